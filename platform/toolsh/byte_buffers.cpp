@@ -1,0 +1,19 @@
+#include "platform/toolsh/byte_buffers.h"
+
+#include <cstring>
+
+bool RWMemoryBuffer::write(const std::uint8_t* bytes, std::size_t count) {
+    if (count > fCapacity - fBytes.size())
+        return false;
+    fBytes.insert(fBytes.end(), bytes, bytes + count);
+    return true;
+}
+
+bool RWMemoryReader::read(std::uint8_t* bytes, std::size_t count) {
+    if (count > fBytes.size() - fPosition)
+        return false;
+    if (count > 0)
+        std::memcpy(bytes, fBytes.data() + fPosition, count);
+    fPosition += count;
+    return true;
+}

@@ -1,0 +1,38 @@
+// Memory-backed byte sinks and sources for the kit's streams.
+#pragma once
+
+#include "platform/toolsh/byte_io.h"
+
+#include <cstdint>
+#include <limits>
+#include <span>
+#include <vector>
+
+/// A growable buffer, or one of fixed capacity that refuses (and keeps
+/// nothing of) a write that would overflow it.
+class RWMemoryBuffer : public RWByteSink {
+public:
+    explicit RWMemoryBuffer(std::size_t capacity = std::numeric_limits<std::size_t>::max())
+        : fCapacity(capacity) {}
+
+    bool write(const std::uint8_t* bytes, std::size_t count) override;
+
+    const std::vector<std::uint8_t>& bytes() const { return fBytes; }
+
+private:
+    std::size_t fCapacity;
+    std::vector<std::uint8_t> fBytes;
+};
+
+/// Reads a borrowed range of bytes; the range must outlive the reader.
+class RWMemoryReader : public RWByteSource {
+public:
+    explicit RWMemoryReader(std::span<const std::uint8_t> bytes) : fBytes(bytes) {}
+
+    bool read(std::uint8_t* bytes, std::size_t count) override;
+    std::uint64_t bytesLeft() const override { return fBytes.size() - fPosition; }
+
+private:
+    std::span<const std::uint8_t> fBytes;
+    std::size_t fPosition = 0;
+};

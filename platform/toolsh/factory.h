@@ -1,0 +1,33 @@
+// The kit's class factory: creators registered by 16-bit class number and by
+// class name, so that the object reader can recreate a stored object. Safe
+// to use from several threads.
+#pragma once
+
+#include "platform/toolsh/collectable.h"
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+using RWUserCreator = RWCollectable* (*)();
+
+class RWFactory {
+public:
+    static RWFactory& getFactory();
+
+    void addFunction(RWUserCreator creator, RWClassID id);
+    void addFunction(RWUserCreator creator, std::string_view name);
+    void removeFunction(RWClassID id);
+    void removeFunction(std::string_view name);
+
+    /// A new object of the class, owned by the caller; null when no creator is
+    /// registered or the creator makes none.
+    RWCollectable* create(RWClassID id) const;
+    RWCollectable* create(std::string_view name) const;
+
+private:
+    mutable std::mutex fLock;
+    std::map<RWClassID, RWUserCreator> fById;
+    std::map<std::string, RWUserCreator, std::less<>> fByName;
+};

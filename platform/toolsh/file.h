@@ -1,0 +1,43 @@
+// The kit's binary file: a byte sink and source over one open file, with
+// explicit positioning. Objects are stored in it through a raw little-endian
+// stream (RWbostream), so every value has a fixed width: 4 bytes for 32-bit
+// values, 2 for 16-bit values, 1 for characters and bytes.
+#pragma once
+
+#include "platform/toolsh/byte_io.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+class RWFile : public RWByteSink, public RWByteSource {
+public:
+    /// Opens `path` with a C `fopen` mode; without one, opens an existing file
+    /// for update or creates a new one. Check `isValid` afterwards.
+    explicit RWFile(const char* path, const char* mode = nullptr);
+
+    bool isValid() const { return fFile != nullptr; }
+    static bool Exists(const char* path);
+
+    bool write(const std::uint8_t* bytes, std::size_t count) override;
+    bool read(std::uint8_t* bytes, std::size_t count) override;
+    std::uint64_t bytesLeft() const override;
+
+    bool Flush();
+    bool SeekTo(std::uint64_t offset);
+    bool SeekToBegin() { return SeekTo(0); }
+    bool SeekToEnd();
+    std::uint64_t CurOffset() const;
+    bool IsEmpty() const { return size() == 0; }
+
+private:
+    struct Closer {
+        void operator()(std::FILE* file) const { std::fclose(file); }
+    };
+
+    std::uint64_t size() const;
+
+    std::unique_ptr<std::FILE, Closer> fFile;
+    // A read after a write (or the reverse) needs a seek in between.
+    enum class LastOp { None, Read, Write } fLastOp = LastOp::None;
+};

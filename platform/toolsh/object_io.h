@@ -1,0 +1,44 @@
+// The kit's object writer and reader. An object is written as a one-byte tag
+// and, the first time it is met in one top-level store, its class number and
+// `saveGuts`; a later meeting writes only a reference to it, and the reader
+// gives back the very same object for it. A null pointer is a nil mark.
+//
+// The reader builds objects through the class factory. A restore that fails
+// (short or corrupt data, an unknown class, a reference to an object not yet
+// read, an object of a kind the caller cannot hold) leaves the stream bad,
+// deletes what it built, and answers null: nothing half-built escapes.
+#pragma once
+
+#include "platform/toolsh/collectable.h"
+#include "platform/toolsh/vstream.h"
+
+#include <cstdint>
+
+class RWFile;
+
+/// Writes `object` (null allowed) through the identity table of the store in
+/// progress on `out`, starting one when none is.
+void rwWriteObject(RWvostream& out, const RWCollectable* object);
+void rwWriteObject(RWFile& file, const RWCollectable* object);
+
+/// Answers whether the reader may hand out an object of this kind.
+using RWAcceptFunction = bool (*)(const RWCollectable*);
+
+/// Reads one object. A new object belongs to the caller; a reference answers
+/// the object read earlier in the same top-level restore. Null with the stream
+/// good stands for a nil mark.
+RWCollectable* rwReadObject(RWvistream& in, RWAcceptFunction accept = nullptr);
+RWCollectable* rwReadObject(RWFile& file, RWAcceptFunction accept = nullptr);
+
+/// Reads one object that must be a T; anything else makes the stream bad.
+template <class T>
+T* rwReadObjectAs(RWvistream& in) {
+    RWCollectable* object = rwReadObject(in, [](const RWCollectable* c) {
+        return dynamic_cast<const T*>(c) != nullptr;
+    });
+    return dynamic_cast<T*>(object);
+}
+
+/// Bytes `rwWriteObject` takes for `object` in a raw stream, counting an
+/// object met twice within one top-level computation only once.
+std::uint32_t rwStoreSize(const RWCollectable* object);

@@ -1,0 +1,193 @@
+// The kit's virtual streams: typed values written to and read from a byte
+// sink or source, in one of three encodings:
+//   0  portable text (RWpostream / RWpistream): each value as decimal text on
+//      its own line, byte arrays as their length and hex digits;
+//   1  raw little-endian bytes (RWbostream / RWbistream): fixed widths;
+//   2  raw bytes behind a byte-order mark (RWeostream / RWeistream): the
+//      writer marks little-endian; the reader accepts either order.
+// A stream that fails (sink full, source short, malformed text) goes bad and
+// stays bad: later operations do nothing and reads leave their targets as
+// they were. The sink or source is borrowed and must outlive the stream.
+#pragma once
+
+#include "platform/toolsh/byte_io.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class RWCollectable;
+
+/// Objects already written in the store in progress, by their index.
+struct RWObjectWriteTable {
+    std::unordered_map<const RWCollectable*, std::uint32_t> fIndex;
+};
+
+/// Objects read so far in the restore in progress; a reference may name only
+/// an object whose restore has completed.
+struct RWObjectReadTable {
+    struct Entry {
+        RWCollectable* object;
+        bool complete;
+    };
+    std::vector<Entry> fEntries;
+};
+
+class RWvios {
+public:
+    bool good() const { return fGood; }
+    bool bad() const { return !fGood; }
+    /// Marks the stream bad, as a reader does on corrupt input.
+    void setBad() { fGood = false; }
+
+protected:
+    bool fGood = true;
+};
+
+class RWvostream : public RWvios {
+public:
+    virtual ~RWvostream();
+
+    RWvostream& operator<<(char v) { putInt(static_cast<std::uint8_t>(v), 1, false); return *this; }
+    RWvostream& operator<<(std::int8_t v) { putInt(static_cast<std::uint8_t>(v), 1, true); return *this; }
+    RWvostream& operator<<(std::uint8_t v) { putInt(v, 1, false); return *this; }
+    RWvostream& operator<<(std::int16_t v) { putInt(static_cast<std::uint16_t>(v), 2, true); return *this; }
+    RWvostream& operator<<(std::uint16_t v) { putInt(v, 2, false); return *this; }
+    RWvostream& operator<<(std::int32_t v) { putInt(static_cast<std::uint32_t>(v), 4, true); return *this; }
+    RWvostream& operator<<(std::uint32_t v) { putInt(v, 4, false); return *this; }
+    RWvostream& operator<<(std::int64_t v) { putInt(static_cast<std::uint64_t>(v), 8, true); return *this; }
+    RWvostream& operator<<(std::uint64_t v) { putInt(v, 8, false); return *this; }
+    RWvostream& operator<<(float v);
+    RWvostream& operator<<(double v);
+
+    /// A counted array of bytes: its 32-bit length, then the bytes.
+    void putBytes(const std::uint8_t* bytes, std::size_t count);
+
+protected:
+    explicit RWvostream(RWByteSink& sink) : fSink(sink) {}
+
+    /// `bits` holds the value's two's-complement pattern in `width` bytes.
+    virtual void putInt(std::uint64_t bits, int width, bool isSigned) = 0;
+    virtual void putFloat(double v, std::uint64_t bits, int width) = 0;
+    virtual void putByteArray(const std::uint8_t* bytes, std::size_t count) = 0;
+    void emit(const void* bytes, std::size_t count);
+
+private:
+    friend class RWObjectWriter;
+    RWByteSink& fSink;
+    // The identity table of the store in progress, and how deep it is.
+    std::unique_ptr<RWObjectWriteTable> fWriteTable;
+    int fStoreDepth = 0;
+};
+
+class RWvistream : public RWvios {
+public:
+    virtual ~RWvistream();
+
+    RWvistream& operator>>(char& v) { v = static_cast<char>(getInt(1, false, v)); return *this; }
+    RWvistream& operator>>(std::int8_t& v) { v = static_cast<std::int8_t>(getInt(1, true, v)); return *this; }
+    RWvistream& operator>>(std::uint8_t& v) { v = static_cast<std::uint8_t>(getInt(1, false, v)); return *this; }
+    RWvistream& operator>>(std::int16_t& v) { v = static_cast<std::int16_t>(getInt(2, true, v)); return *this; }
+    RWvistream& operator>>(std::uint16_t& v) { v = static_cast<std::uint16_t>(getInt(2, false, v)); return *this; }
+    RWvistream& operator>>(std::int32_t& v) { v = static_cast<std::int32_t>(getInt(4, true, v)); return *this; }
+    RWvistream& operator>>(std::uint32_t& v) { v = static_cast<std::uint32_t>(getInt(4, false, v)); return *this; }
+    RWvistream& operator>>(std::int64_t& v) { v = static_cast<std::int64_t>(getInt(8, true, v)); return *this; }
+    RWvistream& operator>>(std::uint64_t& v) { v = getInt(8, false, v); return *this; }
+    RWvistream& operator>>(float& v);
+    RWvistream& operator>>(double& v);
+
+    /// Reads an array written by `putBytes`, refusing a length larger than the
+    /// bytes left (the stream goes bad and `bytes` is unchanged).
+    void getBytes(std::vector<std::uint8_t>& bytes);
+
+    /// Upper bound on the values still to be read: each takes at least a byte.
+    std::uint64_t bytesLeft() const { return fSource.bytesLeft(); }
+
+protected:
+    explicit RWvistream(RWByteSource& source) : fSource(source) {}
+
+    /// Answers the value's bits in `width` bytes (sign-extended when signed),
+    /// or `fallback` when the stream is or goes bad.
+    template <class T>
+    std::uint64_t getInt(int width, bool isSigned, T fallback) {
+        std::uint64_t bits = 0;
+        if (fGood && takeInt(bits, width, isSigned))
+            return bits;
+        fGood = false;
+        return static_cast<std::uint64_t>(fallback);
+    }
+    virtual bool takeInt(std::uint64_t& bits, int width, bool isSigned) = 0;
+    virtual bool takeFloat(double& v, int width) = 0;
+    virtual bool takeByteArray(std::vector<std::uint8_t>& bytes) = 0;
+    bool take(void* bytes, std::size_t count);
+
+private:
+    friend class RWObjectReader;
+    RWByteSource& fSource;
+    // The identity table of the restore in progress, and how deep it is.
+    std::unique_ptr<RWObjectReadTable> fReadTable;
+    int fRestoreDepth = 0;
+};
+
+class RWpostream : public RWvostream {
+public:
+    explicit RWpostream(RWByteSink& sink) : RWvostream(sink) {}
+
+protected:
+    void putInt(std::uint64_t bits, int width, bool isSigned) override;
+    void putFloat(double v, std::uint64_t bits, int width) override;
+    void putByteArray(const std::uint8_t* bytes, std::size_t count) override;
+
+private:
+    void putLine(const char* text, std::size_t length);
+};
+
+class RWpistream : public RWvistream {
+public:
+    explicit RWpistream(RWByteSource& source) : RWvistream(source) {}
+
+protected:
+    bool takeInt(std::uint64_t& bits, int width, bool isSigned) override;
+    bool takeFloat(double& v, int width) override;
+    bool takeByteArray(std::vector<std::uint8_t>& bytes) override;
+
+private:
+    bool takeLine(char* text, std::size_t capacity, std::size_t& length);
+};
+
+class RWbostream : public RWvostream {
+public:
+    explicit RWbostream(RWByteSink& sink) : RWvostream(sink) {}
+
+protected:
+    void putInt(std::uint64_t bits, int width, bool isSigned) override;
+    void putFloat(double v, std::uint64_t bits, int width) override;
+    void putByteArray(const std::uint8_t* bytes, std::size_t count) override;
+};
+
+class RWbistream : public RWvistream {
+public:
+    explicit RWbistream(RWByteSource& source) : RWvistream(source) {}
+
+protected:
+    bool takeInt(std::uint64_t& bits, int width, bool isSigned) override;
+    bool takeFloat(double& v, int width) override;
+    bool takeByteArray(std::vector<std::uint8_t>& bytes) override;
+
+    bool fBigEndian = false;
+};
+
+class RWeostream : public RWbostream {
+public:
+    /// Writes the byte-order mark at once.
+    explicit RWeostream(RWByteSink& sink);
+};
+
+class RWeistream : public RWbistream {
+public:
+    /// Reads the byte-order mark at once; a missing or unknown mark makes the
+    /// stream bad.
+    explicit RWeistream(RWByteSource& source);
+};
