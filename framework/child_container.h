@@ -16,7 +16,12 @@
 /// Iterates the slots of one child vector.
 class MPersistentCompositeIterator final : public MPersistentIterator {
 public:
-    explicit MPersistentCompositeIterator(GCountedPtrVector& children) : fChildren(children) {}
+    /// Told of each `replaceCurrent` before the slot changes: the child that
+    /// leaves and the object that takes its place.
+    using ReplaceHook = std::function<void(const MPersistent* old, MPersistent* replacement)>;
+
+    explicit MPersistentCompositeIterator(GCountedPtrVector& children, ReplaceHook onReplace = {})
+        : fChildren(children), fOnReplace(std::move(onReplace)) {}
 
     MPersistent* current() const override { return fChildren[static_cast<DWORD>(fPosition)].get(); }
     void replaceCurrent(MPersistent* object) override;
@@ -25,8 +30,22 @@ public:
 
 private:
     GCountedPtrVector& fChildren;  // borrowed from the composite being iterated
+    ReplaceHook fOnReplace;
     LONG fPosition = -1;
 };
+
+/// A new container of type T (caller owns) holding what `collect` gathers
+/// into it, or null when it gathers nothing.
+template <class T, class Collect>
+T* selectInto(Collect collect) {
+    auto* selection = new T();
+    collect(selection);
+    if (selection->entries() == 0) {
+        delete selection;
+        return nullptr;
+    }
+    return selection;
+}
 
 template <class Base>
 class MChildContainer : public Base {
@@ -108,17 +127,17 @@ public:
     }
 
     /// Only matching leaves are collected; a composite never adds itself.
-    MPersistentComposite* collectByClass(RWClassID classId, MPersistentComposite* into) override {
+    MPersistent* collectByClass(RWClassID classId, MPersistent* into) override {
         for (const GCountedPtr& slot : fChildren)
             slot->collectByClass(classId, into);
         return into;
     }
-    MPersistentComposite* collectById(DWORD id, MPersistentComposite* into) override {
+    MPersistent* collectById(DWORD id, MPersistent* into) override {
         for (const GCountedPtr& slot : fChildren)
             slot->collectById(id, into);
         return into;
     }
-    MPersistentComposite* collectByKind(RWClassID classId, MPersistentComposite* into) override {
+    MPersistent* collectByKind(RWClassID classId, MPersistent* into) override {
         for (const GCountedPtr& slot : fChildren)
             slot->collectByKind(classId, into);
         return into;

@@ -46,3 +46,10 @@ void unregisterClasses() {
     (factory.removeFunction(T::kClassNumber), ...);
     (factory.removeFunction(T::kClassName), ...);
 }
+
+/// A folder's persistable classes, named once for registering and removing.
+template <class... T>
+struct PersistentClassList {
+    static void registerAll() { registerClasses<T...>(); }
+    static void unregisterAll() { unregisterClasses<T...>(); }
+};

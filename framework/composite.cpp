@@ -11,7 +11,10 @@ void MPersistentCompositeIterator::replaceCurrent(MPersistent* object) {
         fChildren.insert(object);
         return;
     }
-    fChildren[static_cast<DWORD>(fPosition)].reset(object);
+    GCountedPtr& slot = fChildren[static_cast<DWORD>(fPosition)];
+    if (fOnReplace)
+        fOnReplace(slot.get(), object);
+    slot.reset(object);
 }
 
 bool MPersistentCompositeIterator::advance() {

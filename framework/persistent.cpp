@@ -130,50 +130,34 @@ MPersistent* MPersistent::findByKind(RWClassID classId) const {
     return isKindOf(classId) ? const_cast<MPersistent*>(this) : nullptr;
 }
 
-MPersistentComposite* MPersistent::collectByClass(RWClassID classId, MPersistentComposite* into) {
+MPersistent* MPersistent::collectByClass(RWClassID classId, MPersistent* into) {
     if (into && findByClass(classId))
         into->add(this);
     return into;
 }
 
-MPersistentComposite* MPersistent::collectById(DWORD id, MPersistentComposite* into) {
+MPersistent* MPersistent::collectById(DWORD id, MPersistent* into) {
     if (into && findById(id))
         into->add(this);
     return into;
 }
 
-MPersistentComposite* MPersistent::collectByKind(RWClassID classId, MPersistentComposite* into) {
+MPersistent* MPersistent::collectByKind(RWClassID classId, MPersistent* into) {
     if (into && findByKind(classId))
         into->add(this);
     return into;
 }
 
-namespace {
-
-// A new composite of what `collect` gathers, or null when it gathers nothing.
-template <class Collect>
-MPersistentComposite* selectionOf(Collect collect) {
-    auto* selection = new MPersistentComposite();
-    collect(selection);
-    if (selection->entries() == 0) {
-        delete selection;
-        return nullptr;
-    }
-    return selection;
+MPersistent* MPersistent::selectById(DWORD id) {
+    return selectInto<MPersistentComposite>([&](MPersistent* into) { collectById(id, into); });
 }
 
-}  // namespace
-
-MPersistentComposite* MPersistent::selectById(DWORD id) {
-    return selectionOf([&](MPersistentComposite* into) { collectById(id, into); });
+MPersistent* MPersistent::selectByClass(RWClassID classId) {
+    return selectInto<MPersistentComposite>([&](MPersistent* into) { collectByClass(classId, into); });
 }
 
-MPersistentComposite* MPersistent::selectByClass(RWClassID classId) {
-    return selectionOf([&](MPersistentComposite* into) { collectByClass(classId, into); });
-}
-
-MPersistentComposite* MPersistent::selectByKind(RWClassID classId) {
-    return selectionOf([&](MPersistentComposite* into) { collectByKind(classId, into); });
+MPersistent* MPersistent::selectByKind(RWClassID classId) {
+    return selectInto<MPersistentComposite>([&](MPersistent* into) { collectByKind(classId, into); });
 }
 
 // The in-memory counted finds test the object itself only; children are

@@ -24,7 +24,6 @@
 #include <memory>
 
 class GCountedRef;
-class MPersistentComposite;
 class MPersistentIterator;
 
 class MPersistent : public RWCollectable {
@@ -78,13 +77,14 @@ public:
     virtual MPersistent* findByClass(RWClassID classId) const;
     virtual MPersistent* findEqual(const MPersistent* model) const;
     virtual MPersistent* findByKind(RWClassID classId) const;
-    virtual MPersistentComposite* collectByClass(RWClassID classId, MPersistentComposite* into);
-    virtual MPersistentComposite* collectById(DWORD id, MPersistentComposite* into);
-    virtual MPersistentComposite* collectByKind(RWClassID classId, MPersistentComposite* into);
+    /// Adds the matching leaves to `into`; answers `into`.
+    virtual MPersistent* collectByClass(RWClassID classId, MPersistent* into);
+    virtual MPersistent* collectById(DWORD id, MPersistent* into);
+    virtual MPersistent* collectByKind(RWClassID classId, MPersistent* into);
     /// A new composite (caller owns) of the matching leaves, or null.
-    virtual MPersistentComposite* selectById(DWORD id);
-    virtual MPersistentComposite* selectByClass(RWClassID classId);
-    virtual MPersistentComposite* selectByKind(RWClassID classId);
+    virtual MPersistent* selectById(DWORD id);
+    virtual MPersistent* selectByClass(RWClassID classId);
+    virtual MPersistent* selectByKind(RWClassID classId);
     virtual GCountedRef findCountedById(DWORD id);
     virtual GCountedRef findCountedByClass(RWClassID classId);
     virtual GCountedRef findCountedEqual(const GCountedRef& model);

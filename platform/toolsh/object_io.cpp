@@ -136,6 +136,12 @@ RWCollectable* rwReadObject(RWvistream& in, RWAcceptFunction accept) {
     }
 }
 
+void rwDiscardObject(RWvistream& in, RWCollectable* object) {
+    if (in.fReadTable)
+        in.fReadTable->forget(object);
+    delete object;
+}
+
 RWCollectable* rwReadObject(RWFile& file, RWAcceptFunction accept) {
     RWbistream in(file);
     return rwReadObject(in, accept);

@@ -30,6 +30,10 @@ using RWAcceptFunction = bool (*)(const RWCollectable*);
 RWCollectable* rwReadObject(RWvistream& in, RWAcceptFunction accept = nullptr);
 RWCollectable* rwReadObject(RWFile& file, RWAcceptFunction accept = nullptr);
 
+/// Deletes an object the reader built that the caller will not keep, and
+/// makes later references to it in the same restore fail instead of dangling.
+void rwDiscardObject(RWvistream& in, RWCollectable* object);
+
 /// Reads one object that must be a T; anything else makes the stream bad.
 template <class T>
 T* rwReadObjectAs(RWvistream& in) {

@@ -33,6 +33,13 @@ struct RWObjectReadTable {
         bool complete;
     };
     std::vector<Entry> fEntries;
+
+    void forget(const RWCollectable* object) {
+        for (Entry& entry : fEntries) {
+            if (entry.object == object)
+                entry = {nullptr, false};
+        }
+    }
 };
 
 class RWvios {
@@ -125,6 +132,7 @@ protected:
 
 private:
     friend class RWObjectReader;
+    friend void rwDiscardObject(RWvistream&, RWCollectable*);
     RWByteSource& fSource;
     // The identity table of the restore in progress, and how deep it is.
     std::unique_ptr<RWObjectReadTable> fReadTable;

@@ -39,7 +39,7 @@ TEST(Composite, SearchIsDepthFirstAndNeverAnswersTheCompositeItself) {
     EXPECT_EQ(root.treeSize(), 4u);
     EXPECT_EQ(root.entries(), 2u);
 
-    std::unique_ptr<MPersistentComposite> both(root.selectById(7));
+    std::unique_ptr<MPersistent> both(root.selectById(7));
     ASSERT_NE(both, nullptr);
     EXPECT_EQ(both->entries(), 2u);
     EXPECT_EQ(root.selectById(99), nullptr);

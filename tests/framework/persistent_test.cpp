@@ -56,10 +56,10 @@ TEST(Persistent, LeafAnswersTheChildInterfaceTrivially) {
     EXPECT_FALSE(leaf.createIterator()->advance());
     EXPECT_EQ(leaf.remove(&leaf), nullptr);
     EXPECT_EQ(leaf.selectById(8), nullptr);
-    std::unique_ptr<MPersistentComposite> selection(leaf.selectById(7));
+    std::unique_ptr<MPersistent> selection(leaf.selectById(7));
     ASSERT_NE(selection, nullptr);
     EXPECT_EQ(selection->objectId(), 0u);
-    EXPECT_EQ(selection->children()[0].get(), &leaf);
+    EXPECT_EQ(selection->findById(7), &leaf);
     selection.reset();
     EXPECT_EQ(leaf.referenceCount(), 0);
 }
