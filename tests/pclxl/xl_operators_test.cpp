@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include "pclxl/xl_graphics_state_operators.h"
+#include "pclxl/xl_path_operators.h"
+#include "pclxl/xl_session_operators.h"
+#include "pclxl/xl_stream.h"
+#include "pclxl/xl_text_operators.h"
+#include "tests/pclxl/xl_operator_cases.h"
+#include "tests/pclxl/xl_reader.h"
+#include "tests/pclxl/xl_test_support.h"
+
+namespace {
+
+TEST(XLOperators, ArcPathWritesBoxPointsAndDirectionBeforeItsByte) {
+    EXPECT_EQ(hexWritten([](XLStream* s) {
+                  xlArcPathS16(s, {0, 0, 100, 50}, {100, 25}, {0, 25}, 1);
+              }),
+              "E3 00 00 00 00 64 00 32 00 F8 42 "
+              "D3 64 00 19 00 F8 4F "
+              "D3 00 00 19 00 F8 45 "
+              "C0 01 F8 41 "
+              "91");
+}
+
+TEST(XLOperators, EndPageWithCopies) {
+    EXPECT_EQ(hexWritten([](XLStream* s) { xlEndPageCopies(s, 1); }), "C1 01 00 F8 31 44");
+}
+
+TEST(XLOperators, BeginSessionAndOpenDataSourceAsAJobStartsThem) {
+    EXPECT_EQ(hexWritten([](XLStream* s) {
+                  xlBeginSessionErrorReport(s, 600, 600, 0, 3);
+                  xlOpenDataSourceDataOrg(s, 0, 1);
+              }),
+              "D1 58 02 58 02 F8 89 C0 00 F8 86 C0 03 F8 8F 41 C0 00 F8 88 C0 01 F8 82 48");
+}
+
+TEST(XLOperators, ALoneSpacingArrayGoesAsBytesOnlyWhenEveryValueFitsOne) {
+    static const uint8_t text[] = {'A', 'B'};
+    static const int16_t small[] = {10, 20};
+    static const int16_t large[] = {10, 300};
+    static const int16_t negative[] = {10, -1};
+    EXPECT_EQ(hexWritten([](XLStream* s) { xlTextX(s, text, small, 2); }),
+              "C8 C1 02 00 41 42 F8 AB C8 C1 02 00 0A 14 F8 AF A8");
+    EXPECT_EQ(hexWritten([](XLStream* s) { xlTextX(s, text, large, 2); }),
+              "C8 C1 02 00 41 42 F8 AB CB C1 02 00 0A 00 2C 01 F8 AF A8");
+    EXPECT_EQ(hexWritten([](XLStream* s) { xlTextPathY(s, text, negative, 2); }),
+              "C8 C1 02 00 41 42 F8 AB CB C1 02 00 0A 00 FF FF F8 B0 A9");
+}
+
+TEST(XLOperators, BothSpacingArraysAlwaysGoAsSInt16) {
+    static const uint16_t text[] = {0x0141};
+    static const int16_t x[] = {5};
+    static const int16_t y[] = {6};
+    EXPECT_EQ(hexWritten([](XLStream* s) { xlTextWideXY(s, text, x, y, 1); }),
+              "C9 C1 01 00 41 01 F8 AB CB C1 01 00 05 00 F8 AF CB C1 01 00 06 00 F8 B0 A8");
+}
+
+TEST(XLOperators, EveryFunctionReadsBackAsItsOperatorWithItsAttributesInOrder) {
+    Rand rand(1);
+    for (const OperatorCase& c : allOperatorCases()) {
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(c.name);
+            const OperatorSample sample = c.make(rand);
+            const std::vector<uint8_t> bytes = bytesWritten(sample.write);
+            const XLReadResult read = readXL(bytes);
+            ASSERT_EQ(read.fault, "") << "at " << read.faultOffset;
+            ASSERT_EQ(read.ops.size(), 1u);
+            EXPECT_EQ(read.ops[0], sample.expected);
+        }
+    }
+}
+
+TEST(XLOperators, RandomOperatorSequencesSurviveASmallBuffer) {
+    const auto& cases = allOperatorCases();
+    for (uint32_t seed = 1; seed <= 20; ++seed) {
+        SCOPED_TRACE(seed);
+        Rand rand(seed);
+        std::vector<XLOp> expected;
+        const int32_t bufferSize = static_cast<int32_t>(4 + rand.below(60));
+        CapturedStream captured(bufferSize);
+        xlWriteStreamHeader(captured.stream(), 2, 1, " test", 5);
+        for (int i = 0; i < 200; ++i) {
+            const OperatorSample sample = cases[rand.below(cases.size())].make(rand);
+            sample.write(captured.stream());
+            expected.push_back(sample.expected);
+        }
+        ASSERT_EQ(captured.stream()->error, kXLErrorNone);
+        const XLReadResult read = readXL(captured.flushed());
+        ASSERT_EQ(read.fault, "") << "at " << read.faultOffset;
+        EXPECT_EQ(read.header, ") ZQ-PCL XL;2;1;Comment test");
+        EXPECT_EQ(read.ops, expected);
+    }
+}
+
+TEST(XLOperators, NothingIsWrittenOnceTheStreamIsDead) {
+    CapturedStream captured;
+    XLStream* s = captured.stream();
+    xlNewPath(s);
+    xlWriteAttribute(s, 0x2E);
+    xlArcPathS16(s, {0, 0, 1, 1}, {0, 0}, {1, 1}, 0);
+    xlSetCursorR32(s, {1.0f, 2.0f});
+    static const uint8_t text[] = {'x'};
+    xlText(s, text, 1);
+    xlEndPage(s);
+    EXPECT_EQ(s->error, kXLErrorAttributeUndefined);
+    EXPECT_EQ(s->errorCount, 1);
+    EXPECT_EQ(hex(captured.flushed()), "85");
+}
+
+}  // namespace
