@@ -1,5 +1,6 @@
 #include "test_objects.h"
 
+#include "framework/enum_attribute.h"
 #include "framework/framework_classes.h"
 
 #include <gtest/gtest.h>
@@ -10,10 +11,10 @@ class Registration : public ::testing::Environment {
 public:
     void SetUp() override {
         registerFrameworkClasses();
-        registerClasses<TestLeaf>();
+        registerClasses<TestLeaf, TestAttribute>();
     }
     void TearDown() override {
-        unregisterClasses<TestLeaf>();
+        unregisterClasses<TestLeaf, TestAttribute>();
         unregisterFrameworkClasses();
     }
 };
@@ -39,6 +40,39 @@ bool TestLeaf::equalContents(const MPersistent* other) const {
     if (!other || other->isA() != isA() || !MPersistent::equalContents(other))
         return false;
     return fValue == static_cast<const TestLeaf*>(other)->fValue;
+}
+
+void TestAttribute::saveGuts(RWvostream& out) const {
+    GAttribute::saveGuts(out);
+    out << DWORD{1} << fValue;
+}
+
+void TestAttribute::restoreGuts(RWvistream& in) {
+    GAttribute::restoreGuts(in);
+    if (restoreVersion(in, 1))
+        in >> fValue;
+}
+
+bool TestAttribute::equalContents(const MPersistent* other) const {
+    if (other == this)
+        return true;
+    if (!other || other->isA() != isA() || !GAttribute::equalContents(other))
+        return false;
+    return fValue == static_cast<const TestAttribute*>(other)->fValue;
+}
+
+WORD TestAttribute::dispatchTo(GPeripheralHandlers* peripheral) {
+    return peripheral->handleReserved1(this);
+}
+
+WORD RecordingHandlers::handleReserved1(MPersistent* attribute) {
+    fSeen.push_back(attribute->objectId());
+    return fStatusById[attribute->objectId()];
+}
+
+WORD RecordingHandlers::handleEnumAttribute(GEnumAttribute* attribute) {
+    fSeen.push_back(attribute->objectId());
+    return fStatusById[attribute->objectId()];
 }
 
 std::vector<std::uint8_t> storeToBytes(const RWCollectable* object) {

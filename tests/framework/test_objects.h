@@ -1,13 +1,16 @@
 // Small persistable classes and storage helpers shared by the framework tests.
 #pragma once
 
+#include "framework/attribute.h"
 #include "framework/composite.h"
+#include "framework/peripheral_handlers.h"
 #include "platform/toolsh/byte_buffers.h"
 #include "platform/toolsh/object_io.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
 #include <memory>
 #include <span>
 #include <vector>
@@ -31,6 +34,35 @@ public:
 
     DWORD fValue = 0;
     static inline std::atomic<int> sLive{0};
+};
+
+/// An attribute leaf with one stored value; dispatches to `handleReserved1`.
+class TestAttribute : public GAttribute {
+    PD_PERSISTENT_CLASS(TestAttribute, GAttribute, 30002)
+
+public:
+    TestAttribute() = default;
+    explicit TestAttribute(const DWORD& id, DWORD value = 0) : GAttribute(id), fValue(value) {}
+
+    std::uint32_t binaryStoreSize() const override { return GAttribute::binaryStoreSize() + 8; }
+    void saveGuts(RWvostream& out) const override;
+    void restoreGuts(RWvistream& in) override;
+    using MPersistent::restoreGuts;
+    using MPersistent::saveGuts;
+    bool equalContents(const MPersistent* other) const override;
+    WORD dispatchTo(GPeripheralHandlers* peripheral) override;
+
+    DWORD fValue = 0;
+};
+
+/// Records which attributes reach it and answers a chosen status per id.
+class RecordingHandlers : public GPeripheralHandlers {
+public:
+    WORD handleReserved1(MPersistent* attribute) override;
+    WORD handleEnumAttribute(GEnumAttribute* attribute) override;
+
+    std::vector<DWORD> fSeen;
+    std::map<DWORD, WORD> fStatusById;
 };
 
 /// Stores `object` through the kit's object writer into a raw stream.
