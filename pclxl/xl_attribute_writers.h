@@ -28,7 +28,6 @@ inline void xlValue(XLStream* s, uint32_t v) { xlUInt32(s, v); }
 inline void xlValue(XLStream* s, int32_t v) { xlSInt32(s, v); }
 inline void xlValue(XLStream* s, float v) { xlReal32(s, v); }
 
-inline void xlValue(XLStream* s, XLPoint<uint8_t> p) { xlUByteXY(s, p.x, p.y); }
 inline void xlValue(XLStream* s, XLPoint<uint16_t> p) { xlUInt16XY(s, p.x, p.y); }
 inline void xlValue(XLStream* s, XLPoint<int16_t> p) { xlSInt16XY(s, p.x, p.y); }
 inline void xlValue(XLStream* s, XLPoint<uint32_t> p) { xlUInt32XY(s, p.x, p.y); }

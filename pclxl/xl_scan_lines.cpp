@@ -17,7 +17,13 @@ constexpr uint8_t kWordPairs = 2;
 constexpr size_t kRecordHeaderBytes = 7;  // two values, the pair count, the pair type
 constexpr uint16_t kMinCapacity = 10;
 
-enum Word : size_t { Capacity, NextFree, FirstRecord, ByteCount, RecordCount, Records };
+// The batch's header words, and where its records start.
+constexpr size_t kCapacity = 0;
+constexpr size_t kNextFree = 1;
+constexpr size_t kFirstRecord = 2;
+constexpr size_t kByteCount = 3;
+constexpr size_t kRecordCount = 4;
+constexpr uint16_t kRecords = 5;
 
 bool allBytes(const uint16_t* values, size_t count) {
     return std::all_of(values, values + count, [](uint16_t v) { return v <= 255; });
@@ -40,15 +46,15 @@ void pairValues(XLStream* s, uint8_t type, const uint16_t* values, size_t count)
 // The batch's header words can be trusted only while they describe a batch
 // that lies inside its capacity.
 bool usable(const uint16_t* batch) {
-    return batch[Capacity] >= kMinCapacity && batch[NextFree] >= Records &&
-           batch[NextFree] <= batch[Capacity];
+    return batch[kCapacity] >= kMinCapacity && batch[kNextFree] >= kRecords &&
+           batch[kNextFree] <= batch[kCapacity];
 }
 
 // The byte count is a 16-bit word too: a line that would overflow it waits
 // for the next batch like one that lacks words.
 bool fits(const uint16_t* batch, size_t words, size_t bytes) {
-    return usable(batch) && words <= size_t{batch[Capacity]} - batch[NextFree] &&
-           bytes <= kMaxWord - batch[ByteCount];
+    return usable(batch) && words <= size_t{batch[kCapacity]} - batch[kNextFree] &&
+           bytes <= kMaxWord - batch[kByteCount];
 }
 
 void sendAlone(XLStream* s, uint16_t first, uint16_t second, const uint16_t* pairs,
@@ -60,22 +66,22 @@ void sendAlone(XLStream* s, uint16_t first, uint16_t second, const uint16_t* pai
 
 void append(uint16_t* batch, uint16_t first, uint16_t second, const uint16_t* pairs,
             size_t pairCount, uint8_t type, size_t bytes) {
-    uint16_t* record = batch + batch[NextFree];
+    uint16_t* record = batch + batch[kNextFree];
     record[0] = first;
     record[1] = second;
     record[2] = static_cast<uint16_t>(pairCount);
     record[3] = type;
     std::copy(pairs, pairs + 2 * pairCount, record + 4);
-    batch[NextFree] = static_cast<uint16_t>(batch[NextFree] + 4 + 2 * pairCount);
-    batch[ByteCount] = static_cast<uint16_t>(batch[ByteCount] + bytes);
-    ++batch[RecordCount];
+    batch[kNextFree] = static_cast<uint16_t>(batch[kNextFree] + 4 + 2 * pairCount);
+    batch[kByteCount] = static_cast<uint16_t>(batch[kByteCount] + bytes);
+    ++batch[kRecordCount];
 }
 
 // Writes the records between word 5 and the next free word; a record that
 // claims more words than remain ends the walk rather than read past them.
 void batchedRecords(XLStream* s, const uint16_t* batch) {
-    const uint16_t* at = batch + Records;
-    const uint16_t* const end = batch + batch[NextFree];
+    const uint16_t* at = batch + kRecords;
+    const uint16_t* const end = batch + batch[kNextFree];
     while (end - at >= 4) {
         const size_t pairCount = at[2];
         const size_t values = 2 * pairCount;
@@ -114,14 +120,14 @@ void xlScanLineRel(XLStream* s, uint16_t first, uint16_t second, const uint16_t*
 
 void xlResetScanBatch(xlScanBatch batch, uint16_t capacity) {
     if (capacity < kMinCapacity) {
-        batch[Capacity] = 0;
+        batch[kCapacity] = 0;
         return;
     }
-    batch[Capacity] = capacity;
-    batch[NextFree] = Records;
-    batch[FirstRecord] = Records;
-    batch[ByteCount] = 1;  // the block's leading byte 3
-    batch[RecordCount] = 0;
+    batch[kCapacity] = capacity;
+    batch[kNextFree] = kRecords;
+    batch[kFirstRecord] = kRecords;
+    batch[kByteCount] = 1;  // the block's leading byte 3
+    batch[kRecordCount] = 0;
 }
 
 void xlAddScanLine(XLStream* s, uint16_t first, uint16_t second, const uint16_t* pairs,
@@ -140,15 +146,15 @@ void xlAddScanLine(XLStream* s, uint16_t first, uint16_t second, const uint16_t*
 }
 
 void xlFlushScanBatch(XLStream* s, xlScanBatch batch) {
-    if (!usable(batch) || batch[RecordCount] == 0)
+    if (!usable(batch) || batch[kRecordCount] == 0)
         return;
     xlBeginScan(s);
-    if (batch[RecordCount] > 1)
-        xlAttr(s, XLAttribute::NumberOfScanLines, batch[RecordCount]);
+    if (batch[kRecordCount] > 1)
+        xlAttr(s, XLAttribute::NumberOfScanLines, batch[kRecordCount]);
     xlOperator(s, XLOperator::ScanLineRel);
-    xlDataLength(s, batch[ByteCount]);
+    xlDataLength(s, batch[kByteCount]);
     xlRawByte(s, kBlockStart);
     batchedRecords(s, batch);
-    xlResetScanBatch(batch, batch[Capacity]);
+    xlResetScanBatch(batch, batch[kCapacity]);
     xlEndScan(s);
 }
