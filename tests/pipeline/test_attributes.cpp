@@ -1,0 +1,70 @@
+#include "test_attributes.h"
+
+#include "framework/framework_classes.h"
+#include "framework/iterator.h"
+#include "pipeline/pipeline_classes.h"
+
+namespace {
+
+class Registration : public ::testing::Environment {
+public:
+    void SetUp() override {
+        registerFrameworkClasses();
+        registerPipelineClasses();
+        registerClasses<TestPen, TestDashedPen, TestBrush, TestClip>();
+    }
+    void TearDown() override {
+        unregisterClasses<TestPen, TestDashedPen, TestBrush, TestClip>();
+        unregisterPipelineClasses();
+        unregisterFrameworkClasses();
+    }
+};
+
+const auto* const gRegistration = ::testing::AddGlobalTestEnvironment(new Registration);
+
+}  // namespace
+
+void TestRendering::saveGuts(RWvostream& out) const {
+    GRenderingAttribute::saveGuts(out);
+    out << DWORD{1} << fValue;
+}
+
+void TestRendering::restoreGuts(RWvistream& in) {
+    GRenderingAttribute::restoreGuts(in);
+    if (restoreVersion(in, 1))
+        in >> fValue;
+}
+
+bool TestRendering::equalContents(const MPersistent* other) const {
+    if (other == this)
+        return true;
+    if (!other || other->isA() != isA() || !GRenderingAttribute::equalContents(other))
+        return false;
+    return fValue == static_cast<const TestRendering*>(other)->fValue;
+}
+
+WORD TestRendering::dispatchTo(GPeripheralHandlers* peripheral) {
+    return peripheral->handleReserved1(this);
+}
+
+WORD ConsumingHandlers::handleReserved1(MPersistent* attribute) {
+    fConsumed.push_back(attribute);
+    asAttribute(attribute)->setModified(0);
+    return 0;
+}
+
+std::vector<MPersistent*> childrenOf(const MPersistent& composite) {
+    std::vector<MPersistent*> children;
+    auto iterator = composite.createIterator();
+    while (iterator->advance())
+        children.push_back(iterator->current());
+    return children;
+}
+
+std::vector<std::uint8_t> storeToBytes(const RWCollectable* object) {
+    RWMemoryBuffer buffer;
+    RWbostream out(buffer);
+    rwWriteObject(out, object);
+    EXPECT_TRUE(out.good());
+    return buffer.bytes();
+}
