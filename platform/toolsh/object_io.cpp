@@ -70,6 +70,16 @@ void rwWriteObject(RWvostream& out, const RWCollectable* object) {
     object->saveGuts(out);
 }
 
+void rwWriteReference(RWvostream& out, const RWCollectable* object) {
+    RWObjectWriter writer(out);
+    auto& index = writer.table().fIndex;
+    auto found = object ? index.find(object) : index.end();
+    if (found == index.end())
+        out << std::uint8_t{kNil};
+    else
+        out << std::uint8_t{kReference} << found->second;
+}
+
 void rwWriteObject(RWFile& file, const RWCollectable* object) {
     RWbostream out(file);
     rwWriteObject(out, object);
@@ -142,6 +152,23 @@ void rwDiscardObject(RWvistream& in, RWCollectable* object) {
     delete object;
 }
 
+RWCollectable* rwReadReference(RWvistream& in) {
+    RWObjectReader reader(in);
+    std::uint8_t tag = kNil;
+    std::uint32_t index = 0;
+    in >> tag;
+    if (in.good() && tag == kReference)
+        in >> index;
+    if (in.bad() || tag == kNil)
+        return nullptr;
+    auto& entries = reader.table().fEntries;
+    if (tag != kReference || index >= entries.size() || !entries[index].object) {
+        in.setBad();
+        return nullptr;
+    }
+    return entries[index].object;
+}
+
 RWCollectable* rwReadObject(RWFile& file, RWAcceptFunction accept) {
     RWbistream in(file);
     return rwReadObject(in, accept);
@@ -151,6 +178,10 @@ namespace {
 thread_local int tSizeDepth = 0;
 thread_local std::unordered_set<const RWCollectable*>* tSized = nullptr;
 }  // namespace
+
+std::uint32_t rwReferenceStoreSize(const RWCollectable* object) {
+    return object && tSized && tSized->count(object) ? kReferenceSize : kTagSize;
+}
 
 std::uint32_t rwStoreSize(const RWCollectable* object) {
     if (!object)

@@ -34,6 +34,17 @@ RWCollectable* rwReadObject(RWFile& file, RWAcceptFunction accept = nullptr);
 /// makes later references to it in the same restore fail instead of dangling.
 void rwDiscardObject(RWvistream& in, RWCollectable* object);
 
+/// Writes a back-pointer to an object that the store in progress has already
+/// met (an ancestor, say) as a reference to it; any other object, or null, is
+/// written as the nil mark, since a back-pointer never owns what it names.
+void rwWriteReference(RWvostream& out, const RWCollectable* object);
+std::uint32_t rwReferenceStoreSize(const RWCollectable* object);
+
+/// Reads what `rwWriteReference` wrote: null for the nil mark, else the
+/// object named, even one whose own restore is still in progress. Anything
+/// else makes the stream bad.
+RWCollectable* rwReadReference(RWvistream& in);
+
 /// Reads one object that must be a T; anything else makes the stream bad.
 template <class T>
 T* rwReadObjectAs(RWvistream& in) {

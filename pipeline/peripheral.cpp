@@ -1,0 +1,414 @@
+#include "pipeline/peripheral.h"
+
+#include "framework/configuration.h"
+#include "framework/output_channel.h"
+#include "pipeline/command.h"
+#include "pipeline/job_commands.h"
+#include "pipeline/state.h"
+#include "platform/toolsh/object_io.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr LONG kVersion = 1;
+constexpr char kPointerListMark = ':';
+
+template <class T>
+T* restoreAs(RWvistream& in, GCountedRef& into) {
+    T* object = rwReadObjectAs<T>(in);
+    if (in.good() && !object)
+        in.setBad();  // a stage always has its attribute sets
+    into.reset(object);
+    return object;
+}
+
+}  // namespace
+
+GPeripheral::GPeripheral() : GPeripheral(0) {}
+
+GPeripheral::GPeripheral(const DWORD& attributeId)
+    : GAttribute(attributeId),
+      fWorking(new GState(kAttributesId)),
+      fInitial(new GState(kAttributesId)),
+      fConfiguration(new GConfiguration(kConfigurationId)) {}
+
+GPeripheral::GPeripheral(const RWCString& name, GState* initial, GConfiguration* configuration,
+                         const DWORD& attributeId, const LONG& addOnListId, LONG addOnKind, LONG addOnLoadMode)
+    : GAttribute(attributeId),
+      fName(name),
+      fAddOnListId(addOnListId),
+      fAddOnKind(addOnKind),
+      fAddOnLoadMode(addOnLoadMode) {
+    GPeripheral::setConfiguration(configuration ? configuration : new GConfiguration(kConfigurationId));
+    GPeripheral::setInitialAttributes(initial ? initial : new GState(kAttributesId));
+    GPeripheral::setWorkingAttributes(new GState(kAttributesId));
+    GPeripheral::reset();
+    clearCache();
+}
+
+// A copy is held by nobody yet, so it starts with no parents of its own.
+GPeripheral::GPeripheral(const GPeripheral& other)
+    : GAttribute(other),
+      GPeripheralHandlers(other),
+      fName(other.fName),
+      fAddOnListId(other.fAddOnListId),
+      fAddOnKind(other.fAddOnKind),
+      fAddOnLoadMode(other.fAddOnLoadMode),
+      fWorking(other.fWorking),
+      fInitial(other.fInitial),
+      fConfiguration(other.fConfiguration),
+      fActive(other.fActive) {}
+
+// The target keeps its own parents: they hold it, not the source.
+GPeripheral& GPeripheral::operator=(const GPeripheral& other) {
+    if (this == &other)
+        return *this;
+    GAttribute::operator=(other);
+    releaseOutputChannel();
+    fName = other.fName;
+    fJobState = other.fJobState;
+    fAddOnListId = other.fAddOnListId;
+    fAddOnKind = other.fAddOnKind;
+    fAddOnLoadMode = other.fAddOnLoadMode;
+    fWorking = other.fWorking;
+    fInitial = other.fInitial;
+    fConfiguration = other.fConfiguration;
+    fActive = other.fActive;
+    clearCache();
+    return *this;
+}
+
+GPeripheral::~GPeripheral() {
+    releaseOutputChannel();
+}
+
+// ---- persistence ----
+
+std::uint32_t GPeripheral::binaryStoreSize() const {
+    std::uint32_t size = GAttribute::binaryStoreSize() + 4 + rwStoreSize(fInitial.get()) +
+                         rwStoreSize(fWorking.get()) + rwStoreSize(fConfiguration.get()) + 1 + 4;
+    for (const GPeripheral* parent : fParents)
+        size += rwReferenceStoreSize(parent);
+    return size + fName.binaryStoreSize() + 12;
+}
+
+void GPeripheral::saveGuts(RWvostream& out) const {
+    GAttribute::saveGuts(out);
+    out << kVersion;
+    rwWriteObject(out, fInitial.get());
+    rwWriteObject(out, fWorking.get());
+    rwWriteObject(out, fConfiguration.get());
+    out << kPointerListMark << static_cast<LONG>(fParents.size());
+    for (const GPeripheral* parent : fParents)
+        rwWriteReference(out, parent);
+    out << fName << fAddOnListId << fAddOnKind << fAddOnLoadMode;
+}
+
+void GPeripheral::restoreGuts(RWvistream& in) {
+    GAttribute::restoreGuts(in);
+    LONG version = 0;
+    in >> version;
+    if (in.good() && version != kVersion)
+        in.setBad();
+    GCountedRef initial, working, configuration;
+    restoreAs<GState>(in, initial);
+    restoreAs<GState>(in, working);
+    restoreAs<GConfiguration>(in, configuration);
+    char mark = 0;
+    LONG count = 0;
+    in >> mark >> count;
+    if (in.good() && (mark != kPointerListMark || count < 0 || static_cast<std::uint64_t>(count) > in.bytesLeft()))
+        in.setBad();
+    std::vector<GPeripheral*> parents;
+    for (LONG i = 0; i < count && in.good(); ++i) {
+        RWCollectable* parent = rwReadReference(in);
+        if (!parent)
+            continue;  // a parent outside the stored tree
+        if (auto* stage = dynamic_cast<GPeripheral*>(parent))
+            parents.push_back(stage);
+        else
+            in.setBad();
+    }
+    RWCString name;
+    LONG listId = 0, kind = 0, loadMode = 0;
+    in >> name >> listId >> kind >> loadMode;
+    if (in.bad())
+        return;
+    fInitial = std::move(initial);
+    fWorking = std::move(working);
+    fConfiguration = std::move(configuration);
+    fParents = std::move(parents);
+    fName = name;
+    fAddOnListId = listId;
+    fAddOnKind = kind;
+    fAddOnLoadMode = loadMode;
+    fJobState = kIdle;
+    clearCache();
+}
+
+bool GPeripheral::equalContents(const MPersistent* other) const {
+    if (other == this)
+        return true;
+    if (!other || other->isA() != isA() || !GAttribute::equalContents(other))
+        return false;
+    const auto& stage = static_cast<const GPeripheral&>(*other);
+    return fName == stage.fName && fJobState == stage.fJobState && fAddOnListId == stage.fAddOnListId &&
+           fAddOnKind == stage.fAddOnKind && fAddOnLoadMode == stage.fAddOnLoadMode && fActive == stage.fActive &&
+           fParents == stage.fParents && !fInitial->differs(stage.fInitial.get()) &&
+           !fWorking->differs(stage.fWorking.get()) && !fConfiguration->differs(stage.fConfiguration.get());
+}
+
+MPersistent* GPeripheral::deepCopy() const {
+    auto* copied = static_cast<GPeripheral*>(copy());
+    copied->fWorking.reset(fWorking->deepCopy());
+    copied->fInitial.reset(fInitial->deepCopy());
+    copied->fConfiguration.reset(fConfiguration->deepCopy());
+    copied->clearCache();
+    return copied;
+}
+
+WORD GPeripheral::dispatchTo(GPeripheralHandlers* peripheral) {
+    GState* working = workingAttributes();
+    if (!working)
+        return 0;
+    WORD status = 0;
+    working->apply([&](const GCountedPtr& child) {
+        if (GAttribute* attribute = asAttribute(child.get())) {
+            if (const WORD answer = attribute->dispatchTo(peripheral))
+                status = answer;
+        }
+    });
+    setModified(0);
+    return status;
+}
+
+// ---- the pipeline ----
+
+// The stage holds the command only while it works on it: the caller keeps
+// its claim, and owns whatever comes back.
+GCommand* GPeripheral::process(GCommand* command) {
+    if (!command || !isActive())
+        return command;
+    GCommand* const entered = command;
+    entered->take();
+    command->setModified(0);
+    if (command->asComposite()) {
+        command = processComposite(command);
+    } else if (command->isA() != GNoCommand::kClassNumber && command->isA() != GErrorCommand::kClassNumber) {
+        if (GAttributeComposite* bundle = command->peekAttributes()) {
+            setAttribute(bundle);
+            applyAttributes(bundle->objectId());
+        }
+        command = transform(command);
+    }
+    entered->release();
+    return command;
+}
+
+GCommand* GPeripheral::transform(GCommand* command) {
+    if (const WORD status = command->dispatchTo(this))
+        return new GErrorCommand(status, command, 0);
+    return command;
+}
+
+GCommand* GPeripheral::processComposite(GCommand* composite) {
+    auto children = composite->createIterator();
+    while (isActive() && children->advance()) {
+        auto* child = static_cast<GCommand*>(children->current());
+        GCommand* result = process(child);
+        if (result && result->isA() == GErrorCommand::kClassNumber) {
+            if (result != child)
+                deleteIfUnheld(result);
+            break;
+        }
+        if (result != child || child->differs(result) || result->modified()) {
+            result->setModified(0);
+            children->replaceCurrent(result);
+            composite->setModified(1);
+        }
+    }
+    return composite;
+}
+
+void GPeripheral::setAttribute(GAttribute* attribute) {
+    if (attribute)
+        attributesFor(attribute->objectId())->merge(attribute);
+}
+
+// A changed transform re-sends the whole graphics state after it, since
+// every attribute that depends on the transform must be sent again. The
+// drawing bundle sits whole inside the set, so its parts are marked too: a
+// part the bundle shares with an earlier one would otherwise keep its
+// consumed flag and never be sent under the new transform.
+void GPeripheral::applyAttributes(DWORD attributeId) {
+    constexpr RWClassID kTransformAttribute = 103;
+    GAttributeComposite* set = attributesFor(attributeId);
+    if (attributeId == kGraphicBundleId) {
+        GAttribute* transform = asAttribute(set->findByClass(kTransformAttribute));
+        if (transform && transform->modified()) {
+            transform->dispatchTo(this);
+            set->markAllModified();
+            set->apply([](const GCountedPtr& child) {
+                if (child->isKindOf(GAttributeComposite::kClassNumber))
+                    static_cast<GAttributeComposite*>(child.get())->markAllModified();
+            });
+            transform->setModified(0);
+        }
+    }
+    set->apply([this](const GCountedPtr& child) {
+        GAttribute* attribute = asAttribute(child.get());
+        if (attribute && attribute->modified())
+            attribute->dispatchTo(this);
+    });
+}
+
+GAttributeComposite*& GPeripheral::cacheSlot(DWORD attributeId) {
+    if (attributeId == kGraphicBundleId)
+        return fGraphicBundle;
+    if (attributeId == kPageStateId)
+        return fPageState;
+    return fDocumentState;
+}
+
+GAttributeComposite* GPeripheral::attributesFor(DWORD attributeId) {
+    if (attributeId != kGraphicBundleId && attributeId != kPageStateId && attributeId != kDocumentStateId)
+        return workingAttributes();
+    GAttributeComposite*& cached = cacheSlot(attributeId);
+    if (cached)
+        return cached;
+    MPersistent* found = workingAttributes()->findById(attributeId);
+    if (found && found->isKindOf(GAttributeComposite::kClassNumber)) {
+        cached = static_cast<GAttributeComposite*>(found);
+    } else {
+        auto* created = new GState(attributeId);
+        workingAttributes()->add(created);
+        cached = created;
+    }
+    return cached;
+}
+
+void GPeripheral::clearCache() {
+    fGraphicBundle = fPageState = fDocumentState = nullptr;
+}
+
+// ---- attribute sets ----
+
+GState* GPeripheral::workingAttributes() const {
+    return static_cast<GState*>(fWorking.get());
+}
+
+GState* GPeripheral::initialAttributes() const {
+    return static_cast<GState*>(fInitial.get());
+}
+
+GConfiguration* GPeripheral::configuration() const {
+    return static_cast<GConfiguration*>(fConfiguration.get());
+}
+
+void GPeripheral::setInitialAttributes(GState* attributes) {
+    if (!attributes)
+        attributes = new GState();
+    attributes->setObjectId(kAttributesId);
+    fInitial.reset(attributes);
+}
+
+void GPeripheral::setWorkingAttributes(GState* attributes) {
+    if (!attributes)
+        attributes = new GState();
+    attributes->setObjectId(kAttributesId);
+    fWorking.reset(attributes);
+    clearCache();
+}
+
+void GPeripheral::setConfiguration(GConfiguration* configuration) {
+    fConfiguration.reset(configuration ? configuration : new GConfiguration(kConfigurationId));
+    configurationChanged(this);
+}
+
+GState* GPeripheral::takeInitialAttributes() {
+    auto* old = static_cast<GState*>(fInitial.handOver());
+    fInitial.reset(new GState(kAttributesId));
+    return old;
+}
+
+GState* GPeripheral::takeWorkingAttributes() {
+    auto* old = static_cast<GState*>(fWorking.handOver());
+    fWorking.reset(new GState(kAttributesId));
+    clearCache();
+    return old;
+}
+
+GConfiguration* GPeripheral::takeConfiguration() {
+    auto* old = static_cast<GConfiguration*>(fConfiguration.handOver());
+    fConfiguration.reset(new GConfiguration(kConfigurationId));
+    configurationChanged(this);
+    return old;
+}
+
+void GPeripheral::reset() {
+    activate();
+    fWorking.reset(initialAttributes()->deepCopy());
+    clearCache();
+    configurationChanged(this);
+    releaseOutputChannel();
+}
+
+// ---- parents, scale, lifecycle ----
+
+void GPeripheral::attachParent(GPeripheral* parent) {
+    fParents.push_back(parent);
+}
+
+void GPeripheral::detachParent(GPeripheral* parent) {
+    if (auto found = std::find(fParents.begin(), fParents.end(), parent); found != fParents.end())
+        fParents.erase(found);
+}
+
+void GPeripheral::configurationChanged(GPeripheral*) {
+    for (GPeripheral* parent : fParents)
+        parent->configurationChanged(this);
+}
+
+GScaleFactors GPeripheral::pageScale(GState*, GState*, LONG, LONG*) {
+    return {};
+}
+
+WORD GPeripheral::handleDocumentStart(GDocumentStart*) {
+    enterDocument();
+    return 0;
+}
+
+WORD GPeripheral::handleDocumentEnd(GDocumentEnd*) {
+    leaveDocument();
+    return 0;
+}
+
+WORD GPeripheral::handlePageStart(GPageStart*) {
+    enterPage();
+    return 0;
+}
+
+WORD GPeripheral::handlePageEnd(GPageEnd*) {
+    enterDocument();
+    return 0;
+}
+
+WORD GPeripheral::handleJobAbort(GJobAbort*) {
+    leaveDocument();
+    return fOwnsOutputChannel && fOutputChannel ? fOutputChannel->abort() : 0;
+}
+
+void GPeripheral::setOutputChannel(GOutputChannel* channel, bool owns) {
+    if (channel != fOutputChannel)
+        releaseOutputChannel();
+    fOutputChannel = channel;
+    fOwnsOutputChannel = channel && owns;
+}
+
+void GPeripheral::releaseOutputChannel() {
+    if (fOwnsOutputChannel)
+        delete fOutputChannel;
+    fOutputChannel = nullptr;
+    fOwnsOutputChannel = false;
+}

@@ -1,0 +1,144 @@
+// A stage of the page pipeline: every page filter, the PJL stage, the
+// page-description writers and the printer stage are peripherals. A command
+// enters through `process`: the stage merges the command's attribute bundle
+// into its working attributes and sends every changed attribute to its own
+// handlers, then lets the command call the one handler of its class
+// (`transform` → the command's `dispatchTo`). A nonzero handler status turns
+// the command into an error command that later stages pass untouched.
+//
+// A stage is itself an attribute, kept in the persisted configuration tree.
+// Its attribute sets are counted and shared copy-on-write with copies of the
+// stage. Parents and the output channel are borrowed, except a channel the
+// stage created itself (owned, deleted by `reset` and the destructor).
+#pragma once
+
+#include "framework/attribute.h"
+#include "framework/counted_ptr.h"
+#include "framework/peripheral_handlers.h"
+#include "platform/toolsh/cstring.h"
+
+#include <vector>
+
+class GAttributeComposite;
+class GCommand;
+class GConfiguration;
+class GOutputChannel;
+class GState;
+
+/// A page's x and y scale factors; (1, 1) means no scaling.
+struct GScaleFactors {
+    float x = 1.0f;
+    float y = 1.0f;
+};
+
+class GPeripheral : public GAttribute, public GPeripheralHandlers {
+    PD_ABSTRACT_CLASS(GPeripheral, GAttribute, 760)
+
+public:
+    /// Ids of the attribute sets a stage keeps.
+    static constexpr DWORD kAttributesId = 243;
+    static constexpr DWORD kConfigurationId = 198;
+    static constexpr DWORD kGraphicBundleId = 244;
+    static constexpr DWORD kDocumentStateId = 246;
+    static constexpr DWORD kPageStateId = 256;
+
+    enum JobState : LONG { kIdle = 0, kInDocument = 1, kInPage = 2 };
+
+    GPeripheral();
+    explicit GPeripheral(const DWORD& attributeId);
+    /// Null attribute sets are replaced by empty ones; the working attributes
+    /// start as a deep copy of the initial ones.
+    GPeripheral(const RWCString& name, GState* initial, GConfiguration* configuration, const DWORD& attributeId,
+                const LONG& addOnListId, LONG addOnKind, LONG addOnLoadMode);
+    /// Shares the attribute sets; no channel, no parents, not in a job.
+    GPeripheral(const GPeripheral& other);
+    GPeripheral& operator=(const GPeripheral& other);
+    ~GPeripheral() override;
+
+    std::uint32_t binaryStoreSize() const override;
+    void saveGuts(RWvostream& out) const override;
+    void restoreGuts(RWvistream& in) override;
+    using MPersistent::restoreGuts;
+    using MPersistent::saveGuts;
+    bool equalContents(const MPersistent* other) const override;
+    /// A copy with private deep copies of the three attribute sets.
+    MPersistent* deepCopy() const override;
+    /// Dispatched as an attribute, a stage sends its working attributes.
+    WORD dispatchTo(GPeripheralHandlers* peripheral) override;
+
+    /// Answers the command that leaves the stage; the caller owns what comes
+    /// back (which may be a new object, such as an error command).
+    virtual GCommand* process(GCommand* command);
+    virtual void setInitialAttributes(GState* attributes);
+    virtual void setWorkingAttributes(GState* attributes);
+    virtual void setConfiguration(GConfiguration* configuration);
+    /// Put an empty set in place and answer the old one, owned by the caller
+    /// (a copy when somebody else still shares it).
+    virtual GState* takeInitialAttributes();
+    virtual GState* takeWorkingAttributes();
+    virtual GConfiguration* takeConfiguration();
+    virtual void reset();
+    virtual void setName(const RWCString& name) { fName = name; }
+    virtual GCommand* transform(GCommand* command);
+    virtual GCommand* processComposite(GCommand* composite);
+    virtual void setAttribute(GAttribute* attribute);
+    virtual void applyAttributes(DWORD attributeId);
+    virtual void attachParent(GPeripheral* parent);
+    virtual void detachParent(GPeripheral* parent);
+    virtual void configurationChanged(GPeripheral* stage);
+    /// The set that attributes of `attributeId` merge into: a cached sub-set
+    /// for the bundle ids, else the working attributes.
+    virtual GAttributeComposite* attributesFor(DWORD attributeId);
+    virtual void enterDocument() { fJobState = kInDocument; }
+    virtual void enterPage() { fJobState = kInPage; }
+    virtual void leaveDocument() { fJobState = kIdle; }
+    virtual GState* workingAttributes() const;
+    virtual GState* initialAttributes() const;
+    virtual GConfiguration* configuration() const;
+    virtual RWCString name() const { return fName; }
+    virtual int isInDocument() const { return fJobState == kInDocument; }
+    virtual int isInPage() const { return fJobState == kInPage; }
+    virtual int hasPageScale() const { return 1; }
+    virtual GScaleFactors pageScale(GState* documentState, GState* pageState, LONG pageNumber, LONG* answered);
+    virtual DWORD featureFlags() const = 0;
+
+    WORD handleDocumentStart(GDocumentStart*) override;
+    WORD handleDocumentEnd(GDocumentEnd*) override;
+    WORD handlePageStart(GPageStart*) override;
+    WORD handlePageEnd(GPageEnd*) override;
+    WORD handleJobAbort(GJobAbort*) override;
+
+    bool isActive() const { return fActive != 0; }
+    void activate() { fActive = 1; }
+    void deactivate() { fActive = 0; }
+    LONG jobState() const { return fJobState; }
+    const std::vector<GPeripheral*>& parents() const { return fParents; }
+    GOutputChannel* outputChannel() const { return fOutputChannel; }
+    /// Binds a channel; an owned one is deleted when the stage lets it go.
+    void setOutputChannel(GOutputChannel* channel, bool owns);
+    LONG addOnListId() const { return fAddOnListId; }
+    LONG addOnKind() const { return fAddOnKind; }
+    LONG addOnLoadMode() const { return fAddOnLoadMode; }
+
+private:
+    void clearCache();
+    void releaseOutputChannel();
+    GAttributeComposite*& cacheSlot(DWORD attributeId);
+
+    RWCString fName;
+    GOutputChannel* fOutputChannel = nullptr;  // owned only when fOwnsOutputChannel
+    bool fOwnsOutputChannel = false;
+    std::vector<GPeripheral*> fParents;  // the composites holding this stage, borrowed
+    // Sub-sets of the working attributes, borrowed from them.
+    GAttributeComposite* fGraphicBundle = nullptr;
+    GAttributeComposite* fPageState = nullptr;
+    GAttributeComposite* fDocumentState = nullptr;
+    LONG fJobState = kIdle;
+    LONG fAddOnListId = 64;
+    LONG fAddOnKind = 6;
+    LONG fAddOnLoadMode = 2;
+    GCountedRef fWorking;
+    GCountedRef fInitial;
+    GCountedRef fConfiguration;
+    LONG fActive = 1;
+};

@@ -1,0 +1,289 @@
+#include "pipeline/peripheral.h"
+
+#include "framework/configuration.h"
+#include "framework/value_attribute.h"
+#include "pipeline/command_composite.h"
+#include "pipeline/graphic_bundle.h"
+#include "pipeline/job_commands.h"
+#include "pipeline/state.h"
+#include "pipeline/state_commands.h"
+#include "test_attributes.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+/// A stage whose handlers log each call and consume what they are given.
+class RecordingStage : public GPeripheral {
+    PD_PERSISTENT_CLASS(RecordingStage, GPeripheral, 30200)
+
+public:
+    RecordingStage() = default;
+    explicit RecordingStage(const DWORD& id) : GPeripheral(id) {}
+    RecordingStage(const RecordingStage& other) = default;
+
+    DWORD featureFlags() const override { return 0; }
+    WORD handleValueAttribute(GValueAttribute* attribute) override {
+        return consume(attribute, "value " + std::to_string(attribute->objectId()));
+    }
+    WORD handleReserved1(MPersistent* attribute) override {
+        return consume(attribute, "drawing " + std::to_string(attribute->objectId()));
+    }
+    WORD handleReserved2(MPersistent* attribute) override {
+        return consume(attribute, "transform");
+    }
+    WORD handlePageStart(GPageStart* page) override {
+        fLog.push_back("page start");
+        GPeripheral::handlePageStart(page);
+        return fPageStartStatus;
+    }
+
+    std::vector<std::string> fLog;
+    WORD fPageStartStatus = 0;
+
+private:
+    WORD consume(MPersistent* visitor, std::string entry) {
+        if (GAttribute* attribute = asAttribute(visitor))
+            attribute->setModified(0);
+        fLog.push_back(std::move(entry));
+        return 0;
+    }
+};
+
+/// Stands in for the transform attribute, which the stage finds by its class
+/// number; it reaches the recording stage through `handleReserved2`.
+class TestTransform : public GRenderingAttribute {
+    PD_PERSISTENT_CLASS(TestTransform, GRenderingAttribute, 103)
+
+public:
+    TestTransform() = default;
+    TestTransform(const DWORD& id, DWORD value) : GRenderingAttribute(id), fValue(value) {}
+    bool equalContents(const MPersistent* other) const override {
+        return GRenderingAttribute::equalContents(other) && other->isA() == isA() &&
+               fValue == static_cast<const TestTransform*>(other)->fValue;
+    }
+    WORD dispatchTo(GPeripheralHandlers* peripheral) override { return peripheral->handleReserved2(this); }
+
+    DWORD fValue = 0;
+};
+
+/// A drawing command carrying a graphics bundle.
+class TestDrawing : public WithVersionOnly<GCommand> {
+    PD_PERSISTENT_CLASS(TestDrawing, GCommand, 30201)
+
+public:
+    TestDrawing() = default;
+    explicit TestDrawing(GGraphicBundle* bundle) : WithVersionOnly(bundle, 0) {}
+    WORD dispatchTo(GPeripheralHandlers* stage) override { return stage->handleReserved1(this); }
+};
+
+GState* pageState(std::initializer_list<std::pair<DWORD, SHORT>> settings) {
+    auto* state = new GState(256);
+    for (auto [id, value] : settings)
+        state->add(new GValueAttribute(value, id));
+    return state;
+}
+
+std::vector<std::string> logOf(RecordingStage& stage, GCommand* command) {
+    stage.fLog.clear();
+    std::unique_ptr<GCommand> result(stage.process(command));
+    EXPECT_EQ(result.get(), command);
+    result.release();
+    return stage.fLog;
+}
+
+using Log = std::vector<std::string>;
+
+TEST(Peripheral, APageStateReachesTheHandlersOnlyWithItsChanges) {
+    RecordingStage stage(1);
+    GPageStart first(pageState({{253, 1}, {259, 9}, {265, 2}}), 0);
+    EXPECT_EQ(logOf(stage, &first), (Log{"value 253", "value 259", "value 265", "page start"}));
+    EXPECT_EQ(stage.jobState(), GPeripheral::kInPage);
+
+    GPageStart same(pageState({{253, 1}, {259, 9}, {265, 2}}), 0);
+    EXPECT_EQ(logOf(stage, &same), (Log{"page start"}));
+
+    GPageStart changed(pageState({{253, 1}, {259, 4}, {265, 2}}), 0);
+    EXPECT_EQ(logOf(stage, &changed), (Log{"value 259", "page start"}));
+}
+
+// A drawing whose bundle holds a transform, a pen and a brush; `flagged`
+// says which of them arrive marked modified.
+std::unique_ptr<TestDrawing> drawing(DWORD transform, DWORD pen, std::initializer_list<DWORD> flagged) {
+    auto* bundle = new GGraphicBundle();
+    GAttribute* parts[] = {new TestTransform(300, transform), new TestPen(160, pen), new TestBrush(154, 1)};
+    for (GAttribute* part : parts) {
+        part->setModified(std::find(flagged.begin(), flagged.end(), part->objectId()) != flagged.end());
+        bundle->add(part);
+    }
+    return std::make_unique<TestDrawing>(bundle);
+}
+
+TEST(Peripheral, AChangedTransformGoesFirstAndResendsTheWholeDrawingSet) {
+    RecordingStage stage(1);
+    const Log everything{"transform", "drawing 160", "drawing 154", "drawing 0"};
+    EXPECT_EQ(logOf(stage, drawing(1, 1, {300, 160, 154}).get()), everything);
+    EXPECT_EQ(logOf(stage, drawing(1, 1, {300, 160, 154}).get()), Log{"drawing 0"});
+    EXPECT_EQ(logOf(stage, drawing(2, 1, {300}).get()), everything);
+    EXPECT_EQ(logOf(stage, drawing(2, 3, {160}).get()), (Log{"drawing 160", "drawing 0"}));
+}
+
+TEST(Peripheral, AFailingHandlerTurnsTheCommandIntoAnErrorThatLaterStagesPass) {
+    RecordingStage failing(1), later(2);
+    failing.fPageStartStatus = 5;
+    auto* page = new GPageStart(0);
+    std::unique_ptr<GCommand> result(failing.process(page));
+    ASSERT_EQ(result->isA(), GErrorCommand::kClassNumber);
+    auto* error = static_cast<GErrorCommand*>(result.get());
+    EXPECT_EQ(error->errorCode(), 5);
+    EXPECT_EQ(error->failedCommand(), page);
+
+    EXPECT_EQ(logOf(later, error), Log{});
+    GNoCommand none(0);
+    EXPECT_EQ(logOf(later, &none), Log{});
+}
+
+/// Answers 7 from the third page start it sees.
+class FailingThirdPage : public RecordingStage {
+public:
+    WORD handlePageStart(GPageStart* page) override {
+        RecordingStage::handlePageStart(page);
+        return ++fPages == 3 ? 7 : 0;
+    }
+    int fPages = 0;
+};
+
+TEST(Peripheral, ACompositeStopsAtTheFirstChildThatFails) {
+    FailingThirdPage stage;
+    GCommandComposite composite(0);
+    for (DWORD id = 1; id <= 4; ++id)
+        composite.add(new GPageStart(pageState({{id, 1}}), 0));
+    const std::vector<MPersistent*> before = childrenOf(composite);
+
+    EXPECT_EQ(stage.process(&composite), &composite);
+    EXPECT_EQ(stage.fLog, (Log{"value 1", "page start", "value 2", "page start", "value 3", "page start"}));
+    const std::vector<MPersistent*> after = childrenOf(composite);
+    EXPECT_EQ(after, before);
+    auto* untouched = static_cast<GCommand*>(after[3])->peekAttributes()->findById(4);
+    EXPECT_EQ(static_cast<GAttribute*>(untouched)->modified(), 1);
+}
+
+TEST(Peripheral, AnInactiveStageAnswersTheVeryCommand) {
+    RecordingStage stage(1);
+    stage.deactivate();
+    GPageStart page(pageState({{253, 1}}), 0);
+    EXPECT_EQ(stage.process(&page), &page);
+    EXPECT_TRUE(stage.fLog.empty());
+    EXPECT_EQ(stage.process(nullptr), nullptr);
+}
+
+TEST(Peripheral, AttributesForCachesOneSubSetPerBundleId) {
+    RecordingStage stage(1);
+    GAttributeComposite* bundle = stage.attributesFor(244);
+    ASSERT_NE(bundle, nullptr);
+    EXPECT_EQ(bundle->objectId(), 244u);
+    EXPECT_EQ(stage.attributesFor(244), bundle);
+    EXPECT_EQ(stage.workingAttributes()->entries(), 1u);
+    EXPECT_EQ(stage.attributesFor(300), stage.workingAttributes());
+
+    stage.setWorkingAttributes(new GState());
+    EXPECT_NE(stage.attributesFor(244), bundle);
+    EXPECT_EQ(stage.workingAttributes()->objectId(), 243u);
+}
+
+TEST(Peripheral, TakingASharedSetAnswersACopy) {
+    RecordingStage stage(1);
+    stage.workingAttributes()->add(new GValueAttribute(1, 5));
+    std::unique_ptr<RecordingStage> copy(stage.copy());
+    EXPECT_EQ(copy->workingAttributes(), stage.workingAttributes());
+    std::unique_ptr<GState> taken(copy->takeWorkingAttributes());
+    EXPECT_NE(taken.get(), stage.workingAttributes());
+    EXPECT_TRUE(taken->equalContents(stage.workingAttributes()));
+    EXPECT_EQ(copy->workingAttributes()->entries(), 0u);
+}
+
+TEST(Peripheral, ResetDeepCopiesTheInitialAttributes) {
+    auto* initial = new GState();
+    initial->add(new GValueAttribute(3, 7));
+    RecordingStage stage;
+    stage.setInitialAttributes(initial);
+    stage.deactivate();
+    stage.reset();
+    EXPECT_TRUE(stage.isActive());
+    EXPECT_NE(stage.workingAttributes(), initial);
+    EXPECT_TRUE(stage.workingAttributes()->equalContents(initial));
+}
+
+TEST(Peripheral, ACopyStartsWithoutParents) {
+    RecordingStage parent(1), child(2);
+    child.attachParent(&parent);
+    std::unique_ptr<RecordingStage> copy(child.copy());
+    EXPECT_TRUE(copy->parents().empty());
+    child.detachParent(&parent);
+    EXPECT_TRUE(child.parents().empty());
+}
+
+TEST(Peripheral, LifecycleHandlersMoveTheJobState) {
+    RecordingStage stage(1);
+    GPageStart page(0);
+    GPageEnd pageEnd(0);
+    GJobAbort abort(0);
+    stage.enterDocument();
+    stage.process(&page);
+    EXPECT_TRUE(stage.isInPage());
+    stage.process(&pageEnd);
+    EXPECT_TRUE(stage.isInDocument());
+    stage.process(&abort);
+    EXPECT_EQ(stage.jobState(), GPeripheral::kIdle);
+}
+
+class PeripheralPersistence : public ::testing::Test {
+protected:
+    void SetUp() override { registerClasses<RecordingStage>(); }
+    void TearDown() override { unregisterClasses<RecordingStage>(); }
+};
+
+TEST_F(PeripheralPersistence, AStageRoundTripsWithItsSetsAndParent) {
+    // The parent holds the child in its configuration, as a composite stage
+    // holds its children, so the child's parent is stored as a back-reference.
+    RecordingStage parent(10);
+    parent.setName("parent");
+    auto* child = new RecordingStage(11);
+    child->attachParent(&parent);
+    child->initialAttributes()->add(new GValueAttribute(1, 1));
+    parent.configuration()->add(child);
+
+    const auto image = storeToBytes(&parent);
+    auto restored = restoreFromBytes<RecordingStage>(image);
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->name(), RWCString("parent"));
+    auto* restoredChild = static_cast<RecordingStage*>(restored->configuration()->findById(11));
+    ASSERT_NE(restoredChild, nullptr);
+    ASSERT_EQ(restoredChild->parents().size(), 1u);
+    EXPECT_EQ(restoredChild->parents()[0], restored.get());
+    EXPECT_TRUE(restoredChild->initialAttributes()->equalContents(child->initialAttributes()));
+
+    RWMemoryBuffer buffer;
+    RWbostream out(buffer);
+    parent.saveGuts(out);
+    EXPECT_EQ(parent.binaryStoreSize(), buffer.bytes().size());
+
+    for (size_t cut = 0; cut < image.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        EXPECT_EQ(restoreFromBytes<RecordingStage>(std::span(image).first(cut)), nullptr);
+    }
+}
+
+TEST_F(PeripheralPersistence, ABadPointerListMarkFailsTheRestore) {
+    RecordingStage stage(10);
+    auto image = storeToBytes(&stage);
+    auto mark = std::find(image.begin(), image.end(), static_cast<std::uint8_t>(':'));
+    ASSERT_NE(mark, image.end());
+    *mark = '@';
+    EXPECT_EQ(restoreFromBytes<RecordingStage>(image), nullptr);
+}
+
+}  // namespace
