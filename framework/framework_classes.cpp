@@ -7,6 +7,7 @@
 #include "framework/class_block.h"
 #include "framework/composite.h"
 #include "framework/configuration.h"
+#include "framework/dynamic_library.h"
 #include "framework/display_string.h"
 #include "framework/enum_attribute.h"
 #include "framework/persistable_long.h"
@@ -40,7 +41,8 @@ using FrameworkClasses = PersistentClassList<
     MAssociationList,
     GResourceMapping,
     GResourceMappingList,
-    GCapabilities>;
+    GCapabilities,
+    GDynamicLibrary>;
 
 }  // namespace
 

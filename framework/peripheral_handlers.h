@@ -57,10 +57,7 @@ class GValueAttribute;
 class GStringAttribute;
 class GEnumAttribute;
 class GRangeAttribute;
-class GLynxel;
-class GPcl5e;
-class GPostScript;
-class GPJL;
+class GPeripheral;
 class GMedia;
 class GTray;
 class GTransformAttribute;
@@ -126,11 +123,13 @@ public:
     /// Enumerations, the media pool included.
     virtual WORD handleEnumAttribute(GEnumAttribute*) { return 0; }
     virtual WORD handleRangeAttribute(GRangeAttribute*) { return 0; }
-    virtual WORD handleLynxel(GLynxel*) { return 0; }
-    virtual WORD handlePcl5e(GPcl5e*) { return 0; }
-    virtual WORD handlePostScript(GPostScript*) { return 0; }
+    /// A writer (or the PJL stage) dispatched as an attribute, handing itself
+    /// to the stage that installs it.
+    virtual WORD handleLynxel(GPeripheral*) { return 0; }
+    virtual WORD handlePcl5e(GPeripheral*) { return 0; }
+    virtual WORD handlePostScript(GPeripheral*) { return 0; }
     /// Called by no class; the printer stage uses it to install a PJL stage.
-    virtual WORD handlePjl(GPJL*) { return 0; }
+    virtual WORD handlePjl(GPeripheral*) { return 0; }
     virtual WORD handleMedia(GMedia*) { return 0; }
     virtual WORD handleTray(GTray*) { return 0; }
     virtual WORD handleTransform(GTransformAttribute*) { return 0; }

@@ -2,8 +2,11 @@
 
 #include "framework/configuration.h"
 #include "framework/output_channel.h"
+#include "framework/string_attribute.h"
+#include "framework/string_conversion.h"
 #include "pipeline/command.h"
 #include "pipeline/job_commands.h"
+#include "pipeline/peripheral_proxy.h"
 #include "pipeline/state.h"
 #include "platform/toolsh/object_io.h"
 
@@ -322,8 +325,12 @@ void GPeripheral::setWorkingAttributes(GState* attributes) {
 }
 
 void GPeripheral::setConfiguration(GConfiguration* configuration) {
-    fConfiguration.reset(configuration ? configuration : new GConfiguration(kConfigurationId));
+    holdConfiguration(configuration);
     configurationChanged(this);
+}
+
+void GPeripheral::holdConfiguration(GConfiguration* configuration) {
+    fConfiguration.reset(configuration ? configuration : new GConfiguration(kConfigurationId));
 }
 
 GState* GPeripheral::takeInitialAttributes() {
@@ -372,6 +379,58 @@ void GPeripheral::configurationChanged(GPeripheral*) {
 
 GScaleFactors GPeripheral::pageScale(GState*, GState*, LONG, LONG*) {
     return {};
+}
+
+void GPeripheral::leaveDocument() {
+    fJobState = kIdle;
+    if (!fOwnsOutputChannel)
+        fOutputChannel = nullptr;
+}
+
+// ---- add-ons ----
+
+namespace {
+constexpr LONG kNoAddOns = 2;
+}  // namespace
+
+void GPeripheral::attachAddOns() {
+    if (fAddOnLoadMode == kNoAddOns)
+        return;
+    MPersistent* list = configuration()->findById(static_cast<DWORD>(fAddOnListId));
+    if (!list)
+        return;
+    std::vector<MPersistent*> children;
+    auto it = createIterator();
+    while (it->advance()) {
+        if (it->current()->isKindOf(GPeripheral::kClassNumber))
+            children.push_back(it->current());
+    }
+    std::vector<GCountedRef> stages;
+    for (MPersistent* child : children) {
+        if (MPersistent* removed = remove(child))
+            stages.emplace_back(removed);
+    }
+    auto items = list->createIterator();
+    while (items->advance()) {
+        if (items->current()->isA() != GStringAttribute::kClassNumber)
+            continue;
+        std::u16string name;
+        toWideString(static_cast<GStringAttribute*>(items->current())->value().str(), name);
+        auto* proxy = new GPeripheralProxy(name, fAddOnKind, fAddOnLoadMode);
+        if (proxy->canWork())
+            add(proxy);
+        else
+            delete proxy;
+    }
+    for (const GCountedRef& stage : stages)
+        add(stage.get());
+}
+
+void GPeripheral::detachAddOns() {
+    if (fAddOnLoadMode == kNoAddOns)
+        return;
+    while (MPersistent* proxy = removeByClass(GPeripheralProxy::kClassNumber))
+        delete proxy;
 }
 
 WORD GPeripheral::handleDocumentStart(GDocumentStart*) {

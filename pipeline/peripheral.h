@@ -91,7 +91,9 @@ public:
     virtual GAttributeComposite* attributesFor(DWORD attributeId);
     virtual void enterDocument() { fJobState = kInDocument; }
     virtual void enterPage() { fJobState = kInPage; }
-    virtual void leaveDocument() { fJobState = kIdle; }
+    /// Back to idle; a borrowed channel is dropped, since its owner may delete
+    /// it once the document is over.
+    virtual void leaveDocument();
     virtual GState* workingAttributes() const;
     virtual GState* initialAttributes() const;
     virtual GConfiguration* configuration() const;
@@ -114,14 +116,25 @@ public:
     LONG jobState() const { return fJobState; }
     const std::vector<GPeripheral*>& parents() const { return fParents; }
     GOutputChannel* outputChannel() const { return fOutputChannel; }
+    bool ownsOutputChannel() const { return fOwnsOutputChannel; }
     /// Binds a channel; an owned one is deleted when the stage lets it go.
     void setOutputChannel(GOutputChannel* channel, bool owns);
+    /// At document start: one proxy per add-on library that the configuration
+    /// lists under `addOnListId`, placed in front of the stage's children.
+    void attachAddOns();
+    /// At document end and job abort: the proxies are removed again.
+    void detachAddOns();
     LONG addOnListId() const { return fAddOnListId; }
     LONG addOnKind() const { return fAddOnKind; }
     LONG addOnLoadMode() const { return fAddOnLoadMode; }
 
-private:
+protected:
+    /// Keeps `configuration` without telling anybody (the composites keep a
+    /// merged view they rebuild themselves).
+    void holdConfiguration(GConfiguration* configuration);
     void clearCache();
+
+private:
     void releaseOutputChannel();
     GAttributeComposite*& cacheSlot(DWORD attributeId);
 

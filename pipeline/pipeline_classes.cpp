@@ -5,6 +5,8 @@
 #include "pipeline/document_commands.h"
 #include "pipeline/graphic_bundle.h"
 #include "pipeline/job_commands.h"
+#include "pipeline/peripheral_composite.h"
+#include "pipeline/peripheral_proxy.h"
 #include "pipeline/state.h"
 #include "pipeline/state_commands.h"
 
@@ -23,7 +25,9 @@ using PipelineClasses = PersistentClassList<
     GNoCommand,
     GPassThroughCommand,
     GDownloadHeaderCommand,
-    GCommandComposite>;
+    GCommandComposite,
+    GPeripheralComposite,
+    GPeripheralProxy>;
 
 }  // namespace
 

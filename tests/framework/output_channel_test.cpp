@@ -1,40 +1,22 @@
 #include "framework/output_channel.h"
 
+#include "tests/support/memory_channel.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
 
-/// Collects what is written; counts the state operations it sees.
-class MemoryChannel : public GOutputChannel {
-public:
-    MemoryChannel() : GOutputChannel(u"memory") {}
-    WORD write(const BYTE* data, DWORD length, DWORD* written) override {
-        fBytes.append(reinterpret_cast<const char*>(data), length);
-        fBytesWritten += length;
-        if (written)
-            *written = length;
-        return 0;
-    }
-    bool isUsable() const override { return true; }
-    WORD endJob() override {
-        ++fEndJobs;
-        return GOutputChannel::endJob();
-    }
-
-    void moveTo(State state) {
-        if (state == kOpen || state == kStarted)
-            open(u"doc");
-        if (state == kStarted)
-            startJob();
-        if (state == kAborted)
-            abort();
-    }
-
-    std::string fBytes;
-    int fEndJobs = 0;
-};
+/// Moves a fresh channel into `state`.
+void moveTo(MemoryChannel& channel, GOutputChannel::State state) {
+    if (state == GOutputChannel::kOpen || state == GOutputChannel::kStarted)
+        channel.open(u"doc");
+    if (state == GOutputChannel::kStarted)
+        channel.startJob();
+    if (state == GOutputChannel::kAborted)
+        channel.abort();
+}
 
 using Operation = WORD (*)(MemoryChannel&);
 
@@ -67,7 +49,7 @@ TEST(OutputChannel, StateTable) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(std::string(c.name) + " from state " + std::to_string(c.from));
         MemoryChannel channel;
-        channel.moveTo(c.from);
+        moveTo(channel, c.from);
         ASSERT_EQ(channel.state(), c.from);
         EXPECT_EQ(c.operation(channel), c.status);
         EXPECT_EQ(channel.state(), c.to);
@@ -77,7 +59,7 @@ TEST(OutputChannel, StateTable) {
 
 TEST(OutputChannel, CloseAndAbortRunTheChannelsOwnEndJob) {
     MemoryChannel channel;
-    channel.moveTo(GOutputChannel::kStarted);
+    moveTo(channel, GOutputChannel::kStarted);
     channel.abort();
     EXPECT_EQ(channel.fEndJobs, 1);
 }

@@ -7,6 +7,7 @@
 #include "pipeline/job_commands.h"
 #include "pipeline/state.h"
 #include "pipeline/state_commands.h"
+#include "recording_stage.h"
 #include "test_attributes.h"
 
 #include <gtest/gtest.h>
@@ -15,43 +16,6 @@
 #include <string>
 
 namespace {
-
-/// A stage whose handlers log each call and consume what they are given.
-class RecordingStage : public GPeripheral {
-    PD_PERSISTENT_CLASS(RecordingStage, GPeripheral, 30200)
-
-public:
-    RecordingStage() = default;
-    explicit RecordingStage(const DWORD& id) : GPeripheral(id) {}
-    RecordingStage(const RecordingStage& other) = default;
-
-    DWORD featureFlags() const override { return 0; }
-    WORD handleValueAttribute(GValueAttribute* attribute) override {
-        return consume(attribute, "value " + std::to_string(attribute->objectId()));
-    }
-    WORD handleReserved1(MPersistent* attribute) override {
-        return consume(attribute, "drawing " + std::to_string(attribute->objectId()));
-    }
-    WORD handleReserved2(MPersistent* attribute) override {
-        return consume(attribute, "transform");
-    }
-    WORD handlePageStart(GPageStart* page) override {
-        fLog.push_back("page start");
-        GPeripheral::handlePageStart(page);
-        return fPageStartStatus;
-    }
-
-    std::vector<std::string> fLog;
-    WORD fPageStartStatus = 0;
-
-private:
-    WORD consume(MPersistent* visitor, std::string entry) {
-        if (GAttribute* attribute = asAttribute(visitor))
-            attribute->setModified(0);
-        fLog.push_back(std::move(entry));
-        return 0;
-    }
-};
 
 /// Stands in for the transform attribute, which the stage finds by its class
 /// number; it reaches the recording stage through `handleReserved2`.
@@ -133,7 +97,7 @@ TEST(Peripheral, AChangedTransformGoesFirstAndResendsTheWholeDrawingSet) {
 
 TEST(Peripheral, AFailingHandlerTurnsTheCommandIntoAnErrorThatLaterStagesPass) {
     RecordingStage failing(1), later(2);
-    failing.fPageStartStatus = 5;
+    failing.fStatus["page start"] = 5;
     auto* page = new GPageStart(0);
     std::unique_ptr<GCommand> result(failing.process(page));
     ASSERT_EQ(result->isA(), GErrorCommand::kClassNumber);
@@ -150,8 +114,8 @@ TEST(Peripheral, AFailingHandlerTurnsTheCommandIntoAnErrorThatLaterStagesPass) {
 class FailingThirdPage : public RecordingStage {
 public:
     WORD handlePageStart(GPageStart* page) override {
-        RecordingStage::handlePageStart(page);
-        return ++fPages == 3 ? 7 : 0;
+        const WORD status = RecordingStage::handlePageStart(page);
+        return ++fPages == 3 ? 7 : status;
     }
     int fPages = 0;
 };

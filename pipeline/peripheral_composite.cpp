@@ -1,0 +1,327 @@
+#include "pipeline/peripheral_composite.h"
+
+#include "framework/configuration.h"
+#include "pipeline/command.h"
+#include "pipeline/job_commands.h"
+#include "pipeline/document_commands.h"
+#include "pipeline/state.h"
+#include "platform/toolsh/object_io.h"
+
+namespace {
+
+constexpr LONG kVersion = 1;
+
+bool isStage(const MPersistent* object) {
+    return object && object->isKindOf(GPeripheral::kClassNumber);
+}
+
+GPeripheral* asStage(MPersistent* object) {
+    return isStage(object) ? static_cast<GPeripheral*>(object) : nullptr;
+}
+
+bool endsThePass(const GCommand* command) {
+    return command &&
+           (command->isA() == GNoCommand::kClassNumber || command->isA() == GErrorCommand::kClassNumber);
+}
+
+}  // namespace
+
+GPeripheralComposite::GPeripheralComposite() : GPeripheralComposite(0) {}
+
+GPeripheralComposite::GPeripheralComposite(const DWORD& attributeId)
+    : GPeripheral(attributeId),
+      fOwnWorking(workingAttributes()),
+      fOwnInitial(initialAttributes()),
+      fOwnConfiguration(new GConfiguration(kConfigurationId)) {
+    mergeConfigurations();
+}
+
+GPeripheralComposite::GPeripheralComposite(const RWCString& name, GState* initial, GConfiguration* configuration,
+                                           const DWORD& attributeId, const LONG& addOnListId, LONG addOnKind,
+                                           LONG addOnLoadMode)
+    : GPeripheral(name, initial, configuration, attributeId, addOnListId, addOnKind, addOnLoadMode),
+      fOwnWorking(workingAttributes()),
+      fOwnInitial(initialAttributes()),
+      fOwnConfiguration(GPeripheral::configuration()) {
+    mergeConfigurations();
+}
+
+GPeripheralComposite::GPeripheralComposite(const GPeripheralComposite& other)
+    : GPeripheral(other),
+      fOwnWorking(other.fOwnWorking),
+      fOwnInitial(other.fOwnInitial),
+      fOwnConfiguration(other.fOwnConfiguration) {
+    fChildren = other.fChildren;
+    fDocumentStages = other.fDocumentStages;
+}
+
+GPeripheralComposite& GPeripheralComposite::operator=(const GPeripheralComposite& other) {
+    if (this == &other)
+        return *this;
+    GPeripheral::operator=(other);
+    fOwnWorking = other.fOwnWorking;
+    fOwnInitial = other.fOwnInitial;
+    fOwnConfiguration = other.fOwnConfiguration;
+    releaseChildren();
+    fChildren = other.fChildren;
+    fDocumentStages = other.fDocumentStages;
+    return *this;
+}
+
+GPeripheralComposite::~GPeripheralComposite() {
+    releaseChildren();
+}
+
+// Children keep a plain pointer to this composite; they must forget it
+// before it goes.
+void GPeripheralComposite::releaseChildren() {
+    forEachChild([this](GPeripheral* child) { child->detachParent(this); });
+}
+
+GState* GPeripheralComposite::ownWorkingAttributes() const {
+    return static_cast<GState*>(fOwnWorking.get());
+}
+
+GState* GPeripheralComposite::ownInitialAttributes() const {
+    return static_cast<GState*>(fOwnInitial.get());
+}
+
+// ---- persistence ----
+
+std::uint32_t GPeripheralComposite::binaryStoreSize() const {
+    return GPeripheral::binaryStoreSize() + 4 + rwStoreSize(&fChildren) + rwStoreSize(fOwnWorking.get()) +
+           rwStoreSize(fOwnInitial.get()) + rwStoreSize(fOwnConfiguration.get());
+}
+
+void GPeripheralComposite::saveGuts(RWvostream& out) const {
+    GPeripheral::saveGuts(out);
+    out << kVersion;
+    rwWriteObject(out, &fChildren);
+    rwWriteObject(out, fOwnWorking.get());
+    rwWriteObject(out, fOwnInitial.get());
+    rwWriteObject(out, fOwnConfiguration.get());
+}
+
+void GPeripheralComposite::restoreGuts(RWvistream& in) {
+    GPeripheral::restoreGuts(in);
+    if (!restoreVersion(in, kVersion))
+        return;
+    MPersistentComposite* children = rwReadObjectAs<MPersistentComposite>(in);
+    if (in.good() && (!children || children->isA() != MPersistentComposite::kClassNumber ||
+                      children->detect([](const MPersistent* child) { return !isStage(child); })))
+        in.setBad();
+    GCountedRef childrenHeld(children);
+    GCountedRef working(in.good() ? rwReadObjectAs<GState>(in) : nullptr);
+    GCountedRef initial(in.good() ? rwReadObjectAs<GState>(in) : nullptr);
+    GCountedRef configuration(in.good() ? rwReadObjectAs<GConfiguration>(in) : nullptr);
+    if (in.good() && (!working || !initial || !configuration))
+        in.setBad();
+    if (in.bad())
+        return;
+    releaseChildren();
+    fChildren = *children;
+    fDocumentStages.clear();
+    fOwnWorking = std::move(working);
+    fOwnInitial = std::move(initial);
+    fOwnConfiguration = std::move(configuration);
+    mergeConfigurations();
+}
+
+bool GPeripheralComposite::equalContents(const MPersistent* other) const {
+    if (!GPeripheral::equalContents(other))
+        return false;
+    const auto& composite = static_cast<const GPeripheralComposite&>(*other);
+    return fOwnWorking.get() == composite.fOwnWorking.get() && fOwnInitial.get() == composite.fOwnInitial.get() &&
+           fOwnConfiguration.get() == composite.fOwnConfiguration.get() &&
+           fDocumentStages.equalContents(&composite.fDocumentStages) &&
+           fChildren.equalContents(&composite.fChildren);
+}
+
+MPersistent* GPeripheralComposite::deepCopy() const {
+    auto* copied = static_cast<GPeripheralComposite*>(copy());
+    copied->fOwnWorking.reset(ownWorkingAttributes()->deepCopy());
+    copied->fOwnInitial.reset(ownInitialAttributes()->deepCopy());
+    copied->fOwnConfiguration.reset(fOwnConfiguration->deepCopy());
+    copied->GPeripheral::setWorkingAttributes(copied->ownWorkingAttributes());
+    copied->GPeripheral::setInitialAttributes(copied->ownInitialAttributes());
+    copied->fChildren.clear();
+    copied->fDocumentStages.clear();
+    forEachChild([copied](GPeripheral* child) { copied->add(child->deepCopy()); });
+    copied->mergeConfigurations();
+    return copied;
+}
+
+// ---- children ----
+
+void GPeripheralComposite::add(MPersistent* child) {
+    GPeripheral* stage = asStage(child);
+    if (!stage) {
+        deleteIfUnheld(child);
+        return;
+    }
+    fChildren.add(stage);
+    stage->attachParent(this);
+    configurationChanged(this);
+}
+
+MPersistent* GPeripheralComposite::remove(const MPersistent* child) {
+    if (GPeripheral* stage = asStage(const_cast<MPersistent*>(child)))
+        stage->detachParent(this);
+    MPersistent* removed = fChildren.remove(child);
+    if (removed)
+        configurationChanged(this);
+    return removed;
+}
+
+MPersistent* GPeripheralComposite::removeById(DWORD id) {
+    return remove(fChildren.findById(id));
+}
+
+MPersistent* GPeripheralComposite::removeByClass(RWClassID classId) {
+    return remove(fChildren.findByClass(classId));
+}
+
+int GPeripheralComposite::replaceById(DWORD id, const MPersistent* replacement) {
+    return isStage(replacement) ? fChildren.replaceById(id, replacement) : 0;
+}
+
+int GPeripheralComposite::replaceByClass(RWClassID classId, const MPersistent* replacement) {
+    return isStage(replacement) ? fChildren.replaceByClass(classId, replacement) : 0;
+}
+
+int GPeripheralComposite::replace(const MPersistent* old, const MPersistent* replacement) {
+    return isStage(replacement) ? fChildren.replace(old, replacement) : 0;
+}
+
+int GPeripheralComposite::replaceByKind(RWClassID classId, const MPersistent* replacement) {
+    return isStage(replacement) ? fChildren.replaceByKind(classId, replacement) : 0;
+}
+
+void GPeripheralComposite::clear() {
+    releaseChildren();
+    fChildren.clear();
+    fDocumentStages.clear();
+    configurationChanged(this);
+}
+
+MPersistent* GPeripheralComposite::collectByClass(RWClassID classId, MPersistent* into) {
+    return fChildren.collectByClass(classId, into);
+}
+
+MPersistent* GPeripheralComposite::collectById(DWORD id, MPersistent* into) {
+    return fChildren.collectById(id, into);
+}
+
+MPersistent* GPeripheralComposite::collectByKind(RWClassID classId, MPersistent* into) {
+    return fChildren.collectByKind(classId, into);
+}
+
+// ---- the pipeline ----
+
+GCommand* GPeripheralComposite::process(GCommand* command) {
+    if (!command || !isActive())
+        return command;
+    if (command->findByClass(GDocumentStart::kClassNumber))
+        return startDocument(command);
+    auto stages = fDocumentStages.createIterator();
+    while (stages->advance()) {
+        auto* stage = static_cast<GPeripheral*>(stages->current());
+        if (!stage->isActive())
+            continue;
+        command = stage->process(command);
+        if (endsThePass(command))
+            return command;
+    }
+    if (command->findByClass(GDocumentEnd::kClassNumber) || command->findByClass(GJobAbort::kClassNumber)) {
+        fDocumentStages.clear();
+        detachAddOns();
+    }
+    return command;
+}
+
+// Every active child sees the document start, even after an earlier one
+// turned it into an error; those still active afterwards form the chain of
+// this document.
+GCommand* GPeripheralComposite::startDocument(GCommand* command) {
+    fDocumentStages.clear();
+    attachAddOns();
+    forEachChild([&](GPeripheral* child) {
+        if (!child->isActive())
+            return;
+        command = child->process(command);
+        if (child->isActive())
+            fDocumentStages.add(child);
+    });
+    return command;
+}
+
+// ---- attribute sets and configuration ----
+
+void GPeripheralComposite::setInitialAttributes(GState* attributes) {
+    GPeripheral::setInitialAttributes(attributes);
+    fOwnInitial.reset(initialAttributes());
+}
+
+void GPeripheralComposite::setWorkingAttributes(GState* attributes) {
+    GPeripheral::setWorkingAttributes(attributes);
+    fOwnWorking.reset(workingAttributes());
+}
+
+void GPeripheralComposite::setConfiguration(GConfiguration* configuration) {
+    fOwnConfiguration.reset(configuration ? configuration : new GConfiguration(kConfigurationId));
+    configurationChanged(this);
+}
+
+GConfiguration* GPeripheralComposite::takeConfiguration() {
+    auto* old = static_cast<GConfiguration*>(fOwnConfiguration.handOver());
+    fOwnConfiguration.reset(new GConfiguration(kConfigurationId));
+    configurationChanged(this);
+    return old;
+}
+
+void GPeripheralComposite::reset() {
+    forEachChild([](GPeripheral* child) { child->reset(); });
+    GPeripheral::setInitialAttributes(ownInitialAttributes());
+    fOwnWorking.reset(ownInitialAttributes()->deepCopy());
+    GPeripheral::reset();
+}
+
+void GPeripheralComposite::mergeConfigurations() {
+    auto* merged = new GConfiguration(kConfigurationId);
+    merged->add(fOwnConfiguration.get());
+    forEachChild([merged](GPeripheral* child) { merged->add(child->configuration()); });
+    holdConfiguration(merged);
+}
+
+void GPeripheralComposite::configurationChanged(GPeripheral*) {
+    mergeConfigurations();
+    GPeripheral::configurationChanged(this);
+}
+
+int GPeripheralComposite::hasPageScale() const {
+    int all = 1;
+    forEachChild([&all](GPeripheral* child) { all &= child->hasPageScale() ? 1 : 0; });
+    return all;
+}
+
+GScaleFactors GPeripheralComposite::pageScale(GState* documentState, GState* pageState, LONG pageNumber,
+                                              LONG* answered) {
+    GScaleFactors product;
+    forEachChild([&](GPeripheral* child) {
+        if (!child->isActive())
+            return;
+        const GScaleFactors factors = child->pageScale(documentState, pageState, pageNumber, answered);
+        product.x *= factors.x;
+        product.y *= factors.y;
+    });
+    return product;
+}
+
+DWORD GPeripheralComposite::featureFlags() const {
+    DWORD flags = 0;
+    forEachChild([&flags](GPeripheral* child) {
+        if (child->isActive())
+            flags |= child->featureFlags();
+    });
+    return flags;
+}

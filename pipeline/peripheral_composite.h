@@ -1,0 +1,95 @@
+// A stage made of stages: its children, in the order of the stored tree, see
+// each command in turn. The stages that stay active after a document's
+// start make up that document's chain; the first no-command or error
+// command ends a pass. The composite's configuration is a merged view of its
+// own settings followed by every child's, rebuilt whenever one changes.
+#pragma once
+
+#include "framework/composite.h"
+#include "pipeline/peripheral.h"
+
+class GPeripheralComposite : public GPeripheral {
+    PD_PERSISTENT_CLASS(GPeripheralComposite, GPeripheral, 770)
+
+public:
+    GPeripheralComposite();
+    explicit GPeripheralComposite(const DWORD& attributeId);
+    GPeripheralComposite(const RWCString& name, GState* initial, GConfiguration* configuration,
+                         const DWORD& attributeId, const LONG& addOnListId, LONG addOnKind, LONG addOnLoadMode);
+    /// Shares the children and the own sets.
+    GPeripheralComposite(const GPeripheralComposite& other);
+    GPeripheralComposite& operator=(const GPeripheralComposite& other);
+    ~GPeripheralComposite() override;
+
+    std::uint32_t binaryStoreSize() const override;
+    void saveGuts(RWvostream& out) const override;
+    void restoreGuts(RWvistream& in) override;
+    using MPersistent::restoreGuts;
+    using MPersistent::saveGuts;
+    bool equalContents(const MPersistent* other) const override;
+    MPersistent* deepCopy() const override;
+
+    /// Stages only; anything else is deleted unless somebody holds it.
+    void add(MPersistent* child) override;
+    MPersistent* remove(const MPersistent* child) override;
+    MPersistent* removeById(DWORD id) override;
+    MPersistent* removeByClass(RWClassID classId) override;
+    int replaceById(DWORD id, const MPersistent* replacement) override;
+    int replaceByClass(RWClassID classId, const MPersistent* replacement) override;
+    int replace(const MPersistent* old, const MPersistent* replacement) override;
+    int replaceByKind(RWClassID classId, const MPersistent* replacement) override;
+    void clear() override;
+    MPersistent* findById(DWORD id) const override { return fChildren.findById(id); }
+    MPersistent* findByClass(RWClassID classId) const override { return fChildren.findByClass(classId); }
+    MPersistent* findEqual(const MPersistent* model) const override { return fChildren.findEqual(model); }
+    MPersistent* findByKind(RWClassID classId) const override { return fChildren.findByKind(classId); }
+    MPersistent* collectByClass(RWClassID classId, MPersistent* into) override;
+    MPersistent* collectById(DWORD id, MPersistent* into) override;
+    MPersistent* collectByKind(RWClassID classId, MPersistent* into) override;
+    MPersistent* selectById(DWORD id) override { return fChildren.selectById(id); }
+    MPersistent* selectByClass(RWClassID classId) override { return fChildren.selectByClass(classId); }
+    MPersistent* selectByKind(RWClassID classId) override { return fChildren.selectByKind(classId); }
+    MPersistent* asComposite() override { return this; }
+    DWORD entries() const override { return fChildren.entries(); }
+    DWORD treeSize() const override { return fChildren.treeSize(); }
+    std::unique_ptr<MPersistentIterator> createIterator() const override { return fChildren.createIterator(); }
+
+    GCommand* process(GCommand* command) override;
+    void setInitialAttributes(GState* attributes) override;
+    void setWorkingAttributes(GState* attributes) override;
+    void setConfiguration(GConfiguration* configuration) override;
+    GConfiguration* takeConfiguration() override;
+    void reset() override;
+    void configurationChanged(GPeripheral* stage) override;
+    int hasPageScale() const override;
+    GScaleFactors pageScale(GState* documentState, GState* pageState, LONG pageNumber, LONG* answered) override;
+    DWORD featureFlags() const override;
+
+    const MPersistentComposite& children() const { return fChildren; }
+    const MPersistentComposite& documentStages() const { return fDocumentStages; }
+
+protected:
+    /// Rebuilds the merged configuration from the own one and the children's.
+    void mergeConfigurations();
+    GState* ownWorkingAttributes() const;
+    GState* ownInitialAttributes() const;
+    /// Each child stage, in order.
+    template <class Visit>
+    void forEachChild(Visit visit) const;
+
+private:
+    void adoptChildren();
+    void releaseChildren();
+    GCommand* startDocument(GCommand* command);
+
+    GCountedRef fOwnWorking;
+    GCountedRef fOwnInitial;
+    GCountedRef fOwnConfiguration;
+    MPersistentComposite fChildren;        // never handed to a holder
+    MPersistentComposite fDocumentStages;  // never handed to a holder
+};
+
+template <class Visit>
+void GPeripheralComposite::forEachChild(Visit visit) const {
+    fChildren.apply([&](const GCountedPtr& child) { visit(static_cast<GPeripheral*>(child.get())); });
+}

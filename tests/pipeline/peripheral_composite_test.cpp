@@ -1,0 +1,129 @@
+#include "pipeline/peripheral_composite.h"
+
+#include "framework/configuration.h"
+#include "pipeline/document_commands.h"
+#include "pipeline/job_commands.h"
+#include "pipeline/state_commands.h"
+#include "recording_stage.h"
+#include "test_attributes.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+RecordingStage* stage(const char* name, DWORD id, Log& log) {
+    auto* recording = new RecordingStage(id, &log);
+    recording->setName(name);
+    return recording;
+}
+
+/// Sends `command` into `composite`; answers the command that came out.
+GCommand* send(GPeripheralComposite& composite, GCommand* command) {
+    return composite.process(command);
+}
+
+TEST(PeripheralComposite, AFilterThatTurnsItselfOffAtDocumentStartSeesNothingMore) {
+    Log log;
+    GPeripheralComposite composite(1);
+    composite.add(stage("a", 1, log));
+    auto* second = stage("b", 2, log);
+    second->fDeactivateAtDocumentStart = true;
+    composite.add(second);
+    composite.add(stage("c", 3, log));
+
+    GDocumentStart start(0);
+    GPageStart page(0);
+    GDocumentEnd end(0);
+    send(composite, &start);
+    send(composite, &page);
+    send(composite, &end);
+    EXPECT_EQ(log, (Log{"a:document start", "b:document start", "c:document start", "a:page start",
+                        "c:page start", "a:document end", "c:document end"}));
+    EXPECT_EQ(composite.documentStages().entries(), 0u);
+}
+
+TEST(PeripheralComposite, ANoCommandOrAnErrorEndsThePass) {
+    Log log;
+    GPeripheralComposite composite(1);
+    auto* failing = stage("a", 1, log);
+    failing->fStatus["page start"] = 9;
+    composite.add(failing);
+    composite.add(stage("b", 2, log));
+    GDocumentStart start(0);
+    send(composite, &start);
+    log.clear();
+
+    auto* page = new GPageStart(0);
+    std::unique_ptr<GCommand> result(send(composite, page));
+    ASSERT_EQ(result->isA(), GErrorCommand::kClassNumber);
+    EXPECT_EQ(log, Log{"a:page start"});
+
+    log.clear();
+    GNoCommand none(0);
+    EXPECT_EQ(send(composite, &none), &none);
+    EXPECT_TRUE(log.empty());
+}
+
+TEST(PeripheralComposite, TakesOnlyStagesAndTracksItsChildrensParents) {
+    Log log;
+    GPeripheralComposite composite(1);
+    composite.add(new GValueAttribute(1, 1));
+    EXPECT_EQ(composite.entries(), 0u);
+    auto* child = stage("a", 7, log);
+    composite.add(child);
+    ASSERT_EQ(child->parents().size(), 1u);
+    EXPECT_EQ(child->parents()[0], &composite);
+
+    GCountedRef keep(child);
+    std::unique_ptr<MPersistent> removed(composite.removeById(7));
+    EXPECT_NE(removed, nullptr);
+    EXPECT_TRUE(child->parents().empty());
+}
+
+TEST(PeripheralComposite, ItsConfigurationFindsItsOwnSettingsBeforeItsChildrens) {
+    Log log;
+    auto* own = new GConfiguration(198);
+    own->add(new GValueAttribute(1, 500));
+    GPeripheralComposite composite("composite", nullptr, own, 1, 64, 6, 2);
+    auto* child = stage("a", 2, log);
+    child->configuration()->add(new GValueAttribute(2, 500));
+    child->configuration()->add(new GValueAttribute(3, 501));
+    composite.add(child);
+    EXPECT_EQ(static_cast<GValueAttribute*>(composite.configuration()->findById(500))->value(), 1);
+    EXPECT_EQ(static_cast<GValueAttribute*>(composite.configuration()->findById(501))->value(), 3);
+
+    child->setConfiguration(new GConfiguration(198));  // the child tells its parent
+    EXPECT_EQ(composite.configuration()->findById(501), nullptr);
+}
+
+TEST(PeripheralComposite, FeatureFlagsAndPageScaleCombineTheActiveChildren) {
+    Log log;
+    GPeripheralComposite composite(1);
+    auto* a = stage("a", 1, log);
+    auto* b = stage("b", 2, log);
+    a->fFeatureFlags = 0x2;
+    b->fFeatureFlags = 0x4;
+    composite.add(a);
+    composite.add(b);
+    EXPECT_EQ(composite.featureFlags(), 0x6u);
+    b->deactivate();
+    EXPECT_EQ(composite.featureFlags(), 0x2u);
+    EXPECT_EQ(composite.hasPageScale(), 1);
+    const GScaleFactors scale = composite.pageScale(nullptr, nullptr, 1, nullptr);
+    EXPECT_EQ(scale.x, 1.0f);
+    EXPECT_EQ(scale.y, 1.0f);
+}
+
+TEST(PeripheralComposite, DeepCopyCopiesTheChildren) {
+    Log log;
+    GPeripheralComposite composite(1);
+    composite.add(stage("a", 5, log));
+    std::unique_ptr<GPeripheralComposite> copy(static_cast<GPeripheralComposite*>(composite.deepCopy()));
+    ASSERT_NE(copy->findById(5), nullptr);
+    EXPECT_NE(copy->findById(5), composite.findById(5));
+    EXPECT_EQ(static_cast<GPeripheral*>(copy->findById(5))->parents()[0], copy.get());
+}
+
+}  // namespace

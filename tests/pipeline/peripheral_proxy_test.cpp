@@ -1,0 +1,178 @@
+#include "pipeline/peripheral_proxy.h"
+
+#include "framework/configuration.h"
+#include "framework/string_attribute.h"
+#include "pipeline/document_commands.h"
+#include "pipeline/peripheral_composite.h"
+#include "pipeline/state_commands.h"
+#include "recording_stage.h"
+#include "test_attributes.h"
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+// What the test add-on library reports back.
+namespace {
+int gLoads = 0;
+int gUnloads = 0;
+std::vector<MPersistent*> gSeen;
+}  // namespace
+
+extern "C" {
+__attribute__((visibility("default"))) void pdTestAddonLoaded() { ++gLoads; }
+__attribute__((visibility("default"))) void pdTestAddonUnloaded() { ++gUnloads; }
+__attribute__((visibility("default"))) void pdTestAddonSaw(MPersistent* command) { gSeen.push_back(command); }
+}
+
+namespace {
+
+const std::u16string kAddon = [] {
+    const std::string path = PD_TEST_ADDON;
+    return std::u16string(path.begin(), path.end());
+}();
+
+bool addonIsMapped() {
+    void* handle = dlopen(PD_TEST_ADDON, RTLD_NOW | RTLD_NOLOAD);
+    if (handle)
+        dlclose(handle);
+    return handle != nullptr;
+}
+
+class PeripheralProxyTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gLoads = gUnloads = 0;
+        gSeen.clear();
+    }
+};
+
+TEST_F(PeripheralProxyTest, LoadModeOneKeepsTheAddonForTheProxysLife) {
+    {
+        GPeripheralProxy proxy(kAddon, 0, 1);
+        ASSERT_EQ(proxy.isLoaded(), 1);
+        GPageStart first(0), second(0);
+        EXPECT_EQ(proxy.process(&first), &first);
+        EXPECT_EQ(proxy.process(&second), &second);
+        EXPECT_EQ(gSeen, (std::vector<MPersistent*>{&first, &second}));
+        EXPECT_EQ(gLoads, 1);
+    }
+    EXPECT_EQ(gUnloads, 1);
+    EXPECT_FALSE(addonIsMapped());
+}
+
+TEST_F(PeripheralProxyTest, LoadModeZeroLoadsAndUnloadsAroundEachCommand) {
+    GPeripheralProxy proxy(kAddon, 0, 0);
+    EXPECT_EQ(proxy.isLoaded(), 0);
+    GPageStart first(0), second(0);
+    proxy.process(&first);
+    EXPECT_FALSE(addonIsMapped());
+    proxy.process(&second);
+    EXPECT_EQ(proxy.isLoaded(), 0);
+    EXPECT_EQ(gSeen.size(), 2u);
+    EXPECT_EQ(gLoads, 2);
+    EXPECT_EQ(gUnloads, 2);
+}
+
+TEST_F(PeripheralProxyTest, OtherModesAndKindsLoadNothing) {
+    const struct {
+        LONG kind, mode;
+    } cases[] = {{0, 2}, {5, 1}, {6, 1}, {6, 0}};
+    for (auto c : cases) {
+        SCOPED_TRACE("kind " + std::to_string(c.kind) + " mode " + std::to_string(c.mode));
+        GPeripheralProxy proxy(kAddon, c.kind, c.mode);
+        GPageStart page(0);
+        EXPECT_EQ(proxy.process(&page), &page);
+        EXPECT_EQ(proxy.isLoaded(), 0);
+    }
+    EXPECT_TRUE(gSeen.empty());
+    EXPECT_FALSE(addonIsMapped());
+}
+
+TEST_F(PeripheralProxyTest, AMissingLibraryPassesCommandsThrough) {
+    GPeripheralProxy proxy(u"/nonexistent/addon.so", 0, 1);
+    EXPECT_EQ(proxy.isLoaded(), 0);
+    GPageStart page(0);
+    EXPECT_EQ(proxy.process(&page), &page);
+}
+
+TEST_F(PeripheralProxyTest, ACopiedLibraryKeepsTheModuleUntilTheLastCopyGoes) {
+    auto original = std::make_unique<GDynamicLibrary>(kAddon);
+    ASSERT_EQ(original->load(), 1);
+    auto copy = std::make_unique<GDynamicLibrary>(*original);
+    EXPECT_EQ(copy->isLoaded(), 1);
+    original.reset();
+    EXPECT_TRUE(addonIsMapped());
+    copy.reset();
+    EXPECT_FALSE(addonIsMapped());
+}
+
+TEST_F(PeripheralProxyTest, ARestoredLibraryIsNotLoaded) {
+    GDynamicLibrary library(kAddon);
+    library.load();
+    auto restored = restoreFromBytes<GDynamicLibrary>(storeToBytes(&library));
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->isLoaded(), 0);
+    EXPECT_EQ(restored->name(), kAddon);
+    EXPECT_NE(restored->callWithArgumentList("_C_GENERIC_ADDON", {0, 0}), 0u);
+    EXPECT_EQ(restored->isLoaded(), 1);
+    auto* created = reinterpret_cast<GPeripheral*>(restored->callWithArgumentList("_C_GENERIC_ADDON", {0, 0}));
+    restored->callWithArgumentList("_D_GENERIC_ADDON", {reinterpret_cast<std::uintptr_t>(created)});
+    EXPECT_EQ(restored->callWithArgumentList("missing_export", {}), 0u);
+}
+
+TEST_F(PeripheralProxyTest, AddOnsStandBeforeTheChildrenForOneDocument) {
+    for (LONG mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        gSeen.clear();
+        gLoads = gUnloads = 0;
+        auto* configuration = new GConfiguration(198);
+        auto* list = new GAttributeComposite(64);
+        const std::string path = PD_TEST_ADDON;
+        list->add(new GStringAttribute(path.c_str(), 1));
+        list->add(new GStringAttribute(path.c_str(), 2));
+        configuration->add(list);
+        GPeripheralComposite composite("composite", nullptr, configuration, 1, 64, 0, mode);
+        std::vector<std::string> log;
+        auto* child = new RecordingStage(9, &log);
+        composite.add(child);
+
+        GDocumentStart start(0);
+        composite.process(&start);
+        ASSERT_EQ(composite.entries(), 3u);
+        const std::vector<MPersistent*> chain = childrenOf(composite.children());
+        EXPECT_EQ(chain[0]->isA(), GPeripheralProxy::kClassNumber);
+        EXPECT_EQ(chain[1]->isA(), GPeripheralProxy::kClassNumber);
+        EXPECT_EQ(chain[2], child);
+
+        GPageStart page(0);
+        composite.process(&page);
+        GDocumentEnd end(0);
+        composite.process(&end);
+        EXPECT_EQ(composite.entries(), 1u);
+        EXPECT_EQ(childrenOf(composite.children())[0], child);
+        // Both add-ons saw all three commands; per command, with mode 0, the
+        // library was mapped and unmapped around each of them.
+        EXPECT_EQ(gSeen.size(), 6u);
+        EXPECT_EQ(gLoads, gUnloads);
+        EXPECT_EQ(gLoads, mode == 1 ? 1 : 8);  // mode 0: one look at each library, then six commands
+        EXPECT_EQ(log, (std::vector<std::string>{":document start", ":page start", ":document end"}));
+    }
+    EXPECT_FALSE(addonIsMapped());
+}
+
+TEST_F(PeripheralProxyTest, LoadModeTwoAttachesNoAddOns) {
+    auto* configuration = new GConfiguration(198);
+    auto* list = new GAttributeComposite(64);
+    list->add(new GStringAttribute(PD_TEST_ADDON, 1));
+    configuration->add(list);
+    GPeripheralComposite composite("composite", nullptr, configuration, 1, 64, 0, 2);
+    composite.add(new RecordingStage(9));
+    GDocumentStart start(0);
+    composite.process(&start);
+    EXPECT_EQ(composite.entries(), 1u);
+    EXPECT_EQ(gLoads, 0);
+}
+
+}  // namespace

@@ -1,0 +1,42 @@
+// An output channel for the tests: it keeps what is written, counts the
+// state operations it sees, and can be made unusable or told where to
+// report its deletion.
+#pragma once
+
+#include "framework/output_channel.h"
+
+#include <string>
+
+class MemoryChannel : public GOutputChannel {
+public:
+    explicit MemoryChannel(bool* deleted = nullptr) : GOutputChannel(u"memory"), fDeleted(deleted) {}
+    ~MemoryChannel() override {
+        if (fDeleted)
+            *fDeleted = true;
+    }
+
+    WORD write(const BYTE* data, DWORD length, DWORD* written) override {
+        fBytes.append(reinterpret_cast<const char*>(data), length);
+        fBytesWritten += length;
+        if (written)
+            *written = length;
+        return 0;
+    }
+    bool isUsable() const override { return fUsable; }
+    WORD endJob() override {
+        ++fEndJobs;
+        return GOutputChannel::endJob();
+    }
+    WORD close() override {
+        ++fCloses;
+        return GOutputChannel::close();
+    }
+
+    std::string fBytes;
+    int fEndJobs = 0;
+    int fCloses = 0;
+    bool fUsable = true;
+
+private:
+    bool* fDeleted;
+};
