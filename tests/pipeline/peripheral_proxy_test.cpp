@@ -115,10 +115,10 @@ TEST_F(PeripheralProxyTest, ARestoredLibraryIsNotLoaded) {
     ASSERT_NE(restored, nullptr);
     EXPECT_EQ(restored->isLoaded(), 0);
     EXPECT_EQ(restored->name(), kAddon);
-    EXPECT_NE(restored->callWithArgumentList("_C_GENERIC_ADDON", {0, 0}), 0u);
+    const std::uintptr_t created = restored->callWithArgumentList("_C_GENERIC_ADDON", {0, 0});
+    EXPECT_NE(created, 0u);
     EXPECT_EQ(restored->isLoaded(), 1);
-    auto* created = reinterpret_cast<GPeripheral*>(restored->callWithArgumentList("_C_GENERIC_ADDON", {0, 0}));
-    restored->callWithArgumentList("_D_GENERIC_ADDON", {reinterpret_cast<std::uintptr_t>(created)});
+    restored->callWithArgumentList("_D_GENERIC_ADDON", {created});
     EXPECT_EQ(restored->callWithArgumentList("missing_export", {}), 0u);
 }
 
