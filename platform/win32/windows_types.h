@@ -14,5 +14,11 @@ using USHORT = std::uint16_t;
 using WCHAR = char16_t;
 using BOOL = std::int32_t;
 
+using UINT = std::uint32_t;
+using HANDLE = void*;
+
 constexpr BOOL TRUE = 1;
 constexpr BOOL FALSE = 0;
+
+/// What the handle-creating calls answer on failure.
+inline HANDLE const INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-1));

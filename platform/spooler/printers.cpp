@@ -1,0 +1,228 @@
+#include "platform/spooler/printers.h"
+
+#include "platform/spooler/printer_handle.h"
+#include "platform/win32/registry_key.h"
+#include "platform/win32/error_codes.h"
+#include "platform/win32/kernel_object.h"
+#include "platform/win32/registry.h"
+
+#include <atomic>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+namespace {
+
+constexpr const char16_t* kPrintersKey = u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\";
+constexpr const char16_t* kDriversKey =
+    u"SYSTEM\\CurrentControlSet\\Control\\Print\\Environments\\Windows NT x86\\Drivers\\Version-";
+constexpr DWORD kLatestDriverVersion = 3;
+
+std::atomic<DWORD> gGrantedRights{PRINTER_ALL_ACCESS};
+
+std::u16string driverKeyPath(DWORD version, std::u16string_view driverName) {
+    return kDriversKey + std::u16string(1, static_cast<char16_t>(u'0' + version)) + u"\\" + std::u16string(driverName);
+}
+
+/// Lays out a record and the strings it points to in a caller's buffer.
+class RecordPacker {
+public:
+    explicit RecordPacker(size_t recordSize) : fBytes(recordSize) {}
+
+    /// Appends the string; `field` is the record's pointer to it.
+    void add(WCHAR* const& field, const std::u16string& text) {
+        fStrings.push_back({reinterpret_cast<const BYTE*>(&field) - fBase, fBytes.size()});
+        const size_t start = fBytes.size();
+        fBytes.resize(start + 2 * (text.size() + 1));
+        std::memcpy(fBytes.data() + start, text.c_str(), 2 * (text.size() + 1));
+    }
+
+    void setRecord(const void* record, size_t size) {
+        fBase = static_cast<const BYTE*>(record);
+        std::memcpy(fBytes.data(), record, size);
+    }
+
+    BOOL deliver(BYTE* buffer, DWORD size, DWORD* needed) {
+        if (needed)
+            *needed = static_cast<DWORD>(fBytes.size());
+        if (!buffer || size < fBytes.size()) {
+            SetLastError(ERROR_INSUFFICIENT_BUFFER);
+            return FALSE;
+        }
+        std::memcpy(buffer, fBytes.data(), fBytes.size());
+        for (const auto& [fieldOffset, textOffset] : fStrings) {
+            WCHAR* target = reinterpret_cast<WCHAR*>(buffer + textOffset);
+            std::memcpy(buffer + fieldOffset, &target, sizeof target);
+        }
+        return TRUE;
+    }
+
+private:
+    struct Placement {
+        ptrdiff_t fieldOffset;
+        size_t textOffset;
+    };
+    std::vector<BYTE> fBytes;
+    std::vector<Placement> fStrings;
+    const BYTE* fBase = nullptr;
+};
+
+bool badLevel(DWORD level) {
+    if (level == 2)
+        return false;
+    SetLastError(ERROR_INVALID_LEVEL);
+    return true;
+}
+
+std::optional<DWORD> installedDriverVersion(const std::u16string& driverName) {
+    for (DWORD version = kLatestDriverVersion + 1; version-- > 0;) {
+        if (RegistryKey::open(driverKeyPath(version, driverName)))
+            return version;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+PrinterHandle::~PrinterHandle() {
+    if (jobFile >= 0)
+        finishJob(*this);
+}
+
+PrinterHandle* printerOf(HANDLE handle) {
+    return kernelObjectAs<PrinterHandle>(handle);
+}
+
+std::u16string printerKeyPath(std::u16string_view printerName) {
+    // Backslashes separate keys; the platform keeps them as commas in names.
+    std::u16string name(printerName);
+    for (char16_t& c : name) {
+        if (c == u'\\')
+            c = u',';
+    }
+    return kPrintersKey + name;
+}
+
+void grantPrinterRights(DWORD rights) {
+    gGrantedRights = rights;
+}
+
+BOOL OpenPrinterW(const WCHAR* printerName, HANDLE* printer, PRINTER_DEFAULTSW* defaults) {
+    if (!printerName || !*printerName || !printer) {
+        SetLastError(ERROR_INVALID_PRINTER_NAME);
+        return FALSE;
+    }
+    const std::u16string keyPath = printerKeyPath(printerName);
+    if (!RegistryKey::open(keyPath)) {
+        SetLastError(ERROR_INVALID_PRINTER_NAME);
+        return FALSE;
+    }
+    const DWORD access = defaults ? defaults->DesiredAccess : PRINTER_ACCESS_USE;
+    if (access & ~gGrantedRights.load()) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    auto handle = std::make_unique<PrinterHandle>();
+    handle->printerName = printerName;
+    handle->keyPath = keyPath;
+    handle->access = access;
+    *printer = openKernelHandle(std::move(handle));
+    return TRUE;
+}
+
+BOOL ClosePrinter(HANDLE printer) {
+    if (!printerOf(printer))
+        return FALSE;
+    return CloseHandle(printer);
+}
+
+BOOL GetPrinterW(HANDLE printer, DWORD level, BYTE* buffer, DWORD size, DWORD* needed) {
+    PrinterHandle* handle = printerOf(printer);
+    if (!handle || badLevel(level))
+        return FALSE;
+    const auto key = RegistryKey::open(handle->keyPath);
+    if (!key) {
+        SetLastError(ERROR_INVALID_PRINTER_NAME);
+        return FALSE;
+    }
+    PRINTER_INFO_2W info{};
+    RecordPacker packer(sizeof info);
+    packer.setRecord(&info, sizeof info);
+    packer.add(info.pPrinterName, handle->printerName);
+    packer.add(info.pPortName, key->string(u"Port"));
+    packer.add(info.pDriverName, key->string(u"Printer Driver"));
+    return packer.deliver(buffer, size, needed);
+}
+
+HANDLE AddPrinterW(const WCHAR* serverName, DWORD level, BYTE* printerInfo) {
+    if (serverName || !printerInfo || badLevel(level)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    const auto& info = *reinterpret_cast<const PRINTER_INFO_2W*>(printerInfo);
+    if (!info.pPrinterName || !*info.pPrinterName || !info.pPortName || !info.pDriverName) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    if (!installedDriverVersion(info.pDriverName)) {
+        SetLastError(ERROR_UNKNOWN_PRINTER_DRIVER);
+        return nullptr;
+    }
+    const std::u16string keyPath = printerKeyPath(info.pPrinterName);
+    if (RegistryKey::open(keyPath)) {
+        SetLastError(ERROR_PRINTER_ALREADY_EXISTS);
+        return nullptr;
+    }
+    auto key = RegistryKey::create(keyPath);
+    if (!key || !key->setString(u"Port", info.pPortName) || !key->setString(u"Printer Driver", info.pDriverName) ||
+        !RegistryKey::create(keyPath + u"\\PrinterDriverData")) {
+        SetLastError(ERROR_WRITE_FAULT);
+        return nullptr;
+    }
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    HANDLE printer = nullptr;
+    return OpenPrinterW(info.pPrinterName, &printer, &defaults) ? printer : nullptr;
+}
+
+BOOL AddPrinterDriverW(const WCHAR* serverName, DWORD level, BYTE* driverInfo) {
+    if (serverName || !driverInfo || badLevel(level)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const auto& info = *reinterpret_cast<const DRIVER_INFO_2W*>(driverInfo);
+    if (!info.pName || !*info.pName || info.cVersion > kLatestDriverVersion) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    auto key = RegistryKey::create(driverKeyPath(info.cVersion, info.pName));
+    const bool stored = key && key->setString(u"Driver", info.pDriverPath ? info.pDriverPath : u"") &&
+                        key->setString(u"Data File", info.pDataFile ? info.pDataFile : u"") &&
+                        key->setString(u"Configuration File", info.pConfigFile ? info.pConfigFile : u"");
+    if (!stored)
+        SetLastError(ERROR_WRITE_FAULT);
+    return stored ? TRUE : FALSE;
+}
+
+BOOL GetPrinterDriverW(HANDLE printer, const WCHAR*, DWORD level, BYTE* buffer, DWORD size, DWORD* needed) {
+    PrinterHandle* handle = printerOf(printer);
+    if (!handle || badLevel(level))
+        return FALSE;
+    const auto printerKey = RegistryKey::open(handle->keyPath);
+    const std::u16string driverName = printerKey ? printerKey->string(u"Printer Driver") : u"";
+    const auto version = installedDriverVersion(driverName);
+    const auto key = version ? RegistryKey::open(driverKeyPath(*version, driverName)) : std::nullopt;
+    if (!key) {
+        SetLastError(ERROR_UNKNOWN_PRINTER_DRIVER);
+        return FALSE;
+    }
+    DRIVER_INFO_2W info{};
+    info.cVersion = *version;
+    RecordPacker packer(sizeof info);
+    packer.setRecord(&info, sizeof info);
+    packer.add(info.pName, driverName);
+    packer.add(info.pEnvironment, u"Windows NT x86");
+    packer.add(info.pDriverPath, key->string(u"Driver"));
+    packer.add(info.pDataFile, key->string(u"Data File"));
+    packer.add(info.pConfigFile, key->string(u"Configuration File"));
+    return packer.deliver(buffer, size, needed);
+}

@@ -1,0 +1,190 @@
+#include "platform/win32/code_pages.h"
+
+#include "platform/win32/error_codes.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr UINT kAnsiCodePage = 1252;
+constexpr UINT kOemCodePage = 437;
+constexpr char16_t kReplacement = u'\uFFFD';
+
+std::string iconvName(UINT codePage) {
+    if (codePage == CP_ACP)
+        codePage = kAnsiCodePage;
+    else if (codePage == CP_OEMCP)
+        codePage = kOemCodePage;
+    if (codePage == CP_UTF8)
+        return "UTF-8";
+    return "CP" + std::to_string(codePage);
+}
+
+class Converter {
+public:
+    Converter(const std::string& to, const std::string& from) : fHandle(iconv_open(to.c_str(), from.c_str())) {}
+    ~Converter() {
+        if (valid())
+            iconv_close(fHandle);
+    }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+
+    bool valid() const { return fHandle != reinterpret_cast<iconv_t>(-1); }
+
+    /// Converts as much as it can; answers false on a sequence it cannot
+    /// convert, leaving `in` at it.
+    bool step(const char*& in, size_t& inLeft, std::vector<char>& out) {
+        char buffer[256];
+        while (inLeft > 0) {
+            char* next = buffer;
+            size_t room = sizeof buffer;
+            char* source = const_cast<char*>(in);
+            const size_t result = iconv(fHandle, &source, &inLeft, &next, &room);
+            out.insert(out.end(), buffer, next);
+            in = source;
+            if (result == static_cast<size_t>(-1) && errno != E2BIG)
+                return false;
+        }
+        return true;
+    }
+
+private:
+    iconv_t fHandle;
+};
+
+void appendUnit(std::vector<char>& out, char16_t unit) {
+    out.push_back(static_cast<char>(unit & 0xFF));
+    out.push_back(static_cast<char>(unit >> 8));
+}
+
+/// An undefined byte becomes U+FFFD and is skipped.
+bool toWide(UINT codePage, std::string_view text, std::u16string& wide) {
+    Converter converter("UTF-16LE", iconvName(codePage));
+    if (!converter.valid())
+        return false;
+    std::vector<char> bytes;
+    const char* in = text.data();
+    size_t left = text.size();
+    while (!converter.step(in, left, bytes)) {
+        appendUnit(bytes, kReplacement);
+        ++in;
+        --left;
+    }
+    wide.assign(bytes.size() / 2, u'\0');
+    for (size_t i = 0; i < wide.size(); ++i)
+        wide[i] = static_cast<char16_t>(static_cast<BYTE>(bytes[2 * i]) | static_cast<BYTE>(bytes[2 * i + 1]) << 8);
+    return true;
+}
+
+size_t unitsOfCharacter(const char16_t* wide, size_t left) {
+    const bool pair = left >= 2 && wide[0] >= 0xD800 && wide[0] < 0xDC00 && wide[1] >= 0xDC00 && wide[1] < 0xE000;
+    return pair ? 2 : 1;
+}
+
+/// UTF-16 to narrow bytes; a character the code page lacks becomes
+/// `substitute` and is skipped.
+bool fromUtf16(UINT codePage, std::u16string_view wide, char substitute, std::vector<char>& out, bool& substituted) {
+    Converter converter(iconvName(codePage), "UTF-16LE");
+    if (!converter.valid())
+        return false;
+    std::vector<char> bytes;
+    for (char16_t unit : wide)
+        appendUnit(bytes, unit);
+    const char* in = bytes.data();
+    size_t left = bytes.size();
+    while (!converter.step(in, left, out)) {
+        const size_t consumed = bytes.size() - left;
+        const size_t units = unitsOfCharacter(wide.data() + consumed / 2, wide.size() - consumed / 2);
+        out.push_back(substitute);
+        substituted = true;
+        in += 2 * units;
+        left -= 2 * units;
+    }
+    return true;
+}
+
+size_t lengthOf(const char* text, int length) {
+    return length < 0 ? std::strlen(text) + 1 : static_cast<size_t>(length);
+}
+
+size_t lengthOf(const WCHAR* wide, int length) {
+    return length < 0 ? std::char_traits<char16_t>::length(wide) + 1 : static_cast<size_t>(length);
+}
+
+/// Answers the units of `converted` for a caller's buffer of `capacity`.
+template <class Units, class Unit>
+int deliver(const Units& converted, Unit* target, int capacity) {
+    if (capacity == 0)
+        return static_cast<int>(converted.size());
+    if (converted.size() > static_cast<size_t>(capacity)) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    std::copy(converted.begin(), converted.end(), target);
+    return static_cast<int>(converted.size());
+}
+
+}  // namespace
+
+UINT GetACP() {
+    return kAnsiCodePage;
+}
+
+int MultiByteToWideChar(UINT codePage, DWORD, const char* text, int length, WCHAR* wide, int capacity) {
+    if (!text || capacity < 0 || (capacity > 0 && !wide)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    std::u16string units;
+    if (!toWide(codePage, std::string_view(text, lengthOf(text, length)), units)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    return deliver(units, wide, capacity);
+}
+
+int WideCharToMultiByte(UINT codePage, DWORD, const WCHAR* wide, int length, char* text, int capacity,
+                        const char* defaultChar, BOOL* usedDefault) {
+    if (!wide || capacity < 0 || (capacity > 0 && !text)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    std::vector<char> bytes;
+    bool substituted = false;
+    const char substitute = defaultChar ? *defaultChar : '?';
+    if (!fromUtf16(codePage, std::u16string_view(wide, lengthOf(wide, length)), substitute, bytes, substituted)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    if (usedDefault)
+        *usedDefault = substituted ? TRUE : FALSE;
+    return deliver(bytes, text, capacity);
+}
+
+std::u16string widenText(std::string_view text, UINT codePage) {
+    std::u16string wide;
+    toWide(codePage, text, wide);
+    return wide;
+}
+
+std::string narrowText(std::u16string_view wide, UINT codePage) {
+    std::vector<char> bytes;
+    bool substituted = false;
+    if (!fromUtf16(codePage, wide, '?', bytes, substituted))
+        return {};
+    return std::string(bytes.begin(), bytes.end());
+}
+
+std::string hostPath(std::u16string_view path) {
+    std::string utf8 = narrowText(path, CP_UTF8);
+    for (char& c : utf8) {
+        if (c == '\\')
+            c = '/';
+    }
+    return utf8;
+}

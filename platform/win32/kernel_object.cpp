@@ -1,0 +1,49 @@
+#include "platform/win32/kernel_object.h"
+
+#include "platform/win32/error_codes.h"
+
+#include <mutex>
+#include <unordered_map>
+
+namespace {
+
+std::mutex gTableLock;
+
+std::unordered_map<HANDLE, std::unique_ptr<KernelObject>>& table() {
+    static std::unordered_map<HANDLE, std::unique_ptr<KernelObject>> objects;
+    return objects;
+}
+
+}  // namespace
+
+HANDLE openKernelHandle(std::unique_ptr<KernelObject> object) {
+    HANDLE handle = object.get();
+    std::lock_guard guard(gTableLock);
+    table().emplace(handle, std::move(object));
+    return handle;
+}
+
+KernelObject* findKernelObject(HANDLE handle) {
+    std::lock_guard guard(gTableLock);
+    const auto found = table().find(handle);
+    return found == table().end() ? nullptr : found->second.get();
+}
+
+void invalidHandle() {
+    SetLastError(ERROR_INVALID_HANDLE);
+}
+
+BOOL CloseHandle(HANDLE handle) {
+    std::unique_ptr<KernelObject> object;
+    {
+        std::lock_guard guard(gTableLock);
+        const auto found = table().find(handle);
+        if (found == table().end()) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return FALSE;
+        }
+        object = std::move(found->second);
+        table().erase(found);
+    }
+    return TRUE;
+}

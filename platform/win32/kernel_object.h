@@ -1,0 +1,33 @@
+// The objects behind the platform's kernel handles (semaphores, files). A
+// handle is registered while it is open, so a call given a handle that was
+// never made or is already closed fails with ERROR_INVALID_HANDLE instead
+// of touching freed memory.
+#pragma once
+
+#include "platform/win32/windows_types.h"
+
+#include <memory>
+
+class KernelObject {
+public:
+    virtual ~KernelObject() = default;
+};
+
+/// Registers the object and answers its handle.
+HANDLE openKernelHandle(std::unique_ptr<KernelObject> object);
+
+KernelObject* findKernelObject(HANDLE handle);
+void invalidHandle();
+
+/// Unregisters and deletes the handle's object.
+BOOL CloseHandle(HANDLE handle);
+
+/// The open object of `handle` when it is a T, else null (last error
+/// ERROR_INVALID_HANDLE). The object stays valid until the handle is closed.
+template <class T>
+T* kernelObjectAs(HANDLE handle) {
+    T* object = dynamic_cast<T*>(findKernelObject(handle));
+    if (!object)
+        invalidHandle();
+    return object;
+}

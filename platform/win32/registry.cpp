@@ -1,0 +1,148 @@
+#include "platform/win32/registry.h"
+
+#include "platform/win32/error_codes.h"
+#include "platform/win32/state_store.h"
+
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <unordered_set>
+
+// A key remembers its place in the store relative to the root, so it follows
+// a test that moves the root.
+struct HKEY__ {
+    std::filesystem::path place;
+};
+
+namespace {
+
+HKEY__ gLocalMachine{"registry/hklm"};
+HKEY__ gCurrentUser{"registry/hkcu"};
+
+std::mutex gKeysLock;
+std::unordered_set<HKEY> gOpenKeys;
+
+bool isOpen(HKEY key) {
+    if (key == &gLocalMachine || key == &gCurrentUser)
+        return true;
+    std::lock_guard guard(gKeysLock);
+    return gOpenKeys.contains(key);
+}
+
+std::filesystem::path placeBelow(HKEY key, const WCHAR* subKey) {
+    std::filesystem::path place = key->place;
+    if (!subKey)
+        return place;
+    std::u16string_view rest(subKey);
+    while (!rest.empty()) {
+        const size_t end = rest.find(u'\\');
+        const std::u16string_view name = rest.substr(0, end);
+        if (!name.empty())
+            place /= "k_" + pdstore::foldedName(name);
+        rest = end == std::u16string_view::npos ? std::u16string_view() : rest.substr(end + 1);
+    }
+    return place;
+}
+
+std::filesystem::path valueFile(HKEY key, const WCHAR* name) {
+    return pdstore::root() / key->place / ("v_" + pdstore::foldedName(name ? name : u""));
+}
+
+LONG openAt(const std::filesystem::path& place, HKEY* result) {
+    auto key = new HKEY__{place};
+    std::lock_guard guard(gKeysLock);
+    gOpenKeys.insert(key);
+    *result = key;
+    return ERROR_SUCCESS;
+}
+
+}  // namespace
+
+HKEY const HKEY_LOCAL_MACHINE = &gLocalMachine;
+HKEY const HKEY_CURRENT_USER = &gCurrentUser;
+
+LONG RegOpenKeyExW(HKEY key, const WCHAR* subKey, DWORD, REGSAM, HKEY* result) {
+    if (!result || !isOpen(key))
+        return ERROR_INVALID_HANDLE;
+    const std::filesystem::path place = placeBelow(key, subKey);
+    std::error_code error;
+    if (!std::filesystem::is_directory(pdstore::root() / place, error))
+        return ERROR_FILE_NOT_FOUND;
+    return openAt(place, result);
+}
+
+LONG RegCreateKeyExW(HKEY key, const WCHAR* subKey, DWORD, WCHAR*, DWORD, REGSAM, void*, HKEY* result,
+                     DWORD* disposition) {
+    if (!result || !isOpen(key))
+        return ERROR_INVALID_HANDLE;
+    const std::filesystem::path place = placeBelow(key, subKey);
+    std::error_code error;
+    const bool created = std::filesystem::create_directories(pdstore::root() / place, error);
+    if (error)
+        return ERROR_ACCESS_DENIED;
+    if (disposition)
+        *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+    return openAt(place, result);
+}
+
+LONG RegCloseKey(HKEY key) {
+    if (key == HKEY_LOCAL_MACHINE || key == HKEY_CURRENT_USER)
+        return ERROR_SUCCESS;
+    {
+        std::lock_guard guard(gKeysLock);
+        if (gOpenKeys.erase(key) == 0)
+            return ERROR_INVALID_HANDLE;
+    }
+    delete key;
+    return ERROR_SUCCESS;
+}
+
+// A value file holds the type as four little-endian bytes, then the data.
+LONG RegQueryValueExW(HKEY key, const WCHAR* name, DWORD*, DWORD* type, BYTE* data, DWORD* size) {
+    if (!isOpen(key))
+        return ERROR_INVALID_HANDLE;
+    if (data && !size)
+        return ERROR_INVALID_PARAMETER;
+    const auto stored = pdstore::readFile(valueFile(key, name));
+    if (!stored || stored->size() < 4)
+        return ERROR_FILE_NOT_FOUND;
+    const DWORD valueSize = static_cast<DWORD>(stored->size() - 4);
+    if (type)
+        *type = DWORD{(*stored)[0]} | DWORD{(*stored)[1]} << 8 | DWORD{(*stored)[2]} << 16 | DWORD{(*stored)[3]} << 24;
+    if (!size)
+        return ERROR_SUCCESS;
+    const DWORD room = *size;
+    *size = valueSize;
+    if (!data)
+        return ERROR_SUCCESS;
+    if (room < valueSize)
+        return ERROR_MORE_DATA;
+    if (valueSize > 0)
+        std::memcpy(data, stored->data() + 4, valueSize);
+    return ERROR_SUCCESS;
+}
+
+LONG RegSetValueExW(HKEY key, const WCHAR* name, DWORD, DWORD type, const BYTE* data, DWORD size) {
+    if (!isOpen(key))
+        return ERROR_INVALID_HANDLE;
+    if (size > 0 && !data)
+        return ERROR_INVALID_PARAMETER;
+    std::error_code error;
+    if (!std::filesystem::is_directory(pdstore::root() / key->place, error))
+        return ERROR_FILE_NOT_FOUND;
+    std::vector<BYTE> bytes{static_cast<BYTE>(type), static_cast<BYTE>(type >> 8), static_cast<BYTE>(type >> 16),
+                            static_cast<BYTE>(type >> 24)};
+    bytes.insert(bytes.end(), data, data + size);
+    return pdstore::replaceFile(valueFile(key, name), bytes) ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
+}
+
+LONG RegDeleteValueW(HKEY key, const WCHAR* name) {
+    if (!isOpen(key))
+        return ERROR_INVALID_HANDLE;
+    const std::filesystem::path file = valueFile(key, name);
+    std::error_code error;
+    if (!std::filesystem::exists(file, error))
+        return ERROR_FILE_NOT_FOUND;
+    return pdstore::removeFile(file) ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
+}

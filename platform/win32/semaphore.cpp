@@ -1,0 +1,65 @@
+#include "platform/win32/semaphore.h"
+
+#include "platform/win32/error_codes.h"
+#include "platform/win32/kernel_object.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+namespace {
+
+class Semaphore : public KernelObject {
+public:
+    Semaphore(LONG count, LONG maximum) : fCount(count), fMaximum(maximum) {}
+
+    DWORD wait(DWORD milliseconds) {
+        std::unique_lock guard(fLock);
+        const auto available = [this] { return fCount > 0; };
+        if (milliseconds == INFINITE)
+            fChanged.wait(guard, available);
+        else if (!fChanged.wait_for(guard, std::chrono::milliseconds(milliseconds), available))
+            return WAIT_TIMEOUT;
+        --fCount;
+        return WAIT_OBJECT_0;
+    }
+
+    bool release(LONG count, LONG* previous) {
+        std::lock_guard guard(fLock);
+        if (count <= 0 || count > fMaximum - fCount) {
+            SetLastError(count <= 0 ? ERROR_INVALID_PARAMETER : ERROR_TOO_MANY_POSTS);
+            return false;
+        }
+        if (previous)
+            *previous = fCount;
+        fCount += count;
+        fChanged.notify_all();
+        return true;
+    }
+
+private:
+    std::mutex fLock;
+    std::condition_variable fChanged;
+    LONG fCount;
+    const LONG fMaximum;
+};
+
+}  // namespace
+
+HANDLE CreateSemaphoreW(void*, LONG initialCount, LONG maximumCount, const WCHAR*) {
+    if (maximumCount <= 0 || initialCount < 0 || initialCount > maximumCount) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return openKernelHandle(std::make_unique<Semaphore>(initialCount, maximumCount));
+}
+
+DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
+    auto* semaphore = kernelObjectAs<Semaphore>(handle);
+    return semaphore ? semaphore->wait(milliseconds) : WAIT_FAILED;
+}
+
+BOOL ReleaseSemaphore(HANDLE handle, LONG count, LONG* previousCount) {
+    auto* semaphore = kernelObjectAs<Semaphore>(handle);
+    return semaphore && semaphore->release(count, previousCount) ? TRUE : FALSE;
+}

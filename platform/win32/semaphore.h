@@ -1,0 +1,24 @@
+// The platform's counting semaphore. A wait takes one count and blocks while
+// there is none; it does not know who holds the counts, so a thread that
+// waits twice on a semaphore of maximum count 1 blocks on the second wait,
+// as on the platform.
+#pragma once
+
+#include "platform/win32/windows_types.h"
+
+constexpr DWORD INFINITE = 0xFFFFFFFF;
+constexpr DWORD WAIT_OBJECT_0 = 0;
+constexpr DWORD WAIT_TIMEOUT = 258;
+constexpr DWORD WAIT_FAILED = 0xFFFFFFFF;
+
+/// A semaphore with `initialCount` of `maximumCount` counts; security
+/// attributes and names are not kept. Null on bad counts.
+HANDLE CreateSemaphoreW(void* securityAttributes, LONG initialCount, LONG maximumCount, const WCHAR* name);
+
+/// Takes one count, waiting at most `milliseconds` (INFINITE: without end,
+/// 0: not at all); answers WAIT_OBJECT_0, WAIT_TIMEOUT or WAIT_FAILED.
+DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
+
+/// Gives back `count` counts; fails (ERROR_TOO_MANY_POSTS) and changes
+/// nothing when that would pass the maximum.
+BOOL ReleaseSemaphore(HANDLE handle, LONG count, LONG* previousCount);

@@ -1,0 +1,115 @@
+#include "platform/win32/state_store.h"
+
+#include "platform/win32/code_pages.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+
+namespace pdstore {
+
+namespace {
+
+std::atomic<int> gWritesLeft{-1};
+std::atomic<unsigned> gTemporaryCounter{0};
+
+bool writeAllowed() {
+    int left = gWritesLeft.load();
+    while (left >= 0) {
+        if (left == 0)
+            return false;
+        if (gWritesLeft.compare_exchange_weak(left, left - 1))
+            return true;
+    }
+    return true;
+}
+
+bool writeAll(int fd, std::span<const BYTE> bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written <= 0)
+            return false;
+        bytes = bytes.subspan(static_cast<size_t>(written));
+    }
+    return true;
+}
+
+std::filesystem::path temporaryBeside(const std::filesystem::path& file) {
+    std::string name = ".tmp." + std::to_string(::getpid()) + "." + std::to_string(gTemporaryCounter++);
+    return file.parent_path() / name;
+}
+
+}  // namespace
+
+std::filesystem::path root() {
+    const char* configured = std::getenv("PD_ROOT");
+    if (configured && *configured)
+        return configured;
+    return std::filesystem::current_path() / ".pdroot";
+}
+
+bool replaceFile(const std::filesystem::path& file, std::span<const BYTE> bytes) {
+    if (!writeAllowed())
+        return false;
+    std::error_code error;
+    std::filesystem::create_directories(file.parent_path(), error);
+    const std::filesystem::path temporary = temporaryBeside(file);
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const bool written = writeAll(fd, bytes);
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed || std::rename(temporary.c_str(), file.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::vector<BYTE>> readFile(const std::filesystem::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    std::vector<BYTE> bytes;
+    BYTE buffer[4096];
+    ssize_t got = 0;
+    while ((got = ::read(fd, buffer, sizeof buffer)) > 0)
+        bytes.insert(bytes.end(), buffer, buffer + got);
+    ::close(fd);
+    if (got < 0)
+        return std::nullopt;
+    return bytes;
+}
+
+bool removeFile(const std::filesystem::path& file) {
+    if (!writeAllowed())
+        return false;
+    return ::unlink(file.c_str()) == 0;
+}
+
+std::string foldedName(std::u16string_view name) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string folded;
+    for (char c : narrowText(name, CP_UTF8)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 'A' && byte <= 'Z') {
+            folded += static_cast<char>(byte - 'A' + 'a');
+        } else if ((byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') || byte == '-' || byte == '_') {
+            folded += c;
+        } else {
+            folded += '%';
+            folded += kHex[byte >> 4];
+            folded += kHex[byte & 15];
+        }
+    }
+    return folded;
+}
+
+void failWritesAfter(int count) {
+    gWritesLeft = count;
+}
+
+}  // namespace pdstore

@@ -1,0 +1,83 @@
+#include "platform/spooler/printers.h"
+
+#include "platform/win32/error_codes.h"
+#include "tests/platform/installed_printer.h"
+#include "tests/platform/temporary_root.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+class Printers : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(installPrinter()); }
+    void TearDown() override { grantPrinterRights(PRINTER_ALL_ACCESS); }
+
+    static HANDLE open(const WCHAR* name, DWORD access) {
+        PRINTER_DEFAULTSW defaults{nullptr, nullptr, access};
+        HANDLE printer = nullptr;
+        return OpenPrinterW(name, &printer, &defaults) ? printer : nullptr;
+    }
+
+    TemporaryRoot fRoot;
+};
+
+TEST_F(Printers, OpeningChecksTheNameAndTheRights) {
+    EXPECT_EQ(open(u"Nowhere", PRINTER_ACCESS_USE), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PRINTER_NAME);
+    grantPrinterRights(PRINTER_READ);
+    EXPECT_EQ(open(u"Office Laser", PRINTER_ALL_ACCESS), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    HANDLE printer = open(u"office laser", PRINTER_ACCESS_USE);
+    ASSERT_NE(printer, nullptr);
+    EXPECT_TRUE(ClosePrinter(printer));
+    EXPECT_FALSE(ClosePrinter(printer));
+}
+
+TEST_F(Printers, LevelTwoInformationNamesTheDriverAndPort) {
+    HANDLE printer = open(u"Office Laser", PRINTER_ACCESS_USE);
+    DWORD needed = 0;
+    EXPECT_FALSE(GetPrinterW(printer, 2, nullptr, 0, &needed));
+    EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+    ASSERT_GT(needed, sizeof(PRINTER_INFO_2W));
+    std::vector<BYTE> buffer(needed);
+    EXPECT_FALSE(GetPrinterW(printer, 2, buffer.data(), needed - 1, &needed));
+    ASSERT_TRUE(GetPrinterW(printer, 2, buffer.data(), needed, &needed));
+    const auto& info = *reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
+    EXPECT_EQ(std::u16string(info.pPrinterName), u"Office Laser");
+    EXPECT_EQ(std::u16string(info.pDriverName), u"PD Laser");
+    EXPECT_EQ(std::u16string(info.pPortName), u"LPT1:");
+    EXPECT_EQ(info.pShareName, nullptr);
+    EXPECT_FALSE(GetPrinterW(printer, 1, buffer.data(), needed, &needed));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_LEVEL);
+    ClosePrinter(printer);
+}
+
+TEST_F(Printers, TheDriverInformationNamesTheDataFile) {
+    HANDLE printer = open(u"Office Laser", PRINTER_ACCESS_USE);
+    DWORD needed = 0;
+    GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed);
+    std::vector<BYTE> buffer(needed);
+    ASSERT_TRUE(GetPrinterDriverW(printer, nullptr, 2, buffer.data(), needed, &needed));
+    const auto& info = *reinterpret_cast<const DRIVER_INFO_2W*>(buffer.data());
+    EXPECT_EQ(info.cVersion, 3u);
+    EXPECT_EQ(std::u16string(info.pName), u"PD Laser");
+    EXPECT_EQ(std::u16string(info.pDataFile), u"C:\\drivers\\pdlaser.pmd");
+    ClosePrinter(printer);
+}
+
+TEST_F(Printers, InstallingRefusesDuplicatesAndUnknownDrivers) {
+    EXPECT_FALSE(installPrinter());
+    EXPECT_EQ(GetLastError(), ERROR_PRINTER_ALREADY_EXISTS);
+    std::u16string name = u"Other", port = u"COM1:", driver = u"Unknown";
+    PRINTER_INFO_2W info{};
+    info.pPrinterName = name.data();
+    info.pPortName = port.data();
+    info.pDriverName = driver.data();
+    EXPECT_EQ(AddPrinterW(nullptr, 2, reinterpret_cast<BYTE*>(&info)), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_UNKNOWN_PRINTER_DRIVER);
+}
+
+}  // namespace

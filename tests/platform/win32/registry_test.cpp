@@ -1,0 +1,116 @@
+#include "platform/win32/registry.h"
+
+#include "platform/win32/error_codes.h"
+#include "platform/win32/profile.h"
+#include "platform/win32/registry_key.h"
+#include "platform/win32/state_store.h"
+#include "tests/platform/temporary_root.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace {
+
+class Registry : public ::testing::Test {
+protected:
+    void TearDown() override { pdstore::failWritesAfter(-1); }
+
+    static void setNumber(HKEY key, const WCHAR* name, DWORD value) {
+        ASSERT_EQ(RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), 4), ERROR_SUCCESS);
+    }
+
+    TemporaryRoot fRoot;
+};
+
+TEST_F(Registry, KeysAndValuesIgnoreCase) {
+    auto key = RegistryKey::create(u"Software\\Vendor\\Driver", HKEY_CURRENT_USER);
+    ASSERT_TRUE(key);
+    setNumber(key->handle(), u"Copies", 7);
+    const auto reopened = RegistryKey::open(u"SOFTWARE\\vendor\\DRIVER", HKEY_CURRENT_USER);
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(reopened->readNumber(u"COPIES"), 7u);
+    EXPECT_FALSE(RegistryKey::open(u"Software\\Vendor\\Driver", HKEY_LOCAL_MACHINE));
+}
+
+TEST_F(Registry, QueriesAnswerSizesAndRefuseShortBuffers) {
+    auto key = RegistryKey::create(u"Settings");
+    ASSERT_TRUE(key->setString(u"Name", u"abc"));
+    DWORD type = 0;
+    DWORD size = 0;
+    ASSERT_EQ(RegQueryValueExW(key->handle(), u"name", nullptr, &type, nullptr, &size), ERROR_SUCCESS);
+    EXPECT_EQ(type, REG_SZ);
+    EXPECT_EQ(size, 8u);
+    BYTE data[8] = {};
+    size = 7;
+    EXPECT_EQ(RegQueryValueExW(key->handle(), u"name", nullptr, &type, data, &size), ERROR_MORE_DATA);
+    EXPECT_EQ(size, 8u);
+    EXPECT_EQ(data[0], 0);
+    size = 8;
+    EXPECT_EQ(RegQueryValueExW(key->handle(), u"name", nullptr, &type, data, &size), ERROR_SUCCESS);
+    EXPECT_EQ(std::memcmp(data, u"abc", 8), 0);
+    EXPECT_EQ(RegQueryValueExW(key->handle(), u"missing", nullptr, &type, data, &size), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(Registry, DeletedValuesAreGone) {
+    auto key = RegistryKey::create(u"Settings");
+    setNumber(key->handle(), u"Value", 1);
+    EXPECT_EQ(RegDeleteValueW(key->handle(), u"VALUE"), ERROR_SUCCESS);
+    EXPECT_FALSE(key->readNumber(u"Value"));
+    EXPECT_EQ(RegDeleteValueW(key->handle(), u"Value"), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(Registry, AFailedWriteKeepsTheOldValue) {
+    auto key = RegistryKey::create(u"Settings");
+    setNumber(key->handle(), u"Value", 1);
+    pdstore::failWritesAfter(0);
+    const DWORD two = 2;
+    EXPECT_NE(RegSetValueExW(key->handle(), u"Value", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&two), 4),
+              ERROR_SUCCESS);
+    pdstore::failWritesAfter(-1);
+    EXPECT_EQ(key->readNumber(u"Value"), 1u);
+}
+
+TEST_F(Registry, ClosedAndForeignHandlesAreRefused) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"A", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+    EXPECT_EQ(RegCloseKey(key), ERROR_INVALID_HANDLE);
+    DWORD size = 0;
+    EXPECT_EQ(RegQueryValueExW(key, u"x", nullptr, nullptr, nullptr, &size), ERROR_INVALID_HANDLE);
+}
+
+TEST_F(Registry, AValueWrittenByOneProcessIsReadByAnother) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto key = RegistryKey::create(u"Shared");
+        _exit(key && key->setString(u"Text", u"from the child") ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(RegistryKey::open(u"Shared")->string(u"Text"), u"from the child");
+}
+
+TEST_F(Registry, ProfileIntlSectionLivesInTheUsersInternationalKey) {
+    auto key = RegistryKey::create(u"Control Panel\\International", HKEY_CURRENT_USER);
+    ASSERT_TRUE(key->setString(u"Locale", u"00000409"));
+    ASSERT_TRUE(key->setString(u"sCountry", u"Deutschland"));
+    ASSERT_TRUE(key->setString(u"iDate", u"x1"));
+    EXPECT_EQ(GetProfileIntA("intl", "Locale", 5), 409u);
+    EXPECT_EQ(GetProfileIntA("Intl", "iDate", 5), 5u);
+    EXPECT_EQ(GetProfileIntA("Intl", "iCountry", 1), 1u);
+    EXPECT_EQ(GetProfileIntA("Other", "Locale", 3), 3u);
+    char text[8];
+    EXPECT_EQ(GetProfileStringA("Intl", "sCountry", "", text, sizeof text), 7u);
+    EXPECT_STREQ(text, "Deutsch");
+    EXPECT_EQ(GetProfileStringA("Intl", "sTime", ":", text, sizeof text), 1u);
+    EXPECT_STREQ(text, ":");
+}
+
+}  // namespace
