@@ -1,0 +1,36 @@
+// A virtual stream into a caller's fixed memory block or into a file, with
+// the byte sink it writes: what the platform services hand out for storing
+// an object. Kinds as for GStreamReader. A write past the end of the memory
+// block fails and leaves the stream bad. The block is borrowed and must
+// outlive the writer.
+#pragma once
+
+#include "platform/toolsh/vstream.h"
+#include "platform/win32/windows_types.h"
+
+#include <memory>
+#include <string>
+
+class GStreamWriter {
+public:
+    /// Null for an unknown kind.
+    static std::unique_ptr<GStreamWriter> intoMemory(BYTE* data, DWORD capacity, int kind);
+    /// Creates or truncates the file; null for an unknown kind or a file that
+    /// cannot be created.
+    static std::unique_ptr<GStreamWriter> intoFile(const std::string& hostPath, int kind);
+
+    virtual ~GStreamWriter();
+
+    RWvostream& stream() { return *fStream; }
+    /// Bytes put into the sink so far.
+    std::uint64_t position() const;
+
+    /// Where the bytes go (defined with the writer).
+    class Sink;
+
+private:
+    GStreamWriter(std::unique_ptr<Sink> sink, int kind);
+
+    std::unique_ptr<Sink> fSink;
+    std::unique_ptr<RWvostream> fStream;
+};

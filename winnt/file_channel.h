@@ -1,0 +1,27 @@
+// An output channel into a file named by the channel's name: opening creates
+// or truncates it, closing or aborting closes it.
+#pragma once
+
+#include "framework/output_channel.h"
+#include "platform/toolsh/file.h"
+
+#include <memory>
+
+class GFileChannel : public GOutputChannel {
+public:
+    explicit GFileChannel(std::u16string name) : GOutputChannel(std::move(name)) {}
+    ~GFileChannel() override;
+
+    /// Answers 1 when the file cannot be created.
+    WORD open(const std::u16string& documentName) override;
+    WORD write(const BYTE* data, DWORD length, DWORD* written) override;
+    WORD close() override;
+    WORD abort() override;
+    /// False once the file could not be created or a write failed; a channel
+    /// not yet opened is usable, since document start asks before it opens.
+    bool isUsable() const override { return fGood; }
+
+private:
+    std::unique_ptr<RWFile> fFile;
+    bool fGood = true;
+};

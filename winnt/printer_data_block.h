@@ -1,0 +1,32 @@
+// A block of bytes of any length kept in printer data, in the layout the
+// platform's printer data allows: a REG_DWORD value under the block's name
+// holding the chunk count K = length / 248 + 1, and REG_BINARY values named
+// "<name>:<i>" for i = 0 to K - 1 holding 248 bytes each, the last the rest
+// (0 to 247 bytes; a length that is a multiple of 248 ends in an empty
+// chunk).
+//
+// Writing removes the count first and writes it last, so a failure part-way
+// leaves no block rather than a count over a mix of old and new chunks;
+// chunks past the new count are removed afterwards. Reading refuses a count
+// that would claim more than 16 MiB, and any missing or mistyped chunk.
+#pragma once
+
+#include "platform/win32/windows_types.h"
+
+#include <string>
+
+namespace printerdatablock {
+
+constexpr DWORD kChunkSize = 248;
+constexpr DWORD kMaxBlockSize = 16 * 1024 * 1024;
+
+/// Answers 1 when the whole block was written, else 0.
+int write(HANDLE printer, const std::u16string& name, const BYTE* data, DWORD length);
+
+/// Reads the block into `buffer` (room for `capacity` bytes): 1 and its
+/// length in `*length`. With no buffer or no room: 1 and the room it needs
+/// (count x 248); with too little room: 0 and the room it needs; 0 when the
+/// block is missing, too large or damaged.
+int read(HANDLE printer, const std::u16string& name, BYTE* buffer, DWORD capacity, DWORD* length);
+
+}  // namespace printerdatablock

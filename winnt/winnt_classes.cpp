@@ -1,0 +1,20 @@
+#include "winnt/winnt_classes.h"
+
+#include "framework/class_block.h"
+#include "winnt/locale_info.h"
+#include "winnt/spooler_provider.h"
+
+namespace {
+
+// Every persistable class of the folder, so that static linking keeps them.
+using WinntClasses = PersistentClassList<GLocaleInfo, GSpoolerProvider>;
+
+}  // namespace
+
+void registerWinntClasses() {
+    WinntClasses::registerAll();
+}
+
+void unregisterWinntClasses() {
+    WinntClasses::unregisterAll();
+}
