@@ -36,11 +36,11 @@ std::filesystem::path pendingFilePath(DWORD jobId) {
 DWORD reserveJobId() {
     std::error_code error;
     std::filesystem::create_directories(jobsDirectory(), error);
+    // Ids are never given back, so the count of jobs is where free ids begin.
     DWORD id = 1;
-    for (const auto& entry : std::filesystem::directory_iterator(jobsDirectory(), error)) {
-        (void)entry;
+    for (std::filesystem::directory_iterator entry(jobsDirectory(), error), end; !error && entry != end;
+         entry.increment(error))
         ++id;
-    }
     for (int attempt = 0; attempt < 1000; ++attempt, ++id) {
         if (::mkdir((jobsDirectory() / std::to_string(id)).c_str(), 0755) == 0)
             return id;

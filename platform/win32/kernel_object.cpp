@@ -7,24 +7,29 @@
 
 namespace {
 
-std::mutex gTableLock;
+// Never destroyed: handles are closed by other objects' destructors at exit,
+// in an order no translation unit controls.
+std::mutex& tableLock() {
+    static auto* lock = new std::mutex;
+    return *lock;
+}
 
 std::unordered_map<HANDLE, std::unique_ptr<KernelObject>>& table() {
-    static std::unordered_map<HANDLE, std::unique_ptr<KernelObject>> objects;
-    return objects;
+    static auto* objects = new std::unordered_map<HANDLE, std::unique_ptr<KernelObject>>;
+    return *objects;
 }
 
 }  // namespace
 
 HANDLE openKernelHandle(std::unique_ptr<KernelObject> object) {
     HANDLE handle = object.get();
-    std::lock_guard guard(gTableLock);
+    std::lock_guard guard(tableLock());
     table().emplace(handle, std::move(object));
     return handle;
 }
 
 KernelObject* findKernelObject(HANDLE handle) {
-    std::lock_guard guard(gTableLock);
+    std::lock_guard guard(tableLock());
     const auto found = table().find(handle);
     return found == table().end() ? nullptr : found->second.get();
 }
@@ -36,7 +41,7 @@ void invalidHandle() {
 BOOL CloseHandle(HANDLE handle) {
     std::unique_ptr<KernelObject> object;
     {
-        std::lock_guard guard(gTableLock);
+        std::lock_guard guard(tableLock());
         const auto found = table().find(handle);
         if (found == table().end()) {
             SetLastError(ERROR_INVALID_HANDLE);

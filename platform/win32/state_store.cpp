@@ -48,7 +48,8 @@ std::filesystem::path root() {
     const char* configured = std::getenv("PD_ROOT");
     if (configured && *configured)
         return configured;
-    return std::filesystem::current_path() / ".pdroot";
+    std::error_code error;
+    return std::filesystem::current_path(error) / ".pdroot";
 }
 
 bool replaceFile(const std::filesystem::path& file, std::span<const BYTE> bytes) {

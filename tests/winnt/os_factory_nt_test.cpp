@@ -15,7 +15,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
 #include <set>
 
 namespace {
@@ -69,14 +68,26 @@ TEST_F(OSFactoryNT, TheSemaphoreLockIsReleasedOnlyWhenHeld) {
     EXPECT_EQ(lock->unlock(), -2);
 }
 
+/// The directory, one backslash, eight base-36 digits, a dot, three more.
+bool hasDefaultShape(const std::u16string& name, const std::u16string& directory) {
+    const auto digit = [](char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z'); };
+    if (name.size() != directory.size() + 13 || !name.starts_with(directory + u"\\") || name[directory.size() + 9] != u'.')
+        return false;
+    for (size_t i = directory.size() + 1; i < name.size(); ++i) {
+        if (i != directory.size() + 9 && !digit(name[i]))
+            return false;
+    }
+    return true;
+}
+
 TEST_F(OSFactoryNT, UniqueNamesFollowTheTemplate) {
-    const std::regex shape(std::regex_replace(fRoot.path().string(), std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") +
-                           R"(\\[0-9A-Z]{8}\.[0-9A-Z]{3})");
     const std::u16string plain = fFactory.uniqueTempName(rootPath(), u"", 0);
-    EXPECT_TRUE(std::regex_match(narrow(plain), shape)) << narrow(plain);
+    EXPECT_TRUE(hasDefaultShape(plain, rootPath())) << narrow(plain);
     const std::u16string trailing = fFactory.uniqueTempName(rootPath() + u"\\", u"", 0);
-    EXPECT_TRUE(std::regex_match(narrow(trailing), shape)) << narrow(trailing);
-    EXPECT_EQ(fFactory.uniqueTempName(u"", u"pd&&.spl", 0).size(), 8u);
+    EXPECT_TRUE(hasDefaultShape(trailing, rootPath())) << narrow(trailing);
+    const std::u16string custom = fFactory.uniqueTempName(u"", u"pd&&.spl", 0);
+    EXPECT_EQ(custom.size(), 8u);
+    EXPECT_TRUE(custom.starts_with(u"pd") && custom.ends_with(u".spl")) << narrow(custom);
 }
 
 TEST_F(OSFactoryNT, UniqueNamesDifferAndCreatedOnesExist) {
