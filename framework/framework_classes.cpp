@@ -2,20 +2,33 @@
 
 #include "framework/association.h"
 #include "framework/attribute_composite.h"
+#include "framework/bin.h"
 #include "framework/binary_data.h"
+#include "framework/booklet_composite.h"
 #include "framework/capabilities.h"
 #include "framework/class_block.h"
 #include "framework/composite.h"
 #include "framework/configuration.h"
+#include "framework/custom_media_size.h"
+#include "framework/device_font_description.h"
+#include "framework/device_font_list.h"
+#include "framework/device_font_list_composite.h"
 #include "framework/dynamic_library.h"
 #include "framework/display_string.h"
 #include "framework/enum_attribute.h"
+#include "framework/form_to_tray_database.h"
+#include "framework/margin_pool.h"
+#include "framework/media.h"
+#include "framework/media_pool.h"
+#include "framework/opt_media_composite.h"
+#include "framework/paper_handling_device.h"
 #include "framework/persistable_long.h"
 #include "framework/pmd_version_info.h"
 #include "framework/range_attribute.h"
 #include "framework/resource_mapping.h"
 #include "framework/selection_string.h"
 #include "framework/string_attribute.h"
+#include "framework/tray.h"
 #include "framework/value_attribute.h"
 
 namespace {
@@ -42,7 +55,21 @@ using FrameworkClasses = PersistentClassList<
     GResourceMapping,
     GResourceMappingList,
     GCapabilities,
-    GDynamicLibrary>;
+    GDynamicLibrary,
+    GMedia,
+    GMediaPool,
+    GTray,
+    GBin,
+    GCustomMediaSize,
+    GMarginPool,
+    GPaperHandlingDevice,
+    GFormToTrayDatabase,
+    GFormToTrayAssociation,
+    GOptMediaComposite,
+    GBookletComposite,
+    GDeviceFontDescription,
+    GDeviceFontList,
+    GDeviceFontListComposite>;
 
 }  // namespace
 
