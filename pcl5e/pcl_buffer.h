@@ -1,0 +1,65 @@
+#pragma once
+
+// The PCL 5e writer's output buffer: a fixed-size byte buffer that hands its
+// contents to a sink whenever it is full or flushed. Commands are assembled
+// in it without allocation, and the output channel sees large writes.
+//
+// Ownership: a buffer is made by pclBufferCreate and freed by
+// pclBufferDelete only; it owns its storage and borrows its sink, which must
+// outlive it. Threads: a buffer belongs to one writer and is used on the
+// thread that drives the job.
+//
+// A buffer whose error code is not 0 drops every byte written to it. The
+// sink answers delivery failures itself; the buffer never sees them.
+
+#include "platform/win32/windows_types.h"
+
+class GOutputSink;
+
+struct PclBuffer {
+    BYTE* storage = nullptr;        // owned
+    LONG capacity = 0;              // fixed at creation
+    LONG freeBytes = 0;             // bytes still free; capacity - freeBytes are held
+    BYTE* writePosition = nullptr;  // always storage + (capacity - freeBytes)
+    BYTE* end = nullptr;            // storage + capacity
+    LONG total = 0;                 // bytes written since creation, flushes included; saturates
+    SHORT errorCode = 0;            // 0 while the buffer is good
+    SHORT errorCount = 0;           // errors recorded
+    GOutputSink* sink = nullptr;    // borrowed
+    LONG context = 0;               // handed back to the sink on every flush
+};
+
+constexpr SHORT kPclErrorNone = 0;
+constexpr SHORT kPclErrorOutOfMemory = -4;
+constexpr SHORT kPclErrorZeroCapacity = -5;
+constexpr SHORT kPclErrorNoSink = -8;
+
+/// Answers a new empty buffer of `capacity` bytes, or null when `sink` is
+/// null (kPclErrorNoSink), `capacity` is 0 or below (kPclErrorZeroCapacity)
+/// or memory runs out (kPclErrorOutOfMemory). `*whyNot`, when given, holds
+/// the code, kPclErrorNone on success.
+PclBuffer* pclBufferCreate(LONG capacity, GOutputSink* sink, LONG context,
+                           SHORT* whyNot = nullptr);
+
+/// Frees the buffer and answers its total. Held bytes are lost: the owner
+/// flushes first. A null buffer answers 0.
+LONG pclBufferDelete(PclBuffer* buffer);
+
+/// Hands the held bytes (possibly none) to the sink, empties the buffer and
+/// answers the sink's status.
+WORD pclBufferFlush(PclBuffer* buffer);
+
+/// Appends one byte, first handing the whole contents to the sink when the
+/// buffer is full. Answers `buffer`.
+PclBuffer* pclBufferPutByte(PclBuffer* buffer, BYTE byte);
+
+/// Appends `length` bytes in pieces of what is free, handing the contents
+/// to the sink whenever the buffer fills. A length of 0 or below writes
+/// nothing.
+void pclBufferPutBytes(PclBuffer* buffer, const char* data, LONG length);
+void pclBufferPutBytes(PclBuffer* buffer, const BYTE* data, LONG length);
+
+/// Announces that `n` bytes are about to be written. The buffer hands out
+/// its contents piece by piece, so it never needs room in advance; the font
+/// code announces each character descriptor all the same.
+inline void pclBufferReserve(PclBuffer* /*buffer*/, LONG /*n*/) {}

@@ -1,0 +1,204 @@
+#include "pcl5e/pcl_template_engine.h"
+
+#include <charconv>
+#include <cstddef>
+#include <limits>
+
+#include "pcl5e/pcl_buffer.h"
+#include "pcl5e/pcl_number_format.h"
+
+// Every reader below looks at a character only after the one before it was
+// found not to be the terminating zero, and answers null to stop the
+// expansion; so a template cut short anywhere is never read past its end.
+
+namespace {
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return 0;
+}
+
+bool isParameter(char c) {
+    return c >= 'A' && c <= 'H';
+}
+
+// Moves to just behind the "%e" or "%E" (the target) that belongs to the
+// condition being skipped: nested conditions are passed over whole, and a
+// "%E" at the outer level does not end a search for "%e", since every
+// condition carries its "%e". Without a target the skip ends at the end.
+const char* skipPast(const char* at, char target) {
+    std::size_t nesting = 0;
+    while (*at != '\0') {
+        if (*at != '%' || at[1] == '\0') {
+            ++at;
+            continue;
+        }
+        const char c = at[1];
+        at += 2;
+        if (c == 'i')
+            ++nesting;
+        else if (c == 'E' && nesting > 0)
+            --nesting;
+        else if (c == target && nesting == 0)
+            return at;
+    }
+    return at;
+}
+
+}  // namespace
+
+void GPclTemplateEngine::reset() {
+    fTemplate = nullptr;
+    fParameters.fill(0);
+    fSevenBit = FALSE;
+}
+
+void GPclTemplateEngine::setSevenBit(BOOL flag) {
+    fSevenBit = flag;
+}
+
+void GPclTemplateEngine::setOutputBuffer(PclBuffer* buffer) {
+    fOutputBuffer = buffer;
+}
+
+void GPclTemplateEngine::setTemplate(const char* text) {
+    fTemplate = text;
+}
+
+bool GPclTemplateEngine::setParameter(char letter, LONG value) {
+    if (!isParameter(letter))
+        return false;
+    fParameters[static_cast<std::size_t>(letter - 'A')] = value;
+    return true;
+}
+
+LONG GPclTemplateEngine::expandToBuffer() {
+    fTarget = Target::OutputBuffer;
+    return expand();
+}
+
+LONG GPclTemplateEngine::expandToMemory(std::span<BYTE> destination) {
+    fTarget = Target::Memory;
+    fMemoryTarget = destination;
+    const LONG produced = expand();
+    fMemoryTarget = {};
+    return produced;
+}
+
+LONG GPclTemplateEngine::expand() {
+    fProduced = 0;
+    fStack.clear();
+    for (const char* at = fTemplate; at && *at != '\0';)
+        at = step(at);
+    return fProduced;
+}
+
+const char* GPclTemplateEngine::step(const char* at) {
+    if (*at == '#')
+        return escapedByte(at + 1);
+    if (*at == '%')
+        return directive(at + 1);
+    produce(static_cast<BYTE>(*at));
+    return at + 1;
+}
+
+const char* GPclTemplateEngine::escapedByte(const char* at) {
+    if (at[0] == '\0' || at[1] == '\0')
+        return nullptr;
+    produce(static_cast<BYTE>(hexDigit(at[0]) << 4 | hexDigit(at[1])));
+    return at + 2;
+}
+
+const char* GPclTemplateEngine::directive(const char* at) {
+    switch (*at) {
+    case '\0':
+        return nullptr;
+    case '%':
+        produce('%');
+        return at + 1;
+    case '0':
+        produce(0);
+        return at + 1;
+    case 'f':
+        return expressionForm(at + 1, false);
+    case 'i':
+        return expressionForm(at + 1, true);
+    case 'e':
+        return skipPast(at + 1, 'E');
+    case 'E':
+        return at + 1;
+    default:
+        return directForm(at);
+    }
+}
+
+const char* GPclTemplateEngine::expressionForm(const char* at, bool condition) {
+    const char* close = fStack.evaluate(at, fParameters);
+    float value = 0.0f;
+    if (!close || !fStack.pop(value))
+        return nullptr;
+    const std::optional<LONG> whole = pclTruncate(value);
+    if (!whole)
+        return nullptr;
+    const char* next = print(close + 1, PclNumber{value, *whole});
+    if (next && condition && *whole == 0)
+        return skipPast(next, 'e');
+    return next;
+}
+
+// The direct form hands the formats a single-precision value of 0, which
+// only the integer formats ignore; F and G would print a number unrelated
+// to the operand, so they are refused.
+const char* GPclTemplateEngine::directForm(const char* at) {
+    LONG operand = 0;
+    const char* close = directOperand(at, operand);
+    if (!close || close[1] == 'F' || close[1] == 'G')
+        return nullptr;
+    return print(close + 1, PclNumber{0.0f, operand});
+}
+
+const char* GPclTemplateEngine::directOperand(const char* at, LONG& operand) const {
+    if (isParameter(at[0]) && at[1] == '%') {
+        operand = fParameters[static_cast<std::size_t>(at[0] - 'A')];
+        return at + 1;
+    }
+    if (at[0] < '1' || at[0] > '9')
+        return nullptr;
+    const char* end = at;
+    while (*end >= '0' && *end <= '9')
+        ++end;
+    if (*end != '%')
+        return nullptr;
+    const auto result = std::from_chars(at, end, operand);
+    return result.ec == std::errc() ? end : nullptr;
+}
+
+const char* GPclTemplateEngine::print(const char* at, PclNumber number) {
+    if (at[0] == 's')
+        return at + 1;
+    if (at[0] == '\0' || at[1] == '\0')
+        return nullptr;
+    PclFormattedNumber text;
+    if (!pclFormatNumber(at[0], at[1], number, fSevenBit != FALSE, text))
+        return nullptr;
+    for (std::size_t i = 0; i < text.length; ++i)
+        produce(text.bytes[i]);
+    return at + 2;
+}
+
+void GPclTemplateEngine::produce(BYTE byte) {
+    const auto index = static_cast<std::size_t>(fProduced);
+    if (fTarget == Target::Memory) {
+        if (index < fMemoryTarget.size())
+            fMemoryTarget[index] = byte;
+    } else if (fOutputBuffer) {
+        pclBufferPutByte(fOutputBuffer, byte);
+    }
+    if (fProduced < std::numeric_limits<LONG>::max())
+        ++fProduced;
+}
