@@ -1,29 +1,8 @@
 #include "framework/string_conversion.h"
 
+#include "platform/win32/code_pages.h"
+
 #include <algorithm>
-
-namespace {
-
-// The platform's multibyte encoding here is UTF-8, as on Linux generally.
-void appendUtf8(char32_t c, std::string& out) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | c >> 6);
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | c >> 12);
-        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | c >> 18);
-        out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-}  // namespace
 
 int toWideString(const std::string& narrow, std::u16string& wide) {
     wide.assign(narrow.size(), u'\0');
@@ -33,14 +12,10 @@ int toWideString(const std::string& narrow, std::u16string& wide) {
 }
 
 int toNarrowString(const std::u16string& wide, std::string& narrow) {
-    narrow.clear();
-    for (size_t i = 0; i < wide.size(); ++i) {
-        char32_t c = wide[i];
-        const bool pairs = c >= 0xD800 && c < 0xDC00 && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 &&
-                           wide[i + 1] < 0xE000;
-        if (pairs)
-            c = 0x10000 + ((c - 0xD800) << 10) + (wide[++i] - 0xDC00);
-        appendUtf8(c, narrow);
+    if (std::all_of(wide.begin(), wide.end(), [](char16_t c) { return c < 0x80; })) {
+        narrow.assign(wide.begin(), wide.end());
+        return 1;
     }
+    narrow = narrowText(wide, CP_ACP);
     return 1;
 }

@@ -7,6 +7,7 @@
 #include "pipeline/job_commands.h"
 #include "pipeline/peripheral_composite.h"
 #include "pipeline/peripheral_proxy.h"
+#include "pipeline/printer.h"
 #include "pipeline/state.h"
 #include "pipeline/state_commands.h"
 
@@ -27,7 +28,8 @@ using PipelineClasses = PersistentClassList<
     GDownloadHeaderCommand,
     GCommandComposite,
     GPeripheralComposite,
-    GPeripheralProxy>;
+    GPeripheralProxy,
+    GPrinter>;
 
 }  // namespace
 

@@ -1,0 +1,249 @@
+#include "pipeline/printer.h"
+
+#include "framework/configuration.h"
+#include "framework/output_channel.h"
+#include "framework/provider_registry.h"
+#include "framework/string_attribute.h"
+#include "pipeline/command.h"
+#include "pipeline/document_commands.h"
+#include "pipeline/job_commands.h"
+#include "pipeline/state.h"
+#include "pipeline/state_commands.h"
+
+namespace {
+
+constexpr LONG kVersion = 1;
+constexpr RWClassID kWriterKind = 765;
+// A channel that cannot take bytes at document start.
+constexpr WORD kChannelUnusable = 0x259;
+
+}  // namespace
+
+GPrinter::GPrinter() : GPrinter(0) {}
+
+GPrinter::GPrinter(const DWORD& attributeId) : GPeripheralComposite(attributeId) {
+    configurationChanged(this);
+}
+
+GPrinter::GPrinter(const RWCString& name, GState* initial, GConfiguration* configuration, const DWORD& attributeId)
+    : GPeripheralComposite(name, initial, configuration, attributeId, 0, 6, 2) {
+    configurationChanged(this);
+}
+
+GPrinter::GPrinter(const GPrinter& other) : GPeripheralComposite(other), fPrinterMode(other.fPrinterMode) {
+    configurationChanged(this);
+}
+
+// ---- persistence ----
+
+std::uint32_t GPrinter::binaryStoreSize() const {
+    return GPeripheralComposite::binaryStoreSize() + 8;
+}
+
+void GPrinter::saveGuts(RWvostream& out) const {
+    GPeripheralComposite::saveGuts(out);
+    out << kVersion << fPrinterMode;
+}
+
+void GPrinter::restoreGuts(RWvistream& in) {
+    GPeripheralComposite::restoreGuts(in);
+    if (!restoreVersion(in, kVersion))
+        return;
+    LONG mode = 0;
+    in >> mode;
+    if (in.bad())
+        return;
+    fPrinterMode = mode;
+    findStages();
+}
+
+GPeripheral* GPrinter::childWithId(DWORD id) const {
+    return static_cast<GPeripheral*>(children().detect([id](const MPersistent* c) { return c->objectId() == id; }));
+}
+
+void GPrinter::findStages() {
+    fPjlStage = childWithId(kPjlStageId);
+    fWriterStage = childWithId(kWriterStageId);
+}
+
+bool GPrinter::equalContents(const MPersistent* other) const {
+    return GPeripheralComposite::equalContents(other) &&
+           fPrinterMode == static_cast<const GPrinter*>(other)->fPrinterMode;
+}
+
+// ---- children ----
+
+void GPrinter::add(MPersistent* child) {
+    if (child && child->isKindOf(kWriterKind)) {
+        auto* writer = static_cast<GPeripheral*>(child);
+        writer->workingAttributes()->add(new GStringAttribute(writer->name(), kLanguageNameId));
+    }
+    GPeripheralComposite::add(child);
+}
+
+// The language name a writer brought in leaves with it, so that the PJL
+// stage never announces a language that is no longer there.
+MPersistent* GPrinter::remove(const MPersistent* child) {
+    if (child && child->isKindOf(kWriterKind)) {
+        for (GState* set : {workingAttributes(), ownWorkingAttributes()}) {
+            if (MPersistent* name = set->removeById(kLanguageNameId))
+                delete name;
+        }
+    }
+    return GPeripheralComposite::remove(child);
+}
+
+WORD GPrinter::installStage(GPeripheral* stage, DWORD stageId) {
+    if (MPersistent* old = workingAttributes()->removeById(stageId))
+        delete old;
+    if (MPersistent* old = GPeripheralComposite::remove(childWithId(stageId)))
+        delete old;
+    clearCache();
+    add(stage->copy());
+    configurationChanged(this);
+    return 0;
+}
+
+void GPrinter::configurationChanged(GPeripheral*) {
+    mergeConfigurations();
+    findStages();
+    shareAttributeSets();
+    GPeripheral::configurationChanged(this);
+}
+
+// All stages of a printer work on one working and one initial set: the
+// printer's own merged with each child's, a later child's setting replacing
+// an earlier one with the same id.
+void GPrinter::shareAttributeSets() {
+    auto* working = new GState(kAttributesId);
+    auto* initial = new GState(kAttributesId);
+    working->merge(ownWorkingAttributes());
+    initial->merge(ownInitialAttributes());
+    forEachChild([&](GPeripheral* child) {
+        initial->merge(child->initialAttributes());
+        working->merge(child->workingAttributes());
+    });
+    GPeripheral::setWorkingAttributes(working);
+    GPeripheral::setInitialAttributes(initial);
+    forEachChild([&](GPeripheral* child) {
+        child->setInitialAttributes(initial);
+        child->setWorkingAttributes(working);
+    });
+}
+
+// ---- routing ----
+
+GCommand* GPrinter::process(GCommand* command) {
+    return GPeripheral::process(command);
+}
+
+GCommand* GPrinter::failed(WORD status, GCommand* command) {
+    return status ? new GErrorCommand(status, command, 0) : command;
+}
+
+GCommand* GPrinter::applyAndProcess(GPeripheral* stage, GCommand* command) {
+    if (!stage)
+        return command;
+    if (GAttributeComposite* bundle = command->peekAttributes())
+        stage->applyAttributes(bundle->objectId());
+    return stage->process(command);
+}
+
+GCommand* GPrinter::transform(GCommand* command) {
+    switch (command->isA()) {
+    case GDocumentStart::kClassNumber:
+        return routeDocumentStart(command);
+    case GDocumentEnd::kClassNumber: {
+        command = routeToWriterThenPjl(command, true);
+        command = failed(handleDocumentEnd(static_cast<GDocumentEnd*>(command)), command);
+        break;
+    }
+    case GPageEnd::kClassNumber:
+        command = routeToWriterThenPjl(command, true);
+        return failed(handlePageEnd(static_cast<GPageEnd*>(command)), command);
+    case GJobAbort::kClassNumber:
+        command = routeToWriterThenPjl(command, false);
+        command = failed(handleJobAbort(static_cast<GJobAbort*>(command)), command);
+        break;
+    default:
+        return routeToWriter(command);
+    }
+    for (GPeripheral* stage : {fWriterStage, fPjlStage}) {
+        if (stage)
+            stage->detachAddOns();
+    }
+    return command;
+}
+
+// The PJL job header goes out before the writer's job start.
+GCommand* GPrinter::routeDocumentStart(GCommand* command) {
+    for (GPeripheral* stage : {fPjlStage, fWriterStage}) {
+        if (stage)
+            stage->attachAddOns();
+    }
+    command = failed(handleDocumentStart(static_cast<GDocumentStart*>(command)), command);
+    command = applyAndProcess(fPjlStage, command);
+    return applyAndProcess(fWriterStage, command);
+}
+
+// The writer's job or page end goes out before the PJL stage's.
+GCommand* GPrinter::routeToWriterThenPjl(GCommand* command, bool applyBundle) {
+    for (GPeripheral* stage : {fWriterStage, fPjlStage}) {
+        if (!stage)
+            continue;
+        command = applyBundle ? applyAndProcess(stage, command) : stage->process(command);
+    }
+    return command;
+}
+
+GCommand* GPrinter::routeToWriter(GCommand* command) {
+    if (!fWriterStage)
+        return command;
+    if (GAttributeComposite* bundle = command->peekAttributes())
+        fWriterStage->applyAttributes(bundle->objectId());
+    return failed(command->dispatchTo(fWriterStage), command);
+}
+
+// ---- the channel ----
+
+WORD GPrinter::handleDocumentStart(GDocumentStart* start) {
+    setOutputChannel(nullptr, false);
+    if (GOutputChannel* given = start->outputChannel()) {
+        setOutputChannel(given, false);
+    } else {
+        GOutputChannel* created =
+            GProviderRegistry::instance().createChannel(start->renderDevice(), start->portName(), 0).release();
+        setOutputChannel(created, true);
+        if (!created || !created->isUsable())
+            return kChannelUnusable;
+        start->setOutputChannel(created);
+        if (const WORD status = created->open(start->documentName()))
+            return status;
+    }
+    enterDocument();
+    return 0;
+}
+
+WORD GPrinter::handleDocumentEnd(GDocumentEnd*) {
+    WORD status = 0;
+    if (ownsOutputChannel()) {
+        status = outputChannel()->close();
+        setOutputChannel(nullptr, false);
+    }
+    leaveDocument();
+    return status;
+}
+
+WORD GPrinter::handlePageEnd(GPageEnd*) {
+    return outputChannel() ? outputChannel()->isNotOpen() : 0;
+}
+
+WORD GPrinter::handleJobAbort(GJobAbort*) {
+    WORD status = 0;
+    if (ownsOutputChannel()) {
+        status = outputChannel()->abort();
+        setOutputChannel(nullptr, false);
+    }
+    leaveDocument();
+    return status;
+}

@@ -1,0 +1,208 @@
+#include "pipeline/printer.h"
+
+#include "framework/configuration.h"
+#include "framework/provider_registry.h"
+#include "framework/string_attribute.h"
+#include "pipeline/document_commands.h"
+#include "pipeline/job_commands.h"
+#include "pipeline/state.h"
+#include "pipeline/state_commands.h"
+#include "recording_stage.h"
+#include "test_attributes.h"
+#include "tests/support/memory_channel.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+/// A recording stage that counts as a page-description writer.
+class TestWriter : public RecordingStage {
+public:
+    static constexpr RWClassID kClassNumber = 30202;
+    static constexpr const char* kClassName = "TestWriter";
+    using RecordingStage::RecordingStage;
+
+    RWClassID isA() const override { return kClassNumber; }
+    TestWriter* newSpecies() const override { return new TestWriter; }
+    TestWriter* copy() const override { return new TestWriter(*this); }
+    bool isKindOf(RWClassID id) const override {
+        return id == kClassNumber || id == 765 || RecordingStage::isKindOf(id);
+    }
+};
+
+class PrinterTest : public ::testing::Test {
+protected:
+    PrinterTest() {
+        auto* pjl = new RecordingStage(GPrinter::kPjlStageId, &fLog);
+        pjl->setName("pjl");
+        auto* writer = new TestWriter(GPrinter::kWriterStageId, &fLog);
+        writer->setName("PCL");
+        fPrinter.add(pjl);
+        fPrinter.add(writer);
+    }
+
+    /// Sends the command through the printer stage; the log of what reached
+    /// the stages, then cleared. A command that comes back changed is kept in
+    /// fLastResult.
+    Log send(GCommand* command) {
+        std::unique_ptr<GCommand> result(fPrinter.process(command));
+        if (result.get() == command)
+            result.release();
+        else
+            fLastResult = std::move(result);
+        EXPECT_TRUE(fExpectChange || !fLastResult) << "a command came back changed";
+        Log log = std::move(fLog);
+        fLog.clear();
+        return log;
+    }
+
+    GState* pageState(DWORD id, SHORT value) {
+        auto* state = new GState(256);
+        state->add(new GValueAttribute(value, id));
+        return state;
+    }
+
+    Log fLog;
+    bool fExpectChange = false;
+    GPrinter fPrinter{1};
+    std::unique_ptr<GCommand> fLastResult;
+};
+
+TEST_F(PrinterTest, RoutesEachCommandKindInTheOrderAJobNeeds) {
+    bool deleted = false;
+    auto* channel = new MemoryChannel(&deleted);
+    channel->open(u"doc");  // the caller's channel comes ready for the job
+    GDocumentStart start(u"doc", u"LPT1:", nullptr, 0);
+    start.setOutputChannel(channel);
+    EXPECT_EQ(send(&start), (Log{"pjl:document start", "PCL:document start"}));
+
+    GPageStart page(pageState(253, 1), 0);
+    EXPECT_EQ(send(&page), (Log{"PCL:value 253", "PCL:page start"}));
+    GPassThroughCommand raw(reinterpret_cast<const BYTE*>("x"), 1, 788, 0);
+    EXPECT_EQ(send(&raw), (Log{"PCL:pass-through"}));
+    GPageEnd pageEnd(0);
+    EXPECT_EQ(send(&pageEnd), (Log{"PCL:page end", "pjl:page end"}));
+    GDocumentEnd end(0);
+    EXPECT_EQ(send(&end), (Log{"PCL:document end", "pjl:document end"}));
+
+    // A channel the command brought stays the caller's: not closed, not deleted.
+    EXPECT_FALSE(deleted);
+    EXPECT_EQ(channel->fCloses, 0);
+    EXPECT_EQ(fPrinter.outputChannel(), nullptr);
+    for (GPeripheral* stage : {fPrinter.pjlStage(), fPrinter.writerStage()})
+        EXPECT_EQ(stage->outputChannel(), nullptr);
+    delete channel;
+
+    GJobAbort abort(0);
+    EXPECT_EQ(send(&abort), (Log{"PCL:job abort", "pjl:job abort"}));
+}
+
+/// Makes memory channels, usable or not, for any port.
+class MemoryProvider : public GProvider {
+public:
+    explicit MemoryProvider(bool usable) : fUsable(usable) {}
+    GProvider* newSpecies() const override { return nullptr; }
+    GProvider* copy() const override { return nullptr; }
+    DWORD capabilities() const override { return 1; }
+    std::unique_ptr<GOutputChannel> createChannel(GRenderDevice*, const std::string&, DWORD,
+                                                  const std::u16string&) override {
+        auto channel = std::make_unique<MemoryChannel>();
+        channel->fUsable = fUsable;
+        return channel;
+    }
+
+private:
+    bool fUsable;
+};
+
+TEST_F(PrinterTest, ItOpensTheChannelItCreatesAndClosesItAtTheEnd) {
+    MemoryProvider provider(true);
+    ASSERT_EQ(GProviderRegistry::instance().add(&provider, "Test Memory"), 0);
+    GDocumentStart start(u"doc", u"MEM:", nullptr, 0);
+    EXPECT_EQ(send(&start), (Log{"pjl:document start", "PCL:document start"}));
+    auto* channel = static_cast<MemoryChannel*>(fPrinter.outputChannel());
+    ASSERT_NE(channel, nullptr);
+    EXPECT_TRUE(fPrinter.ownsOutputChannel());
+    EXPECT_EQ(start.outputChannel(), channel);
+    EXPECT_TRUE(channel->isOpen());
+    GDocumentEnd end(0);
+    send(&end);
+    EXPECT_EQ(fPrinter.outputChannel(), nullptr);
+    GProviderRegistry::instance().remove("Test Memory");
+}
+
+TEST_F(PrinterTest, AnUnusableChannelFailsTheDocumentStartThroughBothStages) {
+    MemoryProvider provider(false);
+    ASSERT_EQ(GProviderRegistry::instance().add(&provider, "Test Unusable"), 0);
+    // The error that comes back owns the command it carries.
+    auto* start = new GDocumentStart(u"doc", u"MEM:", nullptr, 0);
+    fExpectChange = true;
+    EXPECT_EQ(send(start), Log{});
+    ASSERT_NE(fLastResult, nullptr);
+    ASSERT_EQ(fLastResult->isA(), GErrorCommand::kClassNumber);
+    EXPECT_EQ(static_cast<GErrorCommand*>(fLastResult.get())->errorCode(), 0x259);
+    GProviderRegistry::instance().remove("Test Unusable");
+}
+
+TEST_F(PrinterTest, AHandlerErrorComesBackAsAnErrorCommand) {
+    static_cast<RecordingStage*>(fPrinter.writerStage())->fStatus["page start"] = 12;
+    auto* page = new GPageStart(0);  // owned by the error that comes back
+    fExpectChange = true;
+    send(page);
+    ASSERT_NE(fLastResult, nullptr);
+    ASSERT_EQ(fLastResult->isA(), GErrorCommand::kClassNumber);
+    EXPECT_EQ(static_cast<GErrorCommand*>(fLastResult.get())->errorCode(), 12);
+}
+
+TEST_F(PrinterTest, AllStagesShareOneWorkingSetWithTheWritersLanguageName) {
+    GState* shared = fPrinter.workingAttributes();
+    EXPECT_EQ(fPrinter.pjlStage()->workingAttributes(), shared);
+    EXPECT_EQ(fPrinter.writerStage()->workingAttributes(), shared);
+    auto* language = static_cast<GStringAttribute*>(shared->findById(GPrinter::kLanguageNameId));
+    ASSERT_NE(language, nullptr);
+    EXPECT_EQ(language->value(), RWCString("PCL"));
+
+    std::unique_ptr<MPersistent> writer(fPrinter.removeById(GPrinter::kWriterStageId));
+    ASSERT_NE(writer, nullptr);
+    EXPECT_EQ(fPrinter.writerStage(), nullptr);
+    EXPECT_EQ(fPrinter.workingAttributes()->findById(GPrinter::kLanguageNameId), nullptr);
+}
+
+TEST_F(PrinterTest, AWriterDispatchedAsAnAttributeReplacesTheWriterStage) {
+    TestWriter replacement(GPrinter::kWriterStageId, &fLog);
+    replacement.setName("PCLXL");
+    EXPECT_EQ(fPrinter.handlePcl5e(&replacement), 0);
+    ASSERT_NE(fPrinter.writerStage(), nullptr);
+    EXPECT_NE(fPrinter.writerStage(), &replacement);
+    EXPECT_EQ(fPrinter.writerStage()->name(), RWCString("PCLXL"));
+    EXPECT_EQ(fPrinter.entries(), 2u);
+}
+
+TEST_F(PrinterTest, StoresAndRestoresWithItsStages) {
+    registerClasses<RecordingStage, TestWriter>();
+    const auto image = storeToBytes(&fPrinter);
+    auto restored = restoreFromBytes<GPrinter>(image);
+    ASSERT_NE(restored, nullptr);
+    ASSERT_NE(restored->pjlStage(), nullptr);
+    ASSERT_NE(restored->writerStage(), nullptr);
+    EXPECT_EQ(restored->writerStage()->name(), RWCString("PCL"));
+    EXPECT_EQ(restored->writerStage()->parents().size(), 1u);
+    EXPECT_EQ(restored->writerStage()->parents()[0], restored.get());
+    EXPECT_EQ(restored->writerStage()->workingAttributes(), restored->pjlStage()->workingAttributes());
+    EXPECT_EQ(restored->pjlStage()->name(), RWCString("pjl"));
+
+    RWMemoryBuffer buffer;
+    RWbostream out(buffer);
+    fPrinter.saveGuts(out);
+    EXPECT_EQ(fPrinter.binaryStoreSize(), buffer.bytes().size());
+
+    for (size_t cut = 0; cut < image.size(); cut += 7) {
+        SCOPED_TRACE(cut);
+        EXPECT_EQ(restoreFromBytes<GPrinter>(std::span(image).first(cut)), nullptr);
+    }
+    unregisterClasses<RecordingStage, TestWriter>();
+}
+
+}  // namespace
