@@ -2,9 +2,11 @@
 
 #include "framework/configuration.h"
 #include "framework/output_channel.h"
+#include "framework/provider_registry.h"
 #include "framework/string_attribute.h"
 #include "framework/string_conversion.h"
 #include "pipeline/command.h"
+#include "pipeline/document_commands.h"
 #include "pipeline/job_commands.h"
 #include "pipeline/peripheral_proxy.h"
 #include "pipeline/state.h"
@@ -463,6 +465,22 @@ void GPeripheral::setOutputChannel(GOutputChannel* channel, bool owns) {
         releaseOutputChannel();
     fOutputChannel = channel;
     fOwnsOutputChannel = channel && owns;
+}
+
+WORD GPeripheral::bindOutputChannel(GDocumentStart* start) {
+    constexpr WORD kChannelUnusable = 0x259;
+    setOutputChannel(nullptr, false);
+    if (GOutputChannel* given = start->outputChannel()) {
+        setOutputChannel(given, false);
+        return 0;
+    }
+    GOutputChannel* created =
+        GProviderRegistry::instance().createChannel(start->renderDevice(), start->portName(), 0).release();
+    setOutputChannel(created, true);
+    if (!created || !created->isUsable())
+        return kChannelUnusable;
+    start->setOutputChannel(created);
+    return created->open(start->documentName());
 }
 
 void GPeripheral::releaseOutputChannel() {

@@ -129,6 +129,12 @@ public:
     LONG addOnLoadMode() const { return fAddOnLoadMode; }
 
 protected:
+    /// Binds the document's channel: the one the command carries (borrowed),
+    /// or a new one from the provider registry for the command's device and
+    /// port (owned, opened with the document name, stored in the command).
+    /// Answers 0x259 when a new channel cannot take bytes, else the status
+    /// of its open.
+    WORD bindOutputChannel(GDocumentStart* start);
     /// Keeps `configuration` without telling anybody (the composites keep a
     /// merged view they rebuild themselves).
     void holdConfiguration(GConfiguration* configuration);

@@ -2,7 +2,6 @@
 
 #include "framework/configuration.h"
 #include "framework/output_channel.h"
-#include "framework/provider_registry.h"
 #include "framework/string_attribute.h"
 #include "pipeline/command.h"
 #include "pipeline/document_commands.h"
@@ -14,8 +13,6 @@ namespace {
 
 constexpr LONG kVersion = 1;
 constexpr RWClassID kWriterKind = 765;
-// A channel that cannot take bytes at document start.
-constexpr WORD kChannelUnusable = 0x259;
 
 }  // namespace
 
@@ -207,19 +204,8 @@ GCommand* GPrinter::routeToWriter(GCommand* command) {
 // ---- the channel ----
 
 WORD GPrinter::handleDocumentStart(GDocumentStart* start) {
-    setOutputChannel(nullptr, false);
-    if (GOutputChannel* given = start->outputChannel()) {
-        setOutputChannel(given, false);
-    } else {
-        GOutputChannel* created =
-            GProviderRegistry::instance().createChannel(start->renderDevice(), start->portName(), 0).release();
-        setOutputChannel(created, true);
-        if (!created || !created->isUsable())
-            return kChannelUnusable;
-        start->setOutputChannel(created);
-        if (const WORD status = created->open(start->documentName()))
-            return status;
-    }
+    if (const WORD status = bindOutputChannel(start))
+        return status;
     enterDocument();
     return 0;
 }
@@ -234,8 +220,9 @@ WORD GPrinter::handleDocumentEnd(GDocumentEnd*) {
     return status;
 }
 
+// Ending the channel's job is its page flush (the spooler's end of page).
 WORD GPrinter::handlePageEnd(GPageEnd*) {
-    return outputChannel() ? outputChannel()->isNotOpen() : 0;
+    return outputChannel() ? outputChannel()->endJob() : 0;
 }
 
 WORD GPrinter::handleJobAbort(GJobAbort*) {

@@ -1,6 +1,7 @@
 // An output channel for the tests: it keeps what is written, counts the
-// state operations it sees, and can be made unusable or told where to
-// report its deletion.
+// state operations it sees, and can be made unusable, made to fail its
+// writes (status 5, as the spooler channel does), or told where to report
+// its deletion.
 #pragma once
 
 #include "framework/output_channel.h"
@@ -16,6 +17,11 @@ public:
     }
 
     WORD write(const BYTE* data, DWORD length, DWORD* written) override {
+        if (fFailWrites) {
+            if (written)
+                *written = 0;
+            return 5;
+        }
         fBytes.append(reinterpret_cast<const char*>(data), length);
         fBytesWritten += length;
         if (written)
@@ -36,6 +42,7 @@ public:
     int fEndJobs = 0;
     int fCloses = 0;
     bool fUsable = true;
+    bool fFailWrites = false;
 
 private:
     bool* fDeleted;

@@ -1,0 +1,418 @@
+#include "pcl5e/pcl5e.h"
+
+#include "framework/capabilities.h"
+#include "framework/configuration.h"
+#include "framework/enum_attribute.h"
+#include "framework/output_channel.h"
+#include "framework/range_attribute.h"
+#include "framework/string_attribute.h"
+#include "framework/value_attribute.h"
+#include "pcl5e/pcl_buffer.h"
+#include "pipeline/document_commands.h"
+#include "pipeline/job_commands.h"
+#include "pipeline/state.h"
+#include "platform/toolsh/vstream.h"
+
+#include <vector>
+
+namespace {
+
+constexpr DWORD kVersion = 1;
+constexpr RWClassID kWriterClass = GPcl5e::kClassNumber;
+
+// Configuration and document settings the writer reads.
+constexpr DWORD kCapabilityHolderId = 112;
+constexpr DWORD kCapabilitiesId = 136;
+constexpr DWORD kResolutionId = 249;
+constexpr DWORD kHorizontalResolutionId = 323;
+constexpr DWORD kVerticalResolutionId = 324;
+constexpr DWORD kDuplexId = 253;
+constexpr DWORD kEdgeToEdgeId = 442;
+constexpr DWORD kPatternScalingId = 277;
+constexpr DWORD kSourcePlaneId = 901;
+constexpr DWORD kMonochromeStyleId = 900;
+constexpr DWORD kDownloadModeId = 932;
+constexpr DWORD kRawStringsId = 986;
+
+// The capability bits the writer records; bit 11 says "never send duplex as
+// a PCL command" when clear, so it is kept inverted.
+constexpr int kRecordedCapabilities[] = {0, 1, 2, 3, 4, 8, 9, 10};
+constexpr int kInvertedCapability = 11;
+constexpr int kCapabilityResolutionReset = 1;
+constexpr int kCapabilityLogicalOperation = 2;
+
+constexpr DWORD kManualDuplexPadding = 200;
+
+GValueAttribute* valueAt(MPersistent* set, DWORD id) {
+    return set ? dynamic_cast<GValueAttribute*>(set->findById(id)) : nullptr;
+}
+
+}  // namespace
+
+GPcl5e::GPcl5e() {
+    createBuffer();
+    loadCapabilities();
+}
+
+GPcl5e::GPcl5e(const RWCString& name, GState* initial, GConfiguration* configuration, const DWORD& attributeId,
+               const LONG& addOnListId, LONG addOnKind, LONG addOnLoadMode)
+    : GPdl(name, initial, configuration, attributeId, addOnListId, addOnKind, addOnLoadMode) {
+    createBuffer();
+    loadCapabilities();
+    bindDeviceFontList();
+}
+
+// A copy writes through a buffer of its own.
+GPcl5e::GPcl5e(const GPcl5e& other)
+    : GPdl(other),
+      GOutputSink(other),
+      fInGl2(other.fInGl2),
+      fGl2SetUp(other.fGl2SetUp),
+      fPageScalingSent(other.fPageScalingSent),
+      fPendingPcl(other.fPendingPcl),
+      fPendingGl2(other.fPendingGl2),
+      fLogicalOperation(other.fLogicalOperation),
+      fPatternTransparency(other.fPatternTransparency),
+      fSourceTransparency(other.fSourceTransparency),
+      fClipMode(other.fClipMode),
+      fClipModeSent(other.fClipModeSent),
+      fXResolution(other.fXResolution),
+      fYResolution(other.fYResolution),
+      fDuplex(other.fDuplex),
+      fPageCount(other.fPageCount),
+      fPaperSourceSent(other.fPaperSourceSent),
+      fMediaTypeSent(other.fMediaTypeSent),
+      fEdgeToEdge(other.fEdgeToEdge),
+      fPatternScaling(other.fPatternScaling),
+      fLastRasterPatternId(other.fLastRasterPatternId),
+      fCapabilities(other.fCapabilities) {
+    std::copy(std::begin(other.fClipRect), std::end(other.fClipRect), fClipRect);
+    std::copy(std::begin(other.fWriterSettings), std::end(other.fWriterSettings), fWriterSettings);
+    createBuffer();
+}
+
+GPcl5e::~GPcl5e() {
+    pclBufferDelete(fBuffer);
+}
+
+void GPcl5e::createBuffer() {
+    pclBufferDelete(fBuffer);
+    fBuffer = pclBufferCreate(kBufferSize, this, 0);
+    fEngine.reset();
+    fEngine.setOutputBuffer(fBuffer);
+}
+
+// ---- persistence ----
+
+std::uint32_t GPcl5e::binaryStoreSize() const {
+    return GPdl::binaryStoreSize() + 24;
+}
+
+void GPcl5e::saveGuts(RWvostream& out) const {
+    GPdl::saveGuts(out);
+    out << kVersion << fLastRasterPatternId << static_cast<SHORT>(writeError()) << LONG{outputEnabled()}
+        << fXResolution << fYResolution << fWriterSettings[0] << fWriterSettings[1];
+}
+
+void GPcl5e::restoreGuts(RWvistream& in) {
+    GPdl::restoreGuts(in);
+    if (!restoreVersion(in, kVersion))
+        return;
+    SHORT patternId = 0, pendingError = 0, xResolution = 0, yResolution = 0;
+    LONG usable = 0, settings[2] = {};
+    in >> patternId >> pendingError >> usable >> xResolution >> yResolution >> settings[0] >> settings[1];
+    if (in.bad())
+        return;
+    createBuffer();
+    bindDeviceFontList();
+    loadCapabilities();
+    fLastRasterPatternId = patternId;
+    setWriteError(static_cast<WORD>(pendingError));
+    setOutputEnabled(usable);
+    fXResolution = xResolution;
+    fYResolution = yResolution;
+    fWriterSettings[0] = settings[0];
+    fWriterSettings[1] = settings[1];
+}
+
+// ---- state ----
+
+void GPcl5e::loadCapabilities() {
+    MPersistent* holder = configuration() ? configuration()->findById(kCapabilityHolderId) : nullptr;
+    MPersistent* found = holder ? holder->findById(kCapabilitiesId) : nullptr;
+    auto* capabilities = dynamic_cast<GCapabilities*>(found);
+    if (!capabilities)
+        return;
+    fCapabilities = 0;
+    for (int bit : kRecordedCapabilities) {
+        if (capabilities->isSet(static_cast<DWORD>(bit)))
+            fCapabilities |= 1u << bit;
+    }
+    if (!capabilities->isSet(kInvertedCapability))
+        fCapabilities |= 1u << kInvertedCapability;
+}
+
+void GPcl5e::resetState() {
+    fInGl2 = fGl2SetUp = fPageScalingSent = 0;
+    fPendingPcl = fPendingGl2 = 0;
+    fLogicalOperation = 240;
+    fPatternTransparency = fSourceTransparency = 1;
+    fClipMode = fClipModeSent = 0;
+    std::fill(std::begin(fClipRect), std::end(fClipRect), SHORT{0});
+    fXResolution = fYResolution = 600;
+    fDuplex = fPageCount = fPaperSourceSent = -1;
+    fMediaTypeSent.clear();
+    fEdgeToEdge = 0;
+    fPatternScaling = 1;
+}
+
+void GPcl5e::reset() {
+    GPdl::reset();
+    resetState();
+}
+
+WORD GPcl5e::takePendingError() {
+    const WORD error = writeError();
+    setWriteError(0);
+    return error;
+}
+
+int GPcl5e::containsMarkerCharacter(const std::string& text) const {
+    return text.find('\x1b') != std::string::npos;
+}
+
+// ---- output ----
+
+WORD GPcl5e::flush(PclBuffer* buffer, LONG, const BYTE* data, DWORD length) {
+    deliver(data, length);
+    if (buffer) {
+        buffer->freeBytes = buffer->capacity;
+        buffer->writePosition = buffer->storage;
+    }
+    return 0;
+}
+
+void GPcl5e::send(const char* text, std::initializer_list<LONG> values) {
+    char letter = 'A';
+    for (LONG value : values)
+        fEngine.setParameter(letter++, value);
+    fEngine.setTemplate(text);
+    fEngine.expandToBuffer();
+}
+
+// Raw strings go to the channel after everything buffered before them, and
+// only while the channel still takes output.
+void GPcl5e::writeStraight(const BYTE* data, DWORD length) {
+    pclBufferFlush(fBuffer);
+    GOutputChannel* channel = outputChannel();
+    if (!channel || !outputEnabled() || length == 0)
+        return;
+    DWORD written = 0;
+    if (const WORD status = channel->write(data, length, &written)) {
+        setOutputEnabled(0);
+        setWriteError(status);
+    }
+}
+
+void GPcl5e::sendRawStrings() {
+    MPersistent* strings = attributesFor(kDocumentStateId)->findById(kRawStringsId);
+    if (!strings)
+        return;
+    auto items = strings->createIterator();
+    while (items->advance()) {
+        if (auto* text = dynamic_cast<GStringAttribute*>(items->current()))
+            writeStraight(reinterpret_cast<const BYTE*>(text->value().data()),
+                          static_cast<DWORD>(text->value().length()));
+    }
+}
+
+// ---- modes ----
+
+void GPcl5e::enterPclMode(DWORD mask, bool forgetSetUp) {
+    if (forgetSetUp)
+        fGl2SetUp = 0;
+    if (fInGl2) {
+        send("#1B%%0A");
+        fInGl2 = 0;
+    }
+    const DWORD due = mask & fPendingPcl;
+    if (due & kPendingLogicalOperation && hasCapability(kCapabilityLogicalOperation))
+        send("#1B*l%fA%A0O", {fLogicalOperation});
+    if (due & kPendingSourceTransparency)
+        send("#1B*v%f1B-%A0N", {0, fSourceTransparency});
+    if (due & kPendingPatternTransparency)
+        send("#1B*v%f1C-%A0O", {0, 0, fPatternTransparency});
+    fPendingPcl &= ~due;
+}
+
+void GPcl5e::enterGl2Mode(DWORD mask) {
+    if (mask & 1u) {
+        if (fSourceTransparency != 1)
+            fPendingPcl |= kPendingSourceTransparency;
+        fSourceTransparency = 1;
+    }
+    if (!fInGl2) {
+        send("#1B%%B");
+        fInGl2 = 1;
+        if (!fGl2SetUp)
+            sendGl2Defaults();
+    }
+    sendPendingGl2(mask);
+}
+
+// The anchor of GL/2 fills lines up with the PCL pattern reference point:
+// C = w - ((x0 - 4) mod w), with w the dither matrix width and x0 the left
+// edge of the printable area. Until a dither matrix is chosen, w is 1.
+void GPcl5e::sendGl2Defaults() {
+    if (!fPageScalingSent) {
+        send("SC0,%f1016A/1 10000/+%F6,0,-%f1016B/1 10000/+%F6,2", {fXResolution, fYResolution});
+        send("IR0,100,0,100");
+    }
+    const LONG ditherWidth = 1;
+    const LONG printableLeft = 0;
+    const LONG anchorX = ditherWidth - (((printableLeft - 4) % ditherWidth) + ditherWidth) % ditherWidth;
+    if (hasCapability(kCapabilityResolutionReset))
+        send("WUAC%fC%A0,%fD%A0SP1PP1PW0TD1IW", {0, 0, anchorX, 4});
+    else
+        send("WUAC%fC%A0,%fD%A0SP1PW0TD1IW", {0, 0, anchorX, 4});
+    fGl2SetUp = 1;
+}
+
+void GPcl5e::sendPendingGl2(DWORD mask) {
+    const DWORD due = mask & fPendingGl2;
+    if (due & kPendingMergeControl && hasCapability(kCapabilityLogicalOperation))
+        send("MC1,%fA%A0", {fLogicalOperation});
+    if (due & kPendingGl2Transparency)
+        send("TR%fB%A0", {0, fPatternTransparency});
+    if (due & kPendingInputWindow) {
+        if (fClipMode == 1)
+            send("IW%fC1-%A0,%fD1-%A0,%fE%A0,%fF%A0", {0, 0, fClipRect[0], fClipRect[1], fClipRect[2], fClipRect[3]});
+        else
+            send("IW");
+        fClipModeSent = fClipMode;
+    }
+    fPendingGl2 &= ~due;
+}
+
+void GPcl5e::setMode(int mode) {
+    if (mode == 0 && fInGl2)
+        enterPclMode(0, false);
+    else if (mode == 1 && !fInGl2)
+        enterGl2Mode(0);
+}
+
+// ---- the job ----
+
+WORD GPcl5e::handleDocumentStart(GDocumentStart* start) {
+    if (const WORD status = GPdl::handleDocumentStart(start))
+        return status;
+    GAttributeComposite* document = attributesFor(kDocumentStateId);
+    MPersistent* resolution = document->findById(kResolutionId);
+    GValueAttribute* horizontal = valueAt(resolution, kHorizontalResolutionId);
+    GValueAttribute* vertical = valueAt(resolution, kVerticalResolutionId);
+    fXResolution = horizontal && vertical ? horizontal->value() : 600;
+    fYResolution = horizontal && vertical ? vertical->value() : 600;
+    GValueAttribute* duplex = valueAt(document, kDuplexId);
+    fDuplex = duplex ? duplex->value() : 0;
+    if (GValueAttribute* edge = valueAt(document, kEdgeToEdgeId))
+        fEdgeToEdge = edge->value() == 1;
+    if (GValueAttribute* scaling = valueAt(document, kPatternScalingId))
+        fPatternScaling = scaling->value() == 1;
+
+    if (hasCapability(kCapabilityResolutionReset))
+        send("#1BE#1B*l1R#1B&u%fA%A0D#1B*t%fA%A0R", {fYResolution});
+    else
+        send("#1BE#1B&u%fA%A0D#1B*t%fA%A0R", {fYResolution});
+    if (GValueAttribute* sourcePlane = valueAt(document, kSourcePlaneId))
+        send("#1B*o%fA%A0M", {sourcePlane->value()});
+    if (GValueAttribute* style = valueAt(document, kMonochromeStyleId))
+        send("#1B&b%fA%A0F", {style->value()});
+    if (GValueAttribute* downloadMode = valueAt(document, kDownloadModeId))
+        budget().setMode(static_cast<WORD>(downloadMode->value()));
+    fPaperSourceSent = -1;
+    fMediaTypeSent.clear();
+    fPageCount = 0;
+    enterDocument();
+    sendRawStrings();
+    return takePendingError();
+}
+
+// The buffer is emptied before the stage leaves the document, since leaving
+// lets go of a channel the writer only borrowed.
+WORD GPcl5e::handleDocumentEnd(GDocumentEnd*) {
+    sendRawStrings();
+    pclBufferFlush(fBuffer);
+    leaveDocument();
+    leaveJob();
+    const WORD pending = takePendingError();
+    if (!ownsOutputChannel())
+        return pending;
+    const WORD closed = outputChannel()->close();
+    setOutputChannel(nullptr, false);
+    return closed ? closed : pending;
+}
+
+WORD GPcl5e::handleManualDuplexFirstHalf(GManualDuplexFirstHalf*) {
+    const std::vector<BYTE> padding(kManualDuplexPadding, 0);
+    pclBufferPutBytes(fBuffer, padding.data(), static_cast<LONG>(padding.size()));
+    pclBufferFlush(fBuffer);
+    if (const WORD pending = takePendingError())
+        return pending;
+    return outputChannel() ? outputChannel()->endJob() : 0;
+}
+
+// A page starts in PCL mode, and the next GL/2 entry sends the GL/2
+// defaults again.
+WORD GPcl5e::handlePageStart(GPageStart* page) {
+    if (const WORD status = GPdl::handlePageStart(page))
+        return status;
+    enterPclMode(0, true);
+    return takePendingError();
+}
+
+WORD GPcl5e::handleJobAbort(GJobAbort* abort) {
+    if (isInJob()) {
+        pclBufferFlush(fBuffer);
+        leaveJob();
+        fScanlineBlock = 0;
+        fPathDepth = 0;
+        fClipPath = 0;
+    }
+    leaveDocument();
+    const WORD status = GPeripheral::handleJobAbort(abort);
+    if (ownsOutputChannel())
+        setOutputChannel(nullptr, false);
+    const WORD pending = takePendingError();
+    return status ? status : pending;
+}
+
+WORD GPcl5e::handlePassThrough(GPassThroughCommand* command) {
+    if (command->targetClass() != kWriterClass)
+        return 0;
+    writeStraight(command->data(), command->length());
+    return takePendingError();
+}
+
+WORD GPcl5e::handleValueAttribute(GValueAttribute* attribute) {
+    attribute->setModified(0);
+    return takePendingError();
+}
+
+WORD GPcl5e::handleStringAttribute(GStringAttribute* attribute) {
+    attribute->setModified(0);
+    return takePendingError();
+}
+
+WORD GPcl5e::handleRangeAttribute(GRangeAttribute* attribute) {
+    attribute->setModified(0);
+    return takePendingError();
+}
+
+WORD GPcl5e::handleEnumAttribute(GEnumAttribute* enumeration) {
+    auto choices = enumeration->createIterator();
+    while (choices->advance()) {
+        if (GAttribute* choice = asAttribute(choices->current()))
+            choice->setModified(0);
+    }
+    return takePendingError();
+}

@@ -1,0 +1,174 @@
+#include "pipeline/pdl.h"
+
+#include "framework/configuration.h"
+#include "framework/os_factory.h"
+#include "framework/output_channel.h"
+#include "framework/value_attribute.h"
+#include "pipeline/document_commands.h"
+#include "pipeline/job_commands.h"
+#include "pipeline/state_commands.h"
+#include "platform/toolsh/vstream.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr DWORD kVersion = 1;
+constexpr DWORD kBytesPerBudgetUnit = 10485;
+// Until this many bytes are written the channel flushes its page after every
+// buffer, so the printer starts early; later, after every this-many-plus-two
+// bytes, so that a long job does not flush on every buffer.
+constexpr DWORD kEveryBufferUpTo = 99999;
+constexpr DWORD kFlushStep = 100001;
+
+constexpr BYTE kGreyLevels[16] = {0, 5, 10, 15, 80, 85, 90, 95, 160, 165, 170, 175, 240, 245, 252, 255};
+
+bool isEnd(const GCommand* command) {
+    return command->isA() == GDocumentEnd::kClassNumber || command->isA() == GPageEnd::kClassNumber;
+}
+
+}  // namespace
+
+GPdl::GPdl() {
+    bindDeviceFontList();
+}
+
+GPdl::GPdl(const RWCString& name, GState* initial, GConfiguration* configuration, const DWORD& attributeId,
+           const LONG& addOnListId, LONG addOnKind, LONG addOnLoadMode)
+    : GPeripheralComposite(name, initial, configuration, attributeId, addOnListId, addOnKind, addOnLoadMode) {
+    bindDeviceFontList();
+}
+
+GPdl::GPdl(const GPdl& other)
+    : GPeripheralComposite(other),
+      fJobFlag(other.fJobFlag),
+      fScanlineBlock(other.fScanlineBlock),
+      fPathDepth(other.fPathDepth),
+      fClipPath(other.fClipPath),
+      fPeriodicFlush(other.fPeriodicFlush) {
+    bindDeviceFontList();
+}
+
+GPdl& GPdl::operator=(const GPdl& other) {
+    if (this == &other)
+        return *this;
+    GPeripheralComposite::operator=(other);
+    fJobFlag = other.fJobFlag;
+    fScanlineBlock = other.fScanlineBlock;
+    fPathDepth = other.fPathDepth;
+    fClipPath = other.fClipPath;
+    fPeriodicFlush = other.fPeriodicFlush;
+    fRenderDevice = nullptr;
+    fBudget = GDownloadBudget();
+    fDeviceFonts = GDeviceFontListComposite();
+    bindDeviceFontList();
+    return *this;
+}
+
+// ---- persistence ----
+
+std::uint32_t GPdl::binaryStoreSize() const {
+    return GPeripheralComposite::binaryStoreSize() + 4 + 4 + 4 + 2 + 4;
+}
+
+void GPdl::saveGuts(RWvostream& out) const {
+    GPeripheralComposite::saveGuts(out);
+    out << kVersion << LONG{fJobFlag} << LONG{fScanlineBlock} << fPathDepth << LONG{fClipPath};
+}
+
+void GPdl::restoreGuts(RWvistream& in) {
+    GPeripheralComposite::restoreGuts(in);
+    if (!restoreVersion(in, kVersion))
+        return;
+    LONG jobFlag = 0, scanlineBlock = 0, clipPath = 0;
+    SHORT pathDepth = 0;
+    in >> jobFlag >> scanlineBlock >> pathDepth >> clipPath;
+    if (in.bad())
+        return;
+    fJobFlag = jobFlag;
+    fScanlineBlock = scanlineBlock;
+    fPathDepth = pathDepth;
+    fClipPath = clipPath;
+    bindDeviceFontList();
+}
+
+bool GPdl::equalContents(const MPersistent* other) const {
+    if (!GPeripheralComposite::equalContents(other))
+        return false;
+    const auto& writer = static_cast<const GPdl&>(*other);
+    return fJobFlag == writer.fJobFlag && fScanlineBlock == writer.fScanlineBlock &&
+           fPathDepth == writer.fPathDepth && fClipPath == writer.fClipPath &&
+           fPeriodicFlush == writer.fPeriodicFlush;
+}
+
+void GPdl::bindDeviceFontList() {
+    MPersistent* found = configuration() ? configuration()->findById(GDeviceFontListComposite::kDefaultId) : nullptr;
+    fBoundDeviceFonts = found && found->isA() == GDeviceFontListComposite::kClassNumber
+                            ? static_cast<GDeviceFontListComposite*>(found)
+                            : &fDeviceFonts;
+}
+
+BYTE GPdl::greyLevel(LONG shade) const {
+    return kGreyLevels[static_cast<DWORD>(shade - 1) & 15];
+}
+
+// ---- the job ----
+
+WORD GPdl::handleDocumentStart(GDocumentStart* start) {
+    fJobFlag = 1;
+    if (GOSFactory* services = GOSFactory::instance(); services && services->reservedQuery(0, 0))
+        fPeriodicFlush = 0;
+    fRenderDevice = start->renderDevice();
+    fOutputEnabled = 1;
+    fWriteError = 0;
+    fLastFlushCount = 0;
+    if (const WORD status = bindOutputChannel(start))
+        return status;
+    auto* memory = dynamic_cast<GValueAttribute*>(configuration()->findById(kDownloadMemoryId));
+    if (memory)
+        fBudget.setLimit(static_cast<DWORD>(std::max<LONG>(0, memory->value() * LONG{kBytesPerBudgetUnit})));
+    fBudget.reset();
+    return 0;
+}
+
+void GPdl::leaveJob() {
+    fJobFlag = 0;
+    fRenderDevice = nullptr;
+}
+
+GCommand* GPdl::writerProcess(GCommand* command) {
+    if (isEnd(command)) {
+        forEachChild([&](GPeripheral* child) { command = child->process(command); });
+        if (const WORD status = command->dispatchTo(this))
+            return new GErrorCommand(status, command, 0);
+        return command;
+    }
+    if (const WORD status = command->dispatchTo(this))
+        return new GErrorCommand(status, command, 0);
+    forEachChild([&](GPeripheral* child) { command = child->process(command); });
+    return command;
+}
+
+void GPdl::deliver(const BYTE* data, DWORD length) {
+    if (length == 0)
+        return;
+    GOutputChannel* channel = outputChannel();
+    if (fOutputEnabled && channel) {
+        DWORD written = 0;
+        if (const WORD status = channel->write(data, length, &written)) {
+            fOutputEnabled = 0;
+            fWriteError = status;
+        }
+    }
+    if (fPeriodicFlush && channel)
+        paceFlush();
+}
+
+void GPdl::paceFlush() {
+    GOutputChannel* channel = outputChannel();
+    const DWORD written = channel->bytesWritten();
+    if (written > kEveryBufferUpTo && written - fLastFlushCount < kFlushStep)
+        return;
+    channel->endJob();
+    fLastFlushCount = written;
+}

@@ -1,0 +1,98 @@
+// The base of the page-description writers (PCL 5e, PCL XL, PostScript): a
+// stage composite whose child stages see page and document ends before the
+// writer and every other command after it. The base binds the writer to its
+// output channel at document start, keeps the printer-memory budget for
+// downloaded fonts and the state flags the writers' handlers share, and
+// delivers a writer's buffered output to the channel.
+//
+// Delivery: the first failed channel write stops all later output of the
+// job and is kept as the writer's write error.
+#pragma once
+
+#include "framework/device_font_list_composite.h"
+#include "framework/download_budget.h"
+#include "pipeline/peripheral_composite.h"
+
+#include <string>
+
+class GRenderDevice;
+
+class GPdl : public GPeripheralComposite {
+    PD_ABSTRACT_CLASS(GPdl, GPeripheralComposite, 765)
+
+public:
+    /// The configuration entry (in tenths of a megabyte, roughly) that sets
+    /// the download budget at document start.
+    static constexpr DWORD kDownloadMemoryId = 202;
+
+    GPdl();
+    GPdl(const RWCString& name, GState* initial, GConfiguration* configuration, const DWORD& attributeId,
+         const LONG& addOnListId, LONG addOnKind, LONG addOnLoadMode);
+    /// Keeps the flags; starts with no render device, a fresh budget and an
+    /// empty device-font list.
+    GPdl(const GPdl& other);
+    GPdl& operator=(const GPdl& other);
+
+    std::uint32_t binaryStoreSize() const override;
+    void saveGuts(RWvostream& out) const override;
+    void restoreGuts(RWvistream& in) override;
+    using MPersistent::restoreGuts;
+    using MPersistent::saveGuts;
+    bool equalContents(const MPersistent* other) const override;
+
+    WORD handleDocumentStart(GDocumentStart* start) override;
+    /// Leaves the job state alone; each writer's page start calls it first.
+    WORD handlePageStart(GPageStart*) override { return 0; }
+    WORD handleStringAttribute(GStringAttribute*) override { return 0; }
+
+    virtual DWORD releaseBudget(DWORD n) { return fBudget.release(n); }
+    virtual DWORD consumeBudget(DWORD n) { return fBudget.consume(n); }
+    /// The grey byte of a shade index.
+    virtual BYTE greyLevel(LONG shade) const;
+    /// Whether `text` holds the writer's special character.
+    virtual int containsMarkerCharacter(const std::string&) const { return 0; }
+
+    int isInJob() const { return fJobFlag; }
+    int isInScanlines() const { return fScanlineBlock; }
+    int isInPath() const { return fPathDepth > 0; }
+    int isBuildingClipPath() const { return fClipPath; }
+    void setBuildingClipPath(int building) { fClipPath = building; }
+    /// Keeps the configuration's device-font list (id 414), or an own empty one.
+    void bindDeviceFontList();
+    GDeviceFontListComposite* deviceFonts() const { return fBoundDeviceFonts; }
+    GRenderDevice* renderDevice() const { return fRenderDevice; }
+    const GDownloadBudget& budget() const { return fBudget; }
+    GDownloadBudget& budget() { return fBudget; }
+    int periodicFlush() const { return fPeriodicFlush; }
+    WORD writeError() const { return fWriteError; }
+    int outputEnabled() const { return fOutputEnabled; }
+
+protected:
+    /// The process every writer shares: page and document ends reach the
+    /// child stages first, everything else the writer first.
+    GCommand* writerProcess(GCommand* command);
+    /// Writes `length` bytes to the channel while output is enabled, and
+    /// paces the channel's page flushes.
+    void deliver(const BYTE* data, DWORD length);
+    /// Ends the job: the job flag and the document's render device go.
+    void leaveJob();
+    void setWriteError(WORD error) { fWriteError = error; }
+    void setOutputEnabled(int enabled) { fOutputEnabled = enabled; }
+
+    int fJobFlag = 0;
+    int fScanlineBlock = 0;
+    SHORT fPathDepth = 0;
+    int fClipPath = 0;
+
+private:
+    void paceFlush();
+
+    GDeviceFontListComposite fDeviceFonts;  // the writer's own list, never handed to a holder
+    GDeviceFontListComposite* fBoundDeviceFonts = nullptr;  // borrowed: the configuration's or fDeviceFonts
+    GRenderDevice* fRenderDevice = nullptr;                  // borrowed from the document start
+    GDownloadBudget fBudget;
+    int fPeriodicFlush = 1;
+    int fOutputEnabled = 1;
+    WORD fWriteError = 0;
+    DWORD fLastFlushCount = 0;
+};

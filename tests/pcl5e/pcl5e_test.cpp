@@ -1,0 +1,275 @@
+#include "pcl5e/pcl5e.h"
+
+#include "framework/capabilities.h"
+#include "framework/configuration.h"
+#include "framework/framework_classes.h"
+#include "framework/provider_registry.h"
+#include "framework/string_attribute.h"
+#include "framework/value_attribute.h"
+#include "pcl5e/pcl5e_classes.h"
+#include "pipeline/document_commands.h"
+#include "pipeline/job_commands.h"
+#include "pipeline/pipeline_classes.h"
+#include "pipeline/printer.h"
+#include "pipeline/state.h"
+#include "pipeline/state_commands.h"
+#include "platform/toolsh/byte_buffers.h"
+#include "platform/toolsh/object_io.h"
+#include "tests/support/memory_channel.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Registration : public ::testing::Environment {
+public:
+    void SetUp() override {
+        registerFrameworkClasses();
+        registerPipelineClasses();
+        registerPcl5eClasses();
+    }
+    void TearDown() override {
+        unregisterPcl5eClasses();
+        unregisterPipelineClasses();
+        unregisterFrameworkClasses();
+    }
+};
+
+const auto* const gRegistration = ::testing::AddGlobalTestEnvironment(new Registration);
+
+/// A PJL stage stand-in that writes nothing.
+class SilentStage : public GPeripheral {
+public:
+    explicit SilentStage(const DWORD& id) : GPeripheral(id) {}
+    DWORD featureFlags() const override { return 0; }
+    GPeripheral* newSpecies() const override { return new SilentStage(0); }
+    GPeripheral* copy() const override { return new SilentStage(*this); }
+};
+
+GConfiguration* configurationWithCapabilities(std::initializer_list<DWORD> bits) {
+    auto* configuration = new GConfiguration(198);
+    auto* holder = new GConfiguration(112);
+    auto* capabilities = new GCapabilities(136, 16);
+    for (DWORD bit : bits)
+        capabilities->set(bit);
+    holder->add(capabilities);
+    configuration->add(holder);
+    return configuration;
+}
+
+/// A printer stage with a silent PJL stage and a PCL 5e writer, printing
+/// into a memory channel.
+class Pcl5eJob : public ::testing::Test {
+protected:
+    void build(GConfiguration* writerConfiguration = nullptr) {
+        fPrinter.add(new SilentStage(GPrinter::kPjlStageId));
+        fWriter = new GPcl5e("PCL", nullptr, writerConfiguration, GPrinter::kWriterStageId, 0, 6, 2);
+        fPrinter.add(fWriter);
+        fChannel.open(u"job");
+    }
+
+    /// Sends the command; answers the error code it came back with, or 0.
+    WORD send(GCommand* command) {
+        std::unique_ptr<GCommand> result(fPrinter.process(command));
+        WORD code = 0;
+        if (result.get() != command && result->isA() == GErrorCommand::kClassNumber)
+            code = static_cast<GErrorCommand*>(result.get())->errorCode();
+        if (result.get() == command)
+            result.release();
+        return code;
+    }
+
+    WORD startDocument(GState* documentState = nullptr) {
+        auto* start = new GDocumentStart(u"job", u"LPT1:", nullptr, documentState, 0);
+        start->setOutputChannel(&fChannel);
+        fCommands.emplace_back(start);
+        return send(start);
+    }
+
+    WORD sendNew(GCommand* command) {
+        fCommands.emplace_back(command);
+        return send(command);
+    }
+
+    MemoryChannel fChannel;
+    GPrinter fPrinter{1};
+    GPcl5e* fWriter = nullptr;
+    std::vector<GCountedRef> fCommands;
+};
+
+const std::string kJobStart = "\x1b" "E" "\x1b&u600D" "\x1b*t600R";
+
+TEST_F(Pcl5eJob, AJobStartsWithResetAndResolution) {
+    build();
+    EXPECT_EQ(startDocument(), 0);
+    EXPECT_EQ(sendNew(new GPageStart(0)), 0);
+    EXPECT_EQ(sendNew(new GPageEnd(0)), 0);
+    EXPECT_EQ(sendNew(new GDocumentEnd(0)), 0);
+    EXPECT_EQ(fChannel.fBytes, kJobStart);
+    EXPECT_EQ(fWriter->isInJob(), 0);
+}
+
+TEST_F(Pcl5eJob, CapabilityOneAddsTheResolutionReset) {
+    build(configurationWithCapabilities({1}));
+    startDocument();
+    sendNew(new GDocumentEnd(0));
+    EXPECT_EQ(fChannel.fBytes, "\x1b" "E" "\x1b*l1R" "\x1b&u600D" "\x1b*t600R");
+}
+
+TEST_F(Pcl5eJob, ResolutionComesFromTheDocumentWhenBothAxesAreThere) {
+    const struct {
+        std::vector<std::pair<DWORD, SHORT>> axes;
+        std::string expected;
+    } cases[] = {
+        {{{323, 300}, {324, 1200}}, "\x1b" "E" "\x1b&u1200D" "\x1b*t1200R"},
+        {{{323, 300}}, kJobStart},
+        {{}, kJobStart},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        GPrinter printer(1);
+        printer.add(new SilentStage(GPrinter::kPjlStageId));
+        printer.add(new GPcl5e("PCL", nullptr, nullptr, GPrinter::kWriterStageId, 0, 6, 2));
+        MemoryChannel channel;
+        channel.open(u"job");
+        auto* state = new GState(246);
+        auto* resolution = new GAttributeComposite(249);
+        for (auto [id, value] : c.axes)
+            resolution->add(new GValueAttribute(value, id));
+        state->add(resolution);
+        GCountedRef start(new GDocumentStart(u"job", u"LPT1:", nullptr, state, 0));
+        static_cast<GDocumentStart*>(start.get())->setOutputChannel(&channel);
+        printer.process(static_cast<GCommand*>(start.get()));
+        GCountedRef end(new GDocumentEnd(0));
+        printer.process(static_cast<GCommand*>(end.get()));
+        EXPECT_EQ(channel.fBytes, c.expected);
+    }
+}
+
+TEST_F(Pcl5eJob, RawStringsGoOutAtStartAndEndAfterWhatWasBuffered) {
+    build();
+    auto* state = new GState(246);
+    auto* strings = new GAttributeComposite(986);
+    strings->add(new GStringAttribute("<one>", 1));
+    strings->add(new GStringAttribute("<two>", 2));
+    state->add(strings);
+    startDocument(state);
+    fWriter->send("#1B&l1X");
+    sendNew(new GDocumentEnd(0));
+    EXPECT_EQ(fChannel.fBytes, kJobStart + "<one><two>" + "\x1b&l1X" + "<one><two>");
+}
+
+TEST_F(Pcl5eJob, TheGl2DefaultsGoOutOnceUntilAPageStartRearmsThem) {
+    build();
+    startDocument();
+    const std::string entry = "\x1b%B";
+    // 1016 / 600 + 1/10000 as format F6.
+    const std::string defaults = "SC0,1.6934,0,-1.6934,2IR0,100,0,100WUAC1,4SP1PW0TD1IW";
+    fWriter->enterGl2Mode(0);
+    fWriter->enterGl2Mode(0);
+    fWriter->enterPclMode(0, false);
+    fWriter->enterGl2Mode(0);
+    sendNew(new GPageStart(0));
+    fWriter->enterGl2Mode(0);
+    sendNew(new GDocumentEnd(0));
+    EXPECT_EQ(fChannel.fBytes,
+              kJobStart + entry + defaults + "\x1b%0A" + entry + "\x1b%0A" + entry + defaults);
+}
+
+TEST_F(Pcl5eJob, AFailedWriteSurfacesOnceAndStopsTheOutput) {
+    build();
+    startDocument();
+    fChannel.fFailWrites = true;
+    auto* raw = new GPassThroughCommand(reinterpret_cast<const BYTE*>("raw"), 3, GPcl5e::kClassNumber, 0);
+    raw->ownData();
+    EXPECT_EQ(sendNew(raw), 5);
+    fChannel.fFailWrites = false;
+    const std::string before = fChannel.fBytes;
+    EXPECT_EQ(sendNew(new GPageStart(0)), 0);
+    fWriter->send("#1BE");
+    EXPECT_EQ(sendNew(new GDocumentEnd(0)), 0);
+    EXPECT_EQ(fChannel.fBytes, before);
+}
+
+TEST_F(Pcl5eJob, PassThroughIsHonouredOnlyForThisWritersClass) {
+    build();
+    startDocument();
+    for (RWClassID target : {RWClassID{767}, RWClassID{768}, GPcl5e::kClassNumber}) {
+        auto* raw = new GPassThroughCommand(reinterpret_cast<const BYTE*>("[raw]"), 5, target, 0);
+        raw->ownData();
+        EXPECT_EQ(sendNew(raw), 0);
+    }
+    EXPECT_EQ(fChannel.fBytes, kJobStart + "[raw]");
+}
+
+/// Makes unusable channels.
+class UnusableProvider : public GProvider {
+public:
+    GProvider* newSpecies() const override { return nullptr; }
+    GProvider* copy() const override { return nullptr; }
+    DWORD capabilities() const override { return 1; }
+    std::unique_ptr<GOutputChannel> createChannel(GRenderDevice*, const std::string&, DWORD,
+                                                  const std::u16string&) override {
+        auto channel = std::make_unique<MemoryChannel>();
+        channel->fUsable = false;
+        return channel;
+    }
+};
+
+TEST(Pcl5eWriter, AnUnusableChannelGives0x259) {
+    UnusableProvider provider;
+    ASSERT_EQ(GProviderRegistry::instance().add(&provider, "Unusable"), 0);
+    GPcl5e writer;
+    auto* start = new GDocumentStart(u"job", u"NUL:", nullptr, 0);
+    std::unique_ptr<GCommand> result(writer.process(start));
+    ASSERT_EQ(result->isA(), GErrorCommand::kClassNumber);
+    EXPECT_EQ(static_cast<GErrorCommand*>(result.get())->errorCode(), 0x259);
+    GProviderRegistry::instance().remove("Unusable");
+}
+
+TEST(Pcl5eWriter, PageFlushesFollowEveryBufferThenEveryHundredThousandBytes) {
+    GPcl5e writer;
+    MemoryChannel channel;
+    channel.open(u"job");
+    GCountedRef start(new GDocumentStart(u"job", u"LPT1:", nullptr, 0));
+    static_cast<GDocumentStart*>(start.get())->setOutputChannel(&channel);
+    writer.process(static_cast<GCommand*>(start.get()));
+    const struct {
+        DWORD bytes;
+        int endJobsAfter;
+    } steps[] = {
+        {99'998, 1}, {1, 2},        // 99,999 written: still every buffer
+        {1, 2},                     // 100,000: 1 since the last flush
+        {100'000, 3},               // 200,000: 100,001 since the last
+        {100'000, 3}, {1, 4},       // 300,001: 100,001 since the last
+    };
+    for (const auto& step : steps) {
+        const std::vector<BYTE> data(step.bytes, 'x');
+        writer.flush(nullptr, 0, data.data(), static_cast<DWORD>(data.size()));
+        SCOPED_TRACE(channel.bytesWritten());
+        EXPECT_EQ(channel.fEndJobs, step.endJobsAfter);
+    }
+}
+
+TEST(Pcl5eWriter, StoresTheSizeItClaimsAndRestoresItsSettings) {
+    GPcl5e writer("PCL", nullptr, configurationWithCapabilities({2}), 101, 0, 6, 2);
+    RWMemoryBuffer buffer;
+    RWbostream out(buffer);
+    writer.saveGuts(out);
+    EXPECT_EQ(writer.binaryStoreSize(), buffer.bytes().size());
+
+    RWMemoryBuffer image;
+    RWbostream imageOut(image);
+    rwWriteObject(imageOut, &writer);
+    RWMemoryReader source(image.bytes());
+    RWbistream in(source);
+    std::unique_ptr<GPcl5e> restored(rwReadObjectAs<GPcl5e>(in));
+    ASSERT_TRUE(in.good());
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->name(), RWCString("PCL"));
+    EXPECT_TRUE(restored->hasCapability(2));
+    EXPECT_EQ(restored->xResolution(), 600);
+    EXPECT_TRUE(restored->isKindOf(765));
+}
+
+}  // namespace
