@@ -10,10 +10,6 @@ bool isCommand(const MPersistent* object) {
 }
 }  // namespace
 
-GCommandComposite::GCommandComposite(const GCommandComposite& other) : GCommand(other) {
-    fChildren = other.fChildren;
-}
-
 std::uint32_t GCommandComposite::binaryStoreSize() const {
     return GCommand::binaryStoreSize() + 4 + rwStoreSize(&fChildren);
 }
@@ -123,16 +119,4 @@ int GCommandComposite::replaceByKind(RWClassID classId, const MPersistent* repla
 
 void GCommandComposite::clear() {
     fChildren.clear();
-}
-
-MPersistent* GCommandComposite::collectByClass(RWClassID classId, MPersistent* into) {
-    return fChildren.collectByClass(classId, into);
-}
-
-MPersistent* GCommandComposite::collectById(DWORD id, MPersistent* into) {
-    return fChildren.collectById(id, into);
-}
-
-MPersistent* GCommandComposite::collectByKind(RWClassID classId, MPersistent* into) {
-    return fChildren.collectByKind(classId, into);
 }

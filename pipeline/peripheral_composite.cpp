@@ -29,7 +29,7 @@ bool endsThePass(const GCommand* command) {
 GPeripheralComposite::GPeripheralComposite() : GPeripheralComposite(0) {}
 
 GPeripheralComposite::GPeripheralComposite(const DWORD& attributeId)
-    : GPeripheral(attributeId),
+    : MEmbeddedChildren(attributeId),
       fOwnWorking(workingAttributes()),
       fOwnInitial(initialAttributes()),
       fOwnConfiguration(new GConfiguration(kConfigurationId)) {
@@ -39,7 +39,7 @@ GPeripheralComposite::GPeripheralComposite(const DWORD& attributeId)
 GPeripheralComposite::GPeripheralComposite(const RWCString& name, GState* initial, GConfiguration* configuration,
                                            const DWORD& attributeId, const LONG& addOnListId, LONG addOnKind,
                                            LONG addOnLoadMode)
-    : GPeripheral(name, initial, configuration, attributeId, addOnListId, addOnKind, addOnLoadMode),
+    : MEmbeddedChildren(name, initial, configuration, attributeId, addOnListId, addOnKind, addOnLoadMode),
       fOwnWorking(workingAttributes()),
       fOwnInitial(initialAttributes()),
       fOwnConfiguration(GPeripheral::configuration()) {
@@ -47,11 +47,10 @@ GPeripheralComposite::GPeripheralComposite(const RWCString& name, GState* initia
 }
 
 GPeripheralComposite::GPeripheralComposite(const GPeripheralComposite& other)
-    : GPeripheral(other),
+    : MEmbeddedChildren(other),
       fOwnWorking(other.fOwnWorking),
       fOwnInitial(other.fOwnInitial),
       fOwnConfiguration(other.fOwnConfiguration) {
-    fChildren = other.fChildren;
     fDocumentStages = other.fDocumentStages;
 }
 
@@ -202,18 +201,6 @@ void GPeripheralComposite::clear() {
     fChildren.clear();
     fDocumentStages.clear();
     configurationChanged(this);
-}
-
-MPersistent* GPeripheralComposite::collectByClass(RWClassID classId, MPersistent* into) {
-    return fChildren.collectByClass(classId, into);
-}
-
-MPersistent* GPeripheralComposite::collectById(DWORD id, MPersistent* into) {
-    return fChildren.collectById(id, into);
-}
-
-MPersistent* GPeripheralComposite::collectByKind(RWClassID classId, MPersistent* into) {
-    return fChildren.collectByKind(classId, into);
 }
 
 // ---- the pipeline ----

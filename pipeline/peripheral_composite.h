@@ -5,10 +5,10 @@
 // own settings followed by every child's, rebuilt whenever one changes.
 #pragma once
 
-#include "framework/composite.h"
+#include "framework/embedded_children.h"
 #include "pipeline/peripheral.h"
 
-class GPeripheralComposite : public GPeripheral {
+class GPeripheralComposite : public MEmbeddedChildren<GPeripheral> {
     PD_PERSISTENT_CLASS(GPeripheralComposite, GPeripheral, 770)
 
 public:
@@ -39,20 +39,6 @@ public:
     int replace(const MPersistent* old, const MPersistent* replacement) override;
     int replaceByKind(RWClassID classId, const MPersistent* replacement) override;
     void clear() override;
-    MPersistent* findById(DWORD id) const override { return fChildren.findById(id); }
-    MPersistent* findByClass(RWClassID classId) const override { return fChildren.findByClass(classId); }
-    MPersistent* findEqual(const MPersistent* model) const override { return fChildren.findEqual(model); }
-    MPersistent* findByKind(RWClassID classId) const override { return fChildren.findByKind(classId); }
-    MPersistent* collectByClass(RWClassID classId, MPersistent* into) override;
-    MPersistent* collectById(DWORD id, MPersistent* into) override;
-    MPersistent* collectByKind(RWClassID classId, MPersistent* into) override;
-    MPersistent* selectById(DWORD id) override { return fChildren.selectById(id); }
-    MPersistent* selectByClass(RWClassID classId) override { return fChildren.selectByClass(classId); }
-    MPersistent* selectByKind(RWClassID classId) override { return fChildren.selectByKind(classId); }
-    MPersistent* asComposite() override { return this; }
-    DWORD entries() const override { return fChildren.entries(); }
-    DWORD treeSize() const override { return fChildren.treeSize(); }
-    std::unique_ptr<MPersistentIterator> createIterator() const override { return fChildren.createIterator(); }
 
     GCommand* process(GCommand* command) override;
     void setInitialAttributes(GState* attributes) override;
@@ -65,7 +51,6 @@ public:
     GScaleFactors pageScale(GState* documentState, GState* pageState, LONG pageNumber, LONG* answered) override;
     DWORD featureFlags() const override;
 
-    const MPersistentComposite& children() const { return fChildren; }
     const MPersistentComposite& documentStages() const { return fDocumentStages; }
 
 protected:
@@ -85,7 +70,6 @@ private:
     GCountedRef fOwnWorking;
     GCountedRef fOwnInitial;
     GCountedRef fOwnConfiguration;
-    MPersistentComposite fChildren;        // never handed to a holder
     MPersistentComposite fDocumentStages;  // never handed to a holder
 };
 
