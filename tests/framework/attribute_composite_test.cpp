@@ -1,6 +1,7 @@
 #include "framework/attribute_composite.h"
 
 #include "test_objects.h"
+#include "tests/support/stored_bytes.h"
 
 #include <gtest/gtest.h>
 

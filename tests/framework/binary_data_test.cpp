@@ -1,6 +1,7 @@
 #include "framework/binary_data.h"
 
 #include "test_objects.h"
+#include "tests/support/stored_bytes.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 #include "framework/attribute_composite.h"
 #include "framework/enum_attribute.h"
 #include "test_objects.h"
+#include "tests/support/stored_bytes.h"
 
 #include <gtest/gtest.h>
 

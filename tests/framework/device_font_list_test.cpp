@@ -5,8 +5,8 @@
 #include "framework/persistable_long.h"
 #include "framework/string_attribute.h"
 
-#include "stored_bytes.h"
 #include "test_objects.h"
+#include "tests/support/stored_bytes.h"
 
 #include <gtest/gtest.h>
 

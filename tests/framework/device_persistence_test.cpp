@@ -16,14 +16,13 @@
 #include "framework/string_attribute.h"
 #include "framework/tray.h"
 
-#include "platform/toolsh/file.h"
-#include "stored_bytes.h"
 #include "test_objects.h"
+#include "tests/support/round_trip.h"
+#include "tests/support/stored_bytes.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
 #include <functional>
 #include <random>
 
@@ -149,42 +148,9 @@ protected:
     std::unique_ptr<MPersistent> fObject{GetParam().make()};
 };
 
-template <class Writer, class Reader>
-std::unique_ptr<MPersistent> throughMemory(const MPersistent* object) {
-    RWMemoryBuffer buffer;
-    {
-        Writer out(buffer);
-        rwWriteObject(out, object);
-        EXPECT_TRUE(out.good());
-    }
-    RWMemoryReader source(buffer.bytes());
-    Reader in(source);
-    std::unique_ptr<MPersistent> restored(rwReadObjectAs<MPersistent>(in));
-    EXPECT_TRUE(in.good());
-    EXPECT_EQ(in.bytesLeft(), 0u);
-    return restored;
-}
-
-std::unique_ptr<MPersistent> throughFile(const MPersistent* object) {
-    const auto path = std::filesystem::path(::testing::TempDir()) / "device_persistence_test.bin";
-    std::filesystem::remove(path);
-    {
-        RWFile file(path.c_str());
-        rwWriteObject(file, object);
-    }
-    RWFile file(path.c_str());
-    std::unique_ptr<MPersistent> restored(dynamic_cast<MPersistent*>(rwReadObject(file)));
-    EXPECT_EQ(file.bytesLeft(), 0u);
-    std::filesystem::remove(path);
-    return restored;
-}
-
 TEST_P(EveryDeviceClass, ComesBackEqualThroughEveryStreamKind) {
-    using Trip = std::unique_ptr<MPersistent> (*)(const MPersistent*);
-    const Trip trips[] = {throughMemory<RWbostream, RWbistream>, throughMemory<RWpostream, RWpistream>,
-                          throughMemory<RWeostream, RWeistream>, throughFile};
-    for (Trip trip : trips) {
-        auto restored = trip(fObject.get());
+    for (const Medium& medium : kMedia) {
+        auto restored = medium.roundTrip(fObject.get());
         ASSERT_NE(restored, nullptr);
         EXPECT_EQ(restored->isA(), GetParam().number);
         EXPECT_TRUE(restored->equalContents(fObject.get()));

@@ -2,6 +2,7 @@
 
 #include "framework/configuration.h"
 #include "test_objects.h"
+#include "tests/support/stored_bytes.h"
 
 #include <gtest/gtest.h>
 

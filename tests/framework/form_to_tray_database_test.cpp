@@ -4,8 +4,8 @@
 #include "framework/form_to_tray_database.h"
 #include "framework/opt_media_composite.h"
 
-#include "stored_bytes.h"
 #include "test_objects.h"
+#include "tests/support/stored_bytes.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "framework/paper_handling_device.h"
 #include "framework/tray.h"
 
-#include "stored_bytes.h"
 #include "test_objects.h"
+#include "tests/support/stored_bytes.h"
 
 #include <gtest/gtest.h>
 

@@ -3,30 +3,17 @@
 
 #include "platform/toolsh/file.h"
 #include "test_objects.h"
+#include "tests/support/round_trip.h"
+#include "tests/support/stored_bytes.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 #include <random>
 
 namespace {
 
-constexpr std::uint8_t kNil = 0, kNew = 1, kRef = 2;
-
-// Builds a raw stream by hand.
-template <class... V>
-std::vector<std::uint8_t> bytesOf(V... values) {
-    RWMemoryBuffer buffer;
-    RWbostream out(buffer);
-    (out << ... << values);
-    return buffer.bytes();
-}
-
-std::vector<std::uint8_t> operator+(std::vector<std::uint8_t> a, const std::vector<std::uint8_t>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
+using namespace stored;
 
 // The stored form of a leaf with the given MPersistent and leaf versions.
 std::vector<std::uint8_t> leafBytes(DWORD id, DWORD persistentVersion = 1, DWORD leafVersion = 1) {
@@ -44,48 +31,6 @@ void expectSameShape(MPersistent* restored, MPersistent* original) {
     EXPECT_EQ(restored->findById(10), restored->findById(2)->findById(10));
     EXPECT_EQ(restored->findById(10)->referenceCount(), 1);
 }
-
-struct Medium {
-    const char* name;
-    std::function<std::unique_ptr<MPersistent>(const MPersistent*)> roundTrip;
-};
-
-template <class Writer, class Reader>
-std::unique_ptr<MPersistent> throughMemory(const MPersistent* object) {
-    RWMemoryBuffer buffer;
-    {
-        Writer out(buffer);
-        rwWriteObject(out, object);
-        EXPECT_TRUE(out.good());
-    }
-    RWMemoryReader source(buffer.bytes());
-    Reader in(source);
-    std::unique_ptr<MPersistent> restored(rwReadObjectAs<MPersistent>(in));
-    EXPECT_TRUE(in.good());
-    EXPECT_EQ(in.bytesLeft(), 0u);
-    return restored;
-}
-
-std::unique_ptr<MPersistent> throughFile(const MPersistent* object) {
-    const auto path = std::filesystem::path(::testing::TempDir()) / "persistence_test.bin";
-    std::filesystem::remove(path);
-    {
-        RWFile file(path.c_str());
-        rwWriteObject(file, object);
-    }
-    RWFile file(path.c_str());
-    std::unique_ptr<MPersistent> restored(dynamic_cast<MPersistent*>(rwReadObject(file)));
-    EXPECT_EQ(file.bytesLeft(), 0u);
-    std::filesystem::remove(path);
-    return restored;
-}
-
-const Medium kMedia[] = {
-    {"portable", throughMemory<RWpostream, RWpistream>},
-    {"binary", throughMemory<RWbostream, RWbistream>},
-    {"endian", throughMemory<RWeostream, RWeistream>},
-    {"file", throughFile},
-};
 
 class EveryMedium : public ::testing::TestWithParam<Medium> {};
 

@@ -2,24 +2,14 @@
 
 #include "framework/enum_attribute.h"
 #include "framework/framework_classes.h"
-
-#include <gtest/gtest.h>
+#include "tests/support/class_registration.h"
 
 namespace {
 
-class Registration : public ::testing::Environment {
-public:
-    void SetUp() override {
-        registerFrameworkClasses();
-        registerClasses<TestLeaf, TestAttribute>();
-    }
-    void TearDown() override {
-        unregisterClasses<TestLeaf, TestAttribute>();
-        unregisterFrameworkClasses();
-    }
-};
-
-const auto* const gRegistration = ::testing::AddGlobalTestEnvironment(new Registration);
+const auto* const gRegistration = registerClassesForTheProgram({
+    {registerFrameworkClasses, unregisterFrameworkClasses},
+    {registerClasses<TestLeaf, TestAttribute>, unregisterClasses<TestLeaf, TestAttribute>},
+});
 
 }  // namespace
 
@@ -73,14 +63,6 @@ WORD RecordingHandlers::handleReserved1(MPersistent* attribute) {
 WORD RecordingHandlers::handleEnumAttribute(GEnumAttribute* attribute) {
     fSeen.push_back(attribute->objectId());
     return fStatusById[attribute->objectId()];
-}
-
-std::vector<std::uint8_t> storeToBytes(const RWCollectable* object) {
-    RWMemoryBuffer buffer;
-    RWbostream out(buffer);
-    rwWriteObject(out, object);
-    EXPECT_TRUE(out.good());
-    return buffer.bytes();
 }
 
 MPersistentComposite* sampleTree() {

@@ -1,18 +1,12 @@
-// Small persistable classes and storage helpers shared by the framework tests.
+// Small persistable classes shared by the framework tests.
 #pragma once
 
 #include "framework/attribute.h"
 #include "framework/composite.h"
 #include "framework/peripheral_handlers.h"
-#include "platform/toolsh/byte_buffers.h"
-#include "platform/toolsh/object_io.h"
-
-#include <gtest/gtest.h>
 
 #include <atomic>
 #include <map>
-#include <memory>
-#include <span>
 #include <vector>
 
 /// A leaf with one stored value; counts its live instances.
@@ -64,22 +58,6 @@ public:
     std::vector<DWORD> fSeen;
     std::map<DWORD, WORD> fStatusById;
 };
-
-/// Stores `object` through the kit's object writer into a raw stream.
-std::vector<std::uint8_t> storeToBytes(const RWCollectable* object);
-
-/// Restores an object of kind T from a raw stream; null on failure.
-template <class T>
-std::unique_ptr<T> restoreFromBytes(std::span<const std::uint8_t> bytes) {
-    RWMemoryReader source(bytes);
-    RWbistream in(source);
-    T* object = rwReadObjectAs<T>(in);
-    if (in.bad()) {
-        EXPECT_EQ(object, nullptr) << "a failed restore handed out an object";
-        return nullptr;
-    }
-    return std::unique_ptr<T>(object);
-}
 
 /// A root composite with a nested composite, leaves, and one leaf reachable
 /// twice (as child of the root and of the nested composite).

@@ -3,8 +3,8 @@
 #include "framework/bin.h"
 #include "framework/tray.h"
 
-#include "stored_bytes.h"
 #include "test_objects.h"
+#include "tests/support/stored_bytes.h"
 
 #include <gtest/gtest.h>
 

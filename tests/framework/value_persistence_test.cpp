@@ -13,6 +13,8 @@
 #include "framework/string_attribute.h"
 #include "framework/value_attribute.h"
 #include "test_objects.h"
+#include "tests/support/round_trip.h"
+#include "tests/support/stored_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -22,35 +24,7 @@
 
 namespace {
 
-constexpr std::uint8_t kNil = 0, kNew = 1;
-
-// Bytes `saveGuts` writes before a class's own version: MPersistent's part,
-// and GAttribute's after it.
-constexpr size_t kPersistentPart = 12;
-constexpr size_t kAttributePart = kPersistentPart + 8;
-
-template <class... V>
-std::vector<std::uint8_t> bytesOf(V... values) {
-    RWMemoryBuffer buffer;
-    RWbostream out(buffer);
-    (out << ... << values);
-    return buffer.bytes();
-}
-
-std::vector<std::uint8_t> operator+(std::vector<std::uint8_t> a, const std::vector<std::uint8_t>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-// The start of a stored object of class `number`: tag, class number and the
-// MPersistent part (and the GAttribute part for attributes).
-std::vector<std::uint8_t> objectHead(RWClassID number) {
-    return bytesOf(kNew, number, DWORD{1}, DWORD{5}, DWORD{77});
-}
-
-std::vector<std::uint8_t> attributeHead(RWClassID number) {
-    return objectHead(number) + bytesOf(DWORD{1}, LONG{1});
-}
+using namespace stored;
 
 MPersistent* blob() {
     BYTE* bytes = new BYTE[4]{0xDE, 0xAD, 0x00, 0x01};
@@ -134,22 +108,8 @@ protected:
     std::unique_ptr<MPersistent> fObject{GetParam().make()};
 };
 
-template <class Writer, class Reader>
-std::unique_ptr<MPersistent> roundTrip(const MPersistent* object) {
-    RWMemoryBuffer buffer;
-    Writer out(buffer);
-    rwWriteObject(out, object);
-    EXPECT_TRUE(out.good());
-    RWMemoryReader source(buffer.bytes());
-    Reader in(source);
-    std::unique_ptr<MPersistent> restored(rwReadObjectAs<MPersistent>(in));
-    EXPECT_TRUE(in.good());
-    EXPECT_EQ(in.bytesLeft(), 0u);
-    return restored;
-}
-
 TEST_P(EverySample, ComesBackEqualInRawAndPortableStreams) {
-    for (auto trip : {roundTrip<RWbostream, RWbistream>, roundTrip<RWpostream, RWpistream>}) {
+    for (auto trip : {throughMemory<RWbostream, RWbistream>, throughMemory<RWpostream, RWpistream>}) {
         auto restored = trip(fObject.get());
         ASSERT_NE(restored, nullptr);
         EXPECT_EQ(restored->isA(), GetParam().number);

@@ -15,27 +15,19 @@
 #include "pipeline/state_commands.h"
 #include "platform/toolsh/byte_buffers.h"
 #include "platform/toolsh/object_io.h"
+#include "tests/support/class_registration.h"
 #include "tests/support/memory_channel.h"
+#include "tests/support/memory_provider.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class Registration : public ::testing::Environment {
-public:
-    void SetUp() override {
-        registerFrameworkClasses();
-        registerPipelineClasses();
-        registerPcl5eClasses();
-    }
-    void TearDown() override {
-        unregisterPcl5eClasses();
-        unregisterPipelineClasses();
-        unregisterFrameworkClasses();
-    }
-};
-
-const auto* const gRegistration = ::testing::AddGlobalTestEnvironment(new Registration);
+const auto* const gRegistration = registerClassesForTheProgram({
+    {registerFrameworkClasses, unregisterFrameworkClasses},
+    {registerPipelineClasses, unregisterPipelineClasses},
+    {registerPcl5eClasses, unregisterPcl5eClasses},
+});
 
 /// A PJL stage stand-in that writes nothing.
 class SilentStage : public GPeripheral {
@@ -202,22 +194,8 @@ TEST_F(Pcl5eJob, PassThroughIsHonouredOnlyForThisWritersClass) {
     EXPECT_EQ(fChannel.fBytes, kJobStart + "[raw]");
 }
 
-/// Makes unusable channels.
-class UnusableProvider : public GProvider {
-public:
-    GProvider* newSpecies() const override { return nullptr; }
-    GProvider* copy() const override { return nullptr; }
-    DWORD capabilities() const override { return 1; }
-    std::unique_ptr<GOutputChannel> createChannel(GRenderDevice*, const std::string&, DWORD,
-                                                  const std::u16string&) override {
-        auto channel = std::make_unique<MemoryChannel>();
-        channel->fUsable = false;
-        return channel;
-    }
-};
-
 TEST(Pcl5eWriter, AnUnusableChannelGives0x259) {
-    UnusableProvider provider;
+    MemoryProvider provider(false);
     ASSERT_EQ(GProviderRegistry::instance().add(&provider, "Unusable"), 0);
     GPcl5e writer;
     auto* start = new GDocumentStart(u"job", u"NUL:", nullptr, 0);

@@ -153,6 +153,14 @@ std::vector<Line> drawLines(Rand& rand, size_t count, size_t maxPairs) {
     return lines;
 }
 
+// As a writer sends a band: every line through the batch, then the rest of
+// the batch flushed.
+void addThroughBatch(XLStream* s, const std::vector<Line>& lines, std::vector<uint16_t>& batch) {
+    for (const Line& line : lines)
+        xlAddScanLine(s, line.first, line.second, line.pairs.data(), line.pairs.size() / 2, batch.data());
+    xlFlushScanBatch(s, batch.data());
+}
+
 TEST(XLScanBatch, RandomLinesComeBackInOrderWhateverTheCapacity) {
     for (const uint16_t capacity : {uint16_t{8}, uint16_t{10}, uint16_t{37}, uint16_t{500}}) {
         for (uint32_t seed = 1; seed <= 5; ++seed) {
@@ -161,14 +169,8 @@ TEST(XLScanBatch, RandomLinesComeBackInOrderWhateverTheCapacity) {
             const std::vector<Line> lines = drawLines(rand, 60, 30);
             std::vector<uint16_t> batch(capacity);
             xlResetScanBatch(batch.data(), capacity);
-            const std::vector<uint8_t> bytes = bytesWritten(
-                [&](XLStream* s) {
-                    for (const Line& line : lines)
-                        xlAddScanLine(s, line.first, line.second, line.pairs.data(),
-                                      line.pairs.size() / 2, batch.data());
-                    xlFlushScanBatch(s, batch.data());
-                },
-                29);
+            const std::vector<uint8_t> bytes =
+                bytesWritten([&](XLStream* s) { addThroughBatch(s, lines, batch); }, 29);
             size_t groups = 0;
             EXPECT_EQ(readScanGroups(bytes, &groups), lines);
             if (capacity < 10) {
@@ -191,12 +193,7 @@ TEST(XLScanBatch, ABlockNeverOutgrowsItsSixteenBitByteCount) {
     }
     std::vector<uint16_t> batch(65535);
     xlResetScanBatch(batch.data(), 65535);
-    const std::vector<uint8_t> bytes = bytesWritten([&](XLStream* s) {
-        for (const Line& line : lines)
-            xlAddScanLine(s, line.first, line.second, line.pairs.data(), line.pairs.size() / 2,
-                          batch.data());
-        xlFlushScanBatch(s, batch.data());
-    });
+    const std::vector<uint8_t> bytes = bytesWritten([&](XLStream* s) { addThroughBatch(s, lines, batch); });
     size_t groups = 0;
     EXPECT_EQ(readScanGroups(bytes, &groups), lines);
     EXPECT_GT(groups, 1u);
@@ -211,12 +208,7 @@ TEST(XLScanBatch, ALineTooLargeForTheBatchGoesAloneBetweenTheBatchedOnes) {
     big.first = 9;
     big.pairs.assign(2 * 20, 7);
     lines.insert(lines.begin() + 1, big);
-    const std::vector<uint8_t> bytes = bytesWritten([&](XLStream* s) {
-        for (const Line& line : lines)
-            xlAddScanLine(s, line.first, line.second, line.pairs.data(), line.pairs.size() / 2,
-                          batch.data());
-        xlFlushScanBatch(s, batch.data());
-    });
+    const std::vector<uint8_t> bytes = bytesWritten([&](XLStream* s) { addThroughBatch(s, lines, batch); });
     size_t groups = 0;
     EXPECT_EQ(readScanGroups(bytes, &groups), lines);
     EXPECT_EQ(groups, 3u);

@@ -6,6 +6,7 @@
 
 #include "framework/value_attribute.h"
 #include "test_attributes.h"
+#include "tests/support/stored_bytes.h"
 
 #include <gtest/gtest.h>
 

@@ -7,6 +7,7 @@
 #include "pipeline/state_commands.h"
 #include "recording_stage.h"
 #include "test_attributes.h"
+#include "tests/support/stored_bytes.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>

@@ -10,6 +10,8 @@
 #include "recording_stage.h"
 #include "test_attributes.h"
 #include "tests/support/memory_channel.h"
+#include "tests/support/memory_provider.h"
+#include "tests/support/stored_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -98,24 +100,6 @@ TEST_F(PrinterTest, RoutesEachCommandKindInTheOrderAJobNeeds) {
     GJobAbort abort(0);
     EXPECT_EQ(send(&abort), (Log{"PCL:job abort", "pjl:job abort"}));
 }
-
-/// Makes memory channels, usable or not, for any port.
-class MemoryProvider : public GProvider {
-public:
-    explicit MemoryProvider(bool usable) : fUsable(usable) {}
-    GProvider* newSpecies() const override { return nullptr; }
-    GProvider* copy() const override { return nullptr; }
-    DWORD capabilities() const override { return 1; }
-    std::unique_ptr<GOutputChannel> createChannel(GRenderDevice*, const std::string&, DWORD,
-                                                  const std::u16string&) override {
-        auto channel = std::make_unique<MemoryChannel>();
-        channel->fUsable = fUsable;
-        return channel;
-    }
-
-private:
-    bool fUsable;
-};
 
 TEST_F(PrinterTest, ItOpensTheChannelItCreatesAndClosesItAtTheEnd) {
     MemoryProvider provider(true);

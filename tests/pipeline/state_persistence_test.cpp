@@ -3,6 +3,7 @@
 
 #include "framework/composite.h"
 #include "test_attributes.h"
+#include "tests/support/stored_bytes.h"
 
 #include <gtest/gtest.h>
 

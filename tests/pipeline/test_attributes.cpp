@@ -3,24 +3,17 @@
 #include "framework/framework_classes.h"
 #include "framework/iterator.h"
 #include "pipeline/pipeline_classes.h"
+#include "platform/toolsh/vstream.h"
+#include "tests/support/class_registration.h"
 
 namespace {
 
-class Registration : public ::testing::Environment {
-public:
-    void SetUp() override {
-        registerFrameworkClasses();
-        registerPipelineClasses();
-        registerClasses<TestPen, TestDashedPen, TestBrush, TestClip>();
-    }
-    void TearDown() override {
-        unregisterClasses<TestPen, TestDashedPen, TestBrush, TestClip>();
-        unregisterPipelineClasses();
-        unregisterFrameworkClasses();
-    }
-};
-
-const auto* const gRegistration = ::testing::AddGlobalTestEnvironment(new Registration);
+const auto* const gRegistration = registerClassesForTheProgram({
+    {registerFrameworkClasses, unregisterFrameworkClasses},
+    {registerPipelineClasses, unregisterPipelineClasses},
+    {registerClasses<TestPen, TestDashedPen, TestBrush, TestClip>,
+     unregisterClasses<TestPen, TestDashedPen, TestBrush, TestClip>},
+});
 
 }  // namespace
 
@@ -59,12 +52,4 @@ std::vector<MPersistent*> childrenOf(const MPersistent& composite) {
     while (iterator->advance())
         children.push_back(iterator->current());
     return children;
-}
-
-std::vector<std::uint8_t> storeToBytes(const RWCollectable* object) {
-    RWMemoryBuffer buffer;
-    RWbostream out(buffer);
-    rwWriteObject(out, object);
-    EXPECT_TRUE(out.good());
-    return buffer.bytes();
 }

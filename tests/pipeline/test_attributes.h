@@ -1,17 +1,11 @@
 // Small drawing attributes standing in for the pens, brushes and clips that
-// the graphics state holds, plus storage helpers for the pipeline tests.
+// the graphics state holds.
 #pragma once
 
 #include "framework/peripheral_handlers.h"
 #include "pipeline/rendering_attribute.h"
-#include "platform/toolsh/byte_buffers.h"
-#include "platform/toolsh/object_io.h"
-
-#include <gtest/gtest.h>
 
 #include <atomic>
-#include <memory>
-#include <span>
 #include <vector>
 
 /// A drawing attribute with one stored value; counts its live instances. The
@@ -83,19 +77,3 @@ public:
 
 /// The direct children of `composite`, in order.
 std::vector<MPersistent*> childrenOf(const MPersistent& composite);
-
-/// Stores `object` through the kit's object writer into a raw stream.
-std::vector<std::uint8_t> storeToBytes(const RWCollectable* object);
-
-/// Restores an object of kind T from a raw stream; null on failure.
-template <class T>
-std::unique_ptr<T> restoreFromBytes(std::span<const std::uint8_t> bytes) {
-    RWMemoryReader source(bytes);
-    RWbistream in(source);
-    T* object = rwReadObjectAs<T>(in);
-    if (in.bad()) {
-        EXPECT_EQ(object, nullptr) << "a failed restore handed out an object";
-        return nullptr;
-    }
-    return std::unique_ptr<T>(object);
-}

@@ -1,20 +1,52 @@
-// Hand-built raw streams for the device-description tests: the bytes of
-// stored objects written field by field, so that older versions and corrupt
-// data can be fed to the readers.
+// The stored form of objects as raw bytes. Tests store and restore through
+// these so that a whole image can be cut, mutated or compared; and they write
+// streams field by field so that older versions and corrupt data can be fed
+// to the readers.
 #pragma once
 
 #include "platform/toolsh/byte_buffers.h"
 #include "platform/toolsh/cstring.h"
+#include "platform/toolsh/object_io.h"
 #include "platform/toolsh/vstream.h"
 #include "platform/win32/windows_types.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <vector>
 
+/// Stores `object` through the kit's object writer into a raw stream.
+inline std::vector<std::uint8_t> storeToBytes(const RWCollectable* object) {
+    RWMemoryBuffer buffer;
+    RWbostream out(buffer);
+    rwWriteObject(out, object);
+    EXPECT_TRUE(out.good());
+    return buffer.bytes();
+}
+
+/// Restores an object of kind T from a raw stream; null on failure.
+template <class T>
+std::unique_ptr<T> restoreFromBytes(std::span<const std::uint8_t> bytes) {
+    RWMemoryReader source(bytes);
+    RWbistream in(source);
+    T* object = rwReadObjectAs<T>(in);
+    if (in.bad()) {
+        EXPECT_EQ(object, nullptr) << "a failed restore handed out an object";
+        return nullptr;
+    }
+    return std::unique_ptr<T>(object);
+}
+
+// In a namespace of its own: an operator+ on byte vectors is too broad to
+// offer every test unasked.
 namespace stored {
 
+// The object writer's tags.
 inline constexpr std::uint8_t kNil = 0;
 inline constexpr std::uint8_t kNew = 1;
+inline constexpr std::uint8_t kRef = 2;
 
 // Bytes before a class's own version when `saveGuts` writes it: the
 // MPersistent part, and the GAttribute part after it.
