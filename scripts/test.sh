@@ -6,8 +6,11 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 "$root/scripts/setup.sh"
 
-"$root/scripts/build.sh" build -DPD_WERROR=ON
-ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
+# Tests want line numbers and quick builds more than speed of the code.
+flags=(-DPD_WERROR=ON "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1")
 
-"$root/scripts/build.sh" build-san -DPD_WERROR=ON -DPD_SANITIZE=ON
+"$root/scripts/build.sh" build-test "${flags[@]}"
+ctest --test-dir "$root/build-test" --output-on-failure -j "$jobs"
+
+"$root/scripts/build.sh" build-san "${flags[@]}" -DPD_SANITIZE=ON
 ctest --test-dir "$root/build-san" --output-on-failure -j "$jobs"

@@ -341,7 +341,8 @@ TEST(DevicePersistenceBadInput, ARestoreFailingLateLeavesTheTrayAsItWas) {
     GTray tray(301, "Tray 1", 1, 0, 0, 500, 100, medium, "Tray one", "", 3);
     const std::unique_ptr<MPersistent> source(trayWithMedia());
     auto image = storeToBytes(source.get());
-    image.resize(image.size() - 1);  // the display name cut short
+    ASSERT_FALSE(image.empty());
+    image.pop_back();  // the display name cut short
     RWMemoryReader bytes(std::span<const std::uint8_t>(image).subspan(3));
     RWbistream in(bytes);
     tray.restoreGuts(in);
