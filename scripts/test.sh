@@ -9,7 +9,8 @@ jobs=$(nproc)
 # Tests want line numbers and quick builds more than speed of the code.
 flags=(-DPD_WERROR=ON "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1")
 
-"$root/scripts/build.sh" build-test "${flags[@]}"
+# The benchmarks are built with the tests, so that they keep compiling.
+"$root/scripts/build.sh" build-test "${flags[@]}" -DPD_BENCH=ON
 ctest --test-dir "$root/build-test" --output-on-failure -j "$jobs"
 
 "$root/scripts/build.sh" build-san "${flags[@]}" -DPD_SANITIZE=ON

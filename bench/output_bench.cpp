@@ -1,0 +1,102 @@
+// How fast the writers assemble their output, and that they do it without
+// allocating once their buffer exists: each benchmark reports the heap
+// allocations made per iteration (expected 0) next to its throughput.
+#include "pcl5e/pcl_buffer.h"
+#include "pcl5e/pcl_template_engine.h"
+#include "pclxl/xl_path_operators.h"
+#include "pclxl/xl_stream.h"
+#include "pipeline/output_sink.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace {
+std::atomic<long> gAllocations{0};
+}  // namespace
+
+// The replaced allocation functions below pair malloc with free; the
+// compiler cannot see that and warns where library code it inlines deletes.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(std::size_t size) {
+    ++gAllocations;
+    if (void* block = std::malloc(size ? size : 1))
+        return block;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* block) noexcept {
+    std::free(block);
+}
+
+void operator delete(void* block, std::size_t) noexcept {
+    std::free(block);
+}
+
+namespace {
+
+/// Counts what reaches it and drops it, as a fast channel would.
+class DiscardingSink : public GOutputSink, public XLFlushSink {
+public:
+    WORD flush(PclBuffer* buffer, LONG, const BYTE*, DWORD length) override {
+        fBytes += length;
+        buffer->freeBytes = buffer->capacity;
+        buffer->writePosition = buffer->storage;
+        return 0;
+    }
+    bool flush(XLStream*, int32_t, const uint8_t*, int32_t byteCount) override {
+        fBytes += byteCount;
+        return true;
+    }
+    long fBytes = 0;
+};
+
+void reportAllocations(benchmark::State& state, long before) {
+    state.counters["allocations/iteration"] =
+        benchmark::Counter(static_cast<double>(gAllocations - before), benchmark::Counter::kAvgIterations);
+}
+
+void PclTemplateExpansion(benchmark::State& state) {
+    DiscardingSink sink;
+    PclBuffer* buffer = pclBufferCreate(8192, &sink, 0);
+    GPclTemplateEngine engine;
+    engine.setOutputBuffer(buffer);
+    engine.setTemplate("PU%fA%A0,%fB%A0RR%fC%A0,%f190D/%F1");
+    const long before = gAllocations;
+    LONG x = 0;
+    for (auto _ : state) {
+        engine.setParameter('A', x++ & 4095);
+        engine.setParameter('B', 300);
+        engine.setParameter('C', 17);
+        engine.setParameter('D', 100);
+        benchmark::DoNotOptimize(engine.expandToBuffer());
+    }
+    reportAllocations(state, before);
+    pclBufferFlush(buffer);
+    state.SetBytesProcessed(sink.fBytes);
+    pclBufferDelete(buffer);
+}
+BENCHMARK(PclTemplateExpansion);
+
+void XLEllipses(benchmark::State& state) {
+    DiscardingSink sink;
+    XLStream* stream = xlCreateStream(8192, &sink, 0);
+    const long before = gAllocations;
+    int16_t x = 0;
+    for (auto _ : state) {
+        x = static_cast<int16_t>((x + 1) & 4095);
+        xlEllipseS16(stream, {x, 100, static_cast<int16_t>(x + 50), 200});
+    }
+    reportAllocations(state, before);
+    xlFlushStream(stream);
+    state.SetBytesProcessed(sink.fBytes);
+    xlDeleteStream(stream);
+}
+BENCHMARK(XLEllipses);
+
+}  // namespace
+
+BENCHMARK_MAIN();
