@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs the test suite twice: a normal build, then one under the
-# address, undefined-behaviour and leak sanitizers. Warnings fail the build.
+# address, undefined-behaviour and leak sanitizers; the programs with
+# threaded tests run a third time under the thread sanitizer. Warnings fail
+# the build.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -15,3 +17,9 @@ ctest --test-dir "$root/build-test" --output-on-failure -j "$jobs"
 
 "$root/scripts/build.sh" build-san "${flags[@]}" -DPD_SANITIZE=ON
 ctest --test-dir "$root/build-san" --output-on-failure -j "$jobs"
+
+# The programs whose tests share objects between threads (stamps, locks)
+# run once more under the thread sanitizer.
+BUILD_TARGETS="framework_tests win32_tests" "$root/scripts/build.sh" build-tsan "${flags[@]}" -DPD_SANITIZE_THREAD=ON
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir "$root/build-tsan" -R "^(framework|win32)_tests$" \
+  --output-on-failure -j "$jobs"
