@@ -108,6 +108,13 @@ void GPdl::bindDeviceFontList() {
                             : &fDeviceFonts;
 }
 
+// The bound list belongs to a configuration: once that is replaced, the old
+// list may be gone.
+void GPdl::configurationChanged(GPeripheral* stage) {
+    GPeripheralComposite::configurationChanged(stage);
+    bindDeviceFontList();
+}
+
 BYTE GPdl::greyLevel(LONG shade) const {
     return kGreyLevels[static_cast<DWORD>(shade - 1) & 15];
 }

@@ -59,6 +59,8 @@ public:
     void setBuildingClipPath(int building) { fClipPath = building; }
     /// Keeps the configuration's device-font list (id 414), or an own empty one.
     void bindDeviceFontList();
+    /// The merged configuration is rebuilt, so the list is looked up again.
+    void configurationChanged(GPeripheral* stage) override;
     GDeviceFontListComposite* deviceFonts() const { return fBoundDeviceFonts; }
     GRenderDevice* renderDevice() const { return fRenderDevice; }
     const GDownloadBudget& budget() const { return fBudget; }

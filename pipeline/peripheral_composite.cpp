@@ -7,6 +7,8 @@
 #include "pipeline/state.h"
 #include "platform/toolsh/object_io.h"
 
+#include <vector>
+
 namespace {
 
 constexpr LONG kVersion = 1;
@@ -109,21 +111,24 @@ void GPeripheralComposite::restoreGuts(RWvistream& in) {
     if (in.good() && (!children || children->isA() != MPersistentComposite::kClassNumber ||
                       children->detect([](const MPersistent* child) { return !isStage(child); })))
         in.setBad();
-    GCountedRef childrenHeld(children);
     GCountedRef working(in.good() ? rwReadObjectAs<GState>(in) : nullptr);
     GCountedRef initial(in.good() ? rwReadObjectAs<GState>(in) : nullptr);
     GCountedRef configuration(in.good() ? rwReadObjectAs<GConfiguration>(in) : nullptr);
     if (in.good() && (!working || !initial || !configuration))
         in.setBad();
-    if (in.bad())
-        return;
-    releaseChildren();
-    fChildren = *children;
-    fDocumentStages.clear();
-    fOwnWorking = std::move(working);
-    fOwnInitial = std::move(initial);
-    fOwnConfiguration = std::move(configuration);
-    mergeConfigurations();
+    if (in.good()) {
+        releaseChildren();
+        fChildren = *children;
+        fDocumentStages.clear();
+        fOwnWorking = std::move(working);
+        fOwnInitial = std::move(initial);
+        fOwnConfiguration = std::move(configuration);
+        mergeConfigurations();
+    }
+    // The list was read only to be copied: the reader must forget it, so
+    // that a later reference to it in the stream fails instead of dangling.
+    if (children && children->referenceCount() < 0)
+        rwDiscardObject(in, children);
 }
 
 bool GPeripheralComposite::equalContents(const MPersistent* other) const {
@@ -180,20 +185,44 @@ MPersistent* GPeripheralComposite::removeByClass(RWClassID classId) {
     return remove(fChildren.findByClass(classId));
 }
 
+// The children keep a plain pointer to this composite: one that leaves must
+// forget it (somebody else may still hold it), and its replacement must learn
+// it. The old children are held until then, so each can still be told.
+template <class Replace>
+int GPeripheralComposite::replaceChild(const MPersistent* replacement, Replace replaceIn) {
+    if (!isStage(replacement))
+        return 0;
+    std::vector<GCountedRef> before;
+    forEachChild([&before](GPeripheral* child) { before.emplace_back(child); });
+    const int replaced = replaceIn();
+    if (!replaced)
+        return 0;
+    size_t slot = 0;
+    forEachChild([&](GPeripheral* child) {
+        auto* previous = static_cast<GPeripheral*>(before[slot++].get());
+        if (child != previous) {
+            previous->detachParent(this);
+            child->attachParent(this);
+        }
+    });
+    configurationChanged(this);
+    return replaced;
+}
+
 int GPeripheralComposite::replaceById(DWORD id, const MPersistent* replacement) {
-    return isStage(replacement) ? fChildren.replaceById(id, replacement) : 0;
+    return replaceChild(replacement, [&] { return fChildren.replaceById(id, replacement); });
 }
 
 int GPeripheralComposite::replaceByClass(RWClassID classId, const MPersistent* replacement) {
-    return isStage(replacement) ? fChildren.replaceByClass(classId, replacement) : 0;
+    return replaceChild(replacement, [&] { return fChildren.replaceByClass(classId, replacement); });
 }
 
 int GPeripheralComposite::replace(const MPersistent* old, const MPersistent* replacement) {
-    return isStage(replacement) ? fChildren.replace(old, replacement) : 0;
+    return replaceChild(replacement, [&] { return fChildren.replace(old, replacement); });
 }
 
 int GPeripheralComposite::replaceByKind(RWClassID classId, const MPersistent* replacement) {
-    return isStage(replacement) ? fChildren.replaceByKind(classId, replacement) : 0;
+    return replaceChild(replacement, [&] { return fChildren.replaceByKind(classId, replacement); });
 }
 
 void GPeripheralComposite::clear() {

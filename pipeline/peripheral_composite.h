@@ -65,6 +65,10 @@ protected:
 private:
     void adoptChildren();
     void releaseChildren();
+    /// Runs a replacement of a child and keeps the parent links and the
+    /// merged configuration right.
+    template <class Replace>
+    int replaceChild(const MPersistent* replacement, Replace replaceIn);
     GCommand* startDocument(GCommand* command);
 
     GCountedRef fOwnWorking;

@@ -146,21 +146,24 @@ GCommand* GPrinter::applyAndProcess(GPeripheral* stage, GCommand* command) {
     return stage->process(command);
 }
 
+// The printer stage's own handler gets the command that entered: what comes
+// back from the stages may be an error command in its place.
 GCommand* GPrinter::transform(GCommand* command) {
+    GCommand* const entered = command;
     switch (command->isA()) {
     case GDocumentStart::kClassNumber:
         return routeDocumentStart(command);
     case GDocumentEnd::kClassNumber: {
         command = routeToWriterThenPjl(command, true);
-        command = failed(handleDocumentEnd(static_cast<GDocumentEnd*>(command)), command);
+        command = failed(handleDocumentEnd(static_cast<GDocumentEnd*>(entered)), command);
         break;
     }
     case GPageEnd::kClassNumber:
         command = routeToWriterThenPjl(command, true);
-        return failed(handlePageEnd(static_cast<GPageEnd*>(command)), command);
+        return failed(handlePageEnd(static_cast<GPageEnd*>(entered)), command);
     case GJobAbort::kClassNumber:
         command = routeToWriterThenPjl(command, false);
-        command = failed(handleJobAbort(static_cast<GJobAbort*>(command)), command);
+        command = failed(handleJobAbort(static_cast<GJobAbort*>(entered)), command);
         break;
     default:
         return routeToWriter(command);

@@ -2,6 +2,7 @@
 
 #include "framework/capabilities.h"
 #include "framework/configuration.h"
+#include "framework/device_font_list_composite.h"
 #include "framework/framework_classes.h"
 #include "framework/provider_registry.h"
 #include "framework/string_attribute.h"
@@ -248,6 +249,18 @@ TEST(Pcl5eWriter, StoresTheSizeItClaimsAndRestoresItsSettings) {
     EXPECT_TRUE(restored->hasCapability(2));
     EXPECT_EQ(restored->xResolution(), 600);
     EXPECT_TRUE(restored->isKindOf(765));
+}
+
+TEST(Pcl5eWriter, TheDeviceFontListFollowsAReplacedConfiguration) {
+    auto* configuration = new GConfiguration(198);
+    configuration->add(new GDeviceFontListComposite());
+    GPcl5e writer("PCL", nullptr, configuration, 101, 0, 6, 2);
+    const GDeviceFontListComposite* first = writer.deviceFonts();
+    EXPECT_EQ(first, configuration->findById(GDeviceFontListComposite::kDefaultId));
+
+    writer.setConfiguration(new GConfiguration(198));  // the first list goes with its configuration
+    ASSERT_NE(writer.deviceFonts(), first);
+    EXPECT_EQ(writer.deviceFonts()->entries(), 0u);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "pipeline/state_commands.h"
 #include "recording_stage.h"
 #include "test_attributes.h"
+#include "tests/support/stored_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -124,6 +125,47 @@ TEST(PeripheralComposite, DeepCopyCopiesTheChildren) {
     ASSERT_NE(copy->findById(5), nullptr);
     EXPECT_NE(copy->findById(5), composite.findById(5));
     EXPECT_EQ(static_cast<GPeripheral*>(copy->findById(5))->parents()[0], copy.get());
+}
+
+TEST(PeripheralComposite, AReplacedChildLeavesTheCompositeAndItsReplacementJoins) {
+    Log log;
+    auto* old = stage("a", 7, log);
+    GCountedRef keep(old);  // somebody else still holds the child that is replaced
+    {
+        GPeripheralComposite composite(1);
+        composite.add(old);
+        std::unique_ptr<RecordingStage> replacement(stage("b", 7, log));
+        replacement->configuration()->add(new GValueAttribute(1, 501));
+        ASSERT_EQ(composite.replaceById(7, replacement.get()), 1);
+        EXPECT_TRUE(old->parents().empty());
+        auto* joined = static_cast<GPeripheral*>(composite.findById(7));
+        ASSERT_NE(joined, old);
+        ASSERT_EQ(joined->parents().size(), 1u);
+        EXPECT_EQ(joined->parents()[0], &composite);
+        EXPECT_NE(composite.configuration()->findById(501), nullptr);
+    }
+    // The composite is gone: the old child must not tell it anything.
+    old->setConfiguration(new GConfiguration(198));
+}
+
+// A damaged image may refer back to the list of children a composite read
+// and let go; that reference must fail the restore instead of dangling.
+TEST(PeripheralComposite, ARestoreFailsWhenTheStreamRefersToTheChildListAgain) {
+    GPeripheralComposite inner(2);
+    inner.add(new GPeripheralComposite(7));
+    auto& children = const_cast<MPersistentComposite&>(inner.children());
+    // Held once more, so that the outer list below never deletes them.
+    inner.take();
+    children.take();
+    {
+        MPersistentComposite outer;
+        outer.add(&inner);
+        outer.add(&children);
+        const auto image = storeToBytes(&outer);
+        EXPECT_EQ(restoreFromBytes<MPersistentComposite>(image), nullptr);
+    }
+    children.release();
+    inner.release();
 }
 
 }  // namespace

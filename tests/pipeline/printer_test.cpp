@@ -189,4 +189,17 @@ TEST_F(PrinterTest, StoresAndRestoresWithItsStages) {
     unregisterClasses<RecordingStage, TestWriter>();
 }
 
+TEST_F(PrinterTest, AWriterErrorAtAnEndStillEndsThePrinterStagesJob) {
+    static_cast<RecordingStage*>(fPrinter.writerStage())->fStatus["document end"] = 14;
+    static_cast<RecordingStage*>(fPrinter.writerStage())->fStatus["page end"] = 15;
+    fExpectChange = true;
+    for (GCommand* end : {static_cast<GCommand*>(new GPageEnd(0)), static_cast<GCommand*>(new GDocumentEnd(0))}) {
+        send(end);  // the error that comes back owns the command it carries
+        ASSERT_NE(fLastResult, nullptr);
+        ASSERT_EQ(fLastResult->isA(), GErrorCommand::kClassNumber);
+        fLastResult.reset();
+    }
+    EXPECT_FALSE(fPrinter.isInDocument());
+}
+
 }  // namespace
