@@ -395,23 +395,16 @@ namespace {
 constexpr LONG kNoAddOns = 2;
 }  // namespace
 
+// The add-ons go in front of the stored children, in the order of the list.
+// They are put there one by one from the last, so the children never leave
+// their slots: a child that somebody else also holds stays the very object.
 void GPeripheral::attachAddOns() {
     if (fAddOnLoadMode == kNoAddOns)
         return;
     MPersistent* list = configuration()->findById(static_cast<DWORD>(fAddOnListId));
     if (!list)
         return;
-    std::vector<MPersistent*> children;
-    auto it = createIterator();
-    while (it->advance()) {
-        if (it->current()->isKindOf(GPeripheral::kClassNumber))
-            children.push_back(it->current());
-    }
-    std::vector<GCountedRef> stages;
-    for (MPersistent* child : children) {
-        if (MPersistent* removed = remove(child))
-            stages.emplace_back(removed);
-    }
+    std::vector<GPeripheralProxy*> proxies;
     auto items = list->createIterator();
     while (items->advance()) {
         if (items->current()->isA() != GStringAttribute::kClassNumber)
@@ -420,12 +413,14 @@ void GPeripheral::attachAddOns() {
         toWideString(static_cast<GStringAttribute*>(items->current())->value().str(), name);
         auto* proxy = new GPeripheralProxy(name, fAddOnKind, fAddOnLoadMode);
         if (proxy->canWork())
-            add(proxy);
+            proxies.push_back(proxy);
         else
             delete proxy;
     }
-    for (const GCountedRef& stage : stages)
-        add(stage.get());
+    for (auto proxy = proxies.rbegin(); proxy != proxies.rend(); ++proxy) {
+        prepend(*proxy);
+        deleteIfUnheld(*proxy);  // a stage without children takes none
+    }
 }
 
 void GPeripheral::detachAddOns() {

@@ -158,12 +158,23 @@ MPersistent* GPeripheralComposite::deepCopy() const {
 // ---- children ----
 
 void GPeripheralComposite::add(MPersistent* child) {
+    join(child, false);
+}
+
+void GPeripheralComposite::prepend(MPersistent* child) {
+    join(child, true);
+}
+
+void GPeripheralComposite::join(MPersistent* child, bool inFront) {
     GPeripheral* stage = asStage(child);
     if (!stage) {
         deleteIfUnheld(child);
         return;
     }
-    fChildren.add(stage);
+    if (inFront)
+        fChildren.prepend(stage);
+    else
+        fChildren.add(stage);
     stage->attachParent(this);
     configurationChanged(this);
 }
@@ -239,6 +250,10 @@ GCommand* GPeripheralComposite::process(GCommand* command) {
         return command;
     if (command->findByClass(GDocumentStart::kClassNumber))
         return startDocument(command);
+    // Decided before the pass: a stage may turn the end into an error, and
+    // the document is over all the same.
+    const bool endsDocument =
+        command->findByClass(GDocumentEnd::kClassNumber) || command->findByClass(GJobAbort::kClassNumber);
     auto stages = fDocumentStages.createIterator();
     while (stages->advance()) {
         auto* stage = static_cast<GPeripheral*>(stages->current());
@@ -246,9 +261,9 @@ GCommand* GPeripheralComposite::process(GCommand* command) {
             continue;
         command = stage->process(command);
         if (endsThePass(command))
-            return command;
+            break;
     }
-    if (command->findByClass(GDocumentEnd::kClassNumber) || command->findByClass(GJobAbort::kClassNumber)) {
+    if (endsDocument) {
         fDocumentStages.clear();
         detachAddOns();
     }

@@ -31,6 +31,8 @@ public:
 
     /// Stages only; anything else is deleted unless somebody holds it.
     void add(MPersistent* child) override;
+    /// As `add`, in front of the other children.
+    void prepend(MPersistent* child) override;
     MPersistent* remove(const MPersistent* child) override;
     MPersistent* removeById(DWORD id) override;
     MPersistent* removeByClass(RWClassID classId) override;
@@ -63,7 +65,7 @@ protected:
     void forEachChild(Visit visit) const;
 
 private:
-    void adoptChildren();
+    void join(MPersistent* child, bool inFront);
     void releaseChildren();
     /// Runs a replacement of a child and keeps the parent links and the
     /// merged configuration right.

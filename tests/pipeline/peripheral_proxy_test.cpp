@@ -3,6 +3,7 @@
 #include "framework/configuration.h"
 #include "framework/string_attribute.h"
 #include "pipeline/document_commands.h"
+#include "pipeline/job_commands.h"
 #include "pipeline/peripheral_composite.h"
 #include "pipeline/state_commands.h"
 #include "recording_stage.h"
@@ -138,6 +139,7 @@ TEST_F(PeripheralProxyTest, AddOnsStandBeforeTheChildrenForOneDocument) {
         std::vector<std::string> log;
         auto* child = new RecordingStage(9, &log);
         composite.add(child);
+        GCountedRef alsoHeld(child);  // the add-ons must not replace it by a copy
 
         GDocumentStart start(0);
         composite.process(&start);
@@ -161,6 +163,26 @@ TEST_F(PeripheralProxyTest, AddOnsStandBeforeTheChildrenForOneDocument) {
         EXPECT_EQ(log, (std::vector<std::string>{":document start", ":page start", ":document end"}));
     }
     EXPECT_FALSE(addonIsMapped());
+}
+
+TEST_F(PeripheralProxyTest, AnEndTurnedIntoAnErrorStillDetachesTheAddOns) {
+    auto* configuration = new GConfiguration(198);
+    auto* list = new GAttributeComposite(64);
+    list->add(new GStringAttribute(PD_TEST_ADDON, 1));
+    configuration->add(list);
+    GPeripheralComposite composite("composite", nullptr, configuration, 1, 64, 0, 1);
+    auto* child = new RecordingStage(9);
+    child->fStatus["document end"] = 3;
+    composite.add(child);
+    GDocumentStart start(0);
+    composite.process(&start);
+    ASSERT_EQ(composite.entries(), 2u);
+
+    auto* end = new GDocumentEnd(0);  // owned by the error that comes back
+    std::unique_ptr<GCommand> result(composite.process(end));
+    ASSERT_EQ(result->isA(), GErrorCommand::kClassNumber);
+    EXPECT_EQ(composite.entries(), 1u);
+    EXPECT_EQ(composite.documentStages().entries(), 0u);
 }
 
 TEST_F(PeripheralProxyTest, LoadModeTwoAttachesNoAddOns) {
