@@ -125,14 +125,12 @@ void GPeripheral::restoreGuts(RWvistream& in) {
     in >> mark >> count;
     if (in.good() && (mark != kPointerListMark || count < 0 || static_cast<std::uint64_t>(count) > in.bytesLeft()))
         in.setBad();
-    std::vector<GPeripheral*> parents;
+    // The stored parents are checked but not taken over: the composites that
+    // hold the stage link themselves as they restore their children, so a
+    // stream cannot name a stage that does not hold this one.
     for (LONG i = 0; i < count && in.good(); ++i) {
         RWCollectable* parent = rwReadReference(in);
-        if (!parent)
-            continue;  // a parent outside the stored tree
-        if (auto* stage = dynamic_cast<GPeripheral*>(parent))
-            parents.push_back(stage);
-        else
+        if (parent && !dynamic_cast<GPeripheral*>(parent))
             in.setBad();
     }
     RWCString name;
@@ -143,7 +141,6 @@ void GPeripheral::restoreGuts(RWvistream& in) {
     fInitial = std::move(initial);
     fWorking = std::move(working);
     fConfiguration = std::move(configuration);
-    fParents = std::move(parents);
     fName = name;
     fAddOnListId = listId;
     fAddOnKind = kind;

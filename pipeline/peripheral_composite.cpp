@@ -119,6 +119,7 @@ void GPeripheralComposite::restoreGuts(RWvistream& in) {
     if (in.good()) {
         releaseChildren();
         fChildren = *children;
+        forEachChild([this](GPeripheral* child) { child->attachParent(this); });
         fDocumentStages.clear();
         fOwnWorking = std::move(working);
         fOwnInitial = std::move(initial);

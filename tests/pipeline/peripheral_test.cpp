@@ -211,9 +211,10 @@ protected:
     void TearDown() override { unregisterClasses<RecordingStage>(); }
 };
 
-TEST_F(PeripheralPersistence, AStageRoundTripsWithItsSetsAndParent) {
-    // The parent holds the child in its configuration, as a composite stage
-    // holds its children, so the child's parent is stored as a back-reference.
+TEST_F(PeripheralPersistence, AStageRoundTripsWithItsSetsButNotAParentThatDoesNotHoldIt) {
+    // The child names as parent a stage that keeps it only in its
+    // configuration: the name is stored, as a back-reference, but a restore
+    // links a stage only to the composites that hold it as a child.
     RecordingStage parent(10);
     parent.setName("parent");
     auto* child = new RecordingStage(11);
@@ -227,8 +228,7 @@ TEST_F(PeripheralPersistence, AStageRoundTripsWithItsSetsAndParent) {
     EXPECT_EQ(restored->name(), RWCString("parent"));
     auto* restoredChild = static_cast<RecordingStage*>(restored->configuration()->findById(11));
     ASSERT_NE(restoredChild, nullptr);
-    ASSERT_EQ(restoredChild->parents().size(), 1u);
-    EXPECT_EQ(restoredChild->parents()[0], restored.get());
+    EXPECT_TRUE(restoredChild->parents().empty());
     EXPECT_TRUE(restoredChild->initialAttributes()->equalContents(child->initialAttributes()));
 
     RWMemoryBuffer buffer;
