@@ -99,9 +99,6 @@ public:
     virtual void* allocate(std::size_t size) { return ::operator new(size); }
     virtual void deallocate(void* block) { ::operator delete(block); }
     virtual void setEngineVersion(DWORD) {}
-    /// The writers' suppress-page-flush query: nonzero asks them not to pace
-    /// page flushes during a job. No platform asks for it.
-    virtual int reservedQuery(DWORD, DWORD) { return 0; }
 
     virtual std::unique_ptr<GPrinterDataAccess> createPrinterDataWriter(const GPrinterInstance* instance) = 0;
     /// Printer-data writes answer 1 on success, else 0.

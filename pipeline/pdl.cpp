@@ -123,7 +123,7 @@ BYTE GPdl::greyLevel(LONG shade) const {
 
 WORD GPdl::handleDocumentStart(GDocumentStart* start) {
     fJobFlag = 1;
-    if (GOSFactory* services = GOSFactory::instance(); services && services->reservedQuery(0, 0))
+    if (GOSFactory* services = GOSFactory::instance(); services && services->vetoesDocumentFlag())
         fPeriodicFlush = 0;
     fRenderDevice = start->renderDevice();
     fOutputEnabled = 1;

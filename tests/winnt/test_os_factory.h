@@ -20,7 +20,10 @@ public:
         return GOSFactoryNT::newLock();
     }
 
+    int vetoesDocumentFlag() override { return fVetoesDocumentFlag; }
+
     HANDLE fHandle = nullptr;
+    int fVetoesDocumentFlag = 0;
     std::u16string fPrinterName = u"Office Laser";
     int fLocksMade = 0;
 
