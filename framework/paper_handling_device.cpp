@@ -186,8 +186,9 @@ void GPaperHandlingDevice::restoreGuts(RWvistream& in) {
     }
 }
 
-// Each part is stored after its key; a count larger than the bytes left or
-// a nil part is corrupt data.
+// Each part is stored after its key; a count larger than the bytes left, a
+// nil part or a repeated key is corrupt data. A repeat would let go of the
+// earlier part while the reader may still hand it out for a reference.
 void GPaperHandlingDevice::restoreParts(RWvistream& in, Parts& parts) {
     DWORD count = 0;
     in >> count;
@@ -196,6 +197,8 @@ void GPaperHandlingDevice::restoreParts(RWvistream& in, Parts& parts) {
     for (DWORD i = 0; i < count && in.good(); ++i) {
         SHORT key = 0;
         in >> key;
+        if (in.good() && std::ranges::find(bucketOf(parts, key), key, &Entry::key) != bucketOf(parts, key).end())
+            in.setBad();
         GCountedRef part(in.good() ? rwReadObjectAs<GAttributeComposite>(in) : nullptr);
         if (in.good() && !part)
             in.setBad();

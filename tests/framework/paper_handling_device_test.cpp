@@ -210,6 +210,25 @@ TEST(PaperHandlingDevice, AVersionOneDeviceIsRecognisedByModelName) {
     }
 }
 
+// A writer never stores a key twice. Taking the second part would let go of
+// the first while a later reference in the stream could still name it.
+TEST(PaperHandlingDevice, ARepeatedPartKeyFailsTheRestoreInsteadOfLeavingADanglingReference) {
+    const GAttributeComposite empty;
+    const std::vector<std::uint8_t> part = storeToBytes(&empty);
+    const auto head = attributeHead(GPaperHandlingDevice::kClassNumber) +
+                      bytesOf(DWORD{1}, RWCString("Feeder"), LONG{0}, LONG{1}, LONG{1}, SHORT{1});
+    // The device is object 0, the first part object 1.
+    const auto repeatedThenNamed = head + bytesOf(DWORD{3}, SHORT{1}) + part + bytesOf(SHORT{1}) + part +
+                                   bytesOf(SHORT{2}, kRef, std::uint32_t{1});
+    EXPECT_EQ(restoreFromBytes<GPaperHandlingDevice>(repeatedThenNamed), nullptr);
+    const auto repeated = head + bytesOf(DWORD{2}, SHORT{1}) + part + bytesOf(SHORT{1}) + part;
+    EXPECT_EQ(restoreFromBytes<GPaperHandlingDevice>(repeated), nullptr);
+    const auto distinct = head + bytesOf(DWORD{2}, SHORT{1}) + part + bytesOf(SHORT{2}, kRef, std::uint32_t{1});
+    auto device = restoreFromBytes<GPaperHandlingDevice>(distinct);
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->part(1), device->part(2));
+}
+
 TEST(PaperHandlingDevice, AVersionTwoDeviceKeepsEveryField) {
     GPaperHandlingDevice device(301, "Envelope feeder", 0, 1, 0, 2, 1, "Envelopes", "pdres.dll", 91);
     device.addPart(5, partOf({5, 6}));
