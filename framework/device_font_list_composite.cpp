@@ -50,8 +50,7 @@ void GDeviceFontListComposite::restoreGuts(RWvistream& in) {
         in.setBad();
     if (in.good())
         takeListsOf(*stored);
-    if (stored && stored->referenceCount() < 0)
-        rwDiscardObject(in, stored);
+    discardRestored(in, stored);
 }
 
 // The writers read every child as a font list.

@@ -67,8 +67,7 @@ void GDisplayStringAttribute::restoreDisplayString(RWvistream& in) {
         return;
     }
     fDisplayString = *stored;
-    if (stored->referenceCount() < 0)
-        rwDiscardObject(in, stored);
+    discardRestored(in, stored);
 }
 
 bool GDisplayStringAttribute::equalContents(const MPersistent* other) const {

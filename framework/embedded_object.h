@@ -18,7 +18,6 @@ bool restoreEmbedded(RWvistream& in, T& member) {
     if (in.bad())
         return false;
     member = *stored;
-    if (stored->referenceCount() < 0)
-        rwDiscardObject(in, stored);
+    discardRestored(in, stored);
     return true;
 }

@@ -47,8 +47,7 @@ void GEnumAttribute::restoreCurrent(RWvistream& in) {
     fCurrent = GAttributeComposite::findEqual(stored);
     if (!fCurrent || fChildren.index(fCurrent) < 0)
         fCurrent = fChildren.entries() ? fChildren[0].get() : nullptr;
-    if (stored->referenceCount() < 0)
-        rwDiscardObject(in, stored);
+    discardRestored(in, stored);
 }
 
 bool GEnumAttribute::equalContents(const MPersistent* other) const {

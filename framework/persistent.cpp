@@ -4,6 +4,7 @@
 #include "framework/counted_ptr.h"
 #include "framework/iterator.h"
 #include "platform/toolsh/file.h"
+#include "platform/toolsh/object_io.h"
 #include "platform/toolsh/vstream.h"
 
 namespace {
@@ -216,4 +217,9 @@ void releaseAndDelete(MPersistent* object) {
 void deleteIfUnheld(MPersistent* object) {
     if (object && object->referenceCount() < 0)
         delete object;
+}
+
+void discardRestored(RWvistream& in, MPersistent* object) {
+    if (object)
+        rwDiscardObject(in, object, [](RWCollectable* c) { deleteIfUnheld(static_cast<MPersistent*>(c)); });
 }

@@ -140,3 +140,7 @@ void releaseAndDelete(MPersistent* object);
 
 /// Deletes an object nobody holds; one that is held is left to its holders.
 void deleteIfUnheld(MPersistent* object);
+
+/// Gives up an object read from `in` that the caller will not keep: it is
+/// deleted once the restore is over, unless something took it by then.
+void discardRestored(RWvistream& in, MPersistent* object);

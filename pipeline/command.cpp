@@ -30,8 +30,7 @@ void GCommand::restoreGuts(RWvistream& in) {
     if (in.bad())
         return;
     if (bundle && !acceptsBundle(bundle)) {
-        if (bundle->referenceCount() < 0)
-            rwDiscardObject(in, bundle);
+        discardRestored(in, bundle);
         in.setBad();
         return;
     }

@@ -34,8 +34,7 @@ void GCommandComposite::restoreGuts(RWvistream& in) {
         fChildren = *stored;
         setModified(0);
     }
-    if (stored && stored->referenceCount() < 0)
-        rwDiscardObject(in, stored);
+    discardRestored(in, stored);
 }
 
 bool GCommandComposite::equalContents(const MPersistent* other) const {

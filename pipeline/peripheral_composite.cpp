@@ -126,10 +126,8 @@ void GPeripheralComposite::restoreGuts(RWvistream& in) {
         fOwnConfiguration = std::move(configuration);
         mergeConfigurations();
     }
-    // The list was read only to be copied: the reader must forget it, so
-    // that a later reference to it in the stream fails instead of dangling.
-    if (children && children->referenceCount() < 0)
-        rwDiscardObject(in, children);
+    // The list was read only to be copied.
+    discardRestored(in, children);
 }
 
 bool GPeripheralComposite::equalContents(const MPersistent* other) const {

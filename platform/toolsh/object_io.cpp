@@ -44,8 +44,11 @@ public:
             fIn.fReadTable = std::make_unique<RWObjectReadTable>();
     }
     ~RWObjectReader() {
-        if (--fIn.fRestoreDepth == 0)
-            fIn.fReadTable.reset();
+        if (--fIn.fRestoreDepth != 0)
+            return;
+        for (auto [object, dispose] : fIn.fReadTable->fDiscarded)
+            dispose(object);
+        fIn.fReadTable.reset();
     }
     bool tooDeep() const { return fIn.fRestoreDepth > kMaxNesting; }
     RWObjectReadTable& table() { return *fIn.fReadTable; }
@@ -146,10 +149,11 @@ RWCollectable* rwReadObject(RWvistream& in, RWAcceptFunction accept) {
     }
 }
 
-void rwDiscardObject(RWvistream& in, RWCollectable* object) {
+void rwDiscardObject(RWvistream& in, RWCollectable* object, void (*dispose)(RWCollectable*)) {
     if (in.fReadTable)
-        in.fReadTable->forget(object);
-    delete object;
+        in.fReadTable->fDiscarded.emplace_back(object, dispose);
+    else
+        dispose(object);  // no restore in progress: nothing can refer to it
 }
 
 RWCollectable* rwReadReference(RWvistream& in) {

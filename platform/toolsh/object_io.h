@@ -30,9 +30,11 @@ using RWAcceptFunction = bool (*)(const RWCollectable*);
 RWCollectable* rwReadObject(RWvistream& in, RWAcceptFunction accept = nullptr);
 RWCollectable* rwReadObject(RWFile& file, RWAcceptFunction accept = nullptr);
 
-/// Deletes an object the reader built that the caller will not keep, and
-/// makes later references to it in the same restore fail instead of dangling.
-void rwDiscardObject(RWvistream& in, RWCollectable* object);
+/// Hands over an object the reader built that the caller will not keep. It,
+/// and whatever was read inside it, stays alive until the top-level restore
+/// is over, so that later references to any of them in the same stream find
+/// a live object; then `dispose` is called on it.
+void rwDiscardObject(RWvistream& in, RWCollectable* object, void (*dispose)(RWCollectable*));
 
 /// Writes a back-pointer to an object that the store in progress has already
 /// met (an ancestor, say) as a reference to it; any other object, or null, is

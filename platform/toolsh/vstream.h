@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class RWCollectable;
@@ -33,13 +34,9 @@ struct RWObjectReadTable {
         bool complete;
     };
     std::vector<Entry> fEntries;
-
-    void forget(const RWCollectable* object) {
-        for (Entry& entry : fEntries) {
-            if (entry.object == object)
-                entry = {nullptr, false};
-        }
-    }
+    /// Objects the restore read but will not keep, with what disposes of each
+    /// once the restore is over.
+    std::vector<std::pair<RWCollectable*, void (*)(RWCollectable*)>> fDiscarded;
 };
 
 class RWvios {
@@ -132,7 +129,7 @@ protected:
 
 private:
     friend class RWObjectReader;
-    friend void rwDiscardObject(RWvistream&, RWCollectable*);
+    friend void rwDiscardObject(RWvistream&, RWCollectable*, void (*)(RWCollectable*));
     RWByteSource& fSource;
     // The identity table of the restore in progress, and how deep it is.
     std::unique_ptr<RWObjectReadTable> fReadTable;

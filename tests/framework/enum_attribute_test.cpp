@@ -160,4 +160,25 @@ TEST(EnumAttribute, ACurrentThatIsNoChoiceFallsBackToTheFirstChoice) {
     EXPECT_EQ(restored->findById(5)->referenceCount(), 0);
 }
 
+TEST(EnumAttribute, WhatWasReadInsideADiscardedCurrentChoiceStaysReachable) {
+    using namespace stored;
+    // outer composite = [enumeration without choices whose stored current
+    // choice is a composite holding attribute 8, a reference to attribute 8].
+    // Objects are numbered as read: outer 0, enumeration 1, composite 2,
+    // attribute 3.
+    const auto attribute = attributeHead(TestAttribute::kClassNumber, 8) + bytesOf(DWORD{1}, DWORD{42});
+    const auto current = attributeHead(757, 7) + bytesOf(DWORD{1}, DWORD{1}) + attribute;
+    const auto enumeration =
+        attributeHead(GEnumAttribute::kClassNumber, 6) + bytesOf(DWORD{1}, DWORD{0}, DWORD{1}) + current + bytesOf(WORD{0});
+    const auto outer = objectHead(MPersistentComposite::kClassNumber, 1) + bytesOf(DWORD{1}, DWORD{2}) + enumeration +
+                       bytesOf(kRef, DWORD{3});
+
+    auto restored = restoreFromBytes<MPersistentComposite>(outer);
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(static_cast<GEnumAttribute*>(restored->findById(6))->current(), nullptr);
+    auto* kept = static_cast<TestAttribute*>(restored->children()[1].get());
+    EXPECT_EQ(kept->fValue, 42u);
+    EXPECT_EQ(kept->referenceCount(), 0);
+}
+
 }  // namespace

@@ -148,9 +148,9 @@ TEST(PeripheralComposite, AReplacedChildLeavesTheCompositeAndItsReplacementJoins
     old->setConfiguration(new GConfiguration(198));
 }
 
-// A damaged image may refer back to the list of children a composite read
-// and let go; that reference must fail the restore instead of dangling.
-TEST(PeripheralComposite, ARestoreFailsWhenTheStreamRefersToTheChildListAgain) {
+// An image may refer back to the list of children a composite read only to
+// copy; that reference must reach a live list, never freed memory.
+TEST(PeripheralComposite, AReferenceBackToTheChildListFindsItAlive) {
     GPeripheralComposite inner(2);
     inner.add(new GPeripheralComposite(7));
     auto& children = const_cast<MPersistentComposite&>(inner.children());
@@ -162,7 +162,11 @@ TEST(PeripheralComposite, ARestoreFailsWhenTheStreamRefersToTheChildListAgain) {
         outer.add(&inner);
         outer.add(&children);
         const auto image = storeToBytes(&outer);
-        EXPECT_EQ(restoreFromBytes<MPersistentComposite>(image), nullptr);
+        auto restored = restoreFromBytes<MPersistentComposite>(image);
+        ASSERT_NE(restored, nullptr);
+        const MPersistent* list = restored->children()[1].get();
+        EXPECT_EQ(list->entries(), 1u);
+        EXPECT_EQ(list->referenceCount(), 0);  // the restored list holds it alone
     }
     children.release();
     inner.release();
