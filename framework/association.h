@@ -24,11 +24,7 @@ public:
     /// Lets go of key and value and holds copies of the other's.
     MPersistentAssociation& operator=(const MPersistentAssociation& other);
 
-    std::uint32_t binaryStoreSize() const override;
-    void saveGuts(RWvostream& out) const override;
-    void restoreGuts(RWvistream& in) override;
-    using MPersistent::restoreGuts;
-    using MPersistent::saveGuts;
+    PD_STORED_FIELDS
     /// Equal object ids, and keys and values that do not differ.
     bool equalContents(const MPersistent* other) const override;
 
@@ -57,11 +53,7 @@ public:
     explicit MAssociationList(const DWORD& objectId) : MPersistentComposite(objectId) {}
     MAssociationList(const MAssociationList& other) = default;
 
-    std::uint32_t binaryStoreSize() const override;
-    void saveGuts(RWvostream& out) const override;
-    void restoreGuts(RWvistream& in) override;
-    using MPersistent::restoreGuts;
-    using MPersistent::saveGuts;
+    PD_STORED_FIELDS
 
     /// Inserts an association; anything else stays with the caller.
     void add(MPersistent* child) override;

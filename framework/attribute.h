@@ -17,11 +17,7 @@ public:
     GAttribute(const GAttribute& other) = default;
     GAttribute& operator=(const GAttribute& other) = default;
 
-    std::uint32_t binaryStoreSize() const override;
-    void saveGuts(RWvostream& out) const override;
-    void restoreGuts(RWvistream& in) override;
-    using MPersistent::restoreGuts;
-    using MPersistent::saveGuts;
+    PD_STORED_FIELDS
 
     /// When this attribute differs from `other`, takes over its id, stamp and
     /// modified flag (and nothing of derived classes).

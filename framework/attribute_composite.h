@@ -14,11 +14,7 @@ public:
     explicit GAttributeComposite(const DWORD& attributeId) : MChildContainer(attributeId) {}
     GAttributeComposite(const GAttributeComposite& other) = default;
 
-    std::uint32_t binaryStoreSize() const override;
-    void saveGuts(RWvostream& out) const override;
-    void restoreGuts(RWvistream& in) override;
-    using MPersistent::restoreGuts;
-    using MPersistent::saveGuts;
+    PD_STORED_FIELDS
     bool equalContents(const MPersistent* other) const override;
 
     /// Appends an attribute; anything else is deleted unless somebody holds it.

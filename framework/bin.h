@@ -23,12 +23,8 @@ public:
     GBin(const GBin& other) = default;
     GBin& operator=(const GBin& other) = default;
 
-    std::uint32_t binaryStoreSize() const override;
-    void saveGuts(RWvostream& out) const override;
     /// Reads version 1 (no display name: the bin keeps its own) and 2.
-    void restoreGuts(RWvistream& in) override;
-    using MPersistent::restoreGuts;
-    using MPersistent::saveGuts;
+    PD_STORED_FIELDS
     bool equalContents(const MPersistent* other) const override;
     WORD dispatchTo(GPeripheralHandlers*) override { return 1; }
 

@@ -18,11 +18,7 @@ public:
     GBinaryData& operator=(const GBinaryData&) = delete;
     ~GBinaryData() override;
 
-    std::uint32_t binaryStoreSize() const override;
-    void saveGuts(RWvostream& out) const override;
-    void restoreGuts(RWvistream& in) override;
-    using MPersistent::restoreGuts;
-    using MPersistent::saveGuts;
+    PD_STORED_FIELDS
     /// Equal lengths and bytes; the owning flag is not compared.
     bool equalContents(const MPersistent* other) const override;
 

@@ -19,11 +19,7 @@ public:
     GCapabilities(const DWORD& objectId, DWORD bitCount, const DWORD* bits, WORD length);
     GCapabilities(const GCapabilities& other) = default;
 
-    std::uint32_t binaryStoreSize() const override;
-    void saveGuts(RWvostream& out) const override;
-    void restoreGuts(RWvistream& in) override;
-    using MPersistent::restoreGuts;
-    using MPersistent::saveGuts;
+    PD_STORED_FIELDS
     bool equalContents(const MPersistent* other) const override;
 
     /// Grows the set when `bit` lies beyond it. The last 32-bit number is no

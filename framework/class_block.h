@@ -13,6 +13,16 @@ public:                                                                         
         return id == kClassNumber || Base::isKindOf(id);                        \
     }
 
+/// The persistence operations of a class with stored fields of its own, over
+/// the virtual streams; the RWFile forms stay MPersistent's, which carry the
+/// same fixed-width values.
+#define PD_STORED_FIELDS                                                        \
+    std::uint32_t binaryStoreSize() const override;                             \
+    void saveGuts(RWvostream& out) const override;                              \
+    void restoreGuts(RWvistream& in) override;                                  \
+    using MPersistent::restoreGuts;                                             \
+    using MPersistent::saveGuts;
+
 /// An abstract class answers the kit's default number from `isA`, yet its own
 /// number counts in `isKindOf`.
 #define PD_ABSTRACT_CLASS(Class, Base, Number)                                  \

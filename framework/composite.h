@@ -16,11 +16,7 @@ public:
     /// an equal source changes nothing, not even the stamp.
     MPersistentComposite& operator=(const MPersistentComposite& other);
 
-    std::uint32_t binaryStoreSize() const override;
-    void saveGuts(RWvostream& out) const override;
-    void restoreGuts(RWvistream& in) override;
-    using MPersistent::restoreGuts;
-    using MPersistent::saveGuts;
+    PD_STORED_FIELDS
 
     bool equalContents(const MPersistent* other) const override;
 };

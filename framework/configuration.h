@@ -12,11 +12,7 @@ public:
     explicit GConfiguration(const DWORD& objectId) : MPersistentComposite(objectId) {}
     GConfiguration(const GConfiguration& other) = default;
 
-    std::uint32_t binaryStoreSize() const override;
-    void saveGuts(RWvostream& out) const override;
-    void restoreGuts(RWvistream& in) override;
-    using MPersistent::restoreGuts;
-    using MPersistent::saveGuts;
+    PD_STORED_FIELDS
 
     /// Appends, except that an object equal to a direct child (and not a
     /// configuration) is dropped and deleted unless somebody holds it.

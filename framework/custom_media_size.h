@@ -46,11 +46,7 @@ public:
     GCustomMediaSize(const GCustomMediaSize& other) = default;
     GCustomMediaSize& operator=(const GCustomMediaSize& other) = default;
 
-    std::uint32_t binaryStoreSize() const override;
-    void saveGuts(RWvostream& out) const override;
-    void restoreGuts(RWvistream& in) override;
-    using MPersistent::restoreGuts;
-    using MPersistent::saveGuts;
+    PD_STORED_FIELDS
     bool equalContents(const MPersistent* other) const override;
     WORD dispatchTo(GPeripheralHandlers*) override { return 0; }
 

@@ -26,13 +26,9 @@ public:
     GDeviceFontDescription(const GDeviceFontDescription& other) = default;
     GDeviceFontDescription& operator=(const GDeviceFontDescription& other) = default;
 
-    std::uint32_t binaryStoreSize() const override;
-    void saveGuts(RWvostream& out) const override;
     /// Reads versions 1 and 2; a version-1 font has mapping key 0 and
     /// location 0.
-    void restoreGuts(RWvistream& in) override;
-    using MPersistent::restoreGuts;
-    using MPersistent::saveGuts;
+    PD_STORED_FIELDS
     /// Every field agrees; the character-set kinds in the same order.
     bool equalContents(const MPersistent* other) const override;
 

@@ -29,12 +29,8 @@ public:
     GDeviceFontList(const GDeviceFontList& other);
     GDeviceFontList& operator=(const GDeviceFontList& other);
 
-    std::uint32_t binaryStoreSize() const override;
-    void saveGuts(RWvostream& out) const override;
     /// Reads versions 1 (no stamp, no maps), 2 (no maps) and 3.
-    void restoreGuts(RWvistream& in) override;
-    using MPersistent::restoreGuts;
-    using MPersistent::saveGuts;
+    PD_STORED_FIELDS
     bool equalContents(const MPersistent* other) const override;
 
     /// Appends a copy.

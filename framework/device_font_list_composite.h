@@ -20,12 +20,8 @@ public:
     /// Holds the other composite's lists (shared) instead of its own.
     GDeviceFontListComposite& operator=(const GDeviceFontListComposite& other);
 
-    std::uint32_t binaryStoreSize() const override;
-    void saveGuts(RWvostream& out) const override;
     /// Refuses stored children that are not font lists.
-    void restoreGuts(RWvistream& in) override;
-    using MPersistent::restoreGuts;
-    using MPersistent::saveGuts;
+    PD_STORED_FIELDS
     bool equalContents(const MPersistent* other) const override;
     MPersistent* deepCopy() const override;
 

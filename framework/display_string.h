@@ -20,11 +20,7 @@ public:
     GDisplayString(const GDisplayString& other) = default;
     GDisplayString& operator=(const GDisplayString& other) = default;
 
-    std::uint32_t binaryStoreSize() const override;
-    void saveGuts(RWvostream& out) const override;
-    void restoreGuts(RWvistream& in) override;
-    using MPersistent::restoreGuts;
-    using MPersistent::saveGuts;
+    PD_STORED_FIELDS
     bool equalContents(const MPersistent* other) const override;
 
     WORD resourceId() const { return fResourceId; }
@@ -52,11 +48,7 @@ public:
         : fDisplayString(resourceId, text, module) {}
     GDisplayStringAttribute(const GDisplayStringAttribute& other) = default;
 
-    std::uint32_t binaryStoreSize() const override;
-    void saveGuts(RWvostream& out) const override;
-    void restoreGuts(RWvistream& in) override;
-    using MPersistent::restoreGuts;
-    using MPersistent::saveGuts;
+    PD_STORED_FIELDS
     bool equalContents(const MPersistent* other) const override;
     WORD dispatchTo(GPeripheralHandlers*) override { return 0; }
 

@@ -25,12 +25,8 @@ public:
     GDynamicLibrary& operator=(const GDynamicLibrary& other);
     ~GDynamicLibrary() override;
 
-    std::uint32_t binaryStoreSize() const override;
-    void saveGuts(RWvostream& out) const override;
     /// A restored library is not loaded until its first use.
-    void restoreGuts(RWvistream& in) override;
-    using MPersistent::restoreGuts;
-    using MPersistent::saveGuts;
+    PD_STORED_FIELDS
     bool equalContents(const MPersistent* other) const override;
 
     /// Loads the library when it is not loaded; answers the loaded flag.

@@ -15,11 +15,7 @@ public:
     /// Shares the choices; the current choice is the source's own.
     GEnumAttribute(const GEnumAttribute& other) = default;
 
-    std::uint32_t binaryStoreSize() const override;
-    void saveGuts(RWvostream& out) const override;
-    void restoreGuts(RWvistream& in) override;
-    using MPersistent::restoreGuts;
-    using MPersistent::saveGuts;
+    PD_STORED_FIELDS
     bool equalContents(const MPersistent* other) const override;
     RWClassID familyId() const override { return kClassNumber; }
 

@@ -16,12 +16,8 @@ class GFontMetrics : public MPersistent {
     PD_ABSTRACT_CLASS(GFontMetrics, MPersistent, 866)
 
 public:
-    std::uint32_t binaryStoreSize() const override;
-    void saveGuts(RWvostream& out) const override;
     /// Takes any version: the service has no field of its own.
-    void restoreGuts(RWvistream& in) override;
-    using MPersistent::restoreGuts;
-    using MPersistent::saveGuts;
+    PD_STORED_FIELDS
 
     /// One width per code from `firstCode` to `lastCode`; `widths` holds
     /// that many.

@@ -21,11 +21,7 @@ public:
         : fFormId(formId, 0), fTrayId(trayId, 0), fMediaTypeId(mediaTypeId, 0) {}
     GFormToTrayAssociation(const GFormToTrayAssociation& other) = default;
 
-    std::uint32_t binaryStoreSize() const override;
-    void saveGuts(RWvostream& out) const override;
-    void restoreGuts(RWvistream& in) override;
-    using MPersistent::restoreGuts;
-    using MPersistent::saveGuts;
+    PD_STORED_FIELDS
     bool equalContents(const MPersistent* other) const override;
     WORD dispatchTo(GPeripheralHandlers*) override { return 1; }
 
@@ -51,12 +47,8 @@ public:
     explicit GFormToTrayDatabase(const DWORD& attributeId) : GAttribute(attributeId) {}
     GFormToTrayDatabase(const GFormToTrayDatabase& other) = default;
 
-    std::uint32_t binaryStoreSize() const override;
-    void saveGuts(RWvostream& out) const override;
     /// Refuses stored entries that are not associations.
-    void restoreGuts(RWvistream& in) override;
-    using MPersistent::restoreGuts;
-    using MPersistent::saveGuts;
+    PD_STORED_FIELDS
     bool equalContents(const MPersistent* other) const override;
     WORD dispatchTo(GPeripheralHandlers*) override { return 1; }
 

@@ -24,12 +24,8 @@ public:
     GMarginPool(const GMarginPool& other) = default;
     GMarginPool& operator=(const GMarginPool& other) = default;
 
-    std::uint32_t binaryStoreSize() const override;
-    void saveGuts(RWvostream& out) const override;
     /// Drops the records first, so a failed restore leaves the pool empty.
-    void restoreGuts(RWvistream& in) override;
-    using MPersistent::restoreGuts;
-    using MPersistent::saveGuts;
+    PD_STORED_FIELDS
 
     /// Appends a copy of `record` and answers its index.
     LONG addRecord(const GMarginRecord& record);

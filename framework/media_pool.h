@@ -50,11 +50,7 @@ public:
     explicit GMediaPool(const DWORD& attributeId) : GEnumAttribute(attributeId) {}
     GMediaPool(const GMediaPool& other) = default;
 
-    std::uint32_t binaryStoreSize() const override;
-    void saveGuts(RWvostream& out) const override;
-    void restoreGuts(RWvistream& in) override;
-    using MPersistent::restoreGuts;
-    using MPersistent::saveGuts;
+    PD_STORED_FIELDS
 
     /// A new iterator over the media that match; the caller owns it.
     std::unique_ptr<GMediaPoolIterator> mediaIterator(LONG orientation, WORD xResolution, WORD yResolution,

@@ -42,14 +42,10 @@ public:
     GPaperHandlingDevice(const GPaperHandlingDevice& other) = default;
     GPaperHandlingDevice& operator=(const GPaperHandlingDevice& other) = default;
 
-    std::uint32_t binaryStoreSize() const override;
-    void saveGuts(RWvostream& out) const override;
     /// Reads versions 1 and 2. A version-1 device has no auto-configuration
     /// fields: it is recognised by model name, and picks its part when it has
     /// two or more; it keeps its own display name.
-    void restoreGuts(RWvistream& in) override;
-    using MPersistent::restoreGuts;
-    using MPersistent::saveGuts;
+    PD_STORED_FIELDS
     /// Compares the fields and the number of parts, not the parts themselves.
     bool equalContents(const MPersistent* other) const override;
     /// Iterates the trays or bins of the current part; without one, nothing.

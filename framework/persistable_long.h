@@ -11,11 +11,7 @@
 template <class T>
 class GPersistableNumber : public MPersistent {
 public:
-    std::uint32_t binaryStoreSize() const override;
-    void saveGuts(RWvostream& out) const override;
-    void restoreGuts(RWvistream& in) override;
-    using MPersistent::restoreGuts;
-    using MPersistent::saveGuts;
+    PD_STORED_FIELDS
     bool equalContents(const MPersistent* other) const override;
     bool isEqual(const RWCollectable* other) const override;
     int compareTo(const RWCollectable* other) const override;

@@ -19,11 +19,7 @@ public:
         : MPersistent(objectId), fWordB(wordB), fWordA(wordA), fNumber(number) {}
     GPMDVersionInfo(const GPMDVersionInfo& other) = default;
 
-    std::uint32_t binaryStoreSize() const override;
-    void saveGuts(RWvostream& out) const override;
-    void restoreGuts(RWvistream& in) override;
-    using MPersistent::restoreGuts;
-    using MPersistent::saveGuts;
+    PD_STORED_FIELDS
     bool equalContents(const MPersistent* other) const override;
 
     /// Answers the word's minor number and counts it up, unless it is 0xFFFF.

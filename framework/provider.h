@@ -29,9 +29,5 @@ public:
     /// Whether every bit of `mask` is among the capabilities.
     bool supports(DWORD mask) const { return (capabilities() & mask) == mask; }
 
-    std::uint32_t binaryStoreSize() const override;
-    void saveGuts(RWvostream& out) const override;
-    void restoreGuts(RWvistream& in) override;
-    using MPersistent::restoreGuts;
-    using MPersistent::saveGuts;
+    PD_STORED_FIELDS
 };

@@ -18,11 +18,7 @@ public:
     GRangeAttribute(SHORT minimum, SHORT maximum, SHORT step, SHORT value, const DWORD& attributeId);
     GRangeAttribute(const GRangeAttribute& other) = default;
 
-    std::uint32_t binaryStoreSize() const override;
-    void saveGuts(RWvostream& out) const override;
-    void restoreGuts(RWvistream& in) override;
-    using MPersistent::restoreGuts;
-    using MPersistent::saveGuts;
+    PD_STORED_FIELDS
     bool equalContents(const MPersistent* other) const override;
     RWClassID familyId() const override { return kClassNumber; }
     WORD dispatchTo(GPeripheralHandlers* peripheral) override;

@@ -23,11 +23,7 @@ public:
         : MPersistent(objectId), fResourceId(resourceId), fCode(code), fItemId(itemId) {}
     GResourceMapping(const GResourceMapping& other) = default;
 
-    std::uint32_t binaryStoreSize() const override;
-    void saveGuts(RWvostream& out) const override;
-    void restoreGuts(RWvistream& in) override;
-    using MPersistent::restoreGuts;
-    using MPersistent::saveGuts;
+    PD_STORED_FIELDS
     bool equalContents(const MPersistent* other) const override;
 
     DWORD resourceId() const { return fResourceId; }
@@ -48,11 +44,7 @@ public:
     explicit GResourceMappingList(const DWORD& objectId) : MPersistentComposite(objectId) {}
     GResourceMappingList(const GResourceMappingList& other) = default;
 
-    std::uint32_t binaryStoreSize() const override;
-    void saveGuts(RWvostream& out) const override;
-    void restoreGuts(RWvistream& in) override;
-    using MPersistent::restoreGuts;
-    using MPersistent::saveGuts;
+    PD_STORED_FIELDS
     /// Takes nothing: the object stays with the caller.
     void add(MPersistent*) override {}
     /// A list of deep copies of the entries, appended as they are.

@@ -14,11 +14,7 @@ public:
         : MPersistent(objectId), fValue(value), fText(text) {}
     GSelectionString(const GSelectionString& other) = default;
 
-    std::uint32_t binaryStoreSize() const override;
-    void saveGuts(RWvostream& out) const override;
-    void restoreGuts(RWvistream& in) override;
-    using MPersistent::restoreGuts;
-    using MPersistent::saveGuts;
+    PD_STORED_FIELDS
     bool equalContents(const MPersistent* other) const override;
 
     const RWCString& string() const { return fText; }

@@ -14,11 +14,7 @@ public:
     GStringAttribute(const RWCString& value, const DWORD& attributeId) : GAttribute(attributeId), fValue(value) {}
     GStringAttribute(const GStringAttribute& other) = default;
 
-    std::uint32_t binaryStoreSize() const override;
-    void saveGuts(RWvostream& out) const override;
-    void restoreGuts(RWvistream& in) override;
-    using MPersistent::restoreGuts;
-    using MPersistent::saveGuts;
+    PD_STORED_FIELDS
     bool equalContents(const MPersistent* other) const override;
     WORD dispatchTo(GPeripheralHandlers* peripheral) override;
 

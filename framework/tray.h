@@ -27,12 +27,8 @@ public:
     GTray(const GTray& other);
     GTray& operator=(const GTray& other);
 
-    std::uint32_t binaryStoreSize() const override;
-    void saveGuts(RWvostream& out) const override;
     /// Reads version 1 (no display name: the tray keeps its own) and 2.
-    void restoreGuts(RWvistream& in) override;
-    using MPersistent::restoreGuts;
-    using MPersistent::saveGuts;
+    PD_STORED_FIELDS
     bool equalContents(const MPersistent* other) const override;
     WORD dispatchTo(GPeripheralHandlers* peripheral) override;
 

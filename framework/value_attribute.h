@@ -15,11 +15,7 @@ public:
     GValueAttribute(SHORT value, const DWORD& attributeId) : GAttribute(attributeId), fValue(value) {}
     GValueAttribute(const GValueAttribute& other) = default;
 
-    std::uint32_t binaryStoreSize() const override;
-    void saveGuts(RWvostream& out) const override;
-    void restoreGuts(RWvistream& in) override;
-    using MPersistent::restoreGuts;
-    using MPersistent::saveGuts;
+    PD_STORED_FIELDS
     bool equalContents(const MPersistent* other) const override;
     /// Every value attribute, derived ones included, overlays one family.
     RWClassID familyId() const override { return kClassNumber; }
@@ -44,11 +40,7 @@ public:
     GValue32Attribute(DWORD value, const DWORD& attributeId) : GAttribute(attributeId), fValue(value) {}
     GValue32Attribute(const GValue32Attribute& other) = default;
 
-    std::uint32_t binaryStoreSize() const override;
-    void saveGuts(RWvostream& out) const override;
-    void restoreGuts(RWvistream& in) override;
-    using MPersistent::restoreGuts;
-    using MPersistent::saveGuts;
+    PD_STORED_FIELDS
     bool equalContents(const MPersistent* other) const override;
     RWClassID familyId() const override { return kClassNumber; }
     /// Answers 0: no stage handles 32-bit values.

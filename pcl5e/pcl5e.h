@@ -42,11 +42,7 @@ public:
     /// Deletes the output buffer without flushing it.
     ~GPcl5e() override;
 
-    std::uint32_t binaryStoreSize() const override;
-    void saveGuts(RWvostream& out) const override;
-    void restoreGuts(RWvistream& in) override;
-    using MPersistent::restoreGuts;
-    using MPersistent::saveGuts;
+    PD_STORED_FIELDS
     /// Dispatched as an attribute, the writer installs itself.
     WORD dispatchTo(GPeripheralHandlers* peripheral) override { return peripheral->handlePcl5e(this); }
 

@@ -21,11 +21,7 @@ public:
     GCommand(GAttributeComposite* bundle, const DWORD& objectId);
     GCommand(const GCommand& other);
 
-    std::uint32_t binaryStoreSize() const override;
-    void saveGuts(RWvostream& out) const override;
-    void restoreGuts(RWvistream& in) override;
-    using MPersistent::restoreGuts;
-    using MPersistent::saveGuts;
+    PD_STORED_FIELDS
     bool equalContents(const MPersistent* other) const override;
 
     virtual int alwaysOne() const { return 1; }

@@ -17,11 +17,7 @@ public:
     /// Shares the children.
     GCommandComposite(const GCommandComposite& other) = default;
 
-    std::uint32_t binaryStoreSize() const override;
-    void saveGuts(RWvostream& out) const override;
-    void restoreGuts(RWvistream& in) override;
-    using MPersistent::restoreGuts;
-    using MPersistent::saveGuts;
+    PD_STORED_FIELDS
     bool equalContents(const MPersistent* other) const override;
     WORD dispatchTo(GPeripheralHandlers*) override { return 0; }
     void makeSelfContained() override;

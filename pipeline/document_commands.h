@@ -26,11 +26,7 @@ public:
     GDocumentCommand(std::u16string documentName, std::u16string portName, GState* state, const DWORD& objectId);
     GDocumentCommand(const GDocumentCommand& other) = default;
 
-    std::uint32_t binaryStoreSize() const override;
-    void saveGuts(RWvostream& out) const override;
-    void restoreGuts(RWvistream& in) override;
-    using MPersistent::restoreGuts;
-    using MPersistent::saveGuts;
+    PD_STORED_FIELDS
     bool equalContents(const MPersistent* other) const override;
 
     const std::u16string& documentName() const { return fDocumentName; }
@@ -65,11 +61,7 @@ public:
                    const DWORD& objectId);
     GDocumentStart(const GDocumentStart& other) = default;
 
-    std::uint32_t binaryStoreSize() const override;
-    void saveGuts(RWvostream& out) const override;
-    void restoreGuts(RWvistream& in) override;
-    using MPersistent::restoreGuts;
-    using MPersistent::saveGuts;
+    PD_STORED_FIELDS
     bool equalContents(const MPersistent* other) const override;
     WORD dispatchTo(GPeripheralHandlers* stage) override;
 

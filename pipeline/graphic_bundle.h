@@ -32,11 +32,7 @@ public:
     /// Shallow: the parts are shared, not copied.
     GGraphicBundle(const GGraphicBundle& other) = default;
 
-    std::uint32_t binaryStoreSize() const override;
-    void saveGuts(RWvostream& out) const override;
-    void restoreGuts(RWvistream& in) override;
-    using MPersistent::restoreGuts;
-    using MPersistent::saveGuts;
+    PD_STORED_FIELDS
 
     virtual void setBrush(GAttribute* brush) { setPart(kBrushId, brush); }
     virtual void setCap(GAttribute* cap) { setPart(kCapId, cap); }

@@ -30,11 +30,7 @@ public:
     GErrorCommand(WORD errorCode, MPersistent* failedCommand, const DWORD& objectId);
     GErrorCommand(const GErrorCommand& other) = default;
 
-    std::uint32_t binaryStoreSize() const override;
-    void saveGuts(RWvostream& out) const override;
-    void restoreGuts(RWvistream& in) override;
-    using MPersistent::restoreGuts;
-    using MPersistent::saveGuts;
+    PD_STORED_FIELDS
     bool equalContents(const MPersistent* other) const override;
     WORD dispatchTo(GPeripheralHandlers* stage) override;
 
@@ -80,11 +76,7 @@ public:
     GPassThroughCommand(const BYTE* data, WORD length, RWClassID targetClass, const DWORD& objectId);
     GPassThroughCommand(const GPassThroughCommand& other);
 
-    std::uint32_t binaryStoreSize() const override;
-    void saveGuts(RWvostream& out) const override;
-    void restoreGuts(RWvistream& in) override;
-    using MPersistent::restoreGuts;
-    using MPersistent::saveGuts;
+    PD_STORED_FIELDS
     bool equalContents(const MPersistent* other) const override;
     WORD dispatchTo(GPeripheralHandlers* stage) override;
     void makeSelfContained() override { ownData(); }
@@ -113,11 +105,7 @@ public:
     GDownloadHeaderCommand(LONG headerCode, const DWORD& objectId) : GCommand(objectId), fHeaderCode(headerCode) {}
     GDownloadHeaderCommand(const GDownloadHeaderCommand& other) = default;
 
-    std::uint32_t binaryStoreSize() const override;
-    void saveGuts(RWvostream& out) const override;
-    void restoreGuts(RWvistream& in) override;
-    using MPersistent::restoreGuts;
-    using MPersistent::saveGuts;
+    PD_STORED_FIELDS
     bool equalContents(const MPersistent* other) const override;
     WORD dispatchTo(GPeripheralHandlers* stage) override;
 

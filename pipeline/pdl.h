@@ -33,11 +33,7 @@ public:
     GPdl(const GPdl& other);
     GPdl& operator=(const GPdl& other);
 
-    std::uint32_t binaryStoreSize() const override;
-    void saveGuts(RWvostream& out) const override;
-    void restoreGuts(RWvistream& in) override;
-    using MPersistent::restoreGuts;
-    using MPersistent::saveGuts;
+    PD_STORED_FIELDS
     bool equalContents(const MPersistent* other) const override;
 
     WORD handleDocumentStart(GDocumentStart* start) override;

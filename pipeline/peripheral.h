@@ -55,11 +55,7 @@ public:
     GPeripheral& operator=(const GPeripheral& other);
     ~GPeripheral() override;
 
-    std::uint32_t binaryStoreSize() const override;
-    void saveGuts(RWvostream& out) const override;
-    void restoreGuts(RWvistream& in) override;
-    using MPersistent::restoreGuts;
-    using MPersistent::saveGuts;
+    PD_STORED_FIELDS
     bool equalContents(const MPersistent* other) const override;
     /// A copy with private deep copies of the three attribute sets.
     MPersistent* deepCopy() const override;

@@ -21,11 +21,7 @@ public:
     GPeripheralComposite& operator=(const GPeripheralComposite& other);
     ~GPeripheralComposite() override;
 
-    std::uint32_t binaryStoreSize() const override;
-    void saveGuts(RWvostream& out) const override;
-    void restoreGuts(RWvistream& in) override;
-    using MPersistent::restoreGuts;
-    using MPersistent::saveGuts;
+    PD_STORED_FIELDS
     bool equalContents(const MPersistent* other) const override;
     MPersistent* deepCopy() const override;
 

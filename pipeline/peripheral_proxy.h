@@ -23,11 +23,7 @@ public:
     GPeripheralProxy(const GPeripheralProxy& other);
     ~GPeripheralProxy() override;
 
-    std::uint32_t binaryStoreSize() const override;
-    void saveGuts(RWvostream& out) const override;
-    void restoreGuts(RWvistream& in) override;
-    using MPersistent::restoreGuts;
-    using MPersistent::saveGuts;
+    PD_STORED_FIELDS
     bool equalContents(const MPersistent* other) const override;
 
     GCommand* process(GCommand* command) override;

@@ -23,11 +23,7 @@ public:
     GPrinter(const RWCString& name, GState* initial, GConfiguration* configuration, const DWORD& attributeId);
     GPrinter(const GPrinter& other);
 
-    std::uint32_t binaryStoreSize() const override;
-    void saveGuts(RWvostream& out) const override;
-    void restoreGuts(RWvistream& in) override;
-    using MPersistent::restoreGuts;
-    using MPersistent::saveGuts;
+    PD_STORED_FIELDS
     bool equalContents(const MPersistent* other) const override;
 
     /// A writer gets its stage name as attribute 373 before it joins.

@@ -18,9 +18,5 @@ public:
     explicit GRenderingAttribute(const DWORD& attributeId) : GAttribute(attributeId) {}
     GRenderingAttribute(const GRenderingAttribute& other) = default;
 
-    std::uint32_t binaryStoreSize() const override;
-    void saveGuts(RWvostream& out) const override;
-    void restoreGuts(RWvistream& in) override;
-    using MPersistent::restoreGuts;
-    using MPersistent::saveGuts;
+    PD_STORED_FIELDS
 };

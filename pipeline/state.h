@@ -27,11 +27,7 @@ public:
     /// Shallow: the children are shared, not copied.
     GState(const GState& other) = default;
 
-    std::uint32_t binaryStoreSize() const override;
-    void saveGuts(RWvostream& out) const override;
-    void restoreGuts(RWvistream& in) override;
-    using MPersistent::restoreGuts;
-    using MPersistent::saveGuts;
+    PD_STORED_FIELDS
 
     /// Null is ignored; anything but an attribute is refused as by the
     /// attribute composite. Modified flags are left as they are.

@@ -57,11 +57,7 @@ public:
     void setText(Text field, const RWCString& value) { fTexts[field] = value; }
     LONG country() const { return fNumbers[kCountry]; }
 
-    std::uint32_t binaryStoreSize() const override;
-    void saveGuts(RWvostream& out) const override;
-    void restoreGuts(RWvistream& in) override;
-    using MPersistent::restoreGuts;
-    using MPersistent::saveGuts;
+    PD_STORED_FIELDS
     bool equalContents(const MPersistent* other) const override;
 
 private:
