@@ -1,6 +1,6 @@
 #include "pcl5e/pcl5e_classes.h"
 
-#include "framework/class_block.h"
+#include "framework/core/class_block.h"
 #include "pcl5e/pcl5e.h"
 
 namespace {

@@ -7,8 +7,8 @@
 // command in place and cleared by each stage the command enters.
 #pragma once
 
-#include "framework/attribute_composite.h"
-#include "framework/counted_ptr.h"
+#include "framework/core/counted_ptr.h"
+#include "framework/settings/attribute_composite.h"
 #include "platform/toolsh/vstream.h"
 
 class GCommand : public MPersistent {

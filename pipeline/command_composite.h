@@ -4,7 +4,7 @@
 // commands only, and every change sets the modified flag.
 #pragma once
 
-#include "framework/embedded_children.h"
+#include "framework/core/embedded_children.h"
 #include "pipeline/command.h"
 
 class GCommandComposite : public MEmbeddedChildren<GCommand> {

@@ -1,8 +1,8 @@
 #include "pipeline/document_commands.h"
 
-#include "framework/peripheral_handlers.h"
+#include "framework/settings/peripheral_handlers.h"
+#include "graphics/state.h"
 #include "pipeline/render_device.h"
-#include "pipeline/state.h"
 #include "platform/toolsh/wstring.h"
 
 namespace {

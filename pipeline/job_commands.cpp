@@ -1,6 +1,6 @@
 #include "pipeline/job_commands.h"
 
-#include "framework/peripheral_handlers.h"
+#include "framework/settings/peripheral_handlers.h"
 #include "platform/toolsh/object_io.h"
 
 #include <algorithm>

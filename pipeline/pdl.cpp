@@ -1,9 +1,9 @@
 #include "pipeline/pdl.h"
 
-#include "framework/configuration.h"
-#include "framework/os_factory.h"
-#include "framework/output_channel.h"
-#include "framework/value_attribute.h"
+#include "framework/services/os_factory.h"
+#include "framework/services/output_channel.h"
+#include "framework/settings/configuration.h"
+#include "framework/settings/value_attribute.h"
 #include "pipeline/document_commands.h"
 #include "pipeline/job_commands.h"
 #include "pipeline/state_commands.h"

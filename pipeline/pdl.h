@@ -9,8 +9,8 @@
 // job and is kept as the writer's write error.
 #pragma once
 
-#include "framework/device_font_list_composite.h"
-#include "framework/download_budget.h"
+#include "framework/device/device_font_list_composite.h"
+#include "framework/device/download_budget.h"
 #include "pipeline/peripheral_composite.h"
 
 #include <string>

@@ -1,15 +1,15 @@
 #include "pipeline/peripheral.h"
 
-#include "framework/configuration.h"
-#include "framework/output_channel.h"
-#include "framework/provider_registry.h"
-#include "framework/string_attribute.h"
-#include "framework/string_conversion.h"
+#include "framework/services/output_channel.h"
+#include "framework/services/provider_registry.h"
+#include "framework/services/string_conversion.h"
+#include "framework/settings/configuration.h"
+#include "framework/settings/string_attribute.h"
+#include "graphics/state.h"
 #include "pipeline/command.h"
 #include "pipeline/document_commands.h"
 #include "pipeline/job_commands.h"
 #include "pipeline/peripheral_proxy.h"
-#include "pipeline/state.h"
 #include "platform/toolsh/object_io.h"
 
 #include <algorithm>

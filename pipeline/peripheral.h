@@ -12,9 +12,9 @@
 // stage created itself (owned, deleted by `reset` and the destructor).
 #pragma once
 
-#include "framework/attribute.h"
-#include "framework/counted_ptr.h"
-#include "framework/peripheral_handlers.h"
+#include "framework/core/counted_ptr.h"
+#include "framework/settings/attribute.h"
+#include "framework/settings/peripheral_handlers.h"
 #include "platform/toolsh/cstring.h"
 
 #include <vector>

@@ -1,10 +1,10 @@
 #include "pipeline/peripheral_composite.h"
 
-#include "framework/configuration.h"
+#include "framework/settings/configuration.h"
+#include "graphics/state.h"
 #include "pipeline/command.h"
-#include "pipeline/job_commands.h"
 #include "pipeline/document_commands.h"
-#include "pipeline/state.h"
+#include "pipeline/job_commands.h"
 #include "platform/toolsh/object_io.h"
 
 #include <vector>

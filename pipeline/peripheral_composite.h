@@ -5,7 +5,7 @@
 // own settings followed by every child's, rebuilt whenever one changes.
 #pragma once
 
-#include "framework/embedded_children.h"
+#include "framework/core/embedded_children.h"
 #include "pipeline/peripheral.h"
 
 class GPeripheralComposite : public MEmbeddedChildren<GPeripheral> {

@@ -1,6 +1,6 @@
 #include "pipeline/peripheral_proxy.h"
 
-#include "framework/string_conversion.h"
+#include "framework/services/string_conversion.h"
 #include "pipeline/command.h"
 #include "platform/toolsh/object_io.h"
 #include "platform/toolsh/wstring.h"

@@ -9,7 +9,7 @@
 // of it is alive.
 #pragma once
 
-#include "framework/dynamic_library.h"
+#include "framework/services/dynamic_library.h"
 #include "pipeline/peripheral.h"
 
 #include <string>

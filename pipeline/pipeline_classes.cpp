@@ -1,22 +1,18 @@
 #include "pipeline/pipeline_classes.h"
 
-#include "framework/class_block.h"
+#include "framework/core/class_block.h"
 #include "pipeline/command_composite.h"
 #include "pipeline/document_commands.h"
-#include "pipeline/graphic_bundle.h"
 #include "pipeline/job_commands.h"
 #include "pipeline/peripheral_composite.h"
 #include "pipeline/peripheral_proxy.h"
 #include "pipeline/printer.h"
-#include "pipeline/state.h"
 #include "pipeline/state_commands.h"
 
 namespace {
 
 // Every persistable class of the folder, so that static linking keeps them.
 using PipelineClasses = PersistentClassList<
-    GState,
-    GGraphicBundle,
     GDocumentStart,
     GDocumentEnd,
     GPageStart,

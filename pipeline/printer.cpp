@@ -1,12 +1,12 @@
 #include "pipeline/printer.h"
 
-#include "framework/configuration.h"
-#include "framework/output_channel.h"
-#include "framework/string_attribute.h"
+#include "framework/services/output_channel.h"
+#include "framework/settings/configuration.h"
+#include "framework/settings/string_attribute.h"
+#include "graphics/state.h"
 #include "pipeline/command.h"
 #include "pipeline/document_commands.h"
 #include "pipeline/job_commands.h"
-#include "pipeline/state.h"
 #include "pipeline/state_commands.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "pipeline/state_commands.h"
 
-#include "framework/peripheral_handlers.h"
-#include "pipeline/state.h"
+#include "framework/settings/peripheral_handlers.h"
+#include "graphics/state.h"
 
 GStateCommand::GStateCommand(GState* state, const DWORD& objectId) : WithVersionOnly(objectId) {
     adoptBundle(state ? state : newDefaultBundle());

@@ -2,7 +2,7 @@
 // or truncates it, closing or aborting closes it.
 #pragma once
 
-#include "framework/output_channel.h"
+#include "framework/services/output_channel.h"
 #include "platform/toolsh/file.h"
 
 #include <memory>

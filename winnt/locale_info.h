@@ -5,7 +5,7 @@
 // services fill one from the "Intl" section of the system profile.
 #pragma once
 
-#include "framework/persistent.h"
+#include "framework/core/persistent.h"
 #include "platform/toolsh/cstring.h"
 
 #include <array>

@@ -1,8 +1,8 @@
 #include "winnt/memory_reserve.h"
 
-#include "framework/critical_error.h"
-#include "framework/driver_server_link.h"
-#include "framework/os_factory.h"
+#include "framework/core/critical_error.h"
+#include "framework/services/driver_server_link.h"
+#include "framework/services/os_factory.h"
 
 #include <new>
 

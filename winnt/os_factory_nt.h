@@ -12,7 +12,7 @@
 // operations never open the printer.
 #pragma once
 
-#include "framework/os_factory.h"
+#include "framework/services/os_factory.h"
 
 #include <mutex>
 

@@ -1,6 +1,6 @@
 #include "winnt/printer_data_access.h"
 
-#include "framework/os_factory.h"
+#include "framework/services/os_factory.h"
 
 int GPrinterDataAccess::setDword(const std::u16string& name, DWORD value) {
     return fFactory.setPrinterDataNumber(fInstance, name, value);

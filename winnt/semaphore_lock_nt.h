@@ -2,7 +2,7 @@
 // Like the semaphore, it is not recursive.
 #pragma once
 
-#include "framework/lock.h"
+#include "framework/core/lock.h"
 #include "platform/win32/windows_types.h"
 
 class GSemaphoreLockNT : public GLock {

@@ -5,7 +5,7 @@
 // The printer handle is borrowed from the device.
 #pragma once
 
-#include "framework/output_channel.h"
+#include "framework/services/output_channel.h"
 
 class GSpoolerChannelNT : public GOutputChannel {
 public:

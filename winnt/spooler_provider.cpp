@@ -1,6 +1,6 @@
 #include "winnt/spooler_provider.h"
 
-#include "framework/os_factory.h"
+#include "framework/services/os_factory.h"
 #include "winnt/file_channel.h"
 
 std::unique_ptr<GOutputChannel> GSpoolerProvider::createChannel(GRenderDevice* owner, const std::string&, DWORD mask,

@@ -4,7 +4,7 @@
 // channel name.
 #pragma once
 
-#include "framework/provider.h"
+#include "framework/services/provider.h"
 
 class GSpoolerProvider : public GProvider {
     PD_PERSISTENT_CLASS(GSpoolerProvider, GProvider, 953)

@@ -1,6 +1,6 @@
 #include "winnt/winnt_classes.h"
 
-#include "framework/class_block.h"
+#include "framework/core/class_block.h"
 #include "winnt/locale_info.h"
 #include "winnt/spooler_provider.h"
 

@@ -1,7 +1,7 @@
-#include "test_objects.h"
+#include "tests/framework/test_objects.h"
 
-#include "framework/enum_attribute.h"
-#include "framework/framework_classes.h"
+#include "framework/core/framework_classes.h"
+#include "framework/settings/enum_attribute.h"
 #include "tests/support/class_registration.h"
 
 namespace {

@@ -1,9 +1,9 @@
 // Small persistable classes shared by the framework tests.
 #pragma once
 
-#include "framework/attribute.h"
-#include "framework/composite.h"
-#include "framework/peripheral_handlers.h"
+#include "framework/core/composite.h"
+#include "framework/settings/attribute.h"
+#include "framework/settings/peripheral_handlers.h"
 
 #include <atomic>
 #include <map>

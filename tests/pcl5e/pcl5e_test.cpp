@@ -1,18 +1,19 @@
 #include "pcl5e/pcl5e.h"
 
-#include "framework/capabilities.h"
-#include "framework/configuration.h"
-#include "framework/device_font_list_composite.h"
-#include "framework/framework_classes.h"
-#include "framework/provider_registry.h"
-#include "framework/string_attribute.h"
-#include "framework/value_attribute.h"
+#include "framework/core/framework_classes.h"
+#include "framework/device/device_font_list_composite.h"
+#include "framework/services/provider_registry.h"
+#include "framework/settings/capabilities.h"
+#include "framework/settings/configuration.h"
+#include "framework/settings/string_attribute.h"
+#include "framework/settings/value_attribute.h"
+#include "graphics/graphics_classes.h"
+#include "graphics/state.h"
 #include "pcl5e/pcl5e_classes.h"
 #include "pipeline/document_commands.h"
 #include "pipeline/job_commands.h"
 #include "pipeline/pipeline_classes.h"
 #include "pipeline/printer.h"
-#include "pipeline/state.h"
 #include "pipeline/state_commands.h"
 #include "platform/toolsh/byte_buffers.h"
 #include "platform/toolsh/object_io.h"
@@ -26,6 +27,7 @@ namespace {
 
 const auto* const gRegistration = registerClassesForTheProgram({
     {registerFrameworkClasses, unregisterFrameworkClasses},
+    {registerGraphicsClasses, unregisterGraphicsClasses},
     {registerPipelineClasses, unregisterPipelineClasses},
     {registerPcl5eClasses, unregisterPcl5eClasses},
 });

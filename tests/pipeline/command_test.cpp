@@ -1,11 +1,11 @@
+#include "graphics/state.h"
 #include "pipeline/command_composite.h"
 #include "pipeline/document_commands.h"
 #include "pipeline/job_commands.h"
-#include "pipeline/state.h"
 #include "pipeline/state_commands.h"
 
-#include "framework/value_attribute.h"
-#include "test_attributes.h"
+#include "framework/settings/value_attribute.h"
+#include "tests/graphics/test_attributes.h"
 #include "tests/support/stored_bytes.h"
 
 #include <gtest/gtest.h>

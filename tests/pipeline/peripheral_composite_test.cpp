@@ -1,11 +1,11 @@
 #include "pipeline/peripheral_composite.h"
 
-#include "framework/configuration.h"
+#include "framework/settings/configuration.h"
 #include "pipeline/document_commands.h"
 #include "pipeline/job_commands.h"
 #include "pipeline/state_commands.h"
 #include "recording_stage.h"
-#include "test_attributes.h"
+#include "tests/graphics/test_attributes.h"
 #include "tests/support/stored_bytes.h"
 
 #include <gtest/gtest.h>

@@ -1,13 +1,13 @@
 #include "pipeline/peripheral_proxy.h"
 
-#include "framework/configuration.h"
-#include "framework/string_attribute.h"
+#include "framework/settings/configuration.h"
+#include "framework/settings/string_attribute.h"
 #include "pipeline/document_commands.h"
 #include "pipeline/job_commands.h"
 #include "pipeline/peripheral_composite.h"
 #include "pipeline/state_commands.h"
 #include "recording_stage.h"
-#include "test_attributes.h"
+#include "tests/graphics/test_attributes.h"
 #include "tests/support/stored_bytes.h"
 
 #include <dlfcn.h>

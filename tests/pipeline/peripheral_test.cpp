@@ -1,14 +1,14 @@
 #include "pipeline/peripheral.h"
 
-#include "framework/configuration.h"
-#include "framework/value_attribute.h"
+#include "framework/settings/configuration.h"
+#include "framework/settings/value_attribute.h"
+#include "graphics/graphic_bundle.h"
+#include "graphics/state.h"
 #include "pipeline/command_composite.h"
-#include "pipeline/graphic_bundle.h"
 #include "pipeline/job_commands.h"
-#include "pipeline/state.h"
 #include "pipeline/state_commands.h"
 #include "recording_stage.h"
-#include "test_attributes.h"
+#include "tests/graphics/test_attributes.h"
 #include "tests/support/stored_bytes.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "recording_stage.h"
 
-#include "framework/string_attribute.h"
+#include "framework/settings/string_attribute.h"
 #include "pipeline/document_commands.h"
 #include "pipeline/job_commands.h"
 #include "pipeline/state_commands.h"

@@ -2,7 +2,7 @@
 // (clear the flag of) what they are given; a status per handler can be set.
 #pragma once
 
-#include "framework/value_attribute.h"
+#include "framework/settings/value_attribute.h"
 #include "pipeline/peripheral.h"
 
 #include <map>

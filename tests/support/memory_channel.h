@@ -4,7 +4,7 @@
 // its deletion.
 #pragma once
 
-#include "framework/output_channel.h"
+#include "framework/services/output_channel.h"
 
 #include <string>
 

@@ -3,7 +3,7 @@
 // can be made unusable to reach the error path.
 #pragma once
 
-#include "framework/provider.h"
+#include "framework/services/provider.h"
 #include "tests/support/memory_channel.h"
 
 #include <memory>

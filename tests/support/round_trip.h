@@ -4,7 +4,7 @@
 // run once per kind.
 #pragma once
 
-#include "framework/persistent.h"
+#include "framework/core/persistent.h"
 #include "platform/toolsh/byte_buffers.h"
 #include "platform/toolsh/file.h"
 #include "platform/toolsh/object_io.h"

@@ -1,7 +1,7 @@
 #include "winnt/memory_reserve.h"
 
-#include "framework/critical_error.h"
-#include "framework/driver_server_link.h"
+#include "framework/core/critical_error.h"
+#include "framework/services/driver_server_link.h"
 #include "tests/winnt/test_os_factory.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "tests/winnt/test_os_factory.h"
 
-#include "framework/critical_error.h"
+#include "framework/core/critical_error.h"
 #include "platform/spooler/printer_data.h"
 #include "platform/spooler/printers.h"
 #include "platform/win32/code_pages.h"

@@ -1,6 +1,6 @@
 #include "tests/winnt/test_os_factory.h"
 
-#include "framework/provider_registry.h"
+#include "framework/services/provider_registry.h"
 #include "pipeline/render_device.h"
 #include "platform/spooler/print_jobs.h"
 #include "platform/spooler/printers.h"

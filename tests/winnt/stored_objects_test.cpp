@@ -1,7 +1,8 @@
 // Every class the driver can store, as the factory knows it, restored from
 // its own stored form and from damaged copies of it: the undamaged form
 // comes back, and no damage crashes, leaks or hands out an object.
-#include "framework/framework_classes.h"
+#include "framework/core/framework_classes.h"
+#include "graphics/graphics_classes.h"
 #include "pcl5e/pcl5e_classes.h"
 #include "pipeline/pipeline_classes.h"
 #include "platform/toolsh/factory.h"
@@ -20,6 +21,7 @@ class EveryStoredClass : public ::testing::Test {
 protected:
     void SetUp() override {
         registerFrameworkClasses();
+        registerGraphicsClasses();
         registerPipelineClasses();
         registerPcl5eClasses();
         registerWinntClasses();
@@ -28,6 +30,7 @@ protected:
         unregisterWinntClasses();
         unregisterPcl5eClasses();
         unregisterPipelineClasses();
+        unregisterGraphicsClasses();
         unregisterFrameworkClasses();
     }
 };

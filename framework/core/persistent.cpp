@@ -1,0 +1,225 @@
+#include "framework/core/persistent.h"
+
+#include "framework/core/composite.h"
+#include "framework/core/counted_ptr.h"
+#include "framework/core/iterator.h"
+#include "platform/toolsh/file.h"
+#include "platform/toolsh/object_io.h"
+#include "platform/toolsh/vstream.h"
+
+namespace {
+
+constexpr DWORD kVersion = 1;
+
+// Shared by every thread of the module; 0 at load and never handed out.
+std::atomic<DWORD> gNextStamp{0};
+
+}  // namespace
+
+DWORD MPersistent::drawStamp() {
+    DWORD counter = gNextStamp.load(std::memory_order_relaxed);
+    DWORD drawn = 0;
+    do {
+        drawn = counter == 0 ? 1 : counter;
+    } while (!gNextStamp.compare_exchange_weak(counter, drawn + 1, std::memory_order_relaxed));
+    return drawn;
+}
+
+MPersistent::MPersistent() : fStamp(drawStamp()) {}
+
+MPersistent::MPersistent(const DWORD& objectId) : fObjectId(objectId), fStamp(drawStamp()) {}
+
+MPersistent::MPersistent(const MPersistent& other)
+    : RWCollectable(other), fObjectId(other.fObjectId), fStamp(other.fStamp) {}
+
+MPersistent& MPersistent::operator=(const MPersistent& other) {
+    if (this != &other) {
+        fObjectId = other.fObjectId;
+        fStamp = other.fStamp;
+    }
+    return *this;
+}
+
+MPersistent::~MPersistent() = default;
+
+std::uint32_t MPersistent::binaryStoreSize() const {
+    return RWCollectable::binaryStoreSize() + 12;
+}
+
+bool MPersistent::isEqual(const RWCollectable* other) const {
+    if (!other || other->isA() != isA())
+        return false;
+    const auto* persistent = dynamic_cast<const MPersistent*>(other);
+    return persistent && equalContents(persistent);
+}
+
+void MPersistent::saveGuts(RWvostream& out) const {
+    RWCollectable::saveGuts(out);
+    out << kVersion << fObjectId << fStamp;
+}
+
+void MPersistent::restoreGuts(RWvistream& in) {
+    RWCollectable::restoreGuts(in);
+    if (!restoreVersion(in, kVersion))
+        return;
+    DWORD objectId = 0;
+    DWORD stamp = 0;
+    in >> objectId >> stamp;
+    if (in.bad())
+        return;
+    fObjectId = objectId;
+    // A tree stored with cleared stamps keeps the ones drawn at restore.
+    if (stamp != 0)
+        fStamp = stamp;
+}
+
+// RWFile holds the same fixed-width values as a raw little-endian stream, so
+// every class's fields are written and read in one place.
+void MPersistent::saveGuts(RWFile& file) const {
+    RWbostream out(file);
+    saveGuts(out);
+}
+
+void MPersistent::restoreGuts(RWFile& file) {
+    RWbistream in(file);
+    restoreGuts(in);
+}
+
+bool MPersistent::restoreVersion(RWvistream& in, DWORD expected) {
+    DWORD version = 0;
+    in >> version;
+    if (in.good() && version != expected)
+        in.setBad();
+    return in.good();
+}
+
+bool MPersistent::equalContents(const MPersistent* other) const {
+    return other && fObjectId == other->fObjectId;
+}
+
+void MPersistent::add(MPersistent*) {}
+void MPersistent::prepend(MPersistent*) {}
+MPersistent* MPersistent::remove(const MPersistent*) { return nullptr; }
+MPersistent* MPersistent::removeById(DWORD) { return nullptr; }
+MPersistent* MPersistent::removeByClass(RWClassID) { return nullptr; }
+int MPersistent::replaceById(DWORD, const MPersistent*) { return 0; }
+int MPersistent::replaceByClass(RWClassID, const MPersistent*) { return 0; }
+int MPersistent::replace(const MPersistent*, const MPersistent*) { return 0; }
+int MPersistent::replaceByKind(RWClassID, const MPersistent*) { return 0; }
+void MPersistent::addCounted(const GCountedRef&) {}
+void MPersistent::insertCounted(const GCountedRef&) {}
+GCountedRef MPersistent::extract(const MPersistent*) { return {}; }
+GCountedRef MPersistent::extractById(DWORD) { return {}; }
+GCountedRef MPersistent::extractByClass(RWClassID) { return {}; }
+int MPersistent::replaceCountedById(DWORD, const GCountedRef&) { return 0; }
+int MPersistent::replaceCountedByClass(RWClassID, const GCountedRef&) { return 0; }
+void MPersistent::clear() {}
+
+MPersistent* MPersistent::findById(DWORD id) const {
+    return fObjectId == id ? const_cast<MPersistent*>(this) : nullptr;
+}
+
+MPersistent* MPersistent::findByClass(RWClassID classId) const {
+    return isA() == classId ? const_cast<MPersistent*>(this) : nullptr;
+}
+
+MPersistent* MPersistent::findEqual(const MPersistent* model) const {
+    return equalContents(model) ? const_cast<MPersistent*>(this) : nullptr;
+}
+
+MPersistent* MPersistent::findByKind(RWClassID classId) const {
+    return isKindOf(classId) ? const_cast<MPersistent*>(this) : nullptr;
+}
+
+MPersistent* MPersistent::collectByClass(RWClassID classId, MPersistent* into) {
+    if (into && findByClass(classId))
+        into->add(this);
+    return into;
+}
+
+MPersistent* MPersistent::collectById(DWORD id, MPersistent* into) {
+    if (into && findById(id))
+        into->add(this);
+    return into;
+}
+
+MPersistent* MPersistent::collectByKind(RWClassID classId, MPersistent* into) {
+    if (into && findByKind(classId))
+        into->add(this);
+    return into;
+}
+
+MPersistent* MPersistent::selectById(DWORD id) {
+    return selectInto<MPersistentComposite>([&](MPersistent* into) { collectById(id, into); });
+}
+
+MPersistent* MPersistent::selectByClass(RWClassID classId) {
+    return selectInto<MPersistentComposite>([&](MPersistent* into) { collectByClass(classId, into); });
+}
+
+MPersistent* MPersistent::selectByKind(RWClassID classId) {
+    return selectInto<MPersistentComposite>([&](MPersistent* into) { collectByKind(classId, into); });
+}
+
+// The in-memory counted finds test the object itself only; children are
+// searched by the plain finds.
+GCountedRef MPersistent::findCountedById(DWORD id) {
+    return GCountedRef(fObjectId == id ? this : nullptr);
+}
+
+GCountedRef MPersistent::findCountedByClass(RWClassID classId) {
+    return GCountedRef(isA() == classId ? this : nullptr);
+}
+
+GCountedRef MPersistent::findCountedEqual(const GCountedRef& model) {
+    return GCountedRef(equalContents(model.get()) ? this : nullptr);
+}
+
+std::unique_ptr<MPersistentIterator> MPersistent::createIterator() const {
+    return std::make_unique<MPersistentEmptyIterator>();
+}
+
+MPersistent* MPersistent::deepCopy() const {
+    if (!asComposite())
+        return copy();
+    MPersistent* result = newSpecies();
+    result->setObjectId(fObjectId);
+    auto children = createIterator();
+    while (children->advance())
+        result->add(children->current()->deepCopy());
+    return result;
+}
+
+void MPersistent::clearStamps() {
+    fStamp = 0;
+    if (!asComposite())
+        return;
+    auto children = createIterator();
+    while (children->advance())
+        children->current()->clearStamps();
+}
+
+MPersistent* handOverReleased(MPersistent* object) {
+    if (object->referenceCount() == 0) {
+        object->release();  // back to no holder; the caller owns it now
+        return object;
+    }
+    MPersistent* copy = object->copy();
+    releaseAndDelete(object);
+    return copy;
+}
+
+void releaseAndDelete(MPersistent* object) {
+    if (object && object->release())
+        delete object;
+}
+
+void deleteIfUnheld(MPersistent* object) {
+    if (object && object->referenceCount() < 0)
+        delete object;
+}
+
+void discardRestored(RWvistream& in, MPersistent* object) {
+    if (object)
+        rwDiscardObject(in, object, [](RWCollectable* c) { deleteIfUnheld(static_cast<MPersistent*>(c)); });
+}

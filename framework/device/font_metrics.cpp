@@ -1,0 +1,22 @@
+#include "framework/device/font_metrics.h"
+
+#include "platform/toolsh/vstream.h"
+
+namespace {
+constexpr DWORD kVersion = 1;
+}  // namespace
+
+std::uint32_t GFontMetrics::binaryStoreSize() const {
+    return MPersistent::binaryStoreSize() + 4;
+}
+
+void GFontMetrics::saveGuts(RWvostream& out) const {
+    MPersistent::saveGuts(out);
+    out << kVersion;
+}
+
+void GFontMetrics::restoreGuts(RWvistream& in) {
+    MPersistent::restoreGuts(in);
+    DWORD version = 0;
+    in >> version;
+}

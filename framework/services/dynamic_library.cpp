@@ -1,0 +1,97 @@
+#include "framework/services/dynamic_library.h"
+
+#include "platform/toolsh/vstream.h"
+#include "platform/toolsh/wstring.h"
+
+#include <vector>
+
+namespace {
+constexpr LONG kVersion = 1;
+}  // namespace
+
+// A copy of a loaded library loads it again, so that it holds a use count of
+// its own and unloading either leaves the other's code in place.
+GDynamicLibrary::GDynamicLibrary(const GDynamicLibrary& other) : MPersistent(other), fName(other.fName) {
+    if (other.fLoaded)
+        load();
+}
+
+GDynamicLibrary& GDynamicLibrary::operator=(const GDynamicLibrary& other) {
+    if (this == &other)
+        return *this;
+    unload();
+    MPersistent::operator=(other);
+    fName = other.fName;
+    if (other.fLoaded)
+        load();
+    return *this;
+}
+
+GDynamicLibrary::~GDynamicLibrary() {
+    unload();
+}
+
+std::uint32_t GDynamicLibrary::binaryStoreSize() const {
+    return MPersistent::binaryStoreSize() + 4 + wideStoreSize(fName);
+}
+
+void GDynamicLibrary::saveGuts(RWvostream& out) const {
+    MPersistent::saveGuts(out);
+    out << kVersion << fName;
+}
+
+void GDynamicLibrary::restoreGuts(RWvistream& in) {
+    MPersistent::restoreGuts(in);
+    if (!restoreVersion(in, kVersion))
+        return;
+    std::u16string name;
+    in >> name;
+    if (in.bad())
+        return;
+    unload();
+    fName = std::move(name);
+}
+
+bool GDynamicLibrary::equalContents(const MPersistent* other) const {
+    if (other == this)
+        return true;
+    if (!other || other->isA() != isA() || !MPersistent::equalContents(other))
+        return false;
+    const auto& library = static_cast<const GDynamicLibrary&>(*other);
+    return fName == library.fName && fLoaded == library.fLoaded && fModule == library.fModule;
+}
+
+int GDynamicLibrary::load() {
+    if (!fLoaded) {
+        fModule = LoadLibraryW(fName.c_str());
+        fLoaded = fModule ? 1 : 0;
+    }
+    return fLoaded;
+}
+
+void GDynamicLibrary::unload() {
+    if (!fLoaded)
+        return;
+    FreeLibrary(fModule);
+    fModule = nullptr;
+    fLoaded = 0;
+}
+
+FARPROC GDynamicLibrary::exportNamed(const char* exportName) {
+    return load() ? GetProcAddress(fModule, exportName) : nullptr;
+}
+
+std::uintptr_t GDynamicLibrary::callWithArgumentList(const char* exportName,
+                                                     std::initializer_list<std::uintptr_t> arguments) {
+    const auto function = reinterpret_cast<GArgumentListExport>(exportNamed(exportName));
+    if (!function)
+        return 0;
+    const std::vector<std::uintptr_t> list(arguments);
+    return function(list.data());
+}
+
+WORD GDynamicLibrary::callWithTwoArguments(const char* exportName, DWORD first, DWORD second) {
+    using TwoArguments = WORD (*)(DWORD, DWORD);
+    const auto function = reinterpret_cast<TwoArguments>(exportNamed(exportName));
+    return function ? function(first, second) : 0;
+}

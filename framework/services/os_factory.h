@@ -1,0 +1,147 @@
+// The platform services: everything the framework needs of the operating
+// system goes through one process-wide object. The base implements what
+// does not touch the system (lazily created locks, unique temporary names,
+// the version query, fixed answers); a platform layer derives the rest, and
+// each module derives its final flavour from that.
+//
+// Lifetime: constructing a factory makes it the installed instance and the
+// exit-time owner, deleting the previous owner; the owner is deleted at
+// process exit. A factory must therefore be made with new and never kept
+// past the construction of the next one.
+//
+// Ownership: every `create…` and `new…` operation answers an object the
+// caller owns, or null. Strings are wide; paths are platform paths.
+#pragma once
+
+#include "framework/core/lock.h"
+#include "framework/services/date_time.h"
+#include "framework/services/os_version.h"
+#include "framework/services/output_channel.h"
+#include "framework/services/stream_reader.h"
+#include "framework/services/stream_writer.h"
+#include "platform/win32/module_loader.h"
+#include "platform/win32/windows_types.h"
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+class GBitmapFontManager;
+class GFontMetrics;
+class GLocaleInfo;
+class GPrinterDataAccess;
+class GPrinterInstance;
+class GPrinterRecordNT;
+class GRenderDevice;
+class GTTFontFileReader;
+class GUnicodeConverter;
+
+class GOSFactory {
+public:
+    GOSFactory();
+    virtual ~GOSFactory();
+    GOSFactory(const GOSFactory&) = delete;
+    GOSFactory& operator=(const GOSFactory&) = delete;
+
+    /// The installed instance, or null.
+    static GOSFactory* instance();
+
+    /// The printer instance of a new per-printer session (user-interface
+    /// modules) or device (graphics modules), or null where the module has
+    /// none.
+    virtual GPrinterInstance* createSession(GPrinterRecordNT* record) = 0;
+    virtual GPrinterInstance* createRenderDevice(GPrinterRecordNT* record) = 0;
+    virtual GTTFontFileReader* createFontFileReader(const void* fontSource) = 0;
+
+    /// The local time, the time moved to UTC and local minus UTC in minutes;
+    /// answers 1, or 0 when there is no time.
+    virtual int currentTime(GDateTime& local, GDateTime& adjusted, SHORT& offsetMinutes) = 0;
+
+    virtual std::unique_ptr<GOutputChannel> createSpoolerChannel(GRenderDevice* device, const std::u16string& name,
+                                                                 DWORD mask) = 0;
+    /// The detected version, all fields 0 when detection fails.
+    virtual GOSVersion osVersion();
+    virtual GBitmapFontManager* createBitmapFontManager() = 0;
+    virtual GFontMetrics* createFontMetrics() = 0;
+    virtual GUnicodeConverter* createCodePageConverter() = 0;
+
+    virtual std::unique_ptr<GStreamReader> createMemoryInputStream(const BYTE* data, DWORD size, int kind) = 0;
+    virtual std::unique_ptr<GStreamReader> createFileInputStream(const std::u16string& path, int kind) = 0;
+    virtual std::unique_ptr<GStreamWriter> createMemoryOutputStream(BYTE* buffer, DWORD size, int kind) = 0;
+    virtual std::unique_ptr<GStreamWriter> createFileOutputStream(const std::u16string& path, int kind) = 0;
+
+    /// Fills an empty holder with a new lock, under the process-wide lock so
+    /// that two first users make one lock. A lock failure is critical.
+    virtual void ensureLock(GLockHolder& holder);
+    virtual void setModuleHandle(HMODULE module) { fModuleHandle = module; }
+    virtual HMODULE moduleHandle() const { return fModuleHandle; }
+
+    virtual std::u16string settingsFilePath(const GPrinterInstance* instance) = 0;
+    virtual GLocaleInfo* createLocaleInfo() = 0;
+    virtual std::u16string tempDirectory(const GPrinterInstance* instance) = 0;
+    virtual std::u16string moduleDirectory() = 0;
+
+    /// The directory joined with the template whose every '&' is replaced by
+    /// a random base-36 digit, for a name no file has. With `create` set the
+    /// file is created as well, exclusively, so that no other caller can take
+    /// the same name. Answers an empty name when no free name was found.
+    virtual std::u16string uniqueTempName(const std::u16string& directory, const std::u16string& nameTemplate,
+                                          int create);
+    virtual void seedRandom() = 0;
+    /// 0 to 32767.
+    virtual int random() = 0;
+    virtual bool fileExists(const std::u16string& path) = 0;
+    /// Creates an empty file; fails when the file exists already.
+    virtual bool createEmptyFile(const std::u16string& path) = 0;
+    virtual WCHAR pathSeparator() const { return u'\\'; }
+    virtual std::u16string tempNameTemplate() const { return u"&&&&&&&&.&&&"; }
+
+    virtual void* allocate(std::size_t size) { return ::operator new(size); }
+    virtual void deallocate(void* block) { ::operator delete(block); }
+    virtual void setEngineVersion(DWORD) {}
+
+    virtual std::unique_ptr<GPrinterDataAccess> createPrinterDataWriter(const GPrinterInstance* instance) = 0;
+    /// Printer-data writes answer 1 on success, else 0.
+    virtual int setPrinterDataNumber(const GPrinterInstance* instance, const std::u16string& name, DWORD value) = 0;
+    virtual int setPrinterDataString(const GPrinterInstance* instance, const std::u16string& name,
+                                     const std::u16string& text) = 0;
+    virtual int writeNamedData(const GPrinterInstance* instance, const std::u16string& name, const BYTE* data,
+                               DWORD size) = 0;
+    /// Printer-data reads answer the default unless the value is there with
+    /// the right type.
+    virtual DWORD printerDataNumber(const GPrinterInstance* instance, const std::u16string& name, DWORD fallback) = 0;
+    virtual std::u16string printerDataString(const GPrinterInstance* instance, const std::u16string& name,
+                                             const std::u16string& fallback) = 0;
+    /// Reads a block kept by `writeNamedData`: 1 and its size in `*size`; with
+    /// no buffer, 1 and the room it needs; with too small a buffer, 0 and the
+    /// room it needs; 0 when the block is missing or damaged.
+    virtual int readNamedData(const GPrinterInstance* instance, const std::u16string& name, BYTE* buffer,
+                              DWORD capacity, DWORD* size) = 0;
+
+    virtual std::u16string machineRegistryString(const std::u16string& key, const std::u16string& value,
+                                                 const std::u16string& fallback) = 0;
+    virtual DWORD machineRegistryNumber(const std::u16string& key, const std::u16string& value, DWORD fallback) = 0;
+    virtual bool machineRegistryKeyExists(const std::u16string& key) = 0;
+    virtual std::u16string userRegistryString(const std::u16string& key, const std::u16string& value,
+                                              const std::u16string& fallback) = 0;
+    virtual DWORD userRegistryNumber(const std::u16string& key, const std::u16string& value, DWORD fallback) = 0;
+    virtual bool userRegistryKeyExists(const std::u16string& key) = 0;
+
+    /// Whether the writers must drop one of their document flags; no platform
+    /// asks for it.
+    virtual int vetoesDocumentFlag() { return 0; }
+
+    virtual std::unique_ptr<GLock> newLock() = 0;
+
+protected:
+    /// The platform layer makes the process-wide lock once its `newLock`
+    /// can run, that is, in its own constructor.
+    void createProcessLock() { fProcessLock = newLock(); }
+
+    /// The module directory, once the platform layer has computed it.
+    std::u16string fModuleDirectory;
+
+private:
+    HMODULE fModuleHandle = nullptr;
+    std::unique_ptr<GLock> fProcessLock;
+};

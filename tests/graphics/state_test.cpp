@@ -1,0 +1,225 @@
+#include "graphics/state.h"
+
+#include "framework/core/composite.h"
+#include "framework/core/counted_ptr.h"
+#include "graphics/graphic_bundle.h"
+#include "tests/graphics/test_attributes.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Children = std::vector<MPersistent*>;
+
+TEST(StateAdd, OverlaysByFamilyAndIdInTheMatchedChildsPlace) {
+    GState state(246);
+    auto* brush = new TestBrush(154, 1);
+    state.add(new TestPen(160, 1));
+    state.add(brush);
+    const int live = TestRendering::sLive;
+    auto* dashed = new TestDashedPen(160, 1);     // pen family, same id
+    auto* otherId = new TestPen(161, 1);          // pen family, another id
+    auto* otherFamily = new TestBrush(160, 1);    // same id, brush family
+    state.add(dashed);
+    state.add(otherId);
+    state.add(otherFamily);
+    EXPECT_EQ(childrenOf(state), (Children{dashed, brush, otherId, otherFamily}));
+    EXPECT_EQ(TestRendering::sLive, live + 2) << "the replaced pen is deleted";
+}
+
+TEST(StateAdd, KeepsAnEqualChildAndDeletesTheOfferedObjectOnlyWhenNobodyHoldsIt) {
+    enum class Offer { EqualAttribute, TheChildItself, NonAttribute };
+    const struct {
+        const char* what;
+        Offer offer;
+        bool heldElsewhere;
+        bool survives;
+    } cases[] = {
+        {"equal attribute held by nobody else", Offer::EqualAttribute, false, false},
+        {"equal attribute a command's bundle holds", Offer::EqualAttribute, true, true},
+        {"the child itself", Offer::TheChildItself, false, true},
+        {"non-attribute held by nobody else", Offer::NonAttribute, false, false},
+        {"non-attribute held elsewhere", Offer::NonAttribute, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GState state(246);
+        auto* child = new TestPen(160, 1);
+        state.add(child);
+        MPersistent* offered = child;
+        if (c.offer == Offer::EqualAttribute)
+            offered = new TestPen(160, 1);
+        if (c.offer == Offer::NonAttribute) {
+            offered = new MPersistentComposite(160);
+            offered->add(new TestPen(1, 1));  // deleted with the composite
+        }
+        GCountedRef elsewhere(c.heldElsewhere ? offered : nullptr);
+        const LONG references = offered->referenceCount();
+        const int live = TestRendering::sLive;
+        state.add(offered);
+        EXPECT_EQ(childrenOf(state), Children{child});
+        EXPECT_EQ(TestRendering::sLive, c.survives ? live : live - 1);
+        if (c.survives) {
+            EXPECT_EQ(offered->referenceCount(), references);
+        }
+    }
+}
+
+TEST(StateAdd, LeavesModifiedFlagsAlone) {
+    GState state(246);
+    auto* pen = new TestPen(160, 1);
+    pen->setModified(0);
+    state.add(pen);
+    auto* changed = new TestPen(160, 2);
+    changed->setModified(0);
+    state.add(changed);
+    EXPECT_EQ(state.findById(160), changed);
+    EXPECT_EQ(changed->modified(), 0);
+}
+
+// This state: A (pen 1), B (brush 2), N (state 3 holding clip 4), K (bundle
+// with a pen). The other: an equal A, a changed B, N holding a changed clip 4
+// and a new clip 5, a bundle with a brush only, and a new pen 6.
+TEST(StateMerge, TheSameIdOverlaysChildByChildAndFlagsOnlyWhatChanged) {
+    GState state(246);
+    auto* a = new TestPen(1, 10);
+    auto* nested = new GState(3);
+    nested->add(new TestClip(4, 40));
+    auto* bundle = new GGraphicBundle;
+    bundle->setPen(new TestPen(0, 1));
+    for (MPersistent* child : Children{a, new TestBrush(2, 20), nested, bundle})
+        state.add(child);
+
+    GState other(246);
+    auto* changedB = new TestBrush(2, 21);
+    auto* otherNested = new GState(3);
+    auto* changedClip = new TestClip(4, 41);
+    auto* newClip = new TestClip(5, 50);
+    otherNested->add(changedClip);
+    otherNested->add(newClip);
+    auto* otherBundle = new GGraphicBundle;
+    otherBundle->setBrush(new TestBrush(0, 1));
+    auto* newPen = new TestPen(6, 60);
+    for (MPersistent* child : Children{new TestPen(1, 10), changedB, otherNested, otherBundle, newPen})
+        other.add(child);
+    for (GState* s : {&state, nested, &other, otherNested})
+        s->clearAllModified();
+
+    state.merge(&other);
+
+    EXPECT_EQ(childrenOf(state), (Children{a, changedB, nested, otherBundle, newPen}));
+    EXPECT_EQ(childrenOf(*nested), (Children{changedClip, newClip}));
+    EXPECT_EQ(otherBundle->pen(), nullptr) << "a nested bundle is replaced whole, not merged";
+    for (GAttribute* flagged : {asAttribute(changedB), asAttribute(changedClip), asAttribute(newClip),
+                                asAttribute(otherBundle), asAttribute(newPen)})
+        EXPECT_EQ(flagged->modified(), 1) << flagged->objectId();
+    for (GAttribute* unflagged : {asAttribute(a), asAttribute(nested), asAttribute(&state)})
+        EXPECT_EQ(unflagged->modified(), 0) << unflagged->objectId();
+}
+
+TEST(StateMerge, AnotherFamilyOrIdJoinsWholeSharedAndFlagged) {
+    const struct {
+        const char* what;
+        DWORD stateId;
+        MPersistent* other;
+    } cases[] = {
+        {"page state into a document state", 246, new GState(256)},
+        {"bundle into the bundle container", 244, new GGraphicBundle},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GCountedRef command(c.other);
+        auto* other = asAttribute(c.other);
+        other->add(new TestPen(160, 1));
+        other->setModified(0);
+        GState state(c.stateId);
+        state.merge(other);
+        EXPECT_EQ(childrenOf(state), Children{other});
+        EXPECT_EQ(other->modified(), 1);
+    }
+}
+
+// A stage merges each drawing command's bundle into its container for id 244
+// and dispatches what is flagged; the writer's handlers clear what they use.
+TEST(StateMerge, AStageContainerPassesABundleOnOnlyWhenItsContentsChange) {
+    GState container(GGraphicBundle::kBundleId);
+    ConsumingHandlers writer;
+    auto send = [&](DWORD penValue) {
+        GCountedRef command(new GGraphicBundle);
+        auto* bundle = static_cast<GGraphicBundle*>(command.get());
+        bundle->setPen(new TestPen(0, penValue));
+        bundle->setBrush(new TestBrush(0, 1));
+        writer.fConsumed.clear();
+        container.merge(bundle);
+        container.dispatchTo(&writer);
+        return bundle;
+    };
+    GGraphicBundle* first = send(1);
+    EXPECT_EQ(writer.fConsumed, (std::vector<const MPersistent*>{first->pen(), first->brush()}));
+    send(1);
+    EXPECT_EQ(childrenOf(container), Children{first});
+    EXPECT_TRUE(writer.fConsumed.empty());
+    const int live = TestRendering::sLive;
+    GGraphicBundle* changed = send(2);
+    EXPECT_EQ(childrenOf(container), Children{changed});
+    EXPECT_EQ(writer.fConsumed, (std::vector<const MPersistent*>{changed->pen(), changed->brush()}));
+    EXPECT_EQ(TestRendering::sLive, live) << "the replaced bundle is deleted with its parts";
+}
+
+TEST(StateMerge, AnObjectNobodyHoldsStaysTheCallersAndACopyIsStored) {
+    GState container(GGraphicBundle::kBundleId);
+    auto bundle = [] {
+        auto made = std::make_unique<GGraphicBundle>();
+        made->setPen(new TestPen(0, 1));
+        return made;
+    };
+    auto first = bundle();
+    container.merge(first.get());
+    ASSERT_EQ(container.entries(), 1u);
+    MPersistent* stored = container.children()[0].get();
+    EXPECT_NE(stored, first.get());
+    EXPECT_TRUE(stored->equalContents(first.get()));
+    EXPECT_EQ(first->referenceCount(), -1);
+
+    auto equal = bundle();
+    container.merge(equal.get());
+    EXPECT_EQ(childrenOf(container), Children{stored});
+    EXPECT_EQ(equal->referenceCount(), -1);
+    EXPECT_NE(equal->pen(), nullptr);
+}
+
+TEST(StateMerge, MergingIntoANestedStateLeavesTheCommandItCameFromUnchanged) {
+    GState container(246);
+    auto command = [](MPersistent* part) {
+        GCountedRef state(new GState(246));
+        auto* nested = new GState(300);
+        nested->add(part);
+        state->add(nested);
+        return state;
+    };
+    const GCountedRef first = command(new TestPen(1, 1));
+    container.merge(asAttribute(first.get()));
+    container.merge(asAttribute(command(new TestBrush(2, 1)).get()));
+    EXPECT_EQ(container.findById(300)->entries(), 2u);
+    EXPECT_EQ(first->findById(300)->entries(), 1u);
+}
+
+TEST(StateMerge, NullAndItselfChangeNothing) {
+    GState state(246);
+    auto* pen = new TestPen(160, 1);
+    auto* nested = new GState(3);
+    nested->add(new TestClip(4, 1));
+    state.add(pen);
+    state.add(nested);
+    state.clearAllModified();
+    const std::unique_ptr<MPersistent> before(state.deepCopy());
+    state.merge(nullptr);
+    state.add(nullptr);
+    state.merge(&state);
+    EXPECT_TRUE(state.equalContents(before.get()));
+    EXPECT_EQ(state.children()[0].get(), pen);
+    EXPECT_EQ(pen->modified(), 0);
+    EXPECT_EQ(state.modified(), 0);
+}
+
+}  // namespace
