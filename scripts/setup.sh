@@ -2,7 +2,8 @@
 # Installs the Debian packages the build and the tests need, when missing.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ ccache libgtest-dev libbenchmark-dev)
+packages=(cmake ninja-build g++ ccache libgtest-dev libbenchmark-dev
+  libjpeg62-turbo-dev libtiff-dev libfreetype-dev fonts-dejavu-core)
 
 missing=()
 for p in "${packages[@]}"; do

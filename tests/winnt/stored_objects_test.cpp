@@ -6,6 +6,7 @@
 #include "pcl5e/pcl5e_classes.h"
 #include "pipeline/pipeline_classes.h"
 #include "platform/toolsh/factory.h"
+#include "raster/raster_classes.h"
 #include "tests/support/stored_bytes.h"
 #include "winnt/winnt_classes.h"
 
@@ -23,12 +24,14 @@ protected:
         registerFrameworkClasses();
         registerGraphicsClasses();
         registerPipelineClasses();
+        registerRasterClasses();
         registerPcl5eClasses();
         registerWinntClasses();
     }
     void TearDown() override {
         unregisterWinntClasses();
         unregisterPcl5eClasses();
+        unregisterRasterClasses();
         unregisterPipelineClasses();
         unregisterGraphicsClasses();
         unregisterFrameworkClasses();
