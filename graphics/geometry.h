@@ -1,0 +1,48 @@
+// The page's value types: a point and a rectangle in device pixels, signed
+// 16-bit each, as every display-list coordinate is.
+#pragma once
+
+#include "platform/win32/windows_types.h"
+
+#include <algorithm>
+
+struct GPoint {
+    SHORT x = 0;
+    SHORT y = 0;
+
+    bool operator==(const GPoint& other) const = default;
+};
+
+/// Left, top, right, bottom, in that order. Empty when it has no width or no
+/// height.
+struct GRect {
+    SHORT left = 0;
+    SHORT top = 0;
+    SHORT right = 0;
+    SHORT bottom = 0;
+
+    bool operator==(const GRect& other) const = default;
+
+    bool isEmpty() const { return left == right || top == bottom; }
+
+    /// The part both share: the larger left and top, the smaller right and
+    /// bottom; (0, 0, 0, 0) when nothing is left.
+    GRect intersection(const GRect& other) const {
+        const GRect common{std::max(left, other.left), std::max(top, other.top), std::min(right, other.right),
+                           std::min(bottom, other.bottom)};
+        if (common.left >= common.right || common.top >= common.bottom)
+            return GRect{};
+        return common;
+    }
+
+    /// Widens the rectangle to hold `other` as well.
+    void unite(const GRect& other) {
+        left = std::min(left, other.left);
+        top = std::min(top, other.top);
+        right = std::max(right, other.right);
+        bottom = std::max(bottom, other.bottom);
+    }
+
+    /// Widens the rectangle to hold `point` as well.
+    void unite(const GPoint& point) { unite(GRect{point.x, point.y, point.x, point.y}); }
+};

@@ -1,0 +1,112 @@
+// Every display-list class of the folder, stored and restored through each
+// kind of stream: it comes back equal, and its stored size is the number of
+// bytes its own part writes.
+#include "graphics/figure_graphics.h"
+#include "graphics/graphic_bundle.h"
+#include "graphics/path_graphic.h"
+
+#include "tests/graphics/test_attributes.h"
+#include "tests/support/round_trip.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+std::vector<GPoint> gPoints{{1, 1}, {5, 3}, {2, 9}, {-7, 4}};
+
+GArrayHolder<GPoint> points() {
+    return GArrayHolder<GPoint>(gPoints.data(), static_cast<DWORD>(gPoints.size()), 0);
+}
+
+GGraphicBundle* bundle() {
+    auto* bundle = new GGraphicBundle;
+    bundle->setPen(new TestPen(0, 3));
+    return bundle;
+}
+
+GPathGraphic* samplePath() {
+    auto* path = new GPathGraphic(bundle(), 4);
+    auto* figure = new GPathGraphic(nullptr, 0);
+    figure->add(new GPolyLineGraphic(points(), nullptr, 0));
+    figure->add(new GPolyBezierToGraphic(points(), nullptr, 0));
+    figure->setClosed();
+    path->add(figure);
+    path->add(new GEllipseGraphic({1, 2, 3, 4}, 1, nullptr, 0));
+    return path;
+}
+
+struct Sample {
+    const char* name;
+    std::function<MPersistent*()> make;
+};
+
+std::vector<Sample> samples() {
+    return {
+        {"rectangle", [] { return new GRectangleGraphic({5, 5, 50, 40}, bundle(), 1); }},
+        {"ellipse", [] { return new GEllipseGraphic({-5, 5, 50, 40}, 1, nullptr, 2); }},
+        {"polygon", [] { return new GPolygonGraphic(points(), bundle(), 3); }},
+        {"polyline", [] {
+             auto* graphic = new GPolyLineGraphic(points(), nullptr, 0);
+             graphic->setEndPoint({3, 4});
+             graphic->setCornerSize({5, 6});
+             graphic->setArcDirection(1);
+             graphic->boundingBox();
+             return graphic;
+         }},
+        {"bezier", [] { return new GPolyBezierGraphic(points(), nullptr, 0); }},
+        {"line-to", [] { return new GPolyLineToGraphic(points(), nullptr, 0); }},
+        {"bezier-to", [] { return new GPolyBezierToGraphic(points(), nullptr, 0); }},
+        {"empty polyline", [] { return new GPolyLineGraphic(GArrayHolder<GPoint>(), nullptr, 0); }},
+        {"composite", [] {
+             auto* composite = new GGraphicComposite(bundle(), 0);
+             composite->add(new GRectangleGraphic({1, 1, 2, 2}, nullptr, 0));
+             composite->add(samplePath());
+             return composite;
+         }},
+        {"path", samplePath},
+        {"empty path", [] { return new GPathGraphic(nullptr, 0); }},
+    };
+}
+
+std::vector<std::uint8_t> savedGuts(const MPersistent& object) {
+    RWMemoryBuffer buffer;
+    RWbostream out(buffer);
+    object.saveGuts(out);
+    return buffer.bytes();
+}
+
+TEST(DisplayListPersistence, EveryClassComesBackEqualThroughEveryMedium) {
+    for (const Sample& sample : samples()) {
+        SCOPED_TRACE(sample.name);
+        const std::unique_ptr<MPersistent> object(sample.make());
+        EXPECT_EQ(object->binaryStoreSize(), savedGuts(*object).size());
+        for (const Medium& medium : kMedia) {
+            SCOPED_TRACE(medium.name);
+            const auto restored = medium.roundTrip(object.get());
+            ASSERT_NE(restored, nullptr);
+            EXPECT_EQ(restored->isA(), object->isA());
+            EXPECT_TRUE(restored->equalContents(object.get()));
+            EXPECT_TRUE(object->equalContents(restored.get()));
+        }
+    }
+}
+
+TEST(DisplayListPersistence, ARestoredPathKeepsItsShapeAndOwnsItsPoints) {
+    const std::unique_ptr<GPathGraphic> path(samplePath());
+    const auto restored = kMedia[1].roundTrip(path.get());
+    auto* copy = static_cast<GPathGraphic*>(restored.get());
+    EXPECT_EQ(copy->boundingBox(), path->boundingBox());
+    const auto parts = copy->partIterator();
+    ASSERT_TRUE(parts->advance());
+    auto* figure = static_cast<GPathGraphic*>(parts->current());
+    EXPECT_EQ(figure->isClosed(), 1);
+    const auto segments = figure->partIterator();
+    ASSERT_TRUE(segments->advance());
+    EXPECT_EQ(static_cast<GPointListGraphic*>(segments->current())->pointArray()->fOwned, 1);
+}
+
+}  // namespace
