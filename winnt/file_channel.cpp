@@ -30,19 +30,26 @@ WORD GFileChannel::write(const BYTE* data, DWORD length, DWORD* written) {
         startJob();
     if (state() != kStarted || !fFile)
         return kRefused;
+    // Bytes count as written only once they left the library's buffer: a
+    // full device takes them into the buffer and refuses them at the flush.
     const std::uint64_t before = fFile->CurOffset();
-    fGood = fFile->write(data, length) && fGood;
+    fGood = fFile->write(data, length) && fFile->Flush() && fGood;
+    if (!fGood)
+        return kRefused;
     const auto grown = static_cast<DWORD>(fFile->CurOffset() - before);
     fBytesWritten += grown;
     if (written)
         *written = grown;
-    return fGood ? 0 : kRefused;
+    return 0;
 }
 
 WORD GFileChannel::close() {
-    const WORD status = GOutputChannel::close();
-    if (status == 0)
-        fFile.reset();
+    WORD status = GOutputChannel::close();
+    if (status != 0)
+        return status;
+    if (fFile && !fFile->Flush())
+        status = kRefused;
+    fFile.reset();
     return status;
 }
 

@@ -1,5 +1,7 @@
 // An output channel into a file named by the channel's name: opening creates
-// or truncates it, closing or aborting closes it.
+// or truncates it, closing or aborting closes it. Each write is flushed to
+// the file before it is answered, so a byte reported written has reached the
+// file; a failed flush answers 1, from a write or from close.
 #pragma once
 
 #include "framework/services/output_channel.h"

@@ -3,6 +3,7 @@
 #include "framework/core/embedded_object.h"
 #include "platform/toolsh/vstream.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -91,17 +92,24 @@ void GFormToTrayDatabase::restoreGuts(RWvistream& in) {
     if (!restoreVersion(in, kVersion))
         return;
     fAssociations.restoreGuts(in);
-    if (in.good() && !allAssociations()) {
+    if (in.good() && !wellFormed()) {
         in.setBad();
         fAssociations.clear();
     }
 }
 
-// Every lookup reads its entries as associations, so nothing else may stay.
-bool GFormToTrayDatabase::allAssociations() const {
+// Every lookup reads its entries as associations, so nothing else may stay;
+// and a tray listed twice would hide every later assignment behind its
+// first entry, since an assignment removes only one.
+bool GFormToTrayDatabase::wellFormed() const {
+    std::vector<SHORT> trayIds;
     for (const GCountedPtr& slot : fAssociations.children()) {
         if (slot->isA() != GFormToTrayAssociation::kClassNumber)
             return false;
+        const SHORT trayId = associationAt(slot).trayId();
+        if (std::ranges::find(trayIds, trayId) != trayIds.end())
+            return false;
+        trayIds.push_back(trayId);
     }
     return true;
 }

@@ -47,7 +47,8 @@ public:
     explicit GFormToTrayDatabase(const DWORD& attributeId) : GAttribute(attributeId) {}
     GFormToTrayDatabase(const GFormToTrayDatabase& other) = default;
 
-    /// Refuses stored entries that are not associations.
+    /// Refuses stored entries that are not associations, and a tray listed
+    /// twice.
     PD_STORED_FIELDS
     bool equalContents(const MPersistent* other) const override;
     WORD dispatchTo(GPeripheralHandlers*) override { return 1; }
@@ -92,7 +93,7 @@ private:
     using Predicate = bool (*)(const GFormToTrayAssociation&, SHORT);
     /// The first triple for which `predicate` holds with `value`, or null.
     const GFormToTrayAssociation* first(Predicate predicate, SHORT value) const;
-    bool allAssociations() const;
+    bool wellFormed() const;
 
     GAttributeComposite fAssociations;  // embedded: never held by anyone else
 };

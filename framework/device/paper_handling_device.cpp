@@ -57,10 +57,13 @@ std::vector<GPaperHandlingDevice::Entry>& GPaperHandlingDevice::bucketOf(Parts& 
     return parts[static_cast<WORD>(key) % kBuckets];
 }
 
+// The new part is held before the old entry goes: they may be one object,
+// which the old entry's release would otherwise free.
 void GPaperHandlingDevice::putPart(Parts& parts, SHORT key, MPersistent* part) {
+    GCountedRef held(part);
     std::vector<Entry>& bucket = bucketOf(parts, key);
     std::erase_if(bucket, [key](const Entry& entry) { return entry.key == key; });
-    bucket.push_back({key, GCountedRef(part)});
+    bucket.push_back({key, std::move(held)});
 }
 
 void GPaperHandlingDevice::walk(const std::function<void(const Entry&)>& visit) const {

@@ -154,6 +154,18 @@ TEST_F(FileChannel, AFileThatCannotBeCreatedRefusesTheChannel) {
     EXPECT_EQ(write(channel, "x"), 1);
 }
 
+// The full device takes bytes into the C library's buffer and refuses them
+// when they are flushed.
+TEST_F(FileChannel, BytesAFullDeviceRefusesAreNeverReportedWritten) {
+    GFileChannel channel(u"/dev/full");
+    ASSERT_EQ(channel.open(u"doc"), 0);
+    DWORD written = 99;
+    EXPECT_EQ(write(channel, "lost", &written), 1);
+    EXPECT_EQ(written, 0u);
+    EXPECT_EQ(channel.bytesWritten(), 0u);
+    EXPECT_FALSE(channel.isUsable());
+}
+
 TEST_F(FileChannel, AbortClosesTheFileAndKeepsWhatWasWritten) {
     const std::u16string path = pathOf("aborted.prn");
     GFileChannel channel(path);

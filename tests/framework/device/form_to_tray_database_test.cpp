@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using namespace stored;
@@ -117,6 +119,22 @@ TEST(FormToTrayDatabase, ARestoredDatabaseHoldsOnlyAssociations) {
                         bytesOf(DWORD{1}, DWORD{1}, DWORD{0}, DWORD{0}, DWORD{1}, LONG{1}, DWORD{1}, DWORD{1}) +
                         attributeHead(763) + bytesOf(DWORD{1}, SHORT{5});
     EXPECT_EQ(restoreFromBytes<GFormToTrayDatabase>(stored), nullptr);
+}
+
+// Assignments replace only the first entry of a tray, so a second one would
+// answer for the tray forever after.
+TEST(FormToTrayDatabase, ARestoredDatabaseListingATrayTwiceIsRefused) {
+    GFormToTrayDatabase database;
+    database.assign(0x1234, 5, 12000);
+    database.assign(0x1235, 6, 12001);
+    std::vector<std::uint8_t> image = storeToBytes(&database);
+    ASSERT_NE(restoreFromBytes<GFormToTrayDatabase>(image), nullptr);
+    const std::vector<std::uint8_t> secondTray{0x35, 0x12};
+    auto at = std::search(image.begin(), image.end(), secondTray.begin(), secondTray.end());
+    ASSERT_NE(at, image.end());
+    ASSERT_EQ(std::search(at + 1, image.end(), secondTray.begin(), secondTray.end()), image.end());
+    *at = 0x34;
+    EXPECT_EQ(restoreFromBytes<GFormToTrayDatabase>(image), nullptr);
 }
 
 TEST(CodeLists, EntryAtAnswersMinusOneOutsideTheList) {

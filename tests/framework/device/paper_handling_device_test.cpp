@@ -115,6 +115,17 @@ TEST(PaperHandlingDevice, ARemovedPartIsTheOneHeldOrACopyWhenShared) {
     EXPECT_EQ(removed->referenceCount(), -1);
 }
 
+TEST(PaperHandlingDevice, AddingThePartAlreadyUnderItsKeyKeepsIt) {
+    GPaperHandlingDevice device;
+    GAttributeComposite* part = partOf({1, 2});
+    device.addPart(4, part);
+    device.addPart(4, part);
+    ASSERT_EQ(device.part(4), part);
+    EXPECT_EQ(part->referenceCount(), 0);
+    EXPECT_EQ(device.partCount(), 1u);
+    EXPECT_EQ(part->entries(), 2u);
+}
+
 TEST(PaperHandlingDevice, SetCurrentPartAcceptsOnlyExistingKeys) {
     GPaperHandlingDevice device = deviceWithParts({3, 5});
     EXPECT_EQ(device.setCurrentPart(4), FALSE);
