@@ -3,15 +3,18 @@
 // allocations made per iteration (expected 0) next to its throughput.
 #include "pcl5e/pcl_buffer.h"
 #include "pcl5e/pcl_template_engine.h"
+#include "pclxl/run_length_rows.h"
 #include "pclxl/xl_path_operators.h"
 #include "pclxl/xl_stream.h"
 #include "pipeline/output_sink.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <vector>
 
 namespace {
 std::atomic<long> gAllocations{0};
@@ -80,6 +83,62 @@ void PclTemplateExpansion(benchmark::State& state) {
     pclBufferDelete(buffer);
 }
 BENCHMARK(PclTemplateExpansion);
+
+// The writers' most common output: single bytes and short runs such as an
+// escape sequence, into a buffer that has room for them.
+void PclBufferBytes(benchmark::State& state) {
+    DiscardingSink sink;
+    PclBuffer* buffer = pclBufferCreate(8192, &sink, 0);
+    const long before = gAllocations;
+    BYTE b = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 64; ++i)
+            pclBufferPutByte(buffer, b++);
+    }
+    reportAllocations(state, before);
+    pclBufferFlush(buffer);
+    state.SetBytesProcessed(sink.fBytes);
+    pclBufferDelete(buffer);
+}
+BENCHMARK(PclBufferBytes);
+
+void PclBufferShortRuns(benchmark::State& state) {
+    DiscardingSink sink;
+    PclBuffer* buffer = pclBufferCreate(8192, &sink, 0);
+    const char run[] = "\x1b*p300x600Y";
+    const long before = gAllocations;
+    for (auto _ : state) {
+        for (int i = 0; i < 16; ++i)
+            pclBufferPutBytes(buffer, run, sizeof run - 1);
+    }
+    reportAllocations(state, before);
+    pclBufferFlush(buffer);
+    state.SetBytesProcessed(sink.fBytes);
+    pclBufferDelete(buffer);
+}
+BENCHMARK(PclBufferShortRuns);
+
+// One 600-dpi letter row of text-like raster: runs of white with short
+// literal stretches, encoded under a limit as the raster path asks.
+void XLRunLengthRows(benchmark::State& state) {
+    DiscardingSink sink;
+    XLStream* stream = xlCreateStream(8192, &sink, 0);
+    std::vector<uint8_t> row(638, 0);
+    for (size_t i = 0; i < row.size(); i += 23)
+        for (size_t j = i; j < std::min(row.size(), i + 6); ++j)
+            row[j] = static_cast<uint8_t>(j * 37);
+    const long before = gAllocations;
+    size_t size = 0;
+    for (auto _ : state) {
+        xlEncodeRLERow(stream, row.size(), row.data(), row.size(), &size);
+        benchmark::DoNotOptimize(size);
+    }
+    reportAllocations(state, before);
+    xlFlushStream(stream);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(row.size()));
+    xlDeleteStream(stream);
+}
+BENCHMARK(XLRunLengthRows);
 
 void XLEllipses(benchmark::State& state) {
     DiscardingSink sink;

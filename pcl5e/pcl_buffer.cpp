@@ -88,15 +88,11 @@ WORD pclBufferFlush(PclBuffer* buffer) {
     return deliver(buffer);
 }
 
-PclBuffer* pclBufferPutByte(PclBuffer* buffer, BYTE byte) {
+PclBuffer* pclBufferPutByteSlow(PclBuffer* buffer, BYTE byte) {
     putPieces(buffer, &byte, 1);
     return buffer;
 }
 
-void pclBufferPutBytes(PclBuffer* buffer, const char* data, LONG length) {
-    putPieces(buffer, reinterpret_cast<const BYTE*>(data), length);
-}
-
-void pclBufferPutBytes(PclBuffer* buffer, const BYTE* data, LONG length) {
+void pclBufferPutBytesSlow(PclBuffer* buffer, const BYTE* data, LONG length) {
     putPieces(buffer, data, length);
 }

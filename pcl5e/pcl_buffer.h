@@ -14,6 +14,9 @@
 
 #include "platform/win32/windows_types.h"
 
+#include <cstring>
+#include <limits>
+
 class GOutputSink;
 
 struct PclBuffer {
@@ -49,15 +52,50 @@ LONG pclBufferDelete(PclBuffer* buffer);
 /// answers the sink's status.
 WORD pclBufferFlush(PclBuffer* buffer);
 
+/// The out-of-line forms of the appends below, for when the buffer is full,
+/// has failed or its total is about to saturate.
+PclBuffer* pclBufferPutByteSlow(PclBuffer* buffer, BYTE byte);
+void pclBufferPutBytesSlow(PclBuffer* buffer, const BYTE* data, LONG length);
+
+/// Whether `length` bytes go straight into the free room: a byte or a short
+/// run that fits, on a good buffer whose total cannot saturate. Writers emit
+/// mostly such pieces, so they stay inline; everything else takes the slow
+/// path, which behaves the same.
+inline bool pclBufferTakesInline(const PclBuffer* buffer, LONG length) {
+    constexpr LONG kShortRun = 16;
+    constexpr LONG kMaxTotal = std::numeric_limits<LONG>::max();
+    return length <= kShortRun && length <= buffer->freeBytes && buffer->errorCode == kPclErrorNone &&
+           buffer->total <= kMaxTotal - length;
+}
+
 /// Appends one byte, first handing the whole contents to the sink when the
 /// buffer is full. Answers `buffer`.
-PclBuffer* pclBufferPutByte(PclBuffer* buffer, BYTE byte);
+inline PclBuffer* pclBufferPutByte(PclBuffer* buffer, BYTE byte) {
+    if (!pclBufferTakesInline(buffer, 1))
+        return pclBufferPutByteSlow(buffer, byte);
+    *buffer->writePosition++ = byte;
+    --buffer->freeBytes;
+    ++buffer->total;
+    return buffer;
+}
 
 /// Appends `length` bytes in pieces of what is free, handing the contents
 /// to the sink whenever the buffer fills. A length of 0 or below writes
 /// nothing.
-void pclBufferPutBytes(PclBuffer* buffer, const char* data, LONG length);
-void pclBufferPutBytes(PclBuffer* buffer, const BYTE* data, LONG length);
+inline void pclBufferPutBytes(PclBuffer* buffer, const BYTE* data, LONG length) {
+    if (length <= 0 || !pclBufferTakesInline(buffer, length)) {
+        pclBufferPutBytesSlow(buffer, data, length);
+        return;
+    }
+    std::memcpy(buffer->writePosition, data, static_cast<size_t>(length));
+    buffer->writePosition += length;
+    buffer->freeBytes -= length;
+    buffer->total += length;
+}
+
+inline void pclBufferPutBytes(PclBuffer* buffer, const char* data, LONG length) {
+    pclBufferPutBytes(buffer, reinterpret_cast<const BYTE*>(data), length);
+}
 
 /// Announces that `n` bytes are about to be written. The buffer hands out
 /// its contents piece by piece, so it never needs room in advance; the font

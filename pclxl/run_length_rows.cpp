@@ -1,6 +1,7 @@
 #include "pclxl/run_length_rows.h"
 
 #include "pclxl/xl_raw_writers.h"
+#include "pclxl/xl_stream.h"
 
 namespace {
 
@@ -49,20 +50,73 @@ Run runAt(const uint8_t* row, size_t length, size_t at) {
     return row[at] == row[at + 1] ? repeatRun(row, length, at) : literalRun(row, length, at);
 }
 
-// Answers whether the encoder gives the row up under limit: the size reached
-// before each run is checked, with the padding already counted before the
-// last one.
-bool exceedsLimit(const uint8_t* row, size_t length, size_t limit) {
-    size_t size = 0;
+template <class Visit>
+void forEachRun(const uint8_t* row, size_t length, Visit visit) {
     for (size_t at = 0; at < length;) {
         const Run run = runAt(row, length, at);
+        visit(run);
         at += run.count;
-        const size_t checked = at == length ? size + paddingSize(length) : size;
-        if (checked >= limit)
-            return true;
-        size += encodedSize(run);
     }
-    return false;
+}
+
+// The size reached before the last run, with the padding counted: the
+// sizes before the other runs are smaller, so it alone decides the limit.
+bool exceedsLimit(size_t total, size_t lastRun, size_t limit) {
+    return limit != 0 && total - lastRun >= limit;
+}
+
+size_t storeRun(uint8_t* out, const uint8_t* row, const Run& run) {
+    if (run.repeat) {
+        out[0] = static_cast<uint8_t>(257 - run.count);  // 1 - count as a signed byte
+        out[1] = row[run.start];
+        return 2;
+    }
+    out[0] = static_cast<uint8_t>(run.count - 1);
+    for (size_t i = 0; i < run.count; ++i)
+        out[1 + i] = row[run.start + i];
+    return run.count + 1;
+}
+
+size_t storePadding(uint8_t* out, size_t pad) {
+    if (pad == 0)
+        return 0;
+    out[0] = pad == 1 ? 0x00 : static_cast<uint8_t>(257 - pad);
+    out[1] = 0x00;
+    return 2;
+}
+
+// The most a row can take: all literal runs, one count byte per 127 bytes.
+size_t worstCaseSize(size_t length) {
+    return length + (length + kMaxRun - 1) / kMaxRun + 2;
+}
+
+// Encodes in one pass straight into the buffer, which is only taken once the
+// row is known to be kept; a row given up leaves the stream as it was.
+// Answers false when the row cannot go this way (a dead stream, or a row
+// whose worst case would not fit an empty buffer).
+bool encodeInPlace(XLStream* s, size_t limit, const uint8_t* row, size_t length, size_t* outSize) {
+    const size_t bound = worstCaseSize(length);
+    if (s->error != kXLErrorNone || bound > static_cast<size_t>(s->size))
+        return false;
+    if (bound > static_cast<size_t>(s->room))
+        xlFlushStream(s);
+    if (s->error != kXLErrorNone)
+        return false;
+    size_t size = 0, lastRun = 0;
+    forEachRun(row, length, [&](const Run& run) {
+        lastRun = storeRun(s->cursor + size, row, run);
+        size += lastRun;
+    });
+    size += storePadding(s->cursor + size, padding(length));
+    if (exceedsLimit(size, lastRun, limit)) {
+        *outSize = 0;
+        return true;
+    }
+    s->cursor += size;
+    s->room -= static_cast<int32_t>(size);
+    s->written += static_cast<int64_t>(size);
+    *outSize = size;
+    return true;
 }
 
 void writeRun(XLStream* s, const uint8_t* row, const Run& run) {
@@ -86,27 +140,27 @@ void writePadding(XLStream* s, size_t pad) {
 
 void xlEstimateRLERow(const uint8_t* row, size_t length, size_t* outSize) {
     size_t size = paddingSize(length);
-    for (size_t at = 0; at < length;) {
-        const Run run = runAt(row, length, at);
-        size += encodedSize(run);
-        at += run.count;
-    }
+    forEachRun(row, length, [&](const Run& run) { size += encodedSize(run); });
     *outSize = size;
 }
 
+// A row longer than the buffer goes through the room rule in pieces, so it is
+// measured before the first byte: a row given up halfway would leave a broken
+// run in the stream that nothing could take back.
 void xlEncodeRLERow(XLStream* s, size_t limit, const uint8_t* row, size_t length,
                     size_t* outSize) {
-    // Decided before the first byte: a row given up halfway would leave a
-    // broken run in the stream that nothing could take back.
-    if (limit != 0 && exceedsLimit(row, length, limit)) {
+    if (encodeInPlace(s, limit, row, length, outSize))
+        return;
+    size_t size = paddingSize(length), lastRun = 0;
+    forEachRun(row, length, [&](const Run& run) {
+        lastRun = encodedSize(run);
+        size += lastRun;
+    });
+    if (exceedsLimit(size, lastRun, limit)) {
         *outSize = 0;
         return;
     }
-    for (size_t at = 0; at < length;) {
-        const Run run = runAt(row, length, at);
-        writeRun(s, row, run);
-        at += run.count;
-    }
+    forEachRun(row, length, [&](const Run& run) { writeRun(s, row, run); });
     writePadding(s, padding(length));
-    xlEstimateRLERow(row, length, outSize);
+    *outSize = size;
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "pclxl/xl_raw_writers.h"
 #include "pclxl/xl_stream.h"
 #include "tests/pclxl/xl_operator_cases.h"
 #include "tests/pclxl/xl_test_support.h"
@@ -151,6 +152,32 @@ TEST(RunLengthRows, ALimitBelowTheSizeOfALongRowGivesItUp) {
     EXPECT_EQ(encode(row, 10).size, 0u);
     EXPECT_TRUE(encode(row, 10).bytes.empty());
     EXPECT_EQ(encode(row, 15).size, 16u);
+}
+
+// A row is encoded in the buffer's free room and taken only when kept, so
+// one given up there leaves what came before it untouched, whether or not
+// the buffer had to be emptied to make the room.
+TEST(RunLengthRows, ARowGivenUpInTheBufferLeavesTheBytesBeforeIt) {
+    const std::vector<uint8_t> row = {0x41, 0x41, 0x41, 0x42, 0x43, 0x44};
+    for (const size_t lead : {0u, 50u, 60u}) {
+        SCOPED_TRACE(lead);
+        size_t givenUp = 99, kept = 0;
+        const std::vector<uint8_t> bytes = bytesWritten(
+            [&](XLStream* s) {
+                for (size_t i = 0; i < lead; ++i)
+                    xlRawByte(s, 0xEE);
+                xlEncodeRLERow(s, 4, row.data(), row.size(), &givenUp);
+                xlRawByte(s, 0x77);
+                xlEncodeRLERow(s, 0, row.data(), row.size(), &kept);
+            },
+            64);
+        EXPECT_EQ(givenUp, 0u);
+        EXPECT_EQ(kept, 8u);
+        std::vector<uint8_t> expected(lead, 0xEE);
+        for (uint8_t b : {0x77, 0xFE, 0x41, 0x02, 0x42, 0x43, 0x44, 0xFF, 0x00})
+            expected.push_back(b);
+        EXPECT_EQ(hex(bytes), hex(expected));
+    }
 }
 
 }  // namespace
