@@ -7,8 +7,9 @@
 
 /// Reads the stored member and copies it into `member`. Nil, or an object of
 /// another class, is corrupt data: the stream goes bad and `member` stays as
-/// it was. The object the reader built is let go at once; one that a holder
-/// already shares (a reference in the stream) is left to its holders.
+/// it was. The object the reader built is let go when the restore is over;
+/// one that a holder already shares (a reference in the stream) is left to
+/// its holders.
 template <class T>
 bool restoreEmbedded(RWvistream& in, T& member) {
     RWCollectable* read = rwReadObject(in, [](const RWCollectable* c) { return c->isA() == T::kClassNumber; });

@@ -220,6 +220,8 @@ void deleteIfUnheld(MPersistent* object) {
 }
 
 void discardRestored(RWvistream& in, MPersistent* object) {
-    if (object)
-        rwDiscardObject(in, object, [](RWCollectable* c) { deleteIfUnheld(static_cast<MPersistent*>(c)); });
+    if (!object)
+        return;
+    object->take();
+    rwDiscardObject(in, object, [](RWCollectable* c) { releaseAndDelete(static_cast<MPersistent*>(c)); });
 }

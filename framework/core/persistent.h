@@ -141,6 +141,9 @@ void releaseAndDelete(MPersistent* object);
 /// Deletes an object nobody holds; one that is held is left to its holders.
 void deleteIfUnheld(MPersistent* object);
 
-/// Gives up an object read from `in` that the caller will not keep: it is
-/// deleted once the restore is over, unless something took it by then.
+/// Gives up an object read from `in` that the caller will not keep. The
+/// reader holds a reference to it until the outermost restore is over, so a
+/// later reference in the stream, a holder that takes and frees it again, or
+/// a second discard of the same object never reaches freed memory; then the
+/// reference is released and the object deleted unless something kept it.
 void discardRestored(RWvistream& in, MPersistent* object);

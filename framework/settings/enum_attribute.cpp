@@ -18,8 +18,14 @@ void GEnumAttribute::saveGuts(RWvostream& out) const {
     out << fChoiceClass;
 }
 
+// The stored choices replace the held ones even when the restore fails
+// after them, so the current choice is held until it is known whether it is
+// still a choice; one that is not is forgotten rather than left dangling.
 void GEnumAttribute::restoreGuts(RWvistream& in) {
+    const GCountedRef held(fCurrent);
     GAttributeComposite::restoreGuts(in);
+    if (fChildren.index(fCurrent) < 0)
+        fCurrent = nullptr;
     if (!restoreVersion(in, kVersion))
         return;
     restoreCurrent(in);
@@ -48,6 +54,21 @@ void GEnumAttribute::restoreCurrent(RWvistream& in) {
     if (!fCurrent || fChildren.index(fCurrent) < 0)
         fCurrent = fChildren.entries() ? fChildren[0].get() : nullptr;
     discardRestored(in, stored);
+}
+
+// Built slot by slot rather than through `add`, which would make the first
+// choice current and could refuse a choice equal to another.
+MPersistent* GEnumAttribute::deepCopy() const {
+    auto* copied = static_cast<GEnumAttribute*>(newSpecies());
+    copied->setObjectId(objectId());
+    copied->fChoiceClass = fChoiceClass;
+    copied->setModified(modified());
+    for (const GCountedPtr& slot : fChildren)
+        copied->fChildren.insert(slot->deepCopy());
+    const LONG current = fChildren.index(fCurrent);
+    if (current >= 0)
+        copied->fCurrent = copied->fChildren[static_cast<DWORD>(current)].get();
+    return copied;
 }
 
 bool GEnumAttribute::equalContents(const MPersistent* other) const {

@@ -18,6 +18,9 @@ public:
     PD_STORED_FIELDS
     bool equalContents(const MPersistent* other) const override;
     RWClassID familyId() const override { return kClassNumber; }
+    /// Copies of the choices, with the current choice in the same slot and
+    /// the same modified flag.
+    MPersistent* deepCopy() const override;
 
     /// The first choice fixes the choice class and becomes current; a choice
     /// of another class, or equal to an existing one, is refused and deleted

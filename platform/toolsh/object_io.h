@@ -33,7 +33,9 @@ RWCollectable* rwReadObject(RWFile& file, RWAcceptFunction accept = nullptr);
 /// Hands over an object the reader built that the caller will not keep. It,
 /// and whatever was read inside it, stays alive until the top-level restore
 /// is over, so that later references to any of them in the same stream find
-/// a live object; then `dispose` is called on it.
+/// a live object; then `dispose` is called on it, once for each hand-over.
+/// An object may be handed over more than once (two readers met the same
+/// reference): `dispose` must count, not assume it is the only call.
 void rwDiscardObject(RWvistream& in, RWCollectable* object, void (*dispose)(RWCollectable*));
 
 /// Writes a back-pointer to an object that the store in progress has already

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <span>
 
 namespace {
 
@@ -179,6 +180,46 @@ TEST(EnumAttribute, WhatWasReadInsideADiscardedCurrentChoiceStaysReachable) {
     auto* kept = static_cast<TestAttribute*>(restored->children()[1].get());
     EXPECT_EQ(kept->fValue, 42u);
     EXPECT_EQ(kept->referenceCount(), 0);
+}
+
+TEST(EnumAttribute, ADeepCopyKeepsTheCurrentChoiceAndTheFlag) {
+    auto enumeration = enumOf({1, 2, 3});
+    enumeration->selectNext();
+    for (LONG flag : {0, 1}) {
+        SCOPED_TRACE(flag);
+        enumeration->setModified(flag);
+        std::unique_ptr<GEnumAttribute> copy(static_cast<GEnumAttribute*>(enumeration->deepCopy()));
+        ASSERT_NE(copy->current(), nullptr);
+        EXPECT_EQ(copy->current(), copy->children()[1].get());
+        EXPECT_NE(copy->current(), enumeration->current());
+        EXPECT_EQ(copy->modified(), flag);
+        EXPECT_EQ(copy->choiceClass(), TestAttribute::kClassNumber);
+        EXPECT_TRUE(copy->equalContents(enumeration.get()));
+    }
+    // So does the copy a counted pointer hands to a new holder.
+    const GCountedPtr held(enumeration.release());
+    std::unique_ptr<GEnumAttribute> detached(static_cast<GEnumAttribute*>(held.detachedCopy()));
+    EXPECT_EQ(detached->current(), detached->children()[1].get());
+}
+
+TEST(EnumAttribute, AFailedRestoreInPlaceLeavesNoCurrentChoiceBehind) {
+    auto source = enumOf({7, 8});
+    const auto image = storeToBytes(source.get());
+    auto enumeration = enumOf({1, 2});
+    enumeration->selectNext();
+    // Cut inside the second stored choice: the first has replaced the held
+    // choices by then.
+    RWMemoryReader bytes(std::span<const std::uint8_t>(image).first(image.size() - 20));
+    RWbistream in(bytes);
+    std::uint8_t tag = 0;
+    RWClassID number = 0;
+    in >> tag >> number;
+    enumeration->restoreGuts(in);
+    EXPECT_TRUE(in.bad());
+    EXPECT_EQ(enumeration->current(), nullptr);
+    enumeration->selectNext();
+    EXPECT_NE(enumeration->findById(7), nullptr);
+    EXPECT_EQ(enumeration->findById(1), nullptr);
 }
 
 }  // namespace
