@@ -35,6 +35,8 @@ LONG GState::indexOfMatch(const MPersistent* object) const {
 }
 
 void GState::add(MPersistent* child) {
+    if (child && refusesAsCycle(child))
+        return;
     GAttribute* attribute = asAttribute(child);
     const LONG at = attribute ? indexOfMatch(attribute) : -1;
     if (at < 0) {
@@ -48,8 +50,9 @@ void GState::add(MPersistent* child) {
         slot.reset(attribute);
 }
 
+// A state that holds this one would come to hold itself: refused.
 void GState::merge(const GAttribute* other) {
-    if (!other)
+    if (!other || holdsBelow(*other, this))
         return;
     if (other->familyId() != familyId() || other->objectId() != objectId())
         addFlagged(*other);

@@ -29,10 +29,12 @@ public:
 
     PD_STORED_FIELDS
 
-    /// Null is ignored; anything but an attribute is refused as by the
-    /// attribute composite. Modified flags are left as they are.
+    /// Null is ignored; anything but an attribute, the state itself or a
+    /// composite holding it is refused as by the attribute composite.
+    /// Modified flags are left as they are.
     void add(MPersistent* child) override;
-    /// Null is ignored. The state's own flag is left as it is.
+    /// Null, and a container that holds this state, are ignored. The
+    /// state's own flag is left as it is.
     void merge(const GAttribute* other) override;
 
 private:

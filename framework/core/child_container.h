@@ -57,10 +57,11 @@ public:
     explicit MChildContainer(const DWORD& objectId) : Base(objectId) {}
     MChildContainer(const MChildContainer& other) = default;
 
-    /// Appends `child` and takes a reference. Past the limit the child is
+    /// Appends `child` and takes a reference. Past the limit, or when the
+    /// child would make the container its own descendant, the child is
     /// refused and deleted, unless somebody else holds it.
     void add(MPersistent* child) override {
-        if (!child)
+        if (!child || refusesAsCycle(child))
             return;
         if (fChildren.entries() >= kMaxChildren) {
             deleteIfUnheld(child);
@@ -70,7 +71,7 @@ public:
     }
 
     void prepend(MPersistent* child) override {
-        if (child)
+        if (child && !refusesAsCycle(child))
             fChildren.insertAt(0, child);
     }
 
@@ -173,6 +174,21 @@ public:
     const GCountedPtrVector& children() const { return fChildren; }
 
 protected:
+    /// A child that is this container, or holds it somewhere below, would
+    /// make the tree a cycle that no release ever frees and every walk
+    /// recurses into: it is refused (and deleted unless held).
+    bool refusesAsCycle(MPersistent* child) {
+        if (child != this && !holdsBelow(*child, this))
+            return false;
+        if (child != this) {
+            // The refused child may hold the last reference to this container.
+            this->take();
+            deleteIfUnheld(child);
+            this->release();
+        }
+        return true;
+    }
+
     /// Same children, in the same order, each with equal contents.
     bool equalChildren(const MChildContainer& other) const {
         if (fChildren.entries() != other.fChildren.entries())
@@ -244,11 +260,15 @@ private:
         return nullptr;
     }
 
+    /// A null replacement replaces nothing: a null child would be met by
+    /// every later search.
     template <class Match, class Recurse>
     int replaceFirst(const MPersistent* replacement, Match match, Recurse recurse) {
+        if (!replacement)
+            return 0;
         for (DWORD i = 0; i < fChildren.entries(); ++i) {
             if (match(fChildren[i].get())) {
-                fChildren[i].reset(replacement ? replacement->deepCopy() : nullptr);
+                fChildren[i].reset(replacement->deepCopy());
                 return 1;
             }
             if (recurse(fChildren[i].get()))

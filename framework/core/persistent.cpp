@@ -225,3 +225,15 @@ void discardRestored(RWvistream& in, MPersistent* object) {
     object->take();
     rwDiscardObject(in, object, [](RWCollectable* c) { releaseAndDelete(static_cast<MPersistent*>(c)); });
 }
+
+bool holdsBelow(const MPersistent& root, const MPersistent* object) {
+    if (!root.asComposite())
+        return false;
+    auto children = root.createIterator();
+    while (children->advance()) {
+        const MPersistent* child = children->current();
+        if (child == object || holdsBelow(*child, object))
+            return true;
+    }
+    return false;
+}

@@ -147,3 +147,6 @@ void deleteIfUnheld(MPersistent* object);
 /// a second discard of the same object never reaches freed memory; then the
 /// reference is released and the object deleted unless something kept it.
 void discardRestored(RWvistream& in, MPersistent* object);
+
+/// True when `object` lies anywhere below `root` (not `root` itself).
+bool holdsBelow(const MPersistent& root, const MPersistent* object);

@@ -222,4 +222,29 @@ TEST(StateMerge, NullAndItselfChangeNothing) {
     EXPECT_EQ(state.modified(), 0);
 }
 
+// A state offered itself, or merged into a state it holds, would come to
+// hold itself: the cycle would never be freed and every walk would recurse.
+TEST(StateCycles, AStateNeverComesToHoldItself) {
+    const int live = TestRendering::sLive;
+    {
+        const GCountedRef held(new GState(246));
+        auto& outer = static_cast<GState&>(*held.get());
+        auto* inner = new GState(246);  // same family and id: merge overlays
+        inner->add(new TestPen(160, 1));
+        outer.add(inner);
+        outer.add(new TestBrush(154, 1));
+        outer.add(&outer);
+        inner->merge(&outer);
+        auto* other = new GState(300);  // another id: merge would add it whole
+        outer.add(other);
+        other->merge(&outer);
+        inner->add(&outer);
+        EXPECT_EQ(outer.treeSize(), 5u);
+        EXPECT_EQ(inner->entries(), 1u);
+        EXPECT_EQ(other->entries(), 0u);
+        EXPECT_EQ(outer.referenceCount(), 0);
+    }
+    EXPECT_EQ(TestRendering::sLive, live);
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include "framework/core/composite.h"
 
+#include "framework/core/counted_ptr.h"
 #include "tests/framework/test_objects.h"
 
 #include <gtest/gtest.h>
@@ -89,6 +90,40 @@ TEST(Composite, ReplacePutsADeepCopyInTheSlot) {
     EXPECT_EQ(root.replaceById(2, &replacement), 0);
     EXPECT_EQ(root.replaceByKind(MPersistent::kClassNumber, &replacement), 1);
     EXPECT_EQ(static_cast<TestLeaf*>(root.findById(1))->fValue, 5u);
+}
+
+TEST(Composite, ANullReplacementReplacesNothing) {
+    MPersistentComposite root;
+    auto* inner = new MPersistentComposite(2);
+    inner->add(new TestLeaf(3, 30));
+    root.add(new TestLeaf(1, 10));
+    root.add(inner);
+    EXPECT_EQ(root.replaceById(1, nullptr), 0);
+    EXPECT_EQ(root.replaceByClass(TestLeaf::kClassNumber, nullptr), 0);
+    EXPECT_EQ(root.replace(inner, nullptr), 0);
+    EXPECT_EQ(root.replaceByKind(MPersistent::kClassNumber, nullptr), 0);
+    EXPECT_EQ(root.treeSize(), 4u);
+    EXPECT_EQ(root.findById(3), inner->children()[0].get());
+    EXPECT_EQ(root.findByClass(MPersistentComposite::kClassNumber), inner);
+}
+
+TEST(Composite, ACompositeNeverComesToHoldItself) {
+    const int live = TestLeaf::sLive;
+    {
+        const GCountedRef held(new MPersistentComposite(1));
+        MPersistent& root = *held.get();
+        auto* inner = new MPersistentComposite(2);
+        inner->add(new TestLeaf(3));
+        root.add(inner);
+        root.add(&root);
+        root.prepend(&root);
+        inner->add(&root);
+        inner->prepend(root.copy());  // shares inner: would hold inner again
+        EXPECT_EQ(root.treeSize(), 3u);
+        EXPECT_EQ(root.referenceCount(), 0);
+        EXPECT_EQ(inner->referenceCount(), 0);
+    }
+    EXPECT_EQ(TestLeaf::sLive, live);
 }
 
 TEST(Composite, AddingTheSameObjectTwiceFillsTwoSlots) {
