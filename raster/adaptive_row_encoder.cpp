@@ -1,0 +1,104 @@
+#include "raster/adaptive_row_encoder.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr BYTE kUncompressed = 0;
+constexpr BYTE kRunLength = 2;
+constexpr BYTE kDeltaRow = 3;
+constexpr BYTE kDuplicateRows = 5;
+constexpr DWORD kHeaderBytes = 3;
+constexpr DWORD kMaxDataLength = 0xFFFF;
+
+BYTE* putHeader(BYTE* out, BYTE method, DWORD length) {
+    out[0] = method;
+    out[1] = static_cast<BYTE>(length >> 8);
+    out[2] = static_cast<BYTE>(length);
+    return out + kHeaderBytes;
+}
+
+}  // namespace
+
+GAdaptiveRowEncoder::GAdaptiveRowEncoder(WORD alignment, BOOL invert)
+    : GRowEncoder(alignment, invert), fRunLength(alignment, invert), fDelta(alignment, invert, 0) {}
+
+BOOL GAdaptiveRowEncoder::init() {
+    fRowLength = sourceRowLength();
+    fPadding = paddingFor(fRowLength);
+    fRunLength.prepare(fRowLength);
+    fDelta.prepare(fRowLength);
+    fInput.assign(std::max(fRowLength, GRowEncoder::rowBytes()), 0);
+    fHadFirstRow = 0;
+    if (rowBytes() - 2 * kHeaderBytes > kMaxDataLength)
+        return 0;
+    return GRowEncoder::init();
+}
+
+DWORD GAdaptiveRowEncoder::rowBytes() const {
+    const DWORD longer = std::max((fRowLength + 7) / 8, (fRowLength + 126) / 127);
+    return fRowLength + 2 * kHeaderBytes + longer + (fPadding ? 2 : 0);
+}
+
+LONG GAdaptiveRowEncoder::resetSeedRow() {
+    std::fill_n(fDelta.seedRow(), fRowLength, BYTE{0});
+    fHadFirstRow = 0;
+    return 0;
+}
+
+DWORD GAdaptiveRowEncoder::putUncompressed(const BYTE* row, BYTE* out) const {
+    std::memcpy(out, row, fRowLength);
+    if (fInvert)
+        invertBytes(out, fRowLength);
+    std::fill_n(out + fRowLength, fPadding, BYTE{0});
+    return fRowLength + fPadding;
+}
+
+// Runs inside the row favour method 2, bytes equal to the seed row method 3;
+// a row with too few of either goes uncompressed.
+DWORD GAdaptiveRowEncoder::encodeRow(const BYTE* row, BYTE* out) {
+    BYTE* const seed = fDelta.seedRow();
+    DWORD seedEqual = 0;
+    DWORD runEqual = 0;
+    for (DWORD i = 0; i < fRowLength; ++i) {
+        seedEqual += row[i] == seed[i];
+        runEqual += i > 0 && row[i] == row[i - 1];
+    }
+    if (!fHadFirstRow) {
+        fHadFirstRow = 1;
+        seedEqual = 0;
+    }
+    const DWORD threshold = fRowLength / 3;
+    BYTE* const data = out + kHeaderBytes;
+    BYTE method = kDeltaRow;
+    DWORD length = 0;
+    if (runEqual < threshold && seedEqual < threshold) {
+        method = kUncompressed;
+        length = putUncompressed(row, data);
+        std::memcpy(seed, row, fRowLength);
+    } else if (runEqual > seedEqual) {
+        method = kRunLength;
+        length = fRunLength.encodeRow(row, data);
+        std::memcpy(seed, row, fRowLength);
+    } else {
+        length = fDelta.encodeRow(row, data);
+    }
+    putHeader(out, method, length);
+    return kHeaderBytes + length;
+}
+
+LONG GAdaptiveRowEncoder::readRow(BYTE* buffer, WORD& rowNumber, DWORD& byteCount, BYTE& repeat,
+                                  WORD& covered) {
+    const LONG answer = readSourceRow(fInput, rowNumber, byteCount, repeat, covered);
+    if (byteCount == 0)
+        return answer;
+    byteCount = encodeRow(fInput.data(), buffer);
+    if (repeat > 1 && covered == 1) {
+        putHeader(buffer + byteCount, kDuplicateRows, DWORD{repeat} - 1);
+        byteCount += kHeaderBytes;
+        covered = repeat;
+        repeat = 1;
+    }
+    return answer;
+}
