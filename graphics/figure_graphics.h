@@ -8,6 +8,7 @@
 // continue from the current point, so their start point stays unset.
 #pragma once
 
+#include "framework/core/stored_version.h"
 #include "graphics/point_list_graphic.h"
 
 class GRectangleGraphic : public WithVersionOnly<GPointListGraphic> {

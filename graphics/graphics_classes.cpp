@@ -1,9 +1,16 @@
 #include "graphics/graphics_classes.h"
 
 #include "framework/core/class_block.h"
+#include "graphics/brush.h"
+#include "graphics/color_paint.h"
 #include "graphics/figure_graphics.h"
+#include "graphics/fill_mode.h"
 #include "graphics/graphic_bundle.h"
+#include "graphics/line_attributes.h"
 #include "graphics/path_graphic.h"
+#include "graphics/pen.h"
+#include "graphics/raster_operation.h"
+#include "graphics/rgb_color.h"
 #include "graphics/state.h"
 
 namespace {
@@ -20,7 +27,19 @@ using GraphicsClasses = PersistentClassList<
     GPolyLineGraphic,
     GPolyBezierGraphic,
     GPolyLineToGraphic,
-    GPolyBezierToGraphic>;
+    GPolyBezierToGraphic,
+    GPen,
+    GNoPen,
+    GDashedPen,
+    GBrush,
+    GNoBrush,
+    GCap,
+    GJoint,
+    GMiterJoint,
+    GFillMode,
+    GRasterOperation,
+    GRGBColor,
+    GColorPaint>;
 
 }  // namespace
 

@@ -50,6 +50,11 @@ public:
     void reset() override;
     DWORD featureFlags() const override { return 0; }
     int containsMarkerCharacter(const std::string& text) const override;
+    // Paints leave this writer's output unchanged and answer success.
+    WORD setPenRasterPaint(GRasterPaint*) override { return 0; }
+    WORD setPenColor(GColorPaint*) override { return 0; }
+    WORD setBrushRasterPaint(GRasterPaint*) override { return 0; }
+    WORD setBrushColor(GColorPaint*) override { return 0; }
 
     WORD flush(PclBuffer* buffer, LONG context, const BYTE* data, DWORD length) override;
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "framework/core/counted_ptr.h"
+#include "framework/core/stored_version.h"
 #include "framework/settings/attribute_composite.h"
 #include "platform/toolsh/vstream.h"
 
@@ -56,26 +57,4 @@ protected:
 private:
     GCountedRef fBundle;
     LONG fModified = 0;
-};
-
-/// A command class that stores nothing of its own but its class version.
-template <class Base>
-class WithVersionOnly : public Base {
-public:
-    using Base::Base;
-
-    std::uint32_t binaryStoreSize() const override { return Base::binaryStoreSize() + 4; }
-    void saveGuts(RWvostream& out) const override {
-        Base::saveGuts(out);
-        out << kVersion;
-    }
-    void restoreGuts(RWvistream& in) override {
-        Base::restoreGuts(in);
-        MPersistent::restoreVersion(in, kVersion);
-    }
-    using MPersistent::restoreGuts;
-    using MPersistent::saveGuts;
-
-private:
-    static constexpr DWORD kVersion = 1;
 };

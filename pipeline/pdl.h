@@ -15,6 +15,8 @@
 
 #include <string>
 
+class GColorPaint;
+class GRasterPaint;
 class GRenderDevice;
 
 class GPdl : public GPeripheralComposite {
@@ -43,6 +45,13 @@ public:
 
     virtual DWORD releaseBudget(DWORD n) { return fBudget.release(n); }
     virtual DWORD consumeBudget(DWORD n) { return fBudget.consume(n); }
+    /// What a pen's or brush's paint calls when the writer hands itself to
+    /// it: a raster pattern or a colour to draw with. Each answers the
+    /// writer's status.
+    virtual WORD setPenRasterPaint(GRasterPaint* paint) = 0;
+    virtual WORD setPenColor(GColorPaint* paint) = 0;
+    virtual WORD setBrushRasterPaint(GRasterPaint* paint) = 0;
+    virtual WORD setBrushColor(GColorPaint* paint) = 0;
     /// The grey byte of a shade index.
     virtual BYTE greyLevel(LONG shade) const;
     /// Whether `text` holds the writer's special character.

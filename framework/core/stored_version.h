@@ -1,7 +1,8 @@
-// The class version of a class that still reads some of its older stored
-// forms.
+// Class versions: of a class that still reads some of its older stored
+// forms, and of one that stores nothing but its version.
 #pragma once
 
+#include "framework/core/persistent.h"
 #include "platform/toolsh/vstream.h"
 #include "platform/win32/windows_types.h"
 
@@ -14,3 +15,26 @@ inline bool restoreVersionIn(RWvistream& in, DWORD lowest, DWORD highest, DWORD&
         in.setBad();
     return in.good();
 }
+
+/// A class that stores nothing of its own but its class version, which must
+/// be 1.
+template <class Base>
+class WithVersionOnly : public Base {
+public:
+    using Base::Base;
+
+    std::uint32_t binaryStoreSize() const override { return Base::binaryStoreSize() + 4; }
+    void saveGuts(RWvostream& out) const override {
+        Base::saveGuts(out);
+        out << kVersion;
+    }
+    void restoreGuts(RWvistream& in) override {
+        Base::restoreGuts(in);
+        MPersistent::restoreVersion(in, kVersion);
+    }
+    using MPersistent::restoreGuts;
+    using MPersistent::saveGuts;
+
+private:
+    static constexpr DWORD kVersion = 1;
+};

@@ -1,9 +1,16 @@
-// Every display-list class of the folder, stored and restored through each
+// Every display-list class and drawing attribute of the folder, stored and restored through each
 // kind of stream: it comes back equal, and its stored size is the number of
 // bytes its own part writes.
+#include "graphics/brush.h"
+#include "graphics/color_paint.h"
 #include "graphics/figure_graphics.h"
+#include "graphics/fill_mode.h"
 #include "graphics/graphic_bundle.h"
+#include "graphics/line_attributes.h"
 #include "graphics/path_graphic.h"
+#include "graphics/pen.h"
+#include "graphics/raster_operation.h"
+#include "graphics/rgb_color.h"
 
 #include "tests/graphics/test_attributes.h"
 #include "tests/support/round_trip.h"
@@ -22,9 +29,17 @@ GArrayHolder<GPoint> points() {
     return GArrayHolder<GPoint>(gPoints.data(), static_cast<DWORD>(gPoints.size()), 0);
 }
 
+GColorPaint* paint() {
+    return new GColorPaint(new GRGBColor(10, 20, 30, 255));
+}
+
 GGraphicBundle* bundle() {
     auto* bundle = new GGraphicBundle;
-    bundle->setPen(new TestPen(0, 3));
+    GColorPaint* shared = paint();
+    bundle->setPen(new GPen(3, shared, 0));
+    bundle->setBrush(new GBrush(shared, 0));
+    bundle->setJoint(new GMiterJoint(2.5f, 0));
+    bundle->add(new TestPen(9, 3));
     return bundle;
 }
 
@@ -69,6 +84,22 @@ std::vector<Sample> samples() {
          }},
         {"path", samplePath},
         {"empty path", [] { return new GPathGraphic(nullptr, 0); }},
+        {"pen", [] { return new GPen(-2, paint(), 160); }},
+        {"pen without paint", [] { return new GPen(1, nullptr, 0); }},
+        {"no pen", [] { return new GNoPen; }},
+        {"dashed pen", [] { return new GDashedPen(new SHORT[3]{4, -5, 6}, 3, 2, paint(), 7, 160); }},
+        {"dashed pen without dashes", [] { return new GDashedPen; }},
+        {"brush", [] { return new GBrush(paint(), 154); }},
+        {"no brush", [] { return new GNoBrush; }},
+        {"cap", [] { return new GCap(2, 166); }},
+        {"joint", [] { return new GJoint(1, 172); }},
+        {"miter joint", [] { return new GMiterJoint(4.25f, 172); }},
+        {"fill mode", [] { return new GFillMode(1, 182); }},
+        {"raster operation", [] { return new GRasterOperation(0xA0CC, 1, 183); }},
+        {"RGB colour", [] { return new GRGBColor(1, 2, 3, 4); }},
+        {"colour paint", paint},
+        {"colour paint without colour", [] { return new GColorPaint; }},
+        {"bundle", bundle},
     };
 }
 

@@ -1,0 +1,23 @@
+#include "graphics/paint.h"
+
+#include "platform/toolsh/vstream.h"
+
+namespace {
+constexpr DWORD kVersion = 1;
+}  // namespace
+
+std::uint32_t GPaint::binaryStoreSize() const {
+    return MPersistent::binaryStoreSize() + 4;
+}
+
+void GPaint::saveGuts(RWvostream& out) const {
+    MPersistent::saveGuts(out);
+    out << kVersion;
+}
+
+void GPaint::restoreGuts(RWvistream& in) {
+    MPersistent::restoreGuts(in);
+    // Any version is taken: this part has no field that a change could move.
+    DWORD version = 0;
+    in >> version;
+}
