@@ -5,6 +5,7 @@
 #include "graphics/graphics_classes.h"
 #include "pcl5e/pcl5e_classes.h"
 #include "pipeline/pipeline_classes.h"
+#include "pjl/pjl_classes.h"
 #include "platform/toolsh/factory.h"
 #include "raster/raster_classes.h"
 #include "tests/support/stored_bytes.h"
@@ -25,12 +26,14 @@ protected:
         registerGraphicsClasses();
         registerPipelineClasses();
         registerRasterClasses();
+        registerPjlClasses();
         registerPcl5eClasses();
         registerWinntClasses();
     }
     void TearDown() override {
         unregisterWinntClasses();
         unregisterPcl5eClasses();
+        unregisterPjlClasses();
         unregisterRasterClasses();
         unregisterPipelineClasses();
         unregisterGraphicsClasses();

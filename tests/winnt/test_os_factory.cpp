@@ -6,3 +6,16 @@ std::unique_ptr<GOutputChannel> TestOSFactory::createSpoolerChannel(GRenderDevic
                                                                     DWORD) {
     return std::make_unique<GSpoolerChannelNT>(name, fHandle);
 }
+
+int TestOSFactory::currentTime(GDateTime& local, GDateTime& adjusted, SHORT& offsetMinutes) {
+    if (fNoTime) {
+        local = adjusted = GDateTime{};
+        offsetMinutes = 0;
+        return 0;
+    }
+    if (!fPinnedTime)
+        return GOSFactoryNT::currentTime(local, adjusted, offsetMinutes);
+    local = adjusted = *fPinnedTime;
+    offsetMinutes = fPinnedOffset;
+    return 1;
+}

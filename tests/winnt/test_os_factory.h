@@ -1,10 +1,13 @@
 // The platform services as a module's final flavour would complete them, for
 // tests: the printer instance stands for one printer, named `printerName`,
 // whose handle (null: none) the test sets. Made with `make`, which installs
-// it; the next one made deletes it.
+// it; the next one made deletes it. The clock and the OS record can be
+// pinned, so that output carrying them is the same on every run.
 #pragma once
 
 #include "winnt/os_factory_nt.h"
+
+#include <optional>
 
 class TestOSFactory : public GOSFactoryNT {
 public:
@@ -22,10 +25,19 @@ public:
 
     int vetoesDocumentFlag() override { return fVetoesDocumentFlag; }
 
+    /// The pinned local time, or no time at all when `fNoTime` is set; the
+    /// adjusted record is not pinned.
+    int currentTime(GDateTime& local, GDateTime& adjusted, SHORT& offsetMinutes) override;
+    GOSVersion osVersion() override { return fPinnedVersion ? *fPinnedVersion : GOSFactoryNT::osVersion(); }
+
     HANDLE fHandle = nullptr;
     int fVetoesDocumentFlag = 0;
     std::u16string fPrinterName = u"Office Laser";
     int fLocksMade = 0;
+    std::optional<GDateTime> fPinnedTime;
+    SHORT fPinnedOffset = 0;
+    bool fNoTime = false;
+    std::optional<GOSVersion> fPinnedVersion;
 
 private:
     TestOSFactory() = default;

@@ -1,0 +1,701 @@
+#include "pjl/pjl_header.h"
+
+#include "framework/device/media.h"
+#include "framework/device/paper_handling_device.h"
+#include "framework/services/os_factory.h"
+#include "framework/settings/association.h"
+#include "framework/settings/configuration.h"
+#include "framework/settings/range_attribute.h"
+#include "framework/settings/string_attribute.h"
+#include "framework/settings/value_attribute.h"
+#include "pipeline/document_commands.h"
+#include "pipeline/peripheral.h"
+#include "pipeline/printer.h"
+#include "pipeline/render_device.h"
+#include "pjl/pjl.h"
+#include "pjl/pjl_text.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+// Document attributes.
+constexpr DWORD kModelNameId = 956;
+constexpr DWORD kOsCommentId = 1007;
+constexpr DWORD kCommentId = 1008;
+constexpr DWORD kUserNameId = 975;
+constexpr DWORD kComputerNameId = 1000;
+constexpr DWORD kDomainNameId = 999;
+constexpr DWORD kPanelMessageId = 800;
+constexpr DWORD kOperatorMessageId = 801;
+constexpr DWORD kCopiesId = 247;
+constexpr DWORD kRawLinesId = 240;
+constexpr DWORD kCrispelId = 250;
+constexpr DWORD kDuplexId = 253;
+constexpr DWORD kPrintOnBackId = 245;
+constexpr DWORD kUsageId = 1021;
+constexpr DWORD kUsageTextId = 1022;
+constexpr DWORD kCollateId = 269;
+constexpr DWORD kCollateOtherId = 270;
+constexpr DWORD kPagesPerSheetId = 266;
+constexpr DWORD kPrintQualityId = 901;
+constexpr DWORD kDateTimeId = 596;
+constexpr DWORD kCleaningId = 703;
+constexpr DWORD kSaverId = 252;
+constexpr DWORD kTurboId = 1009;
+constexpr DWORD kPlanesId = 1030;
+constexpr DWORD kPlanesOtherId = 296;
+constexpr DWORD kOutputBinId = 248;
+constexpr DWORD kBookletId = 982;
+constexpr DWORD kStapleId = 278;
+constexpr DWORD kStapleOptionId = 289;
+constexpr DWORD kBinderId = 612;
+constexpr DWORD kPageProtectId = 251;
+constexpr DWORD kMediaId = 259;
+constexpr DWORD kTrayTemperatureId = 907;
+constexpr DWORD kTrayTemperatureVariablesKeyId = 931;
+constexpr DWORD kHoldId = 287;
+constexpr DWORD kHoldTypeId = 290;
+constexpr DWORD kUnicodeNamesId = 1027;
+constexpr DWORD kHoldUserId = 440;
+constexpr DWORD kHoldJobId = 282;
+constexpr DWORD kHoldKeyId = 284;
+constexpr DWORD kResolutionSetId = 249;
+constexpr DWORD kResolutionId = 323;
+constexpr DWORD kBitsPerPixelId = 325;
+constexpr DWORD kBitsPerPixelChoiceId = 955;
+constexpr DWORD kEdgeToEdgeId = 442;
+constexpr DWORD kExtensionLinesId = 985;
+// Configuration objects.
+constexpr DWORD kBinMapId = 93;
+constexpr DWORD kMediaMapId = 192;
+constexpr DWORD kResolutionEntriesId = 206;
+constexpr DWORD kTrayTemperatureMapId = 906;
+constexpr DWORD kTrayTemperatureVariablesId = 930;
+// Printer attributes.
+constexpr DWORD kDuplexUnitId = 204;
+constexpr DWORD kManualDuplexId = 1010;
+
+constexpr SHORT kFirstCustomMedia = 16384;
+constexpr SHORT kLastCustomMedia = 17383;
+
+std::optional<LONG> numberOf(const MPersistent* found) {
+    if (!found)
+        return std::nullopt;
+    if (found->isKindOf(GValueAttribute::kClassNumber))
+        return static_cast<const GValueAttribute*>(found)->value();
+    if (found->isKindOf(GRangeAttribute::kClassNumber))
+        return static_cast<const GRangeAttribute*>(found)->value();
+    return std::nullopt;
+}
+
+std::optional<LONG> numberIn(const MPersistent* set, DWORD id) {
+    return set ? numberOf(set->findById(id)) : std::nullopt;
+}
+
+GValueAttribute* valueIn(const MPersistent* set, DWORD id) {
+    MPersistent* found = set ? set->findById(id) : nullptr;
+    return found && found->isKindOf(GValueAttribute::kClassNumber) ? static_cast<GValueAttribute*>(found) : nullptr;
+}
+
+std::optional<std::string> textOf(const MPersistent* found) {
+    if (!found || !found->isKindOf(GStringAttribute::kClassNumber))
+        return std::nullopt;
+    const RWCString& value = static_cast<const GStringAttribute*>(found)->value();
+    return std::string(value.data(), value.length());
+}
+
+std::string quoted(std::string_view text) {
+    std::string out = "\"";
+    out += text;
+    out += '"';
+    return out;
+}
+
+GOSVersion currentOsVersion() {
+    GOSFactory* services = GOSFactory::instance();
+    return services ? services->osVersion() : GOSVersion{};
+}
+
+std::string_view platformName(const GOSVersion& version) {
+    switch (version.platformCode) {
+    case 0: return " (n/a);";
+    case 1: return "DOS;";
+    case 2:
+    case 4: return "Win3x;";
+    case 3: return "WFW;";
+    case 5: return version.build > 0x7FFFF ? "WinMe;" : "Win9x;";
+    case 9: return "WinNT;";
+    case 10: return "WinNTAS;";
+    case 11: return "WinNT Kernel;";
+    case 12: return "OS2;";
+    case 13: return "Win2k;";
+    default: return "(n/a);";
+    }
+}
+
+std::string decimal(LONG value) {
+    return std::to_string(value);
+}
+
+std::string hex(unsigned value) {
+    std::array<char, 16> buffer{};
+    std::snprintf(buffer.data(), buffer.size(), "%02x", value);
+    return buffer.data();
+}
+
+std::string twoDigits(int value) {
+    std::array<char, 16> buffer{};
+    std::snprintf(buffer.data(), buffer.size(), "%2.2d", value);
+    return buffer.data();
+}
+
+/// The value names of a setting indexed from `first`; nothing outside.
+template <size_t N>
+std::optional<std::string_view> named(LONG value, LONG first, const std::array<std::string_view, N>& names) {
+    if (value < first || value - first >= static_cast<LONG>(N))
+        return std::nullopt;
+    return names[static_cast<size_t>(value - first)];
+}
+
+void replaceFirst(std::string& text, std::string_view placeholder, const std::string& value) {
+    if (const size_t at = text.find(placeholder); at != std::string::npos)
+        text.replace(at, placeholder.size(), value);
+}
+
+}  // namespace
+
+std::string pjlExtensionLines(const MPersistent* document) {
+    std::string lines;
+    MPersistent* list = document ? document->findById(kExtensionLinesId) : nullptr;
+    if (!list)
+        return lines;
+    auto items = list->createIterator();
+    while (items->advance()) {
+        const auto extension = textOf(items->current());
+        if (extension && isPjlLine(*extension)) {
+            lines += *extension;
+            lines += kLineEnd;
+        }
+    }
+    return lines;
+}
+
+GPjlHeader::GPjlHeader(GPJL& stage, GDocumentStart& start)
+    : fStage(stage), fStart(start), fDocument(stage.attributesFor(GPeripheral::kDocumentStateId)) {
+    Clock clock;
+    GDateTime adjusted;
+    GOSFactory* services = GOSFactory::instance();
+    if (services && services->currentTime(clock.local, adjusted, clock.offsetMinutes))
+        fClock = clock;
+}
+
+// ---- lines ----
+
+void GPjlHeader::line(std::string_view text) {
+    if (!isPjlLine(text))
+        return;
+    fText += text;
+    fText += kLineEnd;
+}
+
+void GPjlHeader::setting(std::string_view text) {
+    line("@PJL SET " + std::string(text));
+}
+
+void GPjlHeader::quotedSetting(std::string_view key, std::string_view value) {
+    setting(std::string(key) + quoted(value));
+}
+
+void GPjlHeader::comment(std::string_view text) {
+    line("@PJL COMMENT " + quoted(text));
+}
+
+void GPjlHeader::jobAttribute(std::string_view text) {
+    line("@PJL SET JOBATTR=" + quoted(text));
+}
+
+// ---- reading the settings ----
+
+std::optional<LONG> GPjlHeader::number(DWORD id) const {
+    return numberIn(fDocument, id);
+}
+
+std::optional<std::string> GPjlHeader::text(DWORD id) const {
+    return textOf(fDocument->findById(id));
+}
+
+std::string GPjlHeader::safeText(DWORD id) const {
+    std::string value = text(id).value_or("");
+    return isPjlText(value) ? value : std::string();
+}
+
+void GPjlHeader::clearValue(DWORD id) {
+    if (GValueAttribute* value = valueIn(fDocument, id))
+        value->setValue(0);
+}
+
+std::optional<std::string> GPjlHeader::mapText(DWORD mapId, LONG key) const {
+    MPersistent* found = fStage.configurationObject(mapId);
+    if (!found || !found->isKindOf(MAssociationList::kClassNumber))
+        return std::nullopt;
+    const GValueAttribute probe(static_cast<SHORT>(key), 0);
+    return textOf(static_cast<MAssociationList*>(found)->findValue(&probe));
+}
+
+// ---- the header ----
+
+std::string GPjlHeader::openingLines() {
+    fText = std::string(kUniversalExit);
+    line("@PJL JOB NAME=" + quoted(fStage.jobName()));
+    identification();
+    accounting();
+    panelMessage();
+    copiesAndRawLines();
+    duplex();
+    if (fDocument->findById(kPrintOnBackId))
+        setting(number(kPrintOnBackId).value_or(0) != 0 ? "PRINTONBACKSIDE=ON" : "PRINTONBACKSIDE=OFF");
+    if (fDocument->findById(kUsageId))
+        usage();
+    printQuality();
+    if (text(kDateTimeId))
+        dateAndTime();
+    machineSettings();
+    if (!outputBin())
+        finishing();
+    pageProtection();
+    paper();
+    trayTemperature();
+    jobRetention();
+    resolution();
+    edgeToEdge();
+    return std::move(fText);
+}
+
+std::string GPjlHeader::closingLines() {
+    fText = pjlExtensionLines(fDocument);
+    const std::string language =
+        textOf(fStage.workingAttributes()->findById(GPrinter::kLanguageNameId)).value_or("");
+    line("@PJL ENTER LANGUAGE=" + language);
+    return std::move(fText);
+}
+
+// ---- the items ----
+
+void GPjlHeader::identification() {
+    if (text(kModelNameId))
+        comment(safeText(kModelNameId));
+    comment(text(kOsCommentId) ? safeText(kOsCommentId) : osInformation());
+    if (text(kCommentId))
+        comment(safeText(kCommentId));
+    if (text(kUserNameId))
+        comment("Username: " + safeText(kUserNameId));
+}
+
+void GPjlHeader::accounting() {
+    if (text(kUserNameId))
+        jobAttribute("JobAcct1=" + safeText(kUserNameId));
+    if (text(kComputerNameId))
+        jobAttribute("JobAcct2=" + safeText(kComputerNameId));
+    if (text(kDomainNameId))
+        jobAttribute("JobAcct3=" + safeText(kDomainNameId));
+    if (!fClock)
+        return;
+    const GDateTime& t = fClock->local;
+    std::array<char, 48> stamp{};
+    std::snprintf(stamp.data(), stamp.size(), "%4.4d%2.2d%2.2d%2.2d%2.2d%2.2d", t.year, t.month, t.day, t.hour,
+                  t.minute, t.second);
+    jobAttribute(std::string("JobAcct4=") + stamp.data());
+}
+
+void GPjlHeader::panelMessage() {
+    if (!text(kPanelMessageId))
+        return;
+    const bool operatorMessage = number(kOperatorMessageId).value_or(0) != 0;
+    line(std::string(operatorMessage ? "@PJL OPMSG DISPLAY = " : "@PJL RDYMSG DISPLAY = ") +
+         quoted(safeText(kPanelMessageId)));
+}
+
+void GPjlHeader::copiesAndRawLines() {
+    if (const auto copies = number(kCopiesId); copies && *copies > 1)
+        setting("QTY=" + decimal(*copies));
+    if (const auto raw = text(kRawLinesId); raw && !raw->empty())
+        rawLines(*raw);
+    static constexpr std::array<std::string_view, 5> kCrispel = {"OFF", "LIGHT", "MEDIUM", "DARK", "ON"};
+    if (const auto crispel = number(kCrispelId)) {
+        if (const auto name = named(*crispel, 0, kCrispel))
+            setting("CRISPEL=" + std::string(*name));
+    }
+}
+
+// The settings may hold PJL lines of their own, ended or not; they go out
+// only when every one of them is a sound PJL line, since a broken one would
+// swallow the lines after it.
+void GPjlHeader::rawLines(std::string_view raw) {
+    std::string block;
+    size_t start = 0;
+    while (start < raw.size()) {
+        size_t end = raw.find('\n', start);
+        if (end == std::string_view::npos)
+            end = raw.size();
+        std::string_view one = raw.substr(start, end - start);
+        if (one.ends_with('\r'))
+            one.remove_suffix(1);
+        if (!isPjlLine(one))
+            return;
+        block += one;
+        block += kLineEnd;
+        start = end + 1;
+    }
+    fText += block;
+}
+
+void GPjlHeader::duplex() {
+    const auto sides = number(kDuplexId);
+    LONG unit = 0;
+    if (GRenderDevice* device = fStart.renderDevice()) {
+        const GConfiguration* printer = device->configuration();
+        unit = numberIn(printer, kDuplexUnitId).value_or(0);
+        if (GValueAttribute* manual = valueIn(printer, kManualDuplexId)) {
+            if (manual->value() == 1 && numberIn(printer, kPrintOnBackId).value_or(0) != 0 && sides.value_or(0) != 0)
+                setting("MANUALDUPLEX=ON");
+            manual->setValue(1);
+        }
+    }
+    if (!sides)
+        return;
+    if (unit == 0 || *sides == 0) {
+        setting("DUPLEX=OFF");
+    } else if (*sides == 1) {
+        setting("DUPLEX=ON");
+        setting("BINDING=SHORTEDGE");
+    } else if (*sides == 2) {
+        setting("DUPLEX=ON");
+        setting("BINDING=LONGEDGE");
+    }
+}
+
+// No model of ours carries a usage code, so the first field is always "="
+// alone.
+void GPjlHeader::usage() {
+    const auto checksum = [this](DWORD id) {
+        const auto value = text(id);
+        return value ? hex(pjlChecksum(*value)) : std::string();
+    };
+    unsigned flags = 0;
+    if (number(kCollateId).value_or(0) != 0 || number(kCollateOtherId).value_or(0) != 0)
+        flags |= 1;
+    if (const auto pages = number(kPagesPerSheetId); pages && *pages != 1)
+        flags |= 2;
+    if (number(kDuplexId).value_or(0) != 0)
+        flags |= 8;
+    std::string port;
+    if (const GRenderDevice* device = fStart.renderDevice()) {
+        const std::u16string name = device->portName();
+        port = name.find(u"FILE") != std::u16string::npos   ? hex(4)
+               : name.find(u"LPT1") != std::u16string::npos ? hex(1)
+                                                            : hex(2);
+    }
+    line("@PJL USAGE=," + checksum(kComputerNameId) + "," + checksum(kUsageTextId) + "," + hex(flags) + "," +
+         usagePlatform() + "," + port);
+}
+
+std::string GPjlHeader::usagePlatform() const {
+    switch (currentOsVersion().platformCode) {
+    case 5:
+    case 7: return hex(2);
+    case 6: return hex(1);
+    case 8: return hex(16);
+    case 9:
+    case 11: return hex(4);
+    case 13: return hex(8);
+    case 14: return hex(32);
+    default: return "(n/a)";
+    }
+}
+
+void GPjlHeader::printQuality() {
+    static constexpr std::array<std::string_view, 3> kQuality = {"DRAFT", "NORMAL", "BEST"};
+    if (const auto quality = number(kPrintQualityId)) {
+        if (const auto name = named(*quality, -1, kQuality))
+            setting("PRINTQUALITY=" + std::string(*name));
+    }
+}
+
+// The assignments go out from the last one backwards. Without a clock
+// there is nothing to fill the placeholders with, so none goes out.
+void GPjlHeader::dateAndTime() {
+    if (!fClock)
+        return;
+    const GDateTime& t = fClock->local;
+    const int offset = std::abs(static_cast<int>(fClock->offsetMinutes));
+    const std::string zone = (fClock->offsetMinutes > 0 ? "+" : "-") + twoDigits(offset / 60) + ":" +
+                             twoDigits(offset % 60);
+    std::array<char, 16> year{};
+    std::snprintf(year.data(), year.size(), "%4.4d", t.year);
+    std::string assignments = *text(kDateTimeId);
+    for (size_t at = assignments.rfind('@'); at != std::string::npos; at = assignments.rfind('@')) {
+        std::string assignment = assignments.substr(at + 1);
+        assignments.resize(at);
+        replaceFirst(assignment, "#D", twoDigits(t.day));
+        replaceFirst(assignment, "#MO", twoDigits(t.month));
+        replaceFirst(assignment, "#Y", year.data());
+        replaceFirst(assignment, "#H", twoDigits(t.hour));
+        replaceFirst(assignment, "#MN", twoDigits(t.minute));
+        replaceFirst(assignment, "#S", twoDigits(t.second));
+        replaceFirst(assignment, "#G", zone);
+        if (!assignment.empty())
+            setting(assignment);
+    }
+}
+
+void GPjlHeader::machineSettings() {
+    if (const auto cleaning = number(kCleaningId))
+        setting(*cleaning != 0 ? "CLEANING=ON" : "CLEANING=OFF");
+    if (number(kSaverId) == 1)
+        setting("SAVERIX=ON");
+    if (const auto turbo = number(kTurboId); turbo == 0 || turbo == 1)
+        setting(*turbo == 0 ? "TURBOMODE=OFF" : "TURBOMODE=ON");
+    if (number(kPlanesId) == 1 && number(kPlanesOtherId) == 1)
+        setting("PLANESINUSE=1");
+}
+
+void GPjlHeader::processing(std::string_view value) {
+    quotedSetting("PROCESSINGTYPE=", value);
+    quotedSetting("PROCESSINGOPTION=", value);
+}
+
+bool GPjlHeader::outputBin() {
+    const auto bin = number(kOutputBinId);
+    if (!bin)
+        return false;
+    const LONG v = *bin;
+    if (v >= 9 && v <= 12) {
+        setting(v == 10 ? "OUTBIN=OPTIONALOUTBIN2" : "OUTBIN=OPTIONALOUTBIN1");
+        if (v == 11)
+            processing("FACE_UP");
+        else if (v == 12)
+            processing("FACE_DOWN");
+        if (number(kBookletId) == 1)
+            processing("BOOKLET_MAKER");
+        else
+            clearValue(kBookletId);
+        if (number(kStapleId).value_or(0) != 0) {
+            quotedSetting("PROCESSINGTYPE=", "STAPLING");
+            const auto option = number(kStapleOptionId);
+            if (option == 8)
+                quotedSetting("PROCESSINGOPTION=", "ONE_STAPLE");
+            else if (option == 9)
+                quotedSetting("PROCESSINGOPTION=", "TWO_STAPLES");
+        }
+        setting("PROCESSINGBOUNDARY=RPLC");
+        return true;
+    }
+    if (v == 13 || v == 14) {
+        setting("OUTBIN=OPTIONALOUTBIN1");
+        quotedSetting("PROCESSINGTYPE=", "STAPLING");
+        quotedSetting("PROCESSINGOPTION=", v == 13 ? "NONE" : "ONE_STAPLE");
+        setting("PROCESSINGBOUNDARY=RPLC");
+        return true;
+    }
+    if (v == 15) {
+        setting("OUTBIN=OPTIONALOUTBIN1");
+        quotedSetting("PROCESSINGTYPE=", "NONE");
+        return true;
+    }
+    if (const std::string name = binName(v); !name.empty())
+        setting("OUTBIN=" + name);
+    return false;
+}
+
+// A bin without a name (no map entry, or a number no bin has) gets no line:
+// "OUTBIN=" alone, or a bin number below 1, is no setting a printer knows.
+std::string GPjlHeader::binName(LONG bin) const {
+    switch (bin) {
+    case 1: return "UPPER";
+    case 2: return outputDevicePartIs2(false) ? "OPTIONALOUTBIN1" : "LOWER";
+    case 3: return outputDevicePartIs2(true) ? "OPTIONALOUTBIN7" : "OPTIONALOUTBIN2";
+    case 4: return "OPTIONALOUTBIN2";
+    case 5: return "HCO-D";
+    case 6: return "HCO-U";
+    default: break;
+    }
+    if (bin >= 30 && bin <= 59)
+        return mapText(kBinMapId, bin).value_or("");
+    return bin > 15 ? "OPTIONALOUTBIN" + decimal(bin - 14) : std::string();
+}
+
+// The optional output devices are the active optional ones of type output
+// in the bin pool. `lastOnly`: whether the last of them (2 when there is
+// none) has current part 2; otherwise whether any of them has.
+bool GPjlHeader::outputDevicePartIs2(bool lastOnly) const {
+    std::vector<SHORT> parts;
+    if (MPersistent* pool = fStage.configurationObject(GPaperHandlingDevice::kPoolId)) {
+        auto devices = pool->createIterator();
+        while (devices->advance()) {
+            MPersistent* item = devices->current();
+            if (!item->isKindOf(GPaperHandlingDevice::kClassNumber))
+                continue;
+            const auto* device = static_cast<const GPaperHandlingDevice*>(item);
+            if (device->isOptional() && device->isActive() &&
+                device->deviceType() == GPaperHandlingDevice::kOutputDevice)
+                parts.push_back(device->currentPartId());
+        }
+    }
+    if (lastOnly)
+        return parts.empty() || parts.back() == 2;
+    return std::find(parts.begin(), parts.end(), 2) != parts.end();
+}
+
+void GPjlHeader::finishing() {
+    static constexpr std::array<std::string_view, 7> kStapleOptions = {"DEFAULT", "ONE", "ONEANGLED", "TWO",
+                                                                       "THREE",   "SIX", "CUSTOM"};
+    if (const auto staple = number(kStapleId)) {
+        const auto option = number(kStapleOptionId);
+        if (*staple != 0) {
+            setting("FINISH=STAPLE");
+            if (const auto name = option ? named(*option, 0, kStapleOptions) : std::nullopt)
+                setting("STAPLEOPTION=" + std::string(*name));
+        } else {
+            setting("FINISH=NONE");
+            if (option && *option != 7)
+                setting("STAPLEOPTION=NONE");
+        }
+    }
+    const auto binder = number(kBinderId);
+    if (binder == 1) {
+        setting("FINISH=ON");
+        setting("FINISHERTYPE=THERMALBINDER");
+        setting("FINISHEROPTION=REGULARBIND");
+    } else if (binder == 3) {
+        setting("FINISH=NONE");
+        clearValue(kBinderId);
+    }
+}
+
+void GPjlHeader::pageProtection() {
+    static constexpr std::array<std::string_view, 6> kProtection = {"ON", "AUTO", "OFF", "LETTER", "LEGAL", "A4"};
+    const auto protect = number(kPageProtectId);
+    if (!protect || *protect < 0)
+        return;
+    setting("PAGEPROTECT=" + std::string(named(*protect, 0, kProtection).value_or("AUTO")));
+}
+
+void GPjlHeader::paper() {
+    const GMedia* media = asMedia(fDocument->findById(kMediaId));
+    if (!media)
+        return;
+    LONG id = media->mediaId();
+    if (id >= kFirstCustomMedia && id <= kLastCustomMedia) {
+        GRenderDevice* device = fStart.renderDevice();
+        if (!device)
+            return;
+        id = device->platformCode();
+    }
+    if (const auto name = mapText(kMediaMapId, id); name && !name->empty())
+        setting("PAPER=" + *name);
+}
+
+void GPjlHeader::trayTemperature() {
+    const auto temperature = number(kTrayTemperatureId);
+    const auto value = temperature ? mapText(kTrayTemperatureMapId, *temperature) : std::nullopt;
+    if (!value || value->empty())
+        return;
+    const auto key = number(kTrayTemperatureVariablesKeyId);
+    const auto variables = key ? mapText(kTrayTemperatureVariablesId, *key) : std::nullopt;
+    if (!variables) {
+        setting("TRAY1TEMP=" + *value);
+        return;
+    }
+    std::string list = *variables;
+    for (;;) {
+        const size_t comma = list.rfind(',');
+        const std::string name = list.substr(comma == std::string::npos ? 0 : comma + 1);
+        if (!name.empty())
+            setting(name + "=" + *value);
+        if (comma == std::string::npos)
+            break;
+        list.resize(comma);
+    }
+}
+
+// The job name and hold key go into quoted values, so they are checked like
+// every other text; the user name too, whatever code set the names use.
+void GPjlHeader::jobRetention() {
+    const auto hold = number(kHoldId);
+    if (!hold || *hold < 0)
+        return;
+    if (number(kUnicodeNamesId).value_or(0) != 0 && *hold != 0)
+        setting("STRINGCODESET=UTF8");
+    std::string user = text(kHoldUserId).value_or("");
+    if (user.empty() || !isPjlText(user))
+        user = "?";
+    const auto userAndJob = [&] {
+        quotedSetting("USERNAME=", user);
+        quotedSetting("JOBNAME=", safeText(kHoldJobId));
+    };
+    const auto key = [&] { quotedSetting("HOLDKEY=", safeText(kHoldKeyId)); };
+    switch (*hold) {
+    case 1:
+        setting("HOLD=ON");
+        setting("HOLDTYPE=PUBLIC");
+        userAndJob();
+        break;
+    case 2:
+        setting("HOLD=PROOF");
+        userAndJob();
+        break;
+    case 3:
+        setting("HOLD=STORE");
+        if (number(kHoldTypeId).value_or(0) != 0) {
+            setting("HOLDTYPE=PRIVATE");
+            key();
+        }
+        userAndJob();
+        break;
+    case 4:
+        setting("HOLD=ON");
+        setting("HOLDTYPE=PRIVATE");
+        key();
+        userAndJob();
+        break;
+    default: setting("HOLD=OFF"); break;
+    }
+}
+
+void GPjlHeader::resolution() {
+    fStage.forgetMedia();
+    const MPersistent* set = fDocument->findById(kResolutionSetId);
+    const LONG dots = numberIn(set, kResolutionId).value_or(600);
+    const LONG bits = numberIn(set, kBitsPerPixelId).value_or(1);
+    setting("RESOLUTION=" + decimal(dots));
+    bool sendBits = false;
+    if (MPersistent* entries = fStage.configurationObject(kResolutionEntriesId)) {
+        auto items = entries->createIterator();
+        while (!sendBits && items->advance())
+            sendBits = numberIn(items->current(), kBitsPerPixelId) == 2;
+    }
+    if (const auto choice = number(kBitsPerPixelChoiceId); choice && bits == 1)
+        sendBits = sendBits || ((*choice & 1) && dots == 300) || ((*choice & 2) && dots == 600);
+    if (sendBits)
+        setting("BITSPERPIXEL=" + decimal(bits));
+}
+
+void GPjlHeader::edgeToEdge() {
+    if (const auto edge = number(kEdgeToEdgeId); edge && *edge >= 0)
+        setting(*edge == 0 ? "EDGETOEDGE=NO" : "EDGETOEDGE=YES");
+}
+
+// "OS Info:" with the platform's name, the version and the build, each
+// number in decimal.
+std::string GPjlHeader::osInformation() const {
+    const GOSVersion version = currentOsVersion();
+    const auto number = [](DWORD n) { return std::to_string(n); };
+    return "OS Info:" + std::string(platformName(version)) + number(version.version >> 16) + "." +
+           number(version.version & 0xFFFF) + ";" + number(version.build >> 16) + "." + number(version.build & 0xFFFF) +
+           ";";
+}
