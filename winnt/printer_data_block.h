@@ -5,10 +5,15 @@
 // (0 to 247 bytes; a length that is a multiple of 248 ends in an empty
 // chunk).
 //
-// Writing removes the count first and writes it last, so a failure part-way
-// leaves no block rather than a count over a mix of old and new chunks;
-// chunks past the new count are removed afterwards. Reading refuses a count
-// that would claim more than 16 MiB, and any missing or mistyped chunk.
+// A write leaves the old block or the new one, never none and never a mix,
+// whoever else reads or writes and wherever the writer stops. Every read and
+// write holds the printer's printer-data mutex (one per printer, shared by
+// all processes). A write first puts the whole new block under the staging
+// name "<name>:next", its count last; from the moment that count stands,
+// the staged block is the stored one: readers take it from there, and the
+// write (or the next one, when a writer died first) copies it over the
+// block and then removes it. Reading refuses a count that would claim more
+// than 16 MiB, and any missing or mistyped chunk.
 #pragma once
 
 #include "platform/win32/windows_types.h"
@@ -20,7 +25,8 @@ namespace printerdatablock {
 constexpr DWORD kChunkSize = 248;
 constexpr DWORD kMaxBlockSize = 16 * 1024 * 1024;
 
-/// Answers 1 when the whole block was written, else 0.
+/// Answers 1 when the new block is the stored one, else 0 (the old block
+/// stays).
 int write(HANDLE printer, const std::u16string& name, const BYTE* data, DWORD length);
 
 /// Reads the block into `buffer` (room for `capacity` bytes): 1 and its

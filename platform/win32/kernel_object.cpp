@@ -52,3 +52,8 @@ BOOL CloseHandle(HANDLE handle) {
     }
     return TRUE;
 }
+
+DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
+    auto* object = kernelObjectAs<WaitableObject>(handle);
+    return object ? object->wait(milliseconds) : WAIT_FAILED;
+}

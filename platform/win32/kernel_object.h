@@ -13,6 +13,22 @@ public:
     virtual ~KernelObject() = default;
 };
 
+constexpr DWORD INFINITE = 0xFFFFFFFF;
+constexpr DWORD WAIT_OBJECT_0 = 0;
+constexpr DWORD WAIT_TIMEOUT = 258;
+constexpr DWORD WAIT_FAILED = 0xFFFFFFFF;
+
+/// An object that WaitForSingleObject can wait on (semaphores, mutexes).
+class WaitableObject : public KernelObject {
+public:
+    /// Waits at most `milliseconds` (INFINITE: without end, 0: not at all);
+    /// answers WAIT_OBJECT_0, WAIT_TIMEOUT or WAIT_FAILED.
+    virtual DWORD wait(DWORD milliseconds) = 0;
+};
+
+/// Waits on a semaphore or a mutex, as its object does.
+DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
+
 /// Registers the object and answers its handle.
 HANDLE openKernelHandle(std::unique_ptr<KernelObject> object);
 

@@ -9,11 +9,11 @@
 
 namespace {
 
-class Semaphore : public KernelObject {
+class Semaphore : public WaitableObject {
 public:
     Semaphore(LONG count, LONG maximum) : fCount(count), fMaximum(maximum) {}
 
-    DWORD wait(DWORD milliseconds) {
+    DWORD wait(DWORD milliseconds) override {
         std::unique_lock guard(fLock);
         const auto available = [this] { return fCount > 0; };
         if (milliseconds == INFINITE)
@@ -52,11 +52,6 @@ HANDLE CreateSemaphoreW(void*, LONG initialCount, LONG maximumCount, const WCHAR
         return nullptr;
     }
     return openKernelHandle(std::make_unique<Semaphore>(initialCount, maximumCount));
-}
-
-DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
-    auto* semaphore = kernelObjectAs<Semaphore>(handle);
-    return semaphore ? semaphore->wait(milliseconds) : WAIT_FAILED;
 }
 
 BOOL ReleaseSemaphore(HANDLE handle, LONG count, LONG* previousCount) {

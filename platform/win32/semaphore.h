@@ -4,20 +4,14 @@
 // as on the platform.
 #pragma once
 
+#include "platform/win32/kernel_object.h"
 #include "platform/win32/windows_types.h"
-
-constexpr DWORD INFINITE = 0xFFFFFFFF;
-constexpr DWORD WAIT_OBJECT_0 = 0;
-constexpr DWORD WAIT_TIMEOUT = 258;
-constexpr DWORD WAIT_FAILED = 0xFFFFFFFF;
 
 /// A semaphore with `initialCount` of `maximumCount` counts; security
 /// attributes and names are not kept. Null on bad counts.
 HANDLE CreateSemaphoreW(void* securityAttributes, LONG initialCount, LONG maximumCount, const WCHAR* name);
 
-/// Takes one count, waiting at most `milliseconds` (INFINITE: without end,
-/// 0: not at all); answers WAIT_OBJECT_0, WAIT_TIMEOUT or WAIT_FAILED.
-DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
+// WaitForSingleObject (kernel_object.h) takes one count.
 
 /// Gives back `count` counts; fails (ERROR_TOO_MANY_POSTS) and changes
 /// nothing when that would pass the maximum.

@@ -6,8 +6,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 
 namespace pdstore {
 
@@ -37,9 +40,27 @@ bool writeAll(int fd, std::span<const BYTE> bytes) {
     return true;
 }
 
+// A process killed between creating its temporary file and the rename
+// leaves the file behind, and a later process may get the same id; so the
+// name carries a random part too, and a name that is taken is not used.
 std::filesystem::path temporaryBeside(const std::filesystem::path& file) {
-    std::string name = ".tmp." + std::to_string(::getpid()) + "." + std::to_string(gTemporaryCounter++);
+    static thread_local std::mt19937_64 random{std::random_device{}() ^ static_cast<std::uint64_t>(::getpid())};
+    const std::string name = ".tmp." + std::to_string(::getpid()) + "." + std::to_string(gTemporaryCounter++) +
+                             "." + std::to_string(random());
     return file.parent_path() / name;
+}
+
+// Opens a new temporary file beside `file`, trying other names while the
+// one picked exists.
+int createTemporaryBeside(const std::filesystem::path& file, std::filesystem::path& temporary) {
+    constexpr int kAttempts = 16;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        temporary = temporaryBeside(file);
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
 }
 
 }  // namespace
@@ -57,11 +78,13 @@ bool replaceFile(const std::filesystem::path& file, std::span<const BYTE> bytes)
         return false;
     std::error_code error;
     std::filesystem::create_directories(file.parent_path(), error);
-    const std::filesystem::path temporary = temporaryBeside(file);
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    std::filesystem::path temporary;
+    const int fd = createTemporaryBeside(file, temporary);
     if (fd < 0)
         return false;
-    const bool written = writeAll(fd, bytes);
+    // On the disk before the rename, so that a crash after it finds the new
+    // bytes under the name rather than an empty file.
+    const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
     if (!written || !closed || std::rename(temporary.c_str(), file.c_str()) != 0) {
         ::unlink(temporary.c_str());

@@ -11,10 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <optional>
+#include <random>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -53,6 +57,17 @@ protected:
         std::vector<BYTE> bytes(room);
         DWORD size = 0;
         if (fFactory.readNamedData(nullptr, u"ZEZBinPool", bytes.data(), room, &size) != 1)
+            return std::nullopt;
+        bytes.resize(size);
+        return bytes;
+    }
+
+    /// The block read in one call with room for every block the tests
+    /// write, so that no other writer can change its size between calls.
+    std::optional<std::vector<BYTE>> readAtOnce() {
+        std::vector<BYTE> bytes(8 * 248);
+        DWORD size = 0;
+        if (fFactory.readNamedData(nullptr, u"ZEZBinPool", bytes.data(), static_cast<DWORD>(bytes.size()), &size) != 1)
             return std::nullopt;
         bytes.resize(size);
         return bytes;
@@ -159,24 +174,86 @@ TEST_F(PrinterDataBlock, DamagedBlocksAreRefused) {
     EXPECT_FALSE(read()) << "a missing chunk";
 }
 
-TEST_F(PrinterDataBlock, AFailedWriteLeavesTheOldBlockOrNone) {
+// A 1000-byte block is five chunks and a count: a write that fails before
+// all six stand changes nothing; one that fails later has stored the new
+// block, which the next write finishes putting in place.
+TEST_F(PrinterDataBlock, AWriteFailingAnywhereLeavesTheOldBlockOrTheNew) {
     const std::vector<BYTE> old = pattern(500, 1);
-    for (int writesLeft = 0; writesLeft < 6; ++writesLeft) {
+    const std::vector<BYTE> next = pattern(1000, 2);
+    for (int writesLeft = 0; writesLeft < 20; ++writesLeft) {
         SCOPED_TRACE(writesLeft);
         ASSERT_EQ(write(old), 1);
         pdstore::failWritesAfter(writesLeft);
-        EXPECT_EQ(write(pattern(1000, 2)), 0);
+        const int written = write(next);
         pdstore::failWritesAfter(-1);
-        const auto now = read();
-        if (now) {
-            EXPECT_EQ(*now, old);
-        }
+        EXPECT_EQ(written, writesLeft >= 6 ? 1 : 0);
+        EXPECT_EQ(read(), written ? next : old);
     }
-    ASSERT_EQ(write(old), 1);
-    pdstore::failWritesAfter(0);
-    EXPECT_EQ(write(pattern(1000, 2)), 0);
-    pdstore::failWritesAfter(-1);
-    EXPECT_EQ(read(), old) << "nothing was changed";
+    ASSERT_EQ(write(pattern(10, 3)), 1);
+    EXPECT_EQ(read(), pattern(10, 3));
+    EXPECT_EQ(storedCount(), 1u);
+    for (const WCHAR* name : {u"ZEZBinPool:next", u"ZEZBinPool:next:0", u"ZEZBinPool:1"})
+        EXPECT_FALSE(stored(name)) << "left behind";
+}
+
+/// Kills the forked processes it holds when it goes, whatever the test did.
+class Children {
+public:
+    ~Children() { killAll(); }
+    /// Runs `body` for ever in a new child process.
+    template <class Body>
+    void loop(Body body) {
+        const pid_t child = fork();
+        if (child == 0) {
+            for (;;)
+                body();
+        }
+        fChildren.push_back(child);
+    }
+    void killAll() {
+        for (pid_t child : fChildren) {
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+        }
+        fChildren.clear();
+    }
+
+private:
+    std::vector<pid_t> fChildren;
+};
+
+TEST_F(PrinterDataBlock, AWriterKilledAtAnyPointLeavesTheOldBlockOrTheNew) {
+    const std::vector<BYTE> first = pattern(1000, 1);
+    const std::vector<BYTE> second = pattern(700, 2);
+    ASSERT_EQ(write(first), 1);
+    std::mt19937 random(17);
+    for (int round = 0; round < 30; ++round) {
+        SCOPED_TRACE(round);
+        Children writer;
+        writer.loop([&] {
+            write(second);
+            write(first);
+        });
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
+        writer.killAll();
+        const auto now = readAtOnce();
+        ASSERT_TRUE(now) << "the block is gone";
+        EXPECT_TRUE(*now == first || *now == second) << "a mix of two blocks";
+    }
+}
+
+TEST_F(PrinterDataBlock, TwoWritersAndAReaderSeeOnlyWholeBlocks) {
+    const std::vector<BYTE> first = pattern(1000, 1);
+    const std::vector<BYTE> second = pattern(700, 2);
+    ASSERT_EQ(write(first), 1);
+    Children writers;
+    writers.loop([&] { write(first); });
+    writers.loop([&] { write(second); });
+    for (int i = 0; i < 100; ++i) {
+        const auto now = readAtOnce();
+        ASSERT_TRUE(now) << "the block is gone";
+        ASSERT_TRUE(*now == first || *now == second) << "a mix of two blocks";
+    }
 }
 
 TEST_F(PrinterDataBlock, AShorterBlockRemovesTheChunksItNoLongerUses) {

@@ -2,10 +2,15 @@
 #include "platform/win32/error_codes.h"
 #include "platform/win32/files.h"
 #include "platform/win32/kernel_object.h"
+#include "platform/win32/mutex.h"
 #include "platform/win32/semaphore.h"
 #include "tests/platform/temporary_root.h"
 
 #include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <thread>
@@ -43,6 +48,88 @@ TEST(Semaphore, ReleasingPastTheMaximumFails) {
     EXPECT_EQ(GetLastError(), ERROR_TOO_MANY_POSTS);
     EXPECT_EQ(previous, -1);
     CloseHandle(semaphore);
+}
+
+TEST(Mutex, ItsOwnerMayTakeItAgainAndOnlyTheOwnerReleasesIt) {
+    HANDLE mutex = CreateMutexW(nullptr, TRUE, nullptr);
+    ASSERT_NE(mutex, nullptr);
+    EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0);
+    std::thread other([&] {
+        EXPECT_EQ(WaitForSingleObject(mutex, 10), WAIT_TIMEOUT);
+        EXPECT_FALSE(ReleaseMutex(mutex));
+        EXPECT_EQ(GetLastError(), ERROR_NOT_OWNER);
+    });
+    other.join();
+    EXPECT_TRUE(ReleaseMutex(mutex));
+    EXPECT_TRUE(ReleaseMutex(mutex));
+    EXPECT_FALSE(ReleaseMutex(mutex));
+    std::thread now([&] {
+        EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0);
+        EXPECT_TRUE(ReleaseMutex(mutex));
+    });
+    now.join();
+    CloseHandle(mutex);
+}
+
+TEST(Mutex, HandlesToOneNameAreOneMutex) {
+    TemporaryRoot root;
+    HANDLE first = CreateMutexW(nullptr, FALSE, u"Shared");
+    HANDLE second = CreateMutexW(nullptr, FALSE, u"shared");
+    ASSERT_EQ(WaitForSingleObject(first, INFINITE), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(second, 0), WAIT_OBJECT_0) << "the owner takes it again";
+    std::thread other([&] { EXPECT_EQ(WaitForSingleObject(second, 10), WAIT_TIMEOUT); });
+    other.join();
+    EXPECT_TRUE(ReleaseMutex(second));
+    EXPECT_TRUE(ReleaseMutex(first));
+    CloseHandle(first);
+    CloseHandle(second);
+}
+
+/// Runs `body` in a child process and answers its exit status.
+template <class Body>
+int inChild(Body body) {
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(body());
+    int status = -1;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(Mutex, ANamedMutexHeldInOneProcessKeepsAnotherOutUntilItsHolderDies) {
+    TemporaryRoot root;
+    HANDLE mutex = CreateMutexW(nullptr, TRUE, u"Printer data");
+    EXPECT_EQ(inChild([] {
+                  HANDLE mine = CreateMutexW(nullptr, FALSE, u"Printer data");
+                  return WaitForSingleObject(mine, 20) == WAIT_TIMEOUT ? 0 : 1;
+              }),
+              0);
+    ASSERT_TRUE(ReleaseMutex(mutex));
+    EXPECT_EQ(inChild([] {
+                  HANDLE mine = CreateMutexW(nullptr, FALSE, u"Printer data");
+                  return WaitForSingleObject(mine, 0) == WAIT_OBJECT_0 && ReleaseMutex(mine) ? 0 : 1;
+              }),
+              0);
+
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t holder = fork();
+    if (holder == 0) {
+        HANDLE mine = CreateMutexW(nullptr, TRUE, u"Printer data");
+        (void)!write(ready[1], "x", 1);
+        pause();
+        _exit(mine ? 0 : 1);
+    }
+    char got = 0;
+    ASSERT_EQ(read(ready[0], &got, 1), 1);
+    EXPECT_EQ(WaitForSingleObject(mutex, 20), WAIT_TIMEOUT);
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    EXPECT_EQ(WaitForSingleObject(mutex, 1000), WAIT_OBJECT_0);
+    EXPECT_TRUE(ReleaseMutex(mutex));
+    close(ready[0]);
+    close(ready[1]);
+    CloseHandle(mutex);
 }
 
 TEST(KernelHandles, ClosedOrUnknownHandlesFail) {

@@ -12,6 +12,10 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -72,6 +76,19 @@ TEST_F(Registry, AFailedWriteKeepsTheOldValue) {
               ERROR_SUCCESS);
     pdstore::failWritesAfter(-1);
     EXPECT_EQ(key->readNumber(u"Value"), 1u);
+}
+
+// Temporary files are named after the process id; one that a killed process
+// of the same id left behind must not stop a later write.
+TEST(StateStore, TemporaryFilesAKilledProcessLeftDoNotBlockAWrite) {
+    TemporaryRoot root;
+    const std::filesystem::path file = root.path() / "value";
+    const std::string stale = ".tmp." + std::to_string(getpid()) + ".";
+    for (int i = 0; i < 1024; ++i)
+        std::ofstream(root.path() / (stale + std::to_string(i))) << "left";
+    const std::vector<BYTE> bytes{1, 2, 3};
+    ASSERT_TRUE(pdstore::replaceFile(file, bytes));
+    EXPECT_EQ(pdstore::readFile(file), bytes);
 }
 
 TEST_F(Registry, ClosedAndForeignHandlesAreRefused) {
