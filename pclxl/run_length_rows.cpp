@@ -85,9 +85,10 @@ size_t storePadding(uint8_t* out, size_t pad) {
     return 2;
 }
 
-// The most a row can take: all literal runs, one count byte per 127 bytes.
+// No run takes more than two bytes per byte it covers (a one-byte literal
+// before a repeat takes two), and the padding takes two.
 size_t worstCaseSize(size_t length) {
-    return length + (length + kMaxRun - 1) / kMaxRun + 2;
+    return 2 * length + 2;
 }
 
 // Encodes in one pass straight into the buffer, which is only taken once the

@@ -72,6 +72,7 @@ TEST(RunLengthRows, EncodesRunsThenThePaddingToAWordMultiple) {
         {"three different", {1, 2, 3}, "02 01 02 03 00 00"},
         {"word of one run", {5, 5, 5, 5}, "FD 05"},
         {"literal gives its last byte back", {1, 2, 3, 3}, "01 01 02 FF 03"},
+        {"one-byte literals between repeats", {1, 2, 2, 3, 4, 4, 5}, "00 01 FF 02 00 03 FF 04 00 05 00 00"},
         {"128 equal bytes", std::vector<uint8_t>(128, 9), "82 09 00 09"},
         {"empty", {}, ""},
     };
@@ -177,6 +178,27 @@ TEST(RunLengthRows, ARowGivenUpInTheBufferLeavesTheBytesBeforeIt) {
         for (uint8_t b : {0x77, 0xFE, 0x41, 0x02, 0x42, 0x43, 0x44, 0xFF, 0x00})
             expected.push_back(b);
         EXPECT_EQ(hex(bytes), hex(expected));
+    }
+}
+
+// One-byte literals between repeats take two bytes a byte: the row must
+// still fit the room it is encoded in, wherever the buffer stands.
+TEST(RunLengthRows, TheDensestRowFitsWhereverTheBufferStands) {
+    std::vector<uint8_t> row;
+    for (uint8_t b = 1; row.size() < 25; b += 2)
+        row.insert(row.end(), {b, static_cast<uint8_t>(b + 1), static_cast<uint8_t>(b + 1)});
+    for (size_t lead = 0; lead <= 64; ++lead) {
+        SCOPED_TRACE(lead);
+        size_t size = 0;
+        const std::vector<uint8_t> bytes = bytesWritten(
+            [&](XLStream* s) {
+                for (size_t i = 0; i < lead; ++i)
+                    xlRawByte(s, 0xEE);
+                xlEncodeRLERow(s, 0, row.data(), row.size(), &size);
+            },
+            64);
+        ASSERT_EQ(bytes.size(), lead + size);
+        EXPECT_EQ(unpackBits({bytes.begin() + static_cast<std::ptrdiff_t>(lead), bytes.end()}), padded(row));
     }
 }
 
