@@ -1,5 +1,6 @@
 // The page's value types: a point and a rectangle in device pixels, signed
-// 16-bit each, as every display-list coordinate is.
+// 16-bit each, as every display-list coordinate is, and a pair of scale
+// factors.
 #pragma once
 
 #include "platform/win32/windows_types.h"
@@ -45,4 +46,12 @@ struct GRect {
 
     /// Widens the rectangle to hold `point` as well.
     void unite(const GPoint& point) { unite(GRect{point.x, point.y, point.x, point.y}); }
+};
+
+/// x and y scale factors; (1, 1) means no scaling.
+struct GScaleFactors {
+    float x = 1.0f;
+    float y = 1.0f;
+
+    bool operator==(const GScaleFactors& other) const = default;
 };

@@ -2,6 +2,7 @@
 
 #include "framework/core/class_block.h"
 #include "graphics/brush.h"
+#include "graphics/clip.h"
 #include "graphics/color_paint.h"
 #include "graphics/figure_graphics.h"
 #include "graphics/fill_mode.h"
@@ -12,6 +13,7 @@
 #include "graphics/raster_operation.h"
 #include "graphics/rgb_color.h"
 #include "graphics/state.h"
+#include "graphics/transform_attribute.h"
 
 namespace {
 
@@ -39,7 +41,12 @@ using GraphicsClasses = PersistentClassList<
     GFillMode,
     GRasterOperation,
     GRGBColor,
-    GColorPaint>;
+    GColorPaint,
+    GClipToPage,
+    GClipToPath,
+    GClipToRectangle,
+    GClipToSingleRectangle,
+    GTransformAttribute>;
 
 }  // namespace
 

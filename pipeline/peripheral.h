@@ -15,6 +15,7 @@
 #include "framework/core/counted_ptr.h"
 #include "framework/settings/attribute.h"
 #include "framework/settings/peripheral_handlers.h"
+#include "graphics/geometry.h"
 #include "platform/toolsh/cstring.h"
 
 #include <vector>
@@ -24,12 +25,6 @@ class GCommand;
 class GConfiguration;
 class GOutputChannel;
 class GState;
-
-/// A page's x and y scale factors; (1, 1) means no scaling.
-struct GScaleFactors {
-    float x = 1.0f;
-    float y = 1.0f;
-};
 
 class GPeripheral : public GAttribute, public GPeripheralHandlers {
     PD_ABSTRACT_CLASS(GPeripheral, GAttribute, 760)

@@ -2,6 +2,7 @@
 // kind of stream: it comes back equal, and its stored size is the number of
 // bytes its own part writes.
 #include "graphics/brush.h"
+#include "graphics/clip.h"
 #include "graphics/color_paint.h"
 #include "graphics/figure_graphics.h"
 #include "graphics/fill_mode.h"
@@ -11,14 +12,18 @@
 #include "graphics/pen.h"
 #include "graphics/raster_operation.h"
 #include "graphics/rgb_color.h"
+#include "graphics/transform_attribute.h"
 
 #include "tests/graphics/test_attributes.h"
 #include "tests/support/round_trip.h"
+#include "tests/support/stored_bytes.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <random>
+#include <span>
 #include <vector>
 
 namespace {
@@ -39,6 +44,8 @@ GGraphicBundle* bundle() {
     bundle->setPen(new GPen(3, shared, 0));
     bundle->setBrush(new GBrush(shared, 0));
     bundle->setJoint(new GMiterJoint(2.5f, 0));
+    bundle->setClip(new GClipToRectangle(GRect{1, 2, 3, 4}, 0, 0, 0));
+    bundle->add(new GTransformAttribute(90, {1, 2}, {0.5f, 0.5f}));
     bundle->add(new TestPen(9, 3));
     return bundle;
 }
@@ -100,6 +107,14 @@ std::vector<Sample> samples() {
         {"colour paint", paint},
         {"colour paint without colour", [] { return new GColorPaint; }},
         {"bundle", bundle},
+        {"page clip", [] { return new GClipToPage(177); }},
+        {"path clip", [] { return new GClipToPath(samplePath(), 0, 1, 177); }},
+        {"path-less clip", [] { return new GClipToPath; }},
+        {"rectangle clip",
+         [] { return new GClipToRectangle(std::vector<GRect>{{1, 2, 3, 4}, {-5, 6, 7, 8}}, 1, 0, 177); }},
+        {"empty rectangle clip", [] { return new GClipToRectangle; }},
+        {"single rectangle clip", [] { return new GClipToSingleRectangle({-1, 2, 3, 4}, 0, 1, 177); }},
+        {"transform", [] { return new GTransformAttribute(-90, {12, -34}, {0.25f, 3.5f}); }},
     };
 }
 
@@ -122,6 +137,37 @@ TEST(DisplayListPersistence, EveryClassComesBackEqualThroughEveryMedium) {
             EXPECT_EQ(restored->isA(), object->isA());
             EXPECT_TRUE(restored->equalContents(object.get()));
             EXPECT_TRUE(object->equalContents(restored.get()));
+        }
+    }
+}
+
+// Nested paints, colours, paths and points included: every cut fails, and a
+// damaged image either fails or restores something safe to compare, copy and
+// bound (the sanitizers watch for overreads and leaks).
+TEST(DisplayListPersistence, DamagedImagesFailCleanlyOrRestoreUsableObjects) {
+    std::mt19937 random(2120);
+    for (const Sample& sample : samples()) {
+        SCOPED_TRACE(sample.name);
+        const std::unique_ptr<MPersistent> object(sample.make());
+        const auto image = storeToBytes(object.get());
+        for (size_t cut = 0; cut < image.size(); ++cut)
+            EXPECT_EQ(restoreFromBytes<MPersistent>(std::span(image).first(cut)), nullptr) << cut;
+        for (int round = 0; round < 200; ++round) {
+            auto damaged = image;
+            for (int changes = 1 + round % 3; changes > 0; --changes)
+                damaged[random() % damaged.size()] = static_cast<std::uint8_t>(random());
+            const auto restored = restoreFromBytes<MPersistent>(damaged);
+            if (!restored)
+                continue;
+            restored->equalContents(object.get());
+            const std::unique_ptr<MPersistent> copy(restored->copy());
+            if (auto* figure = dynamic_cast<GPointListGraphic*>(restored.get()))
+                figure->boundingBox();
+            if (auto* path = dynamic_cast<GPathGraphic*>(restored.get()))
+                path->boundingBox();
+            GRect bounds;
+            if (auto* clip = dynamic_cast<GClip*>(restored.get()))
+                clip->bounds(bounds);
         }
     }
 }

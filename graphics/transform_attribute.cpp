@@ -1,0 +1,76 @@
+#include "graphics/transform_attribute.h"
+
+#include "framework/settings/peripheral_handlers.h"
+#include "platform/toolsh/vstream.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace {
+constexpr DWORD kVersion = 1;
+
+// The inner offset scaled by the outer scale, truncated toward zero, added
+// to the outer offset and kept in 16 bits. A product too large for any
+// offset is clamped before it is converted, so no scale can make the
+// conversion overflow.
+SHORT placedOffset(SHORT outer, SHORT inner, float outerScale) {
+    double product = std::trunc(static_cast<double>(inner) * outerScale);
+    if (std::isnan(product))
+        product = 0;
+    product = std::clamp(product, -2147483648.0, 2147483647.0);
+    const std::int64_t sum = outer + static_cast<std::int64_t>(product);
+    return static_cast<SHORT>(static_cast<std::uint16_t>(sum & 0xFFFF));
+}
+
+// Writers take a rotation of 360 or more as none at all, so the sum is
+// brought back into a turn.
+SHORT addedRotation(SHORT outer, SHORT inner) {
+    const int sum = (outer + inner) % 360;
+    return static_cast<SHORT>(sum < 0 ? sum + 360 : sum);
+}
+}  // namespace
+
+std::uint32_t GTransformAttribute::binaryStoreSize() const {
+    return GAttribute::binaryStoreSize() + 18;
+}
+
+void GTransformAttribute::saveGuts(RWvostream& out) const {
+    GAttribute::saveGuts(out);
+    out << kVersion << fRotation << fOffset.x << fOffset.y << fScale.x << fScale.y;
+}
+
+void GTransformAttribute::restoreGuts(RWvistream& in) {
+    GAttribute::restoreGuts(in);
+    if (restoreVersion(in, kVersion))
+        in >> fRotation >> fOffset.x >> fOffset.y >> fScale.x >> fScale.y;
+}
+
+bool GTransformAttribute::equalContents(const MPersistent* other) const {
+    if (other == this)
+        return true;
+    if (!other || other->isA() != isA() || !GAttribute::equalContents(other))
+        return false;
+    const auto& theirs = *static_cast<const GTransformAttribute*>(other);
+    return fRotation == theirs.fRotation && fScale == theirs.fScale && fOffset == theirs.fOffset;
+}
+
+WORD GTransformAttribute::dispatchTo(GPeripheralHandlers* peripheral) {
+    return peripheral->handleTransform(this);
+}
+
+std::unique_ptr<GTransformAttribute> composeTransforms(const GTransformAttribute& outer,
+                                                       const GTransformAttribute& inner) {
+    GPoint outerOffset;
+    GPoint innerOffset;
+    GScaleFactors outerScale;
+    GScaleFactors innerScale;
+    outer.offset(outerOffset);
+    inner.offset(innerOffset);
+    outer.scale(outerScale);
+    inner.scale(innerScale);
+    const GPoint offset{placedOffset(outerOffset.x, innerOffset.x, outerScale.x),
+                        placedOffset(outerOffset.y, innerOffset.y, outerScale.y)};
+    const GScaleFactors scale{innerScale.x * outerScale.x, innerScale.y * outerScale.y};
+    return std::make_unique<GTransformAttribute>(addedRotation(outer.rotation(), inner.rotation()), offset, scale);
+}

@@ -1,0 +1,44 @@
+// Places what follows on the page: a rotation in degrees, an offset in
+// device units and a scale. The scaling and page-placement filters build
+// transforms; the writers turn them into page origin, rotation and scale.
+#pragma once
+
+#include "framework/settings/attribute.h"
+#include "graphics/geometry.h"
+
+#include <memory>
+
+class GTransformAttribute : public GAttribute {
+    PD_PERSISTENT_CLASS(GTransformAttribute, GAttribute, 103)
+
+public:
+    /// No rotation, no offset, scale (1, 1); object id 0.
+    GTransformAttribute() = default;
+    GTransformAttribute(SHORT rotation, const GPoint& offset, const GScaleFactors& scale)
+        : fRotation(rotation), fOffset(offset), fScale(scale) {}
+    GTransformAttribute(const GTransformAttribute& other) = default;
+
+    PD_STORED_FIELDS
+    bool equalContents(const MPersistent* other) const override;
+    WORD dispatchTo(GPeripheralHandlers* peripheral) override;
+
+    void setScale(const GScaleFactors& scale) { fScale = scale; }
+    void setOffset(const GPoint& offset) { fOffset = offset; }
+    void setRotation(SHORT rotation) { fRotation = rotation; }
+    /// Writes the scale into `scale` and answers it.
+    GScaleFactors& scale(GScaleFactors& scale) const { return scale = fScale; }
+    /// Writes the offset into `offset` and answers it.
+    GPoint& offset(GPoint& offset) const { return offset = fOffset; }
+    SHORT rotation() const { return fRotation; }
+
+private:
+    SHORT fRotation = 0;
+    GPoint fOffset;
+    GScaleFactors fScale;
+};
+
+/// The transform that applies `inner` first and `outer` after it (object id
+/// 0): a point p lands at outer offset + outer scale × (inner offset + inner
+/// scale × p), axis by axis, and the rotations add up, kept within 0-359.
+std::unique_ptr<GTransformAttribute> composeTransforms(const GTransformAttribute& outer,
+                                                       const GTransformAttribute& inner);
