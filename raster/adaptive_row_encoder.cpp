@@ -1,5 +1,7 @@
 #include "raster/adaptive_row_encoder.h"
 
+#include "raster/byte_scan.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -59,17 +61,14 @@ DWORD GAdaptiveRowEncoder::putUncompressed(const BYTE* row, BYTE* out) const {
 // a row with too few of either goes uncompressed.
 DWORD GAdaptiveRowEncoder::encodeRow(const BYTE* row, BYTE* out) {
     BYTE* const seed = fDelta.seedRow();
-    DWORD seedEqual = 0;
-    DWORD runEqual = 0;
-    for (DWORD i = 0; i < fRowLength; ++i) {
-        seedEqual += row[i] == seed[i];
-        runEqual += i > 0 && row[i] == row[i - 1];
-    }
+    std::size_t seedEqual = 0;
+    std::size_t runEqual = 0;
+    byte_scan::countRowMatches(row, seed, fRowLength, seedEqual, runEqual);
     if (!fHadFirstRow) {
         fHadFirstRow = 1;
         seedEqual = 0;
     }
-    const DWORD threshold = fRowLength / 3;
+    const std::size_t threshold = fRowLength / 3;
     BYTE* const data = out + kHeaderBytes;
     BYTE method = kDeltaRow;
     DWORD length = 0;
@@ -81,7 +80,7 @@ DWORD GAdaptiveRowEncoder::encodeRow(const BYTE* row, BYTE* out) {
         method = kRunLength;
         length = fRunLength.encodeRow(row, data);
         std::memcpy(seed, row, fRowLength);
-    } else {
+    } else if (seedEqual < fRowLength) {
         length = fDelta.encodeRow(row, data);
     }
     putHeader(out, method, length);

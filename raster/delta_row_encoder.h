@@ -30,8 +30,6 @@ public:
     BYTE* seedRow() { return fSeed.data(); }
 
 private:
-    BYTE* putRun(BYTE* out, const BYTE* run, DWORD count, DWORD offset) const;
-
     BOOL fLengthPrefix;
     DWORD fRowLength = 0;
     std::vector<BYTE> fSeed;

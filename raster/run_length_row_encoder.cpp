@@ -1,5 +1,7 @@
 #include "raster/run_length_row_encoder.h"
 
+#include "raster/byte_scan.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -10,12 +12,7 @@ constexpr std::size_t kMaxPacket = 128;
 // Answers where the run of in[at] that starts at `at` ends, after at most
 // `limit` bytes.
 std::size_t runEnd(const BYTE* in, std::size_t at, std::size_t end, std::size_t limit) {
-    const std::size_t stop = std::min(end, at + limit);
-    const BYTE value = in[at];
-    std::size_t i = at + 1;
-    while (i < stop && in[i] == value)
-        ++i;
-    return i;
+    return at + byte_scan::runOf(in[at], in + at, std::min(end - at, limit));
 }
 
 BYTE* putRepeat(BYTE* out, BYTE value, std::size_t count) {

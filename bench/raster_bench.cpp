@@ -1,0 +1,239 @@
+// How fast the row encoders compress a text page, against libtiff's PackBits
+// encoder on the same rows in the same run, and that they do it without
+// allocating once `init` has sized their buffers. The page is 600 dpi Letter
+// at 1 bit (638-byte rows) with 60 lines of 10-point text that FreeType
+// draws from a DejaVu font at start-up.
+#include "graphics/geometry.h"
+#include "raster/adaptive_row_encoder.h"
+#include "raster/delta_row_encoder.h"
+#include "raster/run_length_row_encoder.h"
+
+#include <benchmark/benchmark.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <tiffio.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+std::atomic<long> gAllocations{0};
+}  // namespace
+
+// The replaced allocation functions below pair malloc with free; the
+// compiler cannot see that and warns where library code it inlines deletes.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(std::size_t size) {
+    ++gAllocations;
+    if (void* block = std::malloc(size ? size : 1))
+        return block;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* block) noexcept {
+    std::free(block);
+}
+
+void operator delete(void* block, std::size_t) noexcept {
+    std::free(block);
+}
+
+namespace {
+
+constexpr int kDpi = 600;
+constexpr int kPageWidth = 5100;  // 8.5 inches
+constexpr int kPageHeight = 6600; // 11 inches
+constexpr int kRowBytes = (kPageWidth + 7) / 8;
+constexpr int kLines = 60;
+constexpr int kMargin = 300;
+constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* kText =
+    "The quick brown fox jumps over the lazy dog; pack my box with five dozen liquor jugs. 0123456789 "
+    "Sphinx of black quartz, judge my vow.";
+
+// A 1-bit page: set bits are black, as the printer takes them.
+struct Page {
+    std::vector<BYTE> bits = std::vector<BYTE>(size_t(kRowBytes) * kPageHeight, 0);
+
+    void blit(const FT_Bitmap& glyph, int left, int top) {
+        for (unsigned y = 0; y < glyph.rows; ++y) {
+            const int py = top + static_cast<int>(y);
+            if (py < 0 || py >= kPageHeight)
+                continue;
+            for (unsigned x = 0; x < glyph.width; ++x) {
+                const int px = left + static_cast<int>(x);
+                if (px < 0 || px >= kPageWidth)
+                    continue;
+                if (glyph.buffer[y * glyph.pitch + x / 8] & (0x80 >> (x % 8)))
+                    bits[size_t(py) * kRowBytes + px / 8] |= static_cast<BYTE>(0x80 >> (px % 8));
+            }
+        }
+    }
+};
+
+Page drawTextPage() {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    if (FT_Init_FreeType(&library) || FT_New_Face(library, kFontPath, 0, &face))
+        throw std::runtime_error("cannot open the DejaVu font");
+    FT_Set_Char_Size(face, 10 * 64, 0, kDpi, kDpi);
+    Page page;
+    const int lineStep = (kPageHeight - 2 * kMargin) / kLines;
+    for (int line = 0; line < kLines; ++line) {
+        int penX = kMargin;
+        const int baseline = kMargin + line * lineStep + lineStep * 3 / 4;
+        for (const char* c = kText; *c && penX < kPageWidth - kMargin; ++c) {
+            if (FT_Load_Char(face, static_cast<FT_ULong>(*c), FT_LOAD_RENDER | FT_LOAD_TARGET_MONO))
+                continue;
+            const FT_GlyphSlot slot = face->glyph;
+            page.blit(slot->bitmap, penX + slot->bitmap_left, baseline - slot->bitmap_top);
+            penX += static_cast<int>(slot->advance.x >> 6);
+        }
+    }
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    return page;
+}
+
+const Page& textPage() {
+    static const Page page = drawTextPage();
+    return page;
+}
+
+/// Hands out the page's rows, starting again at the top after the last.
+class PageSource : public GRasterStage {
+public:
+    explicit PageSource(const Page& page) : fPage(page) {}
+
+    LONG readRow(BYTE* buffer, WORD& rowNumber, DWORD& byteCount, BYTE& repeat, WORD& covered) override {
+        std::memcpy(buffer, fPage.bits.data() + size_t(fRow) * kRowBytes, kRowBytes);
+        rowNumber = static_cast<WORD>(fRow);
+        byteCount = kRowBytes;
+        repeat = 1;
+        covered = 1;
+        fRow = fRow + 1 == kPageHeight ? 0 : fRow + 1;
+        return 0;
+    }
+    DWORD rowBytes() const override { return kRowBytes; }
+    void bounds(GRect& out) const override { out = GRect{0, 0, kPageWidth, kPageHeight}; }
+    BYTE bitsPerPixel() const override { return 1; }
+
+private:
+    const Page& fPage;
+    int fRow = 0;
+};
+
+void reportPage(benchmark::State& state, long allocationsBefore) {
+    const auto allocations = static_cast<double>(gAllocations - allocationsBefore);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kRowBytes * kPageHeight);
+    state.counters["allocations/iteration"] = benchmark::Counter(allocations, benchmark::Counter::kAvgIterations);
+}
+
+void encodePage(benchmark::State& state, GRowEncoder& encoder) {
+    PageSource source(textPage());
+    encoder.setSource(&source);
+    encoder.init();
+    std::vector<BYTE> buffer(encoder.rowBytes());
+    const long before = gAllocations;
+    for (auto _ : state) {
+        DWORD total = 0;
+        for (int row = 0; row < kPageHeight; ++row) {
+            WORD rowNumber = 0;
+            DWORD count = 0;
+            BYTE repeat = 1;
+            WORD covered = 1;
+            encoder.readRow(buffer.data(), rowNumber, count, repeat, covered);
+            total += count;
+        }
+        benchmark::DoNotOptimize(total);
+    }
+    reportPage(state, before);
+}
+
+void RunLengthRowEncoder(benchmark::State& state) {
+    GRunLengthRowEncoder encoder(1, 0);
+    encodePage(state, encoder);
+}
+
+void DeltaRowEncoder(benchmark::State& state) {
+    GDeltaRowEncoder encoder(1, 0, 0);
+    encodePage(state, encoder);
+}
+
+void AdaptiveRowEncoder(benchmark::State& state) {
+    GAdaptiveRowEncoder encoder(1, 0);
+    encodePage(state, encoder);
+}
+
+// libtiff writes through these into memory, so that only its encoder is
+// measured.
+struct MemoryTiff {
+    std::vector<BYTE> bytes;
+    toff_t position = 0;
+};
+
+tsize_t tiffRead(thandle_t, tdata_t, tsize_t) {
+    return 0;
+}
+
+tsize_t tiffWrite(thandle_t handle, tdata_t data, tsize_t size) {
+    auto& file = *static_cast<MemoryTiff*>(handle);
+    if (file.bytes.size() < file.position + size)
+        file.bytes.resize(file.position + size);
+    std::memcpy(file.bytes.data() + file.position, data, size_t(size));
+    file.position += size;
+    return size;
+}
+
+toff_t tiffSeek(thandle_t handle, toff_t offset, int whence) {
+    auto& file = *static_cast<MemoryTiff*>(handle);
+    file.position = whence == SEEK_SET ? offset : whence == SEEK_CUR ? file.position + offset : file.bytes.size() + offset;
+    return file.position;
+}
+
+int tiffClose(thandle_t) {
+    return 0;
+}
+
+toff_t tiffSize(thandle_t handle) {
+    return static_cast<MemoryTiff*>(handle)->bytes.size();
+}
+
+void LibtiffPackBits(benchmark::State& state) {
+    std::vector<BYTE> page = textPage().bits;
+    MemoryTiff file;
+    file.bytes.reserve(page.size() * 2);
+    const long before = gAllocations;
+    for (auto _ : state) {
+        file.bytes.clear();
+        file.position = 0;
+        TIFF* tiff = TIFFClientOpen("page", "w", &file, tiffRead, tiffWrite, tiffSeek, tiffClose, tiffSize,
+                                    nullptr, nullptr);
+        TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, kPageWidth);
+        TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, kPageHeight);
+        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 1);
+        TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, kPageHeight);
+        TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_PACKBITS);
+        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+        TIFFWriteEncodedStrip(tiff, 0, page.data(), static_cast<tmsize_t>(page.size()));
+        TIFFClose(tiff);
+        benchmark::DoNotOptimize(file.bytes.data());
+    }
+    reportPage(state, before);
+}
+
+}  // namespace
+
+BENCHMARK(RunLengthRowEncoder);
+BENCHMARK(DeltaRowEncoder);
+BENCHMARK(AdaptiveRowEncoder);
+BENCHMARK(LibtiffPackBits);
+BENCHMARK_MAIN();
