@@ -1,15 +1,9 @@
 // Every class the driver can store, as the factory knows it, restored from
 // its own stored form and from damaged copies of it: the undamaged form
 // comes back, and no damage crashes, leaks or hands out an object.
-#include "framework/core/framework_classes.h"
-#include "graphics/graphics_classes.h"
-#include "pcl5e/pcl5e_classes.h"
-#include "pipeline/pipeline_classes.h"
-#include "pjl/pjl_classes.h"
 #include "platform/toolsh/factory.h"
-#include "raster/raster_classes.h"
 #include "tests/support/stored_bytes.h"
-#include "winnt/winnt_classes.h"
+#include "tests/winnt/every_class_registered.h"
 
 #include <gtest/gtest.h>
 
@@ -19,27 +13,7 @@
 
 namespace {
 
-class EveryStoredClass : public ::testing::Test {
-protected:
-    void SetUp() override {
-        registerFrameworkClasses();
-        registerGraphicsClasses();
-        registerPipelineClasses();
-        registerRasterClasses();
-        registerPjlClasses();
-        registerPcl5eClasses();
-        registerWinntClasses();
-    }
-    void TearDown() override {
-        unregisterWinntClasses();
-        unregisterPcl5eClasses();
-        unregisterPjlClasses();
-        unregisterRasterClasses();
-        unregisterPipelineClasses();
-        unregisterGraphicsClasses();
-        unregisterFrameworkClasses();
-    }
-};
+using EveryStoredClass = EveryClassRegistered;
 
 /// Restores whatever the bytes hold; null when the stream went bad.
 std::unique_ptr<RWCollectable> restoreAny(std::span<const std::uint8_t> bytes, bool& good) {
