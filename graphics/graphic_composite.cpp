@@ -8,6 +8,22 @@ constexpr DWORD kVersion = 1;
 bool isGraphic(const MPersistent* object) {
     return object && object->isKindOf(GGraphic::kClassNumber);
 }
+
+// Whether `graphic` is `composite` or holds it among its parts at any depth.
+// Paths hide their parts from the generic walks, so the parts are walked
+// here.
+bool holdsComposite(const MPersistent* graphic, const GGraphicComposite* composite) {
+    if (graphic == composite)
+        return true;
+    if (!graphic->isKindOf(GGraphicComposite::kClassNumber))
+        return false;
+    const auto parts = static_cast<const GGraphicComposite*>(graphic)->partIterator();
+    while (parts->advance()) {
+        if (holdsComposite(parts->current(), composite))
+            return true;
+    }
+    return false;
+}
 }  // namespace
 
 std::uint32_t GGraphicComposite::binaryStoreSize() const {
@@ -46,25 +62,37 @@ void GGraphicComposite::makeSelfContained() {
     fChildren.apply([](const GCountedPtr& part) { static_cast<GGraphic*>(part.get())->makeSelfContained(); });
 }
 
+bool GGraphicComposite::acceptsPart(const MPersistent* part) const {
+    return isGraphic(part) && !holdsComposite(part, this);
+}
+
+// A part that holds this composite would make a cycle that no release
+// frees and every walk recurses into. The refused object may hold the last
+// reference to this composite, so it is kept alive while that goes.
 void GGraphicComposite::add(MPersistent* child) {
-    if (isGraphic(child))
+    if (!child || child == this)
+        return;
+    if (acceptsPart(child)) {
         fChildren.add(child);
-    else
-        deleteIfUnheld(child);
+        return;
+    }
+    take();
+    deleteIfUnheld(child);
+    release();
 }
 
 int GGraphicComposite::replaceById(DWORD id, const MPersistent* replacement) {
-    return isGraphic(replacement) ? fChildren.replaceById(id, replacement) : 0;
+    return acceptsPart(replacement) ? fChildren.replaceById(id, replacement) : 0;
 }
 
 int GGraphicComposite::replaceByClass(RWClassID classId, const MPersistent* replacement) {
-    return isGraphic(replacement) ? fChildren.replaceByClass(classId, replacement) : 0;
+    return acceptsPart(replacement) ? fChildren.replaceByClass(classId, replacement) : 0;
 }
 
 int GGraphicComposite::replace(const MPersistent* old, const MPersistent* replacement) {
-    return isGraphic(replacement) ? fChildren.replace(old, replacement) : 0;
+    return acceptsPart(replacement) ? fChildren.replace(old, replacement) : 0;
 }
 
 int GGraphicComposite::replaceByKind(RWClassID classId, const MPersistent* replacement) {
-    return isGraphic(replacement) ? fChildren.replaceByKind(classId, replacement) : 0;
+    return acceptsPart(replacement) ? fChildren.replaceByKind(classId, replacement) : 0;
 }

@@ -1,7 +1,8 @@
 // A graphic made of an ordered list of graphics: the base of paths and of
-// the text graphic. Its parts are graphics only; anything else offered is
-// deleted (unless somebody else holds it) and a replacement that is not a
-// graphic is refused. A copy shares the very same parts.
+// the text graphic. Its parts are graphics only, and never the composite
+// itself at any depth: anything else offered is deleted (unless somebody
+// else holds it), and such a replacement is refused. A copy shares the very
+// same parts.
 //
 // The composite calls no handler itself: a stage walks it through
 // `createIterator` and dispatches the parts one by one. The counted child
@@ -41,4 +42,7 @@ public:
     /// The parts in order, walked without the virtual `createIterator`, which
     /// a path answers empty.
     std::unique_ptr<MPersistentIterator> partIterator() const { return fChildren.createIterator(); }
+
+private:
+    bool acceptsPart(const MPersistent* part) const;
 };

@@ -58,6 +58,26 @@ TEST(GraphicComposite, OnlyGraphicsJoinAndAnythingElseIsDeleted) {
     EXPECT_EQ(composite.entries(), 1u);
 }
 
+TEST(GraphicComposite, ItNeverBecomesItsOwnPart) {
+    GCountedRef outer(new GPathGraphic(nullptr, 0));
+    auto* path = static_cast<GPathGraphic*>(outer.get());
+    path->add(path);
+    EXPECT_EQ(path->entries(), 0u);
+
+    GPathGraphic* figure = subPath({lineTo({{1, 1}})});
+    path->add(figure);
+    figure->add(path);  // through a path, whose parts generic walks do not see
+    EXPECT_EQ(figure->entries(), 1u);
+    EXPECT_EQ(figure->replaceByKind(GPointListGraphic::kClassNumber, path), 0);
+
+    GCountedRef holder(subPath({}));
+    holder->add(outer.get());
+    outer.reset();
+    path->add(holder.get());  // held elsewhere: refused, yet alive
+    EXPECT_EQ(path->entries(), 1u);
+    EXPECT_EQ(holder->entries(), 1u);
+}
+
 TEST(GraphicComposite, ACopySharesItsPartsAndSelfContainingReachesThemForBoth) {
     std::vector<GPoint> callers{{1, 2}, {3, 4}};
     auto* part = new GPolyLineToGraphic(GArrayHolder<GPoint>(callers.data(), 2, 0), nullptr, 0);
