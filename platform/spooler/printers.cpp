@@ -184,6 +184,31 @@ HANDLE AddPrinterW(const WCHAR* serverName, DWORD level, BYTE* printerInfo) {
     return OpenPrinterW(info.pPrinterName, &printer, &defaults) ? printer : nullptr;
 }
 
+BOOL SetPrinterW(HANDLE printer, DWORD level, BYTE* printerInfo, DWORD) {
+    PrinterHandle* handle = printerOf(printer);
+    if (!handle || badLevel(level))
+        return FALSE;
+    if (!(handle->access & PRINTER_ACCESS_ADMINISTER)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(printerInfo);
+    if (!info || !info->pPortName || !info->pDriverName) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (!installedDriverVersion(info->pDriverName)) {
+        SetLastError(ERROR_UNKNOWN_PRINTER_DRIVER);
+        return FALSE;
+    }
+    auto key = RegistryKey::open(handle->keyPath);
+    if (!key || !key->setString(u"Port", info->pPortName) || !key->setString(u"Printer Driver", info->pDriverName)) {
+        SetLastError(ERROR_WRITE_FAULT);
+        return FALSE;
+    }
+    return TRUE;
+}
+
 BOOL AddPrinterDriverW(const WCHAR* serverName, DWORD level, BYTE* driverInfo) {
     if (serverName || !driverInfo || badLevel(level)) {
         SetLastError(ERROR_INVALID_PARAMETER);

@@ -71,6 +71,11 @@ BOOL GetPrinterW(HANDLE printer, DWORD level, BYTE* buffer, DWORD size, DWORD* n
 /// name must be null.
 HANDLE AddPrinterW(const WCHAR* serverName, DWORD level, BYTE* printerInfo);
 
+/// Level 2: moves the printer to the record's port and driver (the driver
+/// must be installed); a handle without PRINTER_ACCESS_ADMINISTER fails with
+/// ERROR_ACCESS_DENIED. The printer keeps its name and its printer data.
+BOOL SetPrinterW(HANDLE printer, DWORD level, BYTE* printerInfo, DWORD command);
+
 /// Installs a driver (level 2) under its name and version.
 BOOL AddPrinterDriverW(const WCHAR* serverName, DWORD level, BYTE* driverInfo);
 

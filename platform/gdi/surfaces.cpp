@@ -1,0 +1,137 @@
+#include "platform/gdi/surfaces.h"
+
+#include "platform/win32/kernel_object.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <new>
+
+namespace {
+
+// Keeps every size and offset of a bitmap within a LONG, so that row
+// arithmetic on `lDelta` cannot overflow.
+constexpr std::uint64_t kMaxBitmapBytes = 0x7FFFFFFF;
+
+std::atomic<ULONG> gNextUniq{1};
+
+struct EngineSurface : KernelObject {
+    SURFOBJ surface{};
+    std::unique_ptr<BYTE[]> ownBits;
+    std::atomic<int> locks{0};
+};
+
+ULONG bitsPerPixel(ULONG format) {
+    switch (format) {
+    case BMF_1BPP: return 1;
+    case BMF_4BPP: return 4;
+    case BMF_8BPP: return 8;
+    case BMF_16BPP: return 16;
+    case BMF_24BPP: return 24;
+    case BMF_32BPP: return 32;
+    default: return 0;
+    }
+}
+
+EngineSurface* surfaceOf(HSURF hsurf) {
+    return dynamic_cast<EngineSurface*>(findKernelObject(hsurf));
+}
+
+/// The engine surface whose SURFOBJ this is, or null for one the engine
+/// did not make.
+EngineSurface* ownerOf(const SURFOBJ* pso) {
+    EngineSurface* owner = pso ? surfaceOf(pso->hsurf) : nullptr;
+    return owner && &owner->surface == pso ? owner : nullptr;
+}
+
+void setPixel(BYTE* row, LONG x, ULONG bpp, ULONG color) {
+    if (bpp < 8) {
+        const ULONG bit = static_cast<ULONG>(x) * bpp;
+        const int shift = 8 - static_cast<int>(bpp) - static_cast<int>(bit % 8);
+        const BYTE mask = static_cast<BYTE>(((1u << bpp) - 1) << shift);
+        BYTE& target = row[bit / 8];
+        target = static_cast<BYTE>((target & ~mask) | ((color << shift) & mask));
+        return;
+    }
+    BYTE* pixel = row + static_cast<size_t>(x) * (bpp / 8);
+    for (ULONG i = 0; i < bpp / 8; ++i)
+        pixel[i] = static_cast<BYTE>(color >> (8 * i));
+}
+
+}  // namespace
+
+HBITMAP EngCreateBitmap(SIZEL sizl, LONG lWidth, ULONG iFormat, FLONG fl, void* pvBits) {
+    const ULONG bpp = bitsPerPixel(iFormat);
+    if (bpp == 0 || sizl.cx <= 0 || sizl.cy <= 0 || lWidth <= 0)
+        return nullptr;
+    const std::uint64_t rowBytes = (static_cast<std::uint64_t>(sizl.cx) * bpp + 7) / 8;
+    const std::uint64_t totalBytes = static_cast<std::uint64_t>(lWidth) * static_cast<std::uint64_t>(sizl.cy);
+    if (static_cast<std::uint64_t>(lWidth) < rowBytes || totalBytes > kMaxBitmapBytes)
+        return nullptr;
+
+    auto object = std::make_unique<EngineSurface>();
+    BYTE* bits = static_cast<BYTE*>(pvBits);
+    if (!bits) {
+        object->ownBits.reset(new (std::nothrow) BYTE[totalBytes]());
+        if (!object->ownBits)
+            return nullptr;
+        bits = object->ownBits.get();
+    }
+    SURFOBJ& surface = object->surface;
+    const bool topDown = (fl & BMF_TOPDOWN) != 0;
+    surface.sizlBitmap = sizl;
+    surface.cjBits = static_cast<ULONG>(totalBytes);
+    surface.pvBits = bits;
+    surface.pvScan0 = topDown ? bits : bits + (totalBytes - static_cast<std::uint64_t>(lWidth));
+    surface.lDelta = topDown ? lWidth : -lWidth;
+    surface.iUniq = gNextUniq.fetch_add(1);
+    surface.iBitmapFormat = iFormat;
+    surface.iType = STYPE_BITMAP;
+    surface.fjBitmap = topDown ? static_cast<USHORT>(BMF_TOPDOWN) : USHORT{0};
+    EngineSurface* made = object.get();
+    HANDLE handle = openKernelHandle(std::move(object));
+    made->surface.hsurf = static_cast<HSURF>(handle);
+    return static_cast<HBITMAP>(handle);
+}
+
+SURFOBJ* EngLockSurface(HSURF hsurf) {
+    EngineSurface* owner = surfaceOf(hsurf);
+    if (!owner)
+        return nullptr;
+    ++owner->locks;
+    return &owner->surface;
+}
+
+void EngUnlockSurface(SURFOBJ* pso) {
+    EngineSurface* owner = ownerOf(pso);
+    if (!owner)
+        return;
+    int locks = owner->locks.load();
+    while (locks > 0 && !owner->locks.compare_exchange_weak(locks, locks - 1)) {
+    }
+}
+
+BOOL EngDeleteSurface(HSURF hsurf) {
+    EngineSurface* owner = surfaceOf(hsurf);
+    if (!owner || owner->locks.load() > 0)
+        return FALSE;
+    return CloseHandle(hsurf);
+}
+
+BOOL EngEraseSurface(SURFOBJ* pso, RECTL* prcl, ULONG iColor) {
+    if (!prcl || !ownerOf(pso))
+        return FALSE;
+    const ULONG bpp = bitsPerPixel(pso->iBitmapFormat);
+    const LONG left = std::max<LONG>(prcl->left, 0);
+    const LONG right = std::min<LONG>(prcl->right, pso->sizlBitmap.cx);
+    const LONG top = std::max<LONG>(prcl->top, 0);
+    const LONG bottom = std::min<LONG>(prcl->bottom, pso->sizlBitmap.cy);
+    BYTE* scan0 = static_cast<BYTE*>(pso->pvScan0);
+    for (LONG y = top; y < bottom; ++y) {
+        BYTE* row = scan0 + static_cast<std::ptrdiff_t>(y) * pso->lDelta;
+        for (LONG x = left; x < right; ++x)
+            setPixel(row, x, bpp, iColor);
+    }
+    return TRUE;
+}
