@@ -20,14 +20,13 @@ class GOSFactoryNT : public GOSFactory {
 public:
     GOSFactoryNT();
 
-    /// The printer handle the instance's device holds, or null.
-    virtual HANDLE printerHandle(const GPrinterInstance* instance) = 0;
     /// The name by which the instance's printer is opened.
     virtual std::u16string printerName(const GPrinterInstance* instance) = 0;
 
     GPrinterInstance* createSession(GPrinterRecordNT*) override { return nullptr; }
     GPrinterInstance* createRenderDevice(GPrinterRecordNT*) override { return nullptr; }
     GTTFontFileReader* createFontFileReader(const void*) override { return nullptr; }
+    GResourceDictionary* createResourceDictionary(GRenderDevice*) override { return nullptr; }
     std::unique_ptr<GOutputChannel> createSpoolerChannel(GRenderDevice*, const std::u16string&, DWORD) override;
     GBitmapFontManager* createBitmapFontManager() override { return nullptr; }
     GFontMetrics* createFontMetrics() override { return nullptr; }

@@ -33,6 +33,7 @@ class GPrinterDataAccess;
 class GPrinterInstance;
 class GPrinterRecordNT;
 class GRenderDevice;
+class GResourceDictionary;
 class GTTFontFileReader;
 class GUnicodeConverter;
 
@@ -52,6 +53,8 @@ public:
     virtual GPrinterInstance* createSession(GPrinterRecordNT* record) = 0;
     virtual GPrinterInstance* createRenderDevice(GPrinterRecordNT* record) = 0;
     virtual GTTFontFileReader* createFontFileReader(const void* fontSource) = 0;
+    /// The resource dictionary of a new rendering device, or null.
+    virtual GResourceDictionary* createResourceDictionary(GRenderDevice* device) = 0;
 
     /// The local time, the time moved to UTC and local minus UTC in minutes;
     /// answers 1, or 0 when there is no time.
@@ -132,6 +135,8 @@ public:
     virtual int vetoesDocumentFlag() { return 0; }
 
     virtual std::unique_ptr<GLock> newLock() = 0;
+    /// The printer handle the instance's device holds, or null.
+    virtual HANDLE printerHandle(const GPrinterInstance* instance) = 0;
 
 protected:
     /// The platform layer makes the process-wide lock once its `newLock`

@@ -1,0 +1,7 @@
+// The names under which the host installs the driver in the spooler.
+#pragma once
+
+#include <string_view>
+
+inline constexpr std::u16string_view kDriverName = u"PD Laser PCL 5e";
+inline constexpr std::u16string_view kDriverEnvironment = u"Windows NT x86";

@@ -1,0 +1,72 @@
+// The stand-in print subsystem: installs a printer with the driver and
+// loads the driver's libraries as the spooler and the graphics engine would.
+//
+//   host install [--printer NAME] [--port PORT] [--library FILE] [--data FILE]
+//   host probe [--printer NAME]
+
+#include "host/install.h"
+#include "host/probe.h"
+
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: host install [--printer NAME] [--port PORT] [--library FILE] [--data FILE]\n"
+    "       host probe [--printer NAME]\n";
+
+/// The options of one command as name and value, or false (with a
+/// message) for an option the command does not take or one without value.
+bool readOptions(const std::vector<std::string>& words, const std::vector<std::string>& known,
+                 std::map<std::string, std::string>& options) {
+    for (size_t i = 0; i < words.size(); i += 2) {
+        bool isKnown = false;
+        for (const std::string& name : known)
+            isKnown = isKnown || words[i] == name;
+        if (!isKnown || i + 1 >= words.size()) {
+            std::cerr << "host: " << (isKnown ? "missing value for " : "unknown option ") << words[i] << "\n"
+                      << kUsage;
+            return false;
+        }
+        options[words[i]] = words[i + 1];
+    }
+    return true;
+}
+
+std::string optionOr(const std::map<std::string, std::string>& options, const std::string& name,
+                     const std::string& fallback) {
+    const auto found = options.find(name);
+    return found == options.end() ? fallback : found->second;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::cerr << kUsage;
+        return 2;
+    }
+    const std::string command = argv[1];
+    const std::vector<std::string> words(argv + 2, argv + argc);
+    std::map<std::string, std::string> options;
+    const InstallRequest defaults = defaultInstallRequest();
+    if (command == "install") {
+        if (!readOptions(words, {"--printer", "--port", "--library", "--data"}, options))
+            return 2;
+        const InstallRequest request{optionOr(options, "--printer", defaults.printer),
+                                     optionOr(options, "--port", defaults.port),
+                                     optionOr(options, "--library", defaults.library),
+                                     optionOr(options, "--data", defaults.dataFile)};
+        return installPrinter(request, std::cout, std::cerr);
+    }
+    if (command == "probe") {
+        if (!readOptions(words, {"--printer"}, options))
+            return 2;
+        return probePrinter(optionOr(options, "--printer", defaults.printer), std::cout, std::cerr);
+    }
+    std::cerr << "host: unknown command " << command << "\n" << kUsage;
+    return 2;
+}

@@ -1,0 +1,144 @@
+#include "platform/spooler/printer_data.h"
+#include "platform/spooler/printers.h"
+#include "platform/win32/error_codes.h"
+#include "tests/platform/temporary_root.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct HostRun {
+    int exitCode;
+    std::string output;
+};
+
+/// Runs the host with the arguments (already quoted for the shell),
+/// standard error joined to standard output.
+HostRun runHost(const std::string& arguments) {
+    const std::string command = std::string("'") + PD_HOST_PATH + "' " + arguments + " 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return {-1, ""};
+    std::string output;
+    char chunk[256];
+    while (const size_t count = std::fread(chunk, 1, sizeof chunk, pipe))
+        output.append(chunk, count);
+    const int status = ::pclose(pipe);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+size_t countLines(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t end = text.find('\n', start);
+        const std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        count += line.find(part) != std::string::npos;
+        start = end == std::string::npos ? text.size() : end + 1;
+    }
+    return count;
+}
+
+class Host : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fDataFile = (fRoot.path() / "pcl5e.pmd").string();
+        std::ofstream(fDataFile) << "model";
+    }
+
+    std::string installArguments(const std::string& extra = "") const {
+        return "install --data '" + fDataFile + "' " + extra;
+    }
+
+    TemporaryRoot fRoot;
+    std::string fDataFile;
+};
+
+/// The printer's port and driver names as the spooler reports them.
+std::pair<std::u16string, std::u16string> portAndDriver(HANDLE printer) {
+    DWORD needed = 0;
+    GetPrinterW(printer, 2, nullptr, 0, &needed);
+    std::vector<BYTE> buffer(needed);
+    if (!GetPrinterW(printer, 2, buffer.data(), needed, &needed))
+        return {};
+    const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
+    return {info->pPortName, info->pDriverName};
+}
+
+TEST_F(Host, InstallingAgainUpdatesThePrinterAndKeepsItsData) {
+    const HostRun first = runHost(installArguments());
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    EXPECT_EQ(first.output, "Installed printer \"Office Laser\" on FILE: with driver \"PD Laser PCL 5e\"\n");
+
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    HANDLE printer = nullptr;
+    ASSERT_TRUE(OpenPrinterW(u"Office Laser", &printer, &all));
+    const DWORD kept = 1234;
+    ASSERT_EQ(SetPrinterDataW(printer, u"Kept", 4, reinterpret_cast<const BYTE*>(&kept), sizeof kept),
+              ERROR_SUCCESS);
+    ClosePrinter(printer);
+
+    const HostRun second = runHost(installArguments("--port LPT1:"));
+    ASSERT_EQ(second.exitCode, 0) << second.output;
+    ASSERT_TRUE(OpenPrinterW(u"Office Laser", &printer, nullptr));
+    EXPECT_EQ(portAndDriver(printer), std::make_pair(std::u16string(u"LPT1:"), std::u16string(u"PD Laser PCL 5e")));
+    DWORD value = 0;
+    DWORD type = 0;
+    DWORD needed = 0;
+    EXPECT_EQ(GetPrinterDataW(printer, u"Kept", &type, reinterpret_cast<BYTE*>(&value), sizeof value, &needed),
+              ERROR_SUCCESS);
+    EXPECT_EQ(value, kept);
+    ClosePrinter(printer);
+}
+
+TEST_F(Host, ProbeListsTheDriversTableAndItsInformation) {
+    ASSERT_EQ(runHost(installArguments()).exitCode, 0);
+    const HostRun probe = runHost("probe");
+    ASSERT_EQ(probe.exitCode, 0) << probe.output;
+    EXPECT_NE(probe.output.find(std::string("driver library ") + PD_PDGR5_PATH), std::string::npos) << probe.output;
+    EXPECT_NE(probe.output.find("DDI version 0x20000, 28 functions:"), std::string::npos) << probe.output;
+    EXPECT_EQ(countLines(probe.output, "  index "), 28u) << probe.output;
+    EXPECT_NE(probe.output.find("  1  index  0  DrvEnablePDEV\n"), std::string::npos) << probe.output;
+    EXPECT_NE(probe.output.find(" 28  index 75  DrvQueryPerBandInfo\n"), std::string::npos) << probe.output;
+    EXPECT_NE(probe.output.find("Driver information: user mode 1 (4 bytes)"), std::string::npos) << probe.output;
+}
+
+TEST_F(Host, MissingFilesAndPrintersFailWithAMessage) {
+    const HostRun noData = runHost("install --data '" + (fRoot.path() / "missing.pmd").string() + "'");
+    EXPECT_EQ(noData.exitCode, 1);
+    EXPECT_NE(noData.output.find("the data file"), std::string::npos) << noData.output;
+
+    const HostRun noLibrary = runHost(installArguments("--library '" + (fRoot.path() / "missing.so").string() + "'"));
+    EXPECT_EQ(noLibrary.exitCode, 1);
+    EXPECT_NE(noLibrary.output.find("the driver library"), std::string::npos) << noLibrary.output;
+
+    const HostRun noPrinter = runHost("probe");
+    EXPECT_EQ(noPrinter.exitCode, 1);
+    EXPECT_NE(noPrinter.output.find("no printer \"Office Laser\""), std::string::npos) << noPrinter.output;
+
+    // A library file that is no library: installed, but the probe cannot load it.
+    const std::string notALibrary = (fRoot.path() / "empty.so").string();
+    std::ofstream(notALibrary) << "";
+    ASSERT_EQ(runHost(installArguments("--library '" + notALibrary + "'")).exitCode, 0);
+    const HostRun unloadable = runHost("probe");
+    EXPECT_EQ(unloadable.exitCode, 1);
+    EXPECT_NE(unloadable.output.find("cannot be loaded"), std::string::npos) << unloadable.output;
+}
+
+TEST_F(Host, RefusesUnknownCommandsAndOptions) {
+    for (const std::string arguments : {"", "print", "probe --port FILE:", "install --printer", "install extra"}) {
+        SCOPED_TRACE(arguments);
+        const HostRun run = runHost(arguments);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_NE(run.output.find("usage:"), std::string::npos) << run.output;
+    }
+}
+
+}  // namespace

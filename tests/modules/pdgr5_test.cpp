@@ -1,0 +1,135 @@
+#include "platform/gdi/ddi_functions.h"
+#include "platform/win32/code_pages.h"
+#include "platform/win32/error_codes.h"
+#include "platform/win32/module_loader.h"
+
+#include <elf.h>
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <new>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::vector<ULONG> kTableIndices = {0,  7,  1,  2,  3,  4,  35, 34, 33, 32, 12, 14, 15, 16,
+                                          17, 18, 20, 19, 69, 23, 43, 47, 24, 25, 57, 58, 13, 75};
+
+/// The names the library's dynamic symbol table defines, read from the ELF
+/// file itself.
+std::set<std::string> definedDynamicSymbols(const char* path) {
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<char> image{std::istreambuf_iterator<char>(file), {}};
+    std::set<std::string> names;
+    if (image.size() < sizeof(Elf64_Ehdr))
+        return names;
+    Elf64_Ehdr header;
+    std::memcpy(&header, image.data(), sizeof header);
+    const auto section = [&](size_t index) {
+        Elf64_Shdr shdr;
+        std::memcpy(&shdr, image.data() + header.e_shoff + index * sizeof shdr, sizeof shdr);
+        return shdr;
+    };
+    for (size_t i = 0; i < header.e_shnum; ++i) {
+        const Elf64_Shdr symbols = section(i);
+        if (symbols.sh_type != SHT_DYNSYM)
+            continue;
+        const Elf64_Shdr strings = section(symbols.sh_link);
+        for (size_t offset = 0; offset + sizeof(Elf64_Sym) <= symbols.sh_size; offset += sizeof(Elf64_Sym)) {
+            Elf64_Sym symbol;
+            std::memcpy(&symbol, image.data() + symbols.sh_offset + offset, sizeof symbol);
+            if (symbol.st_shndx != SHN_UNDEF && ELF64_ST_BIND(symbol.st_info) != STB_LOCAL)
+                names.insert(image.data() + strings.sh_offset + symbol.st_name);
+        }
+    }
+    return names;
+}
+
+/// The library loaded through the platform's loader, with its exports.
+class LoadedDriver {
+public:
+    LoadedDriver() : fModule(LoadLibraryW(widenText(PD_PDGR5_PATH, CP_UTF8).c_str())) {
+        enable = reinterpret_cast<PFN_DrvEnableDriver>(GetProcAddress(fModule, "DrvEnableDriver"));
+        disable = reinterpret_cast<PFN_DrvDisableDriver>(GetProcAddress(fModule, "DrvDisableDriver"));
+        query = reinterpret_cast<PFN_DrvQueryDriverInfo>(GetProcAddress(fModule, "DrvQueryDriverInfo"));
+    }
+    ~LoadedDriver() { FreeLibrary(fModule); }
+    LoadedDriver(const LoadedDriver&) = delete;
+    LoadedDriver& operator=(const LoadedDriver&) = delete;
+
+    bool complete() const { return fModule && enable && disable && query; }
+
+    PFN_DrvEnableDriver enable = nullptr;
+    PFN_DrvDisableDriver disable = nullptr;
+    PFN_DrvQueryDriverInfo query = nullptr;
+
+private:
+    HMODULE fModule;
+};
+
+void sentinelHandler() {}
+
+TEST(Pdgr5Library, ExportsTheThreeDriverEntriesOnly) {
+    const std::set<std::string> expected{"DrvDisableDriver", "DrvEnableDriver", "DrvQueryDriverInfo"};
+    EXPECT_EQ(definedDynamicSymbols(PD_PDGR5_PATH), expected);
+}
+
+TEST(Pdgr5Library, EnablesForEnginesFromTheNT4VersionOn) {
+    LoadedDriver driver;
+    ASSERT_TRUE(driver.complete());
+    DRVENABLEDATA data;
+    std::memset(&data, 0xAB, sizeof data);
+    const DRVENABLEDATA untouched = data;
+    EXPECT_EQ(driver.enable(0x1FFFF, sizeof data, &data), FALSE);
+    EXPECT_EQ(std::memcmp(&data, &untouched, sizeof data), 0);
+
+    ASSERT_EQ(driver.enable(0x30000, sizeof data, &data), TRUE);
+    EXPECT_EQ(data.iDriverVersion, 0x20000u);
+    ASSERT_EQ(data.c, 28u);
+    std::vector<ULONG> indices;
+    for (ULONG i = 0; i < data.c; ++i)
+        indices.push_back(data.pdrvfn[i].iFunc);
+    EXPECT_EQ(indices, kTableIndices);
+    driver.disable();
+}
+
+TEST(Pdgr5Library, QueryDriverInfoLeavesItsErrorsForTheCaller) {
+    LoadedDriver driver;
+    ASSERT_TRUE(driver.complete());
+    DWORD mode = 0;
+    DWORD needed = 0;
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_EQ(driver.query(2, &mode, sizeof mode, &needed), FALSE);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(driver.query(1, &mode, 3, &needed), FALSE);
+    EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+    EXPECT_EQ(needed, 4u);
+    EXPECT_EQ(driver.query(1, &mode, 4, &needed), TRUE);
+    EXPECT_EQ(mode, 1u);
+}
+
+TEST(Pdgr5Library, LoadsAndUnloadsTwiceGivingBackTheNewHandler) {
+    std::set_new_handler(&sentinelHandler);
+    for (int cycle = 0; cycle < 2; ++cycle) {
+        SCOPED_TRACE(cycle);
+        {
+            LoadedDriver driver;
+            ASSERT_TRUE(driver.complete());
+            DRVENABLEDATA data{};
+            ASSERT_EQ(driver.enable(0x30000, sizeof data, &data), TRUE);
+            EXPECT_NE(std::get_new_handler(), &sentinelHandler);
+            driver.disable();
+            EXPECT_EQ(std::get_new_handler(), &sentinelHandler);
+        }
+        EXPECT_EQ(dlopen(PD_PDGR5_PATH, RTLD_NOW | RTLD_NOLOAD), nullptr) << "still loaded";
+    }
+    std::set_new_handler(nullptr);
+}
+
+}  // namespace

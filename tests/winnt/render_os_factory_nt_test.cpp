@@ -1,0 +1,76 @@
+#include "winnt/render_os_factory_nt.h"
+
+#include "platform/spooler/printers.h"
+#include "tests/platform/installed_printer.h"
+#include "tests/platform/temporary_root.h"
+#include "tests/winnt/recording_device.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class OtherDevice : public GRenderDevice {
+public:
+    LONG deviceId() const override { return 1; }
+};
+
+TEST(RenderOSFactory, ReportsPlatformThirteenAndTheWindows2000Engine) {
+    auto* factory = new GRenderOSFactoryNT;
+    const GOSVersion before = factory->osVersion();
+    EXPECT_EQ(before.platformCode, 13);
+    EXPECT_EQ(before.version, 0x40000u);
+    EXPECT_EQ(before.build, 0u);
+    factory->setEngineVersion(0x20000);
+    const GOSVersion after = factory->osVersion();
+    EXPECT_EQ(after.platformCode, 13);
+    EXPECT_EQ(after.version, 0x50000u);
+    EXPECT_EQ(after.build, 196608u);
+    delete factory;
+}
+
+TEST(RenderOSFactory, MakesSpoolerChannelsNamedAfterTheDevicesPort) {
+    auto* factory = new GRenderOSFactoryNT;
+    RecordingDevice device;
+    const auto channel = factory->createSpoolerChannel(&device, u"ignored", 1);
+    ASSERT_NE(channel, nullptr);
+    EXPECT_EQ(channel->name(), u"FILE:");
+    OtherDevice other;
+    EXPECT_EQ(factory->createSpoolerChannel(&other, u"ignored", 1), nullptr);
+    EXPECT_EQ(factory->createSpoolerChannel(nullptr, u"ignored", 1), nullptr);
+    delete factory;
+}
+
+TEST(RenderOSFactory, NamesTheChannelAfterThePortTheSpoolerReportsNow) {
+    TemporaryRoot root;
+    ASSERT_TRUE(installPrinter());
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    HANDLE printer = nullptr;
+    ASSERT_TRUE(OpenPrinterW(u"Office Laser", &printer, &all));
+    GRenderDeviceNT device(printer, u"Office Laser", u"PD Laser", u"FILE:", nullptr);
+    auto* factory = new GRenderOSFactoryNT;
+    EXPECT_EQ(factory->createSpoolerChannel(&device, u"ignored", 1)->name(), u"LPT1:");
+
+    std::u16string name = u"Office Laser", port = u"USB001", driver = u"PD Laser";
+    PRINTER_INFO_2W info{};
+    info.pPrinterName = name.data();
+    info.pPortName = port.data();
+    info.pDriverName = driver.data();
+    ASSERT_TRUE(SetPrinterW(printer, 2, reinterpret_cast<BYTE*>(&info), 0));
+    EXPECT_EQ(factory->createSpoolerChannel(&device, u"ignored", 1)->name(), u"USB001");
+    ClosePrinter(printer);
+    EXPECT_EQ(device.portName(), u"USB001");
+    delete factory;
+}
+
+TEST(RenderOSFactory, IsInstalledOnlyIntoAnEmptySlot) {
+    delete GOSFactory::instance();
+    ASSERT_EQ(GOSFactory::instance(), nullptr);
+    installRenderFactory();
+    GOSFactory* installed = GOSFactory::instance();
+    EXPECT_NE(dynamic_cast<GRenderOSFactoryNT*>(installed), nullptr);
+    installRenderFactory();
+    EXPECT_EQ(GOSFactory::instance(), installed);
+    delete installed;
+}
+
+}  // namespace

@@ -1,0 +1,97 @@
+#include "winnt/driver_entry.h"
+
+#include "framework/services/os_factory.h"
+#include "framework/services/provider_registry.h"
+#include "platform/win32/error_codes.h"
+#include "winnt/ddi_frame.h"
+#include "winnt/ddi_table.h"
+#include "winnt/memory_reserve.h"
+#include "winnt/render_os_factory_nt.h"
+#include "winnt/spooler_provider.h"
+
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr DWORD kMemoryReserveBytes = 1024;
+constexpr DWORD kUserModeDriver = 1;
+
+// The registered provider, from enable to disable; the registry only
+// borrows it.
+GSpoolerProvider* gSpoolerProvider = nullptr;
+
+// A second enable keeps the provider of the first: the registry keeps the
+// first one it was given, and disable must delete that one.
+bool registerSpoolerProvider() {
+    if (gSpoolerProvider)
+        return true;
+    auto* provider = new (std::nothrow) GSpoolerProvider;
+    if (!provider)
+        return false;
+    if (GProviderRegistry::instance().add(provider, GSpoolerProvider::kRegisteredName) != 0) {
+        delete provider;
+        return false;
+    }
+    gSpoolerProvider = provider;
+    return true;
+}
+
+void unregisterSpoolerProvider() {
+    if (!gSpoolerProvider)
+        return;
+    GProviderRegistry::instance().remove(GSpoolerProvider::kRegisteredName);
+    delete gSpoolerProvider;
+    gSpoolerProvider = nullptr;
+}
+
+bool installDriverServices(ULONG engineVersion) {
+    installRenderFactory();
+    GOSFactory* factory = GOSFactory::instance();
+    if (!factory)
+        return false;
+    factory->setEngineVersion(engineVersion);
+    return installMemoryReserve(kMemoryReserveBytes) && registerSpoolerProvider();
+}
+
+}  // namespace
+
+extern "C" {
+
+BOOL DrvEnableDriver(ULONG iEngineVersion, ULONG cj, DRVENABLEDATA* pded) {
+    return runInDdiFrame(FALSE, [&](BOOL& result) {
+        if (iEngineVersion < DDI_DRIVER_VERSION_NT4 || !pded || cj < sizeof(DRVENABLEDATA))
+            return;
+        pded->iDriverVersion = DDI_DRIVER_VERSION_NT4;
+        pded->c = kDdiTableCount;
+        pded->pdrvfn = ddiTable();
+        if (installDriverServices(iEngineVersion))
+            result = TRUE;
+    });
+}
+
+void DrvDisableDriver() {
+    runInDdiFrame([] {
+        unregisterSpoolerProvider();
+        removeMemoryReserve();
+    });
+}
+
+BOOL DrvQueryDriverInfo(DWORD dwMode, void* pBuffer, DWORD cbBuf, DWORD* pcbNeeded) {
+    return runInDdiFrame(FALSE, [&](BOOL& result) {
+        if (dwMode != DRVQUERY_USERMODE) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return;
+        }
+        if (pcbNeeded)
+            *pcbNeeded = sizeof(DWORD);
+        if (!pBuffer || cbBuf < sizeof(DWORD)) {
+            SetLastError(ERROR_INSUFFICIENT_BUFFER);
+            return;
+        }
+        std::memcpy(pBuffer, &kUserModeDriver, sizeof kUserModeDriver);
+        result = TRUE;
+    });
+}
+
+}  // extern "C"

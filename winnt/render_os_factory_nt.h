@@ -1,0 +1,37 @@
+// The platform services of the graphics module: the Windows services, plus
+// the objects only the graphics module makes (the spooler output channel of
+// a device) and the graphics engine's version. One per process, installed
+// by the driver's enable into the framework's services slot; the slot owns
+// it (see GOSFactory).
+#pragma once
+
+#include "winnt/os_factory_nt.h"
+
+class GRenderOSFactoryNT final : public GOSFactoryNT {
+public:
+    /// The engine version of the oldest engine whose platform version the
+    /// factory reports as 5.0.
+    static constexpr DWORD kWindows2000Engine = 196608;
+
+    HANDLE printerHandle(const GPrinterInstance* instance) override;
+    std::u16string printerName(const GPrinterInstance* instance) override;
+
+    /// A spooler channel bound to the device's printer handle and named
+    /// after its port; null for a device of another module.
+    std::unique_ptr<GOutputChannel> createSpoolerChannel(GRenderDevice* device, const std::u16string& name,
+                                                         DWORD mask) override;
+    /// Platform 13, version 4.0 before an engine version was recorded, else
+    /// 5.0, and the recorded engine version as the build.
+    GOSVersion osVersion() override;
+    std::u16string settingsFilePath(const GPrinterInstance* instance) override;
+    /// Every engine this module runs on counts as the Windows 2000 engine,
+    /// whatever version it reports.
+    void setEngineVersion(DWORD) override { fEngineVersion = kWindows2000Engine; }
+
+private:
+    DWORD fEngineVersion = 0;
+};
+
+/// Makes the graphics module's platform services the installed ones, unless
+/// some are installed already; an allocation failure leaves the slot empty.
+void installRenderFactory();
