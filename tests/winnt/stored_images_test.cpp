@@ -79,7 +79,7 @@ TEST_F(StoredImages, EveryClassIsStoredExactlyAsItsFormatSays) {
 }
 
 // Read back from its image, each object holds what it was built with and is
-// stored again byte for byte.
+// stored again as the same image.
 TEST_F(StoredImages, EveryImageIsReadBackWhole) {
     for (const StoredImage& image : everyImage()) {
         SCOPED_TRACE(image.name);
@@ -88,7 +88,7 @@ TEST_F(StoredImages, EveryImageIsReadBackWhole) {
         const auto restored = restoreFromBytes<MPersistent>(bytes);
         ASSERT_NE(restored, nullptr);
         EXPECT_TRUE(restored->equalContents(object.get()));
-        EXPECT_EQ(storeToBytes(restored.get()), bytes);
+        EXPECT_EQ(mismatch(parse(image.hex), storeToBytes(restored.get())), "");
     }
 }
 
