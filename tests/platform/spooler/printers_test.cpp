@@ -80,4 +80,31 @@ TEST_F(Printers, InstallingRefusesDuplicatesAndUnknownDrivers) {
     EXPECT_EQ(GetLastError(), ERROR_UNKNOWN_PRINTER_DRIVER);
 }
 
+TEST_F(Printers, SettingMovesThePrinterForAnAdministratorOnly) {
+    std::u16string name = u"Office Laser", port = u"USB001", driver = u"PD Laser", unknown = u"Unknown";
+    PRINTER_INFO_2W info{};
+    info.pPrinterName = name.data();
+    info.pPortName = port.data();
+    info.pDriverName = driver.data();
+    HANDLE user = open(u"Office Laser", PRINTER_ACCESS_USE);
+    EXPECT_FALSE(SetPrinterW(user, 2, reinterpret_cast<BYTE*>(&info), 0));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    HANDLE administrator = open(u"Office Laser", PRINTER_ALL_ACCESS);
+    EXPECT_FALSE(SetPrinterW(administrator, 2, nullptr, 0));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    info.pDriverName = unknown.data();
+    EXPECT_FALSE(SetPrinterW(administrator, 2, reinterpret_cast<BYTE*>(&info), 0));
+    EXPECT_EQ(GetLastError(), ERROR_UNKNOWN_PRINTER_DRIVER);
+    info.pDriverName = driver.data();
+    ASSERT_TRUE(SetPrinterW(administrator, 2, reinterpret_cast<BYTE*>(&info), 0));
+
+    DWORD needed = 0;
+    GetPrinterW(user, 2, nullptr, 0, &needed);
+    std::vector<BYTE> buffer(needed);
+    ASSERT_TRUE(GetPrinterW(user, 2, buffer.data(), needed, &needed));
+    EXPECT_EQ(std::u16string(reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data())->pPortName), u"USB001");
+    ClosePrinter(user);
+    ClosePrinter(administrator);
+}
+
 }  // namespace
