@@ -1,6 +1,7 @@
 #include "graphics/graphics_classes.h"
 
 #include "framework/core/class_block.h"
+#include "graphics/bitmap.h"
 #include "graphics/brush.h"
 #include "graphics/clip.h"
 #include "graphics/color_paint.h"
@@ -46,7 +47,9 @@ using GraphicsClasses = PersistentClassList<
     GClipToPath,
     GClipToRectangle,
     GClipToSingleRectangle,
-    GTransformAttribute>;
+    GTransformAttribute,
+    GBitmap,
+    GBitmapImp>;
 
 }  // namespace
 

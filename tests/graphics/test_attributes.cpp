@@ -5,6 +5,7 @@
 #include "graphics/graphics_classes.h"
 #include "pipeline/pipeline_classes.h"
 #include "platform/toolsh/vstream.h"
+#include "raster/raster_classes.h"
 #include "tests/support/class_registration.h"
 
 namespace {
@@ -13,6 +14,7 @@ const auto* const gRegistration = registerClassesForTheProgram({
     {registerFrameworkClasses, unregisterFrameworkClasses},
     {registerGraphicsClasses, unregisterGraphicsClasses},
     {registerPipelineClasses, unregisterPipelineClasses},
+    {registerRasterClasses, unregisterRasterClasses},
     {registerClasses<TestPen, TestDashedPen, TestBrush, TestClip>,
      unregisterClasses<TestPen, TestDashedPen, TestBrush, TestClip>},
 });

@@ -2,9 +2,6 @@
 // new, and the rules by which the writers pick one.
 #include "raster/dither_matrix.h"
 
-#include "framework/core/framework_classes.h"
-#include "raster/raster_classes.h"
-#include "tests/support/class_registration.h"
 #include "tests/support/round_trip.h"
 #include "tests/support/stored_bytes.h"
 
@@ -15,11 +12,6 @@
 namespace {
 
 using namespace stored;
-
-const auto* const gRegistration = registerClassesForTheProgram({
-    {registerFrameworkClasses, unregisterFrameworkClasses},
-    {registerRasterClasses, unregisterRasterClasses},
-});
 
 const BYTE kThresholds4x2[] = {0, 1, 2, 3, 10, 11, 12, 13};
 
