@@ -41,3 +41,4 @@ std::vector<StoredImage> settingsImages();
 std::vector<StoredImage> deviceImages();
 std::vector<StoredImage> graphicsImages();
 std::vector<StoredImage> pipelineImages();
+std::vector<StoredImage> rasterImages();

@@ -1,0 +1,61 @@
+// Stored images of palettes, dither matrices and bitmaps with their shared
+// implementation.
+#include "framework/core/iterator.h"
+#include "graphics/bitmap.h"
+#include "raster/dither_matrix.h"
+#include "raster/palette_table.h"
+#include "tests/winnt/stored_images.h"
+
+namespace {
+
+MPersistent* ditherMatrix() {
+    const BYTE thresholds[] = {7, 8};
+    auto* matrix = new GDitherMatrix(2, 1, thresholds, 300, 600, 1, 4, -1, 9);
+    matrix->setDownloadFlag(1);
+    return pinned(matrix);
+}
+
+MPersistent* bitmap() {
+    GBitmapDescription d;
+    d.owned = 1;
+    d.bits = new BYTE[2]{1, 2};
+    d.byteCount = 2;
+    d.bounds = GRect{0, 0, 2, 1};
+    d.bitsPerPixel = 8;
+    auto* bitmap = new GBitmap(d);
+    bitmap->imp()->setStamp(kPinnedStamp);
+    return pinned(bitmap);
+}
+
+}  // namespace
+
+std::vector<StoredImage> rasterImages() {
+    return {
+        {"dither matrix", ditherMatrix,
+         "01 0603"                      // class 774
+         "01000000 09000000 4D000000"   // root: id 9
+         "03000000 0200 0100 07 08"     // version 3, 2 x 1 thresholds
+         "2C01 01000000 5802"           // x resolution 300, download flag, y resolution 600
+         "0100 0400 FFFF"},             // 1 bit, mode 4, variant -1
+        {"palette", [] { return pinned(new GPaletteTable); },
+         "01 2902"                      // class 553
+         "01000000 00000000 4D000000"
+         "01000000 02000000"            // version 1, two colours
+         "01 3500 01000000 00000000 ........ 01000000 01000000 FF FF FF FF"
+         "01 3500 01000000 00000000 ........ 01000000 01000000 00 00 00 FF"},
+        {"bitmap", bitmap,
+         "01 2702"                      // class 551
+         "01000000 00000000 4D000000"
+         "01000000"                     // version 1, then the implementation
+         "01 2802 01000000 00000000 4D000000"
+         "01000000 01000000 02000000"   // version 1, owned, 2 bytes of bits
+         "0000 0000 0200 0100 08 01"    // bounds (0, 0, 2, 1), 8 bits, 1 plane
+         "00000000 00000000 00000000"   // colour order, compression, bottom-up
+         "01 0000 00000000 0000"        // alignment 1, rows per segment, extra, segment step
+         "00000000 00000000"            // decoded size, not yet valid
+         "02000000 02000000 00000000"   // stride 2, row bytes 2, no masks
+         "00000000 00 00 00000000 00 00 00000000 00 00"
+         "00"                           // no palette
+         "01 02"},                      // the bits
+    };
+}
