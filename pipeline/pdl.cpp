@@ -144,15 +144,21 @@ void GPdl::leaveJob() {
 }
 
 GCommand* GPdl::writerProcess(GCommand* command) {
+    GCommand* const result = routeThroughWriter(command);
+    reclaimOutputChannel(command);
+    return result;
+}
+
+GCommand* GPdl::routeThroughWriter(GCommand* command) {
     if (isEnd(command)) {
-        forEachChild([&](GPeripheral* child) { command = child->process(command); });
+        forEachChild([&](GPeripheral* child) { command = child->processOrKeep(command); });
         if (const WORD status = command->dispatchTo(this))
             return new GErrorCommand(status, command, 0);
         return command;
     }
     if (const WORD status = command->dispatchTo(this))
         return new GErrorCommand(status, command, 0);
-    forEachChild([&](GPeripheral* child) { command = child->process(command); });
+    forEachChild([&](GPeripheral* child) { command = child->processOrKeep(command); });
     return command;
 }
 

@@ -92,6 +92,7 @@ protected:
     int fClipPath = 0;
 
 private:
+    GCommand* routeThroughWriter(GCommand* command);
     void paceFlush();
 
     GDeviceFontListComposite fDeviceFonts;  // the writer's own list, never handed to a holder

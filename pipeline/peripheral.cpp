@@ -204,8 +204,14 @@ GCommand* GPeripheral::process(GCommand* command) {
         }
         command = transform(command);
     }
+    reclaimOutputChannel(entered);
     entered->release();
     return command;
+}
+
+GCommand* GPeripheral::processOrKeep(GCommand* command) {
+    GCommand* result = process(command);
+    return result ? result : command;
 }
 
 GCommand* GPeripheral::transform(GCommand* command) {
@@ -214,15 +220,18 @@ GCommand* GPeripheral::transform(GCommand* command) {
     return command;
 }
 
+// A child that fails fails the composite: the error goes on in its place,
+// so that the failure reaches the end of the chain. An error the composite
+// already held is answered as a new one, which the caller may delete.
 GCommand* GPeripheral::processComposite(GCommand* composite) {
     auto children = composite->createIterator();
     while (isActive() && children->advance()) {
         auto* child = static_cast<GCommand*>(children->current());
-        GCommand* result = process(child);
-        if (result && result->isA() == GErrorCommand::kClassNumber) {
+        GCommand* result = processOrKeep(child);
+        if (result->isA() == GErrorCommand::kClassNumber) {
             if (result != child)
-                deleteIfUnheld(result);
-            break;
+                return result;
+            return new GErrorCommand(static_cast<GErrorCommand*>(child)->errorCode(), child, 0);
         }
         if (result != child || child->differs(result) || result->modified()) {
             result->setModified(0);
@@ -273,21 +282,27 @@ GAttributeComposite*& GPeripheral::cacheSlot(DWORD attributeId) {
     return fDocumentState;
 }
 
+// Only a direct child is taken: one deeper down, or a leaf with the id, is
+// not the set the id names. `add` may keep an equal child in place of the
+// new set and free the new one, so the set is looked up again after it.
 GAttributeComposite* GPeripheral::attributesFor(DWORD attributeId) {
     if (attributeId != kGraphicBundleId && attributeId != kPageStateId && attributeId != kDocumentStateId)
         return workingAttributes();
     GAttributeComposite*& cached = cacheSlot(attributeId);
     if (cached)
         return cached;
-    MPersistent* found = workingAttributes()->findById(attributeId);
-    if (found && found->isKindOf(GAttributeComposite::kClassNumber)) {
-        cached = static_cast<GAttributeComposite*>(found);
-    } else {
-        auto* created = new GState(attributeId);
-        workingAttributes()->add(created);
-        cached = created;
+    cached = directSubSet(attributeId);
+    if (!cached) {
+        workingAttributes()->add(new GState(attributeId));
+        cached = directSubSet(attributeId);
     }
     return cached;
+}
+
+GAttributeComposite* GPeripheral::directSubSet(DWORD attributeId) const {
+    return static_cast<GAttributeComposite*>(workingAttributes()->detect([attributeId](const MPersistent* child) {
+        return child->objectId() == attributeId && child->isKindOf(GAttributeComposite::kClassNumber);
+    }));
 }
 
 void GPeripheral::clearCache() {
@@ -473,6 +488,14 @@ WORD GPeripheral::bindOutputChannel(GDocumentStart* start) {
         return kChannelUnusable;
     start->setOutputChannel(created);
     return created->open(start->documentName());
+}
+
+void GPeripheral::reclaimOutputChannel(GCommand* entered) {
+    if (!fOwnsOutputChannel || entered->isA() != GDocumentStart::kClassNumber)
+        return;
+    auto* start = static_cast<GDocumentStart*>(entered);
+    if (start->outputChannel() == fOutputChannel)
+        start->setOutputChannel(nullptr);
 }
 
 void GPeripheral::releaseOutputChannel() {

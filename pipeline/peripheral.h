@@ -77,8 +77,9 @@ public:
     virtual void attachParent(GPeripheral* parent);
     virtual void detachParent(GPeripheral* parent);
     virtual void configurationChanged(GPeripheral* stage);
-    /// The set that attributes of `attributeId` merge into: a cached sub-set
-    /// for the bundle ids, else the working attributes.
+    /// The set that attributes of `attributeId` merge into: for the bundle
+    /// ids the direct child composite of the working attributes with that id
+    /// (made when there is none, and cached), else the working attributes.
     virtual GAttributeComposite* attributesFor(DWORD attributeId);
     virtual void enterDocument() { fJobState = kInDocument; }
     virtual void enterPage() { fJobState = kInPage; }
@@ -101,6 +102,9 @@ public:
     WORD handlePageEnd(GPageEnd*) override;
     WORD handleJobAbort(GJobAbort*) override;
 
+    /// What leaves this stage for `command`; a stage that answers null (an
+    /// add-on library may) leaves the command as it came.
+    GCommand* processOrKeep(GCommand* command);
     bool isActive() const { return fActive != 0; }
     void activate() { fActive = 1; }
     void deactivate() { fActive = 0; }
@@ -126,6 +130,10 @@ protected:
     /// Answers 0x259 when a new channel cannot take bytes, else the status
     /// of its open.
     WORD bindOutputChannel(GDocumentStart* start);
+    /// Once a document start has passed the stage, takes out of it the
+    /// channel the stage created and stored there: the stage deletes that
+    /// channel when the document ends, and the command may live on.
+    void reclaimOutputChannel(GCommand* entered);
     /// Keeps `configuration` without telling anybody (the composites keep a
     /// merged view they rebuild themselves).
     void holdConfiguration(GConfiguration* configuration);
@@ -134,6 +142,7 @@ protected:
 private:
     void releaseOutputChannel();
     GAttributeComposite*& cacheSlot(DWORD attributeId);
+    GAttributeComposite* directSubSet(DWORD attributeId) const;
 
     RWCString fName;
     GOutputChannel* fOutputChannel = nullptr;  // owned only when fOwnsOutputChannel

@@ -258,7 +258,7 @@ GCommand* GPeripheralComposite::process(GCommand* command) {
         auto* stage = static_cast<GPeripheral*>(stages->current());
         if (!stage->isActive())
             continue;
-        command = stage->process(command);
+        command = stage->processOrKeep(command);
         if (endsThePass(command))
             break;
     }
@@ -270,19 +270,27 @@ GCommand* GPeripheralComposite::process(GCommand* command) {
 }
 
 // Every active child sees the document start, even after an earlier one
-// turned it into an error; those still active afterwards form the chain of
-// this document.
+// turned it into an error (the later children get the start itself), and
+// those still active afterwards form the chain of this document. The first
+// error is answered; later ones, nobody else holds, go.
 GCommand* GPeripheralComposite::startDocument(GCommand* command) {
     fDocumentStages.clear();
     attachAddOns();
+    GCommand* failure = nullptr;
     forEachChild([&](GPeripheral* child) {
         if (!child->isActive())
             return;
-        command = child->process(command);
+        GCommand* result = child->processOrKeep(command);
+        if (!endsThePass(result))
+            command = result;
+        else if (!failure)
+            failure = result;
+        else if (result != command)
+            deleteIfUnheld(result);
         if (child->isActive())
             fDocumentStages.add(child);
     });
-    return command;
+    return failure ? failure : command;
 }
 
 // ---- attribute sets and configuration ----

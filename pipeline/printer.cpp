@@ -27,8 +27,10 @@ GPrinter::GPrinter(const RWCString& name, GState* initial, GConfiguration* confi
     configurationChanged(this);
 }
 
+// The copy shares the original's stages and sets; giving the stages new sets
+// here would take them from the original.
 GPrinter::GPrinter(const GPrinter& other) : GPeripheralComposite(other), fPrinterMode(other.fPrinterMode) {
-    configurationChanged(this);
+    findStages();
 }
 
 // ---- persistence ----
@@ -143,7 +145,7 @@ GCommand* GPrinter::applyAndProcess(GPeripheral* stage, GCommand* command) {
         return command;
     if (GAttributeComposite* bundle = command->peekAttributes())
         stage->applyAttributes(bundle->objectId());
-    return stage->process(command);
+    return stage->processOrKeep(command);
 }
 
 // The printer stage's own handler gets the command that entered: what comes
@@ -191,7 +193,7 @@ GCommand* GPrinter::routeToWriterThenPjl(GCommand* command, bool applyBundle) {
     for (GPeripheral* stage : {fWriterStage, fPjlStage}) {
         if (!stage)
             continue;
-        command = applyBundle ? applyAndProcess(stage, command) : stage->process(command);
+        command = applyBundle ? applyAndProcess(stage, command) : stage->processOrKeep(command);
     }
     return command;
 }

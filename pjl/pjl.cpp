@@ -118,7 +118,7 @@ WORD GPJL::passToAttachedStages(GDocumentCommand* command) {
     GCommand* result = command;
     forEachChild([&](GPeripheral* child) {
         if (result == command)
-            result = child->process(result);
+            result = child->processOrKeep(result);
     });
     if (result == command)
         return 0;

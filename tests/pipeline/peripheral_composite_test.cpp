@@ -67,6 +67,41 @@ TEST(PeripheralComposite, ANoCommandOrAnErrorEndsThePass) {
     EXPECT_TRUE(log.empty());
 }
 
+// A stage that joins the document has seen its start: the start itself
+// goes on to every active child after one turned it into an error.
+TEST(PeripheralComposite, EveryActiveChildSeesTheStartEvenAfterOneFailsIt) {
+    Log log;
+    GPeripheralComposite composite(1);
+    for (const char* name : {"a", "b", "c"}) {
+        RecordingStage* child = stage(name, 1, log);
+        if (name[0] != 'c')
+            child->fStatus["document start"] = 5;
+        composite.add(child);
+    }
+
+    auto* start = new GDocumentStart(0);  // owned by the error that comes back
+    std::unique_ptr<GCommand> result(send(composite, start));
+    ASSERT_EQ(result->isA(), GErrorCommand::kClassNumber);
+    EXPECT_EQ(static_cast<GErrorCommand*>(result.get())->errorCode(), 5);
+    EXPECT_EQ(static_cast<GErrorCommand*>(result.get())->failedCommand(), start);
+    EXPECT_EQ(log, (Log{"a:document start", "b:document start", "c:document start"}));
+    EXPECT_EQ(composite.documentStages().entries(), 3u);
+}
+
+TEST(PeripheralComposite, AStageThatAnswersNullLeavesTheCommandAsItCame) {
+    Log log;
+    GPeripheralComposite composite(1);
+    composite.add(new NullStage(1, &log));
+    composite.add(stage("b", 2, log));
+    GDocumentStart start(0);
+    GPageStart page(0);
+    GDocumentEnd end(0);
+    EXPECT_EQ(send(composite, &start), &start);
+    EXPECT_EQ(send(composite, &page), &page);
+    EXPECT_EQ(send(composite, &end), &end);
+    EXPECT_EQ(log, (Log{"b:document start", "b:page start", "b:document end"}));
+}
+
 TEST(PeripheralComposite, TakesOnlyStagesAndTracksItsChildrensParents) {
     Log log;
     GPeripheralComposite composite(1);

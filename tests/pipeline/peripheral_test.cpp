@@ -35,16 +35,6 @@ public:
     DWORD fValue = 0;
 };
 
-/// A drawing command carrying a graphics bundle.
-class TestDrawing : public WithVersionOnly<GCommand> {
-    PD_PERSISTENT_CLASS(TestDrawing, GCommand, 30201)
-
-public:
-    TestDrawing() = default;
-    explicit TestDrawing(GGraphicBundle* bundle) : WithVersionOnly(bundle, 0) {}
-    WORD dispatchTo(GPeripheralHandlers* stage) override { return stage->handleReserved1(this); }
-};
-
 GState* pageState(std::initializer_list<std::pair<DWORD, SHORT>> settings) {
     auto* state = new GState(256);
     for (auto [id, value] : settings)
@@ -121,19 +111,38 @@ public:
     int fPages = 0;
 };
 
-TEST(Peripheral, ACompositeStopsAtTheFirstChildThatFails) {
+// The failure goes on in the composite's place, so that a write that failed
+// inside a composite cannot end the job as a success.
+TEST(Peripheral, ACompositeStopsAtTheFirstChildThatFailsAndAnswersItsError) {
     FailingThirdPage stage;
     GCommandComposite composite(0);
     for (DWORD id = 1; id <= 4; ++id)
         composite.add(new GPageStart(pageState({{id, 1}}), 0));
     const std::vector<MPersistent*> before = childrenOf(composite);
 
-    EXPECT_EQ(stage.process(&composite), &composite);
+    std::unique_ptr<GCommand> result(stage.process(&composite));
+    ASSERT_EQ(result->isA(), GErrorCommand::kClassNumber);
+    EXPECT_EQ(static_cast<GErrorCommand*>(result.get())->errorCode(), 7);
+    EXPECT_EQ(static_cast<GErrorCommand*>(result.get())->failedCommand(), before[2]);
     EXPECT_EQ(stage.fLog, (Log{"value 1", "page start", "value 2", "page start", "value 3", "page start"}));
     const std::vector<MPersistent*> after = childrenOf(composite);
     EXPECT_EQ(after, before);
     auto* untouched = static_cast<GCommand*>(after[3])->peekAttributes()->findById(4);
     EXPECT_EQ(static_cast<GAttribute*>(untouched)->modified(), 1);
+}
+
+TEST(Peripheral, AnErrorAlreadyInACompositeComesBackAsANewError) {
+    RecordingStage stage(1);
+    GCommandComposite composite(0);
+    composite.add(new GPageStart(0));
+    auto* held = new GErrorCommand(9, nullptr, 0);
+    composite.add(held);
+    composite.add(new GPageStart(0));
+    std::unique_ptr<GCommand> result(stage.process(&composite));
+    ASSERT_NE(result.get(), held);
+    ASSERT_EQ(result->isA(), GErrorCommand::kClassNumber);
+    EXPECT_EQ(static_cast<GErrorCommand*>(result.get())->errorCode(), 9);
+    EXPECT_EQ(stage.fLog, Log{"page start"});
 }
 
 TEST(Peripheral, AnInactiveStageAnswersTheVeryCommand) {
@@ -157,6 +166,22 @@ TEST(Peripheral, AttributesForCachesOneSubSetPerBundleId) {
     stage.setWorkingAttributes(new GState());
     EXPECT_NE(stage.attributesFor(244), bundle);
     EXPECT_EQ(stage.workingAttributes()->objectId(), 243u);
+}
+
+// A leaf carrying a bundle id is not the bundle's set, and adding a new set
+// next to an equal one frees the new one: neither may end up in the cache.
+TEST(Peripheral, AttributesForTakesADirectSubSetAndNeverOneThatAddingFreed) {
+    RecordingStage stage(1);
+    stage.workingAttributes()->add(new GValueAttribute(7, 244));
+    GAttributeComposite* set = stage.attributesFor(244);
+    ASSERT_NE(set, nullptr);
+    EXPECT_TRUE(set->isKindOf(GAttributeComposite::kClassNumber));
+
+    RecordingStage sharing(stage);  // the same working set, nothing cached
+    EXPECT_EQ(sharing.attributesFor(244), set);
+    TestDrawing command(new GGraphicBundle());
+    EXPECT_EQ(logOf(sharing, &command), Log{"drawing 0"});
+    EXPECT_EQ(stage.workingAttributes()->entries(), 2u);
 }
 
 TEST(Peripheral, TakingASharedSetAnswersACopy) {

@@ -109,12 +109,34 @@ TEST_F(PrinterTest, ItOpensTheChannelItCreatesAndClosesItAtTheEnd) {
     auto* channel = static_cast<MemoryChannel*>(fPrinter.outputChannel());
     ASSERT_NE(channel, nullptr);
     EXPECT_TRUE(fPrinter.ownsOutputChannel());
-    EXPECT_EQ(start.outputChannel(), channel);
+    EXPECT_EQ(start.outputChannel(), nullptr) << "taken back once the stages have it";
     EXPECT_TRUE(channel->isOpen());
     GDocumentEnd end(0);
     send(&end);
     EXPECT_EQ(fPrinter.outputChannel(), nullptr);
     GProviderRegistry::instance().remove("Test Memory");
+}
+
+// The printer deletes the channel it made when the document ends; the start
+// that carried it to the stages must not keep it for a later reuse or copy.
+TEST_F(PrinterTest, AStartCarriesNoChannelThePrinterDeletesAtTheDocumentEnd) {
+    MemoryProvider provider(true);
+    ASSERT_EQ(GProviderRegistry::instance().add(&provider, "Test Reuse"), 0);
+    GDocumentStart start(u"doc", u"MEM:", nullptr, 0);
+    for (int document = 0; document < 3; ++document) {
+        SCOPED_TRACE(document);
+        std::unique_ptr<GDocumentStart> copy(start.copy());
+        GDocumentStart* sent = document == 2 ? copy.get() : &start;
+        EXPECT_EQ(send(sent), (Log{"pjl:document start", "PCL:document start"}));
+        EXPECT_EQ(sent->outputChannel(), nullptr);
+        ASSERT_NE(fPrinter.outputChannel(), nullptr);
+        GPageEnd pageEnd(0);
+        send(&pageEnd);
+        GDocumentEnd end(0);
+        send(&end);
+        EXPECT_EQ(fPrinter.outputChannel(), nullptr);
+    }
+    GProviderRegistry::instance().remove("Test Reuse");
 }
 
 TEST_F(PrinterTest, AnUnusableChannelFailsTheDocumentStartThroughBothStages) {
@@ -152,6 +174,40 @@ TEST_F(PrinterTest, AllStagesShareOneWorkingSetWithTheWritersLanguageName) {
     ASSERT_NE(writer, nullptr);
     EXPECT_EQ(fPrinter.writerStage(), nullptr);
     EXPECT_EQ(fPrinter.workingAttributes()->findById(GPrinter::kLanguageNameId), nullptr);
+}
+
+// A copy shares the stages; the stages keep the original's sets, so the
+// original's writer still sees page states (deepCopy is const besides).
+TEST_F(PrinterTest, CopiesLeaveTheStagesTheyShareOnTheOriginalsSets) {
+    GState* shared = fPrinter.workingAttributes();
+    const std::unique_ptr<GPrinter> copy(fPrinter.copy());
+    const std::unique_ptr<GPrinter> deep(static_cast<GPrinter*>(fPrinter.deepCopy()));
+    for (GPeripheral* stage : {fPrinter.pjlStage(), fPrinter.writerStage()})
+        EXPECT_EQ(stage->workingAttributes(), shared);
+    ASSERT_NE(deep->writerStage(), nullptr);
+    EXPECT_NE(deep->writerStage(), fPrinter.writerStage());
+    EXPECT_EQ(deep->writerStage()->workingAttributes(), deep->workingAttributes());
+    EXPECT_NE(deep->workingAttributes(), shared);
+
+    GPageStart page(pageState(253, 1), 0);
+    EXPECT_EQ(send(&page), (Log{"PCL:value 253", "PCL:page start"}));
+}
+
+TEST_F(PrinterTest, AStageThatAnswersNullLeavesTheRoutingAsItWas) {
+    std::unique_ptr<MPersistent> removed(fPrinter.removeById(GPrinter::kPjlStageId));
+    ASSERT_NE(removed, nullptr);
+    fPrinter.add(new NullStage(GPrinter::kPjlStageId, &fLog));
+    ASSERT_NE(fPrinter.pjlStage(), nullptr);
+    bool deleted = false;
+    MemoryChannel channel(&deleted);
+    channel.open(u"doc");
+    GDocumentStart start(u"doc", u"LPT1:", nullptr, 0);
+    start.setOutputChannel(&channel);
+    EXPECT_EQ(send(&start), Log{"PCL:document start"});
+    GPageEnd pageEnd(0);
+    EXPECT_EQ(send(&pageEnd), Log{"PCL:page end"});
+    GJobAbort abort(0);
+    EXPECT_EQ(send(&abort), Log{"PCL:job abort"});
 }
 
 TEST_F(PrinterTest, AWriterDispatchedAsAnAttributeReplacesTheWriterStage) {

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "framework/settings/value_attribute.h"
+#include "graphics/graphic_bundle.h"
+#include "pipeline/command.h"
 #include "pipeline/peripheral.h"
 
 #include <map>
@@ -39,4 +41,22 @@ public:
 
 protected:
     WORD record(MPersistent* visitor, const std::string& entry);
+};
+
+/// A drawing command carrying a graphics bundle (null allowed); it reaches a
+/// stage through `handleReserved1`.
+class TestDrawing : public WithVersionOnly<GCommand> {
+    PD_PERSISTENT_CLASS(TestDrawing, GCommand, 30201)
+
+public:
+    TestDrawing() = default;
+    explicit TestDrawing(GGraphicBundle* bundle) : WithVersionOnly(bundle, 0) {}
+    WORD dispatchTo(GPeripheralHandlers* stage) override { return stage->handleReserved1(this); }
+};
+
+/// Answers null for every command, as an add-on library may.
+class NullStage : public RecordingStage {
+public:
+    using RecordingStage::RecordingStage;
+    GCommand* process(GCommand*) override { return nullptr; }
 };

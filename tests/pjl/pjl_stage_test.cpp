@@ -151,7 +151,7 @@ TEST_F(PjlStage, AChannelItMakesItOpensAndClosesAndAnUnusableOneFails) {
     auto* channel = static_cast<MemoryChannel*>(fStage.outputChannel());
     ASSERT_NE(channel, nullptr);
     EXPECT_TRUE(fStage.ownsOutputChannel());
-    EXPECT_EQ(start->outputChannel(), channel);
+    EXPECT_EQ(start->outputChannel(), nullptr) << "taken back: the stage deletes it at the document end";
     EXPECT_TRUE(channel->fBytes.starts_with("\x1B%-12345X@PJL JOB NAME=\"doc\""));
     GDocumentEnd end(0);
     fStage.process(&end);
