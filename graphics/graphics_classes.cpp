@@ -8,10 +8,13 @@
 #include "graphics/figure_graphics.h"
 #include "graphics/fill_mode.h"
 #include "graphics/graphic_bundle.h"
+#include "graphics/graphics_compact_records.h"
+#include "graphics/huewise_attribute.h"
 #include "graphics/line_attributes.h"
 #include "graphics/path_graphic.h"
 #include "graphics/pen.h"
 #include "graphics/raster_operation.h"
+#include "graphics/rendering_value_attribute.h"
 #include "graphics/rgb_color.h"
 #include "graphics/state.h"
 #include "graphics/transform_attribute.h"
@@ -19,6 +22,8 @@
 namespace {
 
 // Every persistable class of the folder, so that static linking keeps them.
+// GHalftoneEnhanced shares its number with GHalftone and is registered
+// under the number it is stored by.
 using GraphicsClasses = PersistentClassList<
     GState,
     GGraphicBundle,
@@ -49,14 +54,29 @@ using GraphicsClasses = PersistentClassList<
     GClipToSingleRectangle,
     GTransformAttribute,
     GBitmap,
-    GBitmapImp>;
+    GBitmapImp,
+    GColorMap,
+    GHalftone,
+    GNeutralGrays,
+    GEdgeControl,
+    GSRGBColor,
+    GHuewiseAttribute,
+    GHuewiseEnhancedAttribute>;
 
 }  // namespace
 
 void registerGraphicsClasses() {
     GraphicsClasses::registerAll();
+    RWFactory& factory = RWFactory::getFactory();
+    factory.addFunction(&createPersistent<GHalftoneEnhanced>, GHalftoneEnhanced::kStoredClassNumber);
+    factory.addFunction(&createPersistent<GHalftoneEnhanced>, GHalftoneEnhanced::kClassName);
+    installCompactGraphicsRecords();
 }
 
 void unregisterGraphicsClasses() {
+    uninstallCompactGraphicsRecords();
+    RWFactory& factory = RWFactory::getFactory();
+    factory.removeFunction(GHalftoneEnhanced::kStoredClassNumber);
+    factory.removeFunction(GHalftoneEnhanced::kClassName);
     GraphicsClasses::unregisterAll();
 }

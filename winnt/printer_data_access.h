@@ -5,10 +5,12 @@
 
 #include "platform/win32/windows_types.h"
 
+#include <memory>
 #include <string>
 
 class GOSFactory;
 class GPrinterInstance;
+class MPersistent;
 
 class GPrinterDataAccess {
 public:
@@ -22,6 +24,13 @@ public:
     DWORD dword(const std::u16string& name, DWORD fallback);
     std::u16string string(const std::u16string& name, const std::u16string& fallback);
     int block(const std::u16string& name, BYTE* buffer, DWORD capacity, DWORD* size);
+
+    /// Named objects (see GOSFactory::storeObject and restoreObject); the
+    /// by-number forms name the object by the decimal text of the number.
+    int storeObject(const std::u16string& name, const MPersistent* object);
+    int storeObjectByNumber(DWORD number, const MPersistent* object);
+    std::unique_ptr<MPersistent> restoreObject(const std::u16string& name, int mode);
+    std::unique_ptr<MPersistent> restoreObjectByNumber(DWORD number, int mode);
 
 private:
     const GPrinterInstance* fInstance;

@@ -1,6 +1,9 @@
 #include "framework/services/os_factory.h"
 
 #include "framework/core/critical_error.h"
+#include "framework/core/persistent.h"
+#include "framework/device/printer_instance.h"
+#include "platform/toolsh/object_io.h"
 
 #include <atomic>
 #include <mutex>
@@ -11,6 +14,16 @@ constexpr size_t kMaxTemplateLength = 259;
 // Enough for any directory with room left; bounds the search in one that is
 // full or not writable.
 constexpr int kMaxNameAttempts = 1000;
+
+// The bin pool holds device objects outside the compact encoding: it is
+// always stored in the framework's form.
+constexpr const char16_t* kBinPoolName = u"ZEZBinPool";
+constexpr int kStoreAttempts = 3;
+constexpr DWORD kFirstReadRoom = 1024;
+// Far above any settings object; refuses a buffer a damaged size would ask.
+constexpr std::uint64_t kMaxStoredObject = 64u << 20;
+constexpr int kRawStream = 1;
+constexpr int kPortableStream = 0;
 
 std::atomic<GOSFactory*> gInstance{nullptr};
 
@@ -85,4 +98,64 @@ std::u16string GOSFactory::uniqueTempName(const std::u16string& directory, const
             return candidate;
     }
     return {};
+}
+
+bool GOSFactory::storesCompact(const GPrinterInstance* instance, const std::u16string& name) {
+    return instance && name != kBinPoolName && instance->compactStoreFlag() == 1;
+}
+
+int GOSFactory::writeStoredForm(const GPrinterInstance* instance, const std::u16string& name,
+                                const MPersistent& object, std::vector<BYTE>& buffer, DWORD& written) {
+    const auto stream = createMemoryOutputStream(buffer.data(), static_cast<DWORD>(buffer.size()), kRawStream);
+    if (!stream || stream->stream().bad())
+        return -1;
+    const std::uint64_t start = stream->position();
+    bool encoded = true;
+    if (storesCompact(instance, name))
+        encoded = fCodec.encode(&object, *stream, GCompactCodec::k32BitForm) == 1;
+    else
+        rwWriteObject(stream->stream(), &object);
+    if (stream->stream().bad())
+        return 0;
+    written = static_cast<DWORD>(stream->position() - start);
+    return encoded ? 1 : -1;
+}
+
+// The buffer starts at one and a half times the object's stored size and
+// doubles twice when the object does not fit.
+int GOSFactory::storeObject(const GPrinterInstance* instance, const std::u16string& name,
+                            const MPersistent* object) {
+    if (!object)
+        return 0;
+    std::uint64_t capacity = object->binaryStoreSize() + object->binaryStoreSize() / 2;
+    for (int attempt = 0; attempt < kStoreAttempts && capacity <= kMaxStoredObject; ++attempt, capacity *= 2) {
+        std::vector<BYTE> buffer(capacity);
+        DWORD written = 0;
+        const int fitted = writeStoredForm(instance, name, *object, buffer, written);
+        if (fitted < 0)
+            return 0;
+        if (fitted > 0)
+            return writeNamedData(instance, name, buffer.data(), written);
+    }
+    return 0;
+}
+
+std::unique_ptr<MPersistent> GOSFactory::restoreObject(const GPrinterInstance* instance, const std::u16string& name,
+                                                       int mode) {
+    std::vector<BYTE> buffer(kFirstReadRoom);
+    DWORD size = 0;
+    int read = readNamedData(instance, name, buffer.data(), kFirstReadRoom, &size);
+    if (read != 1 && size > kFirstReadRoom && size <= kMaxStoredObject) {
+        buffer.resize(size);
+        read = readNamedData(instance, name, buffer.data(), size, &size);
+    }
+    if (read != 1 || size == 0 || size > buffer.size())
+        return nullptr;
+    const auto stream = createMemoryInputStream(buffer.data(), size, mode == 0 ? kRawStream : kPortableStream);
+    if (!stream || stream->stream().bad())
+        return nullptr;
+    if (mode == 0 && storesCompact(instance, name))
+        return fCodec.decode(*stream, *instance, GCompactCodec::k32BitForm);
+    std::unique_ptr<MPersistent> object(rwReadObjectAs<MPersistent>(stream->stream()));
+    return stream->stream().good() ? std::move(object) : nullptr;
 }

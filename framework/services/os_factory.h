@@ -14,6 +14,7 @@
 #pragma once
 
 #include "framework/core/lock.h"
+#include "framework/settings/compact_codec.h"
 #include "framework/services/date_time.h"
 #include "framework/services/os_version.h"
 #include "framework/services/output_channel.h"
@@ -25,10 +26,12 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 class GBitmapFontManager;
 class GFontMetrics;
 class GLocaleInfo;
+class MPersistent;
 class GPrinterDataAccess;
 class GPrinterInstance;
 class GPrinterRecordNT;
@@ -110,6 +113,12 @@ public:
                                      const std::u16string& text) = 0;
     virtual int writeNamedData(const GPrinterInstance* instance, const std::u16string& name, const BYTE* data,
                                DWORD size) = 0;
+    /// Stores the object whole under `name` in the printer's data: in the
+    /// compact encoding when the printer asks for it (never "ZEZBinPool",
+    /// whose devices the encoding does not carry), else in the framework's
+    /// form. The object stays the caller's. Answers the write's result, or 0
+    /// when no buffer of up to six times the object's stored size holds it.
+    virtual int storeObject(const GPrinterInstance* instance, const std::u16string& name, const MPersistent* object);
     /// Printer-data reads answer the default unless the value is there with
     /// the right type.
     virtual DWORD printerDataNumber(const GPrinterInstance* instance, const std::u16string& name, DWORD fallback) = 0;
@@ -120,6 +129,11 @@ public:
     /// room it needs; 0 when the block is missing or damaged.
     virtual int readNamedData(const GPrinterInstance* instance, const std::u16string& name, BYTE* buffer,
                               DWORD capacity, DWORD* size) = 0;
+    /// Restores an object stored by `storeObject`: mode 0 reads the raw form
+    /// the store writes, any other mode the portable text form. Null when the
+    /// data is missing, empty or damaged; the caller owns the object.
+    virtual std::unique_ptr<MPersistent> restoreObject(const GPrinterInstance* instance, const std::u16string& name,
+                                                       int mode);
 
     virtual std::u16string machineRegistryString(const std::u16string& key, const std::u16string& value,
                                                  const std::u16string& fallback) = 0;
@@ -147,6 +161,16 @@ protected:
     std::u16string fModuleDirectory;
 
 private:
+    /// Whether the object under `name` of that printer takes the compact
+    /// encoding.
+    static bool storesCompact(const GPrinterInstance* instance, const std::u16string& name);
+    /// Writes the object in its stored form into a buffer of `capacity`
+    /// bytes: 1 and the bytes when it fits, 0 when it does not, -1 when it
+    /// cannot be written at all.
+    int writeStoredForm(const GPrinterInstance* instance, const std::u16string& name, const MPersistent& object,
+                        std::vector<BYTE>& buffer, DWORD& written);
+
+    GCompactCodec fCodec;
     HMODULE fModuleHandle = nullptr;
     std::unique_ptr<GLock> fProcessLock;
 };

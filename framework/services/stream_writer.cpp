@@ -2,16 +2,32 @@
 
 #include "platform/toolsh/file.h"
 
+#include <algorithm>
 #include <cstring>
 
 /// Counts what it passes on, so the writer knows its position in either
 /// target.
 class GStreamWriter::Sink : public RWByteSink {
 public:
-    std::uint64_t written() const { return fWritten; }
+    /// The offset of the next write.
+    std::uint64_t position() const { return fPosition; }
+    bool seek(std::uint64_t offset) {
+        if (offset > fEnd || !moveTo(offset))
+            return false;
+        fPosition = offset;
+        return true;
+    }
 
 protected:
-    std::uint64_t fWritten = 0;
+    /// Records that `count` bytes went in at the position.
+    void advance(std::size_t count) {
+        fPosition += count;
+        fEnd = std::max(fEnd, fPosition);
+    }
+    virtual bool moveTo(std::uint64_t offset) = 0;
+
+    std::uint64_t fPosition = 0;
+    std::uint64_t fEnd = 0;
 };
 
 namespace {
@@ -21,15 +37,17 @@ public:
     MemorySink(BYTE* data, DWORD capacity) : fData(data), fCapacity(capacity) {}
 
     bool write(const std::uint8_t* bytes, std::size_t count) override {
-        if (count > fCapacity - fWritten)
+        if (count > fCapacity - fPosition)
             return false;
         if (count > 0)
-            std::memcpy(fData + fWritten, bytes, count);
-        fWritten += count;
+            std::memcpy(fData + fPosition, bytes, count);
+        advance(count);
         return true;
     }
 
 private:
+    bool moveTo(std::uint64_t) override { return true; }
+
     BYTE* fData;
     std::uint64_t fCapacity;
 };
@@ -42,11 +60,13 @@ public:
     bool write(const std::uint8_t* bytes, std::size_t count) override {
         if (!fFile.write(bytes, count))
             return false;
-        fWritten += count;
+        advance(count);
         return true;
     }
 
 private:
+    bool moveTo(std::uint64_t offset) override { return fFile.SeekTo(offset); }
+
     RWFile fFile;
 };
 
@@ -67,7 +87,11 @@ GStreamWriter::GStreamWriter(std::unique_ptr<Sink> sink, int kind) : fSink(std::
 GStreamWriter::~GStreamWriter() = default;
 
 std::uint64_t GStreamWriter::position() const {
-    return fSink->written();
+    return fSink->position();
+}
+
+bool GStreamWriter::seek(std::uint64_t offset) {
+    return fSink->seek(offset);
 }
 
 std::unique_ptr<GStreamWriter> GStreamWriter::intoMemory(BYTE* data, DWORD capacity, int kind) {

@@ -22,8 +22,13 @@ public:
     virtual ~GStreamWriter();
 
     RWvostream& stream() { return *fStream; }
-    /// Bytes put into the sink so far.
+    /// The offset at which the next byte goes: the bytes put into the sink so
+    /// far, unless a seek moved it back.
     std::uint64_t position() const;
+    /// Moves the next write to an absolute offset within what was written,
+    /// so that a length can be patched in after what it counts; answers
+    /// false, moving nothing, for an offset past the end.
+    bool seek(std::uint64_t offset);
 
     /// Where the bytes go (defined with the writer).
     class Sink;

@@ -24,6 +24,10 @@ public:
     /// A new object made by the class's copy constructor, or null.
     virtual RWCollectable* copy() const { return nullptr; }
     virtual RWClassID isA() const { return kRWCollectableID; }
+    /// The number the object writer stores and the factory recreates the
+    /// object by: `isA`, unless two classes answer one `isA` number and the
+    /// stored object must still come back as its own class.
+    virtual RWClassID storedClassId() const { return isA(); }
     /// Bytes `saveGuts` writes to a raw stream or an RWFile.
     virtual std::uint32_t binaryStoreSize() const { return 0; }
     /// 0 for the same object, -1 when this one lies at the lower address, else 1.

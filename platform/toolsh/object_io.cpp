@@ -69,7 +69,7 @@ void rwWriteObject(RWvostream& out, const RWCollectable* object) {
         return;
     }
     index.emplace(object, static_cast<std::uint32_t>(index.size()));
-    out << std::uint8_t{kNewObject} << object->isA();
+    out << std::uint8_t{kNewObject} << object->storedClassId();
     object->saveGuts(out);
 }
 

@@ -1,10 +1,12 @@
 // The platform services as a module's final flavour would complete them, for
-// tests: the printer instance stands for one printer, named `printerName`,
-// whose handle (null: none) the test sets. Made with `make`, which installs
-// it; the next one made deletes it. The clock and the OS record can be
-// pinned, so that output carrying them is the same on every run.
+// tests: an instance stands for the printer it names, and one without a name
+// (or none) for the printer `fPrinterName`; the test sets the handle (null:
+// none) that every instance answers. Made with `make`, which installs it;
+// the next one made deletes it. The clock and the OS record can be pinned,
+// so that output carrying them is the same on every run.
 #pragma once
 
+#include "framework/device/printer_instance.h"
 #include "winnt/os_factory_nt.h"
 
 #include <optional>
@@ -14,7 +16,9 @@ public:
     static TestOSFactory& make() { return *new TestOSFactory; }
 
     HANDLE printerHandle(const GPrinterInstance*) override { return fHandle; }
-    std::u16string printerName(const GPrinterInstance*) override { return fPrinterName; }
+    std::u16string printerName(const GPrinterInstance* instance) override {
+        return instance && !instance->printerName().empty() ? instance->printerName() : fPrinterName;
+    }
     std::u16string settingsFilePath(const GPrinterInstance*) override { return {}; }
     std::unique_ptr<GOutputChannel> createSpoolerChannel(GRenderDevice* device, const std::u16string& name,
                                                          DWORD mask) override;
@@ -39,6 +43,6 @@ public:
     bool fNoTime = false;
     std::optional<GOSVersion> fPinnedVersion;
 
-private:
+protected:
     TestOSFactory() = default;
 };

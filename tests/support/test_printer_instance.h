@@ -1,0 +1,21 @@
+// A printer instance for tests of what reads a printer's settings: its
+// settings group 360 is whatever the test gives it, and its settings root a
+// test can set through the base.
+#pragma once
+
+#include "framework/core/counted_ptr.h"
+#include "framework/core/persistent.h"
+#include "framework/device/printer_instance.h"
+
+class TestPrinterInstance : public GPrinterInstance {
+public:
+    /// Holds `group` (null: the instance builds no group 360).
+    void setGroup360(MPersistent* group) { fGroup360.reset(group); }
+
+    std::unique_ptr<MPersistent> buildSettingsGroup360() const override {
+        return std::unique_ptr<MPersistent>(fGroup360 ? fGroup360->deepCopy() : nullptr);
+    }
+
+private:
+    GCountedRef fGroup360;
+};
