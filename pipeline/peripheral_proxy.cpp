@@ -1,5 +1,6 @@
 #include "pipeline/peripheral_proxy.h"
 
+#include "framework/core/embedded_object.h"
 #include "framework/services/string_conversion.h"
 #include "pipeline/command.h"
 #include "platform/toolsh/object_io.h"
@@ -110,14 +111,14 @@ GCommand* GPeripheralProxy::process(GCommand* command) {
 }
 
 std::uint32_t GPeripheralProxy::binaryStoreSize() const {
-    return GPeripheral::binaryStoreSize() + 4 + fLibrary.binaryStoreSize() + wideStoreSize(fCreateName) +
+    return GPeripheral::binaryStoreSize() + 4 + rwStoreSize(&fLibrary) + wideStoreSize(fCreateName) +
            wideStoreSize(fDestroyName) + 8 + rwStoreSize(fAddon.get());
 }
 
 void GPeripheralProxy::saveGuts(RWvostream& out) const {
     GPeripheral::saveGuts(out);
     out << kVersion;
-    fLibrary.saveGuts(out);
+    rwWriteObject(out, &fLibrary);
     out << fCreateName << fDestroyName << fLoadMode << fKind;
     rwWriteObject(out, fAddon.get());
 }
@@ -129,13 +130,17 @@ void GPeripheralProxy::restoreGuts(RWvistream& in) {
     if (!restoreVersion(in, kVersion))
         return;
     destroyAddon();
-    fLibrary.restoreGuts(in);
+    GDynamicLibrary library;
+    if (!restoreEmbedded(in, library))
+        return;
     std::u16string createName, destroyName;
     LONG loadMode = 0, kind = 0;
     in >> createName >> destroyName >> loadMode >> kind;
     GPeripheral* stored = in.good() ? rwReadObjectAs<GPeripheral>(in) : nullptr;
     if (in.bad())
         return;
+    fLibrary.unload();
+    fLibrary = library;
     fCreateName = std::move(createName);
     fDestroyName = std::move(destroyName);
     fLoadMode = loadMode;

@@ -15,12 +15,13 @@
 #include "framework/core/persistent.h"
 
 #include <functional>
+#include <string>
 #include <vector>
 
 struct StoredImage {
     const char* name;
     std::function<MPersistent*()> make;
-    const char* hex;
+    std::string hex;
 };
 
 inline constexpr DWORD kPinnedStamp = 77;

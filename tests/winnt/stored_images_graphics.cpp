@@ -1,6 +1,7 @@
 // Stored images of the graphics state and bundle, pens, brushes, caps,
 // joints, fill mode, raster operation, clips, the transform, colours and
 // paints, and the display-list graphics.
+#include "graphics/bitmap_imp.h"
 #include "graphics/brush.h"
 #include "graphics/clip.h"
 #include "graphics/color_paint.h"
@@ -52,6 +53,16 @@ template <class Graphic>
 MPersistent* pointList(std::initializer_list<GPoint> points) {
     std::vector<GPoint> array(points);
     return pinned(new Graphic(GArrayHolder<GPoint>(array.data(), static_cast<DWORD>(array.size()), 1), nullptr, 0));
+}
+
+MPersistent* bitmap() {
+    GBitmapDescription description;
+    description.owned = 1;
+    description.bits = new BYTE[2]{0xAB, 0xCD};
+    description.byteCount = 2;
+    description.bounds = {0, 0, 2, 1};
+    description.bitsPerPixel = 8;
+    return pinned(new GBitmapImp(description));
 }
 
 MPersistent* graphicComposite() {
@@ -211,6 +222,22 @@ std::vector<StoredImage> graphicsImages() {
          "01000000"                     //   graphic composite: version 1
          "01 F002 01000000 00000000 ........ 01000000 00000000"  //   no parts
          "01000000 00000000"},          //   path: version 1, not closed
+        {"bitmap", bitmap,
+         "01 2802"                      // class 552
+         "01000000 00000000 4D000000"
+         "01000000"                     // version 1
+         "01000000 02000000"            // owned, 2 bytes
+         "0000 0000 0200 0100"          // bounds (0, 0, 2, 1)
+         "08 01"                        // 8 bits per pixel, one plane
+         "00000000 00000000 00000000"   // colour order, compression, bottom-up
+         "01"                           // row alignment 1
+         "0000 00000000 0000"           // rows per segment, extra, segment step
+         "00000000 00000000"            // decoded size, not yet valid
+         "02000000 02000000"            // stride 2, row bytes 2
+         "00000000"                     // no masks given
+         "00000000 00 00 00000000 00 00 00000000 00 00"  // red, green, blue: mask, shift, bit count
+         "00"                           // no palette
+         "AB CD"},                      // the bits
         {"graphic composite", graphicComposite,
          "01 5F02"                      // class 607
          "01000000 00000000 4D000000"
