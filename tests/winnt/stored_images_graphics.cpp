@@ -9,11 +9,13 @@
 #include "graphics/fill_mode.h"
 #include "graphics/graphic_bundle.h"
 #include "graphics/graphic_composite.h"
+#include "graphics/huewise_attribute.h"
 #include "graphics/line_attributes.h"
 #include "graphics/path_graphic.h"
 #include "graphics/point_list_graphic.h"
 #include "graphics/pen.h"
 #include "graphics/raster_operation.h"
+#include "graphics/rendering_value_attribute.h"
 #include "graphics/rgb_color.h"
 #include "graphics/transform_attribute.h"
 #include "framework/core/iterator.h"
@@ -189,6 +191,51 @@ std::vector<StoredImage> graphicsImages() {
          "01000000"                     // version 1
          "5A00 0A00 ECFF"               // rotation 90, offset 10, -20
          "0000C03F 00000040"},          // scale 1.5, 2.0
+        {"colour map", [] { return pinned(new GColorMap(16, 0)); },
+         "01 1703"                      // class 791
+         "01000000 00000000 4D000000"
+         "01000000 01000000 01000000"   // attribute, rendering attribute
+         "01000000 10000000"},          // version 1, choice 16
+        {"halftone", [] { return pinned(new GHalftone(41, 0)); },
+         "01 1603"                      // class 790
+         "01000000 00000000 4D000000 01000000 01000000 01000000"
+         "01000000 29000000"},          // choice 41
+        // The enhanced halftone shares 790 with the halftone in every search
+        // and overlay, but is stored as 1790 so that a restore brings back
+        // the class that was stored (one number for both would bring back
+        // only one of them, calling the other's handler).
+        {"enhanced halftone", [] { return pinned(new GHalftoneEnhanced(42, 0)); },
+         "01 FE06"                      // class 1790
+         "01000000 00000000 4D000000 01000000 01000000 01000000"
+         "01000000 2A000000"},          // choice 42
+        {"neutral grays", [] { return pinned(new GNeutralGrays(71, 0)); },
+         "01 1E03"                      // class 798
+         "01000000 00000000 4D000000 01000000 01000000 01000000"
+         "01000000 47000000"},          // choice 71
+        {"edge control", [] { return pinned(new GEdgeControl(94, 0)); },
+         "01 1F03"                      // class 799
+         "01000000 00000000 4D000000 01000000 01000000 01000000"
+         "01000000 5E000000"},          // choice 94
+        {"sRGB colour", [] { return pinned(new GSRGBColor(99, 0)); },
+         "01 2003"                      // class 800
+         "01000000 00000000 4D000000 01000000 01000000 01000000"
+         "01000000 63000000"},          // choice 99
+        {"huewise choices", [] { return pinned(new GHuewiseAttribute(10, {1, 2, 3, 4, 5, 6})); },
+         "01 1803"                      // class 792
+         "01000000 0A000000 4D000000"   // root: id 10
+         "01000000 01000000"            // attribute (no rendering part)
+         "01000000"                     // version 1
+         "0100 0200"                    // text: colour map 1, halftone 2
+         "0300 0400"                    // vector graphics: 3, 4
+         "0500 0600"},                  // raster images: 5, 6
+        {"enhanced huewise choices",
+         [] { return pinned(new GHuewiseEnhancedAttribute(10, {1, 2, 3, 4, 5, 6, 7, 8})); },
+         "01 1D03"                      // class 797
+         "01000000 0A000000 4D000000"
+         "01000000 01000000"            // attribute; the huewise part is not stored
+         "01000000"                     // version 1
+         "0100 0200 0300 0400 0500 0600"  // neutral grays and enhanced halftone per kind
+         "0700 0800"},                  // edge control 7, sRGB colour 8
         {"clip to page", [] { return pinned(new GClipToPage()); },
          "01 F701"                      // class 503
          "01000000 B1000000 4D000000"   // root: id 177

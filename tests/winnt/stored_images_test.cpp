@@ -93,9 +93,13 @@ TEST_F(StoredImages, EveryImageIsReadBackWhole) {
 }
 
 TEST_F(StoredImages, EveryClassTheFactoryKnowsHasAnImage) {
+    // By the number each image stores, which is what the factory is asked for.
     std::set<RWClassID> imaged;
-    for (const StoredImage& image : everyImage())
-        imaged.insert(std::unique_ptr<MPersistent>(image.make())->isA());
+    for (const StoredImage& image : everyImage()) {
+        const std::unique_ptr<MPersistent> object(image.make());
+        const std::vector<std::uint8_t> bytes = storeToBytes(object.get());
+        imaged.insert(static_cast<RWClassID>(bytes.at(1) | bytes.at(2) << 8));
+    }
     std::string missing;
     for (DWORD number = 0; number <= 0xFFFF; ++number) {
         const auto id = static_cast<RWClassID>(number);
