@@ -3,6 +3,7 @@
 // stored objects can be recreated by class number, and removes them again
 // when it is unloaded.
 
+#include "fonts/fonts_classes.h"
 #include "framework/core/framework_classes.h"
 #include "graphics/graphics_classes.h"
 #include "pcl5e/pcl5e_classes.h"
@@ -17,12 +18,14 @@ public:
         registerFrameworkClasses();
         registerGraphicsClasses();
         registerPipelineClasses();
+        registerFontsClasses();
         registerPcl5eClasses();
         registerWinntClasses();
     }
     ~ModuleClasses() {
         unregisterWinntClasses();
         unregisterPcl5eClasses();
+        unregisterFontsClasses();
         unregisterPipelineClasses();
         unregisterGraphicsClasses();
         unregisterFrameworkClasses();

@@ -3,6 +3,7 @@
 // A folder that gains persistable classes joins the lists here.
 #pragma once
 
+#include "fonts/fonts_classes.h"
 #include "framework/core/framework_classes.h"
 #include "graphics/graphics_classes.h"
 #include "pcl5e/pcl5e_classes.h"
@@ -20,6 +21,7 @@ protected:
         registerGraphicsClasses();
         registerPipelineClasses();
         registerRasterClasses();
+        registerFontsClasses();
         registerPjlClasses();
         registerPcl5eClasses();
         registerWinntClasses();
@@ -28,6 +30,7 @@ protected:
         unregisterWinntClasses();
         unregisterPcl5eClasses();
         unregisterPjlClasses();
+        unregisterFontsClasses();
         unregisterRasterClasses();
         unregisterPipelineClasses();
         unregisterGraphicsClasses();

@@ -43,3 +43,4 @@ std::vector<StoredImage> deviceImages();
 std::vector<StoredImage> graphicsImages();
 std::vector<StoredImage> pipelineImages();
 std::vector<StoredImage> rasterImages();
+std::vector<StoredImage> fontsImages();

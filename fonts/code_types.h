@@ -1,0 +1,30 @@
+// The character-set kinds of text codes: one numbering shared by text
+// strings, font records, the code conversion service and the TrueType
+// character mapping. A kind names the set a code belongs to; the code pages
+// behind the kinds belong to the code conversion service.
+#pragma once
+
+enum : int {
+    kGlyphIndexCodes = 1,           ///< glyph indices of the font itself
+    kAllocatorCodes = 2,            ///< codes a writer's code allocator assigned
+    kSymbolCodes = 3,               ///< the symbol set
+    kUnicodeCodes = 16,
+    kShiftJisCodes = 17,            ///< Japanese, code page 932
+    kSimplifiedChineseCodes = 18,   ///< code page 936
+    kSimplifiedChineseCodesB = 19,  ///< code page 936
+    kKoreanCodes = 20,              ///< code page 949
+    kKoreanCodesB = 21,             ///< code page 949
+    kJohabCodes = 22,               ///< code page 1361
+    kTraditionalChineseCodes = 23,  ///< code page 950
+};
+
+/// Whether `kind` is one of the single-byte sets: 4 to 12, 14, 15 and 24 to
+/// 52.
+constexpr bool isSingleByteCodeType(int kind) {
+    return (kind >= 4 && kind <= 12) || kind == 14 || kind == 15 || (kind >= 24 && kind <= 52);
+}
+
+/// Whether `kind` is one of the East Asian double-byte sets, 17 to 23.
+constexpr bool isDoubleByteCodeType(int kind) {
+    return kind >= kShiftJisCodes && kind <= kTraditionalChineseCodes;
+}

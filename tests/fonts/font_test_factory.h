@@ -1,0 +1,36 @@
+// The platform services for the font tests: the Windows layer's services,
+// with a code-page converter over the code-page stand-in and a scripted
+// metrics service, each counted. Made with `make`, which installs it; the
+// next one made deletes it.
+#pragma once
+
+#include "fonts/unicode_converter.h"
+#include "winnt/os_factory_nt.h"
+
+#include <atomic>
+
+/// Converts through the code-page stand-in with the Windows code page of
+/// each kind; a kind without one has no codes.
+class CodePageTestConverter : public GUnicodeConverter {
+public:
+    WORD toUnicode(WORD code, int kind) override;
+    WORD fromUnicode(WORD value, int kind) override;
+
+    /// The code page of a kind, 0 for none.
+    static UINT codePageOf(int kind);
+};
+
+class FontTestFactory : public GOSFactoryNT {
+public:
+    static FontTestFactory& make() { return *new FontTestFactory; }
+
+    HANDLE printerHandle(const GPrinterInstance*) override { return nullptr; }
+    std::u16string printerName(const GPrinterInstance*) override { return u"Office Laser"; }
+    std::u16string settingsFilePath(const GPrinterInstance*) override { return {}; }
+    GUnicodeConverter* createCodePageConverter() override;
+
+    std::atomic<int> fConvertersMade{0};
+
+private:
+    FontTestFactory() = default;
+};
