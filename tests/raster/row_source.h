@@ -1,5 +1,6 @@
-// A first stage for tests: hands out given rows, each with its repeat count,
-// over a rectangle of the given width and height.
+// A first stage for tests: hands out given rows, each with its repeat count
+// (numbered as the destination rows they cover), over a rectangle of the
+// given width and height.
 #pragma once
 
 #include "graphics/geometry.h"
@@ -21,14 +22,19 @@ public:
     LONG readRow(BYTE* buffer, WORD& rowNumber, DWORD& byteCount, BYTE& repeat, WORD& covered) override {
         repeat = fNext < fRepeats.size() ? fRepeats[fNext] : 1;
         covered = 1;
-        rowNumber = static_cast<WORD>(fNext);
+        rowNumber = fNumber;
         byteCount = 0;
         if (fNext >= fRows.size())
             return 0;
+        fNumber = static_cast<WORD>(fNumber + repeat);
         const std::vector<BYTE>& row = fRows[fNext++];
         std::memcpy(buffer, row.data(), row.size());
         byteCount = static_cast<DWORD>(row.size());
         return 0;
+    }
+    void skipRows(WORD count) override {
+        fNext = std::min(fNext + count, fRows.size());
+        fNumber = static_cast<WORD>(fNumber + count);
     }
     DWORD rowBytes() const override {
         size_t longest = 0;
@@ -43,6 +49,7 @@ private:
     std::vector<std::vector<BYTE>> fRows;
     std::vector<BYTE> fRepeats;
     size_t fNext = 0;
+    WORD fNumber = 0;  // rows so far counted with their repeats
     SHORT fWidth;
     BYTE fBitsPerPixel;
 };
