@@ -1,15 +1,21 @@
 #include "fonts/fonts_classes.h"
 
-#include "framework/core/class_block.h"
+#include "fonts/glyph_cache.h"
+#include "fonts/glyph_cache_node.h"
 #include "fonts/text_escapements.h"
 #include "fonts/text_string.h"
+#include "fonts/tt_table_cache.h"
+#include "framework/core/class_block.h"
 
 namespace {
 
 // Every persistable class of the folder, so that static linking keeps them.
 using FontsClasses = PersistentClassList<
     GTextString,
-    GTextEscapements>;
+    GTextEscapements,
+    GGlyphCache,
+    GGlyphCacheNode,
+    GTTTableCache>;
 
 }  // namespace
 

@@ -53,3 +53,19 @@ GUnicodeConverter* FontTestFactory::createCodePageConverter() {
     std::this_thread::yield();
     return new CodePageTestConverter;
 }
+
+namespace {
+
+class FailingLock : public GLock {
+public:
+    int lock() override { return 1; }
+    int unlock() override { return -2; }
+};
+
+}  // namespace
+
+std::unique_ptr<GLock> FontTestFactory::newLock() {
+    if (fLocksFail)
+        return std::make_unique<FailingLock>();
+    return GOSFactoryNT::newLock();
+}

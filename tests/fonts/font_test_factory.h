@@ -1,6 +1,7 @@
 // The platform services for the font tests: the Windows layer's services,
 // with a code-page converter over the code-page stand-in and a scripted
-// metrics service, each counted. Made with `make`, which installs it; the
+// metrics service, each counted; the system version can be pinned and the
+// locks made to fail. Made with `make`, which installs it; the
 // next one made deletes it.
 #pragma once
 
@@ -8,6 +9,8 @@
 #include "winnt/os_factory_nt.h"
 
 #include <atomic>
+#include <memory>
+#include <optional>
 
 /// Converts through the code-page stand-in with the Windows code page of
 /// each kind; a kind without one has no codes.
@@ -28,8 +31,13 @@ public:
     std::u16string printerName(const GPrinterInstance*) override { return u"Office Laser"; }
     std::u16string settingsFilePath(const GPrinterInstance*) override { return {}; }
     GUnicodeConverter* createCodePageConverter() override;
+    GOSVersion osVersion() override { return fPinnedVersion ? *fPinnedVersion : GOSFactoryNT::osVersion(); }
+    /// A lock that fails to be taken and released while `fLocksFail` is set.
+    std::unique_ptr<GLock> newLock() override;
 
     std::atomic<int> fConvertersMade{0};
+    std::optional<GOSVersion> fPinnedVersion;
+    std::atomic<bool> fLocksFail{false};
 
 private:
     FontTestFactory() = default;

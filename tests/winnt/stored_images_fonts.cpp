@@ -1,8 +1,28 @@
-// Stored images of text strings and escapements.
+// Stored images of text strings, escapements and the TrueType caches.
+#include "fonts/glyph_cache.h"
+#include "fonts/glyph_cache_node.h"
 #include "fonts/text_escapements.h"
 #include "fonts/text_string.h"
+#include "fonts/tt_table_cache.h"
 #include "framework/core/iterator.h"
 #include "tests/winnt/stored_images.h"
+
+namespace {
+
+std::string repeated(const char* hex, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += hex;
+    return out;
+}
+
+std::unique_ptr<GBuffer> ownedBytes(std::initializer_list<BYTE> bytes) {
+    BYTE* data = bytes.size() ? new BYTE[bytes.size()] : nullptr;
+    std::copy(bytes.begin(), bytes.end(), data);
+    return std::make_unique<GBuffer>(data, DWORD(bytes.size()), true);
+}
+
+}  // namespace
 
 std::vector<StoredImage> fontsImages() {
     return {
@@ -26,5 +46,39 @@ std::vector<StoredImage> fontsImages() {
          },
          // tag, 803, root, version, count 2, no x, y flag, two advances
          "01 2303 01000000 00000000 4D000000 01000000 0200 00000000 01000000 0300 FFFF"},
+        {"GGlyphCacheNode with glyph data and outline",
+         [] {
+             auto data = ownedBytes({0xAA, 0xBB});
+             auto outline = ownedBytes({0x01});
+             return pinned(new GGlyphCacheNode(data.get(), outline.get()));
+         },
+         // tag, 870, root, version, data length 2 and bytes, outline length 1 and byte
+         "01 6603 01000000 00000000 4D000000 01000000 02000000 AABB 01000000 01"},
+        {"GTTTableCache with a table and an empty entry",
+         [] {
+             auto* cache = new GTTTableCache;
+             cache->put(1, ownedBytes({0x12, 0x34}));
+             cache->put(3, nullptr);
+             return pinned(cache);
+         },
+         // tag, 872, root, version, 26 entries, count 2; entry 0 absent, entry 1
+         // of two bytes, entry 2 absent, entry 3 empty, 22 absent entries
+         "01 6803 01000000 00000000 4D000000 01000000 1A 02000000 00000000 01000000 02000000 1234 00000000 "
+         "01000000 00000000" + repeated(" 00000000", 22)},
+        {"GGlyphCache with glyph 0x1FF",
+         [] {
+             auto* cache = new GGlyphCache;
+             auto data = ownedBytes({0x5A});
+             auto* node = new GGlyphCacheNode(data.get(), nullptr);
+             node->setStamp(kPinnedStamp);
+             cache->put(0x1FF, node);
+             return pinned(cache);
+         },
+         // tag, 869, root, version, 256 pages of 256 places, count 1; page 0
+         // absent, page 1 with 255 empty places and the node in the last,
+         // 254 absent pages
+         "01 6503 01000000 00000000 4D000000 01000000 0001 0001 01000000 00000000 01000000" +
+             repeated(" 00000000", 255) + " 01000000 01 6603 01000000 00000000 4D000000 01000000 01000000 5A 00000000" +
+             repeated(" 00000000", 254)},
     };
 }

@@ -1,0 +1,58 @@
+#include "tests/fonts/freetype_face.h"
+
+#include "fonts/sfnt_tag.h"
+
+#include FT_TRUETYPE_TABLES_H
+
+#include <fstream>
+#include <iterator>
+
+FreeTypeFace::FreeTypeFace(const std::vector<BYTE>& image) {
+    if (FT_Init_FreeType(&fLibrary) != 0)
+        return;
+    if (FT_New_Memory_Face(fLibrary, image.data(), FT_Long(image.size()), 0, &fFace) != 0)
+        fFace = nullptr;
+}
+
+FreeTypeFace::~FreeTypeFace() {
+    if (fFace)
+        FT_Done_Face(fFace);
+    if (fLibrary)
+        FT_Done_FreeType(fLibrary);
+}
+
+bool FreeTypeFace::selectCharmap(unsigned platform, unsigned encoding) {
+    for (FT_Int i = 0; fFace && i < fFace->num_charmaps; ++i) {
+        FT_CharMap charmap = fFace->charmaps[i];
+        if (charmap->platform_id == platform && charmap->encoding_id == encoding)
+            return FT_Set_Charmap(fFace, charmap) == 0;
+    }
+    return false;
+}
+
+std::vector<BYTE> FreeTypeFace::table(const char (&tag)[5]) const {
+    FT_ULong length = 0;
+    if (!fFace || FT_Load_Sfnt_Table(fFace, sfntTag(tag), 0, nullptr, &length) != 0)
+        return {};
+    std::vector<BYTE> bytes(length);
+    if (length > 0 && FT_Load_Sfnt_Table(fFace, sfntTag(tag), 0, bytes.data(), &length) != 0)
+        return {};
+    return bytes;
+}
+
+const std::vector<std::string>& dejaVuFonts() {
+    static const std::vector<std::string> fonts = {
+        "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+        "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+        "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf",
+        "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf",
+        "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf",
+        "/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf",
+    };
+    return fonts;
+}
+
+std::vector<BYTE> readFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::vector<BYTE>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
