@@ -3,15 +3,19 @@
 // allocating once `init` has sized their buffers. The page is 600 dpi Letter
 // at 1 bit (638-byte rows) with 60 lines of 10-point text that FreeType
 // draws from a DejaVu font at start-up.
+#include "graphics/bitmap.h"
 #include "graphics/geometry.h"
 #include "raster/adaptive_row_encoder.h"
 #include "raster/delta_row_encoder.h"
+#include "raster/jpeg_row_encoder.h"
+#include "raster/raster_pipeline.h"
 #include "raster/run_length_row_encoder.h"
 
 #include <benchmark/benchmark.h>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include <jpeglib.h>
 #include <tiffio.h>
 
 #include <atomic>
@@ -230,8 +234,103 @@ void LibtiffPackBits(benchmark::State& state) {
     reportPage(state, before);
 }
 
+// A 24-bit photograph-like image for the JPEG comparison: smooth gradients
+// with fine detail, 150 dpi Letter, rows R, G, B.
+constexpr int kPhotoWidth = 1275;
+constexpr int kPhotoHeight = 1650;
+constexpr int kJpegQuality = 95;
+
+const std::vector<BYTE>& photo() {
+    static const std::vector<BYTE> pixels = [] {
+        std::vector<BYTE> p(size_t(kPhotoWidth) * kPhotoHeight * 3);
+        std::uint32_t noise = 12345;
+        for (int y = 0; y < kPhotoHeight; ++y)
+            for (int x = 0; x < kPhotoWidth; ++x) {
+                noise = noise * 1103515245 + 12345;
+                BYTE* px = &p[(size_t(y) * kPhotoWidth + x) * 3];
+                px[0] = static_cast<BYTE>(x * 255 / kPhotoWidth + (noise >> 28));
+                px[1] = static_cast<BYTE>(y * 255 / kPhotoHeight + (noise >> 29));
+                px[2] = static_cast<BYTE>((x ^ y) & 0x3F);
+            }
+        return p;
+    }();
+    return pixels;
+}
+
+void reportPhoto(benchmark::State& state, long allocationsBefore, std::size_t compressed) {
+    const auto allocations = static_cast<double>(gAllocations - allocationsBefore);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kPhotoWidth * kPhotoHeight * 3);
+    state.counters["compressed bytes"] = static_cast<double>(compressed);
+    state.counters["allocations/iteration"] = benchmark::Counter(allocations, benchmark::Counter::kAvgIterations);
+}
+
+// The encoder behind the whole chain: bitmap source, encoder, pipeline.
+void JPEGRowEncoderInPipeline(benchmark::State& state) {
+    const std::vector<BYTE>& pixels = photo();
+    std::vector<BYTE> output(pixels.size());
+    GBitmapDescription d;
+    d.bits = const_cast<BYTE*>(pixels.data());
+    d.byteCount = static_cast<DWORD>(pixels.size());
+    d.bounds = GRect{0, 0, kPhotoWidth, kPhotoHeight};
+    d.bitsPerPixel = 24;
+    d.colorOrder = 1;
+    const GBitmap bitmap(d);
+    DWORD compressed = 0;
+    const long before = gAllocations;
+    for (auto _ : state) {
+        auto* encoder = new GJPEGRowEncoder(1, 0);
+        encoder->setOutputBuffer(output.data(), static_cast<DWORD>(output.size()));
+        GRect destination{0, 0, kPhotoWidth, kPhotoHeight};
+        GRasterPipeline pipeline(destination, destination, nullptr, bitmap, kRedGreenBlue, kScaleWhenReduced,
+                                 nullptr, encoder, 0, nullptr);
+        WORD rowNumber = 0;
+        BYTE repeat = 1;
+        WORD covered = 1;
+        pipeline.readRow(nullptr, rowNumber, compressed, repeat, covered);
+        benchmark::DoNotOptimize(compressed);
+    }
+    reportPhoto(state, before, compressed);
+}
+
+// libjpeg alone with the same settings, rows straight from the pixels.
+void LibjpegAlone(benchmark::State& state) {
+    const std::vector<BYTE>& pixels = photo();
+    std::vector<BYTE> output(pixels.size());
+    std::size_t compressed = 0;
+    const long before = gAllocations;
+    for (auto _ : state) {
+        jpeg_compress_struct info{};
+        jpeg_error_mgr errors{};
+        info.err = jpeg_std_error(&errors);
+        jpeg_create_compress(&info);
+        unsigned char* out = output.data();
+        unsigned long size = output.size();
+        jpeg_mem_dest(&info, &out, &size);
+        info.in_color_space = JCS_RGB;
+        jpeg_set_defaults(&info);
+        info.image_width = kPhotoWidth;
+        info.image_height = kPhotoHeight;
+        info.input_components = 3;
+        info.data_precision = 8;
+        jpeg_default_colorspace(&info);
+        jpeg_set_quality(&info, kJpegQuality, TRUE);
+        jpeg_start_compress(&info, TRUE);
+        while (info.next_scanline < info.image_height) {
+            JSAMPROW row = const_cast<BYTE*>(pixels.data()) + size_t(info.next_scanline) * kPhotoWidth * 3;
+            jpeg_write_scanlines(&info, &row, 1);
+        }
+        jpeg_finish_compress(&info);
+        compressed = size;
+        jpeg_destroy_compress(&info);
+        benchmark::DoNotOptimize(out);
+    }
+    reportPhoto(state, before, compressed);
+}
+
 }  // namespace
 
+BENCHMARK(JPEGRowEncoderInPipeline)->Unit(benchmark::kMillisecond);
+BENCHMARK(LibjpegAlone)->Unit(benchmark::kMillisecond);
 BENCHMARK(RunLengthRowEncoder);
 BENCHMARK(DeltaRowEncoder);
 BENCHMARK(AdaptiveRowEncoder);

@@ -273,6 +273,10 @@ void GBitmapImp::fetchColours(BYTE* out, const BYTE* row, LONG left, LONG count,
     const bool swap = (format == kRedGreenBlue) != (fColorOrder == 1);
     const bool grey = format == kGreyFetch || format == kComplementedGrey || format == kInvertedGrey;
     const GGreyConversion conversion = fGreyConversion ? fGreyConversion : greyFixed;
+    if (fBitsPerPixel == 24 && !grey && !swap) {
+        std::memcpy(out, row + size_t(left) * 3, size_t(count) * 3);
+        return;
+    }
     for (LONG i = 0; i < count; ++i) {
         BYTE red = 0;
         BYTE green = 0;

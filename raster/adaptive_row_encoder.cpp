@@ -58,30 +58,28 @@ DWORD GAdaptiveRowEncoder::putUncompressed(const BYTE* row, BYTE* out) const {
 }
 
 // Runs inside the row favour method 2, bytes equal to the seed row method 3;
-// a row with too few of either goes uncompressed.
+// a row with too few of either goes uncompressed. The delta row is encoded
+// first, since it also counts the bytes equal to the seed row and is what
+// most rows of a page send; every method leaves this row as the seed row.
 DWORD GAdaptiveRowEncoder::encodeRow(const BYTE* row, BYTE* out) {
-    BYTE* const seed = fDelta.seedRow();
-    std::size_t seedEqual = 0;
-    std::size_t runEqual = 0;
-    byte_scan::countRowMatches(row, seed, fRowLength, seedEqual, runEqual);
+    BYTE* const data = out + kHeaderBytes;
+    DWORD changed = 0;
+    const DWORD deltaLength = fDelta.encodeRow(row, data, &changed);
+    DWORD seedEqual = fRowLength - changed;
+    const auto runEqual = static_cast<DWORD>(byte_scan::countRepeats(row, fRowLength));
     if (!fHadFirstRow) {
         fHadFirstRow = 1;
         seedEqual = 0;
     }
-    const std::size_t threshold = fRowLength / 3;
-    BYTE* const data = out + kHeaderBytes;
+    const DWORD threshold = fRowLength / 3;
     BYTE method = kDeltaRow;
-    DWORD length = 0;
+    DWORD length = deltaLength;
     if (runEqual < threshold && seedEqual < threshold) {
         method = kUncompressed;
         length = putUncompressed(row, data);
-        std::memcpy(seed, row, fRowLength);
     } else if (runEqual > seedEqual) {
         method = kRunLength;
         length = fRunLength.encodeRow(row, data);
-        std::memcpy(seed, row, fRowLength);
-    } else if (seedEqual < fRowLength) {
-        length = fDelta.encodeRow(row, data);
     }
     putHeader(out, method, length);
     return kHeaderBytes + length;

@@ -71,12 +71,10 @@ inline std::size_t differentPrefix(const BYTE* a, const BYTE* b, std::size_t cou
     return i;
 }
 
-/// Counts, over `count` bytes, the positions where `row` equals `seed`
-/// (into `seedEqual`) and the positions from 1 on where `row` equals the
-/// byte before it (into `runEqual`), in one pass. Sixteen bytes a step, in
-/// byte-wide counters that are summed before they can overflow.
-inline void countRowMatches(const BYTE* row, const BYTE* seed, std::size_t count, std::size_t& seedEqual,
-                            std::size_t& runEqual) {
+/// Positions from 1 to `count` - 1 where `row` holds the byte before it,
+/// sixteen bytes a step in byte-wide counters that are summed before they
+/// can overflow.
+inline std::size_t countRepeats(const BYTE* row, std::size_t count) {
     using Vector = BYTE __attribute__((vector_size(16)));
     constexpr std::size_t kStep = sizeof(Vector);
     constexpr std::size_t kStepsPerSum = 255;
@@ -85,30 +83,18 @@ inline void countRowMatches(const BYTE* row, const BYTE* seed, std::size_t count
         std::memcpy(&v, p, sizeof v);
         return v;
     };
-    auto sum = [](Vector v) {
-        std::size_t total = 0;
-        for (std::size_t lane = 0; lane < kStep; ++lane)
-            total += v[lane];
-        return total;
-    };
-    seedEqual = 0;
-    runEqual = 0;
+    std::size_t repeats = 0;
     std::size_t i = 0;
     while (i + kStep + 1 <= count) {
-        Vector seedCounts{};
-        Vector runCounts{};
-        for (std::size_t steps = 0; steps < kStepsPerSum && i + kStep + 1 <= count; ++steps, i += kStep) {
-            const Vector bytes = loadVector(row + i);
-            seedCounts -= reinterpret_cast<Vector>(bytes == loadVector(seed + i));
-            runCounts -= reinterpret_cast<Vector>(bytes == loadVector(row + i + 1));
-        }
-        seedEqual += sum(seedCounts);
-        runEqual += sum(runCounts);
+        Vector counts{};
+        for (std::size_t steps = 0; steps < kStepsPerSum && i + kStep + 1 <= count; ++steps, i += kStep)
+            counts -= reinterpret_cast<Vector>(loadVector(row + i) == loadVector(row + i + 1));
+        for (std::size_t lane = 0; lane < kStep; ++lane)
+            repeats += counts[lane];
     }
-    for (; i < count; ++i) {
-        seedEqual += row[i] == seed[i];
-        runEqual += i + 1 < count && row[i + 1] == row[i];
-    }
+    for (; i + 1 < count; ++i)
+        repeats += row[i + 1] == row[i];
+    return repeats;
 }
 
 }  // namespace byte_scan

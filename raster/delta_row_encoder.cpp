@@ -64,7 +64,7 @@ DWORD GDeltaRowEncoder::rowBytes() const {
 // Unchanged stretches are skipped a word at a time: text pages are mostly
 // rows equal to the row before. The seed row takes the new row only at the
 // end, so that every comparison sees the row sent before.
-DWORD GDeltaRowEncoder::encodeRow(const BYTE* row, BYTE* out) {
+DWORD GDeltaRowEncoder::encodeRow(const BYTE* row, BYTE* out, DWORD* changed) {
     BYTE* const start = out;
     const BYTE* const outEnd = out + rowBytes();
     if (fLengthPrefix)
@@ -72,7 +72,7 @@ DWORD GDeltaRowEncoder::encodeRow(const BYTE* row, BYTE* out) {
     BYTE* const seed = fSeed.data();
     DWORD offset = 0;
     DWORD i = 0;
-    bool changed = false;
+    DWORD changedBytes = 0;
     while (i < fRowLength) {
         const auto same = static_cast<DWORD>(byte_scan::equalPrefix(row + i, seed + i, fRowLength - i));
         offset += same;
@@ -84,10 +84,12 @@ DWORD GDeltaRowEncoder::encodeRow(const BYTE* row, BYTE* out) {
         out = putRun(out, outEnd, row + i, fRowLength - i, run, offset, fInvert);
         i += run;
         offset = 0;
-        changed = true;
+        changedBytes += run;
     }
-    if (changed)
+    if (changedBytes)
         std::memcpy(seed, row, fRowLength);
+    if (changed)
+        *changed = changedBytes;
     const auto length = static_cast<DWORD>(out - start);
     if (fLengthPrefix) {
         const DWORD commands = length - kPrefixBytes;

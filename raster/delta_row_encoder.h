@@ -24,8 +24,9 @@ public:
     void prepare(DWORD rowLength);
     /// Encodes one row of the prepared length (not inverted) against the
     /// seed row into `out`, which holds `rowBytes`, and makes it the seed
-    /// row; answers the encoded length.
-    DWORD encodeRow(const BYTE* row, BYTE* out);
+    /// row; answers the encoded length. `changed`, when given, receives the
+    /// number of bytes that differed from the seed row.
+    DWORD encodeRow(const BYTE* row, BYTE* out, DWORD* changed = nullptr);
     /// The row the next one is compared with.
     BYTE* seedRow() { return fSeed.data(); }
 

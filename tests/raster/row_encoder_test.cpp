@@ -186,4 +186,98 @@ TEST(AdaptiveRowEncoder, PadsUncompressedRowsAndInvertsImageBytes) {
     EXPECT_EQ(rows[0].bytes, (Bytes{0x00, 0x00, 0x08, 0xFE, 0xFD, 0xFC, 0xFB, 0xFA, 0, 0, 0}));
 }
 
+// Delta-row commands applied to a seed row, as the printer does.
+void applyDelta(const Bytes& in, Bytes& seed) {
+    size_t at = 0;
+    for (size_t i = 0; i < in.size();) {
+        const BYTE command = in[i++];
+        const size_t count = (command >> 5) + 1;
+        size_t offset = command & 0x1F;
+        if (offset == 31) {
+            BYTE more = 0;
+            do {
+                more = in.at(i++);
+                offset += more;
+            } while (more == 0xFF);
+        }
+        at += offset;
+        for (size_t k = 0; k < count; ++k)
+            seed.at(at++) = in.at(i++);
+    }
+}
+
+// Method-5 rows decoded as the printer does: a header, then data in method
+// 0, 2 or 3, or a duplicate-rows command.
+std::vector<Bytes> decodeAdaptive(const std::vector<EncodedRow>& rows, size_t length) {
+    std::vector<Bytes> out;
+    Bytes seed(length, 0);
+    for (const EncodedRow& row : rows) {
+        const Bytes& in = row.bytes;
+        for (size_t i = 0; i < in.size();) {
+            const BYTE method = in[i];
+            const size_t size = size_t(in.at(i + 1)) << 8 | in.at(i + 2);
+            const Bytes data(in.begin() + i + 3, in.begin() + i + 3 + size);
+            i += 3 + (method == 5 ? 0 : size);
+            if (method == 0) {
+                seed.assign(data.begin(), data.begin() + length);
+            } else if (method == 2) {
+                seed = unpacked(data);
+                seed.resize(length);
+            } else if (method == 3) {
+                applyDelta(data, seed);
+            } else {
+                EXPECT_EQ(method, 5);
+                out.insert(out.end(), size, seed);
+                continue;
+            }
+            out.push_back(seed);
+        }
+    }
+    return out;
+}
+
+TEST(AdaptiveRowEncoder, RowsDecodeBackAsThePrinterReadsThem) {
+    std::mt19937 random(12);
+    const size_t length = 97;
+    std::vector<Bytes> rows;
+    Bytes row(length, 0);
+    for (int i = 0; i < 300; ++i) {
+        const int kind = static_cast<int>(random() % 4);
+        for (BYTE& b : row) {
+            if (kind == 0)
+                b = static_cast<BYTE>(random());                       // noise
+            else if (kind == 1 && random() % 10 == 0)
+                b = static_cast<BYTE>(random());                       // near the row before
+            else if (kind == 2)
+                b = static_cast<BYTE>(random() % 8 == 0 ? random() : 0);  // runs
+        }
+        rows.push_back(row);
+    }
+    RowSource source(rows, static_cast<SHORT>(length), 8);
+    GAdaptiveRowEncoder encoder(1, 0);
+    EXPECT_EQ(decodeAdaptive(encodeAll(encoder, source), length), rows);
+}
+
+TEST(DeltaRowEncoder, RowsDecodeBackAsThePrinterReadsThem) {
+    std::mt19937 random(13);
+    const size_t length = 700;
+    std::vector<Bytes> rows;
+    Bytes row(length, 0);
+    for (int i = 0; i < 200; ++i) {
+        for (BYTE& b : row)
+            if (random() % (1 + i % 50) == 0)
+                b = static_cast<BYTE>(random());
+        rows.push_back(row);
+    }
+    RowSource source(rows, static_cast<SHORT>(length), 8);
+    GDeltaRowEncoder encoder(1, 0, 0);
+    Bytes seed(length, 0);
+    std::vector<Bytes> decoded;
+    for (const EncodedRow& encoded : encodeAll(encoder, source)) {
+        applyDelta(encoded.bytes, seed);
+        decoded.push_back(seed);
+    }
+    EXPECT_EQ(decoded, rows);
+}
+
 }  // namespace
