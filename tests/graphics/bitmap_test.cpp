@@ -3,6 +3,8 @@
 // too short for their geometry.
 #include "graphics/bitmap.h"
 
+#include "framework/core/composite.h"
+#include "framework/core/iterator.h"
 #include "framework/services/grey_conversion.h"
 #include "graphics/rgb_color.h"
 #include "raster/lzw_payload.h"
@@ -264,6 +266,30 @@ TEST(Bitmap, StoresAndRestoresWithItsPaletteAndBits) {
     const auto restoredEmpty = kMedia[1].roundTrip(&empty);
     ASSERT_NE(restoredEmpty, nullptr);
     EXPECT_EQ(static_cast<const GBitmap&>(*restoredEmpty).isNull(), 1);
+}
+
+TEST(Bitmap, AnImplementationSharedInOneStreamIsStoredOnceAndSharedAgain) {
+    auto* first = new GBitmap(makeBitmap(Bytes(100, 7), 10, 10, 8));
+    auto* second = new GBitmap(*first);
+    MPersistentComposite both;
+    both.add(first);
+    both.add(second);
+    const std::vector<BYTE> image = storeToBytes(&both);
+    MPersistentComposite apart;
+    apart.add(new GBitmap(makeBitmap(Bytes(100, 7), 10, 10, 8)));
+    apart.add(new GBitmap(makeBitmap(Bytes(100, 7), 10, 10, 8)));
+    EXPECT_GT(storeToBytes(&apart).size(), image.size() + 100) << "the shared bits are stored once";
+    const auto restored = restoreFromBytes<MPersistentComposite>(image);
+    ASSERT_NE(restored, nullptr);
+    ASSERT_EQ(restored->entries(), 2u);
+    auto children = restored->createIterator();
+    std::vector<const GBitmap*> bitmaps;
+    while (children->advance())
+        bitmaps.push_back(dynamic_cast<const GBitmap*>(children->current()));
+    ASSERT_NE(bitmaps[0], nullptr);
+    ASSERT_NE(bitmaps[1], nullptr);
+    EXPECT_EQ(bitmaps[0]->imp(), bitmaps[1]->imp());
+    EXPECT_EQ(bitmaps[0]->useCount(), 2);
 }
 
 TEST(Bitmap, RefusesDamagedStoredForms) {
