@@ -106,7 +106,7 @@ TEST_F(StoredImages, EveryClassTheFactoryKnowsHasAnImage) {
         if (std::unique_ptr<RWCollectable>(RWFactory::getFactory().create(id)) && !imaged.count(id))
             missing += std::to_string(number) + " ";
     }
-    EXPECT_EQ(missing, "") << "classes without a stored image";
+    EXPECT_EQ(missing, "") << "classes without a stored image: give each one in tests/winnt/stored_images_*.cpp";
 }
 
 }  // namespace
