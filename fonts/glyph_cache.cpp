@@ -92,8 +92,9 @@ void GGlyphCache::restoreGuts(RWvistream& in) {
     SHORT places = 0;
     DWORD count = 0;
     in >> pages >> places >> count;
+    // Every stored flag takes at least a byte, whatever the stream's form.
     if (in.bad() || pages < 0 || DWORD(pages) > kPages || places < 0 || DWORD(places) > kPlaces ||
-        DWORD(pages) * 4 > in.bytesLeft()) {
+        DWORD(pages) > in.bytesLeft()) {
         in.setBad();
         return;
     }
@@ -111,7 +112,7 @@ bool GGlyphCache::restorePage(RWvistream& in, DWORD page, WORD places) {
     in >> exists;
     if (in.bad() || exists != 1)
         return in.good();
-    if (DWORD{places} * 4 > in.bytesLeft()) {
+    if (places > in.bytesLeft()) {
         in.setBad();
         return false;
     }
