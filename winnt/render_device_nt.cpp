@@ -2,6 +2,8 @@
 
 #include "winnt/pdev_record.h"
 
+#include "framework/core/persistent.h"
+
 #include "platform/spooler/printers.h"
 #include "platform/win32/error_codes.h"
 
@@ -9,14 +11,18 @@
 
 GRenderDeviceNT::GRenderDeviceNT(HANDLE printer, std::u16string printerName, std::u16string driverName,
                                  std::u16string portName, HDEV engineDevice)
-    : fPortName(std::move(portName)),
-      fPrinter(printer),
-      fPrinterName(std::move(printerName)),
-      fDriverName(std::move(driverName)),
-      fEngineDevice(engineDevice) {}
+    : fPortName(portName), fPrinter(printer), fEngineDevice(engineDevice) {
+    setPrinterName(printerName);
+    setDriverName(driverName);
+    setPortName(portName);
+}
 
 LONG GRenderDeviceNT::deviceId() const {
     return fPdevRecord ? fPdevRecord->deviceId : 0;
+}
+
+std::unique_ptr<MPersistent> GRenderDeviceNT::buildSettingsGroup360() const {
+    return nullptr;
 }
 
 std::u16string GRenderDeviceNT::portName() const {
@@ -201,7 +207,7 @@ int GRenderDeviceNT::fontRealizationGone(ULONG, ULONG) {
 }
 
 void GRenderDeviceNT::printerIdentity(std::u16string& printerName, HANDLE& printer, HDEV& engineDevice) const {
-    printerName = fPrinterName;
+    printerName = GPrinterInstance::printerName();
     printer = fPrinter;
     engineDevice = fEngineDevice;
 }

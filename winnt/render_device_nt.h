@@ -6,10 +6,12 @@
 // OnBitmap serve a call whose surface is the band bitmap instead of the
 // device surface.
 //
-// The device borrows its PDEV record from the DDI layer; the printer handle
-// belongs to the engine.
+// The device is a printer instance holding the printer, driver and port
+// names it was made with. It borrows its PDEV record from the DDI layer;
+// the printer handle belongs to the engine.
 #pragma once
 
+#include "framework/device/printer_instance.h"
 #include "pipeline/render_device.h"
 #include "platform/gdi/devmode.h"
 #include "platform/gdi/device_info.h"
@@ -20,13 +22,15 @@
 
 struct GPdevRecord;
 
-class GRenderDeviceNT : public GRenderDevice {
+class GRenderDeviceNT : public GRenderDevice, public virtual GPrinterInstance {
 public:
     GRenderDeviceNT(HANDLE printer, std::u16string printerName, std::u16string driverName, std::u16string portName,
                     HDEV engineDevice);
 
     /// The device id in the PDEV record, 0 before one is enabled.
     LONG deviceId() const override;
+    /// Null: the device builds no settings group of its own.
+    std::unique_ptr<MPersistent> buildSettingsGroup360() const override;
 
     virtual ULONG enablePDEV(GPdevRecord* record, DEVMODEW* pdm, WCHAR* logAddress, ULONG patternCount,
                              HSURF* patterns, ULONG capsSize, ULONG* caps, ULONG devInfoSize, DEVINFO* devInfo,
@@ -110,8 +114,6 @@ public:
     std::u16string portName() const override;
 
     HANDLE printerHandle() const { return fPrinter; }
-    const std::u16string& printerName() const { return fPrinterName; }
-    const std::u16string& driverName() const { return fDriverName; }
 
 protected:
     GPdevRecord* fPdevRecord = nullptr;
@@ -120,7 +122,5 @@ private:
     // Refreshed by every `portName`, which the spooler may answer anew.
     mutable std::u16string fPortName;
     HANDLE fPrinter;
-    std::u16string fPrinterName;
-    std::u16string fDriverName;
     HDEV fEngineDevice;
 };

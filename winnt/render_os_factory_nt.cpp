@@ -1,9 +1,13 @@
 #include "winnt/render_os_factory_nt.h"
 
+#include "platform/spooler/printers.h"
+#include "platform/win32/error_codes.h"
+#include "winnt/printer_record_nt.h"
 #include "winnt/render_device_nt.h"
 #include "winnt/spooler_channel_nt.h"
 
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -11,14 +15,37 @@ constexpr LONG kPlatformCode = 13;
 constexpr DWORD kVersion40 = 0x40000;
 constexpr DWORD kVersion50 = 0x50000;
 
-}  // namespace
-
-HANDLE GRenderOSFactoryNT::printerHandle(const GPrinterInstance*) {
-    return nullptr;
+const GRenderDeviceNT* deviceOf(const GPrinterInstance* instance) {
+    return dynamic_cast<const GRenderDeviceNT*>(instance);
 }
 
-std::u16string GRenderOSFactoryNT::printerName(const GPrinterInstance*) {
-    return {};
+std::u16string driverDataFile(HANDLE printer) {
+    DWORD needed = 0;
+    if (!GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed) && GetLastError() != ERROR_INSUFFICIENT_BUFFER)
+        return {};
+    std::vector<BYTE> buffer(needed);
+    if (needed < sizeof(DRIVER_INFO_2W) || !GetPrinterDriverW(printer, nullptr, 2, buffer.data(), needed, &needed))
+        return {};
+    const auto* info = reinterpret_cast<const DRIVER_INFO_2W*>(buffer.data());
+    return info->pDataFile ? std::u16string(info->pDataFile) : std::u16string();
+}
+
+}  // namespace
+
+GPrinterInstance* GRenderOSFactoryNT::createRenderDevice(GPrinterRecordNT* record) {
+    if (!record)
+        return nullptr;
+    return new (std::nothrow) GRenderDeviceNT(record->printerHandle(), record->printerName(), record->driverName(),
+                                              record->portName(), record->engineDevice());
+}
+
+HANDLE GRenderOSFactoryNT::printerHandle(const GPrinterInstance* instance) {
+    const GRenderDeviceNT* device = deviceOf(instance);
+    return device ? device->printerHandle() : nullptr;
+}
+
+std::u16string GRenderOSFactoryNT::printerName(const GPrinterInstance* instance) {
+    return instance ? instance->printerName() : std::u16string();
 }
 
 std::unique_ptr<GOutputChannel> GRenderOSFactoryNT::createSpoolerChannel(GRenderDevice* device,
@@ -37,8 +64,22 @@ GOSVersion GRenderOSFactoryNT::osVersion() {
     return version;
 }
 
-std::u16string GRenderOSFactoryNT::settingsFilePath(const GPrinterInstance*) {
-    return {};
+std::u16string GRenderOSFactoryNT::settingsFilePath(const GPrinterInstance* instance) {
+    const GRenderDeviceNT* device = deviceOf(instance);
+    if (!device)
+        return {};
+    std::u16string name;
+    HANDLE printer = nullptr;
+    HDEV engineDevice = nullptr;
+    device->printerIdentity(name, printer, engineDevice);
+    if (printer)
+        return driverDataFile(printer);
+    // A printer that cannot be opened leaves the path empty.
+    if (!OpenPrinterW(name.c_str(), &printer, nullptr))
+        return {};
+    std::u16string path = driverDataFile(printer);
+    ClosePrinter(printer);
+    return path;
 }
 
 void installRenderFactory() {

@@ -1,6 +1,7 @@
 // The platform services of the graphics module: the Windows services, plus
-// the objects only the graphics module makes (the spooler output channel of
-// a device) and the graphics engine's version. One per process, installed
+// the objects only the graphics module makes (the printer device object and
+// the spooler output channel of a device), the data file of a device's
+// driver and the graphics engine's version. One per process, installed
 // by the driver's enable into the framework's services slot; the slot owns
 // it (see GOSFactory).
 #pragma once
@@ -13,6 +14,12 @@ public:
     /// factory reports as 5.0.
     static constexpr DWORD kWindows2000Engine = 196608;
 
+    /// A new device of the record's printer (the record stays the
+    /// caller's), or null.
+    GPrinterInstance* createRenderDevice(GPrinterRecordNT* record) override;
+
+    /// The handle of the instance's device; null for an instance that is no
+    /// device of this module.
     HANDLE printerHandle(const GPrinterInstance* instance) override;
     std::u16string printerName(const GPrinterInstance* instance) override;
 
@@ -23,6 +30,9 @@ public:
     /// Platform 13, version 4.0 before an engine version was recorded, else
     /// 5.0, and the recorded engine version as the build.
     GOSVersion osVersion() override;
+    /// The data file of the driver of the instance's device, read through
+    /// the device's printer handle or, without one, through the printer
+    /// opened by name for the call; empty when the spooler cannot tell.
     std::u16string settingsFilePath(const GPrinterInstance* instance) override;
     /// Every engine this module runs on counts as the Windows 2000 engine,
     /// whatever version it reports.

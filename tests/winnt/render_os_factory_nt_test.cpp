@@ -3,7 +3,11 @@
 #include "platform/spooler/printers.h"
 #include "tests/platform/installed_printer.h"
 #include "tests/platform/temporary_root.h"
+#include "tests/support/test_printer_instance.h"
 #include "tests/winnt/recording_device.h"
+#include "winnt/printer_record_nt.h"
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -59,6 +63,63 @@ TEST(RenderOSFactory, NamesTheChannelAfterThePortTheSpoolerReportsNow) {
     EXPECT_EQ(factory->createSpoolerChannel(&device, u"ignored", 1)->name(), u"USB001");
     ClosePrinter(printer);
     EXPECT_EQ(device.portName(), u"USB001");
+    delete factory;
+}
+
+TEST(RenderOSFactory, MakesDevicesFromPrinterRecords) {
+    auto* factory = new GRenderOSFactoryNT;
+    HANDLE printer = reinterpret_cast<HANDLE>(std::uintptr_t{0x50});
+    GPrinterRecordNT record(printer, u"Office Laser", u"PD Laser", u"LPT1:", reinterpret_cast<HDEV>(std::uintptr_t{8}));
+    std::unique_ptr<GPrinterInstance> instance(factory->createRenderDevice(&record));
+    auto* device = dynamic_cast<GRenderDeviceNT*>(instance.get());
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->printerName(), u"Office Laser");
+    EXPECT_EQ(device->driverName(), u"PD Laser");
+    EXPECT_EQ(instance->portName(), u"LPT1:");
+    EXPECT_EQ(factory->printerHandle(instance.get()), printer);
+    EXPECT_EQ(factory->printerName(instance.get()), u"Office Laser");
+    std::u16string name;
+    HANDLE handle = nullptr;
+    HDEV engine = nullptr;
+    device->printerIdentity(name, handle, engine);
+    EXPECT_EQ(name, u"Office Laser");
+    EXPECT_EQ(handle, printer);
+    EXPECT_EQ(engine, reinterpret_cast<HDEV>(std::uintptr_t{8}));
+
+    TestPrinterInstance notADevice;
+    EXPECT_EQ(factory->printerHandle(&notADevice), nullptr);
+    EXPECT_EQ(factory->printerHandle(nullptr), nullptr);
+    EXPECT_EQ(factory->createRenderDevice(nullptr), nullptr);
+    delete factory;
+}
+
+TEST(RenderOSFactory, FindsTheDriversDataFileByHandleOrByName) {
+    TemporaryRoot root;
+    ASSERT_TRUE(installPrinter());
+    HANDLE printer = nullptr;
+    ASSERT_TRUE(OpenPrinterW(u"Office Laser", &printer, nullptr));
+    auto* factory = new GRenderOSFactoryNT;
+    struct Case {
+        const char* what;
+        HANDLE handle;
+        std::u16string name;
+        std::u16string expected;
+    };
+    const Case cases[] = {
+        {"handle", printer, u"Office Laser", u"C:\\drivers\\pdlaser.pmd"},
+        {"name only", nullptr, u"Office Laser", u"C:\\drivers\\pdlaser.pmd"},
+        {"unknown printer", nullptr, u"Nobody", u""},
+        {"no name", nullptr, u"", u""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const GRenderDeviceNT device(c.handle, c.name, u"PD Laser", u"LPT1:", nullptr);
+        EXPECT_EQ(factory->settingsFilePath(&device), c.expected);
+    }
+    TestPrinterInstance notADevice;
+    notADevice.setPrinterName(u"Office Laser");
+    EXPECT_EQ(factory->settingsFilePath(&notADevice), u"");
+    ClosePrinter(printer);
     delete factory;
 }
 
