@@ -18,25 +18,13 @@ inline std::uint64_t load(const BYTE* p) {
     return word;
 }
 
-/// Index of the first byte that differs in `difference`, a word of two
-/// byte sequences exclusive-or'ed; the word must not be 0.
+/// Index, in memory order, of the first non-zero byte of a word that is
+/// not 0.
 inline std::size_t firstDifferentByte(std::uint64_t difference) {
     if constexpr (std::endian::native == std::endian::little)
         return static_cast<std::size_t>(std::countr_zero(difference)) / 8;
     else
         return static_cast<std::size_t>(std::countl_zero(difference)) / 8;
-}
-
-/// Bytes at the start of `a` and `b`, of `count` each, that are equal.
-inline std::size_t equalPrefix(const BYTE* a, const BYTE* b, std::size_t count) {
-    std::size_t i = 0;
-    for (; i + 8 <= count; i += 8) {
-        if (const std::uint64_t difference = load(a + i) ^ load(b + i))
-            return i + firstDifferentByte(difference);
-    }
-    while (i < count && a[i] == b[i])
-        ++i;
-    return i;
 }
 
 /// Bytes from `p` on, at most `count`, equal to `value`.
@@ -58,17 +46,32 @@ inline std::uint64_t zeroByteMask(std::uint64_t word) {
     return ~((((word & kLow7) + kLow7) | word) | kLow7);
 }
 
-/// Bytes at the start of `a` and `b`, at most 8 and at most `count`, that
-/// differ.
-inline std::size_t differentPrefix(const BYTE* a, const BYTE* b, std::size_t count) {
-    if (count >= 8) {
-        const std::uint64_t same = zeroByteMask(load(a) ^ load(b));
-        return same ? firstDifferentByte(same) : 8;
+/// One bit per byte of a word of two 8-byte sequences exclusive-or'ed: bit
+/// k set when the byte at offset k differs.
+inline unsigned changedByteBits(std::uint64_t difference) {
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+    const std::uint64_t changed = ~zeroByteMask(difference) & kHighBits;
+    if constexpr (std::endian::native == std::endian::little)
+        return static_cast<unsigned>(((changed >> 7) * 0x0102040810204080ull) >> 56);
+    else
+        return static_cast<unsigned>(((changed >> 7) * 0x8040201008040201ull) >> 56);
+}
+
+/// The first j from `from` (at least 1) up to, not including, `to` where
+/// p[j - 1], p[j] and p[j + 1] are equal, or `to`; p[to] must be readable.
+inline std::size_t firstTriple(const BYTE* p, std::size_t from, std::size_t to) {
+    std::size_t j = from;
+    for (; j + 8 <= to; j += 8) {
+        const std::uint64_t word = load(p + j);
+        const std::uint64_t triples = zeroByteMask(word ^ load(p + j - 1)) & zeroByteMask(word ^ load(p + j + 1));
+        if (triples)
+            return j + firstDifferentByte(triples);
     }
-    std::size_t i = 0;
-    while (i < count && a[i] != b[i])
-        ++i;
-    return i;
+    for (; j < to; ++j) {
+        if (p[j] == p[j - 1] && p[j + 1] == p[j])
+            return j;
+    }
+    return to;
 }
 
 /// Positions from 1 to `count` - 1 where `row` holds the byte before it,

@@ -3,6 +3,7 @@
 #include "raster/byte_scan.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -61,36 +62,99 @@ DWORD GDeltaRowEncoder::rowBytes() const {
     return fRowLength + (fRowLength + 7) / 8 + (fLengthPrefix ? kPrefixBytes : 0);
 }
 
-// Unchanged stretches are skipped a word at a time: text pages are mostly
-// rows equal to the row before. The seed row takes the new row only at the
-// end, so that every comparison sees the row sent before.
+namespace {
+
+// Collects the runs of changed bytes of one row and writes each as it closes:
+// at an unchanged byte, or when it holds 8 bytes.
+class RunWriter {
+public:
+    RunWriter(const BYTE* row, DWORD length, BYTE* out, const BYTE* outEnd, BOOL invert)
+        : fRow(row), fLength(length), fOut(out), fOutEnd(outEnd), fInvert(invert) {}
+
+    void unchanged(DWORD count) {
+        close();
+        fOffset += count;
+    }
+    void changed(DWORD from, DWORD count) {
+        while (count > 0) {
+            if (fRunLength == 0)
+                fRunStart = from;
+            const DWORD taken = std::min(count, kMaxRun - fRunLength);
+            fRunLength += taken;
+            from += taken;
+            count -= taken;
+            if (fRunLength == kMaxRun)
+                close();
+        }
+    }
+    void close() {
+        if (fRunLength == 0)
+            return;
+        fOut = putRun(fOut, fOutEnd, fRow + fRunStart, fLength - fRunStart, fRunLength, fOffset, fInvert);
+        fChanged += fRunLength;
+        fRunLength = 0;
+        fOffset = 0;
+    }
+    BYTE* out() const { return fOut; }
+    DWORD changedBytes() const { return fChanged; }
+
+private:
+    const BYTE* fRow;
+    DWORD fLength;
+    BYTE* fOut;
+    const BYTE* fOutEnd;
+    BOOL fInvert;
+    DWORD fOffset = 0;
+    DWORD fRunStart = 0;
+    DWORD fRunLength = 0;
+    DWORD fChanged = 0;
+};
+
+}  // namespace
+
+// The row is compared a word at a time: a word equal to the seed row's is
+// passed in one step, and in one that differs the changed bytes are read as
+// a bit mask, so each stretch of equal or changed bytes costs one count of
+// trailing bits. The seed row takes the new row only at the end, so that
+// every comparison sees the row sent before.
 DWORD GDeltaRowEncoder::encodeRow(const BYTE* row, BYTE* out, DWORD* changed) {
     BYTE* const start = out;
     const BYTE* const outEnd = out + rowBytes();
-    if (fLengthPrefix)
-        out += kPrefixBytes;
-    BYTE* const seed = fSeed.data();
-    DWORD offset = 0;
+    RunWriter runs(row, fRowLength, fLengthPrefix ? out + kPrefixBytes : out, outEnd, fInvert);
+    const BYTE* const seed = fSeed.data();
     DWORD i = 0;
-    DWORD changedBytes = 0;
-    while (i < fRowLength) {
-        const auto same = static_cast<DWORD>(byte_scan::equalPrefix(row + i, seed + i, fRowLength - i));
-        offset += same;
-        i += same;
-        if (i == fRowLength)
-            break;
-        const DWORD run = static_cast<DWORD>(
-            byte_scan::differentPrefix(row + i, seed + i, std::min(kMaxRun, fRowLength - i)));
-        out = putRun(out, outEnd, row + i, fRowLength - i, run, offset, fInvert);
-        i += run;
-        offset = 0;
-        changedBytes += run;
+    for (; i + 8 <= fRowLength; i += 8) {
+        const std::uint64_t difference = byte_scan::load(row + i) ^ byte_scan::load(seed + i);
+        if (difference == 0) {
+            runs.unchanged(8);
+            continue;
+        }
+        const unsigned bits = byte_scan::changedByteBits(difference);
+        for (unsigned k = 0; k < 8;) {
+            const auto same = static_cast<unsigned>(std::countr_zero((bits >> k) | 0x100u));
+            if (same) {
+                runs.unchanged(std::min(same, 8 - k));
+                k += same;
+                if (k >= 8)
+                    break;
+            }
+            const auto different = static_cast<unsigned>(std::countr_zero(~(bits >> k)));
+            runs.changed(i + k, different);
+            k += different;
+        }
     }
-    if (changedBytes)
-        std::memcpy(seed, row, fRowLength);
+    for (; i < fRowLength; ++i) {
+        if (row[i] == seed[i])
+            runs.unchanged(1);
+        else
+            runs.changed(i, 1);
+    }
+    runs.close();
+    if (runs.changedBytes())
+        std::memcpy(fSeed.data(), row, fRowLength);
     if (changed)
-        *changed = changedBytes;
-    const auto length = static_cast<DWORD>(out - start);
+        *changed = runs.changedBytes();
+    const auto length = static_cast<DWORD>(runs.out() - start);
     if (fLengthPrefix) {
         const DWORD commands = length - kPrefixBytes;
         start[0] = static_cast<BYTE>(commands);

@@ -42,25 +42,24 @@ std::size_t packBits(const BYTE* in, std::size_t count, BYTE* out) {
             i = end;
             continue;
         }
+        // The literal runs until a byte equals the two around it (then the
+        // last two literal bytes open a repeat of three) or reaches 128
+        // bytes; a triple whose repeat would close it at 128 stays literal.
         const std::size_t literal = i;
-        std::size_t j = i + 1;
-        std::size_t repeatFrom = count;
-        while (j < count && j - literal < kMaxPacket) {
-            if (in[j] == in[j - 1] && j + 1 < count && in[j + 1] == in[j] && j + 1 - literal < kMaxPacket) {
-                repeatFrom = j - 1;
-                break;
-            }
-            ++j;
-        }
-        if (repeatFrom == count) {
-            out = putLiteral(out, in + literal, j - literal);
-            i = j;
+        const std::size_t end = std::min(count, literal + kMaxPacket);
+        const std::size_t searchEnd = std::min(count - 1, literal + kMaxPacket - 1);
+        const std::size_t triple = literal + 1 < searchEnd ? byte_scan::firstTriple(in, literal + 1, searchEnd)
+                                                           : searchEnd;
+        if (triple >= searchEnd) {
+            out = putLiteral(out, in + literal, end - literal);
+            i = end;
             continue;
         }
+        const std::size_t repeatFrom = triple - 1;
         out = putLiteral(out, in + literal, repeatFrom - literal);
-        const std::size_t end = runEnd(in, repeatFrom, count, kMaxPacket);
-        out = putRepeat(out, in[repeatFrom], end - repeatFrom);
-        i = end;
+        const std::size_t repeatEnd = runEnd(in, repeatFrom, count, kMaxPacket);
+        out = putRepeat(out, in[repeatFrom], repeatEnd - repeatFrom);
+        i = repeatEnd;
     }
     return static_cast<std::size_t>(out - start);
 }
