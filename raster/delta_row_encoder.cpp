@@ -11,6 +11,7 @@ namespace {
 
 constexpr DWORD kMaxRun = 8;
 constexpr DWORD kPrefixBytes = 2;
+constexpr DWORD kMaxPrefixedLength = 0xFFFF;
 constexpr DWORD kOffsetInCommand = 31;
 constexpr DWORD kOffsetExtension = 255;
 
@@ -49,6 +50,8 @@ inline BYTE* putRun(BYTE* out, const BYTE* outEnd, const BYTE* run, std::size_t 
 BOOL GDeltaRowEncoder::init() {
     prepare(sourceRowLength());
     fInput.resize(std::max<std::size_t>(fInput.size(), GRowEncoder::rowBytes()));
+    if (fLengthPrefix && rowBytes() - kPrefixBytes > kMaxPrefixedLength)
+        return 0;
     return GRowEncoder::init();
 }
 

@@ -17,6 +17,8 @@ public:
         : GRowEncoder(alignment, invert), fLengthPrefix(lengthPrefix) {}
 
     LONG readRow(BYTE* buffer, WORD& rowNumber, DWORD& byteCount, BYTE& repeat, WORD& covered) override;
+    /// With the length prefix, answers 0 when a row's commands could need
+    /// more bytes than its 16 bits can count.
     BOOL init() override;
     DWORD rowBytes() const override;
 

@@ -342,6 +342,45 @@ TEST(DitherStage, SizesItsThresholdRowToWideMatrices) {
     EXPECT_EQ(out[25], 0x80) << "pixel 200 alone is white";
 }
 
+// A grey image enlarged twice and halftoned, read as a writer reads: each
+// destination pixel is checked against the source pixel it shows and the
+// threshold it falls on.
+TEST(RasterPipeline, EnlargesAndHalftonesWhatTheWriterReads) {
+    const SHORT width = 16;
+    const SHORT height = 4;
+    Bytes grey;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            grey.push_back(static_cast<BYTE>(x * 16 + y * 40));
+    const BYTE thresholds[] = {40, 200, 120, 90, 10, 250};  // 3 x 2
+    GDitherMatrix matrix(3, 2, thresholds, 600, 0);
+    GRect destination{5, 7, 5 + 2 * width, 7 + 2 * height};
+    GRasterPipeline pipeline(GRect{0, 0, width, height}, destination, nullptr, makeBitmap(grey, width, height, 8),
+                             kBlueGreenRed, kAlwaysDither, &matrix, new GUncompressedRowEncoder(1, 0), 0, greyFixed);
+    ASSERT_EQ(pipeline.bitsPerPixel(), 1);
+    std::vector<Bytes> delivered;
+    Bytes buffer(pipeline.rowBytes());
+    for (int total = 0; total < 2 * height;) {
+        WORD number = 0;
+        DWORD count = 0;
+        BYTE repeat = 1;
+        WORD covered = 1;
+        pipeline.readRow(buffer.data(), number, count, repeat, covered);
+        ASSERT_EQ(count, 4u);
+        ASSERT_EQ(number, total);
+        for (int r = 0; r < repeat; ++r, total += covered)
+            delivered.emplace_back(buffer.begin(), buffer.begin() + count);
+    }
+    for (int y = 0; y < 2 * height; ++y) {
+        for (int x = 0; x < 2 * width; ++x) {
+            const BYTE value = grey[size_t(y / 2) * width + x / 2];
+            const BYTE threshold = thresholds[((7 + y) % 2) * 3 + (5 + x) % 3];
+            const bool white = (delivered[y][x / 8] >> (7 - x % 8)) & 1;
+            EXPECT_EQ(white, value >= threshold) << "pixel " << x << ", " << y;
+        }
+    }
+}
+
 TEST(RasterPipeline, ChainsReadyStagesAndRefusesAnEncoderThatCannotWork) {
     auto* source = new RowSource({{1, 2}}, 2, 8);
     GRasterPipeline chained(source, nullptr, new GSameSizeStage(GRect{0, 0, 2, 1}), nullptr, nullptr,

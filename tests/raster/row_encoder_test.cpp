@@ -140,6 +140,20 @@ TEST(DeltaRowEncoder, PutsTheLengthInFrontWhenAsked) {
     EXPECT_EQ(rows[1].bytes, (Bytes{0x00, 0x00}));
 }
 
+TEST(RowEncoders, RefuseRowsTheirLengthFieldsCannotCount) {
+    // 30000 pixels of 24 bits: 90000 bytes a row.
+    RowSource wide({Bytes(90000, 1)}, 30000, 24);
+    GDeltaRowEncoder prefixed(4, 0, 1);
+    prefixed.setSource(&wide);
+    EXPECT_EQ(prefixed.init(), 0);
+    GDeltaRowEncoder plain(4, 0, 0);
+    plain.setSource(&wide);
+    EXPECT_EQ(plain.init(), 1);
+    GAdaptiveRowEncoder adaptive(1, 0);
+    adaptive.setSource(&wide);
+    EXPECT_EQ(adaptive.init(), 0);
+}
+
 TEST(AdaptiveRowEncoder, ChoosesItsMethodRowByRow) {
     const Bytes distinct = range(1, 12);
     Bytes runs(12, 0xAA);
