@@ -8,6 +8,7 @@
 #include "graphics/graphics_classes.h"
 #include "pcl5e/pcl5e_classes.h"
 #include "pipeline/pipeline_classes.h"
+#include "raster/raster_classes.h"
 #include "winnt/winnt_classes.h"
 
 namespace {
@@ -18,6 +19,7 @@ public:
         registerFrameworkClasses();
         registerGraphicsClasses();
         registerPipelineClasses();
+        registerRasterClasses();
         registerFontsClasses();
         registerPcl5eClasses();
         registerWinntClasses();
@@ -26,6 +28,7 @@ public:
         unregisterWinntClasses();
         unregisterPcl5eClasses();
         unregisterFontsClasses();
+        unregisterRasterClasses();
         unregisterPipelineClasses();
         unregisterGraphicsClasses();
         unregisterFrameworkClasses();
