@@ -50,6 +50,8 @@ public:
     void reset() override;
     DWORD featureFlags() const override { return 0; }
     int containsMarkerCharacter(const std::string& text) const override;
+    /// The printer keeps this writer's downloads to the end of the job.
+    void removeDownloadedFont(const RWCString&) override {}
     // Paints leave this writer's output unchanged and answer success.
     WORD setPenRasterPaint(GRasterPaint*) override { return 0; }
     WORD setPenColor(GColorPaint*) override { return 0; }

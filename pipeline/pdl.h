@@ -12,6 +12,7 @@
 #include "framework/device/device_font_list_composite.h"
 #include "framework/device/download_budget.h"
 #include "pipeline/peripheral_composite.h"
+#include "platform/toolsh/cstring.h"
 
 #include <string>
 
@@ -45,6 +46,8 @@ public:
 
     virtual DWORD releaseBudget(DWORD n) { return fBudget.release(n); }
     virtual DWORD consumeBudget(DWORD n) { return fBudget.consume(n); }
+    /// Removes the font downloaded under `name` from the printer.
+    virtual void removeDownloadedFont(const RWCString& name) = 0;
     /// What a pen's or brush's paint calls when the writer hands itself to
     /// it: a raster pattern or a colour to draw with. Each answers the
     /// writer's status.

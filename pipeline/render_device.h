@@ -3,14 +3,17 @@
 // again through the driver server; the job stages read a few things of the
 // device's printer (its port, its settings and its country class); the
 // job's rendering mode says what is drawn as commands and what is
-// rasterised.
+// rasterised; the device's download table keeps the font bodies its
+// persisted fonts refer to.
 #pragma once
 
 #include "platform/win32/windows_types.h"
 
+#include <memory>
 #include <string>
 
 class GConfiguration;
+class GDownloadTable;
 
 class GRenderDevice {
 public:
@@ -18,7 +21,10 @@ public:
     /// while text stays commands; everything rasterised.
     enum : WORD { kVectorMode = 1, kGraphicsRasterMode = 2, kFullRasterMode = 3 };
 
-    virtual ~GRenderDevice() = default;
+    GRenderDevice();
+    GRenderDevice(const GRenderDevice&) = delete;
+    GRenderDevice& operator=(const GRenderDevice&) = delete;
+    virtual ~GRenderDevice();
     /// The handle under which the driver server keeps this device.
     virtual LONG deviceId() const = 0;
     /// The port the printer prints to.
@@ -33,10 +39,20 @@ public:
     int isRasterMode(int alternative) const {
         return fRenderingMode == kFullRasterMode || (fRenderingMode == kGraphicsRasterMode && alternative == 0);
     }
+    /// The device's download table (owned by the device).
+    GDownloadTable* downloadTable() const { return fDownloadTable.get(); }
 
 protected:
     WORD fRenderingMode = kVectorMode;
+
+private:
+    std::unique_ptr<GDownloadTable> fDownloadTable;
 };
 
 /// The device the driver server keeps under `handle`, or null.
 GRenderDevice* renderDeviceForHandle(LONG handle);
+
+/// Until the driver server keeps its devices, a device is known by its
+/// handle from `registerRenderDevice` to `unregisterRenderDevice`.
+void registerRenderDevice(GRenderDevice* device);
+void unregisterRenderDevice(GRenderDevice* device);

@@ -1,6 +1,7 @@
 #include "tests/fonts/font_test_factory.h"
 
 #include "platform/win32/code_pages.h"
+#include "tests/fonts/test_fonts.h"
 
 #include <thread>
 
@@ -68,4 +69,8 @@ std::unique_ptr<GLock> FontTestFactory::newLock() {
     if (fLocksFail)
         return std::make_unique<FailingLock>();
     return GOSFactoryNT::newLock();
+}
+
+GFontMetrics* FontTestFactory::createFontMetrics() {
+    return new TestMetrics;
 }

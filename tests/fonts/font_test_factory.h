@@ -34,6 +34,8 @@ public:
     GOSVersion osVersion() override { return fPinnedVersion ? *fPinnedVersion : GOSFactoryNT::osVersion(); }
     /// A lock that fails to be taken and released while `fLocksFail` is set.
     std::unique_ptr<GLock> newLock() override;
+    /// A test metrics service with no widths.
+    GFontMetrics* createFontMetrics() override;
 
     std::atomic<int> fConvertersMade{0};
     std::optional<GOSVersion> fPinnedVersion;

@@ -4,6 +4,7 @@
 #include "framework/core/class_block.h"
 #include "framework/core/framework_classes.h"
 #include "tests/fonts/image_font_reader.h"
+#include "tests/fonts/test_fonts.h"
 #include "tests/support/class_registration.h"
 
 namespace {
@@ -20,6 +21,7 @@ const auto* const gRegistration = registerClassesForTheProgram({
     {registerFrameworkClasses, unregisterFrameworkClasses},
     {registerFontsClasses, unregisterFontsClasses},
     {registerTestReader, unregisterTestReader},
+    {registerClasses<TestMetrics, TestFontImp, TestFont>, unregisterClasses<TestMetrics, TestFontImp, TestFont>},
 });
 
 }  // namespace

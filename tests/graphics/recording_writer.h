@@ -1,4 +1,5 @@
-// A writer for the tests that logs the paint calls it receives.
+// A writer for the tests that logs the paint and font-removal calls it
+// receives.
 #pragma once
 
 #include "pipeline/pdl.h"
@@ -18,6 +19,7 @@ public:
     WORD setPenColor(GColorPaint*) override { return log("setPenColor"); }
     WORD setBrushRasterPaint(GRasterPaint*) override { return log("setBrushRasterPaint"); }
     WORD setBrushColor(GColorPaint*) override { return log("setBrushColor"); }
+    void removeDownloadedFont(const RWCString& name) override { fLog.push_back("removeDownloadedFont " + name.str()); }
 
     std::vector<std::string> fLog;
     WORD fStatus = 0;

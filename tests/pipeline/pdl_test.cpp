@@ -30,6 +30,7 @@ public:
     WORD setPenColor(GColorPaint*) override { return 0; }
     WORD setBrushRasterPaint(GRasterPaint*) override { return 0; }
     WORD setBrushColor(GColorPaint*) override { return 0; }
+    void removeDownloadedFont(const RWCString&) override {}
     GCommand* process(GCommand* command) override { return writerProcess(command); }
     WORD handlePageEnd(GPageEnd* end) override {
         GPdl::handlePageEnd(end);

@@ -1,0 +1,50 @@
+#include "fonts/downloaded_font_list.h"
+
+namespace {
+
+constexpr DWORD kNeverEvicted = 0xFFFFFFFF;
+
+bool evictable(const GDownloadedFontRef& reference) {
+    const LONG kind = reference.kind();
+    return (kind == GDownloadedFont::kBitmapGlyphs || kind == GDownloadedFont::kTrueTypeData) &&
+           reference.bytes() > 0 && reference.stamp() != kNeverEvicted;
+}
+
+}  // namespace
+
+GDownloadedFontList::~GDownloadedFontList() {
+    for (Node& node : fNodes)
+        node.reference->clearListed();
+}
+
+DWORD GDownloadedFontList::totalBytes() const {
+    DWORD total = 0;
+    for (const Node& node : fNodes)
+        total += node.reference->bytes();
+    return total;
+}
+
+void GDownloadedFontList::add(const GFontDescriptionRecord& description, const GFontRenderingRecord& rendering,
+                              GDownloadedFontRef* reference) {
+    if (!reference)
+        return;
+    fNodes.push_back(Node{description, rendering, std::unique_ptr<GDownloadedFontRef>(reference)});
+}
+
+DWORD GDownloadedFontList::evictLeastRecentlyUsed() {
+    GDownloadedFontRef* oldest = nullptr;
+    for (const Node& node : fNodes) {
+        if (evictable(*node.reference) && (!oldest || node.reference->stamp() < oldest->stamp()))
+            oldest = node.reference.get();
+    }
+    if (!oldest)
+        return 0;
+    const DWORD bytes = oldest->bytes();
+    oldest->release();
+    return bytes;
+}
+
+void GDownloadedFontList::releaseAll() {
+    for (Node& node : fNodes)
+        node.reference->release();
+}
