@@ -79,6 +79,12 @@ public:
         fOffset += count;
     }
     void changed(DWORD from, DWORD count) {
+        if (fRunLength + count < kMaxRun) {
+            if (fRunLength == 0)
+                fRunStart = from;
+            fRunLength += count;
+            return;
+        }
         while (count > 0) {
             if (fRunLength == 0)
                 fRunStart = from;
