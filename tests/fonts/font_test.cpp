@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace {
@@ -294,6 +296,62 @@ TEST_F(Fonts, DamagedStoredFontsFailCleanly) {
     at[1] = 0x22;  // class 802, a text string
     at[2] = 0x03;
     EXPECT_EQ(restoreFromBytes<TestFontImp>(image), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace stored;
+
+// The stored forms written out field by field, so that a change made alike
+// to store and restore still shows.
+TEST_F(Fonts, StoredFormsAreFieldByField) {
+    auto font = newFont();
+    fBody->setStamp(77);
+    fBody->testMetrics()->setStamp(77);
+    fBody->setGeneration(2);
+    const DWORD id = fBody->fontId();
+    const auto description =
+        bytesOf(SHORT{600}, SHORT{600}, SHORT{80}, SHORT{15}, SHORT{3}, LONG{0}, LONG{0}, LONG{0}, WORD{400},
+                LONG{4}, 1.0f, 1.0f, SHORT{100}, LONG{0}, LONG{32}, SHORT{45}, SHORT{120}, WORD{32}, WORD{126},
+                WORD{63}, WORD{32}, RWCString("Arial"), LONG{0}, SHORT{2048});
+    const auto rendering = bytesOf(LONG{12}, LONG{12}, WORD{700}, LONG{0}, LONG{0}, LONG{0}, DWORD{1}, LONG{12},
+                                   LONG{16}, DWORD{4});
+    const auto metrics = objectHead(30401, 0) + bytesOf(DWORD{1});
+    EXPECT_EQ(storeToBytes(fBody), objectHead(30402, 0) + bytesOf(DWORD{1}) + description + rendering + metrics +
+                                       bytesOf(id, DWORD{2}));
+
+    font->setStamp(77);
+    EXPECT_EQ(storeToBytes(font.get()), objectHead(30403, 0) + bytesOf(DWORD{1}, DWORD{7}, id, DWORD{2}));
+}
+
+TEST_F(Fonts, ABodyOfAnotherVersionIsRefused) {
+    auto font = newFont();
+    auto image = storeToBytes(fBody);
+    image[kPersistentPart + 3] = 2;  // the class version after the root
+    EXPECT_EQ(restoreFromBytes<TestFontImp>(image), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Fonts, RandomlyDamagedFontsNeverCrashOrLeak) {
+    auto font = newFont();
+    storeToBytes(font.get());  // the body is in the device's table
+    const int alive = TestFontImp::gAlive;
+    std::mt19937 random(24);
+    for (const auto& image : {storeToBytes(fBody), storeToBytes(font.get())}) {
+        for (int round = 0; round < 500; ++round) {
+            std::vector<std::uint8_t> damaged = image;
+            for (int changes = 1 + round % 3; changes > 0; --changes)
+                damaged[random() % damaged.size()] = static_cast<std::uint8_t>(random());
+            restoreFromBytes<MPersistent>(damaged);
+        }
+    }
+    EXPECT_EQ(TestFontImp::gAlive, alive);
+    EXPECT_EQ(fBody->useCount(), 2);  // the handle and the table, whatever was restored
 }
 
 }  // namespace
