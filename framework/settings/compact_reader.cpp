@@ -124,14 +124,14 @@ private:
         fIn >> value;
         return value;
     }
+    DWORD readDword() {
+        DWORD value = 0;
+        fIn >> value;
+        return value;
+    }
     /// A version or an id: two bytes in the 16-bit form, four in the other.
     DWORD readNumber() {
-        if (fWide) {
-            DWORD value = 0;
-            fIn >> value;
-            return value;
-        }
-        return readWord();
+        return fWide ? readDword() : readWord();
     }
     RWCString readText() {
         RWCString text;
@@ -211,8 +211,10 @@ private:
         readNumber();  // the version: every writer wrote 1
         const DWORD id = readNumber();
         const std::uint64_t end = readNodeEnd();
-        if (fIn.bad() || ++fDepth > kMaxDepth)
-            return fail(), nullptr;
+        if (fIn.bad() || ++fDepth > kMaxDepth) {
+            fail();
+            return nullptr;
+        }
         const MPersistent* found = isRoot && enclosing.objectId() == id ? &enclosing : enclosing.findById(id);
         Owned node = found ? newNode(type, id) : nullptr;
         if (!node) {
@@ -323,8 +325,10 @@ private:
     Owned readString() {
         const DWORD id = readNumber();
         const WORD length = readWord();
-        if (fIn.bad() || length > fIn.bytesLeft())
-            return fail(), nullptr;
+        if (fIn.bad() || length > fIn.bytesLeft()) {
+            fail();
+            return nullptr;
+        }
         std::string text;
         for (WORD i = 0; i < length; ++i) {
             const char c = static_cast<char>(readByte());
@@ -449,7 +453,7 @@ private:
                 return false;
             const WORD code = readWord();
             const SHORT itemId = readShort();
-            const DWORD resourceId = readNumber32();
+            const DWORD resourceId = readDword();
             if (fIn.bad())
                 return false;
             auto mapping = std::make_unique<GResourceMapping>(resourceId, code, itemId, 0);
@@ -458,12 +462,6 @@ private:
             return true;
         });
         return read ? std::move(list) : nullptr;
-    }
-
-    DWORD readNumber32() {
-        DWORD value = 0;
-        fIn >> value;
-        return value;
     }
 
     GStreamReader& fSource;

@@ -33,6 +33,7 @@
 #include <functional>
 #include <iterator>
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -372,6 +373,29 @@ TEST_F(CompactCodec, The16BitFormLeavesOutIdsThatDoNotFitAndKeepsTheTemplatesOpt
     const Owned wide = decode(encode(stored.get(), k32), fPrinter, k32);
     ASSERT_NE(wide, nullptr);
     EXPECT_EQ(static_cast<GValueAttribute*>(wide->findById(940))->value(), 1);
+}
+
+TEST_F(CompactCodec, OneCodecServesThreadsDecodingForDifferentPrinters) {
+    TestPrinterInstance other;
+    fPrinter.setGroup360(group(360, {value(1, 361)}));
+    other.setGroup360(group(360, {value(2, 362)}));
+    const Owned stored(group(0, {group(360, {}), group(1101, {})}));
+    const std::vector<BYTE> bytes = encode(stored.get(), k32);
+    const GCompactCodec codec;
+    const auto decodeFor = [&](const GPrinterInstance& printer, DWORD expectedId, int& right) {
+        for (int round = 0; round < 200; ++round) {
+            auto in = GStreamReader::overMemory(bytes.data(), static_cast<DWORD>(bytes.size()), 1);
+            const Owned tree = codec.decode(*in, printer, k32);
+            right += tree && tree->findById(expectedId) ? 1 : 0;
+        }
+    };
+    int first = 0, second = 0;
+    std::thread one([&] { decodeFor(fPrinter, 361, first); });
+    std::thread two([&] { decodeFor(other, 362, second); });
+    one.join();
+    two.join();
+    EXPECT_EQ(first, 200);
+    EXPECT_EQ(second, 200);
 }
 
 // ---- round trips ----
