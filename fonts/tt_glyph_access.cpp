@@ -81,6 +81,10 @@ DWORD GTTFontFileReader::readGlyph(void* font, int mayCache, DWORD glyph, std::u
     if (!glyphRange(font, glyph, start, end))
         return 0;
     const DWORD length = end > start ? end - start : 0;
+    // Damaged `loca` entries can claim gigabytes: nothing is allocated for
+    // a glyph that does not lie within `glyf`.
+    if (length > 0 && !GByteCursor::fits(start, length, tableLengthAt(font, kTableGlyf)))
+        return 0;
     std::unique_ptr<GBuffer> data = ownedBuffer(length);
     if (!data || (length > 0 && readTablePartAt(font, kTableGlyf, start, 1, data->data(), length) != length))
         return 0;

@@ -82,6 +82,11 @@ TEST(BuiltFontReader, GlyphsOutsideTheFontOrItsGlyfTableReadNothing) {
     EXPECT_EQ(damaged->readGlyph(nullptr, 1, 1, data), 0u);
     EXPECT_EQ(data, nullptr);
     EXPECT_EQ(damaged->glyphCache(), nullptr);
+    // An end that claims four gigabytes is refused before anything is made
+    // for it.
+    std::fill(loca.end() - 4, loca.end(), 0xFF);
+    EXPECT_EQ(readerOf(tables)->readGlyph(nullptr, 1, 1, data), 0u);
+    EXPECT_EQ(data, nullptr);
 }
 
 TEST(BuiltFontReader, CachesOnlyTablesBelowTheLimit) {
