@@ -88,7 +88,7 @@ public:
     virtual void leaveDocument();
     virtual GState* workingAttributes() const;
     virtual GState* initialAttributes() const;
-    virtual GConfiguration* configuration() const;
+    GConfiguration* configuration() const override;
     virtual RWCString name() const { return fName; }
     virtual int isInDocument() const { return fJobState == kInDocument; }
     virtual int isInPage() const { return fJobState == kInPage; }

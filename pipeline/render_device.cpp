@@ -1,6 +1,7 @@
 #include "pipeline/render_device.h"
 
 #include "fonts/download_table.h"
+#include "framework/device/driver_server.h"
 
 #include <algorithm>
 #include <mutex>
@@ -27,7 +28,13 @@ GRenderDevice::~GRenderDevice() {
     unregisterRenderDevice(this);
 }
 
+// The driver server's devices first; devices made outside it (by tests of
+// the stages) are known while registered.
 GRenderDevice* renderDeviceForHandle(LONG handle) {
+    if (GDriverServer* server = GDriverServer::instance()) {
+        if (GRenderDevice* device = server->device(static_cast<DWORD>(handle)))
+            return device;
+    }
     KnownDevices& known = knownDevices();
     std::lock_guard hold(known.lock);
     const auto device = std::find_if(known.devices.begin(), known.devices.end(),

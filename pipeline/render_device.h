@@ -52,7 +52,8 @@ private:
 /// The device the driver server keeps under `handle`, or null.
 GRenderDevice* renderDeviceForHandle(LONG handle);
 
-/// Until the driver server keeps its devices, a device is known by its
-/// handle from `registerRenderDevice` to `unregisterRenderDevice`.
+/// A device the driver server does not keep (one a test of the stages
+/// makes) is known by its handle from `registerRenderDevice` to
+/// `unregisterRenderDevice`.
 void registerRenderDevice(GRenderDevice* device);
 void unregisterRenderDevice(GRenderDevice* device);

@@ -109,6 +109,14 @@ GLocaleInfo* GOSFactoryNT::createLocaleInfo() {
     return GLocaleInfo::fromProfile();
 }
 
+int GOSFactoryNT::userCountry(LONG& country) {
+    const std::unique_ptr<GLocaleInfo> info(createLocaleInfo());
+    if (!info)
+        return 0;
+    country = info->country();
+    return 1;
+}
+
 std::u16string GOSFactoryNT::tempDirectory(const GPrinterInstance* instance) {
     std::u16string directory = printerDataString(instance, u"TempDirectoryLocation", u"");
     if (directory.empty())

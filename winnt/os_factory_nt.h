@@ -23,8 +23,8 @@ public:
     /// The name by which the instance's printer is opened.
     virtual std::u16string printerName(const GPrinterInstance* instance) = 0;
 
-    GPrinterInstance* createSession(GPrinterRecordNT*) override { return nullptr; }
-    GPrinterInstance* createRenderDevice(GPrinterRecordNT*) override { return nullptr; }
+    GPrinterInstance* createSession(const GPrinterRecord&) override { return nullptr; }
+    GPrinterInstance* createRenderDevice(const GPrinterRecord&) override { return nullptr; }
     GTTFontFileReader* createFontFileReader(const void*) override { return nullptr; }
     GResourceDictionary* createResourceDictionary(GRenderDevice*) override { return nullptr; }
     std::unique_ptr<GOutputChannel> createSpoolerChannel(GRenderDevice*, const std::u16string&, DWORD) override;
@@ -43,6 +43,7 @@ public:
     std::unique_ptr<GStreamWriter> createFileOutputStream(const std::u16string& path, int kind) override;
 
     GLocaleInfo* createLocaleInfo() override;
+    int userCountry(LONG& country) override;
     /// The printer's "TempDirectoryLocation", else TMP, else TEMP, else the
     /// spooler's own directory.
     std::u16string tempDirectory(const GPrinterInstance* instance) override;

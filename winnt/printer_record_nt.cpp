@@ -48,14 +48,22 @@ void GPrinterRecordNT::readSpoolerNames() {
     fPortName = textOf(info->pPortName);
 }
 
-int GPrinterRecordNT::isSame(const GPrinterRecordNT& other) const {
-    return fPrinter == other.fPrinter && fPrinterName == other.fPrinterName &&
-                   fEngineDevice == other.fEngineDevice && fDriverName == other.fDriverName &&
-                   fPortName == other.fPortName
+// A record of another platform is never the same printer.
+int GPrinterRecordNT::isSame(const GPrinterRecord& record) const {
+    const auto* other = dynamic_cast<const GPrinterRecordNT*>(&record);
+    return other && fPrinter == other->fPrinter && fPrinterName == other->fPrinterName &&
+                   fEngineDevice == other->fEngineDevice && fDriverName == other->fDriverName &&
+                   fPortName == other->fPortName
                ? 1
                : 0;
 }
 
-int GPrinterRecordNT::isSameDriver(const GPrinterRecordNT& other) const {
-    return fDriverName == other.fDriverName ? 1 : 0;
+int GPrinterRecordNT::isSameDriver(const GPrinterRecord& record) const {
+    const auto* other = dynamic_cast<const GPrinterRecordNT*>(&record);
+    return other && fDriverName == other->fDriverName ? 1 : 0;
+}
+
+int GPrinterRecordNT::isSamePrinter(const GPrinterRecord& record) const {
+    const auto* other = dynamic_cast<const GPrinterRecordNT*>(&record);
+    return other && fPrinterName == other->fPrinterName && fDriverName == other->fDriverName ? 1 : 0;
 }

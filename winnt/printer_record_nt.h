@@ -8,11 +8,12 @@
 // it was given, with empty driver and port names.
 #pragma once
 
+#include "framework/device/printer_record.h"
 #include "platform/gdi/ddi_types.h"
 
 #include <string>
 
-class GPrinterRecordNT {
+class GPrinterRecordNT : public GPrinterRecord {
 public:
     /// Handle 0, empty names, engine handle 0.
     GPrinterRecordNT() = default;
@@ -32,9 +33,11 @@ public:
     HDEV engineDevice() const { return fEngineDevice; }
 
     /// 1 when handle, names and engine handle are all equal, else 0.
-    int isSame(const GPrinterRecordNT& other) const;
+    int isSame(const GPrinterRecord& other) const override;
     /// 1 when the driver names are equal, else 0.
-    int isSameDriver(const GPrinterRecordNT& other) const;
+    int isSameDriver(const GPrinterRecord& other) const override;
+    /// 1 when the printer and driver names are equal, else 0.
+    int isSamePrinter(const GPrinterRecord& other) const override;
 
 private:
     void readSpoolerNames();

@@ -1,6 +1,7 @@
 #include "winnt/render_device_nt.h"
 
 #include "winnt/pdev_record.h"
+#include "winnt/printer_record_nt.h"
 
 #include "framework/core/persistent.h"
 
@@ -23,6 +24,15 @@ LONG GRenderDeviceNT::deviceId() const {
 
 std::unique_ptr<MPersistent> GRenderDeviceNT::buildSettingsGroup360() const {
     return nullptr;
+}
+
+std::unique_ptr<MPersistent> GRenderDeviceNT::createDocumentSettings() {
+    return nullptr;
+}
+
+std::unique_ptr<GPrinterRecord> GRenderDeviceNT::createPrinterIdentity() const {
+    return std::make_unique<GPrinterRecordNT>(fPrinter, printerName(), driverName(), GPrinterInstance::portName(),
+                                              fEngineDevice);
 }
 
 std::u16string GRenderDeviceNT::portName() const {

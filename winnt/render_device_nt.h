@@ -31,6 +31,15 @@ public:
     LONG deviceId() const override;
     /// Null: the device builds no settings group of its own.
     std::unique_ptr<MPersistent> buildSettingsGroup360() const override;
+    void clearDerivedFlag() override { setFlags(0); }
+    GRenderDevice* owner() override { return this; }
+    GUISession* sessionOwner() override { return nullptr; }
+    /// Null: the device builds no document settings of its own yet.
+    std::unique_ptr<MPersistent> createDocumentSettings() override;
+    /// The device holds no job objects yet.
+    void releaseDeviceObjects() override {}
+    /// The printer handle and the printer, driver and port names.
+    std::unique_ptr<GPrinterRecord> createPrinterIdentity() const override;
 
     virtual ULONG enablePDEV(GPdevRecord* record, DEVMODEW* pdm, WCHAR* logAddress, ULONG patternCount,
                              HSURF* patterns, ULONG capsSize, ULONG* caps, ULONG devInfoSize, DEVINFO* devInfo,

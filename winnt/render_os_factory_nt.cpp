@@ -32,7 +32,8 @@ std::u16string driverDataFile(HANDLE printer) {
 
 }  // namespace
 
-GPrinterInstance* GRenderOSFactoryNT::createRenderDevice(GPrinterRecordNT* record) {
+GPrinterInstance* GRenderOSFactoryNT::createRenderDevice(const GPrinterRecord& given) {
+    const auto* record = dynamic_cast<const GPrinterRecordNT*>(&given);
     if (!record)
         return nullptr;
     return new (std::nothrow) GRenderDeviceNT(record->printerHandle(), record->printerName(), record->driverName(),

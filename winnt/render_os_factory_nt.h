@@ -16,7 +16,8 @@ public:
 
     /// A new device of the record's printer (the record stays the
     /// caller's), or null.
-    GPrinterInstance* createRenderDevice(GPrinterRecordNT* record) override;
+    /// A device for a record of this platform; null for any other record.
+    GPrinterInstance* createRenderDevice(const GPrinterRecord& record) override;
 
     /// The handle of the instance's device; null for an instance that is no
     /// device of this module.

@@ -1,29 +1,675 @@
 #include "framework/device/printer_instance.h"
 
 #include "framework/core/persistent.h"
+#include "framework/device/custom_media_size.h"
+#include "framework/device/media.h"
+#include "framework/device/media_pool.h"
+#include "framework/device/paper_handling_device.h"
+#include "framework/device/printer_record.h"
+#include "framework/device/tray.h"
+#include "framework/settings/association.h"
+#include "framework/settings/configuration.h"
+#include "framework/settings/peripheral_handlers.h"
+#include "framework/settings/persistable_long.h"
+#include "framework/settings/range_attribute.h"
+#include "framework/settings/resource_mapping.h"
+#include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
+#include "framework/services/os_factory.h"
+
+#include <algorithm>
+#include <cctype>
+#include <vector>
 
 namespace {
 
 constexpr DWORD kPrinterGroupId = 359;
 constexpr DWORD kOptionsGroupId = 366;
 constexpr DWORD kCompactStoreSettingId = 940;
+constexpr DWORD kWriterStageId = 101;
+constexpr DWORD kPjlStageId = 106;
+constexpr DWORD kStageConfigurationId = 198;
+constexpr RWClassID kWriterClass = 765;
+constexpr DWORD kInstallableGroupId = 365;
+constexpr DWORD kPaperHandlingGroupId = 228;
+constexpr DWORD kPaperHandlingPoolId = 90;
+constexpr DWORD kDownloadMemoryId = 202;
+constexpr DWORD kSecondPoolId = 195;
+constexpr DWORD kDefaultPoolId = 189;
+constexpr DWORD kCachedSettingId = 339;
+constexpr DWORD kEntryPairListId = 206;
+constexpr DWORD kResolutionGroupId = 249;
+constexpr DWORD kXResolutionId = 323;
+constexpr DWORD kYResolutionId = 324;
+constexpr DWORD kOrientationId = 265;
+constexpr DWORD kOfferedFormsId = 192;
+constexpr DWORD kDataFileId = 401;
+constexpr DWORD kCodePageFlagId = 958;
+constexpr DWORD kNamedEntriesId = 360;
+constexpr DWORD kEntryNameId = 369;
+constexpr DWORD kEntryValueId = 370;
+constexpr DWORD kUseSecondPoolId = 711;
+constexpr DWORD kSymmetricMarginsId = 713;
+constexpr DWORD kTrayOrderListId = 1114;
+constexpr SHORT kFirstUserFormId = 0x4000;
+constexpr SHORT kLargestMediaId = 0x43E8;
+constexpr SHORT kSmallestMediaId = 0x43E9;
+constexpr DWORD kPdlTrayMapId = 85;
+constexpr DWORD kPjlBinMapId = 93;
+constexpr SHORT kEnvelopeTrayId = 5;
+constexpr SHORT kFirstFormCode = 16385;
+constexpr SHORT kLastFormCode = 17383;
+constexpr WORD kAmericas = 1;
+constexpr WORD kElsewhere = 23;
+
+/// A value copy of `synchronizeSettings`: from an item of the source group
+/// to an item of the paper-handling group (G), the configuration (K) or the
+/// writer's configuration (E).
+enum class Target { G, K, E };
+struct ValueCopy {
+    DWORD from;
+    Target target;
+    DWORD to;
+};
+constexpr ValueCopy kValueCopies[] = {
+    {925, Target::G, 201}, {918, Target::G, 1011}, {308, Target::G, 204}, {245, Target::K, 245},
+    {310, Target::G, 231}, {311, Target::K, 311},  {317, Target::E, 317},
+};
+
+/// The 16-bit value of a value or range setting.
+bool shortValueOf(const MPersistent* item, SHORT& value) {
+    if (item && item->isKindOf(GValueAttribute::kClassNumber)) {
+        value = static_cast<const GValueAttribute*>(item)->value();
+        return true;
+    }
+    if (item && item->isKindOf(GRangeAttribute::kClassNumber)) {
+        value = static_cast<const GRangeAttribute*>(item)->value();
+        return true;
+    }
+    return false;
+}
+
+/// Sets a value setting, or a range setting clamped into its range.
+void setShortValue(MPersistent* item, SHORT value) {
+    if (item && item->isKindOf(GValueAttribute::kClassNumber))
+        static_cast<GValueAttribute*>(item)->setValue(value);
+    else if (item && item->isKindOf(GRangeAttribute::kClassNumber))
+        static_cast<GRangeAttribute*>(item)->setValue(value);
+}
+
+SHORT shortValueOr(const MPersistent* item, SHORT fallback) {
+    SHORT value = fallback;
+    shortValueOf(item, value);
+    return value;
+}
+
+MPersistent* itemOf(const MPersistent* group, DWORD id) {
+    return group ? group->findById(id) : nullptr;
+}
+
+const RWCString* textOf(const MPersistent* item) {
+    return item && item->isKindOf(GStringAttribute::kClassNumber) ? &static_cast<const GStringAttribute*>(item)->value()
+                                                                   : nullptr;
+}
+
+/// A setting of the source group that is still to be applied.
+GAttribute* pendingItem(const MPersistent& source, DWORD id) {
+    GAttribute* item = asAttribute(source.findById(id));
+    return item && item->modified() ? item : nullptr;
+}
+
+/// The number a key of an association list stands for.
+bool keyValueOf(const MPersistent* key, LONG& value) {
+    if (key && key->isKindOf(GPersistableLong::kClassNumber)) {
+        value = static_cast<const GPersistableLong*>(key)->value();
+        return true;
+    }
+    if (key && key->isKindOf(GPersistableULong::kClassNumber)) {
+        value = static_cast<LONG>(static_cast<const GPersistableULong*>(key)->value());
+        return true;
+    }
+    SHORT shortValue = 0;
+    if (shortValueOf(key, shortValue)) {
+        value = shortValue;
+        return true;
+    }
+    return false;
+}
+
+std::string upperCase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
+    return text;
+}
+
+/// The first direct child of `composite` for which `match` holds, or null.
+template <class Match>
+MPersistent* firstChild(const MPersistent& composite, Match match) {
+    const auto children = composite.createIterator();
+    while (children->advance()) {
+        if (match(children->current()))
+            return children->current();
+    }
+    return nullptr;
+}
+
+template <class T>
+T* kindOf(MPersistent* object) {
+    return object && object->isKindOf(T::kClassNumber) ? static_cast<T*>(object) : nullptr;
+}
+
+/// `pool`'s medium with the printable area centred: each pair of opposite
+/// margins becomes the larger of the two, and the printable size what is
+/// left between them, never below 0.
+GMedia* centred(const GMedia& media) {
+    const GShortPair size = media.size();
+    const GShortPair origin = media.printableOrigin();
+    const GShortPair printable = media.printableSize();
+    auto margin = [](SHORT length, SHORT near, SHORT extent) {
+        return static_cast<SHORT>(std::max<LONG>(near, LONG{length} - near - extent));
+    };
+    const SHORT left = margin(size.x, origin.x, printable.x);
+    const SHORT top = margin(size.y, origin.y, printable.y);
+    auto rest = [](SHORT length, SHORT each) { return static_cast<SHORT>(std::max<LONG>(0, LONG{length} - 2 * LONG{each})); };
+    return new GMedia(media.name(), size, {rest(size.x, left), rest(size.y, top)}, {left, top}, media.orientation(),
+                      media.mediaId(), media.xResolution(), media.yResolution(), media.objectId(), media.auxValue(),
+                      media.auxName(), media.mediaType());
+}
 
 }  // namespace
 
 GPrinterInstance::~GPrinterInstance() = default;
 
+// ---- accessors ----
+
 void GPrinterInstance::setSettingsRoot(MPersistent* root) {
     fSettingsRoot.reset(root);
+    fSymmetricPool.reset();
+    fStale = 1;
+}
+
+GResourceMappingList* GPrinterInstance::formIndexMap() const {
+    return static_cast<GResourceMappingList*>(fFormIndexMap.get());
+}
+
+GResourceMappingList* GPrinterInstance::osTrayMap() const {
+    return static_cast<GResourceMappingList*>(fOSTrayMap.get());
+}
+
+GResourceMappingList* GPrinterInstance::formList() const {
+    return static_cast<GResourceMappingList*>(fFormList.get());
+}
+
+void GPrinterInstance::setFormIndexMap(GResourceMappingList* map) {
+    fFormIndexMap.reset(map);
+}
+
+void GPrinterInstance::setOSTrayMap(GResourceMappingList* map) {
+    fOSTrayMap.reset(map);
+}
+
+void GPrinterInstance::setFormList(GResourceMappingList* list) {
+    fFormList.reset(list);
+}
+
+void GPrinterInstance::setDocumentSettings(MPersistent* settings) {
+    fDocumentSettings.reset(settings);
+    fSymmetricPool.reset();
+}
+
+MPersistent* GPrinterInstance::printerPeripheral() const {
+    MPersistent* root = settingsRoot();
+    return root ? root->findById(kPrinterStageId) : nullptr;
+}
+
+GConfiguration* GPrinterInstance::configuration() const {
+    const auto* stage = dynamic_cast<const GPeripheralHandlers*>(printerPeripheral());
+    return stage ? stage->configuration() : nullptr;
+}
+
+GConfiguration* GPrinterInstance::stageConfiguration(DWORD id) const {
+    MPersistent* printer = printerPeripheral();
+    const auto* stage = dynamic_cast<const GPeripheralHandlers*>(printer ? printer->findById(id) : nullptr);
+    return stage ? stage->configuration() : nullptr;
+}
+
+MPersistent* GPrinterInstance::pdlWriter() const {
+    MPersistent* printer = printerPeripheral();
+    return printer ? printer->findByKind(kWriterClass) : nullptr;
+}
+
+MPersistent* GPrinterInstance::configurationItem(DWORD id) const {
+    const GConfiguration* configuration = this->configuration();
+    return configuration ? configuration->findById(id) : nullptr;
+}
+
+GMediaPool* GPrinterInstance::defaultMediaPool() const {
+    return kindOf<GMediaPool>(configurationItem(kDefaultPoolId));
+}
+
+MPersistent* GPrinterInstance::paperHandlingPool() const {
+    return configurationItem(kPaperHandlingPoolId);
+}
+
+SHORT GPrinterInstance::attribute958() const {
+    return shortValueOr(configurationItem(kCodePageFlagId), 0);
 }
 
 // Read from this printer's own settings on every call: printers of one
 // process may differ, and the root may be replaced.
 SHORT GPrinterInstance::compactStoreFlag() const {
-    MPersistent* group = settingsRoot() ? settingsRoot()->findById(kPrinterGroupId) : nullptr;
-    MPersistent* options = group ? group->findById(kOptionsGroupId) : nullptr;
-    MPersistent* setting = options ? options->findById(kCompactStoreSettingId) : nullptr;
+    MPersistent* group = itemOf(settingsRoot(), kPrinterGroupId);
+    MPersistent* setting = itemOf(itemOf(group, kOptionsGroupId), kCompactStoreSettingId);
     if (!setting || !setting->isKindOf(GValueAttribute::kClassNumber))
         return 0;
     return static_cast<GValueAttribute*>(setting)->value() == 1 ? 1 : 0;
+}
+
+// ---- simple queries ----
+
+void GPrinterInstance::invalidate(const GPrinterRecord*) {
+    fStale = 1;
+    fSymmetricPool.reset();
+}
+
+SHORT GPrinterInstance::cachedSetting() {
+    if (fStale) {
+        fCachedSetting = shortValueOr(configurationItem(kCachedSettingId), 0);
+        fStale = 0;
+    }
+    return fCachedSetting;
+}
+
+int GPrinterInstance::hasEntryPair(SHORT first, SHORT second) {
+    MPersistent* list = configurationItem(kEntryPairListId);
+    MPersistent* composite = list ? list->asComposite() : nullptr;
+    if (!composite)
+        return 0;
+    const auto entries = composite->createIterator();
+    while (entries->advance()) {
+        SHORT x = 0;
+        SHORT y = 0;
+        const MPersistent* entry = entries->current();
+        if (shortValueOf(entry->findById(kXResolutionId), x) && shortValueOf(entry->findById(kYResolutionId), y) &&
+            x == first && y == second)
+            return 1;
+    }
+    return 0;
+}
+
+int GPrinterInstance::formIdForIndex(WORD index, SHORT& formId) {
+    const GResourceMapping* mapping = formIndexMap() ? formIndexMap()->findByCode(index) : nullptr;
+    if (!mapping)
+        return 0;
+    formId = mapping->itemId();
+    return 1;
+}
+
+int GPrinterInstance::indexForFormId(SHORT formId, WORD& index) {
+    const GResourceMapping* mapping = formIndexMap() ? formIndexMap()->findByItemId(formId) : nullptr;
+    if (!mapping)
+        return 0;
+    index = mapping->code();
+    return 1;
+}
+
+WORD GPrinterInstance::platformCode() {
+    if (fCountryClass == 0) {
+        LONG country = 0;
+        GOSFactory* factory = GOSFactory::instance();
+        const bool known = factory && factory->userCountry(country);
+        const bool americas = !known || (country >= 0 && country <= 2) || (country >= 50 && country <= 59) ||
+                              (country >= 500 && country <= 599);
+        fCountryClass = americas ? kAmericas : kElsewhere;
+    }
+    return fCountryClass;
+}
+
+int GPrinterInstance::formKind(SHORT formId, WORD, WORD, LONG) {
+    if (formId >= kFirstUserFormId || formId < 0)
+        return 2;
+    const auto* offered = kindOf<MAssociationList>(configurationItem(kOfferedFormsId));
+    if (!offered)
+        return 1;
+    const MPersistent* listed = firstChild(*offered, [formId](const MPersistent* child) {
+        const auto* association = kindOf<MPersistentAssociation>(const_cast<MPersistent*>(child));
+        LONG key = 0;
+        return association && keyValueOf(association->key(), key) && key == formId;
+    });
+    return listed ? 1 : 2;
+}
+
+int GPrinterInstance::checkFormForMedia(const MPersistent* settings, SHORT formId) {
+    const MPersistent* resolution = itemOf(settings, kResolutionGroupId);
+    const SHORT x = shortValueOr(itemOf(resolution, kXResolutionId), 0);
+    const SHORT y = shortValueOr(itemOf(resolution, kYResolutionId), 0);
+    const SHORT orientation = shortValueOr(itemOf(settings, kOrientationId), 0);
+    return formKind(formId, static_cast<WORD>(x), static_cast<WORD>(y), orientation);
+}
+
+std::u16string GPrinterInstance::dataFilePath() {
+    const RWCString* name = textOf(configurationItem(kDataFileId));
+    return name ? std::u16string(name->data(), name->data() + name->length()) : std::u16string();
+}
+
+int GPrinterInstance::hasNamedEntry(const std::string& name, const std::function<void(MPersistent*)>& visitor) {
+    MPersistent* group = configurationItem(kNamedEntriesId);
+    MPersistent* composite = group ? group->asComposite() : nullptr;
+    if (!composite)
+        return 0;
+    const std::string wanted = upperCase(name);
+    const auto entries = composite->createIterator();
+    while (entries->advance()) {
+        MPersistent* entry = entries->current();
+        const RWCString* text = textOf(entry->findById(kEntryNameId));
+        if (text && upperCase(std::string(text->data(), text->length())) == wanted) {
+            visitor(entry->findById(kEntryValueId));
+            return 1;
+        }
+    }
+    return 0;
+}
+
+// ---- forms ----
+
+// A size already in the list under the new one's name is replaced, unless
+// it is the new size itself, which keeps its place and code.
+int GPrinterInstance::addForm(GCustomMediaSize* size, MPersistent& list) {
+    if (!size || !list.asComposite())
+        return 0;
+    const bool present = firstChild(list, [size](const MPersistent* child) { return child == size; }) != nullptr;
+    if (!present) {
+        SHORT code = kFirstFormCode;
+        while (code <= kLastFormCode && firstChild(list, [code](const MPersistent* child) {
+                                            const auto* other = dynamic_cast<const GCustomMediaSize*>(child);
+                                            return other && other->code() == code;
+                                        }))
+            ++code;
+        if (code > kLastFormCode)
+            return 0;
+        size->setCode(code);
+        size->setModified(1);
+    }
+    while (MPersistent* sameName = firstChild(list, [size](const MPersistent* child) {
+               const auto* other = dynamic_cast<const GCustomMediaSize*>(child);
+               return other && other != size && other->name() == size->name();
+           }))
+        deleteIfUnheld(list.remove(sameName));
+    if (!present)
+        list.add(size);
+    return 1;
+}
+
+int GPrinterInstance::deleteForm(GCustomMediaSize* size, MPersistent& list) {
+    MPersistent* removed = size ? list.remove(size) : nullptr;
+    if (!removed)
+        return 0;
+    deleteIfUnheld(removed);
+    return 1;
+}
+
+// ---- media and trays ----
+
+GMediaPool* GPrinterInstance::mediaPoolForJob() {
+    const MPersistent* document = documentSettings();
+    if (shortValueOr(itemOf(document, kUseSecondPoolId), 0) != 0)
+        return kindOf<GMediaPool>(configurationItem(kSecondPoolId));
+    GMediaPool* pool = defaultMediaPool();
+    if (pool && shortValueOr(itemOf(document, kSymmetricMarginsId), 0) != 0)
+        return symmetricMarginPool(*pool);
+    return pool;
+}
+
+GMediaPool* GPrinterInstance::symmetricMarginPool(GMediaPool& pool) {
+    if (!fSymmetricPool) {
+        auto* twin = new GMediaPool(pool.objectId());
+        fSymmetricPool.reset(twin);
+        const auto media = pool.createIterator();
+        while (media->advance()) {
+            if (const GMedia* medium = asMedia(media->current()))
+                twin->add(centred(*medium));
+        }
+    }
+    return static_cast<GMediaPool*>(fSymmetricPool.get());
+}
+
+int GPrinterInstance::enumerationResult(int found, void* userData, LONG offered) const {
+    return found || (!userData && offered > 0) ? 1 : -1;
+}
+
+int GPrinterInstance::forEachMedia(const GItemVisitor& visitor, void* userData, int requireMapping,
+                                   WORD xResolution, WORD yResolution, LONG orientation, int useCustomBounds,
+                                   LONG& counter) {
+    GMediaPool* pool = mediaPoolForJob();
+    if (!pool)
+        return -1;
+    GShortPair minimum(0, 0);
+    GShortPair maximum(32767, 32767);
+    if (useCustomBounds) {
+        if (const GMedia* smallest = pool->findMedia(kSmallestMediaId, orientation, xResolution, yResolution))
+            minimum = smallest->size();
+        if (const GMedia* largest = pool->findMedia(kLargestMediaId, orientation, xResolution, yResolution))
+            maximum = largest->size();
+    }
+    int found = 0;
+    LONG offered = 0;
+    const auto media = pool->mediaIterator(orientation, xResolution, yResolution, minimum, maximum);
+    while (media->advance()) {
+        GMedia* medium = media->currentMedia();
+        GResourceMapping* mapping = formIndexMap() ? formIndexMap()->findByItemId(medium->mediaId()) : nullptr;
+        if (requireMapping && !mapping)
+            continue;
+        ++offered;
+        if (visitor(medium, requireMapping ? mapping : nullptr, counter++, userData, found) != 1)
+            break;
+    }
+    return enumerationResult(found, userData, offered);
+}
+
+// Only input devices that are fitted offer their trays: an accessory the
+// printer lacks has no paper to take.
+int GPrinterInstance::forEachTray(const GItemVisitor& visitor, void* userData, int requireMapping,
+                                  LONG& counter) {
+    MPersistent* pool = paperHandlingPool();
+    if (!pool || !pool->asComposite())
+        return -1;
+    std::vector<SHORT> order;
+    if (MPersistent* list = configurationItem(kTrayOrderListId); list && list->asComposite()) {
+        const auto entries = list->createIterator();
+        while (entries->advance()) {
+            LONG value = 0;
+            if (keyValueOf(entries->current(), value))
+                order.push_back(static_cast<SHORT>(value));
+        }
+    }
+    TrayWalk walk{visitor, userData, requireMapping, counter};
+    auto offerDevices = [&](const SHORT* onlyId) {
+        const auto devices = pool->createIterator();
+        while (devices->advance()) {
+            auto* device = kindOf<GPaperHandlingDevice>(devices->current());
+            if (device && device->deviceType() == GPaperHandlingDevice::kInputDevice && device->isActive() &&
+                !offerTraysOf(*device, onlyId, walk))
+                return false;
+        }
+        return true;
+    };
+    if (order.empty()) {
+        offerDevices(nullptr);
+    } else {
+        for (const SHORT id : order) {
+            if (!offerDevices(&id))
+                break;
+        }
+    }
+    return enumerationResult(walk.found, userData, walk.offered);
+}
+
+bool GPrinterInstance::offerTraysOf(GPaperHandlingDevice& device, const SHORT* onlyId, TrayWalk& walk) {
+    const auto trays = device.createIterator();
+    while (trays->advance()) {
+        auto* tray = kindOf<GTray>(trays->current());
+        if (!tray || (onlyId && tray->trayId() != *onlyId))
+            continue;
+        GResourceMapping* mapping = osTrayMap() ? osTrayMap()->findByItemId(tray->trayId()) : nullptr;
+        if (walk.requireMapping && !mapping)
+            continue;
+        ++walk.offered;
+        if (walk.visitor(tray, mapping, walk.counter++, walk.userData, walk.found) != 1)
+            return false;
+    }
+    return true;
+}
+
+int GPrinterInstance::hasTrayForSourceCode(WORD code) {
+    LONG counter = 0;
+    int wanted = 1;
+    return forEachTray(
+               [code](MPersistent*, GResourceMapping* mapping, LONG, void*, int& found) {
+                   if (mapping && mapping->code() == code) {
+                       found = 1;
+                       return 0;
+                   }
+                   return 1;
+               },
+               &wanted, 1, counter) == 1
+               ? 1
+               : 0;
+}
+
+// ---- synchronizeSettings ----
+
+int GPrinterInstance::synchronizeSettings(MPersistent* settings) {
+    MPersistent* given = settings ? settings : documentSettings();
+    MPersistent* source = given && given->objectId() == kInstallableGroupId ? given : itemOf(given, kInstallableGroupId);
+    GConfiguration* configuration = this->configuration();
+    if (!source || !configuration)
+        return 0;
+    copySettingValues(*source);
+    replaceFromNamedObjects();
+    applyAccessories(*source);
+    MPersistent* paperHandling = configuration->findById(kPaperHandlingGroupId);
+    SHORT value = 0;
+    if (shortValueOf(source->findById(441), value))
+        setShortValue(itemOf(paperHandling, 441), value);
+    if (shortValueOf(source->findById(915), value))
+        setShortValue(configuration->findById(915), value);
+    return 1;
+}
+
+void GPrinterInstance::copySettingValues(MPersistent& source) {
+    GConfiguration* configuration = this->configuration();
+    MPersistent* paperHandling = configuration->findById(kPaperHandlingGroupId);
+    GConfiguration* writer = stageConfiguration(kWriterStageId);
+    SHORT value = 0;
+    if (writer && shortValueOf(source.findById(307), value)) {
+        if (!writer->findById(kDownloadMemoryId))
+            addToStageConfiguration(kWriterStageId, itemOf(paperHandling, kDownloadMemoryId));
+        writer = stageConfiguration(kWriterStageId);
+        setShortValue(kindOf<GRangeAttribute>(writer->findById(kDownloadMemoryId)), value);
+    }
+    for (const ValueCopy& copy : kValueCopies) {
+        MPersistent* group = copy.target == Target::G ? paperHandling
+                             : copy.target == Target::K ? configuration
+                                                         : writer;
+        if (shortValueOf(source.findById(copy.from), value))
+            setShortValue(itemOf(group, copy.to), value);
+    }
+    if (shortValueOf(source.findById(239), value))
+        setShortValue(itemOf(paperHandling, 226), value == 1 ? 1 : 0);
+}
+
+// A composite stage's configuration is a view rebuilt from its own settings
+// (its first child) and its children's; what is added must go into its own
+// settings to outlive the next rebuild.
+void GPrinterInstance::addToStageConfiguration(DWORD stageId, const MPersistent* item) {
+    GConfiguration* configuration = stageConfiguration(stageId);
+    if (!configuration || !item)
+        return;
+    MPersistent* target = configuration;
+    if (MPersistent* own = firstChild(*configuration, [](const MPersistent*) { return true; });
+        own && own->isA() == GConfiguration::kClassNumber)
+        target = own;
+    target->add(item->deepCopy());
+}
+
+void GPrinterInstance::replaceFromNamedObjects() {
+    GOSFactory* factory = GOSFactory::instance();
+    if (!factory)
+        return;
+    MPersistent* paperHandling = configurationItem(kPaperHandlingGroupId);
+    if (auto pool = factory->restoreObject(this, u"ZEZBinPool", 0); pool && paperHandling)
+        paperHandling->replaceById(kPaperHandlingPoolId, pool.get());
+    if (auto map = factory->restoreObject(this, u"DEKOSTrayMap", 0); map && map->isKindOf(GResourceMappingList::kClassNumber))
+        setOSTrayMap(static_cast<GResourceMappingList*>(map.release()));
+    replaceInStage(kWriterStageId, kPdlTrayMapId, factory->restoreObject(this, u"DEKPDLTrayMap", 0));
+    replaceInStage(kPjlStageId, kPjlBinMapId, factory->restoreObject(this, u"DEKPJLBinMap", 0));
+}
+
+void GPrinterInstance::replaceInStage(DWORD stageId, DWORD itemId, std::unique_ptr<MPersistent> replacement) {
+    GConfiguration* configuration = stageConfiguration(stageId);
+    MPersistent* own = configuration ? configuration->findById(kStageConfigurationId) : nullptr;
+    if (replacement && own)
+        own->replaceById(itemId, replacement.get());
+}
+
+void GPrinterInstance::applyAccessories(MPersistent& source) {
+    MPersistent* pool = paperHandlingPool();
+    if (!pool || !pool->asComposite())
+        return;
+    GAttribute* outputName = asAttribute(source.findById(316));
+    const auto devices = pool->createIterator();
+    while (devices->advance()) {
+        auto* device = kindOf<GPaperHandlingDevice>(devices->current());
+        if (!device)
+            continue;
+        if (device->isOptional() && device->deviceType() == GPaperHandlingDevice::kOutputDevice)
+            applyOutputAccessory(*device, outputName, source);
+        else if (device->isOptional() && device->deviceType() == GPaperHandlingDevice::kInputDevice)
+            applyInputAccessory(*device, source);
+        else if (!device->isOptional())
+            selectPart(*device, asAttribute(source.findById(274)));
+    }
+}
+
+void GPrinterInstance::applyOutputAccessory(GPaperHandlingDevice& device, const GAttribute* name,
+                                            MPersistent& source) {
+    const RWCString* text = textOf(name);
+    const bool fitted = text && *text == device.name();
+    device.setActive(fitted ? 1 : 0);
+    SHORT part = 0;
+    if (fitted && shortValueOf(source.findById(213), part))
+        device.setCurrentPart(part);
+}
+
+void GPrinterInstance::applyInputAccessory(GPaperHandlingDevice& device, MPersistent& source) {
+    device.setActive(0);
+    GAttribute* name = pendingItem(source, 315);
+    const RWCString* text = textOf(name);
+    if (text && *text == device.name()) {
+        device.setActive(1);
+        GAttribute* part = pendingItem(source, 318);
+        selectPart(device, part);
+        name->setModified(0);
+        if (part)
+            part->setModified(0);
+    }
+    GAttribute* envelopeFeeder = pendingItem(source, 275);
+    if (shortValueOr(envelopeFeeder, 0) == 1 && firstTrayId(device) == kEnvelopeTrayId) {
+        device.setActive(1);
+        envelopeFeeder->setModified(0);
+    }
+}
+
+void GPrinterInstance::selectPart(GPaperHandlingDevice& device, const GAttribute* choice) {
+    SHORT key = 0;
+    if (shortValueOf(choice, key) && device.partCount() > 1 && device.hasPart(key))
+        device.setCurrentPart(key);
+}
+
+SHORT GPrinterInstance::firstTrayId(const GPaperHandlingDevice& device) {
+    const auto trays = device.createIterator();
+    while (trays->advance()) {
+        if (const auto* tray = kindOf<GTray>(trays->current()))
+            return tray->trayId();
+    }
+    return 0;
 }

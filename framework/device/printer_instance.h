@@ -1,55 +1,211 @@
-// Everything the driver knows about one printer: its names and the settings
-// root of the driver's data file (object id 353). The device object and the
-// user interface's per-printer session both derive from it; the deriving
-// class builds the settings groups that depend on the printer's model.
+// Everything the driver knows about one printer: its names, the settings
+// root of the driver's data file (object id 353) with the printer stage
+// (id 76) whose configuration the operations below read, the maps between
+// the platform's paper and source codes and the device's items, and the
+// document settings. The device object and the user interface's per-printer
+// session both derive from it as a virtual base; the deriving classes supply
+// what depends on the platform and the printer's model.
 //
-// Ownership: the instance holds the settings root by count and lets go of
-// it when replaced or destroyed. An instance is used by one thread at a
-// time.
+// Ownership: the instance holds the settings root, the three maps, the
+// document settings and the cached symmetric-margin pool by count and lets
+// go of each when it is replaced or the instance goes. Accessors answer
+// borrowed pointers. An instance is used by one thread at a time.
 #pragma once
 
 #include "framework/core/counted_ptr.h"
 #include "platform/win32/windows_types.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
+class GAttribute;
+class GConfiguration;
+class GCustomMediaSize;
+class GMediaPool;
+class GPaperHandlingDevice;
+class GPrinterRecord;
+class GRenderDevice;
+class GResourceMapping;
+class GResourceMappingList;
+class GUISession;
 class MPersistent;
+
+/// What an enumeration offers its visitor: the item, its mapping (or null),
+/// the running counter, the caller's data and the found flag to set. The
+/// visitor answers 1 to go on.
+using GItemVisitor = std::function<int(MPersistent* item, GResourceMapping* mapping, LONG counter,
+                                       void* userData, int& found)>;
 
 class GPrinterInstance {
 public:
     static constexpr DWORD kSettingsRootId = 353;
+    static constexpr DWORD kPrinterStageId = 76;
+    static constexpr DWORD kFormIndexMapId = 191;
+    static constexpr DWORD kOSTrayMapId = 84;
+    static constexpr DWORD kFormListId = 194;
 
     GPrinterInstance() = default;
     virtual ~GPrinterInstance();
     GPrinterInstance(const GPrinterInstance&) = delete;
     GPrinterInstance& operator=(const GPrinterInstance&) = delete;
 
+    // ---- what the deriving classes supply ----
+    virtual void clearDerivedFlag() = 0;
+    /// The device that holds this instance, or null (a session answers null).
+    virtual GRenderDevice* owner() = 0;
+    /// The user-interface session that holds this instance, or null.
+    virtual GUISession* sessionOwner() = 0;
     /// A new settings group with id 360 built from the configuration and the
     /// form settings; the template of the compact settings encoding starts
     /// from it. The caller owns it; null when it cannot be built.
     virtual std::unique_ptr<MPersistent> buildSettingsGroup360() const = 0;
+    /// New document settings (caller owns), or null.
+    virtual std::unique_ptr<MPersistent> createDocumentSettings() = 0;
+    /// Releases what the device holds for a job.
+    virtual void releaseDeviceObjects() = 0;
+    /// A new record naming this printer (caller owns).
+    virtual std::unique_ptr<GPrinterRecord> createPrinterIdentity() const = 0;
 
+    // ---- operations with a base behaviour ----
+    /// Copies the installable options of `settings` (or of the document
+    /// settings) into the device description; answers 1, or 0 when there is
+    /// nothing to copy from.
+    virtual int synchronizeSettings(MPersistent* settings);
+    /// The printer is opened again: settings are read anew when next asked.
+    virtual void invalidate(const GPrinterRecord* record);
+    /// Answers 0: the base keeps nothing it could give back.
+    virtual int releaseMemory() { return 0; }
+    /// Item 339 of the configuration, read once after each `invalidate`.
+    virtual SHORT cachedSetting();
+    virtual int isRemotePrinter() { return 0; }
+    /// 1 when a tray of an optional input device maps to source `code`.
+    virtual int hasTrayForSourceCode(WORD code);
+    /// 1 when a child of item 206 holds items 323 and 324 with these values.
+    virtual int hasEntryPair(SHORT first, SHORT second);
+    /// The device form of a platform form index: 1 and `formId`, else 0.
+    virtual int formIdForIndex(WORD index, SHORT& formId);
+    /// The platform form index of a device form: 1 and `index`, else 0.
+    virtual int indexForFormId(SHORT formId, WORD& index);
+    /// 1 for the Americas, 23 elsewhere, from the user's country; computed once.
+    virtual WORD platformCode();
+    /// Gives `size` the first free code from 16385 to 17383 among `list`'s,
+    /// replaces an entry of the same name and appends it: 1, or 0 when every
+    /// code is taken. The list takes `size` over either way.
+    virtual int addForm(GCustomMediaSize* size, MPersistent& list);
+    /// Removes `size` from `list` and deletes it: 1, or 0 when not there.
+    virtual int deleteForm(GCustomMediaSize* size, MPersistent& list);
+    /// 2 for user-defined sizes (ids above 0x3FFF) and forms the device does
+    /// not list in association list 192; 1 otherwise.
+    virtual int formKind(SHORT formId, WORD xResolution, WORD yResolution, LONG orientation);
+    /// `formKind` with the resolution (249: 323, 324) and orientation (265)
+    /// of `settings`.
+    virtual int checkFormForMedia(const MPersistent* settings, SHORT formId);
+    /// Item 401 of the configuration; empty when absent.
+    virtual std::u16string dataFilePath();
+    /// Hands item 370 of the first child of item 360 whose item 369 names
+    /// `name` (case-insensitively) to `visitor`: 1, else 0.
+    virtual int hasNamedEntry(const std::string& name, const std::function<void(MPersistent*)>& visitor);
+    virtual SHORT mapFormId(const MPersistent*, SHORT formId) { return formId; }
+
+    // ---- accessors ----
     const std::u16string& printerName() const { return fPrinterName; }
     const std::u16string& driverName() const { return fDriverName; }
     const std::u16string& portName() const { return fPortName; }
+    const std::u16string& fourthName() const { return fFourthName; }
     void setPrinterName(const std::u16string& name) { fPrinterName = name; }
     void setDriverName(const std::u16string& name) { fDriverName = name; }
     void setPortName(const std::u16string& name) { fPortName = name; }
+    void setFourthName(const std::u16string& name) { fFourthName = name; }
+    DWORD flags() const { return fFlags; }
+    void setFlags(DWORD flags) { fFlags = flags; }
 
-    /// The settings root (borrowed), or null before one is set.
+    /// The settings root, or null before one is set.
     MPersistent* settingsRoot() const { return fSettingsRoot.get(); }
-    /// Holds `root` (null allowed) and lets go of the previous one.
+    GResourceMappingList* formIndexMap() const;
+    GResourceMappingList* osTrayMap() const;
+    GResourceMappingList* formList() const;
+    MPersistent* documentSettings() const { return fDocumentSettings.get(); }
+    /// Each setter holds its object (null allowed) and lets go of the old one.
     void setSettingsRoot(MPersistent* root);
+    void setFormIndexMap(GResourceMappingList* map);
+    void setOSTrayMap(GResourceMappingList* map);
+    void setFormList(GResourceMappingList* list);
+    void setDocumentSettings(MPersistent* settings);
 
+    /// The printer stage (id 76 in the settings root), or null.
+    MPersistent* printerPeripheral() const;
+    /// The printer stage's configuration, or null without a printer stage.
+    GConfiguration* configuration() const;
+    /// The first writer stage under the printer stage, or null.
+    MPersistent* pdlWriter() const;
+    /// Item 189 (90) of the configuration, or null.
+    GMediaPool* defaultMediaPool() const;
+    MPersistent* paperHandlingPool() const;
+    /// The 16-bit value of item 958 of the configuration, 0 when absent.
+    SHORT attribute958() const;
     /// 1 when this printer keeps its named objects (all but "ZEZBinPool") in
     /// the compact encoding: the value of setting 940 in group 366 of group
     /// 359 of the settings root; 0 when the setting is missing or not 1.
     SHORT compactStoreFlag() const;
 
+    /// The media pool a job chooses from: 195 when the document settings ask
+    /// for it (711), else 189, or its symmetric-margin twin (713).
+    GMediaPool* mediaPoolForJob();
+
+    // ---- enumerations: each answers 1 when a visitor reported found (or,
+    // without user data, when any item was offered), else -1 ----
+    int forEachMedia(const GItemVisitor& visitor, void* userData, int requireMapping, WORD xResolution,
+                     WORD yResolution, LONG orientation, int useCustomBounds, LONG& counter);
+    int forEachTray(const GItemVisitor& visitor, void* userData, int requireMapping, LONG& counter);
+
 private:
+    /// What a tray walk carries from tray to tray.
+    struct TrayWalk {
+        const GItemVisitor& visitor;
+        void* userData;
+        int requireMapping;
+        LONG& counter;
+        int found = 0;
+        LONG offered = 0;
+    };
+
+    /// Item `id` of the configuration, or null.
+    MPersistent* configurationItem(DWORD id) const;
+    /// The configuration of the stage `id` under the printer stage, or null.
+    GConfiguration* stageConfiguration(DWORD id) const;
+    /// Adds a copy of `item` to the stage's own configuration.
+    void addToStageConfiguration(DWORD stageId, const MPersistent* item);
+    /// Replaces item `itemId` of the stage's own configuration by a copy of
+    /// `replacement`, when both are there.
+    void replaceInStage(DWORD stageId, DWORD itemId, std::unique_ptr<MPersistent> replacement);
+    void copySettingValues(MPersistent& source);
+    void replaceFromNamedObjects();
+    void applyAccessories(MPersistent& source);
+    static void applyOutputAccessory(GPaperHandlingDevice& device, const GAttribute* name, MPersistent& source);
+    static void applyInputAccessory(GPaperHandlingDevice& device, MPersistent& source);
+    /// Makes the part `choice` names current when the device offers a choice.
+    static void selectPart(GPaperHandlingDevice& device, const GAttribute* choice);
+    static SHORT firstTrayId(const GPaperHandlingDevice& device);
+    /// The symmetric-margin twin of pool 189, built once.
+    GMediaPool* symmetricMarginPool(GMediaPool& pool);
+    int enumerationResult(int found, void* userData, LONG offered) const;
+    /// Offers the device's trays (only those with id `*onlyId` when given);
+    /// false when the visitor stopped the walk.
+    bool offerTraysOf(GPaperHandlingDevice& device, const SHORT* onlyId, TrayWalk& walk);
+
     std::u16string fPrinterName;
     std::u16string fDriverName;
     std::u16string fPortName;
+    std::u16string fFourthName;
+    DWORD fFlags = 0;
     GCountedRef fSettingsRoot;
+    SHORT fStale = 1;
+    SHORT fCachedSetting = 0;
+    GCountedRef fFormIndexMap;
+    GCountedRef fOSTrayMap;
+    GCountedRef fFormList;
+    GCountedRef fDocumentSettings;
+    GCountedRef fSymmetricPool;
+    WORD fCountryClass = 0;
 };

@@ -66,6 +66,11 @@ GOSVersion GOSFactory::osVersion() {
     return version;
 }
 
+// The platform layer reads the locale; the base has none.
+int GOSFactory::userCountry(LONG&) {
+    return 0;
+}
+
 void GOSFactory::ensureLock(GLockHolder& holder) {
     if (holder.get())
         return;

@@ -34,7 +34,7 @@ class GLocaleInfo;
 class MPersistent;
 class GPrinterDataAccess;
 class GPrinterInstance;
-class GPrinterRecordNT;
+class GPrinterRecord;
 class GRenderDevice;
 class GResourceDictionary;
 class GTTFontFileReader;
@@ -53,8 +53,12 @@ public:
     /// The printer instance of a new per-printer session (user-interface
     /// modules) or device (graphics modules), or null where the module has
     /// none.
-    virtual GPrinterInstance* createSession(GPrinterRecordNT* record) = 0;
-    virtual GPrinterInstance* createRenderDevice(GPrinterRecordNT* record) = 0;
+    /// The caller owns the new object.
+    virtual GPrinterInstance* createSession(const GPrinterRecord& record) = 0;
+    virtual GPrinterInstance* createRenderDevice(const GPrinterRecord& record) = 0;
+    /// The printer instance of an object `createSession` or
+    /// `createRenderDevice` made: the object itself.
+    virtual GPrinterInstance* instanceFor(GPrinterInstance* object) { return object; }
     virtual GTTFontFileReader* createFontFileReader(const void* fontSource) = 0;
     /// The resource dictionary of a new rendering device, or null.
     virtual GResourceDictionary* createResourceDictionary(GRenderDevice* device) = 0;
@@ -62,6 +66,8 @@ public:
     /// The local time, the time moved to UTC and local minus UTC in minutes;
     /// answers 1, or 0 when there is no time.
     virtual int currentTime(GDateTime& local, GDateTime& adjusted, SHORT& offsetMinutes) = 0;
+    /// Does nothing.
+    virtual void idle() {}
 
     virtual std::unique_ptr<GOutputChannel> createSpoolerChannel(GRenderDevice* device, const std::u16string& name,
                                                                  DWORD mask) = 0;
@@ -84,6 +90,9 @@ public:
 
     virtual std::u16string settingsFilePath(const GPrinterInstance* instance) = 0;
     virtual GLocaleInfo* createLocaleInfo() = 0;
+    /// The user's country code from the locale information: 1 and the code,
+    /// or 0 when there is none.
+    virtual int userCountry(LONG& country);
     virtual std::u16string tempDirectory(const GPrinterInstance* instance) = 0;
     virtual std::u16string moduleDirectory() = 0;
 

@@ -62,6 +62,7 @@ class GMedia;
 class GTray;
 class GTransformAttribute;
 class MPersistent;
+class GConfiguration;
 
 class GPeripheralHandlers {
 public:
@@ -133,4 +134,8 @@ public:
     virtual WORD handleMedia(GMedia*) { return 0; }
     virtual WORD handleTray(GTray*) { return 0; }
     virtual WORD handleTransform(GTransformAttribute*) { return 0; }
+
+    /// The stage's settings (borrowed), or null: how code below the pipeline
+    /// reads the settings of a stage it meets in the settings tree.
+    virtual GConfiguration* configuration() const { return nullptr; }
 };

@@ -66,6 +66,8 @@ TEST_F(PrinterRecord, PrintersOfOneDriverShareTheDriverOnly) {
     EXPECT_EQ(office.isSameDriver(second), 1);
     EXPECT_EQ(office.isSame(second), 0);
     EXPECT_EQ(office.isSame(officeAgain), 1);
+    EXPECT_EQ(office.isSamePrinter(officeOtherEngine), 1);
+    EXPECT_EQ(office.isSamePrinter(second), 0);
     EXPECT_EQ(office.isSame(officeOtherEngine), 0);
     EXPECT_EQ(office.isSameDriver(GPrinterRecordNT()), 0);
 }

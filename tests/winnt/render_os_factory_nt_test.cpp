@@ -70,7 +70,7 @@ TEST(RenderOSFactory, MakesDevicesFromPrinterRecords) {
     auto* factory = new GRenderOSFactoryNT;
     HANDLE printer = reinterpret_cast<HANDLE>(std::uintptr_t{0x50});
     GPrinterRecordNT record(printer, u"Office Laser", u"PD Laser", u"LPT1:", reinterpret_cast<HDEV>(std::uintptr_t{8}));
-    std::unique_ptr<GPrinterInstance> instance(factory->createRenderDevice(&record));
+    std::unique_ptr<GPrinterInstance> instance(factory->createRenderDevice(record));
     auto* device = dynamic_cast<GRenderDeviceNT*>(instance.get());
     ASSERT_NE(device, nullptr);
     EXPECT_EQ(device->printerName(), u"Office Laser");
@@ -89,7 +89,12 @@ TEST(RenderOSFactory, MakesDevicesFromPrinterRecords) {
     TestPrinterInstance notADevice;
     EXPECT_EQ(factory->printerHandle(&notADevice), nullptr);
     EXPECT_EQ(factory->printerHandle(nullptr), nullptr);
-    EXPECT_EQ(factory->createRenderDevice(nullptr), nullptr);
+    struct ForeignRecord : GPrinterRecord {
+        int isSame(const GPrinterRecord&) const override { return 0; }
+        int isSameDriver(const GPrinterRecord&) const override { return 0; }
+        int isSamePrinter(const GPrinterRecord&) const override { return 0; }
+    };
+    EXPECT_EQ(factory->createRenderDevice(ForeignRecord()), nullptr);
     delete factory;
 }
 

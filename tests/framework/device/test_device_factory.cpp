@@ -1,0 +1,105 @@
+#include "tests/framework/device/test_device_factory.h"
+
+#include "framework/core/persistent.h"
+#include "framework/settings/attribute_composite.h"
+
+namespace {
+
+std::string narrow(const std::u16string& text) {
+    return std::string(text.begin(), text.end());
+}
+
+const TestPrinterRecord* asTestRecord(const GPrinterRecord& record) {
+    return dynamic_cast<const TestPrinterRecord*>(&record);
+}
+
+}  // namespace
+
+int TestPrinterRecord::isSame(const GPrinterRecord& other) const {
+    const TestPrinterRecord* record = asTestRecord(other);
+    return record && isSamePrinter(other) && record->fHandle == fHandle;
+}
+
+int TestPrinterRecord::isSameDriver(const GPrinterRecord& other) const {
+    const TestPrinterRecord* record = asTestRecord(other);
+    return record && record->fDriver == fDriver;
+}
+
+int TestPrinterRecord::isSamePrinter(const GPrinterRecord& other) const {
+    const TestPrinterRecord* record = asTestRecord(other);
+    return record && record->fPrinter == fPrinter && record->fDriver == fDriver;
+}
+
+TestInstanceBase::TestInstanceBase(DeviceTestFactory& factory, const TestPrinterRecord& record)
+    : fFactory(factory), fRecord(record) {
+    setPrinterName(record.fPrinter);
+    setDriverName(record.fDriver);
+    ++fFactory.fMade;
+}
+
+TestInstanceBase::~TestInstanceBase() {
+    ++fFactory.fDeleted;
+    fFactory.note("delete " + narrow(fRecord.fPrinter));
+}
+
+std::unique_ptr<MPersistent> TestInstanceBase::buildSettingsGroup360() const {
+    return std::make_unique<GAttributeComposite>(360);
+}
+
+std::unique_ptr<MPersistent> TestInstanceBase::createDocumentSettings() {
+    return std::make_unique<GAttributeComposite>(0);
+}
+
+void TestInstanceBase::releaseDeviceObjects() {
+    ++fFactory.fJobReleases;
+    fFactory.note("release " + narrow(fRecord.fPrinter));
+}
+
+std::unique_ptr<GPrinterRecord> TestInstanceBase::createPrinterIdentity() const {
+    return std::make_unique<TestPrinterRecord>(fRecord);
+}
+
+void TestInstanceBase::invalidate(const GPrinterRecord* record) {
+    ++fInvalidations;
+    GPrinterInstance::invalidate(record);
+}
+
+int TestInstanceBase::releaseMemory() {
+    return fFactory.fReleasedMemory;
+}
+
+GPrinterInstance* DeviceTestFactory::createRenderDevice(const GPrinterRecord& record) {
+    const TestPrinterRecord* testRecord = asTestRecord(record);
+    return testRecord ? new TestRenderDevice(*this, *testRecord) : nullptr;
+}
+
+GPrinterInstance* DeviceTestFactory::createSession(const GPrinterRecord& record) {
+    const TestPrinterRecord* testRecord = asTestRecord(record);
+    return testRecord ? new TestSession(*this, *testRecord) : nullptr;
+}
+
+std::u16string DeviceTestFactory::printerName(const GPrinterInstance* instance) {
+    return instance ? instance->printerName() : std::u16string();
+}
+
+std::u16string DeviceTestFactory::settingsFilePath(const GPrinterInstance*) {
+    ++fFileLookups;
+    return fDataFile;
+}
+
+int DeviceTestFactory::userCountry(LONG& country) {
+    if (fCountry < 0)
+        return 0;
+    country = fCountry;
+    return 1;
+}
+
+void DeviceTestFactory::note(const std::string& event) {
+    const std::lock_guard<std::mutex> hold(fEventsLock);
+    fEvents.push_back(event);
+}
+
+std::vector<std::string> DeviceTestFactory::events() {
+    const std::lock_guard<std::mutex> hold(fEventsLock);
+    return fEvents;
+}
