@@ -1,5 +1,6 @@
 #include "winnt/driver_entry.h"
 
+#include "framework/device/driver_server.h"
 #include "framework/services/os_factory.h"
 #include "framework/services/provider_registry.h"
 #include "platform/win32/error_codes.h"
@@ -51,7 +52,15 @@ bool installDriverServices(ULONG engineVersion) {
     if (!factory)
         return false;
     factory->setEngineVersion(engineVersion);
-    return installMemoryReserve(kMemoryReserveBytes) && registerSpoolerProvider();
+    return installMemoryReserve(kMemoryReserveBytes) && GDriverServer::create() && registerSpoolerProvider();
+}
+
+// The server itself stays: only its devices go.
+void releaseDevices() {
+    if (GDriverServer* server = GDriverServer::instance()) {
+        server->releaseCached();
+        server->releaseAll();
+    }
 }
 
 }  // namespace
@@ -72,6 +81,7 @@ BOOL DrvEnableDriver(ULONG iEngineVersion, ULONG cj, DRVENABLEDATA* pded) {
 
 void DrvDisableDriver() {
     runInDdiFrame([] {
+        releaseDevices();
         unregisterSpoolerProvider();
         removeMemoryReserve();
     });

@@ -1,8 +1,9 @@
 // The graphics module's exports, through which the engine enables and
 // disables the driver and asks what kind of driver it is. Enabling installs
-// the platform services, the memory reserve and the "Basic Spooler"
-// provider and hands out the DDI table; disabling takes the provider and
-// the reserve away again. Each export runs in the DDI frame.
+// the platform services, the memory reserve, the driver server and the
+// "Basic Spooler" provider and hands out the DDI table; disabling releases
+// the server's devices and takes the provider and the reserve away again.
+// Each export runs in the DDI frame.
 #pragma once
 
 #include "platform/gdi/ddi_functions.h"

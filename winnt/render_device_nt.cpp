@@ -35,6 +35,19 @@ std::unique_ptr<GPrinterRecord> GRenderDeviceNT::createPrinterIdentity() const {
                                               fEngineDevice);
 }
 
+void GRenderDeviceNT::invalidate(const GPrinterRecord* record) {
+    GPrinterInstance::invalidate(record);
+    if (const auto* recordNT = dynamic_cast<const GPrinterRecordNT*>(record)) {
+        fPrinter = recordNT->printerHandle();
+        setPrinterName(recordNT->printerName());
+        setDriverName(recordNT->driverName());
+        setPortName(recordNT->portName());
+        fPortName = recordNT->portName();
+        fEngineDevice = recordNT->engineDevice();
+    }
+    clearDerivedFlag();
+}
+
 std::u16string GRenderDeviceNT::portName() const {
     DWORD needed = 0;
     if (!GetPrinterW(fPrinter, 2, nullptr, 0, &needed) && GetLastError() != ERROR_INSUFFICIENT_BUFFER)

@@ -40,6 +40,9 @@ public:
     void releaseDeviceObjects() override {}
     /// The printer handle and the printer, driver and port names.
     std::unique_ptr<GPrinterRecord> createPrinterIdentity() const override;
+    /// Rebinds the device to the printer a record of this platform names:
+    /// its handle, names and engine handle; the derived flags are cleared.
+    void invalidate(const GPrinterRecord* record) override;
 
     virtual ULONG enablePDEV(GPdevRecord* record, DEVMODEW* pdm, WCHAR* logAddress, ULONG patternCount,
                              HSURF* patterns, ULONG capsSize, ULONG* caps, ULONG devInfoSize, DEVINFO* devInfo,

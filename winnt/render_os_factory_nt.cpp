@@ -66,6 +66,10 @@ GOSVersion GRenderOSFactoryNT::osVersion() {
 }
 
 std::u16string GRenderOSFactoryNT::settingsFilePath(const GPrinterInstance* instance) {
+    return deviceDriverDataFile(instance);
+}
+
+std::u16string deviceDriverDataFile(const GPrinterInstance* instance) {
     const GRenderDeviceNT* device = deviceOf(instance);
     if (!device)
         return {};

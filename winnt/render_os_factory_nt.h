@@ -43,6 +43,12 @@ private:
     DWORD fEngineVersion = 0;
 };
 
+/// The data file of the driver of the instance's device, read through the
+/// device's printer handle or, without one, through the printer opened by
+/// name for the call; empty for an instance that is no device of this
+/// module, or when the spooler cannot tell.
+std::u16string deviceDriverDataFile(const GPrinterInstance* instance);
+
 /// Makes the graphics module's platform services the installed ones, unless
 /// some are installed already; an allocation failure leaves the slot empty.
 void installRenderFactory();

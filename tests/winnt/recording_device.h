@@ -21,6 +21,14 @@ struct RecordedCall {
 class RecordingDevice : public GRenderDeviceNT {
 public:
     RecordingDevice() : GRenderDeviceNT(nullptr, u"Office Laser", u"PD Laser", u"FILE:", nullptr) {}
+    RecordingDevice(HANDLE printer, std::u16string printerName, std::u16string driverName, std::u16string portName,
+                    HDEV engineDevice)
+        : GRenderDeviceNT(printer, std::move(printerName), std::move(driverName), std::move(portName),
+                          engineDevice) {}
+    ~RecordingDevice() override {
+        if (fDeleted)
+            ++*fDeleted;
+    }
 
     void setRenderingMode(WORD mode) { fRenderingMode = mode; }
 
@@ -103,6 +111,8 @@ public:
     bool fThrows = false;
     /// What a successful `enablePDEV` records as the extended text metrics.
     ULONG fTextMetrics = 0;
+    /// Raised when the device is deleted, when set.
+    int* fDeleted = nullptr;
 
 private:
     template <class T>
