@@ -2,6 +2,8 @@
 
 #include "framework/core/persistent.h"
 #include "framework/settings/attribute_composite.h"
+#include "framework/settings/configuration.h"
+#include "framework/settings/value_attribute.h"
 
 namespace {
 
@@ -42,8 +44,23 @@ TestInstanceBase::~TestInstanceBase() {
     fFactory.note("delete " + narrow(fRecord.fPrinter));
 }
 
+// As the graphics module builds it: a copy of group 359 of the
+// configuration whose document state names the paper by code (the
+// country's default) instead of holding the medium.
 std::unique_ptr<MPersistent> TestInstanceBase::buildSettingsGroup360() const {
-    return std::make_unique<GAttributeComposite>(360);
+    MPersistent* defaults = configuration() ? configuration()->findById(359) : nullptr;
+    if (!defaults)
+        return std::make_unique<GAttributeComposite>(360);
+    std::unique_ptr<MPersistent> group(defaults->deepCopy());
+    group->setObjectId(360);
+    if (MPersistent* document = group->findById(246)) {
+        document->setObjectId(362);
+        deleteIfUnheld(document->removeById(259));
+        document->add(new GValueAttribute(static_cast<SHORT>(const_cast<TestInstanceBase*>(this)->platformCode()), 260));
+    }
+    if (MPersistent* page = group->findById(256))
+        page->setObjectId(363);
+    return group;
 }
 
 std::unique_ptr<MPersistent> TestInstanceBase::createDocumentSettings() {

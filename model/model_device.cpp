@@ -1,0 +1,188 @@
+// The device description: papers, trays, bins and resident fonts, and the
+// maps between the platform's codes and the device's items.
+#include "model/printer_model.h"
+
+#include "framework/device/bin.h"
+#include "framework/device/device_font_description.h"
+#include "framework/device/device_font_list.h"
+#include "framework/device/device_font_list_composite.h"
+#include "framework/device/media.h"
+#include "framework/device/media_pool.h"
+#include "framework/device/paper_handling_device.h"
+#include "framework/device/tray.h"
+#include "framework/settings/association.h"
+#include "framework/settings/attribute_composite.h"
+#include "framework/settings/resource_mapping.h"
+#include "framework/settings/string_attribute.h"
+#include "framework/settings/value_attribute.h"
+
+namespace {
+
+constexpr WORD kResolution = 600;
+// A sixth of an inch on every side, as the printer's engine leaves.
+constexpr SHORT kMargin = 100;
+constexpr DWORD kFormIndexMapId = 191;
+constexpr DWORD kTrayMapId = 84;
+constexpr DWORD kFormListId = 194;
+constexpr DWORD kOfferedFormsId = 192;
+constexpr DWORD kDevicePoolId = 90;
+constexpr DWORD kResidentFontsId = 415;
+constexpr SHORT kFirstPart = 1;
+
+/// A paper: its media id (the platform's paper code for it) and its size in
+/// dots at 600 dpi, portrait.
+struct Paper {
+    const char* name;
+    SHORT mediaId;
+    SHORT width;
+    SHORT height;
+    /// Offered to the platform as a form; the two limits are not.
+    bool offered;
+};
+
+constexpr Paper kPapers[] = {
+    {"Letter", 1, 5100, 6600, true},
+    {"Legal", 5, 5100, 8400, true},
+    {"Executive", 7, 4350, 6300, true},
+    {"A4", 9, 4961, 7016, true},
+    {"A5", 11, 3496, 4961, true},
+    {"B5 (JIS)", 13, 4299, 6071, true},
+    {"Envelope #10", 20, 2475, 5700, true},
+    {"Envelope DL", 27, 2598, 5197, true},
+    {"Envelope C5", 28, 3827, 5409, true},
+    {"Envelope Monarch", 37, 2325, 4500, true},
+    // The largest and the smallest paper the device takes.
+    {"Largest", 0x43E8, 5100, 8400, false},
+    {"Smallest", 0x43E9, 1800, 3000, false},
+};
+
+/// The string resources naming papers and trays start here.
+constexpr DWORD kPaperNameResource = 10000;
+constexpr DWORD kTrayNameResource = 10100;
+
+struct Tray {
+    const char* name;
+    SHORT trayId;
+    LONG capacity;
+    /// The platform's paper-source code.
+    WORD sourceCode;
+};
+
+constexpr Tray kStandardTrays[] = {{"Tray 1", 1, 100, 1}, {"Tray 2", 2, 250, 2}};
+constexpr Tray kOptionalTray = {"Tray 3", 3, 500, 3};
+
+GMedia* mediaFor(const Paper& paper, LONG orientation) {
+    const bool landscape = orientation == 90;
+    const SHORT width = landscape ? paper.height : paper.width;
+    const SHORT height = landscape ? paper.width : paper.height;
+    return new GMedia(paper.name, {width, height},
+                      {static_cast<SHORT>(width - 2 * kMargin), static_cast<SHORT>(height - 2 * kMargin)},
+                      {kMargin, kMargin}, orientation, paper.mediaId, kResolution, kResolution, GMedia::kDefaultId, 0,
+                      "", "");
+}
+
+GTray* trayFor(const Tray& tray) {
+    return new GTray(tray.name, tray.trayId, 0, 0, tray.capacity, -1, nullptr, 0);
+}
+
+GPaperHandlingDevice* standardInput() {
+    auto* device = new GPaperHandlingDevice("Standard Input", GPaperHandlingDevice::kInputDevice, 0, 1, 0, 0, 0);
+    auto* part = new GAttributeComposite(0);
+    for (const Tray& tray : kStandardTrays)
+        part->add(trayFor(tray));
+    device->addPart(kFirstPart, part);
+    return device;
+}
+
+GPaperHandlingDevice* optionalTray() {
+    auto* device = new GPaperHandlingDevice(kOptionalTray.name, GPaperHandlingDevice::kInputDevice, 1, 0, 0, 0, 0);
+    auto* part = new GAttributeComposite(0);
+    part->add(trayFor(kOptionalTray));
+    device->addPart(kFirstPart, part);
+    return device;
+}
+
+GPaperHandlingDevice* outputAccessory() {
+    auto* device = new GPaperHandlingDevice("Output Accessory", GPaperHandlingDevice::kOutputDevice, 1, 0, 0, 0, 0);
+    auto* part = new GAttributeComposite(0);
+    part->add(new GBin("Upper Bin", 1, 0, 0, 250, -1, 1, 0, 0));
+    part->add(new GBin("Lower Bin", 2, 0, 0, 250, -1, 0, 0, 0));
+    device->addPart(kFirstPart, part);
+    return device;
+}
+
+GDeviceFontDescription residentFont(const char* family, const char* selection, LONG pitchFamily, LONG fixedPitch) {
+    constexpr LONG kAnsi = 4;
+    constexpr WORD kNormalWeight = 400;
+    constexpr LONG kScalable = 1;
+    return GDeviceFontDescription(family, selection, kAnsi, {kAnsi}, kNormalWeight, 0, pitchFamily, fixedPitch,
+                                  kScalable, 0, 0, 0);
+}
+
+GResourceMappingList* paperMap(DWORD id) {
+    auto* map = new GResourceMappingList(id);
+    for (const Paper& paper : kPapers) {
+        if (paper.offered)
+            map->insert(new GResourceMapping(kPaperNameResource + static_cast<DWORD>(paper.mediaId),
+                                             static_cast<WORD>(paper.mediaId), paper.mediaId, 0));
+    }
+    return map;
+}
+
+}  // namespace
+
+GMediaPool* buildMediaPool() {
+    auto* pool = new GMediaPool(GMediaPool::kPoolId);
+    for (const LONG orientation : {0, 90}) {
+        for (const Paper& paper : kPapers)
+            pool->add(mediaFor(paper, orientation));
+    }
+    return pool;
+}
+
+MPersistent* buildPaperHandlingPool() {
+    auto* pool = new GAttributeComposite(kDevicePoolId);
+    pool->add(standardInput());
+    pool->add(optionalTray());
+    pool->add(outputAccessory());
+    return pool;
+}
+
+MPersistent* buildOfferedForms() {
+    auto* list = new MAssociationList(kOfferedFormsId);
+    for (const Paper& paper : kPapers) {
+        if (paper.offered)
+            list->insert(new MPersistentAssociation(new GValueAttribute(paper.mediaId, 0),
+                                                    new GStringAttribute(paper.name, 0), 0));
+    }
+    return list;
+}
+
+MPersistent* buildResidentFonts() {
+    constexpr LONG kModern = 0x30;
+    constexpr LONG kRoman = 0x10;
+    constexpr LONG kSwiss = 0x20;
+    auto* fonts = new GDeviceFontList(kResidentFontsId);
+    fonts->addFont(residentFont("Courier", "\x1B(s0p10h0s0b4099T", kModern, 1));
+    fonts->addFont(residentFont("CG Times", "\x1B(s1p#HEIGHTv0s0b4101T", kRoman, 0));
+    fonts->addFont(residentFont("Univers", "\x1B(s1p#HEIGHTv0s0b4148T", kSwiss, 0));
+    auto* lists = new GDeviceFontListComposite;
+    lists->add(fonts);
+    return lists;
+}
+
+GResourceMappingList* buildFormIndexMap() {
+    return paperMap(kFormIndexMapId);
+}
+
+GResourceMappingList* buildFormList() {
+    return paperMap(kFormListId);
+}
+
+GResourceMappingList* buildTrayMap() {
+    auto* map = new GResourceMappingList(kTrayMapId);
+    for (const Tray& tray : {kStandardTrays[0], kStandardTrays[1], kOptionalTray})
+        map->insert(new GResourceMapping(kTrayNameResource + static_cast<DWORD>(tray.trayId), tray.sourceCode,
+                                         tray.trayId, 0));
+    return map;
+}

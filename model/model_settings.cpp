@@ -1,0 +1,129 @@
+// The printer stage's configuration and the default settings.
+#include "model/printer_model.h"
+
+#include "framework/device/media.h"
+#include "framework/device/media_pool.h"
+#include "framework/settings/association.h"
+#include "framework/settings/attribute_composite.h"
+#include "framework/settings/capabilities.h"
+#include "framework/settings/configuration.h"
+#include "framework/settings/value_attribute.h"
+#include "graphics/state.h"
+
+#include <initializer_list>
+
+namespace {
+
+constexpr DWORD kConfigurationId = 198;
+constexpr DWORD kCapabilitiesId = 112;
+constexpr DWORD kPaperHandlingId = 228;
+constexpr DWORD kPackageId = 375;
+constexpr DWORD kSettingsId = 359;
+constexpr DWORD kDocumentStateId = 246;
+constexpr DWORD kResolutionId = 249;
+constexpr DWORD kPaperId = 259;
+constexpr DWORD kInstallableId = 365;
+constexpr DWORD kOptionsId = 366;
+constexpr DWORD kCapabilityBits = 32;
+constexpr SHORT kMappedChoices = 4;
+constexpr SHORT kLetter = 1;
+constexpr WORD kResolution = 600;
+
+void addSettings(MPersistent& group, DWORD parent, std::initializer_list<DWORD> ids) {
+    for (const DWORD id : ids)
+        group.add(modelSetting(parent, id));
+}
+
+GCapabilities* capabilitySet(DWORD id) {
+    auto* set = new GCapabilities(id, kCapabilityBits);
+    const auto bits = static_cast<DWORD>(modelEntry(kCapabilitiesId, id)->value);
+    for (DWORD bit = 0; bit < kCapabilityBits; ++bit) {
+        if (bits & (1u << bit))
+            set->set(bit);
+    }
+    return set;
+}
+
+MPersistent* packageTemplate() {
+    auto* package = new GAttributeComposite(kPackageId);
+    addSettings(*package, kPackageId, {376, 260});
+    return package;
+}
+
+MPersistent* documentState() {
+    auto* state = new GState(kDocumentStateId);
+    const std::unique_ptr<GMediaPool> pool(buildMediaPool());
+    GMedia* paper = pool->findMedia(kLetter, 0, kResolution, kResolution)->copy();
+    paper->setObjectId(kPaperId);
+    state->add(paper);
+    auto* resolution = new GAttributeComposite(kResolutionId);
+    addSettings(*resolution, kResolutionId, {323, 324});
+    state->add(resolution);
+    addSettings(*state, kDocumentStateId, {265, 253});
+    return state;
+}
+
+MPersistent* installableOptions() {
+    auto* group = new GAttributeComposite(kInstallableId);
+    addSettings(*group, kInstallableId,
+                {518, 442, 307, 925, 918, 308, 245, 310, 311, 239, 317, 441, 915, 316, 315, 318, 275, 274, 213});
+    return group;
+}
+
+MPersistent* printerOptions() {
+    auto* group = new GAttributeComposite(kOptionsId);
+    addSettings(*group, kOptionsId, {940});
+    group->add(new GAttributeComposite(378));
+    return group;
+}
+
+}  // namespace
+
+GConfiguration* buildPrinterConfiguration() {
+    auto* configuration = new GConfiguration(kConfigurationId);
+    configuration->add(buildCapabilities());
+    configuration->add(buildMediaPool());
+    configuration->add(buildOfferedForms());
+    configuration->add(buildPaperHandling());
+    addSettings(*configuration, kConfigurationId, {245, 311, 915, 339});
+    configuration->add(packageTemplate());
+    addSettings(*configuration, kConfigurationId, {401});
+    configuration->add(buildResidentFonts());
+    configuration->add(new MAssociationList(950));
+    addSettings(*configuration, kConfigurationId, {958, 984});
+    configuration->add(buildSettingsGroup());
+    return configuration;
+}
+
+MPersistent* buildCapabilities() {
+    auto* group = new GConfiguration(kCapabilitiesId);
+    for (const DWORD id : {126u, 127u, 128u, 136u, 751u})
+        group->add(capabilitySet(id));
+    return group;
+}
+
+MPersistent* buildPaperHandling() {
+    auto* group = new GAttributeComposite(kPaperHandlingId);
+    addSettings(*group, kPaperHandlingId, {202, 201, 1011, 204, 231, 226, 441});
+    group->add(buildPaperHandlingPool());
+    return group;
+}
+
+MPersistent* buildSettingsGroup() {
+    auto* group = new GAttributeComposite(kSettingsId);
+    group->add(documentState());
+    group->add(new GState(256));
+    group->add(installableOptions());
+    group->add(printerOptions());
+    for (const DWORD id : {368u, 283u, 276u})
+        group->add(new GAttributeComposite(id));
+    return group;
+}
+
+// The device maps each colour-rendering choice to itself.
+MPersistent* buildMappingTable(DWORD id) {
+    auto* table = new MAssociationList(id);
+    for (SHORT choice = 0; choice < kMappedChoices; ++choice)
+        table->insert(new MPersistentAssociation(new GValueAttribute(choice, 0), new GValueAttribute(choice, 0), 0));
+    return table;
+}

@@ -1,0 +1,166 @@
+// The one table of the model's settings. Readers are named by the class and
+// operation that read the setting.
+#include "model/printer_model.h"
+
+#include "framework/core/composite.h"
+#include "framework/device/device_font_list_composite.h"
+#include "framework/device/media.h"
+#include "framework/device/media_pool.h"
+#include "framework/settings/association.h"
+#include "framework/settings/attribute_composite.h"
+#include "framework/settings/capabilities.h"
+#include "framework/settings/configuration.h"
+#include "framework/settings/range_attribute.h"
+#include "framework/settings/resource_mapping.h"
+#include "framework/settings/string_attribute.h"
+#include "framework/settings/value_attribute.h"
+#include "graphics/state.h"
+#include "pcl5e/pcl5e.h"
+#include "pipeline/printer.h"
+
+#include <array>
+
+namespace {
+
+constexpr LONG kNone = GModelEntry::kNoValue;
+constexpr RWClassID kComposite = MPersistentComposite::kClassNumber;
+constexpr RWClassID kConfiguration = GConfiguration::kClassNumber;
+constexpr RWClassID kGroup = GAttributeComposite::kClassNumber;
+constexpr RWClassID kState = GState::kClassNumber;
+constexpr RWClassID kValue = GValueAttribute::kClassNumber;
+constexpr RWClassID kRange = GRangeAttribute::kClassNumber;
+constexpr RWClassID kString = GStringAttribute::kClassNumber;
+constexpr RWClassID kCapabilities = GCapabilities::kClassNumber;
+constexpr RWClassID kAssociations = MAssociationList::kClassNumber;
+constexpr RWClassID kMappings = GResourceMappingList::kClassNumber;
+
+/// The download memory, in tenths of a megabyte: about the writer's own
+/// budget of one megabyte.
+constexpr LONG kDownloadMemory = 100;
+
+// clang-format off
+constexpr std::array kTable = {
+    // The data file's root.
+    GModelEntry{353, 0, kConfiguration, kNone, "the printer stage and its configuration", "GDriverServer, settings load", false},
+    GModelEntry{191, 0, kMappings, kNone, "paper codes to media ids", "GPrinterInstance::formIdForIndex, indexForFormId", false},
+    GModelEntry{84, 0, kMappings, kNone, "source codes to tray ids", "GPrinterInstance::forEachTray, hasTrayForSourceCode", false},
+    GModelEntry{194, 0, kMappings, kNone, "the paper codes offered, with their names", "GPrinterInstance::formList", false},
+    // The settings root.
+    GModelEntry{76, 353, GPrinter::kClassNumber, kNone, "the printer stage", "GPrinterInstance::printerPeripheral", false},
+    GModelEntry{198, 353, kConfiguration, kNone, "the printer stage's own configuration, shared",
+                "GPrinterInstance::compactStoreFlag, compact template (lookups from the settings root)", true},
+    GModelEntry{101, 76, GPcl5e::kClassNumber, kNone, "the PCL 5e writer", "GPrinterInstance::pdlWriter, GPrinter routing", false},
+    // The printer stage's configuration; the targets of the settings copy
+    // come before group 359, whose source items share their ids.
+    GModelEntry{112, 198, kConfiguration, kNone, "the capability sets", "GPcl5e::loadCapabilities, GDIINFO text caps", false},
+    GModelEntry{126, 112, kCapabilities, 0x8, "bit 3: vertical text", "GDIINFO flTextCaps", true},
+    GModelEntry{127, 112, kCapabilities, 0x1810, "bits 4, 11, 12: 90-degree rotation, italic, underline", "GDIINFO flTextCaps", true},
+    GModelEntry{128, 112, kCapabilities, 0x1810, "as 127", "GDIINFO flTextCaps", true},
+    GModelEntry{136, 112, kCapabilities, 0x0, "none", "GPcl5e::loadCapabilities", true},
+    GModelEntry{751, 112, kCapabilities, 0x1, "bit 0: journaling allowed", "DEVINFO journaling", true},
+    GModelEntry{189, 198, GMediaPool::kClassNumber, kNone, "every paper at 600 dpi, 0 and 90 degrees",
+                "GPrinterInstance::defaultMediaPool, mediaPoolForJob, forEachMedia", true},
+    GModelEntry{192, 198, kAssociations, kNone, "media id (value 0) to paper name", "GPrinterInstance::formKind", true},
+    GModelEntry{228, 198, kGroup, kNone, "paper handling", "GPrinterInstance::synchronizeSettings", false},
+    GModelEntry{202, 228, kRange, kDownloadMemory, "10 to 640 by 10", "GPrinterInstance::synchronizeSettings (added to the writer)", true},
+    GModelEntry{201, 228, kValue, 0, "", "GPrinterInstance::synchronizeSettings (from 925)", true},
+    GModelEntry{1011, 228, kValue, 0, "", "GPrinterInstance::synchronizeSettings (from 918)", true},
+    GModelEntry{204, 228, kValue, 0, "", "GPrinterInstance::synchronizeSettings (from 308)", true},
+    GModelEntry{231, 228, kValue, 0, "", "GPrinterInstance::synchronizeSettings (from 310)", true},
+    GModelEntry{226, 228, kValue, 0, "", "GPrinterInstance::synchronizeSettings (from 239)", true},
+    GModelEntry{441, 228, kValue, 0, "", "GPrinterInstance::synchronizeSettings (from 441)", true},
+    GModelEntry{90, 228, kGroup, kNone, "the paper-handling devices",
+                "GPrinterInstance::paperHandlingPool, forEachTray, synchronizeSettings", false},
+    GModelEntry{245, 198, kValue, 0, "", "GPrinterInstance::synchronizeSettings (from 245)", true},
+    GModelEntry{311, 198, kValue, 0, "", "GPrinterInstance::synchronizeSettings (from 311)", true},
+    GModelEntry{915, 198, kValue, 0, "forms are tested against the paper limits", "GPrinterInstance::synchronizeSettings; form fit test", true},
+    GModelEntry{339, 198, kValue, 0, "", "GPrinterInstance::cachedSetting", true},
+    GModelEntry{375, 198, kGroup, kNone, "the settings a Quick Set captures",
+                "GPrinterInstance::normaliseAndStore, compact template", true},
+    GModelEntry{376, 375, kString, kNone, "", "compact template (package name)", false},
+    GModelEntry{260, 375, kValue, 1, "Letter", "GPrinterInstance::normaliseAndStore", true},
+    GModelEntry{401, 198, kString, kNone, "pcl5e.pmd", "GPrinterInstance::dataFilePath", true},
+    GModelEntry{414, 198, GDeviceFontListComposite::kClassNumber, kNone, "the resident fonts (list 415)",
+                "GPdl::bindDeviceFontList, GPrinterInstance::applyAddedFonts", true},
+    GModelEntry{950, 198, kAssociations, kNone, "empty: no setting is backed by printer data",
+                "GPrinterInstanceNT::refreshFromPrinterData", true},
+    GModelEntry{958, 198, kValue, 0, "", "GPrinterInstance::attribute958", false},
+    GModelEntry{984, 198, kValue, 0, "no device extensions", "GPrinterInstance::changeExtension", true},
+    GModelEntry{359, 198, kGroup, kNone, "the default settings",
+                "GPrinterInstanceNT::buildSettingsGroup360, GPrinterInstance::compactStoreFlag", false},
+    // The default settings.
+    GModelEntry{246, 359, kState, kNone, "the document state", "GPcl5e::handleDocumentStart", false},
+    GModelEntry{259, 246, GMedia::kClassNumber, kNone, "Letter, 600 dpi, 0 degrees", "the writers' paper", true},
+    GModelEntry{249, 246, kGroup, kNone, "the resolution", "GPcl5e::handleDocumentStart, checkFormForMedia", false},
+    GModelEntry{323, 249, kValue, 600, "", "GPcl5e::handleDocumentStart", false},
+    GModelEntry{324, 249, kValue, 600, "", "GPcl5e::handleDocumentStart", false},
+    GModelEntry{265, 246, kValue, 0, "degrees", "GPrinterInstance::checkFormForMedia", true},
+    GModelEntry{253, 246, kValue, 0, "simplex", "GPcl5e::handleDocumentStart", true},
+    GModelEntry{256, 359, kState, kNone, "the page state", "the stages' page state", false},
+    GModelEntry{365, 359, kGroup, kNone, "the installable options", "GPrinterInstance::synchronizeSettings (source)", false},
+    GModelEntry{518, 365, kValue, 0, "", "GDIINFO ulNumColors", true},
+    GModelEntry{442, 365, kValue, 0, "", "GPcl5e::handleDocumentStart (edge to edge)", true},
+    GModelEntry{307, 365, kValue, kDownloadMemory, "", "GPrinterInstance::synchronizeSettings (to the writer's 202)", true},
+    GModelEntry{925, 365, kValue, 0, "", "GPrinterInstance::synchronizeSettings", true},
+    GModelEntry{918, 365, kValue, 0, "", "GPrinterInstance::synchronizeSettings", true},
+    GModelEntry{308, 365, kValue, 0, "", "GPrinterInstance::synchronizeSettings", true},
+    GModelEntry{245, 365, kValue, 0, "", "GPrinterInstance::synchronizeSettings", true},
+    GModelEntry{310, 365, kValue, 0, "", "GPrinterInstance::synchronizeSettings", true},
+    GModelEntry{311, 365, kValue, 0, "", "GPrinterInstance::synchronizeSettings", true},
+    GModelEntry{239, 365, kValue, 0, "", "GPrinterInstance::synchronizeSettings (to 226)", true},
+    GModelEntry{317, 365, kValue, 0, "", "GPrinterInstance::synchronizeSettings", true},
+    GModelEntry{441, 365, kValue, 0, "", "GPrinterInstance::synchronizeSettings", true},
+    GModelEntry{915, 365, kValue, 0, "", "GPrinterInstance::synchronizeSettings", true},
+    GModelEntry{316, 365, kString, kNone, "", "GPrinterInstance::synchronizeSettings (accessories)", true},
+    GModelEntry{315, 365, kString, kNone, "", "GPrinterInstance::synchronizeSettings (accessories)", true},
+    GModelEntry{318, 365, kValue, 0, "", "GPrinterInstance::synchronizeSettings (accessories)", true},
+    GModelEntry{275, 365, kValue, 0, "", "GPrinterInstance::synchronizeSettings (accessories)", true},
+    GModelEntry{274, 365, kValue, 0, "", "GPrinterInstance::synchronizeSettings (accessories)", true},
+    GModelEntry{213, 365, kValue, 1, "the first part", "GPrinterInstance::synchronizeSettings (accessories)", true},
+    GModelEntry{366, 359, kGroup, kNone, "printer options", "GPrinterInstance::compactStoreFlag", false},
+    GModelEntry{940, 366, kValue, 0, "the framework's form", "GPrinterInstance::compactStoreFlag", true},
+    GModelEntry{378, 366, kGroup, kNone, "the watermark list", "compact template (font selection)", false},
+    GModelEntry{368, 359, kGroup, kNone, "the extension section", "GPrinterInstanceNT::applySettingsTree", false},
+    GModelEntry{283, 359, kGroup, kNone, "the user interface's own group", "GPrinterInstanceNT::applySettingsTree", false},
+    GModelEntry{276, 359, kGroup, kNone, "no custom paper sizes", "GPrinterInstanceNT::syncCustomSizes, compact template", false},
+    // The writer's configuration.
+    GModelEntry{202, 101, kRange, kDownloadMemory, "10 to 640 by 10", "GPdl download budget", true},
+    GModelEntry{317, 101, kValue, 0, "", "GPrinterInstance::synchronizeSettings (target)", true},
+    GModelEntry{533, 101, kAssociations, kNone, "choices 0 to 3 to themselves", "lookupMappedValue (halftone)", true},
+    GModelEntry{537, 101, kAssociations, kNone, "choices 0 to 3 to themselves", "lookupMappedValue (colour map)", true},
+    GModelEntry{543, 101, kAssociations, kNone, "choices 0 to 3 to themselves", "lookupMappedValue (neutral greys)", true},
+    GModelEntry{545, 101, kAssociations, kNone, "choices 0 to 3 to themselves", "lookupMappedValue (edge control)", true},
+    GModelEntry{547, 101, kAssociations, kNone, "choices 0 to 3 to themselves", "lookupMappedValue (sRGB colour)", true},
+};
+// clang-format on
+
+}  // namespace
+
+std::span<const GModelEntry> modelTable() {
+    return kTable;
+}
+
+const GModelEntry* modelEntry(DWORD parent, DWORD id) {
+    for (const GModelEntry& entry : kTable) {
+        if (entry.parent == parent && entry.id == id)
+            return &entry;
+    }
+    return nullptr;
+}
+
+MPersistent* modelSetting(DWORD parent, DWORD id) {
+    const GModelEntry* entry = modelEntry(parent, id);
+    if (!entry)
+        return nullptr;
+    const auto value = static_cast<SHORT>(entry->value);
+    switch (entry->classNumber) {
+    case kValue:
+        return new GValueAttribute(value, id);
+    case kRange:
+        return new GRangeAttribute(10, 640, 10, value, id);
+    case kString:
+        return new GStringAttribute(RWCString(entry->text), id);
+    default:
+        return nullptr;
+    }
+}

@@ -1,0 +1,70 @@
+// The data file's root, the settings root, the stages, and the file itself.
+#include "model/printer_model.h"
+
+#include "framework/core/composite.h"
+#include "framework/services/stream_writer.h"
+#include "framework/settings/configuration.h"
+#include "framework/settings/resource_mapping.h"
+#include "pcl5e/pcl5e.h"
+#include "pipeline/printer.h"
+#include "platform/toolsh/object_io.h"
+
+namespace {
+
+constexpr DWORD kSettingsRootId = 353;
+constexpr DWORD kPrinterStageId = 76;
+constexpr DWORD kWriterId = 101;
+constexpr DWORD kStageConfigurationId = 198;
+constexpr int kRawStream = 1;
+// The list of add-on libraries a stage looks for; the model lists none.
+constexpr LONG kAddOnListId = 64;
+constexpr LONG kAddOnKind = 6;
+constexpr LONG kAddOnLoadMode = 2;
+
+constexpr DWORD kWriterSettings[] = {202, 317};
+constexpr DWORD kMappingTables[] = {533, 537, 543, 545, 547};
+
+}  // namespace
+
+std::unique_ptr<MPersistent> buildPrinterModel() {
+    auto root = std::make_unique<MPersistentComposite>(0);
+    root->add(buildSettingsRoot());
+    root->add(buildFormIndexMap());
+    root->add(buildTrayMap());
+    root->add(buildFormList());
+    return root;
+}
+
+// The configuration is held by the printer stage and by the settings root:
+// the stored graph keeps it once, and a restore shares it again.
+MPersistent* buildSettingsRoot() {
+    auto* root = new GConfiguration(kSettingsRootId);
+    GConfiguration* configuration = buildPrinterConfiguration();
+    root->add(buildPrinterStage(configuration));
+    root->add(configuration);
+    return root;
+}
+
+GPrinter* buildPrinterStage(GConfiguration* configuration) {
+    auto* printer = new GPrinter("Printer", nullptr, configuration, kPrinterStageId);
+    printer->add(buildPcl5eWriter());
+    return printer;
+}
+
+GPcl5e* buildPcl5eWriter() {
+    auto* configuration = new GConfiguration(kStageConfigurationId);
+    for (const DWORD id : kWriterSettings)
+        configuration->add(modelSetting(kWriterId, id));
+    for (const DWORD id : kMappingTables)
+        configuration->add(buildMappingTable(id));
+    return new GPcl5e("PCL", nullptr, configuration, kWriterId, kAddOnListId, kAddOnKind, kAddOnLoadMode);
+}
+
+int writePrinterModel(const std::string& hostPath) {
+    const std::unique_ptr<MPersistent> root = buildPrinterModel();
+    const auto writer = GStreamWriter::intoFile(hostPath, kRawStream);
+    if (!writer)
+        return 0;
+    rwWriteObject(writer->stream(), root.get());
+    return writer->stream().good() ? 1 : 0;
+}

@@ -1,0 +1,101 @@
+// The printer model: the object graph of the driver's data file for the
+// monochrome laser printer in its PCL 5e personality, built in code one part
+// at a time, and written as the file the driver server reads.
+//
+// The file holds one root composite with the settings root (353) and the
+// three maps between the platform's codes and the device's items: paper
+// codes to forms (191), sources to trays (84) and the forms offered (194).
+// The settings root holds the printer stage (76) with the PCL 5e writer
+// (101), and the printer stage's own configuration, shared, so that what is
+// looked up from the settings root finds the configuration's groups.
+//
+// Every setting the model holds is listed once in `modelTable`, with where
+// it lies, its class, its default, who reads it, and whether its default was
+// chosen here (no reader gives one). The builders take the settings'
+// defaults from that table.
+//
+// Ownership: every builder answers a new object the caller owns.
+#pragma once
+
+#include "platform/toolsh/collectable.h"
+#include "platform/win32/windows_types.h"
+
+#include <memory>
+#include <span>
+#include <string>
+
+class GConfiguration;
+class GMediaPool;
+class GPcl5e;
+class GPrinter;
+class GResourceMappingList;
+class MPersistent;
+
+/// One setting or group of the model.
+struct GModelEntry {
+    /// No 16-bit default: the entry is a group, a list or an object.
+    static constexpr LONG kNoValue = -0x10000;
+
+    DWORD id;
+    /// Where it lies: 0 the data file's root, 353 the settings root, 76 the
+    /// printer stage, 198 the printer stage's configuration, 101 the writer's
+    /// configuration, any other id that item of the printer stage's
+    /// configuration (the first found).
+    DWORD parent;
+    RWClassID classNumber;
+    /// The 16-bit value of a value or range setting; the bits set of a
+    /// capability set; else kNoValue.
+    LONG value;
+    /// The text of a string setting, or what the default is.
+    const char* text;
+    /// Who reads it.
+    const char* reader;
+    /// The default was chosen here: no reader gives one.
+    bool chosenHere;
+};
+
+/// Every entry of the model, parents before their children.
+std::span<const GModelEntry> modelTable();
+/// The entry of `id` under `parent`, or null.
+const GModelEntry* modelEntry(DWORD parent, DWORD id);
+/// A new value, range or string setting `id` under `parent` with the table's
+/// default; null for an entry of another kind or none.
+MPersistent* modelSetting(DWORD parent, DWORD id);
+
+// ---- the parts of the graph ----
+
+/// The data file's root: the settings root and the three maps.
+std::unique_ptr<MPersistent> buildPrinterModel();
+/// The settings root (353): the printer stage and its configuration.
+MPersistent* buildSettingsRoot();
+/// The printer stage (76) over `configuration` (held, not copied).
+GPrinter* buildPrinterStage(GConfiguration* configuration);
+/// The PCL 5e writer (101) with its configuration.
+GPcl5e* buildPcl5eWriter();
+/// The printer stage's configuration (198).
+GConfiguration* buildPrinterConfiguration();
+/// The capability sets (112).
+MPersistent* buildCapabilities();
+/// The media pool (189): every paper at 600 dpi, portrait and landscape.
+GMediaPool* buildMediaPool();
+/// The paper-handling group (228) with the devices' pool (90).
+MPersistent* buildPaperHandling();
+/// The devices: the standard input with two trays, an optional tray, and an
+/// optional output device with two bins.
+MPersistent* buildPaperHandlingPool();
+/// The forms the device lists by media id with their names (192).
+MPersistent* buildOfferedForms();
+/// The printer's resident fonts (414).
+MPersistent* buildResidentFonts();
+/// The default settings (359).
+MPersistent* buildSettingsGroup();
+/// The writer's colour-rendering mapping table `id`.
+MPersistent* buildMappingTable(DWORD id);
+/// The maps of the data file's root.
+GResourceMappingList* buildFormIndexMap();
+GResourceMappingList* buildTrayMap();
+GResourceMappingList* buildFormList();
+
+/// Writes the data file to `hostPath` in the raw-byte stream kind: 1, or 0
+/// when the file cannot be written.
+int writePrinterModel(const std::string& hostPath);

@@ -1,0 +1,198 @@
+#include "model/printer_model.h"
+
+#include "fonts/fonts_classes.h"
+#include "framework/core/framework_classes.h"
+#include "framework/device/driver_server.h"
+#include "framework/device/media.h"
+#include "framework/device/media_pool.h"
+#include "framework/settings/capabilities.h"
+#include "framework/settings/compact_codec.h"
+#include "framework/settings/configuration.h"
+#include "framework/settings/range_attribute.h"
+#include "framework/settings/resource_mapping.h"
+#include "framework/settings/string_attribute.h"
+#include "framework/settings/value_attribute.h"
+#include "framework/services/stream_reader.h"
+#include "framework/services/stream_writer.h"
+#include "graphics/graphics_classes.h"
+#include "pcl5e/pcl5e.h"
+#include "pcl5e/pcl5e_classes.h"
+#include "pipeline/pipeline_classes.h"
+#include "raster/raster_classes.h"
+#include "tests/framework/device/test_device_factory.h"
+#include "tests/platform/temporary_root.h"
+#include "tests/support/class_registration.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+const auto* const gRegistration = registerClassesForTheProgram({
+    {registerFrameworkClasses, unregisterFrameworkClasses},
+    {registerGraphicsClasses, unregisterGraphicsClasses},
+    {registerPipelineClasses, unregisterPipelineClasses},
+    {registerRasterClasses, unregisterRasterClasses},
+    {registerFontsClasses, unregisterFontsClasses},
+    {registerPcl5eClasses, unregisterPcl5eClasses},
+});
+
+// The private part of the DEVMODE keeps the compressed settings image in
+// this many bytes.
+constexpr uLong kDevmodeImageRoom = 902;
+
+std::vector<BYTE> fileBytes(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+std::u16string wide(const std::string& text) {
+    return {text.begin(), text.end()};
+}
+
+class PrinterModelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fFactory = &DeviceTestFactory::make();
+        fFactory->fDataFile = wide(PD_MODEL_FILE);
+        fServer = new GDriverServer;
+    }
+    void TearDown() override { delete fServer; }
+
+    GPrinterInstance* openPrinter() {
+        DWORD handle = 0;
+        GRenderDevice* device =
+            fServer->openDevice(std::make_unique<TestPrinterRecord>(u"Office Laser", u"PD Laser"), handle);
+        return device ? dynamic_cast<TestRenderDevice*>(device) : nullptr;
+    }
+
+    /// The item `entry` names, found where its parent lies, or null.
+    static MPersistent* placeOf(GPrinterInstance& instance, DWORD parent) {
+        switch (parent) {
+        case 353:
+            return instance.settingsRoot();
+        case 76:
+            return instance.printerPeripheral();
+        case 198:
+            return instance.configuration();
+        case 101:
+            return reinterpret_cast<MPersistent*>(
+                dynamic_cast<GPeripheralHandlers*>(instance.pdlWriter())->configuration());
+        default:
+            return instance.configuration()->findById(parent);
+        }
+    }
+
+    TemporaryRoot fRoot;
+    DeviceTestFactory* fFactory = nullptr;
+    GDriverServer* fServer = nullptr;
+};
+
+TEST_F(PrinterModelTest, TheBuiltFileOpensADeviceWithTheSettingsRootTheMapsAndThePcl5eWriter) {
+    GPrinterInstance* instance = openPrinter();
+    ASSERT_NE(instance, nullptr);
+    ASSERT_NE(instance->settingsRoot(), nullptr);
+    EXPECT_EQ(instance->settingsRoot()->objectId(), 353u);
+    ASSERT_NE(instance->formIndexMap(), nullptr);
+    EXPECT_EQ(instance->formIndexMap()->entries(), 10u);
+    ASSERT_NE(instance->osTrayMap(), nullptr);
+    EXPECT_EQ(instance->osTrayMap()->entries(), 3u);
+    ASSERT_NE(instance->formList(), nullptr);
+    EXPECT_EQ(instance->formList()->entries(), 10u);
+    MPersistent* writer = instance->pdlWriter();
+    ASSERT_NE(writer, nullptr);
+    EXPECT_EQ(writer->isA(), GPcl5e::kClassNumber);
+    EXPECT_EQ(writer->objectId(), 101u);
+    EXPECT_EQ(instance->printerPeripheral()->findById(101), writer);
+    ASSERT_NE(instance->defaultMediaPool(), nullptr);
+    EXPECT_NE(instance->defaultMediaPool()->findMedia(9, 90, 600, 600), nullptr);
+    EXPECT_EQ(instance->dataFilePath(), u"pcl5e.pmd");
+    EXPECT_EQ(instance->compactStoreFlag(), 0);
+}
+
+// Each entry lies under its parent, with its class and default, and is the
+// first the depth-first search of its reader meets.
+TEST_F(PrinterModelTest, EveryEntryOfTheTableIsWhereItsReaderLooks) {
+    GPrinterInstance* instance = openPrinter();
+    ASSERT_NE(instance, nullptr);
+    for (const GModelEntry& entry : modelTable()) {
+        if (entry.parent == 0)
+            continue;  // taken out of the root by the settings load
+        SCOPED_TRACE(testing::Message() << entry.id << " under " << entry.parent);
+        MPersistent* parent = placeOf(*instance, entry.parent);
+        ASSERT_NE(parent, nullptr);
+        MPersistent* item = parent->findById(entry.id);
+        ASSERT_NE(item, nullptr);
+        EXPECT_TRUE(item->isKindOf(entry.classNumber));
+        if (entry.classNumber == GValueAttribute::kClassNumber) {
+            EXPECT_EQ(static_cast<GValueAttribute*>(item)->value(), entry.value);
+        }
+        if (entry.classNumber == GRangeAttribute::kClassNumber) {
+            EXPECT_EQ(static_cast<GRangeAttribute*>(item)->value(), entry.value);
+        }
+        if (entry.classNumber == GStringAttribute::kClassNumber) {
+            EXPECT_EQ(static_cast<GStringAttribute*>(item)->value(), RWCString(entry.text));
+        }
+        if (entry.classNumber == GCapabilities::kClassNumber) {
+            for (DWORD bit = 0; bit < 32; ++bit)
+                EXPECT_EQ(static_cast<GCapabilities*>(item)->isSet(bit), ((entry.value >> bit) & 1) != 0) << bit;
+        }
+        if (entry.parent == 198) {
+            EXPECT_EQ(instance->configuration()->findById(entry.id), item);
+        }
+    }
+    EXPECT_EQ(instance->settingsRoot()->findById(359), instance->configuration()->findById(359));
+}
+
+TEST_F(PrinterModelTest, WritingTheModelGivesTheSameBytesEveryRun) {
+    const std::vector<BYTE> built = fileBytes(PD_MODEL_FILE);
+    ASSERT_FALSE(built.empty());
+    for (int run = 0; run < 2; ++run) {
+        const std::filesystem::path path = fRoot.path() / ("run" + std::to_string(run) + ".pmd");
+        const std::string command = std::string(PD_MODEL_WRITER) + " " + path.string();
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        EXPECT_EQ(fileBytes(path), built);
+    }
+}
+
+TEST_F(PrinterModelTest, TheCompactSettingsImageFitsTheDevmodeCompressed) {
+    GPrinterInstance* instance = openPrinter();
+    ASSERT_NE(instance, nullptr);
+    const std::unique_ptr<MPersistent> group = instance->buildSettingsGroup360();
+    ASSERT_NE(group->findById(362), nullptr);
+    std::vector<BYTE> image(1 << 16);
+    const auto writer = GStreamWriter::intoMemory(image.data(), static_cast<DWORD>(image.size()), 1);
+    const GCompactCodec codec;
+    ASSERT_EQ(codec.encode(group.get(), *writer, GCompactCodec::k16BitForm), 1);
+    image.resize(writer->position());
+    std::vector<Bytef> compressed(compressBound(image.size()));
+    uLongf compressedSize = compressed.size();
+    ASSERT_EQ(compress(compressed.data(), &compressedSize, image.data(), image.size()), Z_OK);
+    EXPECT_LE(compressedSize, kDevmodeImageRoom);
+
+    const auto reader = GStreamReader::overMemory(image.data(), static_cast<DWORD>(image.size()), 1);
+    const std::unique_ptr<MPersistent> decoded = codec.decode(*reader, *instance, GCompactCodec::k16BitForm);
+    ASSERT_NE(decoded, nullptr);
+    EXPECT_NE(decoded->findById(324), nullptr);
+}
+
+TEST_F(PrinterModelTest, EveryTruncationOfTheBuiltFileOpensNothing) {
+    const std::vector<BYTE> built = fileBytes(PD_MODEL_FILE);
+    const std::filesystem::path path = fRoot.path() / "cut.pmd";
+    fFactory->fDataFile = wide(path.string());
+    for (size_t cut = 0; cut < built.size(); cut += 1) {
+        SCOPED_TRACE(cut);
+        std::ofstream(path, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(built.data()), static_cast<std::streamsize>(cut));
+        ASSERT_EQ(openPrinter(), nullptr);
+    }
+    EXPECT_EQ(fServer->deviceCount(), 0u);
+    EXPECT_EQ(fFactory->fMade, fFactory->fDeleted);
+}
+
+}  // namespace
