@@ -20,7 +20,7 @@
 
 struct StoredImage {
     const char* name;
-    std::function<MPersistent*()> make;
+    std::function<RWCollectable*()> make;
     std::string hex;
 };
 

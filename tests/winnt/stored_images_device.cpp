@@ -13,7 +13,9 @@
 #include "framework/device/paper_handling_device.h"
 #include "framework/device/tray.h"
 #include "framework/core/iterator.h"
+#include "framework/services/composite_on_disk.h"
 #include "framework/services/dynamic_library.h"
+#include "framework/services/record.h"
 #include "framework/settings/association.h"
 #include "framework/settings/persistable_long.h"
 #include "framework/settings/string_attribute.h"
@@ -266,5 +268,38 @@ std::vector<StoredImage> deviceImages() {
          "01000000 00000000 4D000000"
          "01000000"                     // version 1
          "06000000 7000 6400 2E00 6400 6C00 6C00"},  // u"pd.dll"
+        // A restored handle always opens its store, so its state comes back
+        // open whatever was stored.
+        {"on-disk composite", [] { return pinned(new MPersistentCompositeOnDisk(1)); },
+         "01 0D03"                      // class 781
+         "01000000 00000000 4D000000"
+         "01000000"                     // version 1
+         "..000000"                     // state: 2 closed as stored
+         "00000000"                     // no file name
+         "01000000"},                   // deleteFile 1
+        {"on-disk composite store", [] { return pinned(new MPersistentCompositeOnDiskImp()); },
+         "01 0E03"                      // class 782
+         "01000000 00000000 4D000000"
+         "01000000"},                   // version 1, nothing more
+        {"record", [] { return new GRecord(30001, 0x10, 0x20, 0x1a2f); },
+         "01 0F03"                      // class 783
+         "01000000"                     // version 1
+         "3175"                         // class number 30001
+         "10000000 20000000"            // stamp, object id
+         "2F1A0000"},                   // key number
+        {"record proxy", [] { return new GRecordProxy(606, 1, 2, 3); },
+         "01 1003"                      // class 784
+         "01000000 5E02 01000000 02000000 03000000"
+         "01000000"                     // version 1
+         "00"},                         // no handle
+        {"record composite", [] {
+             auto* index = new GRecordComposite(752, 1, 2, 3);
+             index->addSubrecord(std::make_unique<GRecord>(30001, 4, 5, 6));
+             return index;
+         },
+         "01 1103"                      // class 785
+         "01000000 F002 01000000 02000000 03000000"
+         "01000000 01000000"            // version 1, one subrecord
+         "01 0F03 01000000 3175 04000000 05000000 06000000"},
     };
 }

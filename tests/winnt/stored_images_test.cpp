@@ -72,7 +72,7 @@ using StoredImages = EveryClassRegistered;
 TEST_F(StoredImages, EveryClassIsStoredExactlyAsItsFormatSays) {
     for (const StoredImage& image : everyImage()) {
         SCOPED_TRACE(image.name);
-        const std::unique_ptr<MPersistent> object(image.make());
+        const std::unique_ptr<RWCollectable> object(image.make());
         const std::vector<std::uint8_t> bytes = storeToBytes(object.get());
         EXPECT_EQ(mismatch(parse(image.hex), bytes), "");
         EXPECT_EQ(rwStoreSize(object.get()), bytes.size());
@@ -84,9 +84,9 @@ TEST_F(StoredImages, EveryClassIsStoredExactlyAsItsFormatSays) {
 TEST_F(StoredImages, EveryImageIsReadBackWhole) {
     for (const StoredImage& image : everyImage()) {
         SCOPED_TRACE(image.name);
-        const std::unique_ptr<MPersistent> object(image.make());
+        const std::unique_ptr<RWCollectable> object(image.make());
         const std::vector<std::uint8_t> bytes = storeToBytes(object.get());
-        const auto restored = restoreFromBytes<MPersistent>(bytes);
+        const auto restored = restoreFromBytes<RWCollectable>(bytes);
         ASSERT_NE(restored, nullptr);
         EXPECT_EQ(mismatch(parse(image.hex), storeToBytes(restored.get())), "");
     }
@@ -96,7 +96,7 @@ TEST_F(StoredImages, EveryClassTheFactoryKnowsHasAnImage) {
     // By the number each image stores, which is what the factory is asked for.
     std::set<RWClassID> imaged;
     for (const StoredImage& image : everyImage()) {
-        const std::unique_ptr<MPersistent> object(image.make());
+        const std::unique_ptr<RWCollectable> object(image.make());
         const std::vector<std::uint8_t> bytes = storeToBytes(object.get());
         imaged.insert(static_cast<RWClassID>(bytes.at(1) | bytes.at(2) << 8));
     }

@@ -1,0 +1,177 @@
+#include "platform/toolsh/btree_on_disk.h"
+
+#include <algorithm>
+
+namespace {
+
+// Deeper than any tree this manager writes for 32-bit offsets.
+constexpr unsigned kMaxDepth = 32;
+
+void putDword(std::vector<std::uint8_t>& bytes, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i)
+        bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+/// Reads node fields in order; any read past the end fails it for good.
+class NodeReader {
+public:
+    explicit NodeReader(const std::vector<std::uint8_t>& bytes) : fBytes(bytes) {}
+
+    bool dword(std::uint32_t& value) {
+        if (fBytes.size() - fAt < 4)
+            return false;
+        value = 0;
+        for (int i = 0; i < 4; ++i)
+            value |= static_cast<std::uint32_t>(fBytes[fAt + i]) << (8 * i);
+        fAt += 4;
+        return true;
+    }
+    bool key(std::string& key) {
+        if (fAt >= fBytes.size())
+            return false;
+        const std::size_t length = fBytes[fAt++];
+        if (length > RWBTreeOnDisk::kMaxKeyLength || fBytes.size() - fAt < length)
+            return false;
+        key.assign(reinterpret_cast<const char*>(fBytes.data() + fAt), length);
+        fAt += length;
+        return true;
+    }
+    std::size_t left() const { return fBytes.size() - fAt; }
+
+private:
+    const std::vector<std::uint8_t>& fBytes;
+    std::size_t fAt = 0;
+};
+
+}  // namespace
+
+RWBTreeOnDisk::RWBTreeOnDisk(RWFileManager& manager, unsigned, unsigned halfOrder, unsigned)
+    : fManager(manager), fHalfOrder(std::max(halfOrder, 1u)) {
+    if (!load())
+        fEntries.clear();
+}
+
+bool RWBTreeOnDisk::load() {
+    if (fManager.Error() || fManager.start() == RWNIL)
+        return !fManager.Error();
+    std::vector<RWoffset> seen;
+    return readNode(fManager.start(), 0, seen);
+}
+
+// A node: its key count, each key (length byte, characters) with its value,
+// then its child count (none, or one more than its keys) and the children's
+// offsets. Keys rise strictly in the order child, key, child, ..., child.
+bool RWBTreeOnDisk::readNode(RWoffset offset, unsigned depth, std::vector<RWoffset>& seen) {
+    if (depth > kMaxDepth || std::find(seen.begin(), seen.end(), offset) != seen.end())
+        return false;
+    seen.push_back(offset);
+    std::vector<std::uint8_t> bytes;
+    if (!fManager.readBlock(offset, bytes))
+        return false;
+    NodeReader node(bytes);
+    std::uint32_t count = 0;
+    if (!node.dword(count) || count > node.left() / 5)
+        return false;
+    std::vector<std::pair<std::string, std::uint32_t>> keys(count);
+    for (auto& [key, value] : keys) {
+        if (!node.key(key) || !node.dword(value))
+            return false;
+    }
+    std::uint32_t childCount = 0;
+    if (!node.dword(childCount) || (childCount != 0 && childCount != count + 1) || node.left() != 4ull * childCount)
+        return false;
+    std::vector<RWoffset> children(childCount);
+    for (RWoffset& child : children)
+        node.dword(child);
+    fManager.deallocate(offset);
+    for (std::uint32_t i = 0; i <= count; ++i) {
+        if (childCount != 0 && !readNode(children[i], depth + 1, seen))
+            return false;
+        if (i == count)
+            break;
+        if (!fEntries.empty() && keys[i].first <= fLastKey)
+            return false;
+        fLastKey = keys[i].first;
+        fEntries.emplace(keys[i].first, keys[i].second);
+    }
+    return !fManager.Error();
+}
+
+bool RWBTreeOnDisk::insertKeyAndValue(std::string_view key, std::uint32_t value) {
+    if (key.size() > kMaxKeyLength || fManager.Error())
+        return false;
+    return fEntries.emplace(std::string(key), value).second;
+}
+
+bool RWBTreeOnDisk::findKeyAndValue(std::string_view key, std::uint32_t& value) const {
+    const auto found = fEntries.find(key);
+    if (found == fEntries.end())
+        return false;
+    value = found->second;
+    return true;
+}
+
+bool RWBTreeOnDisk::removeKeyAndValue(std::string_view key, std::uint32_t& value) {
+    const auto found = fEntries.find(key);
+    if (found == fEntries.end())
+        return false;
+    value = found->second;
+    fEntries.erase(found);
+    return true;
+}
+
+bool RWBTreeOnDisk::commit() {
+    RWoffset root = RWNIL;
+    if (!fEntries.empty()) {
+        Range entries;
+        entries.reserve(fEntries.size());
+        for (auto it = fEntries.cbegin(); it != fEntries.cend(); ++it)
+            entries.push_back(it);
+        root = writeNode(entries, 0, entries.size());
+        if (root == RWNIL)
+            return false;
+    }
+    return fManager.commit(root);
+}
+
+// Children are written before their parent, so that the parent can name
+// them; the keys are shared out evenly so that every leaf is at one depth
+// give or take one.
+RWoffset RWBTreeOnDisk::writeNode(const Range& entries, std::size_t first, std::size_t count) {
+    const std::size_t order = 2 * std::size_t{fHalfOrder};
+    std::vector<std::size_t> keyAt;
+    std::vector<RWoffset> children;
+    if (count <= order) {
+        for (std::size_t i = 0; i < count; ++i)
+            keyAt.push_back(first + i);
+    } else {
+        const std::size_t childCount = std::min(order + 1, count / order + 1);
+        const std::size_t inChildren = count - (childCount - 1);
+        std::size_t at = first;
+        for (std::size_t c = 0; c < childCount; ++c) {
+            const std::size_t share = inChildren / childCount + (c < inChildren % childCount ? 1 : 0);
+            const RWoffset child = writeNode(entries, at, share);
+            if (child == RWNIL)
+                return RWNIL;
+            children.push_back(child);
+            at += share;
+            if (c + 1 < childCount)
+                keyAt.push_back(at++);
+        }
+    }
+    std::vector<std::uint8_t> bytes;
+    putDword(bytes, static_cast<std::uint32_t>(keyAt.size()));
+    for (std::size_t index : keyAt) {
+        const std::string& key = entries[index]->first;
+        bytes.push_back(static_cast<std::uint8_t>(key.size()));
+        bytes.insert(bytes.end(), key.begin(), key.end());
+        putDword(bytes, entries[index]->second);
+    }
+    putDword(bytes, static_cast<std::uint32_t>(children.size()));
+    for (RWoffset child : children)
+        putDword(bytes, child);
+    const RWoffset offset = fManager.allocate(static_cast<std::uint32_t>(bytes.size()));
+    if (offset == RWNIL || !fManager.writeBlock(offset, bytes))
+        return RWNIL;
+    return offset;
+}

@@ -1,0 +1,336 @@
+#include "platform/toolsh/file_manager.h"
+
+#include <atomic>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+namespace {
+
+constexpr std::uint32_t kMagic = 0x53524450;  // "PDRS"
+constexpr std::uint32_t kVersion = 1;
+constexpr std::uint32_t kStateOpen = 1;
+constexpr std::uint32_t kStateClosed = 2;
+constexpr std::uint64_t kHeaderSize = 32;
+// Capacity, length and crc before every block's bytes.
+constexpr std::uint64_t kBlockHead = 12;
+// Offsets are 32-bit; the last few values are reserved for RWNIL.
+constexpr std::uint64_t kMaxEnd = 0xFFFFFFF0;
+// A remainder smaller than this stays with the block it was cut from.
+constexpr std::uint64_t kMinSplit = kBlockHead + 16;
+
+// Negative: no budget.
+std::atomic<std::int64_t> gWriteBudget{-1};
+std::atomic<std::uint64_t> gBytesWritten{0};
+
+void putDword(std::uint8_t* at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i)
+        at[i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+std::uint32_t getDword(const std::uint8_t* at) {
+    return static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8 |
+           static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
+}
+
+std::uint32_t crcOf(const std::uint8_t* bytes, std::size_t count, std::uint32_t crc = 0) {
+    return static_cast<std::uint32_t>(crc32(crc, bytes, static_cast<uInt>(count)));
+}
+
+}  // namespace
+
+struct RWFileManager::Header {
+    std::uint32_t state = 0;
+    RWoffset root = RWNIL;
+    RWoffset freeList = RWNIL;
+    std::uint32_t end = 0;
+};
+
+std::uint64_t RWFileManager::bytesWrittenForTesting() {
+    return gBytesWritten.load();
+}
+
+void RWFileManager::setWriteBudgetForTesting(std::optional<std::uint64_t> bytes) {
+    gWriteBudget.store(bytes ? static_cast<std::int64_t>(*bytes) : -1);
+}
+
+RWFileManager::RWFileManager(const char* name) : fName(name ? name : "") {
+    fFile = ::open(fName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fFile < 0) {
+        fail();
+        return;
+    }
+    struct stat info {};
+    if (::fstat(fFile, &info) != 0) {
+        fail();
+        return;
+    }
+    fFileSize = static_cast<std::uint64_t>(info.st_size);
+    // An empty file is one just created, here or by a caller that reserved
+    // the name.
+    if (fFileSize == 0)
+        startNew();
+    else
+        openExisting();
+}
+
+RWFileManager::~RWFileManager() {
+    if (fFile >= 0)
+        ::close(fFile);
+}
+
+bool RWFileManager::fail() {
+    fError = true;
+    return false;
+}
+
+bool RWFileManager::startNew() {
+    fNew = true;
+    fRoot = RWNIL;
+    fEnd = kHeaderSize;
+    fFileSize = 0;
+    fFree.clear();
+    return writeHeader(kStateOpen, RWNIL);
+}
+
+bool RWFileManager::openExisting() {
+    Header header;
+    if (!readHeader(header))
+        return fail();
+    fRoot = header.root;
+    fEnd = header.end;
+    if (header.freeList != RWNIL && !readFreeList(header.freeList))
+        return fail();
+    return writeHeader(kStateOpen, RWNIL);
+}
+
+bool RWFileManager::readHeader(Header& header) {
+    std::uint8_t bytes[kHeaderSize];
+    if (!get(0, bytes, sizeof bytes))
+        return false;
+    if (getDword(bytes) != kMagic || getDword(bytes + 4) != kVersion || getDword(bytes + 28) != crcOf(bytes, 28))
+        return false;
+    header.state = getDword(bytes + 8);
+    header.root = getDword(bytes + 12);
+    header.freeList = getDword(bytes + 16);
+    header.end = getDword(bytes + 20);
+    // A file still marked open was cut off in mid-session.
+    return header.state == kStateClosed && header.end >= kHeaderSize && header.end <= fFileSize;
+}
+
+bool RWFileManager::writeHeader(std::uint32_t state, RWoffset freeList) {
+    std::uint8_t bytes[kHeaderSize] = {};
+    putDword(bytes, kMagic);
+    putDword(bytes + 4, kVersion);
+    putDword(bytes + 8, state);
+    putDword(bytes + 12, fRoot);
+    putDword(bytes + 16, freeList);
+    putDword(bytes + 20, static_cast<std::uint32_t>(fEnd));
+    putDword(bytes + 28, crcOf(bytes, 28));
+    return put(0, bytes, sizeof bytes);
+}
+
+// The list is a count and (offset, extent) pairs; its own block is free
+// again once it has been read.
+bool RWFileManager::readFreeList(RWoffset offset) {
+    std::vector<std::uint8_t> bytes;
+    if (!readBlock(offset, bytes) || bytes.size() < 4)
+        return false;
+    const std::uint32_t count = getDword(bytes.data());
+    if (count > (bytes.size() - 4) / 8 || bytes.size() != 4 + std::uint64_t{count} * 8)
+        return false;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint64_t start = getDword(bytes.data() + 4 + 8 * i);
+        const std::uint64_t extent = getDword(bytes.data() + 8 + 8 * i);
+        if (start < kHeaderSize || start >= fEnd || extent < kBlockHead || extent > fEnd - start || !addFree(start, extent))
+            return false;
+    }
+    deallocate(offset);
+    return !fError;
+}
+
+bool RWFileManager::isFree(std::uint64_t offset) const {
+    auto after = fFree.upper_bound(offset);
+    if (after == fFree.begin())
+        return false;
+    --after;
+    return offset - after->first < after->second;
+}
+
+bool RWFileManager::addFree(std::uint64_t offset, std::uint64_t extent) {
+    auto next = fFree.lower_bound(offset);
+    if (next != fFree.end() && extent > next->first - offset)
+        return false;
+    if (next != fFree.begin()) {
+        auto previous = std::prev(next);
+        if (previous->first + previous->second > offset)
+            return false;
+        if (previous->first + previous->second == offset) {
+            offset = previous->first;
+            extent += previous->second;
+            fFree.erase(previous);
+        }
+    }
+    if (next != fFree.end() && offset + extent == next->first) {
+        extent += next->second;
+        fFree.erase(next);
+    }
+    fFree[offset] = extent;
+    return true;
+}
+
+RWoffset RWFileManager::takeSpace(std::uint64_t extent) {
+    for (auto it = fFree.begin(); it != fFree.end(); ++it) {
+        if (it->second < extent)
+            continue;
+        const std::uint64_t offset = it->first;
+        const std::uint64_t left = it->second - extent;
+        fFree.erase(it);
+        if (left >= kMinSplit)
+            fFree[offset + extent] = left;
+        else
+            extent += left;
+        std::uint8_t head[kBlockHead] = {};
+        putDword(head, static_cast<std::uint32_t>(extent - kBlockHead));
+        return put(offset, head, sizeof head) ? static_cast<RWoffset>(offset) : RWNIL;
+    }
+    return append(extent);
+}
+
+RWoffset RWFileManager::append(std::uint64_t extent) {
+    if (extent > kMaxEnd - fEnd) {
+        fail();
+        return RWNIL;
+    }
+    const std::uint64_t offset = fEnd;
+    fEnd += extent;
+    std::uint8_t head[kBlockHead] = {};
+    putDword(head, static_cast<std::uint32_t>(extent - kBlockHead));
+    return put(offset, head, sizeof head) ? static_cast<RWoffset>(offset) : RWNIL;
+}
+
+RWoffset RWFileManager::allocate(std::uint32_t size) {
+    if (fError)
+        return RWNIL;
+    return takeSpace(kBlockHead + size);
+}
+
+bool RWFileManager::blockCapacity(RWoffset offset, std::uint32_t& capacity) {
+    std::uint8_t head[4];
+    if (offset < kHeaderSize || offset >= fEnd || isFree(offset) || !get(offset, head, sizeof head))
+        return fail();
+    capacity = getDword(head);
+    if (capacity > fEnd - offset - kBlockHead || fEnd - offset < kBlockHead)
+        return fail();
+    return true;
+}
+
+void RWFileManager::deallocate(RWoffset offset) {
+    std::uint32_t capacity = 0;
+    if (fError || !blockCapacity(offset, capacity))
+        return;
+    if (!addFree(offset, kBlockHead + capacity))
+        fail();
+}
+
+bool RWFileManager::writeBlock(RWoffset offset, std::span<const std::uint8_t> bytes) {
+    std::uint32_t capacity = 0;
+    if (fError || !blockCapacity(offset, capacity))
+        return false;
+    if (bytes.size() > capacity)
+        return fail();
+    std::vector<std::uint8_t> block(kBlockHead + bytes.size());
+    putDword(block.data(), capacity);
+    putDword(block.data() + 4, static_cast<std::uint32_t>(bytes.size()));
+    std::copy(bytes.begin(), bytes.end(), block.begin() + kBlockHead);
+    std::uint32_t crc = crcOf(block.data(), 8);
+    crc = crcOf(bytes.data(), bytes.size(), crc);
+    putDword(block.data() + 8, crc);
+    return put(offset, block.data(), block.size());
+}
+
+bool RWFileManager::readBlock(RWoffset offset, std::vector<std::uint8_t>& bytes) {
+    std::uint32_t capacity = 0;
+    if (fError || !blockCapacity(offset, capacity))
+        return false;
+    std::uint8_t head[kBlockHead];
+    if (!get(offset, head, sizeof head))
+        return false;
+    const std::uint32_t length = getDword(head + 4);
+    if (length > capacity)
+        return fail();
+    std::vector<std::uint8_t> payload(length);
+    if (!get(offset + kBlockHead, payload.data(), length))
+        return false;
+    if (crcOf(payload.data(), length, crcOf(head, 8)) != getDword(head + 8))
+        return fail();
+    bytes = std::move(payload);
+    return true;
+}
+
+bool RWFileManager::commit(RWoffset root) {
+    if (fError)
+        return false;
+    fRoot = root;
+    const std::uint64_t size = 4 + 8 * fFree.size();
+    std::vector<std::uint8_t> list(size);
+    putDword(list.data(), static_cast<std::uint32_t>(fFree.size()));
+    std::size_t at = 4;
+    for (const auto& [start, extent] : fFree) {
+        putDword(list.data() + at, static_cast<std::uint32_t>(start));
+        putDword(list.data() + at + 4, static_cast<std::uint32_t>(extent));
+        at += 8;
+    }
+    // Appended, so that the list does not change while it is written.
+    const RWoffset offset = append(kBlockHead + size);
+    if (offset == RWNIL || !writeBlock(offset, list))
+        return false;
+    return writeHeader(kStateClosed, offset);
+}
+
+bool RWFileManager::erase() {
+    if (fFile < 0 || ::ftruncate(fFile, 0) != 0)
+        return fail();
+    fError = false;
+    return startNew();
+}
+
+bool RWFileManager::put(std::uint64_t offset, const std::uint8_t* bytes, std::size_t count) {
+    if (fFile < 0 || fError)
+        return false;
+    std::size_t allowed = count;
+    std::int64_t budget = gWriteBudget.load();
+    while (budget >= 0) {
+        allowed = std::min<std::uint64_t>(count, static_cast<std::uint64_t>(budget));
+        if (gWriteBudget.compare_exchange_weak(budget, budget - static_cast<std::int64_t>(allowed)))
+            break;
+    }
+    std::size_t done = 0;
+    while (done < allowed) {
+        const ssize_t written = ::pwrite(fFile, bytes + done, allowed - done, static_cast<off_t>(offset + done));
+        if (written <= 0)
+            return fail();
+        done += static_cast<std::size_t>(written);
+    }
+    gBytesWritten.fetch_add(done);
+    if (allowed < count)
+        return fail();
+    fFileSize = std::max(fFileSize, offset + count);
+    return true;
+}
+
+bool RWFileManager::get(std::uint64_t offset, std::uint8_t* bytes, std::size_t count) {
+    if (fFile < 0 || fError)
+        return false;
+    if (offset > fFileSize || count > fFileSize - offset)
+        return fail();
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t got = ::pread(fFile, bytes + done, count - done, static_cast<off_t>(offset + done));
+        if (got <= 0)
+            return fail();
+        done += static_cast<std::size_t>(got);
+    }
+    return true;
+}

@@ -1,0 +1,93 @@
+// The kit's file space manager: blocks of a file handed out and taken back
+// by offset, over one file opened for update (or created when missing).
+//
+// Our own format. The file opens with a header: magic, format version, the
+// file's state (open or closed), the offset of the B-tree root and of the
+// free-space list written at the last close, the end of the used space and a
+// zlib crc32 of the header. Each block carries its capacity, the length of
+// what was written into it and a crc32 of both and the bytes.
+//
+// Crash safety: opening a closed file first marks it open on disk; only
+// `commit`, which writes the free-space list and then the header naming the
+// root, marks it closed again. Nothing of the last closed state is named by
+// a header until that last write, so a file cut off anywhere before it is
+// refused on the next open (`Error`) and a complete one holds the last
+// closed state. A file found open was left by a crash and is refused.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+using RWoffset = std::uint32_t;
+/// The offset that names no block.
+constexpr RWoffset RWNIL = 0xFFFFFFFF;
+
+class RWFileManager {
+public:
+    /// Opens `name` for update, or creates it when it does not exist. Check
+    /// `Error` afterwards; `isNew` tells which of the two happened.
+    explicit RWFileManager(const char* name);
+    ~RWFileManager();
+    RWFileManager(const RWFileManager&) = delete;
+    RWFileManager& operator=(const RWFileManager&) = delete;
+
+    /// Sticky: once a read, write or check failed, every later call fails.
+    bool Error() const { return fError; }
+    bool isNew() const { return fNew; }
+    const char* GetName() const { return fName.c_str(); }
+
+    /// A block that holds at least `size` bytes; RWNIL when none could be had.
+    RWoffset allocate(std::uint32_t size);
+    /// Takes a block back; a block that is not one marks the file failed.
+    void deallocate(RWoffset offset);
+    /// Writes `bytes` into the block at `offset`, which they must fit.
+    bool writeBlock(RWoffset offset, std::span<const std::uint8_t> bytes);
+    /// Reads what the block at `offset` holds, checking its bounds and crc.
+    bool readBlock(RWoffset offset, std::vector<std::uint8_t>& bytes);
+
+    /// The B-tree root that the last close recorded (RWNIL when none).
+    RWoffset start() const { return fRoot; }
+    /// Writes the free-space list, then the header naming `root`, and marks
+    /// the file closed: the last write of a session.
+    bool commit(RWoffset root);
+    /// Truncates the file and starts it afresh, open and empty.
+    bool erase();
+
+    /// Test hook: every manager stops writing after this many more bytes
+    /// (the write that crosses it writes only its first part and fails), as
+    /// a process that dies in mid-write would. `std::nullopt` lifts it.
+    static void setWriteBudgetForTesting(std::optional<std::uint64_t> bytes);
+    /// Test hook: the bytes every manager of the process has written.
+    static std::uint64_t bytesWrittenForTesting();
+
+private:
+    struct Header;
+
+    bool openExisting();
+    bool startNew();
+    bool readHeader(Header& header);
+    bool writeHeader(std::uint32_t state, RWoffset freeList);
+    bool readFreeList(RWoffset offset);
+    bool blockCapacity(RWoffset offset, std::uint32_t& capacity);
+    bool isFree(std::uint64_t offset) const;
+    bool addFree(std::uint64_t offset, std::uint64_t extent);
+    RWoffset takeSpace(std::uint64_t extent);
+    RWoffset append(std::uint64_t extent);
+    bool put(std::uint64_t offset, const std::uint8_t* bytes, std::size_t count);
+    bool get(std::uint64_t offset, std::uint8_t* bytes, std::size_t count);
+    bool fail();
+
+    std::string fName;
+    int fFile = -1;
+    bool fError = false;
+    bool fNew = false;
+    RWoffset fRoot = RWNIL;
+    std::uint64_t fEnd = 0;
+    std::uint64_t fFileSize = 0;
+    // Free extents by offset, adjacent ones merged.
+    std::map<std::uint64_t, std::uint64_t> fFree;
+};
