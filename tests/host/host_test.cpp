@@ -1,5 +1,6 @@
 #include "platform/spooler/printer_data.h"
 #include "platform/spooler/printers.h"
+#include "platform/win32/code_pages.h"
 #include "platform/win32/error_codes.h"
 #include "tests/platform/temporary_root.h"
 
@@ -95,6 +96,22 @@ TEST_F(Host, InstallingAgainUpdatesThePrinterAndKeepsItsData) {
     EXPECT_EQ(GetPrinterDataW(printer, u"Kept", &type, reinterpret_cast<BYTE*>(&value), sizeof value, &needed),
               ERROR_SUCCESS);
     EXPECT_EQ(value, kept);
+    ClosePrinter(printer);
+}
+
+TEST_F(Host, InstallsTheBuiltLibraryAndModelByDefault) {
+    const HostRun install = runHost("install");
+    ASSERT_EQ(install.exitCode, 0) << install.output;
+    HANDLE printer = nullptr;
+    ASSERT_TRUE(OpenPrinterW(u"Office Laser", &printer, nullptr));
+    DWORD needed = 0;
+    GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed);
+    std::vector<BYTE> buffer(needed);
+    ASSERT_TRUE(GetPrinterDriverW(printer, nullptr, 2, buffer.data(), needed, &needed));
+    const auto* info = reinterpret_cast<const DRIVER_INFO_2W*>(buffer.data());
+    EXPECT_EQ(narrowText(info->pDriverPath, CP_UTF8), PD_PDGR5_PATH);
+    EXPECT_EQ(narrowText(info->pDataFile, CP_UTF8), PD_MODEL_FILE);
+    EXPECT_EQ(portAndDriver(printer).first, u"FILE:");
     ClosePrinter(printer);
 }
 

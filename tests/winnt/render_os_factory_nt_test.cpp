@@ -4,6 +4,9 @@
 #include "tests/platform/installed_printer.h"
 #include "tests/platform/temporary_root.h"
 #include "tests/support/test_printer_instance.h"
+#include "framework/device/driver_server.h"
+#include "platform/win32/code_pages.h"
+#include "tests/winnt/every_class_registered.h"
 #include "tests/winnt/recording_device.h"
 #include "winnt/printer_record_nt.h"
 
@@ -126,6 +129,30 @@ TEST(RenderOSFactory, FindsTheDriversDataFileByHandleOrByName) {
     EXPECT_EQ(factory->settingsFilePath(&notADevice), u"");
     ClosePrinter(printer);
     delete factory;
+}
+
+using RenderOSFactoryWithClasses = EveryClassRegistered;
+
+// The whole path the graphics module takes to a device: the spooler's
+// printer, its driver's data file as the build writes it, the driver server.
+TEST_F(RenderOSFactoryWithClasses, OpensADeviceFromTheModelsDataFile) {
+    TemporaryRoot root;
+    InstalledPrinter printer;
+    printer.dataFile = widenText(PD_MODEL_FILE, CP_UTF8);
+    ASSERT_TRUE(installPrinter(printer));
+    new GRenderOSFactoryNT;
+    auto* server = new GDriverServer;
+    DWORD handle = 0;
+    GRenderDevice* device =
+        server->openDevice(std::make_unique<GPrinterRecordNT>(nullptr, u"Office Laser", nullptr), handle);
+    auto* deviceNT = dynamic_cast<GRenderDeviceNT*>(device);
+    ASSERT_NE(deviceNT, nullptr);
+    ASSERT_NE(deviceNT->settingsRoot(), nullptr);
+    EXPECT_EQ(deviceNT->settingsRoot()->objectId(), 353u);
+    EXPECT_EQ(deviceNT->driverName(), u"PD Laser");
+    EXPECT_EQ(server->openDevice(std::make_unique<GPrinterRecordNT>(nullptr, u"Nobody", nullptr), handle), nullptr);
+    delete server;
+    delete GOSFactory::instance();
 }
 
 TEST(RenderOSFactory, IsInstalledOnlyIntoAnEmptySlot) {
