@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace {
 
 HDEV engine(std::uintptr_t n) {
@@ -42,20 +44,19 @@ protected:
         EveryClassRegistered::TearDown();
     }
 
-    DHPDEV enable(HANDLE printer, const WCHAR* name, HDEV hdev = engine(0x60)) {
+    static DHPDEV enable(HANDLE printer, const WCHAR* name, HDEV hdev = engine(0x60)) {
         std::u16string deviceName = name;
         std::u16string logAddress = u"FILE:";
-        fCaps.assign(80, 0);
-        return DrvEnablePDEV(nullptr, logAddress.data(), 0, nullptr, static_cast<ULONG>(fCaps.size() * 4),
-                             fCaps.data(), sizeof fDevInfo, &fDevInfo, hdev, deviceName.data(), printer);
+        std::vector<ULONG> caps(80, 0);
+        DEVINFO devInfo{};
+        return DrvEnablePDEV(nullptr, logAddress.data(), 0, nullptr, static_cast<ULONG>(caps.size() * 4),
+                             caps.data(), sizeof devInfo, &devInfo, hdev, deviceName.data(), printer);
     }
 
     TemporaryRoot fRoot;
     HANDLE fPrinter = nullptr;
     RecordingFactory* fFactory = nullptr;
     GDriverServer* fServer = nullptr;
-    std::vector<ULONG> fCaps;
-    DEVINFO fDevInfo{};
 };
 
 TEST_F(DdiPdev, EnablingOpensTheDeviceAndDisablingClosesIt) {
@@ -125,6 +126,32 @@ TEST_F(DdiPdev, DisablingTheDriverReleasesEveryDevice) {
     EXPECT_EQ(fFactory->fDeleted, 1);
     EXPECT_EQ(fServer->deviceCount(), 0u);
     delete GPdevRecord::fromHandle(pdev);
+}
+
+// The engine enables and disables PDEVs of different printers on its own
+// threads; the DDI layer takes no lock of its own.
+TEST_F(DdiPdev, PdevsOfTwoPrintersComeAndGoOnTwoThreads) {
+    InstalledPrinter second;
+    second.name = u"Second Laser";
+    second.dataFile = widenText((fRoot.path() / "pdlaser.pmd").string(), CP_UTF8);
+    ASSERT_TRUE(installPrinter(second));
+    const auto cycle = [](const WCHAR* name, int& enabled) {
+        for (int i = 0; i < 20; ++i) {
+            if (const DHPDEV pdev = enable(nullptr, name)) {
+                ++enabled;
+                DrvDisablePDEV(pdev);
+            }
+        }
+    };
+    int first = 0;
+    int other = 0;
+    std::thread one([&] { cycle(u"Office Laser", first); });
+    std::thread two([&] { cycle(u"Second Laser", other); });
+    one.join();
+    two.join();
+    EXPECT_EQ(first, 20);
+    EXPECT_EQ(other, 20);
+    EXPECT_EQ(fServer->deviceCount(), 0u);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "winnt/pdev_record.h"
 #include "winnt/render_device_nt.h"
 
+#include <atomic>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -112,7 +113,7 @@ public:
     /// What a successful `enablePDEV` records as the extended text metrics.
     ULONG fTextMetrics = 0;
     /// Raised when the device is deleted, when set.
-    int* fDeleted = nullptr;
+    std::atomic<int>* fDeleted = nullptr;
 
 private:
     template <class T>

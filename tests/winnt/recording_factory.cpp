@@ -20,6 +20,7 @@ GPrinterInstance* RecordingFactory::createRenderDevice(const GPrinterRecord& giv
     device->fAnswer = fEnableAnswer;
     device->fThrows = fThrows;
     device->fDeleted = &fDeleted;
+    const std::lock_guard hold(fDevicesLock);
     fDevices.push_back(device);
     return device;
 }

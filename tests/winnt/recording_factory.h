@@ -8,7 +8,9 @@
 #include "tests/winnt/recording_device.h"
 #include "winnt/os_factory_nt.h"
 
+#include <atomic>
 #include <filesystem>
+#include <mutex>
 #include <vector>
 
 class RecordingFactory : public GOSFactoryNT {
@@ -22,9 +24,11 @@ public:
 
     int fEnableAnswer = 1;
     bool fThrows = false;
-    int fDeleted = 0;
-    /// Every device made, in order (borrowed: the driver server owns them).
+    std::atomic<int> fDeleted{0};
+    /// Every device made, in order (borrowed: the driver server owns them);
+    /// devices are made on the threads that enable PDEVs.
     std::vector<RecordingDevice*> fDevices;
+    std::mutex fDevicesLock;
 
 private:
     RecordingFactory() = default;
