@@ -2,8 +2,10 @@
 
 #include "framework/core/class_block.h"
 #include "pipeline/command_composite.h"
+#include "pipeline/command_composite_on_disk.h"
 #include "pipeline/document_commands.h"
 #include "pipeline/job_commands.h"
+#include "pipeline/null_command.h"
 #include "pipeline/peripheral_composite.h"
 #include "pipeline/peripheral_proxy.h"
 #include "pipeline/printer.h"
@@ -23,6 +25,8 @@ using PipelineClasses = PersistentClassList<
     GPassThroughCommand,
     GDownloadHeaderCommand,
     GCommandComposite,
+    GCommandCompositeOnDisk,
+    GNullCommand,
     GPeripheralComposite,
     GPeripheralProxy,
     GPrinter>;

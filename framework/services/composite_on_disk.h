@@ -114,6 +114,7 @@ public:
     const std::string& name() const { return fFileName; }
     bool isOpen() const { return fState == kOpen; }
     int deleteFile() const { return fDeleteFile; }
+    void setDeleteFile(int deleteFile) { fDeleteFile = deleteFile; }
     /// Non-zero once the store failed; kept across a close.
     LONG hasError();
 

@@ -1,6 +1,8 @@
 // Stored images of the commands and the stages.
 #include "pcl5e/pcl5e.h"
 #include "pipeline/command_composite.h"
+#include "pipeline/command_composite_on_disk.h"
+#include "pipeline/null_command.h"
 #include "pipeline/document_commands.h"
 #include "pipeline/job_commands.h"
 #include "pipeline/peripheral_composite.h"
@@ -128,6 +130,22 @@ std::vector<StoredImage> pipelineImages() {
          "0500"                         // error code 5
          "01000000"                     // a failed command follows
          "01 CB02 01000000 00000000 4D000000 01000000 00 01000000"},
+        {"null command", [] { return pinnedCommand(new GNullCommand(3)); },
+         "01 C802"                      // class 712
+         "01000000 03000000 4D000000"
+         "01000000 00"                  // command part: no bundle
+         "01000000"},                   // version 1
+        // A page on no file; its store comes back open (on no file) whatever
+        // state was stored.
+        {"command composite on disk", [] { return pinnedCommand(new GCommandCompositeOnDisk()); },
+         "01 5E02"                      // class 606
+         "01000000 00000000 4D000000"
+         "01000000 00"                  // command part: no bundle
+         "01000000"                     // version 1
+         "01 0D03"                      // the store, class 781
+         "01000000 00000000 ........"   // root: the store's own stamp
+         "01000000 ..000000"            // version 1, state (2 as stored)
+         "00000000 00000000"},          // no file name, deleteFile 0
         {"no command", [] { return pinnedCommand(new GNoCommand()); },
          "01 CB02"                      // class 715
          "01000000 00000000 4D000000"

@@ -1,0 +1,151 @@
+#include "pipeline/command_composite_on_disk.h"
+
+#include "framework/services/string_conversion.h"
+#include "framework/settings/string_attribute.h"
+#include "pipeline/render_device.h"
+#include "pipeline/spooling_lock.h"
+#include "platform/toolsh/object_io.h"
+
+#include <atomic>
+#include <charconv>
+
+namespace {
+
+constexpr DWORD kVersion = 1;
+
+std::atomic<GCommandCompositeOnDisk::FontTableLoader> gFontTableLoader{nullptr};
+
+/// Walks the store's iterator and closes the store when it goes.
+class PageIterator final : public MPersistentIterator {
+public:
+    PageIterator(std::unique_ptr<MPersistentIterator> inner, MPersistentCompositeOnDisk& store)
+        : fInner(std::move(inner)), fStore(store) {}
+    ~PageIterator() override {
+        fInner.reset();
+        fStore.close();
+    }
+
+    MPersistent* current() const override { return fInner->current(); }
+    void replaceCurrent(MPersistent* object) override { fInner->replaceCurrent(object); }
+    bool advance() override { return fInner->advance(); }
+    void reset() override { fInner->reset(); }
+
+private:
+    std::unique_ptr<MPersistentIterator> fInner;
+    MPersistentCompositeOnDisk& fStore;  // the page's own store
+};
+
+const RWCString* stringOf(const GAttributeComposite& bundle, DWORD id) {
+    const auto* attribute = dynamic_cast<const GStringAttribute*>(bundle.findById(id));
+    return attribute && !attribute->value().isNull() ? &attribute->value() : nullptr;
+}
+
+}  // namespace
+
+GCommandCompositeOnDisk::FontTableLoader GCommandCompositeOnDisk::setFontTableLoader(FontTableLoader loader) {
+    return gFontTableLoader.exchange(loader);
+}
+
+GCommandCompositeOnDisk::GCommandCompositeOnDisk(const std::u16string& fileName, const int deleteFile,
+                                                 const DWORD& objectId)
+    : GCommand(objectId), fStore(fileName, deleteFile, 0) {}
+
+GCommandCompositeOnDisk::GCommandCompositeOnDisk(const std::u16string& fileName, GAttributeComposite* bundle,
+                                                 const int deleteFile, const DWORD& objectId)
+    : GCommand(bundle, objectId), fStore(fileName, deleteFile, 0) {}
+
+GCommandCompositeOnDisk::GCommandCompositeOnDisk(const GCommandCompositeOnDisk& other)
+    : GCommand(other), fStore(other.fStore) {}
+
+std::uint32_t GCommandCompositeOnDisk::binaryStoreSize() const {
+    return GCommand::binaryStoreSize() + 4 + rwStoreSize(&fStore);
+}
+
+void GCommandCompositeOnDisk::saveGuts(RWvostream& out) const {
+    GCommand::saveGuts(out);
+    out << kVersion;
+    rwWriteObject(out, &fStore);
+}
+
+// The stored handle is read as an object of its own and copied into the
+// embedded one; the object read never deletes the file.
+void GCommandCompositeOnDisk::restoreGuts(RWvistream& in) {
+    GCommand::restoreGuts(in);
+    if (in.bad() || !restoreVersion(in, kVersion))
+        return;
+    MPersistentCompositeOnDisk* store = rwReadObjectAs<MPersistentCompositeOnDisk>(in);
+    if (in.good() && !store)
+        in.setBad();
+    if (!store)
+        return;
+    if (in.good())
+        fStore = *store;
+    store->setDeleteFile(0);
+    discardRestored(in, store);
+}
+
+bool GCommandCompositeOnDisk::equalContents(const MPersistent* other) const {
+    if (other == this)
+        return true;
+    if (!GCommand::equalContents(other))
+        return false;
+    return fStore.equalContents(&static_cast<const GCommandCompositeOnDisk*>(other)->fStore);
+}
+
+void GCommandCompositeOnDisk::addCounted(const GCountedRef& child) {
+    if (child && child->isKindOf(GCommand::kClassNumber))
+        fStore.addCounted(child);
+}
+
+int GCommandCompositeOnDisk::replaceCountedById(DWORD id, const GCountedRef& replacement) {
+    return fStore.replaceCountedById(id, replacement);
+}
+
+int GCommandCompositeOnDisk::replaceCountedByClass(RWClassID classId, const GCountedRef& replacement) {
+    return fStore.replaceCountedByClass(classId, replacement);
+}
+
+int GCommandCompositeOnDisk::replaceCountedEqual(const GCountedRef& old, const GCountedRef& replacement) {
+    return fStore.replaceCountedEqual(old, replacement);
+}
+
+void GCommandCompositeOnDisk::reloadFontTable() const {
+    const GAttributeComposite* bundle = peekAttributes();
+    const FontTableLoader loader = gFontTableLoader.load();
+    if (!bundle || !loader)
+        return;
+    const RWCString* path = stringOf(*bundle, kFontTableFileId);
+    const RWCString* device = stringOf(*bundle, kDeviceId);
+    if (!path || !device)
+        return;
+    DWORD handle = 0;
+    const std::string_view digits = device->view();
+    const auto parsed = std::from_chars(digits.data(), digits.data() + digits.size(), handle, 16);
+    if (parsed.ec != std::errc() || parsed.ptr != digits.data() + digits.size())
+        return;
+    GRenderDevice* found = renderDeviceForHandle(static_cast<LONG>(handle));
+    if (!found || !found->downloadTable())
+        return;
+    std::u16string widePath;
+    toWideString(path->str(), widePath);
+    GSpoolingLockGuard spooling;
+    loader(*found->downloadTable(), widePath);
+}
+
+std::unique_ptr<MPersistentIterator> GCommandCompositeOnDisk::createIterator() const {
+    reloadFontTable();
+    auto& store = const_cast<MPersistentCompositeOnDisk&>(fStore);
+    return std::make_unique<PageIterator>(store.createIterator(), store);
+}
+
+void GCommandCompositeOnDisk::assignAttributes(const GCountedRef& bundle) {
+    fStore.extractById(kStoredBundleId);
+    if (!bundle)
+        return;
+    bundle->setObjectId(kStoredBundleId);
+    fStore.addCounted(bundle);
+}
+
+GCountedRef GCommandCompositeOnDisk::attributes() const {
+    return const_cast<MPersistentCompositeOnDisk&>(fStore).extractById(kStoredBundleId);
+}

@@ -1,0 +1,82 @@
+// A page kept in a file: a command whose children are the page's commands,
+// held in an on-disk record store. The spooling filters build one per page,
+// close it at the page end and send it down the chain as often as they need;
+// every walk opens the file afresh and first reloads the device's table of
+// downloaded fonts from the file its bundle names (attribute 407), for the
+// device its bundle names (attribute 408, the handle in hexadecimal).
+//
+// Only counted commands enter and leave; anything else offered is left with
+// the caller. Failed file operations are not answered by the operations:
+// `ioError` tells, and the filters stop using the page.
+#pragma once
+
+#include "framework/services/composite_on_disk.h"
+#include "pipeline/command.h"
+
+#include <string>
+
+class GDownloadTable;
+
+class GCommandCompositeOnDisk : public GCommand {
+    PD_PERSISTENT_CLASS(GCommandCompositeOnDisk, GCommand, 606)
+
+public:
+    /// Object id of the bundle kept inside the store.
+    static constexpr DWORD kStoredBundleId = 406;
+    /// Attribute ids of the bundle's font-table file and device handle.
+    static constexpr DWORD kFontTableFileId = 407;
+    static constexpr DWORD kDeviceId = 408;
+
+    /// How a device's font table is loaded from a file; installed by the
+    /// fonts layer, which owns the table's file format.
+    using FontTableLoader = void (*)(GDownloadTable& table, const std::u16string& path);
+    /// Installs the loader (null: tables are not reloaded); answers the old one.
+    static FontTableLoader setFontTableLoader(FontTableLoader loader);
+
+    /// Closed, on no file.
+    GCommandCompositeOnDisk() = default;
+    /// Opens (or shares) the store on `fileName`.
+    GCommandCompositeOnDisk(const std::u16string& fileName, const int deleteFile, const DWORD& objectId);
+    GCommandCompositeOnDisk(const std::u16string& fileName, GAttributeComposite* bundle, const int deleteFile,
+                            const DWORD& objectId);
+    /// Shares the bundle; the store shares the file and opens it.
+    GCommandCompositeOnDisk(const GCommandCompositeOnDisk& other);
+
+    PD_STORED_FIELDS
+    bool equalContents(const MPersistent* other) const override;
+
+    void close() { fStore.close(); }
+    LONG ioError() { return fStore.hasError(); }
+    MPersistentCompositeOnDisk& store() { return fStore; }
+
+    /// Stores commands only.
+    void addCounted(const GCountedRef& child) override;
+    GCountedRef extract(const MPersistent* child) override { return fStore.extract(child); }
+    GCountedRef extractById(DWORD id) override { return fStore.extractById(id); }
+    GCountedRef extractByClass(RWClassID classId) override { return fStore.extractByClass(classId); }
+    int replaceCountedById(DWORD id, const GCountedRef& replacement) override;
+    int replaceCountedByClass(RWClassID classId, const GCountedRef& replacement) override;
+    virtual int replaceCountedEqual(const GCountedRef& old, const GCountedRef& replacement);
+    GCountedRef findCountedById(DWORD id) override { return fStore.findCountedById(id); }
+    GCountedRef findCountedByClass(RWClassID classId) override { return fStore.findCountedByClass(classId); }
+    GCountedRef findCountedEqual(const GCountedRef& model) override { return fStore.findCountedEqual(model); }
+    using MPersistent::asComposite;
+    MPersistent* asComposite() override { return this; }
+    DWORD entries() const override { return fStore.entries(); }
+    DWORD treeSize() const override { return fStore.treeSize(); }
+    /// Reloads the font table, then walks the stored commands; deleting the
+    /// iterator closes the store.
+    std::unique_ptr<MPersistentIterator> createIterator() const override;
+
+    /// Stores `bundle` inside the store as object 406, replacing one there.
+    void assignAttributes(const GCountedRef& bundle) override;
+    /// Takes the bundle stored as object 406 out of the store (none when
+    /// there is none); the command's own bundle is `peekAttributes`.
+    GCountedRef attributes() const override;
+    WORD dispatchTo(GPeripheralHandlers*) override { return 0; }
+
+private:
+    void reloadFontTable() const;
+
+    MPersistentCompositeOnDisk fStore;
+};

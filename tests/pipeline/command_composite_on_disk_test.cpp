@@ -1,0 +1,204 @@
+// A page kept on disk: its commands come back in order on every walk, the
+// walk closes the file again, the device's font table is reloaded first, and
+// only commands are stored.
+#include "pipeline/command_composite_on_disk.h"
+
+#include "framework/settings/string_attribute.h"
+#include "framework/settings/value_attribute.h"
+#include "graphics/pen.h"
+#include "graphics/state.h"
+#include "pipeline/state_commands.h"
+#include "pipeline/null_command.h"
+#include "pipeline/render_device.h"
+#include "pipeline/spooling_lock.h"
+#include "recording_stage.h"
+#include "tests/platform/temporary_root.h"
+#include "tests/support/stored_bytes.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+class LoaderDevice : public GRenderDevice {
+public:
+    explicit LoaderDevice(LONG id) : fId(id) { registerRenderDevice(this); }
+    ~LoaderDevice() override { unregisterRenderDevice(this); }
+    LONG deviceId() const override { return fId; }
+
+private:
+    LONG fId;
+};
+
+/// Stands in for the font table's file loader: records each load.
+struct LoadRecord {
+    GDownloadTable* table;
+    std::u16string path;
+};
+std::vector<LoadRecord> gLoads;
+
+void recordLoad(GDownloadTable& table, const std::u16string& path) {
+    gLoads.push_back({&table, path});
+}
+
+GState* pageState(DWORD id, SHORT value) {
+    auto* state = new GState(256);
+    state->add(new GValueAttribute(value, id));
+    return state;
+}
+
+GAttributeComposite* pageBundle(const char* fontFile, const char* device) {
+    auto* bundle = new GAttributeComposite(0);
+    if (fontFile)
+        bundle->add(new GStringAttribute(fontFile, GCommandCompositeOnDisk::kFontTableFileId));
+    if (device)
+        bundle->add(new GStringAttribute(device, GCommandCompositeOnDisk::kDeviceId));
+    return bundle;
+}
+
+class PageOnDisk : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gLoads.clear();
+        fOldLoader = GCommandCompositeOnDisk::setFontTableLoader(recordLoad);
+    }
+    void TearDown() override { GCommandCompositeOnDisk::setFontTableLoader(fOldLoader); }
+
+    std::u16string file(const char* name = "page.spl") const {
+        std::u16string wide;
+        for (char c : (fRoot.path() / name).string())
+            wide += static_cast<char16_t>(c);
+        return wide;
+    }
+
+    /// A page as the spooling filters build it: page start, a null command,
+    /// a drawing, page end.
+    GCommandCompositeOnDisk* spooledPage(GAttributeComposite* bundle) {
+        auto* page = new GCommandCompositeOnDisk(file(), 1, 0);
+        EXPECT_EQ(page->ioError(), 0);
+        page->setAttributes(bundle);
+        page->addCounted(GCountedRef(new GPageStart(pageState(1, 5), 0)));
+        auto* nullBundle = new GAttributeComposite(0);
+        nullBundle->add(new GValueAttribute(SHORT{9}, 2));
+        page->addCounted(GCountedRef(new GNullCommand(nullBundle, 0)));
+        page->addCounted(GCountedRef(new GPageEnd(0)));
+        page->close();
+        return page;
+    }
+
+    static Log walk(GCommandCompositeOnDisk& page) {
+        RecordingStage stage(1);
+        std::unique_ptr<GCommand> result(stage.process(&page));
+        EXPECT_EQ(result.get(), &page);
+        result.release();
+        return stage.fLog;
+    }
+
+    TemporaryRoot fRoot;
+    GCommandCompositeOnDisk::FontTableLoader fOldLoader = nullptr;
+};
+
+TEST_F(PageOnDisk, EveryWalkGivesTheSameCommandsAndClosesTheFile) {
+    GCountedRef page(spooledPage(nullptr));
+    auto& stored = *static_cast<GCommandCompositeOnDisk*>(page.get());
+    EXPECT_EQ(stored.entries(), 3u);
+    // The null command calls no handler, yet its bundle is applied.
+    const Log expected{"value 1", "page start", "value 2", "page end"};
+    EXPECT_EQ(walk(stored), expected);
+    EXPECT_FALSE(stored.store().isOpen());
+    EXPECT_EQ(walk(stored), expected);
+    EXPECT_FALSE(stored.store().isOpen());
+    EXPECT_EQ(stored.ioError(), 0);
+}
+
+TEST_F(PageOnDisk, AWalkReloadsTheFontTableOfTheDeviceItNames) {
+    LoaderDevice device(0x2a);
+    GCountedRef page(spooledPage(pageBundle("fonts.tbl", "2A")));
+    walk(*static_cast<GCommandCompositeOnDisk*>(page.get()));
+    walk(*static_cast<GCommandCompositeOnDisk*>(page.get()));
+    ASSERT_EQ(gLoads.size(), 2u);
+    EXPECT_EQ(gLoads[0].table, device.downloadTable());
+    EXPECT_EQ(gLoads[0].path, u"fonts.tbl");
+}
+
+TEST_F(PageOnDisk, WithoutAFileOrADeviceNoTableIsLoaded) {
+    LoaderDevice device(0x2a);
+    const std::vector<std::pair<const char*, const char*>> bundles{
+        {"fonts.tbl", nullptr}, {"fonts.tbl", ""}, {nullptr, "2A"}, {"", "2A"}, {"fonts.tbl", "2B"},
+        {"fonts.tbl", "2Z"}};
+    for (const auto& [fontFile, deviceId] : bundles) {
+        SCOPED_TRACE(std::string(fontFile ? fontFile : "(none)") + " " + (deviceId ? deviceId : "(none)"));
+        GCountedRef page(spooledPage(pageBundle(fontFile, deviceId)));
+        walk(*static_cast<GCommandCompositeOnDisk*>(page.get()));
+        EXPECT_TRUE(gLoads.empty());
+    }
+}
+
+TEST_F(PageOnDisk, TheStoredBundleIsAnsweredOnce) {
+    GCommandCompositeOnDisk page(file(), 1, 0);
+    EXPECT_FALSE(page.attributes());
+    page.assignAttributes(GCountedRef(new GAttributeComposite(7)));
+    const GCountedRef bundle = page.attributes();
+    ASSERT_TRUE(bundle);
+    EXPECT_EQ(bundle->objectId(), GCommandCompositeOnDisk::kStoredBundleId);
+    EXPECT_FALSE(page.attributes());
+}
+
+TEST_F(PageOnDisk, OnlyCommandsAreStored) {
+    GCommandCompositeOnDisk page(file(), 1, 0);
+    page.addCounted(GCountedRef(new GPen(1, nullptr, 0)));
+    page.addCounted(GCountedRef(new GNullCommand(0)));
+    EXPECT_EQ(page.entries(), 1u);
+}
+
+TEST_F(PageOnDisk, APageStoresItsBundleAndFileAndComesBackOnTheSameFile) {
+    GCountedRef page(spooledPage(pageBundle("fonts.tbl", "2A")));
+    auto& stored = *static_cast<GCommandCompositeOnDisk*>(page.get());
+    const std::vector<std::uint8_t> bytes = storeToBytes(&stored);
+    EXPECT_EQ(bytes.size(), rwStoreSize(&stored));
+    const auto restored = restoreFromBytes<GCommandCompositeOnDisk>(bytes);
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->entries(), 3u);
+    // The copy read back never deletes the file it shares.
+    EXPECT_TRUE(std::filesystem::exists(fRoot.path() / "page.spl"));
+    EXPECT_EQ(walk(*restored), (Log{"value 1", "page start", "value 2", "page end"}));
+    for (size_t cut = 0; cut < bytes.size(); ++cut)
+        EXPECT_EQ(restoreFromBytes<GCommandCompositeOnDisk>(std::span(bytes).first(cut)), nullptr) << cut;
+}
+
+TEST(NullCommand, StoresOnlyItsVersionAfterTheCommandPart) {
+    GNullCommand command(3);
+    const std::vector<std::uint8_t> bytes = storeToBytes(&command);
+    EXPECT_EQ(bytes.size(), rwStoreSize(&command));
+    const auto restored = restoreFromBytes<GNullCommand>(bytes);
+    ASSERT_NE(restored, nullptr);
+    EXPECT_TRUE(restored->equalContents(&command));
+}
+
+// The lock is owned by the thread that took it and may be taken again by
+// it; another thread waits until every take is given back.
+TEST(SpoolingLock, IsReentrantForItsOwnerAndExcludesOtherThreads) {
+    std::atomic<int> stage{0};
+    std::thread other;
+    {
+        GSpoolingLockGuard outer;
+        {
+            GSpoolingLockGuard inner;
+        }
+        other = std::thread([&] {
+            GSpoolingLockGuard guard;
+            stage = 2;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(stage.load(), 0);
+    }
+    other.join();
+    EXPECT_EQ(stage.load(), 2);
+}
+
+}  // namespace
