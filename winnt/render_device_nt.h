@@ -33,6 +33,9 @@ public:
     std::unique_ptr<MPersistent> buildSettingsGroup360() const override;
     void clearDerivedFlag() override { setFlags(0); }
     GRenderDevice* owner() override { return this; }
+    /// The printer's, as its instance knows them.
+    GConfiguration* configuration() const override { return GPrinterInstance::configuration(); }
+    WORD platformCode() override { return GPrinterInstance::platformCode(); }
     GUISession* sessionOwner() override { return nullptr; }
     /// Null: the device builds no document settings of its own yet.
     std::unique_ptr<MPersistent> createDocumentSettings() override;

@@ -59,6 +59,8 @@ public:
     using TestInstanceBase::TestInstanceBase;
 
     LONG deviceId() const override { return 0; }
+    GConfiguration* configuration() const override { return GPrinterInstance::configuration(); }
+    WORD platformCode() override { return GPrinterInstance::platformCode(); }
     GRenderDevice* owner() override { return this; }
     GUISession* sessionOwner() override { return nullptr; }
 };

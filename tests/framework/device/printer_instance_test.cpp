@@ -1,0 +1,372 @@
+#include "framework/device/printer_instance.h"
+
+#include "framework/device/custom_media_size.h"
+#include "framework/device/media.h"
+#include "framework/device/media_pool.h"
+#include "framework/device/paper_handling_device.h"
+#include "framework/device/tray.h"
+#include "framework/settings/association.h"
+#include "framework/settings/attribute_composite.h"
+#include "framework/settings/configuration.h"
+#include "framework/settings/peripheral_handlers.h"
+#include "framework/settings/range_attribute.h"
+#include "framework/settings/resource_mapping.h"
+#include "framework/settings/string_attribute.h"
+#include "framework/settings/value_attribute.h"
+#include "model/printer_model.h"
+#include "tests/framework/device/test_device_factory.h"
+#include "tests/platform/installed_printer.h"
+#include "tests/platform/temporary_root.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+SHORT valueOf(const MPersistent* item) {
+    if (const auto* value = dynamic_cast<const GValueAttribute*>(item))
+        return value->value();
+    if (const auto* range = dynamic_cast<const GRangeAttribute*>(item))
+        return range->value();
+    ADD_FAILURE() << "no 16-bit setting";
+    return -1;
+}
+
+void setValue(MPersistent* item, SHORT value) {
+    ASSERT_NE(item, nullptr);
+    static_cast<GValueAttribute*>(item)->setValue(value);
+}
+
+void setText(MPersistent* item, const char* text) {
+    ASSERT_NE(item, nullptr);
+    static_cast<GStringAttribute*>(item)->setValue(text);
+}
+
+/// The model's printer, opened without a data file.
+class PrinterInstanceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fFactory = &DeviceTestFactory::make();
+        ASSERT_TRUE(installPrinter());
+        openModel();
+    }
+
+    /// A fresh instance of the model's printer, with the model's installed
+    /// options as the settings to synchronise from.
+    void openModel() {
+        fDevice = std::make_unique<TestRenderDevice>(*fFactory, TestPrinterRecord(u"Office Laser", u"PD Laser"));
+        fDevice->setSettingsRoot(buildSettingsRoot());
+        fDevice->setFormIndexMap(buildFormIndexMap());
+        fDevice->setOSTrayMap(buildTrayMap());
+        fDevice->setFormList(buildFormList());
+        fSource.reset(configurationItem(365)->deepCopy());
+    }
+
+    GPrinterInstance& instance() { return *fDevice; }
+    MPersistent* configurationItem(DWORD id) { return instance().configuration()->findById(id); }
+    MPersistent* paperHandlingItem(DWORD id) { return configurationItem(228)->findById(id); }
+    GConfiguration* writerConfiguration() {
+        return dynamic_cast<GPeripheralHandlers*>(instance().pdlWriter())->configuration();
+    }
+    /// The writer's own settings, which outlive a rebuild of its view.
+    MPersistent* writerOwnConfiguration() { return writerConfiguration()->findById(198); }
+    GPaperHandlingDevice* device(const char* name) {
+        const auto devices = instance().paperHandlingPool()->createIterator();
+        while (devices->advance()) {
+            auto* device = dynamic_cast<GPaperHandlingDevice*>(devices->current());
+            if (device && device->name() == RWCString(name))
+                return device;
+        }
+        return nullptr;
+    }
+    MPersistent* source(DWORD id) { return fSource->findById(id); }
+    int synchronize() { return instance().synchronizeSettings(fSource.get()); }
+
+    TemporaryRoot fRoot;
+    DeviceTestFactory* fFactory = nullptr;
+    std::unique_ptr<TestRenderDevice> fDevice;
+    std::unique_ptr<MPersistent> fSource;
+};
+
+// ---- synchronizeSettings ----
+
+enum class Group { PaperHandling, Configuration, Writer };
+
+struct ValueCopyCase {
+    DWORD from;
+    SHORT value;
+    Group group;
+    DWORD to;
+    SHORT expected;
+};
+
+TEST_F(PrinterInstanceTest, SynchronizeSettingsCopiesTheInstalledOptions) {
+    const ValueCopyCase cases[] = {
+        {925, 3, Group::PaperHandling, 201, 3},  {918, 4, Group::PaperHandling, 1011, 4},
+        {308, 5, Group::PaperHandling, 204, 5},  {245, 1, Group::Configuration, 245, 1},
+        {310, 2, Group::PaperHandling, 231, 2},  {311, 7, Group::Configuration, 311, 7},
+        {317, 1, Group::Writer, 317, 1},         {239, 1, Group::PaperHandling, 226, 1},
+        {239, 2, Group::PaperHandling, 226, 0},  {441, 1, Group::PaperHandling, 441, 1},
+        {915, 1, Group::Configuration, 915, 1},  {307, 200, Group::Writer, 202, 200},
+        {307, 5000, Group::Writer, 202, 640},    {307, -5, Group::Writer, 202, 10},
+    };
+    for (const ValueCopyCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << " = " << c.value);
+        setValue(source(c.from), c.value);
+        EXPECT_EQ(synchronize(), 1);
+        MPersistent* group = c.group == Group::PaperHandling   ? configurationItem(228)
+                             : c.group == Group::Configuration ? instance().configuration()
+                                                               : writerConfiguration();
+        EXPECT_EQ(valueOf(group->findById(c.to)), c.expected);
+    }
+}
+
+TEST_F(PrinterInstanceTest, SynchronizeSettingsGivesTheWriterTheDownloadMemoryItLacks) {
+    deleteIfUnheld(writerOwnConfiguration()->removeById(202));
+    ASSERT_EQ(writerConfiguration()->findById(202), nullptr);
+    setValue(source(307), 300);
+    synchronize();
+    ASSERT_NE(writerOwnConfiguration()->findById(202), nullptr);
+    EXPECT_EQ(valueOf(writerConfiguration()->findById(202)), 300);
+    EXPECT_EQ(valueOf(paperHandlingItem(202)), 100);
+}
+
+TEST_F(PrinterInstanceTest, SynchronizeSettingsWithoutSettingsOrInstalledOptionsDoesNothing) {
+    EXPECT_EQ(instance().synchronizeSettings(nullptr), 0);
+    GAttributeComposite unrelated(12);
+    EXPECT_EQ(instance().synchronizeSettings(&unrelated), 0);
+    instance().setDocumentSettings(configurationItem(359)->deepCopy());
+    EXPECT_EQ(instance().synchronizeSettings(nullptr), 1);
+}
+
+TEST_F(PrinterInstanceTest, StoredNamedObjectsReplaceTheBinPoolAndTheTrayMaps) {
+    GAttributeComposite pool(90);
+    pool.add(new GPaperHandlingDevice("Stored Feeder", GPaperHandlingDevice::kInputDevice, 0, 1, 0, 0, 0));
+    GResourceMappingList trayMap(84);
+    trayMap.insert(new GResourceMapping(1, 260, 9, 0));
+    MAssociationList pdlMap(85);
+    pdlMap.insert(new MPersistentAssociation(new GValueAttribute(1, 0), new GValueAttribute(4, 0), 0));
+    writerOwnConfiguration()->add(new MAssociationList(85));
+    ASSERT_EQ(fFactory->storeObject(&instance(), u"ZEZBinPool", &pool), 1);
+    ASSERT_EQ(fFactory->storeObject(&instance(), u"DEKOSTrayMap", &trayMap), 1);
+    ASSERT_EQ(fFactory->storeObject(&instance(), u"DEKPDLTrayMap", &pdlMap), 1);
+    synchronize();
+    EXPECT_NE(device("Stored Feeder"), nullptr);
+    EXPECT_EQ(device("Tray 3"), nullptr);
+    ASSERT_NE(instance().osTrayMap()->findByCode(260), nullptr);
+    EXPECT_EQ(instance().osTrayMap()->entries(), 1u);
+    EXPECT_EQ(writerConfiguration()->findById(85)->entries(), 1u);
+}
+
+struct AccessoryCase {
+    const char* name;
+    const char* outputName;
+    const char* optionalTray;
+    bool trayPending;
+    SHORT envelopeFeeder;
+    bool outputActive;
+    bool trayActive;
+    bool feederActive;
+};
+
+TEST_F(PrinterInstanceTest, SynchronizeSettingsFitsTheAccessoriesTheSettingsName) {
+    const AccessoryCase cases[] = {
+        {"none", "", "", true, 0, false, false, false},
+        {"output accessory", "Output Accessory", "", true, 0, true, false, false},
+        {"optional tray", "", "Tray 3", true, 0, false, true, false},
+        {"optional tray already applied", "", "Tray 3", false, 0, false, false, false},
+        {"envelope feeder", "", "", true, 1, false, false, true},
+        {"everything", "Output Accessory", "Tray 3", true, 1, true, true, true},
+    };
+    for (const AccessoryCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        openModel();
+        auto* feeder = new GPaperHandlingDevice("Envelope Feeder", GPaperHandlingDevice::kInputDevice, 1, 0, 0, 0, 0);
+        auto* part = new GAttributeComposite(0);
+        part->add(new GTray("Envelopes", 5, 0, 0, 75, -1, nullptr, 0));
+        feeder->addPart(1, part);
+        instance().paperHandlingPool()->add(feeder);
+        setText(source(316), c.outputName);
+        setText(source(315), c.optionalTray);
+        static_cast<GAttribute*>(source(315))->setModified(c.trayPending ? 1 : 0);
+        setValue(source(275), c.envelopeFeeder);
+        synchronize();
+        EXPECT_EQ(device("Output Accessory")->isActive() != 0, c.outputActive);
+        EXPECT_EQ(device("Tray 3")->isActive() != 0, c.trayActive);
+        EXPECT_EQ(device("Envelope Feeder")->isActive() != 0, c.feederActive);
+        EXPECT_EQ(device("Standard Input")->isActive(), 1);
+        if (c.trayActive) {
+            EXPECT_EQ(static_cast<GAttribute*>(source(315))->modified(), 0);
+        }
+        if (c.feederActive) {
+            EXPECT_EQ(static_cast<GAttribute*>(source(275))->modified(), 0);
+        }
+    }
+}
+
+TEST_F(PrinterInstanceTest, SynchronizeSettingsChoosesTheDevicesParts) {
+    auto* secondInput = new GAttributeComposite(0);
+    secondInput->add(new GTray("Tray 2 (large)", 2, 0, 0, 500, -1, nullptr, 0));
+    device("Standard Input")->addPart(2, secondInput);
+    auto* secondTray = new GAttributeComposite(0);
+    secondTray->add(new GTray("Tray 3 (large)", 3, 0, 0, 1500, -1, nullptr, 0));
+    device("Tray 3")->addPart(2, secondTray);
+    setValue(source(274), 2);
+    setText(source(315), "Tray 3");
+    setValue(source(318), 2);
+    synchronize();
+    EXPECT_EQ(device("Standard Input")->currentPartId(), 2);
+    EXPECT_EQ(device("Tray 3")->currentPartId(), 2);
+    EXPECT_EQ(static_cast<GAttribute*>(source(318))->modified(), 0);
+    // A part the device lacks leaves the current one.
+    setValue(source(274), 9);
+    synchronize();
+    EXPECT_EQ(device("Standard Input")->currentPartId(), 2);
+}
+
+// ---- media ----
+
+struct MarginCase {
+    SHORT width;
+    SHORT originX;
+    SHORT printableWidth;
+    SHORT centredOriginX;
+    SHORT centredWidth;
+};
+
+TEST_F(PrinterInstanceTest, TheSymmetricMarginPoolCentresThePrintableArea) {
+    const MarginCase cases[] = {
+        {100, 4, 90, 6, 88},
+        {100, 10, 80, 10, 80},
+        {10, 8, 5, 8, 0},  // margins wider than half the paper leave nothing printable
+    };
+    SHORT mediaId = 500;
+    for (const MarginCase& c : cases) {
+        instance().defaultMediaPool()->add(new GMedia("Test", {c.width, 200}, {c.printableWidth, 180},
+                                                      {c.originX, 10}, 0, mediaId++, 600, 600, 190, 0, "", ""));
+    }
+    auto* document = new GAttributeComposite(0);
+    document->add(new GValueAttribute(1, 713));
+    instance().setDocumentSettings(document);
+    GMediaPool* pool = instance().mediaPoolForJob();
+    ASSERT_NE(pool, nullptr);
+    EXPECT_NE(pool, instance().defaultMediaPool());
+    EXPECT_EQ(instance().mediaPoolForJob(), pool);
+    mediaId = 500;
+    for (const MarginCase& c : cases) {
+        SCOPED_TRACE(c.width);
+        const GMedia* media = pool->findMedia(mediaId++, 0, 600, 600);
+        ASSERT_NE(media, nullptr);
+        EXPECT_EQ(media->printableOrigin().x, c.centredOriginX);
+        EXPECT_EQ(media->printableSize().x, c.centredWidth);
+        EXPECT_EQ(media->printableOrigin().y, 10);
+        EXPECT_EQ(media->printableSize().y, 180);
+        EXPECT_EQ(media->size().x, c.width);
+    }
+    instance().setDocumentSettings(new GAttributeComposite(0));
+    EXPECT_EQ(instance().mediaPoolForJob(), instance().defaultMediaPool());
+    auto* secondPool = new GAttributeComposite(0);
+    secondPool->add(new GValueAttribute(1, 711));
+    instance().setDocumentSettings(secondPool);
+    EXPECT_EQ(instance().mediaPoolForJob(), nullptr);
+}
+
+TEST_F(PrinterInstanceTest, FormKindTellsDeviceFormsFromOthers) {
+    const std::pair<SHORT, int> cases[] = {{0x4000, 2}, {0x4001, 2}, {1, 1}, {9, 1}, {99, 2}};
+    for (const auto& [formId, kind] : cases)
+        EXPECT_EQ(instance().formKind(formId, 600, 600, 0), kind) << formId;
+    deleteIfUnheld(instance().configuration()->findById(198)->removeById(192));
+    EXPECT_EQ(instance().formKind(99, 600, 600, 0), 1);
+    EXPECT_EQ(instance().formKind(0x4000, 600, 600, 0), 2);
+    EXPECT_EQ(instance().checkFormForMedia(configurationItem(246), 0x4000), 2);
+}
+
+TEST_F(PrinterInstanceTest, AddFormTakesTheFirstFreeCodeAndReplacesASizeOfTheSameName) {
+    GAttributeComposite list(276);
+    auto* first = new GCustomMediaSize(0, "Card", kUnitMillimetres, 100, 150, 0);
+    EXPECT_EQ(instance().addForm(first, list), 1);
+    EXPECT_EQ(first->code(), 16385);
+    auto* second = new GCustomMediaSize(0, "Label", kUnitMillimetres, 60, 90, 0);
+    EXPECT_EQ(instance().addForm(second, list), 1);
+    EXPECT_EQ(second->code(), 16386);
+    // Adding a size already in the list keeps it and its code.
+    EXPECT_EQ(instance().addForm(first, list), 1);
+    EXPECT_EQ(first->code(), 16385);
+    EXPECT_EQ(list.entries(), 2u);
+    // The new size takes a code no size had before the old one goes.
+    auto* card = new GCustomMediaSize(0, "Card", kUnitMillimetres, 110, 160, 0);
+    EXPECT_EQ(instance().addForm(card, list), 1);
+    EXPECT_EQ(card->code(), 16387);
+    EXPECT_EQ(list.entries(), 2u);
+    EXPECT_EQ(instance().deleteForm(card, list), 1);
+    EXPECT_EQ(list.entries(), 1u);
+    GCustomMediaSize stranger(0, "Stranger", kUnitMillimetres, 1, 1, 0);
+    EXPECT_EQ(instance().deleteForm(&stranger, list), 0);
+}
+
+TEST_F(PrinterInstanceTest, AddFormIntoAListUsingEveryCodeAnswersZero) {
+    GAttributeComposite list(276);
+    for (SHORT code = 16385; code <= 17383; ++code)
+        list.add(new GCustomMediaSize(code, "", kUnitMillimetres, 100, 100, 0));
+    GCustomMediaSize size(0, "One more", kUnitMillimetres, 100, 100, 0);
+    EXPECT_EQ(instance().addForm(&size, list), 0);
+    EXPECT_EQ(size.code(), 0);
+    EXPECT_EQ(list.entries(), 999u);
+}
+
+TEST_F(PrinterInstanceTest, PlatformCodeFollowsTheUsersCountry) {
+    const std::pair<LONG, WORD> cases[] = {{1, 1}, {2, 1}, {49, 23}, {44, 23}, {52, 1}, {501, 1}, {600, 23}, {-1, 1}};
+    for (const auto& [country, code] : cases) {
+        SCOPED_TRACE(country);
+        fFactory->fCountry = country;
+        TestRenderDevice device(*fFactory, TestPrinterRecord(u"Office Laser", u"PD Laser"));
+        EXPECT_EQ(device.platformCode(), code);
+        fFactory->fCountry = 49;
+        EXPECT_EQ(device.platformCode(), code);
+    }
+}
+
+TEST_F(PrinterInstanceTest, FormsAndTraysMapBetweenPlatformCodesAndDeviceItems) {
+    SHORT formId = 0;
+    EXPECT_EQ(instance().formIdForIndex(9, formId), 1);
+    EXPECT_EQ(formId, 9);
+    EXPECT_EQ(instance().formIdForIndex(300, formId), 0);
+    WORD index = 0;
+    EXPECT_EQ(instance().indexForFormId(20, index), 1);
+    EXPECT_EQ(index, 20);
+    EXPECT_EQ(instance().indexForFormId(0x43E8, index), 0);
+    EXPECT_EQ(instance().hasTrayForSourceCode(1), 1);
+    EXPECT_EQ(instance().hasTrayForSourceCode(3), 0);  // the optional tray is not fitted
+    device("Tray 3")->setActive(1);
+    EXPECT_EQ(instance().hasTrayForSourceCode(3), 1);
+    EXPECT_EQ(instance().hasTrayForSourceCode(99), 0);
+}
+
+TEST_F(PrinterInstanceTest, ForEachMediaOffersTheMappedMediaOfTheJobsPool) {
+    LONG counter = 0;
+    int offered = 0;
+    auto count = [&offered](MPersistent*, GResourceMapping* mapping, LONG, void*, int&) {
+        offered += mapping ? 1 : 0;
+        return 1;
+    };
+    EXPECT_EQ(instance().forEachMedia(count, nullptr, 1, 600, 600, 0, 0, counter), 1);
+    EXPECT_EQ(offered, 10);
+    EXPECT_EQ(counter, 10);
+    int wanted = 1;
+    auto findA4 = [](MPersistent* item, GResourceMapping*, LONG, void*, int& found) {
+        found = static_cast<GMedia*>(item)->mediaId() == 9;
+        return found ? 0 : 1;
+    };
+    EXPECT_EQ(instance().forEachMedia(findA4, &wanted, 1, 600, 600, 90, 1, counter), 1);
+    EXPECT_EQ(instance().forEachMedia(findA4, &wanted, 1, 300, 300, 0, 0, counter), -1);
+}
+
+TEST_F(PrinterInstanceTest, TheCachedSettingIsReadAgainAfterInvalidate) {
+    EXPECT_EQ(instance().cachedSetting(), 0);
+    setValue(configurationItem(339), 2);
+    EXPECT_EQ(instance().cachedSetting(), 0);
+    instance().invalidate(nullptr);
+    EXPECT_EQ(instance().cachedSetting(), 2);
+    EXPECT_EQ(instance().attribute958(), 0);
+}
+
+}  // namespace
