@@ -14,6 +14,7 @@
 #include "graphics/path_graphic.h"
 #include "graphics/pen.h"
 #include "graphics/raster_operation.h"
+#include "graphics/raster_paint.h"
 #include "graphics/rendering_value_attribute.h"
 #include "graphics/rgb_color.h"
 #include "graphics/state.h"
@@ -48,6 +49,8 @@ using GraphicsClasses = PersistentClassList<
     GRasterOperation,
     GRGBColor,
     GColorPaint,
+    GRasterPaint,
+    GRasterPaintImp,
     GClipToPage,
     GClipToPath,
     GClipToRectangle,

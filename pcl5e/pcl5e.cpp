@@ -7,8 +7,14 @@
 #include "framework/settings/range_attribute.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
+#include "framework/core/iterator.h"
+#include "framework/device/media.h"
+#include "graphics/color_paint.h"
 #include "graphics/state.h"
+#include "pcl5e/numeric_limits.h"
 #include "pcl5e/pcl_buffer.h"
+#include "pcl5e/pcl_pattern_table.h"
+#include "raster/dither_matrix.h"
 #include "pipeline/document_commands.h"
 #include "pipeline/job_commands.h"
 #include "platform/toolsh/vstream.h"
@@ -33,6 +39,13 @@ constexpr DWORD kSourcePlaneId = 901;
 constexpr DWORD kMonochromeStyleId = 900;
 constexpr DWORD kDownloadModeId = 932;
 constexpr DWORD kRawStringsId = 986;
+// The dither matrices and the settings that choose one.
+constexpr DWORD kDitherMatricesId = 330;
+constexpr DWORD kBitsPerPixelId = 325;
+constexpr DWORD kDitherModeId = 910;
+constexpr DWORD kDitherVariantId = 911;
+constexpr DWORD kAlternativeDitherId = 1005;
+constexpr DWORD kAlternativeDitherEnableId = 252;
 
 // The capability bits the writer records; bit 11 says "never send duplex as
 // a PCL command" when clear, so it is kept inverted.
@@ -49,14 +62,15 @@ GValueAttribute* valueAt(MPersistent* set, DWORD id) {
 
 }  // namespace
 
-GPcl5e::GPcl5e() {
+GPcl5e::GPcl5e() : fPatternTable(std::make_unique<GPclPatternTable>(*this)) {
     createBuffer();
     loadCapabilities();
 }
 
 GPcl5e::GPcl5e(const RWCString& name, GState* initial, GConfiguration* configuration, const DWORD& attributeId,
                const LONG& addOnListId, LONG addOnKind, LONG addOnLoadMode)
-    : GPdl(name, initial, configuration, attributeId, addOnListId, addOnKind, addOnLoadMode) {
+    : GPdl(name, initial, configuration, attributeId, addOnListId, addOnKind, addOnLoadMode),
+      fPatternTable(std::make_unique<GPclPatternTable>(*this)) {
     createBuffer();
     loadCapabilities();
     bindDeviceFontList();
@@ -85,9 +99,43 @@ GPcl5e::GPcl5e(const GPcl5e& other)
       fEdgeToEdge(other.fEdgeToEdge),
       fPatternScaling(other.fPatternScaling),
       fLastRasterPatternId(other.fLastRasterPatternId),
-      fCapabilities(other.fCapabilities) {
+      fCapabilities(other.fCapabilities),
+      fDitherMatrix(other.fDitherMatrix),
+      fPatternTable(std::make_unique<GPclPatternTable>(*this)),
+      fPolygonState(other.fPolygonState),
+      fPenPosition(other.fPenPosition),
+      fPenWidthSent(other.fPenWidthSent),
+      fRotationSent(other.fRotationSent),
+      fDashed(other.fDashed),
+      fPaintMode(other.fPaintMode),
+      fFillRule(other.fFillRule),
+      fPenFillKind(other.fPenFillKind),
+      fBrushFillKind(other.fBrushFillKind),
+      fPageScale(other.fPageScale),
+      fClipRectangles(other.fClipRectangles),
+      fRememberedPolygon(other.fRememberedPolygon),
+      fHasRememberedPolygon(other.fHasRememberedPolygon),
+      fPaletteInForce(other.fPaletteInForce),
+      fCurrentPen(other.fCurrentPen),
+      fFillTypeSent(other.fFillTypeSent),
+      fLastPen(other.fLastPen),
+      fLastBrush(other.fLastBrush),
+      fSharedPalette(other.fSharedPalette),
+      fKeptBrush(other.fKeptBrush ? new GColorPaint(*other.fKeptBrush) : nullptr),
+      fPatternIgnored(other.fPatternIgnored),
+      fPaletteRecord(other.fPaletteRecord),
+      fOrientationCode(other.fOrientationCode),
+      fMediaIdSent(other.fMediaIdSent),
+      fCustomPage(other.fCustomPage),
+      fOwnMedia(other.fOwnMedia ? std::make_unique<GMedia>(*other.fOwnMedia) : nullptr),
+      fCursorX(other.fCursorX),
+      fCursorY(other.fCursorY),
+      fCursorXUnknown(other.fCursorXUnknown),
+      fCursorYUnknown(other.fCursorYUnknown) {
     std::copy(std::begin(other.fClipRect), std::end(other.fClipRect), fClipRect);
     std::copy(std::begin(other.fWriterSettings), std::end(other.fWriterSettings), fWriterSettings);
+    std::copy(std::begin(other.fScaleAnchor), std::end(other.fScaleAnchor), fScaleAnchor);
+    fWorkingMedia = other.fWorkingMedia == other.fOwnMedia.get() ? fOwnMedia.get() : other.fWorkingMedia;
     createBuffer();
 }
 
@@ -124,6 +172,7 @@ void GPcl5e::restoreGuts(RWvistream& in) {
     if (in.bad())
         return;
     createBuffer();
+    fPatternTable = std::make_unique<GPclPatternTable>(*this);
     bindDeviceFontList();
     loadCapabilities();
     fLastRasterPatternId = patternId;
@@ -164,11 +213,60 @@ void GPcl5e::resetState() {
     fMediaTypeSent.clear();
     fEdgeToEdge = 0;
     fPatternScaling = 1;
+    fDitherMatrix.reset();
+    fPatternTable = std::make_unique<GPclPatternTable>(*this);
+    resetPaintState();
+    resetPageState();
+    fClipRectangles.clear();
+    fScaleAnchor[0] = fScaleAnchor[1] = 0;
+    fOrientationCode = -1;
+    fMediaIdSent = -1;
+    fCustomPage = false;
+    fWorkingMedia = nullptr;
+    fOwnMedia.reset();
+    fCursorXUnknown = fCursorYUnknown = true;
+}
+
+void GPcl5e::resetPaintState() {
+    fPaintMode = 1;
+    fFillRule = 0;
+    fPenFillKind = fBrushFillKind = 3;
+    fPaletteInForce = 10;
+    fCurrentPen = 1;
+    fFillTypeSent = 0;
+    fLastPen = LastColor{};
+    fLastBrush = LastColor{};
+    fSharedPalette = 1;
+    fPatternIgnored = 0;
+    fLastRasterPatternId = 1;
+    fPaletteRecord = GPaletteTable();
 }
 
 void GPcl5e::reset() {
     GPdl::reset();
     resetState();
+}
+
+void GPcl5e::flushBuffer() {
+    pclBufferFlush(fBuffer);
+}
+
+void GPcl5e::putBytes(const BYTE* data, LONG length) {
+    pclBufferPutBytes(fBuffer, data, length);
+}
+
+LONG GPcl5e::ditherWidth() const {
+    const GDitherMatrix* matrix = ditherMatrix();
+    return matrix && matrix->width() > 0 ? matrix->width() : 1;
+}
+
+int GPcl5e::rasterOut(const GBitmap&, GClip*, const GRect&, const GRect&, int, WORD, int) {
+    return 0;
+}
+
+int GPcl5e::downloadRasterPattern(GRasterPaint*, WORD, BYTE& palette) {
+    palette = fPaletteInForce;
+    return 0;
 }
 
 WORD GPcl5e::takePendingError() {
@@ -203,7 +301,7 @@ void GPcl5e::send(const char* text, std::initializer_list<LONG> values) {
 // Raw strings go to the channel after everything buffered before them, and
 // only while the channel still takes output.
 void GPcl5e::writeStraight(const BYTE* data, DWORD length) {
-    pclBufferFlush(fBuffer);
+    flushBuffer();
     GOutputChannel* channel = outputChannel();
     if (!channel || !outputEnabled() || length == 0)
         return;
@@ -234,6 +332,7 @@ void GPcl5e::enterPclMode(DWORD mask, bool forgetSetUp) {
     if (fInGl2) {
         send("#1B%%0A");
         fInGl2 = 0;
+        fCursorXUnknown = fCursorYUnknown = true;
     }
     const DWORD due = mask & fPendingPcl;
     if (due & kPendingLogicalOperation && hasCapability(kCapabilityLogicalOperation))
@@ -246,12 +345,13 @@ void GPcl5e::enterPclMode(DWORD mask, bool forgetSetUp) {
 }
 
 void GPcl5e::enterGl2Mode(DWORD mask) {
-    if (mask & 1u) {
-        if (fSourceTransparency != 1)
-            fPendingPcl |= kPendingSourceTransparency;
-        fSourceTransparency = 1;
-    }
+    if (mask & 1u)
+        setSourceTransparency(1);
     if (!fInGl2) {
+        if (!fGl2SetUp) {
+            forgetPolygon();
+            selectPalette(2);
+        }
         send("#1B%%B");
         fInGl2 = 1;
         if (!fGl2SetUp)
@@ -262,19 +362,21 @@ void GPcl5e::enterGl2Mode(DWORD mask) {
 
 // The anchor of GL/2 fills lines up with the PCL pattern reference point:
 // C = w - ((x0 - 4) mod w), with w the dither matrix width and x0 the left
-// edge of the printable area. Until a dither matrix is chosen, w is 1.
+// edge of the printable area.
 void GPcl5e::sendGl2Defaults() {
     if (!fPageScalingSent) {
         send("SC0,%f1016A/1 10000/+%F6,0,-%f1016B/1 10000/+%F6,2", {fXResolution, fYResolution});
+        setRotation(0);
         send("IR0,100,0,100");
     }
-    const LONG ditherWidth = 1;
-    const LONG printableLeft = 0;
-    const LONG anchorX = ditherWidth - (((printableLeft - 4) % ditherWidth) + ditherWidth) % ditherWidth;
+    const LONG width = ditherWidth();
+    const LONG printableLeft = fWorkingMedia ? fWorkingMedia->printableOrigin().x : 0;
+    const LONG anchorX = width - positiveModulo(printableLeft - 4, width);
     if (hasCapability(kCapabilityResolutionReset))
         send("WUAC%fC%A0,%fD%A0SP1PP1PW0TD1IW", {0, 0, anchorX, 4});
     else
         send("WUAC%fC%A0,%fD%A0SP1PW0TD1IW", {0, 0, anchorX, 4});
+    forgetPenState();
     fGl2SetUp = 1;
 }
 
@@ -286,7 +388,7 @@ void GPcl5e::sendPendingGl2(DWORD mask) {
         send("TR%fB%A0", {0, fPatternTransparency});
     if (due & kPendingInputWindow) {
         if (fClipMode == 1)
-            send("IW%fC1-%A0,%fD1-%A0,%fE%A0,%fF%A0", {0, 0, fClipRect[0], fClipRect[1], fClipRect[2], fClipRect[3]});
+            send("IW%fC1-%A0,%fD1-%A0,%fE%A0,%fF%A0", {0, 0, fClipRect[0], fClipRect[1], inputWindowRight(), fClipRect[3]});
         else
             send("IW");
         fClipModeSent = fClipMode;
@@ -318,6 +420,7 @@ WORD GPcl5e::handleDocumentStart(GDocumentStart* start) {
         fEdgeToEdge = edge->value() == 1;
     if (GValueAttribute* scaling = valueAt(document, kPatternScalingId))
         fPatternScaling = scaling->value() == 1;
+    chooseDitherMatrix(document);
 
     if (hasCapability(kCapabilityResolutionReset))
         send("#1BE#1B*l1R#1B&u%fA%A0D#1B*t%fA%A0R", {fYResolution});
@@ -341,7 +444,7 @@ WORD GPcl5e::handleDocumentStart(GDocumentStart* start) {
 // lets go of a channel the writer only borrowed.
 WORD GPcl5e::handleDocumentEnd(GDocumentEnd*) {
     sendRawStrings();
-    pclBufferFlush(fBuffer);
+    flushBuffer();
     leaveDocument();
     leaveJob();
     const WORD pending = takePendingError();
@@ -355,24 +458,15 @@ WORD GPcl5e::handleDocumentEnd(GDocumentEnd*) {
 WORD GPcl5e::handleManualDuplexFirstHalf(GManualDuplexFirstHalf*) {
     const std::vector<BYTE> padding(kManualDuplexPadding, 0);
     pclBufferPutBytes(fBuffer, padding.data(), static_cast<LONG>(padding.size()));
-    pclBufferFlush(fBuffer);
+    flushBuffer();
     if (const WORD pending = takePendingError())
         return pending;
     return outputChannel() ? outputChannel()->endJob() : 0;
 }
 
-// A page starts in PCL mode, and the next GL/2 entry sends the GL/2
-// defaults again.
-WORD GPcl5e::handlePageStart(GPageStart* page) {
-    if (const WORD status = GPdl::handlePageStart(page))
-        return status;
-    enterPclMode(0, true);
-    return takePendingError();
-}
-
 WORD GPcl5e::handleJobAbort(GJobAbort* abort) {
     if (isInJob()) {
-        pclBufferFlush(fBuffer);
+        flushBuffer();
         leaveJob();
         fScanlineBlock = 0;
         fPathDepth = 0;
@@ -415,4 +509,43 @@ WORD GPcl5e::handleEnumAttribute(GEnumAttribute* enumeration) {
             choice->setModified(0);
     }
     return takePendingError();
+}
+
+// ---- the dither matrix ----
+
+namespace {
+
+GValueAttribute* settingIn(MPersistent* document, MPersistent* configuration, DWORD id) {
+    GValueAttribute* found = valueAt(document, id);
+    return found ? found : valueAt(configuration, id);
+}
+
+LONG valueOr(GValueAttribute* attribute, LONG fallback) {
+    return attribute ? attribute->value() : fallback;
+}
+
+}  // namespace
+
+// The matrix for the job's resolution, depth and mode; its width aligns the
+// pattern reference point and the GL/2 fill anchor, and it makes the grey
+// patterns.
+void GPcl5e::chooseDitherMatrix(GAttributeComposite* document) {
+    fDitherMatrix.reset();
+    MPersistent* config = configuration();
+    MPersistent* list = config ? config->findById(kDitherMatricesId) : nullptr;
+    if (!list)
+        return;
+    std::vector<GCountedPtr> matrices;
+    auto items = list->createIterator();
+    while (items->advance())
+        matrices.emplace_back(items->current());
+    const bool alternative = valueOr(settingIn(document, config, kAlternativeDitherId), 0) == 1 &&
+                             valueOr(settingIn(document, config, kAlternativeDitherEnableId), 0) == 1;
+    LONG position = -1;
+    fDitherMatrix.reset(findDitherMatrix(
+        static_cast<WORD>(fXResolution), static_cast<WORD>(fYResolution),
+        static_cast<BYTE>(valueOr(settingIn(document, config, kBitsPerPixelId), 0)),
+        static_cast<BYTE>(valueOr(settingIn(document, config, kDitherModeId), 0)),
+        static_cast<SHORT>(valueOr(settingIn(document, config, kDitherVariantId), 0)), matrices, position,
+        alternative ? TRUE : FALSE));
 }

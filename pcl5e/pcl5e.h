@@ -11,13 +11,32 @@
 // output of the job is dropped, and the next handler to finish answers it.
 #pragma once
 
+#include "framework/core/counted_ptr.h"
+#include "graphics/geometry.h"
+#include "graphics/rgb_color.h"
+#include "pcl5e/gl2_geometry.h"
 #include "pcl5e/pcl_template_engine.h"
 #include "pipeline/output_sink.h"
 #include "pipeline/pdl.h"
+#include "pipeline/render_device.h"
+#include "raster/palette_table.h"
 
+#include <array>
+#include <span>
+#include <memory>
 #include <string>
+#include <vector>
 
 struct PclBuffer;
+class GBitmap;
+class GClip;
+class GColorPaint;
+class GDitherMatrix;
+class GMedia;
+class GPclPatternTable;
+class GPointListGraphic;
+class GPolygonGraphic;
+class GSelectionString;
 
 class GPcl5e : public GPdl, public GOutputSink {
     PD_PERSISTENT_CLASS(GPcl5e, GPdl, 788)
@@ -52,11 +71,10 @@ public:
     int containsMarkerCharacter(const std::string& text) const override;
     /// The printer keeps this writer's downloads to the end of the job.
     void removeDownloadedFont(const RWCString&) override {}
-    // Paints leave this writer's output unchanged and answer success.
-    WORD setPenRasterPaint(GRasterPaint*) override { return 0; }
-    WORD setPenColor(GColorPaint*) override { return 0; }
-    WORD setBrushRasterPaint(GRasterPaint*) override { return 0; }
-    WORD setBrushColor(GColorPaint*) override { return 0; }
+    WORD setPenRasterPaint(GRasterPaint* paint) override;
+    WORD setPenColor(GColorPaint* paint) override;
+    WORD setBrushRasterPaint(GRasterPaint* paint) override;
+    WORD setBrushColor(GColorPaint* paint) override;
 
     WORD flush(PclBuffer* buffer, LONG context, const BYTE* data, DWORD length) override;
 
@@ -64,6 +82,7 @@ public:
     WORD handleDocumentEnd(GDocumentEnd* end) override;
     WORD handleManualDuplexFirstHalf(GManualDuplexFirstHalf*) override;
     WORD handlePageStart(GPageStart* page) override;
+    WORD handlePageEnd(GPageEnd* page) override;
     WORD handleJobAbort(GJobAbort* abort) override;
     WORD handlePassThrough(GPassThroughCommand* command) override;
     WORD handleValueAttribute(GValueAttribute* attribute) override;
@@ -71,8 +90,55 @@ public:
     WORD handleRangeAttribute(GRangeAttribute* attribute) override;
     WORD handleEnumAttribute(GEnumAttribute* attribute) override;
 
+    // Drawing (GL/2).
+    WORD drawArc(GGraphic* graphic) override;
+    WORD drawChord(GGraphic* graphic) override;
+    WORD drawPie(GGraphic* graphic) override;
+    WORD drawRoundRectangle(GGraphic* graphic) override;
+    WORD handleEllipseGraphic(GEllipseGraphic* graphic) override;
+    WORD handlePathGraphic(GPathGraphic* graphic) override;
+    WORD handlePolyBezierGraphic(GPolyBezierGraphic* graphic) override;
+    WORD handlePolyBezierToGraphic(GPolyBezierToGraphic* graphic) override;
+    WORD handlePolyLineGraphic(GPolyLineGraphic* graphic) override;
+    WORD handlePolyLineToGraphic(GPolyLineToGraphic* graphic) override;
+    WORD handlePolygonGraphic(GPolygonGraphic* graphic) override;
+    WORD handleRectangleGraphic(GRectangleGraphic* graphic) override;
+    WORD beginScanlines(GGraphic* graphic) override;
+    WORD writeScanline(GGraphic* graphic) override;
+    WORD endScanlines(GGraphic* graphic) override;
+
+    // Pen, line, fill, clip and transform attributes.
+    WORD handlePen(GPen* pen) override;
+    WORD handleDashedPen(GDashedPen* pen) override;
+    WORD handleNoPen(GNoPen* pen) override;
+    WORD handleBrush(GBrush* brush) override;
+    WORD handleNoBrush(GNoBrush* brush) override;
+    WORD handleCap(GCap* cap) override;
+    WORD handleJoint(GJoint* joint) override;
+    WORD handleMiterJoint(GMiterJoint* joint) override;
+    WORD handleFillMode(GFillMode* mode) override;
+    WORD handleClipToPage(GClipToPage* clip) override;
+    WORD handleClipToPath(GClipToPath* clip) override;
+    WORD handleClipToRectangle(GClipToRectangle* clip) override;
+    WORD handleClipToSingleRectangle(GClipToSingleRectangle* clip) override;
+    WORD handleTransform(GTransformAttribute* transform) override;
+    WORD handleRasterOperation(GRasterOperation* operation) override;
+    WORD handleColorMap(GColorMap* map) override;
+    WORD handleHalftone(GHalftone* halftone) override;
+
+    /// Selects the fill of `target` (1 pen, 2 brush) for fill `kind` in the
+    /// language in force; `keepPalette` restores the palette in force after.
+    virtual void applyFill(LONG kind, LONG target, bool keepPalette);
     /// Reads the capability flags from configuration entry 112.
     virtual void loadCapabilities();
+    /// Sends one image, or one user-defined pattern with `patternId`, in PCL
+    /// mode; answers 1 when something was sent. The raster output provides
+    /// it; until then nothing is sent.
+    virtual int rasterOut(const GBitmap& bitmap, GClip* clip, const GRect& source, const GRect& destination,
+                          int asPattern, WORD patternId, int preScaled);
+    /// Downloads the pattern of `paint` as `patternId`; `palette` receives
+    /// the palette in force afterwards. Answers 1 when a pattern was sent.
+    virtual int downloadRasterPattern(GRasterPaint* paint, WORD patternId, BYTE& palette);
     /// Answers the pending error and clears it.
     WORD takePendingError();
 
@@ -91,10 +157,105 @@ public:
     int inGl2() const { return fInGl2; }
     SHORT xResolution() const { return fXResolution; }
     SHORT yResolution() const { return fYResolution; }
+    /// Writes `length` bytes unchanged into the output buffer.
+    void putBytes(const BYTE* data, LONG length);
+    /// Hands everything buffered to the channel.
+    void flushBuffer();
+
+    // ---- vectors ----
+    /// "PM1" when polygon mode is open.
+    void closeSubpolygon();
+    void beginPolygon(bool request);
+    void selectFill(LONG kind, LONG target);
+    void fillAndStroke();
+    void endPolygon(BYTE savedState);
+    void setPenWidth(LONG width);
+    void setRotation(LONG rotation);
+    /// The page transform of the working graphics bundle, its offset turned
+    /// for the rotation; the raster and text output place by it.
+    void pageTransform(GScaleFactors& scale, GPoint& offset, LONG& rotation);
+    GScaleFactors pageScale();
+
+    // ---- colour ----
+    void selectFillKeepingPalette(LONG kind, LONG target);
+    void selectPalette(BYTE id);
+    void selectPen(BYTE number);
+    void selectFillType(WORD number);
+    void setPatternTransparency(LONG value);
+    void setSourceTransparency(LONG value);
+    void setPatternIgnored(int flag);
+    void configurePalettes();
+    /// The grey level a colour's pattern stands for, and the grey byte the
+    /// device's conversion gives.
+    BYTE patternGrey(const GRGBTriple& color) const;
+    /// The render device's grey conversion, or the fixed one without a device.
+    GGreyFunction greyConversion() const;
+    BYTE deviceGrey(const GRGBTriple& color) const;
+    /// Borrowed; null until a job chose one.
+    GDitherMatrix* ditherMatrix() const;
+    LONG colorMode() const { return fWriterSettings[0]; }
+    BYTE paletteInForce() const { return fPaletteInForce; }
+    GPclPatternTable* patternTable() const { return fPatternTable.get(); }
+
+    // ---- page setup ----
+    void setOrientation(BYTE code);
+    void moveCursor(LONG x, LONG y, bool forceX, bool forceY);
+    /// As `moveCursor`, printing the command into `destination` at
+    /// `position`, which advances; nothing is printed past the end.
+    void formatCursor(LONG x, LONG y, bool forceX, bool forceY, std::span<BYTE> destination, size_t& position);
+    /// Stores attribute 257 of `bundle` in `copies` when it is there.
+    static void pageCopies(MPersistent* bundle, LONG& copies);
+    /// Borrowed; null outside a page.
+    GMedia* workingMedia() const { return fWorkingMedia; }
 
 private:
+    struct LastColor {
+        GRGBTriple color;
+        BYTE palette = 10;
+    };
+
     void createBuffer();
     void resetState();
+    void resetPaintState();
+    void chooseDitherMatrix(GAttributeComposite* document);
+    // vectors
+    /// The arc points of a figure into the scratch array; 0 for a graphic
+    /// that is no point-list figure.
+    size_t arcPoints(GGraphic* graphic);
+    void sendPoints(size_t first, size_t count);
+    void sendMove(const char* text, LONG x, LONG y);
+    void drawRectangle(const GRect& rectangle);
+    void fillRectangle(GRect rectangle);
+    void removeInputWindow(std::string& prefix);
+    bool isRememberedPolygon(const GPolygonGraphic& polygon) const;
+    void rememberPolygon(const GPolygonGraphic& polygon);
+    void bezierTo(const GPointListGraphic& graphic);
+    void polyLineTo(const GPointListGraphic& graphic);
+    void sendDashes(const GDashedPen* pen);
+    LONG inputWindowRight() const;
+    void forgetPolygon();
+    void forgetPenState();
+    // colour
+    void applyRasterFill();
+    void applyColorFill(LONG target, bool keepPalette);
+    void sendMonochromeFill(const GRGBTriple& color);
+    void clearFillSent() { fFillSentPcl = fFillSentGl2 = 0; }
+    BYTE wantedPalette(const GRGBTriple& color) const;
+    // page setup
+    void resetPageState();
+    void takePageBundle();
+    void sendDuplex(GAttributeComposite* pageState);
+    void sendPaperSource(GAttributeComposite* pageState);
+    void sendMedia(GAttributeComposite* pageState, BYTE& code, LONG& degrees);
+    void sendMediaType();
+    void sendPageSize(BYTE code, GSelectionString* entry);
+    void sendCustomMargins(BYTE code);
+    void sendCustomRegistration(LONG degrees);
+    void sendPictureFrame(BYTE code);
+    void sendTopOffset(BYTE code);
+    void sendEdgeToEdge(BYTE code);
+    /// The width of the job's dither matrix; 1 without one.
+    LONG ditherWidth() const;
     void sendRawStrings();
     void writeStraight(const BYTE* data, DWORD length);
     void sendGl2Defaults();
@@ -129,4 +290,50 @@ private:
     LONG fWriterSettings[2] = {2, 2};
     // Capability flags by bit; bit 11 is kept inverted.
     DWORD fCapabilities = 0;
+    GCountedRef fDitherMatrix;
+    std::unique_ptr<GPclPatternTable> fPatternTable;
+
+    // vectors
+    BYTE fPolygonState = 0;
+    GArcPoint fPenPosition;
+    LONG fPenWidthSent = -1;
+    LONG fRotationSent = -1;
+    int fDashed = 0;
+    DWORD fPaintMode = 1;
+    BYTE fFillRule = 0;
+    LONG fPenFillKind = 3;
+    LONG fBrushFillKind = 3;
+    GScaleFactors fPageScale;
+    LONG fScaleAnchor[2] = {};  // the last scaling anchors of the page transform
+    std::vector<GRect> fClipRectangles;
+    // The last polygon drawn outside a path, which the printer's polygon
+    // buffer still holds; kept as points so remembering allocates only when
+    // a polygon outgrows every earlier one.
+    std::vector<GPoint> fRememberedPolygon;
+    bool fHasRememberedPolygon = false;
+    std::array<GArcPoint, kMaxArcPoints> fArcPoints{};  // scratch, per writer
+
+    // colour
+    BYTE fPaletteInForce = 10;
+    BYTE fCurrentPen = 1;
+    WORD fFillTypeSent = 0;
+    LastColor fLastPen;
+    LastColor fLastBrush;
+    int fSharedPalette = 1;
+    int fFillSentPcl = 0;
+    int fFillSentGl2 = 0;
+    std::unique_ptr<GColorPaint> fKeptBrush;
+    int fPatternIgnored = 0;
+    GPaletteTable fPaletteRecord;
+
+    // page setup
+    LONG fOrientationCode = -1;
+    SHORT fMediaIdSent = -1;
+    bool fCustomPage = false;
+    GMedia* fWorkingMedia = nullptr;  // the page's media (borrowed) or fOwnMedia
+    std::unique_ptr<GMedia> fOwnMedia;
+    LONG fCursorX = 0;
+    LONG fCursorY = 0;
+    bool fCursorXUnknown = true;
+    bool fCursorYUnknown = true;
 };

@@ -7,6 +7,7 @@
 // persisted fonts refer to.
 #pragma once
 
+#include "framework/services/grey_conversion.h"
 #include "platform/win32/windows_types.h"
 
 #include <memory>
@@ -14,6 +15,10 @@
 
 class GConfiguration;
 class GDownloadTable;
+class GMedia;
+
+/// Turns red, green and blue into one grey byte.
+using GGreyFunction = BYTE (*)(BYTE red, BYTE green, BYTE blue);
 
 class GRenderDevice {
 public:
@@ -34,6 +39,12 @@ public:
     /// The country class of the user: 1 for the Americas, 23 elsewhere.
     virtual WORD platformCode() { return 1; }
 
+    /// The device's conversion from colour to grey; the fixed weights until
+    /// the device selects another.
+    virtual GGreyFunction grayConversion() const { return greyFixed; }
+    /// Replaces `media` by the device's media of the same id and resolution
+    /// at `degrees`, when its orientation differs; the base leaves it.
+    virtual void reorientMedia(GMedia& /*media*/, int /*degrees*/) {}
     /// With `alternative` 1: whether everything is rasterised; with 0:
     /// whether graphics are.
     int isRasterMode(int alternative) const {

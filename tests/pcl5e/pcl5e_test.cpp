@@ -93,6 +93,11 @@ protected:
 };
 
 const std::string kJobStart = "\x1b" "E" "\x1b&u600D" "\x1b*t600R";
+// A page without media: orientation, the pattern reference point, the
+// picture frame and its anchor.
+const std::string kBlankPageStart =
+    "\x1b&l0O" "\x1b&l0E" "\x1b*p1x14Y" "\x1b*pR" "\x1b*c0x0Y" "\x1b*p0x0Y" "\x1b*c0T";
+const std::string kPageEnd = "\x1b&l1X\f";
 
 TEST_F(Pcl5eJob, AJobStartsWithResetAndResolution) {
     build();
@@ -100,7 +105,7 @@ TEST_F(Pcl5eJob, AJobStartsWithResetAndResolution) {
     EXPECT_EQ(sendNew(new GPageStart(0)), 0);
     EXPECT_EQ(sendNew(new GPageEnd(0)), 0);
     EXPECT_EQ(sendNew(new GDocumentEnd(0)), 0);
-    EXPECT_EQ(fChannel.fBytes, kJobStart);
+    EXPECT_EQ(fChannel.fBytes, kJobStart + kBlankPageStart + kPageEnd);
     EXPECT_EQ(fWriter->isInJob(), 0);
 }
 
@@ -159,7 +164,7 @@ TEST_F(Pcl5eJob, TheGl2DefaultsGoOutOnceUntilAPageStartRearmsThem) {
     startDocument();
     const std::string entry = "\x1b%B";
     // 1016 / 600 + 1/10000 as format F6.
-    const std::string defaults = "SC0,1.6934,0,-1.6934,2IR0,100,0,100WUAC1,4SP1PW0TD1IW";
+    const std::string defaults = "SC0,1.6934,0,-1.6934,2RO0IR0,100,0,100WUAC1,4SP1PW0TD1IW";
     fWriter->enterGl2Mode(0);
     fWriter->enterGl2Mode(0);
     fWriter->enterPclMode(0, false);
@@ -168,7 +173,7 @@ TEST_F(Pcl5eJob, TheGl2DefaultsGoOutOnceUntilAPageStartRearmsThem) {
     fWriter->enterGl2Mode(0);
     sendNew(new GDocumentEnd(0));
     EXPECT_EQ(fChannel.fBytes,
-              kJobStart + entry + defaults + "\x1b%0A" + entry + "\x1b%0A" + entry + defaults);
+              kJobStart + entry + defaults + "\x1b%0A" + entry + "\x1b%0A" + kBlankPageStart + entry + defaults);
 }
 
 TEST_F(Pcl5eJob, AFailedWriteSurfacesOnceAndStopsTheOutput) {

@@ -15,6 +15,7 @@
 #include "graphics/point_list_graphic.h"
 #include "graphics/pen.h"
 #include "graphics/raster_operation.h"
+#include "graphics/raster_paint.h"
 #include "graphics/rendering_value_attribute.h"
 #include "graphics/rgb_color.h"
 #include "graphics/transform_attribute.h"
@@ -28,6 +29,41 @@ constexpr GRect kRect{1, 2, 3, 4};
 GColorPaint* paint() {
     return pinned(new GColorPaint(pinned(new GRGBColor(1, 2, 3, 255))));
 }
+
+// A 2 x 1 image of 8-bit pixels 1 and 2.
+GBitmap paintImage() {
+    GBitmapDescription description;
+    description.owned = 1;
+    description.bits = new BYTE[2]{1, 2};
+    description.byteCount = 2;
+    description.bounds = {0, 0, 2, 1};
+    description.bitsPerPixel = 8;
+    GBitmap image(description);
+    image.setStamp(kPinnedStamp);
+    image.imp()->setStamp(kPinnedStamp);
+    return image;
+}
+
+// A hatch paint over `paintImage`.
+GRasterPaint* rasterPaint() {
+    auto* paint = new GRasterPaint(paintImage(), 1, 0);
+    paint->imp()->setStamp(kPinnedStamp);
+    paint->setImplementationValue(7);
+    return pinned(paint);
+}
+
+// The stored bitmap of `rasterPaint`, root and implementation.
+#define PD_PAINT_BITMAP                                                   \
+    "01000000 00000000 4D000000 01000000" /* bitmap: root, version 1 */   \
+    "01 2802 01000000 00000000 4D000000"  /* implementation, class 552 */ \
+    "01000000 01000000 02000000"          /* version 1, owned, 2 bytes */ \
+    "0000 0000 0200 0100 08 01"                                           \
+    "00000000 00000000 00000000"                                          \
+    "01 0000 00000000 0000"                                               \
+    "00000000 00000000"                                                   \
+    "02000000 02000000 00000000"                                          \
+    "00000000 00 00 00000000 00 00 00000000 00 00"                        \
+    "00 01 02"                            /* no palette, the bits */
 
 MPersistent* state() {
     auto* state = new GState(246);
@@ -179,6 +215,23 @@ std::vector<StoredImage> graphicsImages() {
          "01000000 00000000 4D000000"
          "01000000 01000000"            // paint: version 1; colour paint: version 1
          "01 3500 01000000 00000000 4D000000 01000000 01000000 01 02 03 FF"},
+        {"raster paint", [] { return rasterPaint(); },
+         "01 9900"                      // class 153
+         "01000000 00000000 4D000000"
+         "01000000 01000000"            // paint: version 1; raster paint: version 1
+         "01 9A00 01000000 00000000 4D000000 01000000"  // implementation, class 154: version 1
+         PD_PAINT_BITMAP
+         "0700"                         // implementation value 7
+         "01000000 01000000"},          // hatch flag 1, pattern-kind flag 1
+        {"raster paint implementation",
+         [] {
+             auto* imp = new GRasterPaintImp(paintImage());
+             imp->setValue(7);
+             return pinned(imp);
+         },
+         "01 9A00 01000000 00000000 4D000000 01000000"
+         PD_PAINT_BITMAP
+         "0700"},
         {"transform",
          [] {
              auto* transform = new GTransformAttribute(90, {10, -20}, {1.5f, 2.0f});

@@ -1,0 +1,767 @@
+// The vector output of the PCL 5e writer: every figure, the pen and line
+// attributes, the clip window and the page transform, as GL/2.
+#include "pcl5e/pcl5e.h"
+
+#include "framework/device/media.h"
+#include "graphics/brush.h"
+#include "graphics/clip.h"
+#include "graphics/figure_graphics.h"
+#include "graphics/fill_mode.h"
+#include "graphics/line_attributes.h"
+#include "graphics/paint.h"
+#include "graphics/path_graphic.h"
+#include "graphics/pen.h"
+#include "graphics/transform_attribute.h"
+#include "pcl5e/numeric_limits.h"
+#include "pipeline/command.h"
+
+#include <cmath>
+
+namespace {
+
+// Modes a drawing enters GL/2 with: source transparency, merge control and
+// the input window; fills that cut themselves to the clip leave the window
+// out.
+constexpr DWORD kDrawingMask = 13;
+constexpr DWORD kFillMask = 5;
+
+constexpr DWORD kPolygonRequested = 1;
+constexpr DWORD kPolygonOpen = 2;
+
+constexpr int kCapabilityRectangleFill = 8;
+
+constexpr LONG kPen = 1;
+constexpr LONG kBrush = 2;
+
+// Plotter units per inch (1016) times the 20000 the scale divides by.
+constexpr double kScaleUnits = 20320000.0;
+
+GPointListGraphic* asFigure(GGraphic* graphic) {
+    return dynamic_cast<GPointListGraphic*>(graphic);
+}
+
+}  // namespace
+
+// ---- polygon helpers ----
+
+void GPcl5e::closeSubpolygon() {
+    if (fPolygonState & kPolygonOpen)
+        send("PM1");
+}
+
+void GPcl5e::beginPolygon(bool request) {
+    if (request)
+        fPolygonState |= kPolygonRequested;
+    if (fPolygonState & kPolygonRequested) {
+        forgetPolygon();
+        if (!(fPolygonState & kPolygonOpen)) {
+            send("PM0");
+            fPolygonState |= kPolygonOpen;
+        }
+        return;
+    }
+    const bool opaqueStroke = fPaintMode == 1 && (fPenFillKind == 0 || fPenFillKind == 2);
+    setPatternTransparency(opaqueStroke ? 0 : fPatternTransparency);
+    selectFill(fPenFillKind, kPen);
+}
+
+void GPcl5e::selectFill(LONG kind, LONG target) {
+    applyFill(kind, target, false);
+    setPatternTransparency(kind == 0 || kind == 2 ? 0 : fPatternTransparency);
+}
+
+void GPcl5e::fillAndStroke() {
+    if (fPaintMode & 2) {
+        selectFill(fBrushFillKind, kBrush);
+        send("FP%fA%A0", {fFillRule});
+    }
+    if (fPaintMode & 1) {
+        selectFill(fPenFillKind, kPen);
+        send("EP");
+    }
+}
+
+// A figure that asked for a polygon but drew nothing never opened one, so
+// there is nothing to close or fill.
+void GPcl5e::endPolygon(BYTE savedState) {
+    if ((fPolygonState & kPolygonRequested) == (savedState & kPolygonRequested))
+        return;
+    if (fPolygonState & kPolygonOpen) {
+        send("PM2");
+        fillAndStroke();
+    }
+    fPolygonState = savedState;
+}
+
+void GPcl5e::setPenWidth(LONG width) {
+    if (width == fPenWidthSent)
+        return;
+    enterGl2Mode(0);
+    send("PW%fA24/1 1000/+%F3", {(width == 0 ? 1 : width) + 1});
+    fPenWidthSent = width;
+}
+
+void GPcl5e::setRotation(LONG rotation) {
+    if (rotation == fRotationSent)
+        return;
+    enterGl2Mode(0);
+    send("RO%fA%A0", {rotation});
+    fRotationSent = rotation;
+}
+
+void GPcl5e::forgetPolygon() {
+    fHasRememberedPolygon = false;
+}
+
+// The GL/2 set-up selects pen 1 and sends no width the writer knows of.
+void GPcl5e::forgetPenState() {
+    fCurrentPen = 1;
+    fPenWidthSent = -1;
+}
+
+// ---- the page transform ----
+
+namespace {
+
+GTransformAttribute* transformIn(MPersistent* bundle) {
+    if (!bundle)
+        return nullptr;
+    auto parts = bundle->createIterator();
+    while (parts->advance()) {
+        if (parts->current() && parts->current()->isKindOf(GTransformAttribute::kClassNumber))
+            return static_cast<GTransformAttribute*>(parts->current());
+    }
+    return nullptr;
+}
+
+GScaleFactors nonZero(GScaleFactors scale) {
+    if (scale.x == 0.0f || !std::isfinite(scale.x))
+        scale.x = 1.0f;
+    if (scale.y == 0.0f || !std::isfinite(scale.y))
+        scale.y = 1.0f;
+    return scale;
+}
+
+}  // namespace
+
+GScaleFactors GPcl5e::pageScale() {
+    GScaleFactors scale;
+    if (GTransformAttribute* transform = transformIn(attributesFor(kGraphicBundleId)))
+        transform->scale(scale);
+    return nonZero(scale);
+}
+
+// In the 90 and 270 degree cases only the printable origin's x takes part,
+// in both coordinates, as the printer places a turned page.
+void GPcl5e::pageTransform(GScaleFactors& scale, GPoint& offset, LONG& rotation) {
+    scale = GScaleFactors{};
+    offset = GPoint{};
+    rotation = 0;
+    if (GTransformAttribute* transform = transformIn(attributesFor(kGraphicBundleId))) {
+        transform->scale(scale);
+        transform->offset(offset);
+        rotation = transform->rotation();
+    }
+    scale = nonZero(scale);
+    if (!fWorkingMedia)
+        return;
+    const GShortPair origin = fWorkingMedia->printableOrigin();
+    const GShortPair printable = fWorkingMedia->printableSize();
+    const GShortPair size = fWorkingMedia->size();
+    const LONG x = offset.x;
+    const LONG y = offset.y;
+    LONG nx = x;
+    LONG ny = y;
+    switch (rotation) {
+    case 90: nx = size.y - y + origin.x + 1; ny = x - origin.x; break;
+    case 180: nx = 2 * origin.x - x + printable.x; ny = printable.y - origin.y - y; break;
+    case 270: nx = origin.x + y; ny = origin.x - x + printable.x; break;
+    default: break;
+    }
+    offset = GPoint{clampToShort(nx), clampToShort(ny)};
+}
+
+WORD GPcl5e::handleTransform(GTransformAttribute* transform) {
+    if (!isInPage())
+        return takePendingError();
+    GScaleFactors scale;
+    GPoint offset;
+    transform->scale(scale);
+    transform->offset(offset);
+    scale = nonZero(scale);
+    fPageScale = scale;
+    const LONG rotation = transform->rotation();
+
+    enterPclMode(0, false);
+    send("#1B&a%fA%A0P", {rotation});
+    fPageScalingSent = 1;
+    enterGl2Mode(0);
+    const double xResolution = fXResolution > 0 ? fXResolution : 600;
+    const double yResolution = fYResolution > 0 ? fYResolution : 600;
+    const LONG a = truncateToLong(static_cast<float>(scale.x / xResolution * kScaleUnits));
+    const LONG b = truncateToLong(static_cast<float>(scale.y / yResolution * kScaleUnits));
+    GShortPair origin, printable;
+    if (fWorkingMedia) {
+        origin = fWorkingMedia->printableOrigin();
+        printable = fWorkingMedia->printableSize();
+    }
+    const double sx = scale.x;
+    const double sy = scale.y;
+    auto anchor = [](double length, double factor) { return truncateToLong(length / factor); };
+    switch (rotation) {
+    case 0:
+        fScaleAnchor[0] = anchor(origin.x - offset.x, sx);
+        fScaleAnchor[1] = anchor(origin.y - offset.y, sy);
+        break;
+    case 90:
+        fScaleAnchor[0] = anchor(offset.y - origin.y - printable.y, sy);
+        fScaleAnchor[1] = anchor(origin.x - offset.x, sx);
+        break;
+    case 180:
+        fScaleAnchor[0] = anchor(offset.x - origin.x - printable.x, sx);
+        fScaleAnchor[1] = anchor(offset.y - origin.y - printable.y, sy);
+        break;
+    case 270:
+        fScaleAnchor[0] = anchor(origin.y - offset.y, sy);
+        fScaleAnchor[1] = anchor(offset.x - origin.x - printable.x, sx);
+        break;
+    default: break;
+    }
+    send("SC%fE%A0,%fA 20000/%F7,%fF%A0,-%fB 20000/%F7,2", {a, b, 0, 0, fScaleAnchor[0], fScaleAnchor[1]});
+    setRotation(rotation);
+    send("IR0,100,0,100");
+    transform->setModified(0);
+    return takePendingError();
+}
+
+// ---- pens and lines ----
+
+WORD GPcl5e::handlePen(GPen* pen) {
+    if (fDashed) {
+        enterGl2Mode(0);
+        send("LT");
+        fDashed = 0;
+    }
+    fPaintMode |= 1;
+    if (GPaint* paint = pen->paint())
+        paint->dispatchAsPen(this);
+    setPenWidth(truncateToLong(pen->width() * fPageScale.x));
+    pen->setModified(0);
+    return takePendingError();
+}
+
+// Dashes of no length at all would give the printer a pattern of length 0,
+// which it refuses; such a pen draws solid.
+WORD GPcl5e::handleDashedPen(GDashedPen* pen) {
+    fPaintMode |= 1;
+    pen->setModified(0);
+    if (GPaint* paint = pen->paint())
+        paint->dispatchAsPen(this);
+    setPenWidth(truncateToLong(pen->width() * fPageScale.x));
+    enterGl2Mode(0);
+    sendDashes(pen);
+    return takePendingError();
+}
+
+void GPcl5e::sendDashes(const GDashedPen* pen) {
+    LONG sum = 0;
+    const int count = pen->dashes() ? pen->dashCount() : 0;
+    for (int i = 0; i < count; ++i)
+        sum += std::max<LONG>(pen->dashes()[i], 0);
+    if (sum == 0) {
+        if (fDashed)
+            send("LT");
+        fDashed = 0;
+        return;
+    }
+    send("UL1");
+    for (int i = 0; i < count; ++i)
+        send(",%fA%A0", {std::max<LONG>(pen->dashes()[i], 0)});
+    LONG resolution = (LONG{fXResolution} + fYResolution) / 2;
+    if (resolution <= 0)
+        resolution = 600;
+    send("LT1,%fA25*B/%F2,1", {sum, resolution});
+    fDashed = 1;
+}
+
+WORD GPcl5e::handleNoPen(GNoPen* pen) {
+    fPaintMode &= ~DWORD{1};
+    pen->setModified(0);
+    return takePendingError();
+}
+
+WORD GPcl5e::handleBrush(GBrush* brush) {
+    fPaintMode |= 2;
+    if (GPaint* paint = brush->paint())
+        paint->dispatchAsBrush(this);
+    brush->setModified(0);
+    return takePendingError();
+}
+
+WORD GPcl5e::handleNoBrush(GNoBrush* brush) {
+    fPaintMode &= ~DWORD{2};
+    brush->setModified(0);
+    return takePendingError();
+}
+
+WORD GPcl5e::handleFillMode(GFillMode* mode) {
+    if (mode->fillRule() == 0 || mode->fillRule() == 1)
+        fFillRule = static_cast<BYTE>(mode->fillRule());
+    mode->setModified(0);
+    return takePendingError();
+}
+
+WORD GPcl5e::handleCap(GCap* cap) {
+    static constexpr LONG kCaps[] = {4, 2, 1};  // round, square, butt
+    if (cap->cap() >= 0 && cap->cap() < 3) {
+        enterGl2Mode(0);
+        send("LA1,%fA%A0", {kCaps[cap->cap()]});
+    }
+    cap->setModified(0);
+    return takePendingError();
+}
+
+WORD GPcl5e::handleJoint(GJoint* joint) {
+    static constexpr LONG kJoints[] = {1, 4, 5, 6};  // miter, round, bevel, default
+    if (joint->joint() >= 0 && joint->joint() < 4) {
+        enterGl2Mode(0);
+        send("LA2,%fA%A0", {kJoints[joint->joint()]});
+    }
+    joint->setModified(0);
+    return takePendingError();
+}
+
+WORD GPcl5e::handleMiterJoint(GMiterJoint* joint) {
+    enterGl2Mode(0);
+    send("LA2,1,3,%fA%A0", {truncateToLong(joint->miterLimit())});
+    joint->setModified(0);
+    return takePendingError();
+}
+
+// ---- clipping ----
+
+WORD GPcl5e::handleClipToPage(GClipToPage* clip) {
+    fClipMode = 0;
+    fPendingGl2 |= kPendingInputWindow;
+    clip->setModified(0);
+    return takePendingError();
+}
+
+WORD GPcl5e::handleClipToRectangle(GClipToRectangle* clip) {
+    fClipRectangles.clear();
+    if (clip->rectangleCount() < 2) {
+        GRect rectangle;
+        clip->rectangleAt(0, rectangle);
+        fClipMode = 1;
+        fClipRect[0] = rectangle.left;
+        fClipRect[1] = rectangle.top;
+        fClipRect[2] = rectangle.right;
+        fClipRect[3] = rectangle.bottom;
+    } else {
+        fClipMode = 2;
+        for (DWORD i = 0; i < clip->rectangleCount(); ++i) {
+            GRect rectangle;
+            fClipRectangles.push_back(clip->rectangleAt(i, rectangle));
+        }
+    }
+    fPendingGl2 |= kPendingInputWindow;
+    clip->setModified(0);
+    return takePendingError();
+}
+
+WORD GPcl5e::handleClipToSingleRectangle(GClipToSingleRectangle* clip) {
+    const GRect& rectangle = clip->rectangle();
+    fClipMode = 1;
+    fClipRect[0] = rectangle.left;
+    fClipRect[1] = rectangle.top;
+    fClipRect[2] = rectangle.right;
+    fClipRect[3] = rectangle.bottom;
+    fPendingGl2 |= kPendingInputWindow;
+    clip->setModified(0);
+    return takePendingError();
+}
+
+WORD GPcl5e::handleClipToPath(GClipToPath* clip) {
+    clip->setModified(0);
+    return takePendingError();
+}
+
+// Edge to edge: a window reaching into the right margin is widened to the
+// printable width plus the left margin, where the printer's page ends.
+LONG GPcl5e::inputWindowRight() const {
+    const LONG right = fClipRect[2];
+    if (!fEdgeToEdge || !fWorkingMedia)
+        return right;
+    const LONG printableWidth = fWorkingMedia->printableSize().x;
+    const LONG originX = fWorkingMedia->printableOrigin().x;
+    const LONG pageWidth = fWorkingMedia->size().x;
+    if (printableWidth <= right && right <= printableWidth + originX && pageWidth - originX >= printableWidth + originX)
+        return printableWidth + originX;
+    return right;
+}
+
+// ---- arcs and ellipses ----
+
+size_t GPcl5e::arcPoints(GGraphic* graphic) {
+    GPointListGraphic* figure = asFigure(graphic);
+    if (!figure)
+        return 0;
+    return ellipseArcPoints(figure->boundingBox(), *figure->startPoint(), *figure->endPoint(),
+                            figure->arcDirection(), fArcPoints);
+}
+
+void GPcl5e::sendMove(const char* text, LONG x, LONG y) {
+    send(text, {x, y});
+}
+
+// Points [first, count) as "x,y," with the last one unterminated.
+void GPcl5e::sendPoints(size_t first, size_t count) {
+    for (size_t i = first; i < count; ++i)
+        send(i + 1 < count ? "%fA%A0,%fB%A0," : "%fA%A0,%fB%A0", {fArcPoints[i].x, fArcPoints[i].y});
+}
+
+WORD GPcl5e::drawArc(GGraphic* graphic) {
+    enterGl2Mode(kDrawingMask);
+    const size_t count = arcPoints(graphic);
+    if (count == 0)
+        return takePendingError();
+    closeSubpolygon();
+    sendMove("PU%fA%A0,%fB%A0", fArcPoints[0].x, fArcPoints[0].y);
+    const BYTE saved = fPolygonState;
+    beginPolygon(false);
+    send("PDBZ");
+    sendPoints(1, count);
+    endPolygon(saved);
+    fPenPosition = fArcPoints[count - 1];
+    return takePendingError();
+}
+
+WORD GPcl5e::drawChord(GGraphic* graphic) {
+    enterGl2Mode(kDrawingMask);
+    const size_t count = arcPoints(graphic);
+    if (count == 0)
+        return takePendingError();
+    closeSubpolygon();
+    sendMove("PU%fA%A0,%fB%A0", fArcPoints[0].x, fArcPoints[0].y);
+    const BYTE saved = fPolygonState;
+    beginPolygon(true);
+    send("PDBZ");
+    sendPoints(1, count);
+    sendMove("PD%fA%A0,%fB%A0", fArcPoints[0].x, fArcPoints[0].y);
+    endPolygon(saved);
+    fPenPosition = fArcPoints[0];
+    return takePendingError();
+}
+
+WORD GPcl5e::handleEllipseGraphic(GEllipseGraphic* graphic) {
+    enterGl2Mode(kDrawingMask);
+    const GRect box = graphic->boundingBox();
+    const GPoint top{static_cast<SHORT>((LONG{box.left} + box.right) / 2), box.top};
+    const size_t count = ellipseArcPoints(box, top, top, graphic->arcDirection(), fArcPoints);
+    closeSubpolygon();
+    sendMove("PU%fA%A0,%fB%A0", fArcPoints[0].x, fArcPoints[0].y);
+    const BYTE saved = fPolygonState;
+    beginPolygon(true);
+    send("PDBZ");
+    sendPoints(1, count);
+    endPolygon(saved);
+    fPenPosition = fArcPoints[count - 1];
+    return takePendingError();
+}
+
+WORD GPcl5e::drawPie(GGraphic* graphic) {
+    enterGl2Mode(kDrawingMask);
+    GPointListGraphic* figure = asFigure(graphic);
+    const size_t count = arcPoints(graphic);
+    if (count == 0)
+        return takePendingError();
+    const GRect box = figure->boundingBox();
+    const GArcPoint centre{(LONG{box.left} + box.right) / 2, (LONG{box.top} + box.bottom) / 2};
+    closeSubpolygon();
+    sendMove("PU%fA%A0,%fB%A0", centre.x, centre.y);
+    const BYTE saved = fPolygonState;
+    beginPolygon(true);
+    sendMove("PD%fA%A0,%fB%A0PD", fArcPoints[0].x, fArcPoints[0].y);
+    send("BZ");
+    sendPoints(1, count);
+    sendMove("PD%fA%A0,%fB%A0", centre.x, centre.y);
+    endPolygon(saved);
+    fPenPosition = centre;
+    return takePendingError();
+}
+
+WORD GPcl5e::drawRoundRectangle(GGraphic* graphic) {
+    enterGl2Mode(kDrawingMask);
+    GPointListGraphic* figure = asFigure(graphic);
+    if (!figure)
+        return takePendingError();
+    const GRect box = figure->boundingBox();
+    const GPoint corner = *figure->cornerSize();
+    const LONG e = corner.x / 2;
+    const LONG f = corner.y / 2;
+    closeSubpolygon();
+    send("PU%fAE+%A0,%fB%A0", {box.left, box.top, box.right, box.bottom, e, f});
+    const BYTE saved = fPolygonState;
+    beginPolygon(true);
+    if (corner.x == corner.y)
+        send("PD%fCE-%A0,%fB%A0AA%fCE-%A0,%fBF+%A0,90PD%fC%A0,%fDF-%A0AA%fCE-%A0,%fDF-%A0,90PD%fAE+%A0,%fD%A0"
+             "AA%fAE+%A0,%fDF-%A0,90PD%fA%A0,%fBF+%A0AA%fAE+%A0,%fBF+%A0,90PD%fCE-%A0,%fB%A0",
+             {box.left, box.top, box.right, box.bottom, e, f});
+    else
+        send("PD%fCE-%A0,%fB%A0BZ%fCE0.46*-%A0,%fB%A0,%fC%A0,%fBF0.46*+%A0,%fC%A0,%fBF+%A0PD%fC%A0,%fDF-%A0"
+             "BZ%fC%A0,%fDF0.46*-%A0,%fCE0.46*-%A0,%fD%A0,%fCE-%A0,%fD%A0PD%fAE+%A0,%fD%A0BZ%fAE0.46*+%A0,"
+             "%fD%A0,%fA%A0,%fDF0.46*-%A0,%fA%A0,%fDF-%A0PD%fA%A0,%fBF+%A0BZ%fA%A0,%fBF0.46*+%A0,"
+             "%fAE0.46*+%A0,%fB%A0,%fAE+%A0,%fB%A0PD%fCE-%A0,%fB%A0",
+             {box.left, box.top, box.right, box.bottom, e, f});
+    endPolygon(saved);
+    fPenPosition = {box.left, box.top};
+    return takePendingError();
+}
+
+// ---- paths, curves and lines ----
+
+WORD GPcl5e::handlePathGraphic(GPathGraphic* path) {
+    enterGl2Mode(kDrawingMask);
+    const BYTE saved = fPolygonState;
+    if ((fPaintMode & 2) || path->isClosed())
+        fPolygonState |= kPolygonRequested;
+    ++fPathDepth;
+    auto parts = path->partIterator();
+    while (parts->advance()) {
+        if (auto* part = dynamic_cast<GCommand*>(parts->current()))
+            part->dispatchTo(this);
+    }
+    --fPathDepth;
+    endPolygon(saved);
+    return takePendingError();
+}
+
+WORD GPcl5e::handlePolyBezierGraphic(GPolyBezierGraphic* graphic) {
+    enterGl2Mode(kDrawingMask);
+    if (graphic->pointCount() == 0)
+        return takePendingError();
+    const GPoint start = *graphic->startPoint();
+    closeSubpolygon();
+    sendMove("PU%fA%A0,%fB%A0", start.x, start.y);
+    const BYTE saved = fPolygonState;
+    beginPolygon(graphic->inPolygon() != 0);
+    fPenPosition = {start.x, start.y};
+    ++fPathDepth;
+    bezierTo(*graphic);
+    --fPathDepth;
+    endPolygon(saved);
+    return takePendingError();
+}
+
+WORD GPcl5e::handlePolyBezierToGraphic(GPolyBezierToGraphic* graphic) {
+    enterGl2Mode(kDrawingMask);
+    bezierTo(*graphic);
+    return takePendingError();
+}
+
+void GPcl5e::bezierTo(const GPointListGraphic& graphic) {
+    const DWORD count = graphic.bezierCount() * 3;
+    if (count == 0)
+        return;
+    const BYTE saved = fPolygonState;
+    beginPolygon(false);
+    send("PDBZ");
+    for (DWORD i = 0; i < count; ++i) {
+        const GPoint* point = graphic.pointAt(i);
+        send(i + 1 < count ? "%fA%A0,%fB%A0," : "%fA%A0,%fB%A0", {point->x, point->y});
+    }
+    endPolygon(saved);
+    const GPoint* last = graphic.pointAt(count - 1);
+    fPenPosition = {last->x, last->y};
+}
+
+WORD GPcl5e::handlePolyLineGraphic(GPolyLineGraphic* graphic) {
+    enterGl2Mode(kDrawingMask);
+    const GPoint start = *graphic->startPoint();
+    closeSubpolygon();
+    send("PE=<%fA%G0%fB%G0;", {start.x, start.y});
+    fPenPosition = {start.x, start.y};
+    ++fPathDepth;
+    polyLineTo(*graphic);
+    --fPathDepth;
+    return takePendingError();
+}
+
+WORD GPcl5e::handlePolyLineToGraphic(GPolyLineToGraphic* graphic) {
+    enterGl2Mode(kDrawingMask);
+    polyLineTo(*graphic);
+    return takePendingError();
+}
+
+// Each point goes as its offset from the one before, which the encoded form
+// keeps short.
+void GPcl5e::polyLineTo(const GPointListGraphic& graphic) {
+    const DWORD count = graphic.pointCount();
+    if (count == 0)
+        return;
+    const BYTE saved = fPolygonState;
+    beginPolygon(false);
+    send("PE");
+    for (DWORD i = 0; i < count; ++i) {
+        const GPoint* point = graphic.pointAt(i);
+        send(i + 1 < count ? "%fA%G0%fB%G0" : "%fA%G0%fB%G0;",
+             {point->x - fPenPosition.x, point->y - fPenPosition.y});
+        fPenPosition = {point->x, point->y};
+    }
+    endPolygon(saved);
+}
+
+bool GPcl5e::isRememberedPolygon(const GPolygonGraphic& polygon) const {
+    if (!fHasRememberedPolygon || (fPolygonState & kPolygonRequested) ||
+        fRememberedPolygon.size() != polygon.pointCount())
+        return false;
+    for (DWORD i = 0; i < polygon.pointCount(); ++i) {
+        if (!(*polygon.pointAt(i) == fRememberedPolygon[i]))
+            return false;
+    }
+    return true;
+}
+
+void GPcl5e::rememberPolygon(const GPolygonGraphic& polygon) {
+    fRememberedPolygon.assign(polygon.pointAt(0), polygon.pointAt(0) + polygon.pointCount());
+    fHasRememberedPolygon = true;
+}
+
+WORD GPcl5e::handlePolygonGraphic(GPolygonGraphic* polygon) {
+    enterGl2Mode(kDrawingMask);
+    if (isRememberedPolygon(*polygon)) {
+        fillAndStroke();
+        return takePendingError();
+    }
+    const DWORD count = polygon->pointCount();
+    if (count == 0)
+        return takePendingError();
+    const bool outsidePath = !(fPolygonState & kPolygonRequested);
+    const GPoint first = *polygon->pointAt(0);
+    closeSubpolygon();
+    send("PE=<%fA%G0%fB%G0;", {first.x, first.y});
+    fPenPosition = {first.x, first.y};
+    const BYTE saved = fPolygonState;
+    beginPolygon(true);
+    send("PE");
+    for (DWORD i = 0; i < count; ++i) {
+        const GPoint* point = polygon->pointAt(i);
+        send("%fA%G0%fB%G0", {point->x - fPenPosition.x, point->y - fPenPosition.y});
+        fPenPosition = {point->x, point->y};
+    }
+    send("%fA%G0%fB%G0;", {first.x - fPenPosition.x, first.y - fPenPosition.y});
+    endPolygon(saved);
+    if (outsidePath)
+        rememberPolygon(*polygon);
+    return takePendingError();
+}
+
+// ---- rectangles ----
+
+WORD GPcl5e::handleRectangleGraphic(GRectangleGraphic* graphic) {
+    enterGl2Mode(kDrawingMask);
+    if (fClipMode == 2 && fClipRectangles.size() > 1) {
+        for (const GRect& rectangle : fClipRectangles) {
+            drawRectangle(rectangle);
+            if (writeError())
+                break;
+        }
+    } else {
+        drawRectangle(graphic->boundingBox());
+    }
+    return takePendingError();
+}
+
+void GPcl5e::drawRectangle(const GRect& rectangle) {
+    fPenPosition = {rectangle.left, rectangle.top};
+    if (rectangle.left == rectangle.right || rectangle.top == rectangle.bottom)
+        return;
+    if (isInPath() || (fPaintMode & 1)) {
+        closeSubpolygon();
+        send("PE=<%fA%G0%fB%G0;", {rectangle.left, rectangle.top});
+        const BYTE saved = fPolygonState;
+        beginPolygon(true);
+        send("PE%fC%G0%f0%G0%f0%G0%fD%G0%f0C-%G0%f0%G0%f0%G0%f0D-%G0;",
+             {0, 0, LONG{rectangle.right} - rectangle.left, LONG{rectangle.bottom} - rectangle.top});
+        endPolygon(saved);
+    } else if (fPaintMode == 2) {
+        fillRectangle(rectangle);
+    }
+}
+
+// A filled rectangle is cut to the clip here, so the input window is taken
+// away for it and sent again with the next drawing that needs it.
+void GPcl5e::fillRectangle(GRect rectangle) {
+    if (fClipMode == 1) {
+        rectangle = rectangle.intersection(GRect{fClipRect[0], fClipRect[1], fClipRect[2], fClipRect[3]});
+        if (rectangle.isEmpty())
+            return;
+    }
+    enterGl2Mode(kFillMask);
+    selectFill(fBrushFillKind, kBrush);
+    const bool removeWindow = fClipModeSent == 1;
+    if (removeWindow) {
+        if (fClipMode == 1)
+            fPendingGl2 |= kPendingInputWindow;
+        else
+            fPendingGl2 &= ~kPendingInputWindow;
+        fClipModeSent = 0;
+    }
+    const std::initializer_list<LONG> values = {rectangle.left, rectangle.top,
+                                                LONG{rectangle.right} - rectangle.left,
+                                                LONG{rectangle.bottom} - rectangle.top};
+    if (hasCapability(kCapabilityRectangleFill)) {
+        send(removeWindow ? "IWPU%fA%A0,%fB%A0RQ%fC%A0,%fD%A0" : "PU%fA%A0,%fB%A0RQ%fC%A0,%fD%A0", values);
+        return;
+    }
+    forgetPolygon();
+    send(removeWindow ? "IWPU%fA%A0,%fB%A0RR%fC%A0,%fD%F1" : "PU%fA%A0,%fB%A0RR%fC%A0,%fD%F1", values);
+}
+
+// ---- scanlines ----
+
+WORD GPcl5e::beginScanlines(GGraphic*) {
+    fScanlineBlock = 1;
+    enterGl2Mode(kFillMask);
+    selectFill(fBrushFillKind, kBrush);
+    return takePendingError();
+}
+
+// A scanline graphic holds its row in the first point's y and one run per
+// further point, from x to y.
+WORD GPcl5e::writeScanline(GGraphic* graphic) {
+    GPointListGraphic* line = asFigure(graphic);
+    if (!line || line->pointCount() == 0)
+        return takePendingError();
+    const LONG y = line->pointAt(0)->y;
+    if (fClipMode == 1 && (y < fClipRect[1] || y > fClipRect[3]))
+        return takePendingError();
+    enterGl2Mode(0);
+    setPatternTransparency(fBrushFillKind == 0 || fBrushFillKind == 2 ? 0 : fPatternTransparency);
+    if (fClipModeSent == 1) {
+        send("IW");
+        if (fClipMode == 1)
+            fPendingGl2 |= kPendingInputWindow;
+        fClipModeSent = 0;
+    }
+    // The run height in plotter units follows the page's y scale; a scale
+    // too small to give a whole hundredth keeps the smallest height.
+    const LONG height = std::max<LONG>(truncateToLong(fPageScale.y * 100.0f), 1);
+    for (DWORD i = 1; i < line->pointCount(); ++i) {
+        LONG start = line->pointAt(i)->x;
+        LONG end = line->pointAt(i)->y;
+        if (fClipMode == 1) {
+            if (end < fClipRect[0] || start > fClipRect[2])
+                continue;
+            start = std::max<LONG>(start, fClipRect[0]);
+            end = std::min<LONG>(end, fClipRect[2]);
+        }
+        send("PU%fA%A0,%fB%A0RR%fC%A0,%f190D/%F1", {start, y, end - start, height});
+    }
+    return takePendingError();
+}
+
+WORD GPcl5e::endScanlines(GGraphic*) {
+    fScanlineBlock = 0;
+    return takePendingError();
+}

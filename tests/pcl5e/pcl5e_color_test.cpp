@@ -1,0 +1,278 @@
+// The colour output of the PCL 5e writer: pen and brush colours in the
+// monochrome and colour modes, grey patterns, palettes and the logical
+// operation.
+#include "framework/core/framework_classes.h"
+#include "graphics/brush.h"
+#include "graphics/color_paint.h"
+#include "graphics/figure_graphics.h"
+#include "graphics/graphics_classes.h"
+#include "graphics/huewise_attribute.h"
+#include "graphics/pen.h"
+#include "graphics/raster_operation.h"
+#include "graphics/rgb_color.h"
+#include "pcl5e/pcl5e_classes.h"
+#include "pcl5e/pcl_pattern_table.h"
+#include "pipeline/pipeline_classes.h"
+#include "tests/pcl5e/writer_fixture.h"
+#include "tests/support/class_registration.h"
+
+namespace {
+
+const auto* const gRegistration = registerClassesForTheProgram({
+    {registerFrameworkClasses, unregisterFrameworkClasses},
+    {registerGraphicsClasses, unregisterGraphicsClasses},
+    {registerPipelineClasses, unregisterPipelineClasses},
+    {registerPcl5eClasses, unregisterPcl5eClasses},
+});
+
+GColorPaint* colourPaint(BYTE red, BYTE green, BYTE blue) {
+    return new GColorPaint(new GRGBColor(red, green, blue, 255));
+}
+
+/// 16 x 16 thresholds that depend on the column alone: 0, 32, ..., 224.
+GDitherMatrix* stepMatrix() {
+    std::vector<BYTE> thresholds(256);
+    for (size_t i = 0; i < thresholds.size(); ++i)
+        thresholds[i] = static_cast<BYTE>(i % 8 * 32);
+    return new GDitherMatrix(16, 16, thresholds.data(), 600, 600, 1, 0, 0, 0);
+}
+
+GConfiguration* withMatrix(GConfiguration* configuration, GDitherMatrix* matrix) {
+    auto* matrices = new GConfiguration(330);
+    matrices->add(matrix);
+    configuration->add(matrices);
+    return configuration;
+}
+
+class Pcl5eColor : public WriterTest {
+protected:
+    void setPen(BYTE red, BYTE green, BYTE blue) {
+        GCountedRef paint(colourPaint(red, green, blue));
+        fWriter->setPenColor(static_cast<GColorPaint*>(paint.get()));
+    }
+
+    void fillRectangle() {
+        GRectangleGraphic rectangle({0, 0, 10, 10}, nullptr, 0);
+        fWriter->handleRectangleGraphic(&rectangle);
+    }
+
+    void useBrushOnly(BYTE red, BYTE green, BYTE blue) {
+        GNoPen pen;
+        fWriter->handleNoPen(&pen);
+        GBrush brush(colourPaint(red, green, blue), 0);
+        fWriter->handleBrush(&brush);
+    }
+};
+
+TEST_F(Pcl5eColor, MonochromePensAreShadingsOrOneGreyPattern) {
+    startJob(withMatrix(configurationWithCapabilities({}), stepMatrix()));
+    fWriter->enterGl2Mode(0);
+    take();
+    setPen(0, 0, 0);
+    EXPECT_EQ(take(), "SV1,100");
+    setPen(255, 255, 255);
+    EXPECT_EQ(take(), "SV1,0");
+
+    // Grey 127: the columns of thresholds 128 and up are set, so rows 4 to 7
+    // and 12 to 15 of the turned pattern are black.
+    setPen(128, 128, 128);
+    std::string rows;
+    for (int row = 0; row < 16; ++row)
+        rows += row % 8 >= 4 ? std::string("\xff\xff") : std::string(2, '\0');
+    EXPECT_EQ(take(), std::string("\x1b%0A"
+                                  "\x1b*c1G"
+                                  "\x1b*c44W"
+                                  "\x14\x00\x01\x00"
+                                  "\x00\x10\x00\x10"
+                                  "\x02\x58\x02\x58", 27) +
+                          rows + "\x1b%BSV22,1");
+    ASSERT_NE(fWriter->patternTable(), nullptr);
+    EXPECT_EQ(fWriter->patternTable()->usedCount(), 1);
+
+    // Grey 119 lies in the same range, 96 up to 128: no new pattern.
+    setPen(120, 120, 120);
+    EXPECT_EQ(take(), "SV22,1");
+}
+
+TEST_F(Pcl5eColor, WhiteIsGrey253WithTheFixedConversion) {
+    startJob();
+    EXPECT_EQ(fWriter->patternGrey({255, 255, 255}), 253);
+    EXPECT_EQ(fWriter->patternGrey({0, 0, 0}), 0);
+}
+
+TEST_F(Pcl5eColor, WithoutADitherMatrixAGreyFillsSolid) {
+    startJob(withMatrix(configurationWithCapabilities({}), stepMatrix()->width() ? new GDitherMatrix : nullptr));
+    fWriter->enterGl2Mode(0);
+    take();
+    setPen(128, 128, 128);
+    EXPECT_EQ(take(), "SV1,100");
+}
+
+/// A colour job whose text and vector graphics have other colour maps, so
+/// vector colours need palette 2.
+GConfiguration* separatePalettes() {
+    GConfiguration* configuration = configurationWithCapabilities({});
+    configuration->add(mapOf(537, {{15, new GValueAttribute(1, 0)}, {21, new GValueAttribute(2, 0)}}));
+    return configuration;
+}
+
+GState* colourDocument(SHORT mode) {
+    auto* document = new GState(246);
+    document->add(new GValueAttribute(mode, 296));
+    document->add(new GValueAttribute(1, 304));
+    document->add(new GHuewiseAttribute(300));
+    return document;
+}
+
+TEST_F(Pcl5eColor, AColourPenSelectsPaletteTwoAroundALeaveOfGl2) {
+    startJob(separatePalettes(), colourDocument(0));
+    fWriter->configurePalettes();
+    EXPECT_EQ(fWriter->colorMode(), 1);
+    fWriter->enterGl2Mode(0);
+    fWriter->selectPalette(1);
+    take();
+    setPen(255, 0, 0);
+    EXPECT_EQ(take(), "\x1b%0A\x1b&p2S\x1b%BSP1PC1,255,0,0");
+    setPen(255, 0, 0);
+    EXPECT_EQ(take(), "");
+}
+
+TEST_F(Pcl5eColor, BlackAndWhiteStayInPaletteOneWhileItIsInForce) {
+    startJob(separatePalettes(), colourDocument(0));
+    fWriter->configurePalettes();
+    fWriter->enterGl2Mode(0);
+    fWriter->selectPalette(1);
+    take();
+    setPen(0, 0, 0);
+    EXPECT_EQ(take(), "SP1PC1,0,0,0");
+}
+
+TEST_F(Pcl5eColor, AGl2PenFillBeforeAnyWidthSendsTheSmallestWidth) {
+    startJob(separatePalettes(), colourDocument(0));
+    fWriter->configurePalettes();
+    fWriter->enterGl2Mode(0);
+    take();
+    fWriter->applyFill(0, 1, false);
+    EXPECT_EQ(take(), "FT1PC1,0,0,0PW0.001");
+    fWriter->setPenWidth(-1);
+    EXPECT_EQ(take(), "");
+}
+
+TEST_F(Pcl5eColor, ALogicalOperationIgnoringThePatternMakesFillsSolidBlack) {
+    startJob(withMatrix(configurationWithCapabilities({}), stepMatrix()));
+    fWriter->enterGl2Mode(0);
+    useBrushOnly(128, 128, 128);
+    take();
+    fillRectangle();
+    PclReadResult read = takeRead();
+    ASSERT_EQ(read.instructions("FT").size(), 1u);
+    EXPECT_EQ(read.instructions("FT")[0]->parameters, "22,1");
+
+    GRasterOperation ignoring(0x55, 0, 0);
+    fWriter->handleRasterOperation(&ignoring);
+    fillRectangle();
+    read = takeRead();
+    ASSERT_EQ(read.instructions("FT").size(), 1u);
+    EXPECT_EQ(read.instructions("FT")[0]->parameters, "10,100");
+
+    GRasterOperation usingIt(0xF0, 0, 0);
+    fWriter->handleRasterOperation(&usingIt);
+    fillRectangle();
+    read = takeRead();
+    ASSERT_EQ(read.instructions("FT").size(), 1u);
+    EXPECT_EQ(read.instructions("FT")[0]->parameters, "22,1");
+}
+
+TEST_F(Pcl5eColor, WithCapabilityTwoTheLogicalOperationReachesBothLanguages) {
+    startJob(configurationWithCapabilities({2}));
+    GRasterOperation operation(0xA0CC, 1, 0);
+    fWriter->handleRasterOperation(&operation);
+    take();
+    GRectangleGraphic rectangle({0, 0, 10, 10}, nullptr, 0);
+    fWriter->handleRectangleGraphic(&rectangle);
+    const PclReadResult read = takeRead();
+    ASSERT_EQ(read.instructions("MC").size(), 1u);
+    EXPECT_EQ(read.instructions("MC")[0]->parameters, "1,204");
+    fWriter->enterPclMode(0x7, false);
+    EXPECT_NE(take().find("\x1b*l204O"), std::string::npos);
+}
+
+TEST_F(Pcl5eColor, PalettesGoOutPlainOrNotAtAll) {
+    GConfiguration* configuration = configurationWithCapabilities({});
+    configuration->add(new GValueAttribute(1, 339));
+    auto* document = new GState(246);
+    document->add(new GValueAttribute(1, 296));
+    startJob(configuration, document);
+    fWriter->configurePalettes();
+    const PclReadResult read = takeRead();
+    ASSERT_FALSE(read.tokens.empty());
+    EXPECT_EQ(read.tokens[0].text(), "ESC&b1M");
+    EXPECT_EQ(fWriter->colorMode(), 0);
+    const auto defined = read.escapes('*', 'v', 'W');
+    ASSERT_EQ(defined.size(), 9u);
+    EXPECT_EQ(defined[0]->data, std::string("\x02\x03\x08\x08\x08\x08", 6));
+    EXPECT_EQ(defined[3]->data, std::string("\x02\x01\x01\x08\x08\x08", 6));
+    EXPECT_EQ(read.escapes('*', 'o', 'W').size(), 0u);
+    // Nine palettes, then palette 1 selected.
+    const auto selected = read.escapes('&', 'p', 'S');
+    ASSERT_EQ(selected.size(), 10u);
+    EXPECT_EQ(selected.back()->number(), 1);
+}
+
+TEST_F(Pcl5eColor, MonochromeJobsSendNoPalettes) {
+    auto* document = new GState(246);
+    document->add(new GValueAttribute(3, 296));
+    startJob(configurationWithCapabilities({}), document);
+    fWriter->configurePalettes();
+    EXPECT_EQ(take(), "");
+    EXPECT_EQ(fWriter->colorMode(), 2);
+}
+
+TEST_F(Pcl5eColor, ColourChoicesExtendEachPalette) {
+    startJob(separatePalettes(), colourDocument(0));
+    fWriter->configurePalettes();
+    const PclReadResult read = takeRead();
+    const auto adjustments = read.escapes('*', 'o', 'W');
+    ASSERT_EQ(adjustments.size(), 9u);
+    // Palette 1 serves text (colour map 15 gives 1), palette 2 vectors (2).
+    EXPECT_EQ(adjustments[0]->data, std::string("\x06\x04\x01", 3));
+    EXPECT_EQ(adjustments[1]->data, std::string("\x06\x04\x02", 3));
+    EXPECT_EQ(read.escapes('*', 't', 'J').size(), 9u);
+}
+
+TEST(Pcl5ePatternTable, IdsAreUsedAgainAfter256Definitions) {
+    GPcl5e writer;
+    GPclPatternTable& table = *writer.patternTable();
+    WORD index = 0;
+    for (int i = 0; i < 256; ++i)
+        table.allocatePatternId(index);
+    EXPECT_EQ(index, 255);
+    EXPECT_EQ(table.usedCount(), 256);
+    table.allocatePatternId(index);
+    EXPECT_EQ(index, 0);
+    EXPECT_EQ(table.usedCount(), 256);
+}
+
+TEST(Pcl5ePatternTable, AGreyIsFoundOnlyInsideItsBounds) {
+    GPcl5e writer;
+    GPclPatternTable& table = *writer.patternTable();
+    WORD index = 0;
+    table.allocatePatternId(index);
+    GPclPatternTable::Entry entry;
+    entry.kind = GPclPatternTable::kGrey;
+    entry.data[0] = 2;
+    entry.data[1] = 96;
+    entry.data[2] = 128;
+    table.storePattern(index, entry);
+    GPclPatternTable::Entry query;
+    query.kind = GPclPatternTable::kGrey;
+    for (const auto& [grey, found] : {std::pair{95, 0}, {96, 1}, {127, 1}, {128, 0}}) {
+        query.data[1] = static_cast<BYTE>(grey);
+        EXPECT_EQ(table.findGreyPattern(query, index), found) << grey;
+    }
+    query.kind = GPclPatternTable::kRaster;
+    query.data[1] = 100;
+    EXPECT_EQ(table.findGreyPattern(query, index), 0);
+}
+
+}  // namespace

@@ -1,0 +1,307 @@
+// The GL/2 output of the PCL 5e writer: figures, pens, lines, clips and the
+// page transform, as exact bytes where the bytes are the point and through
+// the test-side reader where the structure is.
+#include "framework/core/framework_classes.h"
+#include "graphics/brush.h"
+#include "graphics/clip.h"
+#include "graphics/color_paint.h"
+#include "graphics/figure_graphics.h"
+#include "graphics/graphics_classes.h"
+#include "graphics/line_attributes.h"
+#include "graphics/path_graphic.h"
+#include "graphics/pen.h"
+#include "graphics/raster_operation.h"
+#include "graphics/rgb_color.h"
+#include "graphics/transform_attribute.h"
+#include "pcl5e/pcl5e_classes.h"
+#include "pipeline/pipeline_classes.h"
+#include "tests/pcl5e/writer_fixture.h"
+#include "tests/support/class_registration.h"
+
+#include <random>
+
+namespace {
+
+const auto* const gRegistration = registerClassesForTheProgram({
+    {registerFrameworkClasses, unregisterFrameworkClasses},
+    {registerGraphicsClasses, unregisterGraphicsClasses},
+    {registerPipelineClasses, unregisterPipelineClasses},
+    {registerPcl5eClasses, unregisterPcl5eClasses},
+});
+
+GColorPaint* colourPaint(BYTE red, BYTE green, BYTE blue) {
+    return new GColorPaint(new GRGBColor(red, green, blue, 255));
+}
+
+std::vector<GPoint> pointsOf(const PclToken& pe) {
+    std::vector<GPoint> points;
+    for (const PclPePoint& point : pe.points)
+        points.push_back({static_cast<SHORT>(point.atX), static_cast<SHORT>(point.atY)});
+    return points;
+}
+
+class Pcl5eVectors : public WriterTest {
+protected:
+    /// A job in GL/2 with a black brush and pen, both sent.
+    void start(std::initializer_list<DWORD> capabilities = {}) {
+        startJob(configurationWithCapabilities(capabilities));
+        fWriter->enterGl2Mode(0);
+        GBrush brush(colourPaint(0, 0, 0), 0);
+        fWriter->handleBrush(&brush);
+        GPen pen(1, colourPaint(0, 0, 0), 0);
+        fWriter->handlePen(&pen);
+        take();
+    }
+
+    void brushOnly() {
+        GNoPen pen;
+        fWriter->handleNoPen(&pen);
+    }
+
+    void penOnly() {
+        GNoBrush brush;
+        fWriter->handleNoBrush(&brush);
+    }
+};
+
+TEST_F(Pcl5eVectors, ABrushOnlyRectangleIsOneRectangleCommand) {
+    start();
+    brushOnly();
+    GRectangleGraphic rectangle({10, 20, 110, 70}, nullptr, 0);
+    EXPECT_EQ(fWriter->handleRectangleGraphic(&rectangle), 0);
+    const std::string bytes = take();
+    EXPECT_TRUE(bytes.ends_with("PU10,20RR100,50.0")) << bytes;
+    EXPECT_TRUE(readPcl5e(bytes, true).ok);
+}
+
+TEST_F(Pcl5eVectors, WithCapabilityEightAFilledRectangleIsRQ) {
+    start({8});
+    brushOnly();
+    GRectangleGraphic rectangle({10, 20, 110, 70}, nullptr, 0);
+    EXPECT_EQ(fWriter->handleRectangleGraphic(&rectangle), 0);
+    const std::string bytes = take();
+    EXPECT_TRUE(bytes.ends_with("PU10,20RQ100,50")) << bytes;
+    EXPECT_TRUE(readPcl5e(bytes, true).ok);
+}
+
+TEST_F(Pcl5eVectors, ARectangleWithThePenIsAnEncodedPolygon) {
+    start();
+    GRectangleGraphic rectangle({10, 20, 110, 70}, nullptr, 0);
+    fWriter->handleRectangleGraphic(&rectangle);
+    const PclReadResult read = takeRead();
+    const auto polylines = read.instructions("PE");
+    ASSERT_EQ(polylines.size(), 2u);
+    EXPECT_EQ(pointsOf(*polylines[0]), (std::vector<GPoint>{{10, 20}}));
+    EXPECT_TRUE(polylines[0]->points[0].penUp);
+    EXPECT_EQ(pointsOf(*polylines[1]), (std::vector<GPoint>{{110, 20}, {110, 70}, {10, 70}, {10, 20}}));
+    EXPECT_EQ(read.instructions("PM").size(), 2u);  // opened and closed
+    EXPECT_EQ(read.instructions("EP").size(), 1u);
+    EXPECT_EQ(read.instructions("FP").size(), 1u);
+}
+
+TEST_F(Pcl5eVectors, APolygonFilledThenStrokedSendsItsPointsOnce) {
+    start();
+    GPoint points[] = {{0, 0}, {300, 0}, {150, 200}};
+    GPolygonGraphic polygon(GArrayHolder<GPoint>(points, 3, false), nullptr, 0);
+    brushOnly();
+    fWriter->handlePolygonGraphic(&polygon);
+    const PclReadResult filled = takeRead();
+    const auto polylines = filled.instructions("PE");
+    ASSERT_EQ(polylines.size(), 2u);
+    EXPECT_EQ(pointsOf(*polylines[1]),
+              (std::vector<GPoint>{{150, 200}, {0, 0}, {300, 0}, {150, 200}, {150, 200}}));
+    EXPECT_EQ(filled.instructions("FP").size(), 1u);
+
+    penOnly();
+    GPen pen(1, colourPaint(0, 0, 0), 0);
+    fWriter->handlePen(&pen);
+    take();
+    fWriter->handlePolygonGraphic(&polygon);
+    // The new pen re-selects its fill; the polygon itself is not sent again.
+    EXPECT_EQ(take(), "FT10,100CF2EP");
+}
+
+TEST_F(Pcl5eVectors, JointsAndCapsMapToLineAttributes) {
+    start();
+    const struct {
+        LONG value;
+        bool joint;
+        std::string expected;
+    } cases[] = {
+        {0, false, "LA1,4"}, {1, false, "LA1,2"}, {2, false, "LA1,1"}, {3, false, ""},
+        {1, true, "LA2,4"},  {2, true, "LA2,5"},  {3, true, "LA2,6"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        if (c.joint) {
+            GJoint joint(c.value, 0);
+            fWriter->handleJoint(&joint);
+        } else {
+            GCap cap(c.value, 0);
+            fWriter->handleCap(&cap);
+        }
+        EXPECT_EQ(take(), c.expected);
+    }
+    GMiterJoint miter(4.9f, 0);
+    fWriter->handleMiterJoint(&miter);
+    EXPECT_EQ(take(), "LA2,1,3,4");
+}
+
+TEST_F(Pcl5eVectors, AnEllipseInASquareIsFourCurveSegments) {
+    start();
+    GEllipseGraphic ellipse({0, 0, 100, 100}, 1, nullptr, 0);
+    fWriter->handleEllipseGraphic(&ellipse);
+    const PclReadResult read = takeRead();
+    ASSERT_EQ(read.instructions("PU").size(), 1u);
+    EXPECT_EQ(read.instructions("PU")[0]->parameters, "50,0");
+    const auto curves = read.instructions("BZ");
+    ASSERT_EQ(curves.size(), 1u);
+    // 12 points after the start: 24 numbers.
+    const std::string& numbers = curves[0]->parameters;
+    EXPECT_EQ(std::count(numbers.begin(), numbers.end(), ','), 23);
+}
+
+TEST_F(Pcl5eVectors, DashesOfNoLengthDrawSolid) {
+    start();
+    SHORT* zeros = new SHORT[2]{0, 0};
+    GDashedPen solid(zeros, 2, 1, colourPaint(0, 0, 0), 0, 0);
+    fWriter->handleDashedPen(&solid);
+    EXPECT_EQ(take().find("LT1"), std::string::npos);
+
+    SHORT* dashes = new SHORT[2]{10, 5};
+    GDashedPen dashed(dashes, 2, 1, colourPaint(0, 0, 0), 0, 0);
+    fWriter->handleDashedPen(&dashed);
+    EXPECT_EQ(take(), "SV1,100UL1,10,5LT1,0.62,1");  // 15 x 25 / 600, truncated
+    GPen pen(1, colourPaint(0, 0, 0), 0);
+    fWriter->handlePen(&pen);
+    EXPECT_EQ(take(), "LTSV1,100");
+}
+
+TEST_F(Pcl5eVectors, AScanlineOutsideARectangleClipSendsNothing) {
+    start();
+    GClipToSingleRectangle clip({0, 100, 500, 200}, 0, 0, 0);
+    fWriter->handleClipToSingleRectangle(&clip);
+    GRectangleGraphic block({0, 0, 1, 1}, nullptr, 0);
+    fWriter->beginScanlines(&block);
+    take();
+    GPoint outside[] = {{0, 50}, {10, 20}};
+    GPolyLineToGraphic below(GArrayHolder<GPoint>(outside, 2, false), nullptr, 0);
+    fWriter->writeScanline(&below);
+    EXPECT_EQ(take(), "");
+    GPoint inside[] = {{0, 150}, {-20, 40}, {480, 600}, {600, 700}};
+    GPolyLineToGraphic row(GArrayHolder<GPoint>(inside, 4, false), nullptr, 0);
+    fWriter->writeScanline(&row);
+    // Runs are cut to the clip; the run right of it is left out.
+    EXPECT_EQ(take(), "PU0,150RR40,1.8PU480,150RR20,1.8");
+    fWriter->endScanlines(&block);
+}
+
+TEST_F(Pcl5eVectors, TheClipWindowGoesOutWithTheNextDrawing) {
+    start();
+    GClipToSingleRectangle clip({10, 20, 300, 400}, 0, 0, 0);
+    fWriter->handleClipToSingleRectangle(&clip);
+    EXPECT_EQ(take(), "");
+    GPoint points[] = {{0, 0}, {5, 5}};
+    GPolyLineGraphic line(GArrayHolder<GPoint>(points, 2, false), nullptr, 0);
+    fWriter->handlePolyLineGraphic(&line);
+    const PclReadResult read = takeRead();
+    ASSERT_FALSE(read.instructions("IW").empty());
+    EXPECT_EQ(read.instructions("IW")[0]->parameters, "9,19,300,400");
+}
+
+TEST_F(Pcl5eVectors, APathOpensOnePolygonAndFillsItOnce) {
+    start();
+    auto* path = new GPathGraphic(nullptr, 0);
+    auto* sub = new GPathGraphic(nullptr, 0);
+    sub->setClosed();
+    GPoint first[] = {{0, 0}, {100, 0}, {100, 100}};
+    sub->add(new GPolyLineGraphic(GArrayHolder<GPoint>(first, 3, true), nullptr, 0));
+    GPoint second[] = {{200, 0}, {300, 0}, {300, 100}};
+    sub->add(new GPolyLineGraphic(GArrayHolder<GPoint>(second, 3, true), nullptr, 0));
+    path->add(sub);
+    GCountedRef hold(path);
+    fWriter->handlePathGraphic(path);
+    const PclReadResult read = takeRead();
+    const auto modes = read.instructions("PM");
+    ASSERT_EQ(modes.size(), 3u);
+    EXPECT_EQ(modes[0]->parameters, "0");
+    EXPECT_EQ(modes[1]->parameters, "1");
+    EXPECT_EQ(modes[2]->parameters, "2");
+    EXPECT_EQ(read.instructions("FP").size(), 1u);
+    EXPECT_EQ(read.instructions("EP").size(), 1u);
+}
+
+TEST_F(Pcl5eVectors, APageTransformScalesAndTurnsTheGl2Frame) {
+    startJob(configurationWithCapabilities({}));
+    startPage();
+    take();
+    GTransformAttribute transform(90, {10, 20}, {0.5f, 0.0f});
+    EXPECT_EQ(fWriter->handleTransform(&transform), 0);
+    const PclReadResult read = takeRead();
+    EXPECT_EQ(read.escapes('&', 'a', 'P').size(), 1u);
+    ASSERT_EQ(read.instructions("SC").size(), 1u);
+    // x: 0.5 / 600 x 20320000 / 20000; y: a zero scale counts as 1. The
+    // anchors at 90 degrees: (20 - 0 - 0) / 1 and (0 - 10) / 0.5.
+    EXPECT_EQ(read.instructions("SC")[0]->parameters, "20,0.8466,-20,-1.6933,2");
+    ASSERT_EQ(read.instructions("RO").size(), 1u);
+    EXPECT_EQ(read.instructions("RO")[0]->parameters, "90");
+}
+
+// Random drawing commands with odd values: every stream reads to its end.
+TEST_F(Pcl5eVectors, RandomDrawingAlwaysGivesAReadableStream) {
+    start({2, 8});
+    std::mt19937 random(20);
+    auto coordinate = [&] {
+        const SHORT extremes[] = {-32768, -32767, -1, 0, 1, 32766, 32767};
+        return random() % 4 == 0 ? extremes[random() % 7] : static_cast<SHORT>(random() % 2000 - 500);
+    };
+    auto point = [&] { return GPoint{coordinate(), coordinate()}; };
+    auto rect = [&] { return GRect{coordinate(), coordinate(), coordinate(), coordinate()}; };
+    for (int round = 0; round < 600; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<GPoint> points(random() % 7);
+        for (GPoint& p : points)
+            p = point();
+        const GArrayHolder<GPoint> holder(points.data(), static_cast<DWORD>(points.size()), true);
+        switch (random() % 14) {
+        case 0: { GRectangleGraphic g(rect(), nullptr, 0); fWriter->handleRectangleGraphic(&g); break; }
+        case 1: { GEllipseGraphic g(rect(), static_cast<LONG>(random() % 3), nullptr, 0);
+                  fWriter->handleEllipseGraphic(&g); break; }
+        case 2: { GPolygonGraphic g(holder, nullptr, 0); fWriter->handlePolygonGraphic(&g); break; }
+        case 3: { GPolyLineGraphic g(holder, nullptr, 0); fWriter->handlePolyLineGraphic(&g); break; }
+        case 4: { GPolyBezierGraphic g(holder, nullptr, 0); fWriter->handlePolyBezierGraphic(&g); break; }
+        case 5: { GEllipseGraphic g(rect(), static_cast<LONG>(random() % 3), nullptr, 0);
+                  g.setStartPoint(point()); g.setEndPoint(point());
+                  switch (random() % 3) {
+                  case 0: fWriter->drawArc(&g); break;
+                  case 1: fWriter->drawChord(&g); break;
+                  default: fWriter->drawPie(&g); break;
+                  }
+                  break; }
+        case 6: { GRectangleGraphic g(rect(), nullptr, 0); g.setCornerSize(point());
+                  fWriter->drawRoundRectangle(&g); break; }
+        case 7: { GClipToSingleRectangle c(rect(), 0, 0, 0); fWriter->handleClipToSingleRectangle(&c); break; }
+        case 8: { GTransformAttribute t(static_cast<SHORT>(random() % 400 - 20), point(),
+                                        {static_cast<float>(random() % 5) / 2.0f, 1e30f});
+                  fWriter->handleTransform(&t); break; }
+        case 9: { SHORT* dashes = new SHORT[2]{coordinate(), coordinate()};
+                  GDashedPen p(dashes, 2, coordinate(), colourPaint(1, 2, 3), 0, 0);
+                  fWriter->handleDashedPen(&p); break; }
+        case 10: { GPen p(coordinate(), colourPaint(static_cast<BYTE>(random()), 7, 9), 0);
+                   fWriter->handlePen(&p); break; }
+        case 11: { GRasterOperation r(static_cast<WORD>(random()), static_cast<LONG>(random() % 3), 0);
+                   fWriter->handleRasterOperation(&r); break; }
+        case 12: { GPolyLineToGraphic g(holder, nullptr, 0); fWriter->beginScanlines(&g);
+                   fWriter->writeScanline(&g); fWriter->endScanlines(&g); break; }
+        default: { GBrush b(colourPaint(static_cast<BYTE>(random()), 0, 0), 0); fWriter->handleBrush(&b);
+                   GRectangleGraphic g(rect(), nullptr, 0); fWriter->handleRectangleGraphic(&g); break; }
+        }
+        fWriter->enterPclMode(0, random() % 5 == 0);
+        const bool startsInGl2 = fTakenInGl2;
+        const PclReadResult read = readPcl5e(take(), startsInGl2);
+        ASSERT_TRUE(read.ok) << read.error << " at " << read.errorAt << ": " << read.summary();
+        EXPECT_FALSE(read.endsInGl2);
+    }
+}
+
+}  // namespace
