@@ -66,8 +66,10 @@ void GRasterPaint::restoreGuts(RWvistream& in) {
     GRasterPaintImp* stored = rwReadObjectAs<GRasterPaintImp>(in);
     LONG hatch = 0, kind = 0;
     in >> hatch >> kind;
-    if (!in.good())
+    if (!in.good()) {
+        discardRestored(in, stored);
         return;
+    }
     fImp.reset(stored);
     fHatchFlag = hatch;
     fPatternKindFlag = kind;

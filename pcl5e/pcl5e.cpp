@@ -121,7 +121,7 @@ GPcl5e::GPcl5e(const GPcl5e& other)
       fLastPen(other.fLastPen),
       fLastBrush(other.fLastBrush),
       fSharedPalette(other.fSharedPalette),
-      fKeptBrush(other.fKeptBrush ? new GColorPaint(*other.fKeptBrush) : nullptr),
+      fKeptBrush(other.fKeptBrush),
       fPatternIgnored(other.fPatternIgnored),
       fPaletteRecord(other.fPaletteRecord),
       fOrientationCode(other.fOrientationCode),

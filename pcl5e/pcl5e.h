@@ -24,6 +24,7 @@
 #include <array>
 #include <span>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -322,7 +323,9 @@ private:
     int fSharedPalette = 1;
     int fFillSentPcl = 0;
     int fFillSentGl2 = 0;
-    std::unique_ptr<GColorPaint> fKeptBrush;
+    // The colour of the last brush paint, sent lazily by the fill selection;
+    // kept as a value so that a new brush costs no allocation.
+    std::optional<GRGBTriple> fKeptBrush;
     int fPatternIgnored = 0;
     GPaletteTable fPaletteRecord;
 

@@ -160,7 +160,9 @@ WORD GPcl5e::setPenColor(GColorPaint* paint) {
 
 WORD GPcl5e::setBrushColor(GColorPaint* paint) {
     fBrushFillKind = 0;
-    fKeptBrush.reset(paint ? new GColorPaint(*paint) : nullptr);
+    fKeptBrush.reset();
+    if (GColor* color = paint ? paint->color() : nullptr)
+        fKeptBrush = tripleOf(*color);
     clearFillSent();
     return 0;
 }
@@ -248,8 +250,7 @@ void GPcl5e::sendMonochromeFill(const GRGBTriple& color) {
 void GPcl5e::applyColorFill(LONG target, bool keepPalette) {
     GRGBTriple color;
     if (!fPatternIgnored) {
-        GColor* kept = fKeptBrush ? fKeptBrush->color() : nullptr;
-        color = kept ? tripleOf(*kept) : fLastBrush.color;
+        color = fKeptBrush.value_or(fLastBrush.color);
     }
     if (colorMode() == 2) {
         sendMonochromeFill(color);

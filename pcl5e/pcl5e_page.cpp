@@ -113,7 +113,7 @@ void GPcl5e::moveCursor(LONG x, LONG y, bool forceX, bool forceY) {
     else if (moveX)
         send("#1B*p%fA%A0X", {x});
     else if (moveY)
-        send("#1B*p%fA%A0Y", {x, y});
+        send("#1B*p%fA%A0Y", {y});
     fCursorX = x;
     fCursorY = y;
 }

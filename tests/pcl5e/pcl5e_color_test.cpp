@@ -100,8 +100,10 @@ TEST_F(Pcl5eColor, WhiteIsGrey253WithTheFixedConversion) {
     EXPECT_EQ(fWriter->patternGrey({0, 0, 0}), 0);
 }
 
-TEST_F(Pcl5eColor, WithoutADitherMatrixAGreyFillsSolid) {
-    startJob(withMatrix(configurationWithCapabilities({}), stepMatrix()->width() ? new GDitherMatrix : nullptr));
+TEST_F(Pcl5eColor, ADitherMatrixOfNoSizeMakesGreysFillSolid) {
+    const BYTE none = 0;
+    startJob(withMatrix(configurationWithCapabilities({}), new GDitherMatrix(0, 0, &none, 600, 600, 1, 0, 0, 0)));
+    ASSERT_NE(fWriter->ditherMatrix(), nullptr);
     fWriter->enterGl2Mode(0);
     take();
     setPen(128, 128, 128);

@@ -33,6 +33,10 @@ public:
         ++fEndJobs;
         return GOutputChannel::endJob();
     }
+    WORD startJob() override {
+        ++fStartJobs;
+        return GOutputChannel::startJob();
+    }
     WORD close() override {
         ++fCloses;
         return GOutputChannel::close();
@@ -40,6 +44,7 @@ public:
 
     std::string fBytes;
     int fEndJobs = 0;
+    int fStartJobs = 0;
     int fCloses = 0;
     bool fUsable = true;
     bool fFailWrites = false;
