@@ -34,6 +34,8 @@ public:
     bool contains(DWORD fontId) const;
     DWORD entries() const { return fCollection.entries(); }
     GRenderDevice* owner() const { return fOwner; }
+    /// At the end of a job: gives up the table's use of every body.
+    void releaseAll() { dropEntries(); }
 
     /// The next font id: 0 first, one more each call, from any thread.
     static DWORD nextFontId();

@@ -1,56 +1,764 @@
 #include "pipeline/render_device.h"
 
 #include "fonts/download_table.h"
+#include "framework/device/custom_media.h"
+#include "framework/device/custom_media_size.h"
 #include "framework/device/driver_server.h"
+#include "framework/device/media.h"
+#include "framework/device/media_pool.h"
+#include "framework/settings/binary_data.h"
+#include "framework/settings/capabilities.h"
+#include "framework/settings/configuration.h"
+#include "framework/settings/range_attribute.h"
+#include "framework/settings/string_attribute.h"
+#include "framework/settings/value_attribute.h"
+#include "framework/services/grey_conversion.h"
+#include "framework/services/os_factory.h"
+#include "graphics/clip.h"
+#include "graphics/path_graphic.h"
+#include "graphics/state.h"
+#include "graphics/transform_attribute.h"
+#include "pipeline/document_commands.h"
+#include "pipeline/job_commands.h"
+#include "pipeline/peripheral.h"
+#include "pipeline/state_commands.h"
 
 #include <algorithm>
-#include <mutex>
-#include <vector>
+#include <array>
+#include <optional>
+#include <span>
 
 namespace {
 
-// The devices known by handle; devices are made and found on any thread.
-struct KnownDevices {
-    std::mutex lock;
-    std::vector<GRenderDevice*> devices;
-};
+// Settings groups of the document settings.
+constexpr DWORD kDocumentGroupId = 362;
+constexpr DWORD kPageGroupId = 363;
+constexpr DWORD kJobGroupId = 364;
+constexpr DWORD kInstalledGroupId = 365;
+constexpr DWORD kOptionsGroupId = 366;
 
-KnownDevices& knownDevices() {
-    static KnownDevices known;
-    return known;
+// Settings the device reads.
+constexpr DWORD kCopyRangeId = 199;
+constexpr DWORD kPrinterCopiesId = 247;
+constexpr DWORD kResolutionGroupId = 249;
+constexpr DWORD kDuplexId = 253;
+constexpr DWORD kRenderingModeId = 255;
+constexpr DWORD kDriverCopiesId = 257;
+constexpr DWORD kPageSourceId = 258;
+constexpr DWORD kPageMediaId = 259;
+constexpr DWORD kPaperId = 260;
+constexpr DWORD kMediaTypeId = 261;
+constexpr DWORD kFirstMediaTypeId = 262;
+constexpr DWORD kLaterPageSourceId = 263;
+constexpr DWORD kDifferentFirstPageId = 264;
+constexpr DWORD kOrientationId = 265;
+constexpr DWORD kLayoutGroupId = 329;
+constexpr DWORD kLayoutFallbackId = 266;
+constexpr DWORD kSecondPaperOnId = 270;
+constexpr DWORD kSecondPaperId = 272;
+constexpr DWORD kSecondMediaId = 273;
+constexpr DWORD kCustomSizesId = 276;
+constexpr DWORD kBookletId = 279;
+constexpr DWORD kBookletPaperId = 280;
+constexpr DWORD kBookletMediaId = 281;
+constexpr DWORD kCopiesId = 291;
+constexpr DWORD kCollateId = 292;
+constexpr DWORD kTrueTypeAsBitmapsId = 293;
+constexpr DWORD kCopyUnitId = 310;
+constexpr DWORD kXResolutionId = 323;
+constexpr DWORD kYResolutionId = 324;
+constexpr DWORD kNamedItemsId = 378;
+constexpr DWORD kNamedItemGroupId = 379;
+constexpr DWORD kNamedItemStateId = 382;
+constexpr DWORD kNamedItemNameId = 383;
+constexpr DWORD kEdgeToEdgeId = 442;
+constexpr DWORD kMailboxCopiesId = 451;
+constexpr DWORD kLanguageNameId = 560;
+constexpr DWORD kLanguageId = 561;
+constexpr DWORD kLanguageModeId = 562;
+constexpr DWORD kTextBlackId = 585;
+constexpr DWORD kCopyValueId = 600;
+constexpr DWORD kPassThroughStateId = 601;
+constexpr DWORD kGreyModeId = 910;
+constexpr DWORD kGreyDetailId = 911;
+constexpr DWORD kGreyGroupId = 970;
+constexpr DWORD kGreyWeightsId = 971;
+constexpr DWORD kGreyTablesId = 972;
+constexpr DWORD kPassThroughSettingId = 1115;
+constexpr DWORD kPortKindId = 1012;
+constexpr DWORD kCapabilitiesGroupId = 112;
+constexpr DWORD kScalingCapabilitiesId = 135;
+constexpr DWORD kRasterCapabilitiesId = 136;
+
+constexpr RWClassID kPostScriptClass = 768;
+constexpr RWClassID kLynxelClass = 767;
+constexpr RWClassID kErrorClass = 714;
+
+constexpr SHORT kFirstCustomId = 16384;
+constexpr SHORT kLastCustomId = 17383;
+
+constexpr DWORD kFullRasterWord = 0x200000;
+constexpr DWORD kGraphicsRasterWord = 0x400000;
+constexpr DWORD kNeedsVectorTextWord = 0x4000000;
+constexpr DWORD kNeedsVectorGraphicsWord = 0x8000000;
+constexpr DWORD kLayoutWord = 0x20000;
+
+constexpr DWORD kJobAccountingIds[] = {975, 1000, 999, 1007, 1008, 1022};
+constexpr DWORD kJobFeatureIds[] = {293, 296, 297, 405};
+constexpr DWORD kFinishingIds[] = {304, 295, 208, 227};
+constexpr DWORD kPostScriptIds[] = {582, 584, 583, 570, 571, 605, 608};
+constexpr DWORD kPageCopyIds[] = {kOrientationId, kPaperId, kResolutionGroupId, kDuplexId};
+
+/// The 16-bit value of a value or range setting.
+std::optional<SHORT> shortOf(const MPersistent* item) {
+    if (!item)
+        return std::nullopt;
+    if (item->isKindOf(GValueAttribute::kClassNumber))
+        return static_cast<const GValueAttribute*>(item)->value();
+    if (item->isKindOf(GRangeAttribute::kClassNumber))
+        return static_cast<const GRangeAttribute*>(item)->value();
+    return std::nullopt;
+}
+
+std::optional<SHORT> shortIn(const MPersistent* group, DWORD id) {
+    return group ? shortOf(group->findById(id)) : std::nullopt;
+}
+
+/// Sets a value or range setting; a missing one is left missing.
+void setShort(MPersistent* item, SHORT value) {
+    if (!item)
+        return;
+    if (item->isKindOf(GValueAttribute::kClassNumber))
+        static_cast<GValueAttribute*>(item)->setValue(value);
+    else if (item->isKindOf(GRangeAttribute::kClassNumber))
+        static_cast<GRangeAttribute*>(item)->setValue(value);
+}
+
+void setShortIn(MPersistent* group, DWORD id, SHORT value) {
+    if (group)
+        setShort(group->findById(id), value);
+}
+
+/// Adds a deep copy of item `id` of `group` to `state` when it is there.
+void addCopyOf(GState& state, const MPersistent* group, DWORD id) {
+    if (const MPersistent* item = group ? group->findById(id) : nullptr)
+        state.add(item->deepCopy());
+}
+
+/// A new state numbered `id` holding deep copies of `group`'s children.
+std::unique_ptr<GState> stateFrom(const MPersistent* group, DWORD id) {
+    auto state = std::make_unique<GState>(id);
+    if (!group)
+        return state;
+    const auto children = group->createIterator();
+    while (children->advance())
+        state->add(children->current()->deepCopy());
+    return state;
+}
+
+/// The bytes a setting carries: a string's characters or binary data.
+std::span<const BYTE> bytesOf(const MPersistent* item) {
+    if (item && item->isKindOf(GStringAttribute::kClassNumber)) {
+        const RWCString& text = static_cast<const GStringAttribute*>(item)->value();
+        return {reinterpret_cast<const BYTE*>(text.data()), text.length()};
+    }
+    if (item && item->isKindOf(GBinaryData::kClassNumber)) {
+        const auto* data = static_cast<const GBinaryData*>(item);
+        return {data->data(), data->data() ? data->length() : 0};
+    }
+    return {};
+}
+
+bool hasCapability(const MPersistent* root, DWORD setId, DWORD bit) {
+    const MPersistent* group = root ? root->findById(kCapabilitiesGroupId) : nullptr;
+    const MPersistent* set = group ? group->findById(setId) : nullptr;
+    return set && set->isKindOf(GCapabilities::kClassNumber) && static_cast<const GCapabilities*>(set)->isSet(bit);
+}
+
+const GCapabilities* capabilitySet(const MPersistent* root, DWORD setId) {
+    const MPersistent* group = root ? root->findById(kCapabilitiesGroupId) : nullptr;
+    const MPersistent* set = group ? group->findById(setId) : nullptr;
+    return set && set->isKindOf(GCapabilities::kClassNumber) ? static_cast<const GCapabilities*>(set) : nullptr;
+}
+
+/// Port names of printers that answer back: LPT, USB and DOT4, upper case.
+bool isBidirectionalPort(const std::u16string& port) {
+    return port.starts_with(u"LPT") || port.starts_with(u"USB") || port.starts_with(u"DOT4");
 }
 
 }  // namespace
 
-GRenderDevice::GRenderDevice() : fDownloadTable(std::make_unique<GDownloadTable>(this)) {}
+GRenderDevice::GRenderDevice()
+    : fDownloadTable(std::make_unique<GDownloadTable>(this)), fGreyConversion(greyFixed) {}
 
-GRenderDevice::~GRenderDevice() {
-    unregisterRenderDevice(this);
+GRenderDevice::~GRenderDevice() = default;
+
+// ---- settings ----
+
+MPersistent* GRenderDevice::settingsGroup(DWORD id) const {
+    MPersistent* settings = documentSettings();
+    if (!settings)
+        return nullptr;
+    return settings->objectId() == id ? settings : settings->findById(id);
 }
 
-// The driver server's devices first; devices made outside it (by tests of
-// the stages) are known while registered.
-GRenderDevice* renderDeviceForHandle(LONG handle) {
-    if (GDriverServer* server = GDriverServer::instance()) {
-        if (GRenderDevice* device = server->device(static_cast<DWORD>(handle)))
-            return device;
+MPersistent* GRenderDevice::jobSetting(DWORD id) const {
+    MPersistent* settings = documentSettings();
+    return settings ? settings->findById(id) : nullptr;
+}
+
+GPeripheral* GRenderDevice::rootStage() const {
+    MPersistent* stage = printerPeripheral();
+    return stage && stage->isKindOf(GPeripheral::kClassNumber) ? static_cast<GPeripheral*>(stage) : nullptr;
+}
+
+// ---- job set-up ----
+
+// The job reads the document settings the platform layer gave the instance;
+// without any (a device opened for a job without a DEVMODE) the instance's
+// defaults serve.
+void GRenderDevice::setupJob() {
+    if (!documentSettings())
+        setDocumentSettings(createDocumentSettings().release());
+    fDeviceState = kNormalState;
+    fFirstError = 0;
+    fDocumentPending = fDocumentStarted = 0;
+    fPageOpen = fPageStartPending = 0;
+    fPageCounter = 0;
+    fScaledPage = 0;
+    fCurrentLine = fDefaultLine;
+    MPersistent* job = settingsGroup(kJobGroupId);
+    fTextForcedBlack = shortIn(job, kTextBlackId) == 1;
+    fTrueTypeAsBitmaps = shortOf(jobSetting(kTrueTypeAsBitmapsId)) == 1;
+    const MPersistent* writer = pdlWriter();
+    fWriterClass = writer ? writer->isA() : 765;
+    fPostScriptWriter = writer && writer->isKindOf(kPostScriptClass);
+    readPassThrough();
+    readRenderingMode();
+    readPageScaling();
+    readDriverLayout();
+    fPathGroups.clear();
+    fCollectedPath.reset();
+    fClipRecords.clear();
+    fDocumentStateCache.reset();
+}
+
+void GRenderDevice::readPassThrough() {
+    fPassThroughMode = 0;
+    const MPersistent* writer = pdlWriter();
+    const auto setting = shortOf(jobSetting(kPassThroughSettingId));
+    if (!writer || !writer->isKindOf(kLynxelClass) || !setting)
+        return;
+    GOSFactory* factory = GOSFactory::instance();
+    const DWORD allowed = factory ? factory->printerDataNumber(this, u"PassThrough", 255) : 255;
+    fPassThroughMode = *setting == 0 ? allowed == 1 : allowed != 0;
+    MPersistent* language = jobSetting(kLanguageId);
+    const auto current = shortOf(language);
+    if (fPassThroughMode && current && *current <= 3) {
+        setShort(language, 3);
+        setShort(jobSetting(kLanguageModeId), 0);
+        if (MPersistent* name = jobSetting(kLanguageNameId); name && name->isKindOf(GStringAttribute::kClassNumber))
+            static_cast<GStringAttribute*>(name)->setValue("PCL XL");
+    } else {
+        setShort(language, 2);
+        setShort(jobSetting(kLanguageModeId), 1);
     }
-    KnownDevices& known = knownDevices();
-    std::lock_guard hold(known.lock);
-    const auto device = std::find_if(known.devices.begin(), known.devices.end(),
-                                     [handle](GRenderDevice* d) { return d->deviceId() == handle; });
-    return device == known.devices.end() ? nullptr : *device;
 }
 
-void registerRenderDevice(GRenderDevice* device) {
-    KnownDevices& known = knownDevices();
-    std::lock_guard hold(known.lock);
-    if (std::find(known.devices.begin(), known.devices.end(), device) == known.devices.end())
-        known.devices.push_back(device);
+void GRenderDevice::readRenderingMode() {
+    const auto asked = shortIn(settingsGroup(kJobGroupId), kRenderingModeId);
+    const DWORD word = flags();
+    if (asked && *asked >= kVectorMode && *asked <= kFullRasterMode)
+        fRenderingMode = static_cast<WORD>(*asked);
+    else
+        fRenderingMode = (word & kFullRasterWord) ? kFullRasterMode : (word & kGraphicsRasterWord) ? kGraphicsRasterMode : kVectorMode;
+    if (fRenderingMode == kFullRasterMode)
+        return;
+    const MPersistent* root = configuration();
+    if (((word & kNeedsVectorTextWord) && !hasCapability(root, kRasterCapabilitiesId, 1)) ||
+        ((word & kNeedsVectorGraphicsWord) && !hasCapability(root, kRasterCapabilitiesId, 2)))
+        fRenderingMode = kFullRasterMode;
 }
 
-void unregisterRenderDevice(GRenderDevice* device) {
-    KnownDevices& known = knownDevices();
-    std::lock_guard hold(known.lock);
-    std::erase(known.devices, device);
+void GRenderDevice::readPageScaling() {
+    fPageScaleEnabled = 0;
+    const GCapabilities* scaling = capabilitySet(configuration(), kScalingCapabilitiesId);
+    if (!scaling)
+        return;
+    const bool refused = fRenderingMode == kVectorMode ? scaling->isSet(1) : scaling->isSet(4);
+    GPeripheral* root = rootStage();
+    fPageScaleEnabled = !refused && root && root->hasPageScale() == 1;
+}
+
+void GRenderDevice::readDriverLayout() {
+    auto booklet = shortOf(jobSetting(kBookletId)).value_or(0);
+    if (booklet == 0)
+        booklet = shortIn(settingsGroup(kLayoutGroupId), kLayoutFallbackId).value_or(0);
+    fDriverLayoutOff = (flags() & kLayoutWord) && fPostScriptWriter && booklet != 0;
+}
+
+void GRenderDevice::selectGrayConversion(int type) {
+    const MPersistent* root = configuration();
+    const MPersistent* group = root ? root->findById(kGreyGroupId) : nullptr;
+    fGreyConversion = greyFixed;
+    if (!group)
+        return;
+    if (type == 2) {
+        const auto weights = bytesOf(group->findById(kGreyWeightsId));
+        if (weights.size() >= 4) {
+            setGreyWeights(weights.first<4>());
+            fGreyConversion = greyWeighted;
+        }
+    } else if (type == 1) {
+        const auto tables = bytesOf(group->findById(kGreyTablesId));
+        if (tables.size() >= 1280) {
+            loadGreyTables(tables.first<1280>());
+            fGreyConversion = greyFromTables;
+        }
+    }
+}
+
+// ---- copies ----
+
+SHORT GRenderDevice::setCopies(SHORT requested, SHORT& granted) {
+    LONG count = std::max<LONG>(requested, 1);
+    const MPersistent* root = configuration();
+    if (const MPersistent* range = root ? root->findById(kCopyRangeId) : nullptr;
+        range && range->isKindOf(GRangeAttribute::kClassNumber))
+        count = std::min<LONG>(count, static_cast<const GRangeAttribute*>(range)->maximum());
+    granted = static_cast<SHORT>(count);
+    fCopyValue = granted;
+    MPersistent* job = settingsGroup(kJobGroupId);
+    MPersistent* copies = job ? job->findById(kCopiesId) : nullptr;
+    const SHORT previous = shortOf(copies).value_or(0);
+    setShort(copies, granted);
+    distributeCopies(job, settingsGroup(kDocumentGroupId), settingsGroup(kPageGroupId),
+                     settingsGroup(kInstalledGroupId));
+    return previous;
+}
+
+void GRenderDevice::distributeCopies(MPersistent* group364, MPersistent* group362, MPersistent* group363,
+                                     MPersistent* group365) {
+    const MPersistent* copies = group364 ? group364->findById(kCopiesId) : nullptr;
+    if (!copies || !group362)
+        return;
+    group362->add(copies->deepCopy());
+    const SHORT count = shortOf(copies).value_or(1);
+    const bool printerCopies = shortIn(group365, kCopyUnitId) == 1 &&
+                               (shortIn(group364, kCollateId) == 1 || shortIn(group365, kMailboxCopiesId) == 1);
+    setShortIn(group362, kPrinterCopiesId, printerCopies ? count : 1);
+    setShortIn(group363, kDriverCopiesId, printerCopies ? 1 : count);
+}
+
+void GRenderDevice::copyJobAccounting(GRenderDevice& from, GRenderDevice& to) {
+    MPersistent* source = from.settingsGroup(kDocumentGroupId);
+    MPersistent* target = to.settingsGroup(kDocumentGroupId);
+    if (!source || !target)
+        return;
+    for (DWORD id : kJobAccountingIds) {
+        if (const MPersistent* item = source->findById(id)) {
+            if (!target->replaceById(id, item))
+                target->add(item->deepCopy());
+        }
+    }
+}
+
+// ---- document and page states ----
+
+std::unique_ptr<GState> GRenderDevice::collectDocumentAttributes() {
+    MPersistent* job = settingsGroup(kJobGroupId);
+    MPersistent* document = settingsGroup(kDocumentGroupId);
+    distributeCopies(job, document, settingsGroup(kPageGroupId), settingsGroup(kInstalledGroupId));
+    std::unique_ptr<GState> state = stateFrom(document, GDocumentStart::kBundleId);
+    addCopyOf(*state, documentSettings(), kEdgeToEdgeId);
+    state->add(new GValueAttribute(isBidirectionalPort(portName()) ? 1 : 3, kPortKindId));
+    addPageMedia(*state);
+    if (shortOf(state->findById(kSecondPaperOnId)) == 1 && !addMediaFor(*state, kSecondPaperId, kSecondMediaId))
+        setShortIn(state.get(), kSecondPaperOnId, 0);
+    if (const auto booklet = shortOf(state->findById(kBookletId)); booklet == 1 || booklet == 2) {
+        if (!addMediaFor(*state, kBookletPaperId, kBookletMediaId) || fDriverLayoutOff)
+            setShortIn(state.get(), kBookletId, 0);
+    }
+    for (DWORD id : kJobFeatureIds)
+        addCopyOf(*state, job, id);
+    if (job && job->findById(kFinishingIds[1])) {
+        for (DWORD id : kFinishingIds)
+            addCopyOf(*state, job, id);
+    }
+    if (const MPersistent* grey = jobSetting(kGreyModeId)) {
+        state->add(grey->deepCopy());
+        selectGrayConversion(shortOf(grey) == 22 ? 1 : 0);
+        addCopyOf(*state, documentSettings(), kGreyDetailId);
+    }
+    if (fPostScriptWriter) {
+        for (DWORD id : kPostScriptIds)
+            addCopyOf(*state, documentSettings(), id);
+    }
+    state->add(namedItemGroup().release());
+    state->add(new GValueAttribute(fCopyValue, kCopyValueId));
+    return state;
+}
+
+bool GRenderDevice::addMediaFor(GState& state, DWORD idId, DWORD mediaItemId) {
+    const GCountedRef taken = state.extractById(idId);
+    const auto id = shortOf(taken.get());
+    std::unique_ptr<GMedia> media = id ? mediaForId(*id) : nullptr;
+    if (!media)
+        return false;
+    media->setObjectId(mediaItemId);
+    state.add(media.release());
+    return true;
+}
+
+void GRenderDevice::addPageMedia(GState& state) {
+    GCountedRef paper = state.extractById(kPaperId);
+    const MPersistent* item = paper.get();
+    std::unique_ptr<GMedia> media =
+        item && item->isKindOf(GValueAttribute::kClassNumber) ? mediaForId(*shortOf(item)) : nullptr;
+    if (!media) {
+        if (paper)
+            state.add(paper.handOver());
+        return;
+    }
+    const MPersistent* document = settingsGroup(kDocumentGroupId);
+    const bool singleSided = shortIn(document, kDuplexId).value_or(0) == 0 || shortOf(jobSetting(kBookletId)).value_or(0) != 0;
+    const LONG firstPages = singleSided ? 2 : 3;
+    const DWORD typeId = fPageCounter < firstPages || fFirstPageFlag == 1 ? kFirstMediaTypeId : kMediaTypeId;
+    if (const MPersistent* type = settingsGroup(kJobGroupId) ? settingsGroup(kJobGroupId)->findById(typeId) : nullptr;
+        type && type->isKindOf(GStringAttribute::kClassNumber))
+        media->setMediaType(static_cast<const GStringAttribute*>(type)->value());
+    media->setObjectId(kPageMediaId);
+    const GShortPair origin = media->printableOrigin();
+    state.add(new GTransformAttribute(0, GPoint{origin.x, origin.y}, GScaleFactors{}));
+    state.add(media.release());
+}
+
+std::unique_ptr<GDocumentStart> GRenderDevice::createDocumentStart(const std::u16string& documentName,
+                                                                   const std::u16string& outputName) {
+    fPageCounter = 0;
+    fScaledPage = 0;
+    return std::make_unique<GDocumentStart>(documentName, outputName, this,
+                                            collectDocumentAttributes().release(), 0);
+}
+
+std::unique_ptr<GDocumentEnd> GRenderDevice::createDocumentEnd() {
+    return std::make_unique<GDocumentEnd>(0);
+}
+
+std::unique_ptr<GPageStart> GRenderDevice::createPageStart() {
+    ++fPageCounter;
+    const MPersistent* document = settingsGroup(kDocumentGroupId);
+    const MPersistent* job = settingsGroup(kJobGroupId);
+    std::unique_ptr<GState> state = stateFrom(settingsGroup(kPageGroupId), GStateCommand::kBundleId);
+    for (DWORD id : kPageCopyIds)
+        addCopyOf(*state, document, id);
+    const bool booklet = shortOf(jobSetting(kBookletId)).value_or(0) != 0;
+    const LONG firstPages = shortIn(document, kDuplexId).value_or(0) != 0 && !booklet ? 2 : 1;
+    const MPersistent* laterSource = job ? job->findById(kLaterPageSourceId) : nullptr;
+    if (fPageCounter > firstPages && shortIn(job, kDifferentFirstPageId) == 1 && fFirstPageFlag == 0 && laterSource) {
+        MPersistent* source = laterSource->deepCopy();
+        source->setObjectId(kPageSourceId);
+        state->add(source);
+    } else {
+        addCopyOf(*state, documentSettings(), kPageSourceId);
+    }
+    addPageMedia(*state);
+    if (fPageScaleEnabled)
+        computePageScale(*state);
+    return std::make_unique<GPageStart>(state.release(), 0);
+}
+
+void GRenderDevice::computePageScale(GState& pageState) {
+    GPeripheral* root = rootStage();
+    if (!root)
+        return;
+    if (!fDocumentStateCache)
+        fDocumentStateCache.reset(collectDocumentAttributes().release());
+    LONG answered = 0;
+    const GScaleFactors scale =
+        root->pageScale(static_cast<GState*>(fDocumentStateCache.get()), &pageState, fPageCounter, &answered);
+    fPageScaleX = scale.x;
+    fPageScaleY = scale.y;
+    fScaledPage = fPageCounter;
+    fPageScaled = !(scale == GScaleFactors{1.0F, 1.0F}) && !(scale == GScaleFactors{0.0F, 0.0F});
+}
+
+std::unique_ptr<GPageEnd> GRenderDevice::createPageEnd() {
+    auto state = std::make_unique<GState>(GStateCommand::kBundleId);
+    addCopyOf(*state, settingsGroup(kPageGroupId), kDriverCopiesId);
+    if (fPageScaleEnabled)
+        fScaledPage = 0;
+    fPageOpen = 0;
+    return std::make_unique<GPageEnd>(state.release(), 0);
+}
+
+// ---- media ----
+
+std::unique_ptr<GMedia> GRenderDevice::mediaForId(SHORT mediaId) {
+    const MPersistent* document = settingsGroup(kDocumentGroupId);
+    const MPersistent* resolution = document ? document->findById(kResolutionGroupId) : nullptr;
+    const auto x = shortIn(resolution, kXResolutionId);
+    const auto y = shortIn(resolution, kYResolutionId);
+    const auto orientation = shortIn(document, kOrientationId);
+    if (!x || !y || !orientation)
+        return nullptr;
+    return mediaForIdAt(mediaId, static_cast<WORD>(*x), static_cast<WORD>(*y), *orientation);
+}
+
+std::unique_ptr<GMedia> GRenderDevice::mediaForIdAt(SHORT mediaId, WORD xResolution, WORD yResolution,
+                                                    LONG orientation) {
+    std::unique_ptr<GMedia> media;
+    if (mediaId >= kFirstCustomId && mediaId <= kLastCustomId) {
+        const MPersistent* sizes = jobSetting(kCustomSizesId);
+        const MPersistent* root = configuration();
+        if (!sizes || !root)
+            return nullptr;
+        const auto entries = sizes->createIterator();
+        while (!media && entries->advance()) {
+            const MPersistent* entry = entries->current();
+            if (entry->isKindOf(GCustomMediaSize::kClassNumber) &&
+                static_cast<const GCustomMediaSize*>(entry)->code() == mediaId)
+                media = makeCustomMedia(*static_cast<const GCustomMediaSize*>(entry), *root, xResolution,
+                                        yResolution, orientation);
+        }
+    } else if (const GMediaPool* pool = mediaPoolForJob()) {
+        if (const GMedia* found = pool->findMedia(mediaId, orientation, xResolution, yResolution))
+            media = std::make_unique<GMedia>(*found);
+    }
+    if (media && shortOf(jobSetting(kEdgeToEdgeId)) == 1)
+        adjustMediaForOrientation(*media);
+    return media;
+}
+
+void GRenderDevice::reorientMedia(GMedia& media, LONG orientation) {
+    if (media.orientation() == orientation)
+        return;
+    if (std::unique_ptr<GMedia> turned =
+            mediaForIdAt(media.mediaId(), media.xResolution(), media.yResolution(), orientation))
+        media = *turned;
+}
+
+// ---- sending ----
+
+void GRenderDevice::setPendingDocument(std::u16string documentName, std::u16string outputName) {
+    fDocumentName = std::move(documentName);
+    fOutputName = std::move(outputName);
+    fDocumentPending = 1;
+}
+
+WORD GRenderDevice::startDocument() {
+    if (!fDocumentPending) {
+        fail(kNoPendingDocument);
+        return kNoPendingDocument;
+    }
+    if (fDocumentSent) {
+        if (GPeripheral* root = rootStage())
+            root->reset();
+    }
+    const WORD status = sendCommand(createDocumentStart(fDocumentName, fOutputName));
+    fDocumentSent = 1;
+    if (status)
+        fail(status);
+    fDocumentStarted = 1;
+    fDocumentPending = 0;
+    return status;
+}
+
+WORD GRenderDevice::ensurePageStarted() {
+    if (!fPageStartPending)
+        return 0;
+    const WORD status = sendCommand(createPageStart());
+    fPageStartPending = 0;
+    fPageOpen = 1;
+    return status;
+}
+
+WORD GRenderDevice::sendDrawingCommand(std::unique_ptr<GCommand> command) {
+    if (const WORD error = pendingError())
+        return error;
+    if (const WORD status = ensurePageStarted())
+        return status;
+    return sendCommand(std::move(command));
+}
+
+// Once the chain has failed, the stages have let go of the channel and the
+// job abort has been sent: nothing more goes down, and every later command
+// answers the first error.
+WORD GRenderDevice::sendCommand(std::unique_ptr<GCommand> command) {
+    if (fDeviceState == kErrorState)
+        return fFirstError;
+    if (const WORD held = fHook.beforeSend(command.get()))
+        return held;
+    const WORD status = processThroughChain(std::move(command));
+    if (status) {
+        processThroughChain(std::make_unique<GJobAbort>(0));
+        fail(status);
+    }
+    return status;
+}
+
+void GRenderDevice::fail(WORD status) {
+    fDeviceState = kErrorState;
+    if (!fFirstError)
+        fFirstError = status;
+}
+
+WORD GRenderDevice::processThroughChain(std::unique_ptr<GCommand> command) {
+    GPeripheral* root = rootStage();
+    if (!root)
+        return 0;
+    const GCountedRef entered(command.release());
+    const GCountedRef result(root->processOrKeep(static_cast<GCommand*>(entered.get())));
+    const std::unique_ptr<MPersistent> errors(result->selectByClass(kErrorClass));
+    if (!errors)
+        return 0;
+    const auto each = errors->createIterator();
+    while (each->advance()) {
+        if (const WORD code = static_cast<GErrorCommand*>(each->current())->errorCode())
+            return code;
+    }
+    return 0;
+}
+
+WORD GRenderDevice::sendNoCommandIfNeeded() {
+    const bool scaled = !fPageStartPending && fScaledPage != 0 && fScaledPage == fPageCounter;
+    if (!fPageScaleEnabled || scaled)
+        return 0;
+    return sendDrawingCommand(std::make_unique<GNoCommand>(0));
+}
+
+WORD GRenderDevice::sendPassThrough(const BYTE* data, WORD length, RWClassID targetClass, int withState, int record,
+                                    int direct) {
+    auto command = std::make_unique<GPassThroughCommand>(data, length, targetClass, 0);
+    if (withState) {
+        auto* state = new GState(0);
+        state->add(new GValueAttribute(1, kPassThroughStateId));
+        command->setAttributes(state);
+    }
+    if (record)
+        fHook.setMarker(command.get());
+    if (fPostScriptWriter && !direct)
+        return sendCommand(std::move(command));
+    return sendDrawingCommand(std::move(command));
+}
+
+void GRenderDevice::releaseDownloads() {
+    fDownloadTable->releaseAll();
+}
+
+void GRenderDevice::releaseDeviceObjects() {
+    releaseDownloads();
+    fPathGroups.clear();
+    fCollectedPath.reset();
+    fClipRecords.clear();
+    fDocumentStateCache.reset();
+}
+
+// ---- named items ----
+
+int GRenderDevice::isNamedItemOn() {
+    const MPersistent* group = settingsGroup(kNamedItemGroupId);
+    const auto state = shortIn(group, kNamedItemStateId);
+    return state && *state != 2;
+}
+
+std::unique_ptr<GAttributeComposite> GRenderDevice::selectedNamedItem() {
+    if (!isNamedItemOn())
+        return nullptr;
+    const MPersistent* group = settingsGroup(kNamedItemGroupId);
+    const MPersistent* name = group->findById(kNamedItemNameId);
+    const MPersistent* options = settingsGroup(kOptionsGroupId);
+    const MPersistent* list = options ? options->findById(kNamedItemsId) : nullptr;
+    if (!name || !name->isKindOf(GStringAttribute::kClassNumber) || !list)
+        return nullptr;
+    const RWCString& wanted = static_cast<const GStringAttribute*>(name)->value();
+    const auto entries = list->createIterator();
+    while (entries->advance()) {
+        const MPersistent* entry = entries->current();
+        const MPersistent* entryName = entry->findById(kNamedItemNameId);
+        if (!entry->isKindOf(GAttributeComposite::kClassNumber) || !entryName ||
+            !entryName->isKindOf(GStringAttribute::kClassNumber) ||
+            static_cast<const GStringAttribute*>(entryName)->value() != wanted)
+            continue;
+        std::unique_ptr<GAttributeComposite> copy(static_cast<GAttributeComposite*>(entry->deepCopy()));
+        copy->add(group->findById(kNamedItemStateId)->deepCopy());
+        copy->add(name->deepCopy());
+        return copy;
+    }
+    return nullptr;
+}
+
+std::unique_ptr<GAttributeComposite> GRenderDevice::namedItemGroup() {
+    std::unique_ptr<GAttributeComposite> group = selectedNamedItem();
+    if (!group) {
+        group = std::make_unique<GAttributeComposite>(kNamedItemGroupId);
+        group->add(new GValueAttribute(2, kNamedItemStateId));
+    }
+    group->setObjectId(kNamedItemGroupId);
+    return group;
+}
+
+// ---- path and clip escapes ----
+
+GClip* GRenderDevice::currentClip() const {
+    return static_cast<GClip*>(fCurrentClip.get());
+}
+
+GPathGraphic* GRenderDevice::openPathGroup() const {
+    return fPathGroups.empty() ? nullptr : static_cast<GPathGraphic*>(fPathGroups.back().get());
+}
+
+WORD GRenderDevice::beginPath() {
+    fPathGroups.emplace_back(new GPathGraphic(nullptr, 0));
+    return 1;
+}
+
+WORD GRenderDevice::endPath(int) {
+    if (fPathGroups.empty())
+        return 0;
+    GCountedRef closed = std::move(fPathGroups.back());
+    fPathGroups.pop_back();
+    if (fPathGroups.empty())
+        fCollectedPath = std::move(closed);
+    else
+        fPathGroups.back()->add(closed.handOver());
+    return 1;
+}
+
+WORD GRenderDevice::clipToPath(int mode) {
+    switch (mode) {
+    case 0: saveClipState(); return 1;
+    case 1: restoreClipState(); return 1;
+    case 2:
+    case 3: {
+        if (!fCollectedPath)
+            return 0;
+        auto* path = static_cast<GPathGraphic*>(fCollectedPath->deepCopy());
+        fCurrentClip.reset(new GClipToPath(path, mode == 3 ? 1 : 0, 0, 177));
+        return 1;
+    }
+    default: return 0;
+    }
+}
+
+void GRenderDevice::saveClipState() {
+    MPersistent* clip = fCurrentClip ? fCurrentClip->copy() : nullptr;
+    fClipRecords.push_back({fCurrentLine, GCountedRef(clip)});
+}
+
+void GRenderDevice::restoreClipState() {
+    if (fClipRecords.empty())
+        return;
+    ClipRecord saved = std::move(fClipRecords.back());
+    fClipRecords.pop_back();
+    fCurrentLine.cap = saved.line.cap;
+    fCurrentLine.joint = saved.line.joint;
+    fCurrentClip = saved.clip ? saved.clip : GCountedRef(new GClipToPage());
+}
+
+// ---- lookup by handle ----
+
+GRenderDevice* renderDeviceForHandle(LONG handle) {
+    GDriverServer* server = GDriverServer::instance();
+    return server && handle > 0 ? server->device(static_cast<DWORD>(handle)) : nullptr;
 }

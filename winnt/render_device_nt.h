@@ -29,18 +29,16 @@ public:
 
     /// The device id in the PDEV record, 0 before one is enabled.
     LONG deviceId() const override;
+    WORD pendingError() override { return 0; }
+    LONG currentStateValue() override { return 0; }
+    int isStateTwo() override { return 0; }
     /// Null: the device builds no settings group of its own.
     std::unique_ptr<MPersistent> buildSettingsGroup360() const override;
     void clearDerivedFlag() override { setFlags(0); }
     GRenderDevice* owner() override { return this; }
-    /// The printer's, as its instance knows them.
-    GConfiguration* configuration() const override { return GPrinterInstance::configuration(); }
-    WORD platformCode() override { return GPrinterInstance::platformCode(); }
     GUISession* sessionOwner() override { return nullptr; }
     /// Null: the device builds no document settings of its own yet.
     std::unique_ptr<MPersistent> createDocumentSettings() override;
-    /// The device holds no job objects yet.
-    void releaseDeviceObjects() override {}
     /// The printer handle and the printer, driver and port names.
     std::unique_ptr<GPrinterRecord> createPrinterIdentity() const override;
     /// Rebinds the device to the printer a record of this platform names:

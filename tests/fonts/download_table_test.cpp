@@ -2,6 +2,7 @@
 
 #include "tests/fonts/font_test_factory.h"
 #include "tests/fonts/test_fonts.h"
+#include "tests/support/plain_render_device.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@ namespace {
 class DownloadTable : public ::testing::Test {
 protected:
     FontTestFactory& fFactory = FontTestFactory::make();
-    TestDevice fDevice{3};
+    PlainRenderDevice fDevice{3};
     GDownloadTable& fTable = *fDevice.downloadTable();
 };
 
@@ -72,7 +73,7 @@ TEST_F(DownloadTable, ReleasingTheLastUseDeletesTheBody) {
     EXPECT_EQ(TestFontImp::gAlive, alive);
 
     {
-        TestDevice device(4);
+        PlainRenderDevice device(4);
         device.downloadTable()->add(new TestFontImp(sampleCreationRecord()));
     }
     EXPECT_EQ(TestFontImp::gAlive, alive);  // the table's end lets go of its bodies

@@ -7,6 +7,7 @@
 #include "tests/fonts/stored_checks.h"
 #include "tests/fonts/test_fonts.h"
 #include "tests/support/round_trip.h"
+#include "tests/support/served_devices.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,8 @@ protected:
     }
 
     FontTestFactory& fFactory = FontTestFactory::make();
-    TestDevice fDevice{7};
+    ServedDevices fServed{fFactory.fDataFile};
+    GRenderDevice& fDevice = *fServed.open();
     TestFontImp* fBody = nullptr;  // the last body made; its handles own it
 };
 
@@ -231,6 +233,7 @@ TEST_F(Fonts, RestoredHandleWithoutAMatchHasNoBody) {
     fBody->setGeneration(5);
     storeToBytes(font.get());
     const DWORD id = fBody->fontId();
+    const auto device = static_cast<DWORD>(fDevice.deviceId());
     struct Case {
         const char* name;
         DWORD device;
@@ -238,11 +241,11 @@ TEST_F(Fonts, RestoredHandleWithoutAMatchHasNoBody) {
         DWORD generation;
         bool found;
     } cases[] = {
-        {"match", 7, id, 5, true},
-        {"older copy asked for", 7, id, 4, true},
-        {"unknown device", 8, id, 5, false},
-        {"unknown font", 7, id + 1000, 5, false},
-        {"newer copy asked for", 7, id, 6, false},
+        {"match", device, id, 5, true},
+        {"older copy asked for", device, id, 4, true},
+        {"unknown device", device + 1, id, 5, false},
+        {"unknown font", device, id + 1000, 5, false},
+        {"newer copy asked for", device, id, 6, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -323,7 +326,8 @@ TEST_F(Fonts, StoredFormsAreFieldByField) {
                                        bytesOf(id, DWORD{2}));
 
     font->setStamp(77);
-    EXPECT_EQ(storeToBytes(font.get()), objectHead(30403, 0) + bytesOf(DWORD{1}, DWORD{7}, id, DWORD{2}));
+    EXPECT_EQ(storeToBytes(font.get()), objectHead(30403, 0) +
+                                           bytesOf(DWORD{1}, static_cast<DWORD>(fDevice.deviceId()), id, DWORD{2}));
 }
 
 TEST_F(Fonts, ABodyOfAnotherVersionIsRefused) {

@@ -2,6 +2,7 @@
 
 #include "platform/win32/code_pages.h"
 #include "tests/fonts/test_fonts.h"
+#include "tests/support/plain_render_device.h"
 
 #include <thread>
 
@@ -64,6 +65,11 @@ public:
 };
 
 }  // namespace
+
+GPrinterInstance* FontTestFactory::createRenderDevice(const GPrinterRecord& record) {
+    const auto* plain = dynamic_cast<const PlainPrinterRecord*>(&record);
+    return plain ? new PlainRenderDevice(0, plain->fPrinter) : nullptr;
+}
 
 std::unique_ptr<GLock> FontTestFactory::newLock() {
     if (fLocksFail)

@@ -29,7 +29,10 @@ public:
 
     HANDLE printerHandle(const GPrinterInstance*) override { return nullptr; }
     std::u16string printerName(const GPrinterInstance*) override { return u"Office Laser"; }
-    std::u16string settingsFilePath(const GPrinterInstance*) override { return {}; }
+    std::u16string settingsFilePath(const GPrinterInstance*) override { return fDataFile; }
+    /// A plain device for a plain printer record, so that a driver server
+    /// of the test's own keeps it (tests/support/served_devices.h).
+    GPrinterInstance* createRenderDevice(const GPrinterRecord& record) override;
     GUnicodeConverter* createCodePageConverter() override;
     GOSVersion osVersion() override { return fPinnedVersion ? *fPinnedVersion : GOSFactoryNT::osVersion(); }
     /// A lock that fails to be taken and released while `fLocksFail` is set.
@@ -37,6 +40,7 @@ public:
     /// A test metrics service with no widths.
     GFontMetrics* createFontMetrics() override;
 
+    std::u16string fDataFile;
     std::atomic<int> fConvertersMade{0};
     std::optional<GOSVersion> fPinnedVersion;
     std::atomic<bool> fLocksFail{false};

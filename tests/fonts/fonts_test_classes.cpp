@@ -1,8 +1,11 @@
 // The classes every font test may restore, in the factory for the whole
-// program.
+// program; the printer stage's, for the data file of the devices the tests
+// open through a driver server.
 #include "fonts/fonts_classes.h"
 #include "framework/core/class_block.h"
 #include "framework/core/framework_classes.h"
+#include "graphics/graphics_classes.h"
+#include "pipeline/pipeline_classes.h"
 #include "tests/fonts/image_font_reader.h"
 #include "tests/fonts/test_fonts.h"
 #include "tests/support/class_registration.h"
@@ -19,6 +22,8 @@ void unregisterTestReader() {
 
 const auto* const gRegistration = registerClassesForTheProgram({
     {registerFrameworkClasses, unregisterFrameworkClasses},
+    {registerGraphicsClasses, unregisterGraphicsClasses},
+    {registerPipelineClasses, unregisterPipelineClasses},
     {registerFontsClasses, unregisterFontsClasses},
     {registerTestReader, unregisterTestReader},
     {registerClasses<TestMetrics, TestFontImp, TestFont>, unregisterClasses<TestMetrics, TestFontImp, TestFont>},

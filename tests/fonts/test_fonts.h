@@ -75,16 +75,5 @@ public:
     BOOL isUsable() const override { return implementation() ? implementation()->isUsable() : 0; }
 };
 
-/// A device the stand-in driver server knows while it lives.
-class TestDevice : public GRenderDevice {
-public:
-    explicit TestDevice(LONG id) : fId(id) { registerRenderDevice(this); }
-    ~TestDevice() override { unregisterRenderDevice(this); }
-    LONG deviceId() const override { return fId; }
-
-private:
-    LONG fId;
-};
-
 /// A creation record of a plain 12-point face at 600 dots per inch.
 GFontCreationRecord sampleCreationRecord();

@@ -13,10 +13,13 @@
 #include "pipeline/spooling_lock.h"
 #include "recording_stage.h"
 #include "tests/platform/temporary_root.h"
+#include "tests/support/served_devices.h"
 #include "tests/support/stored_bytes.h"
+#include "tests/winnt/test_os_factory.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,14 +28,17 @@ namespace {
 
 using Log = std::vector<std::string>;
 
-class LoaderDevice : public GRenderDevice {
-public:
-    explicit LoaderDevice(LONG id) : fId(id) { registerRenderDevice(this); }
-    ~LoaderDevice() override { unregisterRenderDevice(this); }
-    LONG deviceId() const override { return fId; }
+/// A device the driver server keeps, and its handle as the bundle names it.
+struct LoaderDevice {
+    TestOSFactory& factory = TestOSFactory::make();
+    ServedDevices served{factory.fDataFile};
+    GRenderDevice& device = *served.open();
 
-private:
-    LONG fId;
+    std::string handle(LONG offset = 0) const {
+        char digits[16];
+        std::snprintf(digits, sizeof digits, "%X", static_cast<unsigned>(device.deviceId() + offset));
+        return digits;
+    }
 };
 
 /// Stands in for the font table's file loader: records each load.
@@ -117,20 +123,23 @@ TEST_F(PageOnDisk, EveryWalkGivesTheSameCommandsAndClosesTheFile) {
 }
 
 TEST_F(PageOnDisk, AWalkReloadsTheFontTableOfTheDeviceItNames) {
-    LoaderDevice device(0x2a);
-    GCountedRef page(spooledPage(pageBundle("fonts.tbl", "2A")));
+    const LoaderDevice loader;
+    GCountedRef page(spooledPage(pageBundle("fonts.tbl", loader.handle().c_str())));
     walk(*static_cast<GCommandCompositeOnDisk*>(page.get()));
     walk(*static_cast<GCommandCompositeOnDisk*>(page.get()));
     ASSERT_EQ(gLoads.size(), 2u);
-    EXPECT_EQ(gLoads[0].table, device.downloadTable());
+    EXPECT_EQ(gLoads[0].table, loader.device.downloadTable());
     EXPECT_EQ(gLoads[0].path, u"fonts.tbl");
 }
 
 TEST_F(PageOnDisk, WithoutAFileOrADeviceNoTableIsLoaded) {
-    LoaderDevice device(0x2a);
+    const LoaderDevice loader;
+    const std::string known = loader.handle();
+    const std::string unknown = loader.handle(1);
+    const std::string damaged = known + "Z";
     const std::vector<std::pair<const char*, const char*>> bundles{
-        {"fonts.tbl", nullptr}, {"fonts.tbl", ""}, {nullptr, "2A"}, {"", "2A"}, {"fonts.tbl", "2B"},
-        {"fonts.tbl", "2Z"}};
+        {"fonts.tbl", nullptr},       {"fonts.tbl", ""},           {nullptr, known.c_str()},
+        {"", known.c_str()},          {"fonts.tbl", unknown.c_str()}, {"fonts.tbl", damaged.c_str()}};
     for (const auto& [fontFile, deviceId] : bundles) {
         SCOPED_TRACE(std::string(fontFile ? fontFile : "(none)") + " " + (deviceId ? deviceId : "(none)"));
         GCountedRef page(spooledPage(pageBundle(fontFile, deviceId)));

@@ -11,6 +11,15 @@
 #include <algorithm>
 #include <cctype>
 
+TestDevice::TestDevice() : PlainRenderDevice(7) {
+    auto* root = new GConfiguration(kSettingsRootId);
+    auto* printer = new GPrinter(kPrinterStageId);
+    fPrinter = new GConfiguration(GPeripheral::kConfigurationId);
+    printer->setConfiguration(fPrinter);
+    root->add(printer);
+    setSettingsRoot(root);
+}
+
 PjlJobTest::PjlJobTest() : fFactory(TestOSFactory::make()) {
     fFactory.fPinnedTime = GDateTime{2026, 12, 12, 9, 5, 7, 0, 6};
     fFactory.fPinnedVersion = GOSVersion{13, 0x50000, 2195};

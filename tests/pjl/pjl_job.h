@@ -6,9 +6,9 @@
 
 #include "framework/settings/configuration.h"
 #include "graphics/state.h"
-#include "pipeline/render_device.h"
 #include "pjl/pjl.h"
 #include "tests/support/memory_channel.h"
+#include "tests/support/plain_render_device.h"
 #include "tests/winnt/test_os_factory.h"
 
 #include <gtest/gtest.h>
@@ -21,15 +21,16 @@
 class GStringAttribute;
 class GValueAttribute;
 
-class TestDevice : public GRenderDevice {
+/// A device whose printer stage's configuration is `fPrinter`.
+class TestDevice : public PlainRenderDevice {
 public:
-    LONG deviceId() const override { return 7; }
+    TestDevice();
+
     std::u16string portName() const override { return fPort; }
-    GConfiguration* configuration() const override { return fPrinter.get(); }
     WORD platformCode() override { return fCountry; }
 
     std::u16string fPort = u"USB001";
-    std::unique_ptr<GConfiguration> fPrinter = std::make_unique<GConfiguration>(198);
+    GConfiguration* fPrinter;  // the printer stage's, borrowed
     WORD fCountry = 1;
 };
 

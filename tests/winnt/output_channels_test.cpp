@@ -1,7 +1,6 @@
 #include "tests/winnt/test_os_factory.h"
 
 #include "framework/services/provider_registry.h"
-#include "pipeline/render_device.h"
 #include "platform/spooler/print_jobs.h"
 #include "platform/spooler/printers.h"
 #include "platform/toolsh/byte_buffers.h"
@@ -10,6 +9,7 @@
 #include "platform/win32/state_store.h"
 #include "tests/platform/installed_printer.h"
 #include "tests/platform/temporary_root.h"
+#include "tests/support/plain_render_device.h"
 #include "winnt/file_channel.h"
 #include "winnt/spooler_channel_nt.h"
 #include "winnt/spooler_provider.h"
@@ -177,11 +177,6 @@ TEST_F(FileChannel, AbortClosesTheFileAndKeepsWhatWasWritten) {
     EXPECT_EQ(fileBytes(hostPath(path)), "partial");
 }
 
-class Device : public GRenderDevice {
-public:
-    LONG deviceId() const override { return 1; }
-};
-
 TEST(SpoolerProvider, MakesChannelsOnly) {
     const GSpoolerProvider provider;
     EXPECT_EQ(provider.capabilities(), 3u);
@@ -206,7 +201,7 @@ TEST(SpoolerProvider, WithoutADeviceMakesAFileChannelWithADeviceAsksTheServices)
     ASSERT_NE(dynamic_cast<GFileChannel*>(file.get()), nullptr);
     EXPECT_EQ(file->name(), path);
 
-    Device device;
+    PlainRenderDevice device;
     const auto spooler = registry.createChannel(&device, u"LPT1:", 0);
     ASSERT_NE(dynamic_cast<GSpoolerChannelNT*>(spooler.get()), nullptr);
     EXPECT_EQ(spooler->name(), u"LPT1:");

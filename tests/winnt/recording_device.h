@@ -31,7 +31,7 @@ public:
             ++*fDeleted;
     }
 
-    void setRenderingMode(WORD mode) { fRenderingMode = mode; }
+    using GRenderDevice::setRenderingMode;
 
     ULONG enablePDEV(GPdevRecord* record, DEVMODEW* pdm, WCHAR* logAddress, ULONG patternCount, HSURF* patterns,
                      ULONG capsSize, ULONG* caps, ULONG devInfoSize, DEVINFO* devInfo, HDEV hdev, WCHAR* deviceName,

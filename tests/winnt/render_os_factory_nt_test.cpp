@@ -3,6 +3,7 @@
 #include "platform/spooler/printers.h"
 #include "tests/platform/installed_printer.h"
 #include "tests/platform/temporary_root.h"
+#include "tests/support/plain_render_device.h"
 #include "tests/support/test_printer_instance.h"
 #include "framework/device/driver_server.h"
 #include "platform/win32/code_pages.h"
@@ -16,10 +17,6 @@
 
 namespace {
 
-class OtherDevice : public GRenderDevice {
-public:
-    LONG deviceId() const override { return 1; }
-};
 
 TEST(RenderOSFactory, ReportsPlatformThirteenAndTheWindows2000Engine) {
     auto* factory = new GRenderOSFactoryNT;
@@ -41,7 +38,7 @@ TEST(RenderOSFactory, MakesSpoolerChannelsNamedAfterTheDevicesPort) {
     const auto channel = factory->createSpoolerChannel(&device, u"ignored", 1);
     ASSERT_NE(channel, nullptr);
     EXPECT_EQ(channel->name(), u"FILE:");
-    OtherDevice other;
+    PlainRenderDevice other;
     EXPECT_EQ(factory->createSpoolerChannel(&other, u"ignored", 1), nullptr);
     EXPECT_EQ(factory->createSpoolerChannel(nullptr, u"ignored", 1), nullptr);
     delete factory;

@@ -1,5 +1,6 @@
 #include "tests/winnt/test_os_factory.h"
 
+#include "tests/support/plain_render_device.h"
 #include "winnt/spooler_channel_nt.h"
 
 std::unique_ptr<GOutputChannel> TestOSFactory::createSpoolerChannel(GRenderDevice*, const std::u16string& name,
@@ -18,4 +19,9 @@ int TestOSFactory::currentTime(GDateTime& local, GDateTime& adjusted, SHORT& off
     local = adjusted = *fPinnedTime;
     offsetMinutes = fPinnedOffset;
     return 1;
+}
+
+GPrinterInstance* TestOSFactory::createRenderDevice(const GPrinterRecord& record) {
+    const auto* plain = dynamic_cast<const PlainPrinterRecord*>(&record);
+    return plain ? new PlainRenderDevice(0, plain->fPrinter) : nullptr;
 }

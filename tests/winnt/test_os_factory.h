@@ -19,7 +19,10 @@ public:
     std::u16string printerName(const GPrinterInstance* instance) override {
         return instance && !instance->printerName().empty() ? instance->printerName() : fPrinterName;
     }
-    std::u16string settingsFilePath(const GPrinterInstance*) override { return {}; }
+    std::u16string settingsFilePath(const GPrinterInstance*) override { return fDataFile; }
+    /// A plain device for a plain printer record, so that a driver server
+    /// of the test's own keeps it (tests/support/served_devices.h).
+    GPrinterInstance* createRenderDevice(const GPrinterRecord& record) override;
     std::unique_ptr<GOutputChannel> createSpoolerChannel(GRenderDevice* device, const std::u16string& name,
                                                          DWORD mask) override;
     std::unique_ptr<GLock> newLock() override {
@@ -35,6 +38,7 @@ public:
     GOSVersion osVersion() override { return fPinnedVersion ? *fPinnedVersion : GOSFactoryNT::osVersion(); }
 
     HANDLE fHandle = nullptr;
+    std::u16string fDataFile;
     int fVetoesDocumentFlag = 0;
     std::u16string fPrinterName = u"Office Laser";
     int fLocksMade = 0;

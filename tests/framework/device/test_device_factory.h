@@ -59,10 +59,12 @@ public:
     using TestInstanceBase::TestInstanceBase;
 
     LONG deviceId() const override { return 0; }
-    GConfiguration* configuration() const override { return GPrinterInstance::configuration(); }
-    WORD platformCode() override { return GPrinterInstance::platformCode(); }
+    WORD pendingError() override { return 0; }
+    LONG currentStateValue() override { return 0; }
+    int isStateTwo() override { return 0; }
     GRenderDevice* owner() override { return this; }
     GUISession* sessionOwner() override { return nullptr; }
+    void releaseDeviceObjects() override { TestInstanceBase::releaseDeviceObjects(); }
 };
 
 class TestSession : public TestInstanceBase {
