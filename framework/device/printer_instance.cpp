@@ -52,6 +52,10 @@ constexpr DWORD kUseSecondPoolId = 711;
 constexpr DWORD kSymmetricMarginsId = 713;
 constexpr DWORD kTrayOrderListId = 1114;
 constexpr SHORT kFirstUserFormId = 0x4000;
+constexpr DWORD kUserSizesId = 701;
+constexpr DWORD kCustomSizesId = 276;
+constexpr WORD kFirstUserFormCode = 16690;
+constexpr SHORT kFirstUserFormItem = 50;
 constexpr SHORT kLargestMediaId = 0x43E8;
 constexpr SHORT kSmallestMediaId = 0x43E9;
 constexpr DWORD kPdlTrayMapId = 85;
@@ -670,6 +674,107 @@ SHORT GPrinterInstance::firstTrayId(const GPaperHandlingDevice& device) {
     while (trays->advance()) {
         if (const auto* tray = kindOf<GTray>(trays->current()))
             return tray->trayId();
+    }
+    return 0;
+}
+
+// ---- forms ----
+
+MPersistent* GPrinterInstance::buildCustomFormMappings(GResourceMappingList& list) {
+    if (!documentSettings())
+        setDocumentSettings(createDocumentSettings().release());
+    MPersistent* sizes = itemOf(documentSettings(), kUserSizesId);
+    if (!sizes || !sizes->asComposite())
+        return sizes;
+    WORD code = kFirstUserFormCode;
+    SHORT itemId = kFirstUserFormItem;
+    const auto children = sizes->createIterator();
+    while (children->advance()) {
+        if (!dynamic_cast<GCustomMediaSize*>(children->current()))
+            continue;
+        auto* mapping = new GResourceMapping(0, code++, itemId++, 0);
+        if (!list.insertUniqueItem(mapping))
+            delete mapping;
+    }
+    return sizes;
+}
+
+int GPrinterInstance::forEachForm(const GItemVisitor& visitor, void* userData, int withItems, LONG& counter) {
+    int found = 0;
+    LONG offered = 0;
+    auto offer = [&](GResourceMapping* mapping, MPersistent* item) {
+        ++offered;
+        return visitor(withItems ? item : nullptr, mapping, counter++, userData, found) == 1;
+    };
+    if (GResourceMappingList* forms = formList()) {
+        const auto mappings = forms->createIterator();
+        while (mappings->advance()) {
+            if (!offer(static_cast<GResourceMapping*>(mappings->current()), nullptr))
+                return enumerationResult(found, userData, offered);
+        }
+    }
+    GResourceMappingList custom;
+    MPersistent* sizes = buildCustomFormMappings(custom);
+    std::vector<MPersistent*> userSizes;
+    if (sizes && sizes->asComposite()) {
+        const auto children = sizes->createIterator();
+        while (children->advance()) {
+            if (dynamic_cast<GCustomMediaSize*>(children->current()))
+                userSizes.push_back(children->current());
+        }
+    }
+    const auto mappings = custom.createIterator();
+    for (size_t i = 0; mappings->advance(); ++i) {
+        if (!offer(static_cast<GResourceMapping*>(mappings->current()), i < userSizes.size() ? userSizes[i] : nullptr))
+            break;
+    }
+    return enumerationResult(found, userData, offered);
+}
+
+int GPrinterInstance::isKnownFormCode(WORD code) {
+    if (formList() && formList()->findByCode(code))
+        return 1;
+    GResourceMappingList custom;
+    buildCustomFormMappings(custom);
+    return custom.findByCode(code) ? 1 : 0;
+}
+
+int GPrinterInstance::isFormAvailable(WORD xResolution, WORD yResolution, int useBounds, WORD formCode) {
+    LONG counter = 0;
+    int wanted = 1;
+    const GItemVisitor sameCode = [formCode](MPersistent*, GResourceMapping* mapping, LONG, void*, int& found) {
+        found = mapping && mapping->code() == formCode;
+        return found ? 0 : 1;
+    };
+    if (forEachMedia(sameCode, &wanted, 1, xResolution, yResolution, 0, 0, counter) == 1)
+        return 1;
+    const MPersistent* document = documentSettings();
+    if (!document)
+        return 1;
+    GShortPair minimum(0, 0);
+    GShortPair maximum(32767, 32767);
+    GMediaPool* pool = mediaPoolForJob();
+    if (useBounds && pool) {
+        if (const GMedia* smallest = pool->findMedia(kSmallestMediaId, 0, xResolution, yResolution))
+            minimum = smallest->size();
+        if (const GMedia* largest = pool->findMedia(kLargestMediaId, 0, xResolution, yResolution))
+            maximum = largest->size();
+    }
+    const MPersistent* sizes = itemOf(document, kCustomSizesId);
+    if (!sizes || !sizes->asComposite())
+        return 0;
+    const auto children = sizes->createIterator();
+    while (children->advance()) {
+        const auto* size = dynamic_cast<const GCustomMediaSize*>(children->current());
+        WORD index = 0;
+        if (!size || !indexForFormId(size->code(), index) || index != formCode)
+            continue;
+        const GULongPair dots = size->sizeInDots(xResolution, yResolution);
+        const auto within = [](DWORD length, SHORT low, SHORT high) {
+            return length >= static_cast<DWORD>(std::max<SHORT>(low, 0)) && length <= static_cast<DWORD>(std::max<SHORT>(high, 0));
+        };
+        if (within(dots.width, minimum.x, maximum.x) && within(dots.height, minimum.y, maximum.y))
+            return 1;
     }
     return 0;
 }

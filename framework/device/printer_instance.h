@@ -22,6 +22,8 @@
 class GAttribute;
 class GConfiguration;
 class GCustomMediaSize;
+class GDeviceFontList;
+class GDeviceFontListComposite;
 class GMediaPool;
 class GPaperHandlingDevice;
 class GPrinterRecord;
@@ -149,6 +151,25 @@ public:
     /// 359 of the settings root; 0 when the setting is missing or not 1.
     SHORT compactStoreFlag() const;
 
+    // ---- added fonts: the named object "AddedFonts" ----
+    /// Brings the stored added fonts up to date with the font data of the
+    /// printer's mass-storage devices, storing them when anything changed;
+    /// answers them (caller owns), or null when there are none.
+    std::unique_ptr<GDeviceFontListComposite> refreshAddedFonts();
+    /// Keeps in the resident fonts (414) the mass-storage lists `lists` holds
+    /// and merges them in; with no lists every mass-storage list goes.
+    void applyAddedFonts(const GDeviceFontListComposite* lists);
+
+    // ---- settings packages, when a printer is upgraded ----
+    /// The named object stored in the portable text form, stored again in
+    /// this printer's form: the store's result, 0 when there is none.
+    int migrateNamedSettings(const std::u16string& name);
+    /// Stores `object` (taken over) under `name`, or under its object id in
+    /// decimal, after a trip through the compact encoding that gives it this
+    /// printer's template; saved packages take the shape of item 375. Answers
+    /// the store's result, or 0 when the object cannot be encoded or stored.
+    int normaliseAndStore(std::unique_ptr<MPersistent> object, const std::u16string& name);
+
     /// The media pool a job chooses from: 195 when the document settings ask
     /// for it (711), else 189, or its symmetric-margin twin (713).
     GMediaPool* mediaPoolForJob();
@@ -158,6 +179,19 @@ public:
     int forEachMedia(const GItemVisitor& visitor, void* userData, int requireMapping, WORD xResolution,
                      WORD yResolution, LONG orientation, int useCustomBounds, LONG& counter);
     int forEachTray(const GItemVisitor& visitor, void* userData, int requireMapping, LONG& counter);
+    /// The mappings of the form list, then those of the user-defined sizes;
+    /// with `withItems` a size's mapping comes with the size itself.
+    int forEachForm(const GItemVisitor& visitor, void* userData, int withItems, LONG& counter);
+    /// Appends to `list` a mapping for each user-defined size of the
+    /// document settings (item 701), codes from 16690 and item ids from 50,
+    /// making the document settings when there are none; answers item 701.
+    MPersistent* buildCustomFormMappings(GResourceMappingList& list);
+    /// 1 when the form list or the user-defined sizes offer `code`, else 0.
+    int isKnownFormCode(WORD code);
+    /// 1 when a medium of the job's pool, or a user-defined size within the
+    /// paper limits (with `useBounds`), is offered as platform form
+    /// `formCode`; 1 as well without document settings.
+    int isFormAvailable(WORD xResolution, WORD yResolution, int useBounds, WORD formCode);
 
 private:
     /// What a tray walk carries from tray to tray.
@@ -190,6 +224,18 @@ private:
     /// The symmetric-margin twin of pool 189, built once.
     GMediaPool* symmetricMarginPool(GMediaPool& pool);
     int enumerationResult(int found, void* userData, LONG offered) const;
+    /// The compact round trip of `object` against this printer's template.
+    std::unique_ptr<MPersistent> throughCompactEncoding(const MPersistent& object) const;
+    /// Saved packages in the shape of item 375.
+    std::unique_ptr<MPersistent> convertPackages(const MPersistent& packages) const;
+    /// Takes `list` into `lists` when it is newer than the one held; answers
+    /// whether `lists` changed.
+    static bool takeFontList(GDeviceFontListComposite& lists, std::unique_ptr<GDeviceFontList> list);
+    int massStorageState(int device);
+    void setMassStorageState(int device, int state);
+    /// Recomputes "MassStorageFonts" from the devices that hold font data.
+    void updateMassStorageFontsSetting();
+
     /// Offers the device's trays (only those with id `*onlyId` when given);
     /// false when the visitor stopped the walk.
     bool offerTraysOf(GPaperHandlingDevice& device, const SHORT* onlyId, TrayWalk& walk);

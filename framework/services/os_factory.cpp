@@ -2,6 +2,7 @@
 
 #include "framework/core/critical_error.h"
 #include "framework/core/persistent.h"
+#include "framework/device/font_data_reader.h"
 #include "framework/device/printer_instance.h"
 #include "platform/toolsh/object_io.h"
 
@@ -64,6 +65,11 @@ GOSVersion GOSFactory::osVersion() {
     GOSVersion version;
     GOSVersion::detect(version);
     return version;
+}
+
+// The font services read the devices' font data; the base reads none.
+std::unique_ptr<GFontDataReader> GOSFactory::createFontDataReader(const GPrinterInstance*, int) {
+    return nullptr;
 }
 
 // The platform layer reads the locale; the base has none.

@@ -29,6 +29,7 @@
 #include <vector>
 
 class GBitmapFontManager;
+class GFontDataReader;
 class GFontMetrics;
 class GLocaleInfo;
 class MPersistent;
@@ -74,6 +75,9 @@ public:
     /// The detected version, all fields 0 when detection fails.
     virtual GOSVersion osVersion();
     virtual GBitmapFontManager* createBitmapFontManager() = 0;
+    /// A reader of the font data of mass-storage device `device` (0 to 9) of
+    /// the instance's printer, or null when there is none to read.
+    virtual std::unique_ptr<GFontDataReader> createFontDataReader(const GPrinterInstance* instance, int device);
     virtual GFontMetrics* createFontMetrics() = 0;
     virtual GUnicodeConverter* createCodePageConverter() = 0;
 

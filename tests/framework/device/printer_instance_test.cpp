@@ -1,6 +1,8 @@
 #include "framework/device/printer_instance.h"
 
 #include "framework/device/custom_media_size.h"
+#include "framework/device/device_font_list.h"
+#include "framework/device/device_font_list_composite.h"
 #include "framework/device/media.h"
 #include "framework/device/media_pool.h"
 #include "framework/device/paper_handling_device.h"
@@ -367,6 +369,207 @@ TEST_F(PrinterInstanceTest, TheCachedSettingIsReadAgainAfterInvalidate) {
     instance().invalidate(nullptr);
     EXPECT_EQ(instance().cachedSetting(), 2);
     EXPECT_EQ(instance().attribute958(), 0);
+}
+
+// ---- forms offered to the platform ----
+
+/// Document settings holding user-defined sizes under `id`.
+MPersistent* documentWithSizes(DWORD id, std::initializer_list<GCustomMediaSize*> sizes) {
+    auto* document = new GAttributeComposite(0);
+    auto* list = new GAttributeComposite(id);
+    for (GCustomMediaSize* size : sizes)
+        list->add(size);
+    document->add(list);
+    return document;
+}
+
+TEST_F(PrinterInstanceTest, ForEachFormOffersTheFormListThenTheUserDefinedSizes) {
+    instance().setDocumentSettings(documentWithSizes(
+        701, {new GCustomMediaSize(0, "Card", kUnitMillimetres, 100, 150, 0),
+              new GCustomMediaSize(0, "Label", kUnitMillimetres, 60, 90, 0)}));
+    std::vector<WORD> codes;
+    std::vector<std::string> names;
+    LONG counter = 0;
+    const auto collect = [&](MPersistent* item, GResourceMapping* mapping, LONG, void*, int&) {
+        codes.push_back(mapping->code());
+        if (const auto* size = dynamic_cast<GCustomMediaSize*>(item))
+            names.emplace_back(size->name().data());
+        return 1;
+    };
+    EXPECT_EQ(instance().forEachForm(collect, nullptr, 1, counter), 1);
+    EXPECT_EQ(counter, 12);
+    ASSERT_EQ(codes.size(), 12u);
+    EXPECT_EQ(codes[0], 1);
+    EXPECT_EQ(codes[10], 16690);
+    EXPECT_EQ(codes[11], 16691);
+    EXPECT_EQ(names, (std::vector<std::string>{"Card", "Label"}));
+    GResourceMappingList custom;
+    instance().buildCustomFormMappings(custom);
+    ASSERT_NE(custom.findByCode(16691), nullptr);
+    EXPECT_EQ(custom.findByCode(16691)->itemId(), 51);
+    EXPECT_EQ(instance().isKnownFormCode(9), 1);
+    EXPECT_EQ(instance().isKnownFormCode(16691), 1);
+    EXPECT_EQ(instance().isKnownFormCode(16692), 0);
+}
+
+TEST_F(PrinterInstanceTest, BuildingCustomFormMappingsMakesMissingDocumentSettings) {
+    GResourceMappingList custom;
+    EXPECT_EQ(instance().buildCustomFormMappings(custom), nullptr);
+    EXPECT_NE(instance().documentSettings(), nullptr);
+    EXPECT_EQ(custom.entries(), 0u);
+}
+
+struct AvailabilityCase {
+    const char* name;
+    DWORD widthMm;
+    DWORD heightMm;
+    int useBounds;
+    int available;
+};
+
+TEST_F(PrinterInstanceTest, AFormIsAvailableAsADeviceMediumOrAUserSizeWithinThePaperLimits) {
+    EXPECT_EQ(instance().isFormAvailable(600, 600, 1, 9), 1);
+    EXPECT_EQ(instance().isFormAvailable(600, 600, 1, 150), 1);  // no document settings
+    instance().formIndexMap()->insert(new GResourceMapping(150, 150, 150, 0));
+    const AvailabilityCase cases[] = {
+        {"within the limits", 100, 150, 1, 1},
+        {"beyond the largest paper", 300, 400, 1, 0},
+        {"beyond, with no limits asked", 300, 400, 0, 1},
+        {"below the smallest paper", 50, 50, 1, 0},
+    };
+    for (const AvailabilityCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        instance().setDocumentSettings(
+            documentWithSizes(276, {new GCustomMediaSize(150, "User", kUnitMillimetres, c.widthMm, c.heightMm, 0)}));
+        EXPECT_EQ(instance().isFormAvailable(600, 600, c.useBounds, 150), c.available);
+        EXPECT_EQ(instance().isFormAvailable(600, 600, c.useBounds, 151), 0);
+    }
+}
+
+// ---- added fonts ----
+
+class AddedFontsTest : public PrinterInstanceTest {
+protected:
+    void storeLists(std::initializer_list<std::pair<DWORD, DWORD>> lists) {
+        GDeviceFontListComposite stored;
+        for (const auto& [id, stamp] : lists) {
+            auto* list = new GDeviceFontList(id);
+            list->setSourceStamp(stamp);
+            stored.add(list);
+        }
+        ASSERT_EQ(fFactory->storeObject(&instance(), u"AddedFonts", &stored), 1);
+    }
+    /// The stamp of list `id` in `lists`, or -1 when it is not there.
+    static LONG stampOf(const GDeviceFontListComposite* lists, DWORD id) {
+        const auto* list = lists ? dynamic_cast<const GDeviceFontList*>(lists->findById(id)) : nullptr;
+        return list ? static_cast<LONG>(list->sourceStamp()) : -1;
+    }
+    LONG storedStampOf(DWORD id) {
+        const auto stored = fFactory->restoreObject(&instance(), u"AddedFonts", 0);
+        return stampOf(dynamic_cast<GDeviceFontListComposite*>(stored.get()), id);
+    }
+    DWORD printerNumber(const char16_t* name) { return fFactory->printerDataNumber(&instance(), name, 77); }
+};
+
+TEST_F(AddedFontsTest, ANewerListFromTheDeviceReplacesTheStoredOneAndIsStored) {
+    storeLists({{416, 1}, {417, 9}});
+    fFactory->fFontData[0] = {true, 416, 2};
+    fFactory->fFontData[1] = {true, 417, 3};
+    const auto lists = instance().refreshAddedFonts();
+    EXPECT_EQ(stampOf(lists.get(), 416), 2);
+    EXPECT_EQ(stampOf(lists.get(), 417), 9);  // the stored one is newer
+    EXPECT_EQ(storedStampOf(416), 2);
+    EXPECT_EQ(printerNumber(u"MassStorageFonts"), 1u);
+    EXPECT_EQ(printerNumber(u"DisabledMSDs") & 0xF, 0x5u);
+}
+
+TEST_F(AddedFontsTest, TheListOfADeviceWithoutFontDataGoesUnlessThePrinterIsRemote) {
+    for (const int remote : {0, 1}) {
+        SCOPED_TRACE(remote);
+        storeLists({{416, 1}, {417, 1}});
+        fFactory->fFontData[0] = {true, 416, 1};
+        fDevice->fRemote = remote;
+        const auto lists = instance().refreshAddedFonts();
+        EXPECT_EQ(stampOf(lists.get(), 416), 1);
+        EXPECT_EQ(stampOf(lists.get(), 417), remote ? 1 : -1);
+        EXPECT_EQ(storedStampOf(417), remote ? 1 : -1);
+    }
+}
+
+TEST_F(AddedFontsTest, ADisabledDeviceGivesNoListAndNoDeviceNoneAtAll) {
+    EXPECT_EQ(instance().refreshAddedFonts(), nullptr);
+    EXPECT_EQ(printerNumber(u"MassStorageFonts"), 0u);
+    // Devices 6 to 9 take part only when enabled.
+    fFactory->fFontData[7] = {true, 423, 4};
+    EXPECT_EQ(instance().refreshAddedFonts(), nullptr);
+    EXPECT_EQ(printerNumber(u"MassStorageFonts"), 1u);
+    ASSERT_EQ(fFactory->setPrinterDataNumber(&instance(), u"DisabledMSDs", 1u << 14), 1);
+    const auto lists = instance().refreshAddedFonts();
+    EXPECT_EQ(stampOf(lists.get(), 423), 4);
+}
+
+TEST_F(AddedFontsTest, ApplyingListsKeepsOnlyTheMassStorageListsGiven) {
+    auto* resident = dynamic_cast<GDeviceFontListComposite*>(configurationItem(414));
+    ASSERT_NE(resident, nullptr);
+    GDeviceFontListComposite lists;
+    lists.add(new GDeviceFontList(416));
+    lists.add(new GDeviceFontList(418));
+    instance().applyAddedFonts(&lists);
+    EXPECT_NE(resident->findById(415), nullptr);
+    EXPECT_NE(resident->findById(416), nullptr);
+    EXPECT_NE(resident->findById(418), nullptr);
+    GDeviceFontListComposite fewer;
+    fewer.add(new GDeviceFontList(418));
+    instance().applyAddedFonts(&fewer);
+    EXPECT_EQ(resident->findById(416), nullptr);
+    EXPECT_NE(resident->findById(418), nullptr);
+    instance().applyAddedFonts(nullptr);
+    EXPECT_EQ(resident->findById(418), nullptr);
+    EXPECT_NE(resident->findById(415), nullptr);
+}
+
+// ---- settings packages ----
+
+/// Saved packages as an older driver kept them: each with its name and
+/// paper code.
+std::unique_ptr<MPersistent> savedPackages(int count) {
+    auto packages = std::make_unique<GAttributeComposite>(0x4000005C);
+    for (int i = 0; i < count; ++i) {
+        auto* package = new GAttributeComposite(0);
+        package->add(new GStringAttribute(("A rather long name for saved package number " + std::to_string(i)).c_str(), 376));
+        package->add(new GValueAttribute(static_cast<SHORT>(i), 260));
+        packages->add(package);
+    }
+    return packages;
+}
+
+TEST_F(PrinterInstanceTest, NormaliseAndStoreKeepsPackagesLargerThanTheFirstBuffer) {
+    for (const int count : {3, 200}) {
+        SCOPED_TRACE(count);
+        ASSERT_EQ(instance().normaliseAndStore(savedPackages(count), u"QuickSets"), 1);
+        const auto stored = fFactory->restoreObject(&instance(), u"QuickSets", 0);
+        ASSERT_NE(stored, nullptr);
+        EXPECT_EQ(stored->objectId(), 0x4000005Cu);
+        ASSERT_EQ(stored->entries(), static_cast<DWORD>(count));
+        const auto packages = stored->createIterator();
+        SHORT expected = 0;
+        while (packages->advance()) {
+            EXPECT_EQ(valueOf(packages->current()->findById(260)), expected++);
+            EXPECT_NE(packages->current()->findById(376), nullptr);
+        }
+    }
+}
+
+TEST_F(PrinterInstanceTest, NormaliseAndStoreReportsWhatTheEncodingCannotCarry) {
+    auto unencodable = std::make_unique<GAttributeComposite>(0x4000005C);
+    unencodable->add(new GMedia());
+    EXPECT_EQ(instance().normaliseAndStore(std::move(unencodable), u"Broken"), 0);
+    EXPECT_EQ(fFactory->restoreObject(&instance(), u"Broken", 0), nullptr);
+    EXPECT_EQ(instance().normaliseAndStore(nullptr, u"Nothing"), 0);
+}
+
+TEST_F(PrinterInstanceTest, MigratingANamedObjectReadsThePortableForm) {
+    EXPECT_EQ(instance().migrateNamedSettings(u"Missing"), 0);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "tests/framework/device/test_device_factory.h"
 
 #include "framework/core/persistent.h"
+#include "framework/device/device_font_list.h"
+#include "framework/device/font_data_reader.h"
 #include "framework/settings/attribute_composite.h"
 #include "framework/settings/configuration.h"
 #include "framework/settings/value_attribute.h"
@@ -109,6 +111,30 @@ int DeviceTestFactory::userCountry(LONG& country) {
         return 0;
     country = fCountry;
     return 1;
+}
+
+namespace {
+
+class TestFontDataReader : public GFontDataReader {
+public:
+    explicit TestFontDataReader(const DeviceTestFactory::FontData& data) : fData(data) {}
+    bool hasFontData() const override { return fData.hasData; }
+    std::unique_ptr<GDeviceFontList> takeFontList() override {
+        if (fData.listId == 0)
+            return nullptr;
+        auto list = std::make_unique<GDeviceFontList>(fData.listId);
+        list->setSourceStamp(fData.stamp);
+        return list;
+    }
+
+private:
+    DeviceTestFactory::FontData fData;
+};
+
+}  // namespace
+
+std::unique_ptr<GFontDataReader> DeviceTestFactory::createFontDataReader(const GPrinterInstance*, int device) {
+    return std::make_unique<TestFontDataReader>(fFontData.at(static_cast<size_t>(device)));
 }
 
 void DeviceTestFactory::note(const std::string& event) {

@@ -12,6 +12,7 @@
 #include "pipeline/render_device.h"
 #include "winnt/os_factory_nt.h"
 
+#include <array>
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -48,10 +49,12 @@ public:
     std::unique_ptr<GPrinterRecord> createPrinterIdentity() const override;
     void invalidate(const GPrinterRecord* record) override;
     int releaseMemory() override;
+    int isRemotePrinter() override { return fRemote; }
 
     DeviceTestFactory& fFactory;
     TestPrinterRecord fRecord;
     int fInvalidations = 0;
+    int fRemote = 0;
 };
 
 class TestRenderDevice : public GRenderDevice, public TestInstanceBase {
@@ -85,6 +88,7 @@ public:
     std::u16string printerName(const GPrinterInstance* instance) override;
     std::u16string settingsFilePath(const GPrinterInstance* instance) override;
     int userCountry(LONG& country) override;
+    std::unique_ptr<GFontDataReader> createFontDataReader(const GPrinterInstance* instance, int device) override;
 
     void note(const std::string& event);
     std::vector<std::string> events();
@@ -93,6 +97,14 @@ public:
     /// The country the locale reports; none when negative.
     LONG fCountry = 1;
     int fReleasedMemory = 0;
+    /// What each mass-storage device reports: font data, and a list with
+    /// this source id and stamp (none when the id is 0).
+    struct FontData {
+        bool hasData = false;
+        DWORD listId = 0;
+        DWORD stamp = 0;
+    };
+    std::array<FontData, 10> fFontData;
     std::atomic<int> fMade{0};
     std::atomic<int> fDeleted{0};
     std::atomic<int> fFileLookups{0};

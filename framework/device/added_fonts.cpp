@@ -1,0 +1,133 @@
+// The printer instance's added fonts: the font lists of the printer's
+// mass-storage devices, kept as the named object "AddedFonts".
+#include "framework/device/device_font_list.h"
+#include "framework/device/device_font_list_composite.h"
+#include "framework/device/font_data_reader.h"
+#include "framework/device/printer_instance.h"
+#include "framework/services/os_factory.h"
+#include "framework/settings/configuration.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+namespace {
+
+constexpr const char16_t* kAddedFontsName = u"AddedFonts";
+constexpr const char16_t* kDisabledDevicesName = u"DisabledMSDs";
+constexpr const char16_t* kMassStorageFontsName = u"MassStorageFonts";
+constexpr DWORD kResidentFontsId = 414;
+constexpr int kDevices = 10;
+/// Devices 0 to 5 take part unless disabled; the others only when enabled.
+constexpr int kLastDefaultDevice = 5;
+constexpr int kEnabled = 1;
+/// The font lists of the mass-storage devices, by their source ids.
+constexpr std::array<DWORD, kDevices> kMassStorageListIds = {416, 417, 420, 421, 418, 419, 422, 423, 428, 429};
+
+bool isEmpty(const GDeviceFontListComposite* lists) {
+    return !lists || lists->entries() == 0;
+}
+
+}  // namespace
+
+int GPrinterInstance::massStorageState(int device) {
+    GOSFactory* factory = GOSFactory::instance();
+    const DWORD states = factory ? factory->printerDataNumber(this, kDisabledDevicesName, 0) : 0;
+    return static_cast<int>((states >> (2 * device)) & 3);
+}
+
+void GPrinterInstance::setMassStorageState(int device, int state) {
+    GOSFactory* factory = GOSFactory::instance();
+    if (!factory || massStorageState(device) == state)
+        return;
+    DWORD states = factory->printerDataNumber(this, kDisabledDevicesName, 0);
+    states = (states & ~(3u << (2 * device))) | (static_cast<DWORD>(state & 3) << (2 * device));
+    factory->setPrinterDataNumber(this, kDisabledDevicesName, states);
+}
+
+void GPrinterInstance::updateMassStorageFontsSetting() {
+    GOSFactory* factory = GOSFactory::instance();
+    if (!factory)
+        return;
+    bool any = false;
+    for (int device = 0; device < kDevices && !any; ++device) {
+        const std::unique_ptr<GFontDataReader> reader = factory->createFontDataReader(this, device);
+        any = reader && reader->hasFontData();
+    }
+    factory->setPrinterDataNumber(this, kMassStorageFontsName, any ? 1 : 0);
+}
+
+bool GPrinterInstance::takeFontList(GDeviceFontListComposite& lists, std::unique_ptr<GDeviceFontList> list) {
+    if (!list)
+        return false;
+    const auto* held = dynamic_cast<const GDeviceFontList*>(lists.findById(list->objectId()));
+    if (held && held->sourceStamp() >= list->sourceStamp())
+        return false;
+    if (held)
+        deleteIfUnheld(lists.removeById(list->objectId()));
+    lists.add(list.release());
+    return true;
+}
+
+std::unique_ptr<GDeviceFontListComposite> GPrinterInstance::refreshAddedFonts() {
+    GOSFactory* factory = GOSFactory::instance();
+    if (!factory)
+        return nullptr;
+    std::unique_ptr<MPersistent> restored = factory->restoreObject(this, kAddedFontsName, 0);
+    std::unique_ptr<GDeviceFontListComposite> lists(dynamic_cast<GDeviceFontListComposite*>(restored.get()));
+    if (lists)
+        restored.release();
+    updateMassStorageFontsSetting();
+    if (factory->printerDataNumber(this, kMassStorageFontsName, 0) != 1 && isEmpty(lists.get()))
+        return lists;
+    bool changed = false;
+    std::vector<DWORD> taken;
+    for (int device = 0; device < kDevices; ++device) {
+        const std::unique_ptr<GFontDataReader> reader = factory->createFontDataReader(this, device);
+        const bool hasData = reader && reader->hasFontData();
+        const int state = massStorageState(device);
+        if (hasData && (state == kEnabled || (state == 0 && device <= kLastDefaultDevice))) {
+            setMassStorageState(device, kEnabled);
+            if (!lists) {
+                lists = std::make_unique<GDeviceFontListComposite>();
+                changed = true;
+            }
+            std::unique_ptr<GDeviceFontList> list = reader->takeFontList();
+            if (list)
+                taken.push_back(list->objectId());
+            changed = takeFontList(*lists, std::move(list)) || changed;
+        } else if (!hasData) {
+            setMassStorageState(device, 0);
+        }
+    }
+    // A list whose device gave no data is gone from the printer, unless the
+    // printer is another machine's, whose devices this one cannot see.
+    if (lists && !isRemotePrinter()) {
+        for (const DWORD id : kMassStorageListIds) {
+            if (std::find(taken.begin(), taken.end(), id) == taken.end() && lists->findById(id)) {
+                deleteIfUnheld(lists->removeById(id));
+                changed = true;
+            }
+        }
+    }
+    if (changed && lists) {
+        if (lists->entries() > 0)
+            factory->setPrinterDataNumber(this, kMassStorageFontsName, 1);
+        factory->storeObject(this, kAddedFontsName, lists.get());
+    }
+    return lists;
+}
+
+void GPrinterInstance::applyAddedFonts(const GDeviceFontListComposite* lists) {
+    const GConfiguration* configuration = this->configuration();
+    auto* resident = dynamic_cast<GDeviceFontListComposite*>(
+        configuration ? configuration->findById(kResidentFontsId) : nullptr);
+    if (!resident)
+        return;
+    for (const DWORD id : kMassStorageListIds) {
+        if (isEmpty(lists) || !lists->findById(id))
+            deleteIfUnheld(resident->removeById(id));
+    }
+    if (lists)
+        resident->mergeFrom(*lists);
+}
