@@ -51,3 +51,10 @@ std::span<const BYTE> GSfntDirectory::table(DWORD tag) const {
     const Record* record = find(tag);
     return record ? fImage.subspan(record->offset, record->length) : std::span<const BYTE>();
 }
+
+bool GSfntDirectory::locate(DWORD tag, DWORD& offset, DWORD& length) const {
+    const Record* record = find(tag);
+    offset = record ? record->offset : 0;
+    length = record ? record->length : 0;
+    return record != nullptr;
+}

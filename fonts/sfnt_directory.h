@@ -22,6 +22,9 @@ public:
     /// The table's bytes; empty when the font has no such table.
     std::span<const BYTE> table(DWORD tag) const;
     bool has(DWORD tag) const { return find(tag) != nullptr; }
+    /// The table's offset in the image and its length; false when the font
+    /// has no such table.
+    bool locate(DWORD tag, DWORD& offset, DWORD& length) const;
     /// The tables kept, in the order of their records.
     size_t tableCount() const { return fRecords.size(); }
 

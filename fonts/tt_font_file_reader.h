@@ -151,6 +151,11 @@ public:
     void removeRestoredDevice(DWORD id);
     DWORD restoredDeviceCount() const { return static_cast<DWORD>(fRestoredDevices.size()); }
 
+protected:
+    /// Start and end of the glyph in `glyf` from `loca`; false when
+    /// unreadable or past the glyph count.
+    bool glyphRange(void* font, DWORD glyph, DWORD& start, DWORD& end);
+
 private:
     struct Reserved {
         LONG flag = 0;
@@ -177,8 +182,6 @@ private:
     };
 
     int readLocaFormat(void* font);
-    /// Start and end of the glyph in `glyf`; false when unreadable.
-    bool glyphRange(void* font, DWORD glyph, DWORD& start, DWORD& end);
     template <class T>
     int cachedValue(void* font, Cached<T>& cache, DWORD index, DWORD offset, T& value);
     int metrics(void* font, DWORD glyph, Cached<WORD>& count, DWORD headerIndex, DWORD metricsIndex,

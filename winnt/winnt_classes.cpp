@@ -3,11 +3,12 @@
 #include "framework/core/class_block.h"
 #include "winnt/locale_info.h"
 #include "winnt/spooler_provider.h"
+#include "winnt/tt_font_file_nt.h"
 
 namespace {
 
 // Every persistable class of the folder, so that static linking keeps them.
-using WinntClasses = PersistentClassList<GLocaleInfo, GSpoolerProvider>;
+using WinntClasses = PersistentClassList<GLocaleInfo, GSpoolerProvider, GTTFontFileNT>;
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include "fonts/tt_table_cache.h"
 #include "framework/core/iterator.h"
 #include "tests/winnt/stored_images.h"
+#include "winnt/tt_font_file_nt.h"
 
 namespace {
 
@@ -80,5 +81,13 @@ std::vector<StoredImage> fontsImages() {
          "01 6503 01000000 00000000 4D000000 01000000 0001 0001 01000000 00000000 01000000" +
              repeated(" 00000000", 255) + " 01000000 01 6603 01000000 00000000 4D000000 01000000 01000000 5A 00000000" +
              repeated(" 00000000", 254)},
+        {"GTTFontFileNT of key 5 with nothing cached",
+         [] { return pinned(new GTTFontFileNT(5)); },
+         // tag, 862, root, reader version, generation 0, key 5; loca format
+         // unknown (FF), two reserved records (flag, three 16-bit values),
+         // glyph count, descender and the two metric counts, each a flag and
+         // a 16-bit value; no table cache, no glyph cache; own version 1
+         "01 5E03 01000000 00000000 4D000000 01000000 00000000 05000000 FF" + repeated(" 00000000 0000 0000 0000", 2) +
+             repeated(" 00000000 0000", 4) + " 00 00 01000000"},
     };
 }

@@ -1,0 +1,437 @@
+#include "platform/gdi/font_objects.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+#include FT_SFNT_NAMES_H
+#include FT_TRUETYPE_IDS_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr WORD kFamilyNameId = 1;
+constexpr WORD kStyleNameId = 2;
+constexpr WORD kUniqueNameId = 3;
+constexpr WORD kFullNameId = 4;
+constexpr WORD kEnglishUnitedStates = 0x409;
+
+std::atomic<ULONG> gNextUniq{1};
+
+struct EngineXform : XFORMOBJ {
+    XFORML matrix{};
+};
+
+struct EngineFont : FONTOBJ {
+    EngineFont() : FONTOBJ{} {}
+    ~EngineFont() {
+        EngDeletePath(path);
+        if (face)
+            FT_Done_Face(face);
+        if (library)
+            FT_Done_FreeType(library);
+    }
+
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    std::span<const BYTE> image;
+    std::unique_ptr<BYTE[]> metrics;  // IFIMETRICS and its strings
+    EngineXform xform;
+    GLYPHDATA glyph{};
+    std::unique_ptr<BYTE[]> bits;     // GLYPHBITS of the last FO_GLYPHBITS call
+    PATHOBJ* path = nullptr;          // of the last FO_PATHOBJ call
+    std::atomic<ULONG> calls{0};
+};
+
+// Font objects and their transforms by address, so that a call given an
+// object the engine did not make fails instead of reading stray memory.
+std::mutex gFontsLock;
+std::map<const void*, EngineFont*> gFonts;
+
+EngineFont* fontOf(const void* object) {
+    std::lock_guard guard(gFontsLock);
+    auto found = gFonts.find(object);
+    return found == gFonts.end() ? nullptr : found->second;
+}
+
+EngineFont* countedFontOf(FONTOBJ* pfo) {
+    EngineFont* font = pfo ? fontOf(pfo) : nullptr;
+    if (font)
+        font->calls.fetch_add(1, std::memory_order_relaxed);
+    return font;
+}
+
+/// The name record's string (platform 3, Unicode BMP), US English first.
+std::u16string sfntName(FT_Face face, WORD nameId) {
+    std::u16string chosen;
+    const FT_UInt count = FT_Get_Sfnt_Name_Count(face);
+    for (FT_UInt i = 0; i < count; ++i) {
+        FT_SfntName name;
+        if (FT_Get_Sfnt_Name(face, i, &name) != 0 || name.platform_id != TT_PLATFORM_MICROSOFT ||
+            name.encoding_id != TT_MS_ID_UNICODE_CS || name.name_id != nameId)
+            continue;
+        std::u16string text;
+        for (FT_UInt at = 0; at + 1 < name.string_len; at += 2)
+            text.push_back(static_cast<char16_t>((name.string[at] << 8) | name.string[at + 1]));
+        if (chosen.empty() || name.language_id == kEnglishUnitedStates)
+            chosen = text;
+        if (name.language_id == kEnglishUnitedStates)
+            break;
+    }
+    return chosen;
+}
+
+std::u16string asciiName(const char* name) {
+    std::u16string text;
+    for (const char* c = name; c && *c; ++c)
+        text.push_back(static_cast<char16_t>(static_cast<unsigned char>(*c)));
+    return text;
+}
+
+void fillFromTables(FT_Face face, IFIMETRICS& ifi) {
+    ifi.fwdUnitsPerEm = static_cast<FWORD>(face->units_per_EM);
+    ifi.fwdMaxCharInc = static_cast<FWORD>(face->max_advance_width);
+    ifi.rclFontBox = RECTL{static_cast<LONG>(face->bbox.xMin), static_cast<LONG>(face->bbox.yMax),
+                           static_cast<LONG>(face->bbox.xMax), static_cast<LONG>(face->bbox.yMin)};
+    ifi.usWinWeight = 400;
+    ifi.wcBreakChar = u' ';
+    if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2)); os2 && os2->version != 0xFFFF) {
+        ifi.fsSelection = os2->fsSelection;
+        ifi.fsType = os2->fsType;
+        ifi.usWinWeight = os2->usWeightClass;
+        ifi.fwdWinAscender = static_cast<FWORD>(os2->usWinAscent);
+        ifi.fwdWinDescender = static_cast<FWORD>(os2->usWinDescent);
+        ifi.fwdTypoAscender = os2->sTypoAscender;
+        ifi.fwdTypoDescender = os2->sTypoDescender;
+        ifi.fwdTypoLineGap = os2->sTypoLineGap;
+        ifi.fwdAveCharWidth = os2->xAvgCharWidth;
+        ifi.fwdStrikeoutSize = os2->yStrikeoutSize;
+        ifi.fwdStrikeoutPosition = os2->yStrikeoutPosition;
+        ifi.wcFirstChar = os2->usFirstCharIndex;
+        ifi.wcLastChar = os2->usLastCharIndex;
+        if (os2->version >= 2) {
+            ifi.wcDefaultChar = os2->usDefaultChar;
+            ifi.wcBreakChar = os2->usBreakChar;
+        }
+    }
+    if (auto* post = static_cast<TT_Postscript*>(FT_Get_Sfnt_Table(face, FT_SFNT_POST))) {
+        ifi.fwdUnderscoreSize = post->underlineThickness;
+        ifi.fwdUnderscorePosition = post->underlinePosition;
+        ifi.jWinPitchAndFamily = post->isFixedPitch ? 1 : 2;
+    }
+}
+
+/// The IFIMETRICS with its four names after it.
+std::unique_ptr<BYTE[]> buildMetrics(FT_Face face, bool vertical) {
+    const std::u16string prefix = vertical ? u"@" : u"";
+    std::u16string family = sfntName(face, kFamilyNameId);
+    if (family.empty())
+        family = asciiName(face->family_name);
+    const std::u16string names[4] = {prefix + family, sfntName(face, kStyleNameId),
+                                     prefix + sfntName(face, kFullNameId), sfntName(face, kUniqueNameId)};
+    size_t size = sizeof(IFIMETRICS);
+    for (const std::u16string& name : names)
+        size += (name.size() + 1) * sizeof(WCHAR);
+    std::unique_ptr<BYTE[]> block(new (std::nothrow) BYTE[size]());
+    if (!block)
+        return nullptr;
+    auto& ifi = *reinterpret_cast<IFIMETRICS*>(block.get());
+    ifi.cjThis = static_cast<ULONG>(size);
+    PTRDIFF* offsets[4] = {&ifi.dpwszFamilyName, &ifi.dpwszStyleName, &ifi.dpwszFaceName, &ifi.dpwszUniqueName};
+    size_t at = sizeof(IFIMETRICS);
+    for (int i = 0; i < 4; ++i) {
+        *offsets[i] = static_cast<PTRDIFF>(at);
+        std::memcpy(block.get() + at, names[i].c_str(), (names[i].size() + 1) * sizeof(WCHAR));
+        at += (names[i].size() + 1) * sizeof(WCHAR);
+    }
+    fillFromTables(face, ifi);
+    return block;
+}
+
+bool isIdentity(const XFORML& shape) {
+    return shape.eM11 == 1 && shape.eM12 == 0 && shape.eM21 == 0 && shape.eM22 == 1;
+}
+
+bool openFace(EngineFont& font, const FontRealization& realization) {
+    if (FT_Init_FreeType(&font.library) != 0 ||
+        FT_New_Memory_Face(font.library, realization.image.data(), static_cast<FT_Long>(realization.image.size()),
+                           static_cast<FT_Long>(realization.faceIndex), &font.face) != 0) {
+        font.face = nullptr;
+        return false;
+    }
+    if (!FT_IS_SFNT(font.face) || font.face->units_per_EM == 0 ||
+        FT_Set_Pixel_Sizes(font.face, 0, static_cast<FT_UInt>(realization.emHeight)) != 0)
+        return false;
+    // FreeType's outlines grow upward and the engine's device space downward:
+    // the shape's off-diagonal terms change sign on the way.
+    if (!isIdentity(realization.shape)) {
+        const XFORML& s = realization.shape;
+        FT_Matrix matrix{static_cast<FT_Fixed>(std::lround(s.eM11 * 65536.0)),
+                         static_cast<FT_Fixed>(std::lround(-s.eM21 * 65536.0)),
+                         static_cast<FT_Fixed>(std::lround(-s.eM12 * 65536.0)),
+                         static_cast<FT_Fixed>(std::lround(s.eM22 * 65536.0))};
+        FT_Set_Transform(font.face, &matrix, nullptr);
+    }
+    return true;
+}
+
+void fillFontObject(EngineFont& font, const FontRealization& realization) {
+    const double scale = static_cast<double>(realization.emHeight) / font.face->units_per_EM;
+    const XFORML& s = realization.shape;
+    font.xform.matrix = XFORML{static_cast<FLOATL>(s.eM11 * scale), static_cast<FLOATL>(s.eM12 * scale),
+                               static_cast<FLOATL>(s.eM21 * scale), static_cast<FLOATL>(s.eM22 * scale), 0, 0};
+    font.iUniq = gNextUniq.fetch_add(1);
+    font.iFace = realization.faceIndex + 1;
+    font.cxMax = static_cast<ULONG>(std::lround(font.face->max_advance_width * scale));
+    font.flFontType = FO_TYPE_TRUETYPE | (realization.simulations & (FO_SIM_BOLD | FO_SIM_ITALIC));
+    font.iTTUniq = font.iUniq;
+    font.iFile = reinterpret_cast<ULONG_PTR>(realization.image.data());
+    font.pvProducer = &font;
+}
+
+FIX toFix(double value) {
+    return static_cast<FIX>(std::lround(value * 16.0));
+}
+
+// --- glyph bits -------------------------------------------------------------
+
+bool loadBits(EngineFont& font, HGLYPH glyph) {
+    if (FT_Load_Glyph(font.face, glyph, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) != 0)
+        return false;
+    const FT_GlyphSlot slot = font.face->glyph;
+    const FT_Bitmap& bitmap = slot->bitmap;
+    if (bitmap.pixel_mode != FT_PIXEL_MODE_MONO && bitmap.rows * bitmap.width != 0)
+        return false;
+    const size_t rowBytes = (bitmap.width + 7) / 8;
+    const size_t size = offsetof(GLYPHBITS, aj) + rowBytes * bitmap.rows;
+    font.bits.reset(new (std::nothrow) BYTE[std::max(size, sizeof(GLYPHBITS))]());
+    if (!font.bits)
+        return false;
+    auto* bits = reinterpret_cast<GLYPHBITS*>(font.bits.get());
+    bits->ptlOrigin = POINTL{slot->bitmap_left, -slot->bitmap_top};
+    bits->sizlBitmap = SIZEL{static_cast<LONG>(bitmap.width), static_cast<LONG>(bitmap.rows)};
+    for (unsigned row = 0; row < bitmap.rows; ++row)
+        std::memcpy(bits->aj + row * rowBytes, bitmap.buffer + static_cast<ptrdiff_t>(row) * bitmap.pitch, rowBytes);
+    font.glyph.gdf.pgb = bits;
+    font.glyph.fxD = static_cast<FIX>(slot->advance.x * 4);
+    font.glyph.rclInk = RECTL{bits->ptlOrigin.x, bits->ptlOrigin.y, bits->ptlOrigin.x + bits->sizlBitmap.cx,
+                              bits->ptlOrigin.y + bits->sizlBitmap.cy};
+    return true;
+}
+
+// --- glyph paths --------------------------------------------------------------
+
+/// One contour in design units (y up) on its way into the engine path.
+struct PathBuilder {
+    const XFORML* matrix;  // design units (y down) to pixels
+    PATHOBJ* path;
+    FT_Vector start{};
+    FT_Vector current{};
+    bool open = false;
+    bool failed = false;
+    // The contour's segments are held back one at a time: FreeType closes
+    // every contour with a line back to its start, which the engine's
+    // closed figure leaves out.
+    bool pendingLine = false;
+    FT_Vector pendingTo{};
+
+    POINTFIX device(double x, double yUp) const {
+        const double y = -yUp;
+        return POINTFIX{toFix(x * matrix->eM11 + y * matrix->eM21), toFix(x * matrix->eM12 + y * matrix->eM22)};
+    }
+    POINTFIX device(const FT_Vector& v) const { return device(static_cast<double>(v.x), static_cast<double>(v.y)); }
+
+    void flushLine() {
+        if (!pendingLine)
+            return;
+        POINTFIX to = device(pendingTo);
+        failed |= !PATHOBJ_bPolyLineTo(path, &to, 1);
+        pendingLine = false;
+    }
+    void closeContour() {
+        if (!open)
+            return;
+        if (pendingLine && (pendingTo.x != start.x || pendingTo.y != start.y))
+            flushLine();
+        pendingLine = false;
+        failed |= !PATHOBJ_bCloseFigure(path);
+        open = false;
+    }
+    void moveTo(const FT_Vector& to) {
+        closeContour();
+        failed |= !PATHOBJ_bMoveTo(path, device(to));
+        start = current = to;
+        open = true;
+    }
+    void lineTo(const FT_Vector& to) {
+        flushLine();
+        pendingLine = true;
+        pendingTo = current = to;
+    }
+    void cubicTo(double c1x, double c1y, double c2x, double c2y, const FT_Vector& to) {
+        flushLine();
+        POINTFIX points[3] = {device(c1x, c1y), device(c2x, c2y), device(to)};
+        failed |= !PATHOBJ_bPolyBezierTo(path, points, 3);
+        current = to;
+    }
+    /// A quadratic segment raised to the cubic that draws the same curve.
+    void conicTo(const FT_Vector& control, const FT_Vector& to) {
+        const double cx = static_cast<double>(control.x);
+        const double cy = static_cast<double>(control.y);
+        cubicTo(current.x + 2.0 / 3.0 * (cx - current.x), current.y + 2.0 / 3.0 * (cy - current.y),
+                to.x + 2.0 / 3.0 * (cx - to.x), to.y + 2.0 / 3.0 * (cy - to.y), to);
+    }
+};
+
+PathBuilder& builderOf(void* user) {
+    return *static_cast<PathBuilder*>(user);
+}
+
+const FT_Outline_Funcs kPathFuncs = {
+    [](const FT_Vector* to, void* user) { return builderOf(user).moveTo(*to), 0; },
+    [](const FT_Vector* to, void* user) { return builderOf(user).lineTo(*to), 0; },
+    [](const FT_Vector* control, const FT_Vector* to, void* user) {
+        return builderOf(user).conicTo(*control, *to), 0;
+    },
+    [](const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
+        builderOf(user).cubicTo(static_cast<double>(c1->x), static_cast<double>(c1->y),
+                                static_cast<double>(c2->x), static_cast<double>(c2->y), *to);
+        return 0;
+    },
+    0,
+    0,
+};
+
+bool loadPath(EngineFont& font, HGLYPH glyph) {
+    if (FT_Load_Glyph(font.face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP) != 0 ||
+        font.face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
+        return false;
+    EngDeletePath(font.path);
+    font.path = EngCreatePath();
+    if (!font.path)
+        return false;
+    PathBuilder builder{&font.xform.matrix, font.path};
+    if (FT_Outline_Decompose(&font.face->glyph->outline, &kPathFuncs, &builder) != 0)
+        return false;
+    builder.closeContour();
+    if (builder.failed)
+        return false;
+    font.glyph.gdf.ppo = font.path;
+    font.glyph.fxD = toFix(font.face->glyph->metrics.horiAdvance * static_cast<double>(font.xform.matrix.eM11));
+    return true;
+}
+
+}  // namespace
+
+FONTOBJ* realizeFontObject(const FontRealization& realization) {
+    if (realization.emHeight <= 0 || realization.image.empty())
+        return nullptr;
+    auto font = std::unique_ptr<EngineFont>(new (std::nothrow) EngineFont);
+    if (!font || !openFace(*font, realization))
+        return nullptr;
+    font->image = realization.image;
+    font->metrics = buildMetrics(font->face, realization.vertical);
+    if (!font->metrics)
+        return nullptr;
+    fillFontObject(*font, realization);
+    std::lock_guard guard(gFontsLock);
+    gFonts[font.get()] = font.get();
+    gFonts[&font->xform] = font.get();
+    return font.release();
+}
+
+void deleteFontObject(FONTOBJ* pfo) {
+    EngineFont* font = pfo ? fontOf(pfo) : nullptr;
+    if (!font)
+        return;
+    {
+        std::lock_guard guard(gFontsLock);
+        gFonts.erase(font);
+        gFonts.erase(&font->xform);
+    }
+    delete font;
+}
+
+ULONG fontObjectCalls(const FONTOBJ* pfo) {
+    EngineFont* font = pfo ? fontOf(pfo) : nullptr;
+    return font ? font->calls.load() : 0;
+}
+
+IFIMETRICS* FONTOBJ_pifi(FONTOBJ* pfo) {
+    EngineFont* font = countedFontOf(pfo);
+    return font ? reinterpret_cast<IFIMETRICS*>(font->metrics.get()) : nullptr;
+}
+
+void* FONTOBJ_pvTrueTypeFontFile(FONTOBJ* pfo, ULONG* pcjFile) {
+    EngineFont* font = countedFontOf(pfo);
+    if (pcjFile)
+        *pcjFile = font ? static_cast<ULONG>(font->image.size()) : 0;
+    return font ? const_cast<BYTE*>(font->image.data()) : nullptr;
+}
+
+XFORMOBJ* FONTOBJ_pxoGetXform(FONTOBJ* pfo) {
+    EngineFont* font = countedFontOf(pfo);
+    return font ? &font->xform : nullptr;
+}
+
+ULONG FONTOBJ_cGetGlyphs(FONTOBJ* pfo, ULONG iMode, ULONG cGlyph, HGLYPH* phg, void** ppvGlyph) {
+    EngineFont* font = countedFontOf(pfo);
+    if (ppvGlyph)
+        *ppvGlyph = nullptr;
+    if (!font || cGlyph != 1 || !phg || !ppvGlyph || *phg >= static_cast<HGLYPH>(font->face->num_glyphs))
+        return 0;
+    font->glyph = GLYPHDATA{};
+    font->glyph.hg = *phg;
+    const bool loaded = iMode == FO_GLYPHBITS ? loadBits(*font, *phg)
+                        : iMode == FO_PATHOBJ ? loadPath(*font, *phg)
+                                              : false;
+    if (!loaded)
+        return 0;
+    *ppvGlyph = &font->glyph;
+    return 1;
+}
+
+ULONG XFORMOBJ_iGetXform(XFORMOBJ* pxo, XFORML* pxform) {
+    EngineFont* font = pxo ? fontOf(pxo) : nullptr;
+    if (!font || !pxform)
+        return GX_GENERAL;
+    *pxform = font->xform.matrix;
+    return pxform->eM12 == 0 && pxform->eM21 == 0 ? GX_SCALE : GX_GENERAL;
+}
+
+BOOL XFORMOBJ_bApplyXform(XFORMOBJ* pxo, ULONG iMode, ULONG cPoints, void* pvIn, void* pvOut) {
+    EngineFont* font = pxo ? fontOf(pxo) : nullptr;
+    if (!font || (iMode != XF_LTOL && iMode != XF_INV_LTOL) || (cPoints > 0 && (!pvIn || !pvOut)))
+        return FALSE;
+    const XFORML& m = font->xform.matrix;
+    double a = m.eM11, b = m.eM12, c = m.eM21, d = m.eM22;
+    if (iMode == XF_INV_LTOL) {
+        const double determinant = a * d - b * c;
+        if (determinant == 0)
+            return FALSE;
+        const double inverse[4] = {d / determinant, -b / determinant, -c / determinant, a / determinant};
+        a = inverse[0], b = inverse[1], c = inverse[2], d = inverse[3];
+    }
+    const auto* in = static_cast<const POINTL*>(pvIn);
+    auto* out = static_cast<POINTL*>(pvOut);
+    constexpr double kLow = std::numeric_limits<LONG>::min();
+    constexpr double kHigh = std::numeric_limits<LONG>::max();
+    for (ULONG i = 0; i < cPoints; ++i) {
+        const double x = std::round(in[i].x * a + in[i].y * c);
+        const double y = std::round(in[i].x * b + in[i].y * d);
+        if (!(x >= kLow && x <= kHigh && y >= kLow && y <= kHigh))
+            return FALSE;
+        out[i] = POINTL{static_cast<LONG>(x), static_cast<LONG>(y)};
+    }
+    return TRUE;
+}

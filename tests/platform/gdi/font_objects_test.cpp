@@ -1,0 +1,209 @@
+#include "platform/gdi/font_objects.h"
+
+#include <gtest/gtest.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const kSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+std::vector<BYTE> readFont(const char* path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::vector<BYTE>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+std::u16string nameAt(const IFIMETRICS* ifi, PTRDIFF offset) {
+    return std::u16string(reinterpret_cast<const WCHAR*>(reinterpret_cast<const BYTE*>(ifi) + offset));
+}
+
+struct Chunk {
+    FLONG flags;
+    std::vector<POINTFIX> points;
+};
+
+std::vector<Chunk> chunksOf(PATHOBJ* path) {
+    std::vector<Chunk> chunks;
+    PATHOBJ_vEnumStart(path);
+    PATHDATA data;
+    BOOL more = TRUE;
+    while (more) {
+        more = PATHOBJ_bEnum(path, &data);
+        if (data.count > 0)
+            chunks.push_back(Chunk{data.flags, std::vector<POINTFIX>(data.pptfx, data.pptfx + data.count)});
+    }
+    return chunks;
+}
+
+struct FontObject {
+    explicit FontObject(const std::vector<BYTE>& image, LONG emHeight, bool vertical = false) {
+        FontRealization realization;
+        realization.image = image;
+        realization.emHeight = emHeight;
+        realization.vertical = vertical;
+        pfo = realizeFontObject(realization);
+    }
+    ~FontObject() { deleteFontObject(pfo); }
+    FONTOBJ* pfo = nullptr;
+};
+
+}  // namespace
+
+TEST(EnginePath, ChunksRunsOfOneKindAndClosesByFlag) {
+    PATHOBJ* path = EngCreatePath();
+    ASSERT_NE(path, nullptr);
+    POINTFIX lines[2] = {{160, 0}, {160, 160}};
+    POINTFIX curve[3] = {{100, 200}, {50, 200}, {0, 160}};
+    ASSERT_TRUE(PATHOBJ_bMoveTo(path, {0, 0}));
+    ASSERT_TRUE(PATHOBJ_bPolyLineTo(path, lines, 2));
+    ASSERT_TRUE(PATHOBJ_bPolyBezierTo(path, curve, 3));
+    ASSERT_TRUE(PATHOBJ_bCloseFigure(path));
+    ASSERT_TRUE(PATHOBJ_bMoveTo(path, {16, 16}));
+    ASSERT_TRUE(PATHOBJ_bPolyLineTo(path, lines, 1));
+    EXPECT_FALSE(PATHOBJ_bPolyBezierTo(path, curve, 2));
+
+    const std::vector<Chunk> chunks = chunksOf(path);
+    ASSERT_EQ(chunks.size(), 3u);
+    EXPECT_EQ(chunks[0].flags, PD_BEGINSUBPATH | PD_RESETSTYLE);
+    EXPECT_EQ(chunks[0].points.size(), 3u);
+    EXPECT_EQ(chunks[1].flags, PD_BEZIERS | PD_ENDSUBPATH | PD_CLOSEFIGURE);
+    EXPECT_EQ(chunks[1].points.size(), 3u);
+    EXPECT_EQ(chunks[2].flags, PD_BEGINSUBPATH | PD_RESETSTYLE | PD_ENDSUBPATH);
+    EXPECT_EQ(chunks[2].points.size(), 2u);
+
+    RECTFX bounds;
+    PATHOBJ_vGetBounds(path, &bounds);
+    EXPECT_EQ(bounds.xLeft, 0);
+    EXPECT_EQ(bounds.yTop, 0);
+    EXPECT_EQ(bounds.xRight, 160);
+    EXPECT_EQ(bounds.yBottom, 190);  // the curve's top, below its control points
+    EngDeletePath(path);
+}
+
+TEST(EnginePath, CallsOnUnknownPathsFail) {
+    PATHOBJ stray{0, 0};
+    EXPECT_FALSE(PATHOBJ_bMoveTo(&stray, {0, 0}));
+    PATHDATA data;
+    EXPECT_FALSE(PATHOBJ_bEnum(&stray, &data));
+    EXPECT_EQ(data.count, 0u);
+    PATHOBJ* path = EngCreatePath();
+    POINTFIX point{1, 1};
+    EXPECT_FALSE(PATHOBJ_bPolyLineTo(path, &point, 1));  // no current point
+    EXPECT_FALSE(PATHOBJ_bCloseFigure(path));
+    EngDeletePath(path);
+}
+
+TEST(EngineFont, MetricsComeFromTheFontsTables) {
+    const std::vector<BYTE> image = readFont(kSans);
+    FontObject font(image, 83, true);
+    ASSERT_NE(font.pfo, nullptr);
+    IFIMETRICS* ifi = FONTOBJ_pifi(font.pfo);
+    ASSERT_NE(ifi, nullptr);
+    EXPECT_EQ(nameAt(ifi, ifi->dpwszFamilyName), u"@DejaVu Sans");
+    EXPECT_EQ(nameAt(ifi, ifi->dpwszFaceName), u"@DejaVu Sans");
+    EXPECT_EQ(nameAt(ifi, ifi->dpwszStyleName), u"Book");
+    EXPECT_EQ(ifi->fwdUnitsPerEm, 2048);
+    EXPECT_EQ(ifi->usWinWeight, 400);
+    EXPECT_EQ(ifi->fsSelection & FM_SEL_ITALIC, 0);
+    EXPECT_EQ(ifi->fwdUnderscorePosition, -40);
+    EXPECT_EQ(ifi->fwdUnderscoreSize, 90);
+    EXPECT_EQ(ifi->fwdStrikeoutPosition, 530);
+    EXPECT_EQ(ifi->fwdStrikeoutSize, 102);
+    EXPECT_EQ(font.pfo->flFontType & FO_TYPE_TRUETYPE, FO_TYPE_TRUETYPE);
+    EXPECT_NE(font.pfo->iTTUniq, 0u);
+
+    ULONG size = 0;
+    EXPECT_EQ(FONTOBJ_pvTrueTypeFontFile(font.pfo, &size), image.data());
+    EXPECT_EQ(size, image.size());
+    XFORML matrix;
+    EXPECT_EQ(XFORMOBJ_iGetXform(FONTOBJ_pxoGetXform(font.pfo), &matrix), GX_SCALE);
+    EXPECT_FLOAT_EQ(matrix.eM22, 83.0f / 2048.0f);
+    EXPECT_EQ(fontObjectCalls(font.pfo), 3u);
+}
+
+TEST(EngineFont, InverseTransformTakesDevicePointsBackToDesignUnits) {
+    const std::vector<BYTE> image = readFont(kSans);
+    FontObject font(image, 1024);
+    XFORMOBJ* xform = FONTOBJ_pxoGetXform(font.pfo);
+    POINTL in[2] = {{160, -320}, {-8, 0}};
+    POINTL out[2];
+    ASSERT_TRUE(XFORMOBJ_bApplyXform(xform, XF_INV_LTOL, 2, in, out));
+    EXPECT_EQ(out[0].x, 320);
+    EXPECT_EQ(out[0].y, -640);
+    EXPECT_EQ(out[1].x, -16);
+    EXPECT_FALSE(XFORMOBJ_bApplyXform(xform, XF_LTOFX, 2, in, out));
+}
+
+TEST(EngineFont, GlyphBitsAreFreeTypesMonoBitmapInByteRows) {
+    const std::vector<BYTE> image = readFont(kSans);
+    FontObject font(image, 83);
+    FT_Library library;
+    FT_Face face;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    ASSERT_EQ(FT_New_Memory_Face(library, image.data(), FT_Long(image.size()), 0, &face), 0);
+    FT_Set_Pixel_Sizes(face, 0, 83);
+    for (HGLYPH glyph : {36u, 68u, 3u}) {
+        SCOPED_TRACE(glyph);
+        void* data = nullptr;
+        ASSERT_EQ(FONTOBJ_cGetGlyphs(font.pfo, FO_GLYPHBITS, 1, &glyph, &data), 1u);
+        const GLYPHBITS* bits = static_cast<GLYPHDATA*>(data)->gdf.pgb;
+        ASSERT_EQ(FT_Load_Glyph(face, glyph, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME), 0);
+        const FT_Bitmap& expected = face->glyph->bitmap;
+        ASSERT_EQ(bits->sizlBitmap.cx, LONG(expected.width));
+        ASSERT_EQ(bits->sizlBitmap.cy, LONG(expected.rows));
+        EXPECT_EQ(bits->ptlOrigin.x, face->glyph->bitmap_left);
+        EXPECT_EQ(bits->ptlOrigin.y, -face->glyph->bitmap_top);
+        const size_t rowBytes = (expected.width + 7) / 8;
+        for (unsigned row = 0; row < expected.rows; ++row)
+            EXPECT_EQ(0, std::memcmp(bits->aj + row * rowBytes, expected.buffer + row * expected.pitch, rowBytes));
+    }
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    HGLYPH pastEnd = 60000;
+    void* data = nullptr;
+    EXPECT_EQ(FONTOBJ_cGetGlyphs(font.pfo, FO_GLYPHBITS, 1, &pastEnd, &data), 0u);
+    EXPECT_EQ(data, nullptr);
+}
+
+TEST(EngineFont, GlyphPathHasOneFigurePerContourWithoutRepeatedStart) {
+    const std::vector<BYTE> image = readFont(kSans);
+    FontObject font(image, 2048);
+    HGLYPH l = 79;  // "l": one rectangle
+    void* data = nullptr;
+    ASSERT_EQ(FONTOBJ_cGetGlyphs(font.pfo, FO_PATHOBJ, 1, &l, &data), 1u);
+    std::vector<Chunk> chunks = chunksOf(static_cast<GLYPHDATA*>(data)->gdf.ppo);
+    ASSERT_EQ(chunks.size(), 1u);
+    EXPECT_EQ(chunks[0].flags, PD_BEGINSUBPATH | PD_RESETSTYLE | PD_ENDSUBPATH | PD_CLOSEFIGURE);
+    EXPECT_EQ(chunks[0].points.size(), 4u);
+
+    HGLYPH o = 82;  // "o": two contours of quadratic curves raised to cubics
+    ASSERT_EQ(FONTOBJ_cGetGlyphs(font.pfo, FO_PATHOBJ, 1, &o, &data), 1u);
+    chunks = chunksOf(static_cast<GLYPHDATA*>(data)->gdf.ppo);
+    int figures = 0;
+    for (const Chunk& chunk : chunks) {
+        figures += (chunk.flags & PD_BEGINSUBPATH) ? 1 : 0;
+        if (chunk.flags & PD_BEZIERS) {
+            EXPECT_EQ((chunk.points.size() - ((chunk.flags & PD_BEGINSUBPATH) ? 1 : 0)) % 3, 0u);
+        }
+    }
+    EXPECT_EQ(figures, 2);
+}
+
+TEST(EngineFont, RefusesWhatIsNoFont) {
+    std::vector<BYTE> junk(1000, 0x5A);
+    FontObject font(junk, 40);
+    EXPECT_EQ(font.pfo, nullptr);
+    FONTOBJ stray{};
+    EXPECT_EQ(FONTOBJ_pifi(&stray), nullptr);
+    ULONG size = 7;
+    EXPECT_EQ(FONTOBJ_pvTrueTypeFontFile(&stray, &size), nullptr);
+    EXPECT_EQ(size, 0u);
+}

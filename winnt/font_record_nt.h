@@ -1,0 +1,27 @@
+// The driver's record of one engine font object, kept in the FONTOBJ's
+// `pvConsumer` from the first text call with the font until the engine
+// destroys the font. The TrueType readers reach the font's file image
+// through it: text output refreshes the image at every call, since the
+// engine maps it anew.
+#pragma once
+
+#include "platform/win32/windows_types.h"
+
+#include <cstddef>
+
+struct FONTOBJ;
+
+struct GFontRecordNT {
+    const BYTE* fileImage = nullptr;  // the engine's mapping, valid during the call
+    size_t fileSize = 0;
+    DWORD directoryOffset = 0;        // of the face's table directory in the image
+};
+
+/// The font object's record, or null when it has none.
+GFontRecordNT* fontRecordOf(void* font);
+/// Makes the record when there is none and sets its TrueType image and the
+/// face's directory offset from the engine; answers the record, or null
+/// when there is no font or no memory.
+GFontRecordNT* refreshFontRecord(FONTOBJ* font);
+/// Frees the record and clears `pvConsumer`.
+void deleteFontRecord(FONTOBJ* font);
