@@ -1,9 +1,11 @@
 #include "fonts/fonts_classes.h"
 
+#include "fonts/download_face.h"
 #include "fonts/glyph_cache.h"
 #include "fonts/glyph_cache_node.h"
 #include "fonts/text_escapements.h"
 #include "fonts/text_string.h"
+#include "fonts/text_string_graphic.h"
 #include "fonts/tt_table_cache.h"
 #include "framework/core/class_block.h"
 
@@ -13,6 +15,8 @@ namespace {
 using FontsClasses = PersistentClassList<
     GTextString,
     GTextEscapements,
+    GTextStringGraphic,
+    GDownloadFace,
     GGlyphCache,
     GGlyphCacheNode,
     GTTTableCache>;

@@ -12,6 +12,7 @@
 #include "graphics/huewise_attribute.h"
 #include "graphics/line_attributes.h"
 #include "graphics/path_graphic.h"
+#include "graphics/raster_graphic.h"
 #include "graphics/pen.h"
 #include "graphics/raster_operation.h"
 #include "graphics/raster_paint.h"
@@ -30,6 +31,8 @@ using GraphicsClasses = PersistentClassList<
     GGraphicBundle,
     GGraphicComposite,
     GPathGraphic,
+    GRasterGraphic,
+    GPreScaledRasterGraphic,
     GRectangleGraphic,
     GEllipseGraphic,
     GPolygonGraphic,

@@ -18,6 +18,7 @@ public:
     WORD handlePolyLineToGraphic(GPolyLineToGraphic*) override { return log("handlePolyLineToGraphic"); }
     WORD handlePolygonGraphic(GPolygonGraphic*) override { return log("handlePolygonGraphic"); }
     WORD handleRectangleGraphic(GRectangleGraphic*) override { return log("handleRectangleGraphic"); }
+    WORD handleRasterGraphic(GRasterGraphic*) override { return log("handleRasterGraphic"); }
     WORD handleBrush(GBrush*) override { return log("handleBrush"); }
     WORD handleCap(GCap*) override { return log("handleCap"); }
     WORD handleClipToPage(GClipToPage*) override { return log("handleClipToPage"); }

@@ -1,8 +1,10 @@
 // Stored images of text strings, escapements and the TrueType caches.
+#include "fonts/download_face.h"
 #include "fonts/glyph_cache.h"
 #include "fonts/glyph_cache_node.h"
 #include "fonts/text_escapements.h"
 #include "fonts/text_string.h"
+#include "fonts/text_string_graphic.h"
 #include "fonts/tt_table_cache.h"
 #include "framework/core/iterator.h"
 #include "tests/winnt/stored_images.h"
@@ -34,6 +36,25 @@ std::vector<StoredImage> fontsImages() {
          },
          // tag, 802, root (id 0), version, length 2, width 2, type 16, codes
          "01 2203 01000000 00000000 4D000000 01000000 0200 02000000 10000000 4230 4100"},
+        {"GTextStringGraphic without a font",
+         [] {
+             static WORD codes[] = {0x41, 0x42};
+             const GPoint positions[] = {{10, 50}, {18, 50}};
+             auto* graphic = new GTextStringGraphic(nullptr, codes, 0, 16, positions, 1, 2, nullptr);
+             pinned(graphic->text());
+             pinned(graphic->escapements());
+             return pinned(graphic);
+         },
+         "01 2403 01000000 00000000 4D000000"  // tag, 804, root
+         "01000000 00 01000000"                 // command (no bundle), graphic
+         "01000000 00"                          // version 1, no font
+         "01 2203 01000000 00000000 4D000000 01000000 0200 02000000 10000000 4100 4200"
+         "01 2303 01000000 00000000 4D000000 01000000 0200 01000000 0800 0000 00000000"
+         "0000 01000000 0A00 3200"},            // total advance, default placement, origin
+        {"GDownloadFace without a font", [] { return pinned(new GDownloadFace(nullptr, 17)); },
+         "01 2603 01000000 00000000 4D000000"  // tag, 806, root
+         "01000000 00"                          // command: no bundle
+         "01000000 00 11000000"},               // version 1, no font, code type 17
         {"GTextString of one-byte codes",
          [] {
              static BYTE codes[] = {0xE9};

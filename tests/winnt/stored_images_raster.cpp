@@ -2,6 +2,7 @@
 // implementation.
 #include "framework/core/iterator.h"
 #include "graphics/bitmap.h"
+#include "graphics/raster_graphic.h"
 #include "raster/dither_matrix.h"
 #include "raster/palette_table.h"
 #include "tests/winnt/stored_images.h"
@@ -26,6 +27,26 @@ MPersistent* bitmap() {
     bitmap->imp()->setStamp(kPinnedStamp);
     return pinned(bitmap);
 }
+
+/// An image of the 2 x 1 bitmap drawn at (1, 2, 3, 4), without a mask.
+template <class Graphic>
+MPersistent* rasterGraphic() {
+    const std::unique_ptr<GBitmap> image(static_cast<GBitmap*>(bitmap()));
+    return pinned(new Graphic(*image, nullptr, GRect{0, 0, 2, 1}, GRect{1, 2, 3, 4}, GBitmap()));
+}
+
+// The image after the raster graphic's version: the bitmap handle (its
+// stamp is the embedded handle's own), its implementation, the source and
+// destination rectangles, and an empty mask.
+constexpr const char* kRasterFields =
+    "01 2702 01000000 00000000 ........ 01000000"
+    "01 2802 01000000 00000000 4D000000"
+    "01000000 01000000 02000000 0000 0000 0200 0100 08 01"
+    "00000000 00000000 00000000 01 0000 00000000 0000 00000000 00000000"
+    "02000000 02000000 00000000 00000000 00 00 00000000 00 00 00000000 00 00 00 01 02"
+    "0000 0000 0200 0100"            // source (0, 0, 2, 1)
+    "0100 0200 0300 0400"            // destination (1, 2, 3, 4)
+    "01 2702 01000000 00000000 ........ 01000000 00";  // empty mask
 
 }  // namespace
 
@@ -57,5 +78,16 @@ std::vector<StoredImage> rasterImages() {
          "00000000 00 00 00000000 00 00 00000000 00 00"
          "00"                           // no palette
          "01 02"},                      // the bits
+        {"raster graphic", rasterGraphic<GRasterGraphic>,
+         std::string("01 5C02"          // class 604
+                     "01000000 00000000 4D000000"
+                     "01000000 00"      // command: version 1, no bundle
+                     "01000000"         // graphic: version 1
+                     "01000000 ") +     // version 1
+             kRasterFields},
+        {"pre-scaled raster graphic", rasterGraphic<GPreScaledRasterGraphic>,
+         std::string("01 6102"          // class 609: the same form
+                     "01000000 00000000 4D000000 01000000 00 01000000 01000000 ") +
+             kRasterFields},
     };
 }
