@@ -9,6 +9,7 @@
 #include "tests/fonts/font_test_factory.h"
 #include "tests/fonts/stored_checks.h"
 #include "tests/fonts/test_fonts.h"
+#include "tests/support/served_devices.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +48,8 @@ protected:
     }
 
     FontTestFactory& fFactory = FontTestFactory::make();
-    TestDevice fDevice{7};
+    ServedDevices fServed{fFactory.fDataFile};
+    GRenderDevice& fDevice = *fServed.open();
     TestFontImp* fBody = nullptr;
 };
 
