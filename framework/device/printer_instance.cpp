@@ -373,6 +373,20 @@ int GPrinterInstance::hasNamedEntry(const std::string& name, const std::function
     return 0;
 }
 
+MPersistent* GPrinterInstance::copyMappedSettingValues(const MPersistent* from, MPersistent* to) {
+    constexpr DWORD kSourceGroupId = 362;
+    constexpr DWORD kTargetGroupId = 329;
+    const MPersistent* source = itemOf(from, kSourceGroupId);
+    MPersistent* target = itemOf(to, kTargetGroupId);
+    for (const DWORD id : {266u, 267u, 268u}) {
+        SHORT value = 0;
+        MPersistent* item = itemOf(target, id);
+        if (item && shortValueOf(itemOf(source, id), value))
+            setShortValue(item, value);
+    }
+    return to;
+}
+
 // ---- forms ----
 
 // A size already in the list under the new one's name is replaced, unless

@@ -109,6 +109,9 @@ public:
     /// `name` (case-insensitively) to `visitor`: 1, else 0.
     virtual int hasNamedEntry(const std::string& name, const std::function<void(MPersistent*)>& visitor);
     virtual SHORT mapFormId(const MPersistent*, SHORT formId) { return formId; }
+    /// Copies the page-layout values 266, 267 and 268 from group 362 of
+    /// `from` to group 329 of `to`, each where both items exist; answers `to`.
+    MPersistent* copyMappedSettingValues(const MPersistent* from, MPersistent* to);
 
     // ---- accessors ----
     const std::u16string& printerName() const { return fPrinterName; }

@@ -371,6 +371,36 @@ TEST_F(PrinterInstanceTest, TheCachedSettingIsReadAgainAfterInvalidate) {
     EXPECT_EQ(instance().attribute958(), 0);
 }
 
+TEST_F(PrinterInstanceTest, NamedEntriesAreFoundByNameInAnyCase) {
+    auto* entries = new GAttributeComposite(360);
+    auto* entry = new GAttributeComposite(0);
+    entry->add(new GStringAttribute("Draft Copy", 369));
+    entry->add(new GValueAttribute(4, 370));
+    entries->add(entry);
+    writerOwnConfiguration()->add(entries);
+    SHORT handed = 0;
+    const auto take = [&handed](MPersistent* value) { handed = valueOf(value); };
+    EXPECT_EQ(instance().hasNamedEntry("DRAFT copy", take), 1);
+    EXPECT_EQ(handed, 4);
+    EXPECT_EQ(instance().hasNamedEntry("Final", take), 0);
+}
+
+TEST_F(PrinterInstanceTest, PageLayoutValuesCopyBetweenTheirGroups) {
+    GAttributeComposite from(0), to(0);
+    auto* source = new GAttributeComposite(362);
+    source->add(new GValueAttribute(4, 266));
+    source->add(new GValueAttribute(2, 267));
+    from.add(source);
+    auto* target = new GAttributeComposite(329);
+    target->add(new GValueAttribute(1, 266));
+    target->add(new GValueAttribute(1, 268));
+    to.add(target);
+    EXPECT_EQ(instance().copyMappedSettingValues(&from, &to), &to);
+    EXPECT_EQ(valueOf(target->findById(266)), 4);
+    EXPECT_EQ(target->findById(267), nullptr);
+    EXPECT_EQ(valueOf(target->findById(268)), 1);
+}
+
 // ---- forms offered to the platform ----
 
 /// Document settings holding user-defined sizes under `id`.
