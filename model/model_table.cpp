@@ -56,7 +56,8 @@ constexpr std::array kTable = {
     GModelEntry{126, 112, kCapabilities, 0x8, "bit 3: vertical text", "GDIINFO flTextCaps", true},
     GModelEntry{127, 112, kCapabilities, 0x1810, "bits 4, 11, 12: 90-degree rotation, italic, underline", "GDIINFO flTextCaps", true},
     GModelEntry{128, 112, kCapabilities, 0x1810, "as 127", "GDIINFO flTextCaps", true},
-    GModelEntry{136, 112, kCapabilities, 0x0, "none", "GPcl5e::loadCapabilities", true},
+    GModelEntry{136, 112, kCapabilities, 0x4, "bit 2: the printer takes logical operations; bit 11 clear: duplex by command",
+                "GPcl5e::loadCapabilities (the writer's own copy under 101)", true},
     GModelEntry{751, 112, kCapabilities, 0x1, "bit 0: journaling allowed", "DEVINFO journaling", true},
     GModelEntry{189, 198, GMediaPool::kClassNumber, kNone, "every paper at 600 dpi, 0 and 90 degrees",
                 "GPrinterInstance::defaultMediaPool, mediaPoolForJob, forEachMedia", true},
@@ -131,6 +132,13 @@ constexpr std::array kTable = {
     GModelEntry{543, 101, kAssociations, kNone, "choices 0 to 3 to themselves", "lookupMappedValue (neutral greys)", true},
     GModelEntry{545, 101, kAssociations, kNone, "choices 0 to 3 to themselves", "lookupMappedValue (edge control)", true},
     GModelEntry{547, 101, kAssociations, kNone, "choices 0 to 3 to themselves", "lookupMappedValue (sRGB colour)", true},
+    GModelEntry{112, 101, kConfiguration, kNone, "the writer's capability bits (136, as under 198)", "GPcl5e::loadCapabilities", true},
+    GModelEntry{330, 101, kConfiguration, kNone, "16 x 16 ordered dither at 300, 600 and 1200 dpi",
+                "GPcl5e::handleDocumentStart (findDitherMatrix), grey patterns", true},
+    GModelEntry{192, 101, kAssociations, kNone, "media id to the PCL page-size command and code", "GPcl5e::handlePageStart", true},
+    GModelEntry{85, 101, kMappings, kNone, "paper source 1, 2, 3 to PCL source 4, 1, 5", "GPcl5e::handlePageStart", true},
+    GModelEntry{196, 101, kAssociations, kNone, "PCL media types 0 to 4: Plain, Bond, Special, Glossy, Transparency",
+                "GPcl5e::handlePageStart", true},
 };
 // clang-format on
 

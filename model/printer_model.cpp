@@ -57,6 +57,11 @@ GPcl5e* buildPcl5eWriter() {
         configuration->add(modelSetting(kWriterId, id));
     for (const DWORD id : kMappingTables)
         configuration->add(buildMappingTable(id));
+    configuration->add(buildWriterCapabilities());
+    configuration->add(buildDitherMatrices());
+    configuration->add(buildPageSizeMap());
+    configuration->add(buildSourceMap());
+    configuration->add(buildMediaTypeMap());
     return new GPcl5e("PCL", nullptr, configuration, kWriterId, kAddOnListId, kAddOnKind, kAddOnLoadMode);
 }
 

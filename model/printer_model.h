@@ -91,6 +91,18 @@ MPersistent* buildResidentFonts();
 MPersistent* buildSettingsGroup();
 /// The writer's colour-rendering mapping table `id`.
 MPersistent* buildMappingTable(DWORD id);
+/// The writer's capability group (112) with its bits (136).
+MPersistent* buildWriterCapabilities();
+/// The writer's dither matrices (330): 16 x 16 ordered dither at 300, 600
+/// and 1200 dpi.
+MPersistent* buildDitherMatrices();
+/// The writer's page sizes (192): media id to the PCL page-size command and
+/// code.
+MPersistent* buildPageSizeMap();
+/// The writer's paper sources (85): source code to PCL source.
+MPersistent* buildSourceMap();
+/// The writer's media types (196): PCL media-type number to name.
+MPersistent* buildMediaTypeMap();
 /// The maps of the data file's root.
 GResourceMappingList* buildFormIndexMap();
 GResourceMappingList* buildTrayMap();

@@ -437,7 +437,13 @@ MPersistent* findColorControl(MPersistent* document, RWClassID classNumber) {
 void GPcl5e::configurePalettes() {
     GAttributeComposite* document = attributesFor(kDocumentStateId);
     MPersistent* config = configuration();
-    if (GValueAttribute* cached = valueIn(config, kCachedSettingId))
+    // The printer's cached setting lives with the printer's settings; a
+    // writer without a device reads its own configuration.
+    MPersistent* printerSettings = renderDevice() ? renderDevice()->configuration() : nullptr;
+    GValueAttribute* cached = valueIn(printerSettings, kCachedSettingId);
+    if (!cached)
+        cached = valueIn(config, kCachedSettingId);
+    if (cached)
         fWriterSettings[1] = cached->value();
     if (GValueAttribute* mode = valueIn(document, kColorModeId)) {
         switch (mode->value()) {

@@ -14,14 +14,22 @@
 #include "framework/settings/value_attribute.h"
 #include "framework/services/stream_reader.h"
 #include "framework/services/stream_writer.h"
+#include "graphics/color_paint.h"
 #include "graphics/graphics_classes.h"
+#include "graphics/rgb_color.h"
+#include "graphics/state.h"
 #include "pcl5e/pcl5e.h"
 #include "pcl5e/pcl5e_classes.h"
+#include "pipeline/document_commands.h"
 #include "pipeline/pipeline_classes.h"
+#include "pipeline/printer.h"
+#include "pipeline/state_commands.h"
+#include "raster/dither_matrix.h"
 #include "raster/raster_classes.h"
 #include "tests/framework/device/test_device_factory.h"
 #include "tests/platform/temporary_root.h"
 #include "tests/support/class_registration.h"
+#include "tests/support/memory_channel.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -196,3 +204,45 @@ TEST_F(PrinterModelTest, EveryTruncationOfTheBuiltFileOpensNothing) {
 }
 
 }  // namespace
+
+// The model's writer prints a Letter page from tray 2 with its own maps,
+// capabilities and dither matrix.
+TEST(PrinterModelWriter, APageUsesTheWritersMapsAndMatrix) {
+    GPrinter printer(1);
+    GPcl5e* writer = buildPcl5eWriter();
+    printer.add(writer);
+    EXPECT_TRUE(writer->hasCapability(2));
+    MemoryChannel channel;
+    channel.open(u"job");
+    std::vector<GCountedRef> held;
+    auto run = [&](GCommand* command) {
+        held.emplace_back(command);
+        std::unique_ptr<GCommand> result(printer.process(command));
+        if (result.get() == command)
+            result.release();
+    };
+    auto* start = new GDocumentStart(u"job", u"LPT1:", nullptr, nullptr, 0);
+    start->setOutputChannel(&channel);
+    run(start);
+    ASSERT_NE(writer->ditherMatrix(), nullptr);
+    EXPECT_EQ(writer->ditherMatrix()->xResolution(), 600);
+
+    auto* page = new GState(256);
+    const std::unique_ptr<GMediaPool> pool(buildMediaPool());
+    GMedia* letter = pool->findMedia(1, 0, 600, 600)->copy();
+    letter->setObjectId(259);
+    letter->setMediaType("Bond");
+    page->add(letter);
+    page->add(new GValueAttribute(2, 258));
+    run(new GPageStart(page, 0));
+    writer->flushBuffer();
+    const std::string setup = channel.fBytes;
+    EXPECT_NE(setup.find("\x1b&l1H"), std::string::npos);  // tray 2 is the main tray
+    EXPECT_NE(setup.find("\x1b&l1M"), std::string::npos);  // Bond
+    EXPECT_NE(setup.find("\x1b&l2A"), std::string::npos);  // Letter
+
+    GCountedRef grey(new GColorPaint(new GRGBColor(128, 128, 128, 255)));
+    writer->setPenColor(static_cast<GColorPaint*>(grey.get()));
+    writer->flushBuffer();
+    EXPECT_NE(channel.fBytes.find("\x1b*c44W", setup.size()), std::string::npos);
+}

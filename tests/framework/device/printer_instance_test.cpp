@@ -276,7 +276,10 @@ TEST_F(PrinterInstanceTest, FormKindTellsDeviceFormsFromOthers) {
     const std::pair<SHORT, int> cases[] = {{0x4000, 2}, {0x4001, 2}, {1, 1}, {9, 1}, {99, 2}};
     for (const auto& [formId, kind] : cases)
         EXPECT_EQ(instance().formKind(formId, 600, 600, 0), kind) << formId;
+    // The writer keeps a page-size map of the same id for its own use.
     deleteIfUnheld(instance().configuration()->findById(198)->removeById(192));
+    deleteIfUnheld(writerOwnConfiguration()->removeById(192));
+    ASSERT_EQ(configurationItem(192), nullptr);
     EXPECT_EQ(instance().formKind(99, 600, 600, 0), 1);
     EXPECT_EQ(instance().formKind(0x4000, 600, 600, 0), 2);
     EXPECT_EQ(instance().checkFormForMedia(configurationItem(246), 0x4000), 2);

@@ -1,0 +1,115 @@
+// What the PCL 5e writer reads from its own configuration: its capability
+// bits, the dither matrices it halftones and makes grey patterns with, and
+// its maps from the device's codes to PCL: page sizes, paper sources and
+// media types.
+#include "model/printer_model.h"
+
+#include "framework/settings/association.h"
+#include "framework/settings/capabilities.h"
+#include "framework/settings/configuration.h"
+#include "framework/settings/resource_mapping.h"
+#include "framework/settings/selection_string.h"
+#include "framework/settings/string_attribute.h"
+#include "framework/settings/value_attribute.h"
+#include "raster/dither_matrix.h"
+
+#include <array>
+
+namespace {
+
+constexpr DWORD kCapabilityGroupId = 112;
+constexpr DWORD kWriterCapabilitiesId = 136;
+constexpr DWORD kCapabilityBits = 32;
+constexpr DWORD kDitherMatricesId = 330;
+constexpr DWORD kPageSizeMapId = 192;
+constexpr DWORD kSourceMapId = 85;
+constexpr DWORD kMediaTypeMapId = 196;
+
+/// A paper's media id and its PCL page-size code.
+struct PageSize {
+    SHORT mediaId;
+    SHORT pclCode;
+    const char* command;
+};
+
+constexpr PageSize kPageSizes[] = {
+    {1, 2, "#1B&l2A"},     // Letter
+    {5, 3, "#1B&l3A"},     // Legal
+    {7, 1, "#1B&l1A"},     // Executive
+    {9, 26, "#1B&l26A"},   // A4
+    {11, 25, "#1B&l25A"},  // A5
+    {13, 45, "#1B&l45A"},  // B5 (JIS)
+    {20, 81, "#1B&l81A"},  // Envelope #10
+    {27, 90, "#1B&l90A"},  // Envelope DL
+    {28, 91, "#1B&l91A"},  // Envelope C5
+    {37, 80, "#1B&l80A"},  // Envelope Monarch
+};
+
+/// The platform's source codes of the model's trays and the printer's
+/// PCL source for each: tray 1 is the multi-purpose tray.
+constexpr std::array<std::pair<SHORT, WORD>, 3> kSources = {{{1, 4}, {2, 1}, {3, 5}}};
+
+constexpr const char* kMediaTypes[] = {"Plain", "Bond", "Special", "Glossy", "Transparency"};
+
+// Bayer's recursive ordered dither, 16 x 16: every grey level turns on an
+// even spread of dots.
+GDitherMatrix* orderedMatrix(WORD resolution) {
+    constexpr int kSize = 16;
+    std::array<BYTE, kSize * kSize> thresholds{};
+    for (int row = 0; row < kSize; ++row) {
+        for (int column = 0; column < kSize; ++column) {
+            int value = 0;
+            for (int bit = 3; bit >= 0; --bit) {
+                const int x = (column >> bit) & 1;
+                const int y = (row >> bit) & 1;
+                value = value * 4 + (2 * (x ^ y) + y);
+            }
+            thresholds[static_cast<size_t>(row * kSize + column)] = static_cast<BYTE>(value);
+        }
+    }
+    return new GDitherMatrix(kSize, kSize, thresholds.data(), resolution, resolution, 1, 0, 0, 0);
+}
+
+}  // namespace
+
+MPersistent* buildWriterCapabilities() {
+    auto* group = new GConfiguration(kCapabilityGroupId);
+    auto* set = new GCapabilities(kWriterCapabilitiesId, kCapabilityBits);
+    const auto bits = static_cast<DWORD>(modelEntry(kCapabilityGroupId, kWriterCapabilitiesId)->value);
+    for (DWORD bit = 0; bit < kCapabilityBits; ++bit) {
+        if (bits & (1u << bit))
+            set->set(bit);
+    }
+    group->add(set);
+    return group;
+}
+
+MPersistent* buildDitherMatrices() {
+    auto* matrices = new GConfiguration(kDitherMatricesId);
+    for (const WORD resolution : {WORD{300}, WORD{600}, WORD{1200}})
+        matrices->add(orderedMatrix(resolution));
+    return matrices;
+}
+
+MPersistent* buildPageSizeMap() {
+    auto* map = new MAssociationList(kPageSizeMapId);
+    for (const PageSize& size : kPageSizes)
+        map->insert(new MPersistentAssociation(new GValueAttribute(size.mediaId, 0),
+                                               new GSelectionString(size.command, size.pclCode, 0), 0));
+    return map;
+}
+
+MPersistent* buildSourceMap() {
+    auto* map = new GResourceMappingList(kSourceMapId);
+    for (const auto& [source, pclSource] : kSources)
+        map->insertUniqueItem(new GResourceMapping(GResourceMapping::kNoResource, pclSource, source, 0));
+    return map;
+}
+
+MPersistent* buildMediaTypeMap() {
+    auto* map = new MAssociationList(kMediaTypeMapId);
+    SHORT number = 0;
+    for (const char* name : kMediaTypes)
+        map->insert(new MPersistentAssociation(new GValueAttribute(number++, 0), new GStringAttribute(name, 0), 0));
+    return map;
+}
