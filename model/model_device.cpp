@@ -16,6 +16,8 @@
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 
+#include <utility>
+
 namespace {
 
 constexpr WORD kResolution = 600;
@@ -25,12 +27,14 @@ constexpr DWORD kFormIndexMapId = 191;
 constexpr DWORD kTrayMapId = 84;
 constexpr DWORD kFormListId = 194;
 constexpr DWORD kOfferedFormsId = 192;
+constexpr DWORD kPjlBinMapId = 93;
 constexpr DWORD kDevicePoolId = 90;
 constexpr DWORD kResidentFontsId = 415;
 constexpr SHORT kFirstPart = 1;
 
-/// A paper: its media id (the platform's paper code for it) and its size in
-/// dots at 600 dpi, portrait.
+/// A paper: its media id (the platform's paper code for it), its size in
+/// dots at 600 dpi, portrait, and the name the printer's job language gives
+/// it.
 struct Paper {
     const char* name;
     SHORT mediaId;
@@ -38,23 +42,32 @@ struct Paper {
     SHORT height;
     /// Offered to the platform as a form; the two limits are not.
     bool offered;
+    const char* pjlName;
 };
 
 constexpr Paper kPapers[] = {
-    {"Letter", 1, 5100, 6600, true},
-    {"Legal", 5, 5100, 8400, true},
-    {"Executive", 7, 4350, 6300, true},
-    {"A4", 9, 4961, 7016, true},
-    {"A5", 11, 3496, 4961, true},
-    {"B5 (JIS)", 13, 4299, 6071, true},
-    {"Envelope #10", 20, 2475, 5700, true},
-    {"Envelope DL", 27, 2598, 5197, true},
-    {"Envelope C5", 28, 3827, 5409, true},
-    {"Envelope Monarch", 37, 2325, 4500, true},
+    {"Letter", 1, 5100, 6600, true, "LETTER"},
+    {"Legal", 5, 5100, 8400, true, "LEGAL"},
+    {"Executive", 7, 4350, 6300, true, "EXECUTIVE"},
+    {"A4", 9, 4961, 7016, true, "A4"},
+    {"A5", 11, 3496, 4961, true, "A5"},
+    {"B5 (JIS)", 13, 4299, 6071, true, "JISB5"},
+    {"Envelope #10", 20, 2475, 5700, true, "COM10"},
+    {"Envelope DL", 27, 2598, 5197, true, "DL"},
+    {"Envelope C5", 28, 3827, 5409, true, "C5"},
+    {"Envelope Monarch", 37, 2325, 4500, true, "MONARCH"},
     // The largest and the smallest paper the device takes.
-    {"Largest", 0x43E8, 5100, 8400, false},
-    {"Smallest", 0x43E9, 1800, 3000, false},
+    {"Largest", 0x43E8, 5100, 8400, false, nullptr},
+    {"Smallest", 0x43E9, 1800, 3000, false, nullptr},
 };
+
+/// The output accessory's bins as a device extension numbers them, with
+/// their job-language names.
+constexpr std::pair<SHORT, const char*> kAccessoryBins[] = {{30, "OPTIONALOUTBIN1"}, {31, "OPTIONALOUTBIN2"}};
+
+void addText(MAssociationList& map, SHORT key, const char* text) {
+    map.insert(new MPersistentAssociation(new GValueAttribute(key, 0), new GStringAttribute(text, 0), 0));
+}
 
 /// The string resources naming papers and trays start here.
 constexpr DWORD kPaperNameResource = 10000;
@@ -152,10 +165,25 @@ MPersistent* buildOfferedForms() {
     auto* list = new MAssociationList(kOfferedFormsId);
     for (const Paper& paper : kPapers) {
         if (paper.offered)
-            list->insert(new MPersistentAssociation(new GValueAttribute(paper.mediaId, 0),
-                                                    new GStringAttribute(paper.name, 0), 0));
+            addText(*list, paper.mediaId, paper.name);
     }
     return list;
+}
+
+MPersistent* buildPjlPaperNames() {
+    auto* map = new MAssociationList(kOfferedFormsId);
+    for (const Paper& paper : kPapers) {
+        if (paper.pjlName)
+            addText(*map, paper.mediaId, paper.pjlName);
+    }
+    return map;
+}
+
+MPersistent* buildPjlBinNames() {
+    auto* map = new MAssociationList(kPjlBinMapId);
+    for (const auto& [bin, name] : kAccessoryBins)
+        addText(*map, bin, name);
+    return map;
 }
 
 MPersistent* buildResidentFonts() {

@@ -22,6 +22,9 @@ constexpr DWORD kSettingsId = 359;
 constexpr DWORD kDocumentStateId = 246;
 constexpr DWORD kResolutionId = 249;
 constexpr DWORD kPaperId = 259;
+constexpr DWORD kPageStateId = 256;
+constexpr DWORD kJobId = 364;
+constexpr DWORD kNamedItemId = 379;
 constexpr DWORD kInstallableId = 365;
 constexpr DWORD kOptionsId = 366;
 constexpr DWORD kCapabilityBits = 32;
@@ -59,14 +62,29 @@ MPersistent* documentState() {
     auto* resolution = new GAttributeComposite(kResolutionId);
     addSettings(*resolution, kResolutionId, {323, 324});
     state->add(resolution);
-    addSettings(*state, kDocumentStateId, {265, 253});
+    addSettings(*state, kDocumentStateId, {265, 253, 247, 279});
     return state;
+}
+
+MPersistent* pageState() {
+    auto* state = new GState(kPageStateId);
+    addSettings(*state, kPageStateId, {257});
+    return state;
+}
+
+MPersistent* jobSettings() {
+    auto* group = new GAttributeComposite(kJobId);
+    addSettings(*group, kJobId, {291, 292, 255, 585, 293, 261, 262, 264});
+    auto* namedItem = new GAttributeComposite(kNamedItemId);
+    addSettings(*namedItem, kNamedItemId, {382, 383});
+    group->add(namedItem);
+    return group;
 }
 
 MPersistent* installableOptions() {
     auto* group = new GAttributeComposite(kInstallableId);
     addSettings(*group, kInstallableId,
-                {518, 442, 307, 925, 918, 308, 245, 310, 311, 239, 317, 441, 915, 316, 315, 318, 275, 274, 213});
+                {518, 442, 307, 925, 918, 308, 245, 310, 311, 239, 317, 441, 915, 316, 315, 318, 275, 274, 213, 451});
     return group;
 }
 
@@ -85,7 +103,7 @@ GConfiguration* buildPrinterConfiguration() {
     configuration->add(buildMediaPool());
     configuration->add(buildOfferedForms());
     configuration->add(buildPaperHandling());
-    addSettings(*configuration, kConfigurationId, {245, 311, 915, 339});
+    addSettings(*configuration, kConfigurationId, {199, 245, 311, 915, 339});
     configuration->add(packageTemplate());
     addSettings(*configuration, kConfigurationId, {401});
     configuration->add(buildResidentFonts());
@@ -112,7 +130,8 @@ MPersistent* buildPaperHandling() {
 MPersistent* buildSettingsGroup() {
     auto* group = new GAttributeComposite(kSettingsId);
     group->add(documentState());
-    group->add(new GState(256));
+    group->add(pageState());
+    group->add(jobSettings());
     group->add(installableOptions());
     group->add(printerOptions());
     for (const DWORD id : {368u, 283u, 276u})

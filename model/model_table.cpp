@@ -17,6 +17,7 @@
 #include "graphics/state.h"
 #include "pcl5e/pcl5e.h"
 #include "pipeline/printer.h"
+#include "pjl/pjl.h"
 
 #include <array>
 
@@ -49,7 +50,13 @@ constexpr std::array kTable = {
     GModelEntry{76, 353, GPrinter::kClassNumber, kNone, "the printer stage", "GPrinterInstance::printerPeripheral", false},
     GModelEntry{198, 353, kConfiguration, kNone, "the printer stage's own configuration, shared",
                 "GPrinterInstance::compactStoreFlag, compact template (lookups from the settings root)", true},
-    GModelEntry{101, 76, GPcl5e::kClassNumber, kNone, "the PCL 5e writer", "GPrinterInstance::pdlWriter, GPrinter routing", false},
+    GModelEntry{106, 76, GPJL::kClassNumber, kNone, "the PJL stage", "GPrinter routing", false},
+    GModelEntry{101, 76, GPcl5e::kClassNumber, kNone, "the PCL 5e writer, named PCL (373)",
+                "GPrinterInstance::pdlWriter, GPrinter routing, GPJL (ENTER LANGUAGE)", false},
+    // The PJL stage's configuration.
+    GModelEntry{93, 106, kAssociations, kNone, "bins 30 and 31 to the output accessory's PJL names",
+                "GPJL (OUTBIN), GPrinterInstance::replaceFromNamedObjects", true},
+    GModelEntry{192, 106, kAssociations, kNone, "media id to PJL paper name", "GPJL (PAPER)", true},
     // The printer stage's configuration; the targets of the settings copy
     // come before group 359, whose source items share their ids.
     GModelEntry{112, 198, kConfiguration, kNone, "the capability sets", "GPcl5e::loadCapabilities, GDIINFO text caps", false},
@@ -72,6 +79,7 @@ constexpr std::array kTable = {
     GModelEntry{441, 228, kValue, 0, "", "GPrinterInstance::synchronizeSettings (from 441)", true},
     GModelEntry{90, 228, kGroup, kNone, "the paper-handling devices",
                 "GPrinterInstance::paperHandlingPool, forEachTray, synchronizeSettings", false},
+    GModelEntry{199, 198, kRange, 1, "1 to 999 by 1", "GRenderDevice::setCopies", true},
     GModelEntry{245, 198, kValue, 0, "", "GPrinterInstance::synchronizeSettings (from 245)", true},
     GModelEntry{311, 198, kValue, 0, "", "GPrinterInstance::synchronizeSettings (from 311)", true},
     GModelEntry{915, 198, kValue, 0, "forms are tested against the paper limits", "GPrinterInstance::synchronizeSettings; form fit test", true},
@@ -97,7 +105,22 @@ constexpr std::array kTable = {
     GModelEntry{324, 249, kValue, 600, "", "GPcl5e::handleDocumentStart", false},
     GModelEntry{265, 246, kValue, 0, "degrees", "GPrinterInstance::checkFormForMedia", true},
     GModelEntry{253, 246, kValue, 0, "simplex", "GPcl5e::handleDocumentStart", true},
+    GModelEntry{247, 246, kValue, 1, "copies the printer makes", "GRenderDevice::distributeCopies, GPJL (QTY)", true},
+    GModelEntry{279, 246, kValue, 0, "no booklet", "GRenderDevice::collectDocumentAttributes, createPageStart", true},
     GModelEntry{256, 359, kState, kNone, "the page state", "the stages' page state", false},
+    GModelEntry{257, 256, kValue, 1, "copies the driver makes", "GRenderDevice::distributeCopies, GPcl5e page end", true},
+    GModelEntry{364, 359, kGroup, kNone, "the job settings", "GRenderDevice::setupJob, createPageStart", false},
+    GModelEntry{291, 364, kValue, 1, "copies asked for", "GRenderDevice::setCopies, distributeCopies", true},
+    GModelEntry{292, 364, kValue, 0, "not collated", "GRenderDevice::distributeCopies", true},
+    GModelEntry{255, 364, kValue, 0, "the printer's capability word decides", "GRenderDevice::setupJob", true},
+    GModelEntry{585, 364, kValue, 0, "text in its colours", "GRenderDevice::setupJob", true},
+    GModelEntry{293, 364, kValue, 0, "TrueType as outlines", "GRenderDevice::setupJob", true},
+    GModelEntry{261, 364, kString, kNone, "", "GRenderDevice::createPageStart (media type)", true},
+    GModelEntry{262, 364, kString, kNone, "", "GRenderDevice::createPageStart (first pages' media type)", true},
+    GModelEntry{264, 364, kValue, 0, "same source for every page", "GRenderDevice::createPageStart", true},
+    GModelEntry{379, 364, kGroup, kNone, "the named item (watermark) choice", "GRenderDevice::isNamedItemOn", false},
+    GModelEntry{382, 379, kValue, 2, "off", "GRenderDevice::isNamedItemOn", true},
+    GModelEntry{383, 379, kString, kNone, "", "GRenderDevice::selectedNamedItem", true},
     GModelEntry{365, 359, kGroup, kNone, "the installable options", "GPrinterInstance::synchronizeSettings (source)", false},
     GModelEntry{518, 365, kValue, 0, "", "GDIINFO ulNumColors", true},
     GModelEntry{442, 365, kValue, 0, "", "GPcl5e::handleDocumentStart (edge to edge)", true},
@@ -118,6 +141,7 @@ constexpr std::array kTable = {
     GModelEntry{275, 365, kValue, 0, "", "GPrinterInstance::synchronizeSettings (accessories)", true},
     GModelEntry{274, 365, kValue, 0, "", "GPrinterInstance::synchronizeSettings (accessories)", true},
     GModelEntry{213, 365, kValue, 1, "the first part", "GPrinterInstance::synchronizeSettings (accessories)", true},
+    GModelEntry{451, 365, kValue, 0, "no mailbox", "GRenderDevice::distributeCopies", true},
     GModelEntry{366, 359, kGroup, kNone, "printer options", "GPrinterInstance::compactStoreFlag", false},
     GModelEntry{940, 366, kValue, 0, "the framework's form", "GPrinterInstance::compactStoreFlag", true},
     GModelEntry{378, 366, kGroup, kNone, "the watermark list", "compact template (font selection)", false},
@@ -164,8 +188,11 @@ MPersistent* modelSetting(DWORD parent, DWORD id) {
     switch (entry->classNumber) {
     case kValue:
         return new GValueAttribute(value, id);
-    case kRange:
-        return new GRangeAttribute(10, 640, 10, value, id);
+    case kRange: {
+        // The copy count's range; every other range is a memory size.
+        const bool copies = id == 199;
+        return new GRangeAttribute(copies ? 1 : 10, copies ? 999 : 640, copies ? 1 : 10, value, id);
+    }
     case kString:
         return new GStringAttribute(RWCString(entry->text), id);
     default:

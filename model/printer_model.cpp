@@ -7,6 +7,7 @@
 #include "framework/settings/resource_mapping.h"
 #include "pcl5e/pcl5e.h"
 #include "pipeline/printer.h"
+#include "pjl/pjl.h"
 #include "platform/toolsh/object_io.h"
 
 namespace {
@@ -14,6 +15,7 @@ namespace {
 constexpr DWORD kSettingsRootId = 353;
 constexpr DWORD kPrinterStageId = 76;
 constexpr DWORD kWriterId = 101;
+constexpr DWORD kPjlId = 106;
 constexpr DWORD kStageConfigurationId = 198;
 constexpr int kRawStream = 1;
 // The list of add-on libraries a stage looks for; the model lists none.
@@ -47,8 +49,16 @@ MPersistent* buildSettingsRoot() {
 
 GPrinter* buildPrinterStage(GConfiguration* configuration) {
     auto* printer = new GPrinter("Printer", nullptr, configuration, kPrinterStageId);
+    printer->add(buildPjlStage());
     printer->add(buildPcl5eWriter());
     return printer;
+}
+
+GPJL* buildPjlStage() {
+    auto* configuration = new GConfiguration(kStageConfigurationId);
+    configuration->add(buildPjlBinNames());
+    configuration->add(buildPjlPaperNames());
+    return new GPJL("PJL", nullptr, configuration, kPjlId, kAddOnListId, kAddOnKind, kAddOnLoadMode);
 }
 
 GPcl5e* buildPcl5eWriter() {

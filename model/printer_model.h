@@ -5,9 +5,10 @@
 // The file holds one root composite with the settings root (353) and the
 // three maps between the platform's codes and the device's items: paper
 // codes to forms (191), sources to trays (84) and the forms offered (194).
-// The settings root holds the printer stage (76) with the PCL 5e writer
-// (101), and the printer stage's own configuration, shared, so that what is
-// looked up from the settings root finds the configuration's groups.
+// The settings root holds the printer stage (76) with the PJL stage (106)
+// and the PCL 5e writer (101, named "PCL", the language the PJL stage
+// announces), and the printer stage's own configuration, shared, so that
+// what is looked up from the settings root finds the configuration's groups.
 //
 // Every setting the model holds is listed once in `modelTable`, with where
 // it lies, its class, its default, who reads it, and whether its default was
@@ -27,6 +28,7 @@
 class GConfiguration;
 class GMediaPool;
 class GPcl5e;
+class GPJL;
 class GPrinter;
 class GResourceMappingList;
 class MPersistent;
@@ -39,8 +41,8 @@ struct GModelEntry {
     DWORD id;
     /// Where it lies: 0 the data file's root, 353 the settings root, 76 the
     /// printer stage, 198 the printer stage's configuration, 101 the writer's
-    /// configuration, any other id that item of the printer stage's
-    /// configuration (the first found).
+    /// configuration, 106 the PJL stage's, any other id that item of the
+    /// printer stage's configuration (the first found).
     DWORD parent;
     RWClassID classNumber;
     /// The 16-bit value of a value or range setting; the bits set of a
@@ -72,6 +74,12 @@ MPersistent* buildSettingsRoot();
 GPrinter* buildPrinterStage(GConfiguration* configuration);
 /// The PCL 5e writer (101) with its configuration.
 GPcl5e* buildPcl5eWriter();
+/// The PJL stage (106) with its paper and bin names.
+GPJL* buildPjlStage();
+/// The job language's paper names by media id (192).
+MPersistent* buildPjlPaperNames();
+/// The job language's names of the bins a device extension numbers (93).
+MPersistent* buildPjlBinNames();
 /// The printer stage's configuration (198).
 GConfiguration* buildPrinterConfiguration();
 /// The capability sets (112).

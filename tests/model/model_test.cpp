@@ -24,6 +24,7 @@
 #include "pipeline/pipeline_classes.h"
 #include "pipeline/printer.h"
 #include "pipeline/state_commands.h"
+#include "pjl/pjl_classes.h"
 #include "raster/dither_matrix.h"
 #include "raster/raster_classes.h"
 #include "tests/framework/device/test_device_factory.h"
@@ -48,6 +49,7 @@ const auto* const gRegistration = registerClassesForTheProgram({
     {registerRasterClasses, unregisterRasterClasses},
     {registerFontsClasses, unregisterFontsClasses},
     {registerPcl5eClasses, unregisterPcl5eClasses},
+    {registerPjlClasses, unregisterPjlClasses},
 });
 
 // The private part of the DEVMODE keeps the compressed settings image in
@@ -91,6 +93,9 @@ protected:
         case 101:
             return reinterpret_cast<MPersistent*>(
                 dynamic_cast<GPeripheralHandlers*>(instance.pdlWriter())->configuration());
+        case 106:
+            return reinterpret_cast<MPersistent*>(
+                dynamic_cast<GPeripheralHandlers*>(instance.printerPeripheral()->findById(106))->configuration());
         default:
             return instance.configuration()->findById(parent);
         }

@@ -16,6 +16,7 @@
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 #include "model/printer_model.h"
+#include "pipeline/peripheral.h"
 #include "tests/framework/device/test_device_factory.h"
 #include "tests/platform/installed_printer.h"
 #include "tests/platform/temporary_root.h"
@@ -276,9 +277,12 @@ TEST_F(PrinterInstanceTest, FormKindTellsDeviceFormsFromOthers) {
     const std::pair<SHORT, int> cases[] = {{0x4000, 2}, {0x4001, 2}, {1, 1}, {9, 1}, {99, 2}};
     for (const auto& [formId, kind] : cases)
         EXPECT_EQ(instance().formKind(formId, 600, 600, 0), kind) << formId;
-    // The writer keeps a page-size map of the same id for its own use.
+    // The writer keeps a page-size map of the same id for its own use, and
+    // the PJL stage its paper names.
     deleteIfUnheld(instance().configuration()->findById(198)->removeById(192));
     deleteIfUnheld(writerOwnConfiguration()->removeById(192));
+    auto* pjl = static_cast<GPeripheral*>(instance().printerPeripheral()->findById(106));
+    deleteIfUnheld(pjl->configuration()->findById(198)->removeById(192));
     ASSERT_EQ(configurationItem(192), nullptr);
     EXPECT_EQ(instance().formKind(99, 600, 600, 0), 1);
     EXPECT_EQ(instance().formKind(0x4000, 600, 600, 0), 2);
