@@ -31,6 +31,8 @@ constexpr DWORD kCapabilityBits = 32;
 constexpr SHORT kMappedChoices = 4;
 constexpr SHORT kLetter = 1;
 constexpr WORD kResolution = 600;
+constexpr SHORT kPlaceholderIndex = 100;
+constexpr DWORD kExtensionIndexId = 995;
 
 void addSettings(MPersistent& group, DWORD parent, std::initializer_list<DWORD> ids) {
     for (const DWORD id : ids)
@@ -88,6 +90,21 @@ MPersistent* installableOptions() {
     return group;
 }
 
+/// An extension list that counts as empty: its only entry has index 100.
+MPersistent* placeholderList(DWORD id) {
+    auto* placeholder = new GAttributeComposite(0);
+    placeholder->add(new GValueAttribute(kPlaceholderIndex, kExtensionIndexId));
+    auto* list = new GAttributeComposite(id);
+    list->add(placeholder);
+    return list;
+}
+
+MPersistent* extensionGroup(DWORD id, DWORD listId) {
+    auto* group = new GAttributeComposite(id);
+    group->add(placeholderList(listId));
+    return group;
+}
+
 MPersistent* printerOptions() {
     auto* group = new GAttributeComposite(kOptionsId);
     addSettings(*group, kOptionsId, {940});
@@ -134,7 +151,9 @@ MPersistent* buildSettingsGroup() {
     group->add(jobSettings());
     group->add(installableOptions());
     group->add(printerOptions());
-    for (const DWORD id : {368u, 283u, 276u})
+    group->add(extensionGroup(368, 987));
+    group->add(extensionGroup(367, 997));
+    for (const DWORD id : {283u, 276u})
         group->add(new GAttributeComposite(id));
     return group;
 }

@@ -94,7 +94,7 @@ constexpr std::array kTable = {
     GModelEntry{950, 198, kAssociations, kNone, "empty: no setting is backed by printer data",
                 "GPrinterInstanceNT::refreshFromPrinterData", true},
     GModelEntry{958, 198, kValue, 0, "", "GPrinterInstance::attribute958", false},
-    GModelEntry{984, 198, kValue, 0, "no device extensions", "GPrinterInstance::changeExtension", true},
+    GModelEntry{984, 198, kValue, 1, "device extensions can be installed", "GPrinterInstance::changeExtension", true},
     GModelEntry{359, 198, kGroup, kNone, "the default settings",
                 "GPrinterInstanceNT::buildSettingsGroup360, GPrinterInstance::compactStoreFlag", false},
     // The default settings.
@@ -146,6 +146,11 @@ constexpr std::array kTable = {
     GModelEntry{940, 366, kValue, 0, "the framework's form", "GPrinterInstance::compactStoreFlag", true},
     GModelEntry{378, 366, kGroup, kNone, "the watermark list", "compact template (font selection)", false},
     GModelEntry{368, 359, kGroup, kNone, "the extension section", "GPrinterInstanceNT::applySettingsTree", false},
+    GModelEntry{987, 368, kGroup, kNone, "the installed extensions: only the placeholder entry (995 = 100)",
+                "GExtensionManager::addExtension, removeExtension, documentStart", false},
+    GModelEntry{367, 359, kGroup, kNone, "the extensions' private data", "GExtensionManager::addExtension", false},
+    GModelEntry{997, 367, kGroup, kNone, "the private data: only the placeholder entry (995 = 100)",
+                "GExtensionManager::addExtension, removeExtension, documentStart", false},
     GModelEntry{283, 359, kGroup, kNone, "the user interface's own group", "GPrinterInstanceNT::applySettingsTree", false},
     GModelEntry{276, 359, kGroup, kNone, "no custom paper sizes", "GPrinterInstanceNT::syncCustomSizes, compact template", false},
     // The writer's configuration.

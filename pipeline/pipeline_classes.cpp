@@ -4,6 +4,7 @@
 #include "pipeline/command_composite.h"
 #include "pipeline/command_composite_on_disk.h"
 #include "pipeline/document_commands.h"
+#include "pipeline/extension_job_commands.h"
 #include "pipeline/job_commands.h"
 #include "pipeline/null_command.h"
 #include "pipeline/peripheral_composite.h"
@@ -35,8 +36,10 @@ using PipelineClasses = PersistentClassList<
 
 void registerPipelineClasses() {
     PipelineClasses::registerAll();
+    installExtensionJobCommands();
 }
 
 void unregisterPipelineClasses() {
     PipelineClasses::unregisterAll();
+    uninstallExtensionJobCommands();
 }

@@ -2,6 +2,7 @@
 
 #include "framework/core/persistent.h"
 #include "framework/device/custom_media_size.h"
+#include "framework/device/extension_manager.h"
 #include "framework/device/media.h"
 #include "framework/device/media_pool.h"
 #include "framework/device/paper_handling_device.h"
@@ -45,6 +46,8 @@ constexpr DWORD kOrientationId = 265;
 constexpr DWORD kOfferedFormsId = 192;
 constexpr DWORD kDataFileId = 401;
 constexpr DWORD kCodePageFlagId = 958;
+constexpr DWORD kExtensionsId = 984;
+constexpr WORD kExtensionsRefused = 5;
 constexpr DWORD kNamedEntriesId = 360;
 constexpr DWORD kEntryNameId = 369;
 constexpr DWORD kEntryValueId = 370;
@@ -181,6 +184,8 @@ GMedia* centred(const GMedia& media) {
 
 }  // namespace
 
+GPrinterInstance::GPrinterInstance() : fExtensionHost(std::make_unique<GExtensionManager>(*this)) {}
+
 GPrinterInstance::~GPrinterInstance() = default;
 
 // ---- accessors ----
@@ -266,6 +271,17 @@ SHORT GPrinterInstance::compactStoreFlag() const {
     if (!setting || !setting->isKindOf(GValueAttribute::kClassNumber))
         return 0;
     return static_cast<GValueAttribute*>(setting)->value() == 1 ? 1 : 0;
+}
+
+// ---- device extensions ----
+
+WORD GPrinterInstance::changeExtension(const std::string& library, int remove) {
+    const auto allowed = static_cast<WORD>(shortValueOr(configurationItem(kExtensionsId), 0));
+    if (library.empty())
+        return allowed;
+    if (allowed == 0)
+        return kExtensionsRefused;
+    return remove ? fExtensionHost->removeExtension(library) : fExtensionHost->addExtension(library);
 }
 
 // ---- simple queries ----

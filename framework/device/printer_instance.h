@@ -8,7 +8,8 @@
 //
 // Ownership: the instance holds the settings root, the three maps, the
 // document settings and the cached symmetric-margin pool by count and lets
-// go of each when it is replaced or the instance goes. Accessors answer
+// go of each when it is replaced or the instance goes. It owns its device
+// extension manager, made with it. Accessors answer
 // borrowed pointers. An instance is used by one thread at a time.
 #pragma once
 
@@ -24,6 +25,7 @@ class GConfiguration;
 class GCustomMediaSize;
 class GDeviceFontList;
 class GDeviceFontListComposite;
+class GExtensionManager;
 class GMediaPool;
 class GPaperHandlingDevice;
 class GPrinterRecord;
@@ -47,7 +49,7 @@ public:
     static constexpr DWORD kOSTrayMapId = 84;
     static constexpr DWORD kFormListId = 194;
 
-    GPrinterInstance() = default;
+    GPrinterInstance();
     virtual ~GPrinterInstance();
     GPrinterInstance(const GPrinterInstance&) = delete;
     GPrinterInstance& operator=(const GPrinterInstance&) = delete;
@@ -112,6 +114,11 @@ public:
     /// Copies the page-layout values 266, 267 and 268 from group 362 of
     /// `from` to group 329 of `to`, each where both items exist; answers `to`.
     MPersistent* copyMappedSettingValues(const MPersistent* from, MPersistent* to);
+    /// With an empty name, the value of item 984 of the configuration
+    /// (whether the printer takes device extensions); 5 when that value is
+    /// 0; otherwise the status of installing (`remove` 0) or removing the
+    /// extension in library `library`.
+    virtual WORD changeExtension(const std::string& library, int remove);
 
     // ---- accessors ----
     const std::u16string& printerName() const { return fPrinterName; }
@@ -123,6 +130,8 @@ public:
     void setPortName(const std::u16string& name) { fPortName = name; }
     void setFourthName(const std::u16string& name) { fFourthName = name; }
     DWORD flags() const { return fFlags; }
+    /// The device extension manager (borrowed; lives as long as the instance).
+    GExtensionManager* extensionHost() const { return fExtensionHost.get(); }
     void setFlags(DWORD flags) { fFlags = flags; }
 
     /// The settings root, or null before one is set.
@@ -257,4 +266,5 @@ private:
     GCountedRef fDocumentSettings;
     GCountedRef fSymmetricPool;
     WORD fCountryClass = 0;
+    std::unique_ptr<GExtensionManager> fExtensionHost;
 };

@@ -90,8 +90,8 @@ std::uintptr_t GDynamicLibrary::callWithArgumentList(const char* exportName,
     return function(list.data());
 }
 
-WORD GDynamicLibrary::callWithTwoArguments(const char* exportName, DWORD first, DWORD second) {
-    using TwoArguments = WORD (*)(DWORD, DWORD);
+WORD GDynamicLibrary::callWithTwoArguments(const char* exportName, DWORD first, void* second) {
+    using TwoArguments = WORD (*)(DWORD, void*);
     const auto function = reinterpret_cast<TwoArguments>(exportNamed(exportName));
     return function ? function(first, second) : 0;
 }

@@ -40,9 +40,10 @@ public:
     /// Calls `exportName` with the address of `arguments`; 0 when the library
     /// or the export is missing.
     std::uintptr_t callWithArgumentList(const char* exportName, std::initializer_list<std::uintptr_t> arguments);
-    /// Calls `exportName(first, second)`; 0 when the library or the export is
-    /// missing.
-    WORD callWithTwoArguments(const char* exportName, DWORD first, DWORD second);
+    /// Calls `exportName(first, second)`, whose second argument is an address
+    /// (a table the export fills) and so passes pointer-wide; 0 when the
+    /// library or the export is missing.
+    WORD callWithTwoArguments(const char* exportName, DWORD first, void* second);
 
 private:
     FARPROC exportNamed(const char* exportName);
