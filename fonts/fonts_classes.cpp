@@ -6,6 +6,7 @@
 #include "fonts/text_escapements.h"
 #include "fonts/text_string.h"
 #include "fonts/text_string_graphic.h"
+#include "fonts/tt_font_file.h"
 #include "fonts/tt_table_cache.h"
 #include "framework/core/class_block.h"
 
@@ -19,7 +20,8 @@ using FontsClasses = PersistentClassList<
     GDownloadFace,
     GGlyphCache,
     GGlyphCacheNode,
-    GTTTableCache>;
+    GTTTableCache,
+    GTTFontFile>;
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "winnt/driver_entry.h"
 
+#include "fonts/download_table.h"
 #include "framework/device/driver_server.h"
 #include "framework/services/os_factory.h"
 #include "framework/services/provider_registry.h"
@@ -9,6 +10,7 @@
 #include "winnt/memory_reserve.h"
 #include "winnt/render_os_factory_nt.h"
 #include "winnt/spooler_provider.h"
+#include "winnt/tt_font_pool_nt.h"
 
 #include <cstring>
 #include <new>
@@ -52,7 +54,10 @@ bool installDriverServices(ULONG engineVersion) {
     if (!factory)
         return false;
     factory->setEngineVersion(engineVersion);
-    return installMemoryReserve(kMemoryReserveBytes) && GDriverServer::create() && registerSpoolerProvider();
+    if (!installMemoryReserve(kMemoryReserveBytes) || !GDriverServer::create() || !installTTFontPool())
+        return false;
+    GDownloadTable::createLock();
+    return registerSpoolerProvider();
 }
 
 // The server itself stays: only its devices go.
@@ -83,6 +88,8 @@ void DrvDisableDriver() {
     runInDdiFrame([] {
         releaseDevices();
         unregisterSpoolerProvider();
+        GDownloadTable::destroyLock();
+        removeTTFontPool();
         removeMemoryReserve();
     });
 }

@@ -18,6 +18,7 @@ constexpr int kCriticalNote = 3;
 constexpr int kRawStream = 1;
 
 std::atomic<GDriverServer*> gCurrent{nullptr};
+std::atomic<GDriverServer::LastCloseHook> gLastCloseHook{nullptr};
 
 /// Deletes the most recently constructed server at process exit.
 struct ExitOwner {
@@ -267,10 +268,21 @@ DWORD GDriverServer::sessionCount() const {
 // ---- closing ----
 
 void GDriverServer::closeDevice(DWORD handle) {
+    const DWORD before = deviceCount();
     close(fDevices, handle);
-    Guard guard(fDevices);
-    if (fDevices.count == 0)
-        fShuttingDown = 0;
+    bool last = false;
+    {
+        Guard guard(fDevices);
+        if (fDevices.count == 0)
+            fShuttingDown = 0;
+        last = before > 0 && fDevices.count == 0;
+    }
+    if (LastCloseHook hook = gLastCloseHook.load(); last && hook)
+        hook();
+}
+
+GDriverServer::LastCloseHook GDriverServer::setLastCloseHook(LastCloseHook hook) {
+    return gLastCloseHook.exchange(hook);
 }
 
 void GDriverServer::closeSession(DWORD handle) {

@@ -61,8 +61,13 @@ public:
     /// The device registered under `handle`, or null.
     GRenderDevice* device(DWORD handle);
     /// Caches the device's instance (deleting the one cached before); an
-    /// unknown handle is reported (501) and ignored.
+    /// unknown handle is reported (501) and ignored. Closing the last device
+    /// calls the last-close hook.
     void closeDevice(DWORD handle);
+    /// What runs when the last device closes (the font pool empties itself
+    /// there); null for nothing. Answers the hook it replaces.
+    using LastCloseHook = void (*)();
+    static LastCloseHook setLastCloseHook(LastCloseHook hook);
     /// 1 and the handle under which `instance` is registered as a device, else 0.
     int deviceHandleOf(DWORD& handle, const GPrinterInstance* instance);
 

@@ -1,19 +1,19 @@
-// The base of a font-pool entry: the pooled TrueType font file it stands for
-// (borrowed; the pool owns the files). The platform's font pool derives
-// from it to add the face name.
+// The base of a font-pool entry: the pooled TrueType reader it stands for
+// (borrowed; the pool owns the readers). The platform's font pool derives
+// from it to add what identifies the face.
 #pragma once
 
-class GTTFontFile;
+class GTTFontFileReader;
 
 class GTTFontFileEntry {
 public:
-    explicit GTTFontFileEntry(GTTFontFile* fontFile) : fFontFile(fontFile) {}
+    explicit GTTFontFileEntry(GTTFontFileReader* reader) : fReader(reader) {}
     virtual ~GTTFontFileEntry() = default;
 
-    GTTFontFile* fontFile() const { return fFontFile; }
-    /// The same entry, or one for the same font file.
-    bool equals(const GTTFontFileEntry& other) const { return this == &other || fFontFile == other.fFontFile; }
+    GTTFontFileReader* reader() const { return fReader; }
+    /// The same entry, or one for the same reader.
+    bool equals(const GTTFontFileEntry& other) const { return this == &other || fReader == other.fReader; }
 
 private:
-    GTTFontFile* fFontFile;
+    GTTFontFileReader* fReader;
 };

@@ -9,15 +9,16 @@
 #include "tests/fonts/image_font_reader.h"
 #include "tests/fonts/test_fonts.h"
 #include "tests/support/class_registration.h"
+#include "winnt/tt_font_file_nt.h"
 
 namespace {
 
 void registerTestReader() {
-    registerClasses<ImageFontReader>();
+    registerClasses<ImageFontReader, GTTFontFileNT>();
 }
 
 void unregisterTestReader() {
-    unregisterClasses<ImageFontReader>();
+    unregisterClasses<ImageFontReader, GTTFontFileNT>();
 }
 
 const auto* const gRegistration = registerClassesForTheProgram({

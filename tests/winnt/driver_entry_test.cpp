@@ -1,5 +1,6 @@
 #include "winnt/driver_entry.h"
 
+#include "fonts/tt_font_pool.h"
 #include "framework/services/provider_registry.h"
 #include "platform/win32/error_codes.h"
 #include "winnt/spooler_provider.h"
@@ -61,9 +62,11 @@ TEST_F(DriverEntry, HandsOutTheTableAndRegistersTheSpoolerUntilDisabled) {
     EXPECT_EQ(indices, kTableIndices);
     EXPECT_TRUE(spoolerProviderRegistered());
     EXPECT_NE(std::get_new_handler(), &sentinelHandler);
+    EXPECT_NE(GTTFontPool::instance(), nullptr);
 
     DrvDisableDriver();
     EXPECT_FALSE(spoolerProviderRegistered());
+    EXPECT_EQ(GTTFontPool::instance(), nullptr);
     EXPECT_EQ(std::get_new_handler(), &sentinelHandler);
 }
 

@@ -8,6 +8,7 @@
 #include "fonts/tt_table_cache.h"
 #include "framework/core/iterator.h"
 #include "tests/winnt/stored_images.h"
+#include "fonts/tt_font_file.h"
 #include "winnt/tt_font_file_nt.h"
 
 namespace {
@@ -102,6 +103,10 @@ std::vector<StoredImage> fontsImages() {
          "01 6503 01000000 00000000 4D000000 01000000 0001 0001 01000000 00000000 01000000" +
              repeated(" 00000000", 255) + " 01000000 01 6603 01000000 00000000 4D000000 01000000 01000000 5A 00000000" +
              repeated(" 00000000", 254)},
+        {"GTTFontFile without a reader",
+         [] { return pinned(new GTTFontFile); },
+         // tag, 859, root, version, the key no reader has, generation 0
+         "01 5B03 01000000 00000000 4D000000 01000000 FFFFFFFF 00000000"},
         {"GTTFontFileNT of key 5 with nothing cached",
          [] { return pinned(new GTTFontFileNT(5)); },
          // tag, 862, root, reader version, generation 0, key 5; loca format

@@ -119,9 +119,9 @@ TEST(Buffer, CloneAndMakeOwnedGiveTheirOwnBlocks) {
     EXPECT_EQ(view.data()[1], 8);
 }
 
-TEST(TTFontFileEntry, EntriesOfOneFontFileAreEqual) {
-    auto* fileA = reinterpret_cast<GTTFontFile*>(0x1000);
-    auto* fileB = reinterpret_cast<GTTFontFile*>(0x2000);
+TEST(TTFontFileEntry, EntriesOfOneReaderAreEqual) {
+    auto* fileA = reinterpret_cast<GTTFontFileReader*>(0x1000);
+    auto* fileB = reinterpret_cast<GTTFontFileReader*>(0x2000);
     const GTTFontFileEntry a(fileA), alsoA(fileA), b(fileB);
     EXPECT_TRUE(a.equals(a));
     EXPECT_TRUE(a.equals(alsoA));

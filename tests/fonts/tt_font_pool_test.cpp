@@ -1,0 +1,269 @@
+#include "fonts/tt_font_pool.h"
+
+#include "fonts/sfnt_tag.h"
+#include "fonts/tt_font_file.h"
+#include "framework/services/byte_cursor.h"
+#include "tests/fonts/engine_font.h"
+#include "tests/fonts/font_test_factory.h"
+#include "tests/fonts/stored_checks.h"
+#include "tests/support/served_devices.h"
+#include "framework/device/driver_server.h"
+#include "winnt/tt_font_pool_nt.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <thread>
+
+namespace {
+
+using Handle = std::unique_ptr<GTTFontFile>;
+
+class TTFontPool : public ::testing::Test {
+protected:
+    FontTestFactory& fFactory = FontTestFactory::make();
+    std::unique_ptr<GTTFontPool> fPool{new GTTFontPoolNT};
+
+    Handle fontFile(const EngineFont& font) { return Handle(fPool->fontFileFor(font.platformFont())); }
+    std::vector<BYTE> saved(DWORD device) {
+        RWMemoryBuffer buffer;
+        RWbostream out(buffer);
+        EXPECT_EQ(fPool->saveTo(out, device), 1);
+        return buffer.bytes();
+    }
+    int restore(const std::vector<BYTE>& bytes, DWORD device) {
+        RWMemoryReader source(bytes);
+        RWbistream in(source);
+        return fPool->restoreFrom(in, device);
+    }
+};
+
+/// The font with every platform-3 name equal to `from` renamed `to` (no
+/// longer than `from`).
+std::vector<BYTE> renamed(std::vector<BYTE> image, std::u16string_view from, std::u16string_view to) {
+    GByteCursor directory(image);
+    const WORD tables = directory.seek(4).be16();
+    for (WORD t = 0; t < tables; ++t) {
+        GByteCursor record = GByteCursor(image).seek(12 + 16 * t);
+        if (record.be32() != sfntTag("name"))
+            continue;
+        record.skip(4);
+        const DWORD start = record.be32();
+        GByteCursor name = GByteCursor(image).seek(start + 2);
+        const WORD count = name.be16();
+        const WORD storage = name.be16();
+        for (WORD i = 0; i < count; ++i) {
+            const size_t at = start + 6 + 12 * i;
+            GByteCursor entry = GByteCursor(image).seek(at);
+            const WORD platform = entry.be16();
+            entry.skip(4);
+            entry.be16();
+            const WORD length = entry.be16();
+            const DWORD text = start + storage + entry.be16();
+            if (platform != 3 || length != from.size() * 2)
+                continue;
+            std::u16string current;
+            for (WORD c = 0; c < length / 2; ++c)
+                current.push_back(char16_t(image[text + 2 * c] << 8 | image[text + 2 * c + 1]));
+            if (current != from)
+                continue;
+            for (size_t c = 0; c < to.size(); ++c) {
+                image[text + 2 * c] = BYTE(to[c] >> 8);
+                image[text + 2 * c + 1] = BYTE(to[c]);
+            }
+            image[at + 8] = BYTE(to.size() * 2 >> 8);
+            image[at + 9] = BYTE(to.size() * 2);
+        }
+    }
+    return image;
+}
+
+}  // namespace
+
+TEST_F(TTFontPool, OneReaderPerFaceWithKeysFromZero) {
+    EngineFont sans(dejaVuFont(0), 40);
+    EngineFont sansAgain(dejaVuFont(0), 83);
+    EngineFont bold(dejaVuFont(1), 40);
+    Handle a = fontFile(sans);
+    Handle b = fontFile(sansAgain);
+    Handle c = fontFile(bold);
+    ASSERT_TRUE(a && b && c);
+    EXPECT_EQ(a->reader(), b->reader());
+    EXPECT_NE(a->reader(), c->reader());
+    EXPECT_EQ(a->reader()->key(), 0u);
+    EXPECT_EQ(c->reader()->key(), 1u);
+    EXPECT_EQ(a->reader()->useCount(), 2);
+    EXPECT_EQ(fPool->entryCount(), 2u);
+
+    fPool->clear();
+    Handle d = fontFile(bold);
+    EXPECT_EQ(d->reader()->key(), 0u);
+    EXPECT_NE(d->reader(), c->reader());
+}
+
+TEST_F(TTFontPool, FacesThatOnlyShareTheirNamesGetReadersOfTheirOwn) {
+    const std::vector<BYTE> impostor = renamed(dejaVuFont(4), u"DejaVu Serif", u"DejaVu Sans");
+    EngineFont sans(dejaVuFont(0), 40);
+    EngineFont serif(impostor, 40);
+    ASSERT_TRUE(serif.valid());
+    Handle a = fontFile(sans);
+    Handle b = fontFile(serif);
+    EXPECT_NE(a->reader(), b->reader());
+    WORD sansGlyphs = 0;
+    WORD serifGlyphs = 0;
+    a->numGlyphs(sans.platformFont(), sansGlyphs);
+    b->numGlyphs(serif.platformFont(), serifGlyphs);
+    EXPECT_NE(sansGlyphs, serifGlyphs);
+}
+
+TEST_F(TTFontPool, UseCountsFollowHandlesDownloadsAndDevices) {
+    EngineFont sans(dejaVuFont(0), 40);
+    Handle first = fontFile(sans);
+    GTTFontFileReader* reader = first->reader();
+    Handle second = fontFile(sans);
+    EXPECT_EQ(reader->useCount(), 2);
+    second.reset();
+    EXPECT_EQ(reader->useCount(), 1);
+
+    first->markDownloaded(7);
+    EXPECT_EQ(reader->useCount(), 2);
+    EXPECT_EQ(fPool->downloadedCount(), 1u);
+    first->markDownloaded(8);  // already held: no further use
+    EXPECT_EQ(reader->useCount(), 2);
+
+    first.reset();  // the spooled pages keep it; the entry goes
+    EXPECT_EQ(reader->useCount(), 1);
+    EXPECT_EQ(fPool->entryCount(), 0u);
+    Handle fresh = fontFile(sans);
+    EXPECT_NE(fresh->reader(), reader);
+
+    const std::vector<BYTE> spool = saved(7);
+    fPool->releaseDevice(7);  // no device restored it, and nothing uses it
+    EXPECT_EQ(fPool->downloadedCount(), 0u);
+
+    ASSERT_EQ(restore(spool, 7), 1);
+    ASSERT_EQ(restore(spool, 9), 1);  // the same reader again, for another device
+    ASSERT_EQ(fPool->downloadedCount(), 1u);
+    GTTFontFileReader* restored = fPool->find(0, 0);
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->useCount(), 2);
+    EXPECT_EQ(restored->restoredDeviceCount(), 2u);
+    fPool->release(restored);
+    fPool->releaseDevice(7);
+    EXPECT_EQ(fPool->downloadedCount(), 1u);  // device 9 still holds it
+    fPool->releaseDevice(9);
+    EXPECT_EQ(fPool->downloadedCount(), 0u);
+}
+
+TEST_F(TTFontPool, ARestoredOlderReaderKeepsTheLiveOne) {
+    EngineFont sans(dejaVuFont(0), 40);
+    Handle handle = fontFile(sans);
+    GTTFontFileReader* live = handle->reader();
+    handle->markDownloaded(3);
+    const std::vector<BYTE> older = saved(3);
+    live->bumpGeneration();
+    live->bumpGeneration();
+
+    ASSERT_EQ(restore(older, 4), 1);
+    EXPECT_EQ(fPool->downloadedCount(), 1u);
+    GTTFontFileReader* found = fPool->find(0, 2);
+    EXPECT_EQ(found, live);
+    EXPECT_EQ(live->restoredDeviceCount(), 1u);
+    EXPECT_EQ(live->generation(), 2u);
+    fPool->release(found);
+}
+
+TEST_F(TTFontPool, ADeviceThatMarkedNothingSavesNothing) {
+    EngineFont sans(dejaVuFont(0), 40);
+    Handle handle = fontFile(sans);
+    handle->markDownloaded(3);
+    EXPECT_EQ(saved(5), (std::vector<BYTE>{0, 0, 0, 0}));
+    const std::vector<BYTE> once = saved(3);
+    EXPECT_GT(once.size(), 4u);
+    EXPECT_EQ(saved(3), (std::vector<BYTE>{0, 0, 0, 0}));  // no longer pending
+}
+
+TEST_F(TTFontPool, HandlesFindTheirReaderAgainByKeyAndGeneration) {
+    EngineFont sans(dejaVuFont(0), 40);
+    Handle handle = fontFile(sans);
+    handle->reader()->bumpGeneration();
+    handle->markDownloaded(3);
+    const std::vector<BYTE> image = storeToBytes(handle.get());
+    expectSizeIsBytesWritten(*handle);
+    auto back = restoreFromBytes<GTTFontFile>(image);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->reader(), handle->reader());
+    EXPECT_TRUE(back->isEqual(handle.get()));
+    expectEveryCutFails<GTTFontFile>(image);
+}
+
+TEST_F(TTFontPool, AHandleWithoutReaderFailsEveryOperation) {
+    EngineFont sans(dejaVuFont(0), 40);
+    // Key 0, generation 5: no reader of the pool has it.
+    Handle handle = fontFile(sans);
+    handle->markDownloaded(3);
+    std::vector<BYTE> image = storeToBytes(handle.get());
+    image[image.size() - 4] = 5;
+    auto orphan = restoreFromBytes<GTTFontFile>(image);
+    ASSERT_NE(orphan, nullptr);
+    EXPECT_EQ(orphan->reader(), nullptr);
+    void* f = sans.platformFont();
+    std::unique_ptr<GBuffer> out;
+    WORD count = 9;
+    SHORT a = 9, b = 9;
+    EXPECT_EQ(orphan->isUsable(f), 0);
+    EXPECT_EQ(orphan->readTableAt(f, 0, 0, out), 0u);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(orphan->numGlyphs(f, count), 0);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(orphan->underlineMetrics(f, 0, a, b), 0);
+    EXPECT_EQ(orphan->charToGlyph(f, 0, 0x41, 16), 0);
+    EXPECT_EQ(orphan->loadGlyphData(f, 1, 36, 0x41, out, 0, 16, nullptr), 0u);
+    orphan->markDownloaded(3);
+
+    // It stores a key no reader has.
+    const std::vector<BYTE> stored = storeToBytes(orphan.get());
+    EXPECT_EQ(stored.size(), image.size());
+    EXPECT_EQ(GByteCursor(stored).seek(stored.size() - 8).be32(), 0xFFFFFFFFu);
+    auto again = restoreFromBytes<GTTFontFile>(stored);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->reader(), nullptr);
+}
+
+TEST_F(TTFontPool, ThreadsAskingForOneFaceShareOneReader) {
+    constexpr int kThreads = 8;
+    std::vector<Handle> handles(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            EngineFont font(dejaVuFont(0), 20 + t);
+            for (int i = 0; i < 20; ++i)
+                handles[t] = fontFile(font);
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    std::set<GTTFontFileReader*> readers;
+    for (const Handle& handle : handles)
+        readers.insert(handle->reader());
+    EXPECT_EQ(readers.size(), 1u);
+    EXPECT_EQ((*readers.begin())->useCount(), kThreads);
+    EXPECT_EQ(fPool->nextKey(), 1u);
+}
+
+TEST_F(TTFontPool, TheServersLastDeviceCloseEmptiesThePool) {
+    ServedDevices served(fFactory.fDataFile);
+    DWORD first = 0;
+    DWORD second = 0;
+    ASSERT_NE(served.open(u"Office Laser", first), nullptr);
+    ASSERT_NE(served.open(u"Office Laser", second), nullptr);
+    EngineFont sans(dejaVuFont(0), 40);
+    fontFile(sans);
+    EXPECT_EQ(fPool->nextKey(), 1u);
+    served.server().closeDevice(first);
+    EXPECT_EQ(fPool->nextKey(), 1u);
+    served.server().closeDevice(second);
+    EXPECT_EQ(fPool->nextKey(), 0u);
+    EXPECT_EQ(fPool->entryCount(), 0u);
+}
