@@ -1,6 +1,6 @@
-// Checked narrowing for the numbers the writer computes from scales and
-// coordinates: a value that does not fit is clamped, never truncated
-// silently or left undefined.
+// Checked arithmetic for the numbers the writer computes from scales,
+// coordinates and resolutions: a value that does not fit is clamped, never
+// truncated silently or left undefined, and nothing divides by zero.
 #pragma once
 
 #include "platform/win32/windows_types.h"
@@ -30,4 +30,10 @@ inline LONG positiveModulo(LONG value, LONG divisor) {
         return 0;
     const LONG rest = value % divisor;
     return rest < 0 ? rest + divisor : rest;
+}
+
+/// A resolution that can divide: a damaged setting of 0 or below would
+/// divide by zero, so the printer's own 600 dpi stands in for it.
+inline LONG usableResolution(LONG resolution) {
+    return resolution > 0 ? resolution : 600;
 }

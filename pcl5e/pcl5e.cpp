@@ -365,7 +365,8 @@ void GPcl5e::enterGl2Mode(DWORD mask) {
 // edge of the printable area.
 void GPcl5e::sendGl2Defaults() {
     if (!fPageScalingSent) {
-        send("SC0,%f1016A/1 10000/+%F6,0,-%f1016B/1 10000/+%F6,2", {fXResolution, fYResolution});
+        send("SC0,%f1016A/1 10000/+%F6,0,-%f1016B/1 10000/+%F6,2",
+             {usableResolution(fXResolution), usableResolution(fYResolution)});
         setRotation(0);
         send("IR0,100,0,100");
     }

@@ -61,11 +61,6 @@ MPersistent* configurationObject(GConfiguration* configuration, DWORD id) {
     return configuration ? configuration->findById(id) : nullptr;
 }
 
-// A resolution of 0 would divide by zero; the printer's own 600 stands in.
-LONG usableResolution(LONG resolution) {
-    return resolution > 0 ? resolution : 600;
-}
-
 LONG decipoints(LONG dots, LONG resolution) {
     return dots * 720 / usableResolution(resolution);
 }

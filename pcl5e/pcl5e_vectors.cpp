@@ -196,8 +196,8 @@ WORD GPcl5e::handleTransform(GTransformAttribute* transform) {
     send("#1B&a%fA%A0P", {rotation});
     fPageScalingSent = 1;
     enterGl2Mode(0);
-    const double xResolution = fXResolution > 0 ? fXResolution : 600;
-    const double yResolution = fYResolution > 0 ? fYResolution : 600;
+    const double xResolution = usableResolution(fXResolution);
+    const double yResolution = usableResolution(fYResolution);
     const LONG a = truncateToLong(static_cast<float>(scale.x / xResolution * kScaleUnits));
     const LONG b = truncateToLong(static_cast<float>(scale.y / yResolution * kScaleUnits));
     GShortPair origin, printable;
@@ -277,10 +277,7 @@ void GPcl5e::sendDashes(const GDashedPen* pen) {
     send("UL1");
     for (int i = 0; i < count; ++i)
         send(",%fA%A0", {std::max<LONG>(pen->dashes()[i], 0)});
-    LONG resolution = (LONG{fXResolution} + fYResolution) / 2;
-    if (resolution <= 0)
-        resolution = 600;
-    send("LT1,%fA25*B/%F2,1", {sum, resolution});
+    send("LT1,%fA25*B/%F2,1", {sum, usableResolution((LONG{fXResolution} + fYResolution) / 2)});
     fDashed = 1;
 }
 

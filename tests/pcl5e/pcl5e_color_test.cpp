@@ -16,6 +16,8 @@
 #include "tests/pcl5e/writer_fixture.h"
 #include "tests/support/class_registration.h"
 
+#include <cstdio>
+
 namespace {
 
 const auto* const gRegistration = registerClassesForTheProgram({
@@ -35,6 +37,18 @@ GDitherMatrix* stepMatrix() {
     for (size_t i = 0; i < thresholds.size(); ++i)
         thresholds[i] = static_cast<BYTE>(i % 8 * 32);
     return new GDitherMatrix(16, 16, thresholds.data(), 600, 600, 1, 0, 0, 0);
+}
+
+std::string hexOf(const std::string& bytes) {
+    std::string text;
+    char pair[4];
+    for (unsigned char byte : bytes) {
+        std::snprintf(pair, sizeof pair, "%02X ", byte);
+        text += pair;
+    }
+    if (!text.empty())
+        text.pop_back();
+    return text;
 }
 
 GConfiguration* withMatrix(GConfiguration* configuration, GDitherMatrix* matrix) {
@@ -240,6 +254,45 @@ TEST_F(Pcl5eColor, ColourChoicesExtendEachPalette) {
     EXPECT_EQ(adjustments[0]->data, std::string("\x06\x04\x01", 3));
     EXPECT_EQ(adjustments[1]->data, std::string("\x06\x04\x02", 3));
     EXPECT_EQ(read.escapes('*', 't', 'J').size(), 9u);
+}
+
+TEST_F(Pcl5eColor, EnhancedChoicesFollowThePalettes) {
+    GConfiguration* configuration = configurationWithCapabilities({});
+    configuration->add(mapOf(543, {{70, new GValueAttribute(5, 0)}, {80, new GValueAttribute(6, 0)},
+                                   {91, new GValueAttribute(7, 0)}}));
+    configuration->add(mapOf(533, {{41, new GValueAttribute(1, 0)}, {51, new GValueAttribute(2, 0)},
+                                   {61, new GValueAttribute(3, 0)}}));
+    configuration->add(mapOf(545, {{95, new GValueAttribute(9, 0)}}));
+    configuration->add(mapOf(547, {{98, new GValueAttribute(4, 0)}}));
+    auto* document = new GState(246);
+    document->add(new GValueAttribute(0, 296));
+    document->add(new GValueAttribute(1, 304));
+    document->add(new GHuewiseEnhancedAttribute(301));
+    startJob(configuration, document);
+    fWriter->configurePalettes();
+    const PclReadResult read = takeRead();
+    EXPECT_TRUE(read.escapes('*', 'o', 'W').size() == 9u);
+    EXPECT_TRUE(read.escapes('*', 't', 'J').empty());
+    std::string choices;
+    for (const PclToken* token : read.escapes('*', 'o', 'W'))
+        choices += token->data;
+    EXPECT_EQ(hexOf(choices), "09 04 00 05 09 00 00 01 09 04 01 06 09 00 01 02 09 04 02 07 "
+                              "09 00 02 03 09 02 03 01 09 03 03 09 09 01 03 04");
+    // The adjustments come after palette 9.
+    size_t lastPalette = 0, firstChoice = read.tokens.size();
+    for (size_t i = 0; i < read.tokens.size(); ++i) {
+        if (read.tokens[i].text() == "ESC&p9S")
+            lastPalette = i;
+        if (read.tokens[i].parameter == '*' && read.tokens[i].group == 'o')
+            firstChoice = std::min(firstChoice, i);
+    }
+    EXPECT_LT(lastPalette, firstChoice);
+    // Vector graphics have their own neutral greys: palette 2 serves them.
+    fWriter->enterGl2Mode(0);
+    take();
+    GCountedRef paint(colourPaint(0, 0, 255));
+    fWriter->setPenColor(static_cast<GColorPaint*>(paint.get()));
+    EXPECT_EQ(take(), "PC1,0,0,255");
 }
 
 TEST(Pcl5ePatternTable, IdsAreUsedAgainAfter256Definitions) {

@@ -1,6 +1,7 @@
 // Page setup and page end of the PCL 5e writer.
 #include "framework/core/framework_classes.h"
 #include "framework/device/media.h"
+#include "framework/device/media_pool.h"
 #include "framework/settings/string_attribute.h"
 #include "graphics/graphics_classes.h"
 #include "pcl5e/pcl5e_classes.h"
@@ -194,28 +195,40 @@ TEST_F(Pcl5ePage, AMediaTypeMapSendsTheTypesNumber) {
 }
 
 // A custom page on a printer without the custom-size capabilities 9 and 10:
-// registration offsets from the page against the reference (here the page
-// itself, as the configuration has no media pool), with s = 600 / 6.
+// registration offsets from the page against the reference medium of the
+// media pool (its turned sizes only; upright pages take the page itself),
+// with s = 600 / 6. The page is 6000 x 7200 dots, the reference 8400 x 5100
+// turned: in decipoints W 7200, H 8640, RW 10080, RH 6120, (s + W) 7320.
 TEST_F(Pcl5ePage, CustomRegistrationFollowsOrientationSideAndCapabilityFour) {
     const struct {
         SHORT orientation;
-        bool wholeOffsets;
+        std::initializer_list<DWORD> capabilities;
+        LONG width;  // A: the page's width across the feed, in decipoints
         const char* front;
         const char* back;
     } cases[] = {
-        {0, false, "ESC&l-60U ESC&l0Z", "ESC&l60U ESC&l0Z"},
-        {0, true, "ESC&l0U ESC&l0Z", "ESC&l120U ESC&l0Z"},
-        {180, false, "ESC&l60U ESC&l0Z", "ESC&l-60U ESC&l0Z"},
-        {180, true, "ESC&l-120U ESC&l0Z", "ESC&l0U ESC&l0Z"},
+        {0, {}, 7200, "ESC&l-60U ESC&l0Z", "ESC&l60U ESC&l0Z"},
+        {0, {4}, 7200, "ESC&l0U ESC&l0Z", "ESC&l120U ESC&l0Z"},
+        {180, {}, 7200, "ESC&l60U ESC&l0Z", "ESC&l-60U ESC&l0Z"},
+        {180, {4}, 7200, "ESC&l-120U ESC&l0Z", "ESC&l0U ESC&l0Z"},
+        {90, {}, 8640, "ESC&l1260U ESC&l0Z", "ESC&l-1260U ESC&l2880Z"},
+        {90, {4}, 8640, "ESC&l2520U ESC&l0Z", "ESC&l0U ESC&l2880Z"},
+        {270, {}, 8640, "ESC&l-1260U ESC&l-2880Z", "ESC&l1260U ESC&l0Z"},
+        {270, {4}, 8640, "ESC&l0U ESC&l-2880Z", "ESC&l2520U ESC&l0Z"},
+        // Capability 3 takes 90 degrees by the rule of 270.
+        {90, {3}, 8640, "ESC&l-1260U ESC&l-2880Z", "ESC&l1260U ESC&l0Z"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.orientation) + (c.wholeOffsets ? " whole" : ""));
+        SCOPED_TRACE(std::to_string(c.orientation) + " with " + std::to_string(c.capabilities.size()));
+        GConfiguration* configuration = printerConfiguration(c.capabilities);
+        auto* pool = new GMediaPool(189);
+        for (LONG turned : {90, 270})
+            pool->add(new GMedia("Reference", {8400, 5100}, {8200, 4900}, {100, 100}, turned, 17384, 600, 600, 0, 0,
+                                 "", ""));
+        configuration->add(pool);
         GPrinter printer(1);
         printer.add(new SilentStage(GPrinter::kPjlStageId));
-        auto* writer = new GPcl5e("PCL", nullptr,
-                                  printerConfiguration(c.wholeOffsets ? std::initializer_list<DWORD>{4}
-                                                                      : std::initializer_list<DWORD>{}),
-                                  GPrinter::kWriterStageId, 0, 6, 2);
+        auto* writer = new GPcl5e("PCL", nullptr, configuration, GPrinter::kWriterStageId, 0, 6, 2);
         printer.add(writer);
         MemoryChannel channel;
         channel.open(u"job");
@@ -242,7 +255,7 @@ TEST_F(Pcl5ePage, CustomRegistrationFollowsOrientationSideAndCapabilityFour) {
             ASSERT_TRUE(read.ok);
             const auto sizes = read.escapes('&', 'f', 'G');
             ASSERT_EQ(sizes.size(), 1u);
-            EXPECT_EQ(sizes[0]->number(), 7200);  // the page width, 6000 dots
+            EXPECT_EQ(sizes[0]->number(), c.width);
             const auto offsets = read.escapes('&', 'l', 'U');
             ASSERT_EQ(offsets.size(), 1u);
             const auto* offset = offsets[0];
@@ -251,6 +264,99 @@ TEST_F(Pcl5ePage, CustomRegistrationFollowsOrientationSideAndCapabilityFour) {
         EXPECT_EQ(registrations[0], c.front);
         EXPECT_EQ(registrations[1], c.back);
     }
+}
+
+TEST_F(Pcl5ePage, CapabilityTenSizesACustomPageAndSendsItsMargins) {
+    startJob(printerConfiguration({10}));
+    PageSettings settings;
+    settings.media = custom(0);
+    const PclReadResult read = readPcl5e(pageStart(settings));
+    ASSERT_TRUE(read.ok);
+    EXPECT_NE(read.summary().find("ESC&f7200I ESC&f8640J ESC&l101A ESC&a10W[10]"), std::string::npos)
+        << read.summary();
+    // Left margin 120, orientation 0, printable width 6960, height 8640.
+    EXPECT_EQ(read.escapes('&', 'a', 'W')[0]->data, std::string("\x00\x78\x00\x00\x00\x00\x1b\x30\x21\xc0", 10));
+    EXPECT_TRUE(read.escapes('&', 'l', 'U').empty());  // no registration
+}
+
+TEST_F(Pcl5ePage, CapabilityNineTurnsA270DegreeCustomPageAndFramesThePaper) {
+    startJob(printerConfiguration({9}));
+    PageSettings settings;
+    settings.orientation = 270;
+    settings.media = custom(90);
+    const PclReadResult read = readPcl5e(pageStart(settings));
+    ASSERT_TRUE(read.ok);
+    const std::string summary = read.summary();
+    EXPECT_EQ(summary.rfind("ESC&l3O ESC&l7H ESC&l1O", 0), 0u) << summary;
+    // The frame is the paper less half an inch: 5700 x 6900 dots.
+    EXPECT_NE(summary.find("ESC*c6840X ESC*c8280Y ESC*c0T ESC&l1C ESC&l17E"), std::string::npos) << summary;
+    // The same custom size again is selected again.
+    EXPECT_EQ(readPcl5e(pageStart(settings)).escapes('&', 'l', 'A').size(), 1u);
+}
+
+TEST_F(Pcl5ePage, TheTopOffsetFollowsCapabilityBitsFiveToSeven) {
+    const struct {
+        std::initializer_list<DWORD> capabilities;
+        SHORT orientation;
+        const char* offset;  // null: none
+    } cases[] = {
+        {{5}, 0, "ESC&l-144Z"},   // the top margin, 120 dots
+        {{5}, 90, "ESC&l-180Z"},  // the right margin, 150 dots
+        {{6}, 0, nullptr},
+        {{6}, 90, "ESC&l-180Z"},
+        {{7}, 0, "ESC&l-144Z"},
+        {{7}, 90, nullptr},
+        {{}, 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.orientation) + " with " + std::to_string(c.capabilities.size()));
+        GPrinter printer(1);
+        auto* writer = new GPcl5e("PCL", nullptr, printerConfiguration(c.capabilities), GPrinter::kWriterStageId, 0,
+                                  6, 2);
+        printer.add(writer);
+        MemoryChannel channel;
+        channel.open(u"job");
+        std::vector<GCountedRef> held;
+        auto run = [&](GCommand* command) {
+            held.emplace_back(command);
+            std::unique_ptr<GCommand> result(printer.process(command));
+            if (result.get() == command)
+                result.release();
+        };
+        auto* start = new GDocumentStart(u"job", u"LPT1:", nullptr, nullptr, 0);
+        start->setOutputChannel(&channel);
+        run(start);
+        PageSettings settings;
+        settings.orientation = c.orientation;
+        settings.media = letter("Plain", c.orientation);
+        run(new GPageStart(pageState(settings), 0));
+        writer->flushBuffer();
+        const PclReadResult read = readPcl5e(channel.fBytes);
+        ASSERT_TRUE(read.ok);
+        const auto offsets = read.escapes('&', 'l', 'Z');
+        std::vector<std::string> texts;
+        for (const PclToken* token : offsets) {
+            if (token->value.starts_with("-"))
+                texts.push_back(token->text());
+        }
+        if (c.offset)
+            EXPECT_EQ(texts, std::vector<std::string>{c.offset});
+        else
+            EXPECT_TRUE(texts.empty());
+    }
+}
+
+TEST_F(Pcl5ePage, EdgeToEdgeSendsThePrintableAreaAsARecord) {
+    auto* document = new GState(246);
+    document->add(new GValueAttribute(1, 442));
+    startJob(printerConfiguration(), document);
+    const PclReadResult read = readPcl5e(pageStart());
+    ASSERT_TRUE(read.ok);
+    const auto records = read.escapes('&', 'a', 'W');
+    ASSERT_EQ(records.size(), 1u);
+    // Left 180, 0, orientation 0, 0, width 5760, height 7632 decipoints.
+    EXPECT_EQ(records[0]->data, std::string("\x00\xb4\x00\x00\x00\x00\x16\x80\x1d\xd0", 10));
+    EXPECT_NE(read.summary().find("ESC&a10W[10] ESC&l0E ESC&a0L"), std::string::npos);
 }
 
 TEST_F(Pcl5ePage, LeavingGl2MakesTheCursorUnknown) {

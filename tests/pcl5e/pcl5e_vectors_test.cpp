@@ -2,6 +2,7 @@
 // page transform, as exact bytes where the bytes are the point and through
 // the test-side reader where the structure is.
 #include "framework/core/framework_classes.h"
+#include "framework/device/media.h"
 #include "graphics/brush.h"
 #include "graphics/clip.h"
 #include "graphics/color_paint.h"
@@ -245,6 +246,48 @@ TEST_F(Pcl5eVectors, APageTransformScalesAndTurnsTheGl2Frame) {
     EXPECT_EQ(read.instructions("SC")[0]->parameters, "20,0.8466,-20,-1.6933,2");
     ASSERT_EQ(read.instructions("RO").size(), 1u);
     EXPECT_EQ(read.instructions("RO")[0]->parameters, "90");
+}
+
+// A damaged document may give a resolution of 0: every command that would
+// divide by it uses 600 dpi instead.
+TEST_F(Pcl5eVectors, AZeroResolutionDividesNothingByZero) {
+    auto* document = new GState(246);
+    auto* resolution = new GAttributeComposite(249);
+    resolution->add(new GValueAttribute(0, 323));
+    resolution->add(new GValueAttribute(0, 324));
+    document->add(resolution);
+    startJob(configurationWithCapabilities({}), document);
+    startPage();
+    take();
+    fWriter->enterGl2Mode(0);
+    SHORT* dashes = new SHORT[1]{12};
+    GDashedPen dashed(dashes, 1, 1, colourPaint(0, 0, 0), 0, 0);
+    fWriter->handleDashedPen(&dashed);
+    GTransformAttribute transform(0, {0, 0}, {2.0f, 2.0f});
+    fWriter->handleTransform(&transform);
+    const PclReadResult read = takeRead();
+    ASSERT_EQ(read.instructions("SC").size(), 2u);
+    EXPECT_EQ(read.instructions("SC")[0]->parameters, "0,1.6934,0,-1.6934,2");
+    EXPECT_EQ(read.instructions("SC")[1]->parameters, "0,3.3866,0,-3.3866,2");
+    EXPECT_EQ(read.instructions("LT")[0]->parameters, "1,0.50,1");
+}
+
+TEST_F(Pcl5eVectors, ATurnedPageMovesTheOffsetsOfRasterAndText) {
+    GConfiguration* configuration = configurationWithCapabilities({});
+    configuration->add(mapOf(192, {{2, new GSelectionString("#1B&l2A", 2, 0)}}));
+    startJob(configuration);
+    auto* page = new GState(256);
+    page->add(new GMedia("Letter", {5100, 6600}, {4800, 6360}, {150, 120}, 0, 2, 600, 600, 259, 0, "", ""));
+    page->add(new GTransformAttribute(90, {10, 20}, {1.0f, 1.0f}));
+    startPage(page);
+    GScaleFactors scale;
+    GPoint offset;
+    LONG rotation = 0;
+    fWriter->pageTransform(scale, offset, rotation);
+    EXPECT_EQ(rotation, 90);
+    // (S.height - y + O.x + 1, x - O.x)
+    EXPECT_EQ(offset, (GPoint{6600 - 20 + 150 + 1, 10 - 150}));
+    EXPECT_EQ(scale, (GScaleFactors{1.0f, 1.0f}));
 }
 
 // Random drawing commands with odd values: every stream reads to its end.
