@@ -124,6 +124,8 @@ GPcl5e::GPcl5e(const GPcl5e& other)
       fKeptBrush(other.fKeptBrush),
       fPatternIgnored(other.fPatternIgnored),
       fPaletteRecord(other.fPaletteRecord),
+      fPaletteRecordId(other.fPaletteRecordId),
+      fRasterPresentation(other.fRasterPresentation),
       fOrientationCode(other.fOrientationCode),
       fMediaIdSent(other.fMediaIdSent),
       fCustomPage(other.fCustomPage),
@@ -225,6 +227,7 @@ void GPcl5e::resetState() {
     fWorkingMedia = nullptr;
     fOwnMedia.reset();
     fCursorXUnknown = fCursorYUnknown = true;
+    fRasterPresentation = -1;
 }
 
 void GPcl5e::resetPaintState() {
@@ -240,6 +243,7 @@ void GPcl5e::resetPaintState() {
     fPatternIgnored = 0;
     fLastRasterPatternId = 1;
     fPaletteRecord = GPaletteTable();
+    fPaletteRecordId = 0;
 }
 
 void GPcl5e::reset() {
@@ -258,15 +262,6 @@ void GPcl5e::putBytes(const BYTE* data, LONG length) {
 LONG GPcl5e::ditherWidth() const {
     const GDitherMatrix* matrix = ditherMatrix();
     return matrix && matrix->width() > 0 ? matrix->width() : 1;
-}
-
-int GPcl5e::rasterOut(const GBitmap&, GClip*, const GRect&, const GRect&, int, WORD, int) {
-    return 0;
-}
-
-int GPcl5e::downloadRasterPattern(GRasterPaint*, WORD, BYTE& palette) {
-    palette = fPaletteInForce;
-    return 0;
 }
 
 WORD GPcl5e::takePendingError() {

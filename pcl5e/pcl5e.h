@@ -36,6 +36,8 @@ class GDitherMatrix;
 class GMedia;
 class GPclPatternTable;
 class GPointListGraphic;
+class GRasterGraphic;
+class GRowEncoder;
 class GPolygonGraphic;
 class GSelectionString;
 
@@ -104,6 +106,7 @@ public:
     WORD handlePolyLineToGraphic(GPolyLineToGraphic* graphic) override;
     WORD handlePolygonGraphic(GPolygonGraphic* graphic) override;
     WORD handleRectangleGraphic(GRectangleGraphic* graphic) override;
+    WORD handleRasterGraphic(GRasterGraphic* graphic) override;
     WORD beginScanlines(GGraphic* graphic) override;
     WORD writeScanline(GGraphic* graphic) override;
     WORD endScanlines(GGraphic* graphic) override;
@@ -133,13 +136,22 @@ public:
     /// Reads the capability flags from configuration entry 112.
     virtual void loadCapabilities();
     /// Sends one image, or one user-defined pattern with `patternId`, in PCL
-    /// mode; answers 1 when something was sent. The raster output provides
-    /// it; until then nothing is sent.
+    /// mode, through a raster pipeline ending in the row encoder the colour
+    /// mode chooses; answers 1 when something was sent. A compressed bitmap
+    /// whose payload cannot be expanded is dropped.
     virtual int rasterOut(const GBitmap& bitmap, GClip* clip, const GRect& source, const GRect& destination,
                           int asPattern, WORD patternId, int preScaled);
     /// Downloads the pattern of `paint` as `patternId`; `palette` receives
     /// the palette in force afterwards. Answers 1 when a pattern was sent.
     virtual int downloadRasterPattern(GRasterPaint* paint, WORD patternId, BYTE& palette);
+    /// Draws one image cut to `clip` (null: none); answers the pending error.
+    WORD drawRasterGraphic(GRasterGraphic* graphic, GClip* clip);
+    /// Selects the palette an image (or pattern) of `bitsPerPixel` needs:
+    /// 1 when an indexed palette was selected, 0 for a direct one.
+    int preparePalette(const GPaletteTable* palette, BYTE bitsPerPixel, int asPattern);
+    /// Selects palette `id` and defines its first 2^bitsPerPixel entries from
+    /// `palette`, unless the same palette was last sent for that id.
+    void sendPalette(BYTE bitsPerPixel, BYTE id, const GPaletteTable& palette);
     /// Answers the pending error and clears it.
     WORD takePendingError();
 
@@ -242,6 +254,15 @@ private:
     void sendMonochromeFill(const GRGBTriple& color);
     void clearFillSent() { fFillSentPcl = fFillSentGl2 = 0; }
     BYTE wantedPalette(const GRGBTriple& color) const;
+    // raster
+    /// The encoder for an image (or pattern) in the colour mode, and the
+    /// compression method it sends (0: none).
+    GRowEncoder* newRowEncoder(const GBitmap& bitmap, int asPattern, int& method) const;
+    void startImage(const GRect& destination, LONG width, LONG height, bool forced, int method);
+    void startPattern(WORD patternId, LONG width, LONG height, BYTE bitsPerPixel);
+    /// The visible page in drawing coordinates.
+    GRect visiblePage(const GScaleFactors& scale, const GPoint& offset, bool preScaled) const;
+
     // page setup
     void resetPageState();
     void takePageBundle();
@@ -328,6 +349,10 @@ private:
     std::optional<GRGBTriple> fKeptBrush;
     int fPatternIgnored = 0;
     GPaletteTable fPaletteRecord;
+    BYTE fPaletteRecordId = 0;  // the palette the record was last sent for
+
+    // raster
+    SHORT fRasterPresentation = -1;  // 0 once "ESC*r0F" went out
 
     // page setup
     LONG fOrientationCode = -1;

@@ -524,4 +524,5 @@ void GPcl5e::configurePalettes() {
     fPaletteInForce = 10;
     selectPalette(1);
     fPaletteRecord = GPaletteTable();
+    fPaletteRecordId = 0;
 }
