@@ -234,6 +234,11 @@ GUISession* GDriverServer::session(DWORD handle) {
     return instance ? instance->sessionOwner() : nullptr;
 }
 
+GPrinterInstance* GDriverServer::sessionInstance(DWORD handle) {
+    Guard guard(fSessions);
+    return find(fSessions, handle);
+}
+
 int GDriverServer::handleOf(Table& table, DWORD& handle, const GPrinterInstance* instance) {
     Guard guard(table);
     for (const std::vector<Entry>& bucket : table.buckets) {

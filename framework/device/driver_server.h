@@ -73,6 +73,8 @@ public:
 
     GUISession* openSession(std::unique_ptr<GPrinterRecord> record, DWORD& handle);
     GUISession* session(DWORD handle);
+    /// The printer instance of the session registered under `handle`, or null.
+    GPrinterInstance* sessionInstance(DWORD handle);
     void closeSession(DWORD handle);
     int sessionHandleOf(DWORD& handle, const GPrinterInstance* instance);
 

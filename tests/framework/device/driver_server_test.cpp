@@ -2,6 +2,7 @@
 
 #include "framework/core/critical_error.h"
 #include "framework/core/framework_classes.h"
+#include "framework/device/extension_registration.h"
 #include "framework/settings/configuration.h"
 #include "framework/settings/resource_mapping.h"
 #include "framework/services/stream_writer.h"
@@ -324,3 +325,16 @@ TEST_F(DriverServerTest, OpensAndClosesFromSeveralThreads) {
 }
 
 }  // namespace
+
+// The user interface changes extensions through a session it opens and
+// closes for the one change.
+TEST_F(DriverServerTest, RegisteringAnExtensionGoesThroughASessionClosedAgain) {
+    EXPECT_EQ(registerExtension(std::make_unique<TestPrinterRecord>(u"Office", u"Laser"), "", 0), 0)
+        << "the data file takes no extensions";
+    EXPECT_EQ(registerExtension(std::make_unique<TestPrinterRecord>(u"Office", u"Laser"), "deck.so", 0), 5);
+    EXPECT_EQ(fServer->sessionCount(), 0u);
+    writeBytes({1, 2, 3});
+    EXPECT_EQ(registerExtension(std::make_unique<TestPrinterRecord>(u"Back Office", u"Laser"), "", 0), 1)
+        << "no session opens";
+    EXPECT_EQ(registerExtension(nullptr, "", 0), 1);
+}

@@ -254,3 +254,13 @@ TEST_F(ExtensionInstall, AMissingMapFailsTheInstallationWhichThenLeavesNothingBe
     EXPECT_EQ(fPrinter.changeExtension(kModuleA, 0), 0) << "a retry does not meet its own key";
     EXPECT_EQ(entries(987, 989), (Entries{{0, "deck"}}));
 }
+
+TEST_F(ExtensionInstall, ADescriptionWithoutTerminatorsIsReadWithinItsFields) {
+    ExtensionScript& a = script(kModuleA);
+    std::memset(&a.description, 'k', sizeof a.description);
+    a.description.flags = 0;
+    ASSERT_EQ(fPrinter.changeExtension(kModuleA, 0), 0);
+    EXPECT_EQ(entries(987, 989), (Entries{{0, std::string(40, 'k')}}));
+    EXPECT_EQ(entries(987, 994), (Entries{{0, std::string(60, 'k')}}));
+    EXPECT_EQ(entries(987, 992), (Entries{{0, std::string(30, 'k')}}));
+}

@@ -188,6 +188,22 @@ TEST_F(ExtensionJob, PrivateDataIsCopiedByKeyWithoutATerminator) {
     EXPECT_EQ(ZQDrv_GetExtSettings(buffer, sizeof buffer, "a", buffer), 1) << "not a manager";
 }
 
+TEST_F(ExtensionJob, StoredStringsLongerThanTheirFieldsAreCutToFit) {
+    const auto children = list(987)->createIterator();
+    ASSERT_TRUE(children->advance());
+    MPersistent* entry = children->current();
+    const GStringAttribute longName(RWCString(std::string(100, 'n')), 988);
+    ASSERT_EQ(entry->replaceById(988, &longName), 1);
+    GDocumentStart start(u"job", u"LPT1:", nullptr, 0);
+    manager().documentStart(&start);
+    const ExtensionDescription* description = manager().extensionContext()->descriptions[0];
+    ASSERT_NE(description, nullptr);
+    EXPECT_EQ(std::string(description->string1), std::string(39, 'n'));
+    EXPECT_EQ(std::string(description->key), "a") << "the next field is untouched";
+    GDocumentEnd end(u"job", u"LPT1:", 0);
+    manager().documentEnd(&end);
+}
+
 TEST(ExtensionInterface, QueryInterfaceTakesVersionFiftyAsSixteenBits) {
     DriverServiceTable table{};
     EXPECT_EQ(ZQDrv_QueryInterface(49, &table), 5);
