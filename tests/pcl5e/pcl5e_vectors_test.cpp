@@ -8,6 +8,8 @@
 #include "graphics/color_paint.h"
 #include "graphics/figure_graphics.h"
 #include "graphics/graphics_classes.h"
+#include "graphics/huewise_attribute.h"
+#include "graphics/raster_paint.h"
 #include "graphics/line_attributes.h"
 #include "graphics/path_graphic.h"
 #include "graphics/pen.h"
@@ -63,6 +65,10 @@ protected:
         GNoBrush brush;
         fWriter->handleNoBrush(&brush);
     }
+
+    /// Random drawing commands with odd values; every stream must read to
+    /// its end and leave GL/2.
+    void drawAtRandom(unsigned seed);
 };
 
 TEST_F(Pcl5eVectors, ABrushOnlyRectangleIsOneRectangleCommand) {
@@ -293,7 +299,26 @@ TEST_F(Pcl5eVectors, ATurnedPageMovesTheOffsetsOfRasterAndText) {
 // Random drawing commands with odd values: every stream reads to its end.
 TEST_F(Pcl5eVectors, RandomDrawingAlwaysGivesAReadableStream) {
     start({2, 8});
-    std::mt19937 random(20);
+    drawAtRandom(20);
+}
+
+// The same in colour, with palettes, on a printer without the logical
+// operation.
+TEST_F(Pcl5eVectors, RandomColourDrawingAlwaysGivesAReadableStream) {
+    auto* document = new GState(246);
+    document->add(new GValueAttribute(0, 296));
+    document->add(new GValueAttribute(1, 304));
+    document->add(new GHuewiseAttribute(300));
+    GConfiguration* configuration = configurationWithCapabilities({});
+    configuration->add(mapOf(537, {{15, new GValueAttribute(1, 0)}, {21, new GValueAttribute(2, 0)}}));
+    startJob(configuration, document);
+    fWriter->configurePalettes();
+    take();
+    drawAtRandom(21);
+}
+
+void Pcl5eVectors::drawAtRandom(unsigned seed) {
+    std::mt19937 random(seed);
     auto coordinate = [&] {
         const SHORT extremes[] = {-32768, -32767, -1, 0, 1, 32766, 32767};
         return random() % 4 == 0 ? extremes[random() % 7] : static_cast<SHORT>(random() % 2000 - 500);
@@ -306,7 +331,7 @@ TEST_F(Pcl5eVectors, RandomDrawingAlwaysGivesAReadableStream) {
         for (GPoint& p : points)
             p = point();
         const GArrayHolder<GPoint> holder(points.data(), static_cast<DWORD>(points.size()), true);
-        switch (random() % 14) {
+        switch (random() % 16) {
         case 0: { GRectangleGraphic g(rect(), nullptr, 0); fWriter->handleRectangleGraphic(&g); break; }
         case 1: { GEllipseGraphic g(rect(), static_cast<LONG>(random() % 3), nullptr, 0);
                   fWriter->handleEllipseGraphic(&g); break; }
@@ -336,6 +361,13 @@ TEST_F(Pcl5eVectors, RandomDrawingAlwaysGivesAReadableStream) {
                    fWriter->handleRasterOperation(&r); break; }
         case 12: { GPolyLineToGraphic g(holder, nullptr, 0); fWriter->beginScanlines(&g);
                    fWriter->writeScanline(&g); fWriter->endScanlines(&g); break; }
+        case 13: { GRasterPaint paint(GBitmap(), static_cast<int>(random() % 2), static_cast<int>(random() % 2));
+                   if (random() % 2)
+                       fWriter->setPenRasterPaint(&paint);
+                   else
+                       fWriter->setBrushRasterPaint(&paint);
+                   GPolygonGraphic g(holder, nullptr, 0); fWriter->handlePolygonGraphic(&g); break; }
+        case 14: { GNoPen p; fWriter->handleNoPen(&p); break; }
         default: { GBrush b(colourPaint(static_cast<BYTE>(random()), 0, 0), 0); fWriter->handleBrush(&b);
                    GRectangleGraphic g(rect(), nullptr, 0); fWriter->handleRectangleGraphic(&g); break; }
         }
