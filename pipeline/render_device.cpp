@@ -237,8 +237,10 @@ void GRenderDevice::setupJob() {
     readRenderingMode();
     readPageScaling();
     readDriverLayout();
+    // A clip of the path escapes belongs to the job that set it.
     fPathGroups.clear();
     fCollectedPath.reset();
+    fCurrentClip.reset();
     fClipRecords.clear();
     fDocumentStateCache.reset();
 }
@@ -400,7 +402,7 @@ std::unique_ptr<GState> GRenderDevice::collectDocumentAttributes() {
 }
 
 bool GRenderDevice::addMediaFor(GState& state, DWORD idId, DWORD mediaItemId) {
-    const GCountedRef taken = state.extractById(idId);
+    const std::unique_ptr<MPersistent> taken(state.removeById(idId));
     const auto id = shortOf(taken.get());
     std::unique_ptr<GMedia> media = id ? mediaForId(*id) : nullptr;
     if (!media)
@@ -411,13 +413,13 @@ bool GRenderDevice::addMediaFor(GState& state, DWORD idId, DWORD mediaItemId) {
 }
 
 void GRenderDevice::addPageMedia(GState& state) {
-    GCountedRef paper = state.extractById(kPaperId);
+    std::unique_ptr<MPersistent> paper(state.removeById(kPaperId));
     const MPersistent* item = paper.get();
     std::unique_ptr<GMedia> media =
         item && item->isKindOf(GValueAttribute::kClassNumber) ? mediaForId(*shortOf(item)) : nullptr;
     if (!media) {
         if (paper)
-            state.add(paper.handOver());
+            state.add(paper.release());
         return;
     }
     const MPersistent* document = settingsGroup(kDocumentGroupId);
@@ -650,6 +652,7 @@ void GRenderDevice::releaseDeviceObjects() {
     releaseDownloads();
     fPathGroups.clear();
     fCollectedPath.reset();
+    fCurrentClip.reset();
     fClipRecords.clear();
     fDocumentStateCache.reset();
 }

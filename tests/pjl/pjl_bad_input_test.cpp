@@ -6,7 +6,7 @@
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 #include "pipeline/document_commands.h"
-#include "tests/pjl/pjl_checker.h"
+#include "tests/support/pjl_checker.h"
 #include "tests/pjl/pjl_job.h"
 
 #include <random>

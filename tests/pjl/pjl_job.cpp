@@ -6,7 +6,7 @@
 #include "pipeline/document_commands.h"
 #include "pipeline/job_commands.h"
 #include "pipeline/printer.h"
-#include "tests/pjl/pjl_checker.h"
+#include "tests/support/pjl_checker.h"
 
 #include <algorithm>
 #include <cctype>

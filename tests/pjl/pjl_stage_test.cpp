@@ -14,7 +14,7 @@
 #include "pipeline/printer.h"
 #include "pipeline/state_commands.h"
 #include "pjl/pjl_classes.h"
-#include "tests/pjl/pjl_checker.h"
+#include "tests/support/pjl_checker.h"
 #include "tests/pjl/pjl_job.h"
 #include "tests/support/class_registration.h"
 #include "tests/support/memory_provider.h"

@@ -1,4 +1,4 @@
-#include "tests/pjl/pjl_checker.h"
+#include "tests/support/pjl_checker.h"
 
 #include <vector>
 
