@@ -229,7 +229,8 @@ void forEachDevice(const void* devices, WORD count, WORD limit, Visit visit) {
             return;
         cursor += sizeof record;
         std::vector<Part> parts(record.partCount);
-        std::memcpy(parts.data(), cursor, parts.size() * sizeof(Part));
+        if (!parts.empty())
+            std::memcpy(parts.data(), cursor, parts.size() * sizeof(Part));
         cursor += parts.size() * sizeof(Part);
         visit(record, std::span<const Part>(parts));
     }

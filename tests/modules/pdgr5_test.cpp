@@ -1,3 +1,4 @@
+#include "framework/device/extension_records.h"
 #include "platform/gdi/ddi_functions.h"
 #include "platform/win32/code_pages.h"
 #include "platform/win32/error_codes.h"
@@ -75,9 +76,30 @@ private:
 
 void sentinelHandler() {}
 
-TEST(Pdgr5Library, ExportsTheThreeDriverEntriesOnly) {
-    const std::set<std::string> expected{"DrvDisableDriver", "DrvEnableDriver", "DrvQueryDriverInfo"};
+TEST(Pdgr5Library, ExportsTheDriverEntriesAndTheExtensionServicesOnly) {
+    const std::set<std::string> expected{"DrvDisableDriver",     "DrvEnableDriver",      "DrvQueryDriverInfo",
+                                         "ZQDrv_GetExtSettings", "ZQDrv_GetValue",       "ZQDrv_QueryInterface",
+                                         "ZQDrv_SetExtSettings"};
     EXPECT_EQ(definedDynamicSymbols(PD_PDGR5_PATH), expected);
+}
+
+// An extension module that finds the library's query export is handed the
+// library's own three services.
+TEST(Pdgr5Library, ItsExtensionQueryHandsOutItsOwnServices) {
+    const HMODULE module = LoadLibraryW(widenText(PD_PDGR5_PATH, CP_UTF8).c_str());
+    ASSERT_NE(module, nullptr);
+    const auto query = reinterpret_cast<ZQDrvQueryInterfaceFunction>(GetProcAddress(module, "ZQDrv_QueryInterface"));
+    ASSERT_NE(query, nullptr);
+    DriverServiceTable table{};
+    EXPECT_EQ(query(49, &table), 5);
+    EXPECT_EQ(query(50, &table), 0);
+    EXPECT_EQ(reinterpret_cast<FARPROC>(table.getValue), GetProcAddress(module, "ZQDrv_GetValue"));
+    EXPECT_EQ(reinterpret_cast<FARPROC>(table.getExtSettings), GetProcAddress(module, "ZQDrv_GetExtSettings"));
+    EXPECT_EQ(reinterpret_cast<FARPROC>(table.setExtSettings), GetProcAddress(module, "ZQDrv_SetExtSettings"));
+    SHORT value = 0;
+    EXPECT_EQ(table.getValue(10, &value, nullptr), 1) << "no manager";
+    EXPECT_EQ(table.setExtSettings(nullptr, 0, "", nullptr), 5);
+    FreeLibrary(module);
 }
 
 TEST(Pdgr5Library, EnablesForEnginesFromTheNT4VersionOn) {

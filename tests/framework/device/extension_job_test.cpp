@@ -9,7 +9,10 @@
 #include "pipeline/command_composite.h"
 #include "pipeline/document_commands.h"
 #include "pipeline/job_commands.h"
+#include "pipeline/printer.h"
 #include "pipeline/state_commands.h"
+#include "pjl/pjl.h"
+#include "tests/support/memory_channel.h"
 
 #include <cstring>
 
@@ -202,6 +205,33 @@ TEST_F(ExtensionJob, StoredStringsLongerThanTheirFieldsAreCutToFit) {
     EXPECT_EQ(std::string(description->key), "a") << "the next field is untouched";
     GDocumentEnd end(u"job", u"LPT1:", 0);
     manager().documentEnd(&end);
+}
+
+// The lines the modules answer become lines of the job's PJL header and
+// footer, before the language is entered and before the job ends.
+TEST_F(ExtensionJob, TheModulesLinesReachTheJobHeaderAndFooterThroughThePjlStage) {
+    GPJL stage(106);
+    stage.workingAttributes()->add(new GStringAttribute("PCL", GPrinter::kLanguageNameId));
+    MemoryChannel channel;
+    channel.open(u"job");
+    auto* start = new GDocumentStart(u"job", u"LPT1:", nullptr, 0);
+    start->setOutputChannel(&channel);
+    manager().documentStart(start);
+    ASSERT_EQ(stage.process(start), start);
+    delete start;
+    const std::string header = channel.fBytes;
+    const size_t language = header.find("@PJL ENTER LANGUAGE=PCL\r\n");
+    ASSERT_NE(language, std::string::npos) << header;
+    const size_t first = header.find("@PJL SET A=1\r\n@PJL SET B=1\r\n");
+    EXPECT_NE(first, std::string::npos) << header;
+    EXPECT_LT(first, language);
+
+    auto* end = new GDocumentEnd(u"job", u"LPT1:", 0);
+    manager().documentEnd(end);
+    ASSERT_EQ(stage.process(end), end);
+    delete end;
+    const std::string footer = channel.fBytes.substr(header.size());
+    EXPECT_EQ(footer.find("@PJL SET A=0\r\n@PJL EOJ"), 9u) << footer;
 }
 
 TEST(ExtensionInterface, QueryInterfaceTakesVersionFiftyAsSixteenBits) {
