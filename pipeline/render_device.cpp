@@ -328,7 +328,8 @@ SHORT GRenderDevice::setCopies(SHORT requested, SHORT& granted) {
     if (const MPersistent* range = root ? root->findById(kCopyRangeId) : nullptr;
         range && range->isKindOf(GRangeAttribute::kClassNumber))
         count = std::min<LONG>(count, static_cast<const GRangeAttribute*>(range)->maximum());
-    granted = static_cast<SHORT>(count);
+    // A damaged range never grants fewer than one copy.
+    granted = static_cast<SHORT>(std::max<LONG>(count, 1));
     fCopyValue = granted;
     MPersistent* job = settingsGroup(kJobGroupId);
     MPersistent* copies = job ? job->findById(kCopiesId) : nullptr;

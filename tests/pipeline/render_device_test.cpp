@@ -13,6 +13,7 @@
 #include "framework/settings/configuration.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
+#include "framework/services/grey_conversion.h"
 #include "framework/services/provider.h"
 #include "framework/services/provider_registry.h"
 #include "graphics/clip.h"
@@ -419,6 +420,40 @@ TEST_F(RenderDeviceTest, PathEscapesClipToTheCollectedPathAndRestoreTheSavedClip
     EXPECT_EQ(fDevice->currentClip()->isA(), GClipToPage::kClassNumber) << "none was saved: the whole page";
     fDevice->restoreClipState();
     EXPECT_EQ(fDevice->currentClip()->isA(), GClipToPage::kClassNumber) << "nothing saved: nothing changes";
+}
+
+TEST_F(RenderDeviceTest, TheGreyConversionIsTheOneItsDataAllows) {
+    auto* group = new GAttributeComposite(970);
+    group->add(new GStringAttribute(RWCString("\x08\x4C\x97\x1C", 4), 971));
+    group->add(new GStringAttribute(RWCString(std::string(1280, '\x01').c_str(), 1280), 972));
+    fDevice->configuration()->add(group);
+    const std::pair<int, GGreyFunction> cases[] = {{2, greyWeighted}, {1, greyFromTables}, {0, greyFixed}, {3, greyFixed}};
+    for (const auto& [type, conversion] : cases) {
+        fDevice->selectGrayConversion(type);
+        EXPECT_EQ(fDevice->grayConversion(), conversion) << type;
+    }
+    group->replaceById(971, std::make_unique<GStringAttribute>(RWCString("\x08\x4C\x97", 3), 971).get());
+    fDevice->selectGrayConversion(2);
+    EXPECT_EQ(fDevice->grayConversion(), greyFixed) << "too few weights";
+    delete group->removeById(972);
+    fDevice->selectGrayConversion(1);
+    EXPECT_EQ(fDevice->grayConversion(), greyFixed) << "no tables";
+}
+
+TEST(RenderDeviceWithoutSettings, PlaysAJobWithoutAChainAndSendsNothing) {
+    TestOSFactory::make();
+    PlainRenderDevice device;
+    device.setupJob();
+    device.setPendingDocument(u"doc", u"FILE:");
+    EXPECT_EQ(device.startDocument(), 0);
+    EXPECT_EQ(device.sendCommand(device.createPageStart()), 0);
+    EXPECT_EQ(device.sendDrawingCommand(std::make_unique<GNoCommand>(0)), 0);
+    EXPECT_EQ(device.sendCommand(device.createPageEnd()), 0);
+    EXPECT_EQ(device.sendCommand(device.createDocumentEnd()), 0);
+    SHORT granted = 0;
+    device.setCopies(3, granted);
+    EXPECT_EQ(granted, 3);
+    EXPECT_EQ(device.mediaForId(1), nullptr);
 }
 
 // A page-description writer that passes raw data through when the printer
