@@ -273,7 +273,9 @@ void GRenderDevice::readRenderingMode() {
     if (asked && *asked >= kVectorMode && *asked <= kFullRasterMode)
         fRenderingMode = static_cast<WORD>(*asked);
     else
-        fRenderingMode = (word & kFullRasterWord) ? kFullRasterMode : (word & kGraphicsRasterWord) ? kGraphicsRasterMode : kVectorMode;
+        fRenderingMode = (word & kFullRasterWord)       ? kFullRasterMode
+                         : (word & kGraphicsRasterWord) ? kGraphicsRasterMode
+                                                        : kVectorMode;
     if (fRenderingMode == kFullRasterMode)
         return;
     const MPersistent* root = configuration();
@@ -424,7 +426,8 @@ void GRenderDevice::addPageMedia(GState& state) {
         return;
     }
     const MPersistent* document = settingsGroup(kDocumentGroupId);
-    const bool singleSided = shortIn(document, kDuplexId).value_or(0) == 0 || shortOf(jobSetting(kBookletId)).value_or(0) != 0;
+    const bool singleSided =
+        shortIn(document, kDuplexId).value_or(0) == 0 || shortOf(jobSetting(kBookletId)).value_or(0) != 0;
     const LONG firstPages = singleSided ? 2 : 3;
     const DWORD typeId = fPageCounter < firstPages || fFirstPageFlag == 1 ? kFirstMediaTypeId : kMediaTypeId;
     if (const MPersistent* type = settingsGroup(kJobGroupId) ? settingsGroup(kJobGroupId)->findById(typeId) : nullptr;

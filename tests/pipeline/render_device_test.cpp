@@ -163,6 +163,11 @@ protected:
             holder->add(new GValueAttribute(value, id));
     }
 
+    void setText(DWORD group, DWORD id, const char* text) {
+        const GStringAttribute replacement(text, id);
+        fDevice->documentSettings()->findById(group)->replaceById(id, &replacement);
+    }
+
     TestOSFactory& fFactory = TestOSFactory::make();
     std::string fOutput;
     bool fFailing = false;
@@ -331,8 +336,8 @@ TEST_F(RenderDeviceTest, TheRenderingModeComesFromTheSettingOrTheCapabilityWord)
 }
 
 TEST_F(RenderDeviceTest, ThePageCarriesItsMediaNumbered259WithTypeAndPrintableOrigin) {
-    fDevice->documentSettings()->findById(364)->replaceById(261, std::make_unique<GStringAttribute>("Plain", 261).get());
-    fDevice->documentSettings()->findById(364)->replaceById(262, std::make_unique<GStringAttribute>("Bond", 262).get());
+    setText(364, 261, "Plain");
+    setText(364, 262, "Bond");
     struct Case {
         SHORT duplex;
         std::vector<std::string> types;  // of pages 1 to 3
@@ -349,7 +354,8 @@ TEST_F(RenderDeviceTest, ThePageCarriesItsMediaNumbered259WithTypeAndPrintableOr
             ASSERT_NE(media, nullptr);
             EXPECT_EQ(media->mediaId(), 1);
             EXPECT_EQ(media->mediaType(), RWCString(type.c_str()));
-            const auto* transform = dynamic_cast<GTransformAttribute*>(state->findByClass(GTransformAttribute::kClassNumber));
+            const auto* transform =
+                dynamic_cast<GTransformAttribute*>(state->findByClass(GTransformAttribute::kClassNumber));
             ASSERT_NE(transform, nullptr);
             GPoint offset;
             transform->offset(offset);
@@ -378,10 +384,10 @@ TEST_F(RenderDeviceTest, NamedItemsAreOffUnlessOneIsChosenByName) {
     entry->add(new GValueAttribute(45, 384));
     fDevice->documentSettings()->findById(366)->findById(378)->add(entry);
     setValue(379, 382, 1);
-    fDevice->documentSettings()->findById(379)->replaceById(383, std::make_unique<GStringAttribute>("Other", 383).get());
+    setText(379, 383, "Other");
     EXPECT_EQ(fDevice->isNamedItemOn(), 1);
     EXPECT_EQ(fDevice->selectedNamedItem(), nullptr) << "no entry of that name";
-    fDevice->documentSettings()->findById(379)->replaceById(383, std::make_unique<GStringAttribute>("Draft", 383).get());
+    setText(379, 383, "Draft");
     std::unique_ptr<GAttributeComposite> chosen = fDevice->namedItemGroup();
     EXPECT_EQ(chosen->objectId(), 379u);
     EXPECT_EQ(valueOf(chosen->findById(384)), 45);
@@ -427,7 +433,8 @@ TEST_F(RenderDeviceTest, TheGreyConversionIsTheOneItsDataAllows) {
     group->add(new GStringAttribute(RWCString("\x08\x4C\x97\x1C", 4), 971));
     group->add(new GStringAttribute(RWCString(std::string(1280, '\x01').c_str(), 1280), 972));
     fDevice->configuration()->add(group);
-    const std::pair<int, GGreyFunction> cases[] = {{2, greyWeighted}, {1, greyFromTables}, {0, greyFixed}, {3, greyFixed}};
+    const std::pair<int, GGreyFunction> cases[] = {
+        {2, greyWeighted}, {1, greyFromTables}, {0, greyFixed}, {3, greyFixed}};
     for (const auto& [type, conversion] : cases) {
         fDevice->selectGrayConversion(type);
         EXPECT_EQ(fDevice->grayConversion(), conversion) << type;
