@@ -12,6 +12,7 @@
 #include "graphics/raster_paint.h"
 #include "graphics/rgb_color.h"
 #include "pcl5e/pcl5e_classes.h"
+#include "pipeline/null_command.h"
 #include "pipeline/pipeline_classes.h"
 #include "raster/palette_table.h"
 #include "raster/raster_pipeline.h"
@@ -172,12 +173,14 @@ GDitherMatrix* stepMatrix() {
 
 class Pcl5eRaster : public WriterTest {
 protected:
-    enum ColourMode : SHORT { kColour = 0, kMonochrome = 3 };
+    enum ColourMode : SHORT { kColour = 0, kGrey = 1, kMonochrome = 3 };
 
     /// A job in the colour mode (document setting 296), with a dither
     /// matrix and Letter paper, and one page started.
     void startColourJob(SHORT mode, GRenderDevice* device = nullptr) {
         GConfiguration* configuration = configurationWithCapabilities({});
+        if (mode == kGrey)
+            configuration->add(new GValueAttribute(1, 339));
         configuration->add(mapOf(192, {{kLetter, new GSelectionString("#1B&l2A", kLetter, 0)}}));
         configuration->add(mapOf(537, {{15, new GValueAttribute(1, 0)}, {21, new GValueAttribute(2, 0)}}));
         auto* matrices = new GConfiguration(330);
@@ -422,6 +425,43 @@ TEST_F(Pcl5eRaster, ATwoColourImageSendsItsPaletteOnce) {
         draw(new GRasterGraphic(image(), nullptr, {0, 0, 64, 4}, {300, 400, 364, 404}, GBitmap()));
     EXPECT_TRUE(second.escapes('*', 'v', 'I').empty());
     EXPECT_TRUE(second.escapes('&', 'p', 'S').empty());
+}
+
+// In grey an 8-bit image without palette stands for grey levels: palette 6
+// gets a ramp of 256 greys, each through the device's grey conversion.
+TEST_F(Pcl5eRaster, AnEightBitImageInGreySendsARampOfGreys) {
+    startColourJob(kGrey);
+    ASSERT_EQ(fWriter->colorMode(), 0);
+    Bytes bits(64 * 4);
+    for (size_t i = 0; i < bits.size(); ++i)
+        bits[i] = static_cast<BYTE>(i);
+    const PclReadResult read =
+        draw(new GRasterGraphic(bitmapOf(bits, 64, 4, 8), nullptr, {0, 0, 64, 4}, {300, 300, 364, 304}, GBitmap()));
+    EXPECT_EQ(read.escapes('&', 'p', 'S').back()->number(), 6);
+    const auto entries = read.escapes('*', 'v', 'I');
+    ASSERT_EQ(entries.size(), 256u);
+    const auto reds = read.escapes('*', 'v', 'A');
+    const auto greens = read.escapes('*', 'v', 'B');
+    for (size_t i : {size_t{0}, size_t{100}, size_t{255}}) {
+        const BYTE grey = fWriter->deviceGrey({BYTE(i), BYTE(i), BYTE(i)});
+        EXPECT_EQ(reds[i]->number(), grey);
+        EXPECT_EQ(greens[i]->number(), grey);
+        EXPECT_EQ(entries[i]->number(), static_cast<std::int64_t>(i));
+    }
+}
+
+// A null command calls no handler and sends nothing, yet the clip of its
+// bundle cuts the next image.
+TEST_F(Pcl5eRaster, ANullCommandSendsNothingButItsBundleApplies) {
+    startColourJob(kColour);
+    auto* bundle = new GGraphicBundle();
+    bundle->add(new GClipToRectangle(std::vector<GRect>{{300, 300, 340, 400}, {400, 300, 450, 400}}, 0, 1, 177));
+    ASSERT_EQ(send(new GNullCommand(bundle, 0)), 0);
+    EXPECT_EQ(take(), "");
+    const Bytes bits = photograph(100, 10, 7);
+    const PclReadResult read = draw(new GRasterGraphic(bitmapOf(bits, 100, 10, 24), nullptr, {0, 0, 100, 10},
+                                                       {300, 300, 700, 340}, GBitmap()));
+    EXPECT_EQ(read.escapes('*', 'r', 'C').size(), 2u);
 }
 
 TEST_F(Pcl5eRaster, APayloadThatCannotBeExpandedIsNoImage) {

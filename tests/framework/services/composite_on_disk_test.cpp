@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -365,6 +366,32 @@ TEST_F(RecordStore, DamagedFilesAreRefusedOrReadWithinTheirBounds) {
             ASSERT_LT(++walked, 100);
     }
     EXPECT_GT(refused, 300);
+}
+
+// Finds and walks on one handle while another handle on the same file
+// stores: both go through the store's lock, so every find sees a whole
+// record and every walk ends.
+TEST_F(RecordStore, FindsAndWalksWaitForAnotherHandlesStores) {
+    const std::string path = file();
+    MPersistentCompositeOnDisk reader(path, 0, 0);
+    std::thread writer([&] {
+        MPersistentCompositeOnDisk store(path, 0, 0);
+        for (DWORD i = 1; i <= 200; ++i)
+            store.addCounted(leaf(i, 10 * i));
+    });
+    for (int round = 0; round < 50; ++round) {
+        if (const GCountedRef found = reader.findCountedById(1)) {
+            EXPECT_EQ(static_cast<TestLeaf*>(found.get())->fValue, 10u);
+        }
+        auto children = reader.createIterator();
+        DWORD walked = 0;
+        while (children->advance())
+            ++walked;
+        EXPECT_LE(walked, 200u);
+    }
+    writer.join();
+    EXPECT_EQ(reader.entries(), 200u);
+    EXPECT_EQ(reader.hasError(), 0);
 }
 
 }  // namespace
