@@ -76,8 +76,12 @@ protected:
 };
 
 TEST_F(ExtensionJob, DocumentStartAddsTheModulesStringsToTheCommandsBundle) {
+    script(kModuleA).valueTypes = {10, 11, 260, 30};
     GDocumentStart start(u"job", u"LPT1:", nullptr, 0);
     manager().documentStart(&start);
+    // Asked from within `start`, through the services the module was given.
+    const std::vector<std::pair<WORD, SHORT>> answers = {{0, 11}, {3, -12345}, {0, 0}, {1, -12345}};
+    EXPECT_EQ(script(kModuleA).valueAnswers, answers) << "type 30 needs the command's paper";
     EXPECT_EQ(stringsOf(start.peekAttributes()->findById(985)), (std::vector<std::string>{"@PJL SET A=1", "@PJL SET B=1"}));
     EXPECT_EQ(stringsOf(start.peekAttributes()->findById(986)), (std::vector<std::string>{"raw a"}));
     EXPECT_EQ(script(kModuleA).startCalls, 1);

@@ -1,0 +1,392 @@
+// The device work of installing and removing extensions: the devices of a
+// module's device arrays in the printer's device pool, their trays in the
+// platform's and the page-description language's tray maps, their bins in
+// the PJL bin map, and all of these kept as the printer's named objects.
+#include "framework/device/extension_manager.h"
+
+#include "framework/device/bin.h"
+#include "framework/device/extension_lists.h"
+#include "framework/device/paper_handling_device.h"
+#include "framework/device/printer_instance.h"
+#include "framework/device/tray.h"
+#include "framework/services/os_factory.h"
+#include "framework/settings/association.h"
+#include "framework/settings/attribute_composite.h"
+#include "framework/settings/configuration.h"
+#include "framework/settings/peripheral_handlers.h"
+#include "framework/settings/resource_mapping.h"
+#include "framework/settings/selection_string.h"
+#include "framework/settings/string_attribute.h"
+#include "framework/settings/value_attribute.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <span>
+#include <vector>
+
+using namespace extension;
+
+namespace {
+
+constexpr DWORD kInstallableGroupId = 365;
+constexpr DWORD kInputNameId = 315;
+constexpr DWORD kOutputNameId = 316;
+constexpr DWORD kPaperHandlingId = 228;
+constexpr DWORD kWriterStageId = 101;
+constexpr DWORD kPjlStageId = 106;
+constexpr DWORD kPdlTrayMapId = 85;
+constexpr DWORD kPjlBinMapId = 93;
+
+// The extension ranges: trays 28 to 47, bins 41 to 70 with PJL keys 30 to
+// 59. A code beyond a range would name a tray or bin of the printer itself.
+constexpr WORD kFirstTrayId = 28;
+constexpr WORD kTrayCodes = 20;
+constexpr WORD kFirstBinId = 41;
+constexpr WORD kFirstBinKey = 30;
+constexpr WORD kBinCodes = 30;
+constexpr DWORD kTrayObjectId = 82;
+constexpr DWORD kBinObjectId = 91;
+
+/// What the driver reads of a module's name strings, at most.
+constexpr size_t kMaxNameLength = 255;
+
+/// A name a module handed over, read no further than the driver ever reads.
+std::optional<RWCString> nameOf(const char* name) {
+    if (!name)
+        return std::nullopt;
+    return RWCString(name, strnlen(name, kMaxNameLength));
+}
+
+/// Walks a module's device array: each device record and its part records.
+/// The array's length is not known, so the walk believes no more devices,
+/// and no more parts per device, than the extension range has ids; a device
+/// claiming more ends the walk, as where the next one starts is unknown.
+template <class Part, class Visit>
+void forEachDevice(const void* devices, WORD count, WORD limit, Visit visit) {
+    const auto* cursor = static_cast<const BYTE*>(devices);
+    if (!cursor)
+        return;
+    for (WORD device = 0; device < std::min(count, limit); ++device) {
+        ExtensionDeviceRecord record;
+        std::memcpy(&record, cursor, sizeof record);
+        if (record.partCount > limit)
+            return;
+        cursor += sizeof record;
+        std::vector<Part> parts(record.partCount);
+        if (!parts.empty())
+            std::memcpy(parts.data(), cursor, parts.size() * sizeof(Part));
+        cursor += parts.size() * sizeof(Part);
+        visit(record, std::span<const Part>(parts));
+    }
+}
+
+template <class Part, class Visit>
+void forEachPart(const void* devices, WORD count, WORD limit, Visit visit) {
+    forEachDevice<Part>(devices, count, limit, [&](const ExtensionDeviceRecord&, std::span<const Part> parts) {
+        for (const Part& part : parts) {
+            if (part.name)
+                visit(part);
+        }
+    });
+}
+
+/// The name of the first device, when it has one.
+std::optional<RWCString> firstDeviceName(const void* devices, WORD count) {
+    if (!devices || count == 0)
+        return std::nullopt;
+    ExtensionDeviceRecord record;
+    std::memcpy(&record, devices, sizeof record);
+    return nameOf(record.name);
+}
+
+bool isExtensionTray(WORD code) {
+    return code < kTrayCodes;
+}
+
+bool isExtensionBin(WORD code) {
+    return code < kBinCodes;
+}
+
+/// Removes from the pool every optional device of `type` named by a device
+/// record of the array.
+template <class Part>
+void removeDevices(MPersistent& pool, const void* devices, WORD count, WORD limit, LONG type) {
+    forEachDevice<Part>(devices, count, limit, [&](const ExtensionDeviceRecord& record, std::span<const Part>) {
+        const std::optional<RWCString> name = nameOf(record.name);
+        for (MPersistent* child : name ? entriesOf(pool) : std::vector<MPersistent*>()) {
+            const auto* device = child->isKindOf(GPaperHandlingDevice::kClassNumber)
+                                     ? static_cast<const GPaperHandlingDevice*>(child)
+                                     : nullptr;
+            if (device && device->isOptional() && device->deviceType() == type && device->name() == *name)
+                deleteIfUnheld(pool.remove(child));
+        }
+    });
+}
+
+/// Replaces item `id` of the installable options by a string attribute.
+void replaceName(MPersistent* group, DWORD id, const RWCString& text) {
+    MPersistent* item = itemOf(group, id);
+    if (!item)
+        return;
+    const GStringAttribute replacement(text, id);
+    group->replace(item, &replacement);
+}
+
+/// The configuration of stage `id` under the printer stage, or null.
+GConfiguration* stageConfiguration(const GPrinterInstance& owner, DWORD id) {
+    MPersistent* printer = owner.printerPeripheral();
+    const auto* stage = dynamic_cast<const GPeripheralHandlers*>(printer ? printer->findById(id) : nullptr);
+    return stage ? stage->configuration() : nullptr;
+}
+
+std::unique_ptr<MPersistent> restoreNamed(const GPrinterInstance& owner, const char16_t* name) {
+    GOSFactory* factory = GOSFactory::instance();
+    return factory ? factory->restoreObject(&owner, name, 0) : nullptr;
+}
+
+/// The named object `name` when it is of class T, else `fallback`; a
+/// restored object is kept in `holder`.
+template <class T>
+T* namedOr(const GPrinterInstance& owner, const char16_t* name, std::unique_ptr<MPersistent>& holder,
+           MPersistent* fallback) {
+    holder = restoreNamed(owner, name);
+    if (holder && !holder->isKindOf(T::kClassNumber))
+        holder.reset();
+    MPersistent* object = holder ? holder.get() : fallback;
+    return object && object->isKindOf(T::kClassNumber) ? static_cast<T*>(object) : nullptr;
+}
+
+void storeNamed(const GPrinterInstance& owner, const char16_t* name, const MPersistent* object) {
+    if (GOSFactory* factory = GOSFactory::instance(); factory && object)
+        factory->storeObject(&owner, name, object);
+}
+
+}  // namespace
+
+/// What device registration and removal work on: the device arrays, the
+/// pool and the maps, each restored from the printer's named objects or
+/// borrowed from its settings.
+struct GExtensionManager::DeviceWork {
+    WORD inputStatus = 1;
+    WORD outputStatus = 1;
+    const void* inputs = nullptr;
+    WORD inputCount = 0;
+    const void* outputs = nullptr;
+    WORD outputCount = 0;
+    std::unique_ptr<MPersistent> restoredPool;
+    MPersistent* pool = nullptr;
+    MPersistent* group365 = nullptr;
+    std::unique_ptr<MPersistent> restoredOSTrayMap;
+    GResourceMappingList* osTrayMap = nullptr;
+    std::unique_ptr<MPersistent> restoredPdlTrayMap;
+    MAssociationList* pdlTrayMap = nullptr;
+    std::unique_ptr<MPersistent> restoredPjlBinMap;
+    MAssociationList* pjlBinMap = nullptr;
+
+    WORD answer(DWORD flags) const {
+        const bool input = flags & ExtensionDescription::kInputDevices;
+        const bool output = flags & ExtensionDescription::kOutputDevices;
+        if (input && output)
+            return inputStatus != 0 ? inputStatus : outputStatus;
+        return input ? inputStatus : output ? outputStatus : WORD{0};
+    }
+};
+
+
+void GExtensionManager::askForDevices(const ExtensionInstallTable& table, DWORD flags, DeviceWork& work) const {
+    const DWORD kind = writerKind();
+    if ((flags & ExtensionDescription::kInputDevices) && table.inputDevices) {
+        work.inputStatus = table.inputDevices(&work.inputs, &work.inputCount, kind);
+        if (work.inputStatus != 0)
+            work.inputCount = 0;
+    }
+    if ((flags & ExtensionDescription::kOutputDevices) && table.outputDevices) {
+        work.outputStatus = table.outputDevices(&work.outputs, &work.outputCount, kind);
+        if (work.outputStatus != 0)
+            work.outputCount = 0;
+    }
+    if ((work.inputStatus != 0 && work.outputStatus != 0) || !fOwner.printerPeripheral())
+        return;
+    work.restoredPool = restoreNamed(fOwner, u"ZEZBinPool");
+    if (work.restoredPool && !work.restoredPool->asComposite())
+        work.restoredPool.reset();
+    work.pool = work.restoredPool ? work.restoredPool.get()
+                                  : itemOf(itemOf(fOwner.configuration(), kPaperHandlingId), GPaperHandlingDevice::kPoolId);
+    work.group365 = itemOf(fOwner.documentSettings(), kInstallableGroupId);
+}
+
+void GExtensionManager::storeDeviceObjects(const DeviceWork& work) const {
+    storeNamed(fOwner, u"ZEZBinPool", work.pool);
+    if (work.osTrayMap && work.pdlTrayMap) {
+        storeNamed(fOwner, u"DEKOSTrayMap", work.osTrayMap);
+        storeNamed(fOwner, u"DEKPDLTrayMap", work.pdlTrayMap);
+    }
+    storeNamed(fOwner, u"DEKPJLBinMap", work.pjlBinMap);
+}
+
+void GExtensionManager::findTrayMaps(DeviceWork& work) const {
+    work.osTrayMap = namedOr<GResourceMappingList>(fOwner, u"DEKOSTrayMap", work.restoredOSTrayMap, fOwner.osTrayMap());
+    work.pdlTrayMap = namedOr<MAssociationList>(fOwner, u"DEKPDLTrayMap", work.restoredPdlTrayMap,
+                                                itemOf(stageConfiguration(fOwner, kWriterStageId), kPdlTrayMapId));
+}
+
+void GExtensionManager::findBinMap(DeviceWork& work) const {
+    work.pjlBinMap = namedOr<MAssociationList>(fOwner, u"DEKPJLBinMap", work.restoredPjlBinMap,
+                                               itemOf(stageConfiguration(fOwner, kPjlStageId), kPjlBinMapId));
+}
+
+WORD GExtensionManager::registerDevices(const ExtensionInstallTable& table, DWORD flags) {
+    DeviceWork work;
+    askForDevices(table, flags, work);
+    if (work.pool && work.inputCount != 0)
+        registerTrays(work);
+    if (work.pool && work.outputCount != 0)
+        registerBins(work);
+    if (work.pool)
+        storeDeviceObjects(work);
+    return work.answer(flags);
+}
+
+void GExtensionManager::registerTrays(DeviceWork& work) {
+    addInputDevices(*work.pool, work.inputs, work.inputCount);
+    findTrayMaps(work);
+    if (!work.osTrayMap || !work.pdlTrayMap) {
+        work.inputStatus = kTrayMapMissing;
+        return;
+    }
+    forEachPart<ExtensionTrayRecord>(work.inputs, work.inputCount, kTrayCodes, [&](const ExtensionTrayRecord& tray) {
+        if (!isExtensionTray(tray.code))
+            return;
+        const auto trayId = static_cast<SHORT>(tray.code + kFirstTrayId);
+        auto* mapping = new GResourceMapping(tray.code + 10550u, static_cast<WORD>(tray.code + 284), trayId, 0);
+        if (!work.osTrayMap->insert(mapping))
+            delete mapping;
+        work.pdlTrayMap->insert(new MPersistentAssociation(
+            new GValueAttribute(trayId, 0), new GValueAttribute(static_cast<SHORT>(tray.pdlTrayValue), 0), 0));
+    });
+    const RWCString* current = textOf(itemOf(work.group365, kInputNameId));
+    if (const auto name = firstDeviceName(work.inputs, work.inputCount); name && current && current->length() == 0)
+        replaceName(work.group365, kInputNameId, *name);
+}
+
+void GExtensionManager::registerBins(DeviceWork& work) {
+    addOutputDevices(*work.pool, work.outputs, work.outputCount);
+    findBinMap(work);
+    if (!work.pjlBinMap) {
+        work.outputStatus = kBinMapMissing;
+        return;
+    }
+    forEachPart<ExtensionBinRecord>(work.outputs, work.outputCount, kBinCodes, [&](const ExtensionBinRecord& bin) {
+        const std::optional<RWCString> pjlName = nameOf(bin.pjlBinName);
+        if (!isExtensionBin(bin.code) || !pjlName)
+            return;
+        const auto key = static_cast<SHORT>(bin.code + kFirstBinKey);
+        work.pjlBinMap->insert(
+            new MPersistentAssociation(new GValueAttribute(key, 0), new GSelectionString(*pjlName, key, 0), 0));
+    });
+    const RWCString* current = textOf(itemOf(work.group365, kOutputNameId));
+    if (const auto name = firstDeviceName(work.outputs, work.outputCount); name && current && current->length() == 0)
+        replaceName(work.group365, kOutputNameId, *name);
+}
+
+WORD GExtensionManager::unregisterDevices(const ExtensionInstallTable& table, DWORD flags) {
+    DeviceWork work;
+    askForDevices(table, flags, work);
+    if (work.pool && work.inputCount != 0)
+        unregisterTrays(work);
+    if (work.pool && work.outputCount != 0)
+        unregisterBins(work);
+    if (work.pool && work.group365)
+        storeDeviceObjects(work);
+    return work.answer(flags);
+}
+
+void GExtensionManager::unregisterTrays(DeviceWork& work) {
+    removeInputDevices(*work.pool, work.inputs, work.inputCount);
+    findTrayMaps(work);
+    if (!work.osTrayMap || !work.pdlTrayMap) {
+        work.inputStatus = kTrayMapMissing;
+        return;
+    }
+    forEachPart<ExtensionTrayRecord>(work.inputs, work.inputCount, kTrayCodes, [&](const ExtensionTrayRecord& tray) {
+        if (!isExtensionTray(tray.code))
+            return;
+        const auto trayId = static_cast<SHORT>(tray.code + kFirstTrayId);
+        delete work.osTrayMap->removeByItemId(trayId);
+        const GValueAttribute key(trayId, 0);
+        deleteIfUnheld(work.pdlTrayMap->removeKey(&key));
+    });
+    const auto name = firstDeviceName(work.inputs, work.inputCount);
+    if (name && textEquals(itemOf(work.group365, kInputNameId), std::string(name->data(), name->length())))
+        replaceName(work.group365, kInputNameId, RWCString());
+}
+
+void GExtensionManager::unregisterBins(DeviceWork& work) {
+    removeOutputDevices(*work.pool, work.outputs, work.outputCount);
+    findBinMap(work);
+    if (!work.pjlBinMap) {
+        work.outputStatus = kBinMapMissing;
+        return;
+    }
+    forEachPart<ExtensionBinRecord>(work.outputs, work.outputCount, kBinCodes, [&](const ExtensionBinRecord& bin) {
+        if (!isExtensionBin(bin.code))
+            return;
+        const GValueAttribute key(static_cast<SHORT>(bin.code + kFirstBinKey), 0);
+        deleteIfUnheld(work.pjlBinMap->removeKey(&key));
+    });
+    const auto name = firstDeviceName(work.outputs, work.outputCount);
+    if (name && textEquals(itemOf(work.group365, kOutputNameId), std::string(name->data(), name->length())))
+        replaceName(work.group365, kOutputNameId, RWCString());
+}
+
+WORD GExtensionManager::addInputDevices(MPersistent& pool, const void* devices, WORD count) {
+    forEachDevice<ExtensionTrayRecord>(devices, count, kTrayCodes, [&](const ExtensionDeviceRecord& record,
+                                                                        std::span<const ExtensionTrayRecord> trays) {
+        const std::optional<RWCString> name = nameOf(record.name);
+        if (!name)
+            return;
+        auto* device = new GPaperHandlingDevice(*name, GPaperHandlingDevice::kInputDevice, 1, 1, 0, 0, 0);
+        auto* part = new GAttributeComposite(0);
+        for (const ExtensionTrayRecord& tray : trays) {
+            const std::optional<RWCString> trayName = nameOf(tray.name);
+            if (trayName && isExtensionTray(tray.code))
+                part->add(new GTray(0, *trayName, static_cast<SHORT>(tray.code + kFirstTrayId), 0, 0, -1, -1, nullptr,
+                                    *trayName, RWCString(), kTrayObjectId));
+        }
+        device->addPart(0, part);
+        pool.add(device);
+    });
+    return 0;
+}
+
+WORD GExtensionManager::addOutputDevices(MPersistent& pool, const void* devices, WORD count) {
+    forEachDevice<ExtensionBinRecord>(devices, count, kBinCodes, [&](const ExtensionDeviceRecord& record,
+                                                                      std::span<const ExtensionBinRecord> bins) {
+        const std::optional<RWCString> name = nameOf(record.name);
+        if (!name)
+            return;
+        auto* device = new GPaperHandlingDevice(*name, GPaperHandlingDevice::kOutputDevice, 1, 1, 0, 0, 0);
+        auto* part = new GAttributeComposite(0);
+        for (const ExtensionBinRecord& bin : bins) {
+            const std::optional<RWCString> binName = nameOf(bin.name);
+            if (binName && isExtensionBin(bin.code))
+                part->add(new GBin(0, *binName, static_cast<SHORT>(bin.code + kFirstBinId), 0, 0, -1, -1, 0, 0,
+                                   *binName, RWCString(), kBinObjectId));
+        }
+        device->addPart(0, part);
+        pool.add(device);
+    });
+    return 0;
+}
+
+WORD GExtensionManager::removeInputDevices(MPersistent& pool, const void* devices, WORD count) {
+    removeDevices<ExtensionTrayRecord>(pool, devices, count, kTrayCodes, GPaperHandlingDevice::kInputDevice);
+    return 0;
+}
+
+WORD GExtensionManager::removeOutputDevices(MPersistent& pool, const void* devices, WORD count) {
+    removeDevices<ExtensionBinRecord>(pool, devices, count, kBinCodes, GPaperHandlingDevice::kOutputDevice);
+    return 0;
+}
+
