@@ -1,11 +1,14 @@
 #include "fonts/fonts_classes.h"
 
+#include "fonts/bitmap_font.h"
+#include "fonts/bitmap_glyph_cache_node.h"
 #include "fonts/download_face.h"
 #include "fonts/glyph_cache.h"
 #include "fonts/glyph_cache_node.h"
 #include "fonts/text_escapements.h"
 #include "fonts/text_string.h"
 #include "fonts/text_string_graphic.h"
+#include "fonts/tt_font.h"
 #include "fonts/tt_font_file.h"
 #include "fonts/tt_table_cache.h"
 #include "framework/core/class_block.h"
@@ -21,7 +24,12 @@ using FontsClasses = PersistentClassList<
     GGlyphCache,
     GGlyphCacheNode,
     GTTTableCache,
-    GTTFontFile>;
+    GTTFontFile,
+    GBitmapFont,
+    GBitmapFontImp,
+    GTTFont,
+    GTTFontImp,
+    GBitmapGlyphCacheNode>;
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "fonts/scaled_font.h"
 
+#include "fonts/bitmap_font.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -49,6 +51,23 @@ void GScaledFont::description(GFontDescriptionRecord& out) const {
     out.emHeight = scaled(out.emHeight, fYScale);
     out.averageCharWidth = scaled(out.averageCharWidth, fXScale);
     out.maxCharWidth = scaled(out.maxCharWidth, fXScale);
+}
+
+DWORD GScaledFont::glyphBitmap(WORD code, int cacheFlag, GGlyphBitmapMetrics& metrics,
+                               std::unique_ptr<GBuffer>& out) const {
+    out.reset();
+    metrics = GGlyphBitmapMetrics{};
+    const auto* font = dynamic_cast<const GBitmapFont*>(&fFont);
+    if (!font)
+        return 0;
+    if (isUnscaled())
+        return font->glyphBitmap(code, cacheFlag, metrics, out);
+    std::unique_ptr<GBuffer> unscaled;
+    if (font->glyphBitmap(code, cacheFlag, metrics, unscaled) == 0 || !unscaled) {
+        scaleGlyphMetrics(metrics);
+        return 0;
+    }
+    return scaleGlyphBitmap(*unscaled, metrics, out);
 }
 
 DWORD GScaledFont::scaleGlyphBitmap(const GBuffer& source, GGlyphBitmapMetrics& metrics,

@@ -37,6 +37,13 @@ public:
     /// factor and its character widths by the x factor.
     void description(GFontDescriptionRecord& out) const;
 
+    /// The font's glyph bitmap at the view's size (the font's own when both
+    /// factors are 1): scaled as `scaleGlyphBitmap` scales it, the metrics
+    /// scaled also when the font gives no bitmap. Answers the new bitmap's
+    /// length, 0 when there is none; a font that makes no glyph bitmaps
+    /// answers 0 with zero metrics.
+    DWORD glyphBitmap(WORD code, int cacheFlag, GGlyphBitmapMetrics& metrics, std::unique_ptr<GBuffer>& out) const;
+
     /// Scales a glyph bitmap of the font: every source pixel becomes the
     /// block of destination pixels its scaled extent covers (none when that
     /// extent is empty, so a factor below 1 drops rows and columns). The

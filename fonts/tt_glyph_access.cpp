@@ -133,8 +133,10 @@ int GTTFontFileReader::prepareGlyphWithin(void* font, DWORD glyph, DWORD code, D
     ancestors.pop_back();
     if (!prepared)
         return 0;
+    // A glyph without contours (a space) has no outline record to make.
+    const bool empty = data->length() == 0;
     data.reset();
-    if (codeType == 0 || skipOutline)
+    if (codeType == 0 || skipOutline || empty)
         return 1;
     const bool byGlyph = sourceCodeType == 1 || (sourceCodeType >= 16 && sourceCodeType <= 23);
     std::unique_ptr<GBuffer> outline;

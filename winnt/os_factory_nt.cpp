@@ -7,6 +7,8 @@
 #include "platform/win32/kernel_object.h"
 #include "platform/win32/local_time.h"
 #include "platform/win32/registry_key.h"
+#include "winnt/bitmap_font_manager_nt.h"
+#include "winnt/font_metrics_nt.h"
 #include "winnt/locale_info.h"
 #include "winnt/printer_data_access.h"
 #include "winnt/semaphore_lock_nt.h"
@@ -205,4 +207,12 @@ bool GOSFactoryNT::userRegistryKeyExists(const std::u16string& key) {
 
 std::unique_ptr<GLock> GOSFactoryNT::newLock() {
     return std::make_unique<GSemaphoreLockNT>();
+}
+
+GBitmapFontManager* GOSFactoryNT::createBitmapFontManager() {
+    return new (std::nothrow) GBitmapFontManagerNT;
+}
+
+GFontMetrics* GOSFactoryNT::createFontMetrics() {
+    return new (std::nothrow) GFontMetricsNT;
 }

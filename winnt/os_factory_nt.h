@@ -28,8 +28,10 @@ public:
     GTTFontFileReader* createFontFileReader(const void*) override { return nullptr; }
     GResourceDictionary* createResourceDictionary(GRenderDevice*) override { return nullptr; }
     std::unique_ptr<GOutputChannel> createSpoolerChannel(GRenderDevice*, const std::u16string&, DWORD) override;
-    GBitmapFontManager* createBitmapFontManager() override { return nullptr; }
-    GFontMetrics* createFontMetrics() override { return nullptr; }
+    /// The engine's glyph source and the metrics service that measures
+    /// nothing (the engine measures text itself).
+    GBitmapFontManager* createBitmapFontManager() override;
+    GFontMetrics* createFontMetrics() override;
     GUnicodeConverter* createCodePageConverter() override { return nullptr; }
 
     /// The offset is the zone's bias with daylight saving, so it is right

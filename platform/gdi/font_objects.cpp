@@ -206,10 +206,17 @@ FIX toFix(double value) {
 // --- glyph bits -------------------------------------------------------------
 
 bool loadBits(EngineFont& font, HGLYPH glyph) {
-    if (FT_Load_Glyph(font.face, glyph, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) != 0)
+    if (FT_Load_Glyph(font.face, glyph, FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) != 0)
         return false;
     const FT_GlyphSlot slot = font.face->glyph;
-    const FT_Bitmap& bitmap = slot->bitmap;
+    // A glyph without an outline (a space) has no bits at all; FreeType
+    // would render it as one blank pixel.
+    const bool empty = slot->format == FT_GLYPH_FORMAT_OUTLINE && slot->outline.n_points == 0;
+    if (!empty && FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0)
+        return false;
+    FT_Bitmap bitmap = slot->bitmap;
+    if (empty)
+        bitmap.width = bitmap.rows = 0;
     if (bitmap.pixel_mode != FT_PIXEL_MODE_MONO && bitmap.rows * bitmap.width != 0)
         return false;
     const size_t rowBytes = (bitmap.width + 7) / 8;
@@ -218,12 +225,12 @@ bool loadBits(EngineFont& font, HGLYPH glyph) {
     if (!font.bits)
         return false;
     auto* bits = reinterpret_cast<GLYPHBITS*>(font.bits.get());
-    bits->ptlOrigin = POINTL{slot->bitmap_left, -slot->bitmap_top};
+    bits->ptlOrigin = empty ? POINTL{0, 0} : POINTL{slot->bitmap_left, -slot->bitmap_top};
     bits->sizlBitmap = SIZEL{static_cast<LONG>(bitmap.width), static_cast<LONG>(bitmap.rows)};
     for (unsigned row = 0; row < bitmap.rows; ++row)
         std::memcpy(bits->aj + row * rowBytes, bitmap.buffer + static_cast<ptrdiff_t>(row) * bitmap.pitch, rowBytes);
     font.glyph.gdf.pgb = bits;
-    font.glyph.fxD = static_cast<FIX>(slot->advance.x * 4);
+    font.glyph.fxD = static_cast<FIX>((slot->advance.x + 2) / 4);  // 26.6 to 28.4
     font.glyph.rclInk = RECTL{bits->ptlOrigin.x, bits->ptlOrigin.y, bits->ptlOrigin.x + bits->sizlBitmap.cx,
                               bits->ptlOrigin.y + bits->sizlBitmap.cy};
     return true;

@@ -114,7 +114,8 @@ void* FONTOBJ_pvTrueTypeFontFile(FONTOBJ* pfo, ULONG* pcjFile);
 XFORMOBJ* FONTOBJ_pxoGetXform(FONTOBJ* pfo);
 /// One glyph (`cGlyph` must be 1) by its handle, the glyph index: with
 /// FO_GLYPHBITS its 1-bit bitmap, rows of (cx + 7) / 8 bytes, top row first;
-/// with FO_PATHOBJ its outline in 28.4 device coordinates. Answers 1 and
+/// a glyph without an outline has a bitmap of no size; with FO_PATHOBJ its
+/// outline in 28.4 device coordinates. Answers 1 and
 /// sets `*ppvGlyph` to the GLYPHDATA, or 0.
 ULONG FONTOBJ_cGetGlyphs(FONTOBJ* pfo, ULONG iMode, ULONG cGlyph, HGLYPH* phg, void** ppvGlyph);
 

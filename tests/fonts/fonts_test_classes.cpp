@@ -9,16 +9,18 @@
 #include "tests/fonts/image_font_reader.h"
 #include "tests/fonts/test_fonts.h"
 #include "tests/support/class_registration.h"
+#include "winnt/bitmap_font_manager_nt.h"
+#include "winnt/font_metrics_nt.h"
 #include "winnt/tt_font_file_nt.h"
 
 namespace {
 
 void registerTestReader() {
-    registerClasses<ImageFontReader, GTTFontFileNT>();
+    registerClasses<ImageFontReader, GTTFontFileNT, GBitmapFontManagerNT, GFontMetricsNT>();
 }
 
 void unregisterTestReader() {
-    unregisterClasses<ImageFontReader, GTTFontFileNT>();
+    unregisterClasses<ImageFontReader, GTTFontFileNT, GBitmapFontManagerNT, GFontMetricsNT>();
 }
 
 const auto* const gRegistration = registerClassesForTheProgram({

@@ -1,6 +1,8 @@
 // Stored images of text strings, escapements and the TrueType caches.
 #include "fonts/download_face.h"
+#include "fonts/bitmap_glyph_cache_node.h"
 #include "fonts/glyph_cache.h"
+#include "fonts/tt_font.h"
 #include "fonts/glyph_cache_node.h"
 #include "fonts/text_escapements.h"
 #include "fonts/text_string.h"
@@ -9,6 +11,8 @@
 #include "framework/core/iterator.h"
 #include "tests/winnt/stored_images.h"
 #include "fonts/tt_font_file.h"
+#include "winnt/bitmap_font_manager_nt.h"
+#include "winnt/font_metrics_nt.h"
 #include "winnt/tt_font_file_nt.h"
 
 namespace {
@@ -27,6 +31,19 @@ std::unique_ptr<GBuffer> ownedBytes(std::initializer_list<BYTE> bytes) {
 }
 
 }  // namespace
+
+// A body's fields with every value 0 and no metrics service: the version,
+// the description (resolutions, ascent and leadings 16-bit, the italic,
+// underline and strike-out flags, weight, character set, the two scales,
+// em height, pitch, family, six 16-bit widths and codes, the empty face
+// name, vertical flag, units per em), the rendering (angle, glyph angle,
+// weight, three flags, kind flags, baseline angle, source code type, mode),
+// no metrics service, font id and generation.
+const std::string kEmptyBody =
+    " 01000000 0000 0000 0000 0000 0000 00000000 00000000 00000000 0000 00000000 00000000 00000000 0000"
+    " 00000000 00000000 0000 0000 0000 0000 0000 0000 00000000 00000000 0000"
+    " 00000000 00000000 0000 00000000 00000000 00000000 00000000 00000000 00000000 00000000"
+    " 00 00000000 00000000";
 
 std::vector<StoredImage> fontsImages() {
     return {
@@ -103,6 +120,37 @@ std::vector<StoredImage> fontsImages() {
          "01 6503 01000000 00000000 4D000000 01000000 0001 0001 01000000 00000000 01000000" +
              repeated(" 00000000", 255) + " 01000000 01 6603 01000000 00000000 4D000000 01000000 01000000 5A 00000000" +
              repeated(" 00000000", 254)},
+        {"GBitmapGlyphCacheNode of one row",
+         [] {
+             auto bitmap = ownedBytes({0xF0, 0, 0, 0});
+             return pinned(new GBitmapGlyphCacheNode(bitmap.get(), GGlyphBitmapMetrics{1, -2, 32, 1, 5}));
+         },
+         // tag, 871, root, the node's version, the bitmap (length 4) and no
+         // outline; version 2, x and y origin, row bits, rows, advance
+         "01 6703 01000000 00000000 4D000000 01000000 04000000 F0000000 00000000 02000000 0100 FEFF 2000 0100 0500"},
+        {"GBitmapFontManagerNT without glyphs",
+         [] { return pinned(new GBitmapFontManagerNT); },
+         // tag, 865, root, the manager's version, no cache, own version
+         "01 6103 01000000 00000000 4D000000 01000000 00 01000000"},
+        {"GFontMetricsNT",
+         [] { return pinned(new GFontMetricsNT); },
+         // tag, 868, root, the service's version, own version
+         "01 6403 01000000 00000000 4D000000 01000000 01000000"},
+        {"GBitmapFont without a body",
+         [] { return pinned(new GBitmapFont); },
+         // tag, 857, root, the handle's version, owner 0, font id 0,
+         // generation 0; own version
+         "01 5903 01000000 00000000 4D000000 01000000 00000000 00000000 00000000 01000000"},
+        {"GTTFont without a body",
+         [] { return pinned(new GTTFont); },
+         "01 5503 01000000 00000000 4D000000 01000000 00000000 00000000 00000000 01000000 01000000"},
+        {"GBitmapFontImp without a glyph source",
+         [] { return pinned(new GBitmapFontImp); },
+         // tag, 858, root, the body, own version, no glyph source
+         "01 5A03 01000000 00000000 4D000000" + kEmptyBody + " 01000000 00"},
+        {"GTTFontImp without a glyph source or font file",
+         [] { return pinned(new GTTFontImp); },
+         "01 5603 01000000 00000000 4D000000" + kEmptyBody + " 01000000 00 01000000 00"},
         {"GTTFontFile without a reader",
          [] { return pinned(new GTTFontFile); },
          // tag, 859, root, version, the key no reader has, generation 0

@@ -150,7 +150,7 @@ TEST(EngineFont, GlyphBitsAreFreeTypesMonoBitmapInByteRows) {
     ASSERT_EQ(FT_Init_FreeType(&library), 0);
     ASSERT_EQ(FT_New_Memory_Face(library, image.data(), FT_Long(image.size()), 0, &face), 0);
     FT_Set_Pixel_Sizes(face, 0, 83);
-    for (HGLYPH glyph : {36u, 68u, 3u}) {
+    for (HGLYPH glyph : {36u, 68u}) {
         SCOPED_TRACE(glyph);
         void* data = nullptr;
         ASSERT_EQ(FONTOBJ_cGetGlyphs(font.pfo, FO_GLYPHBITS, 1, &glyph, &data), 1u);
@@ -165,6 +165,14 @@ TEST(EngineFont, GlyphBitsAreFreeTypesMonoBitmapInByteRows) {
         for (unsigned row = 0; row < expected.rows; ++row)
             EXPECT_EQ(0, std::memcmp(bits->aj + row * rowBytes, expected.buffer + row * expected.pitch, rowBytes));
     }
+    HGLYPH space = 3;  // no outline: no bits, only the advance
+    void* spaceData = nullptr;
+    ASSERT_EQ(FONTOBJ_cGetGlyphs(font.pfo, FO_GLYPHBITS, 1, &space, &spaceData), 1u);
+    const GLYPHDATA* glyph = static_cast<GLYPHDATA*>(spaceData);
+    EXPECT_EQ(glyph->gdf.pgb->sizlBitmap.cx, 0);
+    EXPECT_EQ(glyph->gdf.pgb->sizlBitmap.cy, 0);
+    FT_Load_Glyph(face, 3, FT_LOAD_TARGET_MONO);
+    EXPECT_EQ(glyph->fxD, face->glyph->advance.x / 4);
     FT_Done_Face(face);
     FT_Done_FreeType(library);
     HGLYPH pastEnd = 60000;

@@ -1,0 +1,247 @@
+#include "fonts/bitmap_font_manager.h"
+
+#include "fonts/bitmap_glyph_cache_node.h"
+#include "fonts/glyph_cache.h"
+#include "platform/toolsh/object_io.h"
+#include "platform/toolsh/vstream.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace {
+
+constexpr DWORD kVersion = 1;
+// 0.029909 em of smear, as the platform's own simulated bold.
+constexpr float kBoldPerEm = 0.029909f;
+// The widest and tallest bitmap whose metrics 16 bits still hold.
+constexpr LONG kMaxExtent = 32767 - 31;
+
+LONG floorDiv(LONG value, LONG divisor) {
+    const LONG quotient = value / divisor;
+    return (value % divisor != 0 && (value < 0) != (divisor < 0)) ? quotient - 1 : quotient;
+}
+
+size_t rowBytesFor(LONG pixels) {
+    return static_cast<size_t>((pixels + 31) / 32) * 4;
+}
+
+/// i·d/g rounded half away from zero, as (2·i·d ± g) / 2g.
+LONG stepOf(LONG i, LONG d, LONG g) {
+    return (2 * i * d + (d >= 0 ? g : -g)) / (2 * g);
+}
+
+/// Truncated toward zero, but a value a rounding error short of a whole
+/// number (2 × sin 30°) counts as that number.
+LONG truncated(double value) {
+    const double nearest = std::round(value);
+    return static_cast<LONG>(std::fabs(value - nearest) < 1e-6 ? nearest : std::trunc(value));
+}
+
+/// Clears the bits right of `width` pixels in every row.
+void clearPadding(BYTE* bitmap, size_t bytesPerRow, LONG rows, LONG width) {
+    const size_t whole = static_cast<size_t>(width / 8);
+    const int partial = width % 8;
+    for (LONG r = 0; r < rows; ++r) {
+        BYTE* row = bitmap + static_cast<size_t>(r) * bytesPerRow;
+        size_t from = whole;
+        if (partial) {
+            row[whole] &= static_cast<BYTE>(0xFF << (8 - partial));
+            ++from;
+        }
+        if (from < bytesPerRow)
+            std::memset(row + from, 0, bytesPerRow - from);
+    }
+}
+
+}  // namespace
+
+GBitmapFontManager::GBitmapFontManager(const GBitmapFontManager& other) : MPersistent(other) {
+    if (other.fGlyphCache)
+        fGlyphCache.reset(other.fGlyphCache->copy());
+}
+
+GBitmapFontManager::~GBitmapFontManager() = default;
+
+GGlyphCache* GBitmapFontManager::cache() const {
+    return static_cast<GGlyphCache*>(fGlyphCache.get());
+}
+
+// ---- the glyph cache ----
+
+DWORD GBitmapFontManager::cachedGlyphCount() const {
+    return cache() ? cache()->count() : 0;
+}
+
+int GBitmapFontManager::cacheGlyph(void* platformFont, WORD code, GAngle glyphAngle, SHORT emHeight,
+                                   float widthScale, float heightScale, int bold) {
+    GGlyphBitmapMetrics metrics;
+    std::unique_ptr<GBuffer> bitmap;
+    glyphBitmap(platformFont, code, 1, glyphAngle, emHeight, widthScale, heightScale, metrics, bitmap, bold);
+    return cache() && cache()->get(code) ? 1 : 0;
+}
+
+void GBitmapFontManager::storeInCache(WORD code, const BYTE* bitmap, DWORD size, const GGlyphBitmapMetrics& metrics) {
+    if (!fGlyphCache)
+        fGlyphCache.reset(new GGlyphCache);
+    GBuffer borrowed(const_cast<BYTE*>(bitmap), bitmap ? size : 0, false);
+    cache()->put(code, new GBitmapGlyphCacheNode(&borrowed, metrics));
+}
+
+bool GBitmapFontManager::findInCache(WORD code, GGlyphBitmapMetrics& metrics, std::unique_ptr<GBuffer>* bitmap) const {
+    const auto* node = cache() ? dynamic_cast<const GBitmapGlyphCacheNode*>(cache()->get(code)) : nullptr;
+    if (!node)
+        return false;
+    metrics = node->metrics();
+    if (bitmap) {
+        *bitmap = node->glyphData();
+        if (!*bitmap)
+            *bitmap = std::make_unique<GBuffer>(nullptr, 0, false);
+    }
+    return true;
+}
+
+// ---- simulated bold ----
+
+void GBitmapFontManager::shiftOrRows(const BYTE* source, BYTE* destination, size_t bytesPerRow, LONG rows,
+                                     LONG rowShift, LONG bitShift) {
+    const LONG byteShift = floorDiv(bitShift, 8);
+    const int bits = static_cast<int>(bitShift - byteShift * 8);
+    const auto width = static_cast<LONG>(bytesPerRow);
+    for (LONG r = std::max<LONG>(0, -rowShift); r < rows && r + rowShift < rows; ++r) {
+        const BYTE* from = source + static_cast<size_t>(r) * bytesPerRow;
+        BYTE* to = destination + static_cast<size_t>(r + rowShift) * bytesPerRow;
+        for (LONG i = std::max<LONG>(0, -byteShift - 1); i < width && i + byteShift < width; ++i) {
+            if (!from[i])
+                continue;
+            const LONG k = i + byteShift;
+            if (k >= 0)
+                to[k] |= static_cast<BYTE>(from[i] >> bits);
+            if (bits && k + 1 >= 0 && k + 1 < width)
+                to[k + 1] |= static_cast<BYTE>(from[i] << (8 - bits));
+        }
+    }
+}
+
+void GBitmapFontManager::walkLine(BYTE* source, BYTE* destination, size_t bytesPerRow, LONG rows, LONG dx, LONG dy,
+                                  bool& diagonalSeen) {
+    shiftOrRows(source, destination, bytesPerRow, rows, 0, 0);
+    const LONG g = std::max(std::labs(dx), std::labs(dy));
+    for (LONG i = 1; i <= g; ++i) {
+        const LONG x = stepOf(i, dx, g);
+        const LONG y = stepOf(i, dy, g);
+        if (!diagonalSeen && std::labs(x) == 1 && std::labs(y) == 1) {
+            diagonalSeen = true;
+            const std::vector<BYTE> copy(source, source + bytesPerRow * static_cast<size_t>(rows));
+            shiftOrRows(copy.data(), source, bytesPerRow, rows, 0, x);
+        }
+        // The vector's y grows upward, the rows downward.
+        shiftOrRows(source, destination, bytesPerRow, rows, -y, x);
+    }
+}
+
+void GBitmapFontManager::boldAmount(LONG& x, LONG& y, SHORT emHeight) {
+    const auto amount = static_cast<LONG>(static_cast<float>(emHeight) * kBoldPerEm);
+    x = y = amount == 0 ? 1 : amount;
+}
+
+void GBitmapFontManager::boldVectors(LONG vectors[4], GAngle angle, float widthScale, float heightScale, LONG x,
+                                     LONG y) {
+    const float degrees = angle.degrees();
+    if (degrees == 0) {
+        vectors[0] = x, vectors[1] = 0, vectors[2] = 0, vectors[3] = y;
+    } else if (degrees == 90) {
+        vectors[0] = 0, vectors[1] = x, vectors[2] = -y, vectors[3] = 0;
+    } else if (degrees == 180) {
+        vectors[0] = -x, vectors[1] = 0, vectors[2] = 0, vectors[3] = -y;
+    } else if (degrees == 270) {
+        vectors[0] = 0, vectors[1] = -x, vectors[2] = y, vectors[3] = 0;
+    } else {
+        const double cosine = angle.cos();
+        const double sine = angle.sin();
+        vectors[0] = truncated(x * cosine * widthScale);
+        vectors[1] = truncated(x * sine * widthScale);
+        vectors[2] = truncated(-y * sine * heightScale);
+        vectors[3] = truncated(y * cosine * heightScale);
+    }
+}
+
+bool GBitmapFontManager::emboldenGlyph(const BYTE* bitmap, LONG pixelWidth, LONG rows, GAngle angle,
+                                       float widthScale, float heightScale, SHORT emHeight,
+                                       GGlyphBitmapMetrics& metrics, DWORD& size, std::unique_ptr<GBuffer>& out) {
+    if (!bitmap || pixelWidth <= 0 || rows <= 0)
+        return false;
+    LONG x = 0;
+    LONG y = 0;
+    boldAmount(x, y, emHeight);
+    LONG v[4];
+    boldVectors(v, angle, widthScale, heightScale, x, y);
+    const LONG right = -(std::min<LONG>(v[0], 0) + std::min<LONG>(v[2], 0));
+    const LONG up = std::max<LONG>(v[1], 0) + std::max<LONG>(v[3], 0);
+    const LONG width = pixelWidth + std::labs(v[0]) + std::labs(v[2]);
+    const LONG height = rows + std::labs(v[1]) + std::labs(v[3]);
+    if (width > kMaxExtent || height > kMaxExtent)
+        return false;
+    const size_t sourceRow = rowBytesFor(pixelWidth);
+    const size_t row = rowBytesFor(width);
+    const size_t bytes = row * static_cast<size_t>(height);
+    std::vector<BYTE> placed(bytes);
+    std::vector<BYTE> first(bytes);
+    auto* result = new (std::nothrow) BYTE[bytes]();
+    if (!result)
+        return false;
+    for (LONG r = 0; r < rows; ++r)
+        std::memcpy(&placed[static_cast<size_t>(r + up) * row], bitmap + static_cast<size_t>(r) * sourceRow, sourceRow);
+    if (right > 0) {
+        shiftOrRows(placed.data(), first.data(), row, height, 0, right);
+        placed.swap(first);
+        std::fill(first.begin(), first.end(), 0);
+    }
+    bool diagonalSeen = false;
+    walkLine(placed.data(), first.data(), row, height, v[0], v[1], diagonalSeen);
+    walkLine(first.data(), result, row, height, v[2], v[3], diagonalSeen);
+    clearPadding(result, row, height, width);
+    out = std::make_unique<GBuffer>(result, static_cast<DWORD>(bytes), true);
+    metrics.xOrigin = static_cast<SHORT>(metrics.xOrigin - right);
+    metrics.yOrigin = static_cast<SHORT>(metrics.yOrigin + up);
+    metrics.rowWidth = static_cast<SHORT>(row * 8);
+    metrics.rows = static_cast<SHORT>(height);
+    size = static_cast<DWORD>(bytes);
+    return true;
+}
+
+// ---- persistence ----
+
+std::uint32_t GBitmapFontManager::binaryStoreSize() const {
+    return MPersistent::binaryStoreSize() + 4 + rwStoreSize(fGlyphCache.get());
+}
+
+void GBitmapFontManager::saveGuts(RWvostream& out) const {
+    MPersistent::saveGuts(out);
+    out << kVersion;
+    rwWriteObject(out, fGlyphCache.get());
+}
+
+void GBitmapFontManager::restoreGuts(RWvistream& in) {
+    MPersistent::restoreGuts(in);
+    if (!restoreVersion(in, kVersion))
+        return;
+    GCountedRef glyphs(rwReadObjectAs<GGlyphCache>(in));
+    if (in.bad())
+        return;
+    fGlyphCache = std::move(glyphs);
+}
+
+bool GBitmapFontManager::equalContents(const MPersistent* other) const {
+    if (other == this)
+        return true;
+    if (!other || other->isA() != isA() || !MPersistent::equalContents(other))
+        return false;
+    const GGlyphCache* theirs = static_cast<const GBitmapFontManager&>(*other).cache();
+    if (!cache() || !theirs)
+        return cache() == theirs;
+    return cache() == theirs || cache()->equalContents(theirs);
+}
