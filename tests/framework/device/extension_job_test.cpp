@@ -15,6 +15,8 @@
 #include "tests/support/memory_channel.h"
 
 #include <cstring>
+#include <memory>
+#include <thread>
 
 namespace {
 
@@ -251,4 +253,25 @@ TEST(ExtensionInterface, QueryInterfaceTakesVersionFiftyAsSixteenBits) {
     EXPECT_EQ(ZQDrv_GetValue(10, nullptr, nullptr), 1);
     EXPECT_EQ(ZQDrv_GetValue(10, &value, &table), 1) << "not a manager";
     EXPECT_EQ(value, 7);
+}
+
+// Printers come and go on the engine's and the spooler's threads while
+// modules on them hand their contexts back.
+TEST(ExtensionInterface, ContextsAreRecognisedWhilePrintersComeAndGoOnOtherThreads) {
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 200;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([] {
+            for (int round = 0; round < kRounds; ++round) {
+                auto printer = std::make_unique<TestPrinterInstance>();
+                void* context = printer->extensionHost();
+                SHORT value = 0;
+                EXPECT_EQ(ZQDrv_GetValue(245, &value, context), 0);
+                printer.reset();
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
 }
