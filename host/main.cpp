@@ -3,8 +3,10 @@
 //
 //   host install [--printer NAME] [--port PORT] [--library FILE] [--data FILE]
 //   host probe [--printer NAME]
+//   host play JOB [--printer NAME]
 
 #include "host/install.h"
+#include "host/play.h"
 #include "host/probe.h"
 
 #include <iostream>
@@ -16,7 +18,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: host install [--printer NAME] [--port PORT] [--library FILE] [--data FILE]\n"
-    "       host probe [--printer NAME]\n";
+    "       host probe [--printer NAME]\n"
+    "       host play JOB [--printer NAME]\n";
 
 /// The options of one command as name and value, or false (with a
 /// message) for an option the command does not take or one without value.
@@ -66,6 +69,14 @@ int main(int argc, char** argv) {
         if (!readOptions(words, {"--printer"}, options))
             return 2;
         return probePrinter(optionOr(options, "--printer", defaults.printer), std::cout, std::cerr);
+    }
+    if (command == "play") {
+        if (words.empty() || !readOptions({words.begin() + 1, words.end()}, {"--printer"}, options)) {
+            if (words.empty())
+                std::cerr << "host: play needs a job script\n" << kUsage;
+            return 2;
+        }
+        return playJob(optionOr(options, "--printer", defaults.printer), words[0], std::cout, std::cerr);
     }
     std::cerr << "host: unknown command " << command << "\n" << kUsage;
     return 2;

@@ -1,16 +1,12 @@
 #include "host/probe.h"
 
+#include "host/driver_library.h"
 #include "platform/gdi/ddi_functions.h"
-#include "platform/spooler/printers.h"
 #include "platform/win32/code_pages.h"
 #include "platform/win32/error_codes.h"
-#include "platform/win32/module_loader.h"
 
 #include <iomanip>
-#include <memory>
-#include <optional>
 #include <ostream>
-#include <vector>
 
 namespace {
 
@@ -60,42 +56,6 @@ const char* ddiName(ULONG index) {
     return "(unknown)";
 }
 
-struct PrinterCloser {
-    void operator()(HANDLE printer) const { ClosePrinter(printer); }
-};
-using PrinterHolder = std::unique_ptr<void, PrinterCloser>;
-
-struct LibraryCloser {
-    void operator()(HMODULE module) const { FreeLibrary(module); }
-};
-using LibraryHolder = std::unique_ptr<ModuleHandle, LibraryCloser>;
-
-/// The library path of the printer's driver, or nothing.
-std::optional<std::u16string> driverLibrary(const std::string& printer, std::ostream& errors) {
-    const std::u16string name = widenText(printer, CP_UTF8);
-    HANDLE opened = nullptr;
-    if (!OpenPrinterW(name.c_str(), &opened, nullptr)) {
-        errors << "host probe: no printer \"" << printer << "\" is installed (error " << GetLastError() << ")\n";
-        return std::nullopt;
-    }
-    const PrinterHolder handle(opened);
-    DWORD needed = 0;
-    GetPrinterDriverW(opened, nullptr, 2, nullptr, 0, &needed);
-    std::vector<BYTE> buffer(needed);
-    if (needed == 0 || !GetPrinterDriverW(opened, nullptr, 2, buffer.data(), needed, &needed)) {
-        errors << "host probe: the driver of \"" << printer << "\" is not installed (error " << GetLastError()
-               << ")\n";
-        return std::nullopt;
-    }
-    const auto* info = reinterpret_cast<const DRIVER_INFO_2W*>(buffer.data());
-    return std::u16string(info->pDriverPath ? info->pDriverPath : u"");
-}
-
-template <class Function>
-Function exportOf(HMODULE module, const char* name) {
-    return reinterpret_cast<Function>(GetProcAddress(module, name));
-}
-
 void listTable(const DRVENABLEDATA& data, std::ostream& out) {
     out << "DDI version 0x" << std::hex << data.iDriverVersion << std::dec << ", " << data.c << " functions:\n";
     for (ULONG i = 0; i < data.c; ++i) {
@@ -116,7 +76,9 @@ void listDriverInfo(PFN_DrvQueryDriverInfo query, std::ostream& out) {
 }  // namespace
 
 int probePrinter(const std::string& printer, std::ostream& out, std::ostream& errors) {
-    const std::optional<std::u16string> path = driverLibrary(printer, errors);
+    const PrinterHolder handle = openPrinter(printer, "probe", errors);
+    const std::optional<std::u16string> path =
+        handle ? driverLibrary(handle.get(), printer, "probe", errors) : std::nullopt;
     if (!path)
         return 1;
     const LibraryHolder library(LoadLibraryW(path->c_str()));

@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
-# The main job: set up the machine and build every library and program.
+# The main job: set up the machine, build every library and program, install
+# the printer and play the sample job through the graphics library; prints
+# where the job's PJL-framed PCL 5e file went.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh" build
 echo "Built into $root/build"
+"$root/build/host/host" install
+job_file=$("$root/build/host/host" play "$root/host/jobs/sample.job")
+echo "The sample job's PCL 5e file: $job_file"

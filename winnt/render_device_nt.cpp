@@ -4,11 +4,45 @@
 #include "winnt/printer_record_nt.h"
 
 #include "framework/core/persistent.h"
+#include "framework/device/media.h"
+#include "framework/settings/configuration.h"
+#include "framework/settings/value_attribute.h"
+#include "graphics/raster_operation.h"
 
+#include "platform/gdi/engine_devices.h"
 #include "platform/spooler/printers.h"
 #include "platform/win32/error_codes.h"
 
+#include <array>
 #include <vector>
+
+namespace {
+
+constexpr DWORD kDefaultSettingsId = 359;
+constexpr DWORD kDocumentSettingsId = 360;
+constexpr DWORD kDefaultDocumentId = 246;
+constexpr DWORD kDefaultPageId = 256;
+constexpr DWORD kPaperMediaId = 259;
+constexpr DWORD kPaperId = 260;
+constexpr DWORD kDocumentGroupId = 362;
+constexpr DWORD kPageGroupId = 363;
+
+// The ternary raster operations that have a binary one with the pattern
+// as the pen, in the order of the binary codes 1 to 16.
+constexpr std::array<BYTE, 16> kRopOfMix = {0x00, 0x05, 0x0A, 0x0F, 0x50, 0x55, 0x5A, 0x5F,
+                                            0xA0, 0xA5, 0xAA, 0xAF, 0xF0, 0xF5, 0xFA, 0xFF};
+constexpr BYTE kCopyPenRop = 0xF0;
+
+constexpr DWORD ERROR_DISK_FULL = 112;
+constexpr DWORD ERROR_DEV_NOT_EXIST = 55;
+constexpr DWORD ERROR_OUTOFMEMORY = 14;
+constexpr DWORD ERROR_STACK_OVERFLOW = 1001;
+constexpr DWORD ERROR_NO_SYSTEM_RESOURCES = 1450;
+constexpr DWORD ERROR_CANCELLED = 1223;
+constexpr DWORD ERROR_INVALID_PRINTER_STATE = 1906;
+constexpr DWORD ERROR_GEN_FAILURE = 31;
+
+}  // namespace
 
 GRenderDeviceNT::GRenderDeviceNT(HANDLE printer, std::u16string printerName, std::u16string driverName,
                                  std::u16string portName, HDEV engineDevice)
@@ -27,7 +61,27 @@ std::unique_ptr<MPersistent> GRenderDeviceNT::buildSettingsGroup360() const {
 }
 
 std::unique_ptr<MPersistent> GRenderDeviceNT::createDocumentSettings() {
-    return nullptr;
+    const MPersistent* root = configuration();
+    const MPersistent* defaults = root ? root->findById(kDefaultSettingsId) : nullptr;
+    if (!defaults)
+        return nullptr;
+    std::unique_ptr<MPersistent> settings(defaults->deepCopy());
+    settings->setObjectId(kDocumentSettingsId);
+    if (MPersistent* document = settings->findById(kDefaultDocumentId)) {
+        document->setObjectId(kDocumentGroupId);
+        const std::unique_ptr<MPersistent> paper(document->removeById(kPaperMediaId));
+        if (paper && paper->isKindOf(GMedia::kClassNumber))
+            document->add(new GValueAttribute(static_cast<const GMedia*>(paper.get())->mediaId(), kPaperId));
+    }
+    if (MPersistent* page = settings->findById(kDefaultPageId))
+        page->setObjectId(kPageGroupId);
+    return settings;
+}
+
+int GRenderDeviceNT::isAborted() {
+    if (const int aborted = GRenderDevice::isAborted())
+        return aborted;
+    return fPageSurface ? EngCheckAbort(fPageSurface) : 0;
 }
 
 std::unique_ptr<GPrinterRecord> GRenderDeviceNT::createPrinterIdentity() const {
@@ -45,6 +99,9 @@ void GRenderDeviceNT::invalidate(const GPrinterRecord* record) {
         fPortName = recordNT->portName();
         fEngineDevice = recordNT->engineDevice();
     }
+    fPageSurface = nullptr;
+    fWholePage = 0;
+    fColourForced = 0;
     clearDerivedFlag();
 }
 
@@ -59,57 +116,6 @@ std::u16string GRenderDeviceNT::portName() const {
             fPortName = info->pPortName;
     }
     return fPortName;
-}
-
-ULONG GRenderDeviceNT::enablePDEV(GPdevRecord*, DEVMODEW*, WCHAR*, ULONG, HSURF*, ULONG, ULONG*, ULONG, DEVINFO*,
-                                  HDEV, WCHAR*, HANDLE) {
-    return 0;
-}
-
-BOOL GRenderDeviceNT::resetPDEV(GRenderDeviceNT*) {
-    return FALSE;
-}
-
-void GRenderDeviceNT::completePDEV(HDEV) {}
-
-void GRenderDeviceNT::disablePDEV() {}
-
-HSURF GRenderDeviceNT::enableSurface() {
-    return nullptr;
-}
-
-void GRenderDeviceNT::disableSurface() {}
-
-BOOL GRenderDeviceNT::startDocOnBitmap(WCHAR*, DWORD) {
-    return FALSE;
-}
-
-BOOL GRenderDeviceNT::startDoc(WCHAR*, DWORD) {
-    return FALSE;
-}
-
-BOOL GRenderDeviceNT::endDocOnBitmap(FLONG) {
-    return FALSE;
-}
-
-BOOL GRenderDeviceNT::endDoc(FLONG) {
-    return FALSE;
-}
-
-BOOL GRenderDeviceNT::startPageOnBitmap(SURFOBJ*) {
-    return FALSE;
-}
-
-BOOL GRenderDeviceNT::startPage(SURFOBJ*) {
-    return FALSE;
-}
-
-BOOL GRenderDeviceNT::sendPageOnBitmap() {
-    return FALSE;
-}
-
-BOOL GRenderDeviceNT::sendPage() {
-    return FALSE;
 }
 
 BOOL GRenderDeviceNT::textOut(STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*, BRUSHOBJ*, POINTL*, MIX) {
@@ -233,4 +239,108 @@ void GRenderDeviceNT::printerIdentity(std::u16string& printerName, HANDLE& print
     printerName = GPrinterInstance::printerName();
     printer = fPrinter;
     engineDevice = fEngineDevice;
+}
+
+// ---- call order ----
+
+WORD GRenderDeviceNT::checkCallOrder(DdiOperation operation) const {
+    using enum DdiOperation;
+    const bool failed = fState == kFailed;
+    // In the failed state the four operations that end a job proceed as if
+    // the device were still enabled or in its document.
+    const bool enabled = fState == kEnabled || failed;
+    const bool inDocument = fState == kInDocument || failed;
+    bool allowed = false;
+    switch (operation) {
+    case kDisablePDEV: allowed = enabled && fSubState != kSurfaceEnabled; break;
+    case kDisableSurface: allowed = (enabled || fState == kTakenOver) && fSubState == kSurfaceEnabled; break;
+    case kEndDoc: allowed = inDocument && ((fAwaitingPage && !fBanding) || fDocumentStartPending); break;
+    case kSendPage: allowed = inDocument && fPageOpen && !fBanding; break;
+    default:
+        if (failed)
+            return kInFailedState;
+        switch (operation) {
+        case kEnablePDEV:
+        case kRealizeBrush: allowed = true; break;
+        case kCompletePDEV: allowed = fState == kEnabled && fSubState == kNotCompleted; break;
+        case kResetPDEVNew: allowed = fState == kEnabled && fSubState != kNotCompleted; break;
+        case kResetPDEVOld:
+            allowed = (fState == kEnabled && fSubState != kNotCompleted) ||
+                      (fState == kInDocument && fAwaitingPage && !fBanding);
+            break;
+        case kEnableSurface:
+            allowed = (fState == kEnabled || fState == kInDocument) && fSubState == kCompleted;
+            break;
+        case kStartDoc:
+            allowed = fSubState == kSurfaceEnabled &&
+                      (fState == kEnabled || (fState == kInDocument && !fAwaitingPage && !fPageOpen));
+            break;
+        case kStartPage: allowed = fState == kInDocument && fAwaitingPage; break;
+        case kStartBanding: allowed = fState == kInDocument && !fBanding && (fAwaitingPage || fPageOpen); break;
+        case kNextBand: allowed = fState == kInDocument && fPageOpen && fBanding; break;
+        case kEscape:
+            allowed = fState == kInDocument || (fState == kEnabled && fSubState != kNotCompleted);
+            break;
+        case kDrawing: allowed = fState == kInDocument && fPageOpen; break;
+        default: break;
+        }
+    }
+    return allowed ? 0 : kOutOfOrder;
+}
+
+DWORD GRenderDeviceNT::reportStatus(WORD status) {
+    DWORD error = 0;
+    switch (status) {
+    case 0: return 0;
+    case 2: error = ERROR_DISK_FULL; break;
+    case 3: error = ERROR_NOT_ENOUGH_MEMORY; break;
+    case 4:
+    case 5: error = ERROR_CANCELLED; break;
+    case 7: error = ERROR_INVALID_PARAMETER; break;
+    case 8: error = ERROR_DEV_NOT_EXIST; break;
+    case 101: error = ERROR_OUTOFMEMORY; break;
+    case 102: error = ERROR_STACK_OVERFLOW; break;
+    case 103: error = ERROR_NO_SYSTEM_RESOURCES; break;
+    case kInFailedState: error = ERROR_INVALID_PRINTER_STATE; break;
+    default: error = ERROR_GEN_FAILURE; break;
+    }
+    SetLastError(error);
+    return error;
+}
+
+void GRenderDeviceNT::failWith(WORD status) {
+    reportStatus(status);
+    fState = kFailed;
+}
+
+// ---- drawing helpers ----
+
+DWORD GRenderDeviceNT::paletteColour(ULONG index) const {
+    if (fPaletteTable.empty())
+        return index;
+    return index < fPaletteTable.size() ? fPaletteTable[index] : 0xFFFFFF;
+}
+
+BOOL GRenderDeviceNT::rop3ToMix(ULONG rop3, MIX& mix) {
+    const BYTE code = static_cast<BYTE>(rop3 & 0xFF);
+    for (size_t i = 0; i < kRopOfMix.size(); ++i) {
+        if (kRopOfMix[i] == code) {
+            mix = static_cast<MIX>(i + 1);
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+BYTE GRenderDeviceNT::mixToRop(ULONG mix) {
+    return mix >= 1 && mix <= kRopOfMix.size() ? kRopOfMix[mix - 1] : kCopyPenRop;
+}
+
+std::unique_ptr<GRasterOperation> GRenderDeviceNT::ropAttribute(MIX mix) {
+    const WORD value = static_cast<WORD>(mixToRop((mix >> 8) & 0xF) << 8 | mixToRop(mix & 0xF));
+    return rawRopAttribute(value);
+}
+
+std::unique_ptr<GRasterOperation> GRenderDeviceNT::rawRopAttribute(WORD value) {
+    return std::make_unique<GRasterOperation>(value, 1, 0);
 }

@@ -9,6 +9,15 @@
 // The device is a printer instance holding the printer, driver and port
 // names it was made with. It borrows its PDEV record from the DDI layer;
 // the printer handle belongs to the engine.
+//
+// Every DDI operation first asks `checkCallOrder`, which answers 0 when the
+// engine's call fits the device's state: the state (disabled, taken over by
+// a reset, enabled, failed, in document), the PDEV sub-state (enabled,
+// completed, surface enabled) and the document's page flags. A refused call
+// answers its failure value without setting the thread's last error; a
+// failed command sets it through `reportStatus` and puts the device in the
+// failed state, in which only the disable operations, `endDoc` and
+// `sendPage` proceed.
 #pragma once
 
 #include "framework/device/printer_instance.h"
@@ -18,12 +27,44 @@
 #include "platform/gdi/drawing_objects.h"
 #include "platform/gdi/surface_object.h"
 
+#include <memory>
 #include <string>
+#include <vector>
 
 struct GPdevRecord;
+class GRasterOperation;
+
+/// The DDI operations whose order the device checks.
+enum class DdiOperation {
+    kEnablePDEV,
+    kCompletePDEV,
+    kDisablePDEV,
+    kResetPDEVNew,
+    kResetPDEVOld,
+    kEnableSurface,
+    kDisableSurface,
+    kStartDoc,
+    kEndDoc,
+    kStartPage,
+    kSendPage,
+    kStartBanding,
+    kNextBand,
+    kEscape,
+    kRealizeBrush,
+    kDrawing,
+};
 
 class GRenderDeviceNT : public GRenderDevice, public virtual GPrinterInstance {
 public:
+    /// Call-order states.
+    enum : LONG { kDisabled = 0, kTakenOver = 1, kEnabled = 2, kFailed = 3, kInDocument = 4 };
+    /// PDEV sub-states.
+    enum : int { kNotCompleted = 0, kCompleted = 1, kSurfaceEnabled = 2 };
+    /// `checkCallOrder`'s refusals: out of order, and any call but the
+    /// disable operations, `endDoc` and `sendPage` in the failed state.
+    static constexpr WORD kOutOfOrder = 401;
+    static constexpr WORD kInFailedState = 403;
+
     GRenderDeviceNT(HANDLE printer, std::u16string printerName, std::u16string driverName, std::u16string portName,
                     HDEV engineDevice);
 
@@ -37,8 +78,13 @@ public:
     void clearDerivedFlag() override { setFlags(0); }
     GRenderDevice* owner() override { return this; }
     GUISession* sessionOwner() override { return nullptr; }
-    /// Null: the device builds no document settings of its own yet.
+    /// The printer's default settings (359) made into the job's document
+    /// settings: its document part becomes group 362 with the paper's
+    /// media id (260) in place of the paper, its page part group 363.
     std::unique_ptr<MPersistent> createDocumentSettings() override;
+    /// The aborted flag when set; else the engine's abort flag of the job
+    /// while a page surface is known.
+    int isAborted() override;
     /// The printer handle and the printer, driver and port names.
     std::unique_ptr<GPrinterRecord> createPrinterIdentity() const override;
     /// Rebinds the device to the printer a record of this platform names:
@@ -128,10 +174,94 @@ public:
 
     HANDLE printerHandle() const { return fPrinter; }
 
+    /// 0 when `operation` may run now; else 401 (out of order) or 403 (in
+    /// the failed state).
+    WORD checkCallOrder(DdiOperation operation) const;
+    /// Sets the thread's last error from an internal status and answers the
+    /// platform error (none and 0 for status 0).
+    static DWORD reportStatus(WORD status);
+
+    // ---- helpers of the drawing operations ----
+    int isColourForced() const { return fColourForced; }
+    DWORD forcedColour() const { return fForcedColour; }
+    /// The default palette's colour of `index`: white past the table's end;
+    /// without a table (24-bit output) the index is the colour.
+    DWORD paletteColour(ULONG index) const;
+    /// The binary raster operation that gives a ternary one's result with
+    /// the pattern as the pen; FALSE for a ternary code without one.
+    static BOOL rop3ToMix(ULONG rop3, MIX& mix);
+    /// The ternary code of a binary raster operation (1 to 16); 0xF0 for any
+    /// other value.
+    static BYTE mixToRop(ULONG mix);
+    /// A raster operation whose low byte is the foreground's ternary code
+    /// and whose high byte is the background's; caller owns.
+    static std::unique_ptr<GRasterOperation> ropAttribute(MIX mix);
+    static std::unique_ptr<GRasterOperation> rawRopAttribute(WORD value);
+
+    // ---- state, for the DDI layer and tests ----
+    LONG callOrderState() const { return fState; }
+    int pdevSubState() const { return fSubState; }
+    int isAwaitingPage() const { return fAwaitingPage; }
+    int isPageOpen() const { return fPageOpen; }
+    int isDocumentStartPending() const { return fDocumentStartPending; }
+    int isWholePage() const { return fWholePage; }
+    WORD colourMode() const { return fColourMode; }
+    HSURF deviceSurface() const { return fSurface; }
+    DWORD jobId() const { return fJobId; }
+
 protected:
     GPdevRecord* fPdevRecord = nullptr;
+    /// One-bit output of the rasterised modes, for a writer stage that takes
+    /// only black and white.
+    void setOneBitOutput(int oneBit) { fOneBitOutput = oneBit; }
 
 private:
+    struct PageGeometry {
+        SIZEL printableSize{};
+        SIZEL printableMillimetres{};
+        SIZEL paperSize{};
+        POINTL printableOrigin{};
+    };
+
+    /// Loads an application's DEVMODE: the public fields it marks (paper,
+    /// orientation, copies) go into the document settings.
+    void applyPublicDevmode(const DEVMODEW* devmode);
+    void readColourMode();
+    /// The geometry of the document's paper at its resolution and
+    /// orientation; false (outputs untouched) without such a medium.
+    bool pageGeometry(PageGeometry& geometry);
+    WORD xResolution() const;
+    WORD yResolution() const;
+    bool fillGdiInfo(ULONG capsSize, ULONG* caps);
+    bool fillDevInfo(ULONG devInfoSize, DEVINFO* devInfo);
+    FLONG textCapabilities() const;
+    bool isJournalingAllowed();
+    /// The default palette of the rasterised modes, its table kept for
+    /// `paletteColour`; null when the engine refuses it.
+    HPALETTE createRasterPalette(DEVINFO& info);
+    /// Closes a page the application left open before a document ends.
+    BOOL closeOpenPage(FLONG flags);
+    void failWith(WORD status);
+
+    LONG fState = kDisabled;
+    int fSubState = kNotCompleted;
+    int fAwaitingPage = 0;
+    int fPageOpen = 0;
+    int fDocumentStartPending = 0;
+    int fBanding = 0;
+    WORD fColourMode = 0;
+    int fOneBitOutput = 0;
+    HDEV fCompletionEngine = nullptr;
+    HSURF fSurface = nullptr;
+    DWORD fJobId = 0;
+    // The surface of the open page, borrowed from the engine.
+    SURFOBJ* fPageSurface = nullptr;
+    std::vector<ULONG> fPaletteTable;
+    int fBandingSurface = 0;
+    int fWholePage = 0;
+    int fColourForced = 0;
+    DWORD fForcedColour = 0;
+
     // Refreshed by every `portName`, which the spooler may answer anew.
     mutable std::u16string fPortName;
     HANDLE fPrinter;

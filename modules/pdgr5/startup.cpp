@@ -8,6 +8,7 @@
 #include "graphics/graphics_classes.h"
 #include "pcl5e/pcl5e_classes.h"
 #include "pipeline/pipeline_classes.h"
+#include "pjl/pjl_classes.h"
 #include "raster/raster_classes.h"
 #include "winnt/winnt_classes.h"
 
@@ -22,10 +23,12 @@ public:
         registerRasterClasses();
         registerFontsClasses();
         registerPcl5eClasses();
+        registerPjlClasses();
         registerWinntClasses();
     }
     ~ModuleClasses() {
         unregisterWinntClasses();
+        unregisterPjlClasses();
         unregisterPcl5eClasses();
         unregisterFontsClasses();
         unregisterRasterClasses();

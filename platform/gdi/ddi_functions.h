@@ -9,6 +9,9 @@
 #include "platform/gdi/drawing_objects.h"
 #include "platform/gdi/surface_object.h"
 
+/// `DrvEndDoc`'s flag for a document the application abandoned.
+constexpr FLONG ED_ABORTDOC = 0x1;
+
 extern "C" {
 
 using PFN_DrvEnableDriver = BOOL (*)(ULONG iEngineVersion, ULONG cj, DRVENABLEDATA* pded);

@@ -7,6 +7,49 @@
 #include "platform/gdi/ddi_types.h"
 #include "platform/gdi/logfont.h"
 
+constexpr ULONG DT_RASPRINTER = 2;
+
+// Text capabilities (flTextCaps).
+constexpr FLONG TC_OP_CHARACTER = 0x0001;
+constexpr FLONG TC_OP_STROKE = 0x0002;
+constexpr FLONG TC_CP_STROKE = 0x0004;
+constexpr FLONG TC_CR_90 = 0x0008;
+constexpr FLONG TC_CR_ANY = 0x0010;
+constexpr FLONG TC_SF_X_YINDEP = 0x0020;
+constexpr FLONG TC_SA_DOUBLE = 0x0040;
+constexpr FLONG TC_SA_INTEGER = 0x0080;
+constexpr FLONG TC_SA_CONTIN = 0x0100;
+constexpr FLONG TC_IA_ABLE = 0x0400;
+constexpr FLONG TC_UA_ABLE = 0x0800;
+constexpr FLONG TC_SO_ABLE = 0x1000;
+constexpr FLONG TC_VA_ABLE = 0x4000;
+
+// Halftoning.
+constexpr ULONG HT_FLAG_HAS_BLACK_DYE = 0x02;
+constexpr ULONG HT_FORMAT_1BPP = 0;
+constexpr ULONG HT_FORMAT_4BPP = 2;
+constexpr ULONG HT_FORMAT_8BPP = 4;
+constexpr ULONG HT_FORMAT_24BPP = 6;
+constexpr ULONG HT_PATSIZE_6x6_M = 5;
+constexpr ULONG HT_PATSIZE_16x16_M = 15;
+
+// Graphics capabilities (flGraphicsCaps).
+constexpr FLONG GCAPS_BEZIERS = 0x00000001;
+constexpr FLONG GCAPS_ARBRUSHOPAQUE = 0x00000002;
+constexpr FLONG GCAPS_ALTERNATEFILL = 0x00000004;
+constexpr FLONG GCAPS_WINDINGFILL = 0x00000008;
+constexpr FLONG GCAPS_HALFTONE = 0x00000010;
+constexpr FLONG GCAPS_COLOR_DITHER = 0x00000020;
+constexpr FLONG GCAPS_OPAQUERECT = 0x00000100;
+constexpr FLONG GCAPS_MONO_DITHER = 0x00000400;
+constexpr FLONG GCAPS_DONTJOURNAL = 0x00002000;
+
+// Pitch and family of a logical font.
+constexpr BYTE FIXED_PITCH = 0x01;
+constexpr BYTE VARIABLE_PITCH = 0x02;
+constexpr BYTE FF_SWISS = 0x20;
+constexpr BYTE FF_MODERN = 0x30;
+
 struct CIECHROMA {
     LDECI4 x;
     LDECI4 y;

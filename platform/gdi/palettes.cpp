@@ -46,3 +46,8 @@ BOOL EngDeletePalette(HPALETTE hpal) {
         return FALSE;
     return CloseHandle(hpal);
 }
+
+PaletteContents enginePaletteContents(HPALETTE hpal) {
+    const auto* palette = dynamic_cast<EnginePalette*>(findKernelObject(hpal));
+    return palette ? PaletteContents{palette->mode, palette->colors} : PaletteContents{};
+}

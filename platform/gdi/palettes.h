@@ -5,6 +5,8 @@
 
 #include "platform/gdi/ddi_types.h"
 
+#include <vector>
+
 constexpr ULONG PAL_INDEXED = 0x1;
 constexpr ULONG PAL_BITFIELDS = 0x2;
 constexpr ULONG PAL_RGB = 0x4;
@@ -16,3 +18,11 @@ HPALETTE EngCreatePalette(ULONG iMode, ULONG cColors, ULONG* pulColors, FLONG fl
 
 /// FALSE for a handle that names no palette.
 BOOL EngDeletePalette(HPALETTE hpal);
+
+/// What the engine kept of a palette: its mode and entries (none unless
+/// indexed). Mode 0 for a handle that names no palette.
+struct PaletteContents {
+    ULONG mode = 0;
+    std::vector<ULONG> colors;
+};
+PaletteContents enginePaletteContents(HPALETTE hpal);

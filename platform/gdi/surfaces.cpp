@@ -1,5 +1,6 @@
 #include "platform/gdi/surfaces.h"
 
+#include "platform/gdi/engine_devices.h"
 #include "platform/win32/kernel_object.h"
 
 #include <algorithm>
@@ -20,6 +21,8 @@ struct EngineSurface : KernelObject {
     SURFOBJ surface{};
     std::unique_ptr<BYTE[]> ownBits;
     std::atomic<int> locks{0};
+    FLONG hooks = 0;
+    bool banding = false;
 };
 
 ULONG bitsPerPixel(ULONG format) {
@@ -120,7 +123,7 @@ BOOL EngDeleteSurface(HSURF hsurf) {
 }
 
 BOOL EngEraseSurface(SURFOBJ* pso, RECTL* prcl, ULONG iColor) {
-    if (!prcl || !ownerOf(pso))
+    if (!prcl || !ownerOf(pso) || pso->iType != STYPE_BITMAP)
         return FALSE;
     const ULONG bpp = bitsPerPixel(pso->iBitmapFormat);
     const LONG left = std::max<LONG>(prcl->left, 0);
@@ -134,4 +137,44 @@ BOOL EngEraseSurface(SURFOBJ* pso, RECTL* prcl, ULONG iColor) {
             setPixel(row, x, bpp, iColor);
     }
     return TRUE;
+}
+
+HSURF EngCreateDeviceSurface(DHSURF dhsurf, SIZEL sizl, ULONG iFormatCompat) {
+    if (bitsPerPixel(iFormatCompat) == 0 || sizl.cx <= 0 || sizl.cy <= 0)
+        return nullptr;
+    auto object = std::make_unique<EngineSurface>();
+    SURFOBJ& surface = object->surface;
+    surface.dhsurf = dhsurf;
+    surface.sizlBitmap = sizl;
+    surface.iUniq = gNextUniq.fetch_add(1);
+    surface.iBitmapFormat = iFormatCompat;
+    surface.iType = STYPE_DEVICE;
+    EngineSurface* made = object.get();
+    HANDLE handle = openKernelHandle(std::move(object));
+    made->surface.hsurf = static_cast<HSURF>(handle);
+    return static_cast<HSURF>(handle);
+}
+
+BOOL EngAssociateSurface(HSURF hsurf, HDEV hdev, FLONG flHooks) {
+    EngineSurface* owner = surfaceOf(hsurf);
+    const DHPDEV pdev = enginePdev(hdev);
+    if (!owner || !pdev)
+        return FALSE;
+    owner->surface.hdev = hdev;
+    owner->surface.dhpdev = pdev;
+    owner->hooks = flHooks;
+    return TRUE;
+}
+
+BOOL EngMarkBandingSurface(HSURF hsurf) {
+    EngineSurface* owner = surfaceOf(hsurf);
+    if (!owner || owner->surface.iType != STYPE_DEVICE)
+        return FALSE;
+    owner->banding = true;
+    return TRUE;
+}
+
+SurfaceBinding engineSurfaceBinding(HSURF hsurf) {
+    const EngineSurface* owner = surfaceOf(hsurf);
+    return owner ? SurfaceBinding{owner->hooks, owner->banding} : SurfaceBinding{};
 }

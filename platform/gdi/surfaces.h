@@ -1,11 +1,25 @@
-// The engine's bitmaps: created in one of the uncompressed formats (1, 4,
-// 8, 16, 24 or 32 bits a pixel), locked to reach their SURFOBJ, erased to a
-// colour, deleted. A bitmap handle serves as a surface handle. The engine
-// owns the SURFOBJ; a locked one stays valid until unlocked, and a surface
-// cannot be deleted while locked.
+// The engine's surfaces: bitmaps created in one of the uncompressed formats
+// (1, 4, 8, 16, 24 or 32 bits a pixel) and device surfaces, whose drawing
+// the driver does itself. Both are locked to reach their SURFOBJ and
+// deleted; a bitmap can be erased to a colour. A bitmap handle serves as a
+// surface handle. The engine owns the SURFOBJ; a locked one stays valid
+// until unlocked, and a surface cannot be deleted while locked.
 #pragma once
 
 #include "platform/gdi/surface_object.h"
+
+// Which drawing calls of a device surface the engine hands to the driver.
+constexpr FLONG HOOK_BITBLT = 0x00000001;
+constexpr FLONG HOOK_STRETCHBLT = 0x00000002;
+constexpr FLONG HOOK_PLGBLT = 0x00000004;
+constexpr FLONG HOOK_TEXTOUT = 0x00000008;
+constexpr FLONG HOOK_PAINT = 0x00000010;
+constexpr FLONG HOOK_STROKEPATH = 0x00000020;
+constexpr FLONG HOOK_FILLPATH = 0x00000040;
+constexpr FLONG HOOK_STROKEANDFILLPATH = 0x00000080;
+constexpr FLONG HOOK_LINETO = 0x00000100;
+constexpr FLONG HOOK_COPYBITS = 0x00000400;
+constexpr FLONG HOOK_STRETCHBLTROP = 0x00002000;
 
 /// A bitmap of `sizl` pixels whose rows lie `lWidth` bytes apart (at least
 /// the bytes a row needs), in the caller's `pvBits` or, when null, in memory
@@ -28,3 +42,24 @@ BOOL EngDeleteSurface(HSURF hsurf);
 /// value itself). FALSE for a null argument or a SURFOBJ that is not an
 /// engine bitmap.
 BOOL EngEraseSurface(SURFOBJ* pso, RECTL* prcl, ULONG iColor);
+
+/// A device surface of `sizl` pixels in `iFormatCompat`, drawn by the
+/// driver whose surface handle is `dhsurf`; 0 for a size or format the
+/// engine cannot take.
+HSURF EngCreateDeviceSurface(DHSURF dhsurf, SIZEL sizl, ULONG iFormatCompat);
+
+/// Binds the surface to the PDEV the engine enabled as `hdev` (see
+/// engine_devices.h) and keeps the drawing calls the driver hooks; FALSE for
+/// an unknown surface or engine device.
+BOOL EngAssociateSurface(HSURF hsurf, HDEV hdev, FLONG flHooks);
+
+/// Marks a device surface as drawn in bands; FALSE for any other handle.
+BOOL EngMarkBandingSurface(HSURF hsurf);
+
+/// What the engine keeps of a surface for the driver: its hooks and
+/// whether it is drawn in bands. Zero for a handle that names no surface.
+struct SurfaceBinding {
+    FLONG hooks = 0;
+    bool banding = false;
+};
+SurfaceBinding engineSurfaceBinding(HSURF hsurf);

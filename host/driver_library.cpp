@@ -1,0 +1,32 @@
+#include "host/driver_library.h"
+
+#include "platform/win32/code_pages.h"
+#include "platform/win32/error_codes.h"
+
+#include <ostream>
+#include <vector>
+
+PrinterHolder openPrinter(const std::string& printer, const std::string& command, std::ostream& errors) {
+    const std::u16string name = widenText(printer, CP_UTF8);
+    HANDLE opened = nullptr;
+    if (!OpenPrinterW(name.c_str(), &opened, nullptr)) {
+        errors << "host " << command << ": no printer \"" << printer << "\" is installed (error " << GetLastError()
+               << ")\n";
+        return nullptr;
+    }
+    return PrinterHolder(opened);
+}
+
+std::optional<std::u16string> driverLibrary(HANDLE printer, const std::string& name, const std::string& command,
+                                            std::ostream& errors) {
+    DWORD needed = 0;
+    GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed);
+    std::vector<BYTE> buffer(needed);
+    if (needed == 0 || !GetPrinterDriverW(printer, nullptr, 2, buffer.data(), needed, &needed)) {
+        errors << "host " << command << ": the driver of \"" << name << "\" is not installed (error "
+               << GetLastError() << ")\n";
+        return std::nullopt;
+    }
+    const auto* info = reinterpret_cast<const DRIVER_INFO_2W*>(buffer.data());
+    return std::u16string(info->pDriverPath ? info->pDriverPath : u"");
+}

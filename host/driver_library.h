@@ -1,0 +1,36 @@
+// What the host does as the spooler and the engine before it can call a
+// printer's graphics library: open the printer, find the library its driver
+// names, load it and reach its exports. Handles are held in owners that
+// give them back to the platform.
+#pragma once
+
+#include "platform/spooler/printers.h"
+#include "platform/win32/module_loader.h"
+
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+
+struct PrinterCloser {
+    void operator()(HANDLE printer) const { ClosePrinter(printer); }
+};
+using PrinterHolder = std::unique_ptr<void, PrinterCloser>;
+
+struct LibraryCloser {
+    void operator()(HMODULE module) const { FreeLibrary(module); }
+};
+using LibraryHolder = std::unique_ptr<ModuleHandle, LibraryCloser>;
+
+/// The opened printer, or null after a message on `errors` naming `command`.
+PrinterHolder openPrinter(const std::string& printer, const std::string& command, std::ostream& errors);
+
+/// The library path of the open printer's driver, or nothing after a
+/// message on `errors`.
+std::optional<std::u16string> driverLibrary(HANDLE printer, const std::string& name, const std::string& command,
+                                            std::ostream& errors);
+
+template <class Function>
+Function exportOf(HMODULE module, const char* name) {
+    return reinterpret_cast<Function>(GetProcAddress(module, name));
+}

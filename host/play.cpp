@@ -1,0 +1,255 @@
+#include "host/play.h"
+
+#include "host/driver_library.h"
+#include "host/job_script.h"
+
+#include "platform/gdi/ddi_functions.h"
+#include "platform/gdi/engine_devices.h"
+#include "platform/gdi/surfaces.h"
+#include "platform/spooler/print_jobs.h"
+#include "platform/win32/code_pages.h"
+#include "platform/win32/error_codes.h"
+
+#include <algorithm>
+#include <ostream>
+#include <vector>
+
+namespace {
+
+constexpr ULONG kEngineVersion = DDI_DRIVER_VERSION_NT5;
+constexpr WORD kDevmodeVersion = 0x401;
+constexpr DWORD DM_ORIENTATION = 0x1;
+constexpr DWORD DM_PAPERSIZE = 0x2;
+constexpr DWORD DM_COPIES = 0x100;
+
+/// The public DEVMODE an application hands over with the script's
+/// settings, or nothing when the script sets none.
+std::optional<DEVMODEW> publicDevmode(const JobScript& script, const std::u16string& printer) {
+    if (!script.paper && !script.orientation && !script.copies)
+        return std::nullopt;
+    DEVMODEW devmode{};
+    std::copy_n(printer.begin(), std::min(printer.size(), CCHDEVICENAME - 1), devmode.dmDeviceName);
+    devmode.dmSpecVersion = kDevmodeVersion;
+    devmode.dmSize = sizeof(DEVMODEW);
+    if (script.paper) {
+        devmode.dmFields |= DM_PAPERSIZE;
+        devmode.dmPaperSize = *script.paper;
+    }
+    if (script.orientation) {
+        devmode.dmFields |= DM_ORIENTATION;
+        devmode.dmOrientation = *script.orientation;
+    }
+    if (script.copies) {
+        devmode.dmFields |= DM_COPIES;
+        devmode.dmCopies = *script.copies;
+    }
+    return devmode;
+}
+
+/// The DDI functions the engine calls to print, from the driver's table.
+struct DdiCalls {
+    PFN_DrvEnablePDEV enablePDEV = nullptr;
+    PFN_DrvCompletePDEV completePDEV = nullptr;
+    PFN_DrvDisablePDEV disablePDEV = nullptr;
+    PFN_DrvEnableSurface enableSurface = nullptr;
+    PFN_DrvDisableSurface disableSurface = nullptr;
+    PFN_DrvStartDoc startDoc = nullptr;
+    PFN_DrvEndDoc endDoc = nullptr;
+    PFN_DrvStartPage startPage = nullptr;
+    PFN_DrvSendPage sendPage = nullptr;
+
+    explicit DdiCalls(const DRVENABLEDATA& data) {
+        for (ULONG i = 0; data.pdrvfn && i < data.c; ++i)
+            take(data.pdrvfn[i]);
+    }
+    bool complete() const {
+        return enablePDEV && completePDEV && disablePDEV && enableSurface && disableSurface && startDoc && endDoc &&
+               startPage && sendPage;
+    }
+
+private:
+    template <class Function>
+    static void set(Function& target, PFN pfn) {
+        target = reinterpret_cast<Function>(pfn);
+    }
+    void take(const DRVFN& entry) {
+        switch (entry.iFunc) {
+        case INDEX_DrvEnablePDEV: set(enablePDEV, entry.pfn); break;
+        case INDEX_DrvCompletePDEV: set(completePDEV, entry.pfn); break;
+        case INDEX_DrvDisablePDEV: set(disablePDEV, entry.pfn); break;
+        case INDEX_DrvEnableSurface: set(enableSurface, entry.pfn); break;
+        case INDEX_DrvDisableSurface: set(disableSurface, entry.pfn); break;
+        case INDEX_DrvStartDoc: set(startDoc, entry.pfn); break;
+        case INDEX_DrvEndDoc: set(endDoc, entry.pfn); break;
+        case INDEX_DrvStartPage: set(startPage, entry.pfn); break;
+        case INDEX_DrvSendPage: set(sendPage, entry.pfn); break;
+        default: break;
+        }
+    }
+};
+
+/// The port the printer prints to, which the engine hands the driver as
+/// the PDEV's logical address.
+std::u16string printerPort(HANDLE printer) {
+    DWORD needed = 0;
+    GetPrinterW(printer, 2, nullptr, 0, &needed);
+    std::vector<BYTE> buffer(needed);
+    if (needed < sizeof(PRINTER_INFO_2W) || !GetPrinterW(printer, 2, buffer.data(), needed, &needed))
+        return {};
+    const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
+    return info->pPortName ? info->pPortName : u"";
+}
+
+/// One spooler document on an open printer, played through an enabled
+/// driver: each step undoes itself when the play ends.
+class Player {
+public:
+    Player(HANDLE printer, std::u16string printerName, const DdiCalls& ddi, std::ostream& errors)
+        : fPrinter(printer), fPrinterName(std::move(printerName)), fDdi(ddi), fErrors(errors) {}
+    ~Player() {
+        if (fSurfaceObject)
+            EngUnlockSurface(fSurfaceObject);
+        if (fSurface)
+            fDdi.disableSurface(fPdev);
+        if (fPdev)
+            fDdi.disablePDEV(fPdev);
+        if (fEngine)
+            deleteEngineDevice(fEngine);
+    }
+    Player(const Player&) = delete;
+    Player& operator=(const Player&) = delete;
+
+    bool enable(std::optional<DEVMODEW>& devmode) {
+        fEngine = createEngineDevice(fPrinter);
+        std::u16string port = printerPort(fPrinter);
+        std::vector<ULONG> caps(sizeof(GDIINFO) / sizeof(ULONG));
+        DEVINFO devInfo{};
+        fPdev = fDdi.enablePDEV(devmode ? &*devmode : nullptr, port.data(), 0, nullptr,
+                                static_cast<ULONG>(caps.size() * sizeof(ULONG)), caps.data(), sizeof devInfo,
+                                &devInfo, fEngine, fPrinterName.data(), fPrinter);
+        if (!fPdev)
+            return refused("DrvEnablePDEV");
+        bindEngineDevice(fEngine, fPdev);
+        fDdi.completePDEV(fPdev, fEngine);
+        fSurface = fDdi.enableSurface(fPdev);
+        fSurfaceObject = fSurface ? EngLockSurface(fSurface) : nullptr;
+        return fSurfaceObject || refused("DrvEnableSurface");
+    }
+
+    /// Plays the document; false after a message when the driver refused.
+    bool play(const JobScript& script, DWORD jobId) {
+        std::u16string name = script.documentName;
+        if (!fDdi.startDoc(fSurfaceObject, name.empty() ? nullptr : name.data(), jobId))
+            return refused("DrvStartDoc");
+        DWORD total = 0;
+        for (const JobPage& page : script.pages)
+            total += page.count;
+        DWORD sent = 0;
+        for (const JobPage& page : script.pages) {
+            for (DWORD i = 0; i < page.count; ++i) {
+                if (!fDdi.startPage(fSurfaceObject) || !fDdi.sendPage(fSurfaceObject)) {
+                    refused("page " + std::to_string(sent + 1));
+                    fDdi.endDoc(fSurfaceObject, ED_ABORTDOC);
+                    return false;
+                }
+                fErrors << "host play: page " << ++sent << " of " << total << " sent\n";
+            }
+        }
+        if (!fDdi.endDoc(fSurfaceObject, script.abort ? ED_ABORTDOC : 0))
+            return refused("DrvEndDoc");
+        return true;
+    }
+
+private:
+    bool refused(const std::string& what) {
+        fErrors << "host play: the driver refused " << what << " (error " << GetLastError() << ")\n";
+        return false;
+    }
+
+    HANDLE fPrinter;
+    std::u16string fPrinterName;
+    const DdiCalls& fDdi;
+    std::ostream& fErrors;
+    HDEV fEngine = nullptr;
+    DHPDEV fPdev = nullptr;
+    HSURF fSurface = nullptr;
+    SURFOBJ* fSurfaceObject = nullptr;
+};
+
+/// The first drawing of the script, which the driver cannot draw yet.
+const JobDrawing* firstDrawing(const JobScript& script) {
+    for (const JobPage& page : script.pages) {
+        if (!page.drawings.empty())
+            return &page.drawings.front();
+    }
+    return nullptr;
+}
+
+/// Plays the script through the loaded library; answers the exit code.
+int playThrough(HMODULE library, HANDLE printer, const std::string& name, const JobScript& script,
+                std::ostream& out, std::ostream& errors) {
+    const auto enableDriver = exportOf<PFN_DrvEnableDriver>(library, "DrvEnableDriver");
+    const auto disableDriver = exportOf<PFN_DrvDisableDriver>(library, "DrvDisableDriver");
+    DRVENABLEDATA data{};
+    if (!enableDriver || !disableDriver || !enableDriver(kEngineVersion, sizeof data, &data)) {
+        errors << "host play: the driver library cannot be enabled\n";
+        return 1;
+    }
+    const DdiCalls ddi(data);
+    if (!ddi.complete()) {
+        disableDriver();
+        errors << "host play: the driver library lacks DDI functions the engine needs\n";
+        return 1;
+    }
+    const std::u16string printerName = widenText(name, CP_UTF8);
+    std::u16string documentName = script.documentName;
+    DOC_INFO_1W document{documentName.data(), nullptr, nullptr};
+    const DWORD jobId = StartDocPrinterW(printer, 1, reinterpret_cast<BYTE*>(&document));
+    if (!jobId) {
+        disableDriver();
+        errors << "host play: the spooler refused the document (error " << GetLastError() << ")\n";
+        return 1;
+    }
+    bool played = false;
+    {
+        Player player(printer, printerName, ddi, errors);
+        std::optional<DEVMODEW> devmode = publicDevmode(script, printerName);
+        played = player.enable(devmode) && player.play(script, jobId);
+    }
+    disableDriver();
+    if (!EndDocPrinter(printer)) {
+        errors << "host play: the spooler could not end the document (error " << GetLastError() << ")\n";
+        return 1;
+    }
+    if (!played)
+        return 1;
+    out << jobFilePath(jobId).string() << "\n";
+    return 0;
+}
+
+}  // namespace
+
+int playJob(const std::string& printer, const std::string& scriptPath, std::ostream& out, std::ostream& errors) {
+    const JobScriptReading reading = readJobScriptFile(scriptPath);
+    if (!reading.script) {
+        errors << reading.error << "\n";
+        return 1;
+    }
+    if (const JobDrawing* drawing = firstDrawing(*reading.script)) {
+        errors << scriptPath << ":" << drawing->line << ": "
+               << (drawing->kind == JobDrawing::Kind::kRect ? "rect" : "line")
+               << " cannot be played yet: the driver does not draw through the engine yet\n";
+        return 1;
+    }
+    const PrinterHolder handle = openPrinter(printer, "play", errors);
+    const std::optional<std::u16string> path =
+        handle ? driverLibrary(handle.get(), printer, "play", errors) : std::nullopt;
+    if (!path)
+        return 1;
+    const LibraryHolder library(LoadLibraryW(path->c_str()));
+    if (!library) {
+        errors << "host play: the driver library " << hostPath(*path) << " cannot be loaded\n";
+        return 1;
+    }
+    return playThrough(library.get(), handle.get(), printer, *reading.script, out, errors);
+}
