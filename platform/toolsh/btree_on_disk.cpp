@@ -47,8 +47,10 @@ private:
 
 RWBTreeOnDisk::RWBTreeOnDisk(RWFileManager& manager, unsigned, unsigned halfOrder, unsigned)
     : fManager(manager), fHalfOrder(std::max(halfOrder, 1u)) {
-    if (!load())
+    if (!load()) {
         fEntries.clear();
+        fManager.markBad();
+    }
 }
 
 bool RWBTreeOnDisk::load() {

@@ -38,6 +38,9 @@ public:
     /// Sticky: once a read, write or check failed, every later call fails.
     bool Error() const { return fError; }
     bool isNew() const { return fNew; }
+    /// Marks the file failed, as a reader does that found its contents
+    /// damaged.
+    void markBad() { fError = true; }
     const char* GetName() const { return fName.c_str(); }
 
     /// A block that holds at least `size` bytes; RWNIL when none could be had.

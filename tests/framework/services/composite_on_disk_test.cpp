@@ -229,41 +229,60 @@ TEST_F(RecordStore, RecordsStoreTheirSizes) {
 // composite interface use, drawn at random from a fixed seed, with closes
 // and reopens in between.
 TEST_F(RecordStore, BehavesLikeAListUnderRandomOperations) {
+    struct Entry {
+        DWORD id;
+        DWORD value;
+        DWORD stamp;
+    };
     const std::string path = file();
     std::mt19937 random(25);
-    std::vector<std::pair<DWORD, DWORD>> model;  // (id, value)
+    std::vector<Entry> model;
     auto store = std::make_unique<MPersistentCompositeOnDisk>(path, 0, 0);
     DWORD nextId = 1;
-    for (int step = 0; step < 600; ++step) {
+    auto valueOf = [](const GCountedRef& object) { return static_cast<TestLeaf*>(object.get())->fValue; };
+    for (int step = 0; step < 800; ++step) {
         SCOPED_TRACE(step);
-        const int choice = static_cast<int>(random() % 7);
+        const int choice = static_cast<int>(random() % 9);
         const DWORD pick = model.empty() ? 0 : static_cast<DWORD>(random() % model.size());
         if (choice <= 1 || model.empty()) {
-            const DWORD value = static_cast<DWORD>(random());
-            store->addCounted(leaf(nextId, value));
-            model.emplace_back(nextId++, value);
+            const GCountedRef added = leaf(nextId, static_cast<DWORD>(random()));
+            store->addCounted(added);
+            model.push_back({nextId++, valueOf(added), added->stamp()});
         } else if (choice == 2) {
-            const GCountedRef taken = store->extractById(model[pick].first);
+            const GCountedRef taken = store->extractById(model[pick].id);
             ASSERT_TRUE(taken);
-            EXPECT_EQ(static_cast<TestLeaf*>(taken.get())->fValue, model[pick].second);
+            EXPECT_EQ(valueOf(taken), model[pick].value);
             model.erase(model.begin() + pick);
         } else if (choice == 3) {
-            const GCountedRef found = store->findCountedById(model[pick].first);
+            const GCountedRef found = store->findCountedById(model[pick].id);
             ASSERT_TRUE(found);
-            EXPECT_EQ(static_cast<TestLeaf*>(found.get())->fValue, model[pick].second);
+            EXPECT_EQ(valueOf(found), model[pick].value);
         } else if (choice == 4) {
-            const DWORD value = static_cast<DWORD>(random());
-            EXPECT_EQ(store->replaceCountedById(model[pick].first, leaf(model[pick].first, value)), 1);
-            model[pick].second = value;
+            const GCountedRef replacement = leaf(model[pick].id, static_cast<DWORD>(random()));
+            EXPECT_EQ(store->replaceCountedById(model[pick].id, replacement), 1);
+            model[pick] = {model[pick].id, valueOf(replacement), replacement->stamp()};
         } else if (choice == 5) {
+            // By equality: the stamp of the object once stored.
+            TestLeaf* probe = new TestLeaf(0, 0);
+            probe->setStamp(model[pick].stamp);
+            const GCountedRef found = store->findCountedEqual(GCountedRef(probe));
+            ASSERT_TRUE(found);
+            EXPECT_EQ(found->objectId(), model[pick].id);
+        } else if (choice == 6) {
+            const GCountedRef first = store->extractByClass(TestLeaf::kClassNumber);
+            ASSERT_TRUE(first);
+            EXPECT_EQ(first->objectId(), model.front().id);
+            model.erase(model.begin());
+        } else if (choice == 7) {
             store->close();
             if (random() % 2)
                 store = std::make_unique<MPersistentCompositeOnDisk>(path, 0, 0);
         } else {
             std::vector<DWORD> expected;
-            for (const auto& entry : model)
-                expected.push_back(entry.second);
+            for (const Entry& entry : model)
+                expected.push_back(entry.value);
             EXPECT_EQ(values(*store), expected);
+            EXPECT_EQ(store->findCountedByClass(TestLeaf::kClassNumber).get() != nullptr, !model.empty());
         }
         ASSERT_EQ(store->entries(), model.size());
         ASSERT_EQ(store->hasError(), 0);
