@@ -62,9 +62,9 @@ MPersistent* documentState() {
     paper->setObjectId(kPaperId);
     state->add(paper);
     auto* resolution = new GAttributeComposite(kResolutionId);
-    addSettings(*resolution, kResolutionId, {323, 324});
+    addSettings(*resolution, kResolutionId, {323, 324, 325, 902, 911});
     state->add(resolution);
-    addSettings(*state, kDocumentStateId, {265, 253, 247, 279});
+    addSettings(*state, kDocumentStateId, {265, 253, 247, 279, 296, 298, 350, 351, 1260, 1261});
     return state;
 }
 
@@ -127,6 +127,11 @@ GConfiguration* buildPrinterConfiguration() {
     configuration->add(new MAssociationList(950));
     addSettings(*configuration, kConfigurationId, {958, 984});
     configuration->add(buildSettingsGroup());
+    configuration->add(new MAssociationList(193));
+    addSettings(*configuration, kConfigurationId, {203});
+    configuration->add(buildOrientations());
+    configuration->add(buildResolutions());
+    addSettings(*configuration, kConfigurationId, {294, 929, 983});
     return configuration;
 }
 
@@ -156,6 +161,26 @@ MPersistent* buildSettingsGroup() {
     for (const DWORD id : {283u, 276u})
         group->add(new GAttributeComposite(id));
     return group;
+}
+
+MPersistent* buildOrientations() {
+    auto* list = new GAttributeComposite(205);
+    for (const SHORT angle : {0, 90, 180, 270})
+        list->add(new GValueAttribute(angle, 0));
+    return list;
+}
+
+// The one resolution the media pool describes.
+MPersistent* buildResolutions() {
+    auto* list = new GAttributeComposite(206);
+    auto* entry = new GAttributeComposite(0);
+    entry->add(new GValueAttribute(static_cast<SHORT>(kResolution), 323));
+    entry->add(new GValueAttribute(static_cast<SHORT>(kResolution), 324));
+    entry->add(new GValueAttribute(1, 325));
+    entry->add(new GValueAttribute(-4, 902));
+    entry->add(new GValueAttribute(0, 911));
+    list->add(entry);
+    return list;
 }
 
 // The device maps each colour-rendering choice to itself.

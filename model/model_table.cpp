@@ -97,16 +97,34 @@ constexpr std::array kTable = {
     GModelEntry{984, 198, kValue, 1, "device extensions can be installed", "GPrinterInstance::changeExtension", true},
     GModelEntry{359, 198, kGroup, kNone, "the default settings",
                 "GPrinterInstanceNT::buildSettingsGroup360, GPrinterInstance::compactStoreFlag", false},
+    // What the DEVMODE's fields are checked against; after group 359, so
+    // that the resolution entries never hide the job's own resolution.
+    GModelEntry{193, 198, kAssociations, kNone, "empty: no source has a name of its own", "GDevMode::sourceCodeForName", true},
+    GModelEntry{203, 198, kRange, 0, "duplex 0 to 2", "GDevMode::validate", true},
+    GModelEntry{205, 198, kGroup, kNone, "0, 90, 180 and 270 degrees", "GDevMode::publicToSettings", true},
+    GModelEntry{206, 198, kGroup, kNone, "600 by 600 dpi, 1 bit, quality -4", "GDevMode::resolutionForQuality, hasEntryPair", true},
+    GModelEntry{294, 198, kValue, 0, "no colour offered", "GDevMode::settingsToPublic", true},
+    GModelEntry{929, 198, kValue, 0, "", "GDevMode::publicToSettings", true},
+    GModelEntry{983, 198, kValue, 0, "", "GDevMode::publicToSettings", true},
     // The default settings.
     GModelEntry{246, 359, kState, kNone, "the document state", "GPcl5e::handleDocumentStart", false},
     GModelEntry{259, 246, GMedia::kClassNumber, kNone, "Letter, 600 dpi, 0 degrees", "the writers' paper", true},
     GModelEntry{249, 246, kGroup, kNone, "the resolution", "GPcl5e::handleDocumentStart, checkFormForMedia", false},
     GModelEntry{323, 249, kValue, 600, "", "GPcl5e::handleDocumentStart", false},
     GModelEntry{324, 249, kValue, 600, "", "GPcl5e::handleDocumentStart", false},
+    GModelEntry{325, 249, kValue, 1, "bits per pixel", "GDevMode::publicToSettings", true},
+    GModelEntry{902, 249, kValue, -4, "the highest resolution", "GDevMode::settingsToPublic", true},
+    GModelEntry{911, 249, kValue, 0, "", "GDevMode::publicToSettings", true},
     GModelEntry{265, 246, kValue, 0, "degrees", "GPrinterInstance::checkFormForMedia", true},
     GModelEntry{253, 246, kValue, 0, "simplex", "GPcl5e::handleDocumentStart", true},
     GModelEntry{247, 246, kValue, 1, "copies the printer makes", "GRenderDevice::distributeCopies, GPJL (QTY)", true},
     GModelEntry{279, 246, kValue, 0, "no booklet", "GRenderDevice::collectDocumentAttributes, createPageStart", true},
+    GModelEntry{296, 246, kValue, 1, "monochrome", "GDevMode::publicToSettings", true},
+    GModelEntry{298, 246, kValue, 0, "no colour matching", "GDevMode::settingsToPublic", true},
+    GModelEntry{350, 246, kValue, 0, "", "GDevMode::publicToSettings", true},
+    GModelEntry{351, 246, kValue, 0, "", "GDevMode::publicToSettings", true},
+    GModelEntry{1260, 246, kValue, 2159, "Letter width, tenths of a millimetre", "GDevMode::publicToSettings", true},
+    GModelEntry{1261, 246, kValue, 2794, "Letter length, tenths of a millimetre", "GDevMode::publicToSettings", true},
     GModelEntry{256, 359, kState, kNone, "the page state", "the stages' page state", false},
     GModelEntry{257, 256, kValue, 1, "copies the driver makes", "GRenderDevice::distributeCopies, GPcl5e page end", true},
     GModelEntry{364, 359, kGroup, kNone, "the job settings", "GRenderDevice::setupJob, createPageStart", false},
@@ -193,11 +211,12 @@ MPersistent* modelSetting(DWORD parent, DWORD id) {
     switch (entry->classNumber) {
     case kValue:
         return new GValueAttribute(value, id);
-    case kRange: {
-        // The copy count's range; every other range is a memory size.
-        const bool copies = id == 199;
-        return new GRangeAttribute(copies ? 1 : 10, copies ? 999 : 640, copies ? 1 : 10, value, id);
-    }
+    case kRange:
+        if (id == 199)
+            return new GRangeAttribute(1, 999, 1, value, id);
+        if (id == 203)
+            return new GRangeAttribute(0, 2, 1, value, id);
+        return new GRangeAttribute(10, 640, 10, value, id);
     case kString:
         return new GStringAttribute(RWCString(entry->text), id);
     default:

@@ -111,6 +111,10 @@ MPersistent* buildPageSizeMap();
 MPersistent* buildSourceMap();
 /// The writer's media types (196): PCL media-type number to name.
 MPersistent* buildMediaTypeMap();
+/// The orientation angles the printer offers (205).
+MPersistent* buildOrientations();
+/// The resolution entries (206), highest first.
+MPersistent* buildResolutions();
 /// The maps of the data file's root.
 GResourceMappingList* buildFormIndexMap();
 GResourceMappingList* buildTrayMap();

@@ -12,6 +12,7 @@
 #include "winnt/locale_info.h"
 #include "winnt/printer_data_access.h"
 #include "winnt/semaphore_lock_nt.h"
+#include "winnt/unicode_converter_nt.h"
 
 #include <unistd.h>
 
@@ -215,4 +216,8 @@ GBitmapFontManager* GOSFactoryNT::createBitmapFontManager() {
 
 GFontMetrics* GOSFactoryNT::createFontMetrics() {
     return new (std::nothrow) GFontMetricsNT;
+}
+
+GUnicodeConverter* GOSFactoryNT::createCodePageConverter() {
+    return new (std::nothrow) GUnicodeConverterNT;
 }

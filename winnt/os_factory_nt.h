@@ -32,7 +32,8 @@ public:
     /// nothing (the engine measures text itself).
     GBitmapFontManager* createBitmapFontManager() override;
     GFontMetrics* createFontMetrics() override;
-    GUnicodeConverter* createCodePageConverter() override { return nullptr; }
+    /// The code-page converter of this platform (caller owns).
+    GUnicodeConverter* createCodePageConverter() override;
 
     /// The offset is the zone's bias with daylight saving, so it is right
     /// whichever side of midnight UTC lies; the adjusted record keeps the

@@ -316,6 +316,15 @@ int GPrinterInstance::hasEntryPair(SHORT first, SHORT second) {
     return 0;
 }
 
+int GPrinterInstance::formByIndex(LONG, WORD, WORD, int, WORD index) {
+    SHORT formId = 0;
+    return formIdForIndex(index, formId);
+}
+
+int GPrinterInstance::hasListedId(WORD code) {
+    return osTrayMap() && osTrayMap()->findByCode(code) ? 1 : 0;
+}
+
 int GPrinterInstance::formIdForIndex(WORD index, SHORT& formId) {
     const GResourceMapping* mapping = formIndexMap() ? formIndexMap()->findByCode(index) : nullptr;
     if (!mapping)

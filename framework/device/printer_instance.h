@@ -87,6 +87,12 @@ public:
     virtual int hasTrayForSourceCode(WORD code);
     /// 1 when a child of item 206 holds items 323 and 324 with these values.
     virtual int hasEntryPair(SHORT first, SHORT second);
+    /// 1 when platform form `index` can be printed at the angle and
+    /// resolution (with `check`, within the paper limits); the base knows
+    /// the forms of the form index map.
+    virtual int formByIndex(LONG angle, WORD xResolution, WORD yResolution, int check, WORD index);
+    /// 1 when the Windows tray map has a mapping for source `code`.
+    virtual int hasListedId(WORD code);
     /// The device form of a platform form index: 1 and `formId`, else 0.
     virtual int formIdForIndex(WORD index, SHORT& formId);
     /// The platform form index of a device form: 1 and `index`, else 0.

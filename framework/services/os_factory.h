@@ -69,6 +69,9 @@ public:
     virtual int currentTime(GDateTime& local, GDateTime& adjusted, SHORT& offsetMinutes) = 0;
     /// Does nothing.
     virtual void idle() {}
+    /// Local time minus UTC in minutes, as a job's DEVMODE carries it; the
+    /// base keeps nothing.
+    virtual void setTimeOffset(SHORT) {}
 
     virtual std::unique_ptr<GOutputChannel> createSpoolerChannel(GRenderDevice* device, const std::u16string& name,
                                                                  DWORD mask) = 0;

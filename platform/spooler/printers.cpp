@@ -1,5 +1,6 @@
 #include "platform/spooler/printers.h"
 
+#include "platform/gdi/devmode.h"
 #include "platform/spooler/printer_handle.h"
 #include "platform/win32/registry_key.h"
 #include "platform/win32/error_codes.h"
@@ -37,6 +38,15 @@ public:
         std::memcpy(fBytes.data() + start, text.c_str(), 2 * (text.size() + 1));
     }
 
+    /// Appends the bytes at the next 8-byte boundary; `field` points to them.
+    void addBytes(DEVMODEW* const& field, const std::vector<BYTE>& bytes) {
+        if (bytes.empty())
+            return;
+        fBytes.resize((fBytes.size() + 7) / 8 * 8);
+        fStrings.push_back({reinterpret_cast<const BYTE*>(&field) - fBase, fBytes.size()});
+        fBytes.insert(fBytes.end(), bytes.begin(), bytes.end());
+    }
+
     void setRecord(const void* record, size_t size) {
         fBase = static_cast<const BYTE*>(record);
         std::memcpy(fBytes.data(), record, size);
@@ -72,6 +82,40 @@ bool badLevel(DWORD level) {
         return false;
     SetLastError(ERROR_INVALID_LEVEL);
     return true;
+}
+
+constexpr const char16_t* kServerValue = u"Server Name";
+constexpr const char16_t* kDatatypeValue = u"Datatype";
+constexpr const char16_t* kDevmodeValue = u"Default DevMode";
+// A record's public part and the driver's part together stay below this.
+constexpr DWORD kMaxDevmodeSize = 0x10000;
+
+std::vector<BYTE> storedDevmode(const RegistryKey& key) {
+    DWORD type = 0;
+    DWORD size = 0;
+    if (RegQueryValueExW(key.handle(), kDevmodeValue, nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
+        type != REG_BINARY || size < offsetof(DEVMODEW, dmFields) || size > kMaxDevmodeSize)
+        return {};
+    std::vector<BYTE> bytes(size);
+    if (RegQueryValueExW(key.handle(), kDevmodeValue, nullptr, &type, bytes.data(), &size) != ERROR_SUCCESS)
+        return {};
+    bytes.resize(size);
+    return bytes;
+}
+
+/// Keeps what a level-2 record gives beyond port and driver: the server
+/// name (so that a printer can stand for one on another machine), the data
+/// type and the DEVMODE at the size it declares.
+bool storeExtras(RegistryKey& key, const PRINTER_INFO_2W& info) {
+    if (info.pServerName && !key.setString(kServerValue, info.pServerName))
+        return false;
+    if (info.pDatatype && !key.setString(kDatatypeValue, info.pDatatype))
+        return false;
+    if (!info.pDevMode)
+        return true;
+    const DWORD size = DWORD{info.pDevMode->dmSize} + info.pDevMode->dmDriverExtra;
+    return RegSetValueExW(key.handle(), kDevmodeValue, 0, REG_BINARY, reinterpret_cast<const BYTE*>(info.pDevMode),
+                          size) == ERROR_SUCCESS;
 }
 
 std::optional<DWORD> installedDriverVersion(const std::u16string& driverName) {
@@ -151,6 +195,11 @@ BOOL GetPrinterW(HANDLE printer, DWORD level, BYTE* buffer, DWORD size, DWORD* n
     packer.add(info.pPrinterName, handle->printerName);
     packer.add(info.pPortName, key->string(u"Port"));
     packer.add(info.pDriverName, key->string(u"Printer Driver"));
+    if (const auto server = key->readString(kServerValue))
+        packer.add(info.pServerName, *server);
+    if (const auto datatype = key->readString(kDatatypeValue))
+        packer.add(info.pDatatype, *datatype);
+    packer.addBytes(info.pDevMode, storedDevmode(*key));
     return packer.deliver(buffer, size, needed);
 }
 
@@ -202,7 +251,8 @@ BOOL SetPrinterW(HANDLE printer, DWORD level, BYTE* printerInfo, DWORD) {
         return FALSE;
     }
     auto key = RegistryKey::open(handle->keyPath);
-    if (!key || !key->setString(u"Port", info->pPortName) || !key->setString(u"Printer Driver", info->pDriverName)) {
+    if (!key || !key->setString(u"Port", info->pPortName) || !key->setString(u"Printer Driver", info->pDriverName) ||
+        !storeExtras(*key, *info)) {
         SetLastError(ERROR_WRITE_FAULT);
         return FALSE;
     }

@@ -61,8 +61,9 @@ struct DRIVER_INFO_2W {
 BOOL OpenPrinterW(const WCHAR* printerName, HANDLE* printer, PRINTER_DEFAULTSW* defaults);
 BOOL ClosePrinter(HANDLE printer);
 
-/// Level 2 only: the record, followed in `buffer` by the strings it points
-/// to. With too little room (`size`), fails with ERROR_INSUFFICIENT_BUFFER
+/// Level 2 only: the record, followed in `buffer` by the strings and the
+/// DEVMODE it points to (the server name and data type when the printer has
+/// them; the DEVMODE last set, at the size it declared). With too little room (`size`), fails with ERROR_INSUFFICIENT_BUFFER
 /// and answers the room needed in `*needed`.
 BOOL GetPrinterW(HANDLE printer, DWORD level, BYTE* buffer, DWORD size, DWORD* needed);
 
@@ -74,6 +75,8 @@ HANDLE AddPrinterW(const WCHAR* serverName, DWORD level, BYTE* printerInfo);
 /// Level 2: moves the printer to the record's port and driver (the driver
 /// must be installed); a handle without PRINTER_ACCESS_ADMINISTER fails with
 /// ERROR_ACCESS_DENIED. The printer keeps its name and its printer data.
+/// A server name, data type or DEVMODE in the record is kept as well (the
+/// DEVMODE's `dmSize` + `dmDriverExtra` bytes).
 BOOL SetPrinterW(HANDLE printer, DWORD level, BYTE* printerInfo, DWORD command);
 
 /// Installs a driver (level 2) under its name and version.

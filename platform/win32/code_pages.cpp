@@ -135,6 +135,10 @@ UINT GetACP() {
     return kAnsiCodePage;
 }
 
+UINT GetOEMCP() {
+    return kOemCodePage;
+}
+
 int MultiByteToWideChar(UINT codePage, DWORD, const char* text, int length, WCHAR* wide, int capacity) {
     if (!text || capacity < 0 || (capacity > 0 && !wide)) {
         SetLastError(ERROR_INVALID_PARAMETER);

@@ -15,6 +15,8 @@ constexpr UINT CP_UTF8 = 65001;
 
 /// The ANSI code page that CP_ACP stands for.
 UINT GetACP();
+/// The OEM code page that CP_OEMCP stands for.
+UINT GetOEMCP();
 
 /// Converts `length` bytes of `text` (-1: up to and including its NUL) into
 /// `wide`, which has room for `capacity` characters. With capacity 0 answers
