@@ -6,6 +6,7 @@
 #include "platform/toolsh/vstream.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +24,27 @@ constexpr LONG kMaxExtent = 32767 - 31;
 LONG floorDiv(LONG value, LONG divisor) {
     const LONG quotient = value / divisor;
     return (value % divisor != 0 && (value < 0) != (divisor < 0)) ? quotient - 1 : quotient;
+}
+
+/// The bitmap's words hold their leftmost pixel in the first byte's top
+/// bit: big-endian, whatever the host.
+DWORD bigEndian(DWORD word) {
+    if constexpr (std::endian::native == std::endian::little)
+        return __builtin_bswap32(word);
+    return word;
+}
+
+DWORD loadWord(const BYTE* bytes) {
+    DWORD word;
+    std::memcpy(&word, bytes, 4);
+    return bigEndian(word);
+}
+
+void orWord(BYTE* bytes, DWORD word) {
+    DWORD present;
+    std::memcpy(&present, bytes, 4);
+    present |= bigEndian(word);
+    std::memcpy(bytes, &present, 4);
 }
 
 size_t rowBytesFor(LONG pixels) {
@@ -106,22 +128,26 @@ bool GBitmapFontManager::findInCache(WORD code, GGlyphBitmapMetrics& metrics, st
 
 // ---- simulated bold ----
 
+// A word at a time: the rows are whole 32-bit words, read most significant
+// byte first, so a shift by s pixels moves each word right by s bits and
+// carries its low bits into the next word.
 void GBitmapFontManager::shiftOrRows(const BYTE* source, BYTE* destination, size_t bytesPerRow, LONG rows,
                                      LONG rowShift, LONG bitShift) {
-    const LONG byteShift = floorDiv(bitShift, 8);
-    const int bits = static_cast<int>(bitShift - byteShift * 8);
-    const auto width = static_cast<LONG>(bytesPerRow);
+    const auto words = static_cast<LONG>(bytesPerRow / 4);
+    const LONG wordShift = floorDiv(bitShift, 32);
+    const int bits = static_cast<int>(bitShift - wordShift * 32);
     for (LONG r = std::max<LONG>(0, -rowShift); r < rows && r + rowShift < rows; ++r) {
         const BYTE* from = source + static_cast<size_t>(r) * bytesPerRow;
         BYTE* to = destination + static_cast<size_t>(r + rowShift) * bytesPerRow;
-        for (LONG i = std::max<LONG>(0, -byteShift - 1); i < width && i + byteShift < width; ++i) {
-            if (!from[i])
+        for (LONG i = std::max<LONG>(0, -wordShift - 1); i < words && i + wordShift < words; ++i) {
+            const DWORD word = loadWord(from + 4 * i);
+            if (!word)
                 continue;
-            const LONG k = i + byteShift;
+            const LONG k = i + wordShift;
             if (k >= 0)
-                to[k] |= static_cast<BYTE>(from[i] >> bits);
-            if (bits && k + 1 >= 0 && k + 1 < width)
-                to[k + 1] |= static_cast<BYTE>(from[i] << (8 - bits));
+                orWord(to + 4 * k, word >> bits);
+            if (bits && k + 1 < words)
+                orWord(to + 4 * (k + 1), word << (32 - bits));
         }
     }
 }
@@ -188,22 +214,27 @@ bool GBitmapFontManager::emboldenGlyph(const BYTE* bitmap, LONG pixelWidth, LONG
     const size_t sourceRow = rowBytesFor(pixelWidth);
     const size_t row = rowBytesFor(width);
     const size_t bytes = row * static_cast<size_t>(height);
-    std::vector<BYTE> placed(bytes);
-    std::vector<BYTE> first(bytes);
-    auto* result = new (std::nothrow) BYTE[bytes]();
+    // The placed glyph and the first smear share one block.
+    std::unique_ptr<BYTE[]> scratch(new (std::nothrow) BYTE[2 * bytes]());
+    auto* result = scratch ? new (std::nothrow) BYTE[bytes]() : nullptr;
     if (!result)
         return false;
+    BYTE* placed = scratch.get();
+    BYTE* first = placed + bytes;
     for (LONG r = 0; r < rows; ++r)
-        std::memcpy(&placed[static_cast<size_t>(r + up) * row], bitmap + static_cast<size_t>(r) * sourceRow, sourceRow);
+        std::memcpy(placed + static_cast<size_t>(r + up) * row, bitmap + static_cast<size_t>(r) * sourceRow, sourceRow);
     if (right > 0) {
-        shiftOrRows(placed.data(), first.data(), row, height, 0, right);
-        placed.swap(first);
-        std::fill(first.begin(), first.end(), 0);
+        // Moved right through the second half, which is then cleared again.
+        shiftOrRows(placed, first, row, height, 0, right);
+        std::memcpy(placed, first, bytes);
+        std::memset(first, 0, bytes);
     }
     bool diagonalSeen = false;
-    walkLine(placed.data(), first.data(), row, height, v[0], v[1], diagonalSeen);
-    walkLine(first.data(), result, row, height, v[2], v[3], diagonalSeen);
-    clearPadding(result, row, height, width);
+    walkLine(placed, first, row, height, v[0], v[1], diagonalSeen);
+    walkLine(first, result, row, height, v[2], v[3], diagonalSeen);
+    // Only a diagonal widening can push ink past the new width.
+    if (diagonalSeen)
+        clearPadding(result, row, height, width);
     out = std::make_unique<GBuffer>(result, static_cast<DWORD>(bytes), true);
     metrics.xOrigin = static_cast<SHORT>(metrics.xOrigin - right);
     metrics.yOrigin = static_cast<SHORT>(metrics.yOrigin + up);

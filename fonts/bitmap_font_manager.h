@@ -41,9 +41,10 @@ public:
     /// The glyph's metrics alone, nothing cached; 1, or 0 without a glyph.
     virtual int glyphMetrics(void* platformFont, WORD code, GAngle glyphAngle, GGlyphBitmapMetrics& metrics) = 0;
 
-    /// ORs `source` into `destination` (both `rows` rows of `bytesPerRow`)
-    /// moved down by `rowShift` rows and right by `bitShift` pixels (either
-    /// negative for up and left); what moves off the bitmap is lost.
+    /// ORs `source` into `destination` (both `rows` rows of `bytesPerRow`, a
+    /// multiple of 4) moved down by `rowShift` rows and right by `bitShift`
+    /// pixels (either negative for up and left); what moves off the bitmap
+    /// is lost.
     static void shiftOrRows(const BYTE* source, BYTE* destination, size_t bytesPerRow, LONG rows, LONG rowShift,
                             LONG bitShift);
     /// ORs copies of `source` into `destination` moved to every integer
