@@ -49,7 +49,9 @@ int GDevMode::validateFields(const GDevModeRecord& record, int checkAll, DWORD& 
     CheckList checks(checkAll);
     const DWORD fields = record.fields();
     const SHORT orientation = record.field(kOrientation);
-    const LONG angle = orientation == DMORIENT_PORTRAIT ? 0 : 90;
+    // Without a landscape orientation the page counts as portrait.
+    const bool portrait = orientation != DMORIENT_LANDSCAPE;
+    const LONG angle = portrait ? 0 : 90;
     const auto x = static_cast<WORD>(xResolution());
     const auto y = static_cast<WORD>(yResolution());
     if (checks.wanted() && (fields & DM_ORIENTATION) && orientation != DMORIENT_PORTRAIT &&
@@ -104,7 +106,6 @@ int GDevMode::validateFields(const GDevModeRecord& record, int checkAll, DWORD& 
         checks.fail(0x800);
     if (checks.wanted() && (fields & DM_DUPLEX)) {
         const SHORT duplex = record.field(kDuplex);
-        const bool portrait = orientation == DMORIENT_PORTRAIT;
         SHORT value = -1;
         if (duplex == DMDUP_SIMPLEX)
             value = 0;

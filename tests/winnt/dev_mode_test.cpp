@@ -4,6 +4,7 @@
 #include "framework/services/stream_reader.h"
 #include "framework/services/stream_writer.h"
 #include "framework/settings/attribute_composite.h"
+#include "framework/settings/string_attribute.h"
 #include "platform/spooler/printers.h"
 #include "platform/toolsh/byte_buffers.h"
 #include "platform/toolsh/object_io.h"
@@ -15,6 +16,7 @@
 
 #include <cstring>
 #include <map>
+#include <random>
 #include <string>
 
 namespace {
@@ -179,16 +181,8 @@ TEST_F(DevModeTest, UpdatedImageInflatesToTheCompactEncodingOfTheTree) {
 TEST_F(DevModeTest, WithoutTheCompactFlagTheImageIsTheFrameworksForm) {
     setCompactFlag(*fPrinter, 0);
     GDevModeNT devmode(fPrinter.get(), fHandle);
-    std::unique_ptr<MPersistent> defaults = fPrinter->buildSettingsGroup360();
-    // The whole default tree is larger than the image's room; a group of
-    // the job settings fits.
-    std::unique_ptr<MPersistent> document(defaults->findById(362)->deepCopy());
-    const int updated = devmode.update(document.get());
-    if (updated == 0) {
-        EXPECT_EQ(devmode.buffer()[270], 0);
-        EXPECT_EQ(devmode.buffer()[266], 0);
-        GTEST_SKIP() << "the framework's form does not fit";
-    }
+    const std::unique_ptr<MPersistent> document = fPrinter->buildSettingsGroup360();
+    ASSERT_EQ(devmode.update(document.get()), 1);
     const std::vector<BYTE> bytes = copied(devmode);
     const std::vector<BYTE> raw = inflatedImage(bytes);
     const auto reader = GStreamReader::overMemory(raw.data(), static_cast<DWORD>(raw.size()), 0);
@@ -221,6 +215,129 @@ TEST_F(DevModeTest, AnOldestFormImageIsReadThroughLzwAndConverted) {
     EXPECT_EQ(devmode.printerDevmodeAccepted(), 1);
     ASSERT_NE(devmode.configuration(), nullptr);
     EXPECT_EQ(settings::value(devmode.configuration(), 265), 90);
+}
+
+}  // namespace
+
+namespace {
+
+class DevModeAcceptance : public DevModeTest {
+protected:
+    /// Our DEVMODE whose image asks for `copies` copies while its public
+    /// part says nothing of copies.
+    std::vector<BYTE> imageWithCopies(SHORT copies) {
+        setCompactFlag(*fPrinter, 1);
+        GDevModeNT source(fPrinter.get(), nullptr);
+        const std::unique_ptr<MPersistent> settings = fPrinter->buildSettingsGroup360();
+        settings::setValue(settings.get(), 291, copies);
+        EXPECT_EQ(source.update(settings.get()), 1);
+        std::vector<BYTE> bytes(source.buffer(), source.buffer() + 1172);
+        putWordAt(bytes, 72, 0);
+        putWordAt(bytes, 74, 0);
+        return bytes;
+    }
+    SHORT mergedCopies(const std::vector<BYTE>& bytes) {
+        GDevModeNT devmode(fPrinter.get(), nullptr);
+        devmode.mergeFrom(reinterpret_cast<const DEVMODEW*>(bytes.data()));
+        return settings::valueOr(devmode.configuration(), 291, -1);
+    }
+};
+
+TEST_F(DevModeAcceptance, ThePrivatePartOfThisPrinterCarriesItsSettings) {
+    EXPECT_EQ(mergedCopies(imageWithCopies(5)), 5);
+}
+
+TEST_F(DevModeAcceptance, AnotherPrintersDevmodeGivesOnlyItsPublicFields) {
+    std::vector<BYTE> bytes = imageWithCopies(5);
+    const std::string other = "Other Laser";
+    std::memset(bytes.data() + 224, 0, 32);
+    std::memcpy(bytes.data() + 224, other.data(), other.size());
+    EXPECT_EQ(mergedCopies(bytes), 1);
+}
+
+TEST_F(DevModeAcceptance, AnOlderPrivateVersionIsTriedOnlyInTheCompactEncoding) {
+    std::vector<BYTE> bytes = imageWithCopies(5);
+    putWordAt(bytes, 262, 3);
+    EXPECT_EQ(mergedCopies(bytes), 5);
+    setCompactFlag(*fPrinter, 0);
+    EXPECT_EQ(mergedCopies(bytes), 1);
+}
+
+TEST_F(DevModeAcceptance, APublicOnlyStoredDevmodeGivesTheDefaults) {
+    std::vector<BYTE> stored = imageWithCopies(5);
+    putWordAt(stored, 70, 0);
+    stored.resize(220);
+    storeAsPrinterDevmode(stored);
+    GDevModeNT devmode(fPrinter.get(), fHandle);
+    EXPECT_EQ(devmode.printerDevmodeAccepted(), 0);
+    EXPECT_EQ(settings::value(devmode.configuration(), 291), 1);
+    EXPECT_EQ(wordAt(std::vector<BYTE>(devmode.buffer(), devmode.buffer() + 1172), 70), 952);
+}
+
+TEST_F(DevModeAcceptance, TheStoredDevmodeIsTakenWithoutAJobsFlagsOrTimeOffset) {
+    std::vector<BYTE> stored = imageWithCopies(7);
+    putWordAt(stored, 256, 0x100);
+    putWordAt(stored, 260, 60);
+    storeAsPrinterDevmode(stored);
+    GDevModeNT devmode(fPrinter.get(), fHandle);
+    EXPECT_EQ(devmode.printerDevmodeAccepted(), 1);
+    EXPECT_EQ(settings::value(devmode.configuration(), 291), 7);
+    EXPECT_EQ(devmode.appFlags(), 0u);
+    EXPECT_EQ(devmode.timeOffset(), 0);
+}
+
+TEST_F(DevModeAcceptance, TheEmfDatatypesSetEmfSpooling) {
+    const struct {
+        const char16_t* type;
+        int emf;
+    } cases[] = {{u"NT EMF 1.008", 1}, {u"NT EMF 1.003", 1}, {u"RAW", 0}};
+    for (const auto& c : cases) {
+        std::u16string port = u"LPT1:", driver = u"PD Laser", type = c.type;
+        PRINTER_INFO_2W info{};
+        info.pPortName = port.data();
+        info.pDriverName = driver.data();
+        info.pDatatype = type.data();
+        ASSERT_TRUE(SetPrinterW(fHandle, 2, reinterpret_cast<BYTE*>(&info), 0));
+        GDevModeNT devmode(fPrinter.get(), fHandle);
+        EXPECT_EQ(devmode.emfSpooling(), c.emf);
+    }
+}
+
+TEST_F(DevModeAcceptance, PublicOnlyApplicationsGet220Bytes) {
+    GDevModeNT devmode(fPrinter.get(), nullptr);
+    fPrinter->setFlags(0x100);
+    const std::vector<BYTE> bytes = copied(devmode);
+    EXPECT_EQ(readField(bytes, "dmSize"), 220u);
+    EXPECT_EQ(readField(bytes, "dmDriverExtra"), 0u);
+    EXPECT_EQ(std::vector<BYTE>(bytes.begin() + 220, bytes.end()), std::vector<BYTE>(1172 - 220, 0xEE));
+    EXPECT_EQ(devmode.isCurrentFormat(reinterpret_cast<const DEVMODEW*>(bytes.data())), 0);
+    fPrinter->setFlags(0);
+    EXPECT_EQ(devmode.isCurrentFormat(reinterpret_cast<const DEVMODEW*>(copied(devmode).data())), 1);
+    EXPECT_EQ(devmode.isCurrentFormat(nullptr), 0);
+    EXPECT_EQ(devmode.copyTo(nullptr), 0);
+    EXPECT_EQ(devmode.mergeFrom(nullptr), 0);
+}
+
+TEST_F(DevModeAcceptance, AFailedCompressionLeavesNoStaleImage) {
+    setCompactFlag(*fPrinter, 1);
+    GDevModeNT devmode(fPrinter.get(), nullptr);
+    const std::unique_ptr<MPersistent> defaults = fPrinter->buildSettingsGroup360();
+    ASSERT_EQ(devmode.update(defaults.get()), 1);
+    ASSERT_NE(devmode.buffer()[270], 0);
+    // Text that does not compress overflows the image's room.
+    std::mt19937 random(21);
+    for (DWORD id = 5000; id < 5040; ++id) {
+        std::string text;
+        for (int i = 0; i < 40; ++i)
+            text += static_cast<char>('A' + random() % 26);
+        defaults->findById(362)->add(new GStringAttribute(RWCString(text), id));
+    }
+    settings::setValue(defaults.get(), 265, 90);
+    EXPECT_EQ(devmode.update(defaults.get()), 0);
+    const std::vector<BYTE> bytes = copied(devmode);
+    EXPECT_EQ(wordAt(bytes, 266), 0);
+    EXPECT_EQ(std::vector<BYTE>(bytes.begin() + 270, bytes.end()), std::vector<BYTE>(902, 0));
+    EXPECT_EQ(readField(bytes, "dmOrientation"), 2u);
 }
 
 }  // namespace

@@ -108,3 +108,36 @@ TEST_F(Printers, SettingMovesThePrinterForAnAdministratorOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Printers, LevelTwoKeepsTheServerTheDataTypeAndTheDevmodeAtItsSize) {
+    std::u16string port = u"LPT1:", driver = u"PD Laser", server = u"\\\\HOST", type = u"NT EMF 1.008";
+    std::vector<BYTE> devmode(300, 0x5A);
+    devmode[68] = 220;
+    devmode[69] = 0;
+    devmode[70] = 80;
+    devmode[71] = 0;
+    PRINTER_INFO_2W info{};
+    info.pPortName = port.data();
+    info.pDriverName = driver.data();
+    info.pServerName = server.data();
+    info.pDatatype = type.data();
+    info.pDevMode = reinterpret_cast<DEVMODEW*>(devmode.data());
+    HANDLE administrator = open(u"Office Laser", PRINTER_ALL_ACCESS);
+    ASSERT_TRUE(SetPrinterW(administrator, 2, reinterpret_cast<BYTE*>(&info), 0));
+    DWORD needed = 0;
+    GetPrinterW(administrator, 2, nullptr, 0, &needed);
+    std::vector<BYTE> buffer(needed);
+    ASSERT_TRUE(GetPrinterW(administrator, 2, buffer.data(), needed, &needed));
+    const auto* read = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
+    EXPECT_EQ(std::u16string(read->pServerName), server);
+    EXPECT_EQ(std::u16string(read->pDatatype), type);
+    ASSERT_NE(read->pDevMode, nullptr);
+    const auto* bytes = reinterpret_cast<const BYTE*>(read->pDevMode);
+    EXPECT_EQ(std::vector<BYTE>(bytes, bytes + 300), std::vector<BYTE>(devmode.begin(), devmode.begin() + 300));
+    EXPECT_EQ(bytes + 300, buffer.data() + buffer.size());
+    ClosePrinter(administrator);
+}
+
+}  // namespace
