@@ -106,8 +106,7 @@ private:
             return "the line holds a NUL byte";
         if (!isValidUtf8(line))
             return "the line is not valid UTF-8";
-        if (const size_t hash = line.find('#'); hash != std::string_view::npos && !insideQuotes(line, hash))
-            line = line.substr(0, hash);
+        line = withoutComment(line);
         LineWords words(line);
         if (!words.fError.empty())
             return words.fError;
@@ -134,8 +133,16 @@ private:
         return "unknown word \"" + std::string(command) + "\"";
     }
 
-    static bool insideQuotes(std::string_view line, size_t position) {
-        return std::count(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(position), '"') % 2 == 1;
+    /// The line up to its first '#' outside double quotes.
+    static std::string_view withoutComment(std::string_view line) {
+        bool quoted = false;
+        for (size_t at = 0; at < line.size(); ++at) {
+            if (line[at] == '"')
+                quoted = !quoted;
+            else if (line[at] == '#' && !quoted)
+                return line.substr(0, at);
+        }
+        return line;
     }
 
     /// Strict UTF-8: no overlong forms, surrogates or code points past

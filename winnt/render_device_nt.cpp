@@ -93,6 +93,10 @@ void GRenderDeviceNT::invalidate(const GPrinterRecord* record) {
     GPrinterInstance::invalidate(record);
     if (const auto* recordNT = dynamic_cast<const GPrinterRecordNT*>(record)) {
         fPrinter = recordNT->printerHandle();
+        // Another printer's job settings start from its own defaults at the
+        // next enable.
+        if (recordNT->printerName() != printerName())
+            setDocumentSettings(nullptr);
         setPrinterName(recordNT->printerName());
         setDriverName(recordNT->driverName());
         setPortName(recordNT->portName());

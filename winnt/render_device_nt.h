@@ -209,11 +209,12 @@ public:
     HSURF deviceSurface() const { return fSurface; }
     DWORD jobId() const { return fJobId; }
 
+    /// One-bit output of the rasterised modes: the writer stage's answer at
+    /// job start, given here while the writers do not tell it themselves.
+    void setOneBitOutput(int oneBit) { fOneBitOutput = oneBit; }
+
 protected:
     GPdevRecord* fPdevRecord = nullptr;
-    /// One-bit output of the rasterised modes, for a writer stage that takes
-    /// only black and white.
-    void setOneBitOutput(int oneBit) { fOneBitOutput = oneBit; }
 
 private:
     struct PageGeometry {
