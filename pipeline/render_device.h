@@ -182,6 +182,10 @@ public:
     /// Start of page: the page start goes out with the first drawing or
     /// the page end.
     void setPageStartPending() { fPageStartPending = 1; }
+    /// Later pages take the settings of the first page's source.
+    void setFirstPageSource(int flag) { fFirstPageFlag = flag; }
+    /// Pages started since the document start.
+    LONG pageCount() const { return fPageCounter; }
 
     /// Moves the job accounting settings of group 362 from one device's
     /// document settings to the other's.

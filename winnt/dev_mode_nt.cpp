@@ -83,6 +83,11 @@ int GDevModeNT::isCurrentFormat(const DEVMODEW* devmode) {
                : 0;
 }
 
+int GDevModeNT::attach(GPrinterInstance* instance) {
+    fPrinter = dynamic_cast<GPrinterInstanceNT*>(instance);
+    return GDevMode::attach(instance);
+}
+
 int GDevModeNT::copyTo(DEVMODEW* out) {
     if (!out)
         return 0;

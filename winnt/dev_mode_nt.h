@@ -16,6 +16,8 @@ public:
     /// default settings.
     GDevModeNT(GPrinterInstanceNT* instance, HANDLE printer);
 
+    /// Also follows the instance for the form lookups.
+    int attach(GPrinterInstance* instance) override;
     int copyTo(DEVMODEW* out) override;
     int settingsToPublic(const MPersistent& tree) override;
     int publicToSettings(const GDevModeRecord& record, MPersistent& tree) override;

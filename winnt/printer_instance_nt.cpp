@@ -240,6 +240,18 @@ std::unique_ptr<MPersistent> GPrinterInstanceNT::buildDocumentSettings() {
     return document;
 }
 
+void GPrinterInstanceNT::exchangeDevmode(GPrinterInstanceNT& other) {
+    std::swap(fDevmode, other.fDevmode);
+    if (fDevmode)
+        fDevmode->attach(this);
+    if (other.fDevmode)
+        other.fDevmode->attach(&other);
+}
+
+void GPrinterInstanceNT::discardDevmode() {
+    fDevmode.reset();
+}
+
 MPersistent* GPrinterInstanceNT::devmodeConfiguration() const {
     return fDevmode ? fDevmode->configuration() : nullptr;
 }

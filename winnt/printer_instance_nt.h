@@ -12,6 +12,7 @@
 // nothing and answer 0 or nothing. One thread uses an instance at a time.
 #pragma once
 
+#include "framework/core/persistent.h"
 #include "framework/device/printer_instance.h"
 #include "framework/device/printer_record.h"
 #include "winnt/spooler_form.h"
@@ -84,6 +85,11 @@ public:
     MPersistent* devmodeConfiguration() const;
     /// The DEVMODE object (borrowed), or null before `applyDevmode`.
     GDevModeNT* devmode() const { return fDevmode.get(); }
+    /// Exchanges the DEVMODE objects of two instances, each attached to its
+    /// new instance: a reset DC hands a running job to the next PDEV.
+    void exchangeDevmode(GPrinterInstanceNT& other);
+    /// Forgets the DEVMODE object; the next `applyDevmode` builds one.
+    void discardDevmode();
     /// 1172, or 220 for applications that must see the public part only;
     /// with `trimUserEntry` the user's stored copy is cut back to 220 bytes.
     WORD devmodeSize(int trimUserEntry);

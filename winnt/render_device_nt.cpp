@@ -18,14 +18,7 @@
 
 namespace {
 
-constexpr DWORD kDefaultSettingsId = 359;
-constexpr DWORD kDocumentSettingsId = 360;
-constexpr DWORD kDefaultDocumentId = 246;
-constexpr DWORD kDefaultPageId = 256;
-constexpr DWORD kPaperMediaId = 259;
-constexpr DWORD kPaperId = 260;
-constexpr DWORD kDocumentGroupId = 362;
-constexpr DWORD kPageGroupId = 363;
+constexpr DWORD kEdgeToEdgeId = 442;
 
 // The ternary raster operations that have a binary one with the pattern
 // as the pen, in the order of the binary codes 1 to 16.
@@ -56,26 +49,14 @@ LONG GRenderDeviceNT::deviceId() const {
     return fPdevRecord ? fPdevRecord->deviceId : 0;
 }
 
-std::unique_ptr<MPersistent> GRenderDeviceNT::buildSettingsGroup360() const {
-    return nullptr;
-}
-
-std::unique_ptr<MPersistent> GRenderDeviceNT::createDocumentSettings() {
-    const MPersistent* root = configuration();
-    const MPersistent* defaults = root ? root->findById(kDefaultSettingsId) : nullptr;
-    if (!defaults)
-        return nullptr;
-    std::unique_ptr<MPersistent> settings(defaults->deepCopy());
-    settings->setObjectId(kDocumentSettingsId);
-    if (MPersistent* document = settings->findById(kDefaultDocumentId)) {
-        document->setObjectId(kDocumentGroupId);
-        const std::unique_ptr<MPersistent> paper(document->removeById(kPaperMediaId));
-        if (paper && paper->isKindOf(GMedia::kClassNumber))
-            document->add(new GValueAttribute(static_cast<const GMedia*>(paper.get())->mediaId(), kPaperId));
-    }
-    if (MPersistent* page = settings->findById(kDefaultPageId))
-        page->setObjectId(kPageGroupId);
-    return settings;
+std::unique_ptr<GMedia> GRenderDeviceNT::mediaForIdAt(SHORT mediaId, WORD xResolution, WORD yResolution,
+                                                      LONG orientation) {
+    std::unique_ptr<GMedia> media = mediaFor(mediaId, xResolution, yResolution, orientation);
+    const MPersistent* edgeToEdge = jobSetting(kEdgeToEdgeId);
+    if (media && media->mediaId() != 0 && edgeToEdge && edgeToEdge->isKindOf(GValueAttribute::kClassNumber) &&
+        static_cast<const GValueAttribute*>(edgeToEdge)->value() == 1)
+        adjustMediaForOrientation(*media);
+    return media;
 }
 
 int GRenderDeviceNT::isAborted() {
@@ -93,10 +74,9 @@ void GRenderDeviceNT::invalidate(const GPrinterRecord* record) {
     GPrinterInstance::invalidate(record);
     if (const auto* recordNT = dynamic_cast<const GPrinterRecordNT*>(record)) {
         fPrinter = recordNT->printerHandle();
-        // Another printer's job settings start from its own defaults at the
-        // next enable.
+        // Another printer's DEVMODE is built at the next enable.
         if (recordNT->printerName() != printerName())
-            setDocumentSettings(nullptr);
+            discardDevmode();
         setPrinterName(recordNT->printerName());
         setDriverName(recordNT->driverName());
         setPortName(recordNT->portName());

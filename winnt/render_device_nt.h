@@ -6,8 +6,9 @@
 // OnBitmap serve a call whose surface is the band bitmap instead of the
 // device surface.
 //
-// The device is a printer instance holding the printer, driver and port
-// names it was made with. It borrows its PDEV record from the DDI layer;
+// The device is a printer instance, rendering front end and Windows
+// instance part over one shared printer instance, holding the printer,
+// driver and port names it was made with. It borrows its PDEV record from the DDI layer;
 // the printer handle belongs to the engine.
 //
 // Every DDI operation first asks `checkCallOrder`, which answers 0 when the
@@ -20,8 +21,8 @@
 // `sendPage` proceed.
 #pragma once
 
-#include "framework/device/printer_instance.h"
 #include "pipeline/render_device.h"
+#include "winnt/printer_instance_nt.h"
 #include "platform/gdi/devmode.h"
 #include "platform/gdi/device_info.h"
 #include "platform/gdi/drawing_objects.h"
@@ -54,7 +55,7 @@ enum class DdiOperation {
     kDrawing,
 };
 
-class GRenderDeviceNT : public GRenderDevice, public virtual GPrinterInstance {
+class GRenderDeviceNT : public GRenderDevice, public GPrinterInstanceNT {
 public:
     /// Call-order states.
     enum : LONG { kDisabled = 0, kTakenOver = 1, kEnabled = 2, kFailed = 3, kInDocument = 4 };
@@ -73,15 +74,11 @@ public:
     WORD pendingError() override { return 0; }
     LONG currentStateValue() override { return 0; }
     int isStateTwo() override { return 0; }
-    /// Null: the device builds no settings group of its own.
-    std::unique_ptr<MPersistent> buildSettingsGroup360() const override;
-    void clearDerivedFlag() override { setFlags(0); }
-    GRenderDevice* owner() override { return this; }
-    GUISession* sessionOwner() override { return nullptr; }
-    /// The printer's default settings (359) made into the job's document
-    /// settings: its document part becomes group 362 with the paper's
-    /// media id (260) in place of the paper, its page part group 363.
-    std::unique_ptr<MPersistent> createDocumentSettings() override;
+    /// The medium of a media id at a resolution and orientation: a device
+    /// medium, the custom size or a spooler form's; edge to edge when the
+    /// job asks for it.
+    std::unique_ptr<GMedia> mediaForIdAt(SHORT mediaId, WORD xResolution, WORD yResolution,
+                                         LONG orientation) override;
     /// The aborted flag when set; else the engine's abort flag of the job
     /// while a page surface is known.
     int isAborted() override;
@@ -172,7 +169,7 @@ public:
     /// The port as the spooler reports it now, else as last known.
     std::u16string portName() const override;
 
-    HANDLE printerHandle() const { return fPrinter; }
+    HANDLE printerHandle() const override { return fPrinter; }
 
     /// 0 when `operation` may run now; else 401 (out of order) or 403 (in
     /// the failed state).
@@ -224,10 +221,13 @@ private:
         POINTL printableOrigin{};
     };
 
-    /// Loads an application's DEVMODE: the public fields it marks (paper,
-    /// orientation, copies) go into the document settings.
-    void applyPublicDevmode(const DEVMODEW* devmode);
+    /// Loads the DEVMODE and rebuilds the document settings when they are
+    /// missing or the DEVMODE changed.
+    void loadJobSettings(const DEVMODEW* devmode);
     void readColourMode();
+    /// The front end's first-page-source flag, when the job printed one page
+    /// and the paper source changes with the next PDEV's DEVMODE.
+    void keepFirstPageSource(const GRenderDeviceNT& next);
     /// The geometry of the document's paper at its resolution and
     /// orientation; false (outputs untouched) without such a medium.
     bool pageGeometry(PageGeometry& geometry);

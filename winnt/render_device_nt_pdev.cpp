@@ -4,6 +4,7 @@
 // PDEV when an application resets its DC.
 #include "winnt/render_device_nt.h"
 
+#include "winnt/dev_mode_nt.h"
 #include "winnt/pdev_record.h"
 
 #include "framework/device/media.h"
@@ -29,28 +30,23 @@ constexpr DWORD kCapabilitiesGroupId = 112;
 constexpr DWORD kCommonTextCapsId = 126;
 constexpr DWORD kTextCapsId = 127;
 constexpr DWORD kBitmapTextCapsId = 128;
+constexpr DWORD kDocumentCapsId = 751;
 constexpr DWORD kDocumentGroupId = 362;
 constexpr DWORD kInstalledGroupId = 365;
 constexpr DWORD kPaperId = 260;
-constexpr DWORD kOrientationId = 265;
 constexpr DWORD kColourModeId = 296;
-constexpr DWORD kXResolutionId = 323;
-constexpr DWORD kYResolutionId = 324;
 constexpr DWORD kTwoColoursId = 518;
 
 // Bits of the printer instance's flags word.
 constexpr DWORD kOpaqueBrushFlag = 0x4;
+constexpr DWORD kNoJournalingFlag = 0x20;
 constexpr DWORD kEightBitFlag = 0x80000;
 constexpr DWORD kWholePageFlag = 0x02000000;
 
 constexpr ULONG kSpecVersion = 0x401;
 constexpr ULONG kDevicePelsDpi = 600;
 
-// The public DEVMODE fields an application marks in `dmFields`.
-constexpr DWORD DM_ORIENTATION = 0x1;
-constexpr DWORD DM_PAPERSIZE = 0x2;
-constexpr DWORD DM_COPIES = 0x100;
-constexpr SHORT DMORIENT_LANDSCAPE = 2;
+constexpr SHORT DMBIN_AUTO = 7;
 
 constexpr std::array<LDECI4, 30> kColourInfo = {6810, 3050, 0,     2260,  6550,  0,     1810, 500, 0,   2000,
                                                 2450, 0,    5210,  2100,  0,     4750,  5100, 0,   3324, 3474,
@@ -76,13 +72,6 @@ std::optional<SHORT> shortOf(const MPersistent* item) {
     return std::nullopt;
 }
 
-void setShort(MPersistent* item, SHORT value) {
-    if (item && item->isKindOf(GValueAttribute::kClassNumber))
-        static_cast<GValueAttribute*>(item)->setValue(value);
-    else if (item && item->isKindOf(GRangeAttribute::kClassNumber))
-        static_cast<GRangeAttribute*>(item)->setValue(value);
-}
-
 const GCapabilities* capabilitySet(const MPersistent* group, DWORD id) {
     const MPersistent* set = group ? group->findById(id) : nullptr;
     return set && set->isKindOf(GCapabilities::kClassNumber) ? static_cast<const GCapabilities*>(set) : nullptr;
@@ -105,25 +94,12 @@ LOGFONTW defaultFont(const char16_t* face, LONG height, BYTE pitchAndFamily) {
 
 // ---- the job's settings ----
 
-// Until the driver keeps a DEVMODE object of its own, the fields an
-// application sets in the public DEVMODE are all a job can change; any
-// driver part that follows them is left alone.
-void GRenderDeviceNT::applyPublicDevmode(const DEVMODEW* devmode) {
-    setDocumentSettings(createDocumentSettings().release());
-    if (!devmode || devmode->dmSize < offsetof(DEVMODEW, dmDefaultSource))
-        return;
-    MPersistent* document = settingsGroup(kDocumentGroupId);
-    if (!document)
-        return;
-    if (devmode->dmFields & DM_ORIENTATION)
-        setShort(document->findById(kOrientationId), devmode->dmOrientation == DMORIENT_LANDSCAPE ? 90 : 0);
-    SHORT mediaId = 0;
-    if ((devmode->dmFields & DM_PAPERSIZE) && devmode->dmPaperSize > 0 &&
-        formIdForIndex(static_cast<WORD>(devmode->dmPaperSize), mediaId))
-        setShort(document->findById(kPaperId), mediaId);
-    if (devmode->dmFields & DM_COPIES) {
-        SHORT granted = 0;
-        setCopies(devmode->dmCopies, granted);
+void GRenderDeviceNT::loadJobSettings(const DEVMODEW* devmode) {
+    applyDevmode(devmode);
+    if (!documentSettings() || (refreshWord() & 1)) {
+        // The previous settings go only once the new ones are in place.
+        const GCountedRef previous(documentSettings());
+        setDocumentSettings(buildDocumentSettings().release());
     }
 }
 
@@ -133,11 +109,11 @@ void GRenderDeviceNT::readColourMode() {
 }
 
 WORD GRenderDeviceNT::xResolution() const {
-    return static_cast<WORD>(shortOf(jobSetting(kXResolutionId)).value_or(0));
+    return devmode() ? static_cast<WORD>(devmode()->xResolution()) : 0;
 }
 
 WORD GRenderDeviceNT::yResolution() const {
-    return static_cast<WORD>(shortOf(jobSetting(kYResolutionId)).value_or(0));
+    return devmode() ? static_cast<WORD>(devmode()->yResolution()) : 0;
 }
 
 bool GRenderDeviceNT::pageGeometry(PageGeometry& geometry) {
@@ -179,7 +155,7 @@ bool GRenderDeviceNT::fillGdiInfo(ULONG capsSize, ULONG* caps) {
         !pageGeometry(geometry))
         return false;
     GDIINFO info{};
-    info.ulVersion = kSpecVersion;
+    info.ulVersion = devmode() ? devmode()->specVersion() : kSpecVersion;
     info.ulTechnology = DT_RASPRINTER;
     info.flTextCaps = textCapabilities();
     info.cBitsPixel = fColourMode == 1 ? 24 : (flags() & kEightBitFlag) ? 8 : 1;
@@ -231,6 +207,16 @@ bool GRenderDeviceNT::fillGdiInfo(ULONG capsSize, ULONG* caps) {
 
 // ---- DEVINFO ----
 
+bool GRenderDeviceNT::isJournalingAllowed() {
+    GOSFactory* factory = GOSFactory::instance();
+    bool allowed = factory && factory->printerDataNumber(this, u"EMFEnable", 0) != 0;
+    const MPersistent* root = configuration();
+    const MPersistent* group = root ? root->findById(kCapabilitiesGroupId) : nullptr;
+    if (const GCapabilities* document = capabilitySet(group, kDocumentCapsId); allowed && document)
+        allowed = document->isSet(0);
+    return allowed && !(flags() & kNoJournalingFlag);
+}
+
 HPALETTE GRenderDeviceNT::createRasterPalette(DEVINFO& info) {
     info.cxDither = info.cyDither = 16;
     if (fColourMode == 1) {
@@ -254,10 +240,10 @@ bool GRenderDeviceNT::fillDevInfo(ULONG devInfoSize, DEVINFO* devInfo) {
     if (!devInfo || devInfoSize < sizeof(DEVINFO))
         return false;
     DEVINFO info{};
-    // The engine journals only for a printer whose datatype is EMF, which
-    // this driver does not announce yet: journaling stays off.
     info.flGraphicsCaps = GCAPS_BEZIERS | GCAPS_ALTERNATEFILL | GCAPS_WINDINGFILL | GCAPS_HALFTONE |
-                          GCAPS_OPAQUERECT | GCAPS_DONTJOURNAL;
+                          GCAPS_OPAQUERECT;
+    if (!isJournalingAllowed() || emfDatatype() != 1)
+        info.flGraphicsCaps |= GCAPS_DONTJOURNAL;
     if (flags() & kOpaqueBrushFlag)
         info.flGraphicsCaps |= GCAPS_ARBRUSHOPAQUE;
     const LONG height = (-36 - 10 * static_cast<LONG>(yResolution())) / 72;
@@ -298,7 +284,7 @@ ULONG GRenderDeviceNT::enablePDEV(GPdevRecord* record, DEVMODEW* pdm, WCHAR* log
     if (logAddress)
         setPortName(logAddress);
     fPdevRecord = record;
-    applyPublicDevmode(pdm);
+    loadJobSettings(pdm);
     setupJob();
     readColourMode();
     synchronizeSettings(nullptr);
@@ -329,12 +315,25 @@ void GRenderDeviceNT::disablePDEV() {
     fState = kDisabled;
 }
 
+void GRenderDeviceNT::keepFirstPageSource(const GRenderDeviceNT& next) {
+    const GDevModeNT* mine = devmode();
+    const GDevModeNT* theirs = next.devmode();
+    if (pageCount() != 1 || !mine || !theirs)
+        return;
+    const auto* oldDevmode = reinterpret_cast<const DEVMODEW*>(mine->buffer());
+    const auto* newDevmode = reinterpret_cast<const DEVMODEW*>(theirs->buffer());
+    if (oldDevmode->dmDefaultSource != newDevmode->dmDefaultSource && oldDevmode->dmDefaultSource != DMBIN_AUTO)
+        setFirstPageSource(1);
+}
+
 BOOL GRenderDeviceNT::resetPDEV(GRenderDeviceNT* newDevice) {
     if (!newDevice || checkCallOrder(DdiOperation::kResetPDEVOld) ||
         newDevice->checkCallOrder(DdiOperation::kResetPDEVNew))
         return FALSE;
+    keepFirstPageSource(*newDevice);
     // The old object keeps the job and takes the new settings; the new one,
     // which the engine disables next, takes the old settings.
+    exchangeDevmode(*newDevice);
     const GCountedRef oldSettings(documentSettings());
     const GCountedRef newSettings(newDevice->documentSettings());
     setDocumentSettings(newSettings.get());

@@ -98,6 +98,8 @@ void RenderDeviceNTTest::setJobDefault(DWORD id, SHORT value, DWORD group) {
     const GValueAttribute replacement(value, id);
     if (!job->replaceById(id, &replacement))
         job->add(new GValueAttribute(value, id));
+    // The next enable builds the DEVMODE anew from the defaults.
+    fMain.device->discardDevmode();
 }
 
 DWORD RenderDeviceNTTest::startSpoolerJob() {

@@ -41,7 +41,8 @@ protected:
     /// writer is given.
     RecordingStage& watchWriter(GRenderDeviceNT& device);
     /// Sets a default of the printer's job settings (group 364) or its
-    /// document settings (246) for the next enable.
+    /// document settings (246) for the next enable, which builds the
+    /// DEVMODE object anew.
     void setJobDefault(DWORD id, SHORT value, DWORD group = 364);
     /// Starts a spooler document on the printer and answers its job id.
     DWORD startSpoolerJob();

@@ -309,9 +309,11 @@ TEST_F(RenderDeviceNTTest, ANullLogicalAddressKeepsThePrintersPort) {
 }
 
 TEST_F(RenderDeviceNTTest, WithoutTheDocumentsPaperTheEnableFails) {
-    MPersistent* document = fMain.device->configuration()->findById(359)->findById(246);
-    delete document->removeById(259);
+    MPersistent* pool = fMain.device->defaultMediaPool();
+    while (MPersistent* media = pool->removeById(GMedia::kDefaultId))
+        delete media;
     EXPECT_EQ(enable(fMain), 0u);
+    EXPECT_EQ(fMain.record.defaultPalette, nullptr);
 }
 
 TEST_F(RenderDeviceNTTest, APatternHandleForEveryStandardPatternIsNull) {
@@ -325,15 +327,15 @@ TEST_F(RenderDeviceNTTest, APatternHandleForEveryStandardPatternIsNull) {
         EXPECT_EQ(pattern, nullptr);
 }
 
-TEST_F(RenderDeviceNTTest, RebindingToAnotherPrinterDropsTheJobSettings) {
+TEST_F(RenderDeviceNTTest, RebindingToAnotherPrinterDropsTheDevmodeObject) {
     ASSERT_EQ(enable(fMain), 1u);
-    ASSERT_NE(fMain.device->documentSettings(), nullptr);
+    ASSERT_NE(fMain.device->devmode(), nullptr);
     const GPrinterRecordNT same(fPrinter, u"Office Laser", u"PD Laser", u"FILE:", fMain.engine);
     fMain.device->invalidate(&same);
-    EXPECT_NE(fMain.device->documentSettings(), nullptr);
+    EXPECT_NE(fMain.device->devmode(), nullptr);
     const GPrinterRecordNT other(fPrinter, u"Second Laser", u"PD Laser", u"FILE:", fMain.engine);
     fMain.device->invalidate(&other);
-    EXPECT_EQ(fMain.device->documentSettings(), nullptr);
+    EXPECT_EQ(fMain.device->devmode(), nullptr);
     EXPECT_EQ(fMain.device->printerName(), u"Second Laser");
 }
 
