@@ -225,12 +225,11 @@ int GDevMode::publicToSettings(const GDevModeRecord& record, MPersistent& tree) 
     if (fields & DM_PAPERSIZE)
         paperToSettings(record, tree);
     if (fields & DM_COPIES) {
-        const SHORT copies = record.field(kCopies);
-        settings::setValue(&tree, ids::kCopies, copies > 0 ? copies : 1);
+        SHORT copies = std::max<SHORT>(record.field(kCopies), 1);
         // A count the printer does not offer is brought into its range.
         if (const auto* range = dynamic_cast<const GRangeAttribute*>(lookup(&tree, ids::kCopiesRange)))
-            settings::setValue(&tree, ids::kCopies, std::clamp(std::max<SHORT>(copies, 1), range->minimum(),
-                                                               std::max(range->minimum(), range->maximum())));
+            copies = std::clamp(copies, range->minimum(), std::max(range->minimum(), range->maximum()));
+        settings::setValue(&tree, ids::kCopies, copies);
     }
     colourToSettings(record, tree);
     if (fields & DM_DUPLEX)

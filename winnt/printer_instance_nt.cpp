@@ -252,6 +252,10 @@ void GPrinterInstanceNT::discardDevmode() {
     fDevmode.reset();
 }
 
+std::unique_ptr<MPersistent> GPrinterInstanceNT::createDocumentSettings() {
+    return buildDocumentSettings();
+}
+
 MPersistent* GPrinterInstanceNT::devmodeConfiguration() const {
     return fDevmode ? fDevmode->configuration() : nullptr;
 }

@@ -60,7 +60,8 @@ public:
     // ---- the printer instance's operations ----
     void clearDerivedFlag() override { setFlags(0); }
     std::unique_ptr<MPersistent> buildSettingsGroup360() const override;
-    std::unique_ptr<MPersistent> createDocumentSettings() override { return buildDocumentSettings(); }
+    /// `buildDocumentSettings`.
+    std::unique_ptr<MPersistent> createDocumentSettings() override;
     int formByIndex(LONG angle, WORD xResolution, WORD yResolution, int check, WORD index) override;
     int isRemotePrinter() override;
     int formIdForIndex(WORD index, SHORT& formId) override;

@@ -200,7 +200,8 @@ TEST_F(DevModeBadInput, MutatedRecordsNeverReadOutside) {
     }
 }
 
-// Records that once failed stay here and are read on every run.
+// The fuzz entry's seeds, and any record that once failed, are read on every
+// run.
 TEST_F(DevModeBadInput, SavedRecordsReplay) {
     const std::filesystem::path folder = std::filesystem::path(PD_SOURCE_DIR) / "tests/data/devmode_seeds";
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {

@@ -1,0 +1,99 @@
+// The DEVMODE's update of the model's default settings (public fields, the
+// compact encoding and zlib) against zlib's own compress of the same raw
+// image: the update should stay within twice the compress.
+#include "fonts/fonts_classes.h"
+#include "framework/core/framework_classes.h"
+#include "framework/core/persistent.h"
+#include "framework/services/stream_reader.h"
+#include "framework/services/stream_writer.h"
+#include "framework/settings/compact_codec.h"
+#include "framework/settings/configuration.h"
+#include "framework/settings/resource_mapping.h"
+#include "graphics/graphics_classes.h"
+#include "pcl5e/pcl5e_classes.h"
+#include "pipeline/pipeline_classes.h"
+#include "pjl/pjl_classes.h"
+#include "platform/toolsh/object_io.h"
+#include "raster/raster_classes.h"
+#include "winnt/dev_mode_nt.h"
+#include "winnt/printer_instance_nt.h"
+#include "winnt/setting_values.h"
+#include "winnt/winnt_classes.h"
+
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <vector>
+
+namespace {
+
+class ModelPrinter : public GPrinterInstanceNT {
+public:
+    HANDLE printerHandle() const override { return nullptr; }
+    GRenderDevice* owner() override { return nullptr; }
+    GUISession* sessionOwner() override { return nullptr; }
+    void releaseDeviceObjects() override {}
+    std::unique_ptr<GPrinterRecord> createPrinterIdentity() const override { return nullptr; }
+};
+
+struct Model {
+    ModelPrinter printer;
+    std::unique_ptr<MPersistent> defaults;
+    std::vector<BYTE> raw;
+
+    Model() {
+        registerFrameworkClasses();
+        registerGraphicsClasses();
+        registerPipelineClasses();
+        registerRasterClasses();
+        registerFontsClasses();
+        registerPjlClasses();
+        registerPcl5eClasses();
+        registerWinntClasses();
+        const auto stream = GStreamReader::overFile(PD_MODEL_FILE, 1);
+        std::unique_ptr<MPersistent> root(stream ? rwReadObjectAs<MPersistent>(stream->stream()) : nullptr);
+        if (!root)
+            return;
+        printer.setPrinterName(u"Office Laser");
+        printer.setSettingsRoot(root->removeById(GPrinterInstance::kSettingsRootId));
+        printer.setFormIndexMap(dynamic_cast<GResourceMappingList*>(root->removeById(GPrinterInstance::kFormIndexMapId)));
+        settings::setValue(printer.configuration(), 940, 1);
+        defaults = printer.buildSettingsGroup360();
+        raw.resize(4096);
+        const auto writer = GStreamWriter::intoMemory(raw.data(), static_cast<DWORD>(raw.size()), 1);
+        GCompactCodec().encode(defaults.get(), *writer, GCompactCodec::k16BitForm);
+        raw.resize(writer->position());
+    }
+};
+
+Model& model() {
+    static Model loaded;
+    return loaded;
+}
+
+void DevmodeUpdateOfTheModelDefaults(benchmark::State& state) {
+    Model& m = model();
+    if (!m.defaults) {
+        state.SkipWithError("the model's data file cannot be read");
+        return;
+    }
+    GDevModeNT devmode(&m.printer, nullptr);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(devmode.update(m.defaults.get()));
+}
+BENCHMARK(DevmodeUpdateOfTheModelDefaults);
+
+void ZlibCompressOfTheSameImage(benchmark::State& state) {
+    Model& m = model();
+    std::vector<Bytef> out(compressBound(m.raw.size()));
+    for (auto _ : state) {
+        uLongf size = out.size();
+        benchmark::DoNotOptimize(compress(out.data(), &size, m.raw.data(), m.raw.size()));
+    }
+    state.counters["image bytes"] = static_cast<double>(m.raw.size());
+}
+BENCHMARK(ZlibCompressOfTheSameImage);
+
+}  // namespace
+
+BENCHMARK_MAIN();
