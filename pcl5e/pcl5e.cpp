@@ -64,6 +64,7 @@ GValueAttribute* valueAt(MPersistent* set, DWORD id) {
 
 GPcl5e::GPcl5e() : fPatternTable(std::make_unique<GPclPatternTable>(*this)) {
     createBuffer();
+    createFontBookkeeping();
     loadCapabilities();
 }
 
@@ -72,6 +73,7 @@ GPcl5e::GPcl5e(const RWCString& name, GState* initial, GConfiguration* configura
     : GPdl(name, initial, configuration, attributeId, addOnListId, addOnKind, addOnLoadMode),
       fPatternTable(std::make_unique<GPclPatternTable>(*this)) {
     createBuffer();
+    createFontBookkeeping();
     loadCapabilities();
     bindDeviceFontList();
 }
@@ -139,6 +141,7 @@ GPcl5e::GPcl5e(const GPcl5e& other)
     std::copy(std::begin(other.fScaleAnchor), std::end(other.fScaleAnchor), fScaleAnchor);
     fWorkingMedia = other.fWorkingMedia == other.fOwnMedia.get() ? fOwnMedia.get() : other.fWorkingMedia;
     createBuffer();
+    createFontBookkeeping();
 }
 
 GPcl5e::~GPcl5e() {
@@ -166,6 +169,7 @@ void GPcl5e::saveGuts(RWvostream& out) const {
 
 void GPcl5e::restoreGuts(RWvistream& in) {
     GPdl::restoreGuts(in);
+    createFontBookkeeping();
     if (!restoreVersion(in, kVersion))
         return;
     SHORT patternId = 0, pendingError = 0, xResolution = 0, yResolution = 0;
@@ -249,6 +253,8 @@ void GPcl5e::resetPaintState() {
 void GPcl5e::reset() {
     GPdl::reset();
     resetState();
+    createFontBookkeeping();
+    fText = TextState{};
 }
 
 void GPcl5e::flushBuffer() {
@@ -439,6 +445,7 @@ WORD GPcl5e::handleDocumentStart(GDocumentStart* start) {
 // The buffer is emptied before the stage leaves the document, since leaving
 // lets go of a channel the writer only borrowed.
 WORD GPcl5e::handleDocumentEnd(GDocumentEnd*) {
+    releaseDownloads();
     sendRawStrings();
     flushBuffer();
     leaveDocument();
@@ -462,6 +469,7 @@ WORD GPcl5e::handleManualDuplexFirstHalf(GManualDuplexFirstHalf*) {
 
 WORD GPcl5e::handleJobAbort(GJobAbort* abort) {
     if (isInJob()) {
+        releaseDownloads();
         flushBuffer();
         leaveJob();
         fScanlineBlock = 0;

@@ -14,6 +14,7 @@
 #include "framework/core/counted_ptr.h"
 #include "graphics/geometry.h"
 #include "graphics/rgb_color.h"
+#include "fonts/glyph_bitmap_metrics.h"
 #include "pcl5e/gl2_geometry.h"
 #include "pcl5e/pcl_template_engine.h"
 #include "pipeline/output_sink.h"
@@ -26,10 +27,26 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct PclBuffer;
 class GBitmap;
+class GBitmapFont;
+class GBuffer;
+class GDeviceFontList;
+class GDeviceFontDescription;
+class GDownloadedFontRef;
+class GFont;
+class GPcl5eCharCodeAllocator;
+class GPcl5eDownloadedFontList;
+class GPcl5eDownloadedFontRef;
+class GScaledFont;
+class GTextEscapements;
+class GTextString;
+class GTextStringGraphic;
+class GTTFont;
+struct GFontDescriptionRecord;
 class GClip;
 class GColorPaint;
 class GDitherMatrix;
@@ -129,6 +146,77 @@ public:
     WORD handleRasterOperation(GRasterOperation* operation) override;
     WORD handleColorMap(GColorMap* map) override;
     WORD handleHalftone(GHalftone* halftone) override;
+
+    // ---- text ----
+    WORD handleTextStringGraphic(GTextStringGraphic* graphic) override;
+    /// Sends a run whose characters the printer can only take as bitmaps
+    /// through 256-code page fonts, one character at a time.
+    virtual WORD printBitmapGlyphText(GTextStringGraphic* graphic);
+    /// 128: this writer cannot use the font unchanged; else 16 TrueType, 32
+    /// bitmaps, 4 neither, or 8 (72 on a font module) for a printer font.
+    DWORD fontTreatment(const GFont& font) override;
+    DWORD fontRecordTreatment(const GFontDescriptionRecord& record, int mode, int keyKind, const RWCString*& name,
+                              LONG italicWanted, WORD weightWanted,
+                              const GDeviceFontDescription*& deviceFont) override;
+    /// Deletes soft font `id` from the printer.
+    void deleteFont(LONG id);
+    void selectResidentFont(const GFont& font, const GDeviceFontDescription& description, LONG codeType);
+    void selectResidentLabelFont(const GFont& font, const GDeviceFontDescription& description, LONG codeType);
+    void selectTrueTypeFont(const GFont& font, LONG fontId, LONG codeType);
+    void selectBitmapFont(const GScaledFont& font, LONG fontId, LONG codeType);
+    /// The text direction of GL/2 labels, in degrees.
+    void setLabelDirection(float angle);
+    /// -1 for a vertical font, 0 otherwise.
+    void selectTextPath(SHORT vertical);
+    void selectFontId(LONG id);
+    /// The PCL symbol set (number x 32 + letter - 64) of a character-set
+    /// kind; 0 for a kind without one.
+    static WORD symbolSetValue(LONG kind);
+    /// The code type a new download of text in `codeType` takes.
+    static LONG downloadCodeType(LONG codeType);
+    /// A new record of the printer font standing in for `font`, listed and
+    /// attached to it; null when there is none.
+    GPcl5eDownloadedFontRef* matchResidentFont(GFont& font);
+    /// The printer-resident description that the resident-font rule finds
+    /// for `record`, with the list that holds it; null when none.
+    const GDeviceFontDescription* findResidentFont(const GFontDescriptionRecord& record,
+                                                   const GDeviceFontList** list = nullptr) const;
+
+    // ---- soft fonts ----
+    /// A record for a font the printer does not hold, listed and attached to
+    /// the font, its header sent; null for a font that makes neither
+    /// outlines nor bitmaps.
+    GPcl5eDownloadedFontRef* createDownloadRecord(GFont& font, LONG codeType);
+    /// 1 when the header was sent; 0 when a required table is missing.
+    int downloadTrueTypeHeader(const GTTFont& font, GPcl5eDownloadedFontRef& record);
+    void downloadInitialGlyphs(const GTTFont& font, GPcl5eDownloadedFontRef& record);
+    void downloadTrueTypeCharacters(const GTTFont& font, GPcl5eDownloadedFontRef& record, const GTextString& own,
+                                    const GTextString& codes);
+    /// The bytes sent for the glyph and the components not sent before.
+    DWORD downloadTrueTypeGlyph(const GTTFont& font, GPcl5eDownloadedFontRef& record, WORD glyph, WORD code);
+    void downloadBitmapFontHeader(const GScaledFont& font, GPcl5eDownloadedFontRef& record);
+    void downloadBitmapCharacters(const GScaledFont& font, GPcl5eDownloadedFontRef& record, const GTextString& own,
+                                  const GTextString& codes);
+    void downloadPageHeader(const GFont& font, GPcl5eDownloadedFontRef& record, LONG pageId);
+    /// The bytes charged for one character of a page font.
+    DWORD downloadPageCharacter(const GScaledFont& font, GPcl5eDownloadedFontRef& record, WORD ownCode,
+                                WORD assignedCode, LONG pageId);
+    /// Evicts the least recently used downloads until `n` bytes fit or
+    /// nothing more can go.
+    void makeRoom(DWORD n);
+
+    // ---- character placement ----
+    /// The area characters may be printed in: printable area or clip.
+    GRect textArea();
+    /// 0 inside `area`, 1 cut by its edge (or outside with the origin in
+    /// it), 2 outside.
+    int classifyGlyph(WORD code, const GFont& font, const GFontDescriptionRecord& description, const GRect& area,
+                      LONG x, LONG y) const;
+    GPcl5eCharCodeAllocator& allocator() const;
+    GPcl5eDownloadedFontList& fontList() const;
+    /// The text direction last sent to GL/2, in degrees.
+    float labelAngle() const { return fText.labelAngle; }
+    LONG lastFontId() const { return fText.lastFontId; }
 
     /// Selects the fill of `target` (1 pen, 2 brush) for fill `kind` in the
     /// language in force; `keepPalette` restores the palette in force after.
@@ -280,6 +368,45 @@ private:
     LONG ditherWidth() const;
     void sendRawStrings();
     void writeStraight(const BYTE* data, DWORD length);
+    // text
+    struct TextRun;
+    void createFontBookkeeping();
+    void resetTextForPage();
+    void resetTextForJob();
+    void releaseDownloads();
+    GPcl5eDownloadedFontRef* findDownload(GFont& font, LONG textCodeType);
+    void printResidentRun(TextRun& run, GPcl5eDownloadedFontRef& record);
+    void printTrueTypeRun(TextRun& run, GPcl5eDownloadedFontRef& record);
+    void printBitmapRun(TextRun& run, GPcl5eDownloadedFontRef& record);
+    void printText(TextRun& run, GPcl5eDownloadedFontRef& record, const GTextString& codes, int unconverted);
+    std::string residentTemplate(const GFont& font, const GDeviceFontDescription& description) const;
+    void expandResidentTemplate(const GDeviceFontDescription& description, const std::string& text);
+    LONG heightParameter(const GFont& font, float height) const;
+    bool recordSelection(const std::string& selection, LONG id, float height, WORD symbolSet, SHORT vertical);
+    void sendRaw(std::string_view bytes);
+    void sendFormat(const char* format, LONG a, LONG b = 0);
+    void simulateStyle(const GFont& font);
+    LONG residentCodeType(const GTextString& text, const GFont& font, const GDeviceFontDescription& description) const;
+    // soft fonts
+    void sendCharacterBlock(const BYTE* data, size_t length);
+    void sendBitmapCharacter(const GGlyphBitmapMetrics& metrics, const GBuffer& bitmap, DWORD length);
+    void sendGlyphBlock(WORD code, const std::vector<BYTE>& block);
+    DWORD sendTrueTypeGlyph(const GTTFont& font, GPcl5eDownloadedFontRef& record, WORD glyph, WORD code, int depth);
+    // placement
+    void printOneByteCodes(TextRun& run, const GTextString& codes);
+    void printTwoByteCodes(TextRun& run, const GTextString& codes);
+    void printLabel(TextRun& run, WORD code, LONG x, LONG y, bool twoByte);
+    void labelPosition(LONG x, LONG y);
+    bool placeCursor(TextRun& run, LONG x, LONG y);
+    void putBatch(BYTE byte);
+    void writeBatch();
+    /// Sends `codes` in chunks of 126 bytes or more, each as transparent
+    /// data when `transparent`.
+    void sendCodeChunks(const GTextString& codes, bool transparent);
+    void printPageGlyph(TextRun& run, GPcl5eDownloadedFontRef& record, const GScaledFont& scaled, WORD assigned,
+                        LONG pageId, LONG x, LONG y, int placement);
+    void afterCursorCharacter(TextRun& run);
+    void putCharacter(WORD code);
     void sendGl2Defaults();
     void sendPendingGl2(DWORD mask);
 
@@ -364,4 +491,21 @@ private:
     LONG fCursorY = 0;
     bool fCursorXUnknown = true;
     bool fCursorYUnknown = true;
+
+    // text
+    struct TextState {
+        std::string selection;  // the resident selection, "No Font" for a soft font
+        LONG fontId = 0;
+        float height = 0;
+        WORD symbolSet = 0;
+        SHORT vertical = 0;
+        float labelAngle = 0;
+        LONG lastFontId = -1;
+        SHORT textPath = 0;
+        int italicSimulation = 0;
+        int boldSimulation = 0;
+    };
+    TextState fText;
+    std::array<BYTE, 128> fBatch{};  // cursor commands and characters of a run
+    size_t fBatchLength = 0;
 };

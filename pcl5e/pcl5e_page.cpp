@@ -178,6 +178,7 @@ WORD GPcl5e::handlePageStart(GPageStart* page) {
     default: degrees = 0; break;
     }
     resetPageState();
+    resetTextForPage();
     fOrientationCode = -1;
     setOrientation(code);
     sendDuplex(pageState);

@@ -1,5 +1,7 @@
 #include "pipeline/pdl.h"
 
+#include "fonts/char_code_allocator.h"
+#include "fonts/downloaded_font_list.h"
 #include "framework/services/os_factory.h"
 #include "framework/services/output_channel.h"
 #include "framework/settings/configuration.h"
@@ -59,10 +61,33 @@ GPdl& GPdl::operator=(const GPdl& other) {
     fClipPath = other.fClipPath;
     fPeriodicFlush = other.fPeriodicFlush;
     fRenderDevice = nullptr;
+    setFontBookkeeping(nullptr, nullptr);
+    fDeviceFontLookup = 0;
+    fFontNameCounter = 0;
+    fFontIdCounter = 0;
     fBudget = GDownloadBudget();
     fDeviceFonts = GDeviceFontListComposite();
     bindDeviceFontList();
     return *this;
+}
+
+GPdl::~GPdl() = default;
+
+void GPdl::setFontBookkeeping(std::unique_ptr<GDownloadedFontList> list,
+                              std::unique_ptr<GCharCodeAllocator> allocator) {
+    fDownloadedFonts = std::move(list);
+    fCodeAllocator = std::move(allocator);
+}
+
+DWORD GPdl::fontTreatment(const GFont&) {
+    return 1;
+}
+
+DWORD GPdl::fontRecordTreatment(const GFontDescriptionRecord&, int, int, const RWCString*& name, LONG, WORD,
+                                const GDeviceFontDescription*& deviceFont) {
+    name = nullptr;
+    deviceFont = nullptr;
+    return 1;
 }
 
 // ---- persistence ----
@@ -89,6 +114,7 @@ void GPdl::restoreGuts(RWvistream& in) {
     fScanlineBlock = scanlineBlock;
     fPathDepth = pathDepth;
     fClipPath = clipPath;
+    setFontBookkeeping(nullptr, nullptr);
     bindDeviceFontList();
 }
 

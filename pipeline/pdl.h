@@ -14,9 +14,15 @@
 #include "pipeline/peripheral_composite.h"
 #include "platform/toolsh/cstring.h"
 
+#include <memory>
 #include <string>
 
+class GCharCodeAllocator;
 class GColorPaint;
+class GDeviceFontDescription;
+class GDownloadedFontList;
+class GFont;
+struct GFontDescriptionRecord;
 class GRasterPaint;
 class GRenderDevice;
 
@@ -35,6 +41,7 @@ public:
     /// empty device-font list.
     GPdl(const GPdl& other);
     GPdl& operator=(const GPdl& other);
+    ~GPdl() override;
 
     PD_STORED_FIELDS
     bool equalContents(const MPersistent* other) const override;
@@ -59,6 +66,15 @@ public:
     virtual BYTE greyLevel(LONG shade) const;
     /// Whether `text` holds the writer's special character.
     virtual int containsMarkerCharacter(const std::string&) const { return 0; }
+    /// Bit flags telling text output how to send the text of `font`.
+    virtual DWORD fontTreatment(const GFont& font);
+    /// The same decision from a font's description: `mode` 0, 1 or 2, and a
+    /// printer font's name by its mapping key (`keyKind` 0) or by the
+    /// record's character set (1). The base finds no name and no printer
+    /// font, and answers 1.
+    virtual DWORD fontRecordTreatment(const GFontDescriptionRecord& record, int mode, int keyKind,
+                                      const RWCString*& name, LONG italicWanted, WORD weightWanted,
+                                      const GDeviceFontDescription*& deviceFont);
 
     int isInJob() const { return fJobFlag; }
     int isInScanlines() const { return fScanlineBlock; }
@@ -74,6 +90,18 @@ public:
     const GDownloadBudget& budget() const { return fBudget; }
     GDownloadBudget& budget() { return fBudget; }
     int periodicFlush() const { return fPeriodicFlush; }
+    /// The writer's downloads and its character-code allocator; null until
+    /// the writer made them.
+    GDownloadedFontList* downloadedFontList() const { return fDownloadedFonts.get(); }
+    GCharCodeAllocator* codeAllocator() const { return fCodeAllocator.get(); }
+    /// 1 once the font treatment looked for a printer font.
+    int deviceFontLookup() const { return fDeviceFontLookup; }
+    /// The number of the next downloaded font's name, then one more.
+    LONG takeFontNameNumber() { return fFontNameCounter++; }
+    /// The use stamp of the next download, then one more: downloads with
+    /// smaller stamps were used longer ago.
+    DWORD takeFontStamp() { return fFontIdCounter++; }
+    DWORD fontIdCounter() const { return fFontIdCounter; }
     WORD writeError() const { return fWriteError; }
     int outputEnabled() const { return fOutputEnabled; }
 
@@ -88,6 +116,10 @@ protected:
     void leaveJob();
     void setWriteError(WORD error) { fWriteError = error; }
     void setOutputEnabled(int enabled) { fOutputEnabled = enabled; }
+    /// Takes over the writer's bookkeeping of its downloads, letting go of
+    /// the earlier one (null: none).
+    void setFontBookkeeping(std::unique_ptr<GDownloadedFontList> list, std::unique_ptr<GCharCodeAllocator> allocator);
+    void setDeviceFontLookup() { fDeviceFontLookup = 1; }
 
     int fJobFlag = 0;
     int fScanlineBlock = 0;
@@ -102,6 +134,11 @@ private:
     GDeviceFontListComposite* fBoundDeviceFonts = nullptr;  // borrowed: the configuration's or fDeviceFonts
     GRenderDevice* fRenderDevice = nullptr;                  // borrowed from the document start
     GDownloadBudget fBudget;
+    std::unique_ptr<GDownloadedFontList> fDownloadedFonts;
+    std::unique_ptr<GCharCodeAllocator> fCodeAllocator;
+    int fDeviceFontLookup = 0;
+    LONG fFontNameCounter = 0;
+    DWORD fFontIdCounter = 0;
     int fPeriodicFlush = 1;
     int fOutputEnabled = 1;
     WORD fWriteError = 0;

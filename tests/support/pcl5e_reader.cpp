@@ -72,7 +72,9 @@ private:
         }
         ++fAt;
         char group = 0;
-        if (first != '%') {
+        // Font selection by number ("(19M", "(1001X") has no group.
+        const bool numbered = (first == '(' || first == ')') && more() && isValueCharacter(peek());
+        if (first != '%' && !numbered) {
             if (!more() || !isGroupCharacter(peek()))
                 return fail("escape without group character");
             group = static_cast<char>(peek());
@@ -152,9 +154,29 @@ private:
         fAt += 2;
         if (token.mnemonic == "PE")
             return encodedPolyline(token);
+        if (token.mnemonic == "LB")
+            return label(token);
         while (more() && isGl2Parameter(peek()))
             token.parameters += static_cast<char>(peek()), ++fAt;
+        if (token.mnemonic == "LM")
+            fTwoByteLabels = token.parameters == "1";
         trackPosition(token);
+        fResult.tokens.push_back(std::move(token));
+    }
+
+    // Label text runs to the terminator, byte 3, or in the two-byte label
+    // mode to the pair 0, 3; the text is kept in `parameters`.
+    void label(PclToken& token) {
+        const std::size_t step = fTwoByteLabels ? 2 : 1;
+        for (;;) {
+            if (fBytes.size() - fAt < step)
+                return fail("label without its terminator");
+            const std::string_view unit = fBytes.substr(fAt, step);
+            fAt += step;
+            if (unit == (fTwoByteLabels ? std::string_view("\0\3", 2) : std::string_view("\3", 1)))
+                break;
+            token.parameters += unit;
+        }
         fResult.tokens.push_back(std::move(token));
     }
 
@@ -261,6 +283,7 @@ private:
     std::string_view fBytes;
     std::size_t fAt = 0;
     bool fInGl2 = false;
+    bool fTwoByteLabels = false;
     std::int64_t fX = 0;
     std::int64_t fY = 0;
     PclReadResult fResult;

@@ -1,0 +1,464 @@
+// PCL 5e character placement: characters wholly inside the printable area
+// (or the clip) go through the PCL cursor, collected in a batch; those cut
+// by its edge are drawn as GL/2 labels, which the printer clips; those
+// wholly outside are dropped. Also the per-glyph path, which sends every
+// character of a run into 256-code page fonts.
+
+#include "pcl5e/pcl5e.h"
+
+#include "fonts/bitmap_font.h"
+#include "fonts/code_types.h"
+#include "fonts/scaled_font.h"
+#include "fonts/text_escapements.h"
+#include "fonts/text_string.h"
+#include "fonts/text_string_graphic.h"
+#include "framework/device/media.h"
+#include "graphics/clip.h"
+#include "graphics/state.h"
+#include "pcl5e/numeric_limits.h"
+#include "pcl5e/pcl5e_char_code_allocator.h"
+#include "pcl5e/pcl5e_downloaded_font.h"
+#include "pcl5e/pcl5e_text_run.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr DWORD kGl2TextMask = 1u << 0 | 1u << 2 | 1u << 3;  // transparency, logical operation, input window
+constexpr DWORD kPclTextMask = GPcl5e::kPendingLogicalOperation;
+constexpr LONG kBrush = 2;
+constexpr LONG kTransparent = 1;
+constexpr size_t kBatchWriteAt = 96;
+constexpr size_t kChunkSize = 126;
+constexpr BYTE kLabelEnd = 3;
+constexpr BYTE kEscape = 0x1B;
+constexpr WORD kFirstPrintable = 32;
+
+/// Positions of the characters of a run: the origin plus the advances of
+/// the characters before.
+class Pen {
+public:
+    Pen(GPoint origin, const GTextEscapements* escapements) : fX(origin.x), fY(origin.y), fEscapements(escapements) {}
+    LONG x() const { return fX; }
+    LONG y() const { return fY; }
+    void advance(DWORD index) {
+        if (!fEscapements)
+            return;
+        fX += fEscapements->xAdvanceAt(index);
+        fY += fEscapements->yAdvanceAt(index);
+    }
+
+private:
+    LONG fX;
+    LONG fY;
+    const GTextEscapements* fEscapements;
+};
+
+bool isUnassigned(const GTextString& codes, WORD code, WORD own) {
+    return code == 0 && own != 0 && codes.codeType() == kAllocatorCodes;
+}
+
+}  // namespace
+
+// ---- the area and the classes ----
+
+GRect GPcl5e::textArea() {
+    GScaleFactors scale;
+    GPoint offset;
+    LONG rotation = 0;
+    pageTransform(scale, offset, rotation);
+    const GShortPair origin = fWorkingMedia ? fWorkingMedia->printableOrigin() : GShortPair{};
+    const GShortPair size = fWorkingMedia ? fWorkingMedia->printableSize() : GShortPair{0x7FFF, 0x7FFF};
+    LONG left = origin.x - offset.x;
+    LONG top = origin.y - offset.y;
+    LONG right = clampToShort(truncateToLong(size.x / scale.x - offset.x + origin.x));
+    LONG bottom = clampToShort(truncateToLong(size.y / scale.y - offset.y + origin.y));
+    if (right < left)
+        std::swap(left, right);
+    if (bottom < top)
+        std::swap(top, bottom);
+    left = std::max<LONG>(left, 0);
+    top = std::max<LONG>(top, 0);
+    GRect area{clampToShort(left), clampToShort(top), clampToShort(right), clampToShort(bottom)};
+    auto* clip = dynamic_cast<GClip*>(attributesFor(kGraphicBundleId)->findByKind(GClip::kFamily));
+    GRect bounds;
+    if (clip && clip->region() == 0 && clip->bounds(bounds)) {
+        area.left = clampToShort(std::max<LONG>(std::clamp<LONG>(bounds.left, left, right), 0));
+        area.right = clampToShort(std::clamp<LONG>(bounds.right, left, right));
+        area.top = clampToShort(std::max<LONG>(std::clamp<LONG>(bounds.top, top, bottom), 0));
+        area.bottom = clampToShort(std::clamp<LONG>(bounds.bottom, top, bottom));
+    }
+    return area;
+}
+
+int GPcl5e::classifyGlyph(WORD code, const GFont& font, const GFontDescriptionRecord& description,
+                          const GRect& area, LONG x, LONG y) const {
+    GGlyphBox box;
+    const auto* bitmapFont = dynamic_cast<const GBitmapFont*>(&font);
+    const bool hasBox = bitmapFont && bitmapFont->glyphBox(code, box) && (box.width != 0 || box.height != 0);
+    LONG left = x, right = x + description.maxCharWidth;
+    LONG top = y - description.ascent, bottom = top + description.emHeight;
+    if (hasBox) {
+        left = x + box.left;
+        right = isDoubleByteCodeType(description.charSet) ? left + description.maxCharWidth : left + box.width;
+        top = y - box.top;
+        bottom = top + box.height;
+    }
+    --right;
+    --bottom;
+    if (right > area.left && left <= area.right && bottom > area.top && top <= area.bottom)
+        return left >= area.left && right < area.right && top >= area.top && bottom < area.bottom ? 0 : 1;
+    return area.left <= x && x < area.right && area.top <= y && y < area.bottom ? 1 : 2;
+}
+
+// ---- the batch ----
+
+void GPcl5e::putBatch(BYTE byte) {
+    if (fBatchLength < fBatch.size())
+        fBatch[fBatchLength++] = byte;
+}
+
+void GPcl5e::writeBatch() {
+    if (fBatchLength > 0)
+        putBytes(fBatch.data(), static_cast<LONG>(fBatchLength));
+    fBatchLength = 0;
+}
+
+void GPcl5e::sendCodeChunks(const GTextString& codes, bool transparent) {
+    fBatchLength = 0;
+    const auto writeChunk = [&] {
+        if (transparent) {
+            char prefix[16];
+            const int length = std::snprintf(prefix, sizeof prefix, "\x1b&p%zuX", fBatchLength);
+            sendRaw(std::string_view(prefix, static_cast<size_t>(length)));
+        }
+        writeBatch();
+    };
+    for (WORD i = 0; i < codes.length(); ++i) {
+        const WORD code = codes.codeAt(i);
+        if (code > 255)
+            putBatch(static_cast<BYTE>(code >> 8));
+        putBatch(static_cast<BYTE>(code));
+        if (fBatchLength >= kChunkSize)
+            writeChunk();
+    }
+    writeChunk();
+}
+
+// ---- printing a run ----
+
+void GPcl5e::printText(TextRun& run, GPcl5eDownloadedFontRef&, const GTextString& codes, int unconverted) {
+    run.area = textArea();
+    LONG rotation = 0;
+    pageTransform(run.scale, run.offset, rotation);
+    run.originX = fEdgeToEdge || !fWorkingMedia ? 0 : fWorkingMedia->printableOrigin().x;
+    fBatchLength = 0;
+    const int firstClass =
+        classifyGlyph(run.text.codeAt(0), run.font, run.description, run.area, run.origin.x, run.origin.y);
+    const bool upright = fText.labelAngle == 0;
+    const bool fixedPitch = run.description.fixedPitch == 1;
+    bool controls = false;
+    for (WORD i = 0; i < codes.length(); ++i)
+        controls = controls || codes.codeAt(i) < kFirstPrintable;
+    run.transparent = upright && fixedPitch && firstClass == 0 && controls;
+    run.runMode = upright && run.defaultPlacement && fixedPitch && !run.description.vertical && firstClass == 0 &&
+                  run.kind != GDownloadedFont::kBitmapGlyphs && run.escapements && run.escapements->xAdvances();
+    if (run.runMode) {
+        LONG width = 0, rise = 0;
+        for (WORD i = 0; i < codes.length(); ++i) {
+            width += run.escapements->xAdvanceAt(i);
+            rise |= run.escapements->yAdvanceAt(i);
+        }
+        run.runMode = rise == 0 && run.origin.x + width <= run.area.right;
+    }
+    run.unconverted = unconverted != 0;
+    if (codes.codeWidth() == 2)
+        printTwoByteCodes(run, codes);
+    else
+        printOneByteCodes(run, codes);
+}
+
+void GPcl5e::labelPosition(LONG x, LONG y) {
+    const LONG shift = fEdgeToEdge && fWorkingMedia ? fWorkingMedia->printableOrigin().x : 0;
+    send("PU%fA%A0,%fB%A0", {x + shift, y});
+}
+
+/// A character cut by the edge of the area, drawn as a GL/2 label that the
+/// printer clips.
+void GPcl5e::printLabel(TextRun& run, WORD code, LONG x, LONG y, bool twoByte) {
+    writeBatch();
+    enterGl2Mode(kGl2TextMask);
+    run.firstPcl = true;
+    if (run.kind == GDownloadedFont::kBitmapGlyphs && fText.labelAngle != 0) {
+        sendRaw("DI1,0");
+        fText.labelAngle = 0;
+    }
+    selectFill(fBrushFillKind, kBrush);
+    sendRaw("LO21");
+    if (run.kind == GDownloadedFont::kResidentStandsIn && run.deviceFont) {
+        selectResidentLabelFont(run.font, *run.deviceFont, run.residentCodeType);
+        enterGl2Mode(0);
+    } else {
+        send("FI%fA%A0", {fText.lastFontId});
+        if (run.kind == GDownloadedFont::kTrueTypeData)
+            send("SD4,%f25 2/A+25/i25*100/%F2", {heightParameter(run.font, run.font.emHeight())});
+        sendRaw("SS");
+    }
+    labelPosition(x, y);
+    if (twoByte)
+        sendRaw(code > 255 ? "LM1" : "LM0");
+    const BYTE label[] = {'L', 'B', static_cast<BYTE>(code >> 8), static_cast<BYTE>(code), 0, kLabelEnd};
+    if (code > 255) {
+        putBytes(label, sizeof label);
+        sendRaw("LM0");
+    } else {
+        const BYTE small[] = {'L', 'B', static_cast<BYTE>(code), kLabelEnd};
+        putBytes(small, sizeof small);
+    }
+}
+
+/// Appends the cursor command of a character at (x, y) to the batch;
+/// false when the position lies before the page's edge.
+bool GPcl5e::placeCursor(TextRun& run, LONG x, LONG y) {
+    const LONG px = truncateToLong(static_cast<double>(x) * run.scale.x - run.originX + run.offset.x);
+    const LONG py = truncateToLong(static_cast<double>(y) * run.scale.y + run.offset.y);
+    if (px < 0 || py < 0)
+        return false;
+    if (run.firstPcl) {
+        enterPclMode(kPclTextMask, false);
+        setSourceTransparency(kTransparent);
+        selectFill(fBrushFillKind, kBrush);
+        run.firstPcl = false;
+    }
+    formatCursor(px, py, run.forceX, run.forceY, std::span(fBatch), fBatchLength);
+    return true;
+}
+
+void GPcl5e::afterCursorCharacter(TextRun& run) {
+    run.forceX = fText.textPath == 0;
+    run.forceY = fText.textPath != 0;
+}
+
+// A code below 32 prints as a character only as transparent data.
+void GPcl5e::putCharacter(WORD code) {
+    if (code < kFirstPrintable) {
+        for (BYTE byte : {kEscape, BYTE{'&'}, BYTE{'p'}, BYTE{'1'}, BYTE{'X'}})
+            putBatch(byte);
+    }
+    putBatch(static_cast<BYTE>(code));
+}
+
+void GPcl5e::printOneByteCodes(TextRun& run, const GTextString& codes) {
+    if (hasCapability(0)) {
+        enterPclMode(0, false);
+        sendRaw("\x1b&t00P");
+    }
+    const bool labels = fText.labelAngle != 0 && (run.kind == GDownloadedFont::kResidentStandsIn ||
+                                                  run.kind == GDownloadedFont::kTrueTypeData);
+    Pen pen(run.origin, run.escapements);
+    for (WORD i = 0; i < codes.length(); pen.advance(i), ++i) {
+        const WORD code = codes.codeAt(i);
+        const WORD own = run.text.codeAt(i);
+        if (isUnassigned(codes, code, own))
+            continue;
+        const int placement = classifyGlyph(own, run.font, run.description, run.area, pen.x(), pen.y());
+        if (placement == 2)
+            continue;
+        if (labels) {
+            if (code < kFirstPrintable)
+                continue;  // a control in a label would act on the label
+            enterGl2Mode(kGl2TextMask);
+            selectFill(fBrushFillKind, kBrush);
+            labelPosition(pen.x(), pen.y());
+            const BYTE label[] = {'L', 'B', static_cast<BYTE>(code), kLabelEnd};
+            putBytes(label, sizeof label);
+            continue;
+        }
+        if (placement == 1 && code >= kFirstPrintable) {
+            printLabel(run, code, pen.x(), pen.y(), false);
+            continue;
+        }
+        if (!placeCursor(run, pen.x(), pen.y()))
+            continue;
+        if (run.runMode) {
+            writeBatch();
+            if (run.transparent) {
+                char prefix[16];
+                const int length = std::snprintf(prefix, sizeof prefix, "\x1b&p%uX", unsigned{codes.length()});
+                sendRaw(std::string_view(prefix, static_cast<size_t>(length)));
+            }
+            if (codes.bytes())
+                putBytes(codes.bytes(), codes.length());
+            return;
+        }
+        putCharacter(code);
+        if (fBatchLength >= kBatchWriteAt)
+            writeBatch();
+        afterCursorCharacter(run);
+    }
+    writeBatch();
+}
+
+void GPcl5e::printTwoByteCodes(TextRun& run, const GTextString& codes) {
+    if (hasCapability(0)) {
+        enterPclMode(0, false);
+        sendRaw(run.kind == GDownloadedFont::kResidentStandsIn || run.unconverted ? "\x1b&t00P" : "\x1b&t38P");
+    }
+    const bool labels = fText.labelAngle != 0 && (run.kind == GDownloadedFont::kResidentStandsIn ||
+                                                  run.kind == GDownloadedFont::kTrueTypeData);
+    Pen pen(run.origin, run.escapements);
+    for (WORD i = 0; i < codes.length(); pen.advance(i), ++i) {
+        const WORD code = codes.codeAt(i);
+        const WORD own = run.text.codeAt(i);
+        if (isUnassigned(codes, code, own))
+            continue;
+        const int placement = classifyGlyph(own, run.font, run.description, run.area, pen.x(), pen.y());
+        if (placement == 2)
+            continue;
+        if (labels) {
+            if (code < kFirstPrintable)
+                continue;
+            enterGl2Mode(kGl2TextMask);
+            selectFill(fBrushFillKind, kBrush);
+            labelPosition(pen.x(), pen.y());
+            if (code > 255) {
+                send("LM1");
+                const BYTE label[] = {'L', 'B', static_cast<BYTE>(code >> 8), static_cast<BYTE>(code), 0, kLabelEnd};
+                putBytes(label, sizeof label);
+                send("LM");
+            } else {
+                const BYTE label[] = {'L', 'B', static_cast<BYTE>(code), kLabelEnd};
+                putBytes(label, sizeof label);
+            }
+            continue;
+        }
+        if (placement == 1 && code >= kFirstPrintable) {
+            printLabel(run, code, pen.x(), pen.y(), true);
+            continue;
+        }
+        fBatchLength = 0;
+        if (!placeCursor(run, pen.x(), pen.y()))
+            continue;
+        writeBatch();
+        if (run.runMode) {
+            sendCodeChunks(codes, run.transparent);
+            return;
+        }
+        if (code > 255) {
+            putBatch(static_cast<BYTE>(code >> 8));
+            putBatch(static_cast<BYTE>(code));
+        } else {
+            putCharacter(code);
+        }
+        writeBatch();
+        afterCursorCharacter(run);
+    }
+}
+
+// ---- the per-glyph path ----
+
+WORD GPcl5e::printBitmapGlyphText(GTextStringGraphic* graphic) {
+    GFont* font = graphic->font();
+    const GTextString* text = graphic->text();
+    if (!font || !text || text->length() == 0)
+        return takePendingError();
+    allocator().setKind(hasCapability(0) ? 1 : 0);
+    const GTextString codes(*text, kAllocatorCodes, &allocator());
+    auto* record = dynamic_cast<GPcl5eDownloadedFontRef*>(font->downloadedFont());
+    if (!record || !record->listed() || record->record()->writer() != this) {
+        if (font->downloadedFont())
+            delete font->takeDownloadedFont();
+        record = new GPcl5eDownloadedFontRef(this);
+        record->setKind(GDownloadedFont::kBitmapGlyphs);
+        record->setWriterMode(kAllocatorCodes);
+        font->setDownloadedFont(record);
+        fontList().add(font->metrics(), font->renderingValues(), record->clone());
+    }
+    const GScaleFactors scale = pageScale();
+    const GScaledFont scaled(*font, scale.x, scale.y);
+    DWORD missing = 0;
+    for (WORD i = 0; i < codes.length(); ++i)
+        missing += record->isGlyphMarked(codes.codeAt(i)) ? 0 : 1;
+    if (DWORD{record->glyphCount()} + missing > record->capacity()) {
+        record->release();
+        missing = codes.length();
+    }
+    enterPclMode(kPclTextMask, false);
+    setSourceTransparency(kTransparent);
+    selectFill(fBrushFillKind, kBrush);
+    const DWORD height = static_cast<DWORD>(std::max<SHORT>(scaled.height(), 0));
+    makeRoom((height / 8) * height * missing);
+
+    TextRun run(*font, *text);
+    run.description = font->metrics();
+    run.kind = GDownloadedFont::kBitmapGlyphs;
+    run.area = textArea();
+    LONG rotation = 0;
+    pageTransform(run.scale, run.offset, rotation);
+    run.originX = fEdgeToEdge || !fWorkingMedia ? 0 : fWorkingMedia->printableOrigin().x;
+    Pen pen(graphic->origin(), graphic->escapements());
+    for (WORD i = 0; i < codes.length(); pen.advance(i), ++i) {
+        const WORD assigned = codes.codeAt(i);
+        const WORD own = text->codeAt(i);
+        if (isUnassigned(codes, assigned, own))
+            continue;
+        const int placement = classifyGlyph(own, *font, run.description, run.area, pen.x(), pen.y());
+        if (placement == 2)
+            continue;
+        const LONG pageId = record->pageFontId(assigned);
+        if (!record->isGlyphMarked(assigned)) {
+            if (!record->isPageMarked(assigned)) {
+                downloadPageHeader(*font, *record, pageId);
+                record->markPage(assigned);
+            }
+            downloadPageCharacter(scaled, *record, own, assigned, pageId);
+        }
+        printPageGlyph(run, *record, scaled, assigned, pageId, pen.x(), pen.y(), placement);
+    }
+    record->setStamp(takeFontStamp());
+    return takePendingError();
+}
+
+void GPcl5e::printPageGlyph(TextRun& run, GPcl5eDownloadedFontRef&, const GScaledFont& scaled, WORD assigned,
+                            LONG pageId, LONG x, LONG y, int placement) {
+    const BYTE low = static_cast<BYTE>(assigned);
+    if (placement == 1 && low >= kFirstPrintable) {
+        enterGl2Mode(kGl2TextMask);
+        selectFill(fBrushFillKind, kBrush);
+        sendRaw("DI;");
+        fText.labelAngle = 0;
+        const LONG shift = fEdgeToEdge && fWorkingMedia ? fWorkingMedia->printableOrigin().x : 0;
+        sendFormat("PU%d,%d;", x + shift, y);
+        const LONG rotation = fRotationSent;
+        std::string label = "LO21;";
+        if (rotation != 0 && rotation != -1) {
+            label += "RO;";
+            fRotationSent = 0;
+        }
+        char select[32];
+        const int length = std::snprintf(select, sizeof select, "SB1FI%d;LB", static_cast<int>(pageId));
+        label.append(select, static_cast<size_t>(length));
+        label += static_cast<char>(low);
+        label += static_cast<char>(kLabelEnd);
+        label += ';';
+        sendRaw(label);
+        if (rotation != -1)
+            setRotation(rotation);
+        sendRaw("SB;");
+        enterPclMode(kPclTextMask, false);
+        setSourceTransparency(kTransparent);
+        selectFill(fBrushFillKind, kBrush);
+        return;
+    }
+    const LONG px = truncateToLong(static_cast<double>(x) * run.scale.x - run.originX + run.offset.x);
+    const LONG py = truncateToLong(static_cast<double>(y) * run.scale.y + run.offset.y);
+    if (px < 0 || py < 0)
+        return;
+    moveCursor(px, py, true, true);
+    recordSelection("No Font", pageId, scaled.height(), 2, fText.vertical);
+    selectFontId(pageId);
+    fBatchLength = 0;
+    putCharacter(low);
+    writeBatch();
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+// A reader of the PCL 5 soft fonts in a stream, written from the published
+// format for tests: it follows the font-id, character-code, header and
+// character commands of a stream read by the PCL 5e reader, joins bitmap
+// continuation blocks, and decodes bitmap (format 4) and TrueType
+// (format 15) characters. It never runs writer code.
+
+#include "tests/support/pcl5e_reader.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+struct PclSoftCharacter {
+    int format = 0;  // 4 bitmap, 15 TrueType
+    // Bitmap: offsets of the top-left pixel from the reference point (top
+    // positive upward), size in dots and rows of (width + 7) / 8 bytes.
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    int deltaX = 0;
+    std::vector<std::uint8_t> rows;
+    // TrueType: the glyph index and its glyph data.
+    unsigned glyph = 0;
+    std::vector<std::uint8_t> glyphData;
+    bool checksumOk = true;
+    /// Whether the pixel at (column, row) of the bitmap is set.
+    bool ink(int column, int row) const;
+};
+
+struct PclSoftFont {
+    std::string header;
+    std::vector<std::pair<unsigned, PclSoftCharacter>> characters;  // in order sent
+    /// The last character sent under `code`, or null.
+    const PclSoftCharacter* character(unsigned code) const;
+};
+
+struct PclSoftFonts {
+    std::map<long, PclSoftFont> fonts;  // by font id
+    std::vector<long> deleted;          // ids deleted, in order
+    bool ok = true;
+    std::string error;
+};
+
+/// Decodes every soft font the stream carries.
+PclSoftFonts readSoftFonts(const PclReadResult& stream);
