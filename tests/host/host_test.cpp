@@ -150,12 +150,35 @@ TEST_F(Host, MissingFilesAndPrintersFailWithAMessage) {
 }
 
 TEST_F(Host, RefusesUnknownCommandsAndOptions) {
-    for (const std::string arguments : {"", "print", "probe --port FILE:", "install --printer", "install extra"}) {
+    for (const std::string arguments :
+         {"", "print", "probe --port FILE:", "install --printer", "install extra", "play", "play x.job --port FILE:"}) {
         SCOPED_TRACE(arguments);
         const HostRun run = runHost(arguments);
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_NE(run.output.find("usage:"), std::string::npos) << run.output;
     }
+}
+
+// The main job's path: install, then play the bundled sample; the job
+// file's path is all that goes to standard output.
+TEST_F(Host, PlaysTheSampleJobAndPrintsItsJobFile) {
+    ASSERT_EQ(runHost("install").exitCode, 0);
+    const std::string command = std::string("'") + PD_HOST_PATH + "' play '" + PD_SOURCE_DIR +
+                                "/host/jobs/sample.job' 2>/dev/null";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char chunk[256];
+    while (const size_t count = std::fread(chunk, 1, sizeof chunk, pipe))
+        output.append(chunk, count);
+    ASSERT_EQ(::pclose(pipe), 0) << output;
+    ASSERT_TRUE(output.ends_with("/data\n")) << output;
+    std::ifstream job(output.substr(0, output.size() - 1), std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(job), std::istreambuf_iterator<char>()};
+    EXPECT_TRUE(bytes.starts_with("\x1B%-12345X@PJL JOB NAME=\"Sample letter\"")) << bytes.substr(0, 40);
+    EXPECT_EQ(countLines(runHost("play '" + std::string(PD_SOURCE_DIR) + "/host/jobs/sample.job'").output,
+                         "host play: page "),
+              2u);
 }
 
 }  // namespace
