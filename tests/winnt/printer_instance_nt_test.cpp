@@ -3,7 +3,10 @@
 #include "framework/core/persistent.h"
 #include "framework/device/custom_media_size.h"
 #include "framework/settings/attribute_composite.h"
+#include "framework/settings/association.h"
 #include "framework/settings/configuration.h"
+#include "framework/settings/string_attribute.h"
+#include "framework/settings/value_attribute.h"
 #include "platform/spooler/forms.h"
 #include "platform/spooler/printer_data.h"
 #include "platform/spooler/printers.h"
@@ -259,6 +262,33 @@ TEST_F(PrinterInstanceNTTest, DocumentSettingsKeepTheApplicationsWhenAGroupIsMis
     EXPECT_EQ(settings::value(document.get(), 265), 90);
     EXPECT_NE(document->findById(368), nullptr);
     EXPECT_EQ(fPrinter->refreshWord() & 1, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PrinterInstanceNTTest, SettingsBackedByPrinterDataTakeThePrintersValues) {
+    auto* list = dynamic_cast<MAssociationList*>(fPrinter->configuration()->findById(950));
+    ASSERT_NE(list, nullptr);
+    list->insert(new MPersistentAssociation(new GValueAttribute(265, 0), new GStringAttribute("Orientation", 0), 0));
+    list->insert(new MPersistentAssociation(new GValueAttribute(203, 0), new GStringAttribute("DuplexLimit", 0), 0));
+    list->insert(new MPersistentAssociation(new GValueAttribute(253, 0), new GStringAttribute("Missing", 0), 0));
+    GOSFactory* factory = GOSFactory::instance();
+    ASSERT_EQ(factory->setPrinterDataNumber(fPrinter.get(), u"Orientation", 90), 1);
+    ASSERT_EQ(factory->setPrinterDataNumber(fPrinter.get(), u"DuplexLimit", 7), 1);
+    settings::setValue(fPrinter->configuration(), 958, 1);
+    std::unique_ptr<MPersistent> group = fPrinter->buildSettingsGroup360();
+    EXPECT_EQ(settings::value(group.get(), 265), 90);
+    EXPECT_EQ(settings::value(group.get(), 253), 0);
+    // A Western OEM code page is no double-byte one.
+    EXPECT_EQ(settings::value(fPrinter->configuration(), 958), 0);
+    // A range takes only a number within it.
+    fPrinter->refreshFromPrinterData(fPrinter->configuration());
+    EXPECT_EQ(settings::value(fPrinter->configuration(), 203), 0);
+    ASSERT_EQ(factory->setPrinterDataNumber(fPrinter.get(), u"DuplexLimit", 2), 1);
+    fPrinter->refreshFromPrinterData(fPrinter->configuration());
+    EXPECT_EQ(settings::value(fPrinter->configuration(), 203), 2);
 }
 
 }  // namespace
