@@ -9,6 +9,7 @@
 #include "graphics/fill_mode.h"
 #include "graphics/graphic_bundle.h"
 #include "graphics/graphics_compact_records.h"
+#include "graphics/hatch_pattern.h"
 #include "graphics/huewise_attribute.h"
 #include "graphics/line_attributes.h"
 #include "graphics/path_graphic.h"
@@ -19,18 +20,20 @@
 #include "graphics/rendering_value_attribute.h"
 #include "graphics/rgb_color.h"
 #include "graphics/state.h"
+#include "graphics/text_graphic.h"
 #include "graphics/transform_attribute.h"
 
 namespace {
 
 // Every persistable class of the folder, so that static linking keeps them.
-// GHalftoneEnhanced shares its number with GHalftone and is registered
-// under the number it is stored by.
+// GHalftoneEnhanced shares its number with GHalftone, GHatchPattern with
+// GBitmap; each is registered under the number it is stored by.
 using GraphicsClasses = PersistentClassList<
     GState,
     GGraphicBundle,
     GGraphicComposite,
     GPathGraphic,
+    GTextGraphic,
     GRasterGraphic,
     GPreScaledRasterGraphic,
     GRectangleGraphic,
@@ -76,6 +79,8 @@ void registerGraphicsClasses() {
     RWFactory& factory = RWFactory::getFactory();
     factory.addFunction(&createPersistent<GHalftoneEnhanced>, GHalftoneEnhanced::kStoredClassNumber);
     factory.addFunction(&createPersistent<GHalftoneEnhanced>, GHalftoneEnhanced::kClassName);
+    factory.addFunction(&createPersistent<GHatchPattern>, GHatchPattern::kStoredClassNumber);
+    factory.addFunction(&createPersistent<GHatchPattern>, GHatchPattern::kClassName);
     installCompactGraphicsRecords();
 }
 
@@ -84,5 +89,7 @@ void unregisterGraphicsClasses() {
     RWFactory& factory = RWFactory::getFactory();
     factory.removeFunction(GHalftoneEnhanced::kStoredClassNumber);
     factory.removeFunction(GHalftoneEnhanced::kClassName);
+    factory.removeFunction(GHatchPattern::kStoredClassNumber);
+    factory.removeFunction(GHatchPattern::kClassName);
     GraphicsClasses::unregisterAll();
 }

@@ -145,6 +145,14 @@ BYTE GPdl::greyLevel(LONG shade) const {
     return kGreyLevels[static_cast<DWORD>(shade - 1) & 15];
 }
 
+BYTE GPdl::rasterOperationCode(WORD binaryRop) const {
+    // The published correspondence of the sixteen binary operations, in R2
+    // order from R2_BLACK to R2_WHITE.
+    static constexpr BYTE kTernary[16] = {0x00, 0x05, 0x0A, 0x0F, 0x50, 0x55, 0x5A, 0x5F,
+                                          0xA0, 0xA5, 0xAA, 0xAF, 0xF0, 0xF5, 0xFA, 0xFF};
+    return binaryRop >= 1 && binaryRop <= 16 ? kTernary[binaryRop - 1] : 0xF0;
+}
+
 // ---- the job ----
 
 WORD GPdl::handleDocumentStart(GDocumentStart* start) {

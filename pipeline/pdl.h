@@ -64,6 +64,12 @@ public:
     virtual WORD setBrushColor(GColorPaint* paint) = 0;
     /// The grey byte of a shade index.
     virtual BYTE greyLevel(LONG shade) const;
+    /// The writer's raster-operation code for a binary raster operation
+    /// (R2 code 1 to 16): the ternary code that gives its result with the
+    /// pattern as the pen; 0xF0 (pattern copy) for any other value.
+    virtual BYTE rasterOperationCode(WORD binaryRop) const;
+    /// 1 when the writer clips to regions of many rectangles and to paths.
+    virtual int takesComplexClips() const { return 0; }
     /// Whether `text` holds the writer's special character.
     virtual int containsMarkerCharacter(const std::string&) const { return 0; }
     /// Bit flags telling text output how to send the text of `font`.

@@ -20,6 +20,7 @@
 #include "graphics/transform_attribute.h"
 #include "pipeline/document_commands.h"
 #include "pipeline/job_commands.h"
+#include "pipeline/pdl.h"
 #include "pipeline/peripheral.h"
 #include "pipeline/state_commands.h"
 
@@ -713,6 +714,16 @@ GClip* GRenderDevice::currentClip() const {
 
 GPathGraphic* GRenderDevice::openPathGroup() const {
     return fPathGroups.empty() ? nullptr : static_cast<GPathGraphic*>(fPathGroups.back().get());
+}
+
+int GRenderDevice::writerTakesComplexClips() const {
+    const auto* writer = dynamic_cast<const GPdl*>(pdlWriter());
+    return writer ? writer->takesComplexClips() : 0;
+}
+
+BYTE GRenderDevice::writerRasterOperation(WORD binaryRop) const {
+    const auto* writer = dynamic_cast<const GPdl*>(pdlWriter());
+    return writer ? writer->rasterOperationCode(binaryRop) : 0xF0;
 }
 
 WORD GRenderDevice::beginPath() {

@@ -174,6 +174,13 @@ public:
     GClip* currentClip() const;
     /// The innermost open path group (borrowed), or null.
     GPathGraphic* openPathGroup() const;
+    /// Open path brackets.
+    LONG pathBracketDepth() const { return static_cast<LONG>(fPathGroups.size()); }
+    /// 1 when the printer's writer takes complex clips; 0 without a writer.
+    int writerTakesComplexClips() const;
+    /// The writer's code for a binary raster operation; without a writer,
+    /// pattern copy (0xF0).
+    BYTE writerRasterOperation(WORD binaryRop) const;
 
     /// Start of document: keeps the names; nothing is sent until a page.
     void setPendingDocument(std::u16string documentName, std::u16string outputName);

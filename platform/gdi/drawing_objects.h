@@ -85,6 +85,24 @@ struct STROBJ {
     WCHAR* pwszOrg;
 };
 
+/// LINEATTRS `fl`: a geometric (world-width) line; alternate pixels on
+/// and off; the style begins with a gap; the line has a style.
+constexpr FLONG LA_GEOMETRIC = 0x1;
+constexpr FLONG LA_ALTERNATE = 0x2;
+constexpr FLONG LA_STARTGAP = 0x4;
+constexpr FLONG LA_STYLED = 0x8;
+
+constexpr ULONG JOIN_ROUND = 0;
+constexpr ULONG JOIN_BEVEL = 1;
+constexpr ULONG JOIN_MITER = 2;
+constexpr ULONG ENDCAP_ROUND = 0;
+constexpr ULONG ENDCAP_SQUARE = 1;
+constexpr ULONG ENDCAP_BUTT = 2;
+
+/// Fill options of a path fill: the even-odd rule, the winding rule.
+constexpr FLONG FP_ALTERNATEMODE = 0x1;
+constexpr FLONG FP_WINDINGMODE = 0x2;
+
 struct LINEATTRS {
     FLONG fl;
     ULONG iJoin;

@@ -1,5 +1,7 @@
 #include "platform/gdi/path_objects.h"
 
+#include "platform/gdi/clip_objects.h"
+
 #include <algorithm>
 #include <cmath>
 #include <mutex>
@@ -25,8 +27,17 @@ struct Chunk {
     std::vector<POINTFIX> points;
 };
 
+struct ClippedLine {
+    POINTFIX a{};
+    POINTFIX b{};
+    std::vector<RUN> runs;
+};
+
 struct EnginePath : PATHOBJ {
     EnginePath() : PATHOBJ{0, 0} {}
+    std::vector<ClippedLine> clippedLines;
+    size_t nextLine = 0;
+    size_t nextRun = 0;
     std::vector<Figure> figures;
     bool open = false;  // the last figure takes further segments
     std::vector<Chunk> chunks;
@@ -49,6 +60,8 @@ BOOL addSegments(PATHOBJ* ppo, const POINTFIX* points, ULONG count, bool beziers
     if (runs.empty() || runs.back().beziers != beziers)
         runs.push_back(Run{beziers, {}});
     runs.back().points.insert(runs.back().points.end(), points, points + count);
+    if (beziers && count > 0)
+        path->fl |= PO_BEZIERS;
     path->cCurves += beziers ? count / 3 : count;
     return TRUE;
 }
@@ -126,6 +139,81 @@ POINTFIX includeBeziers(Bounds& bounds, POINTFIX current, const std::vector<POIN
         current = p[3];
     }
     return current;
+}
+
+// No clip, or a trivial one, holds every pixel the line can reach.
+constexpr RECTL kEverything{-0x8000000, -0x8000000, 0x8000000, 0x8000000};
+
+std::vector<RECTL> regionOf(CLIPOBJ* pco) {
+    std::vector<RECTL> region;
+    if (!pco || pco->iDComplexity == DC_TRIVIAL)
+        return {kEverything};
+    if (CLIPOBJ_cEnumStart(pco, TRUE, CT_RECTANGLES, CD_ANY, 0) == 0) {
+        if (pco->iDComplexity == DC_RECT)
+            region.push_back(pco->rclBounds);
+        return region;
+    }
+    struct {
+        ULONG c;
+        RECTL rects[16];
+    } chunk{};
+    BOOL more = TRUE;
+    while (more) {
+        more = CLIPOBJ_bEnum(pco, sizeof(chunk), &chunk.c);
+        region.insert(region.end(), chunk.rects, chunk.rects + std::min<ULONG>(chunk.c, 16));
+        if (chunk.c == 0)
+            break;
+    }
+    return region;
+}
+
+bool inside(const std::vector<RECTL>& region, LONG x, LONG y) {
+    return std::any_of(region.begin(), region.end(),
+                       [&](const RECTL& r) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; });
+}
+
+// Lines longer than this many pixels are walked only this far: no page of
+// the engine's 16-bit device space is longer.
+constexpr std::int64_t kMaxLinePixels = 1 << 17;
+
+/// The pixel at step `index` of the line: the driver maps runs back to
+/// points with the same division.
+LONG pixelAt(FIX from, std::int64_t delta, std::int64_t index, std::int64_t major) {
+    return static_cast<LONG>((from + delta * index * 16 / major) >> 4);
+}
+
+ClippedLine clipLine(POINTFIX a, POINTFIX b, const std::vector<RECTL>& region) {
+    ClippedLine line{a, b, {}};
+    const std::int64_t dx = std::int64_t{b.x} - a.x, dy = std::int64_t{b.y} - a.y;
+    const std::int64_t major = std::max(dx < 0 ? -dx : dx, dy < 0 ? -dy : dy);
+    const std::int64_t steps = major == 0 ? 0 : std::min(major / 16, kMaxLinePixels);
+    bool inRun = false;
+    for (std::int64_t i = 0; i <= steps; ++i) {
+        const bool in = major == 0 ? inside(region, a.x >> 4, a.y >> 4)
+                                   : inside(region, pixelAt(a.x, dx, i, major), pixelAt(a.y, dy, i, major));
+        if (in && !inRun)
+            line.runs.push_back(RUN{static_cast<LONG>(i), static_cast<LONG>(i)});
+        else if (in)
+            line.runs.back().iStop = static_cast<LONG>(i);
+        inRun = in;
+    }
+    return line;
+}
+
+void appendClippedLines(const Figure& figure, const std::vector<RECTL>& region, std::vector<ClippedLine>& out) {
+    POINTFIX current = figure.start;
+    auto lineTo = [&](POINTFIX to) {
+        ClippedLine line = clipLine(current, to, region);
+        if (!line.runs.empty())
+            out.push_back(std::move(line));
+        current = to;
+    };
+    for (const Run& run : figure.runs) {
+        for (size_t i = run.beziers ? 2 : 0; i < run.points.size(); i += run.beziers ? 3 : 1)
+            lineTo(run.points[i]);
+    }
+    if (figure.closed)
+        lineTo(figure.start);
 }
 
 }  // namespace
@@ -212,4 +300,38 @@ BOOL PATHOBJ_bEnum(PATHOBJ* ppo, PATHDATA* ppd) {
     Chunk& chunk = path->chunks[path->next++];
     *ppd = PATHDATA{chunk.flags, static_cast<ULONG>(chunk.points.size()), chunk.points.data()};
     return path->next < path->chunks.size() ? TRUE : FALSE;
+}
+
+void PATHOBJ_vEnumStartClipLines(PATHOBJ* ppo, CLIPOBJ* pco, SURFOBJ*, LINEATTRS*) {
+    EnginePath* path = pathOf(ppo);
+    if (!path)
+        return;
+    const std::vector<RECTL> region = regionOf(pco);
+    path->clippedLines.clear();
+    path->nextLine = 0;
+    path->nextRun = 0;
+    for (const Figure& figure : path->figures)
+        appendClippedLines(figure, region, path->clippedLines);
+}
+
+BOOL PATHOBJ_bEnumClipLines(PATHOBJ* ppo, ULONG cb, CLIPLINE* pcl) {
+    EnginePath* path = pathOf(ppo);
+    if (!pcl || cb < sizeof(CLIPLINE))
+        return FALSE;
+    *pcl = CLIPLINE{{0, 0}, {0, 0}, 0, 0, {{0, 0}}};
+    if (!path || path->nextLine >= path->clippedLines.size())
+        return FALSE;
+    const ClippedLine& line = path->clippedLines[path->nextLine];
+    const size_t room = (cb - offsetof(CLIPLINE, arun)) / sizeof(RUN);
+    const size_t take = std::min(room, line.runs.size() - path->nextRun);
+    pcl->ptfxA = line.a;
+    pcl->ptfxB = line.b;
+    std::copy_n(line.runs.begin() + static_cast<std::ptrdiff_t>(path->nextRun), take, pcl->arun);
+    pcl->c = static_cast<ULONG>(take);
+    path->nextRun += take;
+    if (path->nextRun >= line.runs.size()) {
+        ++path->nextLine;
+        path->nextRun = 0;
+    }
+    return path->nextLine < path->clippedLines.size() ? TRUE : FALSE;
 }

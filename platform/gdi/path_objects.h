@@ -18,6 +18,11 @@ constexpr FLONG PD_RESETSTYLE = 0x04;
 constexpr FLONG PD_CLOSEFIGURE = 0x08;
 constexpr FLONG PD_BEZIERS = 0x10;
 
+/// Path flags in `fl`: the path has curves; it is an ellipse the engine
+/// made of curves.
+constexpr FLONG PO_BEZIERS = 0x01;
+constexpr FLONG PO_ELLIPSE = 0x02;
+
 struct RECTFX {
     FIX xLeft;
     FIX yTop;
@@ -55,3 +60,30 @@ void PATHOBJ_vEnumStart(PATHOBJ* ppo);
 /// The next chunk into `ppd`; answers TRUE when more chunks follow. An
 /// empty path answers FALSE with a chunk of no points.
 BOOL PATHOBJ_bEnum(PATHOBJ* ppo, PATHDATA* ppd);
+
+struct SURFOBJ;
+
+/// One run of pixels of a line, counted from its start point along the
+/// major axis, both ends inside the clip.
+struct RUN {
+    LONG iStart;
+    LONG iStop;
+};
+
+/// A line of the path and the runs of it that lie inside the clip.
+struct CLIPLINE {
+    POINTFIX ptfxA;
+    POINTFIX ptfxB;
+    LONG lStyleState;
+    ULONG c;
+    RUN arun[1];
+};
+
+/// Prepares the path's lines clipped by the clip's region (curves count as
+/// their chords); the surface and the line attributes are not used.
+void PATHOBJ_vEnumStartClipLines(PATHOBJ* ppo, CLIPOBJ* pco, SURFOBJ* pso, LINEATTRS* pla);
+/// The next line with runs into the `cb` bytes at `pcl`, as many runs as fit
+/// (the rest follow in later calls); answers TRUE when more follow. Lines
+/// entirely outside the region are left out; none at all gives one line of
+/// no runs and FALSE.
+BOOL PATHOBJ_bEnumClipLines(PATHOBJ* ppo, ULONG cb, CLIPLINE* pcl);

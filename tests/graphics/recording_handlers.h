@@ -36,6 +36,7 @@ public:
     WORD handlePen(GPen*) override { return log("handlePen"); }
     WORD handleRasterOperation(GRasterOperation*) override { return log("handleRasterOperation"); }
     WORD handleTransform(GTransformAttribute*) override { return log("handleTransform"); }
+    WORD handleTextGraphic(GTextGraphic*) override { return log("handleTextGraphic"); }
 
     std::vector<std::string> fLog;
     /// What every handler answers.

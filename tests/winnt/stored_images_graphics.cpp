@@ -18,6 +18,7 @@
 #include "graphics/raster_paint.h"
 #include "graphics/rendering_value_attribute.h"
 #include "graphics/rgb_color.h"
+#include "graphics/text_graphic.h"
 #include "graphics/transform_attribute.h"
 #include "framework/core/iterator.h"
 #include "tests/winnt/stored_images.h"
@@ -107,6 +108,12 @@ MPersistent* graphicComposite() {
     auto* composite = new GGraphicComposite(nullptr, 0);
     composite->add(pinned(new GRectangleGraphic(kRect, nullptr, 0)));
     return pinned(composite);
+}
+
+MPersistent* textGraphic() {
+    auto* text = new GTextGraphic(nullptr, 0);
+    text->add(pinned(new GRectangleGraphic(kRect, nullptr, 0)));
+    return pinned(text);
 }
 
 MPersistent* closedPath() {
@@ -352,6 +359,21 @@ std::vector<StoredImage> graphicsImages() {
          "01000000 0100 0200 0300 0400" //   box valid: (1, 2, 3, 4)
          "0000 0000 0000 0000 0000 0000"
          "01000000"},                   //   rectangle: version 1
+        {"text graphic", textGraphic,
+         "01 2103"                      // class 801
+         "01000000 00000000 4D000000"
+         "01000000 00"                  // command: version 1, no bundle
+         "01000000"                     // graphic: version 1
+         "01000000"                     // graphic composite: version 1
+         "01 F002 01000000 00000000 ........ 01000000 01000000"  // the parts: one
+         "01 9302"                      //   rectangle, class 659
+         "01000000 00000000 4D000000 01000000 00 01000000"
+         "01000000 02000000"            //   point list: version 1, arc direction 2
+         "00000000"                     //   no points
+         "01000000 0100 0200 0300 0400" //   box valid: (1, 2, 3, 4)
+         "0000 0000 0000 0000 0000 0000"
+         "01000000"                     //   rectangle: version 1
+         "01000000"},                   // text graphic: version 1
         {"path", closedPath,
          "01 5B02"                      // class 603
          "01000000 00000000 4D000000 01000000 00 01000000 01000000"

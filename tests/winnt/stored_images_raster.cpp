@@ -2,8 +2,10 @@
 // implementation.
 #include "framework/core/iterator.h"
 #include "graphics/bitmap.h"
+#include "graphics/hatch_pattern.h"
 #include "graphics/raster_graphic.h"
 #include "raster/dither_matrix.h"
+#include "graphics/rgb_color.h"
 #include "raster/palette_table.h"
 #include "tests/winnt/stored_images.h"
 
@@ -26,6 +28,12 @@ MPersistent* bitmap() {
     auto* bitmap = new GBitmap(d);
     bitmap->imp()->setStamp(kPinnedStamp);
     return pinned(bitmap);
+}
+
+MPersistent* hatchPattern() {
+    auto* hatch = new GHatchPattern(1, GRGBColor(0, 0, 0, 255), GRGBColor(255, 255, 255, 255));
+    hatch->imp()->setStamp(kPinnedStamp);
+    return pinned(hatch);
 }
 
 /// An image of the 2 x 1 bitmap drawn at (1, 2, 3, 4), without a mask.
@@ -78,6 +86,23 @@ std::vector<StoredImage> rasterImages() {
          "00000000 00 00 00000000 00 00 00000000 00 00"
          "00"                           // no palette
          "01 02"},                      // the bits
+        {"hatch pattern", hatchPattern,
+         "01 0F06"                      // class 1551, its number as stored
+         "01000000 00000000 4D000000"
+         "01000000"                     // bitmap: version 1, then the implementation
+         "01 2802 01000000 00000000 4D000000"
+         "01000000 01000000 08000000"   // version 1, owned, 8 bytes of bits
+         "0000 0000 0800 0800 01 01"    // bounds (0, 0, 8, 8), 1 bit, 1 plane
+         "00000000 00000000 00000000"   // colour order, compression, top-down
+         "01 0000 00000000 0000"        // alignment 1, rows per segment, extra, segment step
+         "00000000 00000000"            // decoded size, not yet valid
+         "01000000 01000000 00000000"   // stride 1, row bytes 1, no masks
+         "00000000 00 00 00000000 00 00 00000000 00 00"
+         "01 2902 01000000 00000000 ........ 01000000 02000000"  // palette: two colours
+         "01 3500 01000000 00000000 ........ 01000000 01000000 00 00 00 FF"  //   black foreground
+         "01 3500 01000000 00000000 ........ 01000000 01000000 FF FF FF FF"  //   white background
+         "3F3F3F3F 3F3F3F3F"            // the vertical lines, top row first
+         "01000000"},                   // hatch pattern: version 1
         {"raster graphic", rasterGraphic<GRasterGraphic>,
          std::string("01 5C02"          // class 604
                      "01000000 00000000 4D000000"

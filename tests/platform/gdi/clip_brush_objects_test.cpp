@@ -1,0 +1,229 @@
+// The engine's clip regions, their enumeration and outline, the clipped
+// lines of a path, and brushes realised through the driver's entry.
+#include "platform/gdi/brush_objects.h"
+#include "platform/gdi/clip_objects.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+// Found by argument lookup from the standard algorithms the tests use.
+static bool operator==(const RECTL& a, const RECTL& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+namespace {
+
+struct ClipDeleter {
+    void operator()(CLIPOBJ* pco) const { EngDeleteClip(pco); }
+};
+using Clip = std::unique_ptr<CLIPOBJ, ClipDeleter>;
+
+struct PathDeleter {
+    void operator()(PATHOBJ* ppo) const { EngDeletePath(ppo); }
+};
+using Path = std::unique_ptr<PATHOBJ, PathDeleter>;
+
+Clip regionClip(const std::vector<RECTL>& rects, const RECTL* affected = nullptr) {
+    Clip clip(EngCreateClip());
+    EXPECT_TRUE(EngSetClipRegion(clip.get(), rects.data(), static_cast<ULONG>(rects.size()), affected));
+    return clip;
+}
+
+std::vector<RECTL> enumerate(CLIPOBJ* clip, ULONG perCall) {
+    struct {
+        ULONG c;
+        RECTL rects[8];
+    } chunk{};
+    const ULONG bytes = static_cast<ULONG>(sizeof(ULONG) + perCall * sizeof(RECTL));
+    std::vector<RECTL> out;
+    BOOL more = TRUE;
+    for (int guard = 0; more && guard < 100; ++guard) {
+        more = CLIPOBJ_bEnum(clip, bytes, &chunk.c);
+        EXPECT_LE(chunk.c, perCall);
+        out.insert(out.end(), chunk.rects, chunk.rects + chunk.c);
+    }
+    return out;
+}
+
+// A staircase: three bands, each shifted right.
+const std::vector<RECTL> kStairs{{10, 10, 30, 20}, {15, 20, 40, 30}, {20, 30, 50, 40}};
+
+TEST(ClipObject, ComplexityAndBoundsFollowTheRegion) {
+    const Clip none = regionClip({});
+    EXPECT_EQ(none->iDComplexity, DC_TRIVIAL);
+    const Clip one = regionClip({{1, 2, 3, 4}, {5, 5, 5, 9}});
+    EXPECT_EQ(one->iDComplexity, DC_RECT) << "an empty rectangle is dropped";
+    EXPECT_TRUE(one->rclBounds == (RECTL{1, 2, 3, 4}));
+    const Clip stairs = regionClip({kStairs[2], kStairs[0], kStairs[1]});
+    EXPECT_EQ(stairs->iDComplexity, DC_COMPLEX);
+    EXPECT_EQ(stairs->iMode, TC_RECTANGLES);
+    EXPECT_TRUE(stairs->rclBounds == (RECTL{10, 10, 50, 40}));
+    EXPECT_EQ(EngSetClipRegion(nullptr, kStairs.data(), 3, nullptr), FALSE);
+}
+
+TEST(ClipObject, EnumeratesInEachDirectionWithinTheLimitAndTheChunkSize) {
+    const Clip clip = regionClip({{0, 0, 5, 5}, {10, 0, 15, 5}, {0, 5, 5, 10}});
+    const struct {
+        ULONG direction;
+        std::vector<RECTL> order;
+    } cases[] = {
+        {CD_RIGHTDOWN, {{0, 0, 5, 5}, {10, 0, 15, 5}, {0, 5, 5, 10}}},
+        {CD_ANY, {{0, 0, 5, 5}, {10, 0, 15, 5}, {0, 5, 5, 10}}},
+        {CD_LEFTDOWN, {{10, 0, 15, 5}, {0, 0, 5, 5}, {0, 5, 5, 10}}},
+        {CD_RIGHTUP, {{0, 5, 5, 10}, {0, 0, 5, 5}, {10, 0, 15, 5}}},
+        {CD_LEFTUP, {{0, 5, 5, 10}, {10, 0, 15, 5}, {0, 0, 5, 5}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.direction);
+        EXPECT_EQ(CLIPOBJ_cEnumStart(clip.get(), TRUE, CT_RECTANGLES, c.direction, 0), 3u);
+        EXPECT_EQ(enumerate(clip.get(), 2), c.order);
+    }
+    EXPECT_EQ(CLIPOBJ_cEnumStart(clip.get(), TRUE, CT_RECTANGLES, CD_ANY, 3), 3u);
+    EXPECT_EQ(CLIPOBJ_cEnumStart(clip.get(), TRUE, CT_RECTANGLES, CD_ANY, 2), kClipCountOverLimit);
+    ULONG tooSmall = 7;
+    EXPECT_EQ(CLIPOBJ_bEnum(clip.get(), 2, &tooSmall), FALSE);
+}
+
+TEST(ClipObject, WithoutAllOnlyTheRectanglesTheCallTouchesAreShown) {
+    const RECTL affected{0, 12, 100, 18};
+    const Clip clip = regionClip(kStairs, &affected);
+    EXPECT_EQ(CLIPOBJ_cEnumStart(clip.get(), FALSE, CT_RECTANGLES, CD_ANY, 0), 1u);
+    EXPECT_EQ(enumerate(clip.get(), 8), std::vector<RECTL>{kStairs[0]});
+    EXPECT_EQ(CLIPOBJ_cEnumStart(clip.get(), TRUE, CT_RECTANGLES, CD_ANY, 0), 3u);
+}
+
+TEST(ClipObject, TheOutlineHasOneClosedFigurePerRectangle) {
+    const Clip clip = regionClip(kStairs);
+    const Path outline(CLIPOBJ_ppoGetPath(clip.get()));
+    ASSERT_NE(outline, nullptr);
+    PATHOBJ_vEnumStart(outline.get());
+    PATHDATA data{};
+    std::vector<std::vector<POINTFIX>> figures;
+    BOOL more = TRUE;
+    while (more) {
+        more = PATHOBJ_bEnum(outline.get(), &data);
+        EXPECT_EQ(data.flags & (PD_BEGINSUBPATH | PD_ENDSUBPATH | PD_CLOSEFIGURE),
+                  PD_BEGINSUBPATH | PD_ENDSUBPATH | PD_CLOSEFIGURE);
+        figures.emplace_back(data.pptfx, data.pptfx + data.count);
+    }
+    ASSERT_EQ(figures.size(), 3u);
+    const std::vector<POINTFIX> first = figures[0];
+    ASSERT_EQ(first.size(), 4u);
+    EXPECT_EQ(first[0].x, 160);
+    EXPECT_EQ(first[0].y, 160);
+    EXPECT_EQ(first[2].x, 480);
+    EXPECT_EQ(first[2].y, 320);
+    EXPECT_EQ(CLIPOBJ_ppoGetPath(regionClip({}).get()), nullptr);
+    EXPECT_EQ(CLIPOBJ_ppoGetPath(nullptr), nullptr);
+}
+
+struct ClipLineBuffer {
+    CLIPLINE line;
+    RUN more[7];
+};
+
+std::vector<std::vector<std::pair<LONG, LONG>>> clipLines(PATHOBJ* path, CLIPOBJ* clip, ULONG runsPerCall) {
+    PATHOBJ_vEnumStartClipLines(path, clip, nullptr, nullptr);
+    ClipLineBuffer buffer{};
+    const ULONG bytes = static_cast<ULONG>(sizeof(CLIPLINE) + (runsPerCall - 1) * sizeof(RUN));
+    std::vector<std::vector<std::pair<LONG, LONG>>> lines;
+    BOOL more = TRUE;
+    for (int guard = 0; more && guard < 100; ++guard) {
+        more = PATHOBJ_bEnumClipLines(path, bytes, &buffer.line);
+        std::vector<std::pair<LONG, LONG>> runs;
+        for (ULONG i = 0; i < buffer.line.c; ++i)
+            runs.emplace_back((&buffer.line.arun[0] + i)->iStart, (&buffer.line.arun[0] + i)->iStop);
+        lines.push_back(runs);
+    }
+    return lines;
+}
+
+TEST(PathClipLines, RunsHoldExactlyThePixelsInsideTheRegion) {
+    const Clip clip = regionClip(kStairs);
+    const Path path(EngCreatePath());
+    // A horizontal line at y = 25 from x = 0 to x = 60: inside from 15 to 39.
+    POINTFIX end{60 * 16 + 8, 25 * 16 + 8};
+    PATHOBJ_bMoveTo(path.get(), POINTFIX{8, 25 * 16 + 8});
+    PATHOBJ_bPolyLineTo(path.get(), &end, 1);
+    using Runs = std::vector<std::vector<std::pair<LONG, LONG>>>;
+    EXPECT_EQ(clipLines(path.get(), clip.get(), 8), (Runs{{{15, 39}}}));
+
+    // A diagonal down the three steps stays inside from (10, 10) to (39, 39).
+    const Path diagonal(EngCreatePath());
+    POINTFIX corner{59 * 16 + 8, 59 * 16 + 8};
+    PATHOBJ_bMoveTo(diagonal.get(), POINTFIX{8, 8});
+    PATHOBJ_bPolyLineTo(diagonal.get(), &corner, 1);
+    EXPECT_EQ(clipLines(diagonal.get(), clip.get(), 8), (Runs{{{10, 39}}}));
+
+    // Across a gap between two rectangles the line leaves and comes back.
+    const Clip gap = regionClip({{0, 0, 10, 10}, {20, 0, 30, 10}, {35, 0, 36, 10}});
+    const Path across(EngCreatePath());
+    POINTFIX right{60 * 16 + 8, 5 * 16 + 8};
+    PATHOBJ_bMoveTo(across.get(), POINTFIX{8, 5 * 16 + 8});
+    PATHOBJ_bPolyLineTo(across.get(), &right, 1);
+    EXPECT_EQ(clipLines(across.get(), gap.get(), 8), (Runs{{{0, 9}, {20, 29}, {35, 35}}}));
+    EXPECT_EQ(clipLines(across.get(), gap.get(), 1), (Runs{{{0, 9}}, {{20, 29}}, {{35, 35}}})) << "one run per call";
+}
+
+TEST(PathClipLines, ALineOutsideTheRegionHasNoRuns) {
+    const Clip clip = regionClip(kStairs);
+    const Path path(EngCreatePath());
+    POINTFIX end{100 * 16, 100 * 16};
+    PATHOBJ_bMoveTo(path.get(), POINTFIX{100 * 16, 0});
+    PATHOBJ_bPolyLineTo(path.get(), &end, 1);
+    const auto lines = clipLines(path.get(), clip.get(), 8);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].empty());
+    CLIPLINE small{};
+    EXPECT_EQ(PATHOBJ_bEnumClipLines(path.get(), 4, &small), FALSE);
+}
+
+ULONG gRealized = 0;
+
+BOOL realizeOneByte(BRUSHOBJ* pbo, SURFOBJ*, SURFOBJ*, SURFOBJ*, XLATEOBJ* pxlo, ULONG iHatch) {
+    ++gRealized;
+    auto* record = static_cast<BYTE*>(BRUSHOBJ_pvAllocRbrush(pbo, 4));
+    if (!record)
+        return FALSE;
+    record[0] = static_cast<BYTE>(iHatch);
+    record[1] = static_cast<BYTE>(pxlo->pulXlate[0]);
+    record[2] = static_cast<BYTE>(pxlo->pulXlate[1]);
+    return TRUE;
+}
+
+BOOL refuse(BRUSHOBJ*, SURFOBJ*, SURFOBJ*, SURFOBJ*, XLATEOBJ*, ULONG) {
+    ++gRealized;
+    return FALSE;
+}
+
+TEST(BrushObject, AHatchBrushIsRealisedOnceWithItsTwoColours) {
+    gRealized = 0;
+    BRUSHOBJ* hatch = EngCreateHatchBrush(BrushRealizer{realizeOneByte, nullptr}, HS_CROSS, 0x11, 0x22);
+    ASSERT_NE(hatch, nullptr);
+    EXPECT_EQ(hatch->iSolidColor, kNotSolid);
+    const auto* record = static_cast<const BYTE*>(BRUSHOBJ_pvGetRbrush(hatch));
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record[0], HS_CROSS);
+    EXPECT_EQ(record[1], 0x11);
+    EXPECT_EQ(record[2], 0x22);
+    EXPECT_EQ(BRUSHOBJ_pvGetRbrush(hatch), record);
+    EXPECT_EQ(EngBrushRealizations(hatch), 1u);
+    EXPECT_EQ(gRealized, 1u);
+    EngDeleteBrush(hatch);
+
+    BRUSHOBJ* refused = EngCreateHatchBrush(BrushRealizer{refuse, nullptr}, HS_CROSS, 0, 1);
+    EXPECT_EQ(BRUSHOBJ_pvGetRbrush(refused), nullptr);
+    EXPECT_EQ(BRUSHOBJ_pvGetRbrush(refused), nullptr);
+    EXPECT_EQ(EngBrushRealizations(refused), 1u) << "a refusal is not asked again";
+    EngDeleteBrush(refused);
+
+    BRUSHOBJ* solid = EngCreateSolidBrush(0x00FF0000);
+    EXPECT_EQ(solid->iSolidColor, 0x00FF0000u);
+    EXPECT_EQ(BRUSHOBJ_pvGetRbrush(solid), nullptr);
+    EngDeleteBrush(solid);
+    EXPECT_EQ(BRUSHOBJ_pvAllocRbrush(nullptr, 4), nullptr);
+}
+
+}  // namespace
