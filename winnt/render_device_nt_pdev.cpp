@@ -391,6 +391,8 @@ void GRenderDeviceNT::disableSurface() {
         return;
     EngDeleteSurface(fSurface);
     fSurface = nullptr;
+    // The page surface the abort check reads goes with the surface.
+    fPageSurface = nullptr;
     fSubState = fState == kTakenOver ? kNotCompleted : kCompleted;
     fState = kEnabled;
 }

@@ -352,6 +352,12 @@ TEST_F(RenderDeviceNTTest, TheAbortFlagIsTheEnginesOnlyWhileAPageSurfaceIsKnown)
     ASSERT_TRUE(fMain.device->sendPage());
     ASSERT_TRUE(fMain.device->endDoc(0));
     endSpoolerJob(job);
+    // Once the engine has deleted the surface, the device no longer reads it.
+    EngUnlockSurface(fMain.surfaceObject);
+    fMain.surfaceObject = nullptr;
+    fMain.device->disableSurface();
+    setEngineDeviceAborted(fMain.engine, TRUE);
+    EXPECT_EQ(fMain.device->isAborted(), 0);
 }
 
 }  // namespace
