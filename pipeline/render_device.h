@@ -191,6 +191,8 @@ public:
     void setPageStartPending() { fPageStartPending = 1; }
     /// Later pages take the settings of the first page's source.
     void setFirstPageSource(int flag) { fFirstPageFlag = flag; }
+    /// Setting 585 as the job read it; a reset DC hands it to the next PDEV.
+    void setTextForcedBlack(int forced) { fTextForcedBlack = forced; }
     /// Pages started since the document start.
     LONG pageCount() const { return fPageCounter; }
 

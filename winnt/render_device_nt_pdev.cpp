@@ -338,6 +338,9 @@ BOOL GRenderDeviceNT::resetPDEV(GRenderDeviceNT* newDevice) {
     const GCountedRef newSettings(newDevice->documentSettings());
     setDocumentSettings(newSettings.get());
     newDevice->setDocumentSettings(oldSettings.get());
+    const int textForcedBlack = isTextForcedBlack();
+    setTextForcedBlack(newDevice->isTextForcedBlack());
+    newDevice->setTextForcedBlack(textForcedBlack);
     newDevice->fSurface = fSurface;
     fSurface = nullptr;
     fCompletionEngine = newDevice->fCompletionEngine;

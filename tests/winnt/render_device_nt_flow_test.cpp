@@ -150,6 +150,7 @@ TEST_F(RenderDeviceNTFlow, AResetBetweenPagesContinuesTheDocumentOnTheOldObject)
     Pdev& next = open();
     ASSERT_NE(next.device, nullptr);
     ASSERT_EQ(enable(next), 1u);
+    next.device->setTextForcedBlack(1);
     next.device->completePDEV(next.engine);
     ASSERT_TRUE(oldDevice.resetPDEV(next.device));
     // The new handle leads to the old object, which keeps the job; the old
@@ -160,6 +161,8 @@ TEST_F(RenderDeviceNTFlow, AResetBetweenPagesContinuesTheDocumentOnTheOldObject)
     EXPECT_EQ(next.device->deviceSurface(), fMain.surface);
     EXPECT_EQ(oldDevice.deviceSurface(), nullptr);
     EXPECT_EQ(oldDevice.pdevSubState(), GRenderDeviceNT::kCompleted);
+    EXPECT_EQ(oldDevice.isTextForcedBlack(), 1) << "the old object takes the new settings";
+    EXPECT_EQ(next.device->isTextForcedBlack(), 0);
 
     // The engine disables the old handle's surface and gives the new handle
     // one; the next page goes on in the same document.
