@@ -55,6 +55,12 @@ private:
     const GTextEscapements* fEscapements;
 };
 
+/// Whether a byte of the code would act as a control code: such a code
+/// goes as transparent data, never inside a label.
+bool hasControlByte(WORD code) {
+    return (code & 0xFF) < kFirstPrintable || (code > 255 && (code >> 8) < kFirstPrintable);
+}
+
 bool isUnassigned(const GTextString& codes, WORD code, WORD own) {
     return code == 0 && own != 0 && codes.codeType() == kAllocatorCodes;
 }
@@ -160,7 +166,7 @@ void GPcl5e::printText(TextRun& run, GPcl5eDownloadedFontRef&, const GTextString
     const bool fixedPitch = run.description.fixedPitch == 1;
     bool controls = false;
     for (WORD i = 0; i < codes.length(); ++i)
-        controls = controls || codes.codeAt(i) < kFirstPrintable;
+        controls = controls || hasControlByte(codes.codeAt(i));
     run.transparent = upright && fixedPitch && firstClass == 0 && controls;
     run.runMode = upright && run.defaultPlacement && fixedPitch && !run.description.vertical && firstClass == 0 &&
                   run.kind != GDownloadedFont::kBitmapGlyphs && run.escapements && run.escapements->xAdvances();
@@ -240,12 +246,15 @@ void GPcl5e::afterCursorCharacter(TextRun& run) {
     run.forceY = fText.textPath != 0;
 }
 
-// A code below 32 prints as a character only as transparent data.
+// A code with a byte below 32 prints as a character only as transparent
+// data; two-byte codes go high byte first.
 void GPcl5e::putCharacter(WORD code) {
-    if (code < kFirstPrintable) {
-        for (BYTE byte : {kEscape, BYTE{'&'}, BYTE{'p'}, BYTE{'1'}, BYTE{'X'}})
+    if (hasControlByte(code)) {
+        for (BYTE byte : {kEscape, BYTE{'&'}, BYTE{'p'}, static_cast<BYTE>(code > 255 ? '2' : '1'), BYTE{'X'}})
             putBatch(byte);
     }
+    if (code > 255)
+        putBatch(static_cast<BYTE>(code >> 8));
     putBatch(static_cast<BYTE>(code));
 }
 
@@ -266,7 +275,7 @@ void GPcl5e::printOneByteCodes(TextRun& run, const GTextString& codes) {
         if (placement == 2)
             continue;
         if (labels) {
-            if (code < kFirstPrintable)
+            if (hasControlByte(code))
                 continue;  // a control in a label would act on the label
             enterGl2Mode(kGl2TextMask);
             selectFill(fBrushFillKind, kBrush);
@@ -275,7 +284,7 @@ void GPcl5e::printOneByteCodes(TextRun& run, const GTextString& codes) {
             putBytes(label, sizeof label);
             continue;
         }
-        if (placement == 1 && code >= kFirstPrintable) {
+        if (placement == 1 && !hasControlByte(code)) {
             printLabel(run, code, pen.x(), pen.y(), false);
             continue;
         }
@@ -317,7 +326,7 @@ void GPcl5e::printTwoByteCodes(TextRun& run, const GTextString& codes) {
         if (placement == 2)
             continue;
         if (labels) {
-            if (code < kFirstPrintable)
+            if (hasControlByte(code))
                 continue;
             enterGl2Mode(kGl2TextMask);
             selectFill(fBrushFillKind, kBrush);
@@ -333,7 +342,7 @@ void GPcl5e::printTwoByteCodes(TextRun& run, const GTextString& codes) {
             }
             continue;
         }
-        if (placement == 1 && code >= kFirstPrintable) {
+        if (placement == 1 && !hasControlByte(code)) {
             printLabel(run, code, pen.x(), pen.y(), true);
             continue;
         }
@@ -345,12 +354,7 @@ void GPcl5e::printTwoByteCodes(TextRun& run, const GTextString& codes) {
             sendCodeChunks(codes, run.transparent);
             return;
         }
-        if (code > 255) {
-            putBatch(static_cast<BYTE>(code >> 8));
-            putBatch(static_cast<BYTE>(code));
-        } else {
-            putCharacter(code);
-        }
+        putCharacter(code);
         writeBatch();
         afterCursorCharacter(run);
     }

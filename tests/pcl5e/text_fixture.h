@@ -4,6 +4,7 @@
 // printer fonts in the configuration, DejaVu fonts realised by the engine
 // stand-in, font doubles, and text runs built from codes and positions.
 
+#include "fonts/bitmap_font.h"
 #include "fonts/code_types.h"
 #include "fonts/text_string_graphic.h"
 #include "fonts/tt_font.h"
@@ -18,6 +19,7 @@
 #include "tests/support/pcl_soft_font_reader.h"
 #include "winnt/tt_font_pool_nt.h"
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +45,7 @@ protected:
             list->addFont(font);
         fonts->add(list);
         configuration->add(fonts);
+        configuration->add(mapOf(192, {{kLetter, new GSelectionString("#1B&l2A", kLetter, 0)}}));
         if (limit != 0)
             configuration->add(new GValueAttribute(static_cast<SHORT>(limit / 10485), GPdl::kDownloadMemoryId));
         startJob(configuration);
@@ -90,8 +93,29 @@ protected:
         fKeepers.push_back(std::make_unique<GTTFont>(r, nullptr));
         return static_cast<GTTFont&>(*fKeepers.back());
     }
+    /// DejaVu Sans realised by the engine, its TrueType data read from
+    /// `image` (kept by the caller), which may be damaged.
+    GTTFont& dejaVuReading(const std::vector<BYTE>& image, SHORT emHeight = 83) {
+        fEngineFonts.push_back(std::make_unique<EngineFont>(dejaVuSans(), emHeight));
+        fEngineFonts.back()->showImage(image);
+        const std::string name = "DejaVu Damaged " + std::to_string(fEngineFonts.size());
+        fKeepers.push_back(
+            std::make_unique<GTTFont>(recordOf(name.c_str(), emHeight, fEngineFonts.back()->platformFont()), nullptr));
+        return static_cast<GTTFont&>(*fKeepers.back());
+    }
+
     GTTFont& dejaVu(SHORT emHeight = 83) {
         return dejaVu(emHeight, [](GFontCreationRecord&) {});
+    }
+
+    /// DejaVu Sans as a bitmap font (glyph bitmaps only) of `emHeight` dots.
+    template <class Adjust>
+    GBitmapFont& dejaVuBitmap(SHORT emHeight, Adjust adjust) {
+        fEngineFonts.push_back(std::make_unique<EngineFont>(dejaVuSans(), emHeight));
+        GFontCreationRecord r = recordOf("DejaVu Bitmap", emHeight, fEngineFonts.back()->platformFont());
+        adjust(r);
+        fKeepers.push_back(std::make_unique<GBitmapFont>(r, nullptr));
+        return static_cast<GBitmapFont&>(*fKeepers.back());
     }
 
     /// A font double: a bitmap-font body answering from its records.
@@ -125,8 +149,9 @@ protected:
     GTextStringGraphic* byteRun(const GFont& font, std::string_view bytes, LONG codeType, GPoint origin = {600, 600},
                                 SHORT step = 40, LONG defaultPlacement = 1) {
         const std::vector<SHORT> advances(bytes.size(), step);
-        return new GTextStringGraphic(handleOn(font), codeType, bytes.data(), advances.data(), defaultPlacement,
-                                      static_cast<WORD>(bytes.size()), origin, nullptr, nullptr);
+        fByteRuns.emplace_back(bytes);  // the graphic borrows its bytes
+        return new GTextStringGraphic(handleOn(font), codeType, fByteRuns.back().data(), advances.data(),
+                                      defaultPlacement, static_cast<WORD>(bytes.size()), origin, nullptr, nullptr);
     }
 
     /// Sends a run and reads what the writer wrote.
@@ -141,6 +166,7 @@ protected:
     std::unique_ptr<GTTFontPool> fPool{new GTTFontPoolNT};
     std::vector<std::unique_ptr<EngineFont>> fEngineFonts;
     std::vector<std::unique_ptr<GFont>> fKeepers;
+    std::deque<std::string> fByteRuns;
 };
 
 /// A printer font: `family`, selected by `selection`, in the character sets

@@ -1,0 +1,132 @@
+// Where the PCL 5e writer's characters go: through the cursor inside the
+// printable area or the clip, as GL/2 labels across its edge, nowhere
+// outside; fixed-pitch runs in one piece; the page fonts of the per-glyph
+// path.
+
+#include "graphics/clip.h"
+#include "graphics/graphic_bundle.h"
+#include "tests/pcl5e/text_fixture.h"
+
+#include <string>
+
+namespace {
+
+size_t countOf(const std::string& all, const std::string& text) {
+    size_t count = 0;
+    for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1))
+        ++count;
+    return count;
+}
+
+}  // namespace
+
+class Pcl5ePlacement : public TextTest {
+protected:
+    /// A printer font double in the symbol set, fixed pitch or not.
+    GFont& courier(bool fixedPitch) {
+        return fontDouble("Courier", 83, [&](GFontCreationRecord& r) {
+            r.description.charSet = 3;
+            r.description.fixedPitch = fixedPitch ? 1 : 0;
+        });
+    }
+
+    void startCourierJob() {
+        startTextJob(false, {residentFont("Courier", "#1B(s#HEIGHTV", {3, 4})});
+    }
+};
+
+TEST_F(Pcl5ePlacement, AFixedPitchRunGoesAfterOneCursorCommand) {
+    startCourierJob();
+    const PclReadResult read = print(byteRun(courier(true), std::string("A\tB"), 3, {600, 600}, 50));
+    EXPECT_EQ(read.escapes('*', 'p', 'X').size(), 1u) << read.summary();
+    const auto data = read.escapes('&', 'p', 'X');
+    ASSERT_EQ(data.size(), 1u) << read.summary();
+    EXPECT_EQ(data[0]->data, "A\tB");
+}
+
+TEST_F(Pcl5ePlacement, AProportionalRunPlacesEachCharacterAndShieldsControls) {
+    startCourierJob();
+    const PclReadResult read = print(byteRun(courier(false), std::string("A\tB"), 3, {600, 600}, 50));
+    const std::string all = read.summary();
+    EXPECT_NE(all.find("ESC*p450X ESC*p600Y BYTE 41 ESC*p500X ESC&p1X[1] ESC*p550X BYTE 42"), std::string::npos)
+        << all;
+}
+
+TEST_F(Pcl5ePlacement, ACharacterAcrossTheEdgeIsALabelBetweenCursorCharacters) {
+    startTextJob(true);
+    GTTFont& font = dejaVu();
+    const PclReadResult read = print(run(font, unicode(u"AWB"), kUnicodeCodes, {}, 0, 1,
+                                         {{1000, 600}, {4930, 600}, {1100, 600}}));
+    const std::string all = read.summary();
+    const size_t label = all.find("LO21");
+    ASSERT_NE(label, std::string::npos) << all;
+    const size_t fontId = all.find("FI", label);
+    const size_t position = all.find("PU4930,600", label);
+    const size_t text = all.find("LB", label);
+    EXPECT_LT(fontId, position);
+    EXPECT_LT(position, text);
+    EXPECT_LT(all.find("BYTE 41"), label);
+    const size_t back = all.find("ESC%0A", text);
+    ASSERT_NE(back, std::string::npos);
+    EXPECT_LT(back, all.find("ESC*p950X", text));
+    EXPECT_LT(all.find("ESC*p950X", text), all.find("BYTE 42", text));
+}
+
+TEST_F(Pcl5ePlacement, ACharacterWhollyOutsideSendsNothing) {
+    startCourierJob();
+    const PclReadResult read = print(byteRun(courier(false), std::string("ABC"), 3, {4900, 600}, 2000));
+    const std::string all = read.summary();
+    EXPECT_EQ(countOf(all, "BYTE 4"), 0u) << all;  // A crosses the edge, B and C lie outside
+    EXPECT_EQ(read.instructions("LB").size(), 1u);
+    const PclReadResult next = print(byteRun(courier(false), std::string("AB"), 3, {-2000, 600}, 2600));
+    EXPECT_NE(next.summary().find("ESC*p450X ESC*p600Y BYTE 42"), std::string::npos) << next.summary();
+}
+
+TEST_F(Pcl5ePlacement, AnInsideClipNarrowsTheArea) {
+    startCourierJob();
+    GTextStringGraphic* graphic = byteRun(courier(false), std::string("AB"), 3, {1500, 600}, 600);
+    auto* bundle = new GGraphicBundle();
+    bundle->add(new GClipToSingleRectangle(GRect{1000, 0, 2000, 6000}, 0, 1, 177));
+    graphic->setAttributes(bundle);
+    const std::string all = print(graphic).summary();
+    EXPECT_EQ(countOf(all, "BYTE 41"), 1u) << all;
+    EXPECT_EQ(countOf(all, "BYTE 42"), 0u) << all;  // at 2100: outside the clip
+}
+
+TEST_F(Pcl5ePlacement, TwoByteRunModeSendsChunksOf126) {
+    startCourierJob();
+    GFont& font = fontDouble("Courier", 83, [](GFontCreationRecord& r) {
+        r.description.charSet = 4;
+        r.description.fixedPitch = 1;
+    });
+    std::vector<WORD> codes(300, 'x');
+    codes[7] = 9;
+    const PclReadResult read = print(run(font, codes, 4, {600, 600}, 10));
+    std::vector<size_t> chunks;
+    for (const PclToken* token : read.escapes('&', 'p', 'X'))
+        chunks.push_back(token->data.size());
+    EXPECT_EQ(chunks, (std::vector<size_t>{126, 126, 48})) << read.summary();
+}
+
+TEST_F(Pcl5ePlacement, PageOnesHeaderGoesWithAnIdOfItsOwnBeforeItsCharacter) {
+    startTextJob(false);
+    GBitmapFont& font = dejaVuBitmap(83, [](GFontCreationRecord& r) { r.description.lastChar = 700; });
+    const PclReadResult read = print(run(font, {36, 600, 37}, kGlyphIndexCodes));
+    const auto headers = read.escapes(')', 's', 'W');
+    ASSERT_EQ(headers.size(), 2u) << read.summary();
+    const auto ids = read.escapes('*', 'c', 'D');
+    const std::string all = read.summary();
+    // The second header is page 1's; its character 256 goes as code 0.
+    const size_t secondHeader = all.find("ESC)s68W", all.find("ESC)s68W") + 1);
+    ASSERT_NE(secondHeader, std::string::npos);
+    EXPECT_LT(secondHeader, all.find("ESC*c0E"));
+    std::set<long> distinct;
+    for (const PclToken* id : ids)
+        distinct.insert(static_cast<long>(id->number()));
+    EXPECT_EQ(distinct.size(), 2u);
+    const auto selects = read.escapes('(', 0, 'X');
+    ASSERT_EQ(selects.size(), 3u);
+    EXPECT_EQ(selects[0]->number(), selects[2]->number());
+    EXPECT_NE(selects[0]->number(), selects[1]->number());
+    EXPECT_NE(all.find("ESC&p1X[1]"), std::string::npos);  // code 0 of page 1
+}
