@@ -325,6 +325,16 @@ std::unique_ptr<GRasterOperation> GRenderDeviceNT::ropAttribute(MIX mix) {
     return rawRopAttribute(value);
 }
 
+std::unique_ptr<GRasterOperation> GRenderDeviceNT::writerRopAttribute(MIX mix) const {
+    const WORD background = writerRasterOperation(static_cast<WORD>((mix >> 8) & 0xF));
+    const WORD foreground = writerRasterOperation(static_cast<WORD>(mix & 0xF));
+    return rawRopAttribute(static_cast<WORD>(background << 8 | foreground));
+}
+
+int GRenderDeviceNT::isComplexClipUnsupported(const CLIPOBJ* clip) const {
+    return clip && clip->iDComplexity == DC_COMPLEX && !writerTakesComplexClips();
+}
+
 std::unique_ptr<GRasterOperation> GRenderDeviceNT::rawRopAttribute(WORD value) {
     return std::make_unique<GRasterOperation>(value, 1, 0);
 }

@@ -193,7 +193,11 @@ public:
     /// A raster operation whose low byte is the foreground's ternary code
     /// and whose high byte is the background's; caller owns.
     static std::unique_ptr<GRasterOperation> ropAttribute(MIX mix);
+    /// The same, each binary code translated by the writer stage.
+    std::unique_ptr<GRasterOperation> writerRopAttribute(MIX mix) const;
     static std::unique_ptr<GRasterOperation> rawRopAttribute(WORD value);
+    /// 1 for a complex clip the writer stage cannot take.
+    int isComplexClipUnsupported(const CLIPOBJ* clip) const;
 
     // ---- state, for the DDI layer and tests ----
     LONG callOrderState() const { return fState; }

@@ -137,6 +137,21 @@ TEST(RenderDeviceNTRop, TernaryCodesWithABinaryEquivalentTranslateBothWays) {
     EXPECT_EQ(GRenderDeviceNT::rawRopAttribute(0x8888)->rop(), 0x8888);
 }
 
+TEST_F(RenderDeviceNTTest, TheWritersRasterOperationsAndClipsDecide) {
+    // The PCL 5e writer translates as the published table does and clips
+    // to one rectangle at a time.
+    EXPECT_EQ(fMain.device->writerRopAttribute(0x0D05)->rop(), 0xF050);
+    EXPECT_EQ(fMain.device->writerRopAttribute(0x0100)->rop(), 0x00F0);
+    CLIPOBJ clip{};
+    EXPECT_EQ(fMain.device->isComplexClipUnsupported(nullptr), 0);
+    for (BYTE complexity : {DC_TRIVIAL, DC_RECT}) {
+        clip.iDComplexity = complexity;
+        EXPECT_EQ(fMain.device->isComplexClipUnsupported(&clip), 0);
+    }
+    clip.iDComplexity = DC_COMPLEX;
+    EXPECT_EQ(fMain.device->isComplexClipUnsupported(&clip), 1);
+}
+
 TEST_F(RenderDeviceNTTest, PaletteColoursComeFromTheTableOnlyInEightBitGrey) {
     ASSERT_EQ(enable(fMain), 1u);
     EXPECT_EQ(fMain.device->paletteColour(300), 300u) << "24-bit output has no table";
