@@ -1,11 +1,17 @@
 #include "fonts/download_table.h"
 
 #include "fonts/font_imp.h"
+#include "fonts/tt_font_pool.h"
 #include "framework/core/critical_error.h"
 #include "framework/core/lock.h"
 #include "framework/services/os_factory.h"
+#include "framework/services/string_conversion.h"
+#include "pipeline/render_device.h"
+#include "platform/toolsh/file.h"
+#include "platform/toolsh/vstream.h"
 
 #include <atomic>
+#include <cstdio>
 
 namespace {
 
@@ -39,7 +45,44 @@ int clash(GFontImp* restored, GFontImp* present) {
     return 1;
 }
 
+// A spool file is written under this suffix and renamed when complete.
+constexpr const char* kPartialSuffix = ".partial";
+
+// Without a pool (a library that never enabled the driver) the pool's part
+// is an empty collection, so the file keeps its layout.
+int savePoolPart(RWvostream& out, DWORD deviceId) {
+    if (GTTFontPool* pool = GTTFontPool::instance())
+        return pool->saveTo(out, deviceId);
+    out << DWORD{0};
+    return out.good() ? 1 : 0;
+}
+
+int restorePoolPart(RWvistream& in, DWORD deviceId) {
+    if (GTTFontPool* pool = GTTFontPool::instance())
+        return pool->restoreFrom(in, deviceId);
+    DWORD count = 0;
+    in >> count;
+    if (count != 0)
+        in.setBad();
+    return in.good() ? 1 : 0;
+}
+
 }  // namespace
+
+int downloadTableSaveFilter(MPersistent* value, int event, void*) {
+    GFontImp* font = body(value);
+    if (event == GKeyedCollection::kWritten) {
+        font->clearStoredMark();
+        return 0;
+    }
+    return font->storedMark() == 1 ? 1 : 0;
+}
+
+void loadDownloadTableFromFile(GDownloadTable& table, const std::u16string& path) {
+    std::string narrow;
+    toNarrowString(path, narrow);
+    table.loadFromFile(narrow);
+}
 
 int downloadTablePolicy(MPersistent* first, MPersistent* second, int event) {
     switch (event) {
@@ -65,8 +108,113 @@ int downloadTablePolicy(MPersistent* first, MPersistent* second, int event) {
 GDownloadTable::GDownloadTable(GRenderDevice* owner)
     : fCollection(downloadTablePolicy, acceptsFontBody), fOwner(owner) {}
 
+// The device is half gone when its table goes: its id is the one the
+// table last asked for.
 GDownloadTable::~GDownloadTable() {
+    releaseEverything(fKnownDeviceId);
+}
+
+DWORD GDownloadTable::ownerDeviceId() {
+    if (fOwner)
+        fKnownDeviceId = static_cast<DWORD>(fOwner->deviceId());
+    return fKnownDeviceId;
+}
+
+void GDownloadTable::releaseAll() {
+    releaseEverything(ownerDeviceId());
+}
+
+void GDownloadTable::releaseEverything(DWORD deviceId) {
     dropEntries();
+    GTTFontPool* pool = GTTFontPool::instance();
+    if (pool && deviceId != 0)
+        pool->releaseDevice(deviceId);
+    for (const std::string& path : fWrittenFiles)
+        std::remove(path.c_str());
+    fWrittenFiles.clear();
+    fRememberedPath.clear();
+}
+
+void GDownloadTable::dropUnshared() {
+    fCollection.purge();
+    if (GTTFontPool* pool = GTTFontPool::instance())
+        pool->releaseDevice(ownerDeviceId());
+    fRememberedPath.clear();
+}
+
+std::vector<GFontImp*> GDownloadTable::markedBodies() const {
+    std::vector<GFontImp*> marked;
+    for (LONG id : fCollection.collectIds()) {
+        GFontImp* font = body(fCollection.find(id));
+        if (font->storedMark() == 1)
+            marked.push_back(font);
+    }
+    return marked;
+}
+
+// Marking a body again marks its TrueType reader pending as well, so the
+// next save writes both.
+void GDownloadTable::remark(const std::vector<GFontImp*>& bodies) {
+    for (GFontImp* font : bodies)
+        font->markStored(ownerDeviceId());
+}
+
+int GDownloadTable::saveEntries(RWvostream& out) {
+    if (!savePoolPart(out, ownerDeviceId()))
+        return 0;
+    return fCollection.save(out, downloadTableSaveFilter, nullptr);
+}
+
+int GDownloadTable::saveEntries(RWFile& file) {
+    RWbostream out(file);
+    const int result = saveEntries(out) && file.Flush() ? 1 : 0;
+    if (result)
+        dropUnshared();
+    return result;
+}
+
+int GDownloadTable::restoreEntries(RWvistream& in) {
+    dropUnshared();
+    if (!restorePoolPart(in, ownerDeviceId()))
+        return 0;
+    return fCollection.restore(in);
+}
+
+int GDownloadTable::restoreEntries(RWFile& file) {
+    RWbistream in(file);
+    return restoreEntries(in);
+}
+
+int GDownloadTable::saveToFile(const std::string& path) {
+    const std::string partial = path + kPartialSuffix;
+    const std::vector<GFontImp*> marked = markedBodies();
+    bool written = false;
+    {
+        RWFile file(partial.c_str(), "wb");
+        if (!file.isValid())
+            return 0;
+        fWrittenFiles.push_back(path);
+        RWbostream out(file);
+        written = saveEntries(out) && file.Flush();
+    }
+    if (written && std::rename(partial.c_str(), path.c_str()) == 0) {
+        dropUnshared();
+        return 1;
+    }
+    std::remove(partial.c_str());
+    remark(marked);
+    return 0;
+}
+
+int GDownloadTable::loadFromFile(const std::string& path) {
+    if (!fRememberedPath.empty() && fRememberedPath == path)
+        return 1;
+    RWFile file(path.c_str(), "rb");
+    if (!file.isValid())
+        return 0;
+    const int result = restoreEntries(file);
+    fRememberedPath = result ? path : std::string();
+    return result;
 }
 
 void GDownloadTable::dropEntries() {

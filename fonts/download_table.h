@@ -4,11 +4,20 @@
 // the glyphs (the generation) the handle was stored with. The table holds
 // one use of every body it keeps.
 //
+// A spooled page's bodies go into a font spool file: first the TrueType
+// pool's part for the device (its readers), then an unsigned 32-bit count
+// and, in ascending id order, each body's signed 32-bit id and the body in
+// the kit's object form. A save writes only the bodies marked stored since
+// the last save; a load merges by the table's policy.
+//
 // One table per device, used on the device's thread. Font ids come from one
 // process-wide counter that any thread may draw from.
 #pragma once
 
 #include "fonts/keyed_collection.h"
+
+#include <string>
+#include <vector>
 
 class GFontImp;
 class GRenderDevice;
@@ -34,8 +43,39 @@ public:
     bool contains(DWORD fontId) const;
     DWORD entries() const { return fCollection.entries(); }
     GRenderDevice* owner() const { return fOwner; }
-    /// At the end of a job: gives up the table's use of every body.
-    void releaseAll() { dropEntries(); }
+    /// At the end of a job: gives up the table's use of every body and the
+    /// device's claims in the TrueType pool, and deletes every spool file a
+    /// save opened.
+    void releaseAll();
+
+    /// Writes the marked bodies into the spool file at `path`, then drops
+    /// the bodies only the table holds. The file is written under another
+    /// name and takes its own only when complete, so no half-written file
+    /// ever lies under `path`. Answers 1; 0 when the file cannot be made or
+    /// a write fails, which leaves nothing under `path`, the bodies marked
+    /// and in the table. Either way the path joins the files `releaseAll`
+    /// deletes.
+    int saveToFile(const std::string& path);
+    /// Merges the bodies of the spool file at `path` into the table (after
+    /// dropping those only the table holds). Answers 1 at once when `path`
+    /// was the last file loaded and nothing was dropped since. Answers 0
+    /// when the file cannot be opened (nothing changes) or is damaged (what
+    /// was read before the damage stays; the path is not remembered).
+    int loadFromFile(const std::string& path);
+    /// The pool's part, then the marked bodies. The file form drops the
+    /// unshared bodies after a successful save; both answer 1 or 0.
+    int saveEntries(RWFile& file);
+    int saveEntries(RWvostream& out);
+    /// Drops the unshared bodies, then reads the pool's part and the bodies.
+    int restoreEntries(RWFile& file);
+    int restoreEntries(RWvistream& in);
+    /// Drops the bodies only the table holds and the device's claims on
+    /// restored TrueType readers. What was dropped is no longer in memory,
+    /// so the last file loaded is forgotten: loading it again reads it.
+    void dropUnshared();
+
+    const std::string& rememberedPath() const { return fRememberedPath; }
+    const std::vector<std::string>& writtenFiles() const { return fWrittenFiles; }
 
     /// The next font id: 0 first, one more each call, from any thread.
     static DWORD nextFontId();
@@ -47,9 +87,19 @@ public:
 private:
     /// Drops every entry, giving up the table's use of each.
     void dropEntries();
+    void releaseEverything(DWORD deviceId);
+    /// The owner's device id, remembered for the destructor.
+    DWORD ownerDeviceId();
+    /// The bodies the next save writes.
+    std::vector<GFontImp*> markedBodies() const;
+    /// Marks the bodies again after a failed save.
+    void remark(const std::vector<GFontImp*>& bodies);
 
     GKeyedCollection fCollection;
     GRenderDevice* fOwner;  // borrowed: the device owns the table
+    DWORD fKnownDeviceId = 0;
+    std::string fRememberedPath;
+    std::vector<std::string> fWrittenFiles;
 };
 
 /// How the table's entries merge and go (GKeyedCollection's policy): an
@@ -58,3 +108,9 @@ private:
 /// and a present body that handles still use keeps its place and takes the
 /// newer copy's resources instead.
 int downloadTablePolicy(MPersistent* first, MPersistent* second, int event);
+/// A save writes the bodies marked stored and clears the mark of each
+/// written (GKeyedCollection's save filter).
+int downloadTableSaveFilter(MPersistent* value, int event, void* caller);
+/// Reloads a device's table from a spooled page's font spool file; the
+/// disk-backed page calls it through the loader it is given at start-up.
+void loadDownloadTableFromFile(GDownloadTable& table, const std::u16string& path);

@@ -3,6 +3,7 @@
 #include "fonts/bitmap_font.h"
 #include "fonts/bitmap_glyph_cache_node.h"
 #include "fonts/download_face.h"
+#include "fonts/download_table.h"
 #include "fonts/glyph_cache.h"
 #include "fonts/glyph_cache_node.h"
 #include "fonts/text_escapements.h"
@@ -12,6 +13,7 @@
 #include "fonts/tt_font_file.h"
 #include "fonts/tt_table_cache.h"
 #include "framework/core/class_block.h"
+#include "pipeline/command_composite_on_disk.h"
 
 namespace {
 
@@ -33,8 +35,11 @@ using FontsClasses = PersistentClassList<
 
 }  // namespace
 
+// The disk-backed pages reload their fonts through the table, whose file
+// format is this folder's.
 void registerFontsClasses() {
     FontsClasses::registerAll();
+    GCommandCompositeOnDisk::setFontTableLoader(loadDownloadTableFromFile);
 }
 
 void unregisterFontsClasses() {
