@@ -108,10 +108,8 @@ int downloadTablePolicy(MPersistent* first, MPersistent* second, int event) {
 GDownloadTable::GDownloadTable(GRenderDevice* owner)
     : fCollection(downloadTablePolicy, acceptsFontBody), fOwner(owner) {}
 
-// The device is half gone when its table goes: its id is the one the
-// table last asked for.
 GDownloadTable::~GDownloadTable() {
-    releaseEverything(fKnownDeviceId);
+    releaseAll();
 }
 
 DWORD GDownloadTable::ownerDeviceId() {
@@ -120,15 +118,15 @@ DWORD GDownloadTable::ownerDeviceId() {
     return fKnownDeviceId;
 }
 
+// The device is asked for its id only while it spools: the release runs
+// while the driver server closes the device (holding the server, which the
+// id comes from) or while the device is half gone. Only a device that loaded
+// a file holds claims in the pool, and it asked for its id then.
 void GDownloadTable::releaseAll() {
-    releaseEverything(ownerDeviceId());
-}
-
-void GDownloadTable::releaseEverything(DWORD deviceId) {
     dropEntries();
     GTTFontPool* pool = GTTFontPool::instance();
-    if (pool && deviceId != 0)
-        pool->releaseDevice(deviceId);
+    if (pool && fKnownDeviceId != 0)
+        pool->releaseDevice(fKnownDeviceId);
     for (const std::string& path : fWrittenFiles)
         std::remove(path.c_str());
     fWrittenFiles.clear();

@@ -87,8 +87,7 @@ public:
 private:
     /// Drops every entry, giving up the table's use of each.
     void dropEntries();
-    void releaseEverything(DWORD deviceId);
-    /// The owner's device id, remembered for the destructor.
+    /// The owner's device id, remembered for the release.
     DWORD ownerDeviceId();
     /// The bodies the next save writes.
     std::vector<GFontImp*> markedBodies() const;

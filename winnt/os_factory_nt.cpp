@@ -1,5 +1,6 @@
 #include "winnt/os_factory_nt.h"
 
+#include "fonts/font_data_file_reader.h"
 #include "platform/win32/code_pages.h"
 #include "platform/win32/environment.h"
 #include "platform/win32/files.h"
@@ -212,6 +213,13 @@ std::unique_ptr<GLock> GOSFactoryNT::newLock() {
 
 GBitmapFontManager* GOSFactoryNT::createBitmapFontManager() {
     return new (std::nothrow) GBitmapFontManagerNT;
+}
+
+std::unique_ptr<GFontDataReader> GOSFactoryNT::createFontDataReader(const GPrinterInstance* instance, int device) {
+    auto reader = std::make_unique<GFontDataFileReader>(device, instance);
+    DWORD listId = 0;
+    reader->open(listId);
+    return reader;
 }
 
 GFontMetrics* GOSFactoryNT::createFontMetrics() {

@@ -32,6 +32,8 @@ public:
     /// nothing (the engine measures text itself).
     GBitmapFontManager* createBitmapFontManager() override;
     GFontMetrics* createFontMetrics() override;
+    /// A reader of the device's font data file, opened.
+    std::unique_ptr<GFontDataReader> createFontDataReader(const GPrinterInstance* instance, int device) override;
     /// The code-page converter of this platform (caller owns).
     GUnicodeConverter* createCodePageConverter() override;
 

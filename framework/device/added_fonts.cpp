@@ -18,9 +18,14 @@ constexpr const char16_t* kDisabledDevicesName = u"DisabledMSDs";
 constexpr const char16_t* kMassStorageFontsName = u"MassStorageFonts";
 constexpr DWORD kResidentFontsId = 414;
 constexpr int kDevices = 10;
-/// Devices 0 to 5 take part unless disabled; the others only when enabled.
+/// Devices 0 to 5 take part unless disabled; the others (the font DIMMs)
+/// only when enabled.
 constexpr int kLastDefaultDevice = 5;
 constexpr int kEnabled = 1;
+/// The state bit the user's switching off sets.
+constexpr int kSwitchedOff = 2;
+/// "DisabledMSDs" as a whole of -1 was never a set of states.
+constexpr DWORD kNoStates = 0xFFFFFFFF;
 /// The font lists of the mass-storage devices, by their source ids.
 constexpr std::array<DWORD, kDevices> kMassStorageListIds = {416, 417, 420, 421, 418, 419, 422, 423, 428, 429};
 
@@ -28,33 +33,48 @@ bool isEmpty(const GDeviceFontListComposite* lists) {
     return !lists || lists->entries() == 0;
 }
 
+DWORD storedStates(GOSFactory& factory, const GPrinterInstance* instance) {
+    const DWORD states = factory.printerDataNumber(instance, kDisabledDevicesName, 0);
+    return states == kNoStates ? 0 : states;
+}
+
+bool isValidDevice(int device) {
+    return device >= 0 && device < kDevices;
+}
+
 }  // namespace
 
-int GPrinterInstance::massStorageState(int device) {
+int GPrinterInstance::massStorageState(int device) const {
     GOSFactory* factory = GOSFactory::instance();
-    const DWORD states = factory ? factory->printerDataNumber(this, kDisabledDevicesName, 0) : 0;
-    return static_cast<int>((states >> (2 * device)) & 3);
+    if (!factory || !isValidDevice(device))
+        return 0;
+    return static_cast<int>((storedStates(*factory, this) >> (2 * device)) & 3);
 }
 
 void GPrinterInstance::setMassStorageState(int device, int state) {
     GOSFactory* factory = GOSFactory::instance();
-    if (!factory || massStorageState(device) == state)
+    if (!factory || !isValidDevice(device) || massStorageState(device) == state)
         return;
-    DWORD states = factory->printerDataNumber(this, kDisabledDevicesName, 0);
+    DWORD states = storedStates(*factory, this);
     states = (states & ~(3u << (2 * device))) | (static_cast<DWORD>(state & 3) << (2 * device));
     factory->setPrinterDataNumber(this, kDisabledDevicesName, states);
 }
 
-void GPrinterInstance::updateMassStorageFontsSetting() {
+int GPrinterInstance::updateMassStorageFontsSetting() {
     GOSFactory* factory = GOSFactory::instance();
     if (!factory)
-        return;
+        return 0;
     bool any = false;
     for (int device = 0; device < kDevices && !any; ++device) {
         const std::unique_ptr<GFontDataReader> reader = factory->createFontDataReader(this, device);
-        any = reader && reader->hasFontData();
+        const bool switchedOff = device > kLastDefaultDevice && (massStorageState(device) & kSwitchedOff) != 0;
+        any = reader && reader->namesFontFile() && !switchedOff;
     }
-    factory->setPrinterDataNumber(this, kMassStorageFontsName, any ? 1 : 0);
+    const DWORD value = any ? 1 : 0;
+    if (factory->printerDataNumber(this, kMassStorageFontsName, 0) == value)
+        return 0;
+    factory->setPrinterDataNumber(this, kMassStorageFontsName, value);
+    return 1;
 }
 
 bool GPrinterInstance::takeFontList(GDeviceFontListComposite& lists, std::unique_ptr<GDeviceFontList> list) {

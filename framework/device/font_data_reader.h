@@ -15,6 +15,8 @@ public:
     virtual ~GFontDataReader() = default;
     /// Whether the device holds font data.
     virtual bool hasFontData() const = 0;
+    /// Whether a font data file is named for the device, found or not.
+    virtual bool namesFontFile() const { return hasFontData(); }
     /// The device's font list (the caller owns it), or null when the reader
     /// supplies none.
     virtual std::unique_ptr<GDeviceFontList> takeFontList() = 0;

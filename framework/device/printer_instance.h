@@ -177,6 +177,14 @@ public:
     /// Keeps in the resident fonts (414) the mass-storage lists `lists` holds
     /// and merges them in; with no lists every mass-storage list goes.
     void applyAddedFonts(const GDeviceFontListComposite* lists);
+    /// A mass-storage device's state (0 to 3) from "DisabledMSDs": 0 not
+    /// decided, 1 in use, 2 and 3 switched off by the user.
+    int massStorageState(int device) const;
+    void setMassStorageState(int device, int state);
+    /// Recomputes "MassStorageFonts": 1 when a device other than a font DIMM
+    /// names a font data file, or a DIMM that is not switched off does.
+    /// Answers 1 when the setting changed.
+    int updateMassStorageFontsSetting();
 
     // ---- settings packages, when a printer is upgraded ----
     /// The named object stored in the portable text form, stored again in
@@ -249,10 +257,6 @@ private:
     /// Takes `list` into `lists` when it is newer than the one held; answers
     /// whether `lists` changed.
     static bool takeFontList(GDeviceFontListComposite& lists, std::unique_ptr<GDeviceFontList> list);
-    int massStorageState(int device);
-    void setMassStorageState(int device, int state);
-    /// Recomputes "MassStorageFonts" from the devices that hold font data.
-    void updateMassStorageFontsSetting();
 
     /// Offers the device's trays (only those with id `*onlyId` when given);
     /// false when the visitor stopped the walk.

@@ -27,7 +27,7 @@ class FontTestFactory : public GOSFactoryNT {
 public:
     static FontTestFactory& make() { return *new FontTestFactory; }
 
-    HANDLE printerHandle(const GPrinterInstance*) override { return nullptr; }
+    HANDLE printerHandle(const GPrinterInstance*) override { return fPrinterHandle; }
     std::u16string printerName(const GPrinterInstance*) override { return u"Office Laser"; }
     std::u16string settingsFilePath(const GPrinterInstance*) override { return fDataFile; }
     /// A plain device for a plain printer record, so that a driver server
@@ -39,10 +39,16 @@ public:
     std::unique_ptr<GLock> newLock() override;
     /// A test metrics service with no widths.
     GFontMetrics* createFontMetrics() override;
+    /// The driver directory the test names, else the program's.
+    std::u16string moduleDirectory() override {
+        return fModuleDirectory ? *fModuleDirectory : GOSFactoryNT::moduleDirectory();
+    }
 
     std::u16string fDataFile;
     std::atomic<int> fConvertersMade{0};
     std::optional<GOSVersion> fPinnedVersion;
+    std::optional<std::u16string> fModuleDirectory;
+    HANDLE fPrinterHandle = nullptr;  // borrowed: the test opens and closes it
     std::atomic<bool> fLocksFail{false};
 
 private:
