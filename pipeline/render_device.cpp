@@ -1,6 +1,7 @@
 #include "pipeline/render_device.h"
 
 #include "fonts/download_table.h"
+#include "fonts/resource_dictionary.h"
 #include "framework/device/custom_media.h"
 #include "framework/device/custom_media_size.h"
 #include "framework/device/driver_server.h"
@@ -189,8 +190,15 @@ bool isBidirectionalPort(const std::u16string& port) {
 
 }  // namespace
 
+// The platform makes the dictionary that keeps its font bookkeeping in step;
+// a platform without one (the user-interface modules) gets the plain one.
 GRenderDevice::GRenderDevice()
-    : fDownloadTable(std::make_unique<GDownloadTable>(this)), fGreyConversion(greyFixed) {}
+    : fDownloadTable(std::make_unique<GDownloadTable>(this)), fGreyConversion(greyFixed) {
+    GOSFactory* factory = GOSFactory::instance();
+    fResources.reset(factory ? factory->createResourceDictionary(this) : nullptr);
+    if (!fResources)
+        fResources = std::make_unique<GResourceDictionary>(this);
+}
 
 GRenderDevice::~GRenderDevice() = default;
 

@@ -44,6 +44,7 @@ class GCommand;
 class GDocumentEnd;
 class GDocumentStart;
 class GDownloadTable;
+class GResourceDictionary;
 class GMedia;
 class GPageEnd;
 class GPageStart;
@@ -152,6 +153,9 @@ public:
 
     // ---- accessors ----
     GDownloadTable* downloadTable() const { return fDownloadTable.get(); }
+    /// The device's font objects and reusable resources, held from its
+    /// construction to its end.
+    GResourceDictionary* resourceDictionary() const { return fResources.get(); }
     int isTextForcedBlack() const { return fTextForcedBlack; }
     /// Setting 293: TrueType text goes out as bitmaps.
     int isTrueTypeAsBitmaps() const { return fTrueTypeAsBitmaps; }
@@ -232,6 +236,8 @@ private:
     void fail(WORD status);
 
     std::unique_ptr<GDownloadTable> fDownloadTable;
+    // After the table: its fonts' bodies live in the table.
+    std::unique_ptr<GResourceDictionary> fResources;
     GSendHook fHook;
     std::u16string fDocumentName;
     std::u16string fOutputName;
