@@ -1,6 +1,7 @@
 // How fast the writers assemble their output, and that they do it without
 // allocating once their buffer exists: each benchmark reports the heap
 // allocations made per iteration (expected 0) next to its throughput.
+#include "bench/support/allocation_counter.h"
 #include "pcl5e/pcl_buffer.h"
 #include "pcl5e/pcl_template_engine.h"
 #include "pclxl/run_length_rows.h"
@@ -11,33 +12,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include <cstdint>
 #include <vector>
-
-namespace {
-std::atomic<long> gAllocations{0};
-}  // namespace
-
-// The replaced allocation functions below pair malloc with free; the
-// compiler cannot see that and warns where library code it inlines deletes.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-    ++gAllocations;
-    if (void* block = std::malloc(size ? size : 1))
-        return block;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* block) noexcept {
-    std::free(block);
-}
-
-void operator delete(void* block, std::size_t) noexcept {
-    std::free(block);
-}
 
 namespace {
 
@@ -57,18 +33,13 @@ public:
     long fBytes = 0;
 };
 
-void reportAllocations(benchmark::State& state, long before) {
-    state.counters["allocations/iteration"] =
-        benchmark::Counter(static_cast<double>(gAllocations - before), benchmark::Counter::kAvgIterations);
-}
-
 void PclTemplateExpansion(benchmark::State& state) {
     DiscardingSink sink;
     PclBuffer* buffer = pclBufferCreate(8192, &sink, 0);
     GPclTemplateEngine engine;
     engine.setOutputBuffer(buffer);
     engine.setTemplate("PU%fA%A0,%fB%A0RR%fC%A0,%f190D/%F1");
-    const long before = gAllocations;
+    const std::int64_t before = allocationCount();
     LONG x = 0;
     for (auto _ : state) {
         engine.setParameter('A', x++ & 4095);
@@ -77,7 +48,7 @@ void PclTemplateExpansion(benchmark::State& state) {
         engine.setParameter('D', 100);
         benchmark::DoNotOptimize(engine.expandToBuffer());
     }
-    reportAllocations(state, before);
+    reportAllocationsPerIteration(state, before);
     pclBufferFlush(buffer);
     state.SetBytesProcessed(sink.fBytes);
     pclBufferDelete(buffer);
@@ -89,13 +60,13 @@ BENCHMARK(PclTemplateExpansion);
 void PclBufferBytes(benchmark::State& state) {
     DiscardingSink sink;
     PclBuffer* buffer = pclBufferCreate(8192, &sink, 0);
-    const long before = gAllocations;
+    const std::int64_t before = allocationCount();
     BYTE b = 0;
     for (auto _ : state) {
         for (int i = 0; i < 64; ++i)
             pclBufferPutByte(buffer, b++);
     }
-    reportAllocations(state, before);
+    reportAllocationsPerIteration(state, before);
     pclBufferFlush(buffer);
     state.SetBytesProcessed(sink.fBytes);
     pclBufferDelete(buffer);
@@ -106,12 +77,12 @@ void PclBufferShortRuns(benchmark::State& state) {
     DiscardingSink sink;
     PclBuffer* buffer = pclBufferCreate(8192, &sink, 0);
     const char run[] = "\x1b*p300x600Y";
-    const long before = gAllocations;
+    const std::int64_t before = allocationCount();
     for (auto _ : state) {
         for (int i = 0; i < 16; ++i)
             pclBufferPutBytes(buffer, run, sizeof run - 1);
     }
-    reportAllocations(state, before);
+    reportAllocationsPerIteration(state, before);
     pclBufferFlush(buffer);
     state.SetBytesProcessed(sink.fBytes);
     pclBufferDelete(buffer);
@@ -127,13 +98,13 @@ void XLRunLengthRows(benchmark::State& state) {
     for (size_t i = 0; i < row.size(); i += 23)
         for (size_t j = i; j < std::min(row.size(), i + 6); ++j)
             row[j] = static_cast<uint8_t>(j * 37);
-    const long before = gAllocations;
+    const std::int64_t before = allocationCount();
     size_t size = 0;
     for (auto _ : state) {
         xlEncodeRLERow(stream, row.size(), row.data(), row.size(), &size);
         benchmark::DoNotOptimize(size);
     }
-    reportAllocations(state, before);
+    reportAllocationsPerIteration(state, before);
     xlFlushStream(stream);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(row.size()));
     xlDeleteStream(stream);
@@ -143,13 +114,13 @@ BENCHMARK(XLRunLengthRows);
 void XLEllipses(benchmark::State& state) {
     DiscardingSink sink;
     XLStream* stream = xlCreateStream(8192, &sink, 0);
-    const long before = gAllocations;
+    const std::int64_t before = allocationCount();
     int16_t x = 0;
     for (auto _ : state) {
         x = static_cast<int16_t>((x + 1) & 4095);
         xlEllipseS16(stream, {x, 100, static_cast<int16_t>(x + 50), 200});
     }
-    reportAllocations(state, before);
+    reportAllocationsPerIteration(state, before);
     xlFlushStream(stream);
     state.SetBytesProcessed(sink.fBytes);
     xlDeleteStream(stream);

@@ -4,77 +4,33 @@
 // in the same run; and whether pages kept on disk keep memory flat: 500
 // pages of 5,000 commands stored, replayed and deleted, with the heap blocks
 // still live after each page counted.
-#include "framework/core/framework_classes.h"
-#include "framework/services/output_channel.h"
+#include "bench/support/allocation_counter.h"
+#include "bench/support/discarding_channel.h"
+#include "bench/support/memory_tiff.h"
+#include "bench/support/pcl5e_writer_setup.h"
 #include "framework/settings/configuration.h"
 #include "framework/settings/value_attribute.h"
 #include "graphics/bitmap.h"
-#include "graphics/graphics_classes.h"
 #include "graphics/state.h"
 #include "pcl5e/pcl5e.h"
-#include "pcl5e/pcl5e_classes.h"
 #include "pipeline/command_composite_on_disk.h"
 #include "pipeline/document_commands.h"
 #include "pipeline/null_command.h"
-#include "pipeline/pipeline_classes.h"
 #include "pipeline/state_commands.h"
 
 #include <benchmark/benchmark.h>
-#include <tiffio.h>
 
 #include <unistd.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <new>
 #include <string>
 #include <vector>
-
-namespace {
-std::atomic<std::int64_t> gLiveBlocks{0};
-}  // namespace
-
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-    ++gLiveBlocks;
-    if (void* block = std::malloc(size ? size : 1))
-        return block;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* block) noexcept {
-    if (block)
-        --gLiveBlocks;
-    std::free(block);
-}
-
-void operator delete(void* block, std::size_t) noexcept {
-    if (block)
-        --gLiveBlocks;
-    std::free(block);
-}
 
 namespace {
 
 constexpr int kPageWidth = 5100;
 constexpr int kPageHeight = 6600;
 constexpr int kRowBytes = (kPageWidth + 7) / 8;
-
-class DiscardingChannel : public GOutputChannel {
-public:
-    DiscardingChannel() : GOutputChannel(u"discard") {}
-    WORD write(const BYTE*, DWORD length, DWORD* written) override {
-        fBytes += length;
-        if (written)
-            *written = length;
-        return 0;
-    }
-    bool isUsable() const override { return true; }
-    std::int64_t fBytes = 0;
-};
 
 /// Text-like rows: short runs of black in lines of "glyphs", white between.
 const std::vector<BYTE>& pageBits() {
@@ -104,15 +60,8 @@ GBitmap pageBitmap() {
     return GBitmap(d);
 }
 
-void registerAll() {
-    registerFrameworkClasses();
-    registerGraphicsClasses();
-    registerPipelineClasses();
-    registerPcl5eClasses();
-}
-
 void RasterOutMonochromePage(benchmark::State& state) {
-    registerAll();
+    registerPcl5eWriterClasses();
     auto* configuration = new GConfiguration(198);
     GPcl5e writer("PCL", nullptr, configuration, 101, 0, 6, 2);
     DiscardingChannel channel;
@@ -121,11 +70,9 @@ void RasterOutMonochromePage(benchmark::State& state) {
     document->add(new GValueAttribute(SHORT{3}, 296));
     GDocumentStart start(u"job", u"LPT1:", nullptr, document, 0);
     start.setOutputChannel(&channel);
-    if (GCommand* out = writer.process(&start); out != &start)
-        delete out;
+    processAndDrop(writer, start);
     GPageStart pageStart(0);
-    if (GCommand* out = writer.process(&pageStart); out != &pageStart)
-        delete out;
+    processAndDrop(writer, pageStart);
     const GBitmap page = pageBitmap();
     const GRect bounds{0, 0, kPageWidth, kPageHeight};
     for (auto _ : state) {
@@ -138,58 +85,15 @@ void RasterOutMonochromePage(benchmark::State& state) {
 }
 BENCHMARK(RasterOutMonochromePage)->Unit(benchmark::kMillisecond);
 
-struct MemoryTiff {
-    std::vector<BYTE> bytes;
-    toff_t position = 0;
-};
-
-tsize_t tiffRead(thandle_t, tdata_t, tsize_t) {
-    return 0;
-}
-
-tsize_t tiffWrite(thandle_t handle, tdata_t data, tsize_t size) {
-    auto& file = *static_cast<MemoryTiff*>(handle);
-    if (file.bytes.size() < file.position + size)
-        file.bytes.resize(file.position + size);
-    std::memcpy(file.bytes.data() + file.position, data, size_t(size));
-    file.position += size;
-    return size;
-}
-
-toff_t tiffSeek(thandle_t handle, toff_t offset, int whence) {
-    auto& file = *static_cast<MemoryTiff*>(handle);
-    file.position = whence == SEEK_SET ? offset : whence == SEEK_CUR ? file.position + offset : file.bytes.size() + offset;
-    return file.position;
-}
-
-int tiffClose(thandle_t) {
-    return 0;
-}
-
-toff_t tiffSize(thandle_t handle) {
-    return static_cast<MemoryTiff*>(handle)->bytes.size();
-}
-
 void LibtiffPackBitsPage(benchmark::State& state) {
     std::vector<BYTE> page = pageBits();
-    MemoryTiff file;
-    file.bytes.reserve(page.size() * 2);
+    MemoryTiff file(page.size() * 2);
     for (auto _ : state) {
-        file.bytes.clear();
-        file.position = 0;
-        TIFF* tiff = TIFFClientOpen("page", "w", &file, tiffRead, tiffWrite, tiffSeek, tiffClose, tiffSize,
-                                    nullptr, nullptr);
-        TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, kPageWidth);
-        TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, kPageHeight);
-        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 1);
-        TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
-        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 1);
-        TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_PACKBITS);
-        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+        TIFF* tiff = file.openPackBits(kPageWidth, kPageHeight, 1);
         for (int row = 0; row < kPageHeight; ++row)
             TIFFWriteEncodedStrip(tiff, static_cast<tstrip_t>(row), page.data() + size_t(row) * kRowBytes, kRowBytes);
         TIFFClose(tiff);
-        benchmark::DoNotOptimize(file.bytes.data());
+        benchmark::DoNotOptimize(file.data());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kRowBytes * kPageHeight);
 }
@@ -200,7 +104,7 @@ BENCHMARK(LibtiffPackBitsPage)->Unit(benchmark::kMillisecond);
 // blocks still allocated between the tenth page and the last: flat memory
 // keeps it near 0.
 void StoredPagesReplayed(benchmark::State& state) {
-    registerAll();
+    registerPcl5eWriterClasses();
     const auto directory =
         std::filesystem::temp_directory_path() / ("pd-pages-" + std::to_string(::getpid()));
     std::filesystem::create_directories(directory);
@@ -222,10 +126,10 @@ void StoredPagesReplayed(benchmark::State& state) {
                 ++walked;
         }
         if (++pages == 10)
-            liveAfterTen = gLiveBlocks.load();
+            liveAfterTen = liveBlockCount();
     }
     std::filesystem::remove_all(directory);
-    state.counters["live blocks growth"] = benchmark::Counter(static_cast<double>(gLiveBlocks.load() - liveAfterTen));
+    state.counters["live blocks growth"] = benchmark::Counter(static_cast<double>(liveBlockCount() - liveAfterTen));
     state.counters["commands walked/page"] =
         benchmark::Counter(static_cast<double>(walked), benchmark::Counter::kAvgIterations);
 }

@@ -2,66 +2,27 @@
 // stroked segments in 8 greys and 800 filled polygons of 3 to 8 sides, each
 // in its own grey, sent to a channel that drops the bytes. Each run reports
 // the heap allocations per page once the writer is warm (expected 0).
-#include "framework/core/framework_classes.h"
-#include "framework/services/output_channel.h"
+#include "bench/support/allocation_counter.h"
+#include "bench/support/discarding_channel.h"
+#include "bench/support/pcl5e_writer_setup.h"
 #include "framework/settings/capabilities.h"
 #include "framework/settings/configuration.h"
 #include "graphics/brush.h"
 #include "graphics/color_paint.h"
 #include "graphics/figure_graphics.h"
-#include "graphics/graphics_classes.h"
 #include "graphics/pen.h"
 #include "graphics/rgb_color.h"
 #include "pcl5e/pcl5e.h"
-#include "pcl5e/pcl5e_classes.h"
 #include "pipeline/document_commands.h"
-#include "pipeline/pipeline_classes.h"
 #include "pipeline/state_commands.h"
 #include "raster/dither_matrix.h"
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
 
 namespace {
-std::atomic<std::int64_t> gAllocations{0};
-}  // namespace
-
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-    ++gAllocations;
-    if (void* block = std::malloc(size ? size : 1))
-        return block;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* block) noexcept {
-    std::free(block);
-}
-
-void operator delete(void* block, std::size_t) noexcept {
-    std::free(block);
-}
-
-namespace {
-
-class DiscardingChannel : public GOutputChannel {
-public:
-    DiscardingChannel() : GOutputChannel(u"discard") {}
-    WORD write(const BYTE*, DWORD length, DWORD* written) override {
-        fBytes += length;
-        if (written)
-            *written = length;
-        return 0;
-    }
-    bool isUsable() const override { return true; }
-    std::int64_t fBytes = 0;
-};
 
 GColorPaint* grey(BYTE level) {
     return new GColorPaint(new GRGBColor(level, level, level, 255));
@@ -125,37 +86,31 @@ struct Page {
 };
 
 void VectorPage(benchmark::State& state) {
-    registerFrameworkClasses();
-    registerGraphicsClasses();
-    registerPipelineClasses();
-    registerPcl5eClasses();
+    registerPcl5eWriterClasses();
     GPcl5e writer("PCL", nullptr, configuration(), 101, 0, 6, 2);
     DiscardingChannel channel;
     channel.open(u"job");
     GDocumentStart start(u"job", u"LPT1:", nullptr, 0);
     start.setOutputChannel(&channel);
-    if (GCommand* out = writer.process(&start); out != &start)
-        delete out;
+    processAndDrop(writer, start);
     Page page;
     GPageStart pageStart(0);
     GPageEnd pageEnd(0);
     auto onePage = [&] {
-        if (GCommand* out = writer.process(&pageStart); out != &pageStart)
-            delete out;
+        processAndDrop(writer, pageStart);
         page.draw(writer);
-        if (GCommand* out = writer.process(&pageEnd); out != &pageEnd)
-            delete out;
+        processAndDrop(writer, pageEnd);
     };
     onePage();  // warm: patterns defined, buffers grown
     onePage();
-    const std::int64_t before = gAllocations.load();
+    const std::int64_t before = allocationCount();
     std::int64_t pages = 0;
     for (auto _ : state) {
         onePage();
         ++pages;
     }
     state.counters["allocations/page"] =
-        benchmark::Counter(static_cast<double>(gAllocations.load() - before) / static_cast<double>(pages));
+        benchmark::Counter(static_cast<double>(allocationCount() - before) / static_cast<double>(pages));
     state.counters["bytes/page"] = benchmark::Counter(static_cast<double>(channel.fBytes) / static_cast<double>(pages + 2));
 }
 BENCHMARK(VectorPage)->Unit(benchmark::kMillisecond);

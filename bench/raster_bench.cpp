@@ -3,6 +3,8 @@
 // allocating once `init` has sized their buffers. The page is 600 dpi Letter
 // at 1 bit (638-byte rows) with 60 lines of 10-point text that FreeType
 // draws from a DejaVu font at start-up.
+#include "bench/support/allocation_counter.h"
+#include "bench/support/memory_tiff.h"
 #include "graphics/bitmap.h"
 #include "graphics/geometry.h"
 #include "raster/adaptive_row_encoder.h"
@@ -16,38 +18,11 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <jpeglib.h>
-#include <tiffio.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-namespace {
-std::atomic<long> gAllocations{0};
-}  // namespace
-
-// The replaced allocation functions below pair malloc with free; the
-// compiler cannot see that and warns where library code it inlines deletes.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-    ++gAllocations;
-    if (void* block = std::malloc(size ? size : 1))
-        return block;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* block) noexcept {
-    std::free(block);
-}
-
-void operator delete(void* block, std::size_t) noexcept {
-    std::free(block);
-}
 
 namespace {
 
@@ -134,10 +109,9 @@ private:
     int fRow = 0;
 };
 
-void reportPage(benchmark::State& state, long allocationsBefore) {
-    const auto allocations = static_cast<double>(gAllocations - allocationsBefore);
+void reportPage(benchmark::State& state, std::int64_t allocationsBefore) {
+    reportAllocationsPerIteration(state, allocationsBefore);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kRowBytes * kPageHeight);
-    state.counters["allocations/iteration"] = benchmark::Counter(allocations, benchmark::Counter::kAvgIterations);
 }
 
 void encodePage(benchmark::State& state, GRowEncoder& encoder) {
@@ -145,7 +119,7 @@ void encodePage(benchmark::State& state, GRowEncoder& encoder) {
     encoder.setSource(&source);
     encoder.init();
     std::vector<BYTE> buffer(encoder.rowBytes());
-    const long before = gAllocations;
+    const std::int64_t before = allocationCount();
     for (auto _ : state) {
         DWORD total = 0;
         for (int row = 0; row < kPageHeight; ++row) {
@@ -176,60 +150,15 @@ void AdaptiveRowEncoder(benchmark::State& state) {
     encodePage(state, encoder);
 }
 
-// libtiff writes through these into memory, so that only its encoder is
-// measured.
-struct MemoryTiff {
-    std::vector<BYTE> bytes;
-    toff_t position = 0;
-};
-
-tsize_t tiffRead(thandle_t, tdata_t, tsize_t) {
-    return 0;
-}
-
-tsize_t tiffWrite(thandle_t handle, tdata_t data, tsize_t size) {
-    auto& file = *static_cast<MemoryTiff*>(handle);
-    if (file.bytes.size() < file.position + size)
-        file.bytes.resize(file.position + size);
-    std::memcpy(file.bytes.data() + file.position, data, size_t(size));
-    file.position += size;
-    return size;
-}
-
-toff_t tiffSeek(thandle_t handle, toff_t offset, int whence) {
-    auto& file = *static_cast<MemoryTiff*>(handle);
-    file.position = whence == SEEK_SET ? offset : whence == SEEK_CUR ? file.position + offset : file.bytes.size() + offset;
-    return file.position;
-}
-
-int tiffClose(thandle_t) {
-    return 0;
-}
-
-toff_t tiffSize(thandle_t handle) {
-    return static_cast<MemoryTiff*>(handle)->bytes.size();
-}
-
 void LibtiffPackBits(benchmark::State& state) {
     std::vector<BYTE> page = textPage().bits;
-    MemoryTiff file;
-    file.bytes.reserve(page.size() * 2);
-    const long before = gAllocations;
+    MemoryTiff file(page.size() * 2);
+    const std::int64_t before = allocationCount();
     for (auto _ : state) {
-        file.bytes.clear();
-        file.position = 0;
-        TIFF* tiff = TIFFClientOpen("page", "w", &file, tiffRead, tiffWrite, tiffSeek, tiffClose, tiffSize,
-                                    nullptr, nullptr);
-        TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, kPageWidth);
-        TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, kPageHeight);
-        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 1);
-        TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
-        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, kPageHeight);
-        TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_PACKBITS);
-        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+        TIFF* tiff = file.openPackBits(kPageWidth, kPageHeight, kPageHeight);
         TIFFWriteEncodedStrip(tiff, 0, page.data(), static_cast<tmsize_t>(page.size()));
         TIFFClose(tiff);
-        benchmark::DoNotOptimize(file.bytes.data());
+        benchmark::DoNotOptimize(file.data());
     }
     reportPage(state, before);
 }
@@ -257,11 +186,10 @@ const std::vector<BYTE>& photo() {
     return pixels;
 }
 
-void reportPhoto(benchmark::State& state, long allocationsBefore, std::size_t compressed) {
-    const auto allocations = static_cast<double>(gAllocations - allocationsBefore);
+void reportPhoto(benchmark::State& state, std::int64_t allocationsBefore, std::size_t compressed) {
+    reportAllocationsPerIteration(state, allocationsBefore);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kPhotoWidth * kPhotoHeight * 3);
     state.counters["compressed bytes"] = static_cast<double>(compressed);
-    state.counters["allocations/iteration"] = benchmark::Counter(allocations, benchmark::Counter::kAvgIterations);
 }
 
 // The encoder behind the whole chain: bitmap source, encoder, pipeline.
@@ -276,7 +204,7 @@ void JPEGRowEncoderInPipeline(benchmark::State& state) {
     d.colorOrder = 1;
     const GBitmap bitmap(d);
     DWORD compressed = 0;
-    const long before = gAllocations;
+    const std::int64_t before = allocationCount();
     for (auto _ : state) {
         auto* encoder = new GJPEGRowEncoder(1, 0);
         encoder->setOutputBuffer(output.data(), static_cast<DWORD>(output.size()));
@@ -297,7 +225,7 @@ void LibjpegAlone(benchmark::State& state) {
     const std::vector<BYTE>& pixels = photo();
     std::vector<BYTE> output(pixels.size());
     std::size_t compressed = 0;
-    const long before = gAllocations;
+    const std::int64_t before = allocationCount();
     for (auto _ : state) {
         jpeg_compress_struct info{};
         jpeg_error_mgr errors{};
