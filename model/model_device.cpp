@@ -12,6 +12,7 @@
 #include "framework/device/tray.h"
 #include "framework/settings/association.h"
 #include "framework/settings/attribute_composite.h"
+#include "framework/settings/persistable_long.h"
 #include "framework/settings/resource_mapping.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
@@ -124,12 +125,22 @@ GPaperHandlingDevice* outputAccessory() {
     return device;
 }
 
-GDeviceFontDescription residentFont(const char* family, const char* selection, LONG pitchFamily, LONG fixedPitch) {
-    constexpr LONG kAnsi = 4;
+/// A scalable printer font of `mappingKey` in the Windows Latin set and
+/// `sets`; `location` 2 is the printer disk, where a font goes by name.
+GDeviceFontDescription residentFont(const char* family, const char* selection, LONG pitchFamily, LONG fixedPitch,
+                                    std::vector<LONG> sets, WORD mappingKey, LONG location = 0) {
     constexpr WORD kNormalWeight = 400;
     constexpr LONG kScalable = 1;
-    return GDeviceFontDescription(family, selection, kAnsi, {kAnsi}, kNormalWeight, 0, pitchFamily, fixedPitch,
-                                  kScalable, 0, 0, 0);
+    return GDeviceFontDescription(family, selection, sets.front(), sets, kNormalWeight, 0, pitchFamily, fixedPitch,
+                                  kScalable, 0, mappingKey, location);
+}
+
+/// A font list's map from keys to names.
+MAssociationList* keyMap(std::initializer_list<std::pair<DWORD, const char*>> names) {
+    auto* map = new MAssociationList(0);
+    for (const auto& [key, name] : names)
+        map->insert(new MPersistentAssociation(new GPersistableULong(key), new GStringAttribute(name, 0), 0));
+    return map;
 }
 
 GResourceMappingList* paperMap(DWORD id) {
@@ -190,10 +201,18 @@ MPersistent* buildResidentFonts() {
     constexpr LONG kModern = 0x30;
     constexpr LONG kRoman = 0x10;
     constexpr LONG kSwiss = 0x20;
+    constexpr LONG kSymbolSet = 3;
+    constexpr LONG kAnsi = 4;
     auto* fonts = new GDeviceFontList(kResidentFontsId);
-    fonts->addFont(residentFont("Courier", "\x1B(s0p10h0s0b4099T", kModern, 1));
-    fonts->addFont(residentFont("CG Times", "\x1B(s1p#HEIGHTv0s0b4101T", kRoman, 0));
-    fonts->addFont(residentFont("Univers", "\x1B(s1p#HEIGHTv0s0b4148T", kSwiss, 0));
+    fonts->addFont(residentFont("Courier", "\x1B(s0p#PITCHh0s0b4099T", kModern, 1, {kAnsi, kSymbolSet}, 1));
+    fonts->addFont(residentFont("CG Times", "\x1B(s1p#HEIGHTv0s0b4101T", kRoman, 0, {kAnsi}, 2));
+    fonts->addFont(residentFont("Univers", "\x1B(s1p#HEIGHTv0s0b4148T", kSwiss, 0, {kAnsi}, 3));
+    fonts->addFont(residentFont("Garamond", "Garamond Antiqua", kRoman, 0, {kAnsi}, 4,
+                                GDeviceFontDescription::kPrinterDisk));
+    // The names the writers give a font by its mapping key, and a code
+    // table by its character set.
+    fonts->setShortKeyMap(keyMap({{1, "Courier"}, {2, "CG Times"}, {3, "Univers"}, {4, "Garamond Antiqua"}}));
+    fonts->setLongKeyMap(keyMap({{kSymbolSet, "19M"}, {kAnsi, "19U"}}));
     auto* lists = new GDeviceFontListComposite;
     lists->add(fonts);
     return lists;

@@ -406,6 +406,9 @@ private:
     void printPageGlyph(TextRun& run, GPcl5eDownloadedFontRef& record, const GScaledFont& scaled, WORD assigned,
                         LONG pageId, LONG x, LONG y, int placement);
     void afterCursorCharacter(TextRun& run);
+    /// The font's glyph box of `code` through a cache of the page's boxes;
+    /// false without one.
+    bool cachedGlyphBox(const GFont& font, WORD code, SHORT box[4]) const;
     void putCharacter(WORD code);
     void sendGl2Defaults();
     void sendPendingGl2(DWORD mask);
@@ -508,4 +511,14 @@ private:
     TextState fText;
     std::array<BYTE, 128> fBatch{};  // cursor commands and characters of a run
     size_t fBatchLength = 0;
+    // Glyph boxes asked for on this page: asking the font may render the
+    // glyph. Direct-mapped by code; emptied at each page start.
+    struct BoxCacheEntry {
+        const void* font = nullptr;  // the font's body, compared only
+        SHORT emHeight = 0;
+        WORD code = 0;
+        int hasBox = 0;
+        SHORT box[4] = {};
+    };
+    mutable std::array<BoxCacheEntry, 1024> fBoxCache{};
 };

@@ -100,22 +100,34 @@ GRect GPcl5e::textArea() {
 
 int GPcl5e::classifyGlyph(WORD code, const GFont& font, const GFontDescriptionRecord& description,
                           const GRect& area, LONG x, LONG y) const {
-    GGlyphBox box;
-    const auto* bitmapFont = dynamic_cast<const GBitmapFont*>(&font);
-    const bool hasBox = bitmapFont && bitmapFont->glyphBox(code, box) && (box.width != 0 || box.height != 0);
+    SHORT box[4] = {};  // left, top, width, height
+    const bool hasBox = cachedGlyphBox(font, code, box) && (box[2] != 0 || box[3] != 0);
     LONG left = x, right = x + description.maxCharWidth;
     LONG top = y - description.ascent, bottom = top + description.emHeight;
     if (hasBox) {
-        left = x + box.left;
-        right = isDoubleByteCodeType(description.charSet) ? left + description.maxCharWidth : left + box.width;
-        top = y - box.top;
-        bottom = top + box.height;
+        left = x + box[0];
+        right = isDoubleByteCodeType(description.charSet) ? left + description.maxCharWidth : left + box[2];
+        top = y - box[1];
+        bottom = top + box[3];
     }
     --right;
     --bottom;
     if (right > area.left && left <= area.right && bottom > area.top && top <= area.bottom)
         return left >= area.left && right < area.right && top >= area.top && bottom < area.bottom ? 0 : 1;
     return area.left <= x && x < area.right && area.top <= y && y < area.bottom ? 1 : 2;
+}
+
+bool GPcl5e::cachedGlyphBox(const GFont& font, WORD code, SHORT box[4]) const {
+    const void* body = font.implementation();
+    BoxCacheEntry& entry = fBoxCache[code % fBoxCache.size()];
+    if (!body || entry.font != body || entry.code != code || entry.emHeight != font.emHeight()) {
+        GGlyphBox found;
+        const auto* bitmapFont = dynamic_cast<const GBitmapFont*>(&font);
+        entry = BoxCacheEntry{body, font.emHeight(), code, bitmapFont && bitmapFont->glyphBox(code, found),
+                              {found.left, found.top, found.width, found.height}};
+    }
+    std::copy(std::begin(entry.box), std::end(entry.box), box);
+    return entry.hasBox != 0;
 }
 
 // ---- the batch ----

@@ -103,6 +103,7 @@ GPcl5eDownloadedFontList& GPcl5e::fontList() const {
 }
 
 void GPcl5e::resetTextForPage() {
+    fBoxCache.fill(BoxCacheEntry{});
     fText.selection.clear();
     fText.fontId = 0;
     fText.height = 0;

@@ -1,7 +1,10 @@
 #include "model/printer_model.h"
 
+#include "fonts/font_records.h"
 #include "fonts/fonts_classes.h"
 #include "framework/core/framework_classes.h"
+#include "framework/device/device_font_description.h"
+#include "framework/device/device_font_list_composite.h"
 #include "framework/device/driver_server.h"
 #include "framework/device/media.h"
 #include "framework/device/media_pool.h"
@@ -250,4 +253,32 @@ TEST(PrinterModelWriter, APageUsesTheWritersMapsAndMatrix) {
     writer->setPenColor(static_cast<GColorPaint*>(grey.get()));
     writer->flushBuffer();
     EXPECT_NE(channel.fBytes.find("\x1b*c44W", setup.size()), std::string::npos);
+}
+
+TEST(PrinterModelFonts, TheWriterChoosesAmongTheModelsPrinterFonts) {
+    GPcl5e* writer = buildPcl5eWriter();
+    GPrinter printer(1);
+    printer.add(writer);
+    EXPECT_TRUE(writer->hasCapability(0));
+    const std::unique_ptr<MPersistent> fonts(buildResidentFonts());
+    writer->deviceFonts()->mergeFrom(static_cast<GDeviceFontListComposite&>(*fonts));
+
+    GFontDescriptionRecord garamond;
+    garamond.faceName = "Garamond";
+    garamond.weight = 400;
+    garamond.charSet = 4;
+    garamond.widthScale = garamond.heightScale = 1;
+    const RWCString* name = nullptr;
+    const GDeviceFontDescription* device = nullptr;
+    EXPECT_EQ(writer->fontRecordTreatment(garamond, 1, 0, name, 0, 400, device), 8u);
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->location(), GDeviceFontDescription::kPrinterDisk);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(*name, RWCString("Garamond Antiqua"));
+    EXPECT_EQ(writer->fontRecordTreatment(garamond, 1, 1, name, 0, 400, device), 8u);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(*name, RWCString("19U"));
+    garamond.faceName = "Garamond Bold";
+    EXPECT_EQ(writer->fontRecordTreatment(garamond, 1, 0, name, 0, 400, device), 48u);
+    EXPECT_EQ(device, nullptr);
 }
