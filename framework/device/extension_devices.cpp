@@ -124,6 +124,27 @@ void removeDevices(MPersistent& pool, const void* devices, WORD count, WORD limi
     });
 }
 
+/// Adds to the pool an optional device of `type` for each named device
+/// record of the array, its part holding what `make` builds of each named
+/// record whose code is within the extension range.
+template <class Part, class Make>
+void addDevices(MPersistent& pool, const void* devices, WORD count, WORD limit, LONG type, Make make) {
+    forEachDevice<Part>(devices, count, limit, [&](const ExtensionDeviceRecord& record, std::span<const Part> parts) {
+        const std::optional<RWCString> name = nameOf(record.name);
+        if (!name)
+            return;
+        auto* device = new GPaperHandlingDevice(*name, type, 1, 1, 0, 0, 0);
+        auto* composite = new GAttributeComposite(0);
+        for (const Part& part : parts) {
+            const std::optional<RWCString> partName = nameOf(part.name);
+            if (partName && part.code < limit)
+                composite->add(make(part, *partName));
+        }
+        device->addPart(0, composite);
+        pool.add(device);
+    });
+}
+
 /// Replaces item `id` of the installable options by a string attribute.
 void replaceName(MPersistent* group, DWORD id, const RWCString& text) {
     MPersistent* item = itemOf(group, id);
@@ -131,6 +152,22 @@ void replaceName(MPersistent* group, DWORD id, const RWCString& text) {
         return;
     const GStringAttribute replacement(text, id);
     group->replace(item, &replacement);
+}
+
+/// Names installable option `id` after the array's first device, when the
+/// option has no name yet.
+void nameAfterFirstDevice(MPersistent* group, DWORD id, const void* devices, WORD count) {
+    const RWCString* current = textOf(itemOf(group, id));
+    if (const auto name = firstDeviceName(devices, count); name && current && current->length() == 0)
+        replaceName(group, id, *name);
+}
+
+/// Clears installable option `id` when it still names the array's first
+/// device.
+void clearFirstDeviceName(MPersistent* group, DWORD id, const void* devices, WORD count) {
+    const auto name = firstDeviceName(devices, count);
+    if (name && textEquals(itemOf(group, id), std::string(name->data(), name->length())))
+        replaceName(group, id, RWCString());
 }
 
 /// The configuration of stage `id` under the printer stage, or null.
@@ -265,9 +302,7 @@ void GExtensionManager::registerTrays(DeviceWork& work) {
         work.pdlTrayMap->insert(new MPersistentAssociation(
             new GValueAttribute(trayId, 0), new GValueAttribute(static_cast<SHORT>(tray.pdlTrayValue), 0), 0));
     });
-    const RWCString* current = textOf(itemOf(work.group365, kInputNameId));
-    if (const auto name = firstDeviceName(work.inputs, work.inputCount); name && current && current->length() == 0)
-        replaceName(work.group365, kInputNameId, *name);
+    nameAfterFirstDevice(work.group365, kInputNameId, work.inputs, work.inputCount);
 }
 
 void GExtensionManager::registerBins(DeviceWork& work) {
@@ -285,9 +320,7 @@ void GExtensionManager::registerBins(DeviceWork& work) {
         work.pjlBinMap->insert(
             new MPersistentAssociation(new GValueAttribute(key, 0), new GSelectionString(*pjlName, key, 0), 0));
     });
-    const RWCString* current = textOf(itemOf(work.group365, kOutputNameId));
-    if (const auto name = firstDeviceName(work.outputs, work.outputCount); name && current && current->length() == 0)
-        replaceName(work.group365, kOutputNameId, *name);
+    nameAfterFirstDevice(work.group365, kOutputNameId, work.outputs, work.outputCount);
 }
 
 WORD GExtensionManager::unregisterDevices(const ExtensionInstallTable& table, DWORD flags) {
@@ -317,9 +350,7 @@ void GExtensionManager::unregisterTrays(DeviceWork& work) {
         const GValueAttribute key(trayId, 0);
         deleteIfUnheld(work.pdlTrayMap->removeKey(&key));
     });
-    const auto name = firstDeviceName(work.inputs, work.inputCount);
-    if (name && textEquals(itemOf(work.group365, kInputNameId), std::string(name->data(), name->length())))
-        replaceName(work.group365, kInputNameId, RWCString());
+    clearFirstDeviceName(work.group365, kInputNameId, work.inputs, work.inputCount);
 }
 
 void GExtensionManager::unregisterBins(DeviceWork& work) {
@@ -335,48 +366,24 @@ void GExtensionManager::unregisterBins(DeviceWork& work) {
         const GValueAttribute key(static_cast<SHORT>(bin.code + kFirstBinKey), 0);
         deleteIfUnheld(work.pjlBinMap->removeKey(&key));
     });
-    const auto name = firstDeviceName(work.outputs, work.outputCount);
-    if (name && textEquals(itemOf(work.group365, kOutputNameId), std::string(name->data(), name->length())))
-        replaceName(work.group365, kOutputNameId, RWCString());
+    clearFirstDeviceName(work.group365, kOutputNameId, work.outputs, work.outputCount);
 }
 
 WORD GExtensionManager::addInputDevices(MPersistent& pool, const void* devices, WORD count) {
-    forEachDevice<ExtensionTrayRecord>(devices, count, kTrayCodes, [&](const ExtensionDeviceRecord& record,
-                                                                        std::span<const ExtensionTrayRecord> trays) {
-        const std::optional<RWCString> name = nameOf(record.name);
-        if (!name)
-            return;
-        auto* device = new GPaperHandlingDevice(*name, GPaperHandlingDevice::kInputDevice, 1, 1, 0, 0, 0);
-        auto* part = new GAttributeComposite(0);
-        for (const ExtensionTrayRecord& tray : trays) {
-            const std::optional<RWCString> trayName = nameOf(tray.name);
-            if (trayName && isExtensionTray(tray.code))
-                part->add(new GTray(0, *trayName, static_cast<SHORT>(tray.code + kFirstTrayId), 0, 0, -1, -1, nullptr,
-                                    *trayName, RWCString(), kTrayObjectId));
-        }
-        device->addPart(0, part);
-        pool.add(device);
-    });
+    addDevices<ExtensionTrayRecord>(pool, devices, count, kTrayCodes, GPaperHandlingDevice::kInputDevice,
+                                    [](const ExtensionTrayRecord& tray, const RWCString& name) {
+                                        return new GTray(0, name, static_cast<SHORT>(tray.code + kFirstTrayId), 0, 0,
+                                                         -1, -1, nullptr, name, RWCString(), kTrayObjectId);
+                                    });
     return 0;
 }
 
 WORD GExtensionManager::addOutputDevices(MPersistent& pool, const void* devices, WORD count) {
-    forEachDevice<ExtensionBinRecord>(devices, count, kBinCodes, [&](const ExtensionDeviceRecord& record,
-                                                                      std::span<const ExtensionBinRecord> bins) {
-        const std::optional<RWCString> name = nameOf(record.name);
-        if (!name)
-            return;
-        auto* device = new GPaperHandlingDevice(*name, GPaperHandlingDevice::kOutputDevice, 1, 1, 0, 0, 0);
-        auto* part = new GAttributeComposite(0);
-        for (const ExtensionBinRecord& bin : bins) {
-            const std::optional<RWCString> binName = nameOf(bin.name);
-            if (binName && isExtensionBin(bin.code))
-                part->add(new GBin(0, *binName, static_cast<SHORT>(bin.code + kFirstBinId), 0, 0, -1, -1, 0, 0,
-                                   *binName, RWCString(), kBinObjectId));
-        }
-        device->addPart(0, part);
-        pool.add(device);
-    });
+    addDevices<ExtensionBinRecord>(pool, devices, count, kBinCodes, GPaperHandlingDevice::kOutputDevice,
+                                   [](const ExtensionBinRecord& bin, const RWCString& name) {
+                                       return new GBin(0, name, static_cast<SHORT>(bin.code + kFirstBinId), 0, 0, -1,
+                                                       -1, 0, 0, name, RWCString(), kBinObjectId);
+                                   });
     return 0;
 }
 

@@ -66,6 +66,14 @@ std::optional<SHORT> indexOf(const MPersistent* entry) {
     return valueOf(itemOf(entry, kIndexId));
 }
 
+std::optional<SHORT> writerKindOf(const MPersistent* writer) {
+    if (writer && writer->isKindOf(kLynxel))
+        return 12;
+    if (writer && writer->isKindOf(kPcl5e))
+        return 11;
+    return std::nullopt;
+}
+
 std::vector<MPersistent*> entriesOf(const MPersistent& list) {
     std::vector<MPersistent*> entries;
     const auto children = list.createIterator();

@@ -55,6 +55,9 @@ bool textEquals(const MPersistent* item, const std::string& text);
 MPersistent* itemOf(const MPersistent* group, DWORD id);
 /// The index an entry belongs to, or none.
 std::optional<SHORT> indexOf(const MPersistent* entry);
+/// What a module is told of the printer's writer: 12 for PCL XL, 11 for
+/// PCL 5e, none for any other (or none).
+std::optional<SHORT> writerKindOf(const MPersistent* writer);
 /// The direct children of a list, in order.
 std::vector<MPersistent*> entriesOf(const MPersistent& list);
 

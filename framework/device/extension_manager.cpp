@@ -107,10 +107,7 @@ GExtensionManager* GExtensionManager::fromContext(void* context) {
 }
 
 DWORD GExtensionManager::writerKind() const {
-    const MPersistent* writer = fOwner.pdlWriter();
-    if (writer && writer->isKindOf(kLynxel))
-        return 12;
-    return writer && writer->isKindOf(kPcl5e) ? 11 : 0;
+    return static_cast<DWORD>(writerKindOf(fOwner.pdlWriter()).value_or(0));
 }
 
 int GExtensionManager::openExtensionSection() {

@@ -3,14 +3,18 @@
 #include "framework/core/persistent.h"
 #include "framework/device/extension_commands.h"
 #include "framework/device/extension_context.h"
+#include "framework/device/extension_lists.h"
 #include "framework/device/media.h"
-#include "framework/settings/string_attribute.h"
-#include "framework/settings/value_attribute.h"
 
 #include <algorithm>
 #include <array>
 #include <optional>
 #include <utility>
+
+using extension::itemOf;
+using extension::textOf;
+using extension::valueOf;
+using extension::writerKindOf;
 
 namespace {
 
@@ -18,8 +22,6 @@ namespace {
 constexpr RWClassID kDocumentStart = 705;
 constexpr RWClassID kPageStart = 709;
 constexpr RWClassID kPageEnd = 710;
-constexpr RWClassID kLynxel = 767;
-constexpr RWClassID kPcl5e = 788;
 
 constexpr WORD kAvailable = 0;
 constexpr WORD kUnavailable = 1;
@@ -48,21 +50,6 @@ Command commandOf(const MPersistent* command) {
     default:
         return Command::other;
     }
-}
-
-Value valueOf(const MPersistent* item) {
-    if (item && item->isKindOf(GValueAttribute::kClassNumber))
-        return static_cast<const GValueAttribute*>(item)->value();
-    return std::nullopt;
-}
-
-const RWCString* textOf(const MPersistent* item) {
-    return item && item->isKindOf(GStringAttribute::kClassNumber) ? &static_cast<const GStringAttribute*>(item)->value()
-                                                                   : nullptr;
-}
-
-MPersistent* itemOf(const MPersistent* group, DWORD id) {
-    return group ? group->findById(id) : nullptr;
 }
 
 /// `value` through a table of pairs; values not in it pass unchanged.
@@ -128,12 +115,7 @@ Value mapValue(Value value, Map map) {
 }
 
 Value writerKind(const Lookup& lookup) {
-    const MPersistent* writer = lookup.writer();
-    if (writer && writer->isKindOf(kLynxel))
-        return 12;
-    if (writer && writer->isKindOf(kPcl5e))
-        return 11;
-    return std::nullopt;
+    return writerKindOf(lookup.writer());
 }
 
 /// A value of the paper: the medium's own at a job or page start, a document
