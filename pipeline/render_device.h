@@ -140,8 +140,10 @@ public:
     /// Mode 0 saves the clip state, 1 restores it, 2 clips to the inside of
     /// the collected path, 3 to its outside.
     virtual WORD clipToPath(int mode);
-    virtual LONG currentStateValue() = 0;
-    virtual int isStateTwo() = 0;
+    /// The platform device's path-bracket state; the argument is its own.
+    virtual LONG currentStateValue(LONG argument) = 0;
+    /// Whether the front end's END_PATH argument asks to close the group.
+    virtual int isStateTwo(const SHORT* value) = 0;
     virtual void saveClipState();
     virtual void restoreClipState();
     virtual int isNamedItemOn();

@@ -4,8 +4,9 @@
 #include <cstdint>
 #include <new>
 
-GPathNT::GPathNT(PATHOBJ* path, bool owns)
-    : fFlags(path ? path->fl : 0), fPath(path), fOwnsPath(owns), fBuilt(false) {}
+// The flags are read when asked, so a wrapper made for a call the driver
+// passes on never touches the engine's path.
+GPathNT::GPathNT(PATHOBJ* path, bool owns) : fPath(path), fOwnsPath(owns), fBuilt(false) {}
 
 GPathNT::~GPathNT() {
     if (fOwnsPath)

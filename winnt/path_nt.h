@@ -41,7 +41,9 @@ public:
     /// 0 when there are none.
     void bounds(RECTFX& out) const;
     /// The PATHOBJ's flags; 0 for a built path.
-    FLONG flags() const { return fFlags; }
+    FLONG flags() const { return fPath ? fPath->fl : 0; }
+    /// The wrapped PATHOBJ (borrowed), null for a built path.
+    PATHOBJ* pathObject() const { return fPath; }
     bool isBuilt() const { return fBuilt; }
 
     /// The engine's clipped lines of a wrapped path; a built path has none.
@@ -57,7 +59,6 @@ private:
     bool appendPoints(const POINTFIX* points, ULONG count);
     void widen(POINTFIX point);
 
-    FLONG fFlags = 0;
     PATHOBJ* fPath = nullptr;
     bool fOwnsPath = false;
     bool fBuilt = true;

@@ -106,23 +106,6 @@ BOOL GRenderDeviceNT::textOut(STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSH
     return FALSE;
 }
 
-BOOL GRenderDeviceNT::strokePath(PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, POINTL*, LINEATTRS*, MIX) {
-    return FALSE;
-}
-
-BOOL GRenderDeviceNT::fillPath(PATHOBJ*, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX, FLONG) {
-    return FALSE;
-}
-
-BOOL GRenderDeviceNT::strokeAndFillPath(PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, LINEATTRS*, BRUSHOBJ*, POINTL*,
-                                        MIX, FLONG) {
-    return FALSE;
-}
-
-BOOL GRenderDeviceNT::paint(CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX) {
-    return FALSE;
-}
-
 BOOL GRenderDeviceNT::bitBltOnBitmap(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*, LONG, LONG,
                                      POINTL*, BRUSHOBJ*, POINTL*, ROP4) {
     return FALSE;
@@ -155,10 +138,6 @@ BOOL GRenderDeviceNT::copyBits(SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*) {
 // takes the brush's solid colour.
 BOOL GRenderDeviceNT::realizeBrushOnBitmap(BRUSHOBJ*, SURFOBJ*, SURFOBJ*, XLATEOBJ*, ULONG) {
     return TRUE;
-}
-
-BOOL GRenderDeviceNT::realizeBrush(BRUSHOBJ*, SURFOBJ*, SURFOBJ*, XLATEOBJ*, ULONG) {
-    return FALSE;
 }
 
 ULONG GRenderDeviceNT::escapeOnBitmap(ULONG, ULONG, void*, ULONG, void*) {

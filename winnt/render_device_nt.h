@@ -27,12 +27,15 @@
 #include "platform/gdi/device_info.h"
 #include "platform/gdi/drawing_objects.h"
 #include "platform/gdi/surface_object.h"
+#include "winnt/drawing_attributes_nt.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
 struct GPdevRecord;
+class GGraphicBundle;
+class GPathNT;
 class GRasterOperation;
 
 /// The DDI operations whose order the device checks.
@@ -72,8 +75,10 @@ public:
     /// The device id in the PDEV record, 0 before one is enabled.
     LONG deviceId() const override;
     WORD pendingError() override { return 0; }
-    LONG currentStateValue() override { return 0; }
-    int isStateTwo() override { return 0; }
+    /// The depth of open path brackets, whatever is asked.
+    LONG currentStateValue(LONG) override { return pathBracketDepth(); }
+    /// 1 when the value is 2.
+    int isStateTwo(const SHORT* value) override { return value && *value == 2 ? 1 : 0; }
     /// The medium of a media id at a resolution and orientation: a device
     /// medium, the custom size or a spooler form's; edge to edge when the
     /// job asks for it.
@@ -109,12 +114,13 @@ public:
     virtual BOOL textOut(STROBJ* string, FONTOBJ* font, CLIPOBJ* clip, RECTL* extra, RECTL* opaque,
                          BRUSHOBJ* foreground, BRUSHOBJ* opaqueBrush, POINTL* origin, MIX mix);
 
-    virtual BOOL strokePath(PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* transform, BRUSHOBJ* brush, POINTL* brushOrigin,
+    virtual BOOL strokePath(GPathNT* path, CLIPOBJ* clip, XFORMOBJ* transform, BRUSHOBJ* brush, POINTL* brushOrigin,
                             LINEATTRS* line, MIX mix);
-    virtual BOOL fillPath(PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushOrigin, MIX mix,
+    virtual BOOL fillPath(GPathNT* path, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushOrigin, MIX mix,
                           FLONG options);
-    virtual BOOL strokeAndFillPath(PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* transform, BRUSHOBJ* stroke,
+    virtual BOOL strokeAndFillPath(GPathNT* path, CLIPOBJ* clip, XFORMOBJ* transform, BRUSHOBJ* stroke,
                                    LINEATTRS* line, BRUSHOBJ* fill, POINTL* brushOrigin, MIX mix, FLONG options);
+    /// Fills the clip region's outline with the brush.
     virtual BOOL paint(CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushOrigin, MIX mix);
 
     virtual BOOL bitBltOnBitmap(SURFOBJ* band, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* translate,
@@ -198,6 +204,21 @@ public:
     static std::unique_ptr<GRasterOperation> rawRopAttribute(WORD value);
     /// 1 for a complex clip the writer stage cannot take.
     int isComplexClipUnsupported(const CLIPOBJ* clip) const;
+    /// What the bundle's parts need of the device now.
+    GDrawingContext drawingContext() const;
+    /// The bundle of a drawing: the clip, the fill brush, the pen, the
+    /// line's joint and cap, and the raster operation (the forced one while
+    /// a colour is forced, else the mix's unless it is 0xFFFF); a part whose
+    /// maker answers nothing is left out.
+    std::unique_ptr<GGraphicBundle> buildDrawingBundle(CLIPOBJ* clip, BRUSHOBJ* fillBrush, POINTL* brushOrigin,
+                                                       BRUSHOBJ* strokeBrush, LINEATTRS* lineAttrs,
+                                                       XFORMOBJ* transform, MIX mix);
+    /// The common path operation: outside a page or after an abort nothing
+    /// is drawn (TRUE); inside a path bracket the graphic joins the open
+    /// group without a bundle (TRUE); else it is sent, and a refusal puts
+    /// the device in the failed state and answers 0xFFFFFFFF.
+    BOOL drawPath(GPathNT* path, CLIPOBJ* clip, XFORMOBJ* transform, BRUSHOBJ* strokeBrush, LINEATTRS* lineAttrs,
+                  BRUSHOBJ* fillBrush, POINTL* brushOrigin, MIX mix, FLONG fillOptions);
 
     // ---- state, for the DDI layer and tests ----
     LONG callOrderState() const { return fState; }

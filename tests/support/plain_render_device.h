@@ -46,8 +46,8 @@ public:
         return fId;
     }
     WORD pendingError() override { return fPendingError; }
-    LONG currentStateValue() override { return 0; }
-    int isStateTwo() override { return 0; }
+    LONG currentStateValue(LONG) override { return 0; }
+    int isStateTwo(const SHORT*) override { return 0; }
     void clearDerivedFlag() override { setFlags(0); }
     std::unique_ptr<MPersistent> buildSettingsGroup360() const override { return nullptr; }
     /// A deep copy of `fDefaultSettings`, or null without them.

@@ -29,6 +29,13 @@ std::uintptr_t word(const void* pointer) {
 
 constexpr std::uintptr_t kAnswer = 5;
 
+/// A rectangular clip: the drawing wrappers read a clip's complexity before
+/// they pass it on.
+CLIPOBJ* rectClip() {
+    static CLIPOBJ clip{0, {0, 0, 10, 10}, DC_RECT, 1, 0, 0};
+    return &clip;
+}
+
 struct WrapperCase {
     std::string function;
     std::function<std::uintptr_t(SURFOBJ*)> call;
@@ -66,24 +73,24 @@ std::vector<WrapperCase> wrapperCases() {
          "realizeBrush", constant({word(fake(1)), word(fake(2)), word(fake(3)), word(fake(4)), 9}), true, TRUE},
         {"DrvStrokePath",
          [](SURFOBJ* s) {
-             return DrvStrokePath(s, fake<PATHOBJ>(1), fake<CLIPOBJ>(2), fake<XFORMOBJ>(3), fake<BRUSHOBJ>(4),
+             return DrvStrokePath(s, fake<PATHOBJ>(1), rectClip(), fake<XFORMOBJ>(3), fake<BRUSHOBJ>(4),
                                   fake<POINTL>(5), fake<LINEATTRS>(6), 0x0D0D);
          },
          "strokePath",
-         constant({word(fake(1)), word(fake(2)), word(fake(3)), word(fake(4)), word(fake(5)), word(fake(6)), 0x0D0D}),
+         constant({word(fake(1)), word(rectClip()), word(fake(3)), word(fake(4)), word(fake(5)), word(fake(6)), 0x0D0D}),
          true, TRUE},
         {"DrvFillPath",
          [](SURFOBJ* s) {
-             return DrvFillPath(s, fake<PATHOBJ>(1), fake<CLIPOBJ>(2), fake<BRUSHOBJ>(3), fake<POINTL>(4), 0x0D0D, 2);
+             return DrvFillPath(s, fake<PATHOBJ>(1), rectClip(), fake<BRUSHOBJ>(3), fake<POINTL>(4), 0x0D0D, 2);
          },
-         "fillPath", constant({word(fake(1)), word(fake(2)), word(fake(3)), word(fake(4)), 0x0D0D, 2}), true, TRUE},
+         "fillPath", constant({word(fake(1)), word(rectClip()), word(fake(3)), word(fake(4)), 0x0D0D, 2}), true, TRUE},
         {"DrvStrokeAndFillPath",
          [](SURFOBJ* s) {
-             return DrvStrokeAndFillPath(s, fake<PATHOBJ>(1), fake<CLIPOBJ>(2), fake<XFORMOBJ>(3), fake<BRUSHOBJ>(4),
+             return DrvStrokeAndFillPath(s, fake<PATHOBJ>(1), rectClip(), fake<XFORMOBJ>(3), fake<BRUSHOBJ>(4),
                                          fake<LINEATTRS>(5), fake<BRUSHOBJ>(6), fake<POINTL>(7), 0x0D0D, 1);
          },
          "strokeAndFillPath",
-         constant({word(fake(1)), word(fake(2)), word(fake(3)), word(fake(4)), word(fake(5)), word(fake(6)),
+         constant({word(fake(1)), word(rectClip()), word(fake(3)), word(fake(4)), word(fake(5)), word(fake(6)),
                    word(fake(7)), 0x0D0D, 1}),
          true, TRUE},
         {"DrvPaint",
@@ -91,12 +98,12 @@ std::vector<WrapperCase> wrapperCases() {
          "paint", constant({word(fake(1)), word(fake(2)), word(fake(3)), 0x0D0D}), true, TRUE},
         {"DrvBitBlt",
          [](SURFOBJ* s) {
-             return DrvBitBlt(s, fake<SURFOBJ>(1), fake<SURFOBJ>(2), fake<CLIPOBJ>(3), fake<XLATEOBJ>(4),
+             return DrvBitBlt(s, fake<SURFOBJ>(1), fake<SURFOBJ>(2), rectClip(), fake<XLATEOBJ>(4),
                               fake<RECTL>(5), fake<POINTL>(6), fake<POINTL>(7), fake<BRUSHOBJ>(8), fake<POINTL>(9),
                               0xCCCC);
          },
          "bitBlt",
-         constant({word(fake(1)), word(fake(2)), word(fake(3)), word(fake(4)), word(fake(5)), word(fake(6)),
+         constant({word(fake(1)), word(fake(2)), word(rectClip()), word(fake(4)), word(fake(5)), word(fake(6)),
                    word(fake(7)), word(fake(8)), word(fake(9)), 0xCCCC}),
          true, TRUE},
         {"DrvStretchBlt",

@@ -4,6 +4,7 @@
 // rendering mode is the test's to set.
 #pragma once
 
+#include "winnt/path_nt.h"
 #include "winnt/pdev_record.h"
 #include "winnt/render_device_nt.h"
 
@@ -53,17 +54,17 @@ public:
                  BRUSHOBJ* opaqueBrush, POINTL* origin, MIX mix) override {
         return record("textOut", string, font, clip, extra, opaque, foreground, opaqueBrush, origin, mix);
     }
-    BOOL strokePath(PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* transform, BRUSHOBJ* brush, POINTL* brushOrigin,
+    BOOL strokePath(GPathNT* path, CLIPOBJ* clip, XFORMOBJ* transform, BRUSHOBJ* brush, POINTL* brushOrigin,
                     LINEATTRS* line, MIX mix) override {
-        return record("strokePath", path, clip, transform, brush, brushOrigin, line, mix);
+        return record("strokePath", path->pathObject(), clip, transform, brush, brushOrigin, line, mix);
     }
-    BOOL fillPath(PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushOrigin, MIX mix,
+    BOOL fillPath(GPathNT* path, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushOrigin, MIX mix,
                   FLONG options) override {
-        return record("fillPath", path, clip, brush, brushOrigin, mix, options);
+        return record("fillPath", path->pathObject(), clip, brush, brushOrigin, mix, options);
     }
-    BOOL strokeAndFillPath(PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* transform, BRUSHOBJ* stroke, LINEATTRS* line,
+    BOOL strokeAndFillPath(GPathNT* path, CLIPOBJ* clip, XFORMOBJ* transform, BRUSHOBJ* stroke, LINEATTRS* line,
                            BRUSHOBJ* fill, POINTL* brushOrigin, MIX mix, FLONG options) override {
-        return record("strokeAndFillPath", path, clip, transform, stroke, line, fill, brushOrigin, mix, options);
+        return record("strokeAndFillPath", path->pathObject(), clip, transform, stroke, line, fill, brushOrigin, mix, options);
     }
     BOOL paint(CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushOrigin, MIX mix) override {
         return record("paint", clip, brush, brushOrigin, mix);

@@ -63,8 +63,8 @@ public:
 
     LONG deviceId() const override { return 0; }
     WORD pendingError() override { return 0; }
-    LONG currentStateValue() override { return 0; }
-    int isStateTwo() override { return 0; }
+    LONG currentStateValue(LONG) override { return 0; }
+    int isStateTwo(const SHORT*) override { return 0; }
     GRenderDevice* owner() override { return this; }
     GUISession* sessionOwner() override { return nullptr; }
     void releaseDeviceObjects() override { TestInstanceBase::releaseDeviceObjects(); }
