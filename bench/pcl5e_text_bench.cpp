@@ -4,19 +4,17 @@
 // the bytes. The runs carry glyph indices and keep their glyphs, as text
 // output makes them. Each run reports the heap allocations per character
 // once the writer is warm.
+#include "bench/support/allocation_counter.h"
+#include "bench/support/discarding_channel.h"
+#include "bench/support/pcl5e_writer_setup.h"
 #include "fonts/code_types.h"
 #include "fonts/fonts_classes.h"
 #include "fonts/text_string_graphic.h"
 #include "fonts/tt_font.h"
-#include "framework/core/framework_classes.h"
-#include "framework/services/output_channel.h"
 #include "framework/settings/capabilities.h"
 #include "framework/settings/configuration.h"
-#include "graphics/graphics_classes.h"
 #include "pcl5e/pcl5e.h"
-#include "pcl5e/pcl5e_classes.h"
 #include "pipeline/document_commands.h"
-#include "pipeline/pipeline_classes.h"
 #include "pipeline/state_commands.h"
 #include "tests/fonts/engine_font.h"
 #include "tests/fonts/freetype_face.h"
@@ -25,52 +23,15 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
-
-namespace {
-std::atomic<std::int64_t> gAllocations{0};
-}  // namespace
-
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-    ++gAllocations;
-    if (void* block = std::malloc(size ? size : 1))
-        return block;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* block) noexcept {
-    std::free(block);
-}
-
-void operator delete(void* block, std::size_t) noexcept {
-    std::free(block);
-}
 
 namespace {
 
 constexpr int kLines = 60;
 constexpr int kColumns = 80;
 constexpr SHORT kEmHeight = 83;
-
-class DiscardingChannel : public GOutputChannel {
-public:
-    DiscardingChannel() : GOutputChannel(u"discard") {}
-    WORD write(const BYTE*, DWORD length, DWORD* written) override {
-        fBytes += length;
-        if (written)
-            *written = length;
-        return 0;
-    }
-    bool isUsable() const override { return true; }
-    std::int64_t fBytes = 0;
-};
 
 /// The Windows services with no printers behind them.
 class BenchServices : public GOSFactoryNT {
@@ -137,11 +98,8 @@ std::vector<std::unique_ptr<GTextStringGraphic>> pageOfText(const GTTFont& font)
 }
 
 void TextPage(benchmark::State& state) {
-    registerFrameworkClasses();
-    registerGraphicsClasses();
-    registerPipelineClasses();
+    registerPcl5eWriterClasses();
     registerFontsClasses();
-    registerPcl5eClasses();
     const BenchServices services;
     const GTTFontPoolNT pool;
     EngineFont engineFont(dejaVuSans(), kEmHeight);
@@ -151,30 +109,27 @@ void TextPage(benchmark::State& state) {
     channel.open(u"job");
     GDocumentStart start(u"job", u"LPT1:", nullptr, 0);
     start.setOutputChannel(&channel);
-    if (GCommand* out = writer.process(&start); out != &start)
-        delete out;
+    processAndDrop(writer, start);
     auto lines = pageOfText(font);
     GPageStart pageStart(0);
     GPageEnd pageEnd(0);
     auto onePage = [&] {
-        if (GCommand* out = writer.process(&pageStart); out != &pageStart)
-            delete out;
+        processAndDrop(writer, pageStart);
         for (auto& line : lines)
             writer.handleTextStringGraphic(line.get());
-        if (GCommand* out = writer.process(&pageEnd); out != &pageEnd)
-            delete out;
+        processAndDrop(writer, pageEnd);
     };
     onePage();  // the font and its characters go out
     onePage();
-    const std::int64_t before = gAllocations.load();
+    const std::int64_t before = allocationCount();
     std::int64_t pages = 0;
     for (auto _ : state) {
         onePage();
         ++pages;
     }
     const double characters = static_cast<double>(pages) * kLines * kColumns;
-    state.counters["allocations/character"] =
-        benchmark::Counter(static_cast<double>(gAllocations.load() - before) / characters);
+    const auto allocations = static_cast<double>(allocationCount() - before);
+    state.counters["allocations/character"] = benchmark::Counter(allocations / characters);
     state.counters["bytes/page"] = benchmark::Counter(static_cast<double>(channel.fBytes) / static_cast<double>(pages + 2));
 }
 BENCHMARK(TextPage)->Unit(benchmark::kMillisecond);

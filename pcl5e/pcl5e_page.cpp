@@ -24,7 +24,7 @@
 #include "pipeline/render_device.h"
 #include "raster/dither_matrix.h"
 
-#include <cstdio>
+#include <charconv>
 
 namespace {
 
@@ -120,16 +120,23 @@ void GPcl5e::formatCursor(LONG x, LONG y, bool forceX, bool forceY, std::span<BY
     fCursorXUnknown = fCursorYUnknown = false;
     fCursorX = x;
     fCursorY = y;
-    char text[32];
-    int length = 0;
-    if (moveX && moveY)
-        length = std::snprintf(text, sizeof text, "\x1b*p%dx%dY", x, y);
-    else if (moveX)
-        length = std::snprintf(text, sizeof text, "\x1b*p%dX", x);
-    else if (moveY)
-        length = std::snprintf(text, sizeof text, "\x1b*p%dY", y);
-    for (int i = 0; i < length && position < destination.size(); ++i)
-        destination[position++] = static_cast<BYTE>(text[i]);
+    if (!moveX && !moveY)
+        return;
+    // Characters are placed one cursor command each: printed without a
+    // format string, which would cost more than the rest of the character.
+    char text[32] = "\x1b*p";
+    char* at = text + 3;
+    char* const end = text + sizeof text;
+    if (moveX) {
+        at = std::to_chars(at, end, x).ptr;
+        *at++ = moveY ? 'x' : 'X';
+    }
+    if (moveY) {
+        at = std::to_chars(at, end, y).ptr;
+        *at++ = 'Y';
+    }
+    for (const char* c = text; c < at && position < destination.size(); ++c)
+        destination[position++] = static_cast<BYTE>(*c);
 }
 
 void GPcl5e::pageCopies(MPersistent* bundle, LONG& copies) {
