@@ -657,6 +657,10 @@ WORD GRenderDevice::sendPassThrough(const BYTE* data, WORD length, RWClassID tar
     return sendDrawingCommand(std::move(command));
 }
 
+int GRenderDevice::fontRealizationGone(std::uint64_t fontId, int codeIndex) {
+    return fResources->GResourceDictionary::removeFont(fontId, codeIndex);
+}
+
 void GRenderDevice::releaseDownloads() {
     fDownloadTable->releaseAll();
 }

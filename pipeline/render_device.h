@@ -34,6 +34,7 @@
 #include "pipeline/send_hook.h"
 #include "platform/toolsh/collectable.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -158,6 +159,10 @@ public:
     /// The device's font objects and reusable resources, held from its
     /// construction to its end.
     GResourceDictionary* resourceDictionary() const { return fResources.get(); }
+    /// The engine destroyed a font realization: drops the font object of
+    /// the realization and code index from the dictionary without telling
+    /// the font monitor, which is calling; answers the dictionary's result.
+    virtual int fontRealizationGone(std::uint64_t fontId, int codeIndex);
     int isTextForcedBlack() const { return fTextForcedBlack; }
     /// Setting 293: TrueType text goes out as bitmaps.
     int isTrueTypeAsBitmaps() const { return fTrueTypeAsBitmaps; }

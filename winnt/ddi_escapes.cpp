@@ -1,6 +1,8 @@
 #include "winnt/ddi_frame.h"
 #include "winnt/ddi_functions.h"
 #include "winnt/extended_text_metrics.h"
+#include "winnt/font_monitor.h"
+#include "winnt/font_record_nt.h"
 #include "winnt/pdev_record.h"
 #include "winnt/render_device_nt.h"
 
@@ -24,7 +26,16 @@ bool asksExtendedTextMetrics(ULONG mode, ULONG inSize, const void* in) {
 
 extern "C" {
 
-void DrvDestroyFont(FONTOBJ*) {}
+// The key is formed in 64 bits: the engine's unique numbers reach 2^27 and
+// more, whose multiples of 32 do not fit 32 bits.
+void DrvDestroyFont(FONTOBJ* pfo) {
+    runInDdiFrame([&] {
+        if (!pfo)
+            return;
+        GFontMonitor::instance().forgetFont(GResourceKey{pfo->iUniq} * kKeysPerRealization);
+        deleteFontRecord(pfo);
+    });
+}
 
 ULONG DrvFontManagement(SURFOBJ* pso, FONTOBJ* pfo, ULONG iMode, ULONG cjIn, void* pvIn, ULONG cjOut, void* pvOut) {
     return runInDdiFrame(ULONG{0}, [&](ULONG& result) {

@@ -12,6 +12,7 @@
 #include "winnt/font_metrics_nt.h"
 #include "winnt/locale_info.h"
 #include "winnt/printer_data_access.h"
+#include "winnt/resource_dictionary_nt.h"
 #include "winnt/semaphore_lock_nt.h"
 #include "winnt/unicode_converter_nt.h"
 
@@ -19,6 +20,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <new>
 
 namespace {
 
@@ -213,6 +215,10 @@ std::unique_ptr<GLock> GOSFactoryNT::newLock() {
 
 GBitmapFontManager* GOSFactoryNT::createBitmapFontManager() {
     return new (std::nothrow) GBitmapFontManagerNT;
+}
+
+GResourceDictionary* GOSFactoryNT::createResourceDictionary(GRenderDevice* device) {
+    return new (std::nothrow) GResourceDictionaryNT(device);
 }
 
 std::unique_ptr<GFontDataReader> GOSFactoryNT::createFontDataReader(const GPrinterInstance* instance, int device) {

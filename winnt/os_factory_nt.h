@@ -26,7 +26,9 @@ public:
     GPrinterInstance* createSession(const GPrinterRecord&) override { return nullptr; }
     GPrinterInstance* createRenderDevice(const GPrinterRecord&) override { return nullptr; }
     GTTFontFileReader* createFontFileReader(const void*) override { return nullptr; }
-    GResourceDictionary* createResourceDictionary(GRenderDevice*) override { return nullptr; }
+    /// A dictionary that keeps the font monitor in step (the device owns
+    /// it); null when there is no memory.
+    GResourceDictionary* createResourceDictionary(GRenderDevice* device) override;
     std::unique_ptr<GOutputChannel> createSpoolerChannel(GRenderDevice*, const std::u16string&, DWORD) override;
     /// The engine's glyph source and the metrics service that measures
     /// nothing (the engine measures text itself).

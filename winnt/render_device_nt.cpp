@@ -194,10 +194,6 @@ BOOL GRenderDeviceNT::stretchBltROP(SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COL
     return FALSE;
 }
 
-int GRenderDeviceNT::fontRealizationGone(ULONG, ULONG) {
-    return 0;
-}
-
 void GRenderDeviceNT::printerIdentity(std::u16string& printerName, HANDLE& printer, HDEV& engineDevice) const {
     printerName = GPrinterInstance::printerName();
     printer = fPrinter;

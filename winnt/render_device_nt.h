@@ -164,10 +164,6 @@ public:
                                COLORADJUSTMENT* adjustment, POINTL* halftoneOrigin, RECTL* target, RECTL* sourceRect,
                                POINTL* maskPoint, ULONG mode, BRUSHOBJ* brush, DWORD rop4);
 
-    /// Forgets the font objects of a realization the engine destroyed;
-    /// answers what the resource dictionary answered.
-    virtual int fontRealizationGone(ULONG fontId, ULONG codeIndex);
-
     /// Copies the printer name, the printer handle and the engine handle
     /// the device was made with.
     virtual void printerIdentity(std::u16string& printerName, HANDLE& printer, HDEV& engineDevice) const;

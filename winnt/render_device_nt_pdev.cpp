@@ -7,6 +7,7 @@
 #include "winnt/dev_mode_nt.h"
 #include "winnt/pdev_record.h"
 
+#include "fonts/resource_dictionary.h"
 #include "framework/device/media.h"
 #include "framework/settings/attribute_composite.h"
 #include "framework/settings/capabilities.h"
@@ -344,6 +345,7 @@ BOOL GRenderDeviceNT::resetPDEV(GRenderDeviceNT* newDevice) {
     newDevice->fSurface = fSurface;
     fSurface = nullptr;
     fCompletionEngine = newDevice->fCompletionEngine;
+    newDevice->resourceDictionary()->mergeInto(*resourceDictionary());
     setRenderingMode(newDevice->renderingMode());
     if (fPdevRecord && newDevice->fPdevRecord) {
         std::swap(fPdevRecord->deviceId, newDevice->fPdevRecord->deviceId);

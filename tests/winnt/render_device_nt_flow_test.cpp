@@ -3,6 +3,9 @@
 // the bytes that reach the spooler's job file.
 #include "winnt/render_device_nt.h"
 
+#include "fonts/bitmap_font.h"
+#include "fonts/resource_dictionary.h"
+
 #include "platform/gdi/ddi_functions.h"
 #include "platform/gdi/surfaces.h"
 #include "platform/spooler/print_jobs.h"
@@ -151,8 +154,14 @@ TEST_F(RenderDeviceNTFlow, AResetBetweenPagesContinuesTheDocumentOnTheOldObject)
     ASSERT_NE(next.device, nullptr);
     ASSERT_EQ(enable(next), 1u);
     next.device->setTextForcedBlack(1);
+    constexpr GResourceKey kFontKey = GResourceKey{7} * kKeysPerRealization;
+    auto* font = new GBitmapFont;
+    next.device->resourceDictionary()->putFont(kFontKey, font, 2);
     next.device->completePDEV(next.engine);
     ASSERT_TRUE(oldDevice.resetPDEV(next.device));
+    EXPECT_TRUE(oldDevice.resourceDictionary()->containsFont(kFontKey, 2)) << "the job keeps the new PDEV's fonts";
+    EXPECT_EQ(font->owner(), &oldDevice);
+    EXPECT_EQ(next.device->resourceDictionary()->fontEntries(), 0u);
     // The new handle leads to the old object, which keeps the job; the old
     // handle to the new object, which holds the surface.
     EXPECT_EQ(next.record.device, &oldDevice);
