@@ -27,28 +27,19 @@ bool holdsComposite(const MPersistent* graphic, const GGraphicComposite* composi
 }  // namespace
 
 std::uint32_t GGraphicComposite::binaryStoreSize() const {
-    return GGraphic::binaryStoreSize() + 4 + rwStoreSize(&fChildren);
+    return GGraphic::binaryStoreSize() + 4 + embeddedChildrenStoreSize();
 }
 
 void GGraphicComposite::saveGuts(RWvostream& out) const {
     GGraphic::saveGuts(out);
     out << kVersion;
-    rwWriteObject(out, &fChildren);
+    saveEmbeddedChildren(out);
 }
 
 void GGraphicComposite::restoreGuts(RWvistream& in) {
     GGraphic::restoreGuts(in);
-    if (!restoreVersion(in, kVersion))
-        return;
-    MPersistentComposite* stored = rwReadObjectAs<MPersistentComposite>(in);
-    if (in.bad())
-        return;
-    if (!stored || stored->isA() != MPersistentComposite::kClassNumber ||
-        stored->detect([](const MPersistent* child) { return !isGraphic(child); }))
-        in.setBad();
-    else
-        fChildren = *stored;
-    discardRestored(in, stored);
+    if (restoreVersion(in, kVersion))
+        restoreEmbeddedChildren(in, GGraphic::kClassNumber);
 }
 
 bool GGraphicComposite::equalContents(const MPersistent* other) const {

@@ -11,30 +11,19 @@ bool isCommand(const MPersistent* object) {
 }  // namespace
 
 std::uint32_t GCommandComposite::binaryStoreSize() const {
-    return GCommand::binaryStoreSize() + 4 + rwStoreSize(&fChildren);
+    return GCommand::binaryStoreSize() + 4 + embeddedChildrenStoreSize();
 }
 
 void GCommandComposite::saveGuts(RWvostream& out) const {
     GCommand::saveGuts(out);
     out << kVersion;
-    rwWriteObject(out, &fChildren);
+    saveEmbeddedChildren(out);
 }
 
 void GCommandComposite::restoreGuts(RWvistream& in) {
     GCommand::restoreGuts(in);
-    if (!restoreVersion(in, kVersion))
-        return;
-    MPersistentComposite* stored = rwReadObjectAs<MPersistentComposite>(in);
-    if (in.bad())
-        return;
-    if (!stored || stored->isA() != MPersistentComposite::kClassNumber ||
-        stored->detect([](const MPersistent* child) { return !isCommand(child); })) {
-        in.setBad();
-    } else {
-        fChildren = *stored;
+    if (restoreVersion(in, kVersion) && restoreEmbeddedChildren(in, GCommand::kClassNumber))
         setModified(0);
-    }
-    discardRestored(in, stored);
 }
 
 bool GCommandComposite::equalContents(const MPersistent* other) const {

@@ -35,5 +35,28 @@ public:
     const MPersistentComposite& children() const { return fChildren; }
 
 protected:
+    /// The children's stored form: the embedded composite through the kit's
+    /// object writer.
+    std::uint32_t embeddedChildrenStoreSize() const { return rwStoreSize(&fChildren); }
+    void saveEmbeddedChildren(RWvostream& out) const { rwWriteObject(out, &fChildren); }
+
+    /// Reads the stored composite and takes its children when it is a plain
+    /// composite whose every child is of kind `childKind`; anything else
+    /// marks the stream bad and leaves the children as they were. Answers
+    /// whether the children were taken.
+    bool restoreEmbeddedChildren(RWvistream& in, RWClassID childKind) {
+        MPersistentComposite* stored = rwReadObjectAs<MPersistentComposite>(in);
+        if (in.bad())
+            return false;
+        const bool valid = stored && stored->isA() == MPersistentComposite::kClassNumber &&
+                           !stored->detect([&](const MPersistent* child) { return !child || !child->isKindOf(childKind); });
+        if (valid)
+            fChildren = *stored;
+        else
+            in.setBad();
+        discardRestored(in, stored);
+        return valid;
+    }
+
     MPersistentComposite fChildren;  // never handed to a holder
 };
