@@ -175,6 +175,8 @@ public:
     GGreyFunction grayConversion() const { return fGreyConversion; }
     float pageScaleX() const { return fPageScaleX; }
     float pageScaleY() const { return fPageScaleY; }
+    /// 1 while the chain scales the page (its scale is not 1 : 1).
+    int isPageScaled() const { return fPageScaled; }
     WORD renderingMode() const { return fRenderingMode; }
     LONG deviceState() const { return fDeviceState; }
     int isPassThroughMode() const { return fPassThroughMode; }

@@ -111,26 +111,12 @@ BOOL GRenderDeviceNT::bitBltOnBitmap(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLA
     return FALSE;
 }
 
-BOOL GRenderDeviceNT::bitBlt(SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*, POINTL*, BRUSHOBJ*, POINTL*,
-                             ROP4) {
-    return FALSE;
-}
-
 BOOL GRenderDeviceNT::stretchBltOnBitmap(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*,
                                          POINTL*, RECTL*, RECTL*, POINTL*, ULONG) {
     return FALSE;
 }
 
-BOOL GRenderDeviceNT::stretchBlt(SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*, RECTL*, RECTL*,
-                                 POINTL*, ULONG) {
-    return FALSE;
-}
-
 BOOL GRenderDeviceNT::copyBitsOnBitmap(SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*, LONG, LONG) {
-    return FALSE;
-}
-
-BOOL GRenderDeviceNT::copyBits(SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*) {
     return FALSE;
 }
 
@@ -186,11 +172,6 @@ ULONG GRenderDeviceNT::queryPerBandInfo(PERBANDINFO*) {
 
 BOOL GRenderDeviceNT::stretchBltROPOnBitmap(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*,
                                             POINTL*, RECTL*, RECTL*, POINTL*, ULONG, BRUSHOBJ*, DWORD) {
-    return FALSE;
-}
-
-BOOL GRenderDeviceNT::stretchBltROP(SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*, RECTL*,
-                                    RECTL*, POINTL*, ULONG, BRUSHOBJ*, DWORD) {
     return FALSE;
 }
 

@@ -23,6 +23,7 @@
 
 #include "pipeline/render_device.h"
 #include "winnt/printer_instance_nt.h"
+#include "winnt/surface_bitmap.h"
 #include "platform/gdi/devmode.h"
 #include "platform/gdi/device_info.h"
 #include "platform/gdi/drawing_objects.h"
@@ -34,6 +35,7 @@
 #include <vector>
 
 struct GPdevRecord;
+class GGraphic;
 class GGraphicBundle;
 class GPathNT;
 class GRasterOperation;
@@ -216,6 +218,19 @@ public:
     BOOL drawPath(GPathNT* path, CLIPOBJ* clip, XFORMOBJ* transform, BRUSHOBJ* strokeBrush, LINEATTRS* lineAttrs,
                   BRUSHOBJ* fillBrush, POINTL* brushOrigin, MIX mix, FLONG fillOptions);
 
+    // ---- source images of the bit-block transfers ----
+    /// The image of `source` in `sourceBounds`, its rows turned over when
+    /// `flipVertically`; the last one made is shared while its surface is
+    /// unchanged. Null for a surface that cannot be converted. Caller owns.
+    std::unique_ptr<GBitmap> bitmapFromSurface(SURFOBJ* source, XLATEOBJ* translate, const RECTL& sourceBounds,
+                                               int flipVertically, int flipHorizontally, int reserved);
+    /// Appends one colour (alpha 255) for each of the translation's entries,
+    /// red taken where the palette types put it; nothing for a pair of
+    /// types that gives no colour, or without a vector.
+    static void colorsFromXlate(XLATEOBJ* translate, const ULONG* vector, std::vector<GRGBColor>& colours);
+    /// 1 while an image made from a surface is kept for the next blit.
+    BOOL isSourceCached() const { return fSourceCache.isEmpty() ? 0 : 1; }
+
     // ---- state, for the DDI layer and tests ----
     LONG callOrderState() const { return fState; }
     int pdevSubState() const { return fSubState; }
@@ -265,6 +280,16 @@ private:
     BOOL closeOpenPage(FLONG flags);
     void failWith(WORD status);
 
+    struct BlitRequest;
+    BOOL sendRasterBlit(const BlitRequest& request);
+    BOOL fillBlit(CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushOrigin, const RECTL& target, ROP4 rop4);
+    /// The drawing bundle with the fill brush, without pen or mix.
+    std::unique_ptr<GGraphicBundle> blitBundle(CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushOrigin);
+    /// Sends a drawing; a refusal fails the device and answers FALSE.
+    BOOL sendGraphic(std::unique_ptr<GGraphic> graphic);
+    /// Whether the job's settings ask for colour source images in grey.
+    int isGreyReductionAsked() const;
+
     LONG fState = kDisabled;
     int fSubState = kNotCompleted;
     int fAwaitingPage = 0;
@@ -283,6 +308,8 @@ private:
     int fWholePage = 0;
     int fColourForced = 0;
     DWORD fForcedColour = 0;
+    // Dropped at every page boundary: the application may free its DIBs.
+    GSourceBitmapCache fSourceCache;
 
     // Refreshed by every `portName`, which the spooler may answer anew.
     mutable std::u16string fPortName;

@@ -57,6 +57,7 @@ BOOL GRenderDeviceNT::startDoc(WCHAR* documentName, DWORD jobId) {
 
 BOOL GRenderDeviceNT::startPage(SURFOBJ* surface) {
     fPageSurface = surface;
+    fSourceCache.clear();
     if (checkCallOrder(DdiOperation::kStartPage))
         return FALSE;
     WORD status = 0;
@@ -79,6 +80,7 @@ BOOL GRenderDeviceNT::sendPage() {
     if (checkCallOrder(DdiOperation::kSendPage))
         return FALSE;
     const WORD status = fState == kFailed ? kInFailedState : sendCommand(createPageEnd());
+    fSourceCache.clear();
     fPageOpen = 0;
     fAwaitingPage = 1;
     if (status) {

@@ -1,10 +1,11 @@
-// The LZW codec against worked byte values, against a decoder written here
-// from the code-stream rules alone, and against malformed streams.
+// The LZW codec against worked byte values, against the test-side decoder
+// written from the code-stream rules alone, and against malformed streams.
 #include "raster/lzw_codec.h"
 
 #include "platform/toolsh/byte_buffers.h"
 #include "raster/bit_stream.h"
 #include "raster/lzw_payload.h"
+#include "tests/support/lzw_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -54,53 +55,6 @@ std::vector<DWORD> codesOf(const Bytes& stream) {
     return codes;
 }
 
-// A decoder kept apart from the codec: a dictionary of whole strings, codes
-// 256 end, 257 widen, 258 reset, new strings from 259 on.
-bool referenceDecode(const Bytes& stream, Bytes& out) {
-    RWMemoryReader source(stream);
-    GBitStream bits;
-    bits.attachInput(&source);
-    std::vector<Bytes> dictionary;
-    int width = 9;
-    Bytes previous;
-    auto resetDictionary = [&] {
-        dictionary.assign(259, {});
-        for (int i = 0; i < 256; ++i)
-            dictionary[i] = {static_cast<BYTE>(i)};
-        width = 9;
-        previous.clear();
-    };
-    resetDictionary();
-    DWORD code = 0;
-    while (bits.readBits(code, width)) {
-        if (code == 256)
-            return true;
-        if (code == 257) {
-            ++width;
-            continue;
-        }
-        if (code == 258) {
-            resetDictionary();
-            continue;
-        }
-        Bytes entry;
-        if (code < dictionary.size() && (code < 256 || code > 258))
-            entry = dictionary[code];
-        else if (code == dictionary.size() && !previous.empty())
-            entry = previous, entry.push_back(previous[0]);
-        else
-            return false;
-        if (!previous.empty()) {
-            Bytes added = previous;
-            added.push_back(entry[0]);
-            dictionary.push_back(added);
-        }
-        out.insert(out.end(), entry.begin(), entry.end());
-        previous = entry;
-    }
-    return false;
-}
-
 Bytes randomBytes(size_t size, unsigned seed, int alphabet) {
     std::mt19937 random(seed);
     Bytes bytes(size);
@@ -146,7 +100,7 @@ TEST(LZWCodec, ResetFollowsThe32509thNewStringAndCodesNarrowAgain) {
         ++widen;
     EXPECT_EQ(widen - resetAt - 1, 253u);
     Bytes out;
-    ASSERT_TRUE(referenceDecode(stream, out));
+    ASSERT_TRUE(referenceLzwDecode(stream, out));
     EXPECT_EQ(out, input);
 }
 
@@ -184,7 +138,7 @@ TEST(LZWCodec, RoundTripsAndAgreesWithTheReferenceDecoder) {
         EXPECT_EQ(expandInto(stream, out), 1);
         EXPECT_EQ(out, c.input);
         Bytes reference;
-        EXPECT_TRUE(referenceDecode(stream, reference));
+        EXPECT_TRUE(referenceLzwDecode(stream, reference));
         EXPECT_EQ(reference, c.input);
     }
 }

@@ -354,13 +354,19 @@ TEST_F(RenderDeviceNTDrawing, APatternBlitUnderAStaircaseFillsItsOutline) {
     const Clip sideBySide = regionClip({{0, 0, 10, 10}, {20, 0, 30, 10}});
     EXPECT_EQ(DrvBitBlt(surface(), nullptr, nullptr, sideBySide.get(), nullptr, &target, nullptr, nullptr, red.get(),
                         nullptr, 0xF0F0),
-              FALSE)
+              TRUE)
         << "no outline: the blit itself";
     EXPECT_EQ(DrvBitBlt(surface(), nullptr, nullptr, stairs.get(), nullptr, &target, nullptr, nullptr, red.get(),
                         nullptr, 0xCCCC),
-              FALSE)
+              TRUE)
         << "a source copy is no fill";
-    EXPECT_TRUE(fCatcher->fGraphics.empty());
+    // Both reach the device's blit, which fills the target rectangle.
+    ASSERT_EQ(fCatcher->fGraphics.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        auto* rectangle = dynamic_cast<GRectangleGraphic*>(graphic(i));
+        ASSERT_NE(rectangle, nullptr);
+        EXPECT_EQ(rectangle->boundingBox(), (GRect{0, 0, 100, 100}));
+    }
 }
 
 TEST_F(RenderDeviceNTDrawing, PaintFillsTheRegionsOutlineUnderThePageClip) {
