@@ -130,3 +130,15 @@ TEST_F(Pcl5ePlacement, PageOnesHeaderGoesWithAnIdOfItsOwnBeforeItsCharacter) {
     EXPECT_NE(selects[0]->number(), selects[1]->number());
     EXPECT_NE(all.find("ESC&p1X[1]"), std::string::npos);  // code 0 of page 1
 }
+
+TEST_F(Pcl5ePlacement, AControlCodeAcrossTheEdgeGoesByCursorNotInALabel) {
+    startTextJob(true);
+    GTTFont& font = dejaVu();
+    const PclReadResult read = print(run(font, {'W', 3, 9}, kUnicodeCodes, {}, 0, 1,
+                                         {{4930, 600}, {4935, 600}, {4940, 600}}));
+    EXPECT_EQ(read.instructions("LB").size(), 1u) << read.summary();  // W alone
+    const auto shielded = read.escapes('&', 'p', 'X');
+    ASSERT_EQ(shielded.size(), 2u) << read.summary();
+    EXPECT_EQ(shielded[0]->data, "\x03");
+    EXPECT_EQ(shielded[1]->data, "\t");
+}

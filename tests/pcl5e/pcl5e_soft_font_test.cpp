@@ -4,8 +4,10 @@
 
 #include "pcl5e/soft_font_format.h"
 #include "tests/fonts/freetype_face.h"
+#include "tests/fonts/sfnt_builder.h"
 #include "tests/pcl5e/text_fixture.h"
 
+#include <map>
 #include <set>
 #include <string>
 
@@ -339,4 +341,42 @@ TEST(SoftFontFormat, StrokeWeights) {
                                            {600, 1},   {700, 3},   {800, 4},   {900, 5}, {1000, 0}};
     for (auto [weight, stroke] : cases)
         EXPECT_EQ(softfont::strokeWeight(weight), stroke) << weight;
+}
+
+/// DejaVu Sans with its "prep" grown past what a 16-bit segment size holds.
+const std::vector<BYTE>& grownDejaVu(const FreeTypeFace& judge) {
+    static const std::vector<BYTE> grown = [&] {
+        std::map<std::string, std::vector<BYTE>> tables;
+        const std::vector<BYTE>& image = dejaVuSans();
+        const size_t count = size_t{image[4]} << 8 | image[5];
+        for (size_t i = 0; i < count; ++i) {
+            char name[5] = {};
+            std::copy(&image[12 + 16 * i], &image[12 + 16 * i] + 4, name);
+            tables[name] = judge.table(reinterpret_cast<const char(&)[5]>(name));
+        }
+        tables["prep"].resize(70000, 0);
+        return sfnt::buildFont(tables);
+    }();
+    return grown;
+}
+
+TEST_F(Pcl5eSoftFont, GlobalDataTooLongForShortSizesGoAsABitmapFont) {
+    startTextJob(false);
+    const PclReadResult read = print(run(dejaVuReading(grownDejaVu(fJudge)), unicode(u"Ab"), kUnicodeCodes));
+    const auto headers = read.escapes(')', 's', 'W');
+    ASSERT_EQ(headers.size(), 1u) << read.summary();
+    EXPECT_EQ(headers[0]->data.size(), 68u);
+    EXPECT_EQ(static_cast<BYTE>(headers[0]->data[2]), 20);
+    const PclSoftFonts fonts = readSoftFonts(read);
+    for (const auto& [code, character] : onlyFont(fonts).characters)
+        EXPECT_EQ(character.format, 4) << code;
+}
+
+TEST_F(Pcl5eSoftFont, LongSegmentSizesCarryLongGlobalData) {
+    startTextJob(true);
+    const PclReadResult read = print(run(dejaVuReading(grownDejaVu(fJudge)), unicode(u"Ab"), kUnicodeCodes));
+    const auto headers = read.escapes(')', 's', 'W');
+    ASSERT_EQ(headers.size(), 1u);
+    EXPECT_EQ(static_cast<BYTE>(headers[0]->data[2]), 16);
+    EXPECT_GT(headers[0]->data.size(), 70000u);
 }

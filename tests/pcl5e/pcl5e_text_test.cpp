@@ -271,3 +271,21 @@ TEST_F(Pcl5eText, APrinterFontChargesItsPagesOfCharacters) {
     print(byteRun(residentDouble("Gothic", 0, 1999), "A", 3));
     EXPECT_EQ(fWriter->budget().used(), 2048u + 10240u);
 }
+
+TEST_F(Pcl5eText, CharactersTheAllocatorHasNoCodeForAreSkipped) {
+    startTextJob(true);
+    GTTFont& font = dejaVu();
+    for (DWORD first = 128; first < 128 + 32768; first += 1024) {
+        std::vector<WORD> codes;
+        for (DWORD code = first; code < first + 1024; ++code)
+            codes.push_back(static_cast<WORD>(code));
+        send(run(font, codes, kUnicodeCodes, {600, 600}, 0));
+    }
+    take();
+    const PclReadResult read = print(run(font, {0xC000, 'A', 0xC001}, kUnicodeCodes));
+    size_t printed = 0;
+    for (const PclToken& token : read.tokens)
+        printed += token.kind == PclToken::Kind::Byte ? 1 : 0;
+    EXPECT_EQ(printed, 1u) << read.summary();
+    EXPECT_EQ(read.escapes('*', 'c', 'E').size(), 1u);  // only A's character
+}
