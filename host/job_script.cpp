@@ -11,6 +11,12 @@
 
 namespace {
 
+std::string lowered(std::string_view word) {
+    std::string text(word);
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
 // Bounds that keep a script's numbers within what the driver and the
 // engine's 16-bit device coordinates carry.
 constexpr size_t kMaxNameLength = 255;
@@ -19,6 +25,23 @@ constexpr LONG kMaxCopies = 999;
 constexpr LONG kMaxPageCount = 9999;
 constexpr LONG kMaxCoordinate = 32767;
 constexpr LONG kMaxLineWidth = 1000;
+constexpr size_t kMaxDashes = 16;
+constexpr size_t kMaxRegionRects = 1000;
+constexpr size_t kMaxPathSteps = 4096;
+
+constexpr std::array<const char*, 6> kHatchNames = {"horizontal", "vertical", "fdiagonal",
+                                                    "bdiagonal",  "cross",    "diagcross"};
+
+/// A word of a closed list: its index, or -1.
+template <size_t N>
+int indexOf(const std::array<const char*, N>& names, std::string_view word) {
+    const std::string wanted = lowered(word);
+    for (size_t i = 0; i < N; ++i) {
+        if (wanted == names[i])
+            return static_cast<int>(i);
+    }
+    return -1;
+}
 
 struct PaperName {
     const char* name;
@@ -34,12 +57,6 @@ constexpr std::array<PaperName, 10> kPapers = {{{"letter", 1},
                                                 {"dl", 27},
                                                 {"c5", 28},
                                                 {"monarch", 37}}};
-
-std::string lowered(std::string_view word) {
-    std::string text(word);
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
 
 /// A line's words, with one double-quoted word kept whole (without its
 /// quotes); the reason when the line cannot be split.
@@ -93,6 +110,8 @@ public:
         }
         if (!fHasDocument)
             return fault(number, "the script has no document line");
+        if (fPath)
+            return fault(number, "the path is not drawn");
         return {std::move(fScript), {}};
     }
 
@@ -118,6 +137,8 @@ private:
             return "a line begins with a word, not a quoted name";
         if (fScript.abort)
             return "nothing may follow abort";
+        if (fPath && !isPathWord(command))
+            return "the path must be drawn before " + std::string(command);
         if (command == "document")
             return readDocument();
         if (!fHasDocument)
@@ -126,8 +147,18 @@ private:
             return readSetting(command);
         if (command == "page")
             return readPage();
-        if (command == "rect" || command == "line")
-            return readDrawing(command == "rect" ? JobDrawing::Kind::kRect : JobDrawing::Kind::kLine);
+        if (command == "rect" || command == "ellipse")
+            return readFilledBox(command == "rect" ? JobDrawing::Kind::kRect : JobDrawing::Kind::kEllipse);
+        if (command == "line")
+            return readLine();
+        if (command == "path")
+            return readPathStart();
+        if (isPathWord(command))
+            return readPathWord(command);
+        if (command == "clip")
+            return readClip();
+        if (command == "paint")
+            return readPaint();
         if (command == "abort")
             return wordCount(1) ? "abort takes no value" : (fScript.abort = true, std::string{});
         return "unknown word \"" + std::string(command) + "\"";
@@ -226,27 +257,255 @@ private:
         return {};
     }
 
-    std::string readDrawing(JobDrawing::Kind kind) {
-        const char* name = kind == JobDrawing::Kind::kRect ? "rect" : "line";
-        const char* valueWord = kind == JobDrawing::Kind::kRect ? "grey" : "width";
-        if (fScript.pages.empty())
-            return std::string(name) + " must follow a page";
-        if (wordCount(7) || fWords->fWords[5] != valueWord)
-            return std::string(name) + " needs x0 y0 x1 y1 " + valueWord + " value";
-        JobDrawing drawing;
-        drawing.kind = kind;
-        LONG* coordinates[] = {&drawing.x0, &drawing.y0, &drawing.x1, &drawing.y1};
+    std::string needsPage(std::string_view name) const {
+        return fScript.pages.empty() ? std::string(name) + " must follow a page" : std::string{};
+    }
+
+    void addDrawing(JobDrawing drawing) {
+        drawing.line = fLine;
+        fScript.pages.back().drawings.push_back(std::move(drawing));
+    }
+
+    /// Words `first` to `first + 3` as the corners of a rectangle.
+    std::string readBox(size_t first, JobRect& box) const {
+        LONG* corners[] = {&box.x0, &box.y0, &box.x1, &box.y1};
         for (size_t i = 0; i < 4; ++i) {
-            if (std::string reason = number(i + 1, 0, kMaxCoordinate, "a coordinate", *coordinates[i]);
+            if (std::string reason = number(first + i, 0, kMaxCoordinate, "a coordinate", *corners[i]);
                 !reason.empty())
                 return reason;
         }
-        const bool rect = kind == JobDrawing::Kind::kRect;
-        if (std::string reason = number(6, rect ? 0 : 1, rect ? 100 : kMaxLineWidth, valueWord, drawing.value);
-            !reason.empty())
+        return {};
+    }
+
+    /// A fill from word `first` on; `used` is the number of its words.
+    std::string readFill(size_t first, JobFill& fill, size_t& used) const {
+        const size_t left = fWords->fWords.size() - first;
+        const std::string kind = left > 0 ? lowered(fWords->fWords[first]) : std::string{};
+        if (kind == "grey" && left >= 2) {
+            fill.kind = JobFill::Kind::kGrey;
+            used = 2;
+            return number(first + 1, 0, 100, "grey", fill.grey);
+        }
+        if (kind == "hatch" && left >= 2) {
+            const int style = indexOf(kHatchNames, fWords->fWords[first + 1]);
+            if (style < 0)
+                return "unknown hatch \"" + std::string(fWords->fWords[first + 1]) + "\"";
+            fill.kind = JobFill::Kind::kHatch;
+            fill.hatch = static_cast<ULONG>(style);
+            used = 2;
+            return {};
+        }
+        if (kind == "pattern" && left >= 9) {
+            fill.kind = JobFill::Kind::kPattern;
+            for (size_t row = 0; row < 8; ++row) {
+                const std::string_view word = fWords->fWords[first + 1 + row];
+                unsigned value = 0;
+                const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value, 16);
+                if (word.size() != 2 || error != std::errc() || end != word.data() + word.size())
+                    return "a pattern row is two hex digits, not \"" + std::string(word) + "\"";
+                fill.rows[row] = static_cast<BYTE>(value);
+            }
+            used = 9;
+            return {};
+        }
+        return "a fill is grey g, hatch and a style, or pattern and eight hex rows";
+    }
+
+    /// A fill that ends the line.
+    std::string readFinalFill(std::string_view name, size_t first, JobDrawing& drawing) const {
+        JobFill fill;
+        size_t used = 0;
+        if (std::string reason = readFill(first, fill, used); !reason.empty())
             return reason;
-        drawing.line = fLine;
-        fScript.pages.back().drawings.push_back(drawing);
+        if (first + used != fWords->fWords.size())
+            return std::string(name) + " ends with its fill";
+        drawing.fill = fill;
+        return {};
+    }
+
+    std::string readFilledBox(JobDrawing::Kind kind) {
+        const char* name = kind == JobDrawing::Kind::kRect ? "rect" : "ellipse";
+        if (std::string reason = needsPage(name); !reason.empty())
+            return reason;
+        if (fWords->fWords.size() < 6)
+            return std::string(name) + " needs x0 y0 x1 y1 and a fill";
+        JobDrawing drawing;
+        drawing.kind = kind;
+        if (std::string reason = readBox(1, drawing.box); !reason.empty())
+            return reason;
+        if (std::string reason = readFinalFill(name, 5, drawing); !reason.empty())
+            return reason;
+        addDrawing(std::move(drawing));
+        return {};
+    }
+
+    std::string readLine() {
+        if (std::string reason = needsPage("line"); !reason.empty())
+            return reason;
+        const size_t count = fWords->fWords.size();
+        if (count < 7 || fWords->fWords[5] != "width" || (count > 7 && fWords->fWords[7] != "dash") || count == 8)
+            return "line needs x0 y0 x1 y1 width value, then optionally dash and lengths";
+        JobDrawing drawing;
+        drawing.kind = JobDrawing::Kind::kLine;
+        if (std::string reason = readBox(1, drawing.box); !reason.empty())
+            return reason;
+        if (std::string reason = number(6, 1, kMaxLineWidth, "width", drawing.width); !reason.empty())
+            return reason;
+        if (count > 8 + kMaxDashes)
+            return "a line has at most 16 dashes";
+        for (size_t i = 8; i < count; ++i) {
+            LONG dash = 0;
+            if (std::string reason = number(i, 1, kMaxLineWidth, "a dash", dash); !reason.empty())
+                return reason;
+            drawing.dashes.push_back(dash);
+        }
+        addDrawing(std::move(drawing));
+        return {};
+    }
+
+    static bool isPathWord(std::string_view word) {
+        return word == "moveto" || word == "lineto" || word == "curveto" || word == "close" || word == "draw";
+    }
+
+    std::string readPathStart() {
+        if (std::string reason = needsPage("path"); !reason.empty())
+            return reason;
+        if (wordCount(1))
+            return "path takes no value";
+        fPath = JobDrawing{};
+        fPath->kind = JobDrawing::Kind::kPath;
+        return {};
+    }
+
+    std::string readPathWord(std::string_view word) {
+        if (!fPath)
+            return std::string(word) + " must follow path";
+        if (word == "draw")
+            return readDraw();
+        if (fPath->steps.size() >= kMaxPathSteps)
+            return "a path has at most 4096 steps";
+        const bool started = !fPath->steps.empty();
+        JobPathStep step;
+        size_t values = 0;
+        if (word == "moveto") {
+            step.kind = JobPathStep::Kind::kMoveTo;
+            values = 2;
+        } else if (word == "lineto") {
+            step.kind = JobPathStep::Kind::kLineTo;
+            values = 2;
+        } else if (word == "curveto") {
+            step.kind = JobPathStep::Kind::kCurveTo;
+            values = 6;
+        } else {
+            step.kind = JobPathStep::Kind::kClose;
+        }
+        if (!started && step.kind != JobPathStep::Kind::kMoveTo)
+            return std::string(word) + " needs a moveto before it";
+        if (wordCount(values + 1))
+            return values == 0 ? "close takes no value"
+                               : std::string(word) + " needs " + (values == 2 ? "x y" : "x1 y1 x2 y2 x3 y3");
+        for (size_t i = 1; i <= values; ++i) {
+            LONG value = 0;
+            if (std::string reason = number(i, 0, kMaxCoordinate, "a coordinate", value); !reason.empty())
+                return reason;
+            step.coordinates.push_back(value);
+        }
+        fPath->steps.push_back(std::move(step));
+        return {};
+    }
+
+    /// draw [fill FILL] [stroke w] [rule r] [join j] [cap c], each once.
+    std::string readDraw() {
+        JobDrawing drawing = std::move(*fPath);
+        fPath.reset();
+        if (drawing.steps.empty())
+            return "draw needs a path with a moveto";
+        std::string seen;
+        for (size_t at = 1; at < fWords->fWords.size();) {
+            const std::string option = lowered(fWords->fWords[at]);
+            if (seen.find(" " + option + " ") != std::string::npos)
+                return "draw takes " + option + " once";
+            seen += " " + option + " ";
+            size_t used = 2;
+            std::string reason;
+            if (option == "fill") {
+                JobFill fill;
+                reason = readFill(at + 1, fill, used);
+                drawing.fill = fill;
+                ++used;
+            } else if (at + 1 >= fWords->fWords.size()) {
+                reason = option + " needs a value";
+            } else if (option == "stroke") {
+                reason = number(at + 1, 1, kMaxLineWidth, "stroke", drawing.width);
+            } else {
+                reason = readDrawChoice(option, fWords->fWords[at + 1], drawing);
+            }
+            if (!reason.empty())
+                return reason;
+            at += used;
+        }
+        if (!drawing.fill && drawing.width == 0)
+            return "draw needs a fill, a stroke or both";
+        addDrawing(std::move(drawing));
+        return {};
+    }
+
+    static std::string readDrawChoice(const std::string& option, std::string_view value, JobDrawing& drawing) {
+        const std::string word = lowered(value);
+        if (option == "rule") {
+            if (word != "evenodd" && word != "winding")
+                return "rule is evenodd or winding";
+            drawing.rule = word == "evenodd" ? JobDrawing::Rule::kEvenOdd : JobDrawing::Rule::kWinding;
+        } else if (option == "join") {
+            const int join = indexOf(std::array<const char*, 3>{"round", "bevel", "miter"}, word);
+            if (join < 0)
+                return "join is round, bevel or miter";
+            drawing.join = static_cast<JobDrawing::Join>(join);
+        } else if (option == "cap") {
+            const int cap = indexOf(std::array<const char*, 3>{"round", "square", "butt"}, word);
+            if (cap < 0)
+                return "cap is round, square or butt";
+            drawing.cap = static_cast<JobDrawing::Cap>(cap);
+        } else {
+            return "unknown draw option \"" + option + "\"";
+        }
+        return {};
+    }
+
+    std::string readClip() {
+        if (std::string reason = needsPage("clip"); !reason.empty())
+            return reason;
+        const size_t count = fWords->fWords.size();
+        const std::string kind = count > 1 ? lowered(fWords->fWords[1]) : std::string{};
+        JobDrawing drawing;
+        drawing.kind = JobDrawing::Kind::kClip;
+        if (kind == "none" && count == 2) {
+            drawing.clip = JobDrawing::Clip::kNone;
+        } else if ((kind == "rect" && count == 6) || (kind == "region" && count > 2 && (count - 2) % 4 == 0)) {
+            if ((count - 2) / 4 > kMaxRegionRects)
+                return "a region has at most 1000 rectangles";
+            drawing.clip = kind == "rect" ? JobDrawing::Clip::kRect : JobDrawing::Clip::kRegion;
+            for (size_t first = 2; first < count; first += 4) {
+                JobRect rect;
+                if (std::string reason = readBox(first, rect); !reason.empty())
+                    return reason;
+                drawing.region.push_back(rect);
+            }
+        } else {
+            return "clip is none, rect x0 y0 x1 y1, or region and its rectangles";
+        }
+        addDrawing(std::move(drawing));
+        return {};
+    }
+
+    std::string readPaint() {
+        if (std::string reason = needsPage("paint"); !reason.empty())
+            return reason;
+        JobDrawing drawing;
+        drawing.kind = JobDrawing::Kind::kPaint;
+        if (std::string reason = readFinalFill("paint", 1, drawing); !reason.empty())
+            return reason;
+        addDrawing(std::move(drawing));
         return {};
     }
 
@@ -268,6 +527,8 @@ private:
     bool fHasDocument = false;
     const LineWords* fWords = nullptr;
     int fLine = 0;
+    /// The path being written, until its draw line.
+    std::optional<JobDrawing> fPath;
 };
 
 }  // namespace

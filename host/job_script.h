@@ -7,33 +7,91 @@
 //   orientation landscape            A4, A5, B5, Com10, DL, C5, Monarch;
 //   copies 2                         portrait or landscape; 1 to 999
 //   page 3                           pages, each a count of equal pages
-//   rect 100 100 900 400 grey 50     (1 when left out) with the drawings
-//   line 0 0 1200 0 width 4          under it, in device pixels
+//                                    (1 when left out) with the drawings
+//                                    under it, in device pixels:
+//   rect 100 100 900 400 grey 50     a filled rectangle
+//   ellipse 100 500 900 900 hatch cross   a filled ellipse
+//   line 0 0 1200 0 width 4 dash 3 1 a line; width 1 is the thinnest line,
+//                                    dashes in 1/50 inch for it, else in
+//                                    pixels
+//   path                             a path of figures: moveto x y,
+//   moveto 10 10                     lineto x y, curveto x1 y1 x2 y2 x3 y3,
+//   lineto 200 10                    close; then draw with a fill, a stroke
+//   close                            width or both, and optionally the
+//   draw fill grey 20 stroke 3 rule winding join miter cap square
+//   clip region 0 0 50 10 0 10 80 20 the clip of the drawings after it on
+//                                    the page: none, rect x0 y0 x1 y1, or
+//                                    region and its rectangles
+//   paint pattern 81 42 24 18 18 24 42 81   fills the clip
 //   abort                            optional: the application abandons
 //                                    the document here
 //
-// `document` comes first, the settings before the first page, drawings
-// after a page; nothing but comments follows `abort`. Words are separated
-// by spaces or tabs; a line may end without a newline.
+// A fill is grey 0..100 (black to white), hatch horizontal, vertical,
+// fdiagonal, bdiagonal, cross or diagcross, or pattern and eight rows of
+// an 8 x 8 one-bit image in hex. `document` comes first, the settings
+// before the first page, drawings after a page; nothing but comments
+// follows `abort`. Words are separated by spaces or tabs; a line may end
+// without a newline.
 #pragma once
 
 #include "platform/win32/windows_types.h"
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-struct JobDrawing {
-    enum class Kind { kRect, kLine };
-    Kind kind = Kind::kRect;
+/// What an area is filled with.
+struct JobFill {
+    enum class Kind { kGrey, kHatch, kPattern };
+    Kind kind = Kind::kGrey;
+    /// 0 black to 100 white.
+    LONG grey = 0;
+    /// The hatch style, horizontal 0 to diagcross 5.
+    ULONG hatch = 0;
+    /// The pattern's rows, top first, most significant bit leftmost.
+    std::array<BYTE, 8> rows{};
+};
+
+/// One step of a path figure.
+struct JobPathStep {
+    enum class Kind { kMoveTo, kLineTo, kCurveTo, kClose };
+    Kind kind = Kind::kMoveTo;
+    /// x, y pairs: one for a move or a line, three for a curve.
+    std::vector<LONG> coordinates;
+};
+
+struct JobRect {
     LONG x0 = 0;
     LONG y0 = 0;
     LONG x1 = 0;
     LONG y1 = 0;
-    /// Grey level of a rectangle (0 black to 100 white), width of a line.
-    LONG value = 0;
-    /// The script line it came from.
+};
+
+struct JobDrawing {
+    enum class Kind { kRect, kLine, kEllipse, kPath, kClip, kPaint };
+    enum class Rule { kEvenOdd, kWinding };
+    enum class Join { kRound, kBevel, kMiter };
+    enum class Cap { kRound, kSquare, kButt };
+    enum class Clip { kNone, kRect, kRegion };
+
+    Kind kind = Kind::kRect;
+    /// The corners of a rectangle, an ellipse's box, a line's ends.
+    JobRect box;
+    /// A line's or a path's stroke width; 0 for a path without stroke.
+    LONG width = 0;
+    /// A line's dash lengths.
+    std::vector<LONG> dashes;
+    /// A rectangle's, an ellipse's, a paint's or a path's fill.
+    std::optional<JobFill> fill;
+    std::vector<JobPathStep> steps;
+    Rule rule = Rule::kEvenOdd;
+    Join join = Join::kRound;
+    Cap cap = Cap::kRound;
+    Clip clip = Clip::kNone;
+    std::vector<JobRect> region;
+    /// The script line it came from (a path's: its draw line).
     int line = 0;
 };
 

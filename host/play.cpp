@@ -1,6 +1,7 @@
 #include "host/play.h"
 
 #include "host/driver_library.h"
+#include "host/job_drawing.h"
 #include "host/job_script.h"
 
 #include "platform/gdi/ddi_functions.h"
@@ -57,6 +58,7 @@ struct DdiCalls {
     PFN_DrvEndDoc endDoc = nullptr;
     PFN_DrvStartPage startPage = nullptr;
     PFN_DrvSendPage sendPage = nullptr;
+    DrawingCalls drawing;
 
     explicit DdiCalls(const DRVENABLEDATA& data) {
         for (ULONG i = 0; data.pdrvfn && i < data.c; ++i)
@@ -64,7 +66,7 @@ struct DdiCalls {
     }
     bool complete() const {
         return enablePDEV && completePDEV && disablePDEV && enableSurface && disableSurface && startDoc && endDoc &&
-               startPage && sendPage;
+               startPage && sendPage && drawing.complete();
     }
 
 private:
@@ -83,6 +85,11 @@ private:
         case INDEX_DrvEndDoc: set(endDoc, entry.pfn); break;
         case INDEX_DrvStartPage: set(startPage, entry.pfn); break;
         case INDEX_DrvSendPage: set(sendPage, entry.pfn); break;
+        case INDEX_DrvRealizeBrush: set(drawing.realizeBrush, entry.pfn); break;
+        case INDEX_DrvStrokePath: set(drawing.strokePath, entry.pfn); break;
+        case INDEX_DrvFillPath: set(drawing.fillPath, entry.pfn); break;
+        case INDEX_DrvStrokeAndFillPath: set(drawing.strokeAndFillPath, entry.pfn); break;
+        case INDEX_DrvPaint: set(drawing.paint, entry.pfn); break;
         default: break;
         }
     }
@@ -104,8 +111,13 @@ std::u16string printerPort(HANDLE printer) {
 /// driver: each step undoes itself when the play ends.
 class Player {
 public:
-    Player(HANDLE printer, std::u16string printerName, const DdiCalls& ddi, std::ostream& errors)
-        : fPrinter(printer), fPrinterName(std::move(printerName)), fDdi(ddi), fErrors(errors) {}
+    Player(HANDLE printer, std::u16string printerName, const DdiCalls& ddi, std::string scriptPath,
+           std::ostream& errors)
+        : fPrinter(printer),
+          fPrinterName(std::move(printerName)),
+          fDdi(ddi),
+          fScriptPath(std::move(scriptPath)),
+          fErrors(errors) {}
     ~Player() {
         if (fSurfaceObject)
             EngUnlockSurface(fSurfaceObject);
@@ -147,7 +159,7 @@ public:
         DWORD sent = 0;
         for (const JobPage& page : script.pages) {
             for (DWORD i = 0; i < page.count; ++i) {
-                if (!fDdi.startPage(fSurfaceObject) || !fDdi.sendPage(fSurfaceObject)) {
+                if (!fDdi.startPage(fSurfaceObject) || !drawPage(page) || !fDdi.sendPage(fSurfaceObject)) {
                     refused("page " + std::to_string(sent + 1));
                     fDdi.endDoc(fSurfaceObject, ED_ABORTDOC);
                     return false;
@@ -161,6 +173,20 @@ public:
     }
 
 private:
+    // A drawing the driver answers FALSE for is reported and the page goes
+    // on, as an application's page would; only a failed device ends it.
+    bool drawPage(const JobPage& page) {
+        JobPageDrawer drawer(fDdi.drawing, fSurfaceObject);
+        for (const JobDrawing& drawing : page.drawings) {
+            const BOOL answer = drawer.draw(drawing);
+            if (answer == FALSE)
+                fErrors << fScriptPath << ":" << drawing.line << ": the driver answered FALSE\n";
+            else if (answer != TRUE)
+                return false;
+        }
+        return true;
+    }
+
     bool refused(const std::string& what) {
         fErrors << "host play: the driver refused " << what << " (error " << GetLastError() << ")\n";
         return false;
@@ -169,6 +195,7 @@ private:
     HANDLE fPrinter;
     std::u16string fPrinterName;
     const DdiCalls& fDdi;
+    std::string fScriptPath;
     std::ostream& fErrors;
     HDEV fEngine = nullptr;
     DHPDEV fPdev = nullptr;
@@ -176,18 +203,9 @@ private:
     SURFOBJ* fSurfaceObject = nullptr;
 };
 
-/// The first drawing of the script, which the driver cannot draw yet.
-const JobDrawing* firstDrawing(const JobScript& script) {
-    for (const JobPage& page : script.pages) {
-        if (!page.drawings.empty())
-            return &page.drawings.front();
-    }
-    return nullptr;
-}
-
 /// Plays the script through the loaded library; answers the exit code.
 int playThrough(HMODULE library, HANDLE printer, const std::string& name, const JobScript& script,
-                std::ostream& out, std::ostream& errors) {
+                const std::string& scriptPath, std::ostream& out, std::ostream& errors) {
     const auto enableDriver = exportOf<PFN_DrvEnableDriver>(library, "DrvEnableDriver");
     const auto disableDriver = exportOf<PFN_DrvDisableDriver>(library, "DrvDisableDriver");
     DRVENABLEDATA data{};
@@ -212,7 +230,7 @@ int playThrough(HMODULE library, HANDLE printer, const std::string& name, const 
     }
     bool played = false;
     {
-        Player player(printer, printerName, ddi, errors);
+        Player player(printer, printerName, ddi, scriptPath, errors);
         std::optional<DEVMODEW> devmode = publicDevmode(script, printerName);
         played = player.enable(devmode) && player.play(script, jobId);
     }
@@ -235,12 +253,6 @@ int playJob(const std::string& printer, const std::string& scriptPath, std::ostr
         errors << reading.error << "\n";
         return 1;
     }
-    if (const JobDrawing* drawing = firstDrawing(*reading.script)) {
-        errors << scriptPath << ":" << drawing->line << ": "
-               << (drawing->kind == JobDrawing::Kind::kRect ? "rect" : "line")
-               << " cannot be played yet: the driver does not draw through the engine yet\n";
-        return 1;
-    }
     const PrinterHolder handle = openPrinter(printer, "play", errors);
     const std::optional<std::u16string> path =
         handle ? driverLibrary(handle.get(), printer, "play", errors) : std::nullopt;
@@ -251,5 +263,5 @@ int playJob(const std::string& printer, const std::string& scriptPath, std::ostr
         errors << "host play: the driver library " << hostPath(*path) << " cannot be loaded\n";
         return 1;
     }
-    return playThrough(library.get(), handle.get(), printer, *reading.script, out, errors);
+    return playThrough(library.get(), handle.get(), printer, *reading.script, scriptPath, out, errors);
 }

@@ -138,10 +138,15 @@ BOOL CLIPOBJ_bEnum(CLIPOBJ* pco, ULONG cj, ULONG* pul) {
 
 PATHOBJ* CLIPOBJ_ppoGetPath(CLIPOBJ* pco) {
     EngineClip* clip = clipOf(pco);
-    if (!clip || clip->region.empty())
+    if (!clip)
+        return nullptr;
+    std::vector<RECTL> outline = clip->region;
+    if (outline.empty() && clip->iDComplexity == DC_TRIVIAL && !isEmpty(clip->rclBounds))
+        outline.push_back(clip->rclBounds);
+    if (outline.empty())
         return nullptr;
     PATHOBJ* path = EngCreatePath();
-    for (const RECTL& r : clip->region) {
+    for (const RECTL& r : outline) {
         POINTFIX corners[3] = {{fixOf(r.right), fixOf(r.top)},
                                {fixOf(r.right), fixOf(r.bottom)},
                                {fixOf(r.left), fixOf(r.bottom)}};

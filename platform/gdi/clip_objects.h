@@ -57,5 +57,7 @@ BOOL CLIPOBJ_bEnum(CLIPOBJ* pco, ULONG cj, ULONG* pul);
 /// The region's outline as a new engine path the caller deletes with
 /// `EngDeletePath`: one closed clockwise figure per rectangle, which fill
 /// the region under either fill rule since the rectangles never overlap.
-/// Null for a clip without a region, or without memory.
+/// A trivial clip's outline is its bounds, which the engine sets to the
+/// area the call may reach. Null for a clip without either, or without
+/// memory.
 PATHOBJ* CLIPOBJ_ppoGetPath(CLIPOBJ* pco);

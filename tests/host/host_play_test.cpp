@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -149,13 +151,105 @@ TEST_F(HostPlay, ADocumentWithoutPagesLeavesAnEmptyJobFile) {
     EXPECT_EQ(played.bytes, "");
 }
 
-TEST_F(HostPlay, ABadScriptOrADrawingPlaysNothing) {
+/// The sample job's script, with every drawing word on its first page.
+std::string sampleScript() {
+    std::ifstream file(std::string(PD_SOURCE_DIR) + "/host/jobs/sample.job", std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+struct PePoint {
+    std::int64_t x, y;
+    bool up;
+    bool operator==(const PePoint&) const = default;
+};
+
+std::vector<PePoint> pePoints(const PclReadResult& pcl) {
+    std::vector<PePoint> points;
+    for (const PclToken* token : pcl.instructions("PE")) {
+        for (const PclPePoint& point : token->points)
+            points.push_back({point.atX, point.atY, point.penUp});
+    }
+    return points;
+}
+
+// GL/2 read back by the test-side reader holds the script's own numbers:
+// pixel coordinates at 600 dpi, one GL/2 unit a pixel.
+TEST_F(HostPlay, TheSampleJobsDrawingsComeOutAtTheScriptsCoordinates) {
+    const Played played = play(sampleScript());
+    ASSERT_EQ(played.exitCode, 0) << played.errors;
+    EXPECT_EQ(played.errors, "host play: page 1 of 2 sent\nhost play: page 2 of 2 sent\n") << "no drawing refused";
+    const JobParts parts = split(played.bytes);
+    EXPECT_EQ(pjlFramingFault(parts.header, parts.footer), "");
+    const PclReadResult pcl = readPcl5e(parts.pcl);
+    ASSERT_TRUE(pcl.ok) << pcl.error << " at " << pcl.errorAt;
+
+    // rect 300 300 1200 600: a pen-up move to a corner and a relative box.
+    const auto moves = pcl.instructions("PU");
+    const auto boxes = pcl.instructions("RR");
+    ASSERT_FALSE(moves.empty());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(moves[0]->parameters, "300,300");
+    EXPECT_TRUE(boxes[0]->parameters.starts_with("900,300")) << boxes[0]->parameters;
+
+    // ellipse 1500 300 2100 700: four curves from (2100, 500) round the box,
+    // and the path's curveto 1500 1400 1500 1900 1200 1900.
+    const auto curves = pcl.instructions("BZ");
+    ASSERT_EQ(curves.size(), 2u);
+    EXPECT_EQ(moves[1]->parameters, "2100,500");
+    EXPECT_EQ(curves[0]->parameters,
+              "2100,610,1965,700,1800,700,1634,700,1500,610,1500,500,1500,389,1634,300,1800,300,1965,300,2100,389,"
+              "2100,500");
+    EXPECT_EQ(curves[1]->parameters, "1500,1400,1500,1900,1200,1900");
+
+    // The two lines, the path's straight edges, the painted region's two
+    // rectangles and the clipped line, in order.
+    EXPECT_EQ(pePoints(pcl), (std::vector<PePoint>{{300, 800, true},     {2100, 800, false},  {300, 900, true},
+                                                   {2100, 1200, false},  {300, 1400, true},   {1200, 1400, false},
+                                                   {300, 1400, false},   {300, 2100, true},   {900, 2100, false},
+                                                   {900, 2400, false},   {300, 2400, false},  {600, 2400, true},
+                                                   {1500, 2400, false},  {1500, 2700, false}, {600, 2700, false},
+                                                   {1500, 2200, true},   {2300, 2200, false}}));
+    // The dash {3, 1} in 1/50 inch at 600 dpi, and the clip rect.
+    const auto dashes = pcl.instructions("UL");
+    ASSERT_EQ(dashes.size(), 1u);
+    EXPECT_EQ(dashes[0]->parameters, "1,36,12");
+    const auto windows = pcl.instructions("IW");
+    ASSERT_FALSE(windows.empty());
+    EXPECT_TRUE(windows.back()->parameters.ends_with(",2200,2700")) << windows.back()->parameters;
+
+    // The cross hatch doubled to 16 x 16 at 600 dpi: four empty rows, then
+    // twelve rows of the vertical bar; the 8 x 8 pattern doubled alike.
+    const auto patterns = pcl.escapes('*', 'c', 'W');
+    ASSERT_EQ(patterns.size(), 2u);
+    std::string cross(8, '\0');
+    for (int row = 0; row < 12; ++row)
+        cross += "\x0F\xFF";
+    EXPECT_EQ(patterns[0]->data.substr(8), cross);
+    EXPECT_EQ(patterns[0]->data.substr(0, 8), std::string("\x01\x00\x01\x00\x00\x10\x00\x10", 8));
+    EXPECT_EQ(patterns[1]->data.substr(8, 4), "\xC0\x03\xC0\x03");
+
+    EXPECT_EQ(play(sampleScript()).bytes, played.bytes) << "two runs, equal bytes";
+}
+
+TEST_F(HostPlay, ADrawingTheDriverRefusesIsReportedAndTheJobGoesOn) {
+    // A filled triangle under a region the writer cannot clip to.
+    const Played played = play("document \"a\"\npage\nclip region 0 0 10 10 20 0 30 10\npath\nmoveto 0 0\n"
+                               "lineto 30 0\nlineto 0 9\nclose\ndraw fill grey 0\nrect 1 1 2 2 grey 0\n");
+    ASSERT_EQ(played.exitCode, 0) << played.errors;
+    EXPECT_TRUE(played.errors.ends_with("/job.job:9: the driver answered FALSE\nhost play: page 1 of 1 sent\n"))
+        << played.errors;
+    const std::vector<PePoint> points = pePoints(readPcl5e(split(played.bytes).pcl));
+    // The rectangle after it fills the region's outline, cut to the rectangle.
+    EXPECT_EQ(std::count(points.begin(), points.end(), PePoint{30, 0, false}), 1);
+    EXPECT_EQ(std::count(points.begin(), points.end(), PePoint{0, 9, false}), 0) << "the triangle is not drawn";
+}
+
+TEST_F(HostPlay, ABadScriptPlaysNothing) {
     const Played bad = play("document \"a\"\npage x\n");
     EXPECT_EQ(bad.exitCode, 1);
     EXPECT_TRUE(bad.errors.ends_with("job.job:2: the page count: \"x\" is not a whole number\n")) << bad.errors;
-    const Played drawing = play("document \"a\"\npage\nline 0 0 10 10 width 2\n");
-    EXPECT_EQ(drawing.exitCode, 1);
-    EXPECT_NE(drawing.errors.find("job.job:3: line cannot be played yet"), std::string::npos) << drawing.errors;
     EXPECT_EQ(jobCount(), 0u);
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -35,13 +36,59 @@ TEST(JobScript, ReadsEveryWord) {
     ASSERT_EQ(script.pages[0].drawings.size(), 2u);
     const JobDrawing& rect = script.pages[0].drawings[0];
     EXPECT_EQ(rect.kind, JobDrawing::Kind::kRect);
-    EXPECT_EQ((std::vector<LONG>{rect.x0, rect.y0, rect.x1, rect.y1, rect.value, rect.line}),
+    ASSERT_TRUE(rect.fill);
+    EXPECT_EQ((std::vector<LONG>{rect.box.x0, rect.box.y0, rect.box.x1, rect.box.y1, rect.fill->grey, rect.line}),
               (std::vector<LONG>{10, 20, 30, 40, 50, 7}));
     EXPECT_EQ(script.pages[0].drawings[1].kind, JobDrawing::Kind::kLine);
-    EXPECT_EQ(script.pages[0].drawings[1].value, 7);
+    EXPECT_EQ(script.pages[0].drawings[1].width, 7);
     EXPECT_EQ(script.pages[1].count, 1u);
     EXPECT_TRUE(script.pages[1].drawings.empty());
     EXPECT_TRUE(script.abort);
+}
+
+TEST(JobScript, ReadsTheDrawingWords) {
+    const JobScriptReading reading = readJobScript(
+        "document \"d\"\n"
+        "page\n"
+        "ellipse 1 2 3 4 hatch DiagCross\n"
+        "line 0 0 9 9 width 1 dash 3 1\n"
+        "clip region 0 0 5 5 5 0 9 5\n"
+        "paint pattern 81 42 24 18 18 24 42 ff\n"
+        "path\n"
+        "moveto 1 1\n"
+        "lineto 5 1\n"
+        "curveto 6 2 7 3 8 4\n"
+        "close\n"
+        "draw fill grey 20 stroke 3 rule winding join miter cap butt\n"
+        "clip none\n"
+        "clip rect 1 2 3 4\n",
+        "d.job");
+    ASSERT_TRUE(reading.script) << reading.error;
+    const std::vector<JobDrawing>& d = reading.script->pages.at(0).drawings;
+    ASSERT_EQ(d.size(), 7u);
+    EXPECT_EQ(d[0].kind, JobDrawing::Kind::kEllipse);
+    EXPECT_EQ(d[0].fill->kind, JobFill::Kind::kHatch);
+    EXPECT_EQ(d[0].fill->hatch, 5u);
+    EXPECT_EQ(d[1].width, 1);
+    EXPECT_EQ(d[1].dashes, (std::vector<LONG>{3, 1}));
+    EXPECT_EQ(d[2].clip, JobDrawing::Clip::kRegion);
+    ASSERT_EQ(d[2].region.size(), 2u);
+    EXPECT_EQ(d[2].region[1].x0, 5);
+    EXPECT_EQ(d[3].kind, JobDrawing::Kind::kPaint);
+    EXPECT_EQ(d[3].fill->rows, (std::array<BYTE, 8>{0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0xFF}));
+    const JobDrawing& path = d[4];
+    EXPECT_EQ(path.kind, JobDrawing::Kind::kPath);
+    EXPECT_EQ(path.line, 12);
+    ASSERT_EQ(path.steps.size(), 4u);
+    EXPECT_EQ(path.steps[2].coordinates, (std::vector<LONG>{6, 2, 7, 3, 8, 4}));
+    EXPECT_EQ(path.steps[3].kind, JobPathStep::Kind::kClose);
+    EXPECT_EQ(path.fill->grey, 20);
+    EXPECT_EQ(path.width, 3);
+    EXPECT_EQ(path.rule, JobDrawing::Rule::kWinding);
+    EXPECT_EQ(path.join, JobDrawing::Join::kMiter);
+    EXPECT_EQ(path.cap, JobDrawing::Cap::kButt);
+    EXPECT_EQ(d[5].clip, JobDrawing::Clip::kNone);
+    EXPECT_EQ(d[6].clip, JobDrawing::Clip::kRect);
 }
 
 TEST(JobScript, AScriptWithoutSettingsOrPagesIsADocumentOfDefaults) {
@@ -87,8 +134,47 @@ TEST(JobScript, EachFaultIsReportedWithItsFileAndLine) {
         {"document \"a\"\npage 10000\n", "j.job:2: the page count must be from 1 to 9999"},
         {"document \"a\"\npage 1 2\n", "j.job:2: page takes at most a count"},
         {"document \"a\"\nrect 0 0 1 1 grey 5\n", "j.job:2: rect must follow a page"},
-        {"document \"a\"\npage\nrect 0 0 1 1 width 5\n", "j.job:3: rect needs x0 y0 x1 y1 grey value"},
-        {"document \"a\"\npage\nline 0 0 1\n", "j.job:3: line needs x0 y0 x1 y1 width value"},
+        {"document \"a\"\npage\nrect 0 0 1 1 width 5\n",
+         "j.job:3: a fill is grey g, hatch and a style, or pattern and eight hex rows"},
+        {"document \"a\"\npage\nrect 0 0 1 1\n", "j.job:3: rect needs x0 y0 x1 y1 and a fill"},
+        {"document \"a\"\npage\nrect 0 0 1 1 grey 5 6\n", "j.job:3: rect ends with its fill"},
+        {"document \"a\"\npage\nellipse 0 0 1 1 hatch plaid\n", "j.job:3: unknown hatch \"plaid\""},
+        {"document \"a\"\npage\npaint pattern 1 2 3 4 5 6 7 8\n",
+         "j.job:3: a pattern row is two hex digits, not \"1\""},
+        {"document \"a\"\npage\npaint pattern 00 00 00 00 00 00 00 0g\n",
+         "j.job:3: a pattern row is two hex digits, not \"0g\""},
+        {"document \"a\"\npage\nline 0 0 1\n",
+         "j.job:3: line needs x0 y0 x1 y1 width value, then optionally dash and lengths"},
+        {"document \"a\"\npage\nline 0 0 1 1 width 1 dash\n",
+         "j.job:3: line needs x0 y0 x1 y1 width value, then optionally dash and lengths"},
+        {"document \"a\"\npage\nline 0 0 1 1 width 1 dash 0\n", "j.job:3: a dash must be from 1 to 1000"},
+        {"document \"a\"\npage\nline 0 0 1 1 width 1 dash 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1\n",
+         "j.job:3: a line has at most 16 dashes"},
+        {"document \"a\"\npage\nmoveto 1 1\n", "j.job:3: moveto must follow path"},
+        {"document \"a\"\npage\npath\nlineto 1 1\n", "j.job:4: lineto needs a moveto before it"},
+        {"document \"a\"\npage\npath\nmoveto 1\n", "j.job:4: moveto needs x y"},
+        {"document \"a\"\npage\npath\nmoveto 1 1\ncurveto 1 1\n", "j.job:5: curveto needs x1 y1 x2 y2 x3 y3"},
+        {"document \"a\"\npage\npath\nmoveto 1 1\nclose 1\n", "j.job:5: close takes no value"},
+        {"document \"a\"\npage\npath\nmoveto 1 1\nrect 0 0 1 1 grey 1\n",
+         "j.job:5: the path must be drawn before rect"},
+        {"document \"a\"\npage\npath\nmoveto 1 1\n", "j.job:4: the path is not drawn"},
+        {"document \"a\"\npage\npath\ndraw stroke 1\n", "j.job:4: draw needs a path with a moveto"},
+        {"document \"a\"\npage\npath\nmoveto 1 1\ndraw\n", "j.job:5: draw needs a fill, a stroke or both"},
+        {"document \"a\"\npage\npath\nmoveto 1 1\ndraw stroke 1 stroke 2\n", "j.job:5: draw takes stroke once"},
+        {"document \"a\"\npage\npath\nmoveto 1 1\ndraw stroke\n", "j.job:5: stroke needs a value"},
+        {"document \"a\"\npage\npath\nmoveto 1 1\ndraw stroke 1 rule odd\n", "j.job:5: rule is evenodd or winding"},
+        {"document \"a\"\npage\npath\nmoveto 1 1\ndraw stroke 1 join sharp\n",
+         "j.job:5: join is round, bevel or miter"},
+        {"document \"a\"\npage\npath\nmoveto 1 1\ndraw stroke 1 cap flat\n", "j.job:5: cap is round, square or butt"},
+        {"document \"a\"\npage\npath\nmoveto 1 1\ndraw stroke 1 glow 2\n", "j.job:5: unknown draw option \"glow\""},
+        {"document \"a\"\npage\npath 2\n", "j.job:3: path takes no value"},
+        {"document \"a\"\npath\n", "j.job:2: path must follow a page"},
+        {"document \"a\"\npage\nclip region 0 0 1\n",
+         "j.job:3: clip is none, rect x0 y0 x1 y1, or region and its rectangles"},
+        {"document \"a\"\npage\nclip none 1\n",
+         "j.job:3: clip is none, rect x0 y0 x1 y1, or region and its rectangles"},
+        {"document \"a\"\npage\nclip rect 0 0 1 99999\n", "j.job:3: a coordinate must be from 0 to 32767"},
+        {"document \"a\"\npage\npaint\n", "j.job:3: a fill is grey g, hatch and a style, or pattern and eight hex rows"},
         {"document \"a\"\npage\nrect 0 -1 1 1 grey 5\n", "j.job:3: a coordinate must be from 0 to 32767"},
         {"document \"a\"\npage\nrect 0 0 40000 1 grey 5\n", "j.job:3: a coordinate must be from 0 to 32767"},
         {"document \"a\"\npage\nrect 0 0 1 1 grey 101\n", "j.job:3: grey must be from 0 to 100"},

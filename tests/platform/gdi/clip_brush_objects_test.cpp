@@ -116,6 +116,14 @@ TEST(ClipObject, TheOutlineHasOneClosedFigurePerRectangle) {
     EXPECT_EQ(first[2].x, 480);
     EXPECT_EQ(first[2].y, 320);
     EXPECT_EQ(CLIPOBJ_ppoGetPath(regionClip({}).get()), nullptr);
+    const Clip page = regionClip({});
+    page->rclBounds = RECTL{0, 0, 100, 200};
+    const Path whole(CLIPOBJ_ppoGetPath(page.get()));
+    ASSERT_NE(whole, nullptr) << "a trivial clip's outline is its bounds";
+    RECTFX bounds{};
+    PATHOBJ_vGetBounds(whole.get(), &bounds);
+    EXPECT_EQ(bounds.xRight, 1600);
+    EXPECT_EQ(bounds.yBottom, 3200);
     EXPECT_EQ(CLIPOBJ_ppoGetPath(nullptr), nullptr);
 }
 

@@ -1,0 +1,249 @@
+#include "host/job_drawing.h"
+
+#include "platform/gdi/brush_objects.h"
+#include "platform/gdi/clip_objects.h"
+#include "platform/gdi/surfaces.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr MIX kCopyPen = 0x0D0D;
+constexpr ULONG kBlack = 0x000000;
+constexpr ULONG kWhite = 0xFFFFFF;
+/// The four curves of an ellipse meet its box's sides; each control point
+/// lies this fraction of a half-axis from the curve's end (4/3 (sqrt 2 - 1)).
+constexpr double kCircleControl = 0.5522847498;
+
+struct PathDeleter {
+    void operator()(PATHOBJ* path) const { EngDeletePath(path); }
+};
+using Path = std::unique_ptr<PATHOBJ, PathDeleter>;
+
+struct BrushDeleter {
+    void operator()(BRUSHOBJ* brush) const { EngDeleteBrush(brush); }
+};
+using Brush = std::unique_ptr<BRUSHOBJ, BrushDeleter>;
+
+POINTFIX fix(LONG x, LONG y) {
+    return POINTFIX{x * 16, y * 16};
+}
+
+POINTFIX fix(double x, double y) {
+    return POINTFIX{static_cast<FIX>(x * 16), static_cast<FIX>(y * 16)};
+}
+
+Path rectanglePath(const JobRect& box) {
+    Path path(EngCreatePath());
+    POINTFIX corners[] = {fix(box.x1, box.y0), fix(box.x1, box.y1), fix(box.x0, box.y1)};
+    if (!path || !PATHOBJ_bMoveTo(path.get(), fix(box.x0, box.y0)) || !PATHOBJ_bPolyLineTo(path.get(), corners, 3) ||
+        !PATHOBJ_bCloseFigure(path.get()))
+        return nullptr;
+    return path;
+}
+
+Path ellipsePath(const JobRect& box) {
+    const double cx = (box.x0 + box.x1) / 2.0, cy = (box.y0 + box.y1) / 2.0;
+    const double rx = (box.x1 - box.x0) / 2.0, ry = (box.y1 - box.y0) / 2.0;
+    const double kx = rx * kCircleControl, ky = ry * kCircleControl;
+    POINTFIX curves[] = {
+        fix(cx + rx, cy + ky), fix(cx + kx, cy + ry), fix(cx, cy + ry),
+        fix(cx - kx, cy + ry), fix(cx - rx, cy + ky), fix(cx - rx, cy),
+        fix(cx - rx, cy - ky), fix(cx - kx, cy - ry), fix(cx, cy - ry),
+        fix(cx + kx, cy - ry), fix(cx + rx, cy - ky), fix(cx + rx, cy),
+    };
+    Path path(EngCreatePath());
+    if (!path || !PATHOBJ_bMoveTo(path.get(), fix(cx + rx, cy)) || !PATHOBJ_bPolyBezierTo(path.get(), curves, 12) ||
+        !PATHOBJ_bCloseFigure(path.get()))
+        return nullptr;
+    path->fl |= PO_ELLIPSE;
+    return path;
+}
+
+Path scriptPath(const std::vector<JobPathStep>& steps) {
+    Path path(EngCreatePath());
+    if (!path)
+        return nullptr;
+    for (const JobPathStep& step : steps) {
+        std::vector<POINTFIX> points;
+        for (size_t i = 0; i + 1 < step.coordinates.size(); i += 2)
+            points.push_back(fix(step.coordinates[i], step.coordinates[i + 1]));
+        const auto count = static_cast<ULONG>(points.size());
+        BOOL done = FALSE;
+        switch (step.kind) {
+        case JobPathStep::Kind::kMoveTo: done = PATHOBJ_bMoveTo(path.get(), points.at(0)); break;
+        case JobPathStep::Kind::kLineTo: done = PATHOBJ_bPolyLineTo(path.get(), points.data(), count); break;
+        case JobPathStep::Kind::kCurveTo: done = PATHOBJ_bPolyBezierTo(path.get(), points.data(), count); break;
+        case JobPathStep::Kind::kClose: done = PATHOBJ_bCloseFigure(path.get()); break;
+        }
+        // A close after a close has nothing to close; the engine refuses it
+        // and the path stays as it was.
+        if (!done && step.kind != JobPathStep::Kind::kClose)
+            return nullptr;
+    }
+    return path;
+}
+
+/// The brush of a fill, with the pattern surface it is realised from.
+class FillBrush {
+public:
+    FillBrush(const JobFill& fill, const BrushRealizer& realizer) {
+        switch (fill.kind) {
+        case JobFill::Kind::kGrey: {
+            const ULONG level = static_cast<ULONG>(fill.grey * 255 / 100);
+            fBrush.reset(EngCreateSolidBrush(level << 16 | level << 8 | level));
+            break;
+        }
+        case JobFill::Kind::kHatch:
+            fBrush.reset(EngCreateHatchBrush(realizer, fill.hatch, kBlack, kWhite));
+            break;
+        case JobFill::Kind::kPattern: makePattern(fill, realizer); break;
+        }
+    }
+    ~FillBrush() {
+        fBrush.reset();
+        if (fPattern)
+            EngUnlockSurface(fPattern);
+        if (fBitmap)
+            EngDeleteSurface(reinterpret_cast<HSURF>(fBitmap));
+    }
+    FillBrush(const FillBrush&) = delete;
+    FillBrush& operator=(const FillBrush&) = delete;
+
+    BRUSHOBJ* get() const { return fBrush.get(); }
+
+private:
+    // An 8 x 8 one-bit image, rows top-down in 32-bit words; its 0 bits
+    // take the foreground.
+    void makePattern(const JobFill& fill, const BrushRealizer& realizer) {
+        fBitmap = EngCreateBitmap(SIZEL{8, 8}, 4, BMF_1BPP, BMF_TOPDOWN, nullptr);
+        fPattern = fBitmap ? EngLockSurface(reinterpret_cast<HSURF>(fBitmap)) : nullptr;
+        if (!fPattern)
+            return;
+        auto* bits = static_cast<BYTE*>(fPattern->pvScan0);
+        for (size_t row = 0; row < fill.rows.size(); ++row)
+            bits[static_cast<std::ptrdiff_t>(row) * fPattern->lDelta] = fill.rows[row];
+        fBrush.reset(EngCreatePatternBrush(realizer, fPattern, kBlack, kWhite));
+    }
+
+    Brush fBrush;
+    HBITMAP fBitmap = nullptr;
+    SURFOBJ* fPattern = nullptr;
+};
+
+/// The line attributes of a width and dashes, with the style values they
+/// point to: width 1 is cosmetic (dashes in style units), any other
+/// geometric (dashes in pixels).
+struct LineStyle {
+    LINEATTRS attributes{};
+    std::vector<FLOAT_LONG> style;
+
+    LineStyle(LONG width, const std::vector<LONG>& dashes, JobDrawing::Join join, JobDrawing::Cap cap) {
+        const bool geometric = width != 1;
+        for (LONG dash : dashes) {
+            FLOAT_LONG value{};
+            if (geometric)
+                value.e = static_cast<FLOATL>(dash);
+            else
+                value.l = dash;
+            style.push_back(value);
+        }
+        attributes.fl = (geometric ? LA_GEOMETRIC : 0) | (dashes.empty() ? 0 : LA_STYLED);
+        attributes.iJoin = static_cast<ULONG>(join);
+        attributes.iEndCap = static_cast<ULONG>(cap);
+        if (geometric)
+            attributes.elWidth.e = static_cast<FLOATL>(width);
+        else
+            attributes.elWidth.l = width;
+        attributes.eMiterLimit = 10.0f;
+        attributes.cstyle = static_cast<ULONG>(style.size());
+        attributes.pstyle = style.empty() ? nullptr : style.data();
+    }
+};
+
+FLONG fillOptions(JobDrawing::Rule rule) {
+    return rule == JobDrawing::Rule::kWinding ? FP_WINDINGMODE : FP_ALTERNATEMODE;
+}
+
+}  // namespace
+
+JobPageDrawer::JobPageDrawer(const DrawingCalls& calls, SURFOBJ* surface)
+    : fCalls(calls), fSurface(surface), fClip(EngCreateClip()) {
+    setClip(JobDrawing{});
+}
+
+JobPageDrawer::~JobPageDrawer() {
+    EngDeleteClip(fClip);
+}
+
+BOOL JobPageDrawer::draw(const JobDrawing& drawing) {
+    switch (drawing.kind) {
+    case JobDrawing::Kind::kRect:
+    case JobDrawing::Kind::kEllipse: {
+        const bool rect = drawing.kind == JobDrawing::Kind::kRect;
+        const Path path = rect ? rectanglePath(drawing.box) : ellipsePath(drawing.box);
+        return path && drawing.fill ? fill(path.get(), *drawing.fill, FP_ALTERNATEMODE) : FALSE;
+    }
+    case JobDrawing::Kind::kLine: return line(drawing);
+    case JobDrawing::Kind::kPath: return path(drawing);
+    case JobDrawing::Kind::kClip: setClip(drawing); return TRUE;
+    case JobDrawing::Kind::kPaint: return drawing.fill ? paint(*drawing.fill) : FALSE;
+    }
+    return FALSE;
+}
+
+BOOL JobPageDrawer::fill(PATHOBJ* path, const JobFill& fill, FLONG options) {
+    const FillBrush brush(fill, BrushRealizer{fCalls.realizeBrush, fSurface});
+    if (!brush.get() || !fClip)
+        return FALSE;
+    return fCalls.fillPath(fSurface, path, fClip, brush.get(), nullptr, kCopyPen, options);
+}
+
+BOOL JobPageDrawer::line(const JobDrawing& drawing) {
+    Path path(EngCreatePath());
+    POINTFIX end = fix(drawing.box.x1, drawing.box.y1);
+    const Brush black(EngCreateSolidBrush(kBlack));
+    if (!path || !black || !fClip || !PATHOBJ_bMoveTo(path.get(), fix(drawing.box.x0, drawing.box.y0)) ||
+        !PATHOBJ_bPolyLineTo(path.get(), &end, 1))
+        return FALSE;
+    LineStyle style(drawing.width, drawing.dashes, drawing.join, drawing.cap);
+    return fCalls.strokePath(fSurface, path.get(), fClip, nullptr, black.get(), nullptr, &style.attributes, kCopyPen);
+}
+
+BOOL JobPageDrawer::path(const JobDrawing& drawing) {
+    const Path path = scriptPath(drawing.steps);
+    const Brush black(EngCreateSolidBrush(kBlack));
+    if (!path || !black || !fClip)
+        return FALSE;
+    LineStyle style(drawing.width, {}, drawing.join, drawing.cap);
+    if (!drawing.fill)
+        return fCalls.strokePath(fSurface, path.get(), fClip, nullptr, black.get(), nullptr, &style.attributes,
+                                 kCopyPen);
+    const FLONG options = fillOptions(drawing.rule);
+    if (drawing.width == 0)
+        return fill(path.get(), *drawing.fill, options);
+    const FillBrush brush(*drawing.fill, BrushRealizer{fCalls.realizeBrush, fSurface});
+    if (!brush.get())
+        return FALSE;
+    return fCalls.strokeAndFillPath(fSurface, path.get(), fClip, nullptr, black.get(), &style.attributes,
+                                    brush.get(), nullptr, kCopyPen, options);
+}
+
+BOOL JobPageDrawer::paint(const JobFill& fill) {
+    const FillBrush brush(fill, BrushRealizer{fCalls.realizeBrush, fSurface});
+    if (!brush.get() || !fClip)
+        return FALSE;
+    return fCalls.paint(fSurface, fClip, brush.get(), nullptr, kCopyPen);
+}
+
+void JobPageDrawer::setClip(const JobDrawing& drawing) {
+    std::vector<RECTL> rects;
+    for (const JobRect& r : drawing.region)
+        rects.push_back(RECTL{std::min(r.x0, r.x1), std::min(r.y0, r.y1), std::max(r.x0, r.x1), std::max(r.y0, r.y1)});
+    EngSetClipRegion(fClip, rects.data(), static_cast<ULONG>(rects.size()), nullptr);
+    // Without a clip the drawing may reach the whole page.
+    if (fClip && rects.empty() && fSurface)
+        fClip->rclBounds = RECTL{0, 0, fSurface->sizlBitmap.cx, fSurface->sizlBitmap.cy};
+}

@@ -1,0 +1,45 @@
+// The engine's side of a job's drawings: each script drawing becomes the
+// engine objects of one DDI call (a path, a clip, brushes, line
+// attributes) made for the call and freed after it, and the call itself.
+// The clip a script sets holds for the drawings after it until the page
+// ends.
+#pragma once
+
+#include "host/job_script.h"
+
+#include "platform/gdi/ddi_functions.h"
+
+/// The driver's drawing entries, from its function table.
+struct DrawingCalls {
+    PFN_DrvRealizeBrush realizeBrush = nullptr;
+    PFN_DrvStrokePath strokePath = nullptr;
+    PFN_DrvFillPath fillPath = nullptr;
+    PFN_DrvStrokeAndFillPath strokeAndFillPath = nullptr;
+    PFN_DrvPaint paint = nullptr;
+
+    bool complete() const { return realizeBrush && strokePath && fillPath && strokeAndFillPath && paint; }
+};
+
+class JobPageDrawer {
+public:
+    /// Draws on `surface` (borrowed) through `calls`.
+    JobPageDrawer(const DrawingCalls& calls, SURFOBJ* surface);
+    ~JobPageDrawer();
+    JobPageDrawer(const JobPageDrawer&) = delete;
+    JobPageDrawer& operator=(const JobPageDrawer&) = delete;
+
+    /// The driver's answer to the drawing's call; TRUE for a clip, which
+    /// calls nothing; FALSE when the engine objects cannot be made.
+    BOOL draw(const JobDrawing& drawing);
+
+private:
+    BOOL fill(PATHOBJ* path, const JobFill& fill, FLONG options);
+    BOOL line(const JobDrawing& drawing);
+    BOOL path(const JobDrawing& drawing);
+    BOOL paint(const JobFill& fill);
+    void setClip(const JobDrawing& drawing);
+
+    const DrawingCalls& fCalls;
+    SURFOBJ* fSurface;
+    CLIPOBJ* fClip;
+};
