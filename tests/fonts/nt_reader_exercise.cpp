@@ -1,9 +1,8 @@
 #include "tests/fonts/nt_reader_exercise.h"
 
 #include "fonts/sfnt_tag.h"
-#include "platform/toolsh/byte_buffers.h"
-#include "platform/toolsh/object_io.h"
 #include "tests/fonts/engine_font.h"
+#include "tests/fonts/exercise_samples.h"
 #include "winnt/tt_font_file_nt.h"
 
 #include <cstring>
@@ -43,17 +42,6 @@ void exerciseGlyph(GTTFontFileNT& reader, void* font, DWORD glyph, DWORD code, D
     reader.prepareGlyph(font, mapped, code, codeType, 16, nullptr, 0);
 }
 
-void storeAndRestore(const GTTFontFileNT& reader) {
-    RWMemoryBuffer buffer;
-    {
-        RWbostream out(buffer);
-        rwWriteObject(out, &reader);
-    }
-    RWMemoryReader source(buffer.bytes());
-    RWbistream in(source);
-    delete rwReadObject(in);
-}
-
 }  // namespace
 
 void exerciseWindowsReader(const std::vector<BYTE>& image, std::size_t face, std::uint32_t seed, int samples) {
@@ -81,8 +69,7 @@ void exerciseWindowsReader(const std::vector<BYTE>& image, std::size_t face, std
     reader.headBoundingBox(f, box);
     reader.underlineMetrics(f, 0, value, value);
     for (int i = 0; i < samples; ++i) {
-        const DWORD glyph = (i % 4 == 0) ? random() % 0x10000 : random() % (DWORD{count} + 2);
-        const DWORD code = (i % 2 == 0) ? random() % 0x100 : random() % 0x10000;
+        const auto [glyph, code] = drawGlyphSample(random, i, count);
         exerciseGlyph(reader, f, glyph, code, kCodeTypes[random() % std::size(kCodeTypes)]);
     }
     reader.preloadTables(f, 17);

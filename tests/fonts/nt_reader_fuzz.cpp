@@ -4,6 +4,7 @@
 #include "fonts/fonts_classes.h"
 #include "framework/core/class_block.h"
 #include "framework/core/framework_classes.h"
+#include "tests/fonts/exercise_samples.h"
 #include "tests/fonts/nt_reader_exercise.h"
 #include "winnt/tt_font_file_nt.h"
 
@@ -18,9 +19,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::uint32_t seed = 2166136261u;
-    for (std::size_t i = 0; i < size && i < 64; ++i)
-        seed = (seed ^ data[i]) * 16777619u;
-    exerciseWindowsReader(std::vector<BYTE>(data, data + size), 1, seed, 16);
+    exerciseWindowsReader(std::vector<BYTE>(data, data + size), 1, fuzzSeed(data, size), 16);
     return 0;
 }

@@ -1,10 +1,9 @@
 #include "tests/fonts/reader_exercise.h"
 
+#include "tests/fonts/exercise_samples.h"
 #include "tests/fonts/image_font_reader.h"
-#include "platform/toolsh/byte_buffers.h"
-#include "platform/toolsh/object_io.h"
-#include "platform/toolsh/vstream.h"
 
+#include <memory>
 #include <random>
 
 namespace {
@@ -41,17 +40,6 @@ void exerciseGlyph(ImageFontReader& reader, DWORD glyph, DWORD code, DWORD codeT
     reader.prepareGlyph(nullptr, mapped, code, 0, 0, nullptr, 0);
 }
 
-void storeAndRestore(const ImageFontReader& reader) {
-    RWMemoryBuffer buffer;
-    {
-        RWbostream out(buffer);
-        rwWriteObject(out, &reader);
-    }
-    RWMemoryReader source(buffer.bytes());
-    RWbistream in(source);
-    delete rwReadObject(in);
-}
-
 }  // namespace
 
 void exerciseReader(const std::vector<BYTE>& image, std::uint32_t seed, int samples) {
@@ -65,8 +53,7 @@ void exerciseReader(const std::vector<BYTE>& image, std::uint32_t seed, int samp
         WORD count = 0;
         reader.numGlyphs(nullptr, count);
         for (int i = 0; i < samples; ++i) {
-            const DWORD glyph = (i % 4 == 0) ? random() % 0x10000 : random() % (DWORD{count} + 2);
-            const DWORD code = (i % 2 == 0) ? random() % 0x100 : random() % 0x10000;
+            const auto [glyph, code] = drawGlyphSample(random, i, count);
             exerciseGlyph(reader, glyph, code, kCodeTypes[random() % std::size(kCodeTypes)]);
         }
         reader.preloadTables(nullptr, 17);
