@@ -466,7 +466,6 @@ void GPcl5e::selectTrueTypeFont(const GFont& font, LONG fontId, LONG codeType) {
         enterGl2Mode(0);
         send((std::string("SD4,") + kHeightField).c_str(), {heightValue});
         send("FI%fA%A0", {fontId});
-        fText.lastFontId = fontId;
         return setLabelDirection(angle);
     }
     enterPclMode(0, false);
