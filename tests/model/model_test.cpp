@@ -1,13 +1,13 @@
 #include "model/printer_model.h"
 
 #include "fonts/font_records.h"
-#include "fonts/fonts_classes.h"
-#include "framework/core/framework_classes.h"
 #include "framework/device/device_font_description.h"
 #include "framework/device/device_font_list_composite.h"
 #include "framework/device/driver_server.h"
 #include "framework/device/media.h"
 #include "framework/device/media_pool.h"
+#include "framework/services/stream_reader.h"
+#include "framework/services/stream_writer.h"
 #include "framework/settings/capabilities.h"
 #include "framework/settings/compact_codec.h"
 #include "framework/settings/configuration.h"
@@ -15,25 +15,18 @@
 #include "framework/settings/resource_mapping.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
-#include "framework/services/stream_reader.h"
-#include "framework/services/stream_writer.h"
 #include "graphics/color_paint.h"
-#include "graphics/graphics_classes.h"
 #include "graphics/rgb_color.h"
 #include "graphics/state.h"
 #include "pcl5e/pcl5e.h"
-#include "pcl5e/pcl5e_classes.h"
 #include "pipeline/document_commands.h"
-#include "pipeline/pipeline_classes.h"
 #include "pipeline/printer.h"
 #include "pipeline/state_commands.h"
-#include "pjl/pjl_classes.h"
 #include "raster/dither_matrix.h"
-#include "raster/raster_classes.h"
 #include "tests/framework/device/test_device_factory.h"
 #include "tests/platform/temporary_root.h"
-#include "tests/support/class_registration.h"
 #include "tests/support/memory_channel.h"
+#include "tests/support/printer_class_sets.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -45,15 +38,7 @@
 
 namespace {
 
-const auto* const gRegistration = registerClassesForTheProgram({
-    {registerFrameworkClasses, unregisterFrameworkClasses},
-    {registerGraphicsClasses, unregisterGraphicsClasses},
-    {registerPipelineClasses, unregisterPipelineClasses},
-    {registerRasterClasses, unregisterRasterClasses},
-    {registerFontsClasses, unregisterFontsClasses},
-    {registerPcl5eClasses, unregisterPcl5eClasses},
-    {registerPjlClasses, unregisterPjlClasses},
-});
+const auto* const gRegistration = registerClassesForTheProgram(pcl5ePrinterClassSets());
 
 // The private part of the DEVMODE keeps the compressed settings image in
 // this many bytes.

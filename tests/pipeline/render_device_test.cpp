@@ -4,35 +4,28 @@
 // error handling are checked against what reaches the stages.
 #include "pipeline/render_device.h"
 
-#include "fonts/fonts_classes.h"
-#include "framework/core/framework_classes.h"
 #include "framework/device/driver_server.h"
 #include "framework/device/media.h"
+#include "framework/services/grey_conversion.h"
+#include "framework/services/provider.h"
+#include "framework/services/provider_registry.h"
 #include "framework/settings/attribute_composite.h"
 #include "framework/settings/capabilities.h"
 #include "framework/settings/configuration.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
-#include "framework/services/grey_conversion.h"
-#include "framework/services/provider.h"
-#include "framework/services/provider_registry.h"
 #include "graphics/clip.h"
-#include "graphics/graphics_classes.h"
 #include "graphics/path_graphic.h"
 #include "graphics/state.h"
 #include "graphics/transform_attribute.h"
-#include "pcl5e/pcl5e_classes.h"
 #include "pipeline/document_commands.h"
 #include "pipeline/job_commands.h"
-#include "pipeline/pipeline_classes.h"
 #include "pipeline/printer.h"
 #include "pipeline/state_commands.h"
-#include "pjl/pjl_classes.h"
-#include "raster/raster_classes.h"
 #include "recording_stage.h"
-#include "tests/support/class_registration.h"
 #include "tests/support/pjl_checker.h"
 #include "tests/support/plain_render_device.h"
+#include "tests/support/printer_class_sets.h"
 #include "tests/winnt/test_os_factory.h"
 
 #include <gtest/gtest.h>
@@ -44,15 +37,7 @@
 
 namespace {
 
-const auto* const gRegistration = registerClassesForTheProgram({
-    {registerFrameworkClasses, unregisterFrameworkClasses},
-    {registerGraphicsClasses, unregisterGraphicsClasses},
-    {registerPipelineClasses, unregisterPipelineClasses},
-    {registerRasterClasses, unregisterRasterClasses},
-    {registerFontsClasses, unregisterFontsClasses},
-    {registerPcl5eClasses, unregisterPcl5eClasses},
-    {registerPjlClasses, unregisterPjlClasses},
-});
+const auto* const gRegistration = registerClassesForTheProgram(pcl5ePrinterClassSets());
 
 using Log = std::vector<std::string>;
 

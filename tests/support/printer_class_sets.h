@@ -1,0 +1,28 @@
+// The class sets of a whole PCL 5e printer's graph, for a test program that
+// builds or restores one: the framework, the display list, the stages,
+// raster, fonts, the PCL 5e writer and the PJL stage, each after those it
+// builds on.
+#pragma once
+
+#include "fonts/fonts_classes.h"
+#include "framework/core/framework_classes.h"
+#include "graphics/graphics_classes.h"
+#include "pcl5e/pcl5e_classes.h"
+#include "pipeline/pipeline_classes.h"
+#include "pjl/pjl_classes.h"
+#include "raster/raster_classes.h"
+#include "tests/support/class_registration.h"
+
+#include <vector>
+
+inline std::vector<ClassSet> pcl5ePrinterClassSets() {
+    return {
+        {registerFrameworkClasses, unregisterFrameworkClasses},
+        {registerGraphicsClasses, unregisterGraphicsClasses},
+        {registerPipelineClasses, unregisterPipelineClasses},
+        {registerRasterClasses, unregisterRasterClasses},
+        {registerFontsClasses, unregisterFontsClasses},
+        {registerPcl5eClasses, unregisterPcl5eClasses},
+        {registerPjlClasses, unregisterPjlClasses},
+    };
+}
