@@ -228,6 +228,10 @@ public:
     /// red taken where the palette types put it; nothing for a pair of
     /// types that gives no colour, or without a vector.
     static void colorsFromXlate(XLATEOBJ* translate, const ULONG* vector, std::vector<GRGBColor>& colours);
+    /// An 8-bit engine bitmap of the encoded source's size holding its
+    /// palette indices, locked in `surface`; FALSE (null) when it cannot be
+    /// made or the encoding is damaged. The caller unlocks and deletes it.
+    static BOOL expandRLE(SURFOBJ* source, SURFOBJ** surface, XLATEOBJ* translate);
     /// 1 while an image made from a surface is kept for the next blit.
     BOOL isSourceCached() const { return fSourceCache.isEmpty() ? 0 : 1; }
 
@@ -287,6 +291,9 @@ private:
     std::unique_ptr<GGraphicBundle> blitBundle(CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushOrigin);
     /// Sends a drawing; a refusal fails the device and answers FALSE.
     BOOL sendGraphic(std::unique_ptr<GGraphic> graphic);
+    /// The image of a surface without the kept one: over its bits, or owning
+    /// the expansion of encoded bits, or grey when the job asks for it.
+    GBitmap convertSurface(SURFOBJ* source, XLATEOBJ* translate, const GRect& bounds, int bottomUp);
     /// Whether the job's settings ask for colour source images in grey.
     int isGreyReductionAsked() const;
 

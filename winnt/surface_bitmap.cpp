@@ -11,6 +11,7 @@
 #include "raster/uncompressed_row_encoder.h"
 
 #include "platform/gdi/palettes.h"
+#include "platform/gdi/surfaces.h"
 #include "platform/gdi/translate_objects.h"
 
 #include <algorithm>
@@ -234,6 +235,42 @@ int GRenderDeviceNT::isGreyReductionAsked() const {
     return on(kBookletId) || (on(kManualDuplexId) && on(kManualDuplexAllowedId)) || on(kPageOrderId);
 }
 
+BOOL GRenderDeviceNT::expandRLE(SURFOBJ* source, SURFOBJ** surface, XLATEOBJ* translate) {
+    *surface = nullptr;
+    HBITMAP made = EngCreateBitmap(source->sizlBitmap, (source->sizlBitmap.cx + 3) / 4 * 4, BMF_8BPP, 0, nullptr);
+    SURFOBJ* locked = made ? EngLockSurface(reinterpret_cast<HSURF>(made)) : nullptr;
+    RECTL whole{0, 0, source->sizlBitmap.cx, source->sizlBitmap.cy};
+    POINTL origin{0, 0};
+    if (!locked || !EngCopyBits(locked, source, nullptr, translate, &whole, &origin)) {
+        EngUnlockSurface(locked);
+        EngDeleteSurface(reinterpret_cast<HSURF>(made));
+        return FALSE;
+    }
+    *surface = locked;
+    return TRUE;
+}
+
+GBitmap GRenderDeviceNT::convertSurface(SURFOBJ* source, XLATEOBJ* translate, const GRect& bounds, int bottomUp) {
+    if (source->iBitmapFormat != BMF_4RLE && source->iBitmapFormat != BMF_8RLE) {
+        const BYTE bits = surfaceBitsPerPixel(source->iBitmapFormat);
+        GBitmap made = bitmapOverSurface(*source, bounds, bottomUp, paletteFromXlate(translate, bits));
+        if (!made.isNull() && bits > 8 && isGreyReductionAsked())
+            made = greyReduced(made, grayConversion() ? grayConversion() : greyFixed);
+        return made;
+    }
+    SURFOBJ* expanded = nullptr;
+    if (!expandRLE(source, &expanded, translate))
+        return {};
+    GBitmap made = bitmapOverSurface(*expanded, bounds, bottomUp, paletteFromXlate(translate, 8));
+    // The expansion goes with its surface.
+    if (!made.isNull())
+        made.makeOwned();
+    const HSURF handle = expanded->hsurf;
+    EngUnlockSurface(expanded);
+    EngDeleteSurface(handle);
+    return made;
+}
+
 std::unique_ptr<GBitmap> GRenderDeviceNT::bitmapFromSurface(SURFOBJ* source, XLATEOBJ* translate,
                                                             const RECTL& sourceBounds, int flipVertically,
                                                             int flipHorizontally, int) {
@@ -246,10 +283,7 @@ std::unique_ptr<GBitmap> GRenderDeviceNT::bitmapFromSurface(SURFOBJ* source, XLA
         return std::make_unique<GBitmap>(cached);
     const GRect bounds{static_cast<SHORT>(sourceBounds.left), static_cast<SHORT>(sourceBounds.top),
                        static_cast<SHORT>(sourceBounds.right), static_cast<SHORT>(sourceBounds.bottom)};
-    const BYTE bits = surfaceBitsPerPixel(source->iBitmapFormat);
-    GBitmap made = bitmapOverSurface(*source, bounds, bottomUp, paletteFromXlate(translate, bits));
-    if (!made.isNull() && bits > 8 && isGreyReductionAsked())
-        made = greyReduced(made, grayConversion() ? grayConversion() : greyFixed);
+    const GBitmap made = convertSurface(source, translate, bounds, bottomUp);
     if (made.isNull())
         return nullptr;
     fSourceCache.keep(*source, bottomUp, made);

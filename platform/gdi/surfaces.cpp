@@ -1,6 +1,7 @@
 #include "platform/gdi/surfaces.h"
 
 #include "platform/gdi/engine_devices.h"
+#include "platform/gdi/run_length_bits.h"
 #include "platform/win32/kernel_object.h"
 
 #include <algorithm>
@@ -62,9 +63,46 @@ void setPixel(BYTE* row, LONG x, ULONG bpp, ULONG color) {
         pixel[i] = static_cast<BYTE>(color >> (8 * i));
 }
 
+bool isRunLength(ULONG format) {
+    return format == BMF_4RLE || format == BMF_8RLE;
+}
+
+HBITMAP openSurface(std::unique_ptr<EngineSurface> object) {
+    EngineSurface* made = object.get();
+    HANDLE handle = openKernelHandle(std::move(object));
+    made->surface.hsurf = static_cast<HSURF>(handle);
+    return static_cast<HBITMAP>(handle);
+}
+
+// An encoded bitmap keeps the caller's bits as they are: its rows cannot be
+// reached by a step.
+HBITMAP createRunLengthBitmap(SIZEL sizl, LONG byteCount, ULONG format, void* bits) {
+    const std::uint64_t pixels = static_cast<std::uint64_t>(sizl.cx) * static_cast<std::uint64_t>(sizl.cy);
+    if (!bits || byteCount <= 0 || sizl.cx <= 0 || sizl.cy <= 0 || pixels > kMaxBitmapBytes)
+        return nullptr;
+    auto object = std::make_unique<EngineSurface>();
+    SURFOBJ& surface = object->surface;
+    surface.sizlBitmap = sizl;
+    surface.cjBits = static_cast<ULONG>(byteCount);
+    surface.pvBits = bits;
+    surface.pvScan0 = bits;
+    surface.iUniq = gNextUniq.fetch_add(1);
+    surface.iBitmapFormat = format;
+    surface.iType = STYPE_BITMAP;
+    return openSurface(std::move(object));
+}
+
+/// The source's row `y` from the top in an expansion stored bottom row
+/// first.
+const BYTE* expandedRow(const std::vector<BYTE>& pixels, const SIZEL& size, LONG y) {
+    return pixels.data() + static_cast<size_t>(size.cy - 1 - y) * static_cast<size_t>(size.cx);
+}
+
 }  // namespace
 
 HBITMAP EngCreateBitmap(SIZEL sizl, LONG lWidth, ULONG iFormat, FLONG fl, void* pvBits) {
+    if (isRunLength(iFormat))
+        return createRunLengthBitmap(sizl, lWidth, iFormat, pvBits);
     const ULONG bpp = bitsPerPixel(iFormat);
     if (bpp == 0 || sizl.cx <= 0 || sizl.cy <= 0 || lWidth <= 0)
         return nullptr;
@@ -92,10 +130,7 @@ HBITMAP EngCreateBitmap(SIZEL sizl, LONG lWidth, ULONG iFormat, FLONG fl, void* 
     surface.iBitmapFormat = iFormat;
     surface.iType = STYPE_BITMAP;
     surface.fjBitmap = topDown ? static_cast<USHORT>(BMF_TOPDOWN) : USHORT{0};
-    EngineSurface* made = object.get();
-    HANDLE handle = openKernelHandle(std::move(object));
-    made->surface.hsurf = static_cast<HSURF>(handle);
-    return static_cast<HBITMAP>(handle);
+    return openSurface(std::move(object));
 }
 
 SURFOBJ* EngLockSurface(HSURF hsurf) {
@@ -136,6 +171,35 @@ BOOL EngEraseSurface(SURFOBJ* pso, RECTL* prcl, ULONG iColor) {
         for (LONG x = left; x < right; ++x)
             setPixel(row, x, bpp, iColor);
     }
+    pso->iUniq = gNextUniq.fetch_add(1);
+    return TRUE;
+}
+
+BOOL EngCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ*, XLATEOBJ*, RECTL* prclDest, POINTL* pptlSrc) {
+    if (!prclDest || !ownerOf(psoDest) || !ownerOf(psoSrc) || psoDest->iBitmapFormat != BMF_8BPP ||
+        !isRunLength(psoSrc->iBitmapFormat))
+        return FALSE;
+    const POINTL from = pptlSrc ? *pptlSrc : POINTL{0, 0};
+    const std::int64_t width = std::int64_t{prclDest->right} - prclDest->left;
+    const std::int64_t height = std::int64_t{prclDest->bottom} - prclDest->top;
+    const SIZEL& target = psoDest->sizlBitmap;
+    const SIZEL& source = psoSrc->sizlBitmap;
+    if (width <= 0 || height <= 0 || prclDest->left < 0 || prclDest->top < 0 || from.x < 0 || from.y < 0 ||
+        prclDest->right > target.cx || prclDest->bottom > target.cy || from.x + width > source.cx ||
+        from.y + height > source.cy)
+        return FALSE;
+    const std::vector<BYTE> pixels =
+        expandRunLengthBits({static_cast<const BYTE*>(psoSrc->pvBits), psoSrc->cjBits},
+                            psoSrc->iBitmapFormat == BMF_4RLE, source.cx, source.cy);
+    if (pixels.empty())
+        return FALSE;
+    BYTE* scan0 = static_cast<BYTE*>(psoDest->pvScan0);
+    for (LONG y = 0; y < height; ++y) {
+        const BYTE* in = expandedRow(pixels, source, from.y + y) + from.x;
+        std::memcpy(scan0 + static_cast<std::ptrdiff_t>(prclDest->top + y) * psoDest->lDelta + prclDest->left, in,
+                    static_cast<size_t>(width));
+    }
+    psoDest->iUniq = gNextUniq.fetch_add(1);
     return TRUE;
 }
 

@@ -6,6 +6,7 @@
 // until unlocked, and a surface cannot be deleted while locked.
 #pragma once
 
+#include "platform/gdi/drawing_objects.h"
 #include "platform/gdi/surface_object.h"
 
 // Which drawing calls of a device surface the engine hands to the driver.
@@ -24,9 +25,19 @@ constexpr FLONG HOOK_STRETCHBLTROP = 0x00002000;
 /// A bitmap of `sizl` pixels whose rows lie `lWidth` bytes apart (at least
 /// the bytes a row needs), in the caller's `pvBits` or, when null, in memory
 /// the engine allocates and clears. Rows run top-down with BMF_TOPDOWN in
-/// `fl`, else bottom-up. Answers 0 for a size, format or width it cannot
-/// take; compressed formats are not supported.
+/// `fl`, else bottom-up. Every bitmap gets a new `iUniq`. For BMF_4RLE and
+/// BMF_8RLE, `pvBits` holds the encoded bits (see run_length_bits.h) and
+/// `lWidth` their byte count; such a bitmap has no row step and is only
+/// read by `EngCopyBits`. Answers 0 for a size, format or width it cannot
+/// take.
 HBITMAP EngCreateBitmap(SIZEL sizl, LONG lWidth, ULONG iFormat, FLONG fl, void* pvBits);
+
+/// Copies the source's pixels from `pptlSrc` (null: the origin) into the
+/// rectangle of the destination: here only an encoded 4- or 8-bit source
+/// into an 8-bit engine bitmap, its palette indices kept (the translation
+/// gives their colours). FALSE for any other pair, a rectangle outside
+/// either bitmap, or encoded bits that are damaged.
+BOOL EngCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclDest, POINTL* pptlSrc);
 
 /// The surface's SURFOBJ with its lock count raised, or null for a handle
 /// that names no surface.

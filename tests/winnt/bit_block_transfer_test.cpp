@@ -338,6 +338,46 @@ TEST_F(BitBlockTransfer, EveryFormatInEitherOrderReadsBackTheSourceRows) {
     }
 }
 
+TEST_F(BitBlockTransfer, EncodedSourcesArriveAsTheirIndicesWithThePalette) {
+    begin();
+    // 3 x 2, bottom row 1 1 2, top row 0 then 3 3 (4-bit: 3 4 3 for RLE4).
+    Bytes eight{2, 1, 1, 2, 0, 0, 0, 2, 1, 0, 2, 3, 0, 1};
+    Bytes four{3, 0x12, 0, 0, 3, 0x34, 0, 1};
+    ULONG table[5] = {0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0};
+    XLATEOBJ translate{0, XO_TABLE, PAL_INDEXED, PAL_RGB, 5, table};
+    const struct {
+        Bytes* bits;
+        ULONG format;
+        Bytes top;
+        Bytes bottom;
+    } cases[] = {{&eight, BMF_8RLE, {0, 3, 3}, {1, 1, 2}}, {&four, BMF_4RLE, {3, 4, 3}, {1, 2, 1}}};
+    RECTL target{0, 0, 3, 2};
+    for (const auto& c : cases) {
+        HBITMAP handle = EngCreateBitmap(SIZEL{3, 2}, static_cast<LONG>(c.bits->size()), c.format, 0, c.bits->data());
+        SURFOBJ* s = EngLockSurface(reinterpret_cast<HSURF>(handle));
+        ASSERT_TRUE(device().copyBits(s, nullptr, &translate, &target, nullptr));
+        (*c.bits)[1] = 0;  // the image keeps an expansion of its own
+        EngUnlockSurface(s);
+        EngDeleteSurface(reinterpret_cast<HSURF>(handle));
+        const GBitmap image = lastImage();
+        ASSERT_EQ(image.bitsPerPixel(), 8);
+        ASSERT_NE(image.palette(), nullptr);
+        EXPECT_EQ(image.palette()->entries(), 5u);
+        Bytes row(3);
+        ASSERT_EQ(image.getScanline(row.data(), 0, 3, 0, kBlueGreenRed), 3u);
+        EXPECT_EQ(row, c.top);
+        ASSERT_EQ(image.getScanline(row.data(), 0, 3, 1, kBlueGreenRed), 3u);
+        EXPECT_EQ(row, c.bottom);
+    }
+    Bytes damaged{4, 1, 0, 1};
+    HBITMAP handle = EngCreateBitmap(SIZEL{3, 2}, 4, BMF_8RLE, 0, damaged.data());
+    SURFOBJ* s = EngLockSurface(reinterpret_cast<HSURF>(handle));
+    EXPECT_TRUE(device().copyBits(s, nullptr, &translate, &target, nullptr)) << "undrawn";
+    EngUnlockSurface(s);
+    EngDeleteSurface(reinterpret_cast<HSURF>(handle));
+    EXPECT_EQ(drawn(), 2u);
+}
+
 TEST_F(BitBlockTransfer, TheSameSourceIsConvertedOnceAPage) {
     begin();
     const Dib dib(BMF_8BPP, 16, 16, false);
