@@ -44,4 +44,5 @@ void registerFontsClasses() {
 
 void unregisterFontsClasses() {
     FontsClasses::unregisterAll();
+    GCommandCompositeOnDisk::setFontTableLoader(nullptr);
 }

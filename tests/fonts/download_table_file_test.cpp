@@ -6,6 +6,11 @@
 #include "fonts/tt_font_file.h"
 #include "fonts/tt_font_file_reader.h"
 #include "fonts/tt_font_imp.h"
+#include "framework/settings/attribute_composite.h"
+#include "framework/services/string_conversion.h"
+#include "framework/settings/string_attribute.h"
+#include "pipeline/command_composite_on_disk.h"
+#include "pipeline/state_commands.h"
 #include "platform/toolsh/file.h"
 #include "platform/toolsh/vstream.h"
 #include "tests/fonts/engine_font.h"
@@ -22,6 +27,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -336,6 +342,47 @@ TEST(DownloadTableSpoolCycle, PageFontsComeBackWithTheirGlyphsAndNoEngineFont) {
     table.releaseAll();
     EXPECT_FALSE(fs::exists(file));
     EXPECT_EQ(pool->downloadedCount(), 0u);
+}
+
+// A replayed page reloads its fonts into the table of the device its bundle
+// names, from the font file its bundle names.
+TEST(DownloadTableSpoolCycle, ADiskBackedPageReloadsItsDevicesTable) {
+    FontTestFactory& factory = FontTestFactory::make();
+    std::unique_ptr<GTTFontPool> pool{new GTTFontPoolNT};
+    ServedDevices served{factory.fDataFile};
+    DWORD handle = 0;
+    GRenderDevice& device = *served.open(u"Office Laser", handle);
+    GDownloadTable& table = *device.downloadTable();
+    const fs::path dir = fs::path(::testing::TempDir()) / ("spool_page_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string fontFile = (dir / "page.fnt").string();
+
+    auto* body = new TestFontImp(sampleCreationRecord());
+    body->markStored(handle);
+    table.add(body);
+    const DWORD id = body->fontId();
+    ASSERT_EQ(table.saveToFile(fontFile), 1);
+    ASSERT_FALSE(table.contains(id));
+
+    char hexHandle[16] = {};
+    std::snprintf(hexHandle, sizeof hexHandle, "%X", static_cast<unsigned>(handle));
+    auto* bundle = new GAttributeComposite(0);
+    bundle->add(new GStringAttribute(fontFile.c_str(), GCommandCompositeOnDisk::kFontTableFileId));
+    bundle->add(new GStringAttribute(hexHandle, GCommandCompositeOnDisk::kDeviceId));
+    std::u16string pageFile;
+    toWideString((dir / "page.spl").string(), pageFile);
+    GCountedRef page(new GCommandCompositeOnDisk(pageFile, 1, 0));
+    auto& stored = *static_cast<GCommandCompositeOnDisk*>(page.get());
+    stored.setAttributes(bundle);
+    stored.addCounted(GCountedRef(new GPageEnd(0)));
+    stored.close();
+    stored.createIterator();
+    EXPECT_TRUE(table.contains(id));
+    EXPECT_EQ(table.rememberedPath(), fontFile);
+
+    table.releaseAll();
+    page.reset();
+    fs::remove_all(dir);
 }
 
 }  // namespace

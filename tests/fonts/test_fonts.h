@@ -7,6 +7,7 @@
 #include "framework/device/font_metrics.h"
 #include "pipeline/render_device.h"
 
+#include <atomic>
 #include <map>
 #include <set>
 #include <vector>
@@ -60,7 +61,7 @@ public:
     std::vector<WORD> fGlyphsAsked;
     int fTextRequests = 0;
     GFontImp* fAdopted = nullptr;
-    static inline int gAlive = 0;  // bodies not yet deleted
+    static inline std::atomic<int> gAlive{0};  // bodies not yet deleted, on any thread
 };
 
 class TestFont : public GFont {
