@@ -18,13 +18,11 @@
 #include "raster/raster_pipeline.h"
 #include "tests/pcl5e/writer_fixture.h"
 #include "tests/support/class_registration.h"
+#include "tests/support/libtiff_packbits.h"
+#include "tests/support/owned_bitmap.h"
+#include "tests/support/pcl_row_decoders.h"
 #include "tests/support/plain_render_device.h"
 
-#include <tiffio.h>
-#include <unistd.h>
-
-#include <cstring>
-#include <filesystem>
 #include <random>
 
 namespace {
@@ -40,85 +38,7 @@ using Bytes = std::vector<BYTE>;
 
 constexpr SHORT kLetter = 2;
 
-// ---- test-side decoders of the printer's compression methods ----
-
-Bytes unpackBits(const std::string& in, size_t length) {
-    Bytes out;
-    for (size_t i = 0; i < in.size();) {
-        const auto control = static_cast<signed char>(in[i++]);
-        if (control >= 0) {
-            for (int k = 0; k <= control; ++k)
-                out.push_back(static_cast<BYTE>(in.at(i++)));
-        } else if (control != -128) {
-            const BYTE value = static_cast<BYTE>(in.at(i++));
-            out.insert(out.end(), size_t(1 - control), value);
-        }
-    }
-    out.resize(length, 0);
-    return out;
-}
-
-void applyDelta(const std::string& in, Bytes& seed) {
-    size_t at = 0;
-    for (size_t i = 0; i < in.size();) {
-        const BYTE command = static_cast<BYTE>(in[i++]);
-        const size_t count = (command >> 5) + 1;
-        size_t offset = command & 0x1F;
-        if (offset == 31) {
-            BYTE more = 0;
-            do {
-                more = static_cast<BYTE>(in.at(i++));
-                offset += more;
-            } while (more == 0xFF);
-        }
-        at += offset;
-        for (size_t k = 0; k < count; ++k)
-            seed.at(at++) = static_cast<BYTE>(in.at(i++));
-    }
-}
-
-/// The rows of one method-5 block: each with its header, in method 0, 2
-/// or 3, or a duplicate-rows command; the seed row starts zero.
-std::vector<Bytes> decodeAdaptiveBlock(const std::string& in, size_t length) {
-    std::vector<Bytes> rows;
-    Bytes seed(length, 0);
-    for (size_t i = 0; i < in.size();) {
-        const BYTE method = static_cast<BYTE>(in[i]);
-        const size_t size = size_t(BYTE(in.at(i + 1))) << 8 | BYTE(in.at(i + 2));
-        if (method == 5) {
-            rows.insert(rows.end(), size, seed);
-            i += 3;
-            continue;
-        }
-        const std::string data = in.substr(i + 3, size);
-        i += 3 + size;
-        if (method == 0) {
-            seed.assign(data.begin(), data.end());
-            seed.resize(length, 0);
-        } else if (method == 2) {
-            seed = unpackBits(data, length);
-        } else {
-            EXPECT_EQ(method, 3);
-            applyDelta(data, seed);
-        }
-        rows.push_back(seed);
-    }
-    return rows;
-}
-
 // ---- images ----
-
-GBitmap bitmapOf(const Bytes& bits, SHORT width, SHORT height, BYTE depth, GPaletteTable* palette = nullptr) {
-    GBitmapDescription d;
-    d.owned = 1;
-    d.bits = new BYTE[bits.size()];
-    std::memcpy(d.bits, bits.data(), bits.size());
-    d.byteCount = static_cast<DWORD>(bits.size());
-    d.bounds = GRect{0, 0, width, height};
-    d.bitsPerPixel = depth;
-    d.palette = palette;
-    return GBitmap(d);
-}
 
 /// A 24-bit photograph-like image (B, G, R in memory): smooth rows with
 /// noise and flat stretches, so every method of method 5 gets used.
@@ -248,8 +168,8 @@ TEST_F(Pcl5eRaster, AColourPhotographAtTwiceItsSizeGoesInMethodFiveBlocks) {
     std::vector<Bytes> rows;
     for (const PclToken* block : blocks) {
         EXPECT_LE(block->data.size(), 0x7F00u);
-        for (Bytes& row : decodeAdaptiveBlock(block->data, size_t(width) * 3))
-            rows.push_back(std::move(row));
+        Bytes seed(size_t(width) * 3, 0);
+        decodeAdaptiveBlock(block->data, seed, rows);
     }
     EXPECT_EQ(rows, rgbRows(bits, width, height));
     EXPECT_EQ(read.escapes('*', 'r', 'C').size(), 1u);
@@ -348,28 +268,7 @@ TEST_F(Pcl5eRaster, MonochromeRowsAreTheDitherStagesRowsInPackBits) {
     std::string strip;
     for (const PclToken* token : rows)
         strip += token->data;
-    const auto path = std::filesystem::path(::testing::TempDir()) / ("pcl_rows_" + std::to_string(::getpid()) + ".tif");
-    TIFF* out = TIFFOpen(path.c_str(), "w");
-    ASSERT_NE(out, nullptr);
-    TIFFSetField(out, TIFFTAG_IMAGEWIDTH, 600);
-    TIFFSetField(out, TIFFTAG_IMAGELENGTH, 40);
-    TIFFSetField(out, TIFFTAG_BITSPERSAMPLE, 1);
-    TIFFSetField(out, TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(out, TIFFTAG_ROWSPERSTRIP, 40);
-    TIFFSetField(out, TIFFTAG_COMPRESSION, COMPRESSION_PACKBITS);
-    TIFFSetField(out, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
-    TIFFSetField(out, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    ASSERT_EQ(TIFFWriteRawStrip(out, 0, strip.data(), static_cast<tmsize_t>(strip.size())),
-              static_cast<tmsize_t>(strip.size()));
-    TIFFClose(out);
-    TIFF* in = TIFFOpen(path.c_str(), "r");
-    ASSERT_NE(in, nullptr);
-    Bytes decoded(static_cast<size_t>(TIFFStripSize(in)));
-    EXPECT_EQ(TIFFReadEncodedStrip(in, 0, decoded.data(), static_cast<tmsize_t>(decoded.size())),
-              static_cast<tmsize_t>(decoded.size()));
-    TIFFClose(in);
-    std::filesystem::remove(path);
-    EXPECT_EQ(decoded, expected);
+    EXPECT_EQ(unpackedByLibtiff(strip.data(), strip.size(), 600, 40), expected);
 }
 
 TEST_F(Pcl5eRaster, ThreeClipRectanglesSendThreeCutImages) {

@@ -4,19 +4,16 @@
 #include "raster/jpeg_row_encoder.h"
 #include "raster/run_length_row_encoder.h"
 #include "tests/raster/row_source.h"
+#include "tests/support/libtiff_packbits.h"
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <random>
 #include <string>
 
 #include <jpeglib.h>
-#include <tiffio.h>
 
 namespace {
 
@@ -45,29 +42,7 @@ TEST(IndependentDecoders, LibtiffUnpacksRunLengthRows) {
     for (const EncodedRow& row : encodeAll(encoder, source))
         strip.insert(strip.end(), row.bytes.begin(), row.bytes.end());
 
-    const auto path = std::filesystem::path(::testing::TempDir()) /
-                      ("packbits_" + std::to_string(::getpid()) + ".tif");
-    TIFF* out = TIFFOpen(path.c_str(), "w");
-    ASSERT_NE(out, nullptr);
-    TIFFSetField(out, TIFFTAG_IMAGEWIDTH, width);
-    TIFFSetField(out, TIFFTAG_IMAGELENGTH, static_cast<int>(rows.size()));
-    TIFFSetField(out, TIFFTAG_BITSPERSAMPLE, 1);
-    TIFFSetField(out, TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(out, TIFFTAG_ROWSPERSTRIP, static_cast<int>(rows.size()));
-    TIFFSetField(out, TIFFTAG_COMPRESSION, COMPRESSION_PACKBITS);
-    TIFFSetField(out, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
-    TIFFSetField(out, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    ASSERT_EQ(TIFFWriteRawStrip(out, 0, strip.data(), static_cast<tmsize_t>(strip.size())),
-              static_cast<tmsize_t>(strip.size()));
-    TIFFClose(out);
-
-    TIFF* in = TIFFOpen(path.c_str(), "r");
-    ASSERT_NE(in, nullptr);
-    Bytes decoded(static_cast<size_t>(TIFFStripSize(in)));
-    EXPECT_EQ(TIFFReadEncodedStrip(in, 0, decoded.data(), static_cast<tmsize_t>(decoded.size())),
-              static_cast<tmsize_t>(decoded.size()));
-    TIFFClose(in);
-    std::filesystem::remove(path);
+    const Bytes decoded = unpackedByLibtiff(strip.data(), strip.size(), width, static_cast<int>(rows.size()));
     Bytes expected;
     for (const Bytes& row : rows)
         expected.insert(expected.end(), row.begin(), row.end());

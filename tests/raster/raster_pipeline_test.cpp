@@ -14,27 +14,13 @@
 #include "raster/scaling_source.h"
 #include "raster/uncompressed_row_encoder.h"
 #include "tests/raster/row_source.h"
+#include "tests/support/owned_bitmap.h"
 
 #include <gtest/gtest.h>
-
-#include <cstring>
 
 namespace {
 
 using Bytes = std::vector<BYTE>;
-
-GBitmap makeBitmap(const Bytes& bits, SHORT width, SHORT height, BYTE bitsPerPixel,
-                   GPaletteTable* palette = nullptr) {
-    GBitmapDescription d;
-    d.owned = 1;
-    d.bits = new BYTE[bits.size()];
-    std::memcpy(d.bits, bits.data(), bits.size());
-    d.byteCount = static_cast<DWORD>(bits.size());
-    d.bounds = GRect{0, 0, width, height};
-    d.bitsPerPixel = bitsPerPixel;
-    d.palette = palette;
-    return GBitmap(d);
-}
 
 struct Row {
     Bytes bytes;
@@ -63,7 +49,7 @@ bool isA(const GRasterStage* stage) {
 }
 
 TEST(RasterPipeline, BuildsTheStagesTheImageNeeds) {
-    const GBitmap image = makeBitmap(Bytes(16, 0x55), 4, 4, 8);
+    const GBitmap image = bitmapOf(Bytes(16, 0x55), 4, 4, 8);
     const GRect source{0, 0, 4, 4};
     const GClipToSingleRectangle clip(GRect{0, 0, 100, 100}, 0, 1, 0);
     const BYTE t[] = {128};
@@ -115,7 +101,7 @@ TEST(RasterPipeline, BuildsTheStagesTheImageNeeds) {
 TEST(RasterPipeline, CutsTheDestinationToTheClipAndShiftsTheBits) {
     // 16 pixels of 1 bit, 2 rows; the clip cuts 3 pixels off the left and
     // keeps 10.
-    const GBitmap image = makeBitmap({0xAB, 0xCD, 0x12, 0x34}, 16, 2, 1);
+    const GBitmap image = bitmapOf({0xAB, 0xCD, 0x12, 0x34}, 16, 2, 1);
     const GClipToSingleRectangle clip(GRect{103, 0, 113, 1}, 0, 1, 0);
     GRect destination{100, 0, 116, 2};
     GRasterPipeline pipeline(GRect{0, 0, 16, 2}, destination, &clip, image, 3, kScaleWhenReduced, nullptr,
@@ -244,7 +230,7 @@ TEST(ScalingSource, ScalesRowsAcross) {
 }
 
 TEST(BitmapSource, DeliversComplementedGreyForColourInFormat1) {
-    GBitmap image = makeBitmap({10, 20, 30, 40, 50, 60}, 2, 1, 24);
+    GBitmap image = bitmapOf({10, 20, 30, 40, 50, 60}, 2, 1, 24);
     GRect destination{0, 0, 2, 1};
     GRasterPipeline pipeline(GRect{0, 0, 2, 1}, destination, nullptr, image, kComplementedGrey,
                              kScaleWhenReduced, nullptr, new GUncompressedRowEncoder(1, 0), 0, greyFixed);
@@ -255,7 +241,7 @@ TEST(BitmapSource, DeliversComplementedGreyForColourInFormat1) {
 }
 
 TEST(BitmapSource, ComplementsThePaletteOfAnIndexedImageInFormat1) {
-    GBitmap image = makeBitmap({0, 1}, 2, 1, 8, new GPaletteTable);
+    GBitmap image = bitmapOf({0, 1}, 2, 1, 8, new GPaletteTable);
     GBitmapSource source(kComplementedGrey, GRect{0, 0, 2, 1}, image);
     ASSERT_NE(source.palette(), nullptr);
     EXPECT_EQ(source.palette()->at(0)->toRGBColor().red(), 0) << "white became black";
@@ -263,7 +249,7 @@ TEST(BitmapSource, ComplementsThePaletteOfAnIndexedImageInFormat1) {
 }
 
 TEST(BitmapSource, CutsASourceRectangleToTheBitmap) {
-    GBitmap image = makeBitmap({1, 2, 3, 4}, 2, 2, 8);
+    GBitmap image = bitmapOf({1, 2, 3, 4}, 2, 2, 8);
     GBitmapSource source(kBlueGreenRed, GRect{-5, 1, 40, 90}, image);
     GRect bounds;
     source.bounds(bounds);
@@ -355,7 +341,7 @@ TEST(RasterPipeline, EnlargesAndHalftonesWhatTheWriterReads) {
     const BYTE thresholds[] = {40, 200, 120, 90, 10, 250};  // 3 x 2
     GDitherMatrix matrix(3, 2, thresholds, 600, 0);
     GRect destination{5, 7, 5 + 2 * width, 7 + 2 * height};
-    GRasterPipeline pipeline(GRect{0, 0, width, height}, destination, nullptr, makeBitmap(grey, width, height, 8),
+    GRasterPipeline pipeline(GRect{0, 0, width, height}, destination, nullptr, bitmapOf(grey, width, height, 8),
                              kBlueGreenRed, kAlwaysDither, &matrix, new GUncompressedRowEncoder(1, 0), 0, greyFixed);
     ASSERT_EQ(pipeline.bitsPerPixel(), 1);
     std::vector<Bytes> delivered;

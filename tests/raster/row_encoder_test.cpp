@@ -5,6 +5,7 @@
 #include "raster/run_length_row_encoder.h"
 #include "raster/uncompressed_row_encoder.h"
 #include "tests/raster/row_source.h"
+#include "tests/support/pcl_row_decoders.h"
 
 #include <gtest/gtest.h>
 
@@ -29,22 +30,6 @@ Bytes operator+(Bytes a, const Bytes& b) {
 Bytes packed(const Bytes& row) {
     Bytes out(row.size() + (row.size() + 126) / 127 + 1);
     out.resize(packBits(row.data(), row.size(), out.data()));
-    return out;
-}
-
-// PackBits decoding as the printer does it.
-Bytes unpacked(const Bytes& in) {
-    Bytes out;
-    for (size_t i = 0; i < in.size();) {
-        const auto n = static_cast<int8_t>(in[i++]);
-        if (n >= 0) {
-            out.insert(out.end(), in.begin() + i, in.begin() + i + n + 1);
-            i += n + 1;
-        } else {
-            EXPECT_NE(n, -128);
-            out.insert(out.end(), 1 - n, in[i++]);
-        }
-    }
     return out;
 }
 
@@ -81,7 +66,7 @@ TEST(PackBits, RoundTripsRandomRowsWithinTheWorstCase) {
             b = static_cast<BYTE>(random() % alphabet);
         const Bytes encoded = packed(row);
         EXPECT_LE(encoded.size(), row.size() + (row.size() + 126) / 127);
-        ASSERT_EQ(unpacked(encoded), row);
+        ASSERT_EQ(unpackBits(encoded), row);
     }
 }
 
@@ -200,53 +185,13 @@ TEST(AdaptiveRowEncoder, PadsUncompressedRowsAndInvertsImageBytes) {
     EXPECT_EQ(rows[0].bytes, (Bytes{0x00, 0x00, 0x08, 0xFE, 0xFD, 0xFC, 0xFB, 0xFA, 0, 0, 0}));
 }
 
-// Delta-row commands applied to a seed row, as the printer does.
-void applyDelta(const Bytes& in, Bytes& seed) {
-    size_t at = 0;
-    for (size_t i = 0; i < in.size();) {
-        const BYTE command = in[i++];
-        const size_t count = (command >> 5) + 1;
-        size_t offset = command & 0x1F;
-        if (offset == 31) {
-            BYTE more = 0;
-            do {
-                more = in.at(i++);
-                offset += more;
-            } while (more == 0xFF);
-        }
-        at += offset;
-        for (size_t k = 0; k < count; ++k)
-            seed.at(at++) = in.at(i++);
-    }
-}
-
-// Method-5 rows decoded as the printer does: a header, then data in method
-// 0, 2 or 3, or a duplicate-rows command.
+// Method-5 rows decoded as the printer does, the seed carried from row to
+// row.
 std::vector<Bytes> decodeAdaptive(const std::vector<EncodedRow>& rows, size_t length) {
     std::vector<Bytes> out;
     Bytes seed(length, 0);
-    for (const EncodedRow& row : rows) {
-        const Bytes& in = row.bytes;
-        for (size_t i = 0; i < in.size();) {
-            const BYTE method = in[i];
-            const size_t size = size_t(in.at(i + 1)) << 8 | in.at(i + 2);
-            const Bytes data(in.begin() + i + 3, in.begin() + i + 3 + size);
-            i += 3 + (method == 5 ? 0 : size);
-            if (method == 0) {
-                seed.assign(data.begin(), data.begin() + length);
-            } else if (method == 2) {
-                seed = unpacked(data);
-                seed.resize(length);
-            } else if (method == 3) {
-                applyDelta(data, seed);
-            } else {
-                EXPECT_EQ(method, 5);
-                out.insert(out.end(), size, seed);
-                continue;
-            }
-            out.push_back(seed);
-        }
-    }
+    for (const EncodedRow& row : rows)
+        decodeAdaptiveBlock(row.bytes, seed, out);
     return out;
 }
 
