@@ -3,7 +3,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
-#include <set>
+#include <unordered_set>
 
 namespace {
 
@@ -20,7 +20,7 @@ struct EngineBrush : BRUSHOBJ {
 };
 
 std::mutex gBrushesLock;
-std::set<const BRUSHOBJ*> gBrushes;
+std::unordered_set<const BRUSHOBJ*> gBrushes;
 
 EngineBrush* brushOf(BRUSHOBJ* pbo) {
     std::lock_guard guard(gBrushesLock);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <mutex>
 #include <new>
-#include <set>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -18,7 +18,7 @@ struct EngineClip : CLIPOBJ {
 };
 
 std::mutex gClipsLock;
-std::set<const CLIPOBJ*> gClips;
+std::unordered_set<const CLIPOBJ*> gClips;
 
 EngineClip* clipOf(CLIPOBJ* pco) {
     std::lock_guard guard(gClipsLock);

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <mutex>
 #include <new>
-#include <set>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -41,11 +41,12 @@ struct EnginePath : PATHOBJ {
     std::vector<Figure> figures;
     bool open = false;  // the last figure takes further segments
     std::vector<Chunk> chunks;
+    bool chunksCurrent = false;  // the chunks show the figures as they are
     size_t next = 0;
 };
 
 std::mutex gPathsLock;
-std::set<const PATHOBJ*> gPaths;
+std::unordered_set<const PATHOBJ*> gPaths;
 
 EnginePath* pathOf(PATHOBJ* ppo) {
     std::lock_guard guard(gPathsLock);
@@ -60,6 +61,7 @@ BOOL addSegments(PATHOBJ* ppo, const POINTFIX* points, ULONG count, bool beziers
     if (runs.empty() || runs.back().beziers != beziers)
         runs.push_back(Run{beziers, {}});
     runs.back().points.insert(runs.back().points.end(), points, points + count);
+    path->chunksCurrent = false;
     if (beziers && count > 0)
         path->fl |= PO_BEZIERS;
     path->cCurves += beziers ? count / 3 : count;
@@ -244,6 +246,7 @@ BOOL PATHOBJ_bMoveTo(PATHOBJ* ppo, POINTFIX ptfx) {
         return FALSE;
     path->figures.push_back(Figure{ptfx, {}, false});
     path->open = true;
+    path->chunksCurrent = false;
     return TRUE;
 }
 
@@ -261,6 +264,7 @@ BOOL PATHOBJ_bCloseFigure(PATHOBJ* ppo) {
         return FALSE;
     path->figures.back().closed = true;
     path->open = false;
+    path->chunksCurrent = false;
     return TRUE;
 }
 
@@ -284,10 +288,14 @@ void PATHOBJ_vEnumStart(PATHOBJ* ppo) {
     EnginePath* path = pathOf(ppo);
     if (!path)
         return;
-    path->chunks.clear();
     path->next = 0;
+    // A path drawn again unchanged keeps its chunks.
+    if (path->chunksCurrent)
+        return;
+    path->chunks.clear();
     for (const Figure& figure : path->figures)
         appendChunks(figure, path->chunks);
+    path->chunksCurrent = true;
 }
 
 BOOL PATHOBJ_bEnum(PATHOBJ* ppo, PATHDATA* ppd) {
