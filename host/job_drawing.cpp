@@ -2,6 +2,8 @@
 
 #include "platform/gdi/brush_objects.h"
 #include "platform/gdi/clip_objects.h"
+#include "platform/gdi/palettes.h"
+#include "platform/gdi/translate_objects.h"
 #include "platform/gdi/surfaces.h"
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 namespace {
 
 constexpr MIX kCopyPen = 0x0D0D;
+constexpr ROP4 kSourceCopy = 0xCCCC;
 constexpr ULONG kBlack = 0x000000;
 constexpr ULONG kWhite = 0xFFFFFF;
 /// The four curves of an ellipse meet its box's sides; each control point
@@ -190,6 +193,7 @@ BOOL JobPageDrawer::draw(const JobDrawing& drawing) {
     case JobDrawing::Kind::kPath: return path(drawing);
     case JobDrawing::Kind::kClip: setClip(drawing); return TRUE;
     case JobDrawing::Kind::kPaint: return drawing.fill ? paint(*drawing.fill) : FALSE;
+    case JobDrawing::Kind::kImage: return drawing.image ? image(drawing) : FALSE;
     }
     return FALSE;
 }
@@ -236,6 +240,34 @@ BOOL JobPageDrawer::paint(const JobFill& fill) {
     if (!brush.get() || !fClip)
         return FALSE;
     return fCalls.paint(fSurface, fClip, brush.get(), nullptr, kCopyPen);
+}
+
+// The image goes to the driver as an application's DIB would: a bottom-up
+// engine bitmap over its bits with a translation table of its colours.
+BOOL JobPageDrawer::image(const JobDrawing& drawing) {
+    const HostImage& picture = *drawing.image;
+    const ULONG format = picture.bitsPerPixel == 1 ? BMF_1BPP : picture.bitsPerPixel == 8 ? BMF_8BPP : BMF_24BPP;
+    std::vector<BYTE> bits = picture.bits;
+    std::vector<ULONG> colours = picture.colours;
+    HBITMAP bitmap = EngCreateBitmap(SIZEL{picture.width, picture.height}, picture.stride(), format, 0, bits.data());
+    SURFOBJ* source = bitmap ? EngLockSurface(reinterpret_cast<HSURF>(bitmap)) : nullptr;
+    BOOL done = FALSE;
+    if (source && fClip) {
+        XLATEOBJ translate{0, XO_TABLE, static_cast<USHORT>(colours.empty() ? PAL_RGB : PAL_INDEXED),
+                           static_cast<USHORT>(PAL_BGR), static_cast<ULONG>(colours.size()),
+                           colours.empty() ? nullptr : colours.data()};
+        RECTL target{drawing.box.x0, drawing.box.y0, drawing.box.x1, drawing.box.y1};
+        RECTL whole{0, 0, picture.width, picture.height};
+        POINTL origin{0, 0};
+        const bool sameSize = target.right - target.left == picture.width && target.bottom - target.top == picture.height;
+        done = sameSize ? fCalls.bitBlt(fSurface, source, nullptr, fClip, &translate, &target, &origin, nullptr, nullptr,
+                                        nullptr, kSourceCopy)
+                        : fCalls.stretchBlt(fSurface, source, nullptr, fClip, &translate, nullptr, &origin, &target,
+                                            &whole, nullptr, HALFTONE);
+    }
+    EngUnlockSurface(source);
+    EngDeleteSurface(reinterpret_cast<HSURF>(bitmap));
+    return done;
 }
 
 void JobPageDrawer::setClip(const JobDrawing& drawing) {

@@ -16,8 +16,12 @@ struct DrawingCalls {
     PFN_DrvFillPath fillPath = nullptr;
     PFN_DrvStrokeAndFillPath strokeAndFillPath = nullptr;
     PFN_DrvPaint paint = nullptr;
+    PFN_DrvBitBlt bitBlt = nullptr;
+    PFN_DrvStretchBlt stretchBlt = nullptr;
 
-    bool complete() const { return realizeBrush && strokePath && fillPath && strokeAndFillPath && paint; }
+    bool complete() const {
+        return realizeBrush && strokePath && fillPath && strokeAndFillPath && paint && bitBlt && stretchBlt;
+    }
 };
 
 class JobPageDrawer {
@@ -37,6 +41,7 @@ private:
     BOOL line(const JobDrawing& drawing);
     BOOL path(const JobDrawing& drawing);
     BOOL paint(const JobFill& fill);
+    BOOL image(const JobDrawing& drawing);
     void setClip(const JobDrawing& drawing);
 
     const DrawingCalls& fCalls;

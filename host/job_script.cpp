@@ -6,6 +6,7 @@
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -159,6 +160,8 @@ private:
             return readClip();
         if (command == "paint")
             return readPaint();
+        if (command == "image")
+            return readImage();
         if (command == "abort")
             return wordCount(1) ? "abort takes no value" : (fScript.abort = true, std::string{});
         return "unknown word \"" + std::string(command) + "\"";
@@ -505,6 +508,26 @@ private:
         drawing.kind = JobDrawing::Kind::kPaint;
         if (std::string reason = readFinalFill("paint", 1, drawing); !reason.empty())
             return reason;
+        addDrawing(std::move(drawing));
+        return {};
+    }
+
+    std::string readImage() {
+        if (std::string reason = needsPage("image"); !reason.empty())
+            return reason;
+        if (wordCount(6))
+            return "image needs x0 y0 x1 y1 and a file name";
+        JobDrawing drawing;
+        drawing.kind = JobDrawing::Kind::kImage;
+        if (std::string reason = readBox(1, drawing.box); !reason.empty())
+            return reason;
+        const std::filesystem::path name(std::string(fWords->fWords[5]));
+        const std::filesystem::path path =
+            name.is_absolute() ? name : std::filesystem::path(fFileName).parent_path() / name;
+        HostImageReading reading = readImageFile(path.string());
+        if (!reading.image)
+            return name.string() + ": " + reading.error;
+        drawing.image = std::make_shared<const HostImage>(std::move(*reading.image));
         addDrawing(std::move(drawing));
         return {};
     }

@@ -23,6 +23,11 @@
 //                                    the page: none, rect x0 y0 x1 y1, or
 //                                    region and its rectangles
 //   paint pattern 81 42 24 18 18 24 42 81   fills the clip
+//   image 100 100 600 400 "logo.png" an image (PNG, or binary PBM, PGM or
+//                                    PPM; a relative name is found beside
+//                                    the script) placed in the box, stretched
+//                                    when the sizes differ; y1 above y0
+//                                    turns it upside down
 //   abort                            optional: the application abandons
 //                                    the document here
 //
@@ -34,9 +39,11 @@
 // without a newline.
 #pragma once
 
+#include "host/image_file.h"
 #include "platform/win32/windows_types.h"
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -70,7 +77,7 @@ struct JobRect {
 };
 
 struct JobDrawing {
-    enum class Kind { kRect, kLine, kEllipse, kPath, kClip, kPaint };
+    enum class Kind { kRect, kLine, kEllipse, kPath, kClip, kPaint, kImage };
     enum class Rule { kEvenOdd, kWinding };
     enum class Join { kRound, kBevel, kMiter };
     enum class Cap { kRound, kSquare, kButt };
@@ -91,6 +98,8 @@ struct JobDrawing {
     Cap cap = Cap::kRound;
     Clip clip = Clip::kNone;
     std::vector<JobRect> region;
+    /// An image's pixels, read with the script.
+    std::shared_ptr<const HostImage> image;
     /// The script line it came from (a path's: its draw line).
     int line = 0;
 };

@@ -90,6 +90,8 @@ private:
         case INDEX_DrvFillPath: set(drawing.fillPath, entry.pfn); break;
         case INDEX_DrvStrokeAndFillPath: set(drawing.strokeAndFillPath, entry.pfn); break;
         case INDEX_DrvPaint: set(drawing.paint, entry.pfn); break;
+        case INDEX_DrvBitBlt: set(drawing.bitBlt, entry.pfn); break;
+        case INDEX_DrvStretchBlt: set(drawing.stretchBlt, entry.pfn); break;
         default: break;
         }
     }

@@ -114,6 +114,12 @@ struct LINEATTRS {
     FLOAT_LONG elStyleState;
 };
 
+/// How a stretched image loses or gains pixels.
+constexpr ULONG BLACKONWHITE = 1;
+constexpr ULONG WHITEONBLACK = 2;
+constexpr ULONG COLORONCOLOR = 3;
+constexpr ULONG HALFTONE = 4;
+
 struct COLORADJUSTMENT {
     WORD caSize;
     WORD caFlags;

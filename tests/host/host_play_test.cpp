@@ -59,6 +59,10 @@ protected:
     Played play(const std::string& script) {
         const std::filesystem::path file = fRoot.path() / "job.job";
         std::ofstream(file, std::ios::binary) << script;
+        // The sample job's images are found beside the script.
+        for (const char* image : {"photo.png", "logo.pbm"})
+            std::filesystem::copy_file(std::string(PD_SOURCE_DIR) + "/host/jobs/" + image, fRoot.path() / image,
+                                       std::filesystem::copy_options::overwrite_existing);
         std::ostringstream out, errors;
         Played played;
         played.exitCode = playJob("Office Laser", file.string(), out, errors);

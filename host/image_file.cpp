@@ -1,0 +1,203 @@
+#include "host/image_file.h"
+
+#include <png.h>
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+/// No image takes more memory than this once read.
+constexpr std::uint64_t kMaxImageBytes = std::uint64_t{1} << 30;
+constexpr std::uint64_t kMaxFileBytes = std::uint64_t{1} << 30;
+constexpr DWORD kMaxSample = 65535;
+constexpr BYTE kPngSignature[] = {0x89, 'P', 'N', 'G'};
+
+HostImageReading failed(std::string reason) {
+    return {std::nullopt, std::move(reason)};
+}
+
+std::vector<ULONG> greys() {
+    std::vector<ULONG> colours(256);
+    for (ULONG i = 0; i < 256; ++i)
+        colours[i] = i << 16 | i << 8 | i;
+    return colours;
+}
+
+/// The header of a binary netpbm file: numbers in decimal, separated by
+/// white space and comments from '#' to the end of the line.
+class NetpbmHeader {
+public:
+    explicit NetpbmHeader(std::span<const BYTE> bytes) : fBytes(bytes), fAt(2) {}
+
+    /// The next number, up to `limit`; nothing when there is none or it
+    /// passes the limit.
+    std::optional<DWORD> number(DWORD limit) {
+        skipSpace();
+        if (fAt >= fBytes.size() || !isDigit(fBytes[fAt]))
+            return std::nullopt;
+        std::uint64_t value = 0;
+        while (fAt < fBytes.size() && isDigit(fBytes[fAt])) {
+            value = value * 10 + (fBytes[fAt++] - '0');
+            if (value > limit)
+                return std::nullopt;
+        }
+        return static_cast<DWORD>(value);
+    }
+
+    /// Past the one white-space byte that ends the header; false without it.
+    bool endHeader() {
+        if (fAt >= fBytes.size() || !isSpace(fBytes[fAt]))
+            return false;
+        ++fAt;
+        return true;
+    }
+
+    std::span<const BYTE> rest() const { return fBytes.subspan(fAt); }
+
+private:
+    static bool isDigit(BYTE b) { return b >= '0' && b <= '9'; }
+    static bool isSpace(BYTE b) { return b == ' ' || b == '\t' || b == '\n' || b == '\r' || b == '\v' || b == '\f'; }
+
+    void skipSpace() {
+        while (fAt < fBytes.size()) {
+            if (fBytes[fAt] == '#') {
+                while (fAt < fBytes.size() && fBytes[fAt] != '\n')
+                    ++fAt;
+            } else if (isSpace(fBytes[fAt])) {
+                ++fAt;
+            } else {
+                return;
+            }
+        }
+    }
+
+    std::span<const BYTE> fBytes;
+    size_t fAt;
+};
+
+/// A sample of `size` bytes (big-endian) scaled from 0..maxval to 0..255.
+BYTE sampleAt(const BYTE* at, int size, DWORD maxval) {
+    const DWORD raw = size == 2 ? DWORD{at[0]} << 8 | at[1] : at[0];
+    const DWORD held = raw > maxval ? maxval : raw;
+    return static_cast<BYTE>((held * 255 + maxval / 2) / maxval);
+}
+
+void fillNetpbmRows(HostImage& image, char kind, std::span<const BYTE> data, std::uint64_t rowBytes, DWORD maxval) {
+    const int sampleSize = maxval > 255 ? 2 : 1;
+    const auto stride = static_cast<size_t>(image.stride());
+    for (LONG y = 0; y < image.height; ++y) {
+        const BYTE* in = data.data() + static_cast<size_t>(y) * rowBytes;
+        BYTE* out = image.bits.data() + static_cast<size_t>(image.height - 1 - y) * stride;
+        if (kind == '4') {
+            std::copy(in, in + rowBytes, out);
+            continue;
+        }
+        const int channels = kind == '6' ? 3 : 1;
+        for (LONG x = 0; x < image.width; ++x) {
+            for (int c = 0; c < channels; ++c) {
+                // Red, green, blue in the file; blue, green, red in the DIB.
+                const int target = channels == 3 ? 2 - c : 0;
+                out[static_cast<size_t>(x) * channels + target] =
+                    sampleAt(in + (static_cast<size_t>(x) * channels + c) * sampleSize, sampleSize, maxval);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+HostImageReading readNetpbm(std::span<const BYTE> bytes) {
+    if (bytes.size() < 2 || bytes[0] != 'P' || (bytes[1] != '4' && bytes[1] != '5' && bytes[1] != '6'))
+        return failed("not a binary PBM, PGM or PPM file");
+    const char kind = static_cast<char>(bytes[1]);
+    NetpbmHeader header(bytes);
+    const std::optional<DWORD> width = header.number(kMaxImageSide);
+    const std::optional<DWORD> height = width ? header.number(kMaxImageSide) : std::nullopt;
+    if (!width || !height || *width == 0 || *height == 0)
+        return failed("the width and height must be from 1 to 32767");
+    DWORD maxval = 1;
+    if (kind != '4') {
+        const std::optional<DWORD> read = header.number(kMaxSample);
+        if (!read || *read == 0)
+            return failed("the maximum sample value must be from 1 to 65535");
+        maxval = *read;
+    }
+    if (!header.endHeader())
+        return failed("the header does not end in white space");
+    const int sampleSize = maxval > 255 ? 2 : 1;
+    const std::uint64_t rowBytes =
+        kind == '4' ? (*width + 7) / 8 : std::uint64_t{*width} * (kind == '6' ? 3 : 1) * sampleSize;
+    if (header.rest().size() < rowBytes * *height)
+        return failed("the file is truncated");
+    HostImage image;
+    image.width = static_cast<LONG>(*width);
+    image.height = static_cast<LONG>(*height);
+    image.bitsPerPixel = kind == '4' ? 1 : kind == '5' ? 8 : 24;
+    if (kind == '4')
+        image.colours = {0xFFFFFF, 0x000000};
+    else if (kind == '5')
+        image.colours = greys();
+    image.bits.resize(static_cast<size_t>(image.stride()) * image.height);
+    fillNetpbmRows(image, kind, header.rest(), rowBytes, maxval);
+    return {std::move(image), {}};
+}
+
+// libpng's simplified reader keeps its error jump inside the library: a
+// damaged file comes back as a failed call with the reason in `message`.
+HostImageReading readPng(std::span<const BYTE> bytes) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size()))
+        return failed(std::string("PNG: ") + png.message);
+    if (png.width == 0 || png.height == 0 || png.width > kMaxImageSide || png.height > kMaxImageSide) {
+        png_image_free(&png);
+        return failed("the width and height must be from 1 to 32767");
+    }
+    const bool indexed = (png.format & PNG_FORMAT_FLAG_COLORMAP) != 0;
+    const bool colour = (png.format & PNG_FORMAT_FLAG_COLOR) != 0;
+    png.format = indexed ? PNG_FORMAT_RGB_COLORMAP : colour ? PNG_FORMAT_BGR : PNG_FORMAT_GRAY;
+    HostImage image;
+    image.width = static_cast<LONG>(png.width);
+    image.height = static_cast<LONG>(png.height);
+    image.bitsPerPixel = indexed || !colour ? 8 : 24;
+    if (static_cast<std::uint64_t>(image.stride()) * image.height > kMaxImageBytes) {
+        png_image_free(&png);
+        return failed("the image is too large");
+    }
+    image.bits.resize(static_cast<size_t>(image.stride()) * image.height);
+    std::vector<BYTE> map(indexed ? PNG_IMAGE_COLORMAP_SIZE(png) : 0);
+    const png_color white{255, 255, 255};
+    // A negative stride stores the top row last, as a bottom-up DIB does.
+    if (!png_image_finish_read(&png, &white, image.bits.data(), -image.stride(), indexed ? map.data() : nullptr)) {
+        const std::string reason = png.message;
+        png_image_free(&png);
+        return failed("PNG: " + reason);
+    }
+    if (indexed) {
+        for (png_uint_32 i = 0; i < png.colormap_entries; ++i)
+            image.colours.push_back(ULONG{map[i * 3]} << 16 | ULONG{map[i * 3 + 1]} << 8 | map[i * 3 + 2]);
+    } else if (!colour) {
+        image.colours = greys();
+    }
+    png_image_free(&png);
+    return {std::move(image), {}};
+}
+
+HostImageReading readImageFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return failed("the image file cannot be read");
+    file.seekg(0, std::ios::end);
+    const std::streamoff size = file.tellg();
+    if (size < 0 || static_cast<std::uint64_t>(size) > kMaxFileBytes)
+        return failed("the image file is larger than 1 GiB");
+    file.seekg(0);
+    std::vector<BYTE> bytes(static_cast<size_t>(size));
+    if (!file.read(reinterpret_cast<char*>(bytes.data()), size))
+        return failed("the image file cannot be read");
+    if (bytes.size() >= sizeof kPngSignature && std::equal(std::begin(kPngSignature), std::end(kPngSignature), bytes.begin()))
+        return readPng(bytes);
+    return readNetpbm(bytes);
+}
