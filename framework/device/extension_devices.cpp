@@ -262,15 +262,23 @@ void GExtensionManager::storeDeviceObjects(const DeviceWork& work) const {
     storeNamed(fOwner, u"DEKPJLBinMap", work.pjlBinMap);
 }
 
-void GExtensionManager::findTrayMaps(DeviceWork& work) const {
+bool GExtensionManager::findTrayMaps(DeviceWork& work) const {
     work.osTrayMap = namedOr<GResourceMappingList>(fOwner, u"DEKOSTrayMap", work.restoredOSTrayMap, fOwner.osTrayMap());
     work.pdlTrayMap = namedOr<MAssociationList>(fOwner, u"DEKPDLTrayMap", work.restoredPdlTrayMap,
                                                 itemOf(stageConfiguration(fOwner, kWriterStageId), kPdlTrayMapId));
+    if (work.osTrayMap && work.pdlTrayMap)
+        return true;
+    work.inputStatus = kTrayMapMissing;
+    return false;
 }
 
-void GExtensionManager::findBinMap(DeviceWork& work) const {
+bool GExtensionManager::findBinMap(DeviceWork& work) const {
     work.pjlBinMap = namedOr<MAssociationList>(fOwner, u"DEKPJLBinMap", work.restoredPjlBinMap,
                                                itemOf(stageConfiguration(fOwner, kPjlStageId), kPjlBinMapId));
+    if (work.pjlBinMap)
+        return true;
+    work.outputStatus = kBinMapMissing;
+    return false;
 }
 
 WORD GExtensionManager::registerDevices(const ExtensionInstallTable& table, DWORD flags) {
@@ -287,11 +295,8 @@ WORD GExtensionManager::registerDevices(const ExtensionInstallTable& table, DWOR
 
 void GExtensionManager::registerTrays(DeviceWork& work) {
     addInputDevices(*work.pool, work.inputs, work.inputCount);
-    findTrayMaps(work);
-    if (!work.osTrayMap || !work.pdlTrayMap) {
-        work.inputStatus = kTrayMapMissing;
+    if (!findTrayMaps(work))
         return;
-    }
     forEachPart<ExtensionTrayRecord>(work.inputs, work.inputCount, kTrayCodes, [&](const ExtensionTrayRecord& tray) {
         if (!isExtensionTray(tray.code))
             return;
@@ -307,11 +312,8 @@ void GExtensionManager::registerTrays(DeviceWork& work) {
 
 void GExtensionManager::registerBins(DeviceWork& work) {
     addOutputDevices(*work.pool, work.outputs, work.outputCount);
-    findBinMap(work);
-    if (!work.pjlBinMap) {
-        work.outputStatus = kBinMapMissing;
+    if (!findBinMap(work))
         return;
-    }
     forEachPart<ExtensionBinRecord>(work.outputs, work.outputCount, kBinCodes, [&](const ExtensionBinRecord& bin) {
         const std::optional<RWCString> pjlName = nameOf(bin.pjlBinName);
         if (!isExtensionBin(bin.code) || !pjlName)
@@ -337,11 +339,8 @@ WORD GExtensionManager::unregisterDevices(const ExtensionInstallTable& table, DW
 
 void GExtensionManager::unregisterTrays(DeviceWork& work) {
     removeInputDevices(*work.pool, work.inputs, work.inputCount);
-    findTrayMaps(work);
-    if (!work.osTrayMap || !work.pdlTrayMap) {
-        work.inputStatus = kTrayMapMissing;
+    if (!findTrayMaps(work))
         return;
-    }
     forEachPart<ExtensionTrayRecord>(work.inputs, work.inputCount, kTrayCodes, [&](const ExtensionTrayRecord& tray) {
         if (!isExtensionTray(tray.code))
             return;
@@ -355,11 +354,8 @@ void GExtensionManager::unregisterTrays(DeviceWork& work) {
 
 void GExtensionManager::unregisterBins(DeviceWork& work) {
     removeOutputDevices(*work.pool, work.outputs, work.outputCount);
-    findBinMap(work);
-    if (!work.pjlBinMap) {
-        work.outputStatus = kBinMapMissing;
+    if (!findBinMap(work))
         return;
-    }
     forEachPart<ExtensionBinRecord>(work.outputs, work.outputCount, kBinCodes, [&](const ExtensionBinRecord& bin) {
         if (!isExtensionBin(bin.code))
             return;

@@ -103,8 +103,10 @@ private:
     WORD storePrivateData(const ExtensionInstallTable& table, DWORD index);
     WORD removeFromLists(const ExtensionDescription& description, DWORD& removedIndex);
     void askForDevices(const ExtensionInstallTable& table, DWORD flags, DeviceWork& work) const;
-    void findTrayMaps(DeviceWork& work) const;
-    void findBinMap(DeviceWork& work) const;
+    /// Find the maps the devices go into; a missing map sets the work's
+    /// input (or output) status and answers false.
+    bool findTrayMaps(DeviceWork& work) const;
+    bool findBinMap(DeviceWork& work) const;
     void registerTrays(DeviceWork& work);
     void registerBins(DeviceWork& work);
     void unregisterTrays(DeviceWork& work);
