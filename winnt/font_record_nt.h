@@ -8,13 +8,27 @@
 #include "platform/win32/windows_types.h"
 
 #include <cstddef>
+#include <vector>
 
 struct FONTOBJ;
 
 struct GFontRecordNT {
+    /// What text output learnt of one code index of the font.
+    struct Entry {
+        BYTE asked = 0;          // the writer was asked whether a printer font stands in
+        BYTE substitute = 0;     // it answered that one can
+        DWORD writerFlags = 1;   // the writer's answer
+    };
+    static constexpr size_t kEntries = 20;
+
     const BYTE* fileImage = nullptr;  // the engine's mapping, valid during the call
     size_t fileSize = 0;
     DWORD directoryOffset = 0;        // of the face's table directory in the image
+    // The code ranges of the printer font that stands in, checked whole when
+    // kept; empty until the writer gave one.
+    std::vector<WORD> substituteTable;
+    int fullSubstitute = 0;           // a printer font stands in for all of Unicode
+    Entry entries[kEntries];
 };
 
 /// The font object's record, or null when it has none.

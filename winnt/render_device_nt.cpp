@@ -102,10 +102,6 @@ std::u16string GRenderDeviceNT::portName() const {
     return fPortName;
 }
 
-BOOL GRenderDeviceNT::textOut(STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*, BRUSHOBJ*, POINTL*, MIX) {
-    return FALSE;
-}
-
 BOOL GRenderDeviceNT::bitBltOnBitmap(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*, LONG, LONG,
                                      POINTL*, BRUSHOBJ*, POINTL*, ROP4) {
     return FALSE;

@@ -39,6 +39,10 @@ class GGraphic;
 class GGraphicBundle;
 class GPathNT;
 class GRasterOperation;
+class GFont;
+class GTextStringGraphic;
+struct GFontDescriptionRecord;
+struct GPoint;
 
 /// The DDI operations whose order the device checks.
 enum class DdiOperation {
@@ -218,6 +222,39 @@ public:
     BOOL drawPath(GPathNT* path, CLIPOBJ* clip, XFORMOBJ* transform, BRUSHOBJ* strokeBrush, LINEATTRS* lineAttrs,
                   BRUSHOBJ* fillBrush, POINTL* brushOrigin, MIX mix, FLONG fillOptions);
 
+    // ---- text output ----
+    /// The rotation of the font's characters in whole degrees and whether
+    /// its transform mirrors the x or the y axis.
+    struct TextAngle {
+        int degrees = 0;
+        bool mirrorX = false;
+        bool mirrorY = false;
+    };
+    /// 1 TrueType, 0 raster font, -1 anything else.
+    static int fontKind(FONTOBJ* font);
+    static TextAngle textAngle(FONTOBJ* font);
+    static int baselineAngle(FONTOBJ* font);
+    /// The font's description for a code index (0-15 the font's character
+    /// sets, 16 Unicode, 17 Unicode a printer font covers, 18 glyph indices).
+    GFontDescriptionRecord describeFont(FONTOBJ* font, int codeIndex) const;
+    /// The code index of one text call; asks the writer once per font and
+    /// index whether a printer font can stand in.
+    int codeIndexForText(FONTOBJ* font, STROBJ* string);
+    /// A new font object for the engine's font; caller owns; null when the
+    /// font has no record or the allocation failed.
+    GFont* fontForText(FONTOBJ* font, int codeIndex, int bitmapWanted);
+    /// Asks the writer how it treats the description; 1 when a printer font
+    /// can stand in.
+    int askSubstitute(const GFontDescriptionRecord& description, int mode, FONTOBJ* font, DWORD& writerFlags);
+    /// Whether the printer font's code table covers every character.
+    int substituteCovers(STROBJ* string, FONTOBJ* font, int full) const;
+    /// The string in `font` (taken over on success), no bundle; null when
+    /// the glyph positions cannot be had. Caller owns.
+    GTextStringGraphic* textStringGraphic(STROBJ* string, GFont* font);
+    /// The bundle of text: clip, text brush and the forced raster operation
+    /// while a colour is forced.
+    std::unique_ptr<GGraphicBundle> buildTextBundle(CLIPOBJ* clip, BRUSHOBJ* foreground);
+
     // ---- source images of the bit-block transfers ----
     /// The image of `source` in `sourceBounds`, its rows turned over when
     /// `flipVertically`; the last one made is shared while its surface is
@@ -296,6 +333,15 @@ private:
     GBitmap convertSurface(SURFOBJ* source, XLATEOBJ* translate, const GRect& bounds, int bottomUp);
     /// Whether the job's settings ask for colour source images in grey.
     int isGreyReductionAsked() const;
+
+    // Text output's helpers.
+    static void lastGlyphRange(FONTOBJ* font, GFontDescriptionRecord& description);
+    static bool enumerateGlyphs(STROBJ* string, std::vector<GLYPHPOS>& glyphs);
+    static void placeGlyphs(const STROBJ& string, const GLYPHPOS* glyphs, GPoint* positions);
+    std::unique_ptr<GFont> textFont(FONTOBJ* font, int codeIndex, int bitmapWanted);
+    int substitutionMode() const;
+    int sizeThresholdMode() const;
+    int isTrueTypeSentAsBitmaps() const;
 
     LONG fState = kDisabled;
     int fSubState = kNotCompleted;

@@ -25,6 +25,8 @@ constexpr WORD kStyleNameId = 2;
 constexpr WORD kUniqueNameId = 3;
 constexpr WORD kFullNameId = 4;
 constexpr WORD kEnglishUnitedStates = 0x409;
+// The engine's simulated italic leans about 12 degrees.
+constexpr double kItalicSlant = 0.2126;
 
 std::atomic<ULONG> gNextUniq{1};
 
@@ -124,6 +126,12 @@ void fillFromTables(FT_Face face, IFIMETRICS& ifi) {
             ifi.wcBreakChar = os2->usBreakChar;
         }
     }
+    if (auto* hhea = static_cast<TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA))) {
+        ifi.fwdMacAscender = hhea->Ascender;
+        ifi.fwdMacDescender = hhea->Descender;
+        ifi.fwdMacLineGap = hhea->Line_Gap;
+    }
+    ifi.flInfo = FM_INFO_TECH_TRUETYPE;
     if (auto* post = static_cast<TT_Postscript*>(FT_Get_Sfnt_Table(face, FT_SFNT_POST))) {
         ifi.fwdUnderscoreSize = post->underlineThickness;
         ifi.fwdUnderscorePosition = post->underlinePosition;
@@ -131,7 +139,26 @@ void fillFromTables(FT_Face face, IFIMETRICS& ifi) {
     }
 }
 
-/// The IFIMETRICS with its four names after it.
+/// The character sets of the OS/2 table's code-page ranges, in the order
+/// of their bits; a face without ranges is taken for ANSI.
+void fillCharSets(FT_Face face, BYTE* sets) {
+    static constexpr struct {
+        int bit;
+        BYTE charSet;
+    } kRanges[] = {{0, 0},    {1, 238},  {2, 204},  {3, 161},  {4, 162},  {5, 177},  {6, 178}, {7, 186},
+                   {16, 222}, {17, 128}, {18, 134}, {19, 129}, {20, 136}, {21, 130}, {31, SYMBOL_CHARSET}};
+    std::memset(sets, DEFAULT_CHARSET, kIfiCharSets);
+    const auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    const FT_ULong ranges = os2 && os2->version >= 1 ? os2->ulCodePageRange1 : 1;
+    size_t used = 0;
+    for (const auto& range : kRanges)
+        if (ranges >> range.bit & 1 && used < kIfiCharSets)
+            sets[used++] = range.charSet;
+    if (used == 0)
+        sets[0] = ANSI_CHARSET;
+}
+
+/// The IFIMETRICS with its four names and its character sets after it.
 std::unique_ptr<BYTE[]> buildMetrics(FT_Face face, bool vertical) {
     const std::u16string prefix = vertical ? u"@" : u"";
     std::u16string family = sfntName(face, kFamilyNameId);
@@ -139,7 +166,7 @@ std::unique_ptr<BYTE[]> buildMetrics(FT_Face face, bool vertical) {
         family = asciiName(face->family_name);
     const std::u16string names[4] = {prefix + family, sfntName(face, kStyleNameId),
                                      prefix + sfntName(face, kFullNameId), sfntName(face, kUniqueNameId)};
-    size_t size = sizeof(IFIMETRICS);
+    size_t size = sizeof(IFIMETRICS) + kIfiCharSets;
     for (const std::u16string& name : names)
         size += (name.size() + 1) * sizeof(WCHAR);
     std::unique_ptr<BYTE[]> block(new (std::nothrow) BYTE[size]());
@@ -148,13 +175,16 @@ std::unique_ptr<BYTE[]> buildMetrics(FT_Face face, bool vertical) {
     auto& ifi = *reinterpret_cast<IFIMETRICS*>(block.get());
     ifi.cjThis = static_cast<ULONG>(size);
     PTRDIFF* offsets[4] = {&ifi.dpwszFamilyName, &ifi.dpwszStyleName, &ifi.dpwszFaceName, &ifi.dpwszUniqueName};
-    size_t at = sizeof(IFIMETRICS);
+    ifi.dpCharSets = static_cast<PTRDIFF>(sizeof(IFIMETRICS));
+    fillCharSets(face, block.get() + sizeof(IFIMETRICS));
+    size_t at = sizeof(IFIMETRICS) + kIfiCharSets;
     for (int i = 0; i < 4; ++i) {
         *offsets[i] = static_cast<PTRDIFF>(at);
         std::memcpy(block.get() + at, names[i].c_str(), (names[i].size() + 1) * sizeof(WCHAR));
         at += (names[i].size() + 1) * sizeof(WCHAR);
     }
     fillFromTables(face, ifi);
+    ifi.jWinCharSet = block[sizeof(IFIMETRICS)] == SYMBOL_CHARSET ? SYMBOL_CHARSET : ANSI_CHARSET;
     return block;
 }
 
@@ -173,13 +203,16 @@ bool openFace(EngineFont& font, const FontRealization& realization) {
         FT_Set_Pixel_Sizes(font.face, 0, static_cast<FT_UInt>(realization.emHeight)) != 0)
         return false;
     // FreeType's outlines grow upward and the engine's device space downward:
-    // the shape's off-diagonal terms change sign on the way.
-    if (!isIdentity(realization.shape)) {
+    // the shape's off-diagonal terms change sign on the way. A simulated
+    // italic slants the upright glyph before the shape turns it.
+    const bool slanted = (realization.simulations & FO_SIM_ITALIC) != 0;
+    if (!isIdentity(realization.shape) || slanted) {
         const XFORML& s = realization.shape;
+        const double slant = slanted ? kItalicSlant : 0.0;
         FT_Matrix matrix{static_cast<FT_Fixed>(std::lround(s.eM11 * 65536.0)),
-                         static_cast<FT_Fixed>(std::lround(-s.eM21 * 65536.0)),
+                         static_cast<FT_Fixed>(std::lround((s.eM11 * slant - s.eM21) * 65536.0)),
                          static_cast<FT_Fixed>(std::lround(-s.eM12 * 65536.0)),
-                         static_cast<FT_Fixed>(std::lround(s.eM22 * 65536.0))};
+                         static_cast<FT_Fixed>(std::lround((s.eM22 - s.eM12 * slant) * 65536.0))};
         FT_Set_Transform(font.face, &matrix, nullptr);
     }
     return true;
@@ -196,6 +229,7 @@ void fillFontObject(EngineFont& font, const FontRealization& realization) {
     font.flFontType = FO_TYPE_TRUETYPE | (realization.simulations & (FO_SIM_BOLD | FO_SIM_ITALIC));
     font.iTTUniq = font.iUniq;
     font.iFile = reinterpret_cast<ULONG_PTR>(realization.image.data());
+    font.sizLogResPpi = realization.resolution;
     font.pvProducer = &font;
 }
 
@@ -367,6 +401,18 @@ void deleteFontObject(FONTOBJ* pfo) {
         gFonts.erase(&font->xform);
     }
     delete font;
+}
+
+BOOL characterGlyph(FONTOBJ* pfo, ULONG character, HGLYPH* glyph, POINTL* advance) {
+    EngineFont* font = pfo ? fontOf(pfo) : nullptr;
+    if (!font || !glyph || !advance)
+        return FALSE;
+    *glyph = FT_Get_Char_Index(font->face, character);
+    if (FT_Load_Glyph(font->face, *glyph, FT_LOAD_TARGET_MONO) != 0)
+        return FALSE;
+    const FT_Vector& step = font->face->glyph->advance;
+    *advance = POINTL{static_cast<LONG>(step.x), static_cast<LONG>(-step.y)};
+    return TRUE;
 }
 
 ULONG fontObjectCalls(const FONTOBJ* pfo) {

@@ -10,9 +10,11 @@
 // engine did not make (or already deleted) fails.
 #pragma once
 
+#include "platform/gdi/device_info.h"
 #include "platform/gdi/drawing_objects.h"
 #include "platform/gdi/path_objects.h"
 
+#include <cstddef>
 #include <span>
 
 constexpr FLONG FO_TYPE_RASTER = 0x1;
@@ -44,6 +46,19 @@ constexpr USHORT FM_SEL_UNDERSCORE = 0x0002;
 constexpr USHORT FM_SEL_STRIKEOUT = 0x0010;
 constexpr USHORT FM_SEL_BOLD = 0x0020;
 constexpr USHORT FM_SEL_REGULAR = 0x0040;
+
+/// `flInfo` bits.
+constexpr FLONG FM_INFO_TECH_TRUETYPE = 0x00000001;
+constexpr FLONG FM_INFO_TECH_TYPE1 = 0x00080000;
+constexpr FLONG FM_INFO_DSIG = 0x00200000;
+
+/// Character sets (`jWinCharSet`, the `dpCharSets` list).
+constexpr BYTE ANSI_CHARSET = 0;
+constexpr BYTE DEFAULT_CHARSET = 1;
+constexpr BYTE SYMBOL_CHARSET = 2;
+
+/// Entries of the `dpCharSets` list.
+constexpr size_t kIfiCharSets = 16;
 
 using FWORD = SHORT;
 using PTRDIFF = LONG;
@@ -90,6 +105,12 @@ struct IFIMETRICS {
     WCHAR wcDefaultChar;
     WCHAR wcBreakChar;
     RECTL rclFontBox;
+    FWORD fwdMacAscender;
+    FWORD fwdMacDescender;
+    FWORD fwdMacLineGap;
+    /// Offset of the face's 16 character sets, the first what the face is
+    /// made for, unused entries DEFAULT_CHARSET.
+    PTRDIFF dpCharSets;
 };
 
 /// A glyph as `FONTOBJ_cGetGlyphs` answers it: its bits or its path, and
@@ -135,7 +156,8 @@ struct FontRealization {
     /// A further 2×2 transform after the scale to `emHeight` (offsets unused).
     XFORML shape{1, 0, 0, 1, 0, 0};
     bool vertical = false;        ///< face and family names begin with "@"
-    FLONG simulations = 0;        ///< FO_SIM_BOLD, FO_SIM_ITALIC
+    FLONG simulations = 0;        ///< FO_SIM_BOLD, FO_SIM_ITALIC (slants the glyphs)
+    SIZEL resolution{600, 600};   ///< the device's dots per inch
 };
 
 /// Realises a TrueType font object; null when FreeType refuses the image or
@@ -143,5 +165,9 @@ struct FontRealization {
 FONTOBJ* realizeFontObject(const FontRealization& realization);
 /// Deletes a font object `realizeFontObject` made (null allowed).
 void deleteFontObject(FONTOBJ* pfo);
+/// The glyph of a Unicode character (0 when the face has none) and its
+/// advance in 26.6 device units (y down, along the font's escapement).
+/// Not a platform call: the engine's string objects are made from it.
+BOOL characterGlyph(FONTOBJ* pfo, ULONG character, HGLYPH* glyph, POINTL* advance);
 /// How many `FONTOBJ_…` calls reached the font object so far.
 ULONG fontObjectCalls(const FONTOBJ* pfo);

@@ -1,0 +1,113 @@
+#include "platform/gdi/string_objects.h"
+
+#include "platform/gdi/font_objects.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <vector>
+
+namespace {
+
+struct EngineString : STROBJ {
+    EngineString() : STROBJ{} {}
+
+    std::vector<GLYPHPOS> positions;
+    std::u16string text;
+    ULONG batch = 8;
+    ULONG next = 0;
+    DWORD codePage = 0;
+    bool failEnumeration = false;
+};
+
+// String objects by address, so that a call given an object the engine did
+// not make fails instead of reading stray memory.
+std::mutex gStringsLock;
+std::map<const void*, std::unique_ptr<EngineString>> gStrings;
+
+EngineString* stringOf(const STROBJ* pstro) {
+    std::lock_guard guard(gStringsLock);
+    auto found = gStrings.find(pstro);
+    return found == gStrings.end() ? nullptr : found->second.get();
+}
+
+LONG roundedPixels(std::int64_t units) {
+    return static_cast<LONG>(units >= 0 ? (units + 32) / 64 : -((-units + 32) / 64));
+}
+
+/// Places every glyph; false when the font object is not the engine's.
+bool layOut(EngineString& string, FONTOBJ* pfo, const StringRealization& realization) {
+    std::int64_t x = 0;
+    std::int64_t y = 0;
+    for (char16_t unit : string.text) {
+        GLYPHPOS position{};
+        POINTL advance{};
+        if (!characterGlyph(pfo, unit, &position.hg, &advance))
+            return false;
+        position.ptl = POINTL{realization.origin.x + roundedPixels(x), realization.origin.y + roundedPixels(y)};
+        string.positions.push_back(position);
+        x += advance.x;
+        y += advance.y;
+    }
+    const LONG ascent = static_cast<LONG>(pfo->cxMax);
+    const LONG right = realization.origin.x + roundedPixels(x);
+    const LONG bottom = realization.origin.y + roundedPixels(y);
+    string.rclBkGround = RECTL{std::min(realization.origin.x, right), std::min(realization.origin.y, bottom) - ascent,
+                               std::max(realization.origin.x, right), std::max(realization.origin.y, bottom) + ascent / 4};
+    return true;
+}
+
+}  // namespace
+
+STROBJ* realizeStringObject(FONTOBJ* pfo, const StringRealization& realization) {
+    auto string = std::unique_ptr<EngineString>(new (std::nothrow) EngineString);
+    if (!string)
+        return nullptr;
+    string->text = realization.text;
+    string->batch = std::max<ULONG>(realization.batch, 1);
+    string->codePage = realization.codePage;
+    string->failEnumeration = realization.failEnumeration;
+    if (!layOut(*string, pfo, realization))
+        return nullptr;
+    string->cGlyphs = static_cast<ULONG>(string->positions.size());
+    string->flAccel = realization.accel;
+    string->pgp = realization.positionsGiven && !string->positions.empty() ? string->positions.data() : nullptr;
+    string->pwszOrg = string->text.data();
+    STROBJ* made = string.get();
+    std::lock_guard guard(gStringsLock);
+    gStrings[made] = std::move(string);
+    return made;
+}
+
+void deleteStringObject(STROBJ* pstro) {
+    std::lock_guard guard(gStringsLock);
+    gStrings.erase(pstro);
+}
+
+void STROBJ_vEnumStart(STROBJ* pstro) {
+    if (EngineString* string = stringOf(pstro))
+        string->next = 0;
+}
+
+BOOL STROBJ_bEnum(STROBJ* pstro, ULONG* pc, GLYPHPOS** ppgpos) {
+    EngineString* string = stringOf(pstro);
+    if (pc)
+        *pc = 0;
+    if (ppgpos)
+        *ppgpos = nullptr;
+    if (!string || !pc || !ppgpos || string->failEnumeration)
+        return DDI_ERROR;
+    const ULONG total = static_cast<ULONG>(string->positions.size());
+    const ULONG count = std::min(string->batch, total - std::min(string->next, total));
+    *pc = count;
+    *ppgpos = count ? string->positions.data() + string->next : nullptr;
+    string->next += count;
+    return string->next < total ? TRUE : FALSE;
+}
+
+DWORD STROBJ_dwGetCodePage(STROBJ* pstro) {
+    EngineString* string = stringOf(pstro);
+    return string ? string->codePage : 0;
+}
