@@ -8,6 +8,7 @@
 #include "platform/win32/local_time.h"
 #include "tests/platform/temporary_root.h"
 #include "tests/support/pcl5e_reader.h"
+#include "tests/support/pcl_row_decoders.h"
 #include "tests/support/pjl_checker.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,8 @@
 #include <sstream>
 
 namespace {
+
+using Bytes = std::vector<BYTE>;
 
 constexpr const char* kUel = "\x1B%-12345X";
 
@@ -248,6 +251,105 @@ TEST_F(HostPlay, ADrawingTheDriverRefusesIsReportedAndTheJobGoesOn) {
     // The rectangle after it fills the region's outline, cut to the rectangle.
     EXPECT_EQ(std::count(points.begin(), points.end(), PePoint{30, 0, false}), 1);
     EXPECT_EQ(std::count(points.begin(), points.end(), PePoint{0, 9, false}), 0) << "the triangle is not drawn";
+}
+
+/// The rows of every raster graphic in the stream, decoded by the
+/// test-side decoders of their compression methods; `bits` gives each
+/// image's bits per pixel in turn (the palette the writer selects says it).
+std::vector<std::vector<Bytes>> rasterImages(const PclReadResult& pcl, const std::vector<size_t>& bits) {
+    std::vector<std::vector<Bytes>> images;
+    size_t width = 0;
+    std::int64_t method = 0;
+    Bytes seed;
+    for (const PclToken& token : pcl.tokens) {
+        if (token.kind != PclToken::Kind::Escape || token.parameter != '*')
+            continue;
+        const char code = token.group;
+        if (code != 'r' && code != 'b')
+            continue;
+        if (code == 'r' && token.terminator == 'S')
+            width = static_cast<size_t>(token.number());
+        if (code == 'r' && token.terminator == 'A') {
+            if (images.size() >= bits.size())
+                return images;
+            seed.assign((width * bits[images.size()] + 7) / 8, 0);
+            images.emplace_back();
+        }
+        if (code == 'b' && token.terminator == 'M')
+            method = token.number();
+        if (code != 'b' || token.terminator != 'W' || images.empty())
+            continue;
+        std::vector<Bytes>& rows = images.back();
+        switch (method) {
+        case 0: {
+            const size_t length = seed.size();
+            seed.assign(token.data.begin(), token.data.end());
+            seed.resize(length);
+            rows.push_back(seed);
+            break;
+        }
+        case 2: seed = unpackBits(token.data); rows.push_back(seed); break;
+        case 3: applyDelta(token.data, seed); rows.push_back(seed); break;
+        case 5: decodeAdaptiveBlock(token.data, seed, rows); break;
+        default: ADD_FAILURE() << "method " << method;
+        }
+    }
+    return images;
+}
+
+/// The pixel rows of a binary PGM or PBM file of the tests or the sample.
+std::vector<Bytes> netpbmRows(const std::string& path, size_t rowBytes) {
+    std::ifstream file(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // Past the header: the data are the file's last rows x rowBytes bytes.
+    std::vector<Bytes> rows;
+    const size_t count = text.size() / rowBytes;
+    for (size_t at = text.size() - rowBytes * count; at + rowBytes <= text.size(); at += rowBytes)
+        rows.emplace_back(text.begin() + static_cast<std::ptrdiff_t>(at),
+                          text.begin() + static_cast<std::ptrdiff_t>(at + rowBytes));
+    return rows;
+}
+
+// The sample job's images come out as the writer's raster graphics: the
+// one-bit logo's rows are the PBM's rows (1 is black in both), the photo's
+// rows its grey levels, sent as indices into a palette of greys.
+TEST_F(HostPlay, TheSampleJobsImagesComeOutRowForRow) {
+    const Played played = play(sampleScript());
+    ASSERT_EQ(played.exitCode, 0) << played.errors;
+    const PclReadResult pcl = readPcl5e(split(played.bytes).pcl);
+    ASSERT_TRUE(pcl.ok) << pcl.error << " at " << pcl.errorAt;
+    const std::vector<std::vector<Bytes>> images = rasterImages(pcl, {8, 1});
+    ASSERT_EQ(images.size(), 2u);
+    std::vector<Bytes> photo = netpbmRows(std::string(PD_SOURCE_DIR) + "/tests/data/host_images/photo.pgm", 240);
+    ASSERT_EQ(photo.size(), 160u);
+    EXPECT_EQ(images[0], photo);
+    std::vector<Bytes> logo = netpbmRows(std::string(PD_SOURCE_DIR) + "/host/jobs/logo.pbm", 12);
+    logo.erase(logo.begin(), logo.end() - 48);
+    EXPECT_EQ(images[1], logo);
+}
+
+TEST_F(HostPlay, APictureAsPngOrPgmGivesTheSameBytesEveryTime) {
+    std::filesystem::copy_file(std::string(PD_SOURCE_DIR) + "/tests/data/host_images/photo.pgm",
+                               fRoot.path() / "photo.pgm");
+    const std::string script = "document \"p\"\npage\nimage 100 100 340 260 photo.png\n"
+                               "image 100 400 580 80 photo.png\n";
+    std::string asPgm = script;
+    for (size_t at = asPgm.find(".png"); at != std::string::npos; at = asPgm.find(".png"))
+        asPgm.replace(at, 4, ".pgm");
+    const Played png = play(script);
+    const Played again = play(script);
+    const Played pgm = play(asPgm);
+    ASSERT_EQ(png.exitCode, 0) << png.errors;
+    ASSERT_EQ(pgm.exitCode, 0) << pgm.errors;
+    EXPECT_EQ(png.errors, "host play: page 1 of 1 sent\n");
+    EXPECT_EQ(split(png.bytes).pcl, split(pgm.bytes).pcl);
+    EXPECT_EQ(png.bytes, again.bytes);
+    // The second is stretched upside down: its rows come last first.
+    const std::vector<std::vector<Bytes>> images = rasterImages(readPcl5e(split(png.bytes).pcl), {8, 8});
+    ASSERT_EQ(images.size(), 2u);
+    ASSERT_EQ(images[1].size(), 160u);
+    EXPECT_EQ(images[1].front(), images[0].back());
+    EXPECT_EQ(images[1].back(), images[0].front());
 }
 
 TEST_F(HostPlay, ABadScriptPlaysNothing) {
