@@ -262,9 +262,11 @@ public:
     std::unique_ptr<GBitmap> bitmapFromSurface(SURFOBJ* source, XLATEOBJ* translate, const RECTL& sourceBounds,
                                                int flipVertically, int flipHorizontally, int reserved);
     /// Appends one colour (alpha 255) for each of the translation's entries,
-    /// red taken where the palette types put it; nothing for a pair of
-    /// types that gives no colour, or without a vector.
-    static void colorsFromXlate(XLATEOBJ* translate, const ULONG* vector, std::vector<GRGBColor>& colours);
+    /// at most `limit` of them (what the image's depth can index), red
+    /// taken where the palette types put it; nothing for a pair of types
+    /// that gives no colour, or without a vector.
+    static void colorsFromXlate(XLATEOBJ* translate, const ULONG* vector, std::vector<GRGBColor>& colours,
+                                ULONG limit = 256);
     /// An 8-bit engine bitmap of the encoded source's size holding its
     /// palette indices, locked in `surface`; FALSE (null) when it cannot be
     /// made or the encoding is damaged. The caller unlocks and deletes it.

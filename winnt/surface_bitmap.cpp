@@ -153,7 +153,8 @@ GPaletteTable* paletteFromXlate(XLATEOBJ* translate, BYTE bitsPerPixel) {
     if (!vector && translate->iSrcType == PAL_INDEXED)
         vector = XLATEOBJ_piVector(translate);
     std::vector<GRGBColor> colours;
-    GRenderDeviceNT::colorsFromXlate(translate, vector, colours);
+    // An image of this depth indexes no more entries than these.
+    GRenderDeviceNT::colorsFromXlate(translate, vector, colours, ULONG{1} << bitsPerPixel);
     if (colours.empty())
         return nullptr;
     std::vector<const GColor*> list;
@@ -209,7 +210,8 @@ GBitmap greyReduced(const GBitmap& colour, GGreyConversion conversion) {
 
 // ---- the device's part ----
 
-void GRenderDeviceNT::colorsFromXlate(XLATEOBJ* translate, const ULONG* vector, std::vector<GRGBColor>& colours) {
+void GRenderDeviceNT::colorsFromXlate(XLATEOBJ* translate, const ULONG* vector, std::vector<GRGBColor>& colours,
+                                      ULONG limit) {
     if (!translate || !vector)
         return;
     const int red = redShift(translate->iDstType, translate->iSrcType);
@@ -217,7 +219,8 @@ void GRenderDeviceNT::colorsFromXlate(XLATEOBJ* translate, const ULONG* vector, 
         return;
     const bool throughEngine = translate->iSrcType == PAL_INDEXED || translate->iSrcType == PAL_BITFIELDS;
     const int blue = 16 - red;
-    for (ULONG i = 0; i < translate->cEntries; ++i) {
+    const ULONG count = std::min(translate->cEntries, limit);
+    for (ULONG i = 0; i < count; ++i) {
         const ULONG word = throughEngine ? XLATEOBJ_iXlate(translate, i) : vector[i];
         colours.emplace_back(static_cast<BYTE>(word >> red), static_cast<BYTE>(word >> 8),
                              static_cast<BYTE>(word >> blue), 255);

@@ -517,15 +517,19 @@ TEST_F(BitBlockTransfer, DamagedSurfacesDrawNothing) {
     EXPECT_TRUE(blitAnswers()) << "rows overlapping";
     s->lDelta = -16;
     EXPECT_EQ(drawn(), 0u);
-    ULONG table[2] = {0, 0xFFFFFF};
+    // More entries than an 8-bit image can index: only 256 are read.
+    std::vector<ULONG> table(256, 0x123456);
     XLATEOBJ missing{0, XO_TABLE, PAL_INDEXED, PAL_RGB, 256, nullptr};
-    XLATEOBJ past{0, XO_TABLE, PAL_INDEXED, PAL_RGB, 256, table};
+    XLATEOBJ past{0, XO_TABLE, PAL_INDEXED, PAL_RGB, 100000, table.data()};
     s->iUniq = 0;
     ASSERT_TRUE(device().copyBits(s, nullptr, &missing, &target, nullptr));
     ASSERT_TRUE(device().copyBits(s, nullptr, &past, &target, nullptr));
     ASSERT_EQ(drawn(), 2u);
     EXPECT_EQ(raster(0)->bitmap().palette(), nullptr);
     EXPECT_EQ(raster(1)->bitmap().palette()->entries(), 256u);
+    const Dib oneBit(BMF_1BPP, 8, 8, false);
+    ASSERT_TRUE(device().copyBits(oneBit.surface(), nullptr, &past, &target, nullptr));
+    EXPECT_EQ(lastImage().palette()->entries(), 2u);
 }
 
 TEST_F(BitBlockTransfer, ASourceTooLargeForThePageIsRefused) {
