@@ -1,0 +1,99 @@
+// The model's printer as the engine drives it, for the benchmarks that draw
+// through the DDI: installed in a temporary store, its driver enabled, a
+// PDEV with its surface, and a spooler document with the driver's
+// document started; pages are the benchmark's own.
+#pragma once
+
+#include "fonts/fonts_classes.h"
+#include "framework/core/framework_classes.h"
+#include "framework/device/driver_server.h"
+#include "framework/services/os_factory.h"
+#include "graphics/graphics_classes.h"
+#include "pcl5e/pcl5e_classes.h"
+#include "pipeline/pipeline_classes.h"
+#include "pjl/pjl_classes.h"
+#include "platform/gdi/engine_devices.h"
+#include "platform/gdi/surfaces.h"
+#include "platform/spooler/print_jobs.h"
+#include "platform/spooler/printers.h"
+#include "platform/win32/code_pages.h"
+#include "raster/raster_classes.h"
+#include "tests/platform/installed_printer.h"
+#include "tests/platform/temporary_root.h"
+#include "winnt/ddi_functions.h"
+#include "winnt/driver_entry.h"
+#include "winnt/winnt_classes.h"
+
+#include <string>
+#include <vector>
+
+class PrintingDevice {
+public:
+    explicit PrintingDevice(std::u16string document) {
+        registerFrameworkClasses();
+        registerGraphicsClasses();
+        registerPipelineClasses();
+        registerRasterClasses();
+        registerFontsClasses();
+        registerPjlClasses();
+        registerPcl5eClasses();
+        registerWinntClasses();
+        InstalledPrinter printer;
+        printer.dataFile = widenText(PD_MODEL_FILE, CP_UTF8);
+        printer.port = u"FILE:";
+        fReady = installPrinter(printer) && OpenPrinterW(printer.name.data(), &fPrinter, nullptr);
+        DRVENABLEDATA data{};
+        fReady = fReady && DrvEnableDriver(DDI_DRIVER_VERSION_NT5, sizeof data, &data);
+        if (!fReady)
+            return;
+        fEngine = createEngineDevice(fPrinter);
+        std::u16string port = u"FILE:";
+        std::u16string name = printer.name;
+        std::vector<ULONG> caps(sizeof(GDIINFO) / sizeof(ULONG));
+        DEVINFO devInfo{};
+        fPdev = DrvEnablePDEV(nullptr, port.data(), 0, nullptr, static_cast<ULONG>(caps.size() * sizeof(ULONG)),
+                              caps.data(), sizeof devInfo, &devInfo, fEngine, name.data(), fPrinter);
+        if (!fPdev)
+            return;
+        bindEngineDevice(fEngine, fPdev);
+        DrvCompletePDEV(fPdev, fEngine);
+        fSurface = DrvEnableSurface(fPdev);
+        fSurfaceObject = fSurface ? EngLockSurface(fSurface) : nullptr;
+        DOC_INFO_1W info{document.data(), nullptr, nullptr};
+        const DWORD job = StartDocPrinterW(fPrinter, 1, reinterpret_cast<BYTE*>(&info));
+        fReady = fSurfaceObject && job && DrvStartDoc(fSurfaceObject, document.data(), job);
+    }
+    ~PrintingDevice() {
+        if (fSurfaceObject) {
+            DrvEndDoc(fSurfaceObject, 0);
+            EndDocPrinter(fPrinter);
+            EngUnlockSurface(fSurfaceObject);
+        }
+        if (fSurface)
+            DrvDisableSurface(fPdev);
+        if (fPdev)
+            DrvDisablePDEV(fPdev);
+        if (fEngine)
+            deleteEngineDevice(fEngine);
+        DrvDisableDriver();
+        delete GDriverServer::instance();
+        delete GOSFactory::instance();
+        if (fPrinter)
+            ClosePrinter(fPrinter);
+    }
+    PrintingDevice(const PrintingDevice&) = delete;
+    PrintingDevice& operator=(const PrintingDevice&) = delete;
+
+    bool ready() const { return fReady; }
+    SURFOBJ* surface() const { return fSurfaceObject; }
+
+private:
+    TemporaryRoot fRoot;
+    bool fReady = false;
+    HANDLE fPrinter = nullptr;
+    HDEV fEngine = nullptr;
+    DHPDEV fPdev = nullptr;
+    HSURF fSurface = nullptr;
+    SURFOBJ* fSurfaceObject = nullptr;
+};
+
