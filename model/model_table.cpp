@@ -139,6 +139,7 @@ constexpr std::array kTable = {
     GModelEntry{261, 364, kString, kNone, "", "GRenderDevice::createPageStart (media type)", true},
     GModelEntry{262, 364, kString, kNone, "", "GRenderDevice::createPageStart (first pages' media type)", true},
     GModelEntry{264, 364, kValue, 0, "same source for every page", "GRenderDevice::createPageStart", true},
+    GModelEntry{710, 364, kValue, 0, "pages in order", "GRenderDeviceNT::bitmapFromSurface (grey images)", true},
     GModelEntry{379, 364, kGroup, kNone, "the named item (watermark) choice", "GRenderDevice::isNamedItemOn", false},
     GModelEntry{382, 379, kValue, 2, "off", "GRenderDevice::isNamedItemOn", true},
     GModelEntry{383, 379, kString, kNone, "", "GRenderDevice::selectedNamedItem", true},
