@@ -3,6 +3,7 @@
 #include "platform/gdi/brush_objects.h"
 #include "platform/gdi/clip_objects.h"
 #include "platform/gdi/palettes.h"
+#include "platform/gdi/string_objects.h"
 #include "platform/gdi/translate_objects.h"
 #include "platform/gdi/surfaces.h"
 
@@ -29,6 +30,10 @@ struct BrushDeleter {
     void operator()(BRUSHOBJ* brush) const { EngDeleteBrush(brush); }
 };
 using Brush = std::unique_ptr<BRUSHOBJ, BrushDeleter>;
+
+struct StringDeleter {
+    void operator()(STROBJ* string) const { deleteStringObject(string); }
+};
 
 POINTFIX fix(LONG x, LONG y) {
     return POINTFIX{x * 16, y * 16};
@@ -172,8 +177,8 @@ FLONG fillOptions(JobDrawing::Rule rule) {
 
 }  // namespace
 
-JobPageDrawer::JobPageDrawer(const DrawingCalls& calls, SURFOBJ* surface)
-    : fCalls(calls), fSurface(surface), fClip(EngCreateClip()) {
+JobPageDrawer::JobPageDrawer(const DrawingCalls& calls, SURFOBJ* surface, HostFonts* fonts)
+    : fCalls(calls), fSurface(surface), fFonts(fonts), fClip(EngCreateClip()) {
     setClip(JobDrawing{});
 }
 
@@ -194,6 +199,7 @@ BOOL JobPageDrawer::draw(const JobDrawing& drawing) {
     case JobDrawing::Kind::kClip: setClip(drawing); return TRUE;
     case JobDrawing::Kind::kPaint: return drawing.fill ? paint(*drawing.fill) : FALSE;
     case JobDrawing::Kind::kImage: return drawing.image ? image(drawing) : FALSE;
+    case JobDrawing::Kind::kText: return drawing.text ? text(drawing) : FALSE;
     }
     return FALSE;
 }
@@ -240,6 +246,20 @@ BOOL JobPageDrawer::paint(const JobFill& fill) {
     if (!brush.get() || !fClip)
         return FALSE;
     return fCalls.paint(fSurface, fClip, brush.get(), nullptr, kCopyPen);
+}
+
+BOOL JobPageDrawer::text(const JobDrawing& drawing) {
+    FONTOBJ* font = fFonts ? fFonts->fontFor(*drawing.text) : nullptr;
+    StringRealization layout;
+    layout.text = drawing.text->text;
+    layout.origin = POINTL{drawing.box.x0, drawing.box.y0};
+    layout.accel = SO_FLAG_DEFAULT_PLACEMENT | (drawing.text->angle == 0 ? SO_HORIZONTAL : 0);
+    const std::unique_ptr<STROBJ, StringDeleter> string(font ? realizeStringObject(font, layout) : nullptr);
+    const Brush black(EngCreateSolidBrush(kBlack));
+    if (!string || !black || !fClip)
+        return FALSE;
+    return fCalls.textOut(fSurface, string.get(), font, fClip, nullptr, nullptr, black.get(), nullptr,
+                          &layout.origin, kCopyPen);
 }
 
 // The image goes to the driver as an application's DIB would: a bottom-up

@@ -18,16 +18,20 @@ struct DrawingCalls {
     PFN_DrvPaint paint = nullptr;
     PFN_DrvBitBlt bitBlt = nullptr;
     PFN_DrvStretchBlt stretchBlt = nullptr;
+    PFN_DrvTextOut textOut = nullptr;
+    PFN_DrvDestroyFont destroyFont = nullptr;
 
     bool complete() const {
-        return realizeBrush && strokePath && fillPath && strokeAndFillPath && paint && bitBlt && stretchBlt;
+        return realizeBrush && strokePath && fillPath && strokeAndFillPath && paint && bitBlt && stretchBlt &&
+               textOut && destroyFont;
     }
 };
 
 class JobPageDrawer {
 public:
-    /// Draws on `surface` (borrowed) through `calls`.
-    JobPageDrawer(const DrawingCalls& calls, SURFOBJ* surface);
+    /// Draws on `surface` (borrowed) through `calls`, text in the job's
+    /// `fonts` (borrowed; without them text answers FALSE).
+    JobPageDrawer(const DrawingCalls& calls, SURFOBJ* surface, HostFonts* fonts = nullptr);
     ~JobPageDrawer();
     JobPageDrawer(const JobPageDrawer&) = delete;
     JobPageDrawer& operator=(const JobPageDrawer&) = delete;
@@ -42,9 +46,11 @@ private:
     BOOL path(const JobDrawing& drawing);
     BOOL paint(const JobFill& fill);
     BOOL image(const JobDrawing& drawing);
+    BOOL text(const JobDrawing& drawing);
     void setClip(const JobDrawing& drawing);
 
     const DrawingCalls& fCalls;
     SURFOBJ* fSurface;
+    HostFonts* fFonts;
     CLIPOBJ* fClip;
 };

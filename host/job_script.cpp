@@ -8,6 +8,8 @@
 #include <charconv>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <sstream>
 
 namespace {
@@ -29,6 +31,8 @@ constexpr LONG kMaxLineWidth = 1000;
 constexpr size_t kMaxDashes = 16;
 constexpr size_t kMaxRegionRects = 1000;
 constexpr size_t kMaxPathSteps = 4096;
+constexpr size_t kMaxTextLength = 4096;
+constexpr LONG kMaxPoints = 720;
 
 constexpr std::array<const char*, 6> kHatchNames = {"horizontal", "vertical", "fdiagonal",
                                                     "bdiagonal",  "cross",    "diagcross"};
@@ -162,6 +166,8 @@ private:
             return readPaint();
         if (command == "image")
             return readImage();
+        if (command == "text")
+            return readText();
         if (command == "abort")
             return wordCount(1) ? "abort takes no value" : (fScript.abort = true, std::string{});
         return "unknown word \"" + std::string(command) + "\"";
@@ -532,6 +538,68 @@ private:
         return {};
     }
 
+    std::string readText() {
+        if (std::string reason = needsPage("text"); !reason.empty())
+            return reason;
+        const std::vector<std::string_view>& words = fWords->fWords;
+        if (words.size() < 8 || !fWords->fQuoted[3] || lowered(words[4]) != "font" || lowered(words[6]) != "size")
+            return "text needs x y \"string\" font \"family\" size points";
+        JobDrawing drawing;
+        drawing.kind = JobDrawing::Kind::kText;
+        auto text = std::make_shared<JobText>();
+        if (std::string reason = number(1, 0, kMaxCoordinate, "x", drawing.box.x0); !reason.empty())
+            return reason;
+        if (std::string reason = number(2, 0, kMaxCoordinate, "y", drawing.box.y0); !reason.empty())
+            return reason;
+        text->text = widenText(std::string(words[3]), CP_UTF8);
+        if (text->text.empty())
+            return "the text is empty";
+        if (text->text.size() > kMaxTextLength)
+            return "the text is longer than " + std::to_string(kMaxTextLength) + " characters";
+        if (std::string reason = number(7, 1, kMaxPoints, "the size", text->points); !reason.empty())
+            return reason;
+        bool bold = false;
+        for (size_t at = 8; at < words.size(); ++at) {
+            const std::string option = fWords->fQuoted[at] ? std::string() : lowered(words[at]);
+            if (option == "bold" && !bold) {
+                bold = true;
+            } else if (option == "italic" && !text->italic) {
+                text->italic = true;
+            } else if (option == "angle" && at + 1 < words.size()) {
+                if (std::string reason = number(++at, 0, 359, "the angle", text->angle); !reason.empty())
+                    return reason;
+            } else {
+                return "text: \"" + std::string(words[at]) + "\" is not bold, italic or angle and its degrees";
+            }
+        }
+        const std::string family(words[5]);
+        const std::string file = fontFileName(family, bold);
+        if (file.empty())
+            return "unknown font family \"" + family + "\"";
+        text->fontPath = fontDirectory() + "/" + file;
+        text->fontFile = fontFile(text->fontPath);
+        if (!text->fontFile)
+            return text->fontPath + ": the font file cannot be read";
+        drawing.text = std::move(text);
+        addDrawing(std::move(drawing));
+        return {};
+    }
+
+    /// A font file's bytes, read once per script.
+    std::shared_ptr<const std::vector<BYTE>> fontFile(const std::string& path) {
+        if (auto found = fFontFiles.find(path); found != fFontFiles.end())
+            return found->second;
+        std::ifstream file(path, std::ios::binary);
+        if (!file)
+            return nullptr;
+        auto bytes = std::make_shared<std::vector<BYTE>>(std::istreambuf_iterator<char>(file),
+                                                         std::istreambuf_iterator<char>());
+        if (bytes->empty())
+            return nullptr;
+        fFontFiles.emplace(path, bytes);
+        return bytes;
+    }
+
     /// Reads word `index` as a whole number from `low` to `high`.
     std::string number(size_t index, LONG low, LONG high, const std::string& what, LONG& value) const {
         const std::string_view word = fWords->fWords[index];
@@ -552,6 +620,7 @@ private:
     int fLine = 0;
     /// The path being written, until its draw line.
     std::optional<JobDrawing> fPath;
+    std::map<std::string, std::shared_ptr<const std::vector<BYTE>>> fFontFiles;
 };
 
 }  // namespace

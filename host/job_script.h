@@ -28,6 +28,13 @@
 //                                    the script) placed in the box, stretched
 //                                    when the sizes differ; y1 above y0
 //                                    turns it upside down
+//   text 300 400 "Grüße" font "DejaVu Sans" size 12 bold italic angle 90
+//                                    a line of UTF-8 text from its baseline
+//                                    origin, in a DejaVu family (Sans, Serif,
+//                                    Sans Mono) at 1 to 720 points; bold
+//                                    takes the Bold face, italic slants it,
+//                                    angle turns it counter-clockwise by
+//                                    0 to 359 whole degrees
 //   abort                            optional: the application abandons
 //                                    the document here
 //
@@ -40,6 +47,7 @@
 #pragma once
 
 #include "host/image_file.h"
+#include "host/job_text.h"
 #include "platform/win32/windows_types.h"
 
 #include <array>
@@ -77,7 +85,7 @@ struct JobRect {
 };
 
 struct JobDrawing {
-    enum class Kind { kRect, kLine, kEllipse, kPath, kClip, kPaint, kImage };
+    enum class Kind { kRect, kLine, kEllipse, kPath, kClip, kPaint, kImage, kText };
     enum class Rule { kEvenOdd, kWinding };
     enum class Join { kRound, kBevel, kMiter };
     enum class Cap { kRound, kSquare, kButt };
@@ -100,6 +108,8 @@ struct JobDrawing {
     std::vector<JobRect> region;
     /// An image's pixels, read with the script.
     std::shared_ptr<const HostImage> image;
+    /// A text's string and font; its origin is the box's first corner.
+    std::shared_ptr<const JobText> text;
     /// The script line it came from (a path's: its draw line).
     int line = 0;
 };

@@ -12,6 +12,8 @@
 #include "platform/win32/error_codes.h"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <ostream>
 #include <vector>
 
@@ -92,6 +94,8 @@ private:
         case INDEX_DrvPaint: set(drawing.paint, entry.pfn); break;
         case INDEX_DrvBitBlt: set(drawing.bitBlt, entry.pfn); break;
         case INDEX_DrvStretchBlt: set(drawing.stretchBlt, entry.pfn); break;
+        case INDEX_DrvTextOut: set(drawing.textOut, entry.pfn); break;
+        case INDEX_DrvDestroyFont: set(drawing.destroyFont, entry.pfn); break;
         default: break;
         }
     }
@@ -121,6 +125,7 @@ public:
           fScriptPath(std::move(scriptPath)),
           fErrors(errors) {}
     ~Player() {
+        fFonts.reset();  // the engine destroys its fonts before the PDEV goes
         if (fSurfaceObject)
             EngUnlockSurface(fSurfaceObject);
         if (fSurface)
@@ -143,6 +148,9 @@ public:
                                 &devInfo, fEngine, fPrinterName.data(), fPrinter);
         if (!fPdev)
             return refused("DrvEnablePDEV");
+        GDIINFO gdiInfo{};
+        std::memcpy(&gdiInfo, caps.data(), sizeof gdiInfo);
+        fFonts = std::make_unique<HostFonts>(static_cast<LONG>(gdiInfo.ulLogPixelsY), fDdi.drawing.destroyFont);
         bindEngineDevice(fEngine, fPdev);
         fDdi.completePDEV(fPdev, fEngine);
         fSurface = fDdi.enableSurface(fPdev);
@@ -178,7 +186,7 @@ private:
     // A drawing the driver answers FALSE for is reported and the page goes
     // on, as an application's page would; only a failed device ends it.
     bool drawPage(const JobPage& page) {
-        JobPageDrawer drawer(fDdi.drawing, fSurfaceObject);
+        JobPageDrawer drawer(fDdi.drawing, fSurfaceObject, fFonts.get());
         for (const JobDrawing& drawing : page.drawings) {
             const BOOL answer = drawer.draw(drawing);
             if (answer == FALSE)
@@ -203,6 +211,7 @@ private:
     DHPDEV fPdev = nullptr;
     HSURF fSurface = nullptr;
     SURFOBJ* fSurfaceObject = nullptr;
+    std::unique_ptr<HostFonts> fFonts;
 };
 
 /// Plays the script through the loaded library; answers the exit code.

@@ -186,7 +186,9 @@ std::vector<PePoint> pePoints(const PclReadResult& pcl) {
 TEST_F(HostPlay, TheSampleJobsDrawingsComeOutAtTheScriptsCoordinates) {
     const Played played = play(sampleScript());
     ASSERT_EQ(played.exitCode, 0) << played.errors;
-    EXPECT_EQ(played.errors, "host play: page 1 of 2 sent\nhost play: page 2 of 2 sent\n") << "no drawing refused";
+    EXPECT_EQ(played.errors,
+              "host play: page 1 of 3 sent\nhost play: page 2 of 3 sent\nhost play: page 3 of 3 sent\n")
+        << "no drawing refused";
     const JobParts parts = split(played.bytes);
     EXPECT_EQ(pjlFramingFault(parts.header, parts.footer), "");
     const PclReadResult pcl = readPcl5e(parts.pcl);
@@ -223,8 +225,8 @@ TEST_F(HostPlay, TheSampleJobsDrawingsComeOutAtTheScriptsCoordinates) {
     ASSERT_EQ(dashes.size(), 1u);
     EXPECT_EQ(dashes[0]->parameters, "1,36,12");
     const auto windows = pcl.instructions("IW");
-    ASSERT_FALSE(windows.empty());
-    EXPECT_TRUE(windows.back()->parameters.ends_with(",2200,2700")) << windows.back()->parameters;
+    EXPECT_TRUE(std::any_of(windows.begin(), windows.end(),
+                            [](const PclToken* window) { return window->parameters.ends_with(",2200,2700"); }));
 
     // The cross hatch doubled to 16 x 16 at 600 dpi: four empty rows, then
     // twelve rows of the vertical bar; the 8 x 8 pattern doubled alike.

@@ -178,7 +178,7 @@ TEST_F(Host, PlaysTheSampleJobAndPrintsItsJobFile) {
     EXPECT_TRUE(bytes.starts_with("\x1B%-12345X@PJL JOB NAME=\"Sample letter\"")) << bytes.substr(0, 40);
     EXPECT_EQ(countLines(runHost("play '" + std::string(PD_SOURCE_DIR) + "/host/jobs/sample.job'").output,
                          "host play: page "),
-              2u);
+              3u);
 }
 
 }  // namespace

@@ -182,6 +182,27 @@ TEST(JobScript, EachFaultIsReportedWithItsFileAndLine) {
         {"document \"a\"\nabort now\n", "j.job:2: abort takes no value"},
         {"document \"a\"\nabort\npage\n", "j.job:3: nothing may follow abort"},
         {"\"document\" \"a\"\n", "j.job:1: a line begins with a word, not a quoted name"},
+        {"document \"a\"\ntext 1 1 \"x\" font \"DejaVu Sans\" size 9\n", "j.job:2: text must follow a page"},
+        {"document \"a\"\npage\ntext 1 1 \"x font \"DejaVu Sans\" size 9\n", "j.job:3: the closing quote is missing"},
+        {"document \"a\"\npage\ntext 1 1 \"x\" font \"DejaVu Sans\" size 9 \"\n", "j.job:3: the closing quote is missing"},
+        {"document \"a\"\npage\ntext 1 1 x font \"DejaVu Sans\" size 9\n",
+         "j.job:3: text needs x y \"string\" font \"family\" size points"},
+        {"document \"a\"\npage\ntext 1 1 \"\xC3\x28\" font \"DejaVu Sans\" size 9\n", "j.job:3: the line is not valid UTF-8"},
+        {"document \"a\"\npage\ntext 1 1 \"\" font \"DejaVu Sans\" size 9\n", "j.job:3: the text is empty"},
+        {"document \"a\"\npage\ntext 1 1 \"x\" font \"Comic Sans\" size 9\n",
+         "j.job:3: unknown font family \"Comic Sans\""},
+        {"document \"a\"\npage\ntext 1 1 \"x\" font \"DejaVu Sans\" size 0\n", "j.job:3: the size must be from 1 to 720"},
+        {"document \"a\"\npage\ntext 1 1 \"x\" font \"DejaVu Sans\" size -4\n", "j.job:3: the size must be from 1 to 720"},
+        {"document \"a\"\npage\ntext 1 1 \"x\" font \"DejaVu Sans\" size 99999\n",
+         "j.job:3: the size must be from 1 to 720"},
+        {"document \"a\"\npage\ntext 1 1 \"x\" font \"DejaVu Sans\" size 9 angle 360\n",
+         "j.job:3: the angle must be from 0 to 359"},
+        {"document \"a\"\npage\ntext 1 1 \"x\" font \"DejaVu Sans\" size 9 angle 4.5\n",
+         "j.job:3: the angle: \"4.5\" is not a whole number"},
+        {"document \"a\"\npage\ntext 1 1 \"x\" font \"DejaVu Sans\" size 9 angle\n",
+         "j.job:3: text: \"angle\" is not bold, italic or angle and its degrees"},
+        {"document \"a\"\npage\ntext 1 1 \"x\" font \"DejaVu Sans\" size 9 bold bold\n",
+         "j.job:3: text: \"bold\" is not bold, italic or angle and its degrees"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -189,6 +210,28 @@ TEST(JobScript, EachFaultIsReportedWithItsFileAndLine) {
         EXPECT_FALSE(reading.script);
         EXPECT_EQ(reading.error, c.error);
     }
+}
+
+TEST(JobScript, ReadsTextWithItsFontFileSizeAndTurn) {
+    const JobScriptReading reading = readJobScript(
+        "document \"a\"\npage\ntext 10 20 \"Καλη\" font \"DejaVu Serif\" size 12 bold italic angle 90\n"
+        "text 1 2 \"b\" font \"DejaVu Serif\" size 8 BOLD\n",
+        "j.job");
+    ASSERT_TRUE(reading.script) << reading.error;
+    const std::vector<JobDrawing>& drawings = reading.script->pages.at(0).drawings;
+    ASSERT_EQ(drawings.size(), 2u);
+    ASSERT_NE(drawings[0].text, nullptr);
+    const JobText& text = *drawings[0].text;
+    EXPECT_EQ(drawings[0].kind, JobDrawing::Kind::kText);
+    EXPECT_EQ(drawings[0].box.x0, 10);
+    EXPECT_EQ(drawings[0].box.y0, 20);
+    EXPECT_EQ(text.text, u"Καλη");
+    EXPECT_TRUE(text.fontPath.ends_with("/DejaVuSerif-Bold.ttf")) << text.fontPath;
+    EXPECT_EQ(text.points, 12);
+    EXPECT_TRUE(text.italic);
+    EXPECT_EQ(text.angle, 90);
+    ASSERT_NE(text.fontFile, nullptr);
+    EXPECT_EQ(text.fontFile, drawings[1].text->fontFile) << "a file is read once";
 }
 
 TEST(JobScript, CarriageReturnsAndAMissingFinalNewlineAreFine) {
