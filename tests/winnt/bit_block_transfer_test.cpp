@@ -6,6 +6,8 @@
 #include "winnt/render_device_nt.h"
 
 #include "framework/core/counted_ptr.h"
+#include "framework/settings/capabilities.h"
+#include "framework/settings/configuration.h"
 #include "framework/settings/value_attribute.h"
 #include "graphics/brush.h"
 #include "graphics/color_paint.h"
@@ -38,9 +40,11 @@ public:
     explicit GraphicCatcher(DWORD id) : RecordingStage(id) {}
     WORD handleRasterGraphic(GRasterGraphic* graphic) override { return keep(graphic); }
     WORD handleRectangleGraphic(GRectangleGraphic* graphic) override { return keep(graphic); }
+    GScaleFactors pageScale(GState*, GState*, LONG, LONG*) override { return fScale; }
 
     std::vector<GCountedRef> fGraphics;
     WORD fRefusal = 0;
+    GScaleFactors fScale;
 
 private:
     WORD keep(GGraphic* graphic) {
@@ -86,12 +90,13 @@ class BitBlockTransfer : public RenderDeviceNTTest {
 protected:
     /// Enables the device with the defaults set so far, puts the catcher in
     /// the writer's place and opens a page.
-    void begin() {
+    void begin(GScaleFactors scale = {}) {
         ASSERT_TRUE(ready(fMain));
         auto* printer = static_cast<GPrinter*>(device().printerPeripheral());
         GPeripheral* writer = printer->writerStage();
         ASSERT_NE(writer, nullptr);
         fCatcher = new GraphicCatcher(writer->objectId());
+        fCatcher->fScale = scale;
         const std::unique_ptr<MPersistent> removed(printer->remove(writer));
         printer->add(fCatcher);
         printer->configurationChanged(printer);
@@ -185,6 +190,30 @@ TEST_F(BitBlockTransfer, RasterModeMakesBitBltPreScaledButNotCopyBits) {
     EXPECT_EQ(raster(0)->isPreScaled(), 1);
     EXPECT_EQ(raster(1)->isPreScaled(), 0);
     EXPECT_EQ(raster(2)->isPreScaled(), 0);
+}
+
+TEST_F(BitBlockTransfer, AScaledPageMakesImagesPreScaledButNotCopies) {
+    // The printer lets the chain scale pages: a scaling capability set
+    // with neither refusal bit.
+    MPersistent* capabilities = fMain.device->configuration()->findById(112);
+    ASSERT_NE(capabilities, nullptr);
+    capabilities->add(new GCapabilities(135, 8));
+    begin(GScaleFactors{0.5F, 0.5F});
+    ASSERT_EQ(device().isPageScaled(), 1);
+    const Dib dib(BMF_8BPP, 8, 8, false);
+    RECTL target{0, 0, 8, 8};
+    ASSERT_TRUE(device().bitBlt(dib.surface(), nullptr, nullptr, nullptr, &target, nullptr, nullptr, nullptr,
+                                nullptr, 0xCCCC));
+    ASSERT_TRUE(device().copyBits(dib.surface(), nullptr, nullptr, &target, nullptr));
+    ASSERT_TRUE(device().stretchBlt(dib.surface(), nullptr, nullptr, nullptr, nullptr, nullptr, &target, &target,
+                                    nullptr, 4));
+    ASSERT_TRUE(device().stretchBltROP(dib.surface(), nullptr, nullptr, nullptr, nullptr, nullptr, &target, &target,
+                                       nullptr, 4, nullptr, 0xCCCC));
+    ASSERT_EQ(drawn(), 4u);
+    EXPECT_EQ(raster(0)->isPreScaled(), 1);
+    EXPECT_EQ(raster(1)->isPreScaled(), 0);
+    EXPECT_EQ(raster(2)->isPreScaled(), 1);
+    EXPECT_EQ(raster(3)->isPreScaled(), 1);
 }
 
 TEST_F(BitBlockTransfer, RectanglesAreOrderedAndHeldTo16Bits) {
