@@ -244,10 +244,17 @@ BOOL DrvStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPO
     });
 }
 
+// With graphics in bands the surface is the band bitmap's, whose brushes
+// hold indices of its palette: the text takes their colours, and the
+// rectangles, which the bands draw themselves, stay behind.
 BOOL DrvTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* prclExtra, RECTL* prclOpaque,
                 BRUSHOBJ* pboFore, BRUSHOBJ* pboOpaque, POINTL* pptlOrg, MIX mix) {
     return drawThroughDevice(pso, DdiCallKind::kText, [&](GRenderDeviceNT& device) {
-        return device.textOut(pstro, pfo, pco, prclExtra, prclOpaque, pboFore, pboOpaque, pptlOrg, mix);
+        if (device.renderingMode() != GRenderDevice::kGraphicsRasterMode)
+            return device.textOut(pstro, pfo, pco, prclExtra, prclOpaque, pboFore, pboOpaque, pptlOrg, mix);
+        BRUSHOBJ foreground{pboFore ? device.paletteColour(pboFore->iSolidColor) : 0, nullptr, 0};
+        BRUSHOBJ opaque{pboOpaque ? device.paletteColour(pboOpaque->iSolidColor) : kWhite & 0xFFFFFF, nullptr, 0};
+        return device.textOut(pstro, pfo, pco, nullptr, nullptr, &foreground, &opaque, pptlOrg, mix);
     });
 }
 

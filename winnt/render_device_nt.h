@@ -40,6 +40,7 @@ class GGraphicBundle;
 class GPathNT;
 class GRasterOperation;
 class GFont;
+class GDeviceFontDescription;
 class GTextStringGraphic;
 struct GFontDescriptionRecord;
 struct GPoint;
@@ -251,6 +252,20 @@ public:
     /// The string in `font` (taken over on success), no bundle; null when
     /// the glyph positions cannot be had. Caller owns.
     GTextStringGraphic* textStringGraphic(STROBJ* string, GFont* font);
+    /// The font-management escapes' font objects: the engine font in its
+    /// Unicode form, a bitmap font when asked or for a raster font.
+    GFont* fontForManagement(FONTOBJ* font, int codeIndex, int forceBitmap);
+    /// The dictionary's Unicode font object of the engine font (numbered
+    /// when new), the printer font that stands in for it in `standIn` (null
+    /// when it is downloaded); null for a font of neither kind.
+    std::unique_ptr<GFont> managementFont(FONTOBJ* font, int* wasRaster, const GDeviceFontDescription*& standIn);
+    /// The name a document selects the font by: the printer font's selection
+    /// text, or "F" and its font number; at most `outSize` - 1 characters
+    /// and a zero. Always 1.
+    virtual int getFaceName(FONTOBJ* font, ULONG outSize, char* out);
+    /// Sends the font's download once, unless a printer font stands in.
+    /// Always 1.
+    virtual int downloadFace(FONTOBJ* font, int, int);
     /// The bundle of text: clip, text brush and the forced raster operation
     /// while a colour is forced.
     std::unique_ptr<GGraphicBundle> buildTextBundle(CLIPOBJ* clip, BRUSHOBJ* foreground);

@@ -5,6 +5,7 @@
 #include "winnt/render_device_nt.h"
 
 #include "fonts/bitmap_font.h"
+#include "fonts/download_face.h"
 #include "fonts/font_records.h"
 #include "fonts/resource_dictionary.h"
 #include "fonts/text_escapements.h"
@@ -38,7 +39,12 @@ public:
     explicit TextCatcher(DWORD id) : RecordingStage(id) {}
     WORD handleRectangleGraphic(GRectangleGraphic* graphic) override { return keep(graphic); }
     WORD handleTextStringGraphic(GTextStringGraphic* graphic) override { return keep(graphic); }
+    WORD handleDownloadFace(GDownloadFace* download) override {
+        fDownloads.emplace_back(download);
+        return 0;
+    }
 
+    std::vector<GCountedRef> fDownloads;
     std::vector<GCountedRef> fGraphics;
     WORD fRefusal = 0;
 
@@ -287,6 +293,32 @@ TEST_F(TextOutput, ARefusedCommandFailsTheDevice) {
                                0x0D0D),
               static_cast<BOOL>(0xFFFFFFFF));
     EXPECT_EQ(device().callOrderState(), GRenderDeviceNT::kFailed);
+}
+
+TEST_F(TextOutput, FontManagementNumbersEachFontOnceAndDownloadsItOnce) {
+    Font first = dejaVu(12);
+    Font second = dejaVu(10);
+    char name[16] = {};
+    EXPECT_EQ(device().getFaceName(first.get(), sizeof name, name), 1);
+    EXPECT_STREQ(name, "F001000");
+    EXPECT_EQ(device().getFaceName(second.get(), sizeof name, name), 1);
+    EXPECT_STREQ(name, "F002000");
+    EXPECT_EQ(device().getFaceName(first.get(), sizeof name, name), 1);
+    EXPECT_STREQ(name, "F001000") << "the dictionary keeps the number";
+    char small[4] = {'x', 'x', 'x', 'x'};
+    EXPECT_EQ(device().getFaceName(first.get(), sizeof small, small), 1);
+    EXPECT_STREQ(small, "F00") << "cut to the buffer";
+
+    for (FONTOBJ* font : {first.get(), second.get(), first.get()})
+        EXPECT_EQ(device().downloadFace(font, 0, 0), 1);
+    ASSERT_EQ(fCatcher->fDownloads.size(), 2u);
+    auto* download = static_cast<GDownloadFace*>(fCatcher->fDownloads[0].get());
+    ASSERT_NE(download->font(), nullptr);
+    EXPECT_EQ(download->font()->fontNumber(), 1);
+    FONTOBJ neither{};
+    EXPECT_EQ(device().downloadFace(&neither, 0, 0), 1);
+    EXPECT_EQ(device().getFaceName(&neither, sizeof name, name), 1);
+    EXPECT_STREQ(name, "");
 }
 
 TEST(StringObjects, EnumerationComesInBatchesAndFailsForStrangers) {
