@@ -29,6 +29,8 @@ std::uintptr_t word(const void* pointer) {
 
 constexpr std::uintptr_t kAnswer = 5;
 
+BRUSHOBJ gTextBrushes[2] = {{0x000000, nullptr, 0}, {0xFFFFFF, nullptr, 0}};
+
 /// A rectangular clip: the drawing wrappers read a clip's complexity before
 /// they pass it on.
 CLIPOBJ* rectClip() {
@@ -133,14 +135,15 @@ std::vector<WrapperCase> wrapperCases() {
          constant({word(fake(1)), word(fake(2)), word(fake(3)), word(fake(4)), word(fake(5)), word(fake(6)),
                    word(fake(7)), word(fake(8)), word(fake(9)), 4, word(fake(10)), 0xCCAA}),
          true, TRUE},
+        // With graphics in bands the wrapper reads the brushes' colours.
         {"DrvTextOut",
          [](SURFOBJ* s) {
              return DrvTextOut(s, fake<STROBJ>(1), fake<FONTOBJ>(2), fake<CLIPOBJ>(3), fake<RECTL>(4),
-                               fake<RECTL>(5), fake<BRUSHOBJ>(6), fake<BRUSHOBJ>(7), fake<POINTL>(8), 0x0D0D);
+                               fake<RECTL>(5), &gTextBrushes[0], &gTextBrushes[1], fake<POINTL>(8), 0x0D0D);
          },
          "textOut",
-         constant({word(fake(1)), word(fake(2)), word(fake(3)), word(fake(4)), word(fake(5)), word(fake(6)),
-                   word(fake(7)), word(fake(8)), 0x0D0D}),
+         constant({word(fake(1)), word(fake(2)), word(fake(3)), word(fake(4)), word(fake(5)), word(&gTextBrushes[0]),
+                   word(&gTextBrushes[1]), word(fake(8)), 0x0D0D}),
          true, TRUE},
         {"DrvEscape", [](SURFOBJ* s) { return DrvEscape(s, 0x1000, 4, fake(1), 8, fake(2)); }, "escape",
          constant({0x1000, 4, word(fake(1)), 8, word(fake(2))}), true, 0},
