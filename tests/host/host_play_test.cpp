@@ -9,7 +9,9 @@
 #include "tests/platform/temporary_root.h"
 #include "tests/support/pcl5e_reader.h"
 #include "tests/support/pcl_row_decoders.h"
+#include "tests/support/pcl_soft_font_reader.h"
 #include "tests/support/pjl_checker.h"
+#include "tests/fonts/freetype_face.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -367,6 +370,58 @@ TEST_F(HostPlay, AnUnknownPrinterIsReported) {
     std::ostringstream out, errors;
     EXPECT_EQ(playJob("Nobody", file.string(), out, errors), 1);
     EXPECT_TRUE(errors.str().starts_with("host play: no printer \"Nobody\" is installed")) << errors.str();
+}
+
+
+// Text through DrvTextOut, judged by FreeType: every TrueType character
+// sent carries the glyph FreeType maps one of the script's characters to,
+// every character of the script arrives, each once per job, and the second
+// of two equal pages sends no font data.
+TEST_F(HostPlay, ScriptTextArrivesAsTheFontsOwnGlyphsOncePerJob) {
+    const std::u16string line = u"Hello Καλη мир";
+    const Played played = play("document \"t\"\npage 2\ntext 300 400 \"Hello Καλη мир\" font \"DejaVu Sans\" size 12\n");
+    ASSERT_EQ(played.exitCode, 0) << played.errors;
+    EXPECT_EQ(played.errors, "host play: page 1 of 2 sent\nhost play: page 2 of 2 sent\n");
+    const JobParts parts = split(played.bytes);
+    const PclReadResult pcl = readPcl5e(parts.pcl);
+    ASSERT_TRUE(pcl.ok) << pcl.error << " at " << pcl.errorAt;
+    const PclSoftFonts fonts = readSoftFonts(pcl);
+    ASSERT_TRUE(fonts.ok) << fonts.error;
+    ASSERT_EQ(fonts.fonts.size(), 1u);
+    const PclSoftFont& font = fonts.fonts.begin()->second;
+
+    const std::vector<BYTE> image = readFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    FreeTypeFace judge(image);
+    ASSERT_NE(judge.face(), nullptr);
+    std::set<unsigned> wanted;
+    for (char16_t c : line)
+        if (c != u' ')
+            wanted.insert(FT_Get_Char_Index(judge.face(), c));
+    std::set<unsigned> sent;
+    std::set<unsigned> codes;
+    for (const auto& [code, character] : font.characters) {
+        EXPECT_EQ(character.format, 15);
+        // 0xFFFF carries the parts of composite glyphs, which have no code.
+        EXPECT_TRUE(code == 0xFFFF || codes.insert(code).second) << "code " << code << " sent twice";
+        sent.insert(character.glyph);
+    }
+    sent.erase(0);
+    for (unsigned glyph : wanted)
+        EXPECT_TRUE(sent.count(glyph)) << "glyph " << glyph << " missing";
+
+    // Font data goes out before the first page's end only.
+    bool pageEnded = false;
+    for (const PclToken& token : pcl.tokens) {
+        if (token.kind == PclToken::Kind::Byte && token.byte == 0x0C)
+            pageEnded = true;
+        const bool fontData = token.kind == PclToken::Kind::Escape &&
+                              ((token.parameter == '(' && token.group == 's' && token.terminator == 'W') ||
+                               (token.parameter == ')' && token.group == 's' && token.terminator == 'W'));
+        EXPECT_FALSE(pageEnded && fontData) << token.text();
+    }
+    EXPECT_EQ(play("document \"t\"\npage 2\ntext 300 400 \"Hello Καλη мир\" font \"DejaVu Sans\" size 12\n").bytes,
+              played.bytes)
+        << "two runs, equal bytes";
 }
 
 }  // namespace
