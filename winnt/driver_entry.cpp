@@ -7,6 +7,7 @@
 #include "platform/win32/error_codes.h"
 #include "winnt/ddi_frame.h"
 #include "winnt/ddi_table.h"
+#include "winnt/font_monitor.h"
 #include "winnt/memory_reserve.h"
 #include "winnt/render_os_factory_nt.h"
 #include "winnt/spooler_provider.h"
@@ -87,6 +88,7 @@ BOOL DrvEnableDriver(ULONG iEngineVersion, ULONG cj, DRVENABLEDATA* pded) {
 void DrvDisableDriver() {
     runInDdiFrame([] {
         releaseDevices();
+        GFontMonitor::release();
         unregisterSpoolerProvider();
         GDownloadTable::destroyLock();
         removeTTFontPool();

@@ -5,16 +5,28 @@
 #include "pipeline/render_device.h"
 
 #include <algorithm>
+#include <mutex>
 
 namespace {
 
 constexpr const char* kSource = ".\\winnt\\ntfntmtr.cpp";
 
+std::mutex gMonitorGuard;
+GFontMonitor* gMonitor = nullptr;  // owned; made on first use, deleted by release
+
 }  // namespace
 
 GFontMonitor& GFontMonitor::instance() {
-    static GFontMonitor* monitor = new GFontMonitor;  // lives until the process ends
-    return *monitor;
+    std::lock_guard guard(gMonitorGuard);
+    if (!gMonitor)
+        gMonitor = new GFontMonitor;
+    return *gMonitor;
+}
+
+void GFontMonitor::release() {
+    std::lock_guard guard(gMonitorGuard);
+    delete gMonitor;
+    gMonitor = nullptr;
 }
 
 GFontMonitor::GFontMonitor() {

@@ -27,8 +27,13 @@ class GRenderDevice;
 class GFontMonitor {
 public:
     /// The monitor, made with its lock on first use and kept until the
-    /// process ends.
+    /// driver is disabled.
     static GFontMonitor& instance();
+
+    /// Deletes the monitor; the next `instance` makes a new one. Called at
+    /// driver disable, when no device is left to hold fonts: the module may
+    /// be unloaded next, and its memory must not outlive it.
+    static void release();
 
     /// Holds the monitor's lock for a scope; `lockLine` and `unlockLine`
     /// name the operation in a critical-error report.
