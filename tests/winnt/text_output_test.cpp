@@ -12,6 +12,8 @@
 #include "fonts/text_string.h"
 #include "fonts/text_string_graphic.h"
 #include "fonts/tt_font.h"
+#include "framework/settings/capabilities.h"
+#include "framework/settings/configuration.h"
 #include "graphics/figure_graphics.h"
 #include "graphics/graphic_bundle.h"
 #include "graphics/raster_operation.h"
@@ -319,6 +321,55 @@ TEST_F(TextOutput, FontManagementNumbersEachFontOnceAndDownloadsItOnce) {
     EXPECT_EQ(device().downloadFace(&neither, 0, 0), 1);
     EXPECT_EQ(device().getFaceName(&neither, sizeof name, name), 1);
     EXPECT_STREQ(name, "");
+}
+
+// The model's writer knows no printer DejaVu font: text stays Unicode in
+// the font's own form, glyph-index text keeps its indices, and each code
+// index is asked about once.
+TEST_F(TextOutput, CodeIndicesFollowTheStringAndAskTheWriterOnce) {
+    Font font = dejaVu(12);
+    ASSERT_NE(refreshFontRecord(font.get()), nullptr);
+    String latin = layOut(font.get(), u"abc");
+    EXPECT_EQ(device().codeIndexForText(font.get(), latin.get()), 16);
+    StringRealization greek;
+    greek.text = u"αβγ";
+    greek.codePage = 1253;
+    String greekText(realizeStringObject(font.get(), greek));
+    EXPECT_EQ(device().codeIndexForText(font.get(), greekText.get()), 16);
+    const GFontRecordNT* record = fontRecordOf(font.get());
+    ASSERT_NE(record, nullptr);
+    int asked = 0;
+    for (const GFontRecordNT::Entry& entry : record->entries)
+        asked += entry.asked;
+    EXPECT_EQ(asked, 2) << "Unicode and the Greek set";
+    EXPECT_EQ(record->entries[3].asked, 1) << "Greek is the fourth of DejaVu's code-page ranges";
+    StringRealization indices;
+    indices.text = u"abc";
+    indices.accel = SO_FLAG_DEFAULT_PLACEMENT | SO_GLYPHINDEX_TEXTOUT;
+    String glyphText(realizeStringObject(font.get(), indices));
+    EXPECT_EQ(device().codeIndexForText(font.get(), glyphText.get()), 18);
+    const GFontDescriptionRecord glyphs = device().describeFont(font.get(), 18);
+    EXPECT_EQ(glyphs.firstChar, 0);
+    EXPECT_GT(glyphs.lastChar, 5000) << "the maxp glyph count less one";
+    EXPECT_EQ(glyphs.charSet, 1);
+}
+
+TEST_F(TextOutput, SmallTrueTypeTextGoesAsBitmapsWhereTheWriterAsksForIt) {
+    Font nine = dejaVu(9);
+    Font twelve = dejaVu(12);
+    ASSERT_NE(refreshFontRecord(nine.get()), nullptr);
+    ASSERT_NE(refreshFontRecord(twelve.get()), nullptr);
+    MPersistent* group = device().configuration()->findById(112);
+    ASSERT_NE(group, nullptr);
+    auto* writerSet = dynamic_cast<GCapabilities*>(group->findById(128));
+    ASSERT_NE(writerSet, nullptr);
+    writerSet->set(21);
+    std::unique_ptr<GFont> small(device().fontForText(nine.get(), 16, 0));
+    std::unique_ptr<GFont> large(device().fontForText(twelve.get(), 16, 0));
+    ASSERT_TRUE(small && large);
+    EXPECT_EQ(small->emHeight(), 75);
+    EXPECT_EQ(small->fontType(), 1) << "9 points at 600 dpi are within the bitmap threshold";
+    EXPECT_EQ(large->fontType(), 3);
 }
 
 TEST(StringObjects, EnumerationComesInBatchesAndFailsForStrangers) {
