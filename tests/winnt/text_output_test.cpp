@@ -111,6 +111,12 @@ class TextOutput : public RenderDeviceNTTest {
 protected:
     void SetUp() override {
         RenderDeviceNTTest::SetUp();
+        configure();
+        begin();
+    }
+    /// Settings of the job, before the device is enabled.
+    virtual void configure() {}
+    void begin() {
         ASSERT_TRUE(ready(fMain));
         auto* printer = static_cast<GPrinter*>(device().printerPeripheral());
         GPeripheral* writer = printer->writerStage();
@@ -370,6 +376,26 @@ TEST_F(TextOutput, SmallTrueTypeTextGoesAsBitmapsWhereTheWriterAsksForIt) {
     EXPECT_EQ(small->emHeight(), 75);
     EXPECT_EQ(small->fontType(), 1) << "9 points at 600 dpi are within the bitmap threshold";
     EXPECT_EQ(large->fontType(), 3);
+}
+
+class TextOutputWithGraphicsInBands : public TextOutput {
+protected:
+    void configure() override { setJobDefault(255, GRenderDevice::kGraphicsRasterMode); }
+};
+
+// The bands draw the rectangles themselves: only the string reaches the
+// chain, in the brush's colour.
+TEST_F(TextOutputWithGraphicsInBands, OnlyTheStringGoesToTheDevice) {
+    ASSERT_EQ(device().renderingMode(), GRenderDevice::kGraphicsRasterMode);
+    Font font = dejaVu(12);
+    String string = layOut(font.get(), u"Bands");
+    RECTL opaque{90, 120, 150, 220};
+    RECTL extra[] = {{100, 205, 180, 208}, {0, 0, 0, 0}};
+    EXPECT_EQ(DrvTextOut(fMain.surfaceObject, string.get(), font.get(), nullptr, extra, &opaque, fBlack.get(),
+                         fWhite.get(), nullptr, 0x0D0D),
+              TRUE);
+    ASSERT_EQ(fCatcher->fGraphics.size(), 1u);
+    EXPECT_NE(sentText(0), nullptr);
 }
 
 TEST(StringObjects, EnumerationComesInBatchesAndFailsForStrangers) {
