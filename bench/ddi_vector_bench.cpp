@@ -1,8 +1,8 @@
 // The vector page of bench/support/vector_page.h drawn through the DDI as
 // an application's page reaches the driver: the engine's paths, clip and
 // brushes, the device's conversion into graphics with their bundles, the
-// printer stage and the PCL 5e writer, into a spooler job in a temporary
-// store. Beside it, in the same run, the same page handed straight to a
+// printer stage and the PCL 5e writer, into a spooler job whose bytes the
+// spooler drops, as the direct writer's are. Beside it, in the same run, the same page handed straight to a
 // writer whose bytes are dropped: the DDI page should cost at most three
 // times the direct one.
 #include "bench/support/discarding_channel.h"
@@ -15,6 +15,7 @@
 #include "platform/gdi/brush_objects.h"
 #include "platform/gdi/clip_objects.h"
 #include "platform/gdi/surfaces.h"
+#include "platform/spooler/print_jobs.h"
 #include "winnt/ddi_functions.h"
 
 #include <benchmark/benchmark.h>
@@ -89,6 +90,7 @@ struct EnginePage {
 };
 
 void DdiVectorPage(benchmark::State& state) {
+    limitWritePrinter({false, 0xFFFFFFFF, true});
     PrintingDevice device(u"vectors");
     if (!device.ready()) {
         state.SkipWithError("the printer could not be set up");
@@ -105,6 +107,7 @@ void DdiVectorPage(benchmark::State& state) {
     }
     for (auto _ : state)
         onePage();
+    limitWritePrinter({});
 }
 BENCHMARK(DdiVectorPage)->Unit(benchmark::kMillisecond);
 

@@ -109,6 +109,10 @@ BOOL WritePrinter(HANDLE printer, const void* bytes, DWORD count, DWORD* written
         return FALSE;
     }
     const DWORD offered = std::min(count, limit.acceptsAtMost);
+    if (limit.discards) {
+        *written = offered;
+        return TRUE;
+    }
     const auto* next = static_cast<const BYTE*>(bytes);
     while (*written < offered) {
         const ssize_t put = ::write(handle->jobFile, next + *written, offered - *written);

@@ -28,9 +28,11 @@ std::filesystem::path jobFilePath(DWORD jobId);
 
 /// Makes WritePrinter fail, or take at most `acceptsAtMost` bytes a call
 /// (answering success with fewer bytes written), as a spooler under strain
-/// may; `limitWritePrinter({})` lifts both.
+/// may, or take the bytes and drop them (`discards`), as a spooler whose
+/// port prints to nowhere does; `limitWritePrinter({})` lifts them all.
 struct WritePrinterLimit {
     bool fails = false;
     DWORD acceptsAtMost = 0xFFFFFFFF;
+    bool discards = false;
 };
 void limitWritePrinter(const WritePrinterLimit& limit);

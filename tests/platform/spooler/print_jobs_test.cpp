@@ -77,6 +77,18 @@ TEST_F(PrintJobs, ALimitedSpoolerTakesFewerBytesOrFails) {
     EXPECT_EQ(jobBytes(job), "abc");
 }
 
+TEST_F(PrintJobs, ADiscardingSpoolerTakesTheBytesAndKeepsNone) {
+    const DWORD job = startDocument();
+    DWORD written = 0;
+    limitWritePrinter({false, 4, true});
+    ASSERT_TRUE(WritePrinter(fPrinter, "abcdef", 6, &written));
+    EXPECT_EQ(written, 4u);
+    limitWritePrinter({});
+    ASSERT_TRUE(WritePrinter(fPrinter, "kept", 4, &written));
+    ASSERT_TRUE(EndDocPrinter(fPrinter));
+    EXPECT_EQ(jobBytes(job), "kept");
+}
+
 TEST_F(PrintJobs, JobsOfTwoProcessesGetTheirOwnIds) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
