@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <new>
@@ -207,7 +208,7 @@ GFontDescriptionRecord GRenderDeviceNT::describeFont(FONTOBJ* font, int codeInde
         LONG probe = 10000;
         POINTL w = transformed(font, POINTL{probe, 0});
         POINTL h = transformed(font, POINTL{0, probe});
-        while (probe > 1 && std::max({std::labs(w.x), std::labs(w.y), std::labs(h.x), std::labs(h.y)}) > 0x7FFF) {
+        while (probe > 1 && std::max({std::abs(w.x), std::abs(w.y), std::abs(h.x), std::abs(h.y)}) > 0x7FFF) {
             probe /= 2;
             w = transformed(font, POINTL{probe, 0});
             h = transformed(font, POINTL{0, probe});

@@ -376,6 +376,18 @@ TEST_F(TextOutput, SmallTrueTypeTextGoesAsBitmapsWhereTheWriterAsksForIt) {
     EXPECT_EQ(small->emHeight(), 75);
     EXPECT_EQ(small->fontType(), 1) << "9 points at 600 dpi are within the bitmap threshold";
     EXPECT_EQ(large->fontType(), 3);
+
+    FontRealization upright;
+    upright.image = dejaVuSans();
+    upright.emHeight = 100;
+    upright.vertical = true;
+    Font vertical(realizeFontObject(upright));
+    ASSERT_NE(refreshFontRecord(vertical.get()), nullptr);
+    std::unique_ptr<GFont> sideways(device().fontForText(vertical.get(), 16, 0));
+    ASSERT_NE(sideways, nullptr);
+    EXPECT_EQ(sideways->fontType(), 1) << "an \"@\" family goes as bitmaps";
+    EXPECT_EQ(sideways->isVertical(), 1);
+    EXPECT_EQ(sideways->faceName(), RWCString("DejaVu Sans"));
 }
 
 class TextOutputWithGraphicsInBands : public TextOutput {
