@@ -424,4 +424,34 @@ TEST_F(HostPlay, ScriptTextArrivesAsTheFontsOwnGlyphsOncePerJob) {
         << "two runs, equal bytes";
 }
 
+
+// Every text line of the sample job arrives: its soft fonts decode, each
+// character once per job, and the second text page sends no font data.
+TEST_F(HostPlay, TheSampleJobsTextDecodesAndGoesOutOnce) {
+    const Played played = play(sampleScript());
+    ASSERT_EQ(played.exitCode, 0) << played.errors;
+    const PclReadResult pcl = readPcl5e(split(played.bytes).pcl);
+    ASSERT_TRUE(pcl.ok) << pcl.error << " at " << pcl.errorAt;
+    const PclSoftFonts fonts = readSoftFonts(pcl);
+    ASSERT_TRUE(fonts.ok) << fonts.error;
+    size_t outlines = 0;
+    for (const auto& [id, font] : fonts.fonts) {
+        std::set<unsigned> codes;
+        for (const auto& [code, character] : font.characters) {
+            EXPECT_TRUE(code == 0xFFFF || codes.insert(code).second) << "font " << id << " code " << code;
+            outlines += character.format == 15 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(outlines, 0u);
+    size_t formFeeds = 0;
+    for (const PclToken& token : pcl.tokens) {
+        if (token.kind == PclToken::Kind::Byte && token.byte == 0x0C)
+            ++formFeeds;
+        const bool fontData = token.kind == PclToken::Kind::Escape && token.group == 's' && token.terminator == 'W' &&
+                              (token.parameter == '(' || token.parameter == ')');
+        EXPECT_FALSE(formFeeds >= 2 && fontData) << "font data on the last page: " << token.text();
+    }
+    EXPECT_EQ(formFeeds, 3u);
+}
+
 }  // namespace
