@@ -480,7 +480,7 @@ GTextStringGraphic* GRenderDeviceNT::textStringGraphic(STROBJ* string, GFont* fo
     LONG codeType = 16;
     if (glyphHandles && font->kindFlags() != 2)
         codeType = 1;
-    if (symbolCodes)
+    else if (symbolCodes)
         codeType = kSymbolCode;
     const LONG defaultPlacement = string->flAccel & SO_FLAG_DEFAULT_PLACEMENT ? 1 : 0;
     // The codes are owned by the graphic: a page kept for replay outlives the

@@ -196,6 +196,25 @@ TEST_F(TextOutput, EnumeratedPositionsEqualGivenOnes) {
     EXPECT_GT(runs[0].back().x, 100 + 12 * 50);
 }
 
+TEST_F(TextOutput, GlyphIndexTextCarriesTheGlyphHandlesAndUnicodeTextItsCharacters) {
+    Font font = dejaVu(12);
+    String unicode = layOut(font.get(), u"Aé");
+    StringRealization indices;
+    indices.text = u"Aé";
+    indices.accel = SO_FLAG_DEFAULT_PLACEMENT | SO_HORIZONTAL | SO_GLYPHINDEX_TEXTOUT;
+    String glyphs(realizeStringObject(font.get(), indices));
+    for (STROBJ* string : {unicode.get(), glyphs.get()})
+        ASSERT_EQ(device().textOut(string, font.get(), nullptr, nullptr, nullptr, fBlack.get(), nullptr, nullptr,
+                                   0x0D0D),
+                  TRUE);
+    ASSERT_TRUE(sentText(0) && sentText(1));
+    EXPECT_EQ(sentText(0)->text()->codeType(), 16);
+    EXPECT_EQ(sentText(0)->text()->codeAt(1), u'é');
+    EXPECT_EQ(sentText(1)->text()->codeType(), 1);
+    EXPECT_EQ(sentText(1)->text()->codeAt(0), glyphs->pgp[0].hg);
+    EXPECT_EQ(sentText(1)->text()->codeAt(1), glyphs->pgp[1].hg);
+}
+
 TEST_F(TextOutput, AFixedCharacterIncrementSpacesEveryGlyph) {
     Font font = dejaVu(12);
     String string = layOut(font.get(), u"iiii");
