@@ -42,6 +42,15 @@ public:
     /// The parts in order, walked without the virtual `createIterator`, which
     /// a path answers empty.
     std::unique_ptr<MPersistentIterator> partIterator() const { return fChildren.createIterator(); }
+    /// Calls `visit` with each part in order, as the graphic it is (nothing
+    /// else is ever taken in), without an iterator or a checked cast: a
+    /// writer walks every path it prints this way.
+    template <class Visit>
+    void forEachPart(Visit&& visit) const {
+        const GCountedPtrVector& parts = fChildren.children();
+        for (DWORD i = 0; i < parts.entries(); ++i)
+            visit(static_cast<GGraphic*>(parts[i].get()));
+    }
 
 private:
     bool acceptsPart(const MPersistent* part) const;

@@ -523,11 +523,7 @@ WORD GPcl5e::handlePathGraphic(GPathGraphic* path) {
     if ((fPaintMode & 2) || path->isClosed())
         fPolygonState |= kPolygonRequested;
     ++fPathDepth;
-    auto parts = path->partIterator();
-    while (parts->advance()) {
-        if (auto* part = dynamic_cast<GCommand*>(parts->current()))
-            part->dispatchTo(this);
-    }
+    path->forEachPart([this](GGraphic* part) { part->dispatchTo(this); });
     --fPathDepth;
     endPolygon(saved);
     return takePendingError();

@@ -1,5 +1,7 @@
 #include "framework/core/counted_ptr_vector.h"
 
+#include <algorithm>
+
 LONG GCountedPtrVector::index(const MPersistent* object) const {
     for (DWORD i = 0; i < entries(); ++i) {
         if (fSlots[i].get() == object)
@@ -8,7 +10,11 @@ LONG GCountedPtrVector::index(const MPersistent* object) const {
     return -1;
 }
 
+// The first slot brings room for a new composite's worth, so that a small
+// composite filled one child at a time allocates once.
 void GCountedPtrVector::makeRoom() {
+    if (fSlots.isEmpty())
+        fSlots.reserve(std::min(fCapacity, kInitialCapacity));
     if (entries() == fCapacity)
         fCapacity += kGrowth;
 }

@@ -16,12 +16,12 @@ std::atomic<DWORD> gNextStamp{0};
 
 }  // namespace
 
+// One atomic step a stamp: 0, drawn only when the counter wraps, is passed
+// over by drawing again.
 DWORD MPersistent::drawStamp() {
-    DWORD counter = gNextStamp.load(std::memory_order_relaxed);
-    DWORD drawn = 0;
-    do {
-        drawn = counter == 0 ? 1 : counter;
-    } while (!gNextStamp.compare_exchange_weak(counter, drawn + 1, std::memory_order_relaxed));
+    DWORD drawn = gNextStamp.fetch_add(1, std::memory_order_relaxed);
+    while (drawn == 0)
+        drawn = gNextStamp.fetch_add(1, std::memory_order_relaxed);
     return drawn;
 }
 

@@ -38,6 +38,8 @@ public:
         return item;
     }
     void clear() { fItems.clear(); }
+    /// Room for `count` entries without moving them again.
+    void reserve(std::size_t count) { fItems.reserve(count); }
 
     auto begin() { return fItems.begin(); }
     auto end() { return fItems.end(); }
