@@ -37,6 +37,10 @@ LONG GState::indexOfMatch(const MPersistent* object) const {
 void GState::add(MPersistent* child) {
     if (child && refusesAsCycle(child))
         return;
+    addAcyclic(child);
+}
+
+void GState::addAcyclic(MPersistent* child) {
     GAttribute* attribute = asAttribute(child);
     const LONG at = attribute ? indexOfMatch(attribute) : -1;
     if (at < 0) {
@@ -65,11 +69,13 @@ void GState::merge(const GAttribute* other) {
 // an equal child would have it deleted under the caller, so a copy goes in.
 // The flag is set before `add`, which may release what it is offered. (The
 // other comes in as const, yet sharing takes a reference on it and flags it.)
+// Merge has made sure the other does not hold this state, and neither does a
+// copy of it, so the walk for a cycle is not made twice.
 void GState::addFlagged(const GAttribute& other) {
     auto* offered = other.referenceCount() < 0 ? static_cast<GAttribute*>(other.copy())
                                                : const_cast<GAttribute*>(&other);
     offered->setModified(1);
-    add(offered);
+    addAcyclic(offered);
 }
 
 // The other state's children are held for the walk, so it stays finite and

@@ -41,6 +41,8 @@ private:
     /// Position of the first child with the family and object id of `object`,
     /// or -1.
     LONG indexOfMatch(const MPersistent* object) const;
+    /// `add` for a child known not to hold this state.
+    void addAcyclic(MPersistent* child);
     void addFlagged(const GAttribute& other);
     void overlay(const GAttribute& other);
     void overlayChild(GAttribute* child);
