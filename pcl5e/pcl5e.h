@@ -156,7 +156,7 @@ public:
     /// bitmaps, 4 neither, or 8 (72 on a font module) for a printer font.
     DWORD fontTreatment(const GFont& font) override;
     DWORD fontRecordTreatment(const GFontDescriptionRecord& record, int mode, int keyKind, const RWCString*& name,
-                              LONG italicWanted, WORD weightWanted,
+                              const RWCString*& codeTable, LONG italicWanted, WORD weightWanted,
                               const GDeviceFontDescription*& deviceFont) override;
     /// Deletes soft font `id` from the printer.
     void deleteFont(LONG id);

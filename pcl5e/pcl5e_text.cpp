@@ -569,9 +569,10 @@ DWORD GPcl5e::fontTreatment(const GFont& font) {
 }
 
 DWORD GPcl5e::fontRecordTreatment(const GFontDescriptionRecord& record, int mode, int keyKind,
-                                  const RWCString*& name, LONG italicWanted, WORD weightWanted,
-                                  const GDeviceFontDescription*& deviceFont) {
+                                  const RWCString*& name, const RWCString*& codeTable, LONG italicWanted,
+                                  WORD weightWanted, const GDeviceFontDescription*& deviceFont) {
     name = nullptr;
+    codeTable = nullptr;
     deviceFont = nullptr;
     if (record.weight < weightWanted || (italicWanted && !record.italic) ||
         (!hasCapability(0) && isDoubleByteCodeType(record.charSet)))
@@ -588,6 +589,7 @@ DWORD GPcl5e::fontRecordTreatment(const GFontDescriptionRecord& record, int mode
                 name = list->nameForShortKey(resident->mappingKey());
             else if (keyKind == 1)
                 name = list->nameForLongKey(static_cast<DWORD>(record.charSet));
+            codeTable = list->nameForLongKey(static_cast<DWORD>(resident->characterSet()));
             deviceFont = resident;
             value = onFontModule(*resident) ? kTreatModuleResident : kTreatResident;
         }

@@ -83,9 +83,10 @@ DWORD GPdl::fontTreatment(const GFont&) {
     return 1;
 }
 
-DWORD GPdl::fontRecordTreatment(const GFontDescriptionRecord&, int, int, const RWCString*& name, LONG, WORD,
-                                const GDeviceFontDescription*& deviceFont) {
+DWORD GPdl::fontRecordTreatment(const GFontDescriptionRecord&, int, int, const RWCString*& name,
+                                const RWCString*& codeTable, LONG, WORD, const GDeviceFontDescription*& deviceFont) {
     name = nullptr;
+    codeTable = nullptr;
     deviceFont = nullptr;
     return 1;
 }

@@ -76,11 +76,14 @@ public:
     virtual DWORD fontTreatment(const GFont& font);
     /// The same decision from a font's description: `mode` 0, 1 or 2, and a
     /// printer font's name by its mapping key (`keyKind` 0) or by the
-    /// record's character set (1). The base finds no name and no printer
-    /// font, and answers 1.
+    /// record's character set (1). `codeTable` is the code ranges of the
+    /// printer font that stands in: its font list's text for the font's own
+    /// character set, 16-bit words in little-endian order, the first word the
+    /// table's length in words; null when the list has none. The base finds
+    /// no name, no table and no printer font, and answers 1.
     virtual DWORD fontRecordTreatment(const GFontDescriptionRecord& record, int mode, int keyKind,
-                                      const RWCString*& name, LONG italicWanted, WORD weightWanted,
-                                      const GDeviceFontDescription*& deviceFont);
+                                      const RWCString*& name, const RWCString*& codeTable, LONG italicWanted,
+                                      WORD weightWanted, const GDeviceFontDescription*& deviceFont);
 
     int isInJob() const { return fJobFlag; }
     int isInScanlines() const { return fScanlineBlock; }

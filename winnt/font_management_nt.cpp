@@ -89,7 +89,8 @@ std::unique_ptr<GFont> GRenderDeviceNT::managementFont(FONTOBJ* font, int* wasRa
         const LONG italic = font->flFontType & FO_SIM_ITALIC && !d.italic ? 1 : 0;
         const WORD weight = static_cast<WORD>(d.weight + (font->flFontType & FO_SIM_BOLD && d.weight <= 400 ? 300 : 0));
         const RWCString* name = nullptr;
-        writer->fontRecordTreatment(d, 1, 0, name, italic, weight, standIn);
+        const RWCString* codeTable = nullptr;
+        writer->fontRecordTreatment(d, 1, 0, name, codeTable, italic, weight, standIn);
     }
     if (wasRaster)
         *wasRaster = kind == 0;

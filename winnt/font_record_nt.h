@@ -25,8 +25,10 @@ struct GFontRecordNT {
     size_t fileSize = 0;
     DWORD directoryOffset = 0;        // of the face's table directory in the image
     // The code ranges of the printer font that stands in, checked whole when
-    // kept; empty until the writer gave one.
+    // kept: empty when the writer's was damaged. Kept from the first answer
+    // that brought one.
     std::vector<WORD> substituteTable;
+    int substituteTableKnown = 0;
     int fullSubstitute = 0;           // a printer font stands in for all of Unicode
     Entry entries[kEntries];
 };

@@ -259,8 +259,14 @@ int GRenderDeviceNT::askSubstitute(const GFontDescriptionRecord& description, in
     const WORD weight =
         static_cast<WORD>(description.weight + (simBold && description.weight <= 400 ? 300 : 0));
     const RWCString* name = nullptr;
+    const RWCString* codeTable = nullptr;
     const GDeviceFontDescription* deviceFont = nullptr;
-    writerFlags = writer->fontRecordTreatment(description, mode, 0, name, italic, weight, deviceFont);
+    writerFlags = writer->fontRecordTreatment(description, mode, 0, name, codeTable, italic, weight, deviceFont);
+    GFontRecordNT* record = fontRecordOf(font);
+    if (codeTable && record && !record->substituteTableKnown) {
+        record->substituteTable = codeTableFromText(std::string_view(codeTable->data(), codeTable->length()));
+        record->substituteTableKnown = 1;
+    }
     return writerFlags & 8 ? 1 : 0;
 }
 
@@ -270,9 +276,9 @@ int GRenderDeviceNT::substituteCovers(STROBJ* string, FONTOBJ* font, int full) c
         return 0;
     if (full && !record->fullSubstitute)
         return 0;
-    if (record->substituteTable.empty())
+    if (!record->substituteTableKnown)
         return 1;
-    if (!string->pwszOrg)
+    if (record->substituteTable.empty() || !string->pwszOrg)
         return 0;
     for (ULONG i = 0; i < string->cGlyphs; ++i)
         if (!rangeCovers(string->pwszOrg[i], record->substituteTable))

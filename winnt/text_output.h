@@ -8,6 +8,7 @@
 
 #include <span>
 #include <string_view>
+#include <vector>
 
 /// The direction of (a, b) in whole degrees, 0 along the b axis and
 /// counting towards the a axis, 0 to 359.
@@ -27,5 +28,9 @@ DWORD codePageFromNames(std::span<const BYTE> fontFile);
 /// format and language words, in 16-bit words) is whole: its length word,
 /// segment count and arrays fit the words given.
 bool isCodeTableSound(std::span<const WORD> table);
+/// The code table a writer gave as text (16-bit words, little-endian, the
+/// first the table's length in words), cut to that length; empty when the
+/// text is not a sound table, so that a damaged one covers nothing.
+std::vector<WORD> codeTableFromText(std::string_view text);
 /// Whether the sound code table covers `code`.
 int rangeCovers(WORD code, std::span<const WORD> table);

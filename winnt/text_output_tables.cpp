@@ -189,6 +189,16 @@ bool isCodeTableSound(std::span<const WORD> table) {
     return size_t{5} + 2 * segments + 1 <= table[0];
 }
 
+std::vector<WORD> codeTableFromText(std::string_view text) {
+    std::vector<WORD> table(text.size() / 2);
+    for (size_t i = 0; i < table.size(); ++i)
+        table[i] = static_cast<WORD>(static_cast<BYTE>(text[2 * i]) | static_cast<BYTE>(text[2 * i + 1]) << 8);
+    if (!isCodeTableSound(table))
+        return {};
+    table.resize(table[0]);
+    return table;
+}
+
 int rangeCovers(WORD code, std::span<const WORD> table) {
     if (!isCodeTableSound(table))
         return 0;

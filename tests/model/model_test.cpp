@@ -254,16 +254,20 @@ TEST(PrinterModelFonts, TheWriterChoosesAmongTheModelsPrinterFonts) {
     garamond.charSet = 4;
     garamond.widthScale = garamond.heightScale = 1;
     const RWCString* name = nullptr;
+    const RWCString* table = nullptr;
     const GDeviceFontDescription* device = nullptr;
-    EXPECT_EQ(writer->fontRecordTreatment(garamond, 1, 0, name, 0, 400, device), 8u);
+    EXPECT_EQ(writer->fontRecordTreatment(garamond, 1, 0, name, table, 0, 400, device), 8u);
     ASSERT_NE(device, nullptr);
     EXPECT_EQ(device->location(), GDeviceFontDescription::kPrinterDisk);
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(*name, RWCString("Garamond Antiqua"));
-    EXPECT_EQ(writer->fontRecordTreatment(garamond, 1, 1, name, 0, 400, device), 8u);
+    // The code table comes by the printer font's own character set.
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(*table, RWCString("19U"));
+    EXPECT_EQ(writer->fontRecordTreatment(garamond, 1, 1, name, table, 0, 400, device), 8u);
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(*name, RWCString("19U"));
     garamond.faceName = "Garamond Bold";
-    EXPECT_EQ(writer->fontRecordTreatment(garamond, 1, 0, name, 0, 400, device), 48u);
+    EXPECT_EQ(writer->fontRecordTreatment(garamond, 1, 0, name, table, 0, 400, device), 48u);
     EXPECT_EQ(device, nullptr);
 }

@@ -162,12 +162,14 @@ TEST_F(Pcl5eText, FontRecordTreatmentRefusesALighterRecordAndNamesNoFont) {
     startTextJob(false);
     GFontDescriptionRecord record = recordOf("Any", 83).description;
     const RWCString* name = reinterpret_cast<const RWCString*>(&record);
+    const RWCString* table = name;
     const GDeviceFontDescription* device = nullptr;
-    EXPECT_EQ(fWriter->fontRecordTreatment(record, 1, 0, name, 0, 700, device), 128u);
+    EXPECT_EQ(fWriter->fontRecordTreatment(record, 1, 0, name, table, 0, 700, device), 128u);
     EXPECT_EQ(name, nullptr);
-    EXPECT_EQ(fWriter->fontRecordTreatment(record, 0, 0, name, 0, 400, device), 32u);
-    EXPECT_EQ(fWriter->fontRecordTreatment(record, 2, 0, name, 0, 400, device), 48u);
-    EXPECT_EQ(fWriter->fontRecordTreatment(record, 7, 0, name, 0, 400, device), 4u);
+    EXPECT_EQ(table, nullptr);
+    EXPECT_EQ(fWriter->fontRecordTreatment(record, 0, 0, name, table, 0, 400, device), 32u);
+    EXPECT_EQ(fWriter->fontRecordTreatment(record, 2, 0, name, table, 0, 400, device), 48u);
+    EXPECT_EQ(fWriter->fontRecordTreatment(record, 7, 0, name, table, 0, 400, device), 4u);
 }
 
 // ---- bookkeeping ----

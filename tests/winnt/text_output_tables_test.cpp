@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace {
@@ -159,4 +160,22 @@ TEST(TextOutputTables, CodeTablesCoverTheirRangesAndADamagedOneNothing) {
     EXPECT_FALSE(isCodeTableSound(many));
     EXPECT_EQ(rangeCovers(0x41, many), 0);
     EXPECT_FALSE(isCodeTableSound(std::vector<WORD>{3}));
+}
+
+TEST(TextOutputTables, ACodeTableFromTheWritersTextIsCutToItsLengthOrRefusedWhole) {
+    // Little-endian words: 12 words of table, then two words beyond it and
+    // an odd byte.
+    const std::vector<WORD> words{12, 6, 4, 1, 2, 0x7E, 0xFF, 0xFFFF, 0, 0x20, 0xA0, 0xFFFF, 0x1234, 0x5678};
+    std::string text;
+    for (const WORD word : words) {
+        text.push_back(static_cast<char>(word & 0xFF));
+        text.push_back(static_cast<char>(word >> 8));
+    }
+    text.push_back('\x01');
+    const std::vector<WORD> table = codeTableFromText(text);
+    EXPECT_EQ(table, std::vector<WORD>(words.begin(), words.begin() + 12));
+    EXPECT_EQ(rangeCovers(0xE9, table), 1);
+    EXPECT_TRUE(codeTableFromText(text.substr(0, 23)).empty()) << "the length word passes the words given";
+    EXPECT_TRUE(codeTableFromText("19U").empty());
+    EXPECT_TRUE(codeTableFromText("").empty());
 }
