@@ -188,6 +188,14 @@ bool isBidirectionalPort(const std::u16string& port) {
     return port.starts_with(u"LPT") || port.starts_with(u"USB") || port.starts_with(u"DOT4");
 }
 
+/// The writer found in the chain as the writer class it is: its kind is
+/// checked by class number, which costs far less on every drawing call than a
+/// cast that compares type names.
+const GPdl* asWriter(const MPersistent* object) {
+    return object && object->isKindOf(GPdl::kClassNumber) ? static_cast<const GPdl*>(object) : nullptr;
+}
+
+
 }  // namespace
 
 // The platform makes the dictionary that keeps its font bookkeeping in step;
@@ -729,12 +737,12 @@ GPathGraphic* GRenderDevice::openPathGroup() const {
 }
 
 int GRenderDevice::writerTakesComplexClips() const {
-    const auto* writer = dynamic_cast<const GPdl*>(pdlWriter());
+    const GPdl* writer = asWriter(pdlWriter());
     return writer ? writer->takesComplexClips() : 0;
 }
 
 BYTE GRenderDevice::writerRasterOperation(WORD binaryRop) const {
-    const auto* writer = dynamic_cast<const GPdl*>(pdlWriter());
+    const GPdl* writer = asWriter(pdlWriter());
     return writer ? writer->rasterOperationCode(binaryRop) : 0xF0;
 }
 
