@@ -17,6 +17,8 @@
 #include "platform/gdi/string_objects.h"
 #include "tests/fonts/engine_font.h"
 #include "tests/support/pcl5e_reader.h"
+#include "tests/support/pcl_soft_font_reader.h"
+#include "tests/fonts/freetype_face.h"
 #include "tests/winnt/render_device_nt_fixture.h"
 #include "winnt/ddi_functions.h"
 #include "winnt/font_record_nt.h"
@@ -24,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 
 namespace {
@@ -190,4 +193,33 @@ TEST_F(PrinterFontSubstitute, ADamagedCodeTableCoversNothing) {
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->substituteTableKnown, 1);
     EXPECT_TRUE(record->substituteTable.empty());
+}
+
+// Text the printer font does not cover goes out as the font's own outlines:
+// each character once, as FreeType's glyph for it.
+TEST_F(PrinterFontSubstitute, UncoveredTextArrivesAsTheFontsOwnOutlinesOnceEach) {
+    const std::u16string mixed = u"Hello \u039A\u03B1\u03BB\u03B7 \u043C\u0438\u0440";
+    const std::vector<BYTE> image = readFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    FreeTypeFace judge(image);
+    ASSERT_NE(judge.face(), nullptr);
+    const PclReadResult pcl = print(mixed);
+    ASSERT_TRUE(pcl.ok) << pcl.error;
+    EXPECT_TRUE(pcl.escapes('(', 0, 'U').empty());
+    const PclSoftFonts fonts = readSoftFonts(pcl);
+    ASSERT_TRUE(fonts.ok) << fonts.error;
+    ASSERT_EQ(fonts.fonts.size(), 1u);
+    std::set<unsigned> codes;
+    std::set<unsigned> glyphs;
+    for (const auto& [code, character] : fonts.fonts.begin()->second.characters) {
+        EXPECT_EQ(character.format, 15);
+        // 0xFFFF carries glyphs without a code: the missing glyph, parts
+        // of composites.
+        EXPECT_TRUE(code == 0xFFFF || codes.insert(code).second) << "code " << code << " sent twice";
+        if (code != 0xFFFF)
+            glyphs.insert(character.glyph);
+    }
+    std::set<unsigned> wanted;
+    for (const char16_t c : mixed)
+        wanted.insert(FT_Get_Char_Index(judge.face(), c));
+    EXPECT_EQ(glyphs, wanted);
 }
