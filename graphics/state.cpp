@@ -26,9 +26,11 @@ void GState::restoreGuts(RWvistream& in) {
 }
 
 LONG GState::indexOfMatch(const MPersistent* object) const {
+    const RWClassID family = object->familyId();
+    const DWORD id = object->objectId();
     for (DWORD i = 0; i < fChildren.entries(); ++i) {
         const MPersistent* child = fChildren[i].get();
-        if (child->familyId() == object->familyId() && child->objectId() == object->objectId())
+        if (child->objectId() == id && child->familyId() == family)
             return static_cast<LONG>(i);
     }
     return -1;
