@@ -9,6 +9,7 @@
 #include "bench/support/pcl5e_writer_setup.h"
 #include "bench/support/printing_device.h"
 #include "fonts/code_types.h"
+#include "fonts/fonts_classes.h"
 #include "fonts/text_string_graphic.h"
 #include "fonts/tt_font.h"
 #include "framework/settings/capabilities.h"

@@ -1,24 +1,17 @@
 // The DEVMODE's update of the model's default settings (public fields, the
 // compact encoding and zlib) against zlib's own compress of the same raw
 // image: the update should stay within twice the compress.
-#include "fonts/fonts_classes.h"
-#include "framework/core/framework_classes.h"
+#include "winnt/graphics_driver_classes.h"
 #include "framework/core/persistent.h"
 #include "framework/services/stream_reader.h"
 #include "framework/services/stream_writer.h"
 #include "framework/settings/compact_codec.h"
 #include "framework/settings/configuration.h"
 #include "framework/settings/resource_mapping.h"
-#include "graphics/graphics_classes.h"
-#include "pcl5e/pcl5e_classes.h"
-#include "pipeline/pipeline_classes.h"
-#include "pjl/pjl_classes.h"
 #include "platform/toolsh/object_io.h"
-#include "raster/raster_classes.h"
 #include "winnt/dev_mode_nt.h"
 #include "winnt/printer_instance_nt.h"
 #include "winnt/setting_values.h"
-#include "winnt/winnt_classes.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
@@ -42,14 +35,7 @@ struct Model {
     std::vector<BYTE> raw;
 
     Model() {
-        registerFrameworkClasses();
-        registerGraphicsClasses();
-        registerPipelineClasses();
-        registerRasterClasses();
-        registerFontsClasses();
-        registerPjlClasses();
-        registerPcl5eClasses();
-        registerWinntClasses();
+        registerGraphicsDriverClasses();
         const auto stream = GStreamReader::overFile(PD_MODEL_FILE, 1);
         std::unique_ptr<MPersistent> root(stream ? rwReadObjectAs<MPersistent>(stream->stream()) : nullptr);
         if (!root)

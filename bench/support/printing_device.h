@@ -4,25 +4,18 @@
 // document started; pages are the benchmark's own.
 #pragma once
 
-#include "fonts/fonts_classes.h"
-#include "framework/core/framework_classes.h"
+#include "winnt/graphics_driver_classes.h"
 #include "framework/device/driver_server.h"
 #include "framework/services/os_factory.h"
-#include "graphics/graphics_classes.h"
-#include "pcl5e/pcl5e_classes.h"
-#include "pipeline/pipeline_classes.h"
-#include "pjl/pjl_classes.h"
 #include "platform/gdi/engine_devices.h"
 #include "platform/gdi/surfaces.h"
 #include "platform/spooler/print_jobs.h"
 #include "platform/spooler/printers.h"
 #include "platform/win32/code_pages.h"
-#include "raster/raster_classes.h"
 #include "tests/platform/installed_printer.h"
 #include "tests/platform/temporary_root.h"
 #include "winnt/ddi_functions.h"
 #include "winnt/driver_entry.h"
-#include "winnt/winnt_classes.h"
 
 #include <string>
 #include <vector>
@@ -30,14 +23,7 @@
 class PrintingDevice {
 public:
     explicit PrintingDevice(std::u16string document) {
-        registerFrameworkClasses();
-        registerGraphicsClasses();
-        registerPipelineClasses();
-        registerRasterClasses();
-        registerFontsClasses();
-        registerPjlClasses();
-        registerPcl5eClasses();
-        registerWinntClasses();
+        registerGraphicsDriverClasses();
         InstalledPrinter printer;
         printer.dataFile = widenText(PD_MODEL_FILE, CP_UTF8);
         printer.port = u"FILE:";

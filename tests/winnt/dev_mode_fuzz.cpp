@@ -2,23 +2,16 @@
 // when PD_FUZZ is on): any record, given room for the size it declares, is
 // merged, validated and compared without a crash, an overread or a leak.
 // Seed it with tests/data/devmode_seeds and the records the tests write.
-#include "fonts/fonts_classes.h"
-#include "framework/core/framework_classes.h"
+#include "winnt/graphics_driver_classes.h"
 #include "framework/core/persistent.h"
 #include "framework/services/stream_reader.h"
 #include "framework/settings/configuration.h"
 #include "framework/settings/resource_mapping.h"
-#include "graphics/graphics_classes.h"
-#include "pcl5e/pcl5e_classes.h"
-#include "pipeline/pipeline_classes.h"
-#include "pjl/pjl_classes.h"
 #include "platform/toolsh/object_io.h"
-#include "raster/raster_classes.h"
 #include "winnt/dev_mode_layout.h"
 #include "winnt/dev_mode_nt.h"
 #include "winnt/printer_instance_nt.h"
 #include "winnt/setting_values.h"
-#include "winnt/winnt_classes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -37,14 +30,7 @@ public:
 
 FuzzPrinter* printer() {
     static FuzzPrinter* instance = [] {
-        registerFrameworkClasses();
-        registerGraphicsClasses();
-        registerPipelineClasses();
-        registerRasterClasses();
-        registerFontsClasses();
-        registerPjlClasses();
-        registerPcl5eClasses();
-        registerWinntClasses();
+        registerGraphicsDriverClasses();
         auto* made = new FuzzPrinter;
         const auto stream = GStreamReader::overFile(PD_MODEL_FILE, 1);
         std::unique_ptr<MPersistent> root(stream ? rwReadObjectAs<MPersistent>(stream->stream()) : nullptr);
