@@ -324,6 +324,9 @@ private:
     /// that is no point-list figure.
     size_t arcPoints(GGraphic* graphic);
     void sendPoints(size_t first, size_t count);
+    /// Moves to the first held arc point and sends the rest as one Bézier
+    /// run inside a polygon; answers the polygon state to restore after it.
+    BYTE beginArcRun(size_t count, bool fillable);
     void sendMove(const char* text, LONG x, LONG y);
     void drawRectangle(const GRect& rectangle);
     void fillRectangle(GRect rectangle);

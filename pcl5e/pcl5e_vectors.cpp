@@ -417,17 +417,22 @@ void GPcl5e::sendPoints(size_t first, size_t count) {
         send(i + 1 < count ? "%fA%A0,%fB%A0," : "%fA%A0,%fB%A0", {fArcPoints[i].x, fArcPoints[i].y});
 }
 
+BYTE GPcl5e::beginArcRun(size_t count, bool fillable) {
+    closeSubpolygon();
+    sendMove("PU%fA%A0,%fB%A0", fArcPoints[0].x, fArcPoints[0].y);
+    const BYTE saved = fPolygonState;
+    beginPolygon(fillable);
+    send("PDBZ");
+    sendPoints(1, count);
+    return saved;
+}
+
 WORD GPcl5e::drawArc(GGraphic* graphic) {
     enterGl2Mode(kDrawingMask);
     const size_t count = arcPoints(graphic);
     if (count == 0)
         return takePendingError();
-    closeSubpolygon();
-    sendMove("PU%fA%A0,%fB%A0", fArcPoints[0].x, fArcPoints[0].y);
-    const BYTE saved = fPolygonState;
-    beginPolygon(false);
-    send("PDBZ");
-    sendPoints(1, count);
+    const BYTE saved = beginArcRun(count, false);
     endPolygon(saved);
     fPenPosition = fArcPoints[count - 1];
     return takePendingError();
@@ -438,12 +443,7 @@ WORD GPcl5e::drawChord(GGraphic* graphic) {
     const size_t count = arcPoints(graphic);
     if (count == 0)
         return takePendingError();
-    closeSubpolygon();
-    sendMove("PU%fA%A0,%fB%A0", fArcPoints[0].x, fArcPoints[0].y);
-    const BYTE saved = fPolygonState;
-    beginPolygon(true);
-    send("PDBZ");
-    sendPoints(1, count);
+    const BYTE saved = beginArcRun(count, true);
     sendMove("PD%fA%A0,%fB%A0", fArcPoints[0].x, fArcPoints[0].y);
     endPolygon(saved);
     fPenPosition = fArcPoints[0];
@@ -455,12 +455,7 @@ WORD GPcl5e::handleEllipseGraphic(GEllipseGraphic* graphic) {
     const GRect box = graphic->boundingBox();
     const GPoint top{static_cast<SHORT>((LONG{box.left} + box.right) / 2), box.top};
     const size_t count = ellipseArcPoints(box, top, top, graphic->arcDirection(), fArcPoints);
-    closeSubpolygon();
-    sendMove("PU%fA%A0,%fB%A0", fArcPoints[0].x, fArcPoints[0].y);
-    const BYTE saved = fPolygonState;
-    beginPolygon(true);
-    send("PDBZ");
-    sendPoints(1, count);
+    const BYTE saved = beginArcRun(count, true);
     endPolygon(saved);
     fPenPosition = fArcPoints[count - 1];
     return takePendingError();
