@@ -399,6 +399,8 @@ private:
     void printOneByteCodes(TextRun& run, const GTextString& codes);
     void printTwoByteCodes(TextRun& run, const GTextString& codes);
     void printLabel(TextRun& run, WORD code, LONG x, LONG y, bool twoByte);
+    void sendRotatedLabel(WORD code, LONG x, LONG y, bool twoByte);
+    bool usesRotatedLabels(const TextRun& run) const;
     void labelPosition(LONG x, LONG y);
     bool placeCursor(TextRun& run, LONG x, LONG y);
     void putBatch(BYTE byte);

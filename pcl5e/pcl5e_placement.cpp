@@ -270,13 +270,36 @@ void GPcl5e::putCharacter(WORD code) {
     putBatch(static_cast<BYTE>(code));
 }
 
+/// A character of a rotated run, drawn as a GL/2 label; a code with a
+/// control byte is dropped, since it would act on the label.
+void GPcl5e::sendRotatedLabel(WORD code, LONG x, LONG y, bool twoByte) {
+    if (hasControlByte(code))
+        return;
+    enterGl2Mode(kGl2TextMask);
+    selectFill(fBrushFillKind, kBrush);
+    labelPosition(x, y);
+    if (twoByte && code > 255) {
+        send("LM1");
+        const BYTE label[] = {'L', 'B', static_cast<BYTE>(code >> 8), static_cast<BYTE>(code), 0, kLabelEnd};
+        putBytes(label, sizeof label);
+        send("LM");
+        return;
+    }
+    const BYTE label[] = {'L', 'B', static_cast<BYTE>(code), kLabelEnd};
+    putBytes(label, sizeof label);
+}
+
+bool GPcl5e::usesRotatedLabels(const TextRun& run) const {
+    return fText.labelAngle != 0 &&
+           (run.kind == GDownloadedFont::kResidentStandsIn || run.kind == GDownloadedFont::kTrueTypeData);
+}
+
 void GPcl5e::printOneByteCodes(TextRun& run, const GTextString& codes) {
     if (hasCapability(0)) {
         enterPclMode(0, false);
         sendRaw("\x1b&t00P");
     }
-    const bool labels = fText.labelAngle != 0 && (run.kind == GDownloadedFont::kResidentStandsIn ||
-                                                  run.kind == GDownloadedFont::kTrueTypeData);
+    const bool labels = usesRotatedLabels(run);
     Pen pen(run.origin, run.escapements);
     for (WORD i = 0; i < codes.length(); pen.advance(i), ++i) {
         const WORD code = codes.codeAt(i);
@@ -287,13 +310,7 @@ void GPcl5e::printOneByteCodes(TextRun& run, const GTextString& codes) {
         if (placement == 2)
             continue;
         if (labels) {
-            if (hasControlByte(code))
-                continue;  // a control in a label would act on the label
-            enterGl2Mode(kGl2TextMask);
-            selectFill(fBrushFillKind, kBrush);
-            labelPosition(pen.x(), pen.y());
-            const BYTE label[] = {'L', 'B', static_cast<BYTE>(code), kLabelEnd};
-            putBytes(label, sizeof label);
+            sendRotatedLabel(code, pen.x(), pen.y(), false);
             continue;
         }
         if (placement == 1 && !hasControlByte(code)) {
@@ -326,8 +343,7 @@ void GPcl5e::printTwoByteCodes(TextRun& run, const GTextString& codes) {
         enterPclMode(0, false);
         sendRaw(run.kind == GDownloadedFont::kResidentStandsIn || run.unconverted ? "\x1b&t00P" : "\x1b&t38P");
     }
-    const bool labels = fText.labelAngle != 0 && (run.kind == GDownloadedFont::kResidentStandsIn ||
-                                                  run.kind == GDownloadedFont::kTrueTypeData);
+    const bool labels = usesRotatedLabels(run);
     Pen pen(run.origin, run.escapements);
     for (WORD i = 0; i < codes.length(); pen.advance(i), ++i) {
         const WORD code = codes.codeAt(i);
@@ -338,20 +354,7 @@ void GPcl5e::printTwoByteCodes(TextRun& run, const GTextString& codes) {
         if (placement == 2)
             continue;
         if (labels) {
-            if (hasControlByte(code))
-                continue;
-            enterGl2Mode(kGl2TextMask);
-            selectFill(fBrushFillKind, kBrush);
-            labelPosition(pen.x(), pen.y());
-            if (code > 255) {
-                send("LM1");
-                const BYTE label[] = {'L', 'B', static_cast<BYTE>(code >> 8), static_cast<BYTE>(code), 0, kLabelEnd};
-                putBytes(label, sizeof label);
-                send("LM");
-            } else {
-                const BYTE label[] = {'L', 'B', static_cast<BYTE>(code), kLabelEnd};
-                putBytes(label, sizeof label);
-            }
+            sendRotatedLabel(code, pen.x(), pen.y(), true);
             continue;
         }
         if (placement == 1 && !hasControlByte(code)) {
