@@ -92,24 +92,15 @@ protected:
     /// the writer's place and opens a page.
     void begin(GScaleFactors scale = {}) {
         ASSERT_TRUE(ready(fMain));
-        auto* printer = static_cast<GPrinter*>(device().printerPeripheral());
-        GPeripheral* writer = printer->writerStage();
-        ASSERT_NE(writer, nullptr);
-        fCatcher = new GraphicCatcher(writer->objectId());
+        ASSERT_NE(writerId(device()), 0u);
+        fCatcher = new GraphicCatcher(writerId(device()));
         fCatcher->fScale = scale;
-        const std::unique_ptr<MPersistent> removed(printer->remove(writer));
-        printer->add(fCatcher);
-        printer->configurationChanged(printer);
-        fJob = startSpoolerJob();
-        ASSERT_TRUE(device().startDoc(nullptr, fJob));
-        ASSERT_TRUE(device().startPage(fMain.surfaceObject));
+        replaceWriter(device(), fCatcher);
+        ASSERT_TRUE(startJobPage(fJob));
     }
     void TearDown() override {
-        if (fJob) {
-            device().sendPage();
-            device().endDoc(0);
-            endSpoolerJob(fJob);
-        }
+        if (fJob)
+            endJobPage(fJob);
         RenderDeviceNTTest::TearDown();
     }
 

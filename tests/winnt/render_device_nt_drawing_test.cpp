@@ -112,22 +112,14 @@ protected:
     void SetUp() override {
         RenderDeviceNTTest::SetUp();
         ASSERT_TRUE(ready(fMain));
-        auto* printer = static_cast<GPrinter*>(device().printerPeripheral());
-        GPeripheral* writer = printer->writerStage();
-        ASSERT_NE(writer, nullptr);
-        fCatcher = new GraphicCatcher(writer->objectId());
-        const std::unique_ptr<MPersistent> removed(printer->remove(writer));
-        printer->add(fCatcher);
-        printer->configurationChanged(printer);
-        ASSERT_EQ(printer->writerStage(), fCatcher);
-        fJob = startSpoolerJob();
-        ASSERT_TRUE(device().startDoc(nullptr, fJob));
-        ASSERT_TRUE(device().startPage(fMain.surfaceObject));
+        ASSERT_NE(writerId(device()), 0u);
+        fCatcher = new GraphicCatcher(writerId(device()));
+        replaceWriter(device(), fCatcher);
+        ASSERT_EQ(static_cast<GPrinter*>(device().printerPeripheral())->writerStage(), fCatcher);
+        ASSERT_TRUE(startJobPage(fJob));
     }
     void TearDown() override {
-        device().sendPage();
-        device().endDoc(0);
-        endSpoolerJob(fJob);
+        endJobPage(fJob);
         RenderDeviceNTTest::TearDown();
     }
 

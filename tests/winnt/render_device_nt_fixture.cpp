@@ -85,6 +85,30 @@ bool RenderDeviceNTTest::ready(Pdev& pdev, DEVMODEW* devmode) {
     return pdev.surfaceObject != nullptr;
 }
 
+DWORD RenderDeviceNTTest::writerId(GRenderDeviceNT& device) {
+    GPeripheral* writer = static_cast<GPrinter*>(device.printerPeripheral())->writerStage();
+    return writer ? writer->objectId() : 0;
+}
+
+std::unique_ptr<MPersistent> RenderDeviceNTTest::replaceWriter(GRenderDeviceNT& device, GPeripheral* stage) {
+    auto* printer = static_cast<GPrinter*>(device.printerPeripheral());
+    std::unique_ptr<MPersistent> writer(printer->remove(printer->writerStage()));
+    printer->add(stage);
+    printer->configurationChanged(printer);
+    return writer;
+}
+
+bool RenderDeviceNTTest::startJobPage(DWORD& jobId) {
+    jobId = startSpoolerJob();
+    return fMain.device->startDoc(nullptr, jobId) && fMain.device->startPage(fMain.surfaceObject);
+}
+
+void RenderDeviceNTTest::endJobPage(DWORD jobId) {
+    fMain.device->sendPage();
+    fMain.device->endDoc(0);
+    endSpoolerJob(jobId);
+}
+
 RecordingStage& RenderDeviceNTTest::watchWriter(GRenderDeviceNT& device) {
     auto* printer = static_cast<GPrinter*>(device.printerPeripheral());
     auto* watcher = new RecordingStage(0);

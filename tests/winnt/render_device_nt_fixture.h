@@ -13,6 +13,7 @@
 #include "winnt/pdev_record.h"
 #include "winnt/render_device_nt.h"
 
+#include <memory>
 #include <string>
 
 class RenderDeviceNTTest : public EveryClassRegistered {
@@ -40,6 +41,16 @@ protected:
     /// A stage under the writer of the device's chain that logs what the
     /// writer is given.
     RecordingStage& watchWriter(GRenderDeviceNT& device);
+    /// The object id of the device's writer stage, 0 without one.
+    DWORD writerId(GRenderDeviceNT& device);
+    /// Puts `stage` (owned by the chain from then on) where the device's
+    /// writer was and answers the writer, now the caller's.
+    std::unique_ptr<MPersistent> replaceWriter(GRenderDeviceNT& device, GPeripheral* stage);
+    /// Starts a spooler document (its id into `jobId`), the main device's
+    /// document on it and its first page; false when the device refused.
+    bool startJobPage(DWORD& jobId);
+    /// Ends the page, the document and the spooler document of `jobId`.
+    void endJobPage(DWORD jobId);
     /// Sets a default of the printer's job settings (group 364) or its
     /// document settings (246) for the next enable, which builds the
     /// DEVMODE object anew.

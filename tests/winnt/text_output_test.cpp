@@ -118,21 +118,13 @@ protected:
     virtual void configure() {}
     void begin() {
         ASSERT_TRUE(ready(fMain));
-        auto* printer = static_cast<GPrinter*>(device().printerPeripheral());
-        GPeripheral* writer = printer->writerStage();
-        ASSERT_NE(writer, nullptr);
-        fCatcher = new TextCatcher(writer->objectId());
-        fWriter.reset(printer->remove(writer));
-        printer->add(fCatcher);
-        printer->configurationChanged(printer);
-        fJob = startSpoolerJob();
-        ASSERT_TRUE(device().startDoc(nullptr, fJob));
-        ASSERT_TRUE(device().startPage(fMain.surfaceObject));
+        ASSERT_NE(writerId(device()), 0u);
+        fCatcher = new TextCatcher(writerId(device()));
+        fWriter = replaceWriter(device(), fCatcher);
+        ASSERT_TRUE(startJobPage(fJob));
     }
     void TearDown() override {
-        device().sendPage();
-        device().endDoc(0);
-        endSpoolerJob(fJob);
+        endJobPage(fJob);
         RenderDeviceNTTest::TearDown();
     }
     GRenderDeviceNT& device() { return *fMain.device; }
