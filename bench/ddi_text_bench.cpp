@@ -22,8 +22,8 @@
 #include "platform/gdi/font_objects.h"
 #include "platform/gdi/string_objects.h"
 #include "tests/fonts/engine_font.h"
-#include "winnt/os_factory_nt.h"
-#include "winnt/tt_font_pool_nt.h"
+#include "winnt/services/os_factory_nt.h"
+#include "winnt/fonts/tt_font_pool_nt.h"
 
 #include <benchmark/benchmark.h>
 

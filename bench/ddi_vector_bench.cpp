@@ -16,7 +16,7 @@
 #include "platform/gdi/clip_objects.h"
 #include "platform/gdi/surfaces.h"
 #include "platform/spooler/print_jobs.h"
-#include "winnt/ddi_functions.h"
+#include "winnt/ddi/ddi_functions.h"
 
 #include <benchmark/benchmark.h>
 

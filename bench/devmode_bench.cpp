@@ -1,7 +1,7 @@
 // The DEVMODE's update of the model's default settings (public fields, the
 // compact encoding and zlib) against zlib's own compress of the same raw
 // image: the update should stay within twice the compress.
-#include "winnt/graphics_driver_classes.h"
+#include "winnt/ddi/graphics_driver_classes.h"
 #include "framework/core/persistent.h"
 #include "framework/services/stream_reader.h"
 #include "framework/services/stream_writer.h"
@@ -9,9 +9,9 @@
 #include "framework/settings/configuration.h"
 #include "framework/settings/resource_mapping.h"
 #include "platform/toolsh/object_io.h"
-#include "winnt/dev_mode_nt.h"
-#include "winnt/printer_instance_nt.h"
-#include "winnt/setting_values.h"
+#include "winnt/devmode/dev_mode_nt.h"
+#include "winnt/services/printer_instance_nt.h"
+#include "winnt/services/setting_values.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>

@@ -5,7 +5,7 @@
 // - uncached glyph bitmaps from the engine's font object against the
 //   stand-in engine's own work for them, FreeType's load and mono render.
 #include "tests/fonts/engine_font.h"
-#include "winnt/bitmap_font_manager_nt.h"
+#include "winnt/fonts/bitmap_font_manager_nt.h"
 
 #include <benchmark/benchmark.h>
 

@@ -18,8 +18,8 @@
 #include "pipeline/state_commands.h"
 #include "tests/fonts/engine_font.h"
 #include "tests/fonts/freetype_face.h"
-#include "winnt/os_factory_nt.h"
-#include "winnt/tt_font_pool_nt.h"
+#include "winnt/services/os_factory_nt.h"
+#include "winnt/fonts/tt_font_pool_nt.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # Keeps the layering of the folders: fails naming each include that points
-# the wrong way.
+# the wrong way. check_includes.sh [FILE...]: the given files, relative to the
+# working directory; without any, every source file of the repository.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-cd "$root"
 
 core='framework graphics pipeline raster fonts filters pjl pcl5e pclxl postscript'
 upper='winnt kernel ui ui6 winnt40 modules model host'
@@ -27,13 +26,40 @@ allowed() {
     return 0
 }
 
+# The Windows layer's DEVMODE and platform services go into the
+# user-interface libraries too, which link none of the DDI, device or
+# engine-font code.
+graphicsOnly='winnt/ddi winnt/device winnt/fonts'
+
+# allowedInWinnt FILE TARGET: whether FILE may include the path TARGET.
+allowedInWinnt() {
+    local file=$1 target=$2 g
+    case $file in
+        winnt/devmode/*|winnt/services/*)
+            for g in $graphicsOnly; do
+                [[ $target == "$g"/* ]] && return 1
+            done ;;
+    esac
+    return 0
+}
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+if [ $# -eq 0 ]; then
+    cd "$root"
+    set -- $(git ls-files '*.h' '*.cpp' | grep -v '^tests/\|^bench/')
+fi
+
 status=0
 while IFS=: read -r file line text; do
-    target=${text#*\"}; target=${target%%/*}
+    path=${text#*\"}; path=${path%%\"*}
+    target=${path%%/*}
     folder=${file%%/*}
     if ! allowed "$folder" "$target"; then
         echo "$file:$line: $folder/ may not include $target/: $text" >&2
         status=1
+    elif ! allowedInWinnt "$file" "$path"; then
+        echo "$file:$line: ${file%/*}/ may not include ${path%/*}/: $text" >&2
+        status=1
     fi
-done < <(git ls-files '*.h' '*.cpp' | grep -v '^tests/\|^bench/' | xargs grep -n '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]*/' || true)
+done < <(grep -Hn '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]*/' "$@" || true)
 exit $status

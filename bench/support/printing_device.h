@@ -4,7 +4,7 @@
 // document started; pages are the benchmark's own.
 #pragma once
 
-#include "winnt/graphics_driver_classes.h"
+#include "winnt/ddi/graphics_driver_classes.h"
 #include "framework/device/driver_server.h"
 #include "framework/services/os_factory.h"
 #include "platform/gdi/engine_devices.h"
@@ -14,8 +14,8 @@
 #include "platform/win32/code_pages.h"
 #include "tests/platform/installed_printer.h"
 #include "tests/platform/temporary_root.h"
-#include "winnt/ddi_functions.h"
-#include "winnt/driver_entry.h"
+#include "winnt/ddi/ddi_functions.h"
+#include "winnt/ddi/driver_entry.h"
 
 #include <string>
 #include <vector>

@@ -3,7 +3,7 @@
 // stored objects can be recreated by class number, and removes them again
 // when it is unloaded.
 
-#include "winnt/graphics_driver_classes.h"
+#include "winnt/ddi/graphics_driver_classes.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "tests/fonts/font_test_factory.h"
 #include "tests/fonts/stored_checks.h"
 #include "fonts/bitmap_glyph_cache_node.h"
-#include "winnt/tt_font_pool_nt.h"
+#include "winnt/fonts/tt_font_pool_nt.h"
 
 #include <gtest/gtest.h>
 

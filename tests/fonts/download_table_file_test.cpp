@@ -19,7 +19,7 @@
 #include "tests/fonts/test_fonts.h"
 #include "tests/support/served_devices.h"
 #include "tests/support/stored_bytes.h"
-#include "winnt/tt_font_pool_nt.h"
+#include "winnt/fonts/tt_font_pool_nt.h"
 
 #include <gtest/gtest.h>
 

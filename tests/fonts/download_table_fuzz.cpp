@@ -6,7 +6,7 @@
 #include "tests/fonts/font_test_factory.h"
 #include "tests/fonts/spool_file_exercise.h"
 #include "tests/support/plain_render_device.h"
-#include "winnt/tt_font_pool_nt.h"
+#include "winnt/fonts/tt_font_pool_nt.h"
 
 #include <unistd.h>
 

@@ -1,7 +1,7 @@
 #include "tests/fonts/engine_font.h"
 
 #include "tests/fonts/freetype_face.h"
-#include "winnt/tt_font_file_nt.h"
+#include "winnt/fonts/tt_font_file_nt.h"
 
 #include <map>
 #include <mutex>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "platform/gdi/font_objects.h"
-#include "winnt/font_record_nt.h"
+#include "winnt/fonts/font_record_nt.h"
 
 #include <memory>
 #include <string>

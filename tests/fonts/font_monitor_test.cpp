@@ -1,13 +1,13 @@
-#include "winnt/font_monitor.h"
+#include "winnt/device/font_monitor.h"
 
 #include "fonts/resource_dictionary.h"
 #include "platform/gdi/drawing_objects.h"
 #include "tests/fonts/font_test_factory.h"
 #include "tests/fonts/test_fonts.h"
 #include "tests/support/plain_render_device.h"
-#include "winnt/ddi_functions.h"
-#include "winnt/font_record_nt.h"
-#include "winnt/resource_dictionary_nt.h"
+#include "winnt/ddi/ddi_functions.h"
+#include "winnt/fonts/font_record_nt.h"
+#include "winnt/device/resource_dictionary_nt.h"
 
 #include <gtest/gtest.h>
 

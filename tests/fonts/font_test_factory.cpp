@@ -3,6 +3,8 @@
 #include "platform/win32/code_pages.h"
 #include "tests/fonts/test_fonts.h"
 #include "tests/support/plain_render_device.h"
+#include "winnt/device/resource_dictionary_nt.h"
+#include "winnt/fonts/bitmap_font_manager_nt.h"
 
 #include <thread>
 
@@ -79,4 +81,12 @@ std::unique_ptr<GLock> FontTestFactory::newLock() {
 
 GFontMetrics* FontTestFactory::createFontMetrics() {
     return new TestMetrics;
+}
+
+GBitmapFontManager* FontTestFactory::createBitmapFontManager() {
+    return new GBitmapFontManagerNT;
+}
+
+GResourceDictionary* FontTestFactory::createResourceDictionary(GRenderDevice* device) {
+    return new GResourceDictionaryNT(device);
 }

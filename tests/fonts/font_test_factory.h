@@ -6,7 +6,7 @@
 #pragma once
 
 #include "fonts/unicode_converter.h"
-#include "winnt/os_factory_nt.h"
+#include "winnt/services/os_factory_nt.h"
 
 #include <atomic>
 #include <memory>
@@ -39,6 +39,10 @@ public:
     std::unique_ptr<GLock> newLock() override;
     /// A test metrics service with no widths.
     GFontMetrics* createFontMetrics() override;
+    /// The engine's glyph source and the dictionary that keeps the font
+    /// monitor in step, as the graphics module's factory makes them.
+    GBitmapFontManager* createBitmapFontManager() override;
+    GResourceDictionary* createResourceDictionary(GRenderDevice* device) override;
     /// The driver directory the test names, else the program's.
     std::u16string moduleDirectory() override {
         return fModuleDirectory ? *fModuleDirectory : GOSFactoryNT::moduleDirectory();

@@ -9,9 +9,9 @@
 #include "tests/fonts/image_font_reader.h"
 #include "tests/fonts/test_fonts.h"
 #include "tests/support/class_registration.h"
-#include "winnt/bitmap_font_manager_nt.h"
-#include "winnt/font_metrics_nt.h"
-#include "winnt/tt_font_file_nt.h"
+#include "winnt/fonts/bitmap_font_manager_nt.h"
+#include "winnt/fonts/font_metrics_nt.h"
+#include "winnt/fonts/tt_font_file_nt.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "fonts/sfnt_tag.h"
 #include "tests/fonts/engine_font.h"
 #include "tests/fonts/exercise_samples.h"
-#include "winnt/tt_font_file_nt.h"
+#include "winnt/fonts/tt_font_file_nt.h"
 
 #include <cstring>
 #include <memory>

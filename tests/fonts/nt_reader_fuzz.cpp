@@ -6,7 +6,7 @@
 #include "framework/core/framework_classes.h"
 #include "tests/fonts/exercise_samples.h"
 #include "tests/fonts/nt_reader_exercise.h"
-#include "winnt/tt_font_file_nt.h"
+#include "winnt/fonts/tt_font_file_nt.h"
 
 #include <cstddef>
 #include <cstdint>

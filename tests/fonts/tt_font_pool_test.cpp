@@ -8,7 +8,7 @@
 #include "tests/fonts/stored_checks.h"
 #include "tests/support/served_devices.h"
 #include "framework/device/driver_server.h"
-#include "winnt/tt_font_pool_nt.h"
+#include "winnt/fonts/tt_font_pool_nt.h"
 
 #include <gtest/gtest.h>
 

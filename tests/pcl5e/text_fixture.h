@@ -17,7 +17,7 @@
 #include "tests/fonts/test_fonts.h"
 #include "tests/pcl5e/writer_fixture.h"
 #include "tests/support/pcl_soft_font_reader.h"
-#include "winnt/tt_font_pool_nt.h"
+#include "winnt/fonts/tt_font_pool_nt.h"
 
 #include <deque>
 #include <memory>

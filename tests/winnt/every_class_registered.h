@@ -3,7 +3,7 @@
 // after.
 #pragma once
 
-#include "winnt/graphics_driver_classes.h"
+#include "winnt/ddi/graphics_driver_classes.h"
 
 #include <gtest/gtest.h>
 

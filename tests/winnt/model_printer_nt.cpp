@@ -8,7 +8,7 @@
 #include "platform/toolsh/object_io.h"
 #include "platform/win32/code_pages.h"
 #include "tests/platform/installed_printer.h"
-#include "winnt/setting_values.h"
+#include "winnt/services/setting_values.h"
 
 #include <cstring>
 

@@ -8,7 +8,7 @@
 #include "tests/platform/temporary_root.h"
 #include "tests/winnt/every_class_registered.h"
 #include "tests/winnt/test_os_factory.h"
-#include "winnt/printer_instance_nt.h"
+#include "winnt/services/printer_instance_nt.h"
 
 #include <memory>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "tests/winnt/recording_device.h"
 
-#include "winnt/extended_text_metrics.h"
+#include "winnt/fonts/extended_text_metrics.h"
 
 ULONG RecordingDevice::enablePDEV(GPdevRecord* pdevRecord, DEVMODEW* pdm, WCHAR* logAddress, ULONG patternCount,
                                   HSURF* patterns, ULONG capsSize, ULONG* caps, ULONG devInfoSize, DEVINFO* devInfo,

@@ -4,9 +4,9 @@
 // rendering mode is the test's to set.
 #pragma once
 
-#include "winnt/path_nt.h"
-#include "winnt/pdev_record.h"
-#include "winnt/render_device_nt.h"
+#include "winnt/device/path_nt.h"
+#include "winnt/ddi/pdev_record.h"
+#include "winnt/device/render_device_nt.h"
 
 #include <atomic>
 #include <cstdint>

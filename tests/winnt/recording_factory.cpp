@@ -5,8 +5,8 @@
 #include "framework/settings/resource_mapping.h"
 #include "pipeline/printer.h"
 #include "platform/toolsh/object_io.h"
-#include "winnt/printer_record_nt.h"
-#include "winnt/render_os_factory_nt.h"
+#include "winnt/services/printer_record_nt.h"
+#include "winnt/device/render_os_factory_nt.h"
 
 #include <memory>
 #include <new>

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "tests/winnt/recording_device.h"
-#include "winnt/os_factory_nt.h"
+#include "winnt/services/os_factory_nt.h"
 
 #include <atomic>
 #include <filesystem>

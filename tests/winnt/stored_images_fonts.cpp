@@ -11,9 +11,9 @@
 #include "framework/core/iterator.h"
 #include "tests/winnt/stored_images.h"
 #include "fonts/tt_font_file.h"
-#include "winnt/bitmap_font_manager_nt.h"
-#include "winnt/font_metrics_nt.h"
-#include "winnt/tt_font_file_nt.h"
+#include "winnt/fonts/bitmap_font_manager_nt.h"
+#include "winnt/fonts/font_metrics_nt.h"
+#include "winnt/fonts/tt_font_file_nt.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "tests/winnt/test_os_factory.h"
 
 #include "tests/support/plain_render_device.h"
-#include "winnt/spooler_channel_nt.h"
+#include "winnt/services/spooler_channel_nt.h"
 
 std::unique_ptr<GOutputChannel> TestOSFactory::createSpoolerChannel(GRenderDevice*, const std::u16string& name,
                                                                     DWORD) {

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "framework/device/printer_instance.h"
-#include "winnt/os_factory_nt.h"
+#include "winnt/services/os_factory_nt.h"
 
 #include <optional>
 

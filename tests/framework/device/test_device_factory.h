@@ -10,7 +10,7 @@
 #include "framework/device/printer_instance.h"
 #include "framework/device/printer_record.h"
 #include "pipeline/render_device.h"
-#include "winnt/os_factory_nt.h"
+#include "winnt/services/os_factory_nt.h"
 
 #include <array>
 #include <atomic>

@@ -1,0 +1,378 @@
+// The device's path drawing: the graphics and bundles that reach the chain
+// from each path call, the path bracket that collects instead of sending,
+// refusals, and the DDI shortcuts that turn shapes under a complex clip the
+// writer cannot take into fills and line runs.
+#include "winnt/device/render_device_nt.h"
+
+#include "framework/core/iterator.h"
+#include "graphics/brush.h"
+#include "graphics/clip.h"
+#include "graphics/color_paint.h"
+#include "graphics/figure_graphics.h"
+#include "graphics/fill_mode.h"
+#include "graphics/graphic_bundle.h"
+#include "graphics/line_attributes.h"
+#include "graphics/path_graphic.h"
+#include "graphics/pen.h"
+#include "graphics/raster_operation.h"
+#include "graphics/raster_paint.h"
+#include "platform/gdi/brush_objects.h"
+#include "pipeline/printer.h"
+#include "platform/win32/error_codes.h"
+#include "tests/winnt/device/render_device_nt_fixture.h"
+#include "winnt/ddi/ddi_functions.h"
+#include "winnt/device/path_nt.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+/// Stands in for the writer: keeps every graphic with its bundle and
+/// answers `fRefusal` for each.
+class GraphicCatcher : public RecordingStage {
+public:
+    explicit GraphicCatcher(DWORD id) : RecordingStage(id) {}
+    WORD handleRectangleGraphic(GRectangleGraphic* graphic) override { return keep(graphic); }
+    WORD handlePathGraphic(GPathGraphic* graphic) override { return keep(graphic); }
+
+    std::vector<GCountedRef> fGraphics;
+    WORD fRefusal = 0;
+
+private:
+    WORD keep(GGraphic* graphic) {
+        fGraphics.emplace_back(graphic);
+        return fRefusal;
+    }
+};
+
+struct PathDeleter {
+    void operator()(PATHOBJ* ppo) const { EngDeletePath(ppo); }
+};
+using EnginePath = std::unique_ptr<PATHOBJ, PathDeleter>;
+
+struct ClipDeleter {
+    void operator()(CLIPOBJ* pco) const { EngDeleteClip(pco); }
+};
+using Clip = std::unique_ptr<CLIPOBJ, ClipDeleter>;
+
+struct BrushDeleter {
+    void operator()(BRUSHOBJ* pbo) const { EngDeleteBrush(pbo); }
+};
+using Brush = std::unique_ptr<BRUSHOBJ, BrushDeleter>;
+
+POINTFIX fx(LONG x, LONG y) {
+    return POINTFIX{x * 16 + 8, y * 16 + 8};
+}
+
+/// A path through the pixel centres of `points`, closed when asked.
+EnginePath polyline(std::vector<POINTFIX> points, bool closed) {
+    EnginePath path(EngCreatePath());
+    PATHOBJ_bMoveTo(path.get(), points.at(0));
+    PATHOBJ_bPolyLineTo(path.get(), points.data() + 1, static_cast<ULONG>(points.size() - 1));
+    if (closed)
+        PATHOBJ_bCloseFigure(path.get());
+    return path;
+}
+
+Clip regionClip(const std::vector<RECTL>& rects) {
+    Clip clip(EngCreateClip());
+    EngSetClipRegion(clip.get(), rects.data(), static_cast<ULONG>(rects.size()), nullptr);
+    return clip;
+}
+
+std::vector<GGraphic*> partsOf(const GPathGraphic& path) {
+    std::vector<GGraphic*> parts;
+    auto it = path.partIterator();
+    while (it->advance())
+        parts.push_back(static_cast<GGraphic*>(it->current()));
+    return parts;
+}
+
+/// The points of a figure of line segments, start point first.
+std::vector<GPoint> figurePoints(GGraphic* figure) {
+    std::vector<GPoint> points;
+    for (GGraphic* part : partsOf(*static_cast<GPathGraphic*>(figure))) {
+        auto* list = static_cast<GPointListGraphic*>(part);
+        if (dynamic_cast<GPolyLineGraphic*>(part))
+            points.push_back(*list->startPoint());
+        for (DWORD i = 0; i < list->pointCount(); ++i)
+            points.push_back(*list->pointAt(i));
+    }
+    return points;
+}
+
+const std::vector<RECTL> kStairs{{10, 10, 30, 20}, {15, 20, 40, 30}, {20, 30, 50, 40}};
+
+class RenderDeviceNTDrawing : public RenderDeviceNTTest {
+protected:
+    void SetUp() override {
+        RenderDeviceNTTest::SetUp();
+        ASSERT_TRUE(ready(fMain));
+        ASSERT_NE(writerId(device()), 0u);
+        fCatcher = new GraphicCatcher(writerId(device()));
+        replaceWriter(device(), fCatcher);
+        ASSERT_EQ(static_cast<GPrinter*>(device().printerPeripheral())->writerStage(), fCatcher);
+        ASSERT_TRUE(startJobPage(fJob));
+    }
+    void TearDown() override {
+        endJobPage(fJob);
+        RenderDeviceNTTest::TearDown();
+    }
+
+    GRenderDeviceNT& device() { return *fMain.device; }
+    SURFOBJ* surface() { return fMain.surfaceObject; }
+    /// The bundle of the only graphic that reached the writer.
+    GGraphicBundle* onlyBundle() {
+        EXPECT_EQ(fCatcher->fGraphics.size(), 1u);
+        return fCatcher->fGraphics.empty()
+                   ? nullptr
+                   : static_cast<GGraphicBundle*>(static_cast<GGraphic*>(fCatcher->fGraphics[0].get())->peekAttributes());
+    }
+    GGraphic* graphic(size_t index) { return static_cast<GGraphic*>(fCatcher->fGraphics.at(index).get()); }
+
+    GraphicCatcher* fCatcher = nullptr;
+    DWORD fJob = 0;
+};
+
+TEST_F(RenderDeviceNTDrawing, AFillCarriesItsBrushFillRuleAndRasterOperation) {
+    const struct {
+        FLONG options;
+        LONG rule;  // -1: no fill-mode part
+        MIX mix;
+        LONG rop;   // -1: no raster operation
+    } cases[] = {
+        {0, -1, 0x0D0D, 0xF0F0}, {FP_ALTERNATEMODE, 0, 0x0D0D, 0xF0F0}, {FP_WINDINGMODE, 1, 0x0706, 0x5A55},
+        {FP_ALTERNATEMODE | FP_WINDINGMODE, 0, 0xFFFF, -1},
+    };
+    Brush red(EngCreateSolidBrush(0x00FF0000));
+    const EnginePath square = polyline({fx(10, 10), fx(40, 10), fx(40, 40), fx(10, 40)}, true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        fCatcher->fGraphics.clear();
+        GPathNT path(square.get(), false);
+        EXPECT_EQ(device().fillPath(&path, nullptr, red.get(), nullptr, c.mix, c.options), TRUE);
+
+        GGraphicBundle* bundle = onlyBundle();
+        ASSERT_NE(bundle, nullptr);
+        ASSERT_NE(dynamic_cast<GRectangleGraphic*>(graphic(0)), nullptr);
+        auto* brush = dynamic_cast<GBrush*>(bundle->brush());
+        ASSERT_NE(brush, nullptr);
+        ASSERT_NE(dynamic_cast<GColorPaint*>(brush->paint()), nullptr);
+        EXPECT_NE(dynamic_cast<GNoPen*>(bundle->pen()), nullptr);
+        EXPECT_NE(dynamic_cast<GClipToPage*>(bundle->clip()), nullptr);
+        EXPECT_EQ(bundle->joint(), nullptr);
+        EXPECT_EQ(bundle->cap(), nullptr);
+        auto* rule = dynamic_cast<GFillMode*>(bundle->fillMode());
+        EXPECT_EQ(rule ? rule->fillRule() : -1, c.rule);
+        auto* rop = dynamic_cast<GRasterOperation*>(bundle->rasterOperation());
+        EXPECT_EQ(rop ? LONG{rop->rop()} : -1, c.rop);
+    }
+}
+
+TEST_F(RenderDeviceNTDrawing, AStrokeCarriesItsPenJointAndCap) {
+    Brush black(EngCreateSolidBrush(0));
+    FLOAT_LONG style[2];
+    style[0].l = 3;
+    style[1].l = 1;
+    LINEATTRS line{};
+    line.fl = LA_STYLED | LA_STARTGAP;
+    line.iJoin = JOIN_BEVEL;
+    line.iEndCap = ENDCAP_SQUARE;
+    line.elWidth.l = 1;
+    line.cstyle = 2;
+    line.pstyle = style;
+    const EnginePath path = polyline({fx(0, 0), fx(100, 0), fx(100, 50)}, false);
+    GPathNT wrapper(path.get(), false);
+    ASSERT_EQ(device().strokePath(&wrapper, nullptr, nullptr, black.get(), nullptr, &line, 0x0D0D), TRUE);
+    GGraphicBundle* bundle = onlyBundle();
+    ASSERT_NE(bundle, nullptr);
+    auto* pen = dynamic_cast<GDashedPen*>(bundle->pen());
+    ASSERT_NE(pen, nullptr);
+    const SHORT unit = static_cast<SHORT>((device().drawingContext().xResolution +
+                                           device().drawingContext().yResolution) / 2 / 50);
+    EXPECT_GT(unit, 0);
+    EXPECT_EQ(std::vector<SHORT>(pen->dashes(), pen->dashes() + pen->dashCount()),
+              (std::vector<SHORT>{static_cast<SHORT>(unit), static_cast<SHORT>(3 * unit)}));
+    EXPECT_EQ(pen->dashOffset(), unit);
+    EXPECT_NE(dynamic_cast<GNoBrush*>(bundle->brush()), nullptr);
+    EXPECT_EQ(dynamic_cast<GJoint*>(bundle->joint())->joint(), 2);
+    EXPECT_EQ(dynamic_cast<GCap*>(bundle->cap())->cap(), 1);
+}
+
+TEST_F(RenderDeviceNTDrawing, InsideAPathBracketGraphicsAreCollectedWithoutBundles) {
+    Brush red(EngCreateSolidBrush(0x00FF0000));
+    const EnginePath square = polyline({fx(10, 10), fx(40, 10), fx(40, 40), fx(10, 40)}, true);
+    GPathNT path(square.get(), false);
+    device().beginPath();
+    EXPECT_EQ(device().currentStateValue(0), 1);
+    EXPECT_EQ(device().fillPath(&path, nullptr, red.get(), nullptr, 0x0D0D, FP_WINDINGMODE), TRUE);
+    EXPECT_EQ(device().paint(regionClip(kStairs).get(), red.get(), nullptr, 0x0D0D), TRUE);
+    EXPECT_TRUE(fCatcher->fGraphics.empty()) << "nothing is sent";
+    GPathGraphic* group = device().openPathGroup();
+    ASSERT_NE(group, nullptr);
+    const std::vector<GGraphic*> collected = partsOf(*group);
+    ASSERT_EQ(collected.size(), 2u);
+    for (GGraphic* graphic : collected)
+        EXPECT_EQ(graphic->peekAttributes(), nullptr);
+    device().endPath(0);
+    EXPECT_EQ(device().currentStateValue(0), 0);
+    const SHORT two = 2, one = 1;
+    EXPECT_EQ(device().isStateTwo(&two), 1);
+    EXPECT_EQ(device().isStateTwo(&one), 0);
+    EXPECT_EQ(device().isStateTwo(nullptr), 0);
+}
+
+TEST_F(RenderDeviceNTDrawing, ARefusedGraphicFailsTheDevice) {
+    Brush red(EngCreateSolidBrush(0x00FF0000));
+    const EnginePath square = polyline({fx(10, 10), fx(40, 10), fx(40, 40), fx(10, 40)}, true);
+    GPathNT path(square.get(), false);
+    fCatcher->fRefusal = 7;
+    SetLastError(0);
+    EXPECT_EQ(device().fillPath(&path, nullptr, red.get(), nullptr, 0x0D0D, 0), static_cast<BOOL>(0xFFFFFFFF));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(device().callOrderState(), GRenderDeviceNT::kFailed);
+    fCatcher->fGraphics.clear();
+    EXPECT_EQ(device().fillPath(&path, nullptr, red.get(), nullptr, 0x0D0D, 0), TRUE) << "refused by the call order";
+    EXPECT_TRUE(fCatcher->fGraphics.empty());
+}
+
+TEST_F(RenderDeviceNTDrawing, OutsideAPageNothingIsDrawn) {
+    ASSERT_TRUE(device().sendPage());
+    Brush red(EngCreateSolidBrush(0x00FF0000));
+    const EnginePath square = polyline({fx(10, 10), fx(40, 10), fx(40, 40), fx(10, 40)}, true);
+    GPathNT path(square.get(), false);
+    EXPECT_EQ(device().fillPath(&path, nullptr, red.get(), nullptr, 0x0D0D, 0), TRUE);
+    EXPECT_TRUE(fCatcher->fGraphics.empty());
+    ASSERT_TRUE(device().startPage(surface()));
+}
+
+TEST_F(RenderDeviceNTDrawing, AHatchBrushIsRealisedOnceThroughTheDriver) {
+    Brush hatch(EngCreateHatchBrush(BrushRealizer{DrvRealizeBrush, surface()}, HS_CROSS, 0, 0x00FFFFFF));
+    const EnginePath square = polyline({fx(10, 10), fx(40, 10), fx(40, 40), fx(10, 40)}, true);
+    for (int twice = 0; twice < 2; ++twice) {
+        GPathNT path(square.get(), false);
+        ASSERT_EQ(device().fillPath(&path, nullptr, hatch.get(), nullptr, 0x0D0D, 0), TRUE);
+    }
+    EXPECT_EQ(EngBrushRealizations(hatch.get()), 1u);
+    ASSERT_EQ(fCatcher->fGraphics.size(), 2u);
+    auto* brush = dynamic_cast<GBrush*>(static_cast<GGraphicBundle*>(graphic(1)->peekAttributes())->brush());
+    auto* paint = dynamic_cast<GRasterPaint*>(brush->paint());
+    ASSERT_NE(paint, nullptr);
+    EXPECT_EQ(paint->bitmap()->bits()[0], 0x00) << "the cross";
+    EXPECT_EQ(paint->bitmap()->bits()[2], 0x3F);
+}
+
+// ---- through the DDI functions, with a complex clip the writer cannot take ----
+
+TEST_F(RenderDeviceNTDrawing, ALineUnderAComplexClipKeepsItsRunsInside) {
+    Brush black(EngCreateSolidBrush(0));
+    LINEATTRS line{};
+    line.elWidth.l = 1;
+    const Clip stairs = regionClip(kStairs);
+    const EnginePath across = polyline({fx(0, 25), fx(60, 25)}, false);
+    ASSERT_EQ(DrvStrokePath(surface(), across.get(), stairs.get(), nullptr, black.get(), nullptr, &line, 0x0D0D), TRUE);
+    ASSERT_EQ(fCatcher->fGraphics.size(), 1u);
+    auto* path = dynamic_cast<GPathGraphic*>(graphic(0));
+    ASSERT_NE(path, nullptr);
+    const std::vector<GGraphic*> figures = partsOf(*path);
+    ASSERT_EQ(figures.size(), 1u);
+    EXPECT_EQ(figurePoints(figures[0]), (std::vector<GPoint>{{15, 25}, {39, 25}}));
+    EXPECT_NE(dynamic_cast<GClipToPage*>(static_cast<GGraphicBundle*>(path->peekAttributes())->clip()), nullptr);
+
+    const EnginePath outside = polyline({fx(100, 0), fx(100, 100)}, false);
+    EXPECT_EQ(DrvStrokePath(surface(), outside.get(), stairs.get(), nullptr, black.get(), nullptr, &line, 0x0D0D),
+              FALSE);
+    EnginePath curve(EngCreatePath());
+    POINTFIX controls[] = {fx(20, 12), fx(30, 22), fx(40, 35)};
+    PATHOBJ_bMoveTo(curve.get(), fx(12, 12));
+    PATHOBJ_bPolyBezierTo(curve.get(), controls, 3);
+    EXPECT_EQ(DrvStrokePath(surface(), curve.get(), stairs.get(), nullptr, black.get(), nullptr, &line, 0x0D0D),
+              FALSE);
+    line.fl = LA_GEOMETRIC;
+    line.elWidth.e = 2.0f;
+    EXPECT_EQ(DrvStrokePath(surface(), across.get(), stairs.get(), nullptr, black.get(), nullptr, &line, 0x0D0D),
+              FALSE);
+    EXPECT_EQ(fCatcher->fGraphics.size(), 1u);
+}
+
+TEST_F(RenderDeviceNTDrawing, ARectangleEitherWayRoundFillsTheRegionUnderARectangleClip) {
+    Brush red(EngCreateSolidBrush(0x00FF0000));
+    const Clip stairs = regionClip(kStairs);
+    const EnginePath clockwise = polyline({fx(12, 12), fx(45, 12), fx(45, 35), fx(12, 35)}, true);
+    const EnginePath counter = polyline({fx(45, 35), fx(45, 12), fx(12, 12), fx(12, 35)}, true);
+    for (PATHOBJ* path : {clockwise.get(), counter.get()}) {
+        fCatcher->fGraphics.clear();
+        ASSERT_EQ(DrvFillPath(surface(), path, stairs.get(), red.get(), nullptr, 0x0D0D, FP_WINDINGMODE), TRUE);
+        ASSERT_EQ(fCatcher->fGraphics.size(), 1u);
+        auto* region = dynamic_cast<GPathGraphic*>(graphic(0));
+        ASSERT_NE(region, nullptr);
+        EXPECT_EQ(partsOf(*region).size(), 3u) << "the region's three rectangles";
+        auto* clip = dynamic_cast<GClipToRectangle*>(static_cast<GGraphicBundle*>(region->peekAttributes())->clip());
+        ASSERT_NE(clip, nullptr);
+        GRect r;
+        EXPECT_EQ(clip->rectangleAt(0, r), (GRect{12, 12, 45, 35}));
+    }
+    const EnginePath triangle = polyline({fx(12, 12), fx(45, 12), fx(12, 35)}, true);
+    EXPECT_EQ(DrvFillPath(surface(), triangle.get(), stairs.get(), red.get(), nullptr, 0x0D0D, FP_WINDINGMODE), FALSE);
+    EXPECT_EQ(DrvStrokeAndFillPath(surface(), clockwise.get(), stairs.get(), nullptr, red.get(), nullptr, red.get(),
+                                   nullptr, 0x0D0D, 0),
+              FALSE);
+}
+
+TEST_F(RenderDeviceNTDrawing, APatternBlitUnderAStaircaseFillsItsOutline) {
+    Brush red(EngCreateSolidBrush(0x00FF0000));
+    const Clip stairs = regionClip(kStairs);
+    RECTL target{0, 0, 100, 100};
+    ASSERT_EQ(DrvBitBlt(surface(), nullptr, nullptr, stairs.get(), nullptr, &target, nullptr, nullptr, red.get(),
+                        nullptr, 0xF0F0),
+              TRUE);
+    ASSERT_EQ(fCatcher->fGraphics.size(), 1u);
+    auto* outline = dynamic_cast<GPathGraphic*>(graphic(0));
+    ASSERT_NE(outline, nullptr);
+    const std::vector<GGraphic*> figures = partsOf(*outline);
+    ASSERT_EQ(figures.size(), 1u);
+    EXPECT_EQ(figurePoints(figures[0]), (std::vector<GPoint>{{20, 40}, {20, 30}, {15, 30}, {15, 20}, {10, 20},
+                                                             {10, 10}, {30, 10}, {30, 20}, {40, 20}, {40, 30},
+                                                             {50, 30}, {50, 40}}));
+    auto* bundle = static_cast<GGraphicBundle*>(outline->peekAttributes());
+    EXPECT_EQ(dynamic_cast<GFillMode*>(bundle->fillMode())->fillRule(), 1);
+    EXPECT_EQ(dynamic_cast<GRasterOperation*>(bundle->rasterOperation())->rop(), 0xF0F0);
+
+    fCatcher->fGraphics.clear();
+    const Clip sideBySide = regionClip({{0, 0, 10, 10}, {20, 0, 30, 10}});
+    EXPECT_EQ(DrvBitBlt(surface(), nullptr, nullptr, sideBySide.get(), nullptr, &target, nullptr, nullptr, red.get(),
+                        nullptr, 0xF0F0),
+              TRUE)
+        << "no outline: the blit itself";
+    EXPECT_EQ(DrvBitBlt(surface(), nullptr, nullptr, stairs.get(), nullptr, &target, nullptr, nullptr, red.get(),
+                        nullptr, 0xCCCC),
+              TRUE)
+        << "a source copy is no fill";
+    // Both reach the device's blit, which fills the target rectangle.
+    ASSERT_EQ(fCatcher->fGraphics.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        auto* rectangle = dynamic_cast<GRectangleGraphic*>(graphic(i));
+        ASSERT_NE(rectangle, nullptr);
+        EXPECT_EQ(rectangle->boundingBox(), (GRect{0, 0, 100, 100}));
+    }
+}
+
+TEST_F(RenderDeviceNTDrawing, PaintFillsTheRegionsOutlineUnderThePageClip) {
+    Brush red(EngCreateSolidBrush(0x00FF0000));
+    const Clip stairs = regionClip(kStairs);
+    ASSERT_EQ(DrvPaint(surface(), stairs.get(), red.get(), nullptr, 0x0D0D), TRUE);
+    ASSERT_EQ(fCatcher->fGraphics.size(), 1u);
+    auto* region = dynamic_cast<GPathGraphic*>(graphic(0));
+    ASSERT_NE(region, nullptr);
+    EXPECT_EQ(partsOf(*region).size(), 3u);
+    EXPECT_NE(dynamic_cast<GClipToPage*>(static_cast<GGraphicBundle*>(region->peekAttributes())->clip()), nullptr);
+    Clip empty(EngCreateClip());
+    EXPECT_EQ(DrvPaint(surface(), empty.get(), red.get(), nullptr, 0x0D0D), TRUE) << "no outline, nothing drawn";
+    EXPECT_EQ(fCatcher->fGraphics.size(), 1u);
+}
+
+}  // namespace

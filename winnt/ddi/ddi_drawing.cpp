@@ -1,0 +1,261 @@
+#include "winnt/services/export_frame.h"
+#include "winnt/ddi/ddi_functions.h"
+#include "winnt/ddi/ddi_routing.h"
+#include "winnt/ddi/pdev_record.h"
+#include "winnt/device/render_device_nt.h"
+
+#include "platform/gdi/surfaces.h"
+#include "winnt/device/path_nt.h"
+#include "winnt/device/staircase_path.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+
+namespace {
+
+constexpr ULONG kWhite = 0xFFFFFFFF;
+/// The engine's clipped lines are fetched into a buffer of this size.
+constexpr ULONG kClipLineBytes = 832;
+
+/// A drawing call: FALSE without a device; once the device is known the
+/// result is preset to TRUE, which the band path answers, drawing nothing
+/// while the device has no band bitmap; the device path answers the
+/// operation's result.
+template <class Operation>
+BOOL drawThroughDevice(SURFOBJ* pso, DdiCallKind kind, Operation&& operation) {
+    return runInDdiFrame(FALSE, [&](BOOL& result) {
+        GRenderDeviceNT* device = deviceOf(pso);
+        if (!device)
+            return;
+        result = TRUE;
+        if (!routesToBandBitmap(*device, kind))
+            result = operation(*device);
+    });
+}
+
+struct ClipDeleter {
+    void operator()(CLIPOBJ* clip) const { EngDeleteClip(clip); }
+};
+using OwnedClip = std::unique_ptr<CLIPOBJ, ClipDeleter>;
+
+/// A clip of the driver's own to one rectangle, its edges as given.
+OwnedClip rectangleClip(const RECTL& bounds) {
+    OwnedClip clip(EngCreateClip());
+    if (clip) {
+        clip->rclBounds = bounds;
+        clip->iDComplexity = DC_RECT;
+        clip->iFComplexity = FC_RECT;
+        clip->iMode = TC_RECTANGLES;
+        clip->fjOptions = 0;
+    }
+    return clip;
+}
+
+LONG heldToLong(std::int64_t value) {
+    return static_cast<LONG>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+/// The point of pixel `index` along a line from `from` whose extent on
+/// this axis is `delta` and on its major axis `major`.
+FIX pointAlong(FIX from, LONG delta, LONG index, LONG major) {
+    return heldToLong(std::int64_t{from} + scaleRun(delta, index, major));
+}
+
+/// The runs of a path's lines inside a complex clip as a path of separate
+/// line segments; null when no run lies inside.
+std::unique_ptr<GPathNT> clippedRuns(PATHOBJ* ppo, CLIPOBJ* pco, SURFOBJ* pso, LINEATTRS* lineAttrs) {
+    GPathNT wrapper(ppo, false);
+    auto runs = std::make_unique<GPathNT>();
+    alignas(CLIPLINE) BYTE buffer[kClipLineBytes];
+    auto* line = reinterpret_cast<CLIPLINE*>(buffer);
+    bool any = false;
+    wrapper.enumStartClipLines(pco, pso, lineAttrs);
+    BOOL more = TRUE;
+    while (more) {
+        more = wrapper.enumClipLines(kClipLineBytes, line);
+        const POINTFIX a = line->ptfxA;
+        const std::int64_t dx = std::int64_t{line->ptfxB.x} - a.x, dy = std::int64_t{line->ptfxB.y} - a.y;
+        const LONG major = heldToLong(std::max(dx < 0 ? -dx : dx, dy < 0 ? -dy : dy));
+        const RUN* run = line->arun;
+        const ULONG count = std::min<ULONG>(line->c, (kClipLineBytes - offsetof(CLIPLINE, arun)) / sizeof(RUN));
+        for (ULONG i = 0; i < count; ++i) {
+            const POINTFIX end{pointAlong(a.x, heldToLong(dx), run[i].iStop, major),
+                               pointAlong(a.y, heldToLong(dy), run[i].iStop, major)};
+            if (!runs->moveTo(pointAlong(a.x, heldToLong(dx), run[i].iStart, major),
+                              pointAlong(a.y, heldToLong(dy), run[i].iStart, major)) ||
+                !runs->polyLineTo(&end, 1))
+                return nullptr;
+            any = true;
+        }
+    }
+    return any ? std::move(runs) : nullptr;
+}
+
+/// The corners of a closed axis-aligned rectangle delivered in one record
+/// (4 points, or 5 with the first repeated); false for any other path.
+bool wholeRectangle(PATHOBJ* ppo, POINTFIX corners[4]) {
+    PATHOBJ_vEnumStart(ppo);
+    PATHDATA record{};
+    if (PATHOBJ_bEnum(ppo, &record) || !record.pptfx || !(record.flags & PD_CLOSEFIGURE) ||
+        (record.flags & PD_BEZIERS))
+        return false;
+    const POINTFIX* p = record.pptfx;
+    const bool closingFifth = record.count == 5 && p[4].x == p[0].x && p[4].y == p[0].y;
+    if (record.count != 4 && !closingFifth)
+        return false;
+    const bool across = p[0].y == p[1].y && p[2].y == p[3].y && p[0].x == p[3].x && p[1].x == p[2].x;
+    const bool down = p[0].y == p[3].y && p[1].y == p[2].y && p[0].x == p[1].x && p[2].x == p[3].x;
+    std::copy(p, p + 4, corners);
+    return across || down;
+}
+
+// A writer that cannot clip to the region still fills it: the region's own
+// outline, cut to the rectangle that was to be filled.
+BOOL fillRegionInRectangle(GRenderDeviceNT& device, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* origin,
+                           MIX mix, FLONG options) {
+    POINTFIX p[4];
+    if (!wholeRectangle(ppo, p))
+        return FALSE;
+    GPathNT region(CLIPOBJ_ppoGetPath(pco), true);
+    const OwnedClip clip = rectangleClip(RECTL{p[0].x >> 4, p[0].y >> 4, p[2].x >> 4, p[2].y >> 4});
+    if (!clip)
+        return FALSE;
+    return device.fillPath(&region, clip.get(), pbo, origin, mix, options);
+}
+
+/// A blit that only paints the brush (both raster operations use pattern
+/// and destination alone, and nothing else is given) as a fill of the clip
+/// region; FALSE when it cannot be one.
+bool blitAsRegionFill(GRenderDeviceNT& device, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
+                      RECTL* prclTrg, POINTL* pptlSrc, POINTL* pptlMask, BRUSHOBJ* pbo, POINTL* pptlBrush, ROP4 rop4,
+                      BOOL& result) {
+    MIX foreground = 0, background = 0;
+    if (!GRenderDeviceNT::rop3ToMix(rop4 & 0xFF, foreground) ||
+        !GRenderDeviceNT::rop3ToMix((rop4 >> 8) & 0xFF, background) || psoSrc || psoMask || pxlo || pptlSrc ||
+        pptlMask)
+        return false;
+    std::unique_ptr<GPathNT> path;
+    OwnedClip clip;
+    if (pco->iMode != TC_RECTANGLES) {
+        if (!prclTrg)
+            return false;
+        path = std::make_unique<GPathNT>(CLIPOBJ_ppoGetPath(pco), true);
+        clip = rectangleClip(*prclTrg);
+        if (!path->pathObject() || !clip)
+            return false;
+    } else {
+        path = staircasePath(pco);
+        if (!path)
+            return false;
+    }
+    result = device.fillPath(path.get(), clip.get(), pbo, pptlBrush, background << 8 | foreground, FP_WINDINGMODE);
+    return true;
+}
+
+}  // namespace
+
+extern "C" {
+
+BOOL DrvRealizeBrush(BRUSHOBJ* pbo, SURFOBJ* psoTarget, SURFOBJ* psoPattern, SURFOBJ* psoMask, XLATEOBJ* pxlo,
+                     ULONG iHatch) {
+    return drawThroughDevice(psoTarget, DdiCallKind::kBrush, [&](GRenderDeviceNT& device) {
+        return device.realizeBrush(pbo, psoPattern, psoMask, pxlo, iHatch);
+    });
+}
+
+BOOL DrvStrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pbo, POINTL* pptlBrushOrg,
+                   LINEATTRS* plineattrs, MIX mix) {
+    return drawThroughDevice(pso, DdiCallKind::kDrawing, [&](GRenderDeviceNT& device) -> BOOL {
+        if (!device.isComplexClipUnsupported(pco)) {
+            GPathNT path(ppo, false);
+            return device.strokePath(&path, pco, pxo, pbo, pptlBrushOrg, plineattrs, mix);
+        }
+        if ((plineattrs && (plineattrs->fl & LA_GEOMETRIC)) || !ppo || (ppo->fl & PO_BEZIERS))
+            return FALSE;
+        const std::unique_ptr<GPathNT> runs = clippedRuns(ppo, pco, pso, plineattrs);
+        return runs ? device.strokePath(runs.get(), nullptr, pxo, pbo, pptlBrushOrg, plineattrs, mix) : FALSE;
+    });
+}
+
+BOOL DrvFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* pptlBrushOrg, MIX mix,
+                 FLONG flOptions) {
+    return drawThroughDevice(pso, DdiCallKind::kDrawing, [&](GRenderDeviceNT& device) -> BOOL {
+        if (device.isComplexClipUnsupported(pco))
+            return ppo ? fillRegionInRectangle(device, ppo, pco, pbo, pptlBrushOrg, mix, flOptions) : FALSE;
+        GPathNT path(ppo, false);
+        return device.fillPath(&path, pco, pbo, pptlBrushOrg, mix, flOptions);
+    });
+}
+
+BOOL DrvStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pboStroke,
+                          LINEATTRS* plineattrs, BRUSHOBJ* pboFill, POINTL* pptlBrushOrg, MIX mixFill,
+                          FLONG flOptions) {
+    return drawThroughDevice(pso, DdiCallKind::kDrawing, [&](GRenderDeviceNT& device) -> BOOL {
+        if (device.isComplexClipUnsupported(pco))
+            return FALSE;
+        GPathNT path(ppo, false);
+        return device.strokeAndFillPath(&path, pco, pxo, pboStroke, plineattrs, pboFill, pptlBrushOrg, mixFill,
+                                        flOptions);
+    });
+}
+
+BOOL DrvPaint(SURFOBJ* pso, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* pptlBrushOrg, MIX mix) {
+    return drawThroughDevice(pso, DdiCallKind::kPaint, [&](GRenderDeviceNT& device) {
+        return device.paint(pco, pbo, pptlBrushOrg, mix);
+    });
+}
+
+BOOL DrvBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclTrg,
+               POINTL* pptlSrc, POINTL* pptlMask, BRUSHOBJ* pbo, POINTL* pptlBrush, ROP4 rop4) {
+    return drawThroughDevice(psoTrg, DdiCallKind::kDrawing, [&](GRenderDeviceNT& device) {
+        BOOL filled = TRUE;
+        if (device.isComplexClipUnsupported(pco) &&
+            blitAsRegionFill(device, psoSrc, psoMask, pco, pxlo, prclTrg, pptlSrc, pptlMask, pbo, pptlBrush, rop4,
+                             filled))
+            return filled;
+        return device.bitBlt(psoSrc, psoMask, pco, pxlo, prclTrg, pptlSrc, pptlMask, pbo, pptlBrush, rop4);
+    });
+}
+
+BOOL DrvStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
+                   COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest, RECTL* prclSrc, POINTL* pptlMask,
+                   ULONG iMode) {
+    return drawThroughDevice(psoDest, DdiCallKind::kDrawing, [&](GRenderDeviceNT& device) {
+        return device.stretchBlt(psoSrc, psoMask, pco, pxlo, pca, pptlHTOrg, prclDest, prclSrc, pptlMask, iMode);
+    });
+}
+
+BOOL DrvCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclDest,
+                 POINTL* pptlSrc) {
+    if (!deviceOf(psoDest))
+        return runInDdiFrame(FALSE, [&](BOOL& result) { result = EngEraseSurface(psoDest, prclDest, kWhite); });
+    return drawThroughDevice(psoDest, DdiCallKind::kDrawing, [&](GRenderDeviceNT& device) {
+        return device.copyBits(psoSrc, pco, pxlo, prclDest, pptlSrc);
+    });
+}
+
+BOOL DrvStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
+                      COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest, RECTL* prclSrc, POINTL* pptlMask,
+                      ULONG iMode, BRUSHOBJ* pbo, DWORD rop4) {
+    return drawThroughDevice(psoDest, DdiCallKind::kDrawing, [&](GRenderDeviceNT& device) {
+        return device.stretchBltROP(psoSrc, psoMask, pco, pxlo, pca, pptlHTOrg, prclDest, prclSrc, pptlMask, iMode,
+                                    pbo, rop4);
+    });
+}
+
+// With graphics in bands the surface is the band bitmap's, whose brushes
+// hold indices of its palette: the text takes their colours, and the
+// rectangles, which the bands draw themselves, stay behind.
+BOOL DrvTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* prclExtra, RECTL* prclOpaque,
+                BRUSHOBJ* pboFore, BRUSHOBJ* pboOpaque, POINTL* pptlOrg, MIX mix) {
+    return drawThroughDevice(pso, DdiCallKind::kText, [&](GRenderDeviceNT& device) {
+        if (device.renderingMode() != GRenderDevice::kGraphicsRasterMode)
+            return device.textOut(pstro, pfo, pco, prclExtra, prclOpaque, pboFore, pboOpaque, pptlOrg, mix);
+        BRUSHOBJ foreground{pboFore ? device.paletteColour(pboFore->iSolidColor) : 0, nullptr, 0};
+        BRUSHOBJ opaque{pboOpaque ? device.paletteColour(pboOpaque->iSolidColor) : kWhite & 0xFFFFFF, nullptr, 0};
+        return device.textOut(pstro, pfo, pco, nullptr, nullptr, &foreground, &opaque, pptlOrg, mix);
+    });
+}
+
+}  // extern "C"

@@ -1,0 +1,33 @@
+// Turns a device path into one graphic of the display list: an axis-aligned
+// rectangle of one record into a `GRectangleGraphic`, anything else into a
+// `GPathGraphic` whose parts are the figures (sub-paths without bundle,
+// closed where the figure was closed), each made of point-list segments in
+// record order. Points leave as 16-bit device pixels: the 28.4 value
+// shifted right by 4 (toward minus infinity), held within -32768..32767.
+//
+// Ownership: the answered graphic is the caller's; it shares `bundle`
+// (null allowed), which stays the caller's when no graphic is made.
+#pragma once
+
+#include "graphics/geometry.h"
+#include "winnt/device/path_nt.h"
+
+#include <vector>
+
+class GGraphic;
+class GGraphicBundle;
+class GRectangleGraphic;
+
+/// The record's points in pixels.
+std::vector<GPoint> pointsOf(const PATHDATA& record);
+/// Whether the record alone outlines the path's bounds as an axis-aligned
+/// rectangle of four corners (an ellipse or curves never do).
+bool isAxisRectangle(const GPathNT& path, const PATHDATA& record);
+/// A rectangle graphic over the path's bounds in pixels, edges in order.
+GRectangleGraphic* rectangleFromBounds(const GPathNT& path, GGraphicBundle* bundle);
+/// The segment graphic of a record: a poly-line or Bézier, beginning its
+/// figure or continuing it.
+GGraphic* segmentGraphic(const PATHDATA& record);
+/// The graphic of the whole path, or null for a path without records or
+/// without memory.
+GGraphic* pathToGraphic(GPathNT& path, GGraphicBundle* bundle);

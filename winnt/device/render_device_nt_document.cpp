@@ -1,0 +1,129 @@
+// The document and page flow of the printer device object: the document
+// start is held back until the first page starts, each page is framed by a
+// page start and a page end, and an abandoned document ends with a job
+// abort instead of the document end.
+#include "winnt/device/render_device_nt.h"
+
+#include "framework/device/device_font_list_composite.h"
+#include "framework/services/os_factory.h"
+#include "pipeline/document_commands.h"
+#include "pipeline/job_commands.h"
+#include "pipeline/state_commands.h"
+
+#include "platform/gdi/ddi_functions.h"
+
+namespace {
+
+constexpr const char16_t* kAddedFontsName = u"AddedFonts";
+
+}  // namespace
+
+BOOL GRenderDeviceNT::startDocOnBitmap(WCHAR*, DWORD) {
+    return FALSE;
+}
+
+BOOL GRenderDeviceNT::endDocOnBitmap(FLONG) {
+    return FALSE;
+}
+
+BOOL GRenderDeviceNT::startPageOnBitmap(SURFOBJ*) {
+    return FALSE;
+}
+
+BOOL GRenderDeviceNT::sendPageOnBitmap() {
+    return FALSE;
+}
+
+BOOL GRenderDeviceNT::startDoc(WCHAR* documentName, DWORD jobId) {
+    if (checkCallOrder(DdiOperation::kStartDoc))
+        return FALSE;
+    if (fState != kInDocument) {
+        GOSFactory* factory = GOSFactory::instance();
+        const std::unique_ptr<MPersistent> added =
+            factory ? factory->restoreObject(this, kAddedFontsName, 0) : nullptr;
+        if (const auto* lists = dynamic_cast<const GDeviceFontListComposite*>(added.get()))
+            applyAddedFonts(lists);
+        setPendingDocument(documentName ? std::u16string(documentName) : u"Untitled",
+                           GPrinterInstance::portName());
+        fDocumentStartPending = 1;
+        fJobId = jobId;
+    }
+    fState = kInDocument;
+    fAwaitingPage = 1;
+    fPageOpen = 0;
+    fBanding = 0;
+    return TRUE;
+}
+
+BOOL GRenderDeviceNT::startPage(SURFOBJ* surface) {
+    fPageSurface = surface;
+    fSourceCache.clear();
+    if (checkCallOrder(DdiOperation::kStartPage))
+        return FALSE;
+    WORD status = 0;
+    if (fDocumentStartPending) {
+        status = startDocument();
+        fDocumentStartPending = 0;
+    }
+    if (status == 0)
+        status = sendCommand(createPageStart());
+    if (status) {
+        failWith(status);
+        return FALSE;
+    }
+    fAwaitingPage = 0;
+    fPageOpen = 1;
+    return TRUE;
+}
+
+BOOL GRenderDeviceNT::sendPage() {
+    if (checkCallOrder(DdiOperation::kSendPage))
+        return FALSE;
+    const WORD status = fState == kFailed ? kInFailedState : sendCommand(createPageEnd());
+    fSourceCache.clear();
+    fPageOpen = 0;
+    fAwaitingPage = 1;
+    if (status) {
+        failWith(status);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL GRenderDeviceNT::closeOpenPage(FLONG flags) {
+    if ((flags & ED_ABORTDOC) && fPageOpen && fState != kFailed)
+        return sendPage();
+    return TRUE;
+}
+
+// A document that failed has already sent its job abort down the chain;
+// the one tried here is refused there. The engine must not take such a
+// document for printed, so it answers FALSE with the failed state's error.
+BOOL GRenderDeviceNT::endDoc(FLONG flags) {
+    if (fDocumentStartPending) {
+        fState = kEnabled;
+        fAwaitingPage = 0;
+        fDocumentStartPending = 0;
+        return TRUE;
+    }
+    BOOL result = closeOpenPage(flags);
+    if (checkCallOrder(DdiOperation::kEndDoc))
+        return FALSE;
+    if (fState == kFailed) {
+        sendCommand(std::make_unique<GJobAbort>(0));
+        reportStatus(kInFailedState);
+        releaseDownloads();
+        return FALSE;
+    }
+    const WORD status = (flags & ED_ABORTDOC) ? sendCommand(std::make_unique<GJobAbort>(0))
+                                              : sendCommand(createDocumentEnd());
+    if (status == 0) {
+        fState = kEnabled;
+        fAwaitingPage = 0;
+    } else {
+        reportStatus(status);
+        result = FALSE;
+    }
+    releaseDownloads();
+    return result;
+}

@@ -1,0 +1,131 @@
+// The device's path operations: a path becomes one graphic with the bundle
+// of the call, sent into the chain or collected while the application holds
+// a path bracket open; brushes are realised into records the engine keeps.
+#include "winnt/device/render_device_nt.h"
+
+#include "framework/core/counted_ptr.h"
+#include "graphics/brush.h"
+#include "graphics/clip.h"
+#include "graphics/fill_mode.h"
+#include "graphics/graphic_bundle.h"
+#include "graphics/line_attributes.h"
+#include "graphics/path_graphic.h"
+#include "graphics/pen.h"
+#include "graphics/raster_operation.h"
+#include "winnt/device/path_conversion.h"
+#include "winnt/device/path_nt.h"
+#include "winnt/device/realized_brush.h"
+
+#include <memory>
+
+namespace {
+
+constexpr MIX kNoMix = 0xFFFF;
+constexpr WORD kCopyPen = 13;
+constexpr BOOL kRefused = static_cast<BOOL>(0xFFFFFFFF);
+
+/// The fill rule of the fill options: even-odd wins over winding.
+std::unique_ptr<GFillMode> fillModeOf(FLONG options) {
+    if (options & FP_ALTERNATEMODE)
+        return std::make_unique<GFillMode>(0, 0);
+    if (options & FP_WINDINGMODE)
+        return std::make_unique<GFillMode>(1, 0);
+    return nullptr;
+}
+
+template <class Part>
+void setPart(GGraphicBundle& bundle, void (GGraphicBundle::*setter)(GAttribute*), Part* part) {
+    if (part)
+        (bundle.*setter)(part);
+}
+
+}  // namespace
+
+GDrawingContext GRenderDeviceNT::drawingContext() const {
+    GDrawingContext context;
+    context.xResolution = xResolution();
+    context.yResolution = yResolution();
+    context.colourForced = isColourForced();
+    context.forcedColour = forcedColour();
+    context.textForcedBlack = isTextForcedBlack();
+    context.writerTakesComplexClips = writerTakesComplexClips();
+    context.applicationClip = currentClip();
+    return context;
+}
+
+std::unique_ptr<GGraphicBundle> GRenderDeviceNT::buildDrawingBundle(CLIPOBJ* clip, BRUSHOBJ* fillBrush,
+                                                                    POINTL* brushOrigin, BRUSHOBJ* strokeBrush,
+                                                                    LINEATTRS* lineAttrs, XFORMOBJ* transform,
+                                                                    MIX mix) {
+    const GDrawingContext context = drawingContext();
+    auto bundle = std::make_unique<GGraphicBundle>();
+    setPart(*bundle, &GGraphicBundle::setClip, makeClip(context, clip));
+    setPart(*bundle, &GGraphicBundle::setBrush, makeFillBrush(context, fillBrush, brushOrigin, mix));
+    setPart(*bundle, &GGraphicBundle::setPen, makePen(context, strokeBrush, brushOrigin, mix, lineAttrs, transform));
+    setPart(*bundle, &GGraphicBundle::setJoint, makeJoint(lineAttrs));
+    setPart(*bundle, &GGraphicBundle::setCap, makeCap(lineAttrs));
+    if (isColourForced()) {
+        // The forced dither is drawn transparently over what lies beneath.
+        const WORD copy = writerRasterOperation(kCopyPen);
+        const WORD value = static_cast<WORD>(((copy >> 8) | 0xA0) << 8 | (copy & 0xFF));
+        bundle->setRasterOperation(rawRopAttribute(value).release());
+    } else if (mix != kNoMix) {
+        bundle->setRasterOperation(ropAttribute(mix).release());
+    }
+    return bundle;
+}
+
+BOOL GRenderDeviceNT::drawPath(GPathNT* path, CLIPOBJ* clip, XFORMOBJ* transform, BRUSHOBJ* strokeBrush,
+                               LINEATTRS* lineAttrs, BRUSHOBJ* fillBrush, POINTL* brushOrigin, MIX mix,
+                               FLONG fillOptions) {
+    if (checkCallOrder(DdiOperation::kDrawing) != 0 || isAborted() || !path)
+        return TRUE;
+    GPathGraphic* group = pathBracketDepth() != 0 ? openPathGroup() : nullptr;
+    GCountedRef bundle;
+    if (!group) {
+        std::unique_ptr<GGraphicBundle> made =
+            buildDrawingBundle(clip, fillBrush, brushOrigin, strokeBrush, lineAttrs, transform, mix);
+        setPart(*made, &GGraphicBundle::setFillMode, fillModeOf(fillOptions).release());
+        bundle.reset(made.release());
+    }
+    std::unique_ptr<GGraphic> graphic(pathToGraphic(*path, static_cast<GGraphicBundle*>(bundle.get())));
+    if (!graphic)
+        return TRUE;
+    if (group) {
+        graphic->makeSelfContained();
+        group->add(graphic.release());
+        return TRUE;
+    }
+    if (const WORD status = sendDrawingCommand(std::move(graphic))) {
+        failWith(status);
+        return kRefused;
+    }
+    return TRUE;
+}
+
+BOOL GRenderDeviceNT::strokePath(GPathNT* path, CLIPOBJ* clip, XFORMOBJ* transform, BRUSHOBJ* brush,
+                                 POINTL* brushOrigin, LINEATTRS* line, MIX mix) {
+    return drawPath(path, clip, transform, brush, line, nullptr, brushOrigin, mix, 0);
+}
+
+BOOL GRenderDeviceNT::fillPath(GPathNT* path, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushOrigin, MIX mix,
+                               FLONG options) {
+    return drawPath(path, clip, nullptr, nullptr, nullptr, brush, brushOrigin, mix, options);
+}
+
+BOOL GRenderDeviceNT::strokeAndFillPath(GPathNT* path, CLIPOBJ* clip, XFORMOBJ* transform, BRUSHOBJ* stroke,
+                                        LINEATTRS* line, BRUSHOBJ* fill, POINTL* brushOrigin, MIX mix,
+                                        FLONG options) {
+    return drawPath(path, clip, transform, stroke, line, fill, brushOrigin, mix, options);
+}
+
+BOOL GRenderDeviceNT::paint(CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushOrigin, MIX mix) {
+    GPathNT outline(CLIPOBJ_ppoGetPath(clip), true);
+    return drawPath(&outline, nullptr, nullptr, nullptr, nullptr, brush, brushOrigin, mix, 0);
+}
+
+BOOL GRenderDeviceNT::realizeBrush(BRUSHOBJ* brush, SURFOBJ* pattern, SURFOBJ*, XLATEOBJ* translate, ULONG hatch) {
+    if (checkCallOrder(DdiOperation::kRealizeBrush) != 0)
+        return FALSE;
+    return fillRealizedBrush(brush, pattern, translate, hatch);
+}

@@ -1,0 +1,77 @@
+#include "winnt/fonts/tt_font_pool_nt.h"
+
+#include "fonts/tt_font_file.h"
+#include "platform/gdi/font_objects.h"
+#include "winnt/fonts/tt_font_file_nt.h"
+
+#include <new>
+
+namespace {
+
+constexpr const char* kSource = ".\\winnt\\ttflplnt";
+
+std::u16string nameAt(const IFIMETRICS& ifi, PTRDIFF offset) {
+    if (offset <= 0 || static_cast<ULONG>(offset) >= ifi.cjThis)
+        return {};
+    const auto* text = reinterpret_cast<const WCHAR*>(reinterpret_cast<const BYTE*>(&ifi) + offset);
+    const size_t room = (ifi.cjThis - static_cast<ULONG>(offset)) / sizeof(WCHAR);
+    std::u16string name(text, room);
+    return name.substr(0, name.find(u'\0'));
+}
+
+}  // namespace
+
+bool GTTFontFileEntryNT::equals(const GTTFontFileEntryNT& other) const {
+    return GTTFontFileEntry::equals(other) ||
+           matches(other.fFamilyName, other.fFullName, other.fItalic, other.fWeight, other.fFileSize);
+}
+
+bool GTTFontFileEntryNT::matches(const std::u16string& familyName, const std::u16string& fullName, LONG italic,
+                                 WORD weight, size_t fileSize) const {
+    return fFamilyName == familyName && fItalic == italic && fWeight == weight && fFullName == fullName &&
+           fFileSize == fileSize;
+}
+
+GTTFontFile* GTTFontPoolNT::fontFileFor(void* platformFont) {
+    auto* font = static_cast<FONTOBJ*>(platformFont);
+    const IFIMETRICS* ifi = font ? FONTOBJ_pifi(font) : nullptr;
+    if (!ifi)
+        return nullptr;
+    ULONG fileSize = 0;
+    FONTOBJ_pvTrueTypeFontFile(font, &fileSize);
+    const std::u16string family = nameAt(*ifi, ifi->dpwszFamilyName);
+    const std::u16string fullName = nameAt(*ifi, ifi->dpwszFaceName);
+    const LONG italic = ifi->fsSelection & FM_SEL_ITALIC;
+    const WORD weight = ifi->usWinWeight;
+
+    Guard guard(*this, kSource);
+    for (const auto& entry : entries()) {
+        const auto& entryNT = static_cast<const GTTFontFileEntryNT&>(*entry);
+        if (entryNT.matches(family, fullName, italic, weight, fileSize))
+            return new (std::nothrow) GTTFontFile(this, entry->reader());
+    }
+    auto* reader = new (std::nothrow) GTTFontFileNT(takeNextKey());
+    auto entry = std::unique_ptr<GTTFontFileEntryNT>(
+        reader ? new (std::nothrow) GTTFontFileEntryNT(reader, family, fullName, italic, weight, fileSize) : nullptr);
+    auto* handle = entry ? new (std::nothrow) GTTFontFile(this, reader) : nullptr;
+    if (!handle) {
+        delete reader;
+        return nullptr;
+    }
+    appendEntry(std::move(entry));
+    return handle;
+}
+
+GTTFontPool* installTTFontPool() {
+    if (!GTTFontPool::instance()) {
+        // Only the first pool made installs itself.
+        auto* pool = new (std::nothrow) GTTFontPoolNT;
+        if (pool && GTTFontPool::instance() != pool)
+            delete pool;
+    }
+    return GTTFontPool::instance();
+}
+
+void removeTTFontPool() {
+    delete GTTFontPool::instance();
+}

@@ -1,0 +1,22 @@
+#include "winnt/services/extension_registration_export.h"
+
+#include "winnt/services/export_frame.h"
+#include "winnt/services/printer_record_nt.h"
+
+#include "framework/device/extension_registration.h"
+#include "framework/services/string_conversion.h"
+
+namespace {
+constexpr WORD kNoSession = 1;
+}  // namespace
+
+extern "C" WORD ZQDrv_RegisterExtension(const char* printerName, DWORD, const char* library, DWORD remove) {
+    return runInDdiFrame(kNoSession, [&](WORD& result) {
+        if (!printerName)
+            return;
+        std::u16string name;
+        toWideString(printerName, name);
+        result = registerExtension(std::make_unique<GPrinterRecordNT>(nullptr, name, nullptr), library ? library : "",
+                                   remove != 0 ? 1 : 0);
+    });
+}

@@ -1,0 +1,60 @@
+#include "winnt/services/file_channel.h"
+
+#include "platform/win32/code_pages.h"
+
+namespace {
+constexpr WORD kRefused = 1;
+}  // namespace
+
+GFileChannel::~GFileChannel() {
+    if (isOpen())
+        GFileChannel::close();
+}
+
+WORD GFileChannel::open(const std::u16string& documentName) {
+    if (state() != kClosed)
+        return kRefused;
+    fBytesWritten = 0;
+    auto file = std::make_unique<RWFile>(hostPath(name()).c_str(), "wb");
+    fGood = file->isValid();
+    if (!fGood)
+        return kRefused;
+    fFile = std::move(file);
+    return GOutputChannel::open(documentName);
+}
+
+WORD GFileChannel::write(const BYTE* data, DWORD length, DWORD* written) {
+    if (written)
+        *written = 0;
+    if (state() == kOpen)
+        startJob();
+    if (state() != kStarted || !fFile)
+        return kRefused;
+    // Bytes count as written only once they left the library's buffer: a
+    // full device takes them into the buffer and refuses them at the flush.
+    const std::uint64_t before = fFile->CurOffset();
+    fGood = fFile->write(data, length) && fFile->Flush() && fGood;
+    if (!fGood)
+        return kRefused;
+    const auto grown = static_cast<DWORD>(fFile->CurOffset() - before);
+    fBytesWritten += grown;
+    if (written)
+        *written = grown;
+    return 0;
+}
+
+WORD GFileChannel::close() {
+    WORD status = GOutputChannel::close();
+    if (status != 0)
+        return status;
+    if (fFile && !fFile->Flush())
+        status = kRefused;
+    fFile.reset();
+    return status;
+}
+
+WORD GFileChannel::abort() {
+    fFile.reset();
+    fState = kAborted;
+    return 0;
+}

@@ -1,0 +1,187 @@
+#include "winnt/services/printer_data_block.h"
+
+#include "platform/spooler/printer_data.h"
+#include "platform/spooler/printers.h"
+#include "platform/win32/error_codes.h"
+#include "platform/win32/mutex.h"
+#include "platform/win32/registry.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+namespace printerdatablock {
+
+namespace {
+
+std::u16string chunkName(const std::u16string& name, DWORD index) {
+    const std::string number = std::to_string(index);
+    return name + u":" + std::u16string(number.begin(), number.end());
+}
+
+std::optional<DWORD> storedCount(HANDLE printer, const std::u16string& name) {
+    DWORD type = 0, count = 0, needed = 0;
+    if (GetPrinterDataW(printer, name.c_str(), &type, reinterpret_cast<BYTE*>(&count), sizeof count, &needed) !=
+            ERROR_SUCCESS ||
+        type != REG_DWORD || needed != sizeof count)
+        return std::nullopt;
+    return count;
+}
+
+bool writeCount(HANDLE printer, const std::u16string& name, DWORD count) {
+    return SetPrinterDataW(printer, name.c_str(), REG_DWORD, reinterpret_cast<const BYTE*>(&count), sizeof count) ==
+           ERROR_SUCCESS;
+}
+
+bool writeChunks(HANDLE printer, const std::u16string& name, const BYTE* data, DWORD length, DWORD count) {
+    for (DWORD i = 0; i < count; ++i) {
+        const DWORD offset = i * kChunkSize;
+        const DWORD size = std::min(length - offset, kChunkSize);
+        if (SetPrinterDataW(printer, chunkName(name, i).c_str(), REG_BINARY, data ? data + offset : nullptr, size) !=
+            ERROR_SUCCESS)
+            return false;
+    }
+    return true;
+}
+
+// Chunks are numbered from 0 without gaps, so the first one missing ends
+// what an older or interrupted write left behind.
+void removeChunksFrom(HANDLE printer, const std::u16string& name, DWORD first) {
+    for (DWORD i = first; i < kMaxBlockSize / kChunkSize + 1; ++i) {
+        if (DeletePrinterDataW(printer, chunkName(name, i).c_str()) != ERROR_SUCCESS)
+            return;
+    }
+}
+
+bool readChunks(HANDLE printer, const std::u16string& name, DWORD count, BYTE* buffer, DWORD capacity,
+                DWORD* length) {
+    DWORD total = 0;
+    for (DWORD i = 0; i < count; ++i) {
+        DWORD type = 0, got = 0;
+        if (GetPrinterDataW(printer, chunkName(name, i).c_str(), &type, buffer + total, capacity - total, &got) !=
+                ERROR_SUCCESS ||
+            type != REG_BINARY)
+            return false;
+        total += got;
+    }
+    *length = total;
+    return true;
+}
+
+std::u16string stagingName(const std::u16string& name) {
+    return name + u":next";
+}
+
+bool validCount(DWORD count) {
+    return count > 0 && count <= kMaxBlockSize / kChunkSize + 1;
+}
+
+/// Copies the staged block, whose count stands, over the block, then
+/// removes it: its count first, so a copy cut short is simply done again.
+bool switchToStaged(HANDLE printer, const std::u16string& name, DWORD count) {
+    const std::u16string staged = stagingName(name);
+    std::vector<BYTE> bytes(count * kChunkSize);
+    DWORD length = 0;
+    if (!readChunks(printer, staged, count, bytes.data(), static_cast<DWORD>(bytes.size()), &length) ||
+        !writeChunks(printer, name, bytes.data(), length, count) || !writeCount(printer, name, count))
+        return false;
+    removeChunksFrom(printer, name, count);
+    if (DeletePrinterDataW(printer, staged.c_str()) != ERROR_SUCCESS)
+        return false;
+    removeChunksFrom(printer, staged, 0);
+    return true;
+}
+
+/// Finishes what a writer that stopped left: a staged block whose count
+/// stands goes in, chunks staged without a count go.
+bool finishEarlierWrite(HANDLE printer, const std::u16string& name) {
+    const std::u16string staged = stagingName(name);
+    const std::optional<DWORD> count = storedCount(printer, staged);
+    if (count && validCount(*count))
+        return switchToStaged(printer, name, *count);
+    if (count && DeletePrinterDataW(printer, staged.c_str()) != ERROR_SUCCESS)
+        return false;
+    removeChunksFrom(printer, staged, 0);
+    return true;
+}
+
+/// The printer's name, which names its printer-data mutex.
+std::u16string printerName(HANDLE printer) {
+    DWORD needed = 0;
+    GetPrinterW(printer, 2, nullptr, 0, &needed);
+    std::vector<BYTE> info(std::max<DWORD>(needed, sizeof(PRINTER_INFO_2W)));
+    if (!GetPrinterW(printer, 2, info.data(), static_cast<DWORD>(info.size()), &needed))
+        return {};
+    const WCHAR* text = reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->pPrinterName;
+    return text ? std::u16string(text) : std::u16string();
+}
+
+/// Holds the printer's printer-data mutex while it lives.
+class PrinterDataLock {
+public:
+    explicit PrinterDataLock(HANDLE printer) {
+        const std::u16string owner = printerName(printer);
+        if (owner.empty())
+            return;
+        fMutex = CreateMutexW(nullptr, FALSE, (u"PrinterData:" + owner).c_str());
+        fHeld = fMutex && WaitForSingleObject(fMutex, INFINITE) == WAIT_OBJECT_0;
+    }
+    ~PrinterDataLock() {
+        if (fHeld)
+            ReleaseMutex(fMutex);
+        if (fMutex)
+            CloseHandle(fMutex);
+    }
+    PrinterDataLock(const PrinterDataLock&) = delete;
+    PrinterDataLock& operator=(const PrinterDataLock&) = delete;
+
+    explicit operator bool() const { return fHeld; }
+
+private:
+    HANDLE fMutex = nullptr;
+    bool fHeld = false;
+};
+
+}  // namespace
+
+int write(HANDLE printer, const std::u16string& name, const BYTE* data, DWORD length) {
+    if (length > kMaxBlockSize || (length > 0 && !data))
+        return 0;
+    const PrinterDataLock lock(printer);
+    if (!lock || !finishEarlierWrite(printer, name))
+        return 0;
+    const DWORD count = length / kChunkSize + 1;
+    const std::u16string staged = stagingName(name);
+    if (!writeChunks(printer, staged, data, length, count) || !writeCount(printer, staged, count))
+        return 0;
+    // The new block is stored now; what is left is tidying that the next
+    // write repeats when it fails here.
+    switchToStaged(printer, name, count);
+    return 1;
+}
+
+int read(HANDLE printer, const std::u16string& name, BYTE* buffer, DWORD capacity, DWORD* length) {
+    const PrinterDataLock lock(printer);
+    if (!lock)
+        return 0;
+    const std::u16string staged = stagingName(name);
+    const std::optional<DWORD> stagedCount = storedCount(printer, staged);
+    const std::u16string& source = stagedCount ? staged : name;
+    const DWORD count = stagedCount ? *stagedCount : storedCount(printer, name).value_or(0);
+    if (!validCount(count))
+        return 0;
+    const DWORD needed = count * kChunkSize;
+    if (!buffer || capacity == 0 || capacity < needed) {
+        if (length)
+            *length = needed;
+        return !buffer || capacity == 0 ? 1 : 0;
+    }
+    DWORD total = 0;
+    if (!readChunks(printer, source, count, buffer, capacity, &total))
+        return 0;
+    if (length)
+        *length = total;
+    return 1;
+}
+
+}  // namespace printerdatablock

@@ -1,0 +1,315 @@
+#include "winnt/services/printer_instance_nt.h"
+
+#include "framework/core/iterator.h"
+#include "framework/core/persistent.h"
+#include "framework/services/os_factory.h"
+#include "framework/settings/association.h"
+#include "framework/settings/attribute_composite.h"
+#include "framework/settings/configuration.h"
+#include "framework/settings/range_attribute.h"
+#include "framework/settings/string_attribute.h"
+#include "framework/settings/value_attribute.h"
+#include "platform/spooler/printers.h"
+#include "platform/win32/code_pages.h"
+#include "platform/win32/error_codes.h"
+#include "platform/win32/image_name.h"
+#include "platform/win32/registry.h"
+#include "winnt/devmode/dev_mode_layout.h"
+#include "winnt/devmode/dev_mode_nt.h"
+#include "winnt/services/setting_values.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr DWORD kDefaultsGroupId = 359;
+constexpr DWORD kSettingsGroupId = 360;
+constexpr DWORD kDocumentBundleId = 246;
+constexpr DWORD kDocumentGroupId = 362;
+constexpr DWORD kPageBundleId = 256;
+constexpr DWORD kPageGroupId = 363;
+constexpr DWORD kPaperMediaId = 259;
+constexpr DWORD kPaperCodeId = 260;
+constexpr DWORD kUserInterfaceGroupId = 283;
+constexpr DWORD kInstallableGroupId = 365;
+constexpr DWORD kOptionsGroupId = 366;
+constexpr DWORD kExtensionGroupId = 368;
+constexpr DWORD kPrinterDataListId = 950;
+constexpr DWORD kCodePageFlagId = 958;
+constexpr DWORD kCustomSizesId = 276;
+constexpr DWORD kUnknownNumber = 0xFFFFFFFF;
+constexpr const char16_t* kNoText = u"<none>";
+constexpr const char16_t* kUserDevmodesKey = u"Printers\\DevModes2";
+constexpr const char16_t* kDriverKey = u"SOFTWARE\\Morvane-Tellick\\ZQ Orin Drivers";
+constexpr const char16_t* kAppFlagValue = u"EnableDevmodeAppflag";
+constexpr UINT kDoubleByteCodePages[] = {932, 936, 949, 950, 1361};
+
+std::u16string decimal(DWORD id) {
+    const std::string text = std::to_string(id);
+    return {text.begin(), text.end()};
+}
+
+/// The direct children of a composite, or none.
+std::vector<MPersistent*> childrenOf(const MPersistent* list) {
+    std::vector<MPersistent*> children;
+    const MPersistent* composite = list ? list->asComposite() : nullptr;
+    if (!composite)
+        return children;
+    const auto iterator = composite->createIterator();
+    while (iterator->advance())
+        children.push_back(iterator->current());
+    return children;
+}
+
+/// A setting taken out of `tree`, or an empty group of that id.
+std::unique_ptr<MPersistent> takeGroup(MPersistent& tree, DWORD id, bool makeMissing) {
+    std::unique_ptr<MPersistent> group(tree.removeById(id));
+    if (!group && makeMissing)
+        group = std::make_unique<GAttributeComposite>(id);
+    return group;
+}
+
+/// A registry DWORD, or nothing when missing or of another type.
+std::optional<DWORD> registryNumber(HKEY root, const char16_t* key, const char16_t* name) {
+    HKEY opened = nullptr;
+    if (RegOpenKeyExW(root, key, 0, KEY_READ, &opened) != ERROR_SUCCESS)
+        return std::nullopt;
+    DWORD type = 0;
+    DWORD value = 0;
+    DWORD size = sizeof value;
+    const LONG status = RegQueryValueExW(opened, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+    RegCloseKey(opened);
+    if (status != ERROR_SUCCESS || type != REG_DWORD || size != sizeof value)
+        return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+GPrinterInstanceNT::GPrinterInstanceNT() = default;
+
+GPrinterInstanceNT::~GPrinterInstanceNT() = default;
+
+// ---- the DEVMODE and the stored groups ----
+
+int GPrinterInstanceNT::applyDevmode(const DEVMODEW* devmode) {
+    if (fDevmode && ((devmode && fDevmode->equals(devmode)) || (!devmode && fDefaulted)))
+        return 1;
+    fDefaulted = devmode ? 0 : 1;
+    fRefresh = -1;
+    fDevmode.reset();
+    fDevmode = std::make_unique<GDevModeNT>(this, printerHandle());
+    fDevmode->attach(this);
+    if (fDevmode->printerDevmodeAccepted()) {
+        if (const std::unique_ptr<MPersistent> group = loadStoredGroup(kInstallableGroupId)) {
+            synchronizeSettings(group.get());
+            fDevmode->normalizeCollate();
+        }
+    } else if (const std::unique_ptr<MPersistent> defaults = buildSettingsGroup360()) {
+        applySettingsTree(defaults.get(), 1);
+    }
+    // A DEVMODE that merges badly still leaves usable settings.
+    if (devmode)
+        fDevmode->mergeFrom(devmode);
+    setFlags(fDevmode->appFlags());
+    if (GOSFactory* factory = GOSFactory::instance())
+        factory->setTimeOffset(fDevmode->timeOffset());
+    if (devmode && fDevmode->printerDevmodeAccepted())
+        fEmfDatatype = fDevmode->emfSpooling() == 1 ? 1 : 0;
+    return 1;
+}
+
+int GPrinterInstanceNT::applySettingsTree(MPersistent* tree, int persist) {
+    if (!tree)
+        return 0;
+    if (MPersistent* sizes = tree->findById(kCustomSizesId); sizes && sizes->asComposite())
+        sizes->clear();
+    synchronizeSettings(tree);
+    std::unique_ptr<MPersistent> interfaceGroup = takeGroup(*tree, kUserInterfaceGroupId, false);
+    std::unique_ptr<MPersistent> stored[] = {takeGroup(*tree, kExtensionGroupId, true),
+                                             takeGroup(*tree, kOptionsGroupId, true),
+                                             takeGroup(*tree, kInstallableGroupId, true)};
+    int result = 1;
+    if (persist) {
+        for (const auto& group : stored)
+            result &= storeGroup(*group) ? 1 : 0;
+    }
+    result &= fDevmode && fDevmode->update(tree) ? 1 : 0;
+    if (interfaceGroup)
+        tree->add(interfaceGroup.release());
+    for (auto& group : stored)
+        tree->add(group.release());
+    return result;
+}
+
+std::unique_ptr<MPersistent> GPrinterInstanceNT::loadStoredGroup(DWORD id) {
+    GOSFactory* factory = GOSFactory::instance();
+    std::unique_ptr<MPersistent> group = factory ? factory->restoreObject(this, decimal(id), 0) : nullptr;
+    if (group && !group->isKindOf(GAttributeComposite::kClassNumber))
+        return nullptr;
+    return group;
+}
+
+int GPrinterInstanceNT::storeGroup(const MPersistent& group) {
+    GOSFactory* factory = GOSFactory::instance();
+    return factory ? factory->storeObject(this, decimal(group.objectId()), &group) : 0;
+}
+
+void GPrinterInstanceNT::refreshFromPrinterData(MPersistent* tree) {
+    GOSFactory* factory = GOSFactory::instance();
+    const MPersistent* list = configuration() ? configuration()->findById(kPrinterDataListId) : nullptr;
+    for (const MPersistent* child : factory && tree ? childrenOf(list) : std::vector<MPersistent*>()) {
+        const auto* pair = dynamic_cast<const MPersistentAssociation*>(child);
+        const auto id = pair ? settings::valueOfItem(pair->key()) : std::nullopt;
+        const auto* name = pair ? dynamic_cast<const GStringAttribute*>(pair->value()) : nullptr;
+        MPersistent* setting = id ? tree->findById(static_cast<DWORD>(*id)) : nullptr;
+        if (!setting || !name)
+            continue;
+        const std::u16string valueName = widenText(std::string(name->value().data(), name->value().length()), CP_ACP);
+        if (auto* text = dynamic_cast<GStringAttribute*>(setting)) {
+            const std::u16string read = factory->printerDataString(this, valueName, kNoText);
+            if (read != kNoText)
+                text->setValue(RWCString(narrowText(read, CP_ACP)));
+            continue;
+        }
+        const DWORD number = factory->printerDataNumber(this, valueName, kUnknownNumber);
+        if (number == kUnknownNumber)
+            continue;
+        const auto value = static_cast<SHORT>(number);
+        if (auto* range = dynamic_cast<GRangeAttribute*>(setting)) {
+            if (LONG(number) == value && range->contains(value))
+                range->setValue(value);
+        } else if (auto* plain = dynamic_cast<GValueAttribute*>(setting)) {
+            plain->setValue(value);
+        }
+    }
+    updateCodePageFlag();
+}
+
+void GPrinterInstanceNT::updateCodePageFlag() {
+    const UINT codePage = GetOEMCP();
+    bool doubleByte = false;
+    for (const UINT page : kDoubleByteCodePages)
+        doubleByte = doubleByte || codePage == page;
+    settings::setValue(configuration(), kCodePageFlagId, doubleByte ? 1 : 0);
+}
+
+// ---- the default and the document settings ----
+
+std::unique_ptr<MPersistent> GPrinterInstanceNT::buildSettingsGroup360() const {
+    const MPersistent* defaults = configuration() ? configuration()->findById(kDefaultsGroupId) : nullptr;
+    if (!defaults)
+        return nullptr;
+    auto* self = const_cast<GPrinterInstanceNT*>(this);
+    std::unique_ptr<MPersistent> group(defaults->deepCopy());
+    group->setObjectId(kSettingsGroupId);
+    if (MPersistent* document = group->findById(kDocumentBundleId)) {
+        document->setObjectId(kDocumentGroupId);
+        deleteIfUnheld(document->removeById(kPaperMediaId));
+        document->add(new GValueAttribute(static_cast<SHORT>(self->platformCode()), kPaperCodeId));
+    }
+    if (MPersistent* page = group->findById(kPageBundleId))
+        page->setObjectId(kPageGroupId);
+    self->refreshFromPrinterData(group.get());
+    self->syncCustomSizes(*group);
+    return group;
+}
+
+// A missing stored group leaves the application's settings as they are:
+// an empty group stands in for it.
+std::unique_ptr<MPersistent> GPrinterInstanceNT::buildDocumentSettings() {
+    std::unique_ptr<MPersistent> groups[] = {loadStoredGroup(kInstallableGroupId), loadStoredGroup(kOptionsGroupId),
+                                             loadStoredGroup(kExtensionGroupId)};
+    const DWORD ids[] = {kInstallableGroupId, kOptionsGroupId, kExtensionGroupId};
+    if (groups[0])
+        synchronizeSettings(groups[0].get());
+    fRefresh &= ~1;
+    const MPersistent* settings = devmodeConfiguration();
+    if (!settings)
+        return buildSettingsGroup360();
+    std::unique_ptr<MPersistent> document(settings->deepCopy());
+    for (size_t i = 0; i < std::size(ids); ++i) {
+        std::unique_ptr<MPersistent> group = std::move(groups[i]);
+        if (!group)
+            group = std::make_unique<GAttributeComposite>(ids[i]);
+        deleteIfUnheld(document->removeById(ids[i]));
+        document->add(group.release());
+    }
+    syncCustomSizes(*document);
+    return document;
+}
+
+void GPrinterInstanceNT::exchangeDevmode(GPrinterInstanceNT& other) {
+    std::swap(fDevmode, other.fDevmode);
+    if (fDevmode)
+        fDevmode->attach(this);
+    if (other.fDevmode)
+        other.fDevmode->attach(&other);
+}
+
+void GPrinterInstanceNT::discardDevmode() {
+    fDevmode.reset();
+}
+
+std::unique_ptr<MPersistent> GPrinterInstanceNT::createDocumentSettings() {
+    return buildDocumentSettings();
+}
+
+MPersistent* GPrinterInstanceNT::devmodeConfiguration() const {
+    return fDevmode ? fDevmode->configuration() : nullptr;
+}
+
+// ---- the platform ----
+
+int GPrinterInstanceNT::isRemotePrinter() {
+    DWORD needed = 0;
+    GetPrinterW(printerHandle(), 2, nullptr, 0, &needed);
+    if (needed < sizeof(PRINTER_INFO_2W))
+        return 0;
+    std::vector<BYTE> buffer(needed);
+    if (!GetPrinterW(printerHandle(), 2, buffer.data(), needed, &needed))
+        return 0;
+    return reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data())->pServerName ? 1 : 0;
+}
+
+std::u16string GPrinterInstanceNT::dataFilePath() {
+    GOSFactory* factory = GOSFactory::instance();
+    std::u16string directory;
+    if (factory && factory->moduleHandle()) {
+        WCHAR name[260] = {};
+        const DWORD length = GetModuleFileNameW(factory->moduleHandle(), name, 260);
+        directory.assign(name, std::min<DWORD>(length, 260));
+        const size_t slash = directory.find_last_of(u'\\');
+        directory.resize(slash == std::u16string::npos ? 0 : slash + 1);
+    }
+    return directory + GPrinterInstance::dataFilePath();
+}
+
+WORD GPrinterInstanceNT::devmodeSize(int trimUserEntry) {
+    if (!(flags() & devmode::kPublicOnlyFlags))
+        return devmode::kTotalSize;
+    HKEY key = nullptr;
+    if (trimUserEntry &&
+        RegOpenKeyExW(HKEY_CURRENT_USER, kUserDevmodesKey, 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS) {
+        std::vector<BYTE> entry(devmode::kTotalSize);
+        DWORD type = 0;
+        DWORD size = static_cast<DWORD>(entry.size());
+        const std::u16string& name = printerName();
+        if (RegQueryValueExW(key, name.c_str(), nullptr, &type, entry.data(), &size) == ERROR_SUCCESS &&
+            type == REG_BINARY && size > devmode::kPublicSize) {
+            devmode::putWord(entry.data(), devmode::kSize, devmode::kPublicSize);
+            devmode::putWord(entry.data(), devmode::kDriverExtraAt, 0);
+            RegSetValueExW(key, name.c_str(), 0, REG_BINARY, entry.data(), devmode::kPublicSize);
+        }
+        RegCloseKey(key);
+    }
+    return devmode::kPublicSize;
+}
+
+int GPrinterInstanceNT::isDevmodeAppFlagEnabled() {
+    std::optional<DWORD> value = registryNumber(HKEY_CURRENT_USER, kDriverKey, kAppFlagValue);
+    if (!value)
+        value = registryNumber(HKEY_LOCAL_MACHINE, kDriverKey, kAppFlagValue);
+    return !value || *value != 0 ? 1 : 0;
+}

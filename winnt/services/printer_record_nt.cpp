@@ -1,0 +1,69 @@
+#include "winnt/services/printer_record_nt.h"
+
+#include "platform/spooler/printers.h"
+#include "platform/win32/error_codes.h"
+
+#include <vector>
+
+namespace {
+
+std::u16string textOf(const WCHAR* text) {
+    return text ? std::u16string(text) : std::u16string();
+}
+
+}  // namespace
+
+GPrinterRecordNT::GPrinterRecordNT(HANDLE printer, std::u16string printerName, HDEV engineDevice)
+    : fPrinter(printer), fPrinterName(std::move(printerName)), fEngineDevice(engineDevice) {
+    bool openedHere = false;
+    if (!fPrinter && !fPrinterName.empty())
+        openedHere = OpenPrinterW(fPrinterName.c_str(), &fPrinter, nullptr) != FALSE;
+    if (fPrinter)
+        readSpoolerNames();
+    if (openedHere) {
+        ClosePrinter(fPrinter);
+        fPrinter = nullptr;
+    }
+}
+
+GPrinterRecordNT::GPrinterRecordNT(HANDLE printer, std::u16string printerName, std::u16string driverName,
+                                   std::u16string portName, HDEV engineDevice)
+    : fPrinter(printer),
+      fPrinterName(std::move(printerName)),
+      fDriverName(std::move(driverName)),
+      fPortName(std::move(portName)),
+      fEngineDevice(engineDevice) {}
+
+void GPrinterRecordNT::readSpoolerNames() {
+    DWORD needed = 0;
+    if (!GetPrinterW(fPrinter, 2, nullptr, 0, &needed) && GetLastError() != ERROR_INSUFFICIENT_BUFFER)
+        return;
+    std::vector<BYTE> buffer(needed);
+    if (needed < sizeof(PRINTER_INFO_2W) || !GetPrinterW(fPrinter, 2, buffer.data(), needed, &needed))
+        return;
+    const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
+    if (info->pPrinterName)
+        fPrinterName = info->pPrinterName;
+    fDriverName = textOf(info->pDriverName);
+    fPortName = textOf(info->pPortName);
+}
+
+// A record of another platform is never the same printer.
+int GPrinterRecordNT::isSame(const GPrinterRecord& record) const {
+    const auto* other = dynamic_cast<const GPrinterRecordNT*>(&record);
+    return other && fPrinter == other->fPrinter && fPrinterName == other->fPrinterName &&
+                   fEngineDevice == other->fEngineDevice && fDriverName == other->fDriverName &&
+                   fPortName == other->fPortName
+               ? 1
+               : 0;
+}
+
+int GPrinterRecordNT::isSameDriver(const GPrinterRecord& record) const {
+    const auto* other = dynamic_cast<const GPrinterRecordNT*>(&record);
+    return other && fDriverName == other->fDriverName ? 1 : 0;
+}
+
+int GPrinterRecordNT::isSamePrinter(const GPrinterRecord& record) const {
+    const auto* other = dynamic_cast<const GPrinterRecordNT*>(&record);
+    return other && fPrinterName == other->fPrinterName && fDriverName == other->fDriverName ? 1 : 0;
+}

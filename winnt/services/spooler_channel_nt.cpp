@@ -1,0 +1,48 @@
+#include "winnt/services/spooler_channel_nt.h"
+
+#include "platform/spooler/print_jobs.h"
+
+namespace {
+constexpr WORD kRefused = 1;
+}  // namespace
+
+WORD GSpoolerChannelNT::open(const std::u16string& documentName) {
+    const WORD status = GOutputChannel::open(documentName);
+    if (status == 0)
+        fState = kStarted;
+    return status;
+}
+
+WORD GSpoolerChannelNT::startJob() {
+    if (!fPrinter)
+        return kRefused;
+    return state() == kStarted ? 0 : GOutputChannel::startJob();
+}
+
+WORD GSpoolerChannelNT::write(const BYTE* data, DWORD length, DWORD* written) {
+    if (written)
+        *written = 0;
+    if (!fPrinter)
+        return kRefused;
+    if (state() == kOpen) {
+        if (const WORD status = startJob())
+            return status;
+    }
+    if (state() != kStarted)
+        return kRefused;
+    DWORD taken = 0;
+    const BOOL ok = WritePrinter(fPrinter, data, length, &taken);
+    fBytesWritten += taken;
+    if (written)
+        *written = taken;
+    return ok && taken == length ? 0 : kShortWrite;
+}
+
+WORD GSpoolerChannelNT::endJob() {
+    if (state() != kStarted || !fPrinter)
+        return GOutputChannel::endJob();
+    const WORD status = GOutputChannel::endJob();
+    if (status != 0)
+        return status;
+    return EndPagePrinter(fPrinter) ? 0 : kRefused;
+}

@@ -1,0 +1,20 @@
+#include "winnt/services/winnt_services_classes.h"
+
+#include "framework/core/class_block.h"
+#include "winnt/services/locale_info.h"
+#include "winnt/services/spooler_provider.h"
+
+namespace {
+
+// Every persistable class of the folder, so that static linking keeps them.
+using ServicesClasses = PersistentClassList<GLocaleInfo, GSpoolerProvider>;
+
+}  // namespace
+
+void registerWinntServicesClasses() {
+    ServicesClasses::registerAll();
+}
+
+void unregisterWinntServicesClasses() {
+    ServicesClasses::unregisterAll();
+}
