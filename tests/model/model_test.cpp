@@ -1,6 +1,7 @@
 #include "model/printer_model.h"
 
 #include "fonts/font_records.h"
+#include "framework/core/iterator.h"
 #include "framework/device/device_font_description.h"
 #include "framework/device/device_font_list_composite.h"
 #include "framework/device/driver_server.h"
@@ -31,10 +32,14 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <set>
 
 namespace {
 
@@ -238,6 +243,50 @@ TEST(PrinterModelWriter, APageUsesTheWritersMapsAndMatrix) {
     writer->setPenColor(static_cast<GColorPaint*>(grey.get()));
     writer->flushBuffer();
     EXPECT_NE(channel.fBytes.find("\x1b*c44W", setup.size()), std::string::npos);
+}
+
+// A grey pattern sets a dot where the threshold lies above the grey, and
+// an image keeps a pixel white where its grey reaches the threshold: the
+// fixed conversion's greys run from 0 (black) to 253 (white). Every grey
+// must give its share of dots, and the dots of every grey must spread over
+// the matrix's 4 x 4 cells evenly instead of clumping.
+TEST(PrinterModelWriter, TheDitherMatricesGiveEveryGreyItsShareOfDotsSpreadEvenly) {
+    constexpr int kWhite = 253;
+    constexpr int kCell = 4;
+    const std::unique_ptr<MPersistent> matrices(buildDitherMatrices());
+    std::set<WORD> resolutions;
+    const auto items = matrices->createIterator();
+    while (items->advance()) {
+        const auto* matrix = dynamic_cast<const GDitherMatrix*>(items->current());
+        ASSERT_NE(matrix, nullptr);
+        SCOPED_TRACE(matrix->xResolution());
+        resolutions.insert(matrix->xResolution());
+        const int width = matrix->width();
+        const int height = matrix->height();
+        ASSERT_TRUE(width > 0 && height > 0 && width % kCell == 0 && height % kCell == 0);
+        const double pixels = width * height;
+        for (int grey = 0; grey <= kWhite; ++grey) {
+            std::map<int, int> cells;
+            int dots = 0;
+            for (int row = 0; row < height; ++row) {
+                for (int column = 0; column < width; ++column) {
+                    const bool dot = matrix->thresholdAt(static_cast<WORD>(row), static_cast<WORD>(column)) > grey;
+                    dots += dot;
+                    cells[row / kCell * width + column / kCell] += dot;
+                }
+            }
+            const auto [fewest, most] = std::minmax_element(
+                cells.begin(), cells.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+            if (std::abs(dots / pixels - double(kWhite - grey) / kWhite) > 1.0 / pixels ||
+                most->second - fewest->second > 1) {
+                ADD_FAILURE() << "grey " << grey << ": " << dots << " dots, from " << fewest->second << " to "
+                              << most->second << " a cell";
+                break;
+            }
+        }
+        EXPECT_EQ(matrix->bitsPerPixel(), 1);
+    }
+    EXPECT_EQ(resolutions, (std::set<WORD>{300, 600, 1200}));
 }
 
 TEST(PrinterModelFonts, TheWriterChoosesAmongTheModelsPrinterFonts) {
