@@ -406,6 +406,41 @@ TEST_F(HostPlay, ABadScriptPlaysNothing) {
     EXPECT_EQ(jobCount(), 0u);
 }
 
+// An endless file was read to its end, a directory was "empty" and 50
+// lines of "page 9999" made a job of 499,950 pages: each is refused before
+// anything plays.
+TEST_F(HostPlay, ScriptsTheHostRefusesLeaveNoJobFile) {
+    std::string pages = "document \"a\"\n";
+    for (int i = 0; i < 50; ++i)
+        pages += "page 9999\n";
+    const std::string many = (fRoot.path() / "many.job").string();
+    std::ofstream(many, std::ios::binary) << pages;
+    const std::string directory = fRoot.path().string();
+    const struct {
+        std::string path;
+        std::string error;
+    } cases[] = {
+        {"/dev/zero", "/dev/zero:1: the script is longer than 1 MiB\n"},
+        {directory, directory + ":0: the file is a directory\n"},
+        {many, many + ":3: the job has more than 10000 pages\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::ostringstream out, errors;
+        EXPECT_EQ(playJob("Office Laser", c.path, out, errors), 1);
+        EXPECT_EQ(errors.str(), c.error);
+        EXPECT_EQ(out.str(), "");
+    }
+    EXPECT_EQ(jobCount(), 0u);
+}
+
+TEST_F(HostPlay, AScriptBeginningWithAByteOrderMarkPlays) {
+    const Played played = play("\xEF\xBB\xBF" "document \"a\"\npage\n");
+    ASSERT_EQ(played.exitCode, 0) << played.errors;
+    EXPECT_EQ(played.errors, "host play: page 1 of 1 sent\n");
+    EXPECT_EQ(jobCount(), 1u);
+}
+
 TEST_F(HostPlay, AnUnknownPrinterIsReported) {
     const std::filesystem::path file = fRoot.path() / "job.job";
     std::ofstream(file) << "document \"a\"\n";
