@@ -184,6 +184,44 @@ TEST_F(TTFontPool, ADeviceThatMarkedNothingSavesNothing) {
     EXPECT_EQ(saved(3), (std::vector<BYTE>{0, 0, 0, 0}));  // no longer pending
 }
 
+// A full disk while a reader is written: the reader's lock, taken for the
+// write, must not stay with the failed save.
+TEST_F(TTFontPool, ASaveThatRunsOutOfRoomLeavesEveryReaderUnlocked) {
+    EngineFont sans(dejaVuFont(0), 40);
+    EngineFont bold(dejaVuFont(1), 40);
+    Handle handles[] = {fontFile(sans), fontFile(bold)};
+    handles[0]->preloadTables(sans.platformFont(), 0);  // each reader's part is now far past the room
+    handles[1]->preloadTables(bold.platformFont(), 0);
+    for (const Handle& handle : handles)
+        handle->markDownloaded(3);
+    {
+        RWMemoryBuffer full(4096);
+        RWbostream out(full);
+        EXPECT_EQ(fPool->saveTo(out, 3), 0);
+    }
+    for (const Handle& handle : handles) {
+        GTTFontFileReader* reader = handle->reader();
+        if (reader->locked()) {
+            ADD_FAILURE() << "the failed save kept the lock of reader " << reader->key();
+            reader->unlock();  // so that the rest of the test and its teardown go on
+        }
+        std::thread other([reader] {  // takes the lock at once, as any other thread must
+            reader->lock();
+            reader->unlock();
+        });
+        other.join();
+    }
+
+    // Marked again, both go into the next save.
+    for (const Handle& handle : handles)
+        handle->markDownloaded(3);
+    const std::vector<BYTE> spool = saved(3);
+    EXPECT_GT(spool.size(), 2 * 4096u);
+    EXPECT_EQ(GByteCursor(spool).le32(), 2u);
+    ASSERT_EQ(restore(spool, 4), 1);
+    EXPECT_EQ(fPool->downloadedCount(), 2u);
+}
+
 TEST_F(TTFontPool, HandlesFindTheirReaderAgainByKeyAndGeneration) {
     EngineFont sans(dejaVuFont(0), 40);
     Handle handle = fontFile(sans);
