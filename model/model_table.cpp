@@ -91,10 +91,6 @@ constexpr std::array kTable = {
     GModelEntry{376, 375, kString, kNone, "", "compact template (package name)", false},
     GModelEntry{260, 375, kValue, 1, "Letter", "GPrinterInstance::normaliseAndStore", true},
     GModelEntry{401, 198, kString, kNone, "pcl5e.pmd", "GPrinterInstance::dataFilePath", true},
-    GModelEntry{414, 198, GDeviceFontListComposite::kClassNumber, kNone,
-                "the resident fonts (list 415) with their selection strings, a printer-disk font, font names by "
-                "mapping key and code tables by character set",
-                "GPdl::bindDeviceFontList, GPrinterInstance::applyAddedFonts", true},
     GModelEntry{950, 198, kAssociations, kNone, "empty: no setting is backed by printer data",
                 "GPrinterInstanceNT::refreshFromPrinterData", true},
     GModelEntry{958, 198, kValue, 0, "", "GPrinterInstance::attribute958", false},
@@ -191,6 +187,12 @@ constexpr std::array kTable = {
     GModelEntry{85, 101, kMappings, kNone, "paper source 1, 2, 3 to PCL source 4, 1, 5", "GPcl5e::handlePageStart", true},
     GModelEntry{196, 101, kAssociations, kNone, "PCL media types 0 to 4: Plain, Bond, Special, Glossy, Transparency",
                 "GPcl5e::handlePageStart", true},
+    // In the writer's configuration, where the writer binds it; the printer
+    // instance reaches it through the printer stage's merged configuration.
+    GModelEntry{414, 101, GDeviceFontListComposite::kClassNumber, kNone,
+                "the resident fonts (list 415) with their selection strings, a printer-disk font, font names by "
+                "mapping key and code tables by character set",
+                "GPdl::bindDeviceFontList, GPrinterInstance::applyAddedFonts", true},
 };
 // clang-format on
 
