@@ -78,7 +78,9 @@ int GKeyedCollection::save(RWvostream& out, SaveFilter filter, void* caller) con
             continue;
         out << id;
         rwWriteObject(out, object);
-        if (filter && out.good())
+        // The writing step may hold something until this step (a lock),
+        // so it follows every value taken, written whole or not.
+        if (filter)
             filter(object, kWritten, caller);
     }
     return out.good() ? 1 : 0;

@@ -29,7 +29,8 @@ public:
         kEquality = 6,       ///< (a, b): are they equal?
     };
     /// Save-filter events: counting pass (1: will be written), writing pass
-    /// (1: write it now), after it was written.
+    /// (1: write it now), after it was written. Every value the writing pass
+    /// took hears the last event, even when its write failed.
     enum : int { kCounting = 0, kWriting = 1, kWritten = 2 };
 
     using Policy = int (*)(MPersistent* first, MPersistent* second, int event);

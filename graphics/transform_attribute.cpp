@@ -10,17 +10,16 @@
 namespace {
 constexpr DWORD kVersion = 1;
 
-// The inner offset scaled by the outer scale, truncated toward zero, added
-// to the outer offset and kept in 16 bits. A product too large for any
-// offset is clamped before it is converted, so no scale can make the
-// conversion overflow.
+// The inner offset scaled by the outer scale, truncated toward zero and
+// added to the outer offset. A drawing placed past the 16-bit range stays
+// past it on its own side: wrapping would bring it back on the other.
 SHORT placedOffset(SHORT outer, SHORT inner, float outerScale) {
-    double product = std::trunc(static_cast<double>(inner) * outerScale);
-    if (std::isnan(product))
-        product = 0;
-    product = std::clamp(product, -2147483648.0, 2147483647.0);
-    const std::int64_t sum = outer + static_cast<std::int64_t>(product);
-    return static_cast<SHORT>(static_cast<std::uint16_t>(sum & 0xFFFF));
+    const double sum = outer + std::trunc(static_cast<double>(inner) * outerScale);
+    return static_cast<SHORT>(std::clamp(sum, -32768.0, 32767.0));
+}
+
+bool isFinite(const GScaleFactors& scale) {
+    return std::isfinite(scale.x) && std::isfinite(scale.y);
 }
 
 // Writers take a rotation of 360 or more as none at all, so the sum is
@@ -69,8 +68,12 @@ std::unique_ptr<GTransformAttribute> composeTransforms(const GTransformAttribute
     inner.offset(innerOffset);
     outer.scale(outerScale);
     inner.scale(innerScale);
+    const GScaleFactors scale{innerScale.x * outerScale.x, innerScale.y * outerScale.y};
+    // A scale that is no number places nothing anywhere; drawing as if
+    // untransformed keeps the page readable.
+    if (!isFinite(outerScale) || !isFinite(innerScale) || !isFinite(scale))
+        return std::make_unique<GTransformAttribute>();
     const GPoint offset{placedOffset(outerOffset.x, innerOffset.x, outerScale.x),
                         placedOffset(outerOffset.y, innerOffset.y, outerScale.y)};
-    const GScaleFactors scale{innerScale.x * outerScale.x, innerScale.y * outerScale.y};
     return std::make_unique<GTransformAttribute>(addedRotation(outer.rotation(), inner.rotation()), offset, scale);
 }

@@ -40,5 +40,7 @@ private:
 /// The transform that applies `inner` first and `outer` after it (object id
 /// 0): a point p lands at outer offset + outer scale × (inner offset + inner
 /// scale × p), axis by axis, and the rotations add up, kept within 0-359.
+/// An offset past the 16-bit range is held at its end; when either scale
+/// or their product is not finite, the answer is the identity.
 std::unique_ptr<GTransformAttribute> composeTransforms(const GTransformAttribute& outer,
                                                        const GTransformAttribute& inner);

@@ -4,6 +4,7 @@
 // give them back to the platform.
 #pragma once
 
+#include "platform/gdi/ddi_functions.h"
 #include "platform/spooler/printers.h"
 #include "platform/win32/module_loader.h"
 
@@ -33,4 +34,15 @@ std::optional<std::u16string> driverLibrary(HANDLE printer, const std::string& n
 template <class Function>
 Function exportOf(HMODULE module, const char* name) {
     return reinterpret_cast<Function>(GetProcAddress(module, name));
+}
+
+/// The function of DDI index `index` in the table an enabled driver handed
+/// over, or null when the table lacks it.
+template <class Function>
+Function ddiFunction(const DRVENABLEDATA& data, ULONG index) {
+    for (ULONG i = 0; data.pdrvfn && i < data.c; ++i) {
+        if (data.pdrvfn[i].iFunc == index)
+            return reinterpret_cast<Function>(data.pdrvfn[i].pfn);
+    }
+    return nullptr;
 }

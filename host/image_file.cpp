@@ -3,8 +3,10 @@
 #include <png.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <system_error>
 
 namespace {
 
@@ -186,12 +188,17 @@ HostImageReading readPng(std::span<const BYTE> bytes) {
 }
 
 HostImageReading readImageFile(const std::string& path) {
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error))
+        return failed("the image file is a directory");
     std::ifstream file(path, std::ios::binary);
     if (!file)
         return failed("the image file cannot be read");
     file.seekg(0, std::ios::end);
     const std::streamoff size = file.tellg();
-    if (size < 0 || static_cast<std::uint64_t>(size) > kMaxFileBytes)
+    if (size < 0)
+        return failed("the image file cannot be read");
+    if (static_cast<std::uint64_t>(size) > kMaxFileBytes)
         return failed("the image file is larger than 1 GiB");
     file.seekg(0);
     std::vector<BYTE> bytes(static_cast<size_t>(size));

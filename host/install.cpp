@@ -1,16 +1,26 @@
 #include "host/install.h"
 
+#include "host/driver_library.h"
 #include "host/host_names.h"
+#include "platform/gdi/ddi_functions.h"
+#include "platform/gdi/device_info.h"
+#include "platform/gdi/engine_devices.h"
 #include "platform/spooler/printers.h"
 #include "platform/win32/code_pages.h"
 #include "platform/win32/error_codes.h"
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <ostream>
+#include <sstream>
+#include <vector>
 
 namespace {
 
 constexpr DWORD kDriverVersion = 3;
+constexpr ULONG kEngineVersion = DDI_DRIVER_VERSION_NT5;
+constexpr const char* kRootVariable = "PD_ROOT";
 
 bool isFile(const std::string& path, const char* what, std::ostream& errors) {
     std::error_code error;
@@ -20,11 +30,15 @@ bool isFile(const std::string& path, const char* what, std::ostream& errors) {
     return false;
 }
 
+std::u16string absolutePath(const std::string& path) {
+    return widenText(std::filesystem::absolute(path).string(), CP_UTF8);
+}
+
 bool addDriver(const InstallRequest& request, std::ostream& errors) {
     std::u16string name(kDriverName);
     std::u16string environment(kDriverEnvironment);
-    std::u16string library = widenText(std::filesystem::absolute(request.library).string(), CP_UTF8);
-    std::u16string dataFile = widenText(std::filesystem::absolute(request.dataFile).string(), CP_UTF8);
+    std::u16string library = absolutePath(request.library);
+    std::u16string dataFile = absolutePath(request.dataFile);
     std::u16string noConfiguration;
     DRIVER_INFO_2W info{kDriverVersion, name.data(), environment.data(), library.data(), dataFile.data(),
                         noConfiguration.data()};
@@ -62,6 +76,84 @@ bool addOrUpdatePrinter(const InstallRequest& request, std::ostream& errors) {
     return true;
 }
 
+/// Names a scratch state store while it lives: what the data file's check
+/// installs, and whatever the driver writes, stays out of the real store.
+/// It goes with everything in it, and the store it stood in for is named
+/// again.
+class ScratchStore {
+public:
+    ScratchStore() {
+        if (const char* named = std::getenv(kRootVariable))
+            fReplaced = named;
+        std::error_code error;
+        std::string path = (std::filesystem::temp_directory_path(error) / "pdcheck.XXXXXX").string();
+        if (!error && ::mkdtemp(path.data()) && ::setenv(kRootVariable, path.c_str(), 1) == 0)
+            fPath = path;
+    }
+    ~ScratchStore() {
+        if (fPath.empty())
+            return;
+        if (fReplaced)
+            ::setenv(kRootVariable, fReplaced->c_str(), 1);
+        else
+            ::unsetenv(kRootVariable);
+        std::error_code error;
+        std::filesystem::remove_all(fPath, error);
+    }
+    ScratchStore(const ScratchStore&) = delete;
+    ScratchStore& operator=(const ScratchStore&) = delete;
+
+    bool isReady() const { return !fPath.empty(); }
+
+private:
+    std::optional<std::string> fReplaced;
+    std::filesystem::path fPath;
+};
+
+/// The error the enabled driver's DrvEnablePDEV leaves for the printer,
+/// nothing when it answers a PDEV (which is disabled again).
+std::optional<DWORD> pdevRefusal(const DRVENABLEDATA& data, HANDLE printer, const InstallRequest& request) {
+    const auto enablePdev = ddiFunction<PFN_DrvEnablePDEV>(data, INDEX_DrvEnablePDEV);
+    const auto disablePdev = ddiFunction<PFN_DrvDisablePDEV>(data, INDEX_DrvDisablePDEV);
+    if (!enablePdev || !disablePdev)
+        return std::nullopt;
+    std::u16string port = widenText(request.port, CP_UTF8);
+    std::u16string name = widenText(request.printer, CP_UTF8);
+    std::vector<ULONG> caps(sizeof(GDIINFO) / sizeof(ULONG));
+    DEVINFO devInfo{};
+    const HDEV engine = createEngineDevice(printer);
+    const DHPDEV pdev = enablePdev(nullptr, port.data(), 0, nullptr, static_cast<ULONG>(caps.size() * sizeof(ULONG)),
+                                   caps.data(), sizeof devInfo, &devInfo, engine, name.data(), printer);
+    const std::optional<DWORD> refusal = pdev ? std::nullopt : std::optional<DWORD>(GetLastError());
+    if (pdev)
+        disablePdev(pdev);
+    deleteEngineDevice(engine);
+    return refusal;
+}
+
+/// Why the driver cannot print with the request's data file: the error its
+/// DrvEnablePDEV leaves for a printer whose driver names the file, asked as
+/// the engine would in a scratch store. Nothing when a PDEV is enabled, and
+/// nothing when the library cannot be loaded or enabled: that leaves the
+/// file unjudged, and the probe reports the library.
+std::optional<DWORD> dataFileRefusal(const InstallRequest& request) {
+    const ScratchStore scratch;
+    std::ostringstream unseen;  // the scratch install's messages are not the user's
+    if (!scratch.isReady() || !addDriver(request, unseen) || !addOrUpdatePrinter(request, unseen))
+        return std::nullopt;
+    const PrinterHolder printer = openPrinter(request.printer, "install", unseen);
+    const LibraryHolder library(printer ? LoadLibraryW(absolutePath(request.library).c_str()) : nullptr);
+    const auto enableDriver = library ? exportOf<PFN_DrvEnableDriver>(library.get(), "DrvEnableDriver") : nullptr;
+    const auto disableDriver =
+        library ? exportOf<PFN_DrvDisableDriver>(library.get(), "DrvDisableDriver") : nullptr;
+    DRVENABLEDATA data{};
+    if (!enableDriver || !disableDriver || !enableDriver(kEngineVersion, sizeof data, &data))
+        return std::nullopt;
+    const std::optional<DWORD> refusal = pdevRefusal(data, printer.get(), request);
+    disableDriver();
+    return refusal;
+}
+
 }  // namespace
 
 InstallRequest defaultInstallRequest() {
@@ -75,6 +167,11 @@ int installPrinter(const InstallRequest& request, std::ostream& out, std::ostrea
     }
     if (!isFile(request.library, "driver library", errors) || !isFile(request.dataFile, "data file", errors))
         return 1;
+    if (const std::optional<DWORD> refusal = dataFileRefusal(request)) {
+        errors << "host install: the driver cannot load the data file " << request.dataFile << " (error "
+               << *refusal << ")\n";
+        return 1;
+    }
     if (!addDriver(request, errors) || !addOrUpdatePrinter(request, errors))
         return 1;
     out << "Installed printer \"" << request.printer << "\" on " << request.port << " with driver \""

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <sstream>
+#include <system_error>
 
 namespace {
 
@@ -26,6 +26,9 @@ constexpr size_t kMaxNameLength = 255;
 constexpr size_t kMaxScriptBytes = 1 << 20;
 constexpr LONG kMaxCopies = 999;
 constexpr LONG kMaxPageCount = 9999;
+// All pages of a job together: a few lines must not make a job that plays
+// for days.
+constexpr DWORD kMaxJobPages = 10000;
 constexpr LONG kMaxCoordinate = 32767;
 constexpr LONG kMaxLineWidth = 1000;
 constexpr size_t kMaxDashes = 16;
@@ -95,11 +98,16 @@ public:
     std::string fError;
 };
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 class ScriptReader {
 public:
     explicit ScriptReader(std::string fileName) : fFileName(std::move(fileName)) {}
 
     JobScriptReading read(std::string_view text) {
+        // Editors on some systems open a UTF-8 file with a byte-order mark.
+        if (text.starts_with(kByteOrderMark))
+            text.remove_prefix(kByteOrderMark.size());
         if (text.empty())
             return fault(1, "the script is empty");
         if (text.size() > kMaxScriptBytes)
@@ -262,6 +270,9 @@ private:
             if (std::string reason = number(1, 1, kMaxPageCount, "the page count", count); !reason.empty())
                 return reason;
         }
+        if (static_cast<DWORD>(count) > kMaxJobPages - fPageTotal)
+            return "the job has more than " + std::to_string(kMaxJobPages) + " pages";
+        fPageTotal += static_cast<DWORD>(count);
         fScript.pages.push_back(JobPage{static_cast<DWORD>(count), {}});
         return {};
     }
@@ -616,6 +627,7 @@ private:
     std::string fFileName;
     JobScript fScript;
     bool fHasDocument = false;
+    DWORD fPageTotal = 0;
     const LineWords* fWords = nullptr;
     int fLine = 0;
     /// The path being written, until its draw line.
@@ -630,10 +642,18 @@ JobScriptReading readJobScript(std::string_view text, const std::string& fileNam
 }
 
 JobScriptReading readJobScriptFile(const std::string& path) {
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error))
+        return {std::nullopt, path + ":0: the file is a directory"};
     std::ifstream file(path, std::ios::binary);
     if (!file)
         return {std::nullopt, path + ":0: the file cannot be read"};
-    std::ostringstream text;
-    text << file.rdbuf();
-    return readJobScript(text.str(), path);
+    // One byte past the limit is enough to refuse a longer script, and an
+    // endless file (a device, a pipe) is never read to its end.
+    std::string text(kMaxScriptBytes + 1, '\0');
+    file.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (file.bad())
+        return {std::nullopt, path + ":0: the file cannot be read"};
+    text.resize(static_cast<size_t>(file.gcount()));
+    return readJobScript(text, path);
 }

@@ -7,8 +7,9 @@
 //   orientation landscape            A4, A5, B5, Com10, DL, C5, Monarch;
 //   copies 2                         portrait or landscape; 1 to 999
 //   page 3                           pages, each a count of equal pages
-//                                    (1 when left out) with the drawings
-//                                    under it, in device pixels:
+//                                    (1 when left out, 10000 pages in all
+//                                    at most) with the drawings under it,
+//                                    in device pixels:
 //   rect 100 100 900 400 grey 50     a filled rectangle
 //   ellipse 100 500 900 900 hatch cross   a filled ellipse
 //   line 0 0 1200 0 width 4 dash 3 1 a line; width 1 is the thinnest line,
@@ -43,7 +44,8 @@
 // an 8 x 8 one-bit image in hex. `document` comes first, the settings
 // before the first page, drawings after a page; nothing but comments
 // follows `abort`. Words are separated by spaces or tabs; a line may end
-// without a newline.
+// without a newline. A script is UTF-8 of at most 1 MiB; a byte-order mark
+// before its first line is skipped.
 #pragma once
 
 #include "host/image_file.h"

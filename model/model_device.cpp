@@ -17,7 +17,9 @@
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -135,12 +137,51 @@ GDeviceFontDescription residentFont(const char* family, const char* selection, L
                                   kScalable, 0, mappingKey, location);
 }
 
-/// A font list's map from keys to names.
-MAssociationList* keyMap(std::initializer_list<std::pair<DWORD, const char*>> names) {
+/// A font list's map from keys to texts.
+MAssociationList* keyMap(std::initializer_list<std::pair<DWORD, std::string>> texts) {
     auto* map = new MAssociationList(0);
-    for (const auto& [key, name] : names)
-        map->insert(new MPersistentAssociation(new GPersistableULong(key), new GStringAttribute(name, 0), 0));
+    for (const auto& [key, text] : texts)
+        map->insert(
+            new MPersistentAssociation(new GPersistableULong(key), new GStringAttribute(RWCString(text), 0), 0));
     return map;
+}
+
+/// First and last Unicode value of a run of codes a printer font prints.
+struct CodeRange {
+    WORD first;
+    WORD last;
+};
+
+/// The code table of a character set as a font list hands it to text
+/// output: the ranges laid out as a format-4 character map without its
+/// format and language words (length in words, twice the segment count,
+/// search range, entry selector, range shift, end codes, a pad word, start
+/// codes), each word little-endian. A last segment ends at 0xFFFF, as in a
+/// character map.
+std::string codeTable(std::initializer_list<CodeRange> ranges) {
+    std::vector<CodeRange> segments(ranges);
+    segments.push_back({0xFFFF, 0xFFFF});
+    const size_t count = segments.size();
+    size_t power = 1;
+    WORD selector = 0;
+    while (power * 2 <= count) {
+        power *= 2;
+        ++selector;
+    }
+    std::vector<WORD> words{0, static_cast<WORD>(2 * count), static_cast<WORD>(2 * power), selector,
+                            static_cast<WORD>(2 * (count - power))};
+    for (const CodeRange& segment : segments)
+        words.push_back(segment.last);
+    words.push_back(0);
+    for (const CodeRange& segment : segments)
+        words.push_back(segment.first);
+    words[0] = static_cast<WORD>(words.size());
+    std::string text;
+    for (const WORD word : words) {
+        text.push_back(static_cast<char>(word & 0xFF));
+        text.push_back(static_cast<char>(word >> 8));
+    }
+    return text;
 }
 
 GResourceMappingList* paperMap(DWORD id) {
@@ -209,10 +250,14 @@ MPersistent* buildResidentFonts() {
     fonts->addFont(residentFont("Univers", "\x1B(s1p#HEIGHTv0s0b4148T", kSwiss, 0, {kAnsi}, 3));
     fonts->addFont(residentFont("Garamond", "Garamond Antiqua", kRoman, 0, {kAnsi}, 4,
                                 GDeviceFontDescription::kPrinterDisk));
-    // The names the writers give a font by its mapping key, and a code
-    // table by its character set.
+    // The names the writers give a font by its mapping key, and the code
+    // table of the fonts' own character set, which tells text output the
+    // characters a printer font can take over from an engine font. The
+    // fonts print Windows Latin text as Latin-1 only: the set's other
+    // characters (0x80 to 0x9F of code page 1252) go as the engine font's
+    // own outlines rather than trust every printer's symbol set with them.
     fonts->setShortKeyMap(keyMap({{1, "Courier"}, {2, "CG Times"}, {3, "Univers"}, {4, "Garamond Antiqua"}}));
-    fonts->setLongKeyMap(keyMap({{kSymbolSet, "19M"}, {kAnsi, "19U"}}));
+    fonts->setLongKeyMap(keyMap({{kAnsi, codeTable({{0x20, 0x7E}, {0xA0, 0xFF}})}}));
     auto* lists = new GDeviceFontListComposite;
     lists->add(fonts);
     return lists;

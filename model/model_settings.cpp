@@ -123,7 +123,6 @@ GConfiguration* buildPrinterConfiguration() {
     addSettings(*configuration, kConfigurationId, {199, 245, 311, 915, 339});
     configuration->add(packageTemplate());
     addSettings(*configuration, kConfigurationId, {401});
-    configuration->add(buildResidentFonts());
     configuration->add(new MAssociationList(950));
     addSettings(*configuration, kConfigurationId, {958, 984});
     configuration->add(buildSettingsGroup());

@@ -84,16 +84,13 @@ constexpr std::array kTable = {
     GModelEntry{245, 198, kValue, 0, "", "GPrinterInstance::synchronizeSettings (from 245)", true},
     GModelEntry{311, 198, kValue, 0, "", "GPrinterInstance::synchronizeSettings (from 311)", true},
     GModelEntry{915, 198, kValue, 0, "forms are tested against the paper limits", "GPrinterInstance::synchronizeSettings; form fit test", true},
-    GModelEntry{339, 198, kValue, 0, "", "GPrinterInstance::cachedSetting", true},
+    GModelEntry{339, 198, kValue, 2, "a monochrome printer: no palettes, greys as downloaded patterns",
+                "GPrinterInstance::cachedSetting, GPcl5e::configurePalettes", true},
     GModelEntry{375, 198, kGroup, kNone, "the settings a Quick Set captures",
                 "GPrinterInstance::normaliseAndStore, compact template", true},
     GModelEntry{376, 375, kString, kNone, "", "compact template (package name)", false},
     GModelEntry{260, 375, kValue, 1, "Letter", "GPrinterInstance::normaliseAndStore", true},
     GModelEntry{401, 198, kString, kNone, "pcl5e.pmd", "GPrinterInstance::dataFilePath", true},
-    GModelEntry{414, 198, GDeviceFontListComposite::kClassNumber, kNone,
-                "the resident fonts (list 415) with their selection strings, a printer-disk font, font names by "
-                "mapping key and code tables by character set",
-                "GPdl::bindDeviceFontList, GPrinterInstance::applyAddedFonts", true},
     GModelEntry{950, 198, kAssociations, kNone, "empty: no setting is backed by printer data",
                 "GPrinterInstanceNT::refreshFromPrinterData", true},
     GModelEntry{958, 198, kValue, 0, "", "GPrinterInstance::attribute958", false},
@@ -184,12 +181,18 @@ constexpr std::array kTable = {
     GModelEntry{545, 101, kAssociations, kNone, "choices 0 to 3 to themselves", "lookupMappedValue (edge control)", true},
     GModelEntry{547, 101, kAssociations, kNone, "choices 0 to 3 to themselves", "lookupMappedValue (sRGB colour)", true},
     GModelEntry{112, 101, kConfiguration, kNone, "the writer's capability bits (136, as under 198)", "GPcl5e::loadCapabilities", true},
-    GModelEntry{330, 101, kConfiguration, kNone, "16 x 16 ordered dither at 300, 600 and 1200 dpi",
+    GModelEntry{330, 101, kConfiguration, kNone, "16 x 16 Bayer dither, thresholds 1 to 253, at 300, 600 and 1200 dpi",
                 "GPcl5e::handleDocumentStart (findDitherMatrix), grey patterns", true},
     GModelEntry{192, 101, kAssociations, kNone, "media id to the PCL page-size command and code", "GPcl5e::handlePageStart", true},
     GModelEntry{85, 101, kMappings, kNone, "paper source 1, 2, 3 to PCL source 4, 1, 5", "GPcl5e::handlePageStart", true},
     GModelEntry{196, 101, kAssociations, kNone, "PCL media types 0 to 4: Plain, Bond, Special, Glossy, Transparency",
                 "GPcl5e::handlePageStart", true},
+    // In the writer's configuration, where the writer binds it; the printer
+    // instance reaches it through the printer stage's merged configuration.
+    GModelEntry{414, 101, GDeviceFontListComposite::kClassNumber, kNone,
+                "the resident fonts (list 415) with their selection strings, a printer-disk font, font names by "
+                "mapping key and code tables by character set",
+                "GPdl::bindDeviceFontList, GPrinterInstance::applyAddedFonts", true},
 };
 // clang-format on
 

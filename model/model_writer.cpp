@@ -51,20 +51,28 @@ constexpr std::array<std::pair<SHORT, WORD>, 3> kSources = {{{1, 4}, {2, 1}, {3,
 
 constexpr const char* kMediaTypes[] = {"Plain", "Bond", "Special", "Glossy", "Transparency"};
 
-// Bayer's recursive ordered dither, 16 x 16: every grey level turns on an
-// even spread of dots.
+// Bayer's recursive ordered dither, 16 x 16: the finest bit of the row
+// and column weighs most in a cell's rank, so each new dot falls as far as
+// can be from those before and every grey level is an even spread of dots.
+// The 256 ranks are spread over the thresholds 1 to 253: grey 0 keeps every
+// dot and 253, the brightest grey the fixed conversion gives a palette
+// colour or a pattern's colour, keeps none.
 GDitherMatrix* orderedMatrix(WORD resolution) {
     constexpr int kSize = 16;
+    constexpr int kLevelBits = 4;
+    constexpr int kFirstThreshold = 1;
+    constexpr int kLastThreshold = 253;
     std::array<BYTE, kSize * kSize> thresholds{};
     for (int row = 0; row < kSize; ++row) {
         for (int column = 0; column < kSize; ++column) {
-            int value = 0;
-            for (int bit = 3; bit >= 0; --bit) {
+            int rank = 0;
+            for (int bit = 0; bit < kLevelBits; ++bit) {
                 const int x = (column >> bit) & 1;
                 const int y = (row >> bit) & 1;
-                value = value * 4 + (2 * (x ^ y) + y);
+                rank = rank * 4 + (2 * (x ^ y) + y);
             }
-            thresholds[static_cast<size_t>(row * kSize + column)] = static_cast<BYTE>(value);
+            const int threshold = kFirstThreshold + rank * (kLastThreshold - kFirstThreshold + 1) / (kSize * kSize);
+            thresholds[static_cast<size_t>(row * kSize + column)] = static_cast<BYTE>(threshold);
         }
     }
     return new GDitherMatrix(kSize, kSize, thresholds.data(), resolution, resolution, 1, 0, 0, 0);

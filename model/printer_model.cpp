@@ -72,6 +72,7 @@ GPcl5e* buildPcl5eWriter() {
     configuration->add(buildPageSizeMap());
     configuration->add(buildSourceMap());
     configuration->add(buildMediaTypeMap());
+    configuration->add(buildResidentFonts());
     return new GPcl5e("PCL", nullptr, configuration, kWriterId, kAddOnListId, kAddOnKind, kAddOnLoadMode);
 }
 

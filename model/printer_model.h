@@ -93,7 +93,8 @@ MPersistent* buildPaperHandling();
 MPersistent* buildPaperHandlingPool();
 /// The forms the device lists by media id with their names (192).
 MPersistent* buildOfferedForms();
-/// The printer's resident fonts (414).
+/// The printer's resident fonts (414), which the writer binds from its own
+/// configuration.
 MPersistent* buildResidentFonts();
 /// The default settings (359).
 MPersistent* buildSettingsGroup();

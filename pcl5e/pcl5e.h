@@ -391,9 +391,8 @@ private:
     void simulateStyle(const GFont& font);
     LONG residentCodeType(const GTextString& text, const GFont& font, const GDeviceFontDescription& description) const;
     // soft fonts
-    void sendCharacterBlock(const BYTE* data, size_t length);
+    void sendCharacterBlocks(const std::vector<std::vector<BYTE>>& blocks);
     void sendBitmapCharacter(const GGlyphBitmapMetrics& metrics, const GBuffer& bitmap, DWORD length);
-    void sendGlyphBlock(WORD code, const std::vector<BYTE>& block);
     DWORD sendTrueTypeGlyph(const GTTFont& font, GPcl5eDownloadedFontRef& record, WORD glyph, WORD code, int depth);
     // placement
     void printOneByteCodes(TextRun& run, const GTextString& codes);

@@ -26,6 +26,9 @@ constexpr DWORD kCharacterBudget = 250;  // bytes reserved per TrueType characte
 constexpr WORD kComponentCode = 65535;
 constexpr DWORD kGlyphMarkBase = 65536;  // glyph indices share the record's set above the codes
 constexpr size_t kBitmapDescriptorSize = 16;
+// Descriptor, data size and glyph index before a TrueType glyph's data, the
+// reserved byte and checksum after.
+constexpr size_t kTrueTypeCharacterOverhead = 10;
 constexpr WORD kMaxBitmapCapacity = 1024;
 constexpr int kMaxComponentDepth = 8;
 constexpr size_t kPanoseAt = 32;
@@ -328,19 +331,21 @@ void GPcl5e::downloadTrueTypeCharacters(const GTTFont& font, GPcl5eDownloadedFon
     record.addBytes(total);
 }
 
-void GPcl5e::sendGlyphBlock(WORD code, const std::vector<BYTE>& block) {
-    send("#1B*c%fA%A0E", {code});
-    send("#1B(s%fA%A0W", {static_cast<LONG>(block.size())});
-    putBytes(block.data(), static_cast<LONG>(block.size()));
+void GPcl5e::sendCharacterBlocks(const std::vector<std::vector<BYTE>>& blocks) {
+    for (const std::vector<BYTE>& block : blocks) {
+        send("#1B(s%fA%A0W", {static_cast<LONG>(block.size())});
+        putBytes(block.data(), static_cast<LONG>(block.size()));
+    }
 }
 
 DWORD GPcl5e::downloadTrueTypeGlyph(const GTTFont& font, GPcl5eDownloadedFontRef& record, WORD glyph, WORD code) {
     return sendTrueTypeGlyph(font, record, glyph, code, 0);
 }
 
-// A glyph whose data do not fit the block's 16-bit size goes as an empty
-// glyph; components are sent once each (marked), nested ones as deep as
-// `kMaxComponentDepth`.
+// A glyph whose data do not fit the character's 16-bit data size goes as an
+// empty glyph; components are sent once each (marked), nested ones as deep
+// as `kMaxComponentDepth`. What is charged is the character itself, without
+// the two bytes each continuation block adds.
 DWORD GPcl5e::sendTrueTypeGlyph(const GTTFont& font, GPcl5eDownloadedFontRef& record, WORD glyph, WORD code,
                                 int depth) {
     record.markGlyph(kGlyphMarkBase + glyph);
@@ -349,9 +354,9 @@ DWORD GPcl5e::sendTrueTypeGlyph(const GTTFont& font, GPcl5eDownloadedFontRef& re
     std::span<const BYTE> bytes;
     if (data && data->data() && length > 0 && length <= 0xFFFF - 4)
         bytes = std::span<const BYTE>(data->data(), std::min(length, data->length()));
-    const std::vector<BYTE> block = softfont::trueTypeCharacter(glyph, bytes);
-    sendGlyphBlock(code, block);
-    DWORD total = static_cast<DWORD>(block.size()) + 10;
+    send("#1B*c%fA%A0E", {code});
+    sendCharacterBlocks(softfont::trueTypeCharacterBlocks(glyph, bytes));
+    DWORD total = static_cast<DWORD>(kTrueTypeCharacterOverhead + bytes.size()) + 10;
     if (depth >= kMaxComponentDepth)
         return total;
     for (WORD component : softfont::componentGlyphs(bytes)) {
@@ -383,12 +388,8 @@ void GPcl5e::downloadBitmapFontHeader(const GScaledFont& font, GPcl5eDownloadedF
 }
 
 void GPcl5e::sendBitmapCharacter(const GGlyphBitmapMetrics& metrics, const GBuffer& bitmap, DWORD length) {
-    const auto blocks = softfont::bitmapCharacterBlocks(metrics.xOrigin, metrics.yOrigin, metrics.rowWidth,
-                                                        metrics.rows, std::span<const BYTE>(bitmap.data(), length));
-    for (const std::vector<BYTE>& block : blocks) {
-        send("#1B(s%fA%A0W", {static_cast<LONG>(block.size())});
-        putBytes(block.data(), static_cast<LONG>(block.size()));
-    }
+    sendCharacterBlocks(softfont::bitmapCharacterBlocks(metrics.xOrigin, metrics.yOrigin, metrics.rowWidth,
+                                                        metrics.rows, std::span<const BYTE>(bitmap.data(), length)));
 }
 
 /// The glyph bitmap of `code` and its length; 0 when there is none.

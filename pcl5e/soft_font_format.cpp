@@ -7,6 +7,9 @@ namespace softfont {
 namespace {
 
 constexpr DWORD kGdirTag = 0x67646972;
+// The character download command carries at most this many bytes.
+constexpr size_t kLongestBlock = 32767;
+constexpr BYTE kTrueTypeFormat = 15;
 
 DWORD padded(size_t length) {
     return static_cast<DWORD>((length + 3) & ~size_t{3});
@@ -76,6 +79,20 @@ WORD glyphIn(std::span<const BYTE> table, WORD code) {
     default:
         return 0;
     }
+}
+
+std::vector<BYTE> trueTypeCharacter(WORD glyph, std::span<const BYTE> data) {
+    Bytes out;
+    out.bytes(std::initializer_list<BYTE>{kTrueTypeFormat, 0x00, 0x02, 0x0F});
+    out.word(static_cast<WORD>(data.size() + 4));
+    out.word(glyph);
+    out.bytes(data);
+    BYTE sum = 0;
+    for (size_t i = 4; i < out.size(); ++i)
+        sum = static_cast<BYTE>(sum + out.vector()[i]);
+    out.byte(0);
+    out.byte(static_cast<BYTE>(-sum));
+    return std::move(out.vector());
 }
 
 }  // namespace
@@ -181,23 +198,29 @@ std::vector<BYTE> globalTrueTypeData(const std::vector<GlobalTable>& tables) {
     return std::move(out.vector());
 }
 
-std::vector<BYTE> trueTypeCharacter(WORD glyph, std::span<const BYTE> data) {
-    Bytes out;
-    out.bytes(std::initializer_list<BYTE>{0x0F, 0x00, 0x02, 0x0F});
-    out.word(static_cast<WORD>(data.size() + 4));
-    out.word(glyph);
-    out.bytes(data);
-    BYTE sum = 0;
-    for (size_t i = 4; i < out.size(); ++i)
-        sum = static_cast<BYTE>(sum + out.vector()[i]);
-    out.byte(0);
-    out.byte(static_cast<BYTE>(-sum));
-    return std::move(out.vector());
+std::vector<std::vector<BYTE>> trueTypeCharacterBlocks(WORD glyph, std::span<const BYTE> data) {
+    // The printer joins the continuation blocks' bytes to the first block's,
+    // so the data size, the checksum and the glyph data keep their meaning
+    // across the cuts.
+    const std::vector<BYTE> character = trueTypeCharacter(glyph, data);
+    const std::span<const BYTE> bytes(character);
+    const std::span<const BYTE> first = bytes.first(std::min(bytes.size(), kLongestBlock));
+    std::vector<std::vector<BYTE>> blocks{std::vector<BYTE>(first.begin(), first.end())};
+    for (size_t at = first.size(); at < bytes.size();) {
+        const size_t piece = std::min(bytes.size() - at, kLongestBlock - 2);
+        Bytes next;
+        next.byte(kTrueTypeFormat);
+        next.byte(1);
+        next.bytes(bytes.subspan(at, piece));
+        blocks.push_back(std::move(next.vector()));
+        at += piece;
+    }
+    return blocks;
 }
 
 std::vector<std::vector<BYTE>> bitmapCharacterBlocks(SHORT left, SHORT top, SHORT width, SHORT height,
                                                       std::span<const BYTE> rows) {
-    constexpr size_t kDescriptorSize = 16, kLongestBlock = 32767, kFirstPiece = 16384, kPiece = 16400;
+    constexpr size_t kDescriptorSize = 16, kFirstPiece = 16384, kPiece = 16400;
     Bytes first;
     first.bytes(std::initializer_list<BYTE>{4, 0, 14, 1, 0, 0});
     first.word(static_cast<WORD>(left));

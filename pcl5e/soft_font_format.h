@@ -50,8 +50,13 @@ BYTE strokeWeight(WORD weight);
 std::vector<BYTE> globalTrueTypeData(const std::vector<GlobalTable>& tables);
 /// Its size without building it.
 DWORD globalTrueTypeDataSize(const std::vector<GlobalTable>& tables);
-/// The TrueType character block (format 15) of a glyph's data.
-std::vector<BYTE> trueTypeCharacter(WORD glyph, std::span<const BYTE> data);
+/// The blocks of a TrueType character (format 15) of a glyph's data: the
+/// descriptor, data size, glyph index, data, reserved byte and checksum in
+/// one block when they fit 32767 bytes, else a first block of 32767 bytes
+/// and continuation blocks (format, continuation 1, at most 32765 bytes of
+/// the rest). The data must leave the 16-bit data size room: at most
+/// 65531 bytes.
+std::vector<std::vector<BYTE>> trueTypeCharacterBlocks(WORD glyph, std::span<const BYTE> data);
 /// The blocks of a bitmap character (format 4, class 1) with `metrics`
 /// (left and top offset, width and height in dots): the descriptor and the
 /// rows in one block when they fit 32767 bytes, else the descriptor with

@@ -273,17 +273,7 @@ DWORD GDriverServer::sessionCount() const {
 // ---- closing ----
 
 void GDriverServer::closeDevice(DWORD handle) {
-    const DWORD before = deviceCount();
     close(fDevices, handle);
-    bool last = false;
-    {
-        Guard guard(fDevices);
-        if (fDevices.count == 0)
-            fShuttingDown = 0;
-        last = before > 0 && fDevices.count == 0;
-    }
-    if (LastCloseHook hook = gLastCloseHook.load(); last && hook)
-        hook();
 }
 
 GDriverServer::LastCloseHook GDriverServer::setLastCloseHook(LastCloseHook hook) {
@@ -295,23 +285,32 @@ void GDriverServer::closeSession(DWORD handle) {
 }
 
 // What is let go is deleted after the lock is released: an instance's
-// destructor may call back into the server.
+// destructor may call back into the server. The last device's close runs
+// the hook before the lock is released, so that a device opened meanwhile
+// is registered after the hook and keeps what it puts in the font pool.
 void GDriverServer::close(Table& table, DWORD handle) {
     std::unique_ptr<GPrinterInstance> doomed;
     bool known = false;
+    bool shuttingDown = false;
     {
         Guard guard(table);
+        shuttingDown = fShuttingDown != 0;
         std::unique_ptr<GPrinterInstance> instance = takeOut(table, handle);
         known = instance != nullptr;
-        if (instance && !fShuttingDown) {
+        if (instance && !shuttingDown) {
             if (table.isDevices)
                 instance->releaseDeviceObjects();
             doomed = std::exchange(table.cached, std::move(instance));
         } else {
             doomed = std::move(instance);
         }
+        if (table.isDevices && table.count == 0) {
+            fShuttingDown = 0;
+            if (LastCloseHook hook = gLastCloseHook.load(); known && hook)
+                hook();
+        }
     }
-    if (!known && !fShuttingDown)
+    if (!known && !shuttingDown)
         reportCriticalError(kCriticalNote, kUnknownHandle, kSource, __LINE__, "");
 }
 

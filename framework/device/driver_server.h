@@ -62,10 +62,11 @@ public:
     GRenderDevice* device(DWORD handle);
     /// Caches the device's instance (deleting the one cached before); an
     /// unknown handle is reported (501) and ignored. Closing the last device
-    /// calls the last-close hook.
+    /// calls the last-close hook, once, with the device lock held.
     void closeDevice(DWORD handle);
     /// What runs when the last device closes (the font pool empties itself
-    /// there); null for nothing. Answers the hook it replaces.
+    /// there); null for nothing. It must not call back into the server.
+    /// Answers the hook it replaces.
     using LastCloseHook = void (*)();
     static LastCloseHook setLastCloseHook(LastCloseHook hook);
     /// 1 and the handle under which `instance` is registered as a device, else 0.

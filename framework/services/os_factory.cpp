@@ -20,7 +20,6 @@ constexpr int kMaxNameAttempts = 1000;
 // always stored in the framework's form.
 constexpr const char16_t* kBinPoolName = u"ZEZBinPool";
 constexpr int kStoreAttempts = 3;
-constexpr DWORD kFirstReadRoom = 1024;
 // Far above any settings object; refuses a buffer a damaged size would ask.
 constexpr std::uint64_t kMaxStoredObject = 64u << 20;
 constexpr int kRawStream = 1;
@@ -153,16 +152,11 @@ int GOSFactory::storeObject(const GPrinterInstance* instance, const std::u16stri
 
 std::unique_ptr<MPersistent> GOSFactory::restoreObject(const GPrinterInstance* instance, const std::u16string& name,
                                                        int mode) {
-    std::vector<BYTE> buffer(kFirstReadRoom);
-    DWORD size = 0;
-    int read = readNamedData(instance, name, buffer.data(), kFirstReadRoom, &size);
-    if (read != 1 && size > kFirstReadRoom && size <= kMaxStoredObject) {
-        buffer.resize(size);
-        read = readNamedData(instance, name, buffer.data(), size, &size);
-    }
-    if (read != 1 || size == 0 || size > buffer.size())
+    std::vector<BYTE> bytes;
+    if (readWholeNamedData(instance, name, bytes) != 1 || bytes.empty())
         return nullptr;
-    const auto stream = createMemoryInputStream(buffer.data(), size, mode == 0 ? kRawStream : kPortableStream);
+    const auto stream = createMemoryInputStream(bytes.data(), static_cast<DWORD>(bytes.size()),
+                                                mode == 0 ? kRawStream : kPortableStream);
     if (!stream || stream->stream().bad())
         return nullptr;
     if (mode == 0 && storesCompact(instance, name))

@@ -145,9 +145,16 @@ public:
     /// room it needs; 0 when the block is missing or damaged.
     virtual int readNamedData(const GPrinterInstance* instance, const std::u16string& name, BYTE* buffer,
                               DWORD capacity, DWORD* size) = 0;
-    /// Restores an object stored by `storeObject`: mode 0 reads the raw form
-    /// the store writes, any other mode the portable text form. Null when the
-    /// data is missing, empty or damaged; the caller owns the object.
+    /// Reads a whole block kept by `writeNamedData` in one go under the
+    /// printer's lock: 1 and the bytes, else 0 (missing or damaged). A block
+    /// sized by one read and fetched by another may have changed between
+    /// them; this one is read as one writer left it.
+    virtual int readWholeNamedData(const GPrinterInstance* instance, const std::u16string& name,
+                                   std::vector<BYTE>& bytes) = 0;
+    /// Restores an object stored by `storeObject`, its block read once with
+    /// `readWholeNamedData`: mode 0 reads the raw form the store writes, any
+    /// other mode the portable text form. Null when the data is missing,
+    /// empty or damaged; the caller owns the object.
     virtual std::unique_ptr<MPersistent> restoreObject(const GPrinterInstance* instance, const std::u16string& name,
                                                        int mode);
 

@@ -7,8 +7,10 @@
 // Reading merges the stream with a template built from the printer on each
 // call: settings missing from the stream, or stored as another kind, take
 // the printer's defaults, and settings the printer does not know are left
-// out. In the 16-bit form ids take two bytes, so a record whose id does not
-// fit is left out when writing and takes the template's default when read.
+// out. A node takes each id once, from its first record, and skips a later
+// one unread; only id 0, which the entries of a list share, repeats. In the
+// 16-bit form ids take two bytes, so a record whose id does not fit is left
+// out when writing and takes the template's default when read.
 //
 // The codec keeps no state between calls and may be shared by threads. The
 // streams are raw-byte virtual streams over memory or a file.

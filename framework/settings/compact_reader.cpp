@@ -23,6 +23,7 @@
 #include "platform/toolsh/cstring.h"
 #include "platform/toolsh/object_io.h"
 
+#include <unordered_set>
 #include <vector>
 
 using namespace compact;
@@ -65,7 +66,59 @@ struct TemplateChild {
     const MPersistent* child;
     RWClassID family;
     bool fromStream;  // may be taken from the stream
-    bool read = false;
+};
+
+/// The merge of one node with its template node: which children the node
+/// takes from the stream, and the template's copies of the rest.
+class NodeMerge {
+public:
+    NodeMerge(const MPersistent& templateNode, DWORD nodeId, bool wide) : fNodeId(nodeId) {
+        auto iterator = templateNode.createIterator();
+        while (iterator->advance()) {
+            const MPersistent* child = iterator->current();
+            const bool fromStream = wide || nodeId != kSettingsGroupId || !templateOnly(child->objectId());
+            fKnown.push_back({child, child->familyId(), fromStream});
+        }
+    }
+
+    /// Whether the node takes `child`: one the template has with the same
+    /// family, or one of the ids and groups that take any. An id names one
+    /// setting, so it is taken once; only id 0 repeats, as the entries of a
+    /// list (saved packages, extensions) do. Without that bound every repeat
+    /// of a group's record would bring a whole copy of the template's group.
+    bool takes(const MPersistent& child) const {
+        const DWORD id = child.objectId();
+        if (fNodeId == kNoChildGroupId || (id != 0 && taken(id)))
+            return false;
+        if (id == kAlwaysAcceptedId || fNodeId == kAnyChildGroupId || id == kAnyChildGroupId ||
+            (fNodeId == kUserSizesGroupId && child.familyId() == GStringAttribute::kClassNumber))
+            return true;
+        for (const TemplateChild& entry : fKnown) {
+            if (entry.fromStream && entry.child->objectId() == id && entry.family == child.familyId())
+                return true;
+        }
+        return false;
+    }
+
+    void take(DWORD id) { fTaken.insert(id); }
+
+    /// Adds copies of the template's children that the stream did not give,
+    /// except the font selection and the default custom size, which a
+    /// stream leaves out on purpose.
+    void fillIn(MPersistent& node) const {
+        for (const TemplateChild& entry : fKnown) {
+            const DWORD id = entry.child->objectId();
+            if (!(entry.fromStream && taken(id)) && id != kFontSelectionGroupId && id != kDefaultCustomSizeId)
+                addOrDrop(node, Owned(entry.child->deepCopy()));
+        }
+    }
+
+private:
+    bool taken(DWORD id) const { return fTaken.contains(id); }
+
+    DWORD fNodeId;
+    std::vector<TemplateChild> fKnown;
+    std::unordered_set<DWORD> fTaken;
 };
 
 class CompactReader {
@@ -91,7 +144,7 @@ public:
         case kMappingList: return readMappingList();
         case kComposite:
         case kState:
-        case kEnumeration: return readNode(type, templateRoot, true);
+        case kEnumeration: return readNode(type, templateRoot, nullptr);
         default: return nullptr;
         }
     }
@@ -176,38 +229,11 @@ private:
         }
     }
 
-    std::vector<TemplateChild> templateChildren(const MPersistent& node, DWORD id) const {
-        std::vector<TemplateChild> children;
-        auto iterator = node.createIterator();
-        while (iterator->advance()) {
-            const MPersistent* child = iterator->current();
-            const bool fromStream = fWide || id != kSettingsGroupId || !templateOnly(child->objectId());
-            children.push_back({child, child->familyId(), fromStream});
-        }
-        return children;
-    }
-
-    /// Whether node `nodeId` takes `child`: a child the template has with the
-    /// same family, or one of the ids and groups that take any. A child taken
-    /// marks its id read, so the template does not add its own copy.
-    static bool accepts(DWORD nodeId, const MPersistent& child, std::vector<TemplateChild>& known) {
-        if (nodeId == kNoChildGroupId)
-            return false;
-        const DWORD id = child.objectId();
-        bool accepted = id == kAlwaysAcceptedId || nodeId == kAnyChildGroupId || id == kAnyChildGroupId ||
-                        (nodeId == kUserSizesGroupId && child.familyId() == GStringAttribute::kClassNumber);
-        for (const TemplateChild& entry : known)
-            accepted = accepted || (entry.fromStream && entry.child->objectId() == id && entry.family == child.familyId());
-        if (!accepted)
-            return false;
-        for (TemplateChild& entry : known)
-            entry.read = entry.read || (entry.fromStream && entry.child->objectId() == id);
-        return true;
-    }
-
     /// Types 1, 2 and 9, merged with the template node whose descendant (or,
-    /// for the root, itself) has the record's id.
-    Owned readNode(BYTE type, const MPersistent& enclosing, bool isRoot) {
+    /// for the root, itself) has the record's id. A node its parent will
+    /// not take is answered bare, its record skipped: the parent drops it
+    /// anyway, and building it first would cost a copy of its template.
+    Owned readNode(BYTE type, const MPersistent& enclosing, const NodeMerge* parent) {
         readNumber();  // the version: every writer wrote 1
         const DWORD id = readNumber();
         const std::uint64_t end = readNodeEnd();
@@ -215,47 +241,50 @@ private:
             fail();
             return nullptr;
         }
-        const MPersistent* found = isRoot && enclosing.objectId() == id ? &enclosing : enclosing.findById(id);
+        const MPersistent* found = !parent && enclosing.objectId() == id ? &enclosing : enclosing.findById(id);
         Owned node = found ? newNode(type, id) : nullptr;
-        if (!node) {
-            --fDepth;
-            return nullptr;
-        }
-        std::vector<TemplateChild> known = templateChildren(*found, id);
-        if (!readChildren(*node, *found, known, end))
-            return nullptr;
-        for (const TemplateChild& entry : known) {
-            const DWORD childId = entry.child->objectId();
-            if (!entry.read && childId != kFontSelectionGroupId && childId != kDefaultCustomSizeId)
-                addOrDrop(*node, Owned(entry.child->deepCopy()));
-        }
+        if (node && parent && !parent->takes(*node))
+            skipTo(end);
+        else if (node && !readMerged(*node, *found, end))
+            node.reset();
         --fDepth;
         return node;
     }
 
+    /// Reads a node's children and fills in the template's; false when the
+    /// stream went bad.
+    bool readMerged(MPersistent& node, const MPersistent& templateNode, std::uint64_t end) {
+        NodeMerge merge(templateNode, node.objectId(), fWide);
+        if (!readChildren(node, templateNode, merge, end))
+            return false;
+        merge.fillIn(node);
+        return true;
+    }
+
     /// Reads children up to the terminator; a child that yields nothing ends
     /// the node early, skipping to its end. False when the stream went bad.
-    bool readChildren(MPersistent& node, const MPersistent& templateNode, std::vector<TemplateChild>& known,
-                      std::uint64_t end) {
+    bool readChildren(MPersistent& node, const MPersistent& templateNode, NodeMerge& merge, std::uint64_t end) {
         for (;;) {
             const BYTE type = readByte();
             if (fIn.bad())
                 return false;
             if (type == kEnd)
                 return endsAt(end);
-            Owned child = readChild(type, templateNode);
+            Owned child = readChild(type, templateNode, merge);
             if (fIn.bad())
                 return false;
             if (!child) {
                 skipTo(end);
                 return fIn.good();
             }
-            if (accepts(node.objectId(), *child, known))
+            if (merge.takes(*child)) {
+                merge.take(child->objectId());
                 addOrDrop(node, std::move(child));
+            }
         }
     }
 
-    Owned readChild(BYTE type, const MPersistent& templateNode) {
+    Owned readChild(BYTE type, const MPersistent& templateNode, const NodeMerge& merge) {
         if (type >= kShortValueFirst && type <= kShortValueLast) {
             const DWORD id = readNumber();
             return std::make_unique<GValueAttribute>(static_cast<SHORT>(type - kShortValueFirst), id);
@@ -263,7 +292,7 @@ private:
         switch (type) {
         case kComposite:
         case kState:
-        case kEnumeration: return readNode(type, templateNode, false);
+        case kEnumeration: return readNode(type, templateNode, &merge);
         case kLongValue: {
             const DWORD id = readNumber();
             return std::make_unique<GValueAttribute>(readShort(), id);

@@ -32,6 +32,7 @@
 #include <fstream>
 #include <memory>
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -228,6 +229,50 @@ TEST_F(DownloadTableFile, ASaveWhoseWritesFailLeavesNoFileAndKeepsTheMarks) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     std::vector<TestFontImp*> bodies{stored(1), stored(2), stored(3)};
     EXPECT_EXIT(std::_Exit(saveUnderAFileSizeLimit(fTable, path("page.fnt"), bodies)),
+                ::testing::ExitedWithCode(0), "");
+}
+
+// The child exits with the number of the first check that failed; a save
+// that never comes back is ended by the alarm, which fails the test too.
+int saveTrueTypeOntoA4096ByteDisk(GDownloadTable& table, const std::string& path, GTTFontFileReader& reader) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    ::alarm(60);
+    rlimit unlimited{};
+    if (getrlimit(RLIMIT_FSIZE, &unlimited) != 0 || unlimited.rlim_max < 4096)
+        return 1;
+    rlimit limit = unlimited;
+    limit.rlim_cur = 4096;
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+        return 1;
+    if (table.saveToFile(path) != 0)
+        return 2;
+    std::thread other([&] {
+        reader.lock();
+        reader.unlock();
+    });
+    other.join();
+    if (setrlimit(RLIMIT_FSIZE, &unlimited) != 0)
+        return 3;
+    if (table.saveToFile(path) != 1)
+        return 4;
+    if (fs::file_size(path) <= 4096)
+        return 5;
+    return 0;
+}
+
+TEST_F(DownloadTableFile, ASaveThatFillsTheDiskWhileWritingAReaderFreesItsLockAndCanBeRepeated) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto engine = std::make_unique<EngineFont>(dejaVuSans(), 100);
+    GFontCreationRecord record = sampleCreationRecord();
+    record.platformFont = engine->platformFont();
+    auto trueType = std::make_unique<GTTFont>(record, &fDevice);
+    auto* body = dynamic_cast<GTTFontImp*>(trueType->implementation());
+    ASSERT_TRUE(body && body->fontFile() && body->fontFile()->reader());
+    // The reader's tables, kept for the replay, take the file far past 4,096 bytes.
+    body->fontFile()->preloadTables(engine->platformFont(), 0);
+    storeToBytes(trueType.get());
+    GTTFontFileReader& reader = *body->fontFile()->reader();
+    EXPECT_EXIT(std::_Exit(saveTrueTypeOntoA4096ByteDisk(fTable, path("page.fnt"), reader)),
                 ::testing::ExitedWithCode(0), "");
 }
 

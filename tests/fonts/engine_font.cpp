@@ -1,5 +1,7 @@
 #include "tests/fonts/engine_font.h"
 
+#include "fonts/sfnt_tag.h"
+#include "framework/services/byte_cursor.h"
 #include "tests/fonts/freetype_face.h"
 #include "winnt/fonts/tt_font_file_nt.h"
 
@@ -73,4 +75,42 @@ const std::vector<BYTE>& dejaVuFont(size_t index) {
 
 const std::vector<BYTE>& dejaVuSans() {
     return dejaVuFont(0);
+}
+
+std::vector<BYTE> renamed(std::vector<BYTE> image, std::u16string_view from, std::u16string_view to) {
+    GByteCursor directory(image);
+    const WORD tables = directory.seek(4).be16();
+    for (WORD t = 0; t < tables; ++t) {
+        GByteCursor record = GByteCursor(image).seek(12 + 16 * t);
+        if (record.be32() != sfntTag("name"))
+            continue;
+        record.skip(4);
+        const DWORD start = record.be32();
+        GByteCursor name = GByteCursor(image).seek(start + 2);
+        const WORD count = name.be16();
+        const WORD storage = name.be16();
+        for (WORD i = 0; i < count; ++i) {
+            const size_t at = start + 6 + 12 * i;
+            GByteCursor entry = GByteCursor(image).seek(at);
+            const WORD platform = entry.be16();
+            entry.skip(4);
+            entry.be16();
+            const WORD length = entry.be16();
+            const DWORD text = start + storage + entry.be16();
+            if (platform != 3 || length != from.size() * 2)
+                continue;
+            std::u16string current;
+            for (WORD c = 0; c < length / 2; ++c)
+                current.push_back(char16_t(image[text + 2 * c] << 8 | image[text + 2 * c + 1]));
+            if (current != from)
+                continue;
+            for (size_t c = 0; c < to.size(); ++c) {
+                image[text + 2 * c] = BYTE(to[c] >> 8);
+                image[text + 2 * c + 1] = BYTE(to[c]);
+            }
+            image[at + 8] = BYTE(to.size() * 2 >> 8);
+            image[at + 9] = BYTE(to.size() * 2);
+        }
+    }
+    return image;
 }

@@ -1,7 +1,7 @@
 // Engine fonts for the tests of the Windows font support: a font object
 // realised by the engine stand-in over a DejaVu image, with its per-font
-// record pointing at the image (or at another one, for damaged images), and
-// font collections built from single fonts.
+// record pointing at the image (or at another one, for damaged images),
+// font collections built from single fonts, and fonts renamed.
 #pragma once
 
 #include "platform/gdi/font_objects.h"
@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class EngineFont {
@@ -37,3 +38,6 @@ std::vector<BYTE> buildCollection(const std::vector<std::vector<BYTE>>& fonts);
 const std::vector<BYTE>& dejaVuSans();
 /// The DejaVu font of `dejaVuFonts()` at `index`, read once.
 const std::vector<BYTE>& dejaVuFont(size_t index);
+/// The font with every platform-3 name equal to `from` renamed `to` (no
+/// longer than `from`).
+std::vector<BYTE> renamed(std::vector<BYTE> image, std::u16string_view from, std::u16string_view to);

@@ -115,6 +115,37 @@ TEST(KeyedCollection, TheSaveFilterChoosesAndHearsOfEachWrite) {
     EXPECT_EQ(calls, expected);
 }
 
+TEST(KeyedCollection, EveryValueTheWritingStepTookHearsTheStepAfterEvenWhenTheStreamFails) {
+    GKeyedCollection collection;
+    Owned owned{collection};
+    for (LONG id : {1, 2, 3}) {
+        auto* value = new GPersistableLong(id);
+        value->setStamp(77);
+        collection.insert(id, value);
+    }
+    std::vector<std::pair<LONG, int>> calls;
+    auto filter = [](MPersistent* value, int event, void* caller) {
+        static_cast<std::vector<std::pair<LONG, int>>*>(caller)->emplace_back(valueOf(value), event);
+        return 1;
+    };
+    const size_t firstEntry = bytesOf(DWORD{1}).size() + entryBytes(1, 1).size();
+    for (size_t capacity : {firstEntry - 1, firstEntry + 6}) {
+        SCOPED_TRACE(capacity);
+        calls.clear();
+        RWMemoryBuffer buffer(capacity);
+        RWbostream out(buffer);
+        EXPECT_EQ(collection.save(out, filter, &calls), 0);
+        // The value whose write failed is the last one taken.
+        const LONG failed = capacity < firstEntry ? 1 : 2;
+        std::vector<std::pair<LONG, int>> expected = {{1, 0}, {2, 0}, {3, 0}};
+        for (LONG id = 1; id <= failed; ++id) {
+            expected.emplace_back(id, GKeyedCollection::kWriting);
+            expected.emplace_back(id, GKeyedCollection::kWritten);
+        }
+        EXPECT_EQ(calls, expected);
+    }
+}
+
 TEST(KeyedCollection, RestoreMergesByThePolicy) {
     gEvents.clear();
     GKeyedCollection collection(recordingPolicy);

@@ -1,6 +1,5 @@
 #include "fonts/tt_font_pool.h"
 
-#include "fonts/sfnt_tag.h"
 #include "fonts/tt_font_file.h"
 #include "framework/services/byte_cursor.h"
 #include "tests/fonts/engine_font.h"
@@ -38,46 +37,6 @@ protected:
         return fPool->restoreFrom(in, device);
     }
 };
-
-/// The font with every platform-3 name equal to `from` renamed `to` (no
-/// longer than `from`).
-std::vector<BYTE> renamed(std::vector<BYTE> image, std::u16string_view from, std::u16string_view to) {
-    GByteCursor directory(image);
-    const WORD tables = directory.seek(4).be16();
-    for (WORD t = 0; t < tables; ++t) {
-        GByteCursor record = GByteCursor(image).seek(12 + 16 * t);
-        if (record.be32() != sfntTag("name"))
-            continue;
-        record.skip(4);
-        const DWORD start = record.be32();
-        GByteCursor name = GByteCursor(image).seek(start + 2);
-        const WORD count = name.be16();
-        const WORD storage = name.be16();
-        for (WORD i = 0; i < count; ++i) {
-            const size_t at = start + 6 + 12 * i;
-            GByteCursor entry = GByteCursor(image).seek(at);
-            const WORD platform = entry.be16();
-            entry.skip(4);
-            entry.be16();
-            const WORD length = entry.be16();
-            const DWORD text = start + storage + entry.be16();
-            if (platform != 3 || length != from.size() * 2)
-                continue;
-            std::u16string current;
-            for (WORD c = 0; c < length / 2; ++c)
-                current.push_back(char16_t(image[text + 2 * c] << 8 | image[text + 2 * c + 1]));
-            if (current != from)
-                continue;
-            for (size_t c = 0; c < to.size(); ++c) {
-                image[text + 2 * c] = BYTE(to[c] >> 8);
-                image[text + 2 * c + 1] = BYTE(to[c]);
-            }
-            image[at + 8] = BYTE(to.size() * 2 >> 8);
-            image[at + 9] = BYTE(to.size() * 2);
-        }
-    }
-    return image;
-}
 
 }  // namespace
 
@@ -182,6 +141,44 @@ TEST_F(TTFontPool, ADeviceThatMarkedNothingSavesNothing) {
     const std::vector<BYTE> once = saved(3);
     EXPECT_GT(once.size(), 4u);
     EXPECT_EQ(saved(3), (std::vector<BYTE>{0, 0, 0, 0}));  // no longer pending
+}
+
+// A full disk while a reader is written: the reader's lock, taken for the
+// write, must not stay with the failed save.
+TEST_F(TTFontPool, ASaveThatRunsOutOfRoomLeavesEveryReaderUnlocked) {
+    EngineFont sans(dejaVuFont(0), 40);
+    EngineFont bold(dejaVuFont(1), 40);
+    Handle handles[] = {fontFile(sans), fontFile(bold)};
+    handles[0]->preloadTables(sans.platformFont(), 0);  // each reader's part is now far past the room
+    handles[1]->preloadTables(bold.platformFont(), 0);
+    for (const Handle& handle : handles)
+        handle->markDownloaded(3);
+    {
+        RWMemoryBuffer full(4096);
+        RWbostream out(full);
+        EXPECT_EQ(fPool->saveTo(out, 3), 0);
+    }
+    for (const Handle& handle : handles) {
+        GTTFontFileReader* reader = handle->reader();
+        if (reader->locked()) {
+            ADD_FAILURE() << "the failed save kept the lock of reader " << reader->key();
+            reader->unlock();  // so that the rest of the test and its teardown go on
+        }
+        std::thread other([reader] {  // takes the lock at once, as any other thread must
+            reader->lock();
+            reader->unlock();
+        });
+        other.join();
+    }
+
+    // Marked again, both go into the next save.
+    for (const Handle& handle : handles)
+        handle->markDownloaded(3);
+    const std::vector<BYTE> spool = saved(3);
+    EXPECT_GT(spool.size(), 2 * 4096u);
+    EXPECT_EQ(GByteCursor(spool).le32(), 2u);
+    ASSERT_EQ(restore(spool, 4), 1);
+    EXPECT_EQ(fPool->downloadedCount(), 2u);
 }
 
 TEST_F(TTFontPool, HandlesFindTheirReaderAgainByKeyAndGeneration) {

@@ -12,6 +12,7 @@
 
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -208,8 +209,8 @@ TEST(Transform, ComposingAppliesTheInnerFirst) {
          {90, {0, 0}, {1.0f, 1.0f}}},
         {"a negative rotation is taken the other way round", {-90, {0, 0}, {1.0f, 1.0f}}, {0, {0, 0}, {1.0f, 1.0f}},
          {270, {0, 0}, {1.0f, 1.0f}}},
-        {"offsets wrap in 16 bits", {0, {32767, 0}, {1.0f, 1.0f}}, {0, {1, 0}, {1.0f, 1.0f}},
-         {0, {-32768, 0}, {1.0f, 1.0f}}},
+        {"an offset past the range is held at its end", {0, {32767, -32768}, {1.0f, 1.0f}},
+         {0, {1, -1}, {1.0f, 1.0f}}, {0, {32767, -32768}, {1.0f, 1.0f}}},
         {"a huge scale does not overflow", {0, {0, 0}, {1e30f, 1.0f}}, {0, {0, 0}, {1.0f, 1.0f}},
          {0, {0, 0}, {1e30f, 1.0f}}},
     };
@@ -225,11 +226,37 @@ TEST(Transform, ComposingAppliesTheInnerFirst) {
         EXPECT_EQ(composed->offset(offset), c.expected.offset(expectedOffset));
         EXPECT_EQ(composed->scale(scale), c.expected.scale(expectedScale));
     }
-    const GTransformAttribute outer(0, {0, 0}, {3.0f, 1.0f});
-    const GTransformAttribute inner(0, {30000, 0}, {1.0f, 1.0f});
+}
+
+// A drawing placed past the page's far edge came back near its origin
+// when the offset wrapped in 16 bits.
+TEST(Transform, ADrawingPlacedPastThePageEdgeStaysPastIt) {
+    const GTransformAttribute outer(0, {0, 0}, {3.0f, 3.0f});
+    const GTransformAttribute inner(0, {30000, -30000}, {1.0f, 1.0f});
     GPoint offset;
     composeTransforms(outer, inner)->offset(offset);
-    EXPECT_EQ(offset.x, static_cast<SHORT>(90000 & 0xFFFF));
+    EXPECT_EQ(offset, (GPoint{32767, -32768}));
+}
+
+TEST(Transform, AScaleThatIsNoNumberComposesToTheIdentity) {
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    const GTransformAttribute placed(90, {100, 50}, {0.5f, 0.5f});
+    const struct {
+        const char* name;
+        GTransformAttribute outer;
+        GTransformAttribute inner;
+    } cases[] = {
+        {"outer NaN", {0, {10, 10}, {kNaN, 1.0f}}, placed},
+        {"inner infinite", placed, {0, {10, 10}, {1.0f, -kInfinity}}},
+        {"a product past the float range", {0, {10, 10}, {1e30f, 1.0f}}, {0, {10, 10}, {1e30f, 1.0f}}},
+    };
+    const GTransformAttribute identity;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto composed = composeTransforms(c.outer, c.inner);
+        EXPECT_TRUE(composed->equalContents(&identity));
+    }
 }
 
 TEST(Transform, EqualityComparesIdAndEveryField) {

@@ -8,7 +8,6 @@
 #include "platform/win32/local_time.h"
 #include "tests/platform/temporary_root.h"
 #include "tests/support/pcl5e_reader.h"
-#include "tests/support/pcl_row_decoders.h"
 #include "tests/support/pcl_soft_font_reader.h"
 #include "tests/support/pjl_checker.h"
 #include "tests/fonts/freetype_face.h"
@@ -231,16 +230,22 @@ TEST_F(HostPlay, TheSampleJobsDrawingsComeOutAtTheScriptsCoordinates) {
     EXPECT_TRUE(std::any_of(windows.begin(), windows.end(),
                             [](const PclToken* window) { return window->parameters.ends_with(",2200,2700"); }));
 
-    // The cross hatch doubled to 16 x 16 at 600 dpi: four empty rows, then
-    // twelve rows of the vertical bar; the 8 x 8 pattern doubled alike.
-    const auto patterns = pcl.escapes('*', 'c', 'W');
-    ASSERT_EQ(patterns.size(), 2u);
-    std::string cross(8, '\0');
-    for (int row = 0; row < 12; ++row)
-        cross += "\x0F\xFF";
-    EXPECT_EQ(patterns[0]->data.substr(8), cross);
-    EXPECT_EQ(patterns[0]->data.substr(0, 8), std::string("\x01\x00\x01\x00\x00\x10\x00\x10", 8));
-    EXPECT_EQ(patterns[1]->data.substr(8, 4), "\xC0\x03\xC0\x03");
+    // The ellipse's cross hatch and the path's 8 x 8 pattern four times
+    // over, 32 x 32 at 600 dpi, ink where the brush is black: the hatch's
+    // eight rows of its bar across, then its bar down; the pattern's
+    // diagonals of white.
+    ASSERT_EQ(pcl.fills.size(), 4u);
+    const PclPattern& cross = pcl.fills[1].pattern;
+    const PclPattern& diagonals = pcl.fills[2].pattern;
+    ASSERT_EQ(cross.width, 32u);
+    ASSERT_EQ(cross.height, 32u);
+    ASSERT_EQ(diagonals.rows.size(), 32u);
+    for (size_t row = 0; row < 32; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(cross.rows[row], (row < 8 ? Bytes{0xFF, 0xFF, 0xFF, 0xFF} : Bytes{0xFF, 0, 0, 0}));
+    }
+    EXPECT_EQ(diagonals.rows[0], (Bytes{0x0F, 0xFF, 0xFF, 0xF0}));
+    EXPECT_EQ(diagonals.rows[4], (Bytes{0xF0, 0xFF, 0xFF, 0x0F}));
 
     EXPECT_EQ(play(sampleScript()).bytes, played.bytes) << "two runs, equal bytes";
 }
@@ -258,50 +263,6 @@ TEST_F(HostPlay, ADrawingTheDriverRefusesIsReportedAndTheJobGoesOn) {
     EXPECT_EQ(std::count(points.begin(), points.end(), PePoint{0, 9, false}), 0) << "the triangle is not drawn";
 }
 
-/// The rows of every raster graphic in the stream, decoded by the
-/// test-side decoders of their compression methods; `bits` gives each
-/// image's bits per pixel in turn (the palette the writer selects says it).
-std::vector<std::vector<Bytes>> rasterImages(const PclReadResult& pcl, const std::vector<size_t>& bits) {
-    std::vector<std::vector<Bytes>> images;
-    size_t width = 0;
-    std::int64_t method = 0;
-    Bytes seed;
-    for (const PclToken& token : pcl.tokens) {
-        if (token.kind != PclToken::Kind::Escape || token.parameter != '*')
-            continue;
-        const char code = token.group;
-        if (code != 'r' && code != 'b')
-            continue;
-        if (code == 'r' && token.terminator == 'S')
-            width = static_cast<size_t>(token.number());
-        if (code == 'r' && token.terminator == 'A') {
-            if (images.size() >= bits.size())
-                return images;
-            seed.assign((width * bits[images.size()] + 7) / 8, 0);
-            images.emplace_back();
-        }
-        if (code == 'b' && token.terminator == 'M')
-            method = token.number();
-        if (code != 'b' || token.terminator != 'W' || images.empty())
-            continue;
-        std::vector<Bytes>& rows = images.back();
-        switch (method) {
-        case 0: {
-            const size_t length = seed.size();
-            seed.assign(token.data.begin(), token.data.end());
-            seed.resize(length);
-            rows.push_back(seed);
-            break;
-        }
-        case 2: seed = unpackBits(token.data); rows.push_back(seed); break;
-        case 3: applyDelta(token.data, seed); rows.push_back(seed); break;
-        case 5: decodeAdaptiveBlock(token.data, seed, rows); break;
-        default: ADD_FAILURE() << "method " << method;
-        }
-    }
-    return images;
-}
-
 /// The pixel rows of a binary PGM or PBM file of the tests or the sample.
 std::vector<Bytes> netpbmRows(const std::string& path, size_t rowBytes) {
     std::ifstream file(path, std::ios::binary);
@@ -315,22 +276,98 @@ std::vector<Bytes> netpbmRows(const std::string& path, size_t rowBytes) {
     return rows;
 }
 
-// The sample job's images come out as the writer's raster graphics: the
-// one-bit logo's rows are the PBM's rows (1 is black in both), the photo's
-// rows its grey levels, sent as indices into a palette of greys.
+/// The share of ink the greys of an 8-bit picture's square of `side`
+/// pixels at (left, top) ask for: 0 for white.
+double darkness(const std::vector<Bytes>& rows, size_t top, size_t left, size_t side) {
+    double sum = 0;
+    for (size_t row = top; row < top + side; ++row) {
+        for (size_t column = left; column < left + side; ++column)
+            sum += 1.0 - rows.at(row).at(column) / 255.0;
+    }
+    return sum / double(side * side);
+}
+
+// The sample job's images come out as one-bit raster graphics: the logo's
+// rows are the PBM's rows (1 is ink in both); the photo, drawn at twice its
+// size, is halftoned, and every square of it carries the ink of the
+// picture's greys there.
 TEST_F(HostPlay, TheSampleJobsImagesComeOutRowForRow) {
     const Played played = play(sampleScript());
     ASSERT_EQ(played.exitCode, 0) << played.errors;
     const PclReadResult pcl = readPcl5e(split(played.bytes).pcl);
     ASSERT_TRUE(pcl.ok) << pcl.error << " at " << pcl.errorAt;
-    const std::vector<std::vector<Bytes>> images = rasterImages(pcl, {8, 1});
-    ASSERT_EQ(images.size(), 2u);
-    std::vector<Bytes> photo = netpbmRows(std::string(PD_SOURCE_DIR) + "/tests/data/host_images/photo.pgm", 240);
+    ASSERT_EQ(pcl.rasters.size(), 2u);
+    const PclRaster& printed = pcl.rasters[0];
+    EXPECT_EQ(printed.width, 480u);
+    ASSERT_EQ(printed.rows.size(), 320u);
+    const std::vector<Bytes> photo = netpbmRows(std::string(PD_SOURCE_DIR) + "/tests/data/host_images/photo.pgm", 240);
     ASSERT_EQ(photo.size(), 160u);
-    EXPECT_EQ(images[0], photo);
+    constexpr size_t kSide = 16;
+    for (size_t top = 0; top < photo.size(); top += kSide) {
+        for (size_t left = 0; left < photo[top].size(); left += kSide) {
+            SCOPED_TRACE(testing::Message() << "at " << left << ", " << top);
+            EXPECT_NEAR(printed.inkShare(2 * top, 2 * (top + kSide), 2 * left, 2 * (left + kSide)),
+                        darkness(photo, top, left, kSide), 1.0 / 32);
+        }
+    }
     std::vector<Bytes> logo = netpbmRows(std::string(PD_SOURCE_DIR) + "/host/jobs/logo.pbm", 12);
     logo.erase(logo.begin(), logo.end() - 48);
-    EXPECT_EQ(images[1], logo);
+    EXPECT_EQ(pcl.rasters[1].width, 96u);
+    EXPECT_EQ(pcl.rasters[1].rows, logo);
+}
+
+// A monochrome PCL 5e printer ignores palettes and colours, so greys sent
+// as colours printed solid black: the sample job's grey rectangle and grey
+// region are downloaded patterns whose ink is their grey's darkness.
+TEST_F(HostPlay, TheSampleJobsGreysPrintAsPatternsOfTheirShareOfInk) {
+    const Played played = play(sampleScript());
+    ASSERT_EQ(played.exitCode, 0) << played.errors;
+    const PclReadResult pcl = readPcl5e(split(played.bytes).pcl);
+    ASSERT_TRUE(pcl.ok) << pcl.error << " at " << pcl.errorAt;
+    EXPECT_EQ(pcl.ignored, std::vector<std::string>{}) << "no palette, colour or pen-colour command";
+    ASSERT_EQ(pcl.fills.size(), 4u);
+    const PclAreaFill& rectangle = pcl.fills[0];  // rect ... grey 50
+    const PclAreaFill& region = pcl.fills[3];     // paint grey 80
+    EXPECT_TRUE(rectangle.area.starts_with("RR")) << rectangle.area;
+    EXPECT_TRUE(region.area.starts_with("FP")) << region.area;
+    for (const PclAreaFill* grey : {&rectangle, &region}) {
+        SCOPED_TRACE(grey->area);
+        EXPECT_EQ(grey->kind, PclAreaFill::Kind::UserPattern);
+        EXPECT_GT(grey->pattern.width, 0u);
+    }
+    EXPECT_NEAR(rectangle.inkShare(), 0.5, 1.0 / 32);
+    EXPECT_NEAR(region.inkShare(), 0.2, 1.0 / 32);
+    EXPECT_EQ(play(sampleScript()).bytes, played.bytes) << "two runs, equal bytes";
+}
+
+// Every grey of the script's scale fills with its share of ink: black and
+// white as shadings, the greys between as downloaded patterns.
+TEST_F(HostPlay, AGreyFillsWithItsShareOfInk) {
+    const struct {
+        int grey;
+        PclAreaFill::Kind kind;
+    } cases[] = {{0, PclAreaFill::Kind::Shading},      {3, PclAreaFill::Kind::UserPattern},
+                 {20, PclAreaFill::Kind::UserPattern}, {50, PclAreaFill::Kind::UserPattern},
+                 {80, PclAreaFill::Kind::UserPattern}, {97, PclAreaFill::Kind::UserPattern},
+                 {100, PclAreaFill::Kind::Shading}};
+    std::string script = "document \"g\"\npage\n";
+    int top = 100;
+    for (const auto& c : cases) {
+        script += "rect 100 " + std::to_string(top) + " 500 " + std::to_string(top + 100) + " grey " +
+                  std::to_string(c.grey) + "\n";
+        top += 200;
+    }
+    const Played played = play(script);
+    ASSERT_EQ(played.exitCode, 0) << played.errors;
+    const PclReadResult pcl = readPcl5e(split(played.bytes).pcl);
+    ASSERT_TRUE(pcl.ok) << pcl.error << " at " << pcl.errorAt;
+    EXPECT_EQ(pcl.ignored, std::vector<std::string>{});
+    ASSERT_EQ(pcl.fills.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].grey);
+        EXPECT_EQ(pcl.fills[i].kind, cases[i].kind);
+        EXPECT_NEAR(pcl.fills[i].inkShare(), (100 - cases[i].grey) / 100.0, 1.0 / 32);
+    }
 }
 
 TEST_F(HostPlay, APictureAsPngOrPgmGivesTheSameBytesEveryTime) {
@@ -349,12 +386,17 @@ TEST_F(HostPlay, APictureAsPngOrPgmGivesTheSameBytesEveryTime) {
     EXPECT_EQ(png.errors, "host play: page 1 of 1 sent\n");
     EXPECT_EQ(split(png.bytes).pcl, split(pgm.bytes).pcl);
     EXPECT_EQ(png.bytes, again.bytes);
-    // The second is stretched upside down: its rows come last first.
-    const std::vector<std::vector<Bytes>> images = rasterImages(readPcl5e(split(png.bytes).pcl), {8, 8});
-    ASSERT_EQ(images.size(), 2u);
-    ASSERT_EQ(images[1].size(), 160u);
-    EXPECT_EQ(images[1].front(), images[0].back());
-    EXPECT_EQ(images[1].back(), images[0].front());
+    // The second is stretched upside down: its rows come last first, so its
+    // top carries the ink of the first one's bottom (the darker end).
+    const PclReadResult pcl = readPcl5e(split(png.bytes).pcl);
+    ASSERT_EQ(pcl.rasters.size(), 2u);
+    const PclRaster& upright = pcl.rasters[0];
+    const PclRaster& turned = pcl.rasters[1];
+    ASSERT_EQ(upright.rows.size(), 160u);
+    ASSERT_EQ(turned.rows.size(), 320u);
+    EXPECT_GT(upright.inkShare(144, 160) - upright.inkShare(0, 16), 0.25);
+    EXPECT_NEAR(turned.inkShare(0, 32), upright.inkShare(144, 160), 1.0 / 32);
+    EXPECT_NEAR(turned.inkShare(288, 320), upright.inkShare(0, 16), 1.0 / 32);
 }
 
 TEST_F(HostPlay, ABadScriptPlaysNothing) {
@@ -362,6 +404,41 @@ TEST_F(HostPlay, ABadScriptPlaysNothing) {
     EXPECT_EQ(bad.exitCode, 1);
     EXPECT_TRUE(bad.errors.ends_with("job.job:2: the page count: \"x\" is not a whole number\n")) << bad.errors;
     EXPECT_EQ(jobCount(), 0u);
+}
+
+// An endless file was read to its end, a directory was "empty" and 50
+// lines of "page 9999" made a job of 499,950 pages: each is refused before
+// anything plays.
+TEST_F(HostPlay, ScriptsTheHostRefusesLeaveNoJobFile) {
+    std::string pages = "document \"a\"\n";
+    for (int i = 0; i < 50; ++i)
+        pages += "page 9999\n";
+    const std::string many = (fRoot.path() / "many.job").string();
+    std::ofstream(many, std::ios::binary) << pages;
+    const std::string directory = fRoot.path().string();
+    const struct {
+        std::string path;
+        std::string error;
+    } cases[] = {
+        {"/dev/zero", "/dev/zero:1: the script is longer than 1 MiB\n"},
+        {directory, directory + ":0: the file is a directory\n"},
+        {many, many + ":3: the job has more than 10000 pages\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::ostringstream out, errors;
+        EXPECT_EQ(playJob("Office Laser", c.path, out, errors), 1);
+        EXPECT_EQ(errors.str(), c.error);
+        EXPECT_EQ(out.str(), "");
+    }
+    EXPECT_EQ(jobCount(), 0u);
+}
+
+TEST_F(HostPlay, AScriptBeginningWithAByteOrderMarkPlays) {
+    const Played played = play("\xEF\xBB\xBF" "document \"a\"\npage\n");
+    ASSERT_EQ(played.exitCode, 0) << played.errors;
+    EXPECT_EQ(played.errors, "host play: page 1 of 1 sent\n");
+    EXPECT_EQ(jobCount(), 1u);
 }
 
 TEST_F(HostPlay, AnUnknownPrinterIsReported) {

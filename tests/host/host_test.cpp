@@ -9,7 +9,9 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -51,7 +53,7 @@ class Host : public ::testing::Test {
 protected:
     void SetUp() override {
         fDataFile = (fRoot.path() / "pcl5e.pmd").string();
-        std::ofstream(fDataFile) << "model";
+        std::filesystem::copy_file(PD_MODEL_FILE, fDataFile);
     }
 
     std::string installArguments(const std::string& extra = "") const {
@@ -147,6 +149,39 @@ TEST_F(Host, MissingFilesAndPrintersFailWithAMessage) {
     const HostRun unloadable = runHost("probe");
     EXPECT_EQ(unloadable.exitCode, 1);
     EXPECT_NE(unloadable.output.find("cannot be loaded"), std::string::npos) << unloadable.output;
+}
+
+/// The printer's driver's data file as the spooler reports it.
+std::string dataFileOf(HANDLE printer) {
+    DWORD needed = 0;
+    GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed);
+    std::vector<BYTE> buffer(needed);
+    if (!GetPrinterDriverW(printer, nullptr, 2, buffer.data(), needed, &needed))
+        return {};
+    return narrowText(reinterpret_cast<const DRIVER_INFO_2W*>(buffer.data())->pDataFile, CP_UTF8);
+}
+
+TEST_F(Host, InstallRefusesADataFileTheDriverCannotLoadAndKeepsWhatWasInstalled) {
+    const std::string damaged = (fRoot.path() / "damaged.pmd").string();
+    {
+        std::ifstream good(fDataFile, std::ios::binary);
+        const std::string image{std::istreambuf_iterator<char>(good), {}};
+        std::ofstream(damaged, std::ios::binary) << image.substr(0, image.size() / 2);
+    }
+    const HostRun onNothing = runHost("install --data '" + damaged + "'");
+    EXPECT_EQ(onNothing.exitCode, 1);
+    EXPECT_EQ(onNothing.output, "host install: the driver cannot load the data file " + damaged + " (error 13)\n");
+    HANDLE printer = nullptr;
+    EXPECT_FALSE(OpenPrinterW(u"Office Laser", &printer, nullptr)) << "no printer was installed";
+
+    ASSERT_EQ(runHost(installArguments()).exitCode, 0);
+    const HostRun overGood = runHost("install --data '" + damaged + "' --port LPT1:");
+    EXPECT_EQ(overGood.exitCode, 1);
+    EXPECT_NE(overGood.output.find(damaged), std::string::npos) << overGood.output;
+    ASSERT_TRUE(OpenPrinterW(u"Office Laser", &printer, nullptr));
+    EXPECT_EQ(portAndDriver(printer).first, u"FILE:");
+    EXPECT_EQ(dataFileOf(printer), fDataFile);
+    ClosePrinter(printer);
 }
 
 TEST_F(Host, RefusesUnknownCommandsAndOptions) {

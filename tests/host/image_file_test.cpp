@@ -192,6 +192,17 @@ TEST(ImageWord, AFaultyImageStopsTheScriptAtItsLine) {
     EXPECT_EQ(drawing.box.y1, 0);
 }
 
+// A directory named as an image was "larger than 1 GiB".
+TEST(ImageWord, ADirectoryNamedAsAnImageIsSaidToBeOne) {
+    TemporaryRoot root;
+    std::filesystem::create_directory(root.path() / "pictures");
+    EXPECT_EQ(readImageFile((root.path() / "pictures").string()).error, "the image file is a directory");
+    const std::filesystem::path script = root.path() / "job.job";
+    std::ofstream(script, std::ios::binary) << "document \"x\"\npage\nimage 0 0 8 1 pictures\n";
+    EXPECT_EQ(readJobScriptFile(script.string()).error,
+              script.string() + ":3: pictures: the image file is a directory");
+}
+
 /// Whatever comes back is whole: an image whose bits hold its rows, or a
 /// reason.
 void expectWhole(const HostImageReading& reading) {

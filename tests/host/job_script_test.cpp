@@ -244,6 +244,38 @@ TEST(JobScript, AFileThatCannotBeReadIsAFault) {
     EXPECT_EQ(readJobScriptFile("/nonexistent/x.job").error, "/nonexistent/x.job:0: the file cannot be read");
 }
 
+// A directory as the script was "empty"; an endless file was read to its
+// end before the size limit applied.
+TEST(JobScript, ADirectoryOrAnEndlessFileIsRefusedWithoutReadingItWhole) {
+    EXPECT_EQ(readJobScriptFile(PD_JOB_SCRIPTS_DIR).error,
+              std::string(PD_JOB_SCRIPTS_DIR) + ":0: the file is a directory");
+    EXPECT_EQ(readJobScriptFile("/dev/zero").error, "/dev/zero:1: the script is longer than 1 MiB");
+}
+
+// A byte-order mark before the first line was refused as an unknown word.
+TEST(JobScript, AByteOrderMarkBeforeTheFirstLineIsSkipped) {
+    const JobScriptReading reading = readJobScript("\xEF\xBB\xBF" "document \"a\"\npage 2\n", "j.job");
+    ASSERT_TRUE(reading.script) << reading.error;
+    EXPECT_EQ(reading.script->pages.size(), 1u);
+    EXPECT_EQ(readJobScript("\xEF\xBB\xBF", "j.job").error, "j.job:1: the script is empty");
+    EXPECT_EQ(readJobScript("document \"a\"\n\xEF\xBB\xBF" "page\n", "j.job").error,
+              "j.job:2: unknown word \"\xEF\xBB\xBFpage\"")
+        << "only before the first line";
+}
+
+// 50 lines of "page 9999" made a job of 499,950 pages.
+TEST(JobScript, TheJobsPagesAddUpTo10000AtMost) {
+    std::string script = "document \"a\"\n";
+    for (int i = 0; i < 50; ++i)
+        script += "page 9999\n";
+    EXPECT_EQ(readJobScript(script, "j.job").error, "j.job:3: the job has more than 10000 pages");
+    const JobScriptReading full = readJobScript("document \"a\"\npage 9999\npage\n", "j.job");
+    ASSERT_TRUE(full.script) << full.error;
+    EXPECT_EQ(full.script->pages.size(), 2u);
+    EXPECT_EQ(readJobScript("document \"a\"\npage 9999\npage\npage\n", "j.job").error,
+              "j.job:4: the job has more than 10000 pages");
+}
+
 /// Either a script or a "name:line: reason" message, never both or neither.
 void expectWellFormedAnswer(const JobScriptReading& reading) {
     if (reading.script) {

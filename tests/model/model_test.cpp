@@ -1,7 +1,9 @@
 #include "model/printer_model.h"
 
 #include "fonts/font_records.h"
+#include "framework/core/iterator.h"
 #include "framework/device/device_font_description.h"
+#include "framework/device/device_font_list.h"
 #include "framework/device/device_font_list_composite.h"
 #include "framework/device/driver_server.h"
 #include "framework/device/media.h"
@@ -20,6 +22,7 @@
 #include "graphics/state.h"
 #include "pcl5e/pcl5e.h"
 #include "pipeline/document_commands.h"
+#include "pipeline/pdl.h"
 #include "pipeline/printer.h"
 #include "pipeline/state_commands.h"
 #include "raster/dither_matrix.h"
@@ -27,14 +30,21 @@
 #include "tests/platform/temporary_root.h"
 #include "tests/support/memory_channel.h"
 #include "tests/support/printer_class_sets.h"
+#include "winnt/device/text_output.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <set>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -150,6 +160,20 @@ TEST_F(PrinterModelTest, EveryEntryOfTheTableIsWhereItsReaderLooks) {
     EXPECT_EQ(instance->settingsRoot()->findById(359), instance->configuration()->findById(359));
 }
 
+// The writer binds the printer fonts from its own configuration, and the
+// printer instance, which merges the fonts of mass storage into them, finds
+// the same lists.
+TEST_F(PrinterModelTest, TheWriterAndThePrinterInstanceShareTheModelsPrinterFonts) {
+    GPrinterInstance* instance = openPrinter();
+    ASSERT_NE(instance, nullptr);
+    auto* writer = dynamic_cast<GPdl*>(instance->pdlWriter());
+    ASSERT_NE(writer, nullptr);
+    GDeviceFontListComposite* bound = writer->deviceFonts();
+    ASSERT_NE(bound, nullptr);
+    EXPECT_NE(bound->findById(415), nullptr);
+    EXPECT_EQ(instance->configuration()->findById(GDeviceFontListComposite::kDefaultId), bound);
+}
+
 TEST_F(PrinterModelTest, WritingTheModelGivesTheSameBytesEveryRun) {
     const std::vector<BYTE> built = fileBytes(PD_MODEL_FILE);
     ASSERT_FALSE(built.empty());
@@ -240,6 +264,50 @@ TEST(PrinterModelWriter, APageUsesTheWritersMapsAndMatrix) {
     EXPECT_NE(channel.fBytes.find("\x1b*c44W", setup.size()), std::string::npos);
 }
 
+// A grey pattern sets a dot where the threshold lies above the grey, and
+// an image keeps a pixel white where its grey reaches the threshold: the
+// fixed conversion's greys run from 0 (black) to 253 (white). Every grey
+// must give its share of dots, and the dots of every grey must spread over
+// the matrix's 4 x 4 cells evenly instead of clumping.
+TEST(PrinterModelWriter, TheDitherMatricesGiveEveryGreyItsShareOfDotsSpreadEvenly) {
+    constexpr int kWhite = 253;
+    constexpr int kCell = 4;
+    const std::unique_ptr<MPersistent> matrices(buildDitherMatrices());
+    std::set<WORD> resolutions;
+    const auto items = matrices->createIterator();
+    while (items->advance()) {
+        const auto* matrix = dynamic_cast<const GDitherMatrix*>(items->current());
+        ASSERT_NE(matrix, nullptr);
+        SCOPED_TRACE(matrix->xResolution());
+        resolutions.insert(matrix->xResolution());
+        const int width = matrix->width();
+        const int height = matrix->height();
+        ASSERT_TRUE(width > 0 && height > 0 && width % kCell == 0 && height % kCell == 0);
+        const double pixels = width * height;
+        for (int grey = 0; grey <= kWhite; ++grey) {
+            std::map<int, int> cells;
+            int dots = 0;
+            for (int row = 0; row < height; ++row) {
+                for (int column = 0; column < width; ++column) {
+                    const bool dot = matrix->thresholdAt(static_cast<WORD>(row), static_cast<WORD>(column)) > grey;
+                    dots += dot;
+                    cells[row / kCell * width + column / kCell] += dot;
+                }
+            }
+            const auto [fewest, most] = std::minmax_element(
+                cells.begin(), cells.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+            if (std::abs(dots / pixels - double(kWhite - grey) / kWhite) > 1.0 / pixels ||
+                most->second - fewest->second > 1) {
+                ADD_FAILURE() << "grey " << grey << ": " << dots << " dots, from " << fewest->second << " to "
+                              << most->second << " a cell";
+                break;
+            }
+        }
+        EXPECT_EQ(matrix->bitsPerPixel(), 1);
+    }
+    EXPECT_EQ(resolutions, (std::set<WORD>{300, 600, 1200}));
+}
+
 TEST(PrinterModelFonts, TheWriterChoosesAmongTheModelsPrinterFonts) {
     GPcl5e* writer = buildPcl5eWriter();
     GPrinter printer(1);
@@ -263,11 +331,41 @@ TEST(PrinterModelFonts, TheWriterChoosesAmongTheModelsPrinterFonts) {
     EXPECT_EQ(*name, RWCString("Garamond Antiqua"));
     // The code table comes by the printer font's own character set.
     ASSERT_NE(table, nullptr);
-    EXPECT_EQ(*table, RWCString("19U"));
+    EXPECT_FALSE(codeTableFromText(std::string_view(table->data(), table->length())).empty());
+    // By the record's character set, the list's text is that same table.
+    const RWCString* ownTable = table;
     EXPECT_EQ(writer->fontRecordTreatment(garamond, 1, 1, name, table, 0, 400, device), 8u);
     ASSERT_NE(name, nullptr);
-    EXPECT_EQ(*name, RWCString("19U"));
+    EXPECT_EQ(name, ownTable);
     garamond.faceName = "Garamond Bold";
     EXPECT_EQ(writer->fontRecordTreatment(garamond, 1, 0, name, table, 0, 400, device), 48u);
     EXPECT_EQ(device, nullptr);
+}
+
+// Text output reads the list's text for a font's own character set as the
+// code table of the characters the printer font can take over from an
+// engine font; a text that is no table covers nothing.
+TEST(PrinterModelFonts, EveryPrinterFontsCharacterSetHasACodeTableCoveringLatin1) {
+    const std::unique_ptr<MPersistent> lists(buildResidentFonts());
+    const auto* fonts = dynamic_cast<const GDeviceFontList*>(lists->findById(415));
+    ASSERT_NE(fonts, nullptr);
+    ASSERT_GT(fonts->fontCount(), 0u);
+    const struct {
+        WORD code;
+        int covered;
+    } codes[] = {
+        {0x1F, 0},   {0x20, 1},  {0x41, 1},  {0x7E, 1},  {0x7F, 0},   {0x80, 0},   {0x9F, 0},
+        {0xA0, 1},   {0xE9, 1},  {0xFF, 1},  {0x100, 0}, {0x3B1, 0},  {0x20AC, 0},
+    };
+    for (DWORD i = 0; i < fonts->fontCount(); ++i) {
+        GDeviceFontDescription font;
+        ASSERT_EQ(fonts->fontAt(i, font), 1);
+        SCOPED_TRACE(font.familyName().data());
+        const RWCString* text = fonts->nameForLongKey(static_cast<DWORD>(font.characterSet()));
+        ASSERT_NE(text, nullptr);
+        const std::vector<WORD> table = codeTableFromText(std::string_view(text->data(), text->length()));
+        ASSERT_FALSE(table.empty()) << "not a code table";
+        for (const auto& c : codes)
+            EXPECT_EQ(rangeCovers(c.code, table), c.covered) << std::hex << c.code;
+    }
 }

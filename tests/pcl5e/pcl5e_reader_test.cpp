@@ -42,6 +42,105 @@ TEST(Pcl5eReader, DecodesEncodedPolylinesAsTheEngineWritesThem) {
     }
 }
 
+std::string bytes(std::initializer_list<int> values) {
+    std::string out;
+    for (int value : values)
+        out += static_cast<char>(value);
+    return out;
+}
+
+std::string escape(const std::string& command) {
+    return "\x1b" + command;
+}
+
+TEST(Pcl5eReader, ListsTheColourCommandsAMonochromePrinterIgnores) {
+    const std::string stream = escape("&p1S") + escape("*v255a0b0c1I") + escape("*v1S") + escape("*v6W") +
+                               bytes({2, 3, 8, 8, 8, 8}) + escape("%B") + "PC1,255,0,0;NP2;SP1;SV1,100" +
+                               escape("%0A") + escape("*r1U") + escape("&b1M") + escape("*t48H") +
+                               escape("*v1T") + escape("*c1G") + escape("*c8W") +
+                               bytes({1, 0, 8, 0, 0, 1, 0, 1});
+    const PclReadResult read = readPcl5e(stream);
+    ASSERT_TRUE(read.ok) << read.error;
+    EXPECT_EQ(read.ignored,
+              (std::vector<std::string>{"ESC&p1S", "ESC*v255A", "ESC*v0B", "ESC*v0C", "ESC*v1I", "ESC*v1S",
+                                        "ESC*v6W[6]", "PC1,255,0,0", "NP2", "ESC*r1U", "ESC&b1M", "ESC*t48H",
+                                        "ESC*c8W[8] (colour pattern)"}));
+    EXPECT_TRUE(read.patterns.empty());
+    EXPECT_EQ(read.instructions("SV").size(), 1u) << "screened vectors are the printer's own";
+}
+
+// Each area takes the fill in force when it is drawn, a user-defined
+// pattern as it was then.
+TEST(Pcl5eReader, KeepsTheFillOfEveryAreaWithItsPattern) {
+    const std::string threeQuarters = bytes({20, 0, 1, 0, 0, 2, 0, 8, 2, 0x58, 2, 0x58, 0xFF, 0x0F});
+    const std::string quarter = bytes({0, 0, 1, 0, 0, 1, 0, 8, 0x81});
+    const std::string stream = escape("*c3G") + escape("*c14W") + threeQuarters + escape("*c4G") +
+                               escape("*c9W") + quarter + escape("%B") + "FT22,3;RR10,10;FT10,30;RA5,5;FT;FP;" +
+                               escape("%0A") + escape("*c3G") + escape("*c9W") + quarter + escape("*c4G") +
+                               escape("*v4T") + escape("*c5P") + escape("*c25G") + escape("*c2P") + escape("*c1P") +
+                               escape("*c0P");
+    const PclReadResult read = readPcl5e(stream);
+    ASSERT_TRUE(read.ok) << read.error;
+    EXPECT_EQ(read.ignored, std::vector<std::string>{});
+    ASSERT_EQ(read.patterns.size(), 2u);
+    EXPECT_EQ(read.patterns.at(4).rows, (std::vector<std::vector<unsigned char>>{{0x81}}));
+    using Kind = PclAreaFill::Kind;
+    const struct {
+        const char* area;
+        Kind kind;
+        std::int64_t value;
+        double ink;
+    } expected[] = {
+        {"RR10,10", Kind::UserPattern, 3, 0.75}, {"RA5,5", Kind::Shading, 30, 0.3}, {"FP", Kind::Solid, 0, 1.0},
+        {"ESC*c5P", Kind::UserPattern, 4, 0.25}, {"ESC*c2P", Kind::Shading, 25, 0.25},
+        {"ESC*c1P", Kind::White, 25, 0.0},       {"ESC*c0P", Kind::Solid, 25, 1.0},
+    };
+    ASSERT_EQ(read.fills.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(expected[i].area);
+        EXPECT_EQ(read.fills[i].area, expected[i].area);
+        EXPECT_EQ(read.fills[i].kind, expected[i].kind);
+        EXPECT_EQ(read.fills[i].value, expected[i].value);
+        EXPECT_DOUBLE_EQ(read.fills[i].inkShare(), expected[i].ink);
+    }
+}
+
+TEST(Pcl5eReader, LeavesAPatternItCannotTakeUndefined) {
+    const std::string stream = escape("*c1G") + escape("*c13W") +
+                               bytes({20, 0, 1, 0, 0, 2, 0, 8, 2, 0x58, 2, 0x58, 0xFF}) + escape("*c2G") +
+                               escape("*c9W") + bytes({0, 0, 8, 0, 0, 1, 0, 1, 0xFF}) + escape("*c3G") +
+                               escape("*c4W") + bytes({0, 0, 1, 0}) + escape("%B") + "FT22,1;RR1,1;";
+    const PclReadResult read = readPcl5e(stream);
+    ASSERT_TRUE(read.ok) << read.error;
+    EXPECT_EQ(read.ignored, (std::vector<std::string>{"ESC*c13W[13] (pattern data shorter than its size)",
+                                                      "ESC*c9W[9] (more than one bit a pixel)",
+                                                      "ESC*c4W[4] (pattern header cut short)"}));
+    EXPECT_TRUE(read.patterns.empty());
+    ASSERT_EQ(read.fills.size(), 1u);
+    EXPECT_EQ(read.fills[0].inkShare(), -1.0) << "a fill with a pattern never defined";
+}
+
+// Whatever depth the writer meant, the printer takes one bit a pixel and
+// the raster width's worth of each row: an 8-bit row of 4 pixels is its
+// first half byte.
+TEST(Pcl5eReader, ReadsRasterRowsAsOneBitPixelsCutToTheWidth) {
+    const std::string stream = escape("*r12S") + escape("*r1A") + escape("*b0M") + escape("*b3W") +
+                               bytes({0xFF, 0xFF, 0xFF}) + escape("*b2M") + escape("*b2W") + bytes({0xFF, 0x0F}) +
+                               escape("*b3M") + escape("*b2W") + bytes({0x00, 0xAA}) + escape("*b2W") +
+                               bytes({0x02, 0x55}) + escape("*b1Y") + escape("*rC") + escape("*r4S") +
+                               escape("*r1A") + escape("*b0M") + escape("*b4W") + bytes({0xFF, 0, 0xFF, 0}) +
+                               escape("*rC");
+    const PclReadResult read = readPcl5e(stream);
+    ASSERT_TRUE(read.ok) << read.error;
+    ASSERT_EQ(read.rasters.size(), 2u);
+    EXPECT_EQ(read.rasters[0].width, 12u);
+    EXPECT_EQ(read.rasters[0].rows, (std::vector<std::vector<unsigned char>>{
+                                        {0xFF, 0xF0}, {0x0F, 0x00}, {0xAA, 0x00}, {0xAA, 0x00}, {0x00, 0x00}}));
+    EXPECT_DOUBLE_EQ(read.rasters[0].inkShare(0, 5), 24.0 / 60);
+    EXPECT_DOUBLE_EQ(read.rasters[0].inkShare(4, 9), 0.0);
+    EXPECT_EQ(read.rasters[1].rows, (std::vector<std::vector<unsigned char>>{{0xF0}}));
+}
+
 TEST(Pcl5eReader, RefusesWhatAPrinterCouldNotParse) {
     const struct {
         std::string stream;
@@ -56,6 +155,9 @@ TEST(Pcl5eReader, RefusesWhatAPrinterCouldNotParse) {
         {"PE\x41;", true},              // a number without its last digit
         {"PE\xc2;", true},              // one coordinate
         {"PU1,2\x01", true},            // a stray byte in GL/2
+        {"\x1b*b2m2W\x05\x07", false},   // a PackBits literal past its row's data
+        {"\x1b*b70000Y", false},        // a row offset beyond the printer's
+        {"\x1b*b9m1W\x01", false},       // a compression method not read here
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stream);

@@ -336,6 +336,43 @@ TEST(SoftFontFormat, ALongBitmapGoesInPiecesOfSixteenThousandFourHundred) {
     EXPECT_EQ(softfont::bitmapCharacterBlocks(0, 0, 8, 2, std::vector<BYTE>(32752)).size(), 2u);
 }
 
+TEST(SoftFontFormat, ATrueTypeCharacterOverTheCommandsLimitGoesInContinuationBlocks) {
+    struct Case {
+        size_t glyphBytes;
+        std::vector<size_t> blockSizes;
+    };
+    const Case cases[] = {
+        {32757, {32767}},
+        {32758, {32767, 3}},
+        {40000, {32767, 7245}},
+        {65531, {32767, 32767, 11}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.glyphBytes);
+        std::vector<BYTE> data(c.glyphBytes);
+        for (size_t i = 0; i < data.size(); ++i)
+            data[i] = static_cast<BYTE>(i * 7 + i / 251);
+        const auto blocks = softfont::trueTypeCharacterBlocks(0x1234, data);
+        std::vector<size_t> sizes;
+        for (const std::vector<BYTE>& block : blocks)
+            sizes.push_back(block.size());
+        EXPECT_EQ(sizes, c.blockSizes);
+        ASSERT_FALSE(blocks.empty());
+        const WORD dataSize = static_cast<WORD>(c.glyphBytes + 4);
+        EXPECT_EQ(std::vector<BYTE>(blocks[0].begin(), blocks[0].begin() + 8),
+                  (std::vector<BYTE>{0x0F, 0x00, 0x02, 0x0F, BYTE(dataSize >> 8), BYTE(dataSize), 0x12, 0x34}));
+        std::vector<BYTE> joined(blocks[0].begin() + 8, blocks[0].end());
+        for (size_t b = 1; b < blocks.size(); ++b) {
+            EXPECT_EQ(blocks[b][0], 0x0F);
+            EXPECT_EQ(blocks[b][1], 0x01);
+            joined.insert(joined.end(), blocks[b].begin() + 2, blocks[b].end());
+        }
+        ASSERT_EQ(joined.size(), c.glyphBytes + 2);
+        EXPECT_TRUE(std::equal(data.begin(), data.end(), joined.begin()));
+        EXPECT_EQ(joined[c.glyphBytes], 0);  // the reserved byte, then the checksum
+    }
+}
+
 TEST(SoftFontFormat, StrokeWeights) {
     const std::pair<WORD, BYTE> cases[] = {{100, 251}, {200, 252}, {300, 253}, {400, 0}, {500, 0},
                                            {600, 1},   {700, 3},   {800, 4},   {900, 5}, {1000, 0}};
@@ -379,4 +416,37 @@ TEST_F(Pcl5eSoftFont, LongSegmentSizesCarryLongGlobalData) {
     ASSERT_EQ(headers.size(), 1u);
     EXPECT_EQ(static_cast<BYTE>(headers[0]->data[2]), 16);
     EXPECT_GT(headers[0]->data.size(), 70000u);
+}
+
+/// A font whose glyph for "A" is a square with `instructions` bytes of
+/// instructions, so its "glyf" entry is 34 + `instructions` bytes long.
+std::vector<BYTE> fontWithALongGlyph(size_t instructions) {
+    std::vector<BYTE> glyph = sfnt::simpleGlyph({{0, 0}, {1000, 0}, {1000, 1400}, {0, 1400}});
+    glyph[12] = static_cast<BYTE>(instructions >> 8);
+    glyph[13] = static_cast<BYTE>(instructions);
+    std::vector<BYTE> program(instructions);
+    for (size_t i = 0; i < program.size(); ++i)
+        program[i] = static_cast<BYTE>(i * 7 + i / 251);
+    glyph.insert(glyph.begin() + 14, program.begin(), program.end());
+    return sfnt::buildFont(sfnt::basicTables({sfnt::simpleGlyph({{0, 0}, {10, 10}}), glyph}));
+}
+
+TEST_F(Pcl5eSoftFont, ATrueTypeGlyphOfFortyThousandBytesGoesInBlocksThePrinterJoins) {
+    const std::vector<BYTE> image = fontWithALongGlyph(40000 - 34);
+    const FreeTypeFace crafted(image);
+    const std::string glyph = glyfEntry(crafted, 1);
+    ASSERT_EQ(glyph.size(), 40000u);
+    startTextJob(false);
+    const PclReadResult read = print(run(dejaVuReading(image), unicode(u"A"), kUnicodeCodes));
+    std::vector<size_t> sizes;
+    for (const PclToken* block : read.escapes('(', 's', 'W'))
+        sizes.push_back(block->data.size());
+    EXPECT_EQ(sizes, (std::vector<size_t>{32767, 7245})) << read.summary();
+    const PclSoftFonts fonts = readSoftFonts(read);
+    const PclSoftFont& font = onlyFont(fonts);
+    const PclSoftCharacter* a = font.character(u'A');
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->glyph, 1u);
+    EXPECT_EQ(std::string(a->glyphData.begin(), a->glyphData.end()), glyph);
+    EXPECT_TRUE(a->checksumOk);
 }

@@ -1,7 +1,11 @@
 #include "tests/support/pcl5e_reader.h"
 
+#include "tests/support/pcl_row_decoders.h"
+
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <stdexcept>
 
 namespace {
 
@@ -15,6 +19,272 @@ bool isValueCharacter(unsigned char c) { return std::isdigit(c) || c == '+' || c
 bool isGl2Parameter(unsigned char c) {
     return std::isdigit(c) || c == '+' || c == '-' || c == '.' || c == ',' || c == ' ';
 }
+
+// The colour extension's commands, which a monochrome printer ignores.
+struct CommandKey {
+    char parameter;
+    char group;
+    char terminator;
+};
+
+constexpr CommandKey kColourCommands[] = {
+    {'&', 'p', 'I'}, {'&', 'p', 'C'}, {'&', 'p', 'S'},                  // palette id, control, selection
+    {'*', 'v', 'W'}, {'*', 'v', 'A'}, {'*', 'v', 'B'}, {'*', 'v', 'C'},  // image data, colour components
+    {'*', 'v', 'I'}, {'*', 'v', 'S'}, {'*', 'r', 'U'},                  // colour index, foreground, simple colour
+    {'*', 't', 'J'}, {'*', 't', 'I'}, {'*', 't', 'H'}, {'*', 't', 'V'},  // rendering, gamma, raster scaling
+    {'*', 'o', 'W'}, {'*', 'l', 'W'}, {'*', 'i', 'W'}, {'&', 'b', 'M'},  // driver and colour set-up, print mode
+};
+
+constexpr const char* kColourInstructions[] = {"PC", "NP", "CR"};
+
+// Pattern formats: 0 and 20 are one bit a pixel (20 adds a resolution),
+// 1 is the colour extension's.
+constexpr unsigned char kPatternFormat = 0;
+constexpr unsigned char kColourPatternFormat = 1;
+constexpr unsigned char kResolutionPatternFormat = 20;
+constexpr std::int64_t kMaxRowOffset = 32767;
+// What a delta row changes past the raster width the printer drops.
+constexpr bool kCutAtRowEnd = true;
+
+bool isCommand(const PclToken& token, char parameter, char group, char terminator) {
+    return token.kind == PclToken::Kind::Escape && token.parameter == parameter && token.group == group &&
+           token.terminator == terminator;
+}
+
+// A GL/2 instruction's parameters as whole numbers (fractions cut).
+std::vector<std::int64_t> gl2Numbers(const std::string& parameters) {
+    std::vector<std::int64_t> numbers;
+    std::size_t at = 0;
+    while (at < parameters.size()) {
+        const std::size_t comma = parameters.find(',', at);
+        numbers.push_back(std::atoll(parameters.substr(at, comma - at).c_str()));
+        if (comma == std::string::npos)
+            break;
+        at = comma + 1;
+    }
+    return numbers;
+}
+
+// What a monochrome PCL 5e printer keeps of each command: the patterns it
+// is given, the fill in force in PCL and in GL/2, and raster rows read as
+// one bit a pixel.
+class MonochromePrinter {
+public:
+    explicit MonochromePrinter(PclReadResult& result) : fResult(result) {}
+
+    /// Carries out one command; answers why it cannot be, or "".
+    std::string take(const PclToken& token) {
+        if (isColourCommand(token)) {
+            fResult.ignored.push_back(token.text());
+            return {};
+        }
+        if (token.kind == PclToken::Kind::Gl2)
+            return gl2(token);
+        if (token.kind == PclToken::Kind::Escape)
+            return escape(token);
+        return {};
+    }
+
+private:
+    static bool isColourCommand(const PclToken& token) {
+        for (const CommandKey& key : kColourCommands) {
+            if (isCommand(token, key.parameter, key.group, key.terminator))
+                return true;
+        }
+        for (const char* mnemonic : kColourInstructions) {
+            if (token.kind == PclToken::Kind::Gl2 && token.mnemonic == mnemonic)
+                return true;
+        }
+        return false;
+    }
+
+    std::string escape(const PclToken& token) {
+        if (token.parameter == 0 && token.terminator == 'E') {
+            fResult.patterns.clear();
+            fPatternId = 0;
+            fPclFill = {};
+            fGl2Fill = {};
+            fInRaster = false;
+            return {};
+        }
+        if (isCommand(token, '*', 'c', 'G'))
+            fPatternId = token.number();
+        else if (isCommand(token, '*', 'c', 'W'))
+            definePattern(token);
+        else if (isCommand(token, '*', 'v', 'T'))
+            fPclFill = pclFill(token.number());
+        else if (isCommand(token, '*', 'c', 'P'))
+            keepFill(token.text(), token.number() == 5 ? fPclFill : pclFill(token.number()));
+        else if (token.parameter == '*' && (token.group == 'r' || token.group == 'b'))
+            return raster(token);
+        return {};
+    }
+
+    // Rectangle fill and pattern selection share their numbering, but for
+    // 5 (the current pattern), which only the rectangle fill has.
+    PclAreaFill pclFill(std::int64_t type) const {
+        using Kind = PclAreaFill::Kind;
+        static constexpr Kind kKinds[] = {Kind::Solid, Kind::White, Kind::Shading, Kind::CrossHatch,
+                                          Kind::UserPattern};
+        PclAreaFill fill;
+        fill.kind = type >= 0 && type < 5 ? kKinds[type] : Kind::Unknown;
+        fill.value = fPatternId;
+        return fill;
+    }
+
+    // A pattern the printer cannot take is left undefined, and said so.
+    void definePattern(const PclToken& token) {
+        const std::string& data = token.data;
+        const auto format = data.empty() ? 0u : static_cast<unsigned char>(data[0]);
+        const std::size_t header = format == kResolutionPatternFormat ? 12 : 8;
+        const char* fault = nullptr;
+        if (data.size() < header)
+            fault = "pattern header cut short";
+        else if (format == kColourPatternFormat)
+            fault = "colour pattern";
+        else if (format != kPatternFormat && format != kResolutionPatternFormat)
+            fault = "unknown pattern format";
+        else if (data[2] != 1)
+            fault = "more than one bit a pixel";
+        if (fault) {
+            fResult.ignored.push_back(token.text() + " (" + fault + ")");
+            return;
+        }
+        PclPattern pattern;
+        pattern.height = bigEndian(data, 4);
+        pattern.width = bigEndian(data, 6);
+        const std::size_t rowBytes = (pattern.width + 7) / 8;
+        if (rowBytes > 0 && (data.size() - header) / rowBytes < pattern.height) {
+            fResult.ignored.push_back(token.text() + " (pattern data shorter than its size)");
+            return;
+        }
+        for (std::size_t row = 0; row < pattern.height; ++row) {
+            const auto* at = reinterpret_cast<const unsigned char*>(data.data()) + header + row * rowBytes;
+            pattern.rows.emplace_back(at, at + rowBytes);
+        }
+        fResult.patterns[fPatternId] = std::move(pattern);
+    }
+
+    static std::size_t bigEndian(const std::string& data, std::size_t at) {
+        return std::size_t{static_cast<unsigned char>(data[at])} << 8 | static_cast<unsigned char>(data[at + 1]);
+    }
+
+    std::string gl2(const PclToken& token) {
+        using Kind = PclAreaFill::Kind;
+        const std::string& m = token.mnemonic;
+        if (m == "IN" || m == "DF") {
+            fGl2Fill = {};
+        } else if (m == "FT") {
+            const std::vector<std::int64_t> numbers = gl2Numbers(token.parameters);
+            const std::int64_t type = numbers.empty() ? 1 : numbers[0];
+            fGl2Fill = {};
+            fGl2Fill.value = numbers.size() > 1 ? numbers[1] : 0;
+            fGl2Fill.kind = type == 1 || type == 2 ? Kind::Solid
+                            : type == 10           ? Kind::Shading
+                            : type == 21           ? Kind::CrossHatch
+                            : type == 22           ? Kind::UserPattern
+                                                   : Kind::Unknown;
+        } else if (m == "RA" || m == "RR" || m == "WG" || m == "FP") {
+            keepFill(token.text(), fGl2Fill);
+        }
+        return {};
+    }
+
+    void keepFill(std::string area, PclAreaFill fill) {
+        fill.area = std::move(area);
+        if (fill.kind == PclAreaFill::Kind::UserPattern) {
+            const auto pattern = fResult.patterns.find(fill.value);
+            if (pattern != fResult.patterns.end())
+                fill.pattern = pattern->second;
+        }
+        fResult.fills.push_back(std::move(fill));
+    }
+
+    std::string raster(const PclToken& token) {
+        if (token.group == 'r') {
+            if (token.terminator == 'S')
+                fWidth = static_cast<std::size_t>(std::max<std::int64_t>(token.number(), 0));
+            else if (token.terminator == 'A')
+                startRaster();
+            else if (token.terminator == 'C' || token.terminator == 'B')
+                fInRaster = false;
+            return {};
+        }
+        if (token.terminator == 'M')
+            fMethod = token.number();
+        else if (token.terminator == 'Y')
+            return skipRows(token.number());
+        else if (token.terminator == 'W')
+            return rasterRow(token.data);
+        return {};
+    }
+
+    void startRaster() {
+        fResult.rasters.push_back({fWidth, {}});
+        fSeed.assign(rowBytes(), 0);
+        fInRaster = true;
+    }
+
+    // The width is taken when the raster starts; a later width command
+    // counts for the next raster.
+    std::size_t width() const { return fResult.rasters.back().width; }
+    std::size_t rowBytes() const { return (width() + 7) / 8; }
+
+    std::string skipRows(std::int64_t count) {
+        if (count < 0 || count > kMaxRowOffset)
+            return "raster row offset out of range";
+        if (!fInRaster)
+            startRaster();
+        std::fill(fSeed.begin(), fSeed.end(), 0);
+        for (std::int64_t i = 0; i < count; ++i)
+            keepRow(fSeed);
+        return {};
+    }
+
+    // A row longer than the raster is cut and a shorter one ends in white,
+    // and so becomes the seed of the next.
+    std::string rasterRow(const std::string& data) {
+        if (!fInRaster)
+            startRaster();
+        try {
+            switch (fMethod) {
+            case 0: fSeed.assign(data.begin(), data.end()); break;
+            case 2: fSeed = unpackBits(data); break;
+            case 3: applyDelta(data, fSeed, kCutAtRowEnd); break;
+            case 5: {
+                std::vector<std::vector<BYTE>> rows;
+                decodeAdaptiveBlock(data, fSeed, rows, kCutAtRowEnd);
+                for (const std::vector<BYTE>& row : rows)
+                    keepRow(row);
+                return {};
+            }
+            default: return "raster compression method " + std::to_string(fMethod) + " is not read here";
+            }
+        } catch (const std::out_of_range&) {
+            return "raster data run past their row";
+        }
+        if (width() > 0)
+            fSeed.resize(rowBytes(), 0);
+        keepRow(fSeed);
+        return {};
+    }
+
+    // The bits past the width are no pixels.
+    void keepRow(const std::vector<BYTE>& row) {
+        std::vector<unsigned char>& kept = fResult.rasters.back().rows.emplace_back(row.begin(), row.end());
+        if (width() % 8 && !kept.empty())
+            kept.back() &= static_cast<unsigned char>(0xFF << (8 - width() % 8));
+    }
+
+    PclReadResult& fResult;
+    std::int64_t fPatternId = 0;
+    PclAreaFill fPclFill;
+    PclAreaFill fGl2Fill;
+    std::size_t fWidth = 0;
+    std::int64_t fMethod = 0;
+    bool fInRaster = false;
+    std::vector<BYTE> fSeed;
+};
 
 class Reader {
 public:
@@ -42,6 +312,15 @@ private:
         fResult.errorAt = fAt;
     }
 
+    // The printer carries out each command as it is read; one it cannot
+    // ends the reading there.
+    void keep(PclToken&& token) {
+        const std::string fault = fPrinter.take(token);
+        if (!fault.empty())
+            return fail(fault);
+        fResult.tokens.push_back(std::move(token));
+    }
+
     bool more() const { return fAt < fBytes.size(); }
     unsigned char peek() const { return static_cast<unsigned char>(fBytes[fAt]); }
 
@@ -65,7 +344,7 @@ private:
             PclToken token;
             token.kind = PclToken::Kind::Escape;
             token.terminator = static_cast<char>(first);
-            fResult.tokens.push_back(token);
+            keep(std::move(token));
             if (first == 'E')
                 fInGl2 = false;
             return;
@@ -104,8 +383,8 @@ private:
             if (!takeData(token))
                 return;
             modeChange(token);
-            fResult.tokens.push_back(std::move(token));
-            if (isFinal(terminator))
+            keep(std::move(token));
+            if (isFinal(terminator) || !fResult.ok)
                 return;
         }
     }
@@ -161,7 +440,7 @@ private:
         if (token.mnemonic == "LM")
             fTwoByteLabels = token.parameters == "1";
         trackPosition(token);
-        fResult.tokens.push_back(std::move(token));
+        keep(std::move(token));
     }
 
     // Label text runs to the terminator, byte 3, or in the two-byte label
@@ -177,23 +456,14 @@ private:
                 break;
             token.parameters += unit;
         }
-        fResult.tokens.push_back(std::move(token));
+        keep(std::move(token));
     }
 
     // PU and PD with coordinates move to their last pair.
     void trackPosition(const PclToken& token) {
         if ((token.mnemonic != "PU" && token.mnemonic != "PD") || token.parameters.empty())
             return;
-        std::vector<std::int64_t> numbers;
-        std::size_t at = 0;
-        while (at < token.parameters.size()) {
-            const std::size_t comma = token.parameters.find(',', at);
-            const std::string part = token.parameters.substr(at, comma - at);
-            numbers.push_back(std::atoll(part.c_str()));
-            if (comma == std::string::npos)
-                break;
-            at = comma + 1;
-        }
+        const std::vector<std::int64_t> numbers = gl2Numbers(token.parameters);
         if (numbers.size() >= 2) {
             fX = numbers[numbers.size() - 2];
             fY = numbers[numbers.size() - 1];
@@ -244,7 +514,7 @@ private:
             return fail("PE flag without coordinates");
         token.parameters = std::string(fBytes.substr(start, end - start));
         fAt = end + 1;
-        fResult.tokens.push_back(std::move(token));
+        keep(std::move(token));
     }
 
     // Base-64 digits (base 32 in the seven-bit form), least significant
@@ -287,9 +557,56 @@ private:
     std::int64_t fX = 0;
     std::int64_t fY = 0;
     PclReadResult fResult;
+    MonochromePrinter fPrinter{fResult};
 };
 
 }  // namespace
+
+namespace {
+
+std::size_t inkBits(const std::vector<unsigned char>& row, std::size_t left, std::size_t right) {
+    std::size_t count = 0;
+    for (std::size_t x = left; x < right && x / 8 < row.size(); ++x)
+        count += (row[x / 8] >> (7 - x % 8)) & 1;
+    return count;
+}
+
+}  // namespace
+
+double PclPattern::inkShare() const {
+    std::size_t ink = 0;
+    for (const std::vector<unsigned char>& row : rows)
+        ink += inkBits(row, 0, width);
+    return width && height ? double(ink) / double(width * height) : 0.0;
+}
+
+double PclAreaFill::inkShare() const {
+    switch (kind) {
+    case Kind::Solid: return 1.0;
+    case Kind::White: return 0.0;
+    case Kind::Shading: return double(std::clamp<std::int64_t>(value, 0, 100)) / 100.0;
+    case Kind::UserPattern: return pattern.width && pattern.height ? pattern.inkShare() : -1.0;
+    default: return -1.0;
+    }
+}
+
+std::ostream& operator<<(std::ostream& out, PclAreaFill::Kind kind) {
+    static constexpr const char* kNames[] = {"solid", "white", "shading", "cross-hatch", "user pattern", "unknown"};
+    return out << kNames[static_cast<int>(kind)];
+}
+
+double PclRaster::inkShare(std::size_t first, std::size_t last) const {
+    return inkShare(first, last, 0, width);
+}
+
+double PclRaster::inkShare(std::size_t first, std::size_t last, std::size_t left, std::size_t right) const {
+    last = std::min(last, rows.size());
+    right = std::min(right, width);
+    std::size_t ink = 0;
+    for (std::size_t row = first; row < last; ++row)
+        ink += inkBits(rows[row], left, right);
+    return first < last && left < right ? double(ink) / double((last - first) * (right - left)) : 0.0;
+}
 
 std::string PclToken::text() const {
     switch (kind) {

@@ -3,11 +3,17 @@
 // A small reader of PCL 5e streams for tests: it splits the bytes into
 // escape sequences (with their data), GL/2 instructions (between entering
 // and leaving GL/2) and plain bytes, decodes the encoded polylines of "PE",
-// and refuses what a printer could not parse. It never runs any writer
-// code, so it judges the writer's output independently.
+// and refuses what a printer could not parse. Beside the tokens it keeps
+// what a monochrome PCL 5e printer makes of them: the user-defined patterns,
+// the fill of every filled area and the raster graphics as one-bit rows,
+// with the colour extension's commands (palettes, colours) ignored, as such
+// a printer ignores them. It never runs any writer code, so it judges the
+// writer's output independently.
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,12 +56,66 @@ struct PclToken {
     std::int64_t number() const;
 };
 
+/// A user-defined pattern as the printer keeps it: one bit a pixel, 1 is
+/// ink; each row holds (width + 7) / 8 bytes.
+struct PclPattern {
+    std::size_t width = 0;
+    std::size_t height = 0;
+    std::vector<std::vector<unsigned char>> rows;
+
+    /// The share of its pixels that are ink (0 for an empty pattern).
+    double inkShare() const;
+};
+
+/// What the printer fills an area with, taken when the area is drawn.
+struct PclAreaFill {
+    enum class Kind { Solid, White, Shading, CrossHatch, UserPattern, Unknown };
+    /// The instruction that filled the area ("RR900,300.0", "FP1", "ESC*c0P").
+    std::string area;
+    Kind kind = Kind::Solid;
+    /// The shading level in percent, the hatch number or the pattern id.
+    std::int64_t value = 0;
+    /// The pattern of a user-defined pattern fill as defined at that moment.
+    PclPattern pattern;
+
+    /// 1 for solid, 0 for white, the shading level or the pattern's share;
+    /// -1 for a hatch, an unknown fill or a pattern never defined.
+    double inkShare() const;
+};
+
+/// The kind's name ("user pattern"), for test messages.
+std::ostream& operator<<(std::ostream& out, PclAreaFill::Kind kind);
+
+/// A raster graphic as a monochrome printer reads it: one bit a pixel
+/// whatever the writer meant, 1 is ink, every row cut or padded to
+/// (width + 7) / 8 bytes.
+struct PclRaster {
+    std::size_t width = 0;
+    std::vector<std::vector<unsigned char>> rows;
+
+    /// The share of ink over the rows [first, last) (0 when there are none).
+    double inkShare(std::size_t first, std::size_t last) const;
+    /// The same over the columns [left, right) of those rows.
+    double inkShare(std::size_t first, std::size_t last, std::size_t left, std::size_t right) const;
+};
+
 struct PclReadResult {
     std::vector<PclToken> tokens;
     bool ok = true;
     std::string error;
     std::size_t errorAt = 0;
     bool endsInGl2 = false;
+
+    /// The commands a monochrome PCL 5e printer ignores, as `text` gives
+    /// them: palettes, colours, colour patterns, the colour extension's
+    /// raster scaling and rendering.
+    std::vector<std::string> ignored;
+    /// The user-defined patterns by id, as last defined.
+    std::map<std::int64_t, PclPattern> patterns;
+    /// Every filled area, in order.
+    std::vector<PclAreaFill> fills;
+    /// Every raster graphic, in order.
+    std::vector<PclRaster> rasters;
 
     /// Every token's `text`, separated by blanks.
     std::string summary() const;

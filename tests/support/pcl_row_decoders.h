@@ -32,9 +32,11 @@ std::vector<BYTE> unpackBits(const Encoded& in) {
     return out;
 }
 
-/// Applies one row of delta-row commands to `seed`, the row before.
+/// Applies one row of delta-row commands to `seed`, the row before. With
+/// `cutAtRowEnd` the bytes that fall past the seed are dropped, as a printer
+/// drops what lies past its raster width.
 template <class Encoded>
-void applyDelta(const Encoded& in, std::vector<BYTE>& seed) {
+void applyDelta(const Encoded& in, std::vector<BYTE>& seed, bool cutAtRowEnd = false) {
     size_t at = 0;
     for (size_t i = 0; i < in.size();) {
         const auto command = static_cast<BYTE>(in[i++]);
@@ -48,17 +50,22 @@ void applyDelta(const Encoded& in, std::vector<BYTE>& seed) {
             } while (more == 0xFF);
         }
         at += offset;
-        for (size_t k = 0; k < count; ++k)
-            seed.at(at++) = static_cast<BYTE>(in.at(i++));
+        for (size_t k = 0; k < count; ++k, ++at) {
+            const auto value = static_cast<BYTE>(in.at(i++));
+            if (!cutAtRowEnd || at < seed.size())
+                seed.at(at) = value;
+        }
     }
 }
 
 /// Appends the rows of one adaptive block to `rows`: each row a header (its
 /// method and a 16-bit size) and data in method 0, 2 or 3, or a duplicate-
 /// rows command (method 5, the size its count). `seed` is the row before,
-/// all zero at the start of a raster; its size is the row length.
+/// all zero at the start of a raster; its size is the row length, which
+/// `cutAtRowEnd` holds delta rows to as well.
 template <class Encoded>
-void decodeAdaptiveBlock(const Encoded& in, std::vector<BYTE>& seed, std::vector<std::vector<BYTE>>& rows) {
+void decodeAdaptiveBlock(const Encoded& in, std::vector<BYTE>& seed, std::vector<std::vector<BYTE>>& rows,
+                         bool cutAtRowEnd = false) {
     const size_t length = seed.size();
     for (size_t i = 0; i < in.size();) {
         const auto method = static_cast<BYTE>(in[i]);
@@ -79,7 +86,7 @@ void decodeAdaptiveBlock(const Encoded& in, std::vector<BYTE>& seed, std::vector
         } else if (method == 2) {
             seed = unpackBits(data);
         } else if (method == 3) {
-            applyDelta(data, seed);
+            applyDelta(data, seed, cutAtRowEnd);
         } else {
             ADD_FAILURE() << "unknown method " << int(method);
             return;

@@ -2,6 +2,10 @@
 
 namespace {
 
+// The character download command carries at most this many bytes; a printer
+// refuses a longer block.
+constexpr std::size_t kLongestBlock = 32767;
+
 unsigned word(const std::string& data, std::size_t at) {
     return static_cast<unsigned>(static_cast<std::uint8_t>(data[at]) << 8 | static_cast<std::uint8_t>(data[at + 1]));
 }
@@ -19,6 +23,8 @@ public:
             if (token.kind == PclToken::Kind::Escape)
                 escape(token);
         }
+        if (!fPending.empty())
+            fail("TrueType character cut short");
         return std::move(fResult);
     }
 
@@ -42,18 +48,16 @@ private:
     }
 
     void character(const std::string& data) {
+        if (data.size() > kLongestBlock)
+            return fail("character block longer than 32767 bytes");
         if (data.size() < 2)
             return fail("character block too short");
         const int format = static_cast<std::uint8_t>(data[0]);
         const bool continuation = data[1] != 0;
-        PclSoftFont& font = fResult.fonts[fFontId];
-        if (continuation) {
-            if (font.characters.empty() || font.characters.back().second.format != 4)
-                return fail("continuation without a bitmap character");
-            PclSoftCharacter& last = font.characters.back().second;
-            last.rows.insert(last.rows.end(), data.begin() + 2, data.end());
-            return;
-        }
+        if (continuation)
+            return continued(format, data);
+        if (!fPending.empty())
+            return fail("TrueType character cut short");
         PclSoftCharacter c;
         c.format = format;
         if (format == 4) {
@@ -65,27 +69,63 @@ private:
             c.height = static_cast<int>(word(data, 12));
             c.deltaX = signedWord(data, 14);
             c.rows.assign(data.begin() + 16, data.end());
+            fResult.fonts[fFontId].characters.emplace_back(fCode, std::move(c));
         } else if (format == 15) {
             if (data.size() < 10 || data[2] != 2 || data[3] != 15)
                 return fail("bad TrueType character descriptor");
-            const unsigned size = word(data, 4);
-            if (size < 4 || size + 6 != data.size())
-                return fail("TrueType character size does not match its block");
-            c.glyph = word(data, 6);
-            c.glyphData.assign(data.begin() + 8, data.begin() + 8 + (size - 4));
-            unsigned sum = 0;
-            for (std::size_t i = 4; i < data.size(); ++i)
-                sum += static_cast<std::uint8_t>(data[i]);
-            c.checksumOk = sum % 256 == 0;
+            fPending = data;
+            fPendingFont = fFontId;
+            fPendingCode = fCode;
+            trueTypeIfWhole();
         } else {
             return fail("unknown character format");
         }
-        font.characters.emplace_back(fCode, std::move(c));
+    }
+
+    // A continuation block's bytes follow those of the character before it:
+    // bitmap rows, or the rest of a TrueType character's data.
+    void continued(int format, const std::string& data) {
+        if (format == 15 && !fPending.empty()) {
+            fPending.append(data, 2);
+            return trueTypeIfWhole();
+        }
+        std::vector<std::pair<unsigned, PclSoftCharacter>>& characters = fResult.fonts[fFontId].characters;
+        if (format != 4 || characters.empty() || characters.back().second.format != 4)
+            return fail("continuation without a character to continue");
+        PclSoftCharacter& last = characters.back().second;
+        last.rows.insert(last.rows.end(), data.begin() + 2, data.end());
+    }
+
+    // Decodes the TrueType character once its blocks carried all the bytes
+    // its data size announces.
+    void trueTypeIfWhole() {
+        const std::size_t whole = word(fPending, 4) + std::size_t{6};
+        if (fPending.size() < whole)
+            return;
+        const std::string data = std::move(fPending);
+        fPending.clear();
+        const unsigned size = word(data, 4);
+        if (data.size() != whole)
+            return fail("TrueType character size does not match its blocks");
+        PclSoftCharacter c;
+        c.format = 15;
+        c.glyph = word(data, 6);
+        c.glyphData.assign(data.begin() + 8, data.begin() + 8 + (size - 4));
+        unsigned sum = 0;
+        for (std::size_t i = 4; i < data.size(); ++i)
+            sum += static_cast<std::uint8_t>(data[i]);
+        c.checksumOk = sum % 256 == 0;
+        fResult.fonts[fPendingFont].characters.emplace_back(fPendingCode, std::move(c));
     }
 
     PclSoftFonts fResult;
     long fFontId = 0;
     unsigned fCode = 0;
+    // A TrueType character whose continuation blocks are still to come, with
+    // the font and code it was sent for.
+    std::string fPending;
+    long fPendingFont = 0;
+    unsigned fPendingCode = 0;
 };
 
 }  // namespace

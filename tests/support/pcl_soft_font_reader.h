@@ -2,9 +2,10 @@
 
 // A reader of the PCL 5 soft fonts in a stream, written from the published
 // format for tests: it follows the font-id, character-code, header and
-// character commands of a stream read by the PCL 5e reader, joins bitmap
-// continuation blocks, and decodes bitmap (format 4) and TrueType
-// (format 15) characters. It never runs writer code.
+// character commands of a stream read by the PCL 5e reader, refuses
+// character blocks longer than 32767 bytes as a printer does, joins the
+// continuation blocks of bitmap and TrueType characters, and decodes bitmap
+// (format 4) and TrueType (format 15) characters. It never runs writer code.
 
 #include "tests/support/pcl5e_reader.h"
 

@@ -5,6 +5,7 @@
 
 #include "framework/device/driver_server.h"
 #include "platform/gdi/palettes.h"
+#include "platform/win32/error_codes.h"
 #include "winnt/services/printer_record_nt.h"
 
 #include <memory>
@@ -35,6 +36,10 @@ private:
 
 extern "C" {
 
+// The driver server cannot make a device when the printer's data file is
+// missing, damaged or another driver's, and a device enables no PDEV
+// without the capabilities the data file describes: either way the engine
+// learns that the data is at fault, not what an earlier call left behind.
 DHPDEV DrvEnablePDEV(DEVMODEW* pdm, WCHAR* pwszLogAddress, ULONG cPat, HSURF* phsurfPatterns, ULONG cjCaps,
                      ULONG* pdevcaps, ULONG cjDevInfo, DEVINFO* pdi, HDEV hdev, WCHAR* pwszDeviceName,
                      HANDLE hDriver) {
@@ -45,8 +50,10 @@ DHPDEV DrvEnablePDEV(DEVMODEW* pdm, WCHAR* pwszLogAddress, ULONG cPat, HSURF* ph
         auto record = std::make_unique<GPrinterRecordNT>(hDriver, pwszDeviceName ? pwszDeviceName : u"", hdev);
         DWORD handle = 0;
         GRenderDevice* opened = server->openDevice(std::move(record), handle);
-        if (!opened)
+        if (!opened) {
+            SetLastError(ERROR_INVALID_DATA);
             return;
+        }
         OpenedDevice guard(*server, handle);
         auto* device = dynamic_cast<GRenderDeviceNT*>(opened);
         if (!device)
@@ -55,8 +62,10 @@ DHPDEV DrvEnablePDEV(DEVMODEW* pdm, WCHAR* pwszLogAddress, ULONG cPat, HSURF* ph
         pdev->deviceId = static_cast<LONG>(handle);
         pdev->device = device;
         if (device->enablePDEV(pdev.get(), pdm, pwszLogAddress, cPat, phsurfPatterns, cjCaps, pdevcaps, cjDevInfo,
-                               pdi, hdev, pwszDeviceName, hDriver) != 1)
+                               pdi, hdev, pwszDeviceName, hDriver) != 1) {
+            SetLastError(ERROR_INVALID_DATA);
             return;
+        }
         guard.keep();
         result = pdev.release()->handle();
     });

@@ -4,8 +4,11 @@
 #include "graphics/path_graphic.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <memory>
 #include <new>
+#include <span>
 #include <utility>
 
 namespace {
@@ -20,6 +23,98 @@ GRect pixelBounds(const GPathNT& path) {
     const SHORT left = pixel(bounds.xLeft), right = pixel(bounds.xRight);
     const SHORT top = pixel(bounds.yTop), bottom = pixel(bounds.yBottom);
     return GRect{std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)};
+}
+
+// The 28.4 values whose pixels fit in 16 bits.
+constexpr double kLowest = -32768.0 * 16;
+constexpr double kHighest = 32767.0 * 16 + 15;
+constexpr std::array<double, 2> kEdges = {kLowest, kHighest};
+
+/// A 28.4 point, or a point between two of them.
+struct FixPoint {
+    double x = 0;
+    double y = 0;
+};
+
+FixPoint fixPoint(const POINTFIX& point) {
+    return {static_cast<double>(point.x), static_cast<double>(point.y)};
+}
+
+FixPoint between(const FixPoint& from, const FixPoint& to, double t) {
+    return {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t};
+}
+
+bool isWithinRange(const POINTFIX& point) {
+    return point.x >= kLowest && point.x <= kHighest && point.y >= kLowest && point.y <= kHighest;
+}
+
+GPoint pixelOf(const FixPoint& point) {
+    return GPoint{static_cast<SHORT>(std::floor(std::clamp(point.x, kLowest, kHighest) / 16)),
+                  static_cast<SHORT>(std::floor(std::clamp(point.y, kLowest, kHighest) / 16))};
+}
+
+// Holding a point within the range moves it straight onto the nearest
+// edge, which keeps a segment on its own line only while it stays on one
+// side of every edge. So each segment is cut where it crosses an edge:
+// the part inside keeps its slope, and what lies outside runs along the
+// edges, off any page, where it still closes a fill the right way.
+void appendSegment(std::vector<GPoint>& points, const FixPoint& from, const FixPoint& to) {
+    std::array<double, 4> cuts{};
+    size_t count = 0;
+    for (const double edge : kEdges) {
+        if ((from.x < edge && to.x > edge) || (from.x > edge && to.x < edge))
+            cuts[count++] = (edge - from.x) / (to.x - from.x);
+        if ((from.y < edge && to.y > edge) || (from.y > edge && to.y < edge))
+            cuts[count++] = (edge - from.y) / (to.y - from.y);
+    }
+    std::sort(cuts.begin(), cuts.begin() + static_cast<std::ptrdiff_t>(count));
+    for (size_t i = 0; i < count; ++i)
+        points.push_back(pixelOf(between(from, to, cuts[i])));
+    points.push_back(pixelOf(to));
+}
+
+using Curve = std::array<FixPoint, 4>;
+
+// A chord strays a quarter pixel from its curve at most. Halving stops
+// after 12 rounds (4096 chords a curve), where a chord still strays less
+// than a pixel while the control points lie within 2^23 pixels of each
+// other: an engine path that reaches further loses that precision only.
+constexpr double kFlatness = 4;
+constexpr int kMaxHalvings = 12;
+
+bool isFlat(const Curve& c) {
+    const FixPoint third = between(c[0], c[3], 1.0 / 3), twoThirds = between(c[0], c[3], 2.0 / 3);
+    return std::max({std::abs(c[1].x - third.x), std::abs(c[1].y - third.y), std::abs(c[2].x - twoThirds.x),
+                     std::abs(c[2].y - twoThirds.y)}) <= kFlatness;
+}
+
+/// Whether the whole curve lies past one edge, where it collapses onto
+/// that edge and its shape no longer matters.
+bool isPastAnEdge(const Curve& c) {
+    auto all = [&](auto test) { return std::all_of(c.begin(), c.end(), test); };
+    return all([](const FixPoint& p) { return p.x < kLowest; }) ||
+           all([](const FixPoint& p) { return p.x > kHighest; }) ||
+           all([](const FixPoint& p) { return p.y < kLowest; }) ||
+           all([](const FixPoint& p) { return p.y > kHighest; });
+}
+
+void appendCurve(std::vector<GPoint>& points, const Curve& c, int halvings = 0) {
+    if (halvings == kMaxHalvings || isFlat(c) || isPastAnEdge(c)) {
+        appendSegment(points, c[0], c[3]);
+        return;
+    }
+    const FixPoint a = between(c[0], c[1], 0.5), b = between(c[1], c[2], 0.5), d = between(c[2], c[3], 0.5);
+    const FixPoint ab = between(a, b, 0.5), bd = between(b, d, 0.5), middle = between(ab, bd, 0.5);
+    appendCurve(points, Curve{c[0], a, ab, middle}, halvings + 1);
+    appendCurve(points, Curve{middle, bd, d, c[3]}, halvings + 1);
+}
+
+/// Whether the record's curves can go as they are: every point they use,
+/// the current point they start from included, fits in 16 bits.
+bool keepsCurves(const PATHDATA& record, const POINTFIX& current) {
+    const std::span<const POINTFIX> points(record.pptfx, record.pptfx ? record.count : 0);
+    return (record.flags & PD_BEZIERS) && ((record.flags & PD_BEGINSUBPATH) || isWithinRange(current)) &&
+           std::all_of(points.begin(), points.end(), isWithinRange);
 }
 
 template <class Graphic>
@@ -85,20 +180,46 @@ private:
 
 }  // namespace
 
-std::vector<GPoint> pointsOf(const PATHDATA& record) {
+std::vector<GPoint> pointsOf(const PATHDATA& record, const POINTFIX& current) {
     std::vector<GPoint> points;
-    if (!record.pptfx)
+    if (!record.pptfx || record.count == 0)
         return points;
-    points.reserve(record.count);
-    for (ULONG i = 0; i < record.count; ++i)
-        points.push_back(GPoint{pixel(record.pptfx[i].x), pixel(record.pptfx[i].y)});
+    const std::span<const POINTFIX> given(record.pptfx, record.count);
+    if (keepsCurves(record, current)) {
+        points.reserve(given.size());
+        for (const POINTFIX& point : given)
+            points.push_back(pixelOf(fixPoint(point)));
+        return points;
+    }
+    size_t at = 0;
+    FixPoint from = fixPoint(current);
+    if (record.flags & PD_BEGINSUBPATH) {
+        from = fixPoint(given[at++]);
+        points.push_back(pixelOf(from));
+    }
+    if (record.flags & PD_BEZIERS) {
+        for (; given.size() - at >= 3; at += 3) {
+            const FixPoint end = fixPoint(given[at + 2]);
+            appendCurve(points, Curve{from, fixPoint(given[at]), fixPoint(given[at + 1]), end});
+            from = end;
+        }
+    }
+    for (; at < given.size(); ++at) {
+        const FixPoint to = fixPoint(given[at]);
+        appendSegment(points, from, to);
+        from = to;
+    }
     return points;
 }
 
 bool isAxisRectangle(const GPathNT& path, const PATHDATA& record) {
     if ((path.flags() & PO_ELLIPSE) || (record.flags & PD_BEZIERS) || record.count != 4 || !record.pptfx)
         return false;
-    const std::vector<GPoint> p = pointsOf(record);
+    // Holding the corners of an axis-aligned rectangle within the range
+    // cuts it exactly where the range ends.
+    std::array<GPoint, 4> p;
+    for (size_t i = 0; i < p.size(); ++i)
+        p[i] = GPoint{pixel(record.pptfx[i].x), pixel(record.pptfx[i].y)};
     const bool verticalFirst = p[0].x == p[1].x && p[1].y == p[2].y && p[2].x == p[3].x && p[3].y == p[0].y;
     const bool horizontalFirst = p[0].y == p[1].y && p[1].x == p[2].x && p[2].y == p[3].y && p[3].x == p[0].x;
     if (!verticalFirst && !horizontalFirst)
@@ -112,9 +233,9 @@ GRectangleGraphic* rectangleFromBounds(const GPathNT& path, GGraphicBundle* bund
     return new (std::nothrow) GRectangleGraphic(pixelBounds(path), bundle, 0);
 }
 
-GGraphic* segmentGraphic(const PATHDATA& record) {
-    std::vector<GPoint> points = pointsOf(record);
-    const bool beziers = record.flags & PD_BEZIERS;
+GGraphic* segmentGraphic(const PATHDATA& record, const POINTFIX& current) {
+    std::vector<GPoint> points = pointsOf(record, current);
+    const bool beziers = keepsCurves(record, current);
     if (record.flags & PD_BEGINSUBPATH)
         return beziers ? makeSegment<GPolyBezierGraphic>(points) : makeSegment<GPolyLineGraphic>(points);
     return beziers ? makeSegment<GPolyBezierToGraphic>(points) : makeSegment<GPolyLineToGraphic>(points);
@@ -132,14 +253,17 @@ GGraphic* pathToGraphic(GPathNT& path, GGraphicBundle* bundle) {
     if (!result)
         return nullptr;
     FigureStack figures(*result);
+    POINTFIX current{};
     for (bool first = true; first || more; first = false) {
         if (!first)
             more = path.enumNext(record);
         if (((record.flags & PD_BEGINSUBPATH) || figures.depth() == 0) && !figures.open())
             return nullptr;
-        GGraphic* segment = segmentGraphic(record);
+        GGraphic* segment = segmentGraphic(record, current);
         if (!segment)
             return nullptr;
+        if (record.pptfx && record.count > 0)
+            current = record.pptfx[record.count - 1];
         figures.append(segment);
         if (record.flags & PD_ENDSUBPATH)
             figures.end(record.flags & PD_CLOSEFIGURE, more);

@@ -16,6 +16,7 @@
 #include "framework/settings/value_attribute.h"
 #include "framework/services/os_factory.h"
 
+#include "platform/gdi/ddi_functions.h"
 #include "platform/gdi/engine_devices.h"
 #include "platform/gdi/palettes.h"
 #include "platform/gdi/surfaces.h"
@@ -309,7 +310,21 @@ void GRenderDeviceNT::completePDEV(HDEV hdev) {
     fCompletionEngine = hdev;
 }
 
+// An application that goes without ending its document (it crashed)
+// leaves the engine to disable the PDEV inside it, after a surface disable
+// the document refused. The job is aborted on its own channel, as the
+// application's abort would have done, and the surface goes with it: the
+// driver server hands this device to the printer's next job, which must
+// find nothing of this one.
 void GRenderDeviceNT::disablePDEV() {
+    if (fState == kInDocument) {
+        fBanding = 0;
+        endDoc(ED_ABORTDOC);
+        fState = kEnabled;
+        fAwaitingPage = 0;
+        fPageOpen = 0;
+        disableSurface();
+    }
     if (checkCallOrder(DdiOperation::kDisablePDEV))
         return;
     setupJob();

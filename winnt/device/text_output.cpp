@@ -383,17 +383,17 @@ GFont* GRenderDeviceNT::fontForText(FONTOBJ* font, int codeIndex, int bitmapWant
     r.sourceCodeType = 16;
     r.renderMode = 4;
 
-    // Without the capability group the printer turns text and simulates
-    // bold and italic, and nothing else.
+    // A printer without the capability group is granted nothing: text it
+    // might not turn, scale or simulate goes as bitmaps.
     const MPersistent* group = configuration() ? configuration()->findById(kCapabilitiesId) : nullptr;
     const GCapabilities* printerSet = capabilitySetOf(group, kPrinterSet);
     const GCapabilities* writerSet = capabilitySetOf(group, kWriterSet);
-    const bool c19 = group ? holds(printerSet, 19) : true;
-    const bool c20 = group ? holds(printerSet, 20) : true;
-    const bool c11 = group ? holds(printerSet, 11) : true;
-    const bool c10 = group ? holds(printerSet, 10) : true;
-    const bool c22 = group && holds(printerSet, 22);
-    bool c21 = group && holds(writerSet, 21);
+    const bool c19 = holds(printerSet, 19);
+    const bool c20 = holds(printerSet, 20);
+    const bool c11 = holds(printerSet, 11);
+    const bool c10 = holds(printerSet, 10);
+    const bool c22 = holds(printerSet, 22);
+    bool c21 = holds(writerSet, 21);
     if (group && (holds(writerSet, 23) || !(holds(writerSet, 8) && holds(writerSet, 9) && holds(writerSet, 7))))
         r.renderMode += 0x10000;
 

@@ -71,6 +71,8 @@ public:
                                      const std::u16string& fallback) override;
     int readNamedData(const GPrinterInstance* instance, const std::u16string& name, BYTE* buffer, DWORD capacity,
                       DWORD* size) override;
+    int readWholeNamedData(const GPrinterInstance* instance, const std::u16string& name,
+                           std::vector<BYTE>& bytes) override;
 
     std::u16string machineRegistryString(const std::u16string& key, const std::u16string& value,
                                          const std::u16string& fallback) override;

@@ -108,3 +108,9 @@ int GOSFactoryNT::readNamedData(const GPrinterInstance* instance, const std::u16
     const PrinterForCall printer(*this, instance, kOpenToRead);
     return printer.get() ? printerdatablock::read(printer.get(), name, buffer, capacity, size) : 0;
 }
+
+int GOSFactoryNT::readWholeNamedData(const GPrinterInstance* instance, const std::u16string& name,
+                                     std::vector<BYTE>& bytes) {
+    const PrinterForCall printer(*this, instance, kOpenToRead);
+    return printer.get() ? printerdatablock::readWhole(printer.get(), name, bytes) : 0;
+}

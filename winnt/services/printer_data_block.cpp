@@ -142,6 +142,22 @@ private:
     bool fHeld = false;
 };
 
+/// Where the stored block lies, under the printer's lock: its value name
+/// (the staged block's once its count stands) and its chunk count.
+struct StoredBlock {
+    std::u16string source;
+    DWORD count = 0;
+};
+
+std::optional<StoredBlock> findStored(HANDLE printer, const std::u16string& name) {
+    const std::u16string staged = stagingName(name);
+    const std::optional<DWORD> stagedCount = storedCount(printer, staged);
+    StoredBlock block{stagedCount ? staged : name, stagedCount ? *stagedCount : storedCount(printer, name).value_or(0)};
+    if (!validCount(block.count))
+        return std::nullopt;
+    return block;
+}
+
 }  // namespace
 
 int write(HANDLE printer, const std::u16string& name, const BYTE* data, DWORD length) {
@@ -162,25 +178,34 @@ int write(HANDLE printer, const std::u16string& name, const BYTE* data, DWORD le
 
 int read(HANDLE printer, const std::u16string& name, BYTE* buffer, DWORD capacity, DWORD* length) {
     const PrinterDataLock lock(printer);
-    if (!lock)
+    const std::optional<StoredBlock> block = lock ? findStored(printer, name) : std::nullopt;
+    if (!block)
         return 0;
-    const std::u16string staged = stagingName(name);
-    const std::optional<DWORD> stagedCount = storedCount(printer, staged);
-    const std::u16string& source = stagedCount ? staged : name;
-    const DWORD count = stagedCount ? *stagedCount : storedCount(printer, name).value_or(0);
-    if (!validCount(count))
-        return 0;
-    const DWORD needed = count * kChunkSize;
+    const DWORD needed = block->count * kChunkSize;
     if (!buffer || capacity == 0 || capacity < needed) {
         if (length)
             *length = needed;
         return !buffer || capacity == 0 ? 1 : 0;
     }
     DWORD total = 0;
-    if (!readChunks(printer, source, count, buffer, capacity, &total))
+    if (!readChunks(printer, block->source, block->count, buffer, capacity, &total))
         return 0;
     if (length)
         *length = total;
+    return 1;
+}
+
+int readWhole(HANDLE printer, const std::u16string& name, std::vector<BYTE>& bytes) {
+    const PrinterDataLock lock(printer);
+    const std::optional<StoredBlock> block = lock ? findStored(printer, name) : std::nullopt;
+    if (!block)
+        return 0;
+    std::vector<BYTE> room(block->count * kChunkSize);
+    DWORD total = 0;
+    if (!readChunks(printer, block->source, block->count, room.data(), static_cast<DWORD>(room.size()), &total))
+        return 0;
+    room.resize(total);
+    bytes = std::move(room);
     return 1;
 }
 

@@ -19,6 +19,7 @@
 #include "platform/win32/windows_types.h"
 
 #include <string>
+#include <vector>
 
 namespace printerdatablock {
 
@@ -34,5 +35,11 @@ int write(HANDLE printer, const std::u16string& name, const BYTE* data, DWORD le
 /// (count x 248); with too little room: 0 and the room it needs; 0 when the
 /// block is missing, too large or damaged.
 int read(HANDLE printer, const std::u16string& name, BYTE* buffer, DWORD capacity, DWORD* length);
+
+/// Reads the whole block into `bytes` under one hold of the lock, so that a
+/// block rewritten meanwhile is read as it was or as it became, never sized
+/// by one and read as the other: 1, else 0 (missing, too large or damaged;
+/// `bytes` is left as it was).
+int readWhole(HANDLE printer, const std::u16string& name, std::vector<BYTE>& bytes);
 
 }  // namespace printerdatablock

@@ -16,8 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <latch>
 #include <random>
 #include <thread>
 
@@ -322,6 +325,98 @@ TEST_F(DriverServerTest, OpensAndClosesFromSeveralThreads) {
     EXPECT_TRUE(gReports.empty());
     fServer->releaseCached();
     EXPECT_EQ(fFactory->fMade, fFactory->fDeleted);
+}
+
+// ---- the last-close hook ----
+
+/// What the last-close hook saw: how often it ran, and whether a device
+/// another thread opened while it ran was already registered.
+struct HookWatch {
+    std::atomic<int> calls{0};
+    std::atomic<bool> hookEntered{false};
+    std::atomic<bool> openStarted{false};
+    std::atomic<bool> openDone{false};
+    std::atomic<bool> openDoneDuringHook{false};
+};
+HookWatch gHookWatch;
+
+void countingHook() {
+    ++gHookWatch.calls;
+}
+
+// Gives the other thread's open every chance to get through while the hook
+// runs; a hook run under the device lock keeps it out until the hook ends.
+void waitingHook() {
+    ++gHookWatch.calls;
+    gHookWatch.hookEntered = true;
+    while (!gHookWatch.openStarted)
+        std::this_thread::yield();
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    while (!gHookWatch.openDone && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    gHookWatch.openDoneDuringHook = gHookWatch.openDone.load();
+}
+
+class DriverServerHook : public DriverServerTest {
+protected:
+    void SetUp() override {
+        DriverServerTest::SetUp();
+        gHookWatch.calls = 0;
+        gHookWatch.hookEntered = gHookWatch.openStarted = gHookWatch.openDone = false;
+        gHookWatch.openDoneDuringHook = false;
+    }
+    void TearDown() override {
+        GDriverServer::setLastCloseHook(fPreviousHook);
+        DriverServerTest::TearDown();
+    }
+    void installHook(GDriverServer::LastCloseHook hook) { fPreviousHook = GDriverServer::setLastCloseHook(hook); }
+
+    GDriverServer::LastCloseHook fPreviousHook = nullptr;
+};
+
+// The font pool empties itself in the hook: a device opened while the last
+// one closes must come after the emptying, or it loses what it put there.
+TEST_F(DriverServerHook, ADeviceOpenedWhileTheLastOneClosesIsRegisteredAfterTheHook) {
+    installHook(&waitingHook);
+    DWORD last = 0;
+    ASSERT_NE(open(u"Office", last), nullptr);
+    DWORD opened = 0;
+    std::thread opener([&] {
+        while (!gHookWatch.hookEntered)
+            std::this_thread::yield();
+        gHookWatch.openStarted = true;
+        EXPECT_NE(open(u"Hall", opened), nullptr);
+        gHookWatch.openDone = true;
+    });
+    fServer->closeDevice(last);
+    opener.join();
+    EXPECT_EQ(gHookWatch.calls, 1);
+    EXPECT_FALSE(gHookWatch.openDoneDuringHook) << "the open got through while the hook ran";
+    EXPECT_EQ(fServer->deviceCount(), 1u);
+    fServer->closeDevice(opened);
+    EXPECT_EQ(gHookWatch.calls, 2);
+}
+
+TEST_F(DriverServerHook, TheLastOfDevicesClosedTogetherRunsTheHookOnce) {
+    installHook(&countingHook);
+    constexpr int kRounds = 200;
+    for (int round = 0; round < kRounds; ++round) {
+        DWORD first = 0, second = 0;
+        ASSERT_NE(open(u"Office", first), nullptr);
+        ASSERT_NE(open(u"Hall", second), nullptr);
+        std::latch start(2);
+        const auto closer = [&](DWORD handle) {
+            start.arrive_and_wait();
+            fServer->closeDevice(handle);
+        };
+        std::thread one(closer, first);
+        std::thread two(closer, second);
+        one.join();
+        two.join();
+        ASSERT_EQ(gHookWatch.calls, round + 1);
+    }
+    fServer->closeDevice(12345);
+    EXPECT_EQ(gHookWatch.calls, kRounds) << "an unknown handle closes nothing";
 }
 
 }  // namespace

@@ -370,11 +370,11 @@ TEST_F(PrinterInstanceTest, ForEachMediaOffersTheMappedMediaOfTheJobsPool) {
 }
 
 TEST_F(PrinterInstanceTest, TheCachedSettingIsReadAgainAfterInvalidate) {
-    EXPECT_EQ(instance().cachedSetting(), 0);
-    setValue(configurationItem(339), 2);
-    EXPECT_EQ(instance().cachedSetting(), 0);
-    instance().invalidate(nullptr);
     EXPECT_EQ(instance().cachedSetting(), 2);
+    setValue(configurationItem(339), 1);
+    EXPECT_EQ(instance().cachedSetting(), 2);
+    instance().invalidate(nullptr);
+    EXPECT_EQ(instance().cachedSetting(), 1);
     EXPECT_EQ(instance().attribute958(), 0);
 }
 

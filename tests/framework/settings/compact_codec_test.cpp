@@ -301,6 +301,38 @@ TEST_F(CompactCodec, TheTemplateFillsReplacesAndRefuses) {
          [] { return group(360, {group(701, {})}); },
          [] { return group(360, {group(701, {new GStringAttribute("a", 702), value(1, 703)})}); },
          [] { return group(360, {group(701, {new GStringAttribute("a", 702)})}); }},
+        {"a repeated setting is taken once, the first",
+         [] { return group(360, {value(1, 361)}); },
+         [] { return group(360, {value(7, 361), value(9, 361)}); },
+         [] { return group(360, {value(7, 361)}); }},
+        {"a repeated group is taken once, the first",
+         [] { return group(360, {group(370, {value(1, 371), value(2, 372)})}); },
+         [] { return group(360, {group(370, {value(5, 371)}), group(370, {value(6, 372)})}); },
+         [] { return group(360, {group(370, {value(5, 371), value(2, 372)})}); }},
+        {"a group deeper in the template is no child here: skipped whole, and the rest is read",
+         [] { return group(360, {group(370, {group(372, {value(1, 373)})}), value(1, 361)}); },
+         [] { return group(360, {group(372, {value(5, 373)}), value(7, 361)}); },
+         [] { return group(360, {value(7, 361), group(370, {group(372, {value(1, 373)})})}); }},
+        {"node 1101 takes each id once",
+         [] { return group(360, {group(1101, {})}); },
+         [] { return group(360, {group(1101, {value(9, 555), value(8, 555), new GStringAttribute("s", 555)})}); },
+         [] { return group(360, {group(1101, {value(9, 555)})}); }},
+        {"0x40000018 is taken once",
+         [] { return group(360, {}); },
+         [] { return group(360, {value(4, 0x40000018), value(5, 0x40000018)}); },
+         [] { return group(360, {value(4, 0x40000018)}); }},
+        {"a repeat after a refused child of another family is taken",
+         [] { return group(360, {value(1, 361)}); },
+         [] { return group(360, {new GStringAttribute("no", 361), value(7, 361), value(9, 361)}); },
+         [] { return group(360, {value(7, 361)}); }},
+        {"the entries of a list, all with id 0, are each taken and merged",
+         [] { return group(360, {group(987, {group(0, {value(100, 988), value(0, 989)})})}); },
+         [] { return group(360, {group(987, {group(0, {value(1, 988)}), group(0, {value(2, 988)}), group(0, {})})}); },
+         [] {
+             return group(360, {group(987, {group(0, {value(1, 988), value(0, 989)}),
+                                            group(0, {value(2, 988), value(0, 989)}),
+                                            group(0, {value(100, 988), value(0, 989)})})});
+         }},
         {"380 and 0x40000019 are never filled in",
          [] { return group(360, {group(378, {}), group(276, {})}); },
          [] { return group(360, {group(378, {}), group(276, {})}); },
@@ -529,6 +561,34 @@ TEST_F(CompactCodec, DeepNestingIsRefusedWithoutExhaustingTheStack) {
                               nodes + " 00"),
                      fPrinter, k16),
               nullptr);
+}
+
+/// Root 0 holding `repeats` records of group 360 in the 32-bit form, each
+/// setting 361 to its own value.
+std::vector<BYTE> repeatedGroups(int repeats) {
+    std::string records;
+    for (int i = 0; i < repeats; ++i)
+        records += "01 01000000 68010000 0900 " + hexText({static_cast<BYTE>(110 + i % 21)}) +
+                   " 69010000 00 ";
+    const size_t length = 4 + hexBytes(records).size() + hexBytes("01 01000000 4D040000 0400 00").size();
+    return hexBytes(kHeader + "01 01000000 00000000 " +
+                    hexText({static_cast<BYTE>(length), static_cast<BYTE>(length >> 8)}) + records +
+                    "01 01000000 4D040000 0400 00 00");
+}
+
+// Every record of group 360 brought a whole copy of the printer's group,
+// about eleven objects for each byte read.
+TEST_F(CompactCodec, ARepeatedGroupIsTakenOnceInsteadOfCopyingTheTemplateForEachRecord) {
+    const Owned tree = everyRecordKind();
+    fPrinter.setGroup360(tree->findById(360)->deepCopy());
+    const Owned once = decode(repeatedGroups(1), fPrinter, k32);
+    ASSERT_NE(once, nullptr);
+    const std::vector<BYTE> bytes = repeatedGroups(3000);
+    const Owned repeated = decode(bytes, fPrinter, k32);
+    ASSERT_NE(repeated, nullptr);
+    expectSameTree(*repeated, *once);
+    EXPECT_EQ(repeated->entries(), 2u);
+    EXPECT_EQ(repeated->treeSize(), once->treeSize()) << bytes.size() << " bytes";
 }
 
 /// The fuzzer's seed images, and any input that ever made the reader

@@ -3,6 +3,7 @@
 #include "framework/device/driver_server.h"
 #include "platform/spooler/printers.h"
 #include "platform/win32/code_pages.h"
+#include "platform/win32/error_codes.h"
 #include "tests/platform/installed_printer.h"
 #include "tests/platform/temporary_root.h"
 #include "tests/winnt/every_class_registered.h"
@@ -11,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <thread>
 
 namespace {
@@ -87,6 +91,36 @@ TEST_F(DdiPdev, AFailedEnableLeavesNoDeviceRegistered) {
     fFactory->fEnableAnswer = 1;
     fFactory->fThrows = true;
     EXPECT_EQ(enable(nullptr, u"Office Laser"), nullptr);
+    EXPECT_EQ(fServer->deviceCount(), 0u);
+}
+
+// The engine reports the PDEV's failure with the thread's last error; a
+// sizing call made before (122) must not be what it finds.
+TEST_F(DdiPdev, ADamagedOrForeignDataFileFailsTheEnableWithInvalidData) {
+    const std::filesystem::path dataFile = fRoot.path() / "pdlaser.pmd";
+    std::ifstream good(dataFile, std::ios::binary);
+    const std::string image{std::istreambuf_iterator<char>(good), {}};
+    ASSERT_GT(image.size(), 8u);
+    const struct {
+        const char* name;
+        std::string bytes;
+    } files[] = {
+        {"empty", ""},
+        {"cut short", image.substr(0, image.size() / 2)},
+        {"a picture", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16)},
+    };
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        std::ofstream(dataFile, std::ios::binary | std::ios::trunc) << bytes;
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        EXPECT_EQ(enable(fPrinter, u"Office Laser"), nullptr);
+        EXPECT_EQ(GetLastError(), ERROR_INVALID_DATA);
+    }
+    std::ofstream(dataFile, std::ios::binary | std::ios::trunc) << image;
+    fFactory->fEnableAnswer = 0;
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    EXPECT_EQ(enable(fPrinter, u"Office Laser"), nullptr) << "a data file without what the device describes";
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_DATA);
     EXPECT_EQ(fServer->deviceCount(), 0u);
 }
 

@@ -11,8 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -124,6 +127,11 @@ TEST(PathConversion, TurnsEachKindOfPathIntoItsGraphic) {
          {{'m', {fx(0, 0)}}, {'l', {fx(5, 0)}}, {'m', {fx(10, 10)}}, {'l', {fx(20, 10), fx(20, 20)}}, {'c', {}}}, 0,
          "path{path{line} closed{line}}"},
         {"a triangle", {{'m', {fx(0, 0)}}, {'l', {fx(10, 0), fx(0, 10)}}, {'c', {}}}, 0, "path{closed{line}}"},
+        {"curves from a start past the 16-bit range, flattened",
+         {{'m', {fx(40000, 0)}}, {'b', {fx(12, 10), fx(14, 12), fx(14, 14)}}}, 0, "path{path{line}}"},
+        {"curves continuing from a point past the range, flattened",
+         {{'m', {fx(0, 0)}}, {'l', {fx(0, -40000)}}, {'b', {fx(12, 10), fx(14, 12), fx(14, 14)}}}, 0,
+         "path{path{line lineTo}}"},
         {"no figure", {}, 0, "none"},
     };
     for (const auto& c : cases) {
@@ -133,19 +141,84 @@ TEST(PathConversion, TurnsEachKindOfPathIntoItsGraphic) {
     }
 }
 
-TEST(PathConversion, FractionsGoTowardMinusInfinityAndCoordinatesStayIn16Bits) {
-    const PATHDATA record{PD_BEGINSUBPATH, 0, nullptr};
-    POINTFIX points[] = {{-8, 24}, {15, -1}, {0x7FFFFFF0, -0x7FFFFFF0}, {32768 * 16, -32769 * 16}};
-    PATHDATA data = record;
-    data.count = 4;
-    data.pptfx = points;
-    const std::vector<GPoint> pixels = pointsOf(data);
-    ASSERT_EQ(pixels.size(), 4u);
-    EXPECT_EQ(pixels[0], (GPoint{-1, 1}));
-    EXPECT_EQ(pixels[1], (GPoint{0, -1}));
-    EXPECT_EQ(pixels[2], (GPoint{32767, -32768}));
-    EXPECT_EQ(pixels[3], (GPoint{32767, -32768}));
-    EXPECT_TRUE(pointsOf(record).empty()) << "a record without points";
+TEST(PathConversion, FractionsGoTowardMinusInfinity) {
+    POINTFIX points[] = {{-8, 24}, {15, -1}, {-17, 32}};
+    const PATHDATA record{PD_BEGINSUBPATH, 3, points};
+    EXPECT_EQ(pointsOf(record, POINTFIX{}), (std::vector<GPoint>{{-1, 1}, {0, -1}, {-2, 2}}));
+    EXPECT_TRUE(pointsOf(PATHDATA{PD_BEGINSUBPATH, 0, nullptr}, POINTFIX{}).empty()) << "a record without points";
+}
+
+// Holding each point within 16 bits on its own drew a line from (100, 100)
+// to (100000, 200000) at 45 degrees instead of its slope of about 2: a
+// segment is now cut where it leaves the range, and what lies past the
+// range runs along its edge.
+TEST(PathConversion, ALongLineKeepsItsSlopeUpToTheEdgeOfThe16BitRange) {
+    const struct {
+        const char* name;
+        FLONG flags;
+        std::vector<POINTFIX> points;
+        POINTFIX current;
+        std::vector<GPoint> pixels;
+    } cases[] = {
+        {"the long line: cut at y = 32767, then along the corner",
+         PD_BEGINSUBPATH, {fx(100, 100), fx(100000, 200000)}, {},
+         {{100, 100}, {16425, 32767}, {32767, 32767}, {32767, 32767}}},
+        {"coming in from the left of the range",
+         0, {fx(100, 100)}, fx(-100000, 0), {{-32768, 67}, {100, 100}}},
+        {"out and back in: the part outside runs along the edge",
+         PD_BEGINSUBPATH, {fx(0, 0), fx(0, 40000), fx(100, 0)}, {},
+         {{0, 0}, {0, 32767}, {0, 32767}, {18, 32767}, {100, 0}}},
+        {"wholly outside: along the edge",
+         PD_BEGINSUBPATH, {fx(40000, 10), fx(50000, 20)}, {}, {{32767, 10}, {32767, 20}}},
+        {"within the range: the points as they are",
+         0, {fx(32767, -32768), fx(-32768, 32767)}, fx(0, 0), {{32767, -32768}, {-32768, 32767}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PATHDATA record{c.flags, static_cast<ULONG>(c.points.size()), const_cast<POINTFIX*>(c.points.data())};
+        EXPECT_EQ(pointsOf(record, c.current), c.pixels);
+    }
+}
+
+/// The point of the cubic Bézier `c` (pixels) at parameter t.
+std::pair<double, double> bezierAt(const std::vector<std::pair<double, double>>& c, double t) {
+    const double u = 1 - t;
+    const double a = u * u * u, b = 3 * u * u * t, d = 3 * u * t * t, e = t * t * t;
+    return {a * c[0].first + b * c[1].first + d * c[2].first + e * c[3].first,
+            a * c[0].second + b * c[1].second + d * c[2].second + e * c[3].second};
+}
+
+// A curve whose control points reach past the range is flattened before it
+// is cut: inside the range every point lies on the curve.
+TEST(PathConversion, ACurveReachingPastTheRangeIsFlattenedOntoItsOwnPath) {
+    const std::vector<std::pair<double, double>> control{{100, 100}, {90000, 100}, {100, 90000}, {3000, 3000}};
+    std::vector<POINTFIX> points;
+    for (const auto& [x, y] : control)
+        points.push_back(fx(static_cast<LONG>(x), static_cast<LONG>(y)));
+    const EnginePath path = enginePath({{'m', {points[0]}}, {'b', {points[1], points[2], points[3]}}});
+    EXPECT_EQ(converted(path.get()), "path{path{line}}") << "no curve reaches the writer";
+
+    const PATHDATA record{PD_BEZIERS, 3, points.data() + 1};
+    const std::vector<GPoint> pixels = pointsOf(record, points[0]);
+    ASSERT_GT(pixels.size(), 8u);
+    EXPECT_LT(pixels.size(), 4096u * 5);
+    EXPECT_EQ(pixels.back(), (GPoint{3000, 3000}));
+    auto distance = [&](const GPoint& p, double t) {
+        const auto [x, y] = bezierAt(control, t);
+        return std::hypot(x - p.x, y - p.y);
+    };
+    constexpr int kSteps = 2000;
+    for (const GPoint& p : pixels) {
+        if (p.x == 32767 || p.y == 32767)
+            continue;  // on the edge, where the part outside runs
+        int best = 0;
+        for (int i = 1; i <= kSteps; ++i)
+            best = distance(p, i / double(kSteps)) < distance(p, best / double(kSteps)) ? i : best;
+        double nearest = 1e300;
+        for (int i = -1000; i <= 1000; ++i)
+            nearest = std::min(nearest, distance(p, std::clamp((best + i / 1000.0) / kSteps, 0.0, 1.0)));
+        EXPECT_LT(nearest, 1.5) << p.x << "," << p.y;
+    }
 }
 
 TEST(PathConversion, SegmentsTakeTheRecordsPointsAndTheFigureItsStart) {

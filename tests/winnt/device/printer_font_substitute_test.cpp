@@ -1,6 +1,7 @@
 // A printer font standing in for an engine font through the whole chain: a
 // resident "DejaVu Sans" whose code table covers Latin-1 takes the text it
-// covers, and text it does not cover is downloaded.
+// covers, and text it does not cover is downloaded; the model's own printer
+// fonts do the same for engine fonts of their families.
 #include "winnt/device/render_device_nt.h"
 
 #include "fonts/font_records.h"
@@ -92,9 +93,11 @@ protected:
         ASSERT_NE(fFont, nullptr);
     }
 
-    /// Prints `text` (code page 1252) on one page and answers the page's
-    /// PCL, read back.
-    PclReadResult print(const std::u16string& text) {
+    /// Prints `text` (code page 1252) in `font`, the fixture's own when
+    /// none is given, on one page and answers the page's PCL, read back.
+    PclReadResult print(const std::u16string& text, FONTOBJ* font = nullptr) {
+        if (!font)
+            font = fFont.get();
         const DWORD job = startSpoolerJob();
         EXPECT_TRUE(device().startDoc(nullptr, job));
         EXPECT_TRUE(device().startPage(fMain.surfaceObject));
@@ -103,9 +106,9 @@ protected:
         realization.origin = {300, 400};
         realization.accel = SO_FLAG_DEFAULT_PLACEMENT | SO_HORIZONTAL;
         realization.codePage = 1252;
-        std::unique_ptr<STROBJ, StringDeleter> string(realizeStringObject(fFont.get(), realization));
+        std::unique_ptr<STROBJ, StringDeleter> string(realizeStringObject(font, realization));
         EXPECT_NE(string, nullptr);
-        EXPECT_EQ(device().textOut(string.get(), fFont.get(), nullptr, nullptr, nullptr, fBlack.get(), nullptr,
+        EXPECT_EQ(device().textOut(string.get(), font, nullptr, nullptr, nullptr, fBlack.get(), nullptr,
                                    nullptr, 0x0D0D),
                   TRUE);
         EXPECT_TRUE(device().sendPage());
@@ -222,4 +225,50 @@ TEST_F(PrinterFontSubstitute, UncoveredTextArrivesAsTheFontsOwnOutlinesOnceEach)
     for (const char16_t c : mixed)
         wanted.insert(FT_Get_Char_Index(judge.face(), c));
     EXPECT_EQ(glyphs, wanted);
+}
+
+// The model's printer fonts give their code table: a face of the family
+// "Univers" prints Latin-1 text in the printer's Univers, selected by its
+// attributes, and sends no font; text with a character the table leaves out
+// (a curly quote of code page 1252, a Greek letter) sends the face as a
+// soft font.
+TEST_F(PrinterFontSubstitute, TextInAModelPrinterFontsFamilyPrintsInThatFontWhereItsCodeTableCoversIt) {
+    const std::vector<BYTE> image = renamed(dejaVuSans(), u"DejaVu Sans", u"Univers");
+    const struct {
+        const char* input;
+        std::u16string text;
+        bool resident;
+    } cases[] = {
+        {"Latin-1", u"Caf\u00E9 Latin", true},
+        {"a curly quote", u"\u201CCaf\u00E9\u201D", false},
+        {"a Greek letter", u"Caf\u00E9 \u03B1", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        FontRealization realization;
+        realization.image = image;
+        realization.emHeight = 12 * 600 / 72;
+        std::unique_ptr<FONTOBJ, FontDeleter> univers(realizeFontObject(realization));
+        ASSERT_NE(univers, nullptr);
+        const PclReadResult pcl = print(c.text, univers.get());
+        ASSERT_TRUE(pcl.ok) << pcl.error;
+        const auto symbolSets = pcl.escapes('(', 0, 'U');
+        const auto typefaces = pcl.escapes('(', 's', 'T');
+        if (!c.resident) {
+            EXPECT_TRUE(symbolSets.empty()) << pcl.summary();
+            EXPECT_EQ(pcl.escapes(')', 's', 'W').size(), 1u) << "one font header";
+            EXPECT_FALSE(pcl.escapes('(', 's', 'W').empty()) << "characters";
+            continue;
+        }
+        ASSERT_EQ(symbolSets.size(), 1u) << pcl.summary();
+        EXPECT_EQ(symbolSets[0]->value, "19");
+        ASSERT_EQ(typefaces.size(), 1u);
+        EXPECT_EQ(typefaces[0]->value, "4148");
+        const auto heights = pcl.escapes('(', 's', 'V');
+        ASSERT_EQ(heights.size(), 1u);
+        EXPECT_EQ(heights[0]->value, "12.00");
+        EXPECT_TRUE(pcl.escapes(')', 's', 'W').empty()) << "no font header";
+        EXPECT_TRUE(pcl.escapes('(', 's', 'W').empty()) << "no character";
+        EXPECT_EQ(printedText(pcl), "Caf\xE9 Latin");
+    }
 }

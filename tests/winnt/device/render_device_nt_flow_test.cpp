@@ -6,13 +6,16 @@
 #include "fonts/bitmap_font.h"
 #include "fonts/resource_dictionary.h"
 
+#include "platform/gdi/brush_objects.h"
 #include "platform/gdi/ddi_functions.h"
+#include "platform/gdi/path_objects.h"
 #include "platform/gdi/surfaces.h"
 #include "platform/spooler/print_jobs.h"
 #include "platform/win32/error_codes.h"
 #include "tests/support/pcl5e_reader.h"
 #include "tests/support/pjl_checker.h"
 #include "tests/winnt/device/render_device_nt_fixture.h"
+#include "winnt/device/path_nt.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +79,65 @@ TEST_F(RenderDeviceNTFlow, TwoPagesAreFramedByOneDocumentStartAndEnd) {
     ASSERT_TRUE(pcl.ok) << pcl.error;
     EXPECT_EQ(pcl.escapes('&', 'l', 'O').size(), 2u);
     EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\f'), 2);
+}
+
+/// The points of the GL/2 encoded polylines of the job's PCL part, in
+/// order.
+std::vector<PclPePoint> polylinePoints(const std::string& job) {
+    const size_t start = job.find("\x1B" "E");
+    const size_t end = job.rfind("\x1B%-12345X@PJL EOJ");
+    if (start == std::string::npos || end == std::string::npos || end < start)
+        return {};
+    const PclReadResult pcl = readPcl5e(std::string_view(job).substr(start, end - start));
+    EXPECT_TRUE(pcl.ok) << pcl.error;
+    std::vector<PclPePoint> points;
+    for (const PclToken* token : pcl.instructions("PE"))
+        points.insert(points.end(), token->points.begin(), token->points.end());
+    return points;
+}
+
+// Holding each end of a line within the 16-bit device range on its own
+// drew the line from (100, 100) to (100000, 200000) pixels at 45 degrees.
+// Read back as the printer reads it, the part on the page keeps the line's
+// own slope down to the page's bottom edge.
+TEST_F(RenderDeviceNTFlow, ALineRunningFarPastThePageKeepsItsSlopeOnThePage) {
+    GRenderDeviceNT& device = *fMain.device;
+    ASSERT_TRUE(device.startDoc(nullptr, fJob));
+    ASSERT_TRUE(device.startPage(fMain.surfaceObject));
+    POINTFIX ends[] = {{100 * 16, 100 * 16}, {100000 * 16, 200000 * 16}};
+    GPathNT path(EngCreatePath(), true);
+    PATHOBJ_bMoveTo(path.pathObject(), ends[0]);
+    PATHOBJ_bPolyLineTo(path.pathObject(), &ends[1], 1);
+    BRUSHOBJ* black = EngCreateSolidBrush(0);
+    LINEATTRS line{};
+    line.elWidth.l = 1;
+    EXPECT_EQ(device.strokePath(&path, nullptr, nullptr, black, nullptr, &line, 0x0D0D), TRUE);
+    EngDeleteBrush(black);
+    ASSERT_TRUE(device.sendPage());
+    ASSERT_TRUE(device.endDoc(0));
+
+    const std::vector<PclPePoint> points = polylinePoints(endSpoolerJob(fJob));
+    ASSERT_GE(points.size(), 2u);
+    EXPECT_TRUE(points[0].penUp) << "the line starts with the pen up";
+    EXPECT_EQ(points[0].atX, 100);
+    EXPECT_EQ(points[0].atY, 100);
+    const LONG pageBottom = static_cast<LONG>(fMain.gdiInfo.ulVertRes);
+    ASSERT_GT(pageBottom, 1000);
+    for (const LONG y : {LONG{1000}, pageBottom / 2, pageBottom}) {
+        SCOPED_TRACE(y);
+        const double expected = 100 + (y - 100) * 99900.0 / 199900.0;
+        bool found = false;
+        for (size_t i = 1; i < points.size() && !found; ++i) {
+            const PclPePoint& a = points[i - 1];
+            const PclPePoint& b = points[i];
+            if (b.penUp || a.atY > y || b.atY < y || a.atY == b.atY)
+                continue;
+            const double x = a.atX + double(b.atX - a.atX) * double(y - a.atY) / double(b.atY - a.atY);
+            EXPECT_NEAR(x, expected, 1.0);
+            found = true;
+        }
+        EXPECT_TRUE(found) << "the line reaches y = " << y;
+    }
 }
 
 TEST_F(RenderDeviceNTFlow, ADocumentWithoutPagesSendsNothing) {

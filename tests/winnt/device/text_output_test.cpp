@@ -12,6 +12,7 @@
 #include "fonts/text_string.h"
 #include "fonts/text_string_graphic.h"
 #include "fonts/tt_font.h"
+#include "framework/core/persistent.h"
 #include "framework/settings/capabilities.h"
 #include "framework/settings/configuration.h"
 #include "graphics/figure_graphics.h"
@@ -399,6 +400,36 @@ TEST_F(TextOutput, SmallTrueTypeTextGoesAsBitmapsWhereTheWriterAsksForIt) {
     EXPECT_EQ(sideways->fontType(), 1) << "an \"@\" family goes as bitmaps";
     EXPECT_EQ(sideways->isVertical(), 1);
     EXPECT_EQ(sideways->faceName(), RWCString("DejaVu Sans"));
+}
+
+// A printer whose configuration has no capability group (112) is granted no
+// turning, no scaling and no simulated bold or italic: each such font goes
+// as bitmaps, while a plain upright one stays TrueType.
+TEST_F(TextOutput, APrinterWithoutTheCapabilityGroupGetsTurnedMirroredAndSimulatedTextAsBitmaps) {
+    deleteIfUnheld(device().configuration()->removeById(112));
+    ASSERT_EQ(device().configuration()->findById(112), nullptr);
+    const XFORML upright{1, 0, 0, 1, 0, 0};
+    const struct {
+        const char* input;
+        XFORML shape;
+        FLONG simulations;
+        LONG fontType;
+    } cases[] = {
+        {"upright", upright, 0, 3},
+        {"turned by 45 degrees", {0.70710678f, -0.70710678f, 0.70710678f, 0.70710678f, 0, 0}, 0, 1},
+        {"mirrored", {-1, 0, 0, 1, 0, 0}, 0, 1},
+        {"simulated bold", upright, FO_SIM_BOLD, 1},
+        {"simulated italic", upright, FO_SIM_ITALIC, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        Font font = dejaVu(12, c.shape, c.simulations);
+        ASSERT_NE(font, nullptr);
+        ASSERT_NE(refreshFontRecord(font.get()), nullptr);
+        std::unique_ptr<GFont> made(device().fontForText(font.get(), 16, 0));
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->fontType(), c.fontType);
+    }
 }
 
 class TextOutputWithGraphicsInBands : public TextOutput {

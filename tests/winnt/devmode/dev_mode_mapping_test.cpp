@@ -135,6 +135,10 @@ TEST_F(DevModeMapping, ColourFollowsTheOfferAndTheCachedValue) {
     settings::setValue(fTree.get(), 296, 1);
     fDevmode->settingsToPublic(*fTree);
     EXPECT_EQ(field(kColor), 1);
+    EXPECT_FALSE(fields() & DM_COLOR) << "the model printer's cached value 2 leaves the colour field unset";
+    setPrinterSetting(339, 0);
+    fDevmode->settingsToPublic(*fTree);
+    EXPECT_EQ(field(kColor), 1);
     EXPECT_TRUE(fields() & DM_COLOR);
     const struct {
         SHORT cached;

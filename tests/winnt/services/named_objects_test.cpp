@@ -15,6 +15,7 @@
 #include "platform/toolsh/vstream.h"
 #include "tests/platform/installed_printer.h"
 #include "tests/platform/temporary_root.h"
+#include "tests/support/child_processes.h"
 #include "tests/support/test_printer_instance.h"
 #include "winnt/services/printer_data_access.h"
 
@@ -59,6 +60,40 @@ public:
         return TestOSFactory::createMemoryOutputStream(buffer, size, kind);
     }
     std::vector<DWORD> fSizes;
+};
+
+/// Platform services under which another process rewrites the block just
+/// read with `fNext`, whichever way it was read: a restore sees the block
+/// change between any two reads it makes.
+class RewritingFactory : public TestOSFactory {
+public:
+    /// Installed, and deleted by the next factory made.
+    static RewritingFactory& make() { return *new RewritingFactory; }
+
+    int readNamedData(const GPrinterInstance* instance, const std::u16string& name, BYTE* buffer, DWORD capacity,
+                      DWORD* size) override {
+        const int read = TestOSFactory::readNamedData(instance, name, buffer, capacity, size);
+        rewrite(instance, name);
+        return read;
+    }
+    int readWholeNamedData(const GPrinterInstance* instance, const std::u16string& name,
+                           std::vector<BYTE>& bytes) override {
+        const int read = TestOSFactory::readWholeNamedData(instance, name, bytes);
+        rewrite(instance, name);
+        return read;
+    }
+
+    const MPersistent* fNext = nullptr;  // borrowed; null rewrites nothing
+
+private:
+    void rewrite(const GPrinterInstance* instance, const std::u16string& name) {
+        if (!fNext)
+            return;
+        const pid_t child = fork();
+        if (child == 0)
+            _exit(storeObject(instance, name, fNext) == 1 ? 0 : 1);
+        waitpid(child, nullptr, 0);
+    }
 };
 
 class NamedObjects : public ::testing::Test {
@@ -223,16 +258,67 @@ TEST_F(NamedObjects, MissingOrDamagedObjectsRestoreAsNothing) {
     EXPECT_EQ(fFactory.storeObject(&fCompact, u"DEKOSTrayMap", nullptr), 0);
 }
 
-TEST_F(NamedObjects, ALargeObjectIsReadBackBeyondTheFirstKilobyte) {
+/// A tray map of `count` mappings, whose codes start at `firstCode`.
+std::unique_ptr<GResourceMappingList> longTrayMap(SHORT count, WORD firstCode) {
     auto list = std::make_unique<GResourceMappingList>(84);
-    for (SHORT i = 0; i < 200; ++i)
-        list->insert(new GResourceMapping(2000 + static_cast<DWORD>(i), static_cast<WORD>(i), i, 0));
+    for (SHORT i = 0; i < count; ++i)
+        list->insert(new GResourceMapping(2000 + static_cast<DWORD>(i), static_cast<WORD>(firstCode + i), i, 0));
+    return list;
+}
+
+TEST_F(NamedObjects, ALargeObjectIsReadBackBeyondTheFirstKilobyte) {
+    const auto list = longTrayMap(200, 0);
     for (TestPrinterInstance* printer : {&fCompact, &fFramework}) {
         ASSERT_EQ(fFactory.storeObject(printer, u"DEKOSTrayMap", list.get()), 1);
         ASSERT_GT(storedBytes(*printer, u"DEKOSTrayMap").size(), 1024u);
         const auto restored = fFactory.restoreObject(printer, u"DEKOSTrayMap", 0);
         ASSERT_NE(restored, nullptr);
         EXPECT_TRUE(restored->equalContents(list.get()));
+    }
+}
+
+// A restore that asked the block's size in one read and fetched the bytes
+// in a second found the block grown in between and answered nothing, so the
+// printer fell back to its defaults.
+TEST_F(NamedObjects, AnObjectRewrittenLargerRightAfterItIsReadComesBackAsItWasRead) {
+    RewritingFactory& factory = RewritingFactory::make();
+    const auto shorter = longTrayMap(100, 0);
+    const auto longer = longTrayMap(200, 1000);
+    for (TestPrinterInstance* printer : {&fCompact, &fFramework}) {
+        SCOPED_TRACE(printer == &fCompact ? "compact" : "framework");
+        ASSERT_EQ(factory.storeObject(printer, u"DEKOSTrayMap", shorter.get()), 1);
+        factory.fNext = longer.get();
+        const auto restored = factory.restoreObject(printer, u"DEKOSTrayMap", 0);
+        factory.fNext = nullptr;
+        ASSERT_NE(restored, nullptr);
+        EXPECT_TRUE(restored->equalContents(shorter.get()));
+        const auto rewritten = factory.restoreObject(printer, u"DEKOSTrayMap", 0);
+        ASSERT_NE(rewritten, nullptr);
+        EXPECT_TRUE(rewritten->equalContents(longer.get())) << "the other process wrote nothing";
+    }
+}
+
+// Another process rewrites the map over and over, each time larger or
+// smaller than the last, every block beyond the first kilobyte: each restore
+// answers one of them whole.
+TEST_F(NamedObjects, AnObjectRewrittenWhileItIsRestoredComesBackWholeOldOrNew) {
+    const auto shorter = longTrayMap(100, 0);
+    const auto longer = longTrayMap(200, 1000);
+    for (TestPrinterInstance* printer : {&fCompact, &fFramework}) {
+        SCOPED_TRACE(printer == &fCompact ? "compact" : "framework");
+        ASSERT_EQ(fFactory.storeObject(printer, u"DEKOSTrayMap", shorter.get()), 1);
+        ASSERT_GT(storedBytes(*printer, u"DEKOSTrayMap").size(), 1024u);
+        Children writer;
+        writer.loop([&] {
+            fFactory.storeObject(printer, u"DEKOSTrayMap", longer.get());
+            fFactory.storeObject(printer, u"DEKOSTrayMap", shorter.get());
+        });
+        for (int round = 0; round < 10; ++round) {
+            SCOPED_TRACE(round);
+            const auto restored = fFactory.restoreObject(printer, u"DEKOSTrayMap", 0);
+            ASSERT_NE(restored, nullptr) << "the settings would fall back to their defaults";
+            ASSERT_TRUE(restored->equalContents(shorter.get()) || restored->equalContents(longer.get()));
+        }
     }
 }
 

@@ -7,11 +7,11 @@
 #include "platform/win32/state_store.h"
 #include "tests/platform/installed_printer.h"
 #include "tests/platform/temporary_root.h"
+#include "tests/support/child_processes.h"
 #include "winnt/services/printer_data_access.h"
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -195,32 +195,6 @@ TEST_F(PrinterDataBlock, AWriteFailingAnywhereLeavesTheOldBlockOrTheNew) {
     for (const WCHAR* name : {u"ZEZBinPool:next", u"ZEZBinPool:next:0", u"ZEZBinPool:1"})
         EXPECT_FALSE(stored(name)) << "left behind";
 }
-
-/// Kills the forked processes it holds when it goes, whatever the test did.
-class Children {
-public:
-    ~Children() { killAll(); }
-    /// Runs `body` for ever in a new child process.
-    template <class Body>
-    void loop(Body body) {
-        const pid_t child = fork();
-        if (child == 0) {
-            for (;;)
-                body();
-        }
-        fChildren.push_back(child);
-    }
-    void killAll() {
-        for (pid_t child : fChildren) {
-            kill(child, SIGKILL);
-            waitpid(child, nullptr, 0);
-        }
-        fChildren.clear();
-    }
-
-private:
-    std::vector<pid_t> fChildren;
-};
 
 TEST_F(PrinterDataBlock, AWriterKilledAtAnyPointLeavesTheOldBlockOrTheNew) {
     const std::vector<BYTE> first = pattern(1000, 1);

@@ -1,0 +1,171 @@
+// Jobs played through the DDI functions as the engine calls them, each PDEV
+// enabled through `DrvEnablePDEV` and disabled through `DrvDisablePDEV`, so
+// that its device comes from the driver server and goes back to its cache:
+// what one job leaves behind on the device must not reach the next.
+#include "winnt/ddi/ddi_functions.h"
+
+#include "platform/gdi/brush_objects.h"
+#include "platform/gdi/clip_objects.h"
+#include "platform/gdi/engine_devices.h"
+#include "platform/gdi/surfaces.h"
+#include "tests/winnt/device/render_device_nt_fixture.h"
+#include "winnt/ddi/pdev_record.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+/// A rectangle drawn on a page, in device pixels.
+struct Box {
+    LONG left, top, right, bottom;
+};
+
+/// One PDEV of the printer as the engine holds it, disabled (surface and
+/// PDEV) when it goes unless the test already did.
+class EnginePdev {
+public:
+    explicit EnginePdev(HANDLE printer) : fEngine(createEngineDevice(printer)) {
+        std::u16string port = u"FILE:";
+        std::u16string name = u"Office Laser";
+        GDIINFO gdiInfo{};
+        DEVINFO devInfo{};
+        fPdev = DrvEnablePDEV(nullptr, port.data(), 0, nullptr, sizeof gdiInfo, reinterpret_cast<ULONG*>(&gdiInfo),
+                              sizeof devInfo, &devInfo, fEngine, name.data(), printer);
+        if (!fPdev)
+            return;
+        bindEngineDevice(fEngine, fPdev);
+        DrvCompletePDEV(fPdev, fEngine);
+        fSurface = DrvEnableSurface(fPdev);
+        fSurfaceObject = fSurface ? EngLockSurface(fSurface) : nullptr;
+    }
+    ~EnginePdev() {
+        disable();
+        deleteEngineDevice(fEngine);
+    }
+    EnginePdev(const EnginePdev&) = delete;
+    EnginePdev& operator=(const EnginePdev&) = delete;
+
+    bool ready() const { return fSurfaceObject != nullptr; }
+    GRenderDeviceNT* device() const { return fPdev ? GPdevRecord::fromHandle(fPdev)->device : nullptr; }
+    SURFOBJ* surface() const { return fSurfaceObject; }
+
+    /// Starts a page with a black rectangle on it; false when refused.
+    bool drawPage(const Box& box) {
+        if (!DrvStartPage(fSurfaceObject))
+            return false;
+        PATHOBJ* path = EngCreatePath();
+        POINTFIX corners[] = {fix(box.right, box.top), fix(box.right, box.bottom), fix(box.left, box.bottom)};
+        PATHOBJ_bMoveTo(path, fix(box.left, box.top));
+        PATHOBJ_bPolyLineTo(path, corners, 3);
+        PATHOBJ_bCloseFigure(path);
+        CLIPOBJ* clip = EngCreateClip();
+        BRUSHOBJ* black = EngCreateSolidBrush(0);
+        const BOOL drawn = DrvFillPath(fSurfaceObject, path, clip, black, nullptr, 0x0D0D, FP_ALTERNATEMODE);
+        EngDeleteBrush(black);
+        EngDeleteClip(clip);
+        EngDeletePath(path);
+        return drawn == TRUE;
+    }
+
+    /// The engine's clean-up: the surface, then the PDEV, whatever the
+    /// document's state.
+    void disable() {
+        if (fSurfaceObject)
+            EngUnlockSurface(fSurfaceObject);
+        fSurfaceObject = nullptr;
+        if (fSurface)
+            DrvDisableSurface(fPdev);
+        fSurface = nullptr;
+        if (fPdev)
+            DrvDisablePDEV(fPdev);
+        fPdev = nullptr;
+    }
+
+private:
+    static POINTFIX fix(LONG x, LONG y) { return POINTFIX{x * 16, y * 16}; }
+
+    HDEV fEngine;
+    DHPDEV fPdev = nullptr;
+    HSURF fSurface = nullptr;
+    SURFOBJ* fSurfaceObject = nullptr;
+};
+
+class DdiJob : public RenderDeviceNTTest {
+protected:
+    /// How the application ends its document.
+    enum class Ending { kEnd, kAbort, kAbandon };
+
+    /// What a document holds when it ends: its pages (each a black
+    /// rectangle), the last of them left open when asked.
+    struct Document {
+        Box box;
+        int pages = 1;
+        bool lastPageOpen = false;
+    };
+
+    /// Plays the document on a PDEV of its own and answers the bytes of its
+    /// job file; `device` tells which device printed it.
+    std::string play(const Document& document, Ending ending, GRenderDeviceNT** device = nullptr) {
+        const DWORD job = startSpoolerJob();
+        EnginePdev pdev(fPrinter);
+        EXPECT_TRUE(pdev.ready());
+        if (device)
+            *device = pdev.device();
+        std::u16string name = u"Report";
+        EXPECT_TRUE(DrvStartDoc(pdev.surface(), name.data(), job));
+        for (int page = 1; page <= document.pages; ++page) {
+            EXPECT_TRUE(pdev.drawPage(document.box));
+            if (page < document.pages || !document.lastPageOpen) {
+                EXPECT_TRUE(DrvSendPage(pdev.surface()));
+            }
+        }
+        if (ending != Ending::kAbandon) {
+            EXPECT_TRUE(DrvEndDoc(pdev.surface(), ending == Ending::kAbort ? ED_ABORTDOC : 0));
+        }
+        pdev.disable();
+        return endSpoolerJob(job);
+    }
+
+    /// The next PDEV gets a device of its own rather than the cached one.
+    void forgetCachedDevice() { fServer->releaseCached(); }
+};
+
+// A crashed application's document: the engine disables the surface and
+// the PDEV without ending the document.
+TEST_F(DdiJob, ADeviceClosedInsideADocumentAbortsThatJobAndComesBackClean) {
+    const Document next{{200, 900, 400, 1500}};
+    const std::string nextOnFreshDevice = play(next, Ending::kEnd);
+    ASSERT_FALSE(nextOnFreshDevice.empty());
+    // An aborted job stops after its last page's end (the copies and the
+    // form feed), without the job language's end of job; a document without
+    // pages leaves nothing.
+    const struct {
+        const char* name;
+        Document abandoned;
+        std::string lastBytes;
+    } cases[] = {
+        {"a page open", {{100, 100, 700, 300}, 2, true}, "\x1B&l1X\f"},
+        {"between pages", {{100, 100, 700, 300}, 1, false}, "\x1B&l1X\f"},
+        {"before the first page", {{100, 100, 700, 300}, 0, false}, ""},
+    };
+    for (const auto& [name, abandoned, lastBytes] : cases) {
+        SCOPED_TRACE(name);
+        forgetCachedDevice();
+        const std::string abortedOnFreshDevice = play(abandoned, Ending::kAbort);
+        EXPECT_TRUE(abortedOnFreshDevice.ends_with(lastBytes));
+        EXPECT_EQ(abortedOnFreshDevice.find("@PJL EOJ"), std::string::npos);
+        EXPECT_EQ(abortedOnFreshDevice.empty(), lastBytes.empty());
+        forgetCachedDevice();
+        GRenderDeviceNT* abandoning = nullptr;
+        GRenderDeviceNT* reused = nullptr;
+        EXPECT_EQ(play(abandoned, Ending::kAbandon, &abandoning), abortedOnFreshDevice)
+            << "the abandoned job ends as the application's abort would have ended it";
+        EXPECT_EQ(play(next, Ending::kEnd, &reused), nextOnFreshDevice)
+            << "nothing of the abandoned job reaches the next";
+        EXPECT_EQ(reused, abandoning) << "the cached device printed the next job";
+    }
+}
+
+}  // namespace
