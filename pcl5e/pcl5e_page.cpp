@@ -21,10 +21,9 @@
 #include "graphics/transform_attribute.h"
 #include "pcl5e/numeric_limits.h"
 #include "pcl5e/pcl_buffer.h"
+#include "pcl5e/pcl_number_format.h"
 #include "pipeline/render_device.h"
 #include "raster/dither_matrix.h"
-
-#include <charconv>
 
 namespace {
 
@@ -124,19 +123,23 @@ void GPcl5e::formatCursor(LONG x, LONG y, bool forceX, bool forceY, std::span<BY
         return;
     // Characters are placed one cursor command each: printed without a
     // format string, which would cost more than the rest of the character.
-    char text[32] = "\x1b*p";
-    char* at = text + 3;
-    char* const end = text + sizeof text;
-    if (moveX) {
-        at = std::to_chars(at, end, x).ptr;
-        *at++ = moveY ? 'x' : 'X';
-    }
-    if (moveY) {
-        at = std::to_chars(at, end, y).ptr;
-        *at++ = 'Y';
-    }
-    for (const char* c = text; c < at && position < destination.size(); ++c)
-        destination[position++] = static_cast<BYTE>(*c);
+    auto put = [&](char c) {
+        if (position < destination.size())
+            destination[position++] = static_cast<BYTE>(c);
+    };
+    auto putValue = [&](LONG value, char letter) {
+        PclFormattedNumber decimal;
+        pclFormatNumber('A', '0', {static_cast<float>(value), value}, false, decimal);
+        for (size_t i = 0; i < decimal.length; ++i)
+            put(static_cast<char>(decimal.bytes[i]));
+        put(letter);
+    };
+    for (char c : {'\x1b', '*', 'p'})
+        put(c);
+    if (moveX)
+        putValue(x, moveY ? 'x' : 'X');
+    if (moveY)
+        putValue(y, 'Y');
 }
 
 void GPcl5e::pageCopies(MPersistent* bundle, LONG& copies) {

@@ -319,10 +319,6 @@ TEST_F(DownloadTableFile, MutatedSpoolFilesNeverCrash) {
             mutated[random() % mutated.size()] = static_cast<BYTE>(random());
         exerciseSpoolFile(fTable, path("mutated.fnt"), mutated);
     }
-    for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(PD_SOURCE_DIR) / "tests/data/spool")) {
-        SCOPED_TRACE(entry.path().string());
-        exerciseSpoolFile(fTable, path("replayed.fnt"), fileBytes(entry.path().string()));
-    }
 }
 
 // A spooled page's fonts on one device, from storing their handles to

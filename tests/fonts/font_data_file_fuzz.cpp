@@ -13,17 +13,19 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 namespace {
 
-TemporaryRoot* gRoot = nullptr;
+// Destroyed when the process exits, which removes the state it kept.
+std::optional<TemporaryRoot> gRoot;
 TestPrinterInstance* gInstance = nullptr;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     registerFrameworkClasses();
-    gRoot = new TemporaryRoot;
+    gRoot.emplace();
     installPrinter();
     FontTestFactory& factory = FontTestFactory::make();
     PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};

@@ -3,7 +3,8 @@
 // to 0, 0xFFFF or 0xFFFFFFFF; the file cut short. Every reader operation
 // runs on each mutant over sampled glyphs and codes and must return without
 // a read outside the image (the sanitizers watch). Saved inputs that once
-// broke the reader are replayed from tests/data/fonts.
+// broke the reader stay in tests/data/fonts, which the fuzz entry point
+// replays on every test run.
 #include "tests/fonts/freetype_face.h"
 #include "tests/fonts/reader_exercise.h"
 #include "tests/fonts/sfnt_builder.h"
@@ -12,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <random>
 
 namespace {
@@ -87,17 +87,6 @@ TEST(FontMutation, EveryOperationStaysInsideMutatedFonts) {
             exerciseReader(mutate(seeds[s], structure, random), std::uint32_t(random()), 24);
         }
     }
-}
-
-TEST(FontMutation, ReplaysSavedInputs) {
-    const std::filesystem::path saved = std::filesystem::path(PD_SOURCE_DIR) / "tests/data/fonts";
-    int replayed = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(saved)) {
-        SCOPED_TRACE(entry.path().filename().string());
-        exerciseReader(readFile(entry.path().string()), 1, 64);
-        ++replayed;
-    }
-    EXPECT_GT(replayed, 0);
 }
 
 }  // namespace

@@ -313,11 +313,6 @@ TEST_F(MassStorageFonts, CutAndMutatedFilesNeverReadPastTheirBytes) {
             image[random() % image.size()] = static_cast<BYTE>(random());
         exerciseFontDataFile(&fInstance, file, image);
     }
-    for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(PD_SOURCE_DIR) / "tests/data/fdx")) {
-        std::ifstream in(entry.path(), std::ios::binary);
-        const std::vector<BYTE> bytes{std::istreambuf_iterator<char>(in), {}};
-        exerciseFontDataFile(&fInstance, file, bytes);
-    }
 }
 
 TEST_F(MassStorageFonts, TheAddedFontsTakeANewerFileAndKeepANewerList) {

@@ -220,6 +220,8 @@ void addBareCases(Cases& cases) {
         {xlPaintPath, 0x86}, {xlEndImage, 0xB2}, {xlEndRastPattern, 0xB5},
         {xlBeginScan, 0xB6}, {xlEndScan, 0xB8}, {xlSetLineDashSolid, 0x70},
         {xlSetBrushSourceNull, 0x63}, {xlSetPenSourceNull, 0x79}};
+    // Bindings are captured through initializers throughout: clang before
+    // 16 cannot capture a structured binding by name.
     for (const auto& [fn, code] : bare) {
         std::vector<XLAttr> attributes;
         if (fn == xlSetLineDashSolid)
@@ -228,7 +230,7 @@ void addBareCases(Cases& cases) {
             attributes = {attr(0x04, kUByte, {0})};
         if (fn == xlSetPenSourceNull)
             attributes = {attr(0x05, kUByte, {0})};
-        cases.push_back({"Bare" + std::to_string(code), [fn, expected = op(code, attributes)](Rand&) {
+        cases.push_back({"Bare" + std::to_string(code), [fn = fn, expected = op(code, attributes)](Rand&) {
             return OperatorSample{[fn](XLStream* s) { fn(s); }, expected};
         }});
     }
@@ -239,7 +241,7 @@ void addScalarCases(Cases& cases, uint8_t tag, V (Rand::*draw)(),
                     std::vector<std::tuple<void (*)(XLStream*, V), uint8_t, uint8_t>> list) {
     for (const auto& [fn, code, id] : list)
         cases.push_back({"Scalar" + std::to_string(code) + "." + std::to_string(id),
-                         [fn, code, id, tag, draw](Rand& r) {
+                         [fn = fn, code = code, id = id, tag, draw](Rand& r) {
             const V value = (r.*draw)();
             return OperatorSample{[=](XLStream* s) { fn(s, value); },
                                   op(code, {attr(id, tag, {double(value)})})};
@@ -281,7 +283,7 @@ void addByteArrayCases(Cases& cases) {
         {xlBeginChar, 0x52, 0xA8}, {xlRemoveFont, 0x55, 0xA8}, {xlBeginStream, 0x5B, 0x8B},
         {xlSetCharSubMode, 0x81, 0xAC}};
     for (const auto& [fn, code, id] : list)
-        cases.push_back({"Bytes" + std::to_string(code), [fn, code, id](Rand& r) {
+        cases.push_back({"Bytes" + std::to_string(code), [fn = fn, code = code, id = id](Rand& r) {
             const std::vector<uint8_t> bytes = r.bytes(300);
             return OperatorSample{[=](XLStream* s) { fn(s, bytes.data(), bytes.size()); },
                                   op(code, {attr(id, kUByteArray, elementsOf(bytes))})};
@@ -548,7 +550,7 @@ void addPaintCases(Cases& cases) {
     using Three = void (*)(XLStream*, uint8_t, uint8_t, uint8_t);
     for (const auto& [fn, code] : {std::pair<Three, uint8_t>{xlSetHalftoneMethodObjects, 0x6D},
                                    {xlSetNeutralAxis, 0x7E}, {xlSetAdaptiveHalftoning, 0x94}})
-        cases.push_back({"Objects" + std::to_string(code), [fn, code](Rand& r) {
+        cases.push_back({"Objects" + std::to_string(code), [fn = fn, code = code](Rand& r) {
             const uint8_t t = r.u8(), v = r.u8(), ra = r.u8();
             return OperatorSample{[=](XLStream* s) { fn(s, t, v, ra); },
                                   op(code, {attr(0x1E, kUByte, {double(t)}), attr(0x1F, kUByte, {double(v)}),
@@ -636,7 +638,7 @@ void addImageCases(Cases& cases) {
     using Block16 = void (*)(XLStream*, uint16_t, uint16_t, uint8_t);
     using Block32 = void (*)(XLStream*, uint32_t, uint32_t, uint8_t);
     for (const auto& [fn, code] : {std::pair<Block16, uint8_t>{xlReadImageU16, 0xB1}, {xlReadRastPatternU16, 0xB4}})
-        cases.push_back({"Block16." + std::to_string(code), [fn, code](Rand& r) {
+        cases.push_back({"Block16." + std::to_string(code), [fn = fn, code = code](Rand& r) {
             const uint16_t start = r.u16(), height = r.u16();
             const uint8_t mode = r.u8();
             const std::vector<uint8_t> data = r.bytes(600);
@@ -649,7 +651,7 @@ void addImageCases(Cases& cases) {
                                                     attr(0x65, kUByte, {double(mode)})}, data)};
         }});
     for (const auto& [fn, code] : {std::pair<Block32, uint8_t>{xlReadImageU32, 0xB1}, {xlReadRastPatternU32, 0xB4}})
-        cases.push_back({"Block32." + std::to_string(code), [fn, code](Rand& r) {
+        cases.push_back({"Block32." + std::to_string(code), [fn = fn, code = code](Rand& r) {
             const uint32_t start = r.u32(), height = r.u32();
             const uint8_t mode = r.u8();
             return OperatorSample{[=](XLStream* s) { fn(s, start, height, mode); },
@@ -687,7 +689,7 @@ void addPointDataCases(Cases& cases) {
     using Points = void (*)(XLStream*, uint16_t, uint8_t);
     for (const auto& [fn, code] : {std::pair<Points, uint8_t>{xlBezierPathPoints, 0x93}, {xlBezierRelPathPoints, 0x95},
                                    {xlLinePathPoints, 0x9B}, {xlLineRelPathPoints, 0x9D}})
-        cases.push_back({"Points" + std::to_string(code), [fn, code](Rand& r) {
+        cases.push_back({"Points" + std::to_string(code), [fn = fn, code = code](Rand& r) {
             const uint16_t count = static_cast<uint16_t>(r.below(50));
             const uint8_t type = r.below(2) ? 1 : 3;
             std::vector<uint8_t> data(count * (type == 1 ? 2u : 4u));
@@ -715,7 +717,7 @@ void addVendorCases(Cases& cases) {
     using ByteWord = void (*)(XLStream*, uint8_t, uint16_t);
     for (const auto& [fn, number] : {std::pair<ByteWord, uint32_t>{xlVendorUnique1001, 0x7A711001},
                                      {xlVendorUnique1002, 0x7A711002}})
-        cases.push_back({"Vendor" + std::to_string(number), [fn, number](Rand& r) {
+        cases.push_back({"Vendor" + std::to_string(number), [fn = fn, number = number](Rand& r) {
             const uint8_t a = r.u8();
             const uint16_t b = r.u16();
             return OperatorSample{[=](XLStream* s) { fn(s, a, b); },

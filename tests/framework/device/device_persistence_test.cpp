@@ -17,7 +17,9 @@
 #include "framework/settings/string_attribute.h"
 
 #include "tests/framework/test_objects.h"
+#include "tests/support/hex_bytes.h"
 #include "tests/support/round_trip.h"
+#include "tests/support/scratch_directory.h"
 #include "tests/support/stored_bytes.h"
 
 #include <gtest/gtest.h>
@@ -208,6 +210,7 @@ TEST_P(EveryDeviceClass, AnUnknownClassVersionFailsTheRestore) {
 }
 
 TEST_P(EveryDeviceClass, MutatedBytesNeverCrashOrLeak) {
+    const ScratchDirectory scratch;
     const auto image = storeToBytes(fObject.get());
     std::mt19937 random(GetParam().number);
     for (int round = 0; round < 500; ++round) {
@@ -223,6 +226,28 @@ INSTANTIATE_TEST_SUITE_P(Device, EveryDeviceClass, ::testing::ValuesIn(kSamples)
     std::erase_if(name, [](char c) { return c == ' ' || c == '-'; });
     return name;
 });
+
+// A damaged tray once came back holding an on-disk store handle named
+// "\x06", whose file was created beside the test program.
+TEST(DevicePersistence, DamagedBytesNamingAStoreFileCreateItOnlyInTheScratchDirectory) {
+    const std::filesystem::path here = std::filesystem::current_path();
+    const std::vector<std::uint8_t> handle = hexBytes(
+        "01 0D03"                       // a new on-disk store handle, class 781
+        "01000000 00000000 4D000000"    // root part
+        "01000000 02000000"             // version 1, closed
+        "01000000 06"                   // the file "\x06"
+        "00000000");                    // kept when the handle goes
+    std::filesystem::path scratchPath;
+    {
+        const ScratchDirectory scratch;
+        scratchPath = scratch.path();
+        EXPECT_NE(restoreFromBytes<MPersistent>(handle), nullptr);
+        EXPECT_TRUE(std::filesystem::exists(scratchPath / "\x06"));
+    }
+    EXPECT_EQ(std::filesystem::current_path(), here);
+    EXPECT_FALSE(std::filesystem::exists(here / "\x06"));
+    EXPECT_FALSE(std::filesystem::exists(scratchPath));
+}
 
 TEST(DevicePersistence, TheMediaPoolTakesAnyVersionOfItsOwn) {
     std::unique_ptr<MPersistent> pool(mediaPool());

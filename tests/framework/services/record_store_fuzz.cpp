@@ -1,8 +1,8 @@
 // Fuzz entry point of the on-disk record store (built with clang and
 // libFuzzer when PD_FUZZ is on): any file opens to some records or is
 // refused, and walking and closing it ends without a crash, an overread or
-// an allocation larger than the file. Seed it with files the store tests
-// write.
+// an allocation larger than the file. Seed it with tests/data/record_stores,
+// stores written by the store itself.
 #include "framework/core/framework_classes.h"
 #include "framework/services/composite_on_disk.h"
 

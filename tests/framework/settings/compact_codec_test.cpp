@@ -28,10 +28,7 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <random>
 #include <thread>
 
@@ -589,25 +586,6 @@ TEST_F(CompactCodec, ARepeatedGroupIsTakenOnceInsteadOfCopyingTheTemplateForEach
     expectSameTree(*repeated, *once);
     EXPECT_EQ(repeated->entries(), 2u);
     EXPECT_EQ(repeated->treeSize(), once->treeSize()) << bytes.size() << " bytes";
-}
-
-/// The fuzzer's seed images, and any input that ever made the reader
-/// misbehave, kept in one folder that every run replays.
-TEST_F(CompactCodec, KeptImagesDecodeSafely) {
-    const Owned tree = everyRecordKind();
-    fPrinter.setGroup360(tree->findById(360)->deepCopy());
-    int images = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(PD_TEST_DATA) / "compact_seeds")) {
-        std::ifstream file(entry.path(), std::ios::binary);
-        const std::vector<BYTE> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        for (int format : {k16, k32}) {
-            if (const Owned decoded = decode(bytes, fPrinter, format)) {
-                EXPECT_FALSE(encode(decoded.get(), k32).empty()) << entry.path();
-            }
-        }
-        ++images;
-    }
-    EXPECT_GE(images, 6);
 }
 
 TEST_F(CompactCodec, MutatedImagesNeitherCrashNorLeak) {

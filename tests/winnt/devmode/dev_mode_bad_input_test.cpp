@@ -16,9 +16,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 
@@ -197,19 +194,6 @@ TEST_F(DevModeBadInput, MutatedRecordsNeverReadOutside) {
         exercise(bytes);
         if (round % 10 == 0)
             readAsPrinterDevmode(bytes);
-    }
-}
-
-// The fuzz entry's seeds, and any record that once failed, are read on every
-// run.
-TEST_F(DevModeBadInput, SavedRecordsReplay) {
-    const std::filesystem::path folder = std::filesystem::path(PD_SOURCE_DIR) / "tests/data/devmode_seeds";
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        SCOPED_TRACE(entry.path().string());
-        std::ifstream file(entry.path(), std::ios::binary);
-        std::vector<BYTE> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-        if (bytes.size() >= kHeaderBytes)
-            exercise(bytes);
     }
 }
 

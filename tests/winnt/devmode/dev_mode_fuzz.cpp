@@ -1,7 +1,8 @@
 // Fuzz entry point of the DEVMODE readers (built with clang and libFuzzer
 // when PD_FUZZ is on): any record, given room for the size it declares, is
-// merged, validated and compared without a crash, an overread or a leak.
-// Seed it with tests/data/devmode_seeds and the records the tests write.
+// merged, validated and compared without a crash, an overread or a leak, and
+// the merge always leaves a whole record of the driver's own size. Seed it
+// with tests/data/devmode_seeds and the records the tests write.
 #include "winnt/ddi/graphics_driver_classes.h"
 #include "framework/core/persistent.h"
 #include "framework/services/stream_reader.h"
@@ -14,6 +15,7 @@
 #include "winnt/services/setting_values.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -58,8 +60,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto* devmode = reinterpret_cast<const DEVMODEW*>(record.data());
     GDevModeNT object(printer(), nullptr);
     object.mergeFrom(devmode);
+    if (object.configuration() == nullptr || devmode::getWord(object.buffer(), devmode::kSize) != devmode::kPublicSize ||
+        devmode::getWord(object.buffer(), devmode::kDriverExtraAt) != devmode::kDriverExtra)
+        std::abort();
     DWORD errors = 0;
     object.validate(devmode, 1, errors);
+    object.validate(devmode, 0, errors);
     object.isCurrentFormat(devmode);
     object.equals(devmode);
     return 0;
