@@ -16,6 +16,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -34,10 +35,26 @@ struct EngineXform : XFORMOBJ {
     XFORML matrix{};
 };
 
+struct PathDeleter {
+    void operator()(PATHOBJ* path) const { EngDeletePath(path); }
+};
+
+/// A glyph as `FONTOBJ_cGetGlyphs` hands it out, with what `gdf` points to.
+/// Made once per glyph and mode, never changed after, freed with its font
+/// object: a driver that asks for the same glyph on every page gets it
+/// without another trip through FreeType's hinting.
+struct CachedGlyph {
+    GLYPHDATA data{};
+    std::unique_ptr<BYTE[]> bits;  // GLYPHBITS
+    std::unique_ptr<PATHOBJ, PathDeleter> path;
+};
+
 struct EngineFont : FONTOBJ {
     EngineFont() : FONTOBJ{} {}
     ~EngineFont() {
-        EngDeletePath(path);
+        // The cached paths and bits go before the face they were read from.
+        bitmaps.clear();
+        outlines.clear();
         if (face)
             FT_Done_Face(face);
         if (library)
@@ -49,10 +66,15 @@ struct EngineFont : FONTOBJ {
     std::span<const BYTE> image;
     std::unique_ptr<BYTE[]> metrics;  // IFIMETRICS and its strings
     EngineXform xform;
-    GLYPHDATA glyph{};
-    std::unique_ptr<BYTE[]> bits;     // GLYPHBITS of the last FO_GLYPHBITS call
-    PATHOBJ* path = nullptr;          // of the last FO_PATHOBJ call
     std::atomic<ULONG> calls{0};
+    std::atomic<ULONG> loads{0};
+    // The face and the caches below. Entries never move once made (the
+    // maps keep their nodes in place), so what was handed out stays valid
+    // while other glyphs join.
+    std::mutex glyphsLock;
+    std::unordered_map<HGLYPH, CachedGlyph> bitmaps;
+    std::unordered_map<HGLYPH, CachedGlyph> outlines;
+    std::unordered_map<HGLYPH, FT_Vector> advances;  // hinted, 26.6, y up
 };
 
 // Font objects and their transforms by address, so that a call given an
@@ -237,10 +259,16 @@ FIX toFix(double value) {
     return static_cast<FIX>(std::lround(value * 16.0));
 }
 
+/// Loads a glyph into the face's slot; the caller holds the font's lock.
+bool loadGlyph(EngineFont& font, HGLYPH glyph, FT_Int32 flags) {
+    font.loads.fetch_add(1, std::memory_order_relaxed);
+    return FT_Load_Glyph(font.face, glyph, flags) == 0;
+}
+
 // --- glyph bits -------------------------------------------------------------
 
-bool loadBits(EngineFont& font, HGLYPH glyph) {
-    if (FT_Load_Glyph(font.face, glyph, FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) != 0)
+bool loadBits(EngineFont& font, HGLYPH glyph, CachedGlyph& made) {
+    if (!loadGlyph(font, glyph, FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME))
         return false;
     const FT_GlyphSlot slot = font.face->glyph;
     // A glyph without an outline (a space) has no bits at all; FreeType
@@ -255,18 +283,18 @@ bool loadBits(EngineFont& font, HGLYPH glyph) {
         return false;
     const size_t rowBytes = (bitmap.width + 7) / 8;
     const size_t size = offsetof(GLYPHBITS, aj) + rowBytes * bitmap.rows;
-    font.bits.reset(new (std::nothrow) BYTE[std::max(size, sizeof(GLYPHBITS))]());
-    if (!font.bits)
+    made.bits.reset(new (std::nothrow) BYTE[std::max(size, sizeof(GLYPHBITS))]());
+    if (!made.bits)
         return false;
-    auto* bits = reinterpret_cast<GLYPHBITS*>(font.bits.get());
+    auto* bits = reinterpret_cast<GLYPHBITS*>(made.bits.get());
     bits->ptlOrigin = empty ? POINTL{0, 0} : POINTL{slot->bitmap_left, -slot->bitmap_top};
     bits->sizlBitmap = SIZEL{static_cast<LONG>(bitmap.width), static_cast<LONG>(bitmap.rows)};
     for (unsigned row = 0; row < bitmap.rows; ++row)
         std::memcpy(bits->aj + row * rowBytes, bitmap.buffer + static_cast<ptrdiff_t>(row) * bitmap.pitch, rowBytes);
-    font.glyph.gdf.pgb = bits;
-    font.glyph.fxD = static_cast<FIX>((slot->advance.x + 2) / 4);  // 26.6 to 28.4
-    font.glyph.rclInk = RECTL{bits->ptlOrigin.x, bits->ptlOrigin.y, bits->ptlOrigin.x + bits->sizlBitmap.cx,
-                              bits->ptlOrigin.y + bits->sizlBitmap.cy};
+    made.data.gdf.pgb = bits;
+    made.data.fxD = static_cast<FIX>((slot->advance.x + 2) / 4);  // 26.6 to 28.4
+    made.data.rclInk = RECTL{bits->ptlOrigin.x, bits->ptlOrigin.y, bits->ptlOrigin.x + bits->sizlBitmap.cx,
+                             bits->ptlOrigin.y + bits->sizlBitmap.cy};
     return true;
 }
 
@@ -353,23 +381,43 @@ const FT_Outline_Funcs kPathFuncs = {
     0,
 };
 
-bool loadPath(EngineFont& font, HGLYPH glyph) {
-    if (FT_Load_Glyph(font.face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP) != 0 ||
+bool loadPath(EngineFont& font, HGLYPH glyph, CachedGlyph& made) {
+    if (!loadGlyph(font, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP) ||
         font.face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
         return false;
-    EngDeletePath(font.path);
-    font.path = EngCreatePath();
-    if (!font.path)
+    made.path.reset(EngCreatePath());
+    if (!made.path)
         return false;
-    PathBuilder builder{&font.xform.matrix, font.path};
+    PathBuilder builder{&font.xform.matrix, made.path.get()};
     if (FT_Outline_Decompose(&font.face->glyph->outline, &kPathFuncs, &builder) != 0)
         return false;
     builder.closeContour();
     if (builder.failed)
         return false;
-    font.glyph.gdf.ppo = font.path;
-    font.glyph.fxD = toFix(font.face->glyph->metrics.horiAdvance * static_cast<double>(font.xform.matrix.eM11));
+    made.data.gdf.ppo = made.path.get();
+    made.data.fxD = toFix(font.face->glyph->metrics.horiAdvance * static_cast<double>(font.xform.matrix.eM11));
     return true;
+}
+
+/// The glyph from the mode's cache, loaded on its first request; null when
+/// FreeType cannot give it. The caller holds the font's lock.
+GLYPHDATA* cachedGlyph(EngineFont& font, ULONG mode, HGLYPH glyph) {
+    const bool bitmap = mode == FO_GLYPHBITS;
+    if (!bitmap && mode != FO_PATHOBJ)
+        return nullptr;
+    auto& cache = bitmap ? font.bitmaps : font.outlines;
+    auto found = cache.find(glyph);
+    if (found == cache.end()) {
+        CachedGlyph made;
+        made.data.hg = glyph;
+        if (!(bitmap ? loadBits(font, glyph, made) : loadPath(font, glyph, made)))
+            return nullptr;
+        found = cache.emplace(glyph, std::move(made)).first;
+    }
+    // A path handed out again is enumerated from its start, as a new one is.
+    if (found->second.path)
+        PATHOBJ_vEnumStart(found->second.path.get());
+    return &found->second.data;
 }
 
 }  // namespace
@@ -407,10 +455,15 @@ BOOL characterGlyph(FONTOBJ* pfo, ULONG character, HGLYPH* glyph, POINTL* advanc
     EngineFont* font = pfo ? fontOf(pfo) : nullptr;
     if (!font || !glyph || !advance)
         return FALSE;
+    std::lock_guard guard(font->glyphsLock);
     *glyph = FT_Get_Char_Index(font->face, character);
-    if (FT_Load_Glyph(font->face, *glyph, FT_LOAD_TARGET_MONO) != 0)
-        return FALSE;
-    const FT_Vector& step = font->face->glyph->advance;
+    auto found = font->advances.find(*glyph);
+    if (found == font->advances.end()) {
+        if (!loadGlyph(*font, *glyph, FT_LOAD_TARGET_MONO))
+            return FALSE;
+        found = font->advances.emplace(*glyph, font->face->glyph->advance).first;
+    }
+    const FT_Vector& step = found->second;
     *advance = POINTL{static_cast<LONG>(step.x), static_cast<LONG>(-step.y)};
     return TRUE;
 }
@@ -418,6 +471,11 @@ BOOL characterGlyph(FONTOBJ* pfo, ULONG character, HGLYPH* glyph, POINTL* advanc
 ULONG fontObjectCalls(const FONTOBJ* pfo) {
     EngineFont* font = pfo ? fontOf(pfo) : nullptr;
     return font ? font->calls.load() : 0;
+}
+
+ULONG fontObjectGlyphLoads(const FONTOBJ* pfo) {
+    EngineFont* font = pfo ? fontOf(pfo) : nullptr;
+    return font ? font->loads.load() : 0;
 }
 
 IFIMETRICS* FONTOBJ_pifi(FONTOBJ* pfo) {
@@ -443,14 +501,11 @@ ULONG FONTOBJ_cGetGlyphs(FONTOBJ* pfo, ULONG iMode, ULONG cGlyph, HGLYPH* phg, v
         *ppvGlyph = nullptr;
     if (!font || cGlyph != 1 || !phg || !ppvGlyph || *phg >= static_cast<HGLYPH>(font->face->num_glyphs))
         return 0;
-    font->glyph = GLYPHDATA{};
-    font->glyph.hg = *phg;
-    const bool loaded = iMode == FO_GLYPHBITS ? loadBits(*font, *phg)
-                        : iMode == FO_PATHOBJ ? loadPath(*font, *phg)
-                                              : false;
-    if (!loaded)
+    std::lock_guard guard(font->glyphsLock);
+    GLYPHDATA* glyph = cachedGlyph(*font, iMode, *phg);
+    if (!glyph)
         return 0;
-    *ppvGlyph = &font->glyph;
+    *ppvGlyph = glyph;
     return 1;
 }
 

@@ -5,8 +5,11 @@
 //
 // The engine owns everything it hands out. What `FONTOBJ_cGetGlyphs`
 // answers stays valid until the next call for the same font object or its
-// deletion; a font object is used by one thread at a time, as the engine
-// gives it to one drawing call at a time. A call given a font object the
+// deletion; the stand-in keeps each glyph it made (bits, outline, advance)
+// until the deletion, so later pages reuse them. The engine gives a font
+// object to one drawing call at a time; the stand-in also takes glyph calls
+// for one font object from several threads at once (an outline it hands out
+// is enumerated by one of them at a time). A call given a font object the
 // engine did not make (or already deleted) fails.
 #pragma once
 
@@ -171,3 +174,7 @@ void deleteFontObject(FONTOBJ* pfo);
 BOOL characterGlyph(FONTOBJ* pfo, ULONG character, HGLYPH* glyph, POINTL* advance);
 /// How many `FONTOBJ_…` calls reached the font object so far.
 ULONG fontObjectCalls(const FONTOBJ* pfo);
+/// How many glyphs the font object loaded through FreeType so far: each
+/// glyph once per kind (bits, outline, advance), later requests come from
+/// the font object's cache.
+ULONG fontObjectGlyphLoads(const FONTOBJ* pfo);

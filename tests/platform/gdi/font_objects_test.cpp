@@ -6,10 +6,13 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -203,6 +206,96 @@ TEST(EngineFont, GlyphPathHasOneFigurePerContourWithoutRepeatedStart) {
         }
     }
     EXPECT_EQ(figures, 2);
+}
+
+// Every page asks for the same glyphs again: each is loaded through
+// FreeType once per kind and handed out as the same object, which stays
+// whole while other glyphs are asked for and goes with the font object
+// (the sanitizer build sees a leak).
+TEST(EngineFont, GlyphsAskedAgainComeFromTheFontObjectsCache) {
+    const std::vector<BYTE> image = readFont(kSans);
+    FontObject font(image, 83);
+    ASSERT_NE(font.pfo, nullptr);
+    auto ask = [&](ULONG mode, HGLYPH glyph) {
+        void* data = nullptr;
+        EXPECT_EQ(FONTOBJ_cGetGlyphs(font.pfo, mode, 1, &glyph, &data), 1u);
+        return static_cast<const GLYPHDATA*>(data);
+    };
+    for (ULONG mode : {FO_GLYPHBITS, FO_PATHOBJ}) {
+        SCOPED_TRACE(mode);
+        const ULONG loadsBefore = fontObjectGlyphLoads(font.pfo);
+        const GLYPHDATA* a = ask(mode, 36);
+        ASSERT_NE(a, nullptr);
+        const GLYPHDATA copy = *a;
+        std::vector<BYTE> pixels;
+        if (mode == FO_GLYPHBITS) {
+            const GLYPHBITS& bits = *a->gdf.pgb;
+            pixels.assign(bits.aj, bits.aj + (bits.sizlBitmap.cx + 7) / 8 * bits.sizlBitmap.cy);
+        }
+        const std::vector<Chunk> outline = mode == FO_PATHOBJ ? chunksOf(a->gdf.ppo) : std::vector<Chunk>{};
+        const GLYPHDATA* b = ask(mode, 68);
+        ASSERT_NE(b, nullptr);
+        EXPECT_NE(a, b);
+        EXPECT_EQ(ask(mode, 36), a);
+        EXPECT_EQ(fontObjectGlyphLoads(font.pfo), loadsBefore + 2);
+        EXPECT_EQ(a->hg, 36u);
+        EXPECT_EQ(a->fxD, copy.fxD);
+        if (mode == FO_GLYPHBITS) {
+            EXPECT_EQ(a->gdf.pgb, copy.gdf.pgb);
+            EXPECT_GT(a->gdf.pgb->sizlBitmap.cx, 0);
+            EXPECT_EQ(std::vector<BYTE>(a->gdf.pgb->aj, a->gdf.pgb->aj + pixels.size()), pixels);
+        } else {
+            // Handed out again, the path enumerates from its start.
+            PATHDATA first{};
+            PATHOBJ_bEnum(a->gdf.ppo, &first);
+            EXPECT_EQ(first.flags & PD_BEGINSUBPATH, FLONG{PD_BEGINSUBPATH});
+            const std::vector<Chunk> again = chunksOf(a->gdf.ppo);
+            ASSERT_EQ(again.size(), outline.size());
+            for (size_t i = 0; i < again.size(); ++i) {
+                EXPECT_EQ(again[i].flags, outline[i].flags);
+                ASSERT_EQ(again[i].points.size(), outline[i].points.size());
+                EXPECT_EQ(0, std::memcmp(again[i].points.data(), outline[i].points.data(),
+                                         outline[i].points.size() * sizeof(POINTFIX)));
+            }
+        }
+    }
+    const ULONG loadsBefore = fontObjectGlyphLoads(font.pfo);
+    HGLYPH first = 0;
+    HGLYPH second = 0;
+    POINTL advance{};
+    POINTL advanceAgain{};
+    ASSERT_TRUE(characterGlyph(font.pfo, u'A', &first, &advance));
+    ASSERT_TRUE(characterGlyph(font.pfo, u'A', &second, &advanceAgain));
+    EXPECT_EQ(first, 36u);
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(advanceAgain.x, advance.x);
+    EXPECT_EQ(advanceAgain.y, advance.y);
+    EXPECT_EQ(fontObjectGlyphLoads(font.pfo), loadsBefore + 1);
+}
+
+TEST(EngineFont, GlyphCallsFromTwoThreadsShareOneLoadPerGlyph) {
+    const std::vector<BYTE> image = readFont(kSans);
+    FontObject font(image, 83);
+    ASSERT_NE(font.pfo, nullptr);
+    constexpr HGLYPH kGlyphs = 40;
+    std::vector<const void*> seen[2];
+    auto draw = [&](std::vector<const void*>& handedOut) {
+        for (HGLYPH glyph = 36; glyph < 36 + kGlyphs; ++glyph) {
+            void* data = nullptr;
+            HGLYPH handle = glyph;
+            FONTOBJ_cGetGlyphs(font.pfo, FO_GLYPHBITS, 1, &handle, &data);
+            handedOut.push_back(data);
+            HGLYPH mapped = 0;
+            POINTL advance{};
+            characterGlyph(font.pfo, u'A' + (glyph - 36) % 26, &mapped, &advance);
+        }
+    };
+    std::thread other(draw, std::ref(seen[1]));
+    draw(seen[0]);
+    other.join();
+    EXPECT_EQ(seen[0], seen[1]);
+    EXPECT_EQ(std::count(seen[0].begin(), seen[0].end(), nullptr), 0);
+    EXPECT_EQ(fontObjectGlyphLoads(font.pfo), kGlyphs + 26);
 }
 
 TEST(EngineFont, RefusesWhatIsNoFont) {
