@@ -3,7 +3,8 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ ccache libgtest-dev libbenchmark-dev
-  libjpeg62-turbo-dev zlib1g-dev libtiff-dev libpng-dev libfreetype-dev fonts-dejavu-core)
+  libjpeg62-turbo-dev zlib1g-dev libtiff-dev libpng-dev libfreetype-dev fonts-dejavu-core
+  ghostscript time)
 
 missing=()
 for p in "${packages[@]}"; do
