@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # The main job: set up the machine, build the graphics library, the printer
-# model and the host (the tests and benchmarks are the test command's), install
+# model, the host and the page benchmark's generator (the tests and the other
+# benchmarks are the test command's), install
 # the printer and play the sample job through the graphics library; prints
 # where the job's PJL-framed PCL 5e file went.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
-BUILD_TARGETS="pdgr5 pcl5e_model host" "$root/scripts/build.sh" build
+BUILD_TARGETS="pdgr5 pcl5e_model host write_pages" "$root/scripts/build.sh" build
 echo "Built into $root/build"
 "$root/build/host/host" install
 job_file=$("$root/build/host/host" play "$root/host/jobs/sample.job")
