@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,8 @@ namespace {
 constexpr std::uint64_t kMaxImageBytes = std::uint64_t{1} << 30;
 constexpr std::uint64_t kMaxFileBytes = std::uint64_t{1} << 30;
 constexpr DWORD kMaxSample = 65535;
+/// The bytes a netpbm header is looked for in before the rows are streamed.
+constexpr std::uint64_t kNetpbmPrefixBytes = 64 * 1024;
 constexpr BYTE kPngSignature[] = {0x89, 'P', 'N', 'G'};
 
 HostImageReading failed(std::string reason) {
@@ -86,63 +89,117 @@ BYTE sampleAt(const BYTE* at, int size, DWORD maxval) {
     return static_cast<BYTE>((held * 255 + maxval / 2) / maxval);
 }
 
-void fillNetpbmRows(HostImage& image, char kind, std::span<const BYTE> data, std::uint64_t rowBytes, DWORD maxval) {
-    const int sampleSize = maxval > 255 ? 2 : 1;
-    const auto stride = static_cast<size_t>(image.stride());
-    for (LONG y = 0; y < image.height; ++y) {
-        const BYTE* in = data.data() + static_cast<size_t>(y) * rowBytes;
-        BYTE* out = image.bits.data() + static_cast<size_t>(image.height - 1 - y) * stride;
-        if (kind == '4') {
-            std::copy(in, in + rowBytes, out);
-            continue;
-        }
-        const int channels = kind == '6' ? 3 : 1;
-        for (LONG x = 0; x < image.width; ++x) {
-            for (int c = 0; c < channels; ++c) {
-                // Red, green, blue in the file; blue, green, red in the DIB.
-                const int target = channels == 3 ? 2 - c : 0;
-                out[static_cast<size_t>(x) * channels + target] =
-                    sampleAt(in + (static_cast<size_t>(x) * channels + c) * sampleSize, sampleSize, maxval);
-            }
+/// What a netpbm header says of the rows after it.
+struct NetpbmFormat {
+    char kind = '4';
+    DWORD width = 0;
+    DWORD height = 0;
+    DWORD maxval = 1;
+    std::uint64_t rowBytes = 0;
+    /// The header's length: the rows start there.
+    size_t headerBytes = 0;
+};
+
+struct NetpbmHeaderReading {
+    std::optional<NetpbmFormat> format;
+    std::string error;
+};
+
+NetpbmHeaderReading readNetpbmHeader(std::span<const BYTE> bytes) {
+    if (bytes.size() < 2 || bytes[0] != 'P' || (bytes[1] != '4' && bytes[1] != '5' && bytes[1] != '6'))
+        return {std::nullopt, "not a binary PBM, PGM or PPM file"};
+    NetpbmFormat format;
+    format.kind = static_cast<char>(bytes[1]);
+    NetpbmHeader header(bytes);
+    const std::optional<DWORD> width = header.number(kMaxImageSide);
+    const std::optional<DWORD> height = width ? header.number(kMaxImageSide) : std::nullopt;
+    if (!width || !height || *width == 0 || *height == 0)
+        return {std::nullopt, "the width and height must be from 1 to 32767"};
+    if (format.kind != '4') {
+        const std::optional<DWORD> read = header.number(kMaxSample);
+        if (!read || *read == 0)
+            return {std::nullopt, "the maximum sample value must be from 1 to 65535"};
+        format.maxval = *read;
+    }
+    if (!header.endHeader())
+        return {std::nullopt, "the header does not end in white space"};
+    format.width = *width;
+    format.height = *height;
+    const int sampleSize = format.maxval > 255 ? 2 : 1;
+    format.rowBytes = format.kind == '4' ? (*width + 7) / 8
+                                         : std::uint64_t{*width} * (format.kind == '6' ? 3 : 1) * sampleSize;
+    format.headerBytes = bytes.size() - header.rest().size();
+    return {format, {}};
+}
+
+/// The DIB the rows go into, rows not yet filled.
+HostImage emptyImage(const NetpbmFormat& format) {
+    HostImage image;
+    image.width = static_cast<LONG>(format.width);
+    image.height = static_cast<LONG>(format.height);
+    image.bitsPerPixel = format.kind == '4' ? 1 : format.kind == '5' ? 8 : 24;
+    if (format.kind == '4')
+        image.colours = {0xFFFFFF, 0x000000};
+    else if (format.kind == '5')
+        image.colours = greys();
+    image.bits.resize(static_cast<size_t>(image.stride()) * image.height);
+    return image;
+}
+
+/// Row `y` of the file (top row 0) into its place in the bottom-up DIB.
+void putNetpbmRow(HostImage& image, const NetpbmFormat& format, LONG y, const BYTE* in) {
+    BYTE* out = image.bits.data() + static_cast<size_t>(image.height - 1 - y) * static_cast<size_t>(image.stride());
+    if (format.kind == '4') {
+        std::copy(in, in + format.rowBytes, out);
+        return;
+    }
+    const int sampleSize = format.maxval > 255 ? 2 : 1;
+    const int channels = format.kind == '6' ? 3 : 1;
+    for (LONG x = 0; x < image.width; ++x) {
+        for (int c = 0; c < channels; ++c) {
+            // Red, green, blue in the file; blue, green, red in the DIB.
+            const int target = channels == 3 ? 2 - c : 0;
+            out[static_cast<size_t>(x) * channels + target] =
+                sampleAt(in + (static_cast<size_t>(x) * channels + c) * sampleSize, sampleSize, format.maxval);
         }
     }
+}
+
+/// A netpbm file read row by row, so that its bytes and the DIB are never
+/// held whole at once (a page-sized picture is tens of megabytes); nothing
+/// when the header does not lie in `prefix`, the file's first bytes.
+std::optional<HostImageReading> streamNetpbm(std::ifstream& file, std::uint64_t size, std::span<const BYTE> prefix) {
+    const NetpbmHeaderReading header = readNetpbmHeader(prefix);
+    if (!header.format)
+        return std::nullopt;
+    const NetpbmFormat& format = *header.format;
+    if ((size - format.headerBytes) / format.height < format.rowBytes)
+        return failed("the file is truncated");
+    HostImage image = emptyImage(format);
+    std::vector<BYTE> row(static_cast<size_t>(format.rowBytes));
+    file.clear();
+    file.seekg(static_cast<std::streamoff>(format.headerBytes));
+    for (LONG y = 0; y < image.height; ++y) {
+        if (!file.read(reinterpret_cast<char*>(row.data()), static_cast<std::streamsize>(row.size())))
+            return failed("the image file cannot be read");
+        putNetpbmRow(image, format, y, row.data());
+    }
+    return HostImageReading{std::move(image), {}};
 }
 
 }  // namespace
 
 HostImageReading readNetpbm(std::span<const BYTE> bytes) {
-    if (bytes.size() < 2 || bytes[0] != 'P' || (bytes[1] != '4' && bytes[1] != '5' && bytes[1] != '6'))
-        return failed("not a binary PBM, PGM or PPM file");
-    const char kind = static_cast<char>(bytes[1]);
-    NetpbmHeader header(bytes);
-    const std::optional<DWORD> width = header.number(kMaxImageSide);
-    const std::optional<DWORD> height = width ? header.number(kMaxImageSide) : std::nullopt;
-    if (!width || !height || *width == 0 || *height == 0)
-        return failed("the width and height must be from 1 to 32767");
-    DWORD maxval = 1;
-    if (kind != '4') {
-        const std::optional<DWORD> read = header.number(kMaxSample);
-        if (!read || *read == 0)
-            return failed("the maximum sample value must be from 1 to 65535");
-        maxval = *read;
-    }
-    if (!header.endHeader())
-        return failed("the header does not end in white space");
-    const int sampleSize = maxval > 255 ? 2 : 1;
-    const std::uint64_t rowBytes =
-        kind == '4' ? (*width + 7) / 8 : std::uint64_t{*width} * (kind == '6' ? 3 : 1) * sampleSize;
-    if (header.rest().size() < rowBytes * *height)
+    const NetpbmHeaderReading header = readNetpbmHeader(bytes);
+    if (!header.format)
+        return failed(header.error);
+    const NetpbmFormat& format = *header.format;
+    const std::span<const BYTE> rows = bytes.subspan(format.headerBytes);
+    if (rows.size() / format.height < format.rowBytes)
         return failed("the file is truncated");
-    HostImage image;
-    image.width = static_cast<LONG>(*width);
-    image.height = static_cast<LONG>(*height);
-    image.bitsPerPixel = kind == '4' ? 1 : kind == '5' ? 8 : 24;
-    if (kind == '4')
-        image.colours = {0xFFFFFF, 0x000000};
-    else if (kind == '5')
-        image.colours = greys();
-    image.bits.resize(static_cast<size_t>(image.stride()) * image.height);
-    fillNetpbmRows(image, kind, header.rest(), rowBytes, maxval);
+    HostImage image = emptyImage(format);
+    for (LONG y = 0; y < image.height; ++y)
+        putNetpbmRow(image, format, y, rows.data() + static_cast<size_t>(y) * format.rowBytes);
     return {std::move(image), {}};
 }
 
@@ -200,11 +257,22 @@ HostImageReading readImageFile(const std::string& path) {
         return failed("the image file cannot be read");
     if (static_cast<std::uint64_t>(size) > kMaxFileBytes)
         return failed("the image file is larger than 1 GiB");
+    // A netpbm header is a few numbers; one with long comments is read
+    // with the whole file instead.
+    std::vector<BYTE> prefix(static_cast<size_t>(std::min<std::uint64_t>(size, kNetpbmPrefixBytes)));
     file.seekg(0);
+    if (!file.read(reinterpret_cast<char*>(prefix.data()), static_cast<std::streamsize>(prefix.size())))
+        return failed("the image file cannot be read");
+    const bool png = prefix.size() >= sizeof kPngSignature &&
+                     std::equal(std::begin(kPngSignature), std::end(kPngSignature), prefix.begin());
+    if (!png) {
+        if (std::optional<HostImageReading> streamed = streamNetpbm(file, static_cast<std::uint64_t>(size), prefix))
+            return std::move(*streamed);
+    }
     std::vector<BYTE> bytes(static_cast<size_t>(size));
+    file.clear();
+    file.seekg(0);
     if (!file.read(reinterpret_cast<char*>(bytes.data()), size))
         return failed("the image file cannot be read");
-    if (bytes.size() >= sizeof kPngSignature && std::equal(std::begin(kPngSignature), std::end(kPngSignature), bytes.begin()))
-        return readPng(bytes);
-    return readNetpbm(bytes);
+    return png ? readPng(bytes) : readNetpbm(bytes);
 }

@@ -263,13 +263,15 @@ BOOL JobPageDrawer::text(const JobDrawing& drawing) {
 }
 
 // The image goes to the driver as an application's DIB would: a bottom-up
-// engine bitmap over its bits with a translation table of its colours.
+// engine bitmap over its bits with a translation table of its colours. The
+// bitmap lies over the picture's own bits, not a copy of them (a page-sized
+// picture is tens of megabytes): a source surface is only read.
 BOOL JobPageDrawer::image(const JobDrawing& drawing) {
     const HostImage& picture = *drawing.image;
     const ULONG format = picture.bitsPerPixel == 1 ? BMF_1BPP : picture.bitsPerPixel == 8 ? BMF_8BPP : BMF_24BPP;
-    std::vector<BYTE> bits = picture.bits;
     std::vector<ULONG> colours = picture.colours;
-    HBITMAP bitmap = EngCreateBitmap(SIZEL{picture.width, picture.height}, picture.stride(), format, 0, bits.data());
+    HBITMAP bitmap = EngCreateBitmap(SIZEL{picture.width, picture.height}, picture.stride(), format, 0,
+                                     const_cast<BYTE*>(picture.bits.data()));
     SURFOBJ* source = bitmap ? EngLockSurface(reinterpret_cast<HSURF>(bitmap)) : nullptr;
     BOOL done = FALSE;
     if (source && fClip) {

@@ -203,6 +203,39 @@ TEST(ImageWord, ADirectoryNamedAsAnImageIsSaidToBeOne) {
               script.string() + ":3: pictures: the image file is a directory");
 }
 
+// A file's netpbm rows stream from disk into the DIB, so that a page-sized
+// picture's bytes and its DIB are never held whole at once; a header with
+// comments longer than the part looked at first is read with the whole file.
+TEST(NetpbmFile, AFileGivesWhatItsBytesGive) {
+    TemporaryRoot root;
+    std::string rows(3 * 40 * 3, '\0');
+    for (size_t i = 0; i < rows.size(); ++i)
+        rows[i] = static_cast<char>(i * 7);
+    const std::string longComment = "# " + std::string(70 * 1024, 'c') + "\n";
+    const std::string files[] = {
+        "P6\n40 3\n255\n" + rows,
+        "P5 # grey\n120 3\n255\n" + rows,
+        "P5\n" + longComment + "120 3\n255\n" + rows,
+        "P5\n120 3\n255\n" + rows.substr(0, rows.size() - 1),
+        "P5\n" + longComment + "120 3\n255\n" + rows.substr(0, 10),
+        "P5\n120 3\n",
+    };
+    for (const std::string& bytes : files) {
+        SCOPED_TRACE(bytes.substr(0, 20));
+        const std::filesystem::path path = root.path() / "picture.pnm";
+        std::ofstream(path, std::ios::binary) << bytes;
+        const HostImageReading fromFile = readImageFile(path.string());
+        const HostImageReading fromBytes = readNetpbm(bytesOf(bytes));
+        EXPECT_EQ(fromFile.error, fromBytes.error);
+        ASSERT_EQ(fromFile.image.has_value(), fromBytes.image.has_value());
+        if (fromFile.image) {
+            EXPECT_EQ(fromFile.image->bits, fromBytes.image->bits);
+            EXPECT_EQ(fromFile.image->colours, fromBytes.image->colours);
+            EXPECT_EQ(fromFile.image->bitsPerPixel, fromBytes.image->bitsPerPixel);
+        }
+    }
+}
+
 /// Whatever comes back is whole: an image whose bits hold its rows, or a
 /// reason.
 void expectWhole(const HostImageReading& reading) {
