@@ -64,6 +64,15 @@ int restored(GKeyedCollection& collection, const std::vector<std::uint8_t>& byte
     return collection.restore(in);
 }
 
+/// Ids 1, 2 and 3, each holding its own id as its value.
+void insertOneTwoThree(GKeyedCollection& collection) {
+    for (LONG id : {1, 2, 3}) {
+        auto* value = new GPersistableLong(id);
+        value->setStamp(77);
+        collection.insert(id, value);
+    }
+}
+
 std::vector<std::uint8_t> entryBytes(LONG id, LONG value) {
     return bytesOf(id) + bytesOf(kNew, std::uint16_t{777}, DWORD{1}, DWORD{0}, DWORD{77}, DWORD{1}, value);
 }
@@ -100,11 +109,7 @@ TEST(KeyedCollection, SavesTheCountThenEachIdAndObjectInAscendingOrder) {
 TEST(KeyedCollection, TheSaveFilterChoosesAndHearsOfEachWrite) {
     GKeyedCollection collection;
     Owned owned{collection};
-    for (LONG id : {1, 2, 3}) {
-        auto* value = new GPersistableLong(id);
-        value->setStamp(77);
-        collection.insert(id, value);
-    }
+    insertOneTwoThree(collection);
     std::vector<std::pair<LONG, int>> calls;
     auto filter = [](MPersistent* value, int event, void* caller) {
         static_cast<std::vector<std::pair<LONG, int>>*>(caller)->emplace_back(valueOf(value), event);
@@ -118,11 +123,7 @@ TEST(KeyedCollection, TheSaveFilterChoosesAndHearsOfEachWrite) {
 TEST(KeyedCollection, EveryValueTheWritingStepTookHearsTheStepAfterEvenWhenTheStreamFails) {
     GKeyedCollection collection;
     Owned owned{collection};
-    for (LONG id : {1, 2, 3}) {
-        auto* value = new GPersistableLong(id);
-        value->setStamp(77);
-        collection.insert(id, value);
-    }
+    insertOneTwoThree(collection);
     std::vector<std::pair<LONG, int>> calls;
     auto filter = [](MPersistent* value, int event, void* caller) {
         static_cast<std::vector<std::pair<LONG, int>>*>(caller)->emplace_back(valueOf(value), event);
