@@ -2,6 +2,7 @@
 
 #include "fonts/download_table.h"
 #include "fonts/resource_dictionary.h"
+#include "framework/core/composite.h"
 #include "framework/device/custom_media.h"
 #include "framework/device/custom_media_size.h"
 #include "framework/device/driver_server.h"
@@ -632,12 +633,12 @@ WORD GRenderDevice::processThroughChain(std::unique_ptr<GCommand> command) {
         return 0;
     const GCountedRef entered(command.release());
     const GCountedRef result(root->processOrKeep(static_cast<GCommand*>(entered.get())));
-    const std::unique_ptr<MPersistent> errors(result->selectByClass(kErrorClass));
-    if (!errors)
-        return 0;
-    const auto each = errors->createIterator();
-    while (each->advance()) {
-        if (const WORD code = static_cast<GErrorCommand*>(each->current())->errorCode())
+    // Gathered on the stack: every drawing call comes through here, and
+    // most find no error, so a selection built on the heap was pure cost.
+    MPersistentComposite errors;
+    result->collectByClass(kErrorClass, &errors);
+    for (const GCountedPtr& error : errors.children()) {
+        if (const WORD code = static_cast<GErrorCommand*>(error.get())->errorCode())
             return code;
     }
     return 0;

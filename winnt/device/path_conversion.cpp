@@ -191,6 +191,8 @@ std::vector<GPoint> pointsOf(const PATHDATA& record, const POINTFIX& current) {
             points.push_back(pixelOf(fixPoint(point)));
         return points;
     }
+    // One point a line, more only where a line is cut at the range's edges.
+    points.reserve(given.size());
     size_t at = 0;
     FixPoint from = fixPoint(current);
     if (record.flags & PD_BEGINSUBPATH) {
