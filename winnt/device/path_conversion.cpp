@@ -67,7 +67,11 @@ void appendSegment(std::vector<GPoint>& points, const FixPoint& from, const FixP
         if ((from.y < edge && to.y > edge) || (from.y > edge && to.y < edge))
             cuts[count++] = (edge - from.y) / (to.y - from.y);
     }
-    std::sort(cuts.begin(), cuts.begin() + static_cast<std::ptrdiff_t>(count));
+    // Four cuts at most: ordered by insertion (std::sort's unrolled guard
+    // makes g++ -O2 warn of a subscript this array never sees).
+    for (size_t i = 1; i < count; ++i)
+        for (size_t j = i; j > 0 && cuts[j] < cuts[j - 1]; --j)
+            std::swap(cuts[j], cuts[j - 1]);
     for (size_t i = 0; i < count; ++i)
         points.push_back(pixelOf(between(from, to, cuts[i])));
     points.push_back(pixelOf(to));
