@@ -64,6 +64,13 @@ int restored(GKeyedCollection& collection, const std::vector<std::uint8_t>& byte
     return collection.restore(in);
 }
 
+/// The value and event of each call a save filter hears, in order.
+using SaveCalls = std::vector<std::pair<LONG, int>>;
+
+void recordSaveCall(MPersistent* value, int event, void* calls) {
+    static_cast<SaveCalls*>(calls)->emplace_back(valueOf(value), event);
+}
+
 /// Ids 1, 2 and 3, each holding its own id as its value.
 void insertOneTwoThree(GKeyedCollection& collection) {
     for (LONG id : {1, 2, 3}) {
@@ -110,13 +117,13 @@ TEST(KeyedCollection, TheSaveFilterChoosesAndHearsOfEachWrite) {
     GKeyedCollection collection;
     Owned owned{collection};
     insertOneTwoThree(collection);
-    std::vector<std::pair<LONG, int>> calls;
+    SaveCalls calls;
     auto filter = [](MPersistent* value, int event, void* caller) {
-        static_cast<std::vector<std::pair<LONG, int>>*>(caller)->emplace_back(valueOf(value), event);
+        recordSaveCall(value, event, caller);
         return valueOf(value) != 2 ? 1 : 0;
     };
     EXPECT_EQ(saved(collection, filter, &calls), bytesOf(DWORD{2}) + entryBytes(1, 1) + entryBytes(3, 3));
-    const std::vector<std::pair<LONG, int>> expected = {{1, 0}, {2, 0}, {3, 0}, {1, 1}, {1, 2}, {2, 1}, {3, 1}, {3, 2}};
+    const SaveCalls expected = {{1, 0}, {2, 0}, {3, 0}, {1, 1}, {1, 2}, {2, 1}, {3, 1}, {3, 2}};
     EXPECT_EQ(calls, expected);
 }
 
@@ -124,9 +131,9 @@ TEST(KeyedCollection, EveryValueTheWritingStepTookHearsTheStepAfterEvenWhenTheSt
     GKeyedCollection collection;
     Owned owned{collection};
     insertOneTwoThree(collection);
-    std::vector<std::pair<LONG, int>> calls;
+    SaveCalls calls;
     auto filter = [](MPersistent* value, int event, void* caller) {
-        static_cast<std::vector<std::pair<LONG, int>>*>(caller)->emplace_back(valueOf(value), event);
+        recordSaveCall(value, event, caller);
         return 1;
     };
     const size_t firstEntry = bytesOf(DWORD{1}).size() + entryBytes(1, 1).size();
@@ -138,7 +145,7 @@ TEST(KeyedCollection, EveryValueTheWritingStepTookHearsTheStepAfterEvenWhenTheSt
         EXPECT_EQ(collection.save(out, filter, &calls), 0);
         // The value whose write failed is the last one taken.
         const LONG failed = capacity < firstEntry ? 1 : 2;
-        std::vector<std::pair<LONG, int>> expected = {{1, 0}, {2, 0}, {3, 0}};
+        SaveCalls expected = {{1, 0}, {2, 0}, {3, 0}};
         for (LONG id = 1; id <= failed; ++id) {
             expected.emplace_back(id, GKeyedCollection::kWriting);
             expected.emplace_back(id, GKeyedCollection::kWritten);
