@@ -1,5 +1,6 @@
 // Stored images of the commands and the stages.
 #include "pcl5e/pcl5e.h"
+#include "pclxl/lynxel.h"
 #include "pipeline/command_composite.h"
 #include "pipeline/command_composite_on_disk.h"
 #include "pipeline/null_command.h"
@@ -238,6 +239,26 @@ std::vector<StoredImage> pipelineImages() {
          "01000000"                     // channel usable
          "5802 5802"                    // resolution 600 x 600
          "02000000 02000000"},          // writer settings 2, 2
+        {"PCL XL writer",
+         [] {
+             auto* writer = new GLynxel();
+             writer->setObjectId(101);
+             return pinnedStage(writer);
+         },
+         "01 FF02"                      // class 767
+         + stagePart("65000000", emptyState("F3000000") + emptyState("F3000000") +  // root: id 101
+                                     "01 F702 01000000 C6000000 ........ 01000000 01000000"
+                                     " 01 F702 01000000 C6000000 4D000000 01000000 00000000 01000000"
+                                     " 01000000 ") +
+         compositePart("02000000", "01000000", "04000000") +
+         "01000000"                     // writer base: version 1
+         "00000000 00000000"            //   job flag, scan-line block flag
+         "0000 00000000"                //   path depth, clip-path flag
+         "01000000"                     // version 1
+         "0100 0000"                    // reserved 1, no pending status
+         "01000000"                     // output enabled
+         "0000 0000"                    // no resolution before a session
+         "00000000"},                   // grey output
         {"add-on proxy", [] { return pinnedStage(new GPeripheralProxy(u"pd.dll", 4, 2)); },
          "01 0B03"                      // class 779
          + stagePart("00000000", emptyState("F3000000") + emptyState("F3000000") +

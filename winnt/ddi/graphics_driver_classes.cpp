@@ -4,6 +4,7 @@
 #include "framework/core/framework_classes.h"
 #include "graphics/graphics_classes.h"
 #include "pcl5e/pcl5e_classes.h"
+#include "pclxl/pclxl_classes.h"
 #include "pipeline/pipeline_classes.h"
 #include "pjl/pjl_classes.h"
 #include "raster/raster_classes.h"
@@ -16,6 +17,7 @@ void registerGraphicsDriverClasses() {
     registerRasterClasses();
     registerFontsClasses();
     registerPcl5eClasses();
+    registerPclxlClasses();
     registerPjlClasses();
     registerWinntClasses();
 }
@@ -23,6 +25,7 @@ void registerGraphicsDriverClasses() {
 void unregisterGraphicsDriverClasses() {
     unregisterWinntClasses();
     unregisterPjlClasses();
+    unregisterPclxlClasses();
     unregisterPcl5eClasses();
     unregisterFontsClasses();
     unregisterRasterClasses();

@@ -1,0 +1,187 @@
+// The PCL XL page-description writer: the last stage of the chain, which
+// answers each command and attribute with PCL XL operators written through
+// one stream of the PCL XL library. The writer is the sink of that stream and
+// hands every full buffer, and every page, to the job's output channel.
+//
+// Failures: a refused or short channel write turns output off for the rest of
+// the job and is kept as the write error; a stream that dies (a code the
+// protocol does not define, a value too large for its field, no stream at
+// all) turns output off too, since what it holds can no longer be trusted.
+// Either is answered once, by the next handler to finish (`takeStatus`); the
+// process then makes an error command of it. The next document start turns
+// output on again and, for a dead stream, makes a new one.
+//
+// Ownership: the writer owns its stream; the dither matrix and the page's
+// media are borrowed from the configuration and the page attributes.
+// Threads: one writer belongs to one device and is driven on one thread.
+#pragma once
+
+#include "framework/core/counted_ptr.h"
+#include "graphics/geometry.h"
+#include "pclxl/xl_stream.h"
+#include "pipeline/pdl.h"
+
+#include <string>
+#include <string_view>
+
+class GBitmap;
+class GClip;
+class GDitherMatrix;
+class GHuewiseEnhancedAttribute;
+class GMedia;
+class GPointListGraphic;
+
+class GLynxel : public GPdl, public XLFlushSink {
+    PD_PERSISTENT_CLASS(GLynxel, GPdl, 767)
+
+public:
+    static constexpr int32_t kStreamBufferSize = 8192;
+    /// What a handler answers once when the stream died: the writer wrote
+    /// something its own library refused, or the stream could not be made.
+    static constexpr WORD kStreamFailed = 1001;
+
+    GLynxel();
+    GLynxel(const RWCString& name, GState* initial, GConfiguration* configuration, const DWORD& attributeId,
+            const LONG& addOnListId, LONG addOnKind, LONG addOnLoadMode);
+    GLynxel(const GLynxel& other);
+    GLynxel& operator=(const GLynxel& other);
+    /// Frees the stream without flushing it.
+    ~GLynxel() override;
+
+    PD_STORED_FIELDS
+    bool equalContents(const MPersistent* other) const override;
+    /// Dispatched as an attribute, the writer installs itself.
+    WORD dispatchTo(GPeripheralHandlers* peripheral) override { return peripheral->handleLynxel(this); }
+
+    GCommand* process(GCommand* command) override { return writerProcess(command); }
+    void reset() override;
+
+    // ---- the stream's sink ----
+    /// Hands the bytes to the channel through the writer base and answers
+    /// true: a false answer would kill the stream for good, while a failed
+    /// write only turns the job's output off.
+    bool flush(XLStream* stream, int32_t sinkData, const uint8_t* bufferStart, int32_t byteCount) override;
+
+    // ---- identity of the stream ----
+    /// Writes the header line; its comment is a notice and the tail of the
+    /// document's setting 956, unless `noComment`.
+    virtual void writeStreamHeader(int noComment);
+    /// The protocol class and revision the writer's configuration asks for.
+    virtual void protocolClass(WORD& protocol, WORD& revision) const;
+    /// 1 when the protocol in use is `protocol`.`revision` or later.
+    virtual int protocolAtLeast(WORD protocol, WORD revision) const;
+    /// Answers the pending status once: a failed channel write, else a dead
+    /// stream's kStreamFailed; then 0 until the next failure.
+    WORD takeStatus();
+
+    // ---- writer base ----
+    BYTE rasterOperationCode(WORD binaryRop) const override;
+    int takesComplexClips() const override { return 1; }
+    int containsMarkerCharacter(const std::string& text) const override;
+    /// The printer drops this writer's downloads when the session ends.
+    void removeDownloadedFont(const RWCString&) override {}
+    WORD setPenRasterPaint(GRasterPaint* paint) override;
+    WORD setPenColor(GColorPaint* paint) override;
+    WORD setBrushRasterPaint(GRasterPaint* paint) override;
+    WORD setBrushColor(GColorPaint* paint) override;
+
+    // ---- the job and its pages ----
+    WORD handleDocumentStart(GDocumentStart* start) override;
+    WORD handleDocumentEnd(GDocumentEnd* end) override;
+    WORD handleManualDuplexFirstHalf(GManualDuplexFirstHalf* half) override;
+    WORD handlePageStart(GPageStart* page) override;
+    WORD handlePageEnd(GPageEnd* page) override;
+    WORD handleJobAbort(GJobAbort* abort) override;
+    WORD handlePassThrough(GPassThroughCommand* command) override;
+
+    // ---- drawing ----
+    WORD drawArc(GGraphic* graphic) override;
+    WORD drawChord(GGraphic* graphic) override;
+    WORD drawPie(GGraphic* graphic) override;
+    WORD drawRoundRectangle(GGraphic* graphic) override;
+    WORD handleEllipseGraphic(GEllipseGraphic* graphic) override;
+    WORD handleRectangleGraphic(GRectangleGraphic* graphic) override;
+    WORD handlePathGraphic(GPathGraphic* graphic) override;
+    WORD handlePolyBezierGraphic(GPolyBezierGraphic* graphic) override;
+    WORD handlePolyBezierToGraphic(GPolyBezierToGraphic* graphic) override;
+    WORD handlePolyLineGraphic(GPolyLineGraphic* graphic) override;
+    WORD handlePolyLineToGraphic(GPolyLineToGraphic* graphic) override;
+    WORD handlePolygonGraphic(GPolygonGraphic* graphic) override;
+    WORD beginScanlines(GGraphic* graphic) override;
+    WORD writeScanline(GGraphic* graphic) override;
+    WORD endScanlines(GGraphic* graphic) override;
+    /// Until the writer sends text, a text run sends nothing.
+    WORD handleTextStringGraphic(GTextStringGraphic* graphic) override;
+
+    // ---- drawing state ----
+    WORD handlePen(GPen* pen) override;
+    WORD handleDashedPen(GDashedPen* pen) override;
+    WORD handleNoPen(GNoPen* pen) override;
+    WORD handleBrush(GBrush* brush) override;
+    WORD handleNoBrush(GNoBrush* brush) override;
+    WORD handleCap(GCap* cap) override;
+    WORD handleJoint(GJoint* joint) override;
+    WORD handleMiterJoint(GMiterJoint* joint) override;
+    WORD handleFillMode(GFillMode* mode) override;
+    WORD handleClipToPage(GClipToPage* clip) override;
+    WORD handleClipToPath(GClipToPath* clip) override;
+    WORD handleClipToRectangle(GClipToRectangle* clip) override;
+    WORD handleClipToSingleRectangle(GClipToSingleRectangle* clip) override;
+    WORD handleTransform(GTransformAttribute* transform) override;
+    WORD handleRasterOperation(GRasterOperation* operation) override;
+    WORD handleColorMap(GColorMap* map) override;
+    WORD handleHalftone(GHalftone* halftone) override;
+    WORD handleValueAttribute(GValueAttribute* attribute) override;
+    WORD handleStringAttribute(GStringAttribute* attribute) override;
+    WORD handleEnumAttribute(GEnumAttribute* attribute) override;
+    WORD handleRangeAttribute(GRangeAttribute* attribute) override;
+
+    // ---- images, raster patterns and colour treatment ----
+    WORD handleRasterGraphic(GRasterGraphic* graphic) override;
+    /// Sends one image, or raster pattern `patternId` when `asPattern`;
+    /// answers 1 when something was sent.
+    virtual int writeImage(const GBitmap& bitmap, GClip* clip, const GRect& source, const GRect& destination,
+                           int asPattern, int patternId);
+    /// 1 when the paint's bitmap went out as raster pattern `patternId`, 0
+    /// for an empty bitmap.
+    virtual int writeRasterPattern(GRasterPaint* paint, int patternId);
+    int isContinuousTone(const GBitmap& bitmap) const;
+    /// The page's colour treatment, sent after BeginPage.
+    void writeColorTreatment(GHuewiseEnhancedAttribute* treatment);
+
+    // ---- what tests and the images read ----
+    XLStream* stream() const { return fStream; }
+    SHORT xResolution() const { return fXResolution; }
+    SHORT yResolution() const { return fYResolution; }
+    GPoint currentPoint() const { return fCurrentPoint; }
+    GMedia* currentMedia() const { return fCurrentMedia; }
+
+private:
+    void createStream();
+    void createFontHelpers();
+    void copySettings(const GLynxel& other);
+    /// Output goes off for good once the stream died; the failure is
+    /// answered once.
+    void noteDeadStream();
+
+    SHORT fReserved = 1;
+    XLStream* fStream = nullptr;  // owned
+    int fStreamFailureReported = 0;
+    LONG fTransparentRop = 0;
+    LONG fPenKind = 0;
+    LONG fBrushKind = 0;
+    GMedia* fCurrentMedia = nullptr;  // borrowed from the page attributes; null outside a page
+    SHORT fXResolution = 0;
+    SHORT fYResolution = 0;
+    int fColorOutput = 0;
+    int fScalePatterns = 1;
+    int fTwoBitMode = 0;
+    SHORT fCompression = 1;
+    SHORT fImageMode = 0;
+    GCountedRef fDitherMatrix;
+    int fEdgeToEdge = 0;
+    GPoint fCurrentPoint;
+    SHORT fPageCopies = 0;
+    SHORT fLastMediaSource = -1;
+    std::string fLastMediaType;
+};
