@@ -1,22 +1,150 @@
+// Images of the display list and the bitmaps of raster paints. The writer
+// sets the chain's terms from the job (colour or grey, halftoning, the
+// compression choice) and hands each bitmap to the image writer.
 #include "pclxl/lynxel.h"
 
-// Images, raster patterns and the colour treatment. Until they are sent, an
-// image sends nothing and a raster pattern counts as not sent.
+#include "framework/device/media.h"
+#include "graphics/bitmap.h"
+#include "graphics/clip.h"
+#include "graphics/raster_graphic.h"
+#include "graphics/raster_paint.h"
+#include "graphics/transform_attribute.h"
+#include "pclxl/lynxel_image_writer.h"
+#include "pipeline/render_device.h"
+#include "raster/dither_matrix.h"
 
-WORD GLynxel::handleRasterGraphic(GRasterGraphic*) {
-    return 0;
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+constexpr DWORD kVisibleClipId = 177;
+constexpr LONG kExteriorRegion = 1;
+constexpr SHORT kLargestCoordinate = 0x7FFF;
+// Hatches and patterns grow by one step per 150 dpi.
+constexpr SHORT kPatternResolutionStep = 150;
+// Continuous-tone test: what counts as a sharp step between neighbours, and
+// how many sharp steps make an image a drawing rather than a photograph.
+constexpr int kSharpStep = 224;
+constexpr DWORD kSharpStepLimit = 230;
+constexpr LONG kSampledRows = 16;
+
+bool isEmpty(const GRect& r) {
+    return r.right <= r.left || r.bottom <= r.top;
 }
 
-int GLynxel::writeImage(const GBitmap&, GClip*, const GRect&, const GRect&, int, int) {
-    return 0;
+float usableFactor(float factor) {
+    return factor == 0.0f || !std::isfinite(factor) ? 1.0f : factor;
 }
 
-int GLynxel::writeRasterPattern(GRasterPaint*, int) {
-    return 0;
+GScaleFactors transformScale(MPersistent* group) {
+    GScaleFactors scale;
+    if (group) {
+        if (auto* transform = dynamic_cast<GTransformAttribute*>(group->findByKind(GTransformAttribute::kClassNumber)))
+            transform->scale(scale);
+    }
+    return GScaleFactors{usableFactor(scale.x), usableFactor(scale.y)};
 }
 
-int GLynxel::isContinuousTone(const GBitmap&) const {
-    return 0;
+// A limit the page's scale takes past the coordinates' range, or below
+// zero, leaves the page unbounded on that side.
+SHORT pageLimit(SHORT printable, float factor) {
+    const double limit = std::trunc(double(printable) / double(factor));
+    if (!(limit >= 0.0) || limit > kLargestCoordinate)
+        return kLargestCoordinate;
+    return static_cast<SHORT>(limit);
 }
 
-void GLynxel::writeColorTreatment(GHuewiseEnhancedAttribute*) {}
+}  // namespace
+
+WORD GLynxel::handleRasterGraphic(GRasterGraphic* graphic) {
+    GAttributeComposite* group = attributesFor(kGraphicBundleId);
+    const GScaleFactors scale = transformScale(group);
+    const GShortPair printable = fCurrentMedia ? fCurrentMedia->printableSize() : GShortPair{};
+    GRect visible{0, 0, pageLimit(printable.x, scale.x), pageLimit(printable.y, scale.y)};
+    auto* clip = group ? dynamic_cast<GClip*>(group->findByKind(GClip::kFamily)) : nullptr;
+    GRect bounds;
+    if (clip && clip->region() != kExteriorRegion && clip->bounds(bounds)) {
+        visible = visible.intersection(bounds);
+        if (isEmpty(visible))
+            return takeStatus();
+    }
+    GClipToSingleRectangle cut(visible, 0, 1, kVisibleClipId);
+    GRect source;
+    GRect destination;
+    graphic->clipRectangles(&cut, source, destination);
+    if (!isEmpty(source) && !isEmpty(destination))
+        writeImage(graphic->bitmap(), &cut, source, destination, 0, 0);
+    return takeStatus();
+}
+
+int GLynxel::writeImage(const GBitmap& bitmap, GClip* clip, const GRect& source, const GRect& destination,
+                        int asPattern, int patternId) {
+    if (!fStream)
+        return 0;
+    // A stored payload that does not expand to its geometry is no image:
+    // its compressed bytes must never reach the printer as pixels.
+    const GBitmap image = bitmap.isCompressed() ? bitmap.expanded() : bitmap;
+    if (image.isNull())
+        return 0;
+    GLynxelImageSettings settings;
+    settings.colorOutput = fColorOutput;
+    settings.dither = !fColorOutput && !fTwoBitMode && fXResolution != 1200 && fYResolution != 1200;
+    settings.ditherMatrix = static_cast<GDitherMatrix*>(fDitherMatrix.get());
+    if (renderDevice() && renderDevice()->grayConversion())
+        settings.greyConversion = renderDevice()->grayConversion();
+    settings.compression = fCompression;
+    if (fCompression != 0 && fCompression != 1 && !protocolAtLeast(2, 1))
+        settings.compression = 1;
+    const int continuousTone = !asPattern && settings.compression == 512 && isContinuousTone(image);
+    GLynxelImageWriter writer(fStream, settings);
+    GRect placed;
+    if (!writer.write(image, clip, source, destination, asPattern, patternId, continuousTone, placed))
+        return 0;
+    fCurrentPoint = GPoint{placed.left, placed.top};
+    return 1;
+}
+
+// A pattern that would shrink to nothing below 150 dpi keeps its own size.
+int GLynxel::writeRasterPattern(GRasterPaint* paint, int patternId) {
+    GBitmap* bitmap = paint ? paint->bitmap() : nullptr;
+    GRect bounds;
+    if (bitmap && !bitmap->isNull())
+        bitmap->bounds(bounds);
+    if (!bitmap || bitmap->isNull() || isEmpty(bounds))
+        return 0;
+    LONG scale = 1;
+    if (paint->hatchFlag() || (fScalePatterns && !paint->patternKindFlag()))
+        scale = std::max<LONG>(fYResolution / kPatternResolutionStep, 1);
+    const LONG side = std::min<LONG>(scale * std::min(bounds.right - bounds.left, bounds.bottom - bounds.top),
+                                     kLargestCoordinate);
+    const GRect square{0, 0, static_cast<SHORT>(side), static_cast<SHORT>(side)};
+    return writeImage(*bitmap, nullptr, bounds, square, 1, patternId);
+}
+
+// A photograph changes little from pixel to pixel; a drawing or a screen
+// shot has many sharp steps, which JPEG would blur.
+int GLynxel::isContinuousTone(const GBitmap& bitmap) const {
+    GRect bounds;
+    bitmap.bounds(bounds);
+    const LONG width = bounds.right - bounds.left;
+    const LONG height = bounds.bottom - bounds.top;
+    if (bitmap.bitsPerPixel() != 24 || width <= 40 || height <= 40 || width + height <= 100)
+        return 0;
+    if (fImageMode != 0)
+        return 1;
+    const LONG step = std::max<LONG>(height / kSampledRows, 1);
+    std::vector<BYTE> row(static_cast<size_t>(width) * 3);
+    DWORD sharpSteps = 0;
+    for (LONG y = 0; y < height; y += step) {
+        if (bitmap.getScanline(row.data(), 0, width, y, kRedGreenBlue) == 0)
+            continue;
+        for (size_t i = 3; i < row.size(); ++i) {
+            if (std::abs(int{row[i]} - int{row[i - 3]}) >= kSharpStep && ++sharpSteps >= kSharpStepLimit)
+                return 0;
+        }
+    }
+    return 1;
+}
