@@ -112,11 +112,15 @@ private:
         size_t count = static_cast<size_t>(info.fixedCount);
         const uint8_t* p = nullptr;
         if (count == 0) {
-            if (!take(3, &p))
+            // A printer takes an array's length as a ubyte or a uint16.
+            if (!take(1, &p))
                 return;
-            if (p[0] != 0xC1)
-                return fail("array count is not a uint16");
-            count = unsignedLE(p + 1, 2);
+            if (p[0] != 0xC0 && p[0] != 0xC1)
+                return fail("array count is neither a ubyte nor a uint16");
+            const unsigned countSize = p[0] == 0xC0 ? 1 : 2;
+            if (!take(countSize, &p))
+                return;
+            count = unsignedLE(p, countSize);
         }
         if (count > left() / info.elementSize)
             return fail("array longer than the stream");
@@ -219,4 +223,154 @@ void PrintTo(const XLOp& op, std::ostream* out) {
     *out << " }";
     if (op.hasData)
         *out << " + " << op.data.size() << " data bytes";
+}
+
+namespace {
+
+enum : uint8_t {
+    kBeginSession = 0x41,
+    kEndSession = 0x42,
+    kBeginPage = 0x43,
+    kEndPage = 0x44,
+    kOpenDataSource = 0x48,
+    kCloseDataSource = 0x49,
+    kBeginImage = 0xB0,
+    kReadImage = 0xB1,
+    kEndImage = 0xB2,
+    kBeginRastPattern = 0xB3,
+    kReadRastPattern = 0xB4,
+    kEndRastPattern = 0xB5,
+    kBeginScan = 0xB6,
+    kEndScan = 0xB8,
+    kScanLineRel = 0xB9,
+};
+
+// Operators that mark the page, which a printer takes only inside one.
+bool drawsOnPage(uint8_t code) {
+    return code == 0x86 || (code >= 0x91 && code <= 0xA3 && code != 0x92 && code != 0x94) || code == 0xA8 ||
+           code == 0xA9;
+}
+
+const XLAttr* findAttr(const XLOp& op, uint8_t id) {
+    for (const XLAttr& attr : op.attributes) {
+        if (attr.id == id)
+            return &attr;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+double attrValue(const XLOp& op, uint8_t id) {
+    const XLAttr* attr = findAttr(op, id);
+    return attr && !attr->value.elements.empty() ? attr->value.elements[0] : -1;
+}
+
+std::string checkNesting(const std::vector<XLOp>& ops) {
+    enum class Block { kNone, kImage, kPattern, kScan };
+    bool session = false, source = false, page = false;
+    Block block = Block::kNone;
+    for (size_t i = 0; i < ops.size(); ++i) {
+        const uint8_t code = ops[i].code;
+        auto wrong = [&](const char* why) { return std::string(why) + " at operator " + std::to_string(i); };
+        switch (code) {
+        case kBeginSession:
+            if (session)
+                return wrong("BeginSession inside a session");
+            session = true;
+            break;
+        case kOpenDataSource:
+            if (!session || source)
+                return wrong("OpenDataSource outside a session or twice");
+            source = true;
+            break;
+        case kBeginPage:
+            if (!source || page || block != Block::kNone)
+                return wrong("BeginPage outside the data source or inside a page");
+            page = true;
+            break;
+        case kEndPage:
+            if (!page || block != Block::kNone)
+                return wrong("EndPage outside a page or with a block open");
+            page = false;
+            break;
+        case kCloseDataSource:
+            if (!source || page || block != Block::kNone)
+                return wrong("CloseDataSource with a page or block open");
+            source = false;
+            break;
+        case kEndSession:
+            if (!session || source)
+                return wrong("EndSession with the data source open");
+            session = false;
+            break;
+        case kBeginImage:
+        case kBeginScan:
+            if (!page || block != Block::kNone)
+                return wrong("image or scan begun outside a page or inside a block");
+            block = code == kBeginImage ? Block::kImage : Block::kScan;
+            break;
+        case kBeginRastPattern:
+            if (!source || block != Block::kNone)
+                return wrong("raster pattern begun outside the data source or inside a block");
+            block = Block::kPattern;
+            break;
+        case kReadImage:
+        case kEndImage:
+            if (block != Block::kImage)
+                return wrong("image data outside an image");
+            if (code == kEndImage)
+                block = Block::kNone;
+            break;
+        case kReadRastPattern:
+        case kEndRastPattern:
+            if (block != Block::kPattern)
+                return wrong("pattern data outside a raster pattern");
+            if (code == kEndRastPattern)
+                block = Block::kNone;
+            break;
+        case kScanLineRel:
+        case kEndScan:
+            if (block != Block::kScan)
+                return wrong("scan line outside a scan");
+            if (code == kEndScan)
+                block = Block::kNone;
+            break;
+        default:
+            if (block != Block::kNone)
+                return wrong("operator inside an image, pattern or scan block");
+            if (drawsOnPage(code) && !page)
+                return wrong("drawing outside a page");
+            if (!source && code != 0x47)
+                return wrong("operator outside the data source");
+            break;
+        }
+    }
+    if (session || source || page || block != Block::kNone)
+        return "the stream ends with something open";
+    return {};
+}
+
+XLPointRun decodePointRun(const XLOp& op) {
+    XLPointRun run;
+    if (op.code != 0x9D && op.code != 0x95)
+        return run;
+    const double count = attrValue(op, 0x4D);
+    const double type = attrValue(op, 0x50);
+    if (count < 0 || (type != 1 && type != 3) || !op.hasData)
+        return run;
+    const size_t points = static_cast<size_t>(count);
+    const size_t size = type == 1 ? 2 : 4;
+    if (op.data.size() != points * size)
+        return run;
+    for (size_t i = 0; i < points; ++i) {
+        const uint8_t* p = op.data.data() + i * size;
+        if (type == 1)
+            run.steps.push_back({static_cast<int8_t>(p[0]), static_cast<int8_t>(p[1])});
+        else
+            run.steps.push_back({static_cast<int16_t>(p[0] | p[1] << 8), static_cast<int16_t>(p[2] | p[3] << 8)});
+    }
+    run.pointType = static_cast<uint8_t>(type);
+    run.ok = true;
+    return run;
 }

@@ -47,3 +47,31 @@ XLReadResult readXL(std::span<const uint8_t> bytes);
 void PrintTo(const XLValue& value, std::ostream* out);
 void PrintTo(const XLAttr& attr, std::ostream* out);
 void PrintTo(const XLOp& op, std::ostream* out);
+
+/// Checks that the operators nest as a printer requires: one session holding
+/// one data source, pages inside it, images, raster patterns and scan lines
+/// opened and closed inside a page (a pattern also between pages), reads
+/// only inside their block, and drawing only inside a page. Answers an empty
+/// text when they do, else what is wrong and at which operator.
+std::string checkNesting(const std::vector<XLOp>& ops);
+
+/// One relative step of a LineRelPath or BezierRelPath.
+struct XLStep {
+    int x = 0;
+    int y = 0;
+    bool operator==(const XLStep&) const = default;
+};
+
+/// The steps a LineRelPath or BezierRelPath carries, read from its data by
+/// its NumberOfPoints and PointType (1: signed bytes, 3: sint16 pairs, low
+/// byte first); `ok` false when the operator is neither, the attributes are
+/// missing, or the data is not exactly that long.
+struct XLPointRun {
+    bool ok = false;
+    uint8_t pointType = 0;
+    std::vector<XLStep> steps;
+};
+XLPointRun decodePointRun(const XLOp& op);
+
+/// The first value of attribute `id` of `op`; -1 when it has none.
+double attrValue(const XLOp& op, uint8_t id);

@@ -19,6 +19,13 @@ TEST(XLTestReader, ReadsAttributesOperatorsAndEmbeddedData) {
     EXPECT_EQ(read.ops[1], (XLOp{0xB1, {}, true, {0xAA, 0xBB}}));
 }
 
+TEST(XLTestReader, TakesAnArrayCountedByAUbyte) {
+    const XLReadResult read = readHex({0xC8, 0xC0, 0x02, 0x41, 0x42, 0xF8, 0x81, 0x47});
+    ASSERT_EQ(read.fault, "");
+    ASSERT_EQ(read.ops.size(), 1u);
+    EXPECT_EQ(read.ops[0], (XLOp{0x47, {{0x81, {0xC8, {0x41, 0x42}}}}, false, {}}));
+}
+
 TEST(XLTestReader, RefusesMalformedStreams) {
     const std::vector<std::pair<const char*, std::vector<uint8_t>>> cases = {
         {"truncated value", {0xC2, 0x01, 0x02}},
@@ -26,7 +33,7 @@ TEST(XLTestReader, RefusesMalformedStreams) {
         {"two values", {0xC0, 0x01, 0xC0, 0x02, 0xF8, 0x31, 0x44}},
         {"identifier without value", {0xF8, 0x31, 0x44}},
         {"attributes at the end", {0xC0, 0x01, 0xF8, 0x31}},
-        {"array count not uint16", {0xC8, 0xC0, 0x01, 0x41, 0xF8, 0x81, 0x47}},
+        {"array count neither ubyte nor uint16", {0xC8, 0xC2, 0x01, 0x00, 0x00, 0x00, 0x41, 0xF8, 0x81, 0x47}},
         {"array past the end", {0xC8, 0xC1, 0x05, 0x00, 0x41}},
         {"data past the end", {0xB1, 0xFA, 0x05, 0x00, 0x00, 0x00, 0x01}},
         {"data with no operator", {0xFB, 0x01, 0x00}},
@@ -36,6 +43,55 @@ TEST(XLTestReader, RefusesMalformedStreams) {
     };
     for (const auto& [name, bytes] : cases)
         EXPECT_NE(readXL(bytes).fault, "") << name;
+}
+
+XLOp op(uint8_t code) {
+    return XLOp{code, {}, false, {}};
+}
+
+TEST(XLTestReader, NestingCheckTakesAWellFormedJob) {
+    const std::vector<XLOp> job = {op(0x41), op(0x48), op(0xB3), op(0xB4), op(0xB5), op(0x43), op(0x85),
+                                   op(0xA1), op(0x86), op(0xB0), op(0xB1), op(0xB2), op(0xB6), op(0xB9),
+                                   op(0xB8), op(0x44), op(0x49), op(0x42), op(0x47)};
+    EXPECT_EQ(checkNesting(job), "");
+}
+
+TEST(XLTestReader, NestingCheckFindsOperatorsOutOfOrder) {
+    const std::vector<std::pair<const char*, std::vector<XLOp>>> cases = {
+        {"session closed inside a page", {op(0x41), op(0x48), op(0x43), op(0x49), op(0x42)}},
+        {"page left open", {op(0x41), op(0x48), op(0x43)}},
+        {"page before the data source", {op(0x41), op(0x43), op(0x44)}},
+        {"painting outside a page", {op(0x41), op(0x48), op(0x86), op(0x49), op(0x42)}},
+        {"page ended inside a scan", {op(0x41), op(0x48), op(0x43), op(0xB6), op(0x44)}},
+        {"image data outside an image", {op(0x41), op(0x48), op(0x43), op(0xB1), op(0x44), op(0x49), op(0x42)}},
+        {"two sessions at once", {op(0x41), op(0x41)}},
+        {"data source closed twice", {op(0x41), op(0x48), op(0x49), op(0x49), op(0x42)}},
+    };
+    for (const auto& [name, ops] : cases)
+        EXPECT_NE(checkNesting(ops), "") << name;
+}
+
+TEST(XLTestReader, DecodesPointRunsOfBothPointTypes) {
+    const XLReadResult read = readHex({0xC1, 0x02, 0x00, 0xF8, 0x4D, 0xC0, 0x01, 0xF8, 0x50, 0x9D, 0xFB, 0x04,
+                                       0x05, 0xFB, 0x80, 0x7F, 0xC1, 0x01, 0x00, 0xF8, 0x4D, 0xC0, 0x03, 0xF8,
+                                       0x50, 0x95, 0xFB, 0x04, 0xF4, 0x01, 0x00, 0x80});
+    ASSERT_EQ(read.fault, "");
+    ASSERT_EQ(read.ops.size(), 2u);
+    const XLPointRun small = decodePointRun(read.ops[0]);
+    ASSERT_TRUE(small.ok);
+    EXPECT_EQ(small.pointType, 1);
+    EXPECT_EQ(small.steps, (std::vector<XLStep>{{5, -5}, {-128, 127}}));
+    const XLPointRun large = decodePointRun(read.ops[1]);
+    ASSERT_TRUE(large.ok);
+    EXPECT_EQ(large.pointType, 3);
+    EXPECT_EQ(large.steps, (std::vector<XLStep>{{500, -32768}}));
+}
+
+TEST(XLTestReader, PointRunOfTheWrongLengthIsRefused) {
+    const XLReadResult read =
+        readHex({0xC1, 0x02, 0x00, 0xF8, 0x4D, 0xC0, 0x01, 0xF8, 0x50, 0x9D, 0xFB, 0x03, 0x05, 0xFB, 0x80});
+    ASSERT_EQ(read.fault, "");
+    EXPECT_FALSE(decodePointRun(read.ops[0]).ok);
 }
 
 }  // namespace
