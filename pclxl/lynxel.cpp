@@ -8,6 +8,7 @@
 #include "framework/settings/value_attribute.h"
 #include "framework/core/iterator.h"
 #include "pclxl/lynxel_font_helpers.h"
+#include "pipeline/job_commands.h"
 #include "pipeline/render_device.h"
 #include "platform/toolsh/vstream.h"
 
@@ -137,16 +138,22 @@ bool GLynxel::equalContents(const MPersistent* other) const {
 
 // ---- output and failures ----
 
-bool GLynxel::flush(XLStream*, int32_t, const uint8_t* bufferStart, int32_t byteCount) {
-    if (byteCount > 0)
-        deliver(bufferStart, static_cast<DWORD>(byteCount));
-    return true;
+GCommand* GLynxel::process(GCommand* command) {
+    if (!fStream)
+        createStream();
+    if (!fStream)
+        return new GErrorCommand(kStreamFailed, command, 0);
+    return writerProcess(command);
 }
 
-void GLynxel::noteDeadStream() {
-    if (fStream && fStream->error == kXLErrorNone)
-        return;
-    setOutputEnabled(0);
+// What a dead stream holds may end in the middle of an operator: none of it
+// reaches the channel, and nothing after it.
+bool GLynxel::flush(XLStream* stream, int32_t, const uint8_t* bufferStart, int32_t byteCount) {
+    if (stream && stream->error != kXLErrorNone)
+        setOutputEnabled(0);
+    else if (byteCount > 0)
+        deliver(bufferStart, static_cast<DWORD>(byteCount));
+    return true;
 }
 
 WORD GLynxel::takeStatus() {
@@ -155,7 +162,7 @@ WORD GLynxel::takeStatus() {
         return error;
     }
     if ((!fStream || fStream->error != kXLErrorNone) && !fStreamFailureReported) {
-        noteDeadStream();
+        setOutputEnabled(0);
         fStreamFailureReported = 1;
         return kStreamFailed;
     }

@@ -20,10 +20,13 @@
 #include "graphics/geometry.h"
 #include "pclxl/xl_stream.h"
 #include "pipeline/pdl.h"
+#include "pipeline/render_device.h"
 
 #include <string>
 #include <string_view>
+#include <vector>
 
+class GAttributeComposite;
 class GBitmap;
 class GClip;
 class GDitherMatrix;
@@ -53,7 +56,8 @@ public:
     /// Dispatched as an attribute, the writer installs itself.
     WORD dispatchTo(GPeripheralHandlers* peripheral) override { return peripheral->handleLynxel(this); }
 
-    GCommand* process(GCommand* command) override { return writerProcess(command); }
+    /// A writer whose stream could not be made refuses every command.
+    GCommand* process(GCommand* command) override;
     void reset() override;
 
     // ---- the stream's sink ----
@@ -155,14 +159,43 @@ public:
     SHORT yResolution() const { return fYResolution; }
     GPoint currentPoint() const { return fCurrentPoint; }
     GMedia* currentMedia() const { return fCurrentMedia; }
+    /// The render device's grey conversion, or the fixed one without a device.
+    GGreyFunction greyConversion() const;
+    /// Borrowed from the configuration; null until a job chose one.
+    GDitherMatrix* ditherMatrix() const;
 
 private:
     void createStream();
     void createFontHelpers();
     void copySettings(const GLynxel& other);
-    /// Output goes off for good once the stream died; the failure is
-    /// answered once.
-    void noteDeadStream();
+
+    // The job and its pages.
+    void readDocumentSettings(GAttributeComposite* document);
+    void chooseDitherMatrix(GAttributeComposite* document);
+    void sendRawStrings();
+    void takePageBundle();
+    void sendHalftoneSelection();
+    void sendMediaSource(GAttributeComposite* pageState);
+    void sendMedia(GAttributeComposite* pageState, BYTE orientation);
+    void sendHalftoneDownload();
+
+    // Shapes, paths and relative points.
+    enum class UnitKind { kSmall, kLarge, kAbsolute };
+    void paintPath();
+    void beginShape();
+    void endShape();
+    WORD drawChordOrPie(GGraphic* graphic, bool pie);
+    static GPoint arcEndPoint(const GRect& box, const GPoint& end);
+    void emitRelativeLines(const GPoint* points, size_t count);
+    void emitRelativeBeziers(const GPoint* points, size_t count);
+    UnitKind unitKind(const GPoint* points, size_t first, size_t unitSize) const;
+    void emitRelativeRuns(const GPoint* points, size_t count, size_t unitSize);
+    void sendRun(const GPoint* points, size_t firstUnit, size_t endUnit, size_t unitSize, bool small);
+    void sendAbsolute(const GPoint* points, size_t first, size_t unitSize);
+    bool paintsOpaqueUnderTransparency() const;
+
+    // Drawing state.
+    void sendColor(GColorPaint* paint, bool pen);
 
     SHORT fReserved = 1;
     XLStream* fStream = nullptr;  // owned
@@ -184,4 +217,5 @@ private:
     SHORT fPageCopies = 0;
     SHORT fLastMediaSource = -1;
     std::string fLastMediaType;
+    std::vector<uint16_t> fScanPairs;  // scratch, kept so a page's scan lines allocate once
 };

@@ -1,33 +1,451 @@
+// The PCL XL writer's job and pages: the header line and the session around
+// the job, the page start with orientation, tray, media type and size, the
+// page end with its copies, the abort, the first half of a manual duplex
+// job and data passed through to the printer.
 #include "pclxl/lynxel.h"
+
+#include "framework/core/iterator.h"
+#include "framework/device/media.h"
+#include "framework/services/output_channel.h"
+#include "framework/settings/association.h"
+#include "framework/settings/configuration.h"
+#include "framework/settings/selection_string.h"
+#include "framework/settings/string_attribute.h"
+#include "framework/settings/value_attribute.h"
+#include "fonts/downloaded_font_list.h"
+#include "graphics/huewise_attribute.h"
+#include "graphics/state.h"
+#include "graphics/transform_attribute.h"
+#include "pclxl/xl_attribute_writers.h"
+#include "pclxl/xl_raw_writers.h"
+#include "pclxl/xl_session_operators.h"
+#include "pclxl/xl_vendor_operators.h"
+#include "pipeline/document_commands.h"
+#include "pipeline/job_commands.h"
+#include "pipeline/render_device.h"
+#include "raster/dither_matrix.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// Document settings.
+constexpr DWORD kHeaderTailId = 956;
+constexpr DWORD kGreyOutputId = 296;
+constexpr DWORD kEdgeToEdgeId = 442;
+constexpr DWORD kResolutionId = 249;
+constexpr DWORD kHorizontalResolutionId = 323;
+constexpr DWORD kVerticalResolutionId = 324;
+constexpr DWORD kPatternScalingId = 277;
+constexpr DWORD kBitsPerPixelId = 325;
+constexpr DWORD kCompressionId = 297;
+constexpr DWORD kImageModeId = 405;
+constexpr DWORD kMonochromeStyleId = 900;
+constexpr DWORD kDownloadModeId = 932;
+constexpr DWORD kRawStringsId = 986;
+// Printer settings that choose the compression of an image mode.
+constexpr DWORD kNoJpegId = 1023;
+constexpr DWORD kImageCompressionChoiceId = 1012;
+// The dither matrices and the settings that choose one.
+constexpr DWORD kDitherMatricesId = 330;
+constexpr DWORD kDitherModeId = 910;
+constexpr DWORD kDitherVariantId = 911;
+constexpr DWORD kAlternativeDitherId = 1005;
+constexpr DWORD kAlternativeDitherEnableId = 252;
+// Page settings.
+constexpr DWORD kCopiesId = 257;
+constexpr DWORD kTrayId = 258;
+constexpr DWORD kMediaId = 259;
+constexpr DWORD kOrientationId = 265;
+constexpr DWORD kColorTreatmentId = 797;
+// Configuration lists.
+constexpr DWORD kTrayMapId = 85;
+constexpr DWORD kMediaSizeMapId = 192;
+
+constexpr SHORT kDefaultResolution = 600;
+constexpr SHORT kFirstCustomId = 0x4000;
+constexpr SHORT kLastCustomId = 0x43E7;
+constexpr uint32_t kHalftone18Extension = 0x7A712008;
+constexpr uint32_t kHalftone22Extension = 0x7A712009;
+
+// Who made the stream, told to anyone reading the job file.
+constexpr std::string_view kNotice = " PD Laser PCL XL driver";
+
+GValueAttribute* valueAt(MPersistent* set, DWORD id) {
+    return set ? dynamic_cast<GValueAttribute*>(set->findById(id)) : nullptr;
+}
+
+LONG valueOr(GValueAttribute* attribute, LONG fallback) {
+    return attribute ? attribute->value() : fallback;
+}
+
+// A resolution that cannot be one (none, zero or negative) counts as absent:
+// every later division by it stays defined.
+SHORT usableResolution(GValueAttribute* attribute) {
+    const LONG value = valueOr(attribute, kDefaultResolution);
+    return value > 0 && value <= 0x7FFF ? static_cast<SHORT>(value) : kDefaultResolution;
+}
+
+void vendorExtensionAlone(XLStream* s, uint32_t extension) {
+    xlAttr(s, XLAttribute::VUExtension, extension);
+    xlOperator(s, XLOperator::VendorUnique);
+}
+
+std::string stringValue(MPersistent* object) {
+    if (auto* text = dynamic_cast<GStringAttribute*>(object))
+        return text->value().data();
+    if (auto* selection = dynamic_cast<GSelectionString*>(object))
+        return selection->string().data();
+    return {};
+}
+
+void sendBytesAttribute(XLStream* s, XLAttribute id, const std::string& text) {
+    xlAttrBytes(s, id, reinterpret_cast<const uint8_t*>(text.data()), text.size());
+}
+
+}  // namespace
+
+// ---- the header ----
+
+void GLynxel::writeStreamHeader(int noComment) {
+    std::string comment;
+    if (!noComment) {
+        comment = kNotice;
+        auto* tail = dynamic_cast<GStringAttribute*>(attributesFor(kDocumentStateId)->findById(kHeaderTailId));
+        const std::string text = tail ? tail->value().data() : std::string();
+        if (const size_t last = text.rfind(';'); last != std::string::npos) {
+            comment += ' ';
+            // A control byte, a line feed above all, would end the header line
+            // early and leave the rest to be read as operators.
+            std::copy_if(text.begin() + static_cast<std::ptrdiff_t>(last), text.end(), std::back_inserter(comment),
+                         [](char c) { return static_cast<unsigned char>(c) >= 32; });
+        }
+    }
+    WORD protocol = 0, revision = 0;
+    protocolClass(protocol, revision);
+    xlWriteStreamHeader(fStream, protocol, revision, comment.data(), comment.size());
+}
+
+// ---- the session ----
+
+void GLynxel::readDocumentSettings(GAttributeComposite* document) {
+    fColorOutput = valueOr(valueAt(document, kGreyOutputId), -1) == 0;
+    fEdgeToEdge = valueOr(valueAt(document, kEdgeToEdgeId), 0) == 1;
+    MPersistent* resolution = document->findById(kResolutionId);
+    GValueAttribute* horizontal = valueAt(resolution, kHorizontalResolutionId);
+    GValueAttribute* vertical = valueAt(resolution, kVerticalResolutionId);
+    fXResolution = horizontal && vertical ? usableResolution(horizontal) : kDefaultResolution;
+    fYResolution = horizontal && vertical ? usableResolution(vertical) : kDefaultResolution;
+    if (GValueAttribute* scaling = valueAt(document, kPatternScalingId))
+        fScalePatterns = scaling->value() == 1;
+    fTwoBitMode = valueOr(valueAt(document, kBitsPerPixelId), 0) == 2;
+    if (GValueAttribute* compression = valueAt(document, kCompressionId))
+        fCompression = static_cast<SHORT>(compression->value());
+    if (GValueAttribute* mode = valueAt(document, kImageModeId))
+        fImageMode = static_cast<SHORT>(mode->value());
+    MPersistent* printer = renderDevice() ? renderDevice()->configuration() : nullptr;
+    switch (fImageMode) {
+    case 1:
+        fCompression = printer && printer->findById(kNoJpegId) ? 0 : 4;
+        break;
+    case 0: {
+        const LONG choice = valueOr(valueAt(printer, kImageCompressionChoiceId), 3);
+        if (choice == 1 || choice == 2)
+            fCompression = 512;
+        else if (choice == 3)
+            fCompression = 4;
+        break;
+    }
+    case 2:
+        fCompression = 512;
+        break;
+    default:
+        break;
+    }
+}
+
+void GLynxel::chooseDitherMatrix(GAttributeComposite* document) {
+    fDitherMatrix.reset();
+    MPersistent* config = configuration();
+    MPersistent* list = config ? config->findById(kDitherMatricesId) : nullptr;
+    if (!list)
+        return;
+    std::vector<GCountedPtr> matrices;
+    auto items = list->createIterator();
+    while (items->advance())
+        matrices.emplace_back(items->current());
+    const bool alternative = valueOr(valueAt(document, kAlternativeDitherId), 0) == 1 &&
+                             valueOr(valueAt(document, kAlternativeDitherEnableId), 0) == 1;
+    LONG position = -1;
+    fDitherMatrix.reset(findDitherMatrix(static_cast<WORD>(fXResolution), static_cast<WORD>(fYResolution),
+                                         static_cast<BYTE>(valueOr(valueAt(document, kBitsPerPixelId), 0)),
+                                         static_cast<BYTE>(valueOr(valueAt(document, kDitherModeId), 0)),
+                                         static_cast<SHORT>(valueOr(valueAt(document, kDitherVariantId), 0)),
+                                         matrices, position, alternative ? TRUE : FALSE));
+}
+
+GDitherMatrix* GLynxel::ditherMatrix() const {
+    return static_cast<GDitherMatrix*>(fDitherMatrix.get());
+}
+
+// Raw strings go to the channel after everything the stream held before
+// them, and only while the channel still takes output.
+void GLynxel::sendRawStrings() {
+    MPersistent* strings = attributesFor(kDocumentStateId)->findById(kRawStringsId);
+    if (!strings)
+        return;
+    xlFlushStream(fStream);
+    auto items = strings->createIterator();
+    while (items->advance()) {
+        auto* text = dynamic_cast<GStringAttribute*>(items->current());
+        GOutputChannel* channel = outputChannel();
+        if (!text || !channel || !outputEnabled() || text->value().length() == 0)
+            continue;
+        DWORD written = 0;
+        if (const WORD status = channel->write(reinterpret_cast<const BYTE*>(text->value().data()),
+                                               static_cast<DWORD>(text->value().length()), &written)) {
+            setOutputEnabled(0);
+            setWriteError(status);
+        }
+    }
+}
 
 WORD GLynxel::handleDocumentStart(GDocumentStart* start) {
     if (const WORD status = GPdl::handleDocumentStart(start))
         return status;
+    // A stream that died in an earlier job is not used again.
+    if (fStream->error != kXLErrorNone)
+        createStream();
+    if (!fStream)
+        return kStreamFailed;
+    GAttributeComposite* document = attributesFor(kDocumentStateId);
+    writeStreamHeader(0);
+    readDocumentSettings(document);
+    chooseDitherMatrix(document);
+    xlBeginSessionErrorReport(fStream, static_cast<uint16_t>(fXResolution), static_cast<uint16_t>(fYResolution), 0,
+                              3);
+    xlOpenDataSourceDataOrg(fStream, 0, 1);
+    fLastMediaSource = -1;
+    fLastMediaType.clear();
+    if (GValueAttribute* style = valueAt(document, kMonochromeStyleId))
+        xlVendorUnique2002(fStream, static_cast<uint8_t>(style->value()));
+    if (GValueAttribute* downloadMode = valueAt(document, kDownloadModeId))
+        budget().setMode(static_cast<WORD>(downloadMode->value()));
+    document->clearAllModified();
+    enterDocument();
+    sendRawStrings();
     return takeStatus();
 }
 
+// The stream is emptied before the stage leaves the document, since leaving
+// lets go of a channel the writer only borrowed.
 WORD GLynxel::handleDocumentEnd(GDocumentEnd*) {
-    return takeStatus();
+    sendRawStrings();
+    if (GDownloadedFontList* fonts = downloadedFontList())
+        fonts->releaseAll();
+    xlCloseDataSource(fStream);
+    xlEndSession(fStream);
+    xlFlushStream(fStream);
+    leaveDocument();
+    leaveJob();
+    const WORD pending = takeStatus();
+    if (!ownsOutputChannel())
+        return pending;
+    const WORD closed = outputChannel()->close();
+    setOutputChannel(nullptr, false);
+    return closed ? closed : pending;
 }
 
+// A printer closes what is open in the order it was opened: an abort inside
+// a page ends the scan and the page before the data source and the session.
+WORD GLynxel::handleJobAbort(GJobAbort* abort) {
+    if (isInJob()) {
+        if (GDownloadedFontList* fonts = downloadedFontList())
+            fonts->releaseAll();
+        if (isInScanlines())
+            xlOperator(fStream, XLOperator::EndScan);
+        if (isInPage())
+            xlOperator(fStream, XLOperator::EndPage);
+        xlCloseDataSource(fStream);
+        xlEndSession(fStream);
+        xlFlushStream(fStream);
+        leaveJob();
+        fPathDepth = 0;
+        fScanlineBlock = 0;
+        fClipPath = 0;
+    }
+    fCurrentMedia = nullptr;
+    leaveDocument();
+    const WORD status = GPeripheral::handleJobAbort(abort);
+    if (ownsOutputChannel())
+        setOutputChannel(nullptr, false);
+    const WORD pending = takeStatus();
+    return status ? status : pending;
+}
+
+// A Comment whose data is 120 letters: the printer ends the first half of
+// the job on it, and it fills the channel's last block.
 WORD GLynxel::handleManualDuplexFirstHalf(GManualDuplexFirstHalf*) {
+    static constexpr BYTE kOpening[] = {0xC8, 0xC0, 0x78};
+    static constexpr BYTE kClosing[] = {0xF8, 0x81, 0x47};
+    const std::vector<BYTE> letters(120, 'H');
+    xlRawBytes(fStream, kOpening, sizeof kOpening);
+    xlRawBytes(fStream, letters.data(), letters.size());
+    xlRawBytes(fStream, kClosing, sizeof kClosing);
+    xlFlushStream(fStream);
+    if (const WORD pending = takeStatus())
+        return pending;
+    return outputChannel() ? outputChannel()->endJob() : 0;
+}
+
+WORD GLynxel::handlePassThrough(GPassThroughCommand* command) {
+    if (command->targetClass() != kClassNumber)
+        return 0;
+    xlFlushStream(fStream);
+    xlPassThrough(fStream, command->data(), command->length());
     return takeStatus();
 }
 
-WORD GLynxel::handlePageStart(GPageStart*) {
+// ---- pages ----
+
+// The drawing state of the page starts from the initial one, with the page's
+// transform marked, so the next drawing command carries it.
+void GLynxel::takePageBundle() {
+    MPersistent* initial = initialAttributes() ? initialAttributes()->findById(kGraphicBundleId) : nullptr;
+    if (initial) {
+        workingAttributes()->add(initial->deepCopy());
+        clearCache();
+        configurationChanged(this);
+    }
+    MPersistent* pageState = attributesFor(kPageStateId);
+    auto items = pageState->createIterator();
+    while (items->advance()) {
+        MPersistent* item = items->current();
+        if (item && item->isKindOf(GTransformAttribute::kClassNumber)) {
+            auto* transform = static_cast<GTransformAttribute*>(item->copy());
+            transform->setModified(1);
+            attributesFor(kGraphicBundleId)->add(transform);
+            break;
+        }
+    }
+}
+
+void GLynxel::sendHalftoneSelection() {
+    const GDitherMatrix* matrix = ditherMatrix();
+    if (!matrix || matrix->downloadFlag() || matrix->bitsPerPixel() != 2 || matrix->xResolution() != 600 ||
+        matrix->yResolution() != 600)
+        return;
+    if (matrix->modeCode() == 18)
+        vendorExtensionAlone(fStream, kHalftone18Extension);
+    else if (matrix->modeCode() == 22)
+        vendorExtensionAlone(fStream, kHalftone22Extension);
+}
+
+void GLynxel::sendMediaSource(GAttributeComposite* pageState) {
+    GValueAttribute* tray = valueAt(pageState, kTrayId);
+    if (!tray)
+        return;
+    GMedia* media = asMedia(pageState->findById(kMediaId));
+    const bool custom = media && media->mediaId() >= kFirstCustomId && media->mediaId() <= kLastCustomId;
+    if (tray->value() == fLastMediaSource && !custom)
+        return;
+    BYTE code = 0;
+    auto* map = dynamic_cast<MAssociationList*>(configuration() ? configuration()->findById(kTrayMapId) : nullptr);
+    if (map) {
+        const GValueAttribute key(tray->value(), 0);
+        if (auto* value = dynamic_cast<GValueAttribute*>(map->findValue(&key)))
+            code = static_cast<BYTE>(value->value());
+    }
+    fLastMediaSource = static_cast<SHORT>(tray->value());
+    xlAttr(fStream, XLAttribute::MediaSource, uint8_t{code});
+}
+
+void GLynxel::sendMedia(GAttributeComposite* pageState, BYTE orientation) {
+    GMedia* media = asMedia(pageState->findById(kMediaId));
+    auto* map = dynamic_cast<MAssociationList*>(configuration() ? configuration()->findById(kMediaSizeMapId) : nullptr);
+    if (!media || !map)
+        return;
+    fCurrentMedia = media;
+    const std::string type = media->mediaType().data();
+    if (!type.empty() && type != fLastMediaType) {
+        sendBytesAttribute(fStream, XLAttribute::MediaType, type);
+        fLastMediaType = type;
+    }
+    SHORT lookupId = media->mediaId();
+    if (lookupId > kFirstCustomId && lookupId <= kLastCustomId)
+        lookupId = kFirstCustomId;
+    const GValueAttribute key(lookupId, 0);
+    const std::string name = stringValue(map->findValue(&key));
+    if (!name.empty()) {
+        sendBytesAttribute(fStream, XLAttribute::MediaSize, name);
+        return;
+    }
+    // Media of no resolution has no size in inches; it counts as 600 dpi.
+    const float xDpi = media->xResolution() ? media->xResolution() : 600.0f;
+    const float yDpi = media->yResolution() ? media->yResolution() : 600.0f;
+    XLPoint<float> size{media->size().x / xDpi, media->size().y / yDpi};
+    if (orientation == 1 || orientation == 3)
+        std::swap(size.x, size.y);
+    xlAttr(fStream, XLAttribute::CustomMediaSize, size);
+    xlAttr(fStream, XLAttribute::CustomMediaSizeUnits, uint8_t{0});
+}
+
+void GLynxel::sendHalftoneDownload() {
+    const GDitherMatrix* matrix = ditherMatrix();
+    if (!matrix || !matrix->downloadFlag())
+        return;
+    const WORD width = matrix->width(), height = matrix->height();
+    std::vector<BYTE> thresholds(size_t{width} * height);
+    matrix->copyThresholds(thresholds.data(), width, height);
+    xlAttr(fStream, XLAttribute::DitherMatrixSize, XLPoint<uint16_t>{width, height});
+    xlAttr(fStream, XLAttribute::DitherMatrixDepth, uint8_t{2});
+    xlAttr(fStream, XLAttribute::DitherMatrixDataType, uint8_t{0});
+    xlOperator(fStream, XLOperator::SetHalftoneMethod);
+    xlDataLength(fStream, static_cast<uint32_t>(thresholds.size()));
+    xlRawBytes(fStream, thresholds.data(), thresholds.size());
+}
+
+WORD GLynxel::handlePageStart(GPageStart* page) {
+    if (const WORD status = GPdl::handlePageStart(page))
+        return status;
+    if (GOutputChannel* channel = outputChannel())
+        if (const WORD status = channel->startJob())
+            return status;
+    takePageBundle();
+    GAttributeComposite* pageState = attributesFor(kPageStateId);
+    sendHalftoneSelection();
+    if (GValueAttribute* copies = valueAt(pageState, kCopiesId))
+        fPageCopies = static_cast<SHORT>(copies->value());
+    BYTE orientation = 0;
+    switch (valueOr(valueAt(pageState, kOrientationId), 0)) {
+    case 90: orientation = 1; break;
+    case 180: orientation = 2; break;
+    case 270: orientation = 3; break;
+    default: break;
+    }
+    xlAttr(fStream, XLAttribute::Orientation, uint8_t{orientation});
+    sendMediaSource(pageState);
+    sendMedia(pageState, orientation);
+    xlOperator(fStream, XLOperator::BeginPage);
+    if (auto* treatment = dynamic_cast<GHuewiseEnhancedAttribute*>(pageState->findById(kColorTreatmentId)))
+        writeColorTreatment(treatment);
+    sendHalftoneDownload();
+    xlOperatorWith(fStream, XLAttribute::ClipMode, uint8_t{0}, XLOperator::SetClipMode);
+    pageState->clearAllModified();
+    enterPage();
     return takeStatus();
 }
 
+// Every page reaches the spooler when it ends.
 WORD GLynxel::handlePageEnd(GPageEnd*) {
+    enterDocument();
+    const bool copies = valueAt(attributesFor(kPageStateId), kCopiesId) != nullptr;
+    xlAttr(fStream, XLAttribute::PageCopies, static_cast<uint16_t>(copies ? fPageCopies : 1));
+    xlOperator(fStream, XLOperator::EndPage);
+    xlFlushStream(fStream);
+    fPathDepth = 0;
+    fClipPath = 0;
+    fCurrentMedia = nullptr;
     return takeStatus();
 }
-
-WORD GLynxel::handleJobAbort(GJobAbort*) {
-    return takeStatus();
-}
-
-WORD GLynxel::handlePassThrough(GPassThroughCommand*) {
-    return takeStatus();
-}
-
-void GLynxel::writeStreamHeader(int) {}

@@ -1,65 +1,400 @@
+// The PCL XL writer's shapes, paths, lines, curves and scan lines. Shapes
+// and paths are painted when they stand alone and only add to the path when
+// they are part of one. Points along lines and curves go relative to the
+// printer's cursor, one byte per coordinate where a whole stretch fits.
 #include "pclxl/lynxel.h"
 
-WORD GLynxel::drawArc(GGraphic*) {
+#include "graphics/figure_graphics.h"
+#include "graphics/path_graphic.h"
+#include "graphics/point_list_graphic.h"
+#include "pclxl/xl_attribute_writers.h"
+#include "pclxl/xl_graphics_state_operators.h"
+#include "pclxl/xl_paint_operators.h"
+#include "pclxl/xl_path_operators.h"
+#include "pclxl/xl_raw_writers.h"
+#include "pclxl/xl_scan_lines.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+constexpr LONG kSmallLimit = 127;
+// The most points one LineRelPath or BezierRelPath can count, a whole
+// number of curve segments.
+constexpr size_t kMaxRunPoints = 65535;
+// A stretch of small points this long is worth a run of its own.
+constexpr size_t kSmallStretchPoints = 6;
+
+XLBox<int16_t> boxOf(const GRect& box) {
+    return {box.left, box.top, box.right, box.bottom};
+}
+
+XLPoint<int16_t> pointOf(const GPoint& point) {
+    return {point.x, point.y};
+}
+
+GPointListGraphic* asFigure(GGraphic* graphic) {
+    return dynamic_cast<GPointListGraphic*>(graphic);
+}
+
+bool fitsShort(LONG value) {
+    return value >= -32768 && value <= 32767;
+}
+
+}  // namespace
+
+// ---- painting ----
+
+// Solid and opaque-pattern fills are painted opaque even under a
+// transparent raster operation.
+void GLynxel::paintPath() {
+    const bool opaqueFill = fBrushKind == 0 || fBrushKind == 2 || (fBrushKind == 3 && (fPenKind == 0 || fPenKind == 2));
+    if (opaqueFill && fTransparentRop == 1) {
+        xlSetPaintTxMode(fStream, 0);
+        xlSetSourceTxMode(fStream, 0);
+        xlPaintPath(fStream);
+        xlSetPaintTxMode(fStream, 1);
+        xlSetSourceTxMode(fStream, 1);
+        return;
+    }
+    xlPaintPath(fStream);
+}
+
+void GLynxel::beginShape() {
+    if (fPathDepth == 0)
+        xlNewPath(fStream);
+}
+
+void GLynxel::endShape() {
+    if (fPathDepth == 0)
+        paintPath();
+}
+
+// ---- shapes ----
+
+WORD GLynxel::handleRectangleGraphic(GRectangleGraphic* graphic) {
+    const GRect box = graphic->boundingBox();
+    beginShape();
+    xlRectanglePathS16(fStream, boxOf(box));
+    endShape();
+    fCurrentPoint = {box.left, box.top};
     return takeStatus();
 }
 
-WORD GLynxel::drawChord(GGraphic*) {
+WORD GLynxel::handleEllipseGraphic(GEllipseGraphic* graphic) {
+    const GRect box = graphic->boundingBox();
+    beginShape();
+    xlEllipsePathS16(fStream, boxOf(box));
+    endShape();
+    fCurrentPoint = {box.left, box.top};
     return takeStatus();
 }
 
-WORD GLynxel::drawPie(GGraphic*) {
+WORD GLynxel::drawRoundRectangle(GGraphic* graphic) {
+    GPointListGraphic* figure = asFigure(graphic);
+    if (!figure)
+        return takeStatus();
+    const GRect box = figure->boundingBox();
+    const GPoint corner = *figure->cornerSize();
+    beginShape();
+    xlRoundRectanglePathS16(fStream, boxOf(box),
+                            {static_cast<uint16_t>(std::max<SHORT>(corner.x, 0)),
+                             static_cast<uint16_t>(std::max<SHORT>(corner.y, 0))});
+    endShape();
+    fCurrentPoint = {box.left, box.top};
     return takeStatus();
 }
 
-WORD GLynxel::drawRoundRectangle(GGraphic*) {
+// A chord or pie drawn clockwise is the same figure with its ends exchanged.
+WORD GLynxel::drawChordOrPie(GGraphic* graphic, bool pie) {
+    GPointListGraphic* figure = asFigure(graphic);
+    if (!figure)
+        return takeStatus();
+    const GRect box = figure->boundingBox();
+    GPoint start = *figure->startPoint(), end = *figure->endPoint();
+    if (figure->arcDirection() == 0)
+        std::swap(start, end);
+    beginShape();
+    if (pie)
+        xlPiePathS16(fStream, boxOf(box), pointOf(start), pointOf(end));
+    else
+        xlChordPathS16(fStream, boxOf(box), pointOf(start), pointOf(end));
+    endShape();
+    fCurrentPoint = {box.left, box.top};
     return takeStatus();
 }
 
-WORD GLynxel::handleEllipseGraphic(GEllipseGraphic*) {
+WORD GLynxel::drawChord(GGraphic* graphic) {
+    return drawChordOrPie(graphic, false);
+}
+
+WORD GLynxel::drawPie(GGraphic* graphic) {
+    return drawChordOrPie(graphic, true);
+}
+
+WORD GLynxel::drawArc(GGraphic* graphic) {
+    GPointListGraphic* figure = asFigure(graphic);
+    if (!figure)
+        return takeStatus();
+    const GRect box = figure->boundingBox();
+    const GPoint start = *figure->startPoint(), end = *figure->endPoint();
+    beginShape();
+    xlArcPathS16(fStream, boxOf(box), pointOf(start), pointOf(end), figure->arcDirection() != 0 ? 1 : 0);
+    endShape();
+    fCurrentPoint = arcEndPoint(box, end);
     return takeStatus();
 }
 
-WORD GLynxel::handleRectangleGraphic(GRectangleGraphic*) {
+// The printer ends an arc where the ray from the ellipse's centre through
+// the given end point meets the ellipse. A box without area has no such
+// point: the cursor stays at its centre.
+GPoint GLynxel::arcEndPoint(const GRect& box, const GPoint& end) {
+    const double left = box.left, top = box.top, right = box.right, bottom = box.bottom;
+    const double cx = (left + right) / 2, cy = (top + bottom) / 2;
+    const double rx = std::abs(right - left) / 2, ry = std::abs(bottom - top) / 2;
+    const double dx = end.x - cx, dy = end.y - cy;
+    double x = cx, y = cy;
+    if (rx > 0 && ry > 0 && (dx != 0 || dy != 0)) {
+        const double t = 1 / std::sqrt((dx / rx) * (dx / rx) + (dy / ry) * (dy / ry));
+        x = cx + dx * t;
+        y = cy + dy * t;
+    }
+    return {static_cast<SHORT>(std::trunc(x)), static_cast<SHORT>(std::trunc(y))};
+}
+
+// ---- paths ----
+
+WORD GLynxel::handlePathGraphic(GPathGraphic* path) {
+    beginShape();
+    ++fPathDepth;
+    path->forEachPart([this](GGraphic* part) { part->dispatchTo(this); });
+    --fPathDepth;
+    if (fPathDepth > 0) {
+        if (path->isClosed())
+            xlCloseSubPath(fStream);
+    } else if (!isBuildingClipPath()) {
+        paintPath();
+    }
     return takeStatus();
 }
 
-WORD GLynxel::handlePathGraphic(GPathGraphic*) {
+WORD GLynxel::handlePolyLineGraphic(GPolyLineGraphic* graphic) {
+    beginShape();
+    fCurrentPoint = *graphic->startPoint();
+    xlSetCursorS16(fStream, pointOf(fCurrentPoint));
+    ++fPathDepth;
+    emitRelativeLines(graphic->pointAt(0), graphic->pointCount());
+    --fPathDepth;
+    endShape();
     return takeStatus();
 }
 
-WORD GLynxel::handlePolyBezierGraphic(GPolyBezierGraphic*) {
+WORD GLynxel::handlePolyLineToGraphic(GPolyLineToGraphic* graphic) {
+    emitRelativeLines(graphic->pointAt(0), graphic->pointCount());
+    endShape();
     return takeStatus();
 }
 
-WORD GLynxel::handlePolyBezierToGraphic(GPolyBezierToGraphic*) {
+// Every point goes relative to the one before, the first one too (a step of
+// nothing), so the cursor ends where the outline closes.
+WORD GLynxel::handlePolygonGraphic(GPolygonGraphic* graphic) {
+    beginShape();
+    const DWORD count = graphic->pointCount();
+    if (count == 0)
+        return takeStatus();
+    fCurrentPoint = *graphic->pointAt(0);
+    xlSetCursorS16(fStream, pointOf(fCurrentPoint));
+    emitRelativeLines(graphic->pointAt(0), count);
+    xlCloseSubPath(fStream);
+    endShape();
     return takeStatus();
 }
 
-WORD GLynxel::handlePolyLineGraphic(GPolyLineGraphic*) {
+WORD GLynxel::handlePolyBezierGraphic(GPolyBezierGraphic* graphic) {
+    beginShape();
+    if (graphic->bezierCount() > 0) {
+        fCurrentPoint = *graphic->startPoint();
+        xlSetCursorS16(fStream, pointOf(fCurrentPoint));
+        ++fPathDepth;
+        emitRelativeBeziers(graphic->pointAt(0), graphic->pointCount());
+        --fPathDepth;
+    }
+    endShape();
     return takeStatus();
 }
 
-WORD GLynxel::handlePolyLineToGraphic(GPolyLineToGraphic*) {
+WORD GLynxel::handlePolyBezierToGraphic(GPolyBezierToGraphic* graphic) {
+    emitRelativeBeziers(graphic->pointAt(0), graphic->pointCount());
+    endShape();
     return takeStatus();
 }
 
-WORD GLynxel::handlePolygonGraphic(GPolygonGraphic*) {
-    return takeStatus();
+// ---- relative points ----
+
+void GLynxel::emitRelativeLines(const GPoint* points, size_t count) {
+    emitRelativeRuns(points, count, 1);
+}
+
+// Points past the last whole segment of three are not sent.
+void GLynxel::emitRelativeBeziers(const GPoint* points, size_t count) {
+    emitRelativeRuns(points, count - count % 3, 3);
+}
+
+// Unit u: classified by its steps from the point before it. A step that a
+// sint16 cannot carry (a jump across most of the coordinate range) would
+// wrap, so such a unit goes with absolute points instead.
+GLynxel::UnitKind GLynxel::unitKind(const GPoint* points, size_t first, size_t unitSize) const {
+    UnitKind kind = UnitKind::kSmall;
+    for (size_t i = first; i < first + unitSize; ++i) {
+        const GPoint previous = i == 0 ? fCurrentPoint : points[i - 1];
+        for (const LONG step : {LONG{points[i].x} - previous.x, LONG{points[i].y} - previous.y}) {
+            if (!fitsShort(step))
+                return UnitKind::kAbsolute;
+            if (step < -kSmallLimit || step > kSmallLimit)
+                kind = UnitKind::kLarge;
+        }
+    }
+    return kind;
+}
+
+// Runs are cut left to right, starting with large points: a stretch of six
+// points' worth of small units starts a small run, and the first large unit
+// after it ends that run. A stretch too short for that stays in the large
+// run, except that a line of small points from its very first point goes
+// small as a whole.
+void GLynxel::emitRelativeRuns(const GPoint* points, size_t count, size_t unitSize) {
+    const size_t units = count / unitSize;
+    const size_t maxRunUnits = kMaxRunPoints / unitSize;
+    size_t runStart = 0;
+    bool smallRun = false;
+    size_t pendingStart = 0, pendingPoints = 0;
+    for (size_t u = 0; u < units; ++u) {
+        if (u - runStart == maxRunUnits) {
+            sendRun(points, runStart, u, unitSize, smallRun);
+            runStart = u;
+            pendingPoints = 0;
+        }
+        const UnitKind kind = unitKind(points, u * unitSize, unitSize);
+        if (kind == UnitKind::kAbsolute) {
+            sendRun(points, runStart, u, unitSize, smallRun);
+            sendAbsolute(points, u * unitSize, unitSize);
+            runStart = u + 1;
+            smallRun = false;
+            pendingPoints = 0;
+        } else if (smallRun) {
+            if (kind == UnitKind::kLarge) {
+                sendRun(points, runStart, u, unitSize, true);
+                runStart = u;
+                smallRun = false;
+            }
+        } else if (kind == UnitKind::kLarge) {
+            pendingPoints = 0;
+        } else {
+            if (pendingPoints == 0)
+                pendingStart = u;
+            pendingPoints += unitSize;
+            if (pendingPoints >= kSmallStretchPoints) {
+                sendRun(points, runStart, pendingStart, unitSize, false);
+                runStart = pendingStart;
+                smallRun = true;
+                pendingPoints = 0;
+            }
+        }
+    }
+    const bool smallLineFromStart = unitSize == 1 && pendingPoints >= 2 && pendingStart == 0 && runStart == 0;
+    sendRun(points, runStart, units, unitSize, smallRun || smallLineFromStart);
+    if (units > 0)
+        fCurrentPoint = points[units * unitSize - 1];
+}
+
+void GLynxel::sendRun(const GPoint* points, size_t firstUnit, size_t endUnit, size_t unitSize, bool small) {
+    if (endUnit <= firstUnit)
+        return;
+    const size_t first = firstUnit * unitSize, end = endUnit * unitSize;
+    const auto pointCount = static_cast<uint16_t>(end - first);
+    const uint8_t pointType = small ? 1 : 3;
+    if (unitSize == 1)
+        xlLineRelPathPoints(fStream, pointCount, pointType);
+    else
+        xlBezierRelPathPoints(fStream, pointCount, pointType);
+    xlDataLength(fStream, size_t{pointCount} * (small ? 2 : 4));
+    for (size_t i = first; i < end; ++i) {
+        const GPoint previous = i == 0 ? fCurrentPoint : points[i - 1];
+        const auto dx = static_cast<int16_t>(points[i].x - previous.x);
+        const auto dy = static_cast<int16_t>(points[i].y - previous.y);
+        if (small) {
+            xlRawByte(fStream, static_cast<uint8_t>(dx));
+            xlRawByte(fStream, static_cast<uint8_t>(dy));
+        } else {
+            xlRawUInt16(fStream, static_cast<uint16_t>(dx));
+            xlRawUInt16(fStream, static_cast<uint16_t>(dy));
+        }
+    }
+}
+
+void GLynxel::sendAbsolute(const GPoint* points, size_t first, size_t unitSize) {
+    if (unitSize == 1)
+        xlLinePathS16(fStream, pointOf(points[first]));
+    else
+        xlBezierPathS16(fStream, pointOf(points[first]), pointOf(points[first + 1]), pointOf(points[first + 2]));
+}
+
+// ---- scan lines ----
+
+bool GLynxel::paintsOpaqueUnderTransparency() const {
+    return (fBrushKind == 0 || fBrushKind == 2) && fTransparentRop == 1;
 }
 
 WORD GLynxel::beginScanlines(GGraphic*) {
+    fScanlineBlock = 1;
+    if (paintsOpaqueUnderTransparency()) {
+        xlSetPaintTxMode(fStream, 0);
+        xlSetSourceTxMode(fStream, 0);
+    }
+    xlOperator(fStream, XLOperator::BeginScan);
     return takeStatus();
 }
 
-WORD GLynxel::writeScanline(GGraphic*) {
+// The first point holds the row in its y; each further point one run, from
+// its x to the pixel before its y. Runs go as the gap after the previous
+// run and a length; a run that overlaps the one before or ends before it
+// starts cannot be said that way and is left out.
+WORD GLynxel::writeScanline(GGraphic* graphic) {
+    GPointListGraphic* line = asFigure(graphic);
+    if (!line || line->pointCount() < 2)
+        return takeStatus();
+    fScanPairs.clear();
+    const SHORT firstX = line->pointAt(1)->x;
+    LONG previousEnd = firstX;
+    for (DWORD i = 1; i < line->pointCount(); ++i) {
+        const GPoint run = *line->pointAt(i);
+        if (run.x < previousEnd || run.y < run.x)
+            continue;
+        fScanPairs.push_back(static_cast<uint16_t>(run.x - previousEnd));
+        fScanPairs.push_back(static_cast<uint16_t>(run.y - run.x));
+        previousEnd = run.y;
+    }
+    if (fScanPairs.empty() || firstX < 0 || line->pointAt(0)->y < 0)
+        return takeStatus();
+    xlScanLineRelHeader(fStream, static_cast<uint16_t>(line->pointAt(0)->y), static_cast<uint16_t>(firstX),
+                        fScanPairs.size() / 2);
+    xlRawUInt16Array(fStream, fScanPairs.data(), fScanPairs.size());
     return takeStatus();
 }
 
 WORD GLynxel::endScanlines(GGraphic*) {
+    fScanlineBlock = 0;
+    xlOperator(fStream, XLOperator::EndScan);
+    if (paintsOpaqueUnderTransparency()) {
+        xlSetPaintTxMode(fStream, 1);
+        xlSetSourceTxMode(fStream, 1);
+    }
     return takeStatus();
 }
 
+// Until the writer sends text, a run of text leaves no mark.
 WORD GLynxel::handleTextStringGraphic(GTextStringGraphic*) {
     return takeStatus();
 }

@@ -22,6 +22,7 @@ public:
                 *written = 0;
             return 5;
         }
+        ++fWrites;
         fBytes.append(reinterpret_cast<const char*>(data), length);
         fBytesWritten += length;
         if (written)
@@ -43,6 +44,7 @@ public:
     }
 
     std::string fBytes;
+    int fWrites = 0;
     int fEndJobs = 0;
     int fStartJobs = 0;
     int fCloses = 0;
