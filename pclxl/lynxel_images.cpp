@@ -92,7 +92,7 @@ int GLynxel::writeImage(const GBitmap& bitmap, GClip* clip, const GRect& source,
     GLynxelImageSettings settings;
     settings.colorOutput = fColorOutput;
     settings.dither = !fColorOutput && !fTwoBitMode && fXResolution != 1200 && fYResolution != 1200;
-    settings.ditherMatrix = static_cast<GDitherMatrix*>(fDitherMatrix.get());
+    settings.ditherMatrix = ditherMatrix();
     if (renderDevice() && renderDevice()->grayConversion())
         settings.greyConversion = renderDevice()->grayConversion();
     settings.compression = fCompression;

@@ -1,0 +1,362 @@
+// The PCL XL writer's images, raster patterns and colour treatment in a
+// job: the job's settings and the printer's protocol choose the
+// compression, patterns grow with the resolution, raster graphics are cut
+// to the page, and the colour treatment goes out after BeginPage. Every job
+// is read to its end and its operators must nest as a printer requires.
+#include "framework/device/media.h"
+#include "graphics/clip.h"
+#include "graphics/graphic_bundle.h"
+#include "graphics/huewise_attribute.h"
+#include "graphics/raster_graphic.h"
+#include "graphics/raster_paint.h"
+#include "graphics/transform_attribute.h"
+#include "pclxl/lynxel_image_writer.h"
+#include "raster/palette_table.h"
+#include "tests/pclxl/lynxel_fixture.h"
+#include "tests/pclxl/xl_image_blocks.h"
+#include "tests/support/owned_bitmap.h"
+
+#include <cmath>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+constexpr SHORT kLetter = 2;
+
+struct JobSettings {
+    SHORT resolution = 600;
+    int colour = 0;
+    SHORT compression = 1;
+    SHORT imageMode = 3;  // leaves the compression as set
+    int patternScaling = -1;  // -1: no setting
+    WORD protocolRevision = 0;  // of protocol class 2
+};
+
+GState* documentOf(const JobSettings& settings) {
+    auto* document = new GState(246);
+    auto* resolution = new GState(249);
+    resolution->add(new GValueAttribute(settings.resolution, 323));
+    resolution->add(new GValueAttribute(settings.resolution, 324));
+    document->add(resolution);
+    document->add(new GValueAttribute(settings.colour ? 0 : 1, 296));
+    document->add(new GValueAttribute(settings.compression, 297));
+    document->add(new GValueAttribute(settings.imageMode, 405));
+    if (settings.patternScaling >= 0)
+        document->add(new GValueAttribute(static_cast<SHORT>(settings.patternScaling), 277));
+    return document;
+}
+
+GConfiguration* configurationOf(const JobSettings& settings, GConfiguration* configuration = nullptr) {
+    if (!configuration)
+        configuration = new GConfiguration(198);
+    configuration->add(new GValueAttribute(2, 561));
+    configuration->add(new GValueAttribute(static_cast<SHORT>(settings.protocolRevision), 562));
+    configuration->add(xlMapOf(192, {{kLetter, new GStringAttribute("LETTER", 0)}}));
+    return configuration;
+}
+
+GState* letterPage() {
+    auto* page = new GState(256);
+    page->add(new GMedia("Letter", {5100, 6600}, {4800, 6360}, {150, 120}, 0, kLetter, 600, 600, 259, 0, "", ""));
+    return page;
+}
+
+/// A writer in a job and on a Letter page, with what it wrote read back.
+class RasterRig : public LynxelRig {
+public:
+    void startRasterPage(const JobSettings& settings, GConfiguration* configuration = nullptr,
+                         GState* page = nullptr) {
+        startJob(configurationOf(settings, configuration), documentOf(settings));
+        ASSERT_EQ(startPage(page ? page : letterPage()), 0);
+        take();
+    }
+
+    /// Ends the page and the job; the whole job must nest.
+    void endJob() {
+        EXPECT_EQ(endPage(), 0);
+        EXPECT_EQ(endDocument(), 0);
+        const Bytes bytes(fChannel.fBytes.begin(), fChannel.fBytes.end());
+        const XLReadResult whole = readXL(bytes);
+        ASSERT_EQ(whole.fault, "") << "at " << whole.faultOffset;
+        EXPECT_EQ(checkNesting(whole.ops), "");
+    }
+
+    /// The images and patterns written since the last look.
+    std::vector<XLImage> takeImages() {
+        const XLReadResult read = takeRead();
+        return decodeXLImages(read.ops);
+    }
+};
+
+class LynxelRaster : public ::testing::Test, public RasterRig {};
+
+std::vector<Bytes> greyRows(int width, int height) {
+    std::vector<Bytes> rows;
+    for (int y = 0; y < height; ++y) {
+        Bytes row;
+        for (int x = 0; x < width; ++x)
+            row.push_back(static_cast<uint8_t>((x / 3) * (y % 7) + y));
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+Bytes joined(const std::vector<Bytes>& rows) {
+    Bytes bits;
+    for (const Bytes& row : rows)
+        bits.insert(bits.end(), row.begin(), row.end());
+    return bits;
+}
+
+/// A smooth 24-bit image, B, G, R in memory.
+Bytes photograph(int width, int height) {
+    Bytes bits;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            bits.insert(bits.end(), {static_cast<uint8_t>(60 + (x + y) / 6), static_cast<uint8_t>(y * 255 / height),
+                                     static_cast<uint8_t>(128 + 100 * std::sin(x / 40.0))});
+    return bits;
+}
+
+TEST(LynxelRasterJob, CompressionFollowsTheJobAndTheProtocol) {
+    struct Case {
+        SHORT compression;
+        SHORT imageMode;
+        WORD revision;
+        BYTE mode;
+    };
+    // Below protocol 2.1 everything but 0 and 1 goes run-length.
+    const Case cases[] = {
+        {0, 3, 0, kXLNoCompression}, {1, 3, 0, kXLRunLength}, {4, 3, 0, kXLRunLength},
+        {8, 3, 0, kXLRunLength},     {4, 3, 1, kXLDeltaRow},  {8, 3, 1, kXLAdaptive},
+        {16, 3, 1, kXLAdaptive},     {3, 3, 1, kXLNoCompression},
+        // Image mode 2 asks for 512: an 8-bit image is no photograph.
+        {1, 2, 1, kXLDeltaRow},      {1, 2, 0, kXLRunLength},
+    };
+    const std::vector<Bytes> rows = greyRows(90, 20);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.compression << " mode " << c.imageMode << " 2." << c.revision);
+        RasterRig rig;
+        JobSettings settings;
+        settings.compression = c.compression;
+        settings.imageMode = c.imageMode;
+        settings.protocolRevision = c.revision;
+        rig.startJob(configurationOf(settings), documentOf(settings));
+        ASSERT_EQ(rig.startPage(letterPage()), 0);
+        rig.take();
+        EXPECT_EQ(rig.fWriter->writeImage(bitmapOf(joined(rows), 90, 20, 8), nullptr, {0, 0, 90, 20},
+                                          {300, 400, 390, 420}, 0, 0),
+                  1);
+        const std::vector<XLImage> images = rig.takeImages();
+        ASSERT_EQ(images.size(), 1u);
+        EXPECT_EQ(images[0].fault, "");
+        for (const XLImageBlock& block : images[0].blocks)
+            EXPECT_EQ(block.compressMode, c.mode);
+        EXPECT_EQ(images[0].rows, rows);
+        rig.endJob();
+    }
+}
+
+TEST_F(LynxelRaster, APhotographGoesAsOneJpegBlockInColour) {
+    JobSettings settings;
+    settings.colour = 1;
+    settings.imageMode = 2;
+    settings.protocolRevision = 1;
+    startRasterPage(settings);
+    EXPECT_EQ(fWriter->writeImage(bitmapOf(photograph(400, 300), 400, 300, 24), nullptr, {0, 0, 400, 300},
+                                  {600, 600, 1000, 900}, 0, 0),
+              1);
+    const std::vector<XLImage> images = takeImages();
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(images[0].fault, "");
+    ASSERT_EQ(images[0].blocks.size(), 1u);
+    EXPECT_EQ(images[0].blocks[0].compressMode, kXLJpeg);
+    EXPECT_EQ(images[0].blocks[0].blockHeight, 300u);
+    endJob();
+}
+
+TEST_F(LynxelRaster, ThePhotographInGreyGoesDeltaRow) {
+    JobSettings settings;
+    settings.imageMode = 2;
+    settings.protocolRevision = 1;
+    startRasterPage(settings);
+    EXPECT_EQ(fWriter->writeImage(bitmapOf(photograph(400, 300), 400, 300, 24), nullptr, {0, 0, 400, 300},
+                                  {600, 600, 1000, 900}, 0, 0),
+              1);
+    const std::vector<XLImage> images = takeImages();
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(images[0].fault, "");
+    EXPECT_EQ(images[0].colorSpace, 1);
+    for (const XLImageBlock& block : images[0].blocks)
+        EXPECT_EQ(block.compressMode, kXLDeltaRow);
+    endJob();
+}
+
+TEST(LynxelRasterJob, BrushPatternsGrowWithTheResolution) {
+    struct Case {
+        const char* name;
+        SHORT resolution;
+        int hatch;
+        int kind;
+        int patternScaling;
+        uint32_t side;
+    };
+    const Case cases[] = {
+        {"first flag at 600 dpi", 600, 1, 0, 0, 32},
+        {"second flag clear, scaling on", 600, 0, 0, 1, 32},
+        {"second flag clear, scaling by default", 600, 0, 0, -1, 32},
+        {"second flag clear, scaling off", 600, 0, 0, 0, 8},
+        {"second flag set", 600, 0, 1, 1, 8},
+        {"first flag at 300 dpi", 300, 1, 0, 0, 16},
+        // Below 150 dpi a pattern keeps its own size rather than vanish.
+        {"first flag at 100 dpi", 100, 1, 0, 0, 8},
+    };
+    const Bytes bits{0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RasterRig rig;
+        JobSettings settings;
+        settings.resolution = c.resolution;
+        settings.patternScaling = c.patternScaling;
+        rig.startJob(configurationOf(settings), documentOf(settings));
+        ASSERT_EQ(rig.startPage(letterPage()), 0);
+        rig.take();
+        GRasterPaint paint(bitmapOf(bits, 8, 8, 1, new GPaletteTable()), c.hatch, c.kind);
+        EXPECT_EQ(rig.fWriter->writeRasterPattern(&paint, 5), 1);
+        const std::vector<XLImage> images = rig.takeImages();
+        ASSERT_EQ(images.size(), 1u);
+        EXPECT_TRUE(images[0].pattern);
+        EXPECT_EQ(images[0].patternId, 5);
+        EXPECT_EQ(images[0].destinationWidth, c.side);
+        EXPECT_EQ(images[0].destinationHeight, c.side);
+        EXPECT_EQ(images[0].sourceWidth, 8u);
+        EXPECT_EQ(images[0].fault, "");
+        rig.endJob();
+    }
+}
+
+TEST_F(LynxelRaster, AnEmptyPatternBitmapSendsNothing) {
+    startRasterPage({});
+    GRasterPaint none;
+    EXPECT_EQ(fWriter->writeRasterPattern(&none, 5), 0);
+    GRasterPaint empty(bitmapOf(Bytes(1, 0), 0, 8, 1), 1, 0);
+    EXPECT_EQ(fWriter->writeRasterPattern(&empty, 5), 0);
+    EXPECT_EQ(fWriter->writeRasterPattern(nullptr, 5), 0);
+    EXPECT_TRUE(take().empty());
+    endJob();
+}
+
+TEST(LynxelRasterJob, ARasterGraphicIsCutToThePage) {
+    struct Case {
+        const char* name;
+        GRect destination;
+        float scale;
+        std::optional<std::pair<double, double>> cursor;  // none: nothing sent
+        uint32_t sourceWidth;
+        uint32_t destinationWidth;
+    };
+    // Letter's printable area is 4800 x 6360; a page scale of 2 halves it.
+    const Case cases[] = {
+        {"inside", {300, 300, 500, 500}, 1.0f, std::pair{300.0, 300.0}, 200, 200},
+        {"left of the page", {-100, 100, 100, 300}, 1.0f, std::pair{0.0, 100.0}, 100, 100},
+        {"past the right edge", {4700, 100, 4900, 300}, 1.0f, std::pair{4700.0, 100.0}, 100, 100},
+        {"past the scaled edge", {2300, 100, 2500, 300}, 2.0f, std::pair{2300.0, 100.0}, 100, 100},
+        {"wholly left", {-400, 100, -200, 300}, 1.0f, std::nullopt, 0, 0},
+        {"wholly below", {100, 6400, 300, 6600}, 1.0f, std::nullopt, 0, 0},
+    };
+    const std::vector<Bytes> rows = greyRows(200, 200);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RasterRig rig;
+        auto* page = letterPage();
+        if (c.scale != 1.0f)
+            page->add(new GTransformAttribute(0, GPoint{}, GScaleFactors{c.scale, c.scale}));
+        rig.startRasterPage({}, nullptr, page);
+        EXPECT_EQ(rig.send(new GRasterGraphic(bitmapOf(joined(rows), 200, 200, 8), nullptr, {0, 0, 200, 200},
+                                              c.destination, GBitmap())),
+                  0);
+        const std::vector<XLImage> images = rig.takeImages();
+        if (!c.cursor) {
+            EXPECT_TRUE(images.empty());
+        } else {
+            ASSERT_EQ(images.size(), 1u);
+            EXPECT_EQ(images[0].fault, "");
+            EXPECT_EQ(images[0].cursor, c.cursor);
+            EXPECT_EQ(images[0].sourceWidth, c.sourceWidth);
+            EXPECT_EQ(images[0].destinationWidth, c.destinationWidth);
+        }
+        rig.endJob();
+    }
+}
+
+TEST_F(LynxelRaster, AClipOutsideTheImageSendsNothing) {
+    startRasterPage({});
+    auto* graphic = new GRasterGraphic(bitmapOf(joined(greyRows(100, 100)), 100, 100, 8), nullptr, {0, 0, 100, 100},
+                                       {300, 300, 400, 400}, GBitmap());
+    auto* bundle = new GGraphicBundle();
+    bundle->add(new GClipToSingleRectangle(GRect{1000, 1000, 1200, 1200}, 0, 1, 177));
+    graphic->setAttributes(bundle);
+    EXPECT_EQ(send(graphic), 0);
+    EXPECT_TRUE(takeImages().empty());
+    endJob();
+}
+
+TEST_F(LynxelRaster, ColourTreatmentGoesAfterBeginPageThroughTheMappingTables) {
+    auto* configuration = new GConfiguration(198);
+    // Each table maps a choice to the choice + 100, so the device values
+    // show which choice each attribute took.
+    auto plus100 = [](DWORD id, std::initializer_list<SHORT> choices) {
+        auto* list = new MAssociationList(id);
+        for (SHORT choice : choices)
+            list->insert(new MPersistentAssociation(new GValueAttribute(choice, 0),
+                                                    new GValueAttribute(static_cast<SHORT>(choice + 100), 0), 0));
+        return list;
+    };
+    configuration->add(plus100(543, {1, 2, 3}));
+    configuration->add(plus100(533, {4, 5, 6}));
+    configuration->add(plus100(545, {7}));
+    configuration->add(plus100(547, {8}));
+    auto* page = letterPage();
+    page->add(new GHuewiseEnhancedAttribute(797, {1, 4, 2, 5, 3, 6, 7, 8}));
+    startJob(configurationOf({}, configuration), documentOf({}));
+    take();
+    ASSERT_EQ(startPage(page), 0);
+    const XLReadResult read = takeRead();
+    std::vector<uint8_t> codes;
+    for (const XLOp& op : read.ops)
+        codes.push_back(op.code);
+    const auto begin = std::find(codes.begin(), codes.end(), 0x43);
+    ASSERT_NE(begin, codes.end());
+    const std::vector<uint8_t> after(begin + 1, begin + 6);
+    EXPECT_EQ(after, (std::vector<uint8_t>{0x7E, 0x6D, 0x94, 0x92, 0x58}));
+    const size_t at = static_cast<size_t>(begin - codes.begin());
+    auto values = [&](size_t index) {
+        std::vector<double> out;
+        for (const XLAttr& attr : read.ops[at + index].attributes)
+            out.push_back(attr.value.elements[0]);
+        return out;
+    };
+    EXPECT_EQ(values(1), (std::vector<double>{101, 102, 103}));
+    EXPECT_EQ(values(2), (std::vector<double>{104, 105, 106}));
+    EXPECT_EQ(values(3), (std::vector<double>{1, 1, 1}));
+    EXPECT_EQ(values(4), (std::vector<double>{107}));
+    EXPECT_EQ(values(5), (std::vector<double>{108}));
+    endJob();
+}
+
+TEST_F(LynxelRaster, AnEdgeControlWithoutADeviceValueTurnsAdaptiveHalftoningOff) {
+    auto* page = letterPage();
+    page->add(new GHuewiseEnhancedAttribute(797));
+    startJob(configurationOf({}), documentOf({}));
+    take();
+    ASSERT_EQ(startPage(page), 0);
+    const XLReadResult read = takeRead();
+    const auto adaptive = std::find_if(read.ops.begin(), read.ops.end(), [](const XLOp& op) { return op.code == 0x94; });
+    ASSERT_NE(adaptive, read.ops.end());
+    for (const XLAttr& attr : adaptive->attributes)
+        EXPECT_EQ(attr.value.elements, std::vector<double>{0});
+    endJob();
+}
+
+}  // namespace
