@@ -1,0 +1,533 @@
+// The PCL XL writer's shapes, paths, relative points, scan lines, pens,
+// clips and raster operations, read back by the test-side reader.
+#include "framework/core/framework_classes.h"
+#include "framework/device/media.h"
+#include "graphics/brush.h"
+#include "graphics/clip.h"
+#include "graphics/color_paint.h"
+#include "graphics/figure_graphics.h"
+#include "graphics/graphics_classes.h"
+#include "graphics/line_attributes.h"
+#include "graphics/path_graphic.h"
+#include "graphics/pen.h"
+#include "graphics/raster_operation.h"
+#include "graphics/raster_paint.h"
+#include "graphics/rendering_value_attribute.h"
+#include "graphics/rgb_color.h"
+#include "graphics/transform_attribute.h"
+#include "pclxl/pclxl_classes.h"
+#include "pipeline/pipeline_classes.h"
+#include "raster/raster_classes.h"
+#include "tests/pclxl/lynxel_fixture.h"
+#include "tests/support/class_registration.h"
+
+#include <cmath>
+#include <random>
+
+namespace {
+
+const auto* const gRegistration = registerClassesForTheProgram({
+    {registerFrameworkClasses, unregisterFrameworkClasses},
+    {registerGraphicsClasses, unregisterGraphicsClasses},
+    {registerPipelineClasses, unregisterPipelineClasses},
+    {registerRasterClasses, unregisterRasterClasses},
+    {registerPclxlClasses, unregisterPclxlClasses},
+});
+
+enum : uint8_t {
+    kSetClipReplace = 0x62,
+    kSetBrushSource = 0x63,
+    kSetClipRectangle = 0x68,
+    kSetColorSpace = 0x6A,
+    kSetCursor = 0x6B,
+    kSetPaintTxMode = 0x78,
+    kSetPenSource = 0x79,
+    kSetROP = 0x7B,
+    kSetSourceTxMode = 0x7C,
+    kCloseSubPath = 0x84,
+    kNewPath = 0x85,
+    kPaintPath = 0x86,
+    kArcPath = 0x91,
+    kChordPath = 0x97,
+    kLinePath = 0x9B,
+    kLineRelPath = 0x9D,
+    kRectanglePath = 0xA1,
+    kBeginScan = 0xB6,
+    kEndScan = 0xB8,
+    kScanLineRel = 0xB9,
+    kVendorUnique = 0x46,
+};
+
+GColorPaint* colourPaint(BYTE red, BYTE green, BYTE blue) {
+    return new GColorPaint(new GRGBColor(red, green, blue, 255));
+}
+
+std::vector<uint8_t> codesOf(const XLReadResult& read) {
+    std::vector<uint8_t> codes;
+    for (const XLOp& op : read.ops)
+        codes.push_back(op.code);
+    return codes;
+}
+
+std::vector<double> boxOf(const XLOp& op, uint8_t id) {
+    for (const XLAttr& attr : op.attributes) {
+        if (attr.id == id)
+            return attr.value.elements;
+    }
+    return {};
+}
+
+/// Every point the runs of `read` reach, from `start`, absolute points
+/// included: where a printer's cursor goes.
+std::vector<GPoint> pointsReached(const XLReadResult& read, GPoint start) {
+    std::vector<GPoint> points;
+    GPoint at = start;
+    for (const XLOp& op : read.ops) {
+        if (op.code == kLinePath) {
+            const std::vector<double> end = boxOf(op, 0x45);
+            at = {static_cast<SHORT>(end[0]), static_cast<SHORT>(end[1])};
+            points.push_back(at);
+            continue;
+        }
+        const XLPointRun run = decodePointRun(op);
+        if (!run.ok)
+            continue;
+        for (const XLStep& step : run.steps) {
+            at = {static_cast<SHORT>(at.x + step.x), static_cast<SHORT>(at.y + step.y)};
+            points.push_back(at);
+        }
+    }
+    return points;
+}
+
+class LynxelDrawing : public LynxelTest {
+protected:
+    /// A job with a page open; a black brush, no pen; the stream so far taken.
+    void start(GState* document = nullptr) {
+        startJob(nullptr, document);
+        ASSERT_EQ(startPage(), 0);
+        GBrush brush(colourPaint(0, 0, 0), 0);
+        fWriter->handleBrush(&brush);
+        GNoPen pen;
+        fWriter->handleNoPen(&pen);
+        take();
+    }
+
+    XLReadResult polyline(std::vector<GPoint> points) {
+        GPolyLineGraphic line(GArrayHolder<GPoint>(points.data(), static_cast<DWORD>(points.size()), true),
+                              nullptr, 0);
+        EXPECT_EQ(fWriter->handlePolyLineGraphic(&line), 0);
+        return takeRead();
+    }
+};
+
+TEST_F(LynxelDrawing, ARectangleAloneIsPaintedAndInsideAPathOnlyAdded) {
+    start();
+    GRectangleGraphic rectangle({10, 20, 110, 70}, nullptr, 0);
+    EXPECT_EQ(fWriter->handleRectangleGraphic(&rectangle), 0);
+    const XLReadResult alone = takeRead();
+    EXPECT_EQ(codesOf(alone), (std::vector<uint8_t>{kNewPath, kRectanglePath, kPaintPath}));
+    EXPECT_EQ(boxOf(alone.ops[1], 0x42), (std::vector<double>{10, 20, 110, 70}));
+
+    auto* path = new GPathGraphic(nullptr, 0);
+    path->add(new GRectangleGraphic({10, 20, 110, 70}, nullptr, 0));
+    path->add(new GRectangleGraphic({0, 0, 5, 5}, nullptr, 0));
+    GCountedRef holder(path);
+    EXPECT_EQ(fWriter->handlePathGraphic(path), 0);
+    EXPECT_EQ(codesOf(takeRead()), (std::vector<uint8_t>{kNewPath, kRectanglePath, kRectanglePath, kPaintPath}));
+}
+
+TEST_F(LynxelDrawing, PolylinePointsGoInRunsOfTheSmallestForm) {
+    struct Case {
+        const char* name;
+        std::vector<GPoint> points;  // the first is the start
+        std::vector<std::pair<int, size_t>> runs;  // point type, points
+    };
+    auto stepping = [](std::initializer_list<int> steps) {
+        std::vector<GPoint> points{{1000, 1000}};
+        for (int step : steps)
+            points.push_back({static_cast<SHORT>(points.back().x + step), points.back().y});
+        return points;
+    };
+    const std::vector<Case> cases = {
+        {"ten small points", stepping({5, 5, 5, 5, 5, 5, 5, 5, 5, 5}), {{1, 10}}},
+        {"a jump, then six small", stepping({5, 5, 5, 500, 5, 5, 5, 5, 5, 5}), {{3, 4}, {1, 6}}},
+        {"a jump, then five small", stepping({5, 5, 5, 500, 5, 5, 5, 5, 5}), {{3, 9}}},
+        {"small, then a jump", stepping({5, 5, 5, 5, 5, 5, 500, 5}), {{1, 6}, {3, 2}}},
+        {"two small points", stepping({5, -5}), {{1, 2}}},
+        {"one small point", stepping({5}), {{3, 1}}},
+        {"a large point, then one small", stepping({500, 5}), {{3, 2}}},
+        {"the edges of a byte", stepping({127, -127, 127, -127, 127, -127}), {{1, 6}}},
+        {"just past a byte", stepping({128, -128}), {{3, 2}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LynxelRig rig;
+        rig.startJob();
+        ASSERT_EQ(rig.startPage(), 0);
+        rig.take();
+        std::vector<GPoint> points = c.points;
+        GPolyLineGraphic line(GArrayHolder<GPoint>(points.data(), static_cast<DWORD>(points.size()), true),
+                              nullptr, 0);
+        rig.fWriter->handlePolyLineGraphic(&line);
+        const XLReadResult read = rig.takeRead();
+        std::vector<std::pair<int, size_t>> runs;
+        for (const XLOp& op : read.ops) {
+            const XLPointRun run = decodePointRun(op);
+            if (run.ok)
+                runs.emplace_back(run.pointType, run.steps.size());
+        }
+        EXPECT_EQ(runs, c.runs);
+        EXPECT_EQ(pointsReached(read, points[0]), std::vector<GPoint>(points.begin() + 1, points.end()));
+        EXPECT_EQ(rig.fWriter->currentPoint(), points.back());
+    }
+}
+
+TEST_F(LynxelDrawing, TenSmallPointsAreOneRunOfTwentyBytes) {
+    start();
+    std::vector<GPoint> points{{100, 100}};
+    for (int i = 0; i < 10; ++i)
+        points.push_back({static_cast<SHORT>(points.back().x + 5), static_cast<SHORT>(points.back().y + 5)});
+    polyline(points);
+    // Flushed apart: the LineRelPath with NumberOfPoints 10, PointType 1 and
+    // the one-byte data length 20.
+    GPolyLineGraphic line(GArrayHolder<GPoint>(points.data(), 11, true), nullptr, 0);
+    fWriter->handlePolyLineGraphic(&line);
+    EXPECT_NE(hexOf(take()).find("C1 0A 00 F8 4D C0 01 F8 50 9D FB 14"), std::string::npos);
+}
+
+// A step between far ends of the coordinate range does not fit a sint16:
+// it would wrap and draw towards the other edge.
+TEST_F(LynxelDrawing, AStepTooLongForASint16GoesAsAnAbsolutePoint) {
+    start();
+    const XLReadResult read = polyline({{-32767, 0}, {-32700, 0}, {32767, 10}, {32760, 10}});
+    EXPECT_EQ(pointsReached(read, {-32767, 0}), (std::vector<GPoint>{{-32700, 0}, {32767, 10}, {32760, 10}}));
+    bool absolute = false;
+    for (const XLOp& op : read.ops)
+        absolute = absolute || op.code == kLinePath;
+    EXPECT_TRUE(absolute);
+}
+
+TEST_F(LynxelDrawing, APolygonStartsWithAnEmptyStepAndCloses) {
+    start();
+    GPoint points[] = {{0, 0}, {300, 0}, {150, 200}};
+    GPolygonGraphic polygon(GArrayHolder<GPoint>(points, 3, false), nullptr, 0);
+    EXPECT_EQ(fWriter->handlePolygonGraphic(&polygon), 0);
+    const XLReadResult read = takeRead();
+    ASSERT_GE(read.ops.size(), 4u);
+    EXPECT_EQ(read.ops[0].code, kNewPath);
+    EXPECT_EQ(read.ops[1].code, kSetCursor);
+    const std::vector<double> cursor = boxOf(read.ops[1], 0x4C);
+    ASSERT_EQ(cursor.size(), 2u);
+    const GPoint first{static_cast<SHORT>(cursor[0]), static_cast<SHORT>(cursor[1])};
+    EXPECT_EQ(first, *polygon.pointAt(0));
+    std::vector<GPoint> outline(polygon.pointAt(0), polygon.pointAt(0) + polygon.pointCount());
+    EXPECT_EQ(pointsReached(read, first), outline);
+    EXPECT_EQ(pointsReached(read, first).front(), first);  // the first step is empty
+    EXPECT_EQ(read.ops[read.ops.size() - 2].code, kCloseSubPath);
+    EXPECT_EQ(read.ops.back().code, kPaintPath);
+}
+
+TEST_F(LynxelDrawing, CurvesGoInWholeSegments) {
+    start();
+    std::vector<GPoint> points{{0, 0}, {10, 0}, {20, 10}, {30, 10}, {40, 0}, {50, 0}, {60, 10}, {70, 70}};
+    GPolyBezierGraphic curve(GArrayHolder<GPoint>(points.data(), 8, true), nullptr, 0);
+    EXPECT_EQ(fWriter->handlePolyBezierGraphic(&curve), 0);
+    const XLReadResult read = takeRead();
+    std::vector<XLPointRun> runs;
+    for (const XLOp& op : read.ops) {
+        if (op.code == 0x95)
+            runs.push_back(decodePointRun(op));
+    }
+    ASSERT_EQ(runs.size(), 1u);
+    ASSERT_TRUE(runs[0].ok);
+    EXPECT_EQ(runs[0].pointType, 1);  // two small segments
+    EXPECT_EQ(runs[0].steps.size(), 6u);  // the seventh point makes no segment
+    EXPECT_EQ(fWriter->currentPoint(), (GPoint{60, 10}));
+}
+
+TEST_F(LynxelDrawing, AChordDrawnClockwiseHasItsEndsExchanged) {
+    start();
+    for (LONG direction : {0, 1}) {
+        SCOPED_TRACE(direction);
+        GEllipseGraphic chord({0, 0, 200, 100}, direction, nullptr, 0);
+        chord.setStartPoint({200, 50});
+        chord.setEndPoint({0, 50});
+        fWriter->drawChord(&chord);
+        const XLReadResult read = takeRead();
+        ASSERT_EQ(read.ops.size(), 3u);
+        ASSERT_EQ(read.ops[1].code, kChordPath);
+        const double startX = direction == 0 ? 0 : 200;
+        EXPECT_EQ(boxOf(read.ops[1], 0x4F), (std::vector<double>{startX, 50}));
+        GEllipseGraphic arc({0, 0, 200, 100}, direction, nullptr, 0);
+        arc.setStartPoint({200, 50});
+        arc.setEndPoint({0, 50});
+        fWriter->drawArc(&arc);
+        const XLReadResult arcRead = takeRead();
+        ASSERT_EQ(arcRead.ops[1].code, kArcPath);
+        EXPECT_EQ(boxOf(arcRead.ops[1], 0x4F), (std::vector<double>{200, 50}));
+        EXPECT_EQ(attrValue(arcRead.ops[1], 0x41), direction);
+    }
+}
+
+// The cursor after an arc is where the printer ends it: where the ray from
+// the centre through the end point meets the ellipse.
+TEST_F(LynxelDrawing, AnArcLeavesTheCursorWhereTheRayToItsEndMeetsTheEllipse) {
+    struct Case {
+        GRect box;
+        GPoint end;
+    };
+    const std::vector<Case> cases = {
+        {{0, 0, 200, 100}, {300, 50}},   {{0, 0, 200, 100}, {100, -40}}, {{0, 0, 200, 100}, {-5, 90}},
+        {{0, 0, 200, 100}, {150, 80}},   {{-100, -300, 100, 300}, {0, 1}}, {{0, 0, 200, 100}, {40, 10}},
+        {{200, 100, 0, 0}, {250, 120}},
+    };
+    start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.end.x << "," << c.end.y);
+        GEllipseGraphic arc(c.box, 1, nullptr, 0);
+        arc.setEndPoint(c.end);
+        fWriter->drawArc(&arc);
+        const GPoint at = fWriter->currentPoint();
+        const double cx = (c.box.left + c.box.right) / 2.0, cy = (c.box.top + c.box.bottom) / 2.0;
+        const double rx = std::abs(c.box.right - c.box.left) / 2.0, ry = std::abs(c.box.bottom - c.box.top) / 2.0;
+        // On the ellipse, within the truncation to whole units...
+        const double onEllipse = std::hypot((at.x - cx) / rx, (at.y - cy) / ry);
+        EXPECT_NEAR(onEllipse, 1.0, 0.03);
+        // ... and on the ray: the same direction from the centre.
+        const double cross = (at.x - cx) * (c.end.y - cy) - (at.y - cy) * (c.end.x - cx);
+        const double dot = (at.x - cx) * (c.end.x - cx) + (at.y - cy) * (c.end.y - cy);
+        EXPECT_GT(dot, 0);
+        EXPECT_NEAR(cross / std::hypot(c.end.x - cx, c.end.y - cy), 0.0, 1.5);
+    }
+    takeRead();
+}
+
+TEST_F(LynxelDrawing, AnArcInABoxWithoutAreaLeavesTheCursorAtItsCentre) {
+    start();
+    for (const GRect& box : {GRect{0, 0, 0, 100}, GRect{10, 50, 90, 50}, GRect{7, 7, 7, 7}}) {
+        GEllipseGraphic arc(box, 1, nullptr, 0);
+        arc.setEndPoint({300, 300});
+        EXPECT_EQ(fWriter->drawArc(&arc), 0);
+        EXPECT_EQ(fWriter->currentPoint(),
+                  (GPoint{static_cast<SHORT>((box.left + box.right) / 2), static_cast<SHORT>((box.top + box.bottom) / 2)}));
+    }
+    takeRead();
+}
+
+TEST_F(LynxelDrawing, ATransparentRasterOperationStillPaintsSolidFillsOpaque) {
+    start();
+    GRasterOperation rop(0xA0CC, 1, 0);
+    EXPECT_EQ(fWriter->handleRasterOperation(&rop), 0);
+    const XLReadResult set = takeRead();
+    EXPECT_EQ(codesOf(set), (std::vector<uint8_t>{kSetPaintTxMode, kSetSourceTxMode, kSetROP}));
+    EXPECT_EQ(attrValue(set.ops[0], 0x2D), 1);
+    EXPECT_EQ(attrValue(set.ops[1], 0x2D), 1);
+    EXPECT_EQ(attrValue(set.ops[2], 0x2C), 0xCC);
+    GRectangleGraphic rectangle({10, 20, 110, 70}, nullptr, 0);
+    fWriter->handleRectangleGraphic(&rectangle);
+    const XLReadResult painted = takeRead();
+    EXPECT_EQ(codesOf(painted), (std::vector<uint8_t>{kNewPath, kRectanglePath, kSetPaintTxMode, kSetSourceTxMode,
+                                                      kPaintPath, kSetPaintTxMode, kSetSourceTxMode}));
+    EXPECT_EQ(attrValue(painted.ops[2], 0x2D), 0);
+    EXPECT_EQ(attrValue(painted.ops[6], 0x2D), 1);
+}
+
+TEST_F(LynxelDrawing, ClipsOfOneAndOfManyRectangles) {
+    start();
+    GClipToRectangle one(GRect{0, 0, 100, 100}, 1, 0, 0);
+    fWriter->handleClipToRectangle(&one);
+    const XLReadResult single = takeRead();
+    EXPECT_EQ(codesOf(single), (std::vector<uint8_t>{0x7F, kSetClipRectangle}));
+    EXPECT_EQ(attrValue(single.ops[0], 0x54), 1);  // even-odd
+    EXPECT_EQ(attrValue(single.ops[1], 0x53), 1);
+    GClipToRectangle two(std::vector<GRect>{{0, 0, 10, 10}, {20, 20, 30, 30}}, 0, 1, 0);
+    fWriter->handleClipToRectangle(&two);
+    const XLReadResult many = takeRead();
+    EXPECT_EQ(codesOf(many), (std::vector<uint8_t>{0x7F, kNewPath, kRectanglePath, kRectanglePath, kSetClipReplace}));
+    EXPECT_EQ(attrValue(many.ops[0], 0x54), 0);
+}
+
+TEST_F(LynxelDrawing, AClipPathIsWrittenButNeverPainted) {
+    start();
+    auto* path = new GPathGraphic(nullptr, 0);
+    path->add(new GRectangleGraphic({0, 0, 50, 50}, nullptr, 0));
+    GClipToPath clip(path, 0, 2, 0);
+    EXPECT_EQ(fWriter->handleClipToPath(&clip), 0);
+    EXPECT_EQ(codesOf(takeRead()), (std::vector<uint8_t>{kNewPath, kRectanglePath, kSetClipReplace}));
+    EXPECT_EQ(fWriter->isBuildingClipPath(), 0);
+}
+
+TEST_F(LynxelDrawing, ScanLinesSendEachRunAsAGapAndALength) {
+    start();
+    GPoint points[] = {{0, 40}, {10, 20}, {25, 30}, {100, 101}};
+    GPolyLineToGraphic line(GArrayHolder<GPoint>(points, 4, false), nullptr, 0);
+    fWriter->beginScanlines(&line);
+    fWriter->writeScanline(&line);
+    fWriter->endScanlines(&line);
+    const XLReadResult read = takeRead();
+    ASSERT_EQ(codesOf(read), (std::vector<uint8_t>{kBeginScan, kScanLineRel, kEndScan}));
+    // The block: 3, then x 10 and row 40, three uint16 pairs (type 2), then
+    // gap and length of each run.
+    const std::vector<uint8_t> expected = {3,  10, 0, 40, 0, 3, 0, 2, 0, 0,  10, 0,
+                                           5,  0,  5, 0,  70, 0, 1, 0};
+    EXPECT_EQ(read.ops[1].data, expected);
+}
+
+TEST_F(LynxelDrawing, PensAndBrushesGoInRgbOrGrey) {
+    struct Case {
+        const char* name;
+        bool colour;
+        BYTE red, green, blue;
+        uint8_t colourSpace;
+        std::vector<double> value;
+    };
+    const std::vector<Case> cases = {
+        {"RGB", true, 10, 20, 30, 2, {10, 20, 30}},
+        {"grey black", false, 0, 0, 0, 1, {0}},
+        {"grey white", false, 255, 255, 255, 1, {255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* document = new GState(246);
+        document->add(new GValueAttribute(c.colour ? 0 : 1, 296));
+        LynxelRig rig;
+        rig.startJob(nullptr, document);
+        ASSERT_EQ(rig.startPage(), 0);
+        rig.take();
+        GPen pen(3, colourPaint(c.red, c.green, c.blue), 0);
+        EXPECT_EQ(rig.fWriter->handlePen(&pen), 0);
+        GBrush brush(colourPaint(c.red, c.green, c.blue), 0);
+        EXPECT_EQ(rig.fWriter->handleBrush(&brush), 0);
+        const XLReadResult read = rig.takeRead();
+        ASSERT_EQ(codesOf(read), (std::vector<uint8_t>{0x70, 0x7A, kSetColorSpace, kSetPenSource, kSetColorSpace,
+                                                       kSetBrushSource}));
+        EXPECT_EQ(attrValue(read.ops[1], 0x4B), 3);
+        for (size_t i : {size_t{2}, size_t{4}})
+            EXPECT_EQ(attrValue(read.ops[i], 0x03), c.colourSpace);
+        for (size_t i : {size_t{3}, size_t{5}}) {
+            ASSERT_EQ(read.ops[i].attributes.size(), 1u);
+            EXPECT_EQ(read.ops[i].attributes[0].id, c.colour ? 0x0B : 0x09);
+            EXPECT_EQ(read.ops[i].attributes[0].value.elements, c.value);
+        }
+    }
+}
+
+TEST_F(LynxelDrawing, AnEmptyRasterPaintLeavesNoPen) {
+    start();
+    GRasterPaint paint(GBitmap(), 0, 0);
+    EXPECT_EQ(fWriter->setPenRasterPaint(&paint), 0);
+    const XLReadResult read = takeRead();
+    ASSERT_EQ(codesOf(read), (std::vector<uint8_t>{kSetPenSource}));
+    EXPECT_EQ(read.ops[0].attributes[0].id, 0x05);
+}
+
+TEST_F(LynxelDrawing, ColourControlsSendTheDeviceValueOfTheirTable) {
+    auto* configuration = new GConfiguration(198);
+    configuration->add(xlMapOf(537, {{15, new GValueAttribute(7, 0)}}));
+    configuration->add(xlMapOf(533, {{40, new GValueAttribute(0x102, 0)}}));
+    startJob(configuration);
+    take();
+    GColorMap map(15, 0);
+    GHalftone halftone(40, 0);
+    EXPECT_EQ(fWriter->handleColorMap(&map), 0);
+    EXPECT_EQ(fWriter->handleHalftone(&halftone), 0);
+    EXPECT_EQ(map.modified(), 0);
+    EXPECT_EQ(hexOf(take()), "C2 01 10 71 7A F8 91 C0 07 F8 93 46 C2 02 10 71 7A F8 91 C0 02 F8 93 46");
+}
+
+TEST_F(LynxelDrawing, ATransformOutsideAPageWaitsForThePage) {
+    startJob();
+    take();
+    GTransformAttribute transform(90, {10, 20}, {0.5f, 2.0f});
+    transform.setModified(1);
+    EXPECT_EQ(fWriter->handleTransform(&transform), 0);
+    EXPECT_EQ(take().size(), 0u);
+    EXPECT_EQ(transform.modified(), 1);
+    ASSERT_EQ(startPage(), 0);
+    take();
+    EXPECT_EQ(fWriter->handleTransform(&transform), 0);
+    const XLReadResult read = takeRead();
+    EXPECT_EQ(codesOf(read), (std::vector<uint8_t>{0x74, 0x75, 0x76, 0x77}));
+    EXPECT_EQ(boxOf(read.ops[1], 0x2A), (std::vector<double>{10, 20}));
+    EXPECT_EQ(attrValue(read.ops[2], 0x29), 90);
+    EXPECT_EQ(boxOf(read.ops[3], 0x2B), (std::vector<double>{0.5, 2.0}));
+    EXPECT_EQ(transform.modified(), 0);
+}
+
+// Random figures and attributes with extreme values, inside one page: every
+// stream reads to its end and nests as a printer needs.
+TEST_F(LynxelDrawing, RandomDrawingAlwaysGivesAReadableStream) {
+    start();
+    std::mt19937 random(39);
+    auto coordinate = [&] {
+        const SHORT extremes[] = {-32768, -32767, -1, 0, 1, 127, 128, 32766, 32767};
+        return random() % 4 == 0 ? extremes[random() % 9] : static_cast<SHORT>(random() % 2000 - 500);
+    };
+    auto point = [&] { return GPoint{coordinate(), coordinate()}; };
+    auto rect = [&] { return GRect{coordinate(), coordinate(), coordinate(), coordinate()}; };
+    std::vector<uint8_t> all(fChannel.fBytes.begin(), fChannel.fBytes.end());
+    for (int round = 0; round < 800; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<GPoint> points(random() % 12);
+        for (GPoint& p : points)
+            p = point();
+        const GArrayHolder<GPoint> holder(points.data(), static_cast<DWORD>(points.size()), true);
+        switch (random() % 16) {
+        case 0: { GRectangleGraphic g(rect(), nullptr, 0); fWriter->handleRectangleGraphic(&g); break; }
+        case 1: { GEllipseGraphic g(rect(), 0, nullptr, 0); fWriter->handleEllipseGraphic(&g); break; }
+        case 2: { GPolygonGraphic g(holder, nullptr, 0); fWriter->handlePolygonGraphic(&g); break; }
+        case 3: { GPolyLineGraphic g(holder, nullptr, 0); fWriter->handlePolyLineGraphic(&g); break; }
+        case 4: { GPolyBezierGraphic g(holder, nullptr, 0); fWriter->handlePolyBezierGraphic(&g); break; }
+        case 5: { GEllipseGraphic g(rect(), static_cast<LONG>(random() % 3), nullptr, 0);
+                  g.setStartPoint(point()); g.setEndPoint(point());
+                  switch (random() % 3) {
+                  case 0: fWriter->drawArc(&g); break;
+                  case 1: fWriter->drawChord(&g); break;
+                  default: fWriter->drawPie(&g); break;
+                  }
+                  break; }
+        case 6: { GRectangleGraphic g(rect(), nullptr, 0); g.setCornerSize(point());
+                  fWriter->drawRoundRectangle(&g); break; }
+        case 7: { GClipToSingleRectangle c(rect(), static_cast<LONG>(random() % 3), static_cast<LONG>(random() % 3), 0);
+                  fWriter->handleClipToSingleRectangle(&c); break; }
+        case 8: { GTransformAttribute t(static_cast<SHORT>(random() % 400 - 20), point(),
+                                        {static_cast<float>(random() % 5) / 2.0f, 1e30f});
+                  fWriter->handleTransform(&t); break; }
+        case 9: { SHORT* dashes = new SHORT[2]{coordinate(), coordinate()};
+                  GDashedPen p(dashes, 2, coordinate(), colourPaint(1, 2, 3), coordinate(), 0);
+                  fWriter->handleDashedPen(&p); break; }
+        case 10: { GPen p(coordinate(), colourPaint(static_cast<BYTE>(random()), 7, 9), 0);
+                   fWriter->handlePen(&p); break; }
+        case 11: { GRasterOperation r(static_cast<WORD>(random()), static_cast<LONG>(random() % 3), 0);
+                   fWriter->handleRasterOperation(&r); break; }
+        case 12: { GPolyLineToGraphic g(holder, nullptr, 0); fWriter->beginScanlines(&g);
+                   fWriter->writeScanline(&g); fWriter->endScanlines(&g); break; }
+        case 13: { GPolyLineToGraphic g(holder, nullptr, 0); fWriter->handlePolyLineToGraphic(&g);
+                   GPolyBezierToGraphic b(holder, nullptr, 0); fWriter->handlePolyBezierToGraphic(&b); break; }
+        case 14: { GMiterJoint j(static_cast<float>(coordinate()) * 3.5f, 0); fWriter->handleMiterJoint(&j);
+                   GCap c(static_cast<LONG>(random() % 5) - 1, 0); fWriter->handleCap(&c); break; }
+        default: { auto* path = new GPathGraphic(nullptr, 0);
+                   path->add(new GPolyLineGraphic(holder, nullptr, 0));
+                   path->add(new GRectangleGraphic(rect(), nullptr, 0));
+                   if (random() % 2)
+                       path->setClosed();
+                   GClipToPath clip(path, 0, static_cast<LONG>(random() % 3), 0);
+                   fWriter->handleClipToPath(&clip); break; }
+        }
+        ASSERT_EQ(fWriter->stream()->error, 0);
+        const std::vector<uint8_t> bytes = take();
+        const XLReadResult read = readXL(bytes);
+        ASSERT_EQ(read.fault, "") << "at " << read.faultOffset;
+        all.insert(all.end(), bytes.begin(), bytes.end());
+    }
+    ASSERT_EQ(endPage(), 0);
+    ASSERT_EQ(endDocument(), 0);
+    const std::vector<uint8_t> bytes = take();
+    all.insert(all.end(), bytes.begin(), bytes.end());
+    const XLReadResult whole = readXL(all);
+    ASSERT_EQ(whole.fault, "");
+    EXPECT_EQ(checkNesting(whole.ops), "");
+}
+
+}  // namespace
