@@ -290,6 +290,31 @@ TEST(LynxelRasterJob, ARasterGraphicIsCutToThePage) {
     }
 }
 
+TEST_F(LynxelRaster, ImagesAtTheEdgesOfTheCoordinatesReadWhole) {
+    struct Case {
+        GRect source;
+        GRect destination;
+    };
+    const Case cases[] = {
+        {{0, 0, 40, 30}, {-32767, -32767, 32767, 32767}},
+        {{0, 0, 40, 30}, {32700, 32700, 32767, 32767}},
+        {{0, 0, 40, 30}, {-32767, 0, -32700, 30}},
+        {{-10, -10, 50, 40}, {0, 0, 60, 50}},
+        {{30, 20, 40, 30}, {0, 0, 1, 1}},
+        {{0, 0, 40, 30}, {0, 0, 32767, 1}},
+        {{32000, 32000, 32767, 32767}, {0, 0, 100, 100}},
+    };
+    startRasterPage({});
+    const Bytes bits = joined(greyRows(40, 30));
+    for (const Case& c : cases) {
+        fWriter->writeImage(bitmapOf(bits, 40, 30, 8), nullptr, c.source, c.destination, 0, 0);
+        send(new GRasterGraphic(bitmapOf(bits, 40, 30, 8), nullptr, c.source, c.destination, GBitmap()));
+        for (const XLImage& image : takeImages())
+            EXPECT_EQ(image.fault, "") << c.destination.left << " " << c.destination.right;
+    }
+    endJob();
+}
+
 TEST_F(LynxelRaster, AClipOutsideTheImageSendsNothing) {
     startRasterPage({});
     auto* graphic = new GRasterGraphic(bitmapOf(joined(greyRows(100, 100)), 100, 100, 8), nullptr, {0, 0, 100, 100},
