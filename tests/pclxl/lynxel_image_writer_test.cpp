@@ -166,6 +166,32 @@ TEST(LynxelImageWriter, BlocksHoldAsManyWholeRowsAsFit) {
     }
 }
 
+// A row as long as a block size, or longer than the largest, once fitted
+// no block and the writer never ended the image.
+TEST(LynxelImageWriter, ARowOfTheBlockSizeOrLongerGetsABlockOfItsOwn) {
+    struct Case {
+        SHORT width;
+        BYTE depth;
+        size_t rowBytes;
+    };
+    const Case cases[] = {{16384, 8, 16384}, {32767, 8, 32768}, {11000, 24, 33000}, {32767, 24, 98304}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        const std::vector<Bytes> rows = mixedRows(size_t(c.width) * c.depth / 8, 3, 4);
+        GLynxelImageSettings settings = greyWith(0);
+        settings.colorOutput = c.depth == 24;
+        const Sent sent = send(settings, bitmapOf(joined(rows), c.width, 3, c.depth), GRect{0, 0, c.width, 3});
+        ASSERT_EQ(sent.images.size(), 1u);
+        const XLImage& image = sent.images[0];
+        EXPECT_EQ(image.fault, "");
+        ASSERT_EQ(image.blocks.size(), 3u);
+        for (const XLImageBlock& block : image.blocks) {
+            EXPECT_EQ(block.blockHeight, 1u);
+            EXPECT_EQ(block.dataSize, c.rowBytes);
+        }
+    }
+}
+
 TEST(LynxelImageWriter, BlockSizeDoublesUpToThirtyTwoKilobytes) {
     const std::pair<DWORD, DWORD> cases[] = {{0, 16384},     {1, 16384},     {16384, 16384}, {16385, 32768},
                                              {32768, 32768}, {32769, 32768}, {200000, 32768}};
