@@ -251,12 +251,14 @@ int GLynxelImageWriter::write(const GBitmap& bitmap, const GClip* clip, const GR
 
 // An indexed output carries its palette, zero-filled to every value its
 // depth can take; grey output turns each colour into the device's grey.
+// Direct rows of fewer than 24 bits hold one grey level a pixel, in colour
+// output too: sent as RGB, the printer would read three pixels' bytes as one.
 BYTE GLynxelImageWriter::writeColorSpace(const GRasterPipeline& pipeline) {
     const BYTE bits = pipeline.bitsPerPixel();
     const GPaletteTable* palette = pipeline.palette();
     const BYTE space = fSettings.colorOutput ? kRgbSpace : kGraySpace;
     if (!palette || bits > 8) {
-        xlSetColorSpace(fStream, space);
+        xlSetColorSpace(fStream, bits == 24 ? space : kGraySpace);
         return kDirectMapping;
     }
     const DWORD entries = DWORD{1} << bits;

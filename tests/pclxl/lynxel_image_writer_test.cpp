@@ -5,7 +5,9 @@
 #include "pclxl/lynxel_image_writer.h"
 
 #include "graphics/bitmap.h"
+#include "graphics/clip.h"
 #include "graphics/rgb_color.h"
+#include "raster/dither_matrix.h"
 #include "raster/palette_table.h"
 #include "tests/pclxl/xl_image_blocks.h"
 #include "tests/pclxl/xl_test_support.h"
@@ -358,6 +360,22 @@ TEST(LynxelImageWriter, ColourSpaceAndPaletteFollowTheOutput) {
     }
 }
 
+// Direct rows of 1, 4 or 8 bits once went in the RGB colour space, where
+// the printer reads three bytes a pixel.
+TEST(LynxelImageWriter, DirectRowsOfFewerThan24BitsGoAsGreyInColourOutput) {
+    for (const BYTE depth : {BYTE{1}, BYTE{4}, BYTE{8}}) {
+        SCOPED_TRACE(int{depth});
+        const std::vector<Bytes> rows = mixedRows(size_t(depth) * 5, 6, 3);
+        const Sent sent = send(colourWith(1), bitmapOf(joined(rows), 40, 6, depth), GRect{0, 0, 40, 6});
+        ASSERT_EQ(sent.images.size(), 1u);
+        const XLImage& image = sent.images[0];
+        EXPECT_EQ(image.fault, "");
+        EXPECT_EQ(image.colorSpace, 1);
+        EXPECT_EQ(image.colorMapping, 0);
+        EXPECT_EQ(image.rows, rows);
+    }
+}
+
 TEST(LynxelImageWriter, APatternGoesUncompressedUnderItsId) {
     const Bytes bits{0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81};
     const Sent sent = send(greyWith(4), bitmapOf(bits, 8, 8, 1, new GPaletteTable()), GRect{0, 0, 32, 32}, 1);
@@ -378,6 +396,58 @@ TEST(LynxelImageWriter, APatternGoesUncompressedUnderItsId) {
     const XLOp& begin = *std::find_if(sent.read.ops.begin(), sent.read.ops.end(),
                                       [](const XLOp& op) { return op.code == 0xB3; });
     EXPECT_EQ(begin.attributes.back(), (XLAttr{0x68, {0xC0, {0}}})) << "PatternPersistence 0";
+}
+
+// Random images, sizes, destinations, clips and settings: whatever the
+// chain makes of them, the image reads whole or is not sent at all.
+TEST(LynxelImageWriter, SeededRandomImagesReadWhole) {
+    std::mt19937 random(20261212);
+    auto pick = [&random](int from, int to) { return from + int(random() % unsigned(to - from + 1)); };
+    const BYTE depths[] = {1, 4, 8, 24};
+    const SHORT compressions[] = {0, 1, 2, 4, 8, 16, 512, 7};
+    const BYTE thresholds[16] = {8, 136, 40, 168, 200, 72, 232, 104, 56, 184, 24, 152, 248, 120, 216, 88};
+    GDitherMatrix matrix(4, 4, thresholds, 600, 0);
+    for (int round = 0; round < 1000; ++round) {
+        SCOPED_TRACE(round);
+        const BYTE depth = depths[pick(0, 3)];
+        const auto width = static_cast<SHORT>(pick(1, 300));
+        const auto height = static_cast<SHORT>(pick(1, 40));
+        Bytes bits((size_t(width) * depth + 7) / 8 * height);
+        for (BYTE& byte : bits)
+            byte = random() % 3 ? static_cast<BYTE>(random()) : 0;
+        GLynxelImageSettings settings = greyWith(compressions[pick(0, 7)]);
+        settings.colorOutput = pick(0, 1);
+        settings.dither = pick(0, 1);
+        settings.ditherMatrix = pick(0, 1) ? &matrix : nullptr;
+        const GBitmap bitmap =
+            bitmapOf(bits, width, height, depth, depth <= 8 && pick(0, 1) ? new GPaletteTable() : nullptr);
+        const auto left = static_cast<SHORT>(pick(-500, 500));
+        const auto top = static_cast<SHORT>(pick(-500, 500));
+        const GRect destination{left, top, static_cast<SHORT>(left + pick(0, 400)),
+                                static_cast<SHORT>(top + pick(0, 100))};
+        const GRect source{static_cast<SHORT>(pick(-5, 20)), static_cast<SHORT>(pick(-5, 10)),
+                           static_cast<SHORT>(pick(0, 320)), static_cast<SHORT>(pick(0, 50))};
+        const auto clipLeft = static_cast<SHORT>(pick(-500, 500));
+        const auto clipTop = static_cast<SHORT>(pick(-500, 500));
+        const GClipToSingleRectangle clip(GRect{clipLeft, clipTop, static_cast<SHORT>(clipLeft + pick(0, 600)),
+                                                static_cast<SHORT>(clipTop + pick(0, 600))},
+                                          0, 1, 177);
+        CapturedStream captured(8192);
+        GLynxelImageWriter writer(captured.stream(), settings);
+        GRect placed;
+        const bool useClip = pick(0, 1);
+        const bool pattern = pick(0, 3) == 0;
+        const int sent = writer.write(bitmap, useClip ? &clip : nullptr, source, destination, pattern, 3,
+                                      pick(0, 1), placed);
+        EXPECT_EQ(captured.stream()->error, kXLErrorNone);
+        const XLReadResult read = readXL(captured.flushed());
+        ASSERT_EQ(read.fault, "") << "at byte " << read.faultOffset;
+        const std::vector<XLImage> images = decodeXLImages(read.ops);
+        ASSERT_EQ(images.size(), sent ? 1u : 0u);
+        if (sent) {
+            EXPECT_EQ(images[0].fault, "");
+        }
+    }
 }
 
 TEST(LynxelImageWriter, AnEmptyDestinationSendsNothing) {
