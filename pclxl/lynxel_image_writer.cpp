@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <new>
 
 namespace {
 
@@ -179,25 +180,26 @@ std::unique_ptr<GRasterPipeline> GLynxelImageWriter::buildPipeline(const GBitmap
     }
 }
 
-bool GLynxelImageWriter::compressJpeg(GRasterPipeline& pipeline, GJPEGRowEncoder& encoder,
-                                      std::vector<BYTE>& out) const {
+// The buffer is left uninitialised and may be large: a failed allocation
+// sends the image delta-row, as a full buffer does.
+bool GLynxelImageWriter::compressJpeg(GRasterPipeline& pipeline, GJPEGRowEncoder& encoder, JpegData& out) const {
     GRect bounds;
     pipeline.bounds(bounds);
     const std::uint64_t wanted =
         std::uint64_t{extent(bounds.left, bounds.right)} * extent(bounds.top, bounds.bottom) * 3;
     const auto capacity = static_cast<DWORD>(std::min<std::uint64_t>(wanted, kJpegBufferLimit));
-    out.assign(capacity, 0);
-    encoder.setOutputBuffer(out.data(), capacity);
+    out.bytes.reset(new (std::nothrow) BYTE[capacity]);
+    if (!out.bytes)
+        return false;
+    encoder.setOutputBuffer(out.bytes.get(), capacity);
     WORD rowNumber = 0;
     DWORD count = 0;
     BYTE repeat = 1;
     WORD covered = 1;
     BYTE unused = 0;
     pipeline.readRow(&unused, rowNumber, count, repeat, covered);
-    if (count == 0)
-        return false;
-    out.resize(encoder.outputSize());
-    return true;
+    out.size = encoder.outputSize();
+    return count != 0;
 }
 
 int GLynxelImageWriter::write(const GBitmap& bitmap, const GClip* clip, const GRect& source, const GRect& destination,
@@ -209,7 +211,7 @@ int GLynxelImageWriter::write(const GBitmap& bitmap, const GClip* clip, const GR
     GJPEGRowEncoder* jpeg = nullptr;
     placed = destination;
     std::unique_ptr<GRasterPipeline> pipeline = buildPipeline(bitmap, clip, source, placed, mode, jpeg);
-    std::vector<BYTE> jpegData;
+    JpegData jpegData;
     if (pipeline && jpeg && !compressJpeg(*pipeline, *jpeg, jpegData)) {
         mode = kXLDeltaRow;
         placed = destination;
@@ -237,8 +239,8 @@ int GLynxelImageWriter::write(const GBitmap& bitmap, const GClip* clip, const GR
                         destinationWidth, destinationHeight);
     if (jpeg) {
         xlReadImageU16(fStream, 0, static_cast<uint16_t>(height), kXLJpeg);
-        xlDataLength(fStream, jpegData.size());
-        xlRawBytes(fStream, jpegData.data(), jpegData.size());
+        xlDataLength(fStream, jpegData.size);
+        xlRawBytes(fStream, jpegData.bytes.get(), jpegData.size);
     } else {
         writeBlocks(*pipeline, static_cast<WORD>(height), mode, asPattern);
     }

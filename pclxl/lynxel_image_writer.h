@@ -20,7 +20,6 @@
 #include "platform/win32/windows_types.h"
 
 #include <memory>
-#include <vector>
 
 class GBitmap;
 class GClip;
@@ -74,9 +73,14 @@ public:
               int asPattern, int patternId, int continuousTone, GRect& placed);
 
 private:
+    struct JpegData {
+        std::unique_ptr<BYTE[]> bytes;
+        DWORD size = 0;
+    };
+
     std::unique_ptr<GRasterPipeline> buildPipeline(const GBitmap& bitmap, const GClip* clip, const GRect& source,
                                                    GRect& destination, BYTE& mode, GJPEGRowEncoder*& jpeg) const;
-    bool compressJpeg(GRasterPipeline& pipeline, GJPEGRowEncoder& encoder, std::vector<BYTE>& out) const;
+    bool compressJpeg(GRasterPipeline& pipeline, GJPEGRowEncoder& encoder, JpegData& out) const;
     /// Answers the ColorMapping of the pipeline's output.
     BYTE writeColorSpace(const GRasterPipeline& pipeline);
     void writeBlocks(GRasterPipeline& pipeline, WORD height, BYTE mode, int asPattern);
