@@ -35,7 +35,7 @@ std::u16string absolutePath(const std::string& path) {
 }
 
 bool addDriver(const InstallRequest& request, std::ostream& errors) {
-    std::u16string name(kDriverName);
+    std::u16string name = widenText(request.driver, CP_UTF8);
     std::u16string environment(kDriverEnvironment);
     std::u16string library = absolutePath(request.library);
     std::u16string dataFile = absolutePath(request.dataFile);
@@ -53,7 +53,7 @@ bool addDriver(const InstallRequest& request, std::ostream& errors) {
 bool addOrUpdatePrinter(const InstallRequest& request, std::ostream& errors) {
     std::u16string printer = widenText(request.printer, CP_UTF8);
     std::u16string port = widenText(request.port, CP_UTF8);
-    std::u16string driver(kDriverName);
+    std::u16string driver = widenText(request.driver, CP_UTF8);
     PRINTER_INFO_2W info{};
     info.pPrinterName = printer.data();
     info.pPortName = port.data();
@@ -157,7 +157,18 @@ std::optional<DWORD> dataFileRefusal(const InstallRequest& request) {
 }  // namespace
 
 InstallRequest defaultInstallRequest() {
-    return {"Office Laser", "FILE:", PD_DEFAULT_LIBRARY, PD_DEFAULT_DATA_FILE};
+    return {"Office Laser", "FILE:", PD_DEFAULT_LIBRARY, PD_DEFAULT_DATA_FILE, narrowText(kDriverName, CP_UTF8)};
+}
+
+// Both personalities print through the one graphics library; the data file
+// holds the writer.
+std::optional<InstallRequest> modelInstallRequest(const std::string& model) {
+    if (model == "pcl5e")
+        return defaultInstallRequest();
+    if (model == "pclxl")
+        return InstallRequest{"Office Laser XL", "FILE:", PD_DEFAULT_LIBRARY, PD_PCLXL_DATA_FILE,
+                              narrowText(kXLDriverName, CP_UTF8)};
+    return std::nullopt;
 }
 
 int installPrinter(const InstallRequest& request, std::ostream& out, std::ostream& errors) {
@@ -175,6 +186,6 @@ int installPrinter(const InstallRequest& request, std::ostream& out, std::ostrea
     if (!addDriver(request, errors) || !addOrUpdatePrinter(request, errors))
         return 1;
     out << "Installed printer \"" << request.printer << "\" on " << request.port << " with driver \""
-        << narrowText(kDriverName, CP_UTF8) << "\"\n";
+        << request.driver << "\"\n";
     return 0;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <optional>
 #include <string>
 
 struct InstallRequest {
@@ -13,10 +14,16 @@ struct InstallRequest {
     std::string port;
     std::string library;
     std::string dataFile;
+    std::string driver = "PD Laser PCL 5e";
 };
 
-/// The printer, port, library and data file of a plain `host install`.
+/// The printer, port, library, data file and driver of a plain `host
+/// install`: the PCL 5e printer.
 InstallRequest defaultInstallRequest();
+/// The same for `host install --model MODEL`: "pcl5e" gives the PCL 5e
+/// printer "Office Laser", "pclxl" the PCL XL printer "Office Laser XL";
+/// nothing for another model.
+std::optional<InstallRequest> modelInstallRequest(const std::string& model);
 
 /// Answers the process exit code: 0 when installed, else 1 after a message
 /// on `errors`, the stored printers and drivers left as they were.

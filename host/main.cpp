@@ -1,7 +1,7 @@
 // The stand-in print subsystem: installs a printer with the driver and
 // loads the driver's libraries as the spooler and the graphics engine would.
 //
-//   host install [--printer NAME] [--port PORT] [--library FILE] [--data FILE]
+//   host install [--model pcl5e|pclxl] [--printer NAME] [--port PORT] [--library FILE] [--data FILE]
 //   host probe [--printer NAME]
 //   host play JOB [--printer NAME]
 
@@ -17,7 +17,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: host install [--printer NAME] [--port PORT] [--library FILE] [--data FILE]\n"
+    "usage: host install [--model pcl5e|pclxl] [--printer NAME] [--port PORT] [--library FILE] [--data FILE]\n"
     "       host probe [--printer NAME]\n"
     "       host play JOB [--printer NAME]\n";
 
@@ -57,12 +57,17 @@ int main(int argc, char** argv) {
     std::map<std::string, std::string> options;
     const InstallRequest defaults = defaultInstallRequest();
     if (command == "install") {
-        if (!readOptions(words, {"--printer", "--port", "--library", "--data"}, options))
+        if (!readOptions(words, {"--model", "--printer", "--port", "--library", "--data"}, options))
             return 2;
-        const InstallRequest request{optionOr(options, "--printer", defaults.printer),
-                                     optionOr(options, "--port", defaults.port),
-                                     optionOr(options, "--library", defaults.library),
-                                     optionOr(options, "--data", defaults.dataFile)};
+        const std::optional<InstallRequest> model = modelInstallRequest(optionOr(options, "--model", "pcl5e"));
+        if (!model) {
+            std::cerr << "host: unknown model " << options["--model"] << "\n" << kUsage;
+            return 2;
+        }
+        const InstallRequest request{optionOr(options, "--printer", model->printer),
+                                     optionOr(options, "--port", model->port),
+                                     optionOr(options, "--library", model->library),
+                                     optionOr(options, "--data", model->dataFile), model->driver};
         return installPrinter(request, std::cout, std::cerr);
     }
     if (command == "probe") {

@@ -5,7 +5,9 @@
 #include "framework/services/stream_writer.h"
 #include "framework/settings/configuration.h"
 #include "framework/settings/resource_mapping.h"
+#include "framework/settings/string_attribute.h"
 #include "pcl5e/pcl5e.h"
+#include "pclxl/lynxel.h"
 #include "pipeline/printer.h"
 #include "pjl/pjl.h"
 #include "platform/toolsh/object_io.h"
@@ -17,6 +19,7 @@ constexpr DWORD kPrinterStageId = 76;
 constexpr DWORD kWriterId = 101;
 constexpr DWORD kPjlId = 106;
 constexpr DWORD kStageConfigurationId = 198;
+constexpr DWORD kDataFilePathId = 401;
 constexpr int kRawStream = 1;
 // The list of add-on libraries a stage looks for; the model lists none.
 constexpr LONG kAddOnListId = 64;
@@ -28,9 +31,9 @@ constexpr DWORD kMappingTables[] = {533, 537, 543, 545, 547};
 
 }  // namespace
 
-std::unique_ptr<MPersistent> buildPrinterModel() {
+std::unique_ptr<MPersistent> buildPrinterModel(ModelLanguage language) {
     auto root = std::make_unique<MPersistentComposite>(0);
-    root->add(buildSettingsRoot());
+    root->add(buildSettingsRoot(language));
     root->add(buildFormIndexMap());
     root->add(buildTrayMap());
     root->add(buildFormList());
@@ -39,18 +42,25 @@ std::unique_ptr<MPersistent> buildPrinterModel() {
 
 // The configuration is held by the printer stage and by the settings root:
 // the stored graph keeps it once, and a restore shares it again.
-MPersistent* buildSettingsRoot() {
+MPersistent* buildSettingsRoot(ModelLanguage language) {
     auto* root = new GConfiguration(kSettingsRootId);
     GConfiguration* configuration = buildPrinterConfiguration();
-    root->add(buildPrinterStage(configuration));
+    if (language == ModelLanguage::kPclxl) {
+        if (auto* path = dynamic_cast<GStringAttribute*>(configuration->findById(kDataFilePathId)))
+            path->setValue("pclxl.pmd");
+    }
+    root->add(buildPrinterStage(configuration, language));
     root->add(configuration);
     return root;
 }
 
-GPrinter* buildPrinterStage(GConfiguration* configuration) {
+GPrinter* buildPrinterStage(GConfiguration* configuration, ModelLanguage language) {
     auto* printer = new GPrinter("Printer", nullptr, configuration, kPrinterStageId);
     printer->add(buildPjlStage());
-    printer->add(buildPcl5eWriter());
+    if (language == ModelLanguage::kPclxl)
+        printer->add(buildLynxelWriter());
+    else
+        printer->add(buildPcl5eWriter());
     return printer;
 }
 
@@ -76,8 +86,22 @@ GPcl5e* buildPcl5eWriter() {
     return new GPcl5e("PCL", nullptr, configuration, kWriterId, kAddOnListId, kAddOnKind, kAddOnLoadMode);
 }
 
-int writePrinterModel(const std::string& hostPath) {
-    const std::unique_ptr<MPersistent> root = buildPrinterModel();
+GLynxel* buildLynxelWriter() {
+    auto* configuration = new GConfiguration(kStageConfigurationId);
+    for (const DWORD id : kWriterSettings)
+        configuration->add(modelSetting(kWriterId, id));
+    for (const DWORD id : kMappingTables)
+        configuration->add(buildMappingTable(id));
+    addLynxelProtocol(*configuration);
+    configuration->add(buildDitherMatrices());
+    configuration->add(buildMediaSizeNames());
+    configuration->add(buildMediaSourceMap());
+    configuration->add(buildResidentFonts());
+    return new GLynxel("PCLXL", nullptr, configuration, kWriterId, kAddOnListId, kAddOnKind, kAddOnLoadMode);
+}
+
+int writePrinterModel(const std::string& hostPath, ModelLanguage language) {
+    const std::unique_ptr<MPersistent> root = buildPrinterModel(language);
     const auto writer = GStreamWriter::intoFile(hostPath, kRawStream);
     if (!writer)
         return 0;

@@ -10,6 +10,10 @@
 // announces), and the printer stage's own configuration, shared, so that
 // what is looked up from the settings root finds the configuration's groups.
 //
+// The PCL XL data file is the same graph with the PCL XL writer (101,
+// named "PCLXL") in the PCL 5e writer's place, and its own name as the data
+// file's path (401).
+//
 // Every setting the model holds is listed once in `modelTable`, with where
 // it lies, its class, its default, who reads it, and whether its default was
 // chosen here (no reader gives one). The builders take the settings'
@@ -26,6 +30,7 @@
 #include <string>
 
 class GConfiguration;
+class GLynxel;
 class GMediaPool;
 class GPcl5e;
 class GPJL;
@@ -66,14 +71,21 @@ MPersistent* modelSetting(DWORD parent, DWORD id);
 
 // ---- the parts of the graph ----
 
+/// The printer language a data file is built for.
+enum class ModelLanguage { kPcl5e, kPclxl };
+
 /// The data file's root: the settings root and the three maps.
-std::unique_ptr<MPersistent> buildPrinterModel();
+std::unique_ptr<MPersistent> buildPrinterModel(ModelLanguage language = ModelLanguage::kPcl5e);
 /// The settings root (353): the printer stage and its configuration.
-MPersistent* buildSettingsRoot();
+MPersistent* buildSettingsRoot(ModelLanguage language = ModelLanguage::kPcl5e);
 /// The printer stage (76) over `configuration` (held, not copied).
-GPrinter* buildPrinterStage(GConfiguration* configuration);
+GPrinter* buildPrinterStage(GConfiguration* configuration, ModelLanguage language = ModelLanguage::kPcl5e);
 /// The PCL 5e writer (101) with its configuration.
 GPcl5e* buildPcl5eWriter();
+/// The PCL XL writer (101) with its configuration: protocol class 2.1, the
+/// trays' MediaSource codes (85), the media sizes by name (192), the dither
+/// matrices (330), the mapping tables and the printer fonts.
+GLynxel* buildLynxelWriter();
 /// The PJL stage (106) with its paper and bin names.
 GPJL* buildPjlStage();
 /// The job language's paper names by media id (192).
@@ -116,6 +128,12 @@ MPersistent* buildMediaTypeMap();
 MPersistent* buildOrientations();
 /// The resolution entries (206), highest first.
 MPersistent* buildResolutions();
+/// Adds the PCL XL writer's protocol class 2 and revision 1 (561, 562).
+void addLynxelProtocol(GConfiguration& configuration);
+/// The PCL XL writer's media sizes (192): media id to the size's name.
+MPersistent* buildMediaSizeNames();
+/// The PCL XL writer's trays (85): source code to MediaSource code.
+MPersistent* buildMediaSourceMap();
 /// The maps of the data file's root.
 GResourceMappingList* buildFormIndexMap();
 GResourceMappingList* buildTrayMap();
@@ -123,4 +141,4 @@ GResourceMappingList* buildFormList();
 
 /// Writes the data file to `hostPath` in the raw-byte stream kind: 1, or 0
 /// when the file cannot be written.
-int writePrinterModel(const std::string& hostPath);
+int writePrinterModel(const std::string& hostPath, ModelLanguage language = ModelLanguage::kPcl5e);

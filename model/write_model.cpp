@@ -1,16 +1,20 @@
-// The build step that writes the printer model's data file: write_model FILE.
+// The build step that writes the printer model's data files: write_model
+// PCL5E_FILE [PCLXL_FILE], the PCL 5e file and, when named, the PCL XL one.
 #include "model/printer_model.h"
 
 #include <cstdio>
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: write_model FILE\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: write_model PCL5E_FILE [PCLXL_FILE]\n");
         return 2;
     }
-    if (!writePrinterModel(argv[1])) {
-        std::fprintf(stderr, "write_model: cannot write %s\n", argv[1]);
-        return 1;
+    for (int i = 1; i < argc; ++i) {
+        const ModelLanguage language = i == 1 ? ModelLanguage::kPcl5e : ModelLanguage::kPclxl;
+        if (!writePrinterModel(argv[i], language)) {
+            std::fprintf(stderr, "write_model: cannot write %s\n", argv[i]);
+            return 1;
+        }
     }
     return 0;
 }

@@ -21,6 +21,8 @@
 #include "graphics/rgb_color.h"
 #include "graphics/state.h"
 #include "pcl5e/pcl5e.h"
+#include "pclxl/lynxel.h"
+#include "pclxl/xl_stream.h"
 #include "pipeline/document_commands.h"
 #include "pipeline/pdl.h"
 #include "pipeline/printer.h"
@@ -262,6 +264,65 @@ TEST(PrinterModelWriter, APageUsesTheWritersMapsAndMatrix) {
     writer->setPenColor(static_cast<GColorPaint*>(grey.get()));
     writer->flushBuffer();
     EXPECT_NE(channel.fBytes.find("\x1b*c44W", setup.size()), std::string::npos);
+}
+
+// The PCL XL model's writer speaks class 2.1 and prints a Letter page from
+// tray 2 with its own size names and MediaSource codes.
+TEST(PrinterModelWriter, ThePclxlWriterUsesItsOwnMaps) {
+    GPrinter printer(1);
+    GLynxel* writer = buildLynxelWriter();
+    printer.add(writer);
+    EXPECT_EQ(writer->name(), "PCLXL");
+    EXPECT_EQ(writer->protocolAtLeast(2, 1), 1);
+    EXPECT_EQ(writer->protocolAtLeast(3, 0), 0);
+    MemoryChannel channel;
+    channel.open(u"job");
+    std::vector<GCountedRef> held;
+    auto run = [&](GCommand* command) {
+        held.emplace_back(command);
+        std::unique_ptr<GCommand> result(printer.process(command));
+        if (result.get() == command)
+            result.release();
+    };
+    auto* start = new GDocumentStart(u"job", u"LPT1:", nullptr, nullptr, 0);
+    start->setOutputChannel(&channel);
+    run(start);
+    EXPECT_NE(writer->ditherMatrix(), nullptr);
+    xlFlushStream(writer->stream());
+    const size_t sessionEnd = channel.fBytes.size();
+
+    auto* page = new GState(256);
+    const std::unique_ptr<GMediaPool> pool(buildMediaPool());
+    GMedia* letter = pool->findMedia(1, 0, 600, 600)->copy();
+    letter->setObjectId(259);
+    page->add(letter);
+    page->add(new GValueAttribute(2, 258));
+    run(new GPageStart(page, 0));
+    xlFlushStream(writer->stream());
+    const std::string setup = channel.fBytes.substr(sessionEnd);
+    EXPECT_NE(setup.find("\xC0\x04\xF8\x26"), std::string::npos);  // tray 2: the upper cassette
+    EXPECT_NE(setup.find(std::string("\xC8\xC1\x06\x00LETTER\xF8\x25", 12)), std::string::npos) << setup;
+}
+
+TEST(PrinterModelWriter, ThePclxlFileNamesItselfAndIsTheSameEveryRun) {
+    const TemporaryRoot root;
+    std::vector<std::vector<BYTE>> runs;
+    for (int run = 0; run < 2; ++run) {
+        const std::filesystem::path pcl5e = root.path() / ("run" + std::to_string(run) + ".pmd");
+        const std::filesystem::path pclxl = root.path() / ("run" + std::to_string(run) + "xl.pmd");
+        const std::string command = std::string(PD_MODEL_WRITER) + " " + pcl5e.string() + " " + pclxl.string();
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        runs.push_back(fileBytes(pclxl));
+        EXPECT_NE(runs.back(), fileBytes(pcl5e));
+    }
+    EXPECT_EQ(runs[0], runs[1]);
+    const std::unique_ptr<MPersistent> model = buildPrinterModel(ModelLanguage::kPclxl);
+    auto* path = dynamic_cast<GStringAttribute*>(model->findById(401));
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(std::string(path->value().data()), "pclxl.pmd");
+    MPersistent* writer = model->findById(101);
+    ASSERT_NE(writer, nullptr);
+    EXPECT_EQ(writer->isA(), GLynxel::kClassNumber);
 }
 
 // A grey pattern sets a dot where the threshold lies above the grey, and

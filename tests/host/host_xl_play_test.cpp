@@ -1,0 +1,117 @@
+// Jobs played by the host on the PCL XL printer, in this process with the
+// clock pinned: the job file's PCL XL part is read to its end by the
+// test-side PCL XL reader.
+#include "host/install.h"
+#include "host/play.h"
+
+#include "platform/spooler/print_jobs.h"
+#include "platform/win32/local_time.h"
+#include "tests/pclxl/xl_reader.h"
+#include "tests/platform/temporary_root.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+struct Played {
+    int exitCode = -1;
+    std::string errors;
+    std::string bytes;
+};
+
+std::string sampleScript() {
+    std::ifstream file(std::string(PD_SOURCE_DIR) + "/host/jobs/sample.job", std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+/// The PCL XL part of a job file: from after the language switch to the
+/// job language's next escape.
+std::vector<uint8_t> xlPart(const std::string& bytes) {
+    const std::string enter = "@PJL ENTER LANGUAGE=PCLXL\r\n";
+    const size_t start = bytes.find(enter);
+    if (start == std::string::npos)
+        return {};
+    const size_t end = bytes.find("\x1B%-12345X", start);
+    if (end == std::string::npos)
+        return {};
+    return {bytes.begin() + static_cast<std::ptrdiff_t>(start + enter.size()),
+            bytes.begin() + static_cast<std::ptrdiff_t>(end)};
+}
+
+class HostXLPlay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pinClock({SYSTEMTIME{2026, 12, 6, 12, 9, 5, 7, 0}, 0, false, 0});
+        const std::optional<InstallRequest> request = modelInstallRequest("pclxl");
+        ASSERT_TRUE(request.has_value());
+        std::ostringstream out, errors;
+        ASSERT_EQ(installPrinter(*request, out, errors), 0) << errors.str();
+        EXPECT_EQ(out.str(), "Installed printer \"Office Laser XL\" on FILE: with driver \"PD Laser PCL XL\"\n");
+    }
+    void TearDown() override {
+        limitWritePrinter({});
+        unpinClock();
+    }
+
+    Played play(const std::string& script) {
+        const std::filesystem::path file = fRoot.path() / "job.job";
+        std::ofstream(file, std::ios::binary) << script;
+        for (const char* image : {"photo.png", "logo.pbm"})
+            std::filesystem::copy_file(std::string(PD_SOURCE_DIR) + "/host/jobs/" + image, fRoot.path() / image,
+                                       std::filesystem::copy_options::overwrite_existing);
+        std::ostringstream out, errors;
+        Played played;
+        played.exitCode = playJob("Office Laser XL", file.string(), out, errors);
+        played.errors = errors.str();
+        std::string path = out.str();
+        if (!path.empty() && path.back() == '\n')
+            path.pop_back();
+        std::ifstream job(path, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << job.rdbuf();
+        played.bytes = bytes.str();
+        return played;
+    }
+
+    TemporaryRoot fRoot;
+};
+
+TEST_F(HostXLPlay, TheSampleJobComesOutInPclXlAtTheScriptsCoordinates) {
+    const Played played = play(sampleScript());
+    ASSERT_EQ(played.exitCode, 0) << played.errors;
+    const std::vector<uint8_t> xl = xlPart(played.bytes);
+    ASSERT_FALSE(xl.empty()) << played.bytes.substr(0, 400);
+    const XLReadResult read = readXL(xl);
+    ASSERT_EQ(read.fault, "") << "at " << read.faultOffset;
+    EXPECT_TRUE(read.header.starts_with(") ZQ-PCL XL;2;1;Comment")) << read.header;
+    EXPECT_EQ(checkNesting(read.ops), "");
+    const auto pages = std::count_if(read.ops.begin(), read.ops.end(), [](const XLOp& op) { return op.code == 0x43; });
+    EXPECT_EQ(pages, 3);
+    // rect 300 300 1200 600, as a rectangle of that box.
+    const bool rectangle = std::any_of(read.ops.begin(), read.ops.end(), [](const XLOp& op) {
+        return op.code == 0xA1 && !op.attributes.empty() &&
+               op.attributes[0].value.elements == std::vector<double>{300, 300, 1200, 600};
+    });
+    EXPECT_TRUE(rectangle);
+    EXPECT_EQ(play(sampleScript()).bytes, played.bytes) << "two runs, equal bytes";
+}
+
+TEST_F(HostXLPlay, AFailingSpoolerFailsThePlay) {
+    const std::vector<WritePrinterLimit> limits = {{true, 0xFFFFFFFF, false}, {false, 100, false}};
+    for (const WritePrinterLimit& limit : limits) {
+        SCOPED_TRACE(limit.fails ? "refusing" : "taking 100 bytes");
+        limitWritePrinter(limit);
+        const Played played = play(sampleScript());
+        limitWritePrinter({});
+        EXPECT_NE(played.exitCode, 0) << played.errors;
+    }
+}
+
+}  // namespace
