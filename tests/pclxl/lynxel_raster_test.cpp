@@ -11,6 +11,7 @@
 #include "graphics/raster_paint.h"
 #include "graphics/transform_attribute.h"
 #include "pclxl/lynxel_image_writer.h"
+#include "raster/dither_matrix.h"
 #include "raster/palette_table.h"
 #include "tests/pclxl/lynxel_fixture.h"
 #include "tests/pclxl/xl_image_blocks.h"
@@ -31,6 +32,7 @@ struct JobSettings {
     SHORT imageMode = 3;  // leaves the compression as set
     int patternScaling = -1;  // -1: no setting
     WORD protocolRevision = 0;  // of protocol class 2
+    int bitsPerPixel = -1;  // -1: no setting
 };
 
 GState* documentOf(const JobSettings& settings) {
@@ -44,6 +46,8 @@ GState* documentOf(const JobSettings& settings) {
     document->add(new GValueAttribute(settings.imageMode, 405));
     if (settings.patternScaling >= 0)
         document->add(new GValueAttribute(static_cast<SHORT>(settings.patternScaling), 277));
+    if (settings.bitsPerPixel >= 0)
+        document->add(new GValueAttribute(static_cast<SHORT>(settings.bitsPerPixel), 325));
     return document;
 }
 
@@ -191,6 +195,53 @@ TEST_F(LynxelRaster, ThePhotographInGreyGoesDeltaRow) {
     for (const XLImageBlock& block : images[0].blocks)
         EXPECT_EQ(block.compressMode, kXLDeltaRow);
     endJob();
+}
+
+TEST(LynxelRasterJob, GreyImagesAreHalftonedButNotInTwoBitModeOrAt1200Dpi) {
+    struct Case {
+        const char* name;
+        SHORT resolution;
+        int bitsPerPixel;
+        int colour;
+        uint8_t colorDepth;
+    };
+    const Case cases[] = {
+        {"600 dpi", 600, -1, 0, 0},
+        {"600 dpi, 1 bit a pixel", 600, 1, 0, 0},
+        {"two-bit mode", 600, 2, 0, 2},
+        {"1200 dpi", 1200, -1, 0, 2},
+        {"colour output", 600, -1, 1, 2},
+    };
+    const std::vector<Bytes> rows = greyRows(64, 64);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* configuration = new GConfiguration(198);
+        auto* matrices = new GConfiguration(330);
+        const BYTE thresholds[16] = {8, 136, 40, 168, 200, 72, 232, 104, 56, 184, 24, 152, 248, 120, 216, 88};
+        for (const WORD resolution : {WORD{600}, WORD{1200}})
+            matrices->add(new GDitherMatrix(4, 4, thresholds, resolution, resolution, 0, 0, 0, 0));
+        configuration->add(matrices);
+        JobSettings settings;
+        settings.resolution = c.resolution;
+        settings.bitsPerPixel = c.bitsPerPixel;
+        settings.colour = c.colour;
+        RasterRig rig;
+        rig.startJob(configurationOf(settings, configuration), documentOf(settings));
+        ASSERT_EQ(rig.startPage(letterPage()), 0);
+        rig.take();
+        EXPECT_EQ(rig.fWriter->writeImage(bitmapOf(joined(rows), 64, 64, 8), nullptr, {0, 0, 64, 64},
+                                          {100, 100, 164, 164}, 0, 0),
+                  1);
+        const std::vector<XLImage> images = rig.takeImages();
+        ASSERT_EQ(images.size(), 1u);
+        EXPECT_EQ(images[0].fault, "");
+        EXPECT_EQ(images[0].colorSpace, 1);
+        EXPECT_EQ(images[0].colorDepth, c.colorDepth);
+        if (c.colorDepth == 2) {
+            EXPECT_EQ(images[0].rows, rows);
+        }
+        rig.endJob();
+    }
 }
 
 TEST(LynxelRasterJob, BrushPatternsGrowWithTheResolution) {
