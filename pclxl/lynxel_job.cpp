@@ -382,9 +382,10 @@ void GLynxel::sendMedia(GAttributeComposite* pageState, BYTE orientation) {
         return;
     }
     // Media of no resolution has no size in inches; it counts as 600 dpi.
+    // A size is a count of dots, never negative: the 16 bits read unsigned.
     const float xDpi = media->xResolution() ? media->xResolution() : 600.0f;
     const float yDpi = media->yResolution() ? media->yResolution() : 600.0f;
-    XLPoint<float> size{media->size().x / xDpi, media->size().y / yDpi};
+    XLPoint<float> size{static_cast<WORD>(media->size().x) / xDpi, static_cast<WORD>(media->size().y) / yDpi};
     if (orientation == 1 || orientation == 3)
         std::swap(size.x, size.y);
     xlAttr(fStream, XLAttribute::CustomMediaSize, size);

@@ -68,7 +68,9 @@ struct Page {
         return out;
     }
 
-    void draw(GPcl5e& writer) {
+    /// Draws through any writer: the PCL 5e writer or another beside it.
+    template <class Writer>
+    void draw(Writer& writer) {
         writer.handleNoBrush(&noBrush);
         for (size_t i = 0; i < segments.size(); ++i) {
             if (i % 500 == 0)

@@ -86,6 +86,7 @@ protected:
 TEST_F(HostXLPlay, TheSampleJobComesOutInPclXlAtTheScriptsCoordinates) {
     const Played played = play(sampleScript());
     ASSERT_EQ(played.exitCode, 0) << played.errors;
+    EXPECT_NE(played.bytes.find("@PJL ENTER LANGUAGE=PCLXL\r\n"), std::string::npos);
     const std::vector<uint8_t> xl = xlPart(played.bytes);
     ASSERT_FALSE(xl.empty()) << played.bytes.substr(0, 400);
     const XLReadResult read = readXL(xl);

@@ -278,6 +278,46 @@ TEST(LynxelPages, PagesSendWhatChanged) {
     }
 }
 
+// A custom size goes in inches from its dots and the media's resolution;
+// media of no resolution counts as 600 dpi, and a size's 16 bits are dots,
+// never negative.
+TEST(LynxelPages, CustomSizesAtTheEdgesGoInWholeInches) {
+    struct Case {
+        const char* name;
+        GShortPair size;
+        WORD resolution;
+        std::vector<double> inches;
+    };
+    const std::vector<Case> cases = {
+        {"no dots", {0, 0}, 600, {0, 0}},
+        {"no resolution", {1200, 1800}, 0, {2, 3}},
+        {"65,535 dots", {-1, 600}, 600, {65535.0f / 600, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LynxelRig rig;
+        rig.startJob(printerConfiguration());
+        rig.take();
+        auto* media = new GMedia("Edge", c.size, c.size, {0, 0}, 0, kCustom, c.resolution, c.resolution, 259, 0,
+                                 "", "");
+        ASSERT_EQ(rig.startPage(pageState({0, 1, 0, media})), 0);
+        const XLReadResult read = rig.takeRead();
+        ASSERT_FALSE(read.ops.empty());
+        const XLOp& beginPage = read.ops[0];
+        ASSERT_EQ(beginPage.code, 0x43);
+        bool found = false;
+        for (const XLAttr& attr : beginPage.attributes) {
+            if (attr.id == 0x2F) {
+                found = true;
+                ASSERT_EQ(attr.value.elements.size(), 2u);
+                EXPECT_FLOAT_EQ(static_cast<float>(attr.value.elements[0]), static_cast<float>(c.inches[0]));
+                EXPECT_FLOAT_EQ(static_cast<float>(attr.value.elements[1]), static_cast<float>(c.inches[1]));
+            }
+        }
+        EXPECT_TRUE(found);
+    }
+}
+
 TEST_F(LynxelPage, EveryPageReachesTheChannelInOneWriteWhenItEnds) {
     startJob(printerConfiguration());
     ASSERT_EQ(startPage(pageState({})), 0);
