@@ -11,7 +11,6 @@
 #include "graphics/transform_attribute.h"
 #include "pclxl/lynxel_image_writer.h"
 #include "pipeline/render_device.h"
-#include "raster/dither_matrix.h"
 
 #include <algorithm>
 #include <cmath>
