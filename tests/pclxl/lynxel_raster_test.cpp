@@ -378,6 +378,39 @@ TEST_F(LynxelRaster, AClipOutsideTheImageSendsNothing) {
     endJob();
 }
 
+TEST(LynxelRasterJob, ARasterGraphicIsCutToItsClipUnlessTheClipIsExterior) {
+    struct Case {
+        const char* name;
+        GRect clip;
+        LONG region;
+        std::pair<double, double> cursor;
+        uint32_t destinationWidth;
+    };
+    const Case cases[] = {
+        {"clip over the lower right", {350, 350, 1000, 1000}, 0, {350, 350}, 50},
+        {"clip over the upper left", {0, 0, 320, 330}, 0, {300, 300}, 20},
+        {"exterior clip", {350, 350, 1000, 1000}, 1, {300, 300}, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RasterRig rig;
+        rig.startRasterPage({});
+        auto* graphic = new GRasterGraphic(bitmapOf(joined(greyRows(100, 100)), 100, 100, 8), nullptr,
+                                           {0, 0, 100, 100}, {300, 300, 400, 400}, GBitmap());
+        auto* bundle = new GGraphicBundle();
+        bundle->add(new GClipToSingleRectangle(c.clip, c.region, 1, 177));
+        graphic->setAttributes(bundle);
+        EXPECT_EQ(rig.send(graphic), 0);
+        const std::vector<XLImage> images = rig.takeImages();
+        ASSERT_EQ(images.size(), 1u);
+        EXPECT_EQ(images[0].fault, "");
+        EXPECT_EQ(images[0].cursor, c.cursor);
+        EXPECT_EQ(images[0].destinationWidth, c.destinationWidth);
+        EXPECT_EQ(images[0].sourceWidth, c.destinationWidth);
+        rig.endJob();
+    }
+}
+
 TEST_F(LynxelRaster, ColourTreatmentGoesAfterBeginPageThroughTheMappingTables) {
     auto* configuration = new GConfiguration(198);
     // Each table maps a choice to the choice + 100, so the device values
