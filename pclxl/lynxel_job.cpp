@@ -318,16 +318,12 @@ void GLynxel::takePageBundle() {
         clearCache();
         configurationChanged(this);
     }
-    MPersistent* pageState = attributesFor(kPageStateId);
-    auto items = pageState->createIterator();
-    while (items->advance()) {
-        MPersistent* item = items->current();
-        if (item && item->isKindOf(GTransformAttribute::kClassNumber)) {
-            auto* transform = static_cast<GTransformAttribute*>(item->copy());
-            transform->setModified(1);
-            attributesFor(kGraphicBundleId)->add(transform);
-            break;
-        }
+    // Searched without an iterator, so that a page of a warm writer
+    // allocates nothing.
+    if (MPersistent* found = attributesFor(kPageStateId)->findByKind(GTransformAttribute::kClassNumber)) {
+        auto* transform = static_cast<GTransformAttribute*>(found->copy());
+        transform->setModified(1);
+        attributesFor(kGraphicBundleId)->add(transform);
     }
 }
 

@@ -47,17 +47,19 @@ class LynxelRig {
 public:
     /// The writer with `configuration` (null: an empty one) in a started job;
     /// the job's start bytes stay to be taken.
-    void startJob(GConfiguration* configuration = nullptr, GState* document = nullptr) {
+    void startJob(GConfiguration* configuration = nullptr, GState* document = nullptr,
+                  GRenderDevice* device = nullptr) {
         fPrinter.add(new QuietStage(GPrinter::kPjlStageId));
         fWriter = new GLynxel("PCLXL", nullptr, configuration ? configuration : new GConfiguration(198),
                               GPrinter::kWriterStageId, 0, 6, 2);
         fPrinter.add(fWriter);
         fChannel.open(u"job");
-        ASSERT_EQ(startDocument(document), 0);
+        ASSERT_EQ(startDocument(document, device), 0);
     }
 
-    WORD startDocument(GState* document = nullptr) {
-        auto* start = new GDocumentStart(u"job", u"LPT1:", nullptr, document, 0);
+    /// `device` is borrowed for the document.
+    WORD startDocument(GState* document = nullptr, GRenderDevice* device = nullptr) {
+        auto* start = new GDocumentStart(u"job", u"LPT1:", device, document, 0);
         start->setOutputChannel(&fChannel);
         return send(start);
     }

@@ -10,6 +10,7 @@
 #include "raster/raster_classes.h"
 #include "tests/pclxl/lynxel_fixture.h"
 #include "tests/support/class_registration.h"
+#include "tests/support/plain_render_device.h"
 
 namespace {
 
@@ -145,6 +146,21 @@ TEST_F(LynxelJob, HeaderCarriesTheProtocolClassOfTheConfiguration) {
     EXPECT_TRUE(headerOf(take()).starts_with(") ZQ-PCL XL;3;0;Comment"));
     EXPECT_EQ(fWriter->protocolAtLeast(2, 1), 1);
     EXPECT_EQ(fWriter->protocolAtLeast(3, 1), 0);
+}
+
+TEST(LynxelSession, APrinterFlaggedForTheFirstClassGetsClassTwoWhateverIsConfigured) {
+    for (const DWORD flags : {DWORD{0}, DWORD{0x2000}}) {
+        SCOPED_TRACE(flags);
+        auto* configuration = new GConfiguration(198);
+        configuration->add(new GValueAttribute(3, 561));
+        configuration->add(new GValueAttribute(0, 562));
+        PlainRenderDevice device;
+        device.setFlags(flags);
+        LynxelRig rig;
+        rig.startJob(configuration, nullptr, &device);
+        EXPECT_TRUE(headerOf(rig.take()).starts_with(flags ? ") ZQ-PCL XL;2;0;" : ") ZQ-PCL XL;3;0;"));
+        rig.endDocument();
+    }
 }
 
 TEST(LynxelSession, HeaderEndsWithTheLastPartOfTheJobsTail) {
