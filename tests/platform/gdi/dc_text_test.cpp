@@ -1,0 +1,126 @@
+#include "platform/gdi/dc_text.h"
+
+#include "tests/platform/gdi/gdi_canvas.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+const char* const kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+HFONT makeFont(LONG height, LONG escapement = 0, const char16_t* face = u"Arial") {
+    LOGFONTW font{};
+    font.lfHeight = height;
+    font.lfEscapement = escapement;
+    font.lfWeight = FW_NORMAL;
+    std::copy_n(face, std::char_traits<char16_t>::length(face), font.lfFaceName);
+    return CreateFontIndirectW(&font);
+}
+
+// The bounds of every pixel that is not white.
+RECT ink(const RgbSurface& surface) {
+    RECT r{surface.width, surface.height, 0, 0};
+    for (LONG y = 0; y < surface.height; ++y)
+        for (LONG x = 0; x < surface.width; ++x)
+            if (surface.at(x, y) != 0xFFFFFF)
+                r = {std::min(r.left, x), std::min(r.top, y), std::max(r.right, x + 1), std::max(r.bottom, y + 1)};
+    return r;
+}
+
+TEST(DcText, ExtentOfArialIsFreeTypesDejaVuSans) {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    ASSERT_EQ(FT_New_Face(library, kDejaVuSans, 0, &face), 0);
+    FT_Set_Pixel_Sizes(face, 0, 20);
+    LONG width = 0;
+    for (const char c : {'H', 'g'}) {
+        FT_Load_Char(face, static_cast<FT_ULong>(c), FT_LOAD_DEFAULT);
+        width += (face->glyph->advance.x + 32) >> 6;
+    }
+    const LONG height = ((face->size->metrics.ascender + 32) >> 6) + ((-face->size->metrics.descender + 32) >> 6);
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+
+    GdiCanvas canvas(4, 4);
+    const HFONT font = makeFont(-20);
+    SelectObject(canvas.dc(), font);
+    SIZE size{};
+    ASSERT_TRUE(GetTextExtentPoint32W(canvas.dc(), u"Hg", 2, &size));
+    EXPECT_EQ(size.cx, width);
+    EXPECT_EQ(size.cy, height);
+    SelectObject(canvas.dc(), GetStockObject(SYSTEM_FONT));
+    DeleteObject(font);
+}
+
+TEST(DcText, EscapementTurnsTheInk) {
+    for (const LONG escapement : {0, 900}) {
+        SCOPED_TRACE(escapement);
+        GdiCanvas canvas(200, 200);
+        const HFONT font = makeFont(-20, escapement);
+        SelectObject(canvas.dc(), font);
+        SetBkMode(canvas.dc(), TRANSPARENT);
+        ASSERT_TRUE(TextOutW(canvas.dc(), 100, 100, u"HHHHHH", 6));
+        const RECT r = ink(canvas.surface());
+        const LONG width = r.right - r.left, height = r.bottom - r.top;
+        if (escapement == 0)
+            EXPECT_GT(width, height);
+        else
+            EXPECT_GT(height, width);
+        SelectObject(canvas.dc(), GetStockObject(SYSTEM_FONT));
+        DeleteObject(font);
+    }
+}
+
+TEST(DcText, MissingGlyphDrawsTheNotdefBox) {
+    GdiCanvas canvas(60, 40);
+    const HFONT font = makeFont(-20);
+    SelectObject(canvas.dc(), font);
+    SetBkMode(canvas.dc(), TRANSPARENT);
+    const WCHAR privateUse[] = {0xE123};
+    ASSERT_TRUE(TextOutW(canvas.dc(), 5, 5, privateUse, 1));
+    const RECT r = ink(canvas.surface());
+    EXPECT_GT(r.right - r.left, 3);
+    EXPECT_GT(r.bottom - r.top, 8);
+    SelectObject(canvas.dc(), GetStockObject(SYSTEM_FONT));
+    DeleteObject(font);
+}
+
+TEST(DcText, TextIsCutToTheClipRectangle) {
+    GdiCanvas canvas(80, 40);
+    const HFONT font = makeFont(-24);
+    SelectObject(canvas.dc(), font);
+    const RECT clip{0, 0, 10, 40};
+    ASSERT_TRUE(ExtTextOutW(canvas.dc(), 2, 2, ETO_CLIPPED, &clip, u"WWWW", 4, nullptr));
+    const RECT r = ink(canvas.surface());
+    EXPECT_LE(r.right, 10);
+    EXPECT_GT(r.right, 2);
+    SelectObject(canvas.dc(), GetStockObject(SYSTEM_FONT));
+    DeleteObject(font);
+}
+
+TEST(DcText, FontFamiliesAreEnumeratedUntilTheCallbackStops) {
+    GdiCanvas canvas(2, 2);
+    std::vector<std::u16string> names;
+    const auto collect = [](const LOGFONTW* font, const TEXTMETRICW*, DWORD type, LPARAM data) {
+        EXPECT_EQ(type, TRUETYPE_FONTTYPE);
+        reinterpret_cast<std::vector<std::u16string>*>(data)->push_back(font->lfFaceName);
+        return 1;
+    };
+    EXPECT_EQ(EnumFontFamiliesW(canvas.dc(), nullptr, collect, reinterpret_cast<LPARAM>(&names)), 1);
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"Arial", u"Courier New", u"MS Shell Dlg", u"Times New Roman"}));
+    int calls = 0;
+    const auto stop = [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM data) {
+        ++*reinterpret_cast<int*>(data);
+        return 0;
+    };
+    EXPECT_EQ(EnumFontFamiliesW(canvas.dc(), u"Courier New", stop, reinterpret_cast<LPARAM>(&calls)), 0);
+    EXPECT_EQ(calls, 1);
+}
+
+}  // namespace
