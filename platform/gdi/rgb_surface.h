@@ -5,6 +5,7 @@
 
 #include "platform/win32/windows_types.h"
 
+#include <cstddef>
 #include <vector>
 
 struct RgbSurface {
