@@ -12,6 +12,7 @@ namespace {
 
 struct DataModule {
     std::shared_ptr<const ResourceFile> resources;
+    std::string file;
     int uses = 1;
 };
 
@@ -90,7 +91,7 @@ HMODULE loadDataModule(const std::string& hostFile) {
     }
     const auto module = reinterpret_cast<HMODULE>(gNextDataModule);
     gNextDataModule += 0x10;
-    gDataModules[module] = {std::move(resources)};
+    gDataModules[module] = {std::move(resources), std::filesystem::absolute(hostFile, error).string()};
     return module;
 }
 
@@ -106,6 +107,12 @@ HMODULE LoadLibraryExW(const WCHAR* path, HANDLE file, DWORD flags) {
 
 bool isDataModuleHandle(HMODULE module) {
     return module && inDataModuleRange(module);
+}
+
+std::string dataModuleFile(HMODULE module) {
+    std::lock_guard lock(gLock);
+    const auto found = gDataModules.find(module);
+    return found == gDataModules.end() ? std::string() : found->second.file;
 }
 
 bool releaseDataModule(HMODULE module) {

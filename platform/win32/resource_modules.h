@@ -25,6 +25,9 @@ HMODULE LoadLibraryExW(const WCHAR* path, HANDLE file, DWORD flags);
 bool isDataModuleHandle(HMODULE module);
 /// Lowers a data module's use count; false when `module` is none.
 bool releaseDataModule(HMODULE module);
+/// The host path of an open data module's file; empty for any other
+/// handle.
+std::string dataModuleFile(HMODULE module);
 /// A data module of the resource file at the host path, or null.
 HMODULE loadDataModule(const std::string& hostFile);
 

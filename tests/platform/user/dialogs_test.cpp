@@ -1,5 +1,8 @@
 #include "platform/user/dialogs.h"
 
+#include "platform/gdi/dc_drawing.h"
+#include "platform/gdi/device_context.h"
+#include "platform/gdi/gdi_objects.h"
 #include "platform/user/control_messages.h"
 #include "platform/user/help_calls.h"
 #include "platform/user/user_resources.h"
@@ -83,7 +86,24 @@ TEST_F(Dialogs, LoadStringCutsToTheBufferAndEndsWithNul) {
     EXPECT_EQ(LoadStringW(fModule, 3, buffer, 5), 0);
     EXPECT_EQ(buffer[0], u'\0');
     EXPECT_EQ(LoadStringW(nullptr, 1, buffer, 5), 0);
-    EXPECT_EQ(LoadBitmapW(fModule, MAKEINTRESOURCEW(5)), nullptr);
+}
+
+TEST_F(Dialogs, BitmapResourceIsTheImageFilesPicture) {
+    const HBITMAP bitmap = LoadBitmapW(fModule, MAKEINTRESOURCEW(5));
+    ASSERT_NE(bitmap, nullptr);
+    BITMAP size{};
+    ASSERT_EQ(GetObjectW(bitmap, sizeof size, &size), static_cast<int>(sizeof size));
+    EXPECT_EQ(size.bmWidth, 4);
+    EXPECT_EQ(size.bmHeight, 3);
+    const HDC dc = CreateCompatibleDC(nullptr);
+    const HGDIOBJ old = SelectObject(dc, bitmap);
+    EXPECT_EQ(GetPixel(dc, 0, 0), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(dc, 2, 0), RGB(0, 0, 255));
+    EXPECT_EQ(GetPixel(dc, 3, 2), RGB(128, 128, 0));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    EXPECT_TRUE(DeleteObject(bitmap));
+    EXPECT_EQ(LoadBitmapW(fModule, MAKEINTRESOURCEW(6)), nullptr);
 }
 
 TEST_F(Dialogs, HelpAndProgramStartsAreRecordedNotRun) {

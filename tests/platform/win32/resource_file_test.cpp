@@ -1,6 +1,7 @@
 #include "platform/win32/resource_file.h"
 
 #include "platform/win32/code_pages.h"
+#include "platform/win32/image_name.h"
 #include "platform/win32/module_loader.h"
 #include "platform/win32/resource_modules.h"
 #include "platform/win32/version_info.h"
@@ -128,6 +129,18 @@ TEST_F(ResourceModule, DataModuleHasResourcesAndNoExports) {
     EXPECT_TRUE(FreeLibrary(module));
     EXPECT_FALSE(FreeLibrary(module));
     EXPECT_EQ(moduleResources(module), nullptr);
+}
+
+TEST_F(ResourceModule, DataModuleFileNameLeadsToItsVersionBlock) {
+    const std::u16string path = write("sample.rc", kSample);
+    const HMODULE module = LoadLibraryW(path.c_str());
+    ASSERT_NE(module, nullptr);
+    WCHAR name[520];
+    const DWORD length = GetModuleFileNameW(module, name, 520);
+    ASSERT_GT(length, 0u);
+    EXPECT_GT(GetFileVersionInfoSizeW(name, nullptr), 0u);
+    EXPECT_TRUE(FreeLibrary(module));
+    EXPECT_EQ(GetModuleFileNameW(module, name, 520), 0u);
 }
 
 TEST_F(ResourceModule, LibraryResourcesAreTheFileOfItsStem) {
