@@ -174,6 +174,18 @@ void advanceTestClock(DWORD milliseconds) {
     pumpMessages();
 }
 
+HWND createTopWindow(const std::u16string& className, const std::u16string& title, WNDPROC procedure) {
+    if (!procedure)
+        return nullptr;
+    auto window = std::make_shared<Window>();
+    window->className = className;
+    window->text = title;
+    window->proc = procedure;
+    window->kind = ControlClass::staticText;
+    window->rect = {0, 0, 100, 100};
+    return addWindow(window);
+}
+
 void resetUserState() {
     forgetAllWindows();
     std::lock_guard lock(gLock);

@@ -66,6 +66,11 @@ BOOL dragThumb(HWND control, int position);
 /// the owner hears WM_VSCROLL (WM_HSCROLL with UDS_HORZ).
 BOOL clickUpDown(HWND control, int delta);
 
+/// A top window of the class and title with its own procedure, as another
+/// program would hold open (FindWindowW finds it; messages sent to it reach
+/// `procedure`).
+HWND createTopWindow(const std::u16string& className, const std::u16string& title, WNDPROC procedure);
+
 /// Forgets every window, timer, queued script, answer and record: a fresh
 /// screen for the next test.
 void resetUserState();

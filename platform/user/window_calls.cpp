@@ -258,8 +258,7 @@ HWND FindWindowW(const WCHAR* className, const WCHAR* windowName) {
         const WindowPtr object = findWindowObject(window);
         if (!object)
             continue;
-        // Every top window here is a dialog, of the platform's dialog class.
-        if (className && std::u16string_view(className) != u"#32770")
+        if (className && object->className != className)
             continue;
         if (windowName && object->text != windowName)
             continue;

@@ -17,6 +17,9 @@ struct Window {
     HWND handle = nullptr;
     HWND parent = nullptr;
     ControlClass kind = ControlClass::dialog;
+    /// The class FindWindowW matches: the dialogs' own, or the class of a
+    /// window another program holds open (createTopWindow).
+    std::u16string className = u"#32770";
     DWORD style = 0;
     WORD id = 0;
     /// In pixels, relative to the parent's client area (a top window's to

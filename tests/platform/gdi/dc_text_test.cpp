@@ -58,6 +58,56 @@ TEST(DcText, ExtentOfArialIsFreeTypesDejaVuSans) {
     DeleteObject(font);
 }
 
+// Each face, weight and slant measures as FreeType measures the DejaVu file
+// it stands for.
+TEST(DcText, FacesMapToTheirDejaVuFiles) {
+    struct Case {
+        const char16_t* face;
+        LONG weight;
+        BYTE italic;
+        const char* file;
+    };
+    const Case cases[] = {
+        {u"Arial", FW_NORMAL, 0, "DejaVuSans.ttf"},
+        {u"MS Shell Dlg", FW_BOLD, 0, "DejaVuSans-Bold.ttf"},
+        {u"Arial", FW_NORMAL, 1, "DejaVuSans-Oblique.ttf"},
+        {u"Courier New", FW_NORMAL, 0, "DejaVuSansMono.ttf"},
+        {u"Courier New", FW_BOLD, 1, "DejaVuSansMono-BoldOblique.ttf"},
+        {u"Times New Roman", FW_NORMAL, 0, "DejaVuSerif.ttf"},
+        {u"Times New Roman", FW_BOLD, 1, "DejaVuSerif-BoldItalic.ttf"},
+        {u"Unknown Face", FW_NORMAL, 0, "DejaVuSans.ttf"},
+    };
+    const std::u16string text = u"WiHgl";
+    FT_Library library = nullptr;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        FT_Face face = nullptr;
+        ASSERT_EQ(FT_New_Face(library, (std::string("/usr/share/fonts/truetype/dejavu/") + c.file).c_str(), 0, &face), 0);
+        FT_Set_Pixel_Sizes(face, 0, 30);
+        LONG width = 0;
+        for (const char16_t ch : text) {
+            FT_Load_Char(face, ch, FT_LOAD_DEFAULT);
+            width += (face->glyph->advance.x + 32) >> 6;
+        }
+        FT_Done_Face(face);
+        LOGFONTW logfont{};
+        logfont.lfHeight = -30;
+        logfont.lfWeight = c.weight;
+        logfont.lfItalic = c.italic;
+        std::copy_n(c.face, std::char_traits<char16_t>::length(c.face), logfont.lfFaceName);
+        const HFONT font = CreateFontIndirectW(&logfont);
+        GdiCanvas canvas(2, 2);
+        SelectObject(canvas.dc(), font);
+        SIZE size{};
+        ASSERT_TRUE(GetTextExtentPoint32W(canvas.dc(), text.c_str(), static_cast<int>(text.size()), &size));
+        EXPECT_EQ(size.cx, width);
+        SelectObject(canvas.dc(), GetStockObject(SYSTEM_FONT));
+        DeleteObject(font);
+    }
+    FT_Done_FreeType(library);
+}
+
 TEST(DcText, EscapementTurnsTheInk) {
     for (const LONG escapement : {0, 900}) {
         SCOPED_TRACE(escapement);

@@ -25,6 +25,10 @@ LRESULT subclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return CallWindowProcW(gOriginal, window, message, wParam, lParam);
 }
 
+LRESULT agentProc(HWND, UINT, WPARAM wParam, LPARAM) {
+    return static_cast<LRESULT>(wParam + 1);
+}
+
 class Windows : public UiTest {
 protected:
     void SetUp() override {
@@ -101,6 +105,10 @@ TEST_F(Windows, RegisteredMessagesInvalidationAndFinding) {
     EXPECT_NE(RegisterWindowMessageW(u"other"), message);
     EXPECT_EQ(FindWindowW(nullptr, u"Every control"), fDialog);
     EXPECT_EQ(FindWindowW(u"dozaz", nullptr), nullptr);
+    const HWND agent = createTopWindow(u"dozaz", u"Agent", agentProc);
+    EXPECT_EQ(FindWindowW(u"dozaz", nullptr), agent);
+    EXPECT_EQ(FindWindowW(u"#32770", nullptr), fDialog);
+    EXPECT_EQ(SendMessageW(agent, message, 5, 0), 6);
     EXPECT_EQ(invalidationCount(fDialog), 0);
     InvalidateRect(fDialog, nullptr, TRUE);
     InvalidateRect(fDialog, nullptr, FALSE);
