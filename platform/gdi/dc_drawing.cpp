@@ -4,6 +4,8 @@
 #include "platform/gdi/system_colors.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <vector>
@@ -64,6 +66,45 @@ RECT surfaceRect(const DeviceContext& dc, LONG left, LONG top, LONG right, LONG 
     return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
 }
 
+// Pens are drawn as squares along the line: wider ones would cost the
+// square of their width per pixel, and no dialog or page here needs them.
+constexpr LONG kMaxPenWidth = 64;
+
+// x + extent without overflow: an extent past the coordinate range stops
+// at its end.
+LONG farCorner(LONG x, LONG extent) {
+    const std::int64_t corner = std::int64_t{x} + extent;
+    return static_cast<LONG>(std::clamp<std::int64_t>(corner, INT32_MIN, INT32_MAX));
+}
+
+// Cuts the segment a-b to the rectangle (Liang-Barsky); false when nothing
+// of it is inside. Long lines far off the surface then cost nothing.
+bool clipSegment(POINT& a, POINT& b, const RECT& r) {
+    const double dx = static_cast<double>(b.x) - a.x, dy = static_cast<double>(b.y) - a.y;
+    double t0 = 0, t1 = 1;
+    const double p[] = {-dx, dx, -dy, dy};
+    const double q[] = {static_cast<double>(a.x) - r.left, static_cast<double>(r.right) - a.x,
+                        static_cast<double>(a.y) - r.top, static_cast<double>(r.bottom) - a.y};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0)
+                return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+    }
+    if (t0 > t1)
+        return false;
+    const POINT from = a;
+    a = {static_cast<LONG>(std::lround(from.x + t0 * dx)), static_cast<LONG>(std::lround(from.y + t0 * dy))};
+    b = {static_cast<LONG>(std::lround(from.x + t1 * dx)), static_cast<LONG>(std::lround(from.y + t1 * dy))};
+    return true;
+}
+
 bool dashOn(int style, LONG step) {
     switch (style) {
     case PS_DOT: return step % 2 == 0;
@@ -78,17 +119,30 @@ void strokeLine(DeviceContext& dc, POINT a, POINT b, const PenObject& pen) {
         return;
     const RECT drawable = drawableRect(dc);
     const DWORD colour = surfaceColour(dc, pen.colour);
-    const LONG width = logicalLengthToDevice(dc, pen.width, false);
+    const LONG width = std::min(logicalLengthToDevice(dc, pen.width, false), kMaxPenWidth);
+    // A line reaching far off the drawable area is cut to it, with room for
+    // the pen's width. The line's own end stays excluded; an end the cut
+    // made is drawn, since the line goes on beyond it.
+    const RECT reach{drawable.left - width, drawable.top - width, drawable.right + width, drawable.bottom + width};
+    const POINT end = b;
+    if (!clipSegment(a, b, reach))
+        return;
+    const bool endMoved = b.x != end.x || b.y != end.y;
     const LONG dx = std::abs(b.x - a.x), dy = -std::abs(b.y - a.y);
     const LONG sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
     LONG error = dx + dy;
     LONG step = 0;
-    for (POINT p = a; p.x != b.x || p.y != b.y; ++step) {
+    for (POINT p = a;; ++step) {
+        const bool atEnd = p.x == b.x && p.y == b.y;
+        if (atEnd && !endMoved)
+            break;
         if (dashOn(pen.style, step)) {
             for (LONG oy = 0; oy < width; ++oy)
                 for (LONG ox = 0; ox < width; ++ox)
                     plot(dc, drawable, p.x + ox - width / 2, p.y + oy - width / 2, colour, dc.state.rop2);
         }
+        if (atEnd)
+            break;
         const LONG twice = 2 * error;
         if (twice >= dy) {
             error += dy;
@@ -172,7 +226,7 @@ BOOL blit(DeviceContext& dest, DeviceContext* source, int x, int y, int cx, int 
             return FALSE;
         pattern = surfaceColour(dest, *colour);
     }
-    const RECT target = surfaceRect(dest, x, y, x + cx, y + cy);
+    const RECT target = surfaceRect(dest, x, y, farCorner(x, cx), farCorner(y, cy));
     const POINT from = source ? logicalToSurface(*source, {sx, sy}) : POINT{0, 0};
     const RECT drawable = drawableRect(dest);
     const RECT readable = source ? drawableRect(*source) : RECT{};

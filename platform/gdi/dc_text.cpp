@@ -94,10 +94,13 @@ FT_Face sizedFace(const DeviceContext& dc, const LOGFONTW& font) {
     if (!face)
         return nullptr;
     LONG em = kDefaultEm;
-    if (font.lfHeight < 0) {
-        em = logicalLengthToDevice(dc, -font.lfHeight, true);
-    } else if (font.lfHeight > 0) {
-        const LONG cell = logicalLengthToDevice(dc, font.lfHeight, true);
+    // Heights beyond the largest em are cut first, so that negating one
+    // cannot overflow.
+    const LONG height = std::clamp<LONG>(font.lfHeight, -kMaxEm * 16, kMaxEm * 16);
+    if (height < 0) {
+        em = logicalLengthToDevice(dc, -height, true);
+    } else if (height > 0) {
+        const LONG cell = logicalLengthToDevice(dc, height, true);
         const LONG units = std::max<LONG>(1, face->ascender - face->descender);
         em = std::max<LONG>(1, static_cast<LONG>(std::lround(static_cast<double>(cell) * face->units_per_EM / units)));
     }

@@ -8,6 +8,10 @@
 
 namespace {
 
+// Far beyond any surface side, far below what a LONG holds: every mapped
+// coordinate is kept within it.
+constexpr double kMaxDeviceCoordinate = 1 << 27;
+
 std::map<std::uintptr_t, DeviceContext> gDcs;
 std::map<std::u16string, PrinterDeviceDescription> gPrinters;
 std::uintptr_t gNextDc = 0x20000;
@@ -26,7 +30,7 @@ void defaultObjects(DcState& state) {
 
 LONG scaleRounded(LONG value, LONG numerator, LONG denominator) {
     const double scaled = static_cast<double>(value) * numerator / denominator;
-    return static_cast<LONG>(std::lround(scaled));
+    return static_cast<LONG>(std::lround(std::clamp(scaled, -kMaxDeviceCoordinate, kMaxDeviceCoordinate)));
 }
 
 // In MM_ISOTROPIC both axes keep the smaller scale, each with its own sign.
@@ -44,14 +48,22 @@ void makeIsotropic(DcState& state) {
                                static_cast<LONG>(std::lround(scaleY * std::abs(state.windowExt.cx)));
 }
 
+// One axis of a mapping: (value - from) * numerator / denominator + to, in
+// 64 bits and kept within kMaxDeviceCoordinate, so that no coordinate an
+// application passes can overflow.
+LONG mapAxis(LONG value, LONG from, LONG numerator, LONG denominator, LONG to) {
+    const double scaled = (static_cast<double>(value) - from) * numerator / denominator + to;
+    return static_cast<LONG>(std::lround(std::clamp(scaled, -kMaxDeviceCoordinate, kMaxDeviceCoordinate)));
+}
+
 POINT logicalToDevice(const DcState& s, POINT p) {
-    return {scaleRounded(p.x - s.windowOrg.x, s.viewportExt.cx, s.windowExt.cx) + s.viewportOrg.x,
-            scaleRounded(p.y - s.windowOrg.y, s.viewportExt.cy, s.windowExt.cy) + s.viewportOrg.y};
+    return {mapAxis(p.x, s.windowOrg.x, s.viewportExt.cx, s.windowExt.cx, s.viewportOrg.x),
+            mapAxis(p.y, s.windowOrg.y, s.viewportExt.cy, s.windowExt.cy, s.viewportOrg.y)};
 }
 
 POINT deviceToLogical(const DcState& s, POINT p) {
-    return {scaleRounded(p.x - s.viewportOrg.x, s.windowExt.cx, s.viewportExt.cx) + s.windowOrg.x,
-            scaleRounded(p.y - s.viewportOrg.y, s.windowExt.cy, s.viewportExt.cy) + s.windowOrg.y};
+    return {mapAxis(p.x, s.viewportOrg.x, s.windowExt.cx, s.viewportExt.cx, s.windowOrg.x),
+            mapAxis(p.y, s.viewportOrg.y, s.windowExt.cy, s.viewportExt.cy, s.windowOrg.y)};
 }
 
 RECT intersect(const RECT& a, const RECT& b) {

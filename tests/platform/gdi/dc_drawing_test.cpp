@@ -129,6 +129,26 @@ TEST(DcDrawing, FillsAndBlitsOffTheSurfaceDoNothing) {
     EXPECT_EQ(canvas.picture(), Picture(4, "...."));
 }
 
+TEST(DcDrawing, ExtremeCoordinatesDrawOnlyWhatReachesTheSurface) {
+    GdiCanvas canvas(4, 3);
+    const HPEN wide = CreatePen(PS_SOLID, INT32_MAX, RGB(0, 0, 0));
+    MoveToEx(canvas.dc(), INT32_MIN, 1, nullptr);
+    LineTo(canvas.dc(), INT32_MAX, 1);
+    EXPECT_EQ(canvas.picture(), (Picture{"....", "####", "...."}));
+    SelectObject(canvas.dc(), wide);
+    SelectObject(canvas.dc(), GetStockObject(NULL_BRUSH));
+    Rectangle(canvas.dc(), INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
+    EXPECT_TRUE(BitBlt(canvas.dc(), INT32_MAX - 1, 0, INT32_MAX, INT32_MAX, nullptr, 0, 0, BLACKNESS));
+    SetMapMode(canvas.dc(), MM_ANISOTROPIC);
+    SetWindowExtEx(canvas.dc(), 1, 1, nullptr);
+    SetViewportExtEx(canvas.dc(), INT32_MAX, INT32_MIN + 1, nullptr);
+    SetPixel(canvas.dc(), INT32_MAX, INT32_MAX, RGB(0, 0, 0));
+    POINT point{INT32_MIN, INT32_MAX};
+    EXPECT_TRUE(LPtoDP(canvas.dc(), &point, 1));
+    SelectObject(canvas.dc(), GetStockObject(BLACK_PEN));
+    DeleteObject(wide);
+}
+
 TEST(DcDrawing, FloodFillStopsAtTheBorderColour) {
     GdiCanvas canvas(5, 5);
     SelectObject(canvas.dc(), GetStockObject(NULL_BRUSH));

@@ -141,6 +141,20 @@ TEST(DcText, MissingGlyphDrawsTheNotdefBox) {
     DeleteObject(font);
 }
 
+TEST(DcText, ExtremeHeightsAreMeasuredWithoutOverflow) {
+    for (const LONG height : {INT32_MIN, INT32_MAX, 0, -1}) {
+        SCOPED_TRACE(height);
+        GdiCanvas canvas(8, 8);
+        const HFONT font = makeFont(height);
+        SelectObject(canvas.dc(), font);
+        SIZE size{};
+        EXPECT_TRUE(GetTextExtentPoint32W(canvas.dc(), u"W", 1, &size));
+        EXPECT_TRUE(TextOutW(canvas.dc(), 0, 0, u"W", 1));
+        SelectObject(canvas.dc(), GetStockObject(SYSTEM_FONT));
+        DeleteObject(font);
+    }
+}
+
 TEST(DcText, TextIsCutToTheClipRectangle) {
     GdiCanvas canvas(80, 40);
     const HFONT font = makeFont(-24);
