@@ -209,10 +209,11 @@ private:
         if (keyword == "string") {
             const WORD id = line.id();
             fFile->strings[id] = line.text("text");
-        } else if (keyword == "bitmap") {
+        } else if (keyword == "bitmap" || keyword == "cursor") {
             const WORD id = line.id();
             const std::u16string name = line.text("file name");
-            fFile->bitmaps[id] = (std::filesystem::path(fDirectory) / narrowText(name, CP_UTF8)).string();
+            auto& files = keyword == "bitmap" ? fFile->bitmaps : fFile->cursors;
+            files[id] = (std::filesystem::path(fDirectory) / narrowText(name, CP_UTF8)).string();
         } else if (keyword == "version") {
             fFile->version.present = true;
             fFile->version.language = line.id();

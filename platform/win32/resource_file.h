@@ -8,6 +8,7 @@
 // '#' starts a comment line:
 //   string ID "text"
 //   bitmap ID "file.png"
+//   cursor ID "file.cur"
 //   version LANGUAGE CODEPAGE
 //   version-string NAME "value"
 //   dialog ID X Y CX CY STYLE "caption"
@@ -65,6 +66,8 @@ struct ResourceFile {
     std::map<WORD, DialogTemplate> dialogs;
     /// Host paths of the image files.
     std::map<WORD, std::string> bitmaps;
+    /// Host paths of the cursor files (never read: a cursor is only shown).
+    std::map<WORD, std::string> cursors;
     VersionResource version;
 };
 

@@ -106,6 +106,20 @@ TEST_F(Dialogs, BitmapResourceIsTheImageFilesPicture) {
     EXPECT_EQ(LoadBitmapW(fModule, MAKEINTRESOURCEW(6)), nullptr);
 }
 
+TEST_F(Dialogs, CursorsAreTheResourcesOrThePlatformsOwn) {
+    const HCURSOR hand = LoadCursorW(fModule, MAKEINTRESOURCEW(7));
+    ASSERT_NE(hand, nullptr);
+    EXPECT_EQ(LoadCursorW(fModule, MAKEINTRESOURCEW(7)), hand);
+    EXPECT_EQ(LoadCursorW(fModule, MAKEINTRESOURCEW(8)), nullptr);
+    const HCURSOR arrow = LoadCursorW(nullptr, MAKEINTRESOURCEW(IDC_ARROW));
+    ASSERT_NE(arrow, nullptr);
+    EXPECT_NE(arrow, hand);
+    EXPECT_EQ(LoadCursorW(nullptr, MAKEINTRESOURCEW(7)), nullptr);
+    const HCURSOR before = SetCursor(hand);
+    EXPECT_EQ(GetCursor(), hand);
+    EXPECT_EQ(SetCursor(before), hand);
+}
+
 TEST_F(Dialogs, HelpAndProgramStartsAreRecordedNotRun) {
     EXPECT_TRUE(WinHelpA(nullptr, "pdui5.hlp", HELP_CONTEXT, 100));
     EXPECT_EQ(WinExec("notepad.exe readme.txt", SW_SHOWDEFAULT), 33u);

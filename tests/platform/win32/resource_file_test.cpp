@@ -20,6 +20,7 @@ const char* const kSample =
     "# a sample\n"
     "string 7 \"Seven \\\"quoted\\\"\"\n"
     "bitmap 20 \"art/logo.png\"\n"
+    "cursor 21 \"hand.cur\"\n"
     "version 0x0409 1256\n"
     "version-string FileVersion \"4.0\"\n"
     "dialog 100 0 0 200 120 0x80C80000 \"Sample\"\n"
@@ -34,6 +35,7 @@ TEST(ResourceFile, ReadsEveryKindOfResource) {
     const ResourceFile& file = *reading.file;
     EXPECT_EQ(file.strings.at(7), u"Seven \"quoted\"");
     EXPECT_EQ(file.bitmaps.at(20), "/dir/art/logo.png");
+    EXPECT_EQ(file.cursors.at(21), "/dir/hand.cur");
     EXPECT_TRUE(file.version.present);
     EXPECT_EQ(file.version.language, 0x409);
     EXPECT_EQ(file.version.codePage, 1256);
