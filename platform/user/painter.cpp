@@ -296,11 +296,18 @@ std::unique_ptr<RgbSurface> paintWindow(HWND window) {
     const WindowPtr object = findWindowObject(window);
     if (!object)
         return nullptr;
-    const LONG width = std::clamp<LONG>(object->rect.right - object->rect.left, 1, kMaxSurfaceSide);
-    const LONG height = std::clamp<LONG>(object->rect.bottom - object->rect.top, 1, kMaxSurfaceSide);
-    auto surface = std::make_shared<RgbSurface>(width, height);
-    paintInto(object, surface, {0, 0});
-    return std::make_unique<RgbSurface>(*surface);
+    // The painting goes into the top window's own surface, so that what an
+    // owner draws through GetDC while it is asked to draw lands in the
+    // same picture.
+    const WindowArea area = windowArea(window);
+    paintInto(object, area.surface, {area.rect.left, area.rect.top});
+    const RECT r{std::max<LONG>(area.rect.left, 0), std::max<LONG>(area.rect.top, 0),
+                 std::min(area.rect.right, area.surface->width), std::min(area.rect.bottom, area.surface->height)};
+    auto picture = std::make_unique<RgbSurface>(std::max<LONG>(1, r.right - r.left), std::max<LONG>(1, r.bottom - r.top));
+    for (LONG y = r.top; y < r.bottom; ++y)
+        for (LONG x = r.left; x < r.right; ++x)
+            picture->at(x - r.left, y - r.top) = area.surface->at(x, y);
+    return picture;
 }
 
 void redrawOwnerDrawn(HWND control) {

@@ -11,6 +11,7 @@
 
 #include <memory>
 
-/// A new surface of the window's size holding its picture; null for an
-/// unknown window.
+/// A new surface of the window's size (the part of it on its top window)
+/// holding its picture; null for an unknown window. The picture is painted
+/// into the top window's surface first, where GetDC draws too.
 std::unique_ptr<RgbSurface> paintWindow(HWND window);

@@ -14,9 +14,19 @@ constexpr DWORD kFace = 0xF0F0F0;
 
 int gDrawItems = 0;
 
-INT_PTR ownerDrawingProc(HWND, UINT message, WPARAM, LPARAM lParam) {
+INT_PTR ownerDrawingProc(HWND dialog, UINT message, WPARAM, LPARAM lParam) {
     if (message == WM_DRAWITEM) {
         const auto* draw = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        if (draw->CtlID == 71) {
+            // Drawn through the control's own DC, as a bitmap binder does.
+            const HWND control = GetDlgItem(dialog, 71);
+            const HDC dc = GetDC(control);
+            const RECT all{0, 0, 500, 500};
+            const HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+            FillRect(dc, &all, blue);
+            DeleteObject(blue);
+            ReleaseDC(control, dc);
+        }
         if (draw->CtlID == 70) {
             ++gDrawItems;
             // Deliberately larger than the item: the DC's clip keeps it in.
@@ -90,6 +100,15 @@ TEST_F(Painter, OwnerDrawingLandsInTheControlsRectangleOnly) {
     const LONG area = (item.right - item.left) * (item.bottom - item.top);
     EXPECT_EQ(count(*picture, item, kRed, true), area);
     EXPECT_EQ(count(*picture, {0, 0, picture->width, picture->height}, kRed, true), area);
+}
+
+TEST_F(Painter, DrawingThroughTheControlsOwnDcShowsInThePicture) {
+    const auto picture = paintWindow(fDialog);
+    ASSERT_TRUE(picture);
+    const RECT item = pixels(60, 120, 30, 14);
+    const LONG area = (item.right - item.left) * (item.bottom - item.top);
+    EXPECT_EQ(count(*picture, item, 0x0000FF, true), area);
+    EXPECT_EQ(count(*picture, {0, 0, picture->width, picture->height}, 0x0000FF, true), area);
 }
 
 TEST_F(Painter, ClickingAnOwnerDrawnButtonHasItDrawnBeforeTheClick) {
