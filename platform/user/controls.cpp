@@ -382,3 +382,21 @@ BOOL clickUpDown(HWND control, int delta) {
                  reinterpret_cast<LPARAM>(control));
     return TRUE;
 }
+
+BOOL pressHelpKey(HWND control) {
+    const WindowPtr window = findWindowObject(control);
+    if (!window || !findWindowObject(window->parent))
+        return FALSE;
+    HELPINFO help{sizeof(HELPINFO), HELPINFO_WINDOW, window->id, control, 0, {window->rect.left, window->rect.top}};
+    SendMessageW(window->parent, WM_HELP, 0, reinterpret_cast<LPARAM>(&help));
+    return TRUE;
+}
+
+BOOL rightClick(HWND control) {
+    const WindowPtr window = findWindowObject(control);
+    if (!window || !findWindowObject(window->parent))
+        return FALSE;
+    SendMessageW(window->parent, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(control),
+                 MAKELPARAM(static_cast<WORD>(window->rect.left), static_cast<WORD>(window->rect.top)));
+    return TRUE;
+}

@@ -66,6 +66,12 @@ BOOL dragThumb(HWND control, int position);
 /// the owner hears WM_VSCROLL (WM_HSCROLL with UDS_HORZ).
 BOOL clickUpDown(HWND control, int delta);
 
+/// F1 on a control: its dialog hears WM_HELP with the control's HELPINFO.
+BOOL pressHelpKey(HWND control);
+/// A right click on a control: its dialog hears WM_CONTEXTMENU with the
+/// control in wParam and the point (client coordinates) in lParam.
+BOOL rightClick(HWND control);
+
 /// A top window of the class and title with its own procedure, as another
 /// program would hold open (FindWindowW finds it; messages sent to it reach
 /// `procedure`).

@@ -74,3 +74,15 @@ struct DRAWITEMSTRUCT {
     RECT rcItem;
     std::uintptr_t itemData;
 };
+
+// WM_HELP.
+constexpr int HELPINFO_WINDOW = 1;
+
+struct HELPINFO {
+    UINT cbSize;
+    int iContextType;
+    int iCtrlId;
+    HANDLE hItemHandle;
+    std::uintptr_t dwContextId;
+    POINT MousePos;
+};

@@ -160,6 +160,26 @@ TEST_F(Controls, UpDownRefusedByItsOwnerStaysAndOtherwiseShowsOnItsBuddy) {
     EXPECT_EQ(text(item(20)), "3");
 }
 
+TEST_F(Controls, HelpKeyAndRightClickReachTheDialogNamingTheControl) {
+    std::vector<std::string> heard;
+    // Not among the messages recordingProc passes on: listen by subclassing.
+    static std::vector<std::string>* sink = nullptr;
+    sink = &heard;
+    static WNDPROC original = nullptr;
+    original = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+        fDialog, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND window, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+            if (message == WM_HELP)
+                sink->push_back("help " + std::to_string(reinterpret_cast<const HELPINFO*>(lParam)->iCtrlId));
+            if (message == WM_CONTEXTMENU)
+                sink->push_back("menu " + std::to_string(GetDlgCtrlID(reinterpret_cast<HWND>(wParam))));
+            return CallWindowProcW(original, window, message, wParam, lParam);
+        })));
+    EXPECT_TRUE(pressHelpKey(item(40)));
+    EXPECT_TRUE(rightClick(item(30)));
+    EXPECT_FALSE(pressHelpKey(fDialog));
+    EXPECT_EQ(heard, (std::vector<std::string>{"help 40", "menu 30"}));
+}
+
 TEST_F(Controls, DisabledControlsIgnoreTheUser) {
     EnableWindow(item(10), FALSE);
     EXPECT_FALSE(clickControl(item(10)));
