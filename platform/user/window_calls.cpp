@@ -246,7 +246,7 @@ HWND ChildWindowFromPoint(HWND parent, POINT point) {
         return nullptr;
     for (HWND child : object->children) {
         const WindowPtr control = findWindowObject(child);
-        if (control && control->visible && point.x >= control->rect.left && point.x < control->rect.right &&
+        if (control && point.x >= control->rect.left && point.x < control->rect.right &&
             point.y >= control->rect.top && point.y < control->rect.bottom)
             return child;
     }

@@ -48,8 +48,9 @@ HWND GetWindow(HWND window, UINT relation);
 /// The top window among the children of `parent` (null: among the top
 /// windows): the first one.
 HWND GetTopWindow(HWND parent);
-/// The visible child whose rectangle holds the point (client
-/// coordinates), the window itself when none does, null outside it.
+/// The first child whose rectangle holds the point (client coordinates),
+/// hidden and disabled ones included; the window itself when none does,
+/// null outside it.
 HWND ChildWindowFromPoint(HWND parent, POINT point);
 HWND FindWindowW(const WCHAR* className, const WCHAR* windowName);
 BOOL IsWindow(HWND window);

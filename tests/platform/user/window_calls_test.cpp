@@ -55,10 +55,13 @@ TEST_F(Windows, ControlsComeFromTheTemplateInDialogUnits) {
     EXPECT_EQ(ChildWindowFromPoint(fDialog, inside), check);
     EXPECT_EQ(ChildWindowFromPoint(fDialog, {units.left - 1, units.top - 1}), fDialog);
     EXPECT_EQ(ChildWindowFromPoint(fDialog, {-1, 0}), nullptr);
-    // The hidden static is not found by point.
+    // Hidden and disabled children are found by point too.
     RECT hidden{10, 84, 70, 94};
     MapDialogRect(fDialog, &hidden);
-    EXPECT_EQ(ChildWindowFromPoint(fDialog, {hidden.left + 1, hidden.top + 1}), fDialog);
+    EXPECT_EQ(ChildWindowFromPoint(fDialog, {hidden.left + 1, hidden.top + 1}), GetDlgItem(fDialog, 61));
+    RECT disabled{190, 10, 250, 20};
+    MapDialogRect(fDialog, &disabled);
+    EXPECT_EQ(ChildWindowFromPoint(fDialog, {disabled.left + 1, disabled.top + 1}), GetDlgItem(fDialog, 90));
     EXPECT_FALSE(IsWindowVisible(GetDlgItem(fDialog, 61)));
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(fDialog, 90)));
     EXPECT_EQ(GetFocus(), check);
