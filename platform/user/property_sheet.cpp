@@ -154,10 +154,13 @@ bool selectPage(Sheet& sheet, int index) {
 bool apply(Sheet& sheet) {
     if (sheet.current >= 0 && notify(sheet, sheet.pages[static_cast<size_t>(sheet.current)], PSN_KILLACTIVE))
         return false;
+    // A page answering PSNRET_INVALID or PSNRET_INVALID_NOCHANGEPAGE keeps
+    // the sheet open; the pages after it still hear PSN_APPLY.
+    bool accepted = true;
     for (const SheetPage& page : sheet.pages)
-        if (page.window)
-            notify(sheet, page, PSN_APPLY);
-    return true;
+        if (page.window && notify(sheet, page, PSN_APPLY) != PSNRET_NOERROR)
+            accepted = false;
+    return accepted;
 }
 
 void paintPages(Sheet& sheet) {

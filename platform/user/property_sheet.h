@@ -4,7 +4,8 @@
 // paint every page). The sheet function hears INIT, GET_INFO_HEADER,
 // SET_RESULT and DESTROY; pages hear PSPCB_CREATE when first selected,
 // WM_INITDIALOG, PSN_SETACTIVE and PSN_KILLACTIVE as the selection moves,
-// PSN_APPLY on Apply and OK (every created page), PSN_RESET on Cancel, and
+// PSN_APPLY on Apply and OK (every created page; OK closes only when every
+// page answers PSNRET_NOERROR), PSN_RESET on Cancel, and
 // PSPCB_RELEASE when the sheet closes. A sheet shown without a script, or
 // left open by it, is a fault (ui_automation.h) and closes as cancelled.
 #pragma once
@@ -46,6 +47,10 @@ constexpr UINT PSN_KILLACTIVE = static_cast<UINT>(-201);
 constexpr UINT PSN_APPLY = static_cast<UINT>(-202);
 constexpr UINT PSN_RESET = static_cast<UINT>(-203);
 constexpr UINT PSN_HELP = static_cast<UINT>(-205);
+
+constexpr LRESULT PSNRET_NOERROR = 0;
+constexpr LRESULT PSNRET_INVALID = 1;
+constexpr LRESULT PSNRET_INVALID_NOCHANGEPAGE = 2;
 
 struct PSHNOTIFY {
     NMHDR hdr;

@@ -13,6 +13,7 @@ std::vector<std::string> gLog;
 HMODULE gModule = nullptr;
 int gPageCount = 2;
 LONG gInitAnswer = 1;
+LRESULT gApplyAnswer = PSNRET_NOERROR;
 std::vector<LONG_PTR> gHandles;
 PROPSHEETPAGEW gPages[3];
 
@@ -41,6 +42,10 @@ INT_PTR pageProc(HWND window, UINT message, WPARAM, LPARAM lParam) {
                            : note->code == PSN_RESET      ? "PSN_RESET"
                                                           : "WM_NOTIFY";
         gLog.push_back(which + " " + name);
+        if (note->code == PSN_APPLY && gApplyAnswer != PSNRET_NOERROR) {
+            SetWindowLongPtrW(window, DWLP_MSGRESULT, gApplyAnswer);
+            return TRUE;
+        }
     }
     return FALSE;
 }
@@ -83,6 +88,7 @@ protected:
         gModule = fModule;
         gPageCount = 2;
         gInitAnswer = 1;
+        gApplyAnswer = PSNRET_NOERROR;
     }
     LONG run(SheetScript script, DWORD& result) {
         queueSheetScript(std::move(script));
@@ -137,6 +143,17 @@ TEST_F(PropertySheet, RefusedPageGetsHandleZeroAndIsNeverCreated) {
     const std::vector<SheetRecord> records = takeSheetRecords();
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].calls[1], "ADD_PROPSHEETPAGEW 0");
+}
+
+TEST_F(PropertySheet, PageRefusingApplyKeepsTheSheetOpen) {
+    gApplyAnswer = PSNRET_INVALID;
+    DWORD result = 99;
+    ASSERT_EQ(run({{SheetStep::ok(), SheetStep::custom([](HWND) { gApplyAnswer = PSNRET_NOERROR; }), SheetStep::ok()}, {}, {}},
+                  result),
+              0);
+    EXPECT_EQ(result, static_cast<DWORD>(CPSUI_OK));
+    EXPECT_EQ(std::count(gLog.begin(), gLog.end(), "page 0 PSN_APPLY"), 2);
+    takeSheetRecords();
 }
 
 TEST_F(PropertySheet, InitAnsweringZeroFailsTheCall) {
