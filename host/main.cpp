@@ -82,7 +82,8 @@ int main(int argc, char** argv) {
         return playJob(optionOr(options, "--printer", defaults.printer), words[0], std::cout, std::cerr);
     }
     if (command == "dialog") {
-        if (words.size() < 2 || !readOptions({words.begin() + 2, words.end()}, {"--png"}, options) || !options.contains("--png")) {
+        if (words.size() < 2 || !readOptions({words.begin() + 2, words.end()}, {"--png"}, options) ||
+            !options.contains("--png")) {
             std::cerr << "host: dialog needs a resource file, a dialog id and --png OUT\n" << kUsage;
             return 2;
         }
