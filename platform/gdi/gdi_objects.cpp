@@ -32,8 +32,10 @@ LOGFONTW guiFont(LONG height, const char16_t* face) {
 }
 
 void addStockObjects() {
-    const auto stock = [](int index, GdiObject object) {
-        gObjects[kStockBase + static_cast<std::uintptr_t>(index)] = {std::move(object), true, 0};
+    const auto stock = [](int index, auto object) {
+        Entry& entry = gObjects[kStockBase + static_cast<std::uintptr_t>(index)];
+        entry.object.template emplace<decltype(object)>(object);
+        entry.stock = true;
     };
     stock(WHITE_BRUSH, BrushObject{false, RGB(255, 255, 255)});
     stock(LTGRAY_BRUSH, BrushObject{false, RGB(192, 192, 192)});
@@ -56,12 +58,15 @@ void ensureStock() {
         addStockObjects();
 }
 
-template <class Handle>
-Handle add(GdiObject object) {
+// The object is built in its table entry: moving a variant that may hold
+// a shared pointer trips a false maybe-uninitialized warning of g++ 12
+// under the thread sanitizer.
+template <class Handle, class Object>
+Handle add(Object object) {
     std::lock_guard lock(gLock);
     ensureStock();
     const std::uintptr_t handle = gNextHandle++;
-    gObjects[handle] = {std::move(object), false, 0};
+    gObjects[handle].object.template emplace<Object>(std::move(object));
     return static_cast<Handle>(reinterpret_cast<HGDIOBJ>(handle));
 }
 

@@ -1,5 +1,6 @@
 #include "platform/gdi/dc_text.h"
 
+#include "platform/gdi/dc_drawing.h"
 #include "tests/platform/gdi/gdi_canvas.h"
 
 #include <ft2build.h>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 
 namespace {
 
@@ -166,6 +168,29 @@ TEST(DcText, TextIsCutToTheClipRectangle) {
     EXPECT_GT(r.right, 2);
     SelectObject(canvas.dc(), GetStockObject(SYSTEM_FONT));
     DeleteObject(font);
+}
+
+// Each thread draws on its own DC; the objects, the DC table and the
+// shared FreeType faces are shared between them.
+TEST(DcText, ThreadsDrawOnTheirOwnDcsAtOnce) {
+    const auto work = [] {
+        for (int round = 0; round < 20; ++round) {
+            GdiCanvas canvas(40, 20);
+            const HFONT font = makeFont(-12 - round % 3);
+            const HBRUSH brush = CreateSolidBrush(RGB(round, 0, 0));
+            SelectObject(canvas.dc(), font);
+            SelectObject(canvas.dc(), brush);
+            Rectangle(canvas.dc(), 0, 0, 10, 10);
+            TextOutW(canvas.dc(), 2, 2, u"Hg", 2);
+            SelectObject(canvas.dc(), GetStockObject(SYSTEM_FONT));
+            SelectObject(canvas.dc(), GetStockObject(WHITE_BRUSH));
+            DeleteObject(font);
+            DeleteObject(brush);
+        }
+    };
+    std::thread first(work), second(work);
+    first.join();
+    second.join();
 }
 
 TEST(DcText, FontFamiliesAreEnumeratedUntilTheCallbackStops) {
