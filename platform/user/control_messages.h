@@ -34,6 +34,11 @@ constexpr UINT BST_INDETERMINATE = 2;
 
 // Statics.
 constexpr DWORD SS_OWNERDRAW = 0xD;
+/// The control's text names the bitmap resource ("#5" or "5") it shows.
+constexpr DWORD SS_BITMAP = 0xE;
+constexpr UINT STM_SETIMAGE = 0x0172;
+constexpr UINT STM_GETIMAGE = 0x0173;
+constexpr UINT IMAGE_BITMAP = 0;
 constexpr DWORD SS_TYPEMASK = 0x1F;
 
 // Edits.

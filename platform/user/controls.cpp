@@ -245,7 +245,17 @@ LRESULT upDownProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT staticProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcW(window, message, wParam, lParam);
+    const WindowPtr label = findWindowObject(window);
+    if (!label)
+        return 0;
+    switch (message) {
+    case STM_SETIMAGE:
+        if (wParam != IMAGE_BITMAP)
+            return 0;
+        return reinterpret_cast<LRESULT>(std::exchange(label->image, reinterpret_cast<HGDIOBJ>(lParam)));
+    case STM_GETIMAGE: return wParam == IMAGE_BITMAP ? reinterpret_cast<LRESULT>(label->image) : 0;
+    default: return DefWindowProcW(window, message, wParam, lParam);
+    }
 }
 
 // The dialog class hands each message to the dialog procedure; what a

@@ -74,6 +74,7 @@ void addControl(Window& dialog, const DialogControl& item, HWND& previous) {
     control->visible = item.style & WS_VISIBLE;
     control->enabled = !(item.style & WS_DISABLED);
     control->font = dialog.font;
+    control->instance = dialog.instance;
     if (control->kind == ControlClass::scrollBar)
         control->rangeMax = 0;
     if (control->kind == ControlClass::upDown && (item.style & UDS_AUTOBUDDY))
@@ -106,6 +107,7 @@ HWND createDialog(HINSTANCE instance, const WCHAR* name, HWND parent, DLGPROC pr
     dialog->text = templ.caption;
     dialog->proc = classProcedure(ControlClass::dialog);
     dialog->dialogProc = procedure;
+    dialog->instance = instance;
     dialog->ownFont = templateFont(templ);
     dialog->font = dialog->ownFont;
     measureBaseUnits(*dialog);

@@ -6,6 +6,7 @@
 #include "platform/gdi/gdi_objects.h"
 #include "platform/gdi/system_colors.h"
 #include "platform/user/control_messages.h"
+#include "platform/user/user_resources.h"
 #include "platform/user/window_calls.h"
 #include "platform/user/window_object.h"
 
@@ -205,8 +206,43 @@ void drawUpDown(const Window& upDown, HDC dc, RECT r) {
     SelectObject(dc, GetStockObject(WHITE_BRUSH));
 }
 
+// The bitmap a picture static names by its text ("#5" or "5").
+HBITMAP namedBitmap(const Window& label) {
+    std::u16string_view name = label.text;
+    if (name.starts_with(u'#'))
+        name.remove_prefix(1);
+    unsigned id = 0;
+    for (const char16_t c : name) {
+        if (c < u'0' || c > u'9' || id > 0xFFFF)
+            return nullptr;
+        id = id * 10 + static_cast<unsigned>(c - u'0');
+    }
+    if (name.empty() || id > 0xFFFF)
+        return nullptr;
+    return LoadBitmapW(label.instance, MAKEINTRESOURCEW(static_cast<WORD>(id)));
+}
+
+void drawPicture(const Window& label, HDC dc) {
+    const HBITMAP loaded = label.image ? nullptr : namedBitmap(label);
+    const HGDIOBJ bitmap = label.image ? label.image : loaded;
+    BITMAP size{};
+    if (bitmap && GetObjectW(bitmap, sizeof size, &size)) {
+        const HDC source = CreateCompatibleDC(dc);
+        const HGDIOBJ old = SelectObject(source, bitmap);
+        BitBlt(dc, 0, 0, size.bmWidth, size.bmHeight, source, 0, 0, SRCCOPY);
+        SelectObject(source, old);
+        DeleteDC(source);
+    }
+    if (loaded)
+        DeleteObject(loaded);
+}
+
 void drawStatic(const Window& label, HDC dc, RECT r) {
     const DWORD kind = label.style & SS_TYPEMASK;
+    if (kind == SS_BITMAP) {
+        drawPicture(label, dc);
+        return;
+    }
     const Align align = kind == SS_CENTER ? Align::centre : kind == SS_RIGHT ? Align::right : Align::left;
     SIZE extent{};
     GetTextExtentPoint32W(dc, u"X", 1, &extent);

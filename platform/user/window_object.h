@@ -6,6 +6,7 @@
 
 #include "platform/gdi/rgb_surface.h"
 #include "platform/user/window_messages.h"
+#include "platform/win32/module_loader.h"
 
 #include <memory>
 #include <string>
@@ -35,6 +36,11 @@ struct Window {
     bool enabled = true;
     std::vector<HWND> children;
     HFONT font = nullptr;
+    /// The module the window's template came from (its resources).
+    HMODULE instance = nullptr;
+    /// The picture of a static SS_BITMAP control set with STM_SETIMAGE
+    /// (borrowed: the application deletes it).
+    HGDIOBJ image = nullptr;
     /// The font a dialog made from its template (deleted with it).
     HFONT ownFont = nullptr;
     /// Dialog base units, pixels per 4 horizontal and 8 vertical units.

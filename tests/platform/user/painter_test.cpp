@@ -1,6 +1,7 @@
 #include "platform/user/painter.h"
 
 #include "platform/gdi/dc_drawing.h"
+#include "platform/gdi/device_context.h"
 #include "platform/gdi/gdi_objects.h"
 #include "platform/gdi/system_colors.h"
 #include "platform/user/control_messages.h"
@@ -53,6 +54,9 @@ protected:
         MapDialogRect(fDialog, &r);
         return r;
     }
+    /// Where the picture static shows the resource's swatch, which holds
+    /// one pixel of each primary colour.
+    RECT swatch() const { return pixels(190, 30, 8, 8); }
     static int count(const RgbSurface& s, RECT r, DWORD colour, bool equal) {
         int n = 0;
         for (LONG y = r.top; y < r.bottom; ++y)
@@ -99,7 +103,8 @@ TEST_F(Painter, OwnerDrawingLandsInTheControlsRectangleOnly) {
     const RECT item = pixels(10, 120, 40, 14);
     const LONG area = (item.right - item.left) * (item.bottom - item.top);
     EXPECT_EQ(count(*picture, item, kRed, true), area);
-    EXPECT_EQ(count(*picture, {0, 0, picture->width, picture->height}, kRed, true), area);
+    EXPECT_EQ(count(*picture, {0, 0, picture->width, picture->height}, kRed, true) - count(*picture, swatch(), kRed, true),
+              area);
 }
 
 TEST_F(Painter, DrawingThroughTheControlsOwnDcShowsInThePicture) {
@@ -108,12 +113,36 @@ TEST_F(Painter, DrawingThroughTheControlsOwnDcShowsInThePicture) {
     const RECT item = pixels(60, 120, 30, 14);
     const LONG area = (item.right - item.left) * (item.bottom - item.top);
     EXPECT_EQ(count(*picture, item, 0x0000FF, true), area);
-    EXPECT_EQ(count(*picture, {0, 0, picture->width, picture->height}, 0x0000FF, true), area);
+    EXPECT_EQ(count(*picture, {0, 0, picture->width, picture->height}, 0x0000FF, true) -
+                  count(*picture, swatch(), 0x0000FF, true),
+              area);
 }
 
 TEST_F(Painter, ClickingAnOwnerDrawnButtonHasItDrawnBeforeTheClick) {
     EXPECT_TRUE(clickControl(GetDlgItem(fDialog, 70)));
     EXPECT_EQ(gDrawItems, 1);
+}
+
+TEST_F(Painter, PictureStaticShowsItsBitmapOrTheImageSetOnIt) {
+    const RECT picture = pixels(190, 30, 8, 8);
+    const auto named = paintWindow(fDialog);
+    // The resource's 4 x 3 swatch at the control's corner: red, green, blue, white.
+    EXPECT_EQ(named->at(picture.left, picture.top), 0xFF0000u);
+    EXPECT_EQ(named->at(picture.left + 2, picture.top), 0x0000FFu);
+    EXPECT_EQ(named->at(picture.left + 3, picture.top + 2), 0x808000u);
+    EXPECT_EQ(named->at(picture.left + 4, picture.top), kFace);
+    const HBITMAP green = CreateBitmap(2, 2, 1, 32, nullptr);
+    const HDC dc = CreateCompatibleDC(nullptr);
+    const HGDIOBJ old = SelectObject(dc, green);
+    PatBlt(dc, 0, 0, 2, 2, BLACKNESS);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    EXPECT_EQ(SendDlgItemMessageW(fDialog, 91, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(green)), 0);
+    const auto set = paintWindow(fDialog);
+    EXPECT_EQ(set->at(picture.left + 1, picture.top + 1), 0u);
+    EXPECT_EQ(set->at(picture.left + 2, picture.top), kFace);
+    SendDlgItemMessageW(fDialog, 91, STM_SETIMAGE, IMAGE_BITMAP, 0);
+    DeleteObject(green);
 }
 
 TEST_F(Painter, DisabledTextIsGrey) {
