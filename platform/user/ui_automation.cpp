@@ -38,6 +38,8 @@ struct AutomationState {
     DWORD clock = 0;
 };
 
+constexpr int kMaxPumpedMessages = 100000;
+
 std::mutex gLock;
 AutomationState gState;
 
@@ -114,8 +116,15 @@ void queuePostedMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 
 void pumpMessages() {
     // Each turn takes one message, so a procedure that posts again is
-    // served after what was already waiting.
-    for (;;) {
+    // served after what was already waiting; one that always posts again
+    // is stopped after kMaxPumpedMessages and reported.
+    for (int delivered = 0;; ++delivered) {
+        if (delivered == kMaxPumpedMessages) {
+            addUiFault("posted messages kept coming after " + std::to_string(kMaxPumpedMessages));
+            std::lock_guard lock(gLock);
+            gState.posted.clear();
+            return;
+        }
         Posted next{};
         {
             std::lock_guard lock(gLock);

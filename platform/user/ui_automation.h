@@ -40,7 +40,8 @@ struct HelpCall {
 std::vector<HelpCall> takeHelpCalls();
 std::vector<std::string> takeProgramStarts();
 
-/// Delivers the posted messages, in order, until none is left.
+/// Delivers the posted messages, in order, until none is left (at most
+/// 100000 a call: more is a fault, and the rest are dropped).
 void pumpMessages();
 /// Moves the test clock and delivers WM_TIMER for every timer that came
 /// due, once per elapsed period.

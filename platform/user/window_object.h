@@ -2,6 +2,8 @@
 // dialogs and the painter share. Windows live in one table under small
 // numbers; a window is held by a shared pointer while a call uses it, so
 // one destroyed inside its own message stays readable until the call ends.
+// Windows belong to the thread that shows them, as property sheets and
+// dialogs do: only the table is locked.
 #pragma once
 
 #include "platform/gdi/rgb_surface.h"

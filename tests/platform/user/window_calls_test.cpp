@@ -89,6 +89,20 @@ TEST_F(Windows, PostedMessagesWaitForThePump) {
     EXPECT_EQ(gPosted, (std::vector<UINT>{1, 2}));
 }
 
+TEST_F(Windows, EndlessPostingIsStoppedAndReported) {
+    static WNDPROC original = nullptr;
+    original = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+        fDialog, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND window, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+            if (message == WM_USER + 2)
+                PostMessageW(window, WM_USER + 2, 0, 0);
+            return CallWindowProcW(original, window, message, wParam, lParam);
+        })));
+    PostMessageW(fDialog, WM_USER + 2, 0, 0);
+    pumpMessages();
+    EXPECT_EQ(takeUiFaults(), std::vector<std::string>{"posted messages kept coming after 100000"});
+    pumpMessages();
+}
+
 TEST_F(Windows, TimersFireOnTheTestClockOnly) {
     EXPECT_EQ(SetTimer(fDialog, 19283, 250, nullptr), 19283u);
     advanceTestClock(249);
