@@ -32,7 +32,8 @@ constexpr UINT BST_UNCHECKED = 0;
 constexpr UINT BST_CHECKED = 1;
 constexpr UINT BST_INDETERMINATE = 2;
 
-// Statics.
+// Statics. Their text wraps between words unless SS_LEFTNOWORDWRAP.
+constexpr DWORD SS_LEFTNOWORDWRAP = 0xC;
 constexpr DWORD SS_OWNERDRAW = 0xD;
 /// The control's text names the bitmap resource ("#5" or "5") it shows.
 constexpr DWORD SS_BITMAP = 0xE;

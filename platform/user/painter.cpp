@@ -206,6 +206,48 @@ void drawUpDown(const Window& upDown, HDC dc, RECT r) {
     SelectObject(dc, GetStockObject(WHITE_BRUSH));
 }
 
+LONG textWidth(HDC dc, const std::u16string& text) {
+    const std::u16string shown = shownText(text);
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, shown.c_str(), static_cast<int>(shown.size()), &extent);
+    return extent.cx;
+}
+
+// The text broken into lines at its line breaks and, where a line is wider
+// than `width`, between words; a single word wider than the line stays
+// whole (and is cut when drawn).
+std::vector<std::u16string> wrappedLines(HDC dc, const std::u16string& text, LONG width) {
+    std::vector<std::u16string> lines;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find(u'\n', start);
+        if (end == std::u16string::npos)
+            end = text.size();
+        std::u16string paragraph = text.substr(start, end - start);
+        if (!paragraph.empty() && paragraph.back() == u'\r')
+            paragraph.pop_back();
+        std::u16string line;
+        size_t at = 0;
+        while (at < paragraph.size()) {
+            size_t next = paragraph.find(u' ', at);
+            if (next == std::u16string::npos)
+                next = paragraph.size();
+            const std::u16string word = paragraph.substr(at, next - at);
+            const std::u16string joined = line.empty() ? word : line + u' ' + word;
+            if (!line.empty() && textWidth(dc, joined) > width) {
+                lines.push_back(line);
+                line = word;
+            } else {
+                line = joined;
+            }
+            at = next + 1;
+        }
+        lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
 // The bitmap a picture static names by its text ("#5" or "5").
 HBITMAP namedBitmap(const Window& label) {
     std::u16string_view name = label.text;
@@ -246,7 +288,13 @@ void drawStatic(const Window& label, HDC dc, RECT r) {
     const Align align = kind == SS_CENTER ? Align::centre : kind == SS_RIGHT ? Align::right : Align::left;
     SIZE extent{};
     GetTextExtentPoint32W(dc, u"X", 1, &extent);
-    drawText(dc, label.text, {0, 0, r.right, std::min(r.bottom, extent.cy)}, align, label.enabled);
+    const LONG lineHeight = std::max<LONG>(1, extent.cy);
+    const std::vector<std::u16string> lines =
+        kind == SS_LEFTNOWORDWRAP ? std::vector<std::u16string>{label.text} : wrappedLines(dc, label.text, r.right);
+    for (size_t i = 0; i < lines.size() && static_cast<LONG>(i) * lineHeight < r.bottom; ++i) {
+        const LONG top = static_cast<LONG>(i) * lineHeight;
+        drawText(dc, lines[i], {0, top, r.right, std::min(r.bottom, top + lineHeight)}, align, label.enabled);
+    }
 }
 
 UINT ownerDrawType(ControlClass kind) {

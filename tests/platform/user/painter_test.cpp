@@ -145,6 +145,25 @@ TEST_F(Painter, PictureStaticShowsItsBitmapOrTheImageSetOnIt) {
     DeleteObject(green);
 }
 
+TEST_F(Painter, LongStaticTextWrapsOntoMoreLines) {
+    const RECT label = pixels(100, 104, 80, 30);
+    const auto rowsWithInk = [&](const RgbSurface& s) {
+        int rows = 0;
+        for (LONG y = label.top; y < label.bottom; ++y) {
+            bool ink = false;
+            for (LONG x = label.left; x < label.right; ++x)
+                ink = ink || (s.at(x, y) & 0xFF) < 0x60;
+            rows += ink;
+        }
+        return rows;
+    };
+    const int wrapped = rowsWithInk(*paintWindow(fDialog));
+    SetWindowLongPtrW(GetDlgItem(fDialog, 62), GWL_STYLE, 0x5000000C);
+    const int single = rowsWithInk(*paintWindow(fDialog));
+    EXPECT_GT(single, 5);
+    EXPECT_GT(wrapped, single + 5);
+}
+
 TEST_F(Painter, DisabledTextIsGrey) {
     const RECT disabled = pixels(190, 10, 60, 10);
     const auto picture = paintWindow(fDialog);
