@@ -4,7 +4,9 @@
 //   host install [--model pcl5e|pclxl] [--printer NAME] [--port PORT] [--library FILE] [--data FILE]
 //   host probe [--printer NAME]
 //   host play JOB [--printer NAME]
+//   host dialog FILE ID --png OUT
 
+#include "host/dialog_picture.h"
 #include "host/install.h"
 #include "host/play.h"
 #include "host/probe.h"
@@ -19,7 +21,8 @@ namespace {
 constexpr const char* kUsage =
     "usage: host install [--model pcl5e|pclxl] [--printer NAME] [--port PORT] [--library FILE] [--data FILE]\n"
     "       host probe [--printer NAME]\n"
-    "       host play JOB [--printer NAME]\n";
+    "       host play JOB [--printer NAME]\n"
+    "       host dialog FILE ID --png OUT\n";
 
 /// The options of one command as name and value, or false (with a
 /// message) for an option the command does not take or one without value.
@@ -82,6 +85,14 @@ int main(int argc, char** argv) {
             return 2;
         }
         return playJob(optionOr(options, "--printer", defaults.printer), words[0], std::cout, std::cerr);
+    }
+    if (command == "dialog") {
+        if (words.size() < 2 || !readOptions({words.begin() + 2, words.end()}, {"--png"}, options) ||
+            !options.contains("--png")) {
+            std::cerr << "host: dialog needs a resource file, a dialog id and --png OUT\n" << kUsage;
+            return 2;
+        }
+        return writeDialogPicture(words[0], words[1], options["--png"], std::cout, std::cerr);
     }
     std::cerr << "host: unknown command " << command << "\n" << kUsage;
     return 2;

@@ -2,6 +2,7 @@
 
 #include "platform/win32/code_pages.h"
 #include "platform/win32/error_codes.h"
+#include "platform/win32/resource_modules.h"
 
 #include <dlfcn.h>
 #include <link.h>
@@ -16,6 +17,8 @@ std::string hostFileName(HMODULE module) {
     std::error_code error;
     if (!module)
         return std::filesystem::read_symlink("/proc/self/exe", error).string();
+    if (isDataModuleHandle(module))
+        return dataModuleFile(module);
     link_map* map = nullptr;
     if (dlinfo(module, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_name)
         return {};

@@ -1,7 +1,12 @@
+#include "platform/png/png_image.h"
 #include "platform/spooler/printer_data.h"
 #include "platform/spooler/printers.h"
 #include "platform/win32/code_pages.h"
 #include "platform/win32/error_codes.h"
+#include "platform/win32/resource_modules.h"
+#include "platform/user/dialogs.h"
+#include "platform/user/painter.h"
+#include "platform/user/window_calls.h"
 #include "tests/platform/temporary_root.h"
 
 #include <gtest/gtest.h>
@@ -214,6 +219,68 @@ TEST_F(Host, PlaysTheSampleJobAndPrintsItsJobFile) {
     EXPECT_EQ(countLines(runHost("play '" + std::string(PD_SOURCE_DIR) + "/host/jobs/sample.job'").output,
                          "host play: page "),
               3u);
+}
+
+// `host dialog` paints a dialog of a resource file into a PNG.
+class HostDialog : public ::testing::Test {
+protected:
+    std::string controls() const { return std::string(PD_SOURCE_DIR) + "/tests/data/ui/controls.rc"; }
+    std::vector<BYTE> readBytes(const std::filesystem::path& path) const {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    TemporaryRoot fRoot;
+};
+
+INT_PTR showAsIs(HWND, UINT message, WPARAM, LPARAM) {
+    return message == WM_INITDIALOG ? TRUE : FALSE;
+}
+
+TEST_F(HostDialog, WritesThePaintedDialogAsAPngThatReadsBackToItsPixels) {
+    const std::filesystem::path first = fRoot.path() / "first.png", second = fRoot.path() / "second.png";
+    const HostRun run = runHost("dialog '" + controls() + "' 100 --png '" + first.string() + "'");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_EQ(runHost("dialog '" + controls() + "' 100 --png '" + second.string() + "'").exitCode, 0);
+    const std::vector<BYTE> bytes = readBytes(first);
+    EXPECT_EQ(bytes, readBytes(second));
+    const std::optional<RgbSurface> decoded = decodePng(bytes);
+    ASSERT_TRUE(decoded);
+
+    const HMODULE module = LoadLibraryExW(widenText(controls(), CP_UTF8).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    const HWND dialog = CreateDialogParamW(module, MAKEINTRESOURCEW(100), nullptr, showAsIs, 0);
+    ASSERT_NE(dialog, nullptr);
+    const auto painted = paintWindow(dialog);
+    DestroyWindow(dialog);
+    FreeLibrary(module);
+    ASSERT_TRUE(painted);
+    EXPECT_EQ(decoded->width, painted->width);
+    EXPECT_EQ(decoded->height, painted->height);
+    EXPECT_TRUE(decoded->pixels == painted->pixels);
+}
+
+TEST_F(HostDialog, RefusesWhatItCannotShow) {
+    const std::filesystem::path broken = fRoot.path() / "broken.rc";
+    std::ofstream(broken) << "string 1 \"fine\"\ndialog 5 0 0 10 10 0 \"open\n";
+    const std::string out = "'" + (fRoot.path() / "out.png").string() + "'";
+    struct Case {
+        std::string arguments;
+        int exitCode;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"dialog '" + broken.string() + "' 5 --png " + out, 1, "line 2: unterminated text"},
+        {"dialog '" + controls() + "' 101 --png " + out, 1, "has no dialog 101"},
+        {"dialog '" + controls() + "' x --png " + out, 1, "dialog id must be a number"},
+        {"dialog '" + controls() + "' 100", 2, "needs a resource file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const HostRun run = runHost(c.arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+    }
+    EXPECT_FALSE(std::filesystem::exists(fRoot.path() / "out.png"));
 }
 
 }  // namespace

@@ -1,0 +1,83 @@
+// How tests (and the host) stand in for the person at the screen. Modal
+// dialogs run the next queued dialog script as their message loop; message
+// boxes take the next queued answer; what should have been answered and
+// was not (a message box nobody expected, a dialog its script left open)
+// is kept as a fault that the test checks. Help and program starts are
+// recorded, never run. Timers run on a test clock that only
+// advanceTestClock moves. The user's actions act on a control as the
+// platform's documentation says, then notify as it does.
+#pragma once
+
+#include "platform/user/window_messages.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+/// Runs inside DialogBoxParamW once the dialog is initialised; it should
+/// end the dialog (EndDialog, or clicking a button whose procedure does).
+using DialogScript = std::function<void(HWND dialog)>;
+void queueDialogScript(DialogScript script);
+
+struct MessageBoxRecord {
+    std::u16string text;
+    std::u16string caption;
+    UINT type = 0;
+};
+/// The answer of the next MessageBoxW.
+void queueMessageBoxAnswer(int answer);
+std::vector<MessageBoxRecord> takeMessageBoxes();
+
+/// Faults seen since the last call, one line each, and forgets them.
+std::vector<std::string> takeUiFaults();
+void addUiFault(std::string fault);
+
+struct HelpCall {
+    std::string file;
+    UINT command = 0;
+    std::uintptr_t data = 0;
+};
+std::vector<HelpCall> takeHelpCalls();
+std::vector<std::string> takeProgramStarts();
+
+/// Delivers the posted messages, in order, until none is left (at most
+/// 100000 a call: more is a fault, and the rest are dropped).
+void pumpMessages();
+/// Moves the test clock and delivers WM_TIMER for every timer that came
+/// due, once per elapsed period.
+void advanceTestClock(DWORD milliseconds);
+/// The test clock in milliseconds.
+DWORD testClock();
+
+// The user's actions. Each answers FALSE for a window it cannot act on.
+/// A button: an auto check box toggles, an auto radio button is checked and
+/// the others of its group cleared, then BN_CLICKED.
+BOOL clickControl(HWND control);
+/// An edit: the text replaces its content, then EN_UPDATE and EN_CHANGE.
+BOOL typeText(HWND control, const std::u16string& text);
+/// A list or combo box: the item is selected (a combo box copies it into
+/// its edit), then LBN_SELCHANGE (with LBS_NOTIFY) or CBN_SELCHANGE.
+BOOL selectItem(HWND control, int index);
+/// A scroll bar: the thumb is dragged to `position`, which stops at the
+/// range's ends (max - page + 1 with a page); the owner hears
+/// SB_THUMBTRACK and SB_THUMBPOSITION.
+BOOL dragThumb(HWND control, int position);
+/// An up-down control: UDN_DELTAPOS with `delta`; unless the owner answers
+/// non-zero the position moves (within the range), the buddy shows it and
+/// the owner hears WM_VSCROLL (WM_HSCROLL with UDS_HORZ).
+BOOL clickUpDown(HWND control, int delta);
+
+/// F1 on a control: its dialog hears WM_HELP with the control's HELPINFO.
+BOOL pressHelpKey(HWND control);
+/// A right click on a control: its dialog hears WM_CONTEXTMENU with the
+/// control in wParam and the point (client coordinates) in lParam.
+BOOL rightClick(HWND control);
+
+/// A top window of the class and title with its own procedure, as another
+/// program would hold open (FindWindowW finds it; messages sent to it reach
+/// `procedure`).
+HWND createTopWindow(const std::u16string& className, const std::u16string& title, WNDPROC procedure);
+
+/// Forgets every window, timer, queued script, answer and record: a fresh
+/// screen for the next test.
+void resetUserState();

@@ -1,0 +1,99 @@
+// The inside of a window: what the window calls, the controls, the
+// dialogs and the painter share. Windows live in one table under small
+// numbers; a window is held by a shared pointer while a call uses it, so
+// one destroyed inside its own message stays readable until the call ends.
+// Windows belong to the thread that shows them, as property sheets and
+// dialogs do: only the table is locked.
+#pragma once
+
+#include "platform/gdi/rgb_surface.h"
+#include "platform/user/window_messages.h"
+#include "platform/win32/module_loader.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+enum class ControlClass { dialog, button, edit, staticText, listBox, comboBox, scrollBar, upDown };
+
+struct Window {
+    HWND handle = nullptr;
+    HWND parent = nullptr;
+    ControlClass kind = ControlClass::dialog;
+    /// The class FindWindowW matches: the dialogs' own, or the class of a
+    /// window another program holds open (createTopWindow).
+    std::u16string className = u"#32770";
+    DWORD style = 0;
+    WORD id = 0;
+    /// In pixels, relative to the parent's client area (a top window's to
+    /// the screen).
+    RECT rect{0, 0, 0, 0};
+    std::u16string text;
+    WNDPROC proc = nullptr;
+    DLGPROC dialogProc = nullptr;
+    LONG_PTR userData = 0;
+    LONG_PTR dialogResult = 0;
+    LONG_PTR dialogUser = 0;
+    bool visible = true;
+    bool enabled = true;
+    std::vector<HWND> children;
+    HFONT font = nullptr;
+    /// The module the window's template came from (its resources).
+    HMODULE instance = nullptr;
+    /// The picture of a static SS_BITMAP control set with STM_SETIMAGE
+    /// (borrowed: the application deletes it).
+    HGDIOBJ image = nullptr;
+    /// The font a dialog made from its template (deleted with it).
+    HFONT ownFont = nullptr;
+    /// Dialog base units, pixels per 4 horizontal and 8 vertical units.
+    LONG baseX = 6, baseY = 13;
+    int invalidations = 0;
+    /// A top window's picture, made when first drawn into.
+    std::shared_ptr<RgbSurface> surface;
+    bool ended = false;
+    INT_PTR endCode = 0;
+
+    // Control state.
+    UINT check = 0;
+    std::vector<std::u16string> items;
+    std::vector<LPARAM> itemData;
+    int selection = -1;
+    int rangeMin = 0, rangeMax = 100;
+    UINT page = 0;
+    int position = 0;
+    HWND buddy = nullptr;
+    UINT textLimit = 0;
+};
+
+using WindowPtr = std::shared_ptr<Window>;
+
+/// The window of the handle, or null for a null, destroyed or unknown one.
+WindowPtr findWindowObject(HWND window);
+/// Enters a new window into the table (its handle is set) and links it
+/// to its parent's children.
+HWND addWindow(WindowPtr window);
+/// Takes the window and its children out of the table, children first,
+/// each after its WM_DESTROY.
+void removeWindow(HWND window);
+/// Destroys every window (resetUserState).
+void forgetAllWindows();
+/// The windows without parent, oldest first.
+std::vector<HWND> topWindows();
+
+/// The window procedure of a control class (the dialog's included).
+WNDPROC classProcedure(ControlClass kind);
+/// Sends WM_COMMAND with `code` from the control to its parent.
+void notifyParent(const Window& control, UINT code);
+/// Whether an owner draws the control.
+bool isOwnerDrawn(const Window& window);
+
+/// Where a window draws: its top window's surface and its own rectangle
+/// in it.
+struct WindowArea {
+    std::shared_ptr<RgbSurface> surface;
+    RECT rect{0, 0, 0, 0};
+};
+WindowArea windowArea(HWND window);
+/// Has the owner draw an owner-drawn control on its window's surface (a
+/// click shows it pressed before the owner hears of it).
+void redrawOwnerDrawn(HWND control);
