@@ -119,6 +119,12 @@ void GPcl5e::forgetPenState() {
     fPenWidthSent = -1;
 }
 
+void GPcl5e::forgetGl2State() {
+    fScreenTypeSent = fScreenValueSent = -1;
+    fFillValueSent = -1;
+    fCapSent = fJointSent = -1;
+}
+
 // ---- the page transform ----
 
 namespace {
@@ -310,9 +316,10 @@ WORD GPcl5e::handleFillMode(GFillMode* mode) {
 
 WORD GPcl5e::handleCap(GCap* cap) {
     static constexpr LONG kCaps[] = {4, 2, 1};  // round, square, butt
-    if (cap->cap() >= 0 && cap->cap() < 3) {
+    if (cap->cap() >= 0 && cap->cap() < 3 && kCaps[cap->cap()] != fCapSent) {
         enterGl2Mode(0);
         send("LA1,%fA%A0", {kCaps[cap->cap()]});
+        fCapSent = kCaps[cap->cap()];
     }
     cap->setModified(0);
     return takePendingError();
@@ -320,9 +327,10 @@ WORD GPcl5e::handleCap(GCap* cap) {
 
 WORD GPcl5e::handleJoint(GJoint* joint) {
     static constexpr LONG kJoints[] = {1, 4, 5, 6};  // miter, round, bevel, default
-    if (joint->joint() >= 0 && joint->joint() < 4) {
+    if (joint->joint() >= 0 && joint->joint() < 4 && kJoints[joint->joint()] != fJointSent) {
         enterGl2Mode(0);
         send("LA2,%fA%A0", {kJoints[joint->joint()]});
+        fJointSent = kJoints[joint->joint()];
     }
     joint->setModified(0);
     return takePendingError();
@@ -331,6 +339,7 @@ WORD GPcl5e::handleJoint(GJoint* joint) {
 WORD GPcl5e::handleMiterJoint(GMiterJoint* joint) {
     enterGl2Mode(0);
     send("LA2,1,3,%fA%A0", {truncateToLong(joint->miterLimit())});
+    fJointSent = -1;  // the limit is not remembered, so a later joint goes out again
     joint->setModified(0);
     return takePendingError();
 }
@@ -567,6 +576,15 @@ WORD GPcl5e::handlePolyLineGraphic(GPolyLineGraphic* graphic) {
     enterGl2Mode(kDrawingMask);
     const GPoint start = *graphic->startPoint();
     closeSubpolygon();
+    if (!(fPolygonState & kPolygonRequested) && graphic->pointCount() > 0) {
+        // A stroke takes its pen before the move, so the move and the lines
+        // go as one encoded polyline; in a polygon the move must come first.
+        beginPolygon(false);
+        send("PE=<%fA%G0%fB%G0", {start.x, start.y});
+        fPenPosition = {start.x, start.y};
+        sendRelativePoints(*graphic);
+        return takePendingError();
+    }
     send("PE=<%fA%G0%fB%G0;", {start.x, start.y});
     fPenPosition = {start.x, start.y};
     ++fPathDepth;
@@ -590,13 +608,19 @@ void GPcl5e::polyLineTo(const GPointListGraphic& graphic) {
     const BYTE saved = fPolygonState;
     beginPolygon(false);
     send("PE");
+    sendRelativePoints(graphic);
+    endPolygon(saved);
+}
+
+// The points as offsets from the pen, ending the encoded polyline.
+void GPcl5e::sendRelativePoints(const GPointListGraphic& graphic) {
+    const DWORD count = graphic.pointCount();
     for (DWORD i = 0; i < count; ++i) {
         const GPoint* point = graphic.pointAt(i);
         send(i + 1 < count ? "%fA%G0%fB%G0" : "%fA%G0%fB%G0;",
              {point->x - fPenPosition.x, point->y - fPenPosition.y});
         fPenPosition = {point->x, point->y};
     }
-    endPolygon(saved);
 }
 
 bool GPcl5e::isRememberedPolygon(const GPolygonGraphic& polygon) const {
