@@ -336,6 +336,8 @@ private:
     void bezierTo(const GPointListGraphic& graphic);
     void polyLineTo(const GPointListGraphic& graphic);
     void sendRelativePoints(const GPointListGraphic& graphic);
+    void sendEncodedPoint(LONG x, LONG y);
+    void sendMoveTo(LONG x, LONG y);
     void sendDashes(const GDashedPen* pen);
     LONG inputWindowRight() const;
     void forgetPolygon();

@@ -13,6 +13,7 @@
 #include "graphics/pen.h"
 #include "graphics/transform_attribute.h"
 #include "pcl5e/numeric_limits.h"
+#include "pcl5e/pcl_number_format.h"
 #include "pipeline/command.h"
 
 #include <cmath>
@@ -420,6 +421,25 @@ void GPcl5e::sendMove(const char* text, LONG x, LONG y) {
     send(text, {x, y});
 }
 
+// Encoded numbers go straight to the buffer: a page of figures sends tens
+// of thousands, all in the one format the template engine would parse anew
+// for each. The engine's expression works in single precision, so the
+// number is handed over as it would be.
+void GPcl5e::sendEncodedPoint(LONG x, LONG y) {
+    PclFormattedNumber text;
+    for (const LONG value : {x, y}) {
+        if (pclFormatNumber('G', '0', PclNumber{static_cast<float>(value), value}, fEngine.sevenBit() != FALSE, text))
+            putBytes(text.bytes.data(), static_cast<LONG>(text.length));
+    }
+}
+
+// A pen-up move to an absolute position, as an encoded polyline of its own.
+void GPcl5e::sendMoveTo(LONG x, LONG y) {
+    sendRaw("PE=<");
+    sendEncodedPoint(x, y);
+    sendRaw(";");
+}
+
 // Points [first, count) as "x,y," with the last one unterminated.
 void GPcl5e::sendPoints(size_t first, size_t count) {
     for (size_t i = first; i < count; ++i)
@@ -580,12 +600,13 @@ WORD GPcl5e::handlePolyLineGraphic(GPolyLineGraphic* graphic) {
         // A stroke takes its pen before the move, so the move and the lines
         // go as one encoded polyline; in a polygon the move must come first.
         beginPolygon(false);
-        send("PE=<%fA%G0%fB%G0", {start.x, start.y});
+        sendRaw("PE=<");
+        sendEncodedPoint(start.x, start.y);
         fPenPosition = {start.x, start.y};
         sendRelativePoints(*graphic);
         return takePendingError();
     }
-    send("PE=<%fA%G0%fB%G0;", {start.x, start.y});
+    sendMoveTo(start.x, start.y);
     fPenPosition = {start.x, start.y};
     ++fPathDepth;
     polyLineTo(*graphic);
@@ -617,10 +638,10 @@ void GPcl5e::sendRelativePoints(const GPointListGraphic& graphic) {
     const DWORD count = graphic.pointCount();
     for (DWORD i = 0; i < count; ++i) {
         const GPoint* point = graphic.pointAt(i);
-        send(i + 1 < count ? "%fA%G0%fB%G0" : "%fA%G0%fB%G0;",
-             {point->x - fPenPosition.x, point->y - fPenPosition.y});
+        sendEncodedPoint(point->x - fPenPosition.x, point->y - fPenPosition.y);
         fPenPosition = {point->x, point->y};
     }
+    sendRaw(";");
 }
 
 bool GPcl5e::isRememberedPolygon(const GPolygonGraphic& polygon) const {
@@ -651,17 +672,18 @@ WORD GPcl5e::handlePolygonGraphic(GPolygonGraphic* polygon) {
     const bool outsidePath = !(fPolygonState & kPolygonRequested);
     const GPoint first = *polygon->pointAt(0);
     closeSubpolygon();
-    send("PE=<%fA%G0%fB%G0;", {first.x, first.y});
+    sendMoveTo(first.x, first.y);
     fPenPosition = {first.x, first.y};
     const BYTE saved = fPolygonState;
     beginPolygon(true);
     send("PE");
     for (DWORD i = 0; i < count; ++i) {
         const GPoint* point = polygon->pointAt(i);
-        send("%fA%G0%fB%G0", {point->x - fPenPosition.x, point->y - fPenPosition.y});
+        sendEncodedPoint(point->x - fPenPosition.x, point->y - fPenPosition.y);
         fPenPosition = {point->x, point->y};
     }
-    send("%fA%G0%fB%G0;", {first.x - fPenPosition.x, first.y - fPenPosition.y});
+    sendEncodedPoint(first.x - fPenPosition.x, first.y - fPenPosition.y);
+    sendRaw(";");
     endPolygon(saved);
     if (outsidePath)
         rememberPolygon(*polygon);
@@ -690,7 +712,7 @@ void GPcl5e::drawRectangle(const GRect& rectangle) {
         return;
     if (isInPath() || (fPaintMode & 1)) {
         closeSubpolygon();
-        send("PE=<%fA%G0%fB%G0;", {rectangle.left, rectangle.top});
+        sendMoveTo(rectangle.left, rectangle.top);
         const BYTE saved = fPolygonState;
         beginPolygon(true);
         send("PE%fC%G0%f0%G0%f0%G0%fD%G0%f0C-%G0%f0%G0%f0%G0%f0D-%G0;",

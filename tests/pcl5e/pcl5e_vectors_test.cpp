@@ -268,6 +268,51 @@ TEST_F(Pcl5eVectors, EachLineKeepsItsPenWhenUnchangedPenStateIsNotSentAgain) {
     EXPECT_EQ(again.instructions("PE").size(), count);
 }
 
+// Offsets around every digit boundary of the encoding, both signs, and the
+// ends of the coordinate range: the printer must land on every point.
+TEST_F(Pcl5eVectors, EncodedPolylinesReachEveryPointAcrossTheDigitBoundaries) {
+    start();
+    std::vector<GPoint> points = {{0, 0}};
+    int sign = 1;
+    for (const SHORT step : {1, 15, 16, 31, 32, 63, 64, 511, 512, 1023, 1024, 2047, 2048, 16383, 16384}) {
+        const GPoint last = points.back();
+        points.push_back({static_cast<SHORT>(last.x + sign * step), static_cast<SHORT>(last.y - sign * step)});
+        sign = -sign;
+    }
+    points.push_back({32767, -32768});
+    points.push_back({-32768, 32767});
+    for (const bool closed : {false, true}) {
+        SCOPED_TRACE(closed);
+        if (closed) {
+            GPolygonGraphic polygon(GArrayHolder<GPoint>(points.data(), static_cast<DWORD>(points.size()), false),
+                                    nullptr, 0);
+            fWriter->handlePolygonGraphic(&polygon);
+        } else {
+            GPolyLineGraphic line(GArrayHolder<GPoint>(points.data(), static_cast<DWORD>(points.size()), false),
+                                  nullptr, 0);
+            fWriter->handlePolyLineGraphic(&line);
+        }
+        const PclReadResult read = takeRead();
+        std::vector<GPoint> reached;
+        for (const PclToken* polyline : read.instructions("PE")) {
+            for (const GPoint& point : pointsOf(*polyline))
+                reached.push_back(point);
+        }
+        std::vector<GPoint> expected = points;
+        if (closed) {
+            // The polygon starts at its closing point: the move there, every
+            // point in the polygon's order, and back.
+            const GPolygonGraphic polygon(GArrayHolder<GPoint>(points.data(), static_cast<DWORD>(points.size()), false),
+                                          nullptr, 0);
+            expected = {*polygon.pointAt(0)};
+            for (DWORD i = 0; i < polygon.pointCount(); ++i)
+                expected.push_back(*polygon.pointAt(i));
+            expected.push_back(*polygon.pointAt(0));
+        }
+        EXPECT_EQ(reached, expected);
+    }
+}
+
 TEST_F(Pcl5eVectors, AScanlineOutsideARectangleClipSendsNothing) {
     start();
     GClipToSingleRectangle clip({0, 100, 500, 200}, 0, 0, 0);
