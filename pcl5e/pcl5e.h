@@ -463,6 +463,14 @@ private:
     BYTE fPolygonState = 0;
     GArcPoint fPenPosition;
     LONG fPenWidthSent = -1;
+    // The expanded pen width commands of recent widths, by width modulo
+    // their number; a length of 0 keeps nothing.
+    struct PenWidthCommand {
+        LONG width = -1;
+        LONG length = 0;
+        std::array<BYTE, 32> bytes{};
+    };
+    std::array<PenWidthCommand, 16> fPenWidthCommands{};
     LONG fRotationSent = -1;
     int fDashed = 0;
     // What the printer's GL/2 state holds, -1 when not known: the screened

@@ -94,11 +94,24 @@ void GPcl5e::endPolygon(BYTE savedState) {
     fPolygonState = savedState;
 }
 
+// A page of lines changes the width with nearly every line, among a few
+// widths, so each width's command is expanded once and then kept.
 void GPcl5e::setPenWidth(LONG width) {
     if (width == fPenWidthSent)
         return;
     enterGl2Mode(0);
-    send("PW%fA24/1 1000/+%F3", {(width == 0 ? 1 : width) + 1});
+    PenWidthCommand& kept = fPenWidthCommands[static_cast<size_t>(width) % fPenWidthCommands.size()];
+    if (kept.width != width || kept.length == 0) {
+        fEngine.setParameter('A', (width == 0 ? 1 : width) + 1);
+        fEngine.setTemplate("PW%fA24/1 1000/+%F3");
+        const LONG length = fEngine.expandToMemory(kept.bytes);
+        kept.width = width;
+        kept.length = length <= static_cast<LONG>(kept.bytes.size()) ? length : 0;
+    }
+    if (kept.length > 0)
+        putBytes(kept.bytes.data(), kept.length);
+    else
+        send("PW%fA24/1 1000/+%F3", {(width == 0 ? 1 : width) + 1});
     fPenWidthSent = width;
 }
 

@@ -21,6 +21,7 @@
 #include "tests/pcl5e/writer_fixture.h"
 #include "tests/support/class_registration.h"
 
+#include <map>
 #include <random>
 
 namespace {
@@ -266,6 +267,32 @@ TEST_F(Pcl5eVectors, EachLineKeepsItsPenWhenUnchangedPenStateIsNotSentAgain) {
     EXPECT_EQ(again.instructions("IW").size(), size_t(windowChanges));
     // One encoded polyline a line: the move and the segment together.
     EXPECT_EQ(again.instructions("PE").size(), count);
+}
+
+// Widths that share a slot of the kept width commands (16 apart) and come
+// back after others: each line must read with its own width, the same each
+// time it comes back, and wider for a wider pen.
+TEST_F(Pcl5eVectors, AWidthThatComesBackIsSentAsTheFirstTime) {
+    start();
+    const SHORT widths[] = {3, 19, 3, 35, 19, 0, 16, 0, 3, 51, 35};
+    for (const SHORT width : widths) {
+        GPen pen(width, colourPaint(0, 0, 0), 0);
+        fWriter->handlePen(&pen);
+        GPoint points[] = {{10, 10}, {200, 10}};
+        GPolyLineGraphic line(GArrayHolder<GPoint>(points, 2, false), nullptr, 0);
+        fWriter->handlePolyLineGraphic(&line);
+    }
+    const PclReadResult read = takeRead();
+    ASSERT_EQ(read.strokes.size(), std::size(widths));
+    std::map<SHORT, double> first;
+    for (size_t i = 0; i < std::size(widths); ++i) {
+        SCOPED_TRACE(i);
+        const double width = read.strokes[i].pen.width;
+        const auto [at, added] = first.emplace(widths[i], width);
+        EXPECT_EQ(width, at->second);
+    }
+    for (auto it = first.begin(); std::next(it) != first.end(); ++it)
+        EXPECT_LT(it->second, std::next(it)->second) << it->first;
 }
 
 // Offsets around every digit boundary of the encoding, both signs, and the
