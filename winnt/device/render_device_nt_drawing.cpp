@@ -41,6 +41,19 @@ void setPart(GGraphicBundle& bundle, void (GGraphicBundle::*setter)(GAttribute*)
         (bundle.*setter)(part);
 }
 
+/// Whether `made` is what its inputs ask for: a paint that could not be
+/// made (memory ran out) leaves a pen or brush without one, which is not
+/// kept for later calls.
+bool isWhole(Part part, const GPartKey& key, const GAttribute& made) {
+    if (key[0] == 0)
+        return true;
+    if (part == Part::kPen)
+        return !dynamic_cast<const GNoPen*>(&made);
+    if (part == Part::kBrush)
+        return !dynamic_cast<const GNoBrush*>(&made);
+    return true;
+}
+
 /// The part the last call made from the same inputs, else a new one, kept
 /// for the next call when its inputs are known.
 template <class Make>
@@ -50,7 +63,7 @@ GAttribute* sharedPart(GDrawingPartCache& cache, Part part, const std::optional<
             return kept;
     }
     GAttribute* made = make();
-    if (key && made)
+    if (key && made && isWhole(part, *key, *made))
         cache.keep(part, *key, made);
     return made;
 }
