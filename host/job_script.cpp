@@ -67,10 +67,14 @@ constexpr std::array<PaperName, 10> kPapers = {{{"letter", 1},
                                                 {"monarch", 37}}};
 
 /// A line's words, with one double-quoted word kept whole (without its
-/// quotes); the reason when the line cannot be split.
+/// quotes); the reason when the line cannot be split. One is kept for the
+/// whole script, so its lists grow once rather than on every line.
 class LineWords {
 public:
-    explicit LineWords(std::string_view line) {
+    void split(std::string_view line) {
+        fWords.clear();
+        fQuoted.clear();
+        fError.clear();
         size_t at = 0;
         while (at < line.size()) {
             if (line[at] == ' ' || line[at] == '\t' || line[at] == '\r') {
@@ -139,7 +143,8 @@ private:
         if (!isValidUtf8(line))
             return "the line is not valid UTF-8";
         line = withoutComment(line);
-        LineWords words(line);
+        fLineWords.split(line);
+        const LineWords& words = fLineWords;
         if (!words.fError.empty())
             return words.fError;
         if (words.fWords.empty())
@@ -628,6 +633,7 @@ private:
     JobScript fScript;
     bool fHasDocument = false;
     DWORD fPageTotal = 0;
+    LineWords fLineWords;
     const LineWords* fWords = nullptr;
     int fLine = 0;
     /// The path being written, until its draw line.

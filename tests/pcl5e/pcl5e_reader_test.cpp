@@ -42,6 +42,33 @@ TEST(Pcl5eReader, DecodesEncodedPolylinesAsTheEngineWritesThem) {
     }
 }
 
+TEST(Pcl5eReader, KeepsThePenOfEveryLineDrawnOutsidePolygonMode) {
+    GPclTemplateEngine engine;
+    const std::string stream = "SV1,100PW0.5LA1,4,2,5PU10,20PD30,20,30,40IW0,0,99,99SV22,3PWPE=<" +
+                               expandThroughBuffer(engine, "%fA%G0%fB%G0", {{100, 100}}) +
+                               expandThroughBuffer(engine, "%fA%G0%fB%G0;", {{5, 0}}) + "PM0PD0,0PM2INPD1,1";
+    const PclReadResult read = readPcl5e(stream, true);
+    ASSERT_TRUE(read.ok) << read.error;
+    const PclPen first{0.5, 4, 5, 1, 100, ""};
+    const PclPen second{0.35, 4, 5, 22, 3, "0,0,99,99"};
+    const struct {
+        PclPen pen;
+        std::vector<std::int64_t> line;
+    } expected[] = {
+        {first, {10, 20, 30, 20}},
+        {first, {30, 20, 30, 40}},
+        {second, {100, 100, 105, 100}},
+        {PclPen{}, {0, 0, 1, 1}},
+    };
+    ASSERT_EQ(read.strokes.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(i);
+        const PclStroke& stroke = read.strokes[i];
+        EXPECT_EQ(stroke.pen, expected[i].pen);
+        EXPECT_EQ((std::vector<std::int64_t>{stroke.fromX, stroke.fromY, stroke.toX, stroke.toY}), expected[i].line);
+    }
+}
+
 std::string bytes(std::initializer_list<int> values) {
     std::string out;
     for (int value : values)

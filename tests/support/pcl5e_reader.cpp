@@ -104,6 +104,8 @@ private:
             fPatternId = 0;
             fPclFill = {};
             fGl2Fill = {};
+            fPen = {};
+            fInPolygon = false;
             fInRaster = false;
             return {};
         }
@@ -174,6 +176,15 @@ private:
         const std::string& m = token.mnemonic;
         if (m == "IN" || m == "DF") {
             fGl2Fill = {};
+            fPen = {};
+        } else if (m == "PW" || m == "LA" || m == "SV" || m == "IW") {
+            pen(token);
+        } else if (m == "PM") {
+            fInPolygon = token.parameters.empty() || token.parameters == "0" || token.parameters == "1";
+        } else if (m == "PE") {
+            strokes(token);
+        } else if (m == "PU" || m == "PD") {
+            penMove(token);
         } else if (m == "FT") {
             const std::vector<std::int64_t> numbers = gl2Numbers(token.parameters);
             const std::int64_t type = numbers.empty() ? 1 : numbers[0];
@@ -188,6 +199,51 @@ private:
             keepFill(token.text(), fGl2Fill);
         }
         return {};
+    }
+
+    // Empty parameters give the default; LA takes kind and value pairs.
+    void pen(const PclToken& token) {
+        const std::string& m = token.mnemonic;
+        const std::vector<std::int64_t> numbers = gl2Numbers(token.parameters);
+        const PclPen defaults;
+        if (m == "PW") {
+            fPen.width = token.parameters.empty() ? defaults.width : std::atof(token.parameters.c_str());
+        } else if (m == "IW") {
+            fPen.window = token.parameters;
+        } else if (m == "SV") {
+            fPen.screenType = numbers.empty() ? 0 : numbers[0];
+            fPen.screenValue = numbers.size() > 1 ? numbers[1] : 0;
+        } else if (numbers.empty()) {
+            fPen.cap = defaults.cap;
+            fPen.joint = defaults.joint;
+        } else {
+            for (std::size_t i = 0; i + 1 < numbers.size(); i += 2) {
+                if (numbers[i] == 1)
+                    fPen.cap = numbers[i + 1];
+                else if (numbers[i] == 2)
+                    fPen.joint = numbers[i + 1];
+            }
+        }
+    }
+
+    void strokes(const PclToken& token) {
+        for (const PclPePoint& point : token.points) {
+            if (!point.penUp && !fInPolygon)
+                fResult.strokes.push_back({fPen, fPenX, fPenY, point.atX, point.atY});
+            fPenX = point.atX;
+            fPenY = point.atY;
+        }
+    }
+
+    // Absolute pairs, as the writer plots; a pen-down move draws each.
+    void penMove(const PclToken& token) {
+        const std::vector<std::int64_t> numbers = gl2Numbers(token.parameters);
+        for (std::size_t i = 0; i + 1 < numbers.size(); i += 2) {
+            if (token.mnemonic == "PD" && !fInPolygon)
+                fResult.strokes.push_back({fPen, fPenX, fPenY, numbers[i], numbers[i + 1]});
+            fPenX = numbers[i];
+            fPenY = numbers[i + 1];
+        }
     }
 
     void keepFill(std::string area, PclAreaFill fill) {
@@ -280,6 +336,10 @@ private:
     std::int64_t fPatternId = 0;
     PclAreaFill fPclFill;
     PclAreaFill fGl2Fill;
+    PclPen fPen;
+    bool fInPolygon = false;
+    std::int64_t fPenX = 0;
+    std::int64_t fPenY = 0;
     std::size_t fWidth = 0;
     std::int64_t fMethod = 0;
     bool fInRaster = false;

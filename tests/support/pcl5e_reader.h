@@ -5,7 +5,8 @@
 // and leaving GL/2) and plain bytes, decodes the encoded polylines of "PE",
 // and refuses what a printer could not parse. Beside the tokens it keeps
 // what a monochrome PCL 5e printer makes of them: the user-defined patterns,
-// the fill of every filled area and the raster graphics as one-bit rows,
+// the fill of every filled area, the pen of every line an encoded polyline
+// draws and the raster graphics as one-bit rows,
 // with the colour extension's commands (palettes, colours) ignored, as such
 // a printer ignores them. It never runs any writer code, so it judges the
 // writer's output independently.
@@ -86,6 +87,28 @@ struct PclAreaFill {
 /// The kind's name ("user pattern"), for test messages.
 std::ostream& operator<<(std::ostream& out, PclAreaFill::Kind kind);
 
+/// The GL/2 pen a line is drawn with, as the printer holds it.
+struct PclPen {
+    double width = 0.35;              // millimetres (PW in metric units)
+    std::int64_t cap = 1;             // LA kind 1: 1 butt, 2 square, 3 triangular, 4 round
+    std::int64_t joint = 1;           // LA kind 2: 1 mitred, ... 4 round, 5 bevelled, 6 none
+    std::int64_t screenType = 0;      // SV: 0 solid, 1 shading, 21 hatch, 22 user pattern
+    std::int64_t screenValue = 0;     // the shading level, hatch or pattern id
+    std::string window;               // IW's parameters; empty for none
+
+    bool operator==(const PclPen&) const = default;
+};
+
+/// One line drawn by an encoded polyline outside polygon mode, from the pen's
+/// position (tracked through PE, PU and PD only) to its point.
+struct PclStroke {
+    PclPen pen;
+    std::int64_t fromX = 0;
+    std::int64_t fromY = 0;
+    std::int64_t toX = 0;
+    std::int64_t toY = 0;
+};
+
 /// A raster graphic as a monochrome printer reads it: one bit a pixel
 /// whatever the writer meant, 1 is ink, every row cut or padded to
 /// (width + 7) / 8 bytes.
@@ -116,6 +139,8 @@ struct PclReadResult {
     std::vector<PclAreaFill> fills;
     /// Every raster graphic, in order.
     std::vector<PclRaster> rasters;
+    /// Every line an encoded polyline draws, in order.
+    std::vector<PclStroke> strokes;
 
     /// Every token's `text`, separated by blanks.
     std::string summary() const;

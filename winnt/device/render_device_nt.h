@@ -29,6 +29,7 @@
 #include "platform/gdi/drawing_objects.h"
 #include "platform/gdi/surface_object.h"
 #include "winnt/device/drawing_attributes_nt.h"
+#include "winnt/device/drawing_part_cache.h"
 
 #include <memory>
 #include <string>
@@ -378,6 +379,9 @@ private:
     int fWholePage = 0;
     int fColourForced = 0;
     DWORD fForcedColour = 0;
+    // The last drawing bundles' parts, which the next call shares when made
+    // from the same inputs.
+    GDrawingPartCache fDrawingParts;
     // Dropped at every page boundary: the application may free its DIBs.
     GSourceBitmapCache fSourceCache;
 
