@@ -150,20 +150,8 @@ BOOL GRenderDeviceNT::startBandingOnBitmap(POINTL*) {
     return FALSE;
 }
 
-BOOL GRenderDeviceNT::startBanding(POINTL*) {
-    return FALSE;
-}
-
 BOOL GRenderDeviceNT::nextBandOnBitmap(POINTL*) {
     return FALSE;
-}
-
-BOOL GRenderDeviceNT::nextBand(POINTL*) {
-    return FALSE;
-}
-
-ULONG GRenderDeviceNT::queryPerBandInfo(PERBANDINFO*) {
-    return 0;
 }
 
 BOOL GRenderDeviceNT::stretchBltROPOnBitmap(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*,

@@ -23,6 +23,7 @@
 
 #include "pipeline/render_device.h"
 #include "winnt/services/printer_instance_nt.h"
+#include "winnt/device/band_surface_nt.h"
 #include "winnt/device/surface_bitmap.h"
 #include "platform/gdi/devmode.h"
 #include "platform/gdi/device_info.h"
@@ -190,6 +191,12 @@ public:
     // ---- helpers of the drawing operations ----
     int isColourForced() const { return fColourForced; }
     DWORD forcedColour() const { return fForcedColour; }
+    /// The default palette's table of the rasterised modes; empty for 24-bit
+    /// output.
+    const std::vector<ULONG>& paletteTable() const { return fPaletteTable; }
+    /// The band bitmap of the rasterised modes.
+    GBandSurfaceNT& bandSurface() { return fBand; }
+    int isBandingSurface() const { return fBandingSurface; }
     /// The default palette's colour of `index`: white past the table's end;
     /// without a table (24-bit output) the index is the colour.
     DWORD paletteColour(ULONG index) const;
@@ -380,6 +387,7 @@ private:
     DWORD fForcedColour = 0;
     // Dropped at every page boundary: the application may free its DIBs.
     GSourceBitmapCache fSourceCache;
+    GBandSurfaceNT fBand;
 
     // Refreshed by every `portName`, which the spooler may answer anew.
     mutable std::u16string fPortName;
