@@ -32,6 +32,9 @@ struct DdiCalls {
     PFN_DrvEndDoc endDoc = nullptr;
     PFN_DrvStartPage startPage = nullptr;
     PFN_DrvSendPage sendPage = nullptr;
+    PFN_DrvStartBanding startBanding = nullptr;
+    PFN_DrvNextBand nextBand = nullptr;
+    PFN_DrvQueryPerBandInfo queryPerBandInfo = nullptr;
     DrawingCalls drawing;
 
     explicit DdiCalls(const DRVENABLEDATA& data) {
@@ -59,6 +62,9 @@ private:
         case INDEX_DrvEndDoc: set(endDoc, entry.pfn); break;
         case INDEX_DrvStartPage: set(startPage, entry.pfn); break;
         case INDEX_DrvSendPage: set(sendPage, entry.pfn); break;
+        case INDEX_DrvStartBanding: set(startBanding, entry.pfn); break;
+        case INDEX_DrvNextBand: set(nextBand, entry.pfn); break;
+        case INDEX_DrvQueryPerBandInfo: set(queryPerBandInfo, entry.pfn); break;
         case INDEX_DrvRealizeBrush: set(drawing.realizeBrush, entry.pfn); break;
         case INDEX_DrvStrokePath: set(drawing.strokePath, entry.pfn); break;
         case INDEX_DrvFillPath: set(drawing.fillPath, entry.pfn); break;
@@ -141,7 +147,7 @@ public:
         DWORD sent = 0;
         for (const JobPage& page : script.pages) {
             for (DWORD i = 0; i < page.count; ++i) {
-                if (!fDdi.startPage(fSurfaceObject) || !drawPage(page) || !fDdi.sendPage(fSurfaceObject)) {
+                if (!fDdi.startPage(fSurfaceObject) || !playPage(page)) {
                     refused("page " + std::to_string(sent + 1));
                     fDdi.endDoc(fSurfaceObject, ED_ABORTDOC);
                     return false;
@@ -155,10 +161,38 @@ public:
     }
 
 private:
+    /// Draws the page and ends it: in bands on a banding surface, where the
+    /// driver's last band ends the page itself.
+    bool playPage(const JobPage& page) {
+        if (!engineSurfaceBinding(fSurface).banding)
+            return drawPage(page, std::nullopt) && fDdi.sendPage(fSurfaceObject);
+        if (!fDdi.startBanding || !fDdi.nextBand)
+            return false;
+        POINTL origin{};
+        if (!fDdi.startBanding(fSurfaceObject, &origin))
+            return false;
+        // A page has at most as many bands as rows.
+        for (LONG band = 0; band <= fSurfaceObject->sizlBitmap.cy; ++band) {
+            if (origin.x == -1 && origin.y == -1)
+                return true;
+            if (!drawPage(page, JobBand{origin, bandSize(origin)}) || !fDdi.nextBand(fSurfaceObject, &origin))
+                return false;
+        }
+        return false;
+    }
+
+    /// The band's size as the driver reports it, else the rest of the page.
+    SIZEL bandSize(const POINTL& origin) {
+        PERBANDINFO info{};
+        if (fDdi.queryPerBandInfo && fDdi.queryPerBandInfo(fSurfaceObject, &info))
+            return info.szlBand;
+        return SIZEL{fSurfaceObject->sizlBitmap.cx, fSurfaceObject->sizlBitmap.cy - origin.y};
+    }
+
     // A drawing the driver answers FALSE for is reported and the page goes
     // on, as an application's page would; only a failed device ends it.
-    bool drawPage(const JobPage& page) {
-        JobPageDrawer drawer(fDdi.drawing, fSurfaceObject, fFonts.get());
+    bool drawPage(const JobPage& page, std::optional<JobBand> band) {
+        JobPageDrawer drawer(fDdi.drawing, fSurfaceObject, fFonts.get(), band);
         for (const JobDrawing& drawing : page.drawings) {
             const BOOL answer = drawer.draw(drawing);
             if (answer == FALSE)
