@@ -16,13 +16,20 @@
 #include "platform/gdi/font_objects.h"
 #include "platform/gdi/string_objects.h"
 #include "platform/gdi/surfaces.h"
+#include "platform/gdi/engine_drawing.h"
+#include "platform/gdi/palettes.h"
+#include "platform/gdi/translate_objects.h"
 #include "tests/fonts/engine_font.h"
+#include "tests/support/pcl5e_reader.h"
 #include "tests/winnt/device/render_device_nt_fixture.h"
 #include "winnt/device/band_surface_nt.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <initializer_list>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -75,15 +82,18 @@ using Clip = std::unique_ptr<CLIPOBJ, ClipDeleter>;
 
 class BandFlow : public RenderDeviceNTTest {
 protected:
-    /// A one-bit job in `mode`, its writer replaced, its first page open.
-    void begin(WORD mode) {
+    /// A one-bit job in `mode`, its writer replaced unless the job file is
+    /// wanted, its first page open.
+    void begin(WORD mode, bool catchWriter = true) {
         setJobDefault(255, static_cast<SHORT>(mode));
         setJobDefault(296, 3, 246);
         fMain.device->setOneBitOutput(1);
         ASSERT_TRUE(ready(fMain));
         ASSERT_NE(writerId(device()), 0u);
-        fCatcher = new BandCatcher(writerId(device()));
-        replaceWriter(device(), fCatcher);
+        if (catchWriter) {
+            fCatcher = new BandCatcher(writerId(device()));
+            replaceWriter(device(), fCatcher);
+        }
         ASSERT_TRUE(startJobPage(fJob));
         ASSERT_TRUE(device().isBandingSurface());
         ASSERT_EQ(engineSurfaceBinding(fMain.surface).banding, true);
@@ -218,3 +228,184 @@ TEST_F(BandFlow, ForcedBlackTextLeavesTheCallersBrushAsItWas) {
 }
 
 }  // namespace
+
+namespace {
+
+/// The calls a page is drawn with: the driver's, or the engine's own for
+/// the reference (the same signatures).
+struct PageCalls {
+    PFN_DrvFillPath fillPath;
+    PFN_DrvStrokePath strokePath;
+    PFN_DrvPaint paint;
+    PFN_DrvBitBlt bitBlt;
+    PFN_DrvTextOut textOut;
+};
+
+struct PathDeleter {
+    void operator()(PATHOBJ* ppo) const { EngDeletePath(ppo); }
+};
+using Path = std::unique_ptr<PATHOBJ, PathDeleter>;
+
+Path polygon(std::initializer_list<POINTL> corners, LONG up) {
+    Path path(EngCreatePath());
+    bool first = true;
+    for (const POINTL& corner : corners) {
+        POINTFIX at{corner.x * 16, (corner.y - up) * 16};
+        if (first)
+            PATHOBJ_bMoveTo(path.get(), at);
+        else
+            PATHOBJ_bPolyLineTo(path.get(), &at, 1);
+        first = false;
+    }
+    PATHOBJ_bCloseFigure(path.get());
+    return path;
+}
+
+/// A region clip of the rectangles seen from `up` rows down the page and
+/// cut to the rows [0, rows).
+Clip regionClip(std::vector<RECTL> rects, LONG up, LONG width, LONG rows) {
+    std::vector<RECTL> cut;
+    for (const RECTL& r : rects) {
+        const RECTL moved{std::max<LONG>(r.left, 0), std::max<LONG>(r.top - up, 0), std::min(r.right, width),
+                          std::min(r.bottom - up, rows)};
+        if (moved.left < moved.right && moved.top < moved.bottom)
+            cut.push_back(moved);
+    }
+    Clip clip(EngCreateClip());
+    EngSetClipRegion(clip.get(), cut.data(), static_cast<ULONG>(cut.size()), nullptr);
+    if (cut.empty())
+        clip.reset();
+    return clip;
+}
+
+/// A test page crossing the band boundaries: filled polygons, a wide line,
+/// a hatch painted into a staircase region, a one-bit image and text, as
+/// the engine hands them to the band whose top is `up` rows down the page
+/// and which has `rows` rows (the whole page for the reference).
+void drawTestPage(const PageCalls& calls, SURFOBJ* target, LONG up, LONG width, LONG rows, FONTOBJ* font,
+                  SURFOBJ* image) {
+    Brush black(EngCreateSolidBrush(0));
+    POINTL brushOrigin{0, -up};
+    const std::vector<RECTL> whole{{0, 0, width, up + rows}};
+    if (Clip clip = regionClip(whole, up, width, rows)) {
+        const Path box = polygon({{100, 100}, {900, 100}, {900, 2500}, {100, 2500}}, up);
+        calls.fillPath(target, box.get(), clip.get(), black.get(), &brushOrigin, 0x0D0D, FP_ALTERNATEMODE);
+        const Path star = polygon({{1500, 1800}, {2300, 4700}, {1000, 2900}, {2600, 2900}, {1300, 4700}}, up);
+        calls.fillPath(target, star.get(), clip.get(), black.get(), &brushOrigin, 0x0D0D, FP_WINDINGMODE);
+        Path line(EngCreatePath());
+        POINTFIX end{3000 * 16, (4500 - up) * 16};
+        PATHOBJ_bMoveTo(line.get(), POINTFIX{50 * 16, (3000 - up) * 16});
+        PATHOBJ_bPolyLineTo(line.get(), &end, 1);
+        LINEATTRS wide{};
+        wide.fl = LA_GEOMETRIC;
+        wide.iJoin = JOIN_MITER;
+        wide.iEndCap = ENDCAP_SQUARE;
+        wide.elWidth.e = 9.0F;
+        wide.eMiterLimit = 10.0F;
+        calls.strokePath(target, line.get(), clip.get(), nullptr, black.get(), &brushOrigin, &wide, 0x0D0D);
+        RECTL imageBox{1000, 2150 - up, 1000 + image->sizlBitmap.cx, 2150 - up + image->sizlBitmap.cy};
+        ULONG indices[2] = {0, 1};
+        XLATEOBJ translate{0, XO_TABLE, PAL_INDEXED, PAL_INDEXED, 2, indices};
+        POINTL corner{0, 0};
+        calls.bitBlt(target, image, nullptr, clip.get(), &translate, &imageBox, &corner, nullptr, nullptr, nullptr,
+                     0xCCCC);
+        StringRealization text;
+        text.text = u"Bands of text";
+        text.origin = POINTL{300, 2195 - up};
+        String string(realizeStringObject(font, text));
+        calls.textOut(target, string.get(), font, clip.get(), nullptr, nullptr, black.get(), nullptr, &text.origin,
+                      0x0D0D);
+    }
+    const std::vector<RECTL> stairs{{2000, 4300, 3000, 4400}, {2200, 4400, 3500, 4500}, {2400, 4500, 3800, 4800}};
+    if (Clip clip = regionClip(stairs, up, width, rows)) {
+        BrushRealizer realizer{DrvRealizeBrush, target};
+        Brush hatch(EngCreateHatchBrush(realizer, HS_DIAGCROSS, 0, 1));
+        calls.paint(target, clip.get(), hatch.get(), &brushOrigin, 0x0D0D);
+    }
+}
+
+class BandPixels : public BandFlow {
+protected:
+    /// A 64 x 64 one-bit image of seeded noise.
+    void makeImage() {
+        fImageHandle = EngCreateBitmap(SIZEL{64, 64}, 8, BMF_1BPP, BMF_TOPDOWN, nullptr);
+        fImage = EngLockSurface(reinterpret_cast<HSURF>(fImageHandle));
+        unsigned seed = 7;
+        auto* bytes = static_cast<BYTE*>(fImage->pvBits);
+        for (ULONG i = 0; i < fImage->cjBits; ++i)
+            bytes[i] = static_cast<BYTE>((seed = seed * 1103515245 + 12345) >> 16);
+    }
+    void TearDown() override {
+        if (fImage)
+            EngUnlockSurface(fImage);
+        if (fImageHandle)
+            EngDeleteSurface(reinterpret_cast<HSURF>(fImageHandle));
+        BandFlow::TearDown();
+    }
+
+    HBITMAP fImageHandle = nullptr;
+    SURFOBJ* fImage = nullptr;
+};
+
+}  // namespace
+
+TEST_F(BandPixels, TheBandedPageReadsBackAsTheEngineDrawsItAlone) {
+    begin(GRenderDevice::kFullRasterMode, false);
+    makeImage();
+    FontRealization realization;
+    realization.image = dejaVuSans();
+    realization.emHeight = 120;
+    Font font(realizeFontObject(realization));
+    const SIZEL page = surface()->sizlBitmap;
+
+    // The reference: the engine alone on a one-bit bitmap of the page.
+    HBITMAP referenceHandle = EngCreateBitmap(page, (page.cx + 31) / 32 * 4, BMF_1BPP, BMF_TOPDOWN, nullptr);
+    SURFOBJ* reference = EngLockSurface(reinterpret_cast<HSURF>(referenceHandle));
+    ASSERT_NE(reference, nullptr);
+    RECTL all{0, 0, page.cx, page.cy};
+    EngEraseSurface(reference, &all, 1);
+    const PageCalls engine{EngFillPath, EngStrokePath, EngPaint, EngBitBlt, EngTextOut};
+    drawTestPage(engine, reference, 0, page.cx, page.cy, font.get(), fImage);
+
+    // The driver, band by band as the engine plays a banding surface.
+    const PageCalls driver{DrvFillPath, DrvStrokePath, DrvPaint, DrvBitBlt, DrvTextOut};
+    POINTL origin{};
+    ASSERT_TRUE(DrvStartBanding(surface(), &origin));
+    while (origin.y != -1) {
+        PERBANDINFO info{};
+        ASSERT_EQ(DrvQueryPerBandInfo(surface(), &info), 1u);
+        drawTestPage(driver, surface(), origin.y, page.cx, info.szlBand.cy, font.get(), fImage);
+        ASSERT_TRUE(DrvNextBand(surface(), &origin));
+    }
+    ASSERT_TRUE(device().endDoc(0));
+    const std::string job = endSpoolerJob(fJob);
+    fJob = 0;
+    const std::string enter = "@PJL ENTER LANGUAGE=PCL\r\n";
+    const size_t start = job.find(enter);
+    ASSERT_NE(start, std::string::npos);
+    const PclReadResult read = readPcl5e(std::string_view(job).substr(start + enter.size()));
+    ASSERT_TRUE(read.ok) << read.error;
+    ASSERT_FALSE(read.rasters.empty());
+    for (const PclRaster& raster : read.rasters)
+        EXPECT_EQ(raster.rop, 0x88);
+    // The first band is drawn: its raster stands at the page's corner.
+    const auto printed = composeRasters(read, read.rasters[0].x, read.rasters[0].y, static_cast<size_t>(page.cx),
+                                        static_cast<size_t>(page.cy));
+    size_t differ = 0, ink = 0;
+    LONG firstY = -1, firstX = -1;
+    for (LONG y = 0; y < page.cy; ++y) {
+        const auto* row = static_cast<const BYTE*>(reference->pvScan0) + std::ptrdiff_t{y} * reference->lDelta;
+        for (LONG x = 0; x < page.cx; ++x) {
+            const unsigned char expected = (row[x / 8] & (0x80 >> (x % 8))) ? 0 : 1;
+            ink += expected;
+            if (printed[static_cast<size_t>(y)][static_cast<size_t>(x)] != expected && differ++ == 0) {
+                firstY = y;
+                firstX = x;
+            }
+        }
+    }
+    EXPECT_GT(ink, 100000u) << "the page has something on it";
+    EXPECT_EQ(differ, 0u) << "first at (" << firstX << ", " << firstY << ")";
+    EngUnlockSurface(reference);
+    EngDeleteSurface(reinterpret_cast<HSURF>(referenceHandle));
+}
