@@ -7,6 +7,8 @@
 #include "winnt/device/render_device_nt.h"
 
 #include "fonts/text_string.h"
+#include "framework/settings/capabilities.h"
+#include "framework/settings/configuration.h"
 #include "graphics/graphic_bundle.h"
 #include "graphics/raster_graphic.h"
 #include "graphics/raster_operation.h"
@@ -27,7 +29,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <initializer_list>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,8 +45,11 @@ public:
     explicit BandCatcher(DWORD id) : RecordingStage(id) {}
     WORD handleRasterGraphic(GRasterGraphic* graphic) override {
         fRasters.emplace_back(graphic);
+        if (fOnRaster)
+            fOnRaster();
         return 0;
     }
+    GScaleFactors pageScale(GState*, GState*, LONG, LONG*) override { return fScale; }
     WORD handleTextStringGraphic(GTextStringGraphic* graphic) override {
         fTexts.emplace_back(graphic);
         return 0;
@@ -55,7 +62,26 @@ public:
     std::vector<GCountedRef> fRasters;
     std::vector<GCountedRef> fTexts;
     WORD fPageEndRefusal = 0;
+    GScaleFactors fScale;
+    /// Runs while the band is sent, its bitmap still drawn.
+    std::function<void()> fOnRaster;
 };
+
+/// The pixels of a bitmap's first `rows` rows that are not white.
+size_t darkPixels(const SURFOBJ& surface, LONG rows) {
+    size_t dark = 0;
+    for (LONG y = 0; y < std::min(rows, surface.sizlBitmap.cy); ++y) {
+        const auto* row = static_cast<const BYTE*>(surface.pvScan0) + std::ptrdiff_t{y} * surface.lDelta;
+        for (LONG x = 0; x < surface.sizlBitmap.cx; ++x) {
+            switch (surface.iBitmapFormat) {
+            case BMF_1BPP: dark += (row[x / 8] & (0x80 >> (x % 8))) ? 0 : 1; break;
+            case BMF_8BPP: dark += row[x] != 0xFF ? 1 : 0; break;
+            default: dark += (row[3 * x] & row[3 * x + 1] & row[3 * x + 2]) != 0xFF ? 1 : 0; break;
+            }
+        }
+    }
+    return dark;
+}
 
 struct FontDeleter {
     void operator()(FONTOBJ* pfo) const {
@@ -82,16 +108,23 @@ using Clip = std::unique_ptr<CLIPOBJ, ClipDeleter>;
 
 class BandFlow : public RenderDeviceNTTest {
 protected:
-    /// A one-bit job in `mode`, its writer replaced unless the job file is
-    /// wanted, its first page open.
-    void begin(WORD mode, bool catchWriter = true) {
+    /// A job in `mode` at `bits` a pixel (1, 8 or 24), its writer replaced
+    /// unless the job file is wanted, the page scaled by the chain when
+    /// `scale` is given, its first page open.
+    void begin(WORD mode, bool catchWriter = true, int bits = 1, std::optional<GScaleFactors> scale = {}) {
         setJobDefault(255, static_cast<SHORT>(mode));
-        setJobDefault(296, 3, 246);
-        fMain.device->setOneBitOutput(1);
+        setJobDefault(296, bits == 1 ? 3 : bits == 8 ? 1 : 0, 246);
+        fMain.device->setOneBitOutput(bits == 24 ? 0 : 1);
+        // The printer lets the chain scale pages: a scaling capability set
+        // with neither refusal bit.
+        if (scale)
+            fMain.device->configuration()->findById(112)->add(new GCapabilities(135, 8));
         ASSERT_TRUE(ready(fMain));
         ASSERT_NE(writerId(device()), 0u);
         if (catchWriter) {
             fCatcher = new BandCatcher(writerId(device()));
+            if (scale)
+                fCatcher->fScale = *scale;
             replaceWriter(device(), fCatcher);
         }
         ASSERT_TRUE(startJobPage(fJob));
@@ -202,6 +235,48 @@ TEST_F(BandFlow, TextKeptAsCommandsSitsOnThePageAndLeavesTheCallersObjectsAsThey
         for (size_t i = 0; i < glyphsBefore.size(); ++i)
             EXPECT_EQ(string->pgp[i].ptl.y, glyphsBefore[i].ptl.y);
         ASSERT_TRUE(device().startPage(surface()));
+    }
+}
+
+class ScaledBandText : public BandFlow, public ::testing::WithParamInterface<int> {};
+
+INSTANTIATE_TEST_SUITE_P(Depths, ScaledBandText, ::testing::Values(1, 8, 24));
+
+TEST_P(ScaledBandText, ScaledTextReachesBandsOfEveryDepth) {
+    {
+        const int bits = GetParam();
+        begin(GRenderDevice::kFullRasterMode, true, bits, GScaleFactors{0.5F, 0.5F});
+        ASSERT_EQ(device().isPageScaled(), 1);
+        FontRealization realization;
+        realization.image = dejaVuSans();
+        realization.emHeight = 200;
+        Font font(realizeFontObject(realization));
+        StringRealization text;
+        text.text = u"Scaled";
+        text.origin = POINTL{400, 600};
+        String string(realizeStringObject(font.get(), text));
+        size_t dark = 0;
+        fCatcher->fOnRaster = [&] { dark += darkPixels(*device().bandSurface().surface(), bandHeight()); };
+        EXPECT_TRUE(playBands([&](int number) {
+            if (number == 1) {
+                EXPECT_TRUE(DrvTextOut(surface(), string.get(), font.get(), nullptr, nullptr, nullptr, fBlack.get(),
+                                       nullptr, nullptr, 0x0D0D));
+            }
+        }));
+        ASSERT_EQ(fCatcher->fRasters.size(), 1u);
+        EXPECT_GT(dark, 500u) << "the glyphs are on the band";
+        // A background box no bitmap can hold: the call fails, nothing is left behind.
+        ASSERT_TRUE(device().startPage(surface()));
+        POINTL origin{};
+        ASSERT_TRUE(DrvStartBanding(surface(), &origin));
+        const RECTL kept = string->rclBkGround;
+        string->rclBkGround.right = string->rclBkGround.left + 0x7FFFFFF;
+        string->rclBkGround.bottom = string->rclBkGround.top + 0x7FFFFFF;
+        EXPECT_FALSE(DrvTextOut(surface(), string.get(), font.get(), nullptr, nullptr, nullptr, fBlack.get(), nullptr,
+                                nullptr, 0x0D0D));
+        string->rclBkGround = kept;
+        while (origin.y != -1)
+            ASSERT_TRUE(DrvNextBand(surface(), &origin));
     }
 }
 
