@@ -147,6 +147,7 @@ bool GBandSurfaceNT::ensureBitmap() {
         return false;
     }
     fBitmap = handle;
+    fFresh = 1;
     return true;
 }
 
@@ -159,9 +160,13 @@ void GBandSurfaceNT::freeBitmap() {
     fBitmap = nullptr;
 }
 
+// A band nothing was drawn into is still white: only a new bitmap or a
+// drawn one is erased.
 void GBandSurfaceNT::erase() {
+    const bool white = !fDrawn && !fFresh;
     fDrawn = 0;
-    if (!fSurface)
+    fFresh = 0;
+    if (!fSurface || white)
         return;
     RECTL whole{0, 0, fSurface->sizlBitmap.cx, fSurface->sizlBitmap.cy};
     EngEraseSurface(fSurface, &whole, whiteOf(fFormat));

@@ -144,5 +144,7 @@ private:
     float fSavedXScale = 1.0F;
     float fSavedYScale = 1.0F;
     int fDrawn = 0;
+    // The bitmap was made and not yet erased.
+    int fFresh = 0;
     int fPagePending = 0;
 };

@@ -30,6 +30,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <malloc.h>
+#include <random>
 #include <initializer_list>
 #include <optional>
 #include <memory>
@@ -483,4 +485,110 @@ TEST_F(BandPixels, TheBandedPageReadsBackAsTheEngineDrawsItAlone) {
     EXPECT_EQ(differ, 0u) << "first at (" << firstX << ", " << firstY << ")";
     EngUnlockSurface(reference);
     EngDeleteSurface(reinterpret_cast<HSURF>(referenceHandle));
+}
+
+TEST_F(BandFlow, ALongJobHoldsOneBandBitmapAndNoMoreMemoryThanItsThirdPage) {
+    begin(GRenderDevice::kFullRasterMode);
+    const SurfaceCounts before = engineLiveSurfaces();
+    size_t heldAfterPage3 = 0;
+    for (int page = 1; page <= 200; ++page) {
+        SCOPED_TRACE(page);
+        if (page > 1) {
+            ASSERT_TRUE(device().startPage(surface()));
+        }
+        POINTL origin{};
+        ASSERT_TRUE(DrvStartBanding(surface(), &origin));
+        const RECTL corner{100, 100, 300, 300};
+        Clip clip(EngCreateClip());
+        EngSetClipRegion(clip.get(), &corner, 1, nullptr);
+        for (int band = 1; origin.y != -1; ++band) {
+            if (band == 1)
+                DrvPaint(surface(), clip.get(), fBlack.get(), nullptr, 0x0D0D);
+            ASSERT_TRUE(DrvNextBand(surface(), &origin));
+            const SurfaceCounts now = engineLiveSurfaces();
+            ASSERT_EQ(now.surfaces, before.surfaces) << "the band bitmap alone, made once";
+            ASSERT_EQ(now.bytes, before.bytes);
+        }
+        // What the job holds between pages; what the catcher kept is gone.
+        fCatcher->fRasters.clear();
+        fCatcher->fRasters.shrink_to_fit();
+        fCatcher->fLog.clear();
+        fCatcher->fLog.shrink_to_fit();
+        const size_t held = mallinfo2().uordblks;
+        // The chain settles in over the first pages; from the third on a
+        // page leaves nothing behind.
+        if (page == 3)
+            heldAfterPage3 = held;
+        if (page == 200) {
+            EXPECT_EQ(held, heldAfterPage3);
+        }
+    }
+}
+
+TEST_F(BandFlow, RandomPathsClipsAndRasterOperationsStayInsideTheBand) {
+    begin(GRenderDevice::kFullRasterMode);
+    std::mt19937 random(38);
+    const SIZEL page = surface()->sizlBitmap;
+    auto coordinate = [&](LONG span) {
+        switch (random() % 8) {
+        case 0: return static_cast<LONG>(random() % 0x7FFFFFF) * (random() % 2 ? 1 : -1);  // far past 16 bits
+        case 1: return -static_cast<LONG>(random() % 500);
+        default: return static_cast<LONG>(random() % static_cast<ULONG>(span + 500));
+        }
+    };
+    for (int round = 0; round < 3; ++round) {
+        if (round > 0) {
+            ASSERT_TRUE(device().startPage(surface()));
+        }
+        POINTL origin{};
+        ASSERT_TRUE(DrvStartBanding(surface(), &origin));
+        while (origin.y != -1) {
+            for (int call = 0; call < 25; ++call) {
+                std::vector<RECTL> rects(random() % 4);
+                for (RECTL& r : rects) {
+                    const LONG x = coordinate(page.cx), y = coordinate(page.cy);
+                    r = RECTL{x, y, x + static_cast<LONG>(random() % 3000), y + static_cast<LONG>(random() % 3000)};
+                }
+                Clip clip(EngCreateClip());
+                EngSetClipRegion(clip.get(), rects.data(), static_cast<ULONG>(rects.size()), nullptr);
+                Path path(EngCreatePath());
+                PATHOBJ_bMoveTo(path.get(), POINTFIX{coordinate(page.cx) * 16, coordinate(page.cy) * 16});
+                for (int i = static_cast<int>(random() % 6); i >= 0; --i) {
+                    POINTFIX points[3];
+                    for (POINTFIX& p : points)
+                        p = POINTFIX{coordinate(page.cx) * 16, coordinate(page.cy) * 16};
+                    if (random() % 2)
+                        PATHOBJ_bPolyBezierTo(path.get(), points, 3);
+                    else
+                        PATHOBJ_bPolyLineTo(path.get(), points, 1);
+                }
+                PATHOBJ_bCloseFigure(path.get());
+                CLIPOBJ* pco = random() % 5 ? clip.get() : nullptr;
+                RECTL target{coordinate(page.cx), coordinate(page.cy), coordinate(page.cx), coordinate(page.cy)};
+                const ROP4 rop4 = static_cast<ROP4>(random() & 0xFFFF);
+                switch (random() % 4) {
+                case 0:
+                    DrvFillPath(surface(), path.get(), pco, fBlack.get(), nullptr, 0x0D0D,
+                                random() % 2 ? FP_WINDINGMODE : FP_ALTERNATEMODE);
+                    break;
+                case 1: {
+                    LINEATTRS line{};
+                    line.fl = random() % 2 ? LA_GEOMETRIC : 0;
+                    line.elWidth.e = static_cast<FLOATL>(random() % 40);
+                    line.eMiterLimit = 10.0F;
+                    DrvStrokePath(surface(), path.get(), pco, nullptr, fBlack.get(), nullptr, &line, 0x0D0D);
+                    break;
+                }
+                case 2: DrvPaint(surface(), pco, fBlack.get(), nullptr, 0x0D0D); break;
+                default:
+                    DrvBitBlt(surface(), nullptr, nullptr, pco, nullptr, &target, nullptr, nullptr, fBlack.get(), nullptr,
+                              rop4);
+                    break;
+                }
+                EXPECT_EQ(clip->iDComplexity, rects.empty() ? DC_TRIVIAL : rects.size() == 1 ? DC_RECT : DC_COMPLEX)
+                    << "the caller's clip is as it was";
+            }
+            ASSERT_TRUE(DrvNextBand(surface(), &origin));
+        }
+    }
 }
