@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -559,3 +560,68 @@ TEST_F(HostPlay, TheSampleJobsTextDecodesAndGoesOutOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+/// The sample script rendering as `mode` asks.
+std::string sampleRendered(const std::string& mode) {
+    std::string script = sampleScript();
+    const size_t line = script.find('\n', script.find("document "));
+    return script.insert(line + 1, "render " + mode + "\n");
+}
+
+/// The rasters of one page only.
+PclReadResult pageRasters(const PclReadResult& read, size_t page) {
+    PclReadResult one;
+    for (const PclRaster& raster : read.rasters) {
+        if (raster.page == page)
+            one.rasters.push_back(raster);
+    }
+    return one;
+}
+
+}  // namespace
+
+// Drawn in one band a page, or in bands, the sample's pages print the same
+// pixels; with text kept as commands the first page, which has none, too,
+// and the text goes out as soft fonts. Each band lays its image over the
+// page with source AND destination.
+TEST_F(HostPlay, TheSampleDrawnInBandsPrintsAsDrawnInOneBand) {
+    std::map<std::string, PclReadResult> reads;
+    for (const char* mode : {"whole", "all", "graphics"}) {
+        SCOPED_TRACE(mode);
+        const Played played = play(sampleRendered(mode));
+        ASSERT_EQ(played.exitCode, 0) << played.errors;
+        EXPECT_EQ(played.errors.find("FALSE"), std::string::npos) << played.errors;
+        EXPECT_EQ(play(sampleRendered(mode)).bytes, played.bytes) << "two runs, equal bytes";
+        reads[mode] = readPcl5e(split(played.bytes).pcl);
+        ASSERT_TRUE(reads[mode].ok) << reads[mode].error;
+        ASSERT_FALSE(reads[mode].rasters.empty());
+        for (const PclRaster& raster : reads[mode].rasters)
+            EXPECT_EQ(raster.rop, 0x88);
+    }
+    // The page: where the rasters of the page in one band reach.
+    const PclReadResult whole = pageRasters(reads["whole"], 0);
+    std::int64_t left = INT64_MAX, top = INT64_MAX, right = 0, bottom = 0;
+    for (const PclRaster& raster : whole.rasters) {
+        left = std::min(left, raster.x);
+        top = std::min(top, raster.y);
+        right = std::max(right, raster.x + static_cast<std::int64_t>(raster.width));
+        bottom = std::max(bottom, raster.y + static_cast<std::int64_t>(raster.rows.size()));
+    }
+    const auto compose = [&](const PclReadResult& read) {
+        return composeRasters(read, left, top, static_cast<size_t>(right - left), static_cast<size_t>(bottom - top));
+    };
+    const auto printed = compose(whole);
+    size_t ink = 0;
+    for (const auto& row : printed)
+        ink += static_cast<size_t>(std::count(row.begin(), row.end(), 1));
+    EXPECT_GT(ink, 100000u);
+    EXPECT_GT(pageRasters(reads["all"], 0).rasters.size(), whole.rasters.size()) << "the page went out in bands";
+    EXPECT_TRUE(compose(pageRasters(reads["all"], 0)) == printed) << "the bands make the same page";
+    EXPECT_TRUE(compose(pageRasters(reads["graphics"], 0)) == printed);
+    for (size_t text = 1; text < 3; ++text)
+        EXPECT_TRUE(compose(pageRasters(reads["all"], text)) == compose(pageRasters(reads["whole"], text)));
+    EXPECT_TRUE(readSoftFonts(reads["all"]).fonts.empty()) << "text drawn into the bands";
+    EXPECT_FALSE(readSoftFonts(reads["graphics"]).fonts.empty()) << "text kept as commands";
+}

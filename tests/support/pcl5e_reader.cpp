@@ -82,6 +82,8 @@ public:
             return gl2(token);
         if (token.kind == PclToken::Kind::Escape)
             return escape(token);
+        if (token.byte == 0x0C)
+            ++fPage;
         return {};
     }
 
@@ -239,7 +241,7 @@ private:
     /// A raster starting at the cursor's row; at the left margin or the
     /// cursor's column, as its start command says.
     void startRaster(std::int64_t x) {
-        fResult.rasters.push_back({fWidth, {}, x, fY, fRop, fTransparent});
+        fResult.rasters.push_back({fWidth, {}, x, fY, fRop, fTransparent, fPage});
         fSeed.assign(rowBytes(), 0);
         fInRaster = true;
     }
@@ -308,6 +310,7 @@ private:
     std::int64_t fY = 0;
     int fRop = 252;
     bool fTransparent = true;
+    std::size_t fPage = 0;
 };
 
 class Reader {
@@ -353,7 +356,7 @@ private:
         token.kind = PclToken::Kind::Byte;
         token.byte = peek();
         ++fAt;
-        fResult.tokens.push_back(token);
+        keep(std::move(token));
     }
 
     void escape() {

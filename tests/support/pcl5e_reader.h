@@ -100,6 +100,8 @@ struct PclRaster {
     std::int64_t y = 0;
     int rop = 252;
     bool transparent = true;
+    /// The page it is on: the form feeds before it.
+    std::size_t page = 0;
 
     /// The share of ink over the rows [first, last) (0 when there are none).
     double inkShare(std::size_t first, std::size_t last) const;
