@@ -106,6 +106,16 @@ bool writeNetpbm(const std::string& path, const SURFOBJ& page) {
 
 }  // namespace
 
+void drawPageWithEngine(const JobPage& page, SURFOBJ* surface, HostFonts& fonts, const std::string& scriptPath,
+                        std::ostream& errors) {
+    static const DrawingCalls calls = engineCalls();
+    JobPageDrawer drawer(calls, surface, &fonts);
+    for (const JobDrawing& drawing : page.drawings) {
+        if (drawer.draw(drawing) != TRUE)
+            errors << scriptPath << ":" << drawing.line << ": the engine answered FALSE\n";
+    }
+}
+
 std::optional<std::pair<LONG, LONG>> paperPixels(SHORT paper, SHORT orientation, LONG resolution) {
     const SHORT code = paper == 0 ? SHORT{1} : paper;
     for (const PaperSize& size : kPaperSizes) {
@@ -140,18 +150,11 @@ int renderJob(const RenderRequest& request, std::ostream& out, std::ostream& err
         errors << "host render: the engine refused a " << size->first << " x " << size->second << " bitmap\n";
         return 1;
     }
-    const DrawingCalls calls = engineCalls();
-    HostFonts fonts(request.resolution, calls.destroyFont);
+    HostFonts fonts(request.resolution, forgetFont);
     DWORD number = 0;
     for (const JobPage& job : script.pages) {
         page.erase();
-        {
-            JobPageDrawer drawer(calls, page.surface(), &fonts);
-            for (const JobDrawing& drawing : job.drawings) {
-                if (drawer.draw(drawing) != TRUE)
-                    errors << request.scriptPath << ":" << drawing.line << ": the engine answered FALSE\n";
-            }
-        }
+        drawPageWithEngine(job, page.surface(), fonts, request.scriptPath, errors);
         for (DWORD copy = 0; copy < job.count; ++copy) {
             const std::string path = request.directory + "/page-" + std::to_string(++number) +
                                      (request.depth == 1 ? ".pbm" : ".pgm");

@@ -7,6 +7,7 @@
 // reference picture that a printed page is compared with.
 #pragma once
 
+#include "platform/gdi/surface_object.h"
 #include "platform/win32/windows_types.h"
 
 #include <iosfwd>
@@ -25,6 +26,15 @@ struct RenderRequest {
 /// The page's size in pixels for a platform paper code (0: Letter) and
 /// orientation (2: landscape) at `resolution`; nullopt for an unknown code.
 std::optional<std::pair<LONG, LONG>> paperPixels(SHORT paper, SHORT orientation, LONG resolution);
+
+struct JobPage;
+class HostFonts;
+
+/// Draws the page's drawings on `surface` (an engine bitmap, borrowed) with
+/// the engine's calls, text in `fonts`; each drawing the engine answers
+/// FALSE for is named on `errors` as from `scriptPath`.
+void drawPageWithEngine(const JobPage& page, SURFOBJ* surface, HostFonts& fonts, const std::string& scriptPath,
+                        std::ostream& errors);
 
 /// Answers the process exit code: 0 when every page was drawn and written,
 /// 1 when the script, a bitmap or a file could not be made, with a message

@@ -153,7 +153,17 @@ BOOL EngEraseSurface(SURFOBJ* pso, RECTL* prcl, ULONG iColor) {
     const LONG right = std::min<LONG>(prcl->right, pso->sizlBitmap.cx);
     const LONG top = std::max<LONG>(prcl->top, 0);
     const LONG bottom = std::min<LONG>(prcl->bottom, pso->sizlBitmap.cy);
+    // Rows erased across the whole width are copies of the first: a band
+    // is erased this way before each band.
+    const bool wholeRows = left == 0 && right == pso->sizlBitmap.cx;
+    const size_t rowBytes = (static_cast<size_t>(right) * pixels.depth() + 7) / 8;
+    BYTE* scan0 = static_cast<BYTE*>(pso->pvScan0);
     for (LONG y = top; y < bottom; ++y) {
+        if (wholeRows && y > top) {
+            std::memcpy(scan0 + static_cast<std::ptrdiff_t>(y) * pso->lDelta,
+                        scan0 + static_cast<std::ptrdiff_t>(top) * pso->lDelta, rowBytes);
+            continue;
+        }
         for (LONG x = left; x < right; ++x)
             pixels.set(x, y, iColor);
     }
