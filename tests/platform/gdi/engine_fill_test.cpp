@@ -207,4 +207,37 @@ TEST(EngPaint, HatchAndPatternBrushesRepeatFromTheBrushOrigin) {
     EXPECT_EQ(grey.picture(0xFF), ".....\n#.#.#\n.....\n");
 }
 
+TEST(EngPaint, ColourWordsWiderThanThePixelBecomeGreyOrItsHalftone) {
+    struct Case {
+        ULONG format;
+        ULONG colour;
+        ULONG expected;  // every pixel; kHalftone for a half-white pattern
+    };
+    constexpr ULONG kHalftone = 0xFFFFFFFF;
+    const Case cases[] = {
+        {BMF_8BPP, 0x404040, 0x40},      {BMF_8BPP, 0xFF0000, 77},      {BMF_8BPP, 0x000080, 0x80},
+        {BMF_1BPP, 0xFFFFFF, 1},         {BMF_1BPP, 0x000000, 0},       {BMF_1BPP, 0x808080, kHalftone},
+        {BMF_24BPP, 0x123456, 0x123456},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.format << " colour " << c.colour);
+        EngineBitmap bitmap(16, 16, c.format);
+        Brush brush(EngCreateSolidBrush(c.colour));
+        POINTL origin{5, 9};
+        ASSERT_TRUE(EngPaint(bitmap.surface(), nullptr, brush.get(), &origin, kCopyPen));
+        if (c.expected != kHalftone) {
+            EXPECT_EQ(bitmap.pixel(0, 0), c.expected);
+            EXPECT_EQ(bitmap.pixel(15, 15), c.expected);
+            continue;
+        }
+        int white = 0;
+        for (LONG y = 0; y < 16; ++y) {
+            for (LONG x = 0; x < 16; ++x)
+                white += static_cast<int>(bitmap.pixel(x, y));
+        }
+        EXPECT_EQ(white, 129);  // 128 of 255 greys: 128.5 of 256 cells
+        EXPECT_EQ(bitmap.pixel(5, 9), 1u);  // the lowest rank sits at the brush origin
+    }
+}
+
 }  // namespace
