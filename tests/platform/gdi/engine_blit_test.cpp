@@ -234,6 +234,19 @@ TEST(EngStretchBlt, HalftoneDithersGreyInASixteenCellPatternFromItsOrigin) {
     }
 }
 
+TEST(EngStretchBlt, AShrunkPixelAtTheSourcesEdgeStillReadsItsCentre) {
+    // Five source columns from -3 onto four: the third target pixel's block
+    // once ended where its centre, column 0, begins, and read nothing.
+    EngineBitmap source(2, 1, BMF_8BPP), target(4, 1, BMF_8BPP);
+    source.setPixel(0, 0, 0x40);
+    source.setPixel(1, 0, 0x80);
+    RECTL from{-3, 0, 2, 1}, to{0, 0, 4, 1};
+    ASSERT_TRUE(EngStretchBlt(target.surface(), source.surface(), nullptr, nullptr, nullptr, nullptr, nullptr, &to,
+                              &from, nullptr, HALFTONE));
+    EXPECT_EQ(target.pixel(2, 0), 0x40u);
+    EXPECT_EQ(target.pixel(3, 0), 0x60u);  // the mean of both columns
+}
+
 TEST(HalftonePattern, HoldsEveryRankOnceAndSpreadsNeighbours) {
     std::set<ULONG> ranks;
     for (ULONG row = 0; row < 16; ++row) {
