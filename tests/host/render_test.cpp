@@ -1,5 +1,9 @@
 #include "host/render.h"
 
+#include "host/job_script.h"
+#include "host/job_text.h"
+#include "platform/gdi/surfaces.h"
+
 #include "tests/platform/temporary_root.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -161,6 +166,46 @@ TEST_F(RenderTest, TheHostCommandRendersTheSampleJob) {
     EXPECT_EQ(page.height, 7015);
     EXPECT_TRUE(page.black(1000, 800));  // the dashed line's first dash
     EXPECT_TRUE(std::filesystem::exists(fRoot.path() / "page-3.pbm"));
+}
+
+// Seeded mutations of the sample scripts: every script that still reads
+// is drawn by the engine alone on a small page, its coordinates, sizes,
+// clips and fills however damaged (the sanitizers watch every access).
+TEST(RenderPage, DamagedScriptsDrawWithoutAFault) {
+    std::vector<std::string> seeds;
+    for (const auto& entry : std::filesystem::directory_iterator(PD_JOB_SCRIPTS_DIR)) {
+        std::ifstream file(entry.path(), std::ios::binary);
+        seeds.emplace_back(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    ASSERT_FALSE(seeds.empty());
+    const HBITMAP bitmap = EngCreateBitmap(SIZEL{200, 150}, 28, BMF_1BPP, BMF_TOPDOWN, nullptr);
+    SURFOBJ* page = EngLockSurface(reinterpret_cast<HSURF>(bitmap));
+    ASSERT_NE(page, nullptr);
+    HostFonts fonts(72, nullptr);
+    std::mt19937 random(38);
+    const char replacements[] = {'-', '0', '9', ' ', '\n'};
+    int drawn = 0;
+    for (int round = 0; round < 300; ++round) {
+        std::string text = seeds[random() % seeds.size()];
+        for (int edits = 1 + static_cast<int>(random() % 4); edits > 0 && !text.empty(); --edits) {
+            const size_t at = random() % text.size();
+            if (random() % 2)
+                text[at] = replacements[random() % sizeof replacements];
+            else
+                text.insert(at, std::string(1 + random() % 3, static_cast<char>('0' + random() % 10)));
+        }
+        const JobScriptReading reading = readJobScript(text, "j.job");
+        if (!reading.script)
+            continue;
+        SCOPED_TRACE(round);
+        std::ostringstream errors;
+        for (const JobPage& job : reading.script->pages)
+            drawPageWithEngine(job, page, fonts, "j.job", errors);
+        ++drawn;
+    }
+    EXPECT_GT(drawn, 0);
+    EngUnlockSurface(page);
+    EngDeleteSurface(reinterpret_cast<HSURF>(bitmap));
 }
 
 }  // namespace
