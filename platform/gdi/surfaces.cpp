@@ -90,7 +90,7 @@ const BYTE* expandedRow(const std::vector<BYTE>& pixels, const SIZEL& size, LONG
 HBITMAP EngCreateBitmap(SIZEL sizl, LONG lWidth, ULONG iFormat, FLONG fl, void* pvBits) {
     if (isRunLength(iFormat))
         return createRunLengthBitmap(sizl, lWidth, iFormat, pvBits);
-    const ULONG bpp = bitsPerPixel(iFormat);
+    const ULONG bpp = formatDepth(iFormat);
     if (bpp == 0 || sizl.cx <= 0 || sizl.cy <= 0 || lWidth <= 0)
         return nullptr;
     const std::uint64_t rowBytes = (static_cast<std::uint64_t>(sizl.cx) * bpp + 7) / 8;
@@ -202,7 +202,7 @@ BOOL EngCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo
 }
 
 HSURF EngCreateDeviceSurface(DHSURF dhsurf, SIZEL sizl, ULONG iFormatCompat) {
-    if (bitsPerPixel(iFormatCompat) == 0 || sizl.cx <= 0 || sizl.cy <= 0)
+    if (formatDepth(iFormatCompat) == 0 || sizl.cx <= 0 || sizl.cy <= 0)
         return nullptr;
     auto object = std::make_unique<EngineSurface>();
     SURFOBJ& surface = object->surface;
@@ -246,7 +246,7 @@ SurfaceCounts engineLiveSurfaces() {
 }
 
 bool isEngineBitmap(const SURFOBJ* pso) {
-    return ownerOf(pso) && pso->iType == STYPE_BITMAP && bitsPerPixel(pso->iBitmapFormat) != 0 && pso->pvScan0;
+    return ownerOf(pso) && pso->iType == STYPE_BITMAP && formatDepth(pso->iBitmapFormat) != 0 && pso->pvScan0;
 }
 
 void markSurfaceChanged(SURFOBJ* pso) {
