@@ -3,6 +3,7 @@
 // test-side PJL checker and PCL 5e reader.
 #include "host/install.h"
 #include "host/job_devmode.h"
+#include "host/render.h"
 #include "host/play.h"
 
 #include "platform/spooler/print_jobs.h"
@@ -624,4 +625,78 @@ TEST_F(HostPlay, TheSampleDrawnInBandsPrintsAsDrawnInOneBand) {
         EXPECT_TRUE(compose(pageRasters(reads["all"], text)) == compose(pageRasters(reads["whole"], text)));
     EXPECT_TRUE(readSoftFonts(reads["all"]).fonts.empty()) << "text drawn into the bands";
     EXPECT_FALSE(readSoftFonts(reads["graphics"]).fonts.empty()) << "text kept as commands";
+}
+
+namespace {
+
+/// A P5 grey picture as the format defines it: 255 is white.
+struct GreyPicture {
+    LONG width = 0;
+    LONG height = 0;
+    std::vector<unsigned char> grey;
+
+    explicit GreyPicture(const std::filesystem::path& path) {
+        std::ifstream file(path, std::ios::binary);
+        std::string magic;
+        int maximum = 0;
+        file >> magic >> width >> height >> maximum;
+        file.get();
+        if (magic == "P5" && maximum == 255)
+            grey.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+};
+
+}  // namespace
+
+// The engine alone draws the sample's first page as a grey picture; drawn in
+// bands by the driver, in 8 bits, every pixel of the printed page is that
+// picture's grey halftoned against one 16 x 16 threshold matrix laid on the
+// page: wherever two pixels share a matrix cell, the darker is never white
+// while the lighter is ink.
+TEST_F(HostPlay, TheBandedSamplePrintsAsAHalftoneOfTheEnginesOwnPicture) {
+    for (const char* mode : {"all", "whole"}) {
+        SCOPED_TRACE(mode);
+        const Played played = play(sampleRendered(mode));
+        ASSERT_EQ(played.exitCode, 0) << played.errors;
+        RenderRequest request;
+        request.scriptPath = (fRoot.path() / "job.job").string();
+        request.directory = fRoot.path().string();
+        request.depth = 8;
+        std::ostringstream out, errors;
+        ASSERT_EQ(renderJob(request, out, errors), 0) << errors.str();
+        const GreyPicture reference(fRoot.path() / "page-1.pgm");
+        ASSERT_FALSE(reference.grey.empty());
+        const PclReadResult read = readPcl5e(split(played.bytes).pcl);
+        ASSERT_TRUE(read.ok) << read.error;
+        const PclReadResult first = pageRasters(read, 0);
+        ASSERT_FALSE(first.rasters.empty());
+        // Band 1 is drawn: its raster stands at the surface's corner.
+        std::int64_t right = 0, bottom = 0;
+        for (const PclRaster& raster : first.rasters) {
+            right = std::max(right, raster.x + static_cast<std::int64_t>(raster.width));
+            bottom = std::max(bottom, raster.y + static_cast<std::int64_t>(raster.rows.size()));
+        }
+        const std::int64_t left = first.rasters[0].x, top = first.rasters[0].y;
+        const LONG width = std::min<LONG>(static_cast<LONG>(right - left), reference.width);
+        const LONG height = std::min<LONG>(static_cast<LONG>(bottom - top), reference.height);
+        const auto printed = composeRasters(first, left, top, static_cast<size_t>(width), static_cast<size_t>(height));
+        std::vector<int> darkestWhite(256, 256), lightestInk(256, -1);
+        size_t ink = 0;
+        for (LONG y = 0; y < height; ++y) {
+            for (LONG x = 0; x < width; ++x) {
+                const int grey = reference.grey[static_cast<size_t>(y) * static_cast<size_t>(reference.width) +
+                                                static_cast<size_t>(x)];
+                const size_t cell = static_cast<size_t>((y % 16) * 16 + x % 16);
+                if (printed[static_cast<size_t>(y)][static_cast<size_t>(x)]) {
+                    lightestInk[cell] = std::max(lightestInk[cell], grey);
+                    ++ink;
+                } else {
+                    darkestWhite[cell] = std::min(darkestWhite[cell], grey);
+                }
+            }
+        }
+        EXPECT_GT(ink, 100000u);
+        for (size_t cell = 0; cell < 256; ++cell)
+            EXPECT_LT(lightestInk[cell], darkestWhite[cell]) << "matrix cell " << cell;
+    }
 }
