@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -571,6 +572,28 @@ std::string sampleRendered(const std::string& mode) {
     return script.insert(line + 1, "render " + mode + "\n");
 }
 
+/// The characters printed on one page, each with the position the cursor
+/// was moved to for it, in order of position: text sent in pieces, as in
+/// bands, prints the same.
+std::vector<std::array<std::int64_t, 3>> placedCharacters(const PclReadResult& read, size_t page) {
+    std::vector<std::array<std::int64_t, 3>> placed;
+    size_t at = 0;
+    std::int64_t x = 0, y = 0;
+    for (const PclToken& token : read.tokens) {
+        if (token.kind == PclToken::Kind::Byte && token.byte == 0x0C) {
+            ++at;
+        } else if (at != page) {
+            continue;
+        } else if (token.kind == PclToken::Kind::Escape && token.parameter == '*' && token.group == 'p') {
+            (token.terminator == 'X' ? x : y) = token.number();
+        } else if (token.kind == PclToken::Kind::Byte) {
+            placed.push_back({y, x, token.byte});
+        }
+    }
+    std::sort(placed.begin(), placed.end());
+    return placed;
+}
+
 /// The rasters of one page only.
 PclReadResult pageRasters(const PclReadResult& read, size_t page) {
     PclReadResult one;
@@ -589,7 +612,7 @@ PclReadResult pageRasters(const PclReadResult& read, size_t page) {
 // page with source AND destination.
 TEST_F(HostPlay, TheSampleDrawnInBandsPrintsAsDrawnInOneBand) {
     std::map<std::string, PclReadResult> reads;
-    for (const char* mode : {"whole", "all", "graphics"}) {
+    for (const char* mode : {"whole", "all", "graphics", "vector"}) {
         SCOPED_TRACE(mode);
         const Played played = play(sampleRendered(mode));
         ASSERT_EQ(played.exitCode, 0) << played.errors;
@@ -597,6 +620,8 @@ TEST_F(HostPlay, TheSampleDrawnInBandsPrintsAsDrawnInOneBand) {
         EXPECT_EQ(play(sampleRendered(mode)).bytes, played.bytes) << "two runs, equal bytes";
         reads[mode] = readPcl5e(split(played.bytes).pcl);
         ASSERT_TRUE(reads[mode].ok) << reads[mode].error;
+        if (std::string(mode) == "vector")
+            continue;
         ASSERT_FALSE(reads[mode].rasters.empty());
         for (const PclRaster& raster : reads[mode].rasters)
             EXPECT_EQ(raster.rop, 0x88);
@@ -625,6 +650,9 @@ TEST_F(HostPlay, TheSampleDrawnInBandsPrintsAsDrawnInOneBand) {
         EXPECT_TRUE(compose(pageRasters(reads["all"], text)) == compose(pageRasters(reads["whole"], text)));
     EXPECT_TRUE(readSoftFonts(reads["all"]).fonts.empty()) << "text drawn into the bands";
     EXPECT_FALSE(readSoftFonts(reads["graphics"]).fonts.empty()) << "text kept as commands";
+    for (size_t text = 1; text < 3; ++text)
+        EXPECT_EQ(placedCharacters(reads["graphics"], text), placedCharacters(reads["vector"], text))
+            << "each character in its place, once";
 }
 
 namespace {

@@ -127,6 +127,10 @@ LONG GBandSurfaceNT::bandTop() const {
     return fBandNumber > 0 ? (fBandNumber - 1) * fBandHeight : 0;
 }
 
+LONG GBandSurfaceNT::bandRowsOnPage() const {
+    return divided(fBandHeight, fYScale);
+}
+
 POINTL GBandSurfaceNT::bandOrigin() const {
     return POINTL{0, divided(bandTop(), fYScale)};
 }

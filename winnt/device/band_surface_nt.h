@@ -99,6 +99,9 @@ public:
     LONG bandCount() const { return fBandCount; }
     int bandNumber() const { return fBandNumber; }
     SIZEL scaledPageSize() const { return fScaledPage; }
+    SIZEL pageSize() const { return fPage; }
+    /// The band's rows in page units.
+    LONG bandRowsOnPage() const;
     ULONG format() const { return fFormat; }
     const RECTL& bandRect() const { return fBandRect; }
 
