@@ -232,15 +232,17 @@ int GBandSurfaceNT::flushBand() {
     fBandRect = destination;
     CLIPOBJ* clip = makeClip(destination);
     ULONG twoColours[2] = {0x000000, 0xFFFFFF};
-    std::vector<ULONG> table = fDevice->paletteTable();
+    // The translation is only read: the device's own table serves as it is.
+    auto* table = const_cast<ULONG*>(fDevice->paletteTable().data());
+    const auto entries = static_cast<ULONG>(fDevice->paletteTable().size());
     XLATEOBJ translate{0, XO_TABLE, PAL_RGB, PAL_RGB, 0, nullptr};
     XLATEOBJ* translation = &translate;
     if (fFormat == BMF_1BPP) {
         translate.cEntries = 2;
         translate.pulXlate = twoColours;
-    } else if (fFormat == BMF_8BPP && !table.empty()) {
-        translate.cEntries = static_cast<ULONG>(table.size());
-        translate.pulXlate = table.data();
+    } else if (fFormat == BMF_8BPP && entries > 0) {
+        translate.cEntries = entries;
+        translate.pulXlate = table;
     } else {
         translation = nullptr;
     }

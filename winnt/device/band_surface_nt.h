@@ -102,7 +102,6 @@ public:
     SIZEL pageSize() const { return fPage; }
     /// The band's rows in page units.
     LONG bandRowsOnPage() const;
-    ULONG format() const { return fFormat; }
     const RECTL& bandRect() const { return fBandRect; }
 
 private:
