@@ -592,3 +592,20 @@ TEST_F(BandFlow, RandomPathsClipsAndRasterOperationsStayInsideTheBand) {
         }
     }
 }
+
+TEST_F(BandFlow, WithoutABandBitmapEveryDrawingAnswersTrueAndNothingIsSent) {
+    begin(GRenderDevice::kFullRasterMode);
+    POINTL origin{};
+    ASSERT_TRUE(DrvStartBanding(surface(), &origin));
+    // As when the engine refuses the bitmap: the band has none.
+    device().bandSurface().freeBitmap();
+    Path box = polygon({{10, 10}, {500, 10}, {500, 500}}, 0);
+    RECTL target{0, 0, 100, 100};
+    EXPECT_TRUE(DrvFillPath(surface(), box.get(), nullptr, fBlack.get(), nullptr, 0x0D0D, FP_ALTERNATEMODE));
+    EXPECT_TRUE(DrvPaint(surface(), nullptr, fBlack.get(), nullptr, 0x0D0D));
+    EXPECT_TRUE(DrvBitBlt(surface(), nullptr, nullptr, nullptr, nullptr, &target, nullptr, nullptr, fBlack.get(),
+                          nullptr, 0xF0F0));
+    while (origin.y != -1)
+        ASSERT_TRUE(DrvNextBand(surface(), &origin));
+    EXPECT_TRUE(fCatcher->fRasters.empty());
+}
