@@ -197,6 +197,26 @@ TEST(EngineDrawing, HugeCoordinatesDrawOnlyWhatMeetsTheBitmap) {
                               kCopyPen));
 }
 
+// Its caps reach far, so the line is cut into dashes far beyond the
+// bitmap: tiny dashes once made that take years.
+TEST(EngineDrawing, AVeryWideStyledLineWithTinyDashesIsDrawn) {
+    EngineBitmap bitmap(16, 16, BMF_1BPP);
+    bitmap.fill(1);
+    Brush black(EngCreateSolidBrush(0));
+    constexpr FIX kFar = std::numeric_limits<FIX>::max() - 16;
+    Path path = linePath(POINTFIX{-kFar, 8 * 16}, POINTFIX{kFar, 8 * 16});
+    std::vector<FLOAT_LONG> dashes{{.e = 0.01f}, {.e = 0.01f}};
+    LINEATTRS wide{};
+    wide.fl = LA_GEOMETRIC | LA_STYLED;
+    wide.elWidth.e = 1e6f;
+    wide.eMiterLimit = 500;
+    wide.iEndCap = ENDCAP_ROUND;
+    wide.cstyle = 2;
+    wide.pstyle = dashes.data();
+    EXPECT_TRUE(EngStrokePath(bitmap.surface(), path.get(), nullptr, nullptr, black.get(), nullptr, &wide, kCopyPen));
+    EXPECT_EQ(bitmap.pixel(8, 8), 0u);
+}
+
 TEST(EngineDrawing, LiveSurfacesAndTheirBytesAreCounted) {
     const SurfaceCounts before = engineLiveSurfaces();
     std::vector<BYTE> own(64 * 4);
