@@ -52,9 +52,12 @@ BOOL EngFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL
 BOOL EngStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ*, BRUSHOBJ* pboStroke,
                           LINEATTRS* plineattrs, BRUSHOBJ* pboFill, POINTL* pptlBrushOrg, MIX mixFill,
                           FLONG flOptions) {
-    // Bad line attributes refuse the call before the fill draws anything.
+    // Whatever would refuse the stroke refuses the call before the fill
+    // draws anything.
     LineStyle style;
-    if (!plineattrs || !readLineStyle(*plineattrs, style))
+    BrushPattern strokeBrush;
+    if (!plineattrs || !readLineStyle(*plineattrs, style) ||
+        !spanFillerFor(pso, pco, pboStroke, pptlBrushOrg, mixFill, strokeBrush))
         return FALSE;
     return fill(pso, ppo, pco, pboFill, pptlBrushOrg, mixFill, flOptions) &&
                    stroke(pso, ppo, pco, pboStroke, pptlBrushOrg, plineattrs, mixFill)

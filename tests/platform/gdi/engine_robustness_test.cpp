@@ -73,6 +73,11 @@ TEST(EngineDrawing, RefusesWhatItCannotDrawAndDrawsNothing) {
     Brush black(EngCreateSolidBrush(0));
     BRUSHOBJ driverPattern{kNotSolid, nullptr, 0};
     Path path = linePath(POINTFIX{0, 0}, POINTFIX{15 * 16, 15 * 16});
+    Path box = linePath(POINTFIX{2 * 16, 2 * 16}, POINTFIX{12 * 16, 2 * 16});
+    POINTFIX corners[] = {{12 * 16, 12 * 16}, {2 * 16, 12 * 16}};
+    PATHOBJ_bPolyLineTo(box.get(), corners, 2);
+    PATHOBJ_bCloseFigure(box.get());
+    LINEATTRS cosmetic{};
     std::vector<FLOAT_LONG> negative{{.l = -3}, {.l = 2}};
     LINEATTRS badStyle{};
     badStyle.fl = LA_STYLED;
@@ -111,6 +116,10 @@ TEST(EngineDrawing, RefusesWhatItCannotDrawAndDrawsNothing) {
          }},
         {"missing style", [&] {
              return EngStrokeAndFillPath(bitmap.surface(), path.get(), nullptr, nullptr, black.get(), &missingStyle,
+                                         black.get(), nullptr, kCopyPen, FP_ALTERNATEMODE);
+         }},
+        {"stroke brush unreadable", [&] {
+             return EngStrokeAndFillPath(bitmap.surface(), box.get(), nullptr, nullptr, &driverPattern, &cosmetic,
                                          black.get(), nullptr, kCopyPen, FP_ALTERNATEMODE);
          }},
         {"blit without source", [&] {
