@@ -12,7 +12,7 @@
 #include "platform/gdi/surfaces.h"
 
 #include <algorithm>
-#include <cstring>
+#include <utility>
 #include <optional>
 #include <vector>
 
