@@ -6,6 +6,7 @@
 
 #include "platform/gdi/drawable_area.h"
 #include "platform/gdi/font_objects.h"
+#include "platform/gdi/out_of_memory.h"
 #include "platform/gdi/span_filler.h"
 #include "platform/gdi/string_objects.h"
 #include "platform/gdi/surfaces.h"
@@ -74,10 +75,8 @@ void drawGlyph(SpanFiller& filler, const GLYPHBITS& bits, POINTL at) {
     }
 }
 
-}  // namespace
-
-BOOL EngTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* prclExtra, RECTL* prclOpaque,
-                BRUSHOBJ* pboFore, BRUSHOBJ* pboOpaque, POINTL*, MIX mix) {
+BOOL textOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* prclExtra, RECTL* prclOpaque,
+             BRUSHOBJ* pboFore, BRUSHOBJ* pboOpaque, MIX mix) {
     BrushPattern fore;
     std::optional<SpanFiller> glyphs = spanFillerFor(pso, pco, pboFore, nullptr, mix, fore);
     std::vector<GLYPHPOS> positions;
@@ -108,4 +107,12 @@ BOOL EngTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* 
     }
     markSurfaceChanged(pso);
     return TRUE;
+}
+
+}  // namespace
+
+BOOL EngTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* prclExtra, RECTL* prclOpaque,
+                BRUSHOBJ* pboFore, BRUSHOBJ* pboOpaque, POINTL*, MIX mix) {
+    return falseWhenOutOfMemory(
+        [&] { return textOut(pso, pstro, pfo, pco, prclExtra, prclOpaque, pboFore, pboOpaque, mix); });
 }

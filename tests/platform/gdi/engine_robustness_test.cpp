@@ -1,5 +1,6 @@
 #include "platform/gdi/brush_objects.h"
 #include "platform/gdi/engine_drawing.h"
+#include "platform/gdi/out_of_memory.h"
 #include "platform/gdi/path_objects.h"
 #include "tests/platform/gdi/engine_bitmap.h"
 
@@ -224,6 +225,11 @@ TEST(EngineDrawing, AVeryWideStyledLineWithTinyDashesIsDrawn) {
     wide.pstyle = dashes.data();
     EXPECT_TRUE(EngStrokePath(bitmap.surface(), path.get(), nullptr, nullptr, black.get(), nullptr, &wide, kCopyPen));
     EXPECT_EQ(bitmap.pixel(8, 8), 0u);
+}
+
+TEST(EngineDrawing, AnAllocationFailureAnswersFalse) {
+    EXPECT_FALSE(falseWhenOutOfMemory([]() -> BOOL { throw std::bad_alloc(); }));
+    EXPECT_TRUE(falseWhenOutOfMemory([]() -> BOOL { return TRUE; }));
 }
 
 TEST(EngineDrawing, LiveSurfacesAndTheirBytesAreCounted) {
