@@ -9,6 +9,7 @@
 namespace {
 
 constexpr LONG kHatchSize = 8;
+constexpr LONG kHalftoneSize = 16;
 /// A pattern larger than this is refused: the engine keeps a copy of it.
 constexpr std::int64_t kMaxPatternPixels = 1 << 20;
 
@@ -54,11 +55,18 @@ bool BrushPattern::load(BRUSHOBJ* pbo, const POINTL* origin, ULONG depth) {
     fCells.clear();
     if (contents.solidColor != kNotSolid) {
         fSolid = contents.solidColor & 0xFFFFFF;
-        fSolidFits = fSolid <= fMask;
-        // Black and white need no halftone.
-        if (!fSolidFits && (fSolid == 0xFFFFFF || depth != 1)) {
-            fSolid = deviceValue(fSolid, 0, 0);
-            fSolidFits = true;
+        if (fSolid <= fMask)
+            return true;
+        // A colour that is no pixel is the same everywhere except on one bit,
+        // where its halftone repeats every 16 pixels from the origin.
+        if (depth != 1) {
+            fSolid = colourToPixel(fSolid, depth);
+            return true;
+        }
+        fWidth = fHeight = kHalftoneSize;
+        for (LONG y = 0; y < kHalftoneSize; ++y) {
+            for (LONG x = 0; x < kHalftoneSize; ++x)
+                fCells.push_back(halftonePixel(luminanceOf(fSolid), x, y, POINTL{0, 0}));
         }
         return true;
     }
@@ -99,7 +107,7 @@ ULONG BrushPattern::deviceValue(ULONG colour, LONG x, LONG y) const {
 
 ULONG BrushPattern::at(LONG x, LONG y) const {
     if (fCells.empty())
-        return fSolidFits ? fSolid : deviceValue(fSolid, x, y);
+        return fSolid;
     const LONG column = wrap(std::int64_t{x} - fOrigin.x, fWidth);
     const LONG row = wrap(std::int64_t{y} - fOrigin.y, fHeight);
     return deviceValue(fCells[static_cast<size_t>(row) * static_cast<size_t>(fWidth) + static_cast<size_t>(column)],

@@ -30,7 +30,6 @@ private:
 
     ULONG fDepth = 1;
     ULONG fMask = 1;
-    bool fSolidFits = true;  // the solid colour is a pixel as it is
     ULONG fSolid = 0;
     std::vector<ULONG> fCells;
     LONG fWidth = 0;

@@ -1,5 +1,6 @@
 #include "platform/gdi/engine_drawing.h"
 
+#include "platform/gdi/out_of_memory.h"
 #include "platform/gdi/path_stroker.h"
 #include "platform/gdi/polygon_fill.h"
 #include "platform/gdi/surfaces.h"
@@ -37,24 +38,14 @@ BOOL stroke(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* ppt
     return TRUE;
 }
 
-}  // namespace
-
-BOOL EngStrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ*, BRUSHOBJ* pbo, POINTL* pptlBrushOrg,
-                   LINEATTRS* plineattrs, MIX mix) {
-    return stroke(pso, ppo, pco, pbo, pptlBrushOrg, plineattrs, mix);
-}
-
-BOOL EngFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* pptlBrushOrg, MIX mix,
-                 FLONG flOptions) {
-    return fill(pso, ppo, pco, pbo, pptlBrushOrg, mix, flOptions);
-}
-
-BOOL EngStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ*, BRUSHOBJ* pboStroke,
-                          LINEATTRS* plineattrs, BRUSHOBJ* pboFill, POINTL* pptlBrushOrg, MIX mixFill,
-                          FLONG flOptions) {
-    // Bad line attributes refuse the call before the fill draws anything.
+BOOL strokeAndFill(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pboStroke, LINEATTRS* plineattrs,
+                   BRUSHOBJ* pboFill, POINTL* pptlBrushOrg, MIX mixFill, FLONG flOptions) {
+    // Whatever would refuse the stroke refuses the call before the fill
+    // draws anything.
     LineStyle style;
-    if (!plineattrs || !readLineStyle(*plineattrs, style))
+    BrushPattern strokeBrush;
+    if (!plineattrs || !readLineStyle(*plineattrs, style) ||
+        !spanFillerFor(pso, pco, pboStroke, pptlBrushOrg, mixFill, strokeBrush))
         return FALSE;
     return fill(pso, ppo, pco, pboFill, pptlBrushOrg, mixFill, flOptions) &&
                    stroke(pso, ppo, pco, pboStroke, pptlBrushOrg, plineattrs, mixFill)
@@ -62,7 +53,7 @@ BOOL EngStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ*, B
                : FALSE;
 }
 
-BOOL EngPaint(SURFOBJ* pso, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* pptlBrushOrg, MIX mix) {
+BOOL paint(SURFOBJ* pso, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* pptlBrushOrg, MIX mix) {
     BrushPattern brush;
     std::optional<SpanFiller> filler = spanFillerFor(pso, pco, pbo, pptlBrushOrg, mix, brush);
     if (!filler)
@@ -72,4 +63,28 @@ BOOL EngPaint(SURFOBJ* pso, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* pptlBrushOrg, M
         filler->fill(y, bounds.left, bounds.right);
     markSurfaceChanged(pso);
     return TRUE;
+}
+
+}  // namespace
+
+BOOL EngStrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ*, BRUSHOBJ* pbo, POINTL* pptlBrushOrg,
+                   LINEATTRS* plineattrs, MIX mix) {
+    return falseWhenOutOfMemory([&] { return stroke(pso, ppo, pco, pbo, pptlBrushOrg, plineattrs, mix); });
+}
+
+BOOL EngFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* pptlBrushOrg, MIX mix,
+                 FLONG flOptions) {
+    return falseWhenOutOfMemory([&] { return fill(pso, ppo, pco, pbo, pptlBrushOrg, mix, flOptions); });
+}
+
+BOOL EngStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ*, BRUSHOBJ* pboStroke,
+                          LINEATTRS* plineattrs, BRUSHOBJ* pboFill, POINTL* pptlBrushOrg, MIX mixFill,
+                          FLONG flOptions) {
+    return falseWhenOutOfMemory([&] {
+        return strokeAndFill(pso, ppo, pco, pboStroke, plineattrs, pboFill, pptlBrushOrg, mixFill, flOptions);
+    });
+}
+
+BOOL EngPaint(SURFOBJ* pso, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* pptlBrushOrg, MIX mix) {
+    return falseWhenOutOfMemory([&] { return paint(pso, pco, pbo, pptlBrushOrg, mix); });
 }

@@ -7,10 +7,12 @@
 //
 // A brush colour that fits the bitmap's pixel is that pixel; a wider one is
 // an RGB word, painted as its grey or halftone (see brush_pattern.h); a
-// source reaches the bitmap through its translation (colour_translation.h). Pixel centres lie on whole
-// coordinates: fills cover the pixels whose centres lie inside (top and
-// left edges included), cosmetic lines leave out their last pixel, and a
-// geometric width is in device pixels. A MIX uses its foreground operation.
+// source reaches the bitmap through its translation (colour_translation.h).
+// Pixel centres lie on whole coordinates: fills cover the pixels whose
+// centres lie inside (top and left edges included), cosmetic lines leave
+// out their last pixel and count their style in pixels, and a geometric
+// width and style are in device pixels. A MIX uses its foreground
+// operation. Memory running out answers FALSE.
 #pragma once
 
 #include "platform/gdi/drawing_objects.h"

@@ -6,6 +6,7 @@
 
 #include "platform/gdi/drawable_area.h"
 #include "platform/gdi/font_objects.h"
+#include "platform/gdi/out_of_memory.h"
 #include "platform/gdi/span_filler.h"
 #include "platform/gdi/string_objects.h"
 #include "platform/gdi/surfaces.h"
@@ -46,6 +47,14 @@ bool positionsOf(STROBJ* pstro, std::vector<GLYPHPOS>& positions) {
     return true;
 }
 
+/// The glyph's one-bit bitmap, or null when the font cannot give it.
+const GLYPHBITS* glyphBits(FONTOBJ* pfo, HGLYPH glyph) {
+    GLYPHDATA* data = nullptr;
+    if (FONTOBJ_cGetGlyphs(pfo, FO_GLYPHBITS, 1, &glyph, reinterpret_cast<void**>(&data)) != 1 || !data)
+        return nullptr;
+    return data->gdf.pgb;
+}
+
 /// Runs of 1 bits of each row, in the foreground.
 void drawGlyph(SpanFiller& filler, const GLYPHBITS& bits, POINTL at) {
     const std::int64_t left = std::int64_t{at.x} + bits.ptlOrigin.x;
@@ -74,22 +83,19 @@ void drawGlyph(SpanFiller& filler, const GLYPHBITS& bits, POINTL at) {
     }
 }
 
-}  // namespace
-
-BOOL EngTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* prclExtra, RECTL* prclOpaque,
-                BRUSHOBJ* pboFore, BRUSHOBJ* pboOpaque, POINTL*, MIX mix) {
+BOOL textOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* prclExtra, RECTL* prclOpaque,
+             BRUSHOBJ* pboFore, BRUSHOBJ* pboOpaque, MIX mix) {
     BrushPattern fore;
     std::optional<SpanFiller> glyphs = spanFillerFor(pso, pco, pboFore, nullptr, mix, fore);
     std::vector<GLYPHPOS> positions;
     if (!glyphs || !pstro || !positionsOf(pstro, positions))
         return FALSE;
-    std::vector<const GLYPHBITS*> bits;
+    // Every glyph is asked for once before anything is drawn, so a glyph the
+    // font cannot give refuses the call with nothing drawn; drawing asks
+    // again, since a glyph stays valid only until the font's next call.
     for (GLYPHPOS& position : positions) {
-        GLYPHDATA* data = nullptr;
-        if (FONTOBJ_cGetGlyphs(pfo, FO_GLYPHBITS, 1, &position.hg, reinterpret_cast<void**>(&data)) != 1 || !data ||
-            !data->gdf.pgb)
+        if (!glyphBits(pfo, position.hg))
             return FALSE;
-        bits.push_back(data->gdf.pgb);
     }
     if (prclOpaque) {
         BrushPattern opaque;
@@ -98,8 +104,10 @@ BOOL EngTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* 
             return FALSE;
         fillRect(*background, *prclOpaque);
     }
-    for (size_t i = 0; i < positions.size(); ++i)
-        drawGlyph(*glyphs, *bits[i], positions[i].ptl);
+    for (GLYPHPOS& position : positions) {
+        if (const GLYPHBITS* bits = glyphBits(pfo, position.hg))
+            drawGlyph(*glyphs, *bits, position.ptl);
+    }
     for (size_t i = 0; prclExtra && i < kMaxExtraRects; ++i) {
         const RECTL& extra = prclExtra[i];
         if (extra.left == 0 && extra.top == 0 && extra.right == 0 && extra.bottom == 0)
@@ -108,4 +116,12 @@ BOOL EngTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* 
     }
     markSurfaceChanged(pso);
     return TRUE;
+}
+
+}  // namespace
+
+BOOL EngTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* prclExtra, RECTL* prclOpaque,
+                BRUSHOBJ* pboFore, BRUSHOBJ* pboOpaque, POINTL*, MIX mix) {
+    return falseWhenOutOfMemory(
+        [&] { return textOut(pso, pstro, pfo, pco, prclExtra, prclOpaque, pboFore, pboOpaque, mix); });
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 namespace {
@@ -12,6 +13,7 @@ constexpr double kShortestDash = 1.0 / 16;
 /// Wider lines than a few pages cover nothing more on a bitmap.
 constexpr double kWidestLine = 1 << 20;
 constexpr double kLargestMiterLimit = 1 << 10;
+constexpr double kMaxDashesAcrossReach = 1 << 12;
 
 struct Vec {
     double x;
@@ -351,9 +353,15 @@ std::vector<std::vector<PointD>> geometricOutline(const std::vector<Polyline>& f
                     static_cast<LONG>(std::max(reach.top - widened, -2e9)),
                     static_cast<LONG>(std::min(reach.right + widened, 2e9)),
                     static_cast<LONG>(std::min(reach.bottom + widened, 2e9))};
+    // The caps and joins of a wide line reach far beyond the bitmap, and so
+    // must its dashes; dashes no shorter than a 4096th of that reach keep
+    // their count bounded, and are still too short to see on such a line.
+    LineStyle bounded = style;
+    for (double& length : bounded.lengths)
+        length = std::max(length, widened / kMaxDashesAcrossReach);
     Outline outline;
     FigureStroker stroker(attributes, outline);
-    for (const Polyline& figure : style.isSolid() ? figures : dashed(figures, style, box))
+    for (const Polyline& figure : style.isSolid() ? figures : dashed(figures, bounded, box))
         stroker.stroke(figure);
     return outline.take();
 }

@@ -1,5 +1,6 @@
 #include "platform/gdi/brush_objects.h"
 #include "platform/gdi/engine_drawing.h"
+#include "platform/gdi/out_of_memory.h"
 #include "platform/gdi/path_objects.h"
 #include "tests/platform/gdi/engine_bitmap.h"
 
@@ -73,6 +74,11 @@ TEST(EngineDrawing, RefusesWhatItCannotDrawAndDrawsNothing) {
     Brush black(EngCreateSolidBrush(0));
     BRUSHOBJ driverPattern{kNotSolid, nullptr, 0};
     Path path = linePath(POINTFIX{0, 0}, POINTFIX{15 * 16, 15 * 16});
+    Path box = linePath(POINTFIX{2 * 16, 2 * 16}, POINTFIX{12 * 16, 2 * 16});
+    POINTFIX corners[] = {{12 * 16, 12 * 16}, {2 * 16, 12 * 16}};
+    PATHOBJ_bPolyLineTo(box.get(), corners, 2);
+    PATHOBJ_bCloseFigure(box.get());
+    LINEATTRS cosmetic{};
     std::vector<FLOAT_LONG> negative{{.l = -3}, {.l = 2}};
     LINEATTRS badStyle{};
     badStyle.fl = LA_STYLED;
@@ -111,6 +117,10 @@ TEST(EngineDrawing, RefusesWhatItCannotDrawAndDrawsNothing) {
          }},
         {"missing style", [&] {
              return EngStrokeAndFillPath(bitmap.surface(), path.get(), nullptr, nullptr, black.get(), &missingStyle,
+                                         black.get(), nullptr, kCopyPen, FP_ALTERNATEMODE);
+         }},
+        {"stroke brush unreadable", [&] {
+             return EngStrokeAndFillPath(bitmap.surface(), box.get(), nullptr, nullptr, &driverPattern, &cosmetic,
                                          black.get(), nullptr, kCopyPen, FP_ALTERNATEMODE);
          }},
         {"blit without source", [&] {
@@ -195,6 +205,31 @@ TEST(EngineDrawing, HugeCoordinatesDrawOnlyWhatMeetsTheBitmap) {
     styled.pstyle = dashes.data();
     EXPECT_TRUE(EngStrokePath(bitmap.surface(), path.get(), nullptr, nullptr, black.get(), nullptr, &styled,
                               kCopyPen));
+}
+
+// Its caps reach far, so the line is cut into dashes far beyond the
+// bitmap: tiny dashes once made that take years.
+TEST(EngineDrawing, AVeryWideStyledLineWithTinyDashesIsDrawn) {
+    EngineBitmap bitmap(16, 16, BMF_1BPP);
+    bitmap.fill(1);
+    Brush black(EngCreateSolidBrush(0));
+    constexpr FIX kFar = std::numeric_limits<FIX>::max() - 16;
+    Path path = linePath(POINTFIX{-kFar, 8 * 16}, POINTFIX{kFar, 8 * 16});
+    std::vector<FLOAT_LONG> dashes{{.e = 0.01f}, {.e = 0.01f}};
+    LINEATTRS wide{};
+    wide.fl = LA_GEOMETRIC | LA_STYLED;
+    wide.elWidth.e = 1e6f;
+    wide.eMiterLimit = 500;
+    wide.iEndCap = ENDCAP_ROUND;
+    wide.cstyle = 2;
+    wide.pstyle = dashes.data();
+    EXPECT_TRUE(EngStrokePath(bitmap.surface(), path.get(), nullptr, nullptr, black.get(), nullptr, &wide, kCopyPen));
+    EXPECT_EQ(bitmap.pixel(8, 8), 0u);
+}
+
+TEST(EngineDrawing, AnAllocationFailureAnswersFalse) {
+    EXPECT_FALSE(falseWhenOutOfMemory([]() -> BOOL { throw std::bad_alloc(); }));
+    EXPECT_TRUE(falseWhenOutOfMemory([]() -> BOOL { return TRUE; }));
 }
 
 TEST(EngineDrawing, LiveSurfacesAndTheirBytesAreCounted) {

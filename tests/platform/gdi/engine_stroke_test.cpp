@@ -197,6 +197,26 @@ TEST(EngStrokePath, GeometricDashesFollowTheStyleInPixels) {
               "................\n");
 }
 
+TEST(EngStrokePath, ADashRunningRoundACornerKeepsItsJoin) {
+    // Dashes of 8 and gaps of 4 along (0, 2) - (6, 2) - (6, 14): the first
+    // dash turns the corner, so the corner gets its miter.
+    std::vector<FLOAT_LONG> dashes{{.e = 8}, {.e = 4}};
+    EngineBitmap bitmap(10, 16, BMF_1BPP);
+    bitmap.fill(1);
+    Brush black(EngCreateSolidBrush(0));
+    Path path = polyline({{0, 2}, {6, 2}, {6, 14}});
+    LINEATTRS attributes = geometric(2, JOIN_MITER, ENDCAP_BUTT);
+    attributes.fl |= LA_STYLED;
+    attributes.cstyle = 2;
+    attributes.pstyle = dashes.data();
+    ASSERT_TRUE(EngStrokePath(bitmap.surface(), path.get(), nullptr, nullptr, black.get(), nullptr, &attributes,
+                              kCopyPen));
+    EXPECT_EQ(bitmap.pixel(6, 1), 0u);  // the miter's corner
+    EXPECT_EQ(bitmap.pixel(6, 3), 0u);  // the dash's last two pixels down
+    EXPECT_EQ(bitmap.pixel(6, 6), 1u);  // the gap
+    EXPECT_EQ(bitmap.pixel(6, 9), 0u);  // the next dash
+}
+
 TEST(EngStrokeAndFillPath, FillsThenStrokesTheOutline) {
     EngineBitmap bitmap(8, 8, BMF_8BPP);
     bitmap.fill(0xFF);

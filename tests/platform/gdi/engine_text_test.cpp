@@ -130,6 +130,22 @@ TEST_F(EngTextOutTest, ExtraRectanglesAndTheClipApplyToText) {
     deleteStringObject(string);
 }
 
+TEST_F(EngTextOutTest, AFontThatGivesNoGlyphsRefusesWithNothingDrawn) {
+    EngineBitmap bitmap(20, 20, BMF_8BPP);
+    bitmap.fill(0x00);
+    StringRealization layout;
+    layout.text = u"AB";
+    layout.origin = POINTL{2, 15};
+    STROBJ* string = realizeStringObject(fFont, layout);
+    FONTOBJ foreign = *fFont;  // a copy the engine did not make
+    Brush ink(EngCreateSolidBrush(0x00)), paper(EngCreateSolidBrush(0xFF));
+    RECTL opaque{0, 0, 20, 20};
+    EXPECT_FALSE(EngTextOut(bitmap.surface(), string, &foreign, nullptr, nullptr, &opaque, ink.get(), paper.get(),
+                            nullptr, kCopyPen));
+    EXPECT_EQ(bitmap.picture(0xFF).find('#'), std::string::npos);
+    deleteStringObject(string);
+}
+
 TEST_F(EngTextOutTest, RefusesAStringWhoseEnumerationFails) {
     EngineBitmap bitmap(20, 20, BMF_1BPP);
     bitmap.fill(1);
