@@ -50,6 +50,21 @@ TEST(BandSurface, DividesThePageIntoThirdsInWholeMultiplesOf16Rows) {
     }
 }
 
+TEST(BandSurface, TakeOverCarriesTheOtherGeometryOnlyWhenItHasOne) {
+    GBandSurfaceNT other;
+    other.setup(nullptr, reinterpret_cast<HDEV>(1), SIZEL{5100, 6600}, BMF_8BPP, 0);
+    GBandSurfaceNT band;
+    band.setup(nullptr, reinterpret_cast<HDEV>(1), SIZEL{640, 480}, BMF_1BPP, 1);
+    band.takeOver(nullptr, GBandSurfaceNT{});
+    EXPECT_EQ(band.bandCount(), 1) << "an object without geometry hands over nothing";
+    EXPECT_EQ(band.pageSize().cx, 640);
+    band.takeOver(nullptr, other);
+    EXPECT_EQ(band.isBanding(), 1);
+    EXPECT_EQ(band.bandHeight(), 2192);
+    EXPECT_EQ(band.bandCount(), 4);
+    EXPECT_EQ(band.pageSize().cx, 5100);
+}
+
 TEST(BandSurface, APageUnder48RowsIsOneBandAndNeverDividesByZero) {
     for (LONG rows = 0; rows < 48; ++rows) {
         SCOPED_TRACE(rows);
