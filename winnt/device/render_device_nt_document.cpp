@@ -94,10 +94,16 @@ BOOL GRenderDeviceNT::sendPage() {
     return TRUE;
 }
 
+// An application may abandon its document between two bands: the bands
+// stop where they are and the page is closed, as between pages.
 BOOL GRenderDeviceNT::closeOpenPage(FLONG flags) {
-    if ((flags & ED_ABORTDOC) && fPageOpen && fState != kFailed)
-        return sendPage();
-    return TRUE;
+    if (!(flags & ED_ABORTDOC) || !fPageOpen || fState == kFailed)
+        return TRUE;
+    if (fBanding) {
+        fBanding = 0;
+        fBand.resetBands();
+    }
+    return sendPage();
 }
 
 // A document that failed has already sent its job abort down the chain;

@@ -609,3 +609,15 @@ TEST_F(BandFlow, WithoutABandBitmapEveryDrawingAnswersTrueAndNothingIsSent) {
         ASSERT_TRUE(DrvNextBand(surface(), &origin));
     EXPECT_TRUE(fCatcher->fRasters.empty());
 }
+
+TEST_F(BandFlow, ADocumentAbandonedBetweenBandsClosesItsPageAndEndsInAJobAbort) {
+    begin(GRenderDevice::kFullRasterMode);
+    POINTL origin{};
+    ASSERT_TRUE(DrvStartBanding(surface(), &origin));
+    ASSERT_TRUE(DrvNextBand(surface(), &origin));
+    EXPECT_TRUE(device().endDoc(ED_ABORTDOC));
+    ASSERT_GE(fCatcher->fLog.size(), 2u);
+    EXPECT_EQ(fCatcher->fLog[fCatcher->fLog.size() - 2], "page end");
+    EXPECT_EQ(fCatcher->fLog.back(), "job abort");
+    EXPECT_EQ(device().callOrderState(), GRenderDeviceNT::kEnabled);
+}
