@@ -3,8 +3,8 @@
 # model, the host and the page benchmark's generator (the tests and the other
 # benchmarks are the test command's), install
 # the PCL 5e and the PCL XL printer and play the sample job on both through
-# the graphics library; prints where the job's PJL-framed PCL 5e and PCL XL
-# files went.
+# the graphics library, then again on the PCL 5e printer drawn in bands;
+# prints where each job's PJL-framed file went.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
@@ -16,3 +16,5 @@ job_file=$("$root/build/host/host" play "$root/host/jobs/sample.job")
 echo "The sample job's PCL 5e file: $job_file"
 xl_job_file=$("$root/build/host/host" play "$root/host/jobs/sample.job" --printer "Office Laser XL")
 echo "The sample job's PCL XL file: $xl_job_file"
+banded_file=$("$root/build/host/host" play "$root/host/jobs/sample.job" --render all)
+echo "The sample job's PCL 5e file drawn in bands: $banded_file"

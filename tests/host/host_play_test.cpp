@@ -2,9 +2,12 @@
 // process with the clock pinned: the job file is read to its end by the
 // test-side PJL checker and PCL 5e reader.
 #include "host/install.h"
+#include "host/job_devmode.h"
+#include "host/render.h"
 #include "host/play.h"
 
 #include "platform/spooler/print_jobs.h"
+#include "platform/spooler/printers.h"
 #include "platform/win32/local_time.h"
 #include "tests/platform/temporary_root.h"
 #include "tests/support/pcl5e_reader.h"
@@ -15,9 +18,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -70,7 +75,7 @@ protected:
                                        std::filesystem::copy_options::overwrite_existing);
         std::ostringstream out, errors;
         Played played;
-        played.exitCode = playJob("Office Laser", file.string(), out, errors);
+        played.exitCode = playJob("Office Laser", file.string(), std::nullopt, out, errors);
         played.errors = errors.str();
         played.path = out.str();
         if (!played.path.empty() && played.path.back() == '\n')
@@ -112,6 +117,31 @@ TEST_F(HostPlay, APageJobIsFramedByTheJobLanguageAndReadsToItsEnd) {
     for (const PclToken& token : pcl.tokens)
         formFeeds += token.kind == PclToken::Kind::Byte && token.byte == 0x0C;
     EXPECT_EQ(formFeeds, 2u);
+}
+
+TEST_F(HostPlay, TheJobsDevmodeCarriesTheRenderingsApplicationFlagsAtByte256) {
+    HANDLE printer = nullptr;
+    ASSERT_TRUE(OpenPrinterW(u"Office Laser", &printer, nullptr));
+    const JobScriptReading reading = readJobScript("document \"a\"\npaper A4\n", "d.job");
+    ASSERT_TRUE(reading.script);
+    const std::pair<std::optional<JobRender>, DWORD> cases[] = {{std::nullopt, 0},
+                                                                {JobRender::kVector, 0},
+                                                                {JobRender::kGraphics, 0x400000},
+                                                                {JobRender::kAll, 0x200000},
+                                                                {JobRender::kWhole, 0x2200000}};
+    for (const auto& [render, flags] : cases) {
+        SCOPED_TRACE(flags);
+        const Bytes devmode = buildJobDevmode(printer, u"Office Laser", *reading.script, render);
+        ASSERT_EQ(devmode.size(), 1172u);
+        const auto word = [&](size_t at) { return static_cast<DWORD>(devmode[at] | devmode[at + 1] << 8); };
+        EXPECT_EQ(word(256) | word(258) << 16, flags);
+        EXPECT_EQ((std::vector<DWORD>{word(offsetof(DEVMODEW, dmSize)), word(offsetof(DEVMODEW, dmDriverExtra)),
+                                       word(220), word(222), word(262)}),
+                  (std::vector<DWORD>{220, 952, 1172, 46, 4}));
+        EXPECT_EQ(word(offsetof(DEVMODEW, dmPaperSize)), 9u) << "the script's A4 is merged in";
+        EXPECT_EQ(std::string(devmode.begin() + 224, devmode.begin() + 236), "Office Laser");
+    }
+    ClosePrinter(printer);
 }
 
 TEST_F(HostPlay, TwoRunsGiveTheSameBytes) {
@@ -427,7 +457,7 @@ TEST_F(HostPlay, ScriptsTheHostRefusesLeaveNoJobFile) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         std::ostringstream out, errors;
-        EXPECT_EQ(playJob("Office Laser", c.path, out, errors), 1);
+        EXPECT_EQ(playJob("Office Laser", c.path, std::nullopt, out, errors), 1);
         EXPECT_EQ(errors.str(), c.error);
         EXPECT_EQ(out.str(), "");
     }
@@ -445,7 +475,7 @@ TEST_F(HostPlay, AnUnknownPrinterIsReported) {
     const std::filesystem::path file = fRoot.path() / "job.job";
     std::ofstream(file) << "document \"a\"\n";
     std::ostringstream out, errors;
-    EXPECT_EQ(playJob("Nobody", file.string(), out, errors), 1);
+    EXPECT_EQ(playJob("Nobody", file.string(), std::nullopt, out, errors), 1);
     EXPECT_TRUE(errors.str().starts_with("host play: no printer \"Nobody\" is installed")) << errors.str();
 }
 
@@ -532,3 +562,169 @@ TEST_F(HostPlay, TheSampleJobsTextDecodesAndGoesOutOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+/// The sample script rendering as `mode` asks.
+std::string sampleRendered(const std::string& mode) {
+    std::string script = sampleScript();
+    const size_t line = script.find('\n', script.find("document "));
+    return script.insert(line + 1, "render " + mode + "\n");
+}
+
+/// The characters printed on one page, each with the position the cursor
+/// was moved to for it, in order of position: text sent in pieces, as in
+/// bands, prints the same.
+std::vector<std::array<std::int64_t, 3>> placedCharacters(const PclReadResult& read, size_t page) {
+    std::vector<std::array<std::int64_t, 3>> placed;
+    size_t at = 0;
+    std::int64_t x = 0, y = 0;
+    for (const PclToken& token : read.tokens) {
+        if (token.kind == PclToken::Kind::Byte && token.byte == 0x0C) {
+            ++at;
+        } else if (at != page) {
+            continue;
+        } else if (token.kind == PclToken::Kind::Escape && token.parameter == '*' && token.group == 'p') {
+            (token.terminator == 'X' ? x : y) = token.number();
+        } else if (token.kind == PclToken::Kind::Byte) {
+            placed.push_back({y, x, token.byte});
+        }
+    }
+    std::sort(placed.begin(), placed.end());
+    return placed;
+}
+
+/// The rasters of one page only.
+PclReadResult pageRasters(const PclReadResult& read, size_t page) {
+    PclReadResult one;
+    for (const PclRaster& raster : read.rasters) {
+        if (raster.page == page)
+            one.rasters.push_back(raster);
+    }
+    return one;
+}
+
+}  // namespace
+
+// Drawn in one band a page, or in bands, the sample's pages print the same
+// pixels; with text kept as commands the first page, which has none, too,
+// and the text goes out as soft fonts. Each band lays its image over the
+// page with source AND destination.
+TEST_F(HostPlay, TheSampleDrawnInBandsPrintsAsDrawnInOneBand) {
+    std::map<std::string, PclReadResult> reads;
+    for (const char* mode : {"whole", "all", "graphics", "vector"}) {
+        SCOPED_TRACE(mode);
+        const Played played = play(sampleRendered(mode));
+        ASSERT_EQ(played.exitCode, 0) << played.errors;
+        EXPECT_EQ(played.errors.find("FALSE"), std::string::npos) << played.errors;
+        EXPECT_EQ(play(sampleRendered(mode)).bytes, played.bytes) << "two runs, equal bytes";
+        reads[mode] = readPcl5e(split(played.bytes).pcl);
+        ASSERT_TRUE(reads[mode].ok) << reads[mode].error;
+        if (std::string(mode) == "vector")
+            continue;
+        ASSERT_FALSE(reads[mode].rasters.empty());
+        for (const PclRaster& raster : reads[mode].rasters)
+            EXPECT_EQ(raster.rop, 0x88);
+    }
+    // The page: where the rasters of the page in one band reach.
+    const PclReadResult whole = pageRasters(reads["whole"], 0);
+    std::int64_t left = INT64_MAX, top = INT64_MAX, right = 0, bottom = 0;
+    for (const PclRaster& raster : whole.rasters) {
+        left = std::min(left, raster.x);
+        top = std::min(top, raster.y);
+        right = std::max(right, raster.x + static_cast<std::int64_t>(raster.width));
+        bottom = std::max(bottom, raster.y + static_cast<std::int64_t>(raster.rows.size()));
+    }
+    const auto compose = [&](const PclReadResult& read) {
+        return composeRasters(read, left, top, static_cast<size_t>(right - left), static_cast<size_t>(bottom - top));
+    };
+    const auto printed = compose(whole);
+    size_t ink = 0;
+    for (const auto& row : printed)
+        ink += static_cast<size_t>(std::count(row.begin(), row.end(), 1));
+    EXPECT_GT(ink, 100000u);
+    EXPECT_GT(pageRasters(reads["all"], 0).rasters.size(), whole.rasters.size()) << "the page went out in bands";
+    EXPECT_TRUE(compose(pageRasters(reads["all"], 0)) == printed) << "the bands make the same page";
+    EXPECT_TRUE(compose(pageRasters(reads["graphics"], 0)) == printed);
+    for (size_t text = 1; text < 3; ++text)
+        EXPECT_TRUE(compose(pageRasters(reads["all"], text)) == compose(pageRasters(reads["whole"], text)));
+    EXPECT_TRUE(readSoftFonts(reads["all"]).fonts.empty()) << "text drawn into the bands";
+    EXPECT_FALSE(readSoftFonts(reads["graphics"]).fonts.empty()) << "text kept as commands";
+    for (size_t text = 1; text < 3; ++text)
+        EXPECT_EQ(placedCharacters(reads["graphics"], text), placedCharacters(reads["vector"], text))
+            << "each character in its place, once";
+}
+
+namespace {
+
+/// A P5 grey picture as the format defines it: 255 is white.
+struct GreyPicture {
+    LONG width = 0;
+    LONG height = 0;
+    std::vector<unsigned char> grey;
+
+    explicit GreyPicture(const std::filesystem::path& path) {
+        std::ifstream file(path, std::ios::binary);
+        std::string magic;
+        int maximum = 0;
+        file >> magic >> width >> height >> maximum;
+        file.get();
+        if (magic == "P5" && maximum == 255)
+            grey.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+};
+
+}  // namespace
+
+// The engine alone draws the sample's first page as a grey picture; drawn in
+// bands by the driver, in 8 bits, every pixel of the printed page is that
+// picture's grey halftoned against one 16 x 16 threshold matrix laid on the
+// page: wherever two pixels share a matrix cell, the darker is never white
+// while the lighter is ink.
+TEST_F(HostPlay, TheBandedSamplePrintsAsAHalftoneOfTheEnginesOwnPicture) {
+    for (const char* mode : {"all", "whole"}) {
+        SCOPED_TRACE(mode);
+        const Played played = play(sampleRendered(mode));
+        ASSERT_EQ(played.exitCode, 0) << played.errors;
+        RenderRequest request;
+        request.scriptPath = (fRoot.path() / "job.job").string();
+        request.directory = fRoot.path().string();
+        request.depth = 8;
+        std::ostringstream out, errors;
+        ASSERT_EQ(renderJob(request, out, errors), 0) << errors.str();
+        const GreyPicture reference(fRoot.path() / "page-1.pgm");
+        ASSERT_FALSE(reference.grey.empty());
+        const PclReadResult read = readPcl5e(split(played.bytes).pcl);
+        ASSERT_TRUE(read.ok) << read.error;
+        const PclReadResult first = pageRasters(read, 0);
+        ASSERT_FALSE(first.rasters.empty());
+        // Band 1 is drawn: its raster stands at the surface's corner.
+        std::int64_t right = 0, bottom = 0;
+        for (const PclRaster& raster : first.rasters) {
+            right = std::max(right, raster.x + static_cast<std::int64_t>(raster.width));
+            bottom = std::max(bottom, raster.y + static_cast<std::int64_t>(raster.rows.size()));
+        }
+        const std::int64_t left = first.rasters[0].x, top = first.rasters[0].y;
+        const LONG width = std::min<LONG>(static_cast<LONG>(right - left), reference.width);
+        const LONG height = std::min<LONG>(static_cast<LONG>(bottom - top), reference.height);
+        const auto printed = composeRasters(first, left, top, static_cast<size_t>(width), static_cast<size_t>(height));
+        std::vector<int> darkestWhite(256, 256), lightestInk(256, -1);
+        size_t ink = 0;
+        for (LONG y = 0; y < height; ++y) {
+            for (LONG x = 0; x < width; ++x) {
+                const int grey = reference.grey[static_cast<size_t>(y) * static_cast<size_t>(reference.width) +
+                                                static_cast<size_t>(x)];
+                const size_t cell = static_cast<size_t>((y % 16) * 16 + x % 16);
+                if (printed[static_cast<size_t>(y)][static_cast<size_t>(x)]) {
+                    lightestInk[cell] = std::max(lightestInk[cell], grey);
+                    ++ink;
+                } else {
+                    darkestWhite[cell] = std::min(darkestWhite[cell], grey);
+                }
+            }
+        }
+        EXPECT_GT(ink, 100000u);
+        for (size_t cell = 0; cell < 256; ++cell)
+            EXPECT_LT(lightestInk[cell], darkestWhite[cell]) << "matrix cell " << cell;
+    }
+}
