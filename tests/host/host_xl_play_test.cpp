@@ -68,7 +68,7 @@ protected:
                                        std::filesystem::copy_options::overwrite_existing);
         std::ostringstream out, errors;
         Played played;
-        played.exitCode = playJob("Office Laser XL", file.string(), out, errors);
+        played.exitCode = playJob("Office Laser XL", file.string(), std::nullopt, out, errors);
         played.errors = errors.str();
         std::string path = out.str();
         if (!path.empty() && path.back() == '\n')
