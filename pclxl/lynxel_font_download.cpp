@@ -68,6 +68,8 @@ constexpr BYTE kVE23U[] = {0x56, 0x45, 0,    0,    0,    0x32, 0,    0x0C, 0,   
                            0,    0xB6, 0,    0xB6, 0,    0xB9, 0,    0xD6, 0,    0xD8, 0,    0xF6, 0,    0xF8,
                            0,    0xFF, 0x20, 0xA9, 0x20, 0xA9, 0xFF, 0x60, 0xFF, 0xDF, 0xFF, 0xE7, 0xFF, 0xFF};
 constexpr BYTE kNullSegment[] = {0xFF, 0xFF, 0, 0, 0, 0};
+// Class 0, at the origin, one dot wide and high, and that dot blank.
+constexpr BYTE kBlankCharacter[] = {0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0};
 
 /// The galley segment for a font of character set `charSet` addressed in
 /// `codeType`; empty for none.
@@ -413,6 +415,16 @@ void GLynxel::downloadBitmapHeader(const GScaledFont& font, GLynxelDownloadedFon
     record.addBytes(24);
     record.addBytes(g + kFontBudget);
     record.setStamp(takeFontStamp());
+    // A blank default character, which characters without a bitmap (a
+    // space, a code the font lacks) fall back to, as a TrueType font's
+    // default glyph serves its missing characters.
+    xlBeginChar(fStream, reinterpret_cast<const uint8_t*>(name.data()), name.length());
+    xlReadChar(fStream, kDefaultCode, sizeof kBlankCharacter);
+    xlDataLength(fStream, sizeof kBlankCharacter);
+    xlRawBytes(fStream, kBlankCharacter, sizeof kBlankCharacter);
+    xlEndChar(fStream);
+    record.markCodeSent(kDefaultCode);
+    record.addBytes(sizeof kBlankCharacter);
 }
 
 // Glyph bitmaps arrive with rows padded to 32 bits; the printer takes rows

@@ -145,7 +145,8 @@ XLFontTable readFontTable(const std::vector<XLOp>& ops, const std::set<std::stri
             const XLDownloadedFont& font = table.fonts.at(current);
             for (double code : attrArray(op, kTextData)) {
                 if (!font.chars.count(static_cast<uint16_t>(code)) && !font.chars.count(kDefault)) {
-                    fail("Text with a code its font lacks");
+                    fail("Text with code " + std::to_string(static_cast<unsigned>(code)) + " that " + current +
+                         " lacks");
                     break;
                 }
             }
