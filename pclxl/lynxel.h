@@ -241,6 +241,8 @@ private:
     const GDeviceFontDescription* findResidentFont(const GFontDescriptionRecord& record,
                                                    const GDeviceFontList** list = nullptr) const;
     GScaleFactors textScale();
+    /// The factors a bitmap download of `font` is rendered at.
+    GScaleFactors bitmapScale(const GFont& font);
     void printResidentRun(const GTextStringGraphic& graphic, GFont& font, GLynxelDownloadedFont& record);
     void printTrueTypeRun(const GTextStringGraphic& graphic, GFont& font, GLynxelDownloadedFont& record);
     void printBitmapRun(const GTextStringGraphic& graphic, GFont& font, GLynxelDownloadedFont& record);

@@ -186,8 +186,7 @@ GLynxelDownloadedFontRef* GLynxel::createDownload(GFont& font, LONG codeType, LO
     if (!sent && (font.fontType() & 1)) {
         record.setKind(GDownloadedFont::kBitmapGlyphs);
         record.setName(takeDownloadName("BM", font));
-        const GScaleFactors scale =
-            font.renderingValues().renderMode & 0x10000 ? textScale() : GScaleFactors{1.0f, 1.0f};
+        const GScaleFactors scale = bitmapScale(font);
         downloadBitmapHeader(GScaledFont(font, scale.x, scale.y), record);
     } else if (!sent) {
         record.setCapacity(0);

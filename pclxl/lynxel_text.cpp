@@ -237,10 +237,13 @@ void GLynxel::printTrueTypeRun(const GTextStringGraphic& graphic, GFont& font, G
     record.setStamp(takeFontStamp());
 }
 
+GScaleFactors GLynxel::bitmapScale(const GFont& font) {
+    return font.renderingValues().renderMode & kFollowTransformScale ? textScale() : GScaleFactors{1.0f, 1.0f};
+}
+
 void GLynxel::printBitmapRun(const GTextStringGraphic& graphic, GFont& font, GLynxelDownloadedFont& record) {
     const GTextString& text = *graphic.text();
-    const GScaleFactors scale =
-        font.renderingValues().renderMode & kFollowTransformScale ? textScale() : GScaleFactors{1.0f, 1.0f};
+    const GScaleFactors scale = bitmapScale(font);
     const GScaledFont scaled(font, scale.x, scale.y);
     record.setStamp(GLynxelDownloadedFont::kInUse);
     std::optional<GTextString> converted;

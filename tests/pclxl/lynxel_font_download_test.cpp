@@ -404,3 +404,39 @@ TEST_F(LynxelFontDownload, AVerticalJapaneseFontCarriesItsGalleyExclusionAndRota
     const XLOp* setFont = firstOf(ops, kSetFont);
     ASSERT_NE(setFont, nullptr);
 }
+
+// A character's data size is 16 bits: an outline or bitmap that would pass
+// it is not sent, and its code falls to the default character.
+TEST_F(LynxelFontDownload, CharactersTooLargeForTheirSizeFieldAreSkippedAndTheirCodesKept) {
+    ASSERT_TRUE(fJudge.selectCharmap(3, 1));
+    startTextJob();
+    std::vector<BYTE> image = dejaVuSans();
+    const size_t head = be(image, directoryEntry(image, "head") + 8, 4);
+    const size_t loca = be(image, directoryEntry(image, "loca") + 8, 4);
+    const size_t glyfLength = be(image, directoryEntry(image, "glyf") + 12, 4);
+    ASSERT_EQ(image.at(head + 51), 1) << "long offsets";
+    const unsigned a = FT_Get_Char_Index(fJudge.face(), u'A');
+    // The outline of "A" now runs 70000 bytes into the glyphs that follow.
+    const uint32_t start = be(image, loca + 4 * a, 4);
+    ASSERT_LT(start + 70000u, glyfLength);
+    const uint32_t end = start + 70000;
+    for (size_t b = 0; b < 4; ++b)
+        image.at(loca + 4 * (a + 1) + b) = static_cast<BYTE>(end >> (24 - 8 * b));
+    GTTFont& font = dejaVu(83, [](GFontCreationRecord&) {}, &image);
+    const std::vector<XLOp> ops = print(run(font, unicode(u"AA"), kUnicodeCodes));
+    const std::vector<const XLOp*> chars = readChars(ops);
+    ASSERT_EQ(chars.size(), 1u) << "the default glyph alone";
+    EXPECT_EQ(attrValue(*chars[0], kCharCode), 0xFFFF);
+    EXPECT_EQ(countOf(ops, kText), 1u);
+    EXPECT_EQ(countOf(print(run(font, unicode(u"A"), kUnicodeCodes)), kReadChar), 0u) << "the code stays sent";
+    fontTable();
+
+    GBitmapFont& huge = dejaVuBitmap(1200, "DejaVu Huge");
+    const WORD w = static_cast<WORD>(FT_Get_Char_Index(fJudge.face(), u'W'));
+    const WORD dot = static_cast<WORD>(FT_Get_Char_Index(fJudge.face(), u'.'));
+    const std::vector<XLOp> bitmaps = print(run(huge, {w, dot}, kGlyphIndexCodes));
+    const std::vector<const XLOp*> sent = readChars(bitmaps);
+    ASSERT_EQ(sent.size(), 2u) << "the blank default and the full stop";
+    EXPECT_EQ(attrValue(*sent[1], kCharCode), dot);
+    fontTable();
+}
