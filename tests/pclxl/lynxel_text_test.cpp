@@ -291,3 +291,50 @@ TEST(LynxelText, APrinterFontIsChargedByItsGlyphBlocksAndNeverEvicted) {
         EXPECT_EQ(rig.fWriter->downloadedFontList()->evictLeastRecentlyUsed(), 0u);
     }
 }
+
+// A listed download serves another font of the same face, weight, italic
+// and character set: a TrueType download at any size, a bitmap download or
+// a printer font of one height only at the same look, a scalable printer
+// font at any size.
+TEST_F(LynxelTextTest, TheFontListMatchesEachKindByWhatItsDownloadDependsOn) {
+    startTextJob({xlResidentFont("Scalable", "Scalable", {4}), xlResidentFont("Fixed", "Fixed", {4}, 0, 83)});
+    GTTFont& trueType = dejaVu();
+    GBitmapFont& bitmap = dejaVuBitmap(83);
+    GFont& scalable = fontDouble("Scalable", 83, 1, [](GFontCreationRecord&) {});
+    GFont& fixed = fontDouble("Fixed", 83, 1, [](GFontCreationRecord&) {});
+    print(run(trueType, unicode(u"A"), kUnicodeCodes));
+    print(run(bitmap, {36}, kGlyphIndexCodes));
+    print(byteRun(scalable, "a", 4));
+    print(byteRun(fixed, "a", 4));
+    const struct {
+        const char* name;
+        GFont* font;
+        bool matches;
+    } cases[] = {
+        {"TrueType, larger", &dejaVu(120), true},
+        {"TrueType, bold", &dejaVu(83, [](GFontCreationRecord& r) { r.description.weight = 700; }), false},
+        {"TrueType, vertical", &dejaVu(83, [](GFontCreationRecord& r) { r.description.vertical = 1; }), false},
+        {"TrueType, Greek set", &dejaVu(83, [](GFontCreationRecord& r) { r.description.charSet = 7; }), false},
+        {"bitmap, same", &dejaVuBitmap(83), true},
+        {"bitmap, larger", &dejaVuBitmap(120), false},
+        {"scalable printer font, larger",
+         &fontDouble("Scalable", 120, 1,
+                     [](GFontCreationRecord& r) { r.rendering.kindFlags = GFontRenderingRecord::kResidentStandsIn; }),
+         true},
+        {"printer font of one height, larger",
+         &fontDouble("Fixed", 120, 1,
+                     [](GFontCreationRecord& r) { r.rendering.kindFlags = GFontRenderingRecord::kResidentStandsIn; }),
+         false},
+        {"printer font of one height, same",
+         &fontDouble("Fixed", 83, 1,
+                     [](GFontCreationRecord& r) { r.rendering.kindFlags = GFontRenderingRecord::kResidentStandsIn; }),
+         true},
+        {"a printer font's face without the flag", &fontDouble("Scalable", 83, 1, [](GFontCreationRecord&) {}),
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<GDownloadedFontRef> found(fWriter->downloadedFontList()->findMatching(*c.font));
+        EXPECT_EQ(found != nullptr, c.matches);
+    }
+}
