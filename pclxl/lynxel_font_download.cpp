@@ -14,6 +14,7 @@
 #include "fonts/text_string.h"
 #include "fonts/truetype_pieces.h"
 #include "fonts/tt_font.h"
+#include "fonts/unicode_converter.h"
 #include "framework/services/buffer.h"
 #include "pclxl/lynxel_downloaded_font.h"
 #include "pclxl/xl_font_operators.h"
@@ -145,6 +146,21 @@ DWORD missingCodes(const GLynxelDownloadedFont& record, const GTextString& own, 
     return missing;
 }
 
+constexpr int kWindowsLatinCodes = 4;
+
+void appendUtf8(std::string& out, WORD value) {
+    if (value < 0x80) {
+        out.push_back(static_cast<char>(value));
+    } else if (value < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | value >> 6));
+        out.push_back(static_cast<char>(0x80 | (value & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xE0 | value >> 12));
+        out.push_back(static_cast<char>(0x80 | ((value >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (value & 0x3F)));
+    }
+}
+
 void putWord(std::vector<BYTE>& out, WORD value) {
     out.push_back(static_cast<BYTE>(value >> 8));
     out.push_back(static_cast<BYTE>(value));
@@ -154,10 +170,24 @@ void putWord(std::vector<BYTE>& out, WORD value) {
 
 // ---- records and budget ----
 
+// The family name is held in the Windows Latin code page; the printer gets
+// it in UTF-8, so that a name outside ASCII reads the same on every printer.
 RWCString GLynxel::takeDownloadName(const char* kind, const GFont& font) {
     char number[16];
     const int length = std::snprintf(number, sizeof number, "%ld", static_cast<long>(takeFontNameNumber()));
-    return RWCString(std::string(number, static_cast<size_t>(std::max(length, 0))) + kind + font.faceName().str());
+    std::string name(number, static_cast<size_t>(std::max(length, 0)));
+    name += kind;
+    GUnicodeConverter* converter = GUnicodeConverter::instance();
+    for (const char c : font.faceName().view()) {
+        const auto byte = static_cast<BYTE>(c);
+        WORD value = byte;
+        if (byte >= 0x80 && converter) {
+            if (const WORD converted = converter->toUnicode(byte, kWindowsLatinCodes))
+                value = converted;
+        }
+        appendUtf8(name, value);
+    }
+    return RWCString(name);
 }
 
 void GLynxel::makeRoom(DWORD bytes) {

@@ -338,3 +338,11 @@ TEST_F(LynxelTextTest, TheFontListMatchesEachKindByWhatItsDownloadDependsOn) {
         EXPECT_EQ(found != nullptr, c.matches);
     }
 }
+
+TEST_F(LynxelTextTest, DownloadNamesCarryTheFamilyNameInUtf8) {
+    startTextJob();
+    GFont& font = fontDouble("Caf\xE9 Sans", 83, 1, [](GFontCreationRecord&) {});
+    const std::vector<XLOp> ops = print(byteRun(font, "a", 4));
+    ASSERT_NE(firstOf(ops, 0x4F), nullptr);
+    EXPECT_EQ(attrText(*firstOf(ops, 0x4F), kFontName), "0BMCaf\xC3\xA9 Sans");
+}
