@@ -96,7 +96,7 @@ GLynxel* buildLynxelWriter() {
     configuration->add(buildDitherMatrices());
     configuration->add(buildMediaSizeNames());
     configuration->add(buildMediaSourceMap());
-    configuration->add(buildResidentFonts());
+    configuration->add(buildResidentFonts(ModelLanguage::kPclxl));
     return new GLynxel("PCLXL", nullptr, configuration, kWriterId, kAddOnListId, kAddOnKind, kAddOnLoadMode);
 }
 

@@ -106,8 +106,8 @@ MPersistent* buildPaperHandlingPool();
 /// The forms the device lists by media id with their names (192).
 MPersistent* buildOfferedForms();
 /// The printer's resident fonts (414), which the writer binds from its own
-/// configuration.
-MPersistent* buildResidentFonts();
+/// configuration, selected as the writer of `language` selects them.
+MPersistent* buildResidentFonts(ModelLanguage language = ModelLanguage::kPcl5e);
 /// The default settings (359).
 MPersistent* buildSettingsGroup();
 /// The writer's colour-rendering mapping table `id`.

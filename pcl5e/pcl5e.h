@@ -401,7 +401,6 @@ private:
     // soft fonts
     void sendCharacterBlocks(const std::vector<std::vector<BYTE>>& blocks);
     void sendBitmapCharacter(const GGlyphBitmapMetrics& metrics, const GBuffer& bitmap, DWORD length);
-    DWORD sendTrueTypeGlyph(const GTTFont& font, GPcl5eDownloadedFontRef& record, WORD glyph, WORD code, int depth);
     // placement
     void printOneByteCodes(TextRun& run, const GTextString& codes);
     void printTwoByteCodes(TextRun& run, const GTextString& codes);

@@ -403,6 +403,36 @@ TEST(PrinterModelFonts, TheWriterChoosesAmongTheModelsPrinterFonts) {
     EXPECT_EQ(device, nullptr);
 }
 
+TEST(PrinterModelFonts, ThePclXlWriterSelectsThePrinterFontsByTheNamesSetFontSends) {
+    std::unique_ptr<GLynxel> writer(buildLynxelWriter());
+    const auto* fonts = dynamic_cast<const GDeviceFontList*>(writer->deviceFonts()->findById(415));
+    ASSERT_NE(fonts, nullptr);
+    ASSERT_EQ(fonts->fontCount(), 4u);
+    for (DWORD i = 0; i < fonts->fontCount(); ++i) {
+        GDeviceFontDescription font;
+        ASSERT_EQ(fonts->fontAt(i, font), 1);
+        SCOPED_TRACE(font.familyName().data());
+        const std::string name = font.selectionString().str();
+        EXPECT_EQ(name.size(), 16u);
+        EXPECT_EQ(name.rfind(font.familyName().str(), 0), 0u);
+        EXPECT_EQ(name.find('\x1B'), std::string::npos);
+    }
+    GFontDescriptionRecord times;
+    times.faceName = "CG Times";
+    times.weight = 400;
+    times.charSet = 4;
+    times.widthScale = times.heightScale = 1;
+    const RWCString* name = nullptr;
+    const RWCString* table = nullptr;
+    const GDeviceFontDescription* device = nullptr;
+    EXPECT_EQ(writer->fontRecordTreatment(times, 1, 0, name, table, 0, 400, device), 8u);
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->selectionString(), RWCString("CG Times        "));
+    // The code table of the font that stands in comes with it.
+    ASSERT_NE(table, nullptr);
+    EXPECT_FALSE(codeTableFromText(std::string_view(table->data(), table->length())).empty());
+}
+
 // Text output reads the list's text for a font's own character set as the
 // code table of the characters the printer font can take over from an
 // engine font; a text that is no table covers nothing.
