@@ -1,5 +1,6 @@
 #include "winnt/ddi/graphics_driver_classes.h"
 
+#include "filters/filters_classes.h"
 #include "fonts/fonts_classes.h"
 #include "framework/core/framework_classes.h"
 #include "graphics/graphics_classes.h"
@@ -16,12 +17,14 @@ void registerGraphicsDriverClasses() {
     registerRasterClasses();
     registerFontsClasses();
     registerPcl5eClasses();
+    registerFiltersClasses();
     registerPjlClasses();
     registerWinntClasses();
 }
 
 void unregisterGraphicsDriverClasses() {
     unregisterWinntClasses();
+    unregisterFiltersClasses();
     unregisterPjlClasses();
     unregisterPcl5eClasses();
     unregisterFontsClasses();

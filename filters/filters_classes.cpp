@@ -1,0 +1,21 @@
+#include "filters/filters_classes.h"
+
+#include "framework/core/class_block.h"
+
+namespace {
+
+// Every persistable class of the folder, so that static linking keeps them.
+// One list per family of filters.
+
+// Filters that place, scale or impose whole pages.
+using LayoutFilterClasses = PersistentClassList<>;
+
+}  // namespace
+
+void registerFiltersClasses() {
+    LayoutFilterClasses::registerAll();
+}
+
+void unregisterFiltersClasses() {
+    LayoutFilterClasses::unregisterAll();
+}
