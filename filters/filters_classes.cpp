@@ -1,5 +1,6 @@
 #include "filters/filters_classes.h"
 
+#include "filters/nup_filter.h"
 #include "framework/core/class_block.h"
 
 namespace {
@@ -8,7 +9,8 @@ namespace {
 // One list per family of filters.
 
 // Filters that place, scale or impose whole pages.
-using LayoutFilterClasses = PersistentClassList<>;
+using LayoutFilterClasses = PersistentClassList<
+    GNupFilter>;
 
 }  // namespace
 
