@@ -1,6 +1,10 @@
 #include "filters/filters_classes.h"
 
+#include "filters/emulate_margins_filter.h"
+#include "filters/fit_to_size_filter.h"
 #include "filters/nup_filter.h"
+#include "filters/scale_page_filter.h"
+#include "filters/symetrical_duplex_filter.h"
 #include "framework/core/class_block.h"
 
 namespace {
@@ -10,7 +14,11 @@ namespace {
 
 // Filters that place, scale or impose whole pages.
 using LayoutFilterClasses = PersistentClassList<
-    GNupFilter>;
+    GNupFilter,
+    GFitToSizeFilter,
+    GScalePageFilter,
+    GEmulateMarginsFilter,
+    GSymetricalDuplexFilter>;
 
 }  // namespace
 

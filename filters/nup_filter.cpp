@@ -1,6 +1,7 @@
 #include "filters/nup_filter.h"
 
 #include "filters/filter_settings.h"
+#include "filters/page_transform.h"
 #include "framework/settings/value_attribute.h"
 #include "graphics/brush.h"
 #include "graphics/clip.h"
@@ -490,12 +491,7 @@ GCommand* GNupFilter::startPage(GCommand* command) {
     if (MPersistent* old = state->removeByClass(GTransformAttribute::kClassNumber))
         deleteIfUnheld(old);
     continuing->setAttributes(state.release());
-    auto* composite = new GCommandComposite;
-    composite->add(continuing);
-    auto* bundle = new GGraphicBundle;
-    bundle->add(new GTransformAttribute(fPlacement));
-    composite->add(new GNullCommand(bundle, 0));
-    return composite;
+    return withPlacement(continuing, fPlacement);
 }
 
 const GPlacementFrame& GNupFilter::cellFor(LONG index) const {
@@ -520,22 +516,17 @@ GCommand* GNupFilter::endPage(GCommand* command) {
 }
 
 GCommand* GNupFilter::placeCommand(GCommand* command) {
-    MPersistent* bundle = command->takeAttributes();
-    if (!bundle)
+    composeIntoBundle(*command, fPlacement);
+    const GAttributeComposite* own = command->peekAttributes();
+    if (!own || !own->findByClass(GClipToPage::kClassNumber))
         return command;
-    if (const auto* own = dynamic_cast<const GTransformAttribute*>(bundle->findByClass(GTransformAttribute::kClassNumber))) {
-        std::unique_ptr<GTransformAttribute> placed = composeTransforms(fPlacement, *own);
-        placed->setObjectId(own->objectId());
-        if (MPersistent* old = bundle->removeByClass(GTransformAttribute::kClassNumber))
-            deleteIfUnheld(old);
-        bundle->add(placed.release());
-    }
-    if (MPersistent* clip = bundle->findByClass(GClipToPage::kClassNumber)) {
-        const GShortPair printable = fPageMedia.printableSize();
-        if (MPersistent* old = bundle->remove(clip))
-            deleteIfUnheld(old);
-        bundle->add(new GClipToSingleRectangle(GRect{0, 0, printable.x, printable.y}, 0, 0, kClipPartId));
-    }
+    // A page clip would reach the whole sheet: the page keeps to its own
+    // printable area, placed with the rest of it.
+    MPersistent* bundle = command->takeAttributes();
+    if (MPersistent* old = bundle->remove(bundle->findByClass(GClipToPage::kClassNumber)))
+        deleteIfUnheld(old);
+    const GShortPair printable = fPageMedia.printableSize();
+    bundle->add(new GClipToSingleRectangle(GRect{0, 0, printable.x, printable.y}, 0, 0, kClipPartId));
     command->setAttributes(bundle);
     return command;
 }

@@ -37,6 +37,7 @@ inline constexpr Paper kLetter{"Letter", 1, 5100, 6600};
 inline constexpr Paper kA4{"A4", 9, 4961, 7016};
 inline constexpr Paper kA5{"A5", 11, 3496, 4961};
 inline constexpr Paper kLegal{"Legal", 5, 5100, 8400};
+inline constexpr Paper kLargest{"Largest", 17384, 5100, 8400};
 
 /// The paper at `orientation` with equal margins all round (object id 259).
 inline GMedia mediaOf(const Paper& paper, LONG orientation, SHORT margin = 0, const char* type = "Plain") {
@@ -48,13 +49,13 @@ inline GMedia mediaOf(const Paper& paper, LONG orientation, SHORT margin = 0, co
 }
 
 /// A device whose printer stage (76) holds the media pool (189) of the
-/// four papers above in all four orientations, and `extra` settings in its
+/// papers above in all four orientations, and `extra` settings in its
 /// configuration.
 class FilterTestDevice : public PlainRenderDevice {
 public:
     explicit FilterTestDevice(SHORT margin = 0, std::initializer_list<MPersistent*> extra = {}) {
         auto* pool = new GMediaPool(GMediaPool::kPoolId);
-        for (const Paper& paper : {kLetter, kA4, kA5, kLegal}) {
+        for (const Paper& paper : {kLetter, kA4, kA5, kLegal, kLargest}) {
             for (LONG orientation : {0, 90, 180, 270})
                 pool->add(new GMedia(mediaOf(paper, orientation, margin)));
         }
