@@ -3,8 +3,8 @@
 # model, the host and the page benchmark's generator (the tests and the other
 # benchmarks are the test command's), install
 # the printer and play the sample job through the graphics library, as
-# commands and again drawn in bands; prints where each job's PJL-framed
-# PCL 5e file went.
+# commands and again drawn in bands, and the four-up job; prints where each
+# job's PJL-framed PCL 5e file went.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
@@ -15,3 +15,5 @@ job_file=$("$root/build/host/host" play "$root/host/jobs/sample.job")
 echo "The sample job's PCL 5e file: $job_file"
 banded_file=$("$root/build/host/host" play "$root/host/jobs/sample.job" --render all)
 echo "The sample job's PCL 5e file drawn in bands: $banded_file"
+nup_file=$("$root/build/host/host" play "$root/host/jobs/nup.job")
+echo "The four-up job's PCL 5e file: $nup_file"
