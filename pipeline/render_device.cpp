@@ -516,6 +516,18 @@ std::unique_ptr<GPageEnd> GRenderDevice::createPageEnd() {
     return std::make_unique<GPageEnd>(state.release(), 0);
 }
 
+// ---- watermarks ----
+
+DWORD GRenderDevice::createMarkFont(const GMarkFontDescription&, const SHORT[2], DWORD*) {
+    return 0;
+}
+
+void GRenderDevice::releaseMarkFont(DWORD*) {}
+
+GCommand* GRenderDevice::createMarkGraphic(std::u16string, DWORD, DWORD, const GRGBColor&, const GMedia*, LONG) {
+    return nullptr;
+}
+
 // ---- media ----
 
 std::unique_ptr<GMedia> GRenderDevice::mediaForId(SHORT mediaId) {

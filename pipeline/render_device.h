@@ -51,7 +51,9 @@ class GPageEnd;
 class GPageStart;
 class GPathGraphic;
 class GPeripheral;
+class GRGBColor;
 class GState;
+struct GMarkFontDescription;
 
 /// Turns red, green and blue into one grey byte.
 using GGreyFunction = BYTE (*)(BYTE red, BYTE green, BYTE blue);
@@ -164,6 +166,20 @@ public:
     /// the font monitor, which is calling; answers the dictionary's result.
     virtual int fontRealizationGone(std::uint64_t fontId, int codeIndex);
     int isTextForcedBlack() const { return fTextForcedBlack; }
+    /// A font for a watermark of `description` on paper of `paperSize`
+    /// (width, height), whatever the device keeps with it in `fontData`;
+    /// 0 when the device makes none. This device makes no marks: it
+    /// answers 0 and leaves `fontData` alone.
+    virtual DWORD createMarkFont(const GMarkFontDescription& description, const SHORT paperSize[2],
+                                 DWORD* fontData);
+    /// Lets a font from createMarkFont go; this device made none, so it
+    /// leaves the handle as it is.
+    virtual void releaseMarkFont(DWORD* font);
+    /// The command that draws the watermark `text` in `font` and `colour`
+    /// on `media` (null allowed), or null; the caller owns it. This device
+    /// draws no marks: it answers null.
+    virtual GCommand* createMarkGraphic(std::u16string text, DWORD font, DWORD fontData, const GRGBColor& colour,
+                                        const GMedia* media, LONG charSet);
     /// Setting 293: TrueType text goes out as bitmaps.
     int isTrueTypeAsBitmaps() const { return fTrueTypeAsBitmaps; }
     /// With `alternative` 1: whether everything is rasterised; with 0:

@@ -16,10 +16,12 @@
 #include "framework/settings/value_attribute.h"
 #include "graphics/clip.h"
 #include "graphics/path_graphic.h"
+#include "graphics/rgb_color.h"
 #include "graphics/state.h"
 #include "graphics/transform_attribute.h"
 #include "pipeline/document_commands.h"
 #include "pipeline/job_commands.h"
+#include "pipeline/mark_font.h"
 #include "pipeline/printer.h"
 #include "pipeline/state_commands.h"
 #include "recording_stage.h"
@@ -283,6 +285,25 @@ TEST_F(RenderDeviceTest, APercentageOfNormalSizeScalesThePagesItSends) {
         }
         ASSERT_EQ(endDocument(), 0);
         EXPECT_EQ(watcher->fScales, std::vector<float>(2, c.scale));
+    }
+}
+
+TEST_F(RenderDeviceTest, TheDeviceMakesNoWatermarkFontOrGraphic) {
+    GMarkFontDescription description;
+    description.height = -300;
+    description.faceName = u"Arial";
+    const SHORT paper[2] = {5100, 6600};
+    DWORD fontData = 0x1234;
+    EXPECT_EQ(fDevice->createMarkFont(description, paper, &fontData), 0u);
+    EXPECT_EQ(fontData, 0x1234u) << "left alone";
+    DWORD font = 0;
+    fDevice->releaseMarkFont(&font);
+    EXPECT_EQ(font, 0u);
+    const GMedia media;
+    for (const GMedia* on : {&media, static_cast<const GMedia*>(nullptr)}) {
+        std::unique_ptr<GCommand> mark(
+            fDevice->createMarkGraphic(u"DRAFT", 7, 0, GRGBColor(128, 128, 128, 255), on, 1));
+        EXPECT_EQ(mark, nullptr);
     }
 }
 
