@@ -101,17 +101,22 @@ inline GPageStart* pageStart(const GMedia& media, std::initializer_list<std::pai
     return new GPageStart(state, 0);
 }
 
-/// The commands a filter's answer holds, in order: a composite's children,
+/// The commands a filter's answer holds, in order: a composite's children
+/// (and theirs, where a later filter answered a child with a composite),
 /// or the answer itself.
-inline std::vector<GCommand*> leaving(GCommand* answer) {
-    std::vector<GCommand*> commands;
+inline void addLeaving(GCommand* answer, std::vector<GCommand*>& commands) {
     if (!answer->asComposite()) {
         commands.push_back(answer);
-        return commands;
+        return;
     }
     auto children = answer->createIterator();
     while (children->advance())
-        commands.push_back(static_cast<GCommand*>(children->current()));
+        addLeaving(static_cast<GCommand*>(children->current()), commands);
+}
+
+inline std::vector<GCommand*> leaving(GCommand* answer) {
+    std::vector<GCommand*> commands;
+    addLeaving(answer, commands);
     return commands;
 }
 
