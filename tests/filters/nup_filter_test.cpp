@@ -344,13 +344,22 @@ TEST_F(NupFilterTest, SettingsItCannotLayOutLeaveItOffOrFallBack) {
     }
 }
 
-TEST_F(NupFilterTest, WithoutADeviceItStaysOff) {
+TEST_F(NupFilterTest, WithoutADeviceOrADocumentPaperItStaysOff) {
     fFilter.reset();
     GState* state = documentState(mediaOf(kLetter, 0));
     state->add(nupGroup(4));
     send(new GDocumentStart(u"doc", u"port", nullptr, state, 0));
     EXPECT_FALSE(fFilter.isActive());
     EXPECT_EQ(fFilter.featureFlags(), 0u);
+
+    fFilter.reset();
+    state = documentState(mediaOf(kLetter, 0));
+    deleteIfUnheld(state->removeById(259));
+    state->add(nupGroup(4));
+    send(new GDocumentStart(u"doc", u"port", &fDevice, state, 0));
+    EXPECT_FALSE(fFilter.isActive()) << "a sheet of no size";
+    LONG mode = 0;
+    EXPECT_EQ(fFilter.pageScale(nullptr, nullptr, 1, &mode), (GScaleFactors{1.0F, 1.0F}));
 }
 
 TEST_F(NupFilterTest, PageScaleIsZeroInModeThreeAndOneAtOnePerSheet) {
