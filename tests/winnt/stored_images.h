@@ -44,3 +44,4 @@ std::vector<StoredImage> graphicsImages();
 std::vector<StoredImage> pipelineImages();
 std::vector<StoredImage> rasterImages();
 std::vector<StoredImage> fontsImages();
+std::vector<StoredImage> contentFilterImages();
