@@ -18,10 +18,12 @@ void GExtensionDataFilter::saveGuts(RWvostream&) const {}
 
 void GExtensionDataFilter::restoreGuts(RWvistream&) {}
 
+// The manager belongs to the printer of the device that opened the
+// document; once that document is over the device may be gone, so a
+// document without a device keeps no manager from an earlier one.
 void GExtensionDataFilter::bindDocument(GCommand* start) {
     fRenderDevice = static_cast<GDocumentStart*>(start)->renderDevice();
-    if (fRenderDevice)
-        fExtensionHost = fRenderDevice->extensionHost();
+    fExtensionHost = fRenderDevice ? fRenderDevice->extensionHost() : nullptr;
 }
 
 GCommand* GExtensionDataFilter::wrapPage(GCommand* page, int position) {

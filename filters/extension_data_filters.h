@@ -32,8 +32,8 @@ public:
     GExtensionManager* extensionHost() const { return fExtensionHost; }
 
 protected:
-    /// Takes the document's device and its printer's extension manager; a
-    /// document without a device keeps the manager it had.
+    /// Takes the document's device and its printer's extension manager;
+    /// none without a device.
     void bindDocument(GCommand* start);
     /// The manager's answer for a page start or end at `position`.
     GCommand* wrapPage(GCommand* page, int position);

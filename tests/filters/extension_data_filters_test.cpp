@@ -144,6 +144,17 @@ TEST_F(ExtensionFilters, WithoutAnExtensionManagerEveryCommandPassesItself) {
     }
 }
 
+// The manager of an earlier document's device may be gone with it.
+TEST_F(ExtensionFilters, ADocumentWithoutADeviceKeepsNoExtensionManagerFromAnEarlierOne) {
+    startJob();
+    run(new GDocumentEnd(u"job", u"LPT1:", 0));
+    ASSERT_NE(fFirst.extensionHost(), nullptr);
+    run(new GDocumentStart(u"job", u"LPT1:", nullptr, 0));
+    EXPECT_EQ(fFirst.extensionHost(), nullptr);
+    EXPECT_EQ(fSecond.extensionHost(), nullptr);
+    EXPECT_EQ(namesOf(run(new GPageStart(0)).get()), std::vector<std::string>{"start"});
+}
+
 TEST_F(ExtensionFilters, ASpooledPageIsRewrittenInItsFile) {
     startJob();
     auto* page = new GCommandCompositeOnDisk(spoolFile("page.spl"), 1, 0);
