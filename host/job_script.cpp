@@ -158,6 +158,8 @@ private:
             return "the script must begin with a document line";
         if (command == "paper" || command == "orientation" || command == "copies")
             return readSetting(command);
+        if (command == "render")
+            return readRender();
         if (command == "page")
             return readPage();
         if (command == "rect" || command == "ellipse")
@@ -260,6 +262,17 @@ private:
             target = static_cast<SHORT>(copies);
         }
         return {};
+    }
+
+    std::string readRender() {
+        if (!fScript.pages.empty())
+            return "render must come before the first page";
+        if (wordCount(2))
+            return "render needs one value";
+        if (fScript.render)
+            return "render is given twice";
+        fScript.render = renderNamed(lowered(fWords->fWords[1]));
+        return fScript.render ? std::string{} : "render is vector, graphics, all or whole";
     }
 
     std::string readPage() {
@@ -636,6 +649,18 @@ private:
 };
 
 }  // namespace
+
+std::optional<JobRender> renderNamed(std::string_view name) {
+    if (name == "vector")
+        return JobRender::kVector;
+    if (name == "graphics")
+        return JobRender::kGraphics;
+    if (name == "all")
+        return JobRender::kAll;
+    if (name == "whole")
+        return JobRender::kWhole;
+    return std::nullopt;
+}
 
 JobScriptReading readJobScript(std::string_view text, const std::string& fileName) {
     return ScriptReader(fileName).read(text);

@@ -6,6 +6,11 @@
 //   paper A4                         optional: Letter, Legal, Executive,
 //   orientation landscape            A4, A5, B5, Com10, DL, C5, Monarch;
 //   copies 2                         portrait or landscape; 1 to 999
+//   render graphics                  optional: how the driver renders the
+//                                    job: vector (commands), graphics
+//                                    (graphics in bands, text as
+//                                    commands), all (everything in bands)
+//                                    or whole (everything, one band a page)
 //   page 3                           pages, each a count of equal pages
 //                                    (1 when left out, 10000 pages in all
 //                                    at most) with the drawings under it,
@@ -121,6 +126,13 @@ struct JobPage {
     std::vector<JobDrawing> drawings;
 };
 
+/// The rendering the job asks the driver for.
+enum class JobRender { kVector, kGraphics, kAll, kWhole };
+
+/// The rendering named by a script word or a `--render` value (lower case),
+/// or nothing for any other word.
+std::optional<JobRender> renderNamed(std::string_view name);
+
 struct JobScript {
     std::u16string documentName;
     /// Public DEVMODE values: paper (the platform's paper code),
@@ -128,6 +140,7 @@ struct JobScript {
     std::optional<SHORT> paper;
     std::optional<SHORT> orientation;
     std::optional<SHORT> copies;
+    std::optional<JobRender> render;
     std::vector<JobPage> pages;
     bool abort = false;
 };

@@ -3,7 +3,7 @@
 //
 //   host install [--printer NAME] [--port PORT] [--library FILE] [--data FILE]
 //   host probe [--printer NAME]
-//   host play JOB [--printer NAME]
+//   host play JOB [--printer NAME] [--render vector|graphics|all|whole]
 
 #include "host/install.h"
 #include "host/play.h"
@@ -19,7 +19,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: host install [--printer NAME] [--port PORT] [--library FILE] [--data FILE]\n"
     "       host probe [--printer NAME]\n"
-    "       host play JOB [--printer NAME]\n";
+    "       host play JOB [--printer NAME] [--render vector|graphics|all|whole]\n";
 
 /// The options of one command as name and value, or false (with a
 /// message) for an option the command does not take or one without value.
@@ -71,12 +71,21 @@ int main(int argc, char** argv) {
         return probePrinter(optionOr(options, "--printer", defaults.printer), std::cout, std::cerr);
     }
     if (command == "play") {
-        if (words.empty() || !readOptions({words.begin() + 1, words.end()}, {"--printer"}, options)) {
+        if (words.empty() ||
+            !readOptions({words.begin() + 1, words.end()}, {"--printer", "--render"}, options)) {
             if (words.empty())
                 std::cerr << "host: play needs a job script\n" << kUsage;
             return 2;
         }
-        return playJob(optionOr(options, "--printer", defaults.printer), words[0], std::cout, std::cerr);
+        std::optional<JobRender> render;
+        if (options.count("--render")) {
+            render = renderNamed(options["--render"]);
+            if (!render) {
+                std::cerr << "host: --render is vector, graphics, all or whole\n" << kUsage;
+                return 2;
+            }
+        }
+        return playJob(optionOr(options, "--printer", defaults.printer), words[0], render, std::cout, std::cerr);
     }
     std::cerr << "host: unknown command " << command << "\n" << kUsage;
     return 2;

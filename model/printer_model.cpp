@@ -1,6 +1,11 @@
 // The data file's root, the settings root, the stages, and the file itself.
 #include "model/printer_model.h"
 
+#include "filters/emulate_margins_filter.h"
+#include "filters/fit_to_size_filter.h"
+#include "filters/nup_filter.h"
+#include "filters/scale_page_filter.h"
+#include "filters/symetrical_duplex_filter.h"
 #include "framework/core/composite.h"
 #include "framework/services/stream_writer.h"
 #include "framework/settings/configuration.h"
@@ -49,9 +54,25 @@ MPersistent* buildSettingsRoot() {
 
 GPrinter* buildPrinterStage(GConfiguration* configuration) {
     auto* printer = new GPrinter("Printer", nullptr, configuration, kPrinterStageId);
+    printer->add(buildFilterChain());
     printer->add(buildPjlStage());
     printer->add(buildPcl5eWriter());
     return printer;
+}
+
+// Every filter starts with empty attribute sets and configuration: each
+// reads its settings from the job's document and page states. The chain
+// lists no add-on libraries.
+GPeripheralComposite* buildFilterChain() {
+    auto* chain = new GPeripheralComposite("Filters", nullptr, nullptr, GPrinter::kFilterChainId, 0, kAddOnKind,
+                                           kAddOnLoadMode);
+    chain->add(new GScalePageFilter("Scale", nullptr, nullptr, GScalePageFilter::kClassNumber));
+    chain->add(new GFitToSizeFilter("FitToSize", nullptr, nullptr, GFitToSizeFilter::kClassNumber));
+    chain->add(new GEmulateMarginsFilter("EmulateMargins", nullptr, nullptr, GEmulateMarginsFilter::kClassNumber));
+    chain->add(new GNupFilter("Nup", nullptr, nullptr, GNupFilter::kClassNumber, nullptr));
+    chain->add(new GSymetricalDuplexFilter("SymetricalDuplex", nullptr, nullptr,
+                                           GSymetricalDuplexFilter::kClassNumber));
+    return chain;
 }
 
 GPJL* buildPjlStage() {

@@ -1,7 +1,16 @@
 // The engine's own drawing onto its bitmaps (1, 8 and 24 bits a pixel): what
 // a driver calls to draw into a bitmap it owns, as a band it renders itself.
-// Each call draws only inside the clip as it stands at the call and answers
-// FALSE for a null or foreign surface.
+// Each call draws only inside the clip as it stands at the call (nothing
+// outside the bitmap, whatever the coordinates) and answers TRUE when it
+// drew or had nothing to draw; FALSE for a null or foreign surface, a brush,
+// path, style, mask or mode it cannot use, with nothing drawn.
+//
+// Brush colours are taken in the bitmap's format (the low bits of a palette
+// index, the colour word at 24 bits); a source reaches the bitmap through
+// its translation (see colour_translation.h). Pixel centres lie on whole
+// coordinates: fills cover the pixels whose centres lie inside (top and
+// left edges included), cosmetic lines leave out their last pixel, and a
+// geometric width is in device pixels. A MIX uses its foreground operation.
 #pragma once
 
 #include "platform/gdi/drawing_objects.h"

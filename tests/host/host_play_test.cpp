@@ -2,9 +2,11 @@
 // process with the clock pinned: the job file is read to its end by the
 // test-side PJL checker and PCL 5e reader.
 #include "host/install.h"
+#include "host/job_devmode.h"
 #include "host/play.h"
 
 #include "platform/spooler/print_jobs.h"
+#include "platform/spooler/printers.h"
 #include "platform/win32/local_time.h"
 #include "tests/platform/temporary_root.h"
 #include "tests/support/pcl5e_reader.h"
@@ -70,7 +72,7 @@ protected:
                                        std::filesystem::copy_options::overwrite_existing);
         std::ostringstream out, errors;
         Played played;
-        played.exitCode = playJob("Office Laser", file.string(), out, errors);
+        played.exitCode = playJob("Office Laser", file.string(), std::nullopt, out, errors);
         played.errors = errors.str();
         played.path = out.str();
         if (!played.path.empty() && played.path.back() == '\n')
@@ -112,6 +114,31 @@ TEST_F(HostPlay, APageJobIsFramedByTheJobLanguageAndReadsToItsEnd) {
     for (const PclToken& token : pcl.tokens)
         formFeeds += token.kind == PclToken::Kind::Byte && token.byte == 0x0C;
     EXPECT_EQ(formFeeds, 2u);
+}
+
+TEST_F(HostPlay, TheJobsDevmodeCarriesTheRenderingsApplicationFlagsAtByte256) {
+    HANDLE printer = nullptr;
+    ASSERT_TRUE(OpenPrinterW(u"Office Laser", &printer, nullptr));
+    const JobScriptReading reading = readJobScript("document \"a\"\npaper A4\n", "d.job");
+    ASSERT_TRUE(reading.script);
+    const std::pair<std::optional<JobRender>, DWORD> cases[] = {{std::nullopt, 0},
+                                                                {JobRender::kVector, 0},
+                                                                {JobRender::kGraphics, 0x400000},
+                                                                {JobRender::kAll, 0x200000},
+                                                                {JobRender::kWhole, 0x2200000}};
+    for (const auto& [render, flags] : cases) {
+        SCOPED_TRACE(flags);
+        const Bytes devmode = buildJobDevmode(printer, u"Office Laser", *reading.script, render);
+        ASSERT_EQ(devmode.size(), 1172u);
+        const auto word = [&](size_t at) { return static_cast<DWORD>(devmode[at] | devmode[at + 1] << 8); };
+        EXPECT_EQ(word(256) | word(258) << 16, flags);
+        EXPECT_EQ((std::vector<DWORD>{word(offsetof(DEVMODEW, dmSize)), word(offsetof(DEVMODEW, dmDriverExtra)),
+                                       word(220), word(222), word(262)}),
+                  (std::vector<DWORD>{220, 952, 1172, 46, 4}));
+        EXPECT_EQ(word(offsetof(DEVMODEW, dmPaperSize)), 9u) << "the script's A4 is merged in";
+        EXPECT_EQ(std::string(devmode.begin() + 224, devmode.begin() + 236), "Office Laser");
+    }
+    ClosePrinter(printer);
 }
 
 TEST_F(HostPlay, TwoRunsGiveTheSameBytes) {
@@ -427,7 +454,7 @@ TEST_F(HostPlay, ScriptsTheHostRefusesLeaveNoJobFile) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         std::ostringstream out, errors;
-        EXPECT_EQ(playJob("Office Laser", c.path, out, errors), 1);
+        EXPECT_EQ(playJob("Office Laser", c.path, std::nullopt, out, errors), 1);
         EXPECT_EQ(errors.str(), c.error);
         EXPECT_EQ(out.str(), "");
     }
@@ -445,7 +472,7 @@ TEST_F(HostPlay, AnUnknownPrinterIsReported) {
     const std::filesystem::path file = fRoot.path() / "job.job";
     std::ofstream(file) << "document \"a\"\n";
     std::ostringstream out, errors;
-    EXPECT_EQ(playJob("Nobody", file.string(), out, errors), 1);
+    EXPECT_EQ(playJob("Nobody", file.string(), std::nullopt, out, errors), 1);
     EXPECT_TRUE(errors.str().starts_with("host play: no printer \"Nobody\" is installed")) << errors.str();
 }
 

@@ -19,6 +19,7 @@ TEST(JobScript, ReadsEveryWord) {
         "paper A4\n"
         "orientation Landscape\n"
         "copies 12\n"
+        "render All\n"
         "page 3\n"
         "\trect 10 20 30 40 grey 50\n"
         "  line 1 2 3 4 width 7\n"
@@ -31,6 +32,7 @@ TEST(JobScript, ReadsEveryWord) {
     EXPECT_EQ(script.paper, 9);
     EXPECT_EQ(script.orientation, 2);
     EXPECT_EQ(script.copies, 12);
+    EXPECT_EQ(script.render, JobRender::kAll);
     ASSERT_EQ(script.pages.size(), 2u);
     EXPECT_EQ(script.pages[0].count, 3u);
     ASSERT_EQ(script.pages[0].drawings.size(), 2u);
@@ -38,7 +40,7 @@ TEST(JobScript, ReadsEveryWord) {
     EXPECT_EQ(rect.kind, JobDrawing::Kind::kRect);
     ASSERT_TRUE(rect.fill);
     EXPECT_EQ((std::vector<LONG>{rect.box.x0, rect.box.y0, rect.box.x1, rect.box.y1, rect.fill->grey, rect.line}),
-              (std::vector<LONG>{10, 20, 30, 40, 50, 7}));
+              (std::vector<LONG>{10, 20, 30, 40, 50, 8}));
     EXPECT_EQ(script.pages[0].drawings[1].kind, JobDrawing::Kind::kLine);
     EXPECT_EQ(script.pages[0].drawings[1].width, 7);
     EXPECT_EQ(script.pages[1].count, 1u);
@@ -100,6 +102,20 @@ TEST(JobScript, AScriptWithoutSettingsOrPagesIsADocumentOfDefaults) {
     EXPECT_FALSE(reading.script->abort);
 }
 
+TEST(JobScript, RenderNamesEachModeInAnyCase) {
+    const std::pair<const char*, JobRender> cases[] = {{"vector", JobRender::kVector},
+                                                       {"GRAPHICS", JobRender::kGraphics},
+                                                       {"all", JobRender::kAll},
+                                                       {"Whole", JobRender::kWhole}};
+    for (const auto& [word, render] : cases) {
+        SCOPED_TRACE(word);
+        const JobScriptReading reading = readJobScript("document \"a\"\nrender " + std::string(word) + "\n", "r.job");
+        ASSERT_TRUE(reading.script) << reading.error;
+        EXPECT_EQ(reading.script->render, render);
+    }
+    EXPECT_FALSE(readJobScript("document \"a\"\n", "r.job").script->render);
+}
+
 TEST(JobScript, EachFaultIsReportedWithItsFileAndLine) {
     struct Case {
         std::string text;
@@ -121,6 +137,10 @@ TEST(JobScript, EachFaultIsReportedWithItsFileAndLine) {
         {"document \"\xE0\x80\xAF\"\n", "j.job:1: the line is not valid UTF-8"},
         {"document \"\xED\xA0\x80\"\n", "j.job:1: the line is not valid UTF-8"},
         {"document \"a\"\ncopies\n", "j.job:2: copies needs one value"},
+        {"document \"a\"\nrender\n", "j.job:2: render needs one value"},
+        {"document \"a\"\nrender bands\n", "j.job:2: render is vector, graphics, all or whole"},
+        {"document \"a\"\nrender all\nrender whole\n", "j.job:3: render is given twice"},
+        {"document \"a\"\npage\nrender all\n", "j.job:3: render must come before the first page"},
         {"document \"a\"\ncopies two\n", "j.job:2: copies: \"two\" is not a whole number"},
         {"document \"a\"\ncopies 3x\n", "j.job:2: copies: \"3x\" is not a whole number"},
         {"document \"a\"\ncopies \"3\"\n", "j.job:2: copies: \"3\" is not a whole number"},

@@ -240,6 +240,52 @@ TEST_F(RenderDeviceTest, ASecondDocumentResetsTheRootStageBeforeItsStart) {
     EXPECT_NE(fOutput.find("@PJL EOJ NAME=\"second\""), std::string::npos);
 }
 
+/// Keeps the scale of each page start's transform that leaves the filters.
+class PageScaleWatcher : public RecordingStage {
+public:
+    using RecordingStage::RecordingStage;
+    WORD handlePageStart(GPageStart* page) override {
+        const MPersistent* state = page->peekAttributes();
+        const auto* transform = state ? dynamic_cast<const GTransformAttribute*>(
+                                            state->findByClass(GTransformAttribute::kClassNumber))
+                                      : nullptr;
+        GScaleFactors scale{0.0F, 0.0F};
+        if (transform)
+            transform->scale(scale);
+        fScales.push_back(scale.x);
+        return RecordingStage::handlePageStart(page);
+    }
+    std::vector<float> fScales;
+};
+
+TEST_F(RenderDeviceTest, APercentageOfNormalSizeScalesThePagesItSends) {
+    auto* watcher = new PageScaleWatcher(0);
+    GPeripheral* filters = static_cast<GPrinter*>(fDevice->printerPeripheral())->filterChain();
+    ASSERT_NE(filters, nullptr);
+    filters->add(watcher);
+    const struct {
+        SHORT percentage;
+        float scale;
+        bool scaled;
+    } cases[] = {{75, 0.75F, true}, {100, 1.0F, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.percentage);
+        watcher->fScales.clear();
+        setValue(362, 269, c.percentage);
+        fDevice->setupJob();
+        fDevice->setPendingDocument(u"doc", u"USB001");
+        for (int page = 0; page < 2; ++page) {
+            ASSERT_EQ(startPage(), 0);
+            // The device asked the chain before the page and keeps the answer.
+            EXPECT_EQ(fDevice->pageScaleX(), c.scale);
+            EXPECT_EQ(fDevice->isPageScaled(), c.scaled);
+            ASSERT_EQ(endPage(), 0);
+        }
+        ASSERT_EQ(endDocument(), 0);
+        EXPECT_EQ(watcher->fScales, std::vector<float>(2, c.scale));
+    }
+}
+
 TEST_F(RenderDeviceTest, CopiesAreClampedAndSplitBetweenPrinterAndDriver) {
     struct Case {
         const char* name;
