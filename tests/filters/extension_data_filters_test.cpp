@@ -15,6 +15,16 @@
 #include "pipeline/null_command.h"
 #include "pipeline/printer.h"
 #include "pipeline/state_commands.h"
+#include "filters/reducing_filter.h"
+#include "framework/services/provider_registry.h"
+#include "graphics/brush.h"
+#include "graphics/clip.h"
+#include "graphics/color_paint.h"
+#include "graphics/figure_graphics.h"
+#include "graphics/graphic_bundle.h"
+#include "graphics/pen.h"
+#include "graphics/raster_operation.h"
+#include "graphics/rgb_color.h"
 #include "pjl/pjl.h"
 #include "tests/filters/content_filter_support.h"
 #include "tests/framework/device/extension_fixture.h"
@@ -190,6 +200,91 @@ TEST_F(ExtensionFilters, ASpooledPageWhoseStoreFailedBecomesAnError) {
     EXPECT_EQ(static_cast<GErrorCommand*>(error)->errorCode(), GAAFilter2::kPageStoreFailed);
     EXPECT_EQ(static_cast<GErrorCommand*>(error)->failedCommand(), page);
     run(new GDocumentEnd(u"job", u"LPT1:", 0));
+}
+
+/// Keeps what the writer of a job sends.
+class SinkProvider : public GProvider {
+public:
+    explicit SinkProvider(std::string& sink) : fSink(sink) {}
+    GProvider* newSpecies() const override { return nullptr; }
+    GProvider* copy() const override { return nullptr; }
+    DWORD capabilities() const override { return 1; }
+    std::unique_ptr<GOutputChannel> createChannel(GRenderDevice*, const std::string&, DWORD,
+                                                  const std::u16string&) override {
+        return std::make_unique<Sink>(fSink);
+    }
+
+private:
+    class Sink : public GOutputChannel {
+    public:
+        explicit Sink(std::string& sink) : GOutputChannel(u"sink"), fSink(sink) {}
+        WORD write(const BYTE* data, DWORD length, DWORD* written) override {
+            fSink.append(reinterpret_cast<const char*>(data), length);
+            if (written)
+                *written = length;
+            return 0;
+        }
+        bool isUsable() const override { return true; }
+
+    private:
+        std::string& fSink;
+    };
+
+    std::string& fSink;
+};
+
+GCommand* solidRectangle(GRect area) {
+    auto* bundle = new GGraphicBundle();
+    bundle->setPen(new GNoPen());
+    bundle->setBrush(new GBrush(new GColorPaint(new GRGBColor(0, 0, 0, 255)), 0));
+    bundle->setRasterOperation(new GRasterOperation(0xF0, 0, 0));
+    bundle->setClip(new GClipToPage(177));
+    return new GRectangleGraphic(area, bundle, 0);
+}
+
+// The printer's own chain, as the printer model builds it, with the
+// extension-data filters at its ends and the reducing filter before the
+// last: a job the render device prints carries the extensions' lines and
+// page bytes, and its rectangles.
+TEST_F(ExtensionFilters, AJobThroughThePrintersChainCarriesTheExtensionsData) {
+    std::string output;
+    SinkProvider provider(output);
+    ASSERT_EQ(GProviderRegistry::instance().add(&provider, "Filter Sink"), 0);
+    MPersistent* chain = fDevice.printerPeripheral()->findById(GPrinter::kFilterChainId);
+    ASSERT_NE(chain, nullptr);
+    chain->prepend(new GAAFilter1());
+    chain->add(new GReducingFilter(GReducingFilter::kClassNumber));
+    chain->add(new GAAFilter2());
+    fDevice.setPortName(u"USB001");
+    fDevice.setupJob();
+    fDevice.setPendingDocument(u"job", u"USB001");
+    ASSERT_EQ(fDevice.startDocument(), 0);
+    ASSERT_EQ(fDevice.sendCommand(fDevice.createPageStart()), 0);
+    ASSERT_EQ(fDevice.sendDrawingCommand(std::unique_ptr<GCommand>(solidRectangle({0, 0, 300, 300}))), 0);
+    ASSERT_EQ(fDevice.sendDrawingCommand(std::unique_ptr<GCommand>(solidRectangle({100, 100, 200, 200}))), 0);
+    ASSERT_EQ(fDevice.sendCommand(fDevice.createPageEnd()), 0);
+    ASSERT_EQ(fDevice.sendCommand(fDevice.createDocumentEnd()), 0);
+    GProviderRegistry::instance().remove("Filter Sink");
+
+    const size_t language = output.find("@PJL ENTER LANGUAGE=");
+    ASSERT_NE(language, std::string::npos) << output;
+    const size_t lines = output.find("@PJL SET A=1\r\n@PJL SET B=1\r\n");
+    EXPECT_LT(lines, language);
+    const size_t pageStartA = output.find("page start a"), pageStartB = output.find("page start b");
+    const size_t pageEndA = output.find("page end a"), pageEndB = output.find("page end b");
+    EXPECT_LT(language, pageStartA);
+    EXPECT_LT(pageStartB, pageEndA);
+    EXPECT_LT(pageStartA, pageEndA);
+    EXPECT_LT(pageEndA, pageEndB);
+    const size_t footer = output.find("@PJL SET A=0\r\n");
+    EXPECT_LT(pageEndB, footer);
+    EXPECT_LT(footer, output.find("@PJL EOJ"));
+    // The covered rectangle goes out as the four pieces around the one on
+    // top: five filled rectangles in all.
+    size_t fills = 0;
+    for (size_t at = output.find("RR"); at != std::string::npos; at = output.find("RR", at + 2))
+        ++fills;
+    EXPECT_EQ(fills, 5u);
 }
 
 }  // namespace
