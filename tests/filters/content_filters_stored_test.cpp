@@ -7,6 +7,8 @@
 #include "filters/letterhead_filter.h"
 #include "filters/reducing_filter.h"
 #include "filters/watermark_filter.h"
+#include "framework/core/iterator.h"
+#include "pipeline/peripheral_composite.h"
 #include "tests/support/printer_class_sets.h"
 #include "tests/support/round_trip.h"
 #include "tests/support/stored_bytes.h"
@@ -109,6 +111,24 @@ TEST(ContentFilterStore, AnUnknownClassVersionIsRefused) {
         ASSERT_LT(version, image.size());
         image[version] ^= 0x40;
         EXPECT_EQ(restoreFromBytes<MPersistent>(image), nullptr);
+    }
+}
+
+// As the printer's stored chain holds them: each comes back in its place,
+// those that store nothing as new ones.
+TEST(ContentFilterStore, AChainOfTheFiltersComesBackInOrder) {
+    GPeripheralComposite chain("Filters", nullptr, nullptr, 109, 0, 6, 2);
+    for (const Sample& sample : kSamples)
+        chain.add(sample.make());
+    for (const Medium& medium : kMedia) {
+        SCOPED_TRACE(medium.name);
+        const std::unique_ptr<MPersistent> restored = medium.roundTrip(&chain);
+        ASSERT_NE(restored, nullptr);
+        std::vector<RWClassID> classes;
+        const auto stages = restored->createIterator();
+        while (stages->advance())
+            classes.push_back(stages->current()->isA());
+        EXPECT_EQ(classes, (std::vector<RWClassID>{1102, 1107, 1111, 1114, 1112, 1115, 1116}));
     }
 }
 
