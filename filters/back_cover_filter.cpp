@@ -27,6 +27,7 @@ bool GBackCoverFilter::equalContents(const MPersistent* other) const {
 }
 
 WORD GBackCoverFilter::handleDocumentStart(GDocumentStart* start) {
+    fManualDuplexPrinter = 0;
     if (GRenderDevice* device = start->renderDevice()) {
         if (const GConfiguration* printer = device->configuration()) {
             const GValueAttribute* manual = valueIn(printer, kManualDuplexId);

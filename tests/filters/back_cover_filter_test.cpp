@@ -53,9 +53,9 @@ protected:
 
     /// Runs a document through the filter; answers what the document end
     /// became.
-    GCountedRef runDocument(GState* document, const std::vector<PaperOfPage>& pages) {
+    GCountedRef runDocument(GState* document, const std::vector<PaperOfPage>& pages, bool withDevice = true) {
         fFilter.reset();
-        runThrough(fFilter, new GDocumentStart(u"doc", u"LPT1:", &fDevice, document, 0));
+        runThrough(fFilter, new GDocumentStart(u"doc", u"LPT1:", withDevice ? &fDevice : nullptr, document, 0));
         for (const PaperOfPage& page : pages) {
             runThrough(fFilter, new GPageStart(pageState(page.mediaId, page.type, page.source), 0));
             runThrough(fFilter, new GPageEnd(0));
@@ -150,6 +150,19 @@ TEST_F(BackCover, ADocumentWithoutPagesOrAnAbortedJobGetsNoCover) {
               std::vector<RWClassID>{GJobAbort::kClassNumber});
     EXPECT_EQ(classesOf(flatten(runThrough(fFilter, new GDocumentEnd(u"doc", u"LPT1:", 0)).get())),
               std::vector<RWClassID>{GDocumentEnd::kClassNumber});
+}
+
+// The manual-duplex printer of one job says nothing about the next.
+TEST_F(BackCover, ADocumentWithoutADeviceIsNotTakenForAManualDuplexJob) {
+    givePrinterSettings(fDevice, {{245, 1}, {1010, 1}});
+    const std::vector<PaperOfPage> pages{{1, "Plain", 2}};
+    const auto blankPages = [&](bool withDevice) {
+        const GCountedRef end =
+            runDocument(stateWith(246, {{kCoverModeId, 1}, {kDuplexId, 1}}), pages, withDevice);
+        return flatten(end.get()).size() == 5;
+    };
+    EXPECT_FALSE(blankPages(true));
+    EXPECT_TRUE(blankPages(false));
 }
 
 TEST_F(BackCover, AStageOfTheSameClassAndStagePartIsEqual) {
