@@ -74,6 +74,8 @@ public:
     }
 
     GCommand* rectangle() {
+        if (pick(0, 8) == 0)
+            return new GRectangleGraphic(area(), nullptr, 0);
         auto* bundle = new GGraphicBundle();
         if (pick(0, 4))
             bundle->setPen(new GNoPen());
@@ -83,7 +85,7 @@ public:
             bundle->setRasterOperation(new GRasterOperation(static_cast<WORD>(pick(0, 0xFFFF)), pick(0, 2), 0));
         if (pick(0, 1))
             bundle->setClip(new GClipToSingleRectangle(area(), pick(0, 2), 0, 177));
-        return new GRectangleGraphic(area(), pick(0, 8) ? bundle : nullptr, 0);
+        return new GRectangleGraphic(area(), bundle, 0);
     }
 
 private:

@@ -95,8 +95,10 @@ protected:
         const GCountedRef first(fFirst.processOrKeep(command));
         const GCountedRef second(fSecond.processOrKeep(static_cast<GCommand*>(first.get())));
         auto* out = static_cast<GCommand*>(second.get());
-        if (out->isA() == GDocumentStart::kClassNumber || out->isA() == GDocumentEnd::kClassNumber)
-            fPjl.processOrKeep(out);
+        if (out->isA() == GDocumentStart::kClassNumber || out->isA() == GDocumentEnd::kClassNumber) {
+            // An error command of its own when the stage cannot write.
+            const GCountedRef written(fPjl.processOrKeep(out));
+        }
         return second;
     }
 
