@@ -2,11 +2,15 @@
 // operation that read the setting.
 #include "model/printer_model.h"
 
+#include "filters/back_cover_filter.h"
 #include "filters/emulate_margins_filter.h"
 #include "filters/fit_to_size_filter.h"
+#include "filters/huewise_filter.h"
+#include "filters/letterhead_filter.h"
 #include "filters/nup_filter.h"
 #include "filters/scale_page_filter.h"
 #include "filters/symetrical_duplex_filter.h"
+#include "filters/watermark_filter.h"
 #include "framework/core/composite.h"
 #include "framework/device/device_font_list_composite.h"
 #include "framework/device/media.h"
@@ -57,18 +61,22 @@ constexpr std::array kTable = {
                 "GPrinterInstance::compactStoreFlag, compact template (lookups from the settings root)", true},
     GModelEntry{109, 76, GPeripheralComposite::kClassNumber, kNone, "the filter chain, named Filters",
                 "GPrinter::process, GRenderDevice::computePageScale", true},
-    // The filters in chain order, each numbered as its class. Watermark,
-    // colour control, letterhead, back cover, reducing and the two
-    // extension-data filters join this list in their places: extension data
-    // first, colour control (mode 1), watermark, letterhead; then the five
-    // below; then back cover, the spooling filters, reducing and extension
-    // data last.
+    // The filters in chain order, each numbered as its class. The two
+    // extension-data filters stand first and last; they store nothing, not
+    // even their id, so no entry finds them. The spooling filters and the
+    // rectangle reducing filter (which is on in every job and holds runs of
+    // rectangles back) join after the back cover.
+    GModelEntry{1107, 109, GHuewiseFilter::kClassNumber, kNone, "colour control per object kind, mode 1",
+                "GPrinter filter chain", true},
+    GModelEntry{1102, 109, GWatermarkFilter::kClassNumber, kNone, "watermark (379: 382 = 2, off)", "GPrinter filter chain", true},
+    GModelEntry{1114, 109, GLetterheadFilter::kClassNumber, kNone, "letterhead", "GPrinter filter chain", true},
     GModelEntry{1104, 109, GScalePageFilter::kClassNumber, kNone, "% of normal size (269)", "GPrinter filter chain", true},
     GModelEntry{1103, 109, GFitToSizeFilter::kClassNumber, kNone, "fit to paper (270 to 273)", "GPrinter filter chain", true},
     GModelEntry{1108, 109, GEmulateMarginsFilter::kClassNumber, kNone, "emulated margins (711, 713)", "GPrinter filter chain", true},
     GModelEntry{1101, 109, GNupFilter::kClassNumber, kNone, "pages per sheet (329)", "GPrinter filter chain", true},
     GModelEntry{1117, 109, GSymetricalDuplexFilter::kClassNumber, kNone, "centred duplex pages (983 in the job)",
                 "GPrinter filter chain", true},
+    GModelEntry{1111, 109, GBackCoverFilter::kClassNumber, kNone, "back cover", "GPrinter filter chain", true},
     GModelEntry{106, 76, GPJL::kClassNumber, kNone, "the PJL stage", "GPrinter routing", false},
     GModelEntry{101, 76, GPcl5e::kClassNumber, kNone, "the PCL 5e writer, named PCL (373)",
                 "GPrinterInstance::pdlWriter, GPrinter routing, GPJL (ENTER LANGUAGE)", false},

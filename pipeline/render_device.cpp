@@ -516,18 +516,6 @@ std::unique_ptr<GPageEnd> GRenderDevice::createPageEnd() {
     return std::make_unique<GPageEnd>(state.release(), 0);
 }
 
-// ---- watermarks ----
-
-DWORD GRenderDevice::createMarkFont(const GMarkFontDescription&, const SHORT[2], DWORD*) {
-    return 0;
-}
-
-void GRenderDevice::releaseMarkFont(DWORD*) {}
-
-GCommand* GRenderDevice::createMarkGraphic(std::u16string, DWORD, DWORD, const GRGBColor&, const GMedia*, LONG) {
-    return nullptr;
-}
-
 // ---- media ----
 
 std::unique_ptr<GMedia> GRenderDevice::mediaForId(SHORT mediaId) {
@@ -701,6 +689,21 @@ int GRenderDevice::isNamedItemOn() {
     const MPersistent* group = settingsGroup(kNamedItemGroupId);
     const auto state = shortIn(group, kNamedItemStateId);
     return state && *state != 2;
+}
+
+// ---- watermarks ----
+
+DWORD GRenderDevice::createMarkFont(const LOGFONTW&, const SHORT[2], DWORD&) {
+    return 0;
+}
+
+void GRenderDevice::releaseMarkFont(DWORD& font) {
+    font = 0;
+}
+
+std::unique_ptr<GCommand> GRenderDevice::createMarkGraphic(std::u16string, DWORD, DWORD, const GRGBColor&,
+                                                           const GMedia*, int) {
+    return nullptr;
 }
 
 std::unique_ptr<GAttributeComposite> GRenderDevice::selectedNamedItem() {

@@ -53,7 +53,7 @@ class GPathGraphic;
 class GPeripheral;
 class GRGBColor;
 class GState;
-struct GMarkFontDescription;
+struct LOGFONTW;
 
 /// Turns red, green and blue into one grey byte.
 using GGreyFunction = BYTE (*)(BYTE red, BYTE green, BYTE blue);
@@ -150,6 +150,17 @@ public:
     virtual void saveClipState();
     virtual void restoreClipState();
     virtual int isNamedItemOn();
+    /// A font for the job's watermark, made from `description` for a sheet
+    /// of `paperSize` (width, height in dots); its data goes to `fontData`.
+    /// Answers the font's handle, 0 when there is none: this device makes
+    /// none, so marks stay with the user interface's own drawing.
+    virtual DWORD createMarkFont(const LOGFONTW& description, const SHORT paperSize[2], DWORD& fontData);
+    /// Releases a font from `createMarkFont` and clears the handle.
+    virtual void releaseMarkFont(DWORD& font);
+    /// The command that draws `text` as the watermark of a page on `media`
+    /// (caller owns), or null; this device draws none.
+    virtual std::unique_ptr<GCommand> createMarkGraphic(std::u16string text, DWORD font, DWORD fontData,
+                                                        const GRGBColor& colour, const GMedia* media, int charSet);
 
     // ---- as the holder of the printer instance ----
     GRenderDevice* owner() override { return this; }
@@ -166,20 +177,6 @@ public:
     /// the font monitor, which is calling; answers the dictionary's result.
     virtual int fontRealizationGone(std::uint64_t fontId, int codeIndex);
     int isTextForcedBlack() const { return fTextForcedBlack; }
-    /// A font for a watermark of `description` on paper of `paperSize`
-    /// (width, height), whatever the device keeps with it in `fontData`;
-    /// 0 when the device makes none. This device makes no marks: it
-    /// answers 0 and leaves `fontData` alone.
-    virtual DWORD createMarkFont(const GMarkFontDescription& description, const SHORT paperSize[2],
-                                 DWORD* fontData);
-    /// Lets a font from createMarkFont go; this device made none, so it
-    /// leaves the handle as it is.
-    virtual void releaseMarkFont(DWORD* font);
-    /// The command that draws the watermark `text` in `font` and `colour`
-    /// on `media` (null allowed), or null; the caller owns it. This device
-    /// draws no marks: it answers null.
-    virtual GCommand* createMarkGraphic(std::u16string text, DWORD font, DWORD fontData, const GRGBColor& colour,
-                                        const GMedia* media, LONG charSet);
     /// Setting 293: TrueType text goes out as bitmaps.
     int isTrueTypeAsBitmaps() const { return fTrueTypeAsBitmaps; }
     /// With `alternative` 1: whether everything is rasterised; with 0:

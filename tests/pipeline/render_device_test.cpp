@@ -21,9 +21,9 @@
 #include "graphics/transform_attribute.h"
 #include "pipeline/document_commands.h"
 #include "pipeline/job_commands.h"
-#include "pipeline/mark_font.h"
 #include "pipeline/printer.h"
 #include "pipeline/state_commands.h"
+#include "platform/gdi/logfont.h"
 #include "recording_stage.h"
 #include "tests/support/pjl_checker.h"
 #include "tests/support/plain_render_device.h"
@@ -289,22 +289,18 @@ TEST_F(RenderDeviceTest, APercentageOfNormalSizeScalesThePagesItSends) {
 }
 
 TEST_F(RenderDeviceTest, TheDeviceMakesNoWatermarkFontOrGraphic) {
-    GMarkFontDescription description;
-    description.height = -300;
-    description.faceName = u"Arial";
+    LOGFONTW description{};
+    description.lfHeight = -300;
     const SHORT paper[2] = {5100, 6600};
     DWORD fontData = 0x1234;
-    EXPECT_EQ(fDevice->createMarkFont(description, paper, &fontData), 0u);
+    EXPECT_EQ(fDevice->createMarkFont(description, paper, fontData), 0u);
     EXPECT_EQ(fontData, 0x1234u) << "left alone";
     DWORD font = 0;
-    fDevice->releaseMarkFont(&font);
+    fDevice->releaseMarkFont(font);
     EXPECT_EQ(font, 0u);
     const GMedia media;
-    for (const GMedia* on : {&media, static_cast<const GMedia*>(nullptr)}) {
-        std::unique_ptr<GCommand> mark(
-            fDevice->createMarkGraphic(u"DRAFT", 7, 0, GRGBColor(128, 128, 128, 255), on, 1));
-        EXPECT_EQ(mark, nullptr);
-    }
+    for (const GMedia* on : {&media, static_cast<const GMedia*>(nullptr)})
+        EXPECT_EQ(fDevice->createMarkGraphic(u"DRAFT", 7, 0, GRGBColor(128, 128, 128, 255), on, 1), nullptr);
 }
 
 TEST_F(RenderDeviceTest, CopiesAreClampedAndSplitBetweenPrinterAndDriver) {

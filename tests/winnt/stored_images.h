@@ -45,3 +45,4 @@ std::vector<StoredImage> pipelineImages();
 std::vector<StoredImage> rasterImages();
 std::vector<StoredImage> fontsImages();
 std::vector<StoredImage> filtersImages();
+std::vector<StoredImage> contentFilterImages();
