@@ -4,10 +4,12 @@
 //   host install [--printer NAME] [--port PORT] [--library FILE] [--data FILE]
 //   host probe [--printer NAME]
 //   host play JOB [--printer NAME] [--render vector|graphics|all|whole]
+//   host render JOB DIR [--resolution DPI] [--depth 1|8] [--size WIDTHxHEIGHT]
 
 #include "host/install.h"
 #include "host/play.h"
 #include "host/probe.h"
+#include "host/render.h"
 
 #include <iostream>
 #include <map>
@@ -19,7 +21,8 @@ namespace {
 constexpr const char* kUsage =
     "usage: host install [--printer NAME] [--port PORT] [--library FILE] [--data FILE]\n"
     "       host probe [--printer NAME]\n"
-    "       host play JOB [--printer NAME] [--render vector|graphics|all|whole]\n";
+    "       host play JOB [--printer NAME] [--render vector|graphics|all|whole]\n"
+    "       host render JOB DIR [--resolution DPI] [--depth 1|8] [--size WIDTHxHEIGHT]\n";
 
 /// The options of one command as name and value, or false (with a
 /// message) for an option the command does not take or one without value.
@@ -43,6 +46,48 @@ std::string optionOr(const std::map<std::string, std::string>& options, const st
                      const std::string& fallback) {
     const auto found = options.find(name);
     return found == options.end() ? fallback : found->second;
+}
+
+/// A whole number of at least 1 and at most `largest` from the text; 0
+/// when it is none.
+LONG positiveNumber(const std::string& text, LONG largest) {
+    LONG value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9' || value > largest / 10)
+            return 0;
+        value = value * 10 + (c - '0');
+    }
+    return value <= largest ? value : 0;
+}
+
+int render(const std::vector<std::string>& words) {
+    std::map<std::string, std::string> options;
+    if (words.size() < 2 ||
+        !readOptions({words.begin() + 2, words.end()}, {"--resolution", "--depth", "--size"}, options)) {
+        if (words.size() < 2)
+            std::cerr << "host: render needs a job script and a directory\n" << kUsage;
+        return 2;
+    }
+    RenderRequest request;
+    request.scriptPath = words[0];
+    request.directory = words[1];
+    request.resolution = positiveNumber(optionOr(options, "--resolution", "600"), 4800);
+    request.depth = static_cast<int>(positiveNumber(optionOr(options, "--depth", "1"), 8));
+    if (const std::string size = optionOr(options, "--size", ""); !size.empty()) {
+        const size_t x = size.find('x');
+        const LONG width = x == std::string::npos ? 0 : positiveNumber(size.substr(0, x), 0x7FFFFFFF);
+        const LONG height = x == std::string::npos ? 0 : positiveNumber(size.substr(x + 1), 0x7FFFFFFF);
+        if (width == 0 || height == 0) {
+            std::cerr << "host: --size takes WIDTHxHEIGHT in pixels\n" << kUsage;
+            return 2;
+        }
+        request.size = std::pair{width, height};
+    }
+    if (request.resolution == 0 || (request.depth != 1 && request.depth != 8)) {
+        std::cerr << "host: --resolution takes 1 to 4800, --depth 1 or 8\n" << kUsage;
+        return 2;
+    }
+    return renderJob(request, std::cout, std::cerr);
 }
 
 }  // namespace
@@ -87,6 +132,8 @@ int main(int argc, char** argv) {
         }
         return playJob(optionOr(options, "--printer", defaults.printer), words[0], render, std::cout, std::cerr);
     }
+    if (command == "render")
+        return render(words);
     std::cerr << "host: unknown command " << command << "\n" << kUsage;
     return 2;
 }

@@ -1,6 +1,8 @@
 #include "platform/gdi/brush_pattern.h"
 
 #include "platform/gdi/brush_objects.h"
+#include "platform/gdi/colour_translation.h"
+#include "platform/gdi/halftone_pattern.h"
 #include "platform/gdi/surface_pixels.h"
 #include "platform/gdi/surfaces.h"
 
@@ -34,18 +36,33 @@ LONG wrap(std::int64_t value, LONG size) {
 
 }  // namespace
 
+// A pattern of the destination's depth holds its pixels; another depth's
+// pixels become the destination's through their colours.
+ULONG BrushPattern::patternPixel(const SurfacePixels& pattern, ULONG value) const {
+    if (pattern.depth() == fDepth)
+        return value;
+    return colourToPixel(ColourTranslation(nullptr, pattern.depth(), fDepth).toColour(value), fDepth);
+}
+
 bool BrushPattern::load(BRUSHOBJ* pbo, const POINTL* origin, ULONG depth) {
     BrushContents contents;
     if (!engineBrushContents(pbo, &contents))
         return false;
-    const ULONG mask = depth >= 24 ? 0xFFFFFFu : (1u << depth) - 1;
+    fDepth = depth;
+    fMask = depth >= 24 ? 0xFFFFFFu : (1u << depth) - 1;
     fOrigin = origin ? *origin : POINTL{0, 0};
     fCells.clear();
     if (contents.solidColor != kNotSolid) {
-        fSolid = contents.solidColor & mask;
+        fSolid = contents.solidColor & 0xFFFFFF;
+        fSolidFits = fSolid <= fMask;
+        // Black and white need no halftone.
+        if (!fSolidFits && (fSolid == 0xFFFFFF || depth != 1)) {
+            fSolid = deviceValue(fSolid, 0, 0);
+            fSolidFits = true;
+        }
         return true;
     }
-    const ULONG colours[2] = {contents.colors[0] & mask, contents.colors[1] & mask};
+    const ULONG colours[2] = {contents.colors[0] & 0xFFFFFF, contents.colors[1] & 0xFFFFFF};
     if (contents.hatch != HS_PATTERN) {
         if (contents.hatch > HS_DIAGCROSS)
             return false;
@@ -66,16 +83,25 @@ bool BrushPattern::load(BRUSHOBJ* pbo, const POINTL* origin, ULONG depth) {
     for (LONG y = 0; y < fHeight; ++y) {
         for (LONG x = 0; x < fWidth; ++x) {
             const ULONG value = pattern.get(x, y);
-            fCells.push_back(pattern.depth() == 1 ? colours[value] : value & mask);
+            fCells.push_back(pattern.depth() == 1 ? colours[value] : patternPixel(pattern, value));
         }
     }
     return true;
 }
 
+ULONG BrushPattern::deviceValue(ULONG colour, LONG x, LONG y) const {
+    if (colour <= fMask)
+        return colour;
+    if (fDepth == 1)
+        return halftonePixel(luminanceOf(colour), x, y, fOrigin);
+    return colourToPixel(colour, fDepth);
+}
+
 ULONG BrushPattern::at(LONG x, LONG y) const {
     if (fCells.empty())
-        return fSolid;
+        return fSolidFits ? fSolid : deviceValue(fSolid, x, y);
     const LONG column = wrap(std::int64_t{x} - fOrigin.x, fWidth);
     const LONG row = wrap(std::int64_t{y} - fOrigin.y, fHeight);
-    return fCells[static_cast<size_t>(row) * static_cast<size_t>(fWidth) + static_cast<size_t>(column)];
+    return deviceValue(fCells[static_cast<size_t>(row) * static_cast<size_t>(fWidth) + static_cast<size_t>(column)],
+                       x, y);
 }

@@ -69,9 +69,9 @@ ULONG ColourTranslation::toColour(ULONG source) const {
     return colourOfPixel(source, fSourceDepth);
 }
 
-ULONG ColourTranslation::colourToDestination(ULONG rgb) const {
+ULONG colourToPixel(ULONG rgb, ULONG depth) {
     const ULONG grey = luminanceOf(rgb);
-    switch (fDestinationDepth) {
+    switch (depth) {
     case 1: return grey >= 128 ? 1 : 0;
     case 4: return grey >> 4;
     case 8: return grey;

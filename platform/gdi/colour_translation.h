@@ -12,6 +12,11 @@
 /// The luminance (0 to 255) of 0x00RRGGBB.
 ULONG luminanceOf(ULONG rgb);
 
+/// A colour 0x00RRGGBB as a pixel of `depth` bits: the grey of its
+/// luminance below 16 bits (1 bit: white from 128 up), 5-5-5 at 16 bits,
+/// the colour itself at 24 and 32.
+ULONG colourToPixel(ULONG rgb, ULONG depth);
+
 class ColourTranslation {
 public:
     /// `pxlo` is borrowed for the translation's life; depths in bits.
@@ -24,7 +29,7 @@ public:
     /// colour word) of the pixel's own depth.
     ULONG toColour(ULONG source) const;
     /// A colour 0x00RRGGBB as a destination pixel.
-    ULONG colourToDestination(ULONG rgb) const;
+    ULONG colourToDestination(ULONG rgb) const { return colourToPixel(rgb, fDestinationDepth); }
 
 private:
     ULONG lookUp(ULONG source) const;

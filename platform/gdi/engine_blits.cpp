@@ -19,6 +19,7 @@
 namespace {
 
 constexpr ROP4 kSourceCopy = 0xCCCC;
+constexpr BYTE kSourceCopyRop3 = 0xCC;
 /// Source where the mask is 1, the destination kept where it is 0.
 constexpr ROP4 kMaskedSourceCopy = 0xAACC;
 /// A shrunk pixel reads at most this many source pixels along each axis,
@@ -58,6 +59,10 @@ struct BlitTarget {
 
     void combine(LONG x, LONG y, ULONG source, bool maskBit) {
         const BYTE rop3 = maskBit ? foreground : background;
+        if (rop3 == kSourceCopyRop3) {
+            pixels.set(x, y, source & pixels.valueMask());
+            return;
+        }
         const ULONG d = pixels.get(x, y);
         pixels.set(x, y, applyRop3(rop3, brush.at(x, y), source, d) & pixels.valueMask());
     }
@@ -110,8 +115,10 @@ public:
         if (fFlipped)
             u = fSize - 1 - u;
         const std::int64_t from = fSourceStart + scaled(u);
-        const std::int64_t to = std::max(from + 1, fSourceStart + scaled(u + 1));
         const std::int64_t centre = fSourceStart + scaled2(2 * u + 1);
+        // The block always holds its centre, so a block is never empty where
+        // its centre lies in the source.
+        const std::int64_t to = std::max({from + 1, centre + 1, fSourceStart + scaled(u + 1)});
         return Sample{from, to, centre};
     }
 

@@ -5,9 +5,9 @@
 // drew or had nothing to draw; FALSE for a null or foreign surface, a brush,
 // path, style, mask or mode it cannot use, with nothing drawn.
 //
-// Brush colours are taken in the bitmap's format (the low bits of a palette
-// index, the colour word at 24 bits); a source reaches the bitmap through
-// its translation (see colour_translation.h). Pixel centres lie on whole
+// A brush colour that fits the bitmap's pixel is that pixel; a wider one is
+// an RGB word, painted as its grey or halftone (see brush_pattern.h); a
+// source reaches the bitmap through its translation (colour_translation.h). Pixel centres lie on whole
 // coordinates: fills cover the pixels whose centres lie inside (top and
 // left edges included), cosmetic lines leave out their last pixel, and a
 // geometric width is in device pixels. A MIX uses its foreground operation.

@@ -47,7 +47,7 @@ void SpanFiller::fill(LONG y, LONG left, LONG right) {
 
 std::optional<SpanFiller> spanFillerFor(SURFOBJ* pso, CLIPOBJ* pco, BRUSHOBJ* pbo, const POINTL* brushOrigin,
                                         MIX mix, BrushPattern& brush) {
-    if (!isEngineBitmap(pso) || !isValidMix(mix) || !brush.load(pbo, brushOrigin, bitsPerPixel(pso->iBitmapFormat)))
+    if (!isEngineBitmap(pso) || !isValidMix(mix) || !brush.load(pbo, brushOrigin, formatDepth(pso->iBitmapFormat)))
         return std::nullopt;
     std::optional<std::vector<RECTL>> area = drawableArea(pco, pso->sizlBitmap, RECTL{0, 0, pso->sizlBitmap.cx,
                                                                                        pso->sizlBitmap.cy});

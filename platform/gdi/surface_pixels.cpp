@@ -1,6 +1,6 @@
 #include "platform/gdi/surface_pixels.h"
 
-ULONG bitsPerPixel(ULONG format) {
+ULONG formatDepth(ULONG format) {
     switch (format) {
     case BMF_1BPP: return 1;
     case BMF_4BPP: return 4;
@@ -17,7 +17,7 @@ SurfacePixels::SurfacePixels(const SURFOBJ& surface)
       fDelta(surface.lDelta),
       fWidth(surface.sizlBitmap.cx),
       fHeight(surface.sizlBitmap.cy),
-      fDepth(bitsPerPixel(surface.iBitmapFormat)),
+      fDepth(formatDepth(surface.iBitmapFormat)),
       // A 32-bit pixel keeps its colour in the low three bytes.
       fMask(fDepth >= 24 ? 0xFFFFFFu : (1u << fDepth) - 1) {}
 

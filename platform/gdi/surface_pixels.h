@@ -8,7 +8,7 @@
 #include "platform/gdi/surface_object.h"
 
 /// Bits a pixel of an uncompressed format takes; 0 for any other format.
-ULONG bitsPerPixel(ULONG format);
+ULONG formatDepth(ULONG format);
 
 class SurfacePixels {
 public:

@@ -90,7 +90,7 @@ const BYTE* expandedRow(const std::vector<BYTE>& pixels, const SIZEL& size, LONG
 HBITMAP EngCreateBitmap(SIZEL sizl, LONG lWidth, ULONG iFormat, FLONG fl, void* pvBits) {
     if (isRunLength(iFormat))
         return createRunLengthBitmap(sizl, lWidth, iFormat, pvBits);
-    const ULONG bpp = bitsPerPixel(iFormat);
+    const ULONG bpp = formatDepth(iFormat);
     if (bpp == 0 || sizl.cx <= 0 || sizl.cy <= 0 || lWidth <= 0)
         return nullptr;
     const std::uint64_t rowBytes = (static_cast<std::uint64_t>(sizl.cx) * bpp + 7) / 8;
@@ -153,7 +153,17 @@ BOOL EngEraseSurface(SURFOBJ* pso, RECTL* prcl, ULONG iColor) {
     const LONG right = std::min<LONG>(prcl->right, pso->sizlBitmap.cx);
     const LONG top = std::max<LONG>(prcl->top, 0);
     const LONG bottom = std::min<LONG>(prcl->bottom, pso->sizlBitmap.cy);
+    // Rows erased across the whole width are copies of the first: a band
+    // is erased this way before each band.
+    const bool wholeRows = left == 0 && right == pso->sizlBitmap.cx;
+    const size_t rowBytes = (static_cast<size_t>(right) * pixels.depth() + 7) / 8;
+    BYTE* scan0 = static_cast<BYTE*>(pso->pvScan0);
     for (LONG y = top; y < bottom; ++y) {
+        if (wholeRows && y > top) {
+            std::memcpy(scan0 + static_cast<std::ptrdiff_t>(y) * pso->lDelta,
+                        scan0 + static_cast<std::ptrdiff_t>(top) * pso->lDelta, rowBytes);
+            continue;
+        }
         for (LONG x = left; x < right; ++x)
             pixels.set(x, y, iColor);
     }
@@ -192,7 +202,7 @@ BOOL EngCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo
 }
 
 HSURF EngCreateDeviceSurface(DHSURF dhsurf, SIZEL sizl, ULONG iFormatCompat) {
-    if (bitsPerPixel(iFormatCompat) == 0 || sizl.cx <= 0 || sizl.cy <= 0)
+    if (formatDepth(iFormatCompat) == 0 || sizl.cx <= 0 || sizl.cy <= 0)
         return nullptr;
     auto object = std::make_unique<EngineSurface>();
     SURFOBJ& surface = object->surface;
@@ -236,7 +246,7 @@ SurfaceCounts engineLiveSurfaces() {
 }
 
 bool isEngineBitmap(const SURFOBJ* pso) {
-    return ownerOf(pso) && pso->iType == STYPE_BITMAP && bitsPerPixel(pso->iBitmapFormat) != 0 && pso->pvScan0;
+    return ownerOf(pso) && pso->iType == STYPE_BITMAP && formatDepth(pso->iBitmapFormat) != 0 && pso->pvScan0;
 }
 
 void markSurfaceChanged(SURFOBJ* pso) {

@@ -3,6 +3,7 @@
 // test-side PJL checker and PCL 5e reader.
 #include "host/install.h"
 #include "host/job_devmode.h"
+#include "host/render.h"
 #include "host/play.h"
 
 #include "platform/spooler/print_jobs.h"
@@ -17,10 +18,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -689,3 +692,169 @@ TEST_F(HostPlay, TheSampleJobsTextDecodesAndGoesOutOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+/// The sample script rendering as `mode` asks.
+std::string sampleRendered(const std::string& mode) {
+    std::string script = sampleScript();
+    const size_t line = script.find('\n', script.find("document "));
+    return script.insert(line + 1, "render " + mode + "\n");
+}
+
+/// The characters printed on one page, each with the position the cursor
+/// was moved to for it, in order of position: text sent in pieces, as in
+/// bands, prints the same.
+std::vector<std::array<std::int64_t, 3>> placedCharacters(const PclReadResult& read, size_t page) {
+    std::vector<std::array<std::int64_t, 3>> placed;
+    size_t at = 0;
+    std::int64_t x = 0, y = 0;
+    for (const PclToken& token : read.tokens) {
+        if (token.kind == PclToken::Kind::Byte && token.byte == 0x0C) {
+            ++at;
+        } else if (at != page) {
+            continue;
+        } else if (token.kind == PclToken::Kind::Escape && token.parameter == '*' && token.group == 'p') {
+            (token.terminator == 'X' ? x : y) = token.number();
+        } else if (token.kind == PclToken::Kind::Byte) {
+            placed.push_back({y, x, token.byte});
+        }
+    }
+    std::sort(placed.begin(), placed.end());
+    return placed;
+}
+
+/// The rasters of one page only.
+PclReadResult pageRasters(const PclReadResult& read, size_t page) {
+    PclReadResult one;
+    for (const PclRaster& raster : read.rasters) {
+        if (raster.page == page)
+            one.rasters.push_back(raster);
+    }
+    return one;
+}
+
+}  // namespace
+
+// Drawn in one band a page, or in bands, the sample's pages print the same
+// pixels; with text kept as commands the first page, which has none, too,
+// and the text goes out as soft fonts. Each band lays its image over the
+// page with source AND destination.
+TEST_F(HostPlay, TheSampleDrawnInBandsPrintsAsDrawnInOneBand) {
+    std::map<std::string, PclReadResult> reads;
+    for (const char* mode : {"whole", "all", "graphics", "vector"}) {
+        SCOPED_TRACE(mode);
+        const Played played = play(sampleRendered(mode));
+        ASSERT_EQ(played.exitCode, 0) << played.errors;
+        EXPECT_EQ(played.errors.find("FALSE"), std::string::npos) << played.errors;
+        EXPECT_EQ(play(sampleRendered(mode)).bytes, played.bytes) << "two runs, equal bytes";
+        reads[mode] = readPcl5e(split(played.bytes).pcl);
+        ASSERT_TRUE(reads[mode].ok) << reads[mode].error;
+        if (std::string(mode) == "vector")
+            continue;
+        ASSERT_FALSE(reads[mode].rasters.empty());
+        for (const PclRaster& raster : reads[mode].rasters)
+            EXPECT_EQ(raster.rop, 0x88);
+    }
+    // The page: where the rasters of the page in one band reach.
+    const PclReadResult whole = pageRasters(reads["whole"], 0);
+    std::int64_t left = INT64_MAX, top = INT64_MAX, right = 0, bottom = 0;
+    for (const PclRaster& raster : whole.rasters) {
+        left = std::min(left, raster.x);
+        top = std::min(top, raster.y);
+        right = std::max(right, raster.x + static_cast<std::int64_t>(raster.width));
+        bottom = std::max(bottom, raster.y + static_cast<std::int64_t>(raster.rows.size()));
+    }
+    const auto compose = [&](const PclReadResult& read) {
+        return composeRasters(read, left, top, static_cast<size_t>(right - left), static_cast<size_t>(bottom - top));
+    };
+    const auto printed = compose(whole);
+    size_t ink = 0;
+    for (const auto& row : printed)
+        ink += static_cast<size_t>(std::count(row.begin(), row.end(), 1));
+    EXPECT_GT(ink, 100000u);
+    EXPECT_GT(pageRasters(reads["all"], 0).rasters.size(), whole.rasters.size()) << "the page went out in bands";
+    EXPECT_TRUE(compose(pageRasters(reads["all"], 0)) == printed) << "the bands make the same page";
+    EXPECT_TRUE(compose(pageRasters(reads["graphics"], 0)) == printed);
+    for (size_t text = 1; text < 3; ++text)
+        EXPECT_TRUE(compose(pageRasters(reads["all"], text)) == compose(pageRasters(reads["whole"], text)));
+    EXPECT_TRUE(readSoftFonts(reads["all"]).fonts.empty()) << "text drawn into the bands";
+    EXPECT_FALSE(readSoftFonts(reads["graphics"]).fonts.empty()) << "text kept as commands";
+    for (size_t text = 1; text < 3; ++text)
+        EXPECT_EQ(placedCharacters(reads["graphics"], text), placedCharacters(reads["vector"], text))
+            << "each character in its place, once";
+}
+
+namespace {
+
+/// A P5 grey picture as the format defines it: 255 is white.
+struct GreyPicture {
+    LONG width = 0;
+    LONG height = 0;
+    std::vector<unsigned char> grey;
+
+    explicit GreyPicture(const std::filesystem::path& path) {
+        std::ifstream file(path, std::ios::binary);
+        std::string magic;
+        int maximum = 0;
+        file >> magic >> width >> height >> maximum;
+        file.get();
+        if (magic == "P5" && maximum == 255)
+            grey.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+};
+
+}  // namespace
+
+// The engine alone draws the sample's first page as a grey picture; drawn in
+// bands by the driver, in 8 bits, every pixel of the printed page is that
+// picture's grey halftoned against one 16 x 16 threshold matrix laid on the
+// page: wherever two pixels share a matrix cell, the darker is never white
+// while the lighter is ink.
+TEST_F(HostPlay, TheBandedSamplePrintsAsAHalftoneOfTheEnginesOwnPicture) {
+    for (const char* mode : {"all", "whole"}) {
+        SCOPED_TRACE(mode);
+        const Played played = play(sampleRendered(mode));
+        ASSERT_EQ(played.exitCode, 0) << played.errors;
+        RenderRequest request;
+        request.scriptPath = (fRoot.path() / "job.job").string();
+        request.directory = fRoot.path().string();
+        request.depth = 8;
+        std::ostringstream out, errors;
+        ASSERT_EQ(renderJob(request, out, errors), 0) << errors.str();
+        const GreyPicture reference(fRoot.path() / "page-1.pgm");
+        ASSERT_FALSE(reference.grey.empty());
+        const PclReadResult read = readPcl5e(split(played.bytes).pcl);
+        ASSERT_TRUE(read.ok) << read.error;
+        const PclReadResult first = pageRasters(read, 0);
+        ASSERT_FALSE(first.rasters.empty());
+        // Band 1 is drawn: its raster stands at the surface's corner.
+        std::int64_t right = 0, bottom = 0;
+        for (const PclRaster& raster : first.rasters) {
+            right = std::max(right, raster.x + static_cast<std::int64_t>(raster.width));
+            bottom = std::max(bottom, raster.y + static_cast<std::int64_t>(raster.rows.size()));
+        }
+        const std::int64_t left = first.rasters[0].x, top = first.rasters[0].y;
+        const LONG width = std::min<LONG>(static_cast<LONG>(right - left), reference.width);
+        const LONG height = std::min<LONG>(static_cast<LONG>(bottom - top), reference.height);
+        const auto printed = composeRasters(first, left, top, static_cast<size_t>(width), static_cast<size_t>(height));
+        std::vector<int> darkestWhite(256, 256), lightestInk(256, -1);
+        size_t ink = 0;
+        for (LONG y = 0; y < height; ++y) {
+            for (LONG x = 0; x < width; ++x) {
+                const int grey = reference.grey[static_cast<size_t>(y) * static_cast<size_t>(reference.width) +
+                                                static_cast<size_t>(x)];
+                const size_t cell = static_cast<size_t>((y % 16) * 16 + x % 16);
+                if (printed[static_cast<size_t>(y)][static_cast<size_t>(x)]) {
+                    lightestInk[cell] = std::max(lightestInk[cell], grey);
+                    ++ink;
+                } else {
+                    darkestWhite[cell] = std::min(darkestWhite[cell], grey);
+                }
+            }
+        }
+        EXPECT_GT(ink, 100000u);
+        for (size_t cell = 0; cell < 256; ++cell)
+            EXPECT_LT(lightestInk[cell], darkestWhite[cell]) << "matrix cell " << cell;
+    }
+}

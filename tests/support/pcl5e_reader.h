@@ -92,6 +92,16 @@ std::ostream& operator<<(std::ostream& out, PclAreaFill::Kind kind);
 struct PclRaster {
     std::size_t width = 0;
     std::vector<std::vector<unsigned char>> rows;
+    /// Where its first row's first pixel lands, in PCL units from the
+    /// logical page's corner, and how it combines with the page: the
+    /// logical operation (ROP3) and whether white source pixels leave the
+    /// page alone (source transparency), both as at its start.
+    std::int64_t x = 0;
+    std::int64_t y = 0;
+    int rop = 252;
+    bool transparent = true;
+    /// The page it is on: the form feeds before it.
+    std::size_t page = 0;
 
     /// The share of ink over the rows [first, last) (0 when there are none).
     double inkShare(std::size_t first, std::size_t last) const;
@@ -124,6 +134,14 @@ struct PclReadResult {
     /// The GL/2 instructions with that mnemonic, in order.
     std::vector<const PclToken*> instructions(std::string_view mnemonic) const;
 };
+
+/// The page the stream's rasters make on white paper: `width` x `height`
+/// pixels whose top-left corner is the PCL position (`left`, `top`), each
+/// raster placed at its start and combined pixel by pixel with what is
+/// there by its logical operation, the pattern solid black. One byte a
+/// pixel, 1 is ink; what falls outside is dropped.
+std::vector<std::vector<unsigned char>> composeRasters(const PclReadResult& result, std::int64_t left,
+                                                       std::int64_t top, std::size_t width, std::size_t height);
 
 /// Reads the whole stream, starting in GL/2 when `inGl2`; on the first
 /// malformed construct `ok` is false, `error` says why and `errorAt` where,

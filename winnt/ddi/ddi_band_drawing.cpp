@@ -365,11 +365,37 @@ BOOL textOutOnBand(GRenderDeviceNT& device, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ
     return result;
 }
 
+namespace {
+
+/// Whether the clip limits nothing but the band: none, or a rectangle
+/// holding the whole band.
+bool onlyLimitsTheBand(const GBandSurfaceNT& band, const CLIPOBJ* clip) {
+    if (!clip || clip->iDComplexity == DC_TRIVIAL)
+        return true;
+    const RECTL& bounds = clip->rclBounds;
+    return clip->iDComplexity == DC_RECT && bounds.left <= 0 && bounds.top <= 0 &&
+           bounds.right >= band.pageSize().cx && bounds.bottom >= band.bandRowsOnPage();
+}
+
+}  // namespace
+
 // The band surface's brushes hold indices of its palette: the text takes
 // their colours; the extra and opaque rectangles, which the bands draw
 // themselves, stay behind.
+//
+// The engine hands a string to every band it meets, its clip cut to the
+// band; sent as commands, the printer would cut it again at each band's
+// edge, losing a character that straddles it, or print it twice. A string
+// whose clip marks only the band goes out once, unclipped, in the first
+// band it meets (the one holding its top, or the page's first).
 BOOL textOutAsCommands(GRenderDeviceNT& device, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, BRUSHOBJ* pboFore,
                        BRUSHOBJ* pboOpaque, POINTL* pptlOrg, MIX mix) {
+    const GBandSurfaceNT& band = device.bandSurface();
+    if (pstro && band.bandNumber() > 0 && onlyLimitsTheBand(band, pco)) {
+        if (pstro->rclBkGround.top < 0 && band.bandNumber() > 1)
+            return TRUE;
+        pco = nullptr;
+    }
     BRUSHOBJ foreground{pboFore ? device.paletteColour(pboFore->iSolidColor) : 0, nullptr, 0};
     BRUSHOBJ opaque{pboOpaque ? device.paletteColour(pboOpaque->iSolidColor) : kWhite, nullptr, 0};
     const TextOnPage placed(pstro, pco, device.bandSurface().bandOrigin().y);

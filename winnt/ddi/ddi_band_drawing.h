@@ -38,6 +38,7 @@ BOOL textOutOnBand(GRenderDeviceNT& device, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ
                    RECTL* prclOpaque, BRUSHOBJ* pboFore, BRUSHOBJ* pboOpaque, POINTL* pptlOrg, MIX mix);
 /// Text as commands while graphics go into bands: the string, its clip and
 /// its glyphs are placed on the page (moved down by the band's origin) for
-/// the call and put back after it.
+/// the call and put back after it. A string whose clip only marks the band
+/// goes out once, in the first band it meets, without that clip.
 BOOL textOutAsCommands(GRenderDeviceNT& device, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, BRUSHOBJ* pboFore,
                        BRUSHOBJ* pboOpaque, POINTL* pptlOrg, MIX mix);

@@ -28,7 +28,7 @@ BOOL drawThroughDevice(SURFOBJ* pso, DdiCallKind kind, DevicePath&& onDevice, Ba
         GRenderDeviceNT* device = deviceOf(pso);
         if (!device)
             return;
-        result = TRUE;
+        result = TRUE;  // what an exception in either path leaves
         result = routesToBandBitmap(*device, kind) ? onBand(*device) : onDevice(*device);
     });
 }

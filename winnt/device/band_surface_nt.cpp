@@ -127,6 +127,10 @@ LONG GBandSurfaceNT::bandTop() const {
     return fBandNumber > 0 ? (fBandNumber - 1) * fBandHeight : 0;
 }
 
+LONG GBandSurfaceNT::bandRowsOnPage() const {
+    return divided(fBandHeight, fYScale);
+}
+
 POINTL GBandSurfaceNT::bandOrigin() const {
     return POINTL{0, divided(bandTop(), fYScale)};
 }
@@ -147,6 +151,7 @@ bool GBandSurfaceNT::ensureBitmap() {
         return false;
     }
     fBitmap = handle;
+    fFresh = 1;
     return true;
 }
 
@@ -159,9 +164,13 @@ void GBandSurfaceNT::freeBitmap() {
     fBitmap = nullptr;
 }
 
+// A band nothing was drawn into is still white: only a new bitmap or a
+// drawn one is erased.
 void GBandSurfaceNT::erase() {
+    const bool white = !fDrawn && !fFresh;
     fDrawn = 0;
-    if (!fSurface)
+    fFresh = 0;
+    if (!fSurface || white)
         return;
     RECTL whole{0, 0, fSurface->sizlBitmap.cx, fSurface->sizlBitmap.cy};
     EngEraseSurface(fSurface, &whole, whiteOf(fFormat));
@@ -223,15 +232,17 @@ int GBandSurfaceNT::flushBand() {
     fBandRect = destination;
     CLIPOBJ* clip = makeClip(destination);
     ULONG twoColours[2] = {0x000000, 0xFFFFFF};
-    std::vector<ULONG> table = fDevice->paletteTable();
+    // The translation is only read: the device's own table serves as it is.
+    auto* table = const_cast<ULONG*>(fDevice->paletteTable().data());
+    const auto entries = static_cast<ULONG>(fDevice->paletteTable().size());
     XLATEOBJ translate{0, XO_TABLE, PAL_RGB, PAL_RGB, 0, nullptr};
     XLATEOBJ* translation = &translate;
     if (fFormat == BMF_1BPP) {
         translate.cEntries = 2;
         translate.pulXlate = twoColours;
-    } else if (fFormat == BMF_8BPP && !table.empty()) {
-        translate.cEntries = static_cast<ULONG>(table.size());
-        translate.pulXlate = table.data();
+    } else if (fFormat == BMF_8BPP && entries > 0) {
+        translate.cEntries = entries;
+        translate.pulXlate = table;
     } else {
         translation = nullptr;
     }

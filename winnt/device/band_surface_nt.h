@@ -99,7 +99,9 @@ public:
     LONG bandCount() const { return fBandCount; }
     int bandNumber() const { return fBandNumber; }
     SIZEL scaledPageSize() const { return fScaledPage; }
-    ULONG format() const { return fFormat; }
+    SIZEL pageSize() const { return fPage; }
+    /// The band's rows in page units.
+    LONG bandRowsOnPage() const;
     const RECTL& bandRect() const { return fBandRect; }
 
 private:
@@ -144,5 +146,7 @@ private:
     float fSavedXScale = 1.0F;
     float fSavedYScale = 1.0F;
     int fDrawn = 0;
+    // The bitmap was made and not yet erased.
+    int fFresh = 0;
     int fPagePending = 0;
 };

@@ -128,6 +128,37 @@ TEST(EngCopyBits, TranslatesEachPixelThroughTheTable) {
     }
 }
 
+TEST(EngBitBlt, ReadsABottomUpSourceByItsRowsFromTheTop) {
+    EngineBitmap source(3, 3, BMF_8BPP, false), target(3, 3, BMF_8BPP);
+    for (LONG y = 0; y < 3; ++y) {
+        for (LONG x = 0; x < 3; ++x)
+            source.setPixel(x, y, static_cast<ULONG>(10 * y + x));
+    }
+    RECTL rect{1, 1, 3, 3};
+    POINTL from{0, 1};
+    ASSERT_TRUE(EngBitBlt(target.surface(), source.surface(), nullptr, nullptr, nullptr, &rect, &from, nullptr,
+                          nullptr, nullptr, kSourceCopy));
+    EXPECT_EQ(target.pixel(1, 1), 10u);
+    EXPECT_EQ(target.pixel(2, 1), 11u);
+    EXPECT_EQ(target.pixel(1, 2), 20u);
+    EXPECT_EQ(target.pixel(0, 0), 0u);
+}
+
+TEST(EngStretchBlt, AMaskKeepsTheDestinationWhereItIsZero) {
+    EngineBitmap source(2, 1, BMF_8BPP), mask(2, 1, BMF_1BPP), target(4, 1, BMF_8BPP);
+    source.fill(0x11);
+    mask.setPixel(1, 0, 1);
+    target.fill(0x99);
+    RECTL from{0, 0, 2, 1}, to{0, 0, 4, 1};
+    POINTL maskAt{0, 0};
+    ASSERT_TRUE(EngStretchBlt(target.surface(), source.surface(), mask.surface(), nullptr, nullptr, nullptr, nullptr,
+                              &to, &from, &maskAt, COLORONCOLOR));
+    EXPECT_EQ(target.pixel(0, 0), 0x99u);
+    EXPECT_EQ(target.pixel(1, 0), 0x99u);
+    EXPECT_EQ(target.pixel(2, 0), 0x11u);
+    EXPECT_EQ(target.pixel(3, 0), 0x11u);
+}
+
 TEST(EngStretchBlt, ColourOnColourRepeatsAndMirrorsPixels) {
     EngineBitmap source(2, 2, BMF_8BPP);
     source.setPixel(0, 0, 1);
@@ -201,6 +232,19 @@ TEST(EngStretchBlt, HalftoneDithersGreyInASixteenCellPatternFromItsOrigin) {
         }
         EXPECT_NEAR(white, static_cast<int>(grey), 1);
     }
+}
+
+TEST(EngStretchBlt, AShrunkPixelAtTheSourcesEdgeStillReadsItsCentre) {
+    // Five source columns from -3 onto four: the third target pixel's block
+    // once ended where its centre, column 0, begins, and read nothing.
+    EngineBitmap source(2, 1, BMF_8BPP), target(4, 1, BMF_8BPP);
+    source.setPixel(0, 0, 0x40);
+    source.setPixel(1, 0, 0x80);
+    RECTL from{-3, 0, 2, 1}, to{0, 0, 4, 1};
+    ASSERT_TRUE(EngStretchBlt(target.surface(), source.surface(), nullptr, nullptr, nullptr, nullptr, nullptr, &to,
+                              &from, nullptr, HALFTONE));
+    EXPECT_EQ(target.pixel(2, 0), 0x40u);
+    EXPECT_EQ(target.pixel(3, 0), 0x60u);  // the mean of both columns
 }
 
 TEST(HalftonePattern, HoldsEveryRankOnceAndSpreadsNeighbours) {

@@ -53,19 +53,22 @@ Path star(double cx, double cy, double radius) {
 
 TEST(EngFillPath, RectangleCoversItsTopLeftEdgesAtEveryDepth) {
     for (const Depth& depth : kDepths) {
-        SCOPED_TRACE(depth.format);
-        EngineBitmap bitmap(8, 6, depth.format);
-        bitmap.fill(depth.white);
-        Brush black(EngCreateSolidBrush(depth.black));
-        Path path = rectangle(2, 1, 6, 4);
-        ASSERT_TRUE(EngFillPath(bitmap.surface(), path.get(), nullptr, black.get(), nullptr, kCopyPen, FP_ALTERNATEMODE));
-        EXPECT_EQ(bitmap.picture(depth.black),
-                  "........\n"
-                  "..####..\n"
-                  "..####..\n"
-                  "..####..\n"
-                  "........\n"
-                  "........\n");
+        for (bool topDown : {true, false}) {
+            SCOPED_TRACE(testing::Message() << depth.format << (topDown ? " top-down" : " bottom-up"));
+            EngineBitmap bitmap(8, 6, depth.format, topDown);
+            bitmap.fill(depth.white);
+            Brush black(EngCreateSolidBrush(depth.black));
+            Path path = rectangle(2, 1, 6, 4);
+            ASSERT_TRUE(EngFillPath(bitmap.surface(), path.get(), nullptr, black.get(), nullptr, kCopyPen,
+                                    FP_ALTERNATEMODE));
+            EXPECT_EQ(bitmap.picture(depth.black),
+                      "........\n"
+                      "..####..\n"
+                      "..####..\n"
+                      "..####..\n"
+                      "........\n"
+                      "........\n");
+        }
     }
 }
 
@@ -153,6 +156,63 @@ TEST(EngFillPath, DrawsOnlyInsideARectangleOrAComplexClip) {
     }
 }
 
+TEST(EngPaint, ADriversOwnRectangularClipLimitsThePaint) {
+    EngineBitmap bitmap(6, 3, BMF_8BPP);
+    bitmap.fill(0xFF);
+    CLIPOBJ* clip = EngCreateClip();
+    clip->iDComplexity = DC_RECT;
+    clip->rclBounds = RECTL{2, 1, 4, 9};
+    Brush black(EngCreateSolidBrush(0));
+    ASSERT_TRUE(EngPaint(bitmap.surface(), clip, black.get(), nullptr, kCopyPen));
+    EngDeleteClip(clip);
+    EXPECT_EQ(bitmap.picture(0), "......\n..##..\n..##..\n");
+}
+
+TEST(EngPaint, ReadingTheClipLeavesADriversEnumerationWhereItWas) {
+    EngineBitmap bitmap(8, 8, BMF_1BPP);
+    RegionClip clip({{0, 0, 2, 2}, {4, 4, 6, 6}, {6, 6, 8, 8}});
+    ASSERT_EQ(CLIPOBJ_cEnumStart(clip.get(), TRUE, CT_RECTANGLES, CD_RIGHTDOWN, 0), 3u);
+    struct {
+        ULONG c;
+        RECTL rects[1];
+    } one{};
+    ASSERT_TRUE(CLIPOBJ_bEnum(clip.get(), sizeof one, &one.c));
+    Brush black(EngCreateSolidBrush(0));
+    ASSERT_TRUE(EngPaint(bitmap.surface(), clip.get(), black.get(), nullptr, kCopyPen));
+    CLIPOBJ_bEnum(clip.get(), sizeof one, &one.c);
+    ASSERT_EQ(one.c, 1u);
+    EXPECT_EQ(one.rects[0].left, 4);
+    EXPECT_EQ(one.rects[0].top, 4);
+}
+
+TEST(EngPaint, EachHatchDrawsItsLinesInTheForeground) {
+    struct Case {
+        ULONG style;
+        std::vector<POINTL> onLine;
+        std::vector<POINTL> offLine;
+    };
+    const Case cases[] = {
+        {HS_HORIZONTAL, {{0, 4}, {7, 4}}, {{0, 3}, {4, 5}}},
+        {HS_VERTICAL, {{4, 0}, {4, 7}}, {{3, 0}, {5, 7}}},
+        {HS_FDIAGONAL, {{0, 0}, {7, 7}}, {{1, 0}, {7, 0}}},
+        {HS_BDIAGONAL, {{7, 0}, {0, 7}}, {{0, 0}, {7, 7}}},
+        {HS_CROSS, {{4, 0}, {0, 4}}, {{0, 0}, {7, 7}}},
+        {HS_DIAGCROSS, {{0, 0}, {7, 0}}, {{4, 0}, {0, 4}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        EngineBitmap bitmap(16, 16, BMF_8BPP);
+        Brush hatch(EngCreateHatchBrush(BrushRealizer{}, c.style, 0x00, 0xFF));
+        ASSERT_TRUE(EngPaint(bitmap.surface(), nullptr, hatch.get(), nullptr, kCopyPen));
+        for (POINTL p : c.onLine) {
+            EXPECT_EQ(bitmap.pixel(p.x, p.y), 0x00u) << p.x << "," << p.y;
+            EXPECT_EQ(bitmap.pixel(p.x + 8, p.y + 8), 0x00u) << "repeated";
+        }
+        for (POINTL p : c.offLine)
+            EXPECT_EQ(bitmap.pixel(p.x, p.y), 0xFFu) << p.x << "," << p.y;
+    }
+}
+
 TEST(EngFillPath, ADriverNarrowedComplexClipDrawsInsideItsBoundsOnly) {
     EngineBitmap bitmap(6, 2, BMF_1BPP);
     bitmap.fill(1);
@@ -205,6 +265,39 @@ TEST(EngPaint, HatchAndPatternBrushesRepeatFromTheBrushOrigin) {
     origin = POINTL{1, 1};
     ASSERT_TRUE(EngPaint(grey.surface(), nullptr, brush.get(), &origin, kCopyPen));
     EXPECT_EQ(grey.picture(0xFF), ".....\n#.#.#\n.....\n");
+}
+
+TEST(EngPaint, ColourWordsWiderThanThePixelBecomeGreyOrItsHalftone) {
+    struct Case {
+        ULONG format;
+        ULONG colour;
+        ULONG expected;  // every pixel; kHalftone for a half-white pattern
+    };
+    constexpr ULONG kHalftone = 0xFFFFFFFF;
+    const Case cases[] = {
+        {BMF_8BPP, 0x404040, 0x40},      {BMF_8BPP, 0xFF0000, 77},      {BMF_8BPP, 0x000080, 0x80},
+        {BMF_1BPP, 0xFFFFFF, 1},         {BMF_1BPP, 0x000000, 0},       {BMF_1BPP, 0x808080, kHalftone},
+        {BMF_24BPP, 0x123456, 0x123456},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.format << " colour " << c.colour);
+        EngineBitmap bitmap(16, 16, c.format);
+        Brush brush(EngCreateSolidBrush(c.colour));
+        POINTL origin{5, 9};
+        ASSERT_TRUE(EngPaint(bitmap.surface(), nullptr, brush.get(), &origin, kCopyPen));
+        if (c.expected != kHalftone) {
+            EXPECT_EQ(bitmap.pixel(0, 0), c.expected);
+            EXPECT_EQ(bitmap.pixel(15, 15), c.expected);
+            continue;
+        }
+        int white = 0;
+        for (LONG y = 0; y < 16; ++y) {
+            for (LONG x = 0; x < 16; ++x)
+                white += static_cast<int>(bitmap.pixel(x, y));
+        }
+        EXPECT_EQ(white, 129);  // 128 of 255 greys: 128.5 of 256 cells
+        EXPECT_EQ(bitmap.pixel(5, 9), 1u);  // the lowest rank sits at the brush origin
+    }
 }
 
 }  // namespace

@@ -231,7 +231,7 @@ TEST(EngineDrawing, SeededRandomCallsNeverTouchMemoryOutsideTheBitmap) {
         ULONG bits;
     };
     const Format formats[] = {{BMF_1BPP, 1}, {BMF_8BPP, 8}, {BMF_24BPP, 24}};
-    for (int round = 0; round < 400; ++round) {
+    for (int round = 0; round < 3000; ++round) {
         SCOPED_TRACE(round);
         const Format& format = formats[random() % 3];
         GuardedBitmap target(static_cast<LONG>(1 + random() % 40), static_cast<LONG>(1 + random() % 40), format.format,

@@ -118,6 +118,16 @@ TEST(BandSurface, ScalesThatAreNotUsableLeaveThePageAtFullSize) {
     }
 }
 
+TEST(BandSurface, APageNoBitmapCanHoldStepsThroughItsBandsWithoutASurface) {
+    GBandSurfaceNT band;
+    band.setup(nullptr, nullptr, SIZEL{200000, 30000}, BMF_24BPP, 1);
+    POINTL origin{};
+    EXPECT_EQ(band.nextBand(&origin, 1.0F, 1.0F), GBandSurfaceNT::kFirstBand);
+    EXPECT_EQ(band.surface(), nullptr);
+    EXPECT_EQ(band.nextBand(&origin, 1.0F, 1.0F), GBandSurfaceNT::kPageFinished);
+    EXPECT_EQ(origin.y, -1);
+}
+
 TEST(BandSurface, ScaleRectMultipliesEachEdgeOnlyWhileScaled) {
     GBandSurfaceNT band;
     band.setup(nullptr, nullptr, SIZEL{1000, 1000}, BMF_1BPP, 0);
@@ -167,6 +177,24 @@ std::vector<PathRecord> recordsOf(PATHOBJ* path) {
             records.push_back(record);
     }
     return records;
+}
+
+TEST(BandSurface, ScaledPathsPast16BitsHoldTheirPlace) {
+    PATHOBJ* original = EngCreatePath();
+    POINTFIX far[] = {{0x7FFFFFF0, 0x7FFFFFF0}, {-0x7FFFFFF0, 0x100000}};
+    PATHOBJ_bMoveTo(original, {0, 0});
+    PATHOBJ_bPolyLineTo(original, far, 2);
+    GBandSurfaceNT band;
+    band.setup(nullptr, nullptr, SIZEL{1000, 1000}, BMF_1BPP, 0);
+    band.startPage(16.0F, 0.5F);
+    PATHOBJ* path = original;
+    ASSERT_EQ(band.scalePath(&path), 1);
+    const std::vector<PathRecord> records = recordsOf(path);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].points,
+              (std::vector<std::pair<FIX, FIX>>{{0, 0}, {INT32_MAX, 0x3FFFFFF8}, {INT32_MIN, 0x80000}}));
+    band.restoreClip();
+    EngDeletePath(original);
 }
 
 TEST(BandSurface, ScalePathCopiesEveryFigureCurvesAndClosesScaled) {
