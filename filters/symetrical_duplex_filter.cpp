@@ -90,6 +90,7 @@ void GSymetricalDuplexFilter::startDocument(GCommand* command) {
     const MPersistent* state = command->peekAttributes();
     const auto shiftOnly = settingValue(state, kShiftOnlyId);
     if (settingValue(printer, kDuplexUnitId).value_or(0) == 0 || !state || !shiftOnly) {
+        fCentring = 0;
         deactivate();
         return;
     }
@@ -98,6 +99,7 @@ void GSymetricalDuplexFilter::startDocument(GCommand* command) {
     fBackSide = 0;
     fDuplexMode = settingValue(state, kDuplexId).value_or(0);
     fShiftOnly = *shiftOnly;
+    fCentring = fShiftOnly == 0;
     activate();
 }
 
@@ -146,6 +148,11 @@ GScaleFactors GSymetricalDuplexFilter::pageScale(GState*, GState* pageState, LON
     return {s, s};
 }
 
+void GSymetricalDuplexFilter::reset() {
+    GPeripheral::reset();
+    fCentring = 0;
+}
+
 DWORD GSymetricalDuplexFilter::featureFlags() const {
-    return fShiftOnly ? 0 : kScalingFlags;
+    return fCentring ? kScalingFlags : 0;
 }

@@ -21,10 +21,14 @@ public:
 
     PD_STORED_FIELDS
 
+    /// Back to neutral until the next document asks for centring.
+    void reset() override;
     GCommand* transform(GCommand* command) override;
     void setAttribute(GAttribute*) override {}
     void applyAttributes(DWORD) override {}
     GScaleFactors pageScale(GState* documentState, GState* pageState, LONG pageNumber, LONG* mode) override;
+    /// 10 while a document has it centre and scale pages, else 0: a
+    /// filter no document has asked for yet scales nothing.
     DWORD featureFlags() const override;
 
     /// The scale that centres the printable area of `media`: 1 for equal
@@ -42,4 +46,6 @@ private:
     SHORT fDuplexMode = 0;
     SHORT fShiftOnly = 0;
     LONG fBackSide = 0;
+    /// Set while the current document has pages centred and scaled.
+    LONG fCentring = 0;
 };

@@ -307,6 +307,17 @@ TEST(SymetricalDuplexFilter, EqualMarginsNeedNoChangeAndShiftOnlyScalesNothing) 
     EXPECT_EQ(filter.isBackSide(), 1);
 }
 
+TEST(SymetricalDuplexFilter, ItReportsScalingOnlyWhileADocumentHasItCentrePages) {
+    FilterTestDevice device(0, {new GValueAttribute(1, 204)});
+    GSymetricalDuplexFilter filter("duplex", nullptr, nullptr, 1117);
+    EXPECT_EQ(filter.featureFlags(), 0u) << "before any document";
+    startDocument(filter, documentState(lopsidedLetter(), {{983, 0}, {253, 1}}), &device);
+    EXPECT_EQ(filter.featureFlags(), 10u);
+    filter.reset();
+    EXPECT_TRUE(filter.isActive());
+    EXPECT_EQ(filter.featureFlags(), 0u) << "reset for the next job";
+}
+
 TEST(SymetricalDuplexFilter, ItStaysOffWithoutADuplexUnitOrTheSetting) {
     FilterTestDevice withUnit(0, {new GValueAttribute(1, 204)});
     FilterTestDevice withoutUnit;
