@@ -2,24 +2,21 @@
 // (200 filled rectangles and 50 polylines each, every drawing with its own
 // bundle as the render device sends it) through the printer stage and the
 // PCL 5e writer into a channel that drops the bytes, once without filters
-// and once through the filter chain of the model laying the pages out four
-// to a sheet. The four-up run should take at most 1.3 times as long.
+// and once through the model's filter chain laying the pages out four to a
+// sheet, and through that chain one page a sheet (what the other filters
+// cost while their settings are off). The four-up run should take at most
+// 1.3 times as long as the run without filters.
 #include "bench/support/discarding_channel.h"
 #include "bench/support/pcl5e_vector_page.h"
 #include "bench/support/pcl5e_writer_setup.h"
-#include "filters/emulate_margins_filter.h"
 #include "filters/filters_classes.h"
-#include "filters/fit_to_size_filter.h"
-#include "filters/nup_filter.h"
-#include "filters/scale_page_filter.h"
-#include "filters/symetrical_duplex_filter.h"
 #include "graphics/brush.h"
 #include "graphics/clip.h"
 #include "graphics/figure_graphics.h"
 #include "graphics/graphic_bundle.h"
 #include "graphics/pen.h"
+#include "model/printer_model.h"
 #include "pcl5e/pcl5e.h"
-#include "pipeline/peripheral_composite.h"
 #include "pipeline/printer.h"
 #include "tests/filters/filter_test_support.h"
 
@@ -75,15 +72,8 @@ void playDocument(GPrinter& printer, GRenderDevice& device, DiscardingChannel& c
 
 GPrinter* printerWith(bool filters) {
     auto* printer = new GPrinter("Printer", nullptr, nullptr, 76);
-    if (filters) {
-        auto* chain = new GPeripheralComposite("Filters", nullptr, nullptr, GPrinter::kFilterChainId, 0, 6, 2);
-        chain->add(new GScalePageFilter("Scale", nullptr, nullptr, 1104));
-        chain->add(new GFitToSizeFilter("FitToSize", nullptr, nullptr, 1103));
-        chain->add(new GEmulateMarginsFilter("EmulateMargins", nullptr, nullptr, 1108));
-        chain->add(new GNupFilter("Nup", nullptr, nullptr, 1101, nullptr));
-        chain->add(new GSymetricalDuplexFilter("SymetricalDuplex", nullptr, nullptr, 1117));
-        printer->add(chain);
-    }
+    if (filters)
+        printer->add(buildFilterChain());
     printer->add(new GPcl5e("PCL", nullptr, pcl5e_vector_page::configuration(), GPrinter::kWriterStageId, 0, 6, 2));
     return printer;
 }
@@ -102,6 +92,7 @@ void Document(benchmark::State& state, bool filters, SHORT pagesPerSheet) {
 }
 
 BENCHMARK_CAPTURE(Document, WithoutFilters, false, 1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(Document, ThroughTheChainOnePerSheet, true, 1)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(Document, FourUp, true, 4)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
