@@ -69,7 +69,7 @@ MPersistent* documentState() {
     auto* layout = new GAttributeComposite(kLayoutId);
     addSettings(*layout, kLayoutId, {266, 267, 268});
     state->add(layout);
-    addSettings(*state, kDocumentStateId, {269, 270, 271, 272, 711, 713});
+    addSettings(*state, kDocumentStateId, {269, 270, 271, 272, 711, 713, 920});
     return state;
 }
 

@@ -163,6 +163,7 @@ constexpr std::array kTable = {
     GModelEntry{272, 246, kValue, 1, "the paper to fit onto: Letter", "GRenderDevice::collectDocumentAttributes", true},
     GModelEntry{711, 246, kValue, 0, "margins emulation off", "GEmulateMarginsFilter", true},
     GModelEntry{713, 246, kValue, 0, "symmetric margins off", "GEmulateMarginsFilter", true},
+    GModelEntry{920, 246, kValue, 0, "no back cover", "GBackCoverFilter", true},
     GModelEntry{1260, 246, kValue, 2159, "Letter width, tenths of a millimetre", "GDevMode::publicToSettings", true},
     GModelEntry{1261, 246, kValue, 2794, "Letter length, tenths of a millimetre", "GDevMode::publicToSettings", true},
     GModelEntry{256, 359, kState, kNone, "the page state", "the stages' page state", false},
