@@ -2,7 +2,10 @@
 
 #include "framework/core/persistent.h"
 #include "framework/services/stream_reader.h"
+#include "framework/settings/range_attribute.h"
 #include "framework/settings/resource_mapping.h"
+#include "framework/settings/string_attribute.h"
+#include "framework/settings/value_attribute.h"
 #include "platform/spooler/printers.h"
 #include "platform/toolsh/object_io.h"
 #include "platform/win32/code_pages.h"
@@ -106,6 +109,27 @@ std::optional<DEVMODEW> publicValues(const JobScript& script, const std::u16stri
 
 }  // namespace
 
+std::string applyJobSettings(MPersistent& tree, const std::vector<JobSetting>& settings) {
+    for (const JobSetting& setting : settings) {
+        const std::string at = std::to_string(setting.line) + ": setting " + std::to_string(setting.id);
+        MPersistent* item = tree.findById(setting.id);
+        if (auto* value = dynamic_cast<GValueAttribute*>(item); value && setting.value) {
+            value->setValue(*setting.value);
+        } else if (auto* range = dynamic_cast<GRangeAttribute*>(item); range && setting.value) {
+            range->setValue(*setting.value);
+        } else if (auto* text = dynamic_cast<GStringAttribute*>(item); text && setting.text) {
+            text->setValue(RWCString(setting.text->c_str()));
+        } else if (value || range) {
+            return at + " takes a whole number, not a text";
+        } else if (text) {
+            return at + " takes a text in double quotes";
+        } else {
+            return at + " is not a value or text setting of the printer";
+        }
+    }
+    return {};
+}
+
 DWORD applicationFlagsFor(JobRender render) {
     switch (render) {
     case JobRender::kVector: return 0;
@@ -117,7 +141,7 @@ DWORD applicationFlagsFor(JobRender render) {
 }
 
 std::vector<BYTE> buildJobDevmode(HANDLE printer, const std::u16string& printerName, const JobScript& script,
-                                  std::optional<JobRender> render) {
+                                  std::optional<JobRender> render, std::string* settingFault) {
     const DriverClasses classes;
     HostPrinterInstance instance(printer);
     instance.setPrinterName(printerName);
@@ -127,6 +151,19 @@ std::vector<BYTE> buildJobDevmode(HANDLE printer, const std::u16string& printerN
     devmode.attach(&instance);
     if (std::optional<DEVMODEW> values = publicValues(script, printerName))
         devmode.mergeFrom(&*values);
+    if (!script.settings.empty()) {
+        const MPersistent* current = devmode.configuration();
+        if (!current)
+            return {};
+        const std::unique_ptr<MPersistent> tree(current->deepCopy());
+        if (std::string fault = applyJobSettings(*tree, script.settings); !fault.empty()) {
+            if (settingFault)
+                *settingFault = std::move(fault);
+            return {};
+        }
+        if (!devmode.update(tree.get()))
+            return {};
+    }
     devmode.setAppFlags(render ? applicationFlagsFor(*render) : 0);
     std::vector<BYTE> bytes(devmode::kTotalSize);
     if (!devmode.copyTo(reinterpret_cast<DEVMODEW*>(bytes.data())))

@@ -2,11 +2,15 @@
 // class as the user-interface library builds it for an application: the
 // printer's settings (its stored DEVMODE, else the defaults of its driver's
 // data file), the script's public values merged in, and the application
-// flags of the printing process in the private header (byte 256).
+// flags of the printing process in the private header (byte 256), and the
+// script's driver settings in the settings image.
 #pragma once
 
 #include "host/job_script.h"
+#include "framework/core/persistent.h"
 #include "platform/win32/windows_types.h"
+
+#include <string>
 
 #include <vector>
 
@@ -16,7 +20,17 @@
 DWORD applicationFlagsFor(JobRender render);
 
 /// The job's whole DEVMODE (the public part and the private one), or empty
-/// when the printer's driver or its data file cannot be read. `render`
-/// gives the application flags; without it they are 0.
+/// when the printer's driver or its data file cannot be read, or when a
+/// driver setting of the script is not one of the printer's (then
+/// `settingFault`, when given, says "LINE: reason"). `render` gives the
+/// application flags; without it they are 0. The script's driver settings
+/// go into the settings image of the private part, as the user-interface
+/// library puts the settings its pages change.
 std::vector<BYTE> buildJobDevmode(HANDLE printer, const std::u16string& printerName, const JobScript& script,
-                                  std::optional<JobRender> render);
+                                  std::optional<JobRender> render, std::string* settingFault = nullptr);
+
+/// Gives each setting its value in `tree`, found by id below it; the first
+/// that names no value or text setting of the tree, or gives a text to a
+/// value or a value to a text, stops it: "LINE: reason". Empty when all
+/// were set.
+std::string applyJobSettings(MPersistent& tree, const std::vector<JobSetting>& settings);

@@ -238,10 +238,15 @@ int playThrough(HMODULE library, HANDLE printer, const std::string& name, const 
         return 1;
     }
     const std::u16string printerName = widenText(name, CP_UTF8);
-    std::vector<BYTE> devmode = buildJobDevmode(printer, printerName, script, render ? render : script.render);
+    std::string settingFault;
+    std::vector<BYTE> devmode =
+        buildJobDevmode(printer, printerName, script, render ? render : script.render, &settingFault);
     if (devmode.empty()) {
         disableDriver();
-        errors << "host play: the printer's driver data cannot be read\n";
+        if (!settingFault.empty())
+            errors << scriptPath << ":" << settingFault << "\n";
+        else
+            errors << "host play: the printer's driver data cannot be read\n";
         return 1;
     }
     std::u16string documentName = script.documentName;

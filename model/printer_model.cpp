@@ -1,6 +1,16 @@
 // The data file's root, the settings root, the stages, and the file itself.
 #include "model/printer_model.h"
 
+#include "filters/back_cover_filter.h"
+#include "filters/emulate_margins_filter.h"
+#include "filters/extension_data_filters.h"
+#include "filters/fit_to_size_filter.h"
+#include "filters/huewise_filter.h"
+#include "filters/letterhead_filter.h"
+#include "filters/nup_filter.h"
+#include "filters/scale_page_filter.h"
+#include "filters/symetrical_duplex_filter.h"
+#include "filters/watermark_filter.h"
 #include "framework/core/composite.h"
 #include "framework/services/stream_writer.h"
 #include "framework/settings/configuration.h"
@@ -56,12 +66,48 @@ MPersistent* buildSettingsRoot(ModelLanguage language) {
 
 GPrinter* buildPrinterStage(GConfiguration* configuration, ModelLanguage language) {
     auto* printer = new GPrinter("Printer", nullptr, configuration, kPrinterStageId);
+    printer->add(buildFilterChain());
     printer->add(buildPjlStage());
     if (language == ModelLanguage::kPclxl)
         printer->add(buildLynxelWriter());
     else
         printer->add(buildPcl5eWriter());
     return printer;
+}
+
+namespace {
+
+/// A filter built without arguments, numbered as its class and named.
+template <class Filter>
+Filter* numbered(const char* name) {
+    auto* filter = new Filter;
+    filter->setObjectId(Filter::kClassNumber);
+    filter->setName(name);
+    return filter;
+}
+
+}  // namespace
+
+// Every filter starts with empty attribute sets and configuration: each
+// reads its settings from the job's document and page states. The chain
+// lists no add-on libraries. The spooling filters and the rectangle
+// reducing filter will join after the back cover.
+GPeripheralComposite* buildFilterChain() {
+    auto* chain = new GPeripheralComposite("Filters", nullptr, nullptr, GPrinter::kFilterChainId, 0, kAddOnKind,
+                                           kAddOnLoadMode);
+    chain->add(numbered<GAAFilter1>("AAFilter1"));
+    chain->add(new GHuewiseFilter("Huewise", nullptr, nullptr, GHuewiseFilter::kClassNumber, 1));
+    chain->add(new GWatermarkFilter("Watermark", nullptr, nullptr, GWatermarkFilter::kClassNumber));
+    chain->add(numbered<GLetterheadFilter>("Letterhead"));
+    chain->add(new GScalePageFilter("Scale", nullptr, nullptr, GScalePageFilter::kClassNumber));
+    chain->add(new GFitToSizeFilter("FitToSize", nullptr, nullptr, GFitToSizeFilter::kClassNumber));
+    chain->add(new GEmulateMarginsFilter("EmulateMargins", nullptr, nullptr, GEmulateMarginsFilter::kClassNumber));
+    chain->add(new GNupFilter("Nup", nullptr, nullptr, GNupFilter::kClassNumber, nullptr));
+    chain->add(new GSymetricalDuplexFilter("SymetricalDuplex", nullptr, nullptr,
+                                           GSymetricalDuplexFilter::kClassNumber));
+    chain->add(numbered<GBackCoverFilter>("BackCover"));
+    chain->add(numbered<GAAFilter2>("AAFilter2"));
+    return chain;
 }
 
 GPJL* buildPjlStage() {

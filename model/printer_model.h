@@ -5,9 +5,9 @@
 // The file holds one root composite with the settings root (353) and the
 // three maps between the platform's codes and the device's items: paper
 // codes to forms (191), sources to trays (84) and the forms offered (194).
-// The settings root holds the printer stage (76) with the PJL stage (106)
-// and the PCL 5e writer (101, named "PCL", the language the PJL stage
-// announces), and the printer stage's own configuration, shared, so that
+// The settings root holds the printer stage (76) with the filter chain
+// (109), the PJL stage (106) and the PCL 5e writer (101, named "PCL", the
+// language the PJL stage announces), and the printer stage's own configuration, shared, so that
 // what is looked up from the settings root finds the configuration's groups.
 //
 // The PCL XL data file is the same graph with the PCL XL writer (101,
@@ -34,6 +34,7 @@ class GLynxel;
 class GMediaPool;
 class GPcl5e;
 class GPJL;
+class GPeripheralComposite;
 class GPrinter;
 class GResourceMappingList;
 class MPersistent;
@@ -80,6 +81,8 @@ std::unique_ptr<MPersistent> buildPrinterModel(ModelLanguage language = ModelLan
 MPersistent* buildSettingsRoot(ModelLanguage language = ModelLanguage::kPcl5e);
 /// The printer stage (76) over `configuration` (held, not copied).
 GPrinter* buildPrinterStage(GConfiguration* configuration, ModelLanguage language = ModelLanguage::kPcl5e);
+/// The filter chain (109, "Filters"): the page filters in chain order.
+GPeripheralComposite* buildFilterChain();
 /// The PCL 5e writer (101) with its configuration.
 GPcl5e* buildPcl5eWriter();
 /// The PCL XL writer (101) with its configuration: protocol class 2.1, the

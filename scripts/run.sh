@@ -3,8 +3,8 @@
 # model, the host and the page benchmark's generator (the tests and the other
 # benchmarks are the test command's), install
 # the PCL 5e and the PCL XL printer and play the sample job on both through
-# the graphics library, then again on the PCL 5e printer drawn in bands;
-# prints where each job's PJL-framed file went.
+# the graphics library, then again on the PCL 5e printer drawn in bands, and
+# the four-up job; prints where each job's PJL-framed file went.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
@@ -18,3 +18,5 @@ xl_job_file=$("$root/build/host/host" play "$root/host/jobs/sample.job" --printe
 echo "The sample job's PCL XL file: $xl_job_file"
 banded_file=$("$root/build/host/host" play "$root/host/jobs/sample.job" --render all)
 echo "The sample job's PCL 5e file drawn in bands: $banded_file"
+nup_file=$("$root/build/host/host" play "$root/host/jobs/nup.job")
+echo "The four-up job's PCL 5e file: $nup_file"

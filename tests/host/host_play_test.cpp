@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -278,6 +279,135 @@ TEST_F(HostPlay, TheSampleJobsDrawingsComeOutAtTheScriptsCoordinates) {
     EXPECT_EQ(diagonals.rows[4], (Bytes{0xF0, 0xFF, 0xFF, 0x0F}));
 
     EXPECT_EQ(play(sampleScript()).bytes, played.bytes) << "two runs, equal bytes";
+}
+
+std::string jobFile(const char* name) {
+    std::ifstream file(std::string(PD_SOURCE_DIR) + "/host/jobs/" + name, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::vector<double> numbersOf(const std::string& parameters) {
+    std::vector<double> numbers;
+    std::istringstream in(parameters);
+    std::string field;
+    while (std::getline(in, field, ','))
+        numbers.push_back(std::stod(field));
+    return numbers;
+}
+
+// The n-up job read as the printer reads it: two sheets, each with four
+// pages scaled into the quarters of a Letter sheet with 100-pixel margins
+// and 30-pixel gaps. Where each page lands is worked out here from the
+// sheet's geometry: cells of 2431 x 3181 at (102 + 2461 column, 102 + 3211
+// row), a page of 5100 x 6600 scaled by 2431 / 5100 and centred in its
+// cell, its printable origin (100, 100) scaled with it.
+TEST_F(HostPlay, TheNupJobPrintsTwoSheetsOfFourPagesEachInItsCell) {
+    const Played played = play(jobFile("nup.job"));
+    ASSERT_EQ(played.exitCode, 0) << played.errors;
+    const JobParts parts = split(played.bytes);
+    EXPECT_EQ(pjlFramingFault(parts.header, parts.footer), "");
+    const PclReadResult pcl = readPcl5e(parts.pcl);
+    ASSERT_TRUE(pcl.ok) << pcl.error << " at " << pcl.errorAt;
+    size_t formFeeds = 0;
+    for (const PclToken& token : pcl.tokens)
+        formFeeds += token.kind == PclToken::Kind::Byte && token.byte == 0x0C;
+    EXPECT_EQ(formFeeds, 2u) << "two sheets";
+    EXPECT_EQ(pcl.escapes('&', 'l', 'O').size(), 2u) << "one page set-up a sheet";
+
+    // Each page's drawings come under a scaling of their own; the borders
+    // under the sheet's unscaled one (1016 plotter units an inch).
+    const double unscaled = 1016.0 / 600.0;
+    const double s = 2431.0 / 5100.0;
+    struct Page {
+        std::vector<double> scaling;
+        std::string clip;
+        int rectangles = 0;
+    };
+    std::vector<Page> pages;
+    std::vector<PePoint> borderPoints;
+    bool onSheet = false;
+    for (const PclToken& token : pcl.tokens) {
+        if (token.kind != PclToken::Kind::Gl2)
+            continue;
+        if (token.mnemonic == "SC") {
+            const std::vector<double> scaling = numbersOf(token.parameters);
+            ASSERT_EQ(scaling.size(), 5u);
+            onSheet = std::abs(scaling[1] - unscaled) < 1e-3;
+            if (!onSheet && (pages.empty() || pages.back().scaling != scaling))
+                pages.push_back(Page{scaling, {}, 0});
+        } else if (token.mnemonic == "IW" && !onSheet && !pages.empty() && pages.back().clip.empty()) {
+            pages.back().clip = token.parameters;
+        } else if (token.mnemonic == "RR" && !onSheet && !pages.empty()) {
+            ++pages.back().rectangles;
+        } else if (token.mnemonic == "PE" && onSheet) {
+            for (const PclPePoint& point : token.points)
+                borderPoints.push_back({point.atX, point.atY, point.penUp});
+        }
+    }
+    ASSERT_EQ(pages.size(), 8u);
+    for (int page = 0; page < 8; ++page) {
+        SCOPED_TRACE(page + 1);
+        const int column = page % 2;
+        const int row = page % 4 / 2;
+        const double cellX = 102 + 2461 * column;
+        const double cellY = 102 + 3211 * row;
+        const double x = cellX + std::trunc(s * 100);
+        const double y = cellY + std::trunc((3181 - s * 6600) / 2 + s * 100);
+        const std::vector<double>& scaling = pages[page].scaling;
+        EXPECT_NEAR(scaling[1], s * unscaled, 1e-3);
+        EXPECT_EQ(scaling[3], -scaling[1]);
+        // The page's origin lands on the sheet (whose GL/2 origin is its
+        // printable corner, 100, 100) at the placement, within a pixel.
+        EXPECT_NEAR(100 - scaling[0] * s, x, 1.0);
+        EXPECT_NEAR(100 - scaling[2] * s, y, 1.0);
+        EXPECT_EQ(pages[page].clip, "-1,-1,4900,6400") << "the page's own printable area";
+        EXPECT_EQ(pages[page].rectangles, 2 + page + 1) << "the bar, the field and the page's marks";
+    }
+    // Each border runs a pixel outside its cell: (x - 1, y - 1) to
+    // (x + 2431 + 1, y + 3181 + 1), from the printable corner.
+    std::vector<PePoint> borders;
+    for (int page = 0; page < 8; ++page) {
+        const std::int64_t left = 1 + 2461 * (page % 2);
+        const std::int64_t top = 1 + 3211 * (page % 4 / 2);
+        const std::int64_t right = left + 2433;
+        const std::int64_t bottom = top + 3183;
+        borders.insert(borders.end(), {{left, top, true},
+                                       {right, top, false},
+                                       {right, bottom, false},
+                                       {left, bottom, false},
+                                       {left, top, false}});
+    }
+    EXPECT_EQ(borderPoints, borders);
+}
+
+// The script's driver settings reach the driver in the job's DEVMODE: a
+// scale of 50 halves every page; a setting the printer does not have, or a
+// value of the wrong kind, stops the job before anything is spooled.
+TEST_F(HostPlay, TheScriptsSettingsTravelInTheDevmodeAndABadOneIsAScriptFault) {
+    const Played scaled = play("document \"s\"\nsetting 269 50\npage\nrect 600 600 1200 1200 grey 0\n");
+    ASSERT_EQ(scaled.exitCode, 0) << scaled.errors;
+    const PclReadResult pcl = readPcl5e(split(scaled.bytes).pcl);
+    ASSERT_TRUE(pcl.ok) << pcl.error << " at " << pcl.errorAt;
+    const auto scalings = pcl.instructions("SC");
+    ASSERT_FALSE(scalings.empty());
+    EXPECT_NEAR(numbersOf(scalings.back()->parameters)[1], 0.5 * 1016.0 / 600.0, 1e-3);
+
+    const std::pair<const char*, const char*> faults[] = {
+        {"setting 99999 1", ":2: setting 99999 is not a value or text setting of the printer"},
+        {"setting 329 1", ":2: setting 329 is not a value or text setting of the printer"},
+        {"setting 269 \"x\"", ":2: setting 269 takes a whole number, not a text"},
+        {"setting 383 7", ":2: setting 383 takes a text in double quotes"},
+    };
+    for (const auto& [line, error] : faults) {
+        SCOPED_TRACE(line);
+        const size_t jobs = jobCount();
+        const Played played = play(std::string("document \"s\"\n") + line + "\npage\n");
+        EXPECT_EQ(played.exitCode, 1);
+        EXPECT_TRUE(played.errors.ends_with(std::string(error) + "\n")) << played.errors;
+        EXPECT_EQ(jobCount(), jobs) << "nothing spooled";
+    }
 }
 
 TEST_F(HostPlay, ADrawingTheDriverRefusesIsReportedAndTheJobGoesOn) {

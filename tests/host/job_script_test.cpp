@@ -9,6 +9,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <tuple>
 
 namespace {
 
@@ -229,6 +230,78 @@ TEST(JobScript, EachFaultIsReportedWithItsFileAndLine) {
         const JobScriptReading reading = readJobScript(c.text, "j.job");
         EXPECT_FALSE(reading.script);
         EXPECT_EQ(reading.error, c.error);
+    }
+}
+
+using Settings = std::vector<std::tuple<DWORD, std::optional<SHORT>, std::optional<std::string>, int>>;
+
+Settings settingsOf(const JobScript& script) {
+    Settings settings;
+    for (const JobSetting& setting : script.settings)
+        settings.emplace_back(setting.id, setting.value, setting.text, setting.line);
+    return settings;
+}
+
+TEST(JobScript, TheLayoutWordsAndSettingGiveDriverSettingsInOrder) {
+    const JobScriptReading reading = readJobScript(
+        "document \"d\"\n"
+        "setting 269 -5\n"
+        "setting 383 \"Draft copy\"\n"
+        "setting 4000000000 65535\n"
+        "nup 6 order 3 borders\n"
+        "scale 75\n"
+        "fit A5 noscale\n"
+        "page\n",
+        "s.job");
+    ASSERT_TRUE(reading.script) << reading.error;
+    const std::optional<std::string> none;
+    EXPECT_EQ(settingsOf(*reading.script), (Settings{{269, -5, none, 2},
+                                                     {383, std::nullopt, "Draft copy", 3},
+                                                     {4000000000u, -1, none, 4},
+                                                     {266, 6, none, 5},
+                                                     {268, 3, none, 5},
+                                                     {267, 1, none, 5},
+                                                     {269, 75, none, 6},
+                                                     {270, 1, none, 7},
+                                                     {272, 11, none, 7},
+                                                     {271, 0, none, 7}}));
+    const JobScriptReading plain = readJobScript("document \"d\"\nnup 2\nfit letter\n", "s.job");
+    ASSERT_TRUE(plain.script) << plain.error;
+    EXPECT_EQ(settingsOf(*plain.script), (Settings{{266, 2, none, 2},
+                                                   {268, 0, none, 2},
+                                                   {267, 0, none, 2},
+                                                   {270, 1, none, 3},
+                                                   {272, 1, none, 3},
+                                                   {271, 1, none, 3}}));
+}
+
+TEST(JobScript, LayoutWordsTheReaderCannotTakeAreFaults) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"setting 269\n", "j.job:2: setting needs an id and a value"},
+        {"setting x 1\n", "j.job:2: setting: \"x\" is not an id (a whole number from 0 to 4294967295)"},
+        {"setting -1 1\n", "j.job:2: setting: \"-1\" is not an id (a whole number from 0 to 4294967295)"},
+        {"setting 269 65536\n", "j.job:2: the setting's value must be from -32768 to 65535"},
+        {"setting 269 -32769\n", "j.job:2: the setting's value must be from -32768 to 65535"},
+        {"setting 269 1.5\n", "j.job:2: the setting's value: \"1.5\" is not a whole number"},
+        {"nup\n", "j.job:2: nup needs the pages per sheet"},
+        {"nup 0\n", "j.job:2: the pages per sheet must be from 1 to 32767"},
+        {"nup 30000 order 9\n", "j.job:2: the page order must be from 0 to 3"},
+        {"nup 4 borders borders\n", "j.job:2: nup takes the pages per sheet, then optionally order 0 to 3 and borders"},
+        {"nup 4 order\n", "j.job:2: nup takes the pages per sheet, then optionally order 0 to 3 and borders"},
+        {"nup 4\nnup 2\n", "j.job:3: nup is given twice"},
+        {"scale 0\n", "j.job:2: the percentage must be from 1 to 1000"},
+        {"scale -20\n", "j.job:2: the percentage must be from 1 to 1000"},
+        {"fit\n", "j.job:2: fit needs a paper and optionally noscale"},
+        {"fit A4 shrink\n", "j.job:2: fit needs a paper and optionally noscale"},
+        {"fit Tabloid\n", "j.job:2: unknown paper \"Tabloid\""},
+        {"page\nscale 50\n", "j.job:3: scale must come before the first page"},
+        {"page\nsetting 269 50\n", "j.job:3: setting must come before the first page"},
+    };
+    for (const auto& [text, error] : cases) {
+        SCOPED_TRACE(text);
+        const JobScriptReading reading = readJobScript(std::string("document \"a\"\n") + text, "j.job");
+        EXPECT_FALSE(reading.script);
+        EXPECT_EQ(reading.error, error);
     }
 }
 

@@ -93,6 +93,8 @@ protected:
         case 101:
             return reinterpret_cast<MPersistent*>(
                 dynamic_cast<GPeripheralHandlers*>(instance.pdlWriter())->configuration());
+        case GPrinter::kFilterChainId:
+            return instance.printerPeripheral()->findById(GPrinter::kFilterChainId);
         case 106:
             return reinterpret_cast<MPersistent*>(
                 dynamic_cast<GPeripheralHandlers*>(instance.printerPeripheral()->findById(106))->configuration());

@@ -1,5 +1,6 @@
 #include "winnt/ddi/graphics_driver_classes.h"
 
+#include "filters/filters_classes.h"
 #include "fonts/fonts_classes.h"
 #include "framework/core/framework_classes.h"
 #include "graphics/graphics_classes.h"
@@ -18,12 +19,14 @@ void registerGraphicsDriverClasses() {
     registerFontsClasses();
     registerPcl5eClasses();
     registerPclxlClasses();
+    registerFiltersClasses();
     registerPjlClasses();
     registerWinntClasses();
 }
 
 void unregisterGraphicsDriverClasses() {
     unregisterWinntClasses();
+    unregisterFiltersClasses();
     unregisterPjlClasses();
     unregisterPclxlClasses();
     unregisterPcl5eClasses();
