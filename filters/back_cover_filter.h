@@ -35,10 +35,6 @@ public:
     /// the job; answers 0.
     WORD handleDocumentStart(GDocumentStart* start) override;
 
-    WORD coverMode() const { return fCoverMode; }
-    WORD coverSource() const { return fCoverSource; }
-    const RWCString& coverMediaName() const { return fCoverMediaName; }
-
 private:
     void notePage(GCommand* pageStart);
     /// The commands in front of the document end, then the end itself.

@@ -22,7 +22,6 @@ struct HeldArea {
     LONG right = 0;
     LONG bottom = 0;
 
-    bool operator==(const HeldArea& other) const = default;
     /// Exchanges left and right, top and bottom, where they are reversed.
     void normalize();
     /// The area both cover; meaningful only when they overlap.

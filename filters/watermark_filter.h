@@ -64,8 +64,6 @@ public:
 
     LONG mode() const { return fMode; }
     LONG pageCount() const { return fPageCount; }
-    const GRGBColor& colour() const { return fColour; }
-    const std::u16string& text() const { return fText; }
     /// The font description the device is asked for.
     LOGFONTW fontDescription() const;
 

@@ -150,7 +150,7 @@ struct CutCase {
     std::vector<WORD> sentRops;
 };
 
-TEST_F(Reducing, OverlapsAreSentOnceAsThePartsSay) {
+TEST_F(Reducing, OverlappingAreasAreSentOnce) {
     const std::array<BYTE, 3> red{255, 0, 0}, blue{0, 0, 255}, black{0, 0, 0};
     const CutCase cases[] = {
         {"opaque inside a held one: the held one is cut around it",
