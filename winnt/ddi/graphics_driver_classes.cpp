@@ -6,6 +6,7 @@
 #include "pcl5e/pcl5e_classes.h"
 #include "pclxl/pclxl_classes.h"
 #include "pipeline/pipeline_classes.h"
+#include "postscript/postscript_classes.h"
 #include "pjl/pjl_classes.h"
 #include "raster/raster_classes.h"
 #include "winnt/winnt_classes.h"
@@ -18,6 +19,7 @@ void registerGraphicsDriverClasses() {
     registerFontsClasses();
     registerPcl5eClasses();
     registerPclxlClasses();
+    registerPostScriptClasses();
     registerPjlClasses();
     registerWinntClasses();
 }
@@ -25,6 +27,7 @@ void registerGraphicsDriverClasses() {
 void unregisterGraphicsDriverClasses() {
     unregisterWinntClasses();
     unregisterPjlClasses();
+    unregisterPostScriptClasses();
     unregisterPclxlClasses();
     unregisterPcl5eClasses();
     unregisterFontsClasses();

@@ -1,0 +1,351 @@
+// The PostScript writer as an object, its job and its pages, and what it
+// does when the channel fails. Every whole job also runs in Ghostscript and
+// passes the structuring-conventions checker.
+#include "postscript/postscript.h"
+
+#include "framework/core/framework_classes.h"
+#include "graphics/graphics_classes.h"
+#include "graphics/mapped_value.h"
+#include "pipeline/pipeline_classes.h"
+#include "postscript/postscript_classes.h"
+#include "raster/raster_classes.h"
+#include "tests/postscript/postscript_fixture.h"
+#include "tests/support/class_registration.h"
+#include "tests/support/dsc_checker.h"
+#include "tests/support/ghostscript_runner.h"
+#include "tests/support/stored_bytes.h"
+
+#include <random>
+
+namespace {
+
+const auto* const gRegistration = registerClassesForTheProgram({
+    {registerFrameworkClasses, unregisterFrameworkClasses},
+    {registerGraphicsClasses, unregisterGraphicsClasses},
+    {registerPipelineClasses, unregisterPipelineClasses},
+    {registerRasterClasses, unregisterRasterClasses},
+    {registerPostScriptClasses, unregisterPostScriptClasses},
+});
+
+// Trays 1, 2, 3 and 4 map to positions 1, manual feed, "none" and "any".
+GConfiguration* trayConfiguration() {
+    auto* configuration = new GConfiguration(198);
+    configuration->add(psMapOf(85, {{1, new GValueAttribute(1, 0)},
+                                    {2, new GValueAttribute(0xFD, 0)},
+                                    {3, new GValueAttribute(0xFF, 0)},
+                                    {4, new GValueAttribute(0xFE, 0)}}));
+    return configuration;
+}
+
+// The job's PostScript runs in Ghostscript with `pages` pages and keeps the
+// conventions.
+void expectRuns(const std::string& job, int pages) {
+    const std::string program = postScriptOf(job);
+    EXPECT_EQ(dscFault(program), "");
+    const GhostscriptRun run = runGhostscript(program);
+    EXPECT_EQ(run.fault(), "");
+    EXPECT_EQ(run.pages, pages);
+}
+
+std::string between(const std::string& text, const std::string& from, const std::string& to) {
+    const size_t start = text.find(from);
+    if (start == std::string::npos)
+        return {};
+    const size_t end = text.find(to, start);
+    return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+}  // namespace
+
+// ---- the object ----
+
+// The writer's own part is its last 20 bytes; the stamps before it are drawn
+// anew by each restore.
+TEST(PostScriptWriter, StoredAndRestoredItKeepsItsFieldsAndAnotherVersionFails) {
+    GPostScript writer("POSTSCRIPT", nullptr, new GConfiguration(198), 101, 0, 6, 2);
+    const std::vector<uint8_t> image = storeToBytes(&writer);
+    const auto restored = restoreFromBytes<GPostScript>(image);
+    ASSERT_NE(restored, nullptr);
+    const std::vector<uint8_t> again = storeToBytes(restored.get());
+    ASSERT_EQ(again.size(), image.size());
+    EXPECT_TRUE(std::equal(image.end() - 20, image.end(), again.end() - 20));
+    EXPECT_TRUE(std::equal(image.end() - 20, image.end(), std::vector<uint8_t>{1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0,
+                                                                                 0, 0, 0, 0, 0, 0, 0, 0}
+                                                                .begin()))
+        << "version 1, reserved word 1, no pending status, output on, no resolution, grey";
+    EXPECT_EQ(restored->binaryStoreSize(), writer.binaryStoreSize());
+    EXPECT_NE(restored->downloadedFontList(), nullptr);
+    EXPECT_TRUE(writer.isKindOf(765));
+    EXPECT_EQ(writer.isA(), 768);
+
+    // The writer's own version is the int right before its last 16 bytes.
+    std::vector<uint8_t> other = image;
+    other[other.size() - 20] = 2;
+    const auto newer = restoreFromBytes<GPostScript>(other);
+    EXPECT_EQ(newer, nullptr) << "the bytes after an unknown version are not read";
+}
+
+TEST(PostScriptWriter, AStoredWriterCutAtAnyByteFailsToRestore) {
+    GPostScript writer("POSTSCRIPT", nullptr, new GConfiguration(198), 101, 0, 6, 2);
+    const std::vector<uint8_t> image = storeToBytes(&writer);
+    for (size_t cut = 0; cut < image.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        EXPECT_EQ(restoreFromBytes<GPostScript>(std::span(image).first(cut)), nullptr);
+    }
+}
+
+TEST(PostScriptWriter, ACopyWritesThroughAnEmitterOfItsOwn) {
+    GPostScript writer;
+    const GPostScript copy(writer);
+    EXPECT_NE(&copy.emitter(), &writer.emitter());
+    EXPECT_TRUE(copy.isEqual(&writer));
+    std::string name;
+    EXPECT_EQ(writer.standardProcSetName(7, name), 1);
+    EXPECT_EQ(name, "ZQ_Standard_Proc");
+}
+
+// ---- the job ----
+
+TEST(PostScriptJob, FrameSettingsReachTheText) {
+    struct Case {
+        const char* name;
+        std::function<GState*()> document;
+        std::function<GState*()> page;
+        std::vector<std::string> present;
+        std::vector<std::string> absent;
+    };
+    const auto resolution = [](SHORT x, SHORT y) {
+        auto* document = settingsOf(246, {{581, 1}});
+        auto* group = new GState(249);
+        group->add(new GValueAttribute(x, 323));
+        group->add(new GValueAttribute(y, 324));
+        document->add(group);
+        return document;
+    };
+    const Case cases[] = {
+        {"no resolution group", [] { return settingsOf(246, {}); }, nullptr, {"/HWResolution [600 600]"}, {}},
+        {"resolution group", [&] { return resolution(1200, 600); }, nullptr, {"/HWResolution [1200 600]"}, {}},
+        {"resolutions below 1", [&] { return resolution(0, -5); }, nullptr, {"/HWResolution [600 600]"}, {}},
+        {"copies collated", [] { return settingsOf(246, {{247, 3}}); }, nullptr,
+         {"/NumCopies 3\r\n/Collate true"}, {}},
+        {"one copy", [] { return settingsOf(246, {{247, 1}}); }, nullptr, {"/NumCopies 1\r\n/Collate false"}, {}},
+        {"letter media", nullptr, [] {
+             auto* page = settingsOf(256, {});
+             page->add(letterMedia());
+             return page;
+         },
+         {"/PageSize [612 792] /ImagingBBox null"}, {}},
+        {"no media", nullptr, nullptr, {"/PageSize [612 792] /ImagingBBox null"}, {}},
+        {"landscape A4", nullptr, [] {
+             auto* page = settingsOf(256, {{265, 90}});
+             page->add(new GMedia("A4", {4960, 7016}, {4760, 6816}, {100, 100}, 0, 23, 600, 600, 259, 0, "", ""));
+             return page;
+         },
+         {"/PageSize [842 595] /ImagingBBox null"}, {}},
+        {"error handler", [] { return settingsOf(246, {{581, 1}}); }, nullptr,
+         {"%%BeginResource: file ZQ_PS_ErrorHandler 1.0 0", "languagelevel where", "%%+ file ZQ_PS_ErrorHandler"},
+         {}},
+        {"level check only", [] { return settingsOf(246, {{581, 0}}); }, nullptr, {"languagelevel where"},
+         {"ZQ_PS_ErrorHandler"}},
+        {"grey", [] { return settingsOf(246, {{296, 1}}); }, nullptr, {"/ProcessColorModel /DeviceGray"}, {}},
+        {"colour", [] { return settingsOf(246, {{296, 0}}); }, nullptr, {"/ProcessColorModel /DeviceCMYK"}, {}},
+        {"rendering setup off", [] { return settingsOf(246, {{582, 1}}); }, nullptr, {}, {"currentscreen"}},
+        {"screen", [] { return settingsOf(246, {{583, 850}, {584, 150}}); }, nullptr,
+         {"85.0 15.0 currentscreen"}, {}},
+        {"duplex", [] { return settingsOf(246, {{253, 2}}); }, nullptr, {"/Duplex true /Tumble false"}, {}},
+        {"negative print", [] { return settingsOf(246, {{576, 1}, {296, 0}}); }, nullptr,
+         {"{1 exch sub} settransfer erasepage", "/ProcessColorModel /DeviceGray"}, {}},
+        {"media type", nullptr, [] {
+             auto* page = settingsOf(256, {});
+             page->add(letterMedia("Bond"));
+             return page;
+         },
+         {"/MediaType (Bond)"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PostScriptRig rig;
+        rig.startJob(nullptr, c.document ? c.document() : nullptr);
+        rig.printPages(1, c.page);
+        for (const std::string& text : c.present)
+            EXPECT_NE(rig.bytes().find(text), std::string::npos) << text;
+        for (const std::string& text : c.absent)
+            EXPECT_EQ(rig.bytes().find(text), std::string::npos) << text;
+        expectRuns(rig.bytes(), 1);
+    }
+}
+
+TEST(PostScriptJob, HeaderCtrlDWithTheBinaryProtocolStartsTheJob) {
+    PostScriptRig rig;
+    rig.startJob(nullptr, settingsOf(246, {{577, 1}, {574, 0}, {578, 1}}));
+    rig.printPages(2);
+    EXPECT_EQ(rig.bytes().substr(0, 17), "\x04\x01M%!PS-Adobe-3.0");
+    EXPECT_EQ(rig.bytes().back(), '\x04');
+    expectRuns(rig.bytes(), 2);
+}
+
+TEST(PostScriptJob, PageCopiesOverrideTheDocumentsAndStopCollating) {
+    PostScriptRig rig;
+    rig.startJob(nullptr, settingsOf(246, {{247, 3}, {574, 1}}));
+    int page = 0;
+    rig.printPages(2, [&] { return ++page == 1 ? settingsOf(256, {}) : settingsOf(256, {{257, 2}}); });
+    const std::string page2 = between(rig.bytes(), "%%Page: 2 2", "%%EndPageSetup");
+    EXPECT_NE(between(rig.bytes(), "%%BeginSetup", "%%EndSetup").find("/NumCopies 3\r\n/Collate true"),
+              std::string::npos);
+    EXPECT_NE(page2.find("/NumCopies 2\r\n/Collate false"), std::string::npos) << page2;
+    expectRuns(rig.bytes(), 2);
+}
+
+TEST(PostScriptJob, TraysMapToManualFeedAndPositionsOrToNothing) {
+    struct Case {
+        SHORT tray;
+        std::string text;
+    };
+    const Case cases[] = {
+        {1, "/ManualFeed false\r\n/MediaPosition 1\r\n"},
+        {2, "/ManualFeed true\r\n/MediaPosition 3\r\n"},
+        {3, ""},
+        {4, ""},
+        {9, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tray);
+        PostScriptRig rig;
+        rig.startJob(trayConfiguration(), settingsOf(246, {{574, 1}}));
+        rig.printPages(2, [&] { return settingsOf(256, {{258, c.tray}}); });
+        const std::string pages = rig.bytes().substr(rig.bytes().find("%%BeginSetup"));
+        const size_t first = pages.find("/MediaPosition");
+        if (c.text.empty()) {
+            EXPECT_EQ(pages.find("/ManualFeed"), std::string::npos);
+            EXPECT_EQ(first, std::string::npos);
+        } else {
+            EXPECT_NE(pages.find(c.text), std::string::npos);
+            EXPECT_EQ(pages.find("/MediaPosition", first + 1), std::string::npos) << "the same tray goes once";
+        }
+        expectRuns(rig.bytes(), 2);
+    }
+}
+
+TEST(PostScriptJob, FormOutputWritesNoFrameAndPassesDataStraightThrough) {
+    PostScriptRig rig;
+    rig.startJob(nullptr, settingsOf(246, {{600, 1}}));
+    ASSERT_EQ(rig.startPage(), 0);
+    EXPECT_EQ(rig.passThrough("%form data\n"), 0);
+    ASSERT_EQ(rig.endPage(), 0);
+    ASSERT_EQ(rig.endDocument(), 0);
+    EXPECT_EQ(rig.bytes(), "%form data\n");
+}
+
+TEST(PostScriptJob, PassThroughForAnotherWriterIsIgnored) {
+    for (const RWClassID other : {RWClassID{767}, RWClassID{788}}) {
+        PostScriptRig rig;
+        rig.startJob();
+        ASSERT_EQ(rig.startPage(), 0);
+        const std::string before = rig.bytes();
+        EXPECT_EQ(rig.passThrough("%other\n", other), 0);
+        rig.fWriter->emitter().flush();
+        EXPECT_EQ(rig.bytes().find("%other"), std::string::npos);
+    }
+}
+
+TEST(PostScriptJob, PassThroughDataJoinsThePageOnce) {
+    PostScriptRig rig;
+    rig.startJob(nullptr, settingsOf(246, {{574, 1}}));
+    ASSERT_EQ(rig.startPage(), 0);
+    EXPECT_EQ(rig.passThrough("newpath 72 72 moveto 144 144 lineto stroke\n"), 0);
+    EXPECT_EQ(rig.passThrough("% again\n"), 0);
+    ASSERT_EQ(rig.endPage(), 0);
+    ASSERT_EQ(rig.endDocument(), 0);
+    const std::string& text = rig.bytes();
+    EXPECT_NE(text.find("moveto 144 144 lineto"), std::string::npos);
+    EXPECT_EQ(text.find("ZQ_Standard_Proc begin\r\n\r\n end"), text.rfind("ZQ_Standard_Proc begin\r\n\r\n end"));
+    expectRuns(text, 1);
+}
+
+TEST(PostScriptJob, DownloadHeaderNineteenWritesTheStandardSetAgain) {
+    struct Case {
+        LONG code;
+        size_t resources;
+    };
+    for (const Case c : {Case{19, 2}, Case{0, 1}}) {
+        SCOPED_TRACE(c.code);
+        PostScriptRig rig;
+        rig.startJob();
+        ASSERT_EQ(rig.startPage(), 0);
+        EXPECT_EQ(rig.send(new GDownloadHeaderCommand(c.code, 0)), 0);
+        ASSERT_EQ(rig.endPage(), 0);
+        ASSERT_EQ(rig.endDocument(), 0);
+        size_t count = 0;
+        for (size_t at = rig.bytes().find("%%BeginResource: procset ZQ_Standard_Proc"); at != std::string::npos;
+             at = rig.bytes().find("%%BeginResource: procset ZQ_Standard_Proc", at + 1))
+            ++count;
+        EXPECT_EQ(count, c.resources);
+    }
+}
+
+// A job that ended before any page wrote a trailer without its header.
+TEST(PostScriptJob, AJobWithoutPagesWritesNothing) {
+    PostScriptRig rig;
+    rig.startJob(nullptr, settingsOf(246, {{577, 1}, {578, 1}}));
+    ASSERT_EQ(rig.endDocument(), 0);
+    EXPECT_EQ(rig.bytes(), "");
+}
+
+TEST(PostScriptJob, AChannelFailingMidPageReportsOnceAndWritesNothingMore) {
+    PostScriptRig rig;
+    rig.startJob();
+    ASSERT_EQ(rig.startPage(), 0);
+    rig.fChannel.fFailWrites = true;
+    EXPECT_EQ(rig.endPage(), 5);
+    rig.fChannel.fFailWrites = false;
+    const size_t written = rig.bytes().size();
+    EXPECT_EQ(rig.startPage(), 0);
+    EXPECT_EQ(rig.endPage(), 0);
+    EXPECT_EQ(rig.endDocument(), 0);
+    EXPECT_EQ(rig.bytes().size(), written);
+}
+
+TEST(PostScriptJob, EveryPageCountsInGhostscript) {
+    PostScriptRig rig;
+    rig.startJob(nullptr, settingsOf(246, {{581, 1}, {574, 1}}));
+    rig.printPages(5, [] {
+        auto* page = settingsOf(256, {{265, 90}});
+        page->add(letterMedia("Plain"));
+        return page;
+    });
+    expectRuns(rig.bytes(), 5);
+}
+
+// Names, media types and setup code from outside, with every byte that has
+// a meaning in PostScript or in a comment line: each job still runs and
+// keeps the conventions.
+TEST(PostScriptJob, MutatedNamesMediaTypesAndSetupCodeKeepJobsSound) {
+    std::mt19937 random(4141);
+    const std::string alphabet("()\\\r\n\0%<>{}[]/ aZ\x7F\xE9", 20);
+    const auto mutated = [&] {
+        std::string text;
+        const size_t length = random() % 4 == 0 ? 1000 : random() % 40;
+        for (size_t i = 0; i < length; ++i)
+            text += alphabet[random() % alphabet.size()];
+        return text;
+    };
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        const std::string name = mutated(), mediaType = mutated(), setup1 = mutated(), setup2 = mutated();
+        auto* configuration = new GConfiguration(198);
+        configuration->add(psMapOf(607, {{1, new GStringAttribute(RWCString(setup1), 0)}}));
+        configuration->add(psMapOf(609, {{1, new GStringAttribute(RWCString(setup2), 0)}}));
+        std::u16string wideName;
+        for (const char c : name)
+            wideName += static_cast<char16_t>(static_cast<unsigned char>(c));
+        PostScriptRig rig;
+        rig.startJob(configuration, settingsOf(246, {{605, 1}, {608, 1}, {581, 1}, {574, round % 2}}), wideName);
+        rig.printPages(2, [&] {
+            auto* page = settingsOf(256, {});
+            page->add(new GMedia("Letter", {5100, 6600}, {4800, 6360}, {150, 120}, 0, 1, 600, 600, 259, 0, "",
+                                 RWCString(mediaType)));
+            return page;
+        });
+        expectRuns(rig.bytes(), 2);
+    }
+}
