@@ -65,6 +65,7 @@ MPersistent* documentState() {
     addSettings(*resolution, kResolutionId, {323, 324, 325, 902, 911});
     state->add(resolution);
     addSettings(*state, kDocumentStateId, {265, 253, 247, 279, 296, 298, 350, 351, 1260, 1261});
+    addSettings(*state, kDocumentStateId, {574, 577, 578, 580, 581});
     return state;
 }
 

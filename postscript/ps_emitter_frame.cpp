@@ -276,10 +276,10 @@ WORD GPSEmitter::writeDocumentHeader(int ctrlD) {
             return status;
     if (const WORD status = put("%%EndProlog\r\n\r\n%%BeginSetup\r\n"))
         return status;
-    if (fSetup1Set)
+    if (fSetup1Set && !fSetup1.empty())
         if (const WORD status = writeGuardedCode(fSetup1))
             return status;
-    if (fSetup2Set)
+    if (fSetup2Set && !fSetup2.empty())
         if (const WORD status = writeGuardedCode(fSetup2))
             return status;
     if (const WORD status = put(fProcessColorModel == 1 ? "<</ProcessColorModel /DeviceCMYK>> setpagedevice\r\n"
@@ -313,8 +313,9 @@ WORD GPSEmitter::writePageHeader() {
         return status;
     if (fColorControlSet)
         for (const std::string& fragment : fColorControl)
-            if (const WORD status = writeGuardedCode(fragment))
-                return status;
+            if (!fragment.empty())
+                if (const WORD status = writeGuardedCode(fragment))
+                    return status;
     if (fNegativePrint)
         if (const WORD status = put("{1 exch sub} settransfer erasepage\r\n"))
             return status;

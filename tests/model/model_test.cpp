@@ -27,6 +27,7 @@
 #include "pipeline/pdl.h"
 #include "pipeline/printer.h"
 #include "pipeline/state_commands.h"
+#include "postscript/postscript.h"
 #include "raster/dither_matrix.h"
 #include "tests/framework/device/test_device_factory.h"
 #include "tests/platform/temporary_root.h"
@@ -323,6 +324,29 @@ TEST(PrinterModelWriter, ThePclxlFileNamesItselfAndIsTheSameEveryRun) {
     MPersistent* writer = model->findById(101);
     ASSERT_NE(writer, nullptr);
     EXPECT_EQ(writer->isA(), GLynxel::kClassNumber);
+}
+
+TEST(PrinterModelWriter, ThePostScriptFileHoldsItsWriterWithItsMapsAndIsTheSameEveryRun) {
+    const TemporaryRoot root;
+    std::vector<std::vector<BYTE>> runs;
+    for (int run = 0; run < 2; ++run) {
+        const auto file = [&](const char* kind) { return root.path() / ("run" + std::to_string(run) + kind); };
+        const std::string command = std::string(PD_MODEL_WRITER) + " " + file("5e.pmd").string() + " " +
+                                    file("xl.pmd").string() + " " + file("ps.pmd").string();
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        runs.push_back(fileBytes(file("ps.pmd")));
+        EXPECT_NE(runs.back(), fileBytes(file("xl.pmd")));
+    }
+    EXPECT_EQ(runs[0], runs[1]);
+    const std::unique_ptr<MPersistent> model = buildPrinterModel(ModelLanguage::kPostScript);
+    auto* path = dynamic_cast<GStringAttribute*>(model->findById(401));
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(std::string(path->value().data()), "postscript.pmd");
+    auto* writer = dynamic_cast<GPostScript*>(model->findById(101));
+    ASSERT_NE(writer, nullptr);
+    EXPECT_EQ(std::string(writer->name().data()), "POSTSCRIPT");
+    for (const DWORD id : {85u, 192u, 330u, 607u, 609u})
+        EXPECT_NE(writer->configuration()->findById(id), nullptr) << id;
 }
 
 // A grey pattern sets a dot where the threshold lies above the grey, and
