@@ -280,6 +280,7 @@ TEST(PostScriptJob, DownloadHeaderNineteenWritesTheStandardSetAgain) {
              at = rig.bytes().find("%%BeginResource: procset ZQ_Standard_Proc", at + 1))
             ++count;
         EXPECT_EQ(count, c.resources);
+        expectRuns(rig.bytes(), 1);
     }
 }
 
@@ -348,4 +349,18 @@ TEST(PostScriptJob, MutatedNamesMediaTypesAndSetupCodeKeepJobsSound) {
         });
         expectRuns(rig.bytes(), 2);
     }
+}
+
+// The error handler reports the error and the command that raised it, on
+// the page and in the printer's log, instead of dropping the job silently.
+TEST(PostScriptJob, TheErrorHandlerReportsAnApplicationsError) {
+    PostScriptRig rig;
+    rig.startJob(nullptr, settingsOf(246, {{581, 1}, {574, 1}}));
+    ASSERT_EQ(rig.startPage(), 0);
+    EXPECT_EQ(rig.passThrough("72 72 moveto noSuchOperator\n"), 0);
+    ASSERT_EQ(rig.endPage(), 0);
+    ASSERT_EQ(rig.endDocument(), 0);
+    const GhostscriptRun run = runJob(rig.bytes());
+    EXPECT_NE(run.output.find("%%[ Error: undefined; OffendingCommand: noSuchOperator ]%%"), std::string::npos)
+        << run.output;
 }

@@ -321,12 +321,14 @@ TEST(PSEmitterFrame, TheBinaryProtocolSwitchFollowsTheCtrlD) {
 // Without a setpagedevice block after it, the check's "cleartomark" fused
 // with the procedure-set name that follows.
 TEST(PSEmitterFrame, TheLevelCheckEndsItsLine) {
-    const std::string text = header([](GPSEmitter& e) {
+    const std::string text = written([](GPSEmitter& e) {
         e.setErrorHandler(0);
-        e.setRenderingSetup(0);
+        e.writePageHeader();  // takes the page-device block that would follow the check
+        e.writeDocumentHeader(0);
     });
-    EXPECT_NE(text.find("} stopped cleartomark\r\n"), std::string::npos);
-    EXPECT_EQ(text.find("cleartomarkZQ"), std::string::npos);
+    EXPECT_NE(text.find("compatible printer) show}if\r\n} stopped cleartomark\r\nZQ_Standard_Proc begin\r\n"),
+              std::string::npos)
+        << text;
 }
 
 TEST(PSEmitterFrame, PageDeviceEntriesGoOutOnceEachChange) {
