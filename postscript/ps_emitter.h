@@ -184,16 +184,9 @@ public:
     WORD beginGlyph(std::string_view name, LONG glyphNumber, LONG index);
     WORD insertGlyph(std::string_view name, LONG glyphId, DWORD code);
 
-    // ---- what the writer and tests read ----
-    const std::string& title() const { return fTitle; }
-    int pageCount() const { return fPageCount; }
+    // ---- what the writer reads ----
+    /// Bit n set once procedure set n went out as a resource in this job.
     int procSetsWritten() const { return static_cast<int>(fProcSetsWritten); }
-    BYTE orientationCode() const { return fOrientation; }
-    SHORT pageWidth() const { return fPageSize[0]; }
-    SHORT pageHeight() const { return fPageSize[1]; }
-    int binaryProtocol() const { return fBinaryProtocol; }
-    int ascii85() const { return fAscii85; }
-    int inDataBlock() const { return fInDataBlock; }
 
 private:
     template <class T>

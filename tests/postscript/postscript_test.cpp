@@ -8,6 +8,7 @@
 #include "graphics/mapped_value.h"
 #include "pipeline/pipeline_classes.h"
 #include "postscript/postscript_classes.h"
+#include "raster/dither_matrix.h"
 #include "raster/raster_classes.h"
 #include "tests/postscript/postscript_fixture.h"
 #include "tests/support/class_registration.h"
@@ -232,8 +233,11 @@ TEST(PostScriptJob, FormOutputWritesNoFrameAndPassesDataStraightThrough) {
     ASSERT_EQ(rig.startPage(), 0);
     EXPECT_EQ(rig.passThrough("%form data\n"), 0);
     ASSERT_EQ(rig.endPage(), 0);
+    EXPECT_EQ(rig.fWriter->formOutput(), 1);
+    EXPECT_EQ(rig.fWriter->outputMode(), GPostScript::kRawMode);
     ASSERT_EQ(rig.endDocument(), 0);
     EXPECT_EQ(rig.bytes(), "%form data\n");
+    EXPECT_EQ(rig.fWriter->outputMode(), GPostScript::kNoMode);
 }
 
 TEST(PostScriptJob, PassThroughForAnotherWriterIsIgnored) {
@@ -252,7 +256,9 @@ TEST(PostScriptJob, PassThroughDataJoinsThePageOnce) {
     PostScriptRig rig;
     rig.startJob(nullptr, settingsOf(246, {{574, 1}}));
     ASSERT_EQ(rig.startPage(), 0);
+    EXPECT_EQ(rig.fWriter->outputMode(), GPostScript::kDeviceMode);
     EXPECT_EQ(rig.passThrough("newpath 72 72 moveto 144 144 lineto stroke\n"), 0);
+    EXPECT_EQ(rig.fWriter->outputMode(), GPostScript::kRawMode);
     EXPECT_EQ(rig.passThrough("% again\n"), 0);
     ASSERT_EQ(rig.endPage(), 0);
     ASSERT_EQ(rig.endDocument(), 0);
@@ -363,4 +369,56 @@ TEST(PostScriptJob, TheErrorHandlerReportsAnApplicationsError) {
     const GhostscriptRun run = runJob(rig.bytes());
     EXPECT_NE(run.output.find("%%[ Error: undefined; OffendingCommand: noSuchOperator ]%%"), std::string::npos)
         << run.output;
+}
+
+TEST(PostScriptJob, TheSameMediaTypeOnConsecutivePagesGoesOnce) {
+    PostScriptRig rig;
+    rig.startJob(trayConfiguration(), settingsOf(246, {{574, 1}}));
+    rig.printPages(3, [] {
+        auto* page = settingsOf(256, {{258, 1}});
+        page->add(letterMedia("Bond"));
+        return page;
+    });
+    const std::string& text = rig.bytes();
+    EXPECT_NE(text.find("/MediaType (Bond)"), std::string::npos);
+    EXPECT_EQ(text.find("/MediaType (Bond)"), text.rfind("/MediaType (Bond)"));
+    EXPECT_EQ(text.find("/MediaPosition 1"), text.rfind("/MediaPosition 1"));
+    expectRuns(text, 3);
+}
+
+TEST(PostScriptJob, AnAbortedJobWritesNoTrailer) {
+    PostScriptRig rig;
+    rig.startJob(nullptr, settingsOf(246, {{574, 1}}));
+    ASSERT_EQ(rig.startPage(), 0);
+    EXPECT_EQ(rig.send(new GJobAbort(0)), 0);
+    EXPECT_NE(rig.bytes().find("%%Page: 1 1"), std::string::npos) << "what was written reaches the channel";
+    EXPECT_EQ(rig.bytes().find("%%Trailer"), std::string::npos);
+    EXPECT_EQ(rig.fWriter->isInJob(), 0);
+}
+
+TEST(PostScriptJob, TheHalftoneMatrixIsTheOneForTheResolutionElseTheLast) {
+    const BYTE thresholds[] = {1, 2, 3, 4};
+    struct Case {
+        SHORT resolution;
+        WORD chosen;
+    };
+    for (const Case c : {Case{600, 600}, Case{300, 300}, Case{1200, 600}}) {
+        SCOPED_TRACE(c.resolution);
+        auto* configuration = new GConfiguration(198);
+        auto* matrices = new GConfiguration(330);
+        for (const WORD resolution : {WORD{300}, WORD{600}})
+            matrices->add(new GDitherMatrix(2, 2, thresholds, resolution, resolution, 1, 2, -1, resolution));
+        configuration->add(matrices);
+        auto* document = settingsOf(246, {});
+        auto* group = new GState(249);
+        group->add(new GValueAttribute(c.resolution, 323));
+        group->add(new GValueAttribute(c.resolution, 324));
+        document->add(group);
+        PostScriptRig rig;
+        rig.startJob(configuration, document);
+        ASSERT_NE(rig.fWriter->halftoneMatrix(), nullptr);
+        EXPECT_EQ(rig.fWriter->halftoneMatrix()->xResolution(), c.chosen);
+        EXPECT_EQ(rig.fWriter->xResolution(), c.resolution);
+        EXPECT_EQ(rig.fWriter->yResolution(), c.resolution);
+    }
 }
