@@ -106,6 +106,19 @@ TEST(PostScriptWriter, ACopyWritesThroughAnEmitterOfItsOwn) {
     EXPECT_EQ(name, "ZQ_Standard_Proc");
 }
 
+// Handed to the printer stage as an attribute, the writer puts a copy of
+// itself in the writer's place.
+TEST(PostScriptWriter, DispatchedToThePrinterStageItBecomesItsWriter) {
+    GPrinter printer(1);
+    printer.add(new QuietStage(GPrinter::kPjlStageId));
+    GPostScript writer("POSTSCRIPT", nullptr, new GConfiguration(198), GPrinter::kWriterStageId, 0, 6, 2);
+    EXPECT_EQ(writer.dispatchTo(&printer), 0);
+    MPersistent* installed = printer.findById(GPrinter::kWriterStageId);
+    ASSERT_NE(installed, nullptr);
+    EXPECT_EQ(installed->isA(), GPostScript::kClassNumber);
+    EXPECT_NE(installed, &writer);
+}
+
 // ---- the job ----
 
 TEST(PostScriptJob, FrameSettingsReachTheText) {
