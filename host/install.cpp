@@ -168,6 +168,9 @@ std::optional<InstallRequest> modelInstallRequest(const std::string& model) {
     if (model == "pclxl")
         return InstallRequest{"Office Laser XL", "FILE:", PD_DEFAULT_LIBRARY, PD_PCLXL_DATA_FILE,
                               narrowText(kXLDriverName, CP_UTF8)};
+    if (model == "postscript")
+        return InstallRequest{"Office Laser PS", "FILE:", PD_DEFAULT_LIBRARY, PD_POSTSCRIPT_DATA_FILE,
+                              narrowText(kPSDriverName, CP_UTF8)};
     return std::nullopt;
 }
 

@@ -1,7 +1,7 @@
 // The stand-in print subsystem: installs a printer with the driver and
 // loads the driver's libraries as the spooler and the graphics engine would.
 //
-//   host install [--model pcl5e|pclxl] [--printer NAME] [--port PORT] [--library FILE] [--data FILE]
+//   host install [--model pcl5e|pclxl|postscript] [--printer NAME] [--port PORT] [--library FILE] [--data FILE]
 //   host probe [--printer NAME]
 //   host play JOB [--printer NAME] [--render vector|graphics|all|whole]
 //   host render JOB DIR [--resolution DPI] [--depth 1|8] [--size WIDTHxHEIGHT]
@@ -21,7 +21,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: host install [--model pcl5e|pclxl] [--printer NAME] [--port PORT] [--library FILE] [--data FILE]\n"
+    "usage: host install [--model pcl5e|pclxl|postscript] [--printer NAME] [--port PORT] [--library FILE] [--data FILE]\n"
     "       host probe [--printer NAME]\n"
     "       host play JOB [--printer NAME] [--render vector|graphics|all|whole]\n"
     "       host render JOB DIR [--resolution DPI] [--depth 1|8] [--size WIDTHxHEIGHT]\n"

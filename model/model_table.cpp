@@ -149,7 +149,7 @@ constexpr std::array kTable = {
     GModelEntry{253, 246, kValue, 0, "simplex", "GPcl5e::handleDocumentStart", true},
     GModelEntry{247, 246, kValue, 1, "copies the printer makes", "GRenderDevice::distributeCopies, GPJL (QTY)", true},
     GModelEntry{279, 246, kValue, 0, "no booklet", "GRenderDevice::collectDocumentAttributes, createPageStart", true},
-    GModelEntry{296, 246, kValue, 1, "monochrome", "GDevMode::publicToSettings", true},
+    GModelEntry{296, 246, kValue, 1, "monochrome", "GDevMode::publicToSettings, GPostScript::handleDocumentStart", true},
     GModelEntry{298, 246, kValue, 0, "no colour matching", "GDevMode::settingsToPublic", true},
     GModelEntry{350, 246, kValue, 0, "", "GDevMode::publicToSettings", true},
     GModelEntry{351, 246, kValue, 0, "", "GDevMode::publicToSettings", true},
@@ -166,6 +166,11 @@ constexpr std::array kTable = {
     GModelEntry{920, 246, kValue, 0, "no back cover", "GBackCoverFilter", true},
     GModelEntry{1260, 246, kValue, 2159, "Letter width, tenths of a millimetre", "GDevMode::publicToSettings", true},
     GModelEntry{1261, 246, kValue, 2794, "Letter length, tenths of a millimetre", "GDevMode::publicToSettings", true},
+    GModelEntry{574, 246, kValue, 1, "no tagged binary protocol: the job is plain text", "GPostScript::handleDocumentStart", true},
+    GModelEntry{577, 246, kValue, 0, "no Ctrl-D before the header: the PJL frame ends the job", "GPostScript::handleDocumentStart", true},
+    GModelEntry{578, 246, kValue, 0, "no Ctrl-D after the trailer", "GPostScript::handleDocumentEnd", true},
+    GModelEntry{580, 246, kValue, 0, "image data in hexadecimal", "GPostScript::handleDocumentStart", true},
+    GModelEntry{581, 246, kValue, 1, "the error handler prints PostScript errors on the page", "GPostScript::handleDocumentStart", true},
     GModelEntry{256, 359, kState, kNone, "the page state", "the stages' page state", false},
     GModelEntry{257, 256, kValue, 1, "copies the driver makes", "GRenderDevice::distributeCopies, GPcl5e page end", true},
     GModelEntry{364, 359, kGroup, kNone, "the job settings", "GRenderDevice::setupJob, createPageStart", false},
@@ -234,6 +239,19 @@ constexpr std::array kTable = {
                 "the resident fonts (list 415) with their selection strings, a printer-disk font, font names by "
                 "mapping key and code tables by character set",
                 "GPdl::bindDeviceFontList, GPrinterInstance::applyAddedFonts", true},
+    // The PostScript writer's configuration, in the PostScript data file.
+    GModelEntry{85, GModelEntry::kPostScriptWriter, kAssociations, kNone, "paper source 1, 2, 3 to media position 0, 1, 2",
+                "GPostScript::handlePageStart (/MediaPosition)", true},
+    GModelEntry{192, GModelEntry::kPostScriptWriter, kAssociations, kNone,
+                "media id to the page size and its code: codes from 0x4000 are custom sizes",
+                "GPostScript::handlePageStart (custom-size orientation)", true},
+    GModelEntry{330, GModelEntry::kPostScriptWriter, kConfiguration, kNone, "as the PCL 5e writer's",
+                "GPostScript::handleDocumentStart (halftone matrix)", true},
+    GModelEntry{607, GModelEntry::kPostScriptWriter, kAssociations, kNone,
+                "choice 1 of setting 605: a missing page size prints on the nearest", "GPostScript::handleDocumentStart",
+                true},
+    GModelEntry{609, GModelEntry::kPostScriptWriter, kAssociations, kNone,
+                "choice 1 of setting 608: copies stacked offset", "GPostScript::handleDocumentStart", true},
 };
 // clang-format on
 

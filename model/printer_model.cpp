@@ -20,6 +20,7 @@
 #include "pclxl/lynxel.h"
 #include "pipeline/printer.h"
 #include "pjl/pjl.h"
+#include "postscript/postscript.h"
 #include "platform/toolsh/object_io.h"
 
 namespace {
@@ -55,9 +56,9 @@ std::unique_ptr<MPersistent> buildPrinterModel(ModelLanguage language) {
 MPersistent* buildSettingsRoot(ModelLanguage language) {
     auto* root = new GConfiguration(kSettingsRootId);
     GConfiguration* configuration = buildPrinterConfiguration();
-    if (language == ModelLanguage::kPclxl) {
+    if (language != ModelLanguage::kPcl5e) {
         if (auto* path = dynamic_cast<GStringAttribute*>(configuration->findById(kDataFilePathId)))
-            path->setValue("pclxl.pmd");
+            path->setValue(language == ModelLanguage::kPclxl ? "pclxl.pmd" : "postscript.pmd");
     }
     root->add(buildPrinterStage(configuration, language));
     root->add(configuration);
@@ -68,10 +69,17 @@ GPrinter* buildPrinterStage(GConfiguration* configuration, ModelLanguage languag
     auto* printer = new GPrinter("Printer", nullptr, configuration, kPrinterStageId);
     printer->add(buildFilterChain());
     printer->add(buildPjlStage());
-    if (language == ModelLanguage::kPclxl)
+    switch (language) {
+    case ModelLanguage::kPclxl:
         printer->add(buildLynxelWriter());
-    else
+        break;
+    case ModelLanguage::kPostScript:
+        printer->add(buildPostScriptWriter());
+        break;
+    case ModelLanguage::kPcl5e:
         printer->add(buildPcl5eWriter());
+        break;
+    }
     return printer;
 }
 
@@ -144,6 +152,19 @@ GLynxel* buildLynxelWriter() {
     configuration->add(buildMediaSourceMap());
     configuration->add(buildResidentFonts(ModelLanguage::kPclxl));
     return new GLynxel("PCLXL", nullptr, configuration, kWriterId, kAddOnListId, kAddOnKind, kAddOnLoadMode);
+}
+
+GPostScript* buildPostScriptWriter() {
+    auto* configuration = new GConfiguration(kStageConfigurationId);
+    for (const DWORD id : kWriterSettings)
+        configuration->add(modelSetting(kWriterId, id));
+    configuration->add(buildDitherMatrices());
+    configuration->add(buildPageSizeMap());
+    configuration->add(buildMediaPositionMap());
+    addPostScriptSetupTables(*configuration);
+    configuration->add(buildResidentFonts());
+    return new GPostScript("POSTSCRIPT", nullptr, configuration, kWriterId, kAddOnListId, kAddOnKind,
+                           kAddOnLoadMode);
 }
 
 int writePrinterModel(const std::string& hostPath, ModelLanguage language) {

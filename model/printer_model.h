@@ -12,7 +12,8 @@
 //
 // The PCL XL data file is the same graph with the PCL XL writer (101,
 // named "PCLXL") in the PCL 5e writer's place, and its own name as the data
-// file's path (401).
+// file's path (401); the PostScript data file likewise with the PostScript
+// writer (101, named "POSTSCRIPT").
 //
 // Every setting the model holds is listed once in `modelTable`, with where
 // it lies, its class, its default, who reads it, and whether its default was
@@ -33,6 +34,7 @@ class GConfiguration;
 class GLynxel;
 class GMediaPool;
 class GPcl5e;
+class GPostScript;
 class GPJL;
 class GPeripheralComposite;
 class GPrinter;
@@ -43,12 +45,16 @@ class MPersistent;
 struct GModelEntry {
     /// No 16-bit default: the entry is a group, a list or an object.
     static constexpr LONG kNoValue = -0x10000;
+    /// The parent of what only the PostScript writer's configuration holds:
+    /// its class number, since its object id is every writer's.
+    static constexpr DWORD kPostScriptWriter = 768;
 
     DWORD id;
     /// Where it lies: 0 the data file's root, 353 the settings root, 76 the
     /// printer stage, 198 the printer stage's configuration, 101 the writer's
-    /// configuration, 106 the PJL stage's, any other id that item of the
-    /// printer stage's configuration (the first found).
+    /// configuration, 106 the PJL stage's, kPostScriptWriter the PostScript
+    /// writer's configuration (in the PostScript data file), any other id
+    /// that item of the printer stage's configuration (the first found).
     DWORD parent;
     RWClassID classNumber;
     /// The 16-bit value of a value or range setting; the bits set of a
@@ -73,7 +79,7 @@ MPersistent* modelSetting(DWORD parent, DWORD id);
 // ---- the parts of the graph ----
 
 /// The printer language a data file is built for.
-enum class ModelLanguage { kPcl5e, kPclxl };
+enum class ModelLanguage { kPcl5e, kPclxl, kPostScript };
 
 /// The data file's root: the settings root and the three maps.
 std::unique_ptr<MPersistent> buildPrinterModel(ModelLanguage language = ModelLanguage::kPcl5e);
@@ -89,6 +95,10 @@ GPcl5e* buildPcl5eWriter();
 /// trays' MediaSource codes (85), the media sizes by name (192), the dither
 /// matrices (330), the mapping tables and the printer fonts.
 GLynxel* buildLynxelWriter();
+/// The PostScript writer (101) with its configuration: the trays' media
+/// positions (85), the page sizes (192), the halftone matrices (330), the
+/// setup code tables (607, 609) and the printer fonts.
+GPostScript* buildPostScriptWriter();
 /// The PJL stage (106) with its paper and bin names.
 GPJL* buildPjlStage();
 /// The job language's paper names by media id (192).
@@ -137,6 +147,12 @@ void addLynxelProtocol(GConfiguration& configuration);
 MPersistent* buildMediaSizeNames();
 /// The PCL XL writer's trays (85): source code to MediaSource code.
 MPersistent* buildMediaSourceMap();
+/// The PostScript writer's trays (85): source code to media position.
+MPersistent* buildMediaPositionMap();
+/// The PostScript writer's setup code for choice 1 of setting 605 (table
+/// 607) or 608 (table 609).
+MPersistent* buildSetupTable(DWORD id);
+void addPostScriptSetupTables(GConfiguration& configuration);
 /// The maps of the data file's root.
 GResourceMappingList* buildFormIndexMap();
 GResourceMappingList* buildTrayMap();

@@ -27,6 +27,7 @@
 #include "pipeline/pdl.h"
 #include "pipeline/printer.h"
 #include "pipeline/state_commands.h"
+#include "postscript/postscript.h"
 #include "raster/dither_matrix.h"
 #include "tests/framework/device/test_device_factory.h"
 #include "tests/platform/temporary_root.h"
@@ -136,8 +137,8 @@ TEST_F(PrinterModelTest, EveryEntryOfTheTableIsWhereItsReaderLooks) {
     GPrinterInstance* instance = openPrinter();
     ASSERT_NE(instance, nullptr);
     for (const GModelEntry& entry : modelTable()) {
-        if (entry.parent == 0)
-            continue;  // taken out of the root by the settings load
+        if (entry.parent == 0 || entry.parent == GModelEntry::kPostScriptWriter)
+            continue;  // taken out of the root by the settings load; in another data file
         SCOPED_TRACE(testing::Message() << entry.id << " under " << entry.parent);
         MPersistent* parent = placeOf(*instance, entry.parent);
         ASSERT_NE(parent, nullptr);
@@ -325,6 +326,34 @@ TEST(PrinterModelWriter, ThePclxlFileNamesItselfAndIsTheSameEveryRun) {
     MPersistent* writer = model->findById(101);
     ASSERT_NE(writer, nullptr);
     EXPECT_EQ(writer->isA(), GLynxel::kClassNumber);
+}
+
+TEST(PrinterModelWriter, ThePostScriptFileHoldsItsWriterWithItsMapsAndIsTheSameEveryRun) {
+    const TemporaryRoot root;
+    std::vector<std::vector<BYTE>> runs;
+    for (int run = 0; run < 2; ++run) {
+        const auto file = [&](const char* kind) { return root.path() / ("run" + std::to_string(run) + kind); };
+        const std::string command = std::string(PD_MODEL_WRITER) + " " + file("5e.pmd").string() + " " +
+                                    file("xl.pmd").string() + " " + file("ps.pmd").string();
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        runs.push_back(fileBytes(file("ps.pmd")));
+        EXPECT_NE(runs.back(), fileBytes(file("xl.pmd")));
+    }
+    EXPECT_EQ(runs[0], runs[1]);
+    const std::unique_ptr<MPersistent> model = buildPrinterModel(ModelLanguage::kPostScript);
+    auto* path = dynamic_cast<GStringAttribute*>(model->findById(401));
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(std::string(path->value().data()), "postscript.pmd");
+    auto* writer = dynamic_cast<GPostScript*>(model->findById(101));
+    ASSERT_NE(writer, nullptr);
+    EXPECT_EQ(std::string(writer->name().data()), "POSTSCRIPT");
+    for (const GModelEntry& entry : modelTable()) {
+        if (entry.parent != GModelEntry::kPostScriptWriter)
+            continue;
+        MPersistent* item = writer->configuration()->findById(entry.id);
+        ASSERT_NE(item, nullptr) << entry.id;
+        EXPECT_TRUE(item->isKindOf(entry.classNumber)) << entry.id;
+    }
 }
 
 // A grey pattern sets a dot where the threshold lies above the grey, and

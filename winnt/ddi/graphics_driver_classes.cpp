@@ -7,6 +7,7 @@
 #include "pcl5e/pcl5e_classes.h"
 #include "pclxl/pclxl_classes.h"
 #include "pipeline/pipeline_classes.h"
+#include "postscript/postscript_classes.h"
 #include "pjl/pjl_classes.h"
 #include "raster/raster_classes.h"
 #include "winnt/winnt_classes.h"
@@ -20,6 +21,7 @@ void registerGraphicsDriverClasses() {
     registerPcl5eClasses();
     registerPclxlClasses();
     registerFiltersClasses();
+    registerPostScriptClasses();
     registerPjlClasses();
     registerWinntClasses();
 }
@@ -28,6 +30,7 @@ void unregisterGraphicsDriverClasses() {
     unregisterWinntClasses();
     unregisterFiltersClasses();
     unregisterPjlClasses();
+    unregisterPostScriptClasses();
     unregisterPclxlClasses();
     unregisterPcl5eClasses();
     unregisterFontsClasses();
