@@ -198,6 +198,19 @@ constexpr std::array kTable = {
                 "the resident fonts (list 415) with their selection strings, a printer-disk font, font names by "
                 "mapping key and code tables by character set",
                 "GPdl::bindDeviceFontList, GPrinterInstance::applyAddedFonts", true},
+    // The PostScript writer's configuration, in the PostScript data file.
+    GModelEntry{85, GModelEntry::kPostScriptWriter, kAssociations, kNone, "paper source 1, 2, 3 to media position 0, 1, 2",
+                "GPostScript::handlePageStart (/MediaPosition)", true},
+    GModelEntry{192, GModelEntry::kPostScriptWriter, kAssociations, kNone,
+                "media id to the page size and its code: codes from 0x4000 are custom sizes",
+                "GPostScript::handlePageStart (custom-size orientation)", true},
+    GModelEntry{330, GModelEntry::kPostScriptWriter, kConfiguration, kNone, "as the PCL 5e writer's",
+                "GPostScript::handleDocumentStart (halftone matrix)", true},
+    GModelEntry{607, GModelEntry::kPostScriptWriter, kAssociations, kNone,
+                "choice 1 of setting 605: a missing page size prints on the nearest", "GPostScript::handleDocumentStart",
+                true},
+    GModelEntry{609, GModelEntry::kPostScriptWriter, kAssociations, kNone,
+                "choice 1 of setting 608: copies stacked offset", "GPostScript::handleDocumentStart", true},
 };
 // clang-format on
 

@@ -209,7 +209,7 @@ private:
     WORD writeTbcp(const BYTE* data, size_t length);
     WORD writeAscii85(const BYTE* data, size_t length);
     WORD writeAscii85Group(DWORD value, int digits);
-    WORD writeImageHeader(LONG firstRow, LONG rowCount, LONG compression, std::string_view name);
+    WORD writeImageHeader(LONG firstRow, LONG rowCount, LONG compression, std::string_view name, bool ownLine);
     WORD writeLevelCheck();
     WORD writePageDeviceBlock();
     WORD writeRenderingSetup();

@@ -332,8 +332,11 @@ WORD GPSEmitter::writeDocumentTrailer(int ctrlD) {
     std::string text = "%%Trailer\r\n%%BoundingBox: 0 0 " + decimal(fLargestPage[0]) + " " +
                        decimal(fLargestPage[1]) +
                        "\r\n%%DocumentNeededResources:\r\n%%DocumentSuppliedResources:\r\n";
-    if (fErrorHandler)
-        text += "%%+ file ZQ_PS_ErrorHandler 1.0 0\r\n";
+    if (fErrorHandler) {
+        const GPSResource& handler = psErrorHandler();
+        text.append("%%+ file ").append(handler.name).append(" ").append(handler.version).append(" ")
+            .append(handler.revision).append("\r\n");
+    }
     for (const int index : {0, 1}) {
         const GPSResource* set = psProcedureSet(index);
         if (fProcSetsWritten & (1u << index))

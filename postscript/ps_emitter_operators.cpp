@@ -500,20 +500,23 @@ WORD GPSEmitter::beginPatternImage(LONG mapping, LONG depth, LONG width, LONG he
                " j " + decimal(height) + " k " + decimal(destWidth) + " " + decimal(destHeight) + " g AM\r\n");
 }
 
-WORD GPSEmitter::writeImageHeader(LONG firstRow, LONG rowCount, LONG compression, std::string_view name) {
-    const DataKind kind = dataKind();
+// A block's binary data starts on a line of its own; a band's follows the
+// length on the same line.
+WORD GPSEmitter::writeImageHeader(LONG firstRow, LONG rowCount, LONG compression, std::string_view name,
+                                  bool ownLine) {
     std::string text = decimal(firstRow) + " " + decimal(rowCount) + " " + decimal(compression) + " " +
-                       decimal(static_cast<int>(kind)) + " " + std::string(name) + "\r\n" + decimal(fDataLength);
-    text += kind == DataKind::kBinary ? " l\r\n" : " l ";
+                       decimal(static_cast<int>(dataKind())) + " " + std::string(name) + "\r\n" +
+                       decimal(fDataLength);
+    text += ownLine ? " l\r\n" : " l ";
     return put(text);
 }
 
 WORD GPSEmitter::imageBlock(LONG firstRow, LONG rowCount, LONG compression) {
-    return writeImageHeader(firstRow, rowCount, compression, "AQ");
+    return writeImageHeader(firstRow, rowCount, compression, "AQ", dataKind() == DataKind::kBinary);
 }
 
 WORD GPSEmitter::imageBand(LONG firstRow, LONG rowCount, LONG compression) {
-    return writeImageHeader(firstRow, rowCount, compression, "AN");
+    return writeImageHeader(firstRow, rowCount, compression, "AN", false);
 }
 
 WORD GPSEmitter::endImage() {

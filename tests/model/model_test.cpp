@@ -135,8 +135,8 @@ TEST_F(PrinterModelTest, EveryEntryOfTheTableIsWhereItsReaderLooks) {
     GPrinterInstance* instance = openPrinter();
     ASSERT_NE(instance, nullptr);
     for (const GModelEntry& entry : modelTable()) {
-        if (entry.parent == 0)
-            continue;  // taken out of the root by the settings load
+        if (entry.parent == 0 || entry.parent == GModelEntry::kPostScriptWriter)
+            continue;  // taken out of the root by the settings load; in another data file
         SCOPED_TRACE(testing::Message() << entry.id << " under " << entry.parent);
         MPersistent* parent = placeOf(*instance, entry.parent);
         ASSERT_NE(parent, nullptr);
@@ -345,8 +345,13 @@ TEST(PrinterModelWriter, ThePostScriptFileHoldsItsWriterWithItsMapsAndIsTheSameE
     auto* writer = dynamic_cast<GPostScript*>(model->findById(101));
     ASSERT_NE(writer, nullptr);
     EXPECT_EQ(std::string(writer->name().data()), "POSTSCRIPT");
-    for (const DWORD id : {85u, 192u, 330u, 607u, 609u})
-        EXPECT_NE(writer->configuration()->findById(id), nullptr) << id;
+    for (const GModelEntry& entry : modelTable()) {
+        if (entry.parent != GModelEntry::kPostScriptWriter)
+            continue;
+        MPersistent* item = writer->configuration()->findById(entry.id);
+        ASSERT_NE(item, nullptr) << entry.id;
+        EXPECT_TRUE(item->isKindOf(entry.classNumber)) << entry.id;
+    }
 }
 
 // A grey pattern sets a dot where the threshold lies above the grey, and

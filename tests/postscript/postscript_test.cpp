@@ -5,6 +5,7 @@
 
 #include "framework/core/framework_classes.h"
 #include "graphics/graphics_classes.h"
+#include "graphics/huewise_attribute.h"
 #include "graphics/mapped_value.h"
 #include "pipeline/pipeline_classes.h"
 #include "postscript/postscript_classes.h"
@@ -103,6 +104,19 @@ TEST(PostScriptWriter, ACopyWritesThroughAnEmitterOfItsOwn) {
     std::string name;
     EXPECT_EQ(writer.standardProcSetName(7, name), 1);
     EXPECT_EQ(name, "ZQ_Standard_Proc");
+}
+
+// Handed to the printer stage as an attribute, the writer puts a copy of
+// itself in the writer's place.
+TEST(PostScriptWriter, DispatchedToThePrinterStageItBecomesItsWriter) {
+    GPrinter printer(1);
+    printer.add(new QuietStage(GPrinter::kPjlStageId));
+    GPostScript writer("POSTSCRIPT", nullptr, new GConfiguration(198), GPrinter::kWriterStageId, 0, 6, 2);
+    EXPECT_EQ(writer.dispatchTo(&printer), 0);
+    MPersistent* installed = printer.findById(GPrinter::kWriterStageId);
+    ASSERT_NE(installed, nullptr);
+    EXPECT_EQ(installed->isA(), GPostScript::kClassNumber);
+    EXPECT_NE(installed, &writer);
 }
 
 // ---- the job ----
@@ -421,4 +435,53 @@ TEST(PostScriptJob, TheHalftoneMatrixIsTheOneForTheResolutionElseTheLast) {
         EXPECT_EQ(rig.fWriter->xResolution(), c.resolution);
         EXPECT_EQ(rig.fWriter->yResolution(), c.resolution);
     }
+}
+
+namespace {
+
+std::string hexOf(const std::string& text) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string hex;
+    for (const char c : text) {
+        hex += kDigits[static_cast<unsigned char>(c) >> 4];
+        hex += kDigits[c & 15];
+    }
+    return hex;
+}
+
+}  // namespace
+
+// The page's colour-control choices, looked up in the printer's tables of
+// PostScript for them, run in each page's setup in kind order; on the
+// first page another attribute may stand in.
+TEST(PostScriptJob, ColourControlChoicesRunTheirTablesCodeOnEveryPage) {
+    auto* configuration = new GConfiguration(198);
+    configuration->add(psMapOf(537, {{70, new GStringAttribute("/pdK0 1 def", 0)},
+                                     {71, new GStringAttribute("/pdFirst 1 def", 0)},
+                                     {80, new GStringAttribute("/pdK1 1 def", 0)},
+                                     {91, new GStringAttribute("/pdK2 1 def", 0)}}));
+    configuration->add(psMapOf(533, {{41, new GStringAttribute("/pdH0 1 def", 0)},
+                                     {51, new GStringAttribute("/pdH1 1 def", 0)},
+                                     {61, new GStringAttribute("/pdH2 1 def", 0)}}));
+    auto* document = settingsOf(246, {{304, 10}, {574, 1}});
+    document->add(new GHuewiseEnhancedAttribute(295));
+    auto* firstPage = new GHuewiseEnhancedAttribute(208);
+    firstPage->setValue(0, 0, 71);
+    document->add(firstPage);
+    PostScriptRig rig;
+    rig.startJob(configuration, document);
+    rig.printPages(2);
+    const std::string& text = rig.bytes();
+    const std::string page1 = between(text, "%%Page: 1 1", "%%EndPageSetup");
+    const std::string page2 = between(text, "%%Page: 2 2", "%%EndPageSetup");
+    size_t at = 0;
+    for (const char* code : {"/pdK0 1 def", "/pdH0 1 def", "/pdK1 1 def", "/pdH1 1 def", "/pdK2 1 def", "/pdH2 1 def"}) {
+        SCOPED_TRACE(code);
+        const size_t found = page2.find("<" + hexOf(code) + ">\r\ncvx exec", at);
+        EXPECT_NE(found, std::string::npos);
+        at = found;
+    }
+    EXPECT_NE(page1.find(hexOf("/pdFirst 1 def")), std::string::npos);
+    EXPECT_EQ(page1.find(hexOf("/pdK0 1 def")), std::string::npos);
+    expectRuns(text, 2);
 }

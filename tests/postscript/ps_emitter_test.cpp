@@ -117,6 +117,23 @@ TEST(PSEmitterOperators, EachWritesItsOperandsAndName) {
         {"image", [](GPSEmitter& e) { e.beginImage(1, 8, 100, 50, 200, 100); },
          "1 h 8 i 100 j 50 k 200 100 g AP\r\n"},
         {"raster operation", [](GPSEmitter& e) { e.rop(0x1CC); }, "204 R3\r\n"},
+        {"image block in hexadecimal", [](GPSEmitter& e) {
+             e.setDataLength(120);
+             e.imageBlock(0, 10, 1);
+         },
+         "0 10 1 1 AQ\r\n120 l "},
+        {"binary image block", [](GPSEmitter& e) {
+             e.setBinaryProtocol(1);
+             e.setDataLength(120);
+             e.imageBlock(0, 10, 1);
+         },
+         "0 10 1 0 AQ\r\n120 l\r\n"},
+        {"binary image band", [](GPSEmitter& e) {
+             e.setBinaryProtocol(1);
+             e.setDataLength(7);
+             e.imageBand(10, 5, 2);
+         },
+         "10 5 2 0 AN\r\n7 l "},
         {"rotate", [](GPSEmitter& e) { e.rotate(90.0f); }, "90 AD\r\n"},
         {"text, 8-bit codes", [&](GPSEmitter& e) { e.showText(hi, {}, {}, {}, 3); }, "\r\n<4869>  3  SH\r\n"},
         {"text with x advances", [&](GPSEmitter& e) { e.showText(hi, {}, dashes, {}, 3); },
