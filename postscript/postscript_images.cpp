@@ -206,7 +206,12 @@ void GPostScript::writeImageRows(GRasterPipeline& pipeline, LONG height, int com
         blockRows = 0;
     };
     if (!asPattern) {
-        fEmitter->setDataLength(compression ? 0 : static_cast<LONG>(pipeline.rowBytes() * DWORD(height)));
+        // Uncompressed rows are whole bytes of pixels, so their total is
+        // known before the first is read.
+        GRect bounds;
+        pipeline.bounds(bounds);
+        const DWORD rowLength = (DWORD{pipeline.bitsPerPixel()} * DWORD(bounds.right - bounds.left) + 7) / 8;
+        fEmitter->setDataLength(compression ? 0 : static_cast<LONG>(rowLength * DWORD(height)));
         fEmitter->imageBlock(0, height, compression);
         fEmitter->beginData(kind, 0);
     }

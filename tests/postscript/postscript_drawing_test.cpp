@@ -17,7 +17,7 @@
 #include "pipeline/pipeline_classes.h"
 #include "postscript/postscript_classes.h"
 #include "raster/raster_classes.h"
-#include "tests/postscript/postscript_fixture.h"
+#include "tests/postscript/ps_drawing_fixture.h"
 #include "tests/support/class_registration.h"
 #include "tests/support/ghostscript_runner.h"
 
@@ -35,10 +35,6 @@ const auto* const gRegistration = registerClassesForTheProgram({
     {registerPostScriptClasses, unregisterPostScriptClasses},
 });
 
-GColorPaint* colourPaint(BYTE red, BYTE green, BYTE blue) {
-    return new GColorPaint(new GRGBColor(red, green, blue, 255));
-}
-
 GArrayHolder<GPoint> pointsOf(std::vector<GPoint>& points) {
     return GArrayHolder<GPoint>(points.data(), static_cast<DWORD>(points.size()), true);
 }
@@ -51,29 +47,6 @@ GPathGraphic* closedTriangle(SHORT x) {
     path->setClosed();
     return path;
 }
-
-/// A writer with a job and a page open, and the text so far taken.
-class PagedWriter {
-public:
-    explicit PagedWriter(GState* document = nullptr, GState* page = nullptr) {
-        fRig.startJob(nullptr, document);
-        EXPECT_EQ(fRig.startPage(page), 0);
-        take();
-    }
-
-    /// What the writer wrote since the last take.
-    std::string take() {
-        fRig.fWriter->emitter().flush();
-        std::string text = fRig.bytes().substr(fTaken);
-        fTaken = fRig.bytes().size();
-        return text;
-    }
-
-    GPostScript& writer() { return *fRig.fWriter; }
-
-    PostScriptRig fRig;
-    size_t fTaken = 0;
-};
 
 }  // namespace
 

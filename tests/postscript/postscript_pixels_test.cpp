@@ -16,8 +16,7 @@
 #include "pipeline/pipeline_classes.h"
 #include "postscript/postscript_classes.h"
 #include "raster/raster_classes.h"
-#include "tests/postscript/postscript_fixture.h"
-#include "tests/postscript/ps_pixels.h"
+#include "tests/postscript/ps_drawing_fixture.h"
 #include "tests/support/class_registration.h"
 
 #include <cmath>
@@ -34,13 +33,8 @@ const auto* const gRegistration = registerClassesForTheProgram({
     {registerPostScriptClasses, unregisterPostScriptClasses},
 });
 
-constexpr SHORT kSide = 600;  // one inch at 600 dpi
 constexpr int kBlack = 0;
 constexpr int kWhite = 255;
-
-GColorPaint* colourPaint(BYTE red, BYTE green, BYTE blue) {
-    return new GColorPaint(new GRGBColor(red, green, blue, 255));
-}
 
 using Shape = std::function<bool(double, double)>;
 
@@ -75,51 +69,6 @@ int windingOf(double x, double y, const std::vector<GPoint>& points) {
     }
     return winding;
 }
-
-/// A one-inch page at 600 dpi, drawn in device pixels with a black brush
-/// and no pen until a test says otherwise.
-class PixelJob {
-public:
-    explicit PixelJob(GState* document = nullptr) {
-        fRig.startJob(nullptr, document);
-        auto* page = settingsOf(256, {});
-        page->add(new GMedia("Square", {kSide, kSide}, {kSide, kSide}, {0, 0}, 0, 1, 600, 600, 259, 0, "", ""));
-        EXPECT_EQ(fRig.startPage(page), 0);
-        GTransformAttribute identity(0, GPoint{}, GScaleFactors{1.0f, 1.0f});
-        EXPECT_EQ(writer().handleTransform(&identity), 0);
-        brush(0);
-        GNoPen pen;
-        EXPECT_EQ(writer().handleNoPen(&pen), 0);
-    }
-
-    GPostScript& writer() { return *fRig.fWriter; }
-
-    void brush(BYTE grey) {
-        GBrush brush(colourPaint(grey, grey, grey), 0);
-        EXPECT_EQ(writer().handleBrush(&brush), 0);
-    }
-    void rectangle(const GRect& box) {
-        GRectangleGraphic g(box, nullptr, 0);
-        EXPECT_EQ(writer().handleRectangleGraphic(&g), 0);
-    }
-    void polygon(std::vector<GPoint> points) {
-        GPolygonGraphic g(GArrayHolder<GPoint>(points.data(), static_cast<DWORD>(points.size()), true), nullptr, 0);
-        EXPECT_EQ(writer().handlePolygonGraphic(&g), 0);
-    }
-
-    GreyPage render() {
-        EXPECT_EQ(fRig.endPage(), 0);
-        EXPECT_EQ(fRig.endDocument(), 0);
-        std::string fault;
-        GreyPage page = renderGreyPage(fRig.bytes(), 600, fault);
-        EXPECT_EQ(fault, "");
-        EXPECT_EQ(page.width, kSide);
-        EXPECT_EQ(page.height, kSide);
-        return page;
-    }
-
-    PostScriptRig fRig;
-};
 
 /// Black where `shape` holds, white elsewhere.
 std::function<int(double, double)> inkOf(Shape shape) {
