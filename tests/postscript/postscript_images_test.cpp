@@ -32,20 +32,6 @@ const auto* const gRegistration = registerClassesForTheProgram({
 
 using Bytes = std::vector<BYTE>;
 
-GPaletteTable* paletteOf(const std::vector<GRGBColor>& entries) {
-    std::vector<const GColor*> colours;
-    for (const GRGBColor& entry : entries)
-        colours.push_back(&entry);
-    return new GPaletteTable(colours);
-}
-
-GPaletteTable* greyPalette() {
-    std::vector<GRGBColor> entries;
-    for (int i = 0; i < 256; ++i)
-        entries.emplace_back(static_cast<BYTE>(i), static_cast<BYTE>(i), static_cast<BYTE>(i), 255);
-    return paletteOf(entries);
-}
-
 GPaletteTable* rgbPalette() {
     std::vector<GRGBColor> entries;
     for (int i = 0; i < 256; ++i)

@@ -10,6 +10,8 @@
 #include "graphics/graphics_classes.h"
 #include "graphics/line_attributes.h"
 #include "graphics/path_graphic.h"
+#include "graphics/raster_graphic.h"
+#include "graphics/raster_paint.h"
 #include "graphics/pen.h"
 #include "graphics/rgb_color.h"
 #include "graphics/transform_attribute.h"
@@ -18,6 +20,7 @@
 #include "raster/raster_classes.h"
 #include "tests/postscript/ps_drawing_fixture.h"
 #include "tests/support/class_registration.h"
+#include "tests/support/owned_bitmap.h"
 
 #include <cmath>
 #include <functional>
@@ -226,5 +229,154 @@ TEST(PostScriptPixels, LineWidthsAndCapsShapeTheirStrokes) {
         const GreyPage page = job.render();
         ASSERT_EQ(page.width, kSide);
         EXPECT_EQ(pixelsOffTheirLevel(page, inkOf(c.ink)), std::vector<std::string>{});
+    }
+}
+
+// ---- images and patterns ----
+
+namespace {
+
+/// The pixels of `page` inside `box` (less a one-pixel border) that differ
+/// from `expected` by more than 2 levels, and those outside it (less the
+/// same border) that are not white; at most eight, as "x,y got/wanted".
+std::vector<std::string> imageOff(const GreyPage& page, const GRect& box, const std::function<int(int, int)>& expected) {
+    std::vector<std::string> off;
+    for (int y = 0; y < page.height && off.size() < 8; ++y) {
+        for (int x = 0; x < page.width && off.size() < 8; ++x) {
+            const bool inside = x > box.left && x < box.right - 1 && y > box.top && y < box.bottom - 1;
+            const bool outside = x < box.left - 1 || x > box.right || y < box.top - 1 || y > box.bottom;
+            if (!inside && !outside)
+                continue;
+            const int wanted = inside ? expected(x - box.left, y - box.top) : kWhite;
+            if (std::abs(int{page.at(x, y)} - wanted) > 2)
+                off.push_back(std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(page.at(x, y)) + "/" +
+                              std::to_string(wanted));
+        }
+    }
+    return off;
+}
+
+int rampLevel(int x, int y) {
+    return (x * 3 + y * 5) % 256;
+}
+
+int checkerLevel(int x, int y) {
+    return (x / 4 + y / 4) % 2 ? kWhite : kBlack;
+}
+
+struct SampleImage {
+    const char* name;
+    GBitmap (*bitmap)();
+    int (*level)(int, int);
+};
+
+GBitmap greyRampImage() {
+    std::vector<BYTE> bits;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            bits.push_back(static_cast<BYTE>(rampLevel(x, y)));
+    return bitmapOf(bits, 64, 64, 8, greyPalette());
+}
+
+// Red, green and blue alike, so the page's grey is the level itself.
+GBitmap rgbRampImage() {
+    std::vector<BYTE> bits;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            bits.insert(bits.end(), 3, static_cast<BYTE>(rampLevel(x, y)));
+    return bitmapOf(bits, 64, 64, 24);
+}
+
+GBitmap checkerImage() {
+    std::vector<BYTE> bits;
+    for (int y = 0; y < 64; ++y)
+        for (int byte = 0; byte < 8; ++byte) {
+            BYTE value = 0;
+            for (int bit = 0; bit < 8; ++bit)
+                if (checkerLevel(byte * 8 + bit, y) == kWhite)
+                    value = static_cast<BYTE>(value | (0x80 >> bit));
+            bits.push_back(value);
+        }
+    return bitmapOf(bits, 64, 64, 1, paletteOf({{0, 0, 0, 255}, {255, 255, 255, 255}}));
+}
+
+const SampleImage kSampleImages[] = {
+    {"1-bit", checkerImage, checkerLevel},
+    {"8-bit grey", greyRampImage, rampLevel},
+    {"24-bit", rgbRampImage, rampLevel},
+};
+
+void drawAt(PixelJob& job, const GBitmap& bitmap, const GRect& source, const GRect& destination) {
+    GRasterGraphic graphic(bitmap, nullptr, source, destination, GBitmap());
+    EXPECT_EQ(job.writer().handleRasterGraphic(&graphic), 0);
+}
+
+}  // namespace
+
+// Every data encoding and both row forms carry the same pixels.
+TEST(PostScriptPixels, ImagesAtOneToOneShowTheirOwnPixelsInEveryEncoding) {
+    struct Encoding {
+        const char* name;
+        std::initializer_list<std::pair<DWORD, SHORT>> settings;
+    };
+    const Encoding encodings[] = {
+        {"binary", {}},
+        {"binary run-length", {{580, 1}}},
+        {"hexadecimal", {{574, 1}}},
+        {"hexadecimal run-length", {{574, 1}, {580, 2}}},
+        {"ASCII85 run-length", {{574, 1}, {580, 1}}},
+    };
+    const GRect box{100, 150, 164, 214};
+    for (const Encoding& encoding : encodings) {
+        for (const SampleImage& image : kSampleImages) {
+            SCOPED_TRACE(std::string(encoding.name) + ", " + image.name);
+            PixelJob job(settingsOf(246, encoding.settings));
+            drawAt(job, image.bitmap(), {0, 0, 64, 64}, box);
+            const GreyPage page = job.render();
+            ASSERT_EQ(page.width, kSide);
+            EXPECT_EQ(imageOff(page, box, image.level), std::vector<std::string>{});
+        }
+    }
+}
+
+TEST(PostScriptPixels, AScaledImageFillsItsDestination) {
+    for (const SampleImage& image : kSampleImages) {
+        SCOPED_TRACE(image.name);
+        PixelJob job;
+        // 16 by 16 source pixels, each 25 device pixels square.
+        drawAt(job, image.bitmap(), {0, 0, 16, 16}, {100, 100, 500, 500});
+        const GreyPage page = job.render();
+        ASSERT_EQ(page.width, kSide);
+        const auto expected = [&](double x, double y) {
+            if (!inBox(x, y, 100, 100, 500, 500))
+                return kWhite;
+            return image.level(static_cast<int>(x - 100) / 25, static_cast<int>(y - 100) / 25);
+        };
+        EXPECT_EQ(pixelsOffTheirLevel(page, expected), std::vector<std::string>{});
+    }
+}
+
+TEST(PostScriptPixels, APatternBrushRepeatsItsCellAcrossTheFill) {
+    // An 8 by 8 hatch: a diagonal of black pixels, 4 device pixels each at
+    // 600 dpi.
+    std::vector<BYTE> rows;
+    for (int y = 0; y < 8; ++y)
+        rows.push_back(static_cast<BYTE>(~(0x80 >> y)));
+    for (const int ascii : {0, 1}) {
+        SCOPED_TRACE(ascii ? "ASCII85" : "binary");
+        PixelJob job(ascii ? settingsOf(246, {{574, 1}, {580, 1}}) : nullptr);
+        GBrush brush(
+            new GRasterPaint(bitmapOf(rows, 8, 8, 1, paletteOf({{0, 0, 0, 255}, {255, 255, 255, 255}})), 1, 0), 0);
+        EXPECT_EQ(job.writer().handleBrush(&brush), 0);
+        job.rectangle({40, 40, 560, 560});
+        const GreyPage page = job.render();
+        ASSERT_EQ(page.width, kSide);
+        const auto expected = [](double x, double y) {
+            if (!inBox(x, y, 40, 40, 560, 560))
+                return kWhite;
+            const int cellX = static_cast<int>(x) % 32 / 4, cellY = static_cast<int>(y) % 32 / 4;
+            return cellX == cellY ? kBlack : kWhite;
+        };
+        EXPECT_EQ(pixelsOffTheirLevel(page, expected), std::vector<std::string>{});
     }
 }

@@ -10,6 +10,7 @@
 #include "graphics/pen.h"
 #include "graphics/rgb_color.h"
 #include "graphics/transform_attribute.h"
+#include "raster/palette_table.h"
 #include "tests/postscript/postscript_fixture.h"
 #include "tests/postscript/ps_pixels.h"
 
@@ -20,6 +21,21 @@ inline constexpr SHORT kSide = 600;  // one inch at 600 dpi
 
 inline GColorPaint* colourPaint(BYTE red, BYTE green, BYTE blue) {
     return new GColorPaint(new GRGBColor(red, green, blue, 255));
+}
+
+inline GPaletteTable* paletteOf(const std::vector<GRGBColor>& entries) {
+    std::vector<const GColor*> colours;
+    for (const GRGBColor& entry : entries)
+        colours.push_back(&entry);
+    return new GPaletteTable(colours);
+}
+
+/// Index i is grey level i.
+inline GPaletteTable* greyPalette() {
+    std::vector<GRGBColor> entries;
+    for (int i = 0; i < 256; ++i)
+        entries.emplace_back(static_cast<BYTE>(i), static_cast<BYTE>(i), static_cast<BYTE>(i), 255);
+    return paletteOf(entries);
 }
 
 /// A writer with a job and a page open, and the text so far taken.
