@@ -159,6 +159,7 @@ private:
     void writePoints(const GPoint* points, DWORD count, bool curves);
     BYTE greyOf(GColorPaint* paint, bool& hasColor) const;
     void writeImageRows(GRasterPipeline& pipeline, LONG height, int compression, int asPattern);
+    void writeBlockData(bool hex, const BYTE* data, size_t length);
 
     void createHelpers();
     void copySettings(const GPostScript& other);

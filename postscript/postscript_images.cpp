@@ -180,6 +180,15 @@ void GPostScript::drawImage(const GBitmap& bitmap, GClipToSingleRectangle* clip,
         fEmitter->endImage();
 }
 
+// Hexadecimal data goes in lines of 78 digits, as structured PostScript
+// wants its lines short; the decoding filter skips the line ends.
+void GPostScript::writeBlockData(bool hex, const BYTE* data, size_t length) {
+    if (hex)
+        fEmitter->writeHexRun(data, length);
+    else
+        fEmitter->writeData(data, length);
+}
+
 // Each read delivers one row with the image rows it covers and a repeat
 // count. A row too long for any block goes as a block of its own, so the
 // loop always moves on; a chain that ends early ends the data there.
@@ -196,10 +205,10 @@ void GPostScript::writeImageRows(GRasterPipeline& pipeline, LONG height, int com
             fEmitter->setDataLength(static_cast<LONG>(block.size()));
             fEmitter->imageBand(blockFirst, blockRows, 0);
             fEmitter->beginData(kind, 0);
-            fEmitter->writeData(block.data(), block.size());
+            writeBlockData(kind == GPSEmitter::DataKind::kHex, block.data(), block.size());
             fEmitter->endData(0, 1);
         } else if (!asPattern) {
-            fEmitter->writeData(block.data(), block.size());
+            writeBlockData(kind == GPSEmitter::DataKind::kHex, block.data(), block.size());
         }
         block.clear();
         blockFirst = rowsTaken;

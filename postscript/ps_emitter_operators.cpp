@@ -482,11 +482,14 @@ WORD GPSEmitter::colorSpace(LONG space) {
 }
 
 WORD GPSEmitter::palette(LONG value, LONG depth, const BYTE* bytes, size_t length) {
-    if (const WORD status = put(decimal(value) + " " + decimal(depth) + " "))
+    // A palette of 256 colours is 1536 digits: the string breaks its lines
+    // as a hexadecimal run does, so no line of the job passes 255 bytes.
+    if (const WORD status = put(decimal(value) + " " + decimal(depth) + " <"))
         return status;
-    if (const WORD status = writeHexString(bytes, length))
+    fHexColumn = 0;
+    if (const WORD status = writeHexRun(bytes, length))
         return status;
-    return writeOperator("AL");
+    return put(">AL\r\n");
 }
 
 WORD GPSEmitter::beginImage(LONG mapping, LONG depth, LONG width, LONG height, LONG destWidth, LONG destHeight) {

@@ -12,7 +12,7 @@
 #include "graphics/transform_attribute.h"
 #include "raster/palette_table.h"
 #include "tests/postscript/postscript_fixture.h"
-#include "tests/postscript/ps_pixels.h"
+#include "tests/support/grey_page.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "tests/postscript/ps_pixels.h"
+#include "tests/support/grey_page.h"
 
 #include "tests/support/ghostscript_runner.h"
 
