@@ -39,6 +39,8 @@ constexpr int kBrushPattern = 1;
 constexpr int kPenPattern = 2;
 constexpr LONG kBevelJoin = 2;
 constexpr LONG kLargestMiterLimit = 32767;
+constexpr float kSmallestScale = 0.0001f;
+constexpr float kLargestScale = 64.0f;
 
 // The clip's fill rule as the procedures' clip rule: 1 non-zero winding,
 // 0 even-odd; an unset rule sends nothing.
@@ -49,6 +51,16 @@ void sendClipRule(GPSEmitter& emitter, const GClip& clip) {
 
 LONG regionOf(const GClip& clip) {
     return clip.region() == 1 ? 1 : 0;
+}
+
+// A scale the printer cannot invert (zero, or no number) stays as it was.
+// Scales are held within bounds where the whole coordinate range still
+// fits the printer's device coordinates (beyond, arcs and paths fail
+// with a limitcheck) and the matrix can still be inverted for images.
+float usableScale(float factor) {
+    if (!std::isfinite(factor) || factor == 0.0f)
+        return 1.0f;
+    return std::copysign(std::clamp(std::abs(factor), kSmallestScale, kLargestScale), factor);
 }
 
 // The line width the procedures get: a negative width is as thin as zero.
@@ -294,7 +306,7 @@ WORD GPostScript::handleTransform(GTransformAttribute* transform) {
         fEmitter->pageTransform();
         fEmitter->translate(offset.x, offset.y);
         fEmitter->rotate(-static_cast<float>(transform->rotation()));
-        fEmitter->scale(scale.x, scale.y);
+        fEmitter->scale(usableScale(scale.x), usableScale(scale.y));
     }
     transform->setModified(0);
     return takePendingStatus();

@@ -348,3 +348,24 @@ TEST(PostScriptDrawing, TheWriterTakesComplexClips) {
     GPostScript writer;
     EXPECT_EQ(writer.takesComplexClips(), 1);
 }
+
+// A zero scale made the page's matrix singular, and a huge one took the
+// page's coordinates past what the printer can hold: both failed there.
+TEST(PostScriptDrawing, TransformScalesStayWhereThePrinterCanUseThem) {
+    const std::pair<float, std::string> cases[] = {
+        {0.0f, "1 "},
+        {std::numeric_limits<float>::quiet_NaN(), "1 "},
+        {std::numeric_limits<float>::infinity(), "1 "},
+        {1e30f, "64 "},
+        {-1e30f, "-64 "},
+        {1e-9f, ".0001 "},
+        {0.5f, ".5000 "},
+    };
+    for (const auto& [factor, text] : cases) {
+        SCOPED_TRACE(text);
+        PagedWriter page;
+        GTransformAttribute transform(0, GPoint{}, GScaleFactors{factor, factor});
+        EXPECT_EQ(page.writer().handleTransform(&transform), 0);
+        EXPECT_TRUE(page.take().ends_with("0 0 AE\r\n0 AD\r\n" + text + text + "AC\r\n"));
+    }
+}

@@ -120,6 +120,14 @@ TEST(PostScriptImages, EachBitmapGoesWithItsColourSpaceDepthAndCompression) {
         for (const std::string& piece : c.absent)
             EXPECT_FALSE(contains(text, piece)) << piece << " in " << text;
         EXPECT_TRUE(contains(text, "AR\r\n"));
+        // The palette's lines before the image's binary rows, which are no lines.
+        const std::string head = text.substr(0, text.find(" AP\r\n"));
+        size_t longest = 0;
+        for (size_t at = 0, end = 0; at < head.size(); at = end + 2) {
+            end = std::min(head.find("\r\n", at), head.size());
+            longest = std::max(longest, end - at);
+        }
+        EXPECT_LE(longest, 255u) << "no line of the job passes 255 bytes";
     }
 }
 
