@@ -11,6 +11,7 @@
 #include "graphics/line_attributes.h"
 #include "graphics/path_graphic.h"
 #include "graphics/raster_graphic.h"
+#include "graphics/raster_operation.h"
 #include "graphics/raster_paint.h"
 #include "graphics/pen.h"
 #include "graphics/rgb_color.h"
@@ -379,4 +380,25 @@ TEST(PostScriptPixels, APatternBrushRepeatsItsCellAcrossTheFill) {
         };
         EXPECT_EQ(pixelsOffTheirLevel(page, expected), std::vector<std::string>{});
     }
+}
+
+// Under a masking raster operation a two-colour image paints its dark
+// pixels with the brush and leaves the page under its light ones.
+TEST(PostScriptPixels, AMaskedImagePaintsItsDarkPixelsWithTheBrushOnly) {
+    PixelJob job;
+    job.brush(128);
+    job.rectangle({0, 0, kSide, kSide});
+    job.brush(0);
+    GRasterOperation rop(0xB8, 1, 0);
+    EXPECT_EQ(job.writer().handleRasterOperation(&rop), 0);
+    const GRect box{100, 150, 164, 214};
+    drawAt(job, checkerImage(), {0, 0, 64, 64}, box);
+    const GreyPage page = job.render();
+    ASSERT_EQ(page.width, kSide);
+    const auto expected = [&](double x, double y) {
+        if (!inBox(x, y, box.left, box.top, box.right, box.bottom))
+            return 128;
+        return checkerLevel(static_cast<int>(x) - box.left, static_cast<int>(y) - box.top) == kBlack ? kBlack : 128;
+    };
+    EXPECT_EQ(pixelsOffTheirLevel(page, expected), std::vector<std::string>{});
 }
