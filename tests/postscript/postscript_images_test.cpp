@@ -16,9 +16,9 @@
 #include "tests/support/class_registration.h"
 #include "tests/support/owned_bitmap.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <regex>
 
 namespace {
 
@@ -73,9 +73,9 @@ WORD drawImage(GPostScript& writer, const GBitmap& bitmap, const GRect& source, 
 /// The data lengths of the pattern bands in `text`.
 std::vector<long> bandLengths(const std::string& text) {
     std::vector<long> lengths;
-    const std::regex band("AN\r\n([0-9]+) l");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), band); it != std::sregex_iterator(); ++it)
-        lengths.push_back(std::stol((*it)[1]));
+    const std::string band = "AN\r\n";
+    for (size_t at = text.find(band); at != std::string::npos; at = text.find(band, at + 1))
+        lengths.push_back(std::strtol(text.c_str() + at + band.size(), nullptr, 10));
     return lengths;
 }
 

@@ -19,6 +19,7 @@
 #include "tests/support/ghostscript_runner.h"
 #include "tests/support/owned_bitmap.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -71,11 +72,11 @@ public:
         const auto width = static_cast<SHORT>(below(3) == 0 ? 0 : below(40) + 1);
         const auto height = static_cast<SHORT>(below(3) == 0 ? 0 : below(40) + 1);
         const size_t bytes = (size_t(width) * depth + 7) / 8 * size_t(height);
-        std::vector<BYTE> bits(bytes);
+        std::vector<BYTE> bits(std::max<size_t>(bytes, 1));  // a zero-size bitmap still has storage
         for (BYTE& b : bits)
             b = static_cast<BYTE>(below(256));
         GPaletteTable* palette = depth <= 8 && below(2) ? greyPalette() : nullptr;
-        if (below(4) == 0 && !bits.empty()) {
+        if (below(4) == 0) {
             // A stored payload, damaged now and then.
             std::vector<BYTE> payload = compressPayload(bits);
             if (payload.empty())
