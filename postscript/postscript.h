@@ -30,6 +30,8 @@
 #include <string>
 
 class GAttributeComposite;
+class GBitmap;
+class GRasterPipeline;
 class GDitherMatrix;
 class GMedia;
 class GPSEmitter;
@@ -70,10 +72,12 @@ public:
 
     // ---- writer base ----
     void removeDownloadedFont(const RWCString&) override {}
-    WORD setPenRasterPaint(GRasterPaint*) override { return takePendingStatus(); }
-    WORD setPenColor(GColorPaint*) override { return takePendingStatus(); }
-    WORD setBrushRasterPaint(GRasterPaint*) override { return takePendingStatus(); }
-    WORD setBrushColor(GColorPaint*) override { return takePendingStatus(); }
+    WORD setPenRasterPaint(GRasterPaint* paint) override;
+    WORD setPenColor(GColorPaint* paint) override;
+    WORD setBrushRasterPaint(GRasterPaint* paint) override;
+    WORD setBrushColor(GColorPaint* paint) override;
+    /// Paths and many rectangles clip as they are.
+    int takesComplexClips() const override { return 1; }
 
     // ---- the job and its pages ----
     WORD handleDocumentStart(GDocumentStart* start) override;
@@ -84,6 +88,54 @@ public:
     WORD handlePassThrough(GPassThroughCommand* command) override;
     WORD handleDownloadHeader(GDownloadHeaderCommand* command) override;
     WORD handleValueAttribute(GValueAttribute* attribute) override;
+
+    // ---- shapes (postscript_shapes.cpp) ----
+    WORD drawArc(GGraphic* graphic) override;
+    WORD drawChord(GGraphic* graphic) override;
+    WORD drawPie(GGraphic* graphic) override;
+    WORD drawRoundRectangle(GGraphic* graphic) override;
+    WORD handleEllipseGraphic(GEllipseGraphic* graphic) override;
+    WORD handleRectangleGraphic(GRectangleGraphic* graphic) override;
+    WORD handlePolygonGraphic(GPolygonGraphic* graphic) override;
+    WORD handlePolyLineGraphic(GPolyLineGraphic* graphic) override;
+    WORD handlePolyLineToGraphic(GPolyLineToGraphic* graphic) override;
+    WORD handlePolyBezierGraphic(GPolyBezierGraphic* graphic) override;
+    WORD handlePolyBezierToGraphic(GPolyBezierToGraphic* graphic) override;
+    WORD handlePathGraphic(GPathGraphic* graphic) override;
+    WORD beginScanlines(GGraphic* graphic) override;
+    WORD writeScanline(GGraphic* graphic) override;
+    WORD endScanlines(GGraphic* graphic) override;
+
+    // ---- drawing attributes (postscript_attributes.cpp) ----
+    WORD handlePen(GPen* pen) override;
+    WORD handleDashedPen(GDashedPen* pen) override;
+    WORD handleNoPen(GNoPen* pen) override;
+    WORD handleBrush(GBrush* brush) override;
+    WORD handleNoBrush(GNoBrush* brush) override;
+    WORD handleCap(GCap* cap) override;
+    WORD handleJoint(GJoint* joint) override;
+    WORD handleMiterJoint(GMiterJoint* joint) override;
+    WORD handleFillMode(GFillMode* mode) override;
+    WORD handleClipToPage(GClipToPage* clip) override;
+    WORD handleClipToPath(GClipToPath* clip) override;
+    WORD handleClipToRectangle(GClipToRectangle* clip) override;
+    WORD handleClipToSingleRectangle(GClipToSingleRectangle* clip) override;
+    WORD handleRasterOperation(GRasterOperation* operation) override;
+    WORD handleTransform(GTransformAttribute* transform) override;
+    WORD handleColorMap(GColorMap* map) override;
+    WORD handleHalftone(GHalftone* halftone) override;
+    WORD handleStringAttribute(GStringAttribute* attribute) override;
+    WORD handleRangeAttribute(GRangeAttribute* attribute) override;
+    WORD handleEnumAttribute(GEnumAttribute* attribute) override;
+
+    // ---- images and patterns (postscript_images.cpp) ----
+    WORD handleRasterGraphic(GRasterGraphic* graphic) override;
+    /// Sends `image`'s `source` part into `destination` as an image, or as
+    /// the pattern the next pen or brush operation names.
+    virtual void drawImage(const GBitmap& image, GClipToSingleRectangle* clip, const GRect& source,
+                           const GRect& destination, int asPattern, int transparentPattern, int patternId);
+    /// 1 when the paint's bitmap went out as a pattern, 0 when it has none.
+    virtual int sendPattern(GRasterPaint* paint, int patternId);
 
     // ---- what tests read ----
     GPSEmitter& emitter() const { return *fEmitter; }
@@ -97,6 +149,18 @@ public:
     GDitherMatrix* halftoneMatrix() const;
 
 private:
+    // ---- drawing helpers ----
+    /// A new path before a shape drawn on its own.
+    void beginShape();
+    /// The paint after a shape drawn on its own.
+    void endShape();
+    WORD drawChordOrPie(GGraphic* graphic, bool pie);
+    /// The lines or curves operation and its points, each x then y.
+    void writePoints(const GPoint* points, DWORD count, bool curves);
+    BYTE greyOf(GColorPaint* paint, bool& hasColor) const;
+    void writeImageRows(GRasterPipeline& pipeline, LONG height, int compression, int asPattern);
+    void writeBlockData(bool hex, const BYTE* data, size_t length);
+
     void createHelpers();
     void copySettings(const GPostScript& other);
     void readDocumentSettings(GDocumentStart* start, GAttributeComposite* document);

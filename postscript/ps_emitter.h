@@ -170,6 +170,8 @@ public:
     WORD rop(LONG code);
     /// Whether the last raster operation paints through a mask at depth 1.
     bool ropUsesMask() const;
+    /// The last raster operation's code (its low byte).
+    LONG ropCode() const { return fRopCode; }
     WORD transparency(LONG mode);
     WORD translate(SHORT x, SHORT y);
     WORD rotate(float degrees);

@@ -2,6 +2,7 @@
 // standard procedure set.
 #include "postscript/ps_emitter.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -14,11 +15,16 @@ constexpr char kHexDigits[] = "0123456789ABCDEF";
 constexpr BYTE kQuoted[] = {0x01, 0x03, 0x04, 0x05, 0x11, 0x13, 0x14, 0x1B, 0x1C};
 constexpr int kAscii85LineLength = 65;
 
-bool needsQuote(BYTE byte) {
+// One entry per byte value: whether the protocol quotes it.
+constexpr std::array<bool, 256> kQuotedBytes = [] {
+    std::array<bool, 256> table{};
     for (const BYTE quoted : kQuoted)
-        if (byte == quoted)
-            return true;
-    return false;
+        table[quoted] = true;
+    return table;
+}();
+
+bool needsQuote(BYTE byte) {
+    return kQuotedBytes[byte];
 }
 
 std::string decimal(long long value) {
@@ -158,18 +164,21 @@ WORD GPSEmitter::writeHexString(const BYTE* data, size_t length) {
     return put(text + ">");
 }
 
+// Runs of bytes that need no quoting go to the buffer in one copy: page
+// images are megabytes of them.
 WORD GPSEmitter::writeTbcp(const BYTE* data, size_t length) {
+    size_t start = 0;
     for (size_t i = 0; i < length; ++i) {
-        if (needsQuote(data[i])) {
-            if (const WORD status = putByte(0x01))
-                return status;
-            if (const WORD status = putByte(static_cast<BYTE>(data[i] ^ 0x40)))
-                return status;
-        } else if (const WORD status = putByte(data[i])) {
+        if (!needsQuote(data[i]))
+            continue;
+        if (const WORD status = writeBytes(data + start, i - start))
             return status;
-        }
+        const char pair[2] = {0x01, static_cast<char>(data[i] ^ 0x40)};
+        if (const WORD status = put(std::string_view(pair, 2)))
+            return status;
+        start = i + 1;
     }
-    return 0;
+    return writeBytes(data + start, length - start);
 }
 
 WORD GPSEmitter::writePassThrough(const BYTE* data, size_t length) {
@@ -482,11 +491,14 @@ WORD GPSEmitter::colorSpace(LONG space) {
 }
 
 WORD GPSEmitter::palette(LONG value, LONG depth, const BYTE* bytes, size_t length) {
-    if (const WORD status = put(decimal(value) + " " + decimal(depth) + " "))
+    // A palette of 256 colours is 1536 digits: the string breaks its lines
+    // as a hexadecimal run does, so no line of the job passes 255 bytes.
+    if (const WORD status = put(decimal(value) + " " + decimal(depth) + " <"))
         return status;
-    if (const WORD status = writeHexString(bytes, length))
+    fHexColumn = 0;
+    if (const WORD status = writeHexRun(bytes, length))
         return status;
-    return writeOperator("AL");
+    return put(">AL\r\n");
 }
 
 WORD GPSEmitter::beginImage(LONG mapping, LONG depth, LONG width, LONG height, LONG destWidth, LONG destHeight) {

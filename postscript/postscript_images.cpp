@@ -1,0 +1,251 @@
+// Images of the display list and the bitmaps of raster paints. Each bitmap
+// runs through the raster chain, which scales, cuts and halftones it, and
+// its rows go to the printer in blocks of whole rows below 16 KB, so memory
+// does not grow with the image.
+#include "postscript/postscript.h"
+
+#include "framework/device/media.h"
+#include "graphics/bitmap.h"
+#include "graphics/bitmap_imp.h"
+#include "graphics/clip.h"
+#include "graphics/color.h"
+#include "graphics/raster_graphic.h"
+#include "graphics/raster_paint.h"
+#include "graphics/rgb_color.h"
+#include "graphics/transform_attribute.h"
+#include "pipeline/render_device.h"
+#include "postscript/ps_emitter.h"
+#include "raster/palette_table.h"
+#include "raster/raster_pipeline.h"
+#include "raster/run_length_row_encoder.h"
+#include "raster/uncompressed_row_encoder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr DWORD kVisibleClipId = 177;
+constexpr LONG kExteriorRegion = 1;
+constexpr SHORT kLargestCoordinate = 0x7FFF;
+constexpr DWORD kBlockSize = 16384;
+constexpr SHORT kPatternResolutionStep = 150;
+constexpr WORD kRowAlignment = 1;
+// Raster operations under which a two-colour image is drawn as a mask.
+constexpr BYTE kMaskRops[] = {0x22, 0x88, 0xB8, 0xBA, 0xE2};
+
+bool isEmpty(const GRect& r) {
+    return r.right <= r.left || r.bottom <= r.top;
+}
+
+float usableFactor(float factor) {
+    return factor == 0.0f || !std::isfinite(factor) ? 1.0f : factor;
+}
+
+GScaleFactors transformScale(MPersistent* group) {
+    GScaleFactors scale;
+    if (group)
+        if (auto* transform = dynamic_cast<GTransformAttribute*>(group->findByKind(GTransformAttribute::kClassNumber)))
+            transform->scale(scale);
+    return GScaleFactors{usableFactor(scale.x), usableFactor(scale.y)};
+}
+
+// A limit the page's scale takes past the coordinates' range, or below
+// zero, leaves the page unbounded on that side; so does a page without
+// media.
+SHORT pageLimit(SHORT printable, float factor) {
+    const double limit = std::trunc(double(printable) / double(factor));
+    if (!(limit >= 0.0) || limit > kLargestCoordinate)
+        return kLargestCoordinate;
+    return static_cast<SHORT>(limit);
+}
+
+LONG componentBits(BYTE bitsPerPixel) {
+    return bitsPerPixel == 24 ? 8 : bitsPerPixel;
+}
+
+}  // namespace
+
+WORD GPostScript::handleRasterGraphic(GRasterGraphic* graphic) {
+    GAttributeComposite* group = attributesFor(kGraphicBundleId);
+    const GScaleFactors scale = transformScale(group);
+    GRect visible{0, 0, kLargestCoordinate, kLargestCoordinate};
+    if (fCurrentMedia) {
+        const GShortPair printable = fCurrentMedia->printableSize();
+        visible = GRect{0, 0, pageLimit(printable.x, scale.x), pageLimit(printable.y, scale.y)};
+    }
+    auto* clip = group ? dynamic_cast<GClip*>(group->findByKind(GClip::kFamily)) : nullptr;
+    GRect bounds;
+    if (clip && clip->region() != kExteriorRegion && clip->bounds(bounds)) {
+        visible = visible.intersection(bounds);
+        if (isEmpty(visible))
+            return takePendingStatus();
+    }
+    GClipToSingleRectangle cut(visible, 0, 1, kVisibleClipId);
+    GRect source;
+    GRect destination;
+    graphic->clipRectangles(&cut, graphic->sourceRectangle(source), graphic->destinationRectangle(destination));
+    if (isEmpty(source) || isEmpty(destination))
+        return takePendingStatus();
+    GBitmap image = graphic->bitmap();
+    if (std::find(std::begin(kMaskRops), std::end(kMaskRops), fEmitter->ropCode()) != std::end(kMaskRops))
+        image = image.reduceColorDepth();
+    drawImage(image, &cut, source, destination, 0, 0, 0);
+    return takePendingStatus();
+}
+
+int GPostScript::sendPattern(GRasterPaint* paint, int patternId) {
+    GBitmap* bitmap = paint ? paint->bitmap() : nullptr;
+    GRect bounds;
+    if (!bitmap || bitmap->isNull())
+        return 0;
+    bitmap->bounds(bounds);
+    if (isEmpty(bounds))
+        return 0;
+    LONG k = 1;
+    if (paint->hatchFlag() || (fScalePatterns && !paint->patternKindFlag()))
+        k = std::max<LONG>(static_cast<BYTE>(fYResolution / kPatternResolutionStep), 1);
+    const LONG side = std::min<LONG>(k * std::min(bounds.right - bounds.left, bounds.bottom - bounds.top),
+                                     kLargestCoordinate);
+    drawImage(*bitmap, nullptr, bounds, GRect{0, 0, static_cast<SHORT>(side), static_cast<SHORT>(side)}, 1,
+              paint->patternKindFlag() ? 1 : 0, patternId);
+    return 1;
+}
+
+// A stored payload that does not expand to its geometry is dropped: its
+// compressed bytes must never reach the printer as pixels.
+void GPostScript::drawImage(const GBitmap& bitmap, GClipToSingleRectangle* clip, const GRect& source,
+                            const GRect& destination, int asPattern, int transparentPattern, int) {
+    if (isEmpty(source) || isEmpty(destination))
+        return;
+    const GBitmap image = bitmap.isCompressed() ? bitmap.expanded() : bitmap;
+    if (image.isNull())
+        return;
+    setOutputMode(kDeviceMode);
+    const GGreyFunction grey =
+        renderDevice() && renderDevice()->grayConversion() ? renderDevice()->grayConversion() : greyFixed;
+    const int format = fColorOutput == 1 ? kRedGreenBlue : kGreyFetch;
+    const bool halftone = fColorOutput != 1 && !fPreRenderEnhance && fXResolution != 1200 && fYResolution != 1200;
+    const int compression = !asPattern && fRasterAscii85 ? 1 : 0;
+    GRowEncoder* encoder = compression ? static_cast<GRowEncoder*>(new GRunLengthRowEncoder(kRowAlignment, 0))
+                                       : new GUncompressedRowEncoder(kRowAlignment, 0);
+    GRect placed = destination;
+    GRasterPipeline pipeline(source, placed, clip, image, format, halftone ? kDitherWhenReduced : kScaleWhenReduced,
+                             halftone ? halftoneMatrix() : nullptr, encoder, 0, grey);
+    GRect bounds;
+    pipeline.bounds(bounds);
+    const LONG width = bounds.right - bounds.left;
+    const LONG height = bounds.bottom - bounds.top;
+    if (!pipeline.ready() || width <= 0 || height <= 0 || isEmpty(placed))
+        return;
+
+    const BYTE bits = pipeline.bitsPerPixel();
+    const GPaletteTable* palette = pipeline.palette();
+    LONG mapping = 0;
+    if (palette && bits < 24 && fColorOutput == 1 && !palette->isGray()) {
+        std::vector<BYTE> bytes(size_t{3} << bits, 0);
+        for (DWORD i = 0; i < std::min<DWORD>(DWORD{1} << bits, palette->entries()); ++i)
+            if (const GColor* color = palette->at(i)) {
+                const GRGBColor rgb = color->toRGBColor();
+                bytes[i * 3] = rgb.red();
+                bytes[i * 3 + 1] = rgb.green();
+                bytes[i * 3 + 2] = rgb.blue();
+            }
+        fEmitter->palette(1, 8, bytes.data(), bytes.size());
+        mapping = 1;
+    } else if (palette && bits <= 8) {
+        std::vector<BYTE> bytes(size_t{1} << bits, 0);
+        for (DWORD i = 0; i < std::min<DWORD>(DWORD{1} << bits, palette->entries()); ++i)
+            if (const GColor* color = palette->at(i)) {
+                const GRGBColor rgb = color->toRGBColor();
+                bytes[i] = grey(rgb.red(), rgb.green(), rgb.blue());
+            }
+        fEmitter->palette(0, 8, bytes.data(), bytes.size());
+        mapping = 1;
+    } else {
+        fEmitter->colorSpace(bits == 24 ? 1 : 0);
+    }
+    fEmitter->moveTo(placed.left, placed.top);
+    const LONG depth = componentBits(bits);
+    if (asPattern)
+        fEmitter->beginPatternImage(mapping, depth, width, height, placed.right - placed.left,
+                                    placed.bottom - placed.top, transparentPattern);
+    else
+        fEmitter->beginImage(mapping, depth, width, height, placed.right - placed.left, placed.bottom - placed.top);
+    writeImageRows(pipeline, height, compression, asPattern);
+    if (asPattern)
+        fEmitter->endBandedImage();
+    else
+        fEmitter->endImage();
+}
+
+// Hexadecimal data goes in lines of 78 digits, as structured PostScript
+// wants its lines short; the decoding filter skips the line ends.
+void GPostScript::writeBlockData(bool hex, const BYTE* data, size_t length) {
+    if (hex)
+        fEmitter->writeHexRun(data, length);
+    else
+        fEmitter->writeData(data, length);
+}
+
+// Each read delivers one row with the image rows it covers and a repeat
+// count. A row too long for any block goes as a block of its own, so the
+// loop always moves on; a chain that ends early ends the data there.
+void GPostScript::writeImageRows(GRasterPipeline& pipeline, LONG height, int compression, int asPattern) {
+    std::vector<BYTE> row(std::max<DWORD>(pipeline.rowBytes(), 1));
+    std::vector<BYTE> block;
+    block.reserve(kBlockSize);
+    const GPSEmitter::DataKind kind = fEmitter->dataKind();
+    LONG rowsTaken = 0;
+    LONG blockFirst = 0;
+    LONG blockRows = 0;
+    const auto sendBlock = [&] {
+        if (asPattern && blockRows > 0) {
+            fEmitter->setDataLength(static_cast<LONG>(block.size()));
+            fEmitter->imageBand(blockFirst, blockRows, 0);
+            fEmitter->beginData(kind, 0);
+            writeBlockData(kind == GPSEmitter::DataKind::kHex, block.data(), block.size());
+            fEmitter->endData(0, 1);
+        } else if (!asPattern) {
+            writeBlockData(kind == GPSEmitter::DataKind::kHex, block.data(), block.size());
+        }
+        block.clear();
+        blockFirst = rowsTaken;
+        blockRows = 0;
+    };
+    if (!asPattern) {
+        // Uncompressed rows are whole bytes of pixels, so their total is
+        // known before the first is read.
+        GRect bounds;
+        pipeline.bounds(bounds);
+        const DWORD rowLength = (DWORD{pipeline.bitsPerPixel()} * DWORD(bounds.right - bounds.left) + 7) / 8;
+        fEmitter->setDataLength(compression ? 0 : static_cast<LONG>(rowLength * DWORD(height)));
+        fEmitter->imageBlock(0, height, compression);
+        fEmitter->beginData(kind, 0);
+    }
+    while (rowsTaken < height) {
+        WORD rowNumber = 0;
+        DWORD count = 0;
+        BYTE repeat = 1;
+        WORD covered = 1;
+        if (pipeline.readRow(row.data(), rowNumber, count, repeat, covered) == 1) {
+            row.assign(std::max<DWORD>({pipeline.rowBytes(), count, 1}), 0);
+            pipeline.readRow(row.data(), rowNumber, count, repeat, covered);
+        }
+        if (count == 0)
+            break;
+        count = std::min<DWORD>(count, static_cast<DWORD>(row.size()));
+        for (BYTE copy = 0; copy < std::max<BYTE>(repeat, 1) && rowsTaken < height; ++copy) {
+            if (!block.empty() && block.size() + count >= kBlockSize)
+                sendBlock();
+            block.insert(block.end(), row.begin(), row.begin() + count);
+            const LONG rows = std::min<LONG>(std::max<WORD>(covered, 1), height - rowsTaken);
+            rowsTaken += rows;
+            blockRows += rows;
+        }
+    }
+    sendBlock();
+    if (!asPattern)
+        fEmitter->endData(compression, 1);
+}

@@ -1,0 +1,151 @@
+// The sample job's drawings on the PostScript printer, as Ghostscript
+// renders its first page at 600 dpi: each shape's and image's ink lies
+// within its box in the script, and the logo shows the PBM's own pixels.
+#include "host/install.h"
+#include "host/play.h"
+
+#include "platform/win32/local_time.h"
+#include "tests/platform/temporary_root.h"
+#include "tests/support/grey_page.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+constexpr int kInk = 250;    // darker than this is ink, light grey included
+constexpr int kBlack = 128;  // darker than this is a black pixel
+
+struct Box {
+    int left, top, right, bottom;
+};
+
+std::string fileText(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+/// The bounds of the ink in `window` (device pixels shifted by `origin`),
+/// in device pixels; left > right when there is none.
+Box inkWithin(const GreyPage& page, const Box& window, int originX, int originY) {
+    Box ink{window.right, window.bottom, window.left - 1, window.top - 1};
+    for (int y = std::max(window.top, -originY); y < window.bottom && y + originY < page.height; ++y)
+        for (int x = std::max(window.left, -originX); x < window.right && x + originX < page.width; ++x)
+            if (page.at(x + originX, y + originY) < kInk) {
+                ink.left = std::min(ink.left, x);
+                ink.top = std::min(ink.top, y);
+                ink.right = std::max(ink.right, x);
+                ink.bottom = std::max(ink.bottom, y);
+            }
+    return ink;
+}
+
+/// The P4 bitmap's rows, one bool a pixel (true: black).
+std::vector<std::vector<bool>> pbmRows(const std::string& bytes) {
+    std::istringstream in(bytes);
+    std::vector<int> header;
+    std::string magic;
+    in >> magic;
+    while (header.size() < 2) {
+        in >> std::ws;
+        if (in.peek() == '#') {
+            std::string comment;
+            std::getline(in, comment);
+            continue;
+        }
+        int value = 0;
+        in >> value;
+        header.push_back(value);
+    }
+    in.get();
+    const int width = header[0], height = header[1];
+    std::vector<std::vector<bool>> rows(static_cast<size_t>(height), std::vector<bool>(static_cast<size_t>(width)));
+    const int stride = (width + 7) / 8;
+    for (int y = 0; y < height; ++y)
+        for (int i = 0; i < stride; ++i) {
+            const int byte = in.get();
+            for (int bit = 0; bit < 8 && i * 8 + bit < width; ++bit)
+                rows[size_t(y)][size_t(i * 8 + bit)] = (byte >> (7 - bit)) & 1;
+        }
+    return rows;
+}
+
+class HostPSDrawing : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pinClock({SYSTEMTIME{2026, 12, 6, 12, 9, 5, 7, 0}, 0, false, 0});
+        const std::optional<InstallRequest> request = modelInstallRequest("postscript");
+        ASSERT_TRUE(request.has_value());
+        std::ostringstream out, errors;
+        ASSERT_EQ(installPrinter(*request, out, errors), 0) << errors.str();
+    }
+    void TearDown() override { unpinClock(); }
+
+    /// The job file of the sample job played on "Office Laser PS".
+    std::string playSample() {
+        for (const char* file : {"sample.job", "photo.png", "logo.pbm"})
+            std::filesystem::copy_file(std::string(PD_SOURCE_DIR) + "/host/jobs/" + file, fRoot.path() / file,
+                                       std::filesystem::copy_options::overwrite_existing);
+        std::ostringstream out, errors;
+        EXPECT_EQ(playJob("Office Laser PS", (fRoot.path() / "sample.job").string(), std::nullopt, out, errors), 0) << errors.str();
+        std::string path = out.str();
+        if (!path.empty() && path.back() == '\n')
+            path.pop_back();
+        return fileText(path);
+    }
+
+    TemporaryRoot fRoot;
+};
+
+TEST_F(HostPSDrawing, TheSampleJobsShapesAndImagesLieInTheirBoxes) {
+    std::string fault;
+    const GreyPage page = renderGreyPage(playSample(), 600, fault);
+    ASSERT_EQ(fault, "");
+    ASSERT_GT(page.width, 2400);
+    // The first rectangle finds the printable area's corner on the paper.
+    const Box first = inkWithin(page, {0, 0, 1400, 700}, 0, 0);
+    const int originX = first.left - 300, originY = first.top - 300;
+    ASSERT_GE(originX, 0);
+    ASSERT_GE(originY, 0);
+
+    struct Shape {
+        const char* name;
+        Box window;  // where to look, holding nothing else
+        Box box;     // where the ink must lie, with the pen's half width
+    };
+    const Shape shapes[] = {
+        {"rectangle", {250, 250, 1300, 700}, {300, 300, 1200, 600}},
+        {"hatched ellipse", {1400, 250, 2300, 750}, {1500, 300, 2100, 700}},
+        {"wide line", {250, 850, 2300, 1250}, {296, 896, 2104, 1204}},
+        {"path", {250, 1300, 1700, 2000}, {298, 1398, 1502, 1902}},
+        {"painted region", {250, 2050, 1540, 2750}, {300, 2100, 1500, 2700}},
+        {"clipped line", {1560, 2050, 2400, 2750}, {1600, 2199, 2200, 2201}},
+        {"photo", {250, 2850, 1000, 3300}, {300, 2900, 780, 3220}},
+        {"logo", {1400, 2850, 1800, 3000}, {1500, 2900, 1596, 2948}},
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        const Box ink = inkWithin(page, shape.window, originX, originY);
+        EXPECT_LE(ink.left, ink.right) << "no ink";
+        EXPECT_GE(ink.left, shape.box.left - 1);
+        EXPECT_GE(ink.top, shape.box.top - 1);
+        EXPECT_LE(ink.right, shape.box.right + 1);
+        EXPECT_LE(ink.bottom, shape.box.bottom + 1);
+    }
+
+    const std::vector<std::vector<bool>> logo = pbmRows(fileText(std::string(PD_SOURCE_DIR) + "/host/jobs/logo.pbm"));
+    ASSERT_EQ(logo.size(), 48u);
+    int differing = 0;
+    for (size_t y = 0; y < logo.size(); ++y)
+        for (size_t x = 0; x < logo[y].size(); ++x)
+            differing += (page.at(originX + 1500 + int(x), originY + 2900 + int(y)) < kBlack) != logo[y][x];
+    EXPECT_EQ(differing, 0);
+}
+
+}  // namespace
