@@ -156,6 +156,7 @@ public:
     std::unique_ptr<MPersistentIterator> createIterator() const override {
         return std::make_unique<MPersistentCompositeIterator>(const_cast<GCountedPtrVector&>(fChildren));
     }
+    const GCountedPtrVector* childSlots() const override { return &fChildren; }
 
     /// Calls `function` with each direct child's slot, in order.
     void apply(const std::function<void(const GCountedPtr&)>& function) const {

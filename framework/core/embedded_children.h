@@ -31,6 +31,7 @@ public:
     DWORD entries() const override { return fChildren.entries(); }
     DWORD treeSize() const override { return fChildren.treeSize(); }
     std::unique_ptr<MPersistentIterator> createIterator() const override { return fChildren.createIterator(); }
+    const GCountedPtrVector* childSlots() const override { return fChildren.childSlots(); }
 
     const MPersistentComposite& children() const { return fChildren; }
 

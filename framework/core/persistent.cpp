@@ -2,6 +2,7 @@
 
 #include "framework/core/composite.h"
 #include "framework/core/counted_ptr.h"
+#include "framework/core/counted_ptr_vector.h"
 #include "framework/core/iterator.h"
 #include "platform/toolsh/file.h"
 #include "platform/toolsh/object_io.h"
@@ -226,9 +227,18 @@ void discardRestored(RWvistream& in, MPersistent* object) {
     rwDiscardObject(in, object, [](RWCollectable* c) { releaseAndDelete(static_cast<MPersistent*>(c)); });
 }
 
+// Every drawing call's bundle is walked here before it merges into the
+// writer's state, so children kept in slots are read in place.
 bool holdsBelow(const MPersistent& root, const MPersistent* object) {
     if (!root.asComposite())
         return false;
+    if (const GCountedPtrVector* slots = root.childSlots()) {
+        for (const GCountedPtr& slot : *slots) {
+            if (slot.get() == object || (slot.get() && holdsBelow(*slot.get(), object)))
+                return true;
+        }
+        return false;
+    }
     auto children = root.createIterator();
     while (children->advance()) {
         const MPersistent* child = children->current();

@@ -23,6 +23,7 @@
 #include <atomic>
 #include <memory>
 
+class GCountedPtrVector;
 class GCountedRef;
 class MPersistentIterator;
 
@@ -96,6 +97,9 @@ public:
     virtual DWORD entries() const { return 1; }
     virtual DWORD treeSize() const { return 1; }
     virtual std::unique_ptr<MPersistentIterator> createIterator() const;
+    /// The direct children's slots when the object keeps them in one, else
+    /// null: a walk of the tree then reads them without an iterator.
+    virtual const GCountedPtrVector* childSlots() const { return nullptr; }
     /// The number by which overlays and merges match objects.
     virtual RWClassID familyId() const { return isA(); }
     /// A caller-owned copy of the whole tree below this object.

@@ -3,7 +3,9 @@
 #include "platform/gdi/clip_objects.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <mutex>
 #include <new>
 #include <unordered_set>
@@ -11,56 +13,130 @@
 
 namespace {
 
+// A path keeps its parts in flat lists, so that a path made again from the
+// pool keeps their room and drawing call after drawing call allocates
+// nothing once warm.
+
+/// A run of one kind of segment: `count` points from `first` in the points.
 struct Run {
     bool beziers = false;
-    std::vector<POINTFIX> points;
+    size_t first = 0;
+    size_t count = 0;
 };
 
+/// A figure's runs are those from `firstRun` to the next figure's.
 struct Figure {
     POINTFIX start{};
-    std::vector<Run> runs;
+    size_t firstRun = 0;
     bool closed = false;
 };
 
+/// `count` points from `first` in the chunk points.
 struct Chunk {
     FLONG flags = 0;
-    std::vector<POINTFIX> points;
+    size_t first = 0;
+    size_t count = 0;
 };
 
 struct ClippedLine {
     POINTFIX a{};
     POINTFIX b{};
-    std::vector<RUN> runs;
+    size_t firstRun = 0;
+    size_t runCount = 0;
 };
 
 struct EnginePath : PATHOBJ {
     EnginePath() : PATHOBJ{0, 0} {}
+
+    /// Empties the path for its next owner, keeping the lists' room.
+    void reset() {
+        fl = 0;
+        cCurves = 0;
+        clippedLines.clear();
+        clipRuns.clear();
+        nextLine = 0;
+        nextRun = 0;
+        figures.clear();
+        runs.clear();
+        points.clear();
+        open = false;
+        chunks.clear();
+        chunkPoints.clear();
+        chunksCurrent = false;
+        next = 0;
+    }
+
+    size_t runsEnd(size_t figure) const {
+        return figure + 1 < figures.size() ? figures[figure + 1].firstRun : runs.size();
+    }
+
+    bool live = true;  // made and not yet deleted
     std::vector<ClippedLine> clippedLines;
+    std::vector<RUN> clipRuns;
     size_t nextLine = 0;
     size_t nextRun = 0;
     std::vector<Figure> figures;
+    std::vector<Run> runs;
+    std::vector<POINTFIX> points;
     bool open = false;  // the last figure takes further segments
     std::vector<Chunk> chunks;
+    std::vector<POINTFIX> chunkPoints;
     bool chunksCurrent = false;  // the chunks show the figures as they are
     size_t next = 0;
 };
 
-std::mutex gPathsLock;
-std::unordered_set<const PATHOBJ*> gPaths;
+// Every path the engine made and still owns, live or waiting in the pool.
+// A path in the registry stays in memory until it leaves the registry, and
+// every removal moves the generation on, so a thread that found a path there
+// at the current generation may use it again without the lock.
+struct PathRegistry {
+    ~PathRegistry() {
+        for (EnginePath* path : pool)
+            delete path;
+    }
+
+    std::mutex lock;
+    std::unordered_set<const PATHOBJ*> paths;
+    std::vector<EnginePath*> pool;
+    std::atomic<std::uint64_t> generation{0};
+};
+
+// Deleted paths kept for reuse beyond this many are freed.
+constexpr size_t kPoolLimit = 16;
+
+PathRegistry& registry() {
+    static PathRegistry instance;
+    return instance;
+}
+
+thread_local const PATHOBJ* tKnownPath = nullptr;
+thread_local std::uint64_t tKnownGeneration = 0;
 
 EnginePath* pathOf(PATHOBJ* ppo) {
-    std::lock_guard guard(gPathsLock);
-    return ppo && gPaths.count(ppo) ? static_cast<EnginePath*>(ppo) : nullptr;
+    if (!ppo)
+        return nullptr;
+    PathRegistry& paths = registry();
+    const std::uint64_t generation = paths.generation.load(std::memory_order_acquire);
+    if (ppo != tKnownPath || generation != tKnownGeneration) {
+        std::lock_guard guard(paths.lock);
+        if (!paths.paths.count(ppo))
+            return nullptr;
+        tKnownPath = ppo;
+        tKnownGeneration = paths.generation.load(std::memory_order_relaxed);
+    }
+    auto* path = static_cast<EnginePath*>(ppo);
+    return path->live ? path : nullptr;
 }
 
 BOOL addSegments(PATHOBJ* ppo, const POINTFIX* points, ULONG count, bool beziers) {
     EnginePath* path = pathOf(ppo);
     if (!path || !path->open || (count > 0 && !points) || (beziers && count % 3 != 0))
         return FALSE;
-    std::vector<Run>& runs = path->figures.back().runs;
-    if (runs.empty() || runs.back().beziers != beziers)
-        runs.push_back(Run{beziers, {}});
-    runs.back().points.insert(runs.back().points.end(), points, points + count);
+    std::vector<Run>& runs = path->runs;
+    if (runs.size() == path->figures.back().firstRun || runs.back().beziers != beziers)
+        runs.push_back(Run{beziers, path->points.size(), 0});
+    path->points.insert(path->points.end(), points, points + count);
+    runs.back().count += count;
     path->chunksCurrent = false;
     if (beziers && count > 0)
         path->fl |= PO_BEZIERS;
@@ -68,17 +144,27 @@ BOOL addSegments(PATHOBJ* ppo, const POINTFIX* points, ULONG count, bool beziers
     return TRUE;
 }
 
-void appendChunks(const Figure& figure, std::vector<Chunk>& chunks) {
+void appendChunks(EnginePath& path, size_t figureIndex) {
+    const Figure& figure = path.figures[figureIndex];
+    std::vector<Chunk>& chunks = path.chunks;
+    std::vector<POINTFIX>& chunkPoints = path.chunkPoints;
     const size_t first = chunks.size();
-    for (const Run& run : figure.runs) {
-        if (run.points.empty())
+    for (size_t r = figure.firstRun; r < path.runsEnd(figureIndex); ++r) {
+        const Run& run = path.runs[r];
+        if (run.count == 0)
             continue;
-        chunks.push_back(Chunk{run.beziers ? PD_BEZIERS : 0, run.points});
+        chunks.push_back(Chunk{run.beziers ? PD_BEZIERS : 0, chunkPoints.size(), run.count});
+        if (chunks.size() == first + 1)
+            chunkPoints.push_back(figure.start);
+        const auto from = path.points.begin() + static_cast<std::ptrdiff_t>(run.first);
+        chunkPoints.insert(chunkPoints.end(), from, from + static_cast<std::ptrdiff_t>(run.count));
     }
-    if (chunks.size() == first)
-        chunks.push_back(Chunk{});
+    if (chunks.size() == first) {
+        chunks.push_back(Chunk{0, chunkPoints.size(), 0});
+        chunkPoints.push_back(figure.start);
+    }
     chunks[first].flags |= PD_BEGINSUBPATH | PD_RESETSTYLE;
-    chunks[first].points.insert(chunks[first].points.begin(), figure.start);
+    ++chunks[first].count;
     chunks.back().flags |= PD_ENDSUBPATH | (figure.closed ? PD_CLOSEFIGURE : 0);
 }
 
@@ -100,26 +186,37 @@ struct Bounds {
     }
 };
 
-POINTFIX includeLines(Bounds& bounds, const std::vector<POINTFIX>& points) {
-    for (POINTFIX p : points)
-        bounds.include(p.x, p.y);
-    return points.back();
+POINTFIX includeLines(Bounds& bounds, const POINTFIX* points, size_t count) {
+    for (size_t i = 0; i < count; ++i)
+        bounds.include(points[i].x, points[i].y);
+    return points[count - 1];
 }
 
-/// The parameters in (0, 1) where one coordinate of the curve turns.
-std::vector<double> turningPoints(double p0, double p1, double p2, double p3) {
+/// The parameters where one coordinate of a curve turns, those in (0, 1).
+struct TurningPoints {
+    double t[2] = {0, 0};
+    size_t count = 0;
+
+    void keep(double candidate) {
+        if (candidate > 0 && candidate < 1)
+            t[count++] = candidate;
+    }
+    const double* begin() const { return t; }
+    const double* end() const { return t + count; }
+};
+
+TurningPoints turningPoints(double p0, double p1, double p2, double p3) {
     const double a = -p0 + 3 * p1 - 3 * p2 + p3;
     const double b = 2 * (p0 - 2 * p1 + p2);
     const double c = p1 - p0;
-    std::vector<double> roots;
+    TurningPoints roots;
     if (std::fabs(a) < 1e-12) {
         if (std::fabs(b) > 1e-12)
-            roots.push_back(-c / b);
+            roots.keep(-c / b);
     } else if (const double d = b * b - 4 * a * c; d >= 0) {
-        roots.push_back((-b + std::sqrt(d)) / (2 * a));
-        roots.push_back((-b - std::sqrt(d)) / (2 * a));
+        roots.keep((-b + std::sqrt(d)) / (2 * a));
+        roots.keep((-b - std::sqrt(d)) / (2 * a));
     }
-    std::erase_if(roots, [](double t) { return !(t > 0 && t < 1); });
     return roots;
 }
 
@@ -130,8 +227,8 @@ double cubicAt(double p0, double p1, double p2, double p3, double t) {
 
 // The bounds of the drawn curve, not of its control points, as the engine
 // measures a path.
-POINTFIX includeBeziers(Bounds& bounds, POINTFIX current, const std::vector<POINTFIX>& points) {
-    for (size_t i = 0; i + 3 <= points.size(); i += 3) {
+POINTFIX includeBeziers(Bounds& bounds, POINTFIX current, const POINTFIX* points, size_t count) {
+    for (size_t i = 0; i + 3 <= count; i += 3) {
         const POINTFIX p[4] = {current, points[i], points[i + 1], points[i + 2]};
         bounds.include(p[3].x, p[3].y);
         for (double t : turningPoints(p[0].x, p[1].x, p[2].x, p[3].x))
@@ -184,8 +281,9 @@ LONG pixelAt(FIX from, std::int64_t delta, std::int64_t index, std::int64_t majo
     return static_cast<LONG>((from + delta * index * 16 / major) >> 4);
 }
 
-ClippedLine clipLine(POINTFIX a, POINTFIX b, const std::vector<RECTL>& region) {
-    ClippedLine line{a, b, {}};
+/// The runs of the line inside the region go to the end of `runs`.
+ClippedLine clipLine(POINTFIX a, POINTFIX b, const std::vector<RECTL>& region, std::vector<RUN>& runs) {
+    ClippedLine line{a, b, runs.size(), 0};
     const std::int64_t dx = std::int64_t{b.x} - a.x, dy = std::int64_t{b.y} - a.y;
     const std::int64_t major = std::max(dx < 0 ? -dx : dx, dy < 0 ? -dy : dy);
     const std::int64_t steps = major == 0 ? 0 : std::min(major / 16, kMaxLinePixels);
@@ -194,25 +292,28 @@ ClippedLine clipLine(POINTFIX a, POINTFIX b, const std::vector<RECTL>& region) {
         const bool in = major == 0 ? inside(region, a.x >> 4, a.y >> 4)
                                    : inside(region, pixelAt(a.x, dx, i, major), pixelAt(a.y, dy, i, major));
         if (in && !inRun)
-            line.runs.push_back(RUN{static_cast<LONG>(i), static_cast<LONG>(i)});
+            runs.push_back(RUN{static_cast<LONG>(i), static_cast<LONG>(i)});
         else if (in)
-            line.runs.back().iStop = static_cast<LONG>(i);
+            runs.back().iStop = static_cast<LONG>(i);
         inRun = in;
     }
+    line.runCount = runs.size() - line.firstRun;
     return line;
 }
 
-void appendClippedLines(const Figure& figure, const std::vector<RECTL>& region, std::vector<ClippedLine>& out) {
+void appendClippedLines(EnginePath& path, size_t figureIndex, const std::vector<RECTL>& region) {
+    const Figure& figure = path.figures[figureIndex];
     POINTFIX current = figure.start;
     auto lineTo = [&](POINTFIX to) {
-        ClippedLine line = clipLine(current, to, region);
-        if (!line.runs.empty())
-            out.push_back(std::move(line));
+        const ClippedLine line = clipLine(current, to, region, path.clipRuns);
+        if (line.runCount > 0)
+            path.clippedLines.push_back(line);
         current = to;
     };
-    for (const Run& run : figure.runs) {
-        for (size_t i = run.beziers ? 2 : 0; i < run.points.size(); i += run.beziers ? 3 : 1)
-            lineTo(run.points[i]);
+    for (size_t r = figure.firstRun; r < path.runsEnd(figureIndex); ++r) {
+        const Run& run = path.runs[r];
+        for (size_t i = run.beziers ? 2 : 0; i < run.count; i += run.beziers ? 3 : 1)
+            lineTo(path.points[run.first + i]);
     }
     if (figure.closed)
         lineTo(figure.start);
@@ -221,21 +322,46 @@ void appendClippedLines(const Figure& figure, const std::vector<RECTL>& region, 
 }  // namespace
 
 PATHOBJ* EngCreatePath() {
+    PathRegistry& paths = registry();
+    {
+        std::lock_guard guard(paths.lock);
+        if (!paths.pool.empty()) {
+            EnginePath* path = paths.pool.back();
+            paths.pool.pop_back();
+            path->live = true;
+            return path;
+        }
+    }
     auto* path = new (std::nothrow) EnginePath;
     if (!path)
         return nullptr;
-    std::lock_guard guard(gPathsLock);
-    gPaths.insert(path);
+    try {
+        std::lock_guard guard(paths.lock);
+        paths.paths.insert(path);
+    } catch (const std::bad_alloc&) {
+        delete path;
+        return nullptr;
+    }
     return path;
 }
 
+// A deleted path waits in the pool, emptied but with its room, for the next
+// path made; past the pool's limit it is freed.
 void EngDeletePath(PATHOBJ* ppo) {
     EnginePath* path = pathOf(ppo);
     if (!path)
         return;
+    path->live = false;
+    PathRegistry& paths = registry();
     {
-        std::lock_guard guard(gPathsLock);
-        gPaths.erase(ppo);
+        std::lock_guard guard(paths.lock);
+        if (paths.pool.size() < kPoolLimit) {
+            path->reset();
+            paths.pool.push_back(path);
+            return;
+        }
+        paths.paths.erase(ppo);
+        paths.generation.fetch_add(1, std::memory_order_release);
     }
     delete path;
 }
@@ -244,7 +370,7 @@ BOOL PATHOBJ_bMoveTo(PATHOBJ* ppo, POINTFIX ptfx) {
     EnginePath* path = pathOf(ppo);
     if (!path)
         return FALSE;
-    path->figures.push_back(Figure{ptfx, {}, false});
+    path->figures.push_back(Figure{ptfx, path->runs.size(), false});
     path->open = true;
     path->chunksCurrent = false;
     return TRUE;
@@ -273,11 +399,15 @@ void PATHOBJ_vGetBounds(PATHOBJ* ppo, RECTFX* prectfx) {
     if (!prectfx)
         return;
     Bounds bounds;
-    for (const Figure& figure : path ? path->figures : std::vector<Figure>{}) {
-        POINTFIX current = figure.start;
+    for (size_t f = 0; path && f < path->figures.size(); ++f) {
+        POINTFIX current = path->figures[f].start;
         bounds.include(current.x, current.y);
-        for (const Run& run : figure.runs)
-            current = run.beziers ? includeBeziers(bounds, current, run.points) : includeLines(bounds, run.points);
+        for (size_t r = path->figures[f].firstRun; r < path->runsEnd(f); ++r) {
+            const Run& run = path->runs[r];
+            const POINTFIX* points = path->points.data() + run.first;
+            current = run.beziers ? includeBeziers(bounds, current, points, run.count)
+                                  : includeLines(bounds, points, run.count);
+        }
     }
     *prectfx = bounds.any ? RECTFX{FIX(std::floor(bounds.left)), FIX(std::floor(bounds.top)),
                                    FIX(std::ceil(bounds.right)), FIX(std::ceil(bounds.bottom))}
@@ -293,8 +423,9 @@ void PATHOBJ_vEnumStart(PATHOBJ* ppo) {
     if (path->chunksCurrent)
         return;
     path->chunks.clear();
-    for (const Figure& figure : path->figures)
-        appendChunks(figure, path->chunks);
+    path->chunkPoints.clear();
+    for (size_t f = 0; f < path->figures.size(); ++f)
+        appendChunks(*path, f);
     path->chunksCurrent = true;
 }
 
@@ -305,8 +436,8 @@ BOOL PATHOBJ_bEnum(PATHOBJ* ppo, PATHDATA* ppd) {
     *ppd = PATHDATA{0, 0, nullptr};
     if (!path || path->next >= path->chunks.size())
         return FALSE;
-    Chunk& chunk = path->chunks[path->next++];
-    *ppd = PATHDATA{chunk.flags, static_cast<ULONG>(chunk.points.size()), chunk.points.data()};
+    const Chunk& chunk = path->chunks[path->next++];
+    *ppd = PATHDATA{chunk.flags, static_cast<ULONG>(chunk.count), path->chunkPoints.data() + chunk.first};
     return path->next < path->chunks.size() ? TRUE : FALSE;
 }
 
@@ -316,10 +447,11 @@ void PATHOBJ_vEnumStartClipLines(PATHOBJ* ppo, CLIPOBJ* pco, SURFOBJ*, LINEATTRS
         return;
     const std::vector<RECTL> region = regionOf(pco);
     path->clippedLines.clear();
+    path->clipRuns.clear();
     path->nextLine = 0;
     path->nextRun = 0;
-    for (const Figure& figure : path->figures)
-        appendClippedLines(figure, region, path->clippedLines);
+    for (size_t f = 0; f < path->figures.size(); ++f)
+        appendClippedLines(*path, f, region);
 }
 
 BOOL PATHOBJ_bEnumClipLines(PATHOBJ* ppo, ULONG cb, CLIPLINE* pcl) {
@@ -331,13 +463,13 @@ BOOL PATHOBJ_bEnumClipLines(PATHOBJ* ppo, ULONG cb, CLIPLINE* pcl) {
         return FALSE;
     const ClippedLine& line = path->clippedLines[path->nextLine];
     const size_t room = (cb - offsetof(CLIPLINE, arun)) / sizeof(RUN);
-    const size_t take = std::min(room, line.runs.size() - path->nextRun);
+    const size_t take = std::min(room, line.runCount - path->nextRun);
     pcl->ptfxA = line.a;
     pcl->ptfxB = line.b;
-    std::copy_n(line.runs.begin() + static_cast<std::ptrdiff_t>(path->nextRun), take, pcl->arun);
+    std::copy_n(path->clipRuns.begin() + static_cast<std::ptrdiff_t>(line.firstRun + path->nextRun), take, pcl->arun);
     pcl->c = static_cast<ULONG>(take);
     path->nextRun += take;
-    if (path->nextRun >= line.runs.size()) {
+    if (path->nextRun >= line.runCount) {
         ++path->nextLine;
         path->nextRun = 0;
     }

@@ -130,4 +130,34 @@ TEST(Persistent, ClearStampsReachesEveryObjectBelow) {
     EXPECT_EQ(tree->findById(10)->stamp(), 0u);
 }
 
+TEST(Persistent, HoldsBelowFindsAnObjectAtAnyDepthAndNothingElse) {
+    std::unique_ptr<MPersistentComposite> tree(sampleTree());
+    auto* deepest = new TestLeaf(40, 400);
+    auto* deeper = new MPersistentComposite(3);
+    deeper->add(deepest);
+    tree->findById(2)->add(deeper);
+    const TestLeaf stranger(50, 500);
+    const std::unique_ptr<MPersistentComposite> copy(static_cast<MPersistentComposite*>(tree->deepCopy()));
+    struct Case {
+        const char* what;
+        const MPersistent* object;
+        bool held;
+    };
+    const Case cases[] = {
+        {"a direct child", tree->findById(30), true},
+        {"a child held twice", tree->findById(10), true},
+        {"a nested composite", tree->findById(2), true},
+        {"a grandchild", tree->findById(20), true},
+        {"three levels down", deepest, true},
+        {"the root itself", tree.get(), false},
+        {"an unrelated leaf", &stranger, false},
+        {"an equal copy's child", copy->findById(20), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(holdsBelow(*tree, c.object), c.held) << c.what;
+    EXPECT_FALSE(holdsBelow(*deepest, tree.get())) << "a leaf holds nothing";
+    EXPECT_TRUE(holdsBelow(*tree->findById(2), deepest));
+    EXPECT_FALSE(holdsBelow(*deeper, tree->findById(20)));
+}
+
 }  // namespace
