@@ -26,14 +26,17 @@ struct CachedFile {
 std::mutex gLock;
 std::map<HMODULE, DataModule> gDataModules;
 std::map<std::string, CachedFile> gLibraryFiles;
-std::uintptr_t gNextDataModule = 0x10000;
+std::uintptr_t gNextDataModule = 0x10001;
 
-// Data module handles are small numbers, below any address a library is
-// mapped at, so a released one is never taken for a library.
+// Data module handles are small odd numbers. A library's handle is the
+// loader's aligned record, which may lie anywhere (below 4 GiB too, under a
+// memory checker), but is never odd: so a released data module is never
+// taken for a library, nor a library for one.
 constexpr std::uintptr_t kDataModuleLimit = 0x100000000;
 
 bool inDataModuleRange(HMODULE module) {
-    return reinterpret_cast<std::uintptr_t>(module) < kDataModuleLimit;
+    const auto value = reinterpret_cast<std::uintptr_t>(module);
+    return (value & 1) != 0 && value < kDataModuleLimit;
 }
 
 bool isResourceFileName(const std::filesystem::path& path) {

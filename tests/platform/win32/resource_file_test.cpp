@@ -133,6 +133,13 @@ TEST_F(ResourceModule, DataModuleHasResourcesAndNoExports) {
     EXPECT_EQ(moduleResources(module), nullptr);
 }
 
+// A library's handle is the loader's aligned record, which a memory checker
+// may place below 4 GiB: no such address may pass for a data module.
+TEST(ResourceModuleHandles, AnAlignedAddressBelow4GiBIsNeverADataModule) {
+    for (const std::uintptr_t address : {0x10000u, 0x10010u, 0x4000000u, 0xFFFFFFF0u})
+        EXPECT_FALSE(isDataModuleHandle(reinterpret_cast<HMODULE>(address))) << std::hex << address;
+}
+
 TEST_F(ResourceModule, DataModuleFileNameLeadsToItsVersionBlock) {
     const std::u16string path = write("sample.rc", kSample);
     const HMODULE module = LoadLibraryW(path.c_str());
