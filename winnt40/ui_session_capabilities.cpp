@@ -347,7 +347,8 @@ LONG GUISession::resolutions(LONG* output) {
         const MPersistent* entry = entries->current();
         LONG x = settings::valueOr(entry, kResolutionXId, 0);
         LONG y = settings::valueOr(entry, kResolutionYId, 0);
-        if (const auto square = settings::value(entry, kSquareResolutionId)) {
+        // A negative value there is a print-quality code, not a resolution.
+        if (const auto square = settings::value(entry, kSquareResolutionId); square && *square > 0) {
             if (flags() & kSquareOnlyRefused)
                 return -1;
             x = y = *square;

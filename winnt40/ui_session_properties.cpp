@@ -32,9 +32,10 @@ constexpr BYTE kPrivateSignature[] = {0x51, 0x5A, 0x51, 0x5A};
 constexpr DWORD kAdvancedMode = DM_COPY | DM_PROMPT | DM_ADVANCED;
 constexpr LONG kIdOk = 1;
 constexpr LONG kIdCancel = 2;
-constexpr WORD kHeaderSize = 28;
-constexpr WORD kDeviceHeaderSize = 12;
-constexpr WORD kQueryInfoSize = 24;
+// The records carry native pointers: their sizes are this build's.
+constexpr WORD kHeaderSize = sizeof(DOCUMENTPROPERTYHEADER);
+constexpr WORD kDeviceHeaderSize = sizeof(DEVICEPROPERTYHEADER);
+constexpr WORD kQueryInfoSize = sizeof(DEVQUERYPRINT_INFO);
 constexpr size_t kMessageChars = 256;
 constexpr DWORD kTopBit = 0x80000000;
 constexpr DWORD kExchangeSetting = 1100;
