@@ -90,7 +90,7 @@ constexpr std::array kTable = {
                 "GPrinterInstance::normaliseAndStore, compact template", true},
     GModelEntry{376, 375, kString, kNone, "", "compact template (package name)", false},
     GModelEntry{260, 375, kValue, 1, "Letter", "GPrinterInstance::normaliseAndStore", true},
-    GModelEntry{401, 198, kString, kNone, "pcl5e.pmd", "GPrinterInstance::dataFilePath", true},
+    GModelEntry{401, 198, kString, kNone, "pdui5.rc", "the UI resource module beside the UI library; GPrinterInstance::dataFilePath", true},
     GModelEntry{950, 198, kAssociations, kNone, "empty: no setting is backed by printer data",
                 "GPrinterInstanceNT::refreshFromPrinterData", true},
     GModelEntry{958, 198, kValue, 0, "", "GPrinterInstance::attribute958", false},

@@ -124,7 +124,7 @@ TEST_F(PrinterModelTest, TheBuiltFileOpensADeviceWithTheSettingsRootTheMapsAndTh
     EXPECT_EQ(instance->printerPeripheral()->findById(101), writer);
     ASSERT_NE(instance->defaultMediaPool(), nullptr);
     EXPECT_NE(instance->defaultMediaPool()->findMedia(9, 90, 600, 600), nullptr);
-    EXPECT_EQ(instance->dataFilePath(), u"pcl5e.pmd");
+    EXPECT_EQ(instance->dataFilePath(), u"pdui5.rc");
     EXPECT_EQ(instance->compactStoreFlag(), 0);
 }
 
@@ -319,7 +319,7 @@ TEST(PrinterModelWriter, ThePclxlFileNamesItselfAndIsTheSameEveryRun) {
     const std::unique_ptr<MPersistent> model = buildPrinterModel(ModelLanguage::kPclxl);
     auto* path = dynamic_cast<GStringAttribute*>(model->findById(401));
     ASSERT_NE(path, nullptr);
-    EXPECT_EQ(std::string(path->value().data()), "pclxl.pmd");
+    EXPECT_EQ(std::string(path->value().data()), "pdui5.rc") << "both personalities share the UI resources";
     MPersistent* writer = model->findById(101);
     ASSERT_NE(writer, nullptr);
     EXPECT_EQ(writer->isA(), GLynxel::kClassNumber);
