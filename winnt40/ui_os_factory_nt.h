@@ -7,7 +7,7 @@
 
 #include "winnt/services/os_factory_nt.h"
 
-class GUIOSFactoryNT final : public GOSFactoryNT {
+class GUIOSFactoryNT : public GOSFactoryNT {
 public:
     /// A new session of the record's printer (the record stays the
     /// caller's); null for another platform's record or without memory.
