@@ -44,6 +44,13 @@ GUISession::~GUISession() {
     deleteUIData(fUIData.release());
 }
 
+int GUISession::applyDevmode(const DEVMODEW* devmode) {
+    const DWORD programFlags = flags();
+    const int answer = GPrinterInstanceNT::applyDevmode(devmode);
+    setFlags(programFlags);
+    return answer;
+}
+
 HANDLE GUISession::printerHandle() const {
     return fUseAllAccess ? fAllAccess : fPrinter;
 }

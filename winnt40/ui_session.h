@@ -41,6 +41,9 @@ public:
     ~GUISession() override;
 
     // ---- the printer instance's operations ----
+    /// The DEVMODE object from `devmode`; the flags stay the calling
+    /// program's.
+    int applyDevmode(const DEVMODEW* devmode) override;
     HANDLE printerHandle() const override;
     /// Re-reads the application flags when the process changed.
     void clearDerivedFlag() override { refreshProcessFlags(); }

@@ -3,6 +3,7 @@
 #include "framework/services/os_factory.h"
 #include "platform/spooler/printers.h"
 #include "platform/win32/code_pages.h"
+#include "platform/win32/resource_modules.h"
 #include "tests/platform/installed_printer.h"
 #include "winnt40/ui_module.h"
 
@@ -10,6 +11,11 @@ void UILayerTest::SetUp() {
     EveryClassRegistered::SetUp();
     fRoot = std::make_unique<TemporaryRoot>();
     ASSERT_TRUE(attachUIModule(nullptr));
+    // The library's texts: its resource file stands in for the library, so
+    // that the resource module the printer names is found beside it.
+    fResources = loadDataModule(PD_PDUI5_RESOURCES);
+    ASSERT_NE(fResources, nullptr);
+    GOSFactory::instance()->setModuleHandle(fResources);
 }
 
 bool UILayerTest::installModelPrinter() {
@@ -21,6 +27,7 @@ bool UILayerTest::installModelPrinter() {
 
 void UILayerTest::TearDown() {
     detachUIModule();
+    FreeLibrary(fResources);
     delete GOSFactory::instance();
     if (fPrinter)
         ClosePrinter(fPrinter);

@@ -22,4 +22,5 @@ protected:
 
     std::unique_ptr<TemporaryRoot> fRoot;
     HANDLE fPrinter = nullptr;
+    HMODULE fResources = nullptr;
 };

@@ -1,0 +1,123 @@
+// A session of the model printer opened through the driver server, as the
+// entry points open it.
+#include "framework/device/driver_server.h"
+#include "platform/gdi/devmode.h"
+#include "platform/spooler/printers.h"
+#include "tests/winnt40/ui_fixture.h"
+#include "winnt/devmode/dev_mode_nt.h"
+#include "winnt/services/printer_record_nt.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr DWORD kFieldDuplex = 0x1000;
+constexpr WCHAR kGuard = 0xBEEF;
+
+class UISessionTest : public UILayerTest {
+protected:
+    void SetUp() override {
+        UILayerTest::SetUp();
+        ASSERT_TRUE(installModelPrinter());
+        PRINTER_DEFAULTSW useOnly{nullptr, nullptr, PRINTER_ACCESS_USE};
+        ASSERT_TRUE(OpenPrinterW(kPrinter, &fUseHandle, &useOnly));
+        fSession = GDriverServer::instance()->openSession(
+            std::make_unique<GPrinterRecordNT>(fUseHandle, kPrinter, nullptr), fHandle);
+        ASSERT_NE(fSession, nullptr);
+    }
+    void TearDown() override {
+        if (fSession)
+            GDriverServer::instance()->closeSession(fHandle);
+        grantPrinterRights(PRINTER_ALL_ACCESS);
+        ClosePrinter(fUseHandle);
+        UILayerTest::TearDown();
+    }
+
+    HANDLE fUseHandle = nullptr;
+    GUISession* fSession = nullptr;
+    DWORD fHandle = 0;
+};
+
+TEST_F(UISessionTest, EnsureWritableOpensAnAllAccessHandleOnlyForAnAdministrator) {
+    struct Case {
+        DWORD rights;
+        int answer;
+        bool allAccess;
+    };
+    for (const Case& c : {Case{PRINTER_ALL_ACCESS, 1, true}, Case{PRINTER_ACCESS_USE, 0, false}}) {
+        fSession->closeAllAccess();
+        grantPrinterRights(c.rights);
+        EXPECT_EQ(fSession->ensureWritable(), c.answer) << c.rights;
+        EXPECT_EQ(fSession->allAccessOpen(), c.allAccess) << c.rights;
+        EXPECT_EQ(fSession->printerHandle() != fUseHandle, c.allAccess) << c.rights;
+    }
+}
+
+TEST_F(UISessionTest, PrintQueryRefusesAnUnofferedDuplexInHalfTheCallersCharacters) {
+    ASSERT_EQ(fSession->applyDevmode(nullptr), 1);
+    std::vector<BYTE> bytes(1172);
+    ASSERT_GT(fSession->devmode()->copyTo(reinterpret_cast<DEVMODEW*>(bytes.data())), 0);
+    auto* devmode = reinterpret_cast<DEVMODEW*>(bytes.data());
+    devmode->dmFields |= kFieldDuplex;
+    devmode->dmDuplex = 7;  // no duplex mode the unit offers
+    const std::u16string message = u"Mismatch: User selected duplexing when duplex unit not installed.";
+    struct Case {
+        DWORD capacity;
+        size_t written;
+        DWORD needed;
+    };
+    const Case cases[] = {
+        {40, 20, static_cast<DWORD>(message.size() + 1)},
+        {400, message.size() + 1, static_cast<DWORD>(message.size() + 1)},
+        {0, 0, 0},
+        {1, 0, 0},
+        {0x80000000, 0, 0},
+        {0x80000000 | 40, 20, static_cast<DWORD>(message.size() + 1)},
+    };
+    for (const Case& c : cases) {
+        std::vector<WCHAR> buffer(512, kGuard);
+        DEVQUERYPRINT_INFO info{sizeof(DEVQUERYPRINT_INFO), 1, fUseHandle, devmode, buffer.data() + 8,
+                                c.capacity, 0};
+        EXPECT_EQ(fSession->devQueryPrintEx(&info), FALSE) << c.capacity;
+        EXPECT_EQ(info.cchNeeded, c.needed) << c.capacity;
+        const auto first = std::find_if(buffer.begin(), buffer.end(), [](WCHAR w) { return w != kGuard; });
+        EXPECT_TRUE(std::all_of(buffer.begin(), buffer.begin() + 8, [](WCHAR w) { return w == kGuard; }));
+        const size_t touched = static_cast<size_t>(
+            std::count_if(buffer.begin(), buffer.end(), [](WCHAR w) { return w != kGuard; }));
+        EXPECT_EQ(touched, c.written) << c.capacity;
+        if (c.written > 0) {
+            EXPECT_EQ(std::u16string(&*first), message.substr(0, c.written - 1)) << c.capacity;
+        }
+    }
+    DEVQUERYPRINT_INFO printable{sizeof(DEVQUERYPRINT_INFO), 1, fUseHandle, nullptr, nullptr, 0, 0};
+    EXPECT_EQ(fSession->devQueryPrintEx(&printable), TRUE) << "no DEVMODE is no reason to refuse";
+}
+
+TEST_F(UISessionTest, BinNamesFillTwentyFourCharacterSlotsAfterASpace) {
+    const LONG count = static_cast<LONG>(fSession->deviceCapabilities(fUseHandle, kPrinter, DC_BINNAMES, nullptr,
+                                                                      nullptr));
+    ASSERT_EQ(count, 2);
+    std::vector<WCHAR> names(24 * 3, kGuard);
+    ASSERT_EQ(static_cast<LONG>(fSession->deviceCapabilities(fUseHandle, kPrinter, DC_BINNAMES, names.data(),
+                                                             nullptr)),
+              2);
+    EXPECT_EQ(std::u16string(names.data()), u" Tray 1");
+    EXPECT_EQ(std::u16string(names.data() + 24), u" Tray 2");
+    EXPECT_EQ(names[48], kGuard) << "nothing after the last slot";
+    std::vector<WORD> bins(3, 0xFFFF);
+    EXPECT_EQ(fSession->deviceCapabilities(fUseHandle, kPrinter, DC_BINS, bins.data(), nullptr), 2u);
+    EXPECT_EQ(bins[2], 0xFFFF);
+}
+
+TEST_F(UISessionTest, DriverExtraIsHiddenFromProgramsThatSeeThePublicPartOnly) {
+    for (const auto& [flags, extra] : {std::pair<DWORD, DWORD>{0, 952}, {0x100, 0}, {0x40000, 0}}) {
+        fSession->setFlags(flags);
+        EXPECT_EQ(fSession->deviceCapabilities(fUseHandle, kPrinter, DC_EXTRA, nullptr, nullptr), extra) << flags;
+        EXPECT_EQ(fSession->documentProperties(nullptr, fUseHandle, kPrinter, nullptr, nullptr, 0),
+                  flags ? 220 : 1172);
+    }
+}
+
+}  // namespace
