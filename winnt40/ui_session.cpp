@@ -44,6 +44,11 @@ GUISession::~GUISession() {
     deleteUIData(fUIData.release());
 }
 
+bool GUISession::isReadableDevmode(const DEVMODEW* devmode) {
+    return !devmode ||
+           (devmode->dmSize >= devmode::kSmallestSize && devmode->dmSpecVersion >= devmode::kOldestSpecVersion);
+}
+
 int GUISession::applyDevmode(const DEVMODEW* devmode) {
     const DWORD programFlags = flags();
     const int answer = GPrinterInstanceNT::applyDevmode(devmode);

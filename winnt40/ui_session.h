@@ -111,6 +111,10 @@ public:
     LONG resolutions(LONG* output);
     DWORD mediumExtent(SHORT mediaId);
 
+    /// False for a DEVMODE too short or too old to be read as one; a null
+    /// DEVMODE (none given) is readable.
+    static bool isReadableDevmode(const DEVMODEW* devmode);
+
     /// Re-reads the application flags when the calling process changed;
     /// answers 1 when it did.
     int refreshProcessFlags();

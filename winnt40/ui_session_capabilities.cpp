@@ -116,7 +116,7 @@ void putName(WCHAR* slot, size_t chars, std::u16string_view text) {
 }  // namespace
 
 DWORD GUISession::deviceCapabilities(HANDLE, const WCHAR*, WORD index, void* output, const DEVMODEW* given) {
-    if (!applyDevmode(given) || !devmode())
+    if (!isReadableDevmode(given) || !applyDevmode(given) || !devmode())
         return kCapabilityError;
     const BYTE* bytes = devmode()->buffer();
     MPersistent* config = configuration();

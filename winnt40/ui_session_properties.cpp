@@ -120,7 +120,8 @@ LONG GUISession::runDocumentProperties(HWND window, HANDLE printer, const WCHAR*
 LONG GUISession::documentPropertiesDirect(DOCUMENTPROPERTYHEADER* header) {
     if (!header->fMode || !header->pdmOut)
         return devmodeSize(1);
-    if (!applyDevmode(header->fMode & kInMask ? header->pdmIn : nullptr))
+    const DEVMODEW* in = header->fMode & kInMask ? header->pdmIn : nullptr;
+    if (!isReadableDevmode(in) || !applyDevmode(in))
         return -1;
     LONG answer = 1;
     if (header->fMode & kOutMask)
