@@ -11,18 +11,17 @@ bool isGraphic(const MPersistent* object) {
 
 // Whether `graphic` is `composite` or holds it among its parts at any depth.
 // Paths hide their parts from the generic walks, so the parts are walked
-// here.
+// here, without an iterator: every path a drawing call makes is checked.
 bool holdsComposite(const MPersistent* graphic, const GGraphicComposite* composite) {
     if (graphic == composite)
         return true;
     if (!graphic->isKindOf(GGraphicComposite::kClassNumber))
         return false;
-    const auto parts = static_cast<const GGraphicComposite*>(graphic)->partIterator();
-    while (parts->advance()) {
-        if (holdsComposite(parts->current(), composite))
-            return true;
-    }
-    return false;
+    bool held = false;
+    static_cast<const GGraphicComposite*>(graphic)->forEachPart([&](const GGraphic* part) {
+        held = held || holdsComposite(part, composite);
+    });
+    return held;
 }
 }  // namespace
 

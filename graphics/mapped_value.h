@@ -6,6 +6,8 @@
 
 #include "platform/win32/windows_types.h"
 
+#include <string>
+
 class GCountedRef;
 
 // The ids of the mapping tables in a writer's configuration.
@@ -19,6 +21,10 @@ constexpr int kSRGBColorTableId = 547;
 /// `holder` gives for `value`; 0 when there is no configuration, no such
 /// table or no entry for the value.
 SHORT lookupMappedValue(const int& tableId, const GCountedRef& holder, int value);
+/// The same look-up for tables of texts: `out` becomes the entry's text (a
+/// string attribute or a selection string), empty when there is no
+/// configuration, no such table or no text entry for the value.
+void lookupMappedString(std::string& out, const int& tableId, const GCountedRef& holder, int value);
 
 SHORT mapHalftoneValue(const GCountedRef& holder, int value);
 SHORT mapColorMapValue(const GCountedRef& holder, int value);

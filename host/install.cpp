@@ -167,8 +167,11 @@ std::optional<InstallRequest> modelInstallRequest(const std::string& model) {
     if (model == "pcl5e")
         return defaultInstallRequest();
     if (model == "pclxl")
-        return InstallRequest{"Office Laser XL",  "FILE:", PD_DEFAULT_LIBRARY, PD_PCLXL_DATA_FILE,
+        return InstallRequest{"Office Laser XL", "FILE:", PD_DEFAULT_LIBRARY, PD_PCLXL_DATA_FILE,
                               narrowText(kXLDriverName, CP_UTF8), PD_DEFAULT_UI_LIBRARY};
+    if (model == "postscript")
+        return InstallRequest{"Office Laser PS", "FILE:", PD_DEFAULT_LIBRARY, PD_POSTSCRIPT_DATA_FILE,
+                              narrowText(kPSDriverName, CP_UTF8), PD_DEFAULT_UI_LIBRARY};
     return std::nullopt;
 }
 

@@ -24,8 +24,10 @@ struct InstallRequest {
 /// install`: the PCL 5e printer.
 InstallRequest defaultInstallRequest();
 /// The same for `host install --model MODEL`: "pcl5e" gives the PCL 5e
-/// printer "Office Laser", "pclxl" the PCL XL printer "Office Laser XL";
-/// nothing for another model.
+/// printer "Office Laser", "pclxl" the PCL XL printer "Office Laser XL",
+/// "postscript" the PostScript printer "Office Laser PS", each with a driver
+/// of its own name, since a driver name stands for one data file; nothing
+/// for another model.
 std::optional<InstallRequest> modelInstallRequest(const std::string& model);
 
 /// Answers the process exit code: 0 when installed, else 1 after a message

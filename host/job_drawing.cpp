@@ -8,6 +8,7 @@
 #include "platform/gdi/surfaces.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -175,10 +176,64 @@ FLONG fillOptions(JobDrawing::Rule rule) {
     return rule == JobDrawing::Rule::kWinding ? FP_WINDINGMODE : FP_ALTERNATEMODE;
 }
 
+constexpr RECTL kEverywhere{INT32_MIN / 2, INT32_MIN / 2, INT32_MAX / 2, INT32_MAX / 2};
+
+RECTL widened(LONG x0, LONG y0, LONG x1, LONG y1, LONG margin) {
+    return RECTL{std::min(x0, x1) - margin, std::min(y0, y1) - margin, std::max(x0, x1) + margin,
+                 std::max(y0, y1) + margin};
+}
+
+/// Where on the page a drawing may put ink; everywhere for those the engine
+/// cannot bound before the call (a paint fills its clip, text its glyphs).
+RECTL boundsOf(const JobDrawing& drawing) {
+    const JobRect& box = drawing.box;
+    const LONG stroke = std::max<LONG>(drawing.width, 1);
+    switch (drawing.kind) {
+    case JobDrawing::Kind::kRect:
+    case JobDrawing::Kind::kEllipse:
+    case JobDrawing::Kind::kImage: return widened(box.x0, box.y0, box.x1, box.y1, 1);
+    case JobDrawing::Kind::kLine: return widened(box.x0, box.y0, box.x1, box.y1, stroke + 1);
+    case JobDrawing::Kind::kPath: {
+        RECTL bounds{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+        for (const JobPathStep& step : drawing.steps) {
+            for (size_t i = 0; i + 1 < step.coordinates.size(); i += 2) {
+                bounds = RECTL{std::min(bounds.left, step.coordinates[i]), std::min(bounds.top, step.coordinates[i + 1]),
+                               std::max(bounds.right, step.coordinates[i]),
+                               std::max(bounds.bottom, step.coordinates[i + 1])};
+            }
+        }
+        return bounds.left > bounds.right ? RECTL{} : widened(bounds.left, bounds.top, bounds.right, bounds.bottom, stroke + 1);
+    }
+    default: return kEverywhere;
+    }
+}
+
+bool meets(const RECTL& a, const RECTL& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+/// The drawing with every page coordinate moved by (-dx, -dy).
+JobDrawing movedBy(const JobDrawing& drawing, LONG dx, LONG dy) {
+    JobDrawing moved = drawing;
+    moved.box = JobRect{drawing.box.x0 - dx, drawing.box.y0 - dy, drawing.box.x1 - dx, drawing.box.y1 - dy};
+    for (JobPathStep& step : moved.steps) {
+        for (size_t i = 0; i + 1 < step.coordinates.size(); i += 2) {
+            step.coordinates[i] -= dx;
+            step.coordinates[i + 1] -= dy;
+        }
+    }
+    for (JobRect& r : moved.region)
+        r = JobRect{r.x0 - dx, r.y0 - dy, r.x1 - dx, r.y1 - dy};
+    return moved;
+}
+
 }  // namespace
 
-JobPageDrawer::JobPageDrawer(const DrawingCalls& calls, SURFOBJ* surface, HostFonts* fonts)
-    : fCalls(calls), fSurface(surface), fFonts(fonts), fClip(EngCreateClip()) {
+JobPageDrawer::JobPageDrawer(const DrawingCalls& calls, SURFOBJ* surface, HostFonts* fonts,
+                             std::optional<JobBand> band)
+    : fCalls(calls), fSurface(surface), fFonts(fonts), fBand(band), fClip(EngCreateClip()) {
+    if (fBand)
+        fBrushOrigin = POINTL{-fBand->origin.x, -fBand->origin.y};
     setClip(JobDrawing{});
 }
 
@@ -186,7 +241,27 @@ JobPageDrawer::~JobPageDrawer() {
     EngDeleteClip(fClip);
 }
 
+bool JobPageDrawer::meetsBand(const RECTL& bounds) const {
+    if (!fBand)
+        return true;
+    const RECTL band{fBand->origin.x, fBand->origin.y, fBand->origin.x + fBand->size.cx,
+                     fBand->origin.y + fBand->size.cy};
+    return meets(bounds, band);
+}
+
 BOOL JobPageDrawer::draw(const JobDrawing& drawing) {
+    if (!fBand)
+        return drawMoved(drawing);
+    if (drawing.kind == JobDrawing::Kind::kClip) {
+        setClip(drawing);
+        return TRUE;
+    }
+    if (fClipEmpty || !meetsBand(boundsOf(drawing)))
+        return TRUE;
+    return drawMoved(movedBy(drawing, fBand->origin.x, fBand->origin.y));
+}
+
+BOOL JobPageDrawer::drawMoved(const JobDrawing& drawing) {
     switch (drawing.kind) {
     case JobDrawing::Kind::kRect:
     case JobDrawing::Kind::kEllipse: {
@@ -208,7 +283,7 @@ BOOL JobPageDrawer::fill(PATHOBJ* path, const JobFill& fill, FLONG options) {
     const FillBrush brush(fill, BrushRealizer{fCalls.realizeBrush, fSurface});
     if (!brush.get() || !fClip)
         return FALSE;
-    return fCalls.fillPath(fSurface, path, fClip, brush.get(), nullptr, kCopyPen, options);
+    return fCalls.fillPath(fSurface, path, fClip, brush.get(), brushOrigin(), kCopyPen, options);
 }
 
 BOOL JobPageDrawer::line(const JobDrawing& drawing) {
@@ -219,7 +294,8 @@ BOOL JobPageDrawer::line(const JobDrawing& drawing) {
         !PATHOBJ_bPolyLineTo(path.get(), &end, 1))
         return FALSE;
     LineStyle style(drawing.width, drawing.dashes, drawing.join, drawing.cap);
-    return fCalls.strokePath(fSurface, path.get(), fClip, nullptr, black.get(), nullptr, &style.attributes, kCopyPen);
+    return fCalls.strokePath(fSurface, path.get(), fClip, nullptr, black.get(), brushOrigin(), &style.attributes,
+                             kCopyPen);
 }
 
 BOOL JobPageDrawer::path(const JobDrawing& drawing) {
@@ -229,8 +305,8 @@ BOOL JobPageDrawer::path(const JobDrawing& drawing) {
         return FALSE;
     LineStyle style(drawing.width, {}, drawing.join, drawing.cap);
     if (!drawing.fill)
-        return fCalls.strokePath(fSurface, path.get(), fClip, nullptr, black.get(), nullptr, &style.attributes,
-                                 kCopyPen);
+        return fCalls.strokePath(fSurface, path.get(), fClip, nullptr, black.get(), brushOrigin(),
+                                 &style.attributes, kCopyPen);
     const FLONG options = fillOptions(drawing.rule);
     if (drawing.width == 0)
         return fill(path.get(), *drawing.fill, options);
@@ -238,14 +314,14 @@ BOOL JobPageDrawer::path(const JobDrawing& drawing) {
     if (!brush.get())
         return FALSE;
     return fCalls.strokeAndFillPath(fSurface, path.get(), fClip, nullptr, black.get(), &style.attributes,
-                                    brush.get(), nullptr, kCopyPen, options);
+                                    brush.get(), brushOrigin(), kCopyPen, options);
 }
 
 BOOL JobPageDrawer::paint(const JobFill& fill) {
     const FillBrush brush(fill, BrushRealizer{fCalls.realizeBrush, fSurface});
     if (!brush.get() || !fClip)
         return FALSE;
-    return fCalls.paint(fSurface, fClip, brush.get(), nullptr, kCopyPen);
+    return fCalls.paint(fSurface, fClip, brush.get(), brushOrigin(), kCopyPen);
 }
 
 BOOL JobPageDrawer::text(const JobDrawing& drawing) {
@@ -258,6 +334,8 @@ BOOL JobPageDrawer::text(const JobDrawing& drawing) {
     const Brush black(EngCreateSolidBrush(kBlack));
     if (!string || !black || !fClip)
         return FALSE;
+    if (fBand && !meets(string->rclBkGround, RECTL{0, 0, fBand->size.cx, fBand->size.cy}))
+        return TRUE;
     return fCalls.textOut(fSurface, string.get(), font, fClip, nullptr, nullptr, black.get(), nullptr,
                           &layout.origin, kCopyPen);
 }
@@ -282,10 +360,11 @@ BOOL JobPageDrawer::image(const JobDrawing& drawing) {
         RECTL whole{0, 0, picture.width, picture.height};
         POINTL origin{0, 0};
         const bool sameSize = target.right - target.left == picture.width && target.bottom - target.top == picture.height;
+        POINTL* halftoneOrigin = fBand ? brushOrigin() : &origin;
         done = sameSize ? fCalls.bitBlt(fSurface, source, nullptr, fClip, &translate, &target, &origin, nullptr, nullptr,
                                         nullptr, kSourceCopy)
-                        : fCalls.stretchBlt(fSurface, source, nullptr, fClip, &translate, nullptr, &origin, &target,
-                                            &whole, nullptr, HALFTONE);
+                        : fCalls.stretchBlt(fSurface, source, nullptr, fClip, &translate, nullptr, halftoneOrigin,
+                                            &target, &whole, nullptr, HALFTONE);
     }
     EngUnlockSurface(source);
     EngDeleteSurface(reinterpret_cast<HSURF>(bitmap));
@@ -296,8 +375,31 @@ void JobPageDrawer::setClip(const JobDrawing& drawing) {
     std::vector<RECTL> rects;
     for (const JobRect& r : drawing.region)
         rects.push_back(RECTL{std::min(r.x0, r.x1), std::min(r.y0, r.y1), std::max(r.x0, r.x1), std::max(r.y0, r.y1)});
+    if (fBand) {
+        clipToBand(rects, drawing.region.empty());
+        fClipEmpty = rects.empty();
+    }
     EngSetClipRegion(fClip, rects.data(), static_cast<ULONG>(rects.size()), nullptr);
     // Without a clip the drawing may reach the whole page.
-    if (fClip && rects.empty() && fSurface)
+    if (fClip && rects.empty() && fSurface && !fBand)
         fClip->rclBounds = RECTL{0, 0, fSurface->sizlBitmap.cx, fSurface->sizlBitmap.cy};
+}
+
+// The region seen from the band and cut to it; the band itself when the
+// script sets no clip.
+void JobPageDrawer::clipToBand(std::vector<RECTL>& rects, bool whole) const {
+    const RECTL band{0, 0, fBand->size.cx, fBand->size.cy};
+    if (whole) {
+        rects.assign(1, band);
+        return;
+    }
+    std::vector<RECTL> cut;
+    for (const RECTL& r : rects) {
+        const RECTL moved{std::max(r.left - fBand->origin.x, band.left), std::max(r.top - fBand->origin.y, band.top),
+                          std::min(r.right - fBand->origin.x, band.right),
+                          std::min(r.bottom - fBand->origin.y, band.bottom)};
+        if (moved.left < moved.right && moved.top < moved.bottom)
+            cut.push_back(moved);
+    }
+    rects = std::move(cut);
 }

@@ -67,10 +67,14 @@ constexpr std::array<PaperName, 10> kPapers = {{{"letter", 1},
                                                 {"monarch", 37}}};
 
 /// A line's words, with one double-quoted word kept whole (without its
-/// quotes); the reason when the line cannot be split.
+/// quotes); the reason when the line cannot be split. One is kept for the
+/// whole script, so its lists grow once rather than on every line.
 class LineWords {
 public:
-    explicit LineWords(std::string_view line) {
+    void split(std::string_view line) {
+        fWords.clear();
+        fQuoted.clear();
+        fError.clear();
         size_t at = 0;
         while (at < line.size()) {
             if (line[at] == ' ' || line[at] == '\t' || line[at] == '\r') {
@@ -139,7 +143,8 @@ private:
         if (!isValidUtf8(line))
             return "the line is not valid UTF-8";
         line = withoutComment(line);
-        LineWords words(line);
+        fLineWords.split(line);
+        const LineWords& words = fLineWords;
         if (!words.fError.empty())
             return words.fError;
         if (words.fWords.empty())
@@ -158,6 +163,16 @@ private:
             return "the script must begin with a document line";
         if (command == "paper" || command == "orientation" || command == "copies")
             return readSetting(command);
+        if (command == "render")
+            return readRender();
+        if (command == "setting")
+            return readDriverSetting();
+        if (command == "nup")
+            return readNup();
+        if (command == "scale")
+            return readScale();
+        if (command == "fit")
+            return readFit();
         if (command == "page")
             return readPage();
         if (command == "rect" || command == "ellipse")
@@ -259,6 +274,107 @@ private:
                 return reason;
             target = static_cast<SHORT>(copies);
         }
+        return {};
+    }
+
+    std::string readRender() {
+        if (!fScript.pages.empty())
+            return "render must come before the first page";
+        if (wordCount(2))
+            return "render needs one value";
+        if (fScript.render)
+            return "render is given twice";
+        fScript.render = renderNamed(lowered(fWords->fWords[1]));
+        return fScript.render ? std::string{} : "render is vector, graphics, all or whole";
+    }
+
+    void addSetting(DWORD id, SHORT value) { fScript.settings.push_back(JobSetting{id, value, std::nullopt, fLine}); }
+
+    /// A word that may be given once, before the first page.
+    std::string onceBeforePages(std::string_view command, bool& given) const {
+        if (!fScript.pages.empty())
+            return std::string(command) + " must come before the first page";
+        if (given)
+            return std::string(command) + " is given twice";
+        given = true;
+        return {};
+    }
+
+    std::string readDriverSetting() {
+        if (!fScript.pages.empty())
+            return "setting must come before the first page";
+        if (wordCount(3))
+            return "setting needs an id and a value";
+        const std::string_view idWord = fWords->fWords[1];
+        std::uint32_t id = 0;
+        const auto [idEnd, idError] = std::from_chars(idWord.data(), idWord.data() + idWord.size(), id);
+        if (fWords->fQuoted[1] || idError != std::errc() || idEnd != idWord.data() + idWord.size())
+            return "setting: \"" + std::string(idWord) + "\" is not an id (a whole number from 0 to 4294967295)";
+        if (fWords->fQuoted[2]) {
+            fScript.settings.push_back(JobSetting{id, std::nullopt, std::string(fWords->fWords[2]), fLine});
+            return {};
+        }
+        LONG value = 0;
+        if (std::string reason = number(2, -32768, 65535, "the setting's value", value); !reason.empty())
+            return reason;
+        addSetting(id, static_cast<SHORT>(static_cast<WORD>(value)));
+        return {};
+    }
+
+    std::string readNup() {
+        if (std::string reason = onceBeforePages("nup", fNupGiven); !reason.empty())
+            return reason;
+        const size_t count = fWords->fWords.size();
+        if (count < 2)
+            return "nup needs the pages per sheet";
+        LONG pages = 0;
+        if (std::string reason = number(1, 1, 32767, "the pages per sheet", pages); !reason.empty())
+            return reason;
+        LONG order = 0;
+        bool borders = false;
+        for (size_t at = 2; at < count; ++at) {
+            const std::string word = lowered(fWords->fWords[at]);
+            if (word == "order" && at + 1 < count && !fWords->fQuoted[at]) {
+                if (std::string reason = number(++at, 0, 3, "the page order", order); !reason.empty())
+                    return reason;
+            } else if (word == "borders" && !borders && !fWords->fQuoted[at]) {
+                borders = true;
+            } else {
+                return "nup takes the pages per sheet, then optionally order 0 to 3 and borders";
+            }
+        }
+        addSetting(kPagesPerSheetId, static_cast<SHORT>(pages));
+        addSetting(kPageOrderId, static_cast<SHORT>(order));
+        addSetting(kBordersId, borders ? 1 : 0);
+        return {};
+    }
+
+    std::string readScale() {
+        if (std::string reason = onceBeforePages("scale", fScaleGiven); !reason.empty())
+            return reason;
+        if (wordCount(2))
+            return "scale needs one percentage";
+        LONG percentage = 0;
+        if (std::string reason = number(1, 1, 1000, "the percentage", percentage); !reason.empty())
+            return reason;
+        addSetting(kPercentageId, static_cast<SHORT>(percentage));
+        return {};
+    }
+
+    std::string readFit() {
+        if (std::string reason = onceBeforePages("fit", fFitGiven); !reason.empty())
+            return reason;
+        const size_t count = fWords->fWords.size();
+        if (count < 2 || count > 3 || (count == 3 && (fWords->fQuoted[2] || lowered(fWords->fWords[2]) != "noscale")))
+            return "fit needs a paper and optionally noscale";
+        const std::string value = lowered(fWords->fWords[1]);
+        const auto* paper = std::find_if(kPapers.begin(), kPapers.end(),
+                                         [&](const PaperName& entry) { return value == entry.name; });
+        if (paper == kPapers.end() || fWords->fQuoted[1])
+            return "unknown paper \"" + std::string(fWords->fWords[1]) + "\"";
+        addSetting(kFitOnId, 1);
+        addSetting(kFitPaperId, paper->code);
+        addSetting(kFitModeId, count == 3 ? 0 : 1);
         return {};
     }
 
@@ -624,10 +740,23 @@ private:
         return {};
     }
 
+    // The driver settings the layout words give.
+    static constexpr DWORD kPagesPerSheetId = 266;
+    static constexpr DWORD kBordersId = 267;
+    static constexpr DWORD kPageOrderId = 268;
+    static constexpr DWORD kPercentageId = 269;
+    static constexpr DWORD kFitOnId = 270;
+    static constexpr DWORD kFitModeId = 271;
+    static constexpr DWORD kFitPaperId = 272;
+
     std::string fFileName;
     JobScript fScript;
+    bool fNupGiven = false;
+    bool fScaleGiven = false;
+    bool fFitGiven = false;
     bool fHasDocument = false;
     DWORD fPageTotal = 0;
+    LineWords fLineWords;
     const LineWords* fWords = nullptr;
     int fLine = 0;
     /// The path being written, until its draw line.
@@ -636,6 +765,18 @@ private:
 };
 
 }  // namespace
+
+std::optional<JobRender> renderNamed(std::string_view name) {
+    if (name == "vector")
+        return JobRender::kVector;
+    if (name == "graphics")
+        return JobRender::kGraphics;
+    if (name == "all")
+        return JobRender::kAll;
+    if (name == "whole")
+        return JobRender::kWhole;
+    return std::nullopt;
+}
 
 JobScriptReading readJobScript(std::string_view text, const std::string& fileName) {
     return ScriptReader(fileName).read(text);

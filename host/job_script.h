@@ -6,6 +6,24 @@
 //   paper A4                         optional: Letter, Legal, Executive,
 //   orientation landscape            A4, A5, B5, Com10, DL, C5, Monarch;
 //   copies 2                         portrait or landscape; 1 to 999
+//   setting 269 75                   optional: a driver setting by its
+//   setting 383 "Draft"              id, a whole number of 16 bits
+//                                    (-32768 to 65535) or a text in
+//                                    double quotes; the id must name a
+//                                    value or text setting of the printer
+//   nup 4 order 1 borders            optional: pages per sheet (1 to
+//                                    32767), their order (0 right then
+//                                    down, 1 down then right, 2 left then
+//                                    down, 3 down then left) and borders
+//   scale 75                         optional: % of normal size, 1 to 1000
+//   fit A5 noscale                   optional: print on another paper,
+//                                    scaled to it or, with noscale,
+//                                    centred at its own size
+//   render graphics                  optional: how the driver renders the
+//                                    job: vector (commands), graphics
+//                                    (graphics in bands, text as
+//                                    commands), all (everything in bands)
+//                                    or whole (everything, one band a page)
 //   page 3                           pages, each a count of equal pages
 //                                    (1 when left out, 10000 pages in all
 //                                    at most) with the drawings under it,
@@ -121,6 +139,22 @@ struct JobPage {
     std::vector<JobDrawing> drawings;
 };
 
+/// A driver setting the job gives by id: a 16-bit value or a text.
+struct JobSetting {
+    DWORD id = 0;
+    std::optional<SHORT> value;
+    std::optional<std::string> text;
+    /// The script line it came from.
+    int line = 0;
+};
+
+/// The rendering the job asks the driver for.
+enum class JobRender { kVector, kGraphics, kAll, kWhole };
+
+/// The rendering named by a script word or a `--render` value (lower case),
+/// or nothing for any other word.
+std::optional<JobRender> renderNamed(std::string_view name);
+
 struct JobScript {
     std::u16string documentName;
     /// Public DEVMODE values: paper (the platform's paper code),
@@ -128,6 +162,10 @@ struct JobScript {
     std::optional<SHORT> paper;
     std::optional<SHORT> orientation;
     std::optional<SHORT> copies;
+    std::optional<JobRender> render;
+    /// The driver settings of `setting`, `nup`, `scale` and `fit`, in the
+    /// script's order.
+    std::vector<JobSetting> settings;
     std::vector<JobPage> pages;
     bool abort = false;
 };

@@ -1,9 +1,11 @@
 // The stand-in print subsystem: installs a printer with the driver and
 // loads the driver's libraries as the spooler and the graphics engine would.
 //
-//   host install [--model pcl5e|pclxl] [--printer NAME] [--port PORT] [--library FILE] [--data FILE] [--ui FILE]
+//   host install [--model pcl5e|pclxl|postscript] [--printer NAME] [--port PORT] [--library FILE] [--data FILE]
+//                [--ui FILE]
 //   host probe [--printer NAME]
-//   host play JOB [--printer NAME]
+//   host play JOB [--printer NAME] [--render vector|graphics|all|whole]
+//   host render JOB DIR [--resolution DPI] [--depth 1|8] [--size WIDTHxHEIGHT]
 //   host ui ENTRY [ARGUMENTS...] [--printer NAME]
 //   host dialog FILE ID --png OUT
 
@@ -11,6 +13,7 @@
 #include "host/install.h"
 #include "host/play.h"
 #include "host/probe.h"
+#include "host/render.h"
 #include "host/ui_call.h"
 
 #include <iostream>
@@ -21,9 +24,11 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: host install [--model pcl5e|pclxl] [--printer NAME] [--port PORT] [--library FILE] [--data FILE] [--ui FILE]\n"
+    "usage: host install [--model pcl5e|pclxl|postscript] [--printer NAME] [--port PORT] [--library FILE] [--data FILE]\n"
+    "                    [--ui FILE]\n"
     "       host probe [--printer NAME]\n"
-    "       host play JOB [--printer NAME]\n"
+    "       host play JOB [--printer NAME] [--render vector|graphics|all|whole]\n"
+    "       host render JOB DIR [--resolution DPI] [--depth 1|8] [--size WIDTHxHEIGHT]\n"
     "       host ui ENTRY [ARGUMENTS...] [--printer NAME]\n"
     "       host dialog FILE ID --png OUT\n";
 
@@ -49,6 +54,48 @@ std::string optionOr(const std::map<std::string, std::string>& options, const st
                      const std::string& fallback) {
     const auto found = options.find(name);
     return found == options.end() ? fallback : found->second;
+}
+
+/// A whole number of at least 1 and at most `largest` from the text; 0
+/// when it is none.
+LONG positiveNumber(const std::string& text, LONG largest) {
+    LONG value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9' || value > largest / 10)
+            return 0;
+        value = value * 10 + (c - '0');
+    }
+    return value <= largest ? value : 0;
+}
+
+int render(const std::vector<std::string>& words) {
+    std::map<std::string, std::string> options;
+    if (words.size() < 2 ||
+        !readOptions({words.begin() + 2, words.end()}, {"--resolution", "--depth", "--size"}, options)) {
+        if (words.size() < 2)
+            std::cerr << "host: render needs a job script and a directory\n" << kUsage;
+        return 2;
+    }
+    RenderRequest request;
+    request.scriptPath = words[0];
+    request.directory = words[1];
+    request.resolution = positiveNumber(optionOr(options, "--resolution", "600"), 4800);
+    request.depth = static_cast<int>(positiveNumber(optionOr(options, "--depth", "1"), 8));
+    if (const std::string size = optionOr(options, "--size", ""); !size.empty()) {
+        const size_t x = size.find('x');
+        const LONG width = x == std::string::npos ? 0 : positiveNumber(size.substr(0, x), 0x7FFFFFFF);
+        const LONG height = x == std::string::npos ? 0 : positiveNumber(size.substr(x + 1), 0x7FFFFFFF);
+        if (width == 0 || height == 0) {
+            std::cerr << "host: --size takes WIDTHxHEIGHT in pixels\n" << kUsage;
+            return 2;
+        }
+        request.size = std::pair{width, height};
+    }
+    if (request.resolution == 0 || (request.depth != 1 && request.depth != 8)) {
+        std::cerr << "host: --resolution takes 1 to 4800, --depth 1 or 8\n" << kUsage;
+        return 2;
+    }
+    return renderJob(request, std::cout, std::cerr);
 }
 
 }  // namespace
@@ -83,12 +130,21 @@ int main(int argc, char** argv) {
         return probePrinter(optionOr(options, "--printer", defaults.printer), std::cout, std::cerr);
     }
     if (command == "play") {
-        if (words.empty() || !readOptions({words.begin() + 1, words.end()}, {"--printer"}, options)) {
+        if (words.empty() ||
+            !readOptions({words.begin() + 1, words.end()}, {"--printer", "--render"}, options)) {
             if (words.empty())
                 std::cerr << "host: play needs a job script\n" << kUsage;
             return 2;
         }
-        return playJob(optionOr(options, "--printer", defaults.printer), words[0], std::cout, std::cerr);
+        std::optional<JobRender> render;
+        if (options.count("--render")) {
+            render = renderNamed(options["--render"]);
+            if (!render) {
+                std::cerr << "host: --render is vector, graphics, all or whole\n" << kUsage;
+                return 2;
+            }
+        }
+        return playJob(optionOr(options, "--printer", defaults.printer), words[0], render, std::cout, std::cerr);
     }
     if (command == "ui") {
         std::vector<std::string> entry = words;
@@ -107,6 +163,8 @@ int main(int argc, char** argv) {
         }
         return writeDialogPicture(words[0], words[1], options["--png"], std::cout, std::cerr);
     }
+    if (command == "render")
+        return render(words);
     std::cerr << "host: unknown command " << command << "\n" << kUsage;
     return 2;
 }

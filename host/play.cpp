@@ -1,6 +1,7 @@
 #include "host/play.h"
 
 #include "host/driver_library.h"
+#include "host/job_devmode.h"
 #include "host/job_drawing.h"
 #include "host/job_script.h"
 
@@ -20,35 +21,6 @@
 namespace {
 
 constexpr ULONG kEngineVersion = DDI_DRIVER_VERSION_NT5;
-constexpr WORD kDevmodeVersion = 0x401;
-constexpr DWORD DM_ORIENTATION = 0x1;
-constexpr DWORD DM_PAPERSIZE = 0x2;
-constexpr DWORD DM_COPIES = 0x100;
-
-/// The public DEVMODE an application hands over with the script's
-/// settings, or nothing when the script sets none.
-std::optional<DEVMODEW> publicDevmode(const JobScript& script, const std::u16string& printer) {
-    if (!script.paper && !script.orientation && !script.copies)
-        return std::nullopt;
-    DEVMODEW devmode{};
-    std::copy_n(printer.begin(), std::min(printer.size(), CCHDEVICENAME - 1), devmode.dmDeviceName);
-    devmode.dmSpecVersion = kDevmodeVersion;
-    devmode.dmSize = sizeof(DEVMODEW);
-    if (script.paper) {
-        devmode.dmFields |= DM_PAPERSIZE;
-        devmode.dmPaperSize = *script.paper;
-    }
-    if (script.orientation) {
-        devmode.dmFields |= DM_ORIENTATION;
-        devmode.dmOrientation = *script.orientation;
-    }
-    if (script.copies) {
-        devmode.dmFields |= DM_COPIES;
-        devmode.dmCopies = *script.copies;
-    }
-    return devmode;
-}
-
 /// The DDI functions the engine calls to print, from the driver's table.
 struct DdiCalls {
     PFN_DrvEnablePDEV enablePDEV = nullptr;
@@ -60,6 +32,9 @@ struct DdiCalls {
     PFN_DrvEndDoc endDoc = nullptr;
     PFN_DrvStartPage startPage = nullptr;
     PFN_DrvSendPage sendPage = nullptr;
+    PFN_DrvStartBanding startBanding = nullptr;
+    PFN_DrvNextBand nextBand = nullptr;
+    PFN_DrvQueryPerBandInfo queryPerBandInfo = nullptr;
     DrawingCalls drawing;
 
     explicit DdiCalls(const DRVENABLEDATA& data) {
@@ -87,6 +62,9 @@ private:
         case INDEX_DrvEndDoc: set(endDoc, entry.pfn); break;
         case INDEX_DrvStartPage: set(startPage, entry.pfn); break;
         case INDEX_DrvSendPage: set(sendPage, entry.pfn); break;
+        case INDEX_DrvStartBanding: set(startBanding, entry.pfn); break;
+        case INDEX_DrvNextBand: set(nextBand, entry.pfn); break;
+        case INDEX_DrvQueryPerBandInfo: set(queryPerBandInfo, entry.pfn); break;
         case INDEX_DrvRealizeBrush: set(drawing.realizeBrush, entry.pfn); break;
         case INDEX_DrvStrokePath: set(drawing.strokePath, entry.pfn); break;
         case INDEX_DrvFillPath: set(drawing.fillPath, entry.pfn); break;
@@ -138,12 +116,12 @@ public:
     Player(const Player&) = delete;
     Player& operator=(const Player&) = delete;
 
-    bool enable(std::optional<DEVMODEW>& devmode) {
+    bool enable(std::vector<BYTE>& devmode) {
         fEngine = createEngineDevice(fPrinter);
         std::u16string port = printerPort(fPrinter);
         std::vector<ULONG> caps(sizeof(GDIINFO) / sizeof(ULONG));
         DEVINFO devInfo{};
-        fPdev = fDdi.enablePDEV(devmode ? &*devmode : nullptr, port.data(), 0, nullptr,
+        fPdev = fDdi.enablePDEV(reinterpret_cast<DEVMODEW*>(devmode.data()), port.data(), 0, nullptr,
                                 static_cast<ULONG>(caps.size() * sizeof(ULONG)), caps.data(), sizeof devInfo,
                                 &devInfo, fEngine, fPrinterName.data(), fPrinter);
         if (!fPdev)
@@ -169,7 +147,7 @@ public:
         DWORD sent = 0;
         for (const JobPage& page : script.pages) {
             for (DWORD i = 0; i < page.count; ++i) {
-                if (!fDdi.startPage(fSurfaceObject) || !drawPage(page) || !fDdi.sendPage(fSurfaceObject)) {
+                if (!fDdi.startPage(fSurfaceObject) || !playPage(page)) {
                     refused("page " + std::to_string(sent + 1));
                     fDdi.endDoc(fSurfaceObject, ED_ABORTDOC);
                     return false;
@@ -183,10 +161,38 @@ public:
     }
 
 private:
+    /// Draws the page and ends it: in bands on a banding surface, where the
+    /// driver's last band ends the page itself.
+    bool playPage(const JobPage& page) {
+        if (!engineSurfaceBinding(fSurface).banding)
+            return drawPage(page, std::nullopt) && fDdi.sendPage(fSurfaceObject);
+        if (!fDdi.startBanding || !fDdi.nextBand)
+            return false;
+        POINTL origin{};
+        if (!fDdi.startBanding(fSurfaceObject, &origin))
+            return false;
+        // A page has at most as many bands as rows.
+        for (LONG band = 0; band <= fSurfaceObject->sizlBitmap.cy; ++band) {
+            if (origin.x == -1 && origin.y == -1)
+                return true;
+            if (!drawPage(page, JobBand{origin, bandSize(origin)}) || !fDdi.nextBand(fSurfaceObject, &origin))
+                return false;
+        }
+        return false;
+    }
+
+    /// The band's size as the driver reports it, else the rest of the page.
+    SIZEL bandSize(const POINTL& origin) {
+        PERBANDINFO info{};
+        if (fDdi.queryPerBandInfo && fDdi.queryPerBandInfo(fSurfaceObject, &info))
+            return info.szlBand;
+        return SIZEL{fSurfaceObject->sizlBitmap.cx, fSurfaceObject->sizlBitmap.cy - origin.y};
+    }
+
     // A drawing the driver answers FALSE for is reported and the page goes
     // on, as an application's page would; only a failed device ends it.
-    bool drawPage(const JobPage& page) {
-        JobPageDrawer drawer(fDdi.drawing, fSurfaceObject, fFonts.get());
+    bool drawPage(const JobPage& page, std::optional<JobBand> band) {
+        JobPageDrawer drawer(fDdi.drawing, fSurfaceObject, fFonts.get(), band);
         for (const JobDrawing& drawing : page.drawings) {
             const BOOL answer = drawer.draw(drawing);
             if (answer == FALSE)
@@ -216,7 +222,8 @@ private:
 
 /// Plays the script through the loaded library; answers the exit code.
 int playThrough(HMODULE library, HANDLE printer, const std::string& name, const JobScript& script,
-                const std::string& scriptPath, std::ostream& out, std::ostream& errors) {
+                std::optional<JobRender> render, const std::string& scriptPath, std::ostream& out,
+                std::ostream& errors) {
     const auto enableDriver = exportOf<PFN_DrvEnableDriver>(library, "DrvEnableDriver");
     const auto disableDriver = exportOf<PFN_DrvDisableDriver>(library, "DrvDisableDriver");
     DRVENABLEDATA data{};
@@ -231,6 +238,17 @@ int playThrough(HMODULE library, HANDLE printer, const std::string& name, const 
         return 1;
     }
     const std::u16string printerName = widenText(name, CP_UTF8);
+    std::string settingFault;
+    std::vector<BYTE> devmode =
+        buildJobDevmode(printer, printerName, script, render ? render : script.render, &settingFault);
+    if (devmode.empty()) {
+        disableDriver();
+        if (!settingFault.empty())
+            errors << scriptPath << ":" << settingFault << "\n";
+        else
+            errors << "host play: the printer's driver data cannot be read\n";
+        return 1;
+    }
     std::u16string documentName = script.documentName;
     DOC_INFO_1W document{documentName.data(), nullptr, nullptr};
     const DWORD jobId = StartDocPrinterW(printer, 1, reinterpret_cast<BYTE*>(&document));
@@ -242,7 +260,6 @@ int playThrough(HMODULE library, HANDLE printer, const std::string& name, const 
     bool played = false;
     {
         Player player(printer, printerName, ddi, scriptPath, errors);
-        std::optional<DEVMODEW> devmode = publicDevmode(script, printerName);
         played = player.enable(devmode) && player.play(script, jobId);
     }
     disableDriver();
@@ -258,7 +275,8 @@ int playThrough(HMODULE library, HANDLE printer, const std::string& name, const 
 
 }  // namespace
 
-int playJob(const std::string& printer, const std::string& scriptPath, std::ostream& out, std::ostream& errors) {
+int playJob(const std::string& printer, const std::string& scriptPath, std::optional<JobRender> render,
+            std::ostream& out, std::ostream& errors) {
     const JobScriptReading reading = readJobScriptFile(scriptPath);
     if (!reading.script) {
         errors << reading.error << "\n";
@@ -274,5 +292,5 @@ int playJob(const std::string& printer, const std::string& scriptPath, std::ostr
         errors << "host play: the driver library " << hostPath(*path) << " cannot be loaded\n";
         return 1;
     }
-    return playThrough(library.get(), handle.get(), printer, *reading.script, scriptPath, out, errors);
+    return playThrough(library.get(), handle.get(), printer, *reading.script, render, scriptPath, out, errors);
 }

@@ -239,16 +239,22 @@ MPersistent* buildPjlBinNames() {
     return map;
 }
 
-MPersistent* buildResidentFonts() {
+MPersistent* buildResidentFonts(ModelLanguage language) {
     constexpr LONG kModern = 0x30;
     constexpr LONG kRoman = 0x10;
     constexpr LONG kSwiss = 0x20;
     constexpr LONG kSymbolSet = 3;
     constexpr LONG kAnsi = 4;
+    // PCL 5e selects a font with escapes; PCL XL by the name the printer
+    // lists it under (16 bytes, padded with blanks), which SetFont sends.
+    const bool xl = language == ModelLanguage::kPclxl;
+    const char* courier = xl ? "Courier         " : "\x1B(s0p#PITCHh0s0b4099T";
+    const char* times = xl ? "CG Times        " : "\x1B(s1p#HEIGHTv0s0b4101T";
+    const char* univers = xl ? "Univers         " : "\x1B(s1p#HEIGHTv0s0b4148T";
     auto* fonts = new GDeviceFontList(kResidentFontsId);
-    fonts->addFont(residentFont("Courier", "\x1B(s0p#PITCHh0s0b4099T", kModern, 1, {kAnsi, kSymbolSet}, 1));
-    fonts->addFont(residentFont("CG Times", "\x1B(s1p#HEIGHTv0s0b4101T", kRoman, 0, {kAnsi}, 2));
-    fonts->addFont(residentFont("Univers", "\x1B(s1p#HEIGHTv0s0b4148T", kSwiss, 0, {kAnsi}, 3));
+    fonts->addFont(residentFont("Courier", courier, kModern, 1, {kAnsi, kSymbolSet}, 1));
+    fonts->addFont(residentFont("CG Times", times, kRoman, 0, {kAnsi}, 2));
+    fonts->addFont(residentFont("Univers", univers, kSwiss, 0, {kAnsi}, 3));
     fonts->addFont(residentFont("Garamond", "Garamond Antiqua", kRoman, 0, {kAnsi}, 4,
                                 GDeviceFontDescription::kPrinterDisk));
     // The names the writers give a font by its mapping key, and the code

@@ -22,6 +22,7 @@ constexpr DWORD kSettingsId = 359;
 constexpr DWORD kDocumentStateId = 246;
 constexpr DWORD kResolutionId = 249;
 constexpr DWORD kPaperId = 259;
+constexpr DWORD kLayoutId = 329;
 constexpr DWORD kPageStateId = 256;
 constexpr DWORD kJobId = 364;
 constexpr DWORD kNamedItemId = 379;
@@ -65,6 +66,11 @@ MPersistent* documentState() {
     addSettings(*resolution, kResolutionId, {323, 324, 325, 902, 911});
     state->add(resolution);
     addSettings(*state, kDocumentStateId, {265, 253, 247, 279, 296, 298, 350, 351, 1260, 1261});
+    auto* layout = new GAttributeComposite(kLayoutId);
+    addSettings(*layout, kLayoutId, {266, 267, 268});
+    state->add(layout);
+    addSettings(*state, kDocumentStateId, {269, 270, 271, 272, 711, 713, 920});
+    addSettings(*state, kDocumentStateId, {574, 577, 578, 580, 581});
     return state;
 }
 
@@ -136,7 +142,7 @@ GConfiguration* buildPrinterConfiguration() {
 
 MPersistent* buildCapabilities() {
     auto* group = new GConfiguration(kCapabilitiesId);
-    for (const DWORD id : {126u, 127u, 128u, 136u, 751u})
+    for (const DWORD id : {126u, 127u, 128u, 135u, 136u, 751u})
         group->add(capabilitySet(id));
     return group;
 }

@@ -2,6 +2,15 @@
 // operation that read the setting.
 #include "model/printer_model.h"
 
+#include "filters/back_cover_filter.h"
+#include "filters/emulate_margins_filter.h"
+#include "filters/fit_to_size_filter.h"
+#include "filters/huewise_filter.h"
+#include "filters/letterhead_filter.h"
+#include "filters/nup_filter.h"
+#include "filters/scale_page_filter.h"
+#include "filters/symetrical_duplex_filter.h"
+#include "filters/watermark_filter.h"
 #include "framework/core/composite.h"
 #include "framework/device/device_font_list_composite.h"
 #include "framework/device/media.h"
@@ -50,6 +59,24 @@ constexpr std::array kTable = {
     GModelEntry{76, 353, GPrinter::kClassNumber, kNone, "the printer stage", "GPrinterInstance::printerPeripheral", false},
     GModelEntry{198, 353, kConfiguration, kNone, "the printer stage's own configuration, shared",
                 "GPrinterInstance::compactStoreFlag, compact template (lookups from the settings root)", true},
+    GModelEntry{109, 76, GPeripheralComposite::kClassNumber, kNone, "the filter chain, named Filters",
+                "GPrinter::process, GRenderDevice::computePageScale", true},
+    // The filters in chain order, each numbered as its class. The two
+    // extension-data filters stand first and last; they store nothing, not
+    // even their id, so no entry finds them. The spooling filters and the
+    // rectangle reducing filter (which is on in every job and holds runs of
+    // rectangles back) join after the back cover.
+    GModelEntry{1107, 109, GHuewiseFilter::kClassNumber, kNone, "colour control per object kind, mode 1",
+                "GPrinter filter chain", true},
+    GModelEntry{1102, 109, GWatermarkFilter::kClassNumber, kNone, "watermark (379: 382 = 2, off)", "GPrinter filter chain", true},
+    GModelEntry{1114, 109, GLetterheadFilter::kClassNumber, kNone, "letterhead", "GPrinter filter chain", true},
+    GModelEntry{1104, 109, GScalePageFilter::kClassNumber, kNone, "% of normal size (269)", "GPrinter filter chain", true},
+    GModelEntry{1103, 109, GFitToSizeFilter::kClassNumber, kNone, "fit to paper (270 to 273)", "GPrinter filter chain", true},
+    GModelEntry{1108, 109, GEmulateMarginsFilter::kClassNumber, kNone, "emulated margins (711, 713)", "GPrinter filter chain", true},
+    GModelEntry{1101, 109, GNupFilter::kClassNumber, kNone, "pages per sheet (329)", "GPrinter filter chain", true},
+    GModelEntry{1117, 109, GSymetricalDuplexFilter::kClassNumber, kNone, "centred duplex pages (983 in the job)",
+                "GPrinter filter chain", true},
+    GModelEntry{1111, 109, GBackCoverFilter::kClassNumber, kNone, "back cover", "GPrinter filter chain", true},
     GModelEntry{106, 76, GPJL::kClassNumber, kNone, "the PJL stage", "GPrinter routing", false},
     GModelEntry{101, 76, GPcl5e::kClassNumber, kNone, "the PCL 5e writer, named PCL (373)",
                 "GPrinterInstance::pdlWriter, GPrinter routing, GPJL (ENTER LANGUAGE)", false},
@@ -63,6 +90,9 @@ constexpr std::array kTable = {
     GModelEntry{126, 112, kCapabilities, 0x8, "bit 3: vertical text", "GDIINFO flTextCaps", true},
     GModelEntry{127, 112, kCapabilities, 0x1810, "bits 4, 11, 12: 90-degree rotation, italic, underline", "GDIINFO flTextCaps", true},
     GModelEntry{128, 112, kCapabilities, 0x1810, "as 127", "GDIINFO flTextCaps", true},
+    GModelEntry{135, 112, kCapabilities, 0x0,
+                "no bit set: page scaling in every rendering mode (bits 1 and 4 would refuse it), TrueType as bitmaps acceptable (bit 0)",
+                "GRenderDevice::readPageScaling", true},
     GModelEntry{136, 112, kCapabilities, 0x5,
                 "bit 0: two-byte soft fonts and text; bit 2: the printer takes logical operations; bit 11 clear: duplex by command",
                 "GPcl5e::loadCapabilities (the writer's own copy under 101)", true},
@@ -119,12 +149,28 @@ constexpr std::array kTable = {
     GModelEntry{253, 246, kValue, 0, "simplex", "GPcl5e::handleDocumentStart", true},
     GModelEntry{247, 246, kValue, 1, "copies the printer makes", "GRenderDevice::distributeCopies, GPJL (QTY)", true},
     GModelEntry{279, 246, kValue, 0, "no booklet", "GRenderDevice::collectDocumentAttributes, createPageStart", true},
-    GModelEntry{296, 246, kValue, 1, "monochrome", "GDevMode::publicToSettings", true},
+    GModelEntry{296, 246, kValue, 1, "monochrome", "GDevMode::publicToSettings, GPostScript::handleDocumentStart", true},
     GModelEntry{298, 246, kValue, 0, "no colour matching", "GDevMode::settingsToPublic", true},
     GModelEntry{350, 246, kValue, 0, "", "GDevMode::publicToSettings", true},
     GModelEntry{351, 246, kValue, 0, "", "GDevMode::publicToSettings", true},
+    GModelEntry{329, 246, kGroup, kNone, "the page layout", "GNupFilter::readNupSettings, GRenderDevice::readDriverLayout", false},
+    GModelEntry{266, 329, kValue, 1, "one page per sheet: n-up off", "GNupFilter::readNupSettings", true},
+    GModelEntry{267, 329, kValue, 0, "no page borders", "GNupFilter::readNupSettings", true},
+    GModelEntry{268, 329, kValue, 0, "right then down", "GNupFilter::readNupSettings", true},
+    GModelEntry{269, 246, kValue, 100, "% of normal size: scaling off", "GScalePageFilter", true},
+    GModelEntry{270, 246, kValue, 0, "fit to another paper off", "GFitToSizeFilter, GRenderDevice (273 from 272)", true},
+    GModelEntry{271, 246, kValue, 1, "fitting scales", "GFitToSizeFilter", true},
+    GModelEntry{272, 246, kValue, 1, "the paper to fit onto: Letter", "GRenderDevice::collectDocumentAttributes", true},
+    GModelEntry{711, 246, kValue, 0, "margins emulation off", "GEmulateMarginsFilter", true},
+    GModelEntry{713, 246, kValue, 0, "symmetric margins off", "GEmulateMarginsFilter", true},
+    GModelEntry{920, 246, kValue, 0, "no back cover", "GBackCoverFilter", true},
     GModelEntry{1260, 246, kValue, 2159, "Letter width, tenths of a millimetre", "GDevMode::publicToSettings", true},
     GModelEntry{1261, 246, kValue, 2794, "Letter length, tenths of a millimetre", "GDevMode::publicToSettings", true},
+    GModelEntry{574, 246, kValue, 1, "no tagged binary protocol: the job is plain text", "GPostScript::handleDocumentStart", true},
+    GModelEntry{577, 246, kValue, 0, "no Ctrl-D before the header: the PJL frame ends the job", "GPostScript::handleDocumentStart", true},
+    GModelEntry{578, 246, kValue, 0, "no Ctrl-D after the trailer", "GPostScript::handleDocumentEnd", true},
+    GModelEntry{580, 246, kValue, 0, "image data in hexadecimal", "GPostScript::handleDocumentStart", true},
+    GModelEntry{581, 246, kValue, 1, "the error handler prints PostScript errors on the page", "GPostScript::handleDocumentStart", true},
     GModelEntry{256, 359, kState, kNone, "the page state", "the stages' page state", false},
     GModelEntry{257, 256, kValue, 1, "copies the driver makes", "GRenderDevice::distributeCopies, GPcl5e page end", true},
     GModelEntry{364, 359, kGroup, kNone, "the job settings", "GRenderDevice::setupJob, createPageStart", false},
@@ -193,6 +239,19 @@ constexpr std::array kTable = {
                 "the resident fonts (list 415) with their selection strings, a printer-disk font, font names by "
                 "mapping key and code tables by character set",
                 "GPdl::bindDeviceFontList, GPrinterInstance::applyAddedFonts", true},
+    // The PostScript writer's configuration, in the PostScript data file.
+    GModelEntry{85, GModelEntry::kPostScriptWriter, kAssociations, kNone, "paper source 1, 2, 3 to media position 0, 1, 2",
+                "GPostScript::handlePageStart (/MediaPosition)", true},
+    GModelEntry{192, GModelEntry::kPostScriptWriter, kAssociations, kNone,
+                "media id to the page size and its code: codes from 0x4000 are custom sizes",
+                "GPostScript::handlePageStart (custom-size orientation)", true},
+    GModelEntry{330, GModelEntry::kPostScriptWriter, kConfiguration, kNone, "as the PCL 5e writer's",
+                "GPostScript::handleDocumentStart (halftone matrix)", true},
+    GModelEntry{607, GModelEntry::kPostScriptWriter, kAssociations, kNone,
+                "choice 1 of setting 605: a missing page size prints on the nearest", "GPostScript::handleDocumentStart",
+                true},
+    GModelEntry{609, GModelEntry::kPostScriptWriter, kAssociations, kNone,
+                "choice 1 of setting 608: copies stacked offset", "GPostScript::handleDocumentStart", true},
 };
 // clang-format on
 

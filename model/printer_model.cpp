@@ -1,6 +1,16 @@
 // The data file's root, the settings root, the stages, and the file itself.
 #include "model/printer_model.h"
 
+#include "filters/back_cover_filter.h"
+#include "filters/emulate_margins_filter.h"
+#include "filters/extension_data_filters.h"
+#include "filters/fit_to_size_filter.h"
+#include "filters/huewise_filter.h"
+#include "filters/letterhead_filter.h"
+#include "filters/nup_filter.h"
+#include "filters/scale_page_filter.h"
+#include "filters/symetrical_duplex_filter.h"
+#include "filters/watermark_filter.h"
 #include "framework/core/composite.h"
 #include "framework/services/stream_writer.h"
 #include "framework/settings/configuration.h"
@@ -9,6 +19,7 @@
 #include "pclxl/lynxel.h"
 #include "pipeline/printer.h"
 #include "pjl/pjl.h"
+#include "postscript/postscript.h"
 #include "platform/toolsh/object_io.h"
 
 namespace {
@@ -50,12 +61,55 @@ MPersistent* buildSettingsRoot(ModelLanguage language) {
 
 GPrinter* buildPrinterStage(GConfiguration* configuration, ModelLanguage language) {
     auto* printer = new GPrinter("Printer", nullptr, configuration, kPrinterStageId);
+    printer->add(buildFilterChain());
     printer->add(buildPjlStage());
-    if (language == ModelLanguage::kPclxl)
+    switch (language) {
+    case ModelLanguage::kPclxl:
         printer->add(buildLynxelWriter());
-    else
+        break;
+    case ModelLanguage::kPostScript:
+        printer->add(buildPostScriptWriter());
+        break;
+    case ModelLanguage::kPcl5e:
         printer->add(buildPcl5eWriter());
+        break;
+    }
     return printer;
+}
+
+namespace {
+
+/// A filter built without arguments, numbered as its class and named.
+template <class Filter>
+Filter* numbered(const char* name) {
+    auto* filter = new Filter;
+    filter->setObjectId(Filter::kClassNumber);
+    filter->setName(name);
+    return filter;
+}
+
+}  // namespace
+
+// Every filter starts with empty attribute sets and configuration: each
+// reads its settings from the job's document and page states. The chain
+// lists no add-on libraries. The spooling filters and the rectangle
+// reducing filter will join after the back cover.
+GPeripheralComposite* buildFilterChain() {
+    auto* chain = new GPeripheralComposite("Filters", nullptr, nullptr, GPrinter::kFilterChainId, 0, kAddOnKind,
+                                           kAddOnLoadMode);
+    chain->add(numbered<GAAFilter1>("AAFilter1"));
+    chain->add(new GHuewiseFilter("Huewise", nullptr, nullptr, GHuewiseFilter::kClassNumber, 1));
+    chain->add(new GWatermarkFilter("Watermark", nullptr, nullptr, GWatermarkFilter::kClassNumber));
+    chain->add(numbered<GLetterheadFilter>("Letterhead"));
+    chain->add(new GScalePageFilter("Scale", nullptr, nullptr, GScalePageFilter::kClassNumber));
+    chain->add(new GFitToSizeFilter("FitToSize", nullptr, nullptr, GFitToSizeFilter::kClassNumber));
+    chain->add(new GEmulateMarginsFilter("EmulateMargins", nullptr, nullptr, GEmulateMarginsFilter::kClassNumber));
+    chain->add(new GNupFilter("Nup", nullptr, nullptr, GNupFilter::kClassNumber, nullptr));
+    chain->add(new GSymetricalDuplexFilter("SymetricalDuplex", nullptr, nullptr,
+                                           GSymetricalDuplexFilter::kClassNumber));
+    chain->add(numbered<GBackCoverFilter>("BackCover"));
+    chain->add(numbered<GAAFilter2>("AAFilter2"));
+    return chain;
 }
 
 GPJL* buildPjlStage() {
@@ -90,8 +144,21 @@ GLynxel* buildLynxelWriter() {
     configuration->add(buildDitherMatrices());
     configuration->add(buildMediaSizeNames());
     configuration->add(buildMediaSourceMap());
-    configuration->add(buildResidentFonts());
+    configuration->add(buildResidentFonts(ModelLanguage::kPclxl));
     return new GLynxel("PCLXL", nullptr, configuration, kWriterId, kAddOnListId, kAddOnKind, kAddOnLoadMode);
+}
+
+GPostScript* buildPostScriptWriter() {
+    auto* configuration = new GConfiguration(kStageConfigurationId);
+    for (const DWORD id : kWriterSettings)
+        configuration->add(modelSetting(kWriterId, id));
+    configuration->add(buildDitherMatrices());
+    configuration->add(buildPageSizeMap());
+    configuration->add(buildMediaPositionMap());
+    addPostScriptSetupTables(*configuration);
+    configuration->add(buildResidentFonts());
+    return new GPostScript("POSTSCRIPT", nullptr, configuration, kWriterId, kAddOnListId, kAddOnKind,
+                           kAddOnLoadMode);
 }
 
 int writePrinterModel(const std::string& hostPath, ModelLanguage language) {

@@ -5,14 +5,15 @@
 // The file holds one root composite with the settings root (353) and the
 // three maps between the platform's codes and the device's items: paper
 // codes to forms (191), sources to trays (84) and the forms offered (194).
-// The settings root holds the printer stage (76) with the PJL stage (106)
-// and the PCL 5e writer (101, named "PCL", the language the PJL stage
-// announces), and the printer stage's own configuration, shared, so that
+// The settings root holds the printer stage (76) with the filter chain
+// (109), the PJL stage (106) and the PCL 5e writer (101, named "PCL", the
+// language the PJL stage announces), and the printer stage's own configuration, shared, so that
 // what is looked up from the settings root finds the configuration's groups.
 //
 // The PCL XL data file is the same graph with the PCL XL writer (101,
 // named "PCLXL") in the PCL 5e writer's place, and its own name as the data
-// file's path (401).
+// file's path (401); the PostScript data file likewise with the PostScript
+// writer (101, named "POSTSCRIPT").
 //
 // Every setting the model holds is listed once in `modelTable`, with where
 // it lies, its class, its default, who reads it, and whether its default was
@@ -33,7 +34,9 @@ class GConfiguration;
 class GLynxel;
 class GMediaPool;
 class GPcl5e;
+class GPostScript;
 class GPJL;
+class GPeripheralComposite;
 class GPrinter;
 class GResourceMappingList;
 class MPersistent;
@@ -42,12 +45,16 @@ class MPersistent;
 struct GModelEntry {
     /// No 16-bit default: the entry is a group, a list or an object.
     static constexpr LONG kNoValue = -0x10000;
+    /// The parent of what only the PostScript writer's configuration holds:
+    /// its class number, since its object id is every writer's.
+    static constexpr DWORD kPostScriptWriter = 768;
 
     DWORD id;
     /// Where it lies: 0 the data file's root, 353 the settings root, 76 the
     /// printer stage, 198 the printer stage's configuration, 101 the writer's
-    /// configuration, 106 the PJL stage's, any other id that item of the
-    /// printer stage's configuration (the first found).
+    /// configuration, 106 the PJL stage's, kPostScriptWriter the PostScript
+    /// writer's configuration (in the PostScript data file), any other id
+    /// that item of the printer stage's configuration (the first found).
     DWORD parent;
     RWClassID classNumber;
     /// The 16-bit value of a value or range setting; the bits set of a
@@ -72,7 +79,7 @@ MPersistent* modelSetting(DWORD parent, DWORD id);
 // ---- the parts of the graph ----
 
 /// The printer language a data file is built for.
-enum class ModelLanguage { kPcl5e, kPclxl };
+enum class ModelLanguage { kPcl5e, kPclxl, kPostScript };
 
 /// The data file's root: the settings root and the three maps.
 std::unique_ptr<MPersistent> buildPrinterModel(ModelLanguage language = ModelLanguage::kPcl5e);
@@ -80,12 +87,18 @@ std::unique_ptr<MPersistent> buildPrinterModel(ModelLanguage language = ModelLan
 MPersistent* buildSettingsRoot(ModelLanguage language = ModelLanguage::kPcl5e);
 /// The printer stage (76) over `configuration` (held, not copied).
 GPrinter* buildPrinterStage(GConfiguration* configuration, ModelLanguage language = ModelLanguage::kPcl5e);
+/// The filter chain (109, "Filters"): the page filters in chain order.
+GPeripheralComposite* buildFilterChain();
 /// The PCL 5e writer (101) with its configuration.
 GPcl5e* buildPcl5eWriter();
 /// The PCL XL writer (101) with its configuration: protocol class 2.1, the
 /// trays' MediaSource codes (85), the media sizes by name (192), the dither
 /// matrices (330), the mapping tables and the printer fonts.
 GLynxel* buildLynxelWriter();
+/// The PostScript writer (101) with its configuration: the trays' media
+/// positions (85), the page sizes (192), the halftone matrices (330), the
+/// setup code tables (607, 609) and the printer fonts.
+GPostScript* buildPostScriptWriter();
 /// The PJL stage (106) with its paper and bin names.
 GPJL* buildPjlStage();
 /// The job language's paper names by media id (192).
@@ -106,8 +119,8 @@ MPersistent* buildPaperHandlingPool();
 /// The forms the device lists by media id with their names (192).
 MPersistent* buildOfferedForms();
 /// The printer's resident fonts (414), which the writer binds from its own
-/// configuration.
-MPersistent* buildResidentFonts();
+/// configuration, selected as the writer of `language` selects them.
+MPersistent* buildResidentFonts(ModelLanguage language = ModelLanguage::kPcl5e);
 /// The default settings (359).
 MPersistent* buildSettingsGroup();
 /// The writer's colour-rendering mapping table `id`.
@@ -134,6 +147,12 @@ void addLynxelProtocol(GConfiguration& configuration);
 MPersistent* buildMediaSizeNames();
 /// The PCL XL writer's trays (85): source code to MediaSource code.
 MPersistent* buildMediaSourceMap();
+/// The PostScript writer's trays (85): source code to media position.
+MPersistent* buildMediaPositionMap();
+/// The PostScript writer's setup code for choice 1 of setting 605 (table
+/// 607) or 608 (table 609).
+MPersistent* buildSetupTable(DWORD id);
+void addPostScriptSetupTables(GConfiguration& configuration);
 /// The maps of the data file's root.
 GResourceMappingList* buildFormIndexMap();
 GResourceMappingList* buildTrayMap();

@@ -92,6 +92,7 @@ GPcl5e::GPcl5e(const GPcl5e& other)
       fSourceTransparency(other.fSourceTransparency),
       fClipMode(other.fClipMode),
       fClipModeSent(other.fClipModeSent),
+      fWindowSent(other.fWindowSent),
       fXResolution(other.fXResolution),
       fYResolution(other.fYResolution),
       fDuplex(other.fDuplex),
@@ -109,6 +110,11 @@ GPcl5e::GPcl5e(const GPcl5e& other)
       fPenWidthSent(other.fPenWidthSent),
       fRotationSent(other.fRotationSent),
       fDashed(other.fDashed),
+      fScreenTypeSent(other.fScreenTypeSent),
+      fScreenValueSent(other.fScreenValueSent),
+      fFillValueSent(other.fFillValueSent),
+      fCapSent(other.fCapSent),
+      fJointSent(other.fJointSent),
       fPaintMode(other.fPaintMode),
       fFillRule(other.fFillRule),
       fPenFillKind(other.fPenFillKind),
@@ -333,6 +339,9 @@ void GPcl5e::enterPclMode(DWORD mask, bool forgetSetUp) {
     if (fInGl2) {
         send("#1B%%0A");
         fInGl2 = 0;
+        // A pattern may be defined again outside GL/2, so what the screen
+        // and the fill refer to is sent again.
+        forgetGl2State();
         fCursorXUnknown = fCursorYUnknown = true;
     }
     const DWORD due = mask & fPendingPcl;
@@ -379,6 +388,10 @@ void GPcl5e::sendGl2Defaults() {
     else
         send("WUAC%fC%A0,%fD%A0SP1PW0TD1IW", {0, 0, anchorX, 4});
     forgetPenState();
+    forgetGl2State();
+    fClipModeSent = 0;
+    if (fClipMode != 0)
+        fPendingGl2 |= kPendingInputWindow;
     fGl2SetUp = 1;
 }
 
@@ -388,14 +401,25 @@ void GPcl5e::sendPendingGl2(DWORD mask) {
         send("MC1,%fA%A0", {fLogicalOperation});
     if (due & kPendingGl2Transparency)
         send("TR%fB%A0", {0, fPatternTransparency});
-    if (due & kPendingInputWindow) {
+    if ((due & kPendingInputWindow) && !holdsInputWindow()) {
         if (fClipMode == 1)
             send("IW%fC1-%A0,%fD1-%A0,%fE%A0,%fF%A0", {0, 0, fClipRect[0], fClipRect[1], inputWindowRight(), fClipRect[3]});
         else
             send("IW");
         fClipModeSent = fClipMode;
+        fWindowSent = {fClipRect[0], fClipRect[1], inputWindowRight(), fClipRect[3]};
     }
     fPendingGl2 &= ~due;
+}
+
+// Each drawing call brings its clip again, mostly the one the printer holds.
+bool GPcl5e::holdsInputWindow() const {
+    if (fClipMode != fClipModeSent)
+        return false;
+    if (fClipMode == 0)
+        return true;
+    return fClipMode == 1 &&
+           fWindowSent == std::array<LONG, 4>{fClipRect[0], fClipRect[1], inputWindowRight(), fClipRect[3]};
 }
 
 void GPcl5e::setMode(int mode) {

@@ -335,14 +335,22 @@ private:
     void rememberPolygon(const GPolygonGraphic& polygon);
     void bezierTo(const GPointListGraphic& graphic);
     void polyLineTo(const GPointListGraphic& graphic);
+    void sendRelativePoints(const GPointListGraphic& graphic);
+    void sendEncodedPoint(LONG x, LONG y);
+    void sendMoveTo(LONG x, LONG y);
     void sendDashes(const GDashedPen* pen);
     LONG inputWindowRight() const;
     void forgetPolygon();
     void forgetPenState();
+    /// Forgets the GL/2 screen, fill, caps and joints the printer holds, so
+    /// the next drawing that needs them sends them again.
+    void forgetGl2State();
     // colour
     void applyRasterFill();
     void applyColorFill(LONG target, bool keepPalette);
     void sendMonochromeFill(const GRGBTriple& color);
+    void sendScreen(LONG type, LONG value);
+    void sendGl2Fill(WORD type, LONG value);
     void clearFillSent() { fFillSentPcl = fFillSentGl2 = 0; }
     BYTE wantedPalette(const GRGBTriple& color) const;
     // raster
@@ -393,7 +401,6 @@ private:
     // soft fonts
     void sendCharacterBlocks(const std::vector<std::vector<BYTE>>& blocks);
     void sendBitmapCharacter(const GGlyphBitmapMetrics& metrics, const GBuffer& bitmap, DWORD length);
-    DWORD sendTrueTypeGlyph(const GTTFont& font, GPcl5eDownloadedFontRef& record, WORD glyph, WORD code, int depth);
     // placement
     void printOneByteCodes(TextRun& run, const GTextString& codes);
     void printTwoByteCodes(TextRun& run, const GTextString& codes);
@@ -416,6 +423,7 @@ private:
     void putCharacter(WORD code);
     void sendGl2Defaults();
     void sendPendingGl2(DWORD mask);
+    bool holdsInputWindow() const;
 
     PclBuffer* fBuffer = nullptr;  // owned
     GPclTemplateEngine fEngine;
@@ -432,6 +440,7 @@ private:
     // clip
     LONG fClipMode = 0;
     LONG fClipModeSent = 0;
+    std::array<LONG, 4> fWindowSent{};  // the rectangle of the last window sent
     SHORT fClipRect[4] = {};
     // job
     SHORT fXResolution = 600;
@@ -453,8 +462,24 @@ private:
     BYTE fPolygonState = 0;
     GArcPoint fPenPosition;
     LONG fPenWidthSent = -1;
+    // The expanded pen width commands of recent widths, by width modulo
+    // their number; a length of 0 keeps nothing.
+    struct PenWidthCommand {
+        LONG width = -1;
+        LONG length = 0;
+        std::array<BYTE, 32> bytes{};
+    };
+    std::array<PenWidthCommand, 16> fPenWidthCommands{};
     LONG fRotationSent = -1;
     int fDashed = 0;
+    // What the printer's GL/2 state holds, -1 when not known: the screened
+    // vectors (type and value), the fill's value beside fFillTypeSent, the
+    // line cap and the line joint.
+    LONG fScreenTypeSent = -1;
+    LONG fScreenValueSent = -1;
+    LONG fFillValueSent = -1;
+    LONG fCapSent = -1;
+    LONG fJointSent = -1;
     DWORD fPaintMode = 1;
     BYTE fFillRule = 0;
     LONG fPenFillKind = 3;

@@ -126,6 +126,26 @@ BYTE GPcl5e::wantedPalette(const GRGBTriple& color) const {
 
 // ---- paints ----
 
+// A screen the printer already holds is not sent again: each drawing call
+// brings its pen anew, mostly the same one.
+void GPcl5e::sendScreen(LONG type, LONG value) {
+    if (type == fScreenTypeSent && value == fScreenValueSent)
+        return;
+    send("SV%fA%A0,%fB%A0", {type, value});
+    fScreenTypeSent = type;
+    fScreenValueSent = value;
+}
+
+// The fill type with its value; the same fill again costs nothing.
+void GPcl5e::sendGl2Fill(WORD type, LONG value) {
+    if (type == fFillTypeSent && value == fFillValueSent)
+        return;
+    fFillTypeSent = 0;
+    selectFillType(type);
+    send(",%fA%A0CF2", {value});
+    fFillValueSent = value;
+}
+
 WORD GPcl5e::setPenColor(GColorPaint* paint) {
     fPenFillKind = 0;
     if (GColor* color = paint ? paint->color() : nullptr) {
@@ -133,10 +153,7 @@ WORD GPcl5e::setPenColor(GColorPaint* paint) {
         if (colorMode() == 2) {
             const WORD id = isBlackOrWhite(triple) ? 0 : fPatternTable->defineGreyPattern(color->toRGBColor());
             enterGl2Mode(0);
-            if (id)
-                send("SV22,%fA%A0", {id});
-            else
-                send("SV1,%fA%A0", {isWhite(triple) ? 0 : 100});
+            sendScreen(id ? 22 : 1, id ? LONG{id} : isWhite(triple) ? 0 : 100);
         } else {
             const BYTE palette = wantedPalette(triple);
             if (fLastPen.palette != palette)
@@ -171,7 +188,7 @@ WORD GPcl5e::setPenRasterPaint(GRasterPaint* paint) {
     fPenFillKind = paint->honoursTransparency() ? 1 : 2;
     const WORD id = fPatternTable->defineRasterPattern(paint);
     enterGl2Mode(0);
-    send("SV22,%fA%A0", {id});
+    sendScreen(22, id);
     clearFillSent();
     fLastRasterPatternId = static_cast<SHORT>(id);
     return 0;
@@ -215,11 +232,8 @@ void GPcl5e::applyRasterFill() {
         fFillSentPcl = 1;
         return;
     }
-    if (!fFillSentGl2) {
-        fFillTypeSent = 0;
-        selectFillType(22);
-        send(",%fA%A0CF2", {id});
-    }
+    if (!fFillSentGl2)
+        sendGl2Fill(22, id);
     fFillSentGl2 = 1;
 }
 
@@ -239,11 +253,8 @@ void GPcl5e::sendMonochromeFill(const GRGBTriple& color) {
         fFillSentPcl = 1;
         return;
     }
-    if (!fFillSentGl2) {
-        fFillTypeSent = 0;
-        selectFillType(pattern ? 22 : 10);
-        send(",%fA%A0CF2", {pattern ? LONG{pattern} : shade});
-    }
+    if (!fFillSentGl2)
+        sendGl2Fill(pattern ? 22 : 10, pattern ? LONG{pattern} : shade);
     fFillSentGl2 = 1;
 }
 

@@ -30,7 +30,6 @@ constexpr size_t kBitmapDescriptorSize = 16;
 // reserved byte and checksum after.
 constexpr size_t kTrueTypeCharacterOverhead = 10;
 constexpr WORD kMaxBitmapCapacity = 1024;
-constexpr int kMaxComponentDepth = 8;
 constexpr size_t kPanoseAt = 32;
 constexpr size_t kPanoseLength = 10;
 
@@ -338,32 +337,26 @@ void GPcl5e::sendCharacterBlocks(const std::vector<std::vector<BYTE>>& blocks) {
     }
 }
 
-DWORD GPcl5e::downloadTrueTypeGlyph(const GTTFont& font, GPcl5eDownloadedFontRef& record, WORD glyph, WORD code) {
-    return sendTrueTypeGlyph(font, record, glyph, code, 0);
-}
-
 // A glyph whose data do not fit the character's 16-bit data size goes as an
 // empty glyph; components are sent once each (marked), nested ones as deep
-// as `kMaxComponentDepth`. What is charged is the character itself, without
-// the two bytes each continuation block adds.
-DWORD GPcl5e::sendTrueTypeGlyph(const GTTFont& font, GPcl5eDownloadedFontRef& record, WORD glyph, WORD code,
-                                int depth) {
-    record.markGlyph(kGlyphMarkBase + glyph);
+// as the shared walk follows them. What is charged is the characters
+// themselves, without the two bytes each continuation block adds.
+DWORD GPcl5e::downloadTrueTypeGlyph(const GTTFont& font, GPcl5eDownloadedFontRef& record, WORD glyph, WORD code) {
+    DWORD total = 10;
     std::unique_ptr<GBuffer> data;
-    const DWORD length = font.readGlyph(1, glyph, data);
-    std::span<const BYTE> bytes;
-    if (data && data->data() && length > 0 && length <= 0xFFFF - 4)
-        bytes = std::span<const BYTE>(data->data(), std::min(length, data->length()));
-    send("#1B*c%fA%A0E", {code});
-    sendCharacterBlocks(softfont::trueTypeCharacterBlocks(glyph, bytes));
-    DWORD total = static_cast<DWORD>(kTrueTypeCharacterOverhead + bytes.size()) + 10;
-    if (depth >= kMaxComponentDepth)
-        return total;
-    for (WORD component : softfont::componentGlyphs(bytes)) {
-        if (record.isGlyphMarked(kGlyphMarkBase + component))
-            continue;
-        total += sendTrueTypeGlyph(font, record, component, kComponentCode, depth + 1) - 10;
-    }
+    const auto sendOne = [&](WORD g, int depth) {
+        record.markGlyph(kGlyphMarkBase + g);
+        const DWORD length = font.readGlyph(1, g, data);
+        std::span<const BYTE> bytes;
+        if (data && data->data() && length > 0 && length <= 0xFFFF - 4)
+            bytes = std::span<const BYTE>(data->data(), std::min(length, data->length()));
+        send("#1B*c%fA%A0E", {depth == 0 ? code : kComponentCode});
+        sendCharacterBlocks(softfont::trueTypeCharacterBlocks(g, bytes));
+        total += static_cast<DWORD>(kTrueTypeCharacterOverhead + bytes.size());
+        return bytes;
+    };
+    truetype::sendWithComponents(
+        glyph, [&](WORD g) { return !record.isGlyphMarked(kGlyphMarkBase + g); }, sendOne);
     return total;
 }
 

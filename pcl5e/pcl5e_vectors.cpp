@@ -13,6 +13,7 @@
 #include "graphics/pen.h"
 #include "graphics/transform_attribute.h"
 #include "pcl5e/numeric_limits.h"
+#include "pcl5e/pcl_number_format.h"
 #include "pipeline/command.h"
 
 #include <cmath>
@@ -93,11 +94,24 @@ void GPcl5e::endPolygon(BYTE savedState) {
     fPolygonState = savedState;
 }
 
+// A page of lines changes the width with nearly every line, among a few
+// widths, so each width's command is expanded once and then kept.
 void GPcl5e::setPenWidth(LONG width) {
     if (width == fPenWidthSent)
         return;
     enterGl2Mode(0);
-    send("PW%fA24/1 1000/+%F3", {(width == 0 ? 1 : width) + 1});
+    PenWidthCommand& kept = fPenWidthCommands[static_cast<size_t>(width) % fPenWidthCommands.size()];
+    if (kept.width != width || kept.length == 0) {
+        fEngine.setParameter('A', (width == 0 ? 1 : width) + 1);
+        fEngine.setTemplate("PW%fA24/1 1000/+%F3");
+        const LONG length = fEngine.expandToMemory(kept.bytes);
+        kept.width = width;
+        kept.length = length <= static_cast<LONG>(kept.bytes.size()) ? length : 0;
+    }
+    if (kept.length > 0)
+        putBytes(kept.bytes.data(), kept.length);
+    else
+        send("PW%fA24/1 1000/+%F3", {(width == 0 ? 1 : width) + 1});
     fPenWidthSent = width;
 }
 
@@ -117,6 +131,12 @@ void GPcl5e::forgetPolygon() {
 void GPcl5e::forgetPenState() {
     fCurrentPen = 1;
     fPenWidthSent = -1;
+}
+
+void GPcl5e::forgetGl2State() {
+    fScreenTypeSent = fScreenValueSent = -1;
+    fFillValueSent = -1;
+    fCapSent = fJointSent = -1;
 }
 
 // ---- the page transform ----
@@ -310,9 +330,10 @@ WORD GPcl5e::handleFillMode(GFillMode* mode) {
 
 WORD GPcl5e::handleCap(GCap* cap) {
     static constexpr LONG kCaps[] = {4, 2, 1};  // round, square, butt
-    if (cap->cap() >= 0 && cap->cap() < 3) {
+    if (cap->cap() >= 0 && cap->cap() < 3 && kCaps[cap->cap()] != fCapSent) {
         enterGl2Mode(0);
         send("LA1,%fA%A0", {kCaps[cap->cap()]});
+        fCapSent = kCaps[cap->cap()];
     }
     cap->setModified(0);
     return takePendingError();
@@ -320,9 +341,10 @@ WORD GPcl5e::handleCap(GCap* cap) {
 
 WORD GPcl5e::handleJoint(GJoint* joint) {
     static constexpr LONG kJoints[] = {1, 4, 5, 6};  // miter, round, bevel, default
-    if (joint->joint() >= 0 && joint->joint() < 4) {
+    if (joint->joint() >= 0 && joint->joint() < 4 && kJoints[joint->joint()] != fJointSent) {
         enterGl2Mode(0);
         send("LA2,%fA%A0", {kJoints[joint->joint()]});
+        fJointSent = kJoints[joint->joint()];
     }
     joint->setModified(0);
     return takePendingError();
@@ -331,6 +353,7 @@ WORD GPcl5e::handleJoint(GJoint* joint) {
 WORD GPcl5e::handleMiterJoint(GMiterJoint* joint) {
     enterGl2Mode(0);
     send("LA2,1,3,%fA%A0", {truncateToLong(joint->miterLimit())});
+    fJointSent = -1;  // the limit is not remembered, so a later joint goes out again
     joint->setModified(0);
     return takePendingError();
 }
@@ -409,6 +432,25 @@ size_t GPcl5e::arcPoints(GGraphic* graphic) {
 
 void GPcl5e::sendMove(const char* text, LONG x, LONG y) {
     send(text, {x, y});
+}
+
+// Encoded numbers go straight to the buffer: a page of figures sends tens
+// of thousands, all in the one format the template engine would parse anew
+// for each. The engine's expression works in single precision, so the
+// number is handed over as it would be.
+void GPcl5e::sendEncodedPoint(LONG x, LONG y) {
+    PclFormattedNumber text;
+    for (const LONG value : {x, y}) {
+        if (pclFormatNumber('G', '0', PclNumber{static_cast<float>(value), value}, fEngine.sevenBit() != FALSE, text))
+            putBytes(text.bytes.data(), static_cast<LONG>(text.length));
+    }
+}
+
+// A pen-up move to an absolute position, as an encoded polyline of its own.
+void GPcl5e::sendMoveTo(LONG x, LONG y) {
+    sendRaw("PE=<");
+    sendEncodedPoint(x, y);
+    sendRaw(";");
 }
 
 // Points [first, count) as "x,y," with the last one unterminated.
@@ -567,7 +609,17 @@ WORD GPcl5e::handlePolyLineGraphic(GPolyLineGraphic* graphic) {
     enterGl2Mode(kDrawingMask);
     const GPoint start = *graphic->startPoint();
     closeSubpolygon();
-    send("PE=<%fA%G0%fB%G0;", {start.x, start.y});
+    if (!(fPolygonState & kPolygonRequested) && graphic->pointCount() > 0) {
+        // A stroke takes its pen before the move, so the move and the lines
+        // go as one encoded polyline; in a polygon the move must come first.
+        beginPolygon(false);
+        sendRaw("PE=<");
+        sendEncodedPoint(start.x, start.y);
+        fPenPosition = {start.x, start.y};
+        sendRelativePoints(*graphic);
+        return takePendingError();
+    }
+    sendMoveTo(start.x, start.y);
     fPenPosition = {start.x, start.y};
     ++fPathDepth;
     polyLineTo(*graphic);
@@ -590,13 +642,19 @@ void GPcl5e::polyLineTo(const GPointListGraphic& graphic) {
     const BYTE saved = fPolygonState;
     beginPolygon(false);
     send("PE");
+    sendRelativePoints(graphic);
+    endPolygon(saved);
+}
+
+// The points as offsets from the pen, ending the encoded polyline.
+void GPcl5e::sendRelativePoints(const GPointListGraphic& graphic) {
+    const DWORD count = graphic.pointCount();
     for (DWORD i = 0; i < count; ++i) {
         const GPoint* point = graphic.pointAt(i);
-        send(i + 1 < count ? "%fA%G0%fB%G0" : "%fA%G0%fB%G0;",
-             {point->x - fPenPosition.x, point->y - fPenPosition.y});
+        sendEncodedPoint(point->x - fPenPosition.x, point->y - fPenPosition.y);
         fPenPosition = {point->x, point->y};
     }
-    endPolygon(saved);
+    sendRaw(";");
 }
 
 bool GPcl5e::isRememberedPolygon(const GPolygonGraphic& polygon) const {
@@ -627,17 +685,18 @@ WORD GPcl5e::handlePolygonGraphic(GPolygonGraphic* polygon) {
     const bool outsidePath = !(fPolygonState & kPolygonRequested);
     const GPoint first = *polygon->pointAt(0);
     closeSubpolygon();
-    send("PE=<%fA%G0%fB%G0;", {first.x, first.y});
+    sendMoveTo(first.x, first.y);
     fPenPosition = {first.x, first.y};
     const BYTE saved = fPolygonState;
     beginPolygon(true);
     send("PE");
     for (DWORD i = 0; i < count; ++i) {
         const GPoint* point = polygon->pointAt(i);
-        send("%fA%G0%fB%G0", {point->x - fPenPosition.x, point->y - fPenPosition.y});
+        sendEncodedPoint(point->x - fPenPosition.x, point->y - fPenPosition.y);
         fPenPosition = {point->x, point->y};
     }
-    send("%fA%G0%fB%G0;", {first.x - fPenPosition.x, first.y - fPenPosition.y});
+    sendEncodedPoint(first.x - fPenPosition.x, first.y - fPenPosition.y);
+    sendRaw(";");
     endPolygon(saved);
     if (outsidePath)
         rememberPolygon(*polygon);
@@ -666,7 +725,7 @@ void GPcl5e::drawRectangle(const GRect& rectangle) {
         return;
     if (isInPath() || (fPaintMode & 1)) {
         closeSubpolygon();
-        send("PE=<%fA%G0%fB%G0;", {rectangle.left, rectangle.top});
+        sendMoveTo(rectangle.left, rectangle.top);
         const BYTE saved = fPolygonState;
         beginPolygon(true);
         send("PE%fC%G0%f0%G0%f0%G0%fD%G0%f0C-%G0%f0%G0%f0%G0%f0D-%G0;",

@@ -71,7 +71,8 @@ bool formatEncoded(char width, float value, bool sevenBit, PclFormattedNumber& o
     const int fractionBits = digitValue(width);
     if (fractionBits < 0)
         return true;
-    const std::optional<LONG> x = pclTruncate(std::ldexp(value, fractionBits));
+    // Whole numbers, the common case, need no scaling.
+    const std::optional<LONG> x = pclTruncate(fractionBits == 0 ? value : std::ldexp(value, fractionBits));
     if (!x)
         return false;
     const std::int64_t magnitude = std::llabs(static_cast<std::int64_t>(*x));

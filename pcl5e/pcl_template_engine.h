@@ -41,6 +41,7 @@ public:
 
     /// Selects the 7-bit form of format G (flag not 0) or the 8-bit form.
     void setSevenBit(BOOL flag);
+    BOOL sevenBit() const { return fSevenBit; }
 
     /// Binds the writer's buffer (borrowed). Until one is bound, expansions
     /// to the buffer produce bytes that go nowhere.

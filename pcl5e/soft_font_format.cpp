@@ -6,25 +6,9 @@ namespace softfont {
 
 namespace {
 
-constexpr DWORD kGdirTag = 0x67646972;
 // The character download command carries at most this many bytes.
 constexpr size_t kLongestBlock = 32767;
 constexpr BYTE kTrueTypeFormat = 15;
-
-DWORD padded(size_t length) {
-    return static_cast<DWORD>((length + 3) & ~size_t{3});
-}
-
-DWORD tableChecksum(const std::vector<BYTE>& data) {
-    DWORD sum = 0;
-    for (size_t at = 0; at < data.size(); at += 4) {
-        DWORD word = 0;
-        for (size_t i = 0; i < 4; ++i)
-            word = word << 8 | (at + i < data.size() ? data[at + i] : 0);
-        sum += word;
-    }
-    return sum;
-}
 
 DWORD dwordAt(std::span<const BYTE> data, size_t at) {
     return DWORD{wordAt(data, at)} << 16 | wordAt(data, at + 2);
@@ -97,22 +81,6 @@ std::vector<BYTE> trueTypeCharacter(WORD glyph, std::span<const BYTE> data) {
 
 }  // namespace
 
-WORD wordAt(std::span<const BYTE> data, size_t at) {
-    if (at > data.size() || data.size() - at < 2)
-        return 0;
-    return static_cast<WORD>(data[at] << 8 | data[at + 1]);
-}
-
-void Bytes::word(WORD value) {
-    byte(static_cast<BYTE>(value >> 8));
-    byte(static_cast<BYTE>(value));
-}
-
-void Bytes::dword(DWORD value) {
-    word(static_cast<WORD>(value >> 16));
-    word(static_cast<WORD>(value));
-}
-
 void Bytes::name16(std::string_view name) {
     const size_t length = std::min<size_t>(name.size(), 16);
     bytes(std::span(reinterpret_cast<const BYTE*>(name.data()), length));
@@ -137,14 +105,9 @@ void Bytes::finishSegments(bool longSizes) {
         word(0);
     byte(0);
     BYTE sum = 0;
-    for (size_t i = 64; i < fBytes.size(); ++i)
-        sum = static_cast<BYTE>(sum + fBytes[i]);
+    for (size_t i = 64; i < vector().size(); ++i)
+        sum = static_cast<BYTE>(sum + vector()[i]);
     byte(static_cast<BYTE>(-sum));
-}
-
-void Bytes::putWordAt(size_t at, WORD value) {
-    fBytes.at(at) = static_cast<BYTE>(value >> 8);
-    fBytes.at(at + 1) = static_cast<BYTE>(value);
 }
 
 BYTE strokeWeight(WORD weight) {
@@ -158,44 +121,6 @@ BYTE strokeWeight(WORD weight) {
     case 900: return 5;
     default: return 0;
     }
-}
-
-DWORD globalTrueTypeDataSize(const std::vector<GlobalTable>& tables) {
-    DWORD size = 12 + 16 * static_cast<DWORD>(tables.size());
-    for (const GlobalTable& table : tables)
-        size += padded(table.data.size());
-    return size;
-}
-
-std::vector<BYTE> globalTrueTypeData(const std::vector<GlobalTable>& tables) {
-    const WORD count = static_cast<WORD>(tables.size());
-    WORD selector = 0;
-    while (count >> (selector + 1))
-        ++selector;
-    const WORD searchRange = count ? static_cast<WORD>(16u << selector) : 0;
-    Bytes out;
-    out.dword(0x00010000);
-    out.word(count);
-    out.word(searchRange);
-    out.word(selector);
-    out.word(static_cast<WORD>(16 * count - searchRange));
-    DWORD offset = 12 + 16 * DWORD{count};
-    for (const GlobalTable& table : tables) {
-        out.dword(table.tag);
-        if (table.tag == kGdirTag) {
-            out.dword(0), out.dword(0), out.dword(0);
-            continue;
-        }
-        out.dword(tableChecksum(table.data));
-        out.dword(offset);
-        out.dword(static_cast<DWORD>(table.data.size()));
-        offset += padded(table.data.size());
-    }
-    for (const GlobalTable& table : tables) {
-        out.bytes(table.data);
-        out.zeros(padded(table.data.size()) - table.data.size());
-    }
-    return std::move(out.vector());
 }
 
 std::vector<std::vector<BYTE>> trueTypeCharacterBlocks(WORD glyph, std::span<const BYTE> data) {
@@ -247,38 +172,11 @@ std::vector<std::vector<BYTE>> bitmapCharacterBlocks(SHORT left, SHORT top, SHOR
     return blocks;
 }
 
-std::vector<WORD> componentGlyphs(std::span<const BYTE> data) {
-    std::vector<WORD> glyphs;
-    if (data.size() < 10 || !(data[0] & 0x80))
-        return glyphs;
-    constexpr WORD kWordArguments = 1, kScale = 8, kMore = 0x20, kXYScale = 0x40, kTwoByTwo = 0x80;
-    size_t at = 10;
-    for (;;) {
-        if (data.size() - at < 4)
-            break;
-        const WORD flags = wordAt(data, at);
-        glyphs.push_back(wordAt(data, at + 2));
-        at += 4 + ((flags & kWordArguments) ? 4 : 2);
-        at += (flags & kTwoByTwo) ? 8 : (flags & kXYScale) ? 4 : (flags & kScale) ? 2 : 0;
-        if (!(flags & kMore) || at > data.size())
-            break;
-    }
-    return glyphs;
-}
-
 WORD spaceGlyph(std::span<const BYTE> cmap) {
     std::span<const BYTE> table = cmapSubtable(cmap, 3, 1);
     if (table.empty())
         table = cmapSubtable(cmap, 1, 0);
     return table.empty() ? 0 : glyphIn(table, 32);
-}
-
-WORD advanceWidth(std::span<const BYTE> hhea, std::span<const BYTE> hmtx, WORD glyph) {
-    const WORD metrics = wordAt(hhea, 34);
-    if (metrics == 0)
-        return 0;
-    const size_t index = std::min<size_t>(glyph, metrics - 1u);
-    return wordAt(hmtx, 4 * index);
 }
 
 }  // namespace softfont

@@ -5,6 +5,8 @@
 // big-endian. Pure functions over bytes the caller read from the font.
 #pragma once
 
+#include "fonts/big_endian_bytes.h"
+#include "fonts/truetype_pieces.h"
 #include "platform/toolsh/cstring.h"
 #include "platform/win32/windows_types.h"
 
@@ -14,42 +16,28 @@
 
 namespace softfont {
 
-/// One table of the global TrueType data, in directory order.
-struct GlobalTable {
-    DWORD tag = 0;
-    std::vector<BYTE> data;  // empty for "gdir"
-};
+using truetype::advanceWidth;
+using truetype::componentGlyphs;
+using truetype::globalTrueTypeData;
+using truetype::globalTrueTypeDataSize;
+using truetype::GlobalTable;
+using truetype::wordAt;
 
-/// The bytes a big-endian writer appends to.
-class Bytes {
+/// The big-endian bytes of a soft font, with the segments of its header.
+class Bytes : public BigEndianBytes {
 public:
-    void byte(BYTE value) { fBytes.push_back(value); }
-    void word(WORD value);
-    void dword(DWORD value);
-    void bytes(std::span<const BYTE> data) { fBytes.insert(fBytes.end(), data.begin(), data.end()); }
     /// The first 16 bytes of `name`, padded with zeros.
     void name16(std::string_view name);
-    void zeros(size_t count) { fBytes.insert(fBytes.end(), count, 0); }
     /// A segment: its two-letter id, its size (4 bytes when `longSizes`,
     /// else 2) and its data.
     void segment(const char (&id)[3], std::span<const BYTE> data, bool longSizes);
     /// The null segment, the reserved byte and the checksum that makes the
     /// bytes from 64 to the end add up to 0 modulo 256.
     void finishSegments(bool longSizes);
-    void putWordAt(size_t at, WORD value);
-    size_t size() const { return fBytes.size(); }
-    std::vector<BYTE>& vector() { return fBytes; }
-
-private:
-    std::vector<BYTE> fBytes;
 };
 
 /// The stroke-weight byte of a font weight.
 BYTE strokeWeight(WORD weight);
-/// The global TrueType data: offset table, directory and padded tables.
-std::vector<BYTE> globalTrueTypeData(const std::vector<GlobalTable>& tables);
-/// Its size without building it.
-DWORD globalTrueTypeDataSize(const std::vector<GlobalTable>& tables);
 /// The blocks of a TrueType character (format 15) of a glyph's data: the
 /// descriptor, data size, glyph index, data, reserved byte and checksum in
 /// one block when they fit 32767 bytes, else a first block of 32767 bytes
@@ -63,17 +51,8 @@ std::vector<std::vector<BYTE>> trueTypeCharacterBlocks(WORD glyph, std::span<con
 /// the first 16384 bytes and continuation blocks of at most 16400.
 std::vector<std::vector<BYTE>> bitmapCharacterBlocks(SHORT left, SHORT top, SHORT width, SHORT height,
                                                       std::span<const BYTE> rows);
-/// The glyph indices of a composite glyph's components, in order; empty
-/// for a simple glyph. The walk stops at the first component that would
-/// run past the data.
-std::vector<WORD> componentGlyphs(std::span<const BYTE> data);
 /// The glyph of code 32 from a "cmap" table (platform 3 encoding 1, else
 /// platform 1 encoding 0; formats 4 and 0); 0 when there is none.
 WORD spaceGlyph(std::span<const BYTE> cmap);
-/// The advance of `glyph` from "hhea" and "hmtx"; 0 when they do not
-/// hold it.
-WORD advanceWidth(std::span<const BYTE> hhea, std::span<const BYTE> hmtx, WORD glyph);
-/// The big-endian 16-bit value at `at`; 0 past the end.
-WORD wordAt(std::span<const BYTE> data, size_t at);
 
 }  // namespace softfont

@@ -7,7 +7,8 @@
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 #include "framework/core/iterator.h"
-#include "pclxl/lynxel_font_helpers.h"
+#include "pclxl/lynxel_char_code_allocator.h"
+#include "pclxl/lynxel_downloaded_font.h"
 #include "pipeline/job_commands.h"
 #include "pipeline/render_device.h"
 #include "platform/toolsh/vstream.h"
@@ -88,7 +89,7 @@ void GLynxel::createStream() {
 }
 
 void GLynxel::createFontHelpers() {
-    setFontBookkeeping(std::make_unique<GLynxelDownloadedFontList>(), std::make_unique<GLynxelCharCodeAllocator>());
+    setFontBookkeeping(std::make_unique<GLynxelFontList>(), std::make_unique<GLynxelCharCodeAllocator>());
 }
 
 void GLynxel::reset() {

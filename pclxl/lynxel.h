@@ -29,10 +29,18 @@
 class GAttributeComposite;
 class GBitmap;
 class GClip;
+class GDeviceFontDescription;
+class GDeviceFontList;
 class GDitherMatrix;
 class GHuewiseEnhancedAttribute;
+class GLynxelDownloadedFont;
+class GLynxelDownloadedFontRef;
+class GLynxelFontList;
 class GMedia;
 class GPointListGraphic;
+class GScaledFont;
+class GTTFont;
+class GTextString;
 
 class GLynxel : public GPdl, public XLFlushSink {
     PD_PERSISTENT_CLASS(GLynxel, GPdl, 767)
@@ -82,8 +90,14 @@ public:
     BYTE rasterOperationCode(WORD binaryRop) const override;
     int takesComplexClips() const override { return 1; }
     int containsMarkerCharacter(const std::string& text) const override;
-    /// The printer drops this writer's downloads when the session ends.
-    void removeDownloadedFont(const RWCString&) override {}
+    /// RemoveFont for the download; the next run in the font then selects
+    /// again. Nothing is sent while the session ends, since the printer
+    /// drops the session's fonts itself.
+    void removeDownloadedFont(const RWCString& name) override;
+    DWORD fontTreatment(const GFont& font) override;
+    DWORD fontRecordTreatment(const GFontDescriptionRecord& record, int mode, int keyKind, const RWCString*& name,
+                              const RWCString*& codeTable, LONG italicWanted, WORD weightWanted,
+                              const GDeviceFontDescription*& deviceFont) override;
     WORD setPenRasterPaint(GRasterPaint* paint) override;
     WORD setPenColor(GColorPaint* paint) override;
     WORD setBrushRasterPaint(GRasterPaint* paint) override;
@@ -114,7 +128,8 @@ public:
     WORD beginScanlines(GGraphic* graphic) override;
     WORD writeScanline(GGraphic* graphic) override;
     WORD endScanlines(GGraphic* graphic) override;
-    /// Until the writer sends text, a text run sends nothing.
+    /// Prints one run in a printer font or a download of its font, sending
+    /// the glyphs the printer lacks first.
     WORD handleTextStringGraphic(GTextStringGraphic* graphic) override;
 
     // ---- drawing state ----
@@ -152,6 +167,28 @@ public:
     int isContinuousTone(const GBitmap& bitmap) const;
     /// The page's colour treatment, sent after BeginPage.
     void writeColorTreatment(GHuewiseEnhancedAttribute* treatment);
+
+    // ---- text ----
+    /// The character attributes and font last sent; a selection sends only
+    /// what differs.
+    struct TextState {
+        std::string fontName;
+        float charSize = 0;
+        WORD symbolSet = 0;
+        float bold = 0;
+        float shearX = 0;
+        float shearY = 0;
+        float scaleX = 1;
+        float scaleY = 1;
+        float angle = 0;
+        BYTE subMode = 0;
+        BYTE writingMode = 0;
+    };
+    /// The symbol set sent for text of `codeType`; 0 for a type without one.
+    static WORD symbolSetOf(LONG codeType);
+    /// The code type a download is addressed in for text of `codeType`.
+    static LONG downloadCodeType(LONG codeType);
+    const TextState& textState() const { return fText; }
 
     // ---- what tests and the images read ----
     XLStream* stream() const { return fStream; }
@@ -197,6 +234,37 @@ private:
     // Drawing state.
     void sendColor(GColorPaint* paint, bool pen);
 
+    // Text runs and font selection.
+    GLynxelFontList& fontList() const;
+    GLynxelDownloadedFontRef* findDownload(GFont& font, LONG textCodeType);
+    GLynxelDownloadedFontRef* findPrinterFont(GFont& font);
+    const GDeviceFontDescription* findResidentFont(const GFontDescriptionRecord& record,
+                                                   const GDeviceFontList** list = nullptr) const;
+    GScaleFactors textScale();
+    /// The factors a bitmap download of `font` is rendered at.
+    GScaleFactors bitmapScale(const GFont& font);
+    void printResidentRun(const GTextStringGraphic& graphic, GFont& font, GLynxelDownloadedFont& record);
+    void printTrueTypeRun(const GTextStringGraphic& graphic, GFont& font, GLynxelDownloadedFont& record);
+    void printBitmapRun(const GTextStringGraphic& graphic, GFont& font, GLynxelDownloadedFont& record);
+    void selectFont(const TextState& wanted);
+    void writeText(const GTextStringGraphic& graphic, const GTextString& codes);
+    void resetTextState();
+    void releaseDownloadsAtSessionEnd();
+
+    // Font and glyph download.
+    GLynxelDownloadedFontRef* createDownload(GFont& font, LONG codeType, LONG textCodeType);
+    void makeRoom(DWORD bytes);
+    RWCString takeDownloadName(const char* kind, const GFont& font);
+    void writeFontHeaderData(const BYTE* bytes, size_t count);
+    bool downloadTrueTypeHeader(const GTTFont& font, GLynxelDownloadedFont& record, LONG textCodeType);
+    void downloadDefaultGlyphs(const GTTFont& font, GLynxelDownloadedFont& record);
+    void downloadTrueTypeGlyphs(const GTTFont& font, GLynxelDownloadedFont& record, const GTextString& own,
+                                const GTextString& codes);
+    DWORD downloadGlyph(const GTTFont& font, GLynxelDownloadedFont& record, WORD glyph, WORD code);
+    void downloadBitmapHeader(const GScaledFont& font, GLynxelDownloadedFont& record);
+    void downloadBitmapGlyphs(const GScaledFont& font, GLynxelDownloadedFont& record, const GTextString& own,
+                              const GTextString& codes);
+
     SHORT fReserved = 1;
     XLStream* fStream = nullptr;  // owned
     int fStreamFailureReported = 0;
@@ -218,4 +286,7 @@ private:
     SHORT fLastMediaSource = -1;
     std::string fLastMediaType;
     std::vector<uint16_t> fScanPairs;  // scratch, kept so a page's scan lines allocate once
+    TextState fText;
+    int fSessionEnding = 0;
+    std::vector<BYTE> fFontBytes;  // scratch for character data, kept so glyphs reuse it
 };

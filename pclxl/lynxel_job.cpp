@@ -242,8 +242,7 @@ WORD GLynxel::handleDocumentStart(GDocumentStart* start) {
 // lets go of a channel the writer only borrowed.
 WORD GLynxel::handleDocumentEnd(GDocumentEnd*) {
     sendRawStrings();
-    if (GDownloadedFontList* fonts = downloadedFontList())
-        fonts->releaseAll();
+    releaseDownloadsAtSessionEnd();
     xlCloseDataSource(fStream);
     xlEndSession(fStream);
     xlFlushStream(fStream);
@@ -261,8 +260,7 @@ WORD GLynxel::handleDocumentEnd(GDocumentEnd*) {
 // a page ends the scan and the page before the data source and the session.
 WORD GLynxel::handleJobAbort(GJobAbort* abort) {
     if (isInJob()) {
-        if (GDownloadedFontList* fonts = downloadedFontList())
-            fonts->releaseAll();
+        releaseDownloadsAtSessionEnd();
         if (isInScanlines())
             xlOperator(fStream, XLOperator::EndScan);
         if (isInPage())
@@ -425,6 +423,7 @@ WORD GLynxel::handlePageStart(GPageStart* page) {
     sendMediaSource(pageState);
     sendMedia(pageState, orientation);
     xlOperator(fStream, XLOperator::BeginPage);
+    resetTextState();
     if (auto* treatment = dynamic_cast<GHuewiseEnhancedAttribute*>(pageState->findById(kColorTreatmentId)))
         writeColorTreatment(treatment);
     sendHalftoneDownload();
@@ -445,4 +444,15 @@ WORD GLynxel::handlePageEnd(GPageEnd*) {
     fClipPath = 0;
     fCurrentMedia = nullptr;
     return takeStatus();
+}
+
+// The printer forgets the session's fonts when it ends: the records give
+// their bytes back without a RemoveFont each, and the next session sends
+// them again.
+void GLynxel::releaseDownloadsAtSessionEnd() {
+    fSessionEnding = 1;
+    if (GDownloadedFontList* fonts = downloadedFontList())
+        fonts->releaseAll();
+    fSessionEnding = 0;
+    resetTextState();
 }

@@ -393,8 +393,3 @@ WORD GLynxel::endScanlines(GGraphic*) {
     }
     return takeStatus();
 }
-
-// Until the writer sends text, a run of text leaves no mark.
-WORD GLynxel::handleTextStringGraphic(GTextStringGraphic*) {
-    return takeStatus();
-}

@@ -186,8 +186,15 @@ GCommand* GPdl::writerProcess(GCommand* command) {
 
 GCommand* GPdl::routeThroughWriter(GCommand* command) {
     if (isEnd(command)) {
+        GCommand* const end = command;
         forEachChild([&](GPeripheral* child) { command = child->processOrKeep(command); });
-        if (const WORD status = command->dispatchTo(this))
+        // A child that failed the end still leaves the writer a page or job
+        // to close: the writer gets the end, and the child's error goes on.
+        const bool childFailed = command != end && command->isA() == GErrorCommand::kClassNumber;
+        const WORD status = (childFailed ? end : command)->dispatchTo(this);
+        if (childFailed)
+            return command;
+        if (status)
             return new GErrorCommand(status, command, 0);
         return command;
     }

@@ -345,12 +345,17 @@ int GPeripheralComposite::hasPageScale() const {
 GScaleFactors GPeripheralComposite::pageScale(GState* documentState, GState* pageState, LONG pageNumber,
                                               LONG* answered) {
     GScaleFactors product;
+    // A stage that answers for the stages after it (a layout that asks its
+    // own private stages) brings the product to (0, 0): nobody after it is
+    // asked.
+    bool answeredForTheRest = false;
     forEachChild([&](GPeripheral* child) {
-        if (!child->isActive())
+        if (answeredForTheRest || !child->isActive())
             return;
         const GScaleFactors factors = child->pageScale(documentState, pageState, pageNumber, answered);
         product.x *= factors.x;
         product.y *= factors.y;
+        answeredForTheRest = product.x == 0.0F && product.y == 0.0F;
     });
     return product;
 }

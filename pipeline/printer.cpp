@@ -63,6 +63,7 @@ GPeripheral* GPrinter::childWithId(DWORD id) const {
 void GPrinter::findStages() {
     fPjlStage = childWithId(kPjlStageId);
     fWriterStage = childWithId(kWriterStageId);
+    fFilterChain = childWithId(kFilterChainId);
 }
 
 bool GPrinter::equalContents(const MPersistent* other) const {
@@ -133,7 +134,24 @@ void GPrinter::shareAttributeSets() {
 // ---- routing ----
 
 GCommand* GPrinter::process(GCommand* command) {
-    return GPeripheral::process(command);
+    if (!command || fRouting || !fFilterChain || !isActive())
+        return GPeripheral::process(command);
+    GCommand* filtered = fFilterChain->processOrKeep(command);
+    // A command the filters made in place of the entered one is held here
+    // while it is routed; the caller gets it, or it goes.
+    const bool replaced = filtered != command;
+    if (replaced)
+        filtered->take();
+    fRouting = true;
+    GCommand* routed = GPeripheral::process(filtered);
+    fRouting = false;
+    if (replaced) {
+        if (routed == filtered)
+            filtered->release();
+        else
+            releaseAndDelete(filtered);
+    }
+    return routed;
 }
 
 GCommand* GPrinter::failed(WORD status, GCommand* command) {

@@ -3,8 +3,11 @@
 // output channel at document start, and routes each command: a document
 // start to the PJL stage and then the writer, a page end, document end or
 // job abort to the writer and then the PJL stage, anything else to the
-// writer alone. All its stages share one working and one initial attribute
-// set.
+// writer alone. Before it routes a command, the command passes once through
+// the filter chain (the child composite with id 109), and what the filters
+// answer is routed, a composite's children one by one, without passing
+// through the filters again. All its stages share one working and one
+// initial attribute set.
 #pragma once
 
 #include "pipeline/peripheral_composite.h"
@@ -15,6 +18,7 @@ class GPrinter : public GPeripheralComposite {
 public:
     static constexpr DWORD kPjlStageId = 106;
     static constexpr DWORD kWriterStageId = 101;
+    static constexpr DWORD kFilterChainId = 109;
     /// The writer's stage name, which the PJL stage announces as the language.
     static constexpr DWORD kLanguageNameId = 373;
 
@@ -50,6 +54,7 @@ public:
     virtual int isPrinterModeOne() const { return fPrinterMode == 1; }
     GPeripheral* pjlStage() const { return fPjlStage; }
     GPeripheral* writerStage() const { return fWriterStage; }
+    GPeripheral* filterChain() const { return fFilterChain; }
 
 private:
     GPeripheral* childWithId(DWORD id) const;
@@ -67,4 +72,8 @@ private:
     LONG fPrinterMode = 2;
     GPeripheral* fPjlStage = nullptr;     // one of the children
     GPeripheral* fWriterStage = nullptr;  // one of the children
+    GPeripheral* fFilterChain = nullptr;  // one of the children
+    /// Set while the filters' answer is being routed, so that the
+    /// composite's children are not filtered a second time.
+    bool fRouting = false;
 };

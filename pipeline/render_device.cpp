@@ -691,6 +691,21 @@ int GRenderDevice::isNamedItemOn() {
     return state && *state != 2;
 }
 
+// ---- watermarks ----
+
+DWORD GRenderDevice::createMarkFont(const LOGFONTW&, const SHORT[2], DWORD&) {
+    return 0;
+}
+
+void GRenderDevice::releaseMarkFont(DWORD& font) {
+    font = 0;
+}
+
+std::unique_ptr<GCommand> GRenderDevice::createMarkGraphic(std::u16string, DWORD, DWORD, const GRGBColor&,
+                                                           const GMedia*, int) {
+    return nullptr;
+}
+
 std::unique_ptr<GAttributeComposite> GRenderDevice::selectedNamedItem() {
     if (!isNamedItemOn())
         return nullptr;

@@ -51,7 +51,9 @@ class GPageEnd;
 class GPageStart;
 class GPathGraphic;
 class GPeripheral;
+class GRGBColor;
 class GState;
+struct LOGFONTW;
 
 /// Turns red, green and blue into one grey byte.
 using GGreyFunction = BYTE (*)(BYTE red, BYTE green, BYTE blue);
@@ -148,6 +150,17 @@ public:
     virtual void saveClipState();
     virtual void restoreClipState();
     virtual int isNamedItemOn();
+    /// A font for the job's watermark, made from `description` for a sheet
+    /// of `paperSize` (width, height in dots); its data goes to `fontData`.
+    /// Answers the font's handle, 0 when there is none: this device makes
+    /// none, so marks stay with the user interface's own drawing.
+    virtual DWORD createMarkFont(const LOGFONTW& description, const SHORT paperSize[2], DWORD& fontData);
+    /// Releases a font from `createMarkFont` and clears the handle.
+    virtual void releaseMarkFont(DWORD& font);
+    /// The command that draws `text` as the watermark of a page on `media`
+    /// (caller owns), or null; this device draws none.
+    virtual std::unique_ptr<GCommand> createMarkGraphic(std::u16string text, DWORD font, DWORD fontData,
+                                                        const GRGBColor& colour, const GMedia* media, int charSet);
 
     // ---- as the holder of the printer instance ----
     GRenderDevice* owner() override { return this; }

@@ -2,9 +2,10 @@
 # The main job: set up the machine, build the graphics library, the printer
 # model, the host and the page benchmark's generator (the tests and the other
 # benchmarks are the test command's), install
-# the PCL 5e and the PCL XL printer and play the sample job on both through
-# the graphics library; prints where the job's PJL-framed PCL 5e and PCL XL
-# files went.
+# the PCL 5e, the PCL XL and the PostScript printer and play the sample job
+# on each through the graphics library, then again on the PCL 5e printer
+# drawn in bands, and the four-up job; prints where each job's PJL-framed
+# file went.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
@@ -12,7 +13,14 @@ BUILD_TARGETS="pdgr5 pcl5e_model host write_pages" "$root/scripts/build.sh" buil
 echo "Built into $root/build"
 "$root/build/host/host" install --model pcl5e
 "$root/build/host/host" install --model pclxl
+"$root/build/host/host" install --model postscript
 job_file=$("$root/build/host/host" play "$root/host/jobs/sample.job")
 echo "The sample job's PCL 5e file: $job_file"
 xl_job_file=$("$root/build/host/host" play "$root/host/jobs/sample.job" --printer "Office Laser XL")
 echo "The sample job's PCL XL file: $xl_job_file"
+ps_job_file=$("$root/build/host/host" play "$root/host/jobs/sample.job" --printer "Office Laser PS")
+echo "The sample job's PostScript file: $ps_job_file"
+banded_file=$("$root/build/host/host" play "$root/host/jobs/sample.job" --render all)
+echo "The sample job's PCL 5e file drawn in bands: $banded_file"
+nup_file=$("$root/build/host/host" play "$root/host/jobs/nup.job")
+echo "The four-up job's PCL 5e file: $nup_file"

@@ -22,7 +22,11 @@
 
 class PrintingDevice {
 public:
-    explicit PrintingDevice(std::u16string document) {
+    /// Makes the job's DEVMODE for the open printer of that name; empty for
+    /// none.
+    using DevmodeMaker = std::vector<BYTE> (*)(HANDLE printer, const std::u16string& name);
+
+    explicit PrintingDevice(std::u16string document, DevmodeMaker makeDevmode = nullptr) {
         registerGraphicsDriverClasses();
         InstalledPrinter printer;
         printer.dataFile = widenText(PD_MODEL_FILE, CP_UTF8);
@@ -35,9 +39,11 @@ public:
         fEngine = createEngineDevice(fPrinter);
         std::u16string port = u"FILE:";
         std::u16string name = printer.name;
+        std::vector<BYTE> devmode = makeDevmode ? makeDevmode(fPrinter, name) : std::vector<BYTE>{};
         std::vector<ULONG> caps(sizeof(GDIINFO) / sizeof(ULONG));
         DEVINFO devInfo{};
-        fPdev = DrvEnablePDEV(nullptr, port.data(), 0, nullptr, static_cast<ULONG>(caps.size() * sizeof(ULONG)),
+        auto* pdm = devmode.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(devmode.data());
+        fPdev = DrvEnablePDEV(pdm, port.data(), 0, nullptr, static_cast<ULONG>(caps.size() * sizeof(ULONG)),
                               caps.data(), sizeof devInfo, &devInfo, fEngine, name.data(), fPrinter);
         if (!fPdev)
             return;

@@ -177,8 +177,11 @@ protected:
     /// A child that is this container, or holds it somewhere below, would
     /// make the tree a cycle that no release ever frees and every walk
     /// recurses into: it is refused (and deleted unless held).
+    /// A container nobody holds is no one's child, so nothing below the
+    /// child can hold it and the walk is spared: a drawing call fills a new
+    /// bundle this way with every part.
     bool refusesAsCycle(MPersistent* child) {
-        if (child != this && !holdsBelow(*child, this))
+        if (child != this && (this->referenceCount() < 0 || !holdsBelow(*child, this)))
             return false;
         if (child != this) {
             // The refused child may hold the last reference to this container.

@@ -113,3 +113,18 @@ void* BRUSHOBJ_pvAllocRbrush(BRUSHOBJ* pbo, ULONG cj) {
     brush->pvRbrush = brush->record.get();
     return brush->pvRbrush;
 }
+
+BOOL engineBrushContents(BRUSHOBJ* pbo, BrushContents* contents) {
+    if (!pbo || !contents)
+        return FALSE;
+    const EngineBrush* brush = brushOf(pbo);
+    if (!brush) {
+        // A brush the driver made on its own has no pattern to read.
+        if (pbo->iSolidColor == kNotSolid)
+            return FALSE;
+        *contents = BrushContents{pbo->iSolidColor, HS_PATTERN, nullptr, {0, 0}};
+        return TRUE;
+    }
+    *contents = BrushContents{brush->iSolidColor, brush->hatch, brush->pattern, {brush->colors[0], brush->colors[1]}};
+    return TRUE;
+}

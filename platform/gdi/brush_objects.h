@@ -48,3 +48,17 @@ void* BRUSHOBJ_pvGetRbrush(BRUSHOBJ* pbo);
 /// `cj` bytes for the driver's record, kept as the brush's realisation (in
 /// place of an earlier one); null without memory.
 void* BRUSHOBJ_pvAllocRbrush(BRUSHOBJ* pbo, ULONG cj);
+
+/// What a brush paints with when the engine draws it on its own bitmaps:
+/// the solid colour, or a hatch style (HS_…) or a pattern surface
+/// (borrowed), whose one-bit pixels and hatch lines take `colors[0]`,
+/// background and 1 bits `colors[1]`.
+struct BrushContents {
+    ULONG solidColor = kNotSolid;
+    ULONG hatch = HS_PATTERN;
+    SURFOBJ* pattern = nullptr;
+    ULONG colors[2] = {0, 0};
+};
+/// The contents of an engine brush, or of a driver's own BRUSHOBJ with a
+/// solid colour; FALSE for anything else.
+BOOL engineBrushContents(BRUSHOBJ* pbo, BrushContents* contents);

@@ -158,3 +158,8 @@ PATHOBJ* CLIPOBJ_ppoGetPath(CLIPOBJ* pco) {
     }
     return path;
 }
+
+std::vector<RECTL> engineClipRegion(CLIPOBJ* pco) {
+    const EngineClip* clip = clipOf(pco);
+    return clip ? clip->region : std::vector<RECTL>{};
+}

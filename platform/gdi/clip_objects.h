@@ -8,6 +8,8 @@
 
 #include "platform/gdi/path_objects.h"
 
+#include <vector>
+
 constexpr BYTE FC_RECT = 1;
 constexpr BYTE FC_RECT4 = 2;
 constexpr BYTE FC_COMPLEX = 3;
@@ -61,3 +63,8 @@ BOOL CLIPOBJ_bEnum(CLIPOBJ* pco, ULONG cj, ULONG* pul);
 /// area the call may reach. Null for a clip without either, or without
 /// memory.
 PATHOBJ* CLIPOBJ_ppoGetPath(CLIPOBJ* pco);
+
+/// For the engine's own drawing calls: the region of a clip the engine made,
+/// in y-x band order, read without disturbing an enumeration the driver has
+/// under way; empty for any other clip.
+std::vector<RECTL> engineClipRegion(CLIPOBJ* pco);

@@ -1,7 +1,18 @@
 // The engine's own drawing onto its bitmaps (1, 8 and 24 bits a pixel): what
 // a driver calls to draw into a bitmap it owns, as a band it renders itself.
-// Each call draws only inside the clip as it stands at the call and answers
-// FALSE for a null or foreign surface.
+// Each call draws only inside the clip as it stands at the call (nothing
+// outside the bitmap, whatever the coordinates) and answers TRUE when it
+// drew or had nothing to draw; FALSE for a null or foreign surface, a brush,
+// path, style, mask or mode it cannot use, with nothing drawn.
+//
+// A brush colour that fits the bitmap's pixel is that pixel; a wider one is
+// an RGB word, painted as its grey or halftone (see brush_pattern.h); a
+// source reaches the bitmap through its translation (colour_translation.h).
+// Pixel centres lie on whole coordinates: fills cover the pixels whose
+// centres lie inside (top and left edges included), cosmetic lines leave
+// out their last pixel and count their style in pixels, and a geometric
+// width and style are in device pixels. A MIX uses its foreground
+// operation. Memory running out answers FALSE.
 #pragma once
 
 #include "platform/gdi/drawing_objects.h"

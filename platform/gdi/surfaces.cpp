@@ -1,7 +1,9 @@
 #include "platform/gdi/surfaces.h"
 
 #include "platform/gdi/engine_devices.h"
+#include "platform/gdi/engine_drawing.h"
 #include "platform/gdi/run_length_bits.h"
+#include "platform/gdi/surface_pixels.h"
 #include "platform/win32/kernel_object.h"
 
 #include <algorithm>
@@ -17,26 +19,25 @@ namespace {
 constexpr std::uint64_t kMaxBitmapBytes = 0x7FFFFFFF;
 
 std::atomic<ULONG> gNextUniq{1};
+std::atomic<ULONG> gLiveSurfaces{0};
+std::atomic<std::uint64_t> gLiveBytes{0};
 
 struct EngineSurface : KernelObject {
+    EngineSurface() { ++gLiveSurfaces; }
+    ~EngineSurface() override {
+        --gLiveSurfaces;
+        if (ownBits)
+            gLiveBytes -= surface.cjBits;
+    }
+    EngineSurface(const EngineSurface&) = delete;
+    EngineSurface& operator=(const EngineSurface&) = delete;
+
     SURFOBJ surface{};
     std::unique_ptr<BYTE[]> ownBits;
     std::atomic<int> locks{0};
     FLONG hooks = 0;
     bool banding = false;
 };
-
-ULONG bitsPerPixel(ULONG format) {
-    switch (format) {
-    case BMF_1BPP: return 1;
-    case BMF_4BPP: return 4;
-    case BMF_8BPP: return 8;
-    case BMF_16BPP: return 16;
-    case BMF_24BPP: return 24;
-    case BMF_32BPP: return 32;
-    default: return 0;
-    }
-}
 
 EngineSurface* surfaceOf(HSURF hsurf) {
     return dynamic_cast<EngineSurface*>(findKernelObject(hsurf));
@@ -47,20 +48,6 @@ EngineSurface* surfaceOf(HSURF hsurf) {
 EngineSurface* ownerOf(const SURFOBJ* pso) {
     EngineSurface* owner = pso ? surfaceOf(pso->hsurf) : nullptr;
     return owner && &owner->surface == pso ? owner : nullptr;
-}
-
-void setPixel(BYTE* row, LONG x, ULONG bpp, ULONG color) {
-    if (bpp < 8) {
-        const ULONG bit = static_cast<ULONG>(x) * bpp;
-        const int shift = 8 - static_cast<int>(bpp) - static_cast<int>(bit % 8);
-        const BYTE mask = static_cast<BYTE>(((1u << bpp) - 1) << shift);
-        BYTE& target = row[bit / 8];
-        target = static_cast<BYTE>((target & ~mask) | ((color << shift) & mask));
-        return;
-    }
-    BYTE* pixel = row + static_cast<size_t>(x) * (bpp / 8);
-    for (ULONG i = 0; i < bpp / 8; ++i)
-        pixel[i] = static_cast<BYTE>(color >> (8 * i));
 }
 
 bool isRunLength(ULONG format) {
@@ -103,7 +90,7 @@ const BYTE* expandedRow(const std::vector<BYTE>& pixels, const SIZEL& size, LONG
 HBITMAP EngCreateBitmap(SIZEL sizl, LONG lWidth, ULONG iFormat, FLONG fl, void* pvBits) {
     if (isRunLength(iFormat))
         return createRunLengthBitmap(sizl, lWidth, iFormat, pvBits);
-    const ULONG bpp = bitsPerPixel(iFormat);
+    const ULONG bpp = formatDepth(iFormat);
     if (bpp == 0 || sizl.cx <= 0 || sizl.cy <= 0 || lWidth <= 0)
         return nullptr;
     const std::uint64_t rowBytes = (static_cast<std::uint64_t>(sizl.cx) * bpp + 7) / 8;
@@ -117,6 +104,7 @@ HBITMAP EngCreateBitmap(SIZEL sizl, LONG lWidth, ULONG iFormat, FLONG fl, void* 
         object->ownBits.reset(new (std::nothrow) BYTE[totalBytes]());
         if (!object->ownBits)
             return nullptr;
+        gLiveBytes += totalBytes;
         bits = object->ownBits.get();
     }
     SURFOBJ& surface = object->surface;
@@ -158,24 +146,34 @@ BOOL EngDeleteSurface(HSURF hsurf) {
 }
 
 BOOL EngEraseSurface(SURFOBJ* pso, RECTL* prcl, ULONG iColor) {
-    if (!prcl || !ownerOf(pso) || pso->iType != STYPE_BITMAP)
+    if (!prcl || !isEngineBitmap(pso))
         return FALSE;
-    const ULONG bpp = bitsPerPixel(pso->iBitmapFormat);
+    SurfacePixels pixels(*pso);
     const LONG left = std::max<LONG>(prcl->left, 0);
     const LONG right = std::min<LONG>(prcl->right, pso->sizlBitmap.cx);
     const LONG top = std::max<LONG>(prcl->top, 0);
     const LONG bottom = std::min<LONG>(prcl->bottom, pso->sizlBitmap.cy);
+    // Rows erased across the whole width are copies of the first: a band
+    // is erased this way before each band.
+    const bool wholeRows = left == 0 && right == pso->sizlBitmap.cx;
+    const size_t rowBytes = (static_cast<size_t>(right) * pixels.depth() + 7) / 8;
     BYTE* scan0 = static_cast<BYTE*>(pso->pvScan0);
     for (LONG y = top; y < bottom; ++y) {
-        BYTE* row = scan0 + static_cast<std::ptrdiff_t>(y) * pso->lDelta;
+        if (wholeRows && y > top) {
+            std::memcpy(scan0 + static_cast<std::ptrdiff_t>(y) * pso->lDelta,
+                        scan0 + static_cast<std::ptrdiff_t>(top) * pso->lDelta, rowBytes);
+            continue;
+        }
         for (LONG x = left; x < right; ++x)
-            setPixel(row, x, bpp, iColor);
+            pixels.set(x, y, iColor);
     }
-    pso->iUniq = gNextUniq.fetch_add(1);
+    markSurfaceChanged(pso);
     return TRUE;
 }
 
-BOOL EngCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ*, XLATEOBJ*, RECTL* prclDest, POINTL* pptlSrc) {
+BOOL EngCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclDest, POINTL* pptlSrc) {
+    if (isEngineBitmap(psoSrc))
+        return EngBitBlt(psoDest, psoSrc, nullptr, pco, pxlo, prclDest, pptlSrc, nullptr, nullptr, nullptr, 0xCCCC);
     if (!prclDest || !ownerOf(psoDest) || !ownerOf(psoSrc) || psoDest->iBitmapFormat != BMF_8BPP ||
         !isRunLength(psoSrc->iBitmapFormat))
         return FALSE;
@@ -199,12 +197,12 @@ BOOL EngCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ*, XLATEOBJ*, RECTL* 
         std::memcpy(scan0 + static_cast<std::ptrdiff_t>(prclDest->top + y) * psoDest->lDelta + prclDest->left, in,
                     static_cast<size_t>(width));
     }
-    psoDest->iUniq = gNextUniq.fetch_add(1);
+    markSurfaceChanged(psoDest);
     return TRUE;
 }
 
 HSURF EngCreateDeviceSurface(DHSURF dhsurf, SIZEL sizl, ULONG iFormatCompat) {
-    if (bitsPerPixel(iFormatCompat) == 0 || sizl.cx <= 0 || sizl.cy <= 0)
+    if (formatDepth(iFormatCompat) == 0 || sizl.cx <= 0 || sizl.cy <= 0)
         return nullptr;
     auto object = std::make_unique<EngineSurface>();
     SURFOBJ& surface = object->surface;
@@ -241,4 +239,16 @@ BOOL EngMarkBandingSurface(HSURF hsurf) {
 SurfaceBinding engineSurfaceBinding(HSURF hsurf) {
     const EngineSurface* owner = surfaceOf(hsurf);
     return owner ? SurfaceBinding{owner->hooks, owner->banding} : SurfaceBinding{};
+}
+
+SurfaceCounts engineLiveSurfaces() {
+    return SurfaceCounts{gLiveSurfaces.load(), gLiveBytes.load()};
+}
+
+bool isEngineBitmap(const SURFOBJ* pso) {
+    return ownerOf(pso) && pso->iType == STYPE_BITMAP && formatDepth(pso->iBitmapFormat) != 0 && pso->pvScan0;
+}
+
+void markSurfaceChanged(SURFOBJ* pso) {
+    pso->iUniq = gNextUniq.fetch_add(1);
 }

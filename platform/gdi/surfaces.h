@@ -9,6 +9,8 @@
 #include "platform/gdi/drawing_objects.h"
 #include "platform/gdi/surface_object.h"
 
+#include <cstdint>
+
 // Which drawing calls of a device surface the engine hands to the driver.
 constexpr FLONG HOOK_BITBLT = 0x00000001;
 constexpr FLONG HOOK_STRETCHBLT = 0x00000002;
@@ -33,10 +35,12 @@ constexpr FLONG HOOK_STRETCHBLTROP = 0x00002000;
 HBITMAP EngCreateBitmap(SIZEL sizl, LONG lWidth, ULONG iFormat, FLONG fl, void* pvBits);
 
 /// Copies the source's pixels from `pptlSrc` (null: the origin) into the
-/// rectangle of the destination: here only an encoded 4- or 8-bit source
-/// into an 8-bit engine bitmap, its palette indices kept (the translation
-/// gives their colours). FALSE for any other pair, a rectangle outside
-/// either bitmap, or encoded bits that are damaged.
+/// rectangle of the destination. An uncompressed source goes through the
+/// translation inside the clip as `EngBitBlt` with SRCCOPY copies it. An
+/// encoded 4- or 8-bit source goes only into an 8-bit engine bitmap, its
+/// palette indices kept (the translation gives their colours); FALSE for
+/// any other pair, a rectangle outside either bitmap, or encoded bits
+/// that are damaged.
 BOOL EngCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclDest, POINTL* pptlSrc);
 
 /// The surface's SURFOBJ with its lock count raised, or null for a handle
@@ -74,3 +78,17 @@ struct SurfaceBinding {
     bool banding = false;
 };
 SurfaceBinding engineSurfaceBinding(HSURF hsurf);
+
+/// The surfaces the engine holds now and the bytes of bits it allocated for
+/// them (a caller's bits do not count): what stays alive between pages.
+struct SurfaceCounts {
+    ULONG surfaces = 0;
+    std::uint64_t bytes = 0;
+};
+SurfaceCounts engineLiveSurfaces();
+
+/// For the engine's own drawing calls: TRUE for the SURFOBJ of an
+/// uncompressed engine bitmap, whose rows `pvScan0` and `lDelta` reach.
+bool isEngineBitmap(const SURFOBJ* pso);
+/// Gives a bitmap that was drawn on a new `iUniq`, as every change does.
+void markSurfaceChanged(SURFOBJ* pso);

@@ -9,6 +9,8 @@
 #include "framework/settings/attribute_composite.h"
 #include "framework/settings/configuration.h"
 #include "framework/settings/peripheral_handlers.h"
+#include "framework/settings/selection_string.h"
+#include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 #include "graphics/state.h"
 #include "tests/support/hex_bytes.h"
@@ -246,3 +248,28 @@ TEST(RenderingValueAttribute, EachClassCallsItsOwnHandler) {
 }
 
 }  // namespace
+
+TEST(MappedString, TextTablesAnswerTheEntrysTextOrNothing) {
+    auto* table = new MAssociationList(607);
+    table->insert(new MPersistentAssociation(new GValueAttribute(1, 0), new GStringAttribute("one", 0), 0));
+    table->insert(new MPersistentAssociation(new GValueAttribute(2, 0), new GSelectionString("two", 7, 0), 0));
+    table->insert(new MPersistentAssociation(new GValueAttribute(3, 0), new GValueAttribute(30, 0), 0));
+    auto* configuration = new GConfiguration(198);
+    configuration->add(table);
+    const GCountedRef holder(configuration);
+    const struct {
+        int table;
+        GCountedRef holder;
+        int value;
+        const char* text;
+    } cases[] = {
+        {607, holder, 1, "one"}, {607, holder, 2, "two"}, {607, holder, 3, ""},
+        {607, holder, 4, ""},    {609, holder, 1, ""},    {607, GCountedRef(), 1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        std::string text = "left over";
+        lookupMappedString(text, c.table, c.holder, c.value);
+        EXPECT_EQ(text, c.text);
+    }
+}

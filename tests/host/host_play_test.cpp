@@ -2,9 +2,12 @@
 // process with the clock pinned: the job file is read to its end by the
 // test-side PJL checker and PCL 5e reader.
 #include "host/install.h"
+#include "host/job_devmode.h"
+#include "host/render.h"
 #include "host/play.h"
 
 #include "platform/spooler/print_jobs.h"
+#include "platform/spooler/printers.h"
 #include "platform/win32/local_time.h"
 #include "tests/platform/temporary_root.h"
 #include "tests/support/pcl5e_reader.h"
@@ -15,9 +18,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -70,7 +76,7 @@ protected:
                                        std::filesystem::copy_options::overwrite_existing);
         std::ostringstream out, errors;
         Played played;
-        played.exitCode = playJob("Office Laser", file.string(), out, errors);
+        played.exitCode = playJob("Office Laser", file.string(), std::nullopt, out, errors);
         played.errors = errors.str();
         played.path = out.str();
         if (!played.path.empty() && played.path.back() == '\n')
@@ -112,6 +118,31 @@ TEST_F(HostPlay, APageJobIsFramedByTheJobLanguageAndReadsToItsEnd) {
     for (const PclToken& token : pcl.tokens)
         formFeeds += token.kind == PclToken::Kind::Byte && token.byte == 0x0C;
     EXPECT_EQ(formFeeds, 2u);
+}
+
+TEST_F(HostPlay, TheJobsDevmodeCarriesTheRenderingsApplicationFlagsAtByte256) {
+    HANDLE printer = nullptr;
+    ASSERT_TRUE(OpenPrinterW(u"Office Laser", &printer, nullptr));
+    const JobScriptReading reading = readJobScript("document \"a\"\npaper A4\n", "d.job");
+    ASSERT_TRUE(reading.script);
+    const std::pair<std::optional<JobRender>, DWORD> cases[] = {{std::nullopt, 0},
+                                                                {JobRender::kVector, 0},
+                                                                {JobRender::kGraphics, 0x400000},
+                                                                {JobRender::kAll, 0x200000},
+                                                                {JobRender::kWhole, 0x2200000}};
+    for (const auto& [render, flags] : cases) {
+        SCOPED_TRACE(flags);
+        const Bytes devmode = buildJobDevmode(printer, u"Office Laser", *reading.script, render);
+        ASSERT_EQ(devmode.size(), 1172u);
+        const auto word = [&](size_t at) { return static_cast<DWORD>(devmode[at] | devmode[at + 1] << 8); };
+        EXPECT_EQ(word(256) | word(258) << 16, flags);
+        EXPECT_EQ((std::vector<DWORD>{word(offsetof(DEVMODEW, dmSize)), word(offsetof(DEVMODEW, dmDriverExtra)),
+                                       word(220), word(222), word(262)}),
+                  (std::vector<DWORD>{220, 952, 1172, 46, 4}));
+        EXPECT_EQ(word(offsetof(DEVMODEW, dmPaperSize)), 9u) << "the script's A4 is merged in";
+        EXPECT_EQ(std::string(devmode.begin() + 224, devmode.begin() + 236), "Office Laser");
+    }
+    ClosePrinter(printer);
 }
 
 TEST_F(HostPlay, TwoRunsGiveTheSameBytes) {
@@ -248,6 +279,135 @@ TEST_F(HostPlay, TheSampleJobsDrawingsComeOutAtTheScriptsCoordinates) {
     EXPECT_EQ(diagonals.rows[4], (Bytes{0xF0, 0xFF, 0xFF, 0x0F}));
 
     EXPECT_EQ(play(sampleScript()).bytes, played.bytes) << "two runs, equal bytes";
+}
+
+std::string jobFile(const char* name) {
+    std::ifstream file(std::string(PD_SOURCE_DIR) + "/host/jobs/" + name, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::vector<double> numbersOf(const std::string& parameters) {
+    std::vector<double> numbers;
+    std::istringstream in(parameters);
+    std::string field;
+    while (std::getline(in, field, ','))
+        numbers.push_back(std::stod(field));
+    return numbers;
+}
+
+// The n-up job read as the printer reads it: two sheets, each with four
+// pages scaled into the quarters of a Letter sheet with 100-pixel margins
+// and 30-pixel gaps. Where each page lands is worked out here from the
+// sheet's geometry: cells of 2431 x 3181 at (102 + 2461 column, 102 + 3211
+// row), a page of 5100 x 6600 scaled by 2431 / 5100 and centred in its
+// cell, its printable origin (100, 100) scaled with it.
+TEST_F(HostPlay, TheNupJobPrintsTwoSheetsOfFourPagesEachInItsCell) {
+    const Played played = play(jobFile("nup.job"));
+    ASSERT_EQ(played.exitCode, 0) << played.errors;
+    const JobParts parts = split(played.bytes);
+    EXPECT_EQ(pjlFramingFault(parts.header, parts.footer), "");
+    const PclReadResult pcl = readPcl5e(parts.pcl);
+    ASSERT_TRUE(pcl.ok) << pcl.error << " at " << pcl.errorAt;
+    size_t formFeeds = 0;
+    for (const PclToken& token : pcl.tokens)
+        formFeeds += token.kind == PclToken::Kind::Byte && token.byte == 0x0C;
+    EXPECT_EQ(formFeeds, 2u) << "two sheets";
+    EXPECT_EQ(pcl.escapes('&', 'l', 'O').size(), 2u) << "one page set-up a sheet";
+
+    // Each page's drawings come under a scaling of their own; the borders
+    // under the sheet's unscaled one (1016 plotter units an inch).
+    const double unscaled = 1016.0 / 600.0;
+    const double s = 2431.0 / 5100.0;
+    struct Page {
+        std::vector<double> scaling;
+        std::string clip;
+        int rectangles = 0;
+    };
+    std::vector<Page> pages;
+    std::vector<PePoint> borderPoints;
+    bool onSheet = false;
+    for (const PclToken& token : pcl.tokens) {
+        if (token.kind != PclToken::Kind::Gl2)
+            continue;
+        if (token.mnemonic == "SC") {
+            const std::vector<double> scaling = numbersOf(token.parameters);
+            ASSERT_EQ(scaling.size(), 5u);
+            onSheet = std::abs(scaling[1] - unscaled) < 1e-3;
+            if (!onSheet && (pages.empty() || pages.back().scaling != scaling))
+                pages.push_back(Page{scaling, {}, 0});
+        } else if (token.mnemonic == "IW" && !onSheet && !pages.empty() && pages.back().clip.empty()) {
+            pages.back().clip = token.parameters;
+        } else if (token.mnemonic == "RR" && !onSheet && !pages.empty()) {
+            ++pages.back().rectangles;
+        } else if (token.mnemonic == "PE" && onSheet) {
+            for (const PclPePoint& point : token.points)
+                borderPoints.push_back({point.atX, point.atY, point.penUp});
+        }
+    }
+    ASSERT_EQ(pages.size(), 8u);
+    for (int page = 0; page < 8; ++page) {
+        SCOPED_TRACE(page + 1);
+        const int column = page % 2;
+        const int row = page % 4 / 2;
+        const double cellX = 102 + 2461 * column;
+        const double cellY = 102 + 3211 * row;
+        const double x = cellX + std::trunc(s * 100);
+        const double y = cellY + std::trunc((3181 - s * 6600) / 2 + s * 100);
+        const std::vector<double>& scaling = pages[page].scaling;
+        EXPECT_NEAR(scaling[1], s * unscaled, 1e-3);
+        EXPECT_EQ(scaling[3], -scaling[1]);
+        // The page's origin lands on the sheet (whose GL/2 origin is its
+        // printable corner, 100, 100) at the placement, within a pixel.
+        EXPECT_NEAR(100 - scaling[0] * s, x, 1.0);
+        EXPECT_NEAR(100 - scaling[2] * s, y, 1.0);
+        EXPECT_EQ(pages[page].clip, "-1,-1,4900,6400") << "the page's own printable area";
+        EXPECT_EQ(pages[page].rectangles, 2 + page + 1) << "the bar, the field and the page's marks";
+    }
+    // Each border runs a pixel outside its cell: (x - 1, y - 1) to
+    // (x + 2431 + 1, y + 3181 + 1), from the printable corner.
+    std::vector<PePoint> borders;
+    for (int page = 0; page < 8; ++page) {
+        const std::int64_t left = 1 + 2461 * (page % 2);
+        const std::int64_t top = 1 + 3211 * (page % 4 / 2);
+        const std::int64_t right = left + 2433;
+        const std::int64_t bottom = top + 3183;
+        borders.insert(borders.end(), {{left, top, true},
+                                       {right, top, false},
+                                       {right, bottom, false},
+                                       {left, bottom, false},
+                                       {left, top, false}});
+    }
+    EXPECT_EQ(borderPoints, borders);
+}
+
+// The script's driver settings reach the driver in the job's DEVMODE: a
+// scale of 50 halves every page; a setting the printer does not have, or a
+// value of the wrong kind, stops the job before anything is spooled.
+TEST_F(HostPlay, TheScriptsSettingsTravelInTheDevmodeAndABadOneIsAScriptFault) {
+    const Played scaled = play("document \"s\"\nsetting 269 50\npage\nrect 600 600 1200 1200 grey 0\n");
+    ASSERT_EQ(scaled.exitCode, 0) << scaled.errors;
+    const PclReadResult pcl = readPcl5e(split(scaled.bytes).pcl);
+    ASSERT_TRUE(pcl.ok) << pcl.error << " at " << pcl.errorAt;
+    const auto scalings = pcl.instructions("SC");
+    ASSERT_FALSE(scalings.empty());
+    EXPECT_NEAR(numbersOf(scalings.back()->parameters)[1], 0.5 * 1016.0 / 600.0, 1e-3);
+
+    const std::pair<const char*, const char*> faults[] = {
+        {"setting 99999 1", ":2: setting 99999 is not a value or text setting of the printer"},
+        {"setting 329 1", ":2: setting 329 is not a value or text setting of the printer"},
+        {"setting 269 \"x\"", ":2: setting 269 takes a whole number, not a text"},
+        {"setting 383 7", ":2: setting 383 takes a text in double quotes"},
+    };
+    for (const auto& [line, error] : faults) {
+        SCOPED_TRACE(line);
+        const size_t jobs = jobCount();
+        const Played played = play(std::string("document \"s\"\n") + line + "\npage\n");
+        EXPECT_EQ(played.exitCode, 1);
+        EXPECT_TRUE(played.errors.ends_with(std::string(error) + "\n")) << played.errors;
+        EXPECT_EQ(jobCount(), jobs) << "nothing spooled";
+    }
 }
 
 TEST_F(HostPlay, ADrawingTheDriverRefusesIsReportedAndTheJobGoesOn) {
@@ -427,7 +587,7 @@ TEST_F(HostPlay, ScriptsTheHostRefusesLeaveNoJobFile) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         std::ostringstream out, errors;
-        EXPECT_EQ(playJob("Office Laser", c.path, out, errors), 1);
+        EXPECT_EQ(playJob("Office Laser", c.path, std::nullopt, out, errors), 1);
         EXPECT_EQ(errors.str(), c.error);
         EXPECT_EQ(out.str(), "");
     }
@@ -445,7 +605,7 @@ TEST_F(HostPlay, AnUnknownPrinterIsReported) {
     const std::filesystem::path file = fRoot.path() / "job.job";
     std::ofstream(file) << "document \"a\"\n";
     std::ostringstream out, errors;
-    EXPECT_EQ(playJob("Nobody", file.string(), out, errors), 1);
+    EXPECT_EQ(playJob("Nobody", file.string(), std::nullopt, out, errors), 1);
     EXPECT_TRUE(errors.str().starts_with("host play: no printer \"Nobody\" is installed")) << errors.str();
 }
 
@@ -532,3 +692,169 @@ TEST_F(HostPlay, TheSampleJobsTextDecodesAndGoesOutOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+/// The sample script rendering as `mode` asks.
+std::string sampleRendered(const std::string& mode) {
+    std::string script = sampleScript();
+    const size_t line = script.find('\n', script.find("document "));
+    return script.insert(line + 1, "render " + mode + "\n");
+}
+
+/// The characters printed on one page, each with the position the cursor
+/// was moved to for it, in order of position: text sent in pieces, as in
+/// bands, prints the same.
+std::vector<std::array<std::int64_t, 3>> placedCharacters(const PclReadResult& read, size_t page) {
+    std::vector<std::array<std::int64_t, 3>> placed;
+    size_t at = 0;
+    std::int64_t x = 0, y = 0;
+    for (const PclToken& token : read.tokens) {
+        if (token.kind == PclToken::Kind::Byte && token.byte == 0x0C) {
+            ++at;
+        } else if (at != page) {
+            continue;
+        } else if (token.kind == PclToken::Kind::Escape && token.parameter == '*' && token.group == 'p') {
+            (token.terminator == 'X' ? x : y) = token.number();
+        } else if (token.kind == PclToken::Kind::Byte) {
+            placed.push_back({y, x, token.byte});
+        }
+    }
+    std::sort(placed.begin(), placed.end());
+    return placed;
+}
+
+/// The rasters of one page only.
+PclReadResult pageRasters(const PclReadResult& read, size_t page) {
+    PclReadResult one;
+    for (const PclRaster& raster : read.rasters) {
+        if (raster.page == page)
+            one.rasters.push_back(raster);
+    }
+    return one;
+}
+
+}  // namespace
+
+// Drawn in one band a page, or in bands, the sample's pages print the same
+// pixels; with text kept as commands the first page, which has none, too,
+// and the text goes out as soft fonts. Each band lays its image over the
+// page with source AND destination.
+TEST_F(HostPlay, TheSampleDrawnInBandsPrintsAsDrawnInOneBand) {
+    std::map<std::string, PclReadResult> reads;
+    for (const char* mode : {"whole", "all", "graphics", "vector"}) {
+        SCOPED_TRACE(mode);
+        const Played played = play(sampleRendered(mode));
+        ASSERT_EQ(played.exitCode, 0) << played.errors;
+        EXPECT_EQ(played.errors.find("FALSE"), std::string::npos) << played.errors;
+        EXPECT_EQ(play(sampleRendered(mode)).bytes, played.bytes) << "two runs, equal bytes";
+        reads[mode] = readPcl5e(split(played.bytes).pcl);
+        ASSERT_TRUE(reads[mode].ok) << reads[mode].error;
+        if (std::string(mode) == "vector")
+            continue;
+        ASSERT_FALSE(reads[mode].rasters.empty());
+        for (const PclRaster& raster : reads[mode].rasters)
+            EXPECT_EQ(raster.rop, 0x88);
+    }
+    // The page: where the rasters of the page in one band reach.
+    const PclReadResult whole = pageRasters(reads["whole"], 0);
+    std::int64_t left = INT64_MAX, top = INT64_MAX, right = 0, bottom = 0;
+    for (const PclRaster& raster : whole.rasters) {
+        left = std::min(left, raster.x);
+        top = std::min(top, raster.y);
+        right = std::max(right, raster.x + static_cast<std::int64_t>(raster.width));
+        bottom = std::max(bottom, raster.y + static_cast<std::int64_t>(raster.rows.size()));
+    }
+    const auto compose = [&](const PclReadResult& read) {
+        return composeRasters(read, left, top, static_cast<size_t>(right - left), static_cast<size_t>(bottom - top));
+    };
+    const auto printed = compose(whole);
+    size_t ink = 0;
+    for (const auto& row : printed)
+        ink += static_cast<size_t>(std::count(row.begin(), row.end(), 1));
+    EXPECT_GT(ink, 100000u);
+    EXPECT_GT(pageRasters(reads["all"], 0).rasters.size(), whole.rasters.size()) << "the page went out in bands";
+    EXPECT_TRUE(compose(pageRasters(reads["all"], 0)) == printed) << "the bands make the same page";
+    EXPECT_TRUE(compose(pageRasters(reads["graphics"], 0)) == printed);
+    for (size_t text = 1; text < 3; ++text)
+        EXPECT_TRUE(compose(pageRasters(reads["all"], text)) == compose(pageRasters(reads["whole"], text)));
+    EXPECT_TRUE(readSoftFonts(reads["all"]).fonts.empty()) << "text drawn into the bands";
+    EXPECT_FALSE(readSoftFonts(reads["graphics"]).fonts.empty()) << "text kept as commands";
+    for (size_t text = 1; text < 3; ++text)
+        EXPECT_EQ(placedCharacters(reads["graphics"], text), placedCharacters(reads["vector"], text))
+            << "each character in its place, once";
+}
+
+namespace {
+
+/// A P5 grey picture as the format defines it: 255 is white.
+struct GreyPicture {
+    LONG width = 0;
+    LONG height = 0;
+    std::vector<unsigned char> grey;
+
+    explicit GreyPicture(const std::filesystem::path& path) {
+        std::ifstream file(path, std::ios::binary);
+        std::string magic;
+        int maximum = 0;
+        file >> magic >> width >> height >> maximum;
+        file.get();
+        if (magic == "P5" && maximum == 255)
+            grey.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+};
+
+}  // namespace
+
+// The engine alone draws the sample's first page as a grey picture; drawn in
+// bands by the driver, in 8 bits, every pixel of the printed page is that
+// picture's grey halftoned against one 16 x 16 threshold matrix laid on the
+// page: wherever two pixels share a matrix cell, the darker is never white
+// while the lighter is ink.
+TEST_F(HostPlay, TheBandedSamplePrintsAsAHalftoneOfTheEnginesOwnPicture) {
+    for (const char* mode : {"all", "whole"}) {
+        SCOPED_TRACE(mode);
+        const Played played = play(sampleRendered(mode));
+        ASSERT_EQ(played.exitCode, 0) << played.errors;
+        RenderRequest request;
+        request.scriptPath = (fRoot.path() / "job.job").string();
+        request.directory = fRoot.path().string();
+        request.depth = 8;
+        std::ostringstream out, errors;
+        ASSERT_EQ(renderJob(request, out, errors), 0) << errors.str();
+        const GreyPicture reference(fRoot.path() / "page-1.pgm");
+        ASSERT_FALSE(reference.grey.empty());
+        const PclReadResult read = readPcl5e(split(played.bytes).pcl);
+        ASSERT_TRUE(read.ok) << read.error;
+        const PclReadResult first = pageRasters(read, 0);
+        ASSERT_FALSE(first.rasters.empty());
+        // Band 1 is drawn: its raster stands at the surface's corner.
+        std::int64_t right = 0, bottom = 0;
+        for (const PclRaster& raster : first.rasters) {
+            right = std::max(right, raster.x + static_cast<std::int64_t>(raster.width));
+            bottom = std::max(bottom, raster.y + static_cast<std::int64_t>(raster.rows.size()));
+        }
+        const std::int64_t left = first.rasters[0].x, top = first.rasters[0].y;
+        const LONG width = std::min<LONG>(static_cast<LONG>(right - left), reference.width);
+        const LONG height = std::min<LONG>(static_cast<LONG>(bottom - top), reference.height);
+        const auto printed = composeRasters(first, left, top, static_cast<size_t>(width), static_cast<size_t>(height));
+        std::vector<int> darkestWhite(256, 256), lightestInk(256, -1);
+        size_t ink = 0;
+        for (LONG y = 0; y < height; ++y) {
+            for (LONG x = 0; x < width; ++x) {
+                const int grey = reference.grey[static_cast<size_t>(y) * static_cast<size_t>(reference.width) +
+                                                static_cast<size_t>(x)];
+                const size_t cell = static_cast<size_t>((y % 16) * 16 + x % 16);
+                if (printed[static_cast<size_t>(y)][static_cast<size_t>(x)]) {
+                    lightestInk[cell] = std::max(lightestInk[cell], grey);
+                    ++ink;
+                } else {
+                    darkestWhite[cell] = std::min(darkestWhite[cell], grey);
+                }
+            }
+        }
+        EXPECT_GT(ink, 100000u);
+        for (size_t cell = 0; cell < 256; ++cell)
+            EXPECT_LT(lightestInk[cell], darkestWhite[cell]) << "matrix cell " << cell;
+    }
+}

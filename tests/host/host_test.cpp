@@ -191,7 +191,8 @@ TEST_F(Host, InstallRefusesADataFileTheDriverCannotLoadAndKeepsWhatWasInstalled)
 
 TEST_F(Host, RefusesUnknownCommandsAndOptions) {
     for (const std::string arguments :
-         {"", "print", "probe --port FILE:", "install --printer", "install extra", "play", "play x.job --port FILE:"}) {
+         {"", "print", "probe --port FILE:", "install --printer", "install extra", "play", "play x.job --port FILE:",
+          "play x.job --render", "play x.job --render bands"}) {
         SCOPED_TRACE(arguments);
         const HostRun run = runHost(arguments);
         EXPECT_EQ(run.exitCode, 2);

@@ -6,6 +6,7 @@
 
 #include "platform/spooler/print_jobs.h"
 #include "platform/win32/local_time.h"
+#include "tests/pclxl/xl_font_reader.h"
 #include "tests/pclxl/xl_reader.h"
 #include "tests/platform/temporary_root.h"
 
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -68,7 +70,7 @@ protected:
                                        std::filesystem::copy_options::overwrite_existing);
         std::ostringstream out, errors;
         Played played;
-        played.exitCode = playJob("Office Laser XL", file.string(), out, errors);
+        played.exitCode = playJob("Office Laser XL", file.string(), std::nullopt, out, errors);
         played.errors = errors.str();
         std::string path = out.str();
         if (!path.empty() && path.back() == '\n')
@@ -102,6 +104,35 @@ TEST_F(HostXLPlay, TheSampleJobComesOutInPclXlAtTheScriptsCoordinates) {
     });
     EXPECT_TRUE(rectangle);
     EXPECT_EQ(play(sampleScript()).bytes, played.bytes) << "two runs, equal bytes";
+}
+
+TEST_F(HostXLPlay, TheSamplesTextArrivesInFontsThePrinterHoldsAndTheSecondTextPageDownloadsNothing) {
+    const Played played = play(sampleScript());
+    ASSERT_EQ(played.exitCode, 0) << played.errors;
+    const XLReadResult read = readXL(xlPart(played.bytes));
+    ASSERT_EQ(read.fault, "") << "at " << read.faultOffset;
+    const std::set<std::string> resident = {"Courier         ", "CG Times        ", "Univers         ",
+                                            "Garamond Antiqua"};
+    const XLFontTable table = readFontTable(read.ops, resident);
+    EXPECT_EQ(table.fault, "");
+    EXPECT_FALSE(table.defined.empty());
+    // The operators of each page, from its BeginPage on.
+    std::vector<std::vector<XLOp>> pages;
+    for (const XLOp& op : read.ops) {
+        if (op.code == 0x43)
+            pages.emplace_back();
+        if (!pages.empty())
+            pages.back().push_back(op);
+    }
+    ASSERT_EQ(pages.size(), 3u);
+    const auto count = [](const std::vector<XLOp>& ops, uint8_t code) {
+        return std::count_if(ops.begin(), ops.end(), [&](const XLOp& op) { return op.code == code; });
+    };
+    EXPECT_EQ(count(pages[1], 0xA8), 7);  // a Text per line
+    EXPECT_EQ(count(pages[2], 0xA8), 7);
+    EXPECT_GT(count(pages[1], 0x4F), 0);  // BeginFontHeader
+    EXPECT_EQ(count(pages[2], 0x4F), 0);
+    EXPECT_EQ(count(pages[2], 0x53), 0);  // ReadChar
 }
 
 TEST_F(HostXLPlay, AFailingSpoolerFailsThePlay) {

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <tuple>
 
 namespace {
 
@@ -19,6 +20,7 @@ TEST(JobScript, ReadsEveryWord) {
         "paper A4\n"
         "orientation Landscape\n"
         "copies 12\n"
+        "render All\n"
         "page 3\n"
         "\trect 10 20 30 40 grey 50\n"
         "  line 1 2 3 4 width 7\n"
@@ -31,6 +33,7 @@ TEST(JobScript, ReadsEveryWord) {
     EXPECT_EQ(script.paper, 9);
     EXPECT_EQ(script.orientation, 2);
     EXPECT_EQ(script.copies, 12);
+    EXPECT_EQ(script.render, JobRender::kAll);
     ASSERT_EQ(script.pages.size(), 2u);
     EXPECT_EQ(script.pages[0].count, 3u);
     ASSERT_EQ(script.pages[0].drawings.size(), 2u);
@@ -38,7 +41,7 @@ TEST(JobScript, ReadsEveryWord) {
     EXPECT_EQ(rect.kind, JobDrawing::Kind::kRect);
     ASSERT_TRUE(rect.fill);
     EXPECT_EQ((std::vector<LONG>{rect.box.x0, rect.box.y0, rect.box.x1, rect.box.y1, rect.fill->grey, rect.line}),
-              (std::vector<LONG>{10, 20, 30, 40, 50, 7}));
+              (std::vector<LONG>{10, 20, 30, 40, 50, 8}));
     EXPECT_EQ(script.pages[0].drawings[1].kind, JobDrawing::Kind::kLine);
     EXPECT_EQ(script.pages[0].drawings[1].width, 7);
     EXPECT_EQ(script.pages[1].count, 1u);
@@ -100,6 +103,20 @@ TEST(JobScript, AScriptWithoutSettingsOrPagesIsADocumentOfDefaults) {
     EXPECT_FALSE(reading.script->abort);
 }
 
+TEST(JobScript, RenderNamesEachModeInAnyCase) {
+    const std::pair<const char*, JobRender> cases[] = {{"vector", JobRender::kVector},
+                                                       {"GRAPHICS", JobRender::kGraphics},
+                                                       {"all", JobRender::kAll},
+                                                       {"Whole", JobRender::kWhole}};
+    for (const auto& [word, render] : cases) {
+        SCOPED_TRACE(word);
+        const JobScriptReading reading = readJobScript("document \"a\"\nrender " + std::string(word) + "\n", "r.job");
+        ASSERT_TRUE(reading.script) << reading.error;
+        EXPECT_EQ(reading.script->render, render);
+    }
+    EXPECT_FALSE(readJobScript("document \"a\"\n", "r.job").script->render);
+}
+
 TEST(JobScript, EachFaultIsReportedWithItsFileAndLine) {
     struct Case {
         std::string text;
@@ -121,6 +138,10 @@ TEST(JobScript, EachFaultIsReportedWithItsFileAndLine) {
         {"document \"\xE0\x80\xAF\"\n", "j.job:1: the line is not valid UTF-8"},
         {"document \"\xED\xA0\x80\"\n", "j.job:1: the line is not valid UTF-8"},
         {"document \"a\"\ncopies\n", "j.job:2: copies needs one value"},
+        {"document \"a\"\nrender\n", "j.job:2: render needs one value"},
+        {"document \"a\"\nrender bands\n", "j.job:2: render is vector, graphics, all or whole"},
+        {"document \"a\"\nrender all\nrender whole\n", "j.job:3: render is given twice"},
+        {"document \"a\"\npage\nrender all\n", "j.job:3: render must come before the first page"},
         {"document \"a\"\ncopies two\n", "j.job:2: copies: \"two\" is not a whole number"},
         {"document \"a\"\ncopies 3x\n", "j.job:2: copies: \"3x\" is not a whole number"},
         {"document \"a\"\ncopies \"3\"\n", "j.job:2: copies: \"3\" is not a whole number"},
@@ -209,6 +230,78 @@ TEST(JobScript, EachFaultIsReportedWithItsFileAndLine) {
         const JobScriptReading reading = readJobScript(c.text, "j.job");
         EXPECT_FALSE(reading.script);
         EXPECT_EQ(reading.error, c.error);
+    }
+}
+
+using Settings = std::vector<std::tuple<DWORD, std::optional<SHORT>, std::optional<std::string>, int>>;
+
+Settings settingsOf(const JobScript& script) {
+    Settings settings;
+    for (const JobSetting& setting : script.settings)
+        settings.emplace_back(setting.id, setting.value, setting.text, setting.line);
+    return settings;
+}
+
+TEST(JobScript, TheLayoutWordsAndSettingGiveDriverSettingsInOrder) {
+    const JobScriptReading reading = readJobScript(
+        "document \"d\"\n"
+        "setting 269 -5\n"
+        "setting 383 \"Draft copy\"\n"
+        "setting 4000000000 65535\n"
+        "nup 6 order 3 borders\n"
+        "scale 75\n"
+        "fit A5 noscale\n"
+        "page\n",
+        "s.job");
+    ASSERT_TRUE(reading.script) << reading.error;
+    const std::optional<std::string> none;
+    EXPECT_EQ(settingsOf(*reading.script), (Settings{{269, -5, none, 2},
+                                                     {383, std::nullopt, "Draft copy", 3},
+                                                     {4000000000u, -1, none, 4},
+                                                     {266, 6, none, 5},
+                                                     {268, 3, none, 5},
+                                                     {267, 1, none, 5},
+                                                     {269, 75, none, 6},
+                                                     {270, 1, none, 7},
+                                                     {272, 11, none, 7},
+                                                     {271, 0, none, 7}}));
+    const JobScriptReading plain = readJobScript("document \"d\"\nnup 2\nfit letter\n", "s.job");
+    ASSERT_TRUE(plain.script) << plain.error;
+    EXPECT_EQ(settingsOf(*plain.script), (Settings{{266, 2, none, 2},
+                                                   {268, 0, none, 2},
+                                                   {267, 0, none, 2},
+                                                   {270, 1, none, 3},
+                                                   {272, 1, none, 3},
+                                                   {271, 1, none, 3}}));
+}
+
+TEST(JobScript, LayoutWordsTheReaderCannotTakeAreFaults) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"setting 269\n", "j.job:2: setting needs an id and a value"},
+        {"setting x 1\n", "j.job:2: setting: \"x\" is not an id (a whole number from 0 to 4294967295)"},
+        {"setting -1 1\n", "j.job:2: setting: \"-1\" is not an id (a whole number from 0 to 4294967295)"},
+        {"setting 269 65536\n", "j.job:2: the setting's value must be from -32768 to 65535"},
+        {"setting 269 -32769\n", "j.job:2: the setting's value must be from -32768 to 65535"},
+        {"setting 269 1.5\n", "j.job:2: the setting's value: \"1.5\" is not a whole number"},
+        {"nup\n", "j.job:2: nup needs the pages per sheet"},
+        {"nup 0\n", "j.job:2: the pages per sheet must be from 1 to 32767"},
+        {"nup 30000 order 9\n", "j.job:2: the page order must be from 0 to 3"},
+        {"nup 4 borders borders\n", "j.job:2: nup takes the pages per sheet, then optionally order 0 to 3 and borders"},
+        {"nup 4 order\n", "j.job:2: nup takes the pages per sheet, then optionally order 0 to 3 and borders"},
+        {"nup 4\nnup 2\n", "j.job:3: nup is given twice"},
+        {"scale 0\n", "j.job:2: the percentage must be from 1 to 1000"},
+        {"scale -20\n", "j.job:2: the percentage must be from 1 to 1000"},
+        {"fit\n", "j.job:2: fit needs a paper and optionally noscale"},
+        {"fit A4 shrink\n", "j.job:2: fit needs a paper and optionally noscale"},
+        {"fit Tabloid\n", "j.job:2: unknown paper \"Tabloid\""},
+        {"page\nscale 50\n", "j.job:3: scale must come before the first page"},
+        {"page\nsetting 269 50\n", "j.job:3: setting must come before the first page"},
+    };
+    for (const auto& [text, error] : cases) {
+        SCOPED_TRACE(text);
+        const JobScriptReading reading = readJobScript(std::string("document \"a\"\n") + text, "j.job");
+        EXPECT_FALSE(reading.script);
+        EXPECT_EQ(reading.error, error);
     }
 }
 

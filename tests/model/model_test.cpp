@@ -27,6 +27,7 @@
 #include "pipeline/pdl.h"
 #include "pipeline/printer.h"
 #include "pipeline/state_commands.h"
+#include "postscript/postscript.h"
 #include "raster/dither_matrix.h"
 #include "tests/framework/device/test_device_factory.h"
 #include "tests/platform/temporary_root.h"
@@ -93,6 +94,8 @@ protected:
         case 101:
             return reinterpret_cast<MPersistent*>(
                 dynamic_cast<GPeripheralHandlers*>(instance.pdlWriter())->configuration());
+        case GPrinter::kFilterChainId:
+            return instance.printerPeripheral()->findById(GPrinter::kFilterChainId);
         case 106:
             return reinterpret_cast<MPersistent*>(
                 dynamic_cast<GPeripheralHandlers*>(instance.printerPeripheral()->findById(106))->configuration());
@@ -134,8 +137,8 @@ TEST_F(PrinterModelTest, EveryEntryOfTheTableIsWhereItsReaderLooks) {
     GPrinterInstance* instance = openPrinter();
     ASSERT_NE(instance, nullptr);
     for (const GModelEntry& entry : modelTable()) {
-        if (entry.parent == 0)
-            continue;  // taken out of the root by the settings load
+        if (entry.parent == 0 || entry.parent == GModelEntry::kPostScriptWriter)
+            continue;  // taken out of the root by the settings load; in another data file
         SCOPED_TRACE(testing::Message() << entry.id << " under " << entry.parent);
         MPersistent* parent = placeOf(*instance, entry.parent);
         ASSERT_NE(parent, nullptr);
@@ -325,6 +328,34 @@ TEST(PrinterModelWriter, ThePclxlFileNamesItselfAndIsTheSameEveryRun) {
     EXPECT_EQ(writer->isA(), GLynxel::kClassNumber);
 }
 
+TEST(PrinterModelWriter, ThePostScriptFileHoldsItsWriterWithItsMapsAndIsTheSameEveryRun) {
+    const TemporaryRoot root;
+    std::vector<std::vector<BYTE>> runs;
+    for (int run = 0; run < 2; ++run) {
+        const auto file = [&](const char* kind) { return root.path() / ("run" + std::to_string(run) + kind); };
+        const std::string command = std::string(PD_MODEL_WRITER) + " " + file("5e.pmd").string() + " " +
+                                    file("xl.pmd").string() + " " + file("ps.pmd").string();
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        runs.push_back(fileBytes(file("ps.pmd")));
+        EXPECT_NE(runs.back(), fileBytes(file("xl.pmd")));
+    }
+    EXPECT_EQ(runs[0], runs[1]);
+    const std::unique_ptr<MPersistent> model = buildPrinterModel(ModelLanguage::kPostScript);
+    auto* path = dynamic_cast<GStringAttribute*>(model->findById(401));
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(std::string(path->value().data()), "pdui5.rc") << "every personality shares the UI resources";
+    auto* writer = dynamic_cast<GPostScript*>(model->findById(101));
+    ASSERT_NE(writer, nullptr);
+    EXPECT_EQ(std::string(writer->name().data()), "POSTSCRIPT");
+    for (const GModelEntry& entry : modelTable()) {
+        if (entry.parent != GModelEntry::kPostScriptWriter)
+            continue;
+        MPersistent* item = writer->configuration()->findById(entry.id);
+        ASSERT_NE(item, nullptr) << entry.id;
+        EXPECT_TRUE(item->isKindOf(entry.classNumber)) << entry.id;
+    }
+}
+
 // A grey pattern sets a dot where the threshold lies above the grey, and
 // an image keeps a pixel white where its grey reaches the threshold: the
 // fixed conversion's greys run from 0 (black) to 253 (white). Every grey
@@ -401,6 +432,36 @@ TEST(PrinterModelFonts, TheWriterChoosesAmongTheModelsPrinterFonts) {
     garamond.faceName = "Garamond Bold";
     EXPECT_EQ(writer->fontRecordTreatment(garamond, 1, 0, name, table, 0, 400, device), 48u);
     EXPECT_EQ(device, nullptr);
+}
+
+TEST(PrinterModelFonts, ThePclXlWriterSelectsThePrinterFontsByTheNamesSetFontSends) {
+    std::unique_ptr<GLynxel> writer(buildLynxelWriter());
+    const auto* fonts = dynamic_cast<const GDeviceFontList*>(writer->deviceFonts()->findById(415));
+    ASSERT_NE(fonts, nullptr);
+    ASSERT_EQ(fonts->fontCount(), 4u);
+    for (DWORD i = 0; i < fonts->fontCount(); ++i) {
+        GDeviceFontDescription font;
+        ASSERT_EQ(fonts->fontAt(i, font), 1);
+        SCOPED_TRACE(font.familyName().data());
+        const std::string name = font.selectionString().str();
+        EXPECT_EQ(name.size(), 16u);
+        EXPECT_EQ(name.rfind(font.familyName().str(), 0), 0u);
+        EXPECT_EQ(name.find('\x1B'), std::string::npos);
+    }
+    GFontDescriptionRecord times;
+    times.faceName = "CG Times";
+    times.weight = 400;
+    times.charSet = 4;
+    times.widthScale = times.heightScale = 1;
+    const RWCString* name = nullptr;
+    const RWCString* table = nullptr;
+    const GDeviceFontDescription* device = nullptr;
+    EXPECT_EQ(writer->fontRecordTreatment(times, 1, 0, name, table, 0, 400, device), 8u);
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->selectionString(), RWCString("CG Times        "));
+    // The code table of the font that stands in comes with it.
+    ASSERT_NE(table, nullptr);
+    EXPECT_FALSE(codeTableFromText(std::string_view(table->data(), table->length())).empty());
 }
 
 // Text output reads the list's text for a font's own character set as the

@@ -103,9 +103,12 @@ TEST_F(Pcl5eColor, MonochromePensAreShadingsOrOneGreyPattern) {
     ASSERT_NE(fWriter->patternTable(), nullptr);
     EXPECT_EQ(fWriter->patternTable()->usedCount(), 1);
 
-    // Grey 119 lies in the same range, 96 up to 128: no new pattern.
+    // Grey 119 lies in the same range, 96 up to 128: no new pattern, and
+    // the printer's screen is already that pattern.
     setPen(120, 120, 120);
-    EXPECT_EQ(take(), "SV22,1");
+    EXPECT_EQ(take(), "");
+    setPen(0, 0, 0);
+    EXPECT_EQ(take(), "SV1,100");
 }
 
 TEST_F(Pcl5eColor, WhiteIsGrey253WithTheFixedConversion) {

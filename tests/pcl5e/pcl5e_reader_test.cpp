@@ -42,6 +42,33 @@ TEST(Pcl5eReader, DecodesEncodedPolylinesAsTheEngineWritesThem) {
     }
 }
 
+TEST(Pcl5eReader, KeepsThePenOfEveryLineDrawnOutsidePolygonMode) {
+    GPclTemplateEngine engine;
+    const std::string stream = "SV1,100PW0.5LA1,4,2,5PU10,20PD30,20,30,40IW0,0,99,99SV22,3PWPE=<" +
+                               expandThroughBuffer(engine, "%fA%G0%fB%G0", {{100, 100}}) +
+                               expandThroughBuffer(engine, "%fA%G0%fB%G0;", {{5, 0}}) + "PM0PD0,0PM2INPD1,1";
+    const PclReadResult read = readPcl5e(stream, true);
+    ASSERT_TRUE(read.ok) << read.error;
+    const PclPen first{0.5, 4, 5, 1, 100, ""};
+    const PclPen second{0.35, 4, 5, 22, 3, "0,0,99,99"};
+    const struct {
+        PclPen pen;
+        std::vector<std::int64_t> line;
+    } expected[] = {
+        {first, {10, 20, 30, 20}},
+        {first, {30, 20, 30, 40}},
+        {second, {100, 100, 105, 100}},
+        {PclPen{}, {0, 0, 1, 1}},
+    };
+    ASSERT_EQ(read.strokes.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(i);
+        const PclStroke& stroke = read.strokes[i];
+        EXPECT_EQ(stroke.pen, expected[i].pen);
+        EXPECT_EQ((std::vector<std::int64_t>{stroke.fromX, stroke.fromY, stroke.toX, stroke.toY}), expected[i].line);
+    }
+}
+
 std::string bytes(std::initializer_list<int> values) {
     std::string out;
     for (int value : values)
@@ -166,3 +193,30 @@ TEST(Pcl5eReader, RefusesWhatAPrinterCouldNotParse) {
 }
 
 }  // namespace
+
+TEST(Pcl5eReader, ComposesRastersAtTheirPlaceByTheirLogicalOperation) {
+    // An 8 x 2 raster of ink in its left half at (2, 1), copied; then one
+    // at (4, 2) whose ink goes on with source AND destination (white
+    // leaves the page) and one at (0, 0) that paints its white opaquely.
+    const std::string stream =
+        "\x1B*p2x1Y\x1B*l204O\x1B*r8s1A\x1B*b1W\xF0\x1B*b1W\xF0\x1B*rC"
+        "\x1B*p4x2Y\x1B*l136O\x1B*r8s1A\x1B*b1W\x0F\x1B*b1W\x81\x1B*rC"
+        "\x1B*p0x0Y\x1B*v1N\x1B*l204O\x1B*r2s1A\x1B*b1W\x40\x1B*rC";
+    const PclReadResult read = readPcl5e(stream);
+    ASSERT_TRUE(read.ok) << read.error;
+    ASSERT_EQ(read.rasters.size(), 3u);
+    EXPECT_EQ((std::vector<std::int64_t>{read.rasters[1].x, read.rasters[1].y, read.rasters[1].rop}),
+              (std::vector<std::int64_t>{4, 2, 136}));
+    EXPECT_TRUE(read.rasters[1].transparent);
+    EXPECT_FALSE(read.rasters[2].transparent);
+    const auto page = composeRasters(read, 0, 0, 14, 4);
+    const std::vector<std::vector<unsigned char>> expected = {
+        {0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {0, 0, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0},
+        {0, 0, 1, 1, 1, 1, 0, 0, 1, 1, 1, 1, 0, 0},
+        {0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1, 0, 0},
+    };
+    EXPECT_EQ(page, expected);
+    // Seen from (1, 1), the page moves up and left.
+    EXPECT_EQ(composeRasters(read, 1, 1, 3, 1), (std::vector<std::vector<unsigned char>>{{0, 1, 1}}));
+}

@@ -21,6 +21,7 @@
 #include "tests/pcl5e/writer_fixture.h"
 #include "tests/support/class_registration.h"
 
+#include <map>
 #include <random>
 
 namespace {
@@ -124,8 +125,9 @@ TEST_F(Pcl5eVectors, APolygonFilledThenStrokedSendsItsPointsOnce) {
     fWriter->handlePen(&pen);
     take();
     fWriter->handlePolygonGraphic(&polygon);
-    // The new pen re-selects its fill; the polygon itself is not sent again.
-    EXPECT_EQ(take(), "FT10,100CF2EP");
+    // The printer already holds the new pen's fill; the polygon itself is
+    // not sent again.
+    EXPECT_EQ(take(), "EP");
 }
 
 TEST_F(Pcl5eVectors, JointsAndCapsMapToLineAttributes) {
@@ -178,10 +180,164 @@ TEST_F(Pcl5eVectors, DashesOfNoLengthDrawSolid) {
     SHORT* dashes = new SHORT[2]{10, 5};
     GDashedPen dashed(dashes, 2, 1, colourPaint(0, 0, 0), 0, 0);
     fWriter->handleDashedPen(&dashed);
-    EXPECT_EQ(take(), "SV1,100UL1,10,5LT1,0.62,1");  // 15 x 25 / 600, truncated
+    // The printer holds the black screen from the start.
+    EXPECT_EQ(take(), "UL1,10,5LT1,0.62,1");  // 15 x 25 / 600, truncated
     GPen pen(1, colourPaint(0, 0, 0), 0);
     fWriter->handlePen(&pen);
-    EXPECT_EQ(take(), "LTSV1,100");
+    EXPECT_EQ(take(), "LT");
+}
+
+/// One stroked line as a drawing call brings it: the whole pen, the line
+/// attributes and the clip, then the segment.
+struct StrokedLine {
+    SHORT width;
+    LONG cap;
+    LONG joint;
+    bool white;
+    bool window;
+    GPoint from;
+    GPoint to;
+};
+
+// Every call brings its whole pen again, as a new bundle does. Drawn once
+// with the writer forgetting what the printer holds before each line and
+// once remembering it, the printer must draw each line with the same pen
+// both times, while the remembering pass sends only what changes.
+TEST_F(Pcl5eVectors, EachLineKeepsItsPenWhenUnchangedPenStateIsNotSentAgain) {
+    start();
+    const StrokedLine lines[] = {
+        {2, 0, 1, false, false, {10, 10}, {300, 40}},   {2, 0, 1, false, false, {20, 60}, {20, 500}},
+        {7, 0, 1, false, false, {40, 40}, {90, 20}},    {7, 1, 1, false, false, {300, 300}, {100, 100}},
+        {7, 1, 2, false, true, {50, 700}, {400, 710}},  {7, 1, 2, false, true, {60, 60}, {61, 900}},
+        {12, 1, 2, true, true, {5, 5}, {6, 6}},         {12, 2, 3, true, false, {800, 10}, {10, 800}},
+        {12, 2, 3, false, false, {0, 0}, {1000, 1000}}, {3, 2, 3, false, false, {70, 80}, {90, 100}},
+    };
+    auto draw = [this](const StrokedLine& line) {
+        GPen pen(line.width, line.white ? colourPaint(255, 255, 255) : colourPaint(0, 0, 0), 0);
+        fWriter->handlePen(&pen);
+        GCap cap(line.cap, 0);
+        fWriter->handleCap(&cap);
+        GJoint joint(line.joint, 0);
+        fWriter->handleJoint(&joint);
+        if (line.window) {
+            GClipToSingleRectangle clip({0, 0, 2000, 2000}, 0, 0, 0);
+            fWriter->handleClipToSingleRectangle(&clip);
+        } else {
+            GClipToPage clip;
+            fWriter->handleClipToPage(&clip);
+        }
+        GPoint points[] = {line.from, line.to};
+        GPolyLineGraphic segment(GArrayHolder<GPoint>(points, 2, false), nullptr, 0);
+        fWriter->handlePolyLineGraphic(&segment);
+    };
+    const bool startsInGl2 = fTakenInGl2;
+    for (const StrokedLine& line : lines) {
+        fWriter->enterPclMode(0, false);  // the writer forgets the printer's GL/2 state
+        draw(line);
+    }
+    const std::string forgetting = take();
+    for (const StrokedLine& line : lines)
+        draw(line);
+    const std::string remembering = take();
+
+    const PclReadResult read = readPcl5e(forgetting + remembering, startsInGl2);
+    ASSERT_TRUE(read.ok) << read.error;
+    const size_t count = std::size(lines);
+    ASSERT_EQ(read.strokes.size(), 2 * count);
+    int capChanges = 0, jointChanges = 0, screenChanges = 0, windowChanges = 0;
+    for (size_t i = 0; i < count; ++i) {
+        SCOPED_TRACE(i);
+        const PclStroke& sent = read.strokes[i];
+        const PclStroke& kept = read.strokes[count + i];
+        EXPECT_EQ(kept.pen, sent.pen);
+        EXPECT_EQ((std::vector<std::int64_t>{kept.fromX, kept.fromY, kept.toX, kept.toY}),
+                  (std::vector<std::int64_t>{lines[i].from.x, lines[i].from.y, lines[i].to.x, lines[i].to.y}));
+        const StrokedLine& before = lines[i == 0 ? count - 1 : i - 1];
+        capChanges += lines[i].cap != before.cap;
+        jointChanges += lines[i].joint != before.joint;
+        screenChanges += lines[i].white != before.white;
+        windowChanges += lines[i].window != before.window;
+    }
+    EXPECT_EQ(read.strokes[count - 1].pen.screenValue, 100);
+    EXPECT_EQ(read.strokes[7].pen.screenValue, 0);  // the white pen
+
+    const PclReadResult again = readPcl5e(remembering, true);
+    EXPECT_EQ(again.instructions("LA").size(), size_t(capChanges + jointChanges));
+    EXPECT_EQ(again.instructions("SV").size(), size_t(screenChanges));
+    EXPECT_EQ(again.instructions("IW").size(), size_t(windowChanges));
+    // One encoded polyline a line: the move and the segment together.
+    EXPECT_EQ(again.instructions("PE").size(), count);
+}
+
+// Widths that share a slot of the kept width commands (16 apart) and come
+// back after others: each line must read with its own width, the same each
+// time it comes back, and wider for a wider pen.
+TEST_F(Pcl5eVectors, AWidthThatComesBackIsSentAsTheFirstTime) {
+    start();
+    const SHORT widths[] = {3, 19, 3, 35, 19, 0, 16, 0, 3, 51, 35};
+    for (const SHORT width : widths) {
+        GPen pen(width, colourPaint(0, 0, 0), 0);
+        fWriter->handlePen(&pen);
+        GPoint points[] = {{10, 10}, {200, 10}};
+        GPolyLineGraphic line(GArrayHolder<GPoint>(points, 2, false), nullptr, 0);
+        fWriter->handlePolyLineGraphic(&line);
+    }
+    const PclReadResult read = takeRead();
+    ASSERT_EQ(read.strokes.size(), std::size(widths));
+    std::map<SHORT, double> first;
+    for (size_t i = 0; i < std::size(widths); ++i) {
+        SCOPED_TRACE(i);
+        const double width = read.strokes[i].pen.width;
+        const auto [at, added] = first.emplace(widths[i], width);
+        EXPECT_EQ(width, at->second);
+    }
+    for (auto it = first.begin(); std::next(it) != first.end(); ++it)
+        EXPECT_LT(it->second, std::next(it)->second) << it->first;
+}
+
+// Offsets around every digit boundary of the encoding, both signs, and the
+// ends of the coordinate range: the printer must land on every point.
+TEST_F(Pcl5eVectors, EncodedPolylinesReachEveryPointAcrossTheDigitBoundaries) {
+    start();
+    std::vector<GPoint> points = {{0, 0}};
+    int sign = 1;
+    for (const SHORT step : {1, 15, 16, 31, 32, 63, 64, 511, 512, 1023, 1024, 2047, 2048, 16383, 16384}) {
+        const GPoint last = points.back();
+        points.push_back({static_cast<SHORT>(last.x + sign * step), static_cast<SHORT>(last.y - sign * step)});
+        sign = -sign;
+    }
+    points.push_back({32767, -32768});
+    points.push_back({-32768, 32767});
+    for (const bool closed : {false, true}) {
+        SCOPED_TRACE(closed);
+        if (closed) {
+            GPolygonGraphic polygon(GArrayHolder<GPoint>(points.data(), static_cast<DWORD>(points.size()), false),
+                                    nullptr, 0);
+            fWriter->handlePolygonGraphic(&polygon);
+        } else {
+            GPolyLineGraphic line(GArrayHolder<GPoint>(points.data(), static_cast<DWORD>(points.size()), false),
+                                  nullptr, 0);
+            fWriter->handlePolyLineGraphic(&line);
+        }
+        const PclReadResult read = takeRead();
+        std::vector<GPoint> reached;
+        for (const PclToken* polyline : read.instructions("PE")) {
+            for (const GPoint& point : pointsOf(*polyline))
+                reached.push_back(point);
+        }
+        std::vector<GPoint> expected = points;
+        if (closed) {
+            // The polygon starts at its closing point: the move there, every
+            // point in the polygon's order, and back.
+            const GPolygonGraphic polygon(GArrayHolder<GPoint>(points.data(), static_cast<DWORD>(points.size()), false),
+                                          nullptr, 0);
+            expected = {*polygon.pointAt(0)};
+            for (DWORD i = 0; i < polygon.pointCount(); ++i)
+                expected.push_back(*polygon.pointAt(i));
+            expected.push_back(*polygon.pointAt(0));
+        }
+        EXPECT_EQ(reached, expected);
+    }
 }
 
 TEST_F(Pcl5eVectors, AScanlineOutsideARectangleClipSendsNothing) {

@@ -37,6 +37,11 @@ public:
         fLog->push_back("writer:page end");
         return 0;
     }
+    WORD handleDocumentEnd(GDocumentEnd* end) override {
+        GPdl::handleDocumentEnd(end);
+        fLog->push_back("writer:document end");
+        return 0;
+    }
     WORD handleReserved1(MPersistent*) override {
         fLog->push_back("writer:drawing");
         return fDrawingStatus;
@@ -77,6 +82,31 @@ TEST_F(Writer, ADrawingReachesTheWriterFirstAndARefusedOneNeverReachesItsChildre
     EXPECT_EQ(static_cast<GErrorCommand*>(result.get())->errorCode(), 5);
     EXPECT_EQ(static_cast<GErrorCommand*>(result.get())->failedCommand(), refused);
     EXPECT_EQ(fLog, Log{"writer:drawing"});
+}
+
+TEST_F(Writer, AnEndItsChildTurnsIntoAnErrorStillReachesTheWriter) {
+    auto* child = static_cast<RecordingStage*>(fWriter.findById(1));
+    ASSERT_NE(child, nullptr);
+    child->fStatus["page end"] = 7;
+    child->fStatus["document end"] = 7;
+    const struct {
+        const char* name;
+        GCommand* (*make)();
+        const char* writerEntry;
+    } cases[] = {
+        {"page end", [] { return static_cast<GCommand*>(new GPageEnd(0)); }, "writer:page end"},
+        {"document end", [] { return static_cast<GCommand*>(new GDocumentEnd(0)); }, "writer:document end"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fLog.clear();
+        GCommand* end = c.make();  // owned by the error that comes back
+        std::unique_ptr<GCommand> result(fWriter.process(end));
+        ASSERT_EQ(result->isA(), GErrorCommand::kClassNumber);
+        EXPECT_EQ(static_cast<GErrorCommand*>(result.get())->errorCode(), 7);
+        EXPECT_EQ(static_cast<GErrorCommand*>(result.get())->failedCommand(), end);
+        EXPECT_EQ(fLog, (Log{std::string("child:") + c.name, c.writerEntry}));
+    }
 }
 
 TEST_F(Writer, GreyLevelsFollowTheShadeTable) {

@@ -152,6 +152,40 @@ TEST(PeripheralComposite, FeatureFlagsAndPageScaleCombineTheActiveChildren) {
     EXPECT_EQ(scale.y, 1.0f);
 }
 
+/// A stage answering a fixed page scale and counting the questions.
+class ScalingStage : public RecordingStage {
+public:
+    ScalingStage(DWORD id, GScaleFactors scale) : RecordingStage(id), fScale(scale) {}
+    GScaleFactors pageScale(GState*, GState*, LONG, LONG*) override {
+        ++fAsked;
+        return fScale;
+    }
+    GScaleFactors fScale;
+    int fAsked = 0;
+};
+
+TEST(PeripheralComposite, PageScaleStopsAtTheFirstProductOfNoScaleAtAll) {
+    const struct {
+        GScaleFactors first, second;
+        GScaleFactors product;
+        int thirdAsked;
+    } cases[] = {
+        {{0.5F, 0.5F}, {0.0F, 0.0F}, {0.0F, 0.0F}, 0},
+        {{0.5F, 0.25F}, {2.0F, 2.0F}, {1.0F * 0.75F, 0.5F * 0.75F}, 1},
+        // One factor 0 is a page squeezed flat, not an answer for the rest.
+        {{0.0F, 1.0F}, {1.0F, 1.0F}, {0.0F, 0.75F}, 1},
+    };
+    for (const auto& c : cases) {
+        GPeripheralComposite composite(1);
+        auto* third = new ScalingStage(3, {0.75F, 0.75F});
+        composite.add(new ScalingStage(1, c.first));
+        composite.add(new ScalingStage(2, c.second));
+        composite.add(third);
+        EXPECT_EQ(composite.pageScale(nullptr, nullptr, 1, nullptr), c.product);
+        EXPECT_EQ(third->fAsked, c.thirdAsked);
+    }
+}
+
 TEST(PeripheralComposite, DeepCopyCopiesTheChildren) {
     Log log;
     GPeripheralComposite composite(1);

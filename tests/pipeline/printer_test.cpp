@@ -5,7 +5,9 @@
 #include "framework/settings/string_attribute.h"
 #include "graphics/state.h"
 #include "pipeline/document_commands.h"
+#include "pipeline/command_composite.h"
 #include "pipeline/job_commands.h"
+#include "pipeline/peripheral_composite.h"
 #include "pipeline/state_commands.h"
 #include "recording_stage.h"
 #include "tests/graphics/test_attributes.h"
@@ -71,6 +73,101 @@ protected:
     GPrinter fPrinter{1};
     std::unique_ptr<GCommand> fLastResult;
 };
+
+TestDrawing* numberedDrawing(DWORD id) {
+    auto* drawing = new TestDrawing(nullptr);
+    drawing->setObjectId(id);
+    return drawing;
+}
+
+/// A filter that logs every command it is handed and answers each page
+/// start with a composite of the page start and a drawing numbered 77; one
+/// that `refuses` answers an error for a drawing.
+class SplittingFilter : public RecordingStage {
+public:
+    using RecordingStage::RecordingStage;
+
+    GCommand* transform(GCommand* command) override {
+        fSharedLog->push_back("filter:" + std::to_string(command->isA()));
+        if (command->isA() == TestDrawing::kClassNumber && fRefuse)
+            return new GErrorCommand(9, command, 0);
+        if (command->isA() != GPageStart::kClassNumber)
+            return command;
+        auto* composite = new GCommandComposite;
+        composite->add(command);
+        composite->add(numberedDrawing(77));
+        return composite;
+    }
+
+    bool fRefuse = false;
+};
+
+/// The printer stage with a filter chain (id 109) of one splitting filter.
+class FilteredPrinterTest : public PrinterTest {
+protected:
+    FilteredPrinterTest() {
+        auto* chain = new GPeripheralComposite(GPrinter::kFilterChainId);
+        chain->setName("Filters");
+        fFilter = new SplittingFilter(5, &fLog);
+        chain->add(fFilter);
+        fPrinter.add(chain);
+    }
+
+    SplittingFilter* fFilter;
+};
+
+TEST_F(FilteredPrinterTest, EachCommandPassesTheFiltersOnceAndWhatTheyAnswerIsRouted) {
+    ASSERT_NE(fPrinter.filterChain(), nullptr);
+    bool deleted = false;
+    MemoryChannel channel(&deleted);
+    channel.open(u"doc");
+    GDocumentStart start(u"doc", u"LPT1:", nullptr, 0);
+    start.setOutputChannel(&channel);
+    EXPECT_EQ(send(&start), (Log{"filter:705", "pjl:document start", "PCL:document start"}));
+
+    // The composite's children reach the writer in order and never the
+    // filter a second time.
+    auto* page = new GPageStart(0);  // owned by the composite that comes back
+    fExpectChange = true;
+    EXPECT_EQ(send(page), (Log{"filter:709", "PCL:page start", "PCL:drawing 77"}));
+    ASSERT_NE(fLastResult, nullptr);
+    EXPECT_EQ(fLastResult->isA(), GCommandComposite::kClassNumber);
+    fLastResult.reset();
+    fExpectChange = false;
+
+    TestDrawing drawing(nullptr);
+    drawing.setObjectId(3);
+    EXPECT_EQ(send(&drawing), (Log{"filter:" + std::to_string(TestDrawing::kClassNumber), "PCL:drawing 3"}));
+    GPageEnd pageEnd(0);
+    EXPECT_EQ(send(&pageEnd), (Log{"filter:710", "PCL:page end", "pjl:page end"}));
+    GDocumentEnd end(0);
+    EXPECT_EQ(send(&end), (Log{"filter:706", "PCL:document end", "pjl:document end"}));
+}
+
+TEST_F(FilteredPrinterTest, AFiltersErrorReachesNoStageAndComesBack) {
+    bool deleted = false;
+    MemoryChannel channel(&deleted);
+    channel.open(u"doc");
+    GDocumentStart start(u"doc", u"LPT1:", nullptr, 0);
+    start.setOutputChannel(&channel);
+    send(&start);
+    fFilter->fRefuse = true;
+    auto* drawing = numberedDrawing(3);  // owned by the error that comes back
+    fExpectChange = true;
+    EXPECT_EQ(send(drawing), (Log{"filter:" + std::to_string(TestDrawing::kClassNumber)}));
+    ASSERT_NE(fLastResult, nullptr);
+    ASSERT_EQ(fLastResult->isA(), GErrorCommand::kClassNumber);
+    EXPECT_EQ(static_cast<GErrorCommand*>(fLastResult.get())->errorCode(), 9);
+}
+
+TEST_F(FilteredPrinterTest, TheRootsPageScaleAndFeatureFlagsTakeInTheFilters) {
+    fFilter->fFeatureFlags = 0x20;
+    EXPECT_EQ(fPrinter.featureFlags() & 0x20, 0x20u);
+    fFilter->deactivate();
+    EXPECT_EQ(fPrinter.featureFlags() & 0x20, 0u);
+    fPrinter.reset();
+    EXPECT_TRUE(fFilter->isActive()) << "the root's reset reaches the filters";
+}
 
 TEST_F(PrinterTest, RoutesEachCommandKindInTheOrderAJobNeeds) {
     bool deleted = false;

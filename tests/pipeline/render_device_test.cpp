@@ -16,12 +16,14 @@
 #include "framework/settings/value_attribute.h"
 #include "graphics/clip.h"
 #include "graphics/path_graphic.h"
+#include "graphics/rgb_color.h"
 #include "graphics/state.h"
 #include "graphics/transform_attribute.h"
 #include "pipeline/document_commands.h"
 #include "pipeline/job_commands.h"
 #include "pipeline/printer.h"
 #include "pipeline/state_commands.h"
+#include "platform/gdi/logfont.h"
 #include "recording_stage.h"
 #include "tests/support/pjl_checker.h"
 #include "tests/support/plain_render_device.h"
@@ -238,6 +240,67 @@ TEST_F(RenderDeviceTest, ASecondDocumentResetsTheRootStageBeforeItsStart) {
     ASSERT_EQ(endDocument(), 0);
     EXPECT_TRUE(fOutput.starts_with("\x1B%-12345X@PJL JOB NAME=\"second\"\r\n"));
     EXPECT_NE(fOutput.find("@PJL EOJ NAME=\"second\""), std::string::npos);
+}
+
+/// Keeps the scale of each page start's transform that leaves the filters.
+class PageScaleWatcher : public RecordingStage {
+public:
+    using RecordingStage::RecordingStage;
+    WORD handlePageStart(GPageStart* page) override {
+        const MPersistent* state = page->peekAttributes();
+        const auto* transform = state ? dynamic_cast<const GTransformAttribute*>(
+                                            state->findByClass(GTransformAttribute::kClassNumber))
+                                      : nullptr;
+        GScaleFactors scale{0.0F, 0.0F};
+        if (transform)
+            transform->scale(scale);
+        fScales.push_back(scale.x);
+        return RecordingStage::handlePageStart(page);
+    }
+    std::vector<float> fScales;
+};
+
+TEST_F(RenderDeviceTest, APercentageOfNormalSizeScalesThePagesItSends) {
+    auto* watcher = new PageScaleWatcher(0);
+    GPeripheral* filters = static_cast<GPrinter*>(fDevice->printerPeripheral())->filterChain();
+    ASSERT_NE(filters, nullptr);
+    filters->add(watcher);
+    const struct {
+        SHORT percentage;
+        float scale;
+        bool scaled;
+    } cases[] = {{75, 0.75F, true}, {100, 1.0F, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.percentage);
+        watcher->fScales.clear();
+        setValue(362, 269, c.percentage);
+        fDevice->setupJob();
+        fDevice->setPendingDocument(u"doc", u"USB001");
+        for (int page = 0; page < 2; ++page) {
+            ASSERT_EQ(startPage(), 0);
+            // The device asked the chain before the page and keeps the answer.
+            EXPECT_EQ(fDevice->pageScaleX(), c.scale);
+            EXPECT_EQ(fDevice->isPageScaled(), c.scaled);
+            ASSERT_EQ(endPage(), 0);
+        }
+        ASSERT_EQ(endDocument(), 0);
+        EXPECT_EQ(watcher->fScales, std::vector<float>(2, c.scale));
+    }
+}
+
+TEST_F(RenderDeviceTest, TheDeviceMakesNoWatermarkFontOrGraphic) {
+    LOGFONTW description{};
+    description.lfHeight = -300;
+    const SHORT paper[2] = {5100, 6600};
+    DWORD fontData = 0x1234;
+    EXPECT_EQ(fDevice->createMarkFont(description, paper, fontData), 0u);
+    EXPECT_EQ(fontData, 0x1234u) << "left alone";
+    DWORD font = 0;
+    fDevice->releaseMarkFont(font);
+    EXPECT_EQ(font, 0u);
+    const GMedia media;
+    for (const GMedia* on : {&media, static_cast<const GMedia*>(nullptr)})
+        EXPECT_EQ(fDevice->createMarkGraphic(u"DRAFT", 7, 0, GRGBColor(128, 128, 128, 255), on, 1), nullptr);
 }
 
 TEST_F(RenderDeviceTest, CopiesAreClampedAndSplitBetweenPrinterAndDriver) {

@@ -82,6 +82,8 @@ public:
             return gl2(token);
         if (token.kind == PclToken::Kind::Escape)
             return escape(token);
+        if (token.byte == 0x0C)
+            ++fPage;
         return {};
     }
 
@@ -104,9 +106,22 @@ private:
             fPatternId = 0;
             fPclFill = {};
             fGl2Fill = {};
+            fPen = {};
+            fInPolygon = false;
             fInRaster = false;
+            fX = fY = 0;
+            fRop = 252;
+            fTransparent = true;
             return {};
         }
+        if (isCommand(token, '*', 'p', 'X'))
+            fX = moved(fX, token);
+        else if (isCommand(token, '*', 'p', 'Y'))
+            fY = moved(fY, token);
+        else if (isCommand(token, '*', 'l', 'O'))
+            fRop = static_cast<int>(token.number() & 0xFF);
+        else if (isCommand(token, '*', 'v', 'N'))
+            fTransparent = token.number() == 0;
         if (isCommand(token, '*', 'c', 'G'))
             fPatternId = token.number();
         else if (isCommand(token, '*', 'c', 'W'))
@@ -174,6 +189,15 @@ private:
         const std::string& m = token.mnemonic;
         if (m == "IN" || m == "DF") {
             fGl2Fill = {};
+            fPen = {};
+        } else if (m == "PW" || m == "LA" || m == "SV" || m == "IW") {
+            pen(token);
+        } else if (m == "PM") {
+            fInPolygon = token.parameters.empty() || token.parameters == "0" || token.parameters == "1";
+        } else if (m == "PE") {
+            strokes(token);
+        } else if (m == "PU" || m == "PD") {
+            penMove(token);
         } else if (m == "FT") {
             const std::vector<std::int64_t> numbers = gl2Numbers(token.parameters);
             const std::int64_t type = numbers.empty() ? 1 : numbers[0];
@@ -190,6 +214,51 @@ private:
         return {};
     }
 
+    // Empty parameters give the default; LA takes kind and value pairs.
+    void pen(const PclToken& token) {
+        const std::string& m = token.mnemonic;
+        const std::vector<std::int64_t> numbers = gl2Numbers(token.parameters);
+        const PclPen defaults;
+        if (m == "PW") {
+            fPen.width = token.parameters.empty() ? defaults.width : std::atof(token.parameters.c_str());
+        } else if (m == "IW") {
+            fPen.window = token.parameters;
+        } else if (m == "SV") {
+            fPen.screenType = numbers.empty() ? 0 : numbers[0];
+            fPen.screenValue = numbers.size() > 1 ? numbers[1] : 0;
+        } else if (numbers.empty()) {
+            fPen.cap = defaults.cap;
+            fPen.joint = defaults.joint;
+        } else {
+            for (std::size_t i = 0; i + 1 < numbers.size(); i += 2) {
+                if (numbers[i] == 1)
+                    fPen.cap = numbers[i + 1];
+                else if (numbers[i] == 2)
+                    fPen.joint = numbers[i + 1];
+            }
+        }
+    }
+
+    void strokes(const PclToken& token) {
+        for (const PclPePoint& point : token.points) {
+            if (!point.penUp && !fInPolygon)
+                fResult.strokes.push_back({fPen, fPenX, fPenY, point.atX, point.atY});
+            fPenX = point.atX;
+            fPenY = point.atY;
+        }
+    }
+
+    // Absolute pairs, as the writer plots; a pen-down move draws each.
+    void penMove(const PclToken& token) {
+        const std::vector<std::int64_t> numbers = gl2Numbers(token.parameters);
+        for (std::size_t i = 0; i + 1 < numbers.size(); i += 2) {
+            if (token.mnemonic == "PD" && !fInPolygon)
+                fResult.strokes.push_back({fPen, fPenX, fPenY, numbers[i], numbers[i + 1]});
+            fPenX = numbers[i];
+            fPenY = numbers[i + 1];
+        }
+    }
+
     void keepFill(std::string area, PclAreaFill fill) {
         fill.area = std::move(area);
         if (fill.kind == PclAreaFill::Kind::UserPattern) {
@@ -200,12 +269,18 @@ private:
         fResult.fills.push_back(std::move(fill));
     }
 
+    /// A position after a cursor move: a signed value moves by it.
+    static std::int64_t moved(std::int64_t at, const PclToken& token) {
+        const bool relative = !token.value.empty() && (token.value[0] == '+' || token.value[0] == '-');
+        return relative ? at + token.number() : token.number();
+    }
+
     std::string raster(const PclToken& token) {
         if (token.group == 'r') {
             if (token.terminator == 'S')
                 fWidth = static_cast<std::size_t>(std::max<std::int64_t>(token.number(), 0));
             else if (token.terminator == 'A')
-                startRaster();
+                startRaster(token.number() == 0 ? 0 : fX);
             else if (token.terminator == 'C' || token.terminator == 'B')
                 fInRaster = false;
             return {};
@@ -219,8 +294,10 @@ private:
         return {};
     }
 
-    void startRaster() {
-        fResult.rasters.push_back({fWidth, {}});
+    /// A raster starting at the cursor's row; at the left margin or the
+    /// cursor's column, as its start command says.
+    void startRaster(std::int64_t x) {
+        fResult.rasters.push_back({fWidth, {}, x, fY, fRop, fTransparent, fPage});
         fSeed.assign(rowBytes(), 0);
         fInRaster = true;
     }
@@ -234,7 +311,7 @@ private:
         if (count < 0 || count > kMaxRowOffset)
             return "raster row offset out of range";
         if (!fInRaster)
-            startRaster();
+            startRaster(0);
         std::fill(fSeed.begin(), fSeed.end(), 0);
         for (std::int64_t i = 0; i < count; ++i)
             keepRow(fSeed);
@@ -245,7 +322,7 @@ private:
     // and so becomes the seed of the next.
     std::string rasterRow(const std::string& data) {
         if (!fInRaster)
-            startRaster();
+            startRaster(0);
         try {
             switch (fMethod) {
             case 0: fSeed.assign(data.begin(), data.end()); break;
@@ -280,10 +357,20 @@ private:
     std::int64_t fPatternId = 0;
     PclAreaFill fPclFill;
     PclAreaFill fGl2Fill;
+    PclPen fPen;
+    bool fInPolygon = false;
+    std::int64_t fPenX = 0;
+    std::int64_t fPenY = 0;
     std::size_t fWidth = 0;
     std::int64_t fMethod = 0;
     bool fInRaster = false;
     std::vector<BYTE> fSeed;
+    // The cursor, the logical operation and the source transparency.
+    std::int64_t fX = 0;
+    std::int64_t fY = 0;
+    int fRop = 252;
+    bool fTransparent = true;
+    std::size_t fPage = 0;
 };
 
 class Reader {
@@ -329,7 +416,7 @@ private:
         token.kind = PclToken::Kind::Byte;
         token.byte = peek();
         ++fAt;
-        fResult.tokens.push_back(token);
+        keep(std::move(token));
     }
 
     void escape() {
@@ -670,4 +757,29 @@ std::vector<const PclToken*> PclReadResult::instructions(std::string_view mnemon
 
 PclReadResult readPcl5e(std::string_view bytes, bool inGl2) {
     return Reader(bytes, inGl2).run();
+}
+
+std::vector<std::vector<unsigned char>> composeRasters(const PclReadResult& result, std::int64_t left,
+                                                       std::int64_t top, std::size_t width, std::size_t height) {
+    std::vector<std::vector<unsigned char>> page(height, std::vector<unsigned char>(width, 0));
+    for (const PclRaster& raster : result.rasters) {
+        for (std::size_t row = 0; row < raster.rows.size(); ++row) {
+            const std::int64_t y = raster.y + static_cast<std::int64_t>(row) - top;
+            if (y < 0 || y >= static_cast<std::int64_t>(height))
+                continue;
+            const std::vector<unsigned char>& bits = raster.rows[row];
+            for (std::size_t column = 0; column < raster.width && column / 8 < bits.size(); ++column) {
+                const bool sourceInk = bits[column / 8] & (0x80 >> (column % 8));
+                const std::int64_t x = raster.x + static_cast<std::int64_t>(column) - left;
+                if (x < 0 || x >= static_cast<std::int64_t>(width) || (!sourceInk && raster.transparent))
+                    continue;
+                unsigned char& pixel = page[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
+                // The operation's truth table counts white as 1; the
+                // pattern is black (0).
+                const int index = (sourceInk ? 0 : 2) | (pixel ? 0 : 1);
+                pixel = (raster.rop >> index) & 1 ? 0 : 1;
+            }
+        }
+    }
+    return page;
 }

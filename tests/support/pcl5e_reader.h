@@ -5,7 +5,8 @@
 // and leaving GL/2) and plain bytes, decodes the encoded polylines of "PE",
 // and refuses what a printer could not parse. Beside the tokens it keeps
 // what a monochrome PCL 5e printer makes of them: the user-defined patterns,
-// the fill of every filled area and the raster graphics as one-bit rows,
+// the fill of every filled area, the pen of every line an encoded polyline
+// draws and the raster graphics as one-bit rows,
 // with the colour extension's commands (palettes, colours) ignored, as such
 // a printer ignores them. It never runs any writer code, so it judges the
 // writer's output independently.
@@ -86,12 +87,44 @@ struct PclAreaFill {
 /// The kind's name ("user pattern"), for test messages.
 std::ostream& operator<<(std::ostream& out, PclAreaFill::Kind kind);
 
+/// The GL/2 pen a line is drawn with, as the printer holds it.
+struct PclPen {
+    double width = 0.35;              // millimetres (PW in metric units)
+    std::int64_t cap = 1;             // LA kind 1: 1 butt, 2 square, 3 triangular, 4 round
+    std::int64_t joint = 1;           // LA kind 2: 1 mitred, ... 4 round, 5 bevelled, 6 none
+    std::int64_t screenType = 0;      // SV: 0 solid, 1 shading, 21 hatch, 22 user pattern
+    std::int64_t screenValue = 0;     // the shading level, hatch or pattern id
+    std::string window;               // IW's parameters; empty for none
+
+    bool operator==(const PclPen&) const = default;
+};
+
+/// One line drawn by an encoded polyline outside polygon mode, from the pen's
+/// position (tracked through PE, PU and PD only) to its point.
+struct PclStroke {
+    PclPen pen;
+    std::int64_t fromX = 0;
+    std::int64_t fromY = 0;
+    std::int64_t toX = 0;
+    std::int64_t toY = 0;
+};
+
 /// A raster graphic as a monochrome printer reads it: one bit a pixel
 /// whatever the writer meant, 1 is ink, every row cut or padded to
 /// (width + 7) / 8 bytes.
 struct PclRaster {
     std::size_t width = 0;
     std::vector<std::vector<unsigned char>> rows;
+    /// Where its first row's first pixel lands, in PCL units from the
+    /// logical page's corner, and how it combines with the page: the
+    /// logical operation (ROP3) and whether white source pixels leave the
+    /// page alone (source transparency), both as at its start.
+    std::int64_t x = 0;
+    std::int64_t y = 0;
+    int rop = 252;
+    bool transparent = true;
+    /// The page it is on: the form feeds before it.
+    std::size_t page = 0;
 
     /// The share of ink over the rows [first, last) (0 when there are none).
     double inkShare(std::size_t first, std::size_t last) const;
@@ -116,6 +149,8 @@ struct PclReadResult {
     std::vector<PclAreaFill> fills;
     /// Every raster graphic, in order.
     std::vector<PclRaster> rasters;
+    /// Every line an encoded polyline draws, in order.
+    std::vector<PclStroke> strokes;
 
     /// Every token's `text`, separated by blanks.
     std::string summary() const;
@@ -124,6 +159,14 @@ struct PclReadResult {
     /// The GL/2 instructions with that mnemonic, in order.
     std::vector<const PclToken*> instructions(std::string_view mnemonic) const;
 };
+
+/// The page the stream's rasters make on white paper: `width` x `height`
+/// pixels whose top-left corner is the PCL position (`left`, `top`), each
+/// raster placed at its start and combined pixel by pixel with what is
+/// there by its logical operation, the pattern solid black. One byte a
+/// pixel, 1 is ink; what falls outside is dropped.
+std::vector<std::vector<unsigned char>> composeRasters(const PclReadResult& result, std::int64_t left,
+                                                       std::int64_t top, std::size_t width, std::size_t height);
 
 /// Reads the whole stream, starting in GL/2 when `inGl2`; on the first
 /// malformed construct `ok` is false, `error` says why and `errorAt` where,

@@ -1,9 +1,10 @@
 // The class sets of a whole PCL 5e printer's graph, for a test program that
 // builds or restores one: the framework, the display list, the stages,
-// raster, fonts, the PCL 5e writer and the PJL stage, each after those it
-// builds on.
+// raster, fonts, the PCL 5e writer, the PJL stage and the page filters,
+// each after those it builds on.
 #pragma once
 
+#include "filters/filters_classes.h"
 #include "fonts/fonts_classes.h"
 #include "framework/core/framework_classes.h"
 #include "graphics/graphics_classes.h"
@@ -24,5 +25,6 @@ inline std::vector<ClassSet> pcl5ePrinterClassSets() {
         {registerFontsClasses, unregisterFontsClasses},
         {registerPcl5eClasses, unregisterPcl5eClasses},
         {registerPjlClasses, unregisterPjlClasses},
+        {registerFiltersClasses, unregisterFiltersClasses},
     };
 }

@@ -44,3 +44,5 @@ std::vector<StoredImage> graphicsImages();
 std::vector<StoredImage> pipelineImages();
 std::vector<StoredImage> rasterImages();
 std::vector<StoredImage> fontsImages();
+std::vector<StoredImage> filtersImages();
+std::vector<StoredImage> contentFilterImages();

@@ -11,6 +11,7 @@
 #include "pipeline/printer.h"
 #include "pipeline/state_commands.h"
 #include "pjl/pjl.h"
+#include "postscript/postscript.h"
 #include "raster/dither_matrix.h"
 #include "winnt/services/locale_info.h"
 #include "winnt/services/spooler_provider.h"
@@ -246,6 +247,26 @@ std::vector<StoredImage> pipelineImages() {
              return pinnedStage(writer);
          },
          "01 FF02"                      // class 767
+         + stagePart("65000000", emptyState("F3000000") + emptyState("F3000000") +  // root: id 101
+                                     "01 F702 01000000 C6000000 ........ 01000000 01000000"
+                                     " 01 F702 01000000 C6000000 4D000000 01000000 00000000 01000000"
+                                     " 01000000 ") +
+         compositePart("02000000", "01000000", "04000000") +
+         "01000000"                     // writer base: version 1
+         "00000000 00000000"            //   job flag, scan-line block flag
+         "0000 00000000"                //   path depth, clip-path flag
+         "01000000"                     // version 1
+         "0100 0000"                    // reserved 1, no pending status
+         "01000000"                     // output enabled
+         "0000 0000"                    // no resolution before a session
+         "00000000"},                   // grey output
+        {"PostScript writer",
+         [] {
+             auto* writer = new GPostScript();
+             writer->setObjectId(101);
+             return pinnedStage(writer);
+         },
+         "01 0003"                      // class 768
          + stagePart("65000000", emptyState("F3000000") + emptyState("F3000000") +  // root: id 101
                                      "01 F702 01000000 C6000000 ........ 01000000 01000000"
                                      " 01 F702 01000000 C6000000 4D000000 01000000 00000000 01000000"

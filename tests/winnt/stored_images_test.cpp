@@ -60,7 +60,8 @@ std::string mismatch(const Pattern& expected, const std::vector<std::uint8_t>& b
 
 std::vector<StoredImage> everyImage() {
     std::vector<StoredImage> images;
-    for (auto part : {settingsImages, deviceImages, graphicsImages, pipelineImages, rasterImages, fontsImages}) {
+    for (auto part : {settingsImages, deviceImages, graphicsImages, pipelineImages, rasterImages, fontsImages,
+                      filtersImages, contentFilterImages}) {
         for (StoredImage& image : part())
             images.push_back(std::move(image));
     }

@@ -1,4 +1,5 @@
 #include "winnt/services/export_frame.h"
+#include "winnt/ddi/ddi_band_drawing.h"
 #include "winnt/ddi/ddi_functions.h"
 #include "winnt/ddi/ddi_routing.h"
 #include "winnt/ddi/pdev_record.h"
@@ -19,18 +20,16 @@ constexpr ULONG kWhite = 0xFFFFFFFF;
 constexpr ULONG kClipLineBytes = 832;
 
 /// A drawing call: FALSE without a device; once the device is known the
-/// result is preset to TRUE, which the band path answers, drawing nothing
-/// while the device has no band bitmap; the device path answers the
-/// operation's result.
-template <class Operation>
-BOOL drawThroughDevice(SURFOBJ* pso, DdiCallKind kind, Operation&& operation) {
+/// result is preset to TRUE, which the band path answers when it draws
+/// nothing; otherwise the answer of the path taken.
+template <class DevicePath, class BandPath>
+BOOL drawThroughDevice(SURFOBJ* pso, DdiCallKind kind, DevicePath&& onDevice, BandPath&& onBand) {
     return runInDdiFrame(FALSE, [&](BOOL& result) {
         GRenderDeviceNT* device = deviceOf(pso);
         if (!device)
             return;
-        result = TRUE;
-        if (!routesToBandBitmap(*device, kind))
-            result = operation(*device);
+        result = TRUE;  // what an exception in either path leaves
+        result = routesToBandBitmap(*device, kind) ? onBand(*device) : onDevice(*device);
     });
 }
 
@@ -159,9 +158,10 @@ extern "C" {
 
 BOOL DrvRealizeBrush(BRUSHOBJ* pbo, SURFOBJ* psoTarget, SURFOBJ* psoPattern, SURFOBJ* psoMask, XLATEOBJ* pxlo,
                      ULONG iHatch) {
-    return drawThroughDevice(psoTarget, DdiCallKind::kBrush, [&](GRenderDeviceNT& device) {
-        return device.realizeBrush(pbo, psoPattern, psoMask, pxlo, iHatch);
-    });
+    return drawThroughDevice(
+        psoTarget, DdiCallKind::kBrush,
+        [&](GRenderDeviceNT& device) { return device.realizeBrush(pbo, psoPattern, psoMask, pxlo, iHatch); },
+        [&](GRenderDeviceNT& device) { return realizeBrushOnBand(device, pbo, psoPattern, psoMask, pxlo, iHatch); });
 }
 
 BOOL DrvStrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pbo, POINTL* pptlBrushOrg,
@@ -175,6 +175,8 @@ BOOL DrvStrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUS
             return FALSE;
         const std::unique_ptr<GPathNT> runs = clippedRuns(ppo, pco, pso, plineattrs);
         return runs ? device.strokePath(runs.get(), nullptr, pxo, pbo, pptlBrushOrg, plineattrs, mix) : FALSE;
+    }, [&](GRenderDeviceNT& device) {
+        return strokePathOnBand(device, ppo, pco, pxo, pbo, pptlBrushOrg, plineattrs, mix);
     });
 }
 
@@ -185,6 +187,8 @@ BOOL DrvFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL
             return ppo ? fillRegionInRectangle(device, ppo, pco, pbo, pptlBrushOrg, mix, flOptions) : FALSE;
         GPathNT path(ppo, false);
         return device.fillPath(&path, pco, pbo, pptlBrushOrg, mix, flOptions);
+    }, [&](GRenderDeviceNT& device) {
+        return fillPathOnBand(device, ppo, pco, pbo, pptlBrushOrg, mix, flOptions);
     });
 }
 
@@ -197,13 +201,16 @@ BOOL DrvStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* px
         GPathNT path(ppo, false);
         return device.strokeAndFillPath(&path, pco, pxo, pboStroke, plineattrs, pboFill, pptlBrushOrg, mixFill,
                                         flOptions);
+    }, [&](GRenderDeviceNT& device) {
+        return strokeAndFillPathOnBand(device, ppo, pco, pxo, pboStroke, plineattrs, pboFill, pptlBrushOrg, mixFill,
+                                       flOptions);
     });
 }
 
 BOOL DrvPaint(SURFOBJ* pso, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* pptlBrushOrg, MIX mix) {
-    return drawThroughDevice(pso, DdiCallKind::kPaint, [&](GRenderDeviceNT& device) {
-        return device.paint(pco, pbo, pptlBrushOrg, mix);
-    });
+    return drawThroughDevice(
+        pso, DdiCallKind::kPaint, [&](GRenderDeviceNT& device) { return device.paint(pco, pbo, pptlBrushOrg, mix); },
+        [&](GRenderDeviceNT& device) { return paintOnBand(device, pco, pbo, pptlBrushOrg, mix); });
 }
 
 BOOL DrvBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclTrg,
@@ -215,6 +222,8 @@ BOOL DrvBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco,
                              filled))
             return filled;
         return device.bitBlt(psoSrc, psoMask, pco, pxlo, prclTrg, pptlSrc, pptlMask, pbo, pptlBrush, rop4);
+    }, [&](GRenderDeviceNT& device) {
+        return bitBltOnBand(device, psoSrc, psoMask, pco, pxlo, prclTrg, pptlSrc, pptlMask, pbo, pptlBrush, rop4);
     });
 }
 
@@ -223,6 +232,8 @@ BOOL DrvStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ*
                    ULONG iMode) {
     return drawThroughDevice(psoDest, DdiCallKind::kDrawing, [&](GRenderDeviceNT& device) {
         return device.stretchBlt(psoSrc, psoMask, pco, pxlo, pca, pptlHTOrg, prclDest, prclSrc, pptlMask, iMode);
+    }, [&](GRenderDeviceNT& device) {
+        return stretchBltOnBand(device, psoSrc, psoMask, pco, pxlo, pca, pptlHTOrg, prclDest, prclSrc, pptlMask);
     });
 }
 
@@ -230,9 +241,10 @@ BOOL DrvCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo
                  POINTL* pptlSrc) {
     if (!deviceOf(psoDest))
         return runInDdiFrame(FALSE, [&](BOOL& result) { result = EngEraseSurface(psoDest, prclDest, kWhite); });
-    return drawThroughDevice(psoDest, DdiCallKind::kDrawing, [&](GRenderDeviceNT& device) {
-        return device.copyBits(psoSrc, pco, pxlo, prclDest, pptlSrc);
-    });
+    return drawThroughDevice(
+        psoDest, DdiCallKind::kDrawing,
+        [&](GRenderDeviceNT& device) { return device.copyBits(psoSrc, pco, pxlo, prclDest, pptlSrc); },
+        [&](GRenderDeviceNT& device) { return copyBitsOnBand(device, psoSrc, pco, pxlo, prclDest, pptlSrc); });
 }
 
 BOOL DrvStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
@@ -241,20 +253,20 @@ BOOL DrvStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPO
     return drawThroughDevice(psoDest, DdiCallKind::kDrawing, [&](GRenderDeviceNT& device) {
         return device.stretchBltROP(psoSrc, psoMask, pco, pxlo, pca, pptlHTOrg, prclDest, prclSrc, pptlMask, iMode,
                                     pbo, rop4);
+    }, [&](GRenderDeviceNT& device) {
+        return stretchBltROPOnBand(device, psoSrc, psoMask, pco, pxlo, pca, pptlHTOrg, prclDest, prclSrc, pptlMask,
+                                   pbo, rop4);
     });
 }
 
-// With graphics in bands the surface is the band bitmap's, whose brushes
-// hold indices of its palette: the text takes their colours, and the
-// rectangles, which the bands draw themselves, stay behind.
 BOOL DrvTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* prclExtra, RECTL* prclOpaque,
                 BRUSHOBJ* pboFore, BRUSHOBJ* pboOpaque, POINTL* pptlOrg, MIX mix) {
     return drawThroughDevice(pso, DdiCallKind::kText, [&](GRenderDeviceNT& device) {
         if (device.renderingMode() != GRenderDevice::kGraphicsRasterMode)
             return device.textOut(pstro, pfo, pco, prclExtra, prclOpaque, pboFore, pboOpaque, pptlOrg, mix);
-        BRUSHOBJ foreground{pboFore ? device.paletteColour(pboFore->iSolidColor) : 0, nullptr, 0};
-        BRUSHOBJ opaque{pboOpaque ? device.paletteColour(pboOpaque->iSolidColor) : kWhite & 0xFFFFFF, nullptr, 0};
-        return device.textOut(pstro, pfo, pco, nullptr, nullptr, &foreground, &opaque, pptlOrg, mix);
+        return textOutAsCommands(device, pstro, pfo, pco, pboFore, pboOpaque, pptlOrg, mix);
+    }, [&](GRenderDeviceNT& device) {
+        return textOutOnBand(device, pstro, pfo, pco, prclExtra, prclOpaque, pboFore, pboOpaque, pptlOrg, mix);
     });
 }
 

@@ -102,20 +102,6 @@ std::u16string GRenderDeviceNT::portName() const {
     return fPortName;
 }
 
-BOOL GRenderDeviceNT::bitBltOnBitmap(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*, LONG, LONG,
-                                     POINTL*, BRUSHOBJ*, POINTL*, ROP4) {
-    return FALSE;
-}
-
-BOOL GRenderDeviceNT::stretchBltOnBitmap(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*,
-                                         POINTL*, RECTL*, RECTL*, POINTL*, ULONG) {
-    return FALSE;
-}
-
-BOOL GRenderDeviceNT::copyBitsOnBitmap(SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*, LONG, LONG) {
-    return FALSE;
-}
-
 // The band bitmap realises no brushes: the engine's own drawing on it
 // takes the brush's solid colour.
 BOOL GRenderDeviceNT::realizeBrushOnBitmap(BRUSHOBJ*, SURFOBJ*, SURFOBJ*, XLATEOBJ*, ULONG) {
@@ -150,24 +136,7 @@ BOOL GRenderDeviceNT::startBandingOnBitmap(POINTL*) {
     return FALSE;
 }
 
-BOOL GRenderDeviceNT::startBanding(POINTL*) {
-    return FALSE;
-}
-
 BOOL GRenderDeviceNT::nextBandOnBitmap(POINTL*) {
-    return FALSE;
-}
-
-BOOL GRenderDeviceNT::nextBand(POINTL*) {
-    return FALSE;
-}
-
-ULONG GRenderDeviceNT::queryPerBandInfo(PERBANDINFO*) {
-    return 0;
-}
-
-BOOL GRenderDeviceNT::stretchBltROPOnBitmap(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*,
-                                            POINTL*, RECTL*, RECTL*, POINTL*, ULONG, BRUSHOBJ*, DWORD) {
     return FALSE;
 }
 

@@ -23,12 +23,14 @@
 
 #include "pipeline/render_device.h"
 #include "winnt/services/printer_instance_nt.h"
+#include "winnt/device/band_surface_nt.h"
 #include "winnt/device/surface_bitmap.h"
 #include "platform/gdi/devmode.h"
 #include "platform/gdi/device_info.h"
 #include "platform/gdi/drawing_objects.h"
 #include "platform/gdi/surface_object.h"
 #include "winnt/device/drawing_attributes_nt.h"
+#include "winnt/device/drawing_part_cache.h"
 
 #include <memory>
 #include <string>
@@ -190,6 +192,12 @@ public:
     // ---- helpers of the drawing operations ----
     int isColourForced() const { return fColourForced; }
     DWORD forcedColour() const { return fForcedColour; }
+    /// The default palette's table of the rasterised modes; empty for 24-bit
+    /// output.
+    const std::vector<ULONG>& paletteTable() const { return fPaletteTable; }
+    /// The band bitmap of the rasterised modes.
+    GBandSurfaceNT& bandSurface() { return fBand; }
+    int isBandingSurface() const { return fBandingSurface; }
     /// The default palette's colour of `index`: white past the table's end;
     /// without a table (24-bit output) the index is the colour.
     DWORD paletteColour(ULONG index) const;
@@ -249,6 +257,9 @@ public:
     int askSubstitute(const GFontDescriptionRecord& description, int mode, FONTOBJ* font, DWORD& writerFlags);
     /// Whether the printer font's code table covers every character.
     int substituteCovers(STROBJ* string, FONTOBJ* font, int full) const;
+    /// The string's glyph positions from the engine's enumeration; false
+    /// when the engine fails it or gives fewer than the string's count.
+    static bool enumerateGlyphs(STROBJ* string, std::vector<GLYPHPOS>& glyphs);
     /// The string in `font` (taken over on success), no bundle; null when
     /// the glyph positions cannot be had. Caller owns.
     GTextStringGraphic* textStringGraphic(STROBJ* string, GFont* font);
@@ -286,6 +297,14 @@ public:
     /// palette indices, locked in `surface`; FALSE (null) when it cannot be
     /// made or the encoding is damaged. The caller unlocks and deletes it.
     static BOOL expandRLE(SURFOBJ* source, SURFOBJ** surface, XLATEOBJ* translate);
+    /// A locked engine bitmap of `format` holding the source's rectangle at
+    /// `origin`, `width` x `height`, stretched to the destination's size
+    /// through the translation, put in `*source`; answers its handle (the
+    /// caller unlocks and deletes it), or null when the source serves as it
+    /// is (same format and size) or no copy could be made (the source is
+    /// then left as it was).
+    static HSURF compatibleCopy(SURFOBJ* target, SURFOBJ** source, XLATEOBJ* translate, const RECTL& destination,
+                                const POINTL& origin, LONG width, LONG height, ULONG format);
     /// 1 while an image made from a surface is kept for the next blit.
     BOOL isSourceCached() const { return fSourceCache.isEmpty() ? 0 : 1; }
 
@@ -353,7 +372,6 @@ private:
 
     // Text output's helpers.
     static void lastGlyphRange(FONTOBJ* font, GFontDescriptionRecord& description);
-    static bool enumerateGlyphs(STROBJ* string, std::vector<GLYPHPOS>& glyphs);
     static void placeGlyphs(const STROBJ& string, const GLYPHPOS* glyphs, GPoint* positions);
     std::unique_ptr<GFont> textFont(FONTOBJ* font, int codeIndex, int bitmapWanted);
     int substitutionMode() const;
@@ -378,8 +396,12 @@ private:
     int fWholePage = 0;
     int fColourForced = 0;
     DWORD fForcedColour = 0;
+    // The last drawing bundles' parts, which the next call shares when made
+    // from the same inputs.
+    GDrawingPartCache fDrawingParts;
     // Dropped at every page boundary: the application may free its DIBs.
     GSourceBitmapCache fSourceCache;
+    GBandSurfaceNT fBand;
 
     // Refreshed by every `portName`, which the spooler may answer anew.
     mutable std::u16string fPortName;

@@ -67,6 +67,8 @@ BOOL GRenderDeviceNT::startPage(SURFOBJ* surface) {
     }
     if (status == 0)
         status = sendCommand(createPageStart());
+    if (isRasterMode(0))
+        fBand.startPage(pageScaleX(), pageScaleY());
     if (status) {
         failWith(status);
         return FALSE;
@@ -79,6 +81,8 @@ BOOL GRenderDeviceNT::startPage(SURFOBJ* surface) {
 BOOL GRenderDeviceNT::sendPage() {
     if (checkCallOrder(DdiOperation::kSendPage))
         return FALSE;
+    if (isRasterMode(0))
+        fBand.finishPage();
     const WORD status = fState == kFailed ? kInFailedState : sendCommand(createPageEnd());
     fSourceCache.clear();
     fPageOpen = 0;
@@ -90,10 +94,16 @@ BOOL GRenderDeviceNT::sendPage() {
     return TRUE;
 }
 
+// An application may abandon its document between two bands: the bands
+// stop where they are and the page is closed, as between pages.
 BOOL GRenderDeviceNT::closeOpenPage(FLONG flags) {
-    if ((flags & ED_ABORTDOC) && fPageOpen && fState != kFailed)
-        return sendPage();
-    return TRUE;
+    if (!(flags & ED_ABORTDOC) || !fPageOpen || fState == kFailed)
+        return TRUE;
+    if (fBanding) {
+        fBanding = 0;
+        fBand.resetBands();
+    }
+    return sendPage();
 }
 
 // A document that failed has already sent its job abort down the chain;
@@ -126,4 +136,34 @@ BOOL GRenderDeviceNT::endDoc(FLONG flags) {
     }
     releaseDownloads();
     return result;
+}
+
+BOOL GRenderDeviceNT::startBanding(POINTL* origin) {
+    if (checkCallOrder(DdiOperation::kStartBanding))
+        return FALSE;
+    fBand.resetBands();
+    fBand.nextBand(origin, pageScaleX(), pageScaleY());
+    fBanding = 1;
+    return TRUE;
+}
+
+// The last band's step ends the page; a page end the chain refused is
+// the band's failure too, so the engine learns that the page was lost.
+BOOL GRenderDeviceNT::nextBand(POINTL* origin) {
+    if (checkCallOrder(DdiOperation::kNextBand))
+        return FALSE;
+    if (fBand.nextBand(origin, pageScaleX(), pageScaleY()) != GBandSurfaceNT::kPageFinished)
+        return TRUE;
+    fBanding = 0;
+    return sendPage();
+}
+
+ULONG GRenderDeviceNT::queryPerBandInfo(PERBANDINFO* info) {
+    if (!info)
+        return 0;
+    LONG width = 0, rows = 0;
+    if (fBand.perBandInfo(width, rows, info->ulHorzRes, info->ulVertRes) != GBandSurfaceNT::kContinue)
+        return 0;
+    info->szlBand = SIZEL{width, rows};
+    return 1;
 }

@@ -24,12 +24,14 @@ constexpr MIX kNoMix = 0xFFFF;
 constexpr WORD kCopyPen = 13;
 constexpr BOOL kRefused = static_cast<BOOL>(0xFFFFFFFF);
 
+using Part = GDrawingPartCache::Part;
+
 /// The fill rule of the fill options: even-odd wins over winding.
-std::unique_ptr<GFillMode> fillModeOf(FLONG options) {
+GFillMode* fillModeOf(FLONG options) {
     if (options & FP_ALTERNATEMODE)
-        return std::make_unique<GFillMode>(0, 0);
+        return new GFillMode(0, 0);
     if (options & FP_WINDINGMODE)
-        return std::make_unique<GFillMode>(1, 0);
+        return new GFillMode(1, 0);
     return nullptr;
 }
 
@@ -37,6 +39,33 @@ template <class Part>
 void setPart(GGraphicBundle& bundle, void (GGraphicBundle::*setter)(GAttribute*), Part* part) {
     if (part)
         (bundle.*setter)(part);
+}
+
+/// Whether `made` is what its inputs ask for: a paint that could not be
+/// made (memory ran out) leaves a pen or brush without one, which is not
+/// kept for later calls.
+bool isWhole(Part part, const GPartKey& key, const GAttribute& made) {
+    if (key[0] == 0)
+        return true;
+    if (part == Part::kPen)
+        return !dynamic_cast<const GNoPen*>(&made);
+    if (part == Part::kBrush)
+        return !dynamic_cast<const GNoBrush*>(&made);
+    return true;
+}
+
+/// The part the last call made from the same inputs, else a new one, kept
+/// for the next call when its inputs are known.
+template <class Make>
+GAttribute* sharedPart(GDrawingPartCache& cache, Part part, const std::optional<GPartKey>& key, Make&& make) {
+    if (key) {
+        if (GAttribute* kept = cache.reuse(part, *key))
+            return kept;
+    }
+    GAttribute* made = make();
+    if (key && made && isWhole(part, *key, *made))
+        cache.keep(part, *key, made);
+    return made;
 }
 
 }  // namespace
@@ -58,19 +87,29 @@ std::unique_ptr<GGraphicBundle> GRenderDeviceNT::buildDrawingBundle(CLIPOBJ* cli
                                                                     LINEATTRS* lineAttrs, XFORMOBJ* transform,
                                                                     MIX mix) {
     const GDrawingContext context = drawingContext();
+    GDrawingPartCache& cache = fDrawingParts;
     auto bundle = std::make_unique<GGraphicBundle>();
-    setPart(*bundle, &GGraphicBundle::setClip, makeClip(context, clip));
-    setPart(*bundle, &GGraphicBundle::setBrush, makeFillBrush(context, fillBrush, brushOrigin, mix));
-    setPart(*bundle, &GGraphicBundle::setPen, makePen(context, strokeBrush, brushOrigin, mix, lineAttrs, transform));
-    setPart(*bundle, &GGraphicBundle::setJoint, makeJoint(lineAttrs));
-    setPart(*bundle, &GGraphicBundle::setCap, makeCap(lineAttrs));
+    setPart(*bundle, &GGraphicBundle::setClip,
+            sharedPart(cache, Part::kClip, clipKey(context, clip), [&] { return makeClip(context, clip); }));
+    setPart(*bundle, &GGraphicBundle::setBrush, sharedPart(cache, Part::kBrush, fillBrushKey(context, fillBrush), [&] {
+                return makeFillBrush(context, fillBrush, brushOrigin, mix);
+            }));
+    setPart(*bundle, &GGraphicBundle::setPen, sharedPart(cache, Part::kPen, penKey(strokeBrush, lineAttrs), [&] {
+                return makePen(context, strokeBrush, brushOrigin, mix, lineAttrs, transform);
+            }));
+    setPart(*bundle, &GGraphicBundle::setJoint,
+            sharedPart(cache, Part::kJoint, jointKey(lineAttrs), [&] { return makeJoint(lineAttrs); }));
+    setPart(*bundle, &GGraphicBundle::setCap,
+            sharedPart(cache, Part::kCap, capKey(lineAttrs), [&] { return makeCap(lineAttrs); }));
     if (isColourForced()) {
         // The forced dither is drawn transparently over what lies beneath.
         const WORD copy = writerRasterOperation(kCopyPen);
         const WORD value = static_cast<WORD>(((copy >> 8) | 0xA0) << 8 | (copy & 0xFF));
-        bundle->setRasterOperation(rawRopAttribute(value).release());
+        bundle->setRasterOperation(sharedPart(cache, Part::kRasterOperation, GPartKey{1, value},
+                                              [&] { return rawRopAttribute(value).release(); }));
     } else if (mix != kNoMix) {
-        bundle->setRasterOperation(ropAttribute(mix).release());
+        bundle->setRasterOperation(sharedPart(cache, Part::kRasterOperation, GPartKey{2, static_cast<LONG>(mix)},
+                                              [&] { return ropAttribute(mix).release(); }));
     }
     return bundle;
 }
@@ -85,7 +124,10 @@ BOOL GRenderDeviceNT::drawPath(GPathNT* path, CLIPOBJ* clip, XFORMOBJ* transform
     if (!group) {
         std::unique_ptr<GGraphicBundle> made =
             buildDrawingBundle(clip, fillBrush, brushOrigin, strokeBrush, lineAttrs, transform, mix);
-        setPart(*made, &GGraphicBundle::setFillMode, fillModeOf(fillOptions).release());
+        const FLONG rule = fillOptions & (FP_ALTERNATEMODE | FP_WINDINGMODE);
+        setPart(*made, &GGraphicBundle::setFillMode, sharedPart(fDrawingParts, Part::kFillMode,
+                                                                GPartKey{static_cast<LONG>(rule)},
+                                                                [&] { return fillModeOf(rule); }));
         bundle.reset(made.release());
     }
     std::unique_ptr<GGraphic> graphic(pathToGraphic(*path, static_cast<GGraphicBundle*>(bundle.get())));

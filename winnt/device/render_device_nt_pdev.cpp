@@ -361,6 +361,7 @@ BOOL GRenderDeviceNT::resetPDEV(GRenderDeviceNT* newDevice) {
     fSurface = nullptr;
     fCompletionEngine = newDevice->fCompletionEngine;
     newDevice->resourceDictionary()->mergeInto(*resourceDictionary());
+    fBand.takeOver(this, newDevice->fBand);
     setRenderingMode(newDevice->renderingMode());
     if (fPdevRecord && newDevice->fPdevRecord) {
         std::swap(fPdevRecord->deviceId, newDevice->fPdevRecord->deviceId);
@@ -402,7 +403,11 @@ HSURF GRenderDeviceNT::enableSurface() {
     fAwaitingPage = 0;
     fPageOpen = 0;
     fSubState = kSurfaceEnabled;
-    fBandingSurface = 0;
+    if (renderingMode() != kVectorMode)
+        fBand.setup(this, fCompletionEngine, geometry.printableSize, format, fWholePage);
+    else
+        fBand.disableBanding();
+    fBandingSurface = fBand.isBanding() && EngMarkBandingSurface(surface) ? 1 : 0;
     return surface;
 }
 
@@ -411,6 +416,8 @@ void GRenderDeviceNT::disableSurface() {
         return;
     EngDeleteSurface(fSurface);
     fSurface = nullptr;
+    if (renderingMode() != kVectorMode)
+        fBand.freeBitmap();
     // The page surface the abort check reads goes with the surface.
     fPageSurface = nullptr;
     fSubState = fState == kTakenOver ? kNotCompleted : kCompleted;

@@ -375,4 +375,92 @@ TEST_F(RenderDeviceNTDrawing, PaintFillsTheRegionsOutlineUnderThePageClip) {
     EXPECT_EQ(fCatcher->fGraphics.size(), 1u);
 }
 
+/// One drawing call's inputs: a stroke (with a line) or a fill.
+struct DrawingInputs {
+    bool stroke;
+    ULONG colour;
+    LONG width;   // cosmetic
+    ULONG cap;
+    ULONG join;
+    int clip;     // 0: none, 1 and 2: one rectangle each
+    MIX mix;
+};
+
+// A call shares each part made from the same inputs as the last part of
+// its kind; every
+// bundle's parts still equal what the makers make from that call's inputs,
+// and a shared part comes marked modified again even after the writer took
+// it, so the writer handles it as it would a new one.
+TEST_F(RenderDeviceNTDrawing, ACallFromTheLastCallsInputsSharesItsPartsMarkedModified) {
+    const DrawingInputs calls[] = {
+        {true, 0, 3, ENDCAP_ROUND, JOIN_ROUND, 0, 0x0D0D},      {true, 0, 3, ENDCAP_ROUND, JOIN_ROUND, 0, 0x0D0D},
+        {true, 0, 5, ENDCAP_ROUND, JOIN_ROUND, 0, 0x0D0D},      {true, 0xFF, 5, ENDCAP_ROUND, JOIN_ROUND, 1, 0x0D0D},
+        {true, 0xFF, 5, ENDCAP_SQUARE, JOIN_BEVEL, 1, 0x0706},  {true, 0xFF, 5, ENDCAP_SQUARE, JOIN_BEVEL, 2, 0x0706},
+        {false, 0x808080, 0, 0, 0, 2, 0x0D0D},                   {false, 0x808080, 0, 0, 0, 2, 0x0D0D},
+        {false, 0x404040, 0, 0, 0, 0, 0x0D0D},                   {true, 0x404040, 5, ENDCAP_SQUARE, JOIN_BEVEL, 0, 0x0D0D},
+    };
+    const std::vector<RECTL> rectangles[] = {{}, {{0, 0, 300, 200}}, {{10, 10, 500, 400}}};
+    const EnginePath shape = polyline({fx(10, 10), fx(40, 10), fx(40, 40)}, true);
+    const GDrawingContext context = device().drawingContext();
+    using Getter = GAttribute* (GGraphicBundle::*)() const;
+    const Getter parts[] = {&GGraphicBundle::clip,  &GGraphicBundle::brush, &GGraphicBundle::pen,
+                            &GGraphicBundle::joint, &GGraphicBundle::cap,   &GGraphicBundle::rasterOperation};
+    std::vector<GCountedRef> previous(std::size(parts));
+    const DrawingInputs* last = nullptr;
+    const DrawingInputs* lastStroke = nullptr;
+    for (const DrawingInputs& call : calls) {
+        SCOPED_TRACE(&call - calls);
+        fCatcher->fGraphics.clear();
+        Brush brush(EngCreateSolidBrush(call.colour));
+        const Clip clip = call.clip ? regionClip(rectangles[call.clip]) : nullptr;
+        LINEATTRS line{};
+        line.iEndCap = call.cap;
+        line.iJoin = call.join;
+        line.elWidth.l = call.width;
+        GPathNT path(shape.get(), false);
+        if (call.stroke)
+            ASSERT_EQ(device().strokePath(&path, clip.get(), nullptr, brush.get(), nullptr, &line, call.mix), TRUE);
+        else
+            ASSERT_EQ(device().fillPath(&path, clip.get(), brush.get(), nullptr, call.mix, 0), TRUE);
+        GGraphicBundle* bundle = onlyBundle();
+        ASSERT_NE(bundle, nullptr);
+
+        const GCountedRef expected[] = {
+            GCountedRef(makeClip(context, clip.get())),
+            GCountedRef(makeFillBrush(context, call.stroke ? nullptr : brush.get(), nullptr, call.mix)),
+            GCountedRef(makePen(context, call.stroke ? brush.get() : nullptr, nullptr, call.mix,
+                                call.stroke ? &line : nullptr, nullptr)),
+            GCountedRef(call.stroke ? makeJoint(&line) : nullptr),
+            GCountedRef(call.stroke ? makeCap(&line) : nullptr),
+            GCountedRef(GRenderDeviceNT::ropAttribute(call.mix).release()),
+        };
+        // A fill has no line, so a stroke's joint and cap are set against
+        // the last stroke's.
+        const bool sameInputs[] = {
+            last && last->clip == call.clip,
+            last && last->stroke == call.stroke && (call.stroke || last->colour == call.colour),
+            last && last->stroke == call.stroke && (!call.stroke || (last->colour == call.colour && last->width == call.width)),
+            call.stroke && lastStroke && lastStroke->join == call.join,
+            call.stroke && lastStroke && lastStroke->cap == call.cap,
+            last && last->mix == call.mix,
+        };
+        for (size_t i = 0; i < std::size(parts); ++i) {
+            SCOPED_TRACE(i);
+            GAttribute* part = (bundle->*parts[i])();
+            ASSERT_EQ(part == nullptr, expected[i].get() == nullptr);
+            if (!part)
+                continue;
+            part->setObjectId(expected[i]->objectId());
+            EXPECT_TRUE(part->equalContents(expected[i].get()));
+            EXPECT_EQ(part == previous[i].get(), sameInputs[i]);
+            EXPECT_NE(part->modified(), 0);
+            part->setModified(0);  // as the writer leaves what it took
+            previous[i].reset(part);
+        }
+        last = &call;
+        if (call.stroke)
+            lastStroke = &call;
+    }
+}
+
 }  // namespace

@@ -1,0 +1,200 @@
+#include "filters/emulate_margins_filter.h"
+
+#include "filters/filter_settings.h"
+#include "filters/page_transform.h"
+#include "graphics/state.h"
+#include "framework/device/media_pool.h"
+#include "pipeline/command.h"
+#include "pipeline/document_commands.h"
+#include "pipeline/render_device.h"
+#include "pipeline/state_commands.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+constexpr LONG kVersion = 1;
+constexpr DWORD kEmulateId = 711;
+constexpr DWORD kSymmetricId = 713;
+constexpr DWORD kMediaId = 259;
+constexpr DWORD kEmulatingFlags = 0x02 | 0x08 | 0x20;
+constexpr SHORT kFirstCustomId = 0x4000;
+constexpr SHORT kLargestMediaId = 17384;
+
+LONG truncated(float value) {
+    return static_cast<LONG>(std::trunc(value));
+}
+
+}  // namespace
+
+GEmulateMarginsFilter::GEmulateMarginsFilter(const RWCString& name, GState* initial, GConfiguration* configuration,
+                                             const DWORD& objectId)
+    : GPeripheral(name, initial, configuration, objectId, 0, 6, 2) {}
+
+std::uint32_t GEmulateMarginsFilter::binaryStoreSize() const {
+    return GPeripheral::binaryStoreSize() + 4;
+}
+
+void GEmulateMarginsFilter::saveGuts(RWvostream& out) const {
+    GPeripheral::saveGuts(out);
+    out << kVersion;
+}
+
+void GEmulateMarginsFilter::restoreGuts(RWvistream& in) {
+    GPeripheral::restoreGuts(in);
+    if (!restoreVersion(in, kVersion))
+        return;
+    fSymmetricOnly = 0;
+    fTransform = GTransformAttribute();
+    fLastPageMedia = GMedia();
+    fEmulatedMedia = GMedia();
+}
+
+GCommand* GEmulateMarginsFilter::transform(GCommand* command) {
+    switch (command->isA()) {
+    case GDocumentStart::kClassNumber:
+        startDocument(command);
+        break;
+    case GPageStart::kClassNumber:
+        startPage(command);
+        break;
+    case GDocumentEnd::kClassNumber:
+        fFlags = kUnknownFlags;
+        break;
+    default:
+        if (!fSymmetricOnly)
+            composeIntoBundle(*command, fTransform);
+        break;
+    }
+    return command;
+}
+
+void GEmulateMarginsFilter::startDocument(GCommand* command) {
+    fRenderDevice = static_cast<GDocumentStart*>(command)->renderDevice();
+    fSymmetricOnly = 0;
+    fTransform = GTransformAttribute();
+    fLastPageMedia = GMedia();
+    fEmulatedMedia = GMedia();
+    const MPersistent* state = command->peekAttributes();
+    if (settingValue(state, kEmulateId) == 1) {
+        fFlags = kEmulatingFlags;
+        fSymmetricMargins = 1;
+        activate();
+    } else if (settingValue(state, kSymmetricId) == 1) {
+        fFlags = kEmulatingFlags;
+        fSymmetricOnly = 1;
+        activate();
+    } else {
+        fFlags = 0;
+        deactivate();
+    }
+}
+
+void GEmulateMarginsFilter::startPage(GCommand* command) {
+    const GMedia* media = asMedia(settingIn(command->peekAttributes(), kMediaId));
+    if (!media)
+        return;
+    MPersistent* state = command->takeAttributes();
+    const GMedia page = *media;
+    if (MPersistent* old = state->removeById(kMediaId))
+        deleteIfUnheld(old);
+    emulateMargins(page);
+    auto* emulated = new GMedia(fEmulatedMedia);
+    emulated->setObjectId(kMediaId);
+    state->add(emulated);
+    const GTransformAttribute* own = transformIn(state);
+    const GTransformAttribute inner = own ? *own : pageIdentity(fLastPageMedia);
+    putTransform(*state, fSymmetricOnly ? inner : *composeTransforms(fTransform, inner));
+    command->setAttributes(state);
+}
+
+bool GEmulateMarginsFilter::findEmulated(const GMedia& media) {
+    const GMediaPool* pool = fRenderDevice ? fRenderDevice->defaultMediaPool() : nullptr;
+    if (!pool)
+        return false;
+    if (media.mediaId() < kFirstCustomId) {
+        const GMedia* found =
+            pool->findMedia(media.mediaId(), media.orientation(), media.xResolution(), media.yResolution());
+        if (!found)
+            return false;
+        fEmulatedMedia = *found;
+        fEmulatedMedia.setMediaType(media.mediaType());
+        return true;
+    }
+    const GMedia* largest =
+        pool->findMedia(kLargestMediaId, media.orientation(), media.xResolution(), media.yResolution());
+    if (!largest)
+        return false;
+    // A custom size keeps its paper and takes the largest paper's margins.
+    const GShortPair size = media.size();
+    const GShortPair margins{static_cast<SHORT>(largest->size().x - largest->printableSize().x),
+                             static_cast<SHORT>(largest->size().y - largest->printableSize().y)};
+    fEmulatedMedia = GMedia(media.name(), size,
+                            GShortPair(static_cast<SHORT>(size.x - margins.x), static_cast<SHORT>(size.y - margins.y)),
+                            largest->printableOrigin(), media.orientation(), media.mediaId(), media.xResolution(),
+                            media.yResolution(), media.objectId(), media.auxValue(), media.auxName(),
+                            media.mediaType());
+    return true;
+}
+
+void GEmulateMarginsFilter::emulateMargins(const GMedia& media) {
+    if (media.equalContents(&fLastPageMedia))
+        return;
+    fLastPageMedia = media;
+    if (!findEmulated(media)) {
+        fEmulatedMedia = media;
+        fTransform = GTransformAttribute();
+        return;
+    }
+    if (fSymmetricOnly)
+        return;
+    const GShortPair paper = media.size();
+    const GShortPair origin = media.printableOrigin();
+    const GShortPair printable = media.printableSize();
+    GShortPair far;
+    fEmulatedMedia.farMargins(far);
+    LONG ex = fEmulatedMedia.printableOrigin().x;
+    LONG ey = fEmulatedMedia.printableOrigin().y;
+    LONG er = far.x;
+    LONG eb = far.y;
+    if (fSymmetricMargins) {
+        ex = er = std::max(ex, er);
+        ey = eb = std::max(ey, eb);
+    }
+    const LONG bw = paper.x - er - ex;
+    const LONG bh = paper.y - eb - ey;
+    // A page without a printable area has nothing to place.
+    if (printable.x <= 0 || printable.y <= 0) {
+        fTransform = GTransformAttribute();
+        return;
+    }
+    float s = 0.0F;
+    LONG x = 0;
+    LONG y = 0;
+    if (static_cast<std::int64_t>(bw) * printable.y > static_cast<std::int64_t>(bh) * printable.x) {
+        s = static_cast<float>(bh) / static_cast<float>(printable.y);
+        x = std::min((paper.x - truncated(s * paper.x)) >> 1, bw - truncated(s * printable.x)) -
+            truncated(s * origin.x) + ex;
+        y = ey - truncated(s * origin.y);
+    } else {
+        s = static_cast<float>(bw) / static_cast<float>(printable.x);
+        x = ex - truncated(s * origin.x);
+        y = std::min((paper.y - truncated(s * paper.y)) >> 1, bh - truncated(s * printable.y)) -
+            truncated(s * origin.y) + ey;
+    }
+    fTransform = GTransformAttribute(0, GPoint{static_cast<SHORT>(x), static_cast<SHORT>(y)}, GScaleFactors{s, s});
+}
+
+GScaleFactors GEmulateMarginsFilter::pageScale(GState* documentState, GState* pageState, LONG, LONG* mode) {
+    if (mode && *mode == 3)
+        return {0.0F, 0.0F};
+    const GMedia* media = asMedia(settingIn(pageState, kMediaId));
+    if (settingValue(documentState, kEmulateId) != 1 || !media)
+        return {};
+    emulateMargins(*media);
+    GScaleFactors scale;
+    fTransform.scale(scale);
+    return scale;
+}

@@ -1,0 +1,5 @@
+// Registers the page filters' persistable classes with the class factory.
+#pragma once
+
+void registerFiltersClasses();
+void unregisterFiltersClasses();

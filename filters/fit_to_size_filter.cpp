@@ -1,0 +1,180 @@
+#include "filters/fit_to_size_filter.h"
+
+#include "filters/filter_settings.h"
+#include "filters/page_transform.h"
+#include "graphics/state.h"
+#include "pipeline/command.h"
+#include "pipeline/document_commands.h"
+#include "pipeline/render_device.h"
+#include "pipeline/state_commands.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+constexpr LONG kVersion = 1;
+constexpr DWORD kFitOnId = 270;
+constexpr DWORD kFitModeId = 271;
+constexpr DWORD kTargetMediaId = 273;
+constexpr DWORD kMediaId = 259;
+constexpr DWORD kOrientationId = 265;
+constexpr DWORD kScalingFlags = 0x02 | 0x08;
+
+LONG truncated(float value) {
+    return static_cast<LONG>(std::trunc(value));
+}
+
+/// The target paper a document state asks to fit onto, or null.
+const GMedia* askedTarget(const MPersistent* documentState) {
+    if (settingValue(documentState, kFitOnId) != 1)
+        return nullptr;
+    return asMedia(settingIn(documentState, kTargetMediaId));
+}
+
+}  // namespace
+
+GFitToSizeFilter::GFitToSizeFilter(const RWCString& name, GState* initial, GConfiguration* configuration,
+                                   const DWORD& objectId)
+    : GPeripheral(name, initial, configuration, objectId, 0, 6, 2) {}
+
+std::uint32_t GFitToSizeFilter::binaryStoreSize() const {
+    return GPeripheral::binaryStoreSize() + 4 + fTargetMedia.binaryStoreSize();
+}
+
+void GFitToSizeFilter::saveGuts(RWvostream& out) const {
+    GPeripheral::saveGuts(out);
+    out << kVersion;
+    fTargetMedia.saveGuts(out);
+}
+
+void GFitToSizeFilter::restoreGuts(RWvistream& in) {
+    GPeripheral::restoreGuts(in);
+    if (!restoreVersion(in, kVersion))
+        return;
+    GMedia target;
+    target.restoreGuts(in);
+    if (in.bad())
+        return;
+    fTargetMedia = target;
+    fTransform = GTransformAttribute();
+    fPageMedia = GMedia();
+}
+
+bool GFitToSizeFilter::equalContents(const MPersistent* other) const {
+    return GPeripheral::equalContents(other) &&
+           fTargetMedia.equalContents(&static_cast<const GFitToSizeFilter*>(other)->fTargetMedia);
+}
+
+GTransformAttribute GFitToSizeFilter::fitTransform(const GMedia& target, const GMedia& page) const {
+    const GShortPair T = target.size();
+    const GShortPair P = page.size();
+    const GShortPair Tp = target.printableSize();
+    const GShortPair Pp = page.printableSize();
+    const GShortPair To = target.printableOrigin();
+    const GShortPair Po = page.printableOrigin();
+    if (fFitMode == 0) {
+        // Centred on the target, unscaled: the page keeps its own printable
+        // origin, so only the paper slack moves it.
+        return GTransformAttribute(0, GPoint{static_cast<SHORT>((T.x - P.x) / 2), static_cast<SHORT>((T.y - P.y) / 2)},
+                                   GScaleFactors{});
+    }
+    // Without a printable area on either paper there is nothing to fit.
+    if (Tp.x <= 0 || Tp.y <= 0 || Pp.x <= 0 || Pp.y <= 0)
+        return GTransformAttribute();
+    LONG x = 0;
+    LONG y = 0;
+    float s = 0.0F;
+    if (static_cast<std::int64_t>(Tp.x) * Pp.y > static_cast<std::int64_t>(Tp.y) * Pp.x) {
+        s = static_cast<float>(Tp.y) / static_cast<float>(Pp.y);
+        x = std::min((T.x - truncated(s * P.x)) >> 1, Tp.x - truncated(s * Pp.x)) - truncated(s * Po.x) + To.x;
+        y = To.y - truncated(s * Po.y);
+    } else {
+        s = static_cast<float>(Tp.x) / static_cast<float>(Pp.x);
+        x = To.x - truncated(s * Po.x);
+        y = std::min((T.y - truncated(s * P.y)) >> 1, Tp.y - truncated(s * Pp.y)) - truncated(s * Po.y) + To.y;
+    }
+    return GTransformAttribute(0, GPoint{static_cast<SHORT>(x), static_cast<SHORT>(y)}, GScaleFactors{s, s});
+}
+
+GMedia GFitToSizeFilter::turnedTarget(LONG orientation) const {
+    GMedia turned = fTargetMedia;
+    if (fRenderDevice)
+        fRenderDevice->reorientMedia(turned, orientation);
+    return turned;
+}
+
+GCommand* GFitToSizeFilter::transform(GCommand* command) {
+    switch (command->isA()) {
+    case GDocumentStart::kClassNumber:
+        startDocument(command);
+        return command;
+    case GPageStart::kClassNumber:
+        startPage(command);
+        return command;
+    default:
+        composeIntoBundle(*command, fTransform);
+        return command;
+    }
+}
+
+void GFitToSizeFilter::startDocument(GCommand* command) {
+    fTransform = GTransformAttribute();
+    fPageMedia = GMedia();
+    fTargetMedia = GMedia();
+    fRenderDevice = static_cast<GDocumentStart*>(command)->renderDevice();
+    const GMedia* target = askedTarget(command->peekAttributes());
+    if (!target) {
+        deactivate();
+        return;
+    }
+    fTargetMedia = *target;
+    fTargetMedia.setObjectId(kMediaId);
+    fFitMode = settingValue(command->peekAttributes(), kFitModeId).value_or(0);
+    // The whole job prints on the target paper.
+    MPersistent* state = command->takeAttributes();
+    if (MPersistent* old = state->removeById(kMediaId))
+        deleteIfUnheld(old);
+    state->add(new GMedia(fTargetMedia));
+    command->setAttributes(state);
+    activate();
+}
+
+void GFitToSizeFilter::startPage(GCommand* command) {
+    const GMedia* media = asMedia(settingIn(command->peekAttributes(), kMediaId));
+    if (!media || media->equalContents(&fTargetMedia))
+        return;
+    MPersistent* state = command->takeAttributes();
+    fPageMedia = *media;
+    GMedia paper = turnedTarget(normalizeAngle(settingValue(state, kOrientationId).value_or(0)));
+    paper.setMediaType(fPageMedia.mediaType());
+    paper.setObjectId(kMediaId);
+    fTransform = fitTransform(paper, fPageMedia);
+    state->add(new GMedia(paper));
+    const GTransformAttribute* own = transformIn(state);
+    putTransform(*state, *composeTransforms(fTransform, own ? *own : pageIdentity(fPageMedia)));
+    command->setAttributes(state);
+}
+
+GScaleFactors GFitToSizeFilter::pageScale(GState* documentState, GState* pageState, LONG, LONG* mode) {
+    if (mode && *mode == 3)
+        return {0.0F, 0.0F};
+    const GMedia* target = askedTarget(documentState);
+    const GMedia* media = asMedia(settingIn(pageState, kMediaId));
+    if (!target || !media)
+        return {};
+    GMedia asked = *target;
+    asked.setObjectId(kMediaId);
+    if (media->equalContents(&asked))
+        return {};
+    if (fRenderDevice)
+        fRenderDevice->reorientMedia(asked, normalizeAngle(settingValue(pageState, kOrientationId).value_or(0)));
+    GScaleFactors scale;
+    fitTransform(asked, *media).scale(scale);
+    return scale;
+}
+
+DWORD GFitToSizeFilter::featureFlags() const {
+    return fFitMode ? kScalingFlags : 0;
+}

@@ -1,0 +1,155 @@
+#include "filters/huewise_filter.h"
+
+#include "filters/huewise_value.h"
+#include "graphics/graphic_bundle.h"
+#include "graphics/huewise_attribute.h"
+#include "graphics/rendering_value_attribute.h"
+#include "pipeline/document_commands.h"
+#include "pipeline/render_device.h"
+#include "pipeline/state_commands.h"
+
+namespace {
+
+constexpr LONG kVersion = 3;
+constexpr int kKinds = 3;
+constexpr int kColorMapSetting = 0;
+constexpr int kHalftoneSetting = 1;
+constexpr int kEdgeControlKind = 3;
+constexpr int kExtra1Setting = 2;
+constexpr int kExtra2Setting = 3;
+
+// Command classes by kind of object.
+constexpr RWClassID kTextGraphic = 801;
+constexpr RWClassID kTextStringGraphic = 804;
+constexpr RWClassID kPathGraphic = 603;
+constexpr RWClassID kGraphicComposite = 607;
+constexpr RWClassID kFirstPointList = 651;
+constexpr RWClassID kLastPointList = 663;
+constexpr RWClassID kRasterGraphic = 604;
+
+/// Widens a 16-bit answer with its sign, so that "no value" becomes -1.
+LONG widened(WORD value) {
+    return static_cast<SHORT>(value);
+}
+
+BYTE asChoice(LONG value) {
+    return static_cast<BYTE>(value);
+}
+
+}  // namespace
+
+GHuewiseFilter::GHuewiseFilter(const RWCString& name, GState* initial, GConfiguration* configuration,
+                               const DWORD& objectId, const LONG& mode)
+    : GPeripheral(name, initial, configuration, objectId, 0, 6, 2), fMode(mode) {}
+
+GHuewiseFilter::GHuewiseFilter(const GHuewiseFilter& other) : GPeripheral(other), fMode(other.fMode) {}
+
+std::uint32_t GHuewiseFilter::binaryStoreSize() const {
+    return GPeripheral::binaryStoreSize() + 4 + 2;
+}
+
+void GHuewiseFilter::saveGuts(RWvostream& out) const {
+    GPeripheral::saveGuts(out);
+    out << kVersion << static_cast<SHORT>(fMode);
+}
+
+void GHuewiseFilter::restoreGuts(RWvistream& in) {
+    GPeripheral::restoreGuts(in);
+    if (!restoreVersion(in, kVersion))
+        return;
+    SHORT mode = 0;
+    in >> mode;
+    if (in.bad())
+        return;
+    fMode = mode;
+}
+
+bool GHuewiseFilter::equalContents(const MPersistent* other) const {
+    return GPeripheral::equalContents(other) && fMode == static_cast<const GHuewiseFilter*>(other)->fMode;
+}
+
+int GHuewiseFilter::objectKind(RWClassID command) {
+    if (command == kTextGraphic || command == kTextStringGraphic)
+        return 0;
+    if (command == kPathGraphic || command == kGraphicComposite ||
+        (command >= kFirstPointList && command <= kLastPointList))
+        return 1;
+    if (command == kRasterGraphic)
+        return 2;
+    return -1;
+}
+
+GCommand* GHuewiseFilter::transform(GCommand* command) {
+    const RWClassID kind = command->isA();
+    if (kind == GDocumentStart::kClassNumber || kind == GDocumentEnd::kClassNumber)
+        return GPeripheral::transform(command);
+    if (kind == GPageStart::kClassNumber && fMode == kEnhanced)
+        return addEnhancedChoices(command);
+    if (const int objects = objectKind(kind); objects >= 0 && fMode == kPerObject)
+        return addRenderingChoices(command, objects);
+    return command;
+}
+
+GCommand* GHuewiseFilter::addRenderingChoices(GCommand* command, int kind) {
+    MPersistent* bundle = command->takeAttributes();
+    if (!bundle)
+        return command;
+    if (!bundle->findByClass(GHalftone::kClassNumber))
+        bundle->add(new GHalftone(static_cast<SHORT>(fHalftone[kind]), 0));
+    if (!bundle->findByClass(GColorMap::kClassNumber))
+        bundle->add(new GColorMap(static_cast<SHORT>(fColorMap[kind]), 0));
+    command->setAttributes(bundle);
+    return command;
+}
+
+GCommand* GHuewiseFilter::addEnhancedChoices(GCommand* pageStart) {
+    MPersistent* page = pageStart->takeAttributes();
+    if (!page)
+        return pageStart;
+    const GHuewiseEnhancedAttribute::EnhancedChoices choices = {
+        asChoice(fEnhanced0[0]), asChoice(fEnhanced1[0]), asChoice(fEnhanced0[1]), asChoice(fEnhanced1[1]),
+        asChoice(fEnhanced0[2]), asChoice(fEnhanced1[2]), asChoice(fExtra1),      asChoice(fExtra2)};
+    page->add(new GHuewiseEnhancedAttribute(kHuewiseId, choices));
+    pageStart->setAttributes(page);
+    return pageStart;
+}
+
+WORD GHuewiseFilter::handleDocumentStart(GDocumentStart* start) {
+    fLoaded = 0;
+    fRenderDevice = start->renderDevice();
+    loadSettings(start->peekAttributes());
+    if (fMode == kOff)
+        deactivate();
+    return 0;
+}
+
+// The printer's setting 339 tells whether its colour control takes these
+// choices at all; with any other value the choices of the previous
+// document stay.
+int GHuewiseFilter::loadSettings(const GAttributeComposite* document) {
+    if (!fRenderDevice || !document || fLoaded == 1)
+        return 0;
+    fLoaded = 1;
+    const SHORT control = fRenderDevice->cachedSetting();
+    if (control != 0 && control != 1)
+        return 0;
+    if (fMode == kPerObject) {
+        for (int kind = 0; kind < kKinds; ++kind) {
+            fHalftone[kind] = widened(huewiseValue(kind, kHalftoneSetting, document));
+            fColorMap[kind] = widened(huewiseValue(kind, kColorMapSetting, document));
+        }
+    } else if (fMode == kEnhanced) {
+        for (int kind = 0; kind < kKinds; ++kind) {
+            fEnhanced1[kind] = widened(huewiseEnhancedValue(kind, 1, document));
+            fEnhanced0[kind] = widened(huewiseEnhancedValue(kind, 0, document));
+        }
+        fExtra1 = widened(huewiseEnhancedValue(kEdgeControlKind, kExtra1Setting, document));
+        fExtra2 = widened(huewiseEnhancedValue(kEdgeControlKind, kExtra2Setting, document));
+    }
+    return 0;
+}
+
+SHORT GHuewiseFilter::clearSettings() {
+    fLoaded = 0;
+    return 0;
+}

@@ -1,0 +1,70 @@
+// Colour control per kind of object (0 text, 1 vector graphics, 2 raster
+// images). In mode 1 every drawing command of those kinds gains a halftone
+// and a colour map with the job's choices for its kind, unless its bundle
+// already has its own; in mode 3 every page state gains one enhanced
+// Huewise attribute (id 295) with the job's enhanced choices; mode 0 does
+// nothing. The mode is the stage's own, fixed when it is built or stored.
+//
+// The choices are read once per document, at its start, from the document's
+// attribute 295, and only while the printer's setting 339 is 0 or 1; a choice
+// that was never read is -1.
+#pragma once
+
+#include "pipeline/peripheral.h"
+
+class GRenderDevice;
+
+class GHuewiseFilter : public GPeripheral {
+    PD_PERSISTENT_CLASS(GHuewiseFilter, GPeripheral, 1107)
+
+public:
+    enum Mode : LONG { kOff = 0, kPerObject = 1, kEnhanced = 3 };
+    static constexpr LONG kUnset = -1;
+
+    GHuewiseFilter() = default;
+    GHuewiseFilter(const RWCString& name, GState* initial, GConfiguration* configuration, const DWORD& objectId,
+                   const LONG& mode);
+    /// The stage part and the mode; no choices read.
+    GHuewiseFilter(const GHuewiseFilter& other);
+
+    PD_STORED_FIELDS
+    bool equalContents(const MPersistent* other) const override;
+
+    GCommand* transform(GCommand* command) override;
+    void setAttribute(GAttribute*) override {}
+    void applyAttributes(DWORD) override {}
+    DWORD featureFlags() const override { return 0; }
+    WORD handleDocumentStart(GDocumentStart* start) override;
+    WORD handleDocumentEnd(GDocumentEnd*) override { return clearSettings(); }
+    WORD handleManualDuplexFirstHalf(GManualDuplexFirstHalf*) override { return clearSettings(); }
+    WORD handleJobAbort(GJobAbort*) override { return clearSettings(); }
+
+    /// Reads the document's choices once (the device and the state are
+    /// needed); answers 0.
+    virtual int loadSettings(const GAttributeComposite* document);
+    /// Lets the next document read its choices; answers 0.
+    virtual SHORT clearSettings();
+
+    LONG mode() const { return fMode; }
+    /// The choices read for object kind 0 to 2; -1 when unset.
+    LONG halftone(int kind) const { return fHalftone[kind]; }
+    LONG colorMap(int kind) const { return fColorMap[kind]; }
+
+private:
+    /// The kind 0 to 2 of a drawing command, or -1 for any other command.
+    static int objectKind(RWClassID command);
+    GCommand* addRenderingChoices(GCommand* command, int kind);
+    GCommand* addEnhancedChoices(GCommand* pageStart);
+
+    GRenderDevice* fRenderDevice = nullptr;  // borrowed for the document
+    LONG fMode = kOff;
+    LONG fLoaded = 0;
+    LONG fHalftone[3] = {kUnset, kUnset, kUnset};
+    LONG fColorMap[3] = {kUnset, kUnset, kUnset};
+    // By kind 0 to 2: setting 1 (enhanced halftone) and setting 0 (neutral
+    // grays); then the edge-control and sRGB-colour choices.
+    LONG fEnhanced1[3] = {kUnset, kUnset, kUnset};
+    LONG fEnhanced0[3] = {kUnset, kUnset, kUnset};
+    LONG fExtra1 = kUnset;
+    LONG fExtra2 = kUnset;
+};

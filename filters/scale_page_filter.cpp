@@ -1,0 +1,83 @@
+#include "filters/scale_page_filter.h"
+
+#include "filters/filter_settings.h"
+#include "filters/page_transform.h"
+#include "graphics/state.h"
+#include "pipeline/command.h"
+#include "pipeline/document_commands.h"
+#include "pipeline/state_commands.h"
+
+namespace {
+
+constexpr LONG kVersion = 1;
+constexpr DWORD kPercentageId = 269;
+constexpr DWORD kScalingFlags = 0x02 | 0x08;
+
+}  // namespace
+
+GScalePageFilter::GScalePageFilter(const RWCString& name, GState* initial, GConfiguration* configuration,
+                                   const DWORD& objectId)
+    : GPeripheral(name, initial, configuration, objectId, 0, 6, 2) {}
+
+std::uint32_t GScalePageFilter::binaryStoreSize() const {
+    return GPeripheral::binaryStoreSize() + 4;
+}
+
+void GScalePageFilter::saveGuts(RWvostream& out) const {
+    GPeripheral::saveGuts(out);
+    out << kVersion;
+}
+
+void GScalePageFilter::restoreGuts(RWvistream& in) {
+    GPeripheral::restoreGuts(in);
+    if (!restoreVersion(in, kVersion))
+        return;
+    fTransform = GTransformAttribute();
+    fScale = 1.0F;
+}
+
+float GScalePageFilter::scaleFor(const MPersistent* documentState) {
+    const auto percentage = settingValue(documentState, kPercentageId);
+    if (!percentage || *percentage <= 0)
+        return 1.0F;
+    return static_cast<float>(*percentage) * 0.01F;
+}
+
+GCommand* GScalePageFilter::transform(GCommand* command) {
+    switch (command->isA()) {
+    case GDocumentStart::kClassNumber:
+        fTransform = GTransformAttribute();
+        fScale = scaleFor(command->peekAttributes());
+        fScaling = fScale != 1.0F;
+        if (fScaling)
+            activate();
+        else
+            deactivate();
+        return command;
+    case GPageStart::kClassNumber: {
+        fTransform.setScale(GScaleFactors{fScale, fScale});
+        GAttributeComposite* state = command->peekAttributes();
+        if (!state)
+            return withPlacement(command, fTransform);
+        if (const GTransformAttribute* page = transformIn(state))
+            putTransform(*state, *composeTransforms(*page, fTransform));
+        else
+            putTransform(*state, fTransform);
+        return withPlacement(command, *transformIn(state));
+    }
+    default:
+        composeIntoBundle(*command, fTransform);
+        return command;
+    }
+}
+
+GScaleFactors GScalePageFilter::pageScale(GState* documentState, GState*, LONG, LONG* mode) {
+    if (mode && *mode == 3)
+        return {0.0F, 0.0F};
+    const float scale = scaleFor(documentState);
+    return {scale, scale};
+}
+
+DWORD GScalePageFilter::featureFlags() const {
+    return fScaling ? kScalingFlags : 0;
+}

@@ -1,0 +1,35 @@
+// Prints a document at a percentage of its normal size (setting 269): each
+// page's transform takes the scale, and every drawing's own transform is
+// scaled with it. 100 percent, no setting, or a percentage of 0 or less
+// leave the filter off.
+#pragma once
+
+#include "graphics/transform_attribute.h"
+#include "pipeline/peripheral.h"
+
+class GScalePageFilter : public GPeripheral {
+    PD_PERSISTENT_CLASS(GScalePageFilter, GPeripheral, 1104)
+
+public:
+    GScalePageFilter() = default;
+    GScalePageFilter(const RWCString& name, GState* initial, GConfiguration* configuration, const DWORD& objectId);
+    GScalePageFilter(const GScalePageFilter& other) = default;
+
+    PD_STORED_FIELDS
+
+    GCommand* transform(GCommand* command) override;
+    void setAttribute(GAttribute*) override {}
+    void applyAttributes(DWORD) override {}
+    GScaleFactors pageScale(GState* documentState, GState* pageState, LONG pageNumber, LONG* mode) override;
+    DWORD featureFlags() const override;
+
+    /// The scale a document's state asks for: 1.0 when it asks for none or
+    /// for a percentage of 0 or less.
+    static float scaleFor(const MPersistent* documentState);
+    float scale() const { return fScale; }
+
+private:
+    GTransformAttribute fTransform;
+    float fScale = 1.0F;
+    LONG fScaling = 0;
+};

@@ -1,0 +1,158 @@
+#include "filters/symetrical_duplex_filter.h"
+
+#include "filters/filter_settings.h"
+#include "filters/page_transform.h"
+#include "graphics/state.h"
+#include "framework/device/media.h"
+#include "framework/settings/configuration.h"
+#include "pipeline/command.h"
+#include "pipeline/document_commands.h"
+#include "pipeline/render_device.h"
+#include "pipeline/state_commands.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+constexpr LONG kVersion = 1;
+constexpr DWORD kDuplexUnitId = 204;
+constexpr DWORD kDuplexId = 253;
+constexpr DWORD kShiftOnlyId = 983;
+constexpr DWORD kMediaId = 259;
+constexpr DWORD kScalingFlags = 0x02 | 0x08;
+
+/// The imbalance of the margins: right minus left, bottom minus top.
+GShortPair marginImbalance(const GMedia& media) {
+    const GShortPair paper = media.size();
+    const GShortPair origin = media.printableOrigin();
+    const GShortPair printable = media.printableSize();
+    return {static_cast<SHORT>(paper.x - 2 * origin.x - printable.x),
+            static_cast<SHORT>(paper.y - 2 * origin.y - printable.y)};
+}
+
+LONG truncated(double value) {
+    return static_cast<LONG>(std::trunc(value));
+}
+
+}  // namespace
+
+GSymetricalDuplexFilter::GSymetricalDuplexFilter(const RWCString& name, GState* initial,
+                                                 GConfiguration* configuration, const DWORD& objectId)
+    : GPeripheral(name, initial, configuration, objectId, 0, 6, 2) {}
+
+std::uint32_t GSymetricalDuplexFilter::binaryStoreSize() const {
+    return GPeripheral::binaryStoreSize() + 4;
+}
+
+void GSymetricalDuplexFilter::saveGuts(RWvostream& out) const {
+    GPeripheral::saveGuts(out);
+    out << kVersion;
+}
+
+void GSymetricalDuplexFilter::restoreGuts(RWvistream& in) {
+    GPeripheral::restoreGuts(in);
+    if (!restoreVersion(in, kVersion))
+        return;
+    fTransform = GTransformAttribute();
+    fDuplexMode = fShiftOnly = 0;
+    fBackSide = 0;
+}
+
+float GSymetricalDuplexFilter::centringScale(const GMedia& media) {
+    const GShortPair printable = media.printableSize();
+    if (printable.x <= 0 || printable.y <= 0)
+        return 1.0F;
+    const GShortPair imbalance = marginImbalance(media);
+    const float sx = imbalance.x ? 1.0F - static_cast<float>(std::abs(imbalance.x)) / printable.x : 1.0F;
+    const float sy = imbalance.y ? 1.0F - static_cast<float>(std::abs(imbalance.y)) / printable.y : 1.0F;
+    return std::min(sx, sy);
+}
+
+GCommand* GSymetricalDuplexFilter::transform(GCommand* command) {
+    switch (command->isA()) {
+    case GDocumentStart::kClassNumber:
+        startDocument(command);
+        return command;
+    case GPageStart::kClassNumber:
+        return startPage(command);
+    default:
+        if (fDuplexMode != 0 && !isIdentity(fTransform))
+            composeIntoBundle(*command, fTransform);
+        return command;
+    }
+}
+
+void GSymetricalDuplexFilter::startDocument(GCommand* command) {
+    const GRenderDevice* device = static_cast<GDocumentStart*>(command)->renderDevice();
+    const GConfiguration* printer = device ? device->configuration() : nullptr;
+    const MPersistent* state = command->peekAttributes();
+    const auto shiftOnly = settingValue(state, kShiftOnlyId);
+    if (settingValue(printer, kDuplexUnitId).value_or(0) == 0 || !state || !shiftOnly) {
+        fCentring = 0;
+        deactivate();
+        return;
+    }
+    // Each job starts on a front side.
+    fTransform = GTransformAttribute();
+    fBackSide = 0;
+    fDuplexMode = settingValue(state, kDuplexId).value_or(0);
+    fShiftOnly = *shiftOnly;
+    fCentring = fShiftOnly == 0;
+    activate();
+}
+
+GCommand* GSymetricalDuplexFilter::startPage(GCommand* command) {
+    fTransform = GTransformAttribute();
+    GAttributeComposite* state = command->peekAttributes();
+    if (const auto duplex = settingValue(state, kDuplexId)) {
+        // A back side keeps the binding of its front.
+        if (*duplex == 0 || fBackSide == 0)
+            fDuplexMode = *duplex;
+    }
+    const GMedia* media = asMedia(settingIn(state, kMediaId));
+    if (!state || fDuplexMode == 0 || !media) {
+        fBackSide = 0;
+        return command;
+    }
+    const GShortPair printable = media->printableSize();
+    if (!fShiftOnly && printable.x > 0 && printable.y > 0) {
+        const double s = centringScale(*media);
+        const GShortPair paper = media->size();
+        const GShortPair origin = media->printableOrigin();
+        const auto x = static_cast<SHORT>(truncated((paper.x - printable.x * s) * 0.5) - truncated(origin.x * s));
+        const auto y = static_cast<SHORT>(truncated((paper.y - printable.y * s) * 0.5) - truncated(origin.y * s));
+        const auto scale = static_cast<float>(s);
+        fTransform = GTransformAttribute(0, GPoint{x, y}, GScaleFactors{scale, scale});
+    }
+    fBackSide = fBackSide == 0 ? 1 : 0;
+    if (const GTransformAttribute* own = transformIn(state))
+        putTransform(*state, *composeTransforms(fTransform, *own));
+    else
+        putTransform(*state, fTransform);
+    return withPlacement(command, fTransform);
+}
+
+GScaleFactors GSymetricalDuplexFilter::pageScale(GState*, GState* pageState, LONG, LONG* mode) {
+    if (mode && *mode == 3)
+        return {0.0F, 0.0F};
+    if (!pageState || fShiftOnly)
+        return {};
+    if (const auto duplex = settingValue(pageState, kDuplexId))
+        fDuplexMode = *duplex;
+    const GMedia* media = asMedia(settingIn(pageState, kMediaId));
+    if (fDuplexMode == 0 || !media)
+        return {};
+    const float s = centringScale(*media);
+    return {s, s};
+}
+
+void GSymetricalDuplexFilter::reset() {
+    GPeripheral::reset();
+    fCentring = 0;
+}
+
+DWORD GSymetricalDuplexFilter::featureFlags() const {
+    return fCentring ? kScalingFlags : 0;
+}

@@ -1,0 +1,410 @@
+// PCL XL text: the text handler, the choice between a printer font and a
+// download, the operators that select a font and its character attributes,
+// the Text operator, and the writer's answers on how text output should
+// treat a font.
+
+#include "pclxl/lynxel.h"
+
+#include "fonts/code_types.h"
+#include "fonts/scaled_font.h"
+#include "fonts/text_escapements.h"
+#include "fonts/text_string.h"
+#include "fonts/text_string_graphic.h"
+#include "fonts/tt_font.h"
+#include "framework/device/device_font_list.h"
+#include "framework/device/media.h"
+#include "graphics/transform_attribute.h"
+#include "pclxl/lynxel_downloaded_font.h"
+#include "pclxl/xl_font_operators.h"
+#include "pclxl/xl_graphics_state_operators.h"
+#include "pclxl/xl_paint_operators.h"
+#include "pclxl/xl_path_operators.h"
+#include "pclxl/xl_text_operators.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+constexpr const char* kNoFont = "No Font";
+// A size of 0 would be refused; the printer takes this as "as small as it
+// gets".
+constexpr float kSmallestCharSize = 0.000001f;
+constexpr float kSimulatedBold = 0.015f;
+constexpr float kSimulatedItalic = 0.31623f;
+// Bit 16 of the rendering record's render mode asks for the text to follow
+// the graphics transform's scale.
+constexpr DWORD kFollowTransformScale = 0x10000;
+
+constexpr DWORD kTreatResident = 8;
+constexpr DWORD kTreatModuleResident = 72;
+constexpr DWORD kTreatTrueType = 16;
+constexpr DWORD kTreatBitmaps = 28;
+constexpr DWORD kTreatNeither = 4;
+
+struct SymbolSet {
+    LONG codeType;
+    WORD value;
+};
+constexpr SymbolSet kSymbolSets[] = {
+    {1, 1},      {2, 2},      {3, 0x26D},  {4, 0x275},  {5, 0x125},  {6, 0xB4},   {7, 0x127},    {8, 0x128},
+    {9, 0x136},  {12, 0x26C}, {14, 0x132}, {15, 0x274}, {16, 0x24E}, {17, 0x26B}, {18, 0x243},   {19, 0x283},
+    {20, 0x268}, {21, 0x268}, {22, 0x248}, {23, 0x254}, {53, 0x486C}, {54, 0x48AC}, {55, 0x1CC},
+};
+
+bool holds(const std::vector<LONG>& kinds, LONG kind) {
+    return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
+}
+
+bool onFontModule(const GDeviceFontDescription& description) {
+    return description.location() >= 4 && description.location() <= 6;
+}
+
+bool residentRuleHolds(const GDeviceFontDescription& d, const GFontDescriptionRecord& f) {
+    if (d.weight() != f.weight || d.italic() != f.italic || d.familyName() != f.faceName ||
+        !holds(d.characterSets(), f.charSet))
+        return false;
+    return d.scalableKind() != 0 || (d.height() == f.emHeight && f.widthScale == 1.0f && f.heightScale == 1.0f);
+}
+
+/// The code type a printer font prints `text` in.
+LONG residentCodeType(const GTextString& text, const GFont& font, const GDeviceFontDescription& description) {
+    const LONG textType = text.codeType();
+    const LONG own = description.characterSet();
+    if (textType == kSymbolCodes && own >= 53 && own <= 55)
+        return own;
+    if (holds(description.characterSets(), textType) || (textType == kUnicodeCodes && own == kUnicodeCodes))
+        return textType;
+    return font.charSet();
+}
+
+}  // namespace
+
+// ---- bookkeeping ----
+
+GLynxelFontList& GLynxel::fontList() const {
+    return static_cast<GLynxelFontList&>(*downloadedFontList());
+}
+
+WORD GLynxel::symbolSetOf(LONG codeType) {
+    for (const SymbolSet& set : kSymbolSets) {
+        if (set.codeType == codeType)
+            return set.value;
+    }
+    return 0;
+}
+
+LONG GLynxel::downloadCodeType(LONG codeType) {
+    return codeType == kGlyphIndexCodes || (codeType >= kUnicodeCodes && codeType <= kTraditionalChineseCodes)
+               ? kAllocatorCodes
+               : codeType;
+}
+
+void GLynxel::resetTextState() {
+    fText = TextState{};
+}
+
+void GLynxel::removeDownloadedFont(const RWCString& name) {
+    if (fSessionEnding || !isInJob())
+        return;
+    xlRemoveFont(fStream, reinterpret_cast<const uint8_t*>(name.data()), name.length());
+    if (fText.fontName == name.view())
+        fText.fontName = kNoFont;
+}
+
+// ---- the text handler ----
+
+WORD GLynxel::handleTextStringGraphic(GTextStringGraphic* graphic) {
+    GFont* font = graphic->font();
+    const GTextString* text = graphic->text();
+    if (!font || !text || text->length() == 0)
+        return takeStatus();
+    GLynxelDownloadedFontRef* reference = findDownload(*font, text->codeType());
+    if (!reference)
+        return takeStatus();
+    if (fPathDepth == 0)
+        xlNewPath(fStream);
+    const bool opaque = (fBrushKind == 0 || fBrushKind == 2) && fTransparentRop == 1;
+    if (opaque) {
+        xlSetPaintTxMode(fStream, 0);
+        xlSetSourceTxMode(fStream, 0);
+    }
+    GLynxelDownloadedFont& record = reference->lynxel();
+    switch (record.kind()) {
+    case GDownloadedFont::kResidentStandsIn:
+        printResidentRun(*graphic, *font, record);
+        break;
+    case GDownloadedFont::kTrueTypeData:
+        printTrueTypeRun(*graphic, *font, record);
+        break;
+    case GDownloadedFont::kBitmapGlyphs:
+        printBitmapRun(*graphic, *font, record);
+        break;
+    default:
+        break;
+    }
+    if (opaque) {
+        xlSetPaintTxMode(fStream, 1);
+        xlSetSourceTxMode(fStream, 1);
+    }
+    return takeStatus();
+}
+
+// The font's own record while this writer's list still holds it; a record
+// the list let go of (or another writer's) is dropped.
+GLynxelDownloadedFontRef* GLynxel::findDownload(GFont& font, LONG textCodeType) {
+    if (GDownloadedFontRef* held = font.downloadedFont()) {
+        auto* mine = dynamic_cast<GLynxelDownloadedFontRef*>(held);
+        if (mine && mine->listed() && mine->record()->writer() == this)
+            return mine;
+        delete font.takeDownloadedFont();
+    }
+    if (GDownloadedFontRef* found = fontList().findMatching(font)) {
+        font.setDownloadedFont(found);
+        return static_cast<GLynxelDownloadedFontRef*>(found);
+    }
+    if (textCodeType != kGlyphIndexCodes) {
+        if (GLynxelDownloadedFontRef* resident = findPrinterFont(font))
+            return resident;
+    }
+    return createDownload(font, downloadCodeType(textCodeType), textCodeType);
+}
+
+GScaleFactors GLynxel::textScale() {
+    GScaleFactors scale{1.0f, 1.0f};
+    if (MPersistent* found = attributesFor(kGraphicBundleId)->findByKind(GTransformAttribute::kClassNumber))
+        static_cast<GTransformAttribute*>(found)->scale(scale);
+    if (scale.x == 0)
+        scale.x = 1.0f;
+    if (scale.y == 0)
+        scale.y = 1.0f;
+    return scale;
+}
+
+void GLynxel::printResidentRun(const GTextStringGraphic& graphic, GFont& font, GLynxelDownloadedFont& record) {
+    const GDeviceFontDescription* description = record.deviceFont();
+    if (!description)
+        return;
+    const GTextString& text = *graphic.text();
+    const LONG codeType = residentCodeType(text, font, *description);
+    TextState wanted;
+    wanted.fontName = description->selectionString().str();
+    wanted.charSize = font.emHeight();
+    wanted.symbolSet = symbolSetOf(codeType);
+    if (description->scalableKind() != 0) {
+        wanted.bold = description->weight() < font.renderedWeight() ? kSimulatedBold : 0;
+        wanted.shearX = !description->italic() && font.renderedItalic() ? kSimulatedItalic : 0;
+        wanted.scaleX = font.widthScale();
+        wanted.scaleY = font.heightScale();
+        wanted.angle = font.baselineAngle().degrees();
+        wanted.writingMode = font.isVertical() ? 1 : 0;
+    }
+    selectFont(wanted);
+    if (codeType == text.codeType())
+        return writeText(graphic, text);
+    const GTextString converted(text, codeType, codeAllocator());
+    writeText(graphic, converted);
+}
+
+// The record is stamped as in use before its glyphs go, so that making room
+// for them never takes out the font the run prints with.
+void GLynxel::printTrueTypeRun(const GTextStringGraphic& graphic, GFont& font, GLynxelDownloadedFont& record) {
+    const auto* trueType = dynamic_cast<const GTTFont*>(&font);
+    if (!trueType)
+        return;
+    const GTextString& text = *graphic.text();
+    record.setStamp(GLynxelDownloadedFont::kInUse);
+    std::optional<GTextString> converted;
+    if (record.codeType() != text.codeType())
+        converted.emplace(text, record.codeType(), codeAllocator());
+    const GTextString& codes = converted ? *converted : text;
+    downloadTrueTypeGlyphs(*trueType, record, text, codes);
+    if (record.bytes() != 0) {
+        TextState wanted;
+        wanted.fontName = record.name().str();
+        wanted.charSize = font.emHeight();
+        wanted.symbolSet = symbolSetOf(record.codeType());
+        wanted.bold = font.weight() < font.renderedWeight() ? kSimulatedBold : 0;
+        // The italic is simulated when the face itself is upright.
+        wanted.shearX = font.renderedItalic() && !font.isItalic() ? kSimulatedItalic : 0;
+        wanted.scaleX = font.widthScale();
+        wanted.scaleY = font.heightScale();
+        wanted.angle = font.baselineAngle().degrees();
+        wanted.writingMode = font.isVertical() ? 1 : 0;
+        selectFont(wanted);
+        writeText(graphic, codes);
+    }
+    record.setStamp(takeFontStamp());
+}
+
+GScaleFactors GLynxel::bitmapScale(const GFont& font) {
+    return font.renderingValues().renderMode & kFollowTransformScale ? textScale() : GScaleFactors{1.0f, 1.0f};
+}
+
+void GLynxel::printBitmapRun(const GTextStringGraphic& graphic, GFont& font, GLynxelDownloadedFont& record) {
+    const GTextString& text = *graphic.text();
+    const GScaleFactors scale = bitmapScale(font);
+    const GScaledFont scaled(font, scale.x, scale.y);
+    record.setStamp(GLynxelDownloadedFont::kInUse);
+    std::optional<GTextString> converted;
+    if (record.codeType() != text.codeType())
+        converted.emplace(text, record.codeType(), codeAllocator());
+    const GTextString& codes = converted ? *converted : text;
+    downloadBitmapGlyphs(scaled, record, text, codes);
+    if (record.bytes() != 0) {
+        TextState wanted;
+        wanted.fontName = record.name().str();
+        wanted.charSize = scaled.height();
+        wanted.symbolSet = symbolSetOf(record.codeType());
+        selectFont(wanted);
+        writeText(graphic, codes);
+    }
+    record.setStamp(takeFontStamp());
+}
+
+// ---- printer fonts ----
+
+const GDeviceFontDescription* GLynxel::findResidentFont(const GFontDescriptionRecord& record,
+                                                        const GDeviceFontList** list) const {
+    GDeviceFontListComposite* composite = deviceFonts();
+    if (!composite)
+        return nullptr;
+    const auto lists = composite->createIterator();
+    while (lists->advance()) {
+        const auto* fonts = dynamic_cast<const GDeviceFontList*>(lists->current());
+        const GDeviceFontDescription* found = nullptr;
+        if (fonts && fonts->findFont([&](const GDeviceFontDescription& d) { return residentRuleHolds(d, record); },
+                                     found)) {
+            if (list)
+                *list = fonts;
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+GLynxelDownloadedFontRef* GLynxel::findPrinterFont(GFont& font) {
+    if (font.kindFlags() & GFontRenderingRecord::kSendOwnData)
+        return nullptr;
+    const GDeviceFontDescription* description = findResidentFont(font.metrics());
+    if (!description)
+        return nullptr;
+    auto* reference = new GLynxelDownloadedFontRef(this);
+    reference->setKind(GDownloadedFont::kResidentStandsIn);
+    reference->lynxel().setDeviceFont(*description);
+    reference->lynxel().setCodeType(font.charSet());
+    const LONG count = LONG{font.lastChar()} - LONG{font.firstChar()} + 1;
+    const DWORD blocks = count > 255 ? static_cast<DWORD>((count - 1) / 256 + 1) : 1;
+    const DWORD big = count > 255 ? 1 : 0;
+    reference->addBytes((budget().mode() + blocks + big) * 1024);
+    fontList().add(font.metrics(), font.renderingValues(), reference->clone());
+    font.setDownloadedFont(reference);
+    return reference;
+}
+
+// ---- selection and text ----
+
+void GLynxel::selectFont(const TextState& wanted) {
+    if (wanted.bold != fText.bold) {
+        xlSetCharBoldValue(fStream, wanted.bold);
+        fText.bold = wanted.bold;
+    }
+    if (wanted.shearX != fText.shearX || wanted.shearY != fText.shearY || wanted.scaleX != fText.scaleX ||
+        wanted.scaleY != fText.scaleY || wanted.angle != fText.angle) {
+        fText.shearX = wanted.shearX;
+        fText.shearY = wanted.shearY;
+        fText.scaleX = wanted.scaleX;
+        fText.scaleY = wanted.scaleY;
+        fText.angle = wanted.angle;
+        xlSetCharShearR32(fStream, wanted.shearX, wanted.shearY);
+        xlSetCharScale(fStream, wanted.scaleX, wanted.scaleY);
+        xlSetCharAngleR32(fStream, wanted.angle);
+    }
+    if (wanted.subMode != fText.subMode) {
+        xlSetCharSubMode(fStream, &wanted.subMode, 1);
+        fText.subMode = wanted.subMode;
+    }
+    if (wanted.writingMode != fText.writingMode) {
+        xlSetCharAttributes(fStream, wanted.writingMode);
+        fText.writingMode = wanted.writingMode;
+    }
+    if (wanted.fontName == fText.fontName && wanted.charSize == fText.charSize && wanted.symbolSet == fText.symbolSet)
+        return;
+    fText.fontName = wanted.fontName;
+    fText.charSize = wanted.charSize;
+    fText.symbolSet = wanted.symbolSet;
+    xlSetFont(fStream, reinterpret_cast<const uint8_t*>(wanted.fontName.data()), wanted.fontName.size(),
+              wanted.charSize > 0 ? wanted.charSize : kSmallestCharSize, wanted.symbolSet);
+}
+
+void GLynxel::writeText(const GTextStringGraphic& graphic, const GTextString& codes) {
+    GPoint at = graphic.origin();
+    if (fEdgeToEdge && fCurrentMedia)
+        at.x = static_cast<SHORT>(at.x + fCurrentMedia->printableOrigin().x);
+    xlSetCursorS16(fStream, {at.x, at.y});
+    const GTextEscapements* escapements = graphic.escapements();
+    const int16_t* x = escapements ? escapements->xAdvances() : nullptr;
+    const int16_t* y = escapements ? escapements->yAdvances() : nullptr;
+    const size_t count = codes.length();
+    if (codes.codeWidth() == 1) {
+        const uint8_t* text = codes.bytes();
+        if (x && y)
+            xlTextXY(fStream, text, x, y, count);
+        else if (x)
+            xlTextX(fStream, text, x, count);
+        else if (y)
+            xlTextY(fStream, text, y, count);
+        else
+            xlText(fStream, text, count);
+        return;
+    }
+    const uint16_t* text = codes.codes();
+    if (x && y)
+        xlTextWideXY(fStream, text, x, y, count);
+    else if (x)
+        xlTextWideX(fStream, text, x, count);
+    else if (y)
+        xlTextWideY(fStream, text, y, count);
+    else
+        xlTextWide(fStream, text, count);
+}
+
+// ---- treatment ----
+
+DWORD GLynxel::fontTreatment(const GFont& font) {
+    const LONG technology = font.fontType();
+    DWORD value = kTreatNeither + (technology & 2 ? kTreatTrueType : 0) + (technology & 1 ? kTreatBitmaps : 0);
+    if (technology & 1) {
+        setDeviceFontLookup();
+        if (!(font.kindFlags() & GFontRenderingRecord::kSendOwnData)) {
+            if (const GDeviceFontDescription* resident = findResidentFont(font.metrics()))
+                value = onFontModule(*resident) ? kTreatModuleResident : kTreatResident;
+        }
+    }
+    return value;
+}
+
+DWORD GLynxel::fontRecordTreatment(const GFontDescriptionRecord& record, int mode, int keyKind,
+                                   const RWCString*& name, const RWCString*& codeTable, LONG, WORD,
+                                   const GDeviceFontDescription*& deviceFont) {
+    name = nullptr;
+    codeTable = nullptr;
+    deviceFont = nullptr;
+    if (mode < 0 || mode > 2)
+        return kTreatNeither;
+    DWORD value = mode == 0 ? 32 : 48;
+    setDeviceFontLookup();
+    const GDeviceFontList* list = nullptr;
+    if (const GDeviceFontDescription* resident = findResidentFont(record, &list)) {
+        if (keyKind == 0 && resident->mappingKey() != 0)
+            name = list->nameForShortKey(resident->mappingKey());
+        else if (keyKind == 1)
+            name = list->nameForLongKey(static_cast<DWORD>(record.charSet));
+        // The code table of the font that stands in, without which text
+        // output would take the printer font for every character.
+        codeTable = list->nameForLongKey(static_cast<DWORD>(resident->characterSet()));
+        deviceFont = resident;
+        value = onFontModule(*resident) ? kTreatModuleResident : kTreatResident;
+    }
+    return value;
+}

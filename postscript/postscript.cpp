@@ -1,0 +1,230 @@
+#include "postscript/postscript.h"
+
+#include "framework/core/iterator.h"
+#include "framework/device/media.h"
+#include "framework/services/output_channel.h"
+#include "framework/settings/value_attribute.h"
+#include "pipeline/job_commands.h"
+#include "platform/toolsh/vstream.h"
+#include "postscript/ps_emitter.h"
+#include "postscript/ps_font_helpers.h"
+#include "raster/dither_matrix.h"
+
+namespace {
+
+constexpr DWORD kVersion = 1;
+constexpr DWORD kRawOriginShiftId = 601;
+constexpr int kStandardProcSet = 0;
+
+}  // namespace
+
+GPostScript::GPostScript() : fEmitter(std::make_unique<GPSEmitter>(this)) {}
+
+GPostScript::GPostScript(const RWCString& name, GState* initial, GConfiguration* configuration,
+                         const DWORD& attributeId, const LONG& addOnListId, LONG addOnKind, LONG addOnLoadMode)
+    : GPdl(name, initial, configuration, attributeId, addOnListId, addOnKind, addOnLoadMode),
+      fEmitter(std::make_unique<GPSEmitter>(this)) {
+    createHelpers();
+}
+
+// A copy writes through an emitter and font helpers of its own; what
+// belongs to a job in progress starts afresh.
+GPostScript::GPostScript(const GPostScript& other)
+    : GPdl(other), GPSOutputSink(other), fEmitter(std::make_unique<GPSEmitter>(this)) {
+    copySettings(other);
+    createHelpers();
+}
+
+GPostScript& GPostScript::operator=(const GPostScript& other) {
+    if (this == &other || !differs(&other))
+        return *this;
+    GPdl::operator=(other);
+    fEmitter = std::make_unique<GPSEmitter>(this);
+    createHelpers();
+    copySettings(other);
+    fFormOutput = fOutputMode = fRawOriginShift = fDeviceFlagBit0 = fDeviceFlagBit30 = 0;
+    if (ownsOutputChannel())
+        setOutputChannel(nullptr, false);
+    return *this;
+}
+
+GPostScript::~GPostScript() = default;
+
+void GPostScript::copySettings(const GPostScript& other) {
+    fReserved = other.fReserved;
+    setWriteError(other.writeError());
+    setOutputEnabled(other.outputEnabled());
+    fXResolution = other.fXResolution;
+    fYResolution = other.fYResolution;
+    fColorOutput = other.fColorOutput;
+    fScalePatterns = other.fScalePatterns;
+    fPreRenderEnhance = other.fPreRenderEnhance;
+    fRasterAscii85 = other.fRasterAscii85;
+    fHalftoneMatrix = other.fHalftoneMatrix;
+    fCurrentPoint = other.fCurrentPoint;
+    fDeviceFontRestriction = other.fDeviceFontRestriction;
+    fCurrentMedia = nullptr;
+}
+
+void GPostScript::createHelpers() {
+    setFontBookkeeping(std::make_unique<GPSDownloadedFontList>(), std::make_unique<GPSCharCodeAllocator>());
+    bindDeviceFontList();
+}
+
+void GPostScript::reset() {
+    GPdl::reset();
+    fEmitter->reset();
+    createHelpers();
+    fFormOutput = fOutputMode = fRawOriginShift = fDeviceFlagBit0 = fDeviceFlagBit30 = 0;
+}
+
+// ---- persistence ----
+
+std::uint32_t GPostScript::binaryStoreSize() const {
+    return GPdl::binaryStoreSize() + 20;
+}
+
+void GPostScript::saveGuts(RWvostream& out) const {
+    GPdl::saveGuts(out);
+    out << kVersion << fReserved << static_cast<SHORT>(writeError()) << LONG{outputEnabled()} << fXResolution
+        << fYResolution << LONG{fColorOutput};
+}
+
+void GPostScript::restoreGuts(RWvistream& in) {
+    GPdl::restoreGuts(in);
+    if (!restoreVersion(in, kVersion))
+        return;
+    SHORT reserved = 0, pending = 0, xResolution = 0, yResolution = 0;
+    LONG enabled = 0, colorOutput = 0;
+    in >> reserved >> pending >> enabled >> xResolution >> yResolution >> colorOutput;
+    if (in.bad())
+        return;
+    createHelpers();
+    fReserved = reserved;
+    setWriteError(static_cast<WORD>(pending));
+    setOutputEnabled(enabled);
+    fXResolution = xResolution;
+    fYResolution = yResolution;
+    fColorOutput = colorOutput;
+}
+
+bool GPostScript::equalContents(const MPersistent* other) const {
+    if (other == this)
+        return true;
+    if (other->isA() != kClassNumber || !GPdl::equalContents(other))
+        return false;
+    const auto& writer = static_cast<const GPostScript&>(*other);
+    return fReserved == writer.fReserved && fColorOutput == writer.fColorOutput &&
+           fCurrentPoint == writer.fCurrentPoint;
+}
+
+// ---- output ----
+
+void GPostScript::flushToChannel(const BYTE* data, DWORD length) {
+    deliver(data, length);
+}
+
+WORD GPostScript::takePendingStatus() {
+    const WORD status = writeError();
+    setWriteError(0);
+    return status;
+}
+
+int GPostScript::standardProcSetName(int, std::string& name) const {
+    return fEmitter->procSetName(kStandardProcSet, name) == 0 ? 1 : 0;
+}
+
+GDitherMatrix* GPostScript::halftoneMatrix() const {
+    return static_cast<GDitherMatrix*>(fHalftoneMatrix.get());
+}
+
+// Device space has its origin at the top left of the printable area and
+// counts pixels downward; the page's default space counts points upward
+// from the paper's corner.
+void GPostScript::setOutputMode(int mode) {
+    if (mode == fOutputMode)
+        return;
+    const int previous = fOutputMode;
+    fOutputMode = mode;
+    const bool shift = fFormOutput != 2 && fRawOriginShift == 1 && fCurrentMedia;
+    const float xDpi = fXResolution >= 1 ? fXResolution : 600.0f;
+    const float yDpi = fYResolution >= 1 ? fYResolution : 600.0f;
+    if (mode == kDeviceMode && previous == kRawMode) {
+        if (fFormOutput)
+            fEmitter->openProcSet(kStandardProcSet);
+        if (fDeviceFlagBit0) {
+            fEmitter->grestore();
+        } else if (shift) {
+            const GShortPair origin = fCurrentMedia->printableOrigin();
+            fEmitter->scale(72.0f / xDpi, -72.0f / yDpi);
+            fEmitter->translate(origin.x, static_cast<SHORT>(origin.y - fCurrentMedia->size().y));
+        }
+    } else if (mode == kRawMode && previous == kNoMode) {
+        fRawOriginShift = 1;
+    } else if (mode == kRawMode && previous == kDeviceMode) {
+        if (fDeviceFlagBit0) {
+            fEmitter->gsave();
+            fEmitter->initClip();
+        }
+        if (shift) {
+            const GShortPair origin = fCurrentMedia->printableOrigin();
+            fEmitter->translate(static_cast<SHORT>(-origin.x), static_cast<SHORT>(fCurrentMedia->size().y - origin.y));
+            fEmitter->scale(xDpi * (1.0f / 72.0f), yDpi * (-1.0f / 72.0f));
+        }
+        if (fFormOutput)
+            fEmitter->closeProcSet(kStandardProcSet);
+    }
+}
+
+WORD GPostScript::handleValueAttribute(GValueAttribute* attribute) {
+    if (attribute->objectId() == kRawOriginShiftId)
+        fRawOriginShift = attribute->value() != 0;
+    return takePendingStatus();
+}
+
+// ---- data from applications ----
+
+// The font procedures join the standard set once per job, so that
+// application PostScript can use them.
+void GPostScript::addFontProcedures() {
+    std::string name;
+    fEmitter->procSetName(kStandardProcSet, name);
+    fEmitter->writeText(name + " begin\r\n");
+    fEmitter->writeText("\r\n end\r\n");
+    fFontProcsAdded = 1;
+}
+
+WORD GPostScript::handlePassThrough(GPassThroughCommand* command) {
+    if (command->targetClass() != kClassNumber)
+        return 0;
+    if (!fFormOutput && !fFontProcsAdded)
+        addFontProcedures();
+    setOutputMode(kRawMode);
+    fEmitter->flush();
+    if (!fFormOutput) {
+        fEmitter->writePassThrough(command->data(), command->length());
+        return takePendingStatus();
+    }
+    if (GOutputChannel* channel = outputChannel(); channel && outputEnabled()) {
+        DWORD written = 0;
+        if (const WORD status = channel->write(command->data(), command->length(), &written)) {
+            setOutputEnabled(0);
+            setWriteError(status);
+        }
+    }
+    attributesFor(kGraphicBundleId)->clear();
+    return takePendingStatus();
+}
+
+WORD GPostScript::handleDownloadHeader(GDownloadHeaderCommand* command) {
+    if (command->headerCode() == 19) {
+        fEmitter->writeProcSetResource(2);
+        return 0;
+    }
+    if (fEmitter->procSetsWritten() & (1 << kStandardProcSet))
+        return 0;
+    fEmitter->writeProcSetResource(kStandardProcSet);
+    if (fFormOutput && !fFontProcsAdded)
+        addFontProcedures();
+    return 0;
+}

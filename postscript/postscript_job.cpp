@@ -1,0 +1,432 @@
+// The PostScript writer's job and pages: what the document start collects
+// for the emitter, the page start with copies, orientation, tray, media and
+// colour control, the header written with the first page, the page end, the
+// document end and the abort.
+#include "postscript/postscript.h"
+
+#include "framework/core/iterator.h"
+#include "framework/device/media.h"
+#include "framework/services/output_channel.h"
+#include "framework/settings/association.h"
+#include "framework/settings/configuration.h"
+#include "framework/settings/selection_string.h"
+#include "framework/settings/value_attribute.h"
+#include "fonts/downloaded_font_list.h"
+#include "graphics/huewise_attribute.h"
+#include "graphics/mapped_value.h"
+#include "graphics/state.h"
+#include "graphics/transform_attribute.h"
+#include "pipeline/document_commands.h"
+#include "pipeline/job_commands.h"
+#include "pipeline/render_device.h"
+#include "platform/win32/code_pages.h"
+#include "postscript/ps_emitter.h"
+#include "raster/dither_matrix.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace {
+
+// Document settings.
+constexpr DWORD kFontDownloadKindId = 570;
+constexpr DWORD kDeviceFontRestrictionId = 571;
+constexpr DWORD kBinaryProtocolOffId = 574;
+constexpr DWORD kMirrorId = 575;
+constexpr DWORD kNegativePrintId = 576;
+constexpr DWORD kHeaderCtrlDId = 577;
+constexpr DWORD kTrailerCtrlDId = 578;
+constexpr DWORD kAscii85Id = 580;
+constexpr DWORD kErrorHandlerId = 581;
+constexpr DWORD kRenderingSetupOffId = 582;
+constexpr DWORD kScreenFrequencyId = 583;
+constexpr DWORD kScreenAngleId = 584;
+constexpr DWORD kFormOutputId = 600;
+constexpr DWORD kGreyOutputId = 296;
+constexpr DWORD kSetup1Id = 605;
+constexpr DWORD kSetup2Id = 608;
+constexpr DWORD kResolutionId = 249;
+constexpr DWORD kHorizontalResolutionId = 323;
+constexpr DWORD kVerticalResolutionId = 324;
+constexpr DWORD kBitsPerPixelId = 325;
+constexpr DWORD kSaverixId = 252;
+constexpr DWORD kDuplexId = 253;
+constexpr DWORD kPostRenderingId = 250;
+constexpr DWORD kCopiesId = 247;
+constexpr DWORD kPatternScalingId = 277;
+constexpr DWORD kExtendedPrintAreaId = 442;
+constexpr DWORD kColorControlId = 295;
+constexpr DWORD kColorControlUseId = 304;
+constexpr DWORD kFirstPageColorControlId = 208;
+// Page settings.
+constexpr DWORD kPageCopiesId = 257;
+constexpr DWORD kTrayId = 258;
+constexpr DWORD kMediaId = 259;
+constexpr DWORD kOrientationId = 265;
+constexpr DWORD kCustomOrientationId = 954;
+// Configuration lists.
+constexpr DWORD kTrayMapId = 85;
+constexpr DWORD kMediaSizeMapId = 192;
+constexpr DWORD kHalftoneMatricesId = 330;
+constexpr int kSetup1TableId = 607;
+constexpr int kSetup2TableId = 609;
+
+constexpr SHORT kDefaultResolution = 600;
+constexpr SHORT kLetterWidth = 612;
+constexpr SHORT kLetterHeight = 792;
+constexpr SHORT kFirstCustomId = 0x4000;
+constexpr SHORT kLastCustomId = 0x43E7;
+constexpr DWORD kFlagBit0 = 0x1;
+constexpr DWORD kFlagBit30 = 0x40000000;
+
+GValueAttribute* valueAt(MPersistent* set, DWORD id) {
+    return set ? dynamic_cast<GValueAttribute*>(set->findById(id)) : nullptr;
+}
+
+LONG valueOr(MPersistent* set, DWORD id, LONG fallback) {
+    const GValueAttribute* attribute = valueAt(set, id);
+    return attribute ? attribute->value() : fallback;
+}
+
+// A resolution that cannot be one counts as the usual one: every later
+// division by it stays defined.
+SHORT usableResolution(LONG value) {
+    return value >= 1 && value <= 0x7FFF ? static_cast<SHORT>(value) : kDefaultResolution;
+}
+
+// A size in dots as points, rounded; a media of no resolution counts as
+// 600 dpi, and the result stays within what a 16-bit size holds.
+SHORT pointsOf(SHORT dots, WORD dpi) {
+    const double resolution = dpi ? dpi : kDefaultResolution;
+    const double points = std::floor(static_cast<WORD>(dots) / resolution * 72.0 + 0.5);
+    return static_cast<SHORT>(std::min(points, 32767.0));
+}
+
+}  // namespace
+
+// ---- the document ----
+
+void GPostScript::readResolution(GAttributeComposite* document) {
+    MPersistent* group = document->findById(kResolutionId);
+    GValueAttribute* horizontal = valueAt(group, kHorizontalResolutionId);
+    GValueAttribute* vertical = valueAt(group, kVerticalResolutionId);
+    fXResolution = horizontal && vertical ? usableResolution(horizontal->value()) : kDefaultResolution;
+    fYResolution = horizontal && vertical ? usableResolution(vertical->value()) : kDefaultResolution;
+    fEmitter->setResolution(fXResolution, fYResolution);
+}
+
+// The first matrix made for the writer's resolution, else the list's last.
+void GPostScript::chooseHalftoneMatrix() {
+    fHalftoneMatrix.reset();
+    MPersistent* list = configuration() ? configuration()->findById(kHalftoneMatricesId) : nullptr;
+    if (!list)
+        return;
+    GDitherMatrix* last = nullptr;
+    auto items = list->createIterator();
+    while (items->advance()) {
+        auto* matrix = dynamic_cast<GDitherMatrix*>(items->current());
+        if (!matrix)
+            continue;
+        if (matrix->xResolution() == static_cast<WORD>(fXResolution)) {
+            fHalftoneMatrix.reset(matrix);
+            return;
+        }
+        last = matrix;
+    }
+    fHalftoneMatrix.reset(last);
+}
+
+void GPostScript::readDocumentSettings(GDocumentStart* start, GAttributeComposite* document) {
+    GPSEmitter& emitter = *fEmitter;
+    if (GRenderDevice* device = start->renderDevice()) {
+        fDeviceFlagBit0 = (device->flags() & kFlagBit0) != 0;
+        fDeviceFlagBit30 = (device->flags() & kFlagBit30) != 0;
+    }
+    fFormOutput = valueOr(document, kFormOutputId, 0);
+    if (!fFormOutput) {
+        emitter.setTitle(narrowText(start->documentName(), CP_ACP));
+        emitter.setDeferredMediaSelection(1);
+    }
+    if (GValueAttribute* handler = valueAt(document, kErrorHandlerId))
+        emitter.setErrorHandler(handler->value() == 1);
+    fColorOutput = valueOr(document, kGreyOutputId, 0) == 0;
+    emitter.setProcessColorModel(fColorOutput);
+    const GCountedRef holder(configuration());
+    std::string fragment;
+    lookupMappedString(fragment, kSetup1TableId, holder, valueOr(document, kSetup1Id, 0));
+    emitter.setSetupFragment1(fragment);
+    lookupMappedString(fragment, kSetup2TableId, holder, valueOr(document, kSetup2Id, 0));
+    emitter.setSetupFragment2(fragment);
+    emitter.setMirror(valueOr(document, kMirrorId, 0) == 1);
+    const bool negative = valueOr(document, kNegativePrintId, 0) == 1;
+    emitter.setNegativePrint(negative);
+    if (negative) {
+        emitter.setSetupFragment1("<< /CMYKInkSet 0 >> setpagedevice\r\n");
+        emitter.setSetupFragment2("<< /SpotColorMatching false >> setpagedevice\r\n");
+        emitter.setProcessColorModel(0);
+        fColorOutput = 0;
+    }
+    emitter.setBinaryProtocol(valueOr(document, kBinaryProtocolOffId, 0) == 0 && !fFormOutput);
+    emitter.setAscii85(valueOr(document, kAscii85Id, 0) == 1);
+    if (valueOr(document, kRenderingSetupOffId, 0) == 1) {
+        emitter.setRenderingSetup(0);
+    } else {
+        emitter.setRenderingSetup(1);
+        if (GValueAttribute* frequency = valueAt(document, kScreenFrequencyId))
+            emitter.setScreenFrequency(static_cast<WORD>(frequency->value()));
+        if (GValueAttribute* angle = valueAt(document, kScreenAngleId))
+            emitter.setScreenAngle(static_cast<WORD>(angle->value()));
+    }
+    const LONG downloadKind = valueOr(document, kFontDownloadKindId, 0);
+    if (fDeviceFlagBit30)
+        fFontDownloadKind = 1;
+    else if (downloadKind == 0)
+        fFontDownloadKind = renderDevice() && renderDevice()->attribute958() ? 1 : 8;
+    else
+        fFontDownloadKind = downloadKind == 2 ? 2 : 1;
+    fDeviceFontRestriction = static_cast<SHORT>(valueOr(document, kDeviceFontRestrictionId, fDeviceFontRestriction));
+    readResolution(document);
+    fPreRenderEnhance = valueOr(document, kBitsPerPixelId, 0) == 2;
+    emitter.setPreRenderingEnhance(fPreRenderEnhance ? 2 : 1);
+    emitter.setSaverix(static_cast<SHORT>(valueOr(document, kSaverixId, 0)));
+    if (renderDevice() && renderDevice()->isDriverLayoutOff())
+        emitter.setTumbleOverride();
+    emitter.setDuplex(static_cast<SHORT>(valueOr(document, kDuplexId, 0)));
+    emitter.setPostRenderingEnhance(static_cast<SHORT>(valueOr(document, kPostRenderingId, 4)));
+    const LONG copies = valueOr(document, kCopiesId, 1);
+    emitter.setNumCopies(static_cast<SHORT>(std::clamp<LONG>(copies, 0, 0x7FFF)));
+    emitter.setCollate(copies > 1);
+    fScalePatterns = valueOr(document, kPatternScalingId, 0) == 1;
+    fRasterAscii85 = valueOr(document, kAscii85Id, 0) != 0;
+}
+
+WORD GPostScript::handleDocumentStart(GDocumentStart* start) {
+    if (const WORD status = GPdl::handleDocumentStart(start))
+        return status;
+    GAttributeComposite* document = attributesFor(kDocumentStateId);
+    readDocumentSettings(start, document);
+    chooseHalftoneMatrix();
+    fLastMediaSource = -1;
+    fLastMediaType.clear();
+    fHeaderPending = 1;
+    fPageCount = 0;
+    fOutputMode = kNoMode;
+    document->clearAllModified();
+    enterDocument();
+    return takePendingStatus();
+}
+
+// A job that never started a page has written nothing, and writes no
+// trailer either: a trailer without its header is no document.
+//
+// The buffer is emptied before the stage leaves the document, since leaving
+// lets go of a channel the writer only borrowed.
+WORD GPostScript::handleDocumentEnd(GDocumentEnd*) {
+    if (GDownloadedFontList* fonts = downloadedFontList()) {
+        releaseBudget(fonts->totalBytes());
+        fonts->releaseAll();
+    }
+    if (!fFormOutput && !fHeaderPending)
+        fEmitter->writeDocumentTrailer(valueOr(attributesFor(kDocumentStateId), kTrailerCtrlDId, 0) == 1);
+    fFontProcsAdded = 0;
+    fHeaderPending = 0;
+    fEmitter->flush();
+    leaveDocument();
+    leaveJob();
+    WORD status = takePendingStatus();
+    if (ownsOutputChannel()) {
+        if (const WORD closed = outputChannel()->close())
+            status = closed;
+        setOutputChannel(nullptr, false);
+    }
+    fOutputMode = kNoMode;
+    return status;
+}
+
+WORD GPostScript::handleJobAbort(GJobAbort* abort) {
+    if (isInJob()) {
+        if (GDownloadedFontList* fonts = downloadedFontList())
+            fonts->releaseAll();
+        fEmitter->flush();
+        leaveJob();
+        fPathDepth = 0;
+        fScanlineBlock = 0;
+        fClipPath = 0;
+    }
+    leaveDocument();
+    fHeaderPending = 0;
+    fCurrentMedia = nullptr;
+    const WORD status = GPeripheral::handleJobAbort(abort);
+    const WORD pending = takePendingStatus();
+    return status ? status : pending;
+}
+
+// ---- pages ----
+
+// The drawing state of the page starts from the initial one, with the
+// page's transform marked, so the next drawing command carries it.
+void GPostScript::takePageBundle() {
+    MPersistent* initial = initialAttributes() ? initialAttributes()->findById(kGraphicBundleId) : nullptr;
+    if (initial) {
+        workingAttributes()->add(initial->deepCopy());
+        clearCache();
+        configurationChanged(this);
+    }
+    if (MPersistent* found = attributesFor(kPageStateId)->findByKind(GTransformAttribute::kClassNumber)) {
+        auto* transform = static_cast<GTransformAttribute*>(found->copy());
+        transform->setModified(1);
+        attributesFor(kGraphicBundleId)->add(transform);
+    }
+}
+
+void GPostScript::readMediaSource(GAttributeComposite* page) {
+    GValueAttribute* tray = valueAt(page, kTrayId);
+    if (!tray || tray->value() == fLastMediaSource)
+        return;
+    fLastMediaSource = static_cast<SHORT>(tray->value());
+    auto* map = dynamic_cast<MAssociationList*>(configuration() ? configuration()->findById(kTrayMapId) : nullptr);
+    const GValueAttribute key(tray->value(), 0);
+    auto* entry = map ? dynamic_cast<GValueAttribute*>(map->findValue(&key)) : nullptr;
+    if (!entry)
+        return;
+    BYTE position = static_cast<BYTE>(entry->value());
+    int manual = 0;
+    if (position == 0xFD) {
+        position = 3;
+        manual = 1;
+    }
+    if (position == 0xFF || position == 0xFE)
+        return;
+    fEmitter->setManualFeed(manual);
+    fEmitter->setMediaPosition(position);
+}
+
+void GPostScript::readMedia(GAttributeComposite* page, GAttributeComposite* document) {
+    GMedia* media = asMedia(page->findById(kMediaId));
+    if (!media)
+        media = asMedia(document->findById(kMediaId));
+    SHORT width = kLetterWidth, height = kLetterHeight;
+    if (media) {
+        fCurrentMedia = media;
+        width = pointsOf(media->size().x, media->xResolution());
+        height = pointsOf(media->size().y, media->yResolution());
+        const std::string type(media->mediaType().data(), media->mediaType().length());
+        if (!type.empty() && type != fLastMediaType) {
+            if (!fFormOutput)
+                fEmitter->setMediaType(type);
+            fLastMediaType = type;
+        }
+    }
+    if (fFormOutput)
+        return;
+    const LONG customOrientation = valueOr(page, kCustomOrientationId, 0);
+    GMedia* pageMedia = asMedia(page->findById(kMediaId));
+    if (customOrientation && pageMedia) {
+        SHORT lookupId = pageMedia->mediaId();
+        if (lookupId > kFirstCustomId && lookupId <= kLastCustomId)
+            lookupId = kFirstCustomId;
+        auto* map =
+            dynamic_cast<MAssociationList*>(configuration() ? configuration()->findById(kMediaSizeMapId) : nullptr);
+        const GValueAttribute key(lookupId, 0);
+        auto* entry = map ? dynamic_cast<GSelectionString*>(map->findValue(&key)) : nullptr;
+        if ((!entry || static_cast<WORD>(entry->value()) >= 0x4000) && fOutputMode != kRawMode)
+            fEmitter->setCustomSizeOrientation(static_cast<int>(customOrientation));
+    }
+    fEmitter->setPageSize(width, height);
+}
+
+// The colour-control choices of the page's kind of object, as the printer's
+// fragments of PostScript for them.
+void GPostScript::readColorControl(GAttributeComposite* document) {
+    MPersistent* control = document->findById(kColorControlId);
+    if (!control)
+        return;
+    const LONG use = valueOr(document, kColorControlUseId, -1);
+    if ((fPageCount == 0 && use == 10) || (fPageCount != 0 && use == 9))
+        control = document->findById(kFirstPageColorControlId);
+    auto* huewise = dynamic_cast<GHuewiseEnhancedAttribute*>(control);
+    if (!huewise)
+        return;
+    const GCountedRef holder(configuration());
+    std::array<std::string, 6> fragments;
+    for (int kind = 0; kind < 3; ++kind)
+        for (int setting = 0; setting < 2; ++setting) {
+            BYTE choice = 0;
+            huewise->value(kind, setting, choice);
+            lookupMappedString(fragments[static_cast<size_t>(kind * 2 + setting)],
+                               setting == 0 ? kColorMapTableId : kHalftoneTableId, holder, choice);
+        }
+    fEmitter->setColorControlFragments(fragments);
+}
+
+void GPostScript::readPageSettings(GAttributeComposite* page) {
+    const LONG copies = valueOr(page, kPageCopiesId, 0);
+    if (copies > 1) {
+        fEmitter->setNumCopies(static_cast<SHORT>(std::min<LONG>(copies, 0x7FFF)));
+        fEmitter->setCollate(0);
+    }
+    BYTE orientation = 0;
+    switch (valueOr(page, kOrientationId, 0)) {
+    case 90: orientation = 1; break;
+    case 180: orientation = 2; break;
+    case 270: orientation = 3; break;
+    default: break;
+    }
+    fEmitter->setOrientation(orientation);
+    readMediaSource(page);
+}
+
+void GPostScript::writeHeaderOnce(GAttributeComposite* document) {
+    if (!fHeaderPending)
+        return;
+    if (!fFormOutput) {
+        if (const LONG area = valueOr(document, kExtendedPrintAreaId, -1); area >= 0)
+            fEmitter->setExtendedPrintArea(area != 0);
+        fEmitter->writeDocumentHeader(valueOr(document, kHeaderCtrlDId, 0) == 1);
+        fOutputMode = kDeviceMode;
+    } else {
+        fOutputMode = kRawMode;
+    }
+    fHeaderPending = 0;
+    fFontProcsAdded = 0;
+}
+
+WORD GPostScript::handlePageStart(GPageStart* page) {
+    if (const WORD status = GPdl::handlePageStart(page))
+        return status;
+    if (GOutputChannel* channel = outputChannel()) {
+        if (fPageCount > 0)
+            if (const WORD status = channel->endJob())
+                return status;
+        if (const WORD status = channel->startJob())
+            return status;
+    }
+    takePageBundle();
+    GAttributeComposite* pageState = attributesFor(kPageStateId);
+    GAttributeComposite* document = attributesFor(kDocumentStateId);
+    if (!fFormOutput)
+        readPageSettings(pageState);
+    readMedia(pageState, document);
+    if (fColorOutput == 0 || fColorOutput == 1)
+        readColorControl(document);
+    ++fPageCount;
+    writeHeaderOnce(document);
+    if (!fFormOutput)
+        fEmitter->writePageHeader();
+    pageState->clearAllModified();
+    enterPage();
+    return takePendingStatus();
+}
+
+WORD GPostScript::handlePageEnd(GPageEnd*) {
+    enterDocument();
+    if (!fFormOutput) {
+        fEmitter->writePageTrailer();
+        fEmitter->flush();
+    }
+    fPathDepth = 0;
+    setBuildingClipPath(0);
+    fCurrentMedia = nullptr;
+    return takePendingStatus();
+}

@@ -1,0 +1,669 @@
+// The emitter's encodings of numbers and data, and the operators of the
+// standard procedure set.
+#include "postscript/ps_emitter.h"
+
+#include <charconv>
+#include <cmath>
+#include <optional>
+
+namespace {
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+// Bytes a serial channel under the tagged binary protocol treats as
+// control characters: each goes as 0x01 and the byte XOR 0x40.
+constexpr BYTE kQuoted[] = {0x01, 0x03, 0x04, 0x05, 0x11, 0x13, 0x14, 0x1B, 0x1C};
+constexpr int kAscii85LineLength = 65;
+
+bool needsQuote(BYTE byte) {
+    for (const BYTE quoted : kQuoted)
+        if (byte == quoted)
+            return true;
+    return false;
+}
+
+std::string decimal(long long value) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    return std::string(digits, end);
+}
+
+// A real with four decimals: the magnitude's whole part and its fraction in
+// ten-thousandths, rounded to nearest (a fraction that rounds to 10000
+// carries into the whole part), and whether the value is below zero.
+// Nothing for a value that is not finite or whose whole part reaches
+// `limit`.
+struct FixedReal {
+    long long whole = 0;
+    int fraction = 0;
+    bool negative = false;
+};
+
+std::optional<FixedReal> fixedReal(float value, double limit) {
+    if (!std::isfinite(value))
+        return std::nullopt;
+    const double magnitude = std::fabs(static_cast<double>(value));
+    double whole = std::floor(magnitude);
+    double fraction = std::round((magnitude - whole) * 10000.0);
+    if (fraction >= 10000.0) {
+        whole += 1.0;
+        fraction = 0.0;
+    }
+    if (whole >= limit)
+        return std::nullopt;
+    FixedReal real{static_cast<long long>(whole), static_cast<int>(fraction), false};
+    real.negative = value < 0 && (real.whole != 0 || real.fraction != 0);
+    return real;
+}
+
+std::string fourDigits(int fraction) {
+    std::string digits = decimal(fraction);
+    return std::string(4 - digits.size(), '0') + digits;
+}
+
+}  // namespace
+
+WORD GPSEmitter::formatError() {
+    put("\r\n%% PSLIB error in converting GReal to asc\r\n");
+    return kFormatError;
+}
+
+// ---- numbers ----
+
+WORD GPSEmitter::writeInt(LONG value) {
+    return put(decimal(value) + " ");
+}
+
+WORD GPSEmitter::writeShort(SHORT value) {
+    return put(decimal(value) + " ");
+}
+
+WORD GPSEmitter::writeUShort(WORD value) {
+    return put(decimal(value) + " ");
+}
+
+WORD GPSEmitter::writeOperand(LONG value) {
+    return put(decimal(value) + " ");
+}
+
+WORD GPSEmitter::writeReal(float value) {
+    const std::optional<FixedReal> real = fixedReal(value, 2147483648.0);
+    if (!real)
+        return formatError();
+    std::string text(1, real->negative ? '-' : ' ');
+    if (real->fraction == 0)
+        text += decimal(real->whole);
+    else if (real->whole == 0)
+        text += "." + fourDigits(real->fraction);
+    else
+        text += decimal(real->whole) + "." + fourDigits(real->fraction);
+    return put(text + " ");
+}
+
+WORD GPSEmitter::writeRealOperand(float value) {
+    const std::optional<FixedReal> real = fixedReal(value, 32768.0);
+    if (!real)
+        return formatError();
+    std::string text = real->negative ? "-" : "";
+    if (real->whole != 0)
+        text += decimal(real->whole);
+    if (real->fraction != 0)
+        text += "." + fourDigits(real->fraction);
+    if (real->whole == 0 && real->fraction == 0)
+        text += "0";
+    return put(text + " ");
+}
+
+// ---- hexadecimal and pass-through ----
+
+WORD GPSEmitter::writeHexRun(const BYTE* data, size_t length) {
+    for (size_t i = 0; i < length; ++i) {
+        const char pair[2] = {kHexDigits[data[i] >> 4], kHexDigits[data[i] & 15]};
+        if (const WORD status = put(std::string_view(pair, 2)))
+            return status;
+        fHexColumn += 2;
+        if (fHexColumn > 76) {
+            fHexColumn = 0;
+            if (const WORD status = put("\r\n"))
+                return status;
+        }
+    }
+    return 0;
+}
+
+WORD GPSEmitter::writeHexString16(const WORD* values, size_t count) {
+    if (const WORD status = put("<"))
+        return status;
+    int column = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const char digits[4] = {kHexDigits[values[i] >> 12], kHexDigits[(values[i] >> 8) & 15],
+                                kHexDigits[(values[i] >> 4) & 15], kHexDigits[values[i] & 15]};
+        if (const WORD status = put(std::string_view(digits, 4)))
+            return status;
+        column += 4;
+        if (column > 74) {
+            column = 0;
+            if (const WORD status = put("\r\n"))
+                return status;
+        }
+    }
+    return put("> ");
+}
+
+WORD GPSEmitter::writeHexString(const BYTE* data, size_t length) {
+    std::string text = "<";
+    for (size_t i = 0; i < length; ++i) {
+        text += kHexDigits[data[i] >> 4];
+        text += kHexDigits[data[i] & 15];
+    }
+    return put(text + ">");
+}
+
+WORD GPSEmitter::writeTbcp(const BYTE* data, size_t length) {
+    for (size_t i = 0; i < length; ++i) {
+        if (needsQuote(data[i])) {
+            if (const WORD status = putByte(0x01))
+                return status;
+            if (const WORD status = putByte(static_cast<BYTE>(data[i] ^ 0x40)))
+                return status;
+        } else if (const WORD status = putByte(data[i])) {
+            return status;
+        }
+    }
+    return 0;
+}
+
+WORD GPSEmitter::writePassThrough(const BYTE* data, size_t length) {
+    return fBinaryProtocol ? writeTbcp(data, length) : writeBytes(data, length);
+}
+
+// ---- data blocks ----
+
+GPSEmitter::DataKind GPSEmitter::dataKind() const {
+    if (fBinaryProtocol)
+        return DataKind::kBinary;
+    return fAscii85 ? DataKind::kAscii85 : DataKind::kHex;
+}
+
+WORD GPSEmitter::beginData(DataKind kind, int withDelimiter) {
+    fInDataBlock = 1;
+    fAscii85Pending = 0;
+    fAscii85Carry = 0;
+    fAscii85Line = 0;
+    if (fBinaryProtocol)
+        return 0;
+    std::string text = "\r\n";
+    if (withDelimiter)
+        text += kind == DataKind::kAscii85 ? "<~" : "<";
+    return put(text);
+}
+
+// `digits` of the group's five base-85 digits, most significant first.
+WORD GPSEmitter::writeAscii85Group(DWORD value, int digits) {
+    char group[5];
+    for (int i = 4; i >= 0; --i) {
+        group[i] = static_cast<char>('!' + value % 85);
+        value /= 85;
+    }
+    if (const WORD status = put(std::string_view(group, static_cast<size_t>(digits))))
+        return status;
+    fAscii85Line += digits;
+    return 0;
+}
+
+WORD GPSEmitter::writeAscii85(const BYTE* data, size_t length) {
+    for (size_t i = 0; i < length; ++i) {
+        fAscii85Carry = fAscii85Carry << 8 | data[i];
+        if (++fAscii85Pending < 4)
+            continue;
+        const DWORD value = fAscii85Carry;
+        fAscii85Pending = 0;
+        fAscii85Carry = 0;
+        WORD status = 0;
+        if (value == 0) {
+            status = put("z");
+            ++fAscii85Line;
+        } else {
+            status = writeAscii85Group(value, 5);
+        }
+        if (status)
+            return status;
+        if (fAscii85Line >= kAscii85LineLength) {
+            fAscii85Line = 0;
+            if (const WORD broken = put("\r\n"))
+                return broken;
+        }
+    }
+    return 0;
+}
+
+WORD GPSEmitter::writeData(const BYTE* data, size_t length) {
+    switch (dataKind()) {
+    case DataKind::kBinary:
+        return writeTbcp(data, length);
+    case DataKind::kAscii85:
+        return writeAscii85(data, length);
+    case DataKind::kHex:
+        break;
+    }
+    std::string text;
+    text.reserve(length * 2);
+    for (size_t i = 0; i < length; ++i) {
+        text += kHexDigits[data[i] >> 4];
+        text += kHexDigits[data[i] & 15];
+    }
+    return put(text);
+}
+
+WORD GPSEmitter::endData(int kind, int withDelimiter) {
+    fInDataBlock = 0;
+    if (withDelimiter) {
+        WORD status = 0;
+        switch (dataKind()) {
+        case DataKind::kBinary:
+            status = kind == 1 ? putByte(0x80) : 0;
+            break;
+        case DataKind::kAscii85:
+            if (fAscii85Pending > 0) {
+                const int pending = fAscii85Pending;
+                const DWORD padded = fAscii85Carry << (8 * (4 - pending));
+                fAscii85Pending = 0;
+                fAscii85Carry = 0;
+                status = writeAscii85Group(padded, pending + 1);
+            }
+            if (!status)
+                status = put("~>");
+            break;
+        case DataKind::kHex:
+            status = put(">");
+            break;
+        }
+        if (status)
+            return status;
+    }
+    return put("\r\n");
+}
+
+// ---- operators ----
+
+WORD GPSEmitter::writeOperator(std::string_view name) {
+    return put(std::string(name) + "\r\n");
+}
+
+WORD GPSEmitter::writeMarker(LONG value, std::string_view marker) {
+    return put(decimal(value) + " " + std::string(marker) + " ");
+}
+
+WORD GPSEmitter::writeBox(const GRect& box) {
+    return put(decimal(box.left) + " " + decimal(box.top) + " " + decimal(box.right) + " " + decimal(box.bottom) +
+               " b ");
+}
+
+WORD GPSEmitter::writePoints(GPoint start, GPoint end) {
+    return put(decimal(start.x) + " " + decimal(start.y) + " " + decimal(end.x) + " " + decimal(end.y) + " ");
+}
+
+WORD GPSEmitter::arc(const GRect& box, GPoint start, GPoint end, int direction) {
+    if (const WORD status = writeMarker(direction, "a"))
+        return status;
+    if (const WORD status = writePoints(start, end))
+        return status;
+    if (const WORD status = writeBox(box))
+        return status;
+    return writeOperator("A");
+}
+
+WORD GPSEmitter::chord(const GRect& box, GPoint start, GPoint end) {
+    if (const WORD status = writePoints(start, end))
+        return status;
+    if (const WORD status = writeBox(box))
+        return status;
+    return writeOperator("C");
+}
+
+WORD GPSEmitter::pie(const GRect& box, GPoint start, GPoint end) {
+    if (const WORD status = writePoints(start, end))
+        return status;
+    if (const WORD status = writeBox(box))
+        return status;
+    return writeOperator("AA");
+}
+
+WORD GPSEmitter::ellipse(const GRect& box) {
+    if (const WORD status = writeBox(box))
+        return status;
+    return writeOperator("D");
+}
+
+WORD GPSEmitter::rectangle(LONG left, LONG top, LONG right, LONG bottom, int paint) {
+    return put(decimal(right - left) + " " + decimal(bottom - top) + " " + decimal(left) + " " + decimal(top) + " " +
+               (paint ? "B" : "BP") + "\r\n");
+}
+
+WORD GPSEmitter::roundRectangle(const GRect& box, LONG cornerWidth, LONG cornerHeight) {
+    if (const WORD status = writeBox(box))
+        return status;
+    if (const WORD status = put(decimal(cornerWidth) + " " + decimal(cornerHeight) + " d "))
+        return status;
+    return writeOperator("AB");
+}
+
+WORD GPSEmitter::newPath() {
+    return writeOperator("O");
+}
+
+WORD GPSEmitter::paint() {
+    return writeOperator("P");
+}
+
+WORD GPSEmitter::closePath() {
+    return writeOperator("N");
+}
+
+WORD GPSEmitter::moveTo(LONG x, LONG y) {
+    return put(decimal(x) + " " + decimal(y) + " Q\r\n");
+}
+
+WORD GPSEmitter::lines(LONG count) {
+    if (const WORD status = writeMarker(count, "c"))
+        return status;
+    return writeOperator("M");
+}
+
+WORD GPSEmitter::curves(LONG count) {
+    if (const WORD status = writeMarker(count, "c"))
+        return status;
+    return writeOperator("BZ");
+}
+
+WORD GPSEmitter::scanline(LONG y, LONG firstX, LONG runCount) {
+    return put("S" + std::string(" ") + decimal(firstX) + " " + decimal(y) + " " + decimal(runCount) + " ");
+}
+
+WORD GPSEmitter::beginScanlineBlock() {
+    if (const WORD status = putByte(0x00))
+        return status;
+    return put("\r\n");
+}
+
+WORD GPSEmitter::endScanlineBlock() {
+    return beginScanlineBlock();
+}
+
+WORD GPSEmitter::brushGrey(BYTE grey) {
+    fLastColor = {grey, grey, grey};
+    return put(decimal(grey) + " F\r\n");
+}
+
+WORD GPSEmitter::brushRGB(BYTE r, BYTE g, BYTE b) {
+    fLastColor = {r, g, b};
+    return put(decimal(r) + " " + decimal(g) + " " + decimal(b) + " H\r\n");
+}
+
+WORD GPSEmitter::brushPattern() {
+    return writeOperator("G");
+}
+
+WORD GPSEmitter::nullBrush() {
+    return writeOperator("E");
+}
+
+WORD GPSEmitter::penGrey(BYTE grey) {
+    fLastColor = {grey, grey, grey};
+    return put(decimal(grey) + " J\r\n");
+}
+
+WORD GPSEmitter::penRGB(BYTE r, BYTE g, BYTE b) {
+    fLastColor = {r, g, b};
+    return put(decimal(r) + " " + decimal(g) + " " + decimal(b) + " L\r\n");
+}
+
+WORD GPSEmitter::penPattern(LONG kind) {
+    return put(decimal(kind) + " K\r\n");
+}
+
+WORD GPSEmitter::nullPen() {
+    return writeOperator("I");
+}
+
+WORD GPSEmitter::lineWidth(LONG width) {
+    return put(decimal(width) + " V\r\n");
+}
+
+WORD GPSEmitter::dash(const SHORT* values, size_t count) {
+    std::string text = "[";
+    for (size_t i = 0; i < count; ++i)
+        text += decimal(values[i]) + " ";
+    return put(text + "]W\r\n");
+}
+
+WORD GPSEmitter::solidDash() {
+    return put("[]W\r\n");
+}
+
+WORD GPSEmitter::lineCap(LONG cap) {
+    return put(decimal(cap) + " AH\r\n");
+}
+
+WORD GPSEmitter::lineJoin(LONG join) {
+    return put(decimal(join) + " AI\r\n");
+}
+
+WORD GPSEmitter::miterLimit(LONG limit) {
+    return put(decimal(limit) + " AJ\r\n");
+}
+
+WORD GPSEmitter::fillRule(LONG rule) {
+    return put(decimal(rule) + " T\r\n");
+}
+
+WORD GPSEmitter::clipRule(LONG rule) {
+    return put(decimal(rule) + " U\r\n");
+}
+
+WORD GPSEmitter::clipRectangle(LONG left, LONG top, LONG right, LONG bottom, LONG rule) {
+    if (const WORD status = writeMarker(rule, "e"))
+        return status;
+    return put(decimal(right - left) + " " + decimal(bottom - top) + " " + decimal(left) + " " + decimal(top) +
+               " CB\r\n");
+}
+
+WORD GPSEmitter::clipPath(LONG rule) {
+    if (const WORD status = writeMarker(rule, "e"))
+        return status;
+    return writeOperator("AG");
+}
+
+WORD GPSEmitter::initClip() {
+    return writeOperator("Y");
+}
+
+WORD GPSEmitter::colorSpace(LONG space) {
+    return put(decimal(space) + " AK\r\n");
+}
+
+WORD GPSEmitter::palette(LONG value, LONG depth, const BYTE* bytes, size_t length) {
+    if (const WORD status = put(decimal(value) + " " + decimal(depth) + " "))
+        return status;
+    if (const WORD status = writeHexString(bytes, length))
+        return status;
+    return writeOperator("AL");
+}
+
+WORD GPSEmitter::beginImage(LONG mapping, LONG depth, LONG width, LONG height, LONG destWidth, LONG destHeight) {
+    return put(decimal(mapping) + " h " + decimal(depth) + " i " + decimal(width) + " j " + decimal(height) + " k " +
+               decimal(destWidth) + " " + decimal(destHeight) + " g AP\r\n");
+}
+
+WORD GPSEmitter::beginPatternImage(LONG mapping, LONG depth, LONG width, LONG height, LONG destWidth,
+                                   LONG destHeight, LONG transparent) {
+    return put(decimal(mapping) + " h " + decimal(depth) + " i " + decimal(transparent) + " m " + decimal(width) +
+               " j " + decimal(height) + " k " + decimal(destWidth) + " " + decimal(destHeight) + " g AM\r\n");
+}
+
+// A block's binary data starts on a line of its own; a band's follows the
+// length on the same line.
+WORD GPSEmitter::writeImageHeader(LONG firstRow, LONG rowCount, LONG compression, std::string_view name,
+                                  bool ownLine) {
+    std::string text = decimal(firstRow) + " " + decimal(rowCount) + " " + decimal(compression) + " " +
+                       decimal(static_cast<int>(dataKind())) + " " + std::string(name) + "\r\n" +
+                       decimal(fDataLength);
+    text += ownLine ? " l\r\n" : " l ";
+    return put(text);
+}
+
+WORD GPSEmitter::imageBlock(LONG firstRow, LONG rowCount, LONG compression) {
+    return writeImageHeader(firstRow, rowCount, compression, "AQ", dataKind() == DataKind::kBinary);
+}
+
+WORD GPSEmitter::imageBand(LONG firstRow, LONG rowCount, LONG compression) {
+    return writeImageHeader(firstRow, rowCount, compression, "AN", false);
+}
+
+WORD GPSEmitter::endImage() {
+    return writeOperator("AR");
+}
+
+WORD GPSEmitter::endBandedImage() {
+    return writeOperator("AO");
+}
+
+WORD GPSEmitter::rop(LONG code) {
+    fRopCode = code & 0xFF;
+    return put(decimal(fRopCode) + " R3\r\n");
+}
+
+bool GPSEmitter::ropUsesMask() const {
+    return fRopCode == 34 || fRopCode == 136 || fRopCode == 184 || fRopCode == 186 || fRopCode == 226;
+}
+
+WORD GPSEmitter::transparency(LONG mode) {
+    return put(decimal(mode) + " Z\r\n");
+}
+
+WORD GPSEmitter::translate(SHORT x, SHORT y) {
+    return put(decimal(x) + " " + decimal(y) + " AE\r\n");
+}
+
+WORD GPSEmitter::rotate(float degrees) {
+    if (const WORD status = writeRealOperand(degrees))
+        return status;
+    return writeOperator("AD");
+}
+
+WORD GPSEmitter::scale(float sx, float sy) {
+    if (const WORD status = writeRealOperand(sx))
+        return status;
+    if (const WORD status = writeRealOperand(sy))
+        return status;
+    return writeOperator("AC");
+}
+
+// The page's default space in points, turned to the page's orientation,
+// scaled to device pixels with y growing down the page.
+WORD GPSEmitter::pageTransform() {
+    if (const WORD status = writeOperator("AF"))
+        return status;
+    const SHORT first = fPageSize[0], second = fPageSize[1];
+    if (fMirror)
+        if (const WORD status = put("[-1 0 0 1 " + decimal(first) + " 0] concat\r\n"))
+            return status;
+    SHORT x = 0, y = 0;
+    float degrees = 0.0f;
+    switch (fOrientation) {
+    case 1:
+    case 3:
+        if (fCustomSizeOrientation)
+            degrees = fOrientation == 1 ? 90.0f : 270.0f;
+        else if (fOrientation == 1)
+            y = second;
+        else {
+            x = first;
+            degrees = 180.0f;
+        }
+        break;
+    case 2:
+        x = first;
+        degrees = 180.0f;
+        break;
+    default:
+        y = second;
+        break;
+    }
+    // A resolution that cannot be one counts as the usual 600 dpi.
+    const float xDpi = fResolution.value[0] >= 1 ? fResolution.value[0] : 600.0f;
+    const float yDpi = fResolution.value[1] >= 1 ? fResolution.value[1] : 600.0f;
+    const float sx = 72.0f / xDpi, sy = -72.0f / yDpi;
+    if (x != 0 || y != 0)
+        if (const WORD status = translate(x, y))
+            return status;
+    if (degrees != 0.0f)
+        if (const WORD status = rotate(degrees))
+            return status;
+    return scale(sx, sy);
+}
+
+WORD GPSEmitter::endPage() {
+    return writeOperator("AS");
+}
+
+WORD GPSEmitter::showText(std::span<const BYTE> codes8, std::span<const WORD> codes16,
+                          std::span<const SHORT> xAdvances, std::span<const SHORT> yAdvances, DWORD lastOperand) {
+    const size_t count = codes16.empty() ? codes8.size() : codes16.size();
+    if (!codes16.empty()) {
+        if (const WORD status = writeHexString16(codes16.data(), codes16.size()))
+            return status;
+    } else {
+        std::string text = "\r\n<";
+        for (const BYTE code : codes8) {
+            text += kHexDigits[code >> 4];
+            text += kHexDigits[code & 15];
+        }
+        if (const WORD status = put(text + "> "))
+            return status;
+    }
+    const bool xGiven = !xAdvances.empty(), yGiven = !yAdvances.empty();
+    if ((xGiven || yGiven) && count > 1) {
+        std::string text = "[";
+        for (size_t i = 0; i < count; ++i) {
+            if (xGiven)
+                text += decimal(i < xAdvances.size() ? xAdvances[i] : 0) + " ";
+            if (yGiven)
+                text += decimal(i < yAdvances.size() ? yAdvances[i] : 0) + " ";
+        }
+        text += "] " + decimal(lastOperand) + "  " + (xGiven && yGiven ? "XYS" : xGiven ? "XS" : "YS") + "\r\n";
+        return put(text);
+    }
+    return put(" " + decimal(static_cast<LONG>(lastOperand)) + "  SH\r\n");
+}
+
+WORD GPSEmitter::defineType3Font(std::string_view name, float p, float q, float r, float s, float t, float u) {
+    if (!(p > 0.0f))
+        p = 0.01f;
+    if (s == 0.0f)
+        s = 0.01f;
+    if (t == 0.0f)
+        t = 0.01f;
+    const float x = p * s, y = p * t;
+    if (const WORD status = put("[ "))
+        return status;
+    for (const float value : {x, r, q * x, -y})
+        if (const WORD status = writeReal(value))
+            return status;
+    if (const WORD status = put(" 0 0 ] "))
+        return status;
+    if (const WORD status = writeReal(-u))
+        return status;
+    return put(" " + std::string(name) + " DF ");
+}
+
+WORD GPSEmitter::beginGlyph(std::string_view name, LONG glyphNumber, LONG index) {
+    return put("%****begin Gylph " + decimal(index) + " \r\n1 " + decimal(glyphNumber) + "  /" + std::string(name) +
+               " FindGlyphIDAddress\r\n<");
+}
+
+WORD GPSEmitter::insertGlyph(std::string_view name, LONG glyphId, DWORD code) {
+    fHexColumn = 0;
+    return put(">\r\n /" + std::string(name) + " InsertGlyphIntoFont\r\n" + decimal(glyphId) + " " +
+               decimal(code % 256) + " " + decimal(code / 256) + "  /" + std::string(name) +
+               " InsertGlyphIDIntoFont\r\n");
+}

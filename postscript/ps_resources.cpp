@@ -1,0 +1,22 @@
+#include "postscript/ps_resources.h"
+
+#include "ps_resource_bodies.h"
+
+namespace {
+
+constexpr GPSResource kProcedureSets[] = {
+    {"ZQ_Standard_Proc", "1.0", "0", k_standard_proc},
+    {"MS_Win35_Proc", "3", "1", k_compat_proc},
+};
+
+constexpr GPSResource kErrorHandler{"ZQ_PS_ErrorHandler", "1.0", "0", k_error_handler};
+
+}  // namespace
+
+const GPSResource* psProcedureSet(int index) {
+    return index == 0 || index == 1 ? &kProcedureSets[index] : nullptr;
+}
+
+const GPSResource& psErrorHandler() {
+    return kErrorHandler;
+}

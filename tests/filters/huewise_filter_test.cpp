@@ -1,0 +1,190 @@
+#include "filters/huewise_filter.h"
+
+#include "filters/huewise_value.h"
+#include "graphics/figure_graphics.h"
+#include "graphics/graphic_bundle.h"
+#include "graphics/huewise_attribute.h"
+#include "graphics/path_graphic.h"
+#include "graphics/raster_graphic.h"
+#include "graphics/rendering_value_attribute.h"
+#include "fonts/text_string_graphic.h"
+#include "pipeline/document_commands.h"
+#include "pipeline/state_commands.h"
+#include "tests/filters/content_filter_support.h"
+#include "tests/filters/page_media_support.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+namespace {
+
+// Colour maps 11, 21, 31 and halftones 12, 22, 32 for text, vector
+// graphics and raster.
+GHuewiseAttribute* plainChoices() {
+    return new GHuewiseAttribute(kHuewiseId, {11, 12, 21, 22, 31, 32});
+}
+
+// Neutral grays 41, 51, 61, enhanced halftones 42, 52, 62, edge control
+// 70, sRGB colour 80.
+GHuewiseEnhancedAttribute* enhancedChoices() {
+    return new GHuewiseEnhancedAttribute(kHuewiseId, {41, 42, 51, 52, 61, 62, 70, 80});
+}
+
+GGraphic* withBundle(GGraphic* graphic, GAttribute* extra = nullptr) {
+    auto* bundle = new GGraphicBundle();
+    if (extra)
+        bundle->add(extra);
+    graphic->setAttributes(bundle);
+    return graphic;
+}
+
+std::optional<SHORT> choiceOf(const GCountedRef& command, RWClassID kind) {
+    const MPersistent* found = static_cast<GCommand*>(command.get())->peekAttributes()->findByClass(kind);
+    if (!found)
+        return std::nullopt;
+    return static_cast<const GRenderingValueAttribute*>(found)->value();
+}
+
+class Huewise : public ::testing::Test {
+protected:
+    /// A filter of `mode` after a document start with `choices` (null: no
+    /// attribute 295) on a printer whose setting 339 is `control`.
+    void start(LONG mode, GAttribute* choices, SHORT control = 0) {
+        givePrinterSettings(fDevice, {{339, control}});
+        fDevice.invalidate(nullptr);
+        if (!fFilter || fFilter->mode() != mode)
+            fFilter = std::make_unique<GHuewiseFilter>("Huewise", nullptr, nullptr, 1107, mode);
+        fFilter->reset();
+        GState* document = stateWith(246, {});
+        if (choices)
+            document->add(choices);
+        runThrough(*fFilter, new GDocumentStart(u"doc", u"LPT1:", &fDevice, document, 0));
+    }
+
+    PlainRenderDevice fDevice;
+    std::unique_ptr<GHuewiseFilter> fFilter;
+};
+
+struct KindCase {
+    const char* name;
+    std::function<GGraphic*()> make;
+    SHORT colorMap;
+    SHORT halftone;
+};
+
+TEST_F(Huewise, PerObjectModeGivesEachDrawingTheChoicesOfItsKind) {
+    const KindCase cases[] = {
+        {"text", [] { return new GTextStringGraphic(); }, 11, 12},
+        {"rectangle", [] { return new GRectangleGraphic(); }, 21, 22},
+        {"path", [] { return new GPathGraphic(); }, 21, 22},
+        {"raster", [] { return new GRasterGraphic(); }, 31, 32},
+    };
+    start(1, plainChoices());
+    ASSERT_TRUE(fFilter->isActive());
+    for (const KindCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const GCountedRef out = runThrough(*fFilter, withBundle(c.make()));
+        EXPECT_EQ(choiceOf(out, GColorMap::kClassNumber), c.colorMap);
+        EXPECT_EQ(choiceOf(out, GHalftone::kClassNumber), c.halftone);
+    }
+}
+
+TEST_F(Huewise, ADrawingWithItsOwnHalftoneKeepsItAndGainsOnlyTheColourMap) {
+    start(1, plainChoices());
+    const GCountedRef out = runThrough(*fFilter, withBundle(new GRectangleGraphic(), new GHalftone(99, 0)));
+    EXPECT_EQ(choiceOf(out, GHalftone::kClassNumber), 99);
+    EXPECT_EQ(choiceOf(out, GColorMap::kClassNumber), 21);
+    const GCountedRef bare = runThrough(*fFilter, new GRectangleGraphic());
+    EXPECT_EQ(static_cast<GCommand*>(bare.get())->peekAttributes(), nullptr) << "no bundle, nothing added";
+}
+
+TEST_F(Huewise, EnhancedModePutsOneAttributeIntoEachPageAndLeavesDrawingsAlone) {
+    start(3, enhancedChoices());
+    const GCountedRef page = runThrough(*fFilter, new GPageStart(stateWith(256, {}), 0));
+    const MPersistent* found = static_cast<GCommand*>(page.get())->peekAttributes()->findById(kHuewiseId);
+    ASSERT_NE(found, nullptr);
+    ASSERT_EQ(found->isA(), GHuewiseEnhancedAttribute::kClassNumber);
+    const GHuewiseEnhancedAttribute::EnhancedChoices expected = {41, 42, 51, 52, 61, 62, 70, 80};
+    EXPECT_EQ(static_cast<const GHuewiseEnhancedAttribute*>(found)->enhancedChoices(), expected);
+    const GCountedRef drawing = runThrough(*fFilter, withBundle(new GRectangleGraphic()));
+    EXPECT_EQ(choiceOf(drawing, GHalftone::kClassNumber), std::nullopt);
+    EXPECT_EQ(choiceOf(drawing, GColorMap::kClassNumber), std::nullopt);
+}
+
+// Before any document could load them, the choices are -1, not whatever
+// memory held.
+TEST_F(Huewise, ChoicesNeverLoadedAreMinusOne) {
+    const GHuewiseFilter fresh("Huewise", nullptr, nullptr, 1107, 1);
+    for (int kind = 0; kind < 3; ++kind) {
+        EXPECT_EQ(fresh.halftone(kind), -1);
+        EXPECT_EQ(fresh.colorMap(kind), -1);
+    }
+    start(1, plainChoices(), 2);
+    const GCountedRef out = runThrough(*fFilter, withBundle(new GRectangleGraphic()));
+    EXPECT_EQ(choiceOf(out, GHalftone::kClassNumber), -1) << "setting 339 at 2 reads nothing";
+    EXPECT_EQ(choiceOf(out, GColorMap::kClassNumber), -1);
+    start(3, enhancedChoices(), 2);
+    const GCountedRef page = runThrough(*fFilter, new GPageStart(stateWith(256, {}), 0));
+    const auto* enhanced =
+        static_cast<GHuewiseEnhancedAttribute*>(static_cast<GCommand*>(page.get())->peekAttributes()->findById(295));
+    ASSERT_NE(enhanced, nullptr);
+    const GHuewiseEnhancedAttribute::EnhancedChoices unset = {255, 255, 255, 255, 255, 255, 255, 255};
+    EXPECT_EQ(enhanced->enhancedChoices(), unset);
+}
+
+TEST_F(Huewise, APrinterThatTakesNoColourControlKeepsThePreviousDocumentsChoices) {
+    start(1, plainChoices(), 1);
+    runThrough(*fFilter, new GDocumentEnd(u"doc", u"LPT1:", 0));
+    start(1, new GHuewiseAttribute(kHuewiseId, {1, 2, 3, 4, 5, 6}), 2);
+    const GCountedRef out = runThrough(*fFilter, withBundle(new GRectangleGraphic()));
+    EXPECT_EQ(choiceOf(out, GHalftone::kClassNumber), 22);
+    EXPECT_EQ(choiceOf(out, GColorMap::kClassNumber), 21);
+}
+
+TEST_F(Huewise, ADocumentWithoutChoicesGivesMinusOneAndModeZeroStaysOut) {
+    start(1, nullptr);
+    const GCountedRef out = runThrough(*fFilter, withBundle(new GRectangleGraphic()));
+    EXPECT_EQ(choiceOf(out, GHalftone::kClassNumber), -1);
+    EXPECT_EQ(choiceOf(out, GColorMap::kClassNumber), -1);
+    start(0, plainChoices());
+    EXPECT_FALSE(fFilter->isActive());
+}
+
+TEST(HuewiseValue, ReadsTheAttributeOfItsKindOnly) {
+    GState plain(246);
+    plain.add(plainChoices());
+    GState enhanced(246);
+    enhanced.add(enhancedChoices());
+    const GState none(246);
+    struct Case {
+        const char* name;
+        const GState* settings;
+        bool enhancedRead;
+        int kind;
+        int setting;
+        WORD expected;
+    } cases[] = {
+        {"text halftone", &plain, false, 0, 1, 12},
+        {"raster colour map", &plain, false, 2, 0, 31},
+        {"kind out of range", &plain, false, 3, 0, 0xFFFF},
+        {"setting without a choice", &plain, false, 0, 2, 0xFFFF},
+        {"no attribute", &none, false, 0, 0, 0xFFFF},
+        {"plain read of an enhanced one", &enhanced, false, 0, 0, 0xFFFF},
+        {"enhanced halftone of graphics", &enhanced, true, 1, 1, 52},
+        {"edge control", &enhanced, true, 3, 2, 70},
+        {"sRGB colour", &enhanced, true, 3, 3, 80},
+        {"enhanced read of a plain one", &plain, true, 0, 0, 0xFFFF},
+        {"enhanced kind out of range", &enhanced, true, 4, 0, 0xFFFF},
+        {"null settings", nullptr, true, 0, 0, 0xFFFF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.enhancedRead ? huewiseEnhancedValue(c.kind, c.setting, c.settings)
+                                 : huewiseValue(c.kind, c.setting, c.settings),
+                  c.expected);
+    }
+}
+
+}  // namespace

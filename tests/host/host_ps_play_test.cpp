@@ -1,0 +1,111 @@
+// Jobs played by the host on the PostScript printer, in this process with
+// the clock pinned: the job file's PostScript runs in Ghostscript and keeps
+// the structuring conventions.
+#include "host/install.h"
+#include "host/play.h"
+
+#include "platform/spooler/print_jobs.h"
+#include "platform/win32/local_time.h"
+#include "tests/platform/temporary_root.h"
+#include "tests/support/dsc_checker.h"
+#include "tests/support/ghostscript_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+struct Played {
+    int exitCode = -1;
+    std::string errors;
+    std::string bytes;
+};
+
+std::string sampleScript() {
+    std::ifstream file(std::string(PD_SOURCE_DIR) + "/host/jobs/sample.job", std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+class HostPSPlay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pinClock({SYSTEMTIME{2026, 12, 6, 12, 9, 5, 7, 0}, 0, false, 0});
+        for (const char* model : {"pcl5e", "postscript"}) {
+            const std::optional<InstallRequest> request = modelInstallRequest(model);
+            ASSERT_TRUE(request.has_value());
+            std::ostringstream out, errors;
+            ASSERT_EQ(installPrinter(*request, out, errors), 0) << errors.str();
+        }
+    }
+    void TearDown() override {
+        limitWritePrinter({});
+        unpinClock();
+    }
+
+    Played play(const std::string& script, const char* printer = "Office Laser PS") {
+        const std::filesystem::path file = fRoot.path() / "job.job";
+        std::ofstream(file, std::ios::binary) << script;
+        for (const char* image : {"photo.png", "logo.pbm"})
+            std::filesystem::copy_file(std::string(PD_SOURCE_DIR) + "/host/jobs/" + image, fRoot.path() / image,
+                                       std::filesystem::copy_options::overwrite_existing);
+        std::ostringstream out, errors;
+        Played played;
+        played.exitCode = playJob(printer, file.string(), std::nullopt, out, errors);
+        played.errors = errors.str();
+        std::string path = out.str();
+        if (!path.empty() && path.back() == '\n')
+            path.pop_back();
+        std::ifstream job(path, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << job.rdbuf();
+        played.bytes = bytes.str();
+        return played;
+    }
+
+    TemporaryRoot fRoot;
+};
+
+TEST(HostPSInstall, ThePostScriptModelInstallsItsOwnDriverAndPrinter) {
+    const TemporaryRoot root;
+    const std::optional<InstallRequest> request = modelInstallRequest("postscript");
+    ASSERT_TRUE(request.has_value());
+    std::ostringstream out, errors;
+    ASSERT_EQ(installPrinter(*request, out, errors), 0) << errors.str();
+    EXPECT_EQ(out.str(), "Installed printer \"Office Laser PS\" on FILE: with driver \"PD Laser PS\"\n");
+    EXPECT_NE(request->dataFile, modelInstallRequest("pcl5e")->dataFile);
+}
+
+TEST_F(HostPSPlay, TheSampleJobIsFramedPostScriptThatGhostscriptRunsPageForPage) {
+    const Played played = play(sampleScript());
+    ASSERT_EQ(played.exitCode, 0) << played.errors;
+    EXPECT_NE(played.bytes.find("@PJL ENTER LANGUAGE=POSTSCRIPT\r\n%!PS-Adobe-3.0\r\n"), std::string::npos)
+        << played.bytes.substr(0, 400);
+    EXPECT_NE(played.bytes.find("%%Title: Sample letter\r\n"), std::string::npos);
+    const std::string program = postScriptOf(played.bytes);
+    EXPECT_EQ(dscFault(program), "");
+    const GhostscriptRun run = runGhostscript(program);
+    EXPECT_EQ(run.fault(), "");
+    EXPECT_EQ(run.pages, 3);
+    EXPECT_EQ(play(sampleScript()).bytes, played.bytes) << "two runs, equal bytes";
+}
+
+TEST_F(HostPSPlay, LandscapeA4IsALandscapePageSize) {
+    const Played played = play("document \"wide\"\npaper A4\norientation landscape\npage\nrect 10 10 20 20 grey 50\n");
+    ASSERT_EQ(played.exitCode, 0) << played.errors;
+    EXPECT_NE(played.bytes.find("/PageSize [842 595] /ImagingBBox null"), std::string::npos);
+    EXPECT_EQ(runJob(played.bytes).fault(), "");
+}
+
+TEST_F(HostPSPlay, TheFirstPrinterStillWritesPcl5e) {
+    const Played played = play(sampleScript(), "Office Laser");
+    ASSERT_EQ(played.exitCode, 0) << played.errors;
+    EXPECT_NE(played.bytes.find("@PJL ENTER LANGUAGE=PCL\r\n"), std::string::npos);
+    EXPECT_EQ(played.bytes.find("%!PS"), std::string::npos);
+}
+
+}  // namespace

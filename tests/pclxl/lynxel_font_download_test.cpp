@@ -1,0 +1,442 @@
+// PCL XL font download: TrueType headers and glyphs judged by FreeType,
+// bitmap fonts judged by FreeType's monochrome rendering, the budget and
+// eviction, and damaged fonts and seeded random runs.
+
+#include "tests/fonts/freetype_face.h"
+#include "tests/pclxl/lynxel_text_fixture.h"
+
+#include FT_TRUETYPE_TABLES_H
+
+#include <cstring>
+#include <random>
+
+namespace {
+
+enum : uint8_t {
+    kBeginFontHeader = 0x4F,
+    kReadFontHeader = 0x50,
+    kEndFontHeader = 0x51,
+    kBeginChar = 0x52,
+    kReadChar = 0x53,
+    kEndChar = 0x54,
+    kRemoveFont = 0x55,
+    kSetFont = 0x6F,
+    kText = 0xA8,
+};
+enum : uint8_t { kCharCode = 0xA2, kFontName = 0xA8, kFontFormat = 0xA9 };
+
+using Bytes = std::vector<uint8_t>;
+
+uint32_t be(const Bytes& data, size_t at, size_t width) {
+    uint32_t value = 0;
+    for (size_t i = 0; i < width; ++i)
+        value = value << 8 | data.at(at + i);
+    return value;
+}
+
+Bytes glyfEntry(const FreeTypeFace& face, unsigned glyph) {
+    const std::vector<BYTE> head = face.table("head");
+    const std::vector<BYTE> loca = face.table("loca");
+    const std::vector<BYTE> glyf = face.table("glyf");
+    const bool longOffsets = head.at(51) == 1;
+    const auto offset = [&](unsigned index) -> size_t {
+        return longOffsets ? be(loca, 4 * index, 4) : 2 * be(loca, 2 * index, 2);
+    };
+    return Bytes(glyf.begin() + static_cast<long>(offset(glyph)), glyf.begin() + static_cast<long>(offset(glyph + 1)));
+}
+
+Bytes padded(std::vector<BYTE> table) {
+    table.resize((table.size() + 3) & ~size_t{3});
+    return table;
+}
+
+/// The glyph index a class 1 or 2 character carries.
+unsigned glyphOf(const Bytes& data) {
+    return data.at(1) == 2 ? be(data, 10, 2) : be(data, 8, 2);
+}
+
+/// The ReadChar operators of `ops`, in order.
+std::vector<const XLOp*> readChars(const std::vector<XLOp>& ops) {
+    std::vector<const XLOp*> chars;
+    for (const XLOp& op : ops) {
+        if (op.code == kReadChar)
+            chars.push_back(&op);
+    }
+    return chars;
+}
+
+size_t directoryEntry(const std::vector<BYTE>& image, const char* tag) {
+    const size_t tables = be(image, 4, 2);
+    for (size_t i = 0; i < tables; ++i) {
+        if (std::memcmp(&image.at(12 + 16 * i), tag, 4) == 0)
+            return 12 + 16 * i;
+    }
+    return 0;
+}
+
+using Ink = std::set<std::pair<int, int>>;
+
+Ink freeTypeInk(const FreeTypeFace& face, unsigned glyph, unsigned pixels) {
+    FT_Set_Pixel_Sizes(face.face(), 0, pixels);
+    Ink ink;
+    if (FT_Load_Glyph(face.face(), glyph, FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) != 0 ||
+        FT_Render_Glyph(face.face()->glyph, FT_RENDER_MODE_MONO) != 0)
+        return ink;
+    const FT_GlyphSlot slot = face.face()->glyph;
+    const FT_Bitmap& bitmap = slot->bitmap;
+    for (unsigned row = 0; row < bitmap.rows; ++row) {
+        for (unsigned column = 0; column < bitmap.width; ++column) {
+            if (bitmap.buffer[row * static_cast<unsigned>(bitmap.pitch) + column / 8] & (0x80 >> (column % 8)))
+                ink.insert({slot->bitmap_left + static_cast<int>(column), slot->bitmap_top - static_cast<int>(row)});
+        }
+    }
+    return ink;
+}
+
+/// The dots of a class 0 character relative to its origin (y upward);
+/// rows are (width + 7) / 8 bytes.
+Ink xlInk(const Bytes& data) {
+    Ink ink;
+    const int left = static_cast<int16_t>(be(data, 2, 2));
+    const int top = static_cast<int16_t>(be(data, 4, 2));
+    const size_t width = be(data, 6, 2), height = be(data, 8, 2);
+    const size_t rowBytes = (width + 7) / 8;
+    EXPECT_EQ(data.size(), 10 + height * rowBytes);
+    for (size_t row = 0; row < height; ++row) {
+        for (size_t column = 0; column < width; ++column) {
+            if (data.at(10 + row * rowBytes + column / 8) & (0x80 >> (column % 8)))
+                ink.insert({left + static_cast<int>(column), top - static_cast<int>(row)});
+        }
+    }
+    return ink;
+}
+
+class LynxelFontDownload : public LynxelTextTest {
+protected:
+    FreeTypeFace fJudge{dejaVuSans()};
+};
+
+}  // namespace
+
+TEST_F(LynxelFontDownload, TheFirstRunSendsTheTrueTypeHeaderTheDefaultGlyphAndItsCharacters) {
+    ASSERT_NE(fJudge.face(), nullptr);
+    ASSERT_TRUE(fJudge.selectCharmap(3, 1));
+    startTextJob();
+    GTTFont& font = dejaVu();
+    const std::vector<XLOp> ops = print(run(font, unicode(u"A"), kUnicodeCodes));
+    const XLFontTable table = fontTable();
+    ASSERT_EQ(table.defined, (std::vector<std::string>{"0TTDejaVu Sans"}));
+    const XLOp* begin = firstOf(ops, kBeginFontHeader);
+    ASSERT_NE(begin, nullptr);
+    EXPECT_EQ(attrValue(*begin, kFontFormat), 0);
+
+    std::vector<Bytes> pieces;
+    for (const XLOp& op : ops) {
+        if (op.code == kReadFontHeader)
+            pieces.push_back(op.data);
+    }
+    ASSERT_EQ(pieces.size(), 11u);
+    EXPECT_EQ(hexOf(pieces[0]), "00 00 00 02 01 00 00 E0");  // 224 characters, 32 to 255
+    EXPECT_EQ(hexOf(pieces[1]), "47 54 00 00 08 D8");
+    EXPECT_EQ(hexOf(pieces[2]), "00 01 00 00 00 06 00 40 00 02 00 20");
+    const Bytes& directory = pieces[3];
+    ASSERT_EQ(directory.size(), 96u);
+    const char* tags[] = {"cvt ", "fpgm", "gdir", "head", "maxp", "prep"};
+    size_t offset = 108, piece = 4;
+    for (size_t i = 0; i < 6; ++i) {
+        SCOPED_TRACE(tags[i]);
+        EXPECT_EQ(std::string(directory.begin() + 16 * i, directory.begin() + 16 * i + 4), tags[i]);
+        if (i == 2) {
+            EXPECT_EQ(be(directory, 16 * i + 8, 4), 0u);
+            EXPECT_EQ(be(directory, 16 * i + 12, 4), 0u);
+            continue;
+        }
+        char tag[5] = {};
+        std::memcpy(tag, tags[i], 4);
+        const Bytes expected = padded(fJudge.table(*reinterpret_cast<const char(*)[5]>(tag)));
+        EXPECT_EQ(be(directory, 16 * i + 8, 4), offset);
+        EXPECT_EQ(pieces.at(piece), expected);
+        offset += expected.size();
+        ++piece;
+    }
+    EXPECT_EQ(offset, 0x8D8u);  // the "GT" segment's size
+    EXPECT_EQ(hexOf(pieces.at(piece)), "47 43 00 00 00 06 00 00 FF FF 00 00");
+    EXPECT_EQ(hexOf(pieces.at(piece + 1)), "FF FF 00 00 00 00");
+    EXPECT_EQ(pieces.size(), piece + 2);
+
+    const std::vector<const XLOp*> chars = readChars(ops);
+    ASSERT_EQ(chars.size(), 2u);
+    EXPECT_EQ(attrValue(*chars[0], kCharCode), 0xFFFF);
+    EXPECT_EQ(glyphOf(chars[0]->data), 0u);
+    EXPECT_EQ(attrValue(*chars[1], kCharCode), 0x41);
+    const Bytes& a = chars[1]->data;
+    ASSERT_EQ(a.size(), 262u);
+    EXPECT_EQ(hexOf(Bytes(a.begin(), a.begin() + 10)), "01 01 01 04 00 10 05 79 00 24");
+    EXPECT_EQ(glyphOf(a), FT_Get_Char_Index(fJudge.face(), u'A'));
+    EXPECT_EQ(Bytes(a.begin() + 10, a.end()), glyfEntry(fJudge, glyphOf(a)));
+    EXPECT_EQ(Bytes(chars[0]->data.begin() + 10, chars[0]->data.end()), glyfEntry(fJudge, 0));
+}
+
+TEST_F(LynxelFontDownload, CompositesSendTheirComponentsOnceAsTheDefaultCode) {
+    ASSERT_TRUE(fJudge.selectCharmap(3, 1));
+    const unsigned composite = FT_Get_Char_Index(fJudge.face(), u'Á');
+    const unsigned aGlyph = FT_Get_Char_Index(fJudge.face(), u'A');
+    startTextJob();
+    GTTFont& alone = dejaVu();
+    const std::vector<const XLOp*> chars = [&] {
+        static std::vector<XLOp> ops;
+        ops = print(run(alone, unicode(u"Á"), kUnicodeCodes));
+        return readChars(ops);
+    }();
+    std::vector<unsigned> glyphs, codes;
+    for (const XLOp* op : chars) {
+        glyphs.push_back(glyphOf(op->data));
+        codes.push_back(static_cast<unsigned>(attrValue(*op, kCharCode)));
+        EXPECT_EQ(Bytes(op->data.begin() + 10, op->data.end()), glyfEntry(fJudge, glyphOf(op->data)));
+    }
+    ASSERT_EQ(glyphs.size(), 4u);
+    EXPECT_EQ(glyphs[0], 0u);
+    EXPECT_EQ(glyphs[1], composite);
+    EXPECT_EQ(glyphs[2], aGlyph);
+    EXPECT_EQ(codes, (std::vector<unsigned>{0xFFFF, 0xC1, 0xFFFF, 0xFFFF}));
+
+    GTTFont& after = dejaVu(83, [](GFontCreationRecord& r) { r.description.faceName = "DejaVu After"; });
+    print(run(after, unicode(u"A"), kUnicodeCodes));
+    EXPECT_EQ(readChars(print(run(after, unicode(u"AÁ"), kUnicodeCodes))).size(), 2u);
+    EXPECT_EQ(readChars(print(run(after, unicode(u"AÁ"), kUnicodeCodes))).size(), 0u);
+    fontTable();
+}
+
+TEST_F(LynxelFontDownload, ARunOfNewCharactersSendsOneCharacterBlock) {
+    startTextJob();
+    GTTFont& font = dejaVu();
+    print(run(font, unicode(u"A"), kUnicodeCodes));
+    const std::vector<XLOp> ops = print(run(font, unicode(u"bcdef"), kUnicodeCodes));
+    EXPECT_EQ(countOf(ops, kBeginChar), 1u);
+    EXPECT_EQ(countOf(ops, kReadChar), 5u);
+    EXPECT_EQ(countOf(ops, kEndChar), 1u);
+    EXPECT_EQ(countOf(print(run(font, unicode(u"fedcb"), kUnicodeCodes)), kReadChar), 0u);
+    fontTable();
+}
+
+TEST_F(LynxelFontDownload, BitmapFontsCarryTheResolutionAndFreeTypesDots) {
+    startTextJob();
+    GBitmapFont& font = dejaVuBitmap(83);
+    ASSERT_TRUE(fJudge.selectCharmap(3, 1));
+    // The engine stand-in renders glyph indices.
+    const std::vector<WORD> glyphs = {static_cast<WORD>(FT_Get_Char_Index(fJudge.face(), 'A')),
+                                      static_cast<WORD>(FT_Get_Char_Index(fJudge.face(), 'g'))};
+    const std::vector<XLOp> ops = print(run(font, glyphs, kGlyphIndexCodes));
+    const XLFontTable table = fontTable();
+    ASSERT_EQ(table.defined, (std::vector<std::string>{"0BMDejaVu Bitmap"}));
+    const XLFontHeader header = parseFontHeader(table.fonts.at("0BMDejaVu Bitmap").header);
+    ASSERT_TRUE(header.ok);
+    EXPECT_EQ(header.scaling, 254);
+    EXPECT_EQ(header.symbolSet, 2);
+    EXPECT_EQ(header.count, 224);
+    ASSERT_EQ(header.segments.size(), 2u);
+    EXPECT_EQ(header.segments[0].tag, "BR");
+    EXPECT_EQ(hexOf(header.segments[0].data), "02 58 02 58");
+    std::vector<const XLOp*> chars = readChars(ops);
+    ASSERT_EQ(chars.size(), 3u);
+    // First a blank default character for characters without dots.
+    EXPECT_EQ(attrValue(*chars[0], kCharCode), 0xFFFF);
+    EXPECT_EQ(hexOf(chars[0]->data), "00 00 00 00 00 00 00 01 00 01 00");
+    chars.erase(chars.begin());
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(hexOf(Bytes(chars[i]->data.begin(), chars[i]->data.begin() + 2)), "00 00");
+        EXPECT_EQ(xlInk(chars[i]->data), freeTypeInk(fJudge, glyphs[i], 83));
+    }
+}
+
+TEST_F(LynxelFontDownload, AFontOf300CharactersReservesTwoBlocks) {
+    startTextJob();
+    GTTFont& font = dejaVu(83, [](GFontCreationRecord& r) {
+        r.description.firstChar = 0;
+        r.description.lastChar = 299;
+    });
+    const DWORD before = fWriter->budget().used();
+    print(run(font, unicode(u"A"), kUnicodeCodes));
+    const XLFontTable table = fontTable();
+    const XLFontHeader header = parseFontHeader(table.fonts.at("0TTDejaVu Sans").header);
+    EXPECT_EQ(header.count, 300);
+    WORD glyphs = 0;
+    ASSERT_TRUE(font.numGlyphs(glyphs));
+    size_t characters = 0;
+    for (const auto& [code, data] : table.fonts.at("0TTDejaVu Sans").chars)
+        characters += data.size();
+    for (const auto& data : table.fonts.at("0TTDejaVu Sans").defaults)
+        characters += data.size();
+    characters -= table.fonts.at("0TTDejaVu Sans").chars.at(0xFFFF).size();
+    // The header's data and segments, then the estimate with b = 2, big = 1.
+    const DWORD estimate = ((fWriter->budget().mode() + 2 + 1) * 256 + glyphs) * 4 + 650;
+    EXPECT_EQ(fWriter->budget().used() - before, 0x8D8 + 14 + 12 + estimate + characters);
+}
+
+TEST_F(LynxelFontDownload, ASmallBudgetEvictsTheOlderFontAndALaterRunSendsItAgain) {
+    constexpr DWORD kLimit = 4 * 10485;
+    startTextJob({}, kLimit);
+    GTTFont& first = dejaVu(83);
+    GTTFont& second = dejaVu(83, [](GFontCreationRecord& r) { r.description.faceName = "DejaVu Other"; });
+    GBitmapFont& bitmap = dejaVuBitmap(40);
+    print(run(first, unicode(u"Hello"), kUnicodeCodes));
+    print(byteRun(bitmap, "x", 4));
+    const std::vector<XLOp> evicting = print(run(second, unicode(u"World"), kUnicodeCodes));
+    const XLOp* removed = firstOf(evicting, kRemoveFont);
+    ASSERT_NE(removed, nullptr);
+    EXPECT_EQ(attrText(*removed, kFontName), "0TTDejaVu Sans");
+    EXPECT_LE(fWriter->budget().used(), kLimit);
+    const std::vector<XLOp> again = print(run(first, unicode(u"Hello"), kUnicodeCodes));
+    EXPECT_EQ(countOf(again, kBeginFontHeader), 1u);
+    const XLFontTable table = fontTable();
+    EXPECT_EQ(table.defined.front(), "0TTDejaVu Sans");
+    EXPECT_EQ(table.defined.at(1), "1BMDejaVu Bitmap");
+    EXPECT_EQ(table.defined.at(2), "2TTDejaVu Other");
+}
+
+TEST_F(LynxelFontDownload, MakingRoomNeverEvictsTheFontTheRunPrintsWith) {
+    startTextJob({}, 10485);
+    GTTFont& font = dejaVu();
+    print(run(font, unicode(u"A"), kUnicodeCodes));
+    const std::vector<XLOp> ops = print(run(font, unicode(u"bcdefghijklmnopqrstuvwxyz"), kUnicodeCodes));
+    EXPECT_EQ(countOf(ops, kRemoveFont), 0u);
+    EXPECT_EQ(countOf(ops, kText), 1u);
+    fontTable();
+}
+
+TEST_F(LynxelFontDownload, ATrueTypeFontWhoseHeaderCannotBeSentGoesAsABitmapFont) {
+    startTextJob();
+    std::vector<BYTE> image = dejaVuSans();
+    image.at(directoryEntry(image, "hhea") + 3) = 'X';
+    GTTFont& font = dejaVu(83, [](GFontCreationRecord&) {}, &image);
+    const std::vector<XLOp> ops = print(run(font, unicode(u"Hi"), kUnicodeCodes));
+    const XLFontTable table = fontTable();
+    ASSERT_EQ(table.defined.size(), 1u);
+    EXPECT_EQ(table.defined.front().substr(1, 2), "BM");
+    EXPECT_EQ(parseFontHeader(table.fonts.at(table.defined.front()).header).scaling, 254);
+    EXPECT_EQ(countOf(ops, kText), 1u);
+    EXPECT_EQ(countOf(ops, kReadChar), 3u);  // the blank default and the two
+}
+
+TEST_F(LynxelFontDownload, DamagedFontsAndRandomRunsReadNothingOutsideAndKeepTheFontTable) {
+    std::mt19937 random(40);
+    startTextJob({}, 200000);
+    const std::vector<BYTE>& clean = dejaVuSans();
+    std::deque<std::vector<BYTE>> images;
+    for (int round = 0; round < 24; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<BYTE> image = clean;
+        const size_t tables = be(image, 4, 2);
+        const size_t entry = 12 + 16 * (random() % tables);
+        switch (round % 4) {
+        case 0:  // a table cut short
+            image.resize(be(image, entry + 8, 4) + random() % std::max<uint32_t>(be(image, entry + 12, 4), 1));
+            break;
+        case 1:  // a forged offset or length
+            for (size_t b = 0; b < 4; ++b)
+                image.at(entry + 8 + 4 * (random() % 2) + b) = static_cast<BYTE>(random());
+            break;
+        case 2: {  // composites naming themselves or overrunning their data
+            const size_t glyf = be(image, directoryEntry(image, "glyf") + 8, 4);
+            for (int i = 0; i < 64; ++i)
+                image.at(glyf + random() % be(image, directoryEntry(image, "glyf") + 12, 4)) = 0xFF;
+            break;
+        }
+        default:  // counts forged anywhere in the first tables
+            for (int i = 0; i < 16; ++i)
+                image.at(random() % std::min<size_t>(image.size(), 4096)) = static_cast<BYTE>(random());
+            break;
+        }
+        images.push_back(std::move(image));
+        const auto size = static_cast<SHORT>(random() % 3 == 0 ? 0 : random() % 4000);
+        GTTFont& font = dejaVu(83,
+                               [&](GFontCreationRecord& r) {
+                                   r.description.faceName = "Damaged " + std::to_string(round);
+                                   r.description.emHeight = size;
+                                   r.rendering.baselineAngle = GAngle(static_cast<float>(random() % 720) - 360);
+                               },
+                               &images.back());
+        std::vector<WORD> codes;
+        const size_t length = random() % 12;
+        for (size_t i = 0; i < length; ++i) {
+            const WORD picks[] = {0, 0xFFFF, static_cast<WORD>(random()), static_cast<WORD>(0x20 + random() % 0x60),
+                                  0x00C1};
+            codes.push_back(picks[random() % 5]);
+        }
+        if (codes.empty()) {
+            EXPECT_EQ(send(run(font, {}, kUnicodeCodes)), 0);
+            continue;
+        }
+        print(run(font, codes, random() % 4 == 0 ? kGlyphIndexCodes : kUnicodeCodes));
+    }
+    fontTable();
+}
+
+TEST_F(LynxelFontDownload, AVerticalJapaneseFontCarriesItsGalleyExclusionAndRotation) {
+    startTextJob();
+    GTTFont& font = dejaVu(83, [](GFontCreationRecord& r) {
+        r.description.charSet = 17;
+        r.description.vertical = 1;
+        r.description.faceName = "DejaVu Vertical";
+    });
+    SHORT descender = 0;
+    ASSERT_TRUE(font.typoDescender(descender));
+    ASSERT_NE(static_cast<WORD>(descender), 0xFFDC);
+    const std::vector<XLOp> ops = print(run(font, unicode(u"AB"), kUnicodeCodes));
+    const XLFontTable table = fontTable();
+    const XLFontHeader header = parseFontHeader(table.fonts.at("0TTDejaVu Vertical").header);
+    ASSERT_TRUE(header.ok);
+    EXPECT_EQ(header.symbolSet, 2);
+    std::vector<std::string> tags;
+    for (const XLFontSegment& segment : header.segments)
+        tags.push_back(segment.tag);
+    ASSERT_EQ(tags, (std::vector<std::string>{"GT", "GC", "VE", "VR", "\xFF\xFF"}));
+    EXPECT_EQ(hexOf(header.segments[1].data), "00 00 FF FF 00 01 00 00 00 FF 00 A5");
+    EXPECT_EQ(header.segments[2].data.size(), 0x5Eu);
+    EXPECT_EQ(hexOf(Bytes(header.segments[2].data.begin(), header.segments[2].data.begin() + 6)),
+              "00 17 00 00 00 A6");
+    EXPECT_EQ(be(header.segments[3].data, 0, 2), 0u);
+    EXPECT_EQ(be(header.segments[3].data, 2, 2), static_cast<WORD>(descender));
+    // DejaVu Sans has no vertical metrics: its characters stay class 1.
+    for (const XLOp* op : readChars(ops))
+        EXPECT_EQ(op->data.at(1), 1);
+    const XLOp* setFont = firstOf(ops, kSetFont);
+    ASSERT_NE(setFont, nullptr);
+}
+
+// A character's data size is 16 bits: an outline or bitmap that would pass
+// it is not sent, and its code falls to the default character.
+TEST_F(LynxelFontDownload, CharactersTooLargeForTheirSizeFieldAreSkippedAndTheirCodesKept) {
+    ASSERT_TRUE(fJudge.selectCharmap(3, 1));
+    startTextJob();
+    std::vector<BYTE> image = dejaVuSans();
+    const size_t head = be(image, directoryEntry(image, "head") + 8, 4);
+    const size_t loca = be(image, directoryEntry(image, "loca") + 8, 4);
+    const size_t glyfLength = be(image, directoryEntry(image, "glyf") + 12, 4);
+    ASSERT_EQ(image.at(head + 51), 1) << "long offsets";
+    const unsigned a = FT_Get_Char_Index(fJudge.face(), u'A');
+    // The outline of "A" now runs 70000 bytes into the glyphs that follow.
+    const uint32_t start = be(image, loca + 4 * a, 4);
+    ASSERT_LT(start + 70000u, glyfLength);
+    const uint32_t end = start + 70000;
+    for (size_t b = 0; b < 4; ++b)
+        image.at(loca + 4 * (a + 1) + b) = static_cast<BYTE>(end >> (24 - 8 * b));
+    GTTFont& font = dejaVu(83, [](GFontCreationRecord&) {}, &image);
+    const std::vector<XLOp> ops = print(run(font, unicode(u"AA"), kUnicodeCodes));
+    const std::vector<const XLOp*> chars = readChars(ops);
+    ASSERT_EQ(chars.size(), 1u) << "the default glyph alone";
+    EXPECT_EQ(attrValue(*chars[0], kCharCode), 0xFFFF);
+    EXPECT_EQ(countOf(ops, kText), 1u);
+    EXPECT_EQ(countOf(print(run(font, unicode(u"A"), kUnicodeCodes)), kReadChar), 0u) << "the code stays sent";
+    fontTable();
+
+    GBitmapFont& huge = dejaVuBitmap(1200, "DejaVu Huge");
+    const WORD w = static_cast<WORD>(FT_Get_Char_Index(fJudge.face(), u'W'));
+    const WORD dot = static_cast<WORD>(FT_Get_Char_Index(fJudge.face(), u'.'));
+    const std::vector<XLOp> bitmaps = print(run(huge, {w, dot}, kGlyphIndexCodes));
+    const std::vector<const XLOp*> sent = readChars(bitmaps);
+    ASSERT_EQ(sent.size(), 2u) << "the blank default and the full stop";
+    EXPECT_EQ(attrValue(*sent[1], kCharCode), dot);
+    fontTable();
+}

@@ -1,0 +1,348 @@
+// PCL XL text: which font a run takes, what selects it, the Text operator,
+// and the writer's answers on how to treat a font.
+
+#include "pclxl/lynxel_char_code_allocator.h"
+#include "tests/pclxl/lynxel_text_fixture.h"
+
+#include <cmath>
+
+namespace {
+
+enum : uint8_t {
+    kSetCharAttributes = 0x56,
+    kSetCharAngle = 0x64,
+    kSetCharScale = 0x65,
+    kSetCharShear = 0x66,
+    kSetCursor = 0x6B,
+    kSetFont = 0x6F,
+    kSetCharBoldValue = 0x7D,
+    kNewPath = 0x85,
+    kText = 0xA8,
+    kRemoveFont = 0x55,
+    kBeginFontHeader = 0x4F,
+};
+enum : uint8_t {
+    kCharBoldValue = 0xB1,
+    kCharShear = 0xA5,
+    kCharSize = 0xA6,
+    kFontName = 0xA8,
+    kSymbolSet = 0xAA,
+    kTextData = 0xAB,
+    kXSpacingData = 0xAF,
+    kWritingMode = 0xAD,
+    kPoint = 0x4C,
+};
+
+const XLAttr* attrOf(const XLOp& op, uint8_t id) {
+    for (const XLAttr& attr : op.attributes) {
+        if (attr.id == id)
+            return &attr;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+// ---- selection ----
+
+TEST_F(LynxelTextTest, ASecondRunInTheSameFontSendsNoSetFontUntilTheFontIsRemoved) {
+    startTextJob();
+    GTTFont& font = dejaVu();
+    EXPECT_EQ(countOf(print(run(font, unicode(u"AB"), kUnicodeCodes)), kSetFont), 1u);
+    const std::vector<XLOp> second = print(run(font, unicode(u"AB"), kUnicodeCodes, {600, 800}));
+    EXPECT_EQ(countOf(second, kSetFont), 0u);
+    EXPECT_EQ(countOf(second, kText), 1u);
+    font.downloadedFont()->release();
+    const std::vector<XLOp> removed = takeRead().ops;
+    ASSERT_EQ(countOf(removed, kRemoveFont), 1u);
+    EXPECT_EQ(attrText(removed[0], kFontName), "0TTDejaVu Sans");
+    EXPECT_EQ(fWriter->textState().fontName, "No Font");
+    const std::vector<XLOp> third = print(run(font, unicode(u"AB"), kUnicodeCodes));
+    EXPECT_EQ(countOf(third, kBeginFontHeader), 1u);
+    EXPECT_EQ(countOf(third, kSetFont), 1u);
+    fontTable();
+}
+
+TEST(LynxelText, SelectionSendsTheCharacterAttributesInOrderAndOnlyWhenTheyChange) {
+    struct Case {
+        const char* name;
+        WORD renderedWeight;
+        LONG renderedItalic;
+        LONG vertical;
+        float angle;
+        std::vector<uint8_t> selection;  // the operators after NewPath up to SetCursor
+        float bold;
+        float shear;
+    };
+    const Case cases[] = {
+        {"plain", 400, 0, 0, 0, {kSetFont}, 0, 0},
+        {"bold", 700, 0, 0, 0, {kSetCharBoldValue, kSetFont}, 0.015f, 0},
+        {"italic", 400, 1, 0, 0,
+         {kSetCharShear, kSetCharScale, kSetCharAngle, kSetFont}, 0, 0.31623f},
+        {"rotated", 400, 0, 0, 90, {kSetCharShear, kSetCharScale, kSetCharAngle, kSetFont}, 0, 0},
+        {"vertical bold italic", 700, 1, 1, 0,
+         {kSetCharBoldValue, kSetCharShear, kSetCharScale, kSetCharAngle, kSetCharAttributes, kSetFont}, 0.015f,
+         0.31623f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LynxelTextRig rig;
+        rig.startTextJob({xlResidentFont("Face", "Face", {4})});
+        GFont& font = rig.fontDouble("Face", 83, 1, [&](GFontCreationRecord& r) {
+            r.rendering.renderedWeight = c.renderedWeight;
+            r.rendering.renderedItalic = c.renderedItalic;
+            r.description.vertical = c.vertical;
+            r.rendering.baselineAngle = GAngle(c.angle);
+        });
+        const std::vector<XLOp> ops = rig.print(rig.byteRun(font, "ab", 4));
+        std::vector<uint8_t> codes = codesOf(ops);
+        ASSERT_GE(codes.size(), 3u);
+        ASSERT_EQ(codes.front(), kNewPath);
+        const auto cursor = std::find(codes.begin(), codes.end(), kSetCursor);
+        EXPECT_EQ(std::vector<uint8_t>(codes.begin() + 1, cursor), c.selection);
+        EXPECT_EQ(codes.back(), kText);
+        if (const XLOp* bold = firstOf(ops, kSetCharBoldValue)) {
+            EXPECT_FLOAT_EQ(static_cast<float>(attrValue(*bold, kCharBoldValue)), c.bold);
+        }
+        if (const XLOp* shear = firstOf(ops, kSetCharShear)) {
+            EXPECT_FLOAT_EQ(static_cast<float>(attrValue(*shear, kCharShear)), c.shear);
+        }
+        if (const XLOp* mode = firstOf(ops, kSetCharAttributes)) {
+            EXPECT_EQ(attrValue(*mode, kWritingMode), 1);
+        }
+        const XLOp* setFont = firstOf(ops, kSetFont);
+        ASSERT_NE(setFont, nullptr);
+        EXPECT_EQ(attrText(*setFont, kFontName), "Face");
+        EXPECT_EQ(attrValue(*setFont, kSymbolSet), 0x275);
+        // The same run again selects nothing.
+        const std::vector<uint8_t> again = codesOf(rig.print(rig.byteRun(font, "ab", 4)));
+        EXPECT_EQ(again, (std::vector<uint8_t>{kNewPath, kSetCursor, kText}));
+    }
+}
+
+TEST_F(LynxelTextTest, ASizeOfZeroIsSentAsTheSmallestSize) {
+    startTextJob({xlResidentFont("Face", "Face", {4})});
+    GFont& font = fontDouble("Face", 0, 1, [](GFontCreationRecord&) {});
+    EXPECT_EQ(send(byteRun(font, "a", 4)), 0);
+    const std::string bytes = hexOf(take());
+    EXPECT_NE(bytes.find("C5 BD 37 86 35 F8 A6"), std::string::npos) << bytes;
+}
+
+TEST(LynxelText, EdgeToEdgeTextMovesByThePrintableOrigin) {
+    for (bool edge : {false, true}) {
+        SCOPED_TRACE(edge);
+        LynxelTextRig rig;
+        rig.startTextJob({xlResidentFont("Face", "Face", {4})}, 0, edge);
+        GFont& font = rig.fontDouble("Face", 83, 1, [](GFontCreationRecord&) {});
+        const std::vector<XLOp> ops = rig.print(rig.byteRun(font, "a", 4, {500, 700}));
+        const XLOp* cursor = firstOf(ops, kSetCursor);
+        ASSERT_NE(cursor, nullptr);
+        EXPECT_EQ(attrOf(*cursor, kPoint)->value.elements, (std::vector<double>{edge ? 600.0 : 500.0, 700}));
+    }
+}
+
+TEST(LynxelText, CodesAndSpacingGoInTheNarrowestArrays) {
+    struct Case {
+        const char* name;
+        bool wide;
+        SHORT step;
+        uint8_t textTag;
+        uint8_t spacingTag;
+    };
+    const Case cases[] = {
+        {"bytes, small steps", false, 40, 0xC8, 0xC8},
+        {"bytes, large steps", false, 300, 0xC8, 0xCB},
+        {"words, small steps", true, 40, 0xC9, 0xC8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LynxelTextRig rig;
+        rig.startTextJob({xlResidentFont("Face", "Face", {4, 16})});
+        GFont& font = rig.fontDouble("Face", 83, 1, [](GFontCreationRecord&) {});
+        const std::vector<XLOp> ops =
+            rig.print(c.wide ? rig.run(font, {0x41, 0x42, 0x43}, kUnicodeCodes, {600, 600}, c.step)
+                         : rig.byteRun(font, "ABC", 4, {600, 600}, c.step));
+        const XLOp* text = firstOf(ops, kText);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(attrOf(*text, kTextData)->value.tag, c.textTag);
+        EXPECT_EQ(attrOf(*text, kTextData)->value.elements, (std::vector<double>{0x41, 0x42, 0x43}));
+        ASSERT_NE(attrOf(*text, kXSpacingData), nullptr);
+        EXPECT_EQ(attrOf(*text, kXSpacingData)->value.tag, c.spacingTag);
+        EXPECT_EQ(attrOf(*text, kXSpacingData)->value.elements.front(), c.step);
+    }
+}
+
+TEST_F(LynxelTextTest, GlyphIndexTextNeverTakesAPrinterFont) {
+    startTextJob({xlResidentFont("DejaVu Sans", "DejaVu Sans", {4, 1, 2})});
+    GTTFont& font = dejaVu();
+    const std::vector<XLOp> ops = print(run(font, {36, 37}, kGlyphIndexCodes));
+    ASSERT_EQ(countOf(ops, kBeginFontHeader), 1u);
+    EXPECT_EQ(attrText(*firstOf(ops, kSetFont), kFontName), "0TTDejaVu Sans");
+    fontTable();
+}
+
+// ---- tables ----
+
+TEST(LynxelTables, SymbolSetsOfTheCodeTypes) {
+    const std::pair<LONG, WORD> table[] = {
+        {0, 0},       {1, 1},       {2, 2},       {3, 0x26D},   {4, 0x275},    {5, 0x125},    {6, 0xB4},
+        {7, 0x127},   {8, 0x128},   {9, 0x136},   {10, 0},      {11, 0},       {12, 0x26C},   {13, 0},
+        {14, 0x132},  {15, 0x274},  {16, 0x24E},  {17, 0x26B},  {18, 0x243},   {19, 0x283},   {20, 0x268},
+        {21, 0x268},  {22, 0x248},  {23, 0x254},  {24, 0},      {52, 0},       {53, 0x486C},  {54, 0x48AC},
+        {55, 0x1CC},  {56, 0},      {-1, 0},
+    };
+    for (auto [codeType, symbolSet] : table)
+        EXPECT_EQ(GLynxel::symbolSetOf(codeType), symbolSet) << codeType;
+}
+
+TEST(LynxelTables, DownloadsOfGlyphIndicesAndDoubleByteTextUseAllocatedCodes) {
+    for (LONG codeType = 0; codeType < 60; ++codeType) {
+        const bool allocated = codeType == 1 || (codeType >= 16 && codeType <= 23);
+        EXPECT_EQ(GLynxel::downloadCodeType(codeType), allocated ? 2 : codeType) << codeType;
+    }
+}
+
+TEST(LynxelCharCodeAllocator, HandsOutCodesFrom256AroundThePassedRange) {
+    GLynxelCharCodeAllocator allocator;
+    EXPECT_EQ(allocator.mapCode(0x41), 0x41);
+    EXPECT_EQ(allocator.mapCode(0x2010), 0x2010);
+    EXPECT_EQ(allocator.mapCode(0xFF65), 0xFF65);
+    EXPECT_EQ(allocator.mapCode(0x3042), 256);
+    EXPECT_EQ(allocator.mapCode(0x3043), 257);
+    EXPECT_EQ(allocator.mapCode(0x3042), 256);
+    WORD last = 257;
+    for (WORD code = 0x4000; last != 0x1FFF; ++code)
+        last = allocator.mapCode(code);
+    EXPECT_EQ(allocator.mapCode(0x9000), 0x2100);
+    allocator.reset();
+    EXPECT_EQ(allocator.mapCode(0x9000), 256);
+}
+
+TEST(LynxelCharCodeAllocator, NeverHandsOutTheCodesFrom0xFF00) {
+    GLynxelCharCodeAllocator allocator;
+    std::vector<WORD> given;
+    for (DWORD code = 0x100; code < 0xFF00; ++code) {
+        if (code >= 0x2000 && code <= 0x20FF)
+            continue;
+        given.push_back(allocator.mapCode(static_cast<WORD>(code)));
+    }
+    // 0xFE00 codes from 0x100 less the 256 passed through; 0xFD00 codes are
+    // free to hand out (256-0xFEFF without 0x2000-0x20FF): the rest get 0.
+    EXPECT_EQ(*std::max_element(given.begin(), given.end()), 0xFEFF);
+    EXPECT_EQ(std::count(given.begin(), given.end(), 0), static_cast<std::ptrdiff_t>(given.size()) - 0xFD00);
+    EXPECT_EQ(allocator.mapCode(0x100), 256);  // an assigned character keeps its code
+}
+
+TEST_F(LynxelTextTest, FontTreatmentAnswersByTechnologyAndPrinterFont) {
+    startTextJob({xlResidentFont("Module Face", "Module Face", {4}, 5), xlResidentFont("Rom Face", "Rom Face", {4})});
+    const struct {
+        const char* face;
+        LONG technology;
+        DWORD answer;
+    } cases[] = {
+        {"None", 0, 4}, {"None", 2, 20}, {"None", 1, 32}, {"None", 3, 48},
+        {"Module Face", 1, 72}, {"Rom Face", 3, 8}, {"Rom Face", 2, 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.face) + " " + std::to_string(c.technology));
+        EXPECT_EQ(fWriter->fontTreatment(fontDouble(c.face, 83, c.technology, [](GFontCreationRecord&) {})),
+                  c.answer);
+    }
+}
+
+TEST_F(LynxelTextTest, FontRecordTreatmentAnswersByModeAndPrinterFont) {
+    startTextJob({xlResidentFont("Module Face", "Module Face", {4}, 5)});
+    const struct {
+        const char* face;
+        int mode;
+        DWORD answer;
+        bool found;
+    } cases[] = {
+        {"None", 0, 32, false}, {"None", 1, 48, false}, {"None", 2, 48, false}, {"None", 3, 4, false},
+        {"Module Face", 0, 72, true}, {"Module Face", 3, 4, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.face) + " " + std::to_string(c.mode));
+        const GFontCreationRecord r = recordOf(c.face, 83);
+        const RWCString* name = nullptr;
+        const RWCString* codeTable = nullptr;
+        const GDeviceFontDescription* device = nullptr;
+        EXPECT_EQ(fWriter->fontRecordTreatment(r.description, c.mode, 0, name, codeTable, 0, 400, device), c.answer);
+        EXPECT_EQ(device != nullptr, c.found);
+    }
+}
+
+TEST(LynxelText, APrinterFontIsChargedByItsGlyphBlocksAndNeverEvicted) {
+    const struct {
+        WORD first, last;
+        DWORD blocksAndFlag;
+    } cases[] = {{32, 255, 1}, {0, 255, 2}, {0, 299, 3}, {0, 1023, 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.last);
+        LynxelTextRig rig;
+        rig.startTextJob({xlResidentFont("Face", "Face", {4})});
+        GFont& font = rig.fontDouble("Face", 83, 1, [&](GFontCreationRecord& r) {
+            r.description.firstChar = c.first;
+            r.description.lastChar = c.last;
+        });
+        const DWORD before = rig.fWriter->budget().used();
+        rig.print(rig.byteRun(font, "a", 4));
+        EXPECT_EQ(rig.fWriter->budget().used() - before, (rig.fWriter->budget().mode() + c.blocksAndFlag) * 1024);
+        EXPECT_EQ(rig.fWriter->downloadedFontList()->evictLeastRecentlyUsed(), 0u);
+    }
+}
+
+// A listed download serves another font of the same face, weight, italic
+// and character set: a TrueType download at any size, a bitmap download or
+// a printer font of one height only at the same look, a scalable printer
+// font at any size.
+TEST_F(LynxelTextTest, TheFontListMatchesEachKindByWhatItsDownloadDependsOn) {
+    startTextJob({xlResidentFont("Scalable", "Scalable", {4}), xlResidentFont("Fixed", "Fixed", {4}, 0, 83)});
+    GTTFont& trueType = dejaVu();
+    GBitmapFont& bitmap = dejaVuBitmap(83);
+    GFont& scalable = fontDouble("Scalable", 83, 1, [](GFontCreationRecord&) {});
+    GFont& fixed = fontDouble("Fixed", 83, 1, [](GFontCreationRecord&) {});
+    print(run(trueType, unicode(u"A"), kUnicodeCodes));
+    print(run(bitmap, {36}, kGlyphIndexCodes));
+    print(byteRun(scalable, "a", 4));
+    print(byteRun(fixed, "a", 4));
+    const struct {
+        const char* name;
+        GFont* font;
+        bool matches;
+    } cases[] = {
+        {"TrueType, larger", &dejaVu(120), true},
+        {"TrueType, bold", &dejaVu(83, [](GFontCreationRecord& r) { r.description.weight = 700; }), false},
+        {"TrueType, vertical", &dejaVu(83, [](GFontCreationRecord& r) { r.description.vertical = 1; }), false},
+        {"TrueType, Greek set", &dejaVu(83, [](GFontCreationRecord& r) { r.description.charSet = 7; }), false},
+        {"bitmap, same", &dejaVuBitmap(83), true},
+        {"bitmap, larger", &dejaVuBitmap(120), false},
+        {"scalable printer font, larger",
+         &fontDouble("Scalable", 120, 1,
+                     [](GFontCreationRecord& r) { r.rendering.kindFlags = GFontRenderingRecord::kResidentStandsIn; }),
+         true},
+        {"printer font of one height, larger",
+         &fontDouble("Fixed", 120, 1,
+                     [](GFontCreationRecord& r) { r.rendering.kindFlags = GFontRenderingRecord::kResidentStandsIn; }),
+         false},
+        {"printer font of one height, same",
+         &fontDouble("Fixed", 83, 1,
+                     [](GFontCreationRecord& r) { r.rendering.kindFlags = GFontRenderingRecord::kResidentStandsIn; }),
+         true},
+        {"a printer font's face without the flag", &fontDouble("Scalable", 83, 1, [](GFontCreationRecord&) {}),
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<GDownloadedFontRef> found(fWriter->downloadedFontList()->findMatching(*c.font));
+        EXPECT_EQ(found != nullptr, c.matches);
+    }
+}
+
+TEST_F(LynxelTextTest, DownloadNamesCarryTheFamilyNameInUtf8) {
+    startTextJob();
+    GFont& font = fontDouble("Caf\xE9 Sans", 83, 1, [](GFontCreationRecord&) {});
+    const std::vector<XLOp> ops = print(byteRun(font, "a", 4));
+    ASSERT_NE(firstOf(ops, 0x4F), nullptr);
+    EXPECT_EQ(attrText(*firstOf(ops, 0x4F), kFontName), "0BMCaf\xC3\xA9 Sans");
+}

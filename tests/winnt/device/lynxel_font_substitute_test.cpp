@@ -1,0 +1,173 @@
+// A printer font standing in for an engine font on the PCL XL writer,
+// through the whole chain: a resident "DejaVu Sans" whose code table covers
+// Latin-1 is selected by its name for the text it covers, and text it does
+// not cover downloads the font.
+#include "winnt/device/render_device_nt.h"
+
+#include "fonts/font_records.h"
+#include "framework/device/device_font_list.h"
+#include "framework/device/device_font_list_composite.h"
+#include "framework/settings/association.h"
+#include "framework/settings/configuration.h"
+#include "framework/settings/persistable_long.h"
+#include "framework/settings/string_attribute.h"
+#include "pclxl/lynxel.h"
+#include "pipeline/printer.h"
+#include "platform/gdi/brush_objects.h"
+#include "platform/gdi/font_objects.h"
+#include "platform/gdi/string_objects.h"
+#include "tests/fonts/engine_font.h"
+#include "tests/pclxl/xl_font_reader.h"
+#include "tests/winnt/device/render_device_nt_fixture.h"
+#include "winnt/ddi/ddi_functions.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr WORD kDejaVuKey = 7;
+constexpr LONG kWindowsLatin = 4;
+constexpr const char* kResidentName = "DejaVu Sans     ";
+
+/// The text of a code table covering printable ASCII and the upper half of
+/// Latin-1: little-endian words, the first the length.
+std::string latinCodeTable() {
+    const std::vector<WORD> ends{0x7E, 0xFF, 0xFFFF};
+    const std::vector<WORD> starts{0x20, 0xA0, 0xFFFF};
+    std::vector<WORD> words{0, static_cast<WORD>(2 * ends.size()), 4, 1, 2};
+    words.insert(words.end(), ends.begin(), ends.end());
+    words.push_back(0);
+    words.insert(words.end(), starts.begin(), starts.end());
+    words[0] = static_cast<WORD>(words.size());
+    std::string text;
+    for (const WORD word : words) {
+        text.push_back(static_cast<char>(word & 0xFF));
+        text.push_back(static_cast<char>(word >> 8));
+    }
+    return text;
+}
+
+MAssociationList* keyMap(DWORD key, const std::string& text) {
+    auto* map = new MAssociationList(0);
+    map->insert(new MPersistentAssociation(new GPersistableULong(key), new GStringAttribute(RWCString(text), 0), 0));
+    return map;
+}
+
+struct FontDeleter {
+    void operator()(FONTOBJ* pfo) const {
+        DrvDestroyFont(pfo);
+        deleteFontObject(pfo);
+    }
+};
+struct StringDeleter {
+    void operator()(STROBJ* pstro) const { deleteStringObject(pstro); }
+};
+struct BrushDeleter {
+    void operator()(BRUSHOBJ* pbo) const { EngDeleteBrush(pbo); }
+};
+
+class LynxelFontSubstitute : public RenderDeviceNTTest {
+protected:
+    void SetUp() override {
+        RenderDeviceNTTest::SetUp();
+        ASSERT_TRUE(ready(fMain));
+        auto* configuration = new GConfiguration(198);
+        auto* lists = new GDeviceFontListComposite();
+        auto* fonts = new GDeviceFontList(900);
+        fonts->addFont(GDeviceFontDescription("DejaVu Sans", kResidentName, kWindowsLatin, {kWindowsLatin}, 400, 0,
+                                              0x20, 0, 1, 0, kDejaVuKey, 0));
+        fonts->setShortKeyMap(keyMap(kDejaVuKey, "DejaVu Sans"));
+        fonts->setLongKeyMap(keyMap(kWindowsLatin, latinCodeTable()));
+        lists->add(fonts);
+        configuration->add(lists);
+        fOldWriter = replaceWriter(device(), new GLynxel("PCLXL", nullptr, configuration,
+                                                         GPrinter::kWriterStageId, 0, 6, 2));
+        FontRealization realization;
+        realization.image = dejaVuSans();
+        realization.emHeight = 12 * 600 / 72;
+        fFont.reset(realizeFontObject(realization));
+        ASSERT_NE(fFont, nullptr);
+    }
+
+    /// Prints `text` (code page 1252) on one page and answers the PCL XL
+    /// operators, read back.
+    XLReadResult print(const std::u16string& text) {
+        const DWORD job = startSpoolerJob();
+        EXPECT_TRUE(device().startDoc(nullptr, job));
+        EXPECT_TRUE(device().startPage(fMain.surfaceObject));
+        StringRealization realization;
+        realization.text = text;
+        realization.origin = {300, 400};
+        realization.accel = SO_FLAG_DEFAULT_PLACEMENT | SO_HORIZONTAL;
+        realization.codePage = 1252;
+        std::unique_ptr<STROBJ, StringDeleter> string(realizeStringObject(fFont.get(), realization));
+        EXPECT_NE(string, nullptr);
+        EXPECT_EQ(device().textOut(string.get(), fFont.get(), nullptr, nullptr, nullptr, fBlack.get(), nullptr,
+                                   nullptr, 0x0D0D),
+                  TRUE);
+        EXPECT_TRUE(device().sendPage());
+        EXPECT_TRUE(device().endDoc(0));
+        const std::string bytes = endSpoolerJob(job);
+        // The stream runs from its header line to the job language's escape.
+        const size_t start = bytes.find(") ");
+        const size_t end = bytes.find("\x1B%-12345X", start == std::string::npos ? 0 : start);
+        if (start == std::string::npos || end == std::string::npos) {
+            XLReadResult none;
+            none.fault = "no PCL XL stream";
+            return none;
+        }
+        return readXL(std::vector<uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(start),
+                                           bytes.begin() + static_cast<std::ptrdiff_t>(end)));
+    }
+
+    GRenderDeviceNT& device() { return *fMain.device; }
+
+    std::unique_ptr<MPersistent> fOldWriter;
+    std::unique_ptr<FONTOBJ, FontDeleter> fFont;
+    std::unique_ptr<BRUSHOBJ, BrushDeleter> fBlack{EngCreateSolidBrush(0)};
+};
+
+size_t countOf(const std::vector<XLOp>& ops, uint8_t code) {
+    size_t n = 0;
+    for (const XLOp& op : ops)
+        n += op.code == code;
+    return n;
+}
+
+}  // namespace
+
+TEST_F(LynxelFontSubstitute, CoveredTextSelectsTheResidentFontByItsName) {
+    const XLReadResult read = print(u"Caf\u00E9 Latin");
+    ASSERT_EQ(read.fault, "") << "at " << read.faultOffset;
+    const XLFontTable table = readFontTable(read.ops, {kResidentName});
+    EXPECT_EQ(table.fault, "");
+    EXPECT_TRUE(table.defined.empty()) << "no download";
+    std::vector<std::string> selected;
+    std::vector<double> text;
+    for (const XLOp& op : read.ops) {
+        if (op.code == 0x6F)
+            selected.push_back(attrText(op, 0xA8));
+        if (op.code == 0xA8) {
+            const std::vector<double> codes = attrArray(op, 0xAB);
+            text.insert(text.end(), codes.begin(), codes.end());
+        }
+    }
+    EXPECT_EQ(selected, std::vector<std::string>{kResidentName});
+    const std::string latin = "Caf\xE9 Latin";
+    EXPECT_EQ(text, std::vector<double>(reinterpret_cast<const uint8_t*>(latin.data()),
+                                        reinterpret_cast<const uint8_t*>(latin.data()) + latin.size()));
+}
+
+TEST_F(LynxelFontSubstitute, AGreekLetterOutsideTheCodeTableDownloadsTheFont) {
+    const XLReadResult read = print(u"Caf\u00E9 \u03B1");
+    ASSERT_EQ(read.fault, "") << "at " << read.faultOffset;
+    const XLFontTable table = readFontTable(read.ops, {kResidentName});
+    EXPECT_EQ(table.fault, "");
+    ASSERT_EQ(table.defined.size(), 1u);
+    EXPECT_EQ(table.defined.front().substr(1, 2), "TT");
+    EXPECT_GT(countOf(read.ops, 0x53), 0u);  // characters
+    EXPECT_EQ(countOf(read.ops, 0xA8), 1u);
+}

@@ -1,0 +1,403 @@
+#include "winnt/ddi/ddi_band_drawing.h"
+
+#include "winnt/device/band_clip_enum_nt.h"
+#include "winnt/device/band_surface_nt.h"
+#include "winnt/device/render_device_nt.h"
+
+#include "platform/gdi/engine_drawing.h"
+#include "platform/gdi/font_objects.h"
+#include "platform/gdi/palettes.h"
+#include "platform/gdi/string_objects.h"
+#include "platform/gdi/surfaces.h"
+#include "platform/gdi/translate_objects.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr ULONG kWhite = 0xFFFFFF;
+/// Black is entry 0 of every band palette, and 0 in 24 bits.
+constexpr ULONG kBlackIndex = 0;
+constexpr ROP4 kPatternCopy = 0xF0F0;
+/// The pattern where the source is black, the destination where it is
+/// white.
+constexpr ROP4 kPatternThroughBlack = 0xB8B8;
+
+/// Runs `draw` once for each piece of the clip in the band; the result of
+/// the last call, TRUE when there was none.
+template <class Draw>
+BOOL eachPiece(GBandSurfaceNT& band, CLIPOBJ* clip, Draw&& draw) {
+    BOOL result = TRUE;
+    GBandClipEnumNT pieces(band, clip);
+    while (CLIPOBJ* piece = pieces.next())
+        result = draw(piece);
+    return result;
+}
+
+/// A path call on the band: the path scaled for the band is drawn piece by
+/// piece, the band's own scale held at 1 meanwhile (the copy is scaled
+/// already).
+template <class Draw>
+BOOL pathOnBand(GRenderDeviceNT& device, PATHOBJ* ppo, CLIPOBJ* pco, Draw&& draw) {
+    GBandSurfaceNT& band = device.bandSurface();
+    SURFOBJ* surface = band.surface();
+    if (!surface)
+        return TRUE;
+    band.markDrawn();
+    PATHOBJ* path = ppo;
+    band.scalePath(&path);
+    return eachPiece(band, pco, [&](CLIPOBJ* piece) {
+        band.pushUnitScale();
+        const BOOL result = draw(surface, path, piece);
+        band.popUnitScale();
+        return result;
+    });
+}
+
+LONG extent(LONG from, LONG to) {
+    return static_cast<LONG>(std::min<long long>(std::llabs(static_cast<long long>(to) - from), INT32_MAX));
+}
+
+/// A text foreground forced black for the call: any colour but white.
+class ForcedBlackText {
+public:
+    ForcedBlackText(const GRenderDeviceNT& device, BRUSHOBJ* brush) {
+        if (!brush || !device.isTextForcedBlack() || device.paletteColour(brush->iSolidColor) == kWhite)
+            return;
+        fBrush = brush;
+        fKept = brush->iSolidColor;
+        brush->iSolidColor = kBlackIndex;
+    }
+    ~ForcedBlackText() {
+        if (fBrush)
+            fBrush->iSolidColor = fKept;
+    }
+    ForcedBlackText(const ForcedBlackText&) = delete;
+    ForcedBlackText& operator=(const ForcedBlackText&) = delete;
+
+private:
+    BRUSHOBJ* fBrush = nullptr;
+    ULONG fKept = 0;
+};
+
+/// The glyph positions of a string: its own, or enumerated from the
+/// engine; empty when the engine cannot give them.
+std::vector<GLYPHPOS> glyphPositions(STROBJ* string) {
+    if (string->pgp)
+        return std::vector<GLYPHPOS>(string->pgp, string->pgp + string->cGlyphs);
+    std::vector<GLYPHPOS> glyphs;
+    if (!GRenderDeviceNT::enumerateGlyphs(string, glyphs))
+        glyphs.clear();
+    return glyphs;
+}
+
+/// A locked one-bit engine bitmap, deleted with its owner.
+class GlyphCanvas {
+public:
+    GlyphCanvas(LONG width, LONG height, HDEV device) {
+        const LONG stride = (width + 31) / 32 * 4;
+        HBITMAP bitmap = EngCreateBitmap(SIZEL{width, height}, stride, BMF_1BPP, BMF_TOPDOWN, nullptr);
+        if (!bitmap)
+            return;
+        fHandle = reinterpret_cast<HSURF>(bitmap);
+        if (device)
+            EngAssociateSurface(fHandle, device, 0);
+        fSurface = EngLockSurface(fHandle);
+        if (fSurface)
+            std::memset(fSurface->pvBits, 0xFF, fSurface->cjBits);
+    }
+    ~GlyphCanvas() {
+        if (fSurface)
+            EngUnlockSurface(fSurface);
+        if (fHandle)
+            EngDeleteSurface(fHandle);
+    }
+    GlyphCanvas(const GlyphCanvas&) = delete;
+    GlyphCanvas& operator=(const GlyphCanvas&) = delete;
+    SURFOBJ* surface() const { return fSurface; }
+
+    /// Clears (blackens) the canvas where the glyph's bits are set, its
+    /// top-left corner at `at`; parts outside are cut off.
+    void stamp(const GLYPHBITS& glyph, POINTL at) {
+        const LONG glyphStride = (glyph.sizlBitmap.cx + 7) / 8;
+        auto* rows = static_cast<BYTE*>(fSurface->pvScan0);
+        for (LONG y = 0; y < glyph.sizlBitmap.cy; ++y) {
+            const LONG row = at.y + y;
+            if (row < 0 || row >= fSurface->sizlBitmap.cy)
+                continue;
+            BYTE* target = rows + static_cast<std::ptrdiff_t>(row) * fSurface->lDelta;
+            for (LONG x = 0; x < glyph.sizlBitmap.cx; ++x) {
+                const LONG column = at.x + x;
+                if (column < 0 || column >= fSurface->sizlBitmap.cx)
+                    continue;
+                if (glyph.aj[y * glyphStride + x / 8] & (0x80 >> (x % 8)))
+                    target[column / 8] &= static_cast<BYTE>(~(0x80 >> (column % 8)));
+            }
+        }
+    }
+
+private:
+    HSURF fHandle = nullptr;
+    SURFOBJ* fSurface = nullptr;
+};
+
+// While the page is scaled, text is composed at device resolution into a
+// one-bit bitmap of its background box and transferred scaled: the opaque
+// box is painted, then the foreground brush goes where the glyphs are
+// black. The transfer's translation gives the band's own black and white,
+// so text reaches bands of every depth.
+BOOL composeScaledText(GRenderDeviceNT& device, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* prclOpaque,
+                       BRUSHOBJ* pboFore, BRUSHOBJ* pboOpaque, POINTL* pptlOrg) {
+    RECTL background = pstro->rclBkGround;
+    const LONG width = background.right - background.left;
+    const LONG height = background.bottom - background.top;
+    if (width <= 0 || height <= 0)
+        return TRUE;
+    SURFOBJ* band = device.bandSurface().surface();
+    GlyphCanvas canvas(width, height, band->hdev);
+    if (!canvas.surface())
+        return FALSE;
+    const std::vector<GLYPHPOS> glyphs = glyphPositions(pstro);
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+        HGLYPH handle = glyphs[i].hg;
+        GLYPHDATA* data = nullptr;
+        if (FONTOBJ_cGetGlyphs(pfo, FO_GLYPHBITS, 1, &handle, reinterpret_cast<void**>(&data)) != 1 || !data ||
+            !data->gdf.pgb)
+            continue;
+        // With a fixed advance only the first position is given.
+        POINTL at = pstro->ulCharInc ? glyphs[0].ptl : glyphs[i].ptl;
+        if (pstro->ulCharInc)
+            at.x += static_cast<LONG>(i * pstro->ulCharInc);
+        const GLYPHBITS& bits = *data->gdf.pgb;
+        canvas.stamp(bits, POINTL{at.x - background.left + bits.ptlOrigin.x, at.y - background.top + bits.ptlOrigin.y});
+    }
+    const ULONG white = band->iBitmapFormat == BMF_1BPP ? 1 : band->iBitmapFormat == BMF_8BPP ? 255 : kWhite;
+    ULONG colours[2] = {kBlackIndex, white};
+    XLATEOBJ translate{0, XO_TABLE, PAL_INDEXED, PAL_INDEXED, 2, colours};
+    BOOL result = TRUE;
+    if (prclOpaque)
+        result = bitBltOnBand(device, nullptr, nullptr, pco, nullptr, prclOpaque, nullptr, nullptr, pboOpaque, pptlOrg,
+                              kPatternCopy);
+    POINTL corner{0, 0};
+    POINTL brushOrigin{0, 0};
+    return bitBltOnBand(device, canvas.surface(), nullptr, pco, &translate, &background, &corner, nullptr, pboFore,
+                        &brushOrigin, kPatternThroughBlack) && result;
+}
+
+/// A string, its clip and its glyphs moved down the page for one call and
+/// put back after it; glyphs the engine only enumerates are given to the
+/// call as the string's own positions.
+class TextOnPage {
+public:
+    TextOnPage(STROBJ* string, CLIPOBJ* clip, LONG down) : fString(string), fClip(clip), fDown(down) {
+        if (!fString || fDown == 0)
+            return;
+        fKeptPositions = fString->pgp;
+        fGlyphs = glyphPositions(fString);
+        for (GLYPHPOS& glyph : fGlyphs)
+            glyph.ptl.y += fDown;
+        fString->pgp = fGlyphs.empty() ? fKeptPositions : fGlyphs.data();
+        fString->rclBkGround.top += fDown;
+        fString->rclBkGround.bottom += fDown;
+        if (fClip) {
+            fClip->rclBounds.top += fDown;
+            fClip->rclBounds.bottom += fDown;
+        }
+    }
+    ~TextOnPage() {
+        if (!fString || fDown == 0)
+            return;
+        fString->pgp = fKeptPositions;
+        fString->rclBkGround.top -= fDown;
+        fString->rclBkGround.bottom -= fDown;
+        if (fClip) {
+            fClip->rclBounds.top -= fDown;
+            fClip->rclBounds.bottom -= fDown;
+        }
+    }
+    TextOnPage(const TextOnPage&) = delete;
+    TextOnPage& operator=(const TextOnPage&) = delete;
+
+private:
+    STROBJ* fString;
+    CLIPOBJ* fClip;
+    LONG fDown;
+    GLYPHPOS* fKeptPositions = nullptr;
+    std::vector<GLYPHPOS> fGlyphs;
+};
+
+}  // namespace
+
+BOOL strokePathOnBand(GRenderDeviceNT& device, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pbo,
+                      POINTL* pptlBrushOrg, LINEATTRS* plineattrs, MIX mix) {
+    return pathOnBand(device, ppo, pco, [&](SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* piece) {
+        return EngStrokePath(surface, path, piece, pxo, pbo, pptlBrushOrg, plineattrs, mix);
+    });
+}
+
+BOOL fillPathOnBand(GRenderDeviceNT& device, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* pptlBrushOrg,
+                    MIX mix, FLONG flOptions) {
+    return pathOnBand(device, ppo, pco, [&](SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* piece) {
+        return EngFillPath(surface, path, piece, pbo, pptlBrushOrg, mix, flOptions);
+    });
+}
+
+BOOL strokeAndFillPathOnBand(GRenderDeviceNT& device, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo,
+                             BRUSHOBJ* pboStroke, LINEATTRS* plineattrs, BRUSHOBJ* pboFill, POINTL* pptlBrushOrg,
+                             MIX mixFill, FLONG flOptions) {
+    return pathOnBand(device, ppo, pco, [&](SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* piece) {
+        return EngStrokeAndFillPath(surface, path, piece, pxo, pboStroke, plineattrs, pboFill, pptlBrushOrg, mixFill,
+                                    flOptions);
+    });
+}
+
+// Unscaled, the clip only needs limiting to the band; scaled, its pieces
+// are the scaled rectangles of the region, each painted.
+BOOL paintOnBand(GRenderDeviceNT& device, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* pptlBrushOrg, MIX mix) {
+    GBandSurfaceNT& band = device.bandSurface();
+    SURFOBJ* surface = band.surface();
+    if (!surface)
+        return TRUE;
+    band.markDrawn();
+    if (band.isScaled()) {
+        return eachPiece(band, pco,
+                         [&](CLIPOBJ* piece) { return EngPaint(surface, piece, pbo, pptlBrushOrg, mix); });
+    }
+    CLIPOBJ* clip = pco;
+    BOOL result = TRUE;
+    if (band.clipToBand(&clip))
+        result = EngPaint(surface, clip, pbo, pptlBrushOrg, mix);
+    band.restoreClip();
+    return result;
+}
+
+BOOL bitBltOnBand(GRenderDeviceNT& device, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
+                  RECTL* prclTrg, POINTL* pptlSrc, POINTL* pptlMask, BRUSHOBJ* pbo, POINTL* pptlBrush, ROP4 rop4) {
+    if (device.isColourForced())
+        return device.bitBlt(psoSrc, psoMask, pco, pxlo, prclTrg, pptlSrc, pptlMask, pbo, pptlBrush, rop4);
+    GBandSurfaceNT& band = device.bandSurface();
+    SURFOBJ* surface = band.surface();
+    if (!surface || !prclTrg)
+        return TRUE;
+    band.markDrawn();
+    RECTL target = *prclTrg;
+    band.scaleRect(&target);
+    const LONG width = extent(prclTrg->left, prclTrg->right);
+    const LONG height = extent(prclTrg->top, prclTrg->bottom);
+    return eachPiece(band, pco, [&](CLIPOBJ* piece) {
+        return device.bitBltOnBitmap(surface, psoSrc, psoMask, piece, pxlo, &target, pptlSrc, width, height, pptlMask,
+                                     pbo, pptlBrush, rop4);
+    });
+}
+
+BOOL stretchBltOnBand(GRenderDeviceNT& device, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
+                      COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest, RECTL* prclSrc, POINTL* pptlMask) {
+    GBandSurfaceNT& band = device.bandSurface();
+    SURFOBJ* surface = band.surface();
+    if (!surface || !prclDest)
+        return TRUE;
+    band.markDrawn();
+    RECTL target = *prclDest;
+    band.scaleRect(&target);
+    return eachPiece(band, pco, [&](CLIPOBJ* piece) {
+        return device.stretchBltOnBitmap(surface, psoSrc, psoMask, piece, pxlo, pca, pptlHTOrg, &target, prclSrc,
+                                         pptlMask, HALFTONE);
+    });
+}
+
+BOOL stretchBltROPOnBand(GRenderDeviceNT& device, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco,
+                         XLATEOBJ* pxlo, COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest, RECTL* prclSrc,
+                         POINTL* pptlMask, BRUSHOBJ* pbo, DWORD rop4) {
+    GBandSurfaceNT& band = device.bandSurface();
+    SURFOBJ* surface = band.surface();
+    if (!surface || !prclDest)
+        return TRUE;
+    band.markDrawn();
+    RECTL target = *prclDest;
+    band.scaleRect(&target);
+    return eachPiece(band, pco, [&](CLIPOBJ* piece) {
+        return device.stretchBltROPOnBitmap(surface, psoSrc, psoMask, piece, pxlo, pca, pptlHTOrg, &target, prclSrc,
+                                            pptlMask, HALFTONE, pbo, rop4);
+    });
+}
+
+BOOL copyBitsOnBand(GRenderDeviceNT& device, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclDest,
+                    POINTL* pptlSrc) {
+    GBandSurfaceNT& band = device.bandSurface();
+    SURFOBJ* surface = band.surface();
+    if (!surface || !prclDest)
+        return TRUE;
+    band.markDrawn();
+    RECTL target = *prclDest;
+    band.scaleRect(&target);
+    const LONG width = extent(prclDest->left, prclDest->right);
+    const LONG height = extent(prclDest->top, prclDest->bottom);
+    return eachPiece(band, pco, [&](CLIPOBJ* piece) {
+        return device.copyBitsOnBitmap(surface, psoSrc, piece, pxlo, &target, pptlSrc, width, height);
+    });
+}
+
+BOOL realizeBrushOnBand(GRenderDeviceNT& device, BRUSHOBJ* pbo, SURFOBJ* psoPattern, SURFOBJ* psoMask,
+                        XLATEOBJ* pxlo, ULONG iHatch) {
+    const BOOL result = device.realizeBrushOnBitmap(pbo, psoPattern, psoMask, pxlo, iHatch);
+    device.bandSurface().restoreClip();
+    return result;
+}
+
+BOOL textOutOnBand(GRenderDeviceNT& device, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* prclExtra,
+                   RECTL* prclOpaque, BRUSHOBJ* pboFore, BRUSHOBJ* pboOpaque, POINTL* pptlOrg, MIX mix) {
+    GBandSurfaceNT& band = device.bandSurface();
+    SURFOBJ* surface = band.surface();
+    if (!surface || !pstro)
+        return TRUE;
+    band.markDrawn();
+    const ForcedBlackText forced(device, pboFore);
+    if (band.isScaled())
+        return composeScaledText(device, pstro, pfo, pco, prclOpaque, pboFore, pboOpaque, pptlOrg);
+    CLIPOBJ* clip = pco;
+    BOOL result = TRUE;
+    if (band.clipToBand(&clip))
+        result = EngTextOut(surface, pstro, pfo, clip, prclExtra, prclOpaque, pboFore, pboOpaque, pptlOrg, mix);
+    band.restoreClip();
+    return result;
+}
+
+namespace {
+
+/// Whether the clip limits nothing but the band: none, or a rectangle
+/// holding the whole band.
+bool onlyLimitsTheBand(const GBandSurfaceNT& band, const CLIPOBJ* clip) {
+    if (!clip || clip->iDComplexity == DC_TRIVIAL)
+        return true;
+    const RECTL& bounds = clip->rclBounds;
+    return clip->iDComplexity == DC_RECT && bounds.left <= 0 && bounds.top <= 0 &&
+           bounds.right >= band.pageSize().cx && bounds.bottom >= band.bandRowsOnPage();
+}
+
+}  // namespace
+
+// The band surface's brushes hold indices of its palette: the text takes
+// their colours; the extra and opaque rectangles, which the bands draw
+// themselves, stay behind.
+//
+// The engine hands a string to every band it meets, its clip cut to the
+// band; sent as commands, the printer would cut it again at each band's
+// edge, losing a character that straddles it, or print it twice. A string
+// whose clip marks only the band goes out once, unclipped, in the first
+// band it meets (the one holding its top, or the page's first).
+BOOL textOutAsCommands(GRenderDeviceNT& device, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, BRUSHOBJ* pboFore,
+                       BRUSHOBJ* pboOpaque, POINTL* pptlOrg, MIX mix) {
+    const GBandSurfaceNT& band = device.bandSurface();
+    if (pstro && band.bandNumber() > 0 && onlyLimitsTheBand(band, pco)) {
+        if (pstro->rclBkGround.top < 0 && band.bandNumber() > 1)
+            return TRUE;
+        pco = nullptr;
+    }
+    BRUSHOBJ foreground{pboFore ? device.paletteColour(pboFore->iSolidColor) : 0, nullptr, 0};
+    BRUSHOBJ opaque{pboOpaque ? device.paletteColour(pboOpaque->iSolidColor) : kWhite, nullptr, 0};
+    const TextOnPage placed(pstro, pco, device.bandSurface().bandOrigin().y);
+    return device.textOut(pstro, pfo, pco, nullptr, nullptr, &foreground, &opaque, pptlOrg, mix);
+}

@@ -1,0 +1,57 @@
+// The parts of the last drawing bundles, one of each kind, kept with the
+// inputs they were made from, so that a drawing call whose clip, brush,
+// pen, line joint or cap, raster operation or fill mode comes from the same
+// inputs as the last one of its kind shares that part instead of building
+// it again: a page of many figures mostly repeats them.
+//
+// A shared part is marked modified, as a new one is, so the chain handles a
+// bundle of shared parts exactly as one of new parts. Parts are never
+// changed in place once made (a bundle's setters replace them), which is
+// what makes sharing them safe.
+//
+// Ownership: the cache holds one counted reference to each kept part;
+// `reuse` lends the part, which the bundle then takes its own claim on.
+#pragma once
+
+#include "framework/core/counted_ptr.h"
+#include "platform/gdi/brush_objects.h"
+#include "platform/gdi/clip_objects.h"
+#include "platform/gdi/drawing_objects.h"
+
+#include <array>
+#include <optional>
+
+class GAttribute;
+struct GDrawingContext;
+
+/// The inputs a part is made from, in a fixed number of words.
+using GPartKey = std::array<LONG, 6>;
+
+class GDrawingPartCache {
+public:
+    enum class Part { kClip, kBrush, kPen, kJoint, kCap, kRasterOperation, kFillMode, kCount };
+
+    /// The part kept for `key`, marked modified, or null when the last part
+    /// of that kind came from other inputs (or none is kept).
+    GAttribute* reuse(Part part, const GPartKey& key);
+    /// Keeps `made` (not null) as the part of its kind for `key`.
+    void keep(Part part, const GPartKey& key, GAttribute* made);
+    /// Lets go of every kept part.
+    void clear();
+
+private:
+    struct Slot {
+        GPartKey key{};
+        GCountedRef part;
+    };
+    std::array<Slot, static_cast<size_t>(Part::kCount)> fSlots;
+};
+
+// The keys of the parts whose inputs are plain values; nothing where the
+// part depends on more (a realised brush, a styled line, a complex clip, the
+// application's clip path, a forced colour), which is then always made anew.
+std::optional<GPartKey> clipKey(const GDrawingContext& context, const CLIPOBJ* clip);
+std::optional<GPartKey> fillBrushKey(const GDrawingContext& context, const BRUSHOBJ* brush);
+std::optional<GPartKey> penKey(const BRUSHOBJ* brush, const LINEATTRS* lineAttrs);
+std::optional<GPartKey> jointKey(const LINEATTRS* lineAttrs);
+std::optional<GPartKey> capKey(const LINEATTRS* lineAttrs);
