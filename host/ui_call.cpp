@@ -12,6 +12,7 @@
 #include <map>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <vector>
 
 namespace {
@@ -288,4 +289,34 @@ int callUIEntry(const std::string& printer, const std::vector<std::string>& word
     if (entry == "DrvUpgradePrinter")
         return upgradePrinter(*session, out, errors);
     return printerEvent(*session, arguments, out, errors);
+}
+
+std::vector<BYTE> documentPropertiesFor(HANDLE printer, const std::u16string& printerName,
+                                        const std::vector<BYTE>& in, std::ostream& errors) {
+    std::ostringstream noLibrary;
+    const auto path = configurationLibrary(printer, narrowText(printerName, CP_UTF8), "play", noLibrary);
+    if (!path)
+        return in;
+    const LibraryHolder library(LoadLibraryW(path->c_str()));
+    const auto properties = exportOf<DocumentProperties>(library.get(), "DrvDocumentProperties");
+    if (!properties) {
+        errors << "host play: the user-interface library " << narrowText(*path, CP_UTF8)
+               << " does not load or lacks DrvDocumentProperties\n";
+        return {};
+    }
+    const LONG size = properties(nullptr, printer, printerName.c_str(), nullptr, nullptr, 0);
+    if (size < static_cast<LONG>(kPublicSize)) {
+        errors << "host play: the user-interface library announced a DEVMODE of " << size << " bytes\n";
+        return {};
+    }
+    // The library reads the input within the sizes it declares.
+    std::vector<BYTE> input(in);
+    std::vector<BYTE> out(static_cast<size_t>(size), 0);
+    const LONG answer = properties(nullptr, printer, printerName.c_str(), reinterpret_cast<DEVMODEW*>(out.data()),
+                                   reinterpret_cast<DEVMODEW*>(input.data()), DM_IN_BUFFER | DM_OUT_BUFFER);
+    if (answer != 1) {
+        errors << "host play: DrvDocumentProperties refused the job's settings (" << answer << ")\n";
+        return {};
+    }
+    return out;
 }

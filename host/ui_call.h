@@ -9,6 +9,8 @@
 //   DrvPrinterEvent EVENT
 #pragma once
 
+#include "platform/win32/windows_types.h"
+
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -17,3 +19,10 @@
 /// request it does not understand, 1 when the printer or library fails.
 int callUIEntry(const std::string& printer, const std::vector<std::string>& words, std::ostream& out,
                 std::ostream& errors);
+
+/// The job DEVMODE an application gets for `in` from the printer's
+/// user-interface library (DrvDocumentProperties with DM_IN_BUFFER |
+/// DM_OUT_BUFFER); `in` itself when the driver names no such library;
+/// empty, after a message, when the library cannot be loaded or refuses.
+std::vector<BYTE> documentPropertiesFor(HANDLE printer, const std::u16string& printerName,
+                                        const std::vector<BYTE>& in, std::ostream& errors);

@@ -341,3 +341,36 @@ TEST_F(Host, UiCallsEachEntryAndRefusesWhatItDoesNotKnow) {
 }
 
 }  // namespace
+
+namespace {
+
+/// The bytes of spooled job `id` without the job-accounting line, whose
+/// time stamp is the clock's.
+std::string jobWithoutClock(const std::filesystem::path& root, int id) {
+    std::ifstream file(root / "jobs" / std::to_string(id) / "data", std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(file), {}};
+    const size_t stamp = bytes.find("@PJL SET JOBATTR=\"JobAcct4=");
+    if (stamp != std::string::npos)
+        bytes.erase(stamp, bytes.find('\n', stamp) - stamp);
+    return bytes;
+}
+
+TEST_F(Host, JobsMergedByTheUserInterfaceLibraryPrintAsTheHostBuiltThem) {
+    const std::string jobs = std::string(PD_SOURCE_DIR) + "/host/jobs/";
+    const std::string scripts = std::string(PD_JOB_SCRIPTS_DIR) + "/";
+    const std::string cases[] = {jobs + "sample.job' --render graphics", jobs + "sample.job' --render vector",
+                                 jobs + "nup.job'", scripts + "every_word.job'", scripts + "text.job'"};
+    int id = 0;
+    for (const std::string& job : cases) {
+        ASSERT_EQ(runHost(installArguments()).exitCode, 0);
+        const HostRun merged = runHost("play '" + job);
+        ASSERT_EQ(runHost(installArguments("--ui ''")).exitCode, 0);
+        const HostRun direct = runHost("play '" + job);
+        ASSERT_EQ(merged.exitCode, direct.exitCode) << job << "\n" << merged.output;
+        id += 2;
+        EXPECT_EQ(jobWithoutClock(fRoot.path(), id - 1), jobWithoutClock(fRoot.path(), id)) << job;
+        EXPECT_FALSE(jobWithoutClock(fRoot.path(), id).empty()) << job;
+    }
+}
+
+}  // namespace
