@@ -111,6 +111,10 @@ public:
     LONG resolutions(LONG* output);
     DWORD mediumExtent(SHORT mediaId);
 
+    /// Fills an empty watermark list of the document settings with the four
+    /// default watermarks of the resource module; 1 when it did.
+    int buildDefaultWatermarks();
+
     /// False for a DEVMODE too short or too old to be read as one; a null
     /// DEVMODE (none given) is readable.
     static bool isReadableDevmode(const DEVMODEW* devmode);

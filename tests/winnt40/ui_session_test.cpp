@@ -1,13 +1,22 @@
 // A session of the model printer opened through the driver server, as the
 // entry points open it.
 #include "framework/device/driver_server.h"
+#include "framework/core/iterator.h"
+#include "framework/core/persistent.h"
+#include "framework/services/os_factory.h"
+#include "framework/settings/string_attribute.h"
 #include "platform/gdi/devmode.h"
+#include "platform/win32/resource_modules.h"
 #include "platform/spooler/printers.h"
 #include "tests/winnt40/ui_fixture.h"
 #include "winnt/devmode/dev_mode_nt.h"
 #include "winnt/services/printer_record_nt.h"
+#include "winnt/services/setting_values.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -117,6 +126,72 @@ TEST_F(UISessionTest, DriverExtraIsHiddenFromProgramsThatSeeThePublicPartOnly) {
         EXPECT_EQ(fSession->deviceCapabilities(fUseHandle, kPrinter, DC_EXTRA, nullptr, nullptr), extra) << flags;
         EXPECT_EQ(fSession->documentProperties(nullptr, fUseHandle, kPrinter, nullptr, nullptr, 0),
                   flags ? 220 : 1172);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+/// A resource module in `directory` named as the printer names it, with
+/// the library's texts and the version line given (none when empty).
+void writeResources(const std::filesystem::path& directory, const std::string& version) {
+    std::ifstream library(PD_PDUI5_RESOURCES);
+    std::string text{std::istreambuf_iterator<char>(library), {}};
+    const size_t line = text.find("version ");
+    text.erase(line, text.find('\n', line) + 1 - line);
+    std::ofstream(directory / "pdui5.rc") << version << "\n" << text;
+}
+
+std::string textOf(const MPersistent* entry, DWORD id) {
+    const auto* text = entry ? dynamic_cast<const GStringAttribute*>(entry->findById(id)) : nullptr;
+    return text ? std::string(text->value().data()) : "(none)";
+}
+
+TEST_F(UISessionTest, DefaultWatermarksTakeTheFaceAndCharacterSetOfTheModulesCodePage) {
+    struct Case {
+        const char* version;
+        std::string face;
+        SHORT characterSet;
+    };
+    const Case cases[] = {
+        {"version 0x804 936", "\xCB\xCE\xCC\xE5", 134},
+        {"version 0x409 1252", "Arial", 0},
+        {"", "Arial", 255},
+    };
+    for (const Case& c : cases) {
+        const std::filesystem::path directory = fRoot->path() / (std::string("cp") + std::to_string(c.characterSet));
+        std::filesystem::create_directories(directory);
+        writeResources(directory, c.version);
+        HMODULE stand = loadDataModule((directory / "pdui5.rc").string());
+        ASSERT_NE(stand, nullptr);
+        GOSFactory::instance()->setModuleHandle(stand);
+        fSession->setDocumentSettings(fSession->buildDocumentSettings().release());
+        MPersistent* list = fSession->documentSettings()->findById(366)->findById(378);
+        ASSERT_NE(list, nullptr);
+        list->clear();
+        ASSERT_EQ(fSession->buildDefaultWatermarks(), 1) << c.version;
+        ASSERT_EQ(list->entries(), 4u);
+        EXPECT_EQ(fSession->buildDefaultWatermarks(), 0) << "a list with entries stays as it is";
+        EXPECT_EQ(list->entries(), 4u);
+        const auto entries = list->createIterator();
+        std::vector<MPersistent*> all;
+        while (entries->advance())
+            all.push_back(entries->current());
+        EXPECT_EQ(textOf(all[1], 385), "Confidential");
+        EXPECT_EQ(textOf(all[1], 384), "Confidential");
+        EXPECT_EQ(textOf(all[0], 384), "") << "the first entry has no name";
+        EXPECT_EQ(textOf(all[0], 385), " (none)");
+        for (MPersistent* entry : all) {
+            EXPECT_EQ(entry->objectId(), 380u);
+            EXPECT_EQ(textOf(entry, 386), c.face) << c.version;
+            EXPECT_EQ(settings::valueOr(entry, 387, -1), c.characterSet) << c.version;
+            EXPECT_EQ(settings::valueOr(entry, 403, -1), 224);
+        }
+        EXPECT_EQ(settings::valueOr(all[3], 390, -1), 220);
+        EXPECT_EQ(settings::valueOr(all[2], 1112, -1), 3);
+        GOSFactory::instance()->setModuleHandle(fResources);
+        FreeLibrary(stand);
     }
 }
 
