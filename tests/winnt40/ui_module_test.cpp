@@ -3,16 +3,20 @@
 // language.
 #include "framework/services/os_factory.h"
 #include "platform/win32/code_pages.h"
+#include "platform/win32/error_codes.h"
+#include "platform/win32/registry.h"
 #include "platform/win32/image_name.h"
 #include "platform/win32/system_language.h"
 #include "tests/platform/temporary_root.h"
 #include "winnt40/ui_module.h"
+#include "winnt40/ui_session.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <clocale>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace {
@@ -66,6 +70,54 @@ TEST(UIModuleAttach, EastAsianLanguagesSetTheWholeLocaleOthersOnlyTheCharacterTy
         EXPECT_EQ(lastRuntimeLocale().locale, ".ACP");
     }
     setSystemDefaultLangID(0x409);
+}
+
+}  // namespace
+
+namespace {
+
+void setAppFlagSwitch(std::optional<DWORD> value) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"SOFTWARE\\Morvane-Tellick\\ZQ Orin Drivers", 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    if (value)
+        RegSetValueExW(key, u"EnableDevmodeAppflag", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&*value),
+                       sizeof(DWORD));
+    else
+        RegDeleteValueW(key, u"EnableDevmodeAppflag");
+    RegCloseKey(key);
+}
+
+TEST(UIModuleAttach, PublicOnlyFlagsReachASessionOnlyWhileTheSwitchAllowsThem) {
+    TemporaryRoot root;
+    AttachedIn attach(std::filesystem::path(PD_PDAUX32_PATH).parent_path());
+    ASSERT_TRUE(attach.attached);
+    ASSERT_EQ(uiApplicationFlags(), 0x100u);
+    struct Case {
+        std::optional<DWORD> value;
+        DWORD flags;
+    };
+    for (const Case& c : {Case{std::nullopt, 0x100}, Case{1, 0x100}, Case{0, 0}}) {
+        setAppFlagSwitch(c.value);
+        GUISession session(nullptr, u"Office Laser", u"PD Laser", u"FILE:");
+        EXPECT_EQ(session.flags(), c.flags) << (c.value ? static_cast<long>(*c.value) : -1L);
+        EXPECT_EQ(session.refreshProcessFlags(), 0) << "the same program keeps its flags";
+    }
+}
+
+TEST(UIModuleAttach, ASessionReadsTheFlagsAgainForAnotherProgram) {
+    TemporaryRoot root;
+    AttachedIn attach(std::filesystem::path(PD_PDAUX32_PATH).parent_path());
+    ASSERT_TRUE(attach.attached);
+    setAppFlagSwitch(1);
+    GUISession session(nullptr, u"Office Laser", u"PD Laser", u"FILE:");
+    session.setFlags(0x7);
+    session.clearDerivedFlag();
+    EXPECT_EQ(session.flags(), 0x7u) << "same program";
+    setProgramFileName(u"\\elsewhere\\other.exe");
+    session.clearDerivedFlag();
+    EXPECT_EQ(session.flags(), 0x100u);
 }
 
 }  // namespace
