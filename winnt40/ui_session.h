@@ -115,6 +115,11 @@ public:
     /// default watermarks of the resource module; 1 when it did.
     int buildDefaultWatermarks();
 
+    /// Copies the font data file of each mass-storage device from the
+    /// driver directory of the server in `connectionName` into this
+    /// driver's directory; 0 when the printer cannot be opened.
+    int copyFontFilesFromServer(const std::u16string& connectionName);
+
     /// False for a DEVMODE too short or too old to be read as one; a null
     /// DEVMODE (none given) is readable.
     static bool isReadableDevmode(const DEVMODEW* devmode);

@@ -5,7 +5,11 @@
 #include "framework/core/persistent.h"
 #include "framework/services/os_factory.h"
 #include "framework/settings/string_attribute.h"
+#include "fonts/mass_storage_fonts.h"
 #include "platform/gdi/devmode.h"
+#include "platform/spooler/printer_data.h"
+#include "platform/win32/code_pages.h"
+#include "platform/win32/registry.h"
 #include "platform/win32/resource_modules.h"
 #include "platform/spooler/printers.h"
 #include "tests/winnt40/ui_fixture.h"
@@ -17,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -193,6 +198,53 @@ TEST_F(UISessionTest, DefaultWatermarksTakeTheFaceAndCharacterSetOfTheModulesCod
         GOSFactory::instance()->setModuleHandle(fResources);
         FreeLibrary(stand);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(UISessionTest, FontFilesFromTheServerLandOnlyInTheDriverDirectoryUnderPlainNames) {
+    // The server's share and this driver's directory, both under the root.
+    const std::filesystem::path serverDrivers = fRoot->path() / "server" / "print$" / "w32x86" / "2";
+    const std::filesystem::path driverDirectory = fRoot->path() / "driver";
+    std::filesystem::create_directories(serverDrivers);
+    std::filesystem::create_directories(driverDirectory);
+    std::ofstream(driverDirectory / "pdui5.rc") << "string 1 \"x\"\n";
+    HMODULE stand = loadDataModule((driverDirectory / "pdui5.rc").string());
+    ASSERT_NE(stand, nullptr);
+    GOSFactory::instance()->setModuleHandle(stand);
+    for (const char* name : {"fonts0.fdx", "fonts1.fdx", "evil.fdx"})
+        std::ofstream(serverDrivers / name) << name;
+    const auto platformPath = [](const std::filesystem::path& path) {
+        std::u16string text = widenText(path.string(), CP_UTF8);
+        std::replace(text.begin(), text.end(), u'/', u'\\');
+        return text;
+    };
+    struct Device {
+        int device;
+        std::u16string path;
+    };
+    const Device devices[] = {
+        {0, u"fonts0.fdx"},
+        {1, u"C:\\anywhere\\fonts1.fdx"},
+        {2, platformPath(fRoot->path() / "outside" / "evil.fdx")},
+        {3, u"..\\..\\.."},
+    };
+    for (const Device& d : devices)
+        SetPrinterDataW(fPrinter, massStorageFontPathSetting(d.device), REG_SZ,
+                        reinterpret_cast<const BYTE*>(d.path.c_str()),
+                        static_cast<DWORD>((d.path.size() + 1) * sizeof(WCHAR)));
+    EXPECT_EQ(fSession->copyFontFilesFromServer(platformPath(fRoot->path() / "server" / "Office Laser")), 1);
+    for (const char* name : {"fonts0.fdx", "fonts1.fdx", "evil.fdx"})
+        EXPECT_TRUE(std::filesystem::exists(driverDirectory / name)) << name;
+    EXPECT_FALSE(std::filesystem::exists(fRoot->path() / "outside")) << "nothing outside the driver directory";
+    std::set<std::filesystem::path> written;
+    for (const auto& entry : std::filesystem::directory_iterator(driverDirectory))
+        written.insert(entry.path().filename());
+    EXPECT_EQ(written, (std::set<std::filesystem::path>{"pdui5.rc", "fonts0.fdx", "fonts1.fdx", "evil.fdx"}));
+    GOSFactory::instance()->setModuleHandle(fResources);
+    FreeLibrary(stand);
 }
 
 }  // namespace
