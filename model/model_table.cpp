@@ -121,6 +121,7 @@ constexpr std::array kTable = {
     GModelEntry{376, 375, kString, kNone, "", "compact template (package name)", false},
     GModelEntry{260, 375, kValue, 1, "Letter", "GPrinterInstance::normaliseAndStore", true},
     GModelEntry{401, 198, kString, kNone, "pdui5.rc", "the UI resource module beside the UI library; GPrinterInstance::dataFilePath", true},
+    GModelEntry{445, 198, kString, kNone, "", "no font data file for the first DIMM; GUISession::loadDimmFonts", true},
     GModelEntry{950, 198, kAssociations, kNone, "empty: no setting is backed by printer data",
                 "GPrinterInstanceNT::refreshFromPrinterData", true},
     GModelEntry{958, 198, kValue, 0, "", "GPrinterInstance::attribute958", false},

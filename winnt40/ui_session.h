@@ -120,6 +120,11 @@ public:
     /// driver's directory; 0 when the printer cannot be opened.
     int copyFontFilesFromServer(const std::u16string& connectionName);
 
+    /// Names the configuration's DIMM font data file (445) as the first
+    /// DIMM's, switching the mass-storage fonts on when 317 asks; 1 when a
+    /// file was named.
+    int loadDimmFonts();
+
     /// False for a DEVMODE too short or too old to be read as one; a null
     /// DEVMODE (none given) is readable.
     static bool isReadableDevmode(const DEVMODEW* devmode);

@@ -5,12 +5,21 @@
 
 #include "fonts/mass_storage_fonts.h"
 #include "framework/services/os_factory.h"
+#include "framework/services/string_conversion.h"
+#include "framework/settings/configuration.h"
 #include "platform/spooler/printers.h"
 #include "platform/win32/files.h"
+#include "winnt/services/setting_values.h"
+
+#include <optional>
+#include <string>
 
 namespace {
 
 constexpr char16_t kServerDriverDirectory[] = u"\\print$\\w32x86\\2\\";
+constexpr DWORD kDimmFontFileId = 445;
+constexpr DWORD kDimmFontsEnabledId = 317;
+constexpr int kFirstDimm = 6;
 
 /// The file name at the end of `path`, or empty when that is no plain
 /// name a file can be written under here.
@@ -43,5 +52,17 @@ int GUISession::copyFontFilesFromServer(const std::u16string& connectionName) {
         CopyFileW((server + name).c_str(), (driverDirectory + name).c_str(), FALSE);
     }
     ClosePrinter(printer);
+    return 1;
+}
+
+int GUISession::loadDimmFonts() {
+    const std::optional<std::string> file = settings::text(configuration(), kDimmFontFileId);
+    if (!file || file->empty())
+        return 0;
+    if (settings::valueOr(configuration(), kDimmFontsEnabledId, 0) != 0)
+        setMassStorageFontsEnabled(this, 1);
+    std::u16string path;
+    toWideString(*file, path);
+    writeMassStorageFontPath(this, kFirstDimm, path);
     return 1;
 }

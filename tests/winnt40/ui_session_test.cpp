@@ -4,6 +4,7 @@
 #include "framework/core/iterator.h"
 #include "framework/core/persistent.h"
 #include "framework/services/os_factory.h"
+#include "framework/settings/configuration.h"
 #include "framework/settings/string_attribute.h"
 #include "fonts/mass_storage_fonts.h"
 #include "platform/gdi/devmode.h"
@@ -245,6 +246,28 @@ TEST_F(UISessionTest, FontFilesFromTheServerLandOnlyInTheDriverDirectoryUnderPla
     EXPECT_EQ(written, (std::set<std::filesystem::path>{"pdui5.rc", "fonts0.fdx", "fonts1.fdx", "evil.fdx"}));
     GOSFactory::instance()->setModuleHandle(fResources);
     FreeLibrary(stand);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(UISessionTest, TheConfigurationsDimmFontFileBecomesTheFirstDimmsAndSwitchesFontsOnWhenAsked) {
+    ASSERT_EQ(fSession->ensureWritable(), 1) << "printer data is written with the right to";
+    EXPECT_EQ(fSession->loadDimmFonts(), 0) << "the model names no DIMM font file";
+    EXPECT_TRUE(readMassStorageFontPath(fSession, 6).empty());
+    struct Case {
+        SHORT enable;
+        bool enabled;
+    };
+    for (const Case& c : {Case{0, false}, Case{1, true}}) {
+        setMassStorageFontsEnabled(fSession, 0);
+        ASSERT_TRUE(settings::setText(fSession->configuration(), 445, "C:\\fonts\\dimm.fdx"));
+        ASSERT_TRUE(settings::setValue(fSession->configuration(), 317, c.enable));
+        EXPECT_EQ(fSession->loadDimmFonts(), 1);
+        EXPECT_EQ(readMassStorageFontPath(fSession, 6), u"C:\\fonts\\dimm.fdx");
+        EXPECT_EQ(isMassStorageFontsEnabled(fSession), c.enabled) << c.enable;
+    }
 }
 
 }  // namespace
