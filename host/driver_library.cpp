@@ -17,7 +17,10 @@ PrinterHolder openPrinter(const std::string& printer, const std::string& command
     return PrinterHolder(opened);
 }
 
-std::optional<std::u16string> driverLibrary(HANDLE printer, const std::string& name, const std::string& command,
+namespace {
+
+/// The driver's DRIVER_INFO_2W in its buffer, or nothing after a message.
+std::optional<std::vector<BYTE>> driverInfo(HANDLE printer, const std::string& name, const std::string& command,
                                             std::ostream& errors) {
     DWORD needed = 0;
     GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed);
@@ -27,6 +30,29 @@ std::optional<std::u16string> driverLibrary(HANDLE printer, const std::string& n
                << GetLastError() << ")\n";
         return std::nullopt;
     }
-    const auto* info = reinterpret_cast<const DRIVER_INFO_2W*>(buffer.data());
+    return buffer;
+}
+
+}  // namespace
+
+std::optional<std::u16string> driverLibrary(HANDLE printer, const std::string& name, const std::string& command,
+                                            std::ostream& errors) {
+    const auto buffer = driverInfo(printer, name, command, errors);
+    if (!buffer)
+        return std::nullopt;
+    const auto* info = reinterpret_cast<const DRIVER_INFO_2W*>(buffer->data());
     return std::u16string(info->pDriverPath ? info->pDriverPath : u"");
+}
+
+std::optional<std::u16string> configurationLibrary(HANDLE printer, const std::string& name,
+                                                   const std::string& command, std::ostream& errors) {
+    const auto buffer = driverInfo(printer, name, command, errors);
+    if (!buffer)
+        return std::nullopt;
+    const auto* info = reinterpret_cast<const DRIVER_INFO_2W*>(buffer->data());
+    if (!info->pConfigFile || !*info->pConfigFile) {
+        errors << "host " << command << ": the driver of \"" << name << "\" names no user-interface library\n";
+        return std::nullopt;
+    }
+    return std::u16string(info->pConfigFile);
 }

@@ -31,6 +31,11 @@ PrinterHolder openPrinter(const std::string& printer, const std::string& command
 std::optional<std::u16string> driverLibrary(HANDLE printer, const std::string& name, const std::string& command,
                                             std::ostream& errors);
 
+/// The driver's configuration file (its user-interface library), or
+/// nothing after a message when the driver names none.
+std::optional<std::u16string> configurationLibrary(HANDLE printer, const std::string& name,
+                                                   const std::string& command, std::ostream& errors);
+
 template <class Function>
 Function exportOf(HMODULE module, const char* name) {
     return reinterpret_cast<Function>(GetProcAddress(module, name));

@@ -39,9 +39,9 @@ bool addDriver(const InstallRequest& request, std::ostream& errors) {
     std::u16string environment(kDriverEnvironment);
     std::u16string library = absolutePath(request.library);
     std::u16string dataFile = absolutePath(request.dataFile);
-    std::u16string noConfiguration;
+    std::u16string configuration = request.ui.empty() ? std::u16string() : absolutePath(request.ui);
     DRIVER_INFO_2W info{kDriverVersion, name.data(), environment.data(), library.data(), dataFile.data(),
-                        noConfiguration.data()};
+                        configuration.data()};
     if (AddPrinterDriverW(nullptr, 2, reinterpret_cast<BYTE*>(&info)))
         return true;
     errors << "host install: the driver could not be installed (error " << GetLastError() << ")\n";
@@ -157,7 +157,8 @@ std::optional<DWORD> dataFileRefusal(const InstallRequest& request) {
 }  // namespace
 
 InstallRequest defaultInstallRequest() {
-    return {"Office Laser", "FILE:", PD_DEFAULT_LIBRARY, PD_DEFAULT_DATA_FILE, narrowText(kDriverName, CP_UTF8)};
+    return {"Office Laser", "FILE:", PD_DEFAULT_LIBRARY, PD_DEFAULT_DATA_FILE, narrowText(kDriverName, CP_UTF8),
+            PD_DEFAULT_UI_LIBRARY};
 }
 
 // Both personalities print through the one graphics library; the data file
@@ -167,10 +168,10 @@ std::optional<InstallRequest> modelInstallRequest(const std::string& model) {
         return defaultInstallRequest();
     if (model == "pclxl")
         return InstallRequest{"Office Laser XL", "FILE:", PD_DEFAULT_LIBRARY, PD_PCLXL_DATA_FILE,
-                              narrowText(kXLDriverName, CP_UTF8)};
+                              narrowText(kXLDriverName, CP_UTF8), PD_DEFAULT_UI_LIBRARY};
     if (model == "postscript")
         return InstallRequest{"Office Laser PS", "FILE:", PD_DEFAULT_LIBRARY, PD_POSTSCRIPT_DATA_FILE,
-                              narrowText(kPSDriverName, CP_UTF8)};
+                              narrowText(kPSDriverName, CP_UTF8), PD_DEFAULT_UI_LIBRARY};
     return std::nullopt;
 }
 
@@ -179,7 +180,8 @@ int installPrinter(const InstallRequest& request, std::ostream& out, std::ostrea
         errors << "host install: the printer and port names must not be empty\n";
         return 1;
     }
-    if (!isFile(request.library, "driver library", errors) || !isFile(request.dataFile, "data file", errors))
+    if (!isFile(request.library, "driver library", errors) || !isFile(request.dataFile, "data file", errors) ||
+        (!request.ui.empty() && !isFile(request.ui, "user-interface library", errors)))
         return 1;
     if (const std::optional<DWORD> refusal = dataFileRefusal(request)) {
         errors << "host install: the driver cannot load the data file " << request.dataFile << " (error "

@@ -1,6 +1,6 @@
 // `host install`: puts the driver and one printer into the stand-in
 // spooler. The driver names the graphics library and the printer model's
-// data file; installing again updates the driver and moves the printer to
+// data file, and the user-interface library as its configuration file; installing again updates the driver and moves the printer to
 // the given port, keeping its printer data. A data file the graphics
 // library cannot enable a PDEV with is refused before anything is stored.
 #pragma once
@@ -15,6 +15,9 @@ struct InstallRequest {
     std::string library;
     std::string dataFile;
     std::string driver = "PD Laser PCL 5e";
+    /// The user-interface library, the driver's configuration file; empty
+    /// for none.
+    std::string ui{};
 };
 
 /// The printer, port, library, data file and driver of a plain `host

@@ -2,9 +2,11 @@
 // loads the driver's libraries as the spooler and the graphics engine would.
 //
 //   host install [--model pcl5e|pclxl|postscript] [--printer NAME] [--port PORT] [--library FILE] [--data FILE]
+//                [--ui FILE]
 //   host probe [--printer NAME]
 //   host play JOB [--printer NAME] [--render vector|graphics|all|whole]
 //   host render JOB DIR [--resolution DPI] [--depth 1|8] [--size WIDTHxHEIGHT]
+//   host ui ENTRY [ARGUMENTS...] [--printer NAME]
 //   host dialog FILE ID --png OUT
 
 #include "host/dialog_picture.h"
@@ -12,6 +14,7 @@
 #include "host/play.h"
 #include "host/probe.h"
 #include "host/render.h"
+#include "host/ui_call.h"
 
 #include <iostream>
 #include <map>
@@ -22,9 +25,11 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: host install [--model pcl5e|pclxl|postscript] [--printer NAME] [--port PORT] [--library FILE] [--data FILE]\n"
+    "                    [--ui FILE]\n"
     "       host probe [--printer NAME]\n"
     "       host play JOB [--printer NAME] [--render vector|graphics|all|whole]\n"
     "       host render JOB DIR [--resolution DPI] [--depth 1|8] [--size WIDTHxHEIGHT]\n"
+    "       host ui ENTRY [ARGUMENTS...] [--printer NAME]\n"
     "       host dialog FILE ID --png OUT\n";
 
 /// The options of one command as name and value, or false (with a
@@ -105,7 +110,7 @@ int main(int argc, char** argv) {
     std::map<std::string, std::string> options;
     const InstallRequest defaults = defaultInstallRequest();
     if (command == "install") {
-        if (!readOptions(words, {"--model", "--printer", "--port", "--library", "--data"}, options))
+        if (!readOptions(words, {"--model", "--printer", "--port", "--library", "--data", "--ui"}, options))
             return 2;
         const std::optional<InstallRequest> model = modelInstallRequest(optionOr(options, "--model", "pcl5e"));
         if (!model) {
@@ -115,7 +120,8 @@ int main(int argc, char** argv) {
         const InstallRequest request{optionOr(options, "--printer", model->printer),
                                      optionOr(options, "--port", model->port),
                                      optionOr(options, "--library", model->library),
-                                     optionOr(options, "--data", model->dataFile), model->driver};
+                                     optionOr(options, "--data", model->dataFile), model->driver,
+                                     optionOr(options, "--ui", model->ui)};
         return installPrinter(request, std::cout, std::cerr);
     }
     if (command == "probe") {
@@ -139,6 +145,15 @@ int main(int argc, char** argv) {
             }
         }
         return playJob(optionOr(options, "--printer", defaults.printer), words[0], render, std::cout, std::cerr);
+    }
+    if (command == "ui") {
+        std::vector<std::string> entry = words;
+        std::string printer = defaults.printer;
+        if (entry.size() >= 2 && entry[entry.size() - 2] == "--printer") {
+            printer = entry.back();
+            entry.resize(entry.size() - 2);
+        }
+        return callUIEntry(printer, entry, std::cout, std::cerr);
     }
     if (command == "dialog") {
         if (words.size() < 2 || !readOptions({words.begin() + 2, words.end()}, {"--png"}, options) ||

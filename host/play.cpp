@@ -4,6 +4,7 @@
 #include "host/job_devmode.h"
 #include "host/job_drawing.h"
 #include "host/job_script.h"
+#include "host/ui_call.h"
 
 #include "platform/gdi/ddi_functions.h"
 #include "platform/gdi/engine_devices.h"
@@ -247,6 +248,13 @@ int playThrough(HMODULE library, HANDLE printer, const std::string& name, const 
             errors << scriptPath << ":" << settingFault << "\n";
         else
             errors << "host play: the printer's driver data cannot be read\n";
+        return 1;
+    }
+    // The settings reach the driver as an application's do: merged by the
+    // user-interface library.
+    devmode = documentPropertiesFor(printer, printerName, devmode, errors);
+    if (devmode.empty()) {
+        disableDriver();
         return 1;
     }
     std::u16string documentName = script.documentName;

@@ -97,8 +97,9 @@ GMedia* mediaFor(const Paper& paper, LONG orientation) {
                       "", "");
 }
 
+// The user sees a tray by its own name (a display text without resource).
 GTray* trayFor(const Tray& tray) {
-    return new GTray(tray.name, tray.trayId, 0, 0, tray.capacity, -1, nullptr, 0);
+    return new GTray(0, tray.name, tray.trayId, 0, 0, tray.capacity, -1, nullptr, tray.name, "", 0);
 }
 
 GPaperHandlingDevice* standardInput() {

@@ -128,7 +128,7 @@ GConfiguration* buildPrinterConfiguration() {
     configuration->add(buildPaperHandling());
     addSettings(*configuration, kConfigurationId, {199, 245, 311, 915, 339});
     configuration->add(packageTemplate());
-    addSettings(*configuration, kConfigurationId, {401});
+    addSettings(*configuration, kConfigurationId, {401, 445});
     configuration->add(new MAssociationList(950));
     addSettings(*configuration, kConfigurationId, {958, 984});
     configuration->add(buildSettingsGroup());

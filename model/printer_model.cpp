@@ -15,7 +15,6 @@
 #include "framework/services/stream_writer.h"
 #include "framework/settings/configuration.h"
 #include "framework/settings/resource_mapping.h"
-#include "framework/settings/string_attribute.h"
 #include "pcl5e/pcl5e.h"
 #include "pclxl/lynxel.h"
 #include "pipeline/printer.h"
@@ -30,7 +29,6 @@ constexpr DWORD kPrinterStageId = 76;
 constexpr DWORD kWriterId = 101;
 constexpr DWORD kPjlId = 106;
 constexpr DWORD kStageConfigurationId = 198;
-constexpr DWORD kDataFilePathId = 401;
 constexpr int kRawStream = 1;
 // The list of add-on libraries a stage looks for; the model lists none.
 constexpr LONG kAddOnListId = 64;
@@ -56,10 +54,6 @@ std::unique_ptr<MPersistent> buildPrinterModel(ModelLanguage language) {
 MPersistent* buildSettingsRoot(ModelLanguage language) {
     auto* root = new GConfiguration(kSettingsRootId);
     GConfiguration* configuration = buildPrinterConfiguration();
-    if (language != ModelLanguage::kPcl5e) {
-        if (auto* path = dynamic_cast<GStringAttribute*>(configuration->findById(kDataFilePathId)))
-            path->setValue(language == ModelLanguage::kPclxl ? "pclxl.pmd" : "postscript.pmd");
-    }
     root->add(buildPrinterStage(configuration, language));
     root->add(configuration);
     return root;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -68,4 +69,32 @@ HANDLE CreateFileW(const WCHAR* path, DWORD access, DWORD, void*, DWORD disposit
         return INVALID_HANDLE_VALUE;
     }
     return openKernelHandle(std::make_unique<File>(fd));
+}
+
+BOOL CopyFileW(const WCHAR* existing, const WCHAR* newFile, BOOL failIfExists) {
+    if (!existing || !newFile) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const std::filesystem::path source = hostPath(existing);
+    const std::filesystem::path target = hostPath(newFile);
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(source, error)) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return FALSE;
+    }
+    if (failIfExists && std::filesystem::exists(target, error)) {
+        SetLastError(ERROR_FILE_EXISTS);
+        return FALSE;
+    }
+    // Copied beside the target first, then renamed over it.
+    std::filesystem::path partial = target;
+    partial += ".partial";
+    if (!std::filesystem::copy_file(source, partial, std::filesystem::copy_options::overwrite_existing, error) ||
+        (std::filesystem::rename(partial, target, error), error)) {
+        std::filesystem::remove(partial, error);
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    return TRUE;
 }

@@ -21,3 +21,9 @@ constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
 /// kept. Answers INVALID_HANDLE_VALUE and sets the last error on failure.
 HANDLE CreateFileW(const WCHAR* path, DWORD access, DWORD shareMode, void* securityAttributes, DWORD disposition,
                    DWORD flagsAndAttributes, HANDLE templateFile);
+
+/// Copies the file `existing` to `newFile`; with `failIfExists` an existing
+/// target is left alone and the copy fails (ERROR_FILE_EXISTS). A missing
+/// source fails with ERROR_FILE_NOT_FOUND; the target is written whole or
+/// not at all.
+BOOL CopyFileW(const WCHAR* existing, const WCHAR* newFile, BOOL failIfExists);

@@ -9,9 +9,19 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace {
+
+std::mutex gProgramNameLock;
+std::u16string gProgramName;
+
+std::u16string programName() {
+    std::lock_guard<std::mutex> guard(gProgramNameLock);
+    return gProgramName;
+}
 
 std::string hostFileName(HMODULE module) {
     std::error_code error;
@@ -25,16 +35,43 @@ std::string hostFileName(HMODULE module) {
     return std::filesystem::absolute(map->l_name, error).string();
 }
 
+std::u16string platformFileName(HMODULE module) {
+    if (!module) {
+        if (std::u16string set = programName(); !set.empty())
+            return set;
+    }
+    std::u16string name = widenText(hostFileName(module), CP_UTF8);
+    std::replace(name.begin(), name.end(), u'/', u'\\');
+    return name;
+}
+
 }  // namespace
 
+void setProgramFileName(const std::u16string& path) {
+    std::lock_guard<std::mutex> guard(gProgramNameLock);
+    gProgramName = path;
+}
+
+DWORD GetModuleFileNameA(HMODULE module, char* buffer, DWORD size) {
+    std::vector<WCHAR> wide(size ? size : 1);
+    const DWORD length = GetModuleFileNameW(module, wide.data(), size);
+    if (length == 0 || !buffer)
+        return 0;
+    const DWORD error = GetLastError();
+    const std::string narrow = narrowText(std::u16string(wide.data()), CP_ACP);
+    const size_t copied = std::min<size_t>(narrow.size(), size - 1);
+    std::copy_n(narrow.begin(), copied, buffer);
+    buffer[copied] = '\0';
+    SetLastError(error);
+    return copied < narrow.size() ? size : static_cast<DWORD>(copied);
+}
+
 DWORD GetModuleFileNameW(HMODULE module, WCHAR* buffer, DWORD size) {
-    const std::string host = hostFileName(module);
-    if (host.empty() || !buffer || size == 0) {
-        SetLastError(host.empty() ? ERROR_INVALID_HANDLE : ERROR_INSUFFICIENT_BUFFER);
+    const std::u16string name = platformFileName(module);
+    if (name.empty() || !buffer || size == 0) {
+        SetLastError(name.empty() ? ERROR_INVALID_HANDLE : ERROR_INSUFFICIENT_BUFFER);
         return 0;
     }
-    std::u16string name = widenText(host, CP_UTF8);
-    std::replace(name.begin(), name.end(), u'/', u'\\');
     const size_t copied = std::min<size_t>(name.size(), size - 1);
     std::copy_n(name.begin(), copied, buffer);
     buffer[copied] = u'\0';

@@ -16,6 +16,12 @@ HMODULE LoadLibraryW(const WCHAR* path) {
     return static_cast<HMODULE>(dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL));
 }
 
+HMODULE LoadLibraryA(const char* path) {
+    if (!path)
+        return nullptr;
+    return LoadLibraryW(widenText(path, CP_ACP).c_str());
+}
+
 FARPROC GetProcAddress(HMODULE module, const char* name) {
     if (!module || !name || isDataModuleHandle(module))
         return nullptr;

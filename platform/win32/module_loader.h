@@ -12,6 +12,8 @@ using FARPROC = void (*)();
 /// The module at `path` (UTF-16), loaded or with its use count raised; null
 /// when it cannot be loaded.
 HMODULE LoadLibraryW(const WCHAR* path);
+/// LoadLibraryW of the path in the ANSI code page.
+HMODULE LoadLibraryA(const char* path);
 /// The export named `name`, or null.
 FARPROC GetProcAddress(HMODULE module, const char* name);
 /// Lowers the use count; answers FALSE for a null handle.

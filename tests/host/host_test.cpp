@@ -285,3 +285,92 @@ TEST_F(HostDialog, RefusesWhatItCannotShow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Host, InstallNamesTheUserInterfaceLibraryAsTheConfigurationFile) {
+    ASSERT_EQ(runHost(installArguments()).exitCode, 0);
+    HANDLE printer = nullptr;
+    ASSERT_TRUE(OpenPrinterW(u"Office Laser", &printer, nullptr));
+    DWORD needed = 0;
+    GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed);
+    std::vector<BYTE> buffer(needed);
+    ASSERT_TRUE(GetPrinterDriverW(printer, nullptr, 2, buffer.data(), needed, &needed));
+    const auto* info = reinterpret_cast<const DRIVER_INFO_2W*>(buffer.data());
+    EXPECT_EQ(narrowText(info->pConfigFile, CP_UTF8), PD_PDUI5_PATH);
+    ClosePrinter(printer);
+
+    const HostRun missing = runHost(installArguments("--ui '" + (fRoot.path() / "none.so").string() + "'"));
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(missing.output.find("the user-interface library"), std::string::npos) << missing.output;
+}
+
+TEST_F(Host, UiDocumentPropertiesPrintsTheMergedSettingsAndTheQueryVerdict) {
+    ASSERT_EQ(runHost(installArguments()).exitCode, 0);
+    const HostRun run = runHost("ui DrvDocumentProperties paper A4 copies 3");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    for (const char* line : {"size 1172\n", "answer 1\n", "dmPaperSize 9\n", "dmCopies 3\n",
+                             "DevQueryPrintEx: printable\n"})
+        EXPECT_NE(run.output.find(line), std::string::npos) << line << run.output;
+}
+
+TEST_F(Host, UiCallsEachEntryAndRefusesWhatItDoesNotKnow) {
+    ASSERT_EQ(runHost(installArguments()).exitCode, 0);
+    struct Case {
+        const char* arguments;
+        int exitCode;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"ui DrvDeviceCapabilities 2", 0, "  256\n"},
+        {"ui DrvDeviceCapabilities 13", 0, "index 13: 1\n"},
+        {"ui DrvConvertDevMode default", 0, "answer 1, error 0, needed 1172\n"},
+        {"ui DrvConvertDevMode convert351", 0, "answer 0, error 0"},
+        {"ui DrvUpgradePrinter", 0, "answer 1"},
+        {"ui DrvPrinterEvent 3", 0, "answer 1\n"},
+        {"ui DrvDocumentProperties paper Z9", 2, "takes paper P"},
+        {"ui DrvConvertDevMode sideways", 2, "default or convert351"},
+        {"ui DrvFly", 2, "unknown entry point"},
+        {"ui DrvPrinterEvent 3 --printer Nobody", 1, "Nobody"},
+    };
+    for (const Case& c : cases) {
+        const HostRun run = runHost(c.arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.arguments << "\n" << run.output;
+        EXPECT_NE(run.output.find(c.expected), std::string::npos) << c.arguments << "\n" << run.output;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+/// The bytes of spooled job `id` without the job-accounting line, whose
+/// time stamp is the clock's.
+std::string jobWithoutClock(const std::filesystem::path& root, int id) {
+    std::ifstream file(root / "jobs" / std::to_string(id) / "data", std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(file), {}};
+    const size_t stamp = bytes.find("@PJL SET JOBATTR=\"JobAcct4=");
+    if (stamp != std::string::npos)
+        bytes.erase(stamp, bytes.find('\n', stamp) - stamp);
+    return bytes;
+}
+
+TEST_F(Host, JobsMergedByTheUserInterfaceLibraryPrintAsTheHostBuiltThem) {
+    const std::string jobs = std::string(PD_SOURCE_DIR) + "/host/jobs/";
+    const std::string scripts = std::string(PD_JOB_SCRIPTS_DIR) + "/";
+    const std::string cases[] = {jobs + "sample.job' --render graphics", jobs + "sample.job' --render vector",
+                                 jobs + "nup.job'", scripts + "every_word.job'", scripts + "text.job'"};
+    int id = 0;
+    for (const std::string& job : cases) {
+        ASSERT_EQ(runHost(installArguments()).exitCode, 0);
+        const HostRun merged = runHost("play '" + job);
+        ASSERT_EQ(runHost(installArguments("--ui ''")).exitCode, 0);
+        const HostRun direct = runHost("play '" + job);
+        ASSERT_EQ(merged.exitCode, direct.exitCode) << job << "\n" << merged.output;
+        id += 2;
+        EXPECT_EQ(jobWithoutClock(fRoot.path(), id - 1), jobWithoutClock(fRoot.path(), id)) << job;
+        EXPECT_FALSE(jobWithoutClock(fRoot.path(), id).empty()) << job;
+    }
+}
+
+}  // namespace

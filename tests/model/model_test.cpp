@@ -127,7 +127,7 @@ TEST_F(PrinterModelTest, TheBuiltFileOpensADeviceWithTheSettingsRootTheMapsAndTh
     EXPECT_EQ(instance->printerPeripheral()->findById(101), writer);
     ASSERT_NE(instance->defaultMediaPool(), nullptr);
     EXPECT_NE(instance->defaultMediaPool()->findMedia(9, 90, 600, 600), nullptr);
-    EXPECT_EQ(instance->dataFilePath(), u"pcl5e.pmd");
+    EXPECT_EQ(instance->dataFilePath(), u"pdui5.rc");
     EXPECT_EQ(instance->compactStoreFlag(), 0);
 }
 
@@ -322,7 +322,7 @@ TEST(PrinterModelWriter, ThePclxlFileNamesItselfAndIsTheSameEveryRun) {
     const std::unique_ptr<MPersistent> model = buildPrinterModel(ModelLanguage::kPclxl);
     auto* path = dynamic_cast<GStringAttribute*>(model->findById(401));
     ASSERT_NE(path, nullptr);
-    EXPECT_EQ(std::string(path->value().data()), "pclxl.pmd");
+    EXPECT_EQ(std::string(path->value().data()), "pdui5.rc") << "both personalities share the UI resources";
     MPersistent* writer = model->findById(101);
     ASSERT_NE(writer, nullptr);
     EXPECT_EQ(writer->isA(), GLynxel::kClassNumber);
@@ -343,7 +343,7 @@ TEST(PrinterModelWriter, ThePostScriptFileHoldsItsWriterWithItsMapsAndIsTheSameE
     const std::unique_ptr<MPersistent> model = buildPrinterModel(ModelLanguage::kPostScript);
     auto* path = dynamic_cast<GStringAttribute*>(model->findById(401));
     ASSERT_NE(path, nullptr);
-    EXPECT_EQ(std::string(path->value().data()), "postscript.pmd");
+    EXPECT_EQ(std::string(path->value().data()), "pdui5.rc") << "every personality shares the UI resources";
     auto* writer = dynamic_cast<GPostScript*>(model->findById(101));
     ASSERT_NE(writer, nullptr);
     EXPECT_EQ(std::string(writer->name().data()), "POSTSCRIPT");

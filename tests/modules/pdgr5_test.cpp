@@ -3,8 +3,8 @@
 #include "platform/win32/code_pages.h"
 #include "platform/win32/error_codes.h"
 #include "platform/win32/module_loader.h"
+#include "tests/modules/defined_symbols.h"
 
-#include <elf.h>
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -21,36 +21,6 @@ namespace {
 
 const std::vector<ULONG> kTableIndices = {0,  7,  1,  2,  3,  4,  35, 34, 33, 32, 12, 14, 15, 16,
                                           17, 18, 20, 19, 69, 23, 43, 47, 24, 25, 57, 58, 13, 75};
-
-/// The names the library's dynamic symbol table defines, read from the ELF
-/// file itself.
-std::set<std::string> definedDynamicSymbols(const char* path) {
-    std::ifstream file(path, std::ios::binary);
-    const std::vector<char> image{std::istreambuf_iterator<char>(file), {}};
-    std::set<std::string> names;
-    if (image.size() < sizeof(Elf64_Ehdr))
-        return names;
-    Elf64_Ehdr header;
-    std::memcpy(&header, image.data(), sizeof header);
-    const auto section = [&](size_t index) {
-        Elf64_Shdr shdr;
-        std::memcpy(&shdr, image.data() + header.e_shoff + index * sizeof shdr, sizeof shdr);
-        return shdr;
-    };
-    for (size_t i = 0; i < header.e_shnum; ++i) {
-        const Elf64_Shdr symbols = section(i);
-        if (symbols.sh_type != SHT_DYNSYM)
-            continue;
-        const Elf64_Shdr strings = section(symbols.sh_link);
-        for (size_t offset = 0; offset + sizeof(Elf64_Sym) <= symbols.sh_size; offset += sizeof(Elf64_Sym)) {
-            Elf64_Sym symbol;
-            std::memcpy(&symbol, image.data() + symbols.sh_offset + offset, sizeof symbol);
-            if (symbol.st_shndx != SHN_UNDEF && ELF64_ST_BIND(symbol.st_info) != STB_LOCAL)
-                names.insert(image.data() + strings.sh_offset + symbol.st_name);
-        }
-    }
-    return names;
-}
 
 /// The library loaded through the platform's loader, with its exports.
 class LoadedDriver {

@@ -3,6 +3,8 @@
 #include "winnt/services/export_frame.h"
 #include "winnt/services/printer_record_nt.h"
 
+#include "platform/win32/error_codes.h"
+
 #include "framework/device/extension_registration.h"
 #include "framework/services/string_conversion.h"
 
@@ -16,7 +18,11 @@ extern "C" WORD ZQDrv_RegisterExtension(const char* printerName, DWORD, const ch
             return;
         std::u16string name;
         toWideString(printerName, name);
+        // A printer without a session leaves the caller's last error alone.
+        const DWORD callerError = GetLastError();
         result = registerExtension(std::make_unique<GPrinterRecordNT>(nullptr, name, nullptr), library ? library : "",
                                    remove != 0 ? 1 : 0);
+        if (result == kNoSession)
+            SetLastError(callerError);
     });
 }

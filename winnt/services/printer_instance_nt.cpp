@@ -248,6 +248,13 @@ void GPrinterInstanceNT::exchangeDevmode(GPrinterInstanceNT& other) {
         other.fDevmode->attach(&other);
 }
 
+void GPrinterInstanceNT::replaceDevmode(HANDLE printer) {
+    fDevmode = std::make_unique<GDevModeNT>(this, printer);
+    fDevmode->attach(this);
+    fDefaulted = 0;
+    fRefresh = -1;
+}
+
 void GPrinterInstanceNT::discardDevmode() {
     fDevmode.reset();
 }

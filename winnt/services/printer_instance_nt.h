@@ -91,6 +91,8 @@ public:
     void exchangeDevmode(GPrinterInstanceNT& other);
     /// Forgets the DEVMODE object; the next `applyDevmode` builds one.
     void discardDevmode();
+    /// A new DEVMODE object read through `printer` (null: the defaults).
+    void replaceDevmode(HANDLE printer);
     /// 1172, or 220 for applications that must see the public part only;
     /// with `trimUserEntry` the user's stored copy is cut back to 220 bytes.
     WORD devmodeSize(int trimUserEntry);
@@ -98,6 +100,8 @@ public:
     /// 1 when the printer's data type allows EMF spooling.
     int emfDatatype() const { return fEmfDatatype; }
     int refreshWord() const { return fRefresh; }
+    /// Bit 0: the document settings must be rebuilt; bit 1: the paper list.
+    void setRefreshWord(int word) { fRefresh = word; }
 
     // ---- forms ----
     int formFits(const GSpoolerForm& form, WORD xResolution, WORD yResolution, LONG orientation, int check);

@@ -1,0 +1,322 @@
+#include "host/ui_call.h"
+
+#include "host/driver_library.h"
+#include "platform/gdi/devmode.h"
+#include "platform/gdi/gdi_types.h"
+#include "platform/user/window_messages.h"
+#include "platform/spooler/driver_ui_records.h"
+#include "platform/win32/code_pages.h"
+#include "platform/win32/error_codes.h"
+
+#include <charconv>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+using DocumentProperties = LONG (*)(HWND, HANDLE, const WCHAR*, DEVMODEW*, DEVMODEW*, DWORD);
+using QueryPrint = BOOL (*)(DEVQUERYPRINT_INFO*);
+using DeviceCapabilities = DWORD (*)(HANDLE, const WCHAR*, WORD, void*, const DEVMODEW*);
+using ConvertDevMode = BOOL (*)(const WCHAR*, const DEVMODEW*, DEVMODEW*, LONG*, DWORD);
+using UpgradePrinter = BOOL (*)(DWORD, BYTE*);
+using PrinterEvent = BOOL (*)(const WCHAR*, int, DWORD, LPARAM);
+
+constexpr WORD kSpecVersion = 0x401;
+constexpr WORD kPublicSize = sizeof(DEVMODEW);
+constexpr DWORD kFieldOrientation = 0x1;
+constexpr DWORD kFieldPaperSize = 0x2;
+constexpr DWORD kFieldCopies = 0x100;
+constexpr DWORD kMessageChars = 256;
+constexpr size_t kPaperNameChars = 64;
+constexpr size_t kBinNameChars = 24;
+
+const std::map<std::string, SHORT> kPapers = {{"Letter", 1}, {"Legal", 5}, {"Executive", 7}, {"A4", 9},
+                                              {"A5", 11},    {"B5", 13},   {"A3", 8}};
+const std::map<std::string, SHORT> kOrientations = {{"portrait", 1}, {"landscape", 2}};
+
+std::optional<long> number(const std::string& text) {
+    long value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+std::optional<SHORT> named(const std::map<std::string, SHORT>& names, const std::string& text) {
+    if (const auto found = names.find(text); found != names.end())
+        return found->second;
+    if (const auto value = number(text); value && *value >= 0 && *value <= 0x7FFF)
+        return static_cast<SHORT>(*value);
+    return std::nullopt;
+}
+
+/// The loaded library with the printer open, for one call.
+struct UISession {
+    PrinterHolder printer;
+    LibraryHolder library;
+    std::u16string name;
+};
+
+std::optional<UISession> openSession(const std::string& printer, std::ostream& errors) {
+    UISession session{openPrinter(printer, "ui", errors), nullptr, widenText(printer, CP_UTF8)};
+    if (!session.printer)
+        return std::nullopt;
+    const auto path = configurationLibrary(session.printer.get(), printer, "ui", errors);
+    if (!path)
+        return std::nullopt;
+    session.library.reset(LoadLibraryW(path->c_str()));
+    if (!session.library) {
+        errors << "host ui: the user-interface library " << narrowText(*path, CP_UTF8) << " does not load\n";
+        return std::nullopt;
+    }
+    return session;
+}
+
+template <class Function>
+Function entryOf(const UISession& session, const char* name, std::ostream& errors) {
+    const auto function = exportOf<Function>(session.library.get(), name);
+    if (!function)
+        errors << "host ui: the library does not export " << name << "\n";
+    return function;
+}
+
+/// The public fields the request sets, in a DEVMODE of the public part only.
+std::optional<DEVMODEW> requestedDevmode(const std::vector<std::string>& words, std::ostream& errors) {
+    DEVMODEW devmode{};
+    devmode.dmSpecVersion = kSpecVersion;
+    devmode.dmSize = kPublicSize;
+    for (size_t i = 0; i < words.size(); i += 2) {
+        const std::string& word = words[i];
+        const std::string value = i + 1 < words.size() ? words[i + 1] : std::string();
+        std::optional<SHORT> parsed;
+        if (word == "paper" && (parsed = named(kPapers, value))) {
+            devmode.dmPaperSize = *parsed;
+            devmode.dmFields |= kFieldPaperSize;
+        } else if (word == "orientation" && (parsed = named(kOrientations, value))) {
+            devmode.dmOrientation = *parsed;
+            devmode.dmFields |= kFieldOrientation;
+        } else if (word == "copies" && (parsed = named({}, value)) && *parsed > 0) {
+            devmode.dmCopies = *parsed;
+            devmode.dmFields |= kFieldCopies;
+        } else {
+            errors << "host ui: DrvDocumentProperties takes paper P, orientation O and copies N, not \"" << word
+                   << (value.empty() ? "" : " " + value) << "\"\n";
+            return std::nullopt;
+        }
+    }
+    return devmode;
+}
+
+int documentProperties(const UISession& session, const std::vector<std::string>& words, std::ostream& out,
+                       std::ostream& errors) {
+    const std::optional<DEVMODEW> in = requestedDevmode(words, errors);
+    if (!in)
+        return 2;
+    const auto properties = entryOf<DocumentProperties>(session, "DrvDocumentProperties", errors);
+    const auto query = entryOf<QueryPrint>(session, "DevQueryPrintEx", errors);
+    if (!properties || !query)
+        return 1;
+    HANDLE printer = session.printer.get();
+    const LONG size = properties(nullptr, printer, session.name.c_str(), nullptr, nullptr, 0);
+    out << "size " << size << "\n";
+    if (size < static_cast<LONG>(kPublicSize)) {
+        errors << "host ui: the library announced a DEVMODE of " << size << " bytes\n";
+        return 1;
+    }
+    std::vector<BYTE> buffer(static_cast<size_t>(size), 0);
+    auto* merged = reinterpret_cast<DEVMODEW*>(buffer.data());
+    DEVMODEW input = *in;
+    const LONG answer =
+        properties(nullptr, printer, session.name.c_str(), merged, &input, DM_IN_BUFFER | DM_OUT_BUFFER);
+    out << "answer " << answer << "\n";
+    if (answer != 1)
+        return 1;
+    out << "dmSize " << merged->dmSize << ", dmDriverExtra " << merged->dmDriverExtra << "\n"
+        << "dmFields 0x" << std::hex << merged->dmFields << std::dec << "\n"
+        << "dmOrientation " << merged->dmOrientation << "\n"
+        << "dmPaperSize " << merged->dmPaperSize << "\n"
+        << "dmCopies " << merged->dmCopies << "\n"
+        << "dmFormName " << narrowText(merged->dmFormName, CP_UTF8) << "\n";
+    std::vector<WCHAR> message(kMessageChars, 0);
+    DEVQUERYPRINT_INFO info{sizeof(DEVQUERYPRINT_INFO), 1, printer, merged, message.data(), kMessageChars, 0};
+    if (query(&info))
+        out << "DevQueryPrintEx: printable\n";
+    else
+        out << "DevQueryPrintEx: refused: " << narrowText(message.data(), CP_UTF8) << "\n";
+    return 0;
+}
+
+void printList(WORD index, DWORD count, const std::vector<BYTE>& buffer, std::ostream& out) {
+    for (DWORD i = 0; i < count; ++i) {
+        out << "  ";
+        switch (index) {
+        case DC_PAPERS:
+        case DC_BINS:
+            out << reinterpret_cast<const WORD*>(buffer.data())[i];
+            break;
+        case DC_ENUMRESOLUTIONS:
+            out << reinterpret_cast<const LONG*>(buffer.data())[2 * i] << " x "
+                << reinterpret_cast<const LONG*>(buffer.data())[2 * i + 1];
+            break;
+        case DC_PAPERNAMES:
+        case DC_BINNAMES: {
+            const size_t chars = index == DC_PAPERNAMES ? kPaperNameChars : kBinNameChars;
+            const auto* name = reinterpret_cast<const WCHAR*>(buffer.data()) + i * chars;
+            size_t length = 0;
+            while (length < chars && name[length])
+                ++length;
+            out << "\"" << narrowText(std::u16string_view(name, length), CP_UTF8) << "\"";
+            break;
+        }
+        default:
+            break;
+        }
+        out << "\n";
+    }
+}
+
+bool isList(WORD index) {
+    return index == DC_PAPERS || index == DC_BINS || index == DC_ENUMRESOLUTIONS || index == DC_PAPERNAMES ||
+           index == DC_BINNAMES;
+}
+
+int deviceCapabilities(const UISession& session, const std::vector<std::string>& words, std::ostream& out,
+                       std::ostream& errors) {
+    const auto capabilities = entryOf<DeviceCapabilities>(session, "DrvDeviceCapabilities", errors);
+    if (!capabilities)
+        return 1;
+    std::vector<WORD> indexes = {DC_FIELDS,  DC_PAPERS,    DC_MINEXTENT,  DC_MAXEXTENT,       DC_BINS,
+                                 DC_DUPLEX,  DC_SIZE,      DC_EXTRA,      DC_VERSION,         DC_DRIVER,
+                                 DC_BINNAMES, DC_ENUMRESOLUTIONS, DC_PAPERNAMES, DC_ORIENTATION, DC_COPIES,
+                                 DC_COLLATE, DC_COLORDEVICE};
+    if (!words.empty()) {
+        const auto index = words.size() == 1 ? number(words[0]) : std::nullopt;
+        if (!index || *index < 0 || *index > 0xFFFF) {
+            errors << "host ui: DrvDeviceCapabilities takes one index\n";
+            return 2;
+        }
+        indexes = {static_cast<WORD>(*index)};
+    }
+    HANDLE printer = session.printer.get();
+    for (const WORD index : indexes) {
+        const DWORD answer = capabilities(printer, session.name.c_str(), index, nullptr, nullptr);
+        out << "index " << index << ": " << static_cast<LONG>(answer) << "\n";
+        if (!isList(index) || answer == GDI_ERROR || answer == 0 || answer > 1000)
+            continue;
+        std::vector<BYTE> buffer(static_cast<size_t>(answer) * kPaperNameChars * sizeof(WCHAR), 0);
+        const DWORD count = capabilities(printer, session.name.c_str(), index, buffer.data(), nullptr);
+        if (count == answer)
+            printList(index, count, buffer, out);
+    }
+    return 0;
+}
+
+int convertDevMode(const UISession& session, const std::vector<std::string>& words, std::ostream& out,
+                   std::ostream& errors) {
+    const std::map<std::string, DWORD> modes = {{"default", CDM_DRIVER_DEFAULT}, {"convert351", CDM_CONVERT351}};
+    const auto mode = words.size() == 1 ? modes.find(words[0]) : modes.end();
+    if (mode == modes.end()) {
+        errors << "host ui: DrvConvertDevMode takes default or convert351\n";
+        return 2;
+    }
+    const auto convert = entryOf<ConvertDevMode>(session, "DrvConvertDevMode", errors);
+    if (!convert)
+        return 1;
+    std::vector<BYTE> buffer(4096, 0);
+    LONG needed = static_cast<LONG>(buffer.size());
+    SetLastError(0);
+    const BOOL answer =
+        convert(session.name.c_str(), nullptr, reinterpret_cast<DEVMODEW*>(buffer.data()), &needed, mode->second);
+    out << "answer " << answer << ", error " << GetLastError() << ", needed " << needed << "\n";
+    return 0;
+}
+
+int upgradePrinter(const UISession& session, std::ostream& out, std::ostream& errors) {
+    const auto upgrade = entryOf<UpgradePrinter>(session, "DrvUpgradePrinter", errors);
+    if (!upgrade)
+        return 1;
+    std::u16string name = session.name;
+    std::u16string oldDirectory = u"C:\\drivers\\old";
+    DRIVER_UPGRADE_INFO_1W info{name.data(), oldDirectory.data()};
+    SetLastError(0);
+    const BOOL answer = upgrade(1, reinterpret_cast<BYTE*>(&info));
+    out << "answer " << answer << ", error " << GetLastError() << "\n";
+    return 0;
+}
+
+int printerEvent(const UISession& session, const std::vector<std::string>& words, std::ostream& out,
+                 std::ostream& errors) {
+    const auto event = words.size() == 1 ? number(words[0]) : std::nullopt;
+    if (!event) {
+        errors << "host ui: DrvPrinterEvent takes an event number\n";
+        return 2;
+    }
+    const auto call = entryOf<PrinterEvent>(session, "DrvPrinterEvent", errors);
+    if (!call)
+        return 1;
+    out << "answer " << call(session.name.c_str(), static_cast<int>(*event), 0, 0) << "\n";
+    return 0;
+}
+
+}  // namespace
+
+int callUIEntry(const std::string& printer, const std::vector<std::string>& words, std::ostream& out,
+                std::ostream& errors) {
+    if (words.empty()) {
+        errors << "host ui: name an entry point\n";
+        return 2;
+    }
+    const std::string& entry = words[0];
+    const std::vector<std::string> arguments(words.begin() + 1, words.end());
+    const bool known = entry == "DrvDocumentProperties" || entry == "DrvDeviceCapabilities" ||
+                       entry == "DrvConvertDevMode" || entry == "DrvUpgradePrinter" || entry == "DrvPrinterEvent";
+    if (!known) {
+        errors << "host ui: unknown entry point " << entry << "\n";
+        return 2;
+    }
+    const std::optional<UISession> session = openSession(printer, errors);
+    if (!session)
+        return 1;
+    if (entry == "DrvDocumentProperties")
+        return documentProperties(*session, arguments, out, errors);
+    if (entry == "DrvDeviceCapabilities")
+        return deviceCapabilities(*session, arguments, out, errors);
+    if (entry == "DrvConvertDevMode")
+        return convertDevMode(*session, arguments, out, errors);
+    if (entry == "DrvUpgradePrinter")
+        return upgradePrinter(*session, out, errors);
+    return printerEvent(*session, arguments, out, errors);
+}
+
+std::vector<BYTE> documentPropertiesFor(HANDLE printer, const std::u16string& printerName,
+                                        const std::vector<BYTE>& in, std::ostream& errors) {
+    std::ostringstream noLibrary;
+    const auto path = configurationLibrary(printer, narrowText(printerName, CP_UTF8), "play", noLibrary);
+    if (!path)
+        return in;
+    const LibraryHolder library(LoadLibraryW(path->c_str()));
+    const auto properties = exportOf<DocumentProperties>(library.get(), "DrvDocumentProperties");
+    if (!properties) {
+        errors << "host play: the user-interface library " << narrowText(*path, CP_UTF8)
+               << " does not load or lacks DrvDocumentProperties\n";
+        return {};
+    }
+    const LONG size = properties(nullptr, printer, printerName.c_str(), nullptr, nullptr, 0);
+    if (size < static_cast<LONG>(kPublicSize)) {
+        errors << "host play: the user-interface library announced a DEVMODE of " << size << " bytes\n";
+        return {};
+    }
+    // The library reads the input within the sizes it declares.
+    std::vector<BYTE> input(in);
+    std::vector<BYTE> out(static_cast<size_t>(size), 0);
+    const LONG answer = properties(nullptr, printer, printerName.c_str(), reinterpret_cast<DEVMODEW*>(out.data()),
+                                   reinterpret_cast<DEVMODEW*>(input.data()), DM_IN_BUFFER | DM_OUT_BUFFER);
+    if (answer != 1) {
+        errors << "host play: DrvDocumentProperties refused the job's settings (" << answer << ")\n";
+        return {};
+    }
+    return out;
+}

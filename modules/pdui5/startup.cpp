@@ -1,0 +1,41 @@
+// The start-up of the user-interface library: registers the persistable
+// classes a printer's data file holds (the same as the graphics module's) and runs the library's attach when the library is
+// loaded; the detach and the removal of the classes run when it is
+// unloaded.
+
+#include "winnt/ddi/graphics_driver_classes.h"
+#include "winnt40/ui_module.h"
+
+#include <dlfcn.h>
+
+namespace {
+
+/// This library's module handle: the loader's handle of the file that
+/// holds this function. Opening it again without loading only looks it
+/// up, and the count goes back at once.
+HMODULE ownModule() {
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void*>(&ownModule), &info) || !info.dli_fname)
+        return nullptr;
+    void* handle = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
+    if (handle)
+        dlclose(handle);
+    return static_cast<HMODULE>(handle);
+}
+
+bool attachModule() {
+    registerGraphicsDriverClasses();
+    return attachUIModule(ownModule());
+}
+
+const bool gAttached = attachModule();
+
+// The detach runs from the unload's list of finalisers, before the exit-time
+// destructors of the library's objects (which the detach still uses).
+__attribute__((destructor)) void detachModule() {
+    if (gAttached)
+        detachUIModule();
+    unregisterGraphicsDriverClasses();
+}
+
+}  // namespace

@@ -1,0 +1,93 @@
+// The records and values through which the spooler, GDI and applications
+// call a printer driver's user-interface library: the headers of the
+// document and device property calls, the print-query record, the upgrade
+// record, and the DC_, DM_, CDM_ and document-event codes.
+#pragma once
+
+#include "platform/win32/windows_types.h"
+
+struct DEVMODEW;
+
+struct DOCUMENTPROPERTYHEADER {
+    WORD cbSize;
+    WORD Reserved;
+    HANDLE hPrinter;
+    const WCHAR* pszPrinterName;
+    DEVMODEW* pdmIn;
+    DEVMODEW* pdmOut;
+    DWORD cbOut;
+    DWORD fMode;
+};
+
+constexpr DWORD DPS_NOPERMISSION = 0x0001;
+
+struct DEVICEPROPERTYHEADER {
+    WORD cbSize;
+    WORD Flags;
+    HANDLE hPrinter;
+    const WCHAR* pszPrinterName;
+};
+
+struct DEVQUERYPRINT_INFO {
+    WORD cbSize;
+    WORD Level;
+    HANDLE hPrinter;
+    DEVMODEW* pDevMode;
+    WCHAR* pszErrorStr;
+    DWORD cchErrorStr;
+    DWORD cchNeeded;
+};
+
+struct DRIVER_UPGRADE_INFO_1W {
+    WCHAR* pPrinterName;
+    WCHAR* pOldDriverDirectory;
+};
+
+// fMode bits of the document-property calls.
+constexpr DWORD DM_UPDATE = 1;
+constexpr DWORD DM_COPY = 2;
+constexpr DWORD DM_PROMPT = 4;
+constexpr DWORD DM_MODIFY = 8;
+constexpr DWORD DM_OUT_DEFAULT = DM_UPDATE;
+constexpr DWORD DM_OUT_BUFFER = DM_COPY;
+constexpr DWORD DM_IN_PROMPT = DM_PROMPT;
+constexpr DWORD DM_IN_BUFFER = DM_MODIFY;
+constexpr DWORD DM_ADVANCED = 0x10;
+constexpr DWORD DM_NOPERMISSION = 0x20;
+constexpr DWORD DM_USER_DEFAULT = 0x40;
+
+// DrvConvertDevMode modes.
+constexpr DWORD CDM_CONVERT = 1;
+constexpr DWORD CDM_CONVERT351 = 2;
+constexpr DWORD CDM_DRIVER_DEFAULT = 4;
+
+// Device-capability indexes.
+constexpr WORD DC_FIELDS = 1;
+constexpr WORD DC_PAPERS = 2;
+constexpr WORD DC_PAPERSIZE = 3;
+constexpr WORD DC_MINEXTENT = 4;
+constexpr WORD DC_MAXEXTENT = 5;
+constexpr WORD DC_BINS = 6;
+constexpr WORD DC_DUPLEX = 7;
+constexpr WORD DC_SIZE = 8;
+constexpr WORD DC_EXTRA = 9;
+constexpr WORD DC_VERSION = 10;
+constexpr WORD DC_DRIVER = 11;
+constexpr WORD DC_BINNAMES = 12;
+constexpr WORD DC_ENUMRESOLUTIONS = 13;
+constexpr WORD DC_FILEDEPENDENCIES = 14;
+constexpr WORD DC_TRUETYPE = 15;
+constexpr WORD DC_PAPERNAMES = 16;
+constexpr WORD DC_ORIENTATION = 17;
+constexpr WORD DC_COPIES = 18;
+constexpr WORD DC_COLLATE = 22;
+constexpr WORD DC_COLORDEVICE = 32;
+constexpr DWORD GDI_ERROR = 0xFFFFFFFF;
+
+// Document events.
+constexpr int DOCUMENTEVENT_CREATEDCPRE = 1;
+constexpr int DOCUMENTEVENT_DELETEDC = 10;
+constexpr int DOCUMENTEVENT_FAILURE = -1;
+
+// Printer events.
+constexpr int PRINTER_EVENT_INITIALIZE = 3;

@@ -1,0 +1,36 @@
+#include "tests/winnt40/ui_fixture.h"
+
+#include "framework/services/os_factory.h"
+#include "platform/spooler/printers.h"
+#include "platform/win32/code_pages.h"
+#include "platform/win32/resource_modules.h"
+#include "tests/platform/installed_printer.h"
+#include "winnt40/ui_module.h"
+
+void UILayerTest::SetUp() {
+    EveryClassRegistered::SetUp();
+    fRoot = std::make_unique<TemporaryRoot>();
+    ASSERT_TRUE(attachUIModule(nullptr));
+    // The library's texts: its resource file stands in for the library, so
+    // that the resource module the printer names is found beside it.
+    fResources = loadDataModule(PD_PDUI5_RESOURCES);
+    ASSERT_NE(fResources, nullptr);
+    GOSFactory::instance()->setModuleHandle(fResources);
+}
+
+bool UILayerTest::installModelPrinter() {
+    InstalledPrinter printer;
+    printer.dataFile = widenText(PD_MODEL_FILE, CP_UTF8);
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    return installPrinter(printer) && OpenPrinterW(kPrinter, &fPrinter, &defaults);
+}
+
+void UILayerTest::TearDown() {
+    detachUIModule();
+    FreeLibrary(fResources);
+    delete GOSFactory::instance();
+    if (fPrinter)
+        ClosePrinter(fPrinter);
+    fRoot.reset();
+    EveryClassRegistered::TearDown();
+}

@@ -1,0 +1,26 @@
+// The user-interface layer attached in the test program as the library's
+// start-up attaches it, over the model printer installed in a fresh
+// spooler state. A test may install its own platform services first (a
+// factory whose sessions record their calls); the attach keeps them.
+#pragma once
+
+#include "tests/platform/temporary_root.h"
+#include "tests/winnt/every_class_registered.h"
+#include "winnt40/ui_os_factory_nt.h"
+#include "winnt40/ui_session.h"
+
+#include <memory>
+
+class UILayerTest : public EveryClassRegistered {
+protected:
+    static constexpr const WCHAR* kPrinter = u"Office Laser";
+
+    void SetUp() override;
+    void TearDown() override;
+    /// Installs the printer; false when it cannot be installed.
+    bool installModelPrinter();
+
+    std::unique_ptr<TemporaryRoot> fRoot;
+    HANDLE fPrinter = nullptr;
+    HMODULE fResources = nullptr;
+};

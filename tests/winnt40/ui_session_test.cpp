@@ -1,0 +1,273 @@
+// A session of the model printer opened through the driver server, as the
+// entry points open it.
+#include "framework/device/driver_server.h"
+#include "framework/core/iterator.h"
+#include "framework/core/persistent.h"
+#include "framework/services/os_factory.h"
+#include "framework/settings/configuration.h"
+#include "framework/settings/string_attribute.h"
+#include "fonts/mass_storage_fonts.h"
+#include "platform/gdi/devmode.h"
+#include "platform/spooler/printer_data.h"
+#include "platform/win32/code_pages.h"
+#include "platform/win32/registry.h"
+#include "platform/win32/resource_modules.h"
+#include "platform/spooler/printers.h"
+#include "tests/winnt40/ui_fixture.h"
+#include "winnt/devmode/dev_mode_nt.h"
+#include "winnt/services/printer_record_nt.h"
+#include "winnt/services/setting_values.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr DWORD kFieldDuplex = 0x1000;
+constexpr WCHAR kGuard = 0xBEEF;
+
+class UISessionTest : public UILayerTest {
+protected:
+    void SetUp() override {
+        UILayerTest::SetUp();
+        ASSERT_TRUE(installModelPrinter());
+        PRINTER_DEFAULTSW useOnly{nullptr, nullptr, PRINTER_ACCESS_USE};
+        ASSERT_TRUE(OpenPrinterW(kPrinter, &fUseHandle, &useOnly));
+        fSession = GDriverServer::instance()->openSession(
+            std::make_unique<GPrinterRecordNT>(fUseHandle, kPrinter, nullptr), fHandle);
+        ASSERT_NE(fSession, nullptr);
+    }
+    void TearDown() override {
+        if (fSession)
+            GDriverServer::instance()->closeSession(fHandle);
+        grantPrinterRights(PRINTER_ALL_ACCESS);
+        ClosePrinter(fUseHandle);
+        UILayerTest::TearDown();
+    }
+
+    HANDLE fUseHandle = nullptr;
+    GUISession* fSession = nullptr;
+    DWORD fHandle = 0;
+};
+
+TEST_F(UISessionTest, EnsureWritableOpensAnAllAccessHandleOnlyForAnAdministrator) {
+    struct Case {
+        DWORD rights;
+        int answer;
+        bool allAccess;
+    };
+    for (const Case& c : {Case{PRINTER_ALL_ACCESS, 1, true}, Case{PRINTER_ACCESS_USE, 0, false}}) {
+        fSession->closeAllAccess();
+        grantPrinterRights(c.rights);
+        EXPECT_EQ(fSession->ensureWritable(), c.answer) << c.rights;
+        EXPECT_EQ(fSession->allAccessOpen(), c.allAccess) << c.rights;
+        EXPECT_EQ(fSession->printerHandle() != fUseHandle, c.allAccess) << c.rights;
+    }
+}
+
+TEST_F(UISessionTest, PrintQueryRefusesAnUnofferedDuplexInHalfTheCallersCharacters) {
+    ASSERT_EQ(fSession->applyDevmode(nullptr), 1);
+    std::vector<BYTE> bytes(1172);
+    ASSERT_GT(fSession->devmode()->copyTo(reinterpret_cast<DEVMODEW*>(bytes.data())), 0);
+    auto* devmode = reinterpret_cast<DEVMODEW*>(bytes.data());
+    devmode->dmFields |= kFieldDuplex;
+    devmode->dmDuplex = 7;  // no duplex mode the unit offers
+    const std::u16string message = u"Mismatch: User selected duplexing when duplex unit not installed.";
+    struct Case {
+        DWORD capacity;
+        size_t written;
+        DWORD needed;
+    };
+    const Case cases[] = {
+        {40, 20, static_cast<DWORD>(message.size() + 1)},
+        {400, message.size() + 1, static_cast<DWORD>(message.size() + 1)},
+        {0, 0, 0},
+        {1, 0, 0},
+        {0x80000000, 0, 0},
+        {0x80000000 | 40, 20, static_cast<DWORD>(message.size() + 1)},
+    };
+    for (const Case& c : cases) {
+        std::vector<WCHAR> buffer(512, kGuard);
+        DEVQUERYPRINT_INFO info{sizeof(DEVQUERYPRINT_INFO), 1, fUseHandle, devmode, buffer.data() + 8,
+                                c.capacity, 0};
+        EXPECT_EQ(fSession->devQueryPrintEx(&info), FALSE) << c.capacity;
+        EXPECT_EQ(info.cchNeeded, c.needed) << c.capacity;
+        const auto first = std::find_if(buffer.begin(), buffer.end(), [](WCHAR w) { return w != kGuard; });
+        EXPECT_TRUE(std::all_of(buffer.begin(), buffer.begin() + 8, [](WCHAR w) { return w == kGuard; }));
+        const size_t touched = static_cast<size_t>(
+            std::count_if(buffer.begin(), buffer.end(), [](WCHAR w) { return w != kGuard; }));
+        EXPECT_EQ(touched, c.written) << c.capacity;
+        if (c.written > 0) {
+            EXPECT_EQ(std::u16string(&*first), message.substr(0, c.written - 1)) << c.capacity;
+        }
+    }
+    DEVQUERYPRINT_INFO printable{sizeof(DEVQUERYPRINT_INFO), 1, fUseHandle, nullptr, nullptr, 0, 0};
+    EXPECT_EQ(fSession->devQueryPrintEx(&printable), TRUE) << "no DEVMODE is no reason to refuse";
+}
+
+TEST_F(UISessionTest, BinNamesFillTwentyFourCharacterSlotsAfterASpace) {
+    const LONG count = static_cast<LONG>(fSession->deviceCapabilities(fUseHandle, kPrinter, DC_BINNAMES, nullptr,
+                                                                      nullptr));
+    ASSERT_EQ(count, 2);
+    std::vector<WCHAR> names(24 * 3, kGuard);
+    ASSERT_EQ(static_cast<LONG>(fSession->deviceCapabilities(fUseHandle, kPrinter, DC_BINNAMES, names.data(),
+                                                             nullptr)),
+              2);
+    EXPECT_EQ(std::u16string(names.data()), u" Tray 1");
+    EXPECT_EQ(std::u16string(names.data() + 24), u" Tray 2");
+    EXPECT_EQ(names[48], kGuard) << "nothing after the last slot";
+    std::vector<WORD> bins(3, 0xFFFF);
+    EXPECT_EQ(fSession->deviceCapabilities(fUseHandle, kPrinter, DC_BINS, bins.data(), nullptr), 2u);
+    EXPECT_EQ(bins[2], 0xFFFF);
+}
+
+TEST_F(UISessionTest, DriverExtraIsHiddenFromProgramsThatSeeThePublicPartOnly) {
+    for (const auto& [flags, extra] : {std::pair<DWORD, DWORD>{0, 952}, {0x100, 0}, {0x40000, 0}}) {
+        fSession->setFlags(flags);
+        EXPECT_EQ(fSession->deviceCapabilities(fUseHandle, kPrinter, DC_EXTRA, nullptr, nullptr), extra) << flags;
+        EXPECT_EQ(fSession->documentProperties(nullptr, fUseHandle, kPrinter, nullptr, nullptr, 0),
+                  flags ? 220 : 1172);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+/// A resource module in `directory` named as the printer names it, with
+/// the library's texts and the version line given (none when empty).
+void writeResources(const std::filesystem::path& directory, const std::string& version) {
+    std::ifstream library(PD_PDUI5_RESOURCES);
+    std::string text{std::istreambuf_iterator<char>(library), {}};
+    const size_t line = text.find("version ");
+    text.erase(line, text.find('\n', line) + 1 - line);
+    std::ofstream(directory / "pdui5.rc") << version << "\n" << text;
+}
+
+std::string textOf(const MPersistent* entry, DWORD id) {
+    const auto* text = entry ? dynamic_cast<const GStringAttribute*>(entry->findById(id)) : nullptr;
+    return text ? std::string(text->value().data()) : "(none)";
+}
+
+TEST_F(UISessionTest, DefaultWatermarksTakeTheFaceAndCharacterSetOfTheModulesCodePage) {
+    struct Case {
+        const char* version;
+        std::string face;
+        SHORT characterSet;
+    };
+    const Case cases[] = {
+        {"version 0x804 936", "\xCB\xCE\xCC\xE5", 134},
+        {"version 0x409 1252", "Arial", 0},
+        {"", "Arial", 255},
+    };
+    for (const Case& c : cases) {
+        const std::filesystem::path directory = fRoot->path() / (std::string("cp") + std::to_string(c.characterSet));
+        std::filesystem::create_directories(directory);
+        writeResources(directory, c.version);
+        HMODULE stand = loadDataModule((directory / "pdui5.rc").string());
+        ASSERT_NE(stand, nullptr);
+        GOSFactory::instance()->setModuleHandle(stand);
+        fSession->setDocumentSettings(fSession->buildDocumentSettings().release());
+        MPersistent* list = fSession->documentSettings()->findById(366)->findById(378);
+        ASSERT_NE(list, nullptr);
+        list->clear();
+        ASSERT_EQ(fSession->buildDefaultWatermarks(), 1) << c.version;
+        ASSERT_EQ(list->entries(), 4u);
+        EXPECT_EQ(fSession->buildDefaultWatermarks(), 0) << "a list with entries stays as it is";
+        EXPECT_EQ(list->entries(), 4u);
+        const auto entries = list->createIterator();
+        std::vector<MPersistent*> all;
+        while (entries->advance())
+            all.push_back(entries->current());
+        EXPECT_EQ(textOf(all[1], 385), "Confidential");
+        EXPECT_EQ(textOf(all[1], 384), "Confidential");
+        EXPECT_EQ(textOf(all[0], 384), "") << "the first entry has no name";
+        EXPECT_EQ(textOf(all[0], 385), " (none)");
+        for (MPersistent* entry : all) {
+            EXPECT_EQ(entry->objectId(), 380u);
+            EXPECT_EQ(textOf(entry, 386), c.face) << c.version;
+            EXPECT_EQ(settings::valueOr(entry, 387, -1), c.characterSet) << c.version;
+            EXPECT_EQ(settings::valueOr(entry, 403, -1), 224);
+        }
+        EXPECT_EQ(settings::valueOr(all[3], 390, -1), 220);
+        EXPECT_EQ(settings::valueOr(all[2], 1112, -1), 3);
+        GOSFactory::instance()->setModuleHandle(fResources);
+        FreeLibrary(stand);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(UISessionTest, FontFilesFromTheServerLandOnlyInTheDriverDirectoryUnderPlainNames) {
+    // The server's share and this driver's directory, both under the root.
+    const std::filesystem::path serverDrivers = fRoot->path() / "server" / "print$" / "w32x86" / "2";
+    const std::filesystem::path driverDirectory = fRoot->path() / "driver";
+    std::filesystem::create_directories(serverDrivers);
+    std::filesystem::create_directories(driverDirectory);
+    std::ofstream(driverDirectory / "pdui5.rc") << "string 1 \"x\"\n";
+    HMODULE stand = loadDataModule((driverDirectory / "pdui5.rc").string());
+    ASSERT_NE(stand, nullptr);
+    GOSFactory::instance()->setModuleHandle(stand);
+    for (const char* name : {"fonts0.fdx", "fonts1.fdx", "evil.fdx"})
+        std::ofstream(serverDrivers / name) << name;
+    const auto platformPath = [](const std::filesystem::path& path) {
+        std::u16string text = widenText(path.string(), CP_UTF8);
+        std::replace(text.begin(), text.end(), u'/', u'\\');
+        return text;
+    };
+    struct Device {
+        int device;
+        std::u16string path;
+    };
+    const Device devices[] = {
+        {0, u"fonts0.fdx"},
+        {1, u"C:\\anywhere\\fonts1.fdx"},
+        {2, platformPath(fRoot->path() / "outside" / "evil.fdx")},
+        {3, u"..\\..\\.."},
+    };
+    for (const Device& d : devices)
+        SetPrinterDataW(fPrinter, massStorageFontPathSetting(d.device), REG_SZ,
+                        reinterpret_cast<const BYTE*>(d.path.c_str()),
+                        static_cast<DWORD>((d.path.size() + 1) * sizeof(WCHAR)));
+    EXPECT_EQ(fSession->copyFontFilesFromServer(platformPath(fRoot->path() / "server" / "Office Laser")), 1);
+    for (const char* name : {"fonts0.fdx", "fonts1.fdx", "evil.fdx"})
+        EXPECT_TRUE(std::filesystem::exists(driverDirectory / name)) << name;
+    EXPECT_FALSE(std::filesystem::exists(fRoot->path() / "outside")) << "nothing outside the driver directory";
+    std::set<std::filesystem::path> written;
+    for (const auto& entry : std::filesystem::directory_iterator(driverDirectory))
+        written.insert(entry.path().filename());
+    EXPECT_EQ(written, (std::set<std::filesystem::path>{"pdui5.rc", "fonts0.fdx", "fonts1.fdx", "evil.fdx"}));
+    GOSFactory::instance()->setModuleHandle(fResources);
+    FreeLibrary(stand);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(UISessionTest, TheConfigurationsDimmFontFileBecomesTheFirstDimmsAndSwitchesFontsOnWhenAsked) {
+    ASSERT_EQ(fSession->ensureWritable(), 1) << "printer data is written with the right to";
+    EXPECT_EQ(fSession->loadDimmFonts(), 0) << "the model names no DIMM font file";
+    EXPECT_TRUE(readMassStorageFontPath(fSession, 6).empty());
+    struct Case {
+        SHORT enable;
+        bool enabled;
+    };
+    for (const Case& c : {Case{0, false}, Case{1, true}}) {
+        setMassStorageFontsEnabled(fSession, 0);
+        ASSERT_TRUE(settings::setText(fSession->configuration(), 445, "C:\\fonts\\dimm.fdx"));
+        ASSERT_TRUE(settings::setValue(fSession->configuration(), 317, c.enable));
+        EXPECT_EQ(fSession->loadDimmFonts(), 1);
+        EXPECT_EQ(readMassStorageFontPath(fSession, 6), u"C:\\fonts\\dimm.fdx");
+        EXPECT_EQ(isMassStorageFontsEnabled(fSession), c.enabled) << c.enable;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,174 @@
+// The user-interface library's object for one printer: the counterpart of
+// the graphics module's device. The driver server makes it through the
+// platform services of the library (GUIOSFactoryNT), keeps the last closed
+// one for the next open of the same printer, and hands it to the exports,
+// which call one operation each: document and device properties, DEVMODE
+// conversion, print queries, upgrades, device capabilities, printer and
+// document events, extension registration.
+//
+// It holds the printer handle it was opened with and, while settings must
+// be written by a user without the right to administer the printer, a
+// second handle opened with every right (`openAllAccess`); `printerHandle`
+// answers the one in use. The printer's settings, the document settings and
+// the DEVMODE object of the current call live in the printer-instance
+// bases.
+//
+// Ownership: the session owns the all-access handle, the paper list cache
+// and the property-sheet record; the printer handle is the caller's. One
+// export call uses a session at a time.
+#pragma once
+
+#include "platform/spooler/driver_ui_records.h"
+#include "platform/user/property_sheet.h"
+#include "winnt/services/printer_instance_nt.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+struct GUIData;
+class GCPSOSUI;
+
+class GUISession : public GPrinterInstanceNT {
+public:
+    /// The private capability index answered with the help record.
+    static constexpr DWORD kHelpRecordIndex = 0x5048;
+    static constexpr DWORD kHelpRecordSize = 1538;
+    static constexpr size_t kPaperNameChars = 64;
+    static constexpr size_t kBinNameChars = 24;
+
+    GUISession(HANDLE printer, std::u16string printerName, std::u16string driverName, std::u16string portName);
+    ~GUISession() override;
+
+    // ---- the printer instance's operations ----
+    /// The DEVMODE object from `devmode`; the flags stay the calling
+    /// program's.
+    int applyDevmode(const DEVMODEW* devmode) override;
+    HANDLE printerHandle() const override;
+    /// Re-reads the application flags when the process changed.
+    void clearDerivedFlag() override { refreshProcessFlags(); }
+    GRenderDevice* owner() override { return nullptr; }
+    /// `answersZero3`: the session itself, through which the driver server
+    /// reaches it.
+    GUISession* sessionOwner() override { return this; }
+    void releaseDeviceObjects() override {}
+    std::unique_ptr<GPrinterRecord> createPrinterIdentity() const override;
+    void invalidate(const GPrinterRecord* record) override;
+    /// `loadExtensions`: makes the printer data writable, registers the
+    /// extension and, when a named extension went in, stores the settings
+    /// and the DEVMODE; the low 16 bits carry the registration's status,
+    /// the high ones whether the settings were stored.
+    WORD changeExtension(const std::string& library, int remove) override;
+    DWORD registerExtension(const std::string& library, int remove);
+
+    // ---- the spooler's calls ----
+    virtual DWORD deviceCapabilities(HANDLE printer, const WCHAR* deviceName, WORD index, void* output,
+                                     const DEVMODEW* devmode);
+    virtual LONG documentProperties(HWND window, HANDLE printer, const WCHAR* deviceName, DEVMODEW* out,
+                                    DEVMODEW* in, DWORD mode);
+    virtual LONG documentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam);
+    virtual LONG advancedDocumentProperties(HWND window, HANDLE printer, const WCHAR* deviceName, DEVMODEW* out,
+                                            DEVMODEW* in);
+    virtual BOOL convertDevMode(const WCHAR* printerName, const DEVMODEW* in, DEVMODEW* out, LONG* needed,
+                                DWORD mode);
+    virtual LONG devicePropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam);
+    virtual BOOL printerProperties(HWND window, HANDLE printer);
+    virtual BOOL devQueryPrintEx(DEVQUERYPRINT_INFO* info);
+    virtual BOOL upgradePrinter(DWORD level, DRIVER_UPGRADE_INFO_1W* info);
+    virtual BOOL printerEvent(const WCHAR* printerName, int event, DWORD flags, LPARAM lParam);
+    virtual int documentEvent(HANDLE printer, HDC dc, int escape, ULONG inSize, void* in, ULONG outSize,
+                              void* out);
+
+    /// The printer's name, its handle and 0.
+    void printerIdentity(std::u16string& name, HANDLE& printer, DWORD& reserved) const;
+
+    // ---- writing the printer's data ----
+    int openAllAccess();
+    int closeAllAccess();
+    void useAllAccess(int flag);
+    /// 1 when printer data can be written, through an all-access handle
+    /// when the plain one may not; 0 leaves no all-access handle open.
+    int ensureWritable();
+    /// Stores this session's DEVMODE as the printer's; 0 on any failure.
+    int writePrinterDevmode();
+    bool allAccessOpen() const { return fAllAccess != nullptr; }
+
+    LONG documentPropertiesDirect(DOCUMENTPROPERTYHEADER* header);
+    LONG runDocumentProperties(HWND window, HANDLE printer, const WCHAR* deviceName, DEVMODEW* out, DEVMODEW* in,
+                               DWORD mode);
+
+    // ---- the property-sheet record ----
+    GUIData* createUIData();
+    void deleteUIData(GUIData* record);
+    GUIData* uiData() const { return fUIData.get(); }
+    void setSheetHandle(DWORD handle) { fSheetHandle = handle; }
+    DWORD sheetHandle() const { return fSheetHandle; }
+
+    // ---- device capabilities, one operation each ----
+    LONG paperList(WCHAR* names, WORD* codes, POINT* sizes);
+    LONG binNames(WCHAR* output);
+    LONG bins(WORD* output);
+    LONG resolutions(LONG* output);
+    DWORD mediumExtent(SHORT mediaId);
+
+    /// Fills an empty watermark list of the document settings with the four
+    /// default watermarks of the resource module; 1 when it did.
+    int buildDefaultWatermarks();
+
+    /// Copies the font data file of each mass-storage device from the
+    /// driver directory of the server in `connectionName` into this
+    /// driver's directory; 0 when the printer cannot be opened.
+    int copyFontFilesFromServer(const std::u16string& connectionName);
+
+    /// Names the configuration's DIMM font data file (445) as the first
+    /// DIMM's, switching the mass-storage fonts on when 317 asks; 1 when a
+    /// file was named.
+    int loadDimmFonts();
+
+    /// False for a DEVMODE too short or too old to be read as one; a null
+    /// DEVMODE (none given) is readable.
+    static bool isReadableDevmode(const DEVMODEW* devmode);
+
+    /// Re-reads the application flags when the calling process changed;
+    /// answers 1 when it did.
+    int refreshProcessFlags();
+
+private:
+    struct Paper {
+        std::u16string name;
+        WORD code;
+        POINT size;
+    };
+
+    /// The document settings, rebuilt first when missing or stale; null
+    /// when they cannot be built.
+    MPersistent* currentDocumentSettings();
+    void rebuildPaperList();
+    static bool isShell();
+    DWORD documentAccessFlags(DWORD mode);
+    int openSheet(PROPSHEETUI_INFO& info, DWORD kind);
+    void closeSheet();
+    /// Clears the export flag `flagName` after a save of a printer that
+    /// takes part in the settings exchange.
+    void exportAfterSave(const char16_t* flagName);
+    void writeBarePrivateHeader(DEVMODEW& out);
+    /// 1 when the stored groups 365, 366 and 368 were brought to this
+    /// driver's form.
+    int upgradeStoredGroups();
+    /// The message for the validation bits of a refused DEVMODE.
+    static UINT messageForErrors(DWORD errors);
+    void writeQueryMessage(DEVQUERYPRINT_INFO& info, DWORD errors);
+    BOOL convertWithPrinter(const WCHAR* printerName, const DEVMODEW* in, DEVMODEW* out, LONG* needed, DWORD mode,
+                            DWORD& error);
+    int runWriteTest();
+
+    HANDLE fPrinter;
+    HANDLE fAllAccess = nullptr;
+    int fUseAllAccess = 0;
+    std::vector<Paper> fPapers;
+    bool fPapersValid = false;
+    std::unique_ptr<GUIData> fUIData;
+    std::unique_ptr<GCPSOSUI> fSheet;
+    DWORD fSheetHandle = 0;
+    std::u16string fProcessPath;
+};
