@@ -297,6 +297,44 @@ std::vector<double> numbersOf(const std::string& parameters) {
     return numbers;
 }
 
+/// A character as the printer prints it: the sheet it lands on, the
+/// cursor's place for it in dots from the sheet's corner (the logical page,
+/// from which the cursor's x counts, starts at the printable origin's x,
+/// 100) and the height in points of the font selected for it.
+struct PrintedCharacter {
+    size_t sheet = 0;
+    double x = 0;
+    double y = 0;
+    double points = 0;
+    unsigned char code = 0;
+};
+
+/// Every printing character of the stream in order; spaces and control
+/// bytes print nothing and are left out.
+std::vector<PrintedCharacter> printedCharacters(const PclReadResult& read) {
+    constexpr double kLogicalPageLeft = 100;
+    std::vector<PrintedCharacter> printed;
+    size_t sheet = 0;
+    double x = 0, y = 0, points = 0;
+    for (const PclToken& token : read.tokens) {
+        if (token.kind == PclToken::Kind::Byte) {
+            if (token.byte == 0x0C)
+                ++sheet;
+            else if (token.byte > 0x20)
+                printed.push_back({sheet, x + kLogicalPageLeft, y, points, token.byte});
+        } else if (token.kind == PclToken::Kind::Escape && token.parameter == '*' && token.group == 'p' &&
+                   (token.terminator == 'X' || token.terminator == 'Y') && !token.value.empty()) {
+            double& axis = token.terminator == 'X' ? x : y;
+            const double value = std::stod(token.value);
+            axis = token.value[0] == '+' || token.value[0] == '-' ? axis + value : value;
+        } else if (token.kind == PclToken::Kind::Escape && token.parameter == '(' && token.group == 's' &&
+                   token.terminator == 'V') {
+            points = std::stod(token.value);
+        }
+    }
+    return printed;
+}
+
 // The n-up job read as the printer reads it: two sheets, each with four
 // pages scaled into the quarters of a Letter sheet with 100-pixel margins
 // and 30-pixel gaps. Where each page lands is worked out here from the
@@ -380,6 +418,38 @@ TEST_F(HostPlay, TheNupJobPrintsTwoSheetsOfFourPagesEachInItsCell) {
                                        {left, top, false}});
     }
     EXPECT_EQ(borderPoints, borders);
+
+    // Each page's number, judged against the same pages printed one to a
+    // sheet: every character lands at its page's placement, s times as far
+    // from the page's printable corner, in a font s times as high (to the
+    // quarter point the printer selects by).
+    std::string single = jobFile("nup.job");
+    single.erase(single.find("nup 4 borders\n"), std::string("nup 4 borders\n").size());
+    const Played alone = play(single);
+    ASSERT_EQ(alone.exitCode, 0) << alone.errors;
+    const PclReadResult unplaced = readPcl5e(split(alone.bytes).pcl);
+    ASSERT_TRUE(unplaced.ok) << unplaced.error << " at " << unplaced.errorAt;
+    const std::vector<PrintedCharacter> reference = printedCharacters(unplaced);
+    const std::vector<PrintedCharacter> placed = printedCharacters(pcl);
+    ASSERT_EQ(reference.size(), 8u * 5u) << "\"Page\" and a digit on each page";
+    ASSERT_EQ(placed.size(), reference.size());
+    for (size_t i = 0; i < placed.size(); ++i) {
+        const size_t page = i / 5;
+        SCOPED_TRACE(testing::Message() << "page " << page + 1 << ", character " << i % 5);
+        const PrintedCharacter& own = reference[i];
+        const PrintedCharacter& got = placed[i];
+        ASSERT_EQ(own.sheet, page);
+        EXPECT_EQ(got.sheet, page / 4);
+        EXPECT_EQ(got.code, own.code);
+        const double cellX = 102 + 2461 * static_cast<double>(page % 2);
+        const double cellY = 102 + 3211 * static_cast<double>(page % 4 / 2);
+        const double x = cellX + std::trunc(s * 100);
+        const double y = cellY + std::trunc((3181 - s * 6600) / 2 + s * 100);
+        EXPECT_NEAR(got.x, x + s * (own.x - 100), 2.0);
+        EXPECT_NEAR(got.y, y + s * (own.y - 100), 2.0);
+        EXPECT_NEAR(own.points, 36.0, 0.125);
+        EXPECT_NEAR(got.points, s * own.points, 0.125 + 1e-6);
+    }
 }
 
 // The script's driver settings reach the driver in the job's DEVMODE: a
