@@ -452,6 +452,45 @@ TEST_F(HostPlay, TheNupJobPrintsTwoSheetsOfFourPagesEachInItsCell) {
     }
 }
 
+// A page printed at a percentage of its size: its text lands where the
+// page's drawings are scaled to, s times as far from the page's printable
+// corner as on the page printed at full size, in a font s times as high.
+// Where the corner lands is read from the scaling the drawings go by: the
+// sheet's GL/2 origin is its printable corner (100, 100).
+TEST_F(HostPlay, TextOnAScaledPageShrinksWithItsDrawings) {
+    const std::string page = "page\nrect 600 600 1200 1200 grey 0\n"
+                             "text 600 1800 \"Scaled\" font \"DejaVu Sans\" size 24\n";
+    const Played full = play("document \"s\"\npaper Letter\n" + page);
+    ASSERT_EQ(full.exitCode, 0) << full.errors;
+    const std::vector<PrintedCharacter> reference = printedCharacters(readPcl5e(split(full.bytes).pcl));
+    ASSERT_EQ(reference.size(), 6u);
+    for (const int percent : {50, 75}) {
+        SCOPED_TRACE(percent);
+        const double s = percent / 100.0;
+        const Played scaled =
+            play("document \"s\"\npaper Letter\nsetting 269 " + std::to_string(percent) + "\n" + page);
+        ASSERT_EQ(scaled.exitCode, 0) << scaled.errors;
+        const PclReadResult pcl = readPcl5e(split(scaled.bytes).pcl);
+        ASSERT_TRUE(pcl.ok) << pcl.error << " at " << pcl.errorAt;
+        const auto scalings = pcl.instructions("SC");
+        ASSERT_FALSE(scalings.empty());
+        const std::vector<double> scaling = numbersOf(scalings.back()->parameters);
+        ASSERT_EQ(scaling.size(), 5u);
+        EXPECT_NEAR(scaling[1], s * 1016.0 / 600.0, 1e-3);
+        const double cornerX = 100 - scaling[0] * s;
+        const double cornerY = 100 - scaling[2] * s;
+        const std::vector<PrintedCharacter> placed = printedCharacters(pcl);
+        ASSERT_EQ(placed.size(), reference.size());
+        for (size_t i = 0; i < placed.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(placed[i].code, reference[i].code);
+            EXPECT_NEAR(placed[i].x, cornerX + s * (reference[i].x - 100), 2.0);
+            EXPECT_NEAR(placed[i].y, cornerY + s * (reference[i].y - 100), 2.0);
+            EXPECT_NEAR(placed[i].points, s * reference[i].points, 0.125 + 1e-6);
+        }
+    }
+}
+
 // The script's driver settings reach the driver in the job's DEVMODE: a
 // scale of 50 halves every page; a setting the printer does not have, or a
 // value of the wrong kind, stops the job before anything is spooled.
