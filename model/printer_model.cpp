@@ -8,6 +8,7 @@
 #include "filters/huewise_filter.h"
 #include "filters/letterhead_filter.h"
 #include "filters/nup_filter.h"
+#include "filters/reducing_filter.h"
 #include "filters/scale_page_filter.h"
 #include "filters/symetrical_duplex_filter.h"
 #include "filters/watermark_filter.h"
@@ -108,6 +109,7 @@ GPeripheralComposite* buildFilterChain() {
     chain->add(new GSymetricalDuplexFilter("SymetricalDuplex", nullptr, nullptr,
                                            GSymetricalDuplexFilter::kClassNumber));
     chain->add(numbered<GBackCoverFilter>("BackCover"));
+    chain->add(numbered<GReducingFilter>("Reducing"));
     chain->add(numbered<GAAFilter2>("AAFilter2"));
     return chain;
 }

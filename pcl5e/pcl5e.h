@@ -272,10 +272,13 @@ public:
     void endPolygon(BYTE savedState);
     void setPenWidth(LONG width);
     void setRotation(LONG rotation);
-    /// The page transform of the working graphics bundle, its offset turned
-    /// for the rotation; the raster and text output place by it.
+    /// The page transform in force, its offset turned for the rotation; the
+    /// raster and text output place by it. That is the transform last sent
+    /// on this page, which later drawings keep even when their own bundle
+    /// holds none; before any, the one of the working graphics bundle.
     void pageTransform(GScaleFactors& scale, GPoint& offset, LONG& rotation);
     GScaleFactors pageScale();
+    void transformInForce(GScaleFactors& scale, GPoint& offset, LONG& rotation);
 
     // ---- colour ----
     void selectFillKeepingPalette(LONG kind, LONG target);
@@ -484,7 +487,11 @@ private:
     BYTE fFillRule = 0;
     LONG fPenFillKind = 3;
     LONG fBrushFillKind = 3;
+    // The page transform last sent on this page, as the printer holds it.
+    bool fPageTransformSent = false;
     GScaleFactors fPageScale;
+    GPoint fPageOffset;
+    LONG fPageRotation = 0;
     LONG fScaleAnchor[2] = {};  // the last scaling anchors of the page transform
     std::vector<GRect> fClipRectangles;
     // The last polygon drawn outside a path, which the printer's polygon
@@ -528,7 +535,7 @@ private:
     struct TextState {
         std::string selection;  // the resident selection, "No Font" for a soft font
         LONG fontId = 0;
-        float height = 0;
+        float height = 0;       // on the page: the em height at the page scale
         WORD symbolSet = 0;
         SHORT vertical = 0;
         float labelAngle = 0;

@@ -158,7 +158,10 @@ void GPcl5e::resetPageState() {
     fRotationSent = -1;
     fDashed = 0;
     forgetPolygon();
+    fPageTransformSent = false;
     fPageScale = GScaleFactors{};
+    fPageOffset = GPoint{};
+    fPageRotation = 0;
     fPageScalingSent = 0;
     fKeptBrush.reset();
 }

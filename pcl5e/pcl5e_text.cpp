@@ -377,11 +377,12 @@ void GPcl5e::selectResidentFont(const GFont& font, const GDeviceFontDescription&
         angle = font.baselineAngle().degrees();
         vertical = font.isVertical() ? -1 : 0;
     }
-    if (fText.selection == selection && fText.height == height && fText.symbolSet == symbolSet &&
+    const GScaleFactors scale = pageScale();
+    const float placedHeight = height * scale.y;
+    if (fText.selection == selection && fText.height == placedHeight && fText.symbolSet == symbolSet &&
         fText.vertical == vertical && std::trunc(angle) == std::trunc(fText.labelAngle))
         return setLabelDirection(angle);
-    recordSelection(selection, 0, height, symbolSet, vertical);
-    const GScaleFactors scale = pageScale();
+    recordSelection(selection, 0, placedHeight, symbolSet, vertical);
     if (angle != 0) {
         if (isDiskFont(description)) {
             enterPclMode(0, false);
@@ -428,8 +429,8 @@ void GPcl5e::selectResidentLabelFont(const GFont& font, const GDeviceFontDescrip
         angle = font.baselineAngle().degrees();
         vertical = font.isVertical() ? -1 : 0;
     }
-    recordSelection(selection, 0, height, symbolSet, vertical);
     const GScaleFactors scale = pageScale();
+    recordSelection(selection, 0, height * scale.y, symbolSet, vertical);
     if (isDiskFont(description)) {
         enterPclMode(0, false);
         sendRaw("\x1b*c999D");
@@ -458,9 +459,9 @@ void GPcl5e::selectResidentLabelFont(const GFont& font, const GDeviceFontDescrip
 void GPcl5e::selectTrueTypeFont(const GFont& font, LONG fontId, LONG codeType) {
     const float height = font.emHeight();
     const SHORT vertical = font.isVertical() ? -1 : 0;
-    const bool changed = recordSelection(kNoFont, fontId, height, symbolSetValue(codeType), vertical);
-    const float angle = font.baselineAngle().degrees();
     const GScaleFactors scale = pageScale();
+    const bool changed = recordSelection(kNoFont, fontId, height * scale.y, symbolSetValue(codeType), vertical);
+    const float angle = font.baselineAngle().degrees();
     const LONG heightValue = heightParameter(font, height);
     if (angle != 0) {
         enterGl2Mode(0);

@@ -166,9 +166,25 @@ GScaleFactors nonZero(GScaleFactors scale) {
 
 GScaleFactors GPcl5e::pageScale() {
     GScaleFactors scale;
-    if (GTransformAttribute* transform = transformIn(attributesFor(kGraphicBundleId)))
-        transform->scale(scale);
+    GPoint offset;
+    LONG rotation = 0;
+    transformInForce(scale, offset, rotation);
     return nonZero(scale);
+}
+
+// A drawing's bundle takes the place of the one before it in the working
+// set, so a page transform carried by an earlier command is gone from the
+// set while the printer still holds it: what was sent stays in force.
+void GPcl5e::transformInForce(GScaleFactors& scale, GPoint& offset, LONG& rotation) {
+    if (fPageTransformSent) {
+        scale = fPageScale;
+        offset = fPageOffset;
+        rotation = fPageRotation;
+    } else if (GTransformAttribute* transform = transformIn(attributesFor(kGraphicBundleId))) {
+        transform->scale(scale);
+        transform->offset(offset);
+        rotation = transform->rotation();
+    }
 }
 
 // In the 90 and 270 degree cases only the printable origin's x takes part,
@@ -177,11 +193,7 @@ void GPcl5e::pageTransform(GScaleFactors& scale, GPoint& offset, LONG& rotation)
     scale = GScaleFactors{};
     offset = GPoint{};
     rotation = 0;
-    if (GTransformAttribute* transform = transformIn(attributesFor(kGraphicBundleId))) {
-        transform->scale(scale);
-        transform->offset(offset);
-        rotation = transform->rotation();
-    }
+    transformInForce(scale, offset, rotation);
     scale = nonZero(scale);
     if (!fWorkingMedia)
         return;
@@ -209,8 +221,11 @@ WORD GPcl5e::handleTransform(GTransformAttribute* transform) {
     transform->scale(scale);
     transform->offset(offset);
     scale = nonZero(scale);
-    fPageScale = scale;
     const LONG rotation = transform->rotation();
+    fPageTransformSent = true;
+    fPageScale = scale;
+    fPageOffset = offset;
+    fPageRotation = rotation;
 
     enterPclMode(0, false);
     send("#1B&a%fA%A0P", {rotation});

@@ -22,6 +22,7 @@
 #include "pipeline/pdl.h"
 #include "pipeline/render_device.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -240,6 +241,8 @@ private:
     GLynxelDownloadedFontRef* findPrinterFont(GFont& font);
     const GDeviceFontDescription* findResidentFont(const GFontDescriptionRecord& record,
                                                    const GDeviceFontList** list = nullptr) const;
+    /// The scale of the page transform in force: the one last sent on this
+    /// page, else the one of the working graphics bundle.
     GScaleFactors textScale();
     /// The factors a bitmap download of `font` is rendered at.
     GScaleFactors bitmapScale(const GFont& font);
@@ -276,6 +279,9 @@ private:
     SHORT fYResolution = 0;
     int fColorOutput = 0;
     int fScalePatterns = 1;
+    // The scale of the page transform last sent on this page, which the
+    // printer holds for later drawings even when their bundles hold none.
+    std::optional<GScaleFactors> fSentPageScale;
     int fTwoBitMode = 0;
     SHORT fCompression = 1;
     SHORT fImageMode = 0;

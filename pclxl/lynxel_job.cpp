@@ -310,6 +310,7 @@ WORD GLynxel::handlePassThrough(GPassThroughCommand* command) {
 // The drawing state of the page starts from the initial one, with the page's
 // transform marked, so the next drawing command carries it.
 void GLynxel::takePageBundle() {
+    fSentPageScale.reset();
     MPersistent* initial = initialAttributes() ? initialAttributes()->findById(kGraphicBundleId) : nullptr;
     if (initial) {
         workingAttributes()->add(initial->deepCopy());

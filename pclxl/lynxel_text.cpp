@@ -170,9 +170,14 @@ GLynxelDownloadedFontRef* GLynxel::findDownload(GFont& font, LONG textCodeType) 
     return createDownload(font, downloadCodeType(textCodeType), textCodeType);
 }
 
+// A drawing's bundle takes the place of the one before it in the working
+// set, so a transform an earlier command carried is gone from the set while
+// the printer still holds it.
 GScaleFactors GLynxel::textScale() {
     GScaleFactors scale{1.0f, 1.0f};
-    if (MPersistent* found = attributesFor(kGraphicBundleId)->findByKind(GTransformAttribute::kClassNumber))
+    if (fSentPageScale)
+        scale = *fSentPageScale;
+    else if (MPersistent* found = attributesFor(kGraphicBundleId)->findByKind(GTransformAttribute::kClassNumber))
         static_cast<GTransformAttribute*>(found)->scale(scale);
     if (scale.x == 0)
         scale.x = 1.0f;

@@ -297,6 +297,44 @@ std::vector<double> numbersOf(const std::string& parameters) {
     return numbers;
 }
 
+/// A character as the printer prints it: the sheet it lands on, the
+/// cursor's place for it in dots from the sheet's corner (the logical page,
+/// from which the cursor's x counts, starts at the printable origin's x,
+/// 100) and the height in points of the font selected for it.
+struct PrintedCharacter {
+    size_t sheet = 0;
+    double x = 0;
+    double y = 0;
+    double points = 0;
+    unsigned char code = 0;
+};
+
+/// Every printing character of the stream in order; spaces and control
+/// bytes print nothing and are left out.
+std::vector<PrintedCharacter> printedCharacters(const PclReadResult& read) {
+    constexpr double kLogicalPageLeft = 100;
+    std::vector<PrintedCharacter> printed;
+    size_t sheet = 0;
+    double x = 0, y = 0, points = 0;
+    for (const PclToken& token : read.tokens) {
+        if (token.kind == PclToken::Kind::Byte) {
+            if (token.byte == 0x0C)
+                ++sheet;
+            else if (token.byte > 0x20)
+                printed.push_back({sheet, x + kLogicalPageLeft, y, points, token.byte});
+        } else if (token.kind == PclToken::Kind::Escape && token.parameter == '*' && token.group == 'p' &&
+                   (token.terminator == 'X' || token.terminator == 'Y') && !token.value.empty()) {
+            double& axis = token.terminator == 'X' ? x : y;
+            const double value = std::stod(token.value);
+            axis = token.value[0] == '+' || token.value[0] == '-' ? axis + value : value;
+        } else if (token.kind == PclToken::Kind::Escape && token.parameter == '(' && token.group == 's' &&
+                   token.terminator == 'V') {
+            points = std::stod(token.value);
+        }
+    }
+    return printed;
+}
+
 // The n-up job read as the printer reads it: two sheets, each with four
 // pages scaled into the quarters of a Letter sheet with 100-pixel margins
 // and 30-pixel gaps. Where each page lands is worked out here from the
@@ -380,6 +418,77 @@ TEST_F(HostPlay, TheNupJobPrintsTwoSheetsOfFourPagesEachInItsCell) {
                                        {left, top, false}});
     }
     EXPECT_EQ(borderPoints, borders);
+
+    // Each page's number, judged against the same pages printed one to a
+    // sheet: every character lands at its page's placement, s times as far
+    // from the page's printable corner, in a font s times as high (to the
+    // quarter point the printer selects by).
+    std::string single = jobFile("nup.job");
+    single.erase(single.find("nup 4 borders\n"), std::string("nup 4 borders\n").size());
+    const Played alone = play(single);
+    ASSERT_EQ(alone.exitCode, 0) << alone.errors;
+    const PclReadResult unplaced = readPcl5e(split(alone.bytes).pcl);
+    ASSERT_TRUE(unplaced.ok) << unplaced.error << " at " << unplaced.errorAt;
+    const std::vector<PrintedCharacter> reference = printedCharacters(unplaced);
+    const std::vector<PrintedCharacter> placed = printedCharacters(pcl);
+    ASSERT_EQ(reference.size(), 8u * 5u) << "\"Page\" and a digit on each page";
+    ASSERT_EQ(placed.size(), reference.size());
+    for (size_t i = 0; i < placed.size(); ++i) {
+        const size_t page = i / 5;
+        SCOPED_TRACE(testing::Message() << "page " << page + 1 << ", character " << i % 5);
+        const PrintedCharacter& own = reference[i];
+        const PrintedCharacter& got = placed[i];
+        ASSERT_EQ(own.sheet, page);
+        EXPECT_EQ(got.sheet, page / 4);
+        EXPECT_EQ(got.code, own.code);
+        const double cellX = 102 + 2461 * static_cast<double>(page % 2);
+        const double cellY = 102 + 3211 * static_cast<double>(page % 4 / 2);
+        const double x = cellX + std::trunc(s * 100);
+        const double y = cellY + std::trunc((3181 - s * 6600) / 2 + s * 100);
+        EXPECT_NEAR(got.x, x + s * (own.x - 100), 2.0);
+        EXPECT_NEAR(got.y, y + s * (own.y - 100), 2.0);
+        EXPECT_NEAR(own.points, 36.0, 0.125);
+        EXPECT_NEAR(got.points, s * own.points, 0.125 + 1e-6);
+    }
+}
+
+// A page printed at a percentage of its size: its text lands where the
+// page's drawings are scaled to, s times as far from the page's printable
+// corner as on the page printed at full size, in a font s times as high.
+// Where the corner lands is read from the scaling the drawings go by: the
+// sheet's GL/2 origin is its printable corner (100, 100).
+TEST_F(HostPlay, TextOnAScaledPageShrinksWithItsDrawings) {
+    const std::string page = "page\nrect 600 600 1200 1200 grey 0\n"
+                             "text 600 1800 \"Scaled\" font \"DejaVu Sans\" size 24\n";
+    const Played full = play("document \"s\"\npaper Letter\n" + page);
+    ASSERT_EQ(full.exitCode, 0) << full.errors;
+    const std::vector<PrintedCharacter> reference = printedCharacters(readPcl5e(split(full.bytes).pcl));
+    ASSERT_EQ(reference.size(), 6u);
+    for (const int percent : {50, 75}) {
+        SCOPED_TRACE(percent);
+        const double s = percent / 100.0;
+        const Played scaled =
+            play("document \"s\"\npaper Letter\nsetting 269 " + std::to_string(percent) + "\n" + page);
+        ASSERT_EQ(scaled.exitCode, 0) << scaled.errors;
+        const PclReadResult pcl = readPcl5e(split(scaled.bytes).pcl);
+        ASSERT_TRUE(pcl.ok) << pcl.error << " at " << pcl.errorAt;
+        const auto scalings = pcl.instructions("SC");
+        ASSERT_FALSE(scalings.empty());
+        const std::vector<double> scaling = numbersOf(scalings.back()->parameters);
+        ASSERT_EQ(scaling.size(), 5u);
+        EXPECT_NEAR(scaling[1], s * 1016.0 / 600.0, 1e-3);
+        const double cornerX = 100 - scaling[0] * s;
+        const double cornerY = 100 - scaling[2] * s;
+        const std::vector<PrintedCharacter> placed = printedCharacters(pcl);
+        ASSERT_EQ(placed.size(), reference.size());
+        for (size_t i = 0; i < placed.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(placed[i].code, reference[i].code);
+            EXPECT_NEAR(placed[i].x, cornerX + s * (reference[i].x - 100), 2.0);
+            EXPECT_NEAR(placed[i].y, cornerY + s * (reference[i].y - 100), 2.0);
+            EXPECT_NEAR(placed[i].points, s * reference[i].points, 0.125 + 1e-6);
+        }
+    }
 }
 
 // The script's driver settings reach the driver in the job's DEVMODE: a

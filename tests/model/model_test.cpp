@@ -1,6 +1,9 @@
 #include "model/printer_model.h"
 
 #include "fonts/font_records.h"
+#include "filters/back_cover_filter.h"
+#include "filters/extension_data_filters.h"
+#include "filters/reducing_filter.h"
 #include "framework/core/iterator.h"
 #include "framework/device/device_font_description.h"
 #include "framework/device/device_font_list.h"
@@ -129,6 +132,27 @@ TEST_F(PrinterModelTest, TheBuiltFileOpensADeviceWithTheSettingsRootTheMapsAndTh
     EXPECT_NE(instance->defaultMediaPool()->findMedia(9, 90, 600, 600), nullptr);
     EXPECT_EQ(instance->dataFilePath(), u"pdui5.rc");
     EXPECT_EQ(instance->compactStoreFlag(), 0);
+}
+
+// The rectangle reducing filter works on what every filter before it made
+// of the page, back cover included, and hands its rectangles to the
+// extension-data filter that ends the chain.
+TEST_F(PrinterModelTest, TheChainsReducingFilterFollowsTheBackCoverAndPrecedesItsLastFilter) {
+    GPrinterInstance* instance = openPrinter();
+    ASSERT_NE(instance, nullptr);
+    MPersistent* chain = instance->printerPeripheral()->findById(GPrinter::kFilterChainId);
+    ASSERT_NE(chain, nullptr);
+    std::vector<RWClassID> classes;
+    const auto filters = chain->createIterator();
+    while (filters->advance())
+        classes.push_back(filters->current()->isA());
+    const auto backCover = std::find(classes.begin(), classes.end(), GBackCoverFilter::kClassNumber);
+    const auto reducing = std::find(classes.begin(), classes.end(), GReducingFilter::kClassNumber);
+    ASSERT_NE(reducing, classes.end());
+    EXPECT_EQ(std::count(classes.begin(), classes.end(), GReducingFilter::kClassNumber), 1);
+    EXPECT_LT(backCover, reducing);
+    ASSERT_EQ(classes.end() - reducing, 2);
+    EXPECT_EQ(classes.back(), GAAFilter2::kClassNumber);
 }
 
 // Each entry lies under its parent, with its class and default, and is the

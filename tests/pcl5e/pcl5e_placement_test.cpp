@@ -5,6 +5,8 @@
 
 #include "graphics/clip.h"
 #include "graphics/graphic_bundle.h"
+#include "graphics/transform_attribute.h"
+#include "pipeline/null_command.h"
 #include "tests/pcl5e/text_fixture.h"
 
 #include <string>
@@ -141,4 +143,43 @@ TEST_F(Pcl5ePlacement, AControlCodeAcrossTheEdgeGoesByCursorNotInALabel) {
     ASSERT_EQ(shielded.size(), 2u) << read.summary();
     EXPECT_EQ(shielded[0]->data, "\x03");
     EXPECT_EQ(shielded[1]->data, "\t");
+}
+
+// A page placed and scaled by a filter gets its transform from a command
+// before its drawings, whose own bundles hold none: the text still lands
+// where the transform puts it, x * s - the printable origin x (150) + the
+// offset across and y * s + the offset down, and its TrueType font is
+// selected at s times its height (83 dots, 9.96 points, to the quarter).
+TEST_F(Pcl5ePlacement, TextFollowsThePageTransformAnEarlierCommandSent) {
+    startTextJob(true);
+    GTTFont& font = dejaVu();
+    const struct {
+        float scale;
+        GPoint offset;
+        const char* x;
+        const char* y;
+        const char* points;
+    } cases[] = {
+        {0.5f, {1000, 2000}, "1150", "2300", "5.00"},
+        {1.0f, {150, 120}, "600", "720", "10.00"},
+        {0.25f, {2000, 3000}, "2000", "3150", "2.50"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scale);
+        auto* placement = new GGraphicBundle();
+        placement->add(new GTransformAttribute(0, c.offset, GScaleFactors{c.scale, c.scale}));
+        ASSERT_EQ(send(new GNullCommand(placement, 0)), 0);
+        GTextStringGraphic* graphic = run(font, unicode(u"A"), kUnicodeCodes);
+        graphic->setAttributes(new GGraphicBundle());
+        const PclReadResult read = print(graphic);
+        const auto across = read.escapes('*', 'p', 'X');
+        const auto down = read.escapes('*', 'p', 'Y');
+        const auto heights = read.escapes('(', 's', 'V');
+        ASSERT_EQ(across.size(), 1u) << read.summary();
+        ASSERT_EQ(down.size(), 1u) << read.summary();
+        ASSERT_EQ(heights.size(), 1u) << read.summary();
+        EXPECT_EQ(across[0]->value, c.x);
+        EXPECT_EQ(down[0]->value, c.y);
+        EXPECT_EQ(heights[0]->value, c.points);
+    }
 }

@@ -2,11 +2,16 @@
 // bitmap fonts judged by FreeType's monochrome rendering, the budget and
 // eviction, and damaged fonts and seeded random runs.
 
+#include "graphics/graphic_bundle.h"
+#include "graphics/transform_attribute.h"
+#include "pipeline/null_command.h"
 #include "tests/fonts/freetype_face.h"
 #include "tests/pclxl/lynxel_text_fixture.h"
 
 #include FT_TRUETYPE_TABLES_H
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <random>
 
@@ -248,6 +253,41 @@ TEST_F(LynxelFontDownload, BitmapFontsCarryTheResolutionAndFreeTypesDots) {
         EXPECT_EQ(hexOf(Bytes(chars[i]->data.begin(), chars[i]->data.begin() + 2)), "00 00");
         EXPECT_EQ(xlInk(chars[i]->data), freeTypeInk(fJudge, glyphs[i], 83));
     }
+}
+
+// A bitmap font the printer cannot scale is realised at the page's scale
+// even when the page transform came with an earlier command and the text's
+// own bundle holds none: 'H' of DejaVu Sans at 84 dots under a scale of
+// 0.5 is as tall as FreeType draws it at 42, within a dot.
+TEST_F(LynxelFontDownload, ABitmapFontFollowsThePageTransformAnEarlierCommandSent) {
+    startTextJob();
+    fEngineFonts.push_back(std::make_unique<EngineFont>(dejaVuSans(), 84));
+    GFontCreationRecord record = recordOf("DejaVu Bitmap", 84, fEngineFonts.back()->platformFont());
+    record.rendering.renderMode |= 0x10000;  // the driver scales this font's characters
+    fKeepers.push_back(std::make_unique<GBitmapFont>(record, nullptr));
+    const GFont& font = *fKeepers.back();
+    ASSERT_TRUE(fJudge.selectCharmap(3, 1));
+    const auto glyph = static_cast<WORD>(FT_Get_Char_Index(fJudge.face(), 'H'));
+
+    auto* placement = new GGraphicBundle();
+    placement->add(new GTransformAttribute(0, GPoint{300, 400}, GScaleFactors{0.5f, 0.5f}));
+    ASSERT_EQ(send(new GNullCommand(placement, 0)), 0);
+    GTextStringGraphic* graphic = run(font, {glyph}, kGlyphIndexCodes);
+    graphic->setAttributes(new GGraphicBundle());
+    const std::vector<XLOp> ops = print(graphic);
+    const std::vector<const XLOp*> chars = readChars(ops);
+    ASSERT_FALSE(chars.empty());
+    const auto height = [](const Ink& ink) {
+        int top = INT_MIN, bottom = INT_MAX;
+        for (const auto& [x, y] : ink) {
+            top = std::max(top, y);
+            bottom = std::min(bottom, y);
+        }
+        return ink.empty() ? 0 : top - bottom + 1;
+    };
+    const int printed = height(xlInk(chars.back()->data));
+    EXPECT_NEAR(printed, height(freeTypeInk(fJudge, glyph, 42)), 1);
+    EXPECT_LT(printed, height(freeTypeInk(fJudge, glyph, 84)) * 3 / 4);
 }
 
 TEST_F(LynxelFontDownload, AFontOf300CharactersReservesTwoBlocks) {

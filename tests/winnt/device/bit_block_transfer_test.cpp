@@ -15,6 +15,7 @@
 #include "graphics/graphic_bundle.h"
 #include "graphics/raster_graphic.h"
 #include "graphics/raster_operation.h"
+#include "pipeline/null_command.h"
 #include "pipeline/printer.h"
 #include "platform/gdi/palettes.h"
 #include "platform/gdi/surfaces.h"
@@ -105,6 +106,9 @@ protected:
     }
 
     GRenderDeviceNT& device() { return *fMain.device; }
+    /// Sends on what the chain holds back (the solid rectangles its
+    /// reducing filter keeps to merge), as the page's next drawing would.
+    void releaseHeld() { ASSERT_EQ(device().sendDrawingCommand(std::make_unique<GNullCommand>(0)), 0); }
     size_t drawn() const { return fCatcher->fGraphics.size(); }
     GGraphic* graphic(size_t index) { return static_cast<GGraphic*>(fCatcher->fGraphics.at(index).get()); }
     GRasterGraphic* raster(size_t index) { return dynamic_cast<GRasterGraphic*>(graphic(index)); }
@@ -242,6 +246,7 @@ TEST_F(BitBlockTransfer, ABlitWithoutSourceFillsItsRectangle) {
     ASSERT_TRUE(device().bitBlt(nullptr, nullptr, nullptr, nullptr, &target, nullptr, nullptr, nullptr, nullptr,
                                 0x5A5A));
     ASSERT_TRUE(device().bitBlt(nullptr, nullptr, nullptr, nullptr, &target, nullptr, nullptr, nullptr, nullptr, 0));
+    releaseHeld();
     ASSERT_EQ(drawn(), 2u);
     for (size_t i = 0; i < 2; ++i) {
         auto* rectangle = dynamic_cast<GRectangleGraphic*>(graphic(i));

@@ -17,6 +17,7 @@
 #include "graphics/raster_operation.h"
 #include "graphics/raster_paint.h"
 #include "platform/gdi/brush_objects.h"
+#include "pipeline/null_command.h"
 #include "pipeline/printer.h"
 #include "platform/win32/error_codes.h"
 #include "tests/winnt/device/render_device_nt_fixture.h"
@@ -125,6 +126,9 @@ protected:
 
     GRenderDeviceNT& device() { return *fMain.device; }
     SURFOBJ* surface() { return fMain.surfaceObject; }
+    /// Sends on what the chain holds back (the solid rectangles its
+    /// reducing filter keeps to merge), as the page's next drawing would.
+    void releaseHeld() { ASSERT_EQ(device().sendDrawingCommand(std::make_unique<GNullCommand>(0)), 0); }
     /// The bundle of the only graphic that reached the writer.
     GGraphicBundle* onlyBundle() {
         EXPECT_EQ(fCatcher->fGraphics.size(), 1u);
@@ -155,6 +159,7 @@ TEST_F(RenderDeviceNTDrawing, AFillCarriesItsBrushFillRuleAndRasterOperation) {
         fCatcher->fGraphics.clear();
         GPathNT path(square.get(), false);
         EXPECT_EQ(device().fillPath(&path, nullptr, red.get(), nullptr, c.mix, c.options), TRUE);
+        releaseHeld();
 
         GGraphicBundle* bundle = onlyBundle();
         ASSERT_NE(bundle, nullptr);
@@ -226,10 +231,12 @@ TEST_F(RenderDeviceNTDrawing, InsideAPathBracketGraphicsAreCollectedWithoutBundl
     EXPECT_EQ(device().isStateTwo(nullptr), 0);
 }
 
+// A triangle: a solid rectangle would be held back by the chain's reducing
+// filter, and reach the writer only with the next drawing.
 TEST_F(RenderDeviceNTDrawing, ARefusedGraphicFailsTheDevice) {
     Brush red(EngCreateSolidBrush(0x00FF0000));
-    const EnginePath square = polyline({fx(10, 10), fx(40, 10), fx(40, 40), fx(10, 40)}, true);
-    GPathNT path(square.get(), false);
+    const EnginePath triangle = polyline({fx(10, 10), fx(40, 10), fx(10, 40)}, true);
+    GPathNT path(triangle.get(), false);
     fCatcher->fRefusal = 7;
     SetLastError(0);
     EXPECT_EQ(device().fillPath(&path, nullptr, red.get(), nullptr, 0x0D0D, 0), static_cast<BOOL>(0xFFFFFFFF));
