@@ -8,6 +8,7 @@
 #include "filters/huewise_filter.h"
 #include "filters/letterhead_filter.h"
 #include "filters/nup_filter.h"
+#include "filters/reducing_filter.h"
 #include "filters/scale_page_filter.h"
 #include "filters/symetrical_duplex_filter.h"
 #include "filters/watermark_filter.h"
@@ -63,9 +64,9 @@ constexpr std::array kTable = {
                 "GPrinter::process, GRenderDevice::computePageScale", true},
     // The filters in chain order, each numbered as its class. The two
     // extension-data filters stand first and last; they store nothing, not
-    // even their id, so no entry finds them. The spooling filters and the
-    // rectangle reducing filter (which is on in every job and holds runs of
-    // rectangles back) join after the back cover.
+    // even their id, so no entry finds them. The spooling filters will join
+    // after the back cover, before the rectangle reducing filter (which is on
+    // in every job and holds runs of rectangles back).
     GModelEntry{1107, 109, GHuewiseFilter::kClassNumber, kNone, "colour control per object kind, mode 1",
                 "GPrinter filter chain", true},
     GModelEntry{1102, 109, GWatermarkFilter::kClassNumber, kNone, "watermark (379: 382 = 2, off)", "GPrinter filter chain", true},
@@ -77,6 +78,8 @@ constexpr std::array kTable = {
     GModelEntry{1117, 109, GSymetricalDuplexFilter::kClassNumber, kNone, "centred duplex pages (983 in the job)",
                 "GPrinter filter chain", true},
     GModelEntry{1111, 109, GBackCoverFilter::kClassNumber, kNone, "back cover", "GPrinter filter chain", true},
+    GModelEntry{1112, 109, GReducingFilter::kClassNumber, kNone, "rectangle reducing, always on", "GPrinter filter chain",
+                true},
     GModelEntry{106, 76, GPJL::kClassNumber, kNone, "the PJL stage", "GPrinter routing", false},
     GModelEntry{101, 76, GPcl5e::kClassNumber, kNone, "the PCL 5e writer, named PCL (373)",
                 "GPrinterInstance::pdlWriter, GPrinter routing, GPJL (ENTER LANGUAGE)", false},

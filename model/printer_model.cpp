@@ -93,8 +93,8 @@ Filter* numbered(const char* name) {
 
 // Every filter starts with empty attribute sets and configuration: each
 // reads its settings from the job's document and page states. The chain
-// lists no add-on libraries. The spooling filters and the rectangle
-// reducing filter will join after the back cover.
+// lists no add-on libraries. The spooling filters will join after the back
+// cover, before the rectangle reducing filter.
 GPeripheralComposite* buildFilterChain() {
     auto* chain = new GPeripheralComposite("Filters", nullptr, nullptr, GPrinter::kFilterChainId, 0, kAddOnKind,
                                            kAddOnLoadMode);
