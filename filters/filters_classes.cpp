@@ -1,6 +1,7 @@
 #include "filters/filters_classes.h"
 
 #include "filters/back_cover_filter.h"
+#include "filters/copy_page_filter.h"
 #include "filters/emulate_margins_filter.h"
 #include "filters/extension_data_filters.h"
 #include "filters/fit_to_size_filter.h"
@@ -28,7 +29,7 @@ using LayoutFilterClasses = PersistentClassList<
     GSymetricalDuplexFilter>;
 
 // Filters that hold every page of a document and reorder or repeat them.
-using SpoolingFilterClasses = PersistentClassList<GReverseFilter>;
+using SpoolingFilterClasses = PersistentClassList<GReverseFilter, GCopyPageFilter>;
 
 // Filters that add to, recolour or merge what the pages draw.
 using ContentFilterClasses = PersistentClassList<GWatermarkFilter, GHuewiseFilter, GBackCoverFilter,

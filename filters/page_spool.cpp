@@ -182,6 +182,14 @@ void GPageSpool::finishReplay(GCommand* ending, size_t first, bool backwards) {
     fSpooling = false;
 }
 
+void GPageSpool::replayAhead(GCommand* ending) {
+    if (!fReplay)
+        return;
+    for (const GCountedRef& page : fPages)
+        fReplay->add(page.get());
+    fReplay->add(ending);
+}
+
 void GPageSpool::discard() {
     fPages.clear();
     fReplay.reset();

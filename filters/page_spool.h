@@ -68,6 +68,9 @@ public:
     /// Adds `pages()` from `first` on (or backwards from the last) and then
     /// `ending` to the replay; forgets the device and the page list.
     void finishReplay(GCommand* ending, size_t first, bool backwards);
+    /// Adds every page and then `ending` to the replay, keeping the page
+    /// list and the spooling: a first half that goes ahead of the rest.
+    void replayAhead(GCommand* ending);
     bool hasReplay() const { return fReplay != nullptr; }
     /// Starts an empty replay, for a second half after the first was sent.
     void renewReplay() { fReplay = std::make_unique<GCommandComposite>(0); }
