@@ -35,6 +35,11 @@ bool holds(GCommand* composite, RWClassID kind) {
     return composite->findByClass(kind) != nullptr;
 }
 
+const GCommand* firstChild(GCommand* composite) {
+    auto children = composite->createIterator();
+    return children->advance() ? static_cast<const GCommand*>(children->current()) : nullptr;
+}
+
 }  // namespace
 
 bool GCopyPageFilter::equalContents(const MPersistent* other) const {
@@ -154,8 +159,16 @@ WORD GCopyPageFilter::handleJobAbort(GJobAbort*) {
 GCommand* GCopyPageFilter::process(GCommand* command) {
     if (!command || !isActive())
         return command;
-    if (command->isA() == GCommandComposite::kClassNumber && (!fSpool.isSpooling() || fFirstHalfInComposite))
-        return collect(command);
+    if (command->isA() == GCommandComposite::kClassNumber &&
+        (!fSpool.isSpooling() || fFirstHalfInComposite || fSpool.beganWith(firstChild(command)))) {
+        // An earlier stage's replay that nobody holds goes once this
+        // filter has taken its pages, or their files would outlive the job.
+        command->take();
+        GCommand* answer = collect(command);
+        if (command->release() && answer != command)
+            delete command;
+        return answer;
+    }
     return GPeripheral::process(command);
 }
 
@@ -169,7 +182,11 @@ GCommand* GCopyPageFilter::collect(GCommand* replay) {
         auto* child = static_cast<GCommand*>(children->current());
         switch (child->isA()) {
         case GDocumentStart::kClassNumber: {
-            const GCountedRef dropped(transform(child));
+            // A chain shows every stage the document start before the
+            // earlier filter's replay brings it again: decided once.
+            if (!fSpool.beganWith(child)) {
+                const GCountedRef dropped(transform(child));
+            }
             break;
         }
         case GManualDuplexFirstHalf::kClassNumber:

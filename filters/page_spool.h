@@ -72,6 +72,10 @@ public:
     /// list and the spooling: a first half that goes ahead of the rest.
     void replayAhead(GCommand* ending);
     bool hasReplay() const { return fReplay != nullptr; }
+    /// Whether `command` is the document start this spool began with.
+    bool beganWith(const GCommand* command) const {
+        return fReplay && command && fReplay->findByClass(command->isA()) == command;
+    }
     /// Starts an empty replay, for a second half after the first was sent.
     void renewReplay() { fReplay = std::make_unique<GCommandComposite>(0); }
 

@@ -6,6 +6,7 @@
 #include "fonts/download_table.h"
 #include "framework/settings/association.h"
 #include "framework/settings/selection_string.h"
+#include "pipeline/peripheral_composite.h"
 #include "spooling_filter_support.h"
 
 #include <gtest/gtest.h>
@@ -172,13 +173,19 @@ TEST(CopyPageFilter, AJobAbortDropsTheSpoolAndPassesOn) {
 }
 
 /// Each command through the reverse filter, then its answer through the
-/// copy filter.
+/// copy filter; as in the filter chain, the copy filter also sees the
+/// document start itself when the reverse filter swallows it.
 std::vector<GCountedRef> feedBoth(GReverseFilter& reverse, GCopyPageFilter& copies,
                                   const std::vector<GCommand*>& commands) {
     std::vector<GCountedRef> answers;
     for (GCommand* command : commands) {
         const GCountedRef entered(command);
         const GCountedRef between(reverse.processOrKeep(command));
+        if (command->isA() == GDocumentStart::kClassNumber && between->isA() == GNoCommand::kClassNumber) {
+            const GCountedRef seen(copies.processOrKeep(command));
+            answers.push_back(between);
+            continue;
+        }
         answers.emplace_back(copies.processOrKeep(static_cast<GCommand*>(between.get())));
     }
     return answers;
@@ -220,5 +227,30 @@ INSTANTIATE_TEST_SUITE_P(Cases, TwoSpoolingFilters, ::testing::ValuesIn(kChainCa
         c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
     return name;
 });
+
+}  // namespace
+
+namespace {
+
+// In a chain the reverse filter's replay is held by nobody once the copy
+// filter answers its own; it once kept every reversed page file alive
+// after the job.
+TEST(CopyPageFilter, InAChainTheReversedPagesAreCopiedAndNoFileOutlivesTheJob) {
+    SpoolDirectory directory;
+    SpoolDevice device(1, {memoryTable()});
+    GPeripheralComposite chain("Filters", nullptr, nullptr, 109, 0, 6, 2);
+    auto* reverse = new GReverseFilter(1109);
+    auto* copies = new GCopyPageFilter(1113);
+    chain.add(reverse);
+    chain.add(copies);
+    {
+        const auto answers = feed(chain, job(documentStart(device, {{710, 1}, {kMemoryKey, kLowMemory}, {kCopies, 2},
+                                                                   {kPrinterCopies, 1}}),
+                                             3));
+        EXPECT_EQ(replayOf(answers), "S p3 p3 p2 p2 p1 p1 E");
+    }
+    device.downloadTable()->releaseAll();
+    EXPECT_TRUE(directory.files().empty());
+}
 
 }  // namespace
