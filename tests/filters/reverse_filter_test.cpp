@@ -141,7 +141,7 @@ TEST(ReverseFilter, ADocumentWithoutSettingsPassesWhole) {
     GReverseFilter filter;
     EXPECT_EQ(replayOf(feed(filter, job(documentStart(device, {{kOrder, 1}}), 1))), "S p1 E");
     auto* bare = new GDocumentStart(u"doc", u"FILE:", &device, 0);
-    bare->takeAttributes();
+    std::unique_ptr<MPersistent>(bare->takeAttributes()).reset();
     ASSERT_EQ(bare->peekAttributes(), nullptr);
     EXPECT_EQ(replayOf(feed(filter, job(bare, 2))), "S p1 p2 E");
     EXPECT_TRUE(directory.files().empty() || directory.files() == std::vector<std::string>{"1-1.rft"});
