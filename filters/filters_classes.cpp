@@ -1,6 +1,7 @@
 #include "filters/filters_classes.h"
 
 #include "filters/back_cover_filter.h"
+#include "filters/copy_page_filter.h"
 #include "filters/emulate_margins_filter.h"
 #include "filters/extension_data_filters.h"
 #include "filters/fit_to_size_filter.h"
@@ -8,6 +9,7 @@
 #include "filters/letterhead_filter.h"
 #include "filters/nup_filter.h"
 #include "filters/reducing_filter.h"
+#include "filters/reverse_filter.h"
 #include "filters/scale_page_filter.h"
 #include "filters/symetrical_duplex_filter.h"
 #include "filters/watermark_filter.h"
@@ -26,6 +28,9 @@ using LayoutFilterClasses = PersistentClassList<
     GEmulateMarginsFilter,
     GSymetricalDuplexFilter>;
 
+// Filters that hold every page of a document and reorder or repeat them.
+using SpoolingFilterClasses = PersistentClassList<GReverseFilter, GCopyPageFilter>;
+
 // Filters that add to, recolour or merge what the pages draw.
 using ContentFilterClasses = PersistentClassList<GWatermarkFilter, GHuewiseFilter, GBackCoverFilter,
                                                  GLetterheadFilter, GReducingFilter, GAAFilter1, GAAFilter2>;
@@ -35,9 +40,11 @@ using ContentFilterClasses = PersistentClassList<GWatermarkFilter, GHuewiseFilte
 void registerFiltersClasses() {
     LayoutFilterClasses::registerAll();
     ContentFilterClasses::registerAll();
+    SpoolingFilterClasses::registerAll();
 }
 
 void unregisterFiltersClasses() {
+    SpoolingFilterClasses::unregisterAll();
     ContentFilterClasses::unregisterAll();
     LayoutFilterClasses::unregisterAll();
 }

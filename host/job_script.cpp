@@ -173,6 +173,10 @@ private:
             return readScale();
         if (command == "fit")
             return readFit();
+        if (command == "reverse")
+            return readReverse();
+        if (command == "media")
+            return readMedia();
         if (command == "page")
             return readPage();
         if (command == "rect" || command == "ellipse")
@@ -375,6 +379,27 @@ private:
         addSetting(kFitOnId, 1);
         addSetting(kFitPaperId, paper->code);
         addSetting(kFitModeId, count == 3 ? 0 : 1);
+        return {};
+    }
+
+    std::string readReverse() {
+        if (std::string reason = onceBeforePages("reverse", fReverseGiven); !reason.empty())
+            return reason;
+        if (wordCount(1))
+            return "reverse takes no value";
+        addSetting(kReverseOrderId, 1);
+        return {};
+    }
+
+    std::string readMedia() {
+        if (std::string reason = onceBeforePages("media", fMediaGiven); !reason.empty())
+            return reason;
+        if (wordCount(2))
+            return "media needs the media type's code";
+        LONG code = 0;
+        if (std::string reason = number(1, 0, 32767, "the media type's code", code); !reason.empty())
+            return reason;
+        addSetting(kMediaTypeCodeId, static_cast<SHORT>(code));
         return {};
     }
 
@@ -748,12 +773,16 @@ private:
     static constexpr DWORD kFitOnId = 270;
     static constexpr DWORD kFitModeId = 271;
     static constexpr DWORD kFitPaperId = 272;
+    static constexpr DWORD kReverseOrderId = 710;
+    static constexpr DWORD kMediaTypeCodeId = 907;
 
     std::string fFileName;
     JobScript fScript;
     bool fNupGiven = false;
     bool fScaleGiven = false;
     bool fFitGiven = false;
+    bool fReverseGiven = false;
+    bool fMediaGiven = false;
     bool fHasDocument = false;
     DWORD fPageTotal = 0;
     LineWords fLineWords;

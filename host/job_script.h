@@ -19,6 +19,10 @@
 //   fit A5 noscale                   optional: print on another paper,
 //                                    scaled to it or, with noscale,
 //                                    centred at its own size
+//   reverse                          optional: the pages last to first
+//   media 17                         optional: the media type's code (1
+//                                    plain, 17 heavy), which tells the
+//                                    driver whether to make the copies
 //   render graphics                  optional: how the driver renders the
 //                                    job: vector (commands), graphics
 //                                    (graphics in bands, text as

@@ -7,6 +7,7 @@
 #include "framework/settings/attribute_composite.h"
 #include "framework/settings/capabilities.h"
 #include "framework/settings/configuration.h"
+#include "framework/settings/selection_string.h"
 #include "framework/settings/value_attribute.h"
 #include "graphics/state.h"
 
@@ -69,7 +70,7 @@ MPersistent* documentState() {
     auto* layout = new GAttributeComposite(kLayoutId);
     addSettings(*layout, kLayoutId, {266, 267, 268});
     state->add(layout);
-    addSettings(*state, kDocumentStateId, {269, 270, 271, 272, 711, 713, 920});
+    addSettings(*state, kDocumentStateId, {269, 270, 271, 272, 711, 713, 920, 907, 1116, 710});
     addSettings(*state, kDocumentStateId, {574, 577, 578, 580, 581});
     return state;
 }
@@ -118,6 +119,18 @@ MPersistent* printerOptions() {
     return group;
 }
 
+// Where the printer's memory is short of repeating a page itself, by the
+// media type's code: heavy paper is printed slowly from a page the printer
+// cannot hold twice, so the driver sends each copy.
+MAssociationList* buildMemoryTable() {
+    constexpr SHORT kPlain = 1;
+    constexpr SHORT kHeavy = 17;
+    auto* table = new MAssociationList(906);
+    table->add(new MPersistentAssociation(new GValueAttribute(kPlain, 0), new GSelectionString("HIGH", 0, 0), 0));
+    table->add(new MPersistentAssociation(new GValueAttribute(kHeavy, 0), new GSelectionString("LOW", 1, 0), 0));
+    return table;
+}
+
 }  // namespace
 
 GConfiguration* buildPrinterConfiguration() {
@@ -133,6 +146,7 @@ GConfiguration* buildPrinterConfiguration() {
     addSettings(*configuration, kConfigurationId, {958, 984});
     configuration->add(buildSettingsGroup());
     configuration->add(new MAssociationList(193));
+    configuration->add(buildMemoryTable());
     addSettings(*configuration, kConfigurationId, {203});
     configuration->add(buildOrientations());
     configuration->add(buildResolutions());

@@ -3,12 +3,14 @@
 #include "model/printer_model.h"
 
 #include "filters/back_cover_filter.h"
+#include "filters/copy_page_filter.h"
 #include "filters/emulate_margins_filter.h"
 #include "filters/fit_to_size_filter.h"
 #include "filters/huewise_filter.h"
 #include "filters/letterhead_filter.h"
 #include "filters/nup_filter.h"
 #include "filters/reducing_filter.h"
+#include "filters/reverse_filter.h"
 #include "filters/scale_page_filter.h"
 #include "filters/symetrical_duplex_filter.h"
 #include "filters/watermark_filter.h"
@@ -64,9 +66,9 @@ constexpr std::array kTable = {
                 "GPrinter::process, GRenderDevice::computePageScale", true},
     // The filters in chain order, each numbered as its class. The two
     // extension-data filters stand first and last; they store nothing, not
-    // even their id, so no entry finds them. The spooling filters will join
-    // after the back cover, before the rectangle reducing filter (which is on
-    // in every job and holds runs of rectangles back).
+    // even their id, so no entry finds them. The spooling filters follow the
+    // n-up filter; the rectangle reducing filter (on in every job, holding runs
+    // of rectangles back) follows the back cover.
     GModelEntry{1107, 109, GHuewiseFilter::kClassNumber, kNone, "colour control per object kind, mode 1",
                 "GPrinter filter chain", true},
     GModelEntry{1102, 109, GWatermarkFilter::kClassNumber, kNone, "watermark (379: 382 = 2, off)", "GPrinter filter chain", true},
@@ -75,6 +77,9 @@ constexpr std::array kTable = {
     GModelEntry{1103, 109, GFitToSizeFilter::kClassNumber, kNone, "fit to paper (270 to 273)", "GPrinter filter chain", true},
     GModelEntry{1108, 109, GEmulateMarginsFilter::kClassNumber, kNone, "emulated margins (711, 713)", "GPrinter filter chain", true},
     GModelEntry{1101, 109, GNupFilter::kClassNumber, kNone, "pages per sheet (329)", "GPrinter filter chain", true},
+    GModelEntry{1109, 109, GReverseFilter::kClassNumber, kNone, "pages last to first (710, 1116)", "GPrinter filter chain", true},
+    GModelEntry{1113, 109, GCopyPageFilter::kClassNumber, kNone, "copies made by the driver (906 by 907)",
+                "GPrinter filter chain", true},
     GModelEntry{1117, 109, GSymetricalDuplexFilter::kClassNumber, kNone, "centred duplex pages (983 in the job)",
                 "GPrinter filter chain", true},
     GModelEntry{1111, 109, GBackCoverFilter::kClassNumber, kNone, "back cover", "GPrinter filter chain", true},
@@ -133,6 +138,8 @@ constexpr std::array kTable = {
                 "GPrinterInstanceNT::buildSettingsGroup360, GPrinterInstance::compactStoreFlag", false},
     // What the DEVMODE's fields are checked against; after group 359, so
     // that the resolution entries never hide the job's own resolution.
+    GModelEntry{906, 198, kAssociations, kNone, "memory by media type code: Plain (1) HIGH, Heavy (17) LOW",
+                "GCopyPageFilter", true},
     GModelEntry{193, 198, kAssociations, kNone, "empty: no source has a name of its own", "GDevMode::sourceCodeForName", true},
     GModelEntry{203, 198, kRange, 0, "duplex 0 to 2", "GDevMode::validate", true},
     GModelEntry{205, 198, kGroup, kNone, "0, 90, 180 and 270 degrees", "GDevMode::publicToSettings", true},
@@ -168,6 +175,9 @@ constexpr std::array kTable = {
     GModelEntry{711, 246, kValue, 0, "margins emulation off", "GEmulateMarginsFilter", true},
     GModelEntry{713, 246, kValue, 0, "symmetric margins off", "GEmulateMarginsFilter", true},
     GModelEntry{920, 246, kValue, 0, "no back cover", "GBackCoverFilter", true},
+    GModelEntry{907, 246, kValue, 1, "the media type's code: Plain", "GCopyPageFilter (key of 906)", true},
+    GModelEntry{1116, 246, kValue, 0, "two-sided printing keeps the page order", "GReverseFilter", true},
+    GModelEntry{710, 246, kValue, 0, "pages first to last (the document's copy of the job's 710)", "GReverseFilter", true},
     GModelEntry{1260, 246, kValue, 2159, "Letter width, tenths of a millimetre", "GDevMode::publicToSettings", true},
     GModelEntry{1261, 246, kValue, 2794, "Letter length, tenths of a millimetre", "GDevMode::publicToSettings", true},
     GModelEntry{574, 246, kValue, 1, "no tagged binary protocol: the job is plain text", "GPostScript::handleDocumentStart", true},

@@ -2,6 +2,7 @@
 #include "model/printer_model.h"
 
 #include "filters/back_cover_filter.h"
+#include "filters/copy_page_filter.h"
 #include "filters/emulate_margins_filter.h"
 #include "filters/extension_data_filters.h"
 #include "filters/fit_to_size_filter.h"
@@ -9,6 +10,7 @@
 #include "filters/letterhead_filter.h"
 #include "filters/nup_filter.h"
 #include "filters/reducing_filter.h"
+#include "filters/reverse_filter.h"
 #include "filters/scale_page_filter.h"
 #include "filters/symetrical_duplex_filter.h"
 #include "filters/watermark_filter.h"
@@ -93,8 +95,9 @@ Filter* numbered(const char* name) {
 
 // Every filter starts with empty attribute sets and configuration: each
 // reads its settings from the job's document and page states. The chain
-// lists no add-on libraries. The spooling filters will join after the back
-// cover, before the rectangle reducing filter.
+// lists no add-on libraries. The spooling filters follow the n-up filter,
+// so that they hold whole sheets; the rectangle reducing filter follows the
+// back cover.
 GPeripheralComposite* buildFilterChain() {
     auto* chain = new GPeripheralComposite("Filters", nullptr, nullptr, GPrinter::kFilterChainId, 0, kAddOnKind,
                                            kAddOnLoadMode);
@@ -106,6 +109,8 @@ GPeripheralComposite* buildFilterChain() {
     chain->add(new GFitToSizeFilter("FitToSize", nullptr, nullptr, GFitToSizeFilter::kClassNumber));
     chain->add(new GEmulateMarginsFilter("EmulateMargins", nullptr, nullptr, GEmulateMarginsFilter::kClassNumber));
     chain->add(new GNupFilter("Nup", nullptr, nullptr, GNupFilter::kClassNumber, nullptr));
+    chain->add(numbered<GReverseFilter>("Reverse"));
+    chain->add(numbered<GCopyPageFilter>("CopyPage"));
     chain->add(new GSymetricalDuplexFilter("SymetricalDuplex", nullptr, nullptr,
                                            GSymetricalDuplexFilter::kClassNumber));
     chain->add(numbered<GBackCoverFilter>("BackCover"));

@@ -119,3 +119,9 @@ WORD GDocumentStart::dispatchTo(GPeripheralHandlers* stage) {
 WORD GDocumentEnd::dispatchTo(GPeripheralHandlers* stage) {
     return stage->handleDocumentEnd(this);
 }
+
+// ---- GManualDuplexFirstHalf ----
+
+WORD GManualDuplexFirstHalf::dispatchTo(GPeripheralHandlers* stage) {
+    return stage->handleManualDuplexFirstHalf(this);
+}

@@ -86,3 +86,16 @@ public:
 
     WORD dispatchTo(GPeripheralHandlers* stage) override;
 };
+
+/// Ends the first pass of a two-pass (manual) duplex job: the stages send
+/// what the printer needs before the user turns the stack over.
+class GManualDuplexFirstHalf : public WithVersionOnly<GDocumentCommand> {
+    PD_PERSISTENT_CLASS(GManualDuplexFirstHalf, GDocumentCommand, 718)
+
+public:
+    GManualDuplexFirstHalf() = default;
+    explicit GManualDuplexFirstHalf(const DWORD& objectId) : WithVersionOnly(objectId) {}
+    GManualDuplexFirstHalf(const GManualDuplexFirstHalf& other) = default;
+
+    WORD dispatchTo(GPeripheralHandlers* stage) override;
+};

@@ -18,6 +18,7 @@ namespace {
 using PipelineClasses = PersistentClassList<
     GDocumentStart,
     GDocumentEnd,
+    GManualDuplexFirstHalf,
     GPageStart,
     GPageEnd,
     GJobAbort,

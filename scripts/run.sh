@@ -4,7 +4,8 @@
 # benchmarks are the test command's), install
 # the PCL 5e, the PCL XL and the PostScript printer and play the sample job
 # on each through the graphics library, then again on the PCL 5e printer
-# drawn in bands, and the four-up job; prints where each job's PJL-framed
+# drawn in bands, the four-up job and the reversed job with the driver's
+# copies; prints where each job's PJL-framed
 # file went.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -24,3 +25,5 @@ banded_file=$("$root/build/host/host" play "$root/host/jobs/sample.job" --render
 echo "The sample job's PCL 5e file drawn in bands: $banded_file"
 nup_file=$("$root/build/host/host" play "$root/host/jobs/nup.job")
 echo "The four-up job's PCL 5e file: $nup_file"
+reverse_file=$("$root/build/host/host" play "$root/host/jobs/reverse.job")
+echo "The reversed job's PCL 5e file, three copies a page made by the driver: $reverse_file"

@@ -1,8 +1,14 @@
 #include "platform/win32/code_pages.h"
 
+#include "platform/win32/state_store.h"
+
+#include <algorithm>
+
 #include "platform/win32/error_codes.h"
 
 #include <iconv.h>
+
+#include <algorithm>
 
 #include <cerrno>
 #include <cstring>
@@ -184,11 +190,22 @@ std::string narrowText(std::u16string_view wide, UINT codePage) {
     return std::string(bytes.begin(), bytes.end());
 }
 
+// The system directory has no place on the host: it lives under the
+// stand-ins' state root, so that the spooler's directories are real ones.
 std::string hostPath(std::u16string_view path) {
+    constexpr std::u16string_view kSystemRoot = u"\\SystemRoot";
+    std::string prefix;
+    const auto folded = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; };
+    if (path.size() >= kSystemRoot.size() && (path.size() == kSystemRoot.size() || path[kSystemRoot.size()] == u'\\') &&
+        std::equal(kSystemRoot.begin(), kSystemRoot.end(), path.begin(),
+                   [&](char16_t a, char16_t b) { return folded(a) == folded(b); })) {
+        prefix = (pdstore::root() / "SystemRoot").string();
+        path.remove_prefix(kSystemRoot.size());
+    }
     std::string utf8 = narrowText(path, CP_UTF8);
     for (char& c : utf8) {
         if (c == '\\')
             c = '/';
     }
-    return utf8;
+    return prefix + utf8;
 }

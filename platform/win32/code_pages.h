@@ -36,5 +36,6 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, const WCHAR* wide, int lengt
 std::u16string widenText(std::string_view text, UINT codePage);
 std::string narrowText(std::u16string_view wide, UINT codePage);
 
-/// The host's name of a platform path: UTF-8 with backslashes as slashes.
+/// The host's name of a platform path: UTF-8 with backslashes as slashes;
+/// "\\SystemRoot" (any case) stands for a folder of the state root.
 std::string hostPath(std::u16string_view path);

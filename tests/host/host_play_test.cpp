@@ -8,6 +8,7 @@
 
 #include "platform/spooler/print_jobs.h"
 #include "platform/spooler/printers.h"
+#include "platform/win32/code_pages.h"
 #include "platform/win32/local_time.h"
 #include "tests/platform/temporary_root.h"
 #include "tests/support/pcl5e_reader.h"
@@ -21,6 +22,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -333,6 +335,53 @@ std::vector<PrintedCharacter> printedCharacters(const PclReadResult& read) {
         }
     }
     return printed;
+}
+
+// The reversed job read as the printer reads it: fifteen pages, each page's
+// three copies drawing alike, last page first. A page draws one bar and as many
+// marks as its number, so its rectangles count the page. The page files
+// lie in the system's spool directory while the job plays and are gone
+// after it.
+TEST_F(HostPlay, TheReversedJobPrintsEachPagesCopiesLastPageFirst) {
+    const char* const tmp = std::getenv("TMP");
+    const char* const temp = std::getenv("TEMP");
+    const std::string savedTmp = tmp ? tmp : "";
+    const std::string savedTemp = temp ? temp : "";
+    ::unsetenv("TMP");
+    ::unsetenv("TEMP");
+    const Played played = play(jobFile("reverse.job"));
+    if (tmp)
+        ::setenv("TMP", savedTmp.c_str(), 1);
+    if (temp)
+        ::setenv("TEMP", savedTemp.c_str(), 1);
+    ASSERT_EQ(played.exitCode, 0) << played.errors;
+    const JobParts parts = split(played.bytes);
+    EXPECT_EQ(pjlFramingFault(parts.header, parts.footer), "");
+    const PclReadResult pcl = readPcl5e(parts.pcl);
+    ASSERT_TRUE(pcl.ok) << pcl.error << " at " << pcl.errorAt;
+    std::vector<int> marks{0};
+    std::vector<std::string> pageTokens{""};
+    for (const PclToken& token : pcl.tokens) {
+        if (token.kind == PclToken::Kind::Byte && token.byte == 0x0C) {
+            marks.push_back(0);
+            pageTokens.emplace_back();
+        } else if (token.kind == PclToken::Kind::Gl2) {
+            marks.back() += token.mnemonic == "RR";
+            // The drawings; the writer's state around them is sent as it changes.
+            if (token.mnemonic == "PU" || token.mnemonic == "RR")
+                pageTokens.back() += token.mnemonic + token.parameters + ";";
+        }
+    }
+    marks.pop_back();
+    pageTokens.pop_back();
+    EXPECT_EQ(marks, (std::vector<int>{6, 6, 6, 5, 5, 5, 4, 4, 4, 3, 3, 3, 2, 2, 2}));
+    for (size_t page = 0; page + 2 < pageTokens.size(); page += 3) {
+        EXPECT_EQ(pageTokens[page + 1], pageTokens[page]) << "copy 2 of sheet " << page;
+        EXPECT_EQ(pageTokens[page + 2], pageTokens[page]) << "copy 3 of sheet " << page;
+    }
+    const std::filesystem::path spool = hostPath(u"\\SystemRoot\\System32\\Spool\\Printers");
+    ASSERT_TRUE(std::filesystem::is_directory(spool));
+    EXPECT_TRUE(std::filesystem::is_empty(spool));
 }
 
 // The n-up job read as the printer reads it: two sheets, each with four

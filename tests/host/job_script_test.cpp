@@ -275,6 +275,13 @@ TEST(JobScript, TheLayoutWordsAndSettingGiveDriverSettingsInOrder) {
                                                    {271, 1, none, 3}}));
 }
 
+TEST(JobScript, ReverseAndMediaGiveThePageOrderAndTheMediaTypeCode) {
+    const JobScriptReading reading = readJobScript("document \"d\"\ncopies 3\nreverse\nmedia 17\npage\n", "s.job");
+    ASSERT_TRUE(reading.script) << reading.error;
+    const std::optional<std::string> none;
+    EXPECT_EQ(settingsOf(*reading.script), (Settings{{710, 1, none, 3}, {907, 17, none, 4}}));
+}
+
 TEST(JobScript, LayoutWordsTheReaderCannotTakeAreFaults) {
     const std::pair<const char*, const char*> cases[] = {
         {"setting 269\n", "j.job:2: setting needs an id and a value"},
@@ -295,6 +302,13 @@ TEST(JobScript, LayoutWordsTheReaderCannotTakeAreFaults) {
         {"fit A4 shrink\n", "j.job:2: fit needs a paper and optionally noscale"},
         {"fit Tabloid\n", "j.job:2: unknown paper \"Tabloid\""},
         {"page\nscale 50\n", "j.job:3: scale must come before the first page"},
+        {"reverse 1\n", "j.job:2: reverse takes no value"},
+        {"reverse\nreverse\n", "j.job:3: reverse is given twice"},
+        {"page\nreverse\n", "j.job:3: reverse must come before the first page"},
+        {"media\n", "j.job:2: media needs the media type's code"},
+        {"media 17 18\n", "j.job:2: media needs the media type's code"},
+        {"media -1\n", "j.job:2: the media type's code must be from 0 to 32767"},
+        {"media 1\nmedia 17\n", "j.job:3: media is given twice"},
         {"page\nsetting 269 50\n", "j.job:3: setting must come before the first page"},
     };
     for (const auto& [text, error] : cases) {

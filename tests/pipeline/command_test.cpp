@@ -134,6 +134,7 @@ struct Sample {
 const Sample kSamples[] = {
     {"document start", [] { return new GDocumentStart(u"d\u00e9j\u00e0", u"FILE:", nullptr, 3); }},
     {"document end", [] { return new GDocumentEnd(u"doc", u"LPT1:", 4); }},
+    {"manual-duplex first half", [] { return new GManualDuplexFirstHalf(13); }},
     {"page start", [] { return new GPageStart(pageStateWith(7), 5); }},
     {"page end", [] { return new GPageEnd(6); }},
     {"job abort", [] { return new GJobAbort(7); }},

@@ -3,10 +3,12 @@
 // control adds its mode, and the two extension-data filters store nothing
 // at all.
 #include "filters/back_cover_filter.h"
+#include "filters/copy_page_filter.h"
 #include "filters/extension_data_filters.h"
 #include "filters/huewise_filter.h"
 #include "filters/letterhead_filter.h"
 #include "filters/reducing_filter.h"
+#include "filters/reverse_filter.h"
 #include "filters/watermark_filter.h"
 #include "framework/settings/configuration.h"
 #include "graphics/state.h"
@@ -49,6 +51,14 @@ std::vector<StoredImage> contentFilterImages() {
         {"back cover filter", [] { return pinnedFilter(new GBackCoverFilter(1111)); },
          "01 5704"  // class 1111
          + filterStagePart("57040000", "00000000", "40000000") +
+             "01000000"},  // version 1
+        {"reverse filter", [] { return pinnedFilter(new GReverseFilter(1109)); },
+         "01 5504"  // class 1109
+         + filterStagePart("55040000", "00000000", "40000000") +
+             "01000000"},  // version 1
+        {"copy filter", [] { return pinnedFilter(new GCopyPageFilter(1113)); },
+         "01 5904"  // class 1113
+         + filterStagePart("59040000", "00000000", "40000000") +
              "01000000"},  // version 1
         {"letterhead filter", [] { return pinnedFilter(new GLetterheadFilter()); },
          "01 5A04"  // class 1114

@@ -106,6 +106,13 @@ std::vector<StoredImage> pipelineImages() {
          "01 F602 01000000 F6000000 4D000000 01000000 01000000 01000000 00000000 01000000"
          "01000000 03000000 6400 6F00 6300 00000000"
          "01000000"},                   // version 1
+        {"manual-duplex first half", [] { return pinnedCommand(new GManualDuplexFirstHalf(0)); },
+         "01 CE02"                      // class 718
+         "01000000 00000000 4D000000"
+         "01000000"
+         "01 F602 01000000 F6000000 4D000000 01000000 01000000 01000000 00000000 01000000"
+         "01000000 00000000 00000000"   // no names
+         "01000000"},                   // version 1
         {"page start", [] { return pinnedCommand(new GPageStart(new GState(256), 0)); },
          "01 C502"                      // class 709
          "01000000 00000000 4D000000"

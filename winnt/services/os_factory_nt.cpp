@@ -17,7 +17,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <new>
+#include <system_error>
 
 namespace {
 
@@ -126,8 +128,12 @@ std::u16string GOSFactoryNT::tempDirectory(const GPrinterInstance* instance) {
         directory = environmentValue(u"TMP");
     if (directory.empty())
         directory = environmentValue(u"TEMP");
-    if (directory.empty())
+    if (directory.empty()) {
         directory = kSpoolerDirectory;
+        // The stand-in's system directory starts empty.
+        std::error_code ignored;
+        std::filesystem::create_directories(hostPath(directory), ignored);
+    }
     return directory;
 }
 

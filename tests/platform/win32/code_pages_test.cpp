@@ -2,6 +2,8 @@
 
 #include "platform/win32/error_codes.h"
 
+#include "tests/platform/temporary_root.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -62,6 +64,24 @@ TEST(CodePages, UndefinedBytesBecomeReplacementCharacters) {
 
 TEST(CodePages, HostPathsUseSlashesAndUtf8) {
     EXPECT_EQ(hostPath(u"dir\\sub\\caf\u00E9.txt"), "dir/sub/caf\xC3\xA9.txt");
+}
+
+TEST(CodePages, TheSystemDirectoryLivesUnderTheStateRoot) {
+    TemporaryRoot root;
+    const std::string system = (root.path() / "SystemRoot").string();
+    const struct {
+        const char16_t* path;
+        std::string host;
+    } cases[] = {
+        {u"\\SystemRoot\\System32\\Spool\\Printers", system + "/System32/Spool/Printers"},
+        {u"\\systemroot\\x", system + "/x"},
+        {u"\\SystemRoot", system},
+        {u"\\SystemRootless\\x", "/SystemRootless/x"},
+        {u"C:\\SystemRoot", "C:/SystemRoot"},
+        {u"\\System", "/System"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(hostPath(c.path), c.host);
 }
 
 }  // namespace

@@ -141,6 +141,8 @@ TEST_F(OSFactoryNT, TheTemporaryDirectoryFallsBackThroughTheEnvironment) {
     }
     ::unsetenv("TMP");
     ::unsetenv("TEMP");
+    // The last fallback names a directory that exists on the host.
+    EXPECT_TRUE(std::filesystem::is_directory(hostPath(u"\\SystemRoot\\System32\\Spool\\Printers")));
 }
 
 TEST_F(OSFactoryNT, CurrentTimeOffsetsComeFromTheZoneOnBothSidesOfMidnight) {

@@ -1,0 +1,256 @@
+#include "filters/copy_page_filter.h"
+
+#include "filters/filter_settings.h"
+#include "framework/settings/association.h"
+#include "framework/settings/configuration.h"
+#include "framework/settings/selection_string.h"
+#include "pipeline/document_commands.h"
+#include "pipeline/job_commands.h"
+#include "pipeline/render_device.h"
+#include "pipeline/state_commands.h"
+
+namespace {
+
+constexpr DWORD kMemoryTableId = 906;
+constexpr DWORD kMemoryKeyId = 907;
+constexpr DWORD kDriverCopiesId = 257;
+constexpr DWORD kCopiesId = 291;
+constexpr DWORD kPrinterCopiesId = 247;
+
+bool memoryIsLow(const GAttributeComposite* document, const GRenderDevice* device) {
+    const std::optional<SHORT> key = settingValue(document, kMemoryKeyId);
+    const GConfiguration* printer = device ? device->configuration() : nullptr;
+    MPersistent* table = settingIn(printer, kMemoryTableId);
+    if (!key || !table || !table->isKindOf(MAssociationList::kClassNumber))
+        return false;
+    const GValueAttribute probe(*key, 0);
+    const MPersistent* entry = static_cast<MAssociationList*>(table)->findValue(&probe);
+    return entry && entry->isKindOf(GSelectionString::kClassNumber) &&
+           static_cast<const GSelectionString*>(entry)->string() == RWCString("LOW");
+}
+
+bool holds(GCommand* composite, RWClassID kind) {
+    if (composite->isA() == GCommandCompositeOnDisk::kClassNumber)
+        return static_cast<bool>(composite->findCountedByClass(kind));
+    return composite->findByClass(kind) != nullptr;
+}
+
+const GCommand* firstChild(GCommand* composite) {
+    auto children = composite->createIterator();
+    return children->advance() ? static_cast<const GCommand*>(children->current()) : nullptr;
+}
+
+}  // namespace
+
+bool GCopyPageFilter::equalContents(const MPersistent* other) const {
+    return other && other->isA() == isA() && GPeripheral::equalContents(other);
+}
+
+void GCopyPageFilter::resetDocument() {
+    fExtraEntries = 0;
+    fFirstHalfReplayed = 0;
+    fFirstHalfInComposite = 0;
+    fCopyCount = 1;
+    fPending.reset();
+}
+
+WORD GCopyPageFilter::handleDocumentStart(GDocumentStart* start) {
+    GAttributeComposite* document = start->peekAttributes();
+    if (!document) {
+        // Nothing tells what the document wants: it passes whole.
+        fSpool.discard();
+        deactivate();
+        return 0;
+    }
+    resetDocument();
+    fPageCount = 0;
+    GValueAttribute* copies = valueIn(document, kCopiesId);
+    const std::optional<SHORT> printerCopies = settingValue(document, kPrinterCopiesId);
+    const WORD requested = copies ? static_cast<WORD>(copies->value()) : WORD{0};
+    if (!memoryIsLow(document, start->renderDevice()) || !copies || !printerCopies || requested <= 1 ||
+        static_cast<WORD>(*printerCopies) == requested) {
+        fSpool.discard();
+        deactivate();
+        return 0;
+    }
+    fCopyCount = requested;
+    copies->setValue(1);
+    if (GValueAttribute* driverCopies = valueIn(document, kDriverCopiesId))
+        driverCopies->setValue(1);
+    return fSpool.begin(start);
+}
+
+WORD GCopyPageFilter::takeCopies(GCommand* command) {
+    GValueAttribute* copies = command ? valueIn(command->peekAttributes(), kDriverCopiesId) : nullptr;
+    if (!copies || static_cast<WORD>(copies->value()) <= 1)
+        return 0;
+    const WORD count = static_cast<WORD>(copies->value());
+    copies->setValue(1);
+    return count;
+}
+
+WORD GCopyPageFilter::handlePageStart(GPageStart* start) {
+    if (!fSpool.isSpooling())
+        return 0;
+    fSpool.enterLock();
+    ++fPageCount;
+    if (const WORD copies = takeCopies(start))
+        fCopyCount = copies;
+    const WORD status = fSpool.openPage(start, fPageCount);
+    fSpool.leaveLock();
+    return status;
+}
+
+void GCopyPageFilter::appendCopies(const GCountedRef& page, WORD copies) {
+    fSpool.append(page);
+    for (WORD extra = 1; extra < copies; ++extra) {
+        fSpool.append(page);
+        ++fExtraEntries;
+    }
+}
+
+WORD GCopyPageFilter::handlePageEnd(GPageEnd* end) {
+    if (!fSpool.hasOpenPage())
+        return 0;
+    fSpool.enterLock();
+    const WORD fromPage = takeCopies(end);
+    const WORD copies = fromPage ? fromPage : fCopyCount;
+    if (!fSpool.closePage(end)) {
+        fSpool.discard();
+        resetDocument();
+        return GPageSpool::kSpoolFailed;
+    }
+    const GCountedRef page = fSpool.takePage();
+    const bool saved = fSpool.saveFontState();
+    // A page whose font state is lost prints once: its copies could not
+    // be read back alike.
+    appendCopies(page, saved ? copies : 1);
+    fSpool.leaveLock();
+    return saved ? 0 : GPageSpool::kSpoolFailed;
+}
+
+WORD GCopyPageFilter::handleManualDuplexFirstHalf(GManualDuplexFirstHalf* half) {
+    if (!fSpool.hasReplay())
+        return 0;
+    fSpool.replayAhead(half);
+    fFirstHalfReplayed = 1;
+    fExtraEntries = 0;
+    return 0;
+}
+
+WORD GCopyPageFilter::handleDocumentEnd(GDocumentEnd* end) {
+    if (fFirstHalfReplayed)
+        fSpool.renewReplay();
+    if (fSpool.hasReplay()) {
+        const size_t entries = fSpool.pages().size();
+        fPageCount = static_cast<DWORD>(entries);
+        fSpool.finishReplay(end, fFirstHalfReplayed ? entries / 2 : 0, false);
+    }
+    resetDocument();
+    return 0;
+}
+
+WORD GCopyPageFilter::handleJobAbort(GJobAbort*) {
+    fSpool.discard();
+    resetDocument();
+    return 0;
+}
+
+GCommand* GCopyPageFilter::process(GCommand* command) {
+    if (!command || !isActive())
+        return command;
+    if (command->isA() == GCommandComposite::kClassNumber &&
+        (!fSpool.isSpooling() || fFirstHalfInComposite || fSpool.beganWith(firstChild(command)))) {
+        // An earlier stage's replay that nobody holds goes once this
+        // filter has taken its pages, or their files would outlive the job.
+        command->take();
+        GCommand* answer = collect(command);
+        if (command->release() && answer != command)
+            delete command;
+        return answer;
+    }
+    return GPeripheral::process(command);
+}
+
+// The replay of an earlier spooling filter: its document start may start
+// this filter's spool, its pages join the list with their copies, and its
+// ending command brings this filter's own replay in the composite's place.
+// When the document start leaves the filter off, the composite passes whole.
+GCommand* GCopyPageFilter::collect(GCommand* replay) {
+    auto children = replay->createIterator();
+    while (isActive() && children->advance()) {
+        auto* child = static_cast<GCommand*>(children->current());
+        switch (child->isA()) {
+        case GDocumentStart::kClassNumber: {
+            // A chain shows every stage the document start before the
+            // earlier filter's replay brings it again: decided once.
+            if (!fSpool.beganWith(child)) {
+                const GCountedRef dropped(transform(child));
+            }
+            break;
+        }
+        case GManualDuplexFirstHalf::kClassNumber:
+            fFirstHalfInComposite = 1;
+            [[fallthrough]];
+        case GDocumentEnd::kClassNumber:
+        case GJobAbort::kClassNumber: {
+            GCommand* answer = transform(child);
+            return answer == child ? replay : answer;
+        }
+        case GCommandComposite::kClassNumber:
+        case GCommandCompositeOnDisk::kClassNumber:
+            if (!fSpool.isSpooling())
+                return GPeripheral::process(child);
+            collectPage(child);
+            break;
+        default:
+            break;
+        }
+    }
+    return replay;
+}
+
+// A page child is a whole page when it holds both its start and its end;
+// otherwise its pieces gather in a pending composite up to the piece with
+// the end, and that page joins once.
+void GCopyPageFilter::collectPage(GCommand* child) {
+    const bool onDisk = child->isA() == GCommandCompositeOnDisk::kClassNumber;
+    WORD copies = 0;
+    if (holds(child, GPageStart::kClassNumber)) {
+        if (onDisk) {
+            const GCountedRef start = child->findCountedByClass(GPageStart::kClassNumber);
+            copies = takeCopies(static_cast<GCommand*>(start.get()));
+            if (copies)
+                child->replaceCountedByClass(GPageStart::kClassNumber, start);
+        } else {
+            copies = takeCopies(static_cast<GCommand*>(child->findByClass(GPageStart::kClassNumber)));
+        }
+        if (copies)
+            fCopyCount = copies;
+        if (!holds(child, GPageEnd::kClassNumber)) {
+            auto* pending = new GCommandComposite(0);
+            pending->add(child);
+            fPending.reset(pending);
+            return;
+        }
+        if (onDisk) {
+            const GCountedRef end = child->findCountedByClass(GPageEnd::kClassNumber);
+            copies = takeCopies(static_cast<GCommand*>(end.get()));
+            if (copies)
+                child->replaceCountedByClass(GPageEnd::kClassNumber, end);
+        } else {
+            copies = takeCopies(static_cast<GCommand*>(child->findByClass(GPageEnd::kClassNumber)));
+        }
+        ++fPageCount;
+        appendCopies(GCountedRef(child), copies ? copies : fCopyCount);
+        return;
+    }
+    if (!fPending)
+        return;
+    fPending->add(child);
+    if (holds(child, GPageEnd::kClassNumber)) {
+        ++fPageCount;
+        fSpool.append(fPending);
+        fPending.reset();
+    }
+}

@@ -1,0 +1,215 @@
+#include "filters/page_spool.h"
+
+#include "fonts/download_table.h"
+#include "framework/services/os_factory.h"
+#include "framework/services/string_conversion.h"
+#include "framework/settings/string_attribute.h"
+#include "graphics/graphic_bundle.h"
+#include "pipeline/document_commands.h"
+#include "pipeline/job_commands.h"
+#include "pipeline/null_command.h"
+#include "pipeline/peripheral.h"
+#include "pipeline/render_device.h"
+#include "pipeline/spooling_lock.h"
+#include "pipeline/state_commands.h"
+#include "platform/win32/code_pages.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+constexpr RWClassID kGraphicKind = 602;
+// The platform's path limit, terminator included.
+constexpr size_t kPathLimit = 260;
+// The longest stem: two 32-bit numbers in hexadecimal and the joint.
+constexpr size_t kLongestStem = 17;
+
+std::u16string widened(const char* text) {
+    std::u16string wide;
+    toWideString(text, wide);
+    return wide;
+}
+
+std::u16string hex(DWORD value) {
+    char digits[9];
+    std::snprintf(digits, sizeof digits, "%x", value);
+    return widened(digits);
+}
+
+std::string hostForm(const std::u16string& path) {
+    return hostPath(path);
+}
+
+// A stale file of the name goes first; a failed removal is no matter, the
+// store then opens what is there afresh.
+void removeStale(const std::string& path) {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+}
+
+}  // namespace
+
+GPageSpool::GPageSpool(GPeripheral& owner, const char* pageExtension, const char* fontExtension)
+    : fOwner(owner), fPageExtension(widened(pageExtension)), fFontExtension(widened(fontExtension)) {}
+
+GPageSpool::~GPageSpool() {
+    fPages.clear();
+    fReplay.reset();
+    fPageFile.reset();
+    while (fLockTakes > 0)
+        leaveLock();
+}
+
+WORD GPageSpool::begin(GDocumentStart* start) {
+    discard();
+    GRenderDevice* device = start->renderDevice();
+    GOSFactory* services = GOSFactory::instance();
+    if (!device || !services) {
+        fOwner.deactivate();
+        return 0;
+    }
+    const std::u16string directory = services->tempDirectory(device);
+    std::error_code error;
+    if (directory.empty() || !std::filesystem::is_directory(hostForm(directory), error) ||
+        pathFor(std::u16string(kLongestStem, u'f'), fPageExtension).size() + 1 > kPathLimit ||
+        directory.size() + 1 + kLongestStem + fFontExtension.size() + 1 > kPathLimit) {
+        fOwner.deactivate();
+        return kSpoolFailed;
+    }
+    fTempDirectory = directory;
+    fOwner.activate();
+    fSpooling = true;
+    fRenderDevice = device;
+    fReplay = std::make_unique<GCommandComposite>(0);
+    fReplay->add(start);
+    return 0;
+}
+
+std::u16string GPageSpool::pathFor(const std::u16string& stem, const std::u16string& extension) const {
+    return fTempDirectory + u"\\" + stem + extension;
+}
+
+WORD GPageSpool::openPage(GPageStart* start, DWORD count) {
+    if (!fSpooling)
+        return 0;
+    fPageFile.reset();
+    const std::u16string handle = hex(static_cast<DWORD>(fRenderDevice->deviceId()));
+    const std::u16string stem = handle + u"-" + hex(count);
+    const std::string pagePath = hostForm(pathFor(stem, fPageExtension));
+    removeStale(pagePath);
+    std::u16string storeName;
+    toWideString(pagePath, storeName);
+    fPageFile = std::make_unique<GCommandCompositeOnDisk>(storeName, 1, 0);
+    fFontPath = hostForm(pathFor(stem, fFontExtension));
+    removeStale(fFontPath);
+    auto* bundle = new GGraphicBundle();
+    bundle->add(new GStringAttribute(RWCString(fFontPath), GCommandCompositeOnDisk::kFontTableFileId));
+    std::string handleText;
+    toNarrowString(handle, handleText);
+    bundle->add(new GStringAttribute(RWCString(handleText), GCommandCompositeOnDisk::kDeviceId));
+    if (!fPageFile->ioError())
+        fPageFile->setAttributes(bundle);
+    else
+        delete bundle;
+    if (!fPageFile->ioError())
+        fPageFile->addCounted(GCountedRef(start));
+    if (!fPageFile->ioError())
+        fPageFile->addCounted(GCountedRef(new GNullCommand(0)));
+    if (fPageFile->ioError()) {
+        discard();
+        return kSpoolFailed;
+    }
+    return 0;
+}
+
+bool GPageSpool::closePage(GPageEnd* end) {
+    if (!fPageFile)
+        return false;
+    if (!fPageFile->ioError())
+        fPageFile->addCounted(GCountedRef(end));
+    if (!fPageFile->ioError())
+        fPageFile->close();
+    return !fPageFile->ioError();
+}
+
+GCountedRef GPageSpool::takePage() {
+    return GCountedRef(fPageFile.release());
+}
+
+bool GPageSpool::saveFontState() {
+    GDownloadTable* table = fRenderDevice ? fRenderDevice->downloadTable() : nullptr;
+    return !table || table->saveToFile(fFontPath) != 0;
+}
+
+bool GPageSpool::records(const GCommand* command) const {
+    return command->isKindOf(kGraphicKind) || command->isA() == GNullCommand::kClassNumber;
+}
+
+GCommand* GPageSpool::transform(GCommand* command) {
+    if (fPageFile && records(command)) {
+        fPageFile->addCounted(GCountedRef(command));
+        if (fPageFile->ioError()) {
+            discard();
+            return new GErrorCommand(kSpoolFailed, command, 0);
+        }
+    } else if (!(fSpooling && records(command))) {
+        if (const WORD status = command->dispatchTo(&fOwner))
+            return new GErrorCommand(status, command, 0);
+    }
+    if (!fOwner.isActive())
+        return command;
+    const RWClassID kind = command->isA();
+    if (kind == GDocumentEnd::kClassNumber || kind == GManualDuplexFirstHalf::kClassNumber)
+        return fReplay ? fReplay.release() : command;
+    return new GNoCommand(0);
+}
+
+void GPageSpool::finishReplay(GCommand* ending, size_t first, bool backwards) {
+    if (!fReplay)
+        return;
+    if (backwards) {
+        for (size_t i = fPages.size(); i-- > first;)
+            fReplay->add(fPages[i].get());
+    } else {
+        for (size_t i = first; i < fPages.size(); ++i)
+            fReplay->add(fPages[i].get());
+    }
+    fReplay->add(ending);
+    fRenderDevice = nullptr;
+    fPages.clear();
+    fSpooling = false;
+}
+
+void GPageSpool::replayAhead(GCommand* ending) {
+    if (!fReplay)
+        return;
+    for (const GCountedRef& page : fPages)
+        fReplay->add(page.get());
+    fReplay->add(ending);
+}
+
+void GPageSpool::discard() {
+    fPages.clear();
+    fReplay.reset();
+    fPageFile.reset();
+    fRenderDevice = nullptr;
+    if (fSpooling)
+        fOwner.deactivate();
+    fSpooling = false;
+    while (fLockTakes > 0)
+        leaveLock();
+}
+
+void GPageSpool::enterLock() {
+    GSpoolingLock::enter();
+    ++fLockTakes;
+}
+
+void GPageSpool::leaveLock() {
+    if (fLockTakes == 0)
+        return;
+    --fLockTakes;
+    GSpoolingLock::leave();
+}

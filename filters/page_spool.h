@@ -1,0 +1,105 @@
+// What the reordering filters share: every page of a document held on disk
+// (one `GCommandCompositeOnDisk` per page, its downloaded-font state in a
+// second file) and handed down the chain as one replay composite at the
+// end. A filter owns one spool and decides the order; the spool makes the
+// files, records the page's commands, swallows what it holds and cleans up.
+//
+// Page files are named after the device handle and the page count, joined
+// ("2a-1.rpg", "2a-1.rft"), so that two devices never share a name. The
+// spool takes the process-wide spooling lock for its filter and gives back
+// exactly the takes it made, never another thread's.
+#pragma once
+
+#include "framework/core/counted_ptr.h"
+#include "pipeline/command_composite.h"
+#include "pipeline/command_composite_on_disk.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class GDocumentStart;
+class GPageEnd;
+class GPageStart;
+class GPeripheral;
+class GRenderDevice;
+
+class GPageSpool {
+public:
+    /// Status of a handler that could not spool.
+    static constexpr WORD kSpoolFailed = 2;
+
+    /// `owner` is the filter (borrowed); extensions as narrow literals.
+    GPageSpool(GPeripheral& owner, const char* pageExtension, const char* fontExtension);
+    ~GPageSpool();
+    GPageSpool(const GPageSpool&) = delete;
+    GPageSpool& operator=(const GPageSpool&) = delete;
+
+    /// The common document start: activates the owner and keeps `start`
+    /// for the replay. A document without a device, or whose temporary
+    /// directory is missing, not a directory or too long for a page path,
+    /// deactivates the owner; the latter answers `kSpoolFailed`.
+    WORD begin(GDocumentStart* start);
+    bool isSpooling() const { return fSpooling; }
+    GRenderDevice* renderDevice() const { return fRenderDevice; }
+
+    /// Makes the page's files for page number `count` and stores the page
+    /// start and a null command; answers 0, or `kSpoolFailed` after a discard.
+    WORD openPage(GPageStart* start, DWORD count);
+    bool hasOpenPage() const { return fPageFile != nullptr; }
+    GCommandCompositeOnDisk* openPageFile() const { return fPageFile.get(); }
+    /// Stores the page end and closes the file; false on an I/O error
+    /// (the caller discards).
+    bool closePage(GPageEnd* end);
+    /// The closed page, now the caller's (the page list's) to hold.
+    GCountedRef takePage();
+    /// Moves the device's downloaded-font state into the page's font file;
+    /// false when it could not be saved.
+    bool saveFontState();
+
+    std::vector<GCountedRef>& pages() { return fPages; }
+    void append(const GCountedRef& page) { fPages.push_back(page); }
+
+    /// The recording and swallowing of the owner's `transform`: recorded
+    /// kinds go into the page file, others to the owner's handlers; while
+    /// the owner is active, the ending command is answered by the replay
+    /// (when there is one) and everything else by a no-command.
+    GCommand* transform(GCommand* command);
+    /// Adds `pages()` from `first` on (or backwards from the last) and then
+    /// `ending` to the replay; forgets the device and the page list.
+    void finishReplay(GCommand* ending, size_t first, bool backwards);
+    /// Adds every page and then `ending` to the replay, keeping the page
+    /// list and the spooling: a first half that goes ahead of the rest.
+    void replayAhead(GCommand* ending);
+    bool hasReplay() const { return fReplay != nullptr; }
+    /// Whether `command` is the document start this spool began with.
+    bool beganWith(const GCommand* command) const {
+        return fReplay && command && fReplay->findByClass(command->isA()) == command;
+    }
+    /// Starts an empty replay, for a second half after the first was sent.
+    void renewReplay() { fReplay = std::make_unique<GCommandComposite>(0); }
+
+    /// Drops every page (deleting files no one else holds), the replay and
+    /// the open page, deactivates the owner and gives back this spool's
+    /// takes of the lock.
+    void discard();
+
+    void enterLock();
+    void leaveLock();
+
+private:
+    std::u16string pathFor(const std::u16string& stem, const std::u16string& extension) const;
+    bool records(const GCommand* command) const;
+
+    GPeripheral& fOwner;
+    std::u16string fTempDirectory;
+    std::u16string fPageExtension;
+    std::u16string fFontExtension;
+    std::string fFontPath;  // host form
+    std::vector<GCountedRef> fPages;
+    std::unique_ptr<GCommandComposite> fReplay;
+    std::unique_ptr<GCommandCompositeOnDisk> fPageFile;
+    GRenderDevice* fRenderDevice = nullptr;  // borrowed, the document's
+    bool fSpooling = false;
+    int fLockTakes = 0;
+};

@@ -1,0 +1,149 @@
+#include "filters/reverse_filter.h"
+
+#include "filters/filter_settings.h"
+#include "framework/settings/configuration.h"
+#include "graphics/state.h"
+#include "pipeline/document_commands.h"
+#include "pipeline/render_device.h"
+#include "pipeline/state_commands.h"
+
+namespace {
+
+constexpr DWORD kPageOrderId = 710;
+constexpr DWORD kDuplexInvertsOrderId = 1116;
+constexpr DWORD kDuplexId = 253;
+constexpr DWORD kMediaId = 259;
+constexpr DWORD kTrayId = 258;
+constexpr DWORD kPrinterLetterheadId = 905;
+constexpr DWORD kDuplexUnitId = 308;
+const RWCString kLetterhead("Letterhead");
+
+bool worksFor(const MPersistent* document) {
+    const std::optional<SHORT> order = settingValue(document, kPageOrderId);
+    if (!order)
+        return false;
+    const SHORT duplex = settingValue(document, kDuplexId).value_or(0);
+    if (settingValue(document, kDuplexInvertsOrderId).value_or(0) == 0)
+        return *order == 1;
+    return (duplex != 0 && *order == 0) || (duplex == 0 && *order == 1);
+}
+
+bool needsLetterhead(const MPersistent* document, const GRenderDevice* device) {
+    const GConfiguration* printer = device ? device->configuration() : nullptr;
+    const GMedia* media = mediaIn(document, kMediaId);
+    return settingValue(printer, kDuplexUnitId).value_or(0) != 0 && media && media->mediaType() == kLetterhead &&
+           settingValue(document, kDuplexId).value_or(0) != 0 &&
+           settingValue(document, kPrinterLetterheadId).value_or(0) == 0;
+}
+
+}  // namespace
+
+bool GReverseFilter::equalContents(const MPersistent* other) const {
+    return other && other->isA() == isA() && GPeripheral::equalContents(other);
+}
+
+WORD GReverseFilter::handleDocumentStart(GDocumentStart* start) {
+    const GAttributeComposite* document = start->peekAttributes();
+    if (!document) {
+        // Nothing tells what the document wants: it passes whole.
+        fSpool.discard();
+        deactivate();
+        return 0;
+    }
+    fPageCount = 0;
+    fMixedSheet = 0;
+    fLastTray = 0;
+    fLastMediaType = RWCString();
+    fSavedPageState.reset();
+    if (!worksFor(document)) {
+        fSpool.discard();
+        deactivate();
+        return 0;
+    }
+    fLetterhead = needsLetterhead(document, start->renderDevice());
+    return fSpool.begin(start);
+}
+
+WORD GReverseFilter::handlePageStart(GPageStart* start) {
+    if (!fSpool.isSpooling())
+        return 0;
+    fSpool.enterLock();
+    const GAttributeComposite* page = start->peekAttributes();
+    if (fLetterhead && fPageCount == 0 && page)
+        fSavedPageState.reset(page->deepCopy());
+    const bool backSide = (fPageCount & 1) != 0;
+    if (const GMedia* media = mediaIn(page, kMediaId); media && !media->mediaType().isNull()) {
+        const RWCString& type = media->mediaType();
+        if (backSide && fLetterhead && type != kLetterhead && type != fLastMediaType)
+            fMixedSheet = 1;
+        fLastMediaType = type;
+    }
+    if (const std::optional<SHORT> tray = settingValue(page, kTrayId)) {
+        if (backSide && fLetterhead && static_cast<WORD>(*tray) != fLastTray)
+            fMixedSheet = 1;
+        fLastTray = static_cast<WORD>(*tray);
+    }
+    ++fPageCount;
+    // The lock stays with the page until its end (or a discard).
+    return fSpool.openPage(start, fPageCount);
+}
+
+void GReverseFilter::appendBlankPage(GState* state) {
+    auto* blank = new GCommandComposite(0);
+    blank->add(new GPageStart(state, 0));
+    blank->add(new GPageEnd(0));
+    fSpool.append(GCountedRef(blank));
+    ++fPageCount;
+}
+
+WORD GReverseFilter::handlePageEnd(GPageEnd* end) {
+    if (!fSpool.hasOpenPage())
+        return 0;
+    const bool closed = fSpool.closePage(end);
+    if (closed && fMixedSheet && fSavedPageState)
+        appendBlankPage(static_cast<GState*>(fSavedPageState->deepCopy()));
+    fMixedSheet = 0;
+    if (!closed) {
+        fSpool.discard();
+        return GPageSpool::kSpoolFailed;
+    }
+    fSpool.append(fSpool.takePage());
+    const bool saved = fSpool.saveFontState();
+    fSpool.leaveLock();
+    return saved ? 0 : GPageSpool::kSpoolFailed;
+}
+
+WORD GReverseFilter::finish(GCommand* ending) {
+    if (!fSpool.hasReplay()) {
+        fMixedSheet = 0;
+        return 0;
+    }
+    if (fLetterhead && fSavedPageState && (fPageCount & 1)) {
+        auto* state = static_cast<GState*>(fSavedPageState->deepCopy());
+        if (GValueAttribute* tray = valueIn(state, kTrayId); tray && static_cast<WORD>(tray->value()) != fLastTray)
+            tray->setValue(static_cast<SHORT>(fLastTray));
+        if (GMedia* media = mediaIn(state, kMediaId);
+            media && media->mediaType() == kLetterhead && media->mediaType() != fLastMediaType)
+            media->setMediaType(fLastMediaType);
+        appendBlankPage(state);
+    }
+    fSavedPageState.reset();
+    fSpool.finishReplay(ending, 0, true);
+    fMixedSheet = 0;
+    return 0;
+}
+
+WORD GReverseFilter::handleDocumentEnd(GDocumentEnd* end) {
+    return finish(end);
+}
+
+WORD GReverseFilter::handleManualDuplexFirstHalf(GManualDuplexFirstHalf* half) {
+    return finish(half);
+}
+
+WORD GReverseFilter::handleJobAbort(GJobAbort*) {
+    fSpool.discard();
+    fSavedPageState.reset();
+    fMixedSheet = 0;
+    return 0;
+}

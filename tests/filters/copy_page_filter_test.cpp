@@ -1,0 +1,256 @@
+// The copy filter: when the driver makes the copies, the pages it repeats
+// from one page file each, and how it takes another spooling filter's
+// replay.
+#include "filters/copy_page_filter.h"
+#include "filters/reverse_filter.h"
+#include "fonts/download_table.h"
+#include "framework/settings/association.h"
+#include "framework/settings/selection_string.h"
+#include "pipeline/peripheral_composite.h"
+#include "spooling_filter_support.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace spooltest;
+
+constexpr DWORD kMemoryKey = 907;
+constexpr DWORD kCopies = 291;
+constexpr DWORD kPrinterCopies = 247;
+constexpr DWORD kDriverCopies = 257;
+constexpr SHORT kHighMemory = 1;
+constexpr SHORT kLowMemory = 7;
+
+MAssociationList* memoryTable() {
+    auto* table = new MAssociationList(906);
+    table->add(new MPersistentAssociation(new GValueAttribute(kHighMemory, 0), new GSelectionString("HIGH", 0, 0), 0));
+    table->add(new MPersistentAssociation(new GValueAttribute(kLowMemory, 0), new GSelectionString("LOW", 1, 0), 0));
+    return table;
+}
+
+GPageEnd* pageEndWithCopies(SHORT copies) {
+    auto* state = new GState(256);
+    state->add(new GValueAttribute(copies, kDriverCopies));
+    return new GPageEnd(state, 0);
+}
+
+struct CopyCase {
+    const char* name;
+    Values settings;
+    int pages;
+    const char* replay;
+};
+
+const CopyCase kCopyCases[] = {
+    {"low memory", {{kMemoryKey, kLowMemory}, {kCopies, 3}, {kPrinterCopies, 1}}, 3,
+     "S p1 p1 p1 p2 p2 p2 p3 p3 p3 E"},
+    {"no page", {{kMemoryKey, kLowMemory}, {kCopies, 3}, {kPrinterCopies, 1}}, 0, "S E"},
+    {"printer makes the copies", {{kMemoryKey, kLowMemory}, {kCopies, 3}, {kPrinterCopies, 3}}, 2, "S p1 p2 E"},
+    {"high memory", {{kMemoryKey, kHighMemory}, {kCopies, 3}, {kPrinterCopies, 1}}, 2, "S p1 p2 E"},
+    {"no table entry", {{kMemoryKey, 9}, {kCopies, 3}, {kPrinterCopies, 1}}, 2, "S p1 p2 E"},
+    {"no memory key", {{kCopies, 3}, {kPrinterCopies, 1}}, 2, "S p1 p2 E"},
+    {"one copy", {{kMemoryKey, kLowMemory}, {kCopies, 1}, {kPrinterCopies, 0}}, 2, "S p1 p2 E"},
+    {"no printer copies", {{kMemoryKey, kLowMemory}, {kCopies, 3}}, 2, "S p1 p2 E"},
+};
+
+class CopyReplay : public ::testing::TestWithParam<CopyCase> {};
+
+TEST_P(CopyReplay, LaterStagesSeeEachCopyAsAPage) {
+    SpoolDirectory directory;
+    SpoolDevice device(1, {memoryTable()});
+    GCopyPageFilter filter;
+    {
+        const auto answers = feed(filter, job(documentStart(device, GetParam().settings), GetParam().pages));
+        EXPECT_EQ(replayOf(answers), GetParam().replay);
+    }
+    device.downloadTable()->releaseAll();
+    EXPECT_TRUE(directory.files().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CopyReplay, ::testing::ValuesIn(kCopyCases), [](const auto& info) {
+    std::string name = info.param.name;
+    for (char& c : name)
+        c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+});
+
+const Values kThreeLowCopies{{kMemoryKey, kLowMemory}, {kCopies, 3}, {kPrinterCopies, 1}, {kDriverCopies, 3}};
+
+TEST(CopyPageFilter, CopiesShareOnePageFileAndLaterStagesSeeOneCopy) {
+    SpoolDirectory directory;
+    SpoolDevice device(0x2A, {memoryTable()});
+    GCopyPageFilter filter;
+    auto commands = job(documentStart(device, kThreeLowCopies), 3);
+    GCommand* start = commands.front();
+    GCommand* end = commands.back();
+    commands.pop_back();
+    auto answers = feed(filter, commands);
+    EXPECT_EQ(directory.files(), (std::vector<std::string>{"2a-1.cft", "2a-1.cpg", "2a-2.cft", "2a-2.cpg",
+                                                            "2a-3.cft", "2a-3.cpg"}));
+    EXPECT_EQ(valueIn(start, kCopies), 1);
+    EXPECT_EQ(valueIn(start, kDriverCopies), 1);
+    answers.push_back(feed(filter, {end}).front());
+    EXPECT_EQ(replayOf(answers), "S p1 p1 p1 p2 p2 p2 p3 p3 p3 E");
+}
+
+TEST(CopyPageFilter, APageEndAskingTwoCopiesPrintsThatPageTwice) {
+    SpoolDirectory directory;
+    SpoolDevice device(1, {memoryTable()});
+    GCopyPageFilter filter;
+    std::vector<GCommand*> commands{documentStart(device, kThreeLowCopies)};
+    for (GCommand* command : page(1))
+        commands.push_back(command);
+    auto second = page(2);
+    GCountedRef(second.back());
+    second.back() = pageEndWithCopies(2);
+    commands.insert(commands.end(), second.begin(), second.end());
+    for (GCommand* command : page(3))
+        commands.push_back(command);
+    commands.push_back(new GDocumentEnd(0));
+    EXPECT_EQ(replayOf(feed(filter, commands)), "S p1 p1 p1 p2 p2 p3 p3 p3 E");
+}
+
+TEST(CopyPageFilter, APageStartAskingCopiesSetsTheCountForTheRestOfTheDocument) {
+    SpoolDirectory directory;
+    SpoolDevice device(1, {memoryTable()});
+    GCopyPageFilter filter;
+    std::vector<GCommand*> commands{documentStart(device, kThreeLowCopies)};
+    for (GCommand* command : page(1))
+        commands.push_back(command);
+    for (GCommand* command : page(2, {{kDriverCopies, 2}}))
+        commands.push_back(command);
+    for (GCommand* command : page(3))
+        commands.push_back(command);
+    commands.push_back(new GDocumentEnd(0));
+    EXPECT_EQ(replayOf(feed(filter, commands)), "S p1 p1 p1 p2 p2 p3 p3 E");
+}
+
+TEST(CopyPageFilter, AFailedFontSaveFailsThePageAndKeepsItOnceInTheSpool) {
+    SpoolDirectory directory;
+    std::filesystem::create_directories(directory.path() / "1-2.cft" / "in the way");
+    SpoolDevice device(1, {memoryTable()});
+    GCopyPageFilter filter;
+    EXPECT_EQ(replayOf(feed(filter, job(documentStart(device, kThreeLowCopies), 3))),
+              "!2 S p1 p1 p1 p2 p3 p3 p3 E");
+}
+
+TEST(CopyPageFilter, AfterAFirstHalfTheEndReplaysFromTheMiddleEntry) {
+    SpoolDirectory directory;
+    SpoolDevice device(1, {memoryTable()});
+    GCopyPageFilter filter;
+    std::vector<GCommand*> commands{documentStart(device, kThreeLowCopies)};
+    for (SHORT mark : {1, 2})
+        for (GCommand* command : page(mark))
+            commands.push_back(command);
+    commands.push_back(new GManualDuplexFirstHalf(0));
+    for (SHORT mark : {3, 4})
+        for (GCommand* command : page(mark))
+            commands.push_back(command);
+    commands.push_back(new GDocumentEnd(0));
+    {
+        const auto answers = feed(filter, commands);
+        EXPECT_EQ(replayOf(answers), "S p1 p1 p1 p2 p2 p2 H p3 p3 p3 p4 p4 p4 E");
+    }
+    device.downloadTable()->releaseAll();
+    EXPECT_TRUE(directory.files().empty());
+}
+
+TEST(CopyPageFilter, AJobAbortDropsTheSpoolAndPassesOn) {
+    SpoolDirectory directory;
+    SpoolDevice device(1, {memoryTable()});
+    GCopyPageFilter filter;
+    auto commands = job(documentStart(device, kThreeLowCopies), 2);
+    auto answers = feed(filter, {commands.begin(), commands.begin() + 5});
+    answers.push_back(feed(filter, {new GJobAbort(0)}).front());
+    for (GCommand* rest : std::vector<GCommand*>(commands.begin() + 5, commands.end()))
+        GCountedRef dropped(rest);
+    EXPECT_EQ(replayOf(answers), "A");
+    EXPECT_FALSE(filter.isActive());
+    answers.clear();
+    device.downloadTable()->releaseAll();
+    EXPECT_TRUE(directory.files().empty());
+}
+
+/// Each command through the reverse filter, then its answer through the
+/// copy filter; as in the filter chain, the copy filter also sees the
+/// document start itself when the reverse filter swallows it.
+std::vector<GCountedRef> feedBoth(GReverseFilter& reverse, GCopyPageFilter& copies,
+                                  const std::vector<GCommand*>& commands) {
+    std::vector<GCountedRef> answers;
+    for (GCommand* command : commands) {
+        const GCountedRef entered(command);
+        const GCountedRef between(reverse.processOrKeep(command));
+        if (command->isA() == GDocumentStart::kClassNumber && between->isA() == GNoCommand::kClassNumber) {
+            const GCountedRef seen(copies.processOrKeep(command));
+            answers.push_back(between);
+            continue;
+        }
+        answers.emplace_back(copies.processOrKeep(static_cast<GCommand*>(between.get())));
+    }
+    return answers;
+}
+
+struct ChainCase {
+    const char* name;
+    Values settings;
+    const char* replay;
+};
+
+const ChainCase kChainCases[] = {
+    {"copies collect the reversed pages", {{710, 1}, {kMemoryKey, kLowMemory}, {kCopies, 3}, {kPrinterCopies, 1}},
+     "S p5 p5 p5 p4 p4 p4 p3 p3 p3 p2 p2 p2 p1 p1 p1 E"},
+    {"copies off", {{710, 1}, {kMemoryKey, kHighMemory}, {kCopies, 3}, {kPrinterCopies, 1}},
+     "S p5 p4 p3 p2 p1 E"},
+    {"reverse off", {{710, 0}, {kMemoryKey, kLowMemory}, {kCopies, 2}, {kPrinterCopies, 1}},
+     "S p1 p1 p2 p2 p3 p3 p4 p4 p5 p5 E"},
+};
+
+class TwoSpoolingFilters : public ::testing::TestWithParam<ChainCase> {};
+
+TEST_P(TwoSpoolingFilters, TheSecondTakesTheFirstsReplay) {
+    SpoolDirectory directory;
+    SpoolDevice device(1, {memoryTable()});
+    GReverseFilter reverse;
+    GCopyPageFilter copies;
+    {
+        const auto answers = feedBoth(reverse, copies, job(documentStart(device, GetParam().settings), 5));
+        EXPECT_EQ(replayOf(answers), GetParam().replay);
+    }
+    device.downloadTable()->releaseAll();
+    EXPECT_TRUE(directory.files().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TwoSpoolingFilters, ::testing::ValuesIn(kChainCases), [](const auto& info) {
+    std::string name = info.param.name;
+    for (char& c : name)
+        c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+});
+
+}  // namespace
+
+namespace {
+
+// In a chain the reverse filter's replay is held by nobody once the copy
+// filter answers its own; it once kept every reversed page file alive
+// after the job.
+TEST(CopyPageFilter, InAChainTheReversedPagesAreCopiedAndNoFileOutlivesTheJob) {
+    SpoolDirectory directory;
+    SpoolDevice device(1, {memoryTable()});
+    GPeripheralComposite chain("Filters", nullptr, nullptr, 109, 0, 6, 2);
+    auto* reverse = new GReverseFilter(1109);
+    auto* copies = new GCopyPageFilter(1113);
+    chain.add(reverse);
+    chain.add(copies);
+    {
+        const auto answers = feed(chain, job(documentStart(device, {{710, 1}, {kMemoryKey, kLowMemory}, {kCopies, 2},
+                                                                   {kPrinterCopies, 1}}),
+                                             3));
+        EXPECT_EQ(replayOf(answers), "S p3 p3 p2 p2 p1 p1 E");
+    }
+    device.downloadTable()->releaseAll();
+    EXPECT_TRUE(directory.files().empty());
+}
+
+}  // namespace

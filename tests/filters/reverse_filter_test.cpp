@@ -1,0 +1,258 @@
+// The reverse filter: which documents it reverses, the blank pages that
+// keep letterhead sides right, and the page files it keeps on disk.
+#include "filters/filters_classes.h"
+#include "filters/reverse_filter.h"
+#include "fonts/download_table.h"
+#include "framework/core/framework_classes.h"
+#include "graphics/graphics_classes.h"
+#include "pipeline/pipeline_classes.h"
+#include "pipeline/spooling_lock.h"
+#include "platform/toolsh/file_manager.h"
+#include "spooling_filter_support.h"
+#include "tests/support/class_registration.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <thread>
+
+namespace {
+
+using namespace spooltest;
+
+const auto* const gRegistration = registerClassesForTheProgram({
+    {registerFrameworkClasses, unregisterFrameworkClasses},
+    {registerGraphicsClasses, unregisterGraphicsClasses},
+    {registerPipelineClasses, unregisterPipelineClasses},
+    {registerFiltersClasses, unregisterFiltersClasses},
+});
+
+constexpr DWORD kOrder = 710;
+constexpr DWORD kInverts = 1116;
+constexpr DWORD kDuplex = 253;
+constexpr DWORD kTray = 258;
+
+struct ReverseCase {
+    const char* name;
+    Values settings;
+    const char* mediaType;
+    std::vector<Values> pages;
+    const char* replay;
+};
+
+const ReverseCase kReverseCases[] = {
+    {"no page", {{kOrder, 1}}, "Plain", {}, "S E"},
+    {"five pages", {{kOrder, 1}}, "Plain", {{}, {}, {}, {}, {}}, "S p5 p4 p3 p2 p1 E"},
+    {"order off", {{kOrder, 0}}, "Plain", {{}, {}}, "S p1 p2 E"},
+    {"no order", {}, "Plain", {{}, {}}, "S p1 p2 E"},
+    {"duplex inverts order 0", {{kOrder, 0}, {kInverts, 1}, {kDuplex, 1}}, "Plain", {{}, {}}, "S p2 p1 E"},
+    {"duplex inverts order 1", {{kOrder, 1}, {kInverts, 1}, {kDuplex, 1}}, "Plain", {{}, {}}, "S p1 p2 E"},
+    {"simplex with inversion on", {{kOrder, 1}, {kInverts, 1}}, "Plain", {{}, {}}, "S p2 p1 E"},
+    {"letterhead, three pages", {{kOrder, 1}, {kDuplex, 1}}, "Letterhead", {{}, {}, {}}, "S blank p3 p2 p1 E"},
+    {"letterhead, page 2 on another tray", {{kOrder, 1}, {kDuplex, 1}}, "Letterhead",
+     {{{kTray, 1}}, {{kTray, 2}}}, "S blank p2 blank p1 E"},
+    {"letterhead the printer handles", {{kOrder, 1}, {kDuplex, 1}, {905, 1}}, "Letterhead", {{}, {}, {}},
+     "S p3 p2 p1 E"},
+    {"letterhead, one side", {{kOrder, 1}}, "Letterhead", {{}, {}, {}}, "S p3 p2 p1 E"},
+};
+
+class ReverseReplay : public ::testing::TestWithParam<ReverseCase> {};
+
+TEST_P(ReverseReplay, LaterStagesSeeThePagesInTheFiltersOrder) {
+    SpoolDirectory directory;
+    SpoolDevice device(1, {new GValueAttribute(1, 308)});
+    GReverseFilter filter;
+    const ReverseCase& sample = GetParam();
+    std::vector<GCommand*> commands{documentStart(device, sample.settings, sample.mediaType)};
+    SHORT mark = 0;
+    for (const auto& values : sample.pages) {
+        for (GCommand* command : page(++mark, values, sample.mediaType))
+            commands.push_back(command);
+    }
+    commands.push_back(new GDocumentEnd(0));
+    {
+        const auto answers = feed(filter, commands);
+        EXPECT_EQ(replayOf(answers), sample.replay);
+    }
+    device.downloadTable()->releaseAll();
+    EXPECT_TRUE(directory.files().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReverseReplay, ::testing::ValuesIn(kReverseCases),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             for (char& c : name)
+                                 c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             return name;
+                         });
+
+TEST(ReverseFilter, PageFilesNameTheDeviceAndThePageAndLiveUntilTheReplayGoes) {
+    SpoolDirectory directory;
+    SpoolDevice device(0x2A);
+    GReverseFilter filter;
+    auto commands = job(documentStart(device, {{kOrder, 1}}), 2);
+    GCommand* end = commands.back();
+    commands.pop_back();
+    auto answers = feed(filter, commands);
+    EXPECT_EQ(filter.featureFlags(), 4u);
+    EXPECT_EQ(directory.files(), (std::vector<std::string>{"2a-1.rft", "2a-1.rpg", "2a-2.rft", "2a-2.rpg"}));
+    answers.push_back(feed(filter, {end}).front());
+    EXPECT_EQ(replayOf(answers), "S p2 p1 E");
+    EXPECT_EQ(filter.featureFlags(), 0u);
+    answers.clear();
+    EXPECT_EQ(directory.files(), (std::vector<std::string>{"2a-1.rft", "2a-2.rft"}));
+    device.downloadTable()->releaseAll();
+    EXPECT_TRUE(directory.files().empty());
+}
+
+// Two devices printing at once, device 1's page 2 and device 2's page 1,
+// once made the same name, and one job deleted the other's live page.
+TEST(ReverseFilter, TwoDevicesNeverShareAPageFile) {
+    SpoolDirectory directory;
+    SpoolDevice first(1);
+    SpoolDevice second(2);
+    GReverseFilter one;
+    GReverseFilter two;
+    auto firstJob = job(documentStart(first, {{kOrder, 1}}), 2);
+    auto secondJob = job(documentStart(second, {{kOrder, 1}}), 2);
+    std::vector<GCountedRef> firstAnswers;
+    std::vector<GCountedRef> secondAnswers;
+    for (size_t i = 0; i < firstJob.size(); ++i) {
+        firstAnswers.push_back(feed(one, {firstJob[i]}).front());
+        secondAnswers.push_back(feed(two, {secondJob[i]}).front());
+    }
+    EXPECT_EQ(replayOf(firstAnswers), "S p2 p1 E");
+    EXPECT_EQ(replayOf(secondAnswers), "S p2 p1 E");
+}
+
+TEST(ReverseFilter, AStaleFileOfThePagesNameIsReplaced) {
+    SpoolDirectory directory;
+    std::ofstream(directory.path() / "1-1.rpg") << "left from an earlier job";
+    SpoolDevice device(1);
+    GReverseFilter filter;
+    EXPECT_EQ(replayOf(feed(filter, job(documentStart(device, {{kOrder, 1}}), 2))), "S p2 p1 E");
+}
+
+// A document start without a bundle once left an active filter swallowing
+// the whole document.
+TEST(ReverseFilter, ADocumentWithoutSettingsPassesWhole) {
+    SpoolDirectory directory;
+    SpoolDevice device(1);
+    GReverseFilter filter;
+    EXPECT_EQ(replayOf(feed(filter, job(documentStart(device, {{kOrder, 1}}), 1))), "S p1 E");
+    auto* bare = new GDocumentStart(u"doc", u"FILE:", &device, 0);
+    std::unique_ptr<MPersistent>(bare->takeAttributes()).reset();
+    ASSERT_EQ(bare->peekAttributes(), nullptr);
+    EXPECT_EQ(replayOf(feed(filter, job(bare, 2))), "S p1 p2 E");
+    EXPECT_TRUE(directory.files().empty() || directory.files() == std::vector<std::string>{"1-1.rft"});
+}
+
+struct BadDirectory {
+    const char* name;
+    std::string (*make)(const std::filesystem::path& scratch);
+};
+
+const BadDirectory kBadDirectories[] = {
+    {"missing", [](const std::filesystem::path& scratch) { return (scratch / "gone").string(); }},
+    {"a file", [](const std::filesystem::path& scratch) {
+         std::ofstream(scratch / "file") << "x";
+         return (scratch / "file").string();
+     }},
+    {"past the path limit", [](const std::filesystem::path& scratch) {
+         std::filesystem::path deep = scratch;
+         for (int i = 0; i < 30; ++i)
+             deep /= "directory";
+         std::filesystem::create_directories(deep);
+         return deep.string();
+     }},
+};
+
+class UnusableDirectory : public ::testing::TestWithParam<BadDirectory> {};
+
+TEST_P(UnusableDirectory, FailsTheDocumentStartAndLeavesNothing) {
+    SpoolDirectory directory;
+    SpoolDirectory::point(GetParam().make(directory.path()));
+    SpoolDevice device(1);
+    GReverseFilter filter;
+    const auto files = directory.files();
+    EXPECT_EQ(replayOf(feed(filter, job(documentStart(device, {{kOrder, 1}}), 2))), "!2 p1 p2 E");
+    EXPECT_FALSE(filter.isActive());
+    EXPECT_EQ(directory.files(), files);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnusableDirectory, ::testing::ValuesIn(kBadDirectories),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             for (char& c : name)
+                                 c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             return name;
+                         });
+
+TEST(ReverseFilter, APageFileThatCannotBeMadeFailsThePageAndDropsTheSpool) {
+    SpoolDirectory directory;
+    std::filesystem::create_directories(directory.path() / "1-2.rpg" / "in the way");
+    SpoolDevice device(1);
+    GReverseFilter filter;
+    auto answers = feed(filter, job(documentStart(device, {{kOrder, 1}}), 3));
+    EXPECT_EQ(replayOf(answers), "!2 p2 p3 E");
+    EXPECT_FALSE(filter.isActive());
+    answers.clear();
+    EXPECT_EQ(replayOf(feed(filter, {new GJobAbort(0)})), "A");
+    device.downloadTable()->releaseAll();
+    EXPECT_EQ(directory.files(), std::vector<std::string>{"1-2.rpg"});
+}
+
+TEST(ReverseFilter, AWriteFailingMidPageAnswersErrorAndDeletesEveryPageFile) {
+    SpoolDirectory directory;
+    SpoolDevice device(1);
+    GReverseFilter filter;
+    auto commands = job(documentStart(device, {{kOrder, 1}}), 3);
+    std::vector<GCountedRef> answers = feed(filter, {commands.begin(), commands.begin() + 5});
+    RWFileManager::setWriteBudgetForTesting(16);
+    answers.push_back(feed(filter, {commands[5]}).front());
+    RWFileManager::setWriteBudgetForTesting(std::nullopt);
+    EXPECT_EQ(replayOf(answers), "!2");
+    EXPECT_FALSE(filter.isActive());
+    device.downloadTable()->releaseAll();
+    EXPECT_TRUE(directory.files().empty());
+    for (GCommand* rest : std::vector<GCommand*>(commands.begin() + 6, commands.end()))
+        GCountedRef dropped(rest);
+}
+
+TEST(ReverseFilter, AJobAbortMidPageFreesTheLockAndTheFiles) {
+    SpoolDirectory directory;
+    SpoolDevice device(1);
+    GReverseFilter filter;
+    auto commands = job(documentStart(device, {{kOrder, 1}}), 2);
+    auto answers = feed(filter, {commands.begin(), commands.begin() + 5});
+    answers.push_back(feed(filter, {new GJobAbort(0)}).front());
+    EXPECT_EQ(replayOf(answers), "A");
+    for (GCommand* rest : std::vector<GCommand*>(commands.begin() + 5, commands.end()))
+        GCountedRef dropped(rest);
+    // The lock is free: another thread takes it at once.
+    std::thread other([] { GSpoolingLockGuard held; });
+    other.join();
+    device.downloadTable()->releaseAll();
+    EXPECT_TRUE(directory.files().empty());
+}
+
+TEST(ReverseFilter, ADamagedPageFileReadsBackAsNothingWithoutAFault) {
+    SpoolDirectory directory;
+    SpoolDevice device(1);
+    GReverseFilter filter;
+    auto commands = job(documentStart(device, {{kOrder, 1}}), 2);
+    GCommand* end = commands.back();
+    commands.pop_back();
+    auto answers = feed(filter, commands);
+    const auto file = directory.path() / "1-2.rpg";
+    std::filesystem::resize_file(file, std::filesystem::file_size(file) / 2);
+    answers.push_back(feed(filter, {end}).front());
+    const std::string line = replayOf(answers);
+    EXPECT_EQ(line.find("p2"), std::string::npos) << line;
+    EXPECT_NE(line.find("p1"), std::string::npos) << line;
+    answers.clear();
+    device.downloadTable()->releaseAll();
+    EXPECT_TRUE(directory.files().empty());
+}
+
+}  // namespace

@@ -1,0 +1,163 @@
+// What the spooling filter tests share: a device with a handle of the
+// test's choosing and settings in its printer's configuration, a temporary
+// directory the platform services name (through TMP) for the test alone,
+// jobs of numbered pages, and a walk over a filter's answers that reads
+// the spooled pages back from disk as a later stage would.
+#pragma once
+
+#include "filter_test_support.h"
+#include "framework/core/iterator.h"
+#include "pipeline/job_commands.h"
+#include "pipeline/null_command.h"
+#include "tests/winnt/test_os_factory.h"
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace spooltest {
+
+using namespace filtertest;
+
+/// Settings by id, for a document or a page.
+using Values = std::vector<std::pair<DWORD, SHORT>>;
+
+inline void addValues(GCommand* command, const Values& values) {
+    for (const auto& [id, value] : values)
+        command->peekAttributes()->add(new GValueAttribute(value, id));
+}
+
+class SpoolDevice : public PlainRenderDevice {
+public:
+    explicit SpoolDevice(LONG id, std::initializer_list<MPersistent*> extra = {}) : PlainRenderDevice(id) {
+        auto* configuration = new GConfiguration(198);
+        for (MPersistent* item : extra)
+            configuration->add(item);
+        auto* root = new MPersistentComposite(353);
+        root->add(new GPrinter("printer", nullptr, configuration, 76));
+        setSettingsRoot(root);
+    }
+};
+
+/// A fresh directory named by TMP for the test; removed with what is left.
+class SpoolDirectory {
+public:
+    SpoolDirectory() {
+        TestOSFactory::make();
+        std::string pattern = (std::filesystem::path(::testing::TempDir()) / "pdspool-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            ADD_FAILURE() << "no spool directory";
+            return;
+        }
+        fPath = pattern;
+        point(fPath.string());
+    }
+    ~SpoolDirectory() {
+        ::unsetenv("TMP");
+        std::error_code error;
+        std::filesystem::remove_all(fPath, error);
+    }
+    SpoolDirectory(const SpoolDirectory&) = delete;
+    SpoolDirectory& operator=(const SpoolDirectory&) = delete;
+
+    static void point(const std::string& directory) { ::setenv("TMP", directory.c_str(), 1); }
+    const std::filesystem::path& path() const { return fPath; }
+    std::vector<std::string> files() const {
+        std::vector<std::string> names;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(fPath, error))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+private:
+    std::filesystem::path fPath;
+};
+
+inline GDocumentStart* documentStart(GRenderDevice& device, const Values& values, const char* mediaType = "Plain") {
+    auto* start = new GDocumentStart(u"doc", u"FILE:", &device, documentState(mediaOf(kLetter, 0, 0, mediaType)), 0);
+    addValues(start, values);
+    return start;
+}
+
+/// Page `mark`: its start (with `values`), a null command numbered `mark`
+/// (which the spool records), its end.
+inline std::vector<GCommand*> page(SHORT mark, const Values& values = {}, const char* mediaType = "Plain") {
+    GPageStart* start = pageStart(mediaOf(kLetter, 0, 0, mediaType));
+    addValues(start, values);
+    return {start, new GNullCommand(static_cast<DWORD>(mark)), new GPageEnd(0)};
+}
+
+/// Feeds every command through `stage` and keeps every answer.
+inline std::vector<GCountedRef> feed(GPeripheral& stage, const std::vector<GCommand*>& commands) {
+    std::vector<GCountedRef> answers;
+    for (GCommand* command : commands) {
+        const GCountedRef entered(command);
+        answers.emplace_back(stage.processOrKeep(command));
+    }
+    return answers;
+}
+
+/// What later stages see, read as a line: "S" and "E" for the document's
+/// start and end, "A" a job abort, "!n" an error with code n, "pN" a page
+/// holding mark N, "blank" a page without marks. Pages on disk are read
+/// back while walking, as the chain reads them.
+class Replay {
+public:
+    void walk(const GCommand* command) {
+        if (command->asComposite()) {
+            auto children = const_cast<GCommand*>(command)->createIterator();
+            while (children->advance())
+                walk(static_cast<const GCommand*>(children->current()));
+            return;
+        }
+        switch (command->isA()) {
+        case GDocumentStart::kClassNumber: fLine += "S "; break;
+        case GDocumentEnd::kClassNumber: fLine += "E "; break;
+        case GManualDuplexFirstHalf::kClassNumber: fLine += "H "; break;
+        case GJobAbort::kClassNumber: fLine += "A "; break;
+        case GErrorCommand::kClassNumber:
+            fLine += "!" + std::to_string(static_cast<const GErrorCommand*>(command)->errorCode()) + " ";
+            break;
+        case GPageStart::kClassNumber: fMark = 0; break;
+        case GNullCommand::kClassNumber:
+            if (command->objectId() != 0)
+                fMark = command->objectId();
+            break;
+        case GPageEnd::kClassNumber: fLine += fMark ? "p" + std::to_string(fMark) + " " : "blank "; break;
+        default: break;
+        }
+    }
+    std::string line() const { return fLine.empty() ? fLine : fLine.substr(0, fLine.size() - 1); }
+
+private:
+    std::string fLine;
+    DWORD fMark = 0;
+};
+
+inline std::string replayOf(const std::vector<GCountedRef>& answers) {
+    Replay replay;
+    for (const GCountedRef& answer : answers)
+        replay.walk(static_cast<const GCommand*>(answer.get()));
+    return replay.line();
+}
+
+/// A job: the document start, `pages` pages numbered from 1 (each with
+/// `values`), the document end.
+inline std::vector<GCommand*> job(GDocumentStart* start, int pages, const Values& values = {}) {
+    std::vector<GCommand*> commands{start};
+    for (int mark = 1; mark <= pages; ++mark) {
+        for (GCommand* command : page(static_cast<SHORT>(mark), values))
+            commands.push_back(command);
+    }
+    commands.push_back(new GDocumentEnd(0));
+    return commands;
+}
+
+}  // namespace spooltest
