@@ -5,6 +5,7 @@
 // the same run, the same lines as text graphics handed straight to a
 // writer whose bytes are dropped: the DDI page should cost at most three
 // times the direct one.
+#include "bench/support/bench_services.h"
 #include "bench/support/discarding_channel.h"
 #include "bench/support/pcl5e_writer_setup.h"
 #include "bench/support/printing_device.h"
@@ -22,7 +23,6 @@
 #include "platform/gdi/font_objects.h"
 #include "platform/gdi/string_objects.h"
 #include "tests/fonts/engine_font.h"
-#include "winnt/services/os_factory_nt.h"
 #include "winnt/fonts/tt_font_pool_nt.h"
 
 #include <benchmark/benchmark.h>
@@ -103,16 +103,6 @@ void DdiTextPage(benchmark::State& state) {
         onePage();
 }
 BENCHMARK(DdiTextPage)->Unit(benchmark::kMillisecond);
-
-/// The Windows services with no printers behind them.
-class BenchServices : public GOSFactoryNT {
-public:
-    std::u16string printerName(const GPrinterInstance*) override { return u"Bench"; }
-    GPrinterInstance* createSession(const GPrinterRecord&) override { return nullptr; }
-    GPrinterInstance* createRenderDevice(const GPrinterRecord&) override { return nullptr; }
-    std::u16string settingsFilePath(const GPrinterInstance*) override { return u""; }
-    void* printerHandle(const GPrinterInstance*) override { return nullptr; }
-};
 
 GFontCreationRecord sansRecord(void* platformFont) {
     GFontCreationRecord r;

@@ -10,112 +10,41 @@
 // FreeType loading those glyphs unscaled; later pages only select and
 // print, beside the PCL 5e writer doing the same.
 #include "bench/support/allocation_counter.h"
-#include "bench/support/discarding_channel.h"
-#include "bench/support/memory_tiff.h"
-#include "bench/support/pcl5e_vector_page.h"
 #include "bench/support/pcl5e_writer_setup.h"
-#include "fonts/code_types.h"
-#include "fonts/fonts_classes.h"
-#include "fonts/text_string_graphic.h"
+#include "bench/support/text_like_page.h"
+#include "bench/support/text_page.h"
+#include "bench/support/vector_page_benchmark.h"
 #include "fonts/tt_font.h"
-#include "framework/settings/capabilities.h"
-#include "pcl5e/pcl5e.h"
 #include "graphics/bitmap.h"
+#include "pcl5e/pcl5e.h"
 #include "pclxl/lynxel.h"
 #include "pclxl/pclxl_classes.h"
-#include "pipeline/document_commands.h"
-#include "pipeline/state_commands.h"
-#include "tests/fonts/engine_font.h"
 #include "tests/fonts/freetype_face.h"
-#include "winnt/fonts/tt_font_pool_nt.h"
-#include "winnt/services/os_factory_nt.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <memory>
 #include <set>
-#include <string>
 #include <vector>
 
 namespace {
 
-using pcl5e_vector_page::configuration;
-using pcl5e_vector_page::Page;
-
-template <class Writer>
-void vectorPage(benchmark::State& state, const char* name) {
+void VectorPagePclXl(benchmark::State& state) {
     registerPcl5eWriterClasses();
     registerPclxlClasses();
-    Writer writer(name, nullptr, configuration(), 101, 0, 6, 2);
-    DiscardingChannel channel;
-    channel.open(u"job");
-    GDocumentStart start(u"job", u"LPT1:", nullptr, 0);
-    start.setOutputChannel(&channel);
-    processAndDrop(writer, start);
-    Page page;
-    GPageStart pageStart(0);
-    GPageEnd pageEnd(0);
-    auto onePage = [&] {
-        processAndDrop(writer, pageStart);
-        page.draw(writer);
-        processAndDrop(writer, pageEnd);
-    };
-    onePage();  // warm: buffers grown
-    onePage();
-    const std::int64_t before = allocationCount();
-    std::int64_t pages = 0;
-    for (auto _ : state) {
-        onePage();
-        ++pages;
-    }
-    state.counters["allocations/page"] =
-        benchmark::Counter(static_cast<double>(allocationCount() - before) / static_cast<double>(pages));
-    state.counters["bytes/page"] = benchmark::Counter(static_cast<double>(channel.fBytes) / static_cast<double>(pages + 2));
-}
-
-void VectorPagePclXl(benchmark::State& state) {
-    vectorPage<GLynxel>(state, "PCLXL");
+    benchmarkVectorPage<GLynxel>(state, "PCLXL");
 }
 BENCHMARK(VectorPagePclXl)->Unit(benchmark::kMillisecond);
 
 void VectorPagePcl5e(benchmark::State& state) {
-    vectorPage<GPcl5e>(state, "PCL");
+    registerPcl5eWriterClasses();
+    registerPclxlClasses();
+    benchmarkVectorPage<GPcl5e>(state, "PCL");
 }
 BENCHMARK(VectorPagePcl5e)->Unit(benchmark::kMillisecond);
 
 // ---- a page image through writeImage, beside libtiff's PackBits ----
-
-// A 1-bit page at 600 dpi Letter (638-byte rows) with 60 lines of
-// text-like marks: short black runs of random lengths on the lines, white
-// between them, as text leaves a page.
-constexpr int kPageWidth = 5100;
-constexpr int kPageHeight = 6600;
-constexpr int kPageRowBytes = (kPageWidth + 7) / 8;
-
-const std::vector<BYTE>& textLikePage() {
-    static const std::vector<BYTE> page = [] {
-        std::vector<BYTE> bits(size_t(kPageRowBytes) * kPageHeight, 0);
-        std::uint32_t noise = 2024;
-        auto next = [&noise] { return noise = noise * 1103515245u + 12345u; };
-        for (int line = 0; line < 60; ++line) {
-            const int top = 300 + line * 100;
-            for (int y = top; y < top + 70 && y < kPageHeight; ++y)
-                for (int x = 300; x < kPageWidth - 300; x += 8 + int(next() >> 28)) {
-                    const int length = 1 + int(next() >> 29);
-                    for (int k = 0; k < length; ++k)
-                        bits[size_t(y) * kPageRowBytes + size_t(x + k) / 8] |= BYTE(0x80 >> ((x + k) % 8));
-                }
-        }
-        return bits;
-    }();
-    return page;
-}
-
-void reportPageImage(benchmark::State& state, std::int64_t allocationsBefore) {
-    reportAllocationsPerIteration(state, allocationsBefore);
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kPageRowBytes * kPageHeight);
-}
 
 // The page as a run-length image: bitmap source, encoder, blocks and the
 // writer's stream; with no channel bound, the stream's bytes go nowhere.
@@ -137,144 +66,22 @@ void LynxelWriteImageRunLength(benchmark::State& state) {
 BENCHMARK(LynxelWriteImageRunLength)->Unit(benchmark::kMillisecond);
 
 void LibtiffPackBitsPage(benchmark::State& state) {
-    std::vector<BYTE> page = textLikePage();
-    MemoryTiff file(page.size() * 2);
-    const std::int64_t before = allocationCount();
-    for (auto _ : state) {
-        TIFF* tiff = file.openPackBits(kPageWidth, kPageHeight, kPageHeight);
-        TIFFWriteEncodedStrip(tiff, 0, page.data(), static_cast<tmsize_t>(page.size()));
-        TIFFClose(tiff);
-        benchmark::DoNotOptimize(file.data());
-    }
-    reportPageImage(state, before);
+    libtiffPackBitsPage(state);
 }
 BENCHMARK(LibtiffPackBitsPage)->Unit(benchmark::kMillisecond);
 
 // ---- a page of text ----
 
-constexpr int kLines = 60;
-constexpr int kColumns = 80;
-constexpr SHORT kEmHeight = 83;
-
-/// The Windows services with no printers behind them.
-class BenchServices : public GOSFactoryNT {
-public:
-    std::u16string printerName(const GPrinterInstance*) override { return u"Bench"; }
-    GPrinterInstance* createSession(const GPrinterRecord&) override { return nullptr; }
-    GPrinterInstance* createRenderDevice(const GPrinterRecord&) override { return nullptr; }
-    std::u16string settingsFilePath(const GPrinterInstance*) override { return u""; }
-    void* printerHandle(const GPrinterInstance*) override { return nullptr; }
-};
-
-/// The PCL 5e writer sends two-byte text (capability 0), as the PCL XL
-/// writer always does.
-GConfiguration* textConfiguration() {
-    auto* configuration = new GConfiguration(198);
-    auto* holder = new GConfiguration(112);
-    auto* capabilities = new GCapabilities(136, 16);
-    capabilities->set(0);
-    holder->add(capabilities);
-    configuration->add(holder);
-    return configuration;
-}
-
-GFontCreationRecord sansRecord(void* platformFont) {
-    GFontCreationRecord r;
-    r.platformFont = platformFont;
-    GFontDescriptionRecord& d = r.description;
-    d.xResolution = d.yResolution = 600;
-    d.emHeight = kEmHeight;
-    d.ascent = 77;
-    d.internalLeading = 14;
-    d.weight = 400;
-    d.charSet = 4;
-    d.widthScale = d.heightScale = 1;
-    d.averageCharWidth = 41;
-    d.maxCharWidth = 83;
-    d.firstChar = 32;
-    d.lastChar = 255;
-    d.breakChar = 32;
-    d.faceName = "DejaVu Sans";
-    r.rendering.renderedWeight = 400;
-    r.rendering.sourceCodeType = kUnicodeCodes;
-    return r;
-}
-
-/// The glyphs of a page, line by line.
-std::vector<std::vector<WORD>> pageGlyphs() {
-    const FreeTypeFace face(dejaVuSans());
-    const std::u16string text = u"The quick brown fox jumps over the lazy dog, 0123456789 times; ÀÉÎÕÜ ßæøå! ";
-    std::vector<std::vector<WORD>> lines(kLines);
-    for (int line = 0; line < kLines; ++line) {
-        for (int column = 0; column < kColumns; ++column) {
-            const char16_t c = text[static_cast<size_t>((line + column) % static_cast<int>(text.size()))];
-            lines[static_cast<size_t>(line)].push_back(static_cast<WORD>(FT_Get_Char_Index(face.face(), c)));
-        }
-    }
-    return lines;
-}
-
-/// The lines of one page as glyph-index runs, as text output makes them.
-std::vector<std::unique_ptr<GTextStringGraphic>> pageOfText(const GTTFont& font) {
-    std::vector<std::unique_ptr<GTextStringGraphic>> lines;
-    int line = 0;
-    for (const std::vector<WORD>& codes : pageGlyphs()) {
-        std::vector<GPoint> positions;
-        for (int column = 0; column < kColumns; ++column)
-            positions.push_back({static_cast<SHORT>(300 + column * 55), static_cast<SHORT>(300 + line * 100)});
-        auto* owned = new WORD[codes.size()];
-        std::copy(codes.begin(), codes.end(), owned);
-        lines.emplace_back(new GTextStringGraphic(static_cast<GFont*>(font.copy()), owned, 1, kGlyphIndexCodes,
-                                                  positions.data(), 1, static_cast<WORD>(codes.size()), nullptr));
-        lines.back()->makeSelfContained();
-        ++line;
-    }
-    return lines;
-}
-
-/// A writer of `Writer`'s kind in a started job over a dropping channel,
-/// with DejaVu Sans realised for its text.
-template <class Writer>
-struct TextJob {
-    explicit TextJob(const char* name) : writer(name, nullptr, textConfiguration(), 101, 0, 6, 2) {
-        channel.open(u"job");
-        start.setOutputChannel(&channel);
-        processAndDrop(writer, start);
-    }
-    void page(std::vector<std::unique_ptr<GTextStringGraphic>>& lines) {
-        processAndDrop(writer, pageStart);
-        for (auto& line : lines)
-            writer.handleTextStringGraphic(line.get());
-        processAndDrop(writer, pageEnd);
-    }
-
-    Writer writer;
-    DiscardingChannel channel;
-    GDocumentStart start{u"job", u"LPT1:", nullptr, 0};
-    GPageStart pageStart{0};
-    GPageEnd pageEnd{0};
-};
-
-struct TextSetup {
-    TextSetup() {
-        registerPcl5eWriterClasses();
-        registerPclxlClasses();
-        registerFontsClasses();
-    }
-    const BenchServices services;
-    const GTTFontPoolNT pool;
-    EngineFont engineFont{dejaVuSans(), kEmHeight};
-};
-
 // Every iteration is a new job, so each downloads every glyph it uses; the
 // font is made anew too, so no download record carries over.
 void FirstTextPagePclXl(benchmark::State& state) {
-    TextSetup setup;
+    registerPclxlClasses();
+    text_page::Setup setup;
     for (auto _ : state) {
         state.PauseTiming();
-        auto font = std::make_unique<GTTFont>(sansRecord(setup.engineFont.platformFont()), nullptr);
-        auto lines = pageOfText(*font);
-        auto job = std::make_unique<TextJob<GLynxel>>("PCLXL");
+        auto font = std::make_unique<GTTFont>(text_page::sansRecord(setup.engineFont.platformFont()), nullptr);
+        auto lines = text_page::pageOfText(*font);
+        auto job = std::make_unique<text_page::Job<GLynxel>>("PCLXL");
         state.ResumeTiming();
         job->page(lines);
         state.PauseTiming();
@@ -291,7 +98,7 @@ BENCHMARK(FirstTextPagePclXl)->Unit(benchmark::kMillisecond);
 void FirstTextPageFreeType(benchmark::State& state) {
     const FreeTypeFace face(dejaVuSans());
     std::set<WORD> glyphs;
-    for (const std::vector<WORD>& line : pageGlyphs())
+    for (const std::vector<WORD>& line : text_page::pageGlyphs())
         glyphs.insert(line.begin(), line.end());
     for (auto _ : state) {
         for (WORD glyph : glyphs)
@@ -300,34 +107,14 @@ void FirstTextPageFreeType(benchmark::State& state) {
 }
 BENCHMARK(FirstTextPageFreeType)->Unit(benchmark::kMillisecond);
 
-template <class Writer>
-void laterTextPages(benchmark::State& state, const char* name) {
-    TextSetup setup;
-    const GTTFont font(sansRecord(setup.engineFont.platformFont()), nullptr);
-    auto lines = pageOfText(font);
-    TextJob<Writer> job(name);
-    job.page(lines);  // the font and its characters go out
-    job.page(lines);
-    const std::int64_t before = allocationCount();
-    std::int64_t pages = 0;
-    for (auto _ : state) {
-        job.page(lines);
-        ++pages;
-    }
-    const double characters = static_cast<double>(pages) * kLines * kColumns;
-    state.counters["allocations/character"] =
-        benchmark::Counter(static_cast<double>(allocationCount() - before) / characters);
-    state.counters["bytes/page"] =
-        benchmark::Counter(static_cast<double>(job.channel.fBytes) / static_cast<double>(pages + 2));
-}
-
 void LaterTextPagesPclXl(benchmark::State& state) {
-    laterTextPages<GLynxel>(state, "PCLXL");
+    registerPclxlClasses();
+    text_page::benchmarkLaterPages<GLynxel>(state, "PCLXL");
 }
 BENCHMARK(LaterTextPagesPclXl)->Unit(benchmark::kMillisecond);
 
 void LaterTextPagesPcl5e(benchmark::State& state) {
-    laterTextPages<GPcl5e>(state, "PCL");
+    text_page::benchmarkLaterPages<GPcl5e>(state, "PCL");
 }
 BENCHMARK(LaterTextPagesPcl5e)->Unit(benchmark::kMillisecond);
 

@@ -10,6 +10,7 @@
 #include "platform/spooler/printers.h"
 #include "platform/win32/code_pages.h"
 #include "platform/win32/local_time.h"
+#include "tests/host/played_job.h"
 #include "tests/platform/temporary_root.h"
 #include "tests/support/pcl5e_reader.h"
 #include "tests/support/pcl_soft_font_reader.h"
@@ -194,13 +195,6 @@ TEST_F(HostPlay, ADocumentWithoutPagesLeavesAnEmptyJobFile) {
 }
 
 /// The sample job's script, with every drawing word on its first page.
-std::string sampleScript() {
-    std::ifstream file(std::string(PD_SOURCE_DIR) + "/host/jobs/sample.job", std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 struct PePoint {
     std::int64_t x, y;
     bool up;

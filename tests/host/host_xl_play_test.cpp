@@ -2,12 +2,12 @@
 // clock pinned: the job file's PCL XL part is read to its end by the
 // test-side PCL XL reader.
 #include "host/install.h"
-#include "host/play.h"
 
 #include "platform/spooler/print_jobs.h"
 #include "platform/win32/local_time.h"
 #include "tests/pclxl/xl_font_reader.h"
 #include "tests/pclxl/xl_reader.h"
+#include "tests/host/played_job.h"
 #include "tests/platform/temporary_root.h"
 
 #include <gtest/gtest.h>
@@ -20,18 +20,7 @@
 
 namespace {
 
-struct Played {
-    int exitCode = -1;
-    std::string errors;
-    std::string bytes;
-};
-
-std::string sampleScript() {
-    std::ifstream file(std::string(PD_SOURCE_DIR) + "/host/jobs/sample.job", std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+using Played = PlayedJob;
 
 /// The PCL XL part of a job file: from after the language switch to the
 /// job language's next escape.
@@ -63,23 +52,7 @@ protected:
     }
 
     Played play(const std::string& script) {
-        const std::filesystem::path file = fRoot.path() / "job.job";
-        std::ofstream(file, std::ios::binary) << script;
-        for (const char* image : {"photo.png", "logo.pbm"})
-            std::filesystem::copy_file(std::string(PD_SOURCE_DIR) + "/host/jobs/" + image, fRoot.path() / image,
-                                       std::filesystem::copy_options::overwrite_existing);
-        std::ostringstream out, errors;
-        Played played;
-        played.exitCode = playJob("Office Laser XL", file.string(), std::nullopt, out, errors);
-        played.errors = errors.str();
-        std::string path = out.str();
-        if (!path.empty() && path.back() == '\n')
-            path.pop_back();
-        std::ifstream job(path, std::ios::binary);
-        std::ostringstream bytes;
-        bytes << job.rdbuf();
-        played.bytes = bytes.str();
-        return played;
+        return playOnPrinter(fRoot.path(), script, "Office Laser XL");
     }
 
     TemporaryRoot fRoot;

@@ -227,7 +227,7 @@ TEST_F(Pcl5ePage, CustomRegistrationFollowsOrientationSideAndCapabilityFour) {
                                  "", ""));
         configuration->add(pool);
         GPrinter printer(1);
-        printer.add(new SilentStage(GPrinter::kPjlStageId));
+        printer.add(new QuietStage(GPrinter::kPjlStageId));
         auto* writer = new GPcl5e("PCL", nullptr, configuration, GPrinter::kWriterStageId, 0, 6, 2);
         printer.add(writer);
         MemoryChannel channel;

@@ -108,7 +108,7 @@ protected:
         configuration->add(matrices);
         auto* document = new GState(246);
         document->add(new GValueAttribute(mode, 296));
-        fPrinter.add(new SilentStage(GPrinter::kPjlStageId));
+        fPrinter.add(new QuietStage(GPrinter::kPjlStageId));
         fWriter = new GPcl5e("PCL", nullptr, configuration, GPrinter::kWriterStageId, 0, 6, 2);
         fPrinter.add(fWriter);
         fChannel.open(u"job");

@@ -16,7 +16,8 @@
 #include "pipeline/printer.h"
 #include "pipeline/state_commands.h"
 #include "raster/dither_matrix.h"
-#include "tests/support/memory_channel.h"
+#include "tests/support/association_map.h"
+#include "tests/support/writer_printer.h"
 #include "tests/support/pcl5e_reader.h"
 
 #include <gtest/gtest.h>
@@ -24,15 +25,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-/// A PJL stage stand-in that writes nothing.
-class SilentStage : public GPeripheral {
-public:
-    explicit SilentStage(const DWORD& id) : GPeripheral(id) {}
-    DWORD featureFlags() const override { return 0; }
-    GPeripheral* newSpecies() const override { return new SilentStage(0); }
-    GPeripheral* copy() const override { return new SilentStage(*this); }
-};
 
 /// A configuration holding the capability bits.
 inline GConfiguration* configurationWithCapabilities(std::initializer_list<DWORD> bits) {
@@ -55,39 +47,17 @@ inline GDitherMatrix* rampMatrix(BYTE width = 16, BYTE height = 16) {
     return new GDitherMatrix(width, height, thresholds.data(), 600, 600, 1, 0, 0, 0);
 }
 
-/// An association list `id` from 16-bit keys to `values`.
-inline MAssociationList* mapOf(DWORD id, std::initializer_list<std::pair<SHORT, MPersistent*>> entries) {
-    auto* list = new MAssociationList(id);
-    for (auto [key, value] : entries)
-        list->insert(new MPersistentAssociation(new GValueAttribute(key, 0), value, 0));
-    return list;
-}
-
-class WriterTest : public ::testing::Test {
+class WriterTest : public ::testing::Test, public WriterPrinter {
 protected:
     /// The writer with `configuration` (null: none) in a started job, with
     /// the job's start bytes already taken.
     void startJob(GConfiguration* configuration = nullptr, GState* document = nullptr) {
-        fPrinter.add(new SilentStage(GPrinter::kPjlStageId));
         fWriter = new GPcl5e("PCL", nullptr, configuration, GPrinter::kWriterStageId, 0, 6, 2);
-        fPrinter.add(fWriter);
-        fChannel.open(u"job");
+        addStages(fWriter);
         auto* start = new GDocumentStart(u"job", u"LPT1:", nullptr, document, 0);
         start->setOutputChannel(&fChannel);
         ASSERT_EQ(send(start), 0);
         take();
-    }
-
-    /// Sends the command through the printer; answers its error code or 0.
-    WORD send(GCommand* command) {
-        fCommands.emplace_back(command);
-        std::unique_ptr<GCommand> result(fPrinter.process(command));
-        WORD code = 0;
-        if (result.get() != command && result->isA() == GErrorCommand::kClassNumber)
-            code = static_cast<GErrorCommand*>(result.get())->errorCode();
-        if (result.get() == command)
-            result.release();
-        return code;
     }
 
     WORD startPage(GState* page = nullptr) { return send(new GPageStart(page, 0)); }
@@ -110,10 +80,7 @@ protected:
         return result;
     }
 
-    MemoryChannel fChannel;
-    GPrinter fPrinter{1};
     GPcl5e* fWriter = nullptr;
-    std::vector<GCountedRef> fCommands;
     size_t fTaken = 0;
     bool fTakenInGl2 = false;
 };

@@ -424,8 +424,8 @@ TEST_F(LynxelDrawing, AnEmptyRasterPaintLeavesNoPen) {
 
 TEST_F(LynxelDrawing, ColourControlsSendTheDeviceValueOfTheirTable) {
     auto* configuration = new GConfiguration(198);
-    configuration->add(xlMapOf(537, {{15, new GValueAttribute(7, 0)}}));
-    configuration->add(xlMapOf(533, {{40, new GValueAttribute(0x102, 0)}}));
+    configuration->add(mapOf(537, {{15, new GValueAttribute(7, 0)}}));
+    configuration->add(mapOf(533, {{40, new GValueAttribute(0x102, 0)}}));
     startJob(configuration);
     take();
     GColorMap map(15, 0);

@@ -16,7 +16,8 @@
 #include "pipeline/printer.h"
 #include "pipeline/state_commands.h"
 #include "tests/pclxl/xl_reader.h"
-#include "tests/support/memory_channel.h"
+#include "tests/support/association_map.h"
+#include "tests/support/writer_printer.h"
 
 #include <gtest/gtest.h>
 
@@ -24,36 +25,17 @@
 #include <string>
 #include <vector>
 
-/// A PJL stage stand-in that writes nothing.
-class QuietStage : public GPeripheral {
-public:
-    explicit QuietStage(const DWORD& id) : GPeripheral(id) {}
-    DWORD featureFlags() const override { return 0; }
-    GPeripheral* newSpecies() const override { return new QuietStage(0); }
-    GPeripheral* copy() const override { return new QuietStage(*this); }
-};
-
-/// An association list `id` from 16-bit keys to `values`.
-inline MAssociationList* xlMapOf(DWORD id, std::initializer_list<std::pair<SHORT, MPersistent*>> entries) {
-    auto* list = new MAssociationList(id);
-    for (auto [key, value] : entries)
-        list->insert(new MPersistentAssociation(new GValueAttribute(key, 0), value, 0));
-    return list;
-}
-
 /// One writer in one printer stage over one channel; a table of cases
 /// makes one per case.
-class LynxelRig {
+class LynxelRig : public WriterPrinter {
 public:
     /// The writer with `configuration` (null: an empty one) in a started job;
     /// the job's start bytes stay to be taken.
     void startJob(GConfiguration* configuration = nullptr, GState* document = nullptr,
                   GRenderDevice* device = nullptr) {
-        fPrinter.add(new QuietStage(GPrinter::kPjlStageId));
         fWriter = new GLynxel("PCLXL", nullptr, configuration ? configuration : new GConfiguration(198),
                               GPrinter::kWriterStageId, 0, 6, 2);
-        fPrinter.add(fWriter);
-        fChannel.open(u"job");
+        addStages(fWriter);
         ASSERT_EQ(startDocument(document, device), 0);
     }
 
@@ -62,18 +44,6 @@ public:
         auto* start = new GDocumentStart(u"job", u"LPT1:", device, document, 0);
         start->setOutputChannel(&fChannel);
         return send(start);
-    }
-
-    /// Sends the command through the printer; answers its error code or 0.
-    WORD send(GCommand* command) {
-        fCommands.emplace_back(command);
-        std::unique_ptr<GCommand> result(fPrinter.process(command));
-        WORD code = 0;
-        if (result.get() != command && result->isA() == GErrorCommand::kClassNumber)
-            code = static_cast<GErrorCommand*>(result.get())->errorCode();
-        if (result.get() == command)
-            result.release();
-        return code;
     }
 
     WORD startPage(GState* page = nullptr) { return send(new GPageStart(page, 0)); }
@@ -97,10 +67,7 @@ public:
         return read;
     }
 
-    MemoryChannel fChannel;
-    GPrinter fPrinter{1};
     GLynxel* fWriter = nullptr;
-    std::vector<GCountedRef> fCommands;
     size_t fTaken = 0;
 };
 

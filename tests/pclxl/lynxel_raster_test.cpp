@@ -56,7 +56,7 @@ GConfiguration* configurationOf(const JobSettings& settings, GConfiguration* con
         configuration = new GConfiguration(198);
     configuration->add(new GValueAttribute(2, 561));
     configuration->add(new GValueAttribute(static_cast<SHORT>(settings.protocolRevision), 562));
-    configuration->add(xlMapOf(192, {{kLetter, new GStringAttribute("LETTER", 0)}}));
+    configuration->add(mapOf(192, {{kLetter, new GStringAttribute("LETTER", 0)}}));
     return configuration;
 }
 

@@ -54,8 +54,8 @@ GMedia* fourBySix() {
 /// Trays 1 and 2 with MediaSource codes 1 and 4; Letter's size name.
 GConfiguration* printerConfiguration() {
     auto* configuration = new GConfiguration(198);
-    configuration->add(xlMapOf(85, {{1, new GValueAttribute(1, 0)}, {2, new GValueAttribute(4, 0)}}));
-    configuration->add(xlMapOf(192, {{kLetter, new GStringAttribute("LETTER", 0)}}));
+    configuration->add(mapOf(85, {{1, new GValueAttribute(1, 0)}, {2, new GValueAttribute(4, 0)}}));
+    configuration->add(mapOf(192, {{kLetter, new GStringAttribute("LETTER", 0)}}));
     return configuration;
 }
 

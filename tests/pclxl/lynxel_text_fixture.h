@@ -67,7 +67,7 @@ public:
             list->addFont(font);
         fonts->add(list);
         configuration->add(fonts);
-        configuration->add(xlMapOf(192, {{kLetter, new GStringAttribute("LETTER", 0)}}));
+        configuration->add(mapOf(192, {{kLetter, new GStringAttribute("LETTER", 0)}}));
         if (limit != 0)
             configuration->add(new GValueAttribute(static_cast<SHORT>(limit / 10485), GPdl::kDownloadMemoryId));
         GState* document = nullptr;

@@ -15,30 +15,14 @@
 #include "pipeline/state_commands.h"
 #include "postscript/postscript.h"
 #include "postscript/ps_emitter.h"
-#include "tests/support/memory_channel.h"
+#include "tests/support/association_map.h"
+#include "tests/support/writer_printer.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
-
-/// A PJL stage stand-in that writes nothing.
-class QuietStage : public GPeripheral {
-public:
-    explicit QuietStage(const DWORD& id) : GPeripheral(id) {}
-    DWORD featureFlags() const override { return 0; }
-    GPeripheral* newSpecies() const override { return new QuietStage(0); }
-    GPeripheral* copy() const override { return new QuietStage(*this); }
-};
-
-/// An association list `id` from 16-bit keys to `values`.
-inline MAssociationList* psMapOf(DWORD id, std::initializer_list<std::pair<SHORT, MPersistent*>> entries) {
-    auto* list = new MAssociationList(id);
-    for (auto [key, value] : entries)
-        list->insert(new MPersistentAssociation(new GValueAttribute(key, 0), value, 0));
-    return list;
-}
 
 /// Settings of one composite (the document's 246, a page's 256).
 inline GState* settingsOf(DWORD id, std::initializer_list<std::pair<DWORD, SHORT>> values) {
@@ -54,30 +38,16 @@ inline GMedia* letterMedia(const char* mediaType = "") {
 }
 
 /// One writer in one printer stage over one channel.
-class PostScriptRig {
+class PostScriptRig : public WriterPrinter {
 public:
     void startJob(GConfiguration* configuration = nullptr, GState* document = nullptr,
                   std::u16string name = u"job") {
-        fPrinter.add(new QuietStage(GPrinter::kPjlStageId));
         fWriter = new GPostScript("POSTSCRIPT", nullptr, configuration ? configuration : new GConfiguration(198),
                                   GPrinter::kWriterStageId, 0, 6, 2);
-        fPrinter.add(fWriter);
-        fChannel.open(u"job");
+        addStages(fWriter);
         auto* start = new GDocumentStart(std::move(name), u"LPT1:", nullptr, document, 0);
         start->setOutputChannel(&fChannel);
         ASSERT_EQ(send(start), 0);
-    }
-
-    /// Sends the command through the printer; answers its error code or 0.
-    WORD send(GCommand* command) {
-        fCommands.emplace_back(command);
-        std::unique_ptr<GCommand> result(fPrinter.process(command));
-        WORD code = 0;
-        if (result.get() != command && result->isA() == GErrorCommand::kClassNumber)
-            code = static_cast<GErrorCommand*>(result.get())->errorCode();
-        if (result.get() == command)
-            result.release();
-        return code;
     }
 
     WORD startPage(GState* page = nullptr) { return send(new GPageStart(page, 0)); }
@@ -97,8 +67,5 @@ public:
     }
     const std::string& bytes() const { return fChannel.fBytes; }
 
-    MemoryChannel fChannel;
-    GPrinter fPrinter{1};
     GPostScript* fWriter = nullptr;
-    std::vector<GCountedRef> fCommands;
 };

@@ -32,7 +32,7 @@ const auto* const gRegistration = registerClassesForTheProgram({
 // Trays 1, 2, 3 and 4 map to positions 1, manual feed, "none" and "any".
 GConfiguration* trayConfiguration() {
     auto* configuration = new GConfiguration(198);
-    configuration->add(psMapOf(85, {{1, new GValueAttribute(1, 0)},
+    configuration->add(mapOf(85, {{1, new GValueAttribute(1, 0)},
                                     {2, new GValueAttribute(0xFD, 0)},
                                     {3, new GValueAttribute(0xFF, 0)},
                                     {4, new GValueAttribute(0xFE, 0)}}));
@@ -354,8 +354,8 @@ TEST(PostScriptJob, MutatedNamesMediaTypesAndSetupCodeKeepJobsSound) {
         SCOPED_TRACE(round);
         const std::string name = mutated(), mediaType = mutated(), setup1 = mutated(), setup2 = mutated();
         auto* configuration = new GConfiguration(198);
-        configuration->add(psMapOf(607, {{1, new GStringAttribute(RWCString(setup1), 0)}}));
-        configuration->add(psMapOf(609, {{1, new GStringAttribute(RWCString(setup2), 0)}}));
+        configuration->add(mapOf(607, {{1, new GStringAttribute(RWCString(setup1), 0)}}));
+        configuration->add(mapOf(609, {{1, new GStringAttribute(RWCString(setup2), 0)}}));
         std::u16string wideName;
         for (const char c : name)
             wideName += static_cast<char16_t>(static_cast<unsigned char>(c));
@@ -456,11 +456,11 @@ std::string hexOf(const std::string& text) {
 // first page another attribute may stand in.
 TEST(PostScriptJob, ColourControlChoicesRunTheirTablesCodeOnEveryPage) {
     auto* configuration = new GConfiguration(198);
-    configuration->add(psMapOf(537, {{70, new GStringAttribute("/pdK0 1 def", 0)},
+    configuration->add(mapOf(537, {{70, new GStringAttribute("/pdK0 1 def", 0)},
                                      {71, new GStringAttribute("/pdFirst 1 def", 0)},
                                      {80, new GStringAttribute("/pdK1 1 def", 0)},
                                      {91, new GStringAttribute("/pdK2 1 def", 0)}}));
-    configuration->add(psMapOf(533, {{41, new GStringAttribute("/pdH0 1 def", 0)},
+    configuration->add(mapOf(533, {{41, new GStringAttribute("/pdH0 1 def", 0)},
                                      {51, new GStringAttribute("/pdH1 1 def", 0)},
                                      {61, new GStringAttribute("/pdH2 1 def", 0)}}));
     auto* document = settingsOf(246, {{304, 10}, {574, 1}});

@@ -7,10 +7,7 @@
 #include "fonts/font_records.h"
 #include "framework/device/device_font_list.h"
 #include "framework/device/device_font_list_composite.h"
-#include "framework/settings/association.h"
 #include "framework/settings/configuration.h"
-#include "framework/settings/persistable_long.h"
-#include "framework/settings/string_attribute.h"
 #include "pclxl/lynxel.h"
 #include "pipeline/printer.h"
 #include "platform/gdi/brush_objects.h"
@@ -18,7 +15,9 @@
 #include "platform/gdi/string_objects.h"
 #include "tests/fonts/engine_font.h"
 #include "tests/pclxl/xl_font_reader.h"
+#include "tests/winnt/device/latin_code_table.h"
 #include "tests/winnt/device/render_device_nt_fixture.h"
+#include "tests/winnt/device/text_object_deleters.h"
 #include "winnt/ddi/ddi_functions.h"
 
 #include <gtest/gtest.h>
@@ -31,43 +30,6 @@ namespace {
 constexpr WORD kDejaVuKey = 7;
 constexpr LONG kWindowsLatin = 4;
 constexpr const char* kResidentName = "DejaVu Sans     ";
-
-/// The text of a code table covering printable ASCII and the upper half of
-/// Latin-1: little-endian words, the first the length.
-std::string latinCodeTable() {
-    const std::vector<WORD> ends{0x7E, 0xFF, 0xFFFF};
-    const std::vector<WORD> starts{0x20, 0xA0, 0xFFFF};
-    std::vector<WORD> words{0, static_cast<WORD>(2 * ends.size()), 4, 1, 2};
-    words.insert(words.end(), ends.begin(), ends.end());
-    words.push_back(0);
-    words.insert(words.end(), starts.begin(), starts.end());
-    words[0] = static_cast<WORD>(words.size());
-    std::string text;
-    for (const WORD word : words) {
-        text.push_back(static_cast<char>(word & 0xFF));
-        text.push_back(static_cast<char>(word >> 8));
-    }
-    return text;
-}
-
-MAssociationList* keyMap(DWORD key, const std::string& text) {
-    auto* map = new MAssociationList(0);
-    map->insert(new MPersistentAssociation(new GPersistableULong(key), new GStringAttribute(RWCString(text), 0), 0));
-    return map;
-}
-
-struct FontDeleter {
-    void operator()(FONTOBJ* pfo) const {
-        DrvDestroyFont(pfo);
-        deleteFontObject(pfo);
-    }
-};
-struct StringDeleter {
-    void operator()(STROBJ* pstro) const { deleteStringObject(pstro); }
-};
-struct BrushDeleter {
-    void operator()(BRUSHOBJ* pbo) const { EngDeleteBrush(pbo); }
-};
 
 class LynxelFontSubstitute : public RenderDeviceNTTest {
 protected:

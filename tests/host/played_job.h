@@ -1,0 +1,49 @@
+#pragma once
+
+// A job script played by the host on a named printer in this process, and
+// the file the job printed to, read back whole.
+
+#include "host/play.h"
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+
+struct PlayedJob {
+    int exitCode = -1;
+    std::string errors;
+    std::string bytes;
+};
+
+/// The sample job the host ships.
+inline std::string sampleScript() {
+    std::ifstream file(std::string(PD_SOURCE_DIR) + "/host/jobs/sample.job", std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+/// Plays `script` on `printer` from a job file in `directory`, where the
+/// sample job's images are found beside it.
+inline PlayedJob playOnPrinter(const std::filesystem::path& directory, const std::string& script,
+                               const std::string& printer) {
+    const std::filesystem::path file = directory / "job.job";
+    std::ofstream(file, std::ios::binary) << script;
+    for (const char* image : {"photo.png", "logo.pbm"})
+        std::filesystem::copy_file(std::string(PD_SOURCE_DIR) + "/host/jobs/" + image, directory / image,
+                                   std::filesystem::copy_options::overwrite_existing);
+    std::ostringstream out, errors;
+    PlayedJob played;
+    played.exitCode = playJob(printer, file.string(), std::nullopt, out, errors);
+    played.errors = errors.str();
+    std::string path = out.str();
+    if (!path.empty() && path.back() == '\n')
+        path.pop_back();
+    std::ifstream job(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << job.rdbuf();
+    played.bytes = bytes.str();
+    return played;
+}
