@@ -56,7 +56,7 @@ TEST_F(UIBadInput, RecordsTooShortOrTooOldAreRefusedByEveryEntry) {
         {"dmSize 0", record(0x401, 0, 0)},
         {"dmSize 10", record(0x401, 10, 0)},
         {"dmSize 67", record(0x401, 67, 0)},
-        {"spec version 0x100", record(0x100, 220, 0)},
+        {"dmSpecVersion 0x100", record(0x100, 220, 0)},
     };
     for (const Case& c : cases) {
         std::vector<BYTE> in = c.bytes;
