@@ -254,18 +254,7 @@ const GDeviceFontDescription* GPcl5e::findResidentFont(const GFontDescriptionRec
     GDeviceFontListComposite* composite = deviceFonts();
     if (!composite)
         return nullptr;
-    const auto lists = composite->createIterator();
-    while (lists->advance()) {
-        const auto* fonts = dynamic_cast<const GDeviceFontList*>(lists->current());
-        const GDeviceFontDescription* found = nullptr;
-        if (fonts && fonts->findFont([&](const GDeviceFontDescription& d) { return residentRuleHolds(d, record); },
-                                     found)) {
-            if (list)
-                *list = fonts;
-            return found;
-        }
-    }
-    return nullptr;
+    return composite->findFont([&](const GDeviceFontDescription& d) { return residentRuleHolds(d, record); }, list);
 }
 
 GPcl5eDownloadedFontRef* GPcl5e::matchResidentFont(GFont& font) {

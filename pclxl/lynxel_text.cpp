@@ -274,18 +274,7 @@ const GDeviceFontDescription* GLynxel::findResidentFont(const GFontDescriptionRe
     GDeviceFontListComposite* composite = deviceFonts();
     if (!composite)
         return nullptr;
-    const auto lists = composite->createIterator();
-    while (lists->advance()) {
-        const auto* fonts = dynamic_cast<const GDeviceFontList*>(lists->current());
-        const GDeviceFontDescription* found = nullptr;
-        if (fonts && fonts->findFont([&](const GDeviceFontDescription& d) { return residentRuleHolds(d, record); },
-                                     found)) {
-            if (list)
-                *list = fonts;
-            return found;
-        }
-    }
-    return nullptr;
+    return composite->findFont([&](const GDeviceFontDescription& d) { return residentRuleHolds(d, record); }, list);
 }
 
 GLynxelDownloadedFontRef* GLynxel::findPrinterFont(GFont& font) {

@@ -128,3 +128,18 @@ bool GDeviceFontListComposite::replaceSlot(DWORD sourceId, MPersistent* list) {
     }
     return false;
 }
+
+const GDeviceFontDescription* GDeviceFontListComposite::findFont(const GDeviceFontList::FontPredicate& predicate,
+                                                                 const GDeviceFontList** list) const {
+    const auto lists = createIterator();
+    while (lists->advance()) {
+        const auto* fonts = dynamic_cast<const GDeviceFontList*>(lists->current());
+        const GDeviceFontDescription* found = nullptr;
+        if (fonts && fonts->findFont(predicate, found)) {
+            if (list)
+                *list = fonts;
+            return found;
+        }
+    }
+    return nullptr;
+}

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "framework/core/composite.h"
+#include "framework/device/device_font_list.h"
 
 class GDeviceFontListComposite : public MPersistent {
     PD_PERSISTENT_CLASS(GDeviceFontListComposite, MPersistent, 873)
@@ -36,6 +37,11 @@ public:
     DWORD entries() const override { return fLists.entries(); }
     std::unique_ptr<MPersistentIterator> createIterator() const override { return fLists.createIterator(); }
 
+    /// The first font of the lists, in their order, that `predicate`
+    /// accepts, with the list holding it in `list` when given; null when no
+    /// list has one.
+    const GDeviceFontDescription* findFont(const GDeviceFontList::FontPredicate& predicate,
+                                           const GDeviceFontList** list = nullptr) const;
     /// Appends a copy of each of the other composite's lists.
     void addCopiesOf(const GDeviceFontListComposite& other);
     /// For each of the other composite's lists in order: one held with the

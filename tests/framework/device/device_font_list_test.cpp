@@ -59,6 +59,29 @@ TEST(DeviceFontList, FindFontAnswersTheFirstMatchInOrder) {
     EXPECT_EQ(found, untouched);
 }
 
+// A printer font is looked for through the lists of every font source in
+// their order: the first list holding a match answers, with the list.
+TEST(DeviceFontListComposite, FindFontAnswersTheFirstListsMatchAndTheList) {
+    GDeviceFontListComposite lists;
+    GDeviceFontList* first = sampleList(3);
+    auto* second = new GDeviceFontList(4);
+    second->addFont(font("Garamond", 4));
+    second->addFont(font("Courier", 5));
+    lists.add(first);
+    lists.add(second);
+    const GDeviceFontList* holder = nullptr;
+    const GDeviceFontDescription* found =
+        lists.findFont([](const auto& f) { return f.familyName() == RWCString("Courier"); }, &holder);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->mappingKey(), 1);
+    EXPECT_EQ(holder, first);
+    found = lists.findFont([](const auto& f) { return f.familyName() == RWCString("Garamond"); }, &holder);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(holder, second);
+    EXPECT_EQ(lists.findFont([](const auto&) { return false; }), nullptr);
+    EXPECT_EQ(GDeviceFontListComposite().findFont([](const auto&) { return true; }), nullptr);
+}
+
 TEST(DeviceFontList, FontAtCopiesOutOrLeavesTheTargetAlone) {
     const std::unique_ptr<GDeviceFontList> list(sampleList(3));
     GDeviceFontDescription out = font("Marker");
