@@ -56,4 +56,9 @@ bool has(const MPersistent* tree, DWORD id) {
     return tree && tree->findById(id);
 }
 
+MPersistent* ofClass(const MPersistent* tree, DWORD id, WORD classNumber) {
+    MPersistent* item = tree ? tree->findById(id) : nullptr;
+    return item && item->isA() == classNumber ? item : nullptr;
+}
+
 }  // namespace settings

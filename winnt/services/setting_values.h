@@ -25,5 +25,12 @@ std::optional<std::string> text(const MPersistent* tree, DWORD id);
 bool setText(MPersistent* tree, DWORD id, const std::string& text);
 /// Whether `tree` holds a setting with that id.
 bool has(const MPersistent* tree, DWORD id);
+/// The setting `id` of `tree` when its class number is exactly
+/// `classNumber` (a derived class does not count), else null.
+MPersistent* ofClass(const MPersistent* tree, DWORD id, WORD classNumber);
+template <class Setting>
+Setting* find(const MPersistent* tree, DWORD id) {
+    return static_cast<Setting*>(ofClass(tree, id, Setting::kClassNumber));
+}
 
 }  // namespace settings
