@@ -36,6 +36,7 @@ LRESULT insertItem(Window& list, int index, std::u16string item) {
         index = static_cast<int>(list.items.size());
     list.items.insert(list.items.begin() + index, std::move(item));
     list.itemData.insert(list.itemData.begin() + index, 0);
+    list.itemSelected.insert(list.itemSelected.begin() + index, false);
     if (list.selection >= index)
         ++list.selection;
     return index;
@@ -67,6 +68,7 @@ std::optional<LRESULT> listMessage(Window& list, UINT message, WPARAM wParam, LP
             return error;
         list.items.erase(list.items.begin() + static_cast<std::ptrdiff_t>(wParam));
         list.itemData.erase(list.itemData.begin() + static_cast<std::ptrdiff_t>(wParam));
+        list.itemSelected.erase(list.itemSelected.begin() + static_cast<std::ptrdiff_t>(wParam));
         if (list.selection == static_cast<int>(wParam))
             list.selection = -1;
         else if (list.selection > static_cast<int>(wParam))
@@ -76,6 +78,7 @@ std::optional<LRESULT> listMessage(Window& list, UINT message, WPARAM wParam, LP
     if (is(LB_RESETCONTENT, CB_RESETCONTENT)) {
         list.items.clear();
         list.itemData.clear();
+        list.itemSelected.clear();
         list.selection = -1;
         if (combo)
             list.text.clear();
@@ -143,10 +146,47 @@ LRESULT editProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
+// The messages only list boxes answer: the multiple selection and the
+// horizontal extent.
+std::optional<LRESULT> listBoxMessage(Window& list, UINT message, WPARAM wParam, LPARAM lParam) {
+    const bool multiple = isMultipleSelection(list);
+    switch (message) {
+    case LB_SETSEL: {
+        if (!multiple || lParam < -1 || lParam >= static_cast<LPARAM>(list.items.size()))
+            return LB_ERR;
+        if (lParam == -1)
+            std::fill(list.itemSelected.begin(), list.itemSelected.end(), wParam != 0);
+        else
+            list.itemSelected[static_cast<size_t>(lParam)] = wParam != 0;
+        return 0;
+    }
+    case LB_GETSEL:
+        if (!validItem(list, wParam))
+            return LB_ERR;
+        return isItemSelected(list, wParam) ? 1 : 0;
+    case LB_GETSELCOUNT:
+        return multiple ? std::count(list.itemSelected.begin(), list.itemSelected.end(), true) : LB_ERR;
+    case LB_GETSELITEMS: {
+        if (!multiple)
+            return LB_ERR;
+        auto* out = reinterpret_cast<int*>(lParam);
+        LRESULT copied = 0;
+        for (size_t i = 0; out && i < list.itemSelected.size() && static_cast<WPARAM>(copied) < wParam; ++i)
+            if (list.itemSelected[i])
+                out[copied++] = static_cast<int>(i);
+        return copied;
+    }
+    case LB_SETHORIZONTALEXTENT: list.horizontalExtent = static_cast<LONG>(wParam); return 0;
+    default: return std::nullopt;
+    }
+}
+
 LRESULT listBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     const WindowPtr list = findWindowObject(window);
     if (!list)
         return 0;
+    if (const auto answer = listBoxMessage(*list, message, wParam, lParam))
+        return *answer;
     if (const auto answer = listMessage(*list, message, wParam, lParam, false))
         return *answer;
     return DefWindowProcW(window, message, wParam, lParam);
@@ -158,6 +198,10 @@ LRESULT comboBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     if (const auto answer = listMessage(*combo, message, wParam, lParam, true))
         return *answer;
+    if (message == CB_LIMITTEXT) {
+        combo->textLimit = static_cast<UINT>(wParam);
+        return TRUE;
+    }
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
@@ -300,6 +344,16 @@ std::vector<HWND> radioGroup(const Window& radio) {
 
 }  // namespace
 
+bool isMultipleSelection(const Window& list) {
+    return list.kind == ControlClass::listBox && (list.style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL));
+}
+
+bool isItemSelected(const Window& list, size_t index) {
+    if (isMultipleSelection(list))
+        return index < list.itemSelected.size() && list.itemSelected[index];
+    return static_cast<int>(index) == list.selection;
+}
+
 WNDPROC classProcedure(ControlClass kind) {
     switch (kind) {
     case ControlClass::dialog: return dialogWindowProc;
@@ -360,6 +414,8 @@ BOOL selectItem(HWND control, int index) {
     if (list->kind != ControlClass::listBox)
         return FALSE;
     list->selection = index;
+    if (isMultipleSelection(*list))
+        list->itemSelected[static_cast<size_t>(index)] = !list->itemSelected[static_cast<size_t>(index)];
     if (list->style & LBS_NOTIFY)
         notifyParent(*list, LBN_SELCHANGE);
     return TRUE;

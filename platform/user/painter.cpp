@@ -147,7 +147,7 @@ void drawList(const Window& list, HDC dc, RECT r) {
     const LONG row = itemHeight(dc);
     for (size_t i = 0; i < list.items.size() && 1 + static_cast<LONG>(i) * row < r.bottom; ++i) {
         const RECT line{1, 1 + static_cast<LONG>(i) * row, r.right - 1, 1 + static_cast<LONG>(i + 1) * row};
-        const bool selected = static_cast<int>(i) == list.selection;
+        const bool selected = isItemSelected(list, i);
         if (selected)
             fill(dc, line, COLOR_HIGHLIGHT);
         drawText(dc, list.items[i], {line.left + 2, line.top, line.right, line.bottom}, Align::left, list.enabled,
@@ -323,7 +323,7 @@ void drawOwnerDrawn(const Window& control, HDC dc, RECT r) {
     }
     const LONG row = itemHeight(dc);
     for (size_t i = 0; i < control.items.size() && static_cast<LONG>(i) * row < r.bottom; ++i) {
-        const UINT selected = static_cast<int>(i) == control.selection ? ODS_SELECTED : 0;
+        const UINT selected = isItemSelected(control, i) ? ODS_SELECTED : 0;
         const RECT line{0, static_cast<LONG>(i) * row, r.right, static_cast<LONG>(i + 1) * row};
         sendDrawItem(control, dc, static_cast<UINT>(i), line, static_cast<std::uintptr_t>(control.itemData[i]), state | selected);
     }

@@ -56,7 +56,8 @@ BOOL clickControl(HWND control);
 /// An edit: the text replaces its content, then EN_UPDATE and EN_CHANGE.
 BOOL typeText(HWND control, const std::u16string& text);
 /// A list or combo box: the item is selected (a combo box copies it into
-/// its edit), then LBN_SELCHANGE (with LBS_NOTIFY) or CBN_SELCHANGE.
+/// its edit; a multiple-selection list box toggles it), then LBN_SELCHANGE
+/// (with LBS_NOTIFY) or CBN_SELCHANGE.
 BOOL selectItem(HWND control, int index);
 /// A scroll bar: the thumb is dragged to `position`, which stops at the
 /// range's ends (max - page + 1 with a page); the owner hears

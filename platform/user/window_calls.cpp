@@ -4,6 +4,7 @@
 #include "platform/gdi/gdi_objects.h"
 #include "platform/user/control_messages.h"
 #include "platform/user/message_queue.h"
+#include "platform/user/ui_automation.h"
 #include "platform/user/window_object.h"
 
 #include <algorithm>
@@ -403,6 +404,10 @@ BOOL UpdateWindow(HWND window) {
 int invalidationCount(HWND window) {
     const WindowPtr object = findWindowObject(window);
     return object ? object->invalidations : 0;
+}
+
+DWORD GetTickCount() {
+    return testClock();
 }
 
 UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, void*) {

@@ -83,6 +83,9 @@ BOOL MapDialogRect(HWND dialog, RECT* rect);
 BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
 BOOL UpdateWindow(HWND window);
 
+/// Milliseconds on the clock the timers run on: the test clock
+/// (ui_automation.h), which moves only when a test or script moves it.
+DWORD GetTickCount();
 UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, void* timerProc);
 BOOL KillTimer(HWND window, UINT_PTR id);
 /// The same name always answers the same number, 0xC000 and up.

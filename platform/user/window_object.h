@@ -57,6 +57,9 @@ struct Window {
     UINT check = 0;
     std::vector<std::u16string> items;
     std::vector<LPARAM> itemData;
+    /// Of a multiple-selection list box: which items are selected.
+    std::vector<bool> itemSelected;
+    LONG horizontalExtent = 0;
     int selection = -1;
     int rangeMin = 0, rangeMax = 100;
     UINT page = 0;
@@ -84,6 +87,10 @@ std::vector<HWND> topWindows();
 WNDPROC classProcedure(ControlClass kind);
 /// Sends WM_COMMAND with `code` from the control to its parent.
 void notifyParent(const Window& control, UINT code);
+/// Whether the list box lets the user select several items.
+bool isMultipleSelection(const Window& list);
+/// Whether item `index` of a list shows selected.
+bool isItemSelected(const Window& list, size_t index);
 /// Whether an owner draws the control.
 bool isOwnerDrawn(const Window& window);
 

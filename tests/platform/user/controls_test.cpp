@@ -188,4 +188,41 @@ TEST_F(Controls, DisabledControlsIgnoreTheUser) {
     EXPECT_FALSE(selectItem(item(40), 0));
 }
 
+// Several selected items: LB_SETSEL and the user's clicks select and clear
+// items one by one; a list of one selection refuses the selection messages.
+TEST_F(Controls, ListsOfSeveralItemsKeepEverySelection) {
+    const HWND dialog = CreateDialogParamW(fModule, MAKEINTRESOURCEW(110), nullptr, recordingProc, 0);
+    ASSERT_NE(dialog, nullptr);
+    const auto selected = [&](int id) {
+        const LRESULT count = SendDlgItemMessageW(dialog, id, LB_GETSELCOUNT, 0, 0);
+        std::vector<int> indexes(count > 0 ? static_cast<size_t>(count) + 1 : 1, -7);
+        const LRESULT copied = SendDlgItemMessageW(dialog, id, LB_GETSELITEMS, indexes.size(),
+                                                   reinterpret_cast<LPARAM>(indexes.data()));
+        indexes.resize(copied > 0 ? static_cast<size_t>(copied) : 0);
+        return indexes;
+    };
+    for (const int id : {10, 11, 12})
+        for (const char16_t* text : {u"a", u"b", u"c", u"d"})
+            SendDlgItemMessageW(dialog, id, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    for (const int id : {10, 11}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(selected(id), std::vector<int>{});
+        EXPECT_EQ(SendDlgItemMessageW(dialog, id, LB_SETSEL, TRUE, 3), 0);
+        EXPECT_TRUE(selectItem(GetDlgItem(dialog, id), 1));
+        EXPECT_EQ(selected(id), (std::vector<int>{1, 3}));
+        EXPECT_TRUE(selectItem(GetDlgItem(dialog, id), 1));
+        EXPECT_EQ(selected(id), std::vector<int>{3});
+        EXPECT_EQ(SendDlgItemMessageW(dialog, id, LB_SETSEL, TRUE, -1), 0);
+        SendDlgItemMessageW(dialog, id, LB_DELETESTRING, 0, 0);
+        EXPECT_EQ(selected(id), (std::vector<int>{0, 1, 2}));
+        EXPECT_EQ(SendDlgItemMessageW(dialog, id, LB_GETSEL, 2, 0), 1);
+        EXPECT_EQ(SendDlgItemMessageW(dialog, id, LB_SETSEL, TRUE, 3), LB_ERR);
+        EXPECT_EQ(SendDlgItemMessageW(dialog, id, LB_GETSELITEMS, 2, 0), 0);
+    }
+    EXPECT_EQ(SendDlgItemMessageW(dialog, 12, LB_GETSELCOUNT, 0, 0), LB_ERR);
+    EXPECT_EQ(SendDlgItemMessageW(dialog, 12, LB_SETSEL, TRUE, 1), LB_ERR);
+    EXPECT_EQ(SendDlgItemMessageW(dialog, 12, LB_GETSELITEMS, 4, 0), LB_ERR);
+    DestroyWindow(dialog);
+}
+
 }  // namespace

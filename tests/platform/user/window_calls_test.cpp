@@ -115,6 +115,15 @@ TEST_F(Windows, TimersFireOnTheTestClockOnly) {
     EXPECT_EQ(gTimerIds.size(), 5u);
 }
 
+TEST_F(Windows, TickCountIsTheClockTheTimersRunOn) {
+    const DWORD start = GetTickCount();
+    SetTimer(fDialog, 7, 250, nullptr);
+    advanceTestClock(600);
+    EXPECT_EQ(GetTickCount() - start, 600u);
+    // The timers fired at 250 and 500: the clock stood at their due time.
+    EXPECT_EQ(gTimerIds.size(), 2u);
+}
+
 TEST_F(Windows, RegisteredMessagesInvalidationAndFinding) {
     const UINT message = RegisterWindowMessageW(u"RAVUR_EVAREV_IDEZOZU");
     EXPECT_GE(message, 0xC000u);
