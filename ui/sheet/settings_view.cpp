@@ -108,8 +108,8 @@ std::unique_ptr<MPersistent> GSettingsView::copyOf(const DWORD& id) const {
     return std::unique_ptr<MPersistent>(attribute ? attribute->deepCopy() : nullptr);
 }
 
-GEnumAttribute* GSettingsView::paperList() const {
-    return findEnum(GUIContext::kPaperListId);
+GAttributeComposite* GSettingsView::paperList() const {
+    return findComposite(GUIContext::kPaperListId);
 }
 
 MPersistent* GSettingsView::quicksetItemList() const {

@@ -69,8 +69,9 @@ public:
     int rangeValue(const DWORD& id, SHORT* out) const;
     /// A deep copy of the attribute with the id, any class, or null.
     std::unique_ptr<MPersistent> copyOf(const DWORD& id) const;
-    /// The enumeration of paper choices (276), or null.
-    GEnumAttribute* paperList() const;
+    /// The list of user-defined paper sizes (276), an attribute composite or
+    /// an enumeration, or null.
+    GAttributeComposite* paperList() const;
     /// Attribute 375 of any class (in the device description: the ids a
     /// Quick Set captures), or null.
     MPersistent* quicksetItemList() const;

@@ -217,8 +217,12 @@ void GUIContext::replaceSettings() {
             keptAttribute->merge(asAttribute(freshGroup.get()));
         fresh->add(kept ? kept : freshGroup.release());
     }
-    if (MPersistent* privateItems = old->removeById(privateid::kCollection))
+    // The fresh build may bring an empty private collection of its own,
+    // which would hide the sheet's.
+    if (MPersistent* privateItems = old->removeById(privateid::kCollection)) {
+        deleteIfUnheld(fresh->removeById(privateid::kCollection));
         fresh->add(privateItems);
+    }
     fCallRecord->documentSettings = fresh.release();
     deleteIfUnheld(old);
     setRefreshPending(1);

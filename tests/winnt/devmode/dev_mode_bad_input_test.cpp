@@ -7,7 +7,7 @@
 #include "platform/spooler/printers.h"
 #include "platform/toolsh/byte_buffers.h"
 #include "raster/lzw_codec.h"
-#include "tests/winnt/model_printer_nt.h"
+#include "tests/support/model_printer_nt.h"
 #include "winnt/devmode/dev_mode_layout.h"
 #include "winnt/services/setting_values.h"
 

@@ -9,7 +9,7 @@
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 #include "platform/spooler/forms.h"
-#include "tests/winnt/model_printer_nt.h"
+#include "tests/support/model_printer_nt.h"
 #include "winnt/devmode/dev_mode_layout.h"
 #include "winnt/devmode/dev_mode_record.h"
 #include "winnt/services/setting_values.h"

@@ -9,7 +9,7 @@
 #include "platform/toolsh/byte_buffers.h"
 #include "platform/toolsh/object_io.h"
 #include "raster/lzw_codec.h"
-#include "tests/winnt/model_printer_nt.h"
+#include "tests/support/model_printer_nt.h"
 #include "winnt/services/setting_values.h"
 
 #include <zlib.h>

@@ -11,7 +11,7 @@
 #include "platform/spooler/printer_data.h"
 #include "platform/spooler/printers.h"
 #include "platform/win32/registry.h"
-#include "tests/winnt/model_printer_nt.h"
+#include "tests/support/model_printer_nt.h"
 #include "winnt/devmode/dev_mode_layout.h"
 #include "winnt/devmode/dev_mode_nt.h"
 #include "winnt/services/setting_values.h"

@@ -34,6 +34,9 @@ protected:
 
     /// A new instance of the installed printer with the model's settings.
     std::unique_ptr<ModelPrinterNT> makePrinter();
+    /// Gives `printer` the model's settings root and maps, read from the
+    /// data file; false when the file cannot be read.
+    static bool loadModel(GPrinterInstance& printer);
     /// Sets setting 940 (the compact encoding of the DEVMODE's image and
     /// the stored groups) in the instance's settings.
     static void setCompactFlag(GPrinterInstance& printer, SHORT value);

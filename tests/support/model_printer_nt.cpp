@@ -1,4 +1,4 @@
-#include "tests/winnt/model_printer_nt.h"
+#include "tests/support/model_printer_nt.h"
 
 #include "framework/core/persistent.h"
 #include "framework/services/stream_reader.h"
@@ -49,15 +49,19 @@ void ModelPrinterTest::TearDown() {
 std::unique_ptr<ModelPrinterNT> ModelPrinterTest::makePrinter() {
     auto printer = std::make_unique<ModelPrinterNT>(fHandle);
     printer->setPrinterName(u"Office Laser");
+    return loadModel(*printer) ? std::move(printer) : nullptr;
+}
+
+bool ModelPrinterTest::loadModel(GPrinterInstance& printer) {
     const auto stream = GStreamReader::overFile(PD_MODEL_FILE, 1);
     std::unique_ptr<MPersistent> root(stream ? rwReadObjectAs<MPersistent>(stream->stream()) : nullptr);
     if (!root || !root->findById(GPrinterInstance::kSettingsRootId))
-        return nullptr;
-    printer->setSettingsRoot(root->removeById(GPrinterInstance::kSettingsRootId));
-    printer->setFormIndexMap(takeMapping(*root, GPrinterInstance::kFormIndexMapId));
-    printer->setOSTrayMap(takeMapping(*root, GPrinterInstance::kOSTrayMapId));
-    printer->setFormList(takeMapping(*root, GPrinterInstance::kFormListId));
-    return printer;
+        return false;
+    printer.setSettingsRoot(root->removeById(GPrinterInstance::kSettingsRootId));
+    printer.setFormIndexMap(takeMapping(*root, GPrinterInstance::kFormIndexMapId));
+    printer.setOSTrayMap(takeMapping(*root, GPrinterInstance::kOSTrayMapId));
+    printer.setFormList(takeMapping(*root, GPrinterInstance::kFormListId));
+    return true;
 }
 
 void ModelPrinterTest::setCompactFlag(GPrinterInstance& printer, SHORT value) {

@@ -1,0 +1,208 @@
+#include "ui/sheet/settings_view.h"
+
+#include "framework/device/custom_media_size.h"
+#include "framework/device/media.h"
+#include "framework/device/media_pool.h"
+#include "framework/settings/enum_attribute.h"
+#include "framework/settings/range_attribute.h"
+#include "framework/settings/string_attribute.h"
+#include "framework/settings/value_attribute.h"
+#include "tests/support/sheet_fixture.h"
+#include "ui/sheet/custom_paper_model.h"
+#include "ui/sheet/private_ids.h"
+#include "winnt/services/setting_values.h"
+
+#include <functional>
+
+namespace {
+
+constexpr DWORD kAbsent = 0x7000;
+constexpr DWORD kWide = 0x7001;
+constexpr DWORD kOrientation = 265;
+constexpr DWORD kLayout = 329;
+constexpr DWORD kPagesPerSheet = 266;
+constexpr DWORD kCopies = 199;
+constexpr DWORD kMediaType = 261;
+
+using ViewSettingsTest = SheetTest;
+
+// Every read of an id that is missing, or whose attribute is of another
+// class, overwrites what the caller preset and answers 0.
+TEST_F(ViewSettingsTest, AbsentAndOtherClassIdsReadAsNothingOverAPresetOutValue) {
+    putItem(edited(), new GValue32Attribute(0x12345678, kWide));
+    GSettingsView view = fContext->settingsView();
+    for (const DWORD id : {kAbsent, kWide}) {
+        SCOPED_TRACE(id);
+        int value = 55;
+        EXPECT_EQ(view.getValue(id, &value), 0);
+        EXPECT_EQ(value, 0);
+        SHORT field = 0x7FFF;
+        EXPECT_EQ(view.rangeMaximum(id, &field), 0);
+        EXPECT_EQ(field, 0);
+        std::u16string wide = u"preset";
+        EXPECT_EQ(view.getString(id, wide), 0);
+        EXPECT_TRUE(wide.empty());
+        std::string narrow = "preset";
+        EXPECT_EQ(view.getString(id, narrow), 0);
+        EXPECT_TRUE(narrow.empty());
+        EXPECT_EQ(view.findValue(id), nullptr);
+        EXPECT_EQ(view.findRange(id), nullptr);
+        EXPECT_EQ(view.findString(id), nullptr);
+        EXPECT_EQ(view.findComposite(id), nullptr);
+        EXPECT_EQ(view.setValue(id, 3), 0);
+    }
+    EXPECT_EQ(view.exists(kWide), 1);
+    EXPECT_EQ(view.hasClass(kWide, GValue32Attribute::kClassNumber), 1);
+    EXPECT_EQ(static_cast<GValue32Attribute*>(edited()->findById(kWide))->value(), 0x12345678u);
+    EXPECT_TRUE(fContext->changeRecords().empty());
+}
+
+TEST_F(ViewSettingsTest, ReadsEachClassItHolds) {
+    putItem(edited(), new GStringAttribute(RWCString("Bond"), kMediaType));
+    GSettingsView view = fContext->deviceView();
+    SHORT minimum = 0, maximum = 0, step = 0, value = 0;
+    EXPECT_EQ(view.rangeMinimum(kCopies, &minimum), 1);
+    EXPECT_EQ(view.rangeMaximum(kCopies, &maximum), 1);
+    EXPECT_EQ(view.rangeStep(kCopies, &step), 1);
+    EXPECT_EQ(view.rangeValue(kCopies, &value), 1);
+    EXPECT_EQ(std::vector<SHORT>({minimum, maximum, step, value}), std::vector<SHORT>({1, 999, 1, 1}));
+
+    GSettingsView settings = fContext->settingsView();
+    std::u16string text;
+    EXPECT_EQ(settings.getString(kMediaType, text), 1);
+    EXPECT_EQ(text, u"Bond");
+    int pages = 0;
+    EXPECT_EQ(settings.getValue(kPagesPerSheet, &pages), 1);
+    EXPECT_EQ(pages, 1);
+    const std::unique_ptr<MPersistent> copy = settings.copyOf(kLayout);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(copy->equalContents(settings.findComposite(kLayout)));
+    EXPECT_NE(copy.get(), settings.findComposite(kLayout));
+    EXPECT_NE(settings.paperList(), nullptr);
+    EXPECT_NE(view.quicksetItemList(), nullptr);
+}
+
+TEST_F(ViewSettingsTest, WritingTheStoredValueRecordsNothing) {
+    GSettingsView view = fContext->settingsView();
+    EXPECT_EQ(view.setValue(kOrientation, 0), 1);
+    EXPECT_EQ(view.setString(kMediaType, std::string()), 1);
+    EXPECT_EQ(view.changed(kOrientation), 0);
+    EXPECT_TRUE(fContext->changeRecords().empty());
+    EXPECT_TRUE(fContext->changedIds().empty());
+}
+
+TEST_F(ViewSettingsTest, AWriteRecordsTheOldValueAndStoresTheNew) {
+    GSettingsView view = fContext->settingsView();
+    EXPECT_EQ(view.setValue(kOrientation, 90), 1);
+    EXPECT_EQ(view.setString(kMediaType, u"Bond"), 1);
+    EXPECT_EQ(settings::valueOr(edited(), kOrientation, -1), 90);
+    EXPECT_EQ(settings::text(edited(), kMediaType), "Bond");
+    ASSERT_EQ(fContext->changeRecords().size(), 2u);
+    EXPECT_EQ(fContext->changeRecords()[0].id(), kMediaType);
+    EXPECT_EQ(settings::valueOfItem(fContext->changeRecords()[1].copy.get()), 0);
+    EXPECT_EQ(fContext->changedIds(), std::vector<DWORD>({kMediaType, kOrientation}));
+    EXPECT_EQ(view.changed(kOrientation), 1);
+}
+
+TEST_F(ViewSettingsTest, AMissingPrivateItemIsMadeUnrecordedOnlyThroughThePrivateView) {
+    constexpr DWORD kLock = privateid::kStapleLock;
+    EXPECT_EQ(fContext->settingsView().setValue(kLock, 2), 0);
+    EXPECT_EQ(fContext->privateItem(kLock), nullptr);
+    EXPECT_EQ(fContext->privateView().setValue(kLock, 2), 1);
+    EXPECT_EQ(settings::valueOr(fContext->privateItem(kLock), kLock, -1), 2);
+    EXPECT_EQ(fContext->settingsView().changed(kLock), 0);
+    // The edited settings find the private items inside them.
+    int value = 0;
+    EXPECT_EQ(fContext->settingsView().getValue(kLock, &value), 1);
+    EXPECT_EQ(value, 2);
+}
+
+// Every write through the device or defaults view is refused, `replace`
+// included, and leaves the tree as it was.
+TEST_F(ViewSettingsTest, ReadOnlyViewsRefuseEveryWrite) {
+    const GValueAttribute replacement(5, kOrientation);
+    const std::vector<std::pair<const char*, std::function<int(GSettingsView&)>>> writes = {
+        {"setValue", [](GSettingsView& v) { return v.setValue(kOrientation, 90); }},
+        {"addValue", [](GSettingsView& v) { return v.addValue(3, kAbsent); }},
+        {"setString", [](GSettingsView& v) { return v.setString(401, std::string("other")); }},
+        {"replace", [&](GSettingsView& v) { return v.replace(kOrientation, replacement); }},
+    };
+    for (const bool device : {true, false}) {
+        GSettingsView view = device ? fContext->deviceView() : fContext->defaultsView();
+        ASSERT_NE(view.collection(), nullptr);
+        const MPersistent* tree = view.collection();
+        const auto orientation = settings::value(tree, kOrientation);
+        const auto text = settings::text(tree, 401);
+        for (const auto& [name, write] : writes) {
+            SCOPED_TRACE(std::string(device ? "device " : "defaults ") + name);
+            EXPECT_EQ(write(view), 0);
+        }
+        EXPECT_EQ(settings::value(tree, kOrientation), orientation);
+        EXPECT_EQ(settings::text(tree, 401), text);
+        EXPECT_FALSE(settings::has(tree, kAbsent));
+    }
+    EXPECT_TRUE(fContext->changeRecords().empty());
+}
+
+TEST_F(ViewSettingsTest, ReplaceWritesUnrecordedThroughAWritableView) {
+    GSettingsView view = fContext->settingsView();
+    EXPECT_EQ(view.replace(kOrientation, GValueAttribute(180, kOrientation)), 1);
+    EXPECT_EQ(view.replace(kAbsent, GValueAttribute(1, kAbsent)), 0);
+    EXPECT_EQ(settings::valueOr(edited(), kOrientation, -1), 180);
+    EXPECT_TRUE(fContext->changeRecords().empty());
+}
+
+TEST_F(ViewSettingsTest, SelectCompositeNarrowsOnlyToComposites) {
+    GSettingsView view = fContext->settingsView();
+    EXPECT_EQ(view.selectComposite(kOrientation), 0);
+    EXPECT_EQ(view.collection(), edited());
+    EXPECT_EQ(view.selectComposite(kLayout), 1);
+    EXPECT_EQ(view.collection()->objectId(), kLayout);
+    EXPECT_EQ(view.exists(kOrientation), 0);
+    EXPECT_EQ(view.setValue(kPagesPerSheet, 4), 1);
+    EXPECT_EQ(settings::valueOr(edited(), kPagesPerSheet, -1), 4);
+}
+
+TEST_F(ViewSettingsTest, MediaOfTheCodeAboveTheUserRangeComesFromThePool) {
+    const auto* pool = static_cast<GMediaPool*>(fContext->deviceDescription()->findById(GMediaPool::kPoolId));
+    const std::unique_ptr<GMedia> media = fContext->deviceView().mediaFor(17384, 0, 600);
+    ASSERT_NE(media, nullptr);
+    EXPECT_EQ(media->mediaId(), 17384);
+    EXPECT_TRUE(media->equalContents(pool->findMedia(17384, 0, 600, 600)));
+    EXPECT_EQ(fContext->deviceView().mediaFor(9999, 0, 600), nullptr);
+    EXPECT_EQ(fContext->settingsView().mediaFor(1, 0, 600), nullptr);
+}
+
+class OneCustomSize : public GCustomPaperModel {
+public:
+    const GCustomMediaSize* sizeFor(SHORT paperId) const override {
+        return paperId == fSize.code() ? &fSize : nullptr;
+    }
+    GCustomMediaSize fSize{0x4001, RWCString("Card"), 0, 500, 700, 0};
+};
+
+TEST_F(ViewSettingsTest, MediaOfAUserSizeOutlivesTheNextCall) {
+    OneCustomSize sizes;
+    fContext->setCustomPaperModel(&sizes);
+    GSettingsView device = fContext->deviceView();
+    std::unique_ptr<GMedia> first = device.mediaFor(0x4001, 0, 600);
+    std::unique_ptr<GMedia> second = device.mediaFor(0x4001, 0, 600);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->mediaId(), 0x4001);
+    EXPECT_EQ(first->size().x, 3000);
+    EXPECT_TRUE(first->equalContents(second.get()));
+    EXPECT_NE(fContext->privateItem(privateid::kCustomMedia), nullptr);
+}
+
+TEST_F(ViewSettingsTest, AnUnknownUserSizeFallsBackToLetterAndSetsThePaperToLetter) {
+    OneCustomSize sizes;
+    fContext->setCustomPaperModel(&sizes);
+    putItem(edited(), new GValueAttribute(6, 260));
+    const std::unique_ptr<GMedia> media = fContext->deviceView().mediaFor(0x4002, 0, 600);
+    ASSERT_NE(media, nullptr);
+    EXPECT_EQ(media->mediaId(), 1);
+    EXPECT_EQ(settings::valueOr(edited(), 260, -1), 1);
+}
+
+}  // namespace
