@@ -60,9 +60,9 @@ void removeWindow(HWND window) {
     const WindowPtr object = findWindowObject(window);
     if (!object)
         return;
+    SendMessageW(window, WM_DESTROY, 0, 0);
     for (HWND child : std::vector<HWND>(object->children))
         removeWindow(child);
-    SendMessageW(window, WM_DESTROY, 0, 0);
     forgetWindowMessages(window);
     std::lock_guard lock(gLock);
     gWindows.erase(key(window));

@@ -75,8 +75,9 @@ WindowPtr findWindowObject(HWND window);
 /// Enters a new window into the table (its handle is set) and links it
 /// to its parent's children.
 HWND addWindow(WindowPtr window);
-/// Takes the window and its children out of the table, children first,
-/// each after its WM_DESTROY.
+/// Takes the window and its children out of the table. The window hears
+/// WM_DESTROY first, while its controls still exist (a dialog reads them
+/// as it closes), then each child is destroyed the same way.
 void removeWindow(HWND window);
 /// Destroys every window (resetUserState).
 void forgetAllWindows();

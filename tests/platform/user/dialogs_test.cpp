@@ -27,7 +27,26 @@ INT_PTR endAtOnce(HWND dialog, UINT message, WPARAM, LPARAM) {
     return FALSE;
 }
 
+UINT gCheckWhenClosing = 99;
+
+INT_PTR readCheckWhenClosing(HWND dialog, UINT message, WPARAM, LPARAM) {
+    if (message == WM_DESTROY)
+        gCheckWhenClosing = GetDlgItem(dialog, 10) ? IsDlgButtonChecked(dialog, 10) : 98;
+    return message == WM_INITDIALOG ? TRUE : FALSE;
+}
+
 using Dialogs = UiTest;
+
+// A dialog reads its controls as it closes (a "do not show again" box):
+// WM_DESTROY reaches it before its controls go.
+TEST_F(Dialogs, ClosingDialogStillHasItsControls) {
+    queueDialogScript([](HWND dialog) {
+        clickControl(GetDlgItem(dialog, 10));
+        EndDialog(dialog, IDOK);
+    });
+    EXPECT_EQ(DialogBoxParamW(fModule, MAKEINTRESOURCEW(100), nullptr, readCheckWhenClosing, 0), IDOK);
+    EXPECT_EQ(gCheckWhenClosing, BST_CHECKED);
+}
 
 TEST_F(Dialogs, ModalDialogRunsItsScriptAndAnswersTheEndCode) {
     HWND seen = nullptr;
