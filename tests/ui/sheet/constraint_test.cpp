@@ -73,7 +73,8 @@ TEST_F(LockTest, ClearingAMissingLockCreatesItUnrecordedAndClearingARaisedOneWak
 
 TEST_F(LockTest, IsListedLooksInList1102OfTheEditedSettings) {
     LockRule rule(fContext.get(), nullptr);
-    removeItem(edited(), 1102);
+    EXPECT_EQ(rule.isListed(5), 0);  // the model lists nothing
+    ASSERT_TRUE(removeItem(edited(), 1102));
     EXPECT_EQ(rule.isListed(5), 0);
     auto* list = new GAttributeComposite(1102);
     list->add(new GValueAttribute(5, 0));
