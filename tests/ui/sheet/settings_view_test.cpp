@@ -124,8 +124,8 @@ TEST_F(ViewSettingsTest, AMissingPrivateItemIsMadeUnrecordedOnlyThroughThePrivat
 }
 
 // Every write through the device or defaults view is refused, `replace`
-// included, and leaves the tree as it was.
-TEST_F(ViewSettingsTest, ReadOnlyViewsRefuseEveryWrite) {
+// included (it once wrote anyway), and leaves the tree as it was.
+TEST_F(ViewSettingsTest, ReadOnlyViewsRefuseEveryWriteReplaceIncluded) {
     const GValueAttribute replacement(5, kOrientation);
     const std::vector<std::pair<const char*, std::function<int(GSettingsView&)>>> writes = {
         {"setValue", [](GSettingsView& v) { return v.setValue(kOrientation, 90); }},
