@@ -89,7 +89,8 @@ TEST_F(LockTest, IsListedLooksInList1102OfTheEditedSettings) {
 TEST_F(LockTest, RulesOwningMembersAreFreedWithTheContext) {
     auto alive = std::make_shared<int>(0);
     std::weak_ptr<int> watch = alive;
-    fContext->addConstraint(new LockRule(fContext.get(), [held = std::move(alive)](LockRule&, const std::vector<DWORD>&) {}));
+    fContext->addConstraint(
+        new LockRule(fContext.get(), [held = std::move(alive)](LockRule&, const std::vector<DWORD>&) {}));
     EXPECT_FALSE(watch.expired());
     fContext.reset();
     EXPECT_TRUE(watch.expired());
