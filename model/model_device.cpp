@@ -8,6 +8,7 @@
 #include "framework/device/device_font_list_composite.h"
 #include "framework/device/media.h"
 #include "framework/device/media_pool.h"
+#include "framework/device/opt_media_composite.h"
 #include "framework/device/paper_handling_device.h"
 #include "framework/device/tray.h"
 #include "framework/settings/association.h"
@@ -32,6 +33,7 @@ constexpr DWORD kFormListId = 194;
 constexpr DWORD kOfferedFormsId = 192;
 constexpr DWORD kPjlBinMapId = 93;
 constexpr DWORD kDevicePoolId = 90;
+constexpr DWORD kTrayOrderId = 1114;
 constexpr DWORD kResidentFontsId = 415;
 constexpr SHORT kFirstPart = 1;
 
@@ -62,6 +64,10 @@ constexpr Paper kPapers[] = {
     // The largest and the smallest paper the device takes.
     {"Largest", 0x43E8, 5100, 8400, false, nullptr},
     {"Smallest", 0x43E9, 1800, 3000, false, nullptr},
+    // The pair that holds while the tray taking the longest paper is
+    // missing.
+    {"Largest in the standard trays", 0x43EA, 5100, 6600, false, nullptr},
+    {"Smallest in the standard trays", 0x43EB, 2325, 4500, false, nullptr},
 };
 
 /// The output accessory's bins as a device extension numbers them, with
@@ -204,6 +210,26 @@ GMediaPool* buildMediaPool() {
             pool->add(mediaFor(paper, orientation));
     }
     return pool;
+}
+
+MPersistent* buildTrayOrder() {
+    auto* order = new GAttributeComposite(kTrayOrderId);
+    for (const Tray& tray : {kStandardTrays[0], kStandardTrays[1], kOptionalTray})
+        order->add(new GValueAttribute(tray.trayId, 0));
+    return order;
+}
+
+MPersistent* buildTrayPapers() {
+    auto* lists = new GAttributeComposite(GOptMediaComposite::kListsId);
+    for (const Tray& tray : {kStandardTrays[0], kStandardTrays[1], kOptionalTray}) {
+        auto* list = new GOptMediaComposite(tray.trayId, 0);
+        for (const Paper& paper : kPapers) {
+            if (paper.offered)
+                list->addEntry(paper.mediaId);
+        }
+        lists->add(list);
+    }
+    return lists;
 }
 
 MPersistent* buildPaperHandlingPool() {

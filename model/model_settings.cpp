@@ -29,6 +29,7 @@ constexpr DWORD kJobId = 364;
 constexpr DWORD kNamedItemId = 379;
 constexpr DWORD kInstallableId = 365;
 constexpr DWORD kOptionsId = 366;
+constexpr DWORD kPresetQuicksetsId = 431;
 constexpr DWORD kCapabilityBits = 32;
 constexpr SHORT kMappedChoices = 4;
 constexpr SHORT kLetter = 1;
@@ -150,7 +151,10 @@ GConfiguration* buildPrinterConfiguration() {
     addSettings(*configuration, kConfigurationId, {203});
     configuration->add(buildOrientations());
     configuration->add(buildResolutions());
-    addSettings(*configuration, kConfigurationId, {294, 929, 983});
+    addSettings(*configuration, kConfigurationId, {294, 929, 983, 200, 391});
+    configuration->add(buildTrayOrder());
+    configuration->add(buildTrayPapers());
+    configuration->add(new GAttributeComposite(kPresetQuicksetsId));
     return configuration;
 }
 
@@ -177,7 +181,7 @@ MPersistent* buildSettingsGroup() {
     group->add(printerOptions());
     group->add(extensionGroup(368, 987));
     group->add(extensionGroup(367, 997));
-    for (const DWORD id : {283u, 276u})
+    for (const DWORD id : {283u, 276u, 1102u})
         group->add(new GAttributeComposite(id));
     return group;
 }

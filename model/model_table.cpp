@@ -147,6 +147,12 @@ constexpr std::array kTable = {
     GModelEntry{294, 198, kValue, 0, "no colour offered", "GDevMode::settingsToPublic", true},
     GModelEntry{929, 198, kValue, 0, "", "GDevMode::publicToSettings", true},
     GModelEntry{983, 198, kValue, 0, "", "GDevMode::publicToSettings", true},
+    // What the property sheets read of the device description.
+    GModelEntry{200, 198, kRange, 100, "% of normal size: 25 to 400 by 1", "GScalingFeature, GScalingWrapper", true},
+    GModelEntry{391, 198, kRange, 24, "watermark font sizes: 6 to 200 by 1", "watermark details (font size)", true},
+    GModelEntry{1114, 198, kGroup, kNone, "trays shown in the order 1, 2, 3", "the paper tab's tray list", true},
+    GModelEntry{978, 198, kGroup, kNone, "every offered paper in every tray", "GPaperSizeFeature (paper availability)", true},
+    GModelEntry{431, 198, kGroup, kNone, "no preset Quick Sets", "GUIContext::quicksetPool (seeding)", true},
     // The default settings.
     GModelEntry{246, 359, kState, kNone, "the document state", "GPcl5e::handleDocumentStart", false},
     GModelEntry{259, 246, GMedia::kClassNumber, kNone, "Letter, 600 dpi, 0 degrees", "the writers' paper", true},
@@ -232,6 +238,7 @@ constexpr std::array kTable = {
                 "GExtensionManager::addExtension, removeExtension, documentStart", false},
     GModelEntry{283, 359, kGroup, kNone, "the user interface's own group", "GPrinterInstanceNT::applySettingsTree", false},
     GModelEntry{276, 359, kGroup, kNone, "no custom paper sizes", "GPrinterInstanceNT::syncCustomSizes, compact template", false},
+    GModelEntry{1102, 359, kGroup, kNone, "no id listed", "GConstraint::isListed", true},
     // The writer's configuration.
     GModelEntry{202, 101, kRange, kDownloadMemory, "10 to 640 by 10", "GPdl download budget", true},
     GModelEntry{317, 101, kValue, 0, "", "GPrinterInstance::synchronizeSettings (target)", true},
@@ -296,6 +303,10 @@ MPersistent* modelSetting(DWORD parent, DWORD id) {
             return new GRangeAttribute(1, 999, 1, value, id);
         if (id == 203)
             return new GRangeAttribute(0, 2, 1, value, id);
+        if (id == 200)
+            return new GRangeAttribute(25, 400, 1, value, id);
+        if (id == 391)
+            return new GRangeAttribute(6, 200, 1, value, id);
         return new GRangeAttribute(10, 640, 10, value, id);
     case kString:
         return new GStringAttribute(RWCString(entry->text), id);

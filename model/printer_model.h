@@ -116,6 +116,10 @@ MPersistent* buildPaperHandling();
 /// The devices: the standard input with two trays, an optional tray, and an
 /// optional output device with two bins.
 MPersistent* buildPaperHandlingPool();
+/// The display order of the trays (1114): their tray codes.
+MPersistent* buildTrayOrder();
+/// The papers each tray takes (978): every offered paper in every tray.
+MPersistent* buildTrayPapers();
 /// The forms the device lists by media id with their names (192).
 MPersistent* buildOfferedForms();
 /// The printer's resident fonts (414), which the writer binds from its own

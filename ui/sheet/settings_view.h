@@ -105,8 +105,8 @@ private:
     /// Whether the view's collection is the UI-private collection.
     bool isPrivate() const;
     int rangeField(const DWORD& id, SHORT* out, SHORT (GRangeAttribute::*field)() const) const;
-    /// The value or text lookup of the write operations, refused on a
-    /// read-only view.
+    /// Whether writes may change the collection: never on a read-only view
+    /// or without a collection.
     bool writable() const { return !fReadOnly && fCollection; }
 
     MPersistent* fCollection;  // borrowed from the settings tree

@@ -128,7 +128,8 @@ MPersistent* GUIContext::homeOf(MPersistent* collection) const {
 void GUIContext::recordChange(const MPersistent& attribute, MPersistent* collection) {
     MPersistent* home = homeOf(collection);
     const DWORD id = attribute.objectId();
-    fChangeRecords.insert(fChangeRecords.begin(), ChangeRecord{std::unique_ptr<MPersistent>(attribute.deepCopy()), home});
+    fChangeRecords.insert(fChangeRecords.begin(),
+                          ChangeRecord{std::unique_ptr<MPersistent>(attribute.deepCopy()), home});
     fChangedIds.insert(fChangedIds.begin(), id);
     for (ChangeList& transaction : fTransactions) {
         if (!holdsRecordOf(transaction, id, home))

@@ -73,7 +73,8 @@ TEST_F(LockTest, ClearingAMissingLockCreatesItUnrecordedAndClearingARaisedOneWak
 
 TEST_F(LockTest, IsListedLooksInList1102OfTheEditedSettings) {
     LockRule rule(fContext.get(), nullptr);
-    removeItem(edited(), 1102);
+    EXPECT_EQ(rule.isListed(5), 0);  // the model lists nothing
+    ASSERT_TRUE(removeItem(edited(), 1102));
     EXPECT_EQ(rule.isListed(5), 0);
     auto* list = new GAttributeComposite(1102);
     list->add(new GValueAttribute(5, 0));
@@ -88,7 +89,8 @@ TEST_F(LockTest, IsListedLooksInList1102OfTheEditedSettings) {
 TEST_F(LockTest, RulesOwningMembersAreFreedWithTheContext) {
     auto alive = std::make_shared<int>(0);
     std::weak_ptr<int> watch = alive;
-    fContext->addConstraint(new LockRule(fContext.get(), [held = std::move(alive)](LockRule&, const std::vector<DWORD>&) {}));
+    fContext->addConstraint(
+        new LockRule(fContext.get(), [held = std::move(alive)](LockRule&, const std::vector<DWORD>&) {}));
     EXPECT_FALSE(watch.expired());
     fContext.reset();
     EXPECT_TRUE(watch.expired());

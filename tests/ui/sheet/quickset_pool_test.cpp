@@ -57,6 +57,16 @@ TEST_F(QuicksetPoolTest, APoolRestoredFromAChangeRecordIsTheOneStored) {
     EXPECT_TRUE(fContext->quicksetPool(nullptr)->equalContents(before.get()));
 }
 
+TEST_F(QuicksetPoolTest, TheConfigurationToolsQuicksetIsReadWhenStored) {
+    EXPECT_EQ(fContext->loadDMCQuickset(), nullptr);
+    GAttributeComposite quickset(0x7402);
+    quickset.add(new GValueAttribute(9, 260));
+    ASSERT_EQ(GOSFactory::instance()->storeObject(fSession.get(), u"DMCQuickset", &quickset), 1);
+    const std::unique_ptr<MPersistent> read = fContext->loadDMCQuickset();
+    ASSERT_NE(read, nullptr);
+    EXPECT_TRUE(read->equalContents(&quickset));
+}
+
 // ---- damaged stored pools ----
 
 std::vector<BYTE> storedBlock(HANDLE printer) {

@@ -60,12 +60,18 @@ TEST_F(ViewSettingsTest, AbsentAndOtherClassIdsReadAsNothingOverAPresetOutValue)
 TEST_F(ViewSettingsTest, ReadsEachClassItHolds) {
     putItem(edited(), new GStringAttribute(RWCString("Bond"), kMediaType));
     GSettingsView view = fContext->deviceView();
+    int copies = 9;
     SHORT minimum = 0, maximum = 0, step = 0, value = 0;
     EXPECT_EQ(view.rangeMinimum(kCopies, &minimum), 1);
     EXPECT_EQ(view.rangeMaximum(kCopies, &maximum), 1);
     EXPECT_EQ(view.rangeStep(kCopies, &step), 1);
     EXPECT_EQ(view.rangeValue(kCopies, &value), 1);
     EXPECT_EQ(std::vector<SHORT>({minimum, maximum, step, value}), std::vector<SHORT>({1, 999, 1, 1}));
+    EXPECT_EQ(view.rangeMaximum(200, &maximum), 1);
+    EXPECT_EQ(maximum, 400);
+    // A range is no value.
+    EXPECT_EQ(view.getValue(kCopies, &copies), 0);
+    EXPECT_EQ(copies, 0);
 
     GSettingsView settings = fContext->settingsView();
     std::u16string text;
@@ -118,8 +124,8 @@ TEST_F(ViewSettingsTest, AMissingPrivateItemIsMadeUnrecordedOnlyThroughThePrivat
 }
 
 // Every write through the device or defaults view is refused, `replace`
-// included, and leaves the tree as it was.
-TEST_F(ViewSettingsTest, ReadOnlyViewsRefuseEveryWrite) {
+// included (it once wrote anyway), and leaves the tree as it was.
+TEST_F(ViewSettingsTest, ReadOnlyViewsRefuseEveryWriteReplaceIncluded) {
     const GValueAttribute replacement(5, kOrientation);
     const std::vector<std::pair<const char*, std::function<int(GSettingsView&)>>> writes = {
         {"setValue", [](GSettingsView& v) { return v.setValue(kOrientation, 90); }},

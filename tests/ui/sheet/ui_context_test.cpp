@@ -103,7 +103,8 @@ TEST_F(ContextLoopTest, RunsRulesUntilNothingChangesAtMostOneHundredAndOnePasses
         fContext->enter(nullptr);
         Trace trace;
         for (size_t i = 0; i < loop.rules.size(); ++i)
-            fContext->addConstraint(new RecordingRule(fContext.get(), "r" + std::to_string(i + 1), trace, loop.rules[i]));
+            fContext->addConstraint(
+                new RecordingRule(fContext.get(), "r" + std::to_string(i + 1), trace, loop.rules[i]));
         for (const auto& [id, value] : loop.writes)
             ASSERT_EQ(fContext->settingsView().setValue(id, value), 1);
         fContext->propagate(loop.initial);

@@ -95,7 +95,7 @@ TEST_F(UpdateFromPrinterTest, NothingIsReloadedWhenTheInstallerPathFails) {
     };
     const std::vector<Case> cases = {
         {"installer fails", [&] { fReload->fStarts = false; }},
-        {"no agent item", [&] { device()->findById(364)->removeById(1025); }},
+        {"no agent item", [&] { removeItem(device()->findById(364), 1025); }},
         {"another OS family", [&] { pinFamily(3); }},
     };
     for (const Case& failure : cases) {
