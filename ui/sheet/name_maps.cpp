@@ -31,7 +31,10 @@ WORD lookUp(std::span<const NameEntry> table, int value) {
 WORD trayNameId(SHORT trayId, GUIContext& context) {
     const GResourceMappingList* trays = context.osTrayMap();
     const GResourceMapping* mapping = trays ? trays->findByItemId(trayId) : nullptr;
-    return mapping ? static_cast<WORD>(mapping->resourceId()) : kNoNameId;
+    // A mapping without a display name holds a resource id no string has.
+    if (!mapping || mapping->resourceId() >= kNoNameId)
+        return kNoNameId;
+    return static_cast<WORD>(mapping->resourceId());
 }
 
 WORD outputDeviceNameId(int value) {

@@ -1,8 +1,10 @@
 #include "ui/sheet/wrapper.h"
 
+#include "framework/settings/resource_mapping.h"
 #include "framework/settings/value_attribute.h"
 #include "platform/user/window_calls.h"
 #include "tests/support/test_page.h"
+#include "ui/sheet/name_maps.h"
 #include "winnt40/ui_data.h"
 
 #include <functional>
@@ -173,6 +175,17 @@ TEST_F(Binders, ModelsReadWriteAndMeasureTheirSettings) {
     EXPECT_EQ(absent.lockLevel(static_cast<int>(kTrayLock)), 2);
     fRecord->accessFlags = 0xFF;
     EXPECT_EQ(absent.accessFlags(), 3);
+}
+
+// The tray names come from the sheet's tray map, whatever it holds.
+TEST_F(Binders, TrayNamesComeFromTheContextsTrayMap) {
+    GResourceMappingList* trays = fContext->osTrayMap();
+    ASSERT_NE(trays, nullptr);
+    ASSERT_EQ(trays->insert(new GResourceMapping(11151, 0x7701, 0x7777, 0x7001)), 1);
+    ASSERT_EQ(trays->insert(new GResourceMapping(GResourceMapping::kNoResource, 0x7702, 0x7778, 0x7002)), 1);
+    EXPECT_EQ(trayNameId(0x7777, *fContext), 11151);
+    EXPECT_EQ(trayNameId(0x7778, *fContext), kNoNameId) << "an item without display name";
+    EXPECT_EQ(trayNameId(0x7779, *fContext), kNoNameId);
 }
 
 }  // namespace
