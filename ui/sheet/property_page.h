@@ -11,9 +11,11 @@
 class GPropertyPage;
 
 /// The record the sheet's start allocates beside each page record (its
-/// lParam points here); the page object goes into its last field.
+/// lParam points here); the page object goes into its last field. Six
+/// DWORDs of the host's own come first; with a native pointer last the
+/// record is 28 bytes on a 32-bit build and 32 here.
 struct GHostPageRecord {
-    BYTE reserved[24];
+    DWORD reserved[6];
     GPropertyPage* page;
 };
 
