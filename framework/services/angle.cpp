@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#ifndef PD_KERNEL
+
 namespace {
 
 constexpr float kTurn = 360.0f;
@@ -15,7 +17,7 @@ bool inRange(float degrees) {
     return degrees >= 0.0f && degrees < kTurn;
 }
 
-float normalised(float degrees) {
+float normalisedFloat(float degrees) {
     if (!std::isfinite(degrees))
         return 0.0f;
     if (inRange(degrees))
@@ -40,8 +42,8 @@ float normalised(float degrees) {
 
 }  // namespace
 
-void GAngle::setDegrees(float degrees) {
-    fDegrees = normalised(degrees);
+real GAngle::normalised(real degrees) {
+    return normalisedFloat(degrees);
 }
 
 double GAngle::sin() const {
@@ -50,4 +52,54 @@ double GAngle::sin() const {
 
 double GAngle::cos() const {
     return std::cos(fDegrees * kRadiansPerDegree);
+}
+
+#else
+
+namespace {
+
+const real kTurn(std::int32_t{360});
+const real kZero{};
+// pi as the engine holds it: the float nearest to it.
+const real kPi = real::fromBits(0x40490FDB);
+const real kHalfTurn(std::int32_t{180});
+
+// Past this size a real minus a turn may be the real itself, so turns are
+// taken off in one step.
+const real kLargeAngle(std::int32_t{1000000});
+
+real radians(real degrees) {
+    return degrees * kPi / kHalfTurn;
+}
+
+}  // namespace
+
+real GAngle::normalised(real degrees) {
+    if (!(degrees - degrees == kZero))
+        return kZero;
+    if (degrees > kLargeAngle || degrees < -kLargeAngle)
+        degrees = realFmod(degrees, kTurn);
+    if (!(degrees < kZero)) {
+        while (!(degrees < kTurn))
+            degrees -= kTurn;
+    } else {
+        while (degrees < kZero)
+            degrees += kTurn;
+    }
+    // A tiny negative angle plus a turn rounds to a whole turn.
+    return degrees < kTurn ? degrees : kZero;
+}
+
+wideReal GAngle::sin() const {
+    return realSin(radians(fDegrees));
+}
+
+wideReal GAngle::cos() const {
+    return realCos(radians(fDegrees));
+}
+
+#endif
+
+void GAngle::setDegrees(real degrees) {
+    fDegrees = normalised(degrees);
 }

@@ -1,0 +1,34 @@
+// What tests change in the kernel engine stand-in: a pool that refuses, a
+// pinned clock, captured debug output and withheld exports of the native
+// image. Every hook applies process-wide until it is undone.
+#pragma once
+
+#include "platform/win32k/engine_time.h"
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+namespace win32k {
+
+/// The pool grants `granted` more blocks, then refuses every request until
+/// `stopRefusingMemory`.
+void refuseMemoryAfter(std::uint64_t granted);
+void stopRefusingMemory();
+/// Blocks of EngAllocMem not yet freed.
+std::uint64_t liveMemoryBlocks();
+
+/// EngQueryLocalTime answers `time` until `unpinLocalTime`.
+void pinLocalTime(const ENG_TIME_FIELDS& time);
+void unpinLocalTime();
+
+/// Every EngDebugPrint text (prefix included) goes to `sink` instead of
+/// standard error; an empty function restores standard error.
+void captureDebugPrint(std::function<void(std::string_view)> sink);
+
+/// The native image ("ntdll.dll") loaded after this call lacks the export
+/// `name`; `offerAllNativeExports` brings every one back.
+void withholdNativeExport(std::string_view name);
+void offerAllNativeExports();
+
+}  // namespace win32k
