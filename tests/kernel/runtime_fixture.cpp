@@ -1,0 +1,35 @@
+#include "tests/kernel/runtime_fixture.h"
+
+#include "kernel/runtime.h"
+#include "platform/win32k/engine_test_hooks.h"
+
+void KernelRuntimeTest::SetUp() {
+    win32k::captureDebugPrint([this](std::string_view text) {
+        std::lock_guard guard(fLock);
+        fText += text;
+    });
+    ASSERT_EQ(KMRuntimeStart(nullptr, 0), 1);
+    fRunning = true;
+}
+
+void KernelRuntimeTest::TearDown() {
+    win32k::stopRefusingMemory();
+    if (fRunning)
+        stop();
+    win32k::captureDebugPrint({});
+}
+
+int KernelRuntimeTest::stop() {
+    fRunning = false;
+    return KMRuntimeStop();
+}
+
+std::string KernelRuntimeTest::debugText() {
+    std::lock_guard guard(fLock);
+    return fText;
+}
+
+void KernelRuntimeTest::clearDebugText() {
+    std::lock_guard guard(fLock);
+    fText.clear();
+}
