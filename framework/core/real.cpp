@@ -135,7 +135,9 @@ real realSqrt(real x) {
     real root = real::fromBits(static_cast<std::uint32_t>((exponent >> 1) + 127) << 23);
     real previous = kZero;
     for (int step = 0; step < 32; ++step) {
-        const real next = (root + x / root) / kTwo;
+        // The step as a correction of the root rounds once, on a small
+        // value, and so settles on the nearest float.
+        const real next = root + (x / root - root) / kTwo;
         if (next == root || next == previous)
             return next;
         previous = root;

@@ -11,6 +11,7 @@
 
 #ifdef PD_KERNEL
 
+#include "platform/toolsh/vstream.h"
 #include "platform/win32k/floatobj.h"
 
 class real {
@@ -57,6 +58,18 @@ private:
 
 /// The type pdgr5 computes trigonometry in (double); a real here.
 using wideReal = real;
+
+/// Stored as the 4-byte float that the user-mode libraries store.
+inline RWvostream& operator<<(RWvostream& out, const real& value) {
+    return out << value.toFloat();
+}
+
+inline RWvistream& operator>>(RWvistream& in, real& value) {
+    float stored = value.toFloat();
+    in >> stored;
+    value = real(stored);
+    return in;
+}
 
 #else
 

@@ -68,6 +68,22 @@ const real kHalfTurn(std::int32_t{180});
 // taken off in one step.
 const real kLargeAngle(std::int32_t{1000000});
 
+// The remainder of |degrees| by a turn, exactly: whole turns times a power
+// of two are taken off from the largest that fits down, and each subtraction
+// of a value between half and all of the rest is exact in floating point.
+real remainderOfTurns(real degrees) {
+    real rest = degrees < kZero ? -degrees : degrees;
+    real step = kTurn;
+    while (!(step + step > rest))
+        step += step;
+    while (!(step < kTurn)) {
+        if (!(rest < step))
+            rest -= step;
+        step /= real(std::int32_t{2});
+    }
+    return rest;
+}
+
 real radians(real degrees) {
     return degrees * kPi / kHalfTurn;
 }
@@ -77,8 +93,10 @@ real radians(real degrees) {
 real GAngle::normalised(real degrees) {
     if (!(degrees - degrees == kZero))
         return kZero;
-    if (degrees > kLargeAngle || degrees < -kLargeAngle)
-        degrees = realFmod(degrees, kTurn);
+    if (degrees > kLargeAngle || degrees < -kLargeAngle) {
+        const real rest = remainderOfTurns(degrees);
+        degrees = degrees < kZero ? -rest : rest;
+    }
     if (!(degrees < kZero)) {
         while (!(degrees < kTurn))
             degrees -= kTurn;
