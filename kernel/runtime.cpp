@@ -2,6 +2,7 @@
 
 #include "kernel/exit_list.h"
 #include "kernel/heap.h"
+#include "kernel/native_file.h"
 #include "kernel/thread_local_storage.h"
 
 int KMRuntimeStart(const KMInitialiser* initialisers, std::size_t count) {
@@ -15,6 +16,7 @@ int KMRuntimeStart(const KMInitialiser* initialisers, std::size_t count) {
         KMRuntimeStop();
         return 0;
     }
+    KMFileBindingStart();
     for (std::size_t i = 0; i < count; ++i) {
         if (initialisers[i])
             initialisers[i]();

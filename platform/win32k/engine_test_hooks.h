@@ -26,8 +26,8 @@ void unpinLocalTime();
 /// standard error; an empty function restores standard error.
 void captureDebugPrint(std::function<void(std::string_view)> sink);
 
-/// The native image ("ntdll.dll") loaded after this call lacks the export
-/// `name`; `offerAllNativeExports` brings every one back.
+/// The native image ("ntdll.dll") answers no address for the export `name`
+/// until `offerAllNativeExports` brings every one back.
 void withholdNativeExport(std::string_view name);
 void offerAllNativeExports();
 

@@ -8,8 +8,7 @@ void KernelRuntimeTest::SetUp() {
         std::lock_guard guard(fLock);
         fText += text;
     });
-    ASSERT_EQ(KMRuntimeStart(nullptr, 0), 1);
-    fRunning = true;
+    ASSERT_EQ(start(), 1);
 }
 
 void KernelRuntimeTest::TearDown() {
@@ -22,6 +21,12 @@ void KernelRuntimeTest::TearDown() {
 int KernelRuntimeTest::stop() {
     fRunning = false;
     return KMRuntimeStop();
+}
+
+int KernelRuntimeTest::start() {
+    const int started = KMRuntimeStart(nullptr, 0);
+    fRunning = started == 1;
+    return started;
 }
 
 std::string KernelRuntimeTest::debugText() {

@@ -12,8 +12,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    /// Stops the runtime (answering what stop answers).
+    /// Stops the runtime (answering what stop answers) and starts it again.
     int stop();
+    int start();
     /// Everything the engine's debug print received so far.
     std::string debugText();
     void clearDebugText();
