@@ -1,6 +1,7 @@
 #include "kernel/runtime.h"
 
 #include "kernel/exit_list.h"
+#include "kernel/file_system.h"
 #include "kernel/heap.h"
 #include "kernel/native_file.h"
 #include "kernel/thread_local_storage.h"
@@ -17,6 +18,7 @@ int KMRuntimeStart(const KMInitialiser* initialisers, std::size_t count) {
         return 0;
     }
     KMFileBindingStart();
+    KMFileSystemStart();
     for (std::size_t i = 0; i < count; ++i) {
         if (initialisers[i])
             initialisers[i]();

@@ -9,7 +9,8 @@ using KMInitialiser = void (*)();
 
 /// Creates the layer's semaphores, empties the exit list and the live-block
 /// list, runs the layer's own initialisers (the new handler's semaphore,
-/// thread-local storage, the binding of the native file calls), then every
+/// thread-local storage, the binding of the native file calls, the kit's
+/// files on the layer's streams), then every
 /// non-null entry of `initialisers` in order. Answers 1, or 0 when the
 /// engine refuses a semaphore (nothing is then started).
 int KMRuntimeStart(const KMInitialiser* initialisers, std::size_t count);
