@@ -6,7 +6,6 @@
 #include "platform/win32k/engine_memory.h"
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <cstring>
 #include <limits>
@@ -35,18 +34,21 @@ constexpr std::size_t kGuardSize = sizeof(std::uint32_t);
 // pool size still holds.
 constexpr std::size_t kLargestRequest = std::numeric_limits<ULONG>::max() - sizeof(BlockHeader) - kGuardSize;
 
+// Changed only under the live list's semaphore, which every allocation and
+// release takes anyway: one lock per call costs less than an atomic
+// operation per figure, and the figures stay consistent with each other.
 struct Statistics {
-    std::atomic<std::uint32_t> allocations{0};
-    std::atomic<std::uint32_t> frees{0};
-    std::atomic<std::uint32_t> bytesAllocated{0};
-    std::atomic<std::uint32_t> highWatermark{0};
-    std::atomic<std::uint32_t> largestRequest{0};
-    std::atomic<std::uint32_t> totalAllocated{0};
-    std::atomic<std::uint32_t> totalWraps{0};
-    std::atomic<std::uint32_t> totalFreed{0};
-    std::atomic<std::uint32_t> frontGuardErrors{0};
-    std::atomic<std::uint32_t> rearGuardErrors{0};
-    std::atomic<std::uint32_t> sizeClasses[kSizeClasses]{};
+    std::uint32_t allocations = 0;
+    std::uint32_t frees = 0;
+    std::uint32_t bytesAllocated = 0;
+    std::uint32_t highWatermark = 0;
+    std::uint32_t largestRequest = 0;
+    std::uint32_t totalAllocated = 0;
+    std::uint32_t totalWraps = 0;
+    std::uint32_t totalFreed = 0;
+    std::uint32_t frontGuardErrors = 0;
+    std::uint32_t rearGuardErrors = 0;
+    std::uint32_t sizeClasses[kSizeClasses]{};
 };
 
 Statistics gStats;
@@ -61,52 +63,16 @@ std::size_t sizeClass(std::uint32_t size) {
     return std::min<std::size_t>(static_cast<std::size_t>(std::bit_width(size)) - 4, kSizeClasses - 1);
 }
 
-void raiseTo(std::atomic<std::uint32_t>& mark, std::uint32_t value) {
-    std::uint32_t seen = mark.load();
-    while (seen < value && !mark.compare_exchange_weak(seen, value)) {
-    }
-}
-
-void addSaturating(std::atomic<std::uint32_t>& figure, std::uint32_t amount) {
-    std::uint32_t seen = figure.load();
-    std::uint32_t sum = 0;
-    do {
-        sum = seen > kSaturated - amount ? kSaturated : seen + amount;
-    } while (!figure.compare_exchange_weak(seen, sum));
-    raiseTo(gStats.highWatermark, sum);
-}
-
-/// Takes `amount` off the bytes allocated; false when it is more than they
-/// hold. A saturated figure no longer knows what is allocated and stays.
-bool subtractAllocated(std::uint32_t amount) {
-    std::uint32_t seen = gStats.bytesAllocated.load();
-    std::uint32_t rest = 0;
-    do {
-        if (amount > seen)
-            return false;
-        rest = seen == kSaturated ? seen : seen - amount;
-    } while (!gStats.bytesAllocated.compare_exchange_weak(seen, rest));
-    return true;
-}
-
-void addWrapping(std::atomic<std::uint32_t>& total, std::uint32_t amount, std::atomic<std::uint32_t>* wraps) {
-    const std::uint32_t before = total.fetch_add(amount);
-    if (wraps && before > kSaturated - amount)
-        ++*wraps;
-}
-
-// A block from before the last runtime start was never counted here.
-void lowerCount(std::atomic<std::uint32_t>& count) {
-    std::uint32_t seen = count.load();
-    while (seen > 0 && !count.compare_exchange_weak(seen, seen - 1)) {
-    }
-}
-
+// Under the list's semaphore.
 void countAllocation(std::uint32_t size) {
     ++gStats.allocations;
-    raiseTo(gStats.largestRequest, size);
-    addSaturating(gStats.bytesAllocated, size);
-    addWrapping(gStats.totalAllocated, size, &gStats.totalWraps);
+    gStats.largestRequest = std::max(gStats.largestRequest, size);
+    const std::uint32_t before = gStats.bytesAllocated;
+    gStats.bytesAllocated = before > kSaturated - size ? kSaturated : before + size;
+    gStats.highWatermark = std::max(gStats.highWatermark, gStats.bytesAllocated);
+    if (gStats.totalAllocated > kSaturated - size)
+        ++gStats.totalWraps;
+    gStats.totalAllocated += size;
     ++gStats.sizeClasses[sizeClass(size)];
 }
 
@@ -118,8 +84,8 @@ std::byte* rearGuardOf(BlockHeader* header, std::uint32_t size) {
     return userBytes(header) + std::max<std::uint32_t>(size, 4);
 }
 
+// Under the list's semaphore.
 void link(BlockHeader* header) {
-    KMSemaphoreHold hold(gListSemaphore);
     header->previous = gNewest;
     header->next = nullptr;
     if (gNewest)
@@ -127,8 +93,8 @@ void link(BlockHeader* header) {
     gNewest = header;
 }
 
+// Under the list's semaphore.
 void unlink(BlockHeader* header) {
-    KMSemaphoreHold hold(gListSemaphore);
     if (header->previous)
         header->previous->next = header->next;
     if (header->next)
@@ -156,24 +122,16 @@ __attribute__((noinline)) void* allocate(std::size_t size, void* caller) {
             KMTrace("Memory allocation failed in malloc; size = %lu.", static_cast<unsigned long>(n));
         return nullptr;
     }
-    // Counted once the block exists, so a refused request leaves no bytes
-    // allocated that no free will ever take back.
-    countAllocation(n);
     header->frontGuard = kFrontGuard;
     header->size = n;
     header->caller = caller;
     std::memcpy(rearGuardOf(header, n), &kRearGuard, kGuardSize);
+    KMSemaphoreHold hold(gListSemaphore);
+    // Counted once the block exists, so a refused request leaves no bytes
+    // allocated that no free will ever take back.
+    countAllocation(n);
     link(header);
     return userBytes(header);
-}
-
-void clearStatistics() {
-    for (auto* figure : {&gStats.allocations, &gStats.frees, &gStats.bytesAllocated, &gStats.highWatermark,
-                         &gStats.largestRequest, &gStats.totalAllocated, &gStats.totalWraps, &gStats.totalFreed,
-                         &gStats.frontGuardErrors, &gStats.rearGuardErrors})
-        *figure = 0;
-    for (auto& count : gStats.sizeClasses)
-        count = 0;
 }
 
 void deleteHandlerSemaphore() {
@@ -238,24 +196,33 @@ void KMFree(void* pointer) {
         return;
     auto* header = reinterpret_cast<BlockHeader*>(static_cast<std::byte*>(pointer) - sizeof(BlockHeader));
     const std::uint32_t n = header->size;
-    ++gStats.frees;
-    lowerCount(gStats.sizeClasses[sizeClass(n)]);
-    addWrapping(gStats.totalFreed, n, nullptr);
-    if (header->frontGuard != kFrontGuard) {
-        ++gStats.frontGuardErrors;
-        KMTrace("\tFront Watchdog Altered!\n");
-    }
-    if (!subtractAllocated(n)) {
-        KMTrace("\tSuspicious delete size: %lu!\n", static_cast<unsigned long>(n));
-    } else {
-        std::uint32_t rear = 0;
-        std::memcpy(&rear, rearGuardOf(header, n), kGuardSize);
-        if (rear != kRearGuard) {
-            ++gStats.rearGuardErrors;
-            KMTrace("\tRear Watchdog Altered!  %lX\n", static_cast<unsigned long>(rear));
+    const bool frontAltered = header->frontGuard != kFrontGuard;
+    bool suspicious = false;
+    std::uint32_t rear = kRearGuard;
+    {
+        KMSemaphoreHold hold(gListSemaphore);
+        ++gStats.frees;
+        // A block from before the last runtime start was never counted here.
+        std::uint32_t& live = gStats.sizeClasses[sizeClass(n)];
+        live -= live > 0 ? 1 : 0;
+        gStats.totalFreed += n;
+        gStats.frontGuardErrors += frontAltered ? 1 : 0;
+        suspicious = n > gStats.bytesAllocated;
+        if (!suspicious) {
+            // A saturated figure no longer knows what is allocated.
+            if (gStats.bytesAllocated != kSaturated)
+                gStats.bytesAllocated -= n;
+            std::memcpy(&rear, rearGuardOf(header, n), kGuardSize);
+            gStats.rearGuardErrors += rear != kRearGuard ? 1 : 0;
         }
+        unlink(header);
     }
-    unlink(header);
+    if (frontAltered)
+        KMTrace("\tFront Watchdog Altered!\n");
+    if (suspicious)
+        KMTrace("\tSuspicious delete size: %lu!\n", static_cast<unsigned long>(n));
+    else if (rear != kRearGuard)
+        KMTrace("\tRear Watchdog Altered!  %lX\n", static_cast<unsigned long>(rear));
     EngFreeMem(header);
 }
 
@@ -287,17 +254,21 @@ void KMOperatorDelete(void* pointer) {
 }
 
 KMHeapStatistics KMHeapCounts() {
+    if (gListSemaphore)
+        KMSemaphoreAcquire(gListSemaphore);
     KMHeapStatistics s{gStats.allocations,     gStats.frees,          gStats.bytesAllocated,
                        gStats.highWatermark,   gStats.largestRequest, gStats.totalAllocated,
                        gStats.totalWraps,      gStats.totalFreed,     gStats.frontGuardErrors,
                        gStats.rearGuardErrors, {}};
     for (std::size_t i = 0; i < kSizeClasses; ++i)
         s.sizeClasses[i] = gStats.sizeClasses[i];
+    if (gListSemaphore)
+        KMSemaphoreRelease(gListSemaphore);
     return s;
 }
 
 bool KMHeapStart() {
-    clearStatistics();
+    gStats = Statistics{};
     gNewest = nullptr;
     if (!KMSemaphoreCreate(gListSemaphore))
         return false;

@@ -14,8 +14,8 @@
 // The front guard sits right before the caller's bytes, so a write just
 // before the block changes the guard rather than a link.
 //
-// Threads: every call may come from any thread; the live list is under one
-// semaphore, the statistics are atomic.
+// Threads: every call may come from any thread; the live list and the
+// statistics are under one semaphore.
 #pragma once
 
 #include <cstddef>

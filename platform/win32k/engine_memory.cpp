@@ -11,10 +11,13 @@ namespace {
 constexpr std::uint64_t kNoLimit = std::numeric_limits<std::uint64_t>::max();
 
 std::atomic<std::uint64_t> gGrantsLeft{kNoLimit};
-std::atomic<std::uint64_t> gLiveBlocks{0};
+// Counting costs a locked instruction per call, which the pool's users
+// should not pay unless a test looks at the count.
+std::atomic<bool> gCounting{false};
+std::atomic<std::int64_t> gLiveBlocks{0};
 
 bool grant() {
-    std::uint64_t left = gGrantsLeft.load();
+    std::uint64_t left = gGrantsLeft.load(std::memory_order_relaxed);
     while (left != kNoLimit) {
         if (left == 0)
             return false;
@@ -36,8 +39,12 @@ void stopRefusingMemory() {
     gGrantsLeft = kNoLimit;
 }
 
+void countMemoryBlocks() {
+    gCounting = true;
+}
+
 std::uint64_t liveMemoryBlocks() {
-    return gLiveBlocks.load();
+    return static_cast<std::uint64_t>(gLiveBlocks.load());
 }
 
 }  // namespace win32k
@@ -53,14 +60,16 @@ void* EngAllocMem(ULONG fl, ULONG cjMemSize, ULONG /*ulTag*/) {
         return nullptr;
     if (fl & FL_ZERO_MEMORY)
         std::memset(block, 0, cjMemSize);
-    ++gLiveBlocks;
+    if (gCounting.load(std::memory_order_relaxed))
+        ++gLiveBlocks;
     return block;
 }
 
 void EngFreeMem(void* pv) {
     if (!pv)
         return;
-    --gLiveBlocks;
+    if (gCounting.load(std::memory_order_relaxed))
+        --gLiveBlocks;
     std::free(pv);
 }
 

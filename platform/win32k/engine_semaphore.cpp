@@ -1,11 +1,16 @@
 #include "platform/win32k/engine_semaphore.h"
 
+#include <atomic>
 #include <mutex>
 #include <new>
 #include <pthread.h>
 
+// A lock its holder may take again. The holder is recorded beside a plain
+// mutex, which is cheaper to take than a recursive one.
 struct HSEMAPHORE__ {
-    std::recursive_mutex lock;
+    std::mutex lock;
+    std::atomic<void*> holder{nullptr};
+    unsigned depth = 0;   // changed only by the holder
 };
 
 extern "C" {
@@ -15,11 +20,20 @@ HSEMAPHORE EngCreateSemaphore() {
 }
 
 void EngAcquireSemaphore(HSEMAPHORE hsem) {
-    hsem->lock.lock();
+    void* const self = reinterpret_cast<void*>(pthread_self());
+    // Only this thread can have stored itself as the holder.
+    if (hsem->holder.load(std::memory_order_relaxed) != self) {
+        hsem->lock.lock();
+        hsem->holder.store(self, std::memory_order_relaxed);
+    }
+    ++hsem->depth;
 }
 
 void EngReleaseSemaphore(HSEMAPHORE hsem) {
-    hsem->lock.unlock();
+    if (--hsem->depth == 0) {
+        hsem->holder.store(nullptr, std::memory_order_relaxed);
+        hsem->lock.unlock();
+    }
 }
 
 void EngDeleteSemaphore(HSEMAPHORE hsem) {

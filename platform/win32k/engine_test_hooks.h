@@ -15,7 +15,10 @@ namespace win32k {
 /// `stopRefusingMemory`.
 void refuseMemoryAfter(std::uint64_t granted);
 void stopRefusingMemory();
-/// Blocks of EngAllocMem not yet freed.
+/// From now on the pool counts its blocks; a program calls this before its
+/// first allocation (a static initialiser), so that every free was counted.
+void countMemoryBlocks();
+/// Blocks of EngAllocMem not yet freed, while counting.
 std::uint64_t liveMemoryBlocks();
 
 /// EngQueryLocalTime answers `time` until `unpinLocalTime`.

@@ -3,6 +3,13 @@
 #include "kernel/runtime.h"
 #include "platform/win32k/engine_test_hooks.h"
 
+namespace {
+
+// Before any allocation of the program, so every pool block is counted.
+const bool kCounting = (win32k::countMemoryBlocks(), true);
+
+}  // namespace
+
 void KernelRuntimeTest::SetUp() {
     win32k::captureDebugPrint([this](std::string_view text) {
         std::lock_guard guard(fLock);

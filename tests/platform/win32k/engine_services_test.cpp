@@ -13,6 +13,9 @@
 
 namespace {
 
+// Before any allocation of the program, so every pool block is counted.
+const bool kCounting = (win32k::countMemoryBlocks(), true);
+
 void print(const char* prefix, const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);
