@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <regex>
 #include <vector>
 
 using ::testing::HasSubstr;
@@ -122,10 +121,9 @@ TEST_F(KernelHeap, ReportAndLeakListDescribeTheRunNewestLeakFirst) {
         "\tNOT Resetting counts!\n"
         " Displaying memory leak data!\n";
     ASSERT_EQ(report.substr(0, expectedReport.size()), expectedReport);
-    const std::regex leaks("--Leak 0: Address [0-9A-F]+, Size 1048576\n"
-                           "--Leak 1: Address [0-9A-F]+, Size 2000\n"
-                           "--Leak 2: Address [0-9A-F]+, Size 100\n");
-    EXPECT_TRUE(std::regex_match(report.substr(expectedReport.size()), leaks)) << report;
+    EXPECT_THAT(report.substr(expectedReport.size()), ::testing::MatchesRegex("--Leak 0: Address [0-9A-F]+, Size 1048576\n"
+                                                                              "--Leak 1: Address [0-9A-F]+, Size 2000\n"
+                                                                              "--Leak 2: Address [0-9A-F]+, Size 100\n"));
 
     // The leaked blocks go back to the pool through a new run; the list
     // links they still carry lead only to one another.

@@ -90,7 +90,8 @@ TEST_F(KernelStreamAgainstStdio, ModeStringsAndOperationSequencesAgree) {
                 case 0: {   // write items
                     const std::size_t size = 1 + random() % 3;
                     const std::size_t count = random() % 40;
-                    Bytes data(size * count);
+                    // One byte more, so an empty request still passes a buffer.
+                    Bytes data(size * count + 1);
                     for (auto& byte : data)
                         byte = static_cast<std::uint8_t>(random());
                     const std::size_t c = std::fwrite(data.data(), size, count, twin.c);
@@ -103,7 +104,7 @@ TEST_F(KernelStreamAgainstStdio, ModeStringsAndOperationSequencesAgree) {
                 case 1: {   // read items
                     const std::size_t size = 1 + random() % 3;
                     const std::size_t count = random() % 60;
-                    Bytes fromC(size * count), fromKm(size * count);
+                    Bytes fromC(size * count + 1), fromKm(size * count + 1);
                     const std::size_t c = std::fread(fromC.data(), size, count, twin.c);
                     ASSERT_EQ(KMMapFileRead(fromKm.data(), size, count, twin.km), c);
                     ASSERT_EQ(Bytes(fromKm.begin(), fromKm.begin() + static_cast<std::ptrdiff_t>(c * size)),
