@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#ifndef PD_KERNEL
+
 namespace {
 
 constexpr float kTurn = 360.0f;
@@ -15,7 +17,7 @@ bool inRange(float degrees) {
     return degrees >= 0.0f && degrees < kTurn;
 }
 
-float normalised(float degrees) {
+float normalisedFloat(float degrees) {
     if (!std::isfinite(degrees))
         return 0.0f;
     if (inRange(degrees))
@@ -40,8 +42,8 @@ float normalised(float degrees) {
 
 }  // namespace
 
-void GAngle::setDegrees(float degrees) {
-    fDegrees = normalised(degrees);
+real GAngle::normalised(real degrees) {
+    return normalisedFloat(degrees);
 }
 
 double GAngle::sin() const {
@@ -50,4 +52,72 @@ double GAngle::sin() const {
 
 double GAngle::cos() const {
     return std::cos(fDegrees * kRadiansPerDegree);
+}
+
+#else
+
+namespace {
+
+const real kTurn(std::int32_t{360});
+const real kZero{};
+// pi as the engine holds it: the float nearest to it.
+const real kPi = real::fromBits(0x40490FDB);
+const real kHalfTurn(std::int32_t{180});
+
+// Past this size a real minus a turn may be the real itself, so turns are
+// taken off in one step.
+const real kLargeAngle(std::int32_t{1000000});
+
+// The remainder of |degrees| by a turn, exactly: whole turns times a power
+// of two are taken off from the largest that fits down, and each subtraction
+// of a value between half and all of the rest is exact in floating point.
+real remainderOfTurns(real degrees) {
+    real rest = degrees < kZero ? -degrees : degrees;
+    real step = kTurn;
+    while (!(step + step > rest))
+        step += step;
+    while (!(step < kTurn)) {
+        if (!(rest < step))
+            rest -= step;
+        step /= real(std::int32_t{2});
+    }
+    return rest;
+}
+
+real radians(real degrees) {
+    return degrees * kPi / kHalfTurn;
+}
+
+}  // namespace
+
+real GAngle::normalised(real degrees) {
+    if (!(degrees - degrees == kZero))
+        return kZero;
+    if (degrees > kLargeAngle || degrees < -kLargeAngle) {
+        const real rest = remainderOfTurns(degrees);
+        degrees = degrees < kZero ? -rest : rest;
+    }
+    if (!(degrees < kZero)) {
+        while (!(degrees < kTurn))
+            degrees -= kTurn;
+    } else {
+        while (degrees < kZero)
+            degrees += kTurn;
+    }
+    // A tiny negative angle plus a turn rounds to a whole turn.
+    return degrees < kTurn ? degrees : kZero;
+}
+
+wideReal GAngle::sin() const {
+    return realSin(radians(fDegrees));
+}
+
+wideReal GAngle::cos() const {
+    return realCos(radians(fDegrees));
+}
+
+#endif
+
+void GAngle::setDegrees(real degrees) {
+    fDegrees = normalised(degrees);
 }

@@ -1,38 +1,38 @@
 #include "platform/toolsh/file.h"
 
-#include <sys/stat.h>
+#include <cstdio>
 
 RWFile::RWFile(const char* path, const char* mode) {
+    RWFileSystem& system = RWCurrentFileSystem();
     if (mode) {
-        fFile.reset(std::fopen(path, mode));
+        fFile = system.open(path, mode);
         return;
     }
-    fFile.reset(std::fopen(path, "rb+"));
+    fFile = system.open(path, "rb+");
     if (!fFile)
-        fFile.reset(std::fopen(path, "wb+"));
+        fFile = system.open(path, "wb+");
 }
 
 bool RWFile::Exists(const char* path) {
-    struct stat info {};
-    return ::stat(path, &info) == 0;
+    return RWCurrentFileSystem().exists(path);
 }
 
 bool RWFile::write(const std::uint8_t* bytes, std::size_t count) {
     if (!fFile)
         return false;
     if (fLastOp == LastOp::Read)
-        std::fseek(fFile.get(), 0, SEEK_CUR);
+        fFile->seek(0, SEEK_CUR);
     fLastOp = LastOp::Write;
-    return std::fwrite(bytes, 1, count, fFile.get()) == count;
+    return fFile->write(bytes, count) == count;
 }
 
 bool RWFile::read(std::uint8_t* bytes, std::size_t count) {
     if (!fFile)
         return false;
     if (fLastOp == LastOp::Write)
-        std::fseek(fFile.get(), 0, SEEK_CUR);
+        fFile->seek(0, SEEK_CUR);
     fLastOp = LastOp::Read;
-    return std::fread(bytes, 1, count, fFile.get()) == count;
+    return fFile->read(bytes, count) == count;
 }
 
 std::uint64_t RWFile::bytesLeft() const {
@@ -42,34 +42,36 @@ std::uint64_t RWFile::bytesLeft() const {
 }
 
 bool RWFile::Flush() {
-    return fFile && std::fflush(fFile.get()) == 0;
+    return fFile && fFile->flush();
 }
 
 bool RWFile::SeekTo(std::uint64_t offset) {
     fLastOp = LastOp::None;
-    return fFile && std::fseek(fFile.get(), static_cast<long>(offset), SEEK_SET) == 0;
+    return fFile && fFile->seek(static_cast<std::int64_t>(offset), SEEK_SET);
 }
 
 bool RWFile::SeekToEnd() {
     fLastOp = LastOp::None;
-    return fFile && std::fseek(fFile.get(), 0, SEEK_END) == 0;
+    return fFile && fFile->seek(0, SEEK_END);
 }
 
 std::uint64_t RWFile::CurOffset() const {
     if (!fFile)
         return 0;
-    const long here = std::ftell(fFile.get());
+    const std::int64_t here = fFile->tell();
     return here < 0 ? 0 : static_cast<std::uint64_t>(here);
 }
 
 std::uint64_t RWFile::size() const {
     if (!fFile)
         return 0;
-    // Buffered writes count towards the size.
-    if (fLastOp == LastOp::Write)
-        std::fflush(fFile.get());
-    struct stat info {};
-    if (::fstat(fileno(fFile.get()), &info) != 0)
+    // The end is found by seeking there and back, which also takes
+    // buffered writes into account.
+    const std::int64_t here = fFile->tell();
+    if (here < 0 || !fFile->seek(0, SEEK_END))
         return 0;
-    return static_cast<std::uint64_t>(info.st_size);
+    const std::int64_t end = fFile->tell();
+    fFile->seek(here, SEEK_SET);
+    fLastOp = LastOp::None;
+    return end < 0 ? 0 : static_cast<std::uint64_t>(end);
 }

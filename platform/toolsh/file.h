@@ -1,13 +1,14 @@
 // The kit's binary file: a byte sink and source over one open file, with
 // explicit positioning. Objects are stored in it through a raw little-endian
 // stream (RWbostream), so every value has a fixed width: 4 bytes for 32-bit
-// values, 2 for 16-bit values, 1 for characters and bytes.
+// values, 2 for 16-bit values, 1 for characters and bytes. The file opens
+// through the installed file system (file_system.h).
 #pragma once
 
 #include "platform/toolsh/byte_io.h"
+#include "platform/toolsh/file_system.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 
 class RWFile : public RWByteSink, public RWByteSource {
@@ -17,6 +18,7 @@ public:
     explicit RWFile(const char* path, const char* mode = nullptr);
 
     bool isValid() const { return fFile != nullptr; }
+    /// Whether the file system finds `path`.
     static bool Exists(const char* path);
 
     bool write(const std::uint8_t* bytes, std::size_t count) override;
@@ -31,13 +33,9 @@ public:
     bool IsEmpty() const { return size() == 0; }
 
 private:
-    struct Closer {
-        void operator()(std::FILE* file) const { std::fclose(file); }
-    };
-
     std::uint64_t size() const;
 
-    std::unique_ptr<std::FILE, Closer> fFile;
+    std::unique_ptr<RWFileHandle> fFile;
     // A read after a write (or the reverse) needs a seek in between.
-    enum class LastOp { None, Read, Write } fLastOp = LastOp::None;
+    mutable enum class LastOp { None, Read, Write } fLastOp = LastOp::None;
 };

@@ -1,0 +1,70 @@
+#include "kernel/file_system.h"
+
+#include "kernel/exit_list.h"
+#include "kernel/map_file_stream.h"
+#include "platform/toolsh/file_system.h"
+
+#include <cstdio>
+#include <limits>
+#include <new>
+
+namespace {
+
+class KernelFile final : public RWFileHandle {
+public:
+    explicit KernelFile(KMStream* stream) : fStream(stream) {}
+    ~KernelFile() override { KMMapFileClose(fStream); }
+
+    std::size_t read(void* bytes, std::size_t count) override { return KMMapFileRead(bytes, 1, count, fStream); }
+    std::size_t write(const void* bytes, std::size_t count) override {
+        return KMMapFileWrite(bytes, 1, count, fStream);
+    }
+    bool seek(std::int64_t offset, int origin) override {
+        if (offset < std::numeric_limits<LONG>::min() || offset > std::numeric_limits<LONG>::max())
+            return false;
+        // A failed seek must not stop the file for good.
+        KMMapFileClearErr(fStream);
+        return KMMapFileSeek(fStream, static_cast<LONG>(offset), origin) == 0;
+    }
+    std::int64_t tell() override { return KMMapFileTell(fStream); }
+    bool flush() override { return KMMapFileFlush(fStream) == 0; }
+
+private:
+    KMStream* fStream;
+};
+
+class KernelFileSystem final : public RWFileSystem {
+public:
+    std::unique_ptr<RWFileHandle> open(const char* path, const char* mode) override {
+        KMStream* stream = KMMapFileOpen(path, mode);
+        if (!stream)
+            return nullptr;
+        std::unique_ptr<RWFileHandle> file(new (std::nothrow) KernelFile(stream));
+        if (!file)
+            KMMapFileClose(stream);
+        return file;
+    }
+
+    // A file exists when it opens for update.
+    bool exists(const char* path) override {
+        KMStream* stream = KMMapFileOpen(path, "rb+");
+        if (!stream)
+            return false;
+        KMMapFileClose(stream);
+        return true;
+    }
+};
+
+KernelFileSystem gKernelFiles;
+
+void uninstall() {
+    RWInstallFileSystem(nullptr);
+}
+
+}  // namespace
+
+void KMFileSystemStart() {
+    RWInstallFileSystem(&gKernelFiles);
+    if (KMAtExit(uninstall) != 0)
+        uninstall();
+}

@@ -1,0 +1,290 @@
+#include "kernel/heap.h"
+
+#include "kernel/debug_trace.h"
+#include "kernel/exit_list.h"
+#include "kernel/semaphore.h"
+#include "platform/win32k/engine_memory.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <limits>
+#include <utility>
+
+namespace {
+
+constexpr ULONG kPoolTag = 0x79626744;
+constexpr std::uint32_t kFrontGuard = 0xAAAAAAAA;
+constexpr std::uint32_t kRearGuard = 0x55555555;
+constexpr std::uint32_t kSaturated = 0xFFFFFFFF;
+constexpr std::size_t kSizeClasses = 18;
+constexpr int kMostLeaksListed = 1000;
+
+struct BlockHeader {
+    BlockHeader* previous;
+    BlockHeader* next;
+    void* caller;
+    std::uint32_t size;
+    std::uint32_t frontGuard;
+};
+static_assert(sizeof(BlockHeader) % 16 == 0 || sizeof(void*) == 4);
+
+constexpr std::size_t kGuardSize = sizeof(std::uint32_t);
+// The largest request whose pool block (header, bytes, rear guard) a 32-bit
+// pool size still holds.
+constexpr std::size_t kLargestRequest = std::numeric_limits<ULONG>::max() - sizeof(BlockHeader) - kGuardSize;
+
+// Changed only under the live list's semaphore, which every allocation and
+// release takes anyway: one lock per call costs less than an atomic
+// operation per figure, and the figures stay consistent with each other.
+struct Statistics {
+    std::uint32_t allocations = 0;
+    std::uint32_t frees = 0;
+    std::uint32_t bytesAllocated = 0;
+    std::uint32_t highWatermark = 0;
+    std::uint32_t largestRequest = 0;
+    std::uint32_t totalAllocated = 0;
+    std::uint32_t totalWraps = 0;
+    std::uint32_t totalFreed = 0;
+    std::uint32_t frontGuardErrors = 0;
+    std::uint32_t rearGuardErrors = 0;
+    std::uint32_t sizeClasses[kSizeClasses]{};
+};
+
+Statistics gStats;
+HSEMAPHORE gListSemaphore = nullptr;
+BlockHeader* gNewest = nullptr;
+HSEMAPHORE gHandlerSemaphore = nullptr;
+KMNewHandler gNewHandler = nullptr;
+
+std::size_t sizeClass(std::uint32_t size) {
+    if (size < 16)
+        return 0;
+    return std::min<std::size_t>(static_cast<std::size_t>(std::bit_width(size)) - 4, kSizeClasses - 1);
+}
+
+// Under the list's semaphore.
+void countAllocation(std::uint32_t size) {
+    ++gStats.allocations;
+    gStats.largestRequest = std::max(gStats.largestRequest, size);
+    const std::uint32_t before = gStats.bytesAllocated;
+    gStats.bytesAllocated = before > kSaturated - size ? kSaturated : before + size;
+    gStats.highWatermark = std::max(gStats.highWatermark, gStats.bytesAllocated);
+    if (gStats.totalAllocated > kSaturated - size)
+        ++gStats.totalWraps;
+    gStats.totalAllocated += size;
+    ++gStats.sizeClasses[sizeClass(size)];
+}
+
+std::byte* userBytes(BlockHeader* header) {
+    return reinterpret_cast<std::byte*>(header) + sizeof(BlockHeader);
+}
+
+std::byte* rearGuardOf(BlockHeader* header, std::uint32_t size) {
+    return userBytes(header) + std::max<std::uint32_t>(size, 4);
+}
+
+// Under the list's semaphore.
+void link(BlockHeader* header) {
+    header->previous = gNewest;
+    header->next = nullptr;
+    if (gNewest)
+        gNewest->next = header;
+    gNewest = header;
+}
+
+// Under the list's semaphore.
+void unlink(BlockHeader* header) {
+    if (header->previous)
+        header->previous->next = header->next;
+    if (header->next)
+        header->next->previous = header->previous;
+    if (gNewest == header)
+        gNewest = header->previous;
+}
+
+KMNewHandler currentHandler() {
+    if (!gHandlerSemaphore)
+        return gNewHandler;
+    KMSemaphoreHold hold(gHandlerSemaphore);
+    return gNewHandler;
+}
+
+__attribute__((noinline)) void* allocate(std::size_t size, void* caller) {
+    if (!gListSemaphore || size > kLargestRequest)
+        return nullptr;
+    const auto n = static_cast<std::uint32_t>(size);
+    const std::uint32_t bytes = std::max<std::uint32_t>(n, 4);
+    auto* header = static_cast<BlockHeader*>(
+        EngAllocMem(0, static_cast<ULONG>(sizeof(BlockHeader) + bytes + kGuardSize), kPoolTag));
+    if (!header) {
+        if (currentHandler())
+            KMTrace("Memory allocation failed in malloc; size = %lu.", static_cast<unsigned long>(n));
+        return nullptr;
+    }
+    header->frontGuard = kFrontGuard;
+    header->size = n;
+    header->caller = caller;
+    std::memcpy(rearGuardOf(header, n), &kRearGuard, kGuardSize);
+    KMSemaphoreHold hold(gListSemaphore);
+    // Counted once the block exists, so a refused request leaves no bytes
+    // allocated that no free will ever take back.
+    countAllocation(n);
+    link(header);
+    return userBytes(header);
+}
+
+void deleteHandlerSemaphore() {
+    KMSemaphoreDelete(gHandlerSemaphore);
+}
+
+void writeReport() {
+    const KMHeapStatistics s = KMHeapCounts();
+    const auto lu = [](std::uint32_t value) { return static_cast<unsigned long>(value); };
+    KMTrace("   MallocDebugReport:  counts for malloc/free\n");
+    if (s.allocations == 0)
+        return;
+    KMTrace("\tNumber of mallocs made:              %9lu\n", lu(s.allocations));
+    KMTrace("\tNumber of frees made:                %9lu\n", lu(s.frees));
+    KMTrace("\tMemory currently allocated:          %9lu\n", lu(s.bytesAllocated));
+    KMTrace("\tAllocated memory high watermark:     %9lu\n", lu(s.highWatermark));
+    KMTrace("\tMaximum size requested:              %9lu\n", lu(s.largestRequest));
+    if (s.totalWraps) {
+        KMTrace("\tTimes the total wrapped (too large): %9lu\n", lu(s.totalWraps));
+        KMTrace("\tTotal of all allocations (wrapped):  %9lu\n", lu(s.totalAllocated));
+        KMTrace("\tTotal of all frees (wrapped):        %9lu\n", lu(s.totalFreed));
+    } else {
+        KMTrace("\tTotal of all allocations:            %9lu\n", lu(s.totalAllocated));
+        KMTrace("\tTotal of all frees:                  %9lu\n", lu(s.totalFreed));
+    }
+    KMTrace("\n");
+    static const char* const kClassLabels[kSizeClasses] = {
+        "<    16", ">=   16", ">=   32", ">=   64", ">=  128", ">=  256", ">=  512", ">=   1K", ">=   2K",
+        ">=   4K", ">=   8K", ">=  16K", ">=  32K", ">=  64K", ">= 128K", ">= 256K", ">= 512K", ">= 1M  "};
+    for (std::size_t i = 0; i < kSizeClasses; ++i)
+        KMTrace("\t# mallocs of size %s: %9lu\n", kClassLabels[i], lu(s.sizeClasses[i]));
+    KMTrace("\n");
+    KMTrace("\tWatchdog errors - front: %6lu\n", lu(s.frontGuardErrors));
+    KMTrace("\tWatchdog errors - rear:  %6lu\n", lu(s.rearGuardErrors));
+    KMTrace("\n");
+    const std::uint32_t average = (kSaturated / s.allocations) * s.totalWraps + s.totalAllocated / s.allocations;
+    KMTrace("\tAverage allocation size: %6lu\n", lu(average));
+    KMTrace("\tNOT Resetting counts!\n");
+}
+
+void writeLeaks() {
+    KMTrace(" Displaying memory leak data!\n");
+    KMSemaphoreHold hold(gListSemaphore);
+    if (!gNewest) {
+        KMTrace("Tail of linked memory list is NULL!\n");
+        return;
+    }
+    int index = 0;
+    for (BlockHeader* block = gNewest; block && index < kMostLeaksListed; block = block->previous, ++index)
+        KMTrace("--Leak %d: Address %lX, Size %d\n", index, reinterpret_cast<unsigned long>(block->caller),
+                static_cast<int>(block->size));
+}
+
+}  // namespace
+
+__attribute__((noinline)) void* KMMalloc(std::size_t size) {
+    return allocate(size, __builtin_return_address(0));
+}
+
+void KMFree(void* pointer) {
+    if (!pointer || !gListSemaphore)
+        return;
+    auto* header = reinterpret_cast<BlockHeader*>(static_cast<std::byte*>(pointer) - sizeof(BlockHeader));
+    const std::uint32_t n = header->size;
+    const bool frontAltered = header->frontGuard != kFrontGuard;
+    bool suspicious = false;
+    std::uint32_t rear = kRearGuard;
+    {
+        KMSemaphoreHold hold(gListSemaphore);
+        ++gStats.frees;
+        // A block from before the last runtime start was never counted here.
+        std::uint32_t& live = gStats.sizeClasses[sizeClass(n)];
+        live -= live > 0 ? 1 : 0;
+        gStats.totalFreed += n;
+        gStats.frontGuardErrors += frontAltered ? 1 : 0;
+        suspicious = n > gStats.bytesAllocated;
+        if (!suspicious) {
+            // A saturated figure no longer knows what is allocated.
+            if (gStats.bytesAllocated != kSaturated)
+                gStats.bytesAllocated -= n;
+            std::memcpy(&rear, rearGuardOf(header, n), kGuardSize);
+            gStats.rearGuardErrors += rear != kRearGuard ? 1 : 0;
+        }
+        unlink(header);
+    }
+    if (frontAltered)
+        KMTrace("\tFront Watchdog Altered!\n");
+    if (suspicious)
+        KMTrace("\tSuspicious delete size: %lu!\n", static_cast<unsigned long>(n));
+    else if (rear != kRearGuard)
+        KMTrace("\tRear Watchdog Altered!  %lX\n", static_cast<unsigned long>(rear));
+    EngFreeMem(header);
+}
+
+KMNewHandler KMSetNewHandler(KMNewHandler handler) {
+    if (!gHandlerSemaphore)
+        return std::exchange(gNewHandler, handler);
+    KMSemaphoreHold hold(gHandlerSemaphore);
+    return std::exchange(gNewHandler, handler);
+}
+
+__attribute__((noinline)) void* KMOperatorNew(std::size_t size) {
+    void* const caller = __builtin_return_address(0);
+    for (;;) {
+        if (void* pointer = allocate(size, caller))
+            return pointer;
+        // No handler can make room for what no pool block can hold.
+        if (size > kLargestRequest || !gListSemaphore)
+            return nullptr;
+        const KMNewHandler handler = currentHandler();
+        if (!handler)
+            return nullptr;
+        handler(size);
+    }
+}
+
+void KMOperatorDelete(void* pointer) {
+    if (pointer)
+        KMFree(pointer);
+}
+
+KMHeapStatistics KMHeapCounts() {
+    if (gListSemaphore)
+        KMSemaphoreAcquire(gListSemaphore);
+    KMHeapStatistics s{gStats.allocations,     gStats.frees,          gStats.bytesAllocated,
+                       gStats.highWatermark,   gStats.largestRequest, gStats.totalAllocated,
+                       gStats.totalWraps,      gStats.totalFreed,     gStats.frontGuardErrors,
+                       gStats.rearGuardErrors, {}};
+    for (std::size_t i = 0; i < kSizeClasses; ++i)
+        s.sizeClasses[i] = gStats.sizeClasses[i];
+    if (gListSemaphore)
+        KMSemaphoreRelease(gListSemaphore);
+    return s;
+}
+
+bool KMHeapStart() {
+    gStats = Statistics{};
+    gNewest = nullptr;
+    if (!KMSemaphoreCreate(gListSemaphore))
+        return false;
+    if (!KMSemaphoreCreate(gHandlerSemaphore) || KMAtExit(deleteHandlerSemaphore) != 0) {
+        KMSemaphoreDelete(gHandlerSemaphore);
+        KMSemaphoreDelete(gListSemaphore);
+        return false;
+    }
+    return true;
+}
+
+void KMHeapStop() {
+    if (!gListSemaphore)
+        return;
+    writeReport();
+    writeLeaks();
+    gNewest = nullptr;
+    KMSemaphoreDelete(gListSemaphore);
+}

@@ -1,0 +1,291 @@
+#include "kernel/native_file.h"
+
+#include "kernel/debug_trace.h"
+#include "kernel/exit_list.h"
+#include "kernel/file_flags.h"
+#include "kernel/heap.h"
+#include "platform/win32k/engine_images.h"
+#include "platform/win32k/native_types.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr ULONG kSynchronize = 0x00100000;
+constexpr ULONG kDelete = 0x00010000;
+constexpr ULONG kGenericRead = 0x80000000;
+constexpr ULONG kGenericWrite = 0x40000000;
+constexpr ULONG kAttributeReadOnly = 0x01;
+constexpr ULONG kAttributeNormal = 0x80;
+constexpr ULONG kAttributeTemporary = 0x100;
+constexpr ULONG kSynchronousNonDirectory = 0x60;
+constexpr ULONG kSequentialOnly = 0x04;
+constexpr ULONG kRandomAccess = 0x800;
+constexpr ULONG kDeleteOnClose = 0x1000;
+constexpr ULONG kCaseInsensitive = 0x40;
+constexpr LONG kLargestPosition = 0x7FFFFFFE;
+// The longest narrow path: its wide form must fit a counted string.
+constexpr std::size_t kLongestPath = 0x7FFE;
+
+struct Binding {
+    HANDLE image;
+    PFN_ZwCreateFile createFile;
+    PFN_ZwClose close;
+    PFN_ZwReadFile readFile;
+    PFN_ZwWriteFile writeFile;
+    PFN_ZwQueryInformationFile queryInformation;
+    PFN_ZwSetInformationFile setInformation;
+    PFN_RtlAnsiStringToUnicodeString ansiToUnicode;
+    PFN_RtlFreeUnicodeString freeUnicode;
+    PFN_RtlInitAnsiString initAnsi;
+    PFN_RtlInitUnicodeString initUnicode;
+    PFN_RtlConvertLongToLargeInteger longToLarge;
+    PFN_RtlLargeIntegerAdd largeAdd;
+    PFN_RtlLargeIntegerSubtract largeSubtract;
+};
+
+Binding gBinding{};
+
+bool bound() {
+    return gBinding.image != nullptr;
+}
+
+template <typename F>
+bool find(F& slot, const char* name) {
+    slot = reinterpret_cast<F>(EngFindImageProcAddress(gBinding.image, const_cast<char*>(name)));
+    return slot != nullptr;
+}
+
+void unbind() {
+    EngUnloadImage(gBinding.image);
+    gBinding = Binding{};
+}
+
+}  // namespace
+
+WCHAR* KMWidePath(const char* path) {
+    if (!path)
+        return nullptr;
+    const std::size_t length = std::strlen(path);
+    if (length > kLongestPath)
+        return nullptr;
+    const auto bytes = static_cast<ULONG>(4 * length + 4);
+    auto* wide = static_cast<WCHAR*>(KMMalloc(bytes));
+    if (!wide)
+        return nullptr;
+    ULONG written = 0;
+    EngMultiByteToUnicodeN(wide, bytes, &written, path, static_cast<ULONG>(length + 1));
+    // The terminator came across with the text; this one guards a short
+    // conversion.
+    wide[length] = 0;
+    return wide;
+}
+
+namespace {
+
+bool accessOf(int flags, ULONG& access) {
+    switch (flags & KM_O_ACCESS) {
+        case KM_O_RDONLY: access = kGenericRead | kSynchronize; break;
+        case KM_O_WRONLY: access = kGenericWrite | kSynchronize; break;
+        case KM_O_RDWR: access = kGenericRead | kGenericWrite | kSynchronize; break;
+        default: return false;
+    }
+    if (flags & KM_O_TEMPORARY)
+        access |= kDelete;
+    return true;
+}
+
+bool shareOf(int share, ULONG& nativeShare) {
+    switch (share) {
+        case KM_SH_DENYRW: nativeShare = 0; return true;
+        case KM_SH_DENYWR: nativeShare = 1; return true;
+        case KM_SH_DENYRD: nativeShare = 2; return true;
+        case KM_SH_DENYNO: nativeShare = 3; return true;
+        default: return false;
+    }
+}
+
+ULONG dispositionOf(int flags) {
+    const bool create = flags & KM_O_CREAT;
+    const bool truncate = flags & KM_O_TRUNC;
+    if (flags & KM_O_EXCL) {
+        if (create)
+            return 2;
+        return truncate ? 4 : 1;
+    }
+    if (create)
+        return truncate ? 5 : 3;
+    return truncate ? 4 : 1;
+}
+
+ULONG attributesOf(int flags, int permission) {
+    ULONG attributes = (flags & KM_O_CREAT) && !(permission & KM_S_IWRITE) ? kAttributeReadOnly : kAttributeNormal;
+    if (flags & (KM_O_TEMPORARY | KM_O_SHORT_LIVED))
+        attributes |= kAttributeTemporary;
+    return attributes;
+}
+
+ULONG optionsOf(int flags) {
+    ULONG options = kSynchronousNonDirectory;
+    if (flags & KM_O_SEQUENTIAL)
+        options |= kSequentialOnly;
+    else if (flags & KM_O_RANDOM)
+        options |= kRandomAccess;
+    if (flags & KM_O_TEMPORARY)
+        options |= kDeleteOnClose;
+    return options;
+}
+
+HANDLE openNative(UNICODE_STRING* name, ULONG access, ULONG attributes, ULONG share, ULONG disposition,
+                  ULONG options) {
+    OBJECT_ATTRIBUTES object{sizeof(OBJECT_ATTRIBUTES), nullptr, name, kCaseInsensitive, nullptr, nullptr};
+    IO_STATUS_BLOCK io{};
+    HANDLE handle = nullptr;
+    const NTSTATUS status =
+        gBinding.createFile(&handle, access, &object, &io, nullptr, attributes, share, disposition, options, nullptr, 0);
+    return NT_SUCCESS(status) ? handle : nullptr;
+}
+
+bool query(HANDLE handle, ULONG infoClass, void* information, ULONG length) {
+    IO_STATUS_BLOCK io{};
+    return NT_SUCCESS(gBinding.queryInformation(handle, &io, information, length, infoClass));
+}
+
+LONG below(std::int64_t position) {
+    return position >= 0 && position <= kLargestPosition ? static_cast<LONG>(position) : -1;
+}
+
+}  // namespace
+
+void KMFileBindingStart() {
+    gBinding = Binding{};
+    WCHAR name[] = u"ntdll.dll";
+    gBinding.image = EngLoadImage(name);
+    if (!gBinding.image)
+        return;
+    const bool complete = find(gBinding.createFile, "ZwCreateFile") && find(gBinding.close, "ZwClose") &&
+                          find(gBinding.readFile, "ZwReadFile") && find(gBinding.writeFile, "ZwWriteFile") &&
+                          find(gBinding.queryInformation, "ZwQueryInformationFile") &&
+                          find(gBinding.setInformation, "ZwSetInformationFile") &&
+                          find(gBinding.ansiToUnicode, "RtlAnsiStringToUnicodeString") &&
+                          find(gBinding.freeUnicode, "RtlFreeUnicodeString") &&
+                          find(gBinding.initAnsi, "RtlInitAnsiString") &&
+                          find(gBinding.initUnicode, "RtlInitUnicodeString") &&
+                          find(gBinding.longToLarge, "RtlConvertLongToLargeInteger") &&
+                          find(gBinding.largeAdd, "RtlLargeIntegerAdd") &&
+                          find(gBinding.largeSubtract, "RtlLargeIntegerSubtract");
+    if (!complete || KMAtExit(unbind) != 0)
+        unbind();
+}
+
+HANDLE KMFileOpenW(const WCHAR* path, int flags, int permission) {
+    return KMFileOpenShareW(path, flags, KM_SH_DENYNO, permission);
+}
+
+HANDLE KMFileOpenShareW(const WCHAR* path, int flags, int share, int permission) {
+    ULONG access = 0;
+    ULONG nativeShare = 0;
+    if (!bound() || !path || !accessOf(flags, access) || !shareOf(share, nativeShare))
+        return nullptr;
+    UNICODE_STRING name{};
+    gBinding.initUnicode(&name, path);
+    return openNative(&name, access, attributesOf(flags, permission), nativeShare, dispositionOf(flags),
+                      optionsOf(flags));
+}
+
+HANDLE KMFileOpen(const char* path, int flags, int permission) {
+    return KMFileOpenShare(path, flags, KM_SH_DENYNO, permission);
+}
+
+HANDLE KMFileOpenShare(const char* path, int flags, int share, int permission) {
+    if (!bound())
+        return nullptr;
+    WCHAR* wide = KMWidePath(path);
+    if (!wide)
+        return nullptr;
+    HANDLE handle = KMFileOpenShareW(wide, flags, share, permission);
+    KMFree(wide);
+    return handle;
+}
+
+int KMFileClose(HANDLE handle) {
+    if (!bound() || !handle)
+        return -1;
+    return NT_SUCCESS(gBinding.close(handle)) ? 0 : -1;
+}
+
+LONG KMFileRead(HANDLE handle, void* buffer, ULONG count) {
+    if (!bound() || !handle || count > static_cast<ULONG>(kLargestPosition))
+        return -1;
+    IO_STATUS_BLOCK io{};
+    const NTSTATUS status = gBinding.readFile(handle, nullptr, nullptr, nullptr, &io, buffer, count, nullptr, nullptr);
+    if (status == STATUS_END_OF_FILE)
+        return 0;
+    return NT_SUCCESS(status) ? static_cast<LONG>(io.Information) : -1;
+}
+
+LONG KMFileWrite(HANDLE handle, const void* buffer, ULONG count) {
+    if (!bound() || !handle || count > static_cast<ULONG>(kLargestPosition))
+        return -1;
+    IO_STATUS_BLOCK io{};
+    const NTSTATUS status = gBinding.writeFile(handle, nullptr, nullptr, nullptr, &io, const_cast<void*>(buffer),
+                                               count, nullptr, nullptr);
+    return NT_SUCCESS(status) ? static_cast<LONG>(io.Information) : -1;
+}
+
+LONG KMFileSeek(HANDLE handle, LONG offset, int origin) {
+    if (!bound() || !handle)
+        return -1;
+    LARGE_INTEGER base = gBinding.longToLarge(0);
+    if (origin == 1) {
+        FILE_POSITION_INFORMATION position{};
+        if (!query(handle, FilePositionInformation, &position, sizeof position))
+            return -1;
+        base = position.CurrentByteOffset;
+    } else if (origin == 2) {
+        FILE_STANDARD_INFORMATION standard{};
+        if (!query(handle, FileStandardInformation, &standard, sizeof standard))
+            return -1;
+        base = standard.EndOfFile;
+    } else if (origin != 0) {
+        return -1;
+    }
+    FILE_POSITION_INFORMATION target{gBinding.largeAdd(base, gBinding.longToLarge(offset))};
+    if (below(target.CurrentByteOffset.QuadPart) < 0)
+        return -1;
+    IO_STATUS_BLOCK io{};
+    if (!NT_SUCCESS(gBinding.setInformation(handle, &io, &target, sizeof target, FilePositionInformation)))
+        return -1;
+    return below(target.CurrentByteOffset.QuadPart);
+}
+
+LONG KMFileLength(HANDLE handle) {
+    FILE_STANDARD_INFORMATION standard{};
+    if (!bound() || !handle || !query(handle, FileStandardInformation, &standard, sizeof standard))
+        return -1;
+    return below(standard.EndOfFile.QuadPart);
+}
+
+LONG KMFileTell(HANDLE handle) {
+    FILE_POSITION_INFORMATION position{};
+    if (!bound() || !handle || !query(handle, FilePositionInformation, &position, sizeof position))
+        return -1;
+    return below(position.CurrentByteOffset.QuadPart);
+}
+
+int KMFileDelete(const char* path) {
+    KMTrace("***** IN KMFileDelete(ANSI) *****\n");
+    KMTrace("filename ='%s'\n", path ? path : "");
+    if (!bound())
+        return -1;
+    WCHAR* wide = KMWidePath(path);
+    if (!wide)
+        return -1;
+    UNICODE_STRING name{};
+    gBinding.initUnicode(&name, wide);
+    HANDLE handle = openNative(&name, kDelete | kSynchronize, kAttributeNormal, 0, 1, kDeleteOnClose | kSynchronousNonDirectory);
+    KMFree(wide);
+    if (!handle)
+        return -1;
+    return NT_SUCCESS(gBinding.close(handle)) ? 0 : -1;
+}

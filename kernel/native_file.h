@@ -1,0 +1,38 @@
+// Low-level files on the native Zw calls, which the layer binds from the
+// engine's "ntdll.dll" image at runtime start. When the image or any of the
+// thirteen calls is missing, every operation refuses: the opens answer null,
+// the others -1.
+//
+// Paths are the platform's; a narrow path is in the ANSI code page. Flags,
+// share values and the permission bit are those of file_flags.h.
+#pragma once
+
+#include "platform/win32/windows_types.h"
+
+/// A handle, or null.
+HANDLE KMFileOpenW(const WCHAR* path, int flags, int permission);
+HANDLE KMFileOpenShareW(const WCHAR* path, int flags, int share, int permission);
+HANDLE KMFileOpen(const char* path, int flags, int permission);
+HANDLE KMFileOpenShare(const char* path, int flags, int share, int permission);
+/// 0, or -1.
+int KMFileClose(HANDLE handle);
+/// The bytes transferred (0 at the end of the file), or -1.
+LONG KMFileRead(HANDLE handle, void* buffer, ULONG count);
+LONG KMFileWrite(HANDLE handle, const void* buffer, ULONG count);
+/// Moves to `offset` from the start (origin 0), the current position (1) or
+/// the end (2); the new position, or -1 for a position below 0 or past
+/// 0x7FFFFFFE.
+LONG KMFileSeek(HANDLE handle, LONG offset, int origin);
+/// The file's length or the current position; -1 past 0x7FFFFFFE.
+LONG KMFileLength(HANDLE handle);
+LONG KMFileTell(HANDLE handle);
+/// Deletes the file: 0, or -1.
+int KMFileDelete(const char* path);
+
+/// The wide form of a narrow path, in a kernel heap block (KMFree) of
+/// 4 x length + 4 bytes; null for a path too long for a counted string.
+WCHAR* KMWidePath(const char* path);
+
+/// For the runtime: binds the calls and registers their release for
+/// runtime stop.
+void KMFileBindingStart();

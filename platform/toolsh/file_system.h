@@ -1,0 +1,36 @@
+// Where the kit's files (RWFile) open, read and write: the host's C library
+// by default. A library whose platform offers no C library files (the
+// kernel-mode graphics library) installs its own at start-up and removes it
+// before it stops.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+/// One open file. Seek origins are SEEK_SET, SEEK_CUR and SEEK_END.
+class RWFileHandle {
+public:
+    virtual ~RWFileHandle() = default;
+    /// The bytes read or written; fewer on failure or at the end.
+    virtual std::size_t read(void* bytes, std::size_t count) = 0;
+    virtual std::size_t write(const void* bytes, std::size_t count) = 0;
+    virtual bool seek(std::int64_t offset, int origin) = 0;
+    /// The position, or -1.
+    virtual std::int64_t tell() = 0;
+    virtual bool flush() = 0;
+};
+
+class RWFileSystem {
+public:
+    virtual ~RWFileSystem() = default;
+    /// Opens with a C `fopen` mode; null when the file cannot be opened.
+    virtual std::unique_ptr<RWFileHandle> open(const char* path, const char* mode) = 0;
+    virtual bool exists(const char* path) = 0;
+};
+
+/// The installed file system, or the C library's.
+RWFileSystem& RWCurrentFileSystem();
+/// Installs `system` (borrowed: it must outlive its use); null brings back
+/// the C library's. Files opened before keep the system they were opened by.
+void RWInstallFileSystem(RWFileSystem* system);

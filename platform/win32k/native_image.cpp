@@ -1,0 +1,381 @@
+#include "platform/win32k/native_image.h"
+
+#include "platform/win32/code_pages.h"
+#include "platform/win32k/engine_memory.h"
+#include "platform/win32k/engine_test_hooks.h"
+#include "platform/win32k/native_types.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <new>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr ULONG GENERIC_READ = 0x80000000;
+constexpr ULONG GENERIC_WRITE = 0x40000000;
+constexpr ULONG FILE_READ_DATA = 0x0001;
+constexpr ULONG FILE_WRITE_DATA = 0x0002;
+constexpr ULONG FILE_APPEND_DATA = 0x0004;
+constexpr ULONG FILE_ATTRIBUTE_READONLY = 0x01;
+constexpr ULONG FILE_DELETE_ON_CLOSE = 0x1000;
+constexpr NTSTATUS STATUS_BUFFER_OVERFLOW = static_cast<NTSTATUS>(0x80000005);
+
+// What a native file handle points to.
+struct NativeFile {
+    int fd;   // -1 for a handle opened for no data access (deletion)
+    std::string path;
+    bool deleteOnClose;
+};
+
+std::mutex gWithheldLock;
+std::set<std::string, std::less<>> gWithheld;
+
+NTSTATUS statusOf(int error) {
+    switch (error) {
+        case ENOENT:
+        case ENOTDIR:
+            return STATUS_OBJECT_NAME_NOT_FOUND;
+        case EEXIST:
+            return STATUS_OBJECT_NAME_COLLISION;
+        case ENOMEM:
+            return STATUS_NO_MEMORY;
+        default:
+            return STATUS_ACCESS_DENIED;
+    }
+}
+
+bool pathOf(const OBJECT_ATTRIBUTES* attributes, std::string& path) {
+    if (!attributes || !attributes->ObjectName)
+        return false;
+    const UNICODE_STRING& name = *attributes->ObjectName;
+    if (name.Length % 2 || name.Length == 0 || !name.Buffer)
+        return false;
+    std::u16string_view wide(name.Buffer, name.Length / 2);
+    if (wide.starts_with(u"\\??\\"))
+        wide.remove_prefix(4);
+    if (wide.find(u'\0') != std::u16string_view::npos)
+        return false;
+    path = hostPath(wide);
+    return true;
+}
+
+// Open flags for a disposition; false for one that does not exist.
+bool dispositionFlags(ULONG disposition, int& flags) {
+    static constexpr int kFlags[] = {O_CREAT | O_TRUNC, 0, O_CREAT | O_EXCL, O_CREAT, O_TRUNC, O_CREAT | O_TRUNC};
+    if (disposition >= std::size(kFlags))
+        return false;
+    flags = kFlags[disposition];
+    return true;
+}
+
+NativeFile* fileOf(HANDLE handle) {
+    return static_cast<NativeFile*>(handle);
+}
+
+void complete(IO_STATUS_BLOCK* io, NTSTATUS status, std::uintptr_t information) {
+    if (io) {
+        io->Status = status;
+        io->Information = information;
+    }
+}
+
+extern "C" {
+
+NTSTATUS ZwCreateFile(HANDLE* FileHandle, ULONG DesiredAccess, OBJECT_ATTRIBUTES* ObjectAttributes,
+                      IO_STATUS_BLOCK* IoStatusBlock, LARGE_INTEGER* /*AllocationSize*/, ULONG FileAttributes,
+                      ULONG /*ShareAccess*/, ULONG CreateDisposition, ULONG CreateOptions, void* /*EaBuffer*/,
+                      ULONG /*EaLength*/) {
+    std::string path;
+    int flags = 0;
+    if (!FileHandle || !pathOf(ObjectAttributes, path) || !dispositionFlags(CreateDisposition, flags)) {
+        complete(IoStatusBlock, STATUS_INVALID_PARAMETER, 0);
+        return STATUS_INVALID_PARAMETER;
+    }
+    *FileHandle = nullptr;
+    const bool reads = DesiredAccess & (GENERIC_READ | FILE_READ_DATA);
+    const bool writes = DesiredAccess & (GENERIC_WRITE | FILE_WRITE_DATA | FILE_APPEND_DATA);
+    int fd = -1;
+    if (reads || writes || flags != 0) {
+        const int access = reads && writes ? O_RDWR : reads && !(flags & O_TRUNC) ? O_RDONLY : O_WRONLY;
+        const mode_t mode = (FileAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
+        fd = ::open(path.c_str(), access | flags | O_CLOEXEC, mode);
+        if (fd < 0) {
+            const NTSTATUS status = statusOf(errno);
+            complete(IoStatusBlock, status, 0);
+            return status;
+        }
+    }
+    struct stat info {};
+    const int statResult = fd >= 0 ? ::fstat(fd, &info) : ::stat(path.c_str(), &info);
+    if (statResult != 0 || S_ISDIR(info.st_mode)) {
+        const NTSTATUS status = statResult != 0 ? statusOf(errno) : STATUS_ACCESS_DENIED;
+        if (fd >= 0)
+            ::close(fd);
+        complete(IoStatusBlock, status, 0);
+        return status;
+    }
+    auto* file = new (std::nothrow) NativeFile{fd, std::move(path), (CreateOptions & FILE_DELETE_ON_CLOSE) != 0};
+    if (!file) {
+        if (fd >= 0)
+            ::close(fd);
+        complete(IoStatusBlock, STATUS_NO_MEMORY, 0);
+        return STATUS_NO_MEMORY;
+    }
+    *FileHandle = file;
+    complete(IoStatusBlock, STATUS_SUCCESS, 1);
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS ZwClose(HANDLE Handle) {
+    NativeFile* file = fileOf(Handle);
+    if (!file)
+        return STATUS_INVALID_HANDLE;
+    NTSTATUS status = STATUS_SUCCESS;
+    if (file->deleteOnClose && ::unlink(file->path.c_str()) != 0)
+        status = statusOf(errno);
+    if (file->fd >= 0 && ::close(file->fd) != 0 && status == STATUS_SUCCESS)
+        status = STATUS_ACCESS_DENIED;
+    delete file;
+    return status;
+}
+
+NTSTATUS ZwReadFile(HANDLE FileHandle, HANDLE /*Event*/, void* /*ApcRoutine*/, void* /*ApcContext*/,
+                    IO_STATUS_BLOCK* IoStatusBlock, void* Buffer, ULONG Length, LARGE_INTEGER* ByteOffset,
+                    ULONG* /*Key*/) {
+    NativeFile* file = fileOf(FileHandle);
+    if (!file || file->fd < 0 || (!Buffer && Length)) {
+        complete(IoStatusBlock, STATUS_INVALID_HANDLE, 0);
+        return STATUS_INVALID_HANDLE;
+    }
+    if (ByteOffset && ::lseek(file->fd, ByteOffset->QuadPart, SEEK_SET) < 0) {
+        complete(IoStatusBlock, STATUS_INVALID_PARAMETER, 0);
+        return STATUS_INVALID_PARAMETER;
+    }
+    ULONG done = 0;
+    while (done < Length) {
+        const ssize_t got = ::read(file->fd, static_cast<char*>(Buffer) + done, Length - done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            complete(IoStatusBlock, statusOf(errno), done);
+            return statusOf(errno);
+        }
+        if (got == 0)
+            break;
+        done += static_cast<ULONG>(got);
+    }
+    const NTSTATUS status = done == 0 && Length > 0 ? STATUS_END_OF_FILE : STATUS_SUCCESS;
+    complete(IoStatusBlock, status, done);
+    return status;
+}
+
+NTSTATUS ZwWriteFile(HANDLE FileHandle, HANDLE /*Event*/, void* /*ApcRoutine*/, void* /*ApcContext*/,
+                     IO_STATUS_BLOCK* IoStatusBlock, void* Buffer, ULONG Length, LARGE_INTEGER* ByteOffset,
+                     ULONG* /*Key*/) {
+    NativeFile* file = fileOf(FileHandle);
+    if (!file || file->fd < 0 || (!Buffer && Length)) {
+        complete(IoStatusBlock, STATUS_INVALID_HANDLE, 0);
+        return STATUS_INVALID_HANDLE;
+    }
+    if (ByteOffset && ::lseek(file->fd, ByteOffset->QuadPart, SEEK_SET) < 0) {
+        complete(IoStatusBlock, STATUS_INVALID_PARAMETER, 0);
+        return STATUS_INVALID_PARAMETER;
+    }
+    ULONG done = 0;
+    while (done < Length) {
+        const ssize_t put = ::write(file->fd, static_cast<const char*>(Buffer) + done, Length - done);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0) {
+            complete(IoStatusBlock, statusOf(errno), done);
+            return statusOf(errno);
+        }
+        done += static_cast<ULONG>(put);
+    }
+    complete(IoStatusBlock, STATUS_SUCCESS, done);
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS ZwQueryInformationFile(HANDLE FileHandle, IO_STATUS_BLOCK* IoStatusBlock, void* FileInformation,
+                                ULONG Length, ULONG FileInformationClass) {
+    NativeFile* file = fileOf(FileHandle);
+    NTSTATUS status = STATUS_SUCCESS;
+    std::uintptr_t written = 0;
+    if (!file || file->fd < 0 || !FileInformation) {
+        status = STATUS_INVALID_HANDLE;
+    } else if (FileInformationClass == FilePositionInformation) {
+        const off_t here = ::lseek(file->fd, 0, SEEK_CUR);
+        if (Length < sizeof(FILE_POSITION_INFORMATION)) {
+            status = STATUS_INFO_LENGTH_MISMATCH;
+        } else if (here < 0) {
+            status = statusOf(errno);
+        } else {
+            const FILE_POSITION_INFORMATION position{{here}};
+            std::memcpy(FileInformation, &position, sizeof position);
+            written = sizeof position;
+        }
+    } else if (FileInformationClass == FileStandardInformation) {
+        struct stat info {};
+        if (Length < sizeof(FILE_STANDARD_INFORMATION)) {
+            status = STATUS_INFO_LENGTH_MISMATCH;
+        } else if (::fstat(file->fd, &info) != 0) {
+            status = statusOf(errno);
+        } else {
+            const FILE_STANDARD_INFORMATION standard{{static_cast<std::int64_t>(info.st_blocks) * 512},
+                                                     {info.st_size},
+                                                     static_cast<ULONG>(info.st_nlink),
+                                                     0,
+                                                     0};
+            std::memcpy(FileInformation, &standard, sizeof standard);
+            written = sizeof standard;
+        }
+    } else {
+        status = STATUS_INVALID_INFO_CLASS;
+    }
+    complete(IoStatusBlock, status, written);
+    return status;
+}
+
+NTSTATUS ZwSetInformationFile(HANDLE FileHandle, IO_STATUS_BLOCK* IoStatusBlock, void* FileInformation,
+                              ULONG Length, ULONG FileInformationClass) {
+    NativeFile* file = fileOf(FileHandle);
+    NTSTATUS status = STATUS_SUCCESS;
+    LARGE_INTEGER value{};
+    if (!file || file->fd < 0 || !FileInformation) {
+        status = STATUS_INVALID_HANDLE;
+    } else if (FileInformationClass != FilePositionInformation && FileInformationClass != FileEndOfFileInformation) {
+        status = STATUS_INVALID_INFO_CLASS;
+    } else if (Length < sizeof value) {
+        status = STATUS_INFO_LENGTH_MISMATCH;
+    } else {
+        std::memcpy(&value, FileInformation, sizeof value);
+        if (value.QuadPart < 0)
+            status = STATUS_INVALID_PARAMETER;
+        else if (FileInformationClass == FilePositionInformation)
+            status = ::lseek(file->fd, value.QuadPart, SEEK_SET) < 0 ? statusOf(errno) : STATUS_SUCCESS;
+        else
+            status = ::ftruncate(file->fd, value.QuadPart) != 0 ? statusOf(errno) : STATUS_SUCCESS;
+    }
+    complete(IoStatusBlock, status, 0);
+    return status;
+}
+
+NTSTATUS RtlAnsiStringToUnicodeString(UNICODE_STRING* DestinationString, ANSI_STRING* SourceString,
+                                      BOOLEAN AllocateDestinationString) {
+    if (!DestinationString || !SourceString || (SourceString->Length && !SourceString->Buffer))
+        return STATUS_INVALID_PARAMETER;
+    const std::u16string wide =
+        widenText(std::string_view(SourceString->Buffer, SourceString->Length), CP_ACP);
+    if (wide.size() * 2 > 0xFFFC)
+        return STATUS_INVALID_PARAMETER;
+    const auto bytes = static_cast<USHORT>(wide.size() * 2);
+    if (AllocateDestinationString) {
+        auto* buffer = static_cast<WCHAR*>(EngAllocMem(0, bytes + 2u, 0));
+        if (!buffer)
+            return STATUS_NO_MEMORY;
+        DestinationString->Buffer = buffer;
+        DestinationString->MaximumLength = static_cast<USHORT>(bytes + 2);
+    } else if (!DestinationString->Buffer || DestinationString->MaximumLength < bytes) {
+        return STATUS_BUFFER_OVERFLOW;
+    }
+    std::memcpy(DestinationString->Buffer, wide.data(), bytes);
+    if (DestinationString->MaximumLength >= bytes + 2)
+        DestinationString->Buffer[wide.size()] = 0;
+    DestinationString->Length = bytes;
+    return STATUS_SUCCESS;
+}
+
+void RtlFreeUnicodeString(UNICODE_STRING* UnicodeString) {
+    if (!UnicodeString)
+        return;
+    EngFreeMem(UnicodeString->Buffer);
+    *UnicodeString = UNICODE_STRING{0, 0, nullptr};
+}
+
+void RtlInitAnsiString(ANSI_STRING* DestinationString, const char* SourceString) {
+    const std::size_t length = SourceString ? std::min<std::size_t>(std::strlen(SourceString), 0xFFFE) : 0;
+    *DestinationString = ANSI_STRING{static_cast<USHORT>(length),
+                                     static_cast<USHORT>(SourceString ? length + 1 : 0),
+                                     const_cast<char*>(SourceString)};
+}
+
+void RtlInitUnicodeString(UNICODE_STRING* DestinationString, const WCHAR* SourceString) {
+    std::size_t length = 0;
+    while (SourceString && SourceString[length] && length < 0x7FFE)
+        ++length;
+    *DestinationString = UNICODE_STRING{static_cast<USHORT>(length * 2),
+                                        static_cast<USHORT>(SourceString ? length * 2 + 2 : 0),
+                                        const_cast<WCHAR*>(SourceString)};
+}
+
+LARGE_INTEGER RtlConvertLongToLargeInteger(LONG SignedInteger) {
+    return LARGE_INTEGER{SignedInteger};
+}
+
+LARGE_INTEGER RtlLargeIntegerAdd(LARGE_INTEGER Addend1, LARGE_INTEGER Addend2) {
+    return LARGE_INTEGER{static_cast<std::int64_t>(static_cast<std::uint64_t>(Addend1.QuadPart) +
+                                                   static_cast<std::uint64_t>(Addend2.QuadPart))};
+}
+
+LARGE_INTEGER RtlLargeIntegerSubtract(LARGE_INTEGER Minuend, LARGE_INTEGER Subtrahend) {
+    return LARGE_INTEGER{static_cast<std::int64_t>(static_cast<std::uint64_t>(Minuend.QuadPart) -
+                                                   static_cast<std::uint64_t>(Subtrahend.QuadPart))};
+}
+
+}  // extern "C"
+
+struct Export {
+    std::string_view name;
+    void* address;
+};
+
+const Export kExports[] = {
+    {"ZwCreateFile", reinterpret_cast<void*>(&ZwCreateFile)},
+    {"ZwClose", reinterpret_cast<void*>(&ZwClose)},
+    {"ZwReadFile", reinterpret_cast<void*>(&ZwReadFile)},
+    {"ZwWriteFile", reinterpret_cast<void*>(&ZwWriteFile)},
+    {"ZwQueryInformationFile", reinterpret_cast<void*>(&ZwQueryInformationFile)},
+    {"ZwSetInformationFile", reinterpret_cast<void*>(&ZwSetInformationFile)},
+    {"RtlAnsiStringToUnicodeString", reinterpret_cast<void*>(&RtlAnsiStringToUnicodeString)},
+    {"RtlFreeUnicodeString", reinterpret_cast<void*>(&RtlFreeUnicodeString)},
+    {"RtlInitAnsiString", reinterpret_cast<void*>(&RtlInitAnsiString)},
+    {"RtlInitUnicodeString", reinterpret_cast<void*>(&RtlInitUnicodeString)},
+    {"RtlConvertLongToLargeInteger", reinterpret_cast<void*>(&RtlConvertLongToLargeInteger)},
+    {"RtlLargeIntegerAdd", reinterpret_cast<void*>(&RtlLargeIntegerAdd)},
+    {"RtlLargeIntegerSubtract", reinterpret_cast<void*>(&RtlLargeIntegerSubtract)},
+};
+
+}  // namespace
+
+namespace win32k {
+
+void* nativeExport(std::string_view name) {
+    for (const Export& e : kExports) {
+        if (e.name == name)
+            return e.address;
+    }
+    return nullptr;
+}
+
+bool nativeExportWithheld(std::string_view name) {
+    std::lock_guard guard(gWithheldLock);
+    return gWithheld.find(name) != gWithheld.end();
+}
+
+void withholdNativeExport(std::string_view name) {
+    std::lock_guard guard(gWithheldLock);
+    gWithheld.emplace(name);
+}
+
+void offerAllNativeExports() {
+    std::lock_guard guard(gWithheldLock);
+    gWithheld.clear();
+}
+
+}  // namespace win32k

@@ -1,0 +1,235 @@
+#include "kernel/heap.h"
+#include "kernel/runtime.h"
+
+#include "platform/win32k/engine_test_hooks.h"
+#include "tests/kernel/runtime_fixture.h"
+
+#include <gmock/gmock.h>
+
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+using ::testing::HasSubstr;
+
+namespace {
+
+std::uint32_t wordAt(const void* address) {
+    std::uint32_t word = 0;
+    std::memcpy(&word, address, sizeof word);
+    return word;
+}
+
+class KernelHeap : public KernelRuntimeTest {};
+
+TEST_F(KernelHeap, BlocksAreAlignedAndGuardedOnBothSides) {
+    struct Case {
+        std::size_t size;
+        std::size_t rearGuardOffset;
+    };
+    for (const Case c : {Case{0, 4}, Case{3, 4}, Case{4, 4}, Case{5, 5}, Case{16, 16}, Case{4097, 4097}}) {
+        SCOPED_TRACE(c.size);
+        auto* block = static_cast<std::uint8_t*>(KMMalloc(c.size));
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % 16, 0u);
+        EXPECT_EQ(wordAt(block - 4), 0xAAAAAAAAu);
+        EXPECT_EQ(wordAt(block + c.rearGuardOffset), 0x55555555u);
+        std::memset(block, 0x5A, c.size);
+        KMFree(block);
+    }
+    const KMHeapStatistics counts = KMHeapCounts();
+    EXPECT_EQ(counts.frontGuardErrors + counts.rearGuardErrors, 0u);
+    EXPECT_EQ(counts.bytesAllocated, 0u);
+}
+
+TEST_F(KernelHeap, StatisticsFollowAllocationsAndFrees) {
+    void* small = KMMalloc(10);
+    void* large = KMMalloc(70000);
+    void* medium = KMMalloc(300);
+    KMFree(small);
+    KMHeapStatistics counts = KMHeapCounts();
+    EXPECT_EQ(counts.allocations, 3u);
+    EXPECT_EQ(counts.frees, 1u);
+    EXPECT_EQ(counts.bytesAllocated, 70300u);
+    EXPECT_EQ(counts.highWatermark, 70310u);
+    EXPECT_EQ(counts.largestRequest, 70000u);
+    EXPECT_EQ(counts.totalAllocated, 70310u);
+    EXPECT_EQ(counts.totalFreed, 10u);
+    EXPECT_EQ(counts.sizeClasses[0], 0u);    // < 16: freed
+    EXPECT_EQ(counts.sizeClasses[5], 1u);    // 256 to 511
+    EXPECT_EQ(counts.sizeClasses[13], 1u);   // 64K to 128K
+    KMFree(large);
+    KMFree(medium);
+    KMFree(nullptr);
+    counts = KMHeapCounts();
+    EXPECT_EQ(counts.frees, 3u);
+    EXPECT_EQ(counts.bytesAllocated, 0u);
+}
+
+TEST_F(KernelHeap, ReportAndLeakListDescribeTheRunNewestLeakFirst) {
+    std::vector<void*> leaked;
+    auto* overrunBefore = static_cast<std::uint8_t*>(KMMalloc(8));
+    leaked.push_back(KMMalloc(100));
+    auto* overrunAfter = static_cast<std::uint8_t*>(KMMalloc(16));
+    leaked.push_back(KMMalloc(2000));
+    leaked.push_back(KMMalloc(1 << 20));
+    overrunBefore[-1] = 0;
+    overrunAfter[16] = 0;
+    KMFree(overrunBefore);
+    KMFree(overrunAfter);
+    const std::string freeText = debugText();
+    EXPECT_THAT(freeText, HasSubstr("\tFront Watchdog Altered!\n"));
+    EXPECT_THAT(freeText, HasSubstr("\tRear Watchdog Altered!  "));
+    clearDebugText();
+    ASSERT_EQ(stop(), 1);
+
+    const std::string report = debugText();
+    const std::string expectedReport =
+        "   MallocDebugReport:  counts for malloc/free\n"
+        "\tNumber of mallocs made:                      5\n"
+        "\tNumber of frees made:                        2\n"
+        "\tMemory currently allocated:            1050676\n"
+        "\tAllocated memory high watermark:       1050700\n"
+        "\tMaximum size requested:                1048576\n"
+        "\tTotal of all allocations:              1050700\n"
+        "\tTotal of all frees:                         24\n"
+        "\n"
+        "\t# mallocs of size <    16:         0\n"
+        "\t# mallocs of size >=   16:         0\n"
+        "\t# mallocs of size >=   32:         0\n"
+        "\t# mallocs of size >=   64:         1\n"
+        "\t# mallocs of size >=  128:         0\n"
+        "\t# mallocs of size >=  256:         0\n"
+        "\t# mallocs of size >=  512:         0\n"
+        "\t# mallocs of size >=   1K:         1\n"
+        "\t# mallocs of size >=   2K:         0\n"
+        "\t# mallocs of size >=   4K:         0\n"
+        "\t# mallocs of size >=   8K:         0\n"
+        "\t# mallocs of size >=  16K:         0\n"
+        "\t# mallocs of size >=  32K:         0\n"
+        "\t# mallocs of size >=  64K:         0\n"
+        "\t# mallocs of size >= 128K:         0\n"
+        "\t# mallocs of size >= 256K:         0\n"
+        "\t# mallocs of size >= 512K:         0\n"
+        "\t# mallocs of size >= 1M  :         1\n"
+        "\n"
+        "\tWatchdog errors - front:      1\n"
+        "\tWatchdog errors - rear:       1\n"
+        "\n"
+        "\tAverage allocation size: 210140\n"
+        "\tNOT Resetting counts!\n"
+        " Displaying memory leak data!\n";
+    ASSERT_EQ(report.substr(0, expectedReport.size()), expectedReport);
+    EXPECT_THAT(report.substr(expectedReport.size()), ::testing::MatchesRegex("--Leak 0: Address [0-9A-F]+, Size 1048576\n"
+                                                                              "--Leak 1: Address [0-9A-F]+, Size 2000\n"
+                                                                              "--Leak 2: Address [0-9A-F]+, Size 100\n"));
+
+    // The leaked blocks go back to the pool through a new run; the list
+    // links they still carry lead only to one another.
+    ASSERT_EQ(KMRuntimeStart(nullptr, 0), 1);
+    for (auto it = leaked.rbegin(); it != leaked.rend(); ++it)
+        KMFree(*it);
+    KMRuntimeStop();
+}
+
+TEST_F(KernelHeap, ARunWithoutAllocationsReportsOnlyTheHeadingAndNoLeaks) {
+    ASSERT_EQ(stop(), 1);
+    EXPECT_EQ(debugText(),
+              "   MallocDebugReport:  counts for malloc/free\n"
+              " Displaying memory leak data!\n"
+              "Tail of linked memory list is NULL!\n");
+}
+
+TEST_F(KernelHeap, FreeingBlocksInAnyOrderKeepsTheLiveListWhole) {
+    void* oldest = KMMalloc(1);
+    void* middle = KMMalloc(2);
+    void* newest = KMMalloc(3);
+    KMFree(newest);
+    void* again = KMMalloc(4);
+    KMFree(middle);
+    clearDebugText();
+    ASSERT_EQ(stop(), 1);
+    EXPECT_THAT(debugText(), ::testing::ContainsRegex("--Leak 0: Address [0-9A-F]+, Size 4\n"
+                                                      "--Leak 1: Address [0-9A-F]+, Size 1\n$"));
+    ASSERT_EQ(KMRuntimeStart(nullptr, 0), 1);
+    KMFree(again);
+    KMFree(oldest);
+    KMRuntimeStop();
+    // Every pool block, the exit table's too, went back.
+    EXPECT_EQ(win32k::liveMemoryBlocks(), 0u);
+}
+
+int gHandlerCalls = 0;
+void* gReserve = nullptr;
+
+int releaseReserve(std::size_t) {
+    ++gHandlerCalls;
+    KMFree(gReserve);
+    gReserve = nullptr;
+    win32k::refuseMemoryAfter(1);
+    return 1;
+}
+
+int giveUp(std::size_t) {
+    ++gHandlerCalls;
+    KMSetNewHandler(nullptr);
+    return 0;
+}
+
+TEST_F(KernelHeap, OperatorNewRetriesThroughAHandlerThatFreesAReserve) {
+    gHandlerCalls = 0;
+    gReserve = KMMalloc(4096);
+    EXPECT_EQ(KMSetNewHandler(releaseReserve), nullptr);
+    win32k::refuseMemoryAfter(0);
+    void* block = KMOperatorNew(64);
+    EXPECT_NE(block, nullptr);
+    EXPECT_EQ(gHandlerCalls, 1);
+    EXPECT_THAT(debugText(), HasSubstr("Memory allocation failed in malloc; size = 64."));
+    win32k::stopRefusingMemory();
+    EXPECT_EQ(KMSetNewHandler(nullptr), releaseReserve);
+    KMOperatorDelete(block);
+    KMOperatorDelete(nullptr);
+}
+
+TEST_F(KernelHeap, OperatorNewWithoutAHandlerAnswersNullWhenThePoolRefuses) {
+    win32k::refuseMemoryAfter(0);
+    EXPECT_EQ(KMOperatorNew(8), nullptr);
+    EXPECT_EQ(KMMalloc(8), nullptr);
+    EXPECT_EQ(KMHeapCounts().allocations, 0u);
+}
+
+TEST_F(KernelHeap, SizesNearFourGigabytesAreRefusedBeforeThePool) {
+    constexpr std::size_t kLargestBlock = 0xFFFFFFFFu - 32 - 4;
+    struct Case {
+        std::size_t size;
+        int handlerCalls;   // 1 when the request reached the (refusing) pool
+    };
+    for (const Case c : {Case{kLargestBlock, 1}, Case{kLargestBlock + 1, 0}, Case{0xFFFFFFF0u, 0},
+                         Case{0xFFFFFFFFu, 0}, Case{std::size_t{1} << 32, 0}, Case{(std::size_t{1} << 32) + 8, 0},
+                         Case{std::numeric_limits<std::size_t>::max(), 0}}) {
+        SCOPED_TRACE(c.size);
+        gHandlerCalls = 0;
+        win32k::refuseMemoryAfter(0);
+        KMSetNewHandler(giveUp);
+        EXPECT_EQ(KMOperatorNew(c.size), nullptr);
+        EXPECT_EQ(gHandlerCalls, c.handlerCalls);
+        win32k::stopRefusingMemory();
+        if (c.handlerCalls == 0) {
+            EXPECT_EQ(KMMalloc(c.size), nullptr);
+        }
+        KMSetNewHandler(nullptr);
+    }
+    const KMHeapStatistics counts = KMHeapCounts();
+    EXPECT_EQ(counts.allocations, 0u);
+    EXPECT_EQ(counts.bytesAllocated, 0u);
+    EXPECT_EQ(counts.largestRequest, 0u);
+}
+
+TEST(KernelHeapStopped, AllocatesNothingOutsideARun) {
+    EXPECT_EQ(KMMalloc(16), nullptr);
+    EXPECT_EQ(KMOperatorNew(16), nullptr);
+    KMFree(nullptr);
+}
+
+}  // namespace
