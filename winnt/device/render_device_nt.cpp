@@ -112,23 +112,11 @@ ULONG GRenderDeviceNT::escapeOnBitmap(ULONG, ULONG, void*, ULONG, void*) {
     return 0;
 }
 
-ULONG GRenderDeviceNT::escape(ULONG, ULONG, void*, ULONG, void*) {
-    return 0;
-}
-
 ULONG GRenderDeviceNT::drawEscapeOnBitmap(ULONG, CLIPOBJ*, RECTL*, ULONG, void*) {
     return 0;
 }
 
-ULONG GRenderDeviceNT::drawEscape(ULONG, CLIPOBJ*, RECTL*, ULONG, void*) {
-    return 0;
-}
-
 ULONG GRenderDeviceNT::fontManagementOnBitmap(FONTOBJ*, ULONG, ULONG, void*, ULONG, void*) {
-    return 0;
-}
-
-ULONG GRenderDeviceNT::fontManagement(FONTOBJ*, ULONG, ULONG, void*, ULONG, void*) {
     return 0;
 }
 
