@@ -70,7 +70,7 @@ MPersistent* documentState() {
     auto* layout = new GAttributeComposite(kLayoutId);
     addSettings(*layout, kLayoutId, {266, 267, 268});
     state->add(layout);
-    addSettings(*state, kDocumentStateId, {269, 270, 271, 272, 711, 713, 920, 907, 1116, 710, 702});
+    addSettings(*state, kDocumentStateId, {269, 270, 271, 272, 711, 713, 920, 907, 1116, 710, 905, 702});
     addSettings(*state, kDocumentStateId, {574, 577, 578, 580, 581});
     return state;
 }
@@ -139,7 +139,8 @@ GConfiguration* buildPrinterConfiguration() {
     configuration->add(buildMediaPool());
     configuration->add(buildOfferedForms());
     configuration->add(buildPaperHandling());
-    addSettings(*configuration, kConfigurationId, {199, 245, 311, 915, 339});
+    addSettings(*configuration, kConfigurationId, {199, 245, 311, 915, 339, 1010});
+    configuration->add(buildDuplexPapers());
     configuration->add(packageTemplate());
     addSettings(*configuration, kConfigurationId, {401, 445});
     configuration->add(new MAssociationList(950));
