@@ -41,6 +41,7 @@ public:
     WORD handleDownloadHeader(GDownloadHeaderCommand* command) override {
         return record(command, "header " + std::to_string(command->headerCode()));
     }
+
     /// The entries that are not settings.
     std::vector<std::string> commands() const {
         std::vector<std::string> result;

@@ -492,13 +492,82 @@ TEST_F(Pcl5eEscapes, PostScriptEscapesAreRefusedByOtherWriters) {
 
 // ---- the end of a manual-duplex pass ----
 
-TEST_P(EveryWriter, TheEndOfPassWithoutAManualDuplexStageAnswersZeroAndSendsNothing) {
+TEST_P(EveryWriter, TheEndOfPassWithoutAnActiveManualDuplexStageAnswersZeroAndSendsNothing) {
     setDocumentSetting(253, 1);
     setDocumentSetting(245, 1);
     startJob();
     fRecorder->fLog.clear();
     EXPECT_EQ(escape(kEndOfPass, words({0xCFC14711, 1, 0})), 0u);
     EXPECT_TRUE(fRecorder->commands().empty());
+    endJob();
+}
+
+/// A printer that cannot turn its sheets, printing a two-sided document:
+/// the manual-duplex stage takes the job over at its start.
+class ManualDuplexEscapes : public EscapeTest {
+protected:
+    ManualDuplexEscapes() : EscapeTest(Writer::kPcl5e) {}
+
+    void SetUp() override {
+        EscapeTest::SetUp();
+        setPrinterValue(245, 1);
+        setPrinterValue(204, 0);
+        setDocumentSetting(253, 1);
+        if (!setValueInDocument(245, 1))
+            setDocumentSetting(245, 1);
+    }
+
+    void setPrinterValue(DWORD id, SHORT value) {
+        auto* item = dynamic_cast<GValueAttribute*>(device().configuration()->findById(id));
+        ASSERT_NE(item, nullptr) << id;
+        item->setValue(value);
+    }
+    bool setValueInDocument(DWORD id, SHORT value) {
+        auto* item = dynamic_cast<GValueAttribute*>(device().documentSettings()->findById(id));
+        if (item)
+            item->setValue(value);
+        return item != nullptr;
+    }
+    GPeripheral* manualDuplexStage() {
+        return dynamic_cast<GPeripheral*>(device().printerPeripheral()->findByClass(1110));
+    }
+
+    /// Two pages of the document; the stage holds them.
+    void twoPages() {
+        startJob();
+        ASSERT_TRUE(device().sendPage());
+        ASSERT_TRUE(device().startPage(fMain.surfaceObject));
+        fRecorder->fLog.clear();
+    }
+};
+
+TEST_F(ManualDuplexEscapes, TheEndOfTheFirstPassGoesDownAnActiveManualDuplexStage) {
+    twoPages();
+    ASSERT_NE(manualDuplexStage(), nullptr);
+    ASSERT_TRUE(manualDuplexStage()->isActive());
+    EXPECT_EQ(escape(kQuery, words({kEndOfPass})), 1u);
+    EXPECT_TRUE(fRecorder->commands().empty()) << "the stage holds the pages";
+    EXPECT_EQ(escape(kEndOfPass, words({0xCFC14711, 1, 0})), 1u);
+    // The stage answers the first half with the first pass's pages.
+    EXPECT_EQ(fRecorder->commands(), (Log{"document start", "page end"}));
+    endJob();
+}
+
+TEST_F(ManualDuplexEscapes, ANullRecordCountsAsTheEndOfTheFirstPass) {
+    twoPages();
+    EXPECT_EQ(device().escape(kEndOfPass, 0, nullptr, 0, nullptr), 1u);
+    EXPECT_EQ(fRecorder->commands(), (Log{"document start", "page end"}));
+    endJob();
+}
+
+TEST_F(ManualDuplexEscapes, ThePassFlagZeroOrOneSidedPrintingAnswersZeroAndSendsNothing) {
+    twoPages();
+    EXPECT_EQ(escape(kEndOfPass, words({0xCFC14711, 0, 0})), 0u) << "pass flag 0";
+    EXPECT_EQ(escape(kEndOfPass, words({0xCFC14711, 1})), 0u) << "an 8-byte record";
+    setValueInDocument(253, 0);
+    EXPECT_EQ(escape(kEndOfPass, words({0xCFC14711, 1, 0})), 0u) << "one-sided";
+    EXPECT_TRUE(fRecorder->commands().empty());
+    setValueInDocument(253, 1);
     endJob();
 }
 
