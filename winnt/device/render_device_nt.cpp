@@ -86,6 +86,11 @@ void GRenderDeviceNT::invalidate(const GPrinterRecord* record) {
     fPageSurface = nullptr;
     fWholePage = 0;
     fColourForced = 0;
+    // Another printer may keep forms and answer the chain's questions
+    // otherwise.
+    fFormsAvailable = 0;
+    fFormMask = -1;
+    fFeatureFlags = 0x8000;
     clearDerivedFlag();
 }
 

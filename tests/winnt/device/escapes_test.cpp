@@ -420,6 +420,21 @@ TEST_P(EveryWriter, EscapesOnAnEngineBitmapAnswerZero) {
     EXPECT_EQ(DrvEscape(fMain.surfaceObject, kQuery, 4, input.data(), 0, nullptr), 1u) << "the device answers";
 }
 
+TEST_P(EveryWriter, FontManagementIsOfferedWithThePostScriptWriterOnly) {
+    const ULONG offered = fWriter == Writer::kPostScript ? 1 : 0;
+    for (const DWORD code : {33u, 513u, 514u, 4116u, 20557u}) {
+        SCOPED_TRACE(code);
+        std::vector<BYTE> input = words({code});
+        EXPECT_EQ(device().fontManagement(nullptr, kQuery, 4, input.data(), 0, nullptr), offered);
+    }
+    std::vector<BYTE> input = words({37});
+    device().setFlags(device().flags() | 0x10000000);
+    EXPECT_EQ(device().fontManagement(nullptr, kQuery, 4, input.data(), 0, nullptr), 0u);
+    SetLastError(0);
+    EXPECT_EQ(device().fontManagement(nullptr, 513, 0, nullptr, 0, nullptr), 0u) << "a face name needs a font";
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+}
+
 // ---- the PostScript escapes ----
 
 TEST_F(PostScriptEscapes, EscapesSetTheDeviceStateTheWriterReads) {
