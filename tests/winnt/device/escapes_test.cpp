@@ -115,6 +115,26 @@ TEST_F(PclXlEscapes, PassThroughIsOfferedInPassThroughModeUnlessPagesAreLaidOut)
     delete printer->remove(layout);
 }
 
+class PclXlFourUpEscapes : public EscapeTest {
+protected:
+    PclXlFourUpEscapes() : EscapeTest(Writer::kPclXl) {}
+    void beforeEnable() override {
+        setJobDefault(1115, 1);
+        setJobDefault(266, 4, 246);
+    }
+};
+
+TEST_F(PclXlFourUpEscapes, PassThroughIsNeitherOfferedNorTakenWhileTheChainLaysOutPages) {
+    ASSERT_TRUE(device().isPassThroughMode());
+    startJob();
+    EXPECT_NE(device().chainFeatureFlags() & 0x2, 0u) << "the n-up stage lays out the pages";
+    EXPECT_EQ(escape(kQuery, words({kPassThrough})), 0u);
+    fRecorder->fLog.clear();
+    EXPECT_EQ(escape(kPassThrough, counted("DATA")), 0u);
+    EXPECT_TRUE(fRecorder->commands().empty());
+    endJob();
+}
+
 // ---- copies, technology, capabilities ----
 
 TEST_P(EveryWriter, SetCopyCountWritesTheGrantedCount) {
