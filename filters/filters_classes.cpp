@@ -7,6 +7,7 @@
 #include "filters/fit_to_size_filter.h"
 #include "filters/huewise_filter.h"
 #include "filters/letterhead_filter.h"
+#include "filters/manual_duplex_filter.h"
 #include "filters/nup_filter.h"
 #include "filters/reducing_filter.h"
 #include "filters/reverse_filter.h"
@@ -29,7 +30,7 @@ using LayoutFilterClasses = PersistentClassList<
     GSymetricalDuplexFilter>;
 
 // Filters that hold every page of a document and reorder or repeat them.
-using SpoolingFilterClasses = PersistentClassList<GReverseFilter, GCopyPageFilter>;
+using SpoolingFilterClasses = PersistentClassList<GReverseFilter, GCopyPageFilter, GManualDuplexFilter>;
 
 // Filters that add to, recolour or merge what the pages draw.
 using ContentFilterClasses = PersistentClassList<GWatermarkFilter, GHuewiseFilter, GBackCoverFilter,

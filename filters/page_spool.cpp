@@ -143,6 +143,46 @@ bool GPageSpool::saveFontState() {
     return !table || table->saveToFile(fFontPath) != 0;
 }
 
+void GPageSpool::appendBlankPage(GState* state) {
+    auto* blank = new GCommandComposite(0);
+    blank->add(new GPageStart(state, 0));
+    blank->add(new GPageEnd(0));
+    fPages.emplace_back(blank);
+}
+
+bool GPageSpool::editPageStart(GCommand* entry, const std::function<void(GAttributeComposite&)>& edit) {
+    if (entry->isA() == GCommandCompositeOnDisk::kClassNumber) {
+        auto* file = static_cast<GCommandCompositeOnDisk*>(entry);
+        const GCountedRef found = file->findCountedByClass(GPageStart::kClassNumber);
+        auto* start = static_cast<GCommand*>(found.get());
+        bool edited = false;
+        if (start && start->peekAttributes()) {
+            edit(*start->peekAttributes());
+            edited = file->replaceCountedByClass(GPageStart::kClassNumber, found) != 0;
+        }
+        if (!file->ioError())
+            file->close();
+        return edited;
+    }
+    if (entry->isA() == GPageStart::kClassNumber) {
+        if (!entry->peekAttributes())
+            return false;
+        edit(*entry->peekAttributes());
+        return true;
+    }
+    if (entry->isA() != GCommandComposite::kClassNumber)
+        return false;
+    auto children = entry->createIterator();
+    while (children->advance()) {
+        auto* child = static_cast<GCommand*>(children->current());
+        const RWClassID kind = child->isA();
+        if (kind == GCommandComposite::kClassNumber || kind == GCommandCompositeOnDisk::kClassNumber ||
+            kind == GPageStart::kClassNumber)
+            return editPageStart(child, edit);
+    }
+    return false;
+}
+
 bool GPageSpool::records(const GCommand* command) const {
     return command->isKindOf(kGraphicKind) || command->isA() == GNullCommand::kClassNumber;
 }
@@ -177,6 +217,10 @@ void GPageSpool::finishReplay(GCommand* ending, size_t first, bool backwards) {
             fReplay->add(fPages[i].get());
     }
     fReplay->add(ending);
+    endSpooling();
+}
+
+void GPageSpool::endSpooling() {
     fRenderDevice = nullptr;
     fPages.clear();
     fSpooling = false;

@@ -14,6 +14,7 @@
 #include "pipeline/command_composite.h"
 #include "pipeline/command_composite_on_disk.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@ class GPageEnd;
 class GPageStart;
 class GPeripheral;
 class GRenderDevice;
+class GState;
 
 class GPageSpool {
 public:
@@ -59,6 +61,14 @@ public:
 
     std::vector<GCountedRef>& pages() { return fPages; }
     void append(const GCountedRef& page) { fPages.push_back(page); }
+    /// Appends a page with nothing on it, started with `state` (taken).
+    void appendBlankPage(GState* state);
+
+    /// Runs `edit` on the page start of a list entry and writes it back: a
+    /// page file's start is read and replaced (the file closed again); in a
+    /// composite the first child composite, page file or page start is
+    /// taken. False when the entry holds no page start with settings.
+    static bool editPageStart(GCommand* entry, const std::function<void(GAttributeComposite&)>& edit);
 
     /// The recording and swallowing of the owner's `transform`: recorded
     /// kinds go into the page file, others to the owner's handlers; while
@@ -68,10 +78,20 @@ public:
     /// Adds `pages()` from `first` on (or backwards from the last) and then
     /// `ending` to the replay; forgets the device and the page list.
     void finishReplay(GCommand* ending, size_t first, bool backwards);
+    /// The replay being built (borrowed), or null.
+    GCommandComposite* replay() const { return fReplay.get(); }
+    /// Forgets the device and the page list and stops spooling; the replay
+    /// keeps what it holds.
+    void endSpooling();
     /// Adds every page and then `ending` to the replay, keeping the page
     /// list and the spooling: a first half that goes ahead of the rest.
     void replayAhead(GCommand* ending);
     bool hasReplay() const { return fReplay != nullptr; }
+    /// Adds one command (a page of the list, an ending) to the replay.
+    void replayEntry(const GCountedRef& entry) {
+        if (fReplay)
+            fReplay->add(entry.get());
+    }
     /// Whether `command` is the document start this spool began with.
     bool beganWith(const GCommand* command) const {
         return fReplay && command && fReplay->findByClass(command->isA()) == command;

@@ -89,10 +89,7 @@ WORD GReverseFilter::handlePageStart(GPageStart* start) {
 }
 
 void GReverseFilter::appendBlankPage(GState* state) {
-    auto* blank = new GCommandComposite(0);
-    blank->add(new GPageStart(state, 0));
-    blank->add(new GPageEnd(0));
-    fSpool.append(GCountedRef(blank));
+    fSpool.appendBlankPage(state);
     ++fPageCount;
 }
 

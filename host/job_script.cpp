@@ -195,6 +195,8 @@ private:
             return readImage();
         if (command == "text")
             return readText();
+        if (isEscapeWord(command))
+            return readEscapeLine();
         if (command == "abort")
             return wordCount(1) ? "abort takes no value" : (fScript.abort = true, std::string{});
         return "unknown word \"" + std::string(command) + "\"";
@@ -403,6 +405,21 @@ private:
         return {};
     }
 
+    std::string readEscapeLine() {
+        JobEscape escape;
+        escape.line = fLine;
+        if (std::string reason = readEscape(fWords->fWords, fWords->fQuoted, fForcedColour, escape); !reason.empty())
+            return reason;
+        if (fScript.pages.empty()) {
+            fScript.escapes.push_back(std::move(escape));
+        } else {
+            JobPage& page = fScript.pages.back();
+            escape.beforeDrawing = page.drawings.size();
+            page.escapes.push_back(std::move(escape));
+        }
+        return {};
+    }
+
     std::string readPage() {
         if (fWords->fWords.size() > 2)
             return "page takes at most a count";
@@ -414,7 +431,7 @@ private:
         if (static_cast<DWORD>(count) > kMaxJobPages - fPageTotal)
             return "the job has more than " + std::to_string(kMaxJobPages) + " pages";
         fPageTotal += static_cast<DWORD>(count);
-        fScript.pages.push_back(JobPage{static_cast<DWORD>(count), {}});
+        fScript.pages.push_back(JobPage{static_cast<DWORD>(count), {}, {}});
         return {};
     }
 
@@ -784,6 +801,8 @@ private:
     bool fReverseGiven = false;
     bool fMediaGiven = false;
     bool fHasDocument = false;
+    // The colour `unforce` repeats, as the user interface's record does.
+    DWORD fForcedColour = 0;
     DWORD fPageTotal = 0;
     LineWords fLineWords;
     const LineWords* fWords = nullptr;

@@ -60,6 +60,9 @@
 //                                    0 to 359 whole degrees
 //   abort                            optional: the application abandons
 //                                    the document here
+//   jobinfo user "alice"             escapes, before the first page or
+//   query 19                         among a page's drawings: see
+//                                    host/job_escape.h
 //
 // A fill is grey 0..100 (black to white), hatch horizontal, vertical,
 // fdiagonal, bdiagonal, cross or diagcross, or pattern and eight rows of
@@ -71,6 +74,7 @@
 #pragma once
 
 #include "host/image_file.h"
+#include "host/job_escape.h"
 #include "host/job_text.h"
 #include "platform/win32/windows_types.h"
 
@@ -141,6 +145,8 @@ struct JobDrawing {
 struct JobPage {
     DWORD count = 1;
     std::vector<JobDrawing> drawings;
+    /// Escapes among the drawings, each with its place.
+    std::vector<JobEscape> escapes;
 };
 
 /// A driver setting the job gives by id: a 16-bit value or a text.
@@ -171,6 +177,8 @@ struct JobScript {
     /// script's order.
     std::vector<JobSetting> settings;
     std::vector<JobPage> pages;
+    /// Escapes sent once the document has started, before its first page.
+    std::vector<JobEscape> escapes;
     bool abort = false;
 };
 

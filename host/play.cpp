@@ -36,6 +36,7 @@ struct DdiCalls {
     PFN_DrvStartBanding startBanding = nullptr;
     PFN_DrvNextBand nextBand = nullptr;
     PFN_DrvQueryPerBandInfo queryPerBandInfo = nullptr;
+    PFN_DrvEscape escape = nullptr;
     DrawingCalls drawing;
 
     explicit DdiCalls(const DRVENABLEDATA& data) {
@@ -44,7 +45,7 @@ struct DdiCalls {
     }
     bool complete() const {
         return enablePDEV && completePDEV && disablePDEV && enableSurface && disableSurface && startDoc && endDoc &&
-               startPage && sendPage && drawing.complete();
+               startPage && sendPage && escape && drawing.complete();
     }
 
 private:
@@ -66,6 +67,7 @@ private:
         case INDEX_DrvStartBanding: set(startBanding, entry.pfn); break;
         case INDEX_DrvNextBand: set(nextBand, entry.pfn); break;
         case INDEX_DrvQueryPerBandInfo: set(queryPerBandInfo, entry.pfn); break;
+        case INDEX_DrvEscape: set(escape, entry.pfn); break;
         case INDEX_DrvRealizeBrush: set(drawing.realizeBrush, entry.pfn); break;
         case INDEX_DrvStrokePath: set(drawing.strokePath, entry.pfn); break;
         case INDEX_DrvFillPath: set(drawing.fillPath, entry.pfn); break;
@@ -142,6 +144,10 @@ public:
         std::u16string name = script.documentName;
         if (!fDdi.startDoc(fSurfaceObject, name.empty() ? nullptr : name.data(), jobId))
             return refused("DrvStartDoc");
+        // As the user-interface library sends its job strings: once the
+        // document has started.
+        for (const JobEscape& escape : script.escapes)
+            sendEscape(escape);
         DWORD total = 0;
         for (const JobPage& page : script.pages)
             total += page.count;
@@ -192,16 +198,40 @@ private:
 
     // A drawing the driver answers FALSE for is reported and the page goes
     // on, as an application's page would; only a failed device ends it.
+    //
+    // A page's escapes go out once, with its first band.
     bool drawPage(const JobPage& page, std::optional<JobBand> band) {
         JobPageDrawer drawer(fDdi.drawing, fSurfaceObject, fFonts.get(), band);
-        for (const JobDrawing& drawing : page.drawings) {
+        const bool escapes = !band || band->origin.y == 0;
+        auto escape = page.escapes.begin();
+        const auto sendUpTo = [&](size_t drawingIndex) {
+            for (; escapes && escape != page.escapes.end() && escape->beforeDrawing <= drawingIndex; ++escape)
+                sendEscape(*escape);
+        };
+        for (size_t index = 0; index < page.drawings.size(); ++index) {
+            sendUpTo(index);
+            const JobDrawing& drawing = page.drawings[index];
             const BOOL answer = drawer.draw(drawing);
             if (answer == FALSE)
                 fErrors << fScriptPath << ":" << drawing.line << ": the driver answered FALSE\n";
             else if (answer != TRUE)
                 return false;
         }
+        sendUpTo(page.drawings.size());
         return true;
+    }
+
+    /// Sends the escape as the engine passes an application's, with an
+    /// output buffer of the size it asks for; reports the answer where the
+    /// escape has one to report.
+    void sendEscape(const JobEscape& escape) {
+        std::vector<BYTE> input = escape.input;
+        std::vector<BYTE> output(escape.outputSize, 0);
+        const ULONG answer =
+            fDdi.escape(fSurfaceObject, escape.code, static_cast<ULONG>(input.size()),
+                        input.empty() ? nullptr : input.data(), escape.outputSize, output.empty() ? nullptr : output.data());
+        if (const std::string line = answerLine(escape, answer, output); !line.empty())
+            fErrors << line << "\n";
     }
 
     bool refused(const std::string& what) {

@@ -34,6 +34,7 @@ constexpr DWORD kOfferedFormsId = 192;
 constexpr DWORD kPjlBinMapId = 93;
 constexpr DWORD kDevicePoolId = 90;
 constexpr DWORD kTrayOrderId = 1114;
+constexpr DWORD kDuplexPapersId = 188;
 constexpr DWORD kResidentFontsId = 415;
 constexpr SHORT kFirstPart = 1;
 
@@ -48,15 +49,17 @@ struct Paper {
     /// Offered to the platform as a form; the two limits are not.
     bool offered;
     const char* pjlName;
+    /// A duplex unit turns it; envelopes and the limits it does not.
+    bool turns = false;
 };
 
 constexpr Paper kPapers[] = {
-    {"Letter", 1, 5100, 6600, true, "LETTER"},
-    {"Legal", 5, 5100, 8400, true, "LEGAL"},
-    {"Executive", 7, 4350, 6300, true, "EXECUTIVE"},
-    {"A4", 9, 4961, 7016, true, "A4"},
-    {"A5", 11, 3496, 4961, true, "A5"},
-    {"B5 (JIS)", 13, 4299, 6071, true, "JISB5"},
+    {"Letter", 1, 5100, 6600, true, "LETTER", true},
+    {"Legal", 5, 5100, 8400, true, "LEGAL", true},
+    {"Executive", 7, 4350, 6300, true, "EXECUTIVE", true},
+    {"A4", 9, 4961, 7016, true, "A4", true},
+    {"A5", 11, 3496, 4961, true, "A5", true},
+    {"B5 (JIS)", 13, 4299, 6071, true, "JISB5", true},
     {"Envelope #10", 20, 2475, 5700, true, "COM10"},
     {"Envelope DL", 27, 2598, 5197, true, "DL"},
     {"Envelope C5", 28, 3827, 5409, true, "C5"},
@@ -238,6 +241,15 @@ MPersistent* buildPaperHandlingPool() {
     pool->add(optionalTray());
     pool->add(outputAccessory());
     return pool;
+}
+
+MPersistent* buildDuplexPapers() {
+    auto* list = new GAttributeComposite(kDuplexPapersId);
+    for (const Paper& paper : kPapers) {
+        if (paper.turns)
+            list->add(new GValueAttribute(paper.mediaId, 0));
+    }
+    return list;
 }
 
 MPersistent* buildOfferedForms() {

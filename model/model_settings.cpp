@@ -71,7 +71,7 @@ MPersistent* documentState() {
     auto* layout = new GAttributeComposite(kLayoutId);
     addSettings(*layout, kLayoutId, {266, 267, 268});
     state->add(layout);
-    addSettings(*state, kDocumentStateId, {269, 270, 271, 272, 711, 713, 920, 907, 1116, 710});
+    addSettings(*state, kDocumentStateId, {269, 270, 271, 272, 711, 713, 920, 907, 1116, 710, 905, 702});
     addSettings(*state, kDocumentStateId, {574, 577, 578, 580, 581});
     return state;
 }
@@ -140,7 +140,8 @@ GConfiguration* buildPrinterConfiguration() {
     configuration->add(buildMediaPool());
     configuration->add(buildOfferedForms());
     configuration->add(buildPaperHandling());
-    addSettings(*configuration, kConfigurationId, {199, 245, 311, 915, 339});
+    addSettings(*configuration, kConfigurationId, {199, 245, 311, 915, 339, 1010});
+    configuration->add(buildDuplexPapers());
     configuration->add(packageTemplate());
     addSettings(*configuration, kConfigurationId, {401, 445});
     configuration->add(new MAssociationList(950));
@@ -160,7 +161,7 @@ GConfiguration* buildPrinterConfiguration() {
 
 MPersistent* buildCapabilities() {
     auto* group = new GConfiguration(kCapabilitiesId);
-    for (const DWORD id : {126u, 127u, 128u, 135u, 136u, 751u})
+    for (const DWORD id : {126u, 127u, 128u, 133u, 135u, 136u, 750u, 751u})
         group->add(capabilitySet(id));
     return group;
 }

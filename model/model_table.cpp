@@ -8,6 +8,7 @@
 #include "filters/fit_to_size_filter.h"
 #include "filters/huewise_filter.h"
 #include "filters/letterhead_filter.h"
+#include "filters/manual_duplex_filter.h"
 #include "filters/nup_filter.h"
 #include "filters/reducing_filter.h"
 #include "filters/reverse_filter.h"
@@ -80,6 +81,9 @@ constexpr std::array kTable = {
     GModelEntry{1109, 109, GReverseFilter::kClassNumber, kNone, "pages last to first (710, 1116)", "GPrinter filter chain", true},
     GModelEntry{1113, 109, GCopyPageFilter::kClassNumber, kNone, "copies made by the driver (906 by 907)",
                 "GPrinter filter chain", true},
+    GModelEntry{1110, 109, GManualDuplexFilter::kClassNumber, kNone,
+                "two-sided printing in two passes (245, 204, 188, 905), second pass from the first page's tray",
+                "GPrinter filter chain", true},
     GModelEntry{1117, 109, GSymetricalDuplexFilter::kClassNumber, kNone, "centred duplex pages (983 in the job)",
                 "GPrinter filter chain", true},
     GModelEntry{1111, 109, GBackCoverFilter::kClassNumber, kNone, "back cover", "GPrinter filter chain", true},
@@ -105,6 +109,10 @@ constexpr std::array kTable = {
                 "bit 0: two-byte soft fonts and text; bit 2: the printer takes logical operations; bit 11 clear: duplex by command",
                 "GPcl5e::loadCapabilities (the writer's own copy under 101)", true},
     GModelEntry{751, 112, kCapabilities, 0x1, "bit 0: journaling allowed", "DEVINFO journaling", true},
+    GModelEntry{133, 112, kCapabilities, 0x1B, "bits 0, 1, 3, 4: what EXT_DEVICE_CAPS index 1 reports",
+                "GRenderDeviceNT::extDeviceCapsEscape", true},
+    GModelEntry{750, 112, kCapabilities, 0x6, "bits 1, 2: the printer disk keeps variable-data forms",
+                "GRenderDeviceNT::formsAvailable", true},
     GModelEntry{189, 198, GMediaPool::kClassNumber, kNone, "every paper at 600 dpi, 0 and 90 degrees",
                 "GPrinterInstance::defaultMediaPool, mediaPoolForJob, forEachMedia", true},
     GModelEntry{192, 198, kAssociations, kNone, "media id (value 0) to paper name", "GPrinterInstance::formKind", true},
@@ -121,6 +129,9 @@ constexpr std::array kTable = {
     GModelEntry{199, 198, kRange, 1, "1 to 999 by 1", "GRenderDevice::setCopies", true},
     GModelEntry{245, 198, kValue, 0, "", "GPrinterInstance::synchronizeSettings (from 245)", true},
     GModelEntry{311, 198, kValue, 0, "", "GPrinterInstance::synchronizeSettings (from 311)", true},
+    GModelEntry{1010, 198, kValue, 1, "the job header may announce manual duplex", "GPJL (MANUALDUPLEX), GManualDuplexFilter", true},
+    GModelEntry{188, 198, kGroup, kNone, "the papers a duplex unit turns: Letter, Legal, Executive, A4, A5, B5",
+                "GManualDuplexFilter", true},
     GModelEntry{915, 198, kValue, 0, "forms are tested against the paper limits", "GPrinterInstance::synchronizeSettings; form fit test", true},
     GModelEntry{339, 198, kValue, 2, "a monochrome printer: no palettes, greys as downloaded patterns",
                 "GPrinterInstance::cachedSetting, GPcl5e::configurePalettes", true},
@@ -183,6 +194,8 @@ constexpr std::array kTable = {
     GModelEntry{920, 246, kValue, 0, "no back cover", "GBackCoverFilter", true},
     GModelEntry{907, 246, kValue, 1, "the media type's code: Plain", "GCopyPageFilter (key of 906)", true},
     GModelEntry{1116, 246, kValue, 0, "two-sided printing keeps the page order", "GReverseFilter", true},
+    GModelEntry{905, 246, kValue, 0, "manual duplex only where the printer cannot turn the paper", "GManualDuplexFilter, GReverseFilter", true},
+    GModelEntry{702, 246, kValue, 0, "variable-data forms on the printer disk off", "GRenderDeviceNT::formsAvailable", true},
     GModelEntry{710, 246, kValue, 0, "pages first to last (the document's copy of the job's 710)", "GReverseFilter", true},
     GModelEntry{1260, 246, kValue, 2159, "Letter width, tenths of a millimetre", "GDevMode::publicToSettings", true},
     GModelEntry{1261, 246, kValue, 2794, "Letter length, tenths of a millimetre", "GDevMode::publicToSettings", true},

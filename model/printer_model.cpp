@@ -8,6 +8,7 @@
 #include "filters/fit_to_size_filter.h"
 #include "filters/huewise_filter.h"
 #include "filters/letterhead_filter.h"
+#include "filters/manual_duplex_filter.h"
 #include "filters/nup_filter.h"
 #include "filters/reducing_filter.h"
 #include "filters/reverse_filter.h"
@@ -111,6 +112,7 @@ GPeripheralComposite* buildFilterChain() {
     chain->add(new GNupFilter("Nup", nullptr, nullptr, GNupFilter::kClassNumber, nullptr));
     chain->add(numbered<GReverseFilter>("Reverse"));
     chain->add(numbered<GCopyPageFilter>("CopyPage"));
+    chain->add(new GManualDuplexFilter(0, GManualDuplexFilter::kClassNumber));
     chain->add(new GSymetricalDuplexFilter("SymetricalDuplex", nullptr, nullptr,
                                            GSymetricalDuplexFilter::kClassNumber));
     chain->add(numbered<GBackCoverFilter>("BackCover"));

@@ -122,6 +122,8 @@ MPersistent* buildTrayOrder();
 MPersistent* buildTrayPapers();
 /// The forms the device lists by media id with their names (192).
 MPersistent* buildOfferedForms();
+/// The paper codes a duplex unit can turn (list 188).
+MPersistent* buildDuplexPapers();
 /// The printer's resident fonts (414), which the writer binds from its own
 /// configuration, selected as the writer of `language` selects them.
 MPersistent* buildResidentFonts(ModelLanguage language = ModelLanguage::kPcl5e);

@@ -4,9 +4,9 @@
 # benchmarks are the test command's), install
 # the PCL 5e, the PCL XL and the PostScript printer and play the sample job
 # on each through the graphics library, then again on the PCL 5e printer
-# drawn in bands, the four-up job and the reversed job with the driver's
-# copies; prints where each job's PJL-framed
-# file went.
+# drawn in bands, the four-up job, the reversed job with the driver's
+# copies and the watermarked job with its job strings; prints where each
+# job's PJL-framed file went.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
@@ -27,3 +27,5 @@ nup_file=$("$root/build/host/host" play "$root/host/jobs/nup.job")
 echo "The four-up job's PCL 5e file: $nup_file"
 reverse_file=$("$root/build/host/host" play "$root/host/jobs/reverse.job")
 echo "The reversed job's PCL 5e file, three copies a page made by the driver: $reverse_file"
+watermark_file=$("$root/build/host/host" play "$root/host/jobs/watermark.job")
+echo "The watermarked job's PCL 5e file, a red pattern mark on each page: $watermark_file"

@@ -34,7 +34,7 @@ inline void addValues(GCommand* command, const Values& values) {
 
 class SpoolDevice : public PlainRenderDevice {
 public:
-    explicit SpoolDevice(LONG id, std::initializer_list<MPersistent*> extra = {}) : PlainRenderDevice(id) {
+    explicit SpoolDevice(LONG id, const std::vector<MPersistent*>& extra = {}) : PlainRenderDevice(id) {
         auto* configuration = new GConfiguration(198);
         for (MPersistent* item : extra)
             configuration->add(item);

@@ -7,6 +7,7 @@
 #include "filters/extension_data_filters.h"
 #include "filters/huewise_filter.h"
 #include "filters/letterhead_filter.h"
+#include "filters/manual_duplex_filter.h"
 #include "filters/reducing_filter.h"
 #include "filters/reverse_filter.h"
 #include "filters/watermark_filter.h"
@@ -60,6 +61,11 @@ std::vector<StoredImage> contentFilterImages() {
          "01 5904"  // class 1113
          + filterStagePart("59040000", "00000000", "40000000") +
              "01000000"},  // version 1
+        {"manual duplex filter", [] { return pinnedFilter(new GManualDuplexFilter(6, 1110)); },
+         "01 5604"  // class 1110
+         + filterStagePart("56040000", "00000000", "40000000") +
+             "01000000"  // version 1
+             "0600"},    // second-pass tray 6
         {"letterhead filter", [] { return pinnedFilter(new GLetterheadFilter()); },
          "01 5A04"  // class 1114
          + filterStagePart("00000000", "00000000", "40000000") +

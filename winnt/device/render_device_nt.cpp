@@ -86,6 +86,11 @@ void GRenderDeviceNT::invalidate(const GPrinterRecord* record) {
     fPageSurface = nullptr;
     fWholePage = 0;
     fColourForced = 0;
+    // Another printer may keep forms and answer the chain's questions
+    // otherwise.
+    fFormsAvailable = 0;
+    fFormMask = -1;
+    fFeatureFlags = 0x8000;
     clearDerivedFlag();
 }
 
@@ -112,23 +117,11 @@ ULONG GRenderDeviceNT::escapeOnBitmap(ULONG, ULONG, void*, ULONG, void*) {
     return 0;
 }
 
-ULONG GRenderDeviceNT::escape(ULONG, ULONG, void*, ULONG, void*) {
-    return 0;
-}
-
 ULONG GRenderDeviceNT::drawEscapeOnBitmap(ULONG, CLIPOBJ*, RECTL*, ULONG, void*) {
     return 0;
 }
 
-ULONG GRenderDeviceNT::drawEscape(ULONG, CLIPOBJ*, RECTL*, ULONG, void*) {
-    return 0;
-}
-
 ULONG GRenderDeviceNT::fontManagementOnBitmap(FONTOBJ*, ULONG, ULONG, void*, ULONG, void*) {
-    return 0;
-}
-
-ULONG GRenderDeviceNT::fontManagement(FONTOBJ*, ULONG, ULONG, void*, ULONG, void*) {
     return 0;
 }
 

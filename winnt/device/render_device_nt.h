@@ -31,6 +31,7 @@
 #include "platform/gdi/surface_object.h"
 #include "winnt/device/drawing_attributes_nt.h"
 #include "winnt/device/drawing_part_cache.h"
+#include "winnt/device/form_table.h"
 
 #include <memory>
 #include <string>
@@ -176,6 +177,63 @@ public:
     /// Copies the printer name, the printer handle and the engine handle
     /// the device was made with.
     virtual void printerIdentity(std::u16string& printerName, HANDLE& printer, HDEV& engineDevice) const;
+
+    // ---- escapes (render_device_nt_escapes.cpp) ----
+    // Each answers what the escape answers the engine; a refusal that the
+    // caller should learn of also sets the thread's last error.
+    /// QUERYESCSUPPORT: whether `code` is handled (for 17, the largest copy
+    /// count; for the end-of-pass code, whether manual duplex is set).
+    virtual ULONG queryEscapeSupport(ULONG code);
+    /// Raw PCL XL bytes: the length, which only the PCL XL writer sends.
+    virtual ULONG privatePassThroughEscape(const BYTE* data, ULONG length);
+    /// PASSTHROUGH: the bytes join the raw-data buffer; the length, or 0.
+    virtual ULONG passThroughEscape(const BYTE* data, ULONG length);
+    /// The colour forcing around the user interface's watermark: a record
+    /// {0xCFC14712, flag, COLORREF} of exactly 12 bytes, else ignored.
+    virtual ULONG setPrivateValues(const void* record, ULONG size);
+    virtual ULONG setCopyCountEscape(const void* in, ULONG inSize, void* out, ULONG outSize);
+    virtual ULONG getTechnologyEscape(void* out, ULONG outSize);
+    virtual ULONG extDeviceCapsEscape(WORD index, DWORD* out);
+    /// The end of a manual-duplex job's first pass: 1 when it was sent down
+    /// the chain's active manual-duplex stage.
+    virtual ULONG endOfFirstPassEscape(const void* record, ULONG size);
+    /// The PostScript escapes and the variable-data forms.
+    virtual ULONG privateEscape(ULONG code, ULONG inSize, const void* in, ULONG outSize, void* out);
+    virtual ULONG queryFontManagementSupport(ULONG code);
+    virtual ULONG passThroughIfEnabled(const BYTE* data, ULONG length);
+    virtual ULONG downloadHeaderEscape(const void* in, ULONG inSize, void* out, ULONG outSize);
+
+    // ---- variable-data forms (render_device_nt_forms.cpp) ----
+    // The records are the application's: a form record of at least
+    // `kFormRecordSize` bytes, a placement of at least `kPlacementSize`.
+    static constexpr ULONG kFormRecordSize = 48;
+    static constexpr ULONG kPlacementSize = 76;
+    virtual WORD defineForm(BYTE* record);
+    virtual WORD endForm(const BYTE* record, BYTE* output);
+    virtual WORD placeForm(const BYTE* record);
+    virtual WORD removeForm(const BYTE* record);
+    virtual WORD formCapabilities(WORD* mask);
+    /// Whether the job may keep forms on the printer's disk.
+    virtual WORD formsAvailable();
+    /// Keeps the name of the record, or puts a name of the device's own
+    /// making in its place when it is unfit or already defined; always 1.
+    virtual WORD checkFormName(BYTE* name);
+    /// The text of a matrix value: sign, integer part, up to four decimals
+    /// truncated, a blank; empty for a value that is not finite or too large.
+    static std::string formatNumber(float value);
+
+    /// The chain's feature word: what its active stages answer, kept from
+    /// the document start on (a stage knows its part only then).
+    DWORD chainFeatureFlags();
+    /// The front end's document start; the chain's feature word is asked
+    /// anew after it.
+    WORD startDocument() override;
+    int ignoreFlag() const { return fIgnoreFlag; }
+    int outputMode() const { return fOutputMode; }
+    /// The EPS setting's value, 0 without one.
+    SHORT epsValue() const;
+    /// The names of the forms defined on this device.
+    const GFormTable& formTable() const { return fForms; }
 
     /// The port as the spooler reports it now, else as last known.
     std::u16string portName() const override;
@@ -356,6 +414,13 @@ private:
     /// Closes a page the application left open before a document ends.
     BOOL closeOpenPage(FLONG flags);
     void failWith(WORD status);
+    /// Stores a job string escape's text as setting `id` of group 362.
+    ULONG storeJobString(DWORD id, const void* in, ULONG inSize);
+    /// Sends a pending document start ahead of output that must follow
+    /// the job's header; 0 when none was pending.
+    WORD startPendingDocument();
+    /// Sends PostScript text to the writer; 0 on success.
+    WORD sendFormText(const std::string& text);
 
     struct BlitRequest;
     BOOL sendRasterBlit(const BlitRequest& request);
@@ -396,6 +461,21 @@ private:
     int fWholePage = 0;
     int fColourForced = 0;
     DWORD fForcedColour = 0;
+    // The chain's feature word; kFeaturesUnread until asked in a document.
+    DWORD fFeatureFlags = 0x8000;
+    GCountedRef fEpsSetting;
+    int fIgnoreFlag = 0;
+    int fOutputMode = 0;
+    GFormTable fForms;
+    // The form being defined: its name in the table and the name the
+    // application asked for, which its end must give again.
+    int fFormOpen = 0;
+    std::string fPendingForm;
+    std::string fRequestedForm;
+    // Per job: whether forms may be used, and the printer's form
+    // capabilities (-1 until computed).
+    WORD fFormsAvailable = 0;
+    LONG fFormMask = -1;
     // The last drawing bundles' parts, which the next call shares when made
     // from the same inputs.
     GDrawingPartCache fDrawingParts;

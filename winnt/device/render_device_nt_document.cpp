@@ -47,6 +47,9 @@ BOOL GRenderDeviceNT::startDoc(WCHAR* documentName, DWORD jobId) {
                            GPrinterInstance::portName());
         fDocumentStartPending = 1;
         fJobId = jobId;
+        // Whether forms may be used is a question of each job.
+        fFormsAvailable = 0;
+        fFormMask = -1;
     }
     fState = kInDocument;
     fAwaitingPage = 1;

@@ -21,7 +21,7 @@
 void RenderDeviceNTTest::SetUp() {
     EveryClassRegistered::SetUp();
     InstalledPrinter printer;
-    printer.dataFile = widenText(PD_MODEL_FILE, CP_UTF8);
+    printer.dataFile = widenText(modelFile(), CP_UTF8);
     printer.port = u"FILE:";
     ASSERT_TRUE(installPrinter(printer));
     ASSERT_TRUE(OpenPrinterW(u"Office Laser", &fPrinter, nullptr));
@@ -32,6 +32,10 @@ void RenderDeviceNTTest::SetUp() {
     fServer = GDriverServer::instance();
     ASSERT_NE(fServer, nullptr);
     ASSERT_NE(open().device, nullptr);
+}
+
+const char* RenderDeviceNTTest::modelFile() const {
+    return PD_MODEL_FILE;
 }
 
 void RenderDeviceNTTest::TearDown() {

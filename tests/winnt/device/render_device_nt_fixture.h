@@ -31,6 +31,8 @@ protected:
 
     void SetUp() override;
     void TearDown() override;
+    /// The data file the printer is installed with: the PCL 5e model's.
+    virtual const char* modelFile() const;
 
     /// Opens another device of the printer through the driver server.
     Pdev& open();

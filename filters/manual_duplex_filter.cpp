@@ -1,0 +1,397 @@
+#include "filters/manual_duplex_filter.h"
+
+#include "filters/filter_settings.h"
+#include "framework/core/iterator.h"
+#include "framework/device/bin.h"
+#include "framework/device/paper_handling_device.h"
+#include "framework/device/tray.h"
+#include "framework/settings/configuration.h"
+#include "graphics/state.h"
+#include "pipeline/document_commands.h"
+#include "pipeline/render_device.h"
+#include "pipeline/state_commands.h"
+
+namespace {
+
+constexpr DWORD kVersion = 1;
+constexpr DWORD kDuplexId = 253;
+constexpr DWORD kMediaId = 259;
+constexpr DWORD kForceManualId = 905;
+constexpr DWORD kOutputBinId = 248;
+constexpr DWORD kTrayId = 258;
+constexpr DWORD kOrientationId = 265;
+constexpr DWORD kManualDuplexModeId = 245;
+constexpr DWORD kDuplexUnitId = 204;
+constexpr DWORD kDuplexPapersId = 188;
+constexpr DWORD kHeaderFlagId = 1010;
+// Follow the stacking of the output bin.
+constexpr LONG kFollowBin = 3;
+
+/// Calls `visit` for each value of list 188 in order until it answers false.
+template <class Visit>
+void walkCodes(const MPersistent& list, Visit visit) {
+    auto items = list.createIterator();
+    while (items && items->advance()) {
+        if (const std::optional<SHORT> code = settingValue(items->current()); code && !visit(*code))
+            return;
+    }
+}
+
+/// Each enabled device of type `type` in the bin pool, each of its trays
+/// or bins, in order, until `visit` answers false.
+template <class Visit>
+void walkPool(const MPersistent* printer, LONG type, Visit visit) {
+    const MPersistent* pool = settingIn(printer, GPaperHandlingDevice::kPoolId);
+    if (!pool || !pool->asComposite())
+        return;
+    auto devices = pool->createIterator();
+    while (devices->advance()) {
+        MPersistent* item = devices->current();
+        if (!item || !item->isKindOf(GPaperHandlingDevice::kClassNumber))
+            continue;
+        const auto* device = static_cast<const GPaperHandlingDevice*>(item);
+        if (device->deviceType() != type || !device->isActive())
+            continue;
+        auto parts = device->createIterator();
+        while (parts->advance()) {
+            if (!visit(parts->current()))
+                return;
+        }
+    }
+}
+
+SHORT turned(SHORT degrees) {
+    switch (degrees) {
+    case 0: return 180;
+    case 90: return 270;
+    case 180: return 0;
+    case 270: return 90;
+    default: return degrees;
+    }
+}
+
+void setTray(GAttributeComposite& page, WORD tray) {
+    if (GValueAttribute* found = valueIn(&page, kTrayId))
+        found->setValue(static_cast<SHORT>(tray));
+}
+
+auto trayWriter(WORD tray) {
+    return [tray](GAttributeComposite& page) { setTray(page, tray); };
+}
+
+}  // namespace
+
+GManualDuplexFilter::GManualDuplexFilter(WORD paperSourceOverride, const DWORD& objectId)
+    : GPeripheral(objectId), fPaperSourceOverride(paperSourceOverride) {}
+
+GManualDuplexFilter::GManualDuplexFilter(const GManualDuplexFilter& other)
+    : GPeripheral(other), fPaperSourceOverride(other.fPaperSourceOverride) {}
+
+std::uint32_t GManualDuplexFilter::binaryStoreSize() const {
+    return GPeripheral::binaryStoreSize() + 4 + 2;
+}
+
+void GManualDuplexFilter::saveGuts(RWvostream& out) const {
+    GPeripheral::saveGuts(out);
+    out << kVersion << fPaperSourceOverride;
+}
+
+void GManualDuplexFilter::restoreGuts(RWvistream& in) {
+    GPeripheral::restoreGuts(in);
+    if (!restoreVersion(in, kVersion))
+        return;
+    in >> fPaperSourceOverride;
+}
+
+bool GManualDuplexFilter::equalContents(const MPersistent* other) const {
+    return other && other->isA() == isA() && GPeripheral::equalContents(other) &&
+           static_cast<const GManualDuplexFilter*>(other)->fPaperSourceOverride == fPaperSourceOverride;
+}
+
+void GManualDuplexFilter::resetDocument() {
+    fPageCount = 0;
+    fFirstHalfCount = 0;
+    fFirstHalfSent = false;
+    fSecondHalf = 0;
+    fSavedPageState.reset();
+    fTrayCapacity = -1;
+    fFirstPageTray = 0;
+    fLaterPagesTray = 0;
+}
+
+// Manual duplex takes over where the printer cannot print on both sides,
+// and where it can but not on this paper (or 905 asks for it);
+// transparencies and labels are never printed on both sides.
+bool GManualDuplexFilter::decide(GAttributeComposite* document, const GRenderDevice& device) const {
+    const GConfiguration* printer = device.configuration();
+    const SHORT unit = settingValue(printer, kDuplexUnitId).value_or(1);
+    const GMedia* media = mediaIn(document, kMediaId);
+    const SHORT paper = media ? media->mediaId() : SHORT{0};
+    const bool allowed =
+        !media || (media->mediaType() != RWCString("Transparency") && media->mediaType() != RWCString("Labels"));
+    const std::optional<SHORT> force = settingValue(document, kForceManualId);
+    const MPersistent* papers = settingIn(printer, kDuplexPapersId);
+    GValueAttribute* duplex = valueIn(document, kDuplexId);
+    const auto oneSided = [duplex] {
+        if (duplex)
+            duplex->setValue(0);
+    };
+    bool active = false;
+    if (fManualDuplexMode != 0 && unit != 0) {
+        if (!papers)
+            return false;
+        walkCodes(*papers, [&](SHORT code) {
+            if (code != paper) {
+                active = allowed;
+                return true;
+            }
+            active = force == SHORT{1} && allowed;
+            return false;
+        });
+        if (active || !allowed)
+            oneSided();
+    } else if (fManualDuplexMode != 0) {
+        active = allowed;
+    } else if (unit == 1) {
+        if (!papers)
+            return false;
+        bool found = false;
+        walkCodes(*papers, [&](SHORT code) {
+            found = code == paper;
+            return !found;
+        });
+        if (!found || !allowed)
+            oneSided();
+    } else {
+        oneSided();
+    }
+    return active;
+}
+
+WORD GManualDuplexFilter::handleDocumentStart(GDocumentStart* start) {
+    GAttributeComposite* document = start->peekAttributes();
+    if (!document)
+        return 0;
+    fSpool.discard();
+    resetDocument();
+    fHeaderFlag = nullptr;
+    fBothSides = static_cast<WORD>(settingValue(document, kDuplexId).value_or(0));
+    GRenderDevice* device = start->renderDevice();
+    if (fBothSides == 0 || !device) {
+        deactivate();
+        return 0;
+    }
+    fManualDuplexMode = settingValue(device->configuration(), kManualDuplexModeId).value_or(0);
+    if (!decide(document, *device)) {
+        deactivate();
+        return 0;
+    }
+    const WORD status = fSpool.begin(start);
+    fOutputBin = static_cast<WORD>(settingValue(document, kOutputBinId).value_or(0));
+    return status;
+}
+
+void GManualDuplexFilter::choosePassOrders() {
+    const GConfiguration* printer = fSpool.renderDevice() ? fSpool.renderDevice()->configuration() : nullptr;
+    LONG trayFound = 0;
+    walkPool(printer, GPaperHandlingDevice::kInputDevice, [&](MPersistent* part) {
+        if (!part->isKindOf(GTray::kClassNumber) ||
+            static_cast<WORD>(static_cast<GTray*>(part)->trayId()) != fCurrentTray)
+            return true;
+        trayFound = 1;
+        fTrayCapacity = static_cast<GTray*>(part)->capacity();
+        return false;
+    });
+    LONG binStacking = 0;
+    bool outputSeen = false;
+    walkPool(printer, GPaperHandlingDevice::kOutputDevice, [&](MPersistent* part) {
+        outputSeen = true;
+        if (part->isKindOf(GBin::kClassNumber) && static_cast<WORD>(static_cast<GBin*>(part)->binId()) == fOutputBin)
+            binStacking = static_cast<GBin*>(part)->stackMode() == 1 ? 1 : 2;
+        return binStacking == 0;
+    });
+    if (fManualDuplexMode == kFollowBin)
+        fManualDuplexMode = binStacking;
+    if (fManualDuplexMode == binStacking)
+        fSecondPassOrder = binStacking == 1 ? 1 : 0;
+    else
+        fSecondPassOrder = binStacking == 1 ? 2 : 3;
+    fFirstPassOrder = fSecondPassOrder ^ (trayFound == binStacking ? 2 : 3);
+}
+
+void GManualDuplexFilter::preparePage(GAttributeComposite* page) {
+    if (!page)
+        return;
+    const DWORD p = fPageCount;
+    if (p == 2) {
+        if (const std::optional<SHORT> tray = settingValue(page, kTrayId))
+            fLaterPagesTray = static_cast<WORD>(*tray);
+        fSavedPageState.reset(page->deepCopy());
+    }
+    if (p == 0) {
+        fSavedPageState.reset(page->deepCopy());
+        if (const std::optional<SHORT> tray = settingValue(page, kTrayId))
+            fFirstPageTray = fLaterPagesTray = static_cast<WORD>(*tray);
+        fSecondPassTray = fCurrentTray = fPaperSourceOverride != 0 ? fPaperSourceOverride : fFirstPageTray;
+        choosePassOrders();
+    }
+    if (fFirstHalfCount != 1 && static_cast<DWORD>(fSecondPassOrder >> 1) != (p & 1)) {
+        if (fBothSides != 1) {
+            if (GValueAttribute* orientation = valueIn(page, kOrientationId))
+                orientation->setValue(turned(orientation->value()));
+        }
+        return;
+    }
+    if (fFirstHalfCount == 0 || fFirstHalfCount != p)
+        setTray(*page, fCurrentTray);
+}
+
+WORD GManualDuplexFilter::handlePageStart(GPageStart* start) {
+    if (!fSpool.isSpooling())
+        return 0;
+    fSpool.enterLock();
+    preparePage(start->peekAttributes());
+    const WORD status = fSpool.openPage(start, fPageCount);
+    fSpool.leaveLock();
+    return status;
+}
+
+WORD GManualDuplexFilter::handlePageEnd(GPageEnd* end) {
+    if (!fSpool.hasOpenPage())
+        return 0;
+    fSpool.enterLock();
+    if (!fSpool.closePage(end)) {
+        restoreHeaderFlag();
+        fSpool.discard();
+        return GPageSpool::kSpoolFailed;
+    }
+    fSpool.append(fSpool.takePage());
+    ++fPageCount;
+    const bool saved = fSpool.saveFontState();
+    fSpool.leaveLock();
+    return saved ? 0 : GPageSpool::kSpoolFailed;
+}
+
+std::vector<DWORD> GManualDuplexFilter::passPositions(LONG order, DWORD count) {
+    std::vector<DWORD> positions;
+    const DWORD first = (order & 2) ? 2 : 1;
+    if (order & 1) {
+        DWORD position = (order & 2) ? (count & ~DWORD{1}) : ((count - 1) | 1);
+        for (; position >= first && position <= count; position -= 2)
+            positions.push_back(position);
+    } else {
+        for (DWORD position = first; position <= count; position += 2)
+            positions.push_back(position);
+    }
+    return positions;
+}
+
+bool GManualDuplexFilter::isFirstSheet(LONG order, DWORD k) const {
+    if ((order & 1) == 0)
+        return k == 1 || k == 2;
+    return k == fFirstHalfCount || fFirstHalfCount - k == 1;
+}
+
+void GManualDuplexFilter::emitEntry(const GCountedRef& entry, LONG order, DWORD k) {
+    auto* command = static_cast<GCommand*>(entry.get());
+    if (order == fFirstPassOrder)
+        fCurrentTray = isFirstSheet(order, k) ? fFirstPageTray : fLaterPagesTray;
+    if (fTrayCapacity == 1 && order == fSecondPassOrder) {
+        // A tray that holds one sheet takes the first back side from the
+        // second-pass tray; the rest come through the first page's tray.
+        if (k != ((order & 2) ? 2u : 1u))
+            fCurrentTray = fFirstPageTray;
+        GPageSpool::editPageStart(command, trayWriter(fCurrentTray));
+    }
+    if (fFirstHalfCount == 1 && fSecondHalf == 0 && command->isA() == GCommandCompositeOnDisk::kClassNumber)
+        GPageSpool::editPageStart(command, trayWriter(fCurrentTray));
+    fSpool.replayEntry(entry);
+}
+
+void GManualDuplexFilter::emitPass(LONG order) {
+    std::vector<GCountedRef>& pages = fSpool.pages();
+    const DWORD count = static_cast<DWORD>(pages.size());
+    // A one-page document prints once, in the first pass, whatever the
+    // orders say.
+    std::vector<DWORD> positions;
+    if (fFirstHalfCount == 1)
+        positions = fSecondHalf ? std::vector<DWORD>{} : std::vector<DWORD>{1};
+    else
+        positions = passPositions(order, count);
+    DWORD k = (order & 2) ? 2 : 1;
+    for (const DWORD position : positions) {
+        if (position >= 1 && position <= count)
+            emitEntry(pages[position - 1], order, k);
+        k += 2;
+    }
+}
+
+void GManualDuplexFilter::appendBlankPage() {
+    if (!fSavedPageState)
+        return;
+    fSpool.appendBlankPage(static_cast<GState*>(fSavedPageState->deepCopy()));
+    ++fPageCount;
+}
+
+void GManualDuplexFilter::sendFirstPass(const GCountedRef& ending) {
+    if (fPageCount % 2 == 1 && fPageCount != 1)
+        appendBlankPage();
+    fSavedPageState.reset();
+    if (fPageCount == 1) {
+        if (GRenderDevice* device = fSpool.renderDevice()) {
+            if (GValueAttribute* flag = valueIn(device->configuration(), kHeaderFlagId)) {
+                if (!fHeaderFlag) {
+                    fHeaderFlag = flag;
+                    fHeaderFlagValue = flag->value();
+                }
+                flag->setValue(0);
+            }
+        }
+    }
+    fFirstHalfCount = fPageCount;
+    fFirstHalfSent = true;
+    emitPass(fFirstPassOrder);
+    fCurrentTray = fSecondPassTray;
+    // One page or none has no back sides: no stack to turn.
+    if (fPageCount > 1)
+        fSpool.replayEntry(ending);
+}
+
+WORD GManualDuplexFilter::handleManualDuplexFirstHalf(GManualDuplexFirstHalf* half) {
+    if (!fSpool.hasReplay() || fFirstHalfSent)
+        return 0;
+    sendFirstPass(GCountedRef(half));
+    return 0;
+}
+
+void GManualDuplexFilter::restoreHeaderFlag() {
+    if (fHeaderFlag)
+        fHeaderFlag->setValue(fHeaderFlagValue);
+    fHeaderFlag = nullptr;
+}
+
+WORD GManualDuplexFilter::handleDocumentEnd(GDocumentEnd* end) {
+    if (!fSpool.isSpooling())
+        return 0;
+    if (!fFirstHalfSent) {
+        // No first half was asked for: both passes go in this one replay,
+        // the first-half command between them, so that no page is lost and
+        // the writer sees every page inside the document.
+        sendFirstPass(GCountedRef(new GManualDuplexFirstHalf(0)));
+    } else {
+        fSpool.renewReplay();
+    }
+    fSecondHalf = 1;
+    emitPass(fSecondPassOrder);
+    restoreHeaderFlag();
+    fSpool.finishReplay(end, fSpool.pages().size(), false);
+    resetDocument();
+    return 0;
+}
+
+WORD GManualDuplexFilter::handleJobAbort(GJobAbort*) {
+    restoreHeaderFlag();
+    fSpool.discard();
+    resetDocument();
+    return 0;
+}

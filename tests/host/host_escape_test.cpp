@@ -1,0 +1,132 @@
+// The host's escape words played through the graphics library: the
+// watermark job's job strings and its mark in the red's dither pattern on
+// each page, and the forms job, whose PostScript Ghostscript runs with its
+// RAM disk standing in for the printer's.
+#include "host/install.h"
+#include "host/job_script.h"
+
+#include "platform/spooler/print_jobs.h"
+#include "platform/win32/local_time.h"
+#include "tests/host/played_job.h"
+#include "tests/platform/temporary_root.h"
+#include "tests/support/ghostscript_runner.h"
+#include "tests/support/grey_page.h"
+#include "tests/support/pcl5e_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::string shippedJob(const char* name) {
+    std::ifstream file(std::string(PD_SOURCE_DIR) + "/host/jobs/" + name, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+class HostEscapes : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pinClock({SYSTEMTIME{2026, 12, 6, 12, 9, 5, 7, 0}, 0, false, 0});
+        for (const char* model : {"pcl5e", "postscript"}) {
+            const std::optional<InstallRequest> request = modelInstallRequest(model);
+            ASSERT_TRUE(request.has_value());
+            std::ostringstream out, errors;
+            ASSERT_EQ(installPrinter(*request, out, errors), 0) << errors.str();
+        }
+    }
+    void TearDown() override { unpinClock(); }
+
+    TemporaryRoot fRoot;
+};
+
+TEST_F(HostEscapes, TheWatermarkJobCarriesItsJobStringsAndAPatternMarkOnEachPage) {
+    const PlayedJob played = playOnPrinter(fRoot.path(), shippedJob("watermark.job"), "Office Laser");
+    ASSERT_EQ(played.exitCode, 0) << played.errors;
+    for (const char* line : {"@PJL SET JOBATTR=\"JobAcct1=alice\"", "@PJL SET JOBATTR=\"JobAcct2=DESK-7\"",
+                             "@PJL SET JOBATTR=\"JobAcct3=OFFICE\"", "@PJL COMMENT \"OS Info: WinNT Kernel;5.0;2195;\""})
+        EXPECT_NE(played.bytes.find(line), std::string::npos) << line;
+    const size_t start = played.bytes.find("\x1B" "E");
+    const size_t end = played.bytes.rfind("\x1B%-12345X@PJL EOJ");
+    ASSERT_NE(start, std::string::npos);
+    ASSERT_NE(end, std::string::npos);
+    const PclReadResult pcl = readPcl5e(std::string_view(played.bytes).substr(start, end - start));
+    ASSERT_TRUE(pcl.ok) << pcl.error;
+    // Each page defines the red's pattern, fills the mark with it and goes
+    // back to solid black for its own text.
+    std::string patternTypes;
+    for (const PclToken* token : pcl.escapes('*', 'v', 'T'))
+        patternTypes += token->value;
+    EXPECT_EQ(patternTypes, "404040");
+    EXPECT_EQ(pcl.escapes('*', 'c', 'W').size(), 3u);
+    ASSERT_FALSE(pcl.patterns.empty());
+    EXPECT_EQ(pcl.escapes('&', 'l', 'O').size(), 3u) << "three pages";
+}
+
+TEST_F(HostEscapes, TheFormsJobInksBothPlacementsAndDeletesItsFile) {
+    const PlayedJob played = playOnPrinter(fRoot.path(), shippedJob("forms.job"), "Office Laser PS");
+    ASSERT_EQ(played.exitCode, 0) << played.errors;
+    EXPECT_NE(played.errors.find("host play: form caps: 1 3"), std::string::npos) << played.errors;
+    EXPECT_NE(played.errors.find("host play: form end Frame: 1 \"Frame\""), std::string::npos) << played.errors;
+    std::string job = postScriptOf(played.bytes);
+    for (size_t at = job.find("%disk0%"); at != std::string::npos; at = job.find("%disk0%", at))
+        job.replace(at, 7, "%ram%");
+    const GhostscriptRun run = runGhostscript(job);
+    EXPECT_EQ(run.fault(), "") << run.output;
+    EXPECT_NE(run.output.find("form file deleted"), std::string::npos) << run.output;
+    std::string fault;
+    const GreyPage page = renderGreyPage(job, 36, fault);
+    ASSERT_EQ(fault, "");
+    // Points from the bottom left at 36 dpi: two to a pixel.
+    const auto inkAt = [&page](int x, int y) { return page.at(x / 2, page.height - 1 - y / 2) < 128; };
+    EXPECT_TRUE(inkAt(72 + 70, 600 + 36)) << "the first placement";
+    EXPECT_TRUE(inkAt(300 + 70, 200 + 36)) << "the second placement";
+    EXPECT_FALSE(inkAt(450, 100)) << "between them";
+}
+
+TEST(JobScriptEscapes, EscapeWordsAreReadIntoTheirRecords) {
+    const JobScriptReading reading = readJobScript("document \"x\"\n"
+                                                   "jobinfo user \"ann\"\n"
+                                                   "force 0A0B0C\n"
+                                                   "page\n"
+                                                   "query 19\n"
+                                                   "rect 0 0 10 10 grey 0\n"
+                                                   "unforce\n"
+                                                   "form place Logo 1 0 0 1 0.5 -2\n",
+                                                   "t.job");
+    ASSERT_TRUE(reading.script) << reading.error;
+    const JobScript& script = *reading.script;
+    ASSERT_EQ(script.escapes.size(), 2u);
+    EXPECT_EQ(script.escapes[0].code, 0x303EB8EFu);
+    EXPECT_EQ(script.escapes[0].input, (std::vector<BYTE>{'a', 'n', 'n', 0}));
+    EXPECT_EQ(script.escapes[1].input,
+              (std::vector<BYTE>{0x12, 0x47, 0xC1, 0xCF, 1, 0, 0, 0, 0x0A, 0x0B, 0x0C, 0}))
+        << "the colour with red in the low byte";
+    const JobPage& page = script.pages.at(0);
+    ASSERT_EQ(page.escapes.size(), 3u);
+    EXPECT_EQ(page.escapes[0].beforeDrawing, 0u);
+    EXPECT_EQ(page.escapes[1].beforeDrawing, 1u);
+    EXPECT_EQ(page.escapes[1].input[4], 0) << "unforce ends the forcing";
+    EXPECT_EQ(page.escapes[1].input[8], 0x0A) << "and repeats the colour";
+    EXPECT_EQ(page.escapes[2].input.size(), 76u);
+}
+
+TEST(JobScriptEscapes, BadEscapeLinesNameTheirFault) {
+    const char* lines[] = {
+        "jobinfo user alice",       "jobinfo nobody \"x\"", "setcopies 0",   "passthrough 1B4",
+        "passthrough zz",           "force red",            "unforce 1",     "query",
+        "devcaps 70000",            "form define Logo 9 0 0 1 1", "form define " "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456 1 0 0 1 1",
+        "form place Logo 1 0 0 1 0", "form place Logo 1 0 0 1 0 nan", "form stretch Logo", "postscript 12",
+    };
+    for (const char* line : lines) {
+        SCOPED_TRACE(line);
+        const JobScriptReading reading = readJobScript(std::string("document \"x\"\n") + line + "\n", "t.job");
+        EXPECT_FALSE(reading.script);
+        EXPECT_TRUE(reading.error.starts_with("t.job:2: ")) << reading.error;
+    }
+}
+
+}  // namespace
