@@ -177,6 +177,10 @@ private:
             return readReverse();
         if (command == "media")
             return readMedia();
+        if (command == "booklet")
+            return readBooklet();
+        if (command == "duplex")
+            return readDuplex();
         if (command == "page")
             return readPage();
         if (command == "rect" || command == "ellipse")
@@ -400,6 +404,38 @@ private:
         if (std::string reason = number(1, 0, 32767, "the media type's code", code); !reason.empty())
             return reason;
         addSetting(kMediaTypeCodeId, static_cast<SHORT>(code));
+        return {};
+    }
+
+    std::string readBooklet() {
+        if (std::string reason = onceBeforePages("booklet", fBookletGiven); !reason.empty())
+            return reason;
+        bool right = false;
+        bool inner = false;
+        for (size_t index = 1; index < fWords->fWords.size(); ++index) {
+            const std::string word = lowered(fWords->fWords[index]);
+            bool& flag = word == "right" ? right : inner;
+            if ((word != "right" && word != "inner") || fWords->fQuoted[index] || flag)
+                return "booklet takes optionally right, then optionally inner";
+            flag = true;
+        }
+        addSetting(kBookletId, right ? 2 : 1);
+        if (inner)
+            addSetting(kBookletStackingId, 1);
+        return {};
+    }
+
+    std::string readDuplex() {
+        if (std::string reason = onceBeforePages("duplex", fDuplexGiven); !reason.empty())
+            return reason;
+        const size_t count = fWords->fWords.size();
+        const std::string edge = count >= 2 ? lowered(fWords->fWords[1]) : std::string();
+        const bool manual = count == 3 && lowered(fWords->fWords[2]) == "manual";
+        if ((edge != "long" && edge != "short") || count > 3 || (count == 3 && !manual))
+            return "duplex is long or short, then optionally manual";
+        fScript.duplex = edge == "long" ? kDuplexLongEdge : kDuplexShortEdge;
+        if (manual)
+            addSetting(kManualDuplexId, kManualDuplexByBin);
         return {};
     }
 
@@ -775,6 +811,15 @@ private:
     static constexpr DWORD kFitPaperId = 272;
     static constexpr DWORD kReverseOrderId = 710;
     static constexpr DWORD kMediaTypeCodeId = 907;
+    static constexpr DWORD kBookletId = 279;
+    static constexpr DWORD kBookletStackingId = 288;
+    // Manual duplex as the installable options' check box writes it: the
+    // passes follow the output bin's stacking.
+    static constexpr DWORD kManualDuplexId = 245;
+    static constexpr SHORT kManualDuplexByBin = 3;
+    // The platform's two-sided values: turned on the long or the short edge.
+    static constexpr SHORT kDuplexLongEdge = 2;
+    static constexpr SHORT kDuplexShortEdge = 3;
 
     std::string fFileName;
     JobScript fScript;
@@ -783,6 +828,8 @@ private:
     bool fFitGiven = false;
     bool fReverseGiven = false;
     bool fMediaGiven = false;
+    bool fBookletGiven = false;
+    bool fDuplexGiven = false;
     bool fHasDocument = false;
     DWORD fPageTotal = 0;
     LineWords fLineWords;

@@ -4,8 +4,8 @@
 # benchmarks are the test command's), install
 # the PCL 5e, the PCL XL and the PostScript printer and play the sample job
 # on each through the graphics library, then again on the PCL 5e printer
-# drawn in bands, the four-up job and the reversed job with the driver's
-# copies; prints where each job's PJL-framed
+# drawn in bands, the four-up job, the reversed job with the driver's
+# copies, the booklet and the manual-duplex job; prints where each job's PJL-framed
 # file went.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -27,3 +27,8 @@ nup_file=$("$root/build/host/host" play "$root/host/jobs/nup.job")
 echo "The four-up job's PCL 5e file: $nup_file"
 reverse_file=$("$root/build/host/host" play "$root/host/jobs/reverse.job")
 echo "The reversed job's PCL 5e file, three copies a page made by the driver: $reverse_file"
+booklet_file=$("$root/build/host/host" play "$root/host/jobs/booklet.job")
+echo "The booklet's PCL 5e file, two pages a side in folding order: $booklet_file"
+# Last: its manual word ticks the printer's manual-duplex option for good.
+duplex_file=$("$root/build/host/host" play "$root/host/jobs/duplex.job")
+echo "The manual-duplex job's PCL 5e file, both sides in two passes: $duplex_file"
