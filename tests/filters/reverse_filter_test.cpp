@@ -1,6 +1,9 @@
 // The reverse filter: which documents it reverses, the blank pages that
 // keep letterhead sides right, and the page files it keeps on disk.
+#include "filters/booklet_filter.h"
+#include "filters/copy_page_filter.h"
 #include "filters/filters_classes.h"
+#include "filters/manual_duplex_filter.h"
 #include "filters/reverse_filter.h"
 #include "fonts/download_table.h"
 #include "framework/core/framework_classes.h"
@@ -236,23 +239,84 @@ TEST(ReverseFilter, AJobAbortMidPageFreesTheLockAndTheFiles) {
     EXPECT_TRUE(directory.files().empty());
 }
 
-TEST(ReverseFilter, ADamagedPageFileReadsBackAsNothingWithoutAFault) {
+struct DamagedSpool {
+    const char* name;
+    /// The filter, the device's configuration and the document's settings
+    /// that make it spool.
+    std::unique_ptr<GPeripheral> (*filter)();
+    std::vector<MPersistent*> (*printer)();
+    Values document;
+    const char* pageFile;
+};
+
+const DamagedSpool kDamagedSpools[] = {
+    {"reverse", [] { return std::unique_ptr<GPeripheral>(new GReverseFilter(1109)); },
+     [] { return std::vector<MPersistent*>{}; }, {{kOrder, 1}}, "1-2.rpg"},
+    {"copies", [] { return std::unique_ptr<GPeripheral>(new GCopyPageFilter(1113)); },
+     [] { return std::vector<MPersistent*>{memoryTable()}; }, {{291, 3}, {247, 1}, {907, kLowMemory}}, "1-2.cpg"},
+    {"manual duplex", [] { return std::unique_ptr<GPeripheral>(new GManualDuplexFilter(0, 1110)); },
+     [] { return std::vector<MPersistent*>{new GValueAttribute(3, 245), new GValueAttribute(0, 204)}; },
+     {{kDuplex, 2}}, "1-1.dpg"},
+    {"booklet", [] { return std::unique_ptr<GPeripheral>(new GBookletFilter(1105)); },
+     [] { return std::vector<MPersistent*>{}; }, {{279, 1}}, "1-2.pg"},
+};
+
+struct Damage {
+    const char* name;
+    void (*apply)(const std::filesystem::path& file);
+};
+
+const Damage kDamages[] = {
+    {"cut", [](const std::filesystem::path& file) {
+         std::filesystem::resize_file(file, std::filesystem::file_size(file) / 2);
+     }},
+    {"flipped", [](const std::filesystem::path& file) {
+         std::fstream bytes(file, std::ios::in | std::ios::out | std::ios::binary);
+         const auto at = static_cast<std::streamoff>(std::filesystem::file_size(file) * 3 / 4);
+         bytes.seekg(at);
+         const char old = static_cast<char>(bytes.get());
+         bytes.seekp(at);
+         bytes.put(static_cast<char>(old ^ 0x40));
+     }},
+    {"deleted", [](const std::filesystem::path& file) { std::filesystem::remove(file); }},
+};
+
+class DamagedPageFile : public ::testing::TestWithParam<std::tuple<DamagedSpool, Damage>> {};
+
+// A page file damaged before the replay once read back as an empty page and
+// the job went on without it.
+TEST_P(DamagedPageFile, EndsTheJobWithAJobAbortAndLeavesNoFile) {
+    const auto& [spool, damage] = GetParam();
     SpoolDirectory directory;
-    SpoolDevice device(1);
-    GReverseFilter filter;
-    auto commands = job(documentStart(device, {{kOrder, 1}}), 2);
+    FilterTestDevice device(0, {});
+    for (MPersistent* item : spool.printer())
+        device.configuration()->add(item);
+    const std::unique_ptr<GPeripheral> filter = spool.filter();
+    auto* start = new GDocumentStart(u"doc", u"FILE:", &device, documentState(mediaOf(kLetter, 0)), 0);
+    addValues(start, spool.document);
+    auto commands = job(start, 3);
     GCommand* end = commands.back();
     commands.pop_back();
-    auto answers = feed(filter, commands);
-    const auto file = directory.path() / "1-2.rpg";
-    std::filesystem::resize_file(file, std::filesystem::file_size(file) / 2);
-    answers.push_back(feed(filter, {end}).front());
-    const std::string line = replayOf(answers);
-    EXPECT_EQ(line.find("p2"), std::string::npos) << line;
-    EXPECT_NE(line.find("p1"), std::string::npos) << line;
+    auto answers = feed(*filter, commands);
+    const auto file = directory.path() / spool.pageFile;
+    ASSERT_TRUE(std::filesystem::exists(file));
+    damage.apply(file);
+    answers.push_back(feed(*filter, {end}).front());
+    EXPECT_EQ(replayOf(answers), "A");
     answers.clear();
     device.downloadTable()->releaseAll();
     EXPECT_TRUE(directory.files().empty());
+    EXPECT_FALSE(filter->isActive());
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, DamagedPageFile, ::testing::Combine(::testing::ValuesIn(kDamagedSpools),
+                                                                     ::testing::ValuesIn(kDamages)),
+                         [](const auto& info) {
+                             std::string name = std::string(std::get<0>(info.param).name) + " " +
+                                                std::get<1>(info.param).name;
+                             for (char& c : name)
+                                 c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             return name;
+                         });
 
 }  // namespace
