@@ -10,7 +10,13 @@
 #include "graphics/graphics_classes.h"
 #include "pipeline/pipeline_classes.h"
 #include "pipeline/spooling_lock.h"
+#include "platform/spooler/printer_data.h"
+#include "platform/spooler/printers.h"
 #include "platform/toolsh/file_manager.h"
+#include "platform/win32/error_codes.h"
+#include "platform/win32/registry.h"
+#include "tests/platform/installed_printer.h"
+#include "tests/platform/temporary_root.h"
 #include "spooling_filter_support.h"
 #include "tests/support/class_registration.h"
 
@@ -238,6 +244,73 @@ TEST(ReverseFilter, AJobAbortMidPageFreesTheLockAndTheFiles) {
     device.downloadTable()->releaseAll();
     EXPECT_TRUE(directory.files().empty());
 }
+
+struct PrinterDataDirectory {
+    const char* name;
+    /// The printer's "TempDirectoryLocation" below the test's directory
+    /// (null: not set); whether it exists.
+    const char* location;
+    bool made;
+    const char* replay;
+    /// Where the page files lie while the job spools.
+    const char* spoolsIn;
+};
+
+const PrinterDataDirectory kPrinterDataDirectories[] = {
+    {"set", "chosen", true, "S p2 p1 E", "chosen"},
+    {"missing", "gone", false, "!2 p1 p2 E", nullptr},
+    {"not set", nullptr, false, "S p2 p1 E", ""},
+};
+
+class TemporaryDirectoryFromPrinterData : public ::testing::TestWithParam<PrinterDataDirectory> {};
+
+// The printer's own setting comes before the environment's TMP.
+TEST_P(TemporaryDirectoryFromPrinterData, NamesWhereThePagesAreSpooled) {
+    const PrinterDataDirectory& sample = GetParam();
+    TemporaryRoot root;
+    ASSERT_TRUE(installPrinter());
+    SpoolDirectory directory;
+    // The device's printer as the engine hands it to the driver.
+    HANDLE printer = nullptr;
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(u"Office Laser", &printer, &defaults));
+    static_cast<TestOSFactory*>(GOSFactory::instance())->fHandle = printer;
+    if (sample.location) {
+        const std::filesystem::path chosen = directory.path() / sample.location;
+        if (sample.made)
+            std::filesystem::create_directory(chosen);
+        std::u16string value;
+        for (const char c : chosen.string())
+            value.push_back(static_cast<char16_t>(static_cast<unsigned char>(c)));
+        EXPECT_EQ(SetPrinterDataW(printer, u"TempDirectoryLocation", REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                                  static_cast<DWORD>((value.size() + 1) * sizeof(char16_t))),
+                  ERROR_SUCCESS);
+    }
+    SpoolDevice device(1);
+    GReverseFilter filter;
+    auto commands = job(documentStart(device, {{kOrder, 1}}), 2);
+    GCommand* end = commands.back();
+    commands.pop_back();
+    auto answers = feed(filter, commands);
+    if (sample.spoolsIn) {
+        std::error_code error;
+        const auto pages = std::distance(std::filesystem::directory_iterator(directory.path() / sample.spoolsIn, error),
+                                         std::filesystem::directory_iterator());
+        EXPECT_EQ(pages, 4) << "two pages and their font files";
+    }
+    answers.push_back(feed(filter, {end}).front());
+    EXPECT_EQ(replayOf(answers), sample.replay);
+    static_cast<TestOSFactory*>(GOSFactory::instance())->fHandle = nullptr;
+    ClosePrinter(printer);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TemporaryDirectoryFromPrinterData, ::testing::ValuesIn(kPrinterDataDirectories),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             for (char& c : name)
+                                 c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             return name;
+                         });
 
 struct DamagedSpool {
     const char* name;
