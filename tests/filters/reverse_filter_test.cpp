@@ -6,6 +6,8 @@
 #include "filters/manual_duplex_filter.h"
 #include "filters/reverse_filter.h"
 #include "fonts/download_table.h"
+#include "framework/settings/string_attribute.h"
+#include "graphics/graphic_bundle.h"
 #include "framework/core/framework_classes.h"
 #include "graphics/graphics_classes.h"
 #include "pipeline/pipeline_classes.h"
@@ -21,6 +23,8 @@
 #include "tests/support/class_registration.h"
 
 #include <gtest/gtest.h>
+
+#include <malloc.h>
 
 #include <fstream>
 #include <thread>
@@ -241,6 +245,62 @@ TEST(ReverseFilter, AJobAbortMidPageFreesTheLockAndTheFiles) {
     // The lock is free: another thread takes it at once.
     std::thread other([] { GSpoolingLockGuard held; });
     other.join();
+    device.downloadTable()->releaseAll();
+    EXPECT_TRUE(directory.files().empty());
+}
+
+/// Sends a command through `stage` and drops what comes out.
+GCountedRef sendOne(GPeripheral& stage, GCommand* command) {
+    const GCountedRef entered(command);
+    return GCountedRef(stage.processOrKeep(command));
+}
+
+/// Page `mark` of `commands` commands of about a kilobyte each (a bundle
+/// with a text), the answers dropped.
+void sendPage(GPeripheral& stage, SHORT mark, int commands) {
+    sendOne(stage, pageStart(mediaOf(kLetter, 0)));
+    for (int i = 0; i < commands; ++i) {
+        auto* bundle = new GGraphicBundle;
+        bundle->add(new GStringAttribute(RWCString(std::string(1000, 'x').c_str()), 0));
+        sendOne(stage, new GNullCommand(bundle, static_cast<DWORD>(mark)));
+    }
+    sendOne(stage, new GPageEnd(0));
+}
+
+size_t heapInUse() {
+    return ::mallinfo2().uordblks;
+}
+
+// A long job keeps its pages on disk: the heap at the last page is about
+// what it was early on (held in memory, the pages after the fiftieth would
+// take some 9 MB), and no page or font file outlives the job, whether
+// it ends or is aborted halfway.
+TEST(ReverseFilter, FiveHundredPagesKeepTheHeapFlatAndLeaveNoFile) {
+    constexpr int kPages = 500;
+    constexpr int kCommands = 20;
+    constexpr size_t kSlack = 1 << 20;
+    SpoolDirectory directory;
+    SpoolDevice device(1);
+    GReverseFilter filter;
+    sendOne(filter, documentStart(device, {{kOrder, 1}}));
+    size_t early = 0;
+    for (int mark = 1; mark <= kPages; ++mark) {
+        sendPage(filter, static_cast<SHORT>(mark), kCommands);
+        if (mark == 50)
+            early = heapInUse();
+    }
+    EXPECT_LE(heapInUse(), early + kSlack);
+    EXPECT_EQ(directory.files().size(), 2u * kPages);
+    sendOne(filter, new GDocumentEnd(0));
+    device.downloadTable()->releaseAll();
+    EXPECT_TRUE(directory.files().empty());
+
+    sendOne(filter, documentStart(device, {{kOrder, 1}}));
+    for (int mark = 1; mark < kPages / 2; ++mark)
+        sendPage(filter, static_cast<SHORT>(mark), kCommands);
+    sendOne(filter, pageStart(mediaOf(kLetter, 0)));
+    sendOne(filter, new GNullCommand(250));
+    sendOne(filter, new GJobAbort(0));
     device.downloadTable()->releaseAll();
     EXPECT_TRUE(directory.files().empty());
 }
