@@ -1,16 +1,21 @@
-// The booklet and the manual-duplex jobs the host ships, played on the PCL
-// 5e printer in this process and read back as the printer reads them: the
-// sheets, which pages each side carries, and where the passes part.
+// Jobs whose pages the driver spools, played on the PCL 5e printer in this
+// process and read back as the printer reads them: the booklet's sheets and
+// which pages each side carries, where the manual-duplex passes part, and
+// the soft fonts of a reversed text job.
 #include "host/install.h"
 #include "platform/win32/local_time.h"
 #include "tests/host/played_job.h"
 #include "tests/platform/temporary_root.h"
 #include "tests/support/pcl5e_reader.h"
+#include "tests/support/pcl_soft_font_reader.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <fstream>
+#include <map>
+#include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -66,7 +71,7 @@ std::vector<std::vector<PlacedPage>> sheetSides(const PclReadResult& read) {
     return sides;
 }
 
-class HostImpositionPlay : public ::testing::Test {
+class HostSpooledPlay : public ::testing::Test {
 protected:
     void SetUp() override {
         pinClock({SYSTEMTIME{2026, 12, 6, 12, 9, 5, 7, 0}, 0, false, 0});
@@ -84,7 +89,7 @@ protected:
 // Eight pages as a booklet: four landscape sheet sides, pages 8 | 1, 2 | 7,
 // 6 | 3 and 4 | 5, the two pages of a side drawn at one scale, the left one
 // first, the right one a half sheet further on.
-TEST_F(HostImpositionPlay, TheBookletJobPrintsFourSheetSidesInFoldingOrder) {
+TEST_F(HostSpooledPlay, TheBookletJobPrintsFourSheetSidesInFoldingOrder) {
     const PlayedJob played = play(shippedJob("booklet.job"));
     ASSERT_EQ(played.exitCode, 0) << played.errors;
     const PclReadResult pcl = readPcl5e(pclPart(played.bytes));
@@ -118,7 +123,7 @@ TEST_F(HostImpositionPlay, TheBookletJobPrintsFourSheetSidesInFoldingOrder) {
 // the blank that evens the sheets, on this printer's bins), then the 200
 // zero bytes that make the printer wait for the stack, then the second
 // pass the other sides.
-TEST_F(HostImpositionPlay, TheManualDuplexJobPrintsTwoPassesWithTheWaitBetween) {
+TEST_F(HostSpooledPlay, TheManualDuplexJobPrintsTwoPassesWithTheWaitBetween) {
     const PlayedJob played = play(shippedJob("duplex.job"));
     ASSERT_EQ(played.exitCode, 0) << played.errors;
     EXPECT_NE(played.bytes.find("@PJL SET MANUALDUPLEX=ON\r\n"), std::string::npos);
@@ -143,6 +148,50 @@ TEST_F(HostImpositionPlay, TheManualDuplexJobPrintsTwoPassesWithTheWaitBetween) 
     // A page draws its bar and one mark per page number; the blank nothing.
     EXPECT_EQ(marksPerPage(first), (std::vector<int>{3, 5, 0}));
     EXPECT_EQ(marksPerPage(second), (std::vector<int>{2, 4, 6}));
+}
+
+// Each page's downloaded-font state is spooled with it, so a page printed
+// out of order still finds its fonts: every character the printer meets
+// selects a soft font whose header, and the character itself, came
+// earlier in the stream.
+TEST_F(HostSpooledPlay, AReversedTextJobPrintsOnlyCharactersOfFontsSentBefore) {
+    const PlayedJob played = play("document \"t\"\nreverse\n"
+                                  "page\ntext 300 400 \"Page one\" font \"DejaVu Sans\" size 12\n"
+                                  "page\ntext 300 400 \"Second page\" font \"DejaVu Serif\" size 14\n"
+                                  "page\ntext 300 400 \"Third: xyz\" font \"DejaVu Sans\" size 12\n");
+    ASSERT_EQ(played.exitCode, 0) << played.errors;
+    const PclReadResult pcl = readPcl5e(pclPart(played.bytes));
+    ASSERT_TRUE(pcl.ok) << pcl.error << " at " << pcl.errorAt;
+    ASSERT_TRUE(readSoftFonts(pcl).ok);
+    std::map<std::int64_t, std::set<std::int64_t>> defined;  // characters by font id
+    std::int64_t downloadId = -1;
+    std::int64_t code = -1;
+    std::optional<std::int64_t> selected;
+    std::string printed;
+    for (const PclToken& token : pcl.tokens) {
+        if (token.kind == PclToken::Kind::Escape) {
+            const std::string command{token.parameter, token.group, token.terminator};
+            if (command == "*cD")
+                downloadId = token.number();
+            else if (command == ")sW")
+                defined[downloadId];
+            else if (command == "*cE")
+                code = token.number();
+            else if (command == "(sW" && defined.count(downloadId))
+                defined[downloadId].insert(code);
+            else if (token.parameter == '(' && token.group == 0 && token.terminator == 'X')
+                selected = token.number();
+            else if (token.parameter == '(' && token.group == 0)
+                selected.reset();  // a symbol set: the printer's own fonts
+        } else if (token.kind == PclToken::Kind::Byte && token.byte > 0x20) {
+            printed.push_back(static_cast<char>(token.byte));
+            ASSERT_TRUE(selected.has_value()) << "a character without a soft font: " << token.byte;
+            ASSERT_TRUE(defined.count(*selected)) << "font " << *selected << " used before its header";
+            EXPECT_TRUE(defined[*selected].count(token.byte))
+                << "character " << token.byte << " of font " << *selected << " used before it was sent";
+        }
+    }
+    EXPECT_EQ(printed, "Third:xyzSecondpagePageone") << "the pages last to first";
 }
 
 }  // namespace
