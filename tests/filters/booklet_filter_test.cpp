@@ -185,6 +185,53 @@ TEST(BookletFilter, TheCoverSheetTakesTheFirstPagesTrayAndTheNextSheetsOutsideTh
     EXPECT_EQ(sheets.trays(), (std::map<DWORD, SHORT>{{1, 1}, {2, 1}, {3, 2}, {4, 3}, {5, 3}, {6, 2}, {7, 1}, {8, 1}}));
 }
 
+/// Every placement a sheet side gives its pages, in order; page files are
+/// read back while walking, their commands copied before the walk moves on.
+void collectPlacements(const GCommand* command, std::vector<GTransformAttribute>& found) {
+    if (command->asComposite()) {
+        auto children = const_cast<GCommand*>(command)->createIterator();
+        while (children->advance())
+            collectPlacements(static_cast<const GCommand*>(children->current()), found);
+        return;
+    }
+    if (command->isA() == GNullCommand::kClassNumber && command->objectId() == 0 && transformOf(command))
+        found.push_back(*transformOf(command));
+}
+
+std::vector<GTransformAttribute> placements(const std::vector<GCountedRef>& answers) {
+    std::vector<GTransformAttribute> found;
+    for (const GCountedRef& answer : answers)
+        collectPlacements(static_cast<const GCommand*>(answer.get()), found);
+    return found;
+}
+
+// On zero-margin Letter two portrait pages fill a landscape sheet side: a
+// 30-pixel gap between cells 3281 wide, the pages scaled to fit their
+// height and centred, at (2, 427) and (3313, 427).
+TEST(BookletFilter, TwoPagesShareALandscapeLetterSideScaledAlike) {
+    SpoolDirectory directory;
+    FilterTestDevice device;
+    GBookletFilter filter(1105);
+    const auto answers = feed(filter, bookletJob(device, {{kBooklet, 1}}, 8));
+    const std::vector<GTransformAttribute> placed = placements(answers);
+    std::vector<std::pair<SHORT, SHORT>> offsets;
+    for (const GTransformAttribute& placement : placed) {
+        GPoint offset;
+        placement.offset(offset);
+        GScaleFactors scale;
+        placement.scale(scale);
+        if (scale == GScaleFactors{})
+            continue;  // the sheet's own borders
+        EXPECT_NEAR(scale.x, 0.6433333F, 1e-5);
+        EXPECT_NEAR(scale.y, 0.6433333F, 1e-5);
+        offsets.emplace_back(offset.x, offset.y);
+    }
+    const std::vector<std::pair<SHORT, SHORT>> sides{{2, 427}, {3313, 427}};
+    ASSERT_EQ(offsets.size(), 8u);
+    for (size_t page = 0; page < offsets.size(); ++page)
+        EXPECT_EQ(offsets[page], sides[page % 2]) << page;
+}
+
 TEST(BookletFilter, AFirstHalfEndsTheBookletAsADocumentEndWould) {
     SpoolDirectory directory;
     FilterTestDevice device;
