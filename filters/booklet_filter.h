@@ -19,6 +19,7 @@
 #include "pipeline/peripheral.h"
 
 #include <memory>
+#include <vector>
 
 class GNupFilter;
 
