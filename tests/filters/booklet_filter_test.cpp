@@ -2,6 +2,15 @@
 // last sheet, the outer sheets agreeing on tray and media, the two-up
 // sheets its private n-up filter makes, and what later stages see.
 #include "filters/booklet_filter.h"
+#include "graphics/brush.h"
+#include "graphics/clip.h"
+#include "graphics/color_paint.h"
+#include "graphics/figure_graphics.h"
+#include "graphics/graphic_bundle.h"
+#include "pcl5e/pcl5e.h"
+#include "pcl5e/pcl5e_classes.h"
+#include "pipeline/peripheral_composite.h"
+#include "pipeline/printer.h"
 #include "filters/filter_settings.h"
 #include "filters/filters_classes.h"
 #include "fonts/download_table.h"
@@ -11,10 +20,14 @@
 #include "pipeline/spooling_lock.h"
 #include "spooling_filter_support.h"
 #include "tests/support/class_registration.h"
+#include "tests/support/pcl5e_reader.h"
+#include "tests/support/writer_printer.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
+#include <sstream>
 #include <thread>
 
 namespace {
@@ -26,6 +39,7 @@ const auto* const gRegistration = registerClassesForTheProgram({
     {registerGraphicsClasses, unregisterGraphicsClasses},
     {registerPipelineClasses, unregisterPipelineClasses},
     {registerFiltersClasses, unregisterFiltersClasses},
+    {registerPcl5eClasses, unregisterPcl5eClasses},
 });
 
 constexpr DWORD kBooklet = 279;
@@ -230,6 +244,80 @@ TEST(BookletFilter, TwoPagesShareALandscapeLetterSideScaledAlike) {
     ASSERT_EQ(offsets.size(), 8u);
     for (size_t page = 0; page < offsets.size(); ++page)
         EXPECT_EQ(offsets[page], sides[page % 2]) << page;
+}
+
+// The booklet read back as a printer reads the PCL 5e writer's stream: four
+// landscape sheet sides, each page drawn under its own GL/2 scaling (0.6433333
+// of the unscaled 1016/600), its origin at (2, 427) or (3313, 427) of the
+// side, holding the rectangles of pages 8 | 1, 2 | 7, 6 | 3, 4 | 5.
+TEST(BookletFilter, ThePcl5eWriterPrintsFourLandscapeSidesOfPlacedPages) {
+    SpoolDirectory directory;
+    FilterTestDevice device;
+    WriterPrinter printer;
+    auto* chain = new GPeripheralComposite("Filters", nullptr, nullptr, GPrinter::kFilterChainId, 0, 6, 2);
+    chain->add(new GBookletFilter(1105));
+    printer.fPrinter.add(chain);
+    printer.addStages(new GPcl5e("PCL", nullptr, nullptr, GPrinter::kWriterStageId, 0, 6, 2));
+    auto* start = new GDocumentStart(u"doc", u"FILE:", &device, documentState(mediaOf(kLetter, 0)), 0);
+    addValues(start, {{kBooklet, 1}});
+    start->setOutputChannel(&printer.fChannel);
+    ASSERT_EQ(printer.send(start), 0);
+    for (SHORT mark = 1; mark <= 8; ++mark) {
+        ASSERT_EQ(printer.send(pageStart(mediaOf(kLetter, 0))), 0);
+        // A bar and one mark per page number.
+        for (SHORT i = 0; i <= mark; ++i) {
+            auto* bundle = new GGraphicBundle;
+            bundle->setClip(new GClipToPage);
+            bundle->setBrush(new GBrush(new GColorPaint(new GRGBColor(0, 0, 0, 255)), 0));
+            const auto x = static_cast<SHORT>(600 + 450 * i);
+            ASSERT_EQ(printer.send(new GRectangleGraphic(GRect{x, 600, static_cast<SHORT>(x + 300), 900}, bundle, 0)), 0);
+        }
+        ASSERT_EQ(printer.send(new GPageEnd(0)), 0);
+    }
+    ASSERT_EQ(printer.send(new GDocumentEnd(0)), 0);
+    const PclReadResult pcl = readPcl5e(printer.fChannel.fBytes);
+    ASSERT_TRUE(pcl.ok) << pcl.error << " at " << pcl.errorAt;
+    const double unscaled = 1016.0 / 600.0;
+    const double scale = 0.6433333;
+    struct Page {
+        std::vector<double> scaling;
+        int rectangles = 0;
+    };
+    std::vector<std::vector<Page>> sides{{}};
+    for (const PclToken& token : pcl.tokens) {
+        if (token.kind == PclToken::Kind::Byte && token.byte == 0x0C) {
+            sides.emplace_back();
+        } else if (token.kind == PclToken::Kind::Gl2 && token.mnemonic == "SC") {
+            std::vector<double> scaling;
+            std::istringstream numbers(token.parameters);
+            for (std::string number; std::getline(numbers, number, ',');)
+                scaling.push_back(std::stod(number));
+            if (scaling.size() == 5 && std::abs(scaling[1] - unscaled) > 1e-3 &&
+                (sides.back().empty() || sides.back().back().scaling != scaling))
+                sides.back().push_back({scaling, 0});
+        } else if (token.kind == PclToken::Kind::Gl2 && (token.mnemonic == "RR" || token.mnemonic == "FP") &&
+                   !sides.back().empty()) {
+            // A rectangle is filled as one, or as a polygon.
+            ++sides.back().back().rectangles;
+        }
+    }
+    sides.pop_back();
+    ASSERT_EQ(sides.size(), 4u);
+    const int marks[4][2] = {{8, 1}, {2, 7}, {6, 3}, {4, 5}};
+    const double origins[2][2] = {{2, 427}, {3313, 427}};
+    for (size_t side = 0; side < sides.size(); ++side) {
+        ASSERT_EQ(sides[side].size(), 2u) << side;
+        for (size_t place = 0; place < 2; ++place) {
+            SCOPED_TRACE(testing::Message() << "side " << side << ", page " << place);
+            const std::vector<double>& scaling = sides[side][place].scaling;
+            EXPECT_NEAR(scaling[1], scale * unscaled, 1e-3);
+            EXPECT_NEAR(-scaling[0] * scale, origins[place][0], 1.0);
+            EXPECT_NEAR(-scaling[2] * scale, origins[place][1], 1.0);
+            EXPECT_EQ(sides[side][place].rectangles, 1 + marks[side][place]);
+        }
+    }
+    for (const PclToken* orientation : pcl.escapes('&', 'l', 'O'))
+        EXPECT_EQ(orientation->value, "1") << "landscape sheets";
 }
 
 TEST(BookletFilter, AFirstHalfEndsTheBookletAsADocumentEndWould) {
