@@ -3,9 +3,12 @@
 // bundle as the render device sends it) through the printer stage and the
 // PCL 5e writer into a channel that drops the bytes, once without filters
 // and once through the model's filter chain laying the pages out four to a
-// sheet, and through that chain one page a sheet (what the other filters
-// cost while their settings are off). The four-up run should take at most
-// 1.3 times as long as the run without filters.
+// sheet, through that chain one page a sheet (what the other filters
+// cost while their settings are off), and as a booklet (every page spooled
+// to disk, read back in folding order and laid out two to a side). The
+// four-up run should take at most 1.3 times as long as the run without
+// filters, the booklet at most 3 times.
+#include "bench/support/bench_services.h"
 #include "bench/support/discarding_channel.h"
 #include "bench/support/pcl5e_vector_page.h"
 #include "bench/support/pcl5e_writer_setup.h"
@@ -21,6 +24,11 @@
 #include "tests/filters/filter_test_support.h"
 
 #include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <filesystem>
 
 namespace {
 
@@ -45,8 +53,11 @@ void send(GPrinter& printer, GCommand* command) {
     const GCountedRef answer(printer.process(command));
 }
 
-void playDocument(GPrinter& printer, GRenderDevice& device, DiscardingChannel& channel, SHORT pagesPerSheet) {
-    GState* state = documentState(mediaOf(kLetter, 0, 100));
+constexpr DWORD kBookletId = 279;
+
+void playDocument(GPrinter& printer, GRenderDevice& device, DiscardingChannel& channel, SHORT pagesPerSheet,
+                  bool booklet) {
+    GState* state = documentState(mediaOf(kLetter, 0, 100), {{kBookletId, booklet ? SHORT{1} : SHORT{0}}});
     state->add(nupGroup(pagesPerSheet));
     printer.reset();
     auto* start = new GDocumentStart(u"job", u"LPT1:", &device, state, 0);
@@ -78,22 +89,27 @@ GPrinter* printerWith(bool filters) {
     return printer;
 }
 
-void Document(benchmark::State& state, bool filters, SHORT pagesPerSheet) {
+void Document(benchmark::State& state, bool filters, SHORT pagesPerSheet, bool booklet) {
     registerPcl5eWriterClasses();
     registerFiltersClasses();
+    // The booklet spools its pages in the system's temporary directory.
+    BenchServices services;
+    if (!std::getenv("TMP"))
+        ::setenv("TMP", std::filesystem::temp_directory_path().c_str(), 1);
     FilterTestDevice device(100);
     const std::unique_ptr<GPrinter> printer(printerWith(filters));
     DiscardingChannel channel;
     channel.open(u"job");
-    playDocument(*printer, device, channel, pagesPerSheet);  // warm
+    playDocument(*printer, device, channel, pagesPerSheet, booklet);  // warm
     for (auto _ : state)
-        playDocument(*printer, device, channel, pagesPerSheet);
+        playDocument(*printer, device, channel, pagesPerSheet, booklet);
     state.counters["pages"] = benchmark::Counter(kPages, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-BENCHMARK_CAPTURE(Document, WithoutFilters, false, 1)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(Document, ThroughTheChainOnePerSheet, true, 1)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(Document, FourUp, true, 4)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(Document, WithoutFilters, false, 1, false)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(Document, ThroughTheChainOnePerSheet, true, 1, false)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(Document, FourUp, true, 4, false)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(Document, Booklet, true, 1, true)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "filters/filters_classes.h"
 
 #include "filters/back_cover_filter.h"
+#include "filters/booklet_filter.h"
 #include "filters/copy_page_filter.h"
 #include "filters/emulate_margins_filter.h"
 #include "filters/extension_data_filters.h"
@@ -30,7 +31,7 @@ using LayoutFilterClasses = PersistentClassList<
     GSymetricalDuplexFilter>;
 
 // Filters that hold every page of a document and reorder or repeat them.
-using SpoolingFilterClasses = PersistentClassList<GReverseFilter, GCopyPageFilter, GManualDuplexFilter>;
+using SpoolingFilterClasses = PersistentClassList<GBookletFilter, GReverseFilter, GCopyPageFilter, GManualDuplexFilter>;
 
 // Filters that add to, recolour or merge what the pages draw.
 using ContentFilterClasses = PersistentClassList<GWatermarkFilter, GHuewiseFilter, GBackCoverFilter,

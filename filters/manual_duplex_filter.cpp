@@ -360,6 +360,10 @@ void GManualDuplexFilter::sendFirstPass(const GCountedRef& ending) {
 WORD GManualDuplexFilter::handleManualDuplexFirstHalf(GManualDuplexFirstHalf* half) {
     if (!fSpool.hasReplay() || fFirstHalfSent)
         return 0;
+    if (!fSpool.checkPages()) {
+        resetDocument();
+        return 0;
+    }
     sendFirstPass(GCountedRef(half));
     return 0;
 }
@@ -371,8 +375,11 @@ void GManualDuplexFilter::restoreHeaderFlag() {
 }
 
 WORD GManualDuplexFilter::handleDocumentEnd(GDocumentEnd* end) {
-    if (!fSpool.isSpooling())
+    if (!fSpool.isSpooling() || !fSpool.checkPages()) {
+        restoreHeaderFlag();
+        resetDocument();
         return 0;
+    }
     if (!fFirstHalfSent) {
         // No first half was asked for: both passes go in this one replay,
         // the first-half command between them, so that no page is lost and
@@ -384,7 +391,8 @@ WORD GManualDuplexFilter::handleDocumentEnd(GDocumentEnd* end) {
     fSecondHalf = 1;
     emitPass(fSecondPassOrder);
     restoreHeaderFlag();
-    fSpool.finishReplay(end, fSpool.pages().size(), false);
+    fSpool.replayEntry(GCountedRef(end));
+    fSpool.endSpooling();
     resetDocument();
     return 0;
 }

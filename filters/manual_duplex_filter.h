@@ -18,7 +18,6 @@
 #include "framework/core/counted_ptr.h"
 #include "pipeline/peripheral.h"
 
-#include <optional>
 #include <vector>
 
 class GValueAttribute;

@@ -195,7 +195,12 @@ GCommand* GPageSpool::transform(GCommand* command) {
             return new GErrorCommand(kSpoolFailed, command, 0);
         }
     } else if (!(fSpooling && records(command))) {
-        if (const WORD status = command->dispatchTo(&fOwner))
+        const WORD status = command->dispatchTo(&fOwner);
+        if (fDamaged) {
+            fDamaged = false;
+            return new GJobAbort(0);
+        }
+        if (status)
             return new GErrorCommand(status, command, 0);
     }
     if (!fOwner.isActive())
@@ -206,8 +211,35 @@ GCommand* GPageSpool::transform(GCommand* command) {
     return new GNoCommand(0);
 }
 
+// A page file is walked record by record, as the later stages will, without
+// its font state; a record that fails its check, a cut or a missing file
+// shows as an I/O error or a page without its end.
+bool GPageSpool::checkPages() {
+    for (const GCountedRef& entry : fPages) {
+        if (entry->isA() != GCommandCompositeOnDisk::kClassNumber)
+            continue;
+        auto* page = static_cast<GCommandCompositeOnDisk*>(entry.get());
+        bool ended = false;
+        {
+            auto records = page->store().createIterator();
+            while (records->advance()) {
+                const MPersistent* record = records->current();
+                ended = record && record->isA() == GPageEnd::kClassNumber;
+            }
+        }
+        const bool damaged = page->ioError() || !ended;
+        page->close();
+        if (damaged) {
+            discard();
+            fDamaged = true;
+            return false;
+        }
+    }
+    return true;
+}
+
 void GPageSpool::finishReplay(GCommand* ending, size_t first, bool backwards) {
-    if (!fReplay)
+    if (!fReplay || !checkPages())
         return;
     if (backwards) {
         for (size_t i = fPages.size(); i-- > first;)
@@ -227,7 +259,7 @@ void GPageSpool::endSpooling() {
 }
 
 void GPageSpool::replayAhead(GCommand* ending) {
-    if (!fReplay)
+    if (!fReplay || !checkPages())
         return;
     for (const GCountedRef& page : fPages)
         fReplay->add(page.get());
@@ -239,6 +271,7 @@ void GPageSpool::discard() {
     fReplay.reset();
     fPageFile.reset();
     fRenderDevice = nullptr;
+    fDamaged = false;
     if (fSpooling)
         fOwner.deactivate();
     fSpooling = false;

@@ -75,8 +75,14 @@ public:
     /// the owner is active, the ending command is answered by the replay
     /// (when there is one) and everything else by a no-command.
     GCommand* transform(GCommand* command);
+    /// Reads every page file back before the replay goes: one cut, changed
+    /// or deleted since it was written discards the spool (every file
+    /// removed) and the ending command is answered by a job abort. Answers
+    /// whether all pages read back.
+    bool checkPages();
     /// Adds `pages()` from `first` on (or backwards from the last) and then
-    /// `ending` to the replay; forgets the device and the page list.
+    /// `ending` to the replay; forgets the device and the page list. Checks
+    /// the pages first.
     void finishReplay(GCommand* ending, size_t first, bool backwards);
     /// The replay being built (borrowed), or null.
     GCommandComposite* replay() const { return fReplay.get(); }
@@ -85,6 +91,7 @@ public:
     void endSpooling();
     /// Adds every page and then `ending` to the replay, keeping the page
     /// list and the spooling: a first half that goes ahead of the rest.
+    /// Checks the pages first.
     void replayAhead(GCommand* ending);
     bool hasReplay() const { return fReplay != nullptr; }
     /// Adds one command (a page of the list, an ending) to the replay.
@@ -121,5 +128,7 @@ private:
     std::unique_ptr<GCommandCompositeOnDisk> fPageFile;
     GRenderDevice* fRenderDevice = nullptr;  // borrowed, the document's
     bool fSpooling = false;
+    // A page file did not read back: the ending becomes a job abort.
+    bool fDamaged = false;
     int fLockTakes = 0;
 };

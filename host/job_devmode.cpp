@@ -12,6 +12,7 @@
 #include "winnt/ddi/graphics_driver_classes.h"
 #include "winnt/devmode/dev_mode_layout.h"
 #include "winnt/devmode/dev_mode_nt.h"
+#include "winnt/services/os_factory_nt.h"
 #include "winnt/services/printer_instance_nt.h"
 
 #include <algorithm>
@@ -23,6 +24,7 @@ constexpr WORD kDevmodeVersion = 0x401;
 constexpr DWORD DM_ORIENTATION = 0x1;
 constexpr DWORD DM_PAPERSIZE = 0x2;
 constexpr DWORD DM_COPIES = 0x100;
+constexpr DWORD DM_DUPLEX = 0x1000;
 
 /// The printer as the user-interface library holds it while it builds a
 /// DEVMODE: its name, handle and the settings of its driver's data file.
@@ -38,6 +40,19 @@ public:
 
 private:
     HANDLE fPrinter;  // borrowed: the caller's open printer
+};
+
+/// The platform services the printer's stored settings are written with:
+/// the printer is opened by its name for each call.
+class HostServices final : public GOSFactoryNT {
+public:
+    std::u16string printerName(const GPrinterInstance* instance) override {
+        return instance ? instance->printerName() : std::u16string();
+    }
+    GPrinterInstance* createSession(const GPrinterRecord&) override { return nullptr; }
+    GPrinterInstance* createRenderDevice(const GPrinterRecord&) override { return nullptr; }
+    std::u16string settingsFilePath(const GPrinterInstance*) override { return {}; }
+    HANDLE printerHandle(const GPrinterInstance*) override { return nullptr; }
 };
 
 /// Registers the driver's classes for as long as a data file is read.
@@ -86,7 +101,7 @@ bool loadDataFile(HostPrinterInstance& instance, const std::u16string& dataFile)
 /// The public values the script sets, as an application's DEVMODE names
 /// them; nothing when it sets none.
 std::optional<DEVMODEW> publicValues(const JobScript& script, const std::u16string& printerName) {
-    if (!script.paper && !script.orientation && !script.copies)
+    if (!script.paper && !script.orientation && !script.copies && !script.duplex)
         return std::nullopt;
     DEVMODEW devmode{};
     std::copy_n(printerName.begin(), std::min<size_t>(printerName.size(), CCHDEVICENAME - 1), devmode.dmDeviceName);
@@ -104,7 +119,33 @@ std::optional<DEVMODEW> publicValues(const JobScript& script, const std::u16stri
         devmode.dmFields |= DM_COPIES;
         devmode.dmCopies = *script.copies;
     }
+    if (script.duplex) {
+        devmode.dmFields |= DM_DUPLEX;
+        devmode.dmDuplex = *script.duplex;
+    }
     return devmode;
+}
+
+// The driver takes a printer's installable options from what the printer
+// keeps, never from a job's DEVMODE: a script setting one stores the group
+// with the printer, as the printer's Configure page does, so it holds for
+// this job and those after it.
+void storeInstallableOptions(HostPrinterInstance& instance, const MPersistent& tree,
+                             const std::vector<JobSetting>& settings) {
+    constexpr DWORD kInstallableGroupId = 365;
+    const MPersistent* installable = tree.findById(kInstallableGroupId);
+    if (!installable)
+        return;
+    const bool touched = std::any_of(settings.begin(), settings.end(), [&](const JobSetting& setting) {
+        const MPersistent* item = tree.findById(setting.id);
+        return item && installable->findById(setting.id) == item;
+    });
+    if (!touched)
+        return;
+    // The printer's data is written through the platform services, which
+    // the host has none of otherwise: these stand for the call.
+    HostServices services;
+    instance.storeGroup(*installable);
 }
 
 }  // namespace
@@ -163,6 +204,7 @@ std::vector<BYTE> buildJobDevmode(HANDLE printer, const std::u16string& printerN
         }
         if (!devmode.update(tree.get()))
             return {};
+        storeInstallableOptions(instance, *tree, script.settings);
     }
     devmode.setAppFlags(render ? applicationFlagsFor(*render) : 0);
     std::vector<BYTE> bytes(devmode::kTotalSize);

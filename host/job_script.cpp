@@ -177,6 +177,10 @@ private:
             return readReverse();
         if (command == "media")
             return readMedia();
+        if (command == "booklet")
+            return readBooklet();
+        if (command == "duplex")
+            return readDuplex();
         if (command == "page")
             return readPage();
         if (command == "rect" || command == "ellipse")
@@ -417,6 +421,38 @@ private:
             escape.beforeDrawing = page.drawings.size();
             page.escapes.push_back(std::move(escape));
         }
+        return {};
+    }
+
+    std::string readBooklet() {
+        if (std::string reason = onceBeforePages("booklet", fBookletGiven); !reason.empty())
+            return reason;
+        bool right = false;
+        bool inner = false;
+        for (size_t index = 1; index < fWords->fWords.size(); ++index) {
+            const std::string word = lowered(fWords->fWords[index]);
+            bool& flag = word == "right" ? right : inner;
+            if ((word != "right" && word != "inner") || fWords->fQuoted[index] || flag)
+                return "booklet takes optionally right, then optionally inner";
+            flag = true;
+        }
+        addSetting(kBookletId, right ? 2 : 1);
+        if (inner)
+            addSetting(kBookletStackingId, 1);
+        return {};
+    }
+
+    std::string readDuplex() {
+        if (std::string reason = onceBeforePages("duplex", fDuplexGiven); !reason.empty())
+            return reason;
+        const size_t count = fWords->fWords.size();
+        const std::string edge = count >= 2 ? lowered(fWords->fWords[1]) : std::string();
+        const bool manual = count == 3 && lowered(fWords->fWords[2]) == "manual";
+        if ((edge != "long" && edge != "short") || count > 3 || (count == 3 && !manual))
+            return "duplex is long or short, then optionally manual";
+        fScript.duplex = edge == "long" ? kDuplexLongEdge : kDuplexShortEdge;
+        if (manual)
+            addSetting(kManualDuplexId, kManualDuplexByBin);
         return {};
     }
 
@@ -792,6 +828,15 @@ private:
     static constexpr DWORD kFitPaperId = 272;
     static constexpr DWORD kReverseOrderId = 710;
     static constexpr DWORD kMediaTypeCodeId = 907;
+    static constexpr DWORD kBookletId = 279;
+    static constexpr DWORD kBookletStackingId = 288;
+    // Manual duplex as the installable options' check box writes it: the
+    // passes follow the output bin's stacking.
+    static constexpr DWORD kManualDuplexId = 245;
+    static constexpr SHORT kManualDuplexByBin = 3;
+    // The platform's two-sided values: turned on the long or the short edge.
+    static constexpr SHORT kDuplexLongEdge = 2;
+    static constexpr SHORT kDuplexShortEdge = 3;
 
     std::string fFileName;
     JobScript fScript;
@@ -800,6 +845,8 @@ private:
     bool fFitGiven = false;
     bool fReverseGiven = false;
     bool fMediaGiven = false;
+    bool fBookletGiven = false;
+    bool fDuplexGiven = false;
     bool fHasDocument = false;
     // The colour `unforce` repeats, as the user interface's record does.
     DWORD fForcedColour = 0;

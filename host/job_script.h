@@ -23,6 +23,13 @@
 //   media 17                         optional: the media type's code (1
 //                                    plain, 17 heavy), which tells the
 //                                    driver whether to make the copies
+//   booklet right inner              optional: a booklet, two pages a
+//                                    side, folded; right binds on the
+//                                    other edge, inner stacks the
+//                                    innermost sheet first
+//   duplex long manual               optional: both sides, turned on the
+//                                    long or the short edge; manual
+//                                    prints them in two passes
 //   render graphics                  optional: how the driver renders the
 //                                    job: vector (commands), graphics
 //                                    (graphics in bands, text as
@@ -172,9 +179,11 @@ struct JobScript {
     std::optional<SHORT> paper;
     std::optional<SHORT> orientation;
     std::optional<SHORT> copies;
+    /// The public two-sided value: 2 on the long edge, 3 on the short.
+    std::optional<SHORT> duplex;
     std::optional<JobRender> render;
-    /// The driver settings of `setting`, `nup`, `scale` and `fit`, in the
-    /// script's order.
+    /// The driver settings of `setting`, `nup`, `scale`, `fit`, `reverse`,
+    /// `media`, `booklet` and `duplex manual`, in the script's order.
     std::vector<JobSetting> settings;
     std::vector<JobPage> pages;
     /// Escapes sent once the document has started, before its first page.

@@ -67,7 +67,7 @@ MPersistent* documentState() {
     auto* resolution = new GAttributeComposite(kResolutionId);
     addSettings(*resolution, kResolutionId, {323, 324, 325, 902, 911});
     state->add(resolution);
-    addSettings(*state, kDocumentStateId, {265, 253, 247, 279, 296, 298, 350, 351, 1260, 1261});
+    addSettings(*state, kDocumentStateId, {265, 253, 247, 279, 280, 288, 296, 298, 350, 351, 1260, 1261});
     auto* layout = new GAttributeComposite(kLayoutId);
     addSettings(*layout, kLayoutId, {266, 267, 268});
     state->add(layout);

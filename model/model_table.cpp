@@ -3,6 +3,7 @@
 #include "model/printer_model.h"
 
 #include "filters/back_cover_filter.h"
+#include "filters/booklet_filter.h"
 #include "filters/copy_page_filter.h"
 #include "filters/emulate_margins_filter.h"
 #include "filters/fit_to_size_filter.h"
@@ -68,8 +69,10 @@ constexpr std::array kTable = {
     // The filters in chain order, each numbered as its class. The two
     // extension-data filters stand first and last; they store nothing, not
     // even their id, so no entry finds them. The spooling filters follow the
-    // n-up filter; the rectangle reducing filter (on in every job, holding runs
-    // of rectangles back) follows the back cover.
+    // n-up filter and every filter that answers a page scale, the booklet
+    // first (its answer ends the question); manual duplex takes the sheets
+    // last. The rectangle reducing filter (on in every job, holding runs of
+    // rectangles back) follows the back cover.
     GModelEntry{1107, 109, GHuewiseFilter::kClassNumber, kNone, "colour control per object kind, mode 1",
                 "GPrinter filter chain", true},
     GModelEntry{1102, 109, GWatermarkFilter::kClassNumber, kNone, "watermark (379: 382 = 2, off)", "GPrinter filter chain", true},
@@ -78,13 +81,15 @@ constexpr std::array kTable = {
     GModelEntry{1103, 109, GFitToSizeFilter::kClassNumber, kNone, "fit to paper (270 to 273)", "GPrinter filter chain", true},
     GModelEntry{1108, 109, GEmulateMarginsFilter::kClassNumber, kNone, "emulated margins (711, 713)", "GPrinter filter chain", true},
     GModelEntry{1101, 109, GNupFilter::kClassNumber, kNone, "pages per sheet (329)", "GPrinter filter chain", true},
+    GModelEntry{1117, 109, GSymetricalDuplexFilter::kClassNumber, kNone, "centred duplex pages (983 in the job)",
+                "GPrinter filter chain", true},
+    GModelEntry{1105, 109, GBookletFilter::kClassNumber, kNone, "booklet (279, 288, sheet paper 280)",
+                "GPrinter filter chain", true},
     GModelEntry{1109, 109, GReverseFilter::kClassNumber, kNone, "pages last to first (710, 1116)", "GPrinter filter chain", true},
     GModelEntry{1113, 109, GCopyPageFilter::kClassNumber, kNone, "copies made by the driver (906 by 907)",
                 "GPrinter filter chain", true},
     GModelEntry{1110, 109, GManualDuplexFilter::kClassNumber, kNone,
                 "two-sided printing in two passes (245, 204, 188, 905), second pass from the first page's tray",
-                "GPrinter filter chain", true},
-    GModelEntry{1117, 109, GSymetricalDuplexFilter::kClassNumber, kNone, "centred duplex pages (983 in the job)",
                 "GPrinter filter chain", true},
     GModelEntry{1111, 109, GBackCoverFilter::kClassNumber, kNone, "back cover", "GPrinter filter chain", true},
     GModelEntry{1112, 109, GReducingFilter::kClassNumber, kNone, "rectangle reducing, always on", "GPrinter filter chain",
@@ -177,6 +182,8 @@ constexpr std::array kTable = {
     GModelEntry{253, 246, kValue, 0, "simplex", "GPcl5e::handleDocumentStart", true},
     GModelEntry{247, 246, kValue, 1, "copies the printer makes", "GRenderDevice::distributeCopies, GPJL (QTY)", true},
     GModelEntry{279, 246, kValue, 0, "no booklet", "GRenderDevice::collectDocumentAttributes, createPageStart", true},
+    GModelEntry{280, 246, kValue, 1, "the booklet's sheets: Letter", "GRenderDevice::collectDocumentAttributes (281 from it)", true},
+    GModelEntry{288, 246, kValue, 0, "a booklet's outermost sheet first", "GBookletFilter", true},
     GModelEntry{296, 246, kValue, 1, "monochrome", "GDevMode::publicToSettings, GPostScript::handleDocumentStart", true},
     GModelEntry{298, 246, kValue, 0, "no colour matching", "GDevMode::settingsToPublic", true},
     GModelEntry{350, 246, kValue, 0, "", "GDevMode::publicToSettings", true},

@@ -2,6 +2,7 @@
 #include "model/printer_model.h"
 
 #include "filters/back_cover_filter.h"
+#include "filters/booklet_filter.h"
 #include "filters/copy_page_filter.h"
 #include "filters/emulate_margins_filter.h"
 #include "filters/extension_data_filters.h"
@@ -97,8 +98,10 @@ Filter* numbered(const char* name) {
 // Every filter starts with empty attribute sets and configuration: each
 // reads its settings from the job's document and page states. The chain
 // lists no add-on libraries. The spooling filters follow the n-up filter,
-// so that they hold whole sheets; the rectangle reducing filter follows the
-// back cover.
+// so that they hold whole sheets, and every filter that answers a page
+// scale: the booklet filter answers for the sheet and ends the question,
+// so it stands first among them; manual duplex takes the finished sheets
+// last. The rectangle reducing filter follows the back cover.
 GPeripheralComposite* buildFilterChain() {
     auto* chain = new GPeripheralComposite("Filters", nullptr, nullptr, GPrinter::kFilterChainId, 0, kAddOnKind,
                                            kAddOnLoadMode);
@@ -110,11 +113,12 @@ GPeripheralComposite* buildFilterChain() {
     chain->add(new GFitToSizeFilter("FitToSize", nullptr, nullptr, GFitToSizeFilter::kClassNumber));
     chain->add(new GEmulateMarginsFilter("EmulateMargins", nullptr, nullptr, GEmulateMarginsFilter::kClassNumber));
     chain->add(new GNupFilter("Nup", nullptr, nullptr, GNupFilter::kClassNumber, nullptr));
+    chain->add(new GSymetricalDuplexFilter("SymetricalDuplex", nullptr, nullptr,
+                                           GSymetricalDuplexFilter::kClassNumber));
+    chain->add(numbered<GBookletFilter>("Booklet"));
     chain->add(numbered<GReverseFilter>("Reverse"));
     chain->add(numbered<GCopyPageFilter>("CopyPage"));
     chain->add(new GManualDuplexFilter(0, GManualDuplexFilter::kClassNumber));
-    chain->add(new GSymetricalDuplexFilter("SymetricalDuplex", nullptr, nullptr,
-                                           GSymetricalDuplexFilter::kClassNumber));
     chain->add(numbered<GBackCoverFilter>("BackCover"));
     chain->add(numbered<GReducingFilter>("Reducing"));
     chain->add(numbered<GAAFilter2>("AAFilter2"));

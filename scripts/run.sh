@@ -5,8 +5,8 @@
 # the PCL 5e, the PCL XL and the PostScript printer and play the sample job
 # on each through the graphics library, then again on the PCL 5e printer
 # drawn in bands, the four-up job, the reversed job with the driver's
-# copies and the watermarked job with its job strings; prints where each
-# job's PJL-framed file went.
+# copies, the watermarked job with its job strings, the booklet and the
+# manual-duplex job; prints where each job's PJL-framed file went.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
@@ -29,3 +29,8 @@ reverse_file=$("$root/build/host/host" play "$root/host/jobs/reverse.job")
 echo "The reversed job's PCL 5e file, three copies a page made by the driver: $reverse_file"
 watermark_file=$("$root/build/host/host" play "$root/host/jobs/watermark.job")
 echo "The watermarked job's PCL 5e file, a red pattern mark on each page: $watermark_file"
+booklet_file=$("$root/build/host/host" play "$root/host/jobs/booklet.job")
+echo "The booklet's PCL 5e file, two pages a side in folding order: $booklet_file"
+# Last: its manual word ticks the printer's manual-duplex option for good.
+duplex_file=$("$root/build/host/host" play "$root/host/jobs/duplex.job")
+echo "The manual-duplex job's PCL 5e file, both sides in two passes: $duplex_file"

@@ -1,6 +1,8 @@
 #include "platform/toolsh/file_manager.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -290,6 +292,7 @@ bool RWFileManager::commit(RWoffset root) {
 }
 
 bool RWFileManager::erase() {
+    fReadAhead.clear();
     if (fFile < 0 || ::ftruncate(fFile, 0) != 0)
         return fail();
     fError = false;
@@ -306,6 +309,8 @@ bool RWFileManager::put(std::uint64_t offset, const std::uint8_t* bytes, std::si
         if (gWriteBudget.compare_exchange_weak(budget, budget - static_cast<std::int64_t>(allowed)))
             break;
     }
+    // What is read ahead may be overwritten now.
+    fReadAhead.clear();
     std::size_t done = 0;
     while (done < allowed) {
         const ssize_t written = ::pwrite(fFile, bytes + done, allowed - done, static_cast<off_t>(offset + done));
@@ -320,11 +325,7 @@ bool RWFileManager::put(std::uint64_t offset, const std::uint8_t* bytes, std::si
     return true;
 }
 
-bool RWFileManager::get(std::uint64_t offset, std::uint8_t* bytes, std::size_t count) {
-    if (fFile < 0 || fError)
-        return false;
-    if (offset > fFileSize || count > fFileSize - offset)
-        return fail();
+bool RWFileManager::readAt(std::uint64_t offset, std::uint8_t* bytes, std::size_t count) {
     std::size_t done = 0;
     while (done < count) {
         const ssize_t got = ::pread(fFile, bytes + done, count - done, static_cast<off_t>(offset + done));
@@ -332,5 +333,28 @@ bool RWFileManager::get(std::uint64_t offset, std::uint8_t* bytes, std::size_t c
             return fail();
         done += static_cast<std::size_t>(got);
     }
+    return true;
+}
+
+// A store is read record by record, each a small head and payload: reading
+// a window ahead saves a system call for nearly every one of them.
+bool RWFileManager::get(std::uint64_t offset, std::uint8_t* bytes, std::size_t count) {
+    if (fFile < 0 || fError)
+        return false;
+    if (offset > fFileSize || count > fFileSize - offset)
+        return fail();
+    if (count > kReadAhead)
+        return readAt(offset, bytes, count);
+    const bool held = offset >= fReadAheadStart && offset - fReadAheadStart <= fReadAhead.size() &&
+                      count <= fReadAhead.size() - (offset - fReadAheadStart);
+    if (!held) {
+        fReadAhead.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kReadAhead, fFileSize - offset)));
+        fReadAheadStart = offset;
+        if (!readAt(offset, fReadAhead.data(), fReadAhead.size())) {
+            fReadAhead.clear();
+            return false;
+        }
+    }
+    std::memcpy(bytes, fReadAhead.data() + (offset - fReadAheadStart), count);
     return true;
 }

@@ -82,7 +82,10 @@ private:
     RWoffset append(std::uint64_t extent);
     bool put(std::uint64_t offset, const std::uint8_t* bytes, std::size_t count);
     bool get(std::uint64_t offset, std::uint8_t* bytes, std::size_t count);
+    bool readAt(std::uint64_t offset, std::uint8_t* bytes, std::size_t count);
     bool fail();
+
+    static constexpr std::size_t kReadAhead = 64 * 1024;
 
     std::string fName;
     int fFile = -1;
@@ -93,4 +96,7 @@ private:
     std::uint64_t fFileSize = 0;
     // Free extents by offset, adjacent ones merged.
     std::map<std::uint64_t, std::uint64_t> fFree;
+    // The bytes from fReadAheadStart, as last read; emptied by every write.
+    std::vector<std::uint8_t> fReadAhead;
+    std::uint64_t fReadAheadStart = 0;
 };

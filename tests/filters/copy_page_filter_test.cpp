@@ -19,16 +19,6 @@ constexpr DWORD kMemoryKey = 907;
 constexpr DWORD kCopies = 291;
 constexpr DWORD kPrinterCopies = 247;
 constexpr DWORD kDriverCopies = 257;
-constexpr SHORT kHighMemory = 1;
-constexpr SHORT kLowMemory = 7;
-
-MAssociationList* memoryTable() {
-    auto* table = new MAssociationList(906);
-    table->add(new MPersistentAssociation(new GValueAttribute(kHighMemory, 0), new GSelectionString("HIGH", 0, 0), 0));
-    table->add(new MPersistentAssociation(new GValueAttribute(kLowMemory, 0), new GSelectionString("LOW", 1, 0), 0));
-    return table;
-}
-
 GPageEnd* pageEndWithCopies(SHORT copies) {
     auto* state = new GState(256);
     state->add(new GValueAttribute(copies, kDriverCopies));

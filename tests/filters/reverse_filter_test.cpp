@@ -1,17 +1,30 @@
 // The reverse filter: which documents it reverses, the blank pages that
 // keep letterhead sides right, and the page files it keeps on disk.
+#include "filters/booklet_filter.h"
+#include "filters/copy_page_filter.h"
 #include "filters/filters_classes.h"
+#include "filters/manual_duplex_filter.h"
 #include "filters/reverse_filter.h"
 #include "fonts/download_table.h"
+#include "framework/settings/string_attribute.h"
+#include "graphics/graphic_bundle.h"
 #include "framework/core/framework_classes.h"
 #include "graphics/graphics_classes.h"
 #include "pipeline/pipeline_classes.h"
 #include "pipeline/spooling_lock.h"
+#include "platform/spooler/printer_data.h"
+#include "platform/spooler/printers.h"
 #include "platform/toolsh/file_manager.h"
+#include "platform/win32/error_codes.h"
+#include "platform/win32/registry.h"
+#include "tests/platform/installed_printer.h"
+#include "tests/platform/temporary_root.h"
 #include "spooling_filter_support.h"
 #include "tests/support/class_registration.h"
 
 #include <gtest/gtest.h>
+
+#include <malloc.h>
 
 #include <fstream>
 #include <thread>
@@ -236,23 +249,207 @@ TEST(ReverseFilter, AJobAbortMidPageFreesTheLockAndTheFiles) {
     EXPECT_TRUE(directory.files().empty());
 }
 
-TEST(ReverseFilter, ADamagedPageFileReadsBackAsNothingWithoutAFault) {
+/// Sends a command through `stage` and drops what comes out.
+GCountedRef sendOne(GPeripheral& stage, GCommand* command) {
+    const GCountedRef entered(command);
+    return GCountedRef(stage.processOrKeep(command));
+}
+
+/// Page `mark` of `commands` commands of about a kilobyte each (a bundle
+/// with a text), the answers dropped.
+void sendPage(GPeripheral& stage, SHORT mark, int commands) {
+    sendOne(stage, pageStart(mediaOf(kLetter, 0)));
+    for (int i = 0; i < commands; ++i) {
+        auto* bundle = new GGraphicBundle;
+        bundle->add(new GStringAttribute(RWCString(std::string(1000, 'x').c_str()), 0));
+        sendOne(stage, new GNullCommand(bundle, static_cast<DWORD>(mark)));
+    }
+    sendOne(stage, new GPageEnd(0));
+}
+
+size_t heapInUse() {
+    return ::mallinfo2().uordblks;
+}
+
+// A long job keeps its pages on disk: the heap at the last page is about
+// what it was early on (held in memory, the pages after the fiftieth would
+// take some 9 MB), and no page or font file outlives the job, whether
+// it ends or is aborted halfway.
+TEST(ReverseFilter, FiveHundredPagesKeepTheHeapFlatAndLeaveNoFile) {
+    constexpr int kPages = 500;
+    constexpr int kCommands = 20;
+    constexpr size_t kSlack = 1 << 20;
     SpoolDirectory directory;
+    SpoolDevice device(1);
+    GReverseFilter filter;
+    sendOne(filter, documentStart(device, {{kOrder, 1}}));
+    size_t early = 0;
+    for (int mark = 1; mark <= kPages; ++mark) {
+        sendPage(filter, static_cast<SHORT>(mark), kCommands);
+        if (mark == 50)
+            early = heapInUse();
+    }
+    EXPECT_LE(heapInUse(), early + kSlack);
+    EXPECT_EQ(directory.files().size(), 2u * kPages);
+    sendOne(filter, new GDocumentEnd(0));
+    device.downloadTable()->releaseAll();
+    EXPECT_TRUE(directory.files().empty());
+
+    sendOne(filter, documentStart(device, {{kOrder, 1}}));
+    for (int mark = 1; mark < kPages / 2; ++mark)
+        sendPage(filter, static_cast<SHORT>(mark), kCommands);
+    sendOne(filter, pageStart(mediaOf(kLetter, 0)));
+    sendOne(filter, new GNullCommand(250));
+    sendOne(filter, new GJobAbort(0));
+    device.downloadTable()->releaseAll();
+    EXPECT_TRUE(directory.files().empty());
+}
+
+struct PrinterDataDirectory {
+    const char* name;
+    /// The printer's "TempDirectoryLocation" below the test's directory
+    /// (null: not set); whether it exists.
+    const char* location;
+    bool made;
+    const char* replay;
+    /// Where the page files lie while the job spools.
+    const char* spoolsIn;
+};
+
+const PrinterDataDirectory kPrinterDataDirectories[] = {
+    {"set", "chosen", true, "S p2 p1 E", "chosen"},
+    {"missing", "gone", false, "!2 p1 p2 E", nullptr},
+    {"not set", nullptr, false, "S p2 p1 E", ""},
+};
+
+class TemporaryDirectoryFromPrinterData : public ::testing::TestWithParam<PrinterDataDirectory> {};
+
+// The printer's own setting comes before the environment's TMP.
+TEST_P(TemporaryDirectoryFromPrinterData, NamesWhereThePagesAreSpooled) {
+    const PrinterDataDirectory& sample = GetParam();
+    TemporaryRoot root;
+    ASSERT_TRUE(installPrinter());
+    SpoolDirectory directory;
+    // The device's printer as the engine hands it to the driver.
+    HANDLE printer = nullptr;
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(u"Office Laser", &printer, &defaults));
+    static_cast<TestOSFactory*>(GOSFactory::instance())->fHandle = printer;
+    if (sample.location) {
+        const std::filesystem::path chosen = directory.path() / sample.location;
+        if (sample.made)
+            std::filesystem::create_directory(chosen);
+        std::u16string value;
+        for (const char c : chosen.string())
+            value.push_back(static_cast<char16_t>(static_cast<unsigned char>(c)));
+        EXPECT_EQ(SetPrinterDataW(printer, u"TempDirectoryLocation", REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                                  static_cast<DWORD>((value.size() + 1) * sizeof(char16_t))),
+                  ERROR_SUCCESS);
+    }
     SpoolDevice device(1);
     GReverseFilter filter;
     auto commands = job(documentStart(device, {{kOrder, 1}}), 2);
     GCommand* end = commands.back();
     commands.pop_back();
     auto answers = feed(filter, commands);
-    const auto file = directory.path() / "1-2.rpg";
-    std::filesystem::resize_file(file, std::filesystem::file_size(file) / 2);
+    if (sample.spoolsIn) {
+        std::error_code error;
+        const auto pages = std::distance(std::filesystem::directory_iterator(directory.path() / sample.spoolsIn, error),
+                                         std::filesystem::directory_iterator());
+        EXPECT_EQ(pages, 4) << "two pages and their font files";
+    }
     answers.push_back(feed(filter, {end}).front());
-    const std::string line = replayOf(answers);
-    EXPECT_EQ(line.find("p2"), std::string::npos) << line;
-    EXPECT_NE(line.find("p1"), std::string::npos) << line;
+    EXPECT_EQ(replayOf(answers), sample.replay);
+    static_cast<TestOSFactory*>(GOSFactory::instance())->fHandle = nullptr;
+    ClosePrinter(printer);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TemporaryDirectoryFromPrinterData, ::testing::ValuesIn(kPrinterDataDirectories),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             for (char& c : name)
+                                 c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             return name;
+                         });
+
+struct DamagedSpool {
+    const char* name;
+    /// The filter, the device's configuration and the document's settings
+    /// that make it spool.
+    std::unique_ptr<GPeripheral> (*filter)();
+    std::vector<MPersistent*> (*printer)();
+    Values document;
+    const char* pageFile;
+};
+
+const DamagedSpool kDamagedSpools[] = {
+    {"reverse", [] { return std::unique_ptr<GPeripheral>(new GReverseFilter(1109)); },
+     [] { return std::vector<MPersistent*>{}; }, {{kOrder, 1}}, "1-2.rpg"},
+    {"copies", [] { return std::unique_ptr<GPeripheral>(new GCopyPageFilter(1113)); },
+     [] { return std::vector<MPersistent*>{memoryTable()}; }, {{291, 3}, {247, 1}, {907, kLowMemory}}, "1-2.cpg"},
+    {"manual duplex", [] { return std::unique_ptr<GPeripheral>(new GManualDuplexFilter(0, 1110)); },
+     [] { return std::vector<MPersistent*>{new GValueAttribute(3, 245), new GValueAttribute(0, 204)}; },
+     {{kDuplex, 2}}, "1-1.dpg"},
+    {"booklet", [] { return std::unique_ptr<GPeripheral>(new GBookletFilter(1105)); },
+     [] { return std::vector<MPersistent*>{}; }, {{279, 1}}, "1-2.pg"},
+};
+
+struct Damage {
+    const char* name;
+    void (*apply)(const std::filesystem::path& file);
+};
+
+const Damage kDamages[] = {
+    {"cut", [](const std::filesystem::path& file) {
+         std::filesystem::resize_file(file, std::filesystem::file_size(file) / 2);
+     }},
+    {"flipped", [](const std::filesystem::path& file) {
+         std::fstream bytes(file, std::ios::in | std::ios::out | std::ios::binary);
+         const auto at = static_cast<std::streamoff>(std::filesystem::file_size(file) * 3 / 4);
+         bytes.seekg(at);
+         const char old = static_cast<char>(bytes.get());
+         bytes.seekp(at);
+         bytes.put(static_cast<char>(old ^ 0x40));
+     }},
+    {"deleted", [](const std::filesystem::path& file) { std::filesystem::remove(file); }},
+};
+
+class DamagedPageFile : public ::testing::TestWithParam<std::tuple<DamagedSpool, Damage>> {};
+
+// A page file damaged before the replay once read back as an empty page and
+// the job went on without it.
+TEST_P(DamagedPageFile, EndsTheJobWithAJobAbortAndLeavesNoFile) {
+    const auto& [spool, damage] = GetParam();
+    SpoolDirectory directory;
+    FilterTestDevice device(0, {});
+    for (MPersistent* item : spool.printer())
+        device.configuration()->add(item);
+    const std::unique_ptr<GPeripheral> filter = spool.filter();
+    auto* start = new GDocumentStart(u"doc", u"FILE:", &device, documentState(mediaOf(kLetter, 0)), 0);
+    addValues(start, spool.document);
+    auto commands = job(start, 3);
+    GCommand* end = commands.back();
+    commands.pop_back();
+    auto answers = feed(*filter, commands);
+    const auto file = directory.path() / spool.pageFile;
+    ASSERT_TRUE(std::filesystem::exists(file));
+    damage.apply(file);
+    answers.push_back(feed(*filter, {end}).front());
+    EXPECT_EQ(replayOf(answers), "A");
     answers.clear();
     device.downloadTable()->releaseAll();
     EXPECT_TRUE(directory.files().empty());
+    EXPECT_FALSE(filter->isActive());
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, DamagedPageFile, ::testing::Combine(::testing::ValuesIn(kDamagedSpools),
+                                                                     ::testing::ValuesIn(kDamages)),
+                         [](const auto& info) {
+                             std::string name = std::string(std::get<0>(info.param).name) + " " +
+                                                std::get<1>(info.param).name;
+                             for (char& c : name)
+                                 c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             return name;
+                         });
 
 }  // namespace

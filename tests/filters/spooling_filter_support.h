@@ -7,6 +7,8 @@
 
 #include "filter_test_support.h"
 #include "framework/core/iterator.h"
+#include "framework/settings/association.h"
+#include "framework/settings/selection_string.h"
 #include "pipeline/job_commands.h"
 #include "pipeline/null_command.h"
 #include "tests/winnt/test_os_factory.h"
@@ -26,6 +28,19 @@ using namespace filtertest;
 
 /// Settings by id, for a document or a page.
 using Values = std::vector<std::pair<DWORD, SHORT>>;
+
+/// The media type codes of the printer's memory table (906).
+constexpr SHORT kHighMemory = 1;
+constexpr SHORT kLowMemory = 7;
+
+/// The memory table: the driver makes the copies on media whose entry is
+/// "LOW".
+inline MAssociationList* memoryTable() {
+    auto* table = new MAssociationList(906);
+    table->add(new MPersistentAssociation(new GValueAttribute(kHighMemory, 0), new GSelectionString("HIGH", 0, 0), 0));
+    table->add(new MPersistentAssociation(new GValueAttribute(kLowMemory, 0), new GSelectionString("LOW", 1, 0), 0));
+    return table;
+}
 
 inline void addValues(GCommand* command, const Values& values) {
     for (const auto& [id, value] : values)

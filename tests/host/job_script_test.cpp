@@ -282,6 +282,28 @@ TEST(JobScript, ReverseAndMediaGiveThePageOrderAndTheMediaTypeCode) {
     EXPECT_EQ(settingsOf(*reading.script), (Settings{{710, 1, none, 3}, {907, 17, none, 4}}));
 }
 
+TEST(JobScript, BookletAndDuplexGiveTheirSettingsAndTheTwoSidedValue) {
+    const std::optional<std::string> none;
+    const struct {
+        const char* text;
+        Settings settings;
+        std::optional<SHORT> duplex;
+    } cases[] = {
+        {"booklet\n", {{279, 1, none, 2}}, std::nullopt},
+        {"booklet right inner\n", {{279, 2, none, 2}, {288, 1, none, 2}}, std::nullopt},
+        {"booklet INNER\n", {{279, 1, none, 2}, {288, 1, none, 2}}, std::nullopt},
+        {"duplex long\n", {}, SHORT{2}},
+        {"duplex short manual\n", {{245, 3, none, 2}}, SHORT{3}},
+    };
+    for (const auto& sample : cases) {
+        SCOPED_TRACE(sample.text);
+        const JobScriptReading reading = readJobScript(std::string("document \"a\"\n") + sample.text + "page\n", "j.job");
+        ASSERT_TRUE(reading.script) << reading.error;
+        EXPECT_EQ(settingsOf(*reading.script), sample.settings);
+        EXPECT_EQ(reading.script->duplex, sample.duplex);
+    }
+}
+
 TEST(JobScript, LayoutWordsTheReaderCannotTakeAreFaults) {
     const std::pair<const char*, const char*> cases[] = {
         {"setting 269\n", "j.job:2: setting needs an id and a value"},
@@ -310,6 +332,14 @@ TEST(JobScript, LayoutWordsTheReaderCannotTakeAreFaults) {
         {"media -1\n", "j.job:2: the media type's code must be from 0 to 32767"},
         {"media 1\nmedia 17\n", "j.job:3: media is given twice"},
         {"page\nsetting 269 50\n", "j.job:3: setting must come before the first page"},
+        {"booklet left\n", "j.job:2: booklet takes optionally right, then optionally inner"},
+        {"booklet right right\n", "j.job:2: booklet takes optionally right, then optionally inner"},
+        {"booklet \"right\"\n", "j.job:2: booklet takes optionally right, then optionally inner"},
+        {"booklet\nbooklet\n", "j.job:3: booklet is given twice"},
+        {"duplex\n", "j.job:2: duplex is long or short, then optionally manual"},
+        {"duplex long twice\n", "j.job:2: duplex is long or short, then optionally manual"},
+        {"duplex long manual 2\n", "j.job:2: duplex is long or short, then optionally manual"},
+        {"page\nduplex long\n", "j.job:3: duplex must come before the first page"},
     };
     for (const auto& [text, error] : cases) {
         SCOPED_TRACE(text);

@@ -3,6 +3,7 @@
 // control adds its mode, and the two extension-data filters store nothing
 // at all.
 #include "filters/back_cover_filter.h"
+#include "filters/booklet_filter.h"
 #include "filters/copy_page_filter.h"
 #include "filters/extension_data_filters.h"
 #include "filters/huewise_filter.h"
@@ -60,6 +61,10 @@ std::vector<StoredImage> contentFilterImages() {
         {"copy filter", [] { return pinnedFilter(new GCopyPageFilter(1113)); },
          "01 5904"  // class 1113
          + filterStagePart("59040000", "00000000", "40000000") +
+             "01000000"},  // version 1
+        {"booklet filter", [] { return pinnedFilter(new GBookletFilter(1105)); },
+         "01 5104"  // class 1105
+         + filterStagePart("51040000", "00000000", "40000000") +
              "01000000"},  // version 1
         {"manual duplex filter", [] { return pinnedFilter(new GManualDuplexFilter(6, 1110)); },
          "01 5604"  // class 1110

@@ -59,6 +59,31 @@ TEST_F(FileManager, BlocksComeBackAsWrittenAcrossSessions) {
     EXPECT_TRUE(manager.Error());
 }
 
+// Blocks are read a window at a time: a block rewritten, or one added
+// after the window was read, reads back as now written.
+TEST_F(FileManager, ABlockReadsAsLastWrittenWithinOneSession) {
+    RWFileManager manager(fPath.c_str());
+    ASSERT_FALSE(manager.Error());
+    const RWoffset first = manager.allocate(3);
+    ASSERT_TRUE(manager.writeBlock(first, bytes({1, 2, 3})));
+    std::vector<std::uint8_t> read;
+    ASSERT_TRUE(manager.readBlock(first, read));
+    EXPECT_EQ(read, bytes({1, 2, 3}));
+    ASSERT_TRUE(manager.writeBlock(first, bytes({7, 8, 9})));
+    const RWoffset second = manager.allocate(2);
+    ASSERT_TRUE(manager.writeBlock(second, bytes({4, 5})));
+    ASSERT_TRUE(manager.readBlock(first, read));
+    EXPECT_EQ(read, bytes({7, 8, 9}));
+    ASSERT_TRUE(manager.readBlock(second, read));
+    EXPECT_EQ(read, bytes({4, 5}));
+    // A block larger than the window reads whole too.
+    const std::vector<std::uint8_t> large(200000, 0x5A);
+    const RWoffset third = manager.allocate(static_cast<std::uint32_t>(large.size()));
+    ASSERT_TRUE(manager.writeBlock(third, large));
+    ASSERT_TRUE(manager.readBlock(third, read));
+    EXPECT_EQ(read, large);
+}
+
 TEST_F(FileManager, FreedSpaceIsReusedInTheNextSession) {
     RWoffset freed = RWNIL;
     {

@@ -517,9 +517,13 @@ TEST_F(BitBlockTransfer, GreyImagesTooSmallOrNoisyStayUncompressed) {
     paint(noise, true);
     RECTL target{0, 0, 3, 3};
     ASSERT_TRUE(device().copyBits(tiny.surface(), nullptr, nullptr, &target, nullptr));
-    EXPECT_EQ(lastImage().imp()->compression(), kPlainRows);
-    EXPECT_EQ(lastImage().dataSize(), 12u);
     ASSERT_TRUE(device().copyBits(noise.surface(), nullptr, nullptr, &target, nullptr));
+    // A booklet holds its pages until the document ends.
+    endJobPage(fJob);
+    fJob = 0;
+    ASSERT_EQ(drawn(), 2u);
+    EXPECT_EQ(raster(0)->bitmap().imp()->compression(), kPlainRows);
+    EXPECT_EQ(raster(0)->bitmap().dataSize(), 12u);
     EXPECT_EQ(lastImage().imp()->compression(), kPlainRows);
     EXPECT_EQ(lastImage().dataSize(), 64u * 16);
 }

@@ -1,0 +1,197 @@
+// Jobs whose pages the driver spools, played on the PCL 5e printer in this
+// process and read back as the printer reads them: the booklet's sheets and
+// which pages each side carries, where the manual-duplex passes part, and
+// the soft fonts of a reversed text job.
+#include "host/install.h"
+#include "platform/win32/local_time.h"
+#include "tests/host/played_job.h"
+#include "tests/platform/temporary_root.h"
+#include "tests/support/pcl5e_reader.h"
+#include "tests/support/pcl_soft_font_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string shippedJob(const char* name) {
+    std::ifstream file(std::string(PD_SOURCE_DIR) + "/host/jobs/" + name, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+/// The PCL 5e part of a job file: after the language switch, before the
+/// job language's closing escape.
+std::string pclPart(const std::string& bytes) {
+    const std::string enter = "@PJL ENTER LANGUAGE=PCL\r\n";
+    const size_t start = bytes.find(enter);
+    const size_t end = bytes.rfind("\x1B%-12345X@PJL EOJ");
+    if (start == std::string::npos || end == std::string::npos || end < start)
+        return {};
+    return bytes.substr(start + enter.size(), end - start - enter.size());
+}
+
+/// A page as a sheet side shows it: the GL/2 scaling it is drawn under and
+/// its rectangles (a bar and one mark per page number).
+struct PlacedPage {
+    std::vector<double> scaling;
+    int rectangles = 0;
+};
+
+/// The pages of each sheet side, in the order they are drawn. The sheet's
+/// own drawings (the borders) come under the unscaled scaling.
+std::vector<std::vector<PlacedPage>> sheetSides(const PclReadResult& read) {
+    const double unscaled = 1016.0 / 600.0;
+    std::vector<std::vector<PlacedPage>> sides{{}};
+    for (const PclToken& token : read.tokens) {
+        if (token.kind == PclToken::Kind::Byte && token.byte == 0x0C) {
+            sides.emplace_back();
+        } else if (token.kind == PclToken::Kind::Gl2 && token.mnemonic == "SC") {
+            std::vector<double> scaling;
+            std::istringstream numbers(token.parameters);
+            for (std::string number; std::getline(numbers, number, ',');)
+                scaling.push_back(std::stod(number));
+            if (scaling.size() == 5 && std::abs(scaling[1] - unscaled) > 1e-3 &&
+                (sides.back().empty() || sides.back().back().scaling != scaling))
+                sides.back().push_back({scaling, 0});
+        } else if (token.kind == PclToken::Kind::Gl2 && token.mnemonic == "RR" && !sides.back().empty()) {
+            ++sides.back().back().rectangles;
+        }
+    }
+    sides.pop_back();
+    return sides;
+}
+
+class HostSpooledPlay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pinClock({SYSTEMTIME{2026, 12, 6, 12, 9, 5, 7, 0}, 0, false, 0});
+        std::ostringstream out, errors;
+        ASSERT_EQ(installPrinter({"Office Laser", "FILE:", PD_PDGR5_PATH, PD_MODEL_FILE}, out, errors), 0)
+            << errors.str();
+    }
+    void TearDown() override { unpinClock(); }
+
+    PlayedJob play(const std::string& script) { return playOnPrinter(fRoot.path(), script, "Office Laser"); }
+
+    TemporaryRoot fRoot;
+};
+
+// Eight pages as a booklet: four landscape sheet sides, pages 8 | 1, 2 | 7,
+// 6 | 3 and 4 | 5, the two pages of a side drawn at one scale, the left one
+// first, the right one a half sheet further on.
+TEST_F(HostSpooledPlay, TheBookletJobPrintsFourSheetSidesInFoldingOrder) {
+    const PlayedJob played = play(shippedJob("booklet.job"));
+    ASSERT_EQ(played.exitCode, 0) << played.errors;
+    const PclReadResult pcl = readPcl5e(pclPart(played.bytes));
+    ASSERT_TRUE(pcl.ok) << pcl.error << " at " << pcl.errorAt;
+    const std::vector<std::vector<PlacedPage>> sides = sheetSides(pcl);
+    ASSERT_EQ(sides.size(), 4u);
+    const int expected[4][2] = {{8, 1}, {2, 7}, {6, 3}, {4, 5}};
+    for (size_t side = 0; side < sides.size(); ++side) {
+        SCOPED_TRACE(side);
+        ASSERT_EQ(sides[side].size(), 2u);
+        const PlacedPage& left = sides[side][0];
+        const PlacedPage& right = sides[side][1];
+        EXPECT_EQ(left.rectangles, 1 + expected[side][0]);
+        EXPECT_EQ(right.rectangles, 1 + expected[side][1]);
+        EXPECT_EQ(left.scaling[1], right.scaling[1]) << "one scale on a sheet";
+        EXPECT_EQ(left.scaling[2], right.scaling[2]) << "side by side";
+        // The right page lands a cell and a gap further right: the printable
+        // width of a landscape Letter sheet, 6400, holds two cells and a
+        // 30-pixel gap. A page's origin lands at the printable corner less
+        // its scaling's first value, scaled.
+        const double scale = left.scaling[1] / (1016.0 / 600.0);
+        const double cell = (6400.0 - 30.0) / 2;
+        EXPECT_NEAR((left.scaling[0] - right.scaling[0]) * scale, cell + 30.0, 5.0);
+    }
+    for (const PclToken* orientation : pcl.escapes('&', 'l', 'O'))
+        EXPECT_EQ(orientation->value, "1") << "landscape sheets";
+}
+
+// Five pages on both sides, by hand: the job header announces manual
+// duplex; the first pass prints one side of every sheet (the even pages and
+// the blank that evens the sheets, on this printer's bins), then the 200
+// zero bytes that make the printer wait for the stack, then the second
+// pass the other sides.
+TEST_F(HostSpooledPlay, TheManualDuplexJobPrintsTwoPassesWithTheWaitBetween) {
+    const PlayedJob played = play(shippedJob("duplex.job"));
+    ASSERT_EQ(played.exitCode, 0) << played.errors;
+    EXPECT_NE(played.bytes.find("@PJL SET MANUALDUPLEX=ON\r\n"), std::string::npos);
+    const std::string pcl = pclPart(played.bytes);
+    const size_t wait = pcl.find(std::string(200, '\0'));
+    ASSERT_NE(wait, std::string::npos);
+    const PclReadResult first = readPcl5e(pcl.substr(0, wait));
+    ASSERT_TRUE(first.ok) << first.error << " at " << first.errorAt;
+    const PclReadResult second = readPcl5e(pcl.substr(wait + 200));
+    ASSERT_TRUE(second.ok) << second.error << " at " << second.errorAt;
+    const auto marksPerPage = [](const PclReadResult& read) {
+        std::vector<int> marks{0};
+        for (const PclToken& token : read.tokens) {
+            if (token.kind == PclToken::Kind::Byte && token.byte == 0x0C)
+                marks.push_back(0);
+            else if (token.kind == PclToken::Kind::Gl2 && token.mnemonic == "RR")
+                ++marks.back();
+        }
+        marks.pop_back();
+        return marks;
+    };
+    // A page draws its bar and one mark per page number; the blank nothing.
+    EXPECT_EQ(marksPerPage(first), (std::vector<int>{3, 5, 0}));
+    EXPECT_EQ(marksPerPage(second), (std::vector<int>{2, 4, 6}));
+}
+
+// Each page's downloaded-font state is spooled with it, so a page printed
+// out of order still finds its fonts: every character the printer meets
+// selects a soft font whose header, and the character itself, came
+// earlier in the stream.
+TEST_F(HostSpooledPlay, AReversedTextJobPrintsOnlyCharactersOfFontsSentBefore) {
+    const PlayedJob played = play("document \"t\"\nreverse\n"
+                                  "page\ntext 300 400 \"Page one\" font \"DejaVu Sans\" size 12\n"
+                                  "page\ntext 300 400 \"Second page\" font \"DejaVu Serif\" size 14\n"
+                                  "page\ntext 300 400 \"Third: xyz\" font \"DejaVu Sans\" size 12\n");
+    ASSERT_EQ(played.exitCode, 0) << played.errors;
+    const PclReadResult pcl = readPcl5e(pclPart(played.bytes));
+    ASSERT_TRUE(pcl.ok) << pcl.error << " at " << pcl.errorAt;
+    ASSERT_TRUE(readSoftFonts(pcl).ok);
+    std::map<std::int64_t, std::set<std::int64_t>> defined;  // characters by font id
+    std::int64_t downloadId = -1;
+    std::int64_t code = -1;
+    std::optional<std::int64_t> selected;
+    std::string printed;
+    for (const PclToken& token : pcl.tokens) {
+        if (token.kind == PclToken::Kind::Escape) {
+            const std::string command{token.parameter, token.group, token.terminator};
+            if (command == "*cD")
+                downloadId = token.number();
+            else if (command == ")sW")
+                defined[downloadId];
+            else if (command == "*cE")
+                code = token.number();
+            else if (command == "(sW" && defined.count(downloadId))
+                defined[downloadId].insert(code);
+            else if (token.parameter == '(' && token.group == 0 && token.terminator == 'X')
+                selected = token.number();
+            else if (token.parameter == '(' && token.group == 0)
+                selected.reset();  // a symbol set: the printer's own fonts
+        } else if (token.kind == PclToken::Kind::Byte && token.byte > 0x20) {
+            printed.push_back(static_cast<char>(token.byte));
+            ASSERT_TRUE(selected.has_value()) << "a character without a soft font: " << token.byte;
+            ASSERT_TRUE(defined.count(*selected)) << "font " << *selected << " used before its header";
+            EXPECT_TRUE(defined[*selected].count(token.byte))
+                << "character " << token.byte << " of font " << *selected << " used before it was sent";
+        }
+    }
+    EXPECT_EQ(printed, "Third:xyzSecondpagePageone") << "the pages last to first";
+}
+
+}  // namespace
