@@ -60,6 +60,11 @@ HANDLE GUISession::printerHandle() const {
     return fUseAllAccess ? fAllAccess : fPrinter;
 }
 
+std::span<const char16_t* const> GUISession::emfDatatypes() const {
+    static constexpr std::array<const char16_t*, 1> kFirstEmfOnly = {u"NT EMF 1.003"};
+    return kFirstEmfOnly;
+}
+
 std::unique_ptr<GPrinterRecord> GUISession::createPrinterIdentity() const {
     return std::make_unique<GPrinterRecordNT>(fPrinter, printerName(), driverName(), portName(), nullptr);
 }

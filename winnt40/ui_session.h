@@ -45,6 +45,9 @@ public:
     /// program's.
     int applyDevmode(const DEVMODEW* devmode) override;
     HANDLE printerHandle() const override;
+    /// Only the first EMF version: the user interface must not count on
+    /// the later records.
+    std::span<const char16_t* const> emfDatatypes() const override;
     /// Re-reads the application flags when the process changed.
     void clearDerivedFlag() override { refreshProcessFlags(); }
     GRenderDevice* owner() override { return nullptr; }

@@ -70,6 +70,24 @@ TEST_F(UISessionTest, EnsureWritableOpensAnAllAccessHandleOnlyForAnAdministrator
     }
 }
 
+TEST_F(UISessionTest, OnlyTheFirstEmfDatatypeCountsAsEmfSpooling) {
+    const struct {
+        const char16_t* type;
+        int emf;
+    } cases[] = {{u"NT EMF 1.003", 1}, {u"NT EMF 1.006", 0}, {u"NT EMF 1.008", 0}, {u"RAW", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(narrowText(c.type, CP_UTF8));
+        std::u16string port = u"LPT1:", driver = u"PD Laser", type = c.type;
+        PRINTER_INFO_2W info{};
+        info.pPortName = port.data();
+        info.pDriverName = driver.data();
+        info.pDatatype = type.data();
+        ASSERT_TRUE(SetPrinterW(fPrinter, 2, reinterpret_cast<BYTE*>(&info), 0));
+        GDevModeNT devmode(fSession, fUseHandle);
+        EXPECT_EQ(devmode.emfSpooling(), c.emf);
+    }
+}
+
 TEST_F(UISessionTest, PrintQueryRefusesAnUnofferedDuplexInHalfTheCallersCharacters) {
     ASSERT_EQ(fSession->applyDevmode(nullptr), 1);
     std::vector<BYTE> bytes(1172);

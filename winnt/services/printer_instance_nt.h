@@ -17,8 +17,10 @@
 #include "framework/device/printer_record.h"
 #include "winnt/services/spooler_form.h"
 
+#include <array>
 #include <functional>
 #include <memory>
+#include <span>
 
 struct DEVMODEW;
 class GDevModeNT;
@@ -36,6 +38,9 @@ public:
     static constexpr WORD kCustomFormIndex = 256;
     /// Forms match device media within this many thousandths of a millimetre.
     static constexpr LONG kMatchTolerance = 100;
+    /// The data types whose jobs the spooler keeps as EMF.
+    static constexpr std::array<const char16_t*, 4> kEmfDatatypes = {u"NT EMF 1.003", u"NT EMF 1.006",
+                                                                     u"NT EMF 1.007", u"NT EMF 1.008"};
 
     GPrinterInstanceNT();
     ~GPrinterInstanceNT() override;
@@ -99,6 +104,10 @@ public:
     int isDevmodeAppFlagEnabled();
     /// 1 when the printer's data type allows EMF spooling.
     int emfDatatype() const { return fEmfDatatype; }
+    /// The spooler data types that this library counts as EMF spooling:
+    /// the graphics module takes every EMF version, the user interface only
+    /// the first.
+    virtual std::span<const char16_t* const> emfDatatypes() const;
     int refreshWord() const { return fRefresh; }
     /// Bit 0: the document settings must be rebuilt; bit 1: the paper list.
     void setRefreshWord(int word) { fRefresh = word; }
