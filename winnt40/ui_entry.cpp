@@ -4,6 +4,7 @@
 #include "platform/win32/error_codes.h"
 #include "winnt/services/export_frame.h"
 #include "winnt/services/printer_record_nt.h"
+#include "winnt40/module_keeper.h"
 #include "winnt40/ui_module.h"
 #include "winnt40/ui_session.h"
 
@@ -51,6 +52,7 @@ private:
 /// Runs `call` on the printer's session; `none` when none opens.
 template <class Result, class Call>
 Result withSession(Result none, HANDLE printer, const WCHAR* printerName, Call&& call) {
+    moduleKeeper().touch();
     return runInDdiFrame(none, [&](Result& result) {
         OpenedSession session(printer, printerName);
         if (session.get())
@@ -113,6 +115,7 @@ extern "C" BOOL PrinterProperties(HWND hwnd, HANDLE hPrinter) {
 }
 
 extern "C" LONG DrvDocumentPropertySheets(PROPSHEETUI_INFO* pPSUIInfo, LPARAM lParam) {
+    moduleKeeper().touch();
     return runInDdiFrame<LONG>(0, [&](LONG& result) {
         const auto* header =
             reinterpret_cast<const DOCUMENTPROPERTYHEADER*>(pPSUIInfo ? pPSUIInfo->lParamInit : lParam);
@@ -139,6 +142,7 @@ extern "C" BOOL DrvConvertDevMode(const WCHAR* pPrinterName, const DEVMODEW* pdm
 }
 
 extern "C" LONG DrvDevicePropertySheets(PROPSHEETUI_INFO* pPSUIInfo, LPARAM lParam) {
+    moduleKeeper().touch();
     return runInDdiFrame<LONG>(0, [&](LONG& result) {
         if (!pPSUIInfo || !pPSUIInfo->lParamInit) {
             result = -1;
@@ -152,6 +156,7 @@ extern "C" LONG DrvDevicePropertySheets(PROPSHEETUI_INFO* pPSUIInfo, LPARAM lPar
 }
 
 extern "C" BOOL DevQueryPrintEx(DEVQUERYPRINT_INFO* pDQPInfo) {
+    moduleKeeper().touch();
     if (!pDQPInfo)
         return FALSE;
     return withSession<BOOL>(FALSE, pDQPInfo->hPrinter, u"",
@@ -159,6 +164,7 @@ extern "C" BOOL DevQueryPrintEx(DEVQUERYPRINT_INFO* pDQPInfo) {
 }
 
 extern "C" BOOL DrvUpgradePrinter(DWORD dwLevel, BYTE* pDriverUpgradeInfo) {
+    moduleKeeper().touch();
     auto* info = reinterpret_cast<DRIVER_UPGRADE_INFO_1W*>(pDriverUpgradeInfo);
     if (dwLevel != 1 || !info || !info->pPrinterName || !info->pOldDriverDirectory) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -176,6 +182,7 @@ extern "C" BOOL DrvPrinterEvent(const WCHAR* pPrinterName, int DriverEvent, DWOR
 
 extern "C" int DrvDocumentEvent(HANDLE hPrinter, HDC hdc, int iEsc, ULONG cbIn, void* pvIn, ULONG cbOut,
                                 void* pvOut) {
+    moduleKeeper().touch();
     return runInDdiFrame<int>(DOCUMENTEVENT_FAILURE, [&](int& result) {
         GDriverServer* server = GDriverServer::instance();
         if (!server)
