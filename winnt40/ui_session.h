@@ -114,6 +114,12 @@ public:
     LONG resolutions(LONG* output);
     DWORD mediumExtent(SHORT mediaId);
 
+    /// Adds to the spooler's forms each medium of the job's media pool that
+    /// has no platform paper code and each custom size of the settings,
+    /// unless a form that is not built in has its size already; 1 when a
+    /// form was added.
+    int synchronizeForms();
+
     /// Fills an empty watermark list of the document settings with the four
     /// default watermarks of the resource module; 1 when it did.
     int buildDefaultWatermarks();

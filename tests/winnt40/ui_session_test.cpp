@@ -4,10 +4,15 @@
 #include "framework/core/iterator.h"
 #include "framework/core/persistent.h"
 #include "framework/services/os_factory.h"
+#include "framework/device/custom_media_size.h"
+#include "framework/device/media.h"
+#include "framework/device/media_pool.h"
 #include "framework/settings/configuration.h"
+#include "framework/settings/resource_mapping.h"
 #include "framework/settings/string_attribute.h"
 #include "fonts/mass_storage_fonts.h"
 #include "platform/gdi/devmode.h"
+#include "platform/spooler/forms.h"
 #include "platform/spooler/printer_data.h"
 #include "platform/win32/code_pages.h"
 #include "platform/win32/registry.h"
@@ -17,6 +22,7 @@
 #include "winnt/devmode/dev_mode_nt.h"
 #include "winnt/services/printer_record_nt.h"
 #include "winnt/services/setting_values.h"
+#include "winnt/services/spooler_form.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -68,6 +74,47 @@ TEST_F(UISessionTest, EnsureWritableOpensAnAllAccessHandleOnlyForAnAdministrator
         EXPECT_EQ(fSession->allAccessOpen(), c.allAccess) << c.rights;
         EXPECT_EQ(fSession->printerHandle() != fUseHandle, c.allAccess) << c.rights;
     }
+}
+
+TEST_F(UISessionTest, SynchronizeFormsAddsUncodedMediaAndCustomSizesOnce) {
+    ASSERT_TRUE(fSession->openAllAccess());
+    fSession->useAllAccess(1);
+    ASSERT_EQ(fSession->applyDevmode(nullptr), 1);
+    // Two printer media without a platform paper code: one named by a
+    // string of the resource module, one whose string is missing.
+    constexpr SHORT kLabel = 0x4100;
+    constexpr DWORD kConfidentialString = 11074;
+    GMediaPool* pool = fSession->mediaPoolForJob();
+    ASSERT_NE(pool, nullptr);
+    pool->add(new GMedia("Label", {2400, 3600}, {2300, 3500}, {50, 50}, 0, kLabel, 600, 600, GMedia::kDefaultId, 0,
+                         "", ""));
+    pool->add(new GMedia("Nameless", {2000, 3000}, {1900, 2900}, {50, 50}, 0, kLabel + 1, 600, 600,
+                         GMedia::kDefaultId, 0, "", ""));
+    fSession->formIndexMap()->insert(new GResourceMapping(kConfidentialString, 0, kLabel, 0));
+    fSession->formIndexMap()->insert(new GResourceMapping(9999, 0, kLabel + 1, 0));
+    MPersistent* group = fSession->configuration()->findById(359);
+    MPersistent* sizes = group ? group->findById(276) : nullptr;
+    ASSERT_NE(sizes, nullptr);
+    sizes->add(new GCustomMediaSize(0, "Card 5x8", kUnitMicrometres, 127000, 203200, 0));
+
+    const size_t before = enumerateSpoolerForms(fPrinter).size();
+    EXPECT_EQ(fSession->synchronizeForms(), 1);
+    const std::vector<GSpoolerForm> forms = enumerateSpoolerForms(fPrinter);
+    ASSERT_EQ(forms.size(), before + 2);
+    const struct {
+        const char16_t* name;
+        LONG width;
+        LONG height;
+    } expected[] = {{u"Confidential", 101600, 152400}, {u"Card 5x8", 127000, 203200}};
+    for (const auto& form : expected) {
+        const auto found = getForm(fPrinter, form.name);
+        ASSERT_TRUE(found) << narrowText(form.name, CP_UTF8);
+        EXPECT_EQ(found->flags, FORM_PRINTER);
+        EXPECT_EQ(found->width, form.width);
+        EXPECT_EQ(found->height, form.height);
+    }
+    EXPECT_EQ(fSession->synchronizeForms(), 0) << "each size is in the spooler once";
+    EXPECT_EQ(enumerateSpoolerForms(fPrinter).size(), before + 2);
 }
 
 TEST_F(UISessionTest, OnlyTheFirstEmfDatatypeCountsAsEmfSpooling) {

@@ -117,9 +117,10 @@ public:
     int formFitsCurrent(const GSpoolerForm& form, int check);
     static int formMatchesMedia(const GSpoolerForm& form, const GMedia& media, LONG tolerance);
     static int customSizeMatchesForm(const GSpoolerForm& form, const GCustomMediaSize& size, LONG tolerance);
-    /// Adds a user form of the size (thousandths of a millimetre), or with
-    /// `update` changes the user form of its name; a built-in form answers 0.
-    int addOrUpdateForm(const GCustomMediaSize& size, int update);
+    /// Adds a form of the size (thousandths of a millimetre) with the form
+    /// flags given, or with `update` changes the form of its name; a
+    /// built-in form answers 0.
+    int addOrUpdateForm(const GCustomMediaSize& size, int update, DWORD formFlags);
     int addOrUpdateForm(const GMedia& media, const std::u16string& name, int update);
     /// Rebuilds the custom sizes list 276 of `group`: the current custom size
     /// and the user forms that fit, each with its media id as object id (the
@@ -130,10 +131,12 @@ public:
     std::unique_ptr<GMedia> mediaFor(SHORT mediaId, WORD xResolution, WORD yResolution, LONG orientation);
     std::unique_ptr<GMedia> mediaForForm(WORD index, WORD xResolution, WORD yResolution, LONG orientation);
 
+    /// The resolution the DEVMODE object holds and its angle: 0 for
+    /// portrait, else 90.
+    void currentLayout(WORD& xResolution, WORD& yResolution, LONG& orientation) const;
+
 private:
     int walkForms(const GFormVisitor& visitor, void* userData, int check, bool useDatabase);
-    /// The resolution and orientation the DEVMODE object holds.
-    void currentLayout(WORD& xResolution, WORD& yResolution, LONG& orientation) const;
     /// Sets 958 from the OEM code page.
     void updateCodePageFlag();
 
