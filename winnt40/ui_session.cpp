@@ -2,12 +2,14 @@
 
 #include "framework/device/extension_registration.h"
 #include "framework/services/os_factory.h"
+#include "framework/services/provider_registry.h"
 #include "platform/spooler/printers.h"
 #include "platform/win32/error_codes.h"
 #include "platform/win32/image_name.h"
 #include "winnt/devmode/dev_mode_layout.h"
 #include "winnt/devmode/dev_mode_nt.h"
 #include "winnt/services/printer_record_nt.h"
+#include "winnt/services/setting_values.h"
 #include "winnt40/cps_os_ui.h"
 #include "winnt40/ui_data.h"
 #include "winnt40/ui_module.h"
@@ -19,6 +21,8 @@ namespace {
 
 constexpr DWORD kPathChars = 260;
 constexpr char16_t kWriteTestName[] = u"RegWriteTestStr";
+constexpr DWORD kAutoConfigurationId = 313;
+constexpr DWORD kAutoConfigurationMask = 0x10000;
 
 std::u16string processPath() {
     std::array<WCHAR, kPathChars> path{};
@@ -209,6 +213,9 @@ GUIData* GUISession::createUIData() {
     std::unique_ptr<MPersistent> settings = buildDocumentSettings();
     if (!factory || !settings)
         return nullptr;
+    // The pages show whether the printer can be asked for its options.
+    settings::setValue(settings.get(), kAutoConfigurationId,
+                       GProviderRegistry::instance().countSupporting(kAutoConfigurationMask) > 0 ? 1 : 0);
     record->version = new GOSVersion(factory->osVersion());
     record->documentSettings = settings.release();
     record->peripheral = printerPeripheral();

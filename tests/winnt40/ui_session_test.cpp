@@ -7,9 +7,12 @@
 #include "framework/device/custom_media_size.h"
 #include "framework/device/media.h"
 #include "framework/device/media_pool.h"
+#include "framework/services/provider.h"
+#include "framework/services/provider_registry.h"
 #include "framework/settings/configuration.h"
 #include "framework/settings/resource_mapping.h"
 #include "framework/settings/string_attribute.h"
+#include "framework/settings/value_attribute.h"
 #include "fonts/mass_storage_fonts.h"
 #include "platform/gdi/devmode.h"
 #include "platform/spooler/forms.h"
@@ -23,6 +26,7 @@
 #include "winnt/services/printer_record_nt.h"
 #include "winnt/services/setting_values.h"
 #include "winnt/services/spooler_form.h"
+#include "winnt40/ui_data.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -115,6 +119,43 @@ TEST_F(UISessionTest, SynchronizeFormsAddsUncodedMediaAndCustomSizesOnce) {
     }
     EXPECT_EQ(fSession->synchronizeForms(), 0) << "each size is in the spooler once";
     EXPECT_EQ(enumerateSpoolerForms(fPrinter).size(), before + 2);
+}
+
+/// A provider that only declares what it can make.
+class DeclaringProvider : public GProvider {
+public:
+    explicit DeclaringProvider(DWORD capabilities) : fCapabilities(capabilities) {}
+    DeclaringProvider* newSpecies() const override { return nullptr; }
+    DeclaringProvider* copy() const override { return nullptr; }
+    DWORD capabilities() const override { return fCapabilities; }
+
+private:
+    DWORD fCapabilities;
+};
+
+TEST_F(UISessionTest, TheSheetRecordSaysWhetherAnAgentCanConfigureThePrinter) {
+    // The status of the printer's last auto-configuration, as a printer
+    // that has one holds it.
+    ASSERT_EQ(fSession->applyDevmode(nullptr), 1);
+    ASSERT_NE(fSession->devmodeConfiguration(), nullptr);
+    fSession->devmodeConfiguration()->add(new GValueAttribute(2, 313));
+    DeclaringProvider agent(0x10000), channels(0x1);
+    const struct {
+        const char* what;
+        GProvider* provider;
+        SHORT status;
+    } cases[] = {{"no provider", nullptr, 0}, {"a channel provider only", &channels, 0}, {"an agent", &agent, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.provider)
+            GProviderRegistry::instance().add(c.provider, c.what);
+        GUIData* record = fSession->createUIData();
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(settings::value(record->documentSettings, 313), c.status);
+        fSession->deleteUIData(record);
+        if (c.provider)
+            GProviderRegistry::instance().remove(c.what);
+    }
 }
 
 TEST_F(UISessionTest, OnlyTheFirstEmfDatatypeCountsAsEmfSpooling) {
