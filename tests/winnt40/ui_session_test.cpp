@@ -5,10 +5,12 @@
 #include "framework/core/persistent.h"
 #include "framework/services/os_factory.h"
 #include "framework/device/custom_media_size.h"
+#include "framework/device/form_to_tray_database.h"
 #include "framework/device/media.h"
 #include "framework/device/media_pool.h"
 #include "framework/services/provider.h"
 #include "framework/services/provider_registry.h"
+#include "framework/settings/attribute_composite.h"
 #include "framework/settings/configuration.h"
 #include "framework/settings/resource_mapping.h"
 #include "framework/settings/string_attribute.h"
@@ -230,6 +232,98 @@ TEST_F(UISessionTest, BinNamesFillTwentyFourCharacterSlotsAfterASpace) {
     std::vector<WORD> bins(3, 0xFFFF);
     EXPECT_EQ(fSession->deviceCapabilities(fUseHandle, kPrinter, DC_BINS, bins.data(), nullptr), 2u);
     EXPECT_EQ(bins[2], 0xFFFF);
+}
+
+TEST_F(UISessionTest, FormsTiedToTraysMakeFormSelectTheOnlyBinAndListedFormsFollowTheTrays) {
+    ASSERT_TRUE(fSession->openAllAccess());
+    fSession->useAllAccess(1);
+    ASSERT_EQ(fSession->applyDevmode(nullptr), 1);
+    const std::unique_ptr<MPersistent> stored = fSession->loadStoredGroup(365);
+    ASSERT_NE(stored, nullptr);
+    ASSERT_TRUE(settings::has(stored.get(), 197));
+    ASSERT_NE(dynamic_cast<GFormToTrayDatabase*>(stored->findById(510)), nullptr);
+    const struct {
+        const char* what;
+        SHORT formsAsBins;
+        bool tieLetterToTray;
+        LONG count;
+        std::u16string first;
+        WORD firstCode;
+    } cases[] = {
+        {"the trays", 0, false, 2, u" Tray 1", 0},
+        {"the trays, then the forms", 1, false, 0, u" Tray 1", 0},
+        {"forms tied to trays", 1, true, 1, u"Form Select", 15},
+    };
+    LONG trays = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        settings::setValue(stored.get(), 197, c.formsAsBins);
+        auto* database = dynamic_cast<GFormToTrayDatabase*>(stored->findById(510));
+        if (c.tieLetterToTray)
+            database->assign(1, 1, 0);
+        ASSERT_TRUE(fSession->storeGroup(*stored));
+        fSession->setRefreshWord(-1);
+        const auto count = static_cast<LONG>(fSession->deviceCapabilities(fUseHandle, kPrinter, DC_BINS, nullptr,
+                                                                          nullptr));
+        if (c.count)
+            EXPECT_EQ(count, c.count);
+        else
+            EXPECT_GT(count, trays) << "each form after the trays";
+        trays = trays ? trays : count;
+        std::vector<WCHAR> names(24 * static_cast<size_t>(count), 0);
+        std::vector<WORD> codes(static_cast<size_t>(count), 0xFFFF);
+        ASSERT_EQ(static_cast<LONG>(fSession->deviceCapabilities(fUseHandle, kPrinter, DC_BINNAMES, names.data(),
+                                                                 nullptr)),
+                  count);
+        ASSERT_EQ(static_cast<LONG>(fSession->deviceCapabilities(fUseHandle, kPrinter, DC_BINS, codes.data(),
+                                                                 nullptr)),
+                  count);
+        EXPECT_EQ(std::u16string(names.data()), c.first);
+        if (c.firstCode)
+            EXPECT_EQ(codes[0], c.firstCode);
+        else
+            EXPECT_NE(codes[0], 15);
+    }
+}
+
+TEST_F(UISessionTest, OrientationAnswersTheTurnOfLandscape) {
+    ASSERT_EQ(fSession->applyDevmode(nullptr), 1);
+    for (const auto& [rotation, answer] : {std::pair<SHORT, DWORD>{0, 90}, {90, 90}, {180, 270}, {270, 270}}) {
+        ASSERT_TRUE(settings::setValue(fSession->devmodeConfiguration(), 265, rotation));
+        EXPECT_EQ(fSession->deviceCapabilities(fUseHandle, kPrinter, DC_ORIENTATION, nullptr, nullptr), answer)
+            << rotation;
+    }
+}
+
+TEST_F(UISessionTest, ResolutionsSkipAFirstZeroEntryAndRepeats) {
+    const auto listed = [&] {
+        const auto count = static_cast<LONG>(fSession->deviceCapabilities(fUseHandle, kPrinter, DC_ENUMRESOLUTIONS,
+                                                                          nullptr, nullptr));
+        std::vector<LONG> pairs(2 * static_cast<size_t>(std::max<LONG>(count, 0)));
+        fSession->deviceCapabilities(fUseHandle, kPrinter, DC_ENUMRESOLUTIONS, pairs.data(), nullptr);
+        return pairs;
+    };
+    const std::vector<LONG> model = listed();
+    ASSERT_FALSE(model.empty());
+    MPersistent* list = fSession->configuration()->findById(206);
+    ASSERT_NE(list, nullptr);
+    std::vector<MPersistent*> entries;
+    for (auto it = list->createIterator(); it->advance();)
+        entries.push_back(it->current());
+    for (MPersistent* entry : entries)
+        list->remove(entry);
+    const auto entryOf = [](SHORT x, SHORT y) {
+        auto* entry = new GAttributeComposite(0);
+        entry->add(new GValueAttribute(x, 323));
+        entry->add(new GValueAttribute(y, 324));
+        return entry;
+    };
+    list->add(entryOf(0, 0));
+    for (MPersistent* entry : entries) {
+        list->add(entry);
+        list->add(entry->deepCopy());
+    }
+    EXPECT_EQ(listed(), model);
 }
 
 TEST_F(UISessionTest, DriverExtraIsHiddenFromProgramsThatSeeThePublicPartOnly) {
