@@ -9,6 +9,7 @@
 #include "platform/win32/module_loader.h"
 
 #include <mutex>
+#include <new>
 #include <optional>
 #include <set>
 
@@ -20,14 +21,17 @@ constexpr DWORD kInstallVersion = 0;
 
 /// The live managers, for the services that are handed a manager back.
 /// Never destroyed: a manager may end in another object's exit-time
-/// destructor (the driver server's), in an order no file controls.
+/// destructor (the driver server's), in an order no file controls. It lives
+/// in static storage, so a library unloaded with no manager left leaves
+/// nothing behind.
 struct LiveManagers {
     std::mutex lock;
     std::set<const GExtensionManager*> managers;
 };
 
 LiveManagers& liveManagers() {
-    static auto* live = new LiveManagers;
+    alignas(LiveManagers) static unsigned char storage[sizeof(LiveManagers)];
+    static LiveManagers* live = new (storage) LiveManagers;
     return *live;
 }
 
