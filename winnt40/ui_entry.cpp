@@ -52,7 +52,6 @@ private:
 /// Runs `call` on the printer's session; `none` when none opens.
 template <class Result, class Call>
 Result withSession(Result none, HANDLE printer, const WCHAR* printerName, Call&& call) {
-    moduleKeeper().touch();
     return runInDdiFrame(none, [&](Result& result) {
         OpenedSession session(printer, printerName);
         if (session.get())
@@ -90,6 +89,7 @@ LONG onSheetSession(PROPSHEETUI_INFO& info, HANDLE printer, Call&& call) {
 
 extern "C" DWORD DrvDeviceCapabilities(HANDLE hPrinter, const WCHAR* pDeviceName, WORD iDevCap, void* pvOutput,
                                        const DEVMODEW* pDevMode) {
+    moduleKeeper().touch();
     return withSession<DWORD>(0, hPrinter, pDeviceName, [&](GUISession& session) {
         return session.deviceCapabilities(hPrinter, pDeviceName, iDevCap, pvOutput, pDevMode);
     });
@@ -97,6 +97,7 @@ extern "C" DWORD DrvDeviceCapabilities(HANDLE hPrinter, const WCHAR* pDeviceName
 
 extern "C" LONG DrvDocumentProperties(HWND hwnd, HANDLE hPrinter, const WCHAR* pDeviceName, DEVMODEW* pdmOutput,
                                       DEVMODEW* pdmInput, DWORD fMode) {
+    moduleKeeper().touch();
     return withSession<LONG>(0, hPrinter, pDeviceName, [&](GUISession& session) {
         return session.documentProperties(hwnd, hPrinter, pDeviceName, pdmOutput, pdmInput, fMode);
     });
@@ -104,12 +105,14 @@ extern "C" LONG DrvDocumentProperties(HWND hwnd, HANDLE hPrinter, const WCHAR* p
 
 extern "C" LONG DrvAdvancedDocumentProperties(HWND hwnd, HANDLE hPrinter, const WCHAR* pDeviceName,
                                               DEVMODEW* pdmOutput, DEVMODEW* pdmInput) {
+    moduleKeeper().touch();
     return withSession<LONG>(0, hPrinter, pDeviceName, [&](GUISession& session) {
         return session.advancedDocumentProperties(hwnd, hPrinter, pDeviceName, pdmOutput, pdmInput);
     });
 }
 
 extern "C" BOOL PrinterProperties(HWND hwnd, HANDLE hPrinter) {
+    moduleKeeper().touch();
     return withSession<BOOL>(FALSE, hPrinter, u"",
                              [&](GUISession& session) { return session.printerProperties(hwnd, hPrinter); });
 }
@@ -136,6 +139,7 @@ extern "C" LONG DrvDocumentPropertySheets(PROPSHEETUI_INFO* pPSUIInfo, LPARAM lP
 
 extern "C" BOOL DrvConvertDevMode(const WCHAR* pPrinterName, const DEVMODEW* pdmIn, DEVMODEW* pdmOut,
                                   LONG* pcbNeeded, DWORD fMode) {
+    moduleKeeper().touch();
     return withSession<BOOL>(FALSE, nullptr, pPrinterName, [&](GUISession& session) {
         return session.convertDevMode(pPrinterName, pdmIn, pdmOut, pcbNeeded, fMode);
     });
@@ -175,6 +179,7 @@ extern "C" BOOL DrvUpgradePrinter(DWORD dwLevel, BYTE* pDriverUpgradeInfo) {
 }
 
 extern "C" BOOL DrvPrinterEvent(const WCHAR* pPrinterName, int DriverEvent, DWORD Flags, LPARAM lParam) {
+    moduleKeeper().touch();
     return withSession<BOOL>(FALSE, nullptr, pPrinterName, [&](GUISession& session) {
         return session.printerEvent(pPrinterName, DriverEvent, Flags, lParam);
     });
