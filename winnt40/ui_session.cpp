@@ -11,6 +11,7 @@
 #include "winnt/services/printer_record_nt.h"
 #include "winnt/services/setting_values.h"
 #include "winnt40/cps_os_ui.h"
+#include "winnt40/module_keeper.h"
 #include "winnt40/ui_data.h"
 #include "winnt40/ui_module.h"
 
@@ -173,6 +174,9 @@ int GUISession::writePrinterDevmode() {
 // ---- extensions ----
 
 WORD GUISession::changeExtension(const std::string& library, int remove) {
+    // The registration's entry point is shared with the graphics module,
+    // so the library is marked active here, where only it arrives.
+    moduleKeeper().touch();
     return static_cast<WORD>(registerExtension(library, remove));
 }
 

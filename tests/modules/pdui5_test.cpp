@@ -18,6 +18,7 @@
 #include <dlfcn.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -132,17 +133,34 @@ TEST(Pdui5Exports, ExportsTheSpoolerEntriesAndTheExtensionServicesOnly) {
 }
 
 TEST_F(Pdui5Library, TheHoldEndsTwoIntervalsAfterTheLastCallAndLeavesNoHandleOpen) {
-    EXPECT_EQ(entry<DeviceCapabilities>("DrvDeviceCapabilities")(fPrinter, kPrinter, DC_SIZE, nullptr, nullptr), 220u);
-    FreeLibrary(fModule);
-    fModule = nullptr;
-    ASSERT_TRUE(awaitPendingWaits(1));
-    advanceWaitClock(kHoldInterval);
-    ASSERT_TRUE(awaitPendingWaits(1)) << "one quiet interval keeps the hold";
-    EXPECT_TRUE(libraryLoaded());
-    advanceWaitClock(kHoldInterval);
-    EXPECT_FALSE(awaitPendingWaits(1));
-    EXPECT_FALSE(libraryLoaded());
-    EXPECT_EQ(openKernelHandleCount(), fHandlesBefore) << "the holder thread's handle is closed with the hold";
+    using RegisterExtension = WORD (*)(const char*, DWORD, const char*, DWORD);
+    const struct {
+        const char* what;
+        std::function<void()> call;
+    } cases[] = {
+        {"a capability",
+         [&] { entry<DeviceCapabilities>("DrvDeviceCapabilities")(fPrinter, kPrinter, DC_SIZE, nullptr, nullptr); }},
+        {"a refused query", [&] { entry<QueryPrint>("DevQueryPrintEx")(nullptr); }},
+        {"a refused upgrade", [&] { entry<UpgradePrinter>("DrvUpgradePrinter")(2, nullptr); }},
+        {"an extension registration",
+         [&] { entry<RegisterExtension>("ZQDrv_RegisterExtension")("Office Laser", 0, "", 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!fModule)
+            load();
+        c.call();
+        FreeLibrary(fModule);
+        fModule = nullptr;
+        ASSERT_TRUE(awaitPendingWaits(1));
+        advanceWaitClock(kHoldInterval);
+        ASSERT_TRUE(awaitPendingWaits(1)) << "one quiet interval keeps the hold";
+        EXPECT_TRUE(libraryLoaded());
+        advanceWaitClock(kHoldInterval);
+        EXPECT_FALSE(awaitPendingWaits(1));
+        EXPECT_FALSE(libraryLoaded());
+        EXPECT_EQ(openKernelHandleCount(), fHandlesBefore) << "the holder thread's handle is closed with the hold";
+    }
 }
 
 TEST_F(Pdui5Library, AnOpenDocumentKeepsTheHoldUntilItsDeviceContextIsDeleted) {
