@@ -62,17 +62,16 @@ int GModuleKeeper::beginHold() {
     if (!DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &fHolderThread, 0, FALSE,
                          DUPLICATE_SAME_ACCESS))
         fHolderThread = nullptr;
-    HANDLE thread = CreateThread(nullptr, kWatchdogStack, &GModuleKeeper::watchdog, this, 0, &fWatchdogId);
+    HANDLE thread = CreateThread(nullptr, kWatchdogStack, &GModuleKeeper::watchdog, this, 0, nullptr);
     if (!thread) {
         FreeLibrary(fHeld);
         fHeld = nullptr;
         if (fHolderThread)
             CloseHandle(fHolderThread);
         fHolderThread = nullptr;
-        fWatchdogId = 0;
         return 0;
     }
-    // The thread is known by its id; its handle is not needed.
+    // Nothing waits for the watchdog: its handle is not kept.
     CloseHandle(thread);
     return 1;
 }
@@ -84,7 +83,6 @@ DWORD GModuleKeeper::watchdog(void* keeper) {
         self.watch(held);
     HMODULE module = self.fHeld;
     self.fHeld = nullptr;
-    self.fWatchdogId = 0;
     // The duplicated handle of the thread that began the hold ends with it.
     if (self.fHolderThread)
         CloseHandle(self.fHolderThread);

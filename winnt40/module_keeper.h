@@ -57,7 +57,6 @@ private:
     LONG fActivity = 0;
     int fDocumentOpen = 0;
     HANDLE fHolderThread = nullptr;
-    DWORD fWatchdogId = 0;
     const DWORD fInterval;
 };
 
