@@ -1,6 +1,7 @@
 // The printer stage's configuration and the default settings.
 #include "model/printer_model.h"
 
+#include "framework/device/form_to_tray_database.h"
 #include "framework/device/media.h"
 #include "framework/device/media_pool.h"
 #include "framework/settings/association.h"
@@ -8,6 +9,7 @@
 #include "framework/settings/capabilities.h"
 #include "framework/settings/configuration.h"
 #include "framework/settings/selection_string.h"
+#include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 #include "graphics/state.h"
 
@@ -36,6 +38,11 @@ constexpr SHORT kLetter = 1;
 constexpr WORD kResolution = 600;
 constexpr SHORT kPlaceholderIndex = 100;
 constexpr DWORD kExtensionIndexId = 995;
+constexpr DWORD kFormToTrayId = 510;
+constexpr DWORD kUIModulesId = 63;
+/// The modules that fill the property sheets: the library itself and the
+/// pages of the device extensions.
+constexpr const char* kUIModules[] = {"pdui5", "GExtensionUIManager"};
 
 void addSettings(MPersistent& group, DWORD parent, std::initializer_list<DWORD> ids) {
     for (const DWORD id : ids)
@@ -94,7 +101,10 @@ MPersistent* jobSettings() {
 MPersistent* installableOptions() {
     auto* group = new GAttributeComposite(kInstallableId);
     addSettings(*group, kInstallableId,
-                {518, 442, 307, 925, 918, 308, 245, 310, 311, 239, 317, 441, 915, 316, 315, 318, 275, 274, 213, 451});
+                {518, 442, 307, 925, 918, 308, 245, 310, 311, 239, 317, 441, 915, 316, 315, 318, 275, 274, 213, 451,
+                 197});
+    // No form is tied to a tray: every form is offered, through every tray.
+    group->add(new GFormToTrayDatabase(kFormToTrayId));
     return group;
 }
 
@@ -115,8 +125,12 @@ MPersistent* extensionGroup(DWORD id, DWORD listId) {
 
 MPersistent* printerOptions() {
     auto* group = new GAttributeComposite(kOptionsId);
-    addSettings(*group, kOptionsId, {940});
+    addSettings(*group, kOptionsId, {940, 924, 1100});
     group->add(new GAttributeComposite(378));
+    auto* modules = new GAttributeComposite(kUIModulesId);
+    for (const char* module : kUIModules)
+        modules->add(new GStringAttribute(module, 0));
+    group->add(modules);
     return group;
 }
 

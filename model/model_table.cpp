@@ -18,6 +18,7 @@
 #include "filters/watermark_filter.h"
 #include "framework/core/composite.h"
 #include "framework/device/device_font_list_composite.h"
+#include "framework/device/form_to_tray_database.h"
 #include "framework/device/media.h"
 #include "framework/device/media_pool.h"
 #include "framework/settings/association.h"
@@ -48,6 +49,7 @@ constexpr RWClassID kString = GStringAttribute::kClassNumber;
 constexpr RWClassID kCapabilities = GCapabilities::kClassNumber;
 constexpr RWClassID kAssociations = MAssociationList::kClassNumber;
 constexpr RWClassID kMappings = GResourceMappingList::kClassNumber;
+constexpr RWClassID kFormToTray = GFormToTrayDatabase::kClassNumber;
 
 /// The download memory, in tenths of a megabyte: about the writer's own
 /// budget of one megabyte.
@@ -247,9 +249,15 @@ constexpr std::array kTable = {
     GModelEntry{274, 365, kValue, 0, "", "GPrinterInstance::synchronizeSettings (accessories)", true},
     GModelEntry{213, 365, kValue, 1, "the first part", "GPrinterInstance::synchronizeSettings (accessories)", true},
     GModelEntry{451, 365, kValue, 0, "no mailbox", "GRenderDevice::distributeCopies", true},
+    GModelEntry{197, 365, kValue, 0, "forms are not listed as bins", "GUISession::binNames, bins", true},
+    GModelEntry{510, 365, kFormToTray, kNone, "no form tied to a tray",
+                "GUISession::binNames, bins, paperList; GRenderDeviceNT::isFormOffered", false},
     GModelEntry{366, 359, kGroup, kNone, "printer options", "GPrinterInstance::compactStoreFlag", false},
     GModelEntry{940, 366, kValue, 0, "the framework's form", "GPrinterInstance::compactStoreFlag", true},
     GModelEntry{378, 366, kGroup, kNone, "the watermark list", "compact template (font selection)", false},
+    GModelEntry{924, 366, kValue, 224, "light grey", "GUISession::buildDefaultWatermarks (shade)", false},
+    GModelEntry{1100, 366, kValue, 0, "outside the settings exchange", "GUISession (printer events, sheets)", true},
+    GModelEntry{63, 366, kGroup, kNone, "the sheet modules: \"pdui5\", \"GExtensionUIManager\"", "GCPSOSUI", false},
     GModelEntry{368, 359, kGroup, kNone, "the extension section", "GPrinterInstanceNT::applySettingsTree", false},
     GModelEntry{987, 368, kGroup, kNone, "the installed extensions: only the placeholder entry (995 = 100)",
                 "GExtensionManager::addExtension, removeExtension, documentStart", false},

@@ -19,8 +19,9 @@ ctest --test-dir "$root/build-test" --output-on-failure -j "$jobs"
 "$root/scripts/build.sh" build-san "${flags[@]}" -DPD_SANITIZE=ON
 ctest --test-dir "$root/build-san" --output-on-failure -j "$jobs"
 
-# The programs whose tests share objects between threads (stamps, locks)
-# run once more under the thread sanitizer.
-BUILD_TARGETS="framework_tests driver_server_tests extension_tests win32_tests spooler_tests gdi_tests winnt_tests fonts_tests pipeline_tests spooling_filters_tests kernel_tests win32k_tests" "$root/scripts/build.sh" build-tsan "${flags[@]}" -DPD_SANITIZE_THREAD=ON
-TSAN_OPTIONS=halt_on_error=1 ctest --test-dir "$root/build-tsan" -R "^(framework|driver_server|extension|win32|spooler|gdi|winnt|fonts|pipeline|spooling_filters|kernel|win32k)_tests$" \
+# The programs whose tests share objects between threads (stamps, locks,
+# the kernel heap, the user-interface library's watchdog) run once more
+# under the thread sanitizer.
+BUILD_TARGETS="framework_tests driver_server_tests extension_tests win32_tests spooler_tests gdi_tests winnt_tests fonts_tests pipeline_tests spooling_filters_tests kernel_tests win32k_tests modules_tests" "$root/scripts/build.sh" build-tsan "${flags[@]}" -DPD_SANITIZE_THREAD=ON
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir "$root/build-tsan" -R "^(framework|driver_server|extension|win32|spooler|gdi|winnt|fonts|pipeline|spooling_filters|kernel|win32k|modules)_tests$" \
   --output-on-failure -j "$jobs"

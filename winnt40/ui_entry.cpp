@@ -4,6 +4,7 @@
 #include "platform/win32/error_codes.h"
 #include "winnt/services/export_frame.h"
 #include "winnt/services/printer_record_nt.h"
+#include "winnt40/module_keeper.h"
 #include "winnt40/ui_module.h"
 #include "winnt40/ui_session.h"
 
@@ -88,6 +89,7 @@ LONG onSheetSession(PROPSHEETUI_INFO& info, HANDLE printer, Call&& call) {
 
 extern "C" DWORD DrvDeviceCapabilities(HANDLE hPrinter, const WCHAR* pDeviceName, WORD iDevCap, void* pvOutput,
                                        const DEVMODEW* pDevMode) {
+    moduleKeeper().touch();
     return withSession<DWORD>(0, hPrinter, pDeviceName, [&](GUISession& session) {
         return session.deviceCapabilities(hPrinter, pDeviceName, iDevCap, pvOutput, pDevMode);
     });
@@ -95,6 +97,7 @@ extern "C" DWORD DrvDeviceCapabilities(HANDLE hPrinter, const WCHAR* pDeviceName
 
 extern "C" LONG DrvDocumentProperties(HWND hwnd, HANDLE hPrinter, const WCHAR* pDeviceName, DEVMODEW* pdmOutput,
                                       DEVMODEW* pdmInput, DWORD fMode) {
+    moduleKeeper().touch();
     return withSession<LONG>(0, hPrinter, pDeviceName, [&](GUISession& session) {
         return session.documentProperties(hwnd, hPrinter, pDeviceName, pdmOutput, pdmInput, fMode);
     });
@@ -102,17 +105,20 @@ extern "C" LONG DrvDocumentProperties(HWND hwnd, HANDLE hPrinter, const WCHAR* p
 
 extern "C" LONG DrvAdvancedDocumentProperties(HWND hwnd, HANDLE hPrinter, const WCHAR* pDeviceName,
                                               DEVMODEW* pdmOutput, DEVMODEW* pdmInput) {
+    moduleKeeper().touch();
     return withSession<LONG>(0, hPrinter, pDeviceName, [&](GUISession& session) {
         return session.advancedDocumentProperties(hwnd, hPrinter, pDeviceName, pdmOutput, pdmInput);
     });
 }
 
 extern "C" BOOL PrinterProperties(HWND hwnd, HANDLE hPrinter) {
+    moduleKeeper().touch();
     return withSession<BOOL>(FALSE, hPrinter, u"",
                              [&](GUISession& session) { return session.printerProperties(hwnd, hPrinter); });
 }
 
 extern "C" LONG DrvDocumentPropertySheets(PROPSHEETUI_INFO* pPSUIInfo, LPARAM lParam) {
+    moduleKeeper().touch();
     return runInDdiFrame<LONG>(0, [&](LONG& result) {
         const auto* header =
             reinterpret_cast<const DOCUMENTPROPERTYHEADER*>(pPSUIInfo ? pPSUIInfo->lParamInit : lParam);
@@ -133,12 +139,14 @@ extern "C" LONG DrvDocumentPropertySheets(PROPSHEETUI_INFO* pPSUIInfo, LPARAM lP
 
 extern "C" BOOL DrvConvertDevMode(const WCHAR* pPrinterName, const DEVMODEW* pdmIn, DEVMODEW* pdmOut,
                                   LONG* pcbNeeded, DWORD fMode) {
+    moduleKeeper().touch();
     return withSession<BOOL>(FALSE, nullptr, pPrinterName, [&](GUISession& session) {
         return session.convertDevMode(pPrinterName, pdmIn, pdmOut, pcbNeeded, fMode);
     });
 }
 
 extern "C" LONG DrvDevicePropertySheets(PROPSHEETUI_INFO* pPSUIInfo, LPARAM lParam) {
+    moduleKeeper().touch();
     return runInDdiFrame<LONG>(0, [&](LONG& result) {
         if (!pPSUIInfo || !pPSUIInfo->lParamInit) {
             result = -1;
@@ -152,6 +160,7 @@ extern "C" LONG DrvDevicePropertySheets(PROPSHEETUI_INFO* pPSUIInfo, LPARAM lPar
 }
 
 extern "C" BOOL DevQueryPrintEx(DEVQUERYPRINT_INFO* pDQPInfo) {
+    moduleKeeper().touch();
     if (!pDQPInfo)
         return FALSE;
     return withSession<BOOL>(FALSE, pDQPInfo->hPrinter, u"",
@@ -159,6 +168,7 @@ extern "C" BOOL DevQueryPrintEx(DEVQUERYPRINT_INFO* pDQPInfo) {
 }
 
 extern "C" BOOL DrvUpgradePrinter(DWORD dwLevel, BYTE* pDriverUpgradeInfo) {
+    moduleKeeper().touch();
     auto* info = reinterpret_cast<DRIVER_UPGRADE_INFO_1W*>(pDriverUpgradeInfo);
     if (dwLevel != 1 || !info || !info->pPrinterName || !info->pOldDriverDirectory) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -169,6 +179,7 @@ extern "C" BOOL DrvUpgradePrinter(DWORD dwLevel, BYTE* pDriverUpgradeInfo) {
 }
 
 extern "C" BOOL DrvPrinterEvent(const WCHAR* pPrinterName, int DriverEvent, DWORD Flags, LPARAM lParam) {
+    moduleKeeper().touch();
     return withSession<BOOL>(FALSE, nullptr, pPrinterName, [&](GUISession& session) {
         return session.printerEvent(pPrinterName, DriverEvent, Flags, lParam);
     });
@@ -176,6 +187,7 @@ extern "C" BOOL DrvPrinterEvent(const WCHAR* pPrinterName, int DriverEvent, DWOR
 
 extern "C" int DrvDocumentEvent(HANDLE hPrinter, HDC hdc, int iEsc, ULONG cbIn, void* pvIn, ULONG cbOut,
                                 void* pvOut) {
+    moduleKeeper().touch();
     return runInDdiFrame<int>(DOCUMENTEVENT_FAILURE, [&](int& result) {
         GDriverServer* server = GDriverServer::instance();
         if (!server)

@@ -7,6 +7,7 @@
 #include "platform/win32/image_name.h"
 #include "platform/win32/system_language.h"
 #include "winnt/services/memory_reserve.h"
+#include "winnt40/module_keeper.h"
 #include "winnt40/ui_os_factory_nt.h"
 
 #include <array>
@@ -117,6 +118,9 @@ bool attachUIModule(HMODULE module) {
     gDocumentLock = new GLockHolder;
     factory->ensureLock(*gDocumentLock);
     setRuntimeLocaleFromLanguage();
+    // A null module is the program itself, which is never unloaded.
+    if (module)
+        moduleKeeper().startHold(module);
     gApplicationFlags = readApplicationFlags(module);
     return true;
 }
@@ -148,6 +152,9 @@ DWORD recordDocumentSession(HANDLE printer, DWORD session) {
     DocumentSessions& table = *gDocumentSessions;
     table.uses[session].users += 1;
     const auto [entry, added] = table.printers.try_emplace(printer, session);
+    // Under the table's lock, so that the keeper's document flag always
+    // agrees with the table, whatever order concurrent events run in.
+    moduleKeeper().setDocumentActive(1);
     if (added)
         return 0;
     const DWORD earlier = std::exchange(entry->second, session);
@@ -185,6 +192,8 @@ bool releaseDocumentSession(HANDLE printer, DWORD session, bool end) {
         use.ended = true;
         if (const auto entry = table.printers.find(printer); entry != table.printers.end() && entry->second == session)
             table.printers.erase(entry);
+        if (table.printers.empty())
+            moduleKeeper().setDocumentActive(0);
     }
     if (use.users > 0 || !use.ended)
         return false;

@@ -2,13 +2,16 @@
 
 #include "framework/device/extension_registration.h"
 #include "framework/services/os_factory.h"
+#include "framework/services/provider_registry.h"
 #include "platform/spooler/printers.h"
 #include "platform/win32/error_codes.h"
 #include "platform/win32/image_name.h"
 #include "winnt/devmode/dev_mode_layout.h"
 #include "winnt/devmode/dev_mode_nt.h"
 #include "winnt/services/printer_record_nt.h"
+#include "winnt/services/setting_values.h"
 #include "winnt40/cps_os_ui.h"
+#include "winnt40/module_keeper.h"
 #include "winnt40/ui_data.h"
 #include "winnt40/ui_module.h"
 
@@ -19,6 +22,8 @@ namespace {
 
 constexpr DWORD kPathChars = 260;
 constexpr char16_t kWriteTestName[] = u"RegWriteTestStr";
+constexpr DWORD kAutoConfigurationId = 313;
+constexpr DWORD kAutoConfigurationMask = 0x10000;
 
 std::u16string processPath() {
     std::array<WCHAR, kPathChars> path{};
@@ -58,6 +63,11 @@ int GUISession::applyDevmode(const DEVMODEW* devmode) {
 
 HANDLE GUISession::printerHandle() const {
     return fUseAllAccess ? fAllAccess : fPrinter;
+}
+
+std::span<const char16_t* const> GUISession::emfDatatypes() const {
+    static constexpr std::array<const char16_t*, 1> kFirstEmfOnly = {u"NT EMF 1.003"};
+    return kFirstEmfOnly;
 }
 
 std::unique_ptr<GPrinterRecord> GUISession::createPrinterIdentity() const {
@@ -164,6 +174,9 @@ int GUISession::writePrinterDevmode() {
 // ---- extensions ----
 
 WORD GUISession::changeExtension(const std::string& library, int remove) {
+    // The registration's entry point is shared with the graphics module,
+    // so the library is marked active here, where only it arrives.
+    moduleKeeper().touch();
     return static_cast<WORD>(registerExtension(library, remove));
 }
 
@@ -204,6 +217,9 @@ GUIData* GUISession::createUIData() {
     std::unique_ptr<MPersistent> settings = buildDocumentSettings();
     if (!factory || !settings)
         return nullptr;
+    // The pages show whether the printer can be asked for its options.
+    settings::setValue(settings.get(), kAutoConfigurationId,
+                       GProviderRegistry::instance().countSupporting(kAutoConfigurationMask) > 0 ? 1 : 0);
     record->version = new GOSVersion(factory->osVersion());
     record->documentSettings = settings.release();
     record->peripheral = printerPeripheral();

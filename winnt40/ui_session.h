@@ -45,6 +45,9 @@ public:
     /// program's.
     int applyDevmode(const DEVMODEW* devmode) override;
     HANDLE printerHandle() const override;
+    /// Only the first EMF version: the user interface must not count on
+    /// the later records.
+    std::span<const char16_t* const> emfDatatypes() const override;
     /// Re-reads the application flags when the process changed.
     void clearDerivedFlag() override { refreshProcessFlags(); }
     GRenderDevice* owner() override { return nullptr; }
@@ -110,6 +113,12 @@ public:
     LONG bins(WORD* output);
     LONG resolutions(LONG* output);
     DWORD mediumExtent(SHORT mediaId);
+
+    /// Adds to the spooler's forms each medium of the job's media pool that
+    /// has no platform paper code and each custom size of the settings,
+    /// unless a form that is not built in has its size already; 1 when a
+    /// form was added.
+    int synchronizeForms();
 
     /// Fills an empty watermark list of the document settings with the four
     /// default watermarks of the resource module; 1 when it did.

@@ -20,6 +20,7 @@
 #include "winnt/services/setting_values.h"
 #include "winnt/services/spooler_form.h"
 #include "winnt40/display_string_loader.h"
+#include "winnt40/resource_module.h"
 
 #include <algorithm>
 #include <array>
@@ -85,26 +86,6 @@ DWORD writeHelpRecord(void* output) {
         std::memcpy(bytes + 2 + i * kHelpFieldSize, kHelpFields[i], std::strlen(kHelpFields[i]) + 1);
     return GUISession::kHelpRecordSize;
 }
-
-HINSTANCE resourceModuleOf(GPrinterInstance& instance) {
-    const std::u16string path = instance.dataFilePath();
-    return path.empty() ? nullptr : LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-}
-
-class ModuleHold {
-public:
-    explicit ModuleHold(HINSTANCE module) : fModule(module) {}
-    ~ModuleHold() {
-        if (fModule)
-            FreeLibrary(fModule);
-    }
-    ModuleHold(const ModuleHold&) = delete;
-    ModuleHold& operator=(const ModuleHold&) = delete;
-    HINSTANCE get() const { return fModule; }
-
-private:
-    HINSTANCE fModule;
-};
 
 /// Copies at most `chars` - 1 characters and a NUL into `slot`.
 void putName(WCHAR* slot, size_t chars, std::u16string_view text) {
@@ -212,7 +193,7 @@ void GUISession::rebuildPaperList() {
         nullptr, check);
     std::u16string customName;
     {
-        ModuleHold module(resourceModuleOf(*this));
+        GResourceModule module(*this);
         std::array<WCHAR, kPaperNameChars> text{};
         if (module.get() && LoadStringW(module.get(), kCustomSizeString, text.data(), kPaperNameChars) > 0)
             customName = text.data();
@@ -258,7 +239,7 @@ bool formBinsListed(const MPersistent* settings) {
 }  // namespace
 
 LONG GUISession::binNames(WCHAR* output) {
-    ModuleHold module(resourceModuleOf(*this));
+    GResourceModule module(*this);
     if (!module.get())
         return -1;
     MPersistent* settings = currentDocumentSettings();

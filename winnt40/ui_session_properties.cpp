@@ -15,6 +15,7 @@
 #include "winnt/services/setting_values.h"
 #include "winnt40/cps_os_ui.h"
 #include "winnt40/ui_data.h"
+#include "winnt40/resource_module.h"
 #include "winnt40/ui_entry.h"
 
 #include <algorithm>
@@ -52,11 +53,6 @@ constexpr UINT kPaperNotSupported = 12003;
 constexpr UINT kTrayNotInstalled = 12004;
 constexpr UINT kDuplexNotInstalled = 12005;
 constexpr UINT kCollationNotEnabled = 12006;
-
-HINSTANCE resourceModule(GPrinterInstance& instance) {
-    const std::u16string path = instance.dataFilePath();
-    return path.empty() ? nullptr : LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-}
 
 class PrinterOpen {
 public:
@@ -439,10 +435,8 @@ void GUISession::writeQueryMessage(DEVQUERYPRINT_INFO& info, DWORD errors) {
         return;
     std::vector<WCHAR> text(std::max<size_t>(capacity, kMessageChars), 0);
     int length = 0;
-    if (HINSTANCE module = resourceModule(*this)) {
-        length = LoadStringW(module, messageForErrors(errors), text.data(), static_cast<int>(text.size()));
-        FreeLibrary(module);
-    }
+    if (GResourceModule module(*this); module.get())
+        length = LoadStringW(module.get(), messageForErrors(errors), text.data(), static_cast<int>(text.size()));
     if (length > 0) {
         const DWORD copied = std::min<DWORD>(static_cast<DWORD>(length), room - 1);
         std::copy_n(text.data(), copied, info.pszErrorStr);

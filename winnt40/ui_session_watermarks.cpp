@@ -12,6 +12,7 @@
 #include "platform/win32/resource_modules.h"
 #include "platform/win32/version_info.h"
 #include "winnt/services/setting_values.h"
+#include "winnt40/resource_module.h"
 
 #include <array>
 #include <charconv>
@@ -123,10 +124,11 @@ int GUISession::buildDefaultWatermarks() {
     MPersistent* list = group ? group->findById(kWatermarkListId) : nullptr;
     if (!list || !list->asComposite() || list->entries() > 0)
         return 0;
-    const std::u16string path = dataFilePath();
-    HMODULE module = path.empty() ? nullptr : LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    const GResourceModule resources(*this);
+    HMODULE module = resources.get();
     if (!module)
         return 0;
+    const std::u16string path = dataFilePath();
     const Face& face = faceFor(codePageOf(path));
     const SHORT shade = settings::valueOr(settings, kShadeId, kDefaultShade);
     for (const Entry& kind : kEntries) {
@@ -151,6 +153,5 @@ int GUISession::buildDefaultWatermarks() {
         addValue(*entry, 1112, kind.style);
         list->add(entry);
     }
-    FreeLibrary(module);
     return 1;
 }

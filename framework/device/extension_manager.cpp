@@ -9,6 +9,7 @@
 #include "platform/win32/module_loader.h"
 
 #include <mutex>
+#include <new>
 #include <optional>
 #include <set>
 
@@ -18,8 +19,21 @@ namespace {
 
 constexpr DWORD kInstallVersion = 0;
 
-std::mutex gManagersLock;
-std::set<const GExtensionManager*> gManagers;
+/// The live managers, for the services that are handed a manager back.
+/// Never destroyed: a manager may end in another object's exit-time
+/// destructor (the driver server's), in an order no file controls. It lives
+/// in static storage, so a library unloaded with no manager left leaves
+/// nothing behind.
+struct LiveManagers {
+    std::mutex lock;
+    std::set<const GExtensionManager*> managers;
+};
+
+LiveManagers& liveManagers() {
+    alignas(LiveManagers) static unsigned char storage[sizeof(LiveManagers)];
+    static LiveManagers* live = new (storage) LiveManagers;
+    return *live;
+}
 
 /// The two lists as they were, to be put back when an installation fails.
 class ListSnapshot {
@@ -91,19 +105,22 @@ struct GExtensionManager::Installation {
 GExtensionManager::GExtensionManager(GPrinterInstance& owner)
     : fOwner(owner), fContext(std::make_unique<ExtensionContext>()) {
     fContext->owner = &owner;
-    const std::lock_guard<std::mutex> hold(gManagersLock);
-    gManagers.insert(this);
+    LiveManagers& live = liveManagers();
+    const std::lock_guard<std::mutex> hold(live.lock);
+    live.managers.insert(this);
 }
 
 GExtensionManager::~GExtensionManager() {
-    const std::lock_guard<std::mutex> hold(gManagersLock);
-    gManagers.erase(this);
+    LiveManagers& live = liveManagers();
+    const std::lock_guard<std::mutex> hold(live.lock);
+    live.managers.erase(this);
 }
 
 GExtensionManager* GExtensionManager::fromContext(void* context) {
-    const std::lock_guard<std::mutex> hold(gManagersLock);
-    const auto found = gManagers.find(static_cast<const GExtensionManager*>(context));
-    return found != gManagers.end() ? const_cast<GExtensionManager*>(*found) : nullptr;
+    LiveManagers& live = liveManagers();
+    const std::lock_guard<std::mutex> hold(live.lock);
+    const auto found = live.managers.find(static_cast<const GExtensionManager*>(context));
+    return found != live.managers.end() ? const_cast<GExtensionManager*>(*found) : nullptr;
 }
 
 DWORD GExtensionManager::writerKind() const {

@@ -3,6 +3,7 @@
 // loaded; the detach and the removal of the classes run when it is
 // unloaded.
 
+#include "platform/win32/wait_clock.h"
 #include "winnt/ddi/graphics_driver_classes.h"
 #include "winnt40/ui_module.h"
 
@@ -24,6 +25,7 @@ HMODULE ownModule() {
 }
 
 bool attachModule() {
+    watchProcessExit();
     registerGraphicsDriverClasses();
     return attachUIModule(ownModule());
 }
@@ -31,8 +33,13 @@ bool attachModule() {
 const bool gAttached = attachModule();
 
 // The detach runs from the unload's list of finalisers, before the exit-time
-// destructors of the library's objects (which the detach still uses).
+// destructors of the library's objects (which the detach still uses). A
+// library still held when the process exits is not taken down: the
+// libraries it would give its objects back to may already be gone, and the
+// process's end frees everything.
 __attribute__((destructor)) void detachModule() {
+    if (processExiting())
+        return;
     if (gAttached)
         detachUIModule();
     unregisterGraphicsDriverClasses();

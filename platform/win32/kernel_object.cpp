@@ -34,6 +34,11 @@ KernelObject* findKernelObject(HANDLE handle) {
     return found == table().end() ? nullptr : found->second.get();
 }
 
+size_t openKernelHandleCount() {
+    std::lock_guard guard(tableLock());
+    return table().size();
+}
+
 void invalidHandle() {
     SetLastError(ERROR_INVALID_HANDLE);
 }

@@ -6,6 +6,7 @@
 
 #include "platform/win32/windows_types.h"
 
+#include <cstddef>
 #include <memory>
 
 class KernelObject {
@@ -34,6 +35,9 @@ HANDLE openKernelHandle(std::unique_ptr<KernelObject> object);
 
 KernelObject* findKernelObject(HANDLE handle);
 void invalidHandle();
+
+/// The handles open in the process: a test's check that nothing leaks.
+size_t openKernelHandleCount();
 
 /// Unregisters and deletes the handle's object.
 BOOL CloseHandle(HANDLE handle);

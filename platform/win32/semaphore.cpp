@@ -2,8 +2,8 @@
 
 #include "platform/win32/error_codes.h"
 #include "platform/win32/kernel_object.h"
+#include "platform/win32/wait_clock.h"
 
-#include <chrono>
 #include <condition_variable>
 #include <mutex>
 
@@ -15,10 +15,7 @@ public:
 
     DWORD wait(DWORD milliseconds) override {
         std::unique_lock guard(fLock);
-        const auto available = [this] { return fCount > 0; };
-        if (milliseconds == INFINITE)
-            fChanged.wait(guard, available);
-        else if (!fChanged.wait_for(guard, std::chrono::milliseconds(milliseconds), available))
+        if (!waitOnClock(guard, fChanged, milliseconds, [this] { return fCount > 0; }))
             return WAIT_TIMEOUT;
         --fCount;
         return WAIT_OBJECT_0;

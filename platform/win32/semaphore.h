@@ -11,7 +11,8 @@
 /// attributes and names are not kept. Null on bad counts.
 HANDLE CreateSemaphoreW(void* securityAttributes, LONG initialCount, LONG maximumCount, const WCHAR* name);
 
-// WaitForSingleObject (kernel_object.h) takes one count.
+// WaitForSingleObject (kernel_object.h) takes one count; its time-out runs
+// on the wait clock (wait_clock.h).
 
 /// Gives back `count` counts; fails (ERROR_TOO_MANY_POSTS) and changes
 /// nothing when that would pass the maximum.

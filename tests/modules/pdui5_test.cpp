@@ -6,17 +6,23 @@
 #include "platform/user/property_sheet.h"
 #include "platform/win32/code_pages.h"
 #include "platform/win32/error_codes.h"
+#include "platform/win32/kernel_object.h"
 #include "platform/win32/module_loader.h"
+#include "platform/win32/wait_clock.h"
 #include "tests/modules/defined_symbols.h"
 #include "tests/platform/installed_printer.h"
 #include "tests/platform/temporary_root.h"
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -34,23 +40,53 @@ constexpr SHORT kA4 = 9;
 constexpr DWORD kFieldPaperSize = 0x2;
 constexpr DWORD kFieldCopies = 0x100;
 
+constexpr DWORD kHoldInterval = 500;
+
+/// True while the library is mapped in the process.
+bool libraryLoaded() {
+    void* handle = dlopen(PD_PDUI5_PATH, RTLD_NOW | RTLD_NOLOAD);
+    if (handle)
+        dlclose(handle);
+    return handle != nullptr;
+}
+
+// The library holds itself loaded for a while after each call; the wait
+// clock is pinned, so each test moves it on to end the hold.
 class Pdui5Library : public ::testing::Test {
 protected:
     void SetUp() override {
+        pinWaitClock();
         fRoot = std::make_unique<TemporaryRoot>();
         InstalledPrinter printer;
         printer.dataFile = widenText(PD_MODEL_FILE, CP_UTF8);
         ASSERT_TRUE(installPrinter(printer));
         PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
         ASSERT_TRUE(OpenPrinterW(kPrinter, &fPrinter, &defaults));
-        fModule = LoadLibraryW(widenText(PD_PDUI5_PATH, CP_UTF8).c_str());
-        ASSERT_NE(fModule, nullptr);
+        fHandlesBefore = openKernelHandleCount();
+        load();
     }
     void TearDown() override {
-        FreeLibrary(fModule);
+        unload();
+        EXPECT_FALSE(libraryLoaded());
+        unpinWaitClock();
         ClosePrinter(fPrinter);
         fRoot.reset();
     }
+
+    void load() {
+        fModule = LoadLibraryW(widenText(PD_PDUI5_PATH, CP_UTF8).c_str());
+        ASSERT_NE(fModule, nullptr);
+    }
+    /// Gives back the test's load and lets the hold run out.
+    void unload() {
+        if (fModule)
+            FreeLibrary(fModule);
+        fModule = nullptr;
+        for (int interval = 0; interval < 2 && awaitPendingWaits(1); ++interval)
+            advanceWaitClock(kHoldInterval);
+        EXPECT_FALSE(awaitPendingWaits(1)) << "the hold outlasted two intervals";
+    }
+
 
     template <class Function>
     Function entry(const char* name) {
@@ -70,6 +106,7 @@ protected:
     std::unique_ptr<TemporaryRoot> fRoot;
     HANDLE fPrinter = nullptr;
     HMODULE fModule = nullptr;
+    size_t fHandlesBefore = 0;
 };
 
 const DEVMODEW& asDevmode(const std::vector<BYTE>& bytes) {
@@ -93,6 +130,60 @@ TEST(Pdui5Exports, ExportsTheSpoolerEntriesAndTheExtensionServicesOnly) {
                                          "ZQDrv_RegisterExtension",
                                          "ZQDrv_SetExtSettings"};
     EXPECT_EQ(definedDynamicSymbols(PD_PDUI5_PATH), expected);
+}
+
+TEST_F(Pdui5Library, TheHoldEndsTwoIntervalsAfterTheLastCallAndLeavesNoHandleOpen) {
+    using RegisterExtension = WORD (*)(const char*, DWORD, const char*, DWORD);
+    const struct {
+        const char* what;
+        std::function<void()> call;
+    } cases[] = {
+        {"a capability",
+         [&] { entry<DeviceCapabilities>("DrvDeviceCapabilities")(fPrinter, kPrinter, DC_SIZE, nullptr, nullptr); }},
+        {"a refused query", [&] { entry<QueryPrint>("DevQueryPrintEx")(nullptr); }},
+        {"a refused upgrade", [&] { entry<UpgradePrinter>("DrvUpgradePrinter")(2, nullptr); }},
+        {"an extension registration",
+         [&] { entry<RegisterExtension>("ZQDrv_RegisterExtension")("Office Laser", 0, "", 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!fModule)
+            load();
+        c.call();
+        FreeLibrary(fModule);
+        fModule = nullptr;
+        ASSERT_TRUE(awaitPendingWaits(1));
+        advanceWaitClock(kHoldInterval);
+        ASSERT_TRUE(awaitPendingWaits(1)) << "one quiet interval keeps the hold";
+        EXPECT_TRUE(libraryLoaded());
+        advanceWaitClock(kHoldInterval);
+        EXPECT_FALSE(awaitPendingWaits(1));
+        EXPECT_FALSE(libraryLoaded());
+        EXPECT_EQ(openKernelHandleCount(), fHandlesBefore) << "the holder thread's handle is closed with the hold";
+    }
+}
+
+TEST_F(Pdui5Library, AnOpenDocumentKeepsTheHoldUntilItsDeviceContextIsDeleted) {
+    const auto event = entry<DocumentEvent>("DrvDocumentEvent");
+    ASSERT_NE(event(fPrinter, nullptr, DOCUMENTEVENT_CREATEDCPRE, 0, nullptr, 0, nullptr), DOCUMENTEVENT_FAILURE);
+    FreeLibrary(fModule);
+    fModule = nullptr;
+    for (int interval = 0; interval < 5; ++interval) {
+        ASSERT_TRUE(awaitPendingWaits(1)) << interval;
+        advanceWaitClock(kHoldInterval);
+    }
+    ASSERT_TRUE(awaitPendingWaits(1));
+    EXPECT_TRUE(libraryLoaded());
+    EXPECT_NE(event(fPrinter, nullptr, DOCUMENTEVENT_DELETEDC, 0, nullptr, 0, nullptr), DOCUMENTEVENT_FAILURE);
+}
+
+TEST_F(Pdui5Library, TheHoldEndsWithTheThreadThatBeganIt) {
+    unload();
+    std::thread([this] { load(); }).join();
+    joinCreatedThreads();
+    EXPECT_TRUE(libraryLoaded()) << "the test's own load remains";
+    unload();
+    EXPECT_EQ(openKernelHandleCount(), fHandlesBefore);
 }
 
 TEST_F(Pdui5Library, DocumentPropertiesWithoutModeAnswersTheFullSize) {

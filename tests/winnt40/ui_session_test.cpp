@@ -4,10 +4,20 @@
 #include "framework/core/iterator.h"
 #include "framework/core/persistent.h"
 #include "framework/services/os_factory.h"
+#include "framework/device/custom_media_size.h"
+#include "framework/device/form_to_tray_database.h"
+#include "framework/device/media.h"
+#include "framework/device/media_pool.h"
+#include "framework/services/provider.h"
+#include "framework/services/provider_registry.h"
+#include "framework/settings/attribute_composite.h"
 #include "framework/settings/configuration.h"
+#include "framework/settings/resource_mapping.h"
 #include "framework/settings/string_attribute.h"
+#include "framework/settings/value_attribute.h"
 #include "fonts/mass_storage_fonts.h"
 #include "platform/gdi/devmode.h"
+#include "platform/spooler/forms.h"
 #include "platform/spooler/printer_data.h"
 #include "platform/win32/code_pages.h"
 #include "platform/win32/registry.h"
@@ -17,6 +27,8 @@
 #include "winnt/devmode/dev_mode_nt.h"
 #include "winnt/services/printer_record_nt.h"
 #include "winnt/services/setting_values.h"
+#include "winnt/services/spooler_form.h"
+#include "winnt40/ui_data.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -67,6 +79,102 @@ TEST_F(UISessionTest, EnsureWritableOpensAnAllAccessHandleOnlyForAnAdministrator
         EXPECT_EQ(fSession->ensureWritable(), c.answer) << c.rights;
         EXPECT_EQ(fSession->allAccessOpen(), c.allAccess) << c.rights;
         EXPECT_EQ(fSession->printerHandle() != fUseHandle, c.allAccess) << c.rights;
+    }
+}
+
+TEST_F(UISessionTest, SynchronizeFormsAddsUncodedMediaAndCustomSizesOnce) {
+    ASSERT_TRUE(fSession->openAllAccess());
+    fSession->useAllAccess(1);
+    ASSERT_EQ(fSession->applyDevmode(nullptr), 1);
+    // Two printer media without a platform paper code: one named by a
+    // string of the resource module, one whose string is missing.
+    constexpr SHORT kLabel = 0x4100;
+    constexpr DWORD kConfidentialString = 11074;
+    GMediaPool* pool = fSession->mediaPoolForJob();
+    ASSERT_NE(pool, nullptr);
+    pool->add(new GMedia("Label", {2400, 3600}, {2300, 3500}, {50, 50}, 0, kLabel, 600, 600, GMedia::kDefaultId, 0,
+                         "", ""));
+    pool->add(new GMedia("Nameless", {2000, 3000}, {1900, 2900}, {50, 50}, 0, kLabel + 1, 600, 600,
+                         GMedia::kDefaultId, 0, "", ""));
+    fSession->formIndexMap()->insert(new GResourceMapping(kConfidentialString, 0, kLabel, 0));
+    fSession->formIndexMap()->insert(new GResourceMapping(9999, 0, kLabel + 1, 0));
+    MPersistent* group = fSession->configuration()->findById(359);
+    MPersistent* sizes = group ? group->findById(276) : nullptr;
+    ASSERT_NE(sizes, nullptr);
+    sizes->add(new GCustomMediaSize(0, "Card 5x8", kUnitMicrometres, 127000, 203200, 0));
+
+    const size_t before = enumerateSpoolerForms(fPrinter).size();
+    EXPECT_EQ(fSession->synchronizeForms(), 1);
+    const std::vector<GSpoolerForm> forms = enumerateSpoolerForms(fPrinter);
+    ASSERT_EQ(forms.size(), before + 2);
+    const struct {
+        const char16_t* name;
+        LONG width;
+        LONG height;
+    } expected[] = {{u"Confidential", 101600, 152400}, {u"Card 5x8", 127000, 203200}};
+    for (const auto& form : expected) {
+        const auto found = getForm(fPrinter, form.name);
+        ASSERT_TRUE(found) << narrowText(form.name, CP_UTF8);
+        EXPECT_EQ(found->flags, FORM_PRINTER);
+        EXPECT_EQ(found->width, form.width);
+        EXPECT_EQ(found->height, form.height);
+    }
+    EXPECT_EQ(fSession->synchronizeForms(), 0) << "each size is in the spooler once";
+    EXPECT_EQ(enumerateSpoolerForms(fPrinter).size(), before + 2);
+}
+
+/// A provider that only declares what it can make.
+class DeclaringProvider : public GProvider {
+public:
+    explicit DeclaringProvider(DWORD capabilities) : fCapabilities(capabilities) {}
+    DeclaringProvider* newSpecies() const override { return nullptr; }
+    DeclaringProvider* copy() const override { return nullptr; }
+    DWORD capabilities() const override { return fCapabilities; }
+
+private:
+    DWORD fCapabilities;
+};
+
+TEST_F(UISessionTest, TheSheetRecordSaysWhetherAnAgentCanConfigureThePrinter) {
+    // The status of the printer's last auto-configuration, as a printer
+    // that has one holds it.
+    ASSERT_EQ(fSession->applyDevmode(nullptr), 1);
+    ASSERT_NE(fSession->devmodeConfiguration(), nullptr);
+    fSession->devmodeConfiguration()->add(new GValueAttribute(2, 313));
+    DeclaringProvider agent(0x10000), channels(0x1);
+    const struct {
+        const char* what;
+        GProvider* provider;
+        SHORT status;
+    } cases[] = {{"no provider", nullptr, 0}, {"a channel provider only", &channels, 0}, {"an agent", &agent, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.provider)
+            GProviderRegistry::instance().add(c.provider, c.what);
+        GUIData* record = fSession->createUIData();
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(settings::value(record->documentSettings, 313), c.status);
+        fSession->deleteUIData(record);
+        if (c.provider)
+            GProviderRegistry::instance().remove(c.what);
+    }
+}
+
+TEST_F(UISessionTest, OnlyTheFirstEmfDatatypeCountsAsEmfSpooling) {
+    const struct {
+        const char16_t* type;
+        int emf;
+    } cases[] = {{u"NT EMF 1.003", 1}, {u"NT EMF 1.006", 0}, {u"NT EMF 1.008", 0}, {u"RAW", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(narrowText(c.type, CP_UTF8));
+        std::u16string port = u"LPT1:", driver = u"PD Laser", type = c.type;
+        PRINTER_INFO_2W info{};
+        info.pPortName = port.data();
+        info.pDriverName = driver.data();
+        info.pDatatype = type.data();
+        ASSERT_TRUE(SetPrinterW(fPrinter, 2, reinterpret_cast<BYTE*>(&info), 0));
+        GDevModeNT devmode(fSession, fUseHandle);
+        EXPECT_EQ(devmode.emfSpooling(), c.emf);
     }
 }
 
@@ -124,6 +232,98 @@ TEST_F(UISessionTest, BinNamesFillTwentyFourCharacterSlotsAfterASpace) {
     std::vector<WORD> bins(3, 0xFFFF);
     EXPECT_EQ(fSession->deviceCapabilities(fUseHandle, kPrinter, DC_BINS, bins.data(), nullptr), 2u);
     EXPECT_EQ(bins[2], 0xFFFF);
+}
+
+TEST_F(UISessionTest, FormsTiedToTraysMakeFormSelectTheOnlyBinAndListedFormsFollowTheTrays) {
+    ASSERT_TRUE(fSession->openAllAccess());
+    fSession->useAllAccess(1);
+    ASSERT_EQ(fSession->applyDevmode(nullptr), 1);
+    const std::unique_ptr<MPersistent> stored = fSession->loadStoredGroup(365);
+    ASSERT_NE(stored, nullptr);
+    ASSERT_TRUE(settings::has(stored.get(), 197));
+    ASSERT_NE(dynamic_cast<GFormToTrayDatabase*>(stored->findById(510)), nullptr);
+    const struct {
+        const char* what;
+        SHORT formsAsBins;
+        bool tieLetterToTray;
+        LONG count;
+        std::u16string first;
+        WORD firstCode;
+    } cases[] = {
+        {"the trays", 0, false, 2, u" Tray 1", 0},
+        {"the trays, then the forms", 1, false, 0, u" Tray 1", 0},
+        {"forms tied to trays", 1, true, 1, u"Form Select", 15},
+    };
+    LONG trays = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        settings::setValue(stored.get(), 197, c.formsAsBins);
+        auto* database = dynamic_cast<GFormToTrayDatabase*>(stored->findById(510));
+        if (c.tieLetterToTray)
+            database->assign(1, 1, 0);
+        ASSERT_TRUE(fSession->storeGroup(*stored));
+        fSession->setRefreshWord(-1);
+        const auto count = static_cast<LONG>(fSession->deviceCapabilities(fUseHandle, kPrinter, DC_BINS, nullptr,
+                                                                          nullptr));
+        if (c.count)
+            EXPECT_EQ(count, c.count);
+        else
+            EXPECT_GT(count, trays) << "each form after the trays";
+        trays = trays ? trays : count;
+        std::vector<WCHAR> names(24 * static_cast<size_t>(count), 0);
+        std::vector<WORD> codes(static_cast<size_t>(count), 0xFFFF);
+        ASSERT_EQ(static_cast<LONG>(fSession->deviceCapabilities(fUseHandle, kPrinter, DC_BINNAMES, names.data(),
+                                                                 nullptr)),
+                  count);
+        ASSERT_EQ(static_cast<LONG>(fSession->deviceCapabilities(fUseHandle, kPrinter, DC_BINS, codes.data(),
+                                                                 nullptr)),
+                  count);
+        EXPECT_EQ(std::u16string(names.data()), c.first);
+        if (c.firstCode)
+            EXPECT_EQ(codes[0], c.firstCode);
+        else
+            EXPECT_NE(codes[0], 15);
+    }
+}
+
+TEST_F(UISessionTest, OrientationAnswersTheTurnOfLandscape) {
+    ASSERT_EQ(fSession->applyDevmode(nullptr), 1);
+    for (const auto& [rotation, answer] : {std::pair<SHORT, DWORD>{0, 90}, {90, 90}, {180, 270}, {270, 270}}) {
+        ASSERT_TRUE(settings::setValue(fSession->devmodeConfiguration(), 265, rotation));
+        EXPECT_EQ(fSession->deviceCapabilities(fUseHandle, kPrinter, DC_ORIENTATION, nullptr, nullptr), answer)
+            << rotation;
+    }
+}
+
+TEST_F(UISessionTest, ResolutionsSkipAFirstZeroEntryAndRepeats) {
+    const auto listed = [&] {
+        const auto count = static_cast<LONG>(fSession->deviceCapabilities(fUseHandle, kPrinter, DC_ENUMRESOLUTIONS,
+                                                                          nullptr, nullptr));
+        std::vector<LONG> pairs(2 * static_cast<size_t>(std::max<LONG>(count, 0)));
+        fSession->deviceCapabilities(fUseHandle, kPrinter, DC_ENUMRESOLUTIONS, pairs.data(), nullptr);
+        return pairs;
+    };
+    const std::vector<LONG> model = listed();
+    ASSERT_FALSE(model.empty());
+    MPersistent* list = fSession->configuration()->findById(206);
+    ASSERT_NE(list, nullptr);
+    std::vector<MPersistent*> entries;
+    for (auto it = list->createIterator(); it->advance();)
+        entries.push_back(it->current());
+    for (MPersistent* entry : entries)
+        list->remove(entry);
+    const auto entryOf = [](SHORT x, SHORT y) {
+        auto* entry = new GAttributeComposite(0);
+        entry->add(new GValueAttribute(x, 323));
+        entry->add(new GValueAttribute(y, 324));
+        return entry;
+    };
+    list->add(entryOf(0, 0));
+    for (MPersistent* entry : entries) {
+        list->add(entry);
+        list->add(entry->deepCopy());
+    }
+    EXPECT_EQ(listed(), model);
 }
 
 TEST_F(UISessionTest, DriverExtraIsHiddenFromProgramsThatSeeThePublicPartOnly) {

@@ -8,19 +8,10 @@
 #include "winnt/services/printer_instance_nt.h"
 #include "winnt/services/setting_values.h"
 
-#include <array>
 #include <cstring>
 #include <vector>
 
 using namespace devmode;
-
-namespace {
-
-// The data types whose jobs the spooler keeps as EMF.
-constexpr std::array<const char16_t*, 4> kEmfDatatypes = {u"NT EMF 1.003", u"NT EMF 1.006", u"NT EMF 1.007",
-                                                          u"NT EMF 1.008"};
-
-}  // namespace
 
 GDevModeNT::GDevModeNT(GPrinterInstanceNT* instance, HANDLE printer) : GDevMode(instance), fPrinter(instance) {
     if (printer)
@@ -54,7 +45,8 @@ int GDevModeNT::readPrinterDevmode(HANDLE printer) {
     const auto& info = *reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
     if (info.pDatatype) {
         fEmf = 0;
-        for (const char16_t* type : kEmfDatatypes)
+        const auto types = fPrinter ? fPrinter->emfDatatypes() : GPrinterInstanceNT::kEmfDatatypes;
+        for (const char16_t* type : types)
             fEmf |= std::u16string(info.pDatatype) == type ? 1 : 0;
     }
     const auto record = GDevModeRecord::read(info.pDevMode);

@@ -93,6 +93,10 @@ GPrinterInstanceNT::~GPrinterInstanceNT() = default;
 
 // ---- the DEVMODE and the stored groups ----
 
+std::span<const char16_t* const> GPrinterInstanceNT::emfDatatypes() const {
+    return kEmfDatatypes;
+}
+
 int GPrinterInstanceNT::applyDevmode(const DEVMODEW* devmode) {
     if (fDevmode && ((devmode && fDevmode->equals(devmode)) || (!devmode && fDefaulted)))
         return 1;

@@ -17,8 +17,10 @@
 #include "framework/device/printer_record.h"
 #include "winnt/services/spooler_form.h"
 
+#include <array>
 #include <functional>
 #include <memory>
+#include <span>
 
 struct DEVMODEW;
 class GDevModeNT;
@@ -36,6 +38,9 @@ public:
     static constexpr WORD kCustomFormIndex = 256;
     /// Forms match device media within this many thousandths of a millimetre.
     static constexpr LONG kMatchTolerance = 100;
+    /// The data types whose jobs the spooler keeps as EMF.
+    static constexpr std::array<const char16_t*, 4> kEmfDatatypes = {u"NT EMF 1.003", u"NT EMF 1.006",
+                                                                     u"NT EMF 1.007", u"NT EMF 1.008"};
 
     GPrinterInstanceNT();
     ~GPrinterInstanceNT() override;
@@ -99,6 +104,10 @@ public:
     int isDevmodeAppFlagEnabled();
     /// 1 when the printer's data type allows EMF spooling.
     int emfDatatype() const { return fEmfDatatype; }
+    /// The spooler data types that this library counts as EMF spooling:
+    /// the graphics module takes every EMF version, the user interface only
+    /// the first.
+    virtual std::span<const char16_t* const> emfDatatypes() const;
     int refreshWord() const { return fRefresh; }
     /// Bit 0: the document settings must be rebuilt; bit 1: the paper list.
     void setRefreshWord(int word) { fRefresh = word; }
@@ -108,9 +117,10 @@ public:
     int formFitsCurrent(const GSpoolerForm& form, int check);
     static int formMatchesMedia(const GSpoolerForm& form, const GMedia& media, LONG tolerance);
     static int customSizeMatchesForm(const GSpoolerForm& form, const GCustomMediaSize& size, LONG tolerance);
-    /// Adds a user form of the size (thousandths of a millimetre), or with
-    /// `update` changes the user form of its name; a built-in form answers 0.
-    int addOrUpdateForm(const GCustomMediaSize& size, int update);
+    /// Adds a form of the size (thousandths of a millimetre) with the form
+    /// flags given, or with `update` changes the form of its name; a
+    /// built-in form answers 0.
+    int addOrUpdateForm(const GCustomMediaSize& size, int update, DWORD formFlags);
     int addOrUpdateForm(const GMedia& media, const std::u16string& name, int update);
     /// Rebuilds the custom sizes list 276 of `group`: the current custom size
     /// and the user forms that fit, each with its media id as object id (the
@@ -121,10 +131,12 @@ public:
     std::unique_ptr<GMedia> mediaFor(SHORT mediaId, WORD xResolution, WORD yResolution, LONG orientation);
     std::unique_ptr<GMedia> mediaForForm(WORD index, WORD xResolution, WORD yResolution, LONG orientation);
 
+    /// The resolution the DEVMODE object holds and its angle: 0 for
+    /// portrait, else 90.
+    void currentLayout(WORD& xResolution, WORD& yResolution, LONG& orientation) const;
+
 private:
     int walkForms(const GFormVisitor& visitor, void* userData, int check, bool useDatabase);
-    /// The resolution and orientation the DEVMODE object holds.
-    void currentLayout(WORD& xResolution, WORD& yResolution, LONG& orientation) const;
     /// Sets 958 from the OEM code page.
     void updateCodePageFlag();
 

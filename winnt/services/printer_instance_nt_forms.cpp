@@ -266,10 +266,10 @@ int putForm(HANDLE printer, const std::u16string& name, LONG width, LONG height,
 
 }  // namespace
 
-int GPrinterInstanceNT::addOrUpdateForm(const GCustomMediaSize& size, int update) {
+int GPrinterInstanceNT::addOrUpdateForm(const GCustomMediaSize& size, int update, DWORD formFlags) {
     const GULongPair micro = size.sizeInUnit(kUnitMicrometres);
     return putForm(printerHandle(), wideName(size.name()), static_cast<LONG>(micro.width),
-                   static_cast<LONG>(micro.height), FORM_USER, update);
+                   static_cast<LONG>(micro.height), formFlags, update);
 }
 
 int GPrinterInstanceNT::addOrUpdateForm(const GMedia& media, const std::u16string& name, int update) {
@@ -280,7 +280,7 @@ int GPrinterInstanceNT::addOrUpdateForm(const GMedia& media, const std::u16strin
 int GPrinterInstanceNT::addForm(GCustomMediaSize* size, MPersistent& list) {
     if (!size || !list.asComposite())
         return 0;
-    const int added = addOrUpdateForm(*size, 1);
+    const int added = addOrUpdateForm(*size, 1, FORM_USER);
     if (!added) {
         deleteIfUnheld(size);
         return 0;

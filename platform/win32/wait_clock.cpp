@@ -1,0 +1,192 @@
+#include "platform/win32/wait_clock.h"
+
+#include "platform/win32/kernel_object.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+/// A timed wait pending on the pinned clock: whom to wake when its time
+/// comes. Lives on the waiting thread's stack while it is registered.
+struct PendingWait {
+    std::mutex* lock;
+    std::condition_variable* changed;
+    unsigned long long deadline;
+    // Set under the clock's lock before the waiter is woken; read under the
+    // waiter's own lock, which must never wait for the clock's.
+    std::atomic<bool> expired = false;
+};
+
+struct ClockState {
+    std::mutex lock;
+    std::condition_variable changed;
+    // Read by waiters that hold their object's lock, which must never wait
+    // for the clock's: atomics, written under the clock's lock.
+    std::atomic<bool> pinned = false;
+    std::atomic<bool> processEnding = false;
+    unsigned long long now = 0;
+    std::vector<PendingWait*> pending;
+    size_t runningThreads = 0;
+};
+
+// Never destroyed: started threads may still wait while the process exits.
+ClockState& waitClock() {
+    static auto* state = new ClockState;
+    return *state;
+}
+
+thread_local bool tCreatedThread = false;
+
+/// Wakes `wait` through its own lock, so that a waiter between its check
+/// and its sleep cannot miss the call.
+void wake(PendingWait& wait) {
+    { std::lock_guard hold(*wait.lock); }
+    wait.changed->notify_all();
+}
+
+/// Expires the pending waits that `expire` picks; the clock's lock is held.
+template <class Pick>
+void expireWaits(ClockState& state, Pick expire) {
+    auto keep = std::stable_partition(state.pending.begin(), state.pending.end(),
+                                      [&](PendingWait* wait) { return !expire(*wait); });
+    for (auto it = keep; it != state.pending.end(); ++it) {
+        (*it)->expired = true;
+        wake(**it);
+    }
+    state.pending.erase(keep, state.pending.end());
+    state.changed.notify_all();
+}
+
+void markProcessEnding() {
+    waitClock().processEnding = true;
+}
+
+[[noreturn]] void stopForever() {
+    std::mutex parked;
+    std::condition_variable never;
+    std::unique_lock hold(parked);
+    for (;;)
+        never.wait(hold);
+}
+
+/// The pinned-clock wait: registered while the object's lock is let go, so
+/// that the clock, which wakes under its own lock, never waits for a lock
+/// that a waiter holds while it waits for the clock's.
+bool waitOnPinnedClock(std::unique_lock<std::mutex>& guard, std::condition_variable& changed, DWORD milliseconds,
+                       const std::function<bool()>& ready) {
+    ClockState& state = waitClock();
+    PendingWait wait{guard.mutex(), &changed, 0};
+    guard.unlock();
+    {
+        std::lock_guard hold(state.lock);
+        wait.deadline = state.now + milliseconds;
+        state.pending.push_back(&wait);
+        state.changed.notify_all();
+    }
+    guard.lock();
+    while (!ready() && !wait.expired)
+        changed.wait(guard);
+    const bool answer = ready();
+    guard.unlock();
+    {
+        std::lock_guard hold(state.lock);
+        std::erase(state.pending, &wait);
+        state.changed.notify_all();
+    }
+    guard.lock();
+    return answer;
+}
+
+}  // namespace
+
+void pinWaitClock() {
+    std::lock_guard hold(waitClock().lock);
+    waitClock().pinned = true;
+}
+
+void unpinWaitClock() {
+    ClockState& state = waitClock();
+    std::lock_guard hold(state.lock);
+    state.pinned = false;
+    expireWaits(state, [](const PendingWait&) { return true; });
+}
+
+void advanceWaitClock(DWORD milliseconds) {
+    ClockState& state = waitClock();
+    std::lock_guard hold(state.lock);
+    state.now += milliseconds;
+    expireWaits(state, [&](const PendingWait& wait) { return wait.deadline <= state.now; });
+}
+
+bool awaitPendingWaits(size_t count) {
+    ClockState& state = waitClock();
+    std::unique_lock hold(state.lock);
+    state.changed.wait(hold, [&] { return state.pending.size() >= count || state.runningThreads == 0; });
+    return state.pending.size() >= count;
+}
+
+void joinCreatedThreads() {
+    ClockState& state = waitClock();
+    std::unique_lock hold(state.lock);
+    state.changed.wait(hold, [&] { return state.runningThreads == 0; });
+}
+
+bool waitOnClock(std::unique_lock<std::mutex>& guard, std::condition_variable& changed, DWORD milliseconds,
+                 const std::function<bool()>& ready) {
+    // A stopped thread lets go of the object first, so the exiting thread
+    // can still use it.
+    const auto stopWhenEnding = [&] {
+        if (tCreatedThread && waitClock().processEnding) {
+            guard.unlock();
+            stopForever();
+        }
+    };
+    stopWhenEnding();
+    bool answer = ready();
+    if (!answer && milliseconds == INFINITE) {
+        changed.wait(guard, ready);
+        answer = true;
+    } else if (!answer && milliseconds != 0) {
+        answer = waitClock().pinned ? waitOnPinnedClock(guard, changed, milliseconds, ready)
+                                    : changed.wait_for(guard, std::chrono::milliseconds(milliseconds), ready);
+    }
+    stopWhenEnding();
+    return answer;
+}
+
+void createdThreadStarting() {
+    {
+        std::lock_guard hold(waitClock().lock);
+        waitClock().runningThreads += 1;
+    }
+    // After whatever made the thread was built, so that at exit the thread
+    // stops before that maker's exit-time destructors run.
+    watchProcessExit();
+}
+
+void watchProcessExit() {
+    std::atexit(markProcessEnding);
+}
+
+bool processExiting() {
+    return waitClock().processEnding;
+}
+
+void enterCreatedThread() {
+    tCreatedThread = true;
+}
+
+void createdThreadEnded() {
+    std::lock_guard hold(waitClock().lock);
+    waitClock().runningThreads -= 1;
+    waitClock().changed.notify_all();
+}
+
+void stopIfProcessEnding() {
+    if (tCreatedThread && waitClock().processEnding)
+        stopForever();
+}
