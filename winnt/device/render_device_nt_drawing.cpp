@@ -132,6 +132,9 @@ BOOL GRenderDeviceNT::drawPath(GPathNT* path, CLIPOBJ* clip, XFORMOBJ* transform
         bundle.reset(made.release());
     }
     std::unique_ptr<GGraphic> graphic(pathToGraphic(*path, static_cast<GGraphicBundle*>(bundle.get())));
+    // The graphic is the bundle's one holder from here: a stage that takes
+    // a bundle held elsewhere to add to it must copy it first.
+    bundle.reset();
     if (!graphic)
         return TRUE;
     if (group) {
