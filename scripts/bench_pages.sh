@@ -21,17 +21,22 @@ done
 runs=5
 pages=(text vectors image)
 programs=(host pxlmono ljet4)
-# Pages of the job whose extra pages are timed: the text page costs well
-# under a millisecond, so its job is long enough that the pages, not the
-# start-up's noise, make up most of the time measured.
-declare -A timedJob=([text]=200 [vectors]=20 [image]=20)
+# Pages of the job whose extra pages are timed, long enough that the pages,
+# not the start-up's noise, make up most of the time measured: the host and
+# pxlmono spend a few milliseconds or less on a text or vector page, ljet4
+# tens of milliseconds on every page, which 20 pages measure well.
+declare -A timedJob=([text]=200 [vectors]=200 [image]=20)
+# timedPages PAGE PROGRAM: the pages of PROGRAM's timed job of PAGE.
+timedPages() {
+  if [ "$2" = ljet4 ] && [ "${timedJob[$1]}" -gt 20 ]; then echo 20; else echo "${timedJob[$1]}"; fi
+}
 longJob=500  # pages of the job whose peak memory is set against one page's
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export PD_ROOT=$work/root
 "$host" install >/dev/null
-for count in 1 $(printf '%s\n' "${timedJob[@]}" | sort -un) "$longJob"; do
+for count in 1 20 $(printf '%s\n' "${timedJob[@]}" | sort -un | grep -vx 20) "$longJob"; do
   mkdir "$work/p$count"
   "$generator" "$work/p$count" "$count"
 done
@@ -58,8 +63,8 @@ TIMEFORMAT='%3U %3S'
 for run in $(seq "$runs"); do
   echo "run $run of $runs" >&2
   for page in "${pages[@]}"; do
-    for count in 1 "${timedJob[$page]}"; do
-      for program in "${programs[@]}"; do
+    for program in "${programs[@]}"; do
+      for count in 1 "$(timedPages "$page" "$program")"; do
         { time play "$work/p$count" "$page" "$program" "$work/out"; } 2>"$work/time"
         awk '{ printf "%.3f\n", ($1 + $2) * 1000 }' "$work/time" >>"$work/ms.$page.$count.$program"
         stat -c %s "$work/out" >"$work/bytes.$page.$count.$program"
@@ -77,13 +82,14 @@ printf '%-8s %-8s %5s %10s %12s %14s %13s %13s %14s %14s\n' page program N "CPU 
   "ms/pxlmono" "ms/ljet4" "bytes/pxlmono" "bytes/ljet4"
 for page in "${pages[@]}"; do
   declare -A ms=() bytes=()
-  n=${timedJob[$page]}
   for program in "${programs[@]}"; do
+    n=$(timedPages "$page" "$program")
     ms[$program]=$(awk -v a="$(median "$work/ms.$page.$n.$program")" -v b="$(median "$work/ms.$page.1.$program")" \
       -v n="$n" 'BEGIN { printf "%.2f", (a - b) / (n - 1) }')
     bytes[$program]=$(( ($(cat "$work/bytes.$page.$n.$program") - $(cat "$work/bytes.$page.1.$program")) / (n - 1) ))
   done
   for program in "${programs[@]}"; do
+    n=$(timedPages "$page" "$program")
     awk -v page="$page" -v program="$program" -v n="$n" -v ms="${ms[$program]}" -v bytes="${bytes[$program]}" \
       -v first="$(cat "$work/bytes.$page.1.$program")" \
       -v msXl="${ms[pxlmono]}" -v ms5="${ms[ljet4]}" -v bytesXl="${bytes[pxlmono]}" -v bytes5="${bytes[ljet4]}" '
