@@ -36,6 +36,22 @@ BYTE asChoice(LONG value) {
     return static_cast<BYTE>(value);
 }
 
+// A kept part is shared only while it holds the choice asked for, and is
+// marked modified as a new one is, so the chain handles a shared part
+// exactly as a new one. Parts are never changed in place once made, which
+// is what makes sharing them safe.
+template <class Part>
+GAttribute* sharedChoice(GCountedRef& kept, LONG choice) {
+    auto* part = static_cast<Part*>(kept.get());
+    if (part && part->value() == static_cast<SHORT>(choice)) {
+        part->setModified(1);
+        return part;
+    }
+    part = new Part(static_cast<SHORT>(choice), 0);
+    kept.reset(part);
+    return part;
+}
+
 }  // namespace
 
 GHuewiseFilter::GHuewiseFilter(const RWCString& name, GState* initial, GConfiguration* configuration,
@@ -95,9 +111,9 @@ GCommand* GHuewiseFilter::addRenderingChoices(GCommand* command, int kind) {
     if (!bundle)
         return command;
     if (!bundle->findByClass(GHalftone::kClassNumber))
-        bundle->add(new GHalftone(static_cast<SHORT>(fHalftone[kind]), 0));
+        bundle->add(sharedChoice<GHalftone>(fHalftonePart[kind], fHalftone[kind]));
     if (!bundle->findByClass(GColorMap::kClassNumber))
-        bundle->add(new GColorMap(static_cast<SHORT>(fColorMap[kind]), 0));
+        bundle->add(sharedChoice<GColorMap>(fColorMapPart[kind], fColorMap[kind]));
     command->setAttributes(bundle);
     return command;
 }

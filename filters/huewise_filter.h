@@ -10,6 +10,7 @@
 // that was never read is -1.
 #pragma once
 
+#include "framework/core/counted_ptr.h"
 #include "pipeline/peripheral.h"
 
 class GRenderDevice;
@@ -67,4 +68,9 @@ private:
     LONG fEnhanced0[3] = {kUnset, kUnset, kUnset};
     LONG fExtra1 = kUnset;
     LONG fExtra2 = kUnset;
+    // The halftone and colour map last added for each kind, shared by the
+    // commands that follow while the choice is the same: a page of many
+    // figures would otherwise make and free a pair for every one.
+    GCountedRef fHalftonePart[3];
+    GCountedRef fColorMapPart[3];
 };

@@ -2,7 +2,7 @@
 # Compares the driver's cost per page with Ghostscript turning the same
 # drawing into PCL XL (pxlmono) and PCL 5e (ljet4) at 600 dpi on Letter: the
 # CPU time (user + system) of the whole process and the bytes of each extra
-# page over a 20-page job, medians of five runs interleaved; then the peak
+# page over a longer job, medians of five runs interleaved; then the peak
 # memory of a long job against a 1-page one. Needs ./scripts/run.sh to have
 # built build/ (BUILD_DIR names another build tree).
 set -euo pipefail
@@ -21,13 +21,22 @@ done
 runs=5
 pages=(text vectors image)
 programs=(host pxlmono ljet4)
+# Pages of the job whose extra pages are timed, long enough that the pages,
+# not the start-up's noise, make up most of the time measured: the host and
+# pxlmono spend a few milliseconds or less on a text or vector page, ljet4
+# tens of milliseconds on every page, which 20 pages measure well.
+declare -A timedJob=([text]=200 [vectors]=200 [image]=20)
+# timedPages PAGE PROGRAM: the pages of PROGRAM's timed job of PAGE.
+timedPages() {
+  if [ "$2" = ljet4 ] && [ "${timedJob[$1]}" -gt 20 ]; then echo 20; else echo "${timedJob[$1]}"; fi
+}
 longJob=500  # pages of the job whose peak memory is set against one page's
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export PD_ROOT=$work/root
 "$host" install >/dev/null
-for count in 1 20 "$longJob"; do
+for count in 1 20 $(printf '%s\n' "${timedJob[@]}" | sort -un | grep -vx 20) "$longJob"; do
   mkdir "$work/p$count"
   "$generator" "$work/p$count" "$count"
 done
@@ -54,10 +63,10 @@ TIMEFORMAT='%3U %3S'
 for run in $(seq "$runs"); do
   echo "run $run of $runs" >&2
   for page in "${pages[@]}"; do
-    for count in 1 20; do
-      for program in "${programs[@]}"; do
+    for program in "${programs[@]}"; do
+      for count in 1 "$(timedPages "$page" "$program")"; do
         { time play "$work/p$count" "$page" "$program" "$work/out"; } 2>"$work/time"
-        awk '{ printf "%.0f\n", ($1 + $2) * 1000 }' "$work/time" >>"$work/ms.$page.$count.$program"
+        awk '{ printf "%.3f\n", ($1 + $2) * 1000 }' "$work/time" >>"$work/ms.$page.$count.$program"
         stat -c %s "$work/out" >"$work/bytes.$page.$count.$program"
         rm -f "$work/out"
       done
@@ -68,23 +77,25 @@ done
 median() { sort -n "$1" | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 echo
-echo "Per extra page of a 20-page job (CPU ms: median of $runs runs; bytes: (20 pages - 1 page) / 19):"
-printf '%-8s %-8s %10s %12s %14s %13s %13s %14s %14s\n' page program "CPU ms" bytes "1-page bytes" \
+echo "Per extra page of an N-page job (CPU ms: median of $runs runs; bytes: (N pages - 1 page) / (N - 1)):"
+printf '%-8s %-8s %5s %10s %12s %14s %13s %13s %14s %14s\n' page program N "CPU ms" bytes "1-page bytes" \
   "ms/pxlmono" "ms/ljet4" "bytes/pxlmono" "bytes/ljet4"
 for page in "${pages[@]}"; do
   declare -A ms=() bytes=()
   for program in "${programs[@]}"; do
-    ms[$program]=$(awk -v a="$(median "$work/ms.$page.20.$program")" -v b="$(median "$work/ms.$page.1.$program")" \
-      'BEGIN { printf "%.1f", (a - b) / 19 }')
-    bytes[$program]=$(( ($(cat "$work/bytes.$page.20.$program") - $(cat "$work/bytes.$page.1.$program")) / 19 ))
+    n=$(timedPages "$page" "$program")
+    ms[$program]=$(awk -v a="$(median "$work/ms.$page.$n.$program")" -v b="$(median "$work/ms.$page.1.$program")" \
+      -v n="$n" 'BEGIN { printf "%.2f", (a - b) / (n - 1) }')
+    bytes[$program]=$(( ($(cat "$work/bytes.$page.$n.$program") - $(cat "$work/bytes.$page.1.$program")) / (n - 1) ))
   done
   for program in "${programs[@]}"; do
-    awk -v page="$page" -v program="$program" -v ms="${ms[$program]}" -v bytes="${bytes[$program]}" \
+    n=$(timedPages "$page" "$program")
+    awk -v page="$page" -v program="$program" -v n="$n" -v ms="${ms[$program]}" -v bytes="${bytes[$program]}" \
       -v first="$(cat "$work/bytes.$page.1.$program")" \
       -v msXl="${ms[pxlmono]}" -v ms5="${ms[ljet4]}" -v bytesXl="${bytes[pxlmono]}" -v bytes5="${bytes[ljet4]}" '
       function ratio(a, b) { return b > 0 ? sprintf("%.2f", a / b) : "-" }
       BEGIN {
-        printf "%-8s %-8s %10.1f %12d %14d %13s %13s %14s %14s\n", page, program, ms, bytes, first,
+        printf "%-8s %-8s %5d %10.2f %12d %14d %13s %13s %14s %14s\n", page, program, n, ms, bytes, first,
           ratio(ms, msXl), ratio(ms, ms5), ratio(bytes, bytesXl), ratio(bytes, bytes5)
       }'
   done

@@ -100,6 +100,40 @@ TEST_F(Huewise, ADrawingWithItsOwnHalftoneKeepsItAndGainsOnlyTheColourMap) {
     EXPECT_EQ(static_cast<GCommand*>(bare.get())->peekAttributes(), nullptr) << "no bundle, nothing added";
 }
 
+TEST_F(Huewise, ABundleHeldElsewhereKeepsItsPartsAndTheCommandGetsItsOwnWithTheChoices) {
+    start(1, plainChoices());
+    GGraphic* drawing = withBundle(new GRectangleGraphic());
+    const GCountedRef elsewhere(drawing->peekAttributes());
+    const GCountedRef out = runThrough(*fFilter, drawing);
+    EXPECT_EQ(choiceOf(out, GHalftone::kClassNumber), 22);
+    EXPECT_NE(static_cast<GCommand*>(out.get())->peekAttributes(), elsewhere.get());
+    EXPECT_EQ(elsewhere->findByClass(GHalftone::kClassNumber), nullptr);
+    EXPECT_EQ(elsewhere->findByClass(GColorMap::kClassNumber), nullptr);
+}
+
+// Every drawing gets choices that read as new, even where the filter hands
+// out one part to many drawings, and a later document's choices replace the
+// earlier ones.
+TEST_F(Huewise, EachDrawingGetsTheChoicesMarkedNewAndTheCurrentDocumentsValues) {
+    start(1, plainChoices());
+    for (int drawing = 0; drawing < 3; ++drawing) {
+        SCOPED_TRACE(drawing);
+        const GCountedRef out = runThrough(*fFilter, withBundle(new GRectangleGraphic()));
+        for (const RWClassID kind : {GHalftone::kClassNumber, GColorMap::kClassNumber}) {
+            auto* part =
+                static_cast<GAttribute*>(static_cast<GCommand*>(out.get())->peekAttributes()->findByClass(kind));
+            ASSERT_NE(part, nullptr);
+            EXPECT_EQ(part->modified(), 1);
+            part->setModified(0);  // as a writer does once it has sent the part
+        }
+    }
+    runThrough(*fFilter, new GDocumentEnd(u"doc", u"LPT1:", 0));
+    start(1, new GHuewiseAttribute(kHuewiseId, {1, 2, 3, 4, 5, 6}));
+    const GCountedRef out = runThrough(*fFilter, withBundle(new GRectangleGraphic()));
+    EXPECT_EQ(choiceOf(out, GHalftone::kClassNumber), 4);
+    EXPECT_EQ(choiceOf(out, GColorMap::kClassNumber), 3);
+}
+
 TEST_F(Huewise, EnhancedModePutsOneAttributeIntoEachPageAndLeavesDrawingsAlone) {
     start(3, enhancedChoices());
     const GCountedRef page = runThrough(*fFilter, new GPageStart(stateWith(256, {}), 0));

@@ -273,8 +273,11 @@ public:
     static std::unique_ptr<GRasterOperation> rawRopAttribute(WORD value);
     /// 1 for a complex clip the writer stage cannot take.
     int isComplexClipUnsupported(const CLIPOBJ* clip) const;
-    /// What the bundle's parts need of the device now.
-    GDrawingContext drawingContext() const;
+    /// What the bundle's parts need of the device now for a call with
+    /// `clip` (null for none). Whether the writer takes complex clips is
+    /// asked only when `clip` is complex: finding the writer costs more
+    /// than a plain call's whole bundle.
+    GDrawingContext drawingContext(const CLIPOBJ* clip) const;
     /// The bundle of a drawing: the clip, the fill brush, the pen, the
     /// line's joint and cap, and the raster operation (the forced one while
     /// a colour is forced, else the mix's unless it is 0xFFFF); a part whose

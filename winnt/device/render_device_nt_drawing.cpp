@@ -70,14 +70,15 @@ GAttribute* sharedPart(GDrawingPartCache& cache, Part part, const std::optional<
 
 }  // namespace
 
-GDrawingContext GRenderDeviceNT::drawingContext() const {
+GDrawingContext GRenderDeviceNT::drawingContext(const CLIPOBJ* clip) const {
     GDrawingContext context;
     context.xResolution = xResolution();
     context.yResolution = yResolution();
     context.colourForced = isColourForced();
     context.forcedColour = forcedColour();
     context.textForcedBlack = isTextForcedBlack();
-    context.writerTakesComplexClips = writerTakesComplexClips();
+    if (clip && clip->iDComplexity == DC_COMPLEX)
+        context.writerTakesComplexClips = writerTakesComplexClips();
     context.applicationClip = currentClip();
     return context;
 }
@@ -86,7 +87,7 @@ std::unique_ptr<GGraphicBundle> GRenderDeviceNT::buildDrawingBundle(CLIPOBJ* cli
                                                                     POINTL* brushOrigin, BRUSHOBJ* strokeBrush,
                                                                     LINEATTRS* lineAttrs, XFORMOBJ* transform,
                                                                     MIX mix) {
-    const GDrawingContext context = drawingContext();
+    const GDrawingContext context = drawingContext(clip);
     GDrawingPartCache& cache = fDrawingParts;
     auto bundle = std::make_unique<GGraphicBundle>();
     setPart(*bundle, &GGraphicBundle::setClip,
@@ -131,6 +132,9 @@ BOOL GRenderDeviceNT::drawPath(GPathNT* path, CLIPOBJ* clip, XFORMOBJ* transform
         bundle.reset(made.release());
     }
     std::unique_ptr<GGraphic> graphic(pathToGraphic(*path, static_cast<GGraphicBundle*>(bundle.get())));
+    // The graphic is the bundle's one holder from here: a stage that takes
+    // a bundle held elsewhere to add to it must copy it first.
+    bundle.reset();
     if (!graphic)
         return TRUE;
     if (group) {

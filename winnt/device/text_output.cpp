@@ -573,7 +573,7 @@ std::unique_ptr<GFont> GRenderDeviceNT::textFont(FONTOBJ* font, int codeIndex, i
 }
 
 std::unique_ptr<GGraphicBundle> GRenderDeviceNT::buildTextBundle(CLIPOBJ* clip, BRUSHOBJ* foreground) {
-    const GDrawingContext context = drawingContext();
+    const GDrawingContext context = drawingContext(clip);
     auto bundle = std::make_unique<GGraphicBundle>();
     if (GClip* made = makeClip(context, clip))
         bundle->setClip(made);

@@ -197,8 +197,8 @@ TEST_F(RenderDeviceNTDrawing, AStrokeCarriesItsPenJointAndCap) {
     ASSERT_NE(bundle, nullptr);
     auto* pen = dynamic_cast<GDashedPen*>(bundle->pen());
     ASSERT_NE(pen, nullptr);
-    const SHORT unit = static_cast<SHORT>((device().drawingContext().xResolution +
-                                           device().drawingContext().yResolution) / 2 / 50);
+    const SHORT unit = static_cast<SHORT>((device().drawingContext(nullptr).xResolution +
+                                           device().drawingContext(nullptr).yResolution) / 2 / 50);
     EXPECT_GT(unit, 0);
     EXPECT_EQ(std::vector<SHORT>(pen->dashes(), pen->dashes() + pen->dashCount()),
               (std::vector<SHORT>{static_cast<SHORT>(unit), static_cast<SHORT>(3 * unit)}));
@@ -408,7 +408,7 @@ TEST_F(RenderDeviceNTDrawing, ACallFromTheLastCallsInputsSharesItsPartsMarkedMod
     };
     const std::vector<RECTL> rectangles[] = {{}, {{0, 0, 300, 200}}, {{10, 10, 500, 400}}};
     const EnginePath shape = polyline({fx(10, 10), fx(40, 10), fx(40, 40)}, true);
-    const GDrawingContext context = device().drawingContext();
+    const GDrawingContext context = device().drawingContext(nullptr);
     using Getter = GAttribute* (GGraphicBundle::*)() const;
     const Getter parts[] = {&GGraphicBundle::clip,  &GGraphicBundle::brush, &GGraphicBundle::pen,
                             &GGraphicBundle::joint, &GGraphicBundle::cap,   &GGraphicBundle::rasterOperation};
