@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr WORD kServiceVersion = 50;
 constexpr WORD kUnavailable = 1;
 constexpr WORD kLonger = 2;
 constexpr WORD kRefused = 5;
@@ -39,15 +38,6 @@ const std::string* dataForKey(const ExtensionContext& context, std::string_view 
 }
 
 }  // namespace
-
-extern "C" WORD ZQDrv_QueryInterface(DWORD version, DriverServiceTable* table) {
-    if (static_cast<WORD>(version) != kServiceVersion)
-        return kRefused;
-    if (!table)
-        return kUnavailable;
-    *table = {ZQDrv_GetValue, ZQDrv_GetExtSettings, ZQDrv_SetExtSettings};
-    return 0;
-}
 
 extern "C" WORD ZQDrv_GetValue(DWORD valueType, SHORT* result, void* context) {
     return answerOrFail(kUnavailable, [&]() -> WORD {

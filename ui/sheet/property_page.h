@@ -1,23 +1,13 @@
-// A dialog that is a tab of the property sheet: it fills the page record
-// the sheet's start hands it and finds itself again, for every message of
-// its window, through the host page record that the page record's lParam
+// A dialog that is a tab of the property sheet: it fills the page entry
+// the sheet's glue hands it and finds itself again, for every message of
+// its window, through the glue's page record that the entry's lParam
 // points to. Each page message is told to the host after the dialog has
 // handled it.
 #pragma once
 
 #include "platform/user/property_sheet.h"
 #include "ui/sheet/dialog.h"
-
-class GPropertyPage;
-
-/// The record the sheet's start allocates beside each page record (its
-/// lParam points here); the page object goes into its last field. Six
-/// DWORDs of the host's own come first; with a native pointer last the
-/// record is 28 bytes on a 32-bit build and 32 here.
-struct GHostPageRecord {
-    DWORD reserved[6];
-    GPropertyPage* page;
-};
+#include "winnt40/page_record.h"
 
 /// The dialog procedure of every property-sheet page. Messages before
 /// WM_INITDIALOG, or for a window whose record names no page, answer 0.

@@ -1,0 +1,110 @@
+#include "ui/pages/auto_configuration_copy.h"
+
+#include "framework/core/iterator.h"
+#include "framework/device/bin.h"
+#include "framework/device/paper_handling_device.h"
+#include "framework/settings/configuration.h"
+#include "framework/settings/range_attribute.h"
+#include "framework/settings/string_attribute.h"
+#include "pipeline/peripheral.h"
+#include "winnt/services/setting_values.h"
+#include "winnt40/ui_data.h"
+
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr DWORD kSourceGroup = 228;
+constexpr DWORD kTargetGroup = 365;
+constexpr DWORD kStatus = 313;
+constexpr SHORT kConfiguredByPrinter = 2;
+constexpr SHORT kFirstListedBin = 4;
+constexpr SHORT kLastListedBin = 17;
+
+std::string textOf(const RWCString& text) {
+    return std::string(text.data(), text.length());
+}
+
+void copyValue(const MPersistent* source, DWORD from, MPersistent* target, DWORD to) {
+    if (const std::optional<SHORT> value = settings::value(source, from))
+        settings::setValue(target, to, *value);
+}
+
+void copyFacts(const MPersistent* source, MPersistent* target) {
+    if (const auto* memory = settings::find<GRangeAttribute>(source, 202))
+        settings::setValue(target, 307, memory->maximum());
+    copyValue(source, 204, target, 308);
+    copyValue(source, 231, target, 310);
+    if (const MPersistent* mediaTypes = source->findById(701)) {
+        std::unique_ptr<MPersistent> copy(mediaTypes->deepCopy());
+        if (target->replaceById(701, copy.get()))
+            static_cast<void>(copy.release());
+    }
+    if (settings::has(source, 226))
+        settings::setValue(target, 239, settings::valueOr(source, 226, 0) > 0 ? 1 : 0);
+}
+
+/// List 314 holds the names of the output device's bins 4 to 17.
+void listOutputBins(const GPaperHandlingDevice& device, MPersistent* target) {
+    MPersistent* list = target->findById(314);
+    if (!list || !list->asComposite())
+        return;
+    list->clear();
+    const auto bins = device.createIterator();
+    while (bins->advance()) {
+        const auto* bin = dynamic_cast<const GBin*>(bins->current());
+        if (bin && bin->binId() >= kFirstListedBin && bin->binId() <= kLastListedBin)
+            list->add(new GStringAttribute(bin->name(), 0));
+    }
+}
+
+void copyDevice(const GPaperHandlingDevice& device, MPersistent* target) {
+    const bool selected = device.isActive() != 0 && device.currentPartId() != 0;
+    const std::string name = textOf(device.name());
+    if (selected && device.deviceType() == GPaperHandlingDevice::kOutputDevice &&
+        settings::text(target, 316).value_or("").empty()) {
+        settings::setText(target, 316, name);
+        settings::setValue(target, 213, static_cast<SHORT>(device.currentPartSize()));
+        listOutputBins(device, target);
+    } else if (selected && device.deviceType() == GPaperHandlingDevice::kInputDevice) {
+        if (name == kFeederPartNumber)
+            settings::setValue(target, 275, 1);
+        else if (settings::text(target, 315).value_or("").empty())
+            settings::setText(target, 315, name == kTrayPartNumber ? kTrayListedPartNumber : name);
+    } else if (!device.isActive() && device.partCount() > 1) {
+        settings::setValue(target, 274, static_cast<SHORT>(device.currentPartSize()));
+    }
+}
+
+void copyDevices(const MPersistent* source, MPersistent* target) {
+    const MPersistent* pool = source->findById(GPaperHandlingDevice::kPoolId);
+    if (!pool)
+        return;
+    const auto devices = pool->createIterator();
+    while (devices->advance())
+        if (const auto* device = dynamic_cast<const GPaperHandlingDevice*>(devices->current()))
+            copyDevice(*device, target);
+}
+
+}  // namespace
+
+WORD copyAutoConfiguration(GUIData& record) {
+    auto* stage = dynamic_cast<GPeripheral*>(record.peripheral);
+    const MPersistent* configuration = stage ? stage->configuration() : nullptr;
+    const MPersistent* source = configuration ? configuration->findById(kSourceGroup) : nullptr;
+    MPersistent* target = record.documentSettings ? record.documentSettings->findById(kTargetGroup) : nullptr;
+    if (!source || !target || !settings::has(source, kStatus))
+        return 0;
+    const SHORT status = settings::valueOr(source, kStatus, 0);
+    settings::setValue(target, kStatus, status);
+    if (status != kConfiguredByPrinter)
+        return 0;
+    copyFacts(source, target);
+    settings::setText(target, 315, "");
+    settings::setText(target, 316, "");
+    settings::setValue(target, 275, 0);
+    copyDevices(source, target);
+    copyValue(source, 441, target, 520);
+    return 0;
+}
