@@ -13,7 +13,14 @@ HMODULE LoadLibraryW(const WCHAR* path) {
     const std::string file = hostPath(path);
     if (file.ends_with(".rc"))
         return loadDataModule(file);
-    return static_cast<HMODULE>(dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL));
+    if (void* module = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL))
+        return static_cast<HMODULE>(module);
+    // A file name without an extension names a library, as the platform's
+    // loader adds its library extension; here that is the host's.
+    const size_t name = file.find_last_of('/');
+    if (file.find('.', name == std::string::npos ? 0 : name) != std::string::npos)
+        return nullptr;
+    return static_cast<HMODULE>(dlopen((file + ".so").c_str(), RTLD_NOW | RTLD_LOCAL));
 }
 
 HMODULE LoadLibraryA(const char* path) {

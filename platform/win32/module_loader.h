@@ -10,7 +10,8 @@ using HMODULE = struct ModuleHandle*;
 using FARPROC = void (*)();
 
 /// The module at `path` (UTF-16), loaded or with its use count raised; null
-/// when it cannot be loaded.
+/// when it cannot be loaded. A file name without an extension gets the
+/// host's library extension.
 HMODULE LoadLibraryW(const WCHAR* path);
 /// LoadLibraryW of the path in the ANSI code page.
 HMODULE LoadLibraryA(const char* path);
