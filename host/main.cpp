@@ -8,11 +8,13 @@
 //   host render JOB DIR [--resolution DPI] [--depth 1|8] [--size WIDTHxHEIGHT]
 //   host ui ENTRY [ARGUMENTS...] [--printer NAME]
 //   host dialog FILE ID --png OUT
+//   host properties --png DIR [--sheet document|device] [--printer NAME]
 
 #include "host/dialog_picture.h"
 #include "host/install.h"
 #include "host/play.h"
 #include "host/probe.h"
+#include "host/property_pictures.h"
 #include "host/render.h"
 #include "host/ui_call.h"
 
@@ -30,7 +32,8 @@ constexpr const char* kUsage =
     "       host play JOB [--printer NAME] [--render vector|graphics|all|whole]\n"
     "       host render JOB DIR [--resolution DPI] [--depth 1|8] [--size WIDTHxHEIGHT]\n"
     "       host ui ENTRY [ARGUMENTS...] [--printer NAME]\n"
-    "       host dialog FILE ID --png OUT\n";
+    "       host dialog FILE ID --png OUT\n"
+    "       host properties --png DIR [--sheet document|device] [--printer NAME]\n";
 
 /// The options of one command as name and value, or false (with a
 /// message) for an option the command does not take or one without value.
@@ -98,6 +101,19 @@ int render(const std::vector<std::string>& words) {
     return renderJob(request, std::cout, std::cerr);
 }
 
+int properties(const std::vector<std::string>& words, const std::string& defaultPrinter) {
+    std::map<std::string, std::string> options;
+    if (!readOptions(words, {"--png", "--sheet", "--printer"}, options))
+        return 2;
+    const std::string sheet = optionOr(options, "--sheet", "");
+    if (!options.contains("--png") || (!sheet.empty() && sheet != "document" && sheet != "device")) {
+        std::cerr << "host: properties needs --png DIR; --sheet is document or device\n" << kUsage;
+        return 2;
+    }
+    return writePropertyPictures(optionOr(options, "--printer", defaultPrinter), options["--png"], sheet, std::cout,
+                                 std::cerr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -163,6 +179,8 @@ int main(int argc, char** argv) {
         }
         return writeDialogPicture(words[0], words[1], options["--png"], std::cout, std::cerr);
     }
+    if (command == "properties")
+        return properties(words, defaults.printer);
     if (command == "render")
         return render(words);
     std::cerr << "host: unknown command " << command << "\n" << kUsage;

@@ -6,7 +6,8 @@
 # on each through the graphics library, then again on the PCL 5e printer
 # drawn in bands, the four-up job, the reversed job with the driver's
 # copies, the watermarked job with its job strings, the booklet and the
-# manual-duplex job; prints where each job's PJL-framed file went.
+# manual-duplex job; prints where each job's PJL-framed file went, and writes
+# the PCL 5e printer's property-sheet pages as pictures to build/sheets.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
@@ -15,6 +16,8 @@ echo "Built into $root/build"
 "$root/build/host/host" install --model pcl5e
 "$root/build/host/host" install --model pclxl
 "$root/build/host/host" install --model postscript
+"$root/build/host/host" properties --png "$root/build/sheets" >/dev/null
+echo "The PCL 5e printer's property-sheet pages as pictures: $root/build/sheets"
 job_file=$("$root/build/host/host" play "$root/host/jobs/sample.job")
 echo "The sample job's PCL 5e file: $job_file"
 xl_job_file=$("$root/build/host/host" play "$root/host/jobs/sample.job" --printer "Office Laser XL")

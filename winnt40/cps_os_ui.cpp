@@ -1,6 +1,7 @@
 #include "winnt40/cps_os_ui.h"
 
 #include "framework/device/printer_instance.h"
+#include "framework/settings/configuration.h"
 #include "platform/user/user_resources.h"
 #include "platform/user/window_calls.h"
 #include "platform/win32/resource_modules.h"
@@ -79,7 +80,8 @@ GCPSOSUI::~GCPSOSUI() {
 
 void GCPSOSUI::ensureModules(const GUIData& record) {
     if (fModules.empty())
-        fModules = loadUIExtensionModules(record.documentSettings);
+        fModules = loadUIExtensionModules(record.documentSettings,
+                                          record.instance ? record.instance->configuration() : nullptr);
 }
 
 std::unique_ptr<GUIData> GCPSOSUI::makeCopy(GUIData& record) {

@@ -94,9 +94,13 @@ WORD GUIExtensionModule::settingsToConfig(GUIData* record) {
     return fSettingsToConfig ? fSettingsToConfig(record) : 0;
 }
 
-std::vector<std::unique_ptr<GUIExtensionModule>> loadUIExtensionModules(const MPersistent* documentSettings) {
+std::vector<std::unique_ptr<GUIExtensionModule>> loadUIExtensionModules(const MPersistent* documentSettings,
+                                                                        const MPersistent* defaults) {
     std::vector<std::unique_ptr<GUIExtensionModule>> modules;
     const MPersistent* list = documentSettings ? documentSettings->findById(kModuleListId) : nullptr;
+    // Until the printer's options are stored, its data file's list holds.
+    if (!list && defaults)
+        list = defaults->findById(kModuleListId);
     if (!list)
         return modules;
     for (const MPersistent* entry : extension::entriesOf(*list)) {

@@ -74,5 +74,7 @@ bool isPlainModuleName(const std::u16string& name);
 std::u16string driverModulePath(const std::u16string& name);
 
 /// The usable modules named by the children of setting 63 of
-/// `documentSettings`, in list order.
-std::vector<std::unique_ptr<GUIExtensionModule>> loadUIExtensionModules(const MPersistent* documentSettings);
+/// `documentSettings` (or of `defaults`, the printer's configuration, when
+/// the settings have no list), in list order.
+std::vector<std::unique_ptr<GUIExtensionModule>> loadUIExtensionModules(const MPersistent* documentSettings,
+                                                                        const MPersistent* defaults);

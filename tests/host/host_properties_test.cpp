@@ -1,0 +1,111 @@
+// `host properties --png`: the property sheets of the installed printer,
+// opened through the user-interface library and painted page by page.
+#include "platform/png/png_image.h"
+#include "platform/user/dialogs.h"
+#include "platform/user/window_calls.h"
+#include "platform/win32/code_pages.h"
+#include "platform/win32/resource_modules.h"
+#include "tests/platform/temporary_root.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct HostRun {
+    int exitCode;
+    std::string output;
+};
+
+HostRun runHost(const std::string& arguments) {
+    const std::string command = std::string("'") + PD_HOST_PATH + "' " + arguments + " 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return {-1, ""};
+    std::string output;
+    char chunk[256];
+    while (const size_t count = std::fread(chunk, 1, sizeof chunk, pipe))
+        output.append(chunk, count);
+    const int status = ::pclose(pipe);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+INT_PTR showAsIs(HWND, UINT message, WPARAM, LPARAM) {
+    return message == WM_INITDIALOG ? TRUE : FALSE;
+}
+
+class HostProperties : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string dataFile = (fRoot.path() / "pcl5e.pmd").string();
+        std::filesystem::copy_file(PD_MODEL_FILE, dataFile);
+        const HostRun install = runHost("install --data '" + dataFile + "'");
+        ASSERT_EQ(install.exitCode, 0) << install.output;
+    }
+
+    /// The pixel size of a dialog of the library's resource file.
+    static std::pair<LONG, LONG> templateSize(WORD dialogId) {
+        const std::string resources = std::filesystem::path(PD_PDUI5_PATH).parent_path().string() + "/pdui5.rc";
+        const HMODULE module = loadDataModule(resources);
+        const HWND dialog = CreateDialogParamW(module, MAKEINTRESOURCEW(dialogId), nullptr, showAsIs, 0);
+        RECT client{};
+        GetClientRect(dialog, &client);
+        DestroyWindow(dialog);
+        FreeLibrary(module);
+        return {client.right - client.left, client.bottom - client.top};
+    }
+    /// The names of the files the host wrote.
+    std::set<std::string> written() const {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(fSheets))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
+
+    TemporaryRoot fRoot;
+    std::filesystem::path fSheets = fRoot.path() / "sheets";
+};
+
+TEST_F(HostProperties, WritesEveryPageOfBothSheetsAtItsTemplatesSize) {
+    const HostRun run = runHost("properties --png '" + fSheets.string() + "'");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const struct {
+        const char* file;
+        WORD dialog;
+    } pages[] = {{"document-1-Finishing.png", 3000}, {"document-2-Effects.png", 6000}, {"document-3-Paper.png", 2000},
+                 {"document-4-Basics.png", 1000},    {"device-1-Configure.png", 7000}};
+    std::set<std::string> expected;
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.file);
+        expected.insert(page.file);
+        std::ifstream in(fSheets / page.file, std::ios::binary);
+        const std::vector<BYTE> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const std::optional<RgbSurface> picture = decodePng(bytes);
+        ASSERT_TRUE(picture);
+        const auto [width, height] = templateSize(page.dialog);
+        EXPECT_GT(width, 0);
+        EXPECT_EQ(picture->width, width);
+        EXPECT_EQ(picture->height, height);
+    }
+    EXPECT_EQ(written(), expected);
+}
+
+TEST_F(HostProperties, OneSheetAtATimeAndItsOptionsChecked) {
+    const HostRun run = runHost("properties --sheet device --png '" + fSheets.string() + "'");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(written(), std::set<std::string>{"device-1-Configure.png"});
+    for (const char* arguments : {"properties", "properties --sheet printer --png x", "properties --png"})
+        EXPECT_EQ(runHost(arguments).exitCode, 2) << arguments;
+    EXPECT_EQ(runHost("properties --printer 'No Such Printer' --png '" + fSheets.string() + "'").exitCode, 1);
+}
+
+}  // namespace
