@@ -113,7 +113,7 @@ const DEVMODEW& asDevmode(const std::vector<BYTE>& bytes) {
     return *reinterpret_cast<const DEVMODEW*>(bytes.data());
 }
 
-TEST(Pdui5Exports, ExportsTheSpoolerEntriesAndTheExtensionServicesOnly) {
+TEST(Pdui5Exports, ExportsTheSpoolerEntriesTheUIModuleAndTheExtensionServicesOnly) {
     const std::set<std::string> expected{"DevQueryPrintEx",
                                          "DrvAdvancedDocumentProperties",
                                          "DrvConvertDevMode",
@@ -125,10 +125,19 @@ TEST(Pdui5Exports, ExportsTheSpoolerEntriesAndTheExtensionServicesOnly) {
                                          "DrvPrinterEvent",
                                          "DrvUpgradePrinter",
                                          "PrinterProperties",
+                                         "UI_CONFIGTOSETTINGS",
+                                         "UI_DESTROY",
+                                         "UI_INITIALIZE",
+                                         "UI_INTERFACEVERSION",
+                                         "UI_SETTINGSTOCONFIG",
                                          "ZQDrv_GetExtSettings",
                                          "ZQDrv_GetValue",
+                                         "ZQDrv_QueryInterface",
                                          "ZQDrv_RegisterExtension",
-                                         "ZQDrv_SetExtSettings"};
+                                         "ZQDrv_SetExtSettings",
+                                         "ZQDrv_UIGetExtSettings",
+                                         "ZQDrv_UIGetValue",
+                                         "ZQDrv_UISetExtSettings"};
     EXPECT_EQ(definedDynamicSymbols(PD_PDUI5_PATH), expected);
 }
 
