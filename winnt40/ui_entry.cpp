@@ -210,7 +210,7 @@ extern "C" int DrvDocumentEvent(HANDLE hPrinter, HDC hdc, int iEsc, ULONG cbIn, 
         const int answer =
             session ? session->documentEvent(hPrinter, hdc, iEsc, cbIn, pvIn, cbOut, pvOut) : DOCUMENTEVENT_FAILURE;
         const bool end = !session || escape == DOCUMENTEVENT_DELETEDC ||
-                         (escape == DOCUMENTEVENT_CREATEDCPRE && answer == 0);
+                         (escape == DOCUMENTEVENT_CREATEDCPRE && answer <= 0);
         if (releaseDocumentSession(hPrinter, handle, end))
             server->closeSession(handle);
         result = answer;
