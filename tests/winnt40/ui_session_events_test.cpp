@@ -110,8 +110,8 @@ protected:
         return *events;
     }
 
-    /// The printer's default job DEVMODE as this program gets it (public
-    /// only: the test program is not one the driver trusts with its part).
+    /// The printer's default job DEVMODE as this program gets it (it may
+    /// be the public part alone).
     std::vector<BYTE> printerDevmode(EventSession& session) {
         std::vector<BYTE> bytes(devmode::kTotalSize);
         EXPECT_EQ(session.documentProperties(nullptr, fPrinter, kPrinter, reinterpret_cast<DEVMODEW*>(bytes.data()),
