@@ -140,9 +140,15 @@ extern "C" LONG DrvDocumentPropertySheets(PROPSHEETUI_INFO* pPSUIInfo, LPARAM lP
 extern "C" BOOL DrvConvertDevMode(const WCHAR* pPrinterName, const DEVMODEW* pdmIn, DEVMODEW* pdmOut,
                                   LONG* pcbNeeded, DWORD fMode) {
     moduleKeeper().touch();
-    return withSession<BOOL>(FALSE, nullptr, pPrinterName, [&](GUISession& session) {
+    // Opening the printer and reading its stored DEVMODE set the last error
+    // on their way; a conversion that succeeds leaves the caller's as it was.
+    const DWORD callers = GetLastError();
+    const BOOL answer = withSession<BOOL>(FALSE, nullptr, pPrinterName, [&](GUISession& session) {
         return session.convertDevMode(pPrinterName, pdmIn, pdmOut, pcbNeeded, fMode);
     });
+    if (answer)
+        SetLastError(callers);
+    return answer;
 }
 
 extern "C" LONG DrvDevicePropertySheets(PROPSHEETUI_INFO* pPSUIInfo, LPARAM lParam) {
