@@ -3,6 +3,7 @@
 #include "framework/device/printer_instance.h"
 #include "framework/services/os_factory.h"
 #include "framework/settings/configuration.h"
+#include "winnt/devmode/dev_mode_layout.h"
 #include "winnt/services/setting_values.h"
 
 #include <string>
@@ -16,12 +17,6 @@ constexpr WORD kDriverVersionHigh = 4;
 constexpr DWORD kRecordVersion = 4;
 constexpr DWORD kSecondVersionWord = 0x00010008;
 constexpr char16_t kApplication[] = u"Application";
-
-template <class Value>
-void put(BYTE* at, Value value) {
-    for (size_t i = 0; i < sizeof(Value); ++i)
-        at[i] = static_cast<BYTE>(static_cast<DWORD>(value) >> (8 * i));
-}
 
 template <class Function>
 Function entry(HMODULE module, const char* name) {
@@ -68,11 +63,12 @@ GJobAccounting::JobRecord GJobAccounting::jobRecord(GPrinterInstance& instance, 
     const MPersistent* job = settings ? settings->findById(kJobSettingsGroupId) : nullptr;
     // The first four bytes are the plug-in's; they start as zeros.
     JobRecord record{};
-    put<DWORD>(&record[4], kRecordVersion);
-    put<WORD>(&record[8], kDriverVersionHigh);
-    put<WORD>(&record[10], static_cast<WORD>(settings::valueOr(job, kCopiesId, 1)));
-    put<WORD>(&record[12], static_cast<WORD>(settings::valueOr(instance.configuration(), kPrinterValueId, 2)));
-    put<DWORD>(&record[28], kSecondVersionWord);
+    devmode::putDword(record.data(), 4, kRecordVersion);
+    devmode::putWord(record.data(), 8, kDriverVersionHigh);
+    devmode::putWord(record.data(), 10, static_cast<WORD>(settings::valueOr(job, kCopiesId, 1)));
+    devmode::putWord(record.data(), 12,
+                      static_cast<WORD>(settings::valueOr(instance.configuration(), kPrinterValueId, 2)));
+    devmode::putDword(record.data(), 28, kSecondVersionWord);
     return record;
 }
 
@@ -100,7 +96,7 @@ void GJobAccounting::endPage() {
     if (!fPlugin || !fPlugin->job)
         return;
     std::array<BYTE, GJobAccountingPlugin::kPageRecordSize> record{};
-    put<WORD>(&record[0], static_cast<WORD>(record.size()));
+    devmode::putWord(record.data(), 0, static_cast<WORD>(record.size()));
     fPlugin->endPage(fPlugin->job, record.data());
 }
 

@@ -17,6 +17,7 @@
 #include "winnt/services/setting_values.h"
 #include "winnt40/cps_os_ui.h"
 #include "winnt40/job_strings.h"
+#include "winnt40/private_record.h"
 #include "winnt40/ui_data.h"
 
 #include <array>
@@ -49,12 +50,6 @@ struct JobString {
 
 void sendText(HDC dc, DWORD escape, const std::string& text) {
     ExtEscape(dc, static_cast<int>(escape), static_cast<int>(text.size() + 1), text.c_str(), 0, nullptr);
-}
-
-template <class Value>
-void put(BYTE* at, Value value) {
-    for (size_t i = 0; i < sizeof(Value); ++i)
-        at[i] = static_cast<BYTE>(static_cast<DWORD>(value) >> (8 * i));
 }
 
 /// The pointer an event's buffer holds, or null when the buffer is too
@@ -168,8 +163,8 @@ int GUISession::copyDevmodeForJob(const DEVMODEW* source, bool writeJobValues, U
         fDevmodeCopy.assign(size < kSmallestCopy ? kPaddedCopy : size, 0);
         std::memcpy(fDevmodeCopy.data(), source, size);
         if (writeJobValues) {
-            put<DWORD>(&fDevmodeCopy[devmode::kAppFlags], flags());
-            put<SHORT>(&fDevmodeCopy[devmode::kTimeOffset], localTimeOffset());
+            devmode::putDword(fDevmodeCopy.data(), devmode::kAppFlags, flags());
+            devmode::putWord(fDevmodeCopy.data(), devmode::kTimeOffset, static_cast<WORD>(localTimeOffset()));
         }
         handedOut = reinterpret_cast<DEVMODEW*>(fDevmodeCopy.data());
     }
@@ -245,10 +240,7 @@ int GUISession::pagesPerSheet() {
 int GUISession::endDocumentEscape(HDC dc) {
     if (!documentSettingSet(kManualBothSidesId) || !documentSettingSet(kManualDuplexAllowedId))
         return 0;
-    std::array<char, 12> record{};
-    const DWORD words[3] = {kEndOfPassTag, 1, 0};
-    for (size_t i = 0; i < record.size(); ++i)
-        record[i] = static_cast<char>(words[i / 4] >> (8 * (i % 4)));
+    const std::array<char, kPrivateRecordSize> record = privateRecord(kEndOfPassTag, 1, 0);
     const int answer =
         ExtEscape(dc, static_cast<int>(kEndOfPassEscape), static_cast<int>(record.size()), record.data(), 0, nullptr);
     if (answer == 1 && !settings::has(currentDocumentSettings(), kInstructionsLaterId))

@@ -11,6 +11,7 @@
 #include "platform/gdi/gdi_objects.h"
 #include "platform/win32/mul_div.h"
 #include "winnt/services/setting_values.h"
+#include "winnt40/private_record.h"
 
 #include <algorithm>
 #include <array>
@@ -49,10 +50,7 @@ const MPersistent* findWatermark(const MPersistent* settings, const std::string&
 }
 
 void sendPrivateValues(HDC dc, DWORD forcing, COLORREF colour) {
-    std::array<char, 12> record{};
-    const DWORD words[3] = {kPrivateValuesTag, forcing, colour};
-    for (size_t i = 0; i < record.size(); ++i)
-        record[i] = static_cast<char>(words[i / 4] >> (8 * (i % 4)));
+    const std::array<char, kPrivateRecordSize> record = privateRecord(kPrivateValuesTag, forcing, colour);
     ExtEscape(dc, static_cast<int>(kPrivateValuesEscape), static_cast<int>(record.size()), record.data(), 0, nullptr);
 }
 
