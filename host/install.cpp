@@ -2,6 +2,7 @@
 
 #include "host/driver_library.h"
 #include "host/host_names.h"
+#include "host/job_events.h"
 #include "platform/gdi/ddi_functions.h"
 #include "platform/gdi/device_info.h"
 #include "platform/gdi/engine_devices.h"
@@ -154,6 +155,17 @@ std::optional<DWORD> dataFileRefusal(const InstallRequest& request) {
     return refusal;
 }
 
+/// As the spooler tells the driver's user-interface library of a printer
+/// it has installed. The printer is installed whatever the library answers;
+/// a set-up that fails is reported.
+void setUpPrinter(const InstallRequest& request, std::ostream& errors) {
+    if (request.ui.empty())
+        return;
+    const PrinterHolder printer = openPrinter(request.printer, "install", errors);
+    if (printer)
+        initializePrinter(printer.get(), widenText(request.printer, CP_UTF8), errors);
+}
+
 }  // namespace
 
 InstallRequest defaultInstallRequest() {
@@ -192,5 +204,6 @@ int installPrinter(const InstallRequest& request, std::ostream& out, std::ostrea
         return 1;
     out << "Installed printer \"" << request.printer << "\" on " << request.port << " with driver \""
         << request.driver << "\"\n";
+    setUpPrinter(request, errors);
     return 0;
 }

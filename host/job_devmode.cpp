@@ -148,6 +148,11 @@ void storeInstallableOptions(HostPrinterInstance& instance, const MPersistent& t
     instance.storeGroup(*installable);
 }
 
+bool holdsEverySetting(const MPersistent* tree, const std::vector<JobSetting>& settings) {
+    return std::all_of(settings.begin(), settings.end(),
+                       [&](const JobSetting& setting) { return tree && tree->findById(setting.id); });
+}
+
 }  // namespace
 
 std::string applyJobSettings(MPersistent& tree, const std::vector<JobSetting>& settings) {
@@ -188,7 +193,12 @@ std::vector<BYTE> buildJobDevmode(HANDLE printer, const std::u16string& printerN
     instance.setPrinterName(printerName);
     if (!loadDataFile(instance, driverDataFile(printer)))
         return {};
-    GDevModeNT devmode(&instance, printer);
+    auto built = std::make_unique<GDevModeNT>(&instance, printer);
+    // A DEVMODE the printer stores carries the document's settings alone;
+    // the printer's options a script may set come with the data file's.
+    if (!holdsEverySetting(built->configuration(), script.settings))
+        built = std::make_unique<GDevModeNT>(&instance, nullptr);
+    GDevModeNT& devmode = *built;
     devmode.attach(&instance);
     if (std::optional<DEVMODEW> values = publicValues(script, printerName))
         devmode.mergeFrom(&*values);

@@ -3,6 +3,7 @@
 #include "host/driver_library.h"
 #include "host/job_devmode.h"
 #include "host/job_drawing.h"
+#include "host/job_events.h"
 #include "host/job_script.h"
 #include "host/ui_call.h"
 
@@ -14,6 +15,7 @@
 #include "platform/win32/error_codes.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <ostream>
@@ -98,14 +100,16 @@ std::u16string printerPort(HANDLE printer) {
 /// driver: each step undoes itself when the play ends.
 class Player {
 public:
-    Player(HANDLE printer, std::u16string printerName, const DdiCalls& ddi, std::string scriptPath,
+    Player(HANDLE printer, std::u16string printerName, const DdiCalls& ddi, JobEvents& events, std::string scriptPath,
            std::ostream& errors)
         : fPrinter(printer),
           fPrinterName(std::move(printerName)),
           fDdi(ddi),
+          fEvents(events),
           fScriptPath(std::move(scriptPath)),
           fErrors(errors) {}
     ~Player() {
+        fEvents.deleteDc();  // as GDI deletes the DC before it disables the PDEV
         fFonts.reset();  // the engine destroys its fonts before the PDEV goes
         if (fSurfaceObject)
             EngUnlockSurface(fSurfaceObject);
@@ -119,12 +123,12 @@ public:
     Player(const Player&) = delete;
     Player& operator=(const Player&) = delete;
 
-    bool enable(std::vector<BYTE>& devmode) {
+    bool enable(DEVMODEW* devmode) {
         fEngine = createEngineDevice(fPrinter);
         std::u16string port = printerPort(fPrinter);
         std::vector<ULONG> caps(sizeof(GDIINFO) / sizeof(ULONG));
         DEVINFO devInfo{};
-        fPdev = fDdi.enablePDEV(reinterpret_cast<DEVMODEW*>(devmode.data()), port.data(), 0, nullptr,
+        fPdev = fDdi.enablePDEV(devmode, port.data(), 0, nullptr,
                                 static_cast<ULONG>(caps.size() * sizeof(ULONG)), caps.data(), sizeof devInfo,
                                 &devInfo, fEngine, fPrinterName.data(), fPrinter);
         if (!fPdev)
@@ -136,14 +140,28 @@ public:
         fDdi.completePDEV(fPdev, fEngine);
         fSurface = fDdi.enableSurface(fPdev);
         fSurfaceObject = fSurface ? EngLockSurface(fSurface) : nullptr;
-        return fSurfaceObject || refused("DrvEnableSurface");
+        if (!fSurfaceObject)
+            return refused("DrvEnableSurface");
+        // The DC's escapes, the library's and the job's, reach the driver
+        // as the engine passes them.
+        const JobPageInfo page{static_cast<LONG>(gdiInfo.ulHorzRes), static_cast<LONG>(gdiInfo.ulVertRes),
+                               static_cast<LONG>(gdiInfo.ulLogPixelsX), static_cast<LONG>(gdiInfo.ulLogPixelsY)};
+        return fEvents.created(page, [this](int code, int inSize, const char* in, int outSize, char* out) {
+            return static_cast<int>(fDdi.escape(fSurfaceObject, static_cast<ULONG>(code), static_cast<ULONG>(inSize),
+                                                const_cast<char*>(in), static_cast<ULONG>(outSize), out));
+        });
     }
 
     /// Plays the document; false after a message when the driver refused.
     bool play(const JobScript& script, DWORD jobId) {
         std::u16string name = script.documentName;
-        if (!fDdi.startDoc(fSurfaceObject, name.empty() ? nullptr : name.data(), jobId))
+        const DOCINFOW document{sizeof(DOCINFOW), name.empty() ? nullptr : name.c_str(), nullptr, nullptr, 0};
+        fEvents.startDoc(document);
+        if (!fDdi.startDoc(fSurfaceObject, name.empty() ? nullptr : name.data(), jobId)) {
+            fEvents.send(DOCUMENTEVENT_ABORTDOC);
             return refused("DrvStartDoc");
+        }
+        fEvents.send(DOCUMENTEVENT_STARTDOCPOST);
         // As the user-interface library sends its job strings: once the
         // document has started.
         for (const JobEscape& escape : script.escapes)
@@ -154,16 +172,21 @@ public:
         DWORD sent = 0;
         for (const JobPage& page : script.pages) {
             for (DWORD i = 0; i < page.count; ++i) {
+                fEvents.send(DOCUMENTEVENT_STARTPAGE);
                 if (!fDdi.startPage(fSurfaceObject) || !playPage(page)) {
                     refused("page " + std::to_string(sent + 1));
+                    fEvents.send(DOCUMENTEVENT_ABORTDOC);
                     fDdi.endDoc(fSurfaceObject, ED_ABORTDOC);
                     return false;
                 }
                 fErrors << "host play: page " << ++sent << " of " << total << " sent\n";
             }
         }
+        fEvents.send(script.abort ? DOCUMENTEVENT_ABORTDOC : DOCUMENTEVENT_ENDDOC);
         if (!fDdi.endDoc(fSurfaceObject, script.abort ? ED_ABORTDOC : 0))
             return refused("DrvEndDoc");
+        if (!script.abort)
+            fEvents.send(DOCUMENTEVENT_ENDDOCPOST);
         return true;
     }
 
@@ -172,7 +195,9 @@ private:
     /// driver's last band ends the page itself.
     bool playPage(const JobPage& page) {
         if (!engineSurfaceBinding(fSurface).banding)
-            return drawPage(page, std::nullopt) && fDdi.sendPage(fSurfaceObject);
+            return drawPage(page, std::nullopt) && endPage() && fDdi.sendPage(fSurfaceObject);
+        if (!endPage())
+            return false;
         if (!fDdi.startBanding || !fDdi.nextBand)
             return false;
         POINTL origin{};
@@ -187,6 +212,10 @@ private:
         }
         return false;
     }
+
+    /// ENDPAGE, before the engine hands the page to the driver; false when
+    /// the library failed it.
+    bool endPage() { return fEvents.send(DOCUMENTEVENT_ENDPAGE) != DOCUMENTEVENT_FAILURE; }
 
     /// The band's size as the driver reports it, else the rest of the page.
     SIZEL bandSize(const POINTL& origin) {
@@ -227,9 +256,7 @@ private:
     void sendEscape(const JobEscape& escape) {
         std::vector<BYTE> input = escape.input;
         std::vector<BYTE> output(escape.outputSize, 0);
-        const ULONG answer =
-            fDdi.escape(fSurfaceObject, escape.code, static_cast<ULONG>(input.size()),
-                        input.empty() ? nullptr : input.data(), escape.outputSize, output.empty() ? nullptr : output.data());
+        const ULONG answer = static_cast<ULONG>(fEvents.escape(escape.code, input, output));
         if (const std::string line = answerLine(escape, answer, output); !line.empty())
             fErrors << line << "\n";
     }
@@ -242,6 +269,7 @@ private:
     HANDLE fPrinter;
     std::u16string fPrinterName;
     const DdiCalls& fDdi;
+    JobEvents& fEvents;
     std::string fScriptPath;
     std::ostream& fErrors;
     HDEV fEngine = nullptr;
@@ -269,9 +297,13 @@ int playThrough(HMODULE library, HANDLE printer, const std::string& name, const 
         return 1;
     }
     const std::u16string printerName = widenText(name, CP_UTF8);
+    const std::optional<JobRender> rendering = render ? render : script.render;
+    // The user-interface library learns the printing program's flags when
+    // it loads; the host's are its job's rendering.
+    ::setenv("PD_APPLICATION_FLAGS",
+             std::to_string(rendering ? applicationFlagsFor(*rendering) : 0).c_str(), 1);
     std::string settingFault;
-    std::vector<BYTE> devmode =
-        buildJobDevmode(printer, printerName, script, render ? render : script.render, &settingFault);
+    std::vector<BYTE> devmode = buildJobDevmode(printer, printerName, script, rendering, &settingFault);
     if (devmode.empty()) {
         disableDriver();
         if (!settingFault.empty())
@@ -297,8 +329,10 @@ int playThrough(HMODULE library, HANDLE printer, const std::string& name, const 
     }
     bool played = false;
     {
-        Player player(printer, printerName, ddi, scriptPath, errors);
-        played = player.enable(devmode) && player.play(script, jobId);
+        JobEvents events(printer, printerName, errors);
+        DEVMODEW* jobDevmode = events.ready() ? events.beforeCreate(devmode) : nullptr;
+        Player player(printer, printerName, ddi, events, scriptPath, errors);
+        played = jobDevmode && player.enable(jobDevmode) && player.play(script, jobId);
     }
     disableDriver();
     if (!EndDocPrinter(printer)) {

@@ -140,9 +140,15 @@ extern "C" LONG DrvDocumentPropertySheets(PROPSHEETUI_INFO* pPSUIInfo, LPARAM lP
 extern "C" BOOL DrvConvertDevMode(const WCHAR* pPrinterName, const DEVMODEW* pdmIn, DEVMODEW* pdmOut,
                                   LONG* pcbNeeded, DWORD fMode) {
     moduleKeeper().touch();
-    return withSession<BOOL>(FALSE, nullptr, pPrinterName, [&](GUISession& session) {
+    // Opening the printer and reading its stored DEVMODE set the last error
+    // on their way; a conversion that succeeds leaves the caller's as it was.
+    const DWORD callers = GetLastError();
+    const BOOL answer = withSession<BOOL>(FALSE, nullptr, pPrinterName, [&](GUISession& session) {
         return session.convertDevMode(pPrinterName, pdmIn, pdmOut, pcbNeeded, fMode);
     });
+    if (answer)
+        SetLastError(callers);
+    return answer;
 }
 
 extern "C" LONG DrvDevicePropertySheets(PROPSHEETUI_INFO* pPSUIInfo, LPARAM lParam) {
@@ -210,7 +216,7 @@ extern "C" int DrvDocumentEvent(HANDLE hPrinter, HDC hdc, int iEsc, ULONG cbIn, 
         const int answer =
             session ? session->documentEvent(hPrinter, hdc, iEsc, cbIn, pvIn, cbOut, pvOut) : DOCUMENTEVENT_FAILURE;
         const bool end = !session || escape == DOCUMENTEVENT_DELETEDC ||
-                         (escape == DOCUMENTEVENT_CREATEDCPRE && answer == 0);
+                         (escape == DOCUMENTEVENT_CREATEDCPRE && answer <= 0);
         if (releaseDocumentSession(hPrinter, handle, end))
             server->closeSession(handle);
         result = answer;

@@ -235,13 +235,3 @@ void GUISession::deleteUIData(GUIData* record) {
     deleteIfUnheld(record->documentSettings);
     delete record;
 }
-
-// ---- events: the document's watermark and accounting come later ----
-
-BOOL GUISession::printerEvent(const WCHAR*, int, DWORD, LPARAM) {
-    return TRUE;
-}
-
-int GUISession::documentEvent(HANDLE, HDC, int, ULONG, void*, ULONG, void*) {
-    return 1;
-}

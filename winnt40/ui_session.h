@@ -18,9 +18,12 @@
 // export call uses a session at a time.
 #pragma once
 
+#include "platform/gdi/gdi_types.h"
 #include "platform/spooler/driver_ui_records.h"
 #include "platform/user/property_sheet.h"
 #include "winnt/services/printer_instance_nt.h"
+#include "winnt40/job_accounting.h"
+#include "winnt40/watermark_drawing.h"
 
 #include <memory>
 #include <string>
@@ -142,6 +145,42 @@ public:
     /// answers 1 when it did.
     int refreshProcessFlags();
 
+    // ---- document and printer events ----
+    /// Sets up a printer the spooler has just installed: stores its default
+    /// watermarks, settings and forms; TRUE when they were prepared.
+    BOOL onInitialize(const WCHAR* printerName);
+    /// Chooses the watermark the application's pages get from the document
+    /// settings: none, every page or the first page only.
+    void prepareWatermark();
+    /// Takes the drawing of the watermark list entry `entry`.
+    void loadWatermark(const MPersistent& entry);
+    /// Draws the watermark on the page when its mode asks for this page;
+    /// 1 when nothing was due, else `drawWatermark`'s answer.
+    int drawWatermarkIfDue(HDC dc);
+    /// Draws the watermark text centred on the page, turned by its angle,
+    /// between the two escapes that let the graphics library force its
+    /// colour; 0 without a loaded watermark.
+    int drawWatermark(HDC dc);
+    /// Shows the manual-duplex instructions between the two passes of a
+    /// job printed on both sides by hand.
+    virtual void showManualDuplexInstructions();
+    /// The watermark's mode: 0 none, 1 the first page, 2 every page.
+    int watermarkMode() const { return fWatermarkMode; }
+    const GWatermarkDrawing* watermarkDrawing() const { return fWatermark.get(); }
+
+protected:
+    // The set-up's steps that other libraries of the printer's maker
+    // provide; without them the set-up goes on as if each did nothing.
+    /// Starts the mini installer of the printer; true when one runs until
+    /// `deleteMiniInstaller`.
+    virtual bool createMiniInstaller() { return false; }
+    virtual void deleteMiniInstaller() {}
+    /// Asks the printer for its configuration and applies it: a status.
+    virtual WORD loadSettingsObject(int) { return 0; }
+    /// Imports the settings the configuration-management library holds for
+    /// the printer: 1 when it did.
+    virtual int runSettingsImport(const std::u16string&, int) { return 0; }
+
 private:
     struct Paper {
         std::u16string name;
@@ -171,6 +210,20 @@ private:
                             DWORD& error);
     int runWriteTest();
 
+    // ---- document events ----
+    int copyDevmodeForJob(const DEVMODEW* source, bool writeJobValues, ULONG outSize, void* out);
+    int adoptDevmodeCopy(ULONG inSize, const void* in);
+    void startJob(HDC dc, ULONG inSize, const void* in);
+    void sendJobStrings(HDC dc);
+    int endDocumentEscape(HDC dc);
+    void endJob();
+    int endPage(HDC dc);
+    /// The value of setting `id` of the cached document settings, present
+    /// and non-zero.
+    bool documentSettingSet(DWORD id);
+    int pagesPerSheet();
+    int applyPrinterSetup();
+
     HANDLE fPrinter;
     HANDLE fAllAccess = nullptr;
     int fUseAllAccess = 0;
@@ -180,4 +233,16 @@ private:
     std::unique_ptr<GCPSOSUI> fSheet;
     DWORD fSheetHandle = 0;
     std::u16string fProcessPath;
+    /// The DEVMODE copy handed out at a DC's creation or reset until it is
+    /// adopted.
+    std::vector<BYTE> fDevmodeCopy;
+    // Kept per session, so documents printed at once in one program do not
+    // count one another's pages.
+    int fPageCounter = 0;
+    int fPagesEnded = 0;
+    int fPagesPerSheet = 1;
+    int fWatermarkMode = 0;
+    bool fForceGrey = false;
+    std::unique_ptr<GWatermarkDrawing> fWatermark;
+    GJobAccounting fJobAccounting;
 };

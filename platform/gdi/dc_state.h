@@ -27,6 +27,8 @@ struct DcState {
     int bkMode = OPAQUE;
     int rop2 = R2_COPYPEN;
     UINT textAlign = 0;
+    int graphicsMode = GM_COMPATIBLE;
+    int characterExtra = 0;
 };
 
 enum class DcKind { memory, window, printer };

@@ -403,6 +403,17 @@ UINT SetTextAlign(HDC dc, UINT align) {
     return withDc(dc, 0xFFFFFFFFu, [&](DeviceContext& context) { return std::exchange(context.state.textAlign, align); });
 }
 
+int SetGraphicsMode(HDC dc, int mode) {
+    if (mode != GM_COMPATIBLE && mode != GM_ADVANCED)
+        return 0;
+    return withDc(dc, 0, [&](DeviceContext& context) { return std::exchange(context.state.graphicsMode, mode); });
+}
+
+int SetTextCharacterExtra(HDC dc, int extra) {
+    return withDc(dc, static_cast<int>(0x80000000),
+                  [&](DeviceContext& context) { return std::exchange(context.state.characterExtra, extra); });
+}
+
 BOOL MoveToEx(HDC dc, int x, int y, POINT* previous) {
     return withDc(dc, FALSE, [&](DeviceContext& context) {
         if (previous)

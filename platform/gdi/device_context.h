@@ -26,6 +26,10 @@ constexpr int MM_ANISOTROPIC = 8;
 constexpr int TRANSPARENT = 1;
 constexpr int OPAQUE = 2;
 
+// Graphics modes.
+constexpr int GM_COMPATIBLE = 1;
+constexpr int GM_ADVANCED = 2;
+
 // Mix modes of pens (SetROP2).
 constexpr int R2_NOT = 6;
 constexpr int R2_XORPEN = 7;
@@ -93,6 +97,10 @@ COLORREF SetBkColor(HDC dc, COLORREF colour);
 int SetBkMode(HDC dc, int mode);
 int SetROP2(HDC dc, int mode);
 UINT SetTextAlign(HDC dc, UINT align);
+/// Kept for the record: the stand-in draws every DC in the compatible mode.
+int SetGraphicsMode(HDC dc, int mode);
+/// Kept for the record: text is drawn without extra spacing.
+int SetTextCharacterExtra(HDC dc, int extra);
 BOOL MoveToEx(HDC dc, int x, int y, POINT* previous);
 
 int GetDeviceCaps(HDC dc, int index);

@@ -86,8 +86,42 @@ constexpr DWORD GDI_ERROR = 0xFFFFFFFF;
 
 // Document events.
 constexpr int DOCUMENTEVENT_CREATEDCPRE = 1;
+constexpr int DOCUMENTEVENT_CREATEDCPOST = 2;
+constexpr int DOCUMENTEVENT_RESETDCPRE = 3;
+constexpr int DOCUMENTEVENT_RESETDCPOST = 4;
+constexpr int DOCUMENTEVENT_STARTDOC = 5;
+constexpr int DOCUMENTEVENT_STARTPAGE = 6;
+constexpr int DOCUMENTEVENT_ENDPAGE = 7;
+constexpr int DOCUMENTEVENT_ENDDOC = 8;
+constexpr int DOCUMENTEVENT_ABORTDOC = 9;
 constexpr int DOCUMENTEVENT_DELETEDC = 10;
+constexpr int DOCUMENTEVENT_ESCAPE = 11;
+constexpr int DOCUMENTEVENT_ENDDOCPOST = 12;
+constexpr int DOCUMENTEVENT_STARTDOCPOST = 13;
 constexpr int DOCUMENTEVENT_FAILURE = -1;
 
+/// What CREATEDCPRE's input points to; `bIC` is set for an information
+/// context, which never prints.
+struct DOCEVENT_CREATEDCPRE {
+    WCHAR* pszDriver;
+    WCHAR* pszDevice;
+    DEVMODEW* pdm;
+    BOOL bIC;
+};
+
+/// The document an application starts (StartDocW).
+struct DOCINFOW {
+    int cbSize;
+    const WCHAR* lpszDocName;
+    const WCHAR* lpszOutput;
+    const WCHAR* lpszDatatype;
+    DWORD fwType;
+};
+
 // Printer events.
+constexpr int PRINTER_EVENT_ADD_CONNECTION = 1;
+constexpr int PRINTER_EVENT_DELETE_CONNECTION = 2;
 constexpr int PRINTER_EVENT_INITIALIZE = 3;
+constexpr int PRINTER_EVENT_DELETE = 4;
+constexpr int PRINTER_EVENT_CACHE_REFRESH = 5;
+constexpr int PRINTER_EVENT_CACHE_DELETE = 6;

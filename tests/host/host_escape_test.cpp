@@ -12,9 +12,11 @@
 #include "tests/support/ghostscript_runner.h"
 #include "tests/support/grey_page.h"
 #include "tests/support/pcl5e_reader.h"
+#include "tests/support/pjl_checker.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -42,6 +44,31 @@ protected:
 
     TemporaryRoot fRoot;
 };
+
+// The user-interface library takes part as an application's job goes
+// through GDI: its job strings reach the header and the job still reads.
+TEST_F(HostEscapes, TheSampleJobCarriesTheLibrarysJobStringsAndStillReads) {
+    const char* user = std::getenv("USER");
+    const std::string savedUser = user ? user : "";
+    ::setenv("USER", "carol", 1);
+    const PlayedJob played = playOnPrinter(fRoot.path(), shippedJob("sample.job"), "Office Laser");
+    if (user)
+        ::setenv("USER", savedUser.c_str(), 1);
+    else
+        ::unsetenv("USER");
+    ASSERT_EQ(played.exitCode, 0) << played.errors;
+    const size_t start = played.bytes.find("\x1B" "E");
+    const size_t end = played.bytes.rfind("\x1B%-12345X@PJL EOJ");
+    ASSERT_NE(start, std::string::npos);
+    ASSERT_NE(end, std::string::npos);
+    const std::string header = played.bytes.substr(0, start);
+    for (const char* line : {"@PJL SET JOBATTR=\"JobAcct1=carol\"", "@PJL COMMENT \"OS Info: 5.0;2195;\"",
+                             "@PJL COMMENT \"Application Info: Application Context not Available\""})
+        EXPECT_NE(header.find(line), std::string::npos) << line << "\n" << header;
+    EXPECT_EQ(pjlFramingFault(header, std::string_view(played.bytes).substr(end)), "");
+    const PclReadResult pcl = readPcl5e(std::string_view(played.bytes).substr(start, end - start));
+    ASSERT_TRUE(pcl.ok) << pcl.error;
+}
 
 TEST_F(HostEscapes, TheWatermarkJobCarriesItsJobStringsAndAPatternMarkOnEachPage) {
     const PlayedJob played = playOnPrinter(fRoot.path(), shippedJob("watermark.job"), "Office Laser");

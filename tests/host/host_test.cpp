@@ -344,14 +344,18 @@ TEST_F(Host, UiCallsEachEntryAndRefusesWhatItDoesNotKnow) {
 
 namespace {
 
-/// The bytes of spooled job `id` without the job-accounting line, whose
-/// time stamp is the clock's.
+/// The bytes of spooled job `id` without the lines that name the clock,
+/// the machine, the user and the program: the job-accounting attributes
+/// and the system and program comments, which the user-interface library's
+/// job strings fill in and the graphics library alone words otherwise.
 std::string jobWithoutClock(const std::filesystem::path& root, int id) {
     std::ifstream file(root / "jobs" / std::to_string(id) / "data", std::ios::binary);
     std::string bytes{std::istreambuf_iterator<char>(file), {}};
-    const size_t stamp = bytes.find("@PJL SET JOBATTR=\"JobAcct4=");
-    if (stamp != std::string::npos)
-        bytes.erase(stamp, bytes.find('\n', stamp) - stamp);
+    for (const char* prefix : {"@PJL SET JOBATTR=\"JobAcct", "@PJL COMMENT \"OS Info", "@PJL COMMENT \"Application Info",
+                               "@PJL COMMENT \"Username: "}) {
+        for (size_t at = bytes.find(prefix); at != std::string::npos; at = bytes.find(prefix, at))
+            bytes.erase(at, bytes.find('\n', at) + 1 - at);
+    }
     return bytes;
 }
 

@@ -174,7 +174,10 @@ TEST_F(Pdui5Library, TheHoldEndsTwoIntervalsAfterTheLastCallAndLeavesNoHandleOpe
 
 TEST_F(Pdui5Library, AnOpenDocumentKeepsTheHoldUntilItsDeviceContextIsDeleted) {
     const auto event = entry<DocumentEvent>("DrvDocumentEvent");
-    ASSERT_NE(event(fPrinter, nullptr, DOCUMENTEVENT_CREATEDCPRE, 0, nullptr, 0, nullptr), DOCUMENTEVENT_FAILURE);
+    DOCEVENT_CREATEDCPRE request{nullptr, nullptr, nullptr, FALSE};
+    DEVMODEW* copy = nullptr;
+    ASSERT_NE(event(fPrinter, nullptr, DOCUMENTEVENT_CREATEDCPRE, sizeof request, &request, sizeof copy, &copy),
+              DOCUMENTEVENT_FAILURE);
     FreeLibrary(fModule);
     fModule = nullptr;
     for (int interval = 0; interval < 5; ++interval) {

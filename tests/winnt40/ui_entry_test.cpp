@@ -205,6 +205,8 @@ TEST_F(UIEntries, DocumentEventsKeepOneSessionPerPrinterHandle) {
         {"after DELETEDC there is none", printer, 2, 1, -1, 0},
         {"CREATEDCPRE answered 0 keeps nothing", printer, DOCUMENTEVENT_CREATEDCPRE, 0, 0, 0},
         {"so the next event finds nothing", printer, 2, 1, -1, 0},
+        {"a refused CREATEDCPRE keeps nothing either", printer, DOCUMENTEVENT_CREATEDCPRE, -1, -1, 0},
+        {"nor does the event after it", printer, 2, 1, -1, 0},
         {"the high bits of the escape are ignored", printer, 0x10000 | DOCUMENTEVENT_CREATEDCPRE, 1, 1, 1},
         {"and DELETEDC likewise", printer, 0x20000 | DOCUMENTEVENT_DELETEDC, 1, 1, 0},
     };
