@@ -29,9 +29,9 @@ namespace {
 constexpr const char* kNoFont = "No Font";
 // A size of 0 would be refused; the printer takes this as "as small as it
 // gets".
-constexpr float kSmallestCharSize = 0.000001f;
-constexpr float kSimulatedBold = 0.015f;
-constexpr float kSimulatedItalic = 0.31623f;
+const real kSmallestCharSize = 0.000001f;
+const real kSimulatedBold = 0.015f;
+const real kSimulatedItalic = 0.31623f;
 // Bit 16 of the rendering record's render mode asks for the text to follow
 // the graphics transform's scale.
 constexpr DWORD kFollowTransformScale = 0x10000;
