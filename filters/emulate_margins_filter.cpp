@@ -10,7 +10,6 @@
 #include "pipeline/state_commands.h"
 
 #include <algorithm>
-#include <cmath>
 #include <memory>
 
 namespace {
@@ -23,8 +22,8 @@ constexpr DWORD kEmulatingFlags = 0x02 | 0x08 | 0x20;
 constexpr SHORT kFirstCustomId = 0x4000;
 constexpr SHORT kLargestMediaId = 17384;
 
-LONG truncated(float value) {
-    return static_cast<LONG>(std::trunc(value));
+LONG truncated(real value) {
+    return realToLong(value);
 }
 
 }  // namespace
@@ -170,16 +169,16 @@ void GEmulateMarginsFilter::emulateMargins(const GMedia& media) {
         fTransform = GTransformAttribute();
         return;
     }
-    float s = 0.0F;
+    real s = 0.0F;
     LONG x = 0;
     LONG y = 0;
     if (static_cast<std::int64_t>(bw) * printable.y > static_cast<std::int64_t>(bh) * printable.x) {
-        s = static_cast<float>(bh) / static_cast<float>(printable.y);
+        s = real(bh) / real(printable.y);
         x = std::min((paper.x - truncated(s * paper.x)) >> 1, bw - truncated(s * printable.x)) -
             truncated(s * origin.x) + ex;
         y = ey - truncated(s * origin.y);
     } else {
-        s = static_cast<float>(bw) / static_cast<float>(printable.x);
+        s = real(bw) / real(printable.x);
         x = ex - truncated(s * origin.x);
         y = std::min((paper.y - truncated(s * paper.y)) >> 1, bh - truncated(s * printable.y)) -
             truncated(s * origin.y) + ey;

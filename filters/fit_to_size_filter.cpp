@@ -9,7 +9,6 @@
 #include "pipeline/state_commands.h"
 
 #include <algorithm>
-#include <cmath>
 #include <memory>
 
 namespace {
@@ -22,8 +21,8 @@ constexpr DWORD kMediaId = 259;
 constexpr DWORD kOrientationId = 265;
 constexpr DWORD kScalingFlags = 0x02 | 0x08;
 
-LONG truncated(float value) {
-    return static_cast<LONG>(std::trunc(value));
+LONG truncated(real value) {
+    return realToLong(value);
 }
 
 /// The target paper a document state asks to fit onto, or null.
@@ -85,13 +84,13 @@ GTransformAttribute GFitToSizeFilter::fitTransform(const GMedia& target, const G
         return GTransformAttribute();
     LONG x = 0;
     LONG y = 0;
-    float s = 0.0F;
+    real s = 0.0F;
     if (static_cast<std::int64_t>(Tp.x) * Pp.y > static_cast<std::int64_t>(Tp.y) * Pp.x) {
-        s = static_cast<float>(Tp.y) / static_cast<float>(Pp.y);
+        s = real(Tp.y) / real(Pp.y);
         x = std::min((T.x - truncated(s * P.x)) >> 1, Tp.x - truncated(s * Pp.x)) - truncated(s * Po.x) + To.x;
         y = To.y - truncated(s * Po.y);
     } else {
-        s = static_cast<float>(Tp.x) / static_cast<float>(Pp.x);
+        s = real(Tp.x) / real(Pp.x);
         x = To.x - truncated(s * Po.x);
         y = std::min((T.y - truncated(s * P.y)) >> 1, Tp.y - truncated(s * Pp.y)) - truncated(s * Po.y) + To.y;
     }

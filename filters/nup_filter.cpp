@@ -39,8 +39,8 @@ constexpr RWClassID kManualDuplexFirstHalf = 718;
 constexpr DWORD kLayoutFlags = 0x02 | 0x08 | 0x20;
 
 /// Truncates toward zero into 16 bits, as the placement arithmetic does.
-SHORT truncated(double value) {
-    return static_cast<SHORT>(static_cast<LONG>(std::trunc(value)));
+SHORT truncated(real value) {
+    return static_cast<SHORT>(realToLong(value));
 }
 
 SHORT sum16(LONG a, LONG b) {
@@ -283,10 +283,9 @@ bool GNupFilter::chooseLayout() {
     }
     fRows = static_cast<SHORT>(rows);
     fColumns = static_cast<SHORT>(columns);
-    const double heightLeft = h + static_cast<double>(1 - rows) * fRowGap;
-    const double widthLeft = w + static_cast<double>(1 - columns) * fColumnGap;
-    float s = ratios[chosen] > R ? static_cast<float>(heightLeft / rows / H)
-                                 : static_cast<float>(widthLeft / columns / W);
+    const real heightLeft(h + (1 - rows) * fRowGap);
+    const real widthLeft(w + (1 - columns) * fColumnGap);
+    real s = ratios[chosen] > R ? heightLeft / real(rows) / real(H) : widthLeft / real(columns) / real(W);
     if (!(s > 0.0F))
         s = 0.0F;
     fLayoutScale = GScaleFactors{s, s};
@@ -352,18 +351,17 @@ GPlacementFrame GNupFilter::pageFrame(const GMedia& media, LONG orientation) con
 GTransformAttribute GNupFilter::placePage(const GPlacementFrame& cell, const GPlacementFrame& page) const {
     const LONG rotation = normalizeAngle(cell.rotation + page.rotation);
     const bool quarter = rotation == 90 || rotation == 270;
-    const double pageWidth = quarter ? page.height : page.width;
-    const double pageHeight = quarter ? page.width : page.height;
-    const double cw = cell.width;
-    const double ch = cell.height;
-    const double mx = page.x;
-    const double my = page.y;
+    const real pageWidth(quarter ? page.height : page.width);
+    const real pageHeight(quarter ? page.width : page.height);
+    const real cw(cell.width);
+    const real ch(cell.height);
+    const real mx(page.x);
+    const real my(page.y);
     // A page without a size cannot be measured against its cell: it takes
     // the scale the layout chose for the document's paper.
-    const double s = pageWidth > 0 && pageHeight > 0 ? std::min(cw / pageWidth, ch / pageHeight)
-                                                     : static_cast<double>(fLayoutScale.x);
-    const double dx = (cw - s * pageWidth) * 0.5;
-    const double dy = (ch - s * pageHeight) * 0.5;
+    const real s = pageWidth > 0 && pageHeight > 0 ? std::min(cw / pageWidth, ch / pageHeight) : fLayoutScale.x;
+    const real dx = (cw - s * pageWidth) * 0.5f;
+    const real dy = (ch - s * pageHeight) * 0.5f;
     SHORT x = 0;
     SHORT y = 0;
     switch (rotation) {
@@ -384,8 +382,7 @@ GTransformAttribute GNupFilter::placePage(const GPlacementFrame& cell, const GPl
         y = sum16(cell.y, truncated(dy + s * my));
         break;
     }
-    const auto scale = static_cast<float>(s);
-    return GTransformAttribute(static_cast<SHORT>(rotation), GPoint{x, y}, GScaleFactors{scale, scale});
+    return GTransformAttribute(static_cast<SHORT>(rotation), GPoint{x, y}, GScaleFactors{s, s});
 }
 
 GCommand* GNupFilter::makeBorderCommand(const GPlacementFrame& cell) const {

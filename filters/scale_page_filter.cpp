@@ -36,11 +36,11 @@ void GScalePageFilter::restoreGuts(RWvistream& in) {
     fScale = 1.0F;
 }
 
-float GScalePageFilter::scaleFor(const MPersistent* documentState) {
+real GScalePageFilter::scaleFor(const MPersistent* documentState) {
     const auto percentage = settingValue(documentState, kPercentageId);
     if (!percentage || *percentage <= 0)
         return 1.0F;
-    return static_cast<float>(*percentage) * 0.01F;
+    return real(*percentage) * 0.01F;
 }
 
 GCommand* GScalePageFilter::transform(GCommand* command) {
@@ -74,7 +74,7 @@ GCommand* GScalePageFilter::transform(GCommand* command) {
 GScaleFactors GScalePageFilter::pageScale(GState* documentState, GState*, LONG, LONG* mode) {
     if (mode && *mode == 3)
         return {0.0F, 0.0F};
-    const float scale = scaleFor(documentState);
+    const real scale = scaleFor(documentState);
     return {scale, scale};
 }
 

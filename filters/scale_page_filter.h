@@ -4,6 +4,7 @@
 // leave the filter off.
 #pragma once
 
+#include "framework/core/real.h"
 #include "graphics/transform_attribute.h"
 #include "pipeline/peripheral.h"
 
@@ -25,11 +26,11 @@ public:
 
     /// The scale a document's state asks for: 1.0 when it asks for none or
     /// for a percentage of 0 or less.
-    static float scaleFor(const MPersistent* documentState);
-    float scale() const { return fScale; }
+    static real scaleFor(const MPersistent* documentState);
+    real scale() const { return fScale; }
 
 private:
     GTransformAttribute fTransform;
-    float fScale = 1.0F;
+    real fScale = 1.0F;
     LONG fScaling = 0;
 };

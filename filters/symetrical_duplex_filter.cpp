@@ -32,8 +32,8 @@ GShortPair marginImbalance(const GMedia& media) {
             static_cast<SHORT>(paper.y - 2 * origin.y - printable.y)};
 }
 
-LONG truncated(double value) {
-    return static_cast<LONG>(std::trunc(value));
+LONG truncated(real value) {
+    return realToLong(value);
 }
 
 }  // namespace
@@ -60,13 +60,14 @@ void GSymetricalDuplexFilter::restoreGuts(RWvistream& in) {
     fBackSide = 0;
 }
 
-float GSymetricalDuplexFilter::centringScale(const GMedia& media) {
+real GSymetricalDuplexFilter::centringScale(const GMedia& media) {
+    const real one = 1.0F;
     const GShortPair printable = media.printableSize();
     if (printable.x <= 0 || printable.y <= 0)
-        return 1.0F;
+        return one;
     const GShortPair imbalance = marginImbalance(media);
-    const float sx = imbalance.x ? 1.0F - static_cast<float>(std::abs(imbalance.x)) / printable.x : 1.0F;
-    const float sy = imbalance.y ? 1.0F - static_cast<float>(std::abs(imbalance.y)) / printable.y : 1.0F;
+    const real sx = imbalance.x ? one - real(std::abs(imbalance.x)) / real(printable.x) : one;
+    const real sy = imbalance.y ? one - real(std::abs(imbalance.y)) / real(printable.y) : one;
     return std::min(sx, sy);
 }
 
@@ -118,13 +119,12 @@ GCommand* GSymetricalDuplexFilter::startPage(GCommand* command) {
     }
     const GShortPair printable = media->printableSize();
     if (!fShiftOnly && printable.x > 0 && printable.y > 0) {
-        const double s = centringScale(*media);
+        const real s = centringScale(*media);
         const GShortPair paper = media->size();
         const GShortPair origin = media->printableOrigin();
-        const auto x = static_cast<SHORT>(truncated((paper.x - printable.x * s) * 0.5) - truncated(origin.x * s));
-        const auto y = static_cast<SHORT>(truncated((paper.y - printable.y * s) * 0.5) - truncated(origin.y * s));
-        const auto scale = static_cast<float>(s);
-        fTransform = GTransformAttribute(0, GPoint{x, y}, GScaleFactors{scale, scale});
+        const auto x = static_cast<SHORT>(truncated((real(paper.x) - s * printable.x) * 0.5f) - truncated(s * origin.x));
+        const auto y = static_cast<SHORT>(truncated((real(paper.y) - s * printable.y) * 0.5f) - truncated(s * origin.y));
+        fTransform = GTransformAttribute(0, GPoint{x, y}, GScaleFactors{s, s});
     }
     fBackSide = fBackSide == 0 ? 1 : 0;
     if (const GTransformAttribute* own = transformIn(state))
@@ -144,7 +144,7 @@ GScaleFactors GSymetricalDuplexFilter::pageScale(GState*, GState* pageState, LON
     const GMedia* media = asMedia(settingIn(pageState, kMediaId));
     if (fDuplexMode == 0 || !media)
         return {};
-    const float s = centringScale(*media);
+    const real s = centringScale(*media);
     return {s, s};
 }
 

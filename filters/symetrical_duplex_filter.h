@@ -5,6 +5,7 @@
 // without a printable area stays where it is.
 #pragma once
 
+#include "framework/core/real.h"
 #include "graphics/transform_attribute.h"
 #include "pipeline/peripheral.h"
 
@@ -33,7 +34,7 @@ public:
 
     /// The scale that centres the printable area of `media`: 1 for equal
     /// margins or no printable area.
-    static float centringScale(const GMedia& media);
+    static real centringScale(const GMedia& media);
     LONG isBackSide() const { return fBackSide; }
     SHORT duplexMode() const { return fDuplexMode; }
     const GTransformAttribute& pageTransform() const { return fTransform; }

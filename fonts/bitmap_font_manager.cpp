@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -17,7 +16,7 @@ namespace {
 
 constexpr DWORD kVersion = 1;
 // 0.029909 em of smear, as the platform's own simulated bold.
-constexpr float kBoldPerEm = 0.029909f;
+const real kBoldPerEm = 0.029909f;
 // The widest and tallest bitmap whose metrics 16 bits still hold.
 constexpr LONG kMaxExtent = 32767 - 31;
 
@@ -58,9 +57,12 @@ LONG stepOf(LONG i, LONG d, LONG g) {
 
 /// Truncated toward zero, but a value a rounding error short of a whole
 /// number (2 × sin 30°) counts as that number.
-LONG truncated(double value) {
-    const double nearest = std::round(value);
-    return static_cast<LONG>(std::fabs(value - nearest) < 1e-6 ? nearest : std::trunc(value));
+LONG truncated(wideReal value) {
+    constexpr float kTolerance = 1e-6f;
+    const auto whole = static_cast<LONG>(value);
+    const LONG away = value < 0 ? whole - 1 : whole + 1;
+    const wideReal gap = value < 0 ? value - wideReal(away) : wideReal(away) - value;
+    return gap < kTolerance ? away : whole;
 }
 
 /// Clears the bits right of `width` pixels in every row.
@@ -99,7 +101,7 @@ DWORD GBitmapFontManager::cachedGlyphCount() const {
 }
 
 int GBitmapFontManager::cacheGlyph(void* platformFont, WORD code, GAngle glyphAngle, SHORT emHeight,
-                                   float widthScale, float heightScale, int bold) {
+                                   real widthScale, real heightScale, int bold) {
     GGlyphBitmapMetrics metrics;
     std::unique_ptr<GBuffer> bitmap;
     glyphBitmap(platformFont, code, 1, glyphAngle, emHeight, widthScale, heightScale, metrics, bitmap, bold);
@@ -170,13 +172,13 @@ void GBitmapFontManager::walkLine(BYTE* source, BYTE* destination, size_t bytesP
 }
 
 void GBitmapFontManager::boldAmount(LONG& x, LONG& y, SHORT emHeight) {
-    const auto amount = static_cast<LONG>(static_cast<float>(emHeight) * kBoldPerEm);
+    const auto amount = realToLong(real(emHeight) * kBoldPerEm);
     x = y = amount == 0 ? 1 : amount;
 }
 
-void GBitmapFontManager::boldVectors(LONG vectors[4], GAngle angle, float widthScale, float heightScale, LONG x,
+void GBitmapFontManager::boldVectors(LONG vectors[4], GAngle angle, real widthScale, real heightScale, LONG x,
                                      LONG y) {
-    const float degrees = angle.degrees();
+    const real degrees = angle.degrees();
     if (degrees == 0) {
         vectors[0] = x, vectors[1] = 0, vectors[2] = 0, vectors[3] = y;
     } else if (degrees == 90) {
@@ -186,17 +188,17 @@ void GBitmapFontManager::boldVectors(LONG vectors[4], GAngle angle, float widthS
     } else if (degrees == 270) {
         vectors[0] = 0, vectors[1] = -x, vectors[2] = y, vectors[3] = 0;
     } else {
-        const double cosine = angle.cos();
-        const double sine = angle.sin();
-        vectors[0] = truncated(x * cosine * widthScale);
-        vectors[1] = truncated(x * sine * widthScale);
-        vectors[2] = truncated(-y * sine * heightScale);
-        vectors[3] = truncated(y * cosine * heightScale);
+        const wideReal cosine = angle.cos();
+        const wideReal sine = angle.sin();
+        vectors[0] = truncated(cosine * x * widthScale);
+        vectors[1] = truncated(sine * x * widthScale);
+        vectors[2] = truncated(sine * -y * heightScale);
+        vectors[3] = truncated(cosine * y * heightScale);
     }
 }
 
 bool GBitmapFontManager::emboldenGlyph(const BYTE* bitmap, LONG pixelWidth, LONG rows, GAngle angle,
-                                       float widthScale, float heightScale, SHORT emHeight,
+                                       real widthScale, real heightScale, SHORT emHeight,
                                        GGlyphBitmapMetrics& metrics, DWORD& size, std::unique_ptr<GBuffer>& out) {
     if (!bitmap || pixelWidth <= 0 || rows <= 0)
         return false;

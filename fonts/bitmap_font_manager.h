@@ -36,7 +36,7 @@ public:
     /// the glyph cache keeps it. Answers the bitmap's size in bytes: 0 for
     /// an empty glyph and when there is none (then the metrics are all 0).
     virtual DWORD glyphBitmap(void* platformFont, WORD code, int cacheFlag, GAngle glyphAngle, SHORT emHeight,
-                              float widthScale, float heightScale, GGlyphBitmapMetrics& metrics,
+                              real widthScale, real heightScale, GGlyphBitmapMetrics& metrics,
                               std::unique_ptr<GBuffer>& bitmap, int bold) = 0;
     /// The glyph's metrics alone, nothing cached; 1, or 0 without a glyph.
     virtual int glyphMetrics(void* platformFont, WORD code, GAngle glyphAngle, GGlyphBitmapMetrics& metrics) = 0;
@@ -56,20 +56,20 @@ public:
     /// The bold amount in pixels for both directions: 0.029909 em, at least 1.
     static void boldAmount(LONG& x, LONG& y, SHORT emHeight);
     /// The two smear vectors (x, y up) of the amounts at the glyph angle.
-    static void boldVectors(LONG vectors[4], GAngle angle, float widthScale, float heightScale, LONG x, LONG y);
+    static void boldVectors(LONG vectors[4], GAngle angle, real widthScale, real heightScale, LONG x, LONG y);
     /// A new bitmap of the glyph (`pixelWidth` × `rows`, rows of 32-bit
     /// words) smeared along the bold vectors, with its metrics and size;
     /// false (nothing changed) when it cannot be made.
-    static bool emboldenGlyph(const BYTE* bitmap, LONG pixelWidth, LONG rows, GAngle angle, float widthScale,
-                              float heightScale, SHORT emHeight, GGlyphBitmapMetrics& metrics, DWORD& size,
+    static bool emboldenGlyph(const BYTE* bitmap, LONG pixelWidth, LONG rows, GAngle angle, real widthScale,
+                              real heightScale, SHORT emHeight, GGlyphBitmapMetrics& metrics, DWORD& size,
                               std::unique_ptr<GBuffer>& out);
 
     /// The glyphs in the cache, 0 without one.
     DWORD cachedGlyphCount() const;
     /// Has the glyph made and cached; answers 1 when the cache holds the
     /// code afterwards (an empty glyph counts), else 0.
-    int cacheGlyph(void* platformFont, WORD code, GAngle glyphAngle, SHORT emHeight, float widthScale,
-                   float heightScale, int bold);
+    int cacheGlyph(void* platformFont, WORD code, GAngle glyphAngle, SHORT emHeight, real widthScale,
+                   real heightScale, int bold);
     /// Keeps a copy of the bitmap (null or empty: an empty glyph) under the
     /// code.
     void storeInCache(WORD code, const BYTE* bitmap, DWORD size, const GGlyphBitmapMetrics& metrics);

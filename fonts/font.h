@@ -47,8 +47,8 @@ public:
     LONG isStruckOut() const { return metrics().strikeOut; }
     WORD weight() const { return metrics().weight; }
     LONG charSet() const { return metrics().charSet; }
-    float widthScale() const { return metrics().widthScale; }
-    float heightScale() const { return metrics().heightScale; }
+    real widthScale() const { return metrics().widthScale; }
+    real heightScale() const { return metrics().heightScale; }
     SHORT emHeight() const { return metrics().emHeight; }
     LONG isFixedPitch() const { return metrics().fixedPitch; }
     LONG family() const { return metrics().family; }

@@ -9,7 +9,6 @@
 #include "platform/toolsh/vstream.h"
 
 #include <algorithm>
-#include <cmath>
 #include <span>
 
 namespace {
@@ -24,7 +23,7 @@ GFontMetrics* newMetricsService() {
 
 /// Angles are stored as whole degrees, the fraction cut off.
 LONG wholeDegrees(const GAngle& angle) {
-    return static_cast<LONG>(std::trunc(angle.degrees()));
+    return realToLong(angle.degrees());
 }
 
 bool sameAngle(const GAngle& a, const GAngle& b) {
@@ -57,9 +56,9 @@ void restoreRendering(RWvistream& in, GFontRenderingRecord& r) {
     LONG baselineAngle = 0;
     in >> angle >> glyphAngle >> r.renderedWeight >> r.renderedItalic >> r.renderedUnderline >>
         r.renderedStrikeOut >> r.kindFlags >> baselineAngle >> r.sourceCodeType >> r.renderMode;
-    r.angle = GAngle(static_cast<float>(angle));
-    r.glyphAngle = GAngle(static_cast<float>(glyphAngle));
-    r.baselineAngle = GAngle(static_cast<float>(baselineAngle));
+    r.angle = GAngle(real(angle));
+    r.glyphAngle = GAngle(real(glyphAngle));
+    r.baselineAngle = GAngle(real(baselineAngle));
 }
 
 bool sameRendering(const GFontRenderingRecord& a, const GFontRenderingRecord& b) {

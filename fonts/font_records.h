@@ -6,6 +6,7 @@
 // font's character-set kind (fonts/code_types.h).
 #pragma once
 
+#include "framework/core/real.h"
 #include "framework/services/angle.h"
 #include "platform/toolsh/cstring.h"
 #include "platform/win32/windows_types.h"
@@ -22,8 +23,8 @@ struct GFontDescriptionRecord {
     LONG strikeOut = 0;
     WORD weight = 0;
     LONG charSet = 0;          ///< character-set kind of the font's codes
-    float widthScale = 0;      ///< horizontal stretch against the height; 1 unstretched
-    float heightScale = 0;
+    real widthScale = 0;       ///< horizontal stretch against the height; 1 unstretched
+    real heightScale = 0;
     SHORT emHeight = 0;
     LONG fixedPitch = 0;
     LONG family = 0;           ///< 16 roman, 32 swiss, 48 modern, 64 script, 80 decorative, 0 other

@@ -3,29 +3,27 @@
 #include "fonts/bitmap_font.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 #include <new>
 
 namespace {
 
-float usableFactor(float factor) {
-    if (factor == 0.0f || !std::isfinite(factor))
+real usableFactor(real factor) {
+    if (factor == 0 || !realIsFinite(factor))
         return 1.0f;
-    return std::fabs(factor);
+    return realAbs(factor);
 }
 
 /// `value` times `factor`, truncated toward zero to 16 bits.
-SHORT scaled(SHORT value, float factor) {
-    const double product = std::trunc(static_cast<double>(value) * factor);
-    constexpr double kLow = std::numeric_limits<SHORT>::min();
-    constexpr double kHigh = std::numeric_limits<SHORT>::max();
-    return static_cast<SHORT>(product < kLow ? kLow : product > kHigh ? kHigh : product);
+SHORT scaled(SHORT value, real factor) {
+    const LONG product = realToLong(factor * value);
+    return static_cast<SHORT>(std::clamp<LONG>(product, std::numeric_limits<SHORT>::min(),
+                                               std::numeric_limits<SHORT>::max()));
 }
 
 /// `value` times `factor`, truncated toward zero, without a 16-bit limit.
-LONG scaledExtent(LONG value, float factor) {
-    return static_cast<LONG>(std::trunc(static_cast<double>(value) * factor));
+LONG scaledExtent(LONG value, real factor) {
+    return realToLong(factor * value);
 }
 
 DWORD rowBytes(LONG bits) {
@@ -34,7 +32,7 @@ DWORD rowBytes(LONG bits) {
 
 }  // namespace
 
-GScaledFont::GScaledFont(const GFont& font, float xScale, float yScale)
+GScaledFont::GScaledFont(const GFont& font, real xScale, real yScale)
     : fFont(font), fXScale(usableFactor(xScale)), fYScale(usableFactor(yScale)) {}
 
 SHORT GScaledFont::height() const {

@@ -9,6 +9,7 @@
 
 #include "fonts/font.h"
 #include "fonts/glyph_bitmap_metrics.h"
+#include "framework/core/real.h"
 #include "framework/services/buffer.h"
 
 #include <memory>
@@ -16,11 +17,11 @@
 class GScaledFont {
 public:
     /// `font` is borrowed and must outlive the view.
-    GScaledFont(const GFont& font, float xScale, float yScale);
+    GScaledFont(const GFont& font, real xScale, real yScale);
     virtual ~GScaledFont() = default;
 
-    float xScale() const { return fXScale; }
-    float yScale() const { return fYScale; }
+    real xScale() const { return fXScale; }
+    real yScale() const { return fYScale; }
     bool isUnscaled() const { return fXScale == 1.0f && fYScale == 1.0f; }
 
     GDownloadedFontRef* downloadedFont() const { return fFont.downloadedFont(); }
@@ -58,6 +59,6 @@ public:
 
 private:
     const GFont& fFont;  // borrowed
-    float fXScale;
-    float fYScale;
+    real fXScale;
+    real fYScale;
 };

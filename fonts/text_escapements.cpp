@@ -3,7 +3,6 @@
 #include "platform/toolsh/vstream.h"
 
 #include <algorithm>
-#include <cmath>
 #include <new>
 
 namespace {
@@ -71,7 +70,7 @@ GTextEscapements::GTextEscapements(GArrayHolder<SHORT> x, GArrayHolder<SHORT> y,
 
 GTextEscapements::GTextEscapements(const GAngle& angle, GArrayHolder<SHORT> advances)
     : fCount(static_cast<WORD>(std::min<DWORD>(advances.fCount, 0xFFFF))) {
-    const float degrees = angle.degrees();
+    const real degrees = angle.degrees();
     if (degrees == 0) {
         fX = advances;
     } else if (degrees == 90) {
@@ -103,15 +102,15 @@ void GTextEscapements::placeAlong(const GAngle& angle) {
     if (!y)
         return;
     fY.adopt(y, fX.fCount);
-    const double cosine = angle.cos();
-    const double sine = angle.sin();
+    const wideReal cosine = angle.cos();
+    const wideReal sine = angle.sin();
     LONG sum = 0;
     LONG previousX = 0;
     LONG previousY = 0;
     for (DWORD i = 0; i < fX.fCount; ++i) {
         sum += fX.fData[i];
-        const auto x = static_cast<LONG>(std::trunc(cosine * sum + 0.5));
-        const auto yPosition = static_cast<LONG>(std::trunc(-(sine * sum + 0.5)));
+        const auto x = static_cast<LONG>(cosine * sum + 0.5f);
+        const auto yPosition = static_cast<LONG>(-(sine * sum + 0.5f));
         fX.fData[i] = static_cast<SHORT>(x - previousX);
         fY.fData[i] = static_cast<SHORT>(yPosition - previousY);
         previousX = x;

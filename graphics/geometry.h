@@ -3,6 +3,7 @@
 // factors.
 #pragma once
 
+#include "framework/core/real.h"
 #include "platform/win32/windows_types.h"
 
 #include <algorithm>
@@ -50,8 +51,8 @@ struct GRect {
 
 /// x and y scale factors; (1, 1) means no scaling.
 struct GScaleFactors {
-    float x = 1.0f;
-    float y = 1.0f;
+    real x = 1.0f;
+    real y = 1.0f;
 
     bool operator==(const GScaleFactors& other) const = default;
 };

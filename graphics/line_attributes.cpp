@@ -73,7 +73,7 @@ WORD GJoint::dispatchTo(GPeripheralHandlers* peripheral) {
     return peripheral->handleJoint(this);
 }
 
-GMiterJoint::GMiterJoint(float miterLimit, const DWORD& objectId) : GJoint(kNone, objectId), fLimit(miterLimit) {
+GMiterJoint::GMiterJoint(real miterLimit, const DWORD& objectId) : GJoint(kNone, objectId), fLimit(miterLimit) {
     holdMiter();
 }
 

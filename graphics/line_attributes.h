@@ -4,6 +4,7 @@
 // either replaces the other in a graphics state.
 #pragma once
 
+#include "framework/core/real.h"
 #include "graphics/rendering_attribute.h"
 
 class GCap : public GRenderingAttribute {
@@ -61,15 +62,15 @@ class GMiterJoint : public GJoint {
 
 public:
     GMiterJoint() { holdMiter(); }
-    GMiterJoint(float miterLimit, const DWORD& objectId);
+    GMiterJoint(real miterLimit, const DWORD& objectId);
     GMiterJoint(const GMiterJoint& other) = default;
 
     PD_STORED_FIELDS
     bool equalContents(const MPersistent* other) const override;
     WORD dispatchTo(GPeripheralHandlers* peripheral) override;
 
-    float miterLimit() const { return fLimit; }
+    real miterLimit() const { return fLimit; }
 
 private:
-    float fLimit = 0.0f;
+    real fLimit = 0.0f;
 };

@@ -4,7 +4,6 @@
 #include "platform/toolsh/vstream.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 
 namespace {
@@ -13,13 +12,14 @@ constexpr DWORD kVersion = 1;
 // The inner offset scaled by the outer scale, truncated toward zero and
 // added to the outer offset. A drawing placed past the 16-bit range stays
 // past it on its own side: wrapping would bring it back on the other.
-SHORT placedOffset(SHORT outer, SHORT inner, float outerScale) {
-    const double sum = outer + std::trunc(static_cast<double>(inner) * outerScale);
-    return static_cast<SHORT>(std::clamp(sum, -32768.0, 32767.0));
+SHORT placedOffset(SHORT outer, SHORT inner, real outerScale) {
+    // The product saturates at 32 bits, far past where the sum is held.
+    const std::int64_t sum = std::int64_t{outer} + realToLong(outerScale * inner);
+    return static_cast<SHORT>(std::clamp<std::int64_t>(sum, -32768, 32767));
 }
 
 bool isFinite(const GScaleFactors& scale) {
-    return std::isfinite(scale.x) && std::isfinite(scale.y);
+    return realIsFinite(scale.x) && realIsFinite(scale.y);
 }
 
 // Writers take a rotation of 360 or more as none at all, so the sum is

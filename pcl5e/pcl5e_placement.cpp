@@ -78,8 +78,8 @@ GRect GPcl5e::textArea() {
     const GShortPair size = fWorkingMedia ? fWorkingMedia->printableSize() : GShortPair{0x7FFF, 0x7FFF};
     LONG left = origin.x - offset.x;
     LONG top = origin.y - offset.y;
-    LONG right = clampToShort(truncateToLong(size.x / scale.x - offset.x + origin.x));
-    LONG bottom = clampToShort(truncateToLong(size.y / scale.y - offset.y + origin.y));
+    LONG right = clampToShort(truncateToLong(size.x / realToFloat(scale.x) - offset.x + origin.x));
+    LONG bottom = clampToShort(truncateToLong(size.y / realToFloat(scale.y) - offset.y + origin.y));
     if (right < left)
         std::swap(left, right);
     if (bottom < top)
@@ -239,8 +239,8 @@ void GPcl5e::printLabel(TextRun& run, WORD code, LONG x, LONG y, bool twoByte) {
 /// Appends the cursor command of a character at (x, y) to the batch;
 /// false when the position lies before the page's edge.
 bool GPcl5e::placeCursor(TextRun& run, LONG x, LONG y) {
-    const LONG px = truncateToLong(static_cast<double>(x) * run.scale.x - run.originX + run.offset.x);
-    const LONG py = truncateToLong(static_cast<double>(y) * run.scale.y + run.offset.y);
+    const LONG px = truncateToLong(static_cast<double>(x) * realToFloat(run.scale.x) - run.originX + run.offset.x);
+    const LONG py = truncateToLong(static_cast<double>(y) * realToFloat(run.scale.y) + run.offset.y);
     if (px < 0 || py < 0)
         return false;
     if (run.firstPcl) {
@@ -470,8 +470,8 @@ void GPcl5e::printPageGlyph(TextRun& run, GPcl5eDownloadedFontRef&, const GScale
         selectFill(fBrushFillKind, kBrush);
         return;
     }
-    const LONG px = truncateToLong(static_cast<double>(x) * run.scale.x - run.originX + run.offset.x);
-    const LONG py = truncateToLong(static_cast<double>(y) * run.scale.y + run.offset.y);
+    const LONG px = truncateToLong(static_cast<double>(x) * realToFloat(run.scale.x) - run.originX + run.offset.x);
+    const LONG py = truncateToLong(static_cast<double>(y) * realToFloat(run.scale.y) + run.offset.y);
     if (px < 0 || py < 0)
         return;
     moveCursor(px, py, true, true);

@@ -48,8 +48,8 @@ GRect movedBy(const GRect& r, LONG dx, LONG dy) {
 }
 
 GRect scaledBy(const GRect& r, const GScaleFactors& scale, const GPoint& offset) {
-    auto x = [&](SHORT v) { return clampToShort(static_cast<LONG>(v * scale.x + offset.x)); };
-    auto y = [&](SHORT v) { return clampToShort(static_cast<LONG>(v * scale.y + offset.y)); };
+    auto x = [&](SHORT v) { return clampToShort(static_cast<LONG>(v * realToFloat(scale.x) + offset.x)); };
+    auto y = [&](SHORT v) { return clampToShort(static_cast<LONG>(v * realToFloat(scale.y) + offset.y)); };
     return GRect{x(r.left), y(r.top), x(r.right), y(r.bottom)};
 }
 
@@ -105,8 +105,8 @@ GRect GPcl5e::visiblePage(const GScaleFactors& scale, const GPoint& offset, bool
     const LONG top = origin.y - offset.y;
     if (preScaled)
         return GRect{clampToShort(left), clampToShort(top), clampToShort(left + size.x), clampToShort(top + size.y)};
-    GRect page{clampToShort(left), clampToShort(top), truncated(size.x / double(scale.x) - offset.x + origin.x),
-               truncated(size.y / double(scale.y) - offset.y + origin.y)};
+    GRect page{clampToShort(left), clampToShort(top), truncated(size.x / double(realToFloat(scale.x)) - offset.x + origin.x),
+               truncated(size.y / double(realToFloat(scale.y)) - offset.y + origin.y)};
     if (page.right < page.left)
         std::swap(page.left, page.right);
     if (page.bottom < page.top)

@@ -306,7 +306,7 @@ void GPcl5e::sendFormat(const char* format, LONG a, LONG b) {
 LONG GPcl5e::heightParameter(const GFont& font, float height) const {
     const float resolution = font.yResolution() > 0 ? font.yResolution() : fYResolution;
     const GScaleFactors scale = const_cast<GPcl5e*>(this)->pageScale();
-    return truncateToLong(static_cast<double>(height) / resolution * scale.y * 7200.0);
+    return truncateToLong(static_cast<double>(height) / resolution * realToFloat(scale.y) * 7200.0);
 }
 
 bool GPcl5e::recordSelection(const std::string& selection, LONG id, float height, WORD symbolSet, SHORT vertical) {
@@ -363,11 +363,11 @@ void GPcl5e::selectResidentFont(const GFont& font, const GDeviceFontDescription&
     float angle = 0;
     SHORT vertical = 0;
     if (description.scalableKind() == 1) {
-        angle = font.baselineAngle().degrees();
+        angle = realToFloat(font.baselineAngle().degrees());
         vertical = font.isVertical() ? -1 : 0;
     }
     const GScaleFactors scale = pageScale();
-    const float placedHeight = height * scale.y;
+    const float placedHeight = height * realToFloat(scale.y);
     if (fText.selection == selection && fText.height == placedHeight && fText.symbolSet == symbolSet &&
         fText.vertical == vertical && std::trunc(angle) == std::trunc(fText.labelAngle))
         return setLabelDirection(angle);
@@ -389,7 +389,7 @@ void GPcl5e::selectResidentFont(const GFont& font, const GDeviceFontDescription&
     }
     const LONG averageWidth = font.averageCharWidth() != 0 ? font.averageCharWidth() : 50;
     for (auto [letter, value] : {std::pair{'A', heightParameter(font, height)},
-                                 std::pair{'B', truncateToLong(static_cast<double>(font.xResolution()) * scale.x)},
+                                 std::pair{'B', truncateToLong(static_cast<double>(font.xResolution()) * realToFloat(scale.x))},
                                  std::pair{'C', LONG{angle != 0}},
                                  std::pair{'D', static_cast<LONG>(description.selectionString().length())},
                                  std::pair{'E', averageWidth}})
@@ -415,11 +415,11 @@ void GPcl5e::selectResidentLabelFont(const GFont& font, const GDeviceFontDescrip
     float angle = 0;
     SHORT vertical = 0;
     if (description.scalableKind() == 1) {
-        angle = font.baselineAngle().degrees();
+        angle = realToFloat(font.baselineAngle().degrees());
         vertical = font.isVertical() ? -1 : 0;
     }
     const GScaleFactors scale = pageScale();
-    recordSelection(selection, 0, height * scale.y, symbolSet, vertical);
+    recordSelection(selection, 0, height * realToFloat(scale.y), symbolSet, vertical);
     if (isDiskFont(description)) {
         enterPclMode(0, false);
         sendRaw("\x1b*c999D");
@@ -429,7 +429,7 @@ void GPcl5e::selectResidentLabelFont(const GFont& font, const GDeviceFontDescrip
     }
     const LONG averageWidth = font.averageCharWidth() != 0 ? font.averageCharWidth() : 50;
     for (auto [letter, value] : {std::pair{'A', heightParameter(font, height)},
-                                 std::pair{'B', truncateToLong(static_cast<double>(font.xResolution()) * scale.x)}, std::pair{'C', 1},
+                                 std::pair{'B', truncateToLong(static_cast<double>(font.xResolution()) * realToFloat(scale.x))}, std::pair{'C', 1},
                                  std::pair{'D', static_cast<LONG>(description.selectionString().length())},
                                  std::pair{'E', averageWidth}})
         fEngine.setParameter(letter, value);
@@ -449,8 +449,8 @@ void GPcl5e::selectTrueTypeFont(const GFont& font, LONG fontId, LONG codeType) {
     const float height = font.emHeight();
     const SHORT vertical = font.isVertical() ? -1 : 0;
     const GScaleFactors scale = pageScale();
-    const bool changed = recordSelection(kNoFont, fontId, height * scale.y, symbolSetValue(codeType), vertical);
-    const float angle = font.baselineAngle().degrees();
+    const bool changed = recordSelection(kNoFont, fontId, height * realToFloat(scale.y), symbolSetValue(codeType), vertical);
+    const float angle = realToFloat(font.baselineAngle().degrees());
     const LONG heightValue = heightParameter(font, height);
     if (angle != 0) {
         enterGl2Mode(0);
@@ -464,7 +464,7 @@ void GPcl5e::selectTrueTypeFont(const GFont& font, LONG fontId, LONG codeType) {
         sendRaw("\x1b(16A");
         if (font.isFixedPitch() == 1)
             send((std::string("#1B(s0p%fAB/%F2h") + "%f25 2/C+25/i25*100/%F2V").c_str(),
-                 {truncateToLong(static_cast<double>(font.yResolution()) * scale.x), font.averageCharWidth(), heightValue});
+                 {truncateToLong(static_cast<double>(font.yResolution()) * realToFloat(scale.x)), font.averageCharWidth(), heightValue});
         else
             send((std::string("#1B(s1p") + kHeightField + "V").c_str(), {heightValue});
     }

@@ -155,9 +155,9 @@ GTransformAttribute* transformIn(MPersistent* bundle) {
 }
 
 GScaleFactors nonZero(GScaleFactors scale) {
-    if (scale.x == 0.0f || !std::isfinite(scale.x))
+    if (scale.x == 0.0f || !realIsFinite(scale.x))
         scale.x = 1.0f;
-    if (scale.y == 0.0f || !std::isfinite(scale.y))
+    if (scale.y == 0.0f || !realIsFinite(scale.y))
         scale.y = 1.0f;
     return scale;
 }
@@ -233,15 +233,15 @@ WORD GPcl5e::handleTransform(GTransformAttribute* transform) {
     enterGl2Mode(0);
     const double xResolution = usableResolution(fXResolution);
     const double yResolution = usableResolution(fYResolution);
-    const LONG a = truncateToLong(static_cast<float>(scale.x / xResolution * kScaleUnits));
-    const LONG b = truncateToLong(static_cast<float>(scale.y / yResolution * kScaleUnits));
+    const double sx = realToFloat(scale.x);
+    const double sy = realToFloat(scale.y);
+    const LONG a = truncateToLong(static_cast<float>(sx / xResolution * kScaleUnits));
+    const LONG b = truncateToLong(static_cast<float>(sy / yResolution * kScaleUnits));
     GShortPair origin, printable;
     if (fWorkingMedia) {
         origin = fWorkingMedia->printableOrigin();
         printable = fWorkingMedia->printableSize();
     }
-    const double sx = scale.x;
-    const double sy = scale.y;
     auto anchor = [](double length, double factor) { return truncateToLong(length / factor); };
     switch (rotation) {
     case 0:
@@ -280,7 +280,7 @@ WORD GPcl5e::handlePen(GPen* pen) {
     fPaintMode |= 1;
     if (GPaint* paint = pen->paint())
         paint->dispatchAsPen(this);
-    setPenWidth(truncateToLong(pen->width() * fPageScale.x));
+    setPenWidth(truncateToLong(pen->width() * realToFloat(fPageScale.x)));
     pen->setModified(0);
     return takePendingError();
 }
@@ -292,7 +292,7 @@ WORD GPcl5e::handleDashedPen(GDashedPen* pen) {
     pen->setModified(0);
     if (GPaint* paint = pen->paint())
         paint->dispatchAsPen(this);
-    setPenWidth(truncateToLong(pen->width() * fPageScale.x));
+    setPenWidth(truncateToLong(pen->width() * realToFloat(fPageScale.x)));
     enterGl2Mode(0);
     sendDashes(pen);
     return takePendingError();
@@ -367,7 +367,7 @@ WORD GPcl5e::handleJoint(GJoint* joint) {
 
 WORD GPcl5e::handleMiterJoint(GMiterJoint* joint) {
     enterGl2Mode(0);
-    send("LA2,1,3,%fA%A0", {truncateToLong(joint->miterLimit())});
+    send("LA2,1,3,%fA%A0", {realToLong(joint->miterLimit())});
     fJointSent = -1;  // the limit is not remembered, so a later joint goes out again
     joint->setModified(0);
     return takePendingError();
@@ -808,7 +808,7 @@ WORD GPcl5e::writeScanline(GGraphic* graphic) {
     }
     // The run height in plotter units follows the page's y scale; a scale
     // too small to give a whole hundredth keeps the smallest height.
-    const LONG height = std::max<LONG>(truncateToLong(fPageScale.y * 100.0f), 1);
+    const LONG height = std::max<LONG>(truncateToLong(realToFloat(fPageScale.y) * 100.0f), 1);
     for (DWORD i = 1; i < line->pointCount(); ++i) {
         LONG start = line->pointAt(i)->x;
         LONG end = line->pointAt(i)->y;

@@ -174,14 +174,14 @@ public:
     /// what differs.
     struct TextState {
         std::string fontName;
-        float charSize = 0;
+        real charSize = 0;
         WORD symbolSet = 0;
-        float bold = 0;
-        float shearX = 0;
-        float shearY = 0;
-        float scaleX = 1;
-        float scaleY = 1;
-        float angle = 0;
+        real bold = 0;
+        real shearX = 0;
+        real shearY = 0;
+        real scaleX = 1;
+        real scaleY = 1;
+        real angle = 0;
         BYTE subMode = 0;
         BYTE writingMode = 0;
     };

@@ -188,8 +188,8 @@ WORD GLynxel::handleJoint(GJoint* joint) {
 }
 
 WORD GLynxel::handleMiterJoint(GMiterJoint* joint) {
-    const float limit = joint->miterLimit();
-    const LONG whole = limit > 0 && limit < 65536.0f ? static_cast<LONG>(limit) : (limit >= 65536.0f ? 0xFFFF : 0);
+    const real limit = joint->miterLimit();
+    const LONG whole = limit > 0 && limit < 65536.0f ? realToLong(limit) : (limit >= 65536.0f ? 0xFFFF : 0);
     xlSetMiterLimitU16(fStream, static_cast<uint16_t>(whole));
     xlSetLineJoin(fStream, 0);
     joint->setModified(0);

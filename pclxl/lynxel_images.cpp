@@ -13,7 +13,6 @@
 #include "pipeline/render_device.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -34,8 +33,8 @@ bool isEmpty(const GRect& r) {
     return r.right <= r.left || r.bottom <= r.top;
 }
 
-float usableFactor(float factor) {
-    return factor == 0.0f || !std::isfinite(factor) ? 1.0f : factor;
+real usableFactor(real factor) {
+    return factor == 0 || !realIsFinite(factor) ? real(1.0f) : factor;
 }
 
 GScaleFactors transformScale(MPersistent* group) {
@@ -49,11 +48,11 @@ GScaleFactors transformScale(MPersistent* group) {
 
 // A limit the page's scale takes past the coordinates' range, or below
 // zero, leaves the page unbounded on that side.
-SHORT pageLimit(SHORT printable, float factor) {
-    const double limit = std::trunc(double(printable) / double(factor));
-    if (!(limit >= 0.0) || limit > kLargestCoordinate)
+SHORT pageLimit(SHORT printable, real factor) {
+    const real limit = realTrunc(real(printable) / factor);
+    if (!(limit >= 0) || limit > kLargestCoordinate)
         return kLargestCoordinate;
-    return static_cast<SHORT>(limit);
+    return static_cast<SHORT>(realToLong(limit));
 }
 
 }  // namespace

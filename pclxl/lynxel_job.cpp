@@ -378,9 +378,9 @@ void GLynxel::sendMedia(GAttributeComposite* pageState, BYTE orientation) {
     }
     // Media of no resolution has no size in inches; it counts as 600 dpi.
     // A size is a count of dots, never negative: the 16 bits read unsigned.
-    const float xDpi = media->xResolution() ? media->xResolution() : 600.0f;
-    const float yDpi = media->yResolution() ? media->yResolution() : 600.0f;
-    XLPoint<float> size{static_cast<WORD>(media->size().x) / xDpi, static_cast<WORD>(media->size().y) / yDpi};
+    const real xDpi = media->xResolution() ? real(media->xResolution()) : real(600.0f);
+    const real yDpi = media->yResolution() ? real(media->yResolution()) : real(600.0f);
+    XLPoint<real> size{real(static_cast<WORD>(media->size().x)) / xDpi, real(static_cast<WORD>(media->size().y)) / yDpi};
     if (orientation == 1 || orientation == 3)
         std::swap(size.x, size.y);
     xlAttr(fStream, XLAttribute::CustomMediaSize, size);

@@ -15,7 +15,6 @@
 #include "pclxl/xl_scan_lines.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -151,17 +150,18 @@ WORD GLynxel::drawArc(GGraphic* graphic) {
 // the given end point meets the ellipse. A box without area has no such
 // point: the cursor stays at its centre.
 GPoint GLynxel::arcEndPoint(const GRect& box, const GPoint& end) {
-    const double left = box.left, top = box.top, right = box.right, bottom = box.bottom;
-    const double cx = (left + right) / 2, cy = (top + bottom) / 2;
-    const double rx = std::abs(right - left) / 2, ry = std::abs(bottom - top) / 2;
-    const double dx = end.x - cx, dy = end.y - cy;
-    double x = cx, y = cy;
+    const real half = 0.5f;
+    const real cx = real(box.left + box.right) * half, cy = real(box.top + box.bottom) * half;
+    const real rx = real(std::abs(box.right - box.left)) * half, ry = real(std::abs(box.bottom - box.top)) * half;
+    const real dx = real(end.x) - cx, dy = real(end.y) - cy;
+    real x = cx, y = cy;
     if (rx > 0 && ry > 0 && (dx != 0 || dy != 0)) {
-        const double t = 1 / std::sqrt((dx / rx) * (dx / rx) + (dy / ry) * (dy / ry));
+        const real u = dx / rx, v = dy / ry;
+        const real t = real(1.0f) / realSqrt(u * u + v * v);
         x = cx + dx * t;
         y = cy + dy * t;
     }
-    return {static_cast<SHORT>(std::trunc(x)), static_cast<SHORT>(std::trunc(y))};
+    return {static_cast<SHORT>(realToLong(x)), static_cast<SHORT>(realToLong(y))};
 }
 
 // ---- paths ----

@@ -22,6 +22,8 @@
 #include "pclxl/xl_text_operators.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <optional>
 
 namespace {
@@ -29,9 +31,17 @@ namespace {
 constexpr const char* kNoFont = "No Font";
 // A size of 0 would be refused; the printer takes this as "as small as it
 // gets".
-constexpr float kSmallestCharSize = 0.000001f;
-constexpr float kSimulatedBold = 0.015f;
-constexpr float kSimulatedItalic = 0.31623f;
+const real kSmallestCharSize = 0.000001f;
+const real kSimulatedBold = 0.015f;
+const real kSimulatedItalic = 0.31623f;
+
+// Values are sent again only when their single-precision bit patterns
+// differ, as the kernel-mode library compares them, so both libraries send
+// the same bytes (0 and -0 differ, a value that is not a number matches
+// itself).
+bool sameBits(real a, real b) {
+    return std::bit_cast<std::uint32_t>(realToFloat(a)) == std::bit_cast<std::uint32_t>(realToFloat(b));
+}
 // Bit 16 of the rendering record's render mode asks for the text to follow
 // the graphics transform's scale.
 constexpr DWORD kFollowTransformScale = 0x10000;
@@ -299,12 +309,13 @@ GLynxelDownloadedFontRef* GLynxel::findPrinterFont(GFont& font) {
 // ---- selection and text ----
 
 void GLynxel::selectFont(const TextState& wanted) {
-    if (wanted.bold != fText.bold) {
+    if (!sameBits(wanted.bold, fText.bold)) {
         xlSetCharBoldValue(fStream, wanted.bold);
         fText.bold = wanted.bold;
     }
-    if (wanted.shearX != fText.shearX || wanted.shearY != fText.shearY || wanted.scaleX != fText.scaleX ||
-        wanted.scaleY != fText.scaleY || wanted.angle != fText.angle) {
+    if (!sameBits(wanted.shearX, fText.shearX) || !sameBits(wanted.shearY, fText.shearY) ||
+        !sameBits(wanted.scaleX, fText.scaleX) || !sameBits(wanted.scaleY, fText.scaleY) ||
+        !sameBits(wanted.angle, fText.angle)) {
         fText.shearX = wanted.shearX;
         fText.shearY = wanted.shearY;
         fText.scaleX = wanted.scaleX;
@@ -322,7 +333,8 @@ void GLynxel::selectFont(const TextState& wanted) {
         xlSetCharAttributes(fStream, wanted.writingMode);
         fText.writingMode = wanted.writingMode;
     }
-    if (wanted.fontName == fText.fontName && wanted.charSize == fText.charSize && wanted.symbolSet == fText.symbolSet)
+    if (wanted.fontName == fText.fontName && sameBits(wanted.charSize, fText.charSize) &&
+        wanted.symbolSet == fText.symbolSet)
         return;
     fText.fontName = wanted.fontName;
     fText.charSize = wanted.charSize;

@@ -26,13 +26,13 @@ inline void xlValue(XLStream* s, uint16_t v) { xlUInt16(s, v); }
 inline void xlValue(XLStream* s, int16_t v) { xlSInt16(s, v); }
 inline void xlValue(XLStream* s, uint32_t v) { xlUInt32(s, v); }
 inline void xlValue(XLStream* s, int32_t v) { xlSInt32(s, v); }
-inline void xlValue(XLStream* s, float v) { xlReal32(s, v); }
+inline void xlValue(XLStream* s, real v) { xlReal32(s, v); }
 
 inline void xlValue(XLStream* s, XLPoint<uint16_t> p) { xlUInt16XY(s, p.x, p.y); }
 inline void xlValue(XLStream* s, XLPoint<int16_t> p) { xlSInt16XY(s, p.x, p.y); }
 inline void xlValue(XLStream* s, XLPoint<uint32_t> p) { xlUInt32XY(s, p.x, p.y); }
 inline void xlValue(XLStream* s, XLPoint<int32_t> p) { xlSInt32XY(s, p.x, p.y); }
-inline void xlValue(XLStream* s, XLPoint<float> p) { xlReal32XY(s, p.x, p.y); }
+inline void xlValue(XLStream* s, XLPoint<real> p) { xlReal32XY(s, p.x, p.y); }
 
 inline void xlValue(XLStream* s, const XLBox<uint16_t>& b) {
     xlUInt16Box(s, b.left, b.top, b.right, b.bottom);
@@ -43,7 +43,7 @@ inline void xlValue(XLStream* s, const XLBox<int16_t>& b) {
 inline void xlValue(XLStream* s, const XLBox<int32_t>& b) {
     xlSInt32Box(s, b.left, b.top, b.right, b.bottom);
 }
-inline void xlValue(XLStream* s, const XLBox<float>& b) {
+inline void xlValue(XLStream* s, const XLBox<real>& b) {
     xlReal32Box(s, b.left, b.top, b.right, b.bottom);
 }
 

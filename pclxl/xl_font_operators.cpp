@@ -37,7 +37,7 @@ void xlRemoveFont(XLStream* s, const uint8_t* fontName, size_t nameLength) {
     xlOperator(s, Op::RemoveFont);
 }
 
-void xlSetFont(XLStream* s, const uint8_t* fontName, size_t nameLength, float charSize,
+void xlSetFont(XLStream* s, const uint8_t* fontName, size_t nameLength, real charSize,
                uint16_t symbolSet) {
     xlAttrBytes(s, A::FontName, fontName, nameLength);
     xlAttr(s, A::CharSize, charSize);
@@ -55,13 +55,13 @@ void xlSetCharAngleS16(XLStream* s, int16_t charAngle) {
     xlOperator(s, Op::SetCharAngle);
 }
 
-void xlSetCharAngleR32(XLStream* s, float charAngle) {
+void xlSetCharAngleR32(XLStream* s, real charAngle) {
     xlAttr(s, A::CharAngle, charAngle);
     xlOperator(s, Op::SetCharAngle);
 }
 
-void xlSetCharScale(XLStream* s, float x, float y) {
-    xlAttr(s, A::CharScale, XLPoint<float>{x, y});
+void xlSetCharScale(XLStream* s, real x, real y) {
+    xlAttr(s, A::CharScale, XLPoint<real>{x, y});
     xlOperator(s, Op::SetCharScale);
 }
 
@@ -70,12 +70,12 @@ void xlSetCharShearS16(XLStream* s, int16_t x, int16_t y) {
     xlOperator(s, Op::SetCharShear);
 }
 
-void xlSetCharShearR32(XLStream* s, float x, float y) {
-    xlAttr(s, A::CharShear, XLPoint<float>{x, y});
+void xlSetCharShearR32(XLStream* s, real x, real y) {
+    xlAttr(s, A::CharShear, XLPoint<real>{x, y});
     xlOperator(s, Op::SetCharShear);
 }
 
-void xlSetCharBoldValue(XLStream* s, float charBoldValue) {
+void xlSetCharBoldValue(XLStream* s, real charBoldValue) {
     xlAttr(s, A::CharBoldValue, charBoldValue);
     xlOperator(s, Op::SetCharBoldValue);
 }

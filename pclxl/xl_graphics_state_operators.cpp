@@ -32,7 +32,7 @@ void xlSetClipIntersect(XLStream* s, uint8_t region) {
 void xlSetClipRectangleS16(XLStream* s, XLBox<int16_t> b, uint8_t r) { clipRectangle(s, b, r); }
 void xlSetClipRectangleU16(XLStream* s, XLBox<uint16_t> b, uint8_t r) { clipRectangle(s, b, r); }
 void xlSetClipRectangleS32(XLStream* s, XLBox<int32_t> b, uint8_t r) { clipRectangle(s, b, r); }
-void xlSetClipRectangleR32(XLStream* s, XLBox<float> b, uint8_t r) { clipRectangle(s, b, r); }
+void xlSetClipRectangleR32(XLStream* s, XLBox<real> b, uint8_t r) { clipRectangle(s, b, r); }
 void xlSetClipToPage(XLStream* s) { xlOperator(s, Op::SetClipToPage); }
 void xlSetClipMode(XLStream* s, uint8_t mode) {
     xlOperatorWith(s, A::ClipMode, mode, Op::SetClipMode);
@@ -42,7 +42,7 @@ void xlSetPathToClip(XLStream* s) { xlOperator(s, Op::SetPathToClip); }
 void xlSetCursorS16(XLStream* s, XLPoint<int16_t> p) { xlOperatorWith(s, A::Point, p, Op::SetCursor); }
 void xlSetCursorU16(XLStream* s, XLPoint<uint16_t> p) { xlOperatorWith(s, A::Point, p, Op::SetCursor); }
 void xlSetCursorS32(XLStream* s, XLPoint<int32_t> p) { xlOperatorWith(s, A::Point, p, Op::SetCursor); }
-void xlSetCursorR32(XLStream* s, XLPoint<float> p) { xlOperatorWith(s, A::Point, p, Op::SetCursor); }
+void xlSetCursorR32(XLStream* s, XLPoint<real> p) { xlOperatorWith(s, A::Point, p, Op::SetCursor); }
 void xlSetCursorRelS16(XLStream* s, XLPoint<int16_t> p) {
     xlOperatorWith(s, A::Point, p, Op::SetCursorRel);
 }
@@ -52,7 +52,7 @@ void xlSetCursorRelU16(XLStream* s, XLPoint<uint16_t> p) {
 void xlSetCursorRelS32(XLStream* s, XLPoint<int32_t> p) {
     xlOperatorWith(s, A::Point, p, Op::SetCursorRel);
 }
-void xlSetCursorRelR32(XLStream* s, XLPoint<float> p) {
+void xlSetCursorRelR32(XLStream* s, XLPoint<real> p) {
     xlOperatorWith(s, A::Point, p, Op::SetCursorRel);
 }
 
@@ -83,13 +83,13 @@ void xlSetLineJoin(XLStream* s, uint8_t style) {
 void xlSetMiterLimitU16(XLStream* s, uint16_t v) {
     xlOperatorWith(s, A::MiterLength, v, Op::SetMiterLimit);
 }
-void xlSetMiterLimitR32(XLStream* s, float v) {
+void xlSetMiterLimitR32(XLStream* s, real v) {
     xlOperatorWith(s, A::MiterLength, v, Op::SetMiterLimit);
 }
 void xlSetPenWidthU16(XLStream* s, uint16_t v) {
     xlOperatorWith(s, A::PenWidth, v, Op::SetPenWidth);
 }
-void xlSetPenWidthR32(XLStream* s, float v) { xlOperatorWith(s, A::PenWidth, v, Op::SetPenWidth); }
+void xlSetPenWidthR32(XLStream* s, real v) { xlOperatorWith(s, A::PenWidth, v, Op::SetPenWidth); }
 
 void xlSetPageDefaultCTM(XLStream* s) { xlOperator(s, Op::SetPageDefaultCTM); }
 void xlSetPageOriginS16(XLStream* s, XLPoint<int16_t> p) {
@@ -101,15 +101,15 @@ void xlSetPageOriginU16(XLStream* s, XLPoint<uint16_t> p) {
 void xlSetPageOriginS32(XLStream* s, XLPoint<int32_t> p) {
     xlOperatorWith(s, A::PageOrigin, p, Op::SetPageOrigin);
 }
-void xlSetPageOriginR32(XLStream* s, XLPoint<float> p) {
+void xlSetPageOriginR32(XLStream* s, XLPoint<real> p) {
     xlOperatorWith(s, A::PageOrigin, p, Op::SetPageOrigin);
 }
 void xlSetPageRotationS16(XLStream* s, int16_t angle) {
     xlOperatorWith(s, A::PageAngle, angle, Op::SetPageRotation);
 }
-void xlSetPageRotationR32(XLStream* s, float angle) {
+void xlSetPageRotationR32(XLStream* s, real angle) {
     xlOperatorWith(s, A::PageAngle, angle, Op::SetPageRotation);
 }
-void xlSetPageScale(XLStream* s, float x, float y) {
-    xlOperatorWith(s, A::PageScale, XLPoint<float>{x, y}, Op::SetPageScale);
+void xlSetPageScale(XLStream* s, real x, real y) {
+    xlOperatorWith(s, A::PageScale, XLPoint<real>{x, y}, Op::SetPageScale);
 }

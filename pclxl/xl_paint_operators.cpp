@@ -63,7 +63,7 @@ void ditherOrigin(XLStream* s, uint16_t x, uint16_t y) {
 
 }  // namespace
 
-void xlSetBrushSourceGray(XLStream* s, float v) { xlOperatorWith(s, A::GrayLevel, v, kBrush.op); }
+void xlSetBrushSourceGray(XLStream* s, real v) { xlOperatorWith(s, A::GrayLevel, v, kBrush.op); }
 void xlSetBrushSourceGrayByte(XLStream* s, uint8_t v) {
     xlOperatorWith(s, A::GrayLevel, v, kBrush.op);
 }
@@ -80,7 +80,7 @@ void xlSetBrushSourcePrimary(XLStream* s, uint8_t depth, const uint8_t* v, size_
     primary(s, kBrush, depth, v, count);
 }
 
-void xlSetPenSourceGray(XLStream* s, float v) { xlOperatorWith(s, A::GrayLevel, v, kPen.op); }
+void xlSetPenSourceGray(XLStream* s, real v) { xlOperatorWith(s, A::GrayLevel, v, kPen.op); }
 void xlSetPenSourceGrayByte(XLStream* s, uint8_t v) { xlOperatorWith(s, A::GrayLevel, v, kPen.op); }
 void xlSetPenSourceNull(XLStream* s) { xlOperatorWith(s, kPen.nullId, uint8_t{0}, kPen.op); }
 void xlSetPenSourcePattern(XLStream* s, int16_t id) {

@@ -6,11 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "framework/core/real.h"
+
 struct XLStream;
 
 // SetBrushSource and SetPenSource share their eight variants; the null
 // variant sends NullBrush or NullPen 0.
-void xlSetBrushSourceGray(XLStream* s, float grayLevel);
+void xlSetBrushSourceGray(XLStream* s, real grayLevel);
 void xlSetBrushSourceGrayByte(XLStream* s, uint8_t grayLevel);
 void xlSetBrushSourceNull(XLStream* s);
 void xlSetBrushSourcePattern(XLStream* s, int16_t patternSelectId);
@@ -21,7 +23,7 @@ void xlSetBrushSourceRGBByte(XLStream* s, const uint8_t rgb[3]);
 void xlSetBrushSourcePrimary(XLStream* s, uint8_t primaryDepth, const uint8_t* primaries,
                              size_t count);
 
-void xlSetPenSourceGray(XLStream* s, float grayLevel);
+void xlSetPenSourceGray(XLStream* s, real grayLevel);
 void xlSetPenSourceGrayByte(XLStream* s, uint8_t grayLevel);
 void xlSetPenSourceNull(XLStream* s);
 void xlSetPenSourcePattern(XLStream* s, int16_t patternSelectId);

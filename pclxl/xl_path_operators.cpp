@@ -186,50 +186,50 @@ void xlRoundRectanglePathS32(XLStream* s, XLBox<int32_t> box, XLPoint<int32_t> e
     roundRectangle(s, Op::RoundRectanglePath, box, ellipse);
 }
 
-void xlArcPathR32(XLStream* s, XLBox<float> box, XLPoint<float> start, XLPoint<float> end, uint8_t arcDirection) {
+void xlArcPathR32(XLStream* s, XLBox<real> box, XLPoint<real> start, XLPoint<real> end, uint8_t arcDirection) {
     arcAttributes(s, box, start, end);
     xlOperatorWith(s, A::ArcDirection, arcDirection, Op::ArcPath);
 }
-void xlBezierPathR32(XLStream* s, XLPoint<float> control1, XLPoint<float> control2, XLPoint<float> end) {
+void xlBezierPathR32(XLStream* s, XLPoint<real> control1, XLPoint<real> control2, XLPoint<real> end) {
     curve(s, Op::BezierPath, control1, control2, end);
 }
-void xlBezierRelPathR32(XLStream* s, XLPoint<float> control1, XLPoint<float> control2, XLPoint<float> end) {
+void xlBezierRelPathR32(XLStream* s, XLPoint<real> control1, XLPoint<real> control2, XLPoint<real> end) {
     curve(s, Op::BezierRelPath, control1, control2, end);
 }
-void xlChordR32(XLStream* s, XLBox<float> box, XLPoint<float> start, XLPoint<float> end) {
+void xlChordR32(XLStream* s, XLBox<real> box, XLPoint<real> start, XLPoint<real> end) {
     arc(s, Op::Chord, box, start, end);
 }
-void xlChordPathR32(XLStream* s, XLBox<float> box, XLPoint<float> start, XLPoint<float> end) {
+void xlChordPathR32(XLStream* s, XLBox<real> box, XLPoint<real> start, XLPoint<real> end) {
     arc(s, Op::ChordPath, box, start, end);
 }
-void xlPieR32(XLStream* s, XLBox<float> box, XLPoint<float> start, XLPoint<float> end) {
+void xlPieR32(XLStream* s, XLBox<real> box, XLPoint<real> start, XLPoint<real> end) {
     arc(s, Op::Pie, box, start, end);
 }
-void xlPiePathR32(XLStream* s, XLBox<float> box, XLPoint<float> start, XLPoint<float> end) {
+void xlPiePathR32(XLStream* s, XLBox<real> box, XLPoint<real> start, XLPoint<real> end) {
     arc(s, Op::PiePath, box, start, end);
 }
-void xlEllipseR32(XLStream* s, XLBox<float> box) {
+void xlEllipseR32(XLStream* s, XLBox<real> box) {
     xlOperatorWith(s, A::BoundingBox, box, Op::Ellipse);
 }
-void xlEllipsePathR32(XLStream* s, XLBox<float> box) {
+void xlEllipsePathR32(XLStream* s, XLBox<real> box) {
     xlOperatorWith(s, A::BoundingBox, box, Op::EllipsePath);
 }
-void xlRectangleR32(XLStream* s, XLBox<float> box) {
+void xlRectangleR32(XLStream* s, XLBox<real> box) {
     xlOperatorWith(s, A::BoundingBox, box, Op::Rectangle);
 }
-void xlRectanglePathR32(XLStream* s, XLBox<float> box) {
+void xlRectanglePathR32(XLStream* s, XLBox<real> box) {
     xlOperatorWith(s, A::BoundingBox, box, Op::RectanglePath);
 }
-void xlLinePathR32(XLStream* s, XLPoint<float> end) {
+void xlLinePathR32(XLStream* s, XLPoint<real> end) {
     xlOperatorWith(s, A::EndPoint, end, Op::LinePath);
 }
-void xlLineRelPathR32(XLStream* s, XLPoint<float> end) {
+void xlLineRelPathR32(XLStream* s, XLPoint<real> end) {
     xlOperatorWith(s, A::EndPoint, end, Op::LineRelPath);
 }
-void xlRoundRectangleR32(XLStream* s, XLBox<float> box, XLPoint<float> ellipse) {
+void xlRoundRectangleR32(XLStream* s, XLBox<real> box, XLPoint<real> ellipse) {
     roundRectangle(s, Op::RoundRectangle, box, ellipse);
 }
-void xlRoundRectanglePathR32(XLStream* s, XLBox<float> box, XLPoint<float> ellipse) {
+void xlRoundRectanglePathR32(XLStream* s, XLBox<real> box, XLPoint<real> ellipse) {
     roundRectangle(s, Op::RoundRectanglePath, box, ellipse);
 }
 

@@ -9,10 +9,10 @@ constexpr XLByteOrder kHigh = XLByteOrder::HighFirst;
 void xlRawByte(XLStream* stream, uint8_t value) { xlPutValue(stream, value); }
 void xlRawUInt16(XLStream* stream, uint16_t value) { xlPutValue(stream, value); }
 void xlRawUInt32(XLStream* stream, uint32_t value) { xlPutValue(stream, value); }
-void xlRawReal32(XLStream* stream, float value) { xlPutValue(stream, value); }
+void xlRawReal32(XLStream* stream, real value) { xlPutValue(stream, realToFloat(value)); }
 void xlRawUInt16BE(XLStream* stream, uint16_t value) { xlPutValue(stream, value, kHigh); }
 void xlRawUInt32BE(XLStream* stream, uint32_t value) { xlPutValue(stream, value, kHigh); }
-void xlRawReal32BE(XLStream* stream, float value) { xlPutValue(stream, value, kHigh); }
+void xlRawReal32BE(XLStream* stream, real value) { xlPutValue(stream, realToFloat(value), kHigh); }
 
 void xlRawBytes(XLStream* stream, const uint8_t* data, size_t count) {
     xlPutElements(stream, data, count);

@@ -12,15 +12,17 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "framework/core/real.h"
+
 struct XLStream;
 
 void xlRawByte(XLStream* stream, uint8_t value);
 void xlRawUInt16(XLStream* stream, uint16_t value);
 void xlRawUInt32(XLStream* stream, uint32_t value);
-void xlRawReal32(XLStream* stream, float value);
+void xlRawReal32(XLStream* stream, real value);
 void xlRawUInt16BE(XLStream* stream, uint16_t value);
 void xlRawUInt32BE(XLStream* stream, uint32_t value);
-void xlRawReal32BE(XLStream* stream, float value);
+void xlRawReal32BE(XLStream* stream, real value);
 
 void xlRawBytes(XLStream* stream, const uint8_t* data, size_t count);
 /// One byte per 16-bit value; every value must lie in 0-255, else the stream

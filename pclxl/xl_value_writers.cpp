@@ -70,14 +70,16 @@ void xlUInt16(XLStream* s, uint16_t v) { putTagged(s, XLDataType::UInt16, {v}); 
 void xlSInt16(XLStream* s, int16_t v) { putTagged(s, XLDataType::SInt16, {v}); }
 void xlUInt32(XLStream* s, uint32_t v) { putTagged(s, XLDataType::UInt32, {v}); }
 void xlSInt32(XLStream* s, int32_t v) { putTagged(s, XLDataType::SInt32, {v}); }
-void xlReal32(XLStream* s, float v) { putTagged(s, XLDataType::Real32, {v}); }
+void xlReal32(XLStream* s, real v) { putTagged(s, XLDataType::Real32, {realToFloat(v)}); }
 
 void xlUByteXY(XLStream* s, uint8_t x, uint8_t y) { putTagged(s, XLDataType::UByteXY, {x, y}); }
 void xlUInt16XY(XLStream* s, uint16_t x, uint16_t y) { putTagged(s, XLDataType::UInt16XY, {x, y}); }
 void xlSInt16XY(XLStream* s, int16_t x, int16_t y) { putTagged(s, XLDataType::SInt16XY, {x, y}); }
 void xlUInt32XY(XLStream* s, uint32_t x, uint32_t y) { putTagged(s, XLDataType::UInt32XY, {x, y}); }
 void xlSInt32XY(XLStream* s, int32_t x, int32_t y) { putTagged(s, XLDataType::SInt32XY, {x, y}); }
-void xlReal32XY(XLStream* s, float x, float y) { putTagged(s, XLDataType::Real32XY, {x, y}); }
+void xlReal32XY(XLStream* s, real x, real y) {
+    putTagged(s, XLDataType::Real32XY, {realToFloat(x), realToFloat(y)});
+}
 
 void xlUByteBox(XLStream* s, uint8_t a, uint8_t b, uint8_t c, uint8_t d) {
     putTagged(s, XLDataType::UByteBox, {a, b, c, d});
@@ -94,8 +96,8 @@ void xlUInt32Box(XLStream* s, uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
 void xlSInt32Box(XLStream* s, int32_t a, int32_t b, int32_t c, int32_t d) {
     putTagged(s, XLDataType::SInt32Box, {a, b, c, d});
 }
-void xlReal32Box(XLStream* s, float a, float b, float c, float d) {
-    putTagged(s, XLDataType::Real32Box, {a, b, c, d});
+void xlReal32Box(XLStream* s, real a, real b, real c, real d) {
+    putTagged(s, XLDataType::Real32Box, {realToFloat(a), realToFloat(b), realToFloat(c), realToFloat(d)});
 }
 
 void xlUByteArray(XLStream* s, const uint8_t* values, size_t count) {

@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "framework/core/real.h"
+
 struct XLStream;
 
 void xlUByte(XLStream* stream, uint8_t value);
@@ -19,14 +21,14 @@ void xlUInt16(XLStream* stream, uint16_t value);
 void xlSInt16(XLStream* stream, int16_t value);
 void xlUInt32(XLStream* stream, uint32_t value);
 void xlSInt32(XLStream* stream, int32_t value);
-void xlReal32(XLStream* stream, float value);
+void xlReal32(XLStream* stream, real value);
 
 void xlUByteXY(XLStream* stream, uint8_t x, uint8_t y);
 void xlUInt16XY(XLStream* stream, uint16_t x, uint16_t y);
 void xlSInt16XY(XLStream* stream, int16_t x, int16_t y);
 void xlUInt32XY(XLStream* stream, uint32_t x, uint32_t y);
 void xlSInt32XY(XLStream* stream, int32_t x, int32_t y);
-void xlReal32XY(XLStream* stream, float x, float y);
+void xlReal32XY(XLStream* stream, real x, real y);
 
 // Boxes go in the order the four values are given (left, top, right, bottom).
 void xlUByteBox(XLStream* stream, uint8_t a, uint8_t b, uint8_t c, uint8_t d);
@@ -34,7 +36,7 @@ void xlUInt16Box(XLStream* stream, uint16_t a, uint16_t b, uint16_t c, uint16_t 
 void xlSInt16Box(XLStream* stream, int16_t a, int16_t b, int16_t c, int16_t d);
 void xlUInt32Box(XLStream* stream, uint32_t a, uint32_t b, uint32_t c, uint32_t d);
 void xlSInt32Box(XLStream* stream, int32_t a, int32_t b, int32_t c, int32_t d);
-void xlReal32Box(XLStream* stream, float a, float b, float c, float d);
+void xlReal32Box(XLStream* stream, real a, real b, real c, real d);
 
 // Arrays: the array tag, the element count as a tagged uint16 (at most
 // 65535 elements), then the elements.

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "framework/core/real.h"
+
 struct XLStream;
 
 // The fixed extensions, named by the low half of their extension number
@@ -29,8 +31,8 @@ struct XLVendorValues {
     uint16_t value94 = 0;
     uint16_t value93 = 0;
     uint8_t value98 = 0;
-    float value9A = 0;
-    float value99 = 0;
+    real value9A = 0;
+    real value99 = 0;
     uint16_t value9B = 0;
 };
 

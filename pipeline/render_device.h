@@ -29,6 +29,7 @@
 #pragma once
 
 #include "framework/core/counted_ptr.h"
+#include "framework/core/real.h"
 #include "framework/device/printer_instance.h"
 #include "framework/services/grey_conversion.h"
 #include "pipeline/send_hook.h"
@@ -71,7 +72,7 @@ public:
     struct LineState {
         LONG cap = 0;
         LONG joint = 0;
-        float miterLimit = 10.0F;
+        real miterLimit = 10.0F;
         LONG deviceValue = 0;
         DWORD colour = 0xFFFFFF;
     };
@@ -186,8 +187,8 @@ public:
     }
     int isDriverLayoutOff() const { return fDriverLayoutOff; }
     GGreyFunction grayConversion() const { return fGreyConversion; }
-    float pageScaleX() const { return fPageScaleX; }
-    float pageScaleY() const { return fPageScaleY; }
+    real pageScaleX() const { return fPageScaleX; }
+    real pageScaleY() const { return fPageScaleY; }
     /// 1 while the chain scales the page (its scale is not 1 : 1).
     int isPageScaled() const { return fPageScaled; }
     WORD renderingMode() const { return fRenderingMode; }
@@ -280,8 +281,8 @@ private:
     WORD fRenderingMode = 0;
     int fFirstPageFlag = 0;
     int fPageScaleEnabled = 0;
-    float fPageScaleX = 1.0F;
-    float fPageScaleY = 1.0F;
+    real fPageScaleX = 1.0F;
+    real fPageScaleY = 1.0F;
     int fPageScaled = 0;
     GCountedRef fDocumentStateCache;
     LONG fScaledPage = 0;

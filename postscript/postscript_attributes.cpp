@@ -210,12 +210,12 @@ WORD GPostScript::handleJoint(GJoint* joint) {
 // one that is not a number, is refused by the printer.
 WORD GPostScript::handleMiterJoint(GMiterJoint* joint) {
     setOutputMode(kDeviceMode);
-    const float limit = joint->miterLimit();
+    const real limit = joint->miterLimit();
     LONG whole = 1;
     if (limit >= kLargestMiterLimit)
         whole = kLargestMiterLimit;
     else if (limit >= 1.0f)
-        whole = std::lround(limit);
+        whole = realToLong(limit + 0.5f);  // exact below 2^22: halves round up
     fEmitter->miterLimit(whole);
     fEmitter->lineJoin(0);
     joint->setModified(0);
@@ -306,7 +306,7 @@ WORD GPostScript::handleTransform(GTransformAttribute* transform) {
         fEmitter->pageTransform();
         fEmitter->translate(offset.x, offset.y);
         fEmitter->rotate(-static_cast<float>(transform->rotation()));
-        fEmitter->scale(usableScale(scale.x), usableScale(scale.y));
+        fEmitter->scale(usableScale(realToFloat(scale.x)), usableScale(realToFloat(scale.y)));
     }
     transform->setModified(0);
     return takePendingStatus();

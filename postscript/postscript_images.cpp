@@ -21,7 +21,6 @@
 #include "raster/uncompressed_row_encoder.h"
 
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
 namespace {
@@ -39,8 +38,8 @@ bool isEmpty(const GRect& r) {
     return r.right <= r.left || r.bottom <= r.top;
 }
 
-float usableFactor(float factor) {
-    return factor == 0.0f || !std::isfinite(factor) ? 1.0f : factor;
+real usableFactor(real factor) {
+    return factor == 0 || !realIsFinite(factor) ? real(1.0f) : factor;
 }
 
 GScaleFactors transformScale(MPersistent* group) {
@@ -54,11 +53,11 @@ GScaleFactors transformScale(MPersistent* group) {
 // A limit the page's scale takes past the coordinates' range, or below
 // zero, leaves the page unbounded on that side; so does a page without
 // media.
-SHORT pageLimit(SHORT printable, float factor) {
-    const double limit = std::trunc(double(printable) / double(factor));
-    if (!(limit >= 0.0) || limit > kLargestCoordinate)
+SHORT pageLimit(SHORT printable, real factor) {
+    const real limit = realTrunc(real(printable) / factor);
+    if (!(limit >= 0) || limit > kLargestCoordinate)
         return kLargestCoordinate;
-    return static_cast<SHORT>(limit);
+    return static_cast<SHORT>(realToLong(limit));
 }
 
 LONG componentBits(BYTE bitsPerPixel) {

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cmath>
+#include <limits>
 
 #ifdef PD_KERNEL
 
@@ -98,15 +99,23 @@ real atanPolynomial(real t) {
     return t + t * z * (a3 + z * (a5 + z * (a7 + z * a9)));
 }
 
-bool isFinite(real x) {
-    return x - x == kZero;
+}  // namespace
+
+std::int32_t realToLong(real x) {
+    return x.toLong();
 }
 
-real absolute(real x) {
+float realToFloat(real x) {
+    return x.toFloat();
+}
+
+real realAbs(real x) {
     return x < kZero ? -x : x;
 }
 
-}  // namespace
+bool realIsFinite(real x) {
+    return x - x == kZero;
+}
 
 real realTrunc(real x) {
     return real(x.toLong());
@@ -119,7 +128,7 @@ real realFmod(real x, real y) {
 real realSqrt(real x) {
     if (!(x > kZero))
         return kZero;
-    if (!isFinite(x))
+    if (!realIsFinite(x))
         return x;
     const std::uint32_t bits = std::bit_cast<std::uint32_t>(x.toFloat());
     const std::int32_t exponent = static_cast<std::int32_t>(bits >> 23) - 127;
@@ -147,10 +156,10 @@ real realSqrt(real x) {
 }
 
 real realCos(real x) {
-    if (!isFinite(x))
+    if (!realIsFinite(x))
         return x - x;
     const real turns = realTrunc(x / kTwoPi);
-    const real t = absolute(x - turns * kTurnHigh - turns * kTurnLow);
+    const real t = realAbs(x - turns * kTurnHigh - turns * kTurnLow);
     const std::int32_t quadrant = (t / kHalfPi).toLong();
     const real q(quadrant);
     const real y = t - q * kQuarterHigh - q * kQuarterLow;
@@ -175,7 +184,7 @@ real realAtan(real x) {
     static const real kTanEighthPi = real::fromBits(0x3ED413CD);         // 0.41421357
     if (!(x == x))
         return x;
-    const real a = absolute(x);
+    const real a = realAbs(x);
     real result;
     if (a > kTanThreeEighthsPi)
         result = kHalfPi + atanPolynomial(-(kOne / a));
@@ -187,6 +196,31 @@ real realAtan(real x) {
 }
 
 #else
+
+std::int32_t realToLong(real x) {
+    // Compared as floats: the float nearest 2^31 - 1 is 2^31 itself.
+    constexpr float kHighest = 2147483648.0f;
+    constexpr float kLowest = -2147483648.0f;
+    if (std::isnan(x))
+        return 0;
+    if (x >= kHighest)
+        return std::numeric_limits<std::int32_t>::max();
+    if (x <= kLowest)
+        return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(x);
+}
+
+float realToFloat(real x) {
+    return x;
+}
+
+real realAbs(real x) {
+    return std::fabs(x);
+}
+
+bool realIsFinite(real x) {
+    return std::isfinite(x);
+}
 
 real realTrunc(real x) {
     return std::trunc(x);

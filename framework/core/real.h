@@ -85,6 +85,15 @@ real realFmod(real x, real y);
 /// The square root; 0 for zero, negative values and values that are not a
 /// number; infinity for infinity.
 real realSqrt(real x);
+/// Truncated towards zero, saturating at the ends of the 32-bit range; a
+/// value that is not a number gives 0 (the engine's conversion).
+std::int32_t realToLong(real x);
+/// The IEEE single-precision value, as stored and sent.
+float realToFloat(real x);
+/// x without its sign.
+real realAbs(real x);
+/// Whether x is neither infinite nor not a number.
+bool realIsFinite(real x);
 /// Trigonometry in radians.
 real realCos(real x);
 real realSin(real x);

@@ -8,9 +8,7 @@
 #include "platform/gdi/translate_objects.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
-#include <limits>
 #include <vector>
 
 namespace {
@@ -34,25 +32,21 @@ LONG rowBytes(ULONG format, LONG width) {
 }
 
 /// A coordinate times a scale, truncated and held within LONG.
-LONG scaled(LONG value, float scale) {
-    const double product = std::trunc(static_cast<double>(value) * scale);
-    return static_cast<LONG>(std::clamp<double>(product, std::numeric_limits<LONG>::min(),
-                                                std::numeric_limits<LONG>::max()));
+LONG scaled(LONG value, real scale) {
+    return realToLong(scale * value);
 }
 
 /// A coordinate divided by a scale, truncated and held within LONG.
-LONG divided(LONG value, float scale) {
-    const double quotient = std::trunc(static_cast<double>(value) / scale);
-    return static_cast<LONG>(std::clamp<double>(quotient, std::numeric_limits<LONG>::min(),
-                                                std::numeric_limits<LONG>::max()));
+LONG divided(LONG value, real scale) {
+    return realToLong(real(value) / scale);
 }
 
 // A chain never scales a page up more than this; a larger factor would
 // ask for a bitmap no engine gives, and bands by the million.
-constexpr float kLargestScale = 16.0F;
+const real kLargestScale = 16.0F;
 
-bool isUsableScale(float scale) {
-    return std::isfinite(scale) && scale > 0.0F && scale <= kLargestScale;
+bool isUsableScale(real scale) {
+    return realIsFinite(scale) && scale > 0.0F && scale <= kLargestScale;
 }
 
 }  // namespace
@@ -105,9 +99,9 @@ void GBandSurfaceNT::computeBands() {
     fBandRect = RECTL{0, 0, fScaledPage.cx, fBandHeight};
 }
 
-void GBandSurfaceNT::changeScale(float xScale, float yScale) {
-    xScale = isUsableScale(xScale) ? xScale : 1.0F;
-    yScale = isUsableScale(yScale) ? yScale : 1.0F;
+void GBandSurfaceNT::changeScale(real xScale, real yScale) {
+    xScale = isUsableScale(xScale) ? xScale : real(1.0F);
+    yScale = isUsableScale(yScale) ? yScale : real(1.0F);
     if (xScale == fXScale && yScale == fYScale && fSuspension == 0)
         return;
     fXScale = fSavedXScale = xScale;
@@ -176,7 +170,7 @@ void GBandSurfaceNT::erase() {
     EngEraseSurface(fSurface, &whole, whiteOf(fFormat));
 }
 
-int GBandSurfaceNT::startPage(float xScale, float yScale) {
+int GBandSurfaceNT::startPage(real xScale, real yScale) {
     changeScale(xScale, yScale);
     if (fBanding) {
         ensureBitmap();
@@ -188,7 +182,7 @@ int GBandSurfaceNT::startPage(float xScale, float yScale) {
     return nextBand(&origin, xScale, yScale);
 }
 
-int GBandSurfaceNT::nextBand(POINTL* origin, float xScale, float yScale) {
+int GBandSurfaceNT::nextBand(POINTL* origin, real xScale, real yScale) {
     int status = kContinue;
     if (fBandNumber == 0) {
         changeScale(xScale, yScale);
@@ -216,7 +210,7 @@ int GBandSurfaceNT::finishPage() {
         return kContinue;
     fPagePending = 0;
     POINTL origin{};
-    return nextBand(&origin, fDevice ? fDevice->pageScaleX() : 1.0F, fDevice ? fDevice->pageScaleY() : 1.0F);
+    return nextBand(&origin, fDevice ? fDevice->pageScaleX() : real(1.0F), fDevice ? fDevice->pageScaleY() : real(1.0F));
 }
 
 // The band goes out at its place on the page, its last band cut at the

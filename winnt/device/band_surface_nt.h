@@ -19,6 +19,7 @@
 // `restoreClip`, which every drawing call runs before it returns.
 #pragma once
 
+#include "framework/core/real.h"
 #include "platform/gdi/clip_objects.h"
 #include "platform/gdi/surface_object.h"
 
@@ -63,12 +64,12 @@ public:
 
     /// Prepares a page drawn at the page scale; a page in one band starts
     /// its band at once. Answers kContinue, or the first band's status.
-    int startPage(float xScale, float yScale);
+    int startPage(real xScale, real yScale);
     /// Steps to the next band: at the page's start to the first band
     /// (kFirstBand); else sends the drawn band and answers kContinue, or
     /// kPageFinished after the last band. `origin` receives the band's
     /// origin in page units, or (-1, -1) when the page is done.
-    int nextBand(POINTL* origin, float xScale, float yScale);
+    int nextBand(POINTL* origin, real xScale, real yScale);
     /// Sends the band of a page drawn in one band that no band step ended
     /// yet; answers its status, kContinue when there was none.
     int finishPage();
@@ -109,7 +110,7 @@ private:
     /// Stores a new page scale and recomputes the bands when it differs;
     /// a scale that is not a finite number above 0 and at most 16 counts as
     /// 1.
-    void changeScale(float xScale, float yScale);
+    void changeScale(real xScale, real yScale);
     bool ensureBitmap();
     void erase();
     /// Sends the current band when something was drawn into it.
@@ -141,10 +142,10 @@ private:
     ULONG fFormat = 0;
     LONG fBandCount = 0;
     int fSuspension = 0;
-    float fXScale = 1.0F;
-    float fYScale = 1.0F;
-    float fSavedXScale = 1.0F;
-    float fSavedYScale = 1.0F;
+    real fXScale = 1.0F;
+    real fYScale = 1.0F;
+    real fSavedXScale = 1.0F;
+    real fSavedYScale = 1.0F;
     int fDrawn = 0;
     // The bitmap was made and not yet erased.
     int fFresh = 0;

@@ -34,9 +34,9 @@ GFont* GRenderDeviceNT::fontForManagement(FONTOBJ* font, int codeIndex, int forc
         creation.description.widthScale = -creation.description.widthScale;
     if (angle.mirrorY)
         creation.description.heightScale = -creation.description.heightScale;
-    r.angle = GAngle(static_cast<float>(angle.degrees));
+    r.angle = GAngle(real(angle.degrees));
     r.glyphAngle = r.angle;
-    r.baselineAngle = GAngle(static_cast<float>(baselineAngle(font)));
+    r.baselineAngle = GAngle(real(baselineAngle(font)));
     const GFontDescriptionRecord& d = creation.description;
     r.renderedWeight = static_cast<WORD>(std::min(1000, d.weight + (font->flFontType & FO_SIM_BOLD ? 300 : 0)));
     r.renderedItalic = font->flFontType & FO_SIM_ITALIC ? 1 : d.italic;

@@ -215,7 +215,7 @@ GFontDescriptionRecord GRenderDeviceNT::describeFont(FONTOBJ* font, int codeInde
         }
         const LONG height = vectorLength(h.x, h.y);
         if (height != 0)
-            d.widthScale = static_cast<float>(vectorLength(w.x, w.y)) / static_cast<float>(height);
+            d.widthScale = real(vectorLength(w.x, w.y)) / real(height);
     }
     d.fixedPitch = (ifi.jWinPitchAndFamily & 0x0F) == FIXED_PITCH ? 1 : 0;
     const LONG familyBits = ifi.jWinPitchAndFamily & 0xF0;
@@ -370,9 +370,9 @@ GFont* GRenderDeviceNT::fontForText(FONTOBJ* font, int codeIndex, int bitmapWant
         d.widthScale = -d.widthScale;
     if (angle.mirrorY)
         d.heightScale = -d.heightScale;
-    r.angle = GAngle(static_cast<float>(angle.degrees));
+    r.angle = GAngle(real(angle.degrees));
     r.glyphAngle = r.angle;
-    r.baselineAngle = GAngle(static_cast<float>(baselineAngle(font)));
+    r.baselineAngle = GAngle(real(baselineAngle(font)));
     const bool simBold = font->flFontType & FO_SIM_BOLD;
     const bool simItalic = font->flFontType & FO_SIM_ITALIC;
     r.renderedWeight = static_cast<WORD>(std::min(1000, d.weight + (simBold ? 300 : 0)));

@@ -68,7 +68,7 @@ std::unique_ptr<GBuffer> paddedBits(const GLYPHBITS& bits) {
 }  // namespace
 
 DWORD GBitmapFontManagerNT::glyphBitmap(void* platformFont, WORD code, int cacheFlag, GAngle glyphAngle,
-                                        SHORT emHeight, float widthScale, float heightScale,
+                                        SHORT emHeight, real widthScale, real heightScale,
                                         GGlyphBitmapMetrics& metrics, std::unique_ptr<GBuffer>& bitmap, int bold) {
     bitmap.reset();
     if (findInCache(code, metrics, &bitmap))

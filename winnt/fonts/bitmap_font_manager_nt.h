@@ -20,7 +20,7 @@ public:
     /// The platform font is the engine's FONTOBJ; the code is the glyph's
     /// handle there.
     DWORD glyphBitmap(void* platformFont, WORD code, int cacheFlag, GAngle glyphAngle, SHORT emHeight,
-                      float widthScale, float heightScale, GGlyphBitmapMetrics& metrics,
+                      real widthScale, real heightScale, GGlyphBitmapMetrics& metrics,
                       std::unique_ptr<GBuffer>& bitmap, int bold) override;
     int glyphMetrics(void* platformFont, WORD code, GAngle glyphAngle, GGlyphBitmapMetrics& metrics) override;
 };

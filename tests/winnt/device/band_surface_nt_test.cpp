@@ -206,8 +206,10 @@ TEST(BandSurface, ScaledPathsPast16BitsHoldTheirPlace) {
     ASSERT_EQ(band.scalePath(&path), 1);
     const std::vector<PathRecord> records = recordsOf(path);
     ASSERT_EQ(records.size(), 1u);
+    // Scales are single precision: 0x7FFFFFF0 is held as 2^31, so its half
+    // is 2^30.
     EXPECT_EQ(records[0].points,
-              (std::vector<std::pair<FIX, FIX>>{{0, 0}, {INT32_MAX, 0x3FFFFFF8}, {INT32_MIN, 0x80000}}));
+              (std::vector<std::pair<FIX, FIX>>{{0, 0}, {INT32_MAX, 0x40000000}, {INT32_MIN, 0x80000}}));
     band.restoreClip();
     EngDeletePath(original);
 }
