@@ -7,7 +7,8 @@
 #include "pipeline/job_commands.h"
 #include "platform/toolsh/vstream.h"
 #include "postscript/ps_emitter.h"
-#include "postscript/ps_font_helpers.h"
+#include "postscript/ps_char_code_allocator.h"
+#include "postscript/ps_downloaded_font.h"
 #include "raster/dither_matrix.h"
 
 namespace {
