@@ -187,19 +187,22 @@ WORD GPostScript::handleValueAttribute(GValueAttribute* attribute) {
 
 // The font procedures join the standard set once per job, so that
 // application PostScript can use them.
-void GPostScript::addFontProcedures() {
+void GPostScript::addFontProcedures(bool withMappings) {
     std::string name;
     fEmitter->procSetName(kStandardProcSet, name);
     fEmitter->writeText(name + " begin\r\n");
+    writeType3Procedures();
+    writeType42Procedures();
+    if (withMappings)
+        writeCodePageMappings();
     fEmitter->writeText("\r\n end\r\n");
-    fFontProcsAdded = 1;
 }
 
 WORD GPostScript::handlePassThrough(GPassThroughCommand* command) {
     if (command->targetClass() != kClassNumber)
         return 0;
-    if (!fFormOutput && !fFontProcsAdded)
-        addFontProcedures();
+    if (!fFormOutput && !(fType3ProcsAdded && fType42ProcsAdded))
+        addFontProcedures(false);
     setOutputMode(kRawMode);
     fEmitter->flush();
     if (!fFormOutput) {
@@ -225,7 +228,7 @@ WORD GPostScript::handleDownloadHeader(GDownloadHeaderCommand* command) {
     if (fEmitter->procSetsWritten() & (1 << kStandardProcSet))
         return 0;
     fEmitter->writeProcSetResource(kStandardProcSet);
-    if (fFormOutput && !fFontProcsAdded)
-        addFontProcedures();
+    if (fFormOutput && !(fType3ProcsAdded && fType42ProcsAdded))
+        addFontProcedures(true);
     return 0;
 }

@@ -249,7 +249,9 @@ private:
     void readMedia(GAttributeComposite* page, GAttributeComposite* document);
     void readColorControl(GAttributeComposite* document);
     void writeHeaderOnce(GAttributeComposite* document);
-    void addFontProcedures();
+    /// The Type 3 and Type 42 procedures (and the mapping arrays) join
+    /// the standard set, for application PostScript to use.
+    void addFontProcedures(bool withMappings);
 
     // ---- fonts and text helpers ----
     struct TextRun;
@@ -277,6 +279,8 @@ private:
     const GDeviceFontDescription* findResident(const GFontDescriptionRecord& description,
                                                const GDeviceFontList** list = nullptr) const;
     void resetTextState();
+    /// The per-job font flags and the sub-fonts and numbers of the job go.
+    void clearFontFlags();
 
     std::unique_ptr<GPSEmitter> fEmitter;
     SHORT fReserved = 1;
@@ -297,7 +301,6 @@ private:
     GPoint fCurrentPoint;
     SHORT fLastMediaSource = 0;
     std::string fLastMediaType;
-    int fFontProcsAdded = 0;
     // The per-job font flags: Type 1, Type 3 and Type 42 procedures sent.
     int fType1ProcsAdded = 0;
     int fType3ProcsAdded = 0;

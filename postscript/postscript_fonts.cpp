@@ -125,6 +125,12 @@ void GPostScript::freeSubFontTable() {
     fHighestMarked = -1;
 }
 
+void GPostScript::clearFontFlags() {
+    fType1ProcsAdded = fType3ProcsAdded = fType42ProcsAdded = 0;
+    freeSubFontTable();
+    fDownloadNumbers.clear();
+}
+
 void GPostScript::removeFontDefinitions(LONG n, LONG kind) {
     for (LONG s = 0; s <= kLastSubFont; ++s) {
         if (!isSubFontDefined(n, s))
