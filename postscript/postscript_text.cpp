@@ -29,6 +29,8 @@ constexpr DWORD kTreatBitmaps = 32;
 constexpr DWORD kTreatNeither = 4;
 constexpr float kShear = 0.31623f;
 constexpr float kBoldFactor = 0.029909f;
+// Twelve codes with both advances stay well inside a 255-character line.
+constexpr size_t kCodesPerShow = 12;
 
 struct SymbolSet {
     LONG codePage;
@@ -292,11 +294,20 @@ void GPostScript::selectFont(const TextRun& run, LONG kind, LONG codePage, SHORT
         fEmitter->defineType3Font(name, fText.size, fText.shear, 0, fText.widthScale, fText.heightScale, fText.slant);
 }
 
+// A long text goes in several shows, each continuing at the point the one
+// before left, so that no line of the job grows past 255 characters.
 void GPostScript::showRun(const TextRun&, std::span<const WORD> codes, std::span<const SHORT> xAdvances,
                           std::span<const SHORT> yAdvances, GPoint, DWORD bold) {
     std::vector<BYTE> bytes(codes.size());
     std::transform(codes.begin(), codes.end(), bytes.begin(), [](WORD code) { return static_cast<BYTE>(code); });
-    fEmitter->showText(bytes, {}, xAdvances, yAdvances, bold);
+    const auto part = [](auto values, size_t at, size_t count) {
+        return values.empty() ? values : values.subspan(at, count);
+    };
+    for (size_t at = 0; at < bytes.size(); at += kCodesPerShow) {
+        const size_t count = std::min(kCodesPerShow, bytes.size() - at);
+        fEmitter->showText(std::span<const BYTE>(bytes).subspan(at, count), {}, part(xAdvances, at, count),
+                           part(yAdvances, at, count), bold);
+    }
 }
 
 void GPostScript::drawText(TextRun& run, LONG kind, const GTextString& codes, LONG codePage) {
