@@ -6,6 +6,8 @@
 #include "tests/postscript/ps_text_fixture.h"
 #include "tests/support/ghostscript_runner.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 
 namespace {
@@ -178,6 +180,28 @@ TEST_F(PSType1Test, CodesOfTwoSubFontsGoInTwoBatchesEachAfterItsDefinition) {
         ++batches;
     EXPECT_EQ(batches, 2u);
     EXPECT_NE(text.find("/F000001 /DDL000001 t1mF"), std::string::npos);
+}
+
+TEST_F(PSType1Test, ABatchPast31500BytesGoesAtOnceAndTheNextStartsAfresh) {
+    startTextJob({}, 2);
+    std::vector<WORD> glyphs;
+    for (WORD glyph = 1; glyph < 256; ++glyph)
+        glyphs.push_back(glyph);
+    ASSERT_EQ(print(run(dejaVu(100), glyphs, kGlyphIndexCodes, {300, 600}, 20)), 0);
+    const std::string text = take();
+    size_t batches = 0;
+    const std::string zeros = std::string(64, '0') + "\r\n";
+    for (size_t at = text.find("\ncurrentfile eexec\r\n"); at != std::string::npos;
+         at = text.find("\ncurrentfile eexec\r\n", at + 1)) {
+        ++batches;
+        const size_t end = text.find(zeros, at);
+        ASSERT_NE(end, std::string::npos);
+        const size_t hex = static_cast<size_t>(std::count_if(text.begin() + long(at) + 20, text.begin() + long(end),
+                                                             [](char c) { return std::isxdigit(c) != 0; }));
+        EXPECT_LE(hex / 2, 31500u + 4000u) << "a batch holds at most 31500 bytes and one glyph";
+    }
+    EXPECT_GE(batches, 2u);
+    EXPECT_EQ(runGhostscript(postScriptOf(finish())).fault(), "");
 }
 
 TEST_F(PSType1Test, DejaVuTextRunsInGhostscriptAndReadsBack) {

@@ -113,6 +113,17 @@ protected:
         return static_cast<GTTFont&>(*fKeepers.back());
     }
 
+    /// DejaVu Sans realised by the engine, its TrueType data read from
+    /// `image` (kept by the caller), which may be damaged.
+    GTTFont& dejaVuReading(const std::vector<BYTE>& image, SHORT emHeight = 100) {
+        fEngineFonts.push_back(std::make_unique<EngineFont>(dejaVuSans(), emHeight));
+        fEngineFonts.back()->showImage(image);
+        const std::string name = "DejaVu Damaged " + std::to_string(fEngineFonts.size());
+        fKeepers.push_back(
+            std::make_unique<GTTFont>(recordOf(name.c_str(), emHeight, fEngineFonts.back()->platformFont()), nullptr));
+        return static_cast<GTTFont&>(*fKeepers.back());
+    }
+
     /// DejaVu Sans as a bitmap font (glyph bitmaps only) of `emHeight` dots.
     GBitmapFont& dejaVuBitmap(SHORT emHeight = 100) {
         fEngineFonts.push_back(std::make_unique<EngineFont>(dejaVuSans(), emHeight));
