@@ -44,6 +44,8 @@ GPostScript& GPostScript::operator=(const GPostScript& other) {
     createHelpers();
     copySettings(other);
     fFormOutput = fOutputMode = fRawOriginShift = fDeviceFlagBit0 = fDeviceFlagBit30 = 0;
+    clearFontFlags();
+    resetTextState();
     if (ownsOutputChannel())
         setOutputChannel(nullptr, false);
     return *this;

@@ -243,6 +243,11 @@ void GPostScript::defineType42SubFont(const GTTFont& font, GPSDownloadedFontRef&
 }
 
 void GPostScript::downloadType42Glyphs(const GTTFont& font, GPSDownloadedFontRef& record, const GTextString& codes) {
+    bool missing = false;
+    for (WORD i = 0; i < codes.length() && !missing; ++i)
+        missing = !record.isGlyphMarked(codes.codeAt(i));
+    if (!missing)
+        return;
     const LONG codeType = codes.codeType();
     const LONG n = fontNumber(record.name());
     const Locations loca(font);
