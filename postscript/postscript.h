@@ -180,9 +180,6 @@ public:
     // ---- Type 42 fonts (postscript_type42.cpp) ----
     /// The TrueType checksum of `words` big-endian 32-bit words.
     static DWORD tableChecksum(const BYTE* data, DWORD words);
-    /// Whether the font's tables fit Type 42 strings: its first string
-    /// within 65535 bytes and its glyph data within 256 pieces.
-    static bool fitsType42(const GTTFont& font);
     /// Defines sub-font `s` once: with all glyph data (a whole face, codes
     /// of Windows code page 1252) or with empty glyph strings for text of
     /// `codeType`.

@@ -161,7 +161,8 @@ GPSDownloadedFontRef* GPostScript::createFontRecord(GFont& font, LONG codeType) 
             fFontDownloadKind = 2;
         kind = fFontDownloadKind == 8 ? GPSDownloadedFont::kType42 : GDownloadedFont::kTrueTypeData;
         // Tables too large for Type 42 strings would break the font.
-        if (kind == GPSDownloadedFont::kType42 && !fitsType42(static_cast<const GTTFont&>(font)))
+        const auto* outlines = dynamic_cast<const GTTFont*>(&font);
+        if (kind == GPSDownloadedFont::kType42 && (!outlines || !reference->ps().type42Layout(*outlines)))
             kind = GDownloadedFont::kTrueTypeData;
     }
     const LONG number = freeDownloadNumber(takeFontNameNumber(), true);

@@ -14,6 +14,7 @@
 #include "postscript/ps_emitter.h"
 #include "postscript/ps_encodings.h"
 #include "postscript/ps_resources.h"
+#include "postscript/ps_type42_layout.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -26,11 +27,6 @@ namespace {
 constexpr DWORD kPieceLimit = 65534;
 constexpr size_t kMaxPieces = 256;
 constexpr DWORD kFirstStringLimit = 65535;
-
-struct Piece {
-    DWORD start = 0;
-    DWORD end = 0;
-};
 
 struct Entry {
     WORD code = 0;
@@ -45,56 +41,46 @@ DWORD dwordAt(std::span<const BYTE> data, size_t at) {
     return DWORD{truetype::wordAt(data, at)} << 16 | truetype::wordAt(data, at + 2);
 }
 
-/// The glyph offsets of `loca`: numGlyphs + 1 of them, each clipped to the
+/// The glyph offsets of `loca`, numGlyphs + 1 of them, each clipped to the
 /// glyph data's length.
-class Locations {
-public:
-    Locations(const GTTFont& font) {
-        std::unique_ptr<GBuffer> head, maxp;
-        font.readTableAt(kTableHead, 1, head);
-        font.readTableAt(kTableMaxp, 1, maxp);
-        font.readTableAt(kTableLoca, 1, fLoca);
-        fLong = truetype::wordAt(spanOf(head), 50) != 0;
-        fGlyphs = truetype::wordAt(spanOf(maxp), 4);
-        fGlyfLength = font.tableLengthAt(kTableGlyf);
+std::vector<DWORD> locaOffsets(const GTTFont& font, DWORD glyfLength) {
+    std::unique_ptr<GBuffer> head, maxp, loca;
+    font.readTableAt(kTableHead, 1, head);
+    font.readTableAt(kTableMaxp, 1, maxp);
+    font.readTableAt(kTableLoca, 1, loca);
+    const bool longOffsets = truetype::wordAt(spanOf(head), 50) != 0;
+    const WORD glyphs = truetype::wordAt(spanOf(maxp), 4);
+    std::vector<DWORD> offsets(size_t{glyphs} + 1);
+    for (size_t glyph = 0; glyph < offsets.size(); ++glyph) {
+        const DWORD value = longOffsets ? dwordAt(spanOf(loca), 4 * glyph)
+                                        : 2 * DWORD{truetype::wordAt(spanOf(loca), 2 * glyph)};
+        offsets[glyph] = std::min(value, glyfLength);
     }
-    WORD glyphs() const { return fGlyphs; }
-    DWORD glyfLength() const { return fGlyfLength; }
-    DWORD at(DWORD glyph) const {
-        const std::span<const BYTE> loca = spanOf(fLoca);
-        const DWORD value = fLong ? dwordAt(loca, 4 * size_t(glyph)) : 2 * DWORD{truetype::wordAt(loca, 2 * size_t(glyph))};
-        return std::min(value, fGlyfLength);
-    }
-
-private:
-    std::unique_ptr<GBuffer> fLoca;
-    bool fLong = false;
-    WORD fGlyphs = 0;
-    DWORD fGlyfLength = 0;
-};
+    return offsets;
+}
 
 /// The glyph data cut at glyph boundaries into pieces of at most
 /// kPieceLimit bytes; empty when that takes more than kMaxPieces.
-std::vector<Piece> piecesOf(const Locations& loca) {
-    std::vector<Piece> pieces;
+std::vector<GPSType42Layout::Piece> piecesOf(const std::vector<DWORD>& offsets) {
+    std::vector<GPSType42Layout::Piece> pieces;
     DWORD start = 0, largest = 0;
-    for (DWORD glyph = 0; glyph < loca.glyphs(); ++glyph) {
-        const DWORD from = loca.at(glyph), to = std::max(from, loca.at(glyph + 1));
+    for (size_t glyph = 0; glyph + 1 < offsets.size(); ++glyph) {
+        const DWORD from = offsets[glyph], to = std::max(from, offsets[glyph + 1]);
         if (to - start > kPieceLimit && from > start) {
-            pieces.push_back(Piece{start, from});
+            pieces.push_back({start, from});
             start = from;
             if (pieces.size() >= kMaxPieces)
                 return {};
         }
         largest = std::max(largest, to);
     }
-    pieces.push_back(Piece{start, std::max(largest, start)});
+    pieces.push_back({start, std::max(largest, start)});
     return pieces;
 }
 
 /// The tables of the first string, in the order Type 42 fonts send them,
 /// glyf last.
-std::vector<truetype::GlobalTable> globalTables(const GTTFont& font, bool withGlyf) {
+std::vector<truetype::GlobalTable> globalTables(const GTTFont& font) {
     static constexpr DWORD kOrder[] = {kTableCvt, kTableFpgm, kTableHead, kTableHhea, kTableHmtx,
                                        kTableMaxp, kTablePrep, kTableLoca, kTableVmtx, kTableVhea};
     std::vector<truetype::GlobalTable> tables;
@@ -104,13 +90,20 @@ std::vector<truetype::GlobalTable> globalTables(const GTTFont& font, bool withGl
             continue;
         tables.push_back({kTableTags[index], std::vector<BYTE>(table->data(), table->data() + table->length())});
     }
-    if (withGlyf) {
-        std::unique_ptr<GBuffer> glyf;
-        font.readTableAt(kTableGlyf, 0, glyf);
-        const std::span<const BYTE> data = spanOf(glyf);
-        tables.push_back({kTableTags[kTableGlyf], std::vector<BYTE>(data.begin(), data.end())});
-    }
     return tables;
+}
+
+/// The checksum of `data` padded with zeros to whole words.
+DWORD paddedChecksum(std::span<const BYTE> data) {
+    const DWORD words = static_cast<DWORD>(data.size() / 4);
+    BYTE tail[4] = {};
+    std::copy(data.begin() + long(words) * 4, data.end(), tail);
+    return GPostScript::tableChecksum(data.data(), words) + GPostScript::tableChecksum(tail, 1);
+}
+
+void putDword(std::vector<BYTE>& out, size_t at, DWORD value) {
+    for (int i = 0; i < 4; ++i)
+        out[at + size_t(i)] = static_cast<BYTE>(value >> (24 - 8 * i));
 }
 
 DWORD paddedLength(size_t length) {
@@ -152,13 +145,34 @@ DWORD GPostScript::tableChecksum(const BYTE* data, DWORD words) {
     return sum;
 }
 
-bool GPostScript::fitsType42(const GTTFont& font) {
+std::shared_ptr<const GPSType42Layout> GPSType42Layout::of(const GTTFont& font) {
     if (font.tableLengthAt(kTableCmap) == 0 || font.tableLengthAt(kTableGlyf) == 0)
-        return false;
-    DWORD first = 12;
-    for (const truetype::GlobalTable& table : globalTables(font, false))
-        first += 16 + paddedLength(table.data.size());
-    return first + 16 <= kFirstStringLimit && !piecesOf(Locations(font)).empty();
+        return nullptr;
+    // The glyph data's entry closes the directory, its data left out: the
+    // directory is made with an empty entry, then given the data's sum and
+    // length.
+    std::vector<truetype::GlobalTable> tables = globalTables(font);
+    tables.push_back({kTableTags[kTableGlyf], {}});
+    std::unique_ptr<GBuffer> glyf;
+    font.readTableAt(kTableGlyf, 0, glyf);
+    auto layout = std::make_shared<GPSType42Layout>();
+    layout->glyfLength = static_cast<DWORD>(spanOf(glyf).size());
+    layout->glyphOffsets = locaOffsets(font, layout->glyfLength);
+    layout->pieces = piecesOf(layout->glyphOffsets);
+    layout->first = truetype::globalTrueTypeData(tables);
+    const size_t glyfEntry = 12 + 16 * (tables.size() - 1);
+    putDword(layout->first, glyfEntry + 4, paddedChecksum(spanOf(glyf)));
+    putDword(layout->first, glyfEntry + 12, layout->glyfLength);
+    if (layout->pieces.empty() || layout->first.size() > kFirstStringLimit)
+        return nullptr;
+    return layout;
+}
+
+size_t GPSType42Layout::pieceHolding(DWORD end) const {
+    size_t k = 0;
+    while (k + 1 < pieces.size() && pieces[k].end < end)
+        ++k;
+    return k;
 }
 
 DWORD GPostScript::writeType42Procedures() {
@@ -179,33 +193,29 @@ void GPostScript::defineType42SubFont(const GTTFont& font, GPSDownloadedFontRef&
     if (isSubFontDefined(n, s))
         return;
     markSubFontDefined(n, s);
-    if (font.tableLengthAt(kTableCmap) == 0)
+    const std::shared_ptr<const GPSType42Layout> layout = record.ps().type42Layout(font);
+    if (!layout)
         return;
-    const Locations loca(font);
-    const std::vector<Piece> pieces = piecesOf(loca);
-    if (pieces.empty())
-        return;
-    std::vector<truetype::GlobalTable> tables = globalTables(font, true);
-    const DWORD glyfLength = static_cast<DWORD>(tables.back().data.size());
-    std::vector<BYTE> first = truetype::globalTrueTypeData(tables);
-    first.resize(first.size() - paddedLength(glyfLength));
-    if (first.size() > kFirstStringLimit)
-        return;
-    const DWORD needed = static_cast<DWORD>(first.size()) + paddedLength(glyfLength);
+    const DWORD glyfLength = layout->glyfLength;
+    const DWORD needed = static_cast<DWORD>(layout->first.size()) + paddedLength(glyfLength);
     makeRoom(needed);
     fEmitter->writeText(printed("/fontstring%03ld%03ld [<\r\n", n, s));
-    fEmitter->writeHexRun(first.data(), first.size());
-    const std::vector<BYTE>& glyf = tables.back().data;
+    fEmitter->writeHexRun(layout->first.data(), layout->first.size());
+    std::unique_ptr<GBuffer> glyfTable;
+    if (withData)
+        font.readTableAt(kTableGlyf, 0, glyfTable);
+    const std::span<const BYTE> glyf = spanOf(glyfTable);
     const auto writePiece = [&](DWORD start, DWORD end) {
         fEmitter->writeText("<\r\n");
-        fEmitter->writeHexRun(glyf.data() + start, end - start);
+        if (end <= glyf.size())
+            fEmitter->writeHexRun(glyf.data() + start, end - start);
         if ((end - start) % 2)
             fEmitter->writeText("00");
         fEmitter->writeText(">\r\n");
     };
     if (glyfLength > kPieceLimit) {
         fEmitter->writeText(withData ? ">\r\n" : "> ");
-        for (const Piece& piece : pieces) {
+        for (const GPSType42Layout::Piece& piece : layout->pieces) {
             if (withData)
                 writePiece(piece.start, piece.end);
             else
@@ -250,9 +260,8 @@ void GPostScript::downloadType42Glyphs(const GTTFont& font, GPSDownloadedFontRef
         return;
     const LONG codeType = codes.codeType();
     const LONG n = fontNumber(record.name());
-    const Locations loca(font);
-    const std::vector<Piece> pieces = piecesOf(loca);
-    const bool single = loca.glyfLength() <= kPieceLimit;
+    const std::shared_ptr<const GPSType42Layout> layout = record.ps().type42Layout(font);
+    const bool single = layout && layout->glyfLength <= kPieceLimit;
     LONG tableSubFont = -1;
     std::array<Entry, 256> entries{};
     for (WORD i = 0; i < codes.length(); ++i) {
@@ -268,19 +277,17 @@ void GPostScript::downloadType42Glyphs(const GTTFont& font, GPSDownloadedFontRef
         record.addGlyphCount(1);
         record.markGlyph(code);
         const Entry& entry = entries[code % 256];
-        if (entry.glyph == 0 || entry.code != code || pieces.empty())
+        if (entry.glyph == 0 || entry.code != code || !layout)
             continue;
         std::vector<WORD> sent;
         std::unique_ptr<GBuffer> data;
         const auto send = [&](WORD glyph, int) -> std::span<const BYTE> {
             sent.push_back(glyph);
-            if (font.readGlyph(1, glyph, data) == 0 || !data)
+            if (glyph + size_t{1} >= layout->glyphOffsets.size() || font.readGlyph(1, glyph, data) == 0 || !data)
                 return {};
-            const DWORD start = loca.at(glyph), end = start + data->length();
-            size_t k = 0;
-            while (k + 1 < pieces.size() && pieces[k].end < end)
-                ++k;
-            const DWORD base = single ? 0 : pieces[k].start;
+            const DWORD start = layout->glyphOffsets[glyph], end = start + data->length();
+            const size_t k = layout->pieceHolding(end);
+            const DWORD base = single ? 0 : layout->pieces[k].start;
             if (start < base)
                 return {};
             fEmitter->writeText(printed("\r\n fontstring%03ld%03ld %ld get<\r\n", n, s, long(single ? 1 : k + 1)));

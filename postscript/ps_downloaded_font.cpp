@@ -2,6 +2,7 @@
 
 #include "fonts/font.h"
 #include "postscript/postscript.h"
+#include "postscript/ps_type42_layout.h"
 
 #include <atomic>
 
@@ -43,6 +44,14 @@ void GPSDownloadedFont::release() {
         fPSWriter->removeFontDefinitions(GPostScript::fontNumber(name()), kind());
     fFontNumber = 0;
     GDownloadedFont::release();
+}
+
+std::shared_ptr<const GPSType42Layout> GPSDownloadedFont::type42Layout(const GTTFont& font) {
+    if (!fType42LayoutBuilt) {
+        fType42Layout = GPSType42Layout::of(font);
+        fType42LayoutBuilt = true;
+    }
+    return fType42Layout;
 }
 
 GDownloadedFontRef* GPSDownloadedFontList::findMatching(const GFont& font) {

@@ -15,10 +15,13 @@
 #include "fonts/downloaded_font_list.h"
 #include "framework/device/device_font_description.h"
 
+#include <memory>
 #include <optional>
 #include <set>
 
 class GPostScript;
+class GTTFont;
+struct GPSType42Layout;
 
 class GPSDownloadedFont : public GDownloadedFont {
 public:
@@ -42,8 +45,14 @@ public:
 
     void release() override;
 
+    /// The Type 42 layout of `font`, the download's font, built on first
+    /// use; null when the font does not fit Type 42.
+    std::shared_ptr<const GPSType42Layout> type42Layout(const GTTFont& font);
+
 private:
     GPostScript* fPSWriter;  // borrowed, null allowed
+    std::shared_ptr<const GPSType42Layout> fType42Layout;
+    bool fType42LayoutBuilt = false;
     LONG fFontNumber = 0;
     SHORT fUnitsPerEm = 0;
     std::optional<GDeviceFontDescription> fDeviceFont;

@@ -108,6 +108,12 @@ struct Job {
         : writer(name, nullptr, configuration(), 101, 0, 6, 2), start(u"job", u"LPT1:", nullptr, document, 0) {
         channel.open(u"job");
         start.setOutputChannel(&channel);
+        // The job's settings merge into the writer's, as the printer stage
+        // above a writer merges them.
+        if (GAttributeComposite* settings = start.peekAttributes()) {
+            writer.setAttribute(settings);
+            writer.applyAttributes(settings->objectId());
+        }
         processAndDrop(writer, start);
     }
     void page(std::vector<std::unique_ptr<GTextStringGraphic>>& lines) {
