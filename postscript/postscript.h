@@ -306,7 +306,6 @@ private:
     int fEastAsian = 0;
     // One row of 256 bits a font number; grows with the numbers marked.
     std::vector<std::array<BYTE, 32>> fSubFonts;
-    LONG fHighestMarked = -1;
     std::set<LONG> fDownloadNumbers;
     LONG fCurrentCodePage = 0;
     struct TextState {

@@ -112,7 +112,6 @@ void GPostScript::markSubFontDefined(LONG n, LONG s) {
     if (static_cast<size_t>(n) >= fSubFonts.size())
         fSubFonts.resize(static_cast<size_t>(n) + 1);
     fSubFonts[static_cast<size_t>(n)][static_cast<size_t>(s / 8)] |= static_cast<BYTE>(1 << (s % 8));
-    fHighestMarked = std::max(fHighestMarked, n);
 }
 
 void GPostScript::clearFont(LONG n) {
@@ -122,7 +121,6 @@ void GPostScript::clearFont(LONG n) {
 
 void GPostScript::freeSubFontTable() {
     fSubFonts.clear();
-    fHighestMarked = -1;
 }
 
 void GPostScript::clearFontFlags() {
