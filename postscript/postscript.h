@@ -172,7 +172,7 @@ public:
     static std::vector<BYTE> encrypt(std::span<const BYTE> data, WORD key);
     /// The glyph text "/Gxx m RD <charstring> ND " of an outline record
     /// (the engine's layout); empty when it holds no outline header.
-    static std::vector<BYTE> charStringText(std::span<const BYTE> outline, WORD advance, WORD printedCode);
+    static std::vector<BYTE> buildCharString(std::span<const BYTE> outline, WORD advance, WORD printedCode);
     void defineType1SubFont(const GTTFont& font, GPSDownloadedFontRef& record, LONG s);
     void downloadType1Glyphs(const GTTFont& font, GPSDownloadedFontRef& record, const GTextString& codes,
                              const GTextString& printed);

@@ -40,7 +40,7 @@ DWORD sentLength(std::string_view body) {
     return static_cast<DWORD>(body.size() + static_cast<size_t>(std::count(body.begin(), body.end(), '\n')));
 }
 
-bool residentMatches(const GDeviceFontDescription& d, const GFontDescriptionRecord& f) {
+bool matchResidentFont(const GDeviceFontDescription& d, const GFontDescriptionRecord& f) {
     if (d.weight() != f.weight || d.italic() != f.italic ||
         std::find(d.characterSets().begin(), d.characterSets().end(), f.charSet) == d.characterSets().end())
         return false;
@@ -179,7 +179,7 @@ const GDeviceFontDescription* GPostScript::findResident(const GFontDescriptionRe
     GDeviceFontListComposite* composite = deviceFonts();
     if (!composite)
         return nullptr;
-    const auto predicate = [&](const GDeviceFontDescription& d) { return residentMatches(d, description); };
+    const auto predicate = [&](const GDeviceFontDescription& d) { return matchResidentFont(d, description); };
     if (fDeviceFontRestriction != 2)
         return composite->findFont(predicate, list);
     const auto* only = dynamic_cast<const GDeviceFontList*>(composite->findById(kResidentListId));

@@ -206,7 +206,7 @@ GTextString byteString(const std::vector<BYTE>& bytes, WORD length, LONG codeTyp
 
 /// The codes of `text` in the first single-byte code page of `candidates`
 /// (from the current one on, wrapping) that holds all of them.
-std::optional<GTextString> mapToCodePage(const GTextString& text, const std::vector<LONG>& candidates, LONG current) {
+std::optional<GTextString> mapTextToCodePage(const GTextString& text, const std::vector<LONG>& candidates, LONG current) {
     const LONG codeType = text.codeType();
     std::vector<BYTE> bytes(text.length());
     if (codeType == kSymbolCodes || isMappingOnly(codeType)) {
@@ -247,7 +247,7 @@ void GPostScript::printResident(TextRun& run, GPSDownloadedFontRef& record) {
     if (codePage == kSymbolCodes && isMappingOnly(own))
         codePage = own;
     const std::optional<GTextString> mapped =
-        run.text.codeWidth() == 2 ? mapToCodePage(run.text, run.resident->characterSets(), fCurrentCodePage)
+        run.text.codeWidth() == 2 ? mapTextToCodePage(run.text, run.resident->characterSets(), fCurrentCodePage)
                                   : std::nullopt;
     if (run.text.codeWidth() == 2 && !mapped)
         return;

@@ -200,7 +200,7 @@ std::vector<BYTE> GPostScript::encrypt(std::span<const BYTE> data, WORD key) {
 // point's x, a width, a value not used, the side-bearing point's y), then
 // the polygons. The advance comes from the font's metrics, which hold it
 // for every glyph.
-std::vector<BYTE> GPostScript::charStringText(std::span<const BYTE> outline, WORD advance, WORD printedCode) {
+std::vector<BYTE> GPostScript::buildCharString(std::span<const BYTE> outline, WORD advance, WORD printedCode) {
     GByteCursor in(outline);
     in.skip(2);
     const auto sideX = static_cast<int16_t>(in.le16());
@@ -248,7 +248,7 @@ void GPostScript::writeEexecHex(std::span<const BYTE> hex) {
 
 namespace {
 
-std::vector<BYTE> privateSection() {
+std::vector<BYTE> buildPrivateSection() {
     std::vector<BYTE> plain(std::begin(kLeadBytes), std::end(kLeadBytes));
     appendText(plain, "dup/Private 8 dict dup begin/RD{string currentfile exch readstring pop}def/ND{\r\n"
                       "def}def/NP{put}def/BlueValues[-250 0 2200 2200]def/MinFeature{16 16}def\r\n"
@@ -270,7 +270,7 @@ void GPostScript::defineType1SubFont(const GTTFont& font, GPSDownloadedFontRef& 
     if (isSubFontDefined(n, s))
         return;
     markSubFontDefined(n, s);
-    const std::vector<BYTE> hex = privateSection();
+    const std::vector<BYTE> hex = buildPrivateSection();
     const DWORD needed = static_cast<DWORD>(hex.size()) + 768;
     makeRoom(needed);
     const LONG unitsPerEm = font.unitsPerEm() > 0 ? font.unitsPerEm() : 2048;
@@ -342,7 +342,7 @@ void GPostScript::downloadType1Glyphs(const GTTFont& font, GPSDownloadedFontRef&
         if (length == 0 || !outline || !outline->data())
             continue;
         const std::vector<BYTE> text =
-            charStringText(std::span<const BYTE>(outline->data(), std::min(length, outline->length())),
+            buildCharString(std::span<const BYTE>(outline->data(), std::min(length, outline->length())),
                            truetype::advanceWidth(span(hhea), span(hmtx), glyph), printedCode);
         if (text.empty())
             continue;

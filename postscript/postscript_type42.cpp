@@ -118,7 +118,7 @@ std::string printed(const char* format, long a, long b = 0, long c = 0) {
 
 /// The entries of sub-font `s`: by code modulo 256, the glyph the code
 /// shows (0 when none). Codes of glyph-index text are their glyphs.
-std::array<Entry, 256> codeTable(const GTTFont& font, LONG s, LONG codeType, bool latin1) {
+std::array<Entry, 256> buildType42Tables(const GTTFont& font, LONG s, LONG codeType, bool latin1) {
     std::array<Entry, 256> entries{};
     GUnicodeConverter* converter = GUnicodeConverter::instance();
     for (DWORD low = s == 0 ? 32 : 0; low < 256; ++low) {
@@ -230,7 +230,7 @@ void GPostScript::defineType42SubFont(const GTTFont& font, GPSDownloadedFontRef&
         fEmitter->writeText(printed("> %ld string] def\r\n\r\n", long(glyfLength + glyfLength % 2)));
     }
     record.addBytes(needed);
-    const std::array<Entry, 256> entries = codeTable(font, s, codeType, withData);
+    const std::array<Entry, 256> entries = buildType42Tables(font, s, codeType, withData);
     const long count = std::count_if(entries.begin(), entries.end(), [](const Entry& e) { return e.glyph != 0; });
     std::string text = printed("%ld %ld initFont\r\n25 dict begin\r\n/FontName t42newfontname def\r\nt42CSB %ld t42BBC\r\n", n, s, count);
     int onLine = 0;
@@ -270,7 +270,7 @@ void GPostScript::downloadType42Glyphs(const GTTFont& font, GPSDownloadedFontRef
             continue;
         const LONG s = code / 256;
         if (s != tableSubFont) {
-            entries = codeTable(font, s, codeType, false);
+            entries = buildType42Tables(font, s, codeType, false);
             tableSubFont = s;
         }
         defineType42SubFont(font, record, s, 0, codeType);

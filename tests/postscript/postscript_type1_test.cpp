@@ -119,7 +119,7 @@ TEST(PSType1Encryption, TheEexecKeyGivesHexadecimalAndTheCharStringKeyBytes) {
 }
 
 TEST(PSType1CharStrings, AnOutlineWithoutPolygonsIsItsWidthAlone) {
-    const Bytes text = GPostScript::charStringText(OutlineBuilder().bytes, 600, 0x41);
+    const Bytes text = GPostScript::buildCharString(OutlineBuilder().bytes, 600, 0x41);
     ASSERT_FALSE(text.empty());
     const std::string head(text.begin(), text.begin() + 13);
     EXPECT_EQ(head, "/G41 12 RD \x57\xDB");
@@ -135,7 +135,7 @@ TEST(PSType1CharStrings, AnOutlineWithoutPolygonsIsItsWidthAlone) {
 TEST(PSType1CharStrings, AQuadraticOfThreePointsIsTwoCurvesTheFirstEndingMidway) {
     OutlineBuilder outline;
     outline.polygon({0, 0}, {{2, {{100, 200}, {300, 200}, {400, 0}}}, {1, {{0, 0}}}});
-    const std::vector<Op> ops = operatorsOf(charStringOf(GPostScript::charStringText(outline.bytes, 500, 0x141)));
+    const std::vector<Op> ops = operatorsOf(charStringOf(GPostScript::buildCharString(outline.bytes, 500, 0x141)));
     ASSERT_GE(ops.size(), 6u);
     EXPECT_EQ(ops[1].code, 4) << "vmoveto from the side-bearing point (x unchanged)";
     ASSERT_EQ(ops[2].code, 8);
@@ -158,8 +158,8 @@ TEST(PSType1CharStrings, ARecordRunningPastItsPolygonGivesNoGlyph) {
     outline.polygon({0, 0}, {{1, {{10, 10}}}});
     Bytes cut = outline.bytes;
     cut[10] = 0xFF;  // the polygon's length, far past the record
-    EXPECT_TRUE(GPostScript::charStringText(cut, 500, 0x41).empty());
-    EXPECT_TRUE(GPostScript::charStringText(Bytes{1, 2, 3}, 500, 0x41).empty());
+    EXPECT_TRUE(GPostScript::buildCharString(cut, 500, 0x41).empty());
+    EXPECT_TRUE(GPostScript::buildCharString(Bytes{1, 2, 3}, 500, 0x41).empty());
 }
 
 class PSType1Test : public PSTextTest {};
