@@ -6,7 +6,7 @@
 #include "tests/postscript/ps_text_fixture.h"
 #include "tests/support/ghostscript_runner.h"
 
-#include <regex>
+#include <sstream>
 
 namespace {
 
@@ -84,16 +84,21 @@ TEST_F(PSFontsTest, Type3GlyphsGoOnceEachAsRowsOfTheirInkedWidth) {
     const std::string text = take();
     EXPECT_NE(text.find("DefineNewFont /F000000 /DDL000000 t3mF \r\n"), std::string::npos) << text.substr(0, 300);
     // Each AddImg line is followed by its rows: (width + 7) / 8 bytes each.
-    const std::regex line(R"(\[0 (\d+) (\d+) 0 (-?\d+) (-?\d+) (\d+) (\d+) 0\] AddImg\r\n)");
     int glyphs = 0;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), line); it != std::sregex_iterator(); ++it) {
+    const std::string tail = "] AddImg\r\n";
+    for (size_t end = text.find(tail); end != std::string::npos; end = text.find(tail, end + 1)) {
         ++glyphs;
-        const int width = std::stoi((*it)[5]), height = std::stoi((*it)[6]);
-        size_t at = static_cast<size_t>(it->position() + it->length());
+        std::istringstream values(text.substr(text.rfind('[', end) + 1, end - text.rfind('[', end) - 1));
+        std::vector<int> array;
+        for (int value = 0; values >> value;)
+            array.push_back(value);
+        ASSERT_EQ(array.size(), 9u);
+        const int width = array[6], height = array[7];
+        size_t at = end + tail.size();
         for (int row = 0; row < height; ++row) {
-            const size_t end = text.find("\r\n", at);
-            EXPECT_EQ(end - at, static_cast<size_t>((width + 7) / 8 * 2)) << "row " << row;
-            at = end + 2;
+            const size_t rowEnd = text.find("\r\n", at);
+            EXPECT_EQ(rowEnd - at, static_cast<size_t>((width + 7) / 8 * 2)) << "row " << row;
+            at = rowEnd + 2;
         }
         EXPECT_EQ(text.substr(at, 2), "\r\n");
     }
