@@ -1,3 +1,8 @@
+// How fast the PostScript writer sets bench/support/text_page.h's page of
+// text beside the PCL 5e writer: later pages, once the fonts are out, and
+// whole one-page jobs, where the PostScript writer sends DejaVu Sans as
+// Type 42 (its default) or as Type 1 made from the outlines.
+//
 // How fast the PostScript writer turns the vector page of
 // bench/support/vector_page.h into PostScript, beside the PCL 5e writer
 // drawing the same page into GL/2, both sent to a channel that drops the
@@ -9,6 +14,7 @@
 #include "bench/support/pcl5e_vector_page.h"
 #include "bench/support/pcl5e_writer_setup.h"
 #include "bench/support/text_like_page.h"
+#include "bench/support/text_page.h"
 #include "bench/support/vector_page_benchmark.h"
 #include "framework/settings/value_attribute.h"
 #include "graphics/bitmap.h"
@@ -49,6 +55,45 @@ void VectorPagePcl5e(benchmark::State& state) {
     benchmarkVectorPage<GPcl5e>(state, "PCL");
 }
 BENCHMARK(VectorPagePcl5e)->Unit(benchmark::kMillisecond);
+
+// ---- a page of text ----
+
+// Outline fonts as Type 1 (setting 570).
+GState* typeOneDocument() {
+    auto* document = new GState(246);
+    document->add(new GValueAttribute(2, 570));
+    return document;
+}
+
+void TextPagePostScript(benchmark::State& state) {
+    registerPostScriptClasses();
+    text_page::benchmarkLaterPages<GPostScript>(state, "POSTSCRIPT");
+}
+BENCHMARK(TextPagePostScript)->Unit(benchmark::kMillisecond);
+
+void TextPagePcl5e(benchmark::State& state) {
+    registerPostScriptClasses();
+    text_page::benchmarkLaterPages<GPcl5e>(state, "PCL");
+}
+BENCHMARK(TextPagePcl5e)->Unit(benchmark::kMillisecond);
+
+void FirstTextPagePostScriptType42(benchmark::State& state) {
+    registerPostScriptClasses();
+    text_page::benchmarkFirstPages<GPostScript>(state, "POSTSCRIPT");
+}
+BENCHMARK(FirstTextPagePostScriptType42)->Unit(benchmark::kMillisecond);
+
+void FirstTextPagePostScriptType1(benchmark::State& state) {
+    registerPostScriptClasses();
+    text_page::benchmarkFirstPages<GPostScript>(state, "POSTSCRIPT", typeOneDocument);
+}
+BENCHMARK(FirstTextPagePostScriptType1)->Unit(benchmark::kMillisecond);
+
+void FirstTextPagePcl5e(benchmark::State& state) {
+    registerPostScriptClasses();
+    text_page::benchmarkFirstPages<GPcl5e>(state, "PCL");
+}
+BENCHMARK(FirstTextPagePcl5e)->Unit(benchmark::kMillisecond);
 
 // ---- a page image through drawImage, beside libtiff's PackBits ----
 

@@ -36,6 +36,7 @@ constexpr DWORD kDevicePoolId = 90;
 constexpr DWORD kTrayOrderId = 1114;
 constexpr DWORD kDuplexPapersId = 188;
 constexpr DWORD kResidentFontsId = 415;
+constexpr DWORD kPostScriptFontsId = 424;
 constexpr SHORT kFirstPart = 1;
 
 /// A paper: its media id (the platform's paper code for it), its size in
@@ -277,8 +278,35 @@ MPersistent* buildPjlBinNames() {
     return map;
 }
 
+namespace {
+
+constexpr LONG kModern = 0x30;
+constexpr LONG kRoman = 0x10;
+constexpr LONG kSwiss = 0x20;
+constexpr LONG kSymbolSet = 3;
+constexpr LONG kAnsi = 4;
+
+/// The standard PostScript fonts, each standing in for the faces its
+/// family list names; the writer re-encodes them for Windows Latin text.
+GDeviceFontList* postScriptFonts() {
+    auto* fonts = new GDeviceFontList(kPostScriptFontsId);
+    fonts->addFont(residentFont("Courier,Courier New,", "Courier", kModern, 1, {kAnsi}, 1));
+    fonts->addFont(residentFont("Times,Times New Roman,Times-Roman,", "Times-Roman", kRoman, 0, {kAnsi}, 2));
+    fonts->addFont(residentFont("Helvetica,Arial,", "Helvetica", kSwiss, 0, {kAnsi}, 3));
+    fonts->addFont(residentFont("Symbol,", "Symbol", kRoman, 0, {kSymbolSet}, 4));
+    fonts->setShortKeyMap(keyMap({{1, "Courier"}, {2, "Times-Roman"}, {3, "Helvetica"}, {4, "Symbol"}}));
+    fonts->setLongKeyMap(keyMap({{kAnsi, codeTable({{0x20, 0x7E}, {0xA0, 0xFF}})}}));
+    return fonts;
+}
+
+}  // namespace
+
 MPersistent* buildResidentFonts(ModelLanguage language) {
-    constexpr LONG kModern = 0x30;
+    if (language == ModelLanguage::kPostScript) {
+        auto* lists = new GDeviceFontListComposite;
+        lists->add(postScriptFonts());
+        return lists;
+    }
     constexpr LONG kRoman = 0x10;
     constexpr LONG kSwiss = 0x20;
     constexpr LONG kSymbolSet = 3;

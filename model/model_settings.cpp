@@ -79,7 +79,7 @@ MPersistent* documentState() {
     addSettings(*layout, kLayoutId, {266, 267, 268});
     state->add(layout);
     addSettings(*state, kDocumentStateId, {269, 270, 271, 272, 711, 713, 920, 907, 1116, 710, 905, 702});
-    addSettings(*state, kDocumentStateId, {574, 577, 578, 580, 581});
+    addSettings(*state, kDocumentStateId, {570, 571, 574, 577, 578, 580, 581});
     return state;
 }
 

@@ -208,6 +208,8 @@ constexpr std::array kTable = {
     GModelEntry{710, 246, kValue, 0, "pages first to last (the document's copy of the job's 710)", "GReverseFilter", true},
     GModelEntry{1260, 246, kValue, 2159, "Letter width, tenths of a millimetre", "GDevMode::publicToSettings", true},
     GModelEntry{1261, 246, kValue, 2794, "Letter length, tenths of a millimetre", "GDevMode::publicToSettings", true},
+    GModelEntry{570, 246, kValue, 0, "fonts go as Type 42 unless the printer asks for Type 1", "GPostScript::handleDocumentStart", true},
+    GModelEntry{571, 246, kValue, 2, "only the standard PostScript fonts (list 424) stand in", "GPostScript::handleDocumentStart", true},
     GModelEntry{574, 246, kValue, 1, "no tagged binary protocol: the job is plain text", "GPostScript::handleDocumentStart", true},
     GModelEntry{577, 246, kValue, 0, "no Ctrl-D before the header: the PJL frame ends the job", "GPostScript::handleDocumentStart", true},
     GModelEntry{578, 246, kValue, 0, "no Ctrl-D after the trailer", "GPostScript::handleDocumentEnd", true},
@@ -289,6 +291,9 @@ constexpr std::array kTable = {
                 "mapping key and code tables by character set",
                 "GPdl::bindDeviceFontList, GPrinterInstance::applyAddedFonts", true},
     // The PostScript writer's configuration, in the PostScript data file.
+    GModelEntry{414, GModelEntry::kPostScriptWriter, GDeviceFontListComposite::kClassNumber, kNone,
+                "the standard PostScript fonts (list 424) by the faces they stand in for, and their code table",
+                "GPostScript::findResidentFont, GPostScript::fontRecordTreatment", true},
     GModelEntry{85, GModelEntry::kPostScriptWriter, kAssociations, kNone, "paper source 1, 2, 3 to media position 0, 1, 2",
                 "GPostScript::handlePageStart (/MediaPosition)", true},
     GModelEntry{192, GModelEntry::kPostScriptWriter, kAssociations, kNone,

@@ -169,7 +169,7 @@ GPostScript* buildPostScriptWriter() {
     configuration->add(buildPageSizeMap());
     configuration->add(buildMediaPositionMap());
     addPostScriptSetupTables(*configuration);
-    configuration->add(buildResidentFonts());
+    configuration->add(buildResidentFonts(ModelLanguage::kPostScript));
     return new GPostScript("POSTSCRIPT", nullptr, configuration, kWriterId, kAddOnListId, kAddOnKind,
                            kAddOnLoadMode);
 }

@@ -7,7 +7,8 @@
 #include "pipeline/job_commands.h"
 #include "platform/toolsh/vstream.h"
 #include "postscript/ps_emitter.h"
-#include "postscript/ps_font_helpers.h"
+#include "postscript/ps_char_code_allocator.h"
+#include "postscript/ps_downloaded_font.h"
 #include "raster/dither_matrix.h"
 
 namespace {
@@ -43,6 +44,8 @@ GPostScript& GPostScript::operator=(const GPostScript& other) {
     createHelpers();
     copySettings(other);
     fFormOutput = fOutputMode = fRawOriginShift = fDeviceFlagBit0 = fDeviceFlagBit30 = 0;
+    clearFontFlags();
+    resetTextState();
     if (ownsOutputChannel())
         setOutputChannel(nullptr, false);
     return *this;
@@ -186,19 +189,22 @@ WORD GPostScript::handleValueAttribute(GValueAttribute* attribute) {
 
 // The font procedures join the standard set once per job, so that
 // application PostScript can use them.
-void GPostScript::addFontProcedures() {
+void GPostScript::addFontProcedures(bool withMappings) {
     std::string name;
     fEmitter->procSetName(kStandardProcSet, name);
     fEmitter->writeText(name + " begin\r\n");
+    writeType3Procedures();
+    writeType42Procedures();
+    if (withMappings)
+        writeCodePageMappings();
     fEmitter->writeText("\r\n end\r\n");
-    fFontProcsAdded = 1;
 }
 
 WORD GPostScript::handlePassThrough(GPassThroughCommand* command) {
     if (command->targetClass() != kClassNumber)
         return 0;
-    if (!fFormOutput && !fFontProcsAdded)
-        addFontProcedures();
+    if (!fFormOutput && !(fType3ProcsAdded && fType42ProcsAdded))
+        addFontProcedures(false);
     setOutputMode(kRawMode);
     fEmitter->flush();
     if (!fFormOutput) {
@@ -224,7 +230,7 @@ WORD GPostScript::handleDownloadHeader(GDownloadHeaderCommand* command) {
     if (fEmitter->procSetsWritten() & (1 << kStandardProcSet))
         return 0;
     fEmitter->writeProcSetResource(kStandardProcSet);
-    if (fFormOutput && !fFontProcsAdded)
-        addFontProcedures();
+    if (fFormOutput && !(fType3ProcsAdded && fType42ProcsAdded))
+        addFontProcedures(true);
     return 0;
 }

@@ -26,11 +26,22 @@
 #include "pipeline/pdl.h"
 #include "postscript/ps_output_sink.h"
 
+#include <array>
 #include <memory>
+#include <set>
+#include <span>
 #include <string>
+#include <vector>
 
 class GAttributeComposite;
 class GBitmap;
+class GDownloadFace;
+class GPSDownloadedFontList;
+class GPSDownloadedFontRef;
+class GScaledFont;
+class GTextString;
+class GTextStringGraphic;
+class GTTFont;
 class GRasterPipeline;
 class GDitherMatrix;
 class GMedia;
@@ -128,6 +139,69 @@ public:
     WORD handleRangeAttribute(GRangeAttribute* attribute) override;
     WORD handleEnumAttribute(GEnumAttribute* attribute) override;
 
+    // ---- fonts (postscript_fonts.cpp) ----
+    WORD handleDownloadFace(GDownloadFace* command) override;
+    /// The number at the head of a download name: its decimal digits (at
+    /// most 31 characters looked at, a leading "-" negative), 0 without.
+    static LONG fontNumber(const RWCString& name);
+    /// A new record (referenced by the font, listed) for a font about to be
+    /// downloaded with codes of `codeType`.
+    GPSDownloadedFontRef* createFontRecord(GFont& font, LONG codeType);
+    /// A record of kind 1 for a printer-resident font that stands in for
+    /// `font`, or null.
+    GPSDownloadedFontRef* findResidentFont(GFont& font);
+    /// Whether sub-font `s` of font number `n` is defined in the printer.
+    int isSubFontDefined(LONG n, LONG s) const;
+    void markSubFontDefined(LONG n, LONG s);
+    /// Forgets every sub-font of `n`.
+    void clearFont(LONG n);
+    void freeSubFontTable();
+    /// Writes the lines that take font `n`'s sub-fonts off the printer.
+    void removeFontDefinitions(LONG n, LONG kind);
+    void defineType3SubFont(SHORT emHeight, GPSDownloadedFontRef& record, LONG s);
+    /// Sends the bitmaps of the `printed` codes (glyphs of the `codes`) the
+    /// record lacks.
+    void downloadType3Glyphs(const GScaledFont& font, GPSDownloadedFontRef& record, const GTextString& codes,
+                             const GTextString& printed);
+
+    // ---- Type 1 fonts (postscript_type1.cpp) ----
+    /// Appends the charstring form of `value`; answers the bytes added.
+    static size_t encodeCharStringNumber(std::vector<BYTE>& out, LONG value);
+    /// The Type 1 encryption of `data` from `key`: binary bytes, or, with
+    /// the eexec key 55665, two upper-case hexadecimal digits a byte.
+    static std::vector<BYTE> encrypt(std::span<const BYTE> data, WORD key);
+    /// The glyph text "/Gxx m RD <charstring> ND " of an outline record
+    /// (the engine's layout); empty when it holds no outline header.
+    static std::vector<BYTE> buildCharString(std::span<const BYTE> outline, WORD advance, WORD printedCode);
+    void defineType1SubFont(const GTTFont& font, GPSDownloadedFontRef& record, LONG s);
+    void downloadType1Glyphs(const GTTFont& font, GPSDownloadedFontRef& record, const GTextString& codes,
+                             const GTextString& printed);
+
+    // ---- Type 42 fonts (postscript_type42.cpp) ----
+    /// The TrueType checksum of `words` big-endian 32-bit words.
+    static DWORD tableChecksum(const BYTE* data, DWORD words);
+    /// Defines sub-font `s` once: with all glyph data (a whole face, codes
+    /// of Windows code page 1252) or with empty glyph strings for text of
+    /// `codeType`.
+    void defineType42SubFont(const GTTFont& font, GPSDownloadedFontRef& record, LONG s, int withData, LONG codeType);
+    void downloadType42Glyphs(const GTTFont& font, GPSDownloadedFontRef& record, const GTextString& codes);
+
+    // ---- text (postscript_text.cpp) ----
+    WORD handleTextStringGraphic(GTextStringGraphic* graphic) override;
+    DWORD fontTreatment(const GFont& font) override;
+    DWORD fontRecordTreatment(const GFontDescriptionRecord& record, int mode, int keyKind, const RWCString*& name,
+                              const RWCString*& codeTable, LONG italicWanted, WORD weightWanted,
+                              const GDeviceFontDescription*& deviceFont) override;
+    static WORD symbolSetOf(LONG codePage);
+    static bool isSingleByteCodePage(LONG codePage);
+    /// The code type a download keeps its glyphs under.
+    static LONG recordCodeType(LONG codeType);
+    /// Sends the mapping array of `codePage` unless the printer has it.
+    void sendCodePageMapping(LONG codePage);
+    /// All six mapping arrays.
+    void writeCodePageMappings();
+    int eastAsianSeen() const { return fEastAsian; }
+
     // ---- images and patterns (postscript_images.cpp) ----
     WORD handleRasterGraphic(GRasterGraphic* graphic) override;
     /// Sends `image`'s `source` part into `destination` as an image, or as
@@ -172,7 +246,38 @@ private:
     void readMedia(GAttributeComposite* page, GAttributeComposite* document);
     void readColorControl(GAttributeComposite* document);
     void writeHeaderOnce(GAttributeComposite* document);
-    void addFontProcedures();
+    /// The Type 3 and Type 42 procedures (and the mapping arrays) join
+    /// the standard set, for application PostScript to use.
+    void addFontProcedures(bool withMappings);
+
+    // ---- fonts and text helpers ----
+    struct TextRun;
+    GPSDownloadedFontList& fontList() const;
+    /// Evicts fonts until `bytes` fit the budget or nothing is left to evict.
+    void makeRoom(DWORD bytes);
+    /// A download number no other download of the job holds, from `wanted` up.
+    LONG freeDownloadNumber(LONG wanted, bool fromCounter);
+    /// The Type 3 procedures once per job; answers the bytes written.
+    DWORD writeType3Procedures();
+    void writeType1Procedures();
+    DWORD writeType42Procedures();
+    void writeFaceGlyph(const GFont& font, GPSDownloadedFontRef& record, LONG n, WORD code);
+    void writeBitmapGlyph(const GScaledFont& font, LONG n, WORD code, WORD printed, std::string_view op,
+                          LONG subFont, DWORD& total);
+    void flushGlyphBatch(std::vector<BYTE>& batch);
+    void writeEexecHex(std::span<const BYTE> hex);
+    GPSDownloadedFontRef* recordFor(GFont& font, LONG codeType);
+    void printDownloaded(TextRun& run, GPSDownloadedFontRef& record);
+    void printResident(TextRun& run, GPSDownloadedFontRef& record);
+    void drawText(TextRun& run, LONG kind, const GTextString& codes, LONG codePage);
+    void selectFont(const TextRun& run, LONG kind, LONG codePage, SHORT selection, LONG subFont);
+    void showRun(const TextRun& run, std::span<const WORD> codes, std::span<const SHORT> xAdvances,
+                 std::span<const SHORT> yAdvances, GPoint at, DWORD bold);
+    const GDeviceFontDescription* findResident(const GFontDescriptionRecord& description,
+                                               const GDeviceFontList** list = nullptr) const;
+    void resetTextState();
+    /// The per-job font flags and the sub-fonts and numbers of the job go.
+    void clearFontFlags();
 
     std::unique_ptr<GPSEmitter> fEmitter;
     SHORT fReserved = 1;
@@ -193,7 +298,27 @@ private:
     GPoint fCurrentPoint;
     SHORT fLastMediaSource = 0;
     std::string fLastMediaType;
-    int fFontProcsAdded = 0;
+    // The per-job font flags: Type 1, Type 3 and Type 42 procedures sent.
+    int fType1ProcsAdded = 0;
+    int fType3ProcsAdded = 0;
+    int fType42ProcsAdded = 0;
+    int fFontsStarted = 0;
+    int fEastAsian = 0;
+    // One row of 256 bits a font number; grows with the numbers marked.
+    std::vector<std::array<BYTE, 32>> fSubFonts;
+    std::set<LONG> fDownloadNumbers;
+    LONG fCurrentCodePage = 0;
+    struct TextState {
+        std::string name;
+        float size = 0;
+        WORD symbolSet = 0;
+        SHORT selection = 0;
+        float shear = 0;
+        float widthScale = 0;
+        float heightScale = 0;
+        float slant = 0;
+        BYTE vertical = 0;
+    } fText;
     SHORT fDeviceFontRestriction = 2;
     SHORT fFontDownloadKind = 0;
     int fFormOutput = 0;

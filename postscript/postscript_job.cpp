@@ -211,6 +211,7 @@ WORD GPostScript::handleDocumentStart(GDocumentStart* start) {
     fLastMediaType.clear();
     fHeaderPending = 1;
     fPageCount = 0;
+    fFontsStarted = 0;
     fOutputMode = kNoMode;
     document->clearAllModified();
     enterDocument();
@@ -229,7 +230,8 @@ WORD GPostScript::handleDocumentEnd(GDocumentEnd*) {
     }
     if (!fFormOutput && !fHeaderPending)
         fEmitter->writeDocumentTrailer(valueOr(attributesFor(kDocumentStateId), kTrailerCtrlDId, 0) == 1);
-    fFontProcsAdded = 0;
+    clearFontFlags();
+    resetTextState();
     fHeaderPending = 0;
     fEmitter->flush();
     leaveDocument();
@@ -389,7 +391,7 @@ void GPostScript::writeHeaderOnce(GAttributeComposite* document) {
         fOutputMode = kRawMode;
     }
     fHeaderPending = 0;
-    fFontProcsAdded = 0;
+    clearFontFlags();
 }
 
 WORD GPostScript::handlePageStart(GPageStart* page) {

@@ -48,6 +48,8 @@ public:
     /// Hands the filled part of the buffer to the sink.
     WORD flush();
     WORD writeText(std::string_view text);
+    /// Text kept with LF line ends, sent with CR LF.
+    WORD writeBody(std::string_view body);
     WORD writeBytes(const BYTE* data, size_t length);
 
     // ---- the document frame ----
@@ -214,7 +216,6 @@ private:
     WORD writePageDeviceBlock();
     WORD writeRenderingSetup();
     WORD writeResource(int index, bool again);
-    WORD writeBody(std::string_view body);
     WORD writeGuardedCode(std::string_view code);
     std::string duplexText() const;
     bool landscape() const { return fOrientation == 1 || fOrientation == 3; }

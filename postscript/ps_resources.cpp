@@ -20,3 +20,11 @@ const GPSResource* psProcedureSet(int index) {
 const GPSResource& psErrorHandler() {
     return kErrorHandler;
 }
+
+std::string_view psFontProcedures(GPSFontProcedures kind) {
+    switch (kind) {
+    case GPSFontProcedures::kType3: return k_type3_proc;
+    case GPSFontProcedures::kType1: return k_type1_proc;
+    default: return k_type42_proc;
+    }
+}

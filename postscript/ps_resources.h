@@ -17,3 +17,7 @@ struct GPSResource {
 const GPSResource* psProcedureSet(int index);
 /// The file resource that prints a PostScript error on the page.
 const GPSResource& psErrorHandler();
+
+/// The font procedures the writer sends before its first font of a kind.
+enum class GPSFontProcedures { kType3, kType1, kType42 };
+std::string_view psFontProcedures(GPSFontProcedures kind);

@@ -103,9 +103,17 @@ inline std::vector<std::unique_ptr<GTextStringGraphic>> pageOfText(const GTTFont
 /// A writer of `Writer`'s kind in a started job over a dropping channel.
 template <class Writer>
 struct Job {
-    explicit Job(const char* name) : writer(name, nullptr, configuration(), 101, 0, 6, 2) {
+    /// `document` (taken over, null for none) holds the job's settings.
+    explicit Job(const char* name, GState* document = nullptr)
+        : writer(name, nullptr, configuration(), 101, 0, 6, 2), start(u"job", u"LPT1:", nullptr, document, 0) {
         channel.open(u"job");
         start.setOutputChannel(&channel);
+        // The job's settings merge into the writer's, as the printer stage
+        // above a writer merges them.
+        if (GAttributeComposite* settings = start.peekAttributes()) {
+            writer.setAttribute(settings);
+            writer.applyAttributes(settings->objectId());
+        }
         processAndDrop(writer, start);
     }
     void page(std::vector<std::unique_ptr<GTextStringGraphic>>& lines) {
@@ -117,9 +125,10 @@ struct Job {
 
     Writer writer;
     DiscardingChannel channel;
-    GDocumentStart start{u"job", u"LPT1:", nullptr, 0};
+    GDocumentStart start;
     GPageStart pageStart{0};
     GPageEnd pageEnd{0};
+    GDocumentEnd end{u"job", u"LPT1:", 0};
 };
 
 /// The services and DejaVu Sans realised, for the page's font. The caller
@@ -156,6 +165,28 @@ void benchmarkLaterPages(benchmark::State& state, const char* name) {
         benchmark::Counter(static_cast<double>(allocationCount() - before) / characters);
     state.counters["bytes/page"] =
         benchmark::Counter(static_cast<double>(job.channel.fBytes) / static_cast<double>(pages + 2));
+}
+
+}  // namespace text_page
+
+namespace text_page {
+
+/// Times whole one-page jobs: the font and its characters go out every
+/// time. `document` makes each job's settings (null: none).
+template <class Writer>
+void benchmarkFirstPages(benchmark::State& state, const char* name, GState* (*document)() = nullptr) {
+    Setup setup;
+    const GTTFont font(sansRecord(setup.engineFont.platformFont()), nullptr);
+    auto lines = pageOfText(font);
+    std::int64_t bytes = 0, pages = 0;
+    for (auto _ : state) {
+        Job<Writer> job(name, document ? document() : nullptr);
+        job.page(lines);
+        processAndDrop(job.writer, job.end);
+        bytes += static_cast<std::int64_t>(job.channel.fBytes);
+        ++pages;
+    }
+    state.counters["bytes/page"] = benchmark::Counter(static_cast<double>(bytes) / static_cast<double>(pages));
 }
 
 }  // namespace text_page

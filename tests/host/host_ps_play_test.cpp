@@ -67,6 +67,27 @@ TEST_F(HostPSPlay, TheSampleJobIsFramedPostScriptThatGhostscriptRunsPageForPage)
     EXPECT_EQ(play(sampleScript()).bytes, played.bytes) << "two runs, equal bytes";
 }
 
+// Ghostscript reads the Latin runs back (the glyph names of the other
+// sub-fonts say nothing of the characters). The outline fonts of the first
+// text page serve the second; the turned line's bitmap font may go again,
+// since the outline fonts' glyph data fills the 1 MB budget.
+TEST_F(HostPSPlay, TheSampleJobsTextReadsBackAndItsLastPageSendsNoOutlineFonts) {
+    const Played played = play(sampleScript());
+    ASSERT_EQ(played.exitCode, 0) << played.errors;
+    const std::string program = postScriptOf(played.bytes);
+    const GhostscriptRun text = runGhostscript(program, "txtwrite", {"-sOutputFile=-"});
+    EXPECT_EQ(text.fault(), "");
+    for (const char* line : {"Quarterly report", "Serif: The quick brown fox jumps over the lazy dog.",
+                             "Mono: int main() { return 0; }", "This line runs over the right edge of the page"}) {
+        const size_t first = text.output.find(line);
+        EXPECT_NE(first, std::string::npos) << line << "\n" << text.output;
+        EXPECT_NE(text.output.find(line, first + 1), std::string::npos) << "on both text pages: " << line;
+    }
+    const std::string lastPage = program.substr(program.find("%%Page: 3 3"));
+    for (const char* download : {"fontstring", "eexec", "DefineNewType1Font"})
+        EXPECT_EQ(lastPage.find(download), std::string::npos) << download;
+}
+
 TEST_F(HostPSPlay, LandscapeA4IsALandscapePageSize) {
     const Played played = play("document \"wide\"\npaper A4\norientation landscape\npage\nrect 10 10 20 20 grey 50\n");
     ASSERT_EQ(played.exitCode, 0) << played.errors;

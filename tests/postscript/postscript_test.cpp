@@ -278,7 +278,9 @@ TEST(PostScriptJob, PassThroughDataJoinsThePageOnce) {
     ASSERT_EQ(rig.endDocument(), 0);
     const std::string& text = rig.bytes();
     EXPECT_NE(text.find("moveto 144 144 lineto"), std::string::npos);
-    EXPECT_EQ(text.find("ZQ_Standard_Proc begin\r\n\r\n end"), text.rfind("ZQ_Standard_Proc begin\r\n\r\n end"));
+    const std::string fontProcedures = "ZQ_Standard_Proc begin\r\n/StdWinLatin1Encoding [";
+    EXPECT_NE(text.find(fontProcedures), std::string::npos);
+    EXPECT_EQ(text.find(fontProcedures), text.rfind(fontProcedures));
     expectRuns(text, 1);
 }
 

@@ -1,0 +1,88 @@
+#include "postscript/ps_downloaded_font.h"
+
+#include "fonts/font.h"
+#include "postscript/postscript.h"
+#include "postscript/ps_type42_layout.h"
+
+#include <atomic>
+
+namespace {
+
+std::atomic<LONG> gNextFontNumber{0};
+
+LONG wantedKind(const GFont& font) {
+    if (font.kindFlags() & GFontRenderingRecord::kResidentStandsIn)
+        return GDownloadedFont::kResidentStandsIn;
+    return font.isTrueType() ? GDownloadedFont::kTrueTypeData : GDownloadedFont::kBitmapGlyphs;
+}
+
+bool sameLook(const GFontRenderingRecord& a, const GFontRenderingRecord& b) {
+    return a.angle.degrees() == b.angle.degrees() && a.renderedWeight == b.renderedWeight &&
+           a.renderedItalic == b.renderedItalic && a.kindFlags == b.kindFlags;
+}
+
+}  // namespace
+
+GPSDownloadedFont::GPSDownloadedFont(GPostScript* writer) : GDownloadedFont(writer), fPSWriter(writer) {}
+
+LONG GPSDownloadedFont::fontNumber() {
+    if (fFontNumber == 0)
+        fFontNumber = ++gNextFontNumber;
+    return fFontNumber;
+}
+
+void GPSDownloadedFont::resetFontNumbers() {
+    gNextFontNumber = 0;
+}
+
+// The printer knows the definitions by the number of the download name,
+// not by the record's own number (which ordinary jobs never ask for).
+void GPSDownloadedFont::release() {
+    if (bytes() == 0)
+        return;
+    if (fPSWriter && kind() != kResidentStandsIn)
+        fPSWriter->removeFontDefinitions(GPostScript::fontNumber(name()), kind());
+    fFontNumber = 0;
+    GDownloadedFont::release();
+}
+
+std::shared_ptr<const GPSType42Layout> GPSDownloadedFont::type42Layout(const GTTFont& font) {
+    if (!fType42LayoutBuilt) {
+        fType42Layout = GPSType42Layout::of(font);
+        fType42LayoutBuilt = true;
+    }
+    return fType42Layout;
+}
+
+GDownloadedFontRef* GPSDownloadedFontList::findMatching(const GFont& font) {
+    const LONG kind = wantedKind(font);
+    const GFontDescriptionRecord& mine = font.metrics();
+    for (const Node& node : nodes()) {
+        const GFontDescriptionRecord& theirs = node.description;
+        if (node.reference->kind() != kind || theirs.faceName != mine.faceName || theirs.emHeight != mine.emHeight ||
+            theirs.averageCharWidth != mine.averageCharWidth || theirs.weight != mine.weight)
+            continue;
+        const bool sameSet = theirs.charSet == mine.charSet;
+        const bool sameScale = theirs.widthScale == mine.widthScale && theirs.heightScale == mine.heightScale;
+        bool matches = false;
+        switch (kind) {
+        case GDownloadedFont::kResidentStandsIn:
+            matches = sameSet && sameScale && sameLook(node.rendering, font.renderingValues());
+            break;
+        case GDownloadedFont::kTrueTypeData:
+            matches = sameSet && sameScale && theirs.vertical == mine.vertical;
+            break;
+        default:
+            matches = sameSet && sameScale && sameLook(node.rendering, font.renderingValues());
+            break;
+        }
+        if (matches)
+            return node.reference->clone();
+    }
+    return nullptr;
+}
+
+void GPSDownloadedFontList::releaseAll() {
+    GDownloadedFontList::releaseAll();
+    fCodePagesSent.clear();
+}

@@ -1,0 +1,139 @@
+// PostScript font bookkeeping: the character numbering, download numbers,
+// the table of sub-fonts, font removal and Type 3 bitmap fonts, with
+// Ghostscript running what the writer sends.
+
+#include "postscript/ps_char_code_allocator.h"
+#include "tests/postscript/ps_text_fixture.h"
+#include "tests/support/ghostscript_runner.h"
+
+#include <sstream>
+
+namespace {
+
+TEST(PSCharCodeAllocator, CodesAboveTheFirstPageSkipTheLowBytesOfEachPage) {
+    GPSCharCodeAllocator allocator;
+    EXPECT_EQ(allocator.mapCode(65), 65);
+    EXPECT_EQ(allocator.mapCode(0x0141), 289);
+    EXPECT_EQ(allocator.mapCode(0x0141), 289) << "a code keeps its number";
+    WORD last = 0;
+    for (WORD code = 0x0142; code < 0x0142 + 223; ++code)
+        last = allocator.mapCode(code);
+    EXPECT_EQ(last, 545) << "the 224th code";
+    EXPECT_EQ(allocator.mapCode(255), 255);
+}
+
+TEST(PSCharCodeAllocator, ARunOutSequenceAnswersZeroAndKeepsTheCodesGiven) {
+    GPSCharCodeAllocator allocator;
+    WORD code = 0x100;
+    WORD answer = 1;
+    for (; answer != 0 && code != 0xFFFF; ++code)
+        answer = allocator.mapCode(code);
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(allocator.mapCode(0x100), 289);
+    allocator.reset();
+    EXPECT_EQ(allocator.mapCode(0x2000), 289);
+}
+
+TEST(PSFontNumber, IsTheNumberAtTheHeadOfTheDownloadName) {
+    const struct {
+        const char* name;
+        LONG number;
+    } cases[] = {{"12TTDejaVu Sans", 12}, {"-3BMCourier", -3}, {"TT", 0}, {"", 0}, {"007BM", 7}};
+    for (const auto& c : cases)
+        EXPECT_EQ(GPostScript::fontNumber(RWCString(c.name)), c.number) << c.name;
+}
+
+TEST(PSSubFontTable, MarksNumbersPast511AndClearsAFontsRow) {
+    GPostScript writer;
+    writer.markSubFontDefined(1, 2);
+    writer.markSubFontDefined(600, 255);
+    EXPECT_EQ(writer.isSubFontDefined(1, 2), 1);
+    EXPECT_EQ(writer.isSubFontDefined(600, 255), 1) << "a large number is marked, so its glyphs stay";
+    EXPECT_EQ(writer.isSubFontDefined(1, 3), 0);
+    EXPECT_EQ(writer.isSubFontDefined(-1, 0), 0);
+    EXPECT_EQ(writer.isSubFontDefined(1, 256), 0);
+    writer.clearFont(1);
+    EXPECT_EQ(writer.isSubFontDefined(1, 2), 0);
+    EXPECT_EQ(writer.isSubFontDefined(600, 255), 1);
+}
+
+class PSFontsTest : public PSTextTest {};
+
+TEST_F(PSFontsTest, RemovingAType3FontEmptiesEachDefinedSubFontAndClearsItsBits) {
+    startTextJob();
+    GPostScript& writer = *fRig.fWriter;
+    writer.markSubFontDefined(5, 0);
+    writer.markSubFontDefined(5, 2);
+    writer.removeFontDefinitions(5, GDownloadedFont::kBitmapGlyphs);
+    EXPECT_EQ(take(),
+              "5 0 100 100 DefineNewFont /F005000 /DDL005000 t3mF %Font Delete \r\n\r\n"
+              "5 2 100 100 DefineNewFont /F005002 /DDL005002 t3mF %Font Delete \r\n\r\n");
+    EXPECT_EQ(writer.isSubFontDefined(5, 0) + writer.isSubFontDefined(5, 2), 0);
+    writer.markSubFontDefined(6, 1);
+    writer.removeFontDefinitions(6, GPSDownloadedFont::kType42);
+    writer.markSubFontDefined(7, 3);
+    writer.removeFontDefinitions(7, GDownloadedFont::kTrueTypeData);
+    EXPECT_EQ(take(), "/F006001 t42newfontname t42mF %Font Delete \r\n\r\n"
+                      "/F007003 /DDL007003 t1mF %Font Delete \r\n\r\n");
+}
+
+TEST_F(PSFontsTest, Type3GlyphsGoOnceEachAsRowsOfTheirInkedWidth) {
+    startTextJob();
+    GBitmapFont& font = dejaVuBitmap(100);
+    ASSERT_EQ(print(run(font, unicode(u"-A-"))), 0);
+    const std::string text = take();
+    EXPECT_NE(text.find("DefineNewFont /F000000 /DDL000000 t3mF \r\n"), std::string::npos) << text.substr(0, 300);
+    // Each AddImg line is followed by its rows: (width + 7) / 8 bytes each.
+    int glyphs = 0;
+    const std::string tail = "] AddImg\r\n";
+    for (size_t end = text.find(tail); end != std::string::npos; end = text.find(tail, end + 1)) {
+        ++glyphs;
+        std::istringstream values(text.substr(text.rfind('[', end) + 1, end - text.rfind('[', end) - 1));
+        std::vector<int> array;
+        for (int value = 0; values >> value;)
+            array.push_back(value);
+        ASSERT_EQ(array.size(), 9u);
+        const int width = array[6], height = array[7];
+        size_t at = end + tail.size();
+        for (int row = 0; row < height; ++row) {
+            const size_t rowEnd = text.find("\r\n", at);
+            EXPECT_EQ(rowEnd - at, static_cast<size_t>((width + 7) / 8 * 2)) << "row " << row;
+            at = rowEnd + 2;
+        }
+        EXPECT_EQ(text.substr(at, 2), "\r\n");
+    }
+    EXPECT_EQ(glyphs, 2) << "the hyphen goes once";
+    EXPECT_NE(text.find("[  100  0  0 -100  0 0 ]  0  /F000000 DF "), std::string::npos);
+    ASSERT_EQ(print(run(font, unicode(u"A-"))), 0);
+    EXPECT_EQ(take().find("AddImg"), std::string::npos) << "nothing sent twice";
+}
+
+TEST_F(PSFontsTest, ACodeAboveTheFirstPageGoesToItsAllocatedSubFont) {
+    startTextJob();
+    GBitmapFont& font = dejaVuBitmap(60);
+    ASSERT_EQ(print(run(font, unicode(u"Ł"))), 0);
+    const std::string text = take();
+    EXPECT_NE(text.find("0 1 60 60 DefineNewFont /F000001 /DDL000001 t3mF"), std::string::npos) << text;
+    EXPECT_NE(text.find("[0 33 "), std::string::npos) << "289 is code 33 of sub-font 1";
+    EXPECT_NE(text.find("/F000001 DF"), std::string::npos);
+}
+
+TEST_F(PSFontsTest, AnEmptyGlyphSendsAnAddImgLineWithoutRows) {
+    startTextJob();
+    GBitmapFont& font = dejaVuBitmap(60);
+    ASSERT_EQ(print(run(font, {3}, kGlyphIndexCodes)), 0);  // the space
+    const std::string text = take();
+    EXPECT_NE(text.find(" 0 0 0] AddImg \r\n\r\n"), std::string::npos) << text;
+}
+
+TEST_F(PSFontsTest, Type3TextRunsInGhostscriptAndReadsBack) {
+    startTextJob();
+    GBitmapFont& font = dejaVuBitmap(100);
+    ASSERT_EQ(print(run(font, unicode(u"Hello"), kUnicodeCodes, {600, 600}, 64)), 0);
+    const std::string job = finish();
+    EXPECT_NE(job.find("/FontType 3"), std::string::npos);
+    const GhostscriptRun gs = runGhostscript(postScriptOf(job));
+    EXPECT_EQ(gs.fault(), "") << gs.output;
+}
+
+}  // namespace
