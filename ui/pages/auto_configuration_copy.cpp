@@ -10,7 +10,6 @@
 #include "winnt/services/setting_values.h"
 #include "winnt40/ui_data.h"
 
-#include <memory>
 #include <string>
 
 namespace {
@@ -36,11 +35,9 @@ void copyFacts(const MPersistent* source, MPersistent* target) {
         settings::setValue(target, 307, memory->maximum());
     copyValue(source, 204, target, 308);
     copyValue(source, 231, target, 310);
-    if (const MPersistent* mediaTypes = source->findById(701)) {
-        std::unique_ptr<MPersistent> copy(mediaTypes->deepCopy());
-        if (target->replaceById(701, copy.get()))
-            static_cast<void>(copy.release());
-    }
+    // The target keeps a copy of its own.
+    if (const MPersistent* mediaTypes = source->findById(701))
+        target->replaceById(701, mediaTypes);
     if (settings::has(source, 226))
         settings::setValue(target, 239, settings::valueOr(source, 226, 0) > 0 ? 1 : 0);
 }
