@@ -176,7 +176,7 @@ void GBitmapFontManager::boldAmount(LONG& x, LONG& y, SHORT emHeight) {
 
 void GBitmapFontManager::boldVectors(LONG vectors[4], GAngle angle, float widthScale, float heightScale, LONG x,
                                      LONG y) {
-    const float degrees = angle.degrees();
+    const auto degrees = static_cast<float>(angle.degrees());
     if (degrees == 0) {
         vectors[0] = x, vectors[1] = 0, vectors[2] = 0, vectors[3] = y;
     } else if (degrees == 90) {
@@ -186,8 +186,8 @@ void GBitmapFontManager::boldVectors(LONG vectors[4], GAngle angle, float widthS
     } else if (degrees == 270) {
         vectors[0] = 0, vectors[1] = -x, vectors[2] = y, vectors[3] = 0;
     } else {
-        const double cosine = angle.cos();
-        const double sine = angle.sin();
+        const auto cosine = realToDouble(angle.cos());
+        const auto sine = realToDouble(angle.sin());
         vectors[0] = truncated(x * cosine * widthScale);
         vectors[1] = truncated(x * sine * widthScale);
         vectors[2] = truncated(-y * sine * heightScale);

@@ -24,7 +24,7 @@ GFontMetrics* newMetricsService() {
 
 /// Angles are stored as whole degrees, the fraction cut off.
 LONG wholeDegrees(const GAngle& angle) {
-    return static_cast<LONG>(std::trunc(angle.degrees()));
+    return static_cast<LONG>(std::trunc(static_cast<float>(angle.degrees())));
 }
 
 bool sameAngle(const GAngle& a, const GAngle& b) {

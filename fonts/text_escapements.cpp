@@ -71,7 +71,7 @@ GTextEscapements::GTextEscapements(GArrayHolder<SHORT> x, GArrayHolder<SHORT> y,
 
 GTextEscapements::GTextEscapements(const GAngle& angle, GArrayHolder<SHORT> advances)
     : fCount(static_cast<WORD>(std::min<DWORD>(advances.fCount, 0xFFFF))) {
-    const float degrees = angle.degrees();
+    const auto degrees = static_cast<float>(angle.degrees());
     if (degrees == 0) {
         fX = advances;
     } else if (degrees == 90) {
@@ -103,8 +103,8 @@ void GTextEscapements::placeAlong(const GAngle& angle) {
     if (!y)
         return;
     fY.adopt(y, fX.fCount);
-    const double cosine = angle.cos();
-    const double sine = angle.sin();
+    const auto cosine = realToDouble(angle.cos());
+    const auto sine = realToDouble(angle.sin());
     LONG sum = 0;
     LONG previousX = 0;
     LONG previousY = 0;

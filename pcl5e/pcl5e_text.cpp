@@ -363,7 +363,7 @@ void GPcl5e::selectResidentFont(const GFont& font, const GDeviceFontDescription&
     float angle = 0;
     SHORT vertical = 0;
     if (description.scalableKind() == 1) {
-        angle = font.baselineAngle().degrees();
+        angle = static_cast<float>(font.baselineAngle().degrees());
         vertical = font.isVertical() ? -1 : 0;
     }
     const GScaleFactors scale = pageScale();
@@ -415,7 +415,7 @@ void GPcl5e::selectResidentLabelFont(const GFont& font, const GDeviceFontDescrip
     float angle = 0;
     SHORT vertical = 0;
     if (description.scalableKind() == 1) {
-        angle = font.baselineAngle().degrees();
+        angle = static_cast<float>(font.baselineAngle().degrees());
         vertical = font.isVertical() ? -1 : 0;
     }
     const GScaleFactors scale = pageScale();
@@ -450,7 +450,7 @@ void GPcl5e::selectTrueTypeFont(const GFont& font, LONG fontId, LONG codeType) {
     const SHORT vertical = font.isVertical() ? -1 : 0;
     const GScaleFactors scale = pageScale();
     const bool changed = recordSelection(kNoFont, fontId, height * scale.y, symbolSetValue(codeType), vertical);
-    const float angle = font.baselineAngle().degrees();
+    const auto angle = static_cast<float>(font.baselineAngle().degrees());
     const LONG heightValue = heightParameter(font, height);
     if (angle != 0) {
         enterGl2Mode(0);
