@@ -1,6 +1,7 @@
 #include "winnt/ddi/driver_entry.h"
 
 #include "fonts/download_table.h"
+#include "fonts/unicode_converter.h"
 #include "framework/device/driver_server.h"
 #include "framework/services/os_factory.h"
 #include "framework/services/provider_registry.h"
@@ -86,6 +87,7 @@ bool startRuntime() {
 // the platform services, the kernel-mode module deletes before its runtime
 // stops, so that its heap is empty when reported.
 void stopRuntime() {
+    GUnicodeConverter::release();
     delete GDriverServer::instance();
     delete GOSFactory::instance();
     KMRuntimeStop();
