@@ -8,6 +8,7 @@
 #include "framework/services/string_conversion.h"
 #include "pipeline/render_device.h"
 #include "platform/toolsh/file.h"
+#include "platform/toolsh/file_system.h"
 #include "platform/toolsh/vstream.h"
 
 #include <atomic>
@@ -128,7 +129,7 @@ void GDownloadTable::releaseAll() {
     if (pool && fKnownDeviceId != 0)
         pool->releaseDevice(fKnownDeviceId);
     for (const std::string& path : fWrittenFiles)
-        std::remove(path.c_str());
+        RWCurrentFileSystem().remove(path.c_str());
     fWrittenFiles.clear();
     fRememberedPath.clear();
 }
@@ -195,11 +196,11 @@ int GDownloadTable::saveToFile(const std::string& path) {
         RWbostream out(file);
         written = saveEntries(out) && file.Flush();
     }
-    if (written && std::rename(partial.c_str(), path.c_str()) == 0) {
+    if (written && RWCurrentFileSystem().rename(partial.c_str(), path.c_str())) {
         dropUnshared();
         return 1;
     }
-    std::remove(partial.c_str());
+    RWCurrentFileSystem().remove(partial.c_str());
     remark(marked);
     return 0;
 }

@@ -59,3 +59,7 @@ GUnicodeConverter* GUnicodeConverter::instance() {
         reportCriticalError(kCriticalShutDown, 302, "unicode", 153, "");
     return gInstance.load(std::memory_order_acquire);
 }
+
+void GUnicodeConverter::release() {
+    delete gInstance.load(std::memory_order_acquire);
+}

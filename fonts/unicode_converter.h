@@ -31,4 +31,8 @@ public:
     /// platform services; null when there are none or they make no service.
     /// A lock failure is critical.
     static GUnicodeConverter* instance();
+    /// Deletes the service made by `instance`, if any, before process exit
+    /// would (the kernel-mode module's heap must be empty when it stops);
+    /// not while another thread may use it.
+    static void release();
 };

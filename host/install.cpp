@@ -173,13 +173,14 @@ InstallRequest defaultInstallRequest() {
             PD_DEFAULT_UI_LIBRARY};
 }
 
-// Both personalities print through the one graphics library; the data file
-// holds the writer.
+// The PCL 5e and PostScript personalities print through the user-mode
+// graphics library, PCL XL through the kernel-mode one; the data file holds
+// the writer.
 std::optional<InstallRequest> modelInstallRequest(const std::string& model) {
     if (model == "pcl5e")
         return defaultInstallRequest();
     if (model == "pclxl")
-        return InstallRequest{"Office Laser XL", "FILE:", PD_DEFAULT_LIBRARY, PD_PCLXL_DATA_FILE,
+        return InstallRequest{"Office Laser XL", "FILE:", PD_KERNEL_LIBRARY, PD_PCLXL_DATA_FILE,
                               narrowText(kXLDriverName, CP_UTF8), PD_DEFAULT_UI_LIBRARY};
     if (model == "postscript")
         return InstallRequest{"Office Laser PS", "FILE:", PD_DEFAULT_LIBRARY, PD_POSTSCRIPT_DATA_FILE,

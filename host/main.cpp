@@ -17,7 +17,10 @@
 #include "host/property_pictures.h"
 #include "host/render.h"
 #include "host/ui_call.h"
+#include "platform/win32/state_store.h"
+#include "platform/win32k/engine_test_hooks.h"
 
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <string>
@@ -114,9 +117,20 @@ int properties(const std::vector<std::string>& words, const std::string& default
                                  std::cerr);
 }
 
+// The engine's debug output (the kernel-mode library's heap report at the
+// end of each job) goes where a kernel debugger would read it, not among the
+// host's messages: a log in the state directory.
+void logEngineDebugOutput() {
+    win32k::captureDebugPrint([](std::string_view text) {
+        std::ofstream log(pdstore::root() / "debug.log", std::ios::app | std::ios::binary);
+        log << text;
+    });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    logEngineDebugOutput();
     if (argc < 2) {
         std::cerr << kUsage;
         return 2;

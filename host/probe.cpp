@@ -64,7 +64,12 @@ void listTable(const DRVENABLEDATA& data, std::ostream& out) {
     }
 }
 
+// The kernel-mode library answers no such query.
 void listDriverInfo(PFN_DrvQueryDriverInfo query, std::ostream& out) {
+    if (!query) {
+        out << "Driver information: no DrvQueryDriverInfo\n";
+        return;
+    }
     DWORD mode = 0;
     DWORD needed = 0;
     if (query(DRVQUERY_USERMODE, &mode, sizeof mode, &needed))
@@ -89,7 +94,7 @@ int probePrinter(const std::string& printer, std::ostream& out, std::ostream& er
     const auto enable = exportOf<PFN_DrvEnableDriver>(library.get(), "DrvEnableDriver");
     const auto disable = exportOf<PFN_DrvDisableDriver>(library.get(), "DrvDisableDriver");
     const auto query = exportOf<PFN_DrvQueryDriverInfo>(library.get(), "DrvQueryDriverInfo");
-    if (!enable || !disable || !query) {
+    if (!enable || !disable) {
         errors << "host probe: " << hostPath(*path) << " lacks the driver entry points\n";
         return 1;
     }

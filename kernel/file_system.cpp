@@ -2,6 +2,7 @@
 
 #include "kernel/exit_list.h"
 #include "kernel/map_file_stream.h"
+#include "kernel/native_file.h"
 #include "platform/toolsh/file_system.h"
 
 #include <cstdio>
@@ -52,6 +53,39 @@ public:
             return false;
         KMMapFileClose(stream);
         return true;
+    }
+
+    bool remove(const char* path) override { return KMFileDelete(path) == 0; }
+
+    // The native calls bound here rename nothing: the bytes are copied to
+    // the new name and the old file deleted, and a failed copy deletes the
+    // half-written new file instead.
+    bool rename(const char* from, const char* to) override {
+        if (!copy(from, to)) {
+            KMFileDelete(to);
+            return false;
+        }
+        return KMFileDelete(from) == 0;
+    }
+
+private:
+    static bool copy(const char* from, const char* to) {
+        KMStream* source = KMMapFileOpen(from, "rb");
+        if (!source)
+            return false;
+        KMStream* target = KMMapFileOpen(to, "wb");
+        bool copied = target != nullptr;
+        char buffer[4096];
+        while (copied) {
+            const std::size_t got = KMMapFileRead(buffer, 1, sizeof buffer, source);
+            if (got == 0)
+                break;
+            copied = KMMapFileWrite(buffer, 1, got, target) == got;
+        }
+        if (target)
+            copied = KMMapFileClose(target) == 0 && copied;
+        KMMapFileClose(source);
+        return copied;
     }
 };
 

@@ -211,7 +211,7 @@ void GLynxel::printResidentRun(const GTextStringGraphic& graphic, GFont& font, G
         wanted.shearX = !description->italic() && font.renderedItalic() ? kSimulatedItalic : 0;
         wanted.scaleX = font.widthScale();
         wanted.scaleY = font.heightScale();
-        wanted.angle = font.baselineAngle().degrees();
+        wanted.angle = static_cast<float>(font.baselineAngle().degrees());
         wanted.writingMode = font.isVertical() ? 1 : 0;
     }
     selectFont(wanted);
@@ -244,7 +244,7 @@ void GLynxel::printTrueTypeRun(const GTextStringGraphic& graphic, GFont& font, G
         wanted.shearX = font.renderedItalic() && !font.isItalic() ? kSimulatedItalic : 0;
         wanted.scaleX = font.widthScale();
         wanted.scaleY = font.heightScale();
-        wanted.angle = font.baselineAngle().degrees();
+        wanted.angle = static_cast<float>(font.baselineAngle().degrees());
         wanted.writingMode = font.isVertical() ? 1 : 0;
         selectFont(wanted);
         writeText(graphic, codes);

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# The main job: set up the machine, build the graphics library, the printer
+# The main job: set up the machine, build the graphics libraries, the printer
 # model, the host and the page benchmark's generator (the tests and the other
 # benchmarks are the test command's), install
 # the PCL 5e, the PCL XL and the PostScript printer and play the sample job
-# on each through the graphics library, then again on the PCL 5e printer
+# on each (the PCL XL printer through the kernel-mode graphics library, whose
+# heap report goes to standard error), then again on the PCL 5e printer
 # drawn in bands, the four-up job, the reversed job with the driver's
 # copies, the watermarked job with its job strings, the booklet and the
 # manual-duplex job; prints where each job's PJL-framed file went, and writes
@@ -11,7 +12,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
-BUILD_TARGETS="pdgr5 pcl5e_model host write_pages" "$root/scripts/build.sh" build
+BUILD_TARGETS="pdgr5 pdgr6 pcl5e_model host write_pages" "$root/scripts/build.sh" build
 echo "Built into $root/build"
 "$root/build/host/host" install --model pcl5e
 "$root/build/host/host" install --model pclxl

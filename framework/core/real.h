@@ -64,6 +64,11 @@ inline RWvostream& operator<<(RWvostream& out, const real& value) {
     return out << value.toFloat();
 }
 
+/// The value as a double, for code that still computes in one.
+inline double realToDouble(const real& value) {
+    return value.toFloat();
+}
+
 inline RWvistream& operator>>(RWvistream& in, real& value) {
     float stored = value.toFloat();
     in >> stored;
@@ -75,6 +80,10 @@ inline RWvistream& operator>>(RWvistream& in, real& value) {
 
 using real = float;
 using wideReal = double;
+
+inline double realToDouble(double value) {
+    return value;
+}
 
 #endif
 

@@ -9,6 +9,7 @@
 #include "framework/device/extension_lists.h"
 #include "framework/device/printer_instance.h"
 #include "framework/services/dynamic_library.h"
+#include "framework/services/string_conversion.h"
 #include "framework/settings/attribute_composite.h"
 #include "framework/settings/string_attribute.h"
 
@@ -72,8 +73,23 @@ void GExtensionManager::readExtensions() {
     }
 }
 
+namespace {
+
 // A job module is looked for in the driver's directory, never along the
 // library search path, where another file of the same name could stand in.
+// A kernel image is named alone: the library adds the engine's directory.
+std::u16string jobModulePath(const std::string& file) {
+#ifdef PD_KERNEL
+    std::u16string name;
+    toWideString(file, name);
+    return name;
+#else
+    return modulePath(file);
+#endif
+}
+
+}  // namespace
+
 void GExtensionManager::loadJobModules() {
     for (size_t slot = 0; slot < kSlots; ++slot) {
         const ExtensionDescription* description = fDescriptions[slot].get();
@@ -82,7 +98,7 @@ void GExtensionManager::loadJobModules() {
         const std::string file = fieldText(description->jobModule);
         if (file.empty())
             continue;
-        fJobModules[slot] = std::make_unique<GDynamicLibrary>(modulePath(file));
+        fJobModules[slot] = std::make_unique<GDynamicLibrary>(jobModulePath(file));
         if (fJobModules[slot]->load() &&
             fJobModules[slot]->callWithTwoArguments(kEntryPoint, kJobVersion, fJobTables[slot].get()) != 0)
             *fJobTables[slot] = {};

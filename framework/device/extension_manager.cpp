@@ -62,6 +62,7 @@ private:
     std::unique_ptr<MPersistent> fLists[2];
 };
 
+#ifndef PD_KERNEL
 /// What loading a module for installation or removal holds: the module
 /// (freed when the operation ends, whatever its outcome) and its table.
 class InstallModule {
@@ -90,15 +91,18 @@ private:
     ExtensionInstallTable fTable{};
     WORD fStatus = GExtensionManager::kNotFound;
 };
+#endif
 
 }  // namespace
 
+#ifndef PD_KERNEL
 struct GExtensionManager::Installation {
     explicit Installation(const std::string& file) : module(modulePath(file)) {}
 
     InstallModule module;
     ExtensionDescription description{};
 };
+#endif
 
 // ---- construction ----
 
@@ -134,6 +138,13 @@ int GExtensionManager::openExtensionSection() {
 
 // ---- installation ----
 
+#ifdef PD_KERNEL
+// The kernel-mode module takes part in jobs only: installing and removing
+// belong to the user-interface library, so both change nothing here.
+WORD GExtensionManager::addExtension(const std::string&) {
+    return 1;
+}
+#else
 WORD GExtensionManager::describe(Installation& installation) {
     const WORD status = installation.module.status();
     const ExtensionInstallTable& table = installation.module.table();
@@ -171,6 +182,7 @@ WORD GExtensionManager::addExtension(const std::string& file) {
         snapshot.restore();
     return status;
 }
+#endif
 
 WORD GExtensionManager::listExtension(const ExtensionDescription& description, DWORD& index) {
     MPersistent* list = fExtensionSection->findById(kExtensionListId);
@@ -211,6 +223,11 @@ WORD GExtensionManager::storePrivateData(const ExtensionInstallTable& table, DWO
 
 // ---- removal ----
 
+#ifdef PD_KERNEL
+WORD GExtensionManager::removeExtension(const std::string&) {
+    return 1;
+}
+#else
 WORD GExtensionManager::removeExtension(const std::string& file) {
     Installation installation(file);
     WORD status = describe(installation);
@@ -226,6 +243,7 @@ WORD GExtensionManager::removeExtension(const std::string& file) {
         table.removed();
     return status;
 }
+#endif
 
 // The private data goes by index whether or not the module still offers
 // any: left behind, it would become the data of the extension that takes

@@ -3,6 +3,7 @@
 #include "framework/services/string_conversion.h"
 #include "platform/toolsh/byte_buffers.h"
 #include "platform/toolsh/cstring.h"
+#include "platform/toolsh/file_system.h"
 #include "platform/toolsh/object_io.h"
 #include "platform/toolsh/vstream.h"
 
@@ -390,7 +391,7 @@ MPersistentCompositeOnDisk& MPersistentCompositeOnDisk::operator=(const MPersist
 MPersistentCompositeOnDisk::~MPersistentCompositeOnDisk() {
     close();
     if (fDeleteFile == 1 && !fFileName.empty())
-        std::remove(fFileName.c_str());
+        RWCurrentFileSystem().remove(fFileName.c_str());
 }
 
 void MPersistentCompositeOnDisk::open() {

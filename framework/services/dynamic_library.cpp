@@ -61,6 +61,53 @@ bool GDynamicLibrary::equalContents(const MPersistent* other) const {
     return fName == library.fName && fLoaded == library.fLoaded && fModule == library.fModule;
 }
 
+#ifdef PD_KERNEL
+
+namespace {
+
+// Where the engine keeps the driver's kernel images.
+constexpr char16_t kImageDirectory[] = u"spool\\drivers\\w32x86\\2\\";
+
+using AddonEnable = DWORD (*)(DWORD);
+using AddonDisable = void (*)(DWORD);
+
+}  // namespace
+
+// A kernel image is usable only once its "EnableAddon" has answered a
+// cookie; an image that gives none is let go at once.
+int GDynamicLibrary::load() {
+    if (fLoaded)
+        return fLoaded;
+    std::u16string path = kImageDirectory + fName;
+    fModule = EngLoadImage(path.data());
+    if (!fModule)
+        return 0;
+    fLoaded = 1;
+    const auto enable = reinterpret_cast<AddonEnable>(EngFindImageProcAddress(fModule, const_cast<char*>("EnableAddon")));
+    fCookie = enable ? enable(0) : 0;
+    if (fCookie == 0)
+        unload();
+    return fLoaded;
+}
+
+void GDynamicLibrary::unload() {
+    if (!fLoaded)
+        return;
+    const auto disable = reinterpret_cast<AddonDisable>(EngFindImageProcAddress(fModule, const_cast<char*>("DisableAddon")));
+    if (disable && fCookie != 0)
+        disable(fCookie);
+    EngUnloadImage(fModule);
+    fModule = nullptr;
+    fLoaded = 0;
+    fCookie = 0;
+}
+
+GDynamicLibrary::Export GDynamicLibrary::exportNamed(const char* exportName) {
+    return load() ? EngFindImageProcAddress(fModule, const_cast<char*>(exportName)) : nullptr;
+}
+
+#else
+
 int GDynamicLibrary::load() {
     if (!fLoaded) {
         fModule = LoadLibraryW(fName.c_str());
@@ -77,9 +124,11 @@ void GDynamicLibrary::unload() {
     fLoaded = 0;
 }
 
-FARPROC GDynamicLibrary::exportNamed(const char* exportName) {
-    return load() ? GetProcAddress(fModule, exportName) : nullptr;
+GDynamicLibrary::Export GDynamicLibrary::exportNamed(const char* exportName) {
+    return load() ? reinterpret_cast<Export>(GetProcAddress(fModule, exportName)) : nullptr;
 }
+
+#endif
 
 std::uintptr_t GDynamicLibrary::callWithArgumentList(const char* exportName,
                                                      std::initializer_list<std::uintptr_t> arguments) {

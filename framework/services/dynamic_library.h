@@ -2,10 +2,18 @@
 // use, its exports called by name, unloaded when let go. Each handle holds
 // its own use count on the module, so copies keep the code loaded until the
 // last of them unloads.
+//
+// In the kernel-mode module the library is a kernel image in the engine's
+// driver directory, usable once its "EnableAddon" export answers a cookie
+// other than 0; unloading hands the cookie to its "DisableAddon".
 #pragma once
 
 #include "framework/core/persistent.h"
 #include "platform/win32/module_loader.h"
+
+#ifdef PD_KERNEL
+#include "platform/win32k/engine_images.h"
+#endif
 
 #include <cstdint>
 #include <initializer_list>
@@ -46,9 +54,15 @@ public:
     WORD callWithTwoArguments(const char* exportName, DWORD first, void* second);
 
 private:
-    FARPROC exportNamed(const char* exportName);
+    using Export = void*;
+    Export exportNamed(const char* exportName);
 
     std::u16string fName;
     LONG fLoaded = 0;
+#ifdef PD_KERNEL
+    HANDLE fModule = nullptr;
+    DWORD fCookie = 0;
+#else
     HMODULE fModule = nullptr;
+#endif
 };

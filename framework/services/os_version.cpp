@@ -1,5 +1,15 @@
 #include "framework/services/os_version.h"
 
+#ifdef PD_KERNEL
+
+// The kernel-mode module has no user-mode version queries: its platform
+// services answer the version the engine gave them.
+int GOSVersion::detect(GOSVersion&) {
+    return 0;
+}
+
+#else
+
 #include "platform/win32/error_codes.h"
 #include "platform/win32/registry.h"
 #include "platform/win32/registry_key.h"
@@ -143,6 +153,8 @@ int GOSVersion::detect(GOSVersion& out) {
     out.build = found->build;
     return 1;
 }
+
+#endif
 
 int GOSVersion::family(LONG code) {
     switch (code) {

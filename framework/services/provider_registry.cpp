@@ -1,6 +1,7 @@
 #include "framework/services/provider_registry.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace {
 constexpr DWORD kChannelBits = 0xFFFF;
@@ -27,9 +28,14 @@ int GProviderRegistry::add(GProvider* provider, const std::string& name) {
     return 0;
 }
 
+// An emptied list gives its storage back: the kernel-mode module's heap
+// must hold nothing of the registry once its last provider is gone.
 void GProviderRegistry::remove(const std::string& name) {
-    std::erase_if(fChannelProviders, [&](const Entry& entry) { return entry.first == name; });
-    std::erase_if(fStreamProviders, [&](const Entry& entry) { return entry.first == name; });
+    for (std::vector<Entry>* list : {&fChannelProviders, &fStreamProviders}) {
+        std::erase_if(*list, [&](const Entry& entry) { return entry.first == name; });
+        if (list->empty())
+            std::vector<Entry>().swap(*list);
+    }
 }
 
 std::unique_ptr<GOutputChannel> GProviderRegistry::createChannel(GRenderDevice* owner,

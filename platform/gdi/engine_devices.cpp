@@ -24,6 +24,11 @@ HDEV createEngineDevice(HANDLE printer) {
     return static_cast<HDEV>(openKernelHandle(std::move(device)));
 }
 
+HANDLE engineDevicePrinter(HDEV hdev) {
+    EngineDevice* device = engineDeviceOf(hdev);
+    return device ? device->printer : nullptr;
+}
+
 void bindEngineDevice(HDEV hdev, DHPDEV dhpdev) {
     if (EngineDevice* device = engineDeviceOf(hdev))
         device->pdev = dhpdev;

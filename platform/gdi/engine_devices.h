@@ -8,6 +8,8 @@
 
 /// A new engine device for printing on `printer` (borrowed).
 HDEV createEngineDevice(HANDLE printer);
+/// The printer the engine device prints on, or null for an unknown one.
+HANDLE engineDevicePrinter(HDEV hdev);
 /// Records the PDEV the driver answered for the engine device.
 void bindEngineDevice(HDEV hdev, DHPDEV dhpdev);
 /// The PDEV of the engine device, or null for an unknown or unbound one.

@@ -3,10 +3,15 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <zlib.h>
+
+#ifdef PD_KERNEL
+#include <cstdio>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
+#endif
 
 namespace {
 
@@ -25,6 +30,80 @@ constexpr std::uint64_t kMinSplit = kBlockHead + 16;
 // Negative: no budget.
 std::atomic<std::int64_t> gWriteBudget{-1};
 std::atomic<std::uint64_t> gBytesWritten{0};
+
+// The store's file: a descriptor of the host's in the user-mode libraries;
+// in the kernel flavour, which has no C library files, a file of the kit's
+// installed file system (the kernel layer's streams).
+#ifdef PD_KERNEL
+bool isOpen(const StoreFile& file) {
+    return file != nullptr;
+}
+
+StoreFile openStore(const std::string& name) {
+    RWFileSystem& files = RWCurrentFileSystem();
+    StoreFile file = files.open(name.c_str(), "rb+");
+    return file ? std::move(file) : files.open(name.c_str(), "wb+");
+}
+
+std::optional<std::uint64_t> storeSize(StoreFile& file) {
+    if (!file->seek(0, SEEK_END))
+        return std::nullopt;
+    const std::int64_t end = file->tell();
+    return end < 0 ? std::nullopt : std::optional<std::uint64_t>(end);
+}
+
+bool emptyStore(StoreFile& file, const std::string& name) {
+    file.reset();
+    file = RWCurrentFileSystem().open(name.c_str(), "wb+");
+    return file != nullptr;
+}
+
+long writeStoreAt(StoreFile& file, const std::uint8_t* bytes, std::size_t count, std::uint64_t offset) {
+    if (!file->seek(static_cast<std::int64_t>(offset), SEEK_SET))
+        return -1;
+    return static_cast<long>(file->write(bytes, count));
+}
+
+long readStoreAt(StoreFile& file, std::uint8_t* bytes, std::size_t count, std::uint64_t offset) {
+    if (!file->seek(static_cast<std::int64_t>(offset), SEEK_SET))
+        return -1;
+    return static_cast<long>(file->read(bytes, count));
+}
+
+void closeStore(StoreFile&) {}
+#else
+bool isOpen(const StoreFile& file) {
+    return file >= 0;
+}
+
+StoreFile openStore(const std::string& name) {
+    return ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+}
+
+std::optional<std::uint64_t> storeSize(StoreFile& file) {
+    struct stat info {};
+    if (::fstat(file, &info) != 0)
+        return std::nullopt;
+    return static_cast<std::uint64_t>(info.st_size);
+}
+
+bool emptyStore(StoreFile& file, const std::string&) {
+    return ::ftruncate(file, 0) == 0;
+}
+
+long writeStoreAt(StoreFile& file, const std::uint8_t* bytes, std::size_t count, std::uint64_t offset) {
+    return ::pwrite(file, bytes, count, static_cast<off_t>(offset));
+}
+
+long readStoreAt(StoreFile& file, std::uint8_t* bytes, std::size_t count, std::uint64_t offset) {
+    return ::pread(file, bytes, count, static_cast<off_t>(offset));
+}
+
+void closeStore(StoreFile& file) {
+    if (file >= 0)
+        ::close(file);
+}
+#endif
 
 void putDword(std::uint8_t* at, std::uint32_t value) {
     for (int i = 0; i < 4; ++i)
@@ -58,17 +137,17 @@ void RWFileManager::setWriteBudgetForTesting(std::optional<std::uint64_t> bytes)
 }
 
 RWFileManager::RWFileManager(const char* name) : fName(name ? name : "") {
-    fFile = ::open(fName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fFile < 0) {
+    fFile = openStore(fName);
+    if (!isOpen(fFile)) {
         fail();
         return;
     }
-    struct stat info {};
-    if (::fstat(fFile, &info) != 0) {
+    const std::optional<std::uint64_t> size = storeSize(fFile);
+    if (!size) {
         fail();
         return;
     }
-    fFileSize = static_cast<std::uint64_t>(info.st_size);
+    fFileSize = *size;
     // An empty file is one just created, here or by a caller that reserved
     // the name.
     if (fFileSize == 0)
@@ -78,8 +157,7 @@ RWFileManager::RWFileManager(const char* name) : fName(name ? name : "") {
 }
 
 RWFileManager::~RWFileManager() {
-    if (fFile >= 0)
-        ::close(fFile);
+    closeStore(fFile);
 }
 
 bool RWFileManager::fail() {
@@ -293,14 +371,14 @@ bool RWFileManager::commit(RWoffset root) {
 
 bool RWFileManager::erase() {
     fReadAhead.clear();
-    if (fFile < 0 || ::ftruncate(fFile, 0) != 0)
+    if (!isOpen(fFile) || !emptyStore(fFile, fName))
         return fail();
     fError = false;
     return startNew();
 }
 
 bool RWFileManager::put(std::uint64_t offset, const std::uint8_t* bytes, std::size_t count) {
-    if (fFile < 0 || fError)
+    if (!isOpen(fFile) || fError)
         return false;
     std::size_t allowed = count;
     std::int64_t budget = gWriteBudget.load();
@@ -313,7 +391,7 @@ bool RWFileManager::put(std::uint64_t offset, const std::uint8_t* bytes, std::si
     fReadAhead.clear();
     std::size_t done = 0;
     while (done < allowed) {
-        const ssize_t written = ::pwrite(fFile, bytes + done, allowed - done, static_cast<off_t>(offset + done));
+        const long written = writeStoreAt(fFile, bytes + done, allowed - done, offset + done);
         if (written <= 0)
             return fail();
         done += static_cast<std::size_t>(written);
@@ -328,7 +406,7 @@ bool RWFileManager::put(std::uint64_t offset, const std::uint8_t* bytes, std::si
 bool RWFileManager::readAt(std::uint64_t offset, std::uint8_t* bytes, std::size_t count) {
     std::size_t done = 0;
     while (done < count) {
-        const ssize_t got = ::pread(fFile, bytes + done, count - done, static_cast<off_t>(offset + done));
+        const long got = readStoreAt(fFile, bytes + done, count - done, offset + done);
         if (got <= 0)
             return fail();
         done += static_cast<std::size_t>(got);
@@ -339,7 +417,7 @@ bool RWFileManager::readAt(std::uint64_t offset, std::uint8_t* bytes, std::size_
 // A store is read record by record, each a small head and payload: reading
 // a window ahead saves a system call for nearly every one of them.
 bool RWFileManager::get(std::uint64_t offset, std::uint8_t* bytes, std::size_t count) {
-    if (fFile < 0 || fError)
+    if (!isOpen(fFile) || fError)
         return false;
     if (offset > fFileSize || count > fFileSize - offset)
         return fail();

@@ -17,10 +17,23 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
+
+#ifdef PD_KERNEL
+#include "platform/toolsh/file_system.h"
+
+/// The store's file: one of the kit's installed file system.
+using StoreFile = std::unique_ptr<RWFileHandle>;
+inline constexpr std::nullptr_t kNoStoreFile = nullptr;
+#else
+/// The store's file: a host file descriptor.
+using StoreFile = int;
+inline constexpr int kNoStoreFile = -1;
+#endif
 
 using RWoffset = std::uint32_t;
 /// The offset that names no block.
@@ -88,7 +101,7 @@ private:
     static constexpr std::size_t kReadAhead = 64 * 1024;
 
     std::string fName;
-    int fFile = -1;
+    StoreFile fFile{kNoStoreFile};
     bool fError = false;
     bool fNew = false;
     RWoffset fRoot = RWNIL;

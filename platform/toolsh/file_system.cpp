@@ -1,6 +1,26 @@
 #include "platform/toolsh/file_system.h"
 
 #include <atomic>
+
+#ifdef PD_KERNEL
+
+namespace {
+
+// Until the kernel layer installs its files, there are none.
+class NoFileSystem final : public RWFileSystem {
+public:
+    std::unique_ptr<RWFileHandle> open(const char*, const char*) override { return nullptr; }
+    bool exists(const char*) override { return false; }
+    bool remove(const char*) override { return false; }
+    bool rename(const char*, const char*) override { return false; }
+};
+
+NoFileSystem gDefault;
+
+}  // namespace
+
+#else
+
 #include <cstdio>
 #include <sys/stat.h>
 
@@ -34,16 +54,26 @@ public:
         struct stat info {};
         return ::stat(path, &info) == 0;
     }
+
+    bool remove(const char* path) override { return std::remove(path) == 0; }
+    bool rename(const char* from, const char* to) override { return std::rename(from, to) == 0; }
 };
 
-StdioFileSystem gStdio;
+StdioFileSystem gDefault;
+
+}  // namespace
+
+#endif
+
+namespace {
+
 std::atomic<RWFileSystem*> gInstalled{nullptr};
 
 }  // namespace
 
 RWFileSystem& RWCurrentFileSystem() {
     RWFileSystem* installed = gInstalled.load();
-    return installed ? *installed : gStdio;
+    return installed ? *installed : gDefault;
 }
 
 void RWInstallFileSystem(RWFileSystem* system) {

@@ -27,9 +27,15 @@ public:
     /// Opens with a C `fopen` mode; null when the file cannot be opened.
     virtual std::unique_ptr<RWFileHandle> open(const char* path, const char* mode) = 0;
     virtual bool exists(const char* path) = 0;
+    /// Deletes the file; false when it could not.
+    virtual bool remove(const char* path) = 0;
+    /// Gives the file `from` the name `to`, replacing a file of that name;
+    /// false when it could not.
+    virtual bool rename(const char* from, const char* to) = 0;
 };
 
-/// The installed file system, or the C library's.
+/// The installed file system, or the C library's (in the kernel flavour,
+/// which has no C library files, one that opens nothing).
 RWFileSystem& RWCurrentFileSystem();
 /// Installs `system` (borrowed: it must outlive its use); null brings back
 /// the C library's. Files opened before keep the system they were opened by.

@@ -138,6 +138,13 @@ void EngFreeModule(HANDLE h) {
     delete module;
 }
 
+void EngGetCurrentCodePage(USHORT* OemCodePage, USHORT* AnsiCodePage) {
+    if (OemCodePage)
+        *OemCodePage = static_cast<USHORT>(GetOEMCP());
+    if (AnsiCodePage)
+        *AnsiCodePage = static_cast<USHORT>(GetACP());
+}
+
 void EngMultiByteToUnicodeN(WCHAR* UnicodeString, ULONG MaxBytesInUnicodeString, ULONG* BytesInUnicodeString,
                             const char* MultiByteString, ULONG BytesInMultiByteString) {
     ULONG written = 0;

@@ -32,6 +32,9 @@ void* EngMapModule(HANDLE h, ULONG* pulSize);
 /// Unmaps and closes the module; null is ignored.
 void EngFreeModule(HANDLE h);
 
+/// The OEM and ANSI code pages of the system (the user-mode platform's).
+void EngGetCurrentCodePage(USHORT* OemCodePage, USHORT* AnsiCodePage);
+
 /// Converts up to `BytesInMultiByteString` bytes of the ANSI code page into
 /// at most `MaxBytesInUnicodeString` bytes of UTF-16; `*BytesInUnicodeString`
 /// receives the bytes written.

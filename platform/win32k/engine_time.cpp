@@ -1,8 +1,8 @@
 #include "platform/win32k/engine_time.h"
 #include "platform/win32k/engine_test_hooks.h"
 
-#include <chrono>
-#include <ctime>
+#include "platform/win32/local_time.h"
+
 #include <mutex>
 #include <optional>
 
@@ -11,17 +11,13 @@ namespace {
 std::mutex gPinLock;
 std::optional<ENG_TIME_FIELDS> gPinned;
 
+// The engine and the user-mode platform read one clock, so a clock pinned
+// for the whole print subsystem holds in the kernel-mode module too.
 ENG_TIME_FIELDS now() {
-    const auto clock = std::chrono::system_clock::now();
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(clock);
-    const auto milliseconds =
-        std::chrono::duration_cast<std::chrono::milliseconds>(clock.time_since_epoch()).count() % 1000;
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    return ENG_TIME_FIELDS{static_cast<USHORT>(local.tm_year + 1900), static_cast<USHORT>(local.tm_mon + 1),
-                           static_cast<USHORT>(local.tm_mday),        static_cast<USHORT>(local.tm_hour),
-                           static_cast<USHORT>(local.tm_min),         static_cast<USHORT>(local.tm_sec),
-                           static_cast<USHORT>(milliseconds),         static_cast<USHORT>(local.tm_wday)};
+    SYSTEMTIME local{};
+    GetLocalTime(&local);
+    return ENG_TIME_FIELDS{local.wYear,   local.wMonth,  local.wDay,          local.wHour,
+                           local.wMinute, local.wSecond, local.wMilliseconds, local.wDayOfWeek};
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "platform/spooler/print_jobs.h"
 #include "platform/win32/local_time.h"
+#include "platform/win32k/engine_test_hooks.h"
 #include "tests/pclxl/xl_font_reader.h"
 #include "tests/pclxl/xl_reader.h"
 #include "tests/host/played_job.h"
@@ -117,6 +118,46 @@ TEST_F(HostXLPlay, AFailingSpoolerFailsThePlay) {
         limitWritePrinter({});
         EXPECT_NE(played.exitCode, 0) << played.errors;
     }
+}
+
+/// The bytes from the PCL XL stream header to the end of the job.
+std::string fromStreamHeader(const std::string& bytes) {
+    const size_t header = bytes.find(") ZQ-PCL XL;");
+    return header == std::string::npos ? std::string() : bytes.substr(header);
+}
+
+size_t occurrences(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+// The PCL XL printer prints through the kernel-mode library; the user-mode
+// library, installed on a second printer with the same data file, prints
+// the same stream.
+TEST_F(HostXLPlay, TheKernelModeLibraryPrintsTheUserModeLibrarysStreamAndFreesAllItsMemory) {
+    std::string debugText;
+    win32k::captureDebugPrint([&](std::string_view text) { debugText += text; });
+    const Played kernel = play(sampleScript());
+    win32k::captureDebugPrint({});
+    ASSERT_EQ(kernel.exitCode, 0) << kernel.errors;
+    EXPECT_EQ(occurrences(debugText, "MallocDebugReport"), 1u) << debugText;
+    EXPECT_EQ(occurrences(debugText, "\tMemory currently allocated:                  0\n"), 1u) << debugText;
+    EXPECT_EQ(debugText.find("--Leak"), std::string::npos) << debugText;
+    EXPECT_EQ(debugText.find("Watchdog Altered"), std::string::npos) << debugText;
+
+    InstallRequest userMode = *modelInstallRequest("pclxl");
+    userMode.printer = "Office Laser XL User";
+    userMode.library = PD_PDGR5_PATH;
+    userMode.driver = "PD Laser PCL XL User";
+    std::ostringstream out, errors;
+    ASSERT_EQ(installPrinter(userMode, out, errors), 0) << errors.str();
+    const Played user = playOnPrinter(fRoot.path(), sampleScript(), userMode.printer);
+    ASSERT_EQ(user.exitCode, 0) << user.errors;
+    const std::string stream = fromStreamHeader(kernel.bytes);
+    ASSERT_FALSE(stream.empty());
+    EXPECT_TRUE(stream == fromStreamHeader(user.bytes)) << "the streams differ";
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include <iterator>
 #include <vector>
 
-std::set<std::string> definedDynamicSymbols(const char* path) {
+namespace {
+
+std::set<std::string> dynamicSymbols(const char* path, bool defined) {
     std::ifstream file(path, std::ios::binary);
     const std::vector<char> image{std::istreambuf_iterator<char>(file), {}};
     std::set<std::string> names;
@@ -28,9 +30,20 @@ std::set<std::string> definedDynamicSymbols(const char* path) {
         for (size_t offset = 0; offset + sizeof(Elf64_Sym) <= symbols.sh_size; offset += sizeof(Elf64_Sym)) {
             Elf64_Sym symbol;
             std::memcpy(&symbol, image.data() + symbols.sh_offset + offset, sizeof symbol);
-            if (symbol.st_shndx != SHN_UNDEF && ELF64_ST_BIND(symbol.st_info) != STB_LOCAL)
+            const bool isDefined = symbol.st_shndx != SHN_UNDEF;
+            if (isDefined == defined && symbol.st_name != 0 && ELF64_ST_BIND(symbol.st_info) != STB_LOCAL)
                 names.insert(image.data() + strings.sh_offset + symbol.st_name);
         }
     }
     return names;
+}
+
+}  // namespace
+
+std::set<std::string> definedDynamicSymbols(const char* path) {
+    return dynamicSymbols(path, true);
+}
+
+std::set<std::string> importedDynamicSymbols(const char* path) {
+    return dynamicSymbols(path, false);
 }

@@ -1,4 +1,4 @@
-// What a built shared library exports, read from its ELF file.
+// What a built shared library exports and imports, read from its ELF file.
 #pragma once
 
 #include <set>
@@ -6,3 +6,5 @@
 
 /// The names the library's dynamic symbol table defines.
 std::set<std::string> definedDynamicSymbols(const char* path);
+/// The names it imports: undefined in its dynamic symbol table.
+std::set<std::string> importedDynamicSymbols(const char* path);

@@ -2,6 +2,7 @@
 #include "winnt/ddi/ddi_functions.h"
 #include "winnt/ddi/pdev_record.h"
 #include "winnt/device/render_device_nt.h"
+#include "winnt/services/last_error.h"
 
 #include "framework/device/driver_server.h"
 #include "platform/gdi/palettes.h"
@@ -51,7 +52,7 @@ DHPDEV DrvEnablePDEV(DEVMODEW* pdm, WCHAR* pwszLogAddress, ULONG cPat, HSURF* ph
         DWORD handle = 0;
         GRenderDevice* opened = server->openDevice(std::move(record), handle);
         if (!opened) {
-            SetLastError(ERROR_INVALID_DATA);
+            setLastError(ERROR_INVALID_DATA);
             return;
         }
         OpenedDevice guard(*server, handle);
@@ -63,7 +64,7 @@ DHPDEV DrvEnablePDEV(DEVMODEW* pdm, WCHAR* pwszLogAddress, ULONG cPat, HSURF* ph
         pdev->device = device;
         if (device->enablePDEV(pdev.get(), pdm, pwszLogAddress, cPat, phsurfPatterns, cjCaps, pdevcaps, cjDevInfo,
                                pdi, hdev, pwszDeviceName, hDriver) != 1) {
-            SetLastError(ERROR_INVALID_DATA);
+            setLastError(ERROR_INVALID_DATA);
             return;
         }
         guard.keep();

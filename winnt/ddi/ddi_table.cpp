@@ -32,7 +32,9 @@ std::array<DRVFN, kDdiTableCount> gTable{{
     entry<PFN_DrvBitBlt>(INDEX_DrvBitBlt, &DrvBitBlt),
     entry<PFN_DrvStretchBlt>(INDEX_DrvStretchBlt, &DrvStretchBlt),
     entry<PFN_DrvCopyBits>(INDEX_DrvCopyBits, &DrvCopyBits),
+#ifndef PD_KERNEL
     entry<PFN_DrvStretchBltROP>(INDEX_DrvStretchBltROP, &DrvStretchBltROP),
+#endif
     entry<PFN_DrvTextOut>(INDEX_DrvTextOut, &DrvTextOut),
     entry<PFN_DrvDestroyFont>(INDEX_DrvDestroyFont, &DrvDestroyFont),
     entry<PFN_DrvFontManagement>(INDEX_DrvFontManagement, &DrvFontManagement),
@@ -41,7 +43,9 @@ std::array<DRVFN, kDdiTableCount> gTable{{
     entry<PFN_DrvStartBanding>(INDEX_DrvStartBanding, &DrvStartBanding),
     entry<PFN_DrvNextBand>(INDEX_DrvNextBand, &DrvNextBand),
     entry<PFN_DrvDitherColor>(INDEX_DrvDitherColor, &DrvDitherColor),
+#ifndef PD_KERNEL
     entry<PFN_DrvQueryPerBandInfo>(INDEX_DrvQueryPerBandInfo, &DrvQueryPerBandInfo),
+#endif
 }};
 
 }  // namespace

@@ -1,25 +1,30 @@
 #include "winnt/ddi/driver_entry.h"
 
 #include "fonts/download_table.h"
+#include "fonts/unicode_converter.h"
 #include "framework/device/driver_server.h"
 #include "framework/services/os_factory.h"
 #include "framework/services/provider_registry.h"
 #include "platform/win32/error_codes.h"
-#include "winnt/services/export_frame.h"
 #include "winnt/ddi/ddi_table.h"
 #include "winnt/device/font_monitor.h"
-#include "winnt/services/memory_reserve.h"
 #include "winnt/device/render_os_factory_nt.h"
-#include "winnt/services/spooler_provider.h"
 #include "winnt/fonts/tt_font_pool_nt.h"
+#include "winnt/services/export_frame.h"
+#include "winnt/services/memory_reserve.h"
+#include "winnt/services/spooler_provider.h"
 
 #include <cstring>
 #include <new>
 
+#ifdef PD_KERNEL
+#include "kernel/runtime.h"
+#include "winnt/ddi/module_initialisers.h"
+#endif
+
 namespace {
 
 constexpr DWORD kMemoryReserveBytes = 1024;
-constexpr DWORD kUserModeDriver = 1;
 
 // The registered provider, from enable to disable; the registry only
 // borrows it.
@@ -69,11 +74,39 @@ void releaseDevices() {
     }
 }
 
+#ifdef PD_KERNEL
+// The kernel runtime is the module's C runtime: it starts before anything of
+// the module runs and stops after everything else has ended.
+bool startRuntime() {
+    std::size_t count = 0;
+    const KMInitialiser* initialisers = moduleInitialisers(count);
+    return KMRuntimeStart(initialisers, count) != 0;
+}
+
+// What a user-mode library leaves to process exit, the driver server and
+// the platform services, the kernel-mode module deletes before its runtime
+// stops, so that its heap is empty when reported.
+void stopRuntime() {
+    GUnicodeConverter::release();
+    delete GDriverServer::instance();
+    delete GOSFactory::instance();
+    KMRuntimeStop();
+}
+#else
+bool startRuntime() {
+    return true;
+}
+
+void stopRuntime() {}
+#endif
+
 }  // namespace
 
 extern "C" {
 
 BOOL DrvEnableDriver(ULONG iEngineVersion, ULONG cj, DRVENABLEDATA* pded) {
+    if (!startRuntime())
+        return FALSE;
     return runInDdiFrame(FALSE, [&](BOOL& result) {
         if (iEngineVersion < DDI_DRIVER_VERSION_NT4 || !pded || cj < sizeof(DRVENABLEDATA))
             return;
@@ -94,7 +127,10 @@ void DrvDisableDriver() {
         removeTTFontPool();
         removeMemoryReserve();
     });
+    stopRuntime();
 }
+
+#ifndef PD_KERNEL
 
 BOOL DrvQueryDriverInfo(DWORD dwMode, void* pBuffer, DWORD cbBuf, DWORD* pcbNeeded) {
     return runInDdiFrame(FALSE, [&](BOOL& result) {
@@ -102,6 +138,7 @@ BOOL DrvQueryDriverInfo(DWORD dwMode, void* pBuffer, DWORD cbBuf, DWORD* pcbNeed
             SetLastError(ERROR_INVALID_PARAMETER);
             return;
         }
+        constexpr DWORD kUserModeDriver = 1;
         if (pcbNeeded)
             *pcbNeeded = sizeof(DWORD);
         if (!pBuffer || cbBuf < sizeof(DWORD)) {
@@ -112,5 +149,7 @@ BOOL DrvQueryDriverInfo(DWORD dwMode, void* pBuffer, DWORD cbBuf, DWORD* pcbNeed
         result = TRUE;
     });
 }
+
+#endif
 
 }  // extern "C"

@@ -3,7 +3,9 @@
 // the platform services, the memory reserve, the driver server and the
 // "Basic Spooler" provider and hands out the DDI table; disabling releases
 // the server's devices and takes the provider and the reserve away again.
-// Each export runs in the DDI frame.
+// Each export runs in the DDI frame. The kernel-mode module starts its
+// kernel runtime first thing in the enable and stops it last thing in the
+// disable, and does not answer the user-mode query.
 #pragma once
 
 #include "platform/gdi/ddi_functions.h"
@@ -17,8 +19,10 @@ extern "C" {
 /// size, writing nothing.
 PD_DDI_EXPORT BOOL DrvEnableDriver(ULONG iEngineVersion, ULONG cj, DRVENABLEDATA* pded);
 PD_DDI_EXPORT void DrvDisableDriver();
+#ifndef PD_KERNEL
 /// Mode DRVQUERY_USERMODE only: the DWORD 1 (the driver runs in user mode)
 /// into a buffer of at least 4 bytes; `*pcbNeeded` is 4 either way.
 PD_DDI_EXPORT BOOL DrvQueryDriverInfo(DWORD dwMode, void* pBuffer, DWORD cbBuf, DWORD* pcbNeeded);
+#endif
 
 }  // extern "C"

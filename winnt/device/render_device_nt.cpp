@@ -1,6 +1,7 @@
 #include "winnt/device/render_device_nt.h"
 
 #include "winnt/ddi/pdev_record.h"
+#include "winnt/services/last_error.h"
 #include "winnt/services/printer_record_nt.h"
 
 #include "framework/core/persistent.h"
@@ -10,8 +11,8 @@
 #include "graphics/raster_operation.h"
 
 #include "platform/gdi/engine_devices.h"
-#include "platform/spooler/printers.h"
 #include "platform/win32/error_codes.h"
+#include "winnt/services/spooler_calls.h"
 
 #include <array>
 #include <vector>
@@ -96,10 +97,10 @@ void GRenderDeviceNT::invalidate(const GPrinterRecord* record) {
 
 std::u16string GRenderDeviceNT::portName() const {
     DWORD needed = 0;
-    if (!GetPrinterW(fPrinter, 2, nullptr, 0, &needed) && GetLastError() != ERROR_INSUFFICIENT_BUFFER)
+    if (!spoolerGetPrinter(fPrinter, 2, nullptr, 0, &needed) && lastError() != ERROR_INSUFFICIENT_BUFFER)
         return fPortName;
     std::vector<BYTE> buffer(needed);
-    if (needed >= sizeof(PRINTER_INFO_2W) && GetPrinterW(fPrinter, 2, buffer.data(), needed, &needed)) {
+    if (needed >= sizeof(PRINTER_INFO_2W) && spoolerGetPrinter(fPrinter, 2, buffer.data(), needed, &needed)) {
         const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
         if (info->pPortName)
             fPortName = info->pPortName;
@@ -202,7 +203,7 @@ DWORD GRenderDeviceNT::reportStatus(WORD status) {
     case kInFailedState: error = ERROR_INVALID_PRINTER_STATE; break;
     default: error = ERROR_GEN_FAILURE; break;
     }
-    SetLastError(error);
+    setLastError(error);
     return error;
 }
 

@@ -4,17 +4,17 @@
 // PDEV when an application resets its DC.
 #include "winnt/device/render_device_nt.h"
 
-#include "winnt/devmode/dev_mode_nt.h"
 #include "winnt/ddi/pdev_record.h"
+#include "winnt/devmode/dev_mode_nt.h"
 
 #include "fonts/resource_dictionary.h"
 #include "framework/device/media.h"
+#include "framework/services/os_factory.h"
 #include "framework/settings/attribute_composite.h"
 #include "framework/settings/capabilities.h"
 #include "framework/settings/configuration.h"
 #include "framework/settings/range_attribute.h"
 #include "framework/settings/value_attribute.h"
-#include "framework/services/os_factory.h"
 
 #include "platform/gdi/ddi_functions.h"
 #include "platform/gdi/engine_devices.h"
@@ -378,16 +378,23 @@ BOOL GRenderDeviceNT::resetPDEV(GRenderDeviceNT* newDevice) {
 
 // ---- the device surface ----
 
+// The kernel-mode module has no ROP stretch entry to hook.
+#ifdef PD_KERNEL
+constexpr FLONG kStretchBltRopHook = 0;
+#else
+constexpr FLONG kStretchBltRopHook = HOOK_STRETCHBLTROP;
+#endif
+
 HSURF GRenderDeviceNT::enableSurface() {
     if (checkCallOrder(DdiOperation::kEnableSurface))
         return nullptr;
     ULONG format = BMF_24BPP;
     FLONG hooks = HOOK_BITBLT | HOOK_STRETCHBLT | HOOK_TEXTOUT | HOOK_STROKEPATH | HOOK_FILLPATH |
-                  HOOK_STROKEANDFILLPATH | HOOK_COPYBITS | HOOK_STRETCHBLTROP;
+                  HOOK_STROKEANDFILLPATH | HOOK_COPYBITS | kStretchBltRopHook;
     if (renderingMode() != kVectorMode) {
         format = fColourMode == 1 ? BMF_24BPP : (fOneBitOutput && fColourMode != 0) ? BMF_1BPP : BMF_8BPP;
         hooks = HOOK_BITBLT | HOOK_STRETCHBLT | HOOK_TEXTOUT | HOOK_PAINT | HOOK_STROKEPATH | HOOK_FILLPATH |
-                HOOK_COPYBITS | HOOK_STRETCHBLTROP;
+                HOOK_COPYBITS | kStretchBltRopHook;
     }
     PageGeometry geometry;
     if (!pageGeometry(geometry))

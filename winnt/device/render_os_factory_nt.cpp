@@ -1,12 +1,12 @@
 #include "winnt/device/render_os_factory_nt.h"
 
-#include "platform/spooler/printers.h"
 #include "platform/win32/error_codes.h"
 #include "winnt/device/render_device_nt.h"
 #include "winnt/device/resource_dictionary_nt.h"
 #include "winnt/fonts/bitmap_font_manager_nt.h"
 #include "winnt/fonts/font_metrics_nt.h"
 #include "winnt/services/printer_record_nt.h"
+#include "winnt/services/spooler_calls.h"
 #include "winnt/services/spooler_channel_nt.h"
 
 #include <new>
@@ -14,7 +14,12 @@
 
 namespace {
 
+// The kernel-mode module names its own platform.
+#ifdef PD_KERNEL
+constexpr LONG kPlatformCode = 11;
+#else
 constexpr LONG kPlatformCode = 13;
+#endif
 constexpr DWORD kVersion40 = 0x40000;
 constexpr DWORD kVersion50 = 0x50000;
 
@@ -22,6 +27,7 @@ const GRenderDeviceNT* deviceOf(const GPrinterInstance* instance) {
     return dynamic_cast<const GRenderDeviceNT*>(instance);
 }
 
+#ifndef PD_KERNEL
 std::u16string driverDataFile(HANDLE printer) {
     DWORD needed = 0;
     if (!GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed) && GetLastError() != ERROR_INSUFFICIENT_BUFFER)
@@ -32,6 +38,7 @@ std::u16string driverDataFile(HANDLE printer) {
     const auto* info = reinterpret_cast<const DRIVER_INFO_2W*>(buffer.data());
     return info->pDataFile ? std::u16string(info->pDataFile) : std::u16string();
 }
+#endif
 
 }  // namespace
 
@@ -92,14 +99,20 @@ std::u16string deviceDriverDataFile(const GPrinterInstance* instance) {
     HANDLE printer = nullptr;
     HDEV engineDevice = nullptr;
     device->printerIdentity(name, printer, engineDevice);
+#ifdef PD_KERNEL
+    // The engine knows the data file of its own device only.
+    const WCHAR* path = EngGetPrinterDataFileName(engineDevice);
+    return path ? std::u16string(path) : std::u16string();
+#else
     if (printer)
         return driverDataFile(printer);
     // A printer that cannot be opened leaves the path empty.
-    if (!OpenPrinterW(name.c_str(), &printer, nullptr))
+    if (!spoolerOpenPrinter(name.c_str(), &printer, nullptr))
         return {};
     std::u16string path = driverDataFile(printer);
-    ClosePrinter(printer);
+    spoolerClosePrinter(printer);
     return path;
+#endif
 }
 
 void installRenderFactory() {

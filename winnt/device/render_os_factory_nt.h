@@ -35,16 +35,23 @@ public:
     /// after its port; null for a device of another module.
     std::unique_ptr<GOutputChannel> createSpoolerChannel(GRenderDevice* device, const std::u16string& name,
                                                          DWORD mask) override;
-    /// Platform 13, version 4.0 before an engine version was recorded, else
+    /// Platform 13 (11 in the kernel-mode module), version 4.0 before an
+    /// engine version of at least the Windows 2000 engine was recorded, else
     /// 5.0, and the recorded engine version as the build.
     GOSVersion osVersion() override;
     /// The data file of the driver of the instance's device, read through
     /// the device's printer handle or, without one, through the printer
-    /// opened by name for the call; empty when the spooler cannot tell.
+    /// opened by name for the call (in the kernel-mode module, the engine's
+    /// data file of the device's engine handle); empty when nobody can tell.
     std::u16string settingsFilePath(const GPrinterInstance* instance) override;
-    /// Every engine this module runs on counts as the Windows 2000 engine,
-    /// whatever version it reports.
+    /// Every engine the user-mode module runs on counts as the Windows 2000
+    /// engine, whatever version it reports; the kernel-mode module records
+    /// the version as given.
+#ifdef PD_KERNEL
+    void setEngineVersion(DWORD version) override { fEngineVersion = version; }
+#else
     void setEngineVersion(DWORD) override { fEngineVersion = kWindows2000Engine; }
+#endif
 
 private:
     DWORD fEngineVersion = 0;

@@ -40,7 +40,22 @@
 #include <string>
 #include <vector>
 
+#ifdef PD_KERNEL
+#include "platform/win32k/engine_images.h"
+#endif
+
 namespace {
+
+// The system's ANSI code page, as the engine tells it to a kernel-mode driver.
+UINT ansiCodePage() {
+#ifdef PD_KERNEL
+    USHORT ansi = 0;
+    EngGetCurrentCodePage(nullptr, &ansi);
+    return ansi;
+#else
+    return GetACP();
+#endif
+}
 
 constexpr BOOL kRefused = static_cast<BOOL>(0xFFFFFFFF);
 constexpr MIX kNoMix = 0xFFFF;
@@ -438,7 +453,7 @@ GFont* GRenderDeviceNT::fontForText(FONTOBJ* font, int codeIndex, int bitmapWant
                  isSymbolFont(*ifi);
     }
     if (isSymbolFont(*ifi) && majorVersion() == 4) {
-        const UINT ansi = GetACP();
+        const UINT ansi = ansiCodePage();
         bitmap = bitmap || ansi == 1256 || ansi == 1255;
     }
     if ((bitmap || raster) && !(substitute && entry.writerFlags & 64)) {

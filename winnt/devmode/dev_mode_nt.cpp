@@ -1,12 +1,12 @@
 #include "winnt/devmode/dev_mode_nt.h"
 
 #include "framework/core/persistent.h"
-#include "platform/spooler/printers.h"
 #include "platform/win32/error_codes.h"
 #include "winnt/devmode/dev_mode_layout.h"
 #include "winnt/devmode/dev_mode_record.h"
 #include "winnt/services/printer_instance_nt.h"
 #include "winnt/services/setting_values.h"
+#include "winnt/services/spooler_calls.h"
 
 #include <cstring>
 #include <vector>
@@ -36,11 +36,11 @@ WORD GDevModeNT::specVersion() const {
 
 int GDevModeNT::readPrinterDevmode(HANDLE printer) {
     DWORD needed = 0;
-    GetPrinterW(printer, 2, nullptr, 0, &needed);
+    spoolerGetPrinter(printer, 2, nullptr, 0, &needed);
     if (needed < sizeof(PRINTER_INFO_2W))
         return 0;
     std::vector<BYTE> buffer(needed);
-    if (!GetPrinterW(printer, 2, buffer.data(), needed, &needed))
+    if (!spoolerGetPrinter(printer, 2, buffer.data(), needed, &needed))
         return 0;
     const auto& info = *reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
     if (info.pDatatype) {

@@ -1,6 +1,7 @@
 #include "winnt/services/extension_registration_export.h"
 
 #include "winnt/services/export_frame.h"
+#include "winnt/services/last_error.h"
 #include "winnt/services/printer_record_nt.h"
 
 #include "platform/win32/error_codes.h"
@@ -19,10 +20,10 @@ extern "C" WORD ZQDrv_RegisterExtension(const char* printerName, DWORD, const ch
         std::u16string name;
         toWideString(printerName, name);
         // A printer without a session leaves the caller's last error alone.
-        const DWORD callerError = GetLastError();
+        const DWORD callerError = lastError();
         result = registerExtension(std::make_unique<GPrinterRecordNT>(nullptr, name, nullptr), library ? library : "",
                                    remove != 0 ? 1 : 0);
         if (result == kNoSession)
-            SetLastError(callerError);
+            setLastError(callerError);
     });
 }

@@ -44,6 +44,8 @@ GLocaleInfo::GLocaleInfo() {
         fTexts[i] = kTexts[i].fallback;
 }
 
+// The kernel-mode module reads no profile (its factory answers the defaults).
+#ifndef PD_KERNEL
 GLocaleInfo* GLocaleInfo::fromProfile() {
     auto* info = new GLocaleInfo;
     for (int i = 0; i < kNumberCount; ++i)
@@ -55,6 +57,7 @@ GLocaleInfo* GLocaleInfo::fromProfile() {
     }
     return info;
 }
+#endif
 
 std::uint32_t GLocaleInfo::binaryStoreSize() const {
     std::uint32_t size = MPersistent::binaryStoreSize() + 4 + 4 * kNumberCount;

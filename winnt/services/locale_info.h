@@ -49,7 +49,9 @@ public:
 
     /// A record of the profile's "Intl" entries, with the defaults for the
     /// entries it lacks.
+#ifndef PD_KERNEL
     static GLocaleInfo* fromProfile();
+#endif
 
     LONG number(Number field) const { return fNumbers[field]; }
     void setNumber(Number field, LONG value) { fNumbers[field] = value; }

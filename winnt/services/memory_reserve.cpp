@@ -6,6 +6,10 @@
 
 #include <new>
 
+#ifdef PD_KERNEL
+#include "kernel/heap.h"
+#endif
+
 namespace {
 
 constexpr DWORD kDefaultReserve = 1024;
@@ -15,7 +19,11 @@ struct Reserve {
     GLockHolder lock;
     void* block = nullptr;
     DWORD size = kDefaultReserve;
+#ifdef PD_KERNEL
+    KMNewHandler previous = nullptr;
+#else
     std::new_handler previous = nullptr;
+#endif
     bool installed = false;
 };
 
@@ -77,11 +85,39 @@ void reserveNewHandler() {
     if (!server || !server->freeMemory()) {
         if (server)
             server->setShuttingDown();
+#ifndef PD_KERNEL
+        // The kernel-mode module goes on to try for a new reserve, which
+        // brings it back here without one if the heap is still exhausted.
         memoryExhausted("gbnewhnd", __LINE__);
+#endif
     }
     // An exhausted heap enters this handler again, now without a reserve.
     replaceReserve(::operator new(gReserve.size));
 }
+
+#ifdef PD_KERNEL
+// The kernel heap's allocator retries after its handler whatever it answers.
+int kernelNewHandler(std::size_t) {
+    reserveNewHandler();
+    return 1;
+}
+
+KMNewHandler installHandler() {
+    return KMSetNewHandler(&kernelNewHandler);
+}
+
+void restoreHandler(KMNewHandler previous) {
+    KMSetNewHandler(previous);
+}
+#else
+std::new_handler installHandler() {
+    return std::set_new_handler(&reserveNewHandler);
+}
+
+void restoreHandler(std::new_handler previous) {
+    std::set_new_handler(previous);
+}
+#endif
 
 }  // namespace
 
@@ -93,7 +129,7 @@ bool installMemoryReserve(DWORD size) {
     {
         ReserveGuard guard;
         if (!gReserve.installed) {
-            gReserve.previous = std::set_new_handler(&reserveNewHandler);
+            gReserve.previous = installHandler();
             gReserve.installed = true;
         }
         if (size != 0)
@@ -107,7 +143,7 @@ void removeMemoryReserve() {
     {
         ReserveGuard guard;
         if (gReserve.installed) {
-            std::set_new_handler(gReserve.previous);
+            restoreHandler(gReserve.previous);
             gReserve.installed = false;
             gReserve.previous = nullptr;
         }

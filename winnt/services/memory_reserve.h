@@ -3,7 +3,10 @@
 // gives the reserve back and asks the driver server to free what it caches;
 // when the server frees nothing, or the reserve is already gone, the process
 // is stopped through the critical-error reporter (error 101). Each module
-// installs the reserve at start and removes it at its end.
+// installs the reserve at start and removes it at its end. In the
+// kernel-mode module the handler is the kernel heap's, and a server that
+// frees nothing is only marked as shutting down before a new reserve is
+// tried for; without a reserve the allocation fails as in user mode.
 #pragma once
 
 #include "platform/win32/windows_types.h"

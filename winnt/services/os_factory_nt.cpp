@@ -1,4 +1,8 @@
+// The user-mode modules' flavour; the kernel-mode one is in
+// os_factory_nt_kernel.cpp.
 #include "winnt/services/os_factory_nt.h"
+
+#ifndef PD_KERNEL
 
 #include "fonts/font_data_file_reader.h"
 #include "platform/win32/code_pages.h"
@@ -226,3 +230,5 @@ std::unique_ptr<GFontDataReader> GOSFactoryNT::createFontDataReader(const GPrint
 GUnicodeConverter* GOSFactoryNT::createCodePageConverter() {
     return new (std::nothrow) GUnicodeConverterNT;
 }
+
+#endif

@@ -10,10 +10,17 @@
 // (for reading with use access only, so that a user without the right to
 // administer the printer can still read its settings). The string
 // operations never open the printer.
+//
+// The kernel-mode module builds the same class over the engine alone
+// (os_factory_nt_kernel.cpp): the printer data of the instance's handle
+// only, registry reads answering their defaults, a default locale, the
+// engine's local clock less the DEVMODE's offset, files through engine
+// modules and the kernel layer's streams.
 #pragma once
 
 #include "framework/services/os_factory.h"
 
+#include <atomic>
 #include <mutex>
 
 class GOSFactoryNT : public GOSFactory {
@@ -85,8 +92,18 @@ public:
 
     std::unique_ptr<GLock> newLock() override;
 
+#ifdef PD_KERNEL
+    /// Kept for `currentTime`: minutes east of UTC.
+    void setTimeOffset(SHORT minutes) override { fTimeOffset = minutes; }
+#endif
+
 private:
     class PrinterForCall;
 
+#ifdef PD_KERNEL
+    std::atomic<SHORT> fTimeOffset{0};
+    std::atomic<DWORD> fRandomState{1};
+#else
     std::once_flag fModuleDirectoryFound;
+#endif
 };

@@ -1,11 +1,10 @@
 // The printer-data operations of the platform services.
 #include "winnt/services/os_factory_nt.h"
 
-#include "platform/spooler/printer_data.h"
-#include "platform/spooler/printers.h"
 #include "platform/win32/error_codes.h"
 #include "platform/win32/registry.h"
 #include "winnt/services/printer_data_block.h"
+#include "winnt/services/spooler_calls.h"
 
 #include <cstring>
 #include <vector>
@@ -20,14 +19,14 @@ public:
             return;
         const std::u16string name = factory.printerName(instance);
         PRINTER_DEFAULTSW defaults{nullptr, nullptr, access};
-        if (OpenPrinterW(name.c_str(), &fHandle, &defaults))
+        if (spoolerOpenPrinter(name.c_str(), &fHandle, &defaults))
             fOpened = true;
         else
             fHandle = nullptr;
     }
     ~PrinterForCall() {
         if (fOpened)
-            ClosePrinter(fHandle);
+            spoolerClosePrinter(fHandle);
     }
     PrinterForCall(const PrinterForCall&) = delete;
     PrinterForCall& operator=(const PrinterForCall&) = delete;
@@ -49,7 +48,7 @@ constexpr DWORD kNeverOpen = 0;
 
 int GOSFactoryNT::setPrinterDataNumber(const GPrinterInstance* instance, const std::u16string& name, DWORD value) {
     const PrinterForCall printer(*this, instance, kOpenToWrite);
-    return printer.get() && SetPrinterDataW(printer.get(), name.c_str(), REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+    return printer.get() && spoolerSetPrinterData(printer.get(), name.c_str(), REG_DWORD, reinterpret_cast<const BYTE*>(&value),
                                             sizeof value) == ERROR_SUCCESS
                ? 1
                : 0;
@@ -59,7 +58,7 @@ int GOSFactoryNT::setPrinterDataNumber(const GPrinterInstance* instance, const s
 int GOSFactoryNT::setPrinterDataString(const GPrinterInstance* instance, const std::u16string& name,
                                        const std::u16string& text) {
     const PrinterForCall printer(*this, instance, kNeverOpen);
-    return printer.get() && SetPrinterDataW(printer.get(), name.c_str(), REG_SZ,
+    return printer.get() && spoolerSetPrinterData(printer.get(), name.c_str(), REG_SZ,
                                             reinterpret_cast<const BYTE*>(text.data()),
                                             static_cast<DWORD>(2 * text.size())) == ERROR_SUCCESS
                ? 1
@@ -76,7 +75,7 @@ DWORD GOSFactoryNT::printerDataNumber(const GPrinterInstance* instance, const st
     const PrinterForCall printer(*this, instance, kOpenToRead);
     DWORD type = 0, value = 0, needed = 0;
     if (!printer.get() ||
-        GetPrinterDataW(printer.get(), name.c_str(), &type, reinterpret_cast<BYTE*>(&value), sizeof value, &needed) !=
+        spoolerGetPrinterData(printer.get(), name.c_str(), &type, reinterpret_cast<BYTE*>(&value), sizeof value, &needed) !=
             ERROR_SUCCESS ||
         type != REG_DWORD || needed != sizeof value)
         return fallback;
@@ -91,11 +90,11 @@ std::u16string GOSFactoryNT::printerDataString(const GPrinterInstance* instance,
     DWORD type = 0, size = 0;
     if (!printer.get())
         return fallback;
-    const DWORD probe = GetPrinterDataW(printer.get(), name.c_str(), &type, nullptr, 0, &size);
+    const DWORD probe = spoolerGetPrinterData(printer.get(), name.c_str(), &type, nullptr, 0, &size);
     if ((probe != ERROR_SUCCESS && probe != ERROR_MORE_DATA) || type != REG_SZ || size == 0)
         return fallback;
     std::vector<BYTE> bytes(size + 6, 0);
-    if (GetPrinterDataW(printer.get(), name.c_str(), &type, bytes.data(), size + 2, &size) != ERROR_SUCCESS ||
+    if (spoolerGetPrinterData(printer.get(), name.c_str(), &type, bytes.data(), size + 2, &size) != ERROR_SUCCESS ||
         type != REG_SZ || size == 0)
         return fallback;
     std::u16string text(bytes.size() / 2, u'\0');

@@ -1,10 +1,9 @@
 #include "winnt/services/printer_data_block.h"
 
-#include "platform/spooler/printer_data.h"
-#include "platform/spooler/printers.h"
 #include "platform/win32/error_codes.h"
 #include "platform/win32/mutex.h"
 #include "platform/win32/registry.h"
+#include "winnt/services/spooler_calls.h"
 
 #include <algorithm>
 #include <optional>
@@ -21,7 +20,7 @@ std::u16string chunkName(const std::u16string& name, DWORD index) {
 
 std::optional<DWORD> storedCount(HANDLE printer, const std::u16string& name) {
     DWORD type = 0, count = 0, needed = 0;
-    if (GetPrinterDataW(printer, name.c_str(), &type, reinterpret_cast<BYTE*>(&count), sizeof count, &needed) !=
+    if (spoolerGetPrinterData(printer, name.c_str(), &type, reinterpret_cast<BYTE*>(&count), sizeof count, &needed) !=
             ERROR_SUCCESS ||
         type != REG_DWORD || needed != sizeof count)
         return std::nullopt;
@@ -29,7 +28,7 @@ std::optional<DWORD> storedCount(HANDLE printer, const std::u16string& name) {
 }
 
 bool writeCount(HANDLE printer, const std::u16string& name, DWORD count) {
-    return SetPrinterDataW(printer, name.c_str(), REG_DWORD, reinterpret_cast<const BYTE*>(&count), sizeof count) ==
+    return spoolerSetPrinterData(printer, name.c_str(), REG_DWORD, reinterpret_cast<const BYTE*>(&count), sizeof count) ==
            ERROR_SUCCESS;
 }
 
@@ -37,7 +36,7 @@ bool writeChunks(HANDLE printer, const std::u16string& name, const BYTE* data, D
     for (DWORD i = 0; i < count; ++i) {
         const DWORD offset = i * kChunkSize;
         const DWORD size = std::min(length - offset, kChunkSize);
-        if (SetPrinterDataW(printer, chunkName(name, i).c_str(), REG_BINARY, data ? data + offset : nullptr, size) !=
+        if (spoolerSetPrinterData(printer, chunkName(name, i).c_str(), REG_BINARY, data ? data + offset : nullptr, size) !=
             ERROR_SUCCESS)
             return false;
     }
@@ -48,7 +47,7 @@ bool writeChunks(HANDLE printer, const std::u16string& name, const BYTE* data, D
 // what an older or interrupted write left behind.
 void removeChunksFrom(HANDLE printer, const std::u16string& name, DWORD first) {
     for (DWORD i = first; i < kMaxBlockSize / kChunkSize + 1; ++i) {
-        if (DeletePrinterDataW(printer, chunkName(name, i).c_str()) != ERROR_SUCCESS)
+        if (spoolerDeletePrinterData(printer, chunkName(name, i).c_str()) != ERROR_SUCCESS)
             return;
     }
 }
@@ -58,7 +57,7 @@ bool readChunks(HANDLE printer, const std::u16string& name, DWORD count, BYTE* b
     DWORD total = 0;
     for (DWORD i = 0; i < count; ++i) {
         DWORD type = 0, got = 0;
-        if (GetPrinterDataW(printer, chunkName(name, i).c_str(), &type, buffer + total, capacity - total, &got) !=
+        if (spoolerGetPrinterData(printer, chunkName(name, i).c_str(), &type, buffer + total, capacity - total, &got) !=
                 ERROR_SUCCESS ||
             type != REG_BINARY)
             return false;
@@ -86,7 +85,7 @@ bool switchToStaged(HANDLE printer, const std::u16string& name, DWORD count) {
         !writeChunks(printer, name, bytes.data(), length, count) || !writeCount(printer, name, count))
         return false;
     removeChunksFrom(printer, name, count);
-    if (DeletePrinterDataW(printer, staged.c_str()) != ERROR_SUCCESS)
+    if (spoolerDeletePrinterData(printer, staged.c_str()) != ERROR_SUCCESS)
         return false;
     removeChunksFrom(printer, staged, 0);
     return true;
@@ -99,7 +98,7 @@ bool finishEarlierWrite(HANDLE printer, const std::u16string& name) {
     const std::optional<DWORD> count = storedCount(printer, staged);
     if (count && validCount(*count))
         return switchToStaged(printer, name, *count);
-    if (count && DeletePrinterDataW(printer, staged.c_str()) != ERROR_SUCCESS)
+    if (count && spoolerDeletePrinterData(printer, staged.c_str()) != ERROR_SUCCESS)
         return false;
     removeChunksFrom(printer, staged, 0);
     return true;
@@ -108,9 +107,9 @@ bool finishEarlierWrite(HANDLE printer, const std::u16string& name) {
 /// The printer's name, which names its printer-data mutex.
 std::u16string printerName(HANDLE printer) {
     DWORD needed = 0;
-    GetPrinterW(printer, 2, nullptr, 0, &needed);
+    spoolerGetPrinter(printer, 2, nullptr, 0, &needed);
     std::vector<BYTE> info(std::max<DWORD>(needed, sizeof(PRINTER_INFO_2W)));
-    if (!GetPrinterW(printer, 2, info.data(), static_cast<DWORD>(info.size()), &needed))
+    if (!spoolerGetPrinter(printer, 2, info.data(), static_cast<DWORD>(info.size()), &needed))
         return {};
     const WCHAR* text = reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->pPrinterName;
     return text ? std::u16string(text) : std::u16string();

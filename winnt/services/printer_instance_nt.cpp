@@ -9,7 +9,6 @@
 #include "framework/settings/range_attribute.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
-#include "platform/spooler/printers.h"
 #include "platform/win32/code_pages.h"
 #include "platform/win32/error_codes.h"
 #include "platform/win32/image_name.h"
@@ -17,6 +16,7 @@
 #include "winnt/devmode/dev_mode_layout.h"
 #include "winnt/devmode/dev_mode_nt.h"
 #include "winnt/services/setting_values.h"
+#include "winnt/services/spooler_calls.h"
 
 #include <string>
 #include <vector>
@@ -50,6 +50,7 @@ std::u16string decimal(DWORD id) {
     return {text.begin(), text.end()};
 }
 
+#ifndef PD_KERNEL
 /// The direct children of a composite, or none.
 std::vector<MPersistent*> childrenOf(const MPersistent* list) {
     std::vector<MPersistent*> children;
@@ -61,6 +62,7 @@ std::vector<MPersistent*> childrenOf(const MPersistent* list) {
         children.push_back(iterator->current());
     return children;
 }
+#endif
 
 /// A setting taken out of `tree`, or an empty group of that id.
 std::unique_ptr<MPersistent> takeGroup(MPersistent& tree, DWORD id, bool makeMissing) {
@@ -70,6 +72,7 @@ std::unique_ptr<MPersistent> takeGroup(MPersistent& tree, DWORD id, bool makeMis
     return group;
 }
 
+#ifndef PD_KERNEL
 /// A registry DWORD, or nothing when missing or of another type.
 std::optional<DWORD> registryNumber(HKEY root, const char16_t* key, const char16_t* name) {
     HKEY opened = nullptr;
@@ -84,6 +87,7 @@ std::optional<DWORD> registryNumber(HKEY root, const char16_t* key, const char16
         return std::nullopt;
     return value;
 }
+#endif
 
 }  // namespace
 
@@ -160,6 +164,11 @@ int GPrinterInstanceNT::storeGroup(const MPersistent& group) {
     return factory ? factory->storeObject(this, decimal(group.objectId()), &group) : 0;
 }
 
+#ifdef PD_KERNEL
+// The kernel-mode module leaves the settings as the DEVMODE and the stored
+// tree give them.
+void GPrinterInstanceNT::refreshFromPrinterData(MPersistent*) {}
+#else
 void GPrinterInstanceNT::refreshFromPrinterData(MPersistent* tree) {
     GOSFactory* factory = GOSFactory::instance();
     const MPersistent* list = configuration() ? configuration()->findById(kPrinterDataListId) : nullptr;
@@ -198,6 +207,7 @@ void GPrinterInstanceNT::updateCodePageFlag() {
         doubleByte = doubleByte || codePage == page;
     settings::setValue(configuration(), kCodePageFlagId, doubleByte ? 1 : 0);
 }
+#endif
 
 // ---- the default and the document settings ----
 
@@ -275,15 +285,30 @@ MPersistent* GPrinterInstanceNT::devmodeConfiguration() const {
 
 int GPrinterInstanceNT::isRemotePrinter() {
     DWORD needed = 0;
-    GetPrinterW(printerHandle(), 2, nullptr, 0, &needed);
+    spoolerGetPrinter(printerHandle(), 2, nullptr, 0, &needed);
     if (needed < sizeof(PRINTER_INFO_2W))
         return 0;
     std::vector<BYTE> buffer(needed);
-    if (!GetPrinterW(printerHandle(), 2, buffer.data(), needed, &needed))
+    if (!spoolerGetPrinter(printerHandle(), 2, buffer.data(), needed, &needed))
         return 0;
     return reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data())->pServerName ? 1 : 0;
 }
 
+#ifdef PD_KERNEL
+// The kernel-mode module knows no module file name of its own; the engine
+// finds the file by its name.
+std::u16string GPrinterInstanceNT::dataFilePath() {
+    return GPrinterInstance::dataFilePath();
+}
+
+WORD GPrinterInstanceNT::devmodeSize(int) {
+    return devmode::kTotalSize;
+}
+
+int GPrinterInstanceNT::isDevmodeAppFlagEnabled() {
+    return 0;
+}
+#else
 std::u16string GPrinterInstanceNT::dataFilePath() {
     GOSFactory* factory = GOSFactory::instance();
     std::u16string directory;
@@ -324,3 +349,4 @@ int GPrinterInstanceNT::isDevmodeAppFlagEnabled() {
         value = registryNumber(HKEY_LOCAL_MACHINE, kDriverKey, kAppFlagValue);
     return !value || *value != 0 ? 1 : 0;
 }
+#endif

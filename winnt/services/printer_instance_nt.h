@@ -57,7 +57,8 @@ public:
     virtual std::unique_ptr<MPersistent> loadStoredGroup(DWORD id);
     virtual int storeGroup(const MPersistent& group);
     /// Settings of `tree` that list 950 backs with printer data take the
-    /// printer's values; setting 958 follows the OEM code page.
+    /// printer's values; setting 958 follows the OEM code page. The
+    /// kernel-mode module changes nothing.
     virtual void refreshFromPrinterData(MPersistent* tree);
     /// The spooler handle of the printer, or null.
     virtual HANDLE printerHandle() const = 0;
@@ -77,7 +78,8 @@ public:
     /// Deletes the spooler form of `size` and rebuilds `list` from the forms.
     int deleteForm(GCustomMediaSize* size, MPersistent& list) override;
     int formKind(SHORT formId, WORD xResolution, WORD yResolution, LONG orientation) override;
-    /// The data file's name in the module's directory.
+    /// The data file's name in the module's directory (the name alone in
+    /// the kernel-mode module).
     std::u16string dataFilePath() override;
     SHORT mapFormId(const MPersistent* settings, SHORT formId) override;
 
@@ -100,7 +102,9 @@ public:
     void replaceDevmode(HANDLE printer);
     /// 1172, or 220 for applications that must see the public part only;
     /// with `trimUserEntry` the user's stored copy is cut back to 220 bytes.
+    /// The kernel-mode module answers 1172 always.
     WORD devmodeSize(int trimUserEntry);
+    /// The kernel-mode module answers 0.
     int isDevmodeAppFlagEnabled();
     /// 1 when the printer's data type allows EMF spooling.
     int emfDatatype() const { return fEmfDatatype; }
@@ -119,7 +123,8 @@ public:
     static int customSizeMatchesForm(const GSpoolerForm& form, const GCustomMediaSize& size, LONG tolerance);
     /// Adds a form of the size (thousandths of a millimetre) with the form
     /// flags given, or with `update` changes the form of its name; a
-    /// built-in form answers 0.
+    /// built-in form answers 0. The kernel-mode module changes no form and
+    /// answers 0, for deletions too.
     int addOrUpdateForm(const GCustomMediaSize& size, int update, DWORD formFlags);
     int addOrUpdateForm(const GMedia& media, const std::u16string& name, int update);
     /// Rebuilds the custom sizes list 276 of `group`: the current custom size
@@ -137,8 +142,10 @@ public:
 
 private:
     int walkForms(const GFormVisitor& visitor, void* userData, int check, bool useDatabase);
+#ifndef PD_KERNEL
     /// Sets 958 from the OEM code page.
     void updateCodePageFlag();
+#endif
 
     std::unique_ptr<GDevModeNT> fDevmode;
     int fRefresh = -1;

@@ -9,11 +9,11 @@
 #include "framework/device/media.h"
 #include "framework/device/media_pool.h"
 #include "framework/settings/configuration.h"
-#include "platform/spooler/forms.h"
 #include "platform/win32/code_pages.h"
 #include "platform/win32/mul_div.h"
 #include "winnt/devmode/dev_mode_nt.h"
 #include "winnt/services/setting_values.h"
+#include "winnt/services/spooler_calls.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -259,9 +259,9 @@ int putForm(HANDLE printer, const std::u16string& name, LONG width, LONG height,
     if (const auto existing = getForm(printer, name)) {
         if (!update || existing->builtIn())
             return 0;
-        return SetFormW(printer, text.c_str(), 1, reinterpret_cast<BYTE*>(&info)) ? 1 : 0;
+        return spoolerSetForm(printer, text.c_str(), 1, reinterpret_cast<BYTE*>(&info)) ? 1 : 0;
     }
-    return AddFormW(printer, 1, reinterpret_cast<BYTE*>(&info)) ? 1 : 0;
+    return spoolerAddForm(printer, 1, reinterpret_cast<BYTE*>(&info)) ? 1 : 0;
 }
 
 }  // namespace
@@ -303,7 +303,7 @@ int GPrinterInstanceNT::addForm(GCustomMediaSize* size, MPersistent& list) {
 }
 
 int GPrinterInstanceNT::deleteForm(GCustomMediaSize* size, MPersistent& list) {
-    if (!size || !DeleteFormW(printerHandle(), wideName(size->name()).c_str()))
+    if (!size || !spoolerDeleteForm(printerHandle(), wideName(size->name()).c_str()))
         return 0;
     list.clear();
     WORD x = 0, y = 0;

@@ -1,7 +1,8 @@
 #include "winnt/services/printer_record_nt.h"
 
-#include "platform/spooler/printers.h"
 #include "platform/win32/error_codes.h"
+#include "winnt/services/last_error.h"
+#include "winnt/services/spooler_calls.h"
 
 #include <vector>
 
@@ -17,11 +18,11 @@ GPrinterRecordNT::GPrinterRecordNT(HANDLE printer, std::u16string printerName, H
     : fPrinter(printer), fPrinterName(std::move(printerName)), fEngineDevice(engineDevice) {
     bool openedHere = false;
     if (!fPrinter && !fPrinterName.empty())
-        openedHere = OpenPrinterW(fPrinterName.c_str(), &fPrinter, nullptr) != FALSE;
+        openedHere = spoolerOpenPrinter(fPrinterName.c_str(), &fPrinter, nullptr) != FALSE;
     if (fPrinter)
         readSpoolerNames();
     if (openedHere) {
-        ClosePrinter(fPrinter);
+        spoolerClosePrinter(fPrinter);
         fPrinter = nullptr;
     }
 }
@@ -36,10 +37,10 @@ GPrinterRecordNT::GPrinterRecordNT(HANDLE printer, std::u16string printerName, s
 
 void GPrinterRecordNT::readSpoolerNames() {
     DWORD needed = 0;
-    if (!GetPrinterW(fPrinter, 2, nullptr, 0, &needed) && GetLastError() != ERROR_INSUFFICIENT_BUFFER)
+    if (!spoolerGetPrinter(fPrinter, 2, nullptr, 0, &needed) && lastError() != ERROR_INSUFFICIENT_BUFFER)
         return;
     std::vector<BYTE> buffer(needed);
-    if (needed < sizeof(PRINTER_INFO_2W) || !GetPrinterW(fPrinter, 2, buffer.data(), needed, &needed))
+    if (needed < sizeof(PRINTER_INFO_2W) || !spoolerGetPrinter(fPrinter, 2, buffer.data(), needed, &needed))
         return;
     const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
     if (info->pPrinterName)

@@ -1,9 +1,14 @@
-// The platform's lock: a semaphore of one count, taken by an unbounded wait.
-// Like the semaphore, it is not recursive.
+// The platform's lock: a semaphore of one count, taken by an unbounded wait;
+// in the kernel-mode module an engine semaphore, which its holder may take
+// again. The user-mode semaphore is not recursive.
 #pragma once
 
 #include "framework/core/lock.h"
 #include "platform/win32/windows_types.h"
+
+#ifdef PD_KERNEL
+#include "platform/win32k/engine_semaphore.h"
+#endif
 
 class GSemaphoreLockNT : public GLock {
 public:
@@ -18,5 +23,9 @@ public:
     int lock() override;
 
 private:
+#ifdef PD_KERNEL
+    HSEMAPHORE fSemaphore;
+#else
     HANDLE fSemaphore;
+#endif
 };

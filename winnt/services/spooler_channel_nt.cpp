@@ -1,6 +1,6 @@
 #include "winnt/services/spooler_channel_nt.h"
 
-#include "platform/spooler/print_jobs.h"
+#include "winnt/services/spooler_calls.h"
 
 namespace {
 constexpr WORD kRefused = 1;
@@ -31,13 +31,19 @@ WORD GSpoolerChannelNT::write(const BYTE* data, DWORD length, DWORD* written) {
     if (state() != kStarted)
         return kRefused;
     DWORD taken = 0;
-    const BOOL ok = WritePrinter(fPrinter, data, length, &taken);
+    const BOOL ok = spoolerWritePrinter(fPrinter, data, length, &taken);
     fBytesWritten += taken;
     if (written)
         *written = taken;
     return ok && taken == length ? 0 : kShortWrite;
 }
 
+#ifdef PD_KERNEL
+// The engine ends the spooler's pages itself.
+WORD GSpoolerChannelNT::endJob() {
+    return GOutputChannel::endJob();
+}
+#else
 WORD GSpoolerChannelNT::endJob() {
     if (state() != kStarted || !fPrinter)
         return GOutputChannel::endJob();
@@ -46,3 +52,4 @@ WORD GSpoolerChannelNT::endJob() {
         return status;
     return EndPagePrinter(fPrinter) ? 0 : kRefused;
 }
+#endif

@@ -1,7 +1,8 @@
 // The output channel into the spooler job of a device: the job exists
 // before the channel opens, so opening starts it. Writes go to the job with
 // WritePrinter; a write the spooler takes only in part answers 5. Ending the
-// job ends the spooler page. Without a printer handle nothing is written.
+// job ends the spooler page, except in the kernel-mode module, whose engine
+// ends pages itself. Without a printer handle nothing is written.
 // The printer handle is borrowed from the device.
 #pragma once
 

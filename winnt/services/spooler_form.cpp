@@ -1,7 +1,8 @@
 #include "winnt/services/spooler_form.h"
 
-#include "platform/spooler/forms.h"
 #include "platform/win32/error_codes.h"
+#include "winnt/services/last_error.h"
+#include "winnt/services/spooler_calls.h"
 
 namespace {
 
@@ -18,10 +19,10 @@ bool GSpoolerForm::builtIn() const {
 std::vector<GSpoolerForm> enumerateSpoolerForms(HANDLE printer) {
     DWORD needed = 0;
     DWORD count = 0;
-    if (EnumFormsW(printer, 1, nullptr, 0, &needed, &count) || GetLastError() != ERROR_INSUFFICIENT_BUFFER)
+    if (spoolerEnumForms(printer, 1, nullptr, 0, &needed, &count) || lastError() != ERROR_INSUFFICIENT_BUFFER)
         return {};
     std::vector<BYTE> buffer(needed);
-    if (!EnumFormsW(printer, 1, buffer.data(), needed, &needed, &count) ||
+    if (!spoolerEnumForms(printer, 1, buffer.data(), needed, &needed, &count) ||
         count > buffer.size() / sizeof(FORM_INFO_1W))
         return {};
     std::vector<GSpoolerForm> forms;
@@ -32,10 +33,10 @@ std::vector<GSpoolerForm> enumerateSpoolerForms(HANDLE printer) {
 
 std::optional<GSpoolerForm> getForm(HANDLE printer, const std::u16string& name) {
     DWORD needed = 0;
-    if (GetFormW(printer, name.c_str(), 1, nullptr, 0, &needed) || GetLastError() != ERROR_INSUFFICIENT_BUFFER)
+    if (spoolerGetForm(printer, name.c_str(), 1, nullptr, 0, &needed) || lastError() != ERROR_INSUFFICIENT_BUFFER)
         return std::nullopt;
     std::vector<BYTE> buffer(needed);
-    if (needed < sizeof(FORM_INFO_1W) || !GetFormW(printer, name.c_str(), 1, buffer.data(), needed, &needed))
+    if (needed < sizeof(FORM_INFO_1W) || !spoolerGetForm(printer, name.c_str(), 1, buffer.data(), needed, &needed))
         return std::nullopt;
     return formOf(*reinterpret_cast<const FORM_INFO_1W*>(buffer.data()));
 }
