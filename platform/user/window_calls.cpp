@@ -8,6 +8,7 @@
 #include "platform/user/window_object.h"
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -433,6 +434,36 @@ BOOL MapDialogRect(HWND dialog, RECT* rect) {
     rect->right = rect->right * object->baseX / 4;
     rect->top = rect->top * object->baseY / 8;
     rect->bottom = rect->bottom * object->baseY / 8;
+    return TRUE;
+}
+
+namespace {
+
+std::atomic<int64_t> gCursorPos{0};
+
+}  // namespace
+
+BOOL GetCursorPos(POINT* point) {
+    if (!point)
+        return FALSE;
+    const int64_t packed = gCursorPos.load();
+    *point = {static_cast<LONG>(packed >> 32), static_cast<LONG>(static_cast<int32_t>(packed & 0xFFFFFFFF))};
+    return TRUE;
+}
+
+BOOL SetCursorPos(int x, int y) {
+    gCursorPos.store((static_cast<int64_t>(x) << 32) | static_cast<uint32_t>(y));
+    return TRUE;
+}
+
+BOOL ScreenToClient(HWND window, POINT* point) {
+    WindowPtr object = findWindowObject(window);
+    if (!object || !point)
+        return FALSE;
+    for (; object; object = findWindowObject(object->parent)) {
+        point->x -= object->rect.left;
+        point->y -= object->rect.top;
+    }
     return TRUE;
 }
 

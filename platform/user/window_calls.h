@@ -87,6 +87,13 @@ BOOL MapDialogRect(HWND dialog, RECT* rect);
 /// Counts the request (see invalidationCount); nothing is painted until
 /// the painter runs.
 BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
+/// Where the mouse pointer is, in screen coordinates; the user's stand-in
+/// moves it with SetCursorPos.
+BOOL GetCursorPos(POINT* point);
+BOOL SetCursorPos(int x, int y);
+/// Screen to the window's client coordinates: a child's rectangle lies in
+/// its parent's client area, a top window's on the screen.
+BOOL ScreenToClient(HWND window, POINT* point);
 BOOL UpdateWindow(HWND window);
 
 /// Milliseconds on the clock the timers run on: the test clock
