@@ -130,6 +130,17 @@ TEST_F(BasicsPage, WithoutRotatedMediaPortraitCannotBeRotated) {
     EXPECT_TRUE(enabled(1033));
 }
 
+TEST_F(BasicsPage, ReadOnlySheetGreysTheGroups) {
+    fRecord->accessFlags = 1;
+    ASSERT_NE(openBasics(), nullptr);
+    for (const int id : {1021, 1022, 1031, 1032, 1033, 1050}) {
+        EXPECT_TRUE(visible(id)) << id;
+        EXPECT_FALSE(enabled(id)) << id;
+    }
+    EXPECT_FALSE(typeText(item(1021), u"5"));
+    EXPECT_EQ(value(kCopies), 1);
+}
+
 TEST_F(BasicsPage, TipShowsOnlyAReasonItCanTell) {
     struct Case {
         DWORD access;
