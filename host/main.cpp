@@ -4,11 +4,11 @@
 //   host install [--model pcl5e|pclxl|postscript] [--printer NAME] [--port PORT] [--library FILE] [--data FILE]
 //                [--ui FILE]
 //   host probe [--printer NAME]
-//   host play JOB [--printer NAME] [--render vector|graphics|all|whole]
+//   host play JOB [--printer NAME] [--render vector|graphics|all|whole] [--devmode FILE]
 //   host render JOB DIR [--resolution DPI] [--depth 1|8] [--size WIDTHxHEIGHT]
 //   host ui ENTRY [ARGUMENTS...] [--printer NAME]
 //   host dialog FILE ID --png OUT
-//   host properties --png DIR [--sheet document|device] [--printer NAME]
+//   host properties --png DIR [--sheet document|device] [--printer NAME] [--script FILE]
 
 #include "host/dialog_picture.h"
 #include "host/install.h"
@@ -32,11 +32,11 @@ constexpr const char* kUsage =
     "usage: host install [--model pcl5e|pclxl|postscript] [--printer NAME] [--port PORT] [--library FILE] [--data FILE]\n"
     "                    [--ui FILE]\n"
     "       host probe [--printer NAME]\n"
-    "       host play JOB [--printer NAME] [--render vector|graphics|all|whole]\n"
+    "       host play JOB [--printer NAME] [--render vector|graphics|all|whole] [--devmode FILE]\n"
     "       host render JOB DIR [--resolution DPI] [--depth 1|8] [--size WIDTHxHEIGHT]\n"
     "       host ui ENTRY [ARGUMENTS...] [--printer NAME]\n"
     "       host dialog FILE ID --png OUT\n"
-    "       host properties --png DIR [--sheet document|device] [--printer NAME]\n";
+    "       host properties --png DIR [--sheet document|device] [--printer NAME] [--script FILE]\n";
 
 /// The options of one command as name and value, or false (with a
 /// message) for an option the command does not take or one without value.
@@ -106,15 +106,22 @@ int render(const std::vector<std::string>& words) {
 
 int properties(const std::vector<std::string>& words, const std::string& defaultPrinter) {
     std::map<std::string, std::string> options;
-    if (!readOptions(words, {"--png", "--sheet", "--printer"}, options))
+    if (!readOptions(words, {"--png", "--sheet", "--printer", "--script"}, options))
         return 2;
     const std::string sheet = optionOr(options, "--sheet", "");
     if (!options.contains("--png") || (!sheet.empty() && sheet != "document" && sheet != "device")) {
         std::cerr << "host: properties needs --png DIR; --sheet is document or device\n" << kUsage;
         return 2;
     }
-    return writePropertyPictures(optionOr(options, "--printer", defaultPrinter), options["--png"], sheet, std::cout,
-                                 std::cerr);
+    SheetActions actions;
+    if (options.contains("--script")) {
+        std::optional<SheetActions> read = readSheetActions(options["--script"], std::cerr);
+        if (!read)
+            return 2;
+        actions = std::move(*read);
+    }
+    return writePropertyPictures(optionOr(options, "--printer", defaultPrinter), options["--png"], sheet, actions,
+                                 std::cout, std::cerr);
 }
 
 // The engine's debug output (the kernel-mode library's heap report at the
@@ -161,7 +168,7 @@ int main(int argc, char** argv) {
     }
     if (command == "play") {
         if (words.empty() ||
-            !readOptions({words.begin() + 1, words.end()}, {"--printer", "--render"}, options)) {
+            !readOptions({words.begin() + 1, words.end()}, {"--printer", "--render", "--devmode"}, options)) {
             if (words.empty())
                 std::cerr << "host: play needs a job script\n" << kUsage;
             return 2;
@@ -174,7 +181,8 @@ int main(int argc, char** argv) {
                 return 2;
             }
         }
-        return playJob(optionOr(options, "--printer", defaults.printer), words[0], render, std::cout, std::cerr);
+        return playJob(optionOr(options, "--printer", defaults.printer), words[0], render,
+                       optionOr(options, "--devmode", ""), std::cout, std::cerr);
     }
     if (command == "ui") {
         std::vector<std::string> entry = words;

@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <ostream>
 #include <vector>
@@ -280,9 +282,28 @@ private:
 };
 
 /// Plays the script through the loaded library; answers the exit code.
+/// Bytes of a saved DEVMODE, at most kMaxDevmodeFile of them; empty when the
+/// file cannot be read. The library judges what they hold.
+constexpr std::uintmax_t kMaxDevmodeFile = 0x10000;
+
+std::vector<BYTE> savedDevmode(const std::string& path, std::ostream& errors) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    std::vector<BYTE> bytes;
+    std::ifstream file(path, std::ios::binary);
+    if (!error && size > 0 && size <= kMaxDevmodeFile && file) {
+        bytes.resize(static_cast<size_t>(size));
+        if (!file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size)))
+            bytes.clear();
+    }
+    if (bytes.empty())
+        errors << "host play: cannot read a DEVMODE from " << path << "\n";
+    return bytes;
+}
+
 int playThrough(HMODULE library, HANDLE printer, const std::string& name, const JobScript& script,
-                std::optional<JobRender> render, const std::string& scriptPath, std::ostream& out,
-                std::ostream& errors) {
+                std::optional<JobRender> render, const std::string& scriptPath, const std::string& devmodePath,
+                std::ostream& out, std::ostream& errors) {
     const auto enableDriver = exportOf<PFN_DrvEnableDriver>(library, "DrvEnableDriver");
     const auto disableDriver = exportOf<PFN_DrvDisableDriver>(library, "DrvDisableDriver");
     DRVENABLEDATA data{};
@@ -303,9 +324,13 @@ int playThrough(HMODULE library, HANDLE printer, const std::string& name, const 
     ::setenv("PD_APPLICATION_FLAGS",
              std::to_string(rendering ? applicationFlagsFor(*rendering) : 0).c_str(), 1);
     std::string settingFault;
-    std::vector<BYTE> devmode = buildJobDevmode(printer, printerName, script, rendering, &settingFault);
+    std::vector<BYTE> devmode = devmodePath.empty()
+                                    ? buildJobDevmode(printer, printerName, script, rendering, &settingFault)
+                                    : savedDevmode(devmodePath, errors);
     if (devmode.empty()) {
         disableDriver();
+        if (!devmodePath.empty())
+            return 1;
         if (!settingFault.empty())
             errors << scriptPath << ":" << settingFault << "\n";
         else
@@ -349,6 +374,11 @@ int playThrough(HMODULE library, HANDLE printer, const std::string& name, const 
 
 int playJob(const std::string& printer, const std::string& scriptPath, std::optional<JobRender> render,
             std::ostream& out, std::ostream& errors) {
+    return playJob(printer, scriptPath, render, std::string(), out, errors);
+}
+
+int playJob(const std::string& printer, const std::string& scriptPath, std::optional<JobRender> render,
+            const std::string& devmodePath, std::ostream& out, std::ostream& errors) {
     const JobScriptReading reading = readJobScriptFile(scriptPath);
     if (!reading.script) {
         errors << reading.error << "\n";
@@ -364,5 +394,6 @@ int playJob(const std::string& printer, const std::string& scriptPath, std::opti
         errors << "host play: the driver library " << hostPath(*path) << " cannot be loaded\n";
         return 1;
     }
-    return playThrough(library.get(), handle.get(), printer, *reading.script, render, scriptPath, out, errors);
+    return playThrough(library.get(), handle.get(), printer, *reading.script, render, scriptPath, devmodePath, out,
+                       errors);
 }

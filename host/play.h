@@ -19,3 +19,8 @@
 /// replaces the script's own `render`.
 int playJob(const std::string& printer, const std::string& scriptPath, std::optional<JobRender> render,
             std::ostream& out, std::ostream& errors);
+/// The same with the DEVMODE of a file (as `host properties --script`
+/// writes it) in place of the one the script's setting words build; an
+/// empty path builds it as above.
+int playJob(const std::string& printer, const std::string& scriptPath, std::optional<JobRender> render,
+            const std::string& devmodePath, std::ostream& out, std::ostream& errors);

@@ -9,8 +9,12 @@
 #include "platform/user/window_calls.h"
 #include "platform/win32/code_pages.h"
 
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <ostream>
+#include <sstream>
 #include <set>
 #include <vector>
 
@@ -54,23 +58,65 @@ struct SheetPictures {
     }
 };
 
-SheetScript paintEveryPage(SheetPictures& pictures) {
+/// Room for the DEVMODE the sheet hands back: its public part and the
+/// driver's private part are far smaller.
+constexpr size_t kDevmodeRoom = 0x10000;
+
+/// The person's actions of a sheet script, then every page painted, then the
+/// script's last word (cancel when it has none).
+SheetScript paintEveryPage(SheetPictures& pictures, const SheetActions& actions) {
     SheetScript script;
+    script.steps = actions.steps;
     for (int page = 0; page < kMaxPages; ++page) {
         script.steps.push_back(SheetStep::selectPage(page));
         script.steps.push_back(SheetStep::custom([&pictures](HWND window) { pictures.paint(window); }));
     }
-    script.steps.push_back(SheetStep::cancel());
+    script.steps.push_back(actions.ok ? SheetStep::ok() : SheetStep::cancel());
     return script;
 }
 
+std::optional<SheetStep> stepOf(const std::string& line) {
+    std::istringstream words(line);
+    std::string word;
+    int control = 0;
+    int index = 0;
+    if (!(words >> word))
+        return std::nullopt;
+    if (word == "page" && words >> index)
+        return SheetStep::selectPage(index);
+    if (word == "click" && words >> control)
+        return SheetStep::click(control);
+    if (word == "select" && words >> control >> index)
+        return SheetStep::selectItem(control, index);
+    if (word == "type" && words >> control) {
+        std::string text;
+        std::getline(words >> std::ws, text);
+        return SheetStep::type(control, widenText(text, CP_UTF8));
+    }
+    return std::nullopt;
+}
+
+/// Writes the DEVMODE the sheet handed back, as many bytes as it says.
+bool writeDevmode(const std::vector<BYTE>& buffer, const std::string& path, std::ostream& err) {
+    DEVMODEW header{};
+    std::memcpy(&header, buffer.data(), sizeof header);
+    const size_t size = size_t{header.dmSize} + header.dmDriverExtra;
+    std::ofstream file(path, std::ios::binary);
+    if (header.dmSize == 0 || size > buffer.size() ||
+        !file.write(reinterpret_cast<const char*>(buffer.data()), static_cast<std::streamsize>(size))) {
+        err << "host properties: cannot write the settings to " << path << "\n";
+        return false;
+    }
+    return true;
+}
+
 /// Shows one sheet through `function` with `header` and paints its pages.
-bool showSheet(PFNPROPSHEETUI function, LPARAM header, SheetPictures& pictures) {
+bool showSheet(PFNPROPSHEETUI function, LPARAM header, SheetPictures& pictures, const SheetActions& actions) {
     if (!function) {
         pictures.err << "host properties: the user-interface library has no " << pictures.sheet << " sheet\n";
         return false;
     }
-    queueSheetScript(paintEveryPage(pictures));
+    queueSheetScript(paintEveryPage(pictures, actions));
     DWORD result = 0;
     const LONG status = CommonPropertySheetUIW(nullptr, function, header, &result);
     for (const std::string& fault : takeUiFaults())
@@ -84,8 +130,35 @@ bool showSheet(PFNPROPSHEETUI function, LPARAM header, SheetPictures& pictures) 
 
 }  // namespace
 
+std::optional<SheetActions> readSheetActions(const std::string& path, std::ostream& err) {
+    std::ifstream file(path);
+    if (!file) {
+        err << "host properties: cannot read " << path << "\n";
+        return std::nullopt;
+    }
+    SheetActions actions;
+    std::string line;
+    for (int number = 1; std::getline(file, line); ++number) {
+        const size_t start = line.find_first_not_of(" \t\r");
+        if (start == std::string::npos || line[start] == '#')
+            continue;
+        const std::string words = line.substr(start, line.find_last_not_of(" \t\r") + 1 - start);
+        if (words == "ok") {
+            actions.ok = true;
+            break;
+        }
+        const std::optional<SheetStep> step = stepOf(words);
+        if (!step) {
+            err << path << ":" << number << ": page N, click ID, type ID TEXT, select ID INDEX or ok\n";
+            return std::nullopt;
+        }
+        actions.steps.push_back(*step);
+    }
+    return actions;
+}
+
 int writePropertyPictures(const std::string& printer, const std::string& directory, const std::string& sheet,
-                          std::ostream& out, std::ostream& err) {
+                          const SheetActions& actions, std::ostream& out, std::ostream& err) {
     const PrinterHolder handle = openPrinter(printer, "properties", err);
     if (!handle)
         return 1;
@@ -102,17 +175,21 @@ int writePropertyPictures(const std::string& printer, const std::string& directo
     const std::u16string name = widenText(printer, CP_UTF8);
     bool shown = true;
     if (sheet.empty() || sheet == "document") {
+        std::vector<BYTE> handedBack(kDevmodeRoom);
         DOCUMENTPROPERTYHEADER header{sizeof(DOCUMENTPROPERTYHEADER), 0, handle.get(), name.c_str(), nullptr,
-                                      nullptr, 0, 0};
+                                      reinterpret_cast<DEVMODEW*>(handedBack.data()), 0,
+                                      actions.ok ? DM_OUT_BUFFER : 0};
         SheetPictures pictures{"document", directory, out, err, {}};
         shown = showSheet(exportOf<PFNPROPSHEETUI>(library.get(), "DrvDocumentPropertySheets"),
-                          reinterpret_cast<LPARAM>(&header), pictures) && shown;
+                          reinterpret_cast<LPARAM>(&header), pictures, actions) && shown;
+        if (shown && actions.ok)
+            shown = writeDevmode(handedBack, directory + "/devmode.bin", err);
     }
     if (sheet.empty() || sheet == "device") {
         DEVICEPROPERTYHEADER header{sizeof(DEVICEPROPERTYHEADER), 0, handle.get(), name.c_str()};
         SheetPictures pictures{"device", directory, out, err, {}};
         shown = showSheet(exportOf<PFNPROPSHEETUI>(library.get(), "DrvDevicePropertySheets"),
-                          reinterpret_cast<LPARAM>(&header), pictures) && shown;
+                          reinterpret_cast<LPARAM>(&header), pictures, SheetActions{}) && shown;
     }
     return shown ? 0 : 1;
 }

@@ -209,7 +209,8 @@ GResourceMappingList* paperMap(DWORD id) {
 
 GMediaPool* buildMediaPool() {
     auto* pool = new GMediaPool(GMediaPool::kPoolId);
-    for (const LONG orientation : {0, 90}) {
+    // 180 degrees lets the sheet offer portrait pages printed head first.
+    for (const LONG orientation : {0, 90, 180}) {
         for (const Paper& paper : kPapers)
             pool->add(mediaFor(paper, orientation));
     }

@@ -47,6 +47,7 @@ constexpr UINT EM_SETSEL = 0x00B1;
 constexpr UINT EM_LIMITTEXT = 0x00C5;
 constexpr UINT EN_CHANGE = 0x0300;
 constexpr UINT EN_UPDATE = 0x0400;
+constexpr UINT EN_KILLFOCUS = 0x0200;
 
 // List boxes.
 constexpr DWORD LBS_NOTIFY = 0x0001;

@@ -253,6 +253,25 @@ LRESULT scrollBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
+// An up-down showing its position in the buddy starts each click from the
+// number the buddy holds, so a number typed there counts.
+void takeFromBuddy(Window& upDown) {
+    if (!upDown.buddy || !(upDown.style & UDS_SETBUDDYINT))
+        return;
+    const int length = GetWindowTextLengthW(upDown.buddy);
+    std::u16string text(static_cast<size_t>(length) + 1, u'\0');
+    text.resize(static_cast<size_t>(GetWindowTextW(upDown.buddy, text.data(), length + 1)));
+    int number = 0;
+    for (const char16_t c : text) {
+        if (c < u'0' || c > u'9' || number > 100000)
+            return;
+        number = number * 10 + (c - u'0');
+    }
+    if (!text.empty())
+        upDown.position = std::clamp(number, std::min(upDown.rangeMin, upDown.rangeMax),
+                                     std::max(upDown.rangeMin, upDown.rangeMax));
+}
+
 void showOnBuddy(const Window& upDown) {
     if (upDown.buddy && (upDown.style & UDS_SETBUDDYINT)) {
         const std::string digits = std::to_string(upDown.position);
@@ -437,6 +456,7 @@ BOOL clickUpDown(HWND control, int delta) {
     const WindowPtr upDown = findWindowObject(control);
     if (!upDown || upDown->kind != ControlClass::upDown || !upDown->enabled)
         return FALSE;
+    takeFromBuddy(*upDown);
     NMUPDOWN change{{control, upDown->id, UDN_DELTAPOS}, upDown->position, delta};
     if (SendMessageW(upDown->parent, WM_NOTIFY, upDown->id, reinterpret_cast<LPARAM>(&change)) != 0)
         return TRUE;

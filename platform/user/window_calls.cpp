@@ -8,8 +8,11 @@
 #include "platform/user/window_object.h"
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <utility>
 
 namespace {
@@ -310,6 +313,51 @@ BOOL SetDlgItemTextW(HWND dialog, int id, const WCHAR* text) {
     return SetWindowTextW(GetDlgItem(dialog, id), text);
 }
 
+namespace {
+
+// The number a dialog item's text spells, when it spells one that fits.
+std::optional<UINT> itemNumber(const std::u16string& text, bool isSigned) {
+    size_t at = text.find_first_not_of(u' ');
+    if (at == std::u16string::npos)
+        return std::nullopt;
+    bool negative = false;
+    if (isSigned && (text[at] == u'-' || text[at] == u'+'))
+        negative = text[at++] == u'-';
+    if (at == text.size())
+        return std::nullopt;
+    const uint64_t limit = isSigned ? (negative ? 0x80000000ull : 0x7FFFFFFFull) : 0xFFFFFFFFull;
+    uint64_t number = 0;
+    for (; at < text.size(); ++at) {
+        if (text[at] < u'0' || text[at] > u'9')
+            return std::nullopt;
+        number = number * 10 + static_cast<uint64_t>(text[at] - u'0');
+        if (number > limit)
+            return std::nullopt;
+    }
+    return static_cast<UINT>(negative ? 0 - number : number);
+}
+
+}  // namespace
+
+UINT GetDlgItemInt(HWND dialog, int id, BOOL* translated, BOOL isSigned) {
+    const HWND item = GetDlgItem(dialog, id);
+    std::u16string text;
+    if (item) {
+        text.resize(static_cast<size_t>(GetWindowTextLengthW(item)) + 1);
+        text.resize(static_cast<size_t>(GetWindowTextW(item, text.data(), static_cast<int>(text.size()))));
+    }
+    const std::optional<UINT> number = item ? itemNumber(text, isSigned != FALSE) : std::nullopt;
+    if (translated)
+        *translated = number ? TRUE : FALSE;
+    return number.value_or(0);
+}
+
+BOOL SetDlgItemInt(HWND dialog, int id, UINT value, BOOL isSigned) {
+    const std::string digits = isSigned ? std::to_string(static_cast<int32_t>(value)) : std::to_string(value);
+    const std::u16string text(digits.begin(), digits.end());
+    return SetDlgItemTextW(dialog, id, text.c_str());
+}
+
 LRESULT SendDlgItemMessageW(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam) {
     return SendMessageW(GetDlgItem(dialog, id), message, wParam, lParam);
 }
@@ -386,6 +434,36 @@ BOOL MapDialogRect(HWND dialog, RECT* rect) {
     rect->right = rect->right * object->baseX / 4;
     rect->top = rect->top * object->baseY / 8;
     rect->bottom = rect->bottom * object->baseY / 8;
+    return TRUE;
+}
+
+namespace {
+
+std::atomic<int64_t> gCursorPos{0};
+
+}  // namespace
+
+BOOL GetCursorPos(POINT* point) {
+    if (!point)
+        return FALSE;
+    const int64_t packed = gCursorPos.load();
+    *point = {static_cast<LONG>(packed >> 32), static_cast<LONG>(static_cast<int32_t>(packed & 0xFFFFFFFF))};
+    return TRUE;
+}
+
+BOOL SetCursorPos(int x, int y) {
+    gCursorPos.store((static_cast<int64_t>(x) << 32) | static_cast<uint32_t>(y));
+    return TRUE;
+}
+
+BOOL ScreenToClient(HWND window, POINT* point) {
+    WindowPtr object = findWindowObject(window);
+    if (!object || !point)
+        return FALSE;
+    for (; object; object = findWindowObject(object->parent)) {
+        point->x -= object->rect.left;
+        point->y -= object->rect.top;
+    }
     return TRUE;
 }
 

@@ -61,6 +61,12 @@ int GetWindowTextLengthW(HWND window);
 BOOL SetWindowTextW(HWND window, const WCHAR* text);
 UINT GetDlgItemTextW(HWND dialog, int id, WCHAR* buffer, int capacity);
 BOOL SetDlgItemTextW(HWND dialog, int id, const WCHAR* text);
+/// The item's text as a number: blanks before it, then an optional sign
+/// (signed only) and decimal digits up to the end. `translated` answers
+/// FALSE, and the call 0, for any other text or a number out of range.
+UINT GetDlgItemInt(HWND dialog, int id, BOOL* translated, BOOL isSigned);
+/// Puts the number's decimal text into the item.
+BOOL SetDlgItemInt(HWND dialog, int id, UINT value, BOOL isSigned);
 LRESULT SendDlgItemMessageW(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL CheckDlgButton(HWND dialog, int id, UINT check);
 UINT IsDlgButtonChecked(HWND dialog, int id);
@@ -81,6 +87,13 @@ BOOL MapDialogRect(HWND dialog, RECT* rect);
 /// Counts the request (see invalidationCount); nothing is painted until
 /// the painter runs.
 BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
+/// Where the mouse pointer is, in screen coordinates; the user's stand-in
+/// moves it with SetCursorPos.
+BOOL GetCursorPos(POINT* point);
+BOOL SetCursorPos(int x, int y);
+/// Screen to the window's client coordinates: a child's rectangle lies in
+/// its parent's client area, a top window's on the screen.
+BOOL ScreenToClient(HWND window, POINT* point);
 BOOL UpdateWindow(HWND window);
 
 /// Milliseconds on the clock the timers run on: the test clock

@@ -11,10 +11,12 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -106,6 +108,54 @@ TEST_F(HostProperties, OneSheetAtATimeAndItsOptionsChecked) {
     for (const char* arguments : {"properties", "properties --sheet printer --png x", "properties --png"})
         EXPECT_EQ(runHost(arguments).exitCode, 2) << arguments;
     EXPECT_EQ(runHost("properties --printer 'No Such Printer' --png '" + fSheets.string() + "'").exitCode, 1);
+}
+
+// The sheet script of host/sheets sets three copies and landscape on the
+// Basics page and closes with OK; the DEVMODE handed back prints that way.
+TEST_F(HostProperties, ScriptedSheetHandsBackTheSettingsAJobPrintsWith) {
+    const std::filesystem::path before = fRoot.path() / "before";
+    ASSERT_EQ(runHost("properties --sheet document --png '" + before.string() + "'").exitCode, 0);
+    const HostRun run = runHost("properties --sheet document --png '" + fSheets.string() + "' --script '" +
+                                PD_SHEETS_DIR + "/landscape-three-copies.sheet'");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_TRUE(std::filesystem::exists(fSheets / "devmode.bin"));
+
+    // Only the copies and orientation groups (the left column's upper half)
+    // look different.
+    const auto picture = [](const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return decodePng(std::vector<BYTE>(std::istreambuf_iterator<char>(in), {}));
+    };
+    const std::optional<RgbSurface> plain = picture(before / "document-4-Basics.png");
+    const std::optional<RgbSurface> set = picture(fSheets / "document-4-Basics.png");
+    ASSERT_TRUE(plain && set);
+    ASSERT_EQ(plain->width, set->width);
+    ASSERT_EQ(plain->height, set->height);
+    LONG changedRight = -1;
+    LONG changedBottom = -1;
+    for (LONG y = 0; y < set->height; ++y)
+        for (LONG x = 0; x < set->width; ++x)
+            if (plain->at(x, y) != set->at(x, y)) {
+                changedRight = std::max(changedRight, x);
+                changedBottom = std::max(changedBottom, y);
+            }
+    EXPECT_GE(changedRight, 0) << "the settings show";
+    EXPECT_LT(changedRight, set->width * 155 / 318);
+    EXPECT_LT(changedBottom, set->height * 120 / 216);
+
+    const std::filesystem::path job = fRoot.path() / "line.job";
+    std::ofstream(job) << "document \"a\"\npage\nline 0 0 1200 0 width 4\n";
+    const HostRun played = runHost("play '" + job.string() + "' --devmode '" + (fSheets / "devmode.bin").string() + "'");
+    ASSERT_EQ(played.exitCode, 0) << played.output;
+    // The job file's path is the last line the host prints.
+    std::string path = played.output.substr(0, played.output.find_last_not_of('\n') + 1);
+    path = path.substr(path.find_last_of('\n') + 1);
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes(std::istreambuf_iterator<char>(in), {});
+    EXPECT_NE(bytes.find("\x1b&l1O"), std::string::npos) << "landscape; " << played.output;
+    EXPECT_NE(bytes.find("\x1b&l3X"), std::string::npos) << "three copies";
+    EXPECT_EQ(runHost("play '" + job.string() + "' --devmode '" + (fRoot.path() / "none.bin").string() + "'").exitCode,
+              1);
 }
 
 }  // namespace

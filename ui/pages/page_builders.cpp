@@ -1,7 +1,12 @@
 #include "ui/pages/page_builders.h"
 
 #include "framework/core/persistent.h"
+#include "ui/pages/about_box.h"
+#include "ui/pages/configure_options.h"
+#include "ui/pages/copies_wrapper.h"
+#include "ui/pages/orientation_wrapper.h"
 #include "ui/sheet/resource_module.h"
+#include "ui/sheet/tip_wrapper.h"
 
 namespace {
 
@@ -17,6 +22,16 @@ constexpr PageTemplate kPaper{2000, 200};
 constexpr PageTemplate kFinishing{3000, 300};
 constexpr PageTemplate kEffects{6000, 500};
 constexpr PageTemplate kConfigure{7000, 600};
+
+constexpr GControlHelp kCopiesControls[] = {{1021, 101}, {1022, 101}, {1024, 101}, {1023, 101}, {0, 0}};
+constexpr GControlHelp kOrientationControls[] = {{1031, 102}, {1032, 103}, {1033, 104}, {0, 0}};
+constexpr GControlHelp kAboutControls[] = {{1050, 105}, {0, 0}};
+constexpr GControlHelp kBannerControls[] = {{11525, kNoHelp}, {0, 0}};
+constexpr GControlHelp kBasicsTipControls[] = {{1013, kNoHelp}, {0, 0}};
+constexpr GControlHelp kManualDuplexControls[] = {{7023, 628}, {0, 0}};
+constexpr GControlHelp kMemoryControls[] = {{7066, 631}, {0, 0}};
+constexpr int kFeatureTipLock = 0x40000049;
+constexpr int kFeatureTipReason = 0x4000004A;
 
 std::unique_ptr<GPropertyPage> plainPage(PROPSHEETPAGEW* page, GUIContext* context, int hasHelp,
                                          const PageTemplate& pageTemplate) {
@@ -35,7 +50,15 @@ WORD qualityDetailsDialog(const MPersistent* writer) {
 }
 
 std::unique_ptr<GPropertyPage> buildBasicsPage(PROPSHEETPAGEW* page, GUIContext* context, int hasHelp) {
-    return plainPage(page, context, hasHelp, kBasics);
+    auto basics = plainPage(page, context, hasHelp, kBasics);
+    basics->addWrapper(new GCopiesWrapper(std::make_unique<GCopiesFeature>(context), kCopiesControls));
+    basics->addWrapper(
+        new GOrientationWrapper(std::make_unique<GOrientationFeature>(context), kOrientationControls));
+    basics->addWrapper(new GAboutButtonWrapper(std::make_unique<GAboutFeature>(context), kAboutControls));
+    basics->addWrapper(new GBannerWrapper(std::make_unique<GAboutFeature>(context), kBannerControls));
+    basics->addWrapper(new GTipWrapper(std::make_unique<GTipFeature>(context, kFeatureTipLock, kFeatureTipReason),
+                                       kBasicsTipControls, 1));
+    return basics;
 }
 
 std::unique_ptr<GPropertyPage> buildPaperPage(PROPSHEETPAGEW* page, GUIContext* context, int hasHelp) {
@@ -52,7 +75,11 @@ std::unique_ptr<GPropertyPage> buildEffectsPage(PROPSHEETPAGEW* page, GUIContext
 }
 
 std::unique_ptr<GPropertyPage> buildConfigurePage(PROPSHEETPAGEW* page, GUIContext* context, int hasHelp) {
-    return plainPage(page, context, hasHelp, kConfigure);
+    auto configure = plainPage(page, context, hasHelp, kConfigure);
+    configure->addWrapper(
+        new GAllowManualDuplexWrapper(std::make_unique<GAllowManualDuplexFeature>(context), kManualDuplexControls));
+    configure->addWrapper(new GPrinterMemoryWrapper(std::make_unique<GPrinterMemoryFeature>(context), kMemoryControls));
+    return configure;
 }
 
 void buildConstraints(GUIContext*) {

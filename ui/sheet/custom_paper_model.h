@@ -6,6 +6,8 @@
 
 #include "platform/win32/windows_types.h"
 
+#include <string_view>
+
 class GCustomMediaSize;
 
 class GCustomPaperModel {
@@ -14,4 +16,7 @@ public:
     /// The user-defined size with that paper code (borrowed; valid until the
     /// model changes), or null.
     virtual const GCustomMediaSize* sizeFor(SHORT paperId) const = 0;
+    /// The user-defined size of that name, exactly (borrowed, as above), or
+    /// null; a model that cannot look names up answers null.
+    virtual const GCustomMediaSize* sizeNamed(std::string_view) const { return nullptr; }
 };

@@ -166,6 +166,8 @@ public:
     // ---- what other parts of the library install ----
     /// Borrowed; null: no page offers user-defined sizes.
     void setCustomPaperModel(const GCustomPaperModel* model) { fCustomPaper = model; }
+    /// The model of user-defined paper sizes (borrowed), or null.
+    const GCustomPaperModel* customPaperModel() const { return fCustomPaper; }
     /// Borrowed; null: nothing is reloaded.
     void setPrinterReload(GPrinterReload* reload) { fReload = reload; }
     void setHostCallback(GHostCallback callback) { fHostCallback = std::move(callback); }

@@ -98,14 +98,14 @@ TEST_F(Controls, ActBeforeNotifying) {
              return std::to_string(HIWORD(w)) + ":" + narrowText(std::u16string(buffer, static_cast<size_t>(length)), CP_UTF8);
          },
          "1:fig"},
-        {"up-down asks with iDelta before moving", [](Controls& t) { SendMessageW(t.item(21), UDM_SETRANGE32, 0, 10); },
+        {"up-down asks with iDelta before moving, from the number its buddy shows", [](Controls& t) { SendMessageW(t.item(21), UDM_SETRANGE32, 0, 10); },
          [](Controls& t) { clickUpDown(t.item(21), 1); }, WM_NOTIFY,
          [](Controls&, WPARAM, LPARAM l) {
              const auto* change = reinterpret_cast<const NMUPDOWN*>(l);
              return std::to_string(change->hdr.code == UDN_DELTAPOS) + ":" + std::to_string(change->iPos) + ":" +
                     std::to_string(change->iDelta);
          },
-         "1:0:1"},
+         "1:5:1"},
         {"scroll thumb stops at max - page + 1", [](Controls& t) {
              SCROLLINFO info{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE, 0, 100, 10, 0, 0};
              SendMessageW(t.item(50), SBM_SETSCROLLINFO, TRUE, reinterpret_cast<LPARAM>(&info));

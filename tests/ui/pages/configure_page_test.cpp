@@ -1,0 +1,69 @@
+#include "platform/user/control_messages.h"
+#include "platform/user/ui_automation.h"
+#include "platform/user/window_calls.h"
+#include "tests/support/library_page.h"
+#include "ui/pages/configure_options.h"
+#include "ui/pages/page_builders.h"
+#include "ui/sheet/combo_control.h"
+
+namespace {
+
+constexpr DWORD kManualDuplex = 245;
+constexpr DWORD kMemory = 307;
+
+class ConfigurePage : public LibraryPageTest {
+protected:
+    HWND openConfigure() { return open(buildConfigurePage); }
+    std::string selectedMemory() const {
+        GComboControl list;
+        list.bind(fPage->window(), 7066);
+        std::string text;
+        list.selectedText(text);
+        return text;
+    }
+};
+
+TEST_F(ConfigurePage, ManualDuplexingStoresThreeOrZero) {
+    ASSERT_NE(openConfigure(), nullptr);
+    EXPECT_EQ(IsDlgButtonChecked(fPage->window(), 7023), BST_UNCHECKED);
+    ASSERT_TRUE(clickControl(item(7023)));
+    EXPECT_EQ(value(kManualDuplex), 3);
+    EXPECT_EQ(IsDlgButtonChecked(fPage->window(), 7023), BST_CHECKED) << "3 shows a plain tick";
+    ASSERT_TRUE(clickControl(item(7023)));
+    EXPECT_EQ(value(kManualDuplex), 0);
+}
+
+TEST_F(ConfigurePage, StoredManualDuplexShowsTicked) {
+    fContext->settingsView().setValue(kManualDuplex, 3);
+    ASSERT_NE(openConfigure(), nullptr);
+    EXPECT_EQ(IsDlgButtonChecked(fPage->window(), 7023), BST_CHECKED);
+}
+
+TEST_F(ConfigurePage, MemoryListShowsAndStoresSizes) {
+    struct Case {
+        SHORT stored;
+        const char* shown;
+    };
+    for (const Case& c : {Case{560, "(base)"}, Case{600, "(base)"}, Case{1680, "24 MB"}, Case{5040, "72 MB"}}) {
+        SCOPED_TRACE(c.stored);
+        fContext->settingsView().setValue(kMemory, c.stored);
+        ASSERT_NE(openConfigure(), nullptr);
+        EXPECT_EQ(selectedMemory(), c.shown);
+        DestroyWindow(fPage->window());
+    }
+    ASSERT_NE(openConfigure(), nullptr);
+    for (const auto& [index, size] : {std::pair{3, 2800}, std::pair{1, 1120}, std::pair{0, 560}}) {
+        ASSERT_TRUE(selectItem(item(7066), index));
+        EXPECT_EQ(value(kMemory), size);
+    }
+}
+
+TEST_F(ConfigurePage, MemoryCodesOutsideTheListStoreTheBase) {
+    GPrinterMemoryFeature memory(fContext.get());
+    for (const auto& [code, size] : {std::pair{4, 2800}, std::pair{3, 560}, std::pair{-1, 560}, std::pair{7, 5040}}) {
+        memory.setCode(static_cast<SHORT>(code));
+        EXPECT_EQ(value(kMemory), size) << code;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+#include "ui/pages/orientation_wrapper.h"
+
+#include "framework/device/media.h"
+#include "platform/user/control_messages.h"
+#include "platform/user/window_calls.h"
+#include "ui/sheet/settings_view.h"
+#include "ui/sheet/ui_context.h"
+
+namespace {
+
+constexpr int kOrientation = 265;
+constexpr DWORD kBinding = 253;
+constexpr DWORD kPaperSize = 260;
+
+enum Control { kPortrait, kLandscape, kRotated };
+
+bool landscapeFamily(SHORT degrees) {
+    return degrees == 90 || degrees == 270;
+}
+
+}  // namespace
+
+GOrientationFeature::GOrientationFeature(GUIContext* context) : GSettingFeature(context, kOrientation) {}
+
+int GOrientationFeature::supportsOrientation(SHORT degrees) {
+    GUIContext* owner = context();
+    if (!owner)
+        return 0;
+    int paper = 0;
+    owner->settingsView().getValue(kPaperSize, &paper);
+    return owner->deviceView().mediaFor(static_cast<SHORT>(paper), degrees, owner->squareResolution()) ? 1 : 0;
+}
+
+void GOrientationFeature::swapBinding() {
+    GUIContext* owner = context();
+    if (!owner)
+        return;
+    int binding = 0;
+    owner->settingsView().getValue(kBinding, &binding);
+    if (binding == 1 || binding == 2)
+        owner->settingsView().setValue(kBinding, static_cast<SHORT>(3 - binding));
+}
+
+GOrientationWrapper::GOrientationWrapper(std::unique_ptr<GOrientationFeature> model, const GControlHelp* table)
+    : GWrapper(std::move(model), table), fOrientation(static_cast<GOrientationFeature*>(GWrapper::model())) {}
+
+void GOrientationWrapper::showValue(int force) {
+    if (!force && !fOrientation->changed())
+        return;
+    const SHORT degrees = fOrientation->value();
+    if (fOrientation->supportsOrientation(180)) {
+        check(kLandscape, landscapeFamily(degrees));
+        check(kPortrait, !landscapeFamily(degrees));
+        check(kRotated, degrees == 180 || degrees == 270);
+    } else if (degrees == 0) {
+        check(kPortrait, true);
+        check(kLandscape, false);
+        check(kRotated, false);
+        enableControl(kRotated, 0);
+    } else {
+        check(kLandscape, true);
+        check(kPortrait, false);
+        enableControl(kRotated, 1);
+        check(kRotated, degrees == 270);
+    }
+}
+
+void GOrientationWrapper::onCommand() {
+    const SHORT old = fOrientation->value();
+    SHORT degrees = 0;
+    if (checked(kLandscape))
+        degrees = checked(kRotated) ? 270 : 90;
+    else if (fOrientation->supportsOrientation(180))
+        degrees = checked(kRotated) ? 180 : 0;
+    // Moving to the other family leaves the rotation behind.
+    if (old == 270 && degrees == 180)
+        degrees = 0;
+    else if (old == 180 && degrees == 270)
+        degrees = 90;
+    fOrientation->setValue(degrees);
+    if (landscapeFamily(old) != landscapeFamily(degrees))
+        fOrientation->swapBinding();
+}
+
+void GOrientationWrapper::showState() {
+    setState(static_cast<SHORT>(fOrientation->state()));
+}
+
+void GOrientationWrapper::check(int index, bool on) {
+    CheckDlgButton(window(), controlId(index), on ? BST_CHECKED : BST_UNCHECKED);
+}
+
+bool GOrientationWrapper::checked(int index) {
+    return IsDlgButtonChecked(window(), controlId(index)) == BST_CHECKED;
+}
