@@ -31,6 +31,7 @@ constexpr DWORD kJobId = 364;
 constexpr DWORD kNamedItemId = 379;
 constexpr DWORD kInstallableId = 365;
 constexpr DWORD kOptionsId = 366;
+constexpr DWORD kExchangedId = 362;
 constexpr DWORD kPresetQuicksetsId = 431;
 constexpr DWORD kCapabilityBits = 32;
 constexpr SHORT kMappedChoices = 4;
@@ -91,10 +92,18 @@ MPersistent* pageState() {
 
 MPersistent* jobSettings() {
     auto* group = new GAttributeComposite(kJobId);
-    addSettings(*group, kJobId, {291, 292, 255, 585, 293, 261, 262, 264, 710});
+    addSettings(*group, kJobId, {291, 292, 255, 585, 293, 261, 262, 264, 710, 451});
     auto* namedItem = new GAttributeComposite(kNamedItemId);
     addSettings(*namedItem, kNamedItemId, {382, 383});
     group->add(namedItem);
+    return group;
+}
+
+// The document settings that the configuration-management library
+// exchanges.
+MPersistent* exchangedSettings() {
+    auto* group = new GAttributeComposite(kExchangedId);
+    addSettings(*group, kExchangedId, {710, 612, 277, 250, 251, 255, 287, 442, 280, 271, 585, 265, 252, 269});
     return group;
 }
 
@@ -102,7 +111,7 @@ MPersistent* installableOptions() {
     auto* group = new GAttributeComposite(kInstallableId);
     addSettings(*group, kInstallableId,
                 {518, 442, 307, 925, 918, 308, 245, 310, 311, 239, 317, 441, 915, 316, 315, 318, 275, 274, 213, 451,
-                 197});
+                 197, 613, 520, 202});
     // No form is tied to a tray: every form is offered, through every tray.
     group->add(new GFormToTrayDatabase(kFormToTrayId));
     return group;
@@ -193,6 +202,7 @@ MPersistent* buildSettingsGroup() {
     group->add(pageState());
     group->add(jobSettings());
     group->add(installableOptions());
+    group->add(exchangedSettings());
     group->add(printerOptions());
     group->add(extensionGroup(368, 987));
     group->add(extensionGroup(367, 997));
