@@ -16,12 +16,12 @@ constexpr size_t kNumberBytes = 64;
 
 }  // namespace
 
-MPersistent* GSettingsKeyAdaptor::findSetting(GConfiguration* root, DWORD group, DWORD setting) {
+MPersistent* GSettingsKeyAdaptor::findSetting(MPersistent* root, DWORD group, DWORD setting) {
     MPersistent* found = root ? root->findById(group) : nullptr;
     return found ? found->findById(setting) : nullptr;
 }
 
-GValueAttribute* GSettingsKeyAdaptor::findValue(GConfiguration* root, DWORD group, DWORD setting) {
+GValueAttribute* GSettingsKeyAdaptor::findValue(MPersistent* root, DWORD group, DWORD setting) {
     MPersistent* found = findSetting(root, group, setting);
     return found && found->isKindOf(GValueAttribute::kClassNumber) ? static_cast<GValueAttribute*>(found) : nullptr;
 }

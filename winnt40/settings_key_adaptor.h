@@ -25,15 +25,15 @@ public:
 
     /// 1 when an option was taken over into the tree; what was taken goes
     /// into `imported` (may be null) as the key's kind says.
-    virtual int importValue(GConfiguration* root, GAttributeComposite* imported) = 0;
+    virtual int importValue(MPersistent* root, GAttributeComposite* imported) = 0;
     /// 1 when an option was written.
-    virtual int exportValue(GConfiguration* root) = 0;
+    virtual int exportValue(MPersistent* root) = 0;
 
 protected:
     /// The value setting `setting` inside group `group` of the tree, or null.
-    static GValueAttribute* findValue(GConfiguration* root, DWORD group, DWORD setting);
+    static GValueAttribute* findValue(MPersistent* root, DWORD group, DWORD setting);
     /// The setting `setting` of any class inside group `group`, or null.
-    static MPersistent* findSetting(GConfiguration* root, DWORD group, DWORD setting);
+    static MPersistent* findSetting(MPersistent* root, DWORD group, DWORD setting);
     /// The option of `key` read into a prepared buffer of `room` characters;
     /// none when the library refuses the key.
     std::optional<std::u16string> readOption(const std::u16string& key, size_t room);

@@ -113,7 +113,7 @@ std::span<const GUniformKey> uniformKeys() {
 GUniformAdaptor::GUniformAdaptor(GDMCBridge* bridge, const GUniformKey& key)
     : GSettingsKeyAdaptor(bridge), fKey(key), fOptionCount(static_cast<WORD>(key.options.size())) {}
 
-int GUniformAdaptor::importValue(GConfiguration* root, GAttributeComposite* imported) {
+int GUniformAdaptor::importValue(MPersistent* root, GAttributeComposite* imported) {
     GValueAttribute* setting = findValue(root, fKey.group, fKey.setting);
     if (!setting)
         return 0;
@@ -165,7 +165,7 @@ void GUniformAdaptor::record(const GValueAttribute& setting, GAttributeComposite
         imported->add(new GValueAttribute(setting.value(), setting.objectId()));
 }
 
-int GUniformAdaptor::exportValue(GConfiguration* root) {
+int GUniformAdaptor::exportValue(MPersistent* root) {
     const GValueAttribute* setting = findValue(root, fKey.group, fKey.setting);
     if (!setting || !fBridge)
         return 0;

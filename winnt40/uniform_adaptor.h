@@ -32,8 +32,8 @@ class GUniformAdaptor : public GSettingsKeyAdaptor {
 public:
     GUniformAdaptor(GDMCBridge* bridge, const GUniformKey& key);
 
-    int importValue(GConfiguration* root, GAttributeComposite* imported) override;
-    int exportValue(GConfiguration* root) override;
+    int importValue(MPersistent* root, GAttributeComposite* imported) override;
+    int exportValue(MPersistent* root) override;
     WORD optionCount() const { return fOptionCount; }
 
 private:

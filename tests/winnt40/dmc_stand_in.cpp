@@ -1,8 +1,12 @@
 #include "tests/winnt40/dmc_stand_in.h"
 
+#include <cstdlib>
 #include <fstream>
 
+// The file is named outright, so a test that gives the printer its own
+// state root later still reaches it.
 DMCStandIn::DMCStandIn(const std::string& file, const std::string& directory) : fDirectory(directory) {
+    setenv("PD_DMC_FILE", (fRoot.path() / "pdcomm32.txt").c_str(), 1);
     rewrite(file);
     const std::u16string path = this->directory() + u"\\pdcomm32.dll";
     fModule = LoadLibraryW(path.c_str());
@@ -11,6 +15,7 @@ DMCStandIn::DMCStandIn(const std::string& file, const std::string& directory) : 
 }
 
 DMCStandIn::~DMCStandIn() {
+    unsetenv("PD_DMC_FILE");
     if (fModule)
         FreeLibrary(fModule);
 }
