@@ -11,6 +11,7 @@
 #include "tests/winnt40/ui_fixture.h"
 #include "winnt/services/printer_record_nt.h"
 #include "winnt40/ui_session.h"
+#include "winnt40/uniform_adaptor.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,18 @@ void writeKey(HKEY hive, const std::u16string& key, const char16_t* stale) {
                        static_cast<DWORD>((value.size() + 1) * sizeof(WCHAR)));
     }
     RegCloseKey(opened);
+}
+
+std::string narrow(const std::u16string& text) {
+    return std::string(text.begin(), text.end());
+}
+
+// Every uniform key listed once, with no option.
+std::string everyUniformKey() {
+    std::string file;
+    for (const GUniformKey& key : uniformKeys())
+        file += narrow(key.key) + "=\n";
+    return file;
 }
 
 bool logged(const DMCCallLog& calls, const std::string& call) {
@@ -187,6 +200,52 @@ TEST_F(DMCExchangeTest, MissingLibraryImportsAndExportsNothing) {
     EXPECT_EQ(exchange.runImport(kPrinter, 0), 0);
     EXPECT_EQ(exchange.exportFactorySettings(kPrinter), 0);
     EXPECT_EQ(value(362, 265), 0);
+}
+
+// The library learns the export keys as the import keys of the same
+// features, so what was exported imports back unchanged.
+TEST_F(DMCExchangeTest, ExportedDefaultsImportBackUnchanged) {
+    const std::unique_ptr<MPersistent> before(fSettings->deepCopy());
+    fStandIn.rewrite(everyUniformKey());
+    {
+        GDMCPrinterExchange exchange(fSettings, fSession, fStandIn.directory());
+        ASSERT_EQ(exchange.exportFactorySettings(kPrinter), 1);
+    }
+    std::string file;
+    for (const auto& [exportKey, option] : fStandIn.takeExports()) {
+        for (const GUniformKey& key : uniformKeys()) {
+            if (narrow(key.exportKey) == exportKey)
+                file += narrow(key.key) + "=" + option + "\n";
+        }
+    }
+    EXPECT_EQ(runImport(file), 1);
+    EXPECT_TRUE(before->equalContents(fSettings)) << file;
+    EXPECT_EQ(value(362, 269), 100);
+}
+
+// Pseudo-random answers of every length, with or without their 0, for every
+// key: nothing is written outside a buffer and every buffer is prepared.
+TEST_F(DMCExchangeTest, RandomAnswersNeverOverrunABuffer) {
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE(seed);
+        fStandIn.mutate(seed);
+        runImport(everyUniformKey());
+        fStandIn.rewrite(everyUniformKey());
+        GDMCPrinterExchange(fSettings, fSession, fStandIn.directory()).exportFactorySettings(kPrinter);
+        const DMCCallLog calls = fStandIn.takeCalls();
+        EXPECT_FALSE(std::any_of(calls.begin(), calls.end(), [](const std::string& c) { return c.starts_with("unprep"); }));
+    }
+    fStandIn.mutate(0);
+}
+
+TEST_F(DMCExchangeTest, AFullFeatureListIsReadToItsEnd) {
+    std::string file;
+    for (int feature = 0; feature < 200; ++feature)
+        file += "printing/Unknown" + std::to_string(feature) + "=x\n";
+    EXPECT_EQ(runImport(file + "printing/Orientation=Landscape\n"), 1);
+    EXPECT_EQ(value(362, 265), 0) << "listed past the list's 1023 characters";
+    const DMCCallLog calls = fStandIn.takeCalls();
+    EXPECT_FALSE(std::any_of(calls.begin(), calls.end(), [](const std::string& c) { return c.starts_with("unprep"); }));
 }
 
 }  // namespace
