@@ -31,7 +31,6 @@ constexpr DWORD kJobId = 364;
 constexpr DWORD kNamedItemId = 379;
 constexpr DWORD kInstallableId = 365;
 constexpr DWORD kOptionsId = 366;
-constexpr DWORD kExchangedId = 362;
 constexpr DWORD kPresetQuicksetsId = 431;
 constexpr DWORD kCapabilityBits = 32;
 constexpr SHORT kMappedChoices = 4;
@@ -92,18 +91,10 @@ MPersistent* pageState() {
 
 MPersistent* jobSettings() {
     auto* group = new GAttributeComposite(kJobId);
-    addSettings(*group, kJobId, {291, 292, 255, 585, 293, 261, 262, 264, 710, 451});
+    addSettings(*group, kJobId, {291, 292, 255, 585, 293, 261, 262, 264, 710});
     auto* namedItem = new GAttributeComposite(kNamedItemId);
     addSettings(*namedItem, kNamedItemId, {382, 383});
     group->add(namedItem);
-    return group;
-}
-
-// The document settings that the configuration-management library
-// exchanges.
-MPersistent* exchangedSettings() {
-    auto* group = new GAttributeComposite(kExchangedId);
-    addSettings(*group, kExchangedId, {710, 612, 277, 250, 251, 255, 287, 442, 280, 271, 585, 265, 252, 269});
     return group;
 }
 
@@ -202,7 +193,6 @@ MPersistent* buildSettingsGroup() {
     group->add(pageState());
     group->add(jobSettings());
     group->add(installableOptions());
-    group->add(exchangedSettings());
     group->add(printerOptions());
     group->add(extensionGroup(368, 987));
     group->add(extensionGroup(367, 997));

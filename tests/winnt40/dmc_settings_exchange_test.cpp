@@ -105,7 +105,6 @@ TEST_F(DMCExchangeTest, ImportTakesInstalledOptionsThenDocumentSettingsAndStores
                         "printing/Copies=3\n"),
               1);
     EXPECT_EQ(value(365, 308), 1);
-    EXPECT_EQ(value(362, 265), 90);
     EXPECT_EQ(value(364, 291), 3);
     const DMCCallLog calls = fStandIn.takeCalls();
     EXPECT_EQ(calls.front(), "DMCStartConfig Office Laser 0 DMC_DRIVER 0");
@@ -116,13 +115,13 @@ TEST_F(DMCExchangeTest, ImportTakesInstalledOptionsThenDocumentSettingsAndStores
     const std::unique_ptr<MPersistent> quickset = GOSFactory::instance()->restoreObject(fSession, u"DMCQuickset", 0);
     ASSERT_NE(quickset, nullptr);
     EXPECT_EQ(quickset->objectId(), 1101u);
-    ASSERT_NE(quickset->findById(265), nullptr);
-    EXPECT_EQ(static_cast<GValueAttribute*>(quickset->findById(265))->value(), 90);
-    EXPECT_NE(quickset->findById(291), nullptr);
+    ASSERT_NE(quickset->findById(291), nullptr);
+    EXPECT_EQ(static_cast<GValueAttribute*>(quickset->findById(291))->value(), 3);
+    EXPECT_NE(quickset->findById(308), nullptr);
 }
 
 TEST_F(DMCExchangeTest, NoMatchedDocumentSettingStoresNoQuickSet) {
-    EXPECT_EQ(runImport("printing/Orientation=Sideways\n"), 1);
+    EXPECT_EQ(runImport("printing/Copies=0\nprinting/Orientation=Landscape\n"), 1);
     EXPECT_EQ(GOSFactory::instance()->restoreObject(fSession, u"DMCQuickset", 0), nullptr);
 }
 
@@ -139,7 +138,7 @@ TEST_F(DMCExchangeTest, RefusedStartOrUnhandledModeImportsNothing) {
     EXPECT_FALSE(logged(fStandIn.takeCalls(), "DMCEndConfig"));
     EXPECT_EQ(runImport("printing/Orientation=Landscape\n", 3), 0);
     EXPECT_TRUE(logged(fStandIn.takeCalls(), "DMCEndConfig"));
-    EXPECT_EQ(value(362, 265), 0);
+    EXPECT_EQ(value(364, 291), 1);
 }
 
 TEST_F(DMCExchangeTest, StaleRegistryStatesStopTheImport) {
@@ -190,7 +189,6 @@ TEST_F(DMCExchangeTest, ExportWritesEveryListedFeatureOfBothFactoryContexts) {
     }
     EXPECT_EQ(fStandIn.takeExports(), (std::vector<std::pair<std::string, std::string>>{
                                           {"physical/duplexunit", "NotInstalled"},
-                                          {"printing/Orientation", "Portrait"},
                                           {"printing/Copies", "1"}}));
     EXPECT_TRUE(logged(fStandIn.takeCalls(), "DMCEndExport"));
 }
@@ -199,7 +197,7 @@ TEST_F(DMCExchangeTest, MissingLibraryImportsAndExportsNothing) {
     GDMCPrinterExchange exchange(fSettings, fSession, u"/no library here");
     EXPECT_EQ(exchange.runImport(kPrinter, 0), 0);
     EXPECT_EQ(exchange.exportFactorySettings(kPrinter), 0);
-    EXPECT_EQ(value(362, 265), 0);
+    EXPECT_EQ(value(364, 291), 1);
 }
 
 // The library learns the export keys as the import keys of the same
@@ -220,7 +218,7 @@ TEST_F(DMCExchangeTest, ExportedDefaultsImportBackUnchanged) {
     }
     EXPECT_EQ(runImport(file), 1);
     EXPECT_TRUE(before->equalContents(fSettings)) << file;
-    EXPECT_EQ(value(362, 269), 100);
+    EXPECT_EQ(value(364, 291), 1);
 }
 
 // Pseudo-random answers of every length, with or without their 0, for every
@@ -242,8 +240,8 @@ TEST_F(DMCExchangeTest, AFullFeatureListIsReadToItsEnd) {
     std::string file;
     for (int feature = 0; feature < 200; ++feature)
         file += "printing/Unknown" + std::to_string(feature) + "=x\n";
-    EXPECT_EQ(runImport(file + "printing/Orientation=Landscape\n"), 1);
-    EXPECT_EQ(value(362, 265), 0) << "listed past the list's 1023 characters";
+    EXPECT_EQ(runImport(file + "printing/Copies=5\n"), 1);
+    EXPECT_EQ(value(364, 291), 1) << "listed past the list's 1023 characters";
     const DMCCallLog calls = fStandIn.takeCalls();
     EXPECT_FALSE(std::any_of(calls.begin(), calls.end(), [](const std::string& c) { return c.starts_with("unprep"); }));
 }
