@@ -9,6 +9,7 @@
 #include "platform/spooler/printers.h"
 #include "platform/win32/code_pages.h"
 #include "platform/win32/error_codes.h"
+#include "platform/win32/state_store.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -166,6 +167,18 @@ void setUpPrinter(const InstallRequest& request, std::ostream& errors) {
         initializePrinter(printer.get(), widenText(request.printer, CP_UTF8), errors);
 }
 
+// The configuration-management library reads its settings from the state
+// root, where the printer's set-up finds them.
+bool handOverSettings(const std::string& file, std::ostream& errors) {
+    std::error_code failed;
+    std::filesystem::create_directories(pdstore::root(), failed);
+    std::filesystem::copy_file(file, pdstore::root() / "pdcomm32.txt", std::filesystem::copy_options::overwrite_existing,
+                               failed);
+    if (failed)
+        errors << "host install: cannot hand over the settings file " << file << "\n";
+    return !failed;
+}
+
 }  // namespace
 
 InstallRequest defaultInstallRequest() {
@@ -201,7 +214,11 @@ int installPrinter(const InstallRequest& request, std::ostream& out, std::ostrea
                << *refusal << ")\n";
         return 1;
     }
+    if (!request.dmcFile.empty() && !isFile(request.dmcFile, "settings file", errors))
+        return 1;
     if (!addDriver(request, errors) || !addOrUpdatePrinter(request, errors))
+        return 1;
+    if (!request.dmcFile.empty() && !handOverSettings(request.dmcFile, errors))
         return 1;
     out << "Installed printer \"" << request.printer << "\" on " << request.port << " with driver \""
         << request.driver << "\"\n";

@@ -18,6 +18,9 @@ struct InstallRequest {
     /// The user-interface library, the driver's configuration file; empty
     /// for none.
     std::string ui{};
+    /// The configuration-management library's settings (a text file),
+    /// imported when the printer is set up; empty for none.
+    std::string dmcFile{};
 };
 
 /// The printer, port, library, data file and driver of a plain `host

@@ -1,7 +1,7 @@
 // The stand-in print subsystem: installs a printer with the driver and
 // loads the driver's libraries as the spooler and the graphics engine would.
 //
-//   host install [--model pcl5e|pclxl|postscript] [--printer NAME] [--port PORT] [--library FILE] [--data FILE]
+//   host install [--model pcl5e|pclxl|postscript] [--printer NAME] [--port PORT] [--library FILE] [--data FILE] [--dmc FILE]
 //                [--ui FILE]
 //   host probe [--printer NAME]
 //   host play JOB [--printer NAME] [--render vector|graphics|all|whole] [--devmode FILE]
@@ -29,7 +29,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: host install [--model pcl5e|pclxl|postscript] [--printer NAME] [--port PORT] [--library FILE] [--data FILE]\n"
+    "usage: host install [--model pcl5e|pclxl|postscript] [--printer NAME] [--port PORT] [--library FILE] [--data FILE] [--dmc FILE]\n"
     "                    [--ui FILE]\n"
     "       host probe [--printer NAME]\n"
     "       host play JOB [--printer NAME] [--render vector|graphics|all|whole] [--devmode FILE]\n"
@@ -147,7 +147,7 @@ int main(int argc, char** argv) {
     std::map<std::string, std::string> options;
     const InstallRequest defaults = defaultInstallRequest();
     if (command == "install") {
-        if (!readOptions(words, {"--model", "--printer", "--port", "--library", "--data", "--ui"}, options))
+        if (!readOptions(words, {"--model", "--printer", "--port", "--library", "--data", "--ui", "--dmc"}, options))
             return 2;
         const std::optional<InstallRequest> model = modelInstallRequest(optionOr(options, "--model", "pcl5e"));
         if (!model) {
@@ -158,7 +158,7 @@ int main(int argc, char** argv) {
                                      optionOr(options, "--port", model->port),
                                      optionOr(options, "--library", model->library),
                                      optionOr(options, "--data", model->dataFile), model->driver,
-                                     optionOr(options, "--ui", model->ui)};
+                                     optionOr(options, "--ui", model->ui), optionOr(options, "--dmc", "")};
         return installPrinter(request, std::cout, std::cerr);
     }
     if (command == "probe") {

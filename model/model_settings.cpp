@@ -102,7 +102,7 @@ MPersistent* installableOptions() {
     auto* group = new GAttributeComposite(kInstallableId);
     addSettings(*group, kInstallableId,
                 {518, 442, 307, 925, 918, 308, 245, 310, 311, 239, 317, 441, 915, 316, 315, 318, 275, 274, 213, 451,
-                 197});
+                 197, 613, 520, 202});
     // No form is tied to a tray: every form is offered, through every tray.
     group->add(new GFormToTrayDatabase(kFormToTrayId));
     return group;

@@ -178,8 +178,8 @@ protected:
     /// Asks the printer for its configuration and applies it: a status.
     virtual WORD loadSettingsObject(int) { return 0; }
     /// Imports the settings the configuration-management library holds for
-    /// the printer: 1 when it did.
-    virtual int runSettingsImport(const std::u16string&, int) { return 0; }
+    /// the printer into the document settings: 1 when it did.
+    virtual int runSettingsImport(const std::u16string& printerName, int mode);
 
 private:
     struct Paper {

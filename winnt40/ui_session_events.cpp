@@ -16,6 +16,7 @@
 #include "winnt/devmode/dev_mode_layout.h"
 #include "winnt/services/setting_values.h"
 #include "winnt40/cps_os_ui.h"
+#include "winnt40/dmc_settings_exchange.h"
 #include "winnt40/job_strings.h"
 #include "winnt40/private_record.h"
 #include "winnt40/ui_data.h"
@@ -314,6 +315,11 @@ BOOL GUISession::onInitialize(const WCHAR* printerName) {
     if (settings && applySettingsTree(settings, 1))
         writePrinterDevmode();
     return answer;
+}
+
+int GUISession::runSettingsImport(const std::u16string& printerName, int mode) {
+    GDMCPrinterExchange exchange(currentDocumentSettings(), this);
+    return exchange.runImport(printerName, mode);
 }
 
 int GUISession::applyPrinterSetup() {

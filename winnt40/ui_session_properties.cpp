@@ -14,6 +14,7 @@
 #include "winnt/devmode/dev_mode_nt.h"
 #include "winnt/services/setting_values.h"
 #include "winnt40/cps_os_ui.h"
+#include "winnt40/dmc_settings_exchange.h"
 #include "winnt40/ui_data.h"
 #include "winnt40/resource_module.h"
 #include "winnt40/ui_entry.h"
@@ -211,8 +212,10 @@ void GUISession::exportAfterSave(const char16_t* flagName) {
     if (!factory || !fUIData)
         return;
     const DWORD pending = factory->printerDataNumber(this, flagName, 0);
-    if (settings::valueOr(fUIData->documentSettings, kExchangeSetting, 0) == 1 && pending != 0)
-        factory->setPrinterDataNumber(this, flagName, 0);
+    if (settings::valueOr(fUIData->documentSettings, kExchangeSetting, 0) != 1 || pending == 0)
+        return;
+    GDMCPrinterExchange(fUIData->documentSettings, this).exportFactorySettings(printerName());
+    factory->setPrinterDataNumber(this, flagName, 0);
 }
 
 LONG GUISession::documentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam) {

@@ -1,0 +1,249 @@
+#include "winnt40/dmc_settings_exchange.h"
+
+#include "framework/device/driver_server.h"
+#include "framework/services/os_factory.h"
+#include "framework/settings/attribute_composite.h"
+#include "framework/settings/configuration.h"
+#include "framework/settings/value_attribute.h"
+#include "platform/spooler/printers.h"
+#include "platform/win32/registry.h"
+#include "tests/winnt40/dmc_stand_in.h"
+#include "tests/winnt40/ui_fixture.h"
+#include "winnt/services/printer_record_nt.h"
+#include "winnt40/ui_session.h"
+#include "winnt40/uniform_adaptor.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+constexpr const char16_t* kPrinterKey = u"System\\CurrentControlSet\\Control\\Print\\Printers\\";
+
+void writeKey(HKEY hive, const std::u16string& key, const char16_t* stale) {
+    HKEY opened = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(hive, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &opened, nullptr), 0);
+    if (stale) {
+        const std::u16string value(stale);
+        RegSetValueExW(opened, u"Stale", 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                       static_cast<DWORD>((value.size() + 1) * sizeof(WCHAR)));
+    }
+    RegCloseKey(opened);
+}
+
+std::string narrow(const std::u16string& text) {
+    return std::string(text.begin(), text.end());
+}
+
+// Every uniform key listed once, with no option.
+std::string everyUniformKey() {
+    std::string file;
+    for (const GUniformKey& key : uniformKeys())
+        file += narrow(key.key) + "=\n";
+    return file;
+}
+
+bool logged(const DMCCallLog& calls, const std::string& call) {
+    return std::find(calls.begin(), calls.end(), call) != calls.end();
+}
+
+// The model printer's session; the library offers what a test writes.
+class DMCExchangeTest : public UILayerTest {
+protected:
+    void SetUp() override {
+        UILayerTest::SetUp();
+        ASSERT_TRUE(installModelPrinter());
+        PRINTER_DEFAULTSW useOnly{nullptr, nullptr, PRINTER_ACCESS_USE};
+        ASSERT_TRUE(OpenPrinterW(kPrinter, &fUseHandle, &useOnly));
+        fSession = GDriverServer::instance()->openSession(
+            std::make_unique<GPrinterRecordNT>(fUseHandle, kPrinter, nullptr), fHandle);
+        ASSERT_NE(fSession, nullptr);
+        ASSERT_TRUE(fSession->openAllAccess());
+        fSession->useAllAccess(1);
+        fSettings = fSession->configuration()->findById(359);
+        ASSERT_NE(fSettings, nullptr);
+        writeKey(HKEY_LOCAL_MACHINE, std::u16string(kPrinterKey) + kPrinter, nullptr);
+    }
+    void TearDown() override {
+        if (fSession)
+            GDriverServer::instance()->closeSession(fHandle);
+        if (fUseHandle)
+            ClosePrinter(fUseHandle);
+        UILayerTest::TearDown();
+    }
+    SHORT value(DWORD group, DWORD id) {
+        auto* setting = static_cast<GValueAttribute*>(fSettings->findById(group)->findById(id));
+        return setting->value();
+    }
+    int runImport(const std::string& file, int mode = 0) {
+        fStandIn.rewrite(file);
+        GDMCPrinterExchange exchange(fSettings, fSession, fStandIn.directory());
+        return exchange.runImport(kPrinter, mode);
+    }
+
+    DMCStandIn fStandIn{""};
+    HANDLE fUseHandle = nullptr;
+    DWORD fHandle = 0;
+    GUISession* fSession = nullptr;
+    MPersistent* fSettings = nullptr;
+};
+
+TEST(DMCPrinterName, ServerQueueAndPortGiveTheThreeNames) {
+    DMCStandIn standIn("");
+    GDMCPrinterExchange exchange(nullptr, nullptr, standIn.directory());
+    exchange.setPrinterName(u"\\\\server\\queue,port");
+    EXPECT_EQ(exchange.shortName(), u"queue");
+    EXPECT_EQ(exchange.fullName(), u"\\\\server\\queue");
+    EXPECT_EQ(exchange.connectionName(), u",,server,queue");
+    EXPECT_EQ(exchange.exchangePrinterName(), u"\\\\server\\queue");
+}
+
+TEST_F(DMCExchangeTest, ImportTakesInstalledOptionsThenDocumentSettingsAndStoresTheQuickSet) {
+    EXPECT_EQ(GOSFactory::instance()->restoreObject(fSession, u"DMCQuickset", 0), nullptr);
+    EXPECT_EQ(runImport("physical/DuplexUnit=Installed\nphysical/Unknown=x\nprinting/Orientation=Landscape\n"
+                        "printing/Copies=3\n"),
+              1);
+    EXPECT_EQ(value(365, 308), 1);
+    EXPECT_EQ(value(364, 291), 3);
+    const DMCCallLog calls = fStandIn.takeCalls();
+    EXPECT_EQ(calls.front(), "DMCStartConfig Office Laser 0 DMC_DRIVER 0");
+    EXPECT_EQ(calls.back(), "DMCEndConfig");
+    EXPECT_LT(std::find(calls.begin(), calls.end(), "DMCEnumFeatures physical"),
+              std::find(calls.begin(), calls.end(), "DMCEnumFeatures printing"));
+    EXPECT_FALSE(std::any_of(calls.begin(), calls.end(), [](const std::string& c) { return c.starts_with("unprep"); }));
+    const std::unique_ptr<MPersistent> quickset = GOSFactory::instance()->restoreObject(fSession, u"DMCQuickset", 0);
+    ASSERT_NE(quickset, nullptr);
+    EXPECT_EQ(quickset->objectId(), 1101u);
+    ASSERT_NE(quickset->findById(291), nullptr);
+    EXPECT_EQ(static_cast<GValueAttribute*>(quickset->findById(291))->value(), 3);
+    EXPECT_NE(quickset->findById(308), nullptr);
+}
+
+TEST_F(DMCExchangeTest, NoMatchedDocumentSettingStoresNoQuickSet) {
+    EXPECT_EQ(runImport("printing/Copies=0\nprinting/Orientation=Landscape\n"), 1);
+    EXPECT_EQ(GOSFactory::instance()->restoreObject(fSession, u"DMCQuickset", 0), nullptr);
+}
+
+TEST_F(DMCExchangeTest, AutoConfiguredPrinterSkipsInstalledOptions) {
+    auto* status = new GValueAttribute(2, 313);
+    fSettings->add(status);
+    EXPECT_EQ(runImport("physical/DuplexUnit=Installed\n"), 1);
+    EXPECT_FALSE(logged(fStandIn.takeCalls(), "DMCEnumFeatures physical"));
+    EXPECT_EQ(value(365, 308), 0);
+}
+
+TEST_F(DMCExchangeTest, RefusedStartOrUnhandledModeImportsNothing) {
+    EXPECT_EQ(runImport("refuse start\nprinting/Orientation=Landscape\n"), 0);
+    EXPECT_FALSE(logged(fStandIn.takeCalls(), "DMCEndConfig"));
+    EXPECT_EQ(runImport("printing/Orientation=Landscape\n", 3), 0);
+    EXPECT_TRUE(logged(fStandIn.takeCalls(), "DMCEndConfig"));
+    EXPECT_EQ(value(364, 291), 1);
+}
+
+TEST_F(DMCExchangeTest, StaleRegistryStatesStopTheImport) {
+    const struct {
+        const char16_t* stale;
+        int mode;
+        int answer;
+        const char* name;
+    } cases[] = {{u"TRUE", 0, 0, nullptr},
+                 {u"FALSE", 0, 1, "Office Laser"},
+                 {u"true", 1, 0, "Office Laser"}};
+    for (const auto& test : cases) {
+        writeKey(HKEY_LOCAL_MACHINE, std::u16string(kPrinterKey) + kPrinter + u"\\PrinterDriverData", test.stale);
+        fStandIn.takeCalls();
+        EXPECT_EQ(runImport("printing/Orientation=Landscape\n", test.mode), test.answer);
+        const DMCCallLog calls = fStandIn.takeCalls();
+        EXPECT_EQ(!calls.empty() && calls.front().starts_with("DMCStartConfig"), test.name != nullptr);
+    }
+}
+
+TEST_F(DMCExchangeTest, StaleKeysAreLookedForByShortAndConnectionName) {
+    DMCStandIn standIn("");
+    GDMCPrinterExchange exchange(fSettings, fSession, standIn.directory());
+    exchange.setPrinterName(u"\\\\host\\nowhere");
+    EXPECT_EQ(exchange.isStale(), 1) << "neither key";
+    writeKey(HKEY_LOCAL_MACHINE, std::u16string(kPrinterKey) + u",,host,nowhere", u"FALSE");
+    EXPECT_EQ(exchange.isStale(), 0);
+    EXPECT_EQ(exchange.exchangePrinterName(), u"\\\\host\\nowhere");
+    writeKey(HKEY_LOCAL_MACHINE, std::u16string(kPrinterKey) + u"nowhere", nullptr);
+    EXPECT_EQ(exchange.isStale(), 0);
+    EXPECT_EQ(exchange.exchangePrinterName(), u"nowhere");
+}
+
+TEST_F(DMCExchangeTest, ConnectionModeReadsTheUserHive) {
+    fStandIn.rewrite("printing/Orientation=Landscape\n");
+    GDMCPrinterExchange exchange(fSettings, fSession, fStandIn.directory());
+    EXPECT_EQ(exchange.runImport(u"\\\\host\\queue", 2), 0);
+    writeKey(HKEY_CURRENT_USER, u"Printers\\Connections\\,,host,queue", u"FALSE");
+    exchange.runImport(u"\\\\host\\queue", 2);
+    EXPECT_EQ(exchange.exchangePrinterName(), u"\\\\host\\queue");
+}
+
+TEST_F(DMCExchangeTest, ExportWritesEveryListedFeatureOfBothFactoryContexts) {
+    fStandIn.rewrite("physical/DuplexUnit=\nprinting/Orientation=\nprinting/Copies=\n");
+    {
+        GDMCPrinterExchange exchange(fSettings, fSession, fStandIn.directory());
+        EXPECT_EQ(exchange.exportFactorySettings(kPrinter), 1);
+    }
+    EXPECT_EQ(fStandIn.takeExports(), (std::vector<std::pair<std::string, std::string>>{
+                                          {"physical/duplexunit", "NotInstalled"},
+                                          {"printing/Copies", "1"}}));
+    EXPECT_TRUE(logged(fStandIn.takeCalls(), "DMCEndExport"));
+}
+
+TEST_F(DMCExchangeTest, MissingLibraryImportsAndExportsNothing) {
+    GDMCPrinterExchange exchange(fSettings, fSession, u"/no library here");
+    EXPECT_EQ(exchange.runImport(kPrinter, 0), 0);
+    EXPECT_EQ(exchange.exportFactorySettings(kPrinter), 0);
+    EXPECT_EQ(value(364, 291), 1);
+}
+
+// The library learns the export keys as the import keys of the same
+// features, so what was exported imports back unchanged.
+TEST_F(DMCExchangeTest, ExportedDefaultsImportBackUnchanged) {
+    const std::unique_ptr<MPersistent> before(fSettings->deepCopy());
+    fStandIn.rewrite(everyUniformKey());
+    {
+        GDMCPrinterExchange exchange(fSettings, fSession, fStandIn.directory());
+        ASSERT_EQ(exchange.exportFactorySettings(kPrinter), 1);
+    }
+    std::string file;
+    for (const auto& [exportKey, option] : fStandIn.takeExports()) {
+        for (const GUniformKey& key : uniformKeys()) {
+            if (narrow(key.exportKey) == exportKey)
+                file += narrow(key.key) + "=" + option + "\n";
+        }
+    }
+    EXPECT_EQ(runImport(file), 1);
+    EXPECT_TRUE(before->equalContents(fSettings)) << file;
+    EXPECT_EQ(value(364, 291), 1);
+}
+
+// Pseudo-random answers of every length, with or without their 0, for every
+// key: nothing is written outside a buffer and every buffer is prepared.
+TEST_F(DMCExchangeTest, RandomAnswersNeverOverrunABuffer) {
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE(seed);
+        fStandIn.mutate(seed);
+        runImport(everyUniformKey());
+        fStandIn.rewrite(everyUniformKey());
+        GDMCPrinterExchange(fSettings, fSession, fStandIn.directory()).exportFactorySettings(kPrinter);
+        const DMCCallLog calls = fStandIn.takeCalls();
+        EXPECT_FALSE(std::any_of(calls.begin(), calls.end(), [](const std::string& c) { return c.starts_with("unprep"); }));
+    }
+    fStandIn.mutate(0);
+}
+
+TEST_F(DMCExchangeTest, AFullFeatureListIsReadToItsEnd) {
+    std::string file;
+    for (int feature = 0; feature < 200; ++feature)
+        file += "printing/Unknown" + std::to_string(feature) + "=x\n";
+    EXPECT_EQ(runImport(file + "printing/Copies=5\n"), 1);
+    EXPECT_EQ(value(364, 291), 1) << "listed past the list's 1023 characters";
+    const DMCCallLog calls = fStandIn.takeCalls();
+    EXPECT_FALSE(std::any_of(calls.begin(), calls.end(), [](const std::string& c) { return c.starts_with("unprep"); }));
+}
+
+}  // namespace
