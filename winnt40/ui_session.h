@@ -175,8 +175,10 @@ protected:
     /// `deleteMiniInstaller`.
     virtual bool createMiniInstaller() { return false; }
     virtual void deleteMiniInstaller() {}
-    /// Asks the printer for its configuration and applies it: a status.
-    virtual WORD loadSettingsObject(int) { return 0; }
+    /// The automatic configuration; with flag 0 and success the UI
+    /// extension modules then take the configured settings: 1 when any
+    /// changed them, else the configuration's status.
+    WORD loadSettingsObject(int flag) override;
     /// Imports the settings the configuration-management library holds for
     /// the printer: 1 when it did.
     virtual int runSettingsImport(const std::u16string&, int) { return 0; }
