@@ -23,6 +23,7 @@
 #include "platform/user/property_sheet.h"
 #include "winnt/services/printer_instance_nt.h"
 #include "winnt40/job_accounting.h"
+#include "winnt40/mini_installer.h"
 #include "winnt40/watermark_drawing.h"
 
 #include <memory>
@@ -173,8 +174,8 @@ protected:
     // provide; without them the set-up goes on as if each did nothing.
     /// Starts the mini installer of the printer; true when one runs until
     /// `deleteMiniInstaller`.
-    virtual bool createMiniInstaller() { return false; }
-    virtual void deleteMiniInstaller() {}
+    virtual bool createMiniInstaller();
+    virtual void deleteMiniInstaller();
     /// The automatic configuration; with flag 0 and success the UI
     /// extension modules then take the configured settings: 1 when any
     /// changed them, else the configuration's status.
@@ -246,5 +247,6 @@ private:
     int fWatermarkMode = 0;
     bool fForceGrey = false;
     std::unique_ptr<GWatermarkDrawing> fWatermark;
+    std::unique_ptr<GMiniInstaller> fMiniInstaller;
     GJobAccounting fJobAccounting;
 };

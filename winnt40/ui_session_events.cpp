@@ -276,6 +276,15 @@ void GUISession::showManualDuplexInstructions() {
     }
 }
 
+bool GUISession::createMiniInstaller() {
+    fMiniInstaller = std::make_unique<GMiniInstaller>(printerName(), printerHandle());
+    return true;
+}
+
+void GUISession::deleteMiniInstaller() {
+    fMiniInstaller.reset();
+}
+
 WORD GUISession::loadSettingsObject(int flag) {
     const WORD status = GPrinterInstance::loadSettingsObject(flag);
     if (status != 0 || flag != 0)
