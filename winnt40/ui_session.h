@@ -71,6 +71,27 @@ public:
     // ---- the spooler's calls ----
     virtual DWORD deviceCapabilities(HANDLE printer, const WCHAR* deviceName, WORD index, void* output,
                                      const DEVMODEW* devmode);
+    // The PCL XL library's further device capabilities (the other library
+    // answers -1 for their indexes).
+    /// Whether this library answers them; set once at its start-up.
+    static void enableExtendedCapabilities(bool enabled);
+    static bool extendedCapabilities();
+    /// The pages-per-sheet choices beyond 1 (five 32-bit values): 5.
+    virtual DWORD supportedNup(DWORD* output);
+    virtual DWORD canStaple();
+    /// Kilobytes; a value of 32768 or more is no negative number.
+    virtual DWORD printerMemory();
+    virtual DWORD printRate();
+    /// The grey rate when the document prints in greys and the printer has
+    /// one, else the normal rate.
+    virtual DWORD printRatePpm();
+    virtual DWORD printRateUnit();
+    /// One name of 32 characters: the printer language's, cut to 31 and a
+    /// NUL when longer.
+    virtual DWORD personalityNames(WCHAR* output);
+    /// The paper names (as DC_PAPERNAMES) when a form is assigned to a tray,
+    /// else 0.
+    virtual DWORD mediaReady(WCHAR* output);
     virtual LONG documentProperties(HWND window, HANDLE printer, const WCHAR* deviceName, DEVMODEW* out,
                                     DEVMODEW* in, DWORD mode);
     virtual LONG documentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam);
@@ -194,6 +215,7 @@ private:
     /// The document settings, rebuilt first when missing or stale; null
     /// when they cannot be built.
     MPersistent* currentDocumentSettings();
+    DWORD extendedCapability(WORD index, void* output);
     void rebuildPaperList();
     static bool isShell();
     DWORD documentAccessFlags(DWORD mode);
