@@ -76,6 +76,10 @@ public:
     /// Whether this library answers them; set once at its start-up.
     static void enableExtendedCapabilities(bool enabled);
     static bool extendedCapabilities();
+    /// After a save of the device settings in the PCL XL library: updates
+    /// the printer's directory publication when it is published, through an
+    /// all-access handle of its own (nothing while one is open).
+    void refreshPublication();
     /// The pages-per-sheet choices beyond 1 (five 32-bit values): 5.
     virtual DWORD supportedNup(DWORD* output);
     virtual DWORD canStaple();

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -139,6 +140,38 @@ TEST_F(PclXlCapabilities, SharedQueriesAnswerAsInTheOtherLibrary) {
     for (const WORD index : {DC_PERSONALITY, DC_PRINTRATE, DC_PRINTRATEUNIT, DC_PRINTERMEM, DC_MEDIAREADY, DC_STAPLE,
                              DC_PRINTRATEPPM, DC_NUP})
         EXPECT_EQ(ask(index), kNoAnswer) << index;
+}
+
+TEST_F(PclXlCapabilities, SaveRefreshesOnlyAPublishedPrinter) {
+    fSession->refreshPublication();
+    EXPECT_EQ(directoryUpdateCount(fPrinter), 0u) << "never published";
+    PRINTER_INFO_7W publish{nullptr, DSPRINT_PUBLISH};
+    ASSERT_TRUE(SetPrinterW(fPrinter, 7, reinterpret_cast<BYTE*>(&publish), 0));
+    fSession->refreshPublication();
+    EXPECT_EQ(directoryUpdateCount(fPrinter), 1u);
+    EXPECT_FALSE(fSession->allAccessOpen());
+    ASSERT_TRUE(fSession->openAllAccess());
+    fSession->refreshPublication();
+    EXPECT_EQ(directoryUpdateCount(fPrinter), 1u) << "an open all-access handle is left alone";
+    fSession->closeAllAccess();
+    PRINTER_INFO_7W withdraw{nullptr, DSPRINT_UNPUBLISH};
+    ASSERT_TRUE(SetPrinterW(fPrinter, 7, reinterpret_cast<BYTE*>(&withdraw), 0));
+    fSession->refreshPublication();
+    EXPECT_EQ(directoryUpdateCount(fPrinter), 1u);
+}
+
+TEST_F(PclXlCapabilities, PublicationRecordNeedsRoomForItsGuid) {
+    PRINTER_INFO_7W publish{nullptr, DSPRINT_PUBLISH};
+    ASSERT_TRUE(SetPrinterW(fPrinter, 7, reinterpret_cast<BYTE*>(&publish), 0));
+    std::array<BYTE, 8> small{};
+    DWORD needed = 0;
+    EXPECT_FALSE(GetPrinterW(fPrinter, 7, small.data(), 8, &needed));
+    ASSERT_GT(needed, sizeof(PRINTER_INFO_7W));
+    std::vector<BYTE> record(needed);
+    ASSERT_TRUE(GetPrinterW(fPrinter, 7, record.data(), needed, &needed));
+    const auto* info = reinterpret_cast<const PRINTER_INFO_7W*>(record.data());
+    EXPECT_EQ(info->dwAction, DSPRINT_PUBLISH);
+    EXPECT_NE(info->pszObjectGUID, nullptr);
 }
 
 }  // namespace
