@@ -18,6 +18,9 @@ struct InstallRequest {
     /// The user-interface library, the driver's configuration file; empty
     /// for none.
     std::string ui{};
+    /// A file of the printer-registry agent's answers: the stand-in agent
+    /// answers the set-up's auto-configuration from it; empty for no agent.
+    std::string agent{};
 };
 
 /// The printer, port, library, data file and driver of a plain `host

@@ -2,7 +2,7 @@
 // loads the driver's libraries as the spooler and the graphics engine would.
 //
 //   host install [--model pcl5e|pclxl|postscript] [--printer NAME] [--port PORT] [--library FILE] [--data FILE]
-//                [--ui FILE]
+//                [--ui FILE] [--agent FILE]
 //   host probe [--printer NAME]
 //   host play JOB [--printer NAME] [--render vector|graphics|all|whole]
 //   host render JOB DIR [--resolution DPI] [--depth 1|8] [--size WIDTHxHEIGHT]
@@ -27,7 +27,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: host install [--model pcl5e|pclxl|postscript] [--printer NAME] [--port PORT] [--library FILE] [--data FILE]\n"
-    "                    [--ui FILE]\n"
+    "                    [--ui FILE] [--agent FILE]\n"
     "       host probe [--printer NAME]\n"
     "       host play JOB [--printer NAME] [--render vector|graphics|all|whole]\n"
     "       host render JOB DIR [--resolution DPI] [--depth 1|8] [--size WIDTHxHEIGHT]\n"
@@ -126,7 +126,7 @@ int main(int argc, char** argv) {
     std::map<std::string, std::string> options;
     const InstallRequest defaults = defaultInstallRequest();
     if (command == "install") {
-        if (!readOptions(words, {"--model", "--printer", "--port", "--library", "--data", "--ui"}, options))
+        if (!readOptions(words, {"--model", "--printer", "--port", "--library", "--data", "--ui", "--agent"}, options))
             return 2;
         const std::optional<InstallRequest> model = modelInstallRequest(optionOr(options, "--model", "pcl5e"));
         if (!model) {
@@ -137,7 +137,7 @@ int main(int argc, char** argv) {
                                      optionOr(options, "--port", model->port),
                                      optionOr(options, "--library", model->library),
                                      optionOr(options, "--data", model->dataFile), model->driver,
-                                     optionOr(options, "--ui", model->ui)};
+                                     optionOr(options, "--ui", model->ui), optionOr(options, "--agent", "")};
         return installPrinter(request, std::cout, std::cerr);
     }
     if (command == "probe") {
