@@ -282,8 +282,8 @@ void GPostScript::selectFont(const TextRun& run, LONG kind, LONG codePage, SHORT
     fText.symbolSet = symbolSetOf(codePage);
     fText.selection = selection;
     fText.shear = !font.isTrueType() && simulatedItalic && (rendering.renderMode & 0xFFFF) != 4 ? kShear : 0.0f;
-    fText.widthScale = font.widthScale();
-    fText.heightScale = font.heightScale();
+    fText.widthScale = realToFloat(font.widthScale());
+    fText.heightScale = realToFloat(font.heightScale());
     fText.slant = kind == GDownloadedFont::kTrueTypeData && (rendering.renderMode & 0xFFFF) == 2
                       ? 0.0f
                       : static_cast<float>(font.baselineAngle().degrees());
