@@ -3,6 +3,7 @@
 #include "host/driver_library.h"
 #include "host/host_names.h"
 #include "host/job_events.h"
+#include "platform/agent/registry_agent.h"
 #include "platform/gdi/ddi_functions.h"
 #include "platform/gdi/device_info.h"
 #include "platform/gdi/engine_devices.h"
@@ -194,7 +195,7 @@ std::optional<InstallRequest> modelInstallRequest(const std::string& model) {
         return defaultInstallRequest();
     if (model == "pclxl")
         return InstallRequest{"Office Laser XL", "FILE:", PD_KERNEL_LIBRARY, PD_PCLXL_DATA_FILE,
-                              narrowText(kXLDriverName, CP_UTF8), PD_DEFAULT_UI_LIBRARY};
+                              narrowText(kXLDriverName, CP_UTF8), PD_PCLXL_UI_LIBRARY};
     if (model == "postscript")
         return InstallRequest{"Office Laser PS", "FILE:", PD_DEFAULT_LIBRARY, PD_POSTSCRIPT_DATA_FILE,
                               narrowText(kPSDriverName, CP_UTF8), PD_DEFAULT_UI_LIBRARY};
@@ -222,6 +223,12 @@ int installPrinter(const InstallRequest& request, std::ostream& out, std::ostrea
         return 1;
     out << "Installed printer \"" << request.printer << "\" on " << request.port << " with driver \""
         << request.driver << "\"\n";
+    if (!request.agent.empty() &&
+        !startRegistryAgentFromFile(widenText(request.printer, CP_UTF8), request.agent)) {
+        errors << "host install: cannot read the agent file " << request.agent << "\n";
+        return 1;
+    }
     setUpPrinter(request, errors);
+    stopRegistryAgent();
     return 0;
 }

@@ -21,6 +21,9 @@ struct InstallRequest {
     /// The configuration-management library's settings (a text file),
     /// imported when the printer is set up; empty for none.
     std::string dmcFile{};
+    /// A file of the printer-registry agent's answers: the stand-in agent
+    /// answers the set-up's auto-configuration from it; empty for no agent.
+    std::string agent{};
 };
 
 /// The printer, port, library, data file and driver of a plain `host

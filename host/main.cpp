@@ -1,8 +1,8 @@
 // The stand-in print subsystem: installs a printer with the driver and
 // loads the driver's libraries as the spooler and the graphics engine would.
 //
-//   host install [--model pcl5e|pclxl|postscript] [--printer NAME] [--port PORT] [--library FILE] [--data FILE] [--dmc FILE]
-//                [--ui FILE]
+//   host install [--model pcl5e|pclxl|postscript] [--printer NAME] [--port PORT] [--library FILE] [--data FILE]
+//                [--ui FILE] [--dmc FILE] [--agent FILE]
 //   host probe [--printer NAME]
 //   host play JOB [--printer NAME] [--render vector|graphics|all|whole] [--devmode FILE]
 //   host render JOB DIR [--resolution DPI] [--depth 1|8] [--size WIDTHxHEIGHT]
@@ -29,8 +29,8 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: host install [--model pcl5e|pclxl|postscript] [--printer NAME] [--port PORT] [--library FILE] [--data FILE] [--dmc FILE]\n"
-    "                    [--ui FILE]\n"
+    "usage: host install [--model pcl5e|pclxl|postscript] [--printer NAME] [--port PORT] [--library FILE] [--data FILE]\n"
+    "                    [--ui FILE] [--dmc FILE] [--agent FILE]\n"
     "       host probe [--printer NAME]\n"
     "       host play JOB [--printer NAME] [--render vector|graphics|all|whole] [--devmode FILE]\n"
     "       host render JOB DIR [--resolution DPI] [--depth 1|8] [--size WIDTHxHEIGHT]\n"
@@ -147,7 +147,7 @@ int main(int argc, char** argv) {
     std::map<std::string, std::string> options;
     const InstallRequest defaults = defaultInstallRequest();
     if (command == "install") {
-        if (!readOptions(words, {"--model", "--printer", "--port", "--library", "--data", "--ui", "--dmc"}, options))
+        if (!readOptions(words, {"--model", "--printer", "--port", "--library", "--data", "--ui", "--dmc", "--agent"}, options))
             return 2;
         const std::optional<InstallRequest> model = modelInstallRequest(optionOr(options, "--model", "pcl5e"));
         if (!model) {
@@ -158,7 +158,8 @@ int main(int argc, char** argv) {
                                      optionOr(options, "--port", model->port),
                                      optionOr(options, "--library", model->library),
                                      optionOr(options, "--data", model->dataFile), model->driver,
-                                     optionOr(options, "--ui", model->ui), optionOr(options, "--dmc", "")};
+                                     optionOr(options, "--ui", model->ui), optionOr(options, "--dmc", ""),
+                                     optionOr(options, "--agent", "")};
         return installPrinter(request, std::cout, std::cerr);
     }
     if (command == "probe") {

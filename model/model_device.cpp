@@ -122,7 +122,8 @@ GPaperHandlingDevice* standardInput() {
 }
 
 GPaperHandlingDevice* optionalTray() {
-    auto* device = new GPaperHandlingDevice(kOptionalTray.name, GPaperHandlingDevice::kInputDevice, 1, 0, 0, 0, 0);
+    // Found by the printer-registry agent through the capacity it reports.
+    auto* device = new GPaperHandlingDevice(kOptionalTray.name, GPaperHandlingDevice::kInputDevice, 1, 0, 3, 0, 0);
     auto* part = new GAttributeComposite(0);
     part->add(trayFor(kOptionalTray));
     device->addPart(kFirstPart, part);
@@ -130,7 +131,9 @@ GPaperHandlingDevice* optionalTray() {
 }
 
 GPaperHandlingDevice* outputAccessory() {
-    auto* device = new GPaperHandlingDevice("Output Accessory", GPaperHandlingDevice::kOutputDevice, 1, 0, 0, 0, 0);
+    // Found by the printer-registry agent when a device model it reports
+    // contains the name.
+    auto* device = new GPaperHandlingDevice("Output Accessory", GPaperHandlingDevice::kOutputDevice, 1, 0, 1, 0, 0);
     auto* part = new GAttributeComposite(0);
     part->add(new GBin("Upper Bin", 1, 0, 0, 250, -1, 1, 0, 0));
     part->add(new GBin("Lower Bin", 2, 0, 0, 250, -1, 0, 0, 0));

@@ -91,7 +91,7 @@ MPersistent* pageState() {
 
 MPersistent* jobSettings() {
     auto* group = new GAttributeComposite(kJobId);
-    addSettings(*group, kJobId, {291, 292, 255, 585, 293, 261, 262, 264, 710});
+    addSettings(*group, kJobId, {291, 292, 255, 585, 293, 261, 262, 264, 710, 306, 1025});
     auto* namedItem = new GAttributeComposite(kNamedItemId);
     addSettings(*namedItem, kNamedItemId, {382, 383});
     group->add(namedItem);
@@ -182,7 +182,12 @@ MPersistent* buildCapabilities() {
 
 MPersistent* buildPaperHandling() {
     auto* group = new GAttributeComposite(kPaperHandlingId);
-    addSettings(*group, kPaperHandlingId, {202, 201, 1011, 204, 231, 226, 441});
+    addSettings(*group, kPaperHandlingId, {229, 202, 201, 1011, 204, 231, 980, 226, 441, 232, 233, 234, 236, 700});
+    auto* models = new GAttributeComposite(230);
+    for (const char* model : {"PD Laser", "PD Laser XL", "PD Laser PS"})
+        models->add(new GStringAttribute(model, 0));
+    group->add(models);
+    group->add(new GAttributeComposite(701));
     group->add(buildPaperHandlingPool());
     return group;
 }

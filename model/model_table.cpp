@@ -131,6 +131,15 @@ constexpr std::array kTable = {
     GModelEntry{231, 228, kValue, 0, "", "GPrinterInstance::synchronizeSettings (from 310)", true},
     GModelEntry{226, 228, kValue, 0, "", "GPrinterInstance::synchronizeSettings (from 239)", true},
     GModelEntry{441, 228, kValue, 0, "", "GPrinterInstance::synchronizeSettings (from 441)", true},
+    GModelEntry{229, 228, kString, kNone, "", "the model the printer-registry agent reported; GTLXRequest", true},
+    GModelEntry{230, 228, kGroup, kNone, "the models this driver supports", "GTLXRequest (model check)", true},
+    GModelEntry{980, 228, kValue, 0, "", "GTLXRequest (prtInputMaxCapacity1)", true},
+    GModelEntry{701, 228, kGroup, kNone, "the media names the printer reported", "GTLXRequest", true},
+    GModelEntry{232, 228, kRange, 1, "paper-handling devices 1 to 4", "GTLXRequest", true},
+    GModelEntry{233, 228, kRange, 1, "input trays 1 to 6", "GTLXRequest", true},
+    GModelEntry{234, 228, kRange, 1, "output bins 1 to 4", "GTLXRequest", true},
+    GModelEntry{236, 228, kRange, 1, "storage devices 1 to 2", "GTLXRequest", true},
+    GModelEntry{700, 228, kRange, 1, "media names 1 to 8", "GTLXRequest", true},
     GModelEntry{90, 228, kGroup, kNone, "the paper-handling devices",
                 "GPrinterInstance::paperHandlingPool, forEachTray, synchronizeSettings", false},
     GModelEntry{199, 198, kRange, 1, "1 to 999 by 1", "GRenderDevice::setCopies", true},
@@ -227,6 +236,8 @@ constexpr std::array kTable = {
     GModelEntry{262, 364, kString, kNone, "", "GRenderDevice::createPageStart (first pages' media type)", true},
     GModelEntry{264, 364, kValue, 0, "same source for every page", "GRenderDevice::createPageStart", true},
     GModelEntry{710, 364, kValue, 0, "pages in order", "GRenderDeviceNT::bitmapFromSurface (grey images)", true},
+    GModelEntry{306, 364, kValue, 1, "printer set-up asks the printer-registry agent", "GUISession::applyPrinterSetup", true},
+    GModelEntry{1025, 364, kValue, 0, "no mini installer at set-up", "GUISession::applyPrinterSetup", true},
     GModelEntry{379, 364, kGroup, kNone, "the named item (watermark) choice", "GRenderDevice::isNamedItemOn", false},
     GModelEntry{382, 379, kValue, 2, "off", "GRenderDevice::isNamedItemOn", true},
     GModelEntry{383, 379, kString, kNone, "", "GRenderDevice::selectedNamedItem", true},
@@ -326,6 +337,23 @@ const GModelEntry* modelEntry(DWORD parent, DWORD id) {
     return nullptr;
 }
 
+namespace {
+
+/// The last index the printer-registry agent is asked for, per range; 0 for
+/// a range of another kind.
+SHORT agentIndexRangeEnd(DWORD id) {
+    switch (id) {
+    case 232: return 4;
+    case 233: return 6;
+    case 234: return 4;
+    case 236: return 2;
+    case 700: return 8;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
 MPersistent* modelSetting(DWORD parent, DWORD id) {
     const GModelEntry* entry = modelEntry(parent, id);
     if (!entry)
@@ -343,6 +371,8 @@ MPersistent* modelSetting(DWORD parent, DWORD id) {
             return new GRangeAttribute(25, 400, 1, value, id);
         if (id == 391)
             return new GRangeAttribute(6, 200, 1, value, id);
+        if (const SHORT last = agentIndexRangeEnd(id))
+            return new GRangeAttribute(1, last, 1, value, id);
         return new GRangeAttribute(10, 640, 10, value, id);
     case kString:
         return new GStringAttribute(RWCString(entry->text), id);

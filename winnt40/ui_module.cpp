@@ -4,11 +4,14 @@
 #include "framework/core/lock.h"
 #include "framework/device/driver_server.h"
 #include "framework/services/os_factory.h"
+#include "framework/services/provider_registry.h"
 #include "platform/win32/image_name.h"
 #include "platform/win32/system_language.h"
 #include "winnt/services/memory_reserve.h"
 #include "winnt40/module_keeper.h"
+#include "winnt40/tlx_provider.h"
 #include "winnt40/ui_os_factory_nt.h"
+#include "winnt40/winnt40_classes.h"
 
 #include <array>
 #include <atomic>
@@ -35,6 +38,8 @@ using AppFlagsFunction = DWORD (*)();
 
 std::atomic<HMODULE> gModule{nullptr};
 std::atomic<DWORD> gApplicationFlags{0};
+// The agent provider the registry borrows from the attach to the detach.
+GTLXProvider* gAgentProvider = nullptr;
 struct SessionUse {
     int users = 0;
     bool ended = false;
@@ -122,6 +127,9 @@ bool attachUIModule(HMODULE module) {
     if (module)
         moduleKeeper().startHold(module);
     gApplicationFlags = readApplicationFlags(module);
+    registerWinnt40Classes();
+    gAgentProvider = new GTLXProvider;
+    GProviderRegistry::instance().add(gAgentProvider, GTLXProvider::kRegisteredName);
     return true;
 }
 
@@ -136,6 +144,12 @@ void detachUIModule() {
     if (GDriverServer* server = GDriverServer::instance()) {
         server->releaseCached();
         server->releaseAll();
+    }
+    if (gAgentProvider) {
+        GProviderRegistry::instance().remove(GTLXProvider::kRegisteredName);
+        delete gAgentProvider;
+        gAgentProvider = nullptr;
+        unregisterWinnt40Classes();
     }
     gModule = nullptr;
     removeMemoryReserve();

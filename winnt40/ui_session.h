@@ -23,6 +23,7 @@
 #include "platform/user/property_sheet.h"
 #include "winnt/services/printer_instance_nt.h"
 #include "winnt40/job_accounting.h"
+#include "winnt40/mini_installer.h"
 #include "winnt40/watermark_drawing.h"
 
 #include <memory>
@@ -70,6 +71,31 @@ public:
     // ---- the spooler's calls ----
     virtual DWORD deviceCapabilities(HANDLE printer, const WCHAR* deviceName, WORD index, void* output,
                                      const DEVMODEW* devmode);
+    // The PCL XL library's further device capabilities (the other library
+    // answers -1 for their indexes).
+    /// Whether this library answers them; set once at its start-up.
+    static void enableExtendedCapabilities(bool enabled);
+    static bool extendedCapabilities();
+    /// After a save of the device settings in the PCL XL library: updates
+    /// the printer's directory publication when it is published, through an
+    /// all-access handle of its own (nothing while one is open).
+    void refreshPublication();
+    /// The pages-per-sheet choices beyond 1 (five 32-bit values): 5.
+    virtual DWORD supportedNup(DWORD* output);
+    virtual DWORD canStaple();
+    /// Kilobytes; a value of 32768 or more is no negative number.
+    virtual DWORD printerMemory();
+    virtual DWORD printRate();
+    /// The grey rate when the document prints in greys and the printer has
+    /// one, else the normal rate.
+    virtual DWORD printRatePpm();
+    virtual DWORD printRateUnit();
+    /// One name of 32 characters: the printer language's, cut to 31 and a
+    /// NUL when longer.
+    virtual DWORD personalityNames(WCHAR* output);
+    /// The paper names (as DC_PAPERNAMES) when a form is assigned to a tray,
+    /// else 0.
+    virtual DWORD mediaReady(WCHAR* output);
     virtual LONG documentProperties(HWND window, HANDLE printer, const WCHAR* deviceName, DEVMODEW* out,
                                     DEVMODEW* in, DWORD mode);
     virtual LONG documentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam);
@@ -173,10 +199,12 @@ protected:
     // provide; without them the set-up goes on as if each did nothing.
     /// Starts the mini installer of the printer; true when one runs until
     /// `deleteMiniInstaller`.
-    virtual bool createMiniInstaller() { return false; }
-    virtual void deleteMiniInstaller() {}
-    /// Asks the printer for its configuration and applies it: a status.
-    virtual WORD loadSettingsObject(int) { return 0; }
+    virtual bool createMiniInstaller();
+    virtual void deleteMiniInstaller();
+    /// The automatic configuration; with flag 0 and success the UI
+    /// extension modules then take the configured settings: 1 when any
+    /// changed them, else the configuration's status.
+    WORD loadSettingsObject(int flag) override;
     /// Imports the settings the configuration-management library holds for
     /// the printer into the document settings: 1 when it did.
     virtual int runSettingsImport(const std::u16string& printerName, int mode);
@@ -191,6 +219,7 @@ private:
     /// The document settings, rebuilt first when missing or stale; null
     /// when they cannot be built.
     MPersistent* currentDocumentSettings();
+    DWORD extendedCapability(WORD index, void* output);
     void rebuildPaperList();
     static bool isShell();
     DWORD documentAccessFlags(DWORD mode);
@@ -244,5 +273,6 @@ private:
     int fWatermarkMode = 0;
     bool fForceGrey = false;
     std::unique_ptr<GWatermarkDrawing> fWatermark;
+    std::unique_ptr<GMiniInstaller> fMiniInstaller;
     GJobAccounting fJobAccounting;
 };

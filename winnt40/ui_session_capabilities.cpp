@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <map>
 
@@ -154,8 +155,100 @@ DWORD GUISession::deviceCapabilities(HANDLE, const WCHAR*, WORD index, void* out
     case DC_COLORDEVICE:
         return settings::valueOr(config, kColourId, 0) == 1 ? 1 : 0;
     default:
-        return index == static_cast<WORD>(kHelpRecordIndex) ? writeHelpRecord(output) : kCapabilityError;
+        if (index == static_cast<WORD>(kHelpRecordIndex))
+            return writeHelpRecord(output);
+        return extendedCapabilities() ? extendedCapability(index, output) : kCapabilityError;
     }
+}
+
+namespace {
+
+std::atomic<bool> gExtendedCapabilities{false};
+constexpr DWORD kStaplerId = 311;
+constexpr DWORD kPrinterMemoryId = 925;
+constexpr DWORD kPrintRateId = 976;
+constexpr DWORD kGreyPrintRateId = 1024;
+constexpr DWORD kPersonalityId = 560;
+constexpr DWORD kDocumentGroupId = 364;
+constexpr DWORD kColourModeId = 296;
+constexpr size_t kPersonalityChars = 32;
+constexpr std::array<DWORD, 5> kNupChoices = {2, 4, 6, 9, 16};
+
+}  // namespace
+
+void GUISession::enableExtendedCapabilities(bool enabled) {
+    gExtendedCapabilities = enabled;
+}
+
+bool GUISession::extendedCapabilities() {
+    return gExtendedCapabilities;
+}
+
+DWORD GUISession::extendedCapability(WORD index, void* output) {
+    switch (index) {
+    case DC_NUP: return supportedNup(static_cast<DWORD*>(output));
+    case DC_STAPLE: return canStaple();
+    case DC_PRINTERMEM: return printerMemory();
+    case DC_PRINTRATE: return printRate();
+    case DC_PRINTRATEPPM: return printRatePpm();
+    case DC_PRINTRATEUNIT: return printRateUnit();
+    case DC_PERSONALITY: return personalityNames(static_cast<WCHAR*>(output));
+    case DC_MEDIAREADY: return mediaReady(static_cast<WCHAR*>(output));
+    default: return kCapabilityError;
+    }
+}
+
+DWORD GUISession::supportedNup(DWORD* output) {
+    if (output)
+        std::ranges::copy(kNupChoices, output);
+    return kNupChoices.size();
+}
+
+DWORD GUISession::canStaple() {
+    return settings::valueOr(configuration(), kStaplerId, 0) == 1 ? 1 : 0;
+}
+
+DWORD GUISession::printerMemory() {
+    return static_cast<WORD>(settings::valueOr(configuration(), kPrinterMemoryId, 0));
+}
+
+DWORD GUISession::printRate() {
+    return static_cast<DWORD>(static_cast<LONG>(settings::valueOr(configuration(), kPrintRateId, 0)));
+}
+
+DWORD GUISession::printRatePpm() {
+    const MPersistent* config = configuration();
+    const SHORT greyRate = settings::valueOr(config, kGreyPrintRateId, 0);
+    const MPersistent* settings = currentDocumentSettings();
+    const MPersistent* group = settings ? settings->findById(kDocumentGroupId) : nullptr;
+    const SHORT mode = settings::valueOr(group, kColourModeId, 0);
+    if ((mode == 1 || mode == 3) && greyRate != 0)
+        return static_cast<DWORD>(static_cast<LONG>(greyRate));
+    return printRate();
+}
+
+DWORD GUISession::printRateUnit() {
+    return PRINTRATEUNIT_PPM;
+}
+
+DWORD GUISession::personalityNames(WCHAR* output) {
+    if (!output)
+        return 1;
+    const std::string name = settings::text(configuration(), kPersonalityId).value_or("");
+    std::u16string wide;
+    for (const unsigned char c : name)
+        wide.push_back(c);
+    putName(output, kPersonalityChars, wide);
+    return 1;
+}
+
+DWORD GUISession::mediaReady(WCHAR* output) {
+    setRefreshWord(refreshWord() | 1);
+    const MPersistent* settings = currentDocumentSettings();
+    const auto* forms = settings ? dynamic_cast<const GFormToTrayDatabase*>(settings->findById(kFormToTrayId)) : nullptr;
+    if (!forms || !forms->hasAssignments())
+        return 0;
+    return static_cast<DWORD>(paperList(output, nullptr, nullptr));
 }
 
 DWORD GUISession::mediumExtent(SHORT mediaId) {

@@ -277,6 +277,28 @@ void GUISession::showManualDuplexInstructions() {
     }
 }
 
+bool GUISession::createMiniInstaller() {
+    fMiniInstaller = std::make_unique<GMiniInstaller>(printerName(), printerHandle());
+    return true;
+}
+
+void GUISession::deleteMiniInstaller() {
+    fMiniInstaller.reset();
+}
+
+WORD GUISession::loadSettingsObject(int flag) {
+    const WORD status = GPrinterInstance::loadSettingsObject(flag);
+    if (status != 0 || flag != 0)
+        return status;
+    GUIData* record = createUIData();
+    if (!record)
+        return status;
+    GCPSOSUI glue;
+    const WORD changed = glue.configToSettings(record);
+    deleteUIData(record);
+    return changed != 0 ? 1 : status;
+}
+
 // ---- printer events ----
 
 BOOL GUISession::printerEvent(const WCHAR* printerName, int event, DWORD, LPARAM) {

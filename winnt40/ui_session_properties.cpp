@@ -309,6 +309,8 @@ LONG GUISession::devicePropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam) {
             applySettingsTree(fUIData->documentSettings, 1)) {
             exportAfterSave(u"ExportConfig");
             writePrinterDevmode();
+            if (extendedCapabilities())
+                refreshPublication();
         }
         info->Result = static_cast<ULONG_PTR>(result->Result);
         return 1;
@@ -316,6 +318,30 @@ LONG GUISession::devicePropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam) {
     default:
         return 0;
     }
+}
+
+void GUISession::refreshPublication() {
+    // The directory's copy of the printer's capabilities is refreshed only
+    // where it was published; a record larger than this is no record.
+    constexpr DWORD kMaxRecord = 0x10000;
+    if (allAccessOpen() || !openAllAccess())
+        return;
+    useAllAccess(1);
+    const HANDLE printer = printerHandle();
+    std::vector<BYTE> record(8);
+    DWORD needed = 0;
+    bool read = GetPrinterW(printer, 7, record.data(), static_cast<DWORD>(record.size()), &needed);
+    if (!read && needed > record.size() && needed <= kMaxRecord) {
+        record.resize(needed);
+        read = GetPrinterW(printer, 7, record.data(), needed, &needed);
+    }
+    if (read && record.size() >= sizeof(PRINTER_INFO_7W) &&
+        reinterpret_cast<const PRINTER_INFO_7W*>(record.data())->dwAction != DSPRINT_UNPUBLISH) {
+        PRINTER_INFO_7W update{nullptr, DSPRINT_UPDATE};
+        SetPrinterW(printer, 7, reinterpret_cast<BYTE*>(&update), 0);
+    }
+    useAllAccess(0);
+    closeAllAccess();
 }
 
 BOOL GUISession::printerProperties(HWND window, HANDLE printer) {

@@ -17,6 +17,8 @@
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 #include "framework/services/os_factory.h"
+#include "framework/services/provider_registry.h"
+#include "framework/services/provider_request.h"
 
 #include <algorithm>
 #include <cctype>
@@ -282,6 +284,18 @@ WORD GPrinterInstance::changeExtension(const std::string& library, int remove) {
     if (allowed == 0)
         return kExtensionsRefused;
     return remove ? fExtensionHost->removeExtension(library) : fExtensionHost->addExtension(library);
+}
+
+// ---- automatic configuration ----
+
+WORD GPrinterInstance::loadSettingsObject(int) {
+    constexpr DWORD kAutoConfigurationMask = 0x10000;
+    constexpr WORD kNoRequest = 603;
+    std::unique_ptr<GProviderRequest> request(
+        GProviderRegistry::instance().createStream(this, fPrinterName, kAutoConfigurationMask));
+    if (!request)
+        return kNoRequest;
+    return request->run(configuration(), 1);
 }
 
 // ---- simple queries ----

@@ -125,6 +125,11 @@ public:
     /// 0; otherwise the status of installing (`remove` 0) or removing the
     /// extension in library `library`.
     virtual WORD changeExtension(const std::string& library, int remove);
+    /// Automatic configuration: the request a provider of the registry makes
+    /// for mask 0x10000 runs once over the configuration with the model
+    /// check on; its 16-bit status (0 success), or 603 when no provider made
+    /// one.
+    virtual WORD loadSettingsObject(int flag);
 
     // ---- accessors ----
     const std::u16string& printerName() const { return fPrinterName; }

@@ -27,7 +27,7 @@ public:
                                                           DWORD mask, const std::u16string& channelName);
     virtual DWORD capabilities() const = 0;
     /// Whether every bit of `mask` is among the capabilities.
-    bool supports(DWORD mask) const { return (capabilities() & mask) == mask; }
+    virtual bool supports(DWORD mask) const { return (capabilities() & mask) == mask; }
 
     PD_STORED_FIELDS
 };

@@ -81,7 +81,17 @@ constexpr WORD DC_PAPERNAMES = 16;
 constexpr WORD DC_ORIENTATION = 17;
 constexpr WORD DC_COPIES = 18;
 constexpr WORD DC_COLLATE = 22;
+constexpr WORD DC_PERSONALITY = 25;
+constexpr WORD DC_PRINTRATE = 26;
+constexpr WORD DC_PRINTRATEUNIT = 27;
+constexpr WORD DC_PRINTERMEM = 28;
+constexpr WORD DC_MEDIAREADY = 29;
+constexpr WORD DC_STAPLE = 30;
+constexpr WORD DC_PRINTRATEPPM = 31;
 constexpr WORD DC_COLORDEVICE = 32;
+constexpr WORD DC_NUP = 33;
+constexpr WORD DC_MEDIATYPES = 35;
+constexpr DWORD PRINTRATEUNIT_PPM = 1;
 constexpr DWORD GDI_ERROR = 0xFFFFFFFF;
 
 // Document events.

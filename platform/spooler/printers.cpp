@@ -84,6 +84,13 @@ bool badLevel(DWORD level) {
     return true;
 }
 
+bool badPrinterLevel(DWORD level) {
+    if (level == 2 || level == 7)
+        return false;
+    SetLastError(ERROR_INVALID_LEVEL);
+    return true;
+}
+
 constexpr const char16_t* kServerValue = u"Server Name";
 constexpr const char16_t* kDatatypeValue = u"Datatype";
 constexpr const char16_t* kDevmodeValue = u"Default DevMode";
@@ -180,15 +187,77 @@ BOOL ClosePrinter(HANDLE printer) {
     return CloseHandle(printer);
 }
 
+namespace {
+
+constexpr const char16_t* kPublishedValue = u"Directory Action";
+constexpr const char16_t* kGuidValue = u"Directory GUID";
+constexpr const char16_t* kUpdatesValue = u"Directory Updates";
+// The one directory object the stand-in gives every published printer.
+constexpr const char16_t* kObjectGuid = u"{0D0A2A00-0000-0000-0000-000000000001}";
+
+bool setNumber(RegistryKey& key, const WCHAR* name, DWORD value) {
+    return RegSetValueExW(key.handle(), name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value) ==
+           ERROR_SUCCESS;
+}
+
+BOOL getPublication(const RegistryKey& key, BYTE* buffer, DWORD size, DWORD* needed) {
+    PRINTER_INFO_7W info{nullptr, key.readNumber(kPublishedValue).value_or(DSPRINT_UNPUBLISH)};
+    RecordPacker packer(sizeof info);
+    packer.setRecord(&info, sizeof info);
+    if (const auto guid = key.readString(kGuidValue))
+        packer.add(info.pszObjectGUID, *guid);
+    return packer.deliver(buffer, size, needed);
+}
+
+BOOL setPublication(RegistryKey& key, const PRINTER_INFO_7W* info) {
+    if (!info) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const DWORD state = key.readNumber(kPublishedValue).value_or(DSPRINT_UNPUBLISH);
+    bool stored = true;
+    switch (info->dwAction) {
+    case DSPRINT_PUBLISH:
+        stored = setNumber(key, kPublishedValue, DSPRINT_PUBLISH) && key.setString(kGuidValue, kObjectGuid);
+        break;
+    case DSPRINT_UPDATE:
+        if (state != DSPRINT_PUBLISH) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        stored = setNumber(key, kUpdatesValue, key.readNumber(kUpdatesValue).value_or(0) + 1);
+        break;
+    case DSPRINT_UNPUBLISH:
+        stored = setNumber(key, kPublishedValue, DSPRINT_UNPUBLISH);
+        break;
+    default:
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (!stored)
+        SetLastError(ERROR_WRITE_FAULT);
+    return stored ? TRUE : FALSE;
+}
+
+}  // namespace
+
+DWORD directoryUpdateCount(HANDLE printer) {
+    PrinterHandle* handle = printerOf(printer);
+    const auto key = handle ? RegistryKey::open(handle->keyPath) : std::nullopt;
+    return key ? key->readNumber(kUpdatesValue).value_or(0) : 0;
+}
+
 BOOL GetPrinterW(HANDLE printer, DWORD level, BYTE* buffer, DWORD size, DWORD* needed) {
     PrinterHandle* handle = printerOf(printer);
-    if (!handle || badLevel(level))
+    if (!handle || badPrinterLevel(level))
         return FALSE;
     const auto key = RegistryKey::open(handle->keyPath);
     if (!key) {
         SetLastError(ERROR_INVALID_PRINTER_NAME);
         return FALSE;
     }
+    if (level == 7)
+        return getPublication(*key, buffer, size, needed);
     PRINTER_INFO_2W info{};
     RecordPacker packer(sizeof info);
     packer.setRecord(&info, sizeof info);
@@ -235,11 +304,15 @@ HANDLE AddPrinterW(const WCHAR* serverName, DWORD level, BYTE* printerInfo) {
 
 BOOL SetPrinterW(HANDLE printer, DWORD level, BYTE* printerInfo, DWORD) {
     PrinterHandle* handle = printerOf(printer);
-    if (!handle || badLevel(level))
+    if (!handle || badPrinterLevel(level))
         return FALSE;
     if (!(handle->access & PRINTER_ACCESS_ADMINISTER)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
+    }
+    if (level == 7) {
+        auto key = RegistryKey::open(handle->keyPath);
+        return key ? setPublication(*key, reinterpret_cast<const PRINTER_INFO_7W*>(printerInfo)) : FALSE;
     }
     const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(printerInfo);
     if (!info || !info->pPortName || !info->pDriverName) {

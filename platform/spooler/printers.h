@@ -46,6 +46,15 @@ struct PRINTER_INFO_2W {
     DWORD AveragePPM;
 };
 
+// The printer's publication in the directory (level 7).
+struct PRINTER_INFO_7W {
+    WCHAR* pszObjectGUID;
+    DWORD dwAction;
+};
+constexpr DWORD DSPRINT_PUBLISH = 1;
+constexpr DWORD DSPRINT_UPDATE = 2;
+constexpr DWORD DSPRINT_UNPUBLISH = 4;
+
 struct DRIVER_INFO_2W {
     DWORD cVersion;
     WCHAR* pName;
@@ -61,7 +70,9 @@ struct DRIVER_INFO_2W {
 BOOL OpenPrinterW(const WCHAR* printerName, HANDLE* printer, PRINTER_DEFAULTSW* defaults);
 BOOL ClosePrinter(HANDLE printer);
 
-/// Level 2 only: the record, followed in `buffer` by the strings and the
+/// Level 7: whether the printer is published (DSPRINT_PUBLISH, or
+/// DSPRINT_UNPUBLISH for a printer never published) and its object GUID.
+/// Level 2: the record, followed in `buffer` by the strings and the
 /// DEVMODE it points to (the server name and data type when the printer has
 /// them; the DEVMODE last set, at the size it declared). With too little room (`size`), fails with ERROR_INSUFFICIENT_BUFFER
 /// and answers the room needed in `*needed`.
@@ -77,7 +88,13 @@ HANDLE AddPrinterW(const WCHAR* serverName, DWORD level, BYTE* printerInfo);
 /// ERROR_ACCESS_DENIED. The printer keeps its name and its printer data.
 /// A server name, data type or DEVMODE in the record is kept as well (the
 /// DEVMODE's `dmSize` + `dmDriverExtra` bytes).
+/// Level 7: publishes (DSPRINT_PUBLISH), updates the publication of a
+/// published printer (DSPRINT_UPDATE) or withdraws it (DSPRINT_UNPUBLISH);
+/// the same rights as level 2.
 BOOL SetPrinterW(HANDLE printer, DWORD level, BYTE* printerInfo, DWORD command);
+/// How often the printer's publication was updated (level 7,
+/// DSPRINT_UPDATE): what the directory would have seen.
+DWORD directoryUpdateCount(HANDLE printer);
 
 /// Installs a driver (level 2) under its name and version.
 BOOL AddPrinterDriverW(const WCHAR* serverName, DWORD level, BYTE* driverInfo);

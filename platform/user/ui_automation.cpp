@@ -195,6 +195,11 @@ HWND createTopWindow(const std::u16string& className, const std::u16string& titl
     return addWindow(window);
 }
 
+void setWindowHung(HWND window, bool hung) {
+    if (const WindowPtr object = findWindowObject(window))
+        object->hung = hung;
+}
+
 void resetUserState() {
     forgetAllWindows();
     std::lock_guard lock(gLock);

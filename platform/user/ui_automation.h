@@ -78,6 +78,9 @@ BOOL rightClick(HWND control);
 /// program would hold open (FindWindowW finds it; messages sent to it reach
 /// `procedure`).
 HWND createTopWindow(const std::u16string& className, const std::u16string& title, WNDPROC procedure);
+/// Makes the program behind a top window stop answering (or answer again):
+/// SendMessageTimeoutW then gives up on it.
+void setWindowHung(HWND window, bool hung);
 
 /// Forgets every window, timer, queued script, answer and record: a fresh
 /// screen for the next test.

@@ -6,6 +6,7 @@
 #include "platform/user/message_queue.h"
 #include "platform/user/ui_automation.h"
 #include "platform/user/window_object.h"
+#include "platform/win32/error_codes.h"
 
 #include <algorithm>
 #include <atomic>
@@ -129,6 +130,21 @@ LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!object || !object->proc)
         return 0;
     return object->proc(window, message, wParam, lParam);
+}
+
+LRESULT SendMessageTimeoutW(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT, UINT,
+                            DWORD_PTR* result) {
+    const WindowPtr object = findWindowObject(window);
+    if (!object || !object->proc)
+        return 0;
+    if (object->hung) {
+        SetLastError(ERROR_TIMEOUT);
+        return 0;
+    }
+    const LRESULT answer = object->proc(window, message, wParam, lParam);
+    if (result)
+        *result = static_cast<DWORD_PTR>(answer);
+    return 1;
 }
 
 BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

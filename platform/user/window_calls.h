@@ -33,6 +33,16 @@ constexpr UINT GW_CHILD = 5;
 LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 /// Queues the message; it is delivered when the messages are pumped
 /// (ui_automation.h) or the modal loop runs. FALSE for an unknown window.
+// SendMessageTimeoutW flags.
+constexpr UINT SMTO_NORMAL = 0x0;
+constexpr UINT SMTO_BLOCK = 0x1;
+constexpr UINT SMTO_ABORTIFHUNG = 0x2;
+/// SendMessageW with a limit: a window whose program no longer answers
+/// (setWindowHung) gets nothing and the call answers 0 with ERROR_TIMEOUT,
+/// as when the limit passes; otherwise the procedure's result goes to
+/// `result` (when given) and the call answers 1. 0 for an unknown window.
+LRESULT SendMessageTimeoutW(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT flags, UINT timeout,
+                            DWORD_PTR* result);
 BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CallWindowProcW(WNDPROC procedure, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

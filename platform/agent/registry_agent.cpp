@@ -1,0 +1,160 @@
+#include "platform/agent/registry_agent.h"
+
+#include "platform/spooler/printer_data.h"
+#include "platform/spooler/printers.h"
+#include "platform/user/ui_automation.h"
+#include "platform/user/window_calls.h"
+#include "platform/win32/registry.h"
+
+#include <charconv>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+namespace {
+
+constexpr WPARAM kRequestCode = 3;
+constexpr LPARAM kAnswerNow = 1;
+
+struct Agent {
+    HWND window = nullptr;
+    std::u16string printerName;
+    std::vector<AgentAnswer> answers;
+    AgentBehaviour behaviour = AgentBehaviour::answer;
+    std::vector<LPARAM> heard;
+};
+
+std::mutex gLock;
+Agent gAgent;
+
+UINT agentMessage() {
+    return RegisterWindowMessageW(u"RAVUR_EVAREV_IDEZOZU");
+}
+
+std::u16string widened(std::string_view text) {
+    return {text.begin(), text.end()};
+}
+
+bool parseNumber(std::string_view text, DWORD& value) {
+    int base = 10;
+    if (text.starts_with("0x") || text.starts_with("0X")) {
+        text.remove_prefix(2);
+        base = 16;
+    }
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    return error == std::errc() && end == text.data() + text.size() && !text.empty();
+}
+
+bool parseLine(const std::string& line, AgentAnswer& answer) {
+    std::istringstream in(line);
+    std::string name;
+    std::string type;
+    if (!(in >> name >> type) || name.starts_with('#'))
+        return false;
+    answer.name = widened(name);
+    std::string rest;
+    std::getline(in >> std::ws, rest);
+    if (type == "dword") {
+        DWORD value = 0;
+        if (!parseNumber(rest, value))
+            return false;
+        answer.type = REG_DWORD;
+        answer.bytes = {static_cast<BYTE>(value), static_cast<BYTE>(value >> 8), static_cast<BYTE>(value >> 16),
+                        static_cast<BYTE>(value >> 24)};
+        return true;
+    }
+    if (type == "sz") {
+        answer.type = REG_SZ;
+        for (const unsigned char c : rest) {
+            answer.bytes.push_back(c);
+            answer.bytes.push_back(0);
+        }
+        return true;
+    }
+    if (type == "binary") {
+        answer.type = REG_BINARY;
+        std::istringstream bytes(rest);
+        std::string hex;
+        while (bytes >> hex) {
+            DWORD value = 0;
+            if (hex.size() > 2 || !parseNumber("0x" + hex, value))
+                return false;
+            answer.bytes.push_back(static_cast<BYTE>(value));
+        }
+        return true;
+    }
+    return false;
+}
+
+void writeAnswers(const Agent& agent) {
+    HANDLE printer = nullptr;
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    if (!OpenPrinterW(agent.printerName.c_str(), &printer, &defaults))
+        return;
+    for (const AgentAnswer& answer : agent.answers)
+        SetPrinterDataW(printer, answer.name.c_str(), answer.type, answer.bytes.data(),
+                        static_cast<DWORD>(answer.bytes.size()));
+    ClosePrinter(printer);
+}
+
+LRESULT agentProcedure(HWND, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != agentMessage() || wParam != kRequestCode)
+        return 1;
+    std::lock_guard lock(gLock);
+    gAgent.heard.push_back(lParam);
+    if (gAgent.behaviour == AgentBehaviour::refuse)
+        return 1;
+    if (lParam == kAnswerNow && gAgent.behaviour == AgentBehaviour::answer)
+        writeAnswers(gAgent);
+    return 0;
+}
+
+}  // namespace
+
+std::vector<AgentAnswer> parseAgentAnswers(const std::string& text) {
+    std::vector<AgentAnswer> answers;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        AgentAnswer answer;
+        if (parseLine(line, answer))
+            answers.push_back(std::move(answer));
+    }
+    return answers;
+}
+
+HWND startRegistryAgent(const std::u16string& printerName, std::vector<AgentAnswer> answers,
+                        AgentBehaviour behaviour) {
+    stopRegistryAgent();
+    const HWND window = createTopWindow(u"dozaz", u"", &agentProcedure);
+    setWindowHung(window, behaviour == AgentBehaviour::hang);
+    std::lock_guard lock(gLock);
+    gAgent = {window, printerName, std::move(answers), behaviour, {}};
+    return window;
+}
+
+HWND startRegistryAgentFromFile(const std::u16string& printerName, const std::string& path,
+                                AgentBehaviour behaviour) {
+    std::ifstream file(path);
+    if (!file)
+        return nullptr;
+    std::ostringstream text;
+    text << file.rdbuf();
+    return startRegistryAgent(printerName, parseAgentAnswers(text.str()), behaviour);
+}
+
+void stopRegistryAgent() {
+    HWND window = nullptr;
+    {
+        std::lock_guard lock(gLock);
+        window = gAgent.window;
+        gAgent = {};
+    }
+    if (window)
+        DestroyWindow(window);
+}
+
+std::vector<LPARAM> agentMessages() {
+    std::lock_guard lock(gLock);
+    return gAgent.heard;
+}
