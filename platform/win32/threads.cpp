@@ -96,7 +96,7 @@ void runThread(std::shared_ptr<ThreadState> state, LPTHREAD_START_ROUTINE start,
         unload = exit.module;
     }
     if (unload)
-        FreeLibrary(unload);
+        unloadUnlessProcessEnding([unload] { FreeLibrary(unload); });
     state->finish(code);
     createdThreadEnded();
 }

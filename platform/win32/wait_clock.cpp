@@ -61,7 +61,17 @@ void expireWaits(ClockState& state, Pick expire) {
     state.changed.notify_all();
 }
 
+// Held while a started thread unloads a library and while exit marks the
+// process as ending: exit never runs alongside an unload, which would race
+// the C runtime's own teardown of the same library. Recursive, as an
+// unloading library's destructors may load or free others. Never destroyed.
+std::recursive_mutex& unloadLock() {
+    static auto* lock = new std::recursive_mutex;
+    return *lock;
+}
+
 void markProcessEnding() {
+    std::lock_guard hold(unloadLock());
     waitClock().processEnding = true;
 }
 
@@ -184,6 +194,15 @@ void createdThreadEnded() {
     std::lock_guard hold(waitClock().lock);
     waitClock().runningThreads -= 1;
     waitClock().changed.notify_all();
+}
+
+void unloadUnlessProcessEnding(const std::function<void()>& unload) {
+    std::unique_lock hold(unloadLock());
+    if (tCreatedThread && waitClock().processEnding) {
+        hold.unlock();
+        stopForever();
+    }
+    unload();
 }
 
 void stopIfProcessEnding() {

@@ -59,3 +59,7 @@ void createdThreadEnded();
 /// Never returns when the calling thread was started by CreateThread and
 /// the process is ending; otherwise returns at once.
 void stopIfProcessEnding();
+/// Runs `unload` (a library's last release) on the calling thread, unless
+/// it was started by CreateThread and the process is ending, when it never
+/// returns; exit waits for an unload under way.
+void unloadUnlessProcessEnding(const std::function<void()>& unload);

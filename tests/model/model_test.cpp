@@ -235,11 +235,17 @@ TEST_F(PrinterModelTest, TheCompactSettingsImageFitsTheDevmodeCompressed) {
     EXPECT_NE(decoded->findById(324), nullptr);
 }
 
-TEST_F(PrinterModelTest, EveryTruncationOfTheBuiltFileOpensNothing) {
+// Every cut of the file, in eight interleaved shares that run side by side.
+class PrinterModelTruncation : public PrinterModelTest, public ::testing::WithParamInterface<size_t> {
+public:
+    static constexpr size_t kShares = 8;
+};
+
+TEST_P(PrinterModelTruncation, EveryTruncationOfTheBuiltFileOpensNothing) {
     const std::vector<BYTE> built = fileBytes(PD_MODEL_FILE);
     const std::filesystem::path path = fRoot.path() / "cut.pmd";
     fFactory->fDataFile = wide(path.string());
-    for (size_t cut = 0; cut < built.size(); cut += 1) {
+    for (size_t cut = GetParam(); cut < built.size(); cut += kShares) {
         SCOPED_TRACE(cut);
         std::ofstream(path, std::ios::binary | std::ios::trunc)
             .write(reinterpret_cast<const char*>(built.data()), static_cast<std::streamsize>(cut));
@@ -248,6 +254,8 @@ TEST_F(PrinterModelTest, EveryTruncationOfTheBuiltFileOpensNothing) {
     EXPECT_EQ(fServer->deviceCount(), 0u);
     EXPECT_EQ(fFactory->fMade, fFactory->fDeleted);
 }
+
+INSTANTIATE_TEST_SUITE_P(Shares, PrinterModelTruncation, ::testing::Range<size_t>(0, PrinterModelTruncation::kShares));
 
 }  // namespace
 
