@@ -359,22 +359,38 @@ std::string jobWithoutClock(const std::filesystem::path& root, int id) {
     return bytes;
 }
 
-TEST_F(Host, JobsMergedByTheUserInterfaceLibraryPrintAsTheHostBuiltThem) {
-    const std::string jobs = std::string(PD_SOURCE_DIR) + "/host/jobs/";
-    const std::string scripts = std::string(PD_JOB_SCRIPTS_DIR) + "/";
-    const std::string cases[] = {jobs + "sample.job' --render graphics", jobs + "sample.job' --render vector",
-                                 jobs + "nup.job'", scripts + "every_word.job'", scripts + "text.job'"};
-    int id = 0;
-    for (const std::string& job : cases) {
-        ASSERT_EQ(runHost(installArguments()).exitCode, 0);
-        const HostRun merged = runHost("play '" + job);
-        ASSERT_EQ(runHost(installArguments("--ui ''")).exitCode, 0);
-        const HostRun direct = runHost("play '" + job);
-        ASSERT_EQ(merged.exitCode, direct.exitCode) << job << "\n" << merged.output;
-        id += 2;
-        EXPECT_EQ(jobWithoutClock(fRoot.path(), id - 1), jobWithoutClock(fRoot.path(), id)) << job;
-        EXPECT_FALSE(jobWithoutClock(fRoot.path(), id).empty()) << job;
-    }
+struct MergedJob {
+    const char* name;
+    std::string job;
+};
+
+void PrintTo(const MergedJob& job, std::ostream* out) {
+    *out << job.name;
 }
+
+// One job each, so that the jobs run side by side.
+class HostMergedJob : public Host, public ::testing::WithParamInterface<MergedJob> {};
+
+TEST_P(HostMergedJob, JobsMergedByTheUserInterfaceLibraryPrintAsTheHostBuiltThem) {
+    const std::string& job = GetParam().job;
+    ASSERT_EQ(runHost(installArguments()).exitCode, 0);
+    const HostRun merged = runHost("play '" + job);
+    ASSERT_EQ(runHost(installArguments("--ui ''")).exitCode, 0);
+    const HostRun direct = runHost("play '" + job);
+    ASSERT_EQ(merged.exitCode, direct.exitCode) << job << "\n" << merged.output;
+    EXPECT_EQ(jobWithoutClock(fRoot.path(), 1), jobWithoutClock(fRoot.path(), 2)) << job;
+    EXPECT_FALSE(jobWithoutClock(fRoot.path(), 2).empty()) << job;
+}
+
+const std::string kJobs = std::string(PD_SOURCE_DIR) + "/host/jobs/";
+const std::string kScripts = std::string(PD_JOB_SCRIPTS_DIR) + "/";
+
+INSTANTIATE_TEST_SUITE_P(Jobs, HostMergedJob,
+                         ::testing::Values(MergedJob{"SampleInGraphics", kJobs + "sample.job' --render graphics"},
+                                           MergedJob{"SampleInVectors", kJobs + "sample.job' --render vector"},
+                                           MergedJob{"Nup", kJobs + "nup.job'"},
+                                           MergedJob{"EveryWord", kScripts + "every_word.job'"},
+                                           MergedJob{"Text", kScripts + "text.job'"}),
+                         [](const ::testing::TestParamInfo<MergedJob>& info) { return info.param.name; });
 
 }  // namespace
