@@ -1,5 +1,7 @@
 #include "fonts/downloaded_font_list.h"
 
+#include "fonts/font.h"
+
 namespace {
 
 constexpr DWORD kNeverEvicted = 0xFFFFFFFF;
@@ -15,6 +17,18 @@ bool evictable(const GDownloadedFontRef& reference) {
 GDownloadedFontList::~GDownloadedFontList() {
     for (Node& node : fNodes)
         node.reference->clearListed();
+}
+
+GDownloadedFontRef* GDownloadedFontList::heldFor(GFont& font, const GPdl* writer) {
+    if (GDownloadedFontRef* held = font.downloadedFont()) {
+        if (held->listed() && held->record()->writer() == writer)
+            return held;
+        delete font.takeDownloadedFont();
+    }
+    GDownloadedFontRef* found = findMatching(font);
+    if (found)
+        font.setDownloadedFont(found);
+    return found;
 }
 
 DWORD GDownloadedFontList::totalBytes() const {

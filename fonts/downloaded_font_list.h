@@ -28,6 +28,11 @@ public:
     /// The writer's search: a reference to the download that serves `font`,
     /// or null.
     virtual GDownloadedFontRef* findMatching(const GFont& font) = 0;
+    /// The download that serves `font` for `writer`: the font's own while
+    /// this list still holds it, else the search's match, which the font
+    /// keeps from then on; null when neither. The font drops a reference
+    /// the list let go of, or another writer's.
+    GDownloadedFontRef* heldFor(GFont& font, const GPdl* writer);
     /// Appends a node; the list owns `reference` from then on (null: no
     /// node).
     virtual void add(const GFontDescriptionRecord& description, const GFontRenderingRecord& rendering,

@@ -172,19 +172,11 @@ WORD GPcl5e::handleTextStringGraphic(GTextStringGraphic* graphic) {
     return takePendingError();
 }
 
-// The font's own record while it is still in the list of this writer; a
-// record the list let go of (or another writer's) is dropped.
+// A download already made for the font, else a printer font, else a new
+// record.
 GPcl5eDownloadedFontRef* GPcl5e::findDownload(GFont& font, LONG textCodeType) {
-    if (GDownloadedFontRef* held = font.downloadedFont()) {
-        auto* mine = dynamic_cast<GPcl5eDownloadedFontRef*>(held);
-        if (mine && mine->listed() && mine->record()->writer() == this)
-            return mine;
-        delete font.takeDownloadedFont();
-    }
-    if (GDownloadedFontRef* found = fontList().findMatching(font)) {
-        font.setDownloadedFont(found);
-        return static_cast<GPcl5eDownloadedFontRef*>(found);
-    }
+    if (GDownloadedFontRef* held = fontList().heldFor(font, this))
+        return static_cast<GPcl5eDownloadedFontRef*>(held);
     if (textCodeType != kGlyphIndexCodes) {
         if (GPcl5eDownloadedFontRef* resident = matchResidentFont(font))
             return resident;

@@ -160,19 +160,11 @@ WORD GLynxel::handleTextStringGraphic(GTextStringGraphic* graphic) {
     return takeStatus();
 }
 
-// The font's own record while this writer's list still holds it; a record
-// the list let go of (or another writer's) is dropped.
+// A download already made for the font, else a printer font, else a new
+// record.
 GLynxelDownloadedFontRef* GLynxel::findDownload(GFont& font, LONG textCodeType) {
-    if (GDownloadedFontRef* held = font.downloadedFont()) {
-        auto* mine = dynamic_cast<GLynxelDownloadedFontRef*>(held);
-        if (mine && mine->listed() && mine->record()->writer() == this)
-            return mine;
-        delete font.takeDownloadedFont();
-    }
-    if (GDownloadedFontRef* found = fontList().findMatching(font)) {
-        font.setDownloadedFont(found);
-        return static_cast<GLynxelDownloadedFontRef*>(found);
-    }
+    if (GDownloadedFontRef* held = fontList().heldFor(font, this))
+        return static_cast<GLynxelDownloadedFontRef*>(held);
     if (textCodeType != kGlyphIndexCodes) {
         if (GLynxelDownloadedFontRef* resident = findPrinterFont(font))
             return resident;

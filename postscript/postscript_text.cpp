@@ -125,16 +125,8 @@ void GPostScript::writeCodePageMappings() {
 // ---- the text handler ----
 
 GPSDownloadedFontRef* GPostScript::recordFor(GFont& font, LONG codeType) {
-    if (GDownloadedFontRef* held = font.downloadedFont()) {
-        auto* mine = dynamic_cast<GPSDownloadedFontRef*>(held);
-        if (mine && mine->listed() && mine->record()->writer() == this)
-            return mine;
-        delete font.takeDownloadedFont();
-    }
-    if (GDownloadedFontRef* found = fontList().findMatching(font)) {
-        font.setDownloadedFont(found);
-        return static_cast<GPSDownloadedFontRef*>(found);
-    }
+    if (GDownloadedFontRef* held = fontList().heldFor(font, this))
+        return static_cast<GPSDownloadedFontRef*>(held);
     if (codeType != kGlyphIndexCodes)
         if (GPSDownloadedFontRef* resident = findResidentFont(font))
             return resident;
