@@ -3,9 +3,11 @@
 #include "kernel/debug_trace.h"
 #include "kernel/exit_list.h"
 #include "kernel/semaphore.h"
+#include "kernel/spin_lock.h"
 #include "platform/win32k/engine_memory.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <limits>
@@ -34,9 +36,11 @@ constexpr std::size_t kGuardSize = sizeof(std::uint32_t);
 // pool size still holds.
 constexpr std::size_t kLargestRequest = std::numeric_limits<ULONG>::max() - sizeof(BlockHeader) - kGuardSize;
 
-// Changed only under the live list's semaphore, which every allocation and
+// Changed only under the live list's lock, which every allocation and
 // release takes anyway: one lock per call costs less than an atomic
 // operation per figure, and the figures stay consistent with each other.
+// The guard errors are counted apart, once the lock is given back: the
+// guards are read outside it.
 struct Statistics {
     std::uint32_t allocations = 0;
     std::uint32_t frees = 0;
@@ -46,13 +50,16 @@ struct Statistics {
     std::uint32_t totalAllocated = 0;
     std::uint32_t totalWraps = 0;
     std::uint32_t totalFreed = 0;
-    std::uint32_t frontGuardErrors = 0;
-    std::uint32_t rearGuardErrors = 0;
     std::uint32_t sizeClasses[kSizeClasses]{};
 };
 
 Statistics gStats;
-HSEMAPHORE gListSemaphore = nullptr;
+std::atomic<std::uint32_t> gFrontGuardErrors{0};
+std::atomic<std::uint32_t> gRearGuardErrors{0};
+KMSpinLock gListLock;
+// Set and cleared by runtime start and stop, which run while no other
+// thread calls the heap.
+std::atomic<bool> gStarted{false};
 BlockHeader* gNewest = nullptr;
 HSEMAPHORE gHandlerSemaphore = nullptr;
 KMNewHandler gNewHandler = nullptr;
@@ -63,7 +70,7 @@ std::size_t sizeClass(std::uint32_t size) {
     return std::min<std::size_t>(static_cast<std::size_t>(std::bit_width(size)) - 4, kSizeClasses - 1);
 }
 
-// Under the list's semaphore.
+// Under the list's lock.
 void countAllocation(std::uint32_t size) {
     ++gStats.allocations;
     gStats.largestRequest = std::max(gStats.largestRequest, size);
@@ -84,7 +91,7 @@ std::byte* rearGuardOf(BlockHeader* header, std::uint32_t size) {
     return userBytes(header) + std::max<std::uint32_t>(size, 4);
 }
 
-// Under the list's semaphore.
+// Under the list's lock.
 void link(BlockHeader* header) {
     header->previous = gNewest;
     header->next = nullptr;
@@ -93,7 +100,7 @@ void link(BlockHeader* header) {
     gNewest = header;
 }
 
-// Under the list's semaphore.
+// Under the list's lock.
 void unlink(BlockHeader* header) {
     if (header->previous)
         header->previous->next = header->next;
@@ -110,8 +117,12 @@ KMNewHandler currentHandler() {
     return gNewHandler;
 }
 
+bool started() {
+    return gStarted.load(std::memory_order_relaxed);
+}
+
 __attribute__((noinline)) void* allocate(std::size_t size, void* caller) {
-    if (!gListSemaphore || size > kLargestRequest)
+    if (!started() || size > kLargestRequest)
         return nullptr;
     const auto n = static_cast<std::uint32_t>(size);
     const std::uint32_t bytes = std::max<std::uint32_t>(n, 4);
@@ -122,15 +133,20 @@ __attribute__((noinline)) void* allocate(std::size_t size, void* caller) {
             KMTrace("Memory allocation failed in malloc; size = %lu.", static_cast<unsigned long>(n));
         return nullptr;
     }
+    {
+        KMSpinHold hold(gListLock);
+        // Counted once the block exists, so a refused request leaves no
+        // bytes allocated that no free will ever take back.
+        countAllocation(n);
+        link(header);
+    }
+    // Written after the lock is given back: taking it waits for every
+    // earlier store, and the rear guard often lies on a line not yet in
+    // the cache. Only this thread knows the block until it is returned.
     header->frontGuard = kFrontGuard;
     header->size = n;
     header->caller = caller;
     std::memcpy(rearGuardOf(header, n), &kRearGuard, kGuardSize);
-    KMSemaphoreHold hold(gListSemaphore);
-    // Counted once the block exists, so a refused request leaves no bytes
-    // allocated that no free will ever take back.
-    countAllocation(n);
-    link(header);
     return userBytes(header);
 }
 
@@ -174,7 +190,7 @@ void writeReport() {
 
 void writeLeaks() {
     KMTrace(" Displaying memory leak data!\n");
-    KMSemaphoreHold hold(gListSemaphore);
+    KMSpinHold hold(gListLock);
     if (!gNewest) {
         KMTrace("Tail of linked memory list is NULL!\n");
         return;
@@ -192,37 +208,40 @@ __attribute__((noinline)) void* KMMalloc(std::size_t size) {
 }
 
 void KMFree(void* pointer) {
-    if (!pointer || !gListSemaphore)
+    if (!pointer || !started())
         return;
     auto* header = reinterpret_cast<BlockHeader*>(static_cast<std::byte*>(pointer) - sizeof(BlockHeader));
     const std::uint32_t n = header->size;
-    const bool frontAltered = header->frontGuard != kFrontGuard;
     bool suspicious = false;
-    std::uint32_t rear = kRearGuard;
     {
-        KMSemaphoreHold hold(gListSemaphore);
+        KMSpinHold hold(gListLock);
         ++gStats.frees;
         // A block from before the last runtime start was never counted here.
         std::uint32_t& live = gStats.sizeClasses[sizeClass(n)];
         live -= live > 0 ? 1 : 0;
         gStats.totalFreed += n;
-        gStats.frontGuardErrors += frontAltered ? 1 : 0;
         suspicious = n > gStats.bytesAllocated;
-        if (!suspicious) {
-            // A saturated figure no longer knows what is allocated.
-            if (gStats.bytesAllocated != kSaturated)
-                gStats.bytesAllocated -= n;
-            std::memcpy(&rear, rearGuardOf(header, n), kGuardSize);
-            gStats.rearGuardErrors += rear != kRearGuard ? 1 : 0;
-        }
+        // A saturated figure no longer knows what is allocated.
+        if (!suspicious && gStats.bytesAllocated != kSaturated)
+            gStats.bytesAllocated -= n;
         unlink(header);
     }
-    if (frontAltered)
+    if (header->frontGuard != kFrontGuard) {
+        gFrontGuardErrors.fetch_add(1, std::memory_order_relaxed);
         KMTrace("\tFront Watchdog Altered!\n");
-    if (suspicious)
+    }
+    // With a size beyond all that is allocated the rear guard's place is
+    // not to be trusted.
+    if (suspicious) {
         KMTrace("\tSuspicious delete size: %lu!\n", static_cast<unsigned long>(n));
-    else if (rear != kRearGuard)
-        KMTrace("\tRear Watchdog Altered!  %lX\n", static_cast<unsigned long>(rear));
+    } else {
+        std::uint32_t rear = kRearGuard;
+        std::memcpy(&rear, rearGuardOf(header, n), kGuardSize);
+        if (rear != kRearGuard) {
+            gRearGuardErrors.fetch_add(1, std::memory_order_relaxed);
+            KMTrace("\tRear Watchdog Altered!  %lX\n", static_cast<unsigned long>(rear));
+        }
+    }
     EngFreeMem(header);
 }
 
@@ -239,7 +258,7 @@ __attribute__((noinline)) void* KMOperatorNew(std::size_t size) {
         if (void* pointer = allocate(size, caller))
             return pointer;
         // No handler can make room for what no pool block can hold.
-        if (size > kLargestRequest || !gListSemaphore)
+        if (size > kLargestRequest || !started())
             return nullptr;
         const KMNewHandler handler = currentHandler();
         if (!handler)
@@ -254,37 +273,37 @@ void KMOperatorDelete(void* pointer) {
 }
 
 KMHeapStatistics KMHeapCounts() {
-    if (gListSemaphore)
-        KMSemaphoreAcquire(gListSemaphore);
-    KMHeapStatistics s{gStats.allocations,     gStats.frees,          gStats.bytesAllocated,
-                       gStats.highWatermark,   gStats.largestRequest, gStats.totalAllocated,
-                       gStats.totalWraps,      gStats.totalFreed,     gStats.frontGuardErrors,
-                       gStats.rearGuardErrors, {}};
-    for (std::size_t i = 0; i < kSizeClasses; ++i)
-        s.sizeClasses[i] = gStats.sizeClasses[i];
-    if (gListSemaphore)
-        KMSemaphoreRelease(gListSemaphore);
+    KMHeapStatistics s{};
+    {
+        KMSpinHold hold(gListLock);
+        s = {gStats.allocations,    gStats.frees,       gStats.bytesAllocated, gStats.highWatermark,
+             gStats.largestRequest, gStats.totalAllocated, gStats.totalWraps, gStats.totalFreed,
+             0,                     0,                  {}};
+        std::copy(std::begin(gStats.sizeClasses), std::end(gStats.sizeClasses), s.sizeClasses);
+    }
+    s.frontGuardErrors = gFrontGuardErrors.load(std::memory_order_relaxed);
+    s.rearGuardErrors = gRearGuardErrors.load(std::memory_order_relaxed);
     return s;
 }
 
 bool KMHeapStart() {
     gStats = Statistics{};
+    gFrontGuardErrors = 0;
+    gRearGuardErrors = 0;
     gNewest = nullptr;
-    if (!KMSemaphoreCreate(gListSemaphore))
-        return false;
     if (!KMSemaphoreCreate(gHandlerSemaphore) || KMAtExit(deleteHandlerSemaphore) != 0) {
         KMSemaphoreDelete(gHandlerSemaphore);
-        KMSemaphoreDelete(gListSemaphore);
         return false;
     }
+    gStarted = true;
     return true;
 }
 
 void KMHeapStop() {
-    if (!gListSemaphore)
+    if (!started())
         return;
     writeReport();
     writeLeaks();
     gNewest = nullptr;
-    KMSemaphoreDelete(gListSemaphore);
+    gStarted = false;
 }
