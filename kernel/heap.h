@@ -16,7 +16,9 @@
 //
 // Threads: every call may come from any thread; the live list and the
 // statistics are under one lock (kernel/spin_lock.h), the guard-error counts
-// are atomic.
+// are atomic. A release checks the guards at once but may leave the rest
+// (list, figures, pool) to the thread's next call; the statistics and the
+// report always include every release that returned.
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,6 @@
 // The kernel heap's lock: a flag taken with one interlocked exchange and
 // given back with a plain store, as a kernel spin lock is. The heap takes it
-// on every allocation and release; an engine semaphore there costs two
+// on every allocation and many releases; an engine semaphore there costs two
 // locked operations and two calls into the engine per take, more than the
 // pool's own allocation. A waiter spins on reads and yields its processor,
 // so a holder that was preempted gets to run.
