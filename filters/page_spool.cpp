@@ -12,7 +12,7 @@
 #include "pipeline/render_device.h"
 #include "pipeline/spooling_lock.h"
 #include "pipeline/state_commands.h"
-#include "platform/win32/code_pages.h"
+#include "platform/toolsh/file_system.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -38,15 +38,21 @@ std::u16string hex(DWORD value) {
     return widened(digits);
 }
 
-std::string hostForm(const std::u16string& path) {
-    return hostPath(path);
-}
-
 // A stale file of the name goes first; a failed removal is no matter, the
 // store then opens what is there afresh.
 void removeStale(const std::string& path) {
-    std::error_code ignored;
-    std::filesystem::remove(path, ignored);
+    RWCurrentFileSystem().remove(path.c_str());
+}
+
+// The engine offers the kernel-mode module no directory query: there a
+// missing directory shows when the first page's file fails to open.
+bool isDirectory(const std::u16string& path) {
+#ifdef PD_KERNEL
+    return !fileSystemPath(path).empty();
+#else
+    std::error_code error;
+    return std::filesystem::is_directory(fileSystemPath(path), error);
+#endif
 }
 
 }  // namespace
@@ -71,8 +77,7 @@ WORD GPageSpool::begin(GDocumentStart* start) {
         return 0;
     }
     const std::u16string directory = services->tempDirectory(device);
-    std::error_code error;
-    if (directory.empty() || !std::filesystem::is_directory(hostForm(directory), error) ||
+    if (directory.empty() || !isDirectory(directory) ||
         pathFor(std::u16string(kLongestStem, u'f'), fPageExtension).size() + 1 > kPathLimit ||
         directory.size() + 1 + kLongestStem + fFontExtension.size() + 1 > kPathLimit) {
         fOwner.deactivate();
@@ -97,12 +102,12 @@ WORD GPageSpool::openPage(GPageStart* start, DWORD count) {
     fPageFile.reset();
     const std::u16string handle = hex(static_cast<DWORD>(fRenderDevice->deviceId()));
     const std::u16string stem = handle + u"-" + hex(count);
-    const std::string pagePath = hostForm(pathFor(stem, fPageExtension));
+    const std::string pagePath = fileSystemPath(pathFor(stem, fPageExtension));
     removeStale(pagePath);
     std::u16string storeName;
     toWideString(pagePath, storeName);
     fPageFile = std::make_unique<GCommandCompositeOnDisk>(storeName, 1, 0);
-    fFontPath = hostForm(pathFor(stem, fFontExtension));
+    fFontPath = fileSystemPath(pathFor(stem, fFontExtension));
     removeStale(fFontPath);
     auto* bundle = new GGraphicBundle();
     bundle->add(new GStringAttribute(RWCString(fFontPath), GCommandCompositeOnDisk::kFontTableFileId));

@@ -2,8 +2,8 @@
 
 #include "fonts/mass_storage_fonts.h"
 #include "framework/services/byte_cursor.h"
+#include "framework/services/string_conversion.h"
 #include "platform/toolsh/file.h"
-#include "platform/win32/code_pages.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ RWFile* GFontDataFile::open(DWORD& listId) {
     listId = massStorageFontListId(fDevice);
     if (fPath.empty())
         return nullptr;
-    auto file = std::make_unique<RWFile>(hostPath(fPath).c_str(), "rb");
+    auto file = std::make_unique<RWFile>(fileSystemPath(fPath).c_str(), "rb");
     if (file->isValid())
         fFile = std::move(file);
     return fFile.get();

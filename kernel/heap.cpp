@@ -3,11 +3,14 @@
 #include "kernel/debug_trace.h"
 #include "kernel/exit_list.h"
 #include "kernel/semaphore.h"
+#include "kernel/spin_lock.h"
 #include "platform/win32k/engine_memory.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <utility>
 
@@ -34,28 +37,58 @@ constexpr std::size_t kGuardSize = sizeof(std::uint32_t);
 // pool size still holds.
 constexpr std::size_t kLargestRequest = std::numeric_limits<ULONG>::max() - sizeof(BlockHeader) - kGuardSize;
 
-// Changed only under the live list's semaphore, which every allocation and
+// Changed only under the live list's lock, which every allocation and
 // release takes anyway: one lock per call costs less than an atomic
 // operation per figure, and the figures stay consistent with each other.
+// The guard errors are counted apart and the bytes allocated are also read
+// outside the lock, where a release checks the guards.
 struct Statistics {
     std::uint32_t allocations = 0;
     std::uint32_t frees = 0;
-    std::uint32_t bytesAllocated = 0;
     std::uint32_t highWatermark = 0;
     std::uint32_t largestRequest = 0;
     std::uint32_t totalAllocated = 0;
     std::uint32_t totalWraps = 0;
     std::uint32_t totalFreed = 0;
-    std::uint32_t frontGuardErrors = 0;
-    std::uint32_t rearGuardErrors = 0;
     std::uint32_t sizeClasses[kSizeClasses]{};
 };
 
 Statistics gStats;
-HSEMAPHORE gListSemaphore = nullptr;
+std::atomic<std::uint32_t> gBytesAllocated{0};   // written under the lock
+std::atomic<std::uint32_t> gFrontGuardErrors{0};
+std::atomic<std::uint32_t> gRearGuardErrors{0};
+KMSpinLock gListLock;
+// Set and cleared by runtime start and stop, which run while no other
+// thread calls the heap.
+std::atomic<bool> gStarted{false};
 BlockHeader* gNewest = nullptr;
 HSEMAPHORE gHandlerSemaphore = nullptr;
 KMNewHandler gNewHandler = nullptr;
+
+// A release a thread left for later: its next allocation, which takes the
+// lock anyway, or its next release finishes it (takes the block off the
+// list, counts it and gives it back to the pool), so the lock is taken once
+// for a release and an allocation. The guards are checked at once; readers
+// of the figures and runtime stop finish every pending release first, so
+// the figures and the leak list never show one.
+//
+// Only the owning thread stores a block into its slot, and only when it is
+// empty; emptying happens under the lock, by the owner or by a reader.
+struct PendingRelease {
+    std::atomic<BlockHeader*> block{nullptr};
+};
+// Threads beyond the table finish each release at once.
+constexpr std::size_t kPendingThreads = 64;
+PendingRelease gPending[kPendingThreads];
+std::size_t gPendingUsed = 0;   // under the lock
+// Counts runtime starts, so a thread's slot of an earlier run is not used.
+std::atomic<std::uint32_t> gRun{0};
+
+struct ThreadPending {
+    std::uint32_t run = 0;
+    PendingRelease* slot = nullptr;
+};
+thread_local ThreadPending tPending;
 
 std::size_t sizeClass(std::uint32_t size) {
     if (size < 16)
@@ -63,13 +96,14 @@ std::size_t sizeClass(std::uint32_t size) {
     return std::min<std::size_t>(static_cast<std::size_t>(std::bit_width(size)) - 4, kSizeClasses - 1);
 }
 
-// Under the list's semaphore.
+// Under the list's lock.
 void countAllocation(std::uint32_t size) {
     ++gStats.allocations;
     gStats.largestRequest = std::max(gStats.largestRequest, size);
-    const std::uint32_t before = gStats.bytesAllocated;
-    gStats.bytesAllocated = before > kSaturated - size ? kSaturated : before + size;
-    gStats.highWatermark = std::max(gStats.highWatermark, gStats.bytesAllocated);
+    const std::uint32_t before = gBytesAllocated.load(std::memory_order_relaxed);
+    const std::uint32_t after = before > kSaturated - size ? kSaturated : before + size;
+    gBytesAllocated.store(after, std::memory_order_relaxed);
+    gStats.highWatermark = std::max(gStats.highWatermark, after);
     if (gStats.totalAllocated > kSaturated - size)
         ++gStats.totalWraps;
     gStats.totalAllocated += size;
@@ -84,7 +118,7 @@ std::byte* rearGuardOf(BlockHeader* header, std::uint32_t size) {
     return userBytes(header) + std::max<std::uint32_t>(size, 4);
 }
 
-// Under the list's semaphore.
+// Under the list's lock.
 void link(BlockHeader* header) {
     header->previous = gNewest;
     header->next = nullptr;
@@ -93,7 +127,7 @@ void link(BlockHeader* header) {
     gNewest = header;
 }
 
-// Under the list's semaphore.
+// Under the list's lock.
 void unlink(BlockHeader* header) {
     if (header->previous)
         header->previous->next = header->next;
@@ -103,6 +137,91 @@ void unlink(BlockHeader* header) {
         gNewest = header->previous;
 }
 
+// Under the list's lock: counts the release of `header` and takes it off
+// the list.
+inline void takeOff(BlockHeader* header) {
+    const std::uint32_t n = header->size;
+    ++gStats.frees;
+    // A block from before the last runtime start was never counted here.
+    std::uint32_t& live = gStats.sizeClasses[sizeClass(n)];
+    live -= live > 0 ? 1 : 0;
+    gStats.totalFreed += n;
+    // A size beyond all that is allocated is not taken off the figure; a
+    // saturated figure no longer knows what is allocated.
+    const std::uint32_t bytes = gBytesAllocated.load(std::memory_order_relaxed);
+    if (n <= bytes && bytes != kSaturated)
+        gBytesAllocated.store(bytes - n, std::memory_order_relaxed);
+    unlink(header);
+}
+
+// Under the list's lock: takes `slot`'s pending release off the list and
+// answers its block, which the caller gives back to the pool once the lock
+// is free; null when none was pending.
+BlockHeader* takePending(PendingRelease* slot) {
+    if (!slot)
+        return nullptr;
+    BlockHeader* block = slot->block.load(std::memory_order_acquire);
+    if (block) {
+        slot->block.store(nullptr, std::memory_order_relaxed);
+        takeOff(block);
+    }
+    return block;
+}
+
+// Gives the calling thread a slot for run `run`; null once the table is
+// full.
+__attribute__((noinline)) PendingRelease* takeSlot(std::uint32_t run) {
+    PendingRelease* slot = nullptr;
+    {
+        KMSpinHold hold(gListLock);
+        if (gPendingUsed < kPendingThreads)
+            slot = &gPending[gPendingUsed++];
+    }
+    tPending = {run, slot};
+    return slot;
+}
+
+// The calling thread's slot in this run, taken at its first call.
+inline PendingRelease* ownSlot() {
+    const std::uint32_t run = gRun.load(std::memory_order_relaxed);
+    return tPending.run == run ? tPending.slot : takeSlot(run);
+}
+
+// Finishes the calling thread's pending release; false when there was none.
+bool finishOwnPending() {
+    PendingRelease* slot = ownSlot();
+    if (!slot || !slot->block.load(std::memory_order_relaxed))
+        return false;
+    BlockHeader* block = nullptr;
+    {
+        KMSpinHold hold(gListLock);
+        block = takePending(slot);
+    }
+    if (!block)
+        return false;
+    EngFreeMem(block);
+    return true;
+}
+
+// Finishes every thread's pending release.
+void finishAllPending() {
+    BlockHeader* finished = nullptr;
+    {
+        KMSpinHold hold(gListLock);
+        for (std::size_t i = 0; i < gPendingUsed; ++i) {
+            if (BlockHeader* block = takePending(&gPending[i])) {
+                block->next = finished;
+                finished = block;
+            }
+        }
+    }
+    while (finished) {
+        BlockHeader* next = finished->next;
+        EngFreeMem(finished);
+        finished = next;
+    }
+}
+
 KMNewHandler currentHandler() {
     if (!gHandlerSemaphore)
         return gNewHandler;
@@ -110,27 +229,65 @@ KMNewHandler currentHandler() {
     return gNewHandler;
 }
 
+// Traces and counts damage to the guards of a block being released.
+void checkGuards(BlockHeader* header) {
+    const std::uint32_t n = header->size;
+    if (header->frontGuard != kFrontGuard) {
+        gFrontGuardErrors.fetch_add(1, std::memory_order_relaxed);
+        KMTrace("\tFront Watchdog Altered!\n");
+    }
+    // With a size beyond all that is allocated the rear guard's place is not
+    // to be trusted.
+    if (n > gBytesAllocated.load(std::memory_order_relaxed)) {
+        KMTrace("\tSuspicious delete size: %lu!\n", static_cast<unsigned long>(n));
+        return;
+    }
+    std::uint32_t rear = kRearGuard;
+    std::memcpy(&rear, rearGuardOf(header, n), kGuardSize);
+    if (rear != kRearGuard) {
+        gRearGuardErrors.fetch_add(1, std::memory_order_relaxed);
+        KMTrace("\tRear Watchdog Altered!  %lX\n", static_cast<unsigned long>(rear));
+    }
+}
+
+bool started() {
+    return gStarted.load(std::memory_order_relaxed);
+}
+
 __attribute__((noinline)) void* allocate(std::size_t size, void* caller) {
-    if (!gListSemaphore || size > kLargestRequest)
+    if (!started() || size > kLargestRequest)
         return nullptr;
     const auto n = static_cast<std::uint32_t>(size);
     const std::uint32_t bytes = std::max<std::uint32_t>(n, 4);
-    auto* header = static_cast<BlockHeader*>(
-        EngAllocMem(0, static_cast<ULONG>(sizeof(BlockHeader) + bytes + kGuardSize), kPoolTag));
+    const auto poolBytes = static_cast<ULONG>(sizeof(BlockHeader) + bytes + kGuardSize);
+    auto* header = static_cast<BlockHeader*>(EngAllocMem(0, poolBytes, kPoolTag));
+    // The thread's pending release may be what makes room.
+    if (!header && finishOwnPending())
+        header = static_cast<BlockHeader*>(EngAllocMem(0, poolBytes, kPoolTag));
     if (!header) {
         if (currentHandler())
             KMTrace("Memory allocation failed in malloc; size = %lu.", static_cast<unsigned long>(n));
         return nullptr;
     }
+    PendingRelease* const slot = ownSlot();
+    BlockHeader* finished = nullptr;
+    {
+        KMSpinHold hold(gListLock);
+        finished = takePending(slot);
+        // Counted once the block exists, so a refused request leaves no
+        // bytes allocated that no free will ever take back.
+        countAllocation(n);
+        link(header);
+    }
+    if (finished)
+        EngFreeMem(finished);
+    // Written after the lock is given back: taking it waits for every
+    // earlier store, and the rear guard often lies on a line not yet in
+    // the cache. Only this thread knows the block until it is returned.
     header->frontGuard = kFrontGuard;
     header->size = n;
     header->caller = caller;
     std::memcpy(rearGuardOf(header, n), &kRearGuard, kGuardSize);
-    KMSemaphoreHold hold(gListSemaphore);
-    // Counted once the block exists, so a refused request leaves no bytes
-    // allocated that no free will ever take back.
-    countAllocation(n);
-    link(header);
     return userBytes(header);
 }
 
@@ -174,7 +331,7 @@ void writeReport() {
 
 void writeLeaks() {
     KMTrace(" Displaying memory leak data!\n");
-    KMSemaphoreHold hold(gListSemaphore);
+    KMSpinHold hold(gListLock);
     if (!gNewest) {
         KMTrace("Tail of linked memory list is NULL!\n");
         return;
@@ -192,37 +349,23 @@ __attribute__((noinline)) void* KMMalloc(std::size_t size) {
 }
 
 void KMFree(void* pointer) {
-    if (!pointer || !gListSemaphore)
+    if (!pointer || !started())
         return;
     auto* header = reinterpret_cast<BlockHeader*>(static_cast<std::byte*>(pointer) - sizeof(BlockHeader));
-    const std::uint32_t n = header->size;
-    const bool frontAltered = header->frontGuard != kFrontGuard;
-    bool suspicious = false;
-    std::uint32_t rear = kRearGuard;
-    {
-        KMSemaphoreHold hold(gListSemaphore);
-        ++gStats.frees;
-        // A block from before the last runtime start was never counted here.
-        std::uint32_t& live = gStats.sizeClasses[sizeClass(n)];
-        live -= live > 0 ? 1 : 0;
-        gStats.totalFreed += n;
-        gStats.frontGuardErrors += frontAltered ? 1 : 0;
-        suspicious = n > gStats.bytesAllocated;
-        if (!suspicious) {
-            // A saturated figure no longer knows what is allocated.
-            if (gStats.bytesAllocated != kSaturated)
-                gStats.bytesAllocated -= n;
-            std::memcpy(&rear, rearGuardOf(header, n), kGuardSize);
-            gStats.rearGuardErrors += rear != kRearGuard ? 1 : 0;
-        }
-        unlink(header);
+    checkGuards(header);
+    PendingRelease* const slot = ownSlot();
+    if (slot && !slot->block.load(std::memory_order_relaxed)) {
+        slot->block.store(header, std::memory_order_release);
+        return;
     }
-    if (frontAltered)
-        KMTrace("\tFront Watchdog Altered!\n");
-    if (suspicious)
-        KMTrace("\tSuspicious delete size: %lu!\n", static_cast<unsigned long>(n));
-    else if (rear != kRearGuard)
-        KMTrace("\tRear Watchdog Altered!  %lX\n", static_cast<unsigned long>(rear));
+    BlockHeader* finished = nullptr;
+    {
+        KMSpinHold hold(gListLock);
+        finished = takePending(slot);
+        takeOff(header);
+    }
+    if (finished)
+        EngFreeMem(finished);
     EngFreeMem(header);
 }
 
@@ -239,7 +382,7 @@ __attribute__((noinline)) void* KMOperatorNew(std::size_t size) {
         if (void* pointer = allocate(size, caller))
             return pointer;
         // No handler can make room for what no pool block can hold.
-        if (size > kLargestRequest || !gListSemaphore)
+        if (size > kLargestRequest || !started())
             return nullptr;
         const KMNewHandler handler = currentHandler();
         if (!handler)
@@ -254,37 +397,46 @@ void KMOperatorDelete(void* pointer) {
 }
 
 KMHeapStatistics KMHeapCounts() {
-    if (gListSemaphore)
-        KMSemaphoreAcquire(gListSemaphore);
-    KMHeapStatistics s{gStats.allocations,     gStats.frees,          gStats.bytesAllocated,
-                       gStats.highWatermark,   gStats.largestRequest, gStats.totalAllocated,
-                       gStats.totalWraps,      gStats.totalFreed,     gStats.frontGuardErrors,
-                       gStats.rearGuardErrors, {}};
-    for (std::size_t i = 0; i < kSizeClasses; ++i)
-        s.sizeClasses[i] = gStats.sizeClasses[i];
-    if (gListSemaphore)
-        KMSemaphoreRelease(gListSemaphore);
+    finishAllPending();
+    KMHeapStatistics s{};
+    {
+        KMSpinHold hold(gListLock);
+        s = {gStats.allocations,    gStats.frees,       gBytesAllocated.load(std::memory_order_relaxed), gStats.highWatermark,
+             gStats.largestRequest, gStats.totalAllocated, gStats.totalWraps, gStats.totalFreed,
+             0,                     0,                  {}};
+        std::copy(std::begin(gStats.sizeClasses), std::end(gStats.sizeClasses), s.sizeClasses);
+    }
+    s.frontGuardErrors = gFrontGuardErrors.load(std::memory_order_relaxed);
+    s.rearGuardErrors = gRearGuardErrors.load(std::memory_order_relaxed);
     return s;
 }
 
 bool KMHeapStart() {
     gStats = Statistics{};
+    gBytesAllocated = 0;
+    // Slots a stopped run finished are empty; one a run that never stopped
+    // left is forgotten with its list.
+    for (PendingRelease& slot : gPending)
+        slot.block = nullptr;
+    gPendingUsed = 0;
+    ++gRun;
+    gFrontGuardErrors = 0;
+    gRearGuardErrors = 0;
     gNewest = nullptr;
-    if (!KMSemaphoreCreate(gListSemaphore))
-        return false;
     if (!KMSemaphoreCreate(gHandlerSemaphore) || KMAtExit(deleteHandlerSemaphore) != 0) {
         KMSemaphoreDelete(gHandlerSemaphore);
-        KMSemaphoreDelete(gListSemaphore);
         return false;
     }
+    gStarted = true;
     return true;
 }
 
 void KMHeapStop() {
-    if (!gListSemaphore)
+    if (!started())
         return;
+    finishAllPending();
     writeReport();
     writeLeaks();
     gNewest = nullptr;
-    KMSemaphoreDelete(gListSemaphore);
+    gStarted = false;
 }

@@ -15,7 +15,10 @@
 // before the block changes the guard rather than a link.
 //
 // Threads: every call may come from any thread; the live list and the
-// statistics are under one semaphore.
+// statistics are under one lock (kernel/spin_lock.h), the guard-error counts
+// are atomic. A release checks the guards at once but may leave the rest
+// (list, figures, pool) to the thread's next call; the statistics and the
+// report always include every release that returned.
 #pragma once
 
 #include <cstddef>
@@ -59,9 +62,8 @@ struct KMHeapStatistics {
 };
 KMHeapStatistics KMHeapCounts();
 
-// For the runtime: start clears the statistics and the live list under a
-// new semaphore (false when the engine refuses one) and creates the new
-// handler's semaphore; stop writes the report and the leak list, forgets
-// the live list and deletes the semaphores.
+// For the runtime: start clears the statistics and the live list and
+// creates the new handler's semaphore (false when the engine refuses one);
+// stop writes the report and the leak list and forgets the live list.
 bool KMHeapStart();
 void KMHeapStop();

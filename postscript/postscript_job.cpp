@@ -7,6 +7,7 @@
 #include "framework/core/iterator.h"
 #include "framework/device/media.h"
 #include "framework/services/output_channel.h"
+#include "framework/services/string_conversion.h"
 #include "framework/settings/association.h"
 #include "framework/settings/configuration.h"
 #include "framework/settings/selection_string.h"
@@ -19,7 +20,6 @@
 #include "pipeline/document_commands.h"
 #include "pipeline/job_commands.h"
 #include "pipeline/render_device.h"
-#include "platform/win32/code_pages.h"
 #include "postscript/ps_emitter.h"
 #include "raster/dither_matrix.h"
 
@@ -145,7 +145,7 @@ void GPostScript::readDocumentSettings(GDocumentStart* start, GAttributeComposit
     }
     fFormOutput = valueOr(document, kFormOutputId, 0);
     if (!fFormOutput) {
-        emitter.setTitle(narrowText(start->documentName(), CP_ACP));
+        emitter.setTitle(narrowAnsi(start->documentName()));
         emitter.setDeferredMediaSelection(1);
     }
     if (GValueAttribute* handler = valueAt(document, kErrorHandlerId))

@@ -1,6 +1,6 @@
 #include "framework/services/port_name.h"
 
-#include "platform/win32/code_pages.h"
+#include "framework/services/string_conversion.h"
 
 #include <strings.h>
 
@@ -14,7 +14,7 @@ bool isDeviceName(const std::string& name, const char* prefix) {
 }  // namespace
 
 GPortKind classifyPortName(const std::u16string& portName) {
-    const std::string name = narrowText(portName, CP_ACP);
+    const std::string name = narrowAnsi(portName);
     if (name.starts_with("\\\\"))
         return GPortKind::kNetwork;
     if (isDeviceName(name, "lpt"))

@@ -160,4 +160,19 @@ void EngMultiByteToUnicodeN(WCHAR* UnicodeString, ULONG MaxBytesInUnicodeString,
         *BytesInUnicodeString = written;
 }
 
+void EngUnicodeToMultiByteN(char* MultiByteString, ULONG MaxBytesInMultiByteString, ULONG* BytesInMultiByteString,
+                            const WCHAR* UnicodeString, ULONG BytesInUnicodeString) {
+    ULONG written = 0;
+    if (MultiByteString && UnicodeString) {
+        // The ANSI code page has one byte per character.
+        const ULONG count = std::min(BytesInUnicodeString / 2, MaxBytesInMultiByteString);
+        const std::string narrow = narrowText(std::u16string_view(UnicodeString, count), CP_ACP);
+        const std::size_t bytes = std::min<std::size_t>(narrow.size(), MaxBytesInMultiByteString);
+        std::memcpy(MultiByteString, narrow.data(), bytes);
+        written = static_cast<ULONG>(bytes);
+    }
+    if (BytesInMultiByteString)
+        *BytesInMultiByteString = written;
+}
+
 }  // extern "C"

@@ -41,4 +41,11 @@ void EngGetCurrentCodePage(USHORT* OemCodePage, USHORT* AnsiCodePage);
 void EngMultiByteToUnicodeN(WCHAR* UnicodeString, ULONG MaxBytesInUnicodeString, ULONG* BytesInUnicodeString,
                             const char* MultiByteString, ULONG BytesInMultiByteString);
 
+/// Converts up to `BytesInUnicodeString` bytes of UTF-16 into at most
+/// `MaxBytesInMultiByteString` bytes of the ANSI code page (a character it
+/// cannot hold becomes '?'); `*BytesInMultiByteString` receives the bytes
+/// written.
+void EngUnicodeToMultiByteN(char* MultiByteString, ULONG MaxBytesInMultiByteString, ULONG* BytesInMultiByteString,
+                            const WCHAR* UnicodeString, ULONG BytesInUnicodeString);
+
 }  // extern "C"

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <thread>
 #include <vector>
 
 using ::testing::HasSubstr;
@@ -157,6 +158,45 @@ TEST_F(KernelHeap, FreeingBlocksInAnyOrderKeepsTheLiveListWhole) {
     KMFree(oldest);
     KMRuntimeStop();
     // Every pool block, the exit table's too, went back.
+    EXPECT_EQ(win32k::liveMemoryBlocks(), 0u);
+}
+
+// A thread's release may be finished by a later call of the heap; whoever
+// reads the figures or stops the runtime sees every release that returned,
+// whichever thread made it and whether or not that thread still runs.
+TEST_F(KernelHeap, ReleasesOnOtherThreadsCountAtOnceAndLeaveOnlyTrueLeaks) {
+    constexpr int kThreads = 6;
+    std::vector<void*> fromMain;
+    for (int t = 0; t < kThreads; ++t)
+        fromMain.push_back(KMMalloc(static_cast<std::size_t>(100 + t)));
+    std::vector<void*> fromThreads(kThreads, nullptr);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            KMFree(fromMain[t]);
+            fromThreads[t] = KMMalloc(static_cast<std::size_t>(1000 + t));
+            void* own = KMMalloc(8);
+            KMFree(own);
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    KMHeapStatistics counts = KMHeapCounts();
+    EXPECT_EQ(counts.allocations, static_cast<std::uint32_t>(3 * kThreads));
+    EXPECT_EQ(counts.frees, static_cast<std::uint32_t>(2 * kThreads));
+    EXPECT_EQ(counts.bytesAllocated, static_cast<std::uint32_t>(1000 * kThreads + 15));
+    for (int t = 0; t < kThreads - 1; ++t)
+        KMFree(fromThreads[t]);
+    counts = KMHeapCounts();
+    EXPECT_EQ(counts.frees, static_cast<std::uint32_t>(3 * kThreads - 1));
+    EXPECT_EQ(counts.bytesAllocated, static_cast<std::uint32_t>(1000 + kThreads - 1));
+    clearDebugText();
+    ASSERT_EQ(stop(), 1);
+    EXPECT_THAT(debugText(), ::testing::ContainsRegex(" Displaying memory leak data!\n"
+                                                      "--Leak 0: Address [0-9A-F]+, Size 1005\n$"));
+    ASSERT_EQ(KMRuntimeStart(nullptr, 0), 1);
+    KMFree(fromThreads[kThreads - 1]);
+    KMRuntimeStop();
     EXPECT_EQ(win32k::liveMemoryBlocks(), 0u);
 }
 

@@ -86,6 +86,17 @@ TEST(Pdgr6Library, ImportsNothingOfTheUserModeSpoolerStandIn) {
         EXPECT_EQ(imports.count(name), 0u) << name;
 }
 
+// The engine is its whole platform: text conversion, paths, locks and
+// arithmetic come from the engine or its own code, never from the user-mode
+// Win32 stand-in.
+TEST(Pdgr6Library, ImportsNothingOfTheUserModeWin32StandIn) {
+    const std::set<std::string> imports = importedDynamicSymbols(PD_PDGR6_PATH);
+    const std::set<std::string> win32 = definedDynamicSymbols(PD_WIN32_PATH);
+    ASSERT_FALSE(win32.empty());
+    for (const std::string& name : win32)
+        EXPECT_EQ(imports.count(name), 0u) << name;
+}
+
 TEST(Pdgr6Library, EnablesWithATableOfTwentySixEntriesAndNoDriverInfoQuery) {
     const KernelDriver driver;
     const auto enable = driver.entry<PFN_DrvEnableDriver>("DrvEnableDriver");

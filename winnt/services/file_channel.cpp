@@ -1,6 +1,6 @@
 #include "winnt/services/file_channel.h"
 
-#include "platform/win32/code_pages.h"
+#include "framework/services/string_conversion.h"
 
 namespace {
 constexpr WORD kRefused = 1;
@@ -15,7 +15,7 @@ WORD GFileChannel::open(const std::u16string& documentName) {
     if (state() != kClosed)
         return kRefused;
     fBytesWritten = 0;
-    auto file = std::make_unique<RWFile>(hostPath(name()).c_str(), "wb");
+    auto file = std::make_unique<RWFile>(fileSystemPath(name()).c_str(), "wb");
     fGood = file->isValid();
     if (!fGood)
         return kRefused;

@@ -6,6 +6,7 @@
 #ifdef PD_KERNEL
 
 #include "fonts/font_data_file_reader.h"
+#include "framework/services/string_conversion.h"
 #include "platform/win32k/engine_images.h"
 #include "platform/win32k/engine_time.h"
 #include "winnt/services/locale_info.h"
@@ -20,19 +21,6 @@ namespace {
 
 constexpr const char16_t* kSpoolerDirectory = u"\\SystemRoot\\System32\\Spool\\Printers";
 constexpr DWORD kRandomMultiplier = 22695477;
-
-// The kernel layer's files take narrow paths of the ANSI code page; a path
-// that is not plain ASCII is refused (empty) rather than guessed at.
-std::string narrowPath(const std::u16string& path) {
-    std::string narrow;
-    narrow.reserve(path.size());
-    for (const char16_t c : path) {
-        if (c == 0 || c >= 0x80)
-            return {};
-        narrow.push_back(static_cast<char>(c));
-    }
-    return narrow;
-}
 
 GDateTime dateTimeOf(const ENG_TIME_FIELDS& time) {
     return {time.usYear, time.usMonth, time.usDay, time.usHour, time.usMinute, time.usSecond, 0, time.usWeekday};
@@ -76,7 +64,7 @@ std::unique_ptr<GStreamReader> GOSFactoryNT::createMemoryInputStream(const BYTE*
 }
 
 std::unique_ptr<GStreamReader> GOSFactoryNT::createFileInputStream(const std::u16string& path, int kind) {
-    const std::string narrow = narrowPath(path);
+    const std::string narrow = fileSystemPath(path);
     return narrow.empty() ? nullptr : GStreamReader::overFile(narrow, kind);
 }
 
@@ -85,7 +73,7 @@ std::unique_ptr<GStreamWriter> GOSFactoryNT::createMemoryOutputStream(BYTE* buff
 }
 
 std::unique_ptr<GStreamWriter> GOSFactoryNT::createFileOutputStream(const std::u16string& path, int kind) {
-    const std::string narrow = narrowPath(path);
+    const std::string narrow = fileSystemPath(path);
     return narrow.empty() ? nullptr : GStreamWriter::intoFile(narrow, kind);
 }
 

@@ -1,8 +1,8 @@
 #include "winnt/services/printer_data_block.h"
 
 #include "platform/win32/error_codes.h"
-#include "platform/win32/mutex.h"
 #include "platform/win32/registry.h"
+#include "winnt/services/printer_data_lock.h"
 #include "winnt/services/spooler_calls.h"
 
 #include <algorithm>
@@ -104,43 +104,6 @@ bool finishEarlierWrite(HANDLE printer, const std::u16string& name) {
     return true;
 }
 
-/// The printer's name, which names its printer-data mutex.
-std::u16string printerName(HANDLE printer) {
-    DWORD needed = 0;
-    spoolerGetPrinter(printer, 2, nullptr, 0, &needed);
-    std::vector<BYTE> info(std::max<DWORD>(needed, sizeof(PRINTER_INFO_2W)));
-    if (!spoolerGetPrinter(printer, 2, info.data(), static_cast<DWORD>(info.size()), &needed))
-        return {};
-    const WCHAR* text = reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->pPrinterName;
-    return text ? std::u16string(text) : std::u16string();
-}
-
-/// Holds the printer's printer-data mutex while it lives.
-class PrinterDataLock {
-public:
-    explicit PrinterDataLock(HANDLE printer) {
-        const std::u16string owner = printerName(printer);
-        if (owner.empty())
-            return;
-        fMutex = CreateMutexW(nullptr, FALSE, (u"PrinterData:" + owner).c_str());
-        fHeld = fMutex && WaitForSingleObject(fMutex, INFINITE) == WAIT_OBJECT_0;
-    }
-    ~PrinterDataLock() {
-        if (fHeld)
-            ReleaseMutex(fMutex);
-        if (fMutex)
-            CloseHandle(fMutex);
-    }
-    PrinterDataLock(const PrinterDataLock&) = delete;
-    PrinterDataLock& operator=(const PrinterDataLock&) = delete;
-
-    explicit operator bool() const { return fHeld; }
-
-private:
-    HANDLE fMutex = nullptr;
-    bool fHeld = false;
-};
-
 /// Where the stored block lies, under the printer's lock: its value name
 /// (the staged block's once its count stands) and its chunk count.
 struct StoredBlock {
@@ -162,7 +125,7 @@ std::optional<StoredBlock> findStored(HANDLE printer, const std::u16string& name
 int write(HANDLE printer, const std::u16string& name, const BYTE* data, DWORD length) {
     if (length > kMaxBlockSize || (length > 0 && !data))
         return 0;
-    const PrinterDataLock lock(printer);
+    const GPrinterDataLock lock(printer);
     if (!lock || !finishEarlierWrite(printer, name))
         return 0;
     const DWORD count = length / kChunkSize + 1;
@@ -176,7 +139,7 @@ int write(HANDLE printer, const std::u16string& name, const BYTE* data, DWORD le
 }
 
 int read(HANDLE printer, const std::u16string& name, BYTE* buffer, DWORD capacity, DWORD* length) {
-    const PrinterDataLock lock(printer);
+    const GPrinterDataLock lock(printer);
     const std::optional<StoredBlock> block = lock ? findStored(printer, name) : std::nullopt;
     if (!block)
         return 0;
@@ -195,7 +158,7 @@ int read(HANDLE printer, const std::u16string& name, BYTE* buffer, DWORD capacit
 }
 
 int readWhole(HANDLE printer, const std::u16string& name, std::vector<BYTE>& bytes) {
-    const PrinterDataLock lock(printer);
+    const GPrinterDataLock lock(printer);
     const std::optional<StoredBlock> block = lock ? findStored(printer, name) : std::nullopt;
     if (!block)
         return 0;

@@ -8,15 +8,16 @@
 #include "framework/device/form_to_tray_database.h"
 #include "framework/device/media.h"
 #include "framework/device/media_pool.h"
+#include "framework/services/string_conversion.h"
 #include "framework/settings/configuration.h"
-#include "platform/win32/code_pages.h"
-#include "platform/win32/mul_div.h"
 #include "winnt/devmode/dev_mode_nt.h"
 #include "winnt/services/setting_values.h"
 #include "winnt/services/spooler_calls.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -38,13 +39,28 @@ bool turned(LONG orientation) {
     return orientation == 90 || orientation == 270;
 }
 
+/// `number` x `numerator` / `denominator` rounded half away from zero, in 64
+/// bits so the product cannot overflow (the kernel-mode module has no
+/// platform call for it); -1 for a zero denominator or a result beyond 32
+/// bits. The denominator is never negative here.
+LONG scaled(LONG number, LONG numerator, LONG denominator) {
+    if (denominator <= 0)
+        return -1;
+    const std::int64_t product = std::int64_t{number} * numerator;
+    const std::int64_t half = denominator / 2;
+    const std::int64_t quotient = (product < 0 ? product - half : product + half) / denominator;
+    return quotient > std::numeric_limits<LONG>::max() || quotient < -std::int64_t{std::numeric_limits<LONG>::max()}
+               ? -1
+               : static_cast<LONG>(quotient);
+}
+
 /// Thousandths of a millimetre of `dots` at `dpi`, or -1 without a resolution.
 LONG micrometres(SHORT dots, WORD dpi) {
-    return MulDiv(dots, kMicrometresPerInch, dpi);
+    return scaled(dots, kMicrometresPerInch, dpi);
 }
 
 SHORT dots(LONG micrometres, WORD dpi) {
-    return static_cast<SHORT>(std::clamp<LONG>(MulDiv(micrometres, dpi, kMicrometresPerInch), 0, 0x7FFF));
+    return static_cast<SHORT>(std::clamp<LONG>(scaled(micrometres, dpi, kMicrometresPerInch), 0, 0x7FFF));
 }
 
 std::vector<MPersistent*> childrenOf(const MPersistent& list) {
@@ -56,11 +72,11 @@ std::vector<MPersistent*> childrenOf(const MPersistent& list) {
 }
 
 RWCString narrowName(const std::u16string& name) {
-    return RWCString(narrowText(name, CP_ACP));
+    return RWCString(narrowAnsi(name));
 }
 
 std::u16string wideName(const RWCString& name) {
-    return widenText(std::string(name.data(), name.length()), CP_ACP);
+    return widenAnsi(std::string_view(name.data(), name.length()));
 }
 
 }  // namespace

@@ -195,4 +195,29 @@ TEST(EngineStrings, AnsiTextBecomesUtf16InTheWesternCodePage) {
     EXPECT_NE(toUnicode(&tooSmall, &ansi, 0), STATUS_SUCCESS);
 }
 
+TEST(EngineStrings, Utf16BecomesAnsiTextInTheWesternCodePageWithinTheRoomGiven) {
+    const WCHAR wide[] = u"A\u20AC\u00E9\u4E00z";
+    const struct {
+        ULONG room;
+        ULONG inputBytes;
+        const char* expected;
+    } cases[] = {
+        {8, 10, "A\x80\xE9?z"},   // a character the code page lacks becomes '?'
+        {3, 10, "A\x80\xE9"},     // no more bytes than the room
+        {8, 4, "A\x80"},           // no more characters than given
+        {8, 3, "A"},                // half a character is not converted
+        {0, 10, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        char out[8] = {};
+        ULONG bytes = 99;
+        EngUnicodeToMultiByteN(out, c.room, &bytes, wide, c.inputBytes);
+        EXPECT_EQ(std::string(out, bytes), c.expected);
+    }
+    ULONG bytes = 99;
+    EngUnicodeToMultiByteN(nullptr, 8, &bytes, wide, 10);
+    EXPECT_EQ(bytes, 0u);
+}
+
 }  // namespace
