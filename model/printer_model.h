@@ -145,7 +145,7 @@ MPersistent* buildSourceMap();
 MPersistent* buildMediaTypeMap();
 /// The orientation angles the printer offers (205).
 MPersistent* buildOrientations();
-/// The resolution entries (206), highest first.
+/// The resolution entries (206): 600, 1200 and 300 dpi.
 MPersistent* buildResolutions();
 /// Adds the PCL XL writer's protocol class 2 and revision 1 (561, 562).
 void addLynxelProtocol(GConfiguration& configuration);
