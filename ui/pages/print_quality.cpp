@@ -41,12 +41,15 @@ constexpr Condition nonZero(DWORD id) {
     return {Condition::kDeviceNonZero, id};
 }
 
-/// A preset id and its live id; `inResolution` pairs lie inside the
-/// preset's 222 and the live 249.
+/// Where a pair lies: both ids directly in their collections, the live id
+/// inside 249, or also the preset id inside the preset's 222.
+enum class Place { kDirect, kLiveResolution, kResolution };
+
+/// A preset id and its live id.
 struct PresetPair {
     DWORD presetId;
     DWORD liveId;
-    bool inResolution;
+    Place place;
     Condition apply;
     Condition save;
     Condition compare;
@@ -56,26 +59,26 @@ struct PresetPair {
 };
 
 const PresetPair kPairs[] = {
-    {218, 250, false, kAlways, kAlways, kAlways},
-    {221, 277, false, kAlways, kAlways, kAlways},
-    {443, 442, false, kAlways, kAlways, kAlways},
-    {219, 251, false, kAlways, kAlways, kAlways},
-    {242, 255, false, kAlways, kAlways, kAlways},
-    {220, 293, false, kAlways, kAlways, kAlways},
-    {586, 582, false, nonZero(593), nonZero(593), nonZero(593)},
-    {587, 583, false, nonZero(593), nonZero(593), nonZero(593)},
-    {588, 584, false, nonZero(593), nonZero(593), nonZero(593)},
-    {402, 245, false, has(402), has(245), has(402)},
-    {409, 405, false, has(409), has(405), has(409)},
-    {705, 703, false, has(703), has(703), has(705)},
-    {704, 702, false, kNever, kNever, has(704), 702},
-    {404, 900, false, has(404), has(404), has(404)},
-    {589, 585, false, kAlways, kAlways, kAlways},
-    {913, 910, false, kLighter, kNever, kLighter},
-    {223, 323, true, kAlways, kAlways, kAlways},
-    {224, 324, true, kAlways, kAlways, kAlways},
-    {225, 325, true, kAlways, kAlways, kAlways},
-    {912, 911, true, kLighter, kLighter, kLighter},
+    {218, 250, Place::kDirect, kAlways, kAlways, kAlways},
+    {221, 277, Place::kDirect, kAlways, kAlways, kAlways},
+    {443, 442, Place::kDirect, kAlways, kAlways, kAlways},
+    {219, 251, Place::kDirect, kAlways, kAlways, kAlways},
+    {242, 255, Place::kDirect, kAlways, kAlways, kAlways},
+    {220, 293, Place::kDirect, kAlways, kAlways, kAlways},
+    {586, 582, Place::kDirect, nonZero(593), nonZero(593), nonZero(593)},
+    {587, 583, Place::kDirect, nonZero(593), nonZero(593), nonZero(593)},
+    {588, 584, Place::kDirect, nonZero(593), nonZero(593), nonZero(593)},
+    {402, 245, Place::kDirect, has(402), has(245), has(402)},
+    {409, 405, Place::kDirect, has(409), has(405), has(409)},
+    {705, 703, Place::kDirect, has(703), has(703), has(705)},
+    {704, 702, Place::kDirect, kNever, kNever, has(704), 702},
+    {404, 900, Place::kDirect, has(404), has(404), has(404)},
+    {589, 585, Place::kDirect, kAlways, kAlways, kAlways},
+    {913, 910, Place::kDirect, kLighter, kNever, kLighter},
+    {223, 323, Place::kResolution, kAlways, kAlways, kAlways},
+    {224, 324, Place::kResolution, kAlways, kAlways, kAlways},
+    {225, 325, Place::kResolution, kAlways, kAlways, kAlways},
+    {912, 911, Place::kLiveResolution, kLighter, kLighter, kLighter},
 };
 
 DWORD presetCollection(SHORT preset) {
@@ -138,8 +141,8 @@ void GPrintQualityFeature::applyPreset(SHORT preset) {
     for (const PresetPair& pair : kPairs) {
         if (!holds(*owner, pair.apply, fLighterImages))
             continue;
-        const auto from = presetView(*owner, preset, pair.inResolution);
-        auto to = liveView(*owner, pair.inResolution);
+        const auto from = presetView(*owner, preset, pair.place == Place::kResolution);
+        auto to = liveView(*owner, pair.place != Place::kDirect);
         int value = 0;
         if (from && to && from->getValue(pair.presetId, &value))
             to->setValue(pair.liveId, static_cast<SHORT>(value));
@@ -153,8 +156,8 @@ void GPrintQualityFeature::saveCustom() {
     for (const PresetPair& pair : kPairs) {
         if (!holds(*owner, pair.save, fLighterImages))
             continue;
-        const auto from = liveView(*owner, pair.inResolution);
-        auto to = presetView(*owner, kCustom, pair.inResolution);
+        const auto from = liveView(*owner, pair.place != Place::kDirect);
+        auto to = presetView(*owner, kCustom, pair.place == Place::kResolution);
         int value = 0;
         if (from && to && from->getValue(pair.liveId, &value))
             to->setValue(pair.presetId, static_cast<SHORT>(value));
@@ -169,11 +172,11 @@ bool GPrintQualityFeature::matches(SHORT preset) {
         if (!holds(*owner, pair.compare, fLighterImages))
             continue;
         int live = 0;
-        if (const auto from = liveView(*owner, pair.inResolution);
+        if (const auto from = liveView(*owner, pair.place != Place::kDirect);
             from && (pair.liveNeeds == 0 || owner->deviceView().exists(pair.liveNeeds)))
             from->getValue(pair.liveId, &live);
         int value = 0;
-        const auto stored = presetView(*owner, preset, pair.inResolution);
+        const auto stored = presetView(*owner, preset, pair.place == Place::kResolution);
         if (!stored || !stored->getValue(pair.presetId, &value) || !sameValue(pair, live, value))
             return false;
     }
