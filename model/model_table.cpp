@@ -120,7 +120,7 @@ constexpr std::array kTable = {
                 "GRenderDeviceNT::extDeviceCapsEscape", true},
     GModelEntry{750, 112, kCapabilities, 0x6, "bits 1, 2: the printer disk keeps variable-data forms",
                 "GRenderDeviceNT::formsAvailable", true},
-    GModelEntry{189, 198, GMediaPool::kClassNumber, kNone, "every paper at 600 dpi, 0, 90 and 180 degrees",
+    GModelEntry{189, 198, GMediaPool::kClassNumber, kNone, "every paper at 600, 1200 and 300 dpi, 0, 90 and 180 degrees",
                 "GPrinterInstance::defaultMediaPool, mediaPoolForJob, forEachMedia", true},
     GModelEntry{192, 198, kAssociations, kNone, "media id (value 0) to paper name", "GPrinterInstance::formKind", true},
     GModelEntry{228, 198, kGroup, kNone, "paper handling", "GPrinterInstance::synchronizeSettings", false},

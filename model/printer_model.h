@@ -109,7 +109,7 @@ MPersistent* buildPjlBinNames();
 GConfiguration* buildPrinterConfiguration();
 /// The capability sets (112).
 MPersistent* buildCapabilities();
-/// The media pool (189): every paper at 600 dpi, portrait and landscape.
+/// The media pool (189): every paper at 600, 1200 and 300 dpi, portrait and landscape.
 GMediaPool* buildMediaPool();
 /// The paper-handling group (228) with the devices' pool (90).
 MPersistent* buildPaperHandling();
