@@ -266,13 +266,23 @@ TEST_F(PrintQuality, FinedotTurnsCrispelOffAndShowsIt) {
     EXPECT_EQ(offered, (std::vector<LPARAM>{2, 1, 3}));
     EXPECT_TRUE(onBefore);
     EXPECT_TRUE(offAfter);
-    EXPECT_EQ(current, "This is a \"Custom\" setting");
     EXPECT_EQ(live(323, true), 1200);
     EXPECT_EQ(live(324, true), 1200);
     EXPECT_EQ(live(325, true), 1);
     EXPECT_EQ(value(kCrispel), 0);
+    EXPECT_EQ(current, "This is the \"Best Quality\" setting") << "the defaults at Finedot are Best Quality";
+    EXPECT_EQ(preset(328, 223, true), 600) << "a preset match is not kept as Custom";
+
+    runDetails(
+        [&](HWND dialog) {
+            clickControl(GetDlgItem(dialog, 9026));
+            current = narrowText(windowText(GetDlgItem(dialog, 9002)), CP_UTF8);
+        },
+        IDOK);
+    EXPECT_EQ(current, "This is a \"Custom\" setting");
     EXPECT_EQ(preset(328, 223, true), 1200) << "OK on a Custom match keeps it";
     EXPECT_EQ(preset(328, 218, false), 0);
+    EXPECT_EQ(preset(328, 589, false), 1);
 }
 
 TEST_F(PrintQuality, CancelRestoresEveryValueChangedInTheDialog) {
@@ -302,7 +312,7 @@ TEST_F(PrintQuality, EveryControlOfTheDialogWritesItsSetting) {
         },
         IDOK);
     EXPECT_EQ(value(kTextAsBlack), 1);
-    EXPECT_EQ(value(kScalePatterns), 1);
+    EXPECT_EQ(value(kScalePatterns), 0);
     EXPECT_EQ(value(kTrueType), 1);
     EXPECT_EQ(value(kCompactel), 0);
     EXPECT_EQ(value(kRendering), 2);
