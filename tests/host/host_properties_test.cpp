@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -233,6 +234,63 @@ TEST_F(HostProperties, ADialogBlockMustEndAndHoldNoPageStep) {
                       .exitCode,
                   2)
             << script;
+    }
+}
+
+/// The box (in the page's dialog units) holding every pixel that differs
+/// between two pictures of one page: {left, top, right, bottom}, or all -1.
+std::array<LONG, 4> changedBox(const RgbSurface& plain, const RgbSurface& set, LONG unitsWide, LONG unitsHigh) {
+    std::array<LONG, 4> box{-1, -1, -1, -1};
+    for (LONG y = 0; y < set.height; ++y)
+        for (LONG x = 0; x < set.width; ++x)
+            if (plain.at(x, y) != set.at(x, y)) {
+                const LONG ux = x * unitsWide / set.width;
+                const LONG uy = y * unitsHigh / set.height;
+                box = box[0] < 0 ? std::array<LONG, 4>{ux, uy, ux, uy}
+                                 : std::array<LONG, 4>{std::min(box[0], ux), std::min(box[1], uy),
+                                                       std::max(box[2], ux), std::max(box[3], uy)};
+            }
+    return box;
+}
+
+// Pages per sheet with borders, and manual duplex with booklet printing
+// (once the printer allows it), change the Finishing page only inside the
+// Document Options group.
+TEST_F(HostProperties, FinishingSettingsRepaintOnlyTheirGroup) {
+    const auto picture = [](const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return decodePng(std::vector<BYTE>(std::istreambuf_iterator<char>(in), {}));
+    };
+    ASSERT_EQ(runScript("device", "allow-manual-duplex.sheet", fRoot.path() / "device").exitCode, 0);
+    const std::filesystem::path before = fRoot.path() / "before";
+    ASSERT_EQ(runHost("properties --sheet document --png '" + before.string() + "'").exitCode, 0);
+    const std::optional<RgbSurface> plain = picture(before / "document-1-Finishing.png");
+    ASSERT_TRUE(plain);
+    struct Case {
+        const char* script;
+        std::array<LONG, 4> within;  // the group's controls, in dialog units
+    };
+    const Case cases[] = {
+        {"page 0\ntype 3015 4\nclick 3019\n", {7, 130, 123, 182}},
+        {"page 0\nclick 3011\nselect 3025 1\n", {7, 46, 123, 122}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        const std::filesystem::path script = fRoot.path() / "finishing.sheet";
+        std::ofstream(script) << c.script;
+        const std::filesystem::path after = fRoot.path() / "after";
+        ASSERT_EQ(runHost("properties --sheet document --png '" + after.string() + "' --script '" + script.string() +
+                          "'")
+                      .exitCode,
+                  0);
+        const std::optional<RgbSurface> set = picture(after / "document-1-Finishing.png");
+        ASSERT_TRUE(set);
+        ASSERT_EQ(set->width, plain->width);
+        const std::array<LONG, 4> box = changedBox(*plain, *set, 252, 218);
+        EXPECT_GE(box[0], c.within[0]) << "something changed";
+        EXPECT_GE(box[1], c.within[1]);
+        EXPECT_LE(box[2], c.within[2]);
+        EXPECT_LE(box[3], c.within[3]);
     }
 }
 

@@ -1,6 +1,8 @@
 #include "framework/settings/attribute_composite.h"
 #include "framework/settings/value_attribute.h"
+#include "platform/gdi/rgb_surface.h"
 #include "platform/user/control_messages.h"
+#include "platform/user/painter.h"
 #include "platform/user/ui_automation.h"
 #include "platform/user/window_calls.h"
 #include "tests/support/library_page.h"
@@ -283,6 +285,45 @@ TEST_F(PrintQuality, FinedotTurnsCrispelOffAndShowsIt) {
     EXPECT_EQ(preset(328, 223, true), 1200) << "OK on a Custom match keeps it";
     EXPECT_EQ(preset(328, 218, false), 0);
     EXPECT_EQ(preset(328, 589, false), 1);
+}
+
+// Finedot 1200 repaints the resolution list, the Crispel buttons and the
+// current-setting text, nothing else.
+TEST_F(PrintQuality, FinedotRepaintsOnlyResolutionCrispelAndTheCurrentSetting) {
+    ASSERT_NE(openFinishing(), nullptr);
+    std::unique_ptr<RgbSurface> before;
+    std::unique_ptr<RgbSurface> after;
+    // Rows in dialog units: the current setting at 19, the resolution at
+    // 154 and Crispel at 172.
+    RECT currentRows{0, 17, 0, 33};
+    RECT outputRows{0, 152, 0, 184};
+    runDetails(
+        [&](HWND dialog) {
+            MapDialogRect(dialog, &currentRows);
+            MapDialogRect(dialog, &outputRows);
+            before = paintWindow(dialog);
+            selectResolution(dialog, 1);
+            after = paintWindow(dialog);
+        },
+        IDCANCEL);
+    ASSERT_TRUE(before && after);
+    ASSERT_EQ(before->width, after->width);
+    ASSERT_EQ(before->height, after->height);
+    const auto allowed = [&](LONG row) {
+        return (row >= currentRows.top && row <= currentRows.bottom) ||
+               (row >= outputRows.top && row <= outputRows.bottom);
+    };
+    int changedRows = 0;
+    for (LONG y = 0; y < after->height; ++y) {
+        bool changed = false;
+        for (LONG x = 0; x < after->width && !changed; ++x)
+            changed = before->at(x, y) != after->at(x, y);
+        if (!changed)
+            continue;
+        ++changedRows;
+        EXPECT_TRUE(allowed(y)) << "pixel row " << y;
+    }
+    EXPECT_GT(changedRows, 0);
 }
 
 TEST_F(PrintQuality, CancelRestoresEveryValueChangedInTheDialog) {
