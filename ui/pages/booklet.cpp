@@ -2,7 +2,6 @@
 
 #include "framework/core/iterator.h"
 #include "framework/core/persistent.h"
-#include "framework/settings/attribute_composite.h"
 #include "framework/device/media.h"
 #include "framework/settings/attribute_composite.h"
 #include "framework/settings/value_attribute.h"

@@ -1,5 +1,6 @@
 #include "framework/settings/attribute_composite.h"
 #include "framework/settings/value_attribute.h"
+#include "pclxl/lynxel.h"
 #include "platform/gdi/rgb_surface.h"
 #include "platform/user/control_messages.h"
 #include "platform/user/painter.h"
@@ -234,20 +235,29 @@ TEST_F(PrintQuality, TheRadioButtonsApplyAndShowThePreset) {
 }
 
 TEST_F(PrintQuality, TheDetailsDialogFollowsTheWriter) {
+    const GLynxel lynxel;
     struct Case {
-        const char* name;
-        WORD dialog;
+        const MPersistent* writer;
         size_t binders;
+        bool crispel;
     };
-    ASSERT_NE(openFinishing(), nullptr);
-    for (const Case c : {Case{"9000", 9000, 11}, Case{"13000", 13000, 9}}) {
-        const auto dialog = buildQualityDetailsDialog(fContext.get(), c.dialog);
-        EXPECT_EQ(dialog->wrapperCount(), c.binders) << c.name;
+    for (const Case c : {Case{nullptr, 11, true}, Case{&lynxel, 9, false}}) {
+        SCOPED_TRACE(c.binders);
+        ASSERT_NE(openFinishing(c.writer), nullptr);
+        const WORD dialogId = static_cast<GFinishingPage*>(fPage.get())->detailsDialog();
+        EXPECT_EQ(buildQualityDetailsDialog(fContext.get(), dialogId)->wrapperCount(), c.binders);
+        bool crispelShown = !c.crispel;
+        bool resolutionShown = false;
+        runDetails(
+            [&](HWND dialog) {
+                crispelShown = GetDlgItem(dialog, 9013) != nullptr && GetDlgItem(dialog, 9018) != nullptr;
+                resolutionShown = IsWindowVisible(GetDlgItem(dialog, 9009)) != 0;
+            },
+            IDCANCEL);
+        EXPECT_EQ(crispelShown, c.crispel);
+        EXPECT_TRUE(resolutionShown);
+        DestroyWindow(fPage->window());
     }
-    EXPECT_EQ(qualityDetailsDialog(nullptr), 9000);
-    bool crispelShown = false;
-    runDetails([&](HWND dialog) { crispelShown = GetDlgItem(dialog, 9013) != nullptr; }, IDCANCEL);
-    EXPECT_TRUE(crispelShown);
 }
 
 TEST_F(PrintQuality, FinedotTurnsCrispelOffAndShowsIt) {
