@@ -3,6 +3,7 @@
 #include "host/driver_library.h"
 #include "platform/png/png_image.h"
 #include "platform/spooler/driver_ui_records.h"
+#include "platform/user/dialogs.h"
 #include "platform/user/painter.h"
 #include "platform/user/property_sheet.h"
 #include "platform/user/ui_automation.h"
@@ -96,6 +97,26 @@ std::optional<SheetStep> stepOf(const std::string& line) {
     return std::nullopt;
 }
 
+/// A step that queues `steps` for the next modal dialog, which they then
+/// close with `end` (IDOK or IDCANCEL): the click that opens the dialog
+/// comes after it.
+SheetStep dialogBlock(std::vector<SheetStep> steps, int end) {
+    return SheetStep::custom([steps = std::move(steps), end](HWND) {
+        queueDialogScript([steps, end](HWND dialog) {
+            for (const SheetStep& step : steps) {
+                const HWND control = GetDlgItem(dialog, step.value);
+                if (step.kind == SheetStep::Kind::click)
+                    clickControl(control);
+                else if (step.kind == SheetStep::Kind::selectItem)
+                    selectItem(control, step.index);
+                else if (step.kind == SheetStep::Kind::type)
+                    typeText(control, step.text);
+            }
+            clickControl(GetDlgItem(dialog, end));
+        });
+    });
+}
+
 /// Writes the DEVMODE the sheet handed back, as many bytes as it says.
 bool writeDevmode(const std::vector<BYTE>& buffer, const std::string& path, std::ostream& err) {
     DEVMODEW header{};
@@ -137,22 +158,38 @@ std::optional<SheetActions> readSheetActions(const std::string& path, std::ostre
         return std::nullopt;
     }
     SheetActions actions;
+    std::optional<std::vector<SheetStep>> dialog;  // the steps of a dialog block being read
     std::string line;
     for (int number = 1; std::getline(file, line); ++number) {
         const size_t start = line.find_first_not_of(" \t\r");
         if (start == std::string::npos || line[start] == '#')
             continue;
         const std::string words = line.substr(start, line.find_last_not_of(" \t\r") + 1 - start);
-        if (words == "ok") {
+        if (dialog && (words == "ok" || words == "cancel")) {
+            const int end = static_cast<int>(words == "ok" ? IDOK : IDCANCEL);
+            actions.steps.push_back(dialogBlock(std::move(*dialog), end));
+            dialog.reset();
+            continue;
+        }
+        if (words == "ok" && !dialog) {
             actions.ok = true;
             break;
         }
+        if (words == "dialog" && !dialog) {
+            dialog.emplace();
+            continue;
+        }
         const std::optional<SheetStep> step = stepOf(words);
-        if (!step) {
-            err << path << ":" << number << ": page N, click ID, type ID TEXT, select ID INDEX or ok\n";
+        if (!step || (dialog && step->kind == SheetStep::Kind::selectPage)) {
+            err << path << ":" << number
+                << ": page N, click ID, type ID TEXT, select ID INDEX, dialog (its steps, then ok or cancel) or ok\n";
             return std::nullopt;
         }
-        actions.steps.push_back(*step);
+        (dialog ? *dialog : actions.steps).push_back(*step);
+    }
+    if (dialog) {
+        err << path << ": a dialog block ends with ok or cancel\n";
+        return std::nullopt;
     }
     return actions;
 }
@@ -189,7 +226,9 @@ int writePropertyPictures(const std::string& printer, const std::string& directo
         DEVICEPROPERTYHEADER header{sizeof(DEVICEPROPERTYHEADER), 0, handle.get(), name.c_str()};
         SheetPictures pictures{"device", directory, out, err, {}};
         shown = showSheet(exportOf<PFNPROPSHEETUI>(library.get(), "DrvDevicePropertySheets"),
-                          reinterpret_cast<LPARAM>(&header), pictures, SheetActions{}) && shown;
+                          reinterpret_cast<LPARAM>(&header), pictures,
+                          sheet == "device" ? actions : SheetActions{}) &&
+                shown;
     }
     return shown ? 0 : 1;
 }

@@ -13,13 +13,16 @@
 #include <string>
 #include <vector>
 
-/// What a sheet script makes the person do on the document sheet before
+/// What a sheet script makes the person do on a sheet before
 /// its pages are written, and whether they end with OK.
 ///
 ///   page N            select page N (from 0)
 ///   click ID          click control ID of the page shown
 ///   type ID TEXT      type TEXT into edit ID
 ///   select ID INDEX   select item INDEX of list or combo box ID
+///   dialog            the steps up to the next ok or cancel act on the
+///                     next dialog a click opens, which that word then
+///                     closes; write the block before the click
 ///   ok                close the sheet with OK (the rest is not read)
 ///
 /// Blank lines and lines starting with # are skipped.

@@ -97,13 +97,16 @@ struct Tray {
 constexpr Tray kStandardTrays[] = {{"Tray 1", 1, 100, 1}, {"Tray 2", 2, 250, 2}};
 constexpr Tray kOptionalTray = {"Tray 3", 3, 500, 3};
 
-GMedia* mediaFor(const Paper& paper, LONG orientation) {
+/// The paper's sizes are in dots at 600 dpi; other resolutions scale them.
+GMedia* mediaFor(const Paper& paper, LONG orientation, WORD resolution = kResolution) {
     const bool landscape = orientation == 90;
-    const SHORT width = landscape ? paper.height : paper.width;
-    const SHORT height = landscape ? paper.width : paper.height;
+    const auto scaled = [resolution](SHORT dots) { return static_cast<SHORT>(dots * resolution / kResolution); };
+    const SHORT width = scaled(landscape ? paper.height : paper.width);
+    const SHORT height = scaled(landscape ? paper.width : paper.height);
+    const SHORT margin = scaled(kMargin);
     return new GMedia(paper.name, {width, height},
-                      {static_cast<SHORT>(width - 2 * kMargin), static_cast<SHORT>(height - 2 * kMargin)},
-                      {kMargin, kMargin}, orientation, paper.mediaId, kResolution, kResolution, GMedia::kDefaultId, 0,
+                      {static_cast<SHORT>(width - 2 * margin), static_cast<SHORT>(height - 2 * margin)},
+                      {margin, margin}, orientation, paper.mediaId, resolution, resolution, GMedia::kDefaultId, 0,
                       "", "");
 }
 
@@ -213,9 +216,13 @@ GResourceMappingList* paperMap(DWORD id) {
 GMediaPool* buildMediaPool() {
     auto* pool = new GMediaPool(GMediaPool::kPoolId);
     // 180 degrees lets the sheet offer portrait pages printed head first.
-    for (const LONG orientation : {0, 90, 180}) {
-        for (const Paper& paper : kPapers)
-            pool->add(mediaFor(paper, orientation));
+    // The printer's own resolution comes first; the others follow for the
+    // resolutions of list 206.
+    for (const WORD resolution : {kResolution, WORD{1200}, WORD{300}}) {
+        for (const LONG orientation : {0, 90, 180}) {
+            for (const Paper& paper : kPapers)
+                pool->add(mediaFor(paper, orientation, resolution));
+        }
     }
     return pool;
 }

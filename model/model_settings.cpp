@@ -59,6 +59,38 @@ GCapabilities* capabilitySet(DWORD id) {
     return set;
 }
 
+constexpr DWORD kBestQualityId = 326;
+constexpr DWORD kMiddleQualityId = 327;
+constexpr DWORD kCustomQualityId = 328;
+constexpr DWORD kPresetResolutionId = 222;
+constexpr SHORT kBestResolution = 1200;
+
+/// A preset's value: its own entry, else the middle preset's, else Best
+/// Quality's, so that each preset lists only where it differs.
+MPersistent* presetSetting(DWORD preset, DWORD id) {
+    for (const DWORD parent : {preset, kMiddleQualityId, kBestQualityId})
+        if (modelEntry(parent, id))
+            return modelSetting(parent, id);
+    return nullptr;
+}
+
+MPersistent* qualityPreset(DWORD id) {
+    auto* preset = new GAttributeComposite(id);
+    for (const DWORD item : {218u, 221u, 443u, 219u, 242u, 220u, 589u, 913u})
+        preset->add(presetSetting(id, item));
+    auto* resolution = new GAttributeComposite(kPresetResolutionId);
+    const SHORT dots = id == kBestQualityId ? kBestResolution
+                                            : static_cast<SHORT>(modelEntry(kPresetResolutionId, 223)->value);
+    resolution->add(new GValueAttribute(dots, 223));
+    resolution->add(new GValueAttribute(dots, 224));
+    resolution->add(modelSetting(kPresetResolutionId, 225));
+    preset->add(resolution);
+    preset->add(presetSetting(id, 912));
+    if (id == kMiddleQualityId)
+        addSettings(*preset, kMiddleQualityId, {550, 551});
+    return preset;
+}
+
 MPersistent* packageTemplate() {
     auto* package = new GAttributeComposite(kPackageId);
     addSettings(*package, kPackageId, {376, 260});
@@ -80,6 +112,8 @@ MPersistent* documentState() {
     state->add(layout);
     addSettings(*state, kDocumentStateId, {269, 270, 271, 272, 711, 713, 920, 907, 1116, 710, 905, 702});
     addSettings(*state, kDocumentStateId, {570, 571, 574, 577, 578, 580, 581});
+    addSettings(*state, kDocumentStateId, {248, 250, 251, 252, 277, 278, 910});
+    state->add(qualityPreset(kCustomQualityId));
     return state;
 }
 
@@ -170,6 +204,9 @@ GConfiguration* buildPrinterConfiguration() {
     configuration->add(buildTrayOrder());
     configuration->add(buildTrayPapers());
     configuration->add(new GAttributeComposite(kPresetQuicksetsId));
+    configuration->add(qualityPreset(kBestQualityId));
+    configuration->add(qualityPreset(kMiddleQualityId));
+    addSettings(*configuration, kConfigurationId, {566, 593, 610, 953});
     return configuration;
 }
 
@@ -213,16 +250,20 @@ MPersistent* buildOrientations() {
     return list;
 }
 
-// The one resolution the media pool describes.
+// The media pool's resolution first, so that the highest print quality
+// (-4) keeps meaning it; the DEVMODE's qualities -3 and -2 name the others.
 MPersistent* buildResolutions() {
     auto* list = new GAttributeComposite(206);
-    auto* entry = new GAttributeComposite(0);
-    entry->add(new GValueAttribute(static_cast<SHORT>(kResolution), 323));
-    entry->add(new GValueAttribute(static_cast<SHORT>(kResolution), 324));
-    entry->add(new GValueAttribute(1, 325));
-    entry->add(new GValueAttribute(-4, 902));
-    entry->add(new GValueAttribute(0, 911));
-    list->add(entry);
+    SHORT quality = -4;
+    for (const SHORT dots : {SHORT{kResolution}, SHORT{1200}, SHORT{300}}) {
+        auto* entry = new GAttributeComposite(0);
+        entry->add(new GValueAttribute(dots, 323));
+        entry->add(new GValueAttribute(dots, 324));
+        entry->add(new GValueAttribute(1, 325));
+        entry->add(new GValueAttribute(quality++, 902));
+        entry->add(new GValueAttribute(0, 911));
+        list->add(entry);
+    }
     return list;
 }
 

@@ -109,7 +109,7 @@ MPersistent* buildPjlBinNames();
 GConfiguration* buildPrinterConfiguration();
 /// The capability sets (112).
 MPersistent* buildCapabilities();
-/// The media pool (189): every paper at 600 dpi, portrait and landscape.
+/// The media pool (189): every paper at 600, 1200 and 300 dpi, portrait and landscape.
 GMediaPool* buildMediaPool();
 /// The paper-handling group (228) with the devices' pool (90).
 MPersistent* buildPaperHandling();
@@ -145,7 +145,7 @@ MPersistent* buildSourceMap();
 MPersistent* buildMediaTypeMap();
 /// The orientation angles the printer offers (205).
 MPersistent* buildOrientations();
-/// The resolution entries (206), highest first.
+/// The resolution entries (206): 600, 1200 and 300 dpi.
 MPersistent* buildResolutions();
 /// Adds the PCL XL writer's protocol class 2 and revision 1 (561, 562).
 void addLynxelProtocol(GConfiguration& configuration);

@@ -442,6 +442,25 @@ BOOL GetClientRect(HWND window, RECT* rect) {
     return TRUE;
 }
 
+BOOL GetWindowPlacement(HWND window, WINDOWPLACEMENT* placement) {
+    const WindowPtr object = findWindowObject(window);
+    if (!object || !placement)
+        return FALSE;
+    *placement = {};
+    placement->length = sizeof *placement;
+    placement->showCmd = object->visible ? SW_SHOW : SW_HIDE;
+    placement->rcNormalPosition = object->rect;
+    return TRUE;
+}
+
+BOOL SetWindowPlacement(HWND window, const WINDOWPLACEMENT* placement) {
+    const WindowPtr object = findWindowObject(window);
+    if (!object || !placement)
+        return FALSE;
+    object->rect = placement->rcNormalPosition;
+    return TRUE;
+}
+
 BOOL MapDialogRect(HWND dialog, RECT* rect) {
     const WindowPtr object = findWindowObject(dialog);
     if (!object || !rect || object->kind != ControlClass::dialog)

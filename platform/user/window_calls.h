@@ -92,6 +92,19 @@ HWND SetFocus(HWND window);
 HWND GetFocus();
 
 BOOL GetClientRect(HWND window, RECT* rect);
+/// Where a window lies in its parent (rcNormalPosition) and whether it
+/// shows (showCmd); the minimised and maximised positions stay 0.
+struct WINDOWPLACEMENT {
+    UINT length;
+    UINT flags;
+    UINT showCmd;
+    POINT ptMinPosition;
+    POINT ptMaxPosition;
+    RECT rcNormalPosition;
+};
+BOOL GetWindowPlacement(HWND window, WINDOWPLACEMENT* placement);
+/// Moves the window to rcNormalPosition; showCmd is not applied.
+BOOL SetWindowPlacement(HWND window, const WINDOWPLACEMENT* placement);
 /// Converts dialog units to pixels with the dialog's font.
 BOOL MapDialogRect(HWND dialog, RECT* rect);
 /// Counts the request (see invalidationCount); nothing is painted until

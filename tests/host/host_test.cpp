@@ -323,7 +323,7 @@ TEST_F(Host, UiCallsEachEntryAndRefusesWhatItDoesNotKnow) {
     };
     const Case cases[] = {
         {"ui DrvDeviceCapabilities 2", 0, "  256\n"},
-        {"ui DrvDeviceCapabilities 13", 0, "index 13: 1\n"},
+        {"ui DrvDeviceCapabilities 13", 0, "index 13: 3\n"},
         {"ui DrvConvertDevMode default", 0, "answer 1, error 0, needed 1172\n"},
         {"ui DrvConvertDevMode convert351", 0, "answer 0, error 0"},
         {"ui DrvUpgradePrinter", 0, "answer 1"},

@@ -4,7 +4,13 @@
 #include "ui/pages/about_box.h"
 #include "ui/pages/configure_options.h"
 #include "ui/pages/copies_wrapper.h"
+#include "ui/pages/finishing_options.h"
+#include "ui/pages/manual_duplex.h"
 #include "ui/pages/orientation_wrapper.h"
+#include "ui/pages/pages_per_sheet.h"
+#include "ui/pages/print_quality.h"
+#include "ui/pages/quality_details.h"
+#include "ui/sheet/private_ids.h"
 #include "ui/sheet/resource_module.h"
 #include "ui/sheet/tip_wrapper.h"
 
@@ -33,6 +39,26 @@ constexpr GControlHelp kMemoryControls[] = {{7066, 631}, {0, 0}};
 constexpr int kFeatureTipLock = 0x40000049;
 constexpr int kFeatureTipReason = 0x4000004A;
 
+// The Finishing page's groups.
+constexpr GControlHelp kDocumentOptionsControls[] = {{3010, kNoHelp}, {3030, kNoHelp}, {0, 0}};
+constexpr GControlHelp kManualDuplexSidesControls[] = {{3011, 302}, {3012, 303}, {3042, 353}, {0, 0}};
+constexpr GControlHelp kManualDuplexTipControls[] = {{3013, kNoHelp}, {0, 0}};
+constexpr GControlHelp kBookletControls[] = {{3024, 301}, {3025, 301}, {0, 0}};
+constexpr GControlHelp kBookletTipControls[] = {{3026, kNoHelp}, {0, 0}};
+constexpr GControlHelp kStapleTipControls[] = {{3028, kNoHelp}, {0, 0}};
+constexpr GControlHelp kPagesPerSheetControls[] = {{3015, 323}, {3016, 323}, {3017, 323}, {3019, 324},
+                                                   {3040, kNoHelp}, {3041, 325}, {0, 0}};
+constexpr GControlHelp kPagesPerSheetTipControls[] = {{3018, kNoHelp}, {0, 0}};
+constexpr GControlHelp kStapleControls[] = {{3027, 305}, {0, 0}};
+constexpr GControlHelp kPrintQualityControls[] = {{3031, 310}, {3032, 315}, {3033, 312}, {0, 0}};
+constexpr GControlHelp kQualityDetailsControls[] = {{3034, 321}, {0, 0}};
+constexpr GControlHelp kSaverixControls[] = {{3035, 314}, {0, 0}};
+
+GTipWrapper* tip(GUIContext* context, DWORD lock, DWORD reason, const GControlHelp* controls, SHORT style) {
+    return new GTipWrapper(
+        std::make_unique<GTipFeature>(context, static_cast<int>(lock), static_cast<int>(reason)), controls, style);
+}
+
 std::unique_ptr<GPropertyPage> plainPage(PROPSHEETPAGEW* page, GUIContext* context, int hasHelp,
                                          const PageTemplate& pageTemplate) {
     return std::make_unique<GPropertyPage>(page, resourceModule(), pageTemplate.dialog, context, hasHelp,
@@ -46,7 +72,7 @@ GFinishingPage::GFinishingPage(PROPSHEETPAGEW* page, GUIContext* context, int ha
       fDetailsDialog(detailsDialog) {}
 
 WORD qualityDetailsDialog(const MPersistent* writer) {
-    return writer && writer->isKindOf(kPclXlWriter) ? 13000 : 9000;
+    return writer && writer->isKindOf(kPclXlWriter) ? kQualityDetailsXLDialog : kQualityDetailsDialog;
 }
 
 std::unique_ptr<GPropertyPage> buildBasicsPage(PROPSHEETPAGEW* page, GUIContext* context, int hasHelp) {
@@ -67,7 +93,30 @@ std::unique_ptr<GPropertyPage> buildPaperPage(PROPSHEETPAGEW* page, GUIContext* 
 
 std::unique_ptr<GFinishingPage> buildFinishingPage(PROPSHEETPAGEW* page, GUIContext* context, int hasHelp,
                                                    const MPersistent* writer) {
-    return std::make_unique<GFinishingPage>(page, context, hasHelp, qualityDetailsDialog(writer));
+    auto finishing = std::make_unique<GFinishingPage>(page, context, hasHelp, qualityDetailsDialog(writer));
+    finishing->addWrapper(new GDocumentOptionsLayoutWrapper(std::make_unique<GDocumentOptionsLayoutFeature>(context),
+                                                            kDocumentOptionsControls));
+    finishing->addWrapper(
+        new GManualDuplexWrapper(std::make_unique<GManualDuplexFeature>(context), kManualDuplexSidesControls));
+    finishing->addWrapper(tip(context, privateid::kManualDuplexLock, privateid::kManualDuplexReason,
+                              kManualDuplexTipControls, 0));
+    finishing->addWrapper(new GBookletWrapper(std::make_unique<GBookletFeature>(context), kBookletControls));
+    finishing->addWrapper(tip(context, privateid::kBookletLock, privateid::kBookletReason, kBookletTipControls, 0));
+    finishing->addWrapper(tip(context, privateid::kStapleLock, privateid::kStapleReason, kStapleTipControls, 0));
+    finishing->addWrapper(
+        new GPagesPerSheetWrapper(std::make_unique<GPagesPerSheetFeature>(context), kPagesPerSheetControls));
+    finishing->addWrapper(tip(context, privateid::kPagesPerSheetLock, privateid::kPagesPerSheetReason,
+                              kPagesPerSheetTipControls, 0));
+    finishing->addWrapper(new GStapleWrapper(std::make_unique<GStapleFeature>(context), kStapleControls));
+    finishing->addWrapper(
+        new GPrintQualityWrapper(std::make_unique<GPrintQualityFeature>(context), kPrintQualityControls));
+    finishing->addWrapper(new GQualityDetailsButtonWrapper(std::make_unique<GPrintQualityFeature>(context),
+                                                           buildQualityDetailsDialog(context, finishing->detailsDialog()),
+                                                           kQualityDetailsControls));
+    finishing->addWrapper(new GSaverixWrapper(std::make_unique<GSaverixFeature>(context), kSaverixControls));
+    finishing->addWrapper(new GBannerWrapper(std::make_unique<GAboutFeature>(context), kBannerControls));
+    finishing->addWrapper(tip(context, privateid::kPermissionLock, privateid::kPermissionReason, kBasicsTipControls, 1));
+    return finishing;
 }
 
 std::unique_ptr<GPropertyPage> buildEffectsPage(PROPSHEETPAGEW* page, GUIContext* context, int hasHelp) {

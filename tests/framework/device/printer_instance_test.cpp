@@ -366,7 +366,8 @@ TEST_F(PrinterInstanceTest, ForEachMediaOffersTheMappedMediaOfTheJobsPool) {
         return found ? 0 : 1;
     };
     EXPECT_EQ(instance().forEachMedia(findA4, &wanted, 1, 600, 600, 90, 1, counter), 1);
-    EXPECT_EQ(instance().forEachMedia(findA4, &wanted, 1, 300, 300, 0, 0, counter), -1);
+    EXPECT_EQ(instance().forEachMedia(findA4, &wanted, 1, 300, 300, 0, 0, counter), 1);
+    EXPECT_EQ(instance().forEachMedia(findA4, &wanted, 1, 150, 150, 0, 0, counter), -1);
 }
 
 TEST_F(PrinterInstanceTest, TheCachedSettingIsReadAgainAfterInvalidate) {

@@ -1,0 +1,347 @@
+#include "framework/device/media.h"
+#include "framework/device/media_pool.h"
+#include "framework/settings/attribute_composite.h"
+#include "framework/settings/value_attribute.h"
+#include "platform/user/control_messages.h"
+#include "platform/user/ui_automation.h"
+#include "platform/user/window_calls.h"
+#include "platform/win32/code_pages.h"
+#include "tests/support/library_page.h"
+#include "ui/pages/booklet.h"
+#include "ui/pages/finishing_options.h"
+#include "ui/pages/manual_duplex.h"
+#include "ui/pages/page_builders.h"
+#include "ui/pages/pages_per_sheet.h"
+#include "ui/sheet/combo_control.h"
+
+#include <vector>
+
+namespace {
+
+constexpr DWORD kBinding = 253;
+constexpr DWORD kStraightPath = 905;
+constexpr DWORD kOutputBin = 248;
+constexpr DWORD kAllowed = 245;
+constexpr DWORD kOrientation = 265;
+constexpr DWORD kBooklet = 279;
+constexpr DWORD kSheetSize = 280;
+constexpr DWORD kPaperSize = 260;
+constexpr DWORD kStaple = 278;
+constexpr DWORD kSaverix = 252;
+
+class FinishingPage : public LibraryPageTest {
+protected:
+    HWND openFinishing() {
+        return open([](PROPSHEETPAGEW* page, GUIContext* context, int hasHelp) -> std::unique_ptr<GPropertyPage> {
+            return buildFinishingPage(page, context, hasHelp, nullptr);
+        });
+    }
+    void set(DWORD id, SHORT value) { ASSERT_TRUE(fContext->settingsView().setValue(id, value)) << id; }
+    bool visible(int id) const { return IsWindowVisible(item(id)) != 0; }
+    bool enabled(int id) const { return IsWindowEnabled(item(id)) != 0; }
+    bool checked(int id) const { return IsDlgButtonChecked(fPage->window(), id) == BST_CHECKED; }
+    std::vector<LPARAM> listData(int id) const {
+        GComboControl list;
+        list.bind(fPage->window(), static_cast<WORD>(id));
+        std::vector<LPARAM> data;
+        for (int i = 0; i < list.count(); ++i)
+            data.push_back(list.itemData(i));
+        return data;
+    }
+    /// The device takes 11x17 (21) and A3 (22).
+    void addLargeMedia() {
+        auto* pool = dynamic_cast<GMediaPool*>(device()->findById(GMediaPool::kPoolId));
+        ASSERT_NE(pool, nullptr);
+        const GMedia* letter = pool->findMedia(1, 0, 600, 600);
+        ASSERT_NE(letter, nullptr);
+        for (const SHORT code : {21, 22}) {
+            auto* large = new GMedia(*letter);
+            large->setMediaId(code);
+            pool->add(large);
+        }
+    }
+    int layoutValue(DWORD id) const {
+        GSettingsView view = fContext->settingsView();
+        int out = -99;
+        return view.selectComposite(329) && view.getValue(id, &out) ? out : -99;
+    }
+};
+
+TEST_F(FinishingPage, ManualDuplexChoicesWriteTheBindingForTheOrientationAndReadBack) {
+    GManualDuplexFeature duplex(fContext.get());
+    // Bindings of choices 0 to 4 in portrait and in landscape.
+    constexpr SHORT kPortraitBinding[] = {0, 2, 1, 2, 1};
+    constexpr SHORT kLandscapeBinding[] = {0, 1, 2, 1, 2};
+    for (const SHORT degrees : {0, 90, 180, 270}) {
+        set(kOrientation, degrees);
+        const bool portrait = degrees == 0 || degrees == 180;
+        for (SHORT choice = 0; choice <= 4; ++choice) {
+            SCOPED_TRACE(testing::Message() << degrees << " degrees, choice " << choice);
+            duplex.setValue(choice);
+            EXPECT_EQ(value(kBinding), portrait ? kPortraitBinding[choice] : kLandscapeBinding[choice]);
+            EXPECT_EQ(value(kStraightPath), choice >= 3 ? 1 : 0);
+            EXPECT_EQ(value(kOutputBin), choice >= 3 ? 2 : 1);
+            EXPECT_EQ(duplex.value(), choice);
+        }
+    }
+}
+
+TEST_F(FinishingPage, ManualDuplexKeepsAnOutputBinChosenElsewhereWhileThePathStays) {
+    GManualDuplexFeature duplex(fContext.get());
+    set(kOutputBin, 9);
+    for (const SHORT choice : {1, 2, 0}) {
+        duplex.setValue(choice);
+        EXPECT_EQ(value(kOutputBin), 9) << choice;
+    }
+    duplex.setValue(3);
+    EXPECT_EQ(value(kOutputBin), 2);
+    duplex.setValue(4);
+    EXPECT_EQ(value(kOutputBin), 2);
+    duplex.setValue(1);
+    EXPECT_EQ(value(kOutputBin), 1);
+}
+
+TEST_F(FinishingPage, ManualDuplexOffAlsoTurnsBookletPrintingOff) {
+    GManualDuplexFeature duplex(fContext.get());
+    duplex.setValue(2);
+    set(kBooklet, 1);
+    duplex.setValue(0);
+    EXPECT_EQ(value(kBooklet), 0);
+    EXPECT_EQ(value(kBinding), 0);
+}
+
+TEST_F(FinishingPage, ManualDuplexBoxesFollowTheChoiceAndBooklet) {
+    set(kAllowed, 3);
+    ASSERT_NE(openFinishing(), nullptr);
+    EXPECT_FALSE(checked(3011));
+    EXPECT_FALSE(enabled(3012));
+    EXPECT_FALSE(enabled(3042));
+    ASSERT_TRUE(clickControl(item(3011)));
+    EXPECT_EQ(value(kBinding), 2) << "portrait, on";
+    ASSERT_TRUE(clickControl(item(3012)));
+    EXPECT_EQ(value(kBinding), 1) << "portrait, flip pages up";
+    ASSERT_TRUE(clickControl(item(3042)));
+    EXPECT_EQ(value(kStraightPath), 1);
+    EXPECT_EQ(value(kOutputBin), 2);
+
+    struct Case {
+        SHORT degrees;
+        bool flipTicked;
+    };
+    for (const Case c : {Case{0, false}, Case{90, true}}) {
+        set(kOrientation, c.degrees);
+        set(kBooklet, 1);
+        fPage->updateAll(1);
+        EXPECT_FALSE(enabled(3012)) << c.degrees;
+        EXPECT_EQ(checked(3012), c.flipTicked) << c.degrees;
+    }
+    set(kAllowed, 0);
+    fPage->updateAll(1);
+    for (const int id : {3011, 3012, 3042})
+        EXPECT_FALSE(visible(id)) << id;
+}
+
+TEST_F(FinishingPage, BookletOffersFollowPaperSizeLargeMediaAndTheDevicesList) {
+    GBookletFeature booklet(fContext.get());
+    struct Case {
+        SHORT paper;
+        std::vector<SHORT> plain;
+        std::vector<SHORT> large;
+    };
+    const Case cases[] = {
+        {1, {0, 1, 5, 9}, {0, 1, 5, 9, 10, 2, 6}},
+        {6, {0, 9}, {0, 9, 10}},
+        {9, {0, 3, 7}, {0, 3, 7, 4, 8}},
+    };
+    for (const Case& c : cases) {
+        set(kPaperSize, c.paper);
+        EXPECT_EQ(booklet.offeredChoices(), c.plain) << c.paper;
+    }
+    addLargeMedia();
+    for (const Case& c : cases) {
+        set(kPaperSize, c.paper);
+        EXPECT_EQ(booklet.offeredChoices(), c.large) << c.paper;
+    }
+    // The device's own list: paper code, then its choices up to -1.
+    auto* list = new GAttributeComposite(909);
+    for (const std::vector<SHORT>& entry : {std::vector<SHORT>{9, 3, -1}, std::vector<SHORT>{1, 6, 2, 5, 11, -1, 9}}) {
+        auto* one = new GAttributeComposite(0);
+        for (const SHORT number : entry)
+            one->add(new GValueAttribute(number, 0));
+        list->add(one);
+    }
+    putItem(device(), list);
+    set(kPaperSize, 1);
+    EXPECT_EQ(booklet.offeredChoices(), (std::vector<SHORT>{0, 6, 2, 5, 11}));
+    set(kPaperSize, 5);
+    EXPECT_EQ(booklet.offeredChoices(), std::vector<SHORT>{0}) << "no entry for the size";
+}
+
+TEST_F(FinishingPage, BookletOffersSkipLargeChoicesOfTheDevicesListWithoutLargeMedia) {
+    auto* entry = new GAttributeComposite(0);
+    for (const SHORT number : {1, 6, 2, 5, -1})
+        entry->add(new GValueAttribute(number, 0));
+    auto* list = new GAttributeComposite(909);
+    list->add(entry);
+    putItem(device(), list);
+    set(kPaperSize, 1);
+    EXPECT_EQ(GBookletFeature(fContext.get()).offeredChoices(), (std::vector<SHORT>{0, 5}));
+}
+
+TEST_F(FinishingPage, BookletChoicesWriteBindingAndSheetSize) {
+    GBookletFeature booklet(fContext.get());
+    struct Case {
+        SHORT choice;
+        int binding;
+        int sheet;
+        SHORT readBack;
+    };
+    set(kSheetSize, 1);
+    for (const Case c : {Case{6, 2, 21, 6}, Case{9, 1, 6, 9}, Case{14, 2, 40, 14}, Case{0, 0, 40, 0},
+                         Case{3, 1, 23, 3}, Case{99, 0, 23, 0}, Case{-1, 0, 23, 0}}) {
+        SCOPED_TRACE(c.choice);
+        booklet.setValue(c.choice);
+        EXPECT_EQ(value(kBooklet), c.binding);
+        EXPECT_EQ(value(kSheetSize), c.sheet);
+        EXPECT_EQ(booklet.value(), c.readBack);
+    }
+    set(kBooklet, 1);
+    set(kSheetSize, 99);
+    EXPECT_EQ(booklet.value(), 0) << "no choice has that sheet";
+}
+
+TEST_F(FinishingPage, BookletListShowsTheOffersAndWritesTheSelection) {
+    ASSERT_NE(openFinishing(), nullptr);
+    EXPECT_EQ(listData(3025), (std::vector<LPARAM>{0, 1, 5, 9}));
+    EXPECT_EQ(text(3025), "Off");
+    ASSERT_TRUE(selectItem(item(3025), 2));
+    EXPECT_EQ(value(kBooklet), 2);
+    EXPECT_EQ(value(kSheetSize), 1);
+    EXPECT_EQ(text(3025), "Letter (Right Binding)");
+}
+
+TEST(PagesPerSheetCounts, TypedCountsSnapToTheNearestLayout) {
+    GPagesPerSheetWrapper wrapper(std::make_unique<GPagesPerSheetFeature>(nullptr), nullptr);
+    const std::pair<SHORT, SHORT> cases[] = {{0, 1},  {-5, 1}, {1, 1},  {2, 2},  {3, 4},  {4, 4},   {5, 6},
+                                             {6, 6},  {7, 6},  {8, 9},  {9, 9},  {10, 9}, {12, 9},  {13, 16},
+                                             {16, 16}, {17, 16}, {0x7FFF, 16}};
+    for (const auto& [typed, count] : cases)
+        EXPECT_EQ(wrapper.snapCount(typed), count) << typed;
+}
+
+TEST_F(FinishingPage, StepsGoThroughTheLayoutsBothWaysAndRoundTheEnds) {
+    ASSERT_NE(openFinishing(), nullptr);
+    GPagesPerSheetFeature model(fContext.get());
+    struct Case {
+        SHORT from;
+        SHORT up;
+        SHORT down;
+    };
+    for (const Case c : {Case{1, 2, 16}, Case{2, 4, 1}, Case{4, 6, 2}, Case{6, 9, 4}, Case{9, 16, 6}, Case{16, 1, 9}}) {
+        for (const int delta : {1, -1}) {
+            SCOPED_TRACE(testing::Message() << c.from << " by " << delta);
+            model.setValue(c.from);
+            fPage->updateAll(1);
+            clickUpDown(item(3016), delta);
+            EXPECT_EQ(layoutValue(266), delta > 0 ? c.up : c.down);
+            EXPECT_EQ(text(3015), std::to_string(delta > 0 ? c.up : c.down));
+        }
+    }
+}
+
+TEST_F(FinishingPage, TypedPagesPerSheetSnapsAndBadEntriesKeepTheCount) {
+    ASSERT_NE(openFinishing(), nullptr);
+    struct Case {
+        const char16_t* typed;
+        int count;
+    };
+    for (const Case c : {Case{u"5", 6}, Case{u"x", 6}, Case{u"-3", 6}, Case{u"123456789012345678901234567890", 6},
+                         Case{u"13", 16}, Case{u"", 16}, Case{u"0", 1}}) {
+        SCOPED_TRACE(narrowText(c.typed, CP_UTF8));
+        ASSERT_TRUE(typeText(item(3015), c.typed));
+        leaveEdit(3015);
+        EXPECT_EQ(layoutValue(266), c.count);
+        EXPECT_EQ(text(3015), std::to_string(c.count));
+    }
+}
+
+TEST_F(FinishingPage, OnePagePerSheetClearsAndDisablesBordersAndOrder) {
+    ASSERT_NE(openFinishing(), nullptr);
+    EXPECT_EQ(listData(3041), (std::vector<LPARAM>{0, 1, 2, 3})) << "string 11051 offers four layouts";
+    for (const int id : {3019, 3040, 3041})
+        EXPECT_FALSE(enabled(id)) << id;
+    ASSERT_TRUE(typeText(item(3015), u"4"));
+    leaveEdit(3015);
+    for (const int id : {3019, 3040, 3041})
+        EXPECT_TRUE(enabled(id)) << id;
+    ASSERT_TRUE(clickControl(item(3019)));
+    EXPECT_EQ(layoutValue(267), 1);
+    ASSERT_TRUE(selectItem(item(3041), 3));
+    EXPECT_EQ(layoutValue(268), 3);
+    EXPECT_EQ(text(3041), "Down, then Left");
+
+    ASSERT_TRUE(typeText(item(3015), u"1"));
+    leaveEdit(3015);
+    EXPECT_FALSE(checked(3019));
+    for (const int id : {3019, 3040, 3041})
+        EXPECT_FALSE(enabled(id)) << id;
+    EXPECT_EQ(layoutValue(267), 1) << "the borders wait for the next layout";
+}
+
+TEST_F(FinishingPage, StapleAndSaverixWriteOneOrZero) {
+    ASSERT_NE(openFinishing(), nullptr);
+    for (const auto& [control, setting] : {std::pair{3027, kStaple}, std::pair{3035, kSaverix}}) {
+        SCOPED_TRACE(control);
+        ASSERT_TRUE(clickControl(item(control)));
+        EXPECT_EQ(value(setting), 1);
+        ASSERT_TRUE(clickControl(item(control)));
+        EXPECT_EQ(value(setting), 0);
+    }
+}
+
+TEST_F(FinishingPage, DocumentOptionsTopFollowsAccessoriesPermissionAndLocks) {
+    struct Case {
+        SHORT accessory;
+        SHORT duplexUnit;
+        SHORT binder;
+        bool deviceAllows;
+        SHORT bookletLock;
+        SHORT duplexLock;
+        int top;
+    };
+    const Case cases[] = {
+        {0, 0, 0, true, 0, 0, 46},  {0, 0, 0, true, 2, 0, 115}, {0, 0, 0, true, 0, 2, 115},
+        {0, 0, 0, true, 1, 1, 46},  {0, 0, 0, false, 0, 0, 115}, {1, 0, 0, false, 0, 0, 103},
+        {0, 1, 0, false, 0, 0, 46}, {0, 2, 0, false, 0, 0, 103}, {0, 0, 1, true, 2, 2, 46},
+        {0, 0, 1, false, 0, 0, 103},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.accessory << c.duplexUnit << c.binder << c.deviceAllows << c.bookletLock
+                                        << c.duplexLock);
+        set(311, c.accessory);
+        set(308, c.duplexUnit);
+        set(613, c.binder);
+        fContext->privateView().setValue(0x4000002E, c.bookletLock);
+        fContext->privateView().setValue(0x4000001F, c.duplexLock);
+        if (!c.deviceAllows)
+            while (removeItem(device(), kAllowed)) {
+            }
+        else if (!fContext->deviceView().exists(kAllowed))
+            putItem(device(), new GValueAttribute(0, kAllowed));
+        EXPECT_EQ(GDocumentOptionsLayoutFeature(fContext.get()).groupTop(), c.top);
+    }
+}
+
+TEST_F(FinishingPage, DocumentOptionsGroupMovesToItsTop) {
+    while (removeItem(device(), kAllowed)) {
+    }
+    ASSERT_NE(openFinishing(), nullptr);
+    RECT expected{0, 115, 0, 0};
+    MapDialogRect(fPage->window(), &expected);
+    WINDOWPLACEMENT placement{};
+    ASSERT_TRUE(GetWindowPlacement(item(3010), &placement));
+    EXPECT_EQ(placement.rcNormalPosition.top, expected.top);
+    EXPECT_TRUE(visible(3010));
+}
+
+}  // namespace
