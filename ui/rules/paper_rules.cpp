@@ -242,7 +242,12 @@ void GOptionalSourcesConstraint::evaluate(const std::vector<DWORD>& changedIds, 
     if (!triggered(changedIds, initial, {kOptionalSourcesId}) || !exists(context(), kSourcesCodeId))
         return;
     setValue(context(), kSourcesCopyId, valueOf(context(), kSourcesCodeId));
-    context()->reapplyDevice();
+    // The sheet opens on settings the session has just derived; deriving
+    // them again there would put the device's values over the user's
+    // (a sheet's copies went back to one), so only a change of the
+    // optional sources does.
+    if (isChanged(changedIds, kOptionalSourcesId))
+        context()->reapplyDevice();
 }
 
 // ---- GPaperSizeConstraint ----
