@@ -177,7 +177,10 @@ TEST_F(RenderDeviceTest, ATwoPageJobComesOutFramedByTheJobHeaderAndFooter) {
         "@PJL COMMENT \"OS Info:Win2k;5.0;0.2195;\"\r\n"
         "@PJL SET JOBATTR=\"JobAcct4=20261212090507\"\r\n"
         "@PJL SET DUPLEX=OFF\r\n"
+        "@PJL SET OUTBIN=UPPER\r\n"
+        "@PJL SET FINISH=NONE\r\n"
         "@PJL SET PAPER=LETTER\r\n"
+        "@PJL SET HOLD=OFF\r\n"
         "@PJL SET RESOLUTION=600\r\n"
         "@PJL SET EDGETOEDGE=NO\r\n"
         "@PJL ENTER LANGUAGE=PCL\r\n";
