@@ -1,6 +1,11 @@
 #include "ui/rules/layout_rules.h"
 
 #include "framework/device/accessory_names.h"
+#include "platform/user/dialogs.h"
+#include "platform/user/window_calls.h"
+#include "platform/win32/resource_modules.h"
+#include "ui/sheet/property_page.h"
+#include "ui/sheet/resource_module.h"
 #include "tests/ui/rules/rules_fixture.h"
 #include "ui/sheet/private_ids.h"
 
@@ -257,6 +262,67 @@ TEST(LayoutRuleTables, BinsRefuseHeavyTypesAndLargeSizesAboveTheStandardBins) {
     EXPECT_TRUE(GOutputBinConstraint::typeRefused(-2, "Labels"));
     EXPECT_FALSE(GOutputBinConstraint::typeRefused(2, "Transparency"));
     EXPECT_FALSE(GOutputBinConstraint::typeRefused(3, "Plain"));
+}
+
+INT_PTR showAsIs(HWND, UINT, WPARAM, LPARAM) {
+    return 0;
+}
+
+/// The Finishing page's controls on a window of their own; the page object
+/// lays nothing out itself.
+class FinishingLayout : public RulesTest {
+protected:
+    void SetUp() override {
+        RulesTest::SetUp();
+        fModule = loadDataModule(std::string(PD_RULES_DATA_DIR) + "/finishing_controls.rc");
+        ASSERT_NE(fModule, nullptr);
+        fWindow = CreateDialogParamW(fModule, MAKEINTRESOURCEW(3000), nullptr, showAsIs, 0);
+        ASSERT_NE(fWindow, nullptr);
+        fPage = std::make_unique<GPropertyPage>(&fEntry, resourceModule(), 3000, fContext.get(), 0, 300);
+        fPage->setWindow(fWindow);
+    }
+    void TearDown() override {
+        fPage.reset();
+        DestroyWindow(fWindow);
+        RulesTest::TearDown();
+    }
+
+    /// The control's top edge below the anchor's bottom, in pixels.
+    LONG gapBelow(int control, int anchor) {
+        RECT placed{};
+        RECT above{};
+        GetWindowRect(GetDlgItem(fWindow, control), &placed);
+        GetWindowRect(GetDlgItem(fWindow, anchor), &above);
+        return placed.top - above.bottom;
+    }
+    /// Dialog units down, in pixels.
+    LONG pixels(LONG units) {
+        RECT rect{0, 0, 0, units};
+        MapDialogRect(fWindow, &rect);
+        return rect.bottom;
+    }
+
+    HMODULE fModule = nullptr;
+    HWND fWindow = nullptr;
+    PROPSHEETPAGEW fEntry{};
+    std::unique_ptr<GPropertyPage> fPage;
+};
+
+TEST_F(FinishingLayout, ControlsFollowTheirAnchorsAndMoveOnlyWhenTheirPlaceChanges) {
+    give({{311, 0}});
+    openSheet(false, fPage.get());
+    const std::vector<std::tuple<int, int, LONG>> gaps = {
+        {3015, 3027, 12}, {3016, 3015, 0}, {3018, 3015, 0}, {3017, 3015, 1},
+        {3019, 3015, 16}, {3040, 3019, 12}, {3041, 3040, 10},
+    };
+    for (const auto& [control, anchor, gap] : gaps)
+        EXPECT_EQ(gapBelow(control, anchor), pixels(gap)) << control;
+    const int moves = moveCount(GetDlgItem(fWindow, 3041));
+    act({{269, 150}});
+    EXPECT_EQ(moveCount(GetDlgItem(fWindow, 3041)), moves) << "nothing moved";
+    act({{311, 1}});
+    EXPECT_EQ(gapBelow(3015, 3027), pixels(18)) << "a stapler makes room";
+    EXPECT_EQ(gapBelow(3041, 3040), pixels(10));
 }
 
 }  // namespace

@@ -101,8 +101,8 @@ void RulesTest::give(const std::vector<RuleSetting>& given) {
         give(setting);
 }
 
-void RulesTest::openSheet(bool answerOk) {
-    buildConstraints(fContext.get(), nullptr);
+void RulesTest::openSheet(bool answerOk, GPropertyPage* finishing) {
+    buildConstraints(fContext.get(), finishing);
     fCounter = new PassCounter(fContext.get());
     fContext->addConstraint(fCounter);
     for (int i = 0; answerOk && i < 20; ++i)

@@ -15,6 +15,8 @@
 #include <variant>
 #include <vector>
 
+class GPropertyPage;
+
 /// A setting's value: 16-bit or text.
 using RuleValue = std::variant<SHORT, std::string>;
 
@@ -83,7 +85,7 @@ protected:
     /// Adds the rules and runs the first loop; with `answerOk` every
     /// question it asks is answered OK (and what the screen recorded is
     /// forgotten), else a question is a fault.
-    void openSheet(bool answerOk = false);
+    void openSheet(bool answerOk = false, GPropertyPage* finishing = nullptr);
     /// One user action: the writes, recorded as a binder's, then the loop;
     /// `answers` go to the questions in order.
     void act(const std::vector<RuleSetting>& writes, const std::vector<int>& answers = {});
