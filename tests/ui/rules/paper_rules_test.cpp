@@ -128,6 +128,14 @@ std::vector<RuleCase> trayCases() {
          {5104},
          {{258, 6}},
          {{privateid::kFirstSourceLock, 1}}},
+        {"a size without media cannot be measured and passes in tray 3",
+         {{258, 3}, {260, 1}},
+         {{260, 17}},
+         {},
+         {},
+         {{258, 3}, {260, 17}},
+         {{privateid::kFirstSourceLock, 0}},
+         2},
         {"a tray no longer installed becomes automatic",
          {{258, 2}},
          {{258, 9}},
@@ -214,6 +222,23 @@ TEST_F(PaperRules, FormsAreReadOncePerLoop) {
     act({{260, 23}, {272, 23}});
     EXPECT_GT(passes(), 1);
     EXPECT_EQ(fSession->fEnumerations, 1);
+}
+
+TEST_F(PaperRules, WithoutABinPoolNoTrayCountsAsUninstalled) {
+    ASSERT_TRUE(removeItem(device(), 90));
+    give({{258, 2}});
+    openSheet();
+    act({{258, 9}});
+    EXPECT_EQ(questions(), std::vector<WORD>{});
+    expectSettings({{258, 9}});
+}
+
+TEST_F(PaperRules, WithoutFormsNoPaperSizeIsCorrected) {
+    fSession->fForms.clear();
+    give({{270, 0}, {272, 23}, {260, 1}});
+    openSheet();
+    act({{260, 8}});
+    expectSettings({{260, 8}});
 }
 
 TEST_F(PaperRules, MediaNameCallbackStopsAtTheCodeSought) {
