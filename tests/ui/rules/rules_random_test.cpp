@@ -107,3 +107,35 @@ TEST_F(RulesRandomWalk, EveryActionEndsSettledAndPrintable) {
 }
 
 }  // namespace
+
+namespace {
+
+// The account of printable settings, over states the rules would never leave
+// behind: each must be caught, or the walk above proves nothing.
+TEST_F(RulesTest, TheAccountCatchesEachUnprintableState) {
+    struct Bad {
+        std::vector<RuleSetting> settings;
+        bool assignments;
+        std::string found;
+    };
+    const std::vector<Bad> cases = {
+        {{{245, 1}, {253, 1}, {261, std::string("Labels")}}, false, "duplex on with Labels"},
+        {{{311, 0}, {278, 1}}, false, "staple without a stapler"},
+        {{{311, 1}, {278, 1}, {316, std::string(accessory::kMailboxWithStapler)}, {248, 1}}, false,
+         "staple on bin 1"},
+        {{{316, std::string("")}, {248, 5}}, false, "bin 5 without a mailbox"},
+        {{{239, 0}, {287, 3}}, false, "job retention without the disk"},
+        {{{308, 0}, {245, 0}, {279, 1}}, false, "booklet without duplexing"},
+        {{{258, 3}}, true, "a tray other than automatic under assignments"},
+        {{{258, 9}}, false, "tray 9 not installed"},
+    };
+    for (const Bad& bad : cases) {
+        SCOPED_TRACE(bad.found);
+        give(bad.settings);
+        EXPECT_EQ(printableViolations(*fContext, bad.assignments, kInstalledTrays), std::vector<std::string>{bad.found});
+        give({{245, 0}, {253, 0}, {261, std::string("")}, {311, 0}, {278, 0}, {316, std::string("")}, {248, 1},
+              {239, 0}, {287, 0}, {308, 0}, {279, 0}, {258, 19}});
+    }
+}
+
+}  // namespace
