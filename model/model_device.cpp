@@ -2,6 +2,7 @@
 // maps between the platform's codes and the device's items.
 #include "model/printer_model.h"
 
+#include "framework/device/accessory_names.h"
 #include "framework/device/bin.h"
 #include "framework/device/device_font_description.h"
 #include "framework/device/device_font_list.h"
@@ -144,6 +145,19 @@ GPaperHandlingDevice* outputAccessory() {
     return device;
 }
 
+/// An optional output accessory the rules know by its name, not installed:
+/// the configuration exchange or the printer-registry agent installs it.
+/// Its bins follow the two standard ones; the stapler's is 3, the booklet
+/// maker's 4.
+GPaperHandlingDevice* finishingAccessory(const char* name, std::initializer_list<std::pair<SHORT, const char*>> bins) {
+    auto* device = new GPaperHandlingDevice(name, GPaperHandlingDevice::kOutputDevice, 1, 0, 1, 0, 0);
+    auto* part = new GAttributeComposite(0);
+    for (const auto& [binId, binName] : bins)
+        part->add(new GBin(binName, binId, 0, 0, 250, -1, 0, 0, 0));
+    device->addPart(kFirstPart, part);
+    return device;
+}
+
 /// A scalable printer font of `mappingKey` in the Windows Latin set and
 /// `sets`; `location` 2 is the printer disk, where a font goes by name.
 GDeviceFontDescription residentFont(const char* family, const char* selection, LONG pitchFamily, LONG fixedPitch,
@@ -252,6 +266,10 @@ MPersistent* buildPaperHandlingPool() {
     pool->add(standardInput());
     pool->add(optionalTray());
     pool->add(outputAccessory());
+    pool->add(finishingAccessory(accessory::kMailboxWithStapler,
+                                 {{3, "Stapler Bin"}, {5, "Mailbox 2"}, {6, "Mailbox 3"}, {7, "Mailbox 4"}}));
+    pool->add(finishingAccessory(accessory::kBookletMaker, {{3, "Stacker Bin"}, {4, "Booklet Bin"}}));
+    pool->add(finishingAccessory(accessory::kStacker, {{3, "Stacker"}}));
     return pool;
 }
 

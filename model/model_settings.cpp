@@ -112,7 +112,7 @@ MPersistent* documentState() {
     state->add(layout);
     addSettings(*state, kDocumentStateId, {269, 270, 271, 272, 711, 713, 920, 907, 1116, 710, 905, 702});
     addSettings(*state, kDocumentStateId, {570, 571, 574, 577, 578, 580, 581});
-    addSettings(*state, kDocumentStateId, {248, 250, 251, 252, 277, 278, 910});
+    addSettings(*state, kDocumentStateId, {248, 250, 251, 252, 277, 278, 910, 287, 240});
     state->add(qualityPreset(kCustomQualityId));
     return state;
 }
@@ -126,6 +126,7 @@ MPersistent* pageState() {
 MPersistent* jobSettings() {
     auto* group = new GAttributeComposite(kJobId);
     addSettings(*group, kJobId, {291, 292, 255, 585, 293, 261, 262, 264, 710, 306, 1025});
+    addSettings(*group, kJobId, {258, 263});
     auto* namedItem = new GAttributeComposite(kNamedItemId);
     addSettings(*namedItem, kNamedItemId, {382, 383});
     group->add(namedItem);

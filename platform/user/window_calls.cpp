@@ -461,6 +461,36 @@ BOOL SetWindowPlacement(HWND window, const WINDOWPLACEMENT* placement) {
     return TRUE;
 }
 
+BOOL GetWindowRect(HWND window, RECT* rect) {
+    WindowPtr object = findWindowObject(window);
+    if (!object || !rect)
+        return FALSE;
+    *rect = object->rect;
+    for (WindowPtr parent = findWindowObject(object->parent); parent; parent = findWindowObject(parent->parent)) {
+        rect->left += parent->rect.left;
+        rect->top += parent->rect.top;
+        rect->right += parent->rect.left;
+        rect->bottom += parent->rect.top;
+    }
+    return TRUE;
+}
+
+BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint) {
+    const WindowPtr object = findWindowObject(window);
+    if (!object)
+        return FALSE;
+    object->rect = {x, y, x + width, y + height};
+    ++object->moves;
+    if (repaint)
+        ++object->invalidations;
+    return TRUE;
+}
+
+int moveCount(HWND window) {
+    const WindowPtr object = findWindowObject(window);
+    return object ? object->moves : 0;
+}
+
 BOOL MapDialogRect(HWND dialog, RECT* rect) {
     const WindowPtr object = findWindowObject(dialog);
     if (!object || !rect || object->kind != ControlClass::dialog)

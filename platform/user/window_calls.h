@@ -105,6 +105,11 @@ struct WINDOWPLACEMENT {
 BOOL GetWindowPlacement(HWND window, WINDOWPLACEMENT* placement);
 /// Moves the window to rcNormalPosition; showCmd is not applied.
 BOOL SetWindowPlacement(HWND window, const WINDOWPLACEMENT* placement);
+/// The window's rectangle in screen coordinates.
+BOOL GetWindowRect(HWND window, RECT* rect);
+/// Places the window at (x, y) of its parent's client area (a top window on
+/// the screen) with the given size; with `repaint` it is invalidated.
+BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
 /// Converts dialog units to pixels with the dialog's font.
 BOOL MapDialogRect(HWND dialog, RECT* rect);
 /// Counts the request (see invalidationCount); nothing is painted until
@@ -131,5 +136,7 @@ UINT RegisterWindowMessageW(const WCHAR* name);
 HDC GetDC(HWND window);
 int ReleaseDC(HWND window, HDC dc);
 
+/// How often MoveWindow placed the window.
+int moveCount(HWND window);
 /// How often InvalidateRect was called for the window.
 int invalidationCount(HWND window);

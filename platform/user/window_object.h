@@ -48,6 +48,8 @@ struct Window {
     /// Dialog base units, pixels per 4 horizontal and 8 vertical units.
     LONG baseX = 6, baseY = 13;
     int invalidations = 0;
+    /// How often MoveWindow placed it.
+    int moves = 0;
     /// The program behind a top window no longer answers (setWindowHung).
     bool hung = false;
     /// A top window's picture, made when first drawn into.

@@ -182,6 +182,7 @@ TEST_F(RenderDeviceTest, ATwoPageJobComesOutFramedByTheJobHeaderAndFooter) {
         "@PJL SET FINISH=NONE\r\n"
         "@PJL SET PAGEPROTECT=AUTO\r\n"
         "@PJL SET PAPER=LETTER\r\n"
+        "@PJL SET HOLD=OFF\r\n"
         "@PJL SET RESOLUTION=600\r\n"
         "@PJL SET EDGETOEDGE=NO\r\n"
         "@PJL ENTER LANGUAGE=PCL\r\n";

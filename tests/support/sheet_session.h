@@ -16,12 +16,15 @@ class SheetSession : public GUISession {
 public:
     explicit SheetSession(HANDLE printer) : GUISession(printer, u"Office Laser", u"Laser Driver", u"USB001") {}
 
-    /// Each form in order, numbered from 1, with the media id 0x4000 + its
-    /// index; the check flag is kept in `fLastCheck`.
+    /// Each form in order, numbered from 1, with the media id of the same
+    /// place in `fFormCodes` or else 0x4000 + its index; the check flag is
+    /// kept in `fLastCheck`.
     int enumerateForms(const GFormVisitor& visitor, void* userData, int check) override {
         fLastCheck = check;
+        ++fEnumerations;
         for (size_t i = 0; i < fForms.size(); ++i) {
-            if (visitor(static_cast<LONG>(i + 1), static_cast<SHORT>(0x4000 + i), fForms[i], userData) != 1)
+            const SHORT code = i < fFormCodes.size() ? fFormCodes[i] : static_cast<SHORT>(0x4000 + i);
+            if (visitor(static_cast<LONG>(i + 1), code, fForms[i], userData) != 1)
                 return 0;
         }
         return 1;
@@ -64,6 +67,8 @@ public:
     }
 
     std::vector<std::u16string> fForms{u"Letter", u"A4"};
+    std::vector<SHORT> fFormCodes;
+    int fEnumerations = 0;
     int fLastCheck = -1;
     int fVariantCalls = 0;
     int fFormSupport = 1;

@@ -11,8 +11,12 @@
 #include "ui/pages/print_quality.h"
 #include "ui/pages/quality_details.h"
 #include "ui/sheet/private_ids.h"
+#include "ui/rules/layout_rules.h"
+#include "ui/rules/paper_rules.h"
+#include "ui/rules/quality_rules.h"
 #include "ui/sheet/resource_module.h"
 #include "ui/sheet/tip_wrapper.h"
+#include "ui/sheet/ui_context.h"
 
 namespace {
 
@@ -131,7 +135,21 @@ std::unique_ptr<GPropertyPage> buildConfigurePage(PROPSHEETPAGEW* page, GUIConte
     return configure;
 }
 
-void buildConstraints(GUIContext*) {
-    // The pages' rules join here, in the order they run, as their binders
-    // join the pages.
+void buildConstraints(GUIContext* context, GPropertyPage* finishing) {
+    context->addConstraint(new GPagesPerSheetConstraint(context, finishing));
+    context->addConstraint(new GPaperSizeConstraint(context));
+    context->addConstraint(new GOutputBinConstraint(context));
+    context->addConstraint(new GPaperSourceConstraint(context));
+    context->addConstraint(new GDuplexPaperConstraint(context));
+    context->addConstraint(new GBookletConstraint(context));
+    context->addConstraint(new GStapleConstraint(context));
+    context->addConstraint(new GCrispelConstraint(context));
+    context->addConstraint(new GPermissionConstraint(context));
+    context->addConstraint(new GJobRetentionConstraint(context));
+    context->addConstraint(new GScalingConstraint(context));
+    context->addConstraint(new GFitToConstraint(context));
+    context->addConstraint(new GAutoConfigConstraint(context));
+    context->addConstraint(new GOptionalSourcesConstraint(context));
+    context->addConstraint(new GTrueTypeAsBitmapConstraint(context));
+    context->addConstraint(new GFormToTrayConstraint(context));
 }

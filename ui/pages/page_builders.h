@@ -37,6 +37,7 @@ std::unique_ptr<GFinishingPage> buildFinishingPage(PROPSHEETPAGEW* page, GUICont
 std::unique_ptr<GPropertyPage> buildEffectsPage(PROPSHEETPAGEW* page, GUIContext* context, int hasHelp);
 std::unique_ptr<GPropertyPage> buildConfigurePage(PROPSHEETPAGEW* page, GUIContext* context, int hasHelp);
 
-/// Adds the option-conflict rules of the pages to the context, in the order
-/// they must run.
-void buildConstraints(GUIContext* context);
+/// Adds the sixteen option-conflict rules to the context, in the order they
+/// must run. `finishing` (borrowed, may be null) is the Finishing page whose
+/// controls the pages-per-sheet rule lays out.
+void buildConstraints(GUIContext* context, GPropertyPage* finishing);

@@ -59,10 +59,11 @@ void closeContext(GUIData& record) {
 /// The entry's page record keeps the page from now on; an entry without
 /// one cannot, and the page goes at once.
 template <class Page>
-void place(const PROPSHEETPAGEW& entry, std::unique_ptr<Page> page) {
+Page* place(const PROPSHEETPAGEW& entry, std::unique_ptr<Page> page) {
     const auto* pageRecord = reinterpret_cast<const GHostPageRecord*>(entry.lParam);
     if (pageRecord && pageRecord->page == page.get())
-        static_cast<void>(page.release());
+        return page.release();
+    return nullptr;
 }
 
 WORD entriesFor(DWORD sheetKind) {
@@ -82,9 +83,10 @@ WORD filledFor(DWORD sheetKind) {
 void buildPages(GUIData& record, WORD index) {
     GUIContext* context = record.uiContext;
     PROPSHEETPAGEW* entries = record.pages;
+    GPropertyPage* finishing = nullptr;
     if (isDocumentSheet(record.sheetKind)) {
         const MPersistent* writer = record.instance ? record.instance->pdlWriter() : nullptr;
-        place(entries[index], buildFinishingPage(&entries[index], context, kHasHelp, writer));
+        finishing = place(entries[index], buildFinishingPage(&entries[index], context, kHasHelp, writer));
         place(entries[index + 1], buildEffectsPage(&entries[index + 1], context, kHasHelp));
         place(entries[index + 2], buildPaperPage(&entries[index + 2], context, kHasHelp));
         place(entries[index + 3], buildBasicsPage(&entries[index + 3], context, kHasHelp));
@@ -92,7 +94,7 @@ void buildPages(GUIData& record, WORD index) {
     }
     if (isDeviceSheet(record.sheetKind))
         place(entries[index], buildConfigurePage(&entries[index], context, kHasHelp));
-    buildConstraints(context);
+    buildConstraints(context, finishing);
 }
 
 WORD initialize(GUIData& record, WORD value) {

@@ -48,7 +48,7 @@ protected:
     Log commands() const {
         Log result;
         for (const std::string& entry : fWatcher->fLog) {
-            if (!entry.starts_with("value "))
+            if (!entry.starts_with("value ") && !entry.starts_with("string "))
                 result.push_back(entry);
         }
         return result;

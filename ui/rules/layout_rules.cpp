@@ -1,0 +1,332 @@
+#include "ui/rules/layout_rules.h"
+
+#include "framework/device/accessory_names.h"
+#include "platform/user/window_calls.h"
+#include "ui/sheet/private_ids.h"
+#include "ui/sheet/property_page.h"
+#include "ui/sheet/ui_context.h"
+
+#include <algorithm>
+
+using namespace rules;
+
+namespace {
+
+constexpr DWORD kExtraPjlId = 240;
+constexpr DWORD kHardDiskId = 239;
+constexpr DWORD kBinId = 248;
+constexpr DWORD kManualDuplexId = 245;
+constexpr DWORD kDuplexId = 253;
+constexpr DWORD kPaperSizeId = 260;
+constexpr DWORD kTypeId = 261;
+constexpr DWORD kOtherTypeId = 262;
+constexpr DWORD kPagesPerSheetId = 266;
+constexpr DWORD kScalingId = 269;
+constexpr DWORD kFitToId = 270;
+constexpr DWORD kStapleId = 278;
+constexpr DWORD kBookletId = 279;
+constexpr DWORD kRetentionId = 287;
+constexpr DWORD kBookletDestinationId = 288;
+constexpr DWORD kDuplexUnitId = 308;
+constexpr DWORD kStaplerId = 311;
+constexpr DWORD kAccessoryId = 316;
+constexpr SHORT kStapleBin = 3;
+constexpr SHORT kBookletBin = 4;
+constexpr SHORT kSecondBinding = 2;
+constexpr const char* kStapleOnLine = "@PJL SET OUTBINPROCESS =0 \r\n";
+constexpr const char* kStapleOffLine = "@PJL SET OUTBINPROCESS =1 \r\n";
+
+bool isStandardBin(SHORT bin) {
+    return bin == 1 || bin == 2;
+}
+
+bool isLetterOrA4(SHORT size) {
+    return size == kLetter || size == kA4;
+}
+
+bool isHeavyOrClear(const std::string& type) {
+    return oneOf(type, {"Transparency", "Labels", "Card Stock"});
+}
+
+/// The checks the four layout rules share, each with its text.
+LayoutCheck scaled(GUIContext* c) {
+    return {valueOf(c, kScalingId) != 100, kSetScaling};
+}
+LayoutCheck severalPerSheet(GUIContext* c) {
+    return {valueOf(c, kPagesPerSheetId) != 1, kSetPagesPerSheet};
+}
+LayoutCheck bitmapFonts(GUIContext* c) {
+    return {bitmapFontTest(c), kTrueTypeAsBitmaps};
+}
+LayoutCheck booklet(GUIContext* c) {
+    return {valueOf(c, kBookletId) != 0, kBookletOn};
+}
+LayoutCheck fitTo(GUIContext* c) {
+    return {valueOf(c, kFitToId) == 1, kFitToOn};
+}
+
+struct ControlMove {
+    int control;
+    int anchor;
+    int dy;
+};
+
+}  // namespace
+
+namespace rules {
+
+SHORT firstReason(std::initializer_list<LayoutCheck> checks) {
+    const auto found = std::find_if(checks.begin(), checks.end(), [](const LayoutCheck& c) { return c.applies; });
+    return found != checks.end() ? found->reason : 0;
+}
+
+bool isBookletMaker(const std::string& accessory) {
+    return accessory == accessory::kBookletMaker;
+}
+
+}  // namespace rules
+
+// ---- GPagesPerSheetConstraint ----
+
+GPagesPerSheetConstraint::GPagesPerSheetConstraint(GUIContext* context, GPropertyPage* finishing)
+    : GLockingConstraint(context, privateid::kPagesPerSheetLock, privateid::kPagesPerSheetReason),
+      fFinishing(finishing) {}
+
+void GPagesPerSheetConstraint::evaluate(const std::vector<DWORD>&, int) {
+    GUIContext* c = context();
+    if (const SHORT reason = firstReason({scaled(c), bitmapFonts(c), booklet(c), fitTo(c)}))
+        lockFor(reason);
+    layOutFinishingPage();
+}
+
+void GPagesPerSheetConstraint::layOutFinishingPage() {
+    HWND page = fFinishing ? fFinishing->window() : nullptr;
+    if (!page)
+        return;
+    const ControlMove moves[] = {
+        {3015, 3027, valueOf(context(), kStaplerId) == 1 ? 18 : 12},
+        {3016, 3015, 0},
+        {3018, 3015, 0},
+        {3017, 3015, 1},
+        {3019, 3015, 16},
+        {3040, 3019, 12},
+        {3041, 3040, 10},
+    };
+    for (const ControlMove& move : moves) {
+        HWND control = GetDlgItem(page, move.control);
+        HWND anchor = GetDlgItem(page, move.anchor);
+        RECT place{};
+        RECT below{};
+        RECT gap{0, 0, 0, move.dy};
+        if (!control || !anchor || !GetWindowRect(control, &place) || !GetWindowRect(anchor, &below) ||
+            !MapDialogRect(page, &gap))
+            continue;
+        POINT topLeft{place.left, below.bottom + gap.bottom};
+        ScreenToClient(page, &topLeft);
+        POINT current{place.left, place.top};
+        ScreenToClient(page, &current);
+        if (current.y != topLeft.y)
+            MoveWindow(control, topLeft.x, topLeft.y, place.right - place.left, place.bottom - place.top, FALSE);
+    }
+}
+
+// ---- GScalingConstraint, GFitToConstraint ----
+
+GScalingConstraint::GScalingConstraint(GUIContext* context)
+    : GLockingConstraint(context, privateid::kScalingLock, privateid::kScalingReason) {}
+
+void GScalingConstraint::evaluate(const std::vector<DWORD>&, int) {
+    GUIContext* c = context();
+    if (const SHORT reason = firstReason({severalPerSheet(c), bitmapFonts(c), booklet(c), fitTo(c)}))
+        lockFor(reason);
+}
+
+GFitToConstraint::GFitToConstraint(GUIContext* context)
+    : GLockingConstraint(context, privateid::kFitToLock, privateid::kFitToReason) {}
+
+void GFitToConstraint::evaluate(const std::vector<DWORD>&, int) {
+    GUIContext* c = context();
+    if (const SHORT reason = firstReason({severalPerSheet(c), bitmapFonts(c), booklet(c), scaled(c),
+                                          {paperOutsideLimits(c, 0), kAlwaysSelected}}))
+        lockFor(reason);
+}
+
+// ---- GBookletConstraint ----
+
+GBookletConstraint::GBookletConstraint(GUIContext* context)
+    : GLockingConstraint(context, privateid::kBookletLock, privateid::kBookletReason) {}
+
+void GBookletConstraint::lockAt(SHORT level) {
+    raiseLock(lockId(), level);
+    GUIContext* c = context();
+    if (level == 0 || valueOf(c, kBookletId) == 0)
+        return;
+    setValue(c, kBookletId, 0);
+    if (valueOf(c, kDuplexId) != 0)
+        setValue(c, kDuplexId, kSecondBinding);
+}
+
+void GBookletConstraint::evaluate(const std::vector<DWORD>&, int) {
+    GUIContext* c = context();
+    if (valueOf(c, kDuplexUnitId) == 0 && valueOf(c, kManualDuplexId) == 0) {
+        lockAt(privateid::kHidden);
+        return;
+    }
+    const std::string accessory = textOf(c, kAccessoryId);
+    const SHORT reason = firstReason({
+        {valueOf(c, kDuplexId) == 0, kDuplexOff},
+        scaled(c),
+        {!isBookletMaker(accessory) && valueOf(c, kStapleId) == 1, kStapleOn},
+        severalPerSheet(c),
+        bitmapFonts(c),
+        fitTo(c),
+        {!isLetterOrA4(valueOf(c, kPaperSizeId)), kLetterOrA4},
+    });
+    if (reason) {
+        lockAt(privateid::kDisabled);
+        setReason(reason);
+    } else {
+        clearLock(lockId());
+    }
+    const bool toBookletMaker = isBookletMaker(accessory) && valueOf(c, kBinId) == kBookletBin;
+    setValue(c, kBookletDestinationId, toBookletMaker ? 1 : 0);
+}
+
+// ---- GStapleConstraint ----
+
+GStapleConstraint::GStapleConstraint(GUIContext* context)
+    : GLockingConstraint(context, privateid::kStapleLock, privateid::kStapleReason) {}
+
+void GStapleConstraint::evaluate(const std::vector<DWORD>& changedIds, int) {
+    GUIContext* c = context();
+    if (valueOf(c, kStaplerId) == 0) {
+        raiseLock(lockId(), privateid::kHidden);
+        setValue(c, kStapleId, 0);
+        if (valueOf(c, kBinId) == kStapleBin)
+            setValue(c, kBinId, 1);
+        return;
+    }
+    keepBinInStep(changedIds);
+    SHORT reason = checkSize();
+    if (reason == 0)
+        reason = checkTypes();
+    if (reason != 0) {
+        lockFor(reason);
+        return;
+    }
+    finish();
+}
+
+void GStapleConstraint::keepBinInStep(const std::vector<DWORD>& changedIds) {
+    GUIContext* c = context();
+    const SHORT bin = valueOf(c, kBinId);
+    const bool stapled = valueOf(c, kStapleId) == 1;
+    const bool bookletMaker = isBookletMaker(textOf(c, kAccessoryId));
+    const SHORT stapleBin = bookletMaker ? kBookletBin : kStapleBin;
+    if (isChanged(changedIds, kBinId)) {
+        // The user picked a bin: stapling follows it.
+        if (stapled && bin != stapleBin)
+            setValue(c, kStapleId, 0);
+        else if (!stapled && bin == kStapleBin)
+            setValue(c, kStapleId, 1);
+    } else if (stapled && bin != stapleBin) {
+        setValue(c, kBinId, stapleBin);
+    } else if (!stapled && bin == kStapleBin) {
+        setValue(c, kBinId, 1);
+    }
+}
+
+SHORT GStapleConstraint::checkSize() {
+    GUIContext* c = context();
+    const bool mailbox = textOf(c, kAccessoryId) == accessory::kMailboxWithStapler;
+    if (!mailbox || isLetterOrA4(printedSize(c)))
+        return 0;
+    if (valueOf(c, kStapleId) == 1)
+        ask(c, kStapleSize, Buttons::kOkCancel);
+    if (isLetterOrA4(printedSize(c)))
+        return 0;
+    setValue(c, kStapleId, 0);
+    return kLetterOrA4;
+}
+
+SHORT GStapleConstraint::checkTypes() {
+    GUIContext* c = context();
+    SHORT reason = 0;
+    for (const DWORD typeId : {kTypeId, kOtherTypeId}) {
+        if (valueOf(c, kStapleId) == 1 && isHeavyOrClear(textOf(c, typeId)))
+            ask(c, kStapleType, Buttons::kOkCancel);
+        if (isHeavyOrClear(textOf(c, typeId))) {
+            setValue(c, kStapleId, 0);
+            reason = kStapleTypeReason;
+        }
+    }
+    return reason;
+}
+
+void GStapleConstraint::finish() {
+    GUIContext* c = context();
+    const std::string accessory = textOf(c, kAccessoryId);
+    const bool stapled = valueOf(c, kStapleId) == 1;
+    if (isBookletMaker(accessory))
+        setText(c, kExtraPjlId, stapled ? kStapleOnLine : kStapleOffLine);
+    if (stapled && accessory == accessory::kMailboxWithStapler) {
+        // Advice only: the tip shows it while stapling stays available.
+        setReason(kStapleAdvice);
+    } else {
+        clearLock(lockId());
+        setReason(0);
+    }
+}
+
+// ---- GOutputBinConstraint ----
+
+GOutputBinConstraint::GOutputBinConstraint(GUIContext* context)
+    : GLockingConstraint(context, privateid::kOutputBinLock, privateid::kOutputBinReason) {}
+
+bool GOutputBinConstraint::typeRefused(SHORT bin, const std::string& type) {
+    return (bin > 2 || bin < 0) && isHeavyOrClear(type);
+}
+
+bool GOutputBinConstraint::sizeRefused(SHORT bin, SHORT size, const std::string& accessory) {
+    if (!(bin > 2 || bin < 0) || size == 1 || size == 6 || size == 23)
+        return false;
+    const bool largeOnlyRefusedBySevenBins = size == 17 || size == 21 || size == 22 || size == 39 || size == 40;
+    return !largeOnlyRefusedBySevenBins || accessory == accessory::kSevenBinMailbox;
+}
+
+void GOutputBinConstraint::evaluate(const std::vector<DWORD>& changedIds, int initial) {
+    GUIContext* c = context();
+    const std::string accessory = textOf(c, kAccessoryId);
+    if (triggered(changedIds, initial, {kAccessoryId, kBinId}) &&
+        (accessory.empty() || accessory == accessory::kStacker) && !isStandardBin(valueOf(c, kBinId)))
+        setValue(c, kBinId, 1);
+    const SHORT retention = valueOf(c, kRetentionId);
+    if (triggered(changedIds, initial, {kHardDiskId, kRetentionId}) && valueOf(c, kHardDiskId) == 0 &&
+        (retention == 1 || retention == 3))
+        setValue(c, kRetentionId, 0);
+    if (!oneOf(accessory, {accessory::kMailboxWithStapler, accessory::kSevenBinMailbox, accessory::kEightBinMailbox,
+                           accessory::kBookletMaker}))
+        return;
+    SHORT reason = checkType(changedIds, initial);
+    if (reason == 0)
+        reason = checkSize(accessory);
+    if (reason == 0)
+        return;
+    if (!isStandardBin(valueOf(c, kBinId)))
+        setValue(c, kBinId, 1);
+    lockFor(reason);
+}
+
+SHORT GOutputBinConstraint::checkType(const std::vector<DWORD>& changedIds, int initial) {
+    GUIContext* c = context();
+    if (triggered(changedIds, initial, {kTypeId, kBinId}) && typeRefused(valueOf(c, kBinId), textOf(c, kTypeId)))
+        ask(c, kBinForType, Buttons::kOkCancel);
+    return isHeavyOrClear(textOf(c, kTypeId)) ? kBinTypeReason : 0;
+}
+
+SHORT GOutputBinConstraint::checkSize(const std::string& accessory) {
+    GUIContext* c = context();
+    if (sizeRefused(valueOf(c, kBinId), printedSize(c), accessory))
+        ask(c, kBinForSize, Buttons::kOkCancel);
+    return sizeRefused(valueOf(c, kBinId), printedSize(c), accessory) ? kBinSizeReason : 0;
+}

@@ -1,0 +1,370 @@
+#include "ui/rules/paper_rules.h"
+
+#include "framework/core/iterator.h"
+#include "framework/device/form_to_tray_database.h"
+#include "framework/device/media.h"
+#include "framework/device/paper_handling_device.h"
+#include "framework/device/tray.h"
+#include "framework/settings/attribute_composite.h"
+#include "ui/sheet/private_ids.h"
+#include "ui/sheet/settings_view.h"
+#include "ui/sheet/ui_context.h"
+#include "winnt/services/setting_values.h"
+
+#include <algorithm>
+#include <initializer_list>
+
+using namespace rules;
+
+namespace {
+
+constexpr DWORD kManualDuplexId = 245;
+constexpr DWORD kDuplexId = 253;
+constexpr DWORD kTrayId = 258;
+constexpr DWORD kPaperSizeId = 260;
+constexpr DWORD kTypeId = 261;
+constexpr DWORD kOtherTypeId = 262;
+constexpr DWORD kOtherTrayId = 263;
+constexpr DWORD kDifferentFirstPageId = 264;
+constexpr DWORD kFitToId = 270;
+constexpr DWORD kTargetSizeId = 272;
+constexpr DWORD kSourcesCodeId = 274;
+constexpr DWORD kEnvelopeFeederId = 275;
+constexpr DWORD kOptionalSourcesId = 315;
+constexpr DWORD kSourcesCopyId = 318;
+constexpr DWORD kFormToTrayId = 510;
+constexpr DWORD kLargePaperId = 915;
+constexpr DWORD kBackCoverTrayId = 921;
+constexpr DWORD kBackCoverTypeId = 973;
+constexpr DWORD kResolutionGroupId = 249;
+constexpr DWORD kTrayOrderId = 1114;
+/// The back cover's tray control; only this rule locks it.
+constexpr DWORD kBackCoverTrayLock = 0x4000009B;
+constexpr SHORT kStandardSizes[] = {1, 6, 17, 23, 40};
+constexpr SHORT kEnvelopeTraySizes[] = {8, 13, 15, 16, 40, 41};
+constexpr SHORT kEnvelopeTray = 5;
+constexpr SHORT kOnlyStandardCode = 7;
+constexpr SHORT kCustomSize = 2;
+constexpr SHORT kAnyTypeId = 11101;
+constexpr double kMinShortSide = 5.8;
+constexpr double kMinLongSide = 8.2;
+
+template <size_t N>
+bool listed(const SHORT (&codes)[N], SHORT code) {
+    return std::find(std::begin(codes), std::end(codes), code) != std::end(codes);
+}
+
+bool isDuplexRefused(const std::string& type) {
+    return oneOf(type, {"Transparency", "Labels"});
+}
+
+void addTraysOf(const MPersistent& device, std::vector<SHORT>& codes) {
+    const auto* handler = dynamic_cast<const GPaperHandlingDevice*>(&device);
+    if (!handler || !handler->isActive() || handler->deviceType() != GPaperHandlingDevice::kInputDevice)
+        return;
+    const auto trays = handler->createIterator();
+    while (trays->advance())
+        if (const auto* tray = dynamic_cast<const GTray*>(trays->current()))
+            codes.push_back(tray->trayId());
+}
+
+/// The installed codes in the order of list 1114, whose entries are tray
+/// codes; codes the list does not name follow in pool order.
+std::vector<SHORT> inListOrder(const MPersistent& order, std::vector<SHORT> codes) {
+    std::vector<SHORT> ordered;
+    const auto entries = order.createIterator();
+    while (entries && entries->advance()) {
+        const std::optional<SHORT> code = settings::valueOfItem(entries->current());
+        const auto found = code ? std::find(codes.begin(), codes.end(), *code) : codes.end();
+        if (found != codes.end()) {
+            ordered.push_back(*found);
+            codes.erase(found);
+        }
+    }
+    ordered.insert(ordered.end(), codes.begin(), codes.end());
+    return ordered;
+}
+
+}  // namespace
+
+std::optional<std::vector<SHORT>> installedTrayCodes(GUIContext* context) {
+    const GSettingsView device = context->deviceView();
+    const GAttributeComposite* pool = device.findComposite(GPaperHandlingDevice::kPoolId);
+    if (!pool)
+        return std::nullopt;
+    std::vector<SHORT> codes;
+    const auto devices = pool->createIterator();
+    while (devices->advance())
+        addTraysOf(*devices->current(), codes);
+    const MPersistent* order = device.collection() ? device.collection()->findById(kTrayOrderId) : nullptr;
+    return order ? inListOrder(*order, std::move(codes)) : codes;
+}
+
+// ---- GDuplexPaperConstraint ----
+
+void GDuplexPaperConstraint::reset() {
+    context()->privateView().setValue(privateid::kManualDuplexReason, 0);
+    clearLock(privateid::kManualDuplexLock);
+    clearLock(privateid::kManualDuplexSecondLock);
+}
+
+void GDuplexPaperConstraint::evaluate(const std::vector<DWORD>& changedIds, int initial) {
+    GUIContext* sheet = context();
+    SHORT reason = 0;
+    if (valueOf(sheet, kManualDuplexId) == 0) {
+        raiseLock(privateid::kManualDuplexLock, privateid::kHidden);
+        raiseLock(privateid::kManualDuplexSecondLock, privateid::kHidden);
+    } else {
+        if (triggered(changedIds, initial, {kDuplexId, kTypeId}) && valueOf(sheet, kDuplexId) != 0 &&
+            isDuplexRefused(textOf(sheet, kTypeId)) && ask(sheet, kDuplexWithType, Buttons::kOkCancel))
+            setValue(sheet, kDuplexId, 0);
+        if (isDuplexRefused(textOf(sheet, kTypeId))) {
+            raiseLock(privateid::kManualDuplexLock, privateid::kDisabled);
+            raiseLock(privateid::kManualDuplexSecondLock, privateid::kDisabled);
+            reason = kDuplexForType;
+        }
+    }
+    sheet->privateView().setValue(privateid::kManualDuplexReason, reason);
+}
+
+// ---- GPaperSourceConstraint ----
+
+void GPaperSourceConstraint::reset() {
+    clearLock(privateid::kFirstSourceLock);
+    clearLock(privateid::kOtherSourceLock);
+    // Raised by the back cover's check; without this it would stay up for
+    // the life of the sheet.
+    clearLock(kBackCoverTrayLock);
+}
+
+void GPaperSourceConstraint::evaluate(const std::vector<DWORD>& changedIds, int initial) {
+    checkInstalledTrays(changedIds, initial);
+    checkTypeInTray(changedIds);
+    checkSizeInTray(changedIds, initial);
+}
+
+void GPaperSourceConstraint::checkInstalledTrays(const std::vector<DWORD>& changedIds, int initial) {
+    if (!triggered(changedIds, initial, {kOptionalSourcesId, kTrayId, kOtherTrayId, kEnvelopeFeederId}))
+        return;
+    const std::optional<std::vector<SHORT>> trays = installedTrayCodes(context());
+    const SHORT tray = valueOf(context(), kTrayId);
+    if (trays && std::find(trays->begin(), trays->end(), tray) == trays->end())
+        setValue(context(), kTrayId, kAutoSelect);
+}
+
+bool GPaperSourceConstraint::typeRefused(SHORT tray, const std::string& type) {
+    return tray == kEnvelopeTray && type == "Transparency";
+}
+
+void GPaperSourceConstraint::checkTypeInTray(const std::vector<DWORD>& changedIds) {
+    struct Pair {
+        DWORD tray;
+        DWORD type;
+        DWORD lock;
+    };
+    static constexpr Pair kPairs[] = {{kTrayId, kTypeId, privateid::kFirstSourceLock},
+                                      {kOtherTrayId, kOtherTypeId, privateid::kOtherSourceLock},
+                                      {kBackCoverTrayId, kBackCoverTypeId, kBackCoverTrayLock}};
+    const auto chosen = std::find_if(std::begin(kPairs), std::end(kPairs), [&](const Pair& pair) {
+        return isChanged(changedIds, pair.tray) || isChanged(changedIds, pair.type);
+    });
+    if (chosen == std::end(kPairs))
+        return;
+    GUIContext* sheet = context();
+    const SHORT tray = valueOf(sheet, chosen->tray);
+    if (tray == kTray1 || !typeRefused(tray, textOf(sheet, chosen->type)))
+        return;
+    if (sheet->settingsView().changed(kTrayId))
+        ask(sheet, kTrayForType, Buttons::kOkOnly);
+    else
+        ask(sheet, kTypeInTray, Buttons::kOkCancel);
+    if (typeRefused(tray, textOf(sheet, chosen->type))) {
+        setValue(sheet, chosen->tray, kTray1);
+        raiseLock(chosen->lock, privateid::kDisabled);
+    }
+}
+
+bool GPaperSourceConstraint::largeEnough(SHORT size) {
+    GSettingsView resolution = context()->settingsView();
+    if (!resolution.selectComposite(kResolutionGroupId))
+        return true;
+    int x = 0;
+    int y = 0;
+    resolution.getValue(323, &x);
+    resolution.getValue(324, &y);
+    const int r = std::min(x, y);
+    const std::unique_ptr<GMedia> media =
+        r > 0 ? context()->deviceView().mediaFor(size, 0, static_cast<SHORT>(r), static_cast<SHORT>(r)) : nullptr;
+    if (!media)
+        return true;
+    const double width = static_cast<double>(media->size().x) / r;
+    const double height = static_cast<double>(media->size().y) / r;
+    return std::min(width, height) >= kMinShortSide && std::max(width, height) >= kMinLongSide;
+}
+
+bool GPaperSourceConstraint::sizeRefused(SHORT tray, SHORT size) {
+    switch (tray) {
+    case 1:
+        if (valueOf(context(), kSourcesCodeId) == kOnlyStandardCode)
+            return !listed(kStandardSizes, size);
+        [[fallthrough]];
+    case 3:
+    case 4:
+        return !listed(kStandardSizes, size) &&
+               !(context()->formSupport(size) == kCustomSize && largeEnough(size));
+    case kEnvelopeTray:
+        return !listed(kEnvelopeTraySizes, size);
+    default:
+        return false;
+    }
+}
+
+void GPaperSourceConstraint::checkSizeInTray(const std::vector<DWORD>& changedIds, int initial) {
+    if (!triggered(changedIds, initial, {kPaperSizeId, kTrayId, kFitToId, kTargetSizeId}))
+        return;
+    GUIContext* sheet = context();
+    const SHORT tray = valueOf(sheet, kTrayId);
+    if (tray == kTray1 || !sizeRefused(tray, printedSize(sheet)))
+        return;
+    if (sheet->settingsView().changed(kTrayId))
+        ask(sheet, kTrayForSize, Buttons::kOkOnly);
+    else
+        ask(sheet, kSizeInTray, Buttons::kOkCancel);
+    if (sizeRefused(tray, printedSize(sheet))) {
+        setValue(sheet, kTrayId, kTray1);
+        raiseLock(privateid::kFirstSourceLock, privateid::kDisabled);
+    }
+}
+
+// ---- GOptionalSourcesConstraint ----
+
+void GOptionalSourcesConstraint::evaluate(const std::vector<DWORD>& changedIds, int initial) {
+    if (!triggered(changedIds, initial, {kOptionalSourcesId}) || !exists(context(), kSourcesCodeId))
+        return;
+    setValue(context(), kSourcesCopyId, valueOf(context(), kSourcesCodeId));
+    // The sheet opens on settings the session has just derived; deriving
+    // them again there would put the device's values over the user's
+    // (a sheet's copies went back to one), so only a change of the
+    // optional sources does.
+    if (isChanged(changedIds, kOptionalSourcesId))
+        context()->reapplyDevice();
+}
+
+// ---- GPaperSizeConstraint ----
+
+GPaperSizeConstraint::GPaperSizeConstraint(GUIContext* context)
+    : GLockingConstraint(context, privateid::kPaperSizeLock, privateid::kPaperSizeReason) {}
+
+int GPaperSizeConstraint::MediaNameCallback(unsigned long, unsigned short paperCode, const std::u16string&,
+                                            unsigned long user) {
+    auto* sought = reinterpret_cast<std::int32_t*>(user);
+    if (!sought || static_cast<std::int32_t>(paperCode) != *sought)
+        return 1;
+    *sought = 0;
+    return 0;
+}
+
+void GPaperSizeConstraint::reset() {
+    GLockingConstraint::reset();
+    fForms.clear();
+    context()->enumerateForms(
+        [&](LONG, SHORT paperCode, const std::u16string& name, void*) {
+            fForms.emplace_back(paperCode, name);
+            return 1;
+        },
+        nullptr, 1);
+}
+
+bool GPaperSizeConstraint::offered(SHORT paperCode) const {
+    // Without any form the printer's list is unknown: nothing is corrected.
+    if (fForms.empty())
+        return true;
+    std::int32_t sought = static_cast<WORD>(paperCode);
+    for (const auto& [code, name] : fForms)
+        if (MediaNameCallback(0, static_cast<WORD>(code), name, reinterpret_cast<unsigned long>(&sought)) == 0)
+            break;
+    return sought == 0;
+}
+
+int GPaperSizeConstraint::check() {
+    GUIContext* sheet = context();
+    const SHORT fitTo = valueOf(sheet, kFitToId);
+    const SHORT size = valueOf(sheet, kPaperSizeId);
+    if (fitTo != 1) {
+        if (!offered(size)) {
+            // A target of 0 is no paper: the locale's paper stands in.
+            const SHORT target = valueOf(sheet, kTargetSizeId);
+            setValue(sheet, kPaperSizeId, target != 0 ? target : static_cast<SHORT>(sheet->platformCode()));
+        }
+        return 0;
+    }
+    if (valueOf(sheet, kLargePaperId) == 0 && !offered(size)) {
+        setValue(sheet, kPaperSizeId, static_cast<SHORT>(sheet->platformCode()));
+        setValue(sheet, kFitToId, 0);
+        return 0;
+    }
+    return valueOf(sheet, kTargetSizeId) != size ? 1 : 0;
+}
+
+void GPaperSizeConstraint::evaluate(const std::vector<DWORD>&, int) {
+    if (check() == 1)
+        lockFor(kOtherPaperSize);
+}
+
+// ---- GFormToTrayConstraint ----
+
+SHORT GFormToTrayConstraint::typeStringId(const std::string& type) {
+    static constexpr const char* kTypes[] = {"",         "Plain",    "Preprinted", "Letterhead",
+                                             "Transparency", "Prepunched", "Labels", "Bond",
+                                             "Recycled", "Color",    "Card Stock", "Rough"};
+    for (size_t i = 0; i < std::size(kTypes); ++i)
+        if (type == kTypes[i])
+            return static_cast<SHORT>(kAnyTypeId + i);
+    return 11144;
+}
+
+namespace {
+
+const GFormToTrayDatabase* databaseOf(GUIContext* context) {
+    return dynamic_cast<const GFormToTrayDatabase*>(
+        context->settingsView().findOfClass(kFormToTrayId, GFormToTrayDatabase::kClassNumber));
+}
+
+void clearUnassignedType(GUIContext* context, const GFormToTrayDatabase& database, SHORT size, DWORD typeId) {
+    const SHORT type = GFormToTrayConstraint::typeStringId(textOf(context, typeId));
+    if (type != kAnyTypeId && !database.hasFormAndType(size, type))
+        setText(context, typeId, "");
+}
+
+}  // namespace
+
+void GFormToTrayConstraint::reset() {
+    const GFormToTrayDatabase* database = databaseOf(context());
+    fAssignments = database && database->hasAssignments() ? 1 : 0;
+}
+
+void GFormToTrayConstraint::evaluate(const std::vector<DWORD>& changedIds, int initial) {
+    GUIContext* sheet = context();
+    const GFormToTrayDatabase* database = databaseOf(sheet);
+    if (!fAssignments || !database)
+        return;
+    setValue(sheet, kTrayId, kAutoSelect);
+    const bool differentFirstPage = valueOf(sheet, kDifferentFirstPageId) != 0;
+    if (differentFirstPage) {
+        setValue(sheet, kOtherTrayId, kAutoSelect);
+        raiseLock(privateid::kOtherSourceLock, privateid::kDisabled);
+    }
+    raiseLock(privateid::kFirstSourceLock, privateid::kDisabled);
+    if (!triggered(changedIds, initial,
+                   {kTypeId, kOtherTypeId, kPaperSizeId, kFitToId, kTargetSizeId, kDifferentFirstPageId}))
+        return;
+    const SHORT size = printedSize(sheet);
+    if (!database->isFormAssigned(size)) {
+        if (valueOf(sheet, kFitToId) != 0)
+            setValue(sheet, kFitToId, 0);
+        setValue(sheet, kPaperSizeId, database->firstAssignedFormId());
+    }
+    clearUnassignedType(sheet, *database, size, kTypeId);
+    if (differentFirstPage)
+        clearUnassignedType(sheet, *database, size, kOtherTypeId);
+}
