@@ -180,6 +180,8 @@ constexpr std::array kTable = {
     GModelEntry{1114, 198, kGroup, kNone, "trays shown in the order 1, 2, 3", "the paper tab's tray list", true},
     GModelEntry{978, 198, kGroup, kNone, "every offered paper in every tray", "GPaperSizeFeature (paper availability)", true},
     GModelEntry{431, 198, kGroup, kNone, "no preset Quick Sets", "GUIContext::quicksetPool (seeding)", true},
+    GModelEntry{237, 198, kValue, 1, "the printer takes font DIMMs", "GFontDimmWrapper", true},
+    GModelEntry{568, 198, kValue, 1, "the font DIMM controls are usable", "GFontDimmWrapper", true},
     // The default settings.
     GModelEntry{246, 359, kState, kNone, "the document state", "GPcl5e::handleDocumentStart", false},
     GModelEntry{259, 246, GMedia::kClassNumber, kNone, "Letter, 600 dpi, 0 degrees", "the writers' paper", true},
