@@ -13,7 +13,11 @@ void FontDimmTest::SetUp() {
     ASSERT_TRUE(OpenPrinterW(const_cast<WCHAR*>(u"Office Laser"), &fFactory.fHandle, &defaults));
     std::filesystem::create_directories(driverFolder());
     fFactory.fModuleDirectory = driverDirectory();
-    std::filesystem::copy_file(PD_PDFNT32_FILE, driverFolder() / "pdfnt32.DLL");
+    installFontLibrary(driverFolder());
+}
+
+void FontDimmTest::installFontLibrary(const std::filesystem::path& folder) {
+    std::filesystem::copy_file(PD_PDFNT32_FILE, folder / "pdfnt32.DLL");
 }
 
 void FontDimmTest::TearDown() {

@@ -13,14 +13,6 @@
 #include <string>
 #include <vector>
 
-class DimmTestFactory : public TestOSFactory {
-public:
-    static DimmTestFactory& make() { return *new DimmTestFactory; }
-    std::u16string moduleDirectory() override { return fModuleDirectory; }
-
-    std::u16string fModuleDirectory;
-};
-
 class FontDimmTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -32,8 +24,10 @@ protected:
     static std::filesystem::path hostFile(const std::u16string& path);
     static std::vector<BYTE> readFile(const std::filesystem::path& file);
     static void writeFile(const std::filesystem::path& file, const std::vector<BYTE>& bytes);
+    /// Gives `folder` the font-support library.
+    static void installFontLibrary(const std::filesystem::path& folder);
 
     TemporaryRoot fRoot;
-    DimmTestFactory& fFactory = DimmTestFactory::make();
+    TestOSFactory& fFactory = TestOSFactory::make();
     TestPrinterInstance fInstance;
 };
