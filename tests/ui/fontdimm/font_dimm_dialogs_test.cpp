@@ -1,6 +1,8 @@
 #include "ui/fontdimm/font_dimm_dialogs.h"
 
 #include "fonts/mass_storage_fonts.h"
+#include "framework/device/device_font_description.h"
+#include "framework/device/device_font_list.h"
 #include "framework/device/device_font_list_composite.h"
 #include "framework/settings/value_attribute.h"
 #include "platform/user/control_messages.h"
@@ -278,6 +280,56 @@ TEST_F(FontDimmDialogs, FilesThatCannotBeAddedAreListedByReason) {
         EXPECT_TRUE(listTexts(dimms, 7105).empty());
         clickControl(GetDlgItem(dimms, IDCANCEL));
     });
+}
+
+}  // namespace
+
+namespace {
+
+/// The family names of the DIMM fonts a graphics-side instance of the
+/// printer offers.
+std::vector<std::string> offeredDimmFonts(GPrinterInstance& printer) {
+    std::vector<std::string> names;
+    const std::unique_ptr<GDeviceFontListComposite> lists = printer.refreshAddedFonts();
+    const auto* list = lists ? dynamic_cast<const GDeviceFontList*>(lists->findById(massStorageFontListId(kFirstDimm)))
+                             : nullptr;
+    for (DWORD i = 0; list && i < list->fontCount(); ++i) {
+        GDeviceFontDescription font;
+        list->fontAt(i, font);
+        names.emplace_back(font.familyName().data());
+    }
+    return names;
+}
+
+TEST_F(FontDimmDialogs, ADimmAddedFromPfmFilesIsOfferedToTheGraphicsSide) {
+    PfmFixture serif;
+    serif.face = "Office Serif";
+    writeFont(fontsFolder() / "sans.pfm", pfmImage(PfmFixture{}));
+    writeFont(fontsFolder() / "serif.pfm", pfmImage(serif));
+    runDimmDialog([&](HWND dimms) {
+        queueOpenFileAnswer({wide(fontsFolder()), {u"sans.pfm", u"serif.pfm"}, 1});
+        queueDialogScript([&](HWND add) {
+            typeText(GetDlgItem(add, 7204), u"Office Fonts");
+            clickControl(GetDlgItem(add, 7201));
+            clickControl(GetDlgItem(add, IDOK));
+        });
+        clickControl(GetDlgItem(dimms, 7110));
+        EXPECT_EQ(listTexts(dimms, 7105), std::vector<std::string>{"Office Fonts"});
+        clickControl(GetDlgItem(dimms, IDOK));
+    });
+    const std::unique_ptr<ModelPrinterNT> graphics = makePrinter();
+    ASSERT_NE(graphics, nullptr);
+    EXPECT_EQ(offeredDimmFonts(*graphics), (std::vector<std::string>{"Office Serif", "Office Sans"}));
+
+    runDimmDialog([&](HWND dimms) {
+        selectItem(GetDlgItem(dimms, 7105), 0);
+        EXPECT_EQ(listTexts(dimms, 7109),
+                  (std::vector<std::string>{"Office Sans (Enabled)", "Office Serif (Enabled)"}));
+        selectItem(GetDlgItem(dimms, 7109), 0);
+        clickControl(GetDlgItem(dimms, 7106));
+        clickControl(GetDlgItem(dimms, IDOK));
+    });
+    EXPECT_EQ(offeredDimmFonts(*graphics), std::vector<std::string>{"Office Serif"}) << "Office Sans disabled";
 }
 
 }  // namespace
