@@ -11,7 +11,10 @@
 #include "platform/user/window_calls.h"
 #include "platform/win32/code_pages.h"
 #include "platform/win32/file_search.h"
+#include "platform/png/png_image.h"
+#include "platform/user/painter.h"
 #include "tests/support/library_page.h"
+#include "tests/support/png_compare.h"
 #include "tests/support/pfm_fixture.h"
 #include "ui/fontdimm/font_data_file_writer.h"
 #include "ui/pages/page_builders.h"
@@ -330,6 +333,42 @@ TEST_F(FontDimmDialogs, ADimmAddedFromPfmFilesIsOfferedToTheGraphicsSide) {
         clickControl(GetDlgItem(dimms, IDOK));
     });
     EXPECT_EQ(offeredDimmFonts(*graphics), std::vector<std::string>{"Office Serif"}) << "Office Sans disabled";
+}
+
+}  // namespace
+
+namespace {
+
+/// The dialog's area of a rectangle in dialog units, in pixels.
+RECT dialogArea(HWND dialog, LONG x, LONG y, LONG width, LONG height) {
+    RECT area{x, y, x + width, y + height};
+    MapDialogRect(dialog, &area);
+    return area;
+}
+
+TEST_F(FontDimmDialogs, TheDimmListIsWhereTwoDimmsShow) {
+    std::vector<BYTE> empty;
+    std::vector<BYTE> listed;
+    std::vector<RECT> allowed;
+    auto paintInto = [&](std::vector<BYTE>& bytes) {
+        return [&](HWND dimms) {
+            const std::unique_ptr<RgbSurface> picture = paintWindow(dimms);
+            ASSERT_NE(picture, nullptr);
+            bytes = encodePng(*picture);
+            // The DIMM list, and OK, which an empty list disables.
+            allowed = {dialogArea(dimms, 7, 44, 148, 120), dialogArea(dimms, 207, 190, 50, 14)};
+            clickControl(GetDlgItem(dimms, IDCANCEL));
+        };
+    };
+    runDimmDialog(paintInto(empty));
+    DestroyWindow(fPage->window());
+    installDimm(kFirstDimm, "First DIMM", {"Alpha"});
+    installDimm(kFirstDimm + 1, "Second DIMM", {"Beta"});
+    runDimmDialog(paintInto(listed));
+    const PictureDifference difference = comparePngs(empty, listed, allowed);
+    ASSERT_TRUE(difference.comparable);
+    EXPECT_GT(difference.differing, 0u);
+    EXPECT_EQ(difference.outside, 0u) << difference.describe();
 }
 
 }  // namespace
