@@ -9,6 +9,8 @@ namespace {
 
 /// Files this short hold no record.
 constexpr std::uint64_t kSmallestFile = 36;
+/// Far beyond any font data file; a larger one is refused, not allocated.
+constexpr std::uint64_t kLargestFile = std::uint64_t{1} << 24;
 constexpr size_t kLengthOffset = 4;
 constexpr size_t kStampOffset = 8;
 
@@ -46,20 +48,21 @@ const std::vector<BYTE>* GFontDataFile::load(DWORD& listId) {
 }
 
 // The length field is trusted only as far as the file reaches: a larger one
-// would allocate what the file never holds.
+// would allocate what the file never holds. The records lie past the header
+// block, so the whole file is kept.
 std::unique_ptr<std::vector<BYTE>> GFontDataFile::readWhole() {
     if (!fFile->SeekToBegin())
         return nullptr;
     const std::uint64_t size = fFile->bytesLeft();
-    if (size < kSmallestFile)
+    if (size < kSmallestFile || size > kLargestFile)
         return nullptr;
     BYTE header[kLengthOffset + 4] = {};
     if (!fFile->read(header, sizeof header))
         return nullptr;
     const DWORD length = GByteCursor(header, sizeof header).seek(kLengthOffset).le32();
-    if (length > size || !fFile->SeekToBegin())
+    if (length < kSmallestFile || length > size || !fFile->SeekToBegin())
         return nullptr;
-    auto bytes = std::make_unique<std::vector<BYTE>>(length);
+    auto bytes = std::make_unique<std::vector<BYTE>>(size);
     if (!fFile->read(bytes->data(), bytes->size()))
         return nullptr;
     return bytes;

@@ -2,11 +2,13 @@
 // the device holds), opened from the path the printer's settings give and
 // read whole into memory by the length its header states.
 //
-// Header (little-endian): at 4 the file's length, at 8 the source stamp
+// Header (little-endian): at 4 the length of the header block (at most the
+// file's length; the font records may follow it), at 8 the source stamp
 // (a list built from the file is rebuilt when the file's stamp is higher),
 // at 28 the number of font records, from 32 each record's absolute offset.
-// A file of 35 bytes or less is no font data file; a length field beyond
-// the file's real size marks a damaged file, which loads nothing.
+// A file of 35 bytes or less is no font data file; a length field shorter
+// than the smallest header or beyond the file's real size marks a damaged
+// file, which loads nothing. A sound file is loaded whole.
 //
 // Nothing here reports: a missing path, a file that cannot be opened or a
 // damaged one gives no bytes.
@@ -16,6 +18,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class GPrinterInstance;
@@ -44,6 +47,10 @@ public:
     const std::u16string& path() const { return fPath; }
     bool isOpen() const { return fFile != nullptr; }
     const std::vector<BYTE>* bytes() const { return fBytes.get(); }
+
+protected:
+    /// Names another file for the device; the open file stays as it is.
+    void setPath(std::u16string path) { fPath = std::move(path); }
 
 private:
     /// The file's bytes when its header is sound, else null.

@@ -97,22 +97,92 @@ std::optional<SheetStep> stepOf(const std::string& line) {
     return std::nullopt;
 }
 
-/// A step that queues `steps` for the next modal dialog, which they then
-/// close with `end` (IDOK or IDCANCEL): the click that opens the dialog
-/// comes after it.
-SheetStep dialogBlock(std::vector<SheetStep> steps, int end) {
-    return SheetStep::custom([steps = std::move(steps), end](HWND) {
-        queueDialogScript([steps, end](HWND dialog) {
-            for (const SheetStep& step : steps) {
-                const HWND control = GetDlgItem(dialog, step.value);
-                if (step.kind == SheetStep::Kind::click)
-                    clickControl(control);
-                else if (step.kind == SheetStep::Kind::selectItem)
-                    selectItem(control, step.index);
-                else if (step.kind == SheetStep::Kind::type)
-                    typeText(control, step.text);
+/// The person's actions in one dialog (the `dialog` block of a script).
+struct DialogAction {
+    enum class Kind { click, type, select, files, paint } kind = Kind::paint;
+    int control = 0;
+    int index = 0;
+    std::u16string text;
+    OpenFileAnswer files;
+};
+
+std::optional<DialogAction> dialogActionOf(const std::string& line) {
+    std::istringstream words(line);
+    std::string word;
+    DialogAction action;
+    if (!(words >> word))
+        return std::nullopt;
+    if (word == "paint") {
+        action.kind = DialogAction::Kind::paint;
+        return action;
+    }
+    if (word == "click" && words >> action.control) {
+        action.kind = DialogAction::Kind::click;
+        return action;
+    }
+    if (word == "select" && words >> action.control >> action.index) {
+        action.kind = DialogAction::Kind::select;
+        return action;
+    }
+    if (word == "type" && words >> action.control) {
+        std::string text;
+        std::getline(words >> std::ws, text);
+        action.kind = DialogAction::Kind::type;
+        action.text = widenText(text, CP_UTF8);
+        return action;
+    }
+    std::string directory;
+    if (word == "files" && words >> action.files.filterIndex >> directory) {
+        action.kind = DialogAction::Kind::files;
+        std::error_code error;
+        action.files.directory = widenText(std::filesystem::absolute(directory, error).string(), CP_UTF8);
+        for (std::string name; words >> name;)
+            action.files.names.push_back(widenText(name, CP_UTF8));
+        if (!action.files.names.empty())
+            return action;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+struct DialogPictureTarget {
+    SheetPictures* pictures = nullptr;
+    int written = 0;
+
+    void paint(HWND dialog) {
+        if (!pictures)
+            return;
+        const std::string path =
+            pictures->directory + "/" + pictures->sheet + "-dialog-" + std::to_string(++written) + ".png";
+        const auto picture = paintWindow(dialog);
+        if (!picture || !writePng(*picture, path)) {
+            pictures->err << "host properties: cannot write " << path << "\n";
+            pictures->failed = true;
+            return;
+        }
+        pictures->out << pictures->sheet << " dialog " << written << ": " << picture->width << " x "
+                      << picture->height << " pixels, written to " << path << "\n";
+    }
+};
+
+namespace {
+
+/// A step of the sheet that queues the dialog's actions for the next
+/// dialog to open.
+SheetStep queueDialog(std::vector<DialogAction> actions, std::shared_ptr<DialogPictureTarget> target) {
+    return SheetStep::custom([actions = std::move(actions), target](HWND) {
+        queueDialogScript([actions, target](HWND dialog) {
+            for (const DialogAction& action : actions) {
+                const HWND control = GetDlgItem(dialog, action.control);
+                switch (action.kind) {
+                case DialogAction::Kind::click: clickControl(control); break;
+                case DialogAction::Kind::type: typeText(control, action.text); break;
+                case DialogAction::Kind::select: selectItem(control, action.index); break;
+                case DialogAction::Kind::files: queueOpenFileAnswer(action.files); break;
+                case DialogAction::Kind::paint: target->paint(dialog); break;
+                }
             }
-            clickControl(GetDlgItem(dialog, end));
         });
     });
 }
@@ -137,9 +207,13 @@ bool showSheet(PFNPROPSHEETUI function, LPARAM header, SheetPictures& pictures, 
         pictures.err << "host properties: the user-interface library has no " << pictures.sheet << " sheet\n";
         return false;
     }
+    if (actions.dialogPictures)
+        actions.dialogPictures->pictures = &pictures;
     queueSheetScript(paintEveryPage(pictures, actions));
     DWORD result = 0;
     const LONG status = CommonPropertySheetUIW(nullptr, function, header, &result);
+    if (actions.dialogPictures)
+        actions.dialogPictures->pictures = nullptr;
     for (const std::string& fault : takeUiFaults())
         pictures.err << "host properties: " << fault << "\n";
     if (status != 0 || pictures.painted.empty()) {
@@ -158,37 +232,50 @@ std::optional<SheetActions> readSheetActions(const std::string& path, std::ostre
         return std::nullopt;
     }
     SheetActions actions;
-    std::optional<std::vector<SheetStep>> dialog;  // the steps of a dialog block being read
+    actions.dialogPictures = std::make_shared<DialogPictureTarget>();
+    std::optional<std::vector<DialogAction>> dialog;
     std::string line;
     for (int number = 1; std::getline(file, line); ++number) {
         const size_t start = line.find_first_not_of(" \t\r");
         if (start == std::string::npos || line[start] == '#')
             continue;
         const std::string words = line.substr(start, line.find_last_not_of(" \t\r") + 1 - start);
-        if (dialog && (words == "ok" || words == "cancel")) {
-            const int end = static_cast<int>(words == "ok" ? IDOK : IDCANCEL);
-            actions.steps.push_back(dialogBlock(std::move(*dialog), end));
+        if (dialog && (words == "end" || words == "ok" || words == "cancel")) {
+            // ok and cancel close the dialog with that button; end leaves it
+            // to the dialog's own actions.
+            if (words != "end")
+                dialog->push_back({DialogAction::Kind::click, static_cast<int>(words == "ok" ? IDOK : IDCANCEL)});
+            actions.steps.push_back(queueDialog(std::move(*dialog), actions.dialogPictures));
             dialog.reset();
             continue;
         }
-        if (words == "ok" && !dialog) {
-            actions.ok = true;
-            break;
+        if (dialog) {
+            const std::optional<DialogAction> action = dialogActionOf(words);
+            if (!action) {
+                err << path << ":" << number << ": in a dialog: click ID, type ID TEXT, select ID INDEX, "
+                    << "files FILTER DIR NAME..., paint, then ok, cancel or end\n";
+                return std::nullopt;
+            }
+            dialog->push_back(*action);
+            continue;
         }
-        if (words == "dialog" && !dialog) {
+        if (words == "dialog") {
             dialog.emplace();
             continue;
         }
+        if (words == "ok") {
+            actions.ok = true;
+            break;
+        }
         const std::optional<SheetStep> step = stepOf(words);
-        if (!step || (dialog && step->kind == SheetStep::Kind::selectPage)) {
-            err << path << ":" << number
-                << ": page N, click ID, type ID TEXT, select ID INDEX, dialog (its steps, then ok or cancel) or ok\n";
+        if (!step) {
+            err << path << ":" << number << ": page N, click ID, type ID TEXT, select ID INDEX or ok\n";
             return std::nullopt;
         }
-        (dialog ? *dialog : actions.steps).push_back(*step);
+        actions.steps.push_back(*step);
     }
     if (dialog) {
-        err << path << ": a dialog block ends with ok or cancel\n";
+        err << path << ": a dialog block ends with ok, cancel or end\n";
         return std::nullopt;
     }
     return actions;
@@ -223,12 +310,14 @@ int writePropertyPictures(const std::string& printer, const std::string& directo
             shown = writeDevmode(handedBack, directory + "/devmode.bin", err);
     }
     if (sheet.empty() || sheet == "device") {
-        DEVICEPROPERTYHEADER header{sizeof(DEVICEPROPERTYHEADER), 0, handle.get(), name.c_str()};
+        const PrinterHolder administered = openPrinterToAdminister(printer, "properties", err);
+        if (!administered)
+            return 1;
+        DEVICEPROPERTYHEADER header{sizeof(DEVICEPROPERTYHEADER), 0, administered.get(), name.c_str()};
         SheetPictures pictures{"device", directory, out, err, {}};
         shown = showSheet(exportOf<PFNPROPSHEETUI>(library.get(), "DrvDevicePropertySheets"),
                           reinterpret_cast<LPARAM>(&header), pictures,
-                          sheet == "device" ? actions : SheetActions{}) &&
-                shown;
+                          sheet == "device" ? actions : SheetActions{}) && shown;
     }
     return shown ? 0 : 1;
 }

@@ -9,6 +9,7 @@
 #include "platform/user/property_sheet.h"
 
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,11 +25,22 @@
 ///                     next dialog a click opens, which that word then
 ///                     closes; write the block before the click
 ///   ok                close the sheet with OK (the rest is not read)
+///   dialog            the lines up to `end` are what the person does in
+///                     the next dialog that opens (dialogs open in the
+///                     order their blocks stand): click, type and select
+///                     as above on the dialog's controls, and
+///     files FILTER DIR NAME...  the answer of the next file dialog:
+///                     filter FILTER (from 1) and the files NAME... of DIR
+///     paint           write the dialog to DIR/<sheet>-dialog-<n>.png
 ///
-/// Blank lines and lines starting with # are skipped.
+/// Blank lines and lines starting with # are skipped. The actions play on
+/// the document sheet, or on the device sheet when it is the one asked for.
+struct DialogPictureTarget;
 struct SheetActions {
     std::vector<SheetStep> steps;
     bool ok = false;
+    /// Where the dialogs' pictures go, set when the sheet is shown.
+    std::shared_ptr<DialogPictureTarget> dialogPictures;
 };
 
 /// The actions of a sheet script file, or nothing (the reason goes to

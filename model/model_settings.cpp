@@ -201,7 +201,7 @@ GConfiguration* buildPrinterConfiguration() {
     addSettings(*configuration, kConfigurationId, {203});
     configuration->add(buildOrientations());
     configuration->add(buildResolutions());
-    addSettings(*configuration, kConfigurationId, {294, 929, 983, 200, 391});
+    addSettings(*configuration, kConfigurationId, {294, 929, 983, 200, 391, 237, 568});
     configuration->add(buildTrayOrder());
     configuration->add(buildTrayPapers());
     configuration->add(new GAttributeComposite(kPresetQuicksetsId));

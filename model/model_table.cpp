@@ -206,6 +206,8 @@ constexpr std::array kTable = {
     GModelEntry{593, 198, kValue, 0, "582 to 584 are no preset values", "GPrintQualityFeature", true},
     GModelEntry{610, 198, kValue, 1, "Compactel offered", "GCompactelFeature", true},
     GModelEntry{953, 198, kValue, 0, "lighter images need no line screen", "GLighterImagesFeature", true},
+    GModelEntry{237, 198, kValue, 1, "the printer takes font DIMMs", "GFontDimmWrapper", true},
+    GModelEntry{568, 198, kValue, 1, "the font DIMM controls are usable", "GFontDimmWrapper", true},
     // The default settings.
     GModelEntry{246, 359, kState, kNone, "the document state", "GPcl5e::handleDocumentStart", false},
     GModelEntry{259, 246, GMedia::kClassNumber, kNone, "Letter, 600 dpi, 0 degrees", "the writers' paper", true},

@@ -8,9 +8,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <cstdlib>
 #include <numbers>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -362,18 +364,40 @@ BOOL TextOutW(HDC dc, int x, int y, const WCHAR* text, int count) {
     return ExtTextOutW(dc, x, y, 0, nullptr, text, static_cast<UINT>(count), nullptr);
 }
 
+namespace {
+
+std::mutex gAddedFamiliesLock;
+std::vector<std::u16string> gAddedFamilies;
+
+/// The built-in families and those added since.
+std::vector<std::u16string> screenFamilies() {
+    std::vector<std::u16string> families = {u"Arial", u"Courier New", u"MS Shell Dlg", u"Times New Roman"};
+    const std::lock_guard<std::mutex> hold(gAddedFamiliesLock);
+    families.insert(families.end(), gAddedFamilies.begin(), gAddedFamilies.end());
+    return families;
+}
+
+}  // namespace
+
+void AddScreenFontFamilyW(const WCHAR* family) {
+    if (!family || !*family)
+        return;
+    const std::lock_guard<std::mutex> hold(gAddedFamiliesLock);
+    if (std::find(gAddedFamilies.begin(), gAddedFamilies.end(), family) == gAddedFamilies.end())
+        gAddedFamilies.emplace_back(family);
+}
+
 int EnumFontFamiliesW(HDC dc, const WCHAR* family, FONTENUMPROCW proc, LPARAM data) {
     if (!proc || !withDc(dc, false, [](DeviceContext&) { return true; }))
         return 0;
-    static const char16_t* const kFamilies[] = {u"Arial", u"Courier New", u"MS Shell Dlg", u"Times New Roman"};
     std::vector<LOGFONTW> fonts;
-    for (const char16_t* name : kFamilies) {
+    for (const std::u16string& name : screenFamilies()) {
         if (!family) {
-            fonts.push_back(familyFont(name, FW_NORMAL, 0));
+            fonts.push_back(familyFont(name.c_str(), FW_NORMAL, 0));
         } else if (std::u16string_view(family) == name) {
             for (const LONG weight : {FW_NORMAL, FW_BOLD})
                 for (const BYTE italic : {BYTE{0}, BYTE{1}})
-                    fonts.push_back(familyFont(name, weight, italic));
+                    fonts.push_back(familyFont(name.c_str(), weight, italic));
         }
     }
     int answer = 0;

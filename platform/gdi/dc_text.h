@@ -64,3 +64,6 @@ BOOL TextOutW(HDC dc, int x, int y, const WCHAR* text, int count);
 /// Calls `proc` for every family (null `family`) or every style of the
 /// family; answers the last answer of `proc`, which stops on 0.
 int EnumFontFamiliesW(HDC dc, const WCHAR* family, FONTENUMPROCW proc, LPARAM data);
+/// Where a font installer's new screen font goes: the family joins the
+/// families EnumFontFamiliesW lists, for the rest of the process.
+void AddScreenFontFamilyW(const WCHAR* family);

@@ -11,3 +11,5 @@ std::optional<DialogScript> nextDialogScript();
 std::optional<int> recordMessageBox(MessageBoxRecord box);
 void recordHelpCall(HelpCall call);
 void recordProgramStart(std::string commandLine);
+/// Records the call; the next queued answer, if any.
+std::optional<OpenFileAnswer> recordOpenFileCall(OpenFileCall call);

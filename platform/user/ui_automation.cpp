@@ -33,6 +33,8 @@ struct AutomationState {
     std::vector<std::string> faults;
     std::vector<HelpCall> helpCalls;
     std::vector<std::string> programStarts;
+    std::deque<OpenFileAnswer> openFileAnswers;
+    std::vector<OpenFileCall> openFileCalls;
     std::deque<Posted> posted;
     std::vector<Timer> timers;
     DWORD clock = 0;
@@ -107,6 +109,26 @@ void recordProgramStart(std::string commandLine) {
 std::vector<std::string> takeProgramStarts() {
     std::lock_guard lock(gLock);
     return std::exchange(gState.programStarts, {});
+}
+
+void queueOpenFileAnswer(OpenFileAnswer answer) {
+    std::lock_guard lock(gLock);
+    gState.openFileAnswers.push_back(std::move(answer));
+}
+
+std::optional<OpenFileAnswer> recordOpenFileCall(OpenFileCall call) {
+    std::lock_guard lock(gLock);
+    gState.openFileCalls.push_back(std::move(call));
+    if (gState.openFileAnswers.empty())
+        return std::nullopt;
+    OpenFileAnswer answer = std::move(gState.openFileAnswers.front());
+    gState.openFileAnswers.pop_front();
+    return answer;
+}
+
+std::vector<OpenFileCall> takeOpenFileCalls() {
+    std::lock_guard lock(gLock);
+    return std::exchange(gState.openFileCalls, {});
 }
 
 void queuePostedMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -40,6 +40,28 @@ struct HelpCall {
 std::vector<HelpCall> takeHelpCalls();
 std::vector<std::string> takeProgramStarts();
 
+/// The user's choice in the next GetOpenFileNameW: one file (a directory
+/// and one name) or several (a directory and the names), the filter chosen
+/// (1 the first); `cancel` closes the dialog instead.
+struct OpenFileAnswer {
+    std::u16string directory;
+    std::vector<std::u16string> names;
+    DWORD filterIndex = 1;
+    bool cancel = false;
+};
+void queueOpenFileAnswer(OpenFileAnswer answer);
+/// What a GetOpenFileNameW was asked with.
+struct OpenFileCall {
+    DWORD structSize = 0;
+    std::u16string title;
+    /// The filter pairs, each text and pattern separated by '|'.
+    std::u16string filter;
+    std::u16string initialDirectory;
+    DWORD flags = 0;
+    bool ownerEnabled = true;
+};
+std::vector<OpenFileCall> takeOpenFileCalls();
+
 /// Delivers the posted messages, in order, until none is left (at most
 /// 100000 a call: more is a fault, and the rest are dropped).
 void pumpMessages();

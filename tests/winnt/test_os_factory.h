@@ -36,6 +36,10 @@ public:
     /// adjusted record is not pinned.
     int currentTime(GDateTime& local, GDateTime& adjusted, SHORT& offsetMinutes) override;
     GOSVersion osVersion() override { return fPinnedVersion ? *fPinnedVersion : GOSFactoryNT::osVersion(); }
+    /// The driver directory the test gives, else the module's own.
+    std::u16string moduleDirectory() override {
+        return fModuleDirectory ? *fModuleDirectory : GOSFactoryNT::moduleDirectory();
+    }
 
     HANDLE fHandle = nullptr;
     std::u16string fDataFile;
@@ -46,6 +50,7 @@ public:
     SHORT fPinnedOffset = 0;
     bool fNoTime = false;
     std::optional<GOSVersion> fPinnedVersion;
+    std::optional<std::u16string> fModuleDirectory;
 
 protected:
     TestOSFactory() = default;

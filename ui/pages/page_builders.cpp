@@ -1,6 +1,7 @@
 #include "ui/pages/page_builders.h"
 
 #include "framework/core/persistent.h"
+#include "ui/fontdimm/font_dimm_dialogs.h"
 #include "ui/pages/about_box.h"
 #include "ui/pages/configure_options.h"
 #include "ui/pages/copies_wrapper.h"
@@ -132,6 +133,7 @@ std::unique_ptr<GPropertyPage> buildConfigurePage(PROPSHEETPAGEW* page, GUIConte
     configure->addWrapper(
         new GAllowManualDuplexWrapper(std::make_unique<GAllowManualDuplexFeature>(context), kManualDuplexControls));
     configure->addWrapper(new GPrinterMemoryWrapper(std::make_unique<GPrinterMemoryFeature>(context), kMemoryControls));
+    configure->addWrapper(makeFontDimmWrapper(context).release());
     return configure;
 }
 
