@@ -412,6 +412,51 @@ int GPrinterInstance::hasNamedEntry(const std::string& name, const std::function
     return 0;
 }
 
+namespace {
+
+// Each setting of `source` replaces the value of the setting of the same id
+// in `target`; groups are followed into the target's group of that id, so
+// the tree gains no second copy of any setting.
+void mergeSettings(MPersistent* target, const MPersistent* source) {
+    const auto children = source->createIterator();
+    while (children->advance()) {
+        MPersistent* child = children->current();
+        MPersistent* match = target->findById(child->objectId());
+        if (!match)
+            continue;
+        if (child->asComposite() && match->asComposite())
+            mergeSettings(match, child);
+        else if (GAttribute* attribute = asAttribute(match); attribute && asAttribute(child) && match->isA() == child->isA())
+            attribute->merge(asAttribute(child));
+    }
+}
+
+}  // namespace
+
+int GPrinterInstance::hasNamedEntry(const std::u16string& name, MPersistent* settings) {
+    constexpr DWORD kBundleListId = 369;
+    constexpr DWORD kBundleNameId = 370;
+    constexpr DWORD kBundleSettingsId = 360;
+    MPersistent* list = configurationItem(kBundleListId);
+    if (!settings || !list || !list->asComposite())
+        return 0;
+    std::string narrow;
+    for (const char16_t character : name)
+        narrow += character < 0x80 ? static_cast<char>(character) : '?';
+    const std::string wanted = upperCase(narrow);
+    const auto entries = list->createIterator();
+    while (entries->advance()) {
+        MPersistent* entry = entries->current();
+        const RWCString* text = textOf(entry->findById(kBundleNameId));
+        if (!text || upperCase(std::string(text->data(), text->length())) != wanted)
+            continue;
+        if (const MPersistent* group = entry->findById(kBundleSettingsId))
+            mergeSettings(settings, group);
+        return 1;
+    }
+    return 0;
+}
+
 MPersistent* GPrinterInstance::copyMappedSettingValues(const MPersistent* from, MPersistent* to) {
     constexpr DWORD kSourceGroupId = 362;
     constexpr DWORD kTargetGroupId = 329;
