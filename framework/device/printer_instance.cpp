@@ -414,9 +414,9 @@ int GPrinterInstance::hasNamedEntry(const std::string& name, const std::function
 
 namespace {
 
-// Each setting of `source` replaces the value of the setting of the same id
-// in `target`; groups are followed into the target's group of that id, so
-// the tree gains no second copy of any setting.
+// Each value or text setting of `source` replaces the value of the setting
+// of the same id and kind in `target`; groups are followed into the target's
+// group of that id, so the tree gains no second copy of any setting.
 void mergeSettings(MPersistent* target, const MPersistent* source) {
     const auto children = source->createIterator();
     while (children->advance()) {
@@ -426,8 +426,10 @@ void mergeSettings(MPersistent* target, const MPersistent* source) {
             continue;
         if (child->asComposite() && match->asComposite())
             mergeSettings(match, child);
-        else if (GAttribute* attribute = asAttribute(match); attribute && asAttribute(child) && match->isA() == child->isA())
-            attribute->merge(asAttribute(child));
+        else if (auto* value = dynamic_cast<GValueAttribute*>(match))
+            value->setValue(shortValueOr(child, value->value()));
+        else if (auto* text = dynamic_cast<GStringAttribute*>(match); text && textOf(child))
+            text->setValue(*textOf(child));
     }
 }
 
