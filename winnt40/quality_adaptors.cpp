@@ -10,6 +10,7 @@
 #include "winnt40/match_option_name.h"
 
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -34,6 +35,8 @@ constexpr GOptionRow kQualityOptions[] = {{-1, u"Fast"}, {0, u"Normal"}, {1, u"B
 constexpr GOptionRow kResolutionOptions[] = {{2, u"600dpi"},          {3, u"300dpi"},           {0, u"QUICKDOT_1200"},
                                              {1, u"FINEDOT_1200"},    {4, u"FINEDOT_1200_141"}, {5, u"FINEDOT_1200_180"},
                                              {6, u"FINEDOT_1200_212"}};
+// Dots per inch and the code of the option naming them.
+constexpr std::pair<SHORT, SHORT> kDotsCodes[] = {{600, 2}, {300, 3}};
 
 // A preset's setting (inside `child` when not 0) and where it is copied to
 // (inside `subgroup` of `group` when not 0).
@@ -215,11 +218,21 @@ int GResolutionAdaptor::importValue(MPersistent* root, GAttributeComposite*) {
     return 1;
 }
 
+// After a document-settings import the media adjustment leaves dots per
+// inch in 323, where this key's import leaves a code: 600 and 300 export as
+// the options that name them, so either meaning goes back to the library.
 int GResolutionAdaptor::exportValue(MPersistent* root) {
     const auto settings = resolutionSettings(root);
-    if (!settings || !rowValued((*settings)[0]->value(), kResolutionOptions))
+    if (!settings)
         return 0;
-    exportFirstRow(kResolutionKey, (*settings)[0]->value(), kResolutionOptions);
+    SHORT code = (*settings)[0]->value();
+    for (const auto& [dots, dotsCode] : kDotsCodes) {
+        if (code == dots)
+            code = dotsCode;
+    }
+    if (!rowValued(code, kResolutionOptions))
+        return 0;
+    exportFirstRow(kResolutionKey, code, kResolutionOptions);
     return 1;
 }
 

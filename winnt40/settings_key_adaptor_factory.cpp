@@ -26,10 +26,10 @@ std::pair<const char16_t*, Make> withInstance(const char16_t* feature) {
             }};
 }
 
-// The features whose adaptors have logic of their own.
+// The features whose adaptors have logic of their own; "physical/Bundles"
+// has no feature name: the exchange makes its adaptor itself.
 const std::pair<const char16_t*, Make>& specialKey(size_t index) {
     static const std::pair<const char16_t*, Make> kKeys[] = {
-        withInstance<GBundlesAdaptor>(u"Bundles"),
         withInstance<GUseDiffFirstPageChoiceAdaptor>(u"UseDiffFirstPageChoice"),
         withBridge<GWatermarksAdaptor>(u"Watermarks"),
         withBridge<GNUpChoiceAdaptor>(u"NUpChoice"),
@@ -41,6 +41,7 @@ const std::pair<const char16_t*, Make>& specialKey(size_t index) {
         withBridge<GDuplexAdaptor>(u"Duplex"),
         withBridge<GOutputBinAdaptor>(u"OutputBin"),
         withBridge<GStaplerChoiceAdaptor>(u"StaplerChoice"),
+        withBridge<GStaplingAdaptor>(u"Stapling"),
         withBridge<GPrintColorAsGrayAdaptor>(u"PrintColorAsGray"),
         withInstance<GAccessoryOutputBinsAdaptor>(u"AccessoryOutputBins"),
         withInstance<GOptionalPaperSourcesAdaptor>(u"OptionalPaperSources"),

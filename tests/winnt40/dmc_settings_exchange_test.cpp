@@ -44,6 +44,25 @@ std::string everyUniformKey() {
     return file;
 }
 
+// Every key with logic of its own, and their sub-keys, with no option.
+std::string everySpecialKey() {
+    std::string file;
+    for (const char* key :
+         {"physical/Bundles", "printing/UseDiffFirstPageChoice", "printing/UseDiffFirstPageChoice/BackCoverChoice",
+          "printing/UseDiffFirstPageChoice/MediaTypeRest", "printing/UseDiffFirstPageChoice/InputBinRest",
+          "printing/Watermarks", "printing/Watermarks/WMColor", "printing/Watermarks/WMFont",
+          "printing/Watermarks/WMFontEscapement", "printing/Watermarks/WMFontEscapement/WMCustomAngle",
+          "printing/Watermarks/WMShadeLevel", "printing/NUpChoice", "printing/NUpChoice/NUpBordersChoice",
+          "printing/BookletPrintingChoice", "printing/PaperSize", "printing/FitToOtherSizeChoice",
+          "printing/InputBin", "printing/MediaType", "printing/Duplex", "printing/Duplex/DuplexEdge",
+          "printing/OutputBin", "printing/StaplerChoice", "printing/StaplerChoice/Stapling",
+          "printing/PrintColorAsGray", "physical/AccessoryOutputBins", "physical/OptionalPaperSources",
+          "printing/PrintQuality", "printing/Resolution", "printing/ZQHuewise",
+          "printing/ZQHuewise/ZQHuewise_Text_Halftone", "printing/ZQHuewise/ZQHuewise_ColorOptions_EdgeControl"})
+        file += std::string(key) + "=\n";
+    return file;
+}
+
 bool logged(const DMCCallLog& calls, const std::string& call) {
     return std::find(calls.begin(), calls.end(), call) != calls.end();
 }
@@ -118,6 +137,18 @@ TEST_F(DMCExchangeTest, ImportTakesInstalledOptionsThenDocumentSettingsAndStores
     ASSERT_NE(quickset->findById(291), nullptr);
     EXPECT_EQ(static_cast<GValueAttribute*>(quickset->findById(291))->value(), 3);
     EXPECT_NE(quickset->findById(308), nullptr);
+}
+
+TEST_F(DMCExchangeTest, BundlesComeBeforeTheListedInstalledOptions) {
+    runImport("physical/Bundles=ZQ Laser 4000\nphysical/DuplexUnit=Installed\n");
+    const DMCCallLog calls = fStandIn.takeCalls();
+    const auto listed = std::find(calls.begin(), calls.end(), "DMCEnumFeatures physical");
+    const auto bundles = std::find(calls.begin(), calls.end(), "DMCSetContext physical/Bundles");
+    const auto duplex = std::find(calls.begin(), calls.end(), "DMCSetContext physical/DuplexUnit");
+    ASSERT_NE(bundles, calls.end());
+    EXPECT_LT(listed, bundles);
+    EXPECT_LT(bundles, duplex);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "DMCSetContext physical/Bundles"), 1);
 }
 
 TEST_F(DMCExchangeTest, NoMatchedDocumentSettingStoresNoQuickSet) {
@@ -227,8 +258,8 @@ TEST_F(DMCExchangeTest, RandomAnswersNeverOverrunABuffer) {
     for (unsigned seed = 1; seed <= 40; ++seed) {
         SCOPED_TRACE(seed);
         fStandIn.mutate(seed);
-        runImport(everyUniformKey());
-        fStandIn.rewrite(everyUniformKey());
+        runImport(everyUniformKey() + everySpecialKey());
+        fStandIn.rewrite(everyUniformKey() + everySpecialKey());
         GDMCPrinterExchange(fSettings, fSession, fStandIn.directory()).exportFactorySettings(kPrinter);
         const DMCCallLog calls = fStandIn.takeCalls();
         EXPECT_FALSE(std::any_of(calls.begin(), calls.end(), [](const std::string& c) { return c.starts_with("unprep"); }));
