@@ -11,6 +11,7 @@
 #include "framework/settings/selection_string.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
+#include "graphics/huewise_attribute.h"
 #include "graphics/state.h"
 
 #include <initializer_list>
@@ -80,6 +81,7 @@ MPersistent* documentState() {
     state->add(layout);
     addSettings(*state, kDocumentStateId, {269, 270, 271, 272, 711, 713, 920, 907, 1116, 710, 905, 702});
     addSettings(*state, kDocumentStateId, {570, 571, 574, 577, 578, 580, 581});
+    addSettings(*state, kDocumentStateId, {901, 612, 277, 250, 251, 287, 252, 248, 278, 289, 921, 973, 1029});
     return state;
 }
 
@@ -91,9 +93,10 @@ MPersistent* pageState() {
 
 MPersistent* jobSettings() {
     auto* group = new GAttributeComposite(kJobId);
-    addSettings(*group, kJobId, {291, 292, 255, 585, 293, 261, 262, 264, 710, 306, 1025});
+    addSettings(*group, kJobId, {291, 292, 255, 585, 293, 261, 262, 264, 710, 306, 1025, 304});
+    group->add(new GHuewiseEnhancedAttribute(295));
     auto* namedItem = new GAttributeComposite(kNamedItemId);
-    addSettings(*namedItem, kNamedItemId, {382, 383});
+    addSettings(*namedItem, kNamedItemId, {382, 383, 1112, 403, 388, 393, 398, 399, 400, 386, 387});
     group->add(namedItem);
     return group;
 }
@@ -102,7 +105,7 @@ MPersistent* installableOptions() {
     auto* group = new GAttributeComposite(kInstallableId);
     addSettings(*group, kInstallableId,
                 {518, 442, 307, 925, 918, 308, 245, 310, 311, 239, 317, 441, 915, 316, 315, 318, 275, 274, 213, 451,
-                 197, 613, 520, 202});
+                 197, 613, 520, 202, 927});
     // No form is tied to a tray: every form is offered, through every tray.
     group->add(new GFormToTrayDatabase(kFormToTrayId));
     return group;
@@ -160,6 +163,7 @@ GConfiguration* buildPrinterConfiguration() {
     addSettings(*configuration, kConfigurationId, {401, 445});
     configuration->add(new MAssociationList(950));
     addSettings(*configuration, kConfigurationId, {958, 984});
+    configuration->add(new GAttributeComposite(369));
     configuration->add(buildSettingsGroup());
     configuration->add(new MAssociationList(193));
     configuration->add(buildMemoryTable());
@@ -182,7 +186,7 @@ MPersistent* buildCapabilities() {
 
 MPersistent* buildPaperHandling() {
     auto* group = new GAttributeComposite(kPaperHandlingId);
-    addSettings(*group, kPaperHandlingId, {229, 202, 201, 1011, 204, 231, 980, 226, 441, 232, 233, 234, 236, 700});
+    addSettings(*group, kPaperHandlingId, {229, 313, 202, 201, 1011, 204, 231, 980, 226, 441, 232, 233, 234, 236, 700});
     auto* models = new GAttributeComposite(230);
     for (const char* model : {"PD Laser", "PD Laser XL", "PD Laser PS"})
         models->add(new GStringAttribute(model, 0));

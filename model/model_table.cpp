@@ -29,6 +29,7 @@
 #include "framework/settings/resource_mapping.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
+#include "graphics/huewise_attribute.h"
 #include "graphics/state.h"
 #include "pcl5e/pcl5e.h"
 #include "pipeline/printer.h"
@@ -132,6 +133,8 @@ constexpr std::array kTable = {
     GModelEntry{226, 228, kValue, 0, "", "GPrinterInstance::synchronizeSettings (from 239)", true},
     GModelEntry{441, 228, kValue, 0, "", "GPrinterInstance::synchronizeSettings (from 441)", true},
     GModelEntry{229, 228, kString, kNone, "", "the model the printer-registry agent reported; GTLXRequest", true},
+    GModelEntry{313, 228, kValue, 0, "never auto-configured (2 after a success, 1 after a failure)",
+                "GTLXRequest, GDMCSettingsExchange::isAutoConfigured", true},
     GModelEntry{230, 228, kGroup, kNone, "the models this driver supports", "GTLXRequest (model check)", true},
     GModelEntry{980, 228, kValue, 0, "", "GTLXRequest (prtInputMaxCapacity1)", true},
     GModelEntry{701, 228, kGroup, kNone, "the media names the printer reported", "GTLXRequest", true},
@@ -161,6 +164,7 @@ constexpr std::array kTable = {
                 "GPrinterInstanceNT::refreshFromPrinterData", true},
     GModelEntry{958, 198, kValue, 0, "", "GPrinterInstance::attribute958", false},
     GModelEntry{984, 198, kValue, 1, "device extensions can be installed", "GPrinterInstance::changeExtension", true},
+    GModelEntry{369, 198, kGroup, kNone, "no bundle of installed options", "GBundlesAdaptor, GPrinterInstance::hasNamedEntry", true},
     GModelEntry{359, 198, kGroup, kNone, "the default settings",
                 "GPrinterInstanceNT::buildSettingsGroup360, GPrinterInstance::compactStoreFlag", false},
     // What the DEVMODE's fields are checked against; after group 359, so
@@ -224,6 +228,21 @@ constexpr std::array kTable = {
     GModelEntry{578, 246, kValue, 0, "no Ctrl-D after the trailer", "GPostScript::handleDocumentEnd", true},
     GModelEntry{580, 246, kValue, 0, "image data in hexadecimal", "GPostScript::handleDocumentStart", true},
     GModelEntry{581, 246, kValue, 1, "the error handler prints PostScript errors on the page", "GPostScript::handleDocumentStart", true},
+    // The document settings the configuration-management exchange reads and
+    // writes (group 362 once the document bundle becomes the document group).
+    GModelEntry{901, 246, kValue, 0, "normal print quality", "GPrintQualityAdaptor", true},
+    GModelEntry{612, 246, kValue, 0, "no binding", "GBinderChoiceAdaptor", true},
+    GModelEntry{277, 246, kValue, 0, "patterns never scaled", "GPatternScalingChoiceAdaptor", true},
+    GModelEntry{250, 246, kValue, 0, "resolution enhancement off", "GCrispelChoiceAdaptor", true},
+    GModelEntry{251, 246, kValue, 0, "page protection off", "GCompactelChoiceAdaptor", true},
+    GModelEntry{287, 246, kValue, 0, "job retention off", "GJobRetentionModeChoiceAdaptor", true},
+    GModelEntry{252, 246, kValue, 0, "toner saving off", "GSaverixAdaptor", true},
+    GModelEntry{248, 246, kValue, 0, "automatic output bin", "GOutputBinAdaptor", true},
+    GModelEntry{278, 246, kValue, 0, "no stapling", "GStaplerChoiceAdaptor", true},
+    GModelEntry{289, 246, kValue, 0, "default staple position", "GStaplingAdaptor", true},
+    GModelEntry{921, 246, kValue, 19, "the back cover from the printer's choice of tray", "GInputBinAdaptor", true},
+    GModelEntry{973, 246, kString, kNone, "", "GMediaTypeAdaptor (back cover)", true},
+    GModelEntry{1029, 246, kValue, 0, "no photo media", "GDMCSettingsExchange::adjustResolutionForMedia", true},
     GModelEntry{256, 359, kState, kNone, "the page state", "the stages' page state", false},
     GModelEntry{257, 256, kValue, 1, "copies the driver makes", "GRenderDevice::distributeCopies, GPcl5e page end", true},
     GModelEntry{364, 359, kGroup, kNone, "the job settings", "GRenderDevice::setupJob, createPageStart", false},
@@ -238,9 +257,21 @@ constexpr std::array kTable = {
     GModelEntry{710, 364, kValue, 0, "pages in order", "GRenderDeviceNT::bitmapFromSurface (grey images)", true},
     GModelEntry{306, 364, kValue, 1, "printer set-up asks the printer-registry agent", "GUISession::applyPrinterSetup", true},
     GModelEntry{1025, 364, kValue, 0, "no mini installer at set-up", "GUISession::applyPrinterSetup", true},
+    GModelEntry{304, 364, kValue, 0, "automatic colour control", "GZQHuewiseAdaptor", true},
+    GModelEntry{295, 364, GHuewiseEnhancedAttribute::kClassNumber, kNone, "the colour-control details' defaults",
+                "GZQHuewiseAdaptor", true},
     GModelEntry{379, 364, kGroup, kNone, "the named item (watermark) choice", "GRenderDevice::isNamedItemOn", false},
     GModelEntry{382, 379, kValue, 2, "off", "GRenderDevice::isNamedItemOn", true},
     GModelEntry{383, 379, kString, kNone, "", "GRenderDevice::selectedNamedItem", true},
+    GModelEntry{1112, 379, kValue, 0, "no watermark chosen", "GWatermarksAdaptor", true},
+    GModelEntry{403, 379, kValue, 224, "very light shade", "GWMShadeLevelAdaptor", true},
+    GModelEntry{388, 379, kValue, 0, "regular font style", "GWMFontStyleAdaptor", true},
+    GModelEntry{393, 379, kValue, 1, "diagonal text", "GWMFontEscapementAdaptor", true},
+    GModelEntry{398, 379, kValue, 224, "light grey: red", "GWMColorAdaptor", true},
+    GModelEntry{399, 379, kValue, 224, "light grey: green", "GWMColorAdaptor", true},
+    GModelEntry{400, 379, kValue, 224, "light grey: blue", "GWMColorAdaptor", true},
+    GModelEntry{386, 379, kString, kNone, "Arial", "GWMFontAdaptor", true},
+    GModelEntry{387, 379, kValue, 0, "", "GWMFontAdaptor", true},
     GModelEntry{365, 359, kGroup, kNone, "the installable options", "GPrinterInstance::synchronizeSettings (source)", false},
     GModelEntry{518, 365, kValue, 0, "", "GDIINFO ulNumColors", true},
     GModelEntry{442, 365, kValue, 0, "", "GPcl5e::handleDocumentStart (edge to edge)", true},
@@ -256,6 +287,7 @@ constexpr std::array kTable = {
     GModelEntry{441, 365, kValue, 0, "", "GPrinterInstance::synchronizeSettings", true},
     GModelEntry{915, 365, kValue, 0, "", "GPrinterInstance::synchronizeSettings", true},
     GModelEntry{316, 365, kString, kNone, "", "GPrinterInstance::synchronizeSettings (accessories)", true},
+    GModelEntry{927, 365, kValue, 0, "no bundle", "GBundlesAdaptor", true},
     GModelEntry{315, 365, kString, kNone, "", "GPrinterInstance::synchronizeSettings (accessories)", true},
     GModelEntry{318, 365, kValue, 0, "", "GPrinterInstance::synchronizeSettings (accessories)", true},
     GModelEntry{275, 365, kValue, 0, "", "GPrinterInstance::synchronizeSettings (accessories)", true},

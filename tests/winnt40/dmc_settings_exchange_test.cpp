@@ -101,6 +101,26 @@ protected:
         return exchange.runImport(kPrinter, mode);
     }
 
+    // Exports `settings` through every key, then imports what was written:
+    // the library's text for that import.
+    std::string exportedFile(MPersistent* settings) {
+        fStandIn.rewrite(everyUniformKey() + everySpecialKey());
+        {
+            GDMCPrinterExchange exchange(settings, fSession, fStandIn.directory());
+            EXPECT_EQ(exchange.exportFactorySettings(kPrinter), 1);
+        }
+        std::string file;
+        for (const auto& [exportKey, option] : fStandIn.takeExports()) {
+            std::string importKey = exportKey;
+            for (const GUniformKey& key : uniformKeys()) {
+                if (narrow(key.exportKey) == exportKey)
+                    importKey = narrow(key.key);
+            }
+            file += importKey + "=" + option + "\n";
+        }
+        return file;
+    }
+
     DMCStandIn fStandIn{""};
     HANDLE fUseHandle = nullptr;
     DWORD fHandle = 0;
@@ -232,24 +252,29 @@ TEST_F(DMCExchangeTest, MissingLibraryImportsAndExportsNothing) {
 }
 
 // The library learns the export keys as the import keys of the same
-// features, so what was exported imports back unchanged.
+// features, so what was exported imports back unchanged (the default
+// watermark colour, which no option names, is not exported at all).
 TEST_F(DMCExchangeTest, ExportedDefaultsImportBackUnchanged) {
     const std::unique_ptr<MPersistent> before(fSettings->deepCopy());
-    fStandIn.rewrite(everyUniformKey());
-    {
-        GDMCPrinterExchange exchange(fSettings, fSession, fStandIn.directory());
-        ASSERT_EQ(exchange.exportFactorySettings(kPrinter), 1);
-    }
-    std::string file;
-    for (const auto& [exportKey, option] : fStandIn.takeExports()) {
-        for (const GUniformKey& key : uniformKeys()) {
-            if (narrow(key.exportKey) == exportKey)
-                file += narrow(key.key) + "=" + option + "\n";
-        }
-    }
-    EXPECT_EQ(runImport(file), 1);
-    EXPECT_TRUE(before->equalContents(fSettings)) << file;
+    EXPECT_EQ(runImport(exportedFile(fSettings)), 1);
+    EXPECT_TRUE(before->equalContents(fSettings));
     EXPECT_EQ(value(364, 291), 1);
+}
+
+// The settings the sheets edit hold the document group: every key with a
+// setting there goes out and comes back.
+TEST_F(DMCExchangeTest, EditedSettingsGoThroughEveryKeyAndBack) {
+    const std::unique_ptr<MPersistent> settings = fSession->buildSettingsGroup360();
+    ASSERT_NE(settings->findById(362), nullptr);
+    const std::unique_ptr<MPersistent> before(settings->deepCopy());
+    const std::string file = exportedFile(settings.get());
+    for (const char* key : {"printing/PaperSize=LETTER", "printing/Resolution=600dpi",
+                            "printing/OutputBin=Auto", "printing/Watermarks=None", "printing/ZQHuewise=Automatic",
+                            "printing/NUpChoice=OneUp", "printing/PrintQuality=Normal"})
+        EXPECT_NE(file.find(key), std::string::npos) << key << " in\n" << file;
+    fStandIn.rewrite(file);
+    GDMCPrinterExchange(settings.get(), fSession, fStandIn.directory()).runImport(kPrinter, 0);
+    EXPECT_TRUE(before->equalContents(settings.get())) << file;
 }
 
 // Pseudo-random answers of every length, with or without their 0, for every

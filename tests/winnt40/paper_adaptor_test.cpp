@@ -311,7 +311,8 @@ TEST_F(PaperAdaptorTest, AccessoriesActivateTheirDeviceAndNotInstalledKeepsTheSe
 }
 
 TEST_F(PaperAdaptorTest, BundlesMergeTheNamedEntrysSettingsAndExportByNumber) {
-    auto* list = new GAttributeComposite(369);
+    MPersistent* list = fSession->configuration()->findById(369);
+    ASSERT_NE(list, nullptr) << "the model's bundle list";
     auto* entry = new GAttributeComposite(0);
     entry->add(new GValueAttribute(4, 927));
     entry->add(new GStringAttribute(bundleModels()[3], 370));
@@ -322,7 +323,6 @@ TEST_F(PaperAdaptorTest, BundlesMergeTheNamedEntrysSettingsAndExportByNumber) {
     settings->add(options);
     entry->add(settings);
     list->add(entry);
-    fSession->configuration()->add(list);
 
     value(365, 308, 0);
     value(365, 927, 0);
