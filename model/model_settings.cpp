@@ -11,7 +11,6 @@
 #include "framework/settings/selection_string.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
-#include "graphics/huewise_attribute.h"
 #include "graphics/state.h"
 
 #include <initializer_list>
@@ -81,7 +80,7 @@ MPersistent* documentState() {
     state->add(layout);
     addSettings(*state, kDocumentStateId, {269, 270, 271, 272, 711, 713, 920, 907, 1116, 710, 905, 702});
     addSettings(*state, kDocumentStateId, {570, 571, 574, 577, 578, 580, 581});
-    addSettings(*state, kDocumentStateId, {901, 612, 277, 250, 251, 287, 252, 248, 278, 289, 921, 973, 1029});
+    addSettings(*state, kDocumentStateId, {921, 1029});
     return state;
 }
 
@@ -93,8 +92,7 @@ MPersistent* pageState() {
 
 MPersistent* jobSettings() {
     auto* group = new GAttributeComposite(kJobId);
-    addSettings(*group, kJobId, {291, 292, 255, 585, 293, 261, 262, 264, 710, 306, 1025, 304});
-    group->add(new GHuewiseEnhancedAttribute(295));
+    addSettings(*group, kJobId, {291, 292, 255, 585, 293, 261, 262, 264, 710, 306, 1025});
     auto* namedItem = new GAttributeComposite(kNamedItemId);
     addSettings(*namedItem, kNamedItemId, {382, 383, 1112, 403, 388, 393, 398, 399, 400, 386, 387});
     group->add(namedItem);

@@ -29,7 +29,6 @@
 #include "framework/settings/resource_mapping.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
-#include "graphics/huewise_attribute.h"
 #include "graphics/state.h"
 #include "pcl5e/pcl5e.h"
 #include "pipeline/printer.h"
@@ -229,19 +228,9 @@ constexpr std::array kTable = {
     GModelEntry{580, 246, kValue, 0, "image data in hexadecimal", "GPostScript::handleDocumentStart", true},
     GModelEntry{581, 246, kValue, 1, "the error handler prints PostScript errors on the page", "GPostScript::handleDocumentStart", true},
     // The document settings the configuration-management exchange reads and
-    // writes (group 362 once the document bundle becomes the document group).
-    GModelEntry{901, 246, kValue, 0, "normal print quality", "GPrintQualityAdaptor", true},
-    GModelEntry{612, 246, kValue, 0, "no binding", "GBinderChoiceAdaptor", true},
-    GModelEntry{277, 246, kValue, 0, "patterns never scaled", "GPatternScalingChoiceAdaptor", true},
-    GModelEntry{250, 246, kValue, 0, "resolution enhancement off", "GCrispelChoiceAdaptor", true},
-    GModelEntry{251, 246, kValue, 0, "page protection off", "GCompactelChoiceAdaptor", true},
-    GModelEntry{287, 246, kValue, 0, "job retention off", "GJobRetentionModeChoiceAdaptor", true},
-    GModelEntry{252, 246, kValue, 0, "toner saving off", "GSaverixAdaptor", true},
-    GModelEntry{248, 246, kValue, 0, "automatic output bin", "GOutputBinAdaptor", true},
-    GModelEntry{278, 246, kValue, 0, "no stapling", "GStaplerChoiceAdaptor", true},
-    GModelEntry{289, 246, kValue, 0, "default staple position", "GStaplingAdaptor", true},
+    // writes (group 362 once the document bundle becomes the document group);
+    // those the job header reads stay out, so a default job is unchanged.
     GModelEntry{921, 246, kValue, 19, "the back cover from the printer's choice of tray", "GInputBinAdaptor", true},
-    GModelEntry{973, 246, kString, kNone, "", "GMediaTypeAdaptor (back cover)", true},
     GModelEntry{1029, 246, kValue, 0, "no photo media", "GDMCSettingsExchange::adjustResolutionForMedia", true},
     GModelEntry{256, 359, kState, kNone, "the page state", "the stages' page state", false},
     GModelEntry{257, 256, kValue, 1, "copies the driver makes", "GRenderDevice::distributeCopies, GPcl5e page end", true},
@@ -257,9 +246,6 @@ constexpr std::array kTable = {
     GModelEntry{710, 364, kValue, 0, "pages in order", "GRenderDeviceNT::bitmapFromSurface (grey images)", true},
     GModelEntry{306, 364, kValue, 1, "printer set-up asks the printer-registry agent", "GUISession::applyPrinterSetup", true},
     GModelEntry{1025, 364, kValue, 0, "no mini installer at set-up", "GUISession::applyPrinterSetup", true},
-    GModelEntry{304, 364, kValue, 0, "automatic colour control", "GZQHuewiseAdaptor", true},
-    GModelEntry{295, 364, GHuewiseEnhancedAttribute::kClassNumber, kNone, "the colour-control details' defaults",
-                "GZQHuewiseAdaptor", true},
     GModelEntry{379, 364, kGroup, kNone, "the named item (watermark) choice", "GRenderDevice::isNamedItemOn", false},
     GModelEntry{382, 379, kValue, 2, "off", "GRenderDevice::isNamedItemOn", true},
     GModelEntry{383, 379, kString, kNone, "", "GRenderDevice::selectedNamedItem", true},

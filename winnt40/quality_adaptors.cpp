@@ -202,8 +202,41 @@ std::optional<std::array<GValueAttribute*, 3>> resolutionSettings(MPersistent* r
 
 }  // namespace
 
-// The library names resolutions by code: 323 and 324 take the code itself,
-// not dots per inch, and 325 tells the quick-dot code from the others.
+namespace {
+
+// The largest resolution code; settings above it hold dots per inch.
+constexpr SHORT kLargestCode = 6;
+constexpr SHORT kQuickDotCode = 0;
+constexpr SHORT kFineDotCode = 1;
+constexpr SHORT kQuickDotKind = 2;
+
+SHORT dotsForCode(SHORT code) {
+    for (const auto& [dots, dotsCode] : kDotsCodes) {
+        if (code == dotsCode)
+            return dots;
+    }
+    return 1200;
+}
+
+// The code of the option naming the resolution the settings hold.
+SHORT codeOf(const std::array<GValueAttribute*, 3>& settings) {
+    const SHORT held = settings[0]->value();
+    if (held >= 0 && held <= kLargestCode)
+        return held;
+    for (const auto& [dots, dotsCode] : kDotsCodes) {
+        if (held == dots)
+            return dotsCode;
+    }
+    return settings[2]->value() == kQuickDotKind ? kQuickDotCode : kFineDotCode;
+}
+
+}  // namespace
+
+// The library names resolutions by code, and 325 tells the quick-dot code
+// from the others. Settings that hold a code take the code; the printer's
+// own settings hold dots per inch, which the writers send, so there the
+// code's dots per inch are stored: a code in their place would print at 2
+// dots per inch.
 int GResolutionAdaptor::importValue(MPersistent* root, GAttributeComposite*) {
     const auto settings = resolutionSettings(root);
     if (!settings)
@@ -212,24 +245,19 @@ int GResolutionAdaptor::importValue(MPersistent* root, GAttributeComposite*) {
     const GOptionRow* row = option ? rowNamed(*option, kResolutionOptions) : nullptr;
     if (!row)
         return 0;
-    (*settings)[0]->setValue(row->value);
-    (*settings)[1]->setValue(row->value);
-    (*settings)[2]->setValue(row->value == 0 ? 2 : 1);
+    const bool holdsDots = (*settings)[0]->value() > kLargestCode;
+    const SHORT stored = holdsDots ? dotsForCode(row->value) : row->value;
+    (*settings)[0]->setValue(stored);
+    (*settings)[1]->setValue(stored);
+    (*settings)[2]->setValue(row->value == kQuickDotCode ? kQuickDotKind : 1);
     return 1;
 }
 
-// After a document-settings import the media adjustment leaves dots per
-// inch in 323, where this key's import leaves a code: 600 and 300 export as
-// the options that name them, so either meaning goes back to the library.
 int GResolutionAdaptor::exportValue(MPersistent* root) {
     const auto settings = resolutionSettings(root);
     if (!settings)
         return 0;
-    SHORT code = (*settings)[0]->value();
-    for (const auto& [dots, dotsCode] : kDotsCodes) {
-        if (code == dots)
-            code = dotsCode;
-    }
+    const SHORT code = codeOf(*settings);
     if (!rowValued(code, kResolutionOptions))
         return 0;
     exportFirstRow(kResolutionKey, code, kResolutionOptions);

@@ -269,8 +269,8 @@ TEST_F(DMCExchangeTest, EditedSettingsGoThroughEveryKeyAndBack) {
     const std::unique_ptr<MPersistent> before(settings->deepCopy());
     const std::string file = exportedFile(settings.get());
     for (const char* key : {"printing/PaperSize=LETTER", "printing/Resolution=600dpi",
-                            "printing/OutputBin=Auto", "printing/Watermarks=None", "printing/ZQHuewise=Automatic",
-                            "printing/NUpChoice=OneUp", "printing/PrintQuality=Normal"})
+                            "printing/Watermarks=None",
+                            "printing/NUpChoice=OneUp", "printing/PrintQuality=Best"})
         EXPECT_NE(file.find(key), std::string::npos) << key << " in\n" << file;
     fStandIn.rewrite(file);
     GDMCPrinterExchange(settings.get(), fSession, fStandIn.directory()).runImport(kPrinter, 0);

@@ -125,11 +125,13 @@ TEST_F(QualityAdaptorTest, ResolutionStoresTheOptionCodeInTheResolutionGroup) {
         SHORT code;
         SHORT kind;
     } cases[] = {{"600dpi", 1, 2, 1},       {"300dpi", 1, 3, 1},           {"QUICKDOT_1200", 1, 0, 2},
-                 {"FINEDOT_1200", 1, 1, 1}, {"FINEDOT_1200_212", 1, 6, 1}, {"1200dpi", 0, kUntouched, kUntouched}};
+                 {"FINEDOT_1200", 1, 1, 1}, {"FINEDOT_1200_212", 1, 6, 1}, {"1200dpi", 0, 4, 4}};
     for (const auto& test : cases) {
         SCOPED_TRACE(test.option);
         fTree = std::make_unique<GConfiguration>(198);
         holdQualityTargets();
+        for (const DWORD id : {323u, 324u, 325u})
+            static_cast<GValueAttribute*>(fTree->findById(249)->findById(id))->setValue(4);
         offer(std::string("printing/Resolution=") + test.option + "\n");
         EXPECT_EQ(GResolutionAdaptor(&fBridge).importValue(fTree.get(), &fImported), test.answer);
         EXPECT_EQ(resolution(323), test.code);
@@ -141,6 +143,30 @@ TEST_F(QualityAdaptorTest, ResolutionStoresTheOptionCodeInTheResolutionGroup) {
         }
     }
     EXPECT_EQ(fImported.entries(), 0u);
+}
+
+// The printer's own settings hold dots per inch, which the writers send:
+// they take the option's dots, never its code.
+TEST_F(QualityAdaptorTest, ResolutionInDotsPerInchStaysInDotsPerInch) {
+    const struct {
+        const char* option;
+        SHORT dots;
+        SHORT kind;
+    } cases[] = {{"600dpi", 600, 1}, {"300dpi", 300, 1}, {"QUICKDOT_1200", 1200, 2}, {"FINEDOT_1200", 1200, 1}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.option);
+        fTree = std::make_unique<GConfiguration>(198);
+        holdQualityTargets();
+        for (const DWORD id : {323u, 324u})
+            static_cast<GValueAttribute*>(fTree->findById(249)->findById(id))->setValue(600);
+        offer(std::string("printing/Resolution=") + test.option + "\n");
+        EXPECT_EQ(GResolutionAdaptor(&fBridge).importValue(fTree.get(), &fImported), 1);
+        EXPECT_EQ(resolution(323), test.dots);
+        EXPECT_EQ(resolution(324), test.dots);
+        EXPECT_EQ(resolution(325), test.kind);
+        EXPECT_EQ(GResolutionAdaptor(&fBridge).exportValue(fTree.get()), 1);
+        EXPECT_EQ(exports(), (DMCExports{{"printing/Resolution", test.option}}));
+    }
 }
 
 TEST_F(QualityAdaptorTest, ResolutionNeedsAllThreeSettings) {
