@@ -36,6 +36,32 @@ constexpr std::array<std::pair<SHORT, SHORT>, 3> kSources = {{{1, 3}, {2, 4}, {3
 
 }  // namespace
 
+namespace {
+
+// What the PCL XL user-interface library answers of the printer (its
+// further device capabilities).
+constexpr DWORD kStaplerId = 311;
+constexpr DWORD kPrinterMemoryId = 925;
+constexpr DWORD kPrintRateId = 976;
+constexpr DWORD kGreyPrintRateId = 1024;
+constexpr DWORD kPersonalityId = 560;
+constexpr SHORT kPrinterMemoryKilobytes = 16384;
+constexpr SHORT kPagesPerMinute = 24;
+constexpr const char* kPersonality = "PCL XL";
+
+}  // namespace
+
+// Placed first, so that a search of the configuration finds them before
+// the installable options' copies of 311 and 925 inside the settings.
+void addPclXlCapabilities(GConfiguration& configuration) {
+    configuration.prepend(new GStringAttribute(kPersonality, kPersonalityId));
+    // No rate of its own for grey pages: the printer's rate holds.
+    configuration.prepend(new GValueAttribute(0, kGreyPrintRateId));
+    configuration.prepend(new GValueAttribute(kPagesPerMinute, kPrintRateId));
+    configuration.prepend(new GValueAttribute(kPrinterMemoryKilobytes, kPrinterMemoryId));
+    configuration.prepend(new GValueAttribute(0, kStaplerId));
+}
+
 void addLynxelProtocol(GConfiguration& configuration) {
     configuration.add(new GValueAttribute(kProtocolClass, kProtocolClassId));
     configuration.add(new GValueAttribute(kProtocolRevision, kProtocolRevisionId));

@@ -112,7 +112,7 @@ MPersistent* documentState() {
     state->add(layout);
     addSettings(*state, kDocumentStateId, {269, 270, 271, 272, 711, 713, 920, 907, 1116, 710, 905, 702});
     addSettings(*state, kDocumentStateId, {570, 571, 574, 577, 578, 580, 581});
-    addSettings(*state, kDocumentStateId, {248, 250, 251, 252, 277, 278, 910, 287, 240});
+    addSettings(*state, kDocumentStateId, {248, 250, 251, 252, 277, 278, 910, 287, 240, 921, 1029});
     state->add(qualityPreset(kCustomQualityId));
     return state;
 }
@@ -128,7 +128,7 @@ MPersistent* jobSettings() {
     addSettings(*group, kJobId, {291, 292, 255, 585, 293, 261, 262, 264, 710, 306, 1025});
     addSettings(*group, kJobId, {258, 263});
     auto* namedItem = new GAttributeComposite(kNamedItemId);
-    addSettings(*namedItem, kNamedItemId, {382, 383});
+    addSettings(*namedItem, kNamedItemId, {382, 383, 1112, 403, 388, 393, 398, 399, 400, 386, 387});
     group->add(namedItem);
     return group;
 }
@@ -137,7 +137,7 @@ MPersistent* installableOptions() {
     auto* group = new GAttributeComposite(kInstallableId);
     addSettings(*group, kInstallableId,
                 {518, 442, 307, 925, 918, 308, 245, 310, 311, 239, 317, 441, 915, 316, 315, 318, 275, 274, 213, 451,
-                 197, 613, 520, 202});
+                 197, 613, 520, 202, 927});
     // No form is tied to a tray: every form is offered, through every tray.
     group->add(new GFormToTrayDatabase(kFormToTrayId));
     return group;
@@ -195,6 +195,7 @@ GConfiguration* buildPrinterConfiguration() {
     addSettings(*configuration, kConfigurationId, {401, 445});
     configuration->add(new MAssociationList(950));
     addSettings(*configuration, kConfigurationId, {958, 984});
+    configuration->add(new GAttributeComposite(369));
     configuration->add(buildSettingsGroup());
     configuration->add(new MAssociationList(193));
     configuration->add(buildMemoryTable());
@@ -220,7 +221,7 @@ MPersistent* buildCapabilities() {
 
 MPersistent* buildPaperHandling() {
     auto* group = new GAttributeComposite(kPaperHandlingId);
-    addSettings(*group, kPaperHandlingId, {229, 202, 201, 1011, 204, 231, 980, 226, 441, 232, 233, 234, 236, 700});
+    addSettings(*group, kPaperHandlingId, {229, 313, 202, 201, 1011, 204, 231, 980, 226, 441, 232, 233, 234, 236, 700});
     auto* models = new GAttributeComposite(230);
     for (const char* model : {"PD Laser", "PD Laser XL", "PD Laser PS"})
         models->add(new GStringAttribute(model, 0));

@@ -59,6 +59,8 @@ std::unique_ptr<MPersistent> buildPrinterModel(ModelLanguage language) {
 MPersistent* buildSettingsRoot(ModelLanguage language) {
     auto* root = new GConfiguration(kSettingsRootId);
     GConfiguration* configuration = buildPrinterConfiguration();
+    if (language == ModelLanguage::kPclxl)
+        addPclXlCapabilities(*configuration);
     root->add(buildPrinterStage(configuration, language));
     root->add(configuration);
     return root;

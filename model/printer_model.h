@@ -149,6 +149,9 @@ MPersistent* buildOrientations();
 MPersistent* buildResolutions();
 /// Adds the PCL XL writer's protocol class 2 and revision 1 (561, 562).
 void addLynxelProtocol(GConfiguration& configuration);
+/// The stapler, memory, print rates and personality name the PCL XL
+/// user-interface library reports, ahead of the configuration's settings.
+void addPclXlCapabilities(GConfiguration& configuration);
 /// The PCL XL writer's media sizes (192): media id to the size's name.
 MPersistent* buildMediaSizeNames();
 /// The PCL XL writer's trays (85): source code to MediaSource code.

@@ -4,7 +4,10 @@
 #include "framework/services/os_version.h"
 #include "framework/settings/attribute_composite.h"
 #include "framework/settings/value_attribute.h"
+#include "framework/settings/string_attribute.h"
 #include "winnt40/dmc_buffer.h"
+#include "winnt40/finishing_adaptors.h"
+#include "winnt40/paper_adaptors.h"
 #include "winnt40/settings_key_adaptor.h"
 #include "winnt40/settings_key_adaptor_factory.h"
 
@@ -18,6 +21,16 @@ constexpr size_t kTokenRoom = 254;
 constexpr int kNTFamily = 4;
 constexpr const char16_t* kPrintersKey = u"System\\CurrentControlSet\\Control\\Print\\Printers\\";
 constexpr const char16_t* kConnectionsKey = u"Printers\\Connections\\";
+constexpr DWORD kDocumentGroup = 362;
+constexpr DWORD kJobGroup = 364;
+constexpr DWORD kQualityId = 901;
+constexpr DWORD kResolutionGroup = 249;
+constexpr DWORD kMediaId = 261;
+constexpr DWORD kDifferentFirstPageId = 264;
+constexpr DWORD kPhotoMediaId = 1029;
+constexpr size_t kPhotoMediaRows[] = {30, 31, 32, 35, 36};
+constexpr SHORT kFineDots = 600;
+constexpr SHORT kPlainDots = 300;
 
 std::u16string libraryDirectoryOr(const std::u16string& directory) {
     if (!directory.empty())
@@ -40,11 +53,14 @@ GDMCSettingsExchange::~GDMCSettingsExchange() {
         GDMCSettingsExchange::saveDMCQuickset(fImported.get());
 }
 
-int32_t GDMCSettingsExchange::forEachFeature(const std::u16string& context, const AdaptorCall& each) {
+int32_t GDMCSettingsExchange::forEachFeature(const std::u16string& context, const AdaptorCall& each,
+                                             const std::function<void()>& first) {
     GDMCBuffer list(kListRoom);
     const int32_t listed = fBridge->enumFeatures(context.c_str(), list.data());
     if (!listed)
         return listed;
+    if (first && listed == 1)
+        first();
     GDMCBuffer token(kTokenRoom);
     while (fBridge->enumListToken(token.data(), list.data())) {
         if (const std::unique_ptr<GSettingsKeyAdaptor> adaptor =
@@ -58,9 +74,9 @@ int32_t GDMCSettingsExchange::forEachFeature(const std::u16string& context, cons
 int GDMCSettingsExchange::importPhysical() {
     if (!fBridge->ready())
         return 0;
-    const int32_t listed = forEachFeature(u"physical", [this](GSettingsKeyAdaptor& adaptor) {
-        return adaptor.importValue(fRoot, fImported.get());
-    });
+    const int32_t listed = forEachFeature(
+        u"physical", [this](GSettingsKeyAdaptor& adaptor) { return adaptor.importValue(fRoot, fImported.get()); },
+        [this] { GBundlesAdaptor(fBridge.get(), fInstance).importValue(fRoot, fImported.get()); });
     return listed == 1 ? 1 : 0;
 }
 
@@ -71,14 +87,55 @@ int GDMCSettingsExchange::importPrinting() {
             fPrintingImported = 1;
         return imported;
     });
-    return listed ? 1 : 0;
+    if (!listed)
+        return 0;
+    adjustResolutionForMedia();
+    return 1;
+}
+
+namespace {
+
+MPersistent* itemIn(MPersistent* group, DWORD id) {
+    return group ? group->findById(id) : nullptr;
+}
+
+}  // namespace
+
+void GDMCSettingsExchange::adjustResolutionForMedia() {
+    MPersistent* document = itemIn(fRoot, kDocumentGroup);
+    MPersistent* job = itemIn(fRoot, kJobGroup);
+    MPersistent* resolution = itemIn(document, kResolutionGroup);
+    auto* quality = dynamic_cast<GValueAttribute*>(itemIn(document, kQualityId));
+    auto* dotsX = dynamic_cast<GValueAttribute*>(itemIn(resolution, 323));
+    auto* dotsY = dynamic_cast<GValueAttribute*>(itemIn(resolution, 324));
+    auto* media = dynamic_cast<GStringAttribute*>(itemIn(job, kMediaId));
+    auto* different = dynamic_cast<GValueAttribute*>(itemIn(job, kDifferentFirstPageId));
+    if (!quality || !dotsX || !dotsY || !media || !different)
+        return;
+    const std::string name(media->value().data(), media->value().length());
+    const bool draft = different->value() != 1 && quality->value() != 0 && quality->value() != 1 && name == "Plain";
+    for (const size_t row : kPhotoMediaRows) {
+        auto* photo = dynamic_cast<GValueAttribute*>(itemIn(document, kPhotoMediaId));
+        if (photo && name == mediaOptions()[row].name) {
+            photo->setValue(1);
+            fImported->add(photo->deepCopy());
+        }
+    }
+    for (GValueAttribute* dots : {dotsX, dotsY}) {
+        dots->setValue(draft ? kPlainDots : kFineDots);
+        fImported->add(dots->deepCopy());
+    }
 }
 
 int GDMCSettingsExchange::exportContext(const std::u16string& context) {
     if (!fBridge->ready())
         return 0;
-    const int32_t listed =
-        forEachFeature(context, [this](GSettingsKeyAdaptor& adaptor) { return adaptor.exportValue(fRoot); });
+    const int32_t listed = forEachFeature(
+        context, [this](GSettingsKeyAdaptor& adaptor) { return adaptor.exportValue(fRoot); },
+        [&] {
+            if (context == u"factory/physical")
+                GBundlesAdaptor(fBridge.get(), fInstance).exportValue(fRoot);
+        });
     return listed == 1 ? 1 : 0;
 }
 

@@ -55,8 +55,13 @@ public:
 protected:
     using AdaptorCall = std::function<int(GSettingsKeyAdaptor&)>;
     /// Lists the features of `context` and calls `each` on an adaptor for
-    /// every feature that has one; answers what the listing answered.
-    int32_t forEachFeature(const std::u16string& context, const AdaptorCall& each);
+    /// every feature that has one, after `first` when the listing answered
+    /// 1; answers what the listing answered.
+    int32_t forEachFeature(const std::u16string& context, const AdaptorCall& each,
+                           const std::function<void()>& first = {});
+    /// After a document-settings import: 300 or 600 dots per inch by the
+    /// quality and media, and the photo-media flag.
+    void adjustResolutionForMedia();
 
     MPersistent* fRoot;  // borrowed
     std::u16string fExchangePrinterName;

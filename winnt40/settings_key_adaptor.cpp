@@ -2,17 +2,22 @@
 
 #include "framework/settings/attribute_composite.h"
 #include "framework/settings/configuration.h"
+#include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 #include "winnt40/dmc_bridge.h"
 #include "winnt40/dmc_buffer.h"
+#include "winnt40/match_option_name.h"
 
 #include <algorithm>
 #include <charconv>
+#include <vector>
 
 namespace {
 
 // The number conversions' buffers, as the library's callers size them.
 constexpr size_t kNumberBytes = 64;
+constexpr DWORD kPrinterOptionsId = 366;
+constexpr DWORD kLockedSettingsId = 1102;
 
 }  // namespace
 
@@ -65,4 +70,65 @@ int32_t GSettingsKeyAdaptor::exportNumber(const std::u16string& key, DWORD value
 void GSettingsKeyAdaptor::addCopy(GAttributeComposite* imported, const MPersistent* setting) {
     if (imported && setting)
         imported->add(setting->deepCopy());
+}
+
+GValueAttribute* GSettingsKeyAdaptor::valueOf(MPersistent* item) {
+    return item && item->isKindOf(GValueAttribute::kClassNumber) ? static_cast<GValueAttribute*>(item) : nullptr;
+}
+
+GStringAttribute* GSettingsKeyAdaptor::stringOf(MPersistent* item) {
+    return item && item->isKindOf(GStringAttribute::kClassNumber) ? static_cast<GStringAttribute*>(item) : nullptr;
+}
+
+const GOptionRow* GSettingsKeyAdaptor::rowNamed(const std::u16string& option, std::span<const GOptionRow> rows) {
+    for (const GOptionRow& row : rows) {
+        if (matchOptionName(option.c_str(), row.name))
+            return &row;
+    }
+    return nullptr;
+}
+
+const GOptionRow* GSettingsKeyAdaptor::rowValued(SHORT value, std::span<const GOptionRow> rows) {
+    for (const GOptionRow& row : rows) {
+        if (row.value == value)
+            return &row;
+    }
+    return nullptr;
+}
+
+int32_t GSettingsKeyAdaptor::exportFirstRow(const std::u16string& key, SHORT value, std::span<const GOptionRow> rows) {
+    const GOptionRow* row = rowValued(value, rows);
+    return row && fBridge ? fBridge->setExport(key.c_str(), row->name) : 0;
+}
+
+int GSettingsKeyAdaptor::exportUntilAccepted(const std::u16string& key, SHORT value, std::span<const GOptionRow> rows) {
+    for (const GOptionRow& row : rows) {
+        if (row.value == value && fBridge && fBridge->setExport(key.c_str(), row.name))
+            return 1;
+    }
+    return 0;
+}
+
+void GSettingsKeyAdaptor::recordLock(MPersistent* root, const std::u16string& key, size_t room, DWORD lockedId,
+                                     bool strict) {
+    GDMCBuffer buffer(room);
+    const int32_t answer = fBridge ? fBridge->getNamedFeatureAttribute(key.c_str(), u"lock", buffer.data()) : 0;
+    if (strict ? answer != 1 : answer == 0)
+        return;
+    const std::u16string text = buffer.text();
+    if (text != u"TRUE" && text != u"true")
+        return;
+    // The model keeps the list beside group 366 rather than inside it: any
+    // list 1102 of the tree serves once the group is there.
+    MPersistent* locked = root && root->findById(kPrinterOptionsId) ? root->findById(kLockedSettingsId) : nullptr;
+    if (locked)
+        locked->add(new GValueAttribute(static_cast<SHORT>(lockedId), 0));
+}
+
+std::string GSettingsKeyAdaptor::narrowOption(const std::u16string& option, size_t room) {
+    std::vector<char> narrow(room + 1, ' ');
+    narrow[room] = 0;
+    fBridge->wideToChar(narrow.data(), option.c_str());
+    narrow[room] = 0;
+    return std::string(narrow.data());
 }

@@ -8,13 +8,21 @@
 #include "platform/win32/windows_types.h"
 
 #include <optional>
+#include <span>
 #include <string>
 
 class GAttributeComposite;
 class GConfiguration;
 class GDMCBridge;
+class GStringAttribute;
 class GValueAttribute;
 class MPersistent;
+
+/// One row of an option table: a setting's value and the option naming it.
+struct GOptionRow {
+    SHORT value;
+    const WCHAR* name;
+};
 
 class GSettingsKeyAdaptor {
 public:
@@ -44,6 +52,25 @@ protected:
     int32_t exportNumber(const std::u16string& key, DWORD value);
     /// Adds a deep copy of `setting` to `imported`.
     static void addCopy(GAttributeComposite* imported, const MPersistent* setting);
+    /// `item` as a value (string) setting, or null.
+    static GValueAttribute* valueOf(MPersistent* item);
+    static GStringAttribute* stringOf(MPersistent* item);
+    /// The first row that `option` names, or null.
+    static const GOptionRow* rowNamed(const std::u16string& option, std::span<const GOptionRow> rows);
+    /// The first row carrying `value`, or null.
+    static const GOptionRow* rowValued(SHORT value, std::span<const GOptionRow> rows);
+    /// Writes the first row of `value` under `key`: the library's answer,
+    /// 0 when no row carries the value.
+    int32_t exportFirstRow(const std::u16string& key, SHORT value, std::span<const GOptionRow> rows);
+    /// Writes the rows of `value` under `key` until the library accepts
+    /// one: 1 when one was accepted.
+    int exportUntilAccepted(const std::u16string& key, SHORT value, std::span<const GOptionRow> rows);
+    /// When the library marks `key` locked ("TRUE" or "true"), adds `lockedId`
+    /// to the locked settings (list 1102, with group 366). `strict` takes only
+    /// an answer of 1 from the library, otherwise any non-zero answer.
+    void recordLock(MPersistent* root, const std::u16string& key, size_t room, DWORD lockedId, bool strict);
+    /// The narrow form of an option, cut to `room` bytes.
+    std::string narrowOption(const std::u16string& option, size_t room);
 
     GDMCBridge* fBridge;  // borrowed from the exchange
 };

@@ -209,19 +209,28 @@ MPersistent* GUISession::currentDocumentSettings() {
 // ---- the property-sheet record ----
 
 GUIData* GUISession::createUIData() {
-    auto record = std::make_unique<GUIData>();
-    *record = {};
-    record->size = sizeof(GUIData);
-    record->instance = this;
-    GOSFactory* factory = GOSFactory::instance();
     std::unique_ptr<MPersistent> settings = buildDocumentSettings();
-    if (!factory || !settings)
+    if (!settings)
         return nullptr;
     // The pages show whether the printer can be asked for its options.
     settings::setValue(settings.get(), kAutoConfigurationId,
                        GProviderRegistry::instance().countSupporting(kAutoConfigurationMask) > 0 ? 1 : 0);
+    GUIData* record = createUIData(settings.get());
+    if (record)
+        settings.release();
+    return record;
+}
+
+GUIData* GUISession::createUIData(MPersistent* settings) {
+    GOSFactory* factory = GOSFactory::instance();
+    if (!factory || !settings)
+        return nullptr;
+    auto record = std::make_unique<GUIData>();
+    *record = {};
+    record->size = sizeof(GUIData);
+    record->instance = this;
     record->version = new GOSVersion(factory->osVersion());
-    record->documentSettings = settings.release();
+    record->documentSettings = settings;
     record->peripheral = printerPeripheral();
     record->module = factory->moduleHandle();
     record->applyState = kApplyStateCreated;

@@ -131,6 +131,8 @@ public:
 
     // ---- the property-sheet record ----
     GUIData* createUIData();
+    /// A record over `settings`, which the record takes over.
+    GUIData* createUIData(MPersistent* settings);
     void deleteUIData(GUIData* record);
     GUIData* uiData() const { return fUIData.get(); }
     void setSheetHandle(DWORD handle) { fSheetHandle = handle; }
@@ -205,6 +207,8 @@ protected:
     /// extension modules then take the configured settings: 1 when any
     /// changed them, else the configuration's status.
     WORD loadSettingsObject(int flag) override;
+    /// Stores the paper-handling pool after the printer configured itself.
+    void keepReportedDevices();
     /// Imports the settings the configuration-management library holds for
     /// the printer into the document settings: 1 when it did.
     virtual int runSettingsImport(const std::u16string& printerName, int mode);

@@ -7,6 +7,7 @@
 #include "framework/device/device_font_list_composite.h"
 #include "framework/core/persistent.h"
 #include "framework/services/os_factory.h"
+#include "framework/settings/configuration.h"
 #include "framework/services/string_conversion.h"
 #include "platform/gdi/device_context.h"
 #include "platform/gdi/devmode.h"
@@ -37,6 +38,9 @@ constexpr DWORD kBookletId = 279;
 constexpr DWORD kMiniInstallerId = 1025;
 constexpr DWORD kAutoConfigureId = 306;
 constexpr DWORD kExchangeId = 1100;
+constexpr DWORD kPaperHandlingGroupId = 228;
+constexpr DWORD kAutoConfigurationId = 313;
+constexpr SHORT kConfiguredByPrinter = 2;
 constexpr DWORD kEndOfPassEscape = 0x303EB8EE;
 constexpr DWORD kEndOfPassTag = 0xCFC14711;
 constexpr DWORD kInstructionsSheet = 0x789A;
@@ -290,13 +294,29 @@ WORD GUISession::loadSettingsObject(int flag) {
     const WORD status = GPrinterInstance::loadSettingsObject(flag);
     if (status != 0 || flag != 0)
         return status;
-    GUIData* record = createUIData();
+    keepReportedDevices();
+    // The modules copy what the printer reported into the settings the
+    // set-up goes on to store; a fresh copy would be built by applying the
+    // stored options, which turns the reported devices off again.
+    GUIData* record = createUIData(currentDocumentSettings());
     if (!record)
         return status;
     GCPSOSUI glue;
     const WORD changed = glue.configToSettings(record);
+    record->documentSettings = nullptr;  // borrowed
     deleteUIData(record);
     return changed != 0 ? 1 : status;
+}
+
+// The devices, parts and bin names the printer reported live in the
+// configuration, which the next process reads afresh from the data file:
+// the pool is stored with the printer, where every load restores it from.
+void GUISession::keepReportedDevices() {
+    GOSFactory* factory = GOSFactory::instance();
+    const MPersistent* pool = paperHandlingPool();
+    const MPersistent* paperHandling = configuration() ? configuration()->findById(kPaperHandlingGroupId) : nullptr;
+    if (factory && pool && settings::valueOr(paperHandling, kAutoConfigurationId, 0) == kConfiguredByPrinter)
+        factory->storeObject(this, u"ZEZBinPool", pool);
 }
 
 // ---- printer events ----

@@ -7,11 +7,6 @@
 
 #include <span>
 
-struct GOptionRow {
-    SHORT value;
-    const WCHAR* name;
-};
-
 struct GUniformKey {
     enum class Kind { kTable, kNumber, kScale, kFlag };
     enum class Quickset { kNone, kCopy, kNewValue };

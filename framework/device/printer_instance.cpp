@@ -412,6 +412,53 @@ int GPrinterInstance::hasNamedEntry(const std::string& name, const std::function
     return 0;
 }
 
+namespace {
+
+// Each value or text setting of `source` replaces the value of the setting
+// of the same id and kind in `target`; groups are followed into the target's
+// group of that id, so the tree gains no second copy of any setting.
+void mergeSettings(MPersistent* target, const MPersistent* source) {
+    const auto children = source->createIterator();
+    while (children->advance()) {
+        MPersistent* child = children->current();
+        MPersistent* match = target->findById(child->objectId());
+        if (!match)
+            continue;
+        if (child->asComposite() && match->asComposite())
+            mergeSettings(match, child);
+        else if (auto* value = dynamic_cast<GValueAttribute*>(match))
+            value->setValue(shortValueOr(child, value->value()));
+        else if (auto* text = dynamic_cast<GStringAttribute*>(match); text && textOf(child))
+            text->setValue(*textOf(child));
+    }
+}
+
+}  // namespace
+
+int GPrinterInstance::hasNamedEntry(const std::u16string& name, MPersistent* settings) {
+    constexpr DWORD kBundleListId = 369;
+    constexpr DWORD kBundleNameId = 370;
+    constexpr DWORD kBundleSettingsId = 360;
+    MPersistent* list = configurationItem(kBundleListId);
+    if (!settings || !list || !list->asComposite())
+        return 0;
+    std::string narrow;
+    for (const char16_t character : name)
+        narrow += character < 0x80 ? static_cast<char>(character) : '?';
+    const std::string wanted = upperCase(narrow);
+    const auto entries = list->createIterator();
+    while (entries->advance()) {
+        MPersistent* entry = entries->current();
+        const RWCString* text = textOf(entry->findById(kBundleNameId));
+        if (!text || upperCase(std::string(text->data(), text->length())) != wanted)
+            continue;
+        if (const MPersistent* group = entry->findById(kBundleSettingsId))
+            mergeSettings(settings, group);
+        return 1;
+    }
+    return 0;
+}
+
 MPersistent* GPrinterInstance::copyMappedSettingValues(const MPersistent* from, MPersistent* to) {
     constexpr DWORD kSourceGroupId = 362;
     constexpr DWORD kTargetGroupId = 329;

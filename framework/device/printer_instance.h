@@ -116,6 +116,10 @@ public:
     /// Hands item 370 of the first child of item 360 whose item 369 names
     /// `name` (case-insensitively) to `visitor`: 1, else 0.
     virtual int hasNamedEntry(const std::string& name, const std::function<void(MPersistent*)>& visitor);
+    /// Finds the entry of list 369 whose name 370 equals `name` (both in
+    /// upper case) and brings `settings` to the values of the entry's group
+    /// 360, setting by setting of the same id: 1 for a found entry, else 0.
+    virtual int hasNamedEntry(const std::u16string& name, MPersistent* settings);
     virtual SHORT mapFormId(const MPersistent*, SHORT formId) { return formId; }
     /// Copies the page-layout values 266, 267 and 268 from group 362 of
     /// `from` to group 329 of `to`, each where both items exist; answers `to`.

@@ -292,6 +292,39 @@ TEST_F(HostProperties, FinishingSettingsRepaintOnlyTheirGroup) {
         EXPECT_LE(box[2], c.within[2]);
         EXPECT_LE(box[3], c.within[3]);
     }
+// host/dmc_settings.txt offers landscape and two copies: installed with it,
+// the printer's set-up imports them and the Basics page shows them; the
+// other pages look as before.
+TEST_F(HostProperties, SettingsImportedAtInstallShowOnTheBasicsPage) {
+    const std::filesystem::path before = fRoot.path() / "before";
+    ASSERT_EQ(runHost("properties --sheet document --png '" + before.string() + "'").exitCode, 0);
+    const std::string dataFile = (fRoot.path() / "pcl5e.pmd").string();
+    const HostRun install =
+        runHost("install --data '" + dataFile + "' --dmc '" + PD_SOURCE_DIR + "/host/dmc_settings.txt'");
+    ASSERT_EQ(install.exitCode, 0) << install.output;
+    ASSERT_EQ(runHost("properties --sheet document --png '" + fSheets.string() + "'").exitCode, 0);
+    const auto bytes = [](const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::vector<BYTE>(std::istreambuf_iterator<char>(in), {});
+    };
+    for (const char* page : {"document-1-Finishing.png", "document-2-Effects.png", "document-3-Paper.png"})
+        EXPECT_EQ(bytes(before / page), bytes(fSheets / page)) << page;
+    const std::optional<RgbSurface> plain = decodePng(bytes(before / "document-4-Basics.png"));
+    const std::optional<RgbSurface> imported = decodePng(bytes(fSheets / "document-4-Basics.png"));
+    ASSERT_TRUE(plain && imported);
+    ASSERT_EQ(plain->width, imported->width);
+    ASSERT_EQ(plain->height, imported->height);
+    LONG changedRight = -1;
+    LONG changedBottom = -1;
+    for (LONG y = 0; y < imported->height; ++y)
+        for (LONG x = 0; x < imported->width; ++x)
+            if (plain->at(x, y) != imported->at(x, y)) {
+                changedRight = std::max(changedRight, x);
+                changedBottom = std::max(changedBottom, y);
+            }
+    EXPECT_GE(changedRight, 0) << "the imported copies and orientation show";
+    EXPECT_LT(changedRight, imported->width * 155 / 318);
+    EXPECT_LT(changedBottom, imported->height * 120 / 216);
 }
 
 }  // namespace

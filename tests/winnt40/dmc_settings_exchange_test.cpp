@@ -44,6 +44,25 @@ std::string everyUniformKey() {
     return file;
 }
 
+// Every key with logic of its own, and their sub-keys, with no option.
+std::string everySpecialKey() {
+    std::string file;
+    for (const char* key :
+         {"physical/Bundles", "printing/UseDiffFirstPageChoice", "printing/UseDiffFirstPageChoice/BackCoverChoice",
+          "printing/UseDiffFirstPageChoice/MediaTypeRest", "printing/UseDiffFirstPageChoice/InputBinRest",
+          "printing/Watermarks", "printing/Watermarks/WMColor", "printing/Watermarks/WMFont",
+          "printing/Watermarks/WMFontEscapement", "printing/Watermarks/WMFontEscapement/WMCustomAngle",
+          "printing/Watermarks/WMShadeLevel", "printing/NUpChoice", "printing/NUpChoice/NUpBordersChoice",
+          "printing/BookletPrintingChoice", "printing/PaperSize", "printing/FitToOtherSizeChoice",
+          "printing/InputBin", "printing/MediaType", "printing/Duplex", "printing/Duplex/DuplexEdge",
+          "printing/OutputBin", "printing/StaplerChoice", "printing/StaplerChoice/Stapling",
+          "printing/PrintColorAsGray", "physical/AccessoryOutputBins", "physical/OptionalPaperSources",
+          "printing/PrintQuality", "printing/Resolution", "printing/ZQHuewise",
+          "printing/ZQHuewise/ZQHuewise_Text_Halftone", "printing/ZQHuewise/ZQHuewise_ColorOptions_EdgeControl"})
+        file += std::string(key) + "=\n";
+    return file;
+}
+
 bool logged(const DMCCallLog& calls, const std::string& call) {
     return std::find(calls.begin(), calls.end(), call) != calls.end();
 }
@@ -82,6 +101,26 @@ protected:
         return exchange.runImport(kPrinter, mode);
     }
 
+    // Exports `settings` through every key, then imports what was written:
+    // the library's text for that import.
+    std::string exportedFile(MPersistent* settings) {
+        fStandIn.rewrite(everyUniformKey() + everySpecialKey());
+        {
+            GDMCPrinterExchange exchange(settings, fSession, fStandIn.directory());
+            EXPECT_EQ(exchange.exportFactorySettings(kPrinter), 1);
+        }
+        std::string file;
+        for (const auto& [exportKey, option] : fStandIn.takeExports()) {
+            std::string importKey = exportKey;
+            for (const GUniformKey& key : uniformKeys()) {
+                if (narrow(key.exportKey) == exportKey)
+                    importKey = narrow(key.key);
+            }
+            file += importKey + "=" + option + "\n";
+        }
+        return file;
+    }
+
     DMCStandIn fStandIn{""};
     HANDLE fUseHandle = nullptr;
     DWORD fHandle = 0;
@@ -118,6 +157,18 @@ TEST_F(DMCExchangeTest, ImportTakesInstalledOptionsThenDocumentSettingsAndStores
     ASSERT_NE(quickset->findById(291), nullptr);
     EXPECT_EQ(static_cast<GValueAttribute*>(quickset->findById(291))->value(), 3);
     EXPECT_NE(quickset->findById(308), nullptr);
+}
+
+TEST_F(DMCExchangeTest, BundlesComeBeforeTheListedInstalledOptions) {
+    runImport("physical/Bundles=ZQ Laser 4000\nphysical/DuplexUnit=Installed\n");
+    const DMCCallLog calls = fStandIn.takeCalls();
+    const auto listed = std::find(calls.begin(), calls.end(), "DMCEnumFeatures physical");
+    const auto bundles = std::find(calls.begin(), calls.end(), "DMCSetContext physical/Bundles");
+    const auto duplex = std::find(calls.begin(), calls.end(), "DMCSetContext physical/DuplexUnit");
+    ASSERT_NE(bundles, calls.end());
+    EXPECT_LT(listed, bundles);
+    EXPECT_LT(bundles, duplex);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "DMCSetContext physical/Bundles"), 1);
 }
 
 TEST_F(DMCExchangeTest, NoMatchedDocumentSettingStoresNoQuickSet) {
@@ -201,24 +252,29 @@ TEST_F(DMCExchangeTest, MissingLibraryImportsAndExportsNothing) {
 }
 
 // The library learns the export keys as the import keys of the same
-// features, so what was exported imports back unchanged.
+// features, so what was exported imports back unchanged (the default
+// watermark colour, which no option names, is not exported at all).
 TEST_F(DMCExchangeTest, ExportedDefaultsImportBackUnchanged) {
     const std::unique_ptr<MPersistent> before(fSettings->deepCopy());
-    fStandIn.rewrite(everyUniformKey());
-    {
-        GDMCPrinterExchange exchange(fSettings, fSession, fStandIn.directory());
-        ASSERT_EQ(exchange.exportFactorySettings(kPrinter), 1);
-    }
-    std::string file;
-    for (const auto& [exportKey, option] : fStandIn.takeExports()) {
-        for (const GUniformKey& key : uniformKeys()) {
-            if (narrow(key.exportKey) == exportKey)
-                file += narrow(key.key) + "=" + option + "\n";
-        }
-    }
-    EXPECT_EQ(runImport(file), 1);
-    EXPECT_TRUE(before->equalContents(fSettings)) << file;
+    EXPECT_EQ(runImport(exportedFile(fSettings)), 1);
+    EXPECT_TRUE(before->equalContents(fSettings));
     EXPECT_EQ(value(364, 291), 1);
+}
+
+// The settings the sheets edit hold the document group: every key with a
+// setting there goes out and comes back.
+TEST_F(DMCExchangeTest, EditedSettingsGoThroughEveryKeyAndBack) {
+    const std::unique_ptr<MPersistent> settings = fSession->buildSettingsGroup360();
+    ASSERT_NE(settings->findById(362), nullptr);
+    const std::unique_ptr<MPersistent> before(settings->deepCopy());
+    const std::string file = exportedFile(settings.get());
+    for (const char* key : {"printing/PaperSize=LETTER", "printing/Resolution=600dpi",
+                            "printing/Watermarks=None",
+                            "printing/NUpChoice=OneUp", "printing/PrintQuality=Best"})
+        EXPECT_NE(file.find(key), std::string::npos) << key << " in\n" << file;
+    fStandIn.rewrite(file);
+    GDMCPrinterExchange(settings.get(), fSession, fStandIn.directory()).runImport(kPrinter, 0);
+    EXPECT_TRUE(before->equalContents(settings.get())) << file;
 }
 
 // Pseudo-random answers of every length, with or without their 0, for every
@@ -227,8 +283,8 @@ TEST_F(DMCExchangeTest, RandomAnswersNeverOverrunABuffer) {
     for (unsigned seed = 1; seed <= 40; ++seed) {
         SCOPED_TRACE(seed);
         fStandIn.mutate(seed);
-        runImport(everyUniformKey());
-        fStandIn.rewrite(everyUniformKey());
+        runImport(everyUniformKey() + everySpecialKey());
+        fStandIn.rewrite(everyUniformKey() + everySpecialKey());
         GDMCPrinterExchange(fSettings, fSession, fStandIn.directory()).exportFactorySettings(kPrinter);
         const DMCCallLog calls = fStandIn.takeCalls();
         EXPECT_FALSE(std::any_of(calls.begin(), calls.end(), [](const std::string& c) { return c.starts_with("unprep"); }));

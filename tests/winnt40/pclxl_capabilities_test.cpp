@@ -1,6 +1,7 @@
 // The further device capabilities the PCL XL library answers, on a session
 // of the model printer.
 #include "framework/device/driver_server.h"
+#include "framework/device/form_to_tray_database.h"
 #include "framework/settings/attribute_composite.h"
 #include "framework/settings/configuration.h"
 #include "framework/settings/string_attribute.h"
@@ -127,6 +128,32 @@ TEST_F(PclXlCapabilities, MediaReadyWithoutAssignmentsIsZero) {
     EXPECT_EQ(ask(DC_MEDIAREADY, names.data()), 0u);
     EXPECT_EQ(names[0], u'#');
     EXPECT_GT(static_cast<LONG>(ask(DC_PAPERNAMES)), 0);
+}
+
+// A form tied to a tray makes every paper name ready, as DC_PAPERNAMES
+// lists them ("Custom Size" last).
+TEST_F(PclXlCapabilities, MediaReadyWithAnAssignmentListsThePaperNames) {
+    ASSERT_TRUE(fSession->openAllAccess());
+    fSession->useAllAccess(1);
+    ASSERT_EQ(fSession->applyDevmode(nullptr), 1);
+    const std::unique_ptr<MPersistent> stored = fSession->loadStoredGroup(365);
+    ASSERT_NE(stored, nullptr);
+    auto* database = dynamic_cast<GFormToTrayDatabase*>(stored->findById(510));
+    ASSERT_NE(database, nullptr);
+    database->assign(1, 1, 0);
+    ASSERT_TRUE(fSession->storeGroup(*stored));
+    fSession->setRefreshWord(-1);
+
+    const auto count = static_cast<LONG>(ask(DC_PAPERNAMES));
+    ASSERT_GT(count, 1);
+    EXPECT_EQ(static_cast<LONG>(ask(DC_MEDIAREADY)), count);
+    std::vector<WCHAR> papers(64 * static_cast<size_t>(count), 0);
+    std::vector<WCHAR> ready(64 * static_cast<size_t>(count) + 1, u'#');
+    ASSERT_EQ(static_cast<LONG>(ask(DC_PAPERNAMES, papers.data())), count);
+    ASSERT_EQ(static_cast<LONG>(ask(DC_MEDIAREADY, ready.data())), count);
+    EXPECT_EQ(std::u16string(ready.data()), std::u16string(papers.data()));
+    EXPECT_EQ(std::u16string(ready.data() + 64 * (count - 1)), u"Custom Size");
+    EXPECT_EQ(ready.back(), u'#') << "nothing past the last name";
 }
 
 TEST_F(PclXlCapabilities, SharedQueriesAnswerAsInTheOtherLibrary) {

@@ -57,7 +57,8 @@ void listOutputBins(const GPaperHandlingDevice& device, MPersistent* target) {
 }
 
 void copyDevice(const GPaperHandlingDevice& device, MPersistent* target) {
-    const bool selected = device.isActive() != 0 && device.currentPartId() != 0;
+    // Only accessories are named: the standard trays are always there.
+    const bool selected = device.isOptional() != 0 && device.isActive() != 0 && device.currentPartId() != 0;
     const std::string name = textOf(device.name());
     if (selected && device.deviceType() == GPaperHandlingDevice::kOutputDevice &&
         settings::text(target, 316).value_or("").empty()) {

@@ -14,6 +14,9 @@ struct GUIData;
 constexpr const char* kFeederPartNumber = "PD4401A";
 constexpr const char* kTrayPartNumber = "PD4402A";
 constexpr const char* kTrayListedPartNumber = "PD4402B";
+/// The stacker among the output accessories (316), whose bins keep the
+/// stacker's own output-bin code.
+constexpr const char* kStackerPartNumber = "PD4403A";
 
 /// Copies the reported facts of the record's printer into the record's
 /// document settings; answers 0.
