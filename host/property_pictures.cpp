@@ -243,8 +243,12 @@ std::optional<SheetActions> readSheetActions(const std::string& path, std::ostre
         if (dialog && (words == "end" || words == "ok" || words == "cancel")) {
             // ok and cancel close the dialog with that button; end leaves it
             // to the dialog's own actions.
-            if (words != "end")
-                dialog->push_back({DialogAction::Kind::click, static_cast<int>(words == "ok" ? IDOK : IDCANCEL)});
+            if (words != "end") {
+                DialogAction close;
+                close.kind = DialogAction::Kind::click;
+                close.control = static_cast<int>(words == "ok" ? IDOK : IDCANCEL);
+                dialog->push_back(close);
+            }
             actions.steps.push_back(queueDialog(std::move(*dialog), actions.dialogPictures));
             dialog.reset();
             continue;
