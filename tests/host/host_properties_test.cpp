@@ -292,6 +292,8 @@ TEST_F(HostProperties, FinishingSettingsRepaintOnlyTheirGroup) {
         EXPECT_LE(box[2], c.within[2]);
         EXPECT_LE(box[3], c.within[3]);
     }
+}
+
 // host/dmc_settings.txt offers landscape and two copies: installed with it,
 // the printer's set-up imports them and the Basics page shows them; the
 // other pages look as before.
