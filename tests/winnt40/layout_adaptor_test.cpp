@@ -208,8 +208,8 @@ TEST_F(WatermarkAdaptorTest, CustomAngleIsANumberAndZeroIsRefused) {
         {"printing/Watermarks/WMFontEscapement=Diagonal\n", 1, 1, -999}};
     for (const auto& test : cases) {
         SCOPED_TRACE(test.file);
-        fCurrent->removeById(393);
-        fCurrent->removeById(394);
+        deleteIfUnheld(fCurrent->removeById(393));
+        deleteIfUnheld(fCurrent->removeById(394));
         offer(test.file);
         EXPECT_EQ(GWMFontEscapementAdaptor(&fBridge).importValue(fTree.get(), &fImported), test.answer);
         EXPECT_EQ(current(393), test.choice);
