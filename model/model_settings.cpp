@@ -79,6 +79,7 @@ MPersistent* documentState() {
     addSettings(*layout, kLayoutId, {266, 267, 268});
     state->add(layout);
     addSettings(*state, kDocumentStateId, {269, 270, 271, 272, 711, 713, 920, 907, 1116, 710, 905, 702});
+    addSettings(*state, kDocumentStateId, {921});
     addSettings(*state, kDocumentStateId, {570, 571, 574, 577, 578, 580, 581});
     return state;
 }
@@ -92,6 +93,7 @@ MPersistent* pageState() {
 MPersistent* jobSettings() {
     auto* group = new GAttributeComposite(kJobId);
     addSettings(*group, kJobId, {291, 292, 255, 585, 293, 261, 262, 264, 710, 306, 1025});
+    addSettings(*group, kJobId, {258, 263, 285, 926});
     auto* namedItem = new GAttributeComposite(kNamedItemId);
     addSettings(*namedItem, kNamedItemId, {382, 383});
     group->add(namedItem);
@@ -155,6 +157,7 @@ GConfiguration* buildPrinterConfiguration() {
     configuration->add(buildOfferedForms());
     configuration->add(buildPaperHandling());
     addSettings(*configuration, kConfigurationId, {199, 245, 311, 915, 339, 1010});
+    addSettings(*configuration, kConfigurationId, {919});
     configuration->add(buildDuplexPapers());
     configuration->add(packageTemplate());
     addSettings(*configuration, kConfigurationId, {401, 445});
