@@ -3,6 +3,8 @@
 #include "host/driver_library.h"
 #include "platform/png/png_image.h"
 #include "platform/spooler/driver_ui_records.h"
+#include "platform/user/control_messages.h"
+#include "platform/user/dialogs.h"
 #include "platform/user/painter.h"
 #include "platform/user/property_sheet.h"
 #include "platform/user/ui_automation.h"
@@ -11,6 +13,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <optional>
 #include <ostream>
@@ -75,6 +78,74 @@ SheetScript paintEveryPage(SheetPictures& pictures, const SheetActions& actions)
     return script;
 }
 
+/// What a script line does to a window (the page or a dialog).
+using WindowAction = std::function<void(HWND window)>;
+
+/// The item of the list or combo box whose text is `text` is selected, as
+/// the person would pick it.
+void chooseItem(HWND control, const std::u16string& text) {
+    const LRESULT index = SendMessageW(control, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                       reinterpret_cast<LPARAM>(text.c_str()));
+    if (index >= 0)
+        selectItem(control, static_cast<int>(index));
+    else
+        addUiFault("no item \"" + narrowText(text, CP_UTF8) + "\" to choose");
+}
+
+std::optional<int> answerOf(const std::string& word) {
+    if (word == "ok")
+        return IDOK;
+    if (word == "cancel")
+        return IDCANCEL;
+    if (word == "yes")
+        return IDYES;
+    if (word == "no")
+        return IDNO;
+    return std::nullopt;
+}
+
+std::u16string restOf(std::istringstream& words) {
+    std::string text;
+    std::getline(words >> std::ws, text);
+    return widenText(text, CP_UTF8);
+}
+
+/// The words every window takes: click, type, select, choose, leave,
+/// answer.
+std::optional<WindowAction> actionOf(const std::string& line) {
+    std::istringstream words(line);
+    std::string word;
+    int control = 0;
+    int index = 0;
+    if (!(words >> word))
+        return std::nullopt;
+    if (word == "answer" && words >> word) {
+        const std::optional<int> answer = answerOf(word);
+        if (!answer)
+            return std::nullopt;
+        return [code = *answer](HWND) { queueMessageBoxAnswer(code); };
+    }
+    if (!(words >> control))
+        return std::nullopt;
+    const auto id = control;
+    if (word == "click")
+        return [id](HWND window) { clickControl(GetDlgItem(window, id)); };
+    if (word == "type")
+        return [id, text = restOf(words)](HWND window) { typeText(GetDlgItem(window, id), text); };
+    if (word == "choose")
+        return [id, text = restOf(words)](HWND window) { chooseItem(GetDlgItem(window, id), text); };
+    if (word == "select" && words >> index)
+        return [id, index](HWND window) { selectItem(GetDlgItem(window, id), index); };
+    if (word == "leave")
+        return [id](HWND window) {
+            // The page or dialog hears that the focus left the control.
+            const HWND item = GetDlgItem(window, id);
+            SendMessageW(window, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), EN_KILLFOCUS),
+                         reinterpret_cast<LPARAM>(item));
+        };
+    return std::nullopt;
+}
+
 std::optional<SheetStep> stepOf(const std::string& line) {
     std::istringstream words(line);
     std::string word;
@@ -88,12 +159,29 @@ std::optional<SheetStep> stepOf(const std::string& line) {
         return SheetStep::click(control);
     if (word == "select" && words >> control >> index)
         return SheetStep::selectItem(control, index);
-    if (word == "type" && words >> control) {
-        std::string text;
-        std::getline(words >> std::ws, text);
-        return SheetStep::type(control, widenText(text, CP_UTF8));
-    }
+    if (word == "type" && words >> control)
+        return SheetStep::type(control, restOf(words));
+    if (std::optional<WindowAction> action = actionOf(line))
+        return SheetStep::custom(std::move(*action));
     return std::nullopt;
+}
+
+/// The steps of a dialog block, run in the next dialog that opens.
+SheetStep dialogStep(std::vector<WindowAction> actions) {
+    return SheetStep::custom([actions = std::move(actions)](HWND) {
+        queueDialogScript([actions](HWND dialog) {
+            for (const WindowAction& action : actions)
+                action(dialog);
+        });
+    });
+}
+
+/// A line without its blanks around; empty for a blank line or a comment.
+std::string wordsOf(const std::string& line) {
+    const size_t start = line.find_first_not_of(" \t\r");
+    if (start == std::string::npos || line[start] == '#')
+        return {};
+    return line.substr(start, line.find_last_not_of(" \t\r") + 1 - start);
 }
 
 /// Writes the DEVMODE the sheet handed back, as many bytes as it says.
@@ -137,23 +225,44 @@ std::optional<SheetActions> readSheetActions(const std::string& path, std::ostre
         return std::nullopt;
     }
     SheetActions actions;
+    std::optional<std::vector<WindowAction>> dialog;
     std::string line;
-    for (int number = 1; std::getline(file, line); ++number) {
-        const size_t start = line.find_first_not_of(" \t\r");
-        if (start == std::string::npos || line[start] == '#')
+    int number = 1;
+    const auto fault = [&](const char* expected) {
+        err << path << ":" << number << ": " << expected << "\n";
+        return std::nullopt;
+    };
+    for (; std::getline(file, line); ++number) {
+        const std::string words = wordsOf(line);
+        if (words.empty())
             continue;
-        const std::string words = line.substr(start, line.find_last_not_of(" \t\r") + 1 - start);
+        if (dialog) {
+            if (words == "end") {
+                actions.steps.push_back(dialogStep(std::move(*dialog)));
+                dialog.reset();
+            } else if (std::optional<WindowAction> action = actionOf(words)) {
+                dialog->push_back(std::move(*action));
+            } else {
+                return fault("click, type, select, choose, leave, answer or end");
+            }
+            continue;
+        }
         if (words == "ok") {
             actions.ok = true;
             break;
         }
-        const std::optional<SheetStep> step = stepOf(words);
-        if (!step) {
-            err << path << ":" << number << ": page N, click ID, type ID TEXT, select ID INDEX or ok\n";
-            return std::nullopt;
+        if (words == "dialog") {
+            dialog.emplace();
+            continue;
         }
+        const std::optional<SheetStep> step = stepOf(words);
+        if (!step)
+            return fault("page N, click ID, type ID TEXT, select ID INDEX, choose ID TEXT, leave ID, answer WORD, "
+                         "dialog or ok");
         actions.steps.push_back(*step);
     }
+    if (dialog)
+        return fault("a dialog block without end");
     return actions;
 }
 

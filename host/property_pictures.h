@@ -18,8 +18,17 @@
 ///
 ///   page N            select page N (from 0)
 ///   click ID          click control ID of the page shown
-///   type ID TEXT      type TEXT into edit ID
+///   type ID TEXT      type TEXT into edit ID (or a combo box's edit field)
 ///   select ID INDEX   select item INDEX of list or combo box ID
+///   choose ID TEXT    select the item of list or combo box ID whose text
+///                     is TEXT
+///   leave ID          the focus leaves control ID
+///   answer WORD       the next message box is answered ok, cancel, yes
+///                     or no
+///   dialog            the lines up to `end` (click, type, select, choose,
+///   ...               leave, answer) act on the next dialog that opens,
+///   end               which the step after the block opens; they must
+///                     close it
 ///   ok                close the sheet with OK (the rest is not read)
 ///
 /// Blank lines and lines starting with # are skipped.

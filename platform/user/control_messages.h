@@ -82,6 +82,7 @@ constexpr UINT LBN_SELCHANGE = 1;
 constexpr LRESULT LB_ERR = -1;
 
 // Combo boxes.
+constexpr DWORD CBS_DROPDOWNLIST = 0x0003;
 constexpr DWORD CBS_OWNERDRAWFIXED = 0x0010;
 constexpr DWORD CBS_SORT = 0x0100;
 constexpr UINT CB_LIMITTEXT = 0x0141;
