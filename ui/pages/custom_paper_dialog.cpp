@@ -104,7 +104,10 @@ void GCustomPaperNameWrapper::fillNames() {
     std::string name;
     SHORT code = 0;
     while (fPaper->nextSize(name, code))
-        fBox.addItem(widenText(name, CP_ACP), static_cast<WORD>(code));
+        if (!name.empty())
+            fBox.addItem(widenText(name, CP_ACP), static_cast<WORD>(code));
+    // Emptying the list empties its edit field; the name being edited stays.
+    fBox.setText(widenText(fPaper->workingName(), CP_ACP));
 }
 
 int GCustomPaperNameWrapper::nameInUse() {
