@@ -303,4 +303,50 @@ TEST_F(PaperPage, MediaTypeNamesMapBothWays) {
     EXPECT_EQ(GMediaTypeFeature::mediaCode("Velvet"), 1);
 }
 
+TEST_F(PaperPage, TrayEighteenBringsUpANoticeThatClosesItself) {
+    ASSERT_NE(openPaper(), nullptr);
+    ASSERT_EQ(value(926), 1) << "the notice is wanted";
+    // The model has no tray 18; the list is given one as the printer would.
+    const auto addTray = [&] {
+        const LRESULT index = SendMessageW(item(2020), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Tray 18"));
+        SendMessageW(item(2020), CB_SETITEMDATA, static_cast<WPARAM>(index), GPaperSourceFeature::kNoticeTray);
+        return static_cast<int>(index);
+    };
+    int index = addTray();
+    bool shown = false;
+    // Left open, the dialog would be a fault the fixture reports.
+    queueDialogScript([&](HWND dialog) {
+        shown = dialog != nullptr;
+        advanceTestClock(10000);
+    });
+    ASSERT_TRUE(selectItem(item(2020), index));
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(value(kSourceTray), 18);
+    fContext->settingsView().setValue(926, 0);
+    ASSERT_TRUE(selectItem(item(2020), 0));
+    // Not wanted any more: a dialog now would be left open, a fault.
+    index = addTray();
+    ASSERT_TRUE(selectItem(item(2020), index));
+}
+
+TEST_F(PaperPage, MissingLimitsResolutionAndManyLongFormsBreakNothing) {
+    fSession->fForms.clear();
+    for (int i = 0; i < 300; ++i)
+        fSession->fForms.push_back(std::u16string(64, static_cast<char16_t>(u'A' + i % 26)));
+    removeItem(edited(), 249);
+    ASSERT_NE(openPaper(), nullptr);
+    EXPECT_EQ(SendMessageW(item(2015), CB_GETCOUNT, 0, 0), 300);
+    EXPECT_EQ(text(2014), "216 by 279 mm.") << "measured at 600 dots per inch";
+    DestroyWindow(fPage->window());
+    removeItem(device(), 189);
+    removeItem(device(), 919);
+    GCustomPaperFeature custom(fContext.get());
+    EXPECT_EQ(custom.maxWidth(), 0u);
+    EXPECT_EQ(custom.minHeight(), 0u);
+    GPaperSizeFeature size(fContext.get());
+    EXPECT_EQ(size.isOutsideLimits(1), 0);
+    EXPECT_EQ(size.sizeText(1), u"");
+    ASSERT_NE(openPaper(), nullptr);
+}
+
 }  // namespace
