@@ -191,6 +191,27 @@ TEST_F(HostProperties, PaperChosenOnThePaperPagePrintsFromItsTrayOnItsType) {
     EXPECT_EQ(sizes[0]->number(), 26);
     EXPECT_EQ(sources[0]->number(), 1);
     EXPECT_EQ(types[0]->data, "dHeavy");
+
+    // Only the left column, where the tabs, size, type and tray are, looks
+    // different from the page as it first opens.
+    const std::filesystem::path before = fRoot.path() / "before";
+    ASSERT_EQ(runHost("properties --sheet document --png '" + before.string() + "'").exitCode, 0);
+    const auto picture = [](const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return decodePng(std::vector<BYTE>(std::istreambuf_iterator<char>(in), {}));
+    };
+    const std::optional<RgbSurface> plain = picture(before / "document-3-Paper.png");
+    const std::optional<RgbSurface> set = picture(fSheets / "document-3-Paper.png");
+    ASSERT_TRUE(plain && set);
+    ASSERT_EQ(plain->width, set->width);
+    ASSERT_EQ(plain->height, set->height);
+    LONG changedRight = -1;
+    for (LONG y = 0; y < set->height; ++y)
+        for (LONG x = 0; x < set->width; ++x)
+            if (plain->at(x, y) != set->at(x, y))
+                changedRight = std::max(changedRight, x);
+    EXPECT_GE(changedRight, 0) << "the choices show";
+    EXPECT_LT(changedRight, set->width * 155 / 318);
 }
 
 // A custom page (size 101) whose length and width (decipoints) are the
