@@ -3,6 +3,7 @@
 #include "host/driver_library.h"
 #include "platform/png/png_image.h"
 #include "platform/spooler/driver_ui_records.h"
+#include "platform/user/control_messages.h"
 #include "platform/user/dialogs.h"
 #include "platform/user/painter.h"
 #include "platform/user/property_sheet.h"
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -76,74 +78,6 @@ SheetScript paintEveryPage(SheetPictures& pictures, const SheetActions& actions)
     return script;
 }
 
-std::optional<SheetStep> stepOf(const std::string& line) {
-    std::istringstream words(line);
-    std::string word;
-    int control = 0;
-    int index = 0;
-    if (!(words >> word))
-        return std::nullopt;
-    if (word == "page" && words >> index)
-        return SheetStep::selectPage(index);
-    if (word == "click" && words >> control)
-        return SheetStep::click(control);
-    if (word == "select" && words >> control >> index)
-        return SheetStep::selectItem(control, index);
-    if (word == "type" && words >> control) {
-        std::string text;
-        std::getline(words >> std::ws, text);
-        return SheetStep::type(control, widenText(text, CP_UTF8));
-    }
-    return std::nullopt;
-}
-
-/// The person's actions in one dialog (the `dialog` block of a script).
-struct DialogAction {
-    enum class Kind { click, type, select, files, paint } kind = Kind::paint;
-    int control = 0;
-    int index = 0;
-    std::u16string text;
-    OpenFileAnswer files;
-};
-
-std::optional<DialogAction> dialogActionOf(const std::string& line) {
-    std::istringstream words(line);
-    std::string word;
-    DialogAction action;
-    if (!(words >> word))
-        return std::nullopt;
-    if (word == "paint") {
-        action.kind = DialogAction::Kind::paint;
-        return action;
-    }
-    if (word == "click" && words >> action.control) {
-        action.kind = DialogAction::Kind::click;
-        return action;
-    }
-    if (word == "select" && words >> action.control >> action.index) {
-        action.kind = DialogAction::Kind::select;
-        return action;
-    }
-    if (word == "type" && words >> action.control) {
-        std::string text;
-        std::getline(words >> std::ws, text);
-        action.kind = DialogAction::Kind::type;
-        action.text = widenText(text, CP_UTF8);
-        return action;
-    }
-    std::string directory;
-    if (word == "files" && words >> action.files.filterIndex >> directory) {
-        action.kind = DialogAction::Kind::files;
-        std::error_code error;
-        action.files.directory = widenText(std::filesystem::absolute(directory, error).string(), CP_UTF8);
-        for (std::string name; words >> name;)
-            action.files.names.push_back(widenText(name, CP_UTF8));
-        if (!action.files.names.empty())
-            return action;
-    }
-    return std::nullopt;
-}
-
 }  // namespace
 
 struct DialogPictureTarget {
@@ -168,23 +102,129 @@ struct DialogPictureTarget {
 
 namespace {
 
-/// A step of the sheet that queues the dialog's actions for the next
-/// dialog to open.
-SheetStep queueDialog(std::vector<DialogAction> actions, std::shared_ptr<DialogPictureTarget> target) {
-    return SheetStep::custom([actions = std::move(actions), target](HWND) {
-        queueDialogScript([actions, target](HWND dialog) {
-            for (const DialogAction& action : actions) {
-                const HWND control = GetDlgItem(dialog, action.control);
-                switch (action.kind) {
-                case DialogAction::Kind::click: clickControl(control); break;
-                case DialogAction::Kind::type: typeText(control, action.text); break;
-                case DialogAction::Kind::select: selectItem(control, action.index); break;
-                case DialogAction::Kind::files: queueOpenFileAnswer(action.files); break;
-                case DialogAction::Kind::paint: target->paint(dialog); break;
-                }
-            }
+/// What a script line does to a window (the page or a dialog).
+using WindowAction = std::function<void(HWND window)>;
+
+/// The item of the list or combo box whose text is `text` is selected, as
+/// the person would pick it.
+void chooseItem(HWND control, const std::u16string& text) {
+    const LRESULT index = SendMessageW(control, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                       reinterpret_cast<LPARAM>(text.c_str()));
+    if (index >= 0)
+        selectItem(control, static_cast<int>(index));
+    else
+        addUiFault("no item \"" + narrowText(text, CP_UTF8) + "\" to choose");
+}
+
+std::optional<int> answerOf(const std::string& word) {
+    if (word == "ok")
+        return IDOK;
+    if (word == "cancel")
+        return IDCANCEL;
+    if (word == "yes")
+        return IDYES;
+    if (word == "no")
+        return IDNO;
+    return std::nullopt;
+}
+
+std::u16string restOf(std::istringstream& words) {
+    std::string text;
+    std::getline(words >> std::ws, text);
+    return widenText(text, CP_UTF8);
+}
+
+/// The answer of the next file dialog: `files FILTER DIR NAME...`.
+std::optional<WindowAction> filesOf(std::istringstream& words) {
+    OpenFileAnswer files;
+    std::string directory;
+    if (!(words >> files.filterIndex >> directory))
+        return std::nullopt;
+    std::error_code error;
+    files.directory = widenText(std::filesystem::absolute(directory, error).string(), CP_UTF8);
+    for (std::string name; words >> name;)
+        files.names.push_back(widenText(name, CP_UTF8));
+    if (files.names.empty())
+        return std::nullopt;
+    return [files](HWND) { queueOpenFileAnswer(files); };
+}
+
+/// The words every window takes: click, type, select, choose, leave,
+/// answer, files, paint (a dialog's picture).
+std::optional<WindowAction> actionOf(const std::string& line, const std::shared_ptr<DialogPictureTarget>& target) {
+    std::istringstream words(line);
+    std::string word;
+    int control = 0;
+    int index = 0;
+    if (!(words >> word))
+        return std::nullopt;
+    if (word == "answer" && words >> word) {
+        const std::optional<int> answer = answerOf(word);
+        if (!answer)
+            return std::nullopt;
+        return [code = *answer](HWND) { queueMessageBoxAnswer(code); };
+    }
+    if (word == "files")
+        return filesOf(words);
+    if (word == "paint")
+        return [target](HWND window) { target->paint(window); };
+    if (!(words >> control))
+        return std::nullopt;
+    const auto id = control;
+    if (word == "click")
+        return [id](HWND window) { clickControl(GetDlgItem(window, id)); };
+    if (word == "type")
+        return [id, text = restOf(words)](HWND window) { typeText(GetDlgItem(window, id), text); };
+    if (word == "choose")
+        return [id, text = restOf(words)](HWND window) { chooseItem(GetDlgItem(window, id), text); };
+    if (word == "select" && words >> index)
+        return [id, index](HWND window) { selectItem(GetDlgItem(window, id), index); };
+    if (word == "leave")
+        return [id](HWND window) {
+            // The page or dialog hears that the focus left the control.
+            const HWND item = GetDlgItem(window, id);
+            SendMessageW(window, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), EN_KILLFOCUS),
+                         reinterpret_cast<LPARAM>(item));
+        };
+    return std::nullopt;
+}
+
+std::optional<SheetStep> stepOf(const std::string& line, const std::shared_ptr<DialogPictureTarget>& target) {
+    std::istringstream words(line);
+    std::string word;
+    int control = 0;
+    int index = 0;
+    if (!(words >> word))
+        return std::nullopt;
+    if (word == "page" && words >> index)
+        return SheetStep::selectPage(index);
+    if (word == "click" && words >> control)
+        return SheetStep::click(control);
+    if (word == "select" && words >> control >> index)
+        return SheetStep::selectItem(control, index);
+    if (word == "type" && words >> control)
+        return SheetStep::type(control, restOf(words));
+    if (std::optional<WindowAction> action = actionOf(line, target))
+        return SheetStep::custom(std::move(*action));
+    return std::nullopt;
+}
+
+/// The steps of a dialog block, run in the next dialog that opens.
+SheetStep dialogStep(std::vector<WindowAction> actions) {
+    return SheetStep::custom([actions = std::move(actions)](HWND) {
+        queueDialogScript([actions](HWND dialog) {
+            for (const WindowAction& action : actions)
+                action(dialog);
         });
     });
+}
+
+/// A line without its blanks around; empty for a blank line or a comment.
+std::string wordsOf(const std::string& line) {
+    const size_t start = line.find_first_not_of(" \t\r");
+    if (start == std::string::npos || line[start] == '#')
+        return {};
+    return line.substr(start, line.find_last_not_of(" \t\r") + 1 - start);
 }
 
 /// Writes the DEVMODE the sheet handed back, as many bytes as it says.
@@ -233,55 +273,50 @@ std::optional<SheetActions> readSheetActions(const std::string& path, std::ostre
     }
     SheetActions actions;
     actions.dialogPictures = std::make_shared<DialogPictureTarget>();
-    std::optional<std::vector<DialogAction>> dialog;
+    std::optional<std::vector<WindowAction>> dialog;
     std::string line;
-    for (int number = 1; std::getline(file, line); ++number) {
-        const size_t start = line.find_first_not_of(" \t\r");
-        if (start == std::string::npos || line[start] == '#')
+    int number = 1;
+    const auto fault = [&](const char* expected) {
+        err << path << ":" << number << ": " << expected << "\n";
+        return std::nullopt;
+    };
+    for (; std::getline(file, line); ++number) {
+        const std::string words = wordsOf(line);
+        if (words.empty())
             continue;
-        const std::string words = line.substr(start, line.find_last_not_of(" \t\r") + 1 - start);
-        if (dialog && (words == "end" || words == "ok" || words == "cancel")) {
-            // ok and cancel close the dialog with that button; end leaves it
-            // to the dialog's own actions.
-            if (words != "end") {
-                DialogAction close;
-                close.kind = DialogAction::Kind::click;
-                close.control = static_cast<int>(words == "ok" ? IDOK : IDCANCEL);
-                dialog->push_back(close);
-            }
-            actions.steps.push_back(queueDialog(std::move(*dialog), actions.dialogPictures));
-            dialog.reset();
-            continue;
-        }
         if (dialog) {
-            const std::optional<DialogAction> action = dialogActionOf(words);
-            if (!action) {
-                err << path << ":" << number << ": in a dialog: click ID, type ID TEXT, select ID INDEX, "
-                    << "files FILTER DIR NAME..., paint, then ok, cancel or end\n";
-                return std::nullopt;
+            // ok and cancel close the dialog with that button; after end the
+            // block's own actions must have closed it.
+            if (words == "ok" || words == "cancel") {
+                const int button = static_cast<int>(words == "ok" ? IDOK : IDCANCEL);
+                dialog->push_back([button](HWND window) { clickControl(GetDlgItem(window, button)); });
             }
-            dialog->push_back(*action);
-            continue;
-        }
-        if (words == "dialog") {
-            dialog.emplace();
+            if (words == "end" || words == "ok" || words == "cancel") {
+                actions.steps.push_back(dialogStep(std::move(*dialog)));
+                dialog.reset();
+            } else if (std::optional<WindowAction> action = actionOf(words, actions.dialogPictures)) {
+                dialog->push_back(std::move(*action));
+            } else {
+                return fault("click, type, select, choose, leave, answer, files, paint, then ok, cancel or end");
+            }
             continue;
         }
         if (words == "ok") {
             actions.ok = true;
             break;
         }
-        const std::optional<SheetStep> step = stepOf(words);
-        if (!step) {
-            err << path << ":" << number << ": page N, click ID, type ID TEXT, select ID INDEX or ok\n";
-            return std::nullopt;
+        if (words == "dialog") {
+            dialog.emplace();
+            continue;
         }
+        const std::optional<SheetStep> step = stepOf(words, actions.dialogPictures);
+        if (!step)
+            return fault("page N, click ID, type ID TEXT, select ID INDEX, choose ID TEXT, leave ID, answer WORD, "
+                         "dialog or ok");
         actions.steps.push_back(*step);
     }
-    if (dialog) {
-        err << path << ": a dialog block ends with ok, cancel or end\n";
-        return std::nullopt;
-    }
+    if (dialog)
+        return fault("a dialog block without ok, cancel or end");
     return actions;
 }
 

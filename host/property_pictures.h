@@ -19,19 +19,25 @@
 ///
 ///   page N            select page N (from 0)
 ///   click ID          click control ID of the page shown
-///   type ID TEXT      type TEXT into edit ID
+///   type ID TEXT      type TEXT into edit ID (or a combo box's edit field)
 ///   select ID INDEX   select item INDEX of list or combo box ID
-///   dialog            the steps up to the next ok or cancel act on the
-///                     next dialog a click opens, which that word then
-///                     closes; write the block before the click
+///   choose ID TEXT    select the item of list or combo box ID whose text
+///                     is TEXT
+///   leave ID          the focus leaves control ID
+///   answer WORD       the next message box is answered ok, cancel, yes
+///                     or no
 ///   ok                close the sheet with OK (the rest is not read)
-///   dialog            the lines up to `end` are what the person does in
-///                     the next dialog that opens (dialogs open in the
-///                     order their blocks stand): click, type and select
-///                     as above on the dialog's controls, and
+///   dialog            the lines up to `ok`, `cancel` or `end` are what the
+///                     person does in the next dialog that opens (dialogs
+///                     open in the order their blocks stand; write the
+///                     block before the click that opens it): click, type,
+///                     select, choose, leave and answer as above on the
+///                     dialog's controls, and
 ///     files FILTER DIR NAME...  the answer of the next file dialog:
 ///                     filter FILTER (from 1) and the files NAME... of DIR
 ///     paint           write the dialog to DIR/<sheet>-dialog-<n>.png
+///                     ok and cancel then close the dialog with that
+///                     button; after end its own actions must close it
 ///
 /// Blank lines and lines starting with # are skipped. The actions play on
 /// the document sheet, or on the device sheet when it is the one asked for.

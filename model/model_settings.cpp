@@ -126,7 +126,7 @@ MPersistent* pageState() {
 MPersistent* jobSettings() {
     auto* group = new GAttributeComposite(kJobId);
     addSettings(*group, kJobId, {291, 292, 255, 585, 293, 261, 262, 264, 710, 306, 1025});
-    addSettings(*group, kJobId, {258, 263});
+    addSettings(*group, kJobId, {258, 263, 285, 926});
     auto* namedItem = new GAttributeComposite(kNamedItemId);
     addSettings(*namedItem, kNamedItemId, {382, 383, 1112, 403, 388, 393, 398, 399, 400, 386, 387});
     group->add(namedItem);
@@ -190,6 +190,7 @@ GConfiguration* buildPrinterConfiguration() {
     configuration->add(buildOfferedForms());
     configuration->add(buildPaperHandling());
     addSettings(*configuration, kConfigurationId, {199, 245, 311, 915, 339, 1010});
+    addSettings(*configuration, kConfigurationId, {919});
     configuration->add(buildDuplexPapers());
     configuration->add(packageTemplate());
     addSettings(*configuration, kConfigurationId, {401, 445});

@@ -151,6 +151,7 @@ constexpr std::array kTable = {
     GModelEntry{188, 198, kGroup, kNone, "the papers a duplex unit turns: Letter, Legal, Executive, A4, A5, B5",
                 "GManualDuplexFilter", true},
     GModelEntry{915, 198, kValue, 0, "forms are tested against the paper limits", "GPrinterInstance::synchronizeSettings; form fit test", true},
+    GModelEntry{919, 198, kValue, 2, "two page tabs: no back-cover tab", "GDiffFirstTabsFeature", true},
     GModelEntry{339, 198, kValue, 2, "a monochrome printer: no palettes, greys as downloaded patterns",
                 "GPrinterInstance::cachedSetting, GPcl5e::configurePalettes", true},
     GModelEntry{375, 198, kGroup, kNone, "the settings a Quick Set captures",
@@ -246,6 +247,7 @@ constexpr std::array kTable = {
     GModelEntry{711, 246, kValue, 0, "margins emulation off", "GEmulateMarginsFilter", true},
     GModelEntry{713, 246, kValue, 0, "symmetric margins off", "GEmulateMarginsFilter", true},
     GModelEntry{920, 246, kValue, 0, "no back cover", "GBackCoverFilter", true},
+    GModelEntry{921, 246, kValue, 1, "the back cover's tray: Tray 1", "GPaperSourceFeature (back-cover tab), GInputBinAdaptor", true},
     GModelEntry{907, 246, kValue, 1, "the media type's code: Plain", "GCopyPageFilter (key of 906)", true},
     GModelEntry{1116, 246, kValue, 0, "two-sided printing keeps the page order", "GReverseFilter", true},
     GModelEntry{905, 246, kValue, 0, "manual duplex only where the printer cannot turn the paper", "GManualDuplexFilter, GReverseFilter", true},
@@ -269,7 +271,6 @@ constexpr std::array kTable = {
     // The document settings the configuration-management exchange reads and
     // writes (group 362 once the document bundle becomes the document group);
     // those the job header reads stay out, so a default job is unchanged.
-    GModelEntry{921, 246, kValue, 19, "the back cover from the printer's choice of tray", "GInputBinAdaptor", true},
     GModelEntry{1029, 246, kValue, 0, "no photo media", "GDMCSettingsExchange::adjustResolutionForMedia", true},
     GModelEntry{256, 359, kState, kNone, "the page state", "the stages' page state", false},
     GModelEntry{257, 256, kValue, 1, "copies the driver makes", "GRenderDevice::distributeCopies, GPcl5e page end", true},
@@ -282,8 +283,10 @@ constexpr std::array kTable = {
     GModelEntry{261, 364, kString, kNone, "", "GRenderDevice::createPageStart (media type)", true},
     GModelEntry{262, 364, kString, kNone, "", "GRenderDevice::createPageStart (first pages' media type)", true},
     GModelEntry{264, 364, kValue, 0, "same source for every page", "GRenderDevice::createPageStart", true},
-    GModelEntry{258, 364, kValue, 19, "the tray chosen by paper type", "GRenderDevice::createPageStart, GPaperSourceConstraint", true},
-    GModelEntry{263, 364, kValue, 19, "the tray chosen by paper type", "GRenderDevice::createPageStart, GFormToTrayConstraint", true},
+    GModelEntry{258, 364, kValue, 1, "Tray 1 for all pages, or for the first", "GRenderDevice::createPageStart, GPcl5e::sendPaperSource, GPaperSourceConstraint", true},
+    GModelEntry{263, 364, kValue, 1, "Tray 1 for the other pages", "GRenderDevice::createPageStart, GFormToTrayConstraint", true},
+    GModelEntry{285, 364, kValue, 0, "size texts follow the Windows measurement setting", "GPaperSizeFeature::sizeText, GCustomPaperFeature::unit", true},
+    GModelEntry{926, 364, kValue, 1, "the notice of tray 18 is shown", "GPaperSourceWrapper", true},
     GModelEntry{710, 364, kValue, 0, "pages in order", "GRenderDeviceNT::bitmapFromSurface (grey images)", true},
     GModelEntry{306, 364, kValue, 1, "printer set-up asks the printer-registry agent", "GUISession::applyPrinterSetup", true},
     GModelEntry{1025, 364, kValue, 0, "no mini installer at set-up", "GUISession::applyPrinterSetup", true},

@@ -298,9 +298,10 @@ void GPcl5e::sendMedia(GAttributeComposite* pageState, BYTE& code, LONG& degrees
     }
 }
 
-// The media type goes by its number in the media-type map, or else by name;
-// the name is sent as it is, since a "#" or "%" in it would otherwise be
-// read as a template directive and desynchronise the printer.
+// The media type goes by its number in the media-type map, or else by name
+// (a type the map does not number included, so that it is never lost); the
+// name is sent as it is, since a "#" or "%" in it would otherwise be read as
+// a template directive and desynchronise the printer.
 void GPcl5e::sendMediaType() {
     const std::string name = fWorkingMedia->mediaType().data();
     if (name.empty()) {
@@ -310,19 +311,21 @@ void GPcl5e::sendMediaType() {
     if (name == fMediaTypeSent)
         return;
     configurePalettes();
+    bool numbered = false;
     MPersistent* map = configurationObject(configuration(), kMediaTypeMapId);
     if (map && map->isKindOf(MAssociationList::kClassNumber)) {
         auto items = map->createIterator();
-        while (items->advance()) {
+        while (!numbered && items->advance()) {
             MPersistentAssociation* association = asAssociation(items->current());
             auto* text = association ? dynamic_cast<GStringAttribute*>(association->value()) : nullptr;
             auto* number = association ? dynamic_cast<GValueAttribute*>(association->key()) : nullptr;
             if (text && number && name == text->value().data()) {
                 send("#1B&l%fA%A0M", {number->value()});
-                break;
+                numbered = true;
             }
         }
-    } else {
+    }
+    if (!numbered) {
         send("#1B&n%fA%A0Wd", {static_cast<LONG>(name.size()) + 1});
         putBytes(reinterpret_cast<const BYTE*>(name.data()), static_cast<LONG>(name.size()));
     }

@@ -48,6 +48,7 @@ constexpr UINT EM_LIMITTEXT = 0x00C5;
 constexpr UINT EN_CHANGE = 0x0300;
 constexpr UINT EN_UPDATE = 0x0400;
 constexpr UINT EN_KILLFOCUS = 0x0200;
+constexpr UINT EN_SETFOCUS = 0x0100;
 
 // List boxes.
 constexpr DWORD LBS_NOTIFY = 0x0001;
@@ -81,6 +82,7 @@ constexpr UINT LBN_SELCHANGE = 1;
 constexpr LRESULT LB_ERR = -1;
 
 // Combo boxes.
+constexpr DWORD CBS_DROPDOWNLIST = 0x0003;
 constexpr DWORD CBS_OWNERDRAWFIXED = 0x0010;
 constexpr DWORD CBS_SORT = 0x0100;
 constexpr UINT CB_LIMITTEXT = 0x0141;
@@ -97,6 +99,8 @@ constexpr UINT CB_GETITEMDATA = 0x0150;
 constexpr UINT CB_SETITEMDATA = 0x0151;
 constexpr UINT CB_FINDSTRINGEXACT = 0x0158;
 constexpr UINT CBN_SELCHANGE = 1;
+constexpr UINT CBN_KILLFOCUS = 4;
+constexpr UINT CBN_EDITCHANGE = 5;
 constexpr LRESULT CB_ERR = -1;
 
 // Scroll bars.
@@ -141,3 +145,13 @@ struct NMUPDOWN {
     int iPos;
     int iDelta;
 };
+
+// Dialogs: the default push button, and what a control asks to handle.
+constexpr UINT DM_SETDEFID = WM_USER + 1;
+constexpr UINT WM_GETDLGCODE = 0x0087;
+constexpr LRESULT DLGC_WANTARROWS = 0x0001;
+
+// Keys.
+constexpr UINT WM_KEYDOWN = 0x0100;
+constexpr WPARAM VK_LEFT = 0x25;
+constexpr WPARAM VK_RIGHT = 0x27;

@@ -412,6 +412,12 @@ BOOL clickControl(HWND control) {
 
 BOOL typeText(HWND control, const std::u16string& text) {
     const WindowPtr edit = findWindowObject(control);
+    if (edit && edit->kind == ControlClass::comboBox && edit->enabled && (edit->style & CBS_DROPDOWNLIST) != CBS_DROPDOWNLIST) {
+        edit->text = text;
+        edit->selection = -1;
+        notifyParent(*edit, CBN_EDITCHANGE);
+        return TRUE;
+    }
     if (!edit || edit->kind != ControlClass::edit || !edit->enabled)
         return FALSE;
     edit->text = edit->textLimit ? text.substr(0, edit->textLimit) : text;

@@ -386,6 +386,12 @@ BOOL CheckDlgButton(HWND dialog, int id, UINT check) {
     return TRUE;
 }
 
+BOOL CheckRadioButton(HWND dialog, int first, int last, int check) {
+    for (int id = first; id <= last; ++id)
+        CheckDlgButton(dialog, id, id == check ? BST_CHECKED : BST_UNCHECKED);
+    return GetDlgItem(dialog, check) ? TRUE : FALSE;
+}
+
 UINT IsDlgButtonChecked(HWND dialog, int id) {
     return static_cast<UINT>(SendDlgItemMessageW(dialog, id, BM_GETCHECK, 0, 0));
 }

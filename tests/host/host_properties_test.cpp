@@ -6,6 +6,7 @@
 #include "platform/win32/code_pages.h"
 #include "platform/win32/resource_modules.h"
 #include "tests/platform/temporary_root.h"
+#include "tests/support/pcl5e_reader.h"
 #include "tests/support/pjl_checker.h"
 
 #include <gtest/gtest.h>
@@ -103,6 +104,26 @@ protected:
     }
     static bool says(const std::string& header, const std::string& setting) {
         return header.find("@PJL SET " + setting + "\r\n") != std::string::npos;
+    }
+
+    /// Runs the sheet script, plays a one-line job with the settings it
+    /// handed back and answers what the printer reads of the job.
+    PclReadResult printWithSheet(const std::string& script) {
+        const HostRun run = runHost("properties --sheet document --png '" + fSheets.string() + "' --script '" +
+                                    PD_SHEETS_DIR + "/" + script + "'");
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(run.output.find("host properties:"), std::string::npos) << run.output;
+        const std::filesystem::path job = fRoot.path() / "line.job";
+        std::ofstream(job) << "document \"a\"\npage\nline 0 0 1200 0 width 4\n";
+        const HostRun played =
+            runHost("play '" + job.string() + "' --devmode '" + (fSheets / "devmode.bin").string() + "'");
+        EXPECT_EQ(played.exitCode, 0) << played.output;
+        std::string path = played.output.substr(0, played.output.find_last_not_of('\n') + 1);
+        path = path.substr(path.find_last_of('\n') + 1);
+        std::ifstream in(path, std::ios::binary);
+        const std::string bytes(std::istreambuf_iterator<char>(in), {});
+        const size_t start = bytes.find("\x1b" "E");
+        return readPcl5e(start == std::string::npos ? bytes : bytes.substr(start));
     }
 
     TemporaryRoot fRoot;
@@ -327,6 +348,56 @@ TEST_F(HostProperties, SettingsImportedAtInstallShowOnTheBasicsPage) {
     EXPECT_GE(changedRight, 0) << "the imported copies and orientation show";
     EXPECT_LT(changedRight, imported->width * 155 / 318);
     EXPECT_LT(changedBottom, imported->height * 120 / 216);
+}
+
+// The PCL 5e codes: A4 is page size 26, Tray 2 is source 1.
+TEST_F(HostProperties, PaperChosenOnThePaperPagePrintsFromItsTrayOnItsType) {
+    const PclReadResult read = printWithSheet("a4-tray2-heavy-paper.sheet");
+    const auto sizes = read.escapes('&', 'l', 'A');
+    const auto sources = read.escapes('&', 'l', 'H');
+    const auto types = read.escapes('&', 'n', 'W');
+    ASSERT_EQ(sizes.size(), 1u);
+    ASSERT_EQ(sources.size(), 1u);
+    ASSERT_EQ(types.size(), 1u);
+    EXPECT_EQ(sizes[0]->number(), 26);
+    EXPECT_EQ(sources[0]->number(), 1);
+    EXPECT_EQ(types[0]->data, "dHeavy");
+
+    // Only the left column, where the tabs, size, type and tray are, looks
+    // different from the page as it first opens.
+    const std::filesystem::path before = fRoot.path() / "before";
+    ASSERT_EQ(runHost("properties --sheet document --png '" + before.string() + "'").exitCode, 0);
+    const auto picture = [](const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return decodePng(std::vector<BYTE>(std::istreambuf_iterator<char>(in), {}));
+    };
+    const std::optional<RgbSurface> plain = picture(before / "document-3-Paper.png");
+    const std::optional<RgbSurface> set = picture(fSheets / "document-3-Paper.png");
+    ASSERT_TRUE(plain && set);
+    ASSERT_EQ(plain->width, set->width);
+    ASSERT_EQ(plain->height, set->height);
+    LONG changedRight = -1;
+    for (LONG y = 0; y < set->height; ++y)
+        for (LONG x = 0; x < set->width; ++x)
+            if (plain->at(x, y) != set->at(x, y))
+                changedRight = std::max(changedRight, x);
+    EXPECT_GE(changedRight, 0) << "the choices show";
+    EXPECT_LT(changedRight, set->width * 155 / 318);
+}
+
+// A custom page (size 101) whose length and width (decipoints) are the
+// size typed in the dialog: 152 by 102 millimetres.
+TEST_F(HostProperties, AUserDefinedPaperSizePrintsAsACustomPage) {
+    const PclReadResult read = printWithSheet("photo-4x6.sheet");
+    const auto sizes = read.escapes('&', 'l', 'A');
+    ASSERT_EQ(sizes.size(), 1u);
+    EXPECT_EQ(sizes[0]->number(), 101);
+    const auto lengths = read.escapes('&', 'f', 'F');
+    const auto widths = read.escapes('&', 'f', 'G');
+    ASSERT_EQ(lengths.size(), 1u);
+    ASSERT_EQ(widths.size(), 1u);
+    EXPECT_NEAR(static_cast<double>(lengths[0]->number()), 152 / 25.4 * 720, 2.0);
+    EXPECT_NEAR(static_cast<double>(widths[0]->number()), 102 / 25.4 * 720, 2.0);
 }
 
 }  // namespace

@@ -120,9 +120,9 @@ TEST_F(HostSpooledPlay, TheBookletJobPrintsFourSheetSidesInFoldingOrder) {
 
 // Five pages on both sides, by hand: the job header announces manual
 // duplex; the first pass prints one side of every sheet (the even pages and
-// the blank that evens the sheets, on this printer's bins), then the 200
-// zero bytes that make the printer wait for the stack, then the second
-// pass the other sides.
+// the blank that evens the sheets, in the order this printer's bins and its
+// default tray, Tray 1, give), then the 200 zero bytes that make the
+// printer wait for the stack, then the second pass the other sides.
 TEST_F(HostSpooledPlay, TheManualDuplexJobPrintsTwoPassesWithTheWaitBetween) {
     const PlayedJob played = play(shippedJob("duplex.job"));
     ASSERT_EQ(played.exitCode, 0) << played.errors;
@@ -146,7 +146,7 @@ TEST_F(HostSpooledPlay, TheManualDuplexJobPrintsTwoPassesWithTheWaitBetween) {
         return marks;
     };
     // A page draws its bar and one mark per page number; the blank nothing.
-    EXPECT_EQ(marksPerPage(first), (std::vector<int>{3, 5, 0}));
+    EXPECT_EQ(marksPerPage(first), (std::vector<int>{0, 5, 3}));
     EXPECT_EQ(marksPerPage(second), (std::vector<int>{2, 4, 6}));
 }
 

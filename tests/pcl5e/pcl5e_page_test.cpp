@@ -194,6 +194,20 @@ TEST_F(Pcl5ePage, AMediaTypeMapSendsTheTypesNumber) {
     EXPECT_EQ(sent[0]->number(), 7);
 }
 
+TEST_F(Pcl5ePage, AMediaTypeTheMapDoesNotNumberGoesByName) {
+    GConfiguration* configuration = printerConfiguration();
+    configuration->add(mapOf(196, {{5, new GStringAttribute("Bond", 0)}}));
+    startJob(configuration);
+    PageSettings settings;
+    settings.media = letter("Heavy");
+    const PclReadResult read = readPcl5e(pageStart(settings));
+    ASSERT_TRUE(read.ok);
+    EXPECT_TRUE(read.escapes('&', 'l', 'M').empty());
+    const auto named = read.escapes('&', 'n', 'W');
+    ASSERT_EQ(named.size(), 1u);
+    EXPECT_EQ(named[0]->data, "dHeavy");
+}
+
 // A custom page on a printer without the custom-size capabilities 9 and 10:
 // registration offsets from the page against the reference medium of the
 // media pool (its turned sizes only; upright pages take the page itself),

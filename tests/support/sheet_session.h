@@ -40,20 +40,37 @@ public:
         }
         return 1;
     }
+    /// Without `fAddedFormsBuiltIn`, forms added through `addForm` are the
+    /// user's, not built in.
     int isFormDefined(const std::u16string& name) override {
-        return std::find(fForms.begin(), fForms.end(), name) != fForms.end() ? 1 : 0;
+        const bool added = std::find(fAdded.begin(), fAdded.end(), name) != fAdded.end();
+        return (fAddedFormsBuiltIn || !added) && std::find(fForms.begin(), fForms.end(), name) != fForms.end() ? 1
+                                                                                                             : 0;
     }
-    /// Adds the size's name as a form and the size to `list`, which takes it.
+    /// Adds (or replaces) the size's name as a form and the size to `list`,
+    /// which takes it; the size's code is 0x3FFF + the form's position.
     int addForm(GCustomMediaSize* size, MPersistent& list) override {
-        fForms.push_back(widenText(size->name().view(), CP_UTF8));
+        if (fRefuseForms) {
+            deleteIfUnheld(size);
+            return 0;
+        }
+        const std::u16string name = widenText(size->name().view(), CP_UTF8);
+        auto found = std::find(fForms.begin(), fForms.end(), name);
+        if (found == fForms.end())
+            found = fForms.insert(fForms.end(), name);
+        fAdded.push_back(name);
+        size->setCode(static_cast<SHORT>(0x4000 + (found - fForms.begin())));
         list.add(size);
         return 1;
     }
-    int deleteForm(GCustomMediaSize* size, MPersistent&) override {
+    /// Removes the form and, from `list`, the size of its name.
+    int deleteForm(GCustomMediaSize* size, MPersistent& list) override {
         const auto found = std::find(fForms.begin(), fForms.end(), widenText(size->name().view(), CP_UTF8));
         if (found == fForms.end())
             return 0;
         fForms.erase(found);
+        if (size->objectId() != 0 && list.findById(size->objectId()) == size)
+            deleteIfUnheld(list.remove(size));
         return 1;
     }
     int checkFormForMedia(const MPersistent* settings, SHORT formId) override {
@@ -69,6 +86,9 @@ public:
     std::vector<std::u16string> fForms{u"Letter", u"A4"};
     std::vector<SHORT> fFormCodes;
     int fEnumerations = 0;
+    std::vector<std::u16string> fAdded;
+    bool fRefuseForms = false;
+    bool fAddedFormsBuiltIn = true;
     int fLastCheck = -1;
     int fVariantCalls = 0;
     int fFormSupport = 1;

@@ -36,6 +36,8 @@ std::unique_ptr<GFinishingPage> buildFinishingPage(PROPSHEETPAGEW* page, GUICont
                                                    const MPersistent* writer);
 std::unique_ptr<GPropertyPage> buildEffectsPage(PROPSHEETPAGEW* page, GUIContext* context, int hasHelp);
 std::unique_ptr<GPropertyPage> buildConfigurePage(PROPSHEETPAGEW* page, GUIContext* context, int hasHelp);
+/// The Debug page: built, never shown by the sheets.
+std::unique_ptr<GPropertyPage> buildDebugPage(PROPSHEETPAGEW* page, GUIContext* context, int hasHelp);
 
 /// Adds the sixteen option-conflict rules to the context, in the order they
 /// must run. `finishing` (borrowed, may be null) is the Finishing page whose

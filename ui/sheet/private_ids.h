@@ -62,5 +62,10 @@ constexpr DWORD kCustomMedia = 0x40000017;
 constexpr DWORD kQuicksetPaperName = 0x40000018;
 /// The Quick Set pool's own id; a change record of it swaps the pool.
 constexpr DWORD kQuicksetPool = 0x4000005C;
+/// The user-defined paper size being edited (a GCustomMediaSize).
+constexpr DWORD kWorkingPaperSize = 0x40000019;
+/// The selected page tab: 0 All Pages or First Page, 1 Other Pages, 2 the
+/// back cover.
+constexpr DWORD kSelectedPageTab = 0x40000054;
 
 }  // namespace privateid

@@ -1,15 +1,24 @@
+#include "framework/device/custom_media_size.h"
+#include "framework/settings/attribute_composite.h"
+#include "framework/settings/value_attribute.h"
 #include "platform/user/control_messages.h"
 #include "platform/user/ui_automation.h"
 #include "platform/user/window_calls.h"
 #include "tests/support/library_page.h"
 #include "ui/pages/configure_options.h"
+#include "ui/pages/custom_paper_feature.h"
 #include "ui/pages/page_builders.h"
 #include "ui/sheet/combo_control.h"
+#include "ui/sheet/settings_view.h"
 
 namespace {
 
 constexpr DWORD kManualDuplex = 245;
 constexpr DWORD kMemory = 307;
+constexpr DWORD kPaperSize = 260;
+constexpr DWORD kFitTo = 270;
+constexpr DWORD kAllowScaling = 915;
+constexpr DWORD kImageCompression = 297;
 
 class ConfigurePage : public LibraryPageTest {
 protected:
@@ -64,6 +73,44 @@ TEST_F(ConfigurePage, MemoryCodesOutsideTheListStoreTheBase) {
         memory.setCode(static_cast<SHORT>(code));
         EXPECT_EQ(value(kMemory), size) << code;
     }
+}
+
+// Tabloid (11 x 17 inches) is larger than the printer's largest paper; A4
+// (9) fits.
+TEST_F(ConfigurePage, TurningScalingOffMovesOnlyPaperThePrinterCannotTake) {
+    putItem(edited(), new GAttributeComposite(276));
+    GSettingsView view = fContext->settingsView();
+    view.paperList()->add(new GCustomMediaSize(0x4005, RWCString("Tabloid"), 0, 1100, 1700, 0x4005));
+    GCustomPaperFeature model(fContext.get());
+    fContext->setCustomPaperModel(&model);
+    for (const auto& [paper, after] : {std::pair{0x4005, int{fContext->platformCode()}}, std::pair{9, 9}}) {
+        SCOPED_TRACE(paper);
+        view.setValue(kAllowScaling, 1);
+        view.setValue(kPaperSize, static_cast<SHORT>(paper));
+        view.setValue(kFitTo, 1);
+        ASSERT_NE(openConfigure(), nullptr);
+        EXPECT_EQ(IsDlgButtonChecked(fPage->window(), 7025), BST_CHECKED);
+        ASSERT_TRUE(clickControl(item(7025)));
+        EXPECT_EQ(value(kAllowScaling), 0);
+        EXPECT_EQ(value(kPaperSize), after);
+        EXPECT_EQ(value(kFitTo), paper == after ? 1 : 0);
+        ASSERT_TRUE(clickControl(item(7025)));
+        EXPECT_EQ(value(kAllowScaling), 1);
+        EXPECT_EQ(value(kPaperSize), after) << "checking never changes the size";
+        DestroyWindow(fPage->window());
+    }
+    fContext->setCustomPaperModel(nullptr);
+}
+
+TEST_F(ConfigurePage, DebugPageShowsRunLengthForEveryCompressionButNone) {
+    putItem(edited(), new GValueAttribute(2, kImageCompression));
+    ASSERT_NE(open(buildDebugPage), nullptr);
+    EXPECT_EQ(IsDlgButtonChecked(fPage->window(), 10022), BST_CHECKED);
+    EXPECT_EQ(IsDlgButtonChecked(fPage->window(), 10021), BST_UNCHECKED);
+    ASSERT_TRUE(clickControl(item(10021)));
+    EXPECT_EQ(value(kImageCompression), 0);
+    ASSERT_TRUE(clickControl(item(10022)));
+    EXPECT_EQ(value(kImageCompression), 1);
 }
 
 }  // namespace

@@ -40,6 +40,8 @@ TEST_F(TimedDialog, NotWantedEndsAtOnce) {
         SCOPED_TRACE(present);
         if (present)
             putItem(edited(), new GValueAttribute(0, kNoticeId));
+        else
+            removeItem(edited(), kNoticeId);
         const DWORD start = GetTickCount();
         EXPECT_EQ(fDialog->run(nullptr, 0), IDOK);
         EXPECT_EQ(GetTickCount(), start);

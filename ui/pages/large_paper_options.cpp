@@ -1,0 +1,56 @@
+#include "ui/pages/large_paper_options.h"
+
+#include "platform/user/control_messages.h"
+#include "platform/user/window_calls.h"
+#include "ui/pages/paper_settings.h"
+#include "ui/pages/paper_size.h"
+#include "ui/sheet/settings_view.h"
+#include "ui/sheet/ui_context.h"
+
+GAllowScalingFeature::GAllowScalingFeature(GUIContext* context)
+    : GSettingFeature(context, paperid::kAllowScaling) {}
+
+int GAllowScalingFeature::setValue(SHORT value) {
+    GUIContext* owner = context();
+    if (!owner)
+        return 0;
+    if (value == 0 && GPaperSizeFeature(owner).isOutsideLimits(0)) {
+        GSettingsView view = owner->settingsView();
+        view.setValue(paperid::kPaperSize, static_cast<SHORT>(owner->platformCode()));
+        view.setValue(paperid::kFitTo, 0);
+    }
+    return GSettingFeature::setValue(value);
+}
+
+GAllowScalingWrapper::GAllowScalingWrapper(std::unique_ptr<GAllowScalingFeature> model, const GControlHelp* table)
+    : GWrapper(std::move(model), table), fScaling(static_cast<GAllowScalingFeature*>(GWrapper::model())) {}
+
+void GAllowScalingWrapper::showValue(int force) {
+    if (force || fScaling->changed())
+        CheckDlgButton(window(), controlId(0), fScaling->value() == 1 ? BST_CHECKED : BST_UNCHECKED);
+}
+
+void GAllowScalingWrapper::onCommand() {
+    const bool ticked = IsDlgButtonChecked(window(), controlId(0)) == BST_CHECKED;
+    fScaling->setValue(ticked ? 1 : 0);
+    if ((fScaling->value() == 1) != ticked)
+        showValue(1);
+}
+
+GImageCompressionFeature::GImageCompressionFeature(GUIContext* context)
+    : GSettingFeature(context, paperid::kImageCompression) {}
+
+GImageCompressionWrapper::GImageCompressionWrapper(std::unique_ptr<GImageCompressionFeature> model,
+                                                   const GControlHelp* table)
+    : GWrapper(std::move(model), table),
+      fCompression(static_cast<GImageCompressionFeature*>(GWrapper::model())) {}
+
+void GImageCompressionWrapper::showValue(int force) {
+    if (!force && !fCompression->changed())
+        return;
+    CheckRadioButton(window(), controlId(0), controlId(1), fCompression->value() != 0 ? controlId(1) : controlId(0));
+}
+
+void GImageCompressionWrapper::onCommand() {
+    fCompression->setValue(IsDlgButtonChecked(window(), controlId(0)) == BST_CHECKED ? 0 : 1);
+}

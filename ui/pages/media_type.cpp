@@ -1,0 +1,198 @@
+#include "ui/pages/media_type.h"
+
+#include "framework/device/form_to_tray_database.h"
+#include "framework/settings/string_attribute.h"
+#include "platform/user/control_messages.h"
+#include "platform/win32/code_pages.h"
+#include "ui/pages/paper_settings.h"
+#include "ui/sheet/message_box.h"
+#include "ui/sheet/paper_availability.h"
+#include "ui/sheet/private_ids.h"
+#include "ui/sheet/resource_module.h"
+#include "ui/sheet/settings_view.h"
+#include "ui/sheet/ui_context.h"
+
+#include <vector>
+
+using namespace paperid;
+
+namespace {
+
+struct MediaType {
+    SHORT stringId;
+    const char* internalName;
+    SHORT code;
+};
+
+// In string-id order, the order of the list.
+constexpr MediaType kTypes[] = {
+    {11102, "Plain", 1},        {11105, "Transparency", 4}, {11107, "Labels", 6},
+    {11108, "Bond", 7},         {11111, "Card Stock", 10},  {11112, "Rough", 11},
+    {11119, "Heavy", 17},       {11120, "Envelope", 16},    {11132, "Thin", 26},
+};
+
+constexpr SHORT kPlain = 11102;
+/// Types that switch the printer to a mode other media suffer from.
+constexpr SHORT kWarnedTypes[] = {11107, 11108, 11111, 11112, 11119};
+constexpr WORD kWarningCaption = 7073;
+constexpr WORD kWarningText = 7074;
+constexpr WORD kWarningMore = 7075;
+
+std::vector<std::string> extraTypes(GUIContext* context) {
+    std::vector<std::string> names;
+    const MPersistent* list = context->mediaTypeList();
+    const auto entries = list ? list->createIterator() : nullptr;
+    while (entries && entries->advance() && names.size() < GMediaTypeFeature::kMaxExtraTypes)
+        if (const auto* text = dynamic_cast<const GStringAttribute*>(entries->current()))
+            names.emplace_back(text->value().view());
+    return names;
+}
+
+const GFormToTrayDatabase* assignments(GUIContext* context) {
+    if (noFormTrayAssignments(context))
+        return nullptr;
+    return dynamic_cast<const GFormToTrayDatabase*>(context->settingsView().findOfClass(kFormToTray, 1012));
+}
+
+}  // namespace
+
+SHORT GMediaTypeFeature::typeStringId(const std::string& name) {
+    if (name.empty())
+        return kPlain;
+    for (const MediaType& type : kTypes)
+        if (name == type.internalName)
+            return type.stringId;
+    return kFirstExtraType;
+}
+
+std::string GMediaTypeFeature::internalTypeName(SHORT stringId) {
+    for (const MediaType& type : kTypes)
+        if (type.stringId == stringId)
+            return type.internalName;
+    return "Plain";
+}
+
+SHORT GMediaTypeFeature::mediaCode(const std::string& name) {
+    for (const MediaType& type : kTypes)
+        if (name == type.internalName)
+            return type.code;
+    return 1;
+}
+
+int GMediaTypeFeature::isBuiltinType(SHORT stringId) {
+    for (const MediaType& type : kTypes)
+        if (type.stringId == stringId)
+            return 1;
+    return 0;
+}
+
+std::string GMediaTypeFeature::currentName() {
+    GUIContext* owner = context();
+    if (!owner)
+        return {};
+    const GSettingsView view = owner->settingsView();
+    int tab = 0;
+    view.getValue(privateid::kSelectedPageTab, &tab);
+    std::string name;
+    view.getString(tab != 0 ? kOtherMediaType : kMediaType, name);
+    return name;
+}
+
+void GMediaTypeFeature::setType(const std::string& text, SHORT stringId) {
+    GUIContext* owner = context();
+    if (!owner)
+        return;
+    // A type the printer reported is stored by its own name.
+    const std::string name = isBuiltinType(stringId) ? internalTypeName(stringId) : text;
+    GSettingsView view = owner->settingsView();
+    int tab = 0;
+    int different = 0;
+    view.getValue(privateid::kSelectedPageTab, &tab);
+    view.getValue(kDifferentFirstPage, &different);
+    if (tab == 0) {
+        view.setString(kMediaType, name);
+        if (different == 0)
+            view.setString(kOtherMediaType, name);
+    } else {
+        view.setString(kOtherMediaType, name);
+    }
+    for (const SHORT warned : kWarnedTypes)
+        if (warned == stringId) {
+            std::u16string message, more, caption;
+            loadString(kWarningText, message);
+            loadString(kWarningMore, more);
+            loadString(kWarningCaption, caption);
+            messageBox(owner->activeWindow(), (message + more).c_str(), caption.c_str(), MB_ICONINFORMATION);
+        }
+    view.setValue(kMediaCode, mediaCode(name));
+}
+
+GMediaTypeWrapper::GMediaTypeWrapper(std::unique_ptr<GMediaTypeFeature> model, const GControlHelp* table)
+    : GWrapper(std::move(model), table), fType(static_cast<GMediaTypeFeature*>(GWrapper::model())) {}
+
+void GMediaTypeWrapper::initialize() {
+    fList.bind(window(), controlId(0));
+}
+
+void GMediaTypeWrapper::fill() {
+    fList.clear();
+    GUIContext* context = fType->context();
+    if (!context)
+        return;
+    const GFormToTrayDatabase* database = assignments(context);
+    int form = 0;
+    int fitTo = 0;
+    context->settingsView().getValue(kFitTo, &fitTo);
+    context->settingsView().getValue(fitTo ? kFitToPaper : kPaperSize, &form);
+    const auto offered = [&](SHORT stringId) {
+        return !database || database->hasFormAndType(static_cast<SHORT>(form), stringId);
+    };
+    for (const MediaType& type : kTypes) {
+        std::u16string text;
+        if (loadString(static_cast<WORD>(type.stringId), text) && offered(type.stringId))
+            fList.addItem(text, type.stringId);
+    }
+    SHORT data = GMediaTypeFeature::kFirstExtraType;
+    for (const std::string& name : extraTypes(context)) {
+        if (offered(data))
+            fList.addItem(widenText(name, CP_ACP), data);
+        ++data;
+    }
+}
+
+bool GMediaTypeWrapper::mustRefresh() {
+    GUIContext* context = fType->context();
+    if (!context)
+        return false;
+    const GSettingsView view = context->settingsView();
+    return view.changed(privateid::kSelectedPageTab) || view.changed(kMediaType) || view.changed(kOtherMediaType) ||
+           view.changed(kDifferentFirstPage) || view.changed(kExtraMediaTypes) ||
+           (assignments(context) && view.changed(kPaperSize));
+}
+
+void GMediaTypeWrapper::showValue(int force) {
+    if (!force && !mustRefresh())
+        return;
+    fill();
+    const std::string name = fType->currentName();
+    const SHORT stringId = GMediaTypeFeature::typeStringId(name);
+    if (GMediaTypeFeature::isBuiltinType(stringId)) {
+        fList.selectByData(stringId);
+    } else if (fList.selectByText(name) < 0) {
+        fList.select(-1);
+    }
+}
+
+void GMediaTypeWrapper::onCommand() {
+    std::string text;
+    fList.selectedText(text);
+    const LPARAM data = fList.selectedData();
+    if (data >= 0)
+        fType->setType(text, static_cast<SHORT>(data));
+}
+
+LRESULT GMediaTypeWrapper::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COMMAND && HIWORD(wParam) != CBN_SELCHANGE)
+        return 0;
+    return GWrapper::handleMessage(message, wParam, lParam);
+}

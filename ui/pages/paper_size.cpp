@@ -1,0 +1,341 @@
+#include "ui/pages/paper_size.h"
+
+#include "framework/device/media.h"
+#include "framework/settings/capabilities.h"
+#include "framework/settings/configuration.h"
+#include "platform/user/control_messages.h"
+#include "platform/user/user_resources.h"
+#include "platform/user/window_calls.h"
+#include "platform/win32/code_pages.h"
+#include "ui/pages/custom_paper_feature.h"
+#include "ui/pages/paper_settings.h"
+#include "ui/sheet/message_box.h"
+#include "ui/sheet/paper_availability.h"
+#include "ui/sheet/private_ids.h"
+#include "ui/sheet/resource_module.h"
+#include "ui/sheet/settings_view.h"
+#include "ui/sheet/ui_context.h"
+#include "ui/sheet/window_text.h"
+#include "winnt40/ui_session.h"
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace paperid;
+
+namespace {
+
+constexpr WORD kSizeCursor = 11270;
+constexpr WORD kQuestionCaption = 11909;
+constexpr WORD kLargePaperQuestion = 11014;
+constexpr WORD kByText = 11020;
+constexpr WORD kMillimetresText = 11021;
+constexpr WORD kInchesText = 11022;
+constexpr DWORD kWriterCapabilities = 112;
+constexpr DWORD kCapabilitySet = 135;
+
+enum Control { kList, kText, kLabel };
+
+std::u16string stringOf(WORD id) {
+    std::u16string text;
+    loadString(id, text);
+    return text;
+}
+
+/// The horizontal and vertical resolution of the edited settings; 600 for
+/// any that is absent or not positive.
+std::pair<double, double> resolutionOf(GUIContext* context) {
+    GSettingsView view = context->settingsView();
+    int x = 0, y = 0;
+    if (view.selectComposite(kResolutionGroup)) {
+        view.getValue(kXResolution, &x);
+        view.getValue(kYResolution, &y);
+    }
+    return {x > 0 ? x : kDefaultResolution, y > 0 ? y : kDefaultResolution};
+}
+
+SHORT squareOf(GUIContext* context) {
+    const auto [x, y] = resolutionOf(context);
+    return static_cast<SHORT>(std::min(x, y));
+}
+
+/// The medium's width and height in inches, from its own resolution (600
+/// when it has none).
+std::pair<double, double> inchesOf(const GMedia& media) {
+    const double x = media.xResolution() ? media.xResolution() : kDefaultResolution;
+    const double y = media.yResolution() ? media.yResolution() : kDefaultResolution;
+    return {media.size().x / x, media.size().y / y};
+}
+
+/// "%1.2f" without trailing zeros or point, or "%1.0f" of millimetres; the
+/// point becomes the profile's separator.
+std::string formatLength(double inches, bool inInches) {
+    char text[64];
+    std::snprintf(text, sizeof text, inInches ? "%1.2f" : "%1.0f", inInches ? inches : inches * 25.4);
+    std::string number = text;
+    if (inInches) {
+        while (number.size() > 1 && number.back() == '0')
+            number.pop_back();
+        if (number.size() > 1 && number.back() == '.')
+            number.pop_back();
+    }
+    if (const size_t point = number.find('.'); point != std::string::npos)
+        number[point] = profileDecimalSeparator();
+    return number;
+}
+
+}  // namespace
+
+// ---- the model ----
+
+GPaperSizeFeature::GPaperSizeFeature(GUIContext* context) : GSettingFeature(context, kPaperSize) {}
+
+int GPaperSizeFeature::state() {
+    return read(privateid::kSelectedPageTab, 0) != 0 ? kHidden : kShown;
+}
+
+int GPaperSizeFeature::changed() {
+    GUIContext* owner = context();
+    if (!owner)
+        return 0;
+    const GSettingsView view = owner->settingsView();
+    return view.changed(kPaperSize) || view.changed(kOrientation) || view.changed(kUnits) ||
+                   view.changed(kDifferentFirstPage)
+               ? 1
+               : 0;
+}
+
+int GPaperSizeFeature::read(DWORD id, int fallback) {
+    int out = fallback;
+    if (context() && !context()->settingsView().getValue(id, &out))
+        out = fallback;
+    return out;
+}
+
+void GPaperSizeFeature::write(DWORD id, int value) {
+    if (context())
+        context()->settingsView().setValue(id, static_cast<SHORT>(value));
+}
+
+int GPaperSizeFeature::setValue(SHORT code) {
+    if (!context())
+        return 0;
+    if (code == 0) {
+        fSavedTarget = static_cast<SHORT>(read(kFitToPaper, 0));
+        write(kFitTo, fSavedFlag);
+        write(kPaperSize, fSavedTarget);
+        return 1;
+    }
+    if (code == value())
+        return 1;
+    const bool outside = isOutsideLimits(code) == 1;
+    if (fSavedTarget == 0 && !outside)
+        fSavedTarget = code;
+    if (outside) {
+        if (isOutsideLimits(0) == 0) {
+            fSavedTarget = static_cast<SHORT>(read(kFitToPaper, 0));
+            fSavedFlag = static_cast<SHORT>(read(kFitTo, 0));
+        }
+        if (!clearLayoutForLargePaper())
+            return 0;
+        write(kFitTo, 1);
+        write(kFitToPaper, fitToTarget(code));
+    } else if (isOutsideLimits(0) == 1) {
+        write(kFitToPaper, fSavedTarget);
+        write(kFitTo, fSavedFlag);
+    }
+    write(kPaperSize, code);
+    write(kBooklet, 0);
+    return 1;
+}
+
+bool GPaperSizeFeature::clearLayoutForLargePaper() {
+    const int pages = read(kPagesPerSheet, 1);
+    const int scaling = read(kScaling, 100);
+    const int bitmaps = read(kTrueTypeAsBitmaps, 0);
+    const int booklet = read(kBooklet, 0);
+    bool bitmapsAccepted = bitmaps == 0;
+    if (!bitmapsAccepted && context()->printerUIObject()) {
+        const MPersistent* configuration = context()->printerUIObject()->configuration();
+        const MPersistent* set = configuration ? configuration->findById(kWriterCapabilities) : nullptr;
+        const auto* bits = set ? dynamic_cast<const GCapabilities*>(set->findById(kCapabilitySet)) : nullptr;
+        bitmapsAccepted = bits && bits->isSet(0);
+    }
+    if (pages == 1 && scaling == 100 && booklet == 0 && bitmapsAccepted)
+        return true;
+    const std::u16string text = stringOf(kLargePaperQuestion);
+    const std::u16string caption = stringOf(kQuestionCaption);
+    if (messageBox(context()->activeWindow(), text.c_str(), caption.c_str(), MB_ICONWARNING | MB_OKCANCEL) != IDOK) {
+        context()->revertAll();
+        return false;
+    }
+    if (pages != 1)
+        write(kPagesPerSheet, 1);
+    if (scaling != 100)
+        write(kScaling, 100);
+    if (!bitmapsAccepted)
+        write(kTrueTypeAsBitmaps, 0);
+    if (booklet != 0)
+        write(kBooklet, 0);
+    return true;
+}
+
+SHORT GPaperSizeFeature::fitToTarget(SHORT code) {
+    GPaperIdRecord paper{static_cast<DWORD>(static_cast<WORD>(code))};
+    paperNameToId(paper, context());
+    switch (paper.paperId) {
+    case 21:
+    case 62: return 1;
+    case 22:
+    case 39:
+    case 65:
+    case 66: return 23;
+    case 31: return 21;
+    case 44: {
+        GPaperIdRecord custom{43};
+        paperIdToCustomId(custom, context());
+        return static_cast<SHORT>(custom.paperId != 0 ? custom.paperId : 43);
+    }
+    case 64: return 22;
+    default: return static_cast<SHORT>(context() ? context()->platformCode() : 1);
+    }
+}
+
+int GPaperSizeFeature::isOutsideLimits(SHORT code) {
+    GUIContext* owner = context();
+    if (!owner)
+        return 0;
+    if (code == 0)
+        code = value();
+    const auto orientation = static_cast<SHORT>(read(kOrientation, 0));
+    const SHORT resolution = squareOf(owner);
+    const GSettingsView device = owner->deviceView();
+    const auto paper = device.mediaFor(code, orientation, resolution);
+    const auto largest = device.mediaFor(kLargestPaper, orientation, resolution);
+    const auto smallest = device.mediaFor(kSmallestPaper, orientation, resolution);
+    if (!paper || !largest || !smallest)
+        return 0;
+    const auto [width, height] = inchesOf(*paper);
+    const auto [maxWidth, maxHeight] = inchesOf(*largest);
+    const auto [minWidth, minHeight] = inchesOf(*smallest);
+    return maxWidth < width || maxHeight < height || width < minWidth || height < minHeight ? 1 : 0;
+}
+
+void GPaperSizeFeature::toggleUnits() {
+    write(kUnits, effectivePaperUnits(read(kUnits, 0)) == 1 ? 2 : 1);
+}
+
+std::u16string GPaperSizeFeature::sizeText(int withTargets) {
+    GUIContext* owner = context();
+    if (!owner)
+        return {};
+    const int pages = read(kPagesPerSheet, 1);
+    const bool rotated = pages == 2 || pages == 6;
+    int paper = read(kPaperSize, 0);
+    int orientation = read(kOrientation, 0);
+    if (withTargets && read(kFitTo, 0) == 1) {
+        paper = read(kFitToPaper, 0);
+    } else if (withTargets && read(kBooklet, 0) != 0) {
+        paper = read(kBookletPaper, 0);
+        orientation = orientation == 0 || orientation == 180 ? 90 : 0;
+    }
+    const auto media = owner->deviceView().mediaFor(static_cast<SHORT>(paper), static_cast<SHORT>(orientation),
+                                                    squareOf(owner));
+    if (!media)
+        return {};
+    const auto [across, down] = inchesOf(*media);
+    const double longSide = std::max(across, down);
+    const double shortSide = std::min(across, down);
+    const bool portrait = orientation == 0 || orientation == 180;
+    const bool inches = effectivePaperUnits(read(kUnits, 0)) == 1;
+    std::u16string first = widenText(formatLength(portrait ? shortSide : longSide, inches), CP_ACP);
+    std::u16string second = widenText(formatLength(portrait ? longSide : shortSide, inches), CP_ACP);
+    if (withTargets && rotated)
+        std::swap(first, second);
+    return first + stringOf(kByText) + second + stringOf(inches ? kInchesText : kMillimetresText);
+}
+
+// ---- the binder ----
+
+GPaperSizeWrapper::GPaperSizeWrapper(std::unique_ptr<GPaperSizeFeature> model,
+                                     std::unique_ptr<GCustomPaperFeature> custom, const GControlHelp* table)
+    : GWrapper(std::move(model), table),
+      fSize(static_cast<GPaperSizeFeature*>(GWrapper::model())),
+      fCustom(std::move(custom)) {
+    // The sheet's other pages find user-defined sizes through this model.
+    if (fCustom && fSize->context())
+        fSize->context()->setCustomPaperModel(fCustom.get());
+}
+
+GPaperSizeWrapper::~GPaperSizeWrapper() {
+    GUIContext* context = fSize->context();
+    if (context && context->customPaperModel() == fCustom.get())
+        context->setCustomPaperModel(nullptr);
+}
+
+int GPaperSizeWrapper::MediaNameCallback(LONG, SHORT code, const std::u16string& name, void* binder) {
+    return static_cast<GPaperSizeWrapper*>(binder)->addSize(code, name);
+}
+
+void GPaperSizeWrapper::initialize() {
+    fList.bind(window(), controlId(kList));
+    fillList();
+    fCursor = LoadCursorW(resourceModule(), MAKEINTRESOURCEW(kSizeCursor));
+    SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(IDC_ARROW)));
+}
+
+void GPaperSizeWrapper::fillList() {
+    fList.clear();
+    GUIContext* owner = fSize->context();
+    if (!owner)
+        return;
+    int allowScaling = 0;
+    owner->settingsView().getValue(kAllowScaling, &allowScaling);
+    owner->enumerateForms(MediaNameCallback, this, allowScaling == 1 ? 0 : 1);
+}
+
+int GPaperSizeWrapper::addSize(SHORT code, const std::u16string& name) {
+    GPaperIdRecord paper{static_cast<DWORD>(static_cast<WORD>(code))};
+    paperNameToId(paper, fSize->context());
+    GPaperAvailability availability;
+    availability.bind(fSize->context());
+    if (availability.isSizeAvailable(static_cast<SHORT>(paper.paperId)))
+        fList.addItem(name, static_cast<WORD>(code));
+    return 1;
+}
+
+void GPaperSizeWrapper::showValue(int force) {
+    const bool customChanged = fCustom && fCustom->changed();
+    if (!force && !fSize->changed() && !customChanged)
+        return;
+    if (force || customChanged)
+        fillList();
+    if (fList.selectByData(static_cast<WORD>(fSize->value())) < 0)
+        fSize->setValue(0);
+    setWindowTextIfChanged(window(), controlId(kText), fSize->sizeText(1));
+}
+
+void GPaperSizeWrapper::onCommand() {
+    const LPARAM code = fList.selectedData();
+    fSize->setValue(static_cast<SHORT>(code < 0 ? 1 : code));
+}
+
+void GPaperSizeWrapper::showState() {
+    setState(static_cast<SHORT>(fSize->state()));
+}
+
+LRESULT GPaperSizeWrapper::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    const bool mayChange = (fSize->accessFlags() & 1) == 0 && fSize->state() == GFeature::kShown;
+    if (message == WM_MOUSEMOVE && mayChange) {
+        SetCursor(fCursor);
+        return 0;
+    }
+    if (message == WM_LBUTTONDOWN && mayChange) {
+        fSize->toggleUnits();
+        SetCursor(fCursor);
+        return 1;
+    }
+    if (message == WM_COMMAND && HIWORD(wParam) != CBN_SELCHANGE)
+        return 0;
+    return GWrapper::handleMessage(message, wParam, lParam);
+}

@@ -1,0 +1,214 @@
+#include "ui/pages/paper_source.h"
+
+#include "framework/device/tray.h"
+#include "framework/settings/resource_mapping.h"
+#include "platform/user/control_messages.h"
+#include "platform/win32/code_pages.h"
+#include "ui/pages/media_type.h"
+#include "ui/pages/paper_settings.h"
+#include "ui/sheet/paper_availability.h"
+#include "ui/sheet/private_ids.h"
+#include "ui/sheet/resource_module.h"
+#include "ui/sheet/settings_view.h"
+#include "ui/sheet/timed_modal_dialog.h"
+#include "ui/sheet/ui_context.h"
+#include "winnt40/display_string_loader.h"
+#include "winnt40/ui_session.h"
+
+using namespace paperid;
+
+namespace {
+
+constexpr SHORT kFirstTypeItem = 11101;
+constexpr SHORT kLastTypeItem = 11143;
+constexpr SHORT kFirstOfferedType = 11102;
+constexpr SHORT kLastOfferedType = 11112;
+constexpr SHORT kFirstTray = 1;
+constexpr SHORT kLastTray = 47;
+
+enum Control { kList, kLabel };
+
+}  // namespace
+
+GPaperSourceFeature::GPaperSourceFeature(GUIContext* context) : GSettingFeature(context, kSourceTray) {}
+
+int GPaperSourceFeature::read(DWORD id, int fallback) {
+    int out = fallback;
+    if (context() && !context()->settingsView().getValue(id, &out))
+        out = fallback;
+    return out;
+}
+
+void GPaperSourceFeature::write(DWORD id, int value) {
+    if (context())
+        context()->settingsView().setValue(id, static_cast<SHORT>(value));
+}
+
+std::u16string GPaperSourceFeature::trayName(const MPersistent* item, SHORT code) {
+    std::u16string name;
+    if (const auto* tray = dynamic_cast<const GTray*>(item))
+        name = GDisplayStringLoader(resourceModule()).text(tray->displayName());
+    const GResourceMappingList* map = context()->osTrayMap();
+    if (const GResourceMapping* mapping = name.empty() && map ? map->findByItemId(code) : nullptr)
+        loadString(static_cast<WORD>(mapping->resourceId()), name);
+    return name;
+}
+
+void GPaperSourceFeature::trayList(std::vector<SHORT>& codes, std::vector<std::u16string>* names) {
+    GUISession* session = context() ? context()->printerUIObject() : nullptr;
+    if (!session)
+        return;
+    LONG counter = 0;
+    session->forEachTray(
+        [&](MPersistent* item, GResourceMapping*, LONG, void*, int&) {
+            const auto* tray = dynamic_cast<const GTray*>(item);
+            if (!tray)
+                return 1;
+            codes.push_back(tray->trayId());
+            if (names)
+                names->push_back(trayName(item, tray->trayId()));
+            return 1;
+        },
+        nullptr, 0, counter);
+}
+
+SHORT GPaperSourceFeature::value() {
+    const int tab = read(privateid::kSelectedPageTab, 0);
+    if (tab == 1)
+        return static_cast<SHORT>(read(kOtherSourceTray, 0));
+    if (tab == 2) {
+        const int first = read(kSourceTray, 0);
+        if (read(kBackCover, 0) == 1 && read(kBackCoverTray, 0) != first)
+            write(kBackCoverTray, first);
+        return static_cast<SHORT>(read(kBackCoverTray, 0));
+    }
+    return static_cast<SHORT>(read(kSourceTray, 0));
+}
+
+int GPaperSourceFeature::state() {
+    const int tab = read(privateid::kSelectedPageTab, 0);
+    if (tab == 0)
+        return lockLevel(static_cast<int>(privateid::kFirstSourceLock));
+    if (tab == 1)
+        return lockLevel(static_cast<int>(privateid::kOtherSourceLock));
+    if (tab == 2 && read(kBackCover, 0) == 2)
+        return noFormTrayAssignments(context()) ? kShown : kDisabled;
+    return kDisabled;
+}
+
+void GPaperSourceFeature::writeType(SHORT stringId, int tab, int different) {
+    // The type's internal name, not its label, is what rules and writers
+    // know; its code goes with it.
+    const std::string name = GMediaTypeFeature::internalTypeName(stringId);
+    GSettingsView view = context()->settingsView();
+    if (tab == 0) {
+        if (view.exists(kFirstSource))
+            write(kFirstSource, stringId);
+        view.setString(kMediaType, name);
+        write(kSourceTray, kTrayByType);
+        if (different == 0) {
+            view.setString(kOtherMediaType, name);
+            write(kOtherSourceTray, kTrayByType);
+        }
+    } else {
+        view.setString(kOtherMediaType, name);
+        write(tab == 1 ? kOtherSourceTray : kBackCoverTray, kTrayByType);
+    }
+    write(kMediaCode, GMediaTypeFeature::mediaCode(name));
+}
+
+void GPaperSourceFeature::writeTray(SHORT tray, int tab, int different) {
+    if (tab == 0) {
+        if (context()->settingsView().exists(kFirstSource))
+            write(kFirstSource, tray);
+        write(kSourceTray, tray);
+        if (different == 0) {
+            write(kOtherSourceTray, tray);
+            write(kBackCoverTray, tray);
+        }
+    } else if (tab == 1) {
+        write(kOtherSourceTray, tray);
+    } else {
+        write(kBackCoverTray, read(kBackCover, 0) == 2 ? tray : value());
+    }
+}
+
+int GPaperSourceFeature::setValue(SHORT source) {
+    if (!context())
+        return 0;
+    const int tab = read(privateid::kSelectedPageTab, 0);
+    const int different = read(kDifferentFirstPage, 0);
+    if (source >= kFirstTypeItem && source <= kLastTypeItem)
+        writeType(source, tab, different);
+    else if (source >= kFirstTray && source <= kLastTray)
+        writeTray(source, tab, different);
+    write(kLastSource, source);
+    return 1;
+}
+
+int GPaperSourceFeature::changed() {
+    if (!context())
+        return 0;
+    const GSettingsView view = context()->settingsView();
+    for (const DWORD id : {kSourceTray, kOtherSourceTray, privateid::kSelectedPageTab, kDifferentFirstPage,
+                           DWORD{318}, kBackCover, DWORD{315}})
+        if (view.changed(id))
+            return 1;
+    return 0;
+}
+
+GPaperSourceWrapper::GPaperSourceWrapper(std::unique_ptr<GPaperSourceFeature> model, const GControlHelp* table)
+    : GWrapper(std::move(model), table), fSource(static_cast<GPaperSourceFeature*>(GWrapper::model())) {}
+
+void GPaperSourceWrapper::initialize() {
+    fList.bind(window(), controlId(kList));
+}
+
+void GPaperSourceWrapper::fill() {
+    fList.clear();
+    std::vector<SHORT> codes;
+    std::vector<std::u16string> names;
+    fSource->trayList(codes, &names);
+    for (size_t i = 0; i < codes.size(); ++i)
+        fList.addItem(names[i], codes[i]);
+    int offersTypes = 0;
+    if (fSource->context())
+        fSource->context()->settingsView().getValue(kSourceOffersTypes, &offersTypes);
+    if (offersTypes != 1)
+        return;
+    for (SHORT id = kFirstOfferedType; id <= kLastOfferedType; ++id) {
+        std::u16string text;
+        if (loadString(static_cast<WORD>(id), text))
+            fList.addItem(text, id);
+    }
+}
+
+void GPaperSourceWrapper::showValue(int force) {
+    if (!force && !fSource->changed())
+        return;
+    fill();
+    fList.selectByData(fSource->value());
+}
+
+void GPaperSourceWrapper::onCommand() {
+    const LPARAM data = fList.selectedData();
+    fSource->setValue(static_cast<SHORT>(data < 0 ? GPaperSourceFeature::kTrayByType : data));
+}
+
+void GPaperSourceWrapper::showState() {
+    setState(static_cast<SHORT>(fSource->state()));
+}
+
+LRESULT GPaperSourceWrapper::handleMessage(UINT message, WPARAM wParam, LPARAM) {
+    if (message != WM_COMMAND || LOWORD(wParam) != controlId(kList) || HIWORD(wParam) != CBN_SELCHANGE)
+        return 0;
+    onCommand();
+    GUIContext* context = fSource->context();
+    int notice = 0;
+    if (context && fList.selectedData() == GPaperSourceFeature::kNoticeTray &&
+        context->settingsView().getValue(kTrayNotice, &notice) && notice == 1) {
+        GTimedModalDialog dialog(kNoticeDialog, context, kNoticeSeconds, static_cast<int>(kTrayNotice), 0, 0);
+        dialog.run(window(), 0);
+    }
+    return 1;
+}
