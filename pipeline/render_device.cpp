@@ -74,6 +74,7 @@ constexpr DWORD kNamedItemsId = 378;
 constexpr DWORD kNamedItemGroupId = 379;
 constexpr DWORD kNamedItemStateId = 382;
 constexpr DWORD kNamedItemNameId = 383;
+constexpr DWORD kNamedItemEntryNameId = 384;
 constexpr DWORD kEdgeToEdgeId = 442;
 constexpr DWORD kMailboxCopiesId = 451;
 constexpr DWORD kLanguageNameId = 560;
@@ -719,7 +720,7 @@ std::unique_ptr<GAttributeComposite> GRenderDevice::selectedNamedItem() {
     const auto entries = list->createIterator();
     while (entries->advance()) {
         const MPersistent* entry = entries->current();
-        const MPersistent* entryName = entry->findById(kNamedItemNameId);
+        const MPersistent* entryName = entry->findById(kNamedItemEntryNameId);
         if (!entry->isKindOf(GAttributeComposite::kClassNumber) || !entryName ||
             !entryName->isKindOf(GStringAttribute::kClassNumber) ||
             static_cast<const GStringAttribute*>(entryName)->value() != wanted)
