@@ -93,7 +93,7 @@ MPersistent* jobSettings() {
     auto* group = new GAttributeComposite(kJobId);
     addSettings(*group, kJobId, {291, 292, 255, 585, 293, 261, 262, 264, 710, 306, 1025});
     auto* namedItem = new GAttributeComposite(kNamedItemId);
-    addSettings(*namedItem, kNamedItemId, {382, 383});
+    addSettings(*namedItem, kNamedItemId, {382, 383, 1112, 381});
     group->add(namedItem);
     return group;
 }

@@ -242,6 +242,7 @@ constexpr std::array kTable = {
     GModelEntry{382, 379, kValue, 2, "off", "GRenderDevice::isNamedItemOn", true},
     GModelEntry{383, 379, kString, kNone, "", "GRenderDevice::selectedNamedItem", true},
     GModelEntry{1112, 379, kValue, 0, "no built-in watermark", "GWMListFeature::setBuiltinNumber", true},
+    GModelEntry{381, 379, kValue, 0, "the watermark is drawn on the application's side", "GUISession::prepareWatermark", true},
     GModelEntry{365, 359, kGroup, kNone, "the installable options", "GPrinterInstance::synchronizeSettings (source)", false},
     GModelEntry{518, 365, kValue, 0, "", "GDIINFO ulNumColors", true},
     GModelEntry{442, 365, kValue, 0, "", "GPcl5e::handleDocumentStart (edge to edge)", true},

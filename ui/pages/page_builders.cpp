@@ -5,6 +5,7 @@
 #include "ui/pages/configure_options.h"
 #include "ui/pages/copies_wrapper.h"
 #include "ui/pages/orientation_wrapper.h"
+#include "ui/pages/effects_page.h"
 #include "ui/sheet/resource_module.h"
 #include "ui/sheet/tip_wrapper.h"
 
@@ -71,7 +72,9 @@ std::unique_ptr<GFinishingPage> buildFinishingPage(PROPSHEETPAGEW* page, GUICont
 }
 
 std::unique_ptr<GPropertyPage> buildEffectsPage(PROPSHEETPAGEW* page, GUIContext* context, int hasHelp) {
-    return plainPage(page, context, hasHelp, kEffects);
+    auto effects = plainPage(page, context, hasHelp, kEffects);
+    addEffectsBinders(*effects, context, hasHelp);
+    return effects;
 }
 
 std::unique_ptr<GPropertyPage> buildConfigurePage(PROPSHEETPAGEW* page, GUIContext* context, int hasHelp) {
