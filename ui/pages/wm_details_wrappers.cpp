@@ -84,9 +84,10 @@ int GWMFontWrapper::EnumMethodWrapper(const LOGFONTW* font, const TEXTMETRICW*, 
 void GWMFontWrapper::initialize() {
     fFace.bind(window(), controlId(0));
     fFace.clear();
-    const HDC screen = GetDC(nullptr);
+    // A DC compatible with the screen knows the screen's fonts.
+    const HDC screen = CreateCompatibleDC(nullptr);
     EnumFontFamiliesW(screen, nullptr, EnumMethodWrapper, reinterpret_cast<LPARAM>(this));
-    ReleaseDC(nullptr, screen);
+    DeleteDC(screen);
     fShade.bind(window(), controlId(1));
     fillShades();
     fColour.bind(window(), controlId(3));
@@ -129,9 +130,10 @@ void GWMFontWrapper::showValue(int force) {
 }
 
 // A face the screen lacks is replaced by Arial, or by the first face there
-// is, and the record takes the one shown.
+// is, and the record takes the one shown; a screen without faces leaves the
+// record's face alone.
 void GWMFontWrapper::showFace() {
-    if (fFace.selectByText(fList->face()) >= 0)
+    if (fFace.selectByText(fList->face()) >= 0 || fFace.count() == 0)
         return;
     if (fFace.selectByText("Arial") < 0)
         fFace.select(0);
