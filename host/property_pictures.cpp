@@ -3,6 +3,7 @@
 #include "host/driver_library.h"
 #include "platform/png/png_image.h"
 #include "platform/spooler/driver_ui_records.h"
+#include "platform/user/control_messages.h"
 #include "platform/user/painter.h"
 #include "platform/user/property_sheet.h"
 #include "platform/user/ui_automation.h"
@@ -93,7 +94,35 @@ std::optional<SheetStep> stepOf(const std::string& line) {
         std::getline(words >> std::ws, text);
         return SheetStep::type(control, widenText(text, CP_UTF8));
     }
+    if (word == "leave" && words >> control)
+        return SheetStep::custom([control](HWND window) {
+            SendMessageW(window, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(control), EN_KILLFOCUS),
+                         reinterpret_cast<LPARAM>(GetDlgItem(window, control)));
+        });
     return std::nullopt;
+}
+
+/// A step of a dialog block, done in the dialog window.
+void runInDialog(const SheetStep& step, HWND dialog) {
+    const HWND control = GetDlgItem(dialog, step.value);
+    switch (step.kind) {
+    case SheetStep::Kind::click: clickControl(control); break;
+    case SheetStep::Kind::type: typeText(control, step.text); break;
+    case SheetStep::Kind::selectItem: selectItem(control, step.index); break;
+    case SheetStep::Kind::custom: step.action(dialog); break;
+    default: break;
+    }
+}
+
+/// The steps of a dialog block as one step: it queues them for the next
+/// modal dialog, which a later click opens.
+SheetStep dialogBlock(std::vector<SheetStep> steps) {
+    return SheetStep::custom([steps = std::move(steps)](HWND) {
+        queueDialogScript([steps](HWND dialog) {
+            for (const SheetStep& step : steps)
+                runInDialog(step, dialog);
+        });
+    });
 }
 
 /// Writes the DEVMODE the sheet handed back, as many bytes as it says.
@@ -138,21 +167,36 @@ std::optional<SheetActions> readSheetActions(const std::string& path, std::ostre
     }
     SheetActions actions;
     std::string line;
+    std::optional<std::vector<SheetStep>> block;
     for (int number = 1; std::getline(file, line); ++number) {
         const size_t start = line.find_first_not_of(" \t\r");
         if (start == std::string::npos || line[start] == '#')
             continue;
         const std::string words = line.substr(start, line.find_last_not_of(" \t\r") + 1 - start);
-        if (words == "ok") {
+        if (words == "dialog" && !block) {
+            block.emplace();
+            continue;
+        }
+        if (words == "end" && block) {
+            actions.steps.push_back(dialogBlock(std::move(*block)));
+            block.reset();
+            continue;
+        }
+        if (words == "ok" && !block) {
             actions.ok = true;
             break;
         }
         const std::optional<SheetStep> step = stepOf(words);
-        if (!step) {
-            err << path << ":" << number << ": page N, click ID, type ID TEXT, select ID INDEX or ok\n";
+        if (!step || (block && step->kind == SheetStep::Kind::selectPage)) {
+            err << path << ":" << number
+                << ": page N, click ID, type ID TEXT, select ID INDEX, leave ID, dialog ... end or ok\n";
             return std::nullopt;
         }
-        actions.steps.push_back(*step);
+        (block ? *block : actions.steps).push_back(*step);
+    }
+    if (block) {
+        err << path << ": a dialog block without its end\n";
+        return std::nullopt;
     }
     return actions;
 }

@@ -20,6 +20,10 @@
 ///   click ID          click control ID of the page shown
 ///   type ID TEXT      type TEXT into edit ID
 ///   select ID INDEX   select item INDEX of list or combo box ID
+///   leave ID          edit ID loses the focus (its text is taken over)
+///   dialog            the steps up to "end" act in the next dialog that
+///                     opens (a later click opens it); page is not one of
+///                     them, and they should end the dialog
 ///   ok                close the sheet with OK (the rest is not read)
 ///
 /// Blank lines and lines starting with # are skipped.

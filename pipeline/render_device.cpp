@@ -75,6 +75,8 @@ constexpr DWORD kNamedItemGroupId = 379;
 constexpr DWORD kNamedItemStateId = 382;
 constexpr DWORD kNamedItemNameId = 383;
 constexpr DWORD kNamedItemEntryNameId = 384;
+/// 0: the job's mark is drawn by the printing side's filter.
+constexpr DWORD kNamedItemDrawnId = 381;
 constexpr DWORD kEdgeToEdgeId = 442;
 constexpr DWORD kMailboxCopiesId = 451;
 constexpr DWORD kLanguageNameId = 560;
@@ -727,6 +729,8 @@ std::unique_ptr<GAttributeComposite> GRenderDevice::selectedNamedItem() {
             continue;
         std::unique_ptr<GAttributeComposite> copy(static_cast<GAttributeComposite*>(entry->deepCopy()));
         copy->add(group->findById(kNamedItemStateId)->deepCopy());
+        if (const MPersistent* drawn = group->findById(kNamedItemDrawnId))
+            copy->add(drawn->deepCopy());
         copy->add(name->deepCopy());
         return copy;
     }

@@ -441,6 +441,8 @@ TEST_F(RenderDeviceTest, NamedItemsAreOffUnlessOneIsChosenByName) {
     EXPECT_EQ(valueOf(chosen->findById(394)), 45);
     EXPECT_EQ(valueOf(chosen->findById(382)), 1);
     EXPECT_NE(chosen->findById(383), nullptr);
+    setValue(379, 381, 0);
+    EXPECT_EQ(valueOf(fDevice->namedItemGroup()->findById(381)), 0) << "the job's flag travels with the record";
     EXPECT_NE(fDevice->collectDocumentAttributes()->findById(394), nullptr);
 }
 
