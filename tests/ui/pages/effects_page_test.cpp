@@ -4,11 +4,13 @@
 #include "framework/settings/value_attribute.h"
 #include "platform/user/control_messages.h"
 #include "platform/user/dialogs.h"
+#include "platform/user/painter.h"
 #include "platform/user/ui_automation.h"
 #include "platform/user/window_calls.h"
 #include "tests/support/library_page.h"
 #include "ui/pages/page_builders.h"
 #include "ui/pages/scaling_wrapper.h"
+#include "ui/pages/wm_list_feature.h"
 #include "ui/sheet/combo_control.h"
 #include "ui/sheet/private_ids.h"
 #include "winnt/services/setting_values.h"
@@ -257,6 +259,38 @@ TEST_F(EffectsPage, NoPermissionDisablesEditing) {
     fContext->privateView().setValue(privateid::kPermissionLock, 1);
     ASSERT_NE(openEffects(), nullptr);
     EXPECT_FALSE(enabled(6013));
+}
+
+TEST_F(EffectsPage, ScalingAndAFirstPageWatermarkChangeOnlyTheirGroups) {
+    ASSERT_NE(openEffects(), nullptr);
+    const std::unique_ptr<RgbSurface> plain = paintWindow(fPage->window());
+    set(kScaling, 150);
+    GWMListFeature list(fContext.get());
+    list.beginEdit();
+    list.selectByName("Draft");
+    set(kMode, 1);
+    fPage->updateAll(1);
+    const std::unique_ptr<RgbSurface> changed = paintWindow(fPage->window());
+    ASSERT_TRUE(plain && changed);
+    ASSERT_EQ(plain->width, changed->width);
+    ASSERT_EQ(plain->height, changed->height);
+    // The scaling and watermark groups: the left column from the top of
+    // the first group to the bottom of the second, in dialog units.
+    RECT groups{7, 30, 155, 192};
+    MapDialogRect(fPage->window(), &groups);
+    LONG changes = 0;
+    for (LONG y = 0; y < changed->height; ++y)
+        for (LONG x = 0; x < changed->width; ++x)
+            if (plain->at(x, y) != changed->at(x, y)) {
+                ++changes;
+                EXPECT_TRUE(x >= groups.left && x < groups.right && y >= groups.top && y < groups.bottom)
+                    << x << ", " << y;
+                if (::testing::Test::HasFailure())
+                    return;
+            }
+    EXPECT_GT(changes, 0);
+    EXPECT_EQ(text(6011), "Draft");
+    EXPECT_TRUE(checked(6012));
 }
 
 void recordBar(HWND bar);
