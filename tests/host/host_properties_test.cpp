@@ -216,6 +216,27 @@ std::vector<std::string> turnedRuns(const std::string& bytes) {
     return pages;
 }
 
+TEST_F(HostProperties, ADialogBlockNeedsItsEndAndHoldsNoPageLine) {
+    const struct {
+        const char* script;
+        const char* fault;
+    } cases[] = {
+        {"page 1\ndialog\nclick 5003\n", "without its end"},
+        {"page 1\ndialog\nclick 5003\nok\n", ":4: "},
+        {"dialog\npage 1\nend\nok\n", ":2: "},
+        {"page 1\nleave\nok\n", ":2: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        const std::filesystem::path sheet = fRoot.path() / "bad.sheet";
+        std::ofstream(sheet) << c.script;
+        const HostRun run = runHost("properties --sheet document --png '" + fSheets.string() + "' --script '" +
+                                    sheet.string() + "'");
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_NE(run.output.find(c.fault), std::string::npos) << run.output;
+    }
+}
+
 /// The codes the driver's soft font gives the text's characters, which are
 /// their glyph indexes in the font (FreeType's reading of DejaVu Sans).
 std::string glyphCodes(const std::string& text) {
