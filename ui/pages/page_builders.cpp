@@ -4,8 +4,8 @@
 #include "ui/pages/about_box.h"
 #include "ui/pages/configure_options.h"
 #include "ui/pages/copies_wrapper.h"
-#include "ui/pages/orientation_wrapper.h"
 #include "ui/pages/effects_page.h"
+#include "ui/pages/orientation_wrapper.h"
 #include "ui/sheet/resource_module.h"
 #include "ui/sheet/tip_wrapper.h"
 
