@@ -67,8 +67,8 @@ DEVMODEW* JobEvents::beforeCreate(std::vector<BYTE>& devmode) {
     return copy ? copy : given;
 }
 
-bool JobEvents::created(const JobPageInfo& page, JobEscapeHandler escape) {
-    fDc = createJobDc(fDevice, page, std::move(escape));
+bool JobEvents::created(const JobPageInfo& page, JobEscapeHandler escape, JobTextHandler text) {
+    fDc = createJobDc(fDevice, page, std::move(escape), std::move(text));
     if (!fDc) {
         fErrors << "host play: the job's DC cannot be made\n";
         return false;

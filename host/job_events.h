@@ -33,9 +33,9 @@ public:
     /// refuses.
     DEVMODEW* beforeCreate(std::vector<BYTE>& devmode);
     /// Makes the DC with the enabled PDEV's page, passing its escapes to
-    /// `escape`; CREATEDCPOST. False after a message when the library
-    /// refuses its copy.
-    bool created(const JobPageInfo& page, JobEscapeHandler escape);
+    /// `escape` and the text drawn on it to `text`; CREATEDCPOST. False
+    /// after a message when the library refuses its copy.
+    bool created(const JobPageInfo& page, JobEscapeHandler escape, JobTextHandler text = {});
     /// STARTDOC with the document's record.
     int startDoc(const DOCINFOW& document);
     /// An event without buffers; 1 without a library.

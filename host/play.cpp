@@ -5,6 +5,7 @@
 #include "host/job_drawing.h"
 #include "host/job_events.h"
 #include "host/job_script.h"
+#include "host/page_end_drawing.h"
 #include "host/ui_call.h"
 
 #include "platform/gdi/ddi_functions.h"
@@ -145,13 +146,22 @@ public:
         if (!fSurfaceObject)
             return refused("DrvEnableSurface");
         // The DC's escapes, the library's and the job's, reach the driver
-        // as the engine passes them.
+        // as the engine passes them; what the library draws at a page's end
+        // joins that page.
         const JobPageInfo page{static_cast<LONG>(gdiInfo.ulHorzRes), static_cast<LONG>(gdiInfo.ulVertRes),
                                static_cast<LONG>(gdiInfo.ulLogPixelsX), static_cast<LONG>(gdiInfo.ulLogPixelsY)};
-        return fEvents.created(page, [this](int code, int inSize, const char* in, int outSize, char* out) {
+        fPageEnd = std::make_unique<PageEndDrawing>(static_cast<LONG>(gdiInfo.ulLogPixelsY));
+        const auto escape = [this](int code, int inSize, const char* in, int outSize, char* out) {
+            if (fPageEnd->recording())
+                return fPageEnd->keepEscape(code, inSize, in);
             return static_cast<int>(fDdi.escape(fSurfaceObject, static_cast<ULONG>(code), static_cast<ULONG>(inSize),
                                                 const_cast<char*>(in), static_cast<ULONG>(outSize), out));
-        });
+        };
+        const auto text = [this](POINT at, const std::u16string& line, const LOGFONTW& font) {
+            if (fPageEnd->recording())
+                fPageEnd->keepText(at.x, at.y, line, font);
+        };
+        return fEvents.created(page, escape, text);
     }
 
     /// Plays the document; false after a message when the driver refused.
@@ -197,7 +207,8 @@ private:
     /// driver's last band ends the page itself.
     bool playPage(const JobPage& page) {
         if (!engineSurfaceBinding(fSurface).banding)
-            return drawPage(page, std::nullopt) && endPage() && fDdi.sendPage(fSurfaceObject);
+            return drawPage(page, std::nullopt) && endPage() && drawPageEnd(std::nullopt) &&
+                   fDdi.sendPage(fSurfaceObject);
         if (!endPage())
             return false;
         if (!fDdi.startBanding || !fDdi.nextBand)
@@ -209,15 +220,43 @@ private:
         for (LONG band = 0; band <= fSurfaceObject->sizlBitmap.cy; ++band) {
             if (origin.x == -1 && origin.y == -1)
                 return true;
-            if (!drawPage(page, JobBand{origin, bandSize(origin)}) || !fDdi.nextBand(fSurfaceObject, &origin))
+            const JobBand area{origin, bandSize(origin)};
+            if (!drawPage(page, area) || !drawPageEnd(area) || !fDdi.nextBand(fSurfaceObject, &origin))
                 return false;
         }
         return false;
     }
 
     /// ENDPAGE, before the engine hands the page to the driver; false when
-    /// the library failed it.
-    bool endPage() { return fEvents.send(DOCUMENTEVENT_ENDPAGE) != DOCUMENTEVENT_FAILURE; }
+    /// the library failed it. What the library draws meanwhile is kept.
+    bool endPage() {
+        fPageEnd->start();
+        const bool done = fEvents.send(DOCUMENTEVENT_ENDPAGE) != DOCUMENTEVENT_FAILURE;
+        fPageEnd->stop();
+        return done;
+    }
+
+    /// What the library drew at the page's end, in its order; its escapes
+    /// go out once, with the first band.
+    bool drawPageEnd(std::optional<JobBand> band) {
+        JobPageDrawer drawer(fDdi.drawing, fSurfaceObject, fFonts.get(), band);
+        const bool escapes = !band || band->origin.y == 0;
+        for (const PageEndItem& item : fPageEnd->items()) {
+            if (!item.drawing) {
+                std::vector<BYTE> input = item.input;
+                if (escapes)
+                    fDdi.escape(fSurfaceObject, item.code, static_cast<ULONG>(input.size()),
+                                input.empty() ? nullptr : input.data(), 0, nullptr);
+                continue;
+            }
+            const BOOL answer = drawer.draw(*item.drawing);
+            if (answer == FALSE)
+                fErrors << "host play: the driver answered FALSE to the user-interface library's text\n";
+            else if (answer != TRUE)
+                return false;
+        }
+        return true;
+    }
 
     /// The band's size as the driver reports it, else the rest of the page.
     SIZEL bandSize(const POINTL& origin) {
@@ -279,6 +318,7 @@ private:
     HSURF fSurface = nullptr;
     SURFOBJ* fSurfaceObject = nullptr;
     std::unique_ptr<HostFonts> fFonts;
+    std::unique_ptr<PageEndDrawing> fPageEnd;
 };
 
 /// Plays the script through the loaded library; answers the exit code.

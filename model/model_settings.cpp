@@ -128,7 +128,7 @@ MPersistent* jobSettings() {
     addSettings(*group, kJobId, {291, 292, 255, 585, 293, 261, 262, 264, 710, 306, 1025});
     addSettings(*group, kJobId, {258, 263, 285, 926});
     auto* namedItem = new GAttributeComposite(kNamedItemId);
-    addSettings(*namedItem, kNamedItemId, {382, 383, 1112, 403, 388, 393, 398, 399, 400, 386, 387});
+    addSettings(*namedItem, kNamedItemId, {382, 383, 1112, 381, 403, 388, 393, 398, 399, 400, 386, 387});
     group->add(namedItem);
     return group;
 }

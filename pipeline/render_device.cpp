@@ -74,6 +74,9 @@ constexpr DWORD kNamedItemsId = 378;
 constexpr DWORD kNamedItemGroupId = 379;
 constexpr DWORD kNamedItemStateId = 382;
 constexpr DWORD kNamedItemNameId = 383;
+constexpr DWORD kNamedItemEntryNameId = 384;
+/// 0: the job's mark is drawn by the printing side's filter.
+constexpr DWORD kNamedItemDrawnId = 381;
 constexpr DWORD kEdgeToEdgeId = 442;
 constexpr DWORD kMailboxCopiesId = 451;
 constexpr DWORD kLanguageNameId = 560;
@@ -719,13 +722,15 @@ std::unique_ptr<GAttributeComposite> GRenderDevice::selectedNamedItem() {
     const auto entries = list->createIterator();
     while (entries->advance()) {
         const MPersistent* entry = entries->current();
-        const MPersistent* entryName = entry->findById(kNamedItemNameId);
+        const MPersistent* entryName = entry->findById(kNamedItemEntryNameId);
         if (!entry->isKindOf(GAttributeComposite::kClassNumber) || !entryName ||
             !entryName->isKindOf(GStringAttribute::kClassNumber) ||
             static_cast<const GStringAttribute*>(entryName)->value() != wanted)
             continue;
         std::unique_ptr<GAttributeComposite> copy(static_cast<GAttributeComposite*>(entry->deepCopy()));
         copy->add(group->findById(kNamedItemStateId)->deepCopy());
+        if (const MPersistent* drawn = group->findById(kNamedItemDrawnId))
+            copy->add(drawn->deepCopy());
         copy->add(name->deepCopy());
         return copy;
     }

@@ -318,9 +318,32 @@ BOOL GetTextMetricsW(HDC dc, TEXTMETRICW* metrics) {
     });
 }
 
+namespace {
+BOOL drawText(HDC dc, int x, int y, UINT options, const RECT* rect, const WCHAR* text, UINT count, const int* dx);
+}  // namespace
+
 BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, const WCHAR* text, UINT count, const int* dx) {
     if (!text && count > 0)
         return FALSE;
+    PrinterTextHandler handler;
+    LOGFONTW handedFont{};
+    withDc(dc, false, [&](DeviceContext& context) {
+        if (context.kind == DcKind::printer && context.printer.text) {
+            handler = context.printer.text;
+            handedFont = selectedFont(context);
+        }
+        return true;
+    });
+    const BOOL drawn = drawText(dc, x, y, options, rect, text, count, dx);
+    // The handler runs outside the lock: it may use the DC.
+    if (drawn && handler)
+        handler(dc, POINT{x, y}, std::u16string(text ? text : u"", count), handedFont);
+    return drawn;
+}
+
+namespace {
+
+BOOL drawText(HDC dc, int x, int y, UINT options, const RECT* rect, const WCHAR* text, UINT count, const int* dx) {
     return withDc(dc, FALSE, [&](DeviceContext& context) {
         recordCall(context, "ExtTextOutW " + std::to_string(x) + " " + std::to_string(y) + " " + utf8(text, count));
         const LOGFONTW font = selectedFont(context);
@@ -357,6 +380,7 @@ BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, const WCH
         return TRUE;
     });
 }
+}  // namespace
 
 BOOL TextOutW(HDC dc, int x, int y, const WCHAR* text, int count) {
     if (count < 0)

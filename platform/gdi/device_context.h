@@ -8,6 +8,7 @@
 #pragma once
 
 #include "platform/gdi/gdi_types.h"
+#include "platform/gdi/logfont.h"
 #include "platform/gdi/rgb_surface.h"
 
 #include <functional>
@@ -109,14 +110,19 @@ int GetDeviceCaps(HDC dc, int index);
 int ExtEscape(HDC dc, int escape, int inputSize, const char* input, int outputSize, char* output);
 
 using PrinterEscapeHandler = std::function<int(HDC, int escape, int inputSize, const char* input, int outputSize, char* output)>;
+/// Text drawn on a printer DC: the point ExtTextOutW was given (logical),
+/// the text and the DC's selected font.
+using PrinterTextHandler = std::function<void(HDC, POINT at, const std::u16string& text, const LOGFONTW& font)>;
 
 /// What a printer DC is made of: its page in pixels, the capabilities
-/// GetDeviceCaps answers beyond the page size, and its escape handler.
+/// GetDeviceCaps answers beyond the page size, its escape handler and
+/// (when set) who hears of the text drawn on it.
 struct PrinterDeviceDescription {
     LONG width = 0;
     LONG height = 0;
     std::map<int, int> caps;
     PrinterEscapeHandler escape;
+    PrinterTextHandler text;
 };
 void registerPrinterDevice(const std::u16string& device, PrinterDeviceDescription description);
 void unregisterPrinterDevice(const std::u16string& device);

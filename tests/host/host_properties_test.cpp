@@ -1,5 +1,6 @@
 // `host properties --png`: the property sheets of the installed printer,
 // opened through the user-interface library and painted page by page.
+#include "host/job_text.h"
 #include "platform/png/png_image.h"
 #include "platform/user/dialogs.h"
 #include "platform/user/window_calls.h"
@@ -8,6 +9,9 @@
 #include "tests/platform/temporary_root.h"
 #include "tests/support/pcl5e_reader.h"
 #include "tests/support/pjl_checker.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include <gtest/gtest.h>
 
@@ -398,6 +402,134 @@ TEST_F(HostProperties, AUserDefinedPaperSizePrintsAsACustomPage) {
     ASSERT_EQ(widths.size(), 1u);
     EXPECT_NEAR(static_cast<double>(lengths[0]->number()), 152 / 25.4 * 720, 2.0);
     EXPECT_NEAR(static_cast<double>(widths[0]->number()), 102 / 25.4 * 720, 2.0);
+}
+
+/// The characters each page of a PCL 5e job prints in runs turned by 45
+/// degrees counter-clockwise: each placed one step right and as far up as
+/// the one before it, five or more in a row.
+std::vector<std::string> turnedRuns(const std::string& bytes) {
+    const size_t start = bytes.find("\x1B" "E");
+    const size_t end = bytes.rfind("\x1B%-12345X@PJL EOJ");
+    if (start == std::string::npos || end == std::string::npos)
+        return {};
+    const PclReadResult pcl = readPcl5e(std::string_view(bytes).substr(start, end - start));
+    if (!pcl.ok)
+        return {"unreadable: " + pcl.error};
+    std::vector<std::string> pages{""};
+    std::int64_t x = 0;
+    std::int64_t y = 0;
+    struct Placed {
+        std::int64_t x, y;
+        char c;
+    };
+    std::vector<Placed> run;
+    const auto close = [&] {
+        if (run.size() >= 5) {
+            for (const Placed& placed : run)
+                pages.back() += placed.c;
+            pages.back() += ' ';
+        }
+        run.clear();
+    };
+    for (const PclToken& token : pcl.tokens) {
+        if (token.kind == PclToken::Kind::Escape && token.parameter == '*' && token.group == 'p') {
+            (token.terminator == 'X' ? x : y) = token.number();
+            continue;
+        }
+        if (token.kind != PclToken::Kind::Byte)
+            continue;
+        if (token.byte == 0x0C) {
+            close();
+            pages.emplace_back();
+            continue;
+        }
+        if (!run.empty()) {
+            const std::int64_t dx = x - run.back().x;
+            const std::int64_t dy = run.back().y - y;
+            if (dx <= 0 || std::abs(dx - dy) > 2)
+                close();
+        }
+        run.push_back({x, y, static_cast<char>(token.byte)});
+    }
+    close();
+    if (pages.back().empty())
+        pages.pop_back();
+    return pages;
+}
+
+TEST_F(HostProperties, ADialogBlockNeedsItsEndAndHoldsNoPageLine) {
+    const struct {
+        const char* script;
+        const char* fault;
+    } cases[] = {
+        {"page 1\ndialog\nclick 5003\n", "without ok, cancel or end"},
+        {"page 1\ndialog\nclick 5003\npage 2\n", ":4: "},
+        {"dialog\npage 1\nend\nok\n", ":2: "},
+        {"page 1\nleave\nok\n", ":2: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        const std::filesystem::path sheet = fRoot.path() / "bad.sheet";
+        std::ofstream(sheet) << c.script;
+        const HostRun run = runHost("properties --sheet document --png '" + fSheets.string() + "' --script '" +
+                                    sheet.string() + "'");
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_NE(run.output.find(c.fault), std::string::npos) << run.output;
+    }
+}
+
+/// The codes the driver's soft font gives the text's characters, which are
+/// their glyph indexes in the font (FreeType's reading of DejaVu Sans).
+std::string glyphCodes(const std::string& text) {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    std::string codes;
+    const std::string path = fontDirectory() + "/" + fontFileName("DejaVu Sans", false);
+    if (FT_Init_FreeType(&library) == 0 && FT_New_Face(library, path.c_str(), 0, &face) == 0) {
+        for (const char c : text)
+            codes += static_cast<char>(FT_Get_Char_Index(face, static_cast<FT_ULong>(c)));
+        FT_Done_Face(face);
+    }
+    if (library)
+        FT_Done_FreeType(library);
+    return codes;
+}
+
+// A person makes a new watermark on the Effects page (named "Draft #2",
+// since "Draft" exists) at 45 degrees in a light shade and chooses it; the
+// job prints it, turned, on every page, or with First Page Only on the
+// first alone.
+TEST_F(HostProperties, AWatermarkMadeOnTheEffectsPagePrintsTurnedOnTheJobsPages) {
+    const std::filesystem::path job = fRoot.path() / "two.job";
+    std::ofstream(job) << "document \"a\"\npage 2\nline 0 0 1200 0 width 4\n";
+    std::ifstream shipped(std::string(PD_SHEETS_DIR) + "/draft-two-watermark.sheet");
+    const std::string script(std::istreambuf_iterator<char>(shipped), {});
+    const std::filesystem::path firstOnly = fRoot.path() / "first-only.sheet";
+    std::ofstream(firstOnly) << script.substr(0, script.rfind("ok")) << "click 6012\nok\n";
+    struct Case {
+        std::filesystem::path sheet;
+        std::vector<std::string> pages;
+    };
+    const std::string draft = glyphCodes("Draft") + " ";
+    ASSERT_EQ(draft.size(), 6u);
+    const Case cases[] = {
+        {std::filesystem::path(PD_SHEETS_DIR) / "draft-two-watermark.sheet", {draft, draft}},
+        {firstOnly, {draft, ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sheet.filename().string());
+        const std::filesystem::path out = fRoot.path() / c.sheet.stem();
+        const HostRun run = runHost("properties --sheet document --png '" + out.string() + "' --script '" +
+                                    c.sheet.string() + "'");
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        const HostRun played = runHost("play '" + job.string() + "' --devmode '" + (out / "devmode.bin").string() + "'");
+        ASSERT_EQ(played.exitCode, 0) << played.output;
+        std::string path = played.output.substr(0, played.output.find_last_not_of('\n') + 1);
+        path = path.substr(path.find_last_of('\n') + 1);
+        std::ifstream in(path, std::ios::binary);
+        const std::string bytes(std::istreambuf_iterator<char>(in), {});
+        EXPECT_EQ(turnedRuns(bytes), c.pages);
+    }
 }
 
 }  // namespace

@@ -433,8 +433,8 @@ TEST_F(RenderDeviceTest, NamedItemsAreOffUnlessOneIsChosenByName) {
     EXPECT_EQ(valueOf(off->findById(382)), 2);
 
     auto* entry = new GAttributeComposite(0);
-    entry->add(new GStringAttribute("Draft", 383));
-    entry->add(new GValueAttribute(45, 384));
+    entry->add(new GStringAttribute("Draft", 384));
+    entry->add(new GValueAttribute(45, 394));
     fDevice->documentSettings()->findById(366)->findById(378)->add(entry);
     setValue(379, 382, 1);
     setText(379, 383, "Other");
@@ -443,10 +443,12 @@ TEST_F(RenderDeviceTest, NamedItemsAreOffUnlessOneIsChosenByName) {
     setText(379, 383, "Draft");
     std::unique_ptr<GAttributeComposite> chosen = fDevice->namedItemGroup();
     EXPECT_EQ(chosen->objectId(), 379u);
-    EXPECT_EQ(valueOf(chosen->findById(384)), 45);
+    EXPECT_EQ(valueOf(chosen->findById(394)), 45);
     EXPECT_EQ(valueOf(chosen->findById(382)), 1);
     EXPECT_NE(chosen->findById(383), nullptr);
-    EXPECT_NE(fDevice->collectDocumentAttributes()->findById(384), nullptr);
+    setValue(379, 381, 0);
+    EXPECT_EQ(valueOf(fDevice->namedItemGroup()->findById(381)), 0) << "the job's flag travels with the record";
+    EXPECT_NE(fDevice->collectDocumentAttributes()->findById(394), nullptr);
 }
 
 TEST_F(RenderDeviceTest, PathEscapesClipToTheCollectedPathAndRestoreTheSavedClip) {

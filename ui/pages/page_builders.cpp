@@ -10,6 +10,7 @@
 #include "ui/pages/large_paper_options.h"
 #include "ui/pages/manual_duplex.h"
 #include "ui/pages/media_type.h"
+#include "ui/pages/effects_page.h"
 #include "ui/pages/orientation_wrapper.h"
 #include "ui/pages/page_tabs.h"
 #include "ui/pages/pages_per_sheet.h"
@@ -158,7 +159,9 @@ std::unique_ptr<GFinishingPage> buildFinishingPage(PROPSHEETPAGEW* page, GUICont
 }
 
 std::unique_ptr<GPropertyPage> buildEffectsPage(PROPSHEETPAGEW* page, GUIContext* context, int hasHelp) {
-    return plainPage(page, context, hasHelp, kEffects);
+    auto effects = plainPage(page, context, hasHelp, kEffects);
+    addEffectsBinders(*effects, context, hasHelp);
+    return effects;
 }
 
 std::unique_ptr<GPropertyPage> buildConfigurePage(PROPSHEETPAGEW* page, GUIContext* context, int hasHelp) {

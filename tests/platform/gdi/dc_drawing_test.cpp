@@ -1,5 +1,6 @@
 #include "platform/gdi/dc_drawing.h"
 
+#include "platform/gdi/dc_text.h"
 #include "platform/gdi/system_colors.h"
 #include "tests/platform/gdi/gdi_canvas.h"
 
@@ -251,10 +252,16 @@ TEST(DeviceContext, NullDeletedAndUnknownHandlesAreRefused) {
 
 TEST(DeviceContext, PrinterDcHasItsCreatorsSizeCapsAndEscapes) {
     int escapes = 0;
+    std::vector<std::string> texts;
     registerPrinterDevice(u"Test Printer", {40, 30, {{LOGPIXELSX, 600}},
                                             [&](HDC, int escape, int, const char*, int, char*) {
                                                 ++escapes;
                                                 return escape == 4122 ? 7 : 0;
+                                            },
+                                            [&](HDC, POINT at, const std::u16string& text, const LOGFONTW& font) {
+                                                texts.push_back(std::to_string(at.x) + " " + std::to_string(at.y) +
+                                                                " " + std::to_string(text.size()) + " " +
+                                                                std::to_string(font.lfEscapement));
                                             }});
     const HDC dc = CreateDCW(u"pdgr5", u"Test Printer", nullptr, nullptr);
     ASSERT_NE(dc, nullptr);
@@ -266,6 +273,16 @@ TEST(DeviceContext, PrinterDcHasItsCreatorsSizeCapsAndEscapes) {
     EXPECT_EQ(escapes, 1);
     Rectangle(dc, 1, 2, 3, 4);
     EXPECT_EQ(dcCalls(dc), (std::vector<std::string>{"CreateDCW pdgr5", "ExtEscape 4122", "Rectangle 1 2 3 4"}));
+    LOGFONTW turned{};
+    turned.lfHeight = -20;
+    turned.lfEscapement = 450;
+    std::copy_n(u"Arial", 6, turned.lfFaceName);
+    const HFONT font = CreateFontIndirectW(&turned);
+    const HGDIOBJ previous = SelectObject(dc, font);
+    ASSERT_TRUE(TextOutW(dc, 5, 6, u"Mark", 4));
+    SelectObject(dc, previous);
+    DeleteObject(font);
+    EXPECT_EQ(texts, std::vector<std::string>{"5 6 4 450"}) << "the creator hears of text with its font";
     DeleteDC(dc);
     unregisterPrinterDevice(u"Test Printer");
     EXPECT_EQ(CreateDCW(u"pdgr5", u"Test Printer", nullptr, nullptr), nullptr);
