@@ -26,6 +26,8 @@ constexpr DWORD BS_OWNERDRAW = 0xB;
 constexpr DWORD BS_TYPEMASK = 0xF;
 constexpr UINT BM_GETCHECK = 0x00F0;
 constexpr UINT BM_SETCHECK = 0x00F1;
+/// wParam: the new button style (BS_DEFPUSHBUTTON or BS_PUSHBUTTON).
+constexpr UINT BM_SETSTYLE = 0x00F4;
 constexpr UINT BM_CLICK = 0x00F5;
 constexpr UINT BN_CLICKED = 0;
 constexpr UINT BST_UNCHECKED = 0;
@@ -97,7 +99,16 @@ constexpr UINT CB_GETITEMDATA = 0x0150;
 constexpr UINT CB_SETITEMDATA = 0x0151;
 constexpr UINT CB_FINDSTRINGEXACT = 0x0158;
 constexpr UINT CBN_SELCHANGE = 1;
+/// The edit field's text changed, after and before it is shown.
+constexpr UINT CBN_EDITCHANGE = 5;
+constexpr UINT CBN_EDITUPDATE = 6;
 constexpr LRESULT CB_ERR = -1;
+
+// The dialog's default push button.
+constexpr UINT DM_GETDEFID = WM_USER + 0;
+constexpr UINT DM_SETDEFID = WM_USER + 1;
+/// High word of DM_GETDEFID's answer when the dialog has a default button.
+constexpr WORD DC_HASDEFID = 0x534B;
 
 // Scroll bars.
 constexpr DWORD SBS_VERT = 0x0001;

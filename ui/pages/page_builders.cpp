@@ -5,6 +5,7 @@
 #include "ui/pages/configure_options.h"
 #include "ui/pages/copies_wrapper.h"
 #include "ui/pages/orientation_wrapper.h"
+#include "ui/pages/quickset_wrapper.h"
 #include "ui/sheet/resource_module.h"
 #include "ui/sheet/tip_wrapper.h"
 
@@ -27,11 +28,8 @@ constexpr GControlHelp kCopiesControls[] = {{1021, 101}, {1022, 101}, {1024, 101
 constexpr GControlHelp kOrientationControls[] = {{1031, 102}, {1032, 103}, {1033, 104}, {0, 0}};
 constexpr GControlHelp kAboutControls[] = {{1050, 105}, {0, 0}};
 constexpr GControlHelp kBannerControls[] = {{11525, kNoHelp}, {0, 0}};
-constexpr GControlHelp kBasicsTipControls[] = {{1013, kNoHelp}, {0, 0}};
 constexpr GControlHelp kManualDuplexControls[] = {{7023, 628}, {0, 0}};
 constexpr GControlHelp kMemoryControls[] = {{7066, 631}, {0, 0}};
-constexpr int kFeatureTipLock = 0x40000049;
-constexpr int kFeatureTipReason = 0x4000004A;
 
 std::unique_ptr<GPropertyPage> plainPage(PROPSHEETPAGEW* page, GUIContext* context, int hasHelp,
                                          const PageTemplate& pageTemplate) {
@@ -56,8 +54,7 @@ std::unique_ptr<GPropertyPage> buildBasicsPage(PROPSHEETPAGEW* page, GUIContext*
         new GOrientationWrapper(std::make_unique<GOrientationFeature>(context), kOrientationControls));
     basics->addWrapper(new GAboutButtonWrapper(std::make_unique<GAboutFeature>(context), kAboutControls));
     basics->addWrapper(new GBannerWrapper(std::make_unique<GAboutFeature>(context), kBannerControls));
-    basics->addWrapper(new GTipWrapper(std::make_unique<GTipFeature>(context, kFeatureTipLock, kFeatureTipReason),
-                                       kBasicsTipControls, 1));
+    addQuicksetGroup(*basics, context, 1);
     return basics;
 }
 
