@@ -3,6 +3,7 @@
 #include "host/driver_library.h"
 #include "platform/png/png_image.h"
 #include "platform/spooler/driver_ui_records.h"
+#include "platform/user/control_messages.h"
 #include "platform/user/painter.h"
 #include "platform/user/property_sheet.h"
 #include "platform/user/ui_automation.h"
@@ -88,6 +89,14 @@ std::optional<SheetStep> stepOf(const std::string& line) {
         return SheetStep::click(control);
     if (word == "select" && words >> control >> index)
         return SheetStep::selectItem(control, index);
+    if (word == "leave" && words >> control) {
+        // The control loses the focus, as when the person tabs away: an
+        // edit hands its typed text over.
+        return SheetStep::custom([control](HWND page) {
+            SendMessageW(page, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(control), EN_KILLFOCUS),
+                         reinterpret_cast<LPARAM>(GetDlgItem(page, control)));
+        });
+    }
     if (word == "type" && words >> control) {
         std::string text;
         std::getline(words >> std::ws, text);
