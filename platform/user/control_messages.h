@@ -82,7 +82,11 @@ constexpr UINT LB_FINDSTRINGEXACT = 0x01A2;
 constexpr UINT LBN_SELCHANGE = 1;
 constexpr LRESULT LB_ERR = -1;
 
-// Combo boxes.
+// Combo boxes. Simple and drop-down ones have an edit field, a drop-down
+// list has none.
+constexpr DWORD CBS_SIMPLE = 0x0001;
+constexpr DWORD CBS_DROPDOWN = 0x0002;
+constexpr DWORD CBS_DROPDOWNLIST = 0x0003;
 constexpr DWORD CBS_OWNERDRAWFIXED = 0x0010;
 constexpr DWORD CBS_SORT = 0x0100;
 constexpr UINT CB_LIMITTEXT = 0x0141;

@@ -421,7 +421,7 @@ BOOL typeText(HWND control, const std::u16string& text) {
     const WindowPtr edit = findWindowObject(control);
     if (!edit || !edit->enabled)
         return FALSE;
-    if (edit->kind == ControlClass::comboBox) {
+    if (edit->kind == ControlClass::comboBox && (edit->style & CBS_DROPDOWNLIST) != CBS_DROPDOWNLIST) {
         // Typing into a combo box's edit field leaves no item selected.
         edit->text = edit->textLimit ? text.substr(0, edit->textLimit) : text;
         edit->selection = -1;
