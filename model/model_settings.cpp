@@ -93,7 +93,7 @@ MPersistent* qualityPreset(DWORD id) {
 
 MPersistent* packageTemplate() {
     auto* package = new GAttributeComposite(kPackageId);
-    addSettings(*package, kPackageId, {376, 260});
+    addSettings(*package, kPackageId, {376, 260, 265, 291, 253, 907});
     return package;
 }
 

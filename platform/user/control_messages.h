@@ -26,6 +26,8 @@ constexpr DWORD BS_OWNERDRAW = 0xB;
 constexpr DWORD BS_TYPEMASK = 0xF;
 constexpr UINT BM_GETCHECK = 0x00F0;
 constexpr UINT BM_SETCHECK = 0x00F1;
+/// wParam: the new button style (BS_DEFPUSHBUTTON or BS_PUSHBUTTON).
+constexpr UINT BM_SETSTYLE = 0x00F4;
 constexpr UINT BM_CLICK = 0x00F5;
 constexpr UINT BN_CLICKED = 0;
 constexpr UINT BST_UNCHECKED = 0;
@@ -81,7 +83,10 @@ constexpr UINT LB_FINDSTRINGEXACT = 0x01A2;
 constexpr UINT LBN_SELCHANGE = 1;
 constexpr LRESULT LB_ERR = -1;
 
-// Combo boxes.
+// Combo boxes. Simple and drop-down ones have an edit field, a drop-down
+// list has none.
+constexpr DWORD CBS_SIMPLE = 0x0001;
+constexpr DWORD CBS_DROPDOWN = 0x0002;
 constexpr DWORD CBS_DROPDOWNLIST = 0x0003;
 constexpr DWORD CBS_OWNERDRAWFIXED = 0x0010;
 constexpr DWORD CBS_SORT = 0x0100;
@@ -100,8 +105,16 @@ constexpr UINT CB_SETITEMDATA = 0x0151;
 constexpr UINT CB_FINDSTRINGEXACT = 0x0158;
 constexpr UINT CBN_SELCHANGE = 1;
 constexpr UINT CBN_KILLFOCUS = 4;
+/// The edit field's text changed, after and before it is shown.
 constexpr UINT CBN_EDITCHANGE = 5;
+constexpr UINT CBN_EDITUPDATE = 6;
 constexpr LRESULT CB_ERR = -1;
+
+// The dialog's default push button.
+constexpr UINT DM_GETDEFID = WM_USER + 0;
+constexpr UINT DM_SETDEFID = WM_USER + 1;
+/// High word of DM_GETDEFID's answer when the dialog has a default button.
+constexpr WORD DC_HASDEFID = 0x534B;
 
 // Scroll bars.
 constexpr DWORD SBS_VERT = 0x0001;

@@ -124,6 +124,7 @@ LRESULT buttonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case BM_GETCHECK: return button->check;
     case BM_SETCHECK: button->check = static_cast<UINT>(wParam); return 0;
+    case BM_SETSTYLE: button->style = (button->style & 0xFFFF0000u) | (static_cast<DWORD>(wParam) & 0xFFFFu); return 0;
     case BM_CLICK: clickControl(window); return 0;
     default: return DefWindowProcW(window, message, wParam, lParam);
     }
@@ -333,6 +334,12 @@ LRESULT dialogWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         return handled;
     if (handled)
         return GetWindowLongPtrW(window, DWLP_MSGRESULT);
+    if (message == DM_SETDEFID) {
+        dialog->defaultId = static_cast<WORD>(wParam);
+        return TRUE;
+    }
+    if (message == DM_GETDEFID)
+        return dialog->defaultId ? static_cast<LRESULT>(MAKELPARAM(dialog->defaultId, DC_HASDEFID)) : 0;
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
@@ -412,13 +419,17 @@ BOOL clickControl(HWND control) {
 
 BOOL typeText(HWND control, const std::u16string& text) {
     const WindowPtr edit = findWindowObject(control);
-    if (edit && edit->kind == ControlClass::comboBox && edit->enabled && (edit->style & CBS_DROPDOWNLIST) != CBS_DROPDOWNLIST) {
-        edit->text = text;
+    if (!edit || !edit->enabled)
+        return FALSE;
+    if (edit->kind == ControlClass::comboBox && (edit->style & CBS_DROPDOWNLIST) != CBS_DROPDOWNLIST) {
+        // Typing into a combo box's edit field leaves no item selected.
+        edit->text = edit->textLimit ? text.substr(0, edit->textLimit) : text;
         edit->selection = -1;
+        notifyParent(*edit, CBN_EDITUPDATE);
         notifyParent(*edit, CBN_EDITCHANGE);
         return TRUE;
     }
-    if (!edit || edit->kind != ControlClass::edit || !edit->enabled)
+    if (edit->kind != ControlClass::edit)
         return FALSE;
     edit->text = edit->textLimit ? text.substr(0, edit->textLimit) : text;
     notifyParent(*edit, EN_UPDATE);

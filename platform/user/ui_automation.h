@@ -76,8 +76,8 @@ DWORD testClock();
 /// the others of its group cleared, then BN_CLICKED.
 BOOL clickControl(HWND control);
 /// An edit: the text replaces its content, then EN_UPDATE and EN_CHANGE.
-/// A combo box with an edit field: the text replaces the field's, nothing
-/// is selected, then CBN_EDITCHANGE.
+/// A combo box with an edit field: the text replaces the field's, no item stays
+/// selected, then CBN_EDITUPDATE and CBN_EDITCHANGE.
 BOOL typeText(HWND control, const std::u16string& text);
 /// A list or combo box: the item is selected (a combo box copies it into
 /// its edit; a multiple-selection list box toggles it), then LBN_SELCHANGE

@@ -70,6 +70,8 @@ struct Window {
     int position = 0;
     HWND buddy = nullptr;
     UINT textLimit = 0;
+    /// Of a dialog: the default push button's id (DM_SETDEFID), 0 for none.
+    WORD defaultId = 0;
 };
 
 using WindowPtr = std::shared_ptr<Window>;

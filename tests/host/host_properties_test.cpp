@@ -177,8 +177,8 @@ TEST_F(HostProperties, ScriptedSheetHandsBackTheSettingsAJobPrintsWith) {
     ASSERT_EQ(run.exitCode, 0) << run.output;
     ASSERT_TRUE(std::filesystem::exists(fSheets / "devmode.bin"));
 
-    // Only the copies and orientation groups (the left column's upper half)
-    // look different.
+    // Only the copies, orientation and Quick Sets groups (the left column;
+    // the settings no longer match the factory entry) look different.
     const auto picture = [](const std::filesystem::path& path) {
         std::ifstream in(path, std::ios::binary);
         return decodePng(std::vector<BYTE>(std::istreambuf_iterator<char>(in), {}));
@@ -198,7 +198,7 @@ TEST_F(HostProperties, ScriptedSheetHandsBackTheSettingsAJobPrintsWith) {
             }
     EXPECT_GE(changedRight, 0) << "the settings show";
     EXPECT_LT(changedRight, set->width * 155 / 318);
-    EXPECT_LT(changedBottom, set->height * 120 / 216);
+    EXPECT_LT(changedBottom, set->height * 174 / 216);
 
     const std::filesystem::path job = fRoot.path() / "line.job";
     std::ofstream(job) << "document \"a\"\npage\nline 0 0 1200 0 width 4\n";
@@ -530,6 +530,39 @@ TEST_F(HostProperties, AWatermarkMadeOnTheEffectsPagePrintsTurnedOnTheJobsPages)
         const std::string bytes(std::istreambuf_iterator<char>(in), {});
         EXPECT_EQ(turnedRuns(bytes), c.pages);
     }
+}
+
+// A Quick Set saved in one sheet and applied in the next gives the same
+// settings: the two DEVMODEs print the same job, byte for byte.
+TEST_F(HostProperties, AQuickSetSavedInOneSheetPrintsTheSameInTheNext) {
+    const auto runSheet = [&](const char* script, const std::filesystem::path& folder) {
+        const HostRun run = runHost("properties --sheet document --png '" + folder.string() + "' --script '" +
+                                    PD_SHEETS_DIR + "/" + script + "'");
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        return folder / "devmode.bin";
+    };
+    const std::filesystem::path saved = runSheet("save-draft-2-up.sheet", fRoot.path() / "saved");
+    const std::filesystem::path applied = runSheet("apply-draft-2-up.sheet", fRoot.path() / "applied");
+    const std::filesystem::path job = fRoot.path() / "line.job";
+    std::ofstream(job) << "document \"a\"\npage\nline 0 0 1200 0 width 4\n";
+    const auto printed = [&](const std::filesystem::path& devmode) {
+        const HostRun played = runHost("play '" + job.string() + "' --devmode '" + devmode.string() + "'");
+        EXPECT_EQ(played.exitCode, 0) << played.output;
+        std::string path = played.output.substr(0, played.output.find_last_not_of('\n') + 1);
+        path = path.substr(path.find_last_of('\n') + 1);
+        std::ifstream in(path, std::ios::binary);
+        std::string bytes(std::istreambuf_iterator<char>(in), {});
+        // The accounting stamp is the time the job ran, not a setting.
+        const size_t stamp = bytes.find("JobAcct4=");
+        if (stamp != std::string::npos)
+            bytes.replace(stamp, bytes.find('"', stamp) - stamp, "JobAcct4=");
+        return bytes;
+    };
+    const std::string first = printed(saved);
+    const std::string second = printed(applied);
+    EXPECT_NE(first.find("\x1b&l1O"), std::string::npos) << "landscape";
+    EXPECT_NE(first.find("\x1b&l3X"), std::string::npos) << "three copies";
+    EXPECT_EQ(first, second);
 }
 
 }  // namespace

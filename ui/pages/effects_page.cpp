@@ -2,6 +2,7 @@
 
 #include "ui/pages/about_box.h"
 #include "ui/pages/fit_to_letter_wrapper.h"
+#include "ui/pages/quickset_wrapper.h"
 #include "ui/pages/scaling_wrapper.h"
 #include "ui/pages/wm_details_wrappers.h"
 #include "ui/pages/wm_edit_button_wrapper.h"
@@ -21,7 +22,6 @@ constexpr GControlHelp kSelectControls[] = {{6011, 501}, {0, 0}};
 constexpr GControlHelp kWatermarkTipControls[] = {{6014, kNoHelp}, {0, 0}};
 constexpr GControlHelp kEditControls[] = {{6013, 502}, {0, 0}};
 constexpr GControlHelp kBannerControls[] = {{11525, kNoHelp}, {0, 0}};
-constexpr GControlHelp kQuicksetTipControls[] = {{1013, kNoHelp}, {0, 0}};
 
 constexpr GControlHelp kFontControls[] = {{5012, 515}, {5014, 516}, {5019, 517}, {5024, 523}, {0, 0}};
 constexpr GControlHelp kListControls[] = {{5002, 510}, {5003, 511}, {5004, 512}, {5006, 521}, {0, 0}};
@@ -51,7 +51,7 @@ void addEffectsBinders(GDialog& page, GUIContext* context, int hasHelp) {
     page.addWrapper(new GWMEditButtonWrapper(std::make_unique<GWMListFeature>(context), kEditControls,
                                              buildWatermarkDetails(context, hasHelp)));
     page.addWrapper(new GBannerWrapper(std::make_unique<GAboutFeature>(context), kBannerControls));
-    page.addWrapper(tip(context, privateid::kPermissionLock, privateid::kPermissionReason, kQuicksetTipControls, 1));
+    addQuicksetGroup(page, context, 1);
 }
 
 std::unique_ptr<GModalDialog> buildWatermarkDetails(GUIContext* context, int hasHelp) {

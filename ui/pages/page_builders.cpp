@@ -22,6 +22,7 @@
 #include "ui/rules/paper_rules.h"
 #include "ui/rules/quality_rules.h"
 #include "ui/sheet/private_ids.h"
+#include "ui/pages/quickset_wrapper.h"
 #include "ui/sheet/resource_module.h"
 #include "ui/sheet/tip_wrapper.h"
 #include "ui/sheet/ui_context.h"
@@ -46,7 +47,6 @@ constexpr GControlHelp kCopiesControls[] = {{1021, 101}, {1022, 101}, {1024, 101
 constexpr GControlHelp kOrientationControls[] = {{1031, 102}, {1032, 103}, {1033, 104}, {0, 0}};
 constexpr GControlHelp kAboutControls[] = {{1050, 105}, {0, 0}};
 constexpr GControlHelp kBannerControls[] = {{11525, kNoHelp}, {0, 0}};
-constexpr GControlHelp kBasicsTipControls[] = {{1013, kNoHelp}, {0, 0}};
 constexpr GControlHelp kManualDuplexControls[] = {{7023, 628}, {0, 0}};
 constexpr GControlHelp kMemoryControls[] = {{7066, 631}, {0, 0}};
 constexpr GControlHelp kPageTabControls[] = {{2010, 216}, {2011, kNoHelp}, {0, 0}};
@@ -56,7 +56,6 @@ constexpr GControlHelp kCustomPaperControls[] = {{2016, 206}, {0, 0}};
 constexpr GControlHelp kMediaTypeControls[] = {{2018, 203}, {0, 0}};
 constexpr GControlHelp kPaperSourceControls[] = {{2020, 205}, {2019, kNoHelp}, {0, 0}};
 constexpr GControlHelp kCustomPaperTipControls[] = {{2025, kNoHelp}, {0, 0}};
-constexpr GControlHelp kPaperQuicksetTipControls[] = {{1013, kNoHelp}, {0, 0}};
 constexpr GControlHelp kAllowScalingControls[] = {{7025, 629}, {0, 0}};
 constexpr GControlHelp kImageCompressionControls[] = {{10021, kNoHelp}, {10022, kNoHelp}, {0, 0}};
 constexpr int kFeatureTipLock = 0x40000049;
@@ -105,8 +104,7 @@ std::unique_ptr<GPropertyPage> buildBasicsPage(PROPSHEETPAGEW* page, GUIContext*
         new GOrientationWrapper(std::make_unique<GOrientationFeature>(context), kOrientationControls));
     basics->addWrapper(new GAboutButtonWrapper(std::make_unique<GAboutFeature>(context), kAboutControls));
     basics->addWrapper(new GBannerWrapper(std::make_unique<GAboutFeature>(context), kBannerControls));
-    basics->addWrapper(new GTipWrapper(std::make_unique<GTipFeature>(context, kFeatureTipLock, kFeatureTipReason),
-                                       kBasicsTipControls, 1));
+    addQuicksetGroup(*basics, context, 1);
     return basics;
 }
 
@@ -126,7 +124,7 @@ std::unique_ptr<GPropertyPage> buildPaperPage(PROPSHEETPAGEW* page, GUIContext* 
     paper->addWrapper(new GPaperSourceWrapper(std::make_unique<GPaperSourceFeature>(context), kPaperSourceControls));
     paper->addWrapper(new GTipWrapper(tip(kFeatureTipLock, kFeatureTipReason), kCustomPaperTipControls, 1));
     paper->addWrapper(new GBannerWrapper(std::make_unique<GAboutFeature>(context), kBannerControls));
-    paper->addWrapper(new GTipWrapper(tip(kFeatureTipLock, kFeatureTipReason), kPaperQuicksetTipControls, 1));
+    addQuicksetGroup(*paper, context, 1);
     return paper;
 }
 
@@ -154,7 +152,7 @@ std::unique_ptr<GFinishingPage> buildFinishingPage(PROPSHEETPAGEW* page, GUICont
                                                            kQualityDetailsControls));
     finishing->addWrapper(new GSaverixWrapper(std::make_unique<GSaverixFeature>(context), kSaverixControls));
     finishing->addWrapper(new GBannerWrapper(std::make_unique<GAboutFeature>(context), kBannerControls));
-    finishing->addWrapper(tip(context, privateid::kPermissionLock, privateid::kPermissionReason, kBasicsTipControls, 1));
+    addQuicksetGroup(*finishing, context, 1);
     return finishing;
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/win32/windows_types.h"
 
+#include <string>
 #include <string_view>
 
 class GCustomMediaSize;
@@ -19,4 +20,7 @@ public:
     /// The user-defined size of that name, exactly (borrowed, as above), or
     /// null; a model that cannot look names up answers null.
     virtual const GCustomMediaSize* sizeNamed(std::string_view) const { return nullptr; }
+    /// The name of the user-defined size with that paper code; empty when
+    /// there is none or the model cannot tell.
+    virtual std::string nameFor(SHORT) const { return {}; }
 };

@@ -188,6 +188,31 @@ TEST_F(Controls, DisabledControlsIgnoreTheUser) {
     EXPECT_FALSE(selectItem(item(40), 0));
 }
 
+// A drop-down combo box takes typed text into its edit field, telling its
+// owner before and after; a drop-down list has no field to type into.
+TEST_F(Controls, ADropDownComboTakesTypedTextAndNotifiesTwice) {
+    SendMessageW(item(30), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Letter"));
+    selectItem(item(30), 0);
+    EXPECT_FALSE(typeText(item(30), u"list"));
+    SetWindowLongPtrW(item(30), GWL_STYLE, (GetWindowLongPtrW(item(30), GWL_STYLE) & ~CBS_DROPDOWNLIST) | CBS_DROPDOWN);
+    SendMessageW(item(30), CB_LIMITTEXT, 4, 0);
+    gHeard.onMessage = [this](HWND, UINT, WPARAM w, LPARAM) {
+        gHeard.events.push_back(std::to_string(HIWORD(w)) + ":" + text(item(30)));
+    };
+    EXPECT_TRUE(typeText(item(30), u"Legal"));
+    EXPECT_EQ(gHeard.events, (std::vector<std::string>{"6:Lega", "5:Lega"}));
+    EXPECT_EQ(SendMessageW(item(30), CB_GETCURSEL, 0, 0), CB_ERR);
+}
+
+TEST_F(Controls, TheDialogKeepsItsDefaultButtonAndAButtonItsStyle) {
+    EXPECT_EQ(SendMessageW(fDialog, DM_GETDEFID, 0, 0), 0);
+    SendMessageW(fDialog, DM_SETDEFID, 2, 0);
+    EXPECT_EQ(SendMessageW(fDialog, DM_GETDEFID, 0, 0), MAKELPARAM(2, DC_HASDEFID));
+    SendMessageW(item(2), BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+    EXPECT_EQ(GetWindowLongPtrW(item(2), GWL_STYLE) & BS_TYPEMASK, static_cast<LONG_PTR>(BS_DEFPUSHBUTTON));
+    EXPECT_NE(GetWindowLongPtrW(item(2), GWL_STYLE) & WS_VISIBLE, 0);
+}
+
 // Several selected items: LB_SETSEL and the user's clicks select and clear
 // items one by one; a list of one selection refuses the selection messages.
 TEST_F(Controls, ListsOfSeveralItemsKeepEverySelection) {
