@@ -165,8 +165,7 @@ struct NMUPDOWN {
     int iDelta;
 };
 
-// Dialogs: the default push button, and what a control asks to handle.
-constexpr UINT DM_SETDEFID = WM_USER + 1;
+// Dialogs: what a control asks to handle.
 constexpr UINT WM_GETDLGCODE = 0x0087;
 constexpr LRESULT DLGC_WANTARROWS = 0x0001;
 
