@@ -262,7 +262,8 @@ TEST_F(DMCExchangeTest, ExportedDefaultsImportBackUnchanged) {
 }
 
 // The settings the sheets edit hold the document group: every key with a
-// setting there goes out and comes back.
+// setting there goes out and comes back. The defaults are the middle
+// quality preset's values.
 TEST_F(DMCExchangeTest, EditedSettingsGoThroughEveryKeyAndBack) {
     const std::unique_ptr<MPersistent> settings = fSession->buildSettingsGroup360();
     ASSERT_NE(settings->findById(362), nullptr);
@@ -270,11 +271,61 @@ TEST_F(DMCExchangeTest, EditedSettingsGoThroughEveryKeyAndBack) {
     const std::string file = exportedFile(settings.get());
     for (const char* key : {"printing/PaperSize=LETTER", "printing/Resolution=600dpi",
                             "printing/Watermarks=None",
-                            "printing/NUpChoice=OneUp", "printing/PrintQuality=Best"})
+                            "printing/NUpChoice=OneUp", "printing/PrintQuality=Normal"})
         EXPECT_NE(file.find(key), std::string::npos) << key << " in\n" << file;
     fStandIn.rewrite(file);
     GDMCPrinterExchange(settings.get(), fSession, fStandIn.directory()).runImport(kPrinter, 0);
     EXPECT_TRUE(before->equalContents(settings.get())) << file;
+}
+
+// Best Quality prints at 1200 dpi without Crispel, the middle preset at 600
+// dpi with it; anything else is a custom quality, which imports as nothing.
+TEST_F(DMCExchangeTest, EditedQualityGoesOutAsItsPresetAndComesBackUnchanged) {
+    const struct {
+        SHORT crispel;
+        SHORT dots;
+        const char* quality;
+        const char* resolution;
+    } cases[] = {{0, 1200, "Best", "FINEDOT_1200"}, {4, 600, "Normal", "600dpi"}, {0, 600, "Custom", "600dpi"},
+                 {4, 1200, "Custom", "FINEDOT_1200"}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.quality);
+        const std::unique_ptr<MPersistent> settings = fSession->buildSettingsGroup360();
+        MPersistent* document = settings->findById(362);
+        ASSERT_NE(document, nullptr);
+        static_cast<GValueAttribute*>(document->findById(250))->setValue(test.crispel);
+        for (const DWORD id : {323u, 324u})
+            static_cast<GValueAttribute*>(document->findById(249)->findById(id))->setValue(test.dots);
+        const std::unique_ptr<MPersistent> before(settings->deepCopy());
+        const std::string file = exportedFile(settings.get());
+        EXPECT_NE(file.find(std::string("printing/PrintQuality=") + test.quality + "\n"), std::string::npos) << file;
+        EXPECT_NE(file.find(std::string("printing/Resolution=") + test.resolution + "\n"), std::string::npos) << file;
+        fStandIn.rewrite(file);
+        GDMCPrinterExchange(settings.get(), fSession, fStandIn.directory()).runImport(kPrinter, 0);
+        EXPECT_TRUE(before->equalContents(settings.get())) << file;
+    }
+}
+
+TEST_F(DMCExchangeTest, ImportedQualityTakesThePrinterPreset) {
+    const std::unique_ptr<MPersistent> settings = fSession->buildSettingsGroup360();
+    MPersistent* document = settings->findById(362);
+    ASSERT_NE(document, nullptr);
+    const auto valueIn = [&](MPersistent* group, DWORD id) {
+        return static_cast<GValueAttribute*>(group->findById(id))->value();
+    };
+    const struct {
+        const char* quality;
+        SHORT crispel;
+        SHORT dots;
+    } cases[] = {{"Best", 0, 1200}, {"Normal", 4, 600}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.quality);
+        fStandIn.rewrite(std::string("printing/PrintQuality=") + test.quality + "\n");
+        GDMCPrinterExchange(settings.get(), fSession, fStandIn.directory()).runImport(kPrinter, 0);
+        EXPECT_EQ(valueIn(document, 250), test.crispel);
+        EXPECT_EQ(valueIn(document->findById(249), 323), test.dots);
+        EXPECT_EQ(valueIn(document->findById(249), 324), test.dots);
+    }
 }
 
 // Pseudo-random answers of every length, with or without their 0, for every

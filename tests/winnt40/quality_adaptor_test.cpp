@@ -1,5 +1,6 @@
 #include "winnt40/quality_adaptors.h"
 
+#include "framework/core/persistent.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 #include "graphics/huewise_attribute.h"
@@ -14,6 +15,14 @@ constexpr SHORT kUntouched = 77;
 
 class QualityAdaptorTest : public AdaptorTest {
 protected:
+    /// The model printer's presets make way for the ones each test adds.
+    void SetUp() override {
+        AdaptorTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        for (const DWORD id : {326u, 327u})
+            deleteIfUnheld(fSession->configuration()->removeById(id));
+    }
     /// A preset group of the printer's configuration: crispel (218) and the
     /// resolution (222: 223, 224, 225).
     void addPreset(DWORD id, SHORT crispel, SHORT resolution) {
