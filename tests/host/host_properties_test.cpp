@@ -261,6 +261,13 @@ TEST_F(HostProperties, FinishingSettingsRepaintOnlyTheirGroup) {
         std::ifstream in(path, std::ios::binary);
         return decodePng(std::vector<BYTE>(std::istreambuf_iterator<char>(in), {}));
     };
+    // The duplex unit keeps booklet printing on offer whatever the printer's
+    // sheet stored.
+    const std::filesystem::path dmc = fRoot.path() / "dmc.txt";
+    std::ofstream(dmc) << "physical/DuplexUnit=Installed\n";
+    ASSERT_EQ(runHost("install --data '" + (fRoot.path() / "pcl5e.pmd").string() + "' --dmc '" + dmc.string() + "'")
+                  .exitCode,
+              0);
     ASSERT_EQ(runScript("device", "allow-manual-duplex.sheet", fRoot.path() / "device").exitCode, 0);
     const std::filesystem::path before = fRoot.path() / "before";
     ASSERT_EQ(runHost("properties --sheet document --png '" + before.string() + "'").exitCode, 0);
@@ -272,7 +279,8 @@ TEST_F(HostProperties, FinishingSettingsRepaintOnlyTheirGroup) {
     };
     const Case cases[] = {
         {"page 0\ntype 3015 4\nclick 3019\n", {7, 130, 123, 182}},
-        {"page 0\nclick 3011\nselect 3025 1\n", {7, 46, 123, 122}},
+        // Booklet printing also disables the pages-per-sheet row below it.
+        {"page 0\nclick 3011\nselect 3025 1\n", {7, 46, 123, 148}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
