@@ -142,6 +142,25 @@ TEST_F(HostProperties, OneSheetAtATimeAndItsOptionsChecked) {
     EXPECT_EQ(runHost("properties --printer 'No Such Printer' --png '" + fSheets.string() + "'").exitCode, 1);
 }
 
+// What OK stores on the printer's sheet is there when it opens again: the
+// Configure page then looks as it did with the box just ticked.
+TEST_F(HostProperties, ThePrintersSheetKeepsWhatOkStored) {
+    const auto bytes = [](const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::vector<BYTE>(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::filesystem::path plain = fRoot.path() / "plain";
+    ASSERT_EQ(runHost("properties --sheet device --png '" + plain.string() + "'").exitCode, 0);
+    const std::filesystem::path ticked = fRoot.path() / "ticked";
+    ASSERT_EQ(runScript("device", "allow-manual-duplex.sheet", ticked).exitCode, 0);
+    const std::filesystem::path reopened = fRoot.path() / "reopened";
+    ASSERT_EQ(runHost("properties --sheet device --png '" + reopened.string() + "'").exitCode, 0);
+    const std::vector<BYTE> tickedPage = bytes(ticked / "device-1-Configure.png");
+    ASSERT_FALSE(tickedPage.empty());
+    EXPECT_NE(bytes(plain / "device-1-Configure.png"), tickedPage) << "the script ticked nothing";
+    EXPECT_EQ(bytes(reopened / "device-1-Configure.png"), tickedPage);
+}
+
 // The sheet script of host/sheets sets three copies and landscape on the
 // Basics page and closes with OK; the DEVMODE handed back prints that way.
 TEST_F(HostProperties, ScriptedSheetHandsBackTheSettingsAJobPrintsWith) {
@@ -261,13 +280,6 @@ TEST_F(HostProperties, FinishingSettingsRepaintOnlyTheirGroup) {
         std::ifstream in(path, std::ios::binary);
         return decodePng(std::vector<BYTE>(std::istreambuf_iterator<char>(in), {}));
     };
-    // The duplex unit keeps booklet printing on offer whatever the printer's
-    // sheet stored.
-    const std::filesystem::path dmc = fRoot.path() / "dmc.txt";
-    std::ofstream(dmc) << "physical/DuplexUnit=Installed\n";
-    ASSERT_EQ(runHost("install --data '" + (fRoot.path() / "pcl5e.pmd").string() + "' --dmc '" + dmc.string() + "'")
-                  .exitCode,
-              0);
     ASSERT_EQ(runScript("device", "allow-manual-duplex.sheet", fRoot.path() / "device").exitCode, 0);
     const std::filesystem::path before = fRoot.path() / "before";
     ASSERT_EQ(runHost("properties --sheet document --png '" + before.string() + "'").exitCode, 0);
