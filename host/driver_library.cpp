@@ -6,29 +6,15 @@
 #include <ostream>
 #include <vector>
 
-namespace {
-
-PrinterHolder openWith(const std::string& printer, const std::string& command, std::ostream& errors,
-                       PRINTER_DEFAULTSW* defaults) {
+PrinterHolder openPrinter(const std::string& printer, const std::string& command, std::ostream& errors) {
     const std::u16string name = widenText(printer, CP_UTF8);
     HANDLE opened = nullptr;
-    if (!OpenPrinterW(name.c_str(), &opened, defaults)) {
+    if (!OpenPrinterW(name.c_str(), &opened, nullptr)) {
         errors << "host " << command << ": no printer \"" << printer << "\" is installed (error " << GetLastError()
                << ")\n";
         return nullptr;
     }
     return PrinterHolder(opened);
-}
-
-}  // namespace
-
-PrinterHolder openPrinter(const std::string& printer, const std::string& command, std::ostream& errors) {
-    return openWith(printer, command, errors, nullptr);
-}
-
-PrinterHolder openPrinterToAdminister(const std::string& printer, const std::string& command, std::ostream& errors) {
-    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    return openWith(printer, command, errors, &defaults);
 }
 
 namespace {

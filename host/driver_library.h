@@ -25,9 +25,6 @@ using LibraryHolder = std::unique_ptr<ModuleHandle, LibraryCloser>;
 
 /// The opened printer, or null after a message on `errors` naming `command`.
 PrinterHolder openPrinter(const std::string& printer, const std::string& command, std::ostream& errors);
-/// The same with full access, as an administrator's printers folder opens
-/// the printer for its device properties.
-PrinterHolder openPrinterToAdminister(const std::string& printer, const std::string& command, std::ostream& errors);
 
 /// The library path of the open printer's driver, or nothing after a
 /// message on `errors`.

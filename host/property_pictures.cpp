@@ -349,10 +349,14 @@ int writePropertyPictures(const std::string& printer, const std::string& directo
             shown = writeDevmode(handedBack, directory + "/devmode.bin", err);
     }
     if (sheet.empty() || sheet == "device") {
-        const PrinterHolder administered = openPrinterToAdminister(printer, "properties", err);
-        if (!administered)
-            return 1;
-        DEVICEPROPERTYHEADER header{sizeof(DEVICEPROPERTYHEADER), 0, administered.get(), name.c_str()};
+        // As the printers folder does: the printer's own sheet stores what it
+        // changes only through a handle that may administer the printer;
+        // without one it is shown as read-only.
+        PRINTER_DEFAULTSW administer{nullptr, nullptr, PRINTER_ALL_ACCESS};
+        HANDLE opened = nullptr;
+        const PrinterHolder admin(OpenPrinterW(name.c_str(), &opened, &administer) ? opened : nullptr);
+        DEVICEPROPERTYHEADER header{sizeof(DEVICEPROPERTYHEADER), static_cast<WORD>(admin ? 0 : DPS_NOPERMISSION),
+                                    admin ? admin.get() : handle.get(), name.c_str()};
         SheetPictures pictures{"device", directory, out, err, {}};
         shown = showSheet(exportOf<PFNPROPSHEETUI>(library.get(), "DrvDevicePropertySheets"),
                           reinterpret_cast<LPARAM>(&header), pictures,

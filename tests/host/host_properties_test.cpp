@@ -167,6 +167,25 @@ TEST_F(HostProperties, OneSheetAtATimeAndItsOptionsChecked) {
     EXPECT_EQ(runHost("properties --printer 'No Such Printer' --png '" + fSheets.string() + "'").exitCode, 1);
 }
 
+// What OK stores on the printer's sheet is there when it opens again: the
+// Configure page then looks as it did with the box just ticked.
+TEST_F(HostProperties, ThePrintersSheetKeepsWhatOkStored) {
+    const auto bytes = [](const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::vector<BYTE>(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::filesystem::path plain = fRoot.path() / "plain";
+    ASSERT_EQ(runHost("properties --sheet device --png '" + plain.string() + "'").exitCode, 0);
+    const std::filesystem::path ticked = fRoot.path() / "ticked";
+    ASSERT_EQ(runScript("device", "allow-manual-duplex.sheet", ticked).exitCode, 0);
+    const std::filesystem::path reopened = fRoot.path() / "reopened";
+    ASSERT_EQ(runHost("properties --sheet device --png '" + reopened.string() + "'").exitCode, 0);
+    const std::vector<BYTE> tickedPage = bytes(ticked / "device-1-Configure.png");
+    ASSERT_FALSE(tickedPage.empty());
+    EXPECT_NE(bytes(plain / "device-1-Configure.png"), tickedPage) << "the script ticked nothing";
+    EXPECT_EQ(bytes(reopened / "device-1-Configure.png"), tickedPage);
+}
+
 // The sheet script of host/sheets sets three copies and landscape on the
 // Basics page and closes with OK; the DEVMODE handed back prints that way.
 TEST_F(HostProperties, ScriptedSheetHandsBackTheSettingsAJobPrintsWith) {
@@ -297,7 +316,8 @@ TEST_F(HostProperties, FinishingSettingsRepaintOnlyTheirGroup) {
     };
     const Case cases[] = {
         {"page 0\ntype 3015 4\nclick 3019\n", {7, 130, 123, 182}},
-        {"page 0\nclick 3011\nselect 3025 1\n", {7, 46, 123, 122}},
+        // Booklet printing also disables the pages-per-sheet row below it.
+        {"page 0\nclick 3011\nselect 3025 1\n", {7, 46, 123, 148}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);

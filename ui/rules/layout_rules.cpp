@@ -94,8 +94,7 @@ GPagesPerSheetConstraint::GPagesPerSheetConstraint(GUIContext* context, GPropert
 
 void GPagesPerSheetConstraint::evaluate(const std::vector<DWORD>&, int) {
     GUIContext* c = context();
-    if (const SHORT reason = firstReason({scaled(c), bitmapFonts(c), booklet(c), fitTo(c)}))
-        lockFor(reason);
+    lockOrClear(firstReason({scaled(c), bitmapFonts(c), booklet(c), fitTo(c)}));
     layOutFinishingPage();
 }
 
@@ -112,16 +111,21 @@ void GPagesPerSheetConstraint::layOutFinishingPage() {
         {3040, 3019, 12},
         {3041, 3040, 10},
     };
+    // Each offset runs from the anchor's top edge: the up-down and the tip
+    // share their edit box's row and the borders box sits under it, as the
+    // page's template draws them; measured from the anchor's bottom edge the
+    // group would stack every control below the one before and push the
+    // page order out of the group box and off the page.
     for (const ControlMove& move : moves) {
         HWND control = GetDlgItem(page, move.control);
         HWND anchor = GetDlgItem(page, move.anchor);
         RECT place{};
-        RECT below{};
+        RECT anchorPlace{};
         RECT gap{0, 0, 0, move.dy};
-        if (!control || !anchor || !GetWindowRect(control, &place) || !GetWindowRect(anchor, &below) ||
+        if (!control || !anchor || !GetWindowRect(control, &place) || !GetWindowRect(anchor, &anchorPlace) ||
             !MapDialogRect(page, &gap))
             continue;
-        POINT topLeft{place.left, below.bottom + gap.bottom};
+        POINT topLeft{place.left, anchorPlace.top + gap.bottom};
         ScreenToClient(page, &topLeft);
         POINT current{place.left, place.top};
         ScreenToClient(page, &current);
@@ -137,8 +141,7 @@ GScalingConstraint::GScalingConstraint(GUIContext* context)
 
 void GScalingConstraint::evaluate(const std::vector<DWORD>&, int) {
     GUIContext* c = context();
-    if (const SHORT reason = firstReason({severalPerSheet(c), bitmapFonts(c), booklet(c), fitTo(c)}))
-        lockFor(reason);
+    lockOrClear(firstReason({severalPerSheet(c), bitmapFonts(c), booklet(c), fitTo(c)}));
 }
 
 GFitToConstraint::GFitToConstraint(GUIContext* context)
@@ -146,9 +149,8 @@ GFitToConstraint::GFitToConstraint(GUIContext* context)
 
 void GFitToConstraint::evaluate(const std::vector<DWORD>&, int) {
     GUIContext* c = context();
-    if (const SHORT reason = firstReason({severalPerSheet(c), bitmapFonts(c), booklet(c), scaled(c),
-                                          {paperOutsideLimits(c, 0), kAlwaysSelected}}))
-        lockFor(reason);
+    lockOrClear(firstReason({severalPerSheet(c), bitmapFonts(c), booklet(c), scaled(c),
+                             {paperOutsideLimits(c, 0), kAlwaysSelected}}));
 }
 
 // ---- GBookletConstraint ----

@@ -28,8 +28,9 @@ public:
     void evaluate(const std::vector<DWORD>& changedIds, int initial) override;
 
 private:
-    /// Moves the Finishing page's controls below their anchors; a control
-    /// already in place is left alone.
+    /// Moves each of the Finishing page's pages-per-sheet controls to its
+    /// offset from its anchor's top edge; a control already in place is left
+    /// alone.
     void layOutFinishingPage();
 
     GPropertyPage* fFinishing;  // borrowed

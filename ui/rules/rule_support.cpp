@@ -108,6 +108,13 @@ void GLockingConstraint::lockFor(SHORT reason, SHORT level) {
     setReason(reason);
 }
 
+void GLockingConstraint::lockOrClear(SHORT reason) {
+    if (reason)
+        lockFor(reason);
+    else
+        reset();
+}
+
 namespace rules {
 
 namespace {

@@ -92,6 +92,10 @@ public:
 protected:
     void setReason(SHORT reason);
     void lockFor(SHORT reason, SHORT level = 1);
+    /// For a rule that alone owns its lock and weighs it anew on every
+    /// pass: a later pass that finds no reason any more (another rule undid
+    /// the conflicting change) clears what an earlier pass raised.
+    void lockOrClear(SHORT reason);
     DWORD lockId() const { return fLockId; }
 
 private:

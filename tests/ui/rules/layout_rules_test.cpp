@@ -90,6 +90,14 @@ std::vector<RuleCase> layoutCases() {
          {},
          {{279, 0}, {253, 2}},
          {{kBookletLock, 2}}},
+        {"a booklet its own rule turns off leaves the other layout features unlocked",
+         {{308, 0}, {245, 0}, {253, 1}, {260, 1}},
+         {{279, 1}},
+         {},
+         {},
+         {{279, 0}},
+         {{kPagesPerSheetLock, 0}, {kPagesPerSheetReason, 0}, {kScalingLock, 0}, {kScalingReason, 0},
+          {kFitToLock, 0}, {kFitToReason, 0}}},
         {"manual duplexing keeps booklet available",
          {{308, 0}, {245, 1}, {253, 1}, {260, 1}},
          {{279, 1}},
@@ -287,13 +295,13 @@ protected:
         RulesTest::TearDown();
     }
 
-    /// The control's top edge below the anchor's bottom, in pixels.
-    LONG gapBelow(int control, int anchor) {
+    /// The control's top edge below the anchor's top edge, in pixels.
+    LONG offsetBelow(int control, int anchor) {
         RECT placed{};
         RECT above{};
         GetWindowRect(GetDlgItem(fWindow, control), &placed);
         GetWindowRect(GetDlgItem(fWindow, anchor), &above);
-        return placed.top - above.bottom;
+        return placed.top - above.top;
     }
     /// Dialog units down, in pixels.
     LONG pixels(LONG units) {
@@ -316,13 +324,13 @@ TEST_F(FinishingLayout, ControlsFollowTheirAnchorsAndMoveOnlyWhenTheirPlaceChang
         {3019, 3015, 16}, {3040, 3019, 12}, {3041, 3040, 10},
     };
     for (const auto& [control, anchor, gap] : gaps)
-        EXPECT_EQ(gapBelow(control, anchor), pixels(gap)) << control;
+        EXPECT_EQ(offsetBelow(control, anchor), pixels(gap)) << control;
     const int moves = moveCount(GetDlgItem(fWindow, 3041));
     act({{269, 150}});
     EXPECT_EQ(moveCount(GetDlgItem(fWindow, 3041)), moves) << "nothing moved";
     act({{311, 1}});
-    EXPECT_EQ(gapBelow(3015, 3027), pixels(18)) << "a stapler makes room";
-    EXPECT_EQ(gapBelow(3041, 3040), pixels(10));
+    EXPECT_EQ(offsetBelow(3015, 3027), pixels(18)) << "a stapler makes room";
+    EXPECT_EQ(offsetBelow(3041, 3040), pixels(10));
 }
 
 }  // namespace
