@@ -23,6 +23,9 @@ void RulesTest::SetUp() {
     ASSERT_TRUE(loadResourceModule(widenText(libraryResources(), CP_UTF8)));
     SheetTest::SetUp();
     installTrays(kInstalledTrays);
+    // The rows start from the printer's choice of tray (19); the model's own
+    // default tray 1 is one whose sizes the rules restrict.
+    give({{258, 19}, {263, 19}});
     // Offered forms by paper code.
     fSession->fForms = {u"Letter", u"Legal", u"Executive", u"A4", u"A5", u"Envelope #10", u"B5", u"11x17"};
     fSession->fFormCodes = {1, 5, 7, 23, 11, 20, 13, 17};
