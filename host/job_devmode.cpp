@@ -25,6 +25,10 @@ constexpr DWORD DM_ORIENTATION = 0x1;
 constexpr DWORD DM_PAPERSIZE = 0x2;
 constexpr DWORD DM_COPIES = 0x100;
 constexpr DWORD DM_DUPLEX = 0x1000;
+constexpr DWORD kInstallableGroupId = 365;
+/// The user interface's own group, the installable options, the printer's
+/// options and the extension section.
+constexpr DWORD kPrinterGroupIds[] = {283, kInstallableGroupId, 366, 368};
 
 /// The printer as the user-interface library holds it while it builds a
 /// DEVMODE: its name, handle and the settings of its driver's data file.
@@ -132,7 +136,6 @@ std::optional<DEVMODEW> publicValues(const JobScript& script, const std::u16stri
 // this job and those after it.
 void storeInstallableOptions(HostPrinterInstance& instance, const MPersistent& tree,
                              const std::vector<JobSetting>& settings) {
-    constexpr DWORD kInstallableGroupId = 365;
     const MPersistent* installable = tree.findById(kInstallableGroupId);
     if (!installable)
         return;
@@ -146,6 +149,16 @@ void storeInstallableOptions(HostPrinterInstance& instance, const MPersistent& t
     // the host has none of otherwise: these stand for the call.
     HostServices services;
     instance.storeGroup(*installable);
+}
+
+// The groups the printer keeps for itself never travel in a DEVMODE: the
+// driver takes them from the printer's data, and the image has no room for
+// them. Answers 1 when the DEVMODE took the rest.
+int updateWithDocumentSettings(GDevModeNT& devmode, const MPersistent& tree) {
+    const std::unique_ptr<MPersistent> document(tree.deepCopy());
+    for (const DWORD id : kPrinterGroupIds)
+        deleteIfUnheld(document->removeById(id));
+    return devmode.update(document.get());
 }
 
 bool holdsEverySetting(const MPersistent* tree, const std::vector<JobSetting>& settings) {
@@ -212,7 +225,7 @@ std::vector<BYTE> buildJobDevmode(HANDLE printer, const std::u16string& printerN
                 *settingFault = std::move(fault);
             return {};
         }
-        if (!devmode.update(tree.get()))
+        if (!updateWithDocumentSettings(devmode, *tree))
             return {};
         storeInstallableOptions(instance, *tree, script.settings);
     }

@@ -178,10 +178,12 @@ TEST_F(DevModeTest, UpdatedImageInflatesToTheCompactEncodingOfTheTree) {
     EXPECT_TRUE(withoutTemplateGroups(*decoded)->equalContents(withoutTemplateGroups(*defaults).get()));
 }
 
+// The tree as the printer instance hands it over: the groups the printer
+// keeps itself are taken out first.
 TEST_F(DevModeTest, WithoutTheCompactFlagTheImageIsTheFrameworksForm) {
     setCompactFlag(*fPrinter, 0);
     GDevModeNT devmode(fPrinter.get(), fHandle);
-    const std::unique_ptr<MPersistent> document = fPrinter->buildSettingsGroup360();
+    const std::unique_ptr<MPersistent> document = withoutTemplateGroups(*fPrinter->buildSettingsGroup360());
     ASSERT_EQ(devmode.update(document.get()), 1);
     const std::vector<BYTE> bytes = copied(devmode);
     const std::vector<BYTE> raw = inflatedImage(bytes);
