@@ -112,6 +112,11 @@ const GCustomMediaSize* GCustomPaperFeature::sizeNamed(std::string_view name) co
     return nullptr;
 }
 
+std::string GCustomPaperFeature::nameFor(SHORT paperId) const {
+    const GCustomMediaSize* size = findByCode(paperId);
+    return size ? std::string(size->name().view()) : std::string();
+}
+
 // ---- units and limits ----
 
 LONG GCustomPaperFeature::unit() {

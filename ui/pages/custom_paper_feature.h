@@ -36,6 +36,7 @@ public:
     // ---- GCustomPaperModel ----
     const GCustomMediaSize* sizeFor(SHORT paperId) const override;
     const GCustomMediaSize* sizeNamed(std::string_view name) const override;
+    std::string nameFor(SHORT paperId) const override;
 
     // ---- units and limits ----
     /// kUnitHundredthsOfInch or kUnitMicrometres, applied to every size.

@@ -83,6 +83,8 @@ TEST_F(CustomPaper, ASizeIsStoredUprightUnderItsFormsCode) {
     EXPECT_EQ(paper.sizeFor(saved->code()), saved);
     EXPECT_EQ(paper.sizeNamed("Wide"), saved);
     EXPECT_EQ(paper.sizeNamed("wide"), nullptr) << "the context's lookup is exact";
+    EXPECT_EQ(paper.nameFor(saved->code()), "Wide");
+    EXPECT_EQ(paper.nameFor(1), "") << "a built-in paper is no user-defined size";
 }
 
 TEST_F(CustomPaper, TheNameButtonSavesRefusesAndReplaces) {

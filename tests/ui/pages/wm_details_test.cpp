@@ -2,6 +2,8 @@
 #include "framework/settings/range_attribute.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
+#include "platform/gdi/dc_text.h"
+#include "platform/gdi/device_context.h"
 #include "platform/user/control_messages.h"
 #include "platform/user/dialogs.h"
 #include "platform/user/ui_automation.h"
@@ -22,6 +24,23 @@ namespace {
 
 constexpr DWORD kSelection = 383;
 constexpr DWORD kList = 378;
+
+/// The TrueType families the screen lists now: its own and those a font
+/// installed earlier in the process added.
+int screenTrueTypeFamilies() {
+    int families = 0;
+    const HDC screen = CreateCompatibleDC(nullptr);
+    EnumFontFamiliesW(
+        screen, nullptr,
+        [](const LOGFONTW*, const TEXTMETRICW*, DWORD type, LPARAM data) {
+            if (type & TRUETYPE_FONTTYPE)
+                ++*reinterpret_cast<int*>(data);
+            return 1;
+        },
+        reinterpret_cast<LPARAM>(&families));
+    DeleteDC(screen);
+    return families;
+}
 
 /// The Watermark Details dialog, opened from the Effects tab's Edit...
 /// button; each test acts in it through a script and reads the record
@@ -149,7 +168,8 @@ TEST_F(WatermarkDetails, TheSizeStaysWithinTheDevicesRange) {
 TEST_F(WatermarkDetails, AMonochromePrinterOffersOnlyGray) {
     selectDraft();
     edit([&](HWND dialog) {
-        EXPECT_EQ(count(dialog, 5012, CB_GETCOUNT), 4) << "the screen's TrueType families";
+        EXPECT_GE(screenTrueTypeFamilies(), 4);
+        EXPECT_EQ(count(dialog, 5012, CB_GETCOUNT), screenTrueTypeFamilies()) << "the screen's TrueType families";
         EXPECT_EQ(textOf(dialog, 5012), "Arial");
         EXPECT_EQ(count(dialog, 5024, CB_GETCOUNT), 1);
         EXPECT_EQ(textOf(dialog, 5024), "Gray");
