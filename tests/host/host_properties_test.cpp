@@ -282,14 +282,18 @@ TEST_F(HostProperties, ADialogBlockMustEndAndHoldNoPageStep) {
 }
 
 /// The box (in the page's dialog units) holding every pixel that differs
-/// between two pictures of one page: {left, top, right, bottom}, or all -1.
-std::array<LONG, 4> changedBox(const RgbSurface& plain, const RgbSurface& set, LONG unitsWide, LONG unitsHigh) {
+/// between two pictures of one page, leaving out those inside `ignored`:
+/// {left, top, right, bottom}, or all -1.
+std::array<LONG, 4> changedBox(const RgbSurface& plain, const RgbSurface& set, LONG unitsWide, LONG unitsHigh,
+                               const std::array<LONG, 4>& ignored = {-1, -1, -1, -1}) {
     std::array<LONG, 4> box{-1, -1, -1, -1};
     for (LONG y = 0; y < set.height; ++y)
         for (LONG x = 0; x < set.width; ++x)
             if (plain.at(x, y) != set.at(x, y)) {
                 const LONG ux = x * unitsWide / set.width;
                 const LONG uy = y * unitsHigh / set.height;
+                if (ux >= ignored[0] && ux <= ignored[2] && uy >= ignored[1] && uy <= ignored[3])
+                    continue;
                 box = box[0] < 0 ? std::array<LONG, 4>{ux, uy, ux, uy}
                                  : std::array<LONG, 4>{std::min(box[0], ux), std::min(box[1], uy),
                                                        std::max(box[2], ux), std::max(box[3], uy)};
@@ -299,8 +303,10 @@ std::array<LONG, 4> changedBox(const RgbSurface& plain, const RgbSurface& set, L
 
 // Pages per sheet with borders, and manual duplex with booklet printing
 // (once the printer allows it), change the Finishing page only inside the
-// Document Options group.
+// Document Options group (and the Quick Sets group, whose settings no
+// longer match the factory entry).
 TEST_F(HostProperties, FinishingSettingsRepaintOnlyTheirGroup) {
+    constexpr std::array<LONG, 4> kQuickSetsGroup{129, 134, 245, 182};
     const auto picture = [](const std::filesystem::path& path) {
         std::ifstream in(path, std::ios::binary);
         return decodePng(std::vector<BYTE>(std::istreambuf_iterator<char>(in), {}));
@@ -331,7 +337,7 @@ TEST_F(HostProperties, FinishingSettingsRepaintOnlyTheirGroup) {
         const std::optional<RgbSurface> set = picture(after / "document-1-Finishing.png");
         ASSERT_TRUE(set);
         ASSERT_EQ(set->width, plain->width);
-        const std::array<LONG, 4> box = changedBox(*plain, *set, 252, 218);
+        const std::array<LONG, 4> box = changedBox(*plain, *set, 252, 218, kQuickSetsGroup);
         EXPECT_GE(box[0], c.within[0]) << "something changed";
         EXPECT_GE(box[1], c.within[1]);
         EXPECT_LE(box[2], c.within[2]);
@@ -340,8 +346,8 @@ TEST_F(HostProperties, FinishingSettingsRepaintOnlyTheirGroup) {
 }
 
 // host/dmc_settings.txt offers landscape and two copies: installed with it,
-// the printer's set-up imports them and the Basics page shows them; the
-// other pages look as before.
+// the printer's set-up imports them and the Basics page shows them in its
+// left column. (The other pages show what else the file imports.)
 TEST_F(HostProperties, SettingsImportedAtInstallShowOnTheBasicsPage) {
     const std::filesystem::path before = fRoot.path() / "before";
     ASSERT_EQ(runHost("properties --sheet document --png '" + before.string() + "'").exitCode, 0);
@@ -354,8 +360,6 @@ TEST_F(HostProperties, SettingsImportedAtInstallShowOnTheBasicsPage) {
         std::ifstream in(path, std::ios::binary);
         return std::vector<BYTE>(std::istreambuf_iterator<char>(in), {});
     };
-    for (const char* page : {"document-1-Finishing.png", "document-2-Effects.png", "document-3-Paper.png"})
-        EXPECT_EQ(bytes(before / page), bytes(fSheets / page)) << page;
     const std::optional<RgbSurface> plain = decodePng(bytes(before / "document-4-Basics.png"));
     const std::optional<RgbSurface> imported = decodePng(bytes(fSheets / "document-4-Basics.png"));
     ASSERT_TRUE(plain && imported);
@@ -400,13 +404,11 @@ TEST_F(HostProperties, PaperChosenOnThePaperPagePrintsFromItsTrayOnItsType) {
     ASSERT_TRUE(plain && set);
     ASSERT_EQ(plain->width, set->width);
     ASSERT_EQ(plain->height, set->height);
-    LONG changedRight = -1;
-    for (LONG y = 0; y < set->height; ++y)
-        for (LONG x = 0; x < set->width; ++x)
-            if (plain->at(x, y) != set->at(x, y))
-                changedRight = std::max(changedRight, x);
-    EXPECT_GE(changedRight, 0) << "the choices show";
-    EXPECT_LT(changedRight, set->width * 155 / 318);
+    // The Quick Sets group (right column) shows that the settings differ
+    // from the factory entry.
+    const std::array<LONG, 4> box = changedBox(*plain, *set, 318, 216, {163, 125, 311, 173});
+    EXPECT_GE(box[2], 0) << "the choices show";
+    EXPECT_LT(box[2], 155);
 }
 
 // A custom page (size 101) whose length and width (decipoints) are the

@@ -156,9 +156,12 @@ void GQuicksetFeature::addPaperName(GAttributeComposite& quickset) {
     if (!isUserDefinedPaper(paper))
         return;
     const GCustomPaperModel* papers = context()->customPaperModel();
-    const std::string name = papers && papers->sizeFor(static_cast<SHORT>(paper))
-                                 ? papers->nameFor(static_cast<SHORT>(paper))
-                                 : std::string();
+    // Without the paper model (no paper page built yet) nothing is known of
+    // the user's sizes: the code stays as it is.
+    if (!papers)
+        return;
+    const std::string name =
+        papers->sizeFor(static_cast<SHORT>(paper)) ? papers->nameFor(static_cast<SHORT>(paper)) : std::string();
     if (name.empty()) {
         // A paper nobody knows any more: the set and the settings fall
         // back to Letter rather than keep a code that names nothing.
@@ -186,10 +189,10 @@ void GQuicksetFeature::makeFactoryDefaults(const std::u16string& name) {
         forEachChild(imported.get(), [&](MPersistent* child) { factory->replaceById(child->objectId(), child); });
     }
     const int paper = valueIn(factory.get(), kPaperSizeId, context(), 0);
-    if (isUserDefinedPaper(paper)) {
-        const GCustomPaperModel* papers = context()->customPaperModel();
+    const GCustomPaperModel* papers = context()->customPaperModel();
+    if (papers && isUserDefinedPaper(paper)) {
         const std::string paperName =
-            papers && papers->sizeFor(static_cast<SHORT>(paper)) ? papers->nameFor(static_cast<SHORT>(paper)) : "";
+            papers->sizeFor(static_cast<SHORT>(paper)) ? papers->nameFor(static_cast<SHORT>(paper)) : "";
         if (paperName.empty())
             putValue(*factory, kPaperSizeId, kLetter);
         else
@@ -266,7 +269,7 @@ void GQuicksetFeature::applyQuickset(const std::u16string& name) {
         const std::string narrow = narrowText(text, CP_ACP);
         const bool known = papers && papers->sizeNamed(narrow) &&
                            papers->sizeNamed(narrow) == papers->sizeFor(static_cast<SHORT>(paper));
-        if (!known && isUserDefinedPaper(paper)) {
+        if (papers && !known && isUserDefinedPaper(paper)) {
             context()->settingsView().setValue(kPaperSizeId, kLetter);
             saveCurrentAs(name);
         }

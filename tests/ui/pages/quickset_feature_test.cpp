@@ -8,6 +8,7 @@
 #include "platform/win32/code_pages.h"
 #include "tests/support/sheet_fixture.h"
 #include "ui/pages/quickset_state.h"
+#include "ui/sheet/custom_paper_model.h"
 #include "ui/sheet/private_ids.h"
 #include "ui/sheet/resource_module.h"
 
@@ -304,7 +305,15 @@ TEST_F(QuicksetFeatureTest, RenameReplacesAnotherSetOfTheNewName) {
     fContext->leave();
 }
 
+/// A paper model that knows no user-defined size.
+class NoUserPapers : public GCustomPaperModel {
+public:
+    const GCustomMediaSize* sizeFor(SHORT) const override { return nullptr; }
+};
+
 TEST_F(QuicksetFeatureTest, ASetWhosePaperIsGoneFallsBackToLetterAndIsStoredAgain) {
+    const NoUserPapers papers;
+    fContext->setCustomPaperModel(&papers);
     fContext->enter(nullptr);
     auto* quickset = composite(0, {text("Custom", kName), value(0x4001, kPaper), value(2, kCopies),
                                    text("Poster", privateid::kQuicksetPaperName)});
@@ -318,6 +327,18 @@ TEST_F(QuicksetFeatureTest, ASetWhosePaperIsGoneFallsBackToLetterAndIsStoredAgai
     GSettingsView(const_cast<MPersistent*>(stored), nullptr, true).getValue(kPaper, &paper);
     EXPECT_EQ(paper, 1);
     EXPECT_EQ(stored->findById(privateid::kQuicksetPaperName), nullptr);
+}
+
+// Before a paper page has installed its model nothing is known of the
+// user's sizes, so a set's user-defined paper stays as it is.
+TEST_F(QuicksetFeatureTest, WithoutThePaperModelASetKeepsItsUserDefinedPaper) {
+    fContext->enter(nullptr);
+    fFeature->pool()->add(composite(0, {text("Custom", kName), value(0x4001, kPaper), value(2, kCopies),
+                                        text("Poster", privateid::kQuicksetPaperName)}));
+    fFeature->applyQuickset(u"Custom");
+    fContext->leave();
+    EXPECT_EQ(setting(kPaper), 0x4001);
+    EXPECT_EQ(setting(kCopies), 2);
 }
 
 TEST_F(QuicksetFeatureTest, ASetWhoseWatermarkIsGoneClearsTheSelectionAndIsStoredAgain) {
