@@ -4,7 +4,6 @@
 
 #ifndef PD_KERNEL
 
-#include "fonts/font_data_file_reader.h"
 #include "platform/win32/code_pages.h"
 #include "platform/win32/environment.h"
 #include "platform/win32/files.h"
@@ -13,9 +12,6 @@
 #include "platform/win32/local_time.h"
 #include "platform/win32/registry_key.h"
 #include "winnt/services/locale_info.h"
-#include "winnt/services/printer_data_access.h"
-#include "winnt/services/semaphore_lock_nt.h"
-#include "winnt/services/unicode_converter_nt.h"
 
 #include <unistd.h>
 
@@ -186,10 +182,6 @@ bool GOSFactoryNT::createEmptyFile(const std::u16string& path) {
     return true;
 }
 
-std::unique_ptr<GPrinterDataAccess> GOSFactoryNT::createPrinterDataWriter(const GPrinterInstance* instance) {
-    return std::make_unique<GPrinterDataAccess>(instance, *this);
-}
-
 std::u16string GOSFactoryNT::machineRegistryString(const std::u16string& key, const std::u16string& value,
                                                    const std::u16string& fallback) {
     return registryString(HKEY_LOCAL_MACHINE, key, value, fallback);
@@ -214,21 +206,6 @@ DWORD GOSFactoryNT::userRegistryNumber(const std::u16string& key, const std::u16
 
 bool GOSFactoryNT::userRegistryKeyExists(const std::u16string& key) {
     return RegistryKey::open(key, HKEY_CURRENT_USER).has_value();
-}
-
-std::unique_ptr<GLock> GOSFactoryNT::newLock() {
-    return std::make_unique<GSemaphoreLockNT>();
-}
-
-std::unique_ptr<GFontDataReader> GOSFactoryNT::createFontDataReader(const GPrinterInstance* instance, int device) {
-    auto reader = std::make_unique<GFontDataFileReader>(device, instance);
-    DWORD listId = 0;
-    reader->open(listId);
-    return reader;
-}
-
-GUnicodeConverter* GOSFactoryNT::createCodePageConverter() {
-    return new (std::nothrow) GUnicodeConverterNT;
 }
 
 #endif

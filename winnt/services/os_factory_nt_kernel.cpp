@@ -5,15 +5,11 @@
 // engine semaphores.
 #ifdef PD_KERNEL
 
-#include "fonts/font_data_file_reader.h"
 #include "framework/services/string_conversion.h"
 #include "platform/win32k/engine_images.h"
 #include "platform/win32k/engine_time.h"
 #include "winnt/services/locale_info.h"
 #include "winnt/services/os_factory_nt.h"
-#include "winnt/services/printer_data_access.h"
-#include "winnt/services/semaphore_lock_nt.h"
-#include "winnt/services/unicode_converter_nt.h"
 
 #include <new>
 
@@ -134,10 +130,6 @@ bool GOSFactoryNT::createEmptyFile(const std::u16string& path) {
     return true;
 }
 
-std::unique_ptr<GPrinterDataAccess> GOSFactoryNT::createPrinterDataWriter(const GPrinterInstance* instance) {
-    return std::make_unique<GPrinterDataAccess>(instance, *this);
-}
-
 std::u16string GOSFactoryNT::machineRegistryString(const std::u16string&, const std::u16string&,
                                                    const std::u16string& fallback) {
     return fallback;
@@ -162,21 +154,6 @@ DWORD GOSFactoryNT::userRegistryNumber(const std::u16string&, const std::u16stri
 
 bool GOSFactoryNT::userRegistryKeyExists(const std::u16string&) {
     return false;
-}
-
-std::unique_ptr<GLock> GOSFactoryNT::newLock() {
-    return std::make_unique<GSemaphoreLockNT>();
-}
-
-std::unique_ptr<GFontDataReader> GOSFactoryNT::createFontDataReader(const GPrinterInstance* instance, int device) {
-    auto reader = std::make_unique<GFontDataFileReader>(device, instance);
-    DWORD listId = 0;
-    reader->open(listId);
-    return reader;
-}
-
-GUnicodeConverter* GOSFactoryNT::createCodePageConverter() {
-    return new (std::nothrow) GUnicodeConverterNT;
 }
 
 #endif
