@@ -227,6 +227,11 @@ std::optional<bool> dcIsMonochrome(HDC dc) {
                   [](DeviceContext& context) { return std::optional<bool>(context.surface && context.surface->monochrome); });
 }
 
+size_t deviceContextCount() {
+    std::lock_guard lock(dcLock());
+    return gDcs.size();
+}
+
 int SaveDC(HDC dc) {
     return withDc(dc, 0, [](DeviceContext& context) {
         context.saved.push_back(context.state);

@@ -136,3 +136,5 @@ std::shared_ptr<RgbSurface> dcSurface(HDC dc);
 std::vector<std::string> dcCalls(HDC dc);
 /// Whether the DC draws in black and white; nothing for an unknown DC.
 std::optional<bool> dcIsMonochrome(HDC dc);
+/// How many DCs were made and not deleted: what a leak check compares.
+size_t deviceContextCount();

@@ -2,6 +2,7 @@
 
 #include "platform/gdi/device_context.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -149,6 +150,12 @@ void markBitmapSelected(HGDIOBJ bitmap, int change) {
     const auto found = gObjects.find(key(bitmap));
     if (found != gObjects.end())
         found->second.selections += change;
+}
+
+size_t gdiObjectCount() {
+    std::lock_guard lock(gLock);
+    return static_cast<size_t>(
+        std::count_if(gObjects.begin(), gObjects.end(), [](const auto& entry) { return !entry.second.stock; }));
 }
 
 int GetObjectW(HGDIOBJ object, int size, void* buffer) {

@@ -93,3 +93,6 @@ std::optional<GdiObject> findGdiObject(HGDIOBJ object);
 HBITMAP createBitmapObject(std::shared_ptr<RgbSurface> surface);
 /// Counts a bitmap's selections into DCs, which keep it from deletion.
 void markBitmapSelected(HGDIOBJ bitmap, int change);
+/// How many pens, brushes, fonts and bitmaps were made and not deleted
+/// (stock objects not counted): what a leak check compares.
+size_t gdiObjectCount();

@@ -411,7 +411,31 @@ TEST_F(HostProperties, PaperChosenOnThePaperPagePrintsFromItsTrayOnItsType) {
     EXPECT_LT(box[2], 155);
 }
 
-// A custom page (size 101) whose length and width (decipoints) are the
+// The printer's picture stands in its control at the top right of the Paper
+// page, its background turned into the button face all around and in the
+// places inside where it shows through.
+TEST_F(HostProperties, ThePaperPageShowsThePrinterOnTheButtonFace) {
+    const HostRun run = runScript("document", "paper-printer-picture.sheet", fSheets);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    std::ifstream in(fSheets / "document-3-Paper.png", std::ios::binary);
+    const std::optional<RgbSurface> page = decodePng(std::vector<BYTE>(std::istreambuf_iterator<char>(in), {}));
+    ASSERT_TRUE(page);
+    constexpr DWORD kBody = 0xC8C8C8;
+    constexpr DWORD kBackground = 0x008080;
+    size_t body = 0;
+    size_t background = 0;
+    for (LONG y = 0; y < page->height; ++y)
+        for (LONG x = 0; x < page->width; ++x) {
+            const LONG ux = x * 318 / page->width;
+            const LONG uy = y * 216 / page->height;
+            const bool inControl = ux >= 163 && ux < 163 + 148 && uy >= 7 && uy < 7 + 112;
+            body += page->at(x, y) == kBody && inControl;
+            background += page->at(x, y) == kBackground;
+        }
+    EXPECT_GT(body, 5000u) << "the printer shows";
+    EXPECT_EQ(background, 0u) << "the picture's background is all button face";
+}
+
 // size typed in the dialog: 152 by 102 millimetres.
 TEST_F(HostProperties, AUserDefinedPaperSizePrintsAsACustomPage) {
     const PclReadResult read = printWithSheet("photo-4x6.sheet");

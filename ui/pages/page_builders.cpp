@@ -17,10 +17,12 @@
 #include "ui/pages/paper_size.h"
 #include "ui/pages/paper_source.h"
 #include "ui/pages/print_quality.h"
+#include "ui/pages/printer_picture_wrapper.h"
 #include "ui/pages/quality_details.h"
 #include "ui/rules/layout_rules.h"
 #include "ui/rules/paper_rules.h"
 #include "ui/rules/quality_rules.h"
+#include "ui/sheet/paper_availability.h"
 #include "ui/sheet/private_ids.h"
 #include "ui/pages/quickset_wrapper.h"
 #include "ui/sheet/resource_module.h"
@@ -58,6 +60,8 @@ constexpr GControlHelp kPaperSourceControls[] = {{2020, 205}, {2019, kNoHelp}, {
 constexpr GControlHelp kCustomPaperTipControls[] = {{2025, kNoHelp}, {0, 0}};
 constexpr GControlHelp kAllowScalingControls[] = {{7025, 629}, {0, 0}};
 constexpr GControlHelp kImageCompressionControls[] = {{10021, kNoHelp}, {10022, kNoHelp}, {0, 0}};
+constexpr GControlHelp kPaperPictureControls[] = {{2021, 210}, {0, 0}};
+constexpr GControlHelp kConfigurePictureControls[] = {{2021, 606}, {0, 0}};
 constexpr int kFeatureTipLock = 0x40000049;
 constexpr int kFeatureTipReason = 0x4000004A;
 
@@ -122,6 +126,8 @@ std::unique_ptr<GPropertyPage> buildPaperPage(PROPSHEETPAGEW* page, GUIContext* 
                                                     kCustomPaperControls, hasHelp));
     paper->addWrapper(new GMediaTypeWrapper(std::make_unique<GMediaTypeFeature>(context), kMediaTypeControls));
     paper->addWrapper(new GPaperSourceWrapper(std::make_unique<GPaperSourceFeature>(context), kPaperSourceControls));
+    paper->addWrapper(new GPrinterPictureWrapper(std::make_unique<GPrinterPictureFeature>(context),
+                                                 kPaperPictureControls, noFormTrayAssignments(context)));
     paper->addWrapper(new GTipWrapper(tip(kFeatureTipLock, kFeatureTipReason), kCustomPaperTipControls, 1));
     paper->addWrapper(new GBannerWrapper(std::make_unique<GAboutFeature>(context), kBannerControls));
     addQuicksetGroup(*paper, context, 1);
@@ -170,6 +176,8 @@ std::unique_ptr<GPropertyPage> buildConfigurePage(PROPSHEETPAGEW* page, GUIConte
         new GAllowScalingWrapper(std::make_unique<GAllowScalingFeature>(context), kAllowScalingControls));
     configure->addWrapper(new GPrinterMemoryWrapper(std::make_unique<GPrinterMemoryFeature>(context), kMemoryControls));
     configure->addWrapper(makeFontDimmWrapper(context).release());
+    configure->addWrapper(
+        new GPrinterPictureWrapper(std::make_unique<GPrinterPictureFeature>(context), kConfigurePictureControls, 0));
     return configure;
 }
 

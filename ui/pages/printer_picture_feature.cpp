@@ -1,5 +1,9 @@
 #include "ui/pages/printer_picture_feature.h"
 
+#include "platform/gdi/dc_drawing.h"
+#include "platform/gdi/device_context.h"
+#include "platform/gdi/gdi_objects.h"
+#include "platform/user/window_messages.h"
 #include "ui/sheet/settings_view.h"
 #include "ui/sheet/ui_context.h"
 
@@ -19,6 +23,8 @@ constexpr DWORD kPaperTab = 0x40000054;
 constexpr DWORD kStatePairs[3][2] = {{0x40000061, 0x40000062}, {0x40000063, 0x40000064}, {0x40000065, 0x40000066}};
 constexpr DWORD kStateValue4 = 0x40000067;
 constexpr DWORD kStateValue5 = 0x40000068;
+/// Green, relative to the display's palette.
+constexpr COLORREF kHighlightColour = 0x0200FF00;
 
 /// The parts of the picture, tested in this order; none has an area yet.
 struct Part {
@@ -53,6 +59,26 @@ SHORT GPaperHandlingFeature::value() {
     if (context())
         context()->settingsView().getValue(kPictureValue, &current);
     return static_cast<SHORT>(current);
+}
+
+void GPaperHandlingFeature::highlight(const DRAWITEMSTRUCT& item) {
+    POINT offset{0, 0};
+    partOffset(selectedPart(), offset);
+    if (offset.x == 0 && offset.y == 0)
+        return;
+    POINT at{};
+    origin(at);
+    const int x = at.x + offset.x;
+    const int y = at.y + offset.y;
+    const COLORREF part = GetPixel(item.hDC, x, y);
+    if (part == CLR_INVALID)
+        return;
+    const HBRUSH green = CreateSolidBrush(kHighlightColour);
+    const HGDIOBJ previous = SelectObject(item.hDC, green);
+    ExtFloodFill(item.hDC, x, y, part, FLOODFILLSURFACE);
+    if (previous)
+        SelectObject(item.hDC, previous);
+    DeleteObject(green);
 }
 
 SHORT GPaperHandlingFeature::privateItem(DWORD id, SHORT fallback) {

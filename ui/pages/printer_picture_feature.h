@@ -7,6 +7,8 @@
 #include "platform/gdi/gdi_types.h"
 #include "ui/sheet/feature.h"
 
+struct DRAWITEMSTRUCT;
+
 class GPaperHandlingFeature : public GFeature {
 public:
     using GFeature::GFeature;
@@ -25,6 +27,9 @@ public:
     /// The tray the selected paper tab uses.
     virtual SHORT selectedPart() = 0;
     virtual void selectPart(SHORT tray) = 0;
+    /// Paints the selected tray's part green in the item's DC: the area of
+    /// the colour found at the part's point. A part at (0, 0) is none.
+    virtual void highlight(const DRAWITEMSTRUCT& item);
 
     /// Picture state: pairs packed first item low, second high; each item
     /// is created with its default (0, or -1 for the fifth value) when

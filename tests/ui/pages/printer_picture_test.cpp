@@ -2,6 +2,10 @@
 
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
+#include "platform/gdi/dc_drawing.h"
+#include "platform/gdi/device_context.h"
+#include "platform/gdi/gdi_objects.h"
+#include "platform/user/window_messages.h"
 #include "tests/support/sheet_fixture.h"
 
 namespace {
@@ -94,6 +98,53 @@ TEST_F(PrinterPicture, StateItemsStartWithTheirDefaults) {
     EXPECT_EQ(picture.statePair(2), 0x00050003u);
     picture.setStateValue5(7);
     EXPECT_EQ(picture.stateValue5(), 7);
+}
+
+/// A picture whose every part lies at one point.
+class PictureWithParts : public GPrinterPictureFeature {
+public:
+    PictureWithParts(GUIContext* context, POINT part) : GPrinterPictureFeature(context), fPart(part) {}
+    void partOffset(SHORT, POINT& out) override { out = fPart; }
+
+private:
+    POINT fPart;
+};
+
+// A red square on white: the highlight turns the square green and nothing
+// else, and gives the DC its brush back.
+TEST_F(PrinterPicture, HighlightFillsTheSelectedPartsAreaGreen) {
+    struct Case {
+        POINT part;
+        COLORREF inside;
+    };
+    for (const Case& c : {Case{{5, 6}, RGB(0, 255, 0)}, Case{{0, 0}, RGB(255, 0, 0)}}) {
+        SCOPED_TRACE(::testing::Message() << c.part.x << " " << c.part.y);
+        const size_t objects = gdiObjectCount();
+        const HDC dc = CreateCompatibleDC(nullptr);
+        const HBITMAP bitmap = CreateBitmap(20, 20, 1, 32, nullptr);
+        const HGDIOBJ initial = SelectObject(dc, bitmap);
+        const HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+        const RECT square{2, 2, 12, 12};
+        FillRect(dc, &square, red);
+        const HGDIOBJ brush = SelectObject(dc, GetStockObject(WHITE_BRUSH));
+
+        PictureWithParts picture(fContext.get(), c.part);
+        picture.setOrigin(1, 1);
+        DRAWITEMSTRUCT item{};
+        item.hDC = dc;
+        picture.highlight(item);
+        EXPECT_EQ(GetPixel(dc, 2, 2), c.inside);
+        EXPECT_EQ(GetPixel(dc, 11, 11), c.inside);
+        EXPECT_EQ(GetPixel(dc, 12, 12), RGB(255, 255, 255));
+        EXPECT_EQ(GetPixel(dc, 0, 0), RGB(255, 255, 255));
+        EXPECT_EQ(SelectObject(dc, brush), GetStockObject(WHITE_BRUSH)) << "the brush is given back";
+
+        SelectObject(dc, initial);
+        DeleteObject(bitmap);
+        DeleteObject(red);
+        DeleteDC(dc);
+        EXPECT_EQ(gdiObjectCount(), objects);
+    }
 }
 
 }  // namespace
