@@ -411,6 +411,18 @@ TEST_F(HostProperties, PaperChosenOnThePaperPagePrintsFromItsTrayOnItsType) {
     EXPECT_LT(box[2], 155);
 }
 
+// Tray 1 (PCL source 4) takes A4: choosing it there asks nothing (an
+// unexpected question would be reported) and the tray stays.
+TEST_F(HostProperties, A4ChosenAfterTray1PrintsFromTray1WithoutAQuestion) {
+    const PclReadResult read = printWithSheet("a4-tray1.sheet");
+    const auto sizes = read.escapes('&', 'l', 'A');
+    const auto sources = read.escapes('&', 'l', 'H');
+    ASSERT_EQ(sizes.size(), 1u);
+    ASSERT_EQ(sources.size(), 1u);
+    EXPECT_EQ(sizes[0]->number(), 26);
+    EXPECT_EQ(sources[0]->number(), 4);
+}
+
 // A custom page (size 101) whose length and width (decipoints) are the
 // size typed in the dialog: 152 by 102 millimetres.
 TEST_F(HostProperties, AUserDefinedPaperSizePrintsAsACustomPage) {
