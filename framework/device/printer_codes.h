@@ -15,6 +15,7 @@
 
 #include "platform/win32/windows_types.h"
 
+#include <cstddef>
 #include <span>
 
 namespace printercode {
@@ -24,7 +25,7 @@ struct CodePair {
     SHORT device;
 };
 
-/// Every paper either numbering names that the other can name too.
+/// The papers named by number somewhere in the driver, in both numberings.
 inline constexpr CodePair kPapers[] = {
     {1, 1},    // Letter
     {6, 5},    // Legal
@@ -52,6 +53,17 @@ inline constexpr CodePair kTrays[] = {
     {5, 5},    // the envelope feeder
     {19, 19},  // chosen by paper type
 };
+
+/// Each code stands once on each side, so either numbering translates into
+/// the other without a choice.
+consteval bool oneToOne(std::span<const CodePair> table) {
+    for (std::size_t i = 0; i < table.size(); ++i)
+        for (std::size_t j = i + 1; j < table.size(); ++j)
+            if (table[i].printer == table[j].printer || table[i].device == table[j].device)
+                return false;
+    return true;
+}
+static_assert(oneToOne(kPapers) && oneToOne(kTrays));
 
 consteval SHORT deviceCode(std::span<const CodePair> table, SHORT printer) {
     for (const CodePair& pair : table)
