@@ -91,4 +91,13 @@ constexpr SHORT printerPaper(SHORT form) {
     return 0;
 }
 
+/// The form id of the printer's paper number `printer`; 0 when this printer
+/// has no form for that paper.
+constexpr SHORT paperForm(SHORT printer) {
+    for (const CodePair& pair : kPapers)
+        if (pair.printer == printer)
+            return pair.device;
+    return 0;
+}
+
 }  // namespace printercode
