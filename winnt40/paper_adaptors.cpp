@@ -1,6 +1,7 @@
 #include "winnt40/paper_adaptors.h"
 
 #include "framework/device/paper_handling_device.h"
+#include "framework/device/printer_codes.h"
 #include "framework/device/printer_instance.h"
 #include "framework/device/tray.h"
 #include "framework/settings/attribute_composite.h"
@@ -138,9 +139,11 @@ int GPaperSizeAdaptor::importValue(MPersistent* root, GAttributeComposite* impor
         return 0;
     const std::optional<std::u16string> option = readOption(fKey, kOptionRoom);
     const GOptionRow* row = option ? rowNamed(*option, kPaperSizeOptions) : nullptr;
-    if (!row)
+    // The options name the printer's paper numbers; a paper this printer has
+    // no form for is not imported rather than stored under another form's id.
+    SHORT formId = row ? printercode::paperForm(row->value) : 0;
+    if (formId == 0)
         return 0;
-    SHORT formId = row->value;
     WORD index = 0;
     if (fInstance) {
         fInstance->indexForFormId(formId, index);
@@ -162,9 +165,10 @@ int GPaperSizeAdaptor::exportValue(MPersistent* root) {
     SHORT formId = setting->value();
     if (formId > kLargestDeviceForm && fInstance)
         formId = fInstance->mapFormId(root, formId);
-    if (!rowValued(formId, kPaperSizeOptions))
+    const SHORT paper = printercode::printerPaper(formId);
+    if (paper == 0 || !rowValued(paper, kPaperSizeOptions))
         return 0;
-    exportFirstRow(fKey, formId, kPaperSizeOptions);
+    exportFirstRow(fKey, paper, kPaperSizeOptions);
     return 1;
 }
 

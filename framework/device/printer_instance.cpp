@@ -6,6 +6,7 @@
 #include "framework/device/media.h"
 #include "framework/device/media_pool.h"
 #include "framework/device/paper_handling_device.h"
+#include "framework/device/printer_codes.h"
 #include "framework/device/printer_record.h"
 #include "framework/device/tray.h"
 #include "framework/settings/association.h"
@@ -65,11 +66,12 @@ constexpr SHORT kLargestMediaId = 0x43E8;
 constexpr SHORT kSmallestMediaId = 0x43E9;
 constexpr DWORD kPdlTrayMapId = 85;
 constexpr DWORD kPjlBinMapId = 93;
-constexpr SHORT kEnvelopeTrayId = 5;
+constexpr SHORT kEnvelopeTrayId = printercode::trayId(5);
 constexpr SHORT kFirstFormCode = 16385;
 constexpr SHORT kLastFormCode = 17383;
-constexpr WORD kAmericas = 1;
-constexpr WORD kElsewhere = 23;
+/// The locale's default paper: Letter in the Americas, else A4.
+constexpr WORD kAmericas = printercode::formId(1);
+constexpr WORD kElsewhere = printercode::formId(23);
 
 /// A value copy of `synchronizeSettings`: from an item of the source group
 /// to an item of the paper-handling group (G), the configuration (K) or the

@@ -436,6 +436,19 @@ TEST_F(HostProperties, ThePaperPageShowsThePrinterOnTheButtonFace) {
     EXPECT_EQ(background, 0u) << "the picture's background is all button face";
 }
 
+// Tray 1 (PCL source 4) takes A4: choosing it there asks nothing (an
+// unexpected question would be reported) and the tray stays.
+TEST_F(HostProperties, A4ChosenAfterTray1PrintsFromTray1WithoutAQuestion) {
+    const PclReadResult read = printWithSheet("a4-tray1.sheet");
+    const auto sizes = read.escapes('&', 'l', 'A');
+    const auto sources = read.escapes('&', 'l', 'H');
+    ASSERT_EQ(sizes.size(), 1u);
+    ASSERT_EQ(sources.size(), 1u);
+    EXPECT_EQ(sizes[0]->number(), 26);
+    EXPECT_EQ(sources[0]->number(), 4);
+}
+
+// A custom page (size 101) whose length and width (decipoints) are the
 // size typed in the dialog: 152 by 102 millimetres.
 TEST_F(HostProperties, AUserDefinedPaperSizePrintsAsACustomPage) {
     const PclReadResult read = printWithSheet("photo-4x6.sheet");

@@ -11,6 +11,9 @@
 #include "framework/device/driver_server.h"
 #include "framework/device/media.h"
 #include "framework/device/media_pool.h"
+#include "framework/device/paper_handling_device.h"
+#include "framework/device/printer_codes.h"
+#include "framework/device/tray.h"
 #include "framework/services/stream_reader.h"
 #include "framework/services/stream_writer.h"
 #include "framework/settings/capabilities.h"
@@ -132,6 +135,46 @@ TEST_F(PrinterModelTest, TheBuiltFileOpensADeviceWithTheSettingsRootTheMapsAndTh
     EXPECT_NE(instance->defaultMediaPool()->findMedia(9, 90, 600, 600), nullptr);
     EXPECT_EQ(instance->dataFilePath(), u"pdui5.rc");
     EXPECT_EQ(instance->compactStoreFlag(), 0);
+}
+
+// The papers the printer's own numbers name are, by their form ids, the
+// model's papers of those sizes (from the paper standards, in millimetres),
+// and its trays are the model's trays of those names.
+TEST_F(PrinterModelTest, ThePrintersPaperAndTrayNumbersNameTheModelsPapersAndTrays) {
+    GPrinterInstance* instance = openPrinter();
+    ASSERT_NE(instance, nullptr);
+    using printercode::formId;
+    const struct Paper {
+        const char* name;
+        SHORT form;
+        double width;
+        double height;
+    } papers[] = {
+        {"Letter", formId(1), 215.9, 279.4},      {"Legal", formId(6), 215.9, 355.6},
+        {"Executive", formId(17), 184.2, 266.7},  {"A4", formId(23), 210, 297},
+        {"A5", formId(27), 148, 210},             {"B5 (JIS)", formId(40), 182, 257},
+        {"Envelope #10", formId(8), 104.8, 241.3}, {"Envelope DL", formId(15), 110, 220},
+        {"Envelope C5", formId(13), 162, 229},    {"Envelope Monarch", formId(16), 98.4, 190.5},
+    };
+    for (const Paper& paper : papers) {
+        SCOPED_TRACE(paper.name);
+        const GMedia* media = instance->defaultMediaPool()->findMedia(paper.form, 0, 600, 600);
+        ASSERT_NE(media, nullptr);
+        EXPECT_NEAR(media->size().x * 25.4 / 600, paper.width, 0.5);
+        EXPECT_NEAR(media->size().y * 25.4 / 600, paper.height, 0.5);
+    }
+    std::map<std::string, SHORT> trays;
+    auto devices = instance->paperHandlingPool()->createIterator();
+    while (devices->advance()) {
+        const auto* device = dynamic_cast<const GPaperHandlingDevice*>(devices->current());
+        auto parts = device ? device->createIterator() : nullptr;
+        while (parts && parts->advance())
+            if (const auto* tray = dynamic_cast<const GTray*>(parts->current()))
+                trays[tray->name().data()] = tray->trayId();
+    }
+    EXPECT_EQ(trays, (std::map<std::string, SHORT>{{"Tray 1", printercode::trayId(6)},
+                                                   {"Tray 2", printercode::trayId(1)},
+                                                   {"Tray 3", printercode::trayId(3)}}));
 }
 
 // The rectangle reducing filter works on what every filter before it made

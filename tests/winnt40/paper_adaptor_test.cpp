@@ -44,23 +44,32 @@ protected:
     }
 };
 
+// The options name the printer's paper numbers (A4 23, B5 (JIS) 40); the
+// setting holds form ids (A4 9, B5 (JIS) 13, Legal 5).
 TEST_F(PaperAdaptorTest, PaperSizeGoesThroughTheFormIndexAndExportsTheFirstRowOfItsValue) {
     GValueAttribute* paper = value(362, 260, kUntouched);
-    offer("printing/PaperSize=B5\n");
+    offer("printing/PaperSize=A4\n");
     EXPECT_EQ(GPaperSizeAdaptor(&fBridge, fSession).importValue(fTree.get(), &fImported), 1);
     WORD index = 0;
-    fSession->indexForFormId(56, index);
-    SHORT mapped = 56;
+    fSession->indexForFormId(9, index);
+    SHORT mapped = 9;
     fSession->formIdForIndex(index, mapped);
     EXPECT_EQ(paper->value(), mapped);
     ASSERT_NE(fImported.findById(1111), nullptr);
     EXPECT_EQ(static_cast<GValueAttribute*>(fImported.findById(1111))->value(), 0);
 
+    paper->setValue(kUntouched);
+    offer("printing/PaperSize=B5\n");
+    EXPECT_EQ(GPaperSizeAdaptor(&fBridge, fSession).importValue(fTree.get(), &fImported), 0)
+        << "B5 (ISO) is no form of this printer";
+    EXPECT_EQ(paper->value(), kUntouched);
+
     const struct {
         SHORT value;
         int answer;
         const char* written;
-    } cases[] = {{56, 1, "B5"}, {71, 1, "DBL_JAPANESE_POSTCARD"}, {41, 0, nullptr}, {29, 0, nullptr}, {23, 1, "A4"}};
+    } cases[] = {{9, 1, "A4"}, {13, 1, "B5_JIS"}, {5, 1, "LEGAL"}, {1, 1, "LETTER"},
+                 {23, 0, nullptr}, {56, 0, nullptr}, {0, 0, nullptr}};
     for (const auto& test : cases) {
         SCOPED_TRACE(test.value);
         paper->setValue(test.value);
@@ -76,7 +85,7 @@ TEST_F(PaperAdaptorTest, FitToOtherSizeBringsTheTargetSize) {
     EXPECT_EQ(GFitToOtherSizeChoiceAdaptor(&fBridge, fSession).importValue(fTree.get(), &fImported), 1);
     EXPECT_EQ(valueAt(362, 270), 1);
     EXPECT_NE(target->value(), kUntouched);
-    target->setValue(6);
+    target->setValue(5);
     EXPECT_EQ(GFitToOtherSizeChoiceAdaptor(&fBridge, fSession).exportValue(fTree.get()), 1);
     EXPECT_EQ(exports(), (DMCExports{{"printing/FitToOtherSizeChoice", "FitToOtherSize"},
                                      {"printing/FitToOtherSizeChoice/TargetSizeChoice", "LEGAL"}}));

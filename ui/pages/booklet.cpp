@@ -3,6 +3,7 @@
 #include "framework/core/iterator.h"
 #include "framework/core/persistent.h"
 #include "framework/device/media.h"
+#include "framework/device/printer_codes.h"
 #include "framework/settings/attribute_composite.h"
 #include "framework/settings/value_attribute.h"
 #include "platform/user/control_messages.h"
@@ -23,9 +24,11 @@ constexpr DWORD kPaperSize = 260;
 constexpr DWORD kBookletChoices = 909;
 constexpr WORD kLayoutCountText = 11051;
 constexpr SHORT kListEnd = -1;
-constexpr SHORT kLetter = 1;
-constexpr SHORT kLegal = 6;
-constexpr SHORT kLargeMedia[] = {21, 22};
+using printercode::formId;
+constexpr SHORT kLetter = formId(1);
+constexpr SHORT kLegal = formId(6);
+/// 11x17 and A3.
+constexpr SHORT kLargeMedia[] = {formId(21), formId(22)};
 constexpr SHORT kMediaResolution = 600;
 
 struct BookletChoice {
@@ -34,22 +37,23 @@ struct BookletChoice {
     SHORT sheetSize;
 };
 
+/// The sheets: Letter, 11x17, A4, A3, Legal, B4 (JIS) and B5 (JIS).
 constexpr std::array<BookletChoice, GBookletFeature::kLastChoice + 1> kChoices = {{
     {11032, 0, 0},
-    {11033, 1, 1},
-    {11034, 1, 21},
-    {11035, 1, 23},
-    {11036, 1, 22},
-    {11037, 2, 1},
-    {11038, 2, 21},
-    {11039, 2, 23},
-    {11040, 2, 22},
-    {13524, 1, 6},
-    {13525, 2, 6},
-    {13625, 1, 39},
-    {13626, 2, 39},
-    {13623, 1, 40},
-    {13624, 2, 40},
+    {11033, 1, formId(1)},
+    {11034, 1, formId(21)},
+    {11035, 1, formId(23)},
+    {11036, 1, formId(22)},
+    {11037, 2, formId(1)},
+    {11038, 2, formId(21)},
+    {11039, 2, formId(23)},
+    {11040, 2, formId(22)},
+    {13524, 1, formId(6)},
+    {13525, 2, formId(6)},
+    {13625, 1, formId(39)},
+    {13626, 2, formId(39)},
+    {13623, 1, formId(40)},
+    {13624, 2, formId(40)},
 }};
 
 bool isChoice(int choice) {

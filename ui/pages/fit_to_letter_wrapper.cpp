@@ -1,5 +1,6 @@
 #include "ui/pages/fit_to_letter_wrapper.h"
 
+#include "framework/device/printer_codes.h"
 #include "platform/user/control_messages.h"
 #include "platform/user/window_calls.h"
 #include "ui/sheet/private_ids.h"
@@ -16,8 +17,9 @@ constexpr DWORD kPaper = 260;
 constexpr DWORD kLargePaperScaling = 915;
 constexpr DWORD kPaperList = 276;
 constexpr WORD kCheckBoxText = 11617;
-/// Papers that Allow Scaling from Large Paper prints shrunk anyway.
-constexpr SHORT kLargePapers[] = {21, 22, 39, 44};
+/// Papers that Allow Scaling from Large Paper prints shrunk anyway: 11x17,
+/// A3 and B4 (JIS). The printer's 8K (44) is no form of this printer.
+constexpr SHORT kLargePapers[] = {printercode::formId(21), printercode::formId(22), printercode::formId(39)};
 
 enum Control { kCheckBox, kTargets, kScaleBox };
 

@@ -1,6 +1,7 @@
 #include "ui/pages/paper_size.h"
 
 #include "framework/device/media.h"
+#include "framework/device/printer_codes.h"
 #include "framework/settings/capabilities.h"
 #include "framework/settings/configuration.h"
 #include "platform/user/control_messages.h"
@@ -181,23 +182,29 @@ bool GPaperSizeFeature::clearLayoutForLargePaper() {
 }
 
 SHORT GPaperSizeFeature::fitToTarget(SHORT code) {
+    using printercode::formId;
+    // The targets are chosen by the printer's paper numbers: a form id goes
+    // through the one translation, a user-defined size through its name.
     GPaperIdRecord paper{static_cast<DWORD>(static_cast<WORD>(code))};
-    paperNameToId(paper, context());
+    if (paper.paperId < static_cast<DWORD>(kFirstCustomCode))
+        paper.paperId = static_cast<WORD>(printercode::printerPaper(code));
+    else
+        paperNameToId(paper, context());
     switch (paper.paperId) {
     case 21:
-    case 62: return 1;
+    case 62: return formId(1);
     case 22:
     case 39:
     case 65:
-    case 66: return 23;
-    case 31: return 21;
+    case 66: return formId(23);
+    case 31: return formId(21);
     case 44: {
         GPaperIdRecord custom{43};
         paperIdToCustomId(custom, context());
-        return static_cast<SHORT>(custom.paperId != 0 ? custom.paperId : 43);
+        return static_cast<SHORT>(custom.paperId != 0 ? custom.paperId : formId(43));
     }
-    case 64: return 22;
-    default: return static_cast<SHORT>(context() ? context()->platformCode() : 1);
+    case 64: return formId(22);
+    default: return static_cast<SHORT>(context() ? context()->platformCode() : formId(1));
     }
 }
 

@@ -290,9 +290,11 @@ bool GOutputBinConstraint::typeRefused(SHORT bin, const std::string& type) {
 }
 
 bool GOutputBinConstraint::sizeRefused(SHORT bin, SHORT size, const std::string& accessory) {
-    if (!(bin > 2 || bin < 0) || size == 1 || size == 6 || size == 23)
+    using printercode::formId;
+    if (!(bin > 2 || bin < 0) || size == kLetter || size == formId(6) || size == kA4)
         return false;
-    const bool largeOnlyRefusedBySevenBins = size == 17 || size == 21 || size == 22 || size == 39 || size == 40;
+    const bool largeOnlyRefusedBySevenBins = size == formId(17) || size == formId(21) || size == formId(22) ||
+                                             size == formId(39) || size == formId(40);
     return !largeOnlyRefusedBySevenBins || accessory == accessory::kSevenBinMailbox;
 }
 

@@ -40,9 +40,18 @@ constexpr DWORD kResolutionGroupId = 249;
 constexpr DWORD kTrayOrderId = 1114;
 /// The back cover's tray control; only this rule locks it.
 constexpr DWORD kBackCoverTrayLock = 0x4000009B;
-constexpr SHORT kStandardSizes[] = {1, 6, 17, 23, 40};
-constexpr SHORT kEnvelopeTraySizes[] = {8, 13, 15, 16, 40, 41};
-constexpr SHORT kEnvelopeTray = 5;
+using printercode::formId;
+using printercode::trayId;
+/// Letter, Legal, Executive, A4 and B5 (JIS).
+constexpr SHORT kStandardSizes[] = {formId(1), formId(6), formId(17), formId(23), formId(40)};
+/// The envelopes #10, C5, DL and Monarch, and B5 (JIS). The printer's double
+/// postcard (41) is no form of this printer.
+constexpr SHORT kEnvelopeTraySizes[] = {formId(8), formId(13), formId(15), formId(16), formId(40)};
+constexpr SHORT kEnvelopeTray = trayId(5);
+/// The cassettes, which take the standard sizes and large custom ones. The
+/// printer's Tray 4 is not among this printer's trays.
+constexpr SHORT kSecondTray = trayId(1);
+constexpr SHORT kThirdTray = trayId(3);
 constexpr SHORT kOnlyStandardCode = 7;
 constexpr SHORT kCustomSize = 2;
 constexpr SHORT kAnyTypeId = 11101;
@@ -204,12 +213,11 @@ bool GPaperSourceConstraint::largeEnough(SHORT size) {
 
 bool GPaperSourceConstraint::sizeRefused(SHORT tray, SHORT size) {
     switch (tray) {
-    case 1:
+    case kSecondTray:
         if (valueOf(context(), kSourcesCodeId) == kOnlyStandardCode)
             return !listed(kStandardSizes, size);
         [[fallthrough]];
-    case 3:
-    case 4:
+    case kThirdTray:
         return !listed(kStandardSizes, size) &&
                !(context()->formSupport(size) == kCustomSize && largeEnough(size));
     case kEnvelopeTray:

@@ -5,6 +5,7 @@
 // that keep one lock with one reason.
 #pragma once
 
+#include "framework/device/printer_codes.h"
 #include "ui/sheet/constraint.h"
 
 #include <initializer_list>
@@ -47,11 +48,11 @@ enum : WORD {
     kDuplexOff = 11902,
 };
 
-/// Paper, tray and bin codes the rules name.
-constexpr SHORT kLetter = 1;
-constexpr SHORT kA4 = 23;
-constexpr SHORT kTray1 = 6;
-constexpr SHORT kAutoSelect = 19;
+/// The papers and trays the rules name, as the settings hold them.
+constexpr SHORT kLetter = printercode::formId(1);
+constexpr SHORT kA4 = printercode::formId(23);
+constexpr SHORT kTray1 = printercode::trayId(6);
+constexpr SHORT kAutoSelect = printercode::trayId(19);
 
 /// 1 when `initial` is set or one of `triggers` is among `changedIds`.
 bool triggered(const std::vector<DWORD>& changedIds, int initial, std::initializer_list<DWORD> triggers);

@@ -323,7 +323,8 @@ TEST_F(PrinterInstanceTest, AddFormIntoAListUsingEveryCodeAnswersZero) {
 }
 
 TEST_F(PrinterInstanceTest, PlatformCodeFollowsTheUsersCountry) {
-    const std::pair<LONG, WORD> cases[] = {{1, 1}, {2, 1}, {49, 23}, {44, 23}, {52, 1}, {501, 1}, {600, 23}, {-1, 1}};
+    // Letter (1) in the Americas, else A4 by its form id (9).
+    const std::pair<LONG, WORD> cases[] = {{1, 1}, {2, 1}, {49, 9}, {44, 9}, {52, 1}, {501, 1}, {600, 9}, {-1, 1}};
     for (const auto& [country, code] : cases) {
         SCOPED_TRACE(country);
         fFactory->fCountry = country;

@@ -178,7 +178,10 @@ TEST_F(EffectsPage, PrintDocumentOnFollowsItsLockAndLargePaperScaling) {
     EXPECT_EQ(value(kFitOn), 1);
     EXPECT_TRUE(enabled(6033));
     set(915, 1);
-    set(kPaper, 21);
+    set(kPaper, 21);  // an envelope (#11), no large paper
+    fPage->updateAll(1);
+    EXPECT_TRUE(enabled(6024));
+    set(kPaper, 17);  // 11x17
     fPage->updateAll(1);
     EXPECT_FALSE(enabled(6024)) << "lock level 0, yet large paper is scaled anyway";
     fContext->privateView().setValue(privateid::kFitToLock, 2);

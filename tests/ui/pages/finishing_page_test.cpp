@@ -54,7 +54,7 @@ protected:
         ASSERT_NE(pool, nullptr);
         const GMedia* letter = pool->findMedia(1, 0, 600, 600);
         ASSERT_NE(letter, nullptr);
-        for (const SHORT code : {21, 22}) {
+        for (const SHORT code : {17, 8}) {  // 11x17 and A3
             auto* large = new GMedia(*letter);
             large->setMediaId(code);
             pool->add(large);
@@ -150,7 +150,7 @@ TEST_F(FinishingPage, BookletOffersFollowPaperSizeLargeMediaAndTheDevicesList) {
     };
     const Case cases[] = {
         {1, {0, 1, 5, 9}, {0, 1, 5, 9, 10, 2, 6}},
-        {6, {0, 9}, {0, 9, 10}},
+        {5, {0, 9}, {0, 9, 10}},
         {9, {0, 3, 7}, {0, 3, 7, 4, 8}},
     };
     for (const Case& c : cases) {
@@ -197,8 +197,9 @@ TEST_F(FinishingPage, BookletChoicesWriteBindingAndSheetSize) {
         SHORT readBack;
     };
     set(kSheetSize, 1);
-    for (const Case c : {Case{6, 2, 21, 6}, Case{9, 1, 6, 9}, Case{14, 2, 40, 14}, Case{0, 0, 40, 0},
-                         Case{3, 1, 23, 3}, Case{99, 0, 23, 0}, Case{-1, 0, 23, 0}}) {
+    // Sheets by form id: 11x17 17, Legal 5, B5 (JIS) 13, A4 9.
+    for (const Case c : {Case{6, 2, 17, 6}, Case{9, 1, 5, 9}, Case{14, 2, 13, 14}, Case{0, 0, 13, 0},
+                         Case{3, 1, 9, 3}, Case{99, 0, 9, 0}, Case{-1, 0, 9, 0}}) {
         SCOPED_TRACE(c.choice);
         booklet.setValue(c.choice);
         EXPECT_EQ(value(kBooklet), c.binding);

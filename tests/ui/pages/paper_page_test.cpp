@@ -192,7 +192,7 @@ TEST_F(PaperPage, LargePaperAsksToPrintPlainlyAndFitsToAPaperItCanTake) {
         int answer;
         int target;  // 272 afterwards; 0: the locale's default paper
     } cases[] = {
-        {"Super B", 2, false, IDOK, 1},      {"A3+", 2, false, IDOK, 23},  {"8K", 2, false, IDOK, 43},
+        {"Super B", 2, false, IDOK, 1},      {"A3+", 2, false, IDOK, 9},   {"8K", 2, false, IDOK, 93},
         {"8K", 2, true, IDOK, 0x4006},       {"Tabloid", 2, false, IDOK, 0}, {"Tabloid", 1, false, 0, 0},
         {"Tabloid", 2, false, IDCANCEL, -1},
     };
@@ -238,6 +238,17 @@ TEST_F(PaperPage, LargePaperAsksToPrintPlainlyAndFitsToAPaperItCanTake) {
         EXPECT_EQ(value(kFitTo), 0);
         fContext->setCustomPaperModel(nullptr);
     }
+}
+
+// The targets hold form ids, as 260 and 272 do: 11x17 17, A3 8, B4 (JIS)
+// 12, C sheet 24; Letter 1 and A4 9.
+TEST_F(PaperPage, FitToTargetsOfFixedSizesAreFormIds) {
+    const std::pair<SHORT, int> cases[] = {
+        {17, 1}, {8, 9}, {12, 9}, {24, 17}, {9, 0}, {1, 0}, {21, 0}, {22, 0},
+    };
+    GPaperSizeFeature size(fContext.get());
+    for (const auto& [form, target] : cases)
+        EXPECT_EQ(size.fitToTarget(form), target ? target : fContext->platformCode()) << form;
 }
 
 TEST_F(PaperPage, MediaTypesStoreTheirInternalNameAndCode) {

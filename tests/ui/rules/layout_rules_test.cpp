@@ -248,6 +248,8 @@ TEST_P(LayoutRuleTable, AFreshlyOpenedSheetSettlesWithinTheLoopLimit) {
 INSTANTIATE_TEST_SUITE_P(Layout, LayoutRuleTable, testing::ValuesIn(layoutCases()), caseName);
 INSTANTIATE_TEST_SUITE_P(StapleAndBins, LayoutRuleTable, testing::ValuesIn(stapleAndBinCases()), caseName);
 
+// Sizes by form id: Letter 1, Legal 5, Executive 7, A4 9, A5 11, B5 (JIS)
+// 13, 11x17 17; 23 is an envelope, not A4.
 TEST(LayoutRuleTables, BinsRefuseHeavyTypesAndLargeSizesAboveTheStandardBins) {
     struct BinCase {
         SHORT bin;
@@ -257,10 +259,12 @@ TEST(LayoutRuleTables, BinsRefuseHeavyTypesAndLargeSizesAboveTheStandardBins) {
     };
     const std::vector<BinCase> cases = {
         {1, 17, accessory::kSevenBinMailbox, false}, {2, 8, accessory::kEightBinMailbox, false},
-        {3, 1, accessory::kEightBinMailbox, false},  {3, 6, accessory::kEightBinMailbox, false},
-        {3, 23, accessory::kEightBinMailbox, false}, {3, 17, accessory::kEightBinMailbox, false},
-        {3, 17, accessory::kSevenBinMailbox, true},  {5, 40, accessory::kSevenBinMailbox, true},
-        {5, 40, accessory::kBookletMaker, false},    {5, 11, accessory::kBookletMaker, true},
+        {3, 1, accessory::kEightBinMailbox, false},  {3, 5, accessory::kEightBinMailbox, false},
+        {3, 9, accessory::kEightBinMailbox, false},  {3, 7, accessory::kEightBinMailbox, false},
+        {3, 7, accessory::kSevenBinMailbox, true},   {5, 13, accessory::kSevenBinMailbox, true},
+        {5, 13, accessory::kBookletMaker, false},    {5, 11, accessory::kBookletMaker, true},
+        {5, 9, accessory::kSevenBinMailbox, false},  {5, 17, accessory::kSevenBinMailbox, true},
+        {5, 17, accessory::kEightBinMailbox, false}, {5, 23, accessory::kEightBinMailbox, true},
         {-1, 11, accessory::kBookletMaker, true},
     };
     for (const BinCase& row : cases)

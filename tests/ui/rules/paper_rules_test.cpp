@@ -49,14 +49,14 @@ std::vector<RuleCase> duplexCases() {
 std::vector<RuleCase> trayCases() {
     const std::vector<RuleCase> cases = {
         {"Transparency picked for tray 5, OK: Tray 1",
-         {{258, 5}, {260, 13}, {261, std::string("Plain")}},
+         {{258, 5}, {260, 28}, {261, std::string("Plain")}},
          {{261, std::string("Transparency")}},
          {kOk},
          {5103},
-         {{258, 6}, {261, std::string("Transparency")}},
+         {{258, 1}, {261, std::string("Transparency")}},
          {{privateid::kFirstSourceLock, 1}}},
         {"Transparency picked for tray 5, Cancel: nothing changes",
-         {{258, 5}, {260, 13}, {261, std::string("Plain")}},
+         {{258, 5}, {260, 28}, {261, std::string("Plain")}},
          {{261, std::string("Transparency")}},
          {kCancel},
          {5103},
@@ -67,28 +67,28 @@ std::vector<RuleCase> trayCases() {
          {{258, 5}},
          {kOk},
          {5105},
-         {{258, 6}, {261, std::string("Transparency")}},
+         {{258, 1}, {261, std::string("Transparency")}},
          {{privateid::kFirstSourceLock, 1}}},
         {"the other pages' tray is checked with their type",
          {{263, 5}, {264, 1}, {262, std::string("Plain")}},
          {{262, std::string("Transparency")}},
          {kOk},
          {5103},
-         {{263, 6}},
+         {{263, 1}},
          {{privateid::kOtherSourceLock, 1}, {privateid::kFirstSourceLock, 0}}},
-        {"tray 6 never asks",
-         {{258, 6}, {261, std::string("Plain")}},
+        {"Tray 1 never asks",
+         {{258, 1}, {261, std::string("Plain")}},
          {{261, std::string("Transparency")}, {260, 20}},
          {},
          {},
-         {{258, 6}},
+         {{258, 1}},
          {{privateid::kFirstSourceLock, 0}}},
         {"an envelope in tray 3 is refused even as a custom size",
          {{258, 3}, {260, 1}},
          {{260, 20}},
          {kOk},
          {5104},
-         {{258, 6}, {260, 20}},
+         {{258, 1}, {260, 20}},
          {{privateid::kFirstSourceLock, 1}},
          2},
         {"an A5 custom size passes in tray 3",
@@ -106,12 +106,12 @@ std::vector<RuleCase> trayCases() {
          {5104},
          {{258, 3}, {260, 1}},
          {{privateid::kFirstSourceLock, 0}}},
-        {"tray 1 with options code 7 takes the standard sizes only",
-         {{258, 1}, {274, 7}, {260, 1}},
+        {"Tray 2 with options code 7 takes the standard sizes only",
+         {{258, 2}, {274, 7}, {260, 1}},
          {{260, 11}},
          {kOk},
          {5104},
-         {{258, 6}},
+         {{258, 1}},
          {{privateid::kFirstSourceLock, 1}},
          2},
         {"tray 5 picked for Letter: OK only, then Tray 1",
@@ -119,14 +119,14 @@ std::vector<RuleCase> trayCases() {
          {{258, 5}},
          {kOk},
          {5106},
-         {{258, 6}, {260, 1}},
+         {{258, 1}, {260, 1}},
          {{privateid::kFirstSourceLock, 1}}},
         {"fit to checks the target size",
-         {{258, 5}, {260, 13}, {270, 0}, {272, 1}, {915, 1}},
+         {{258, 5}, {260, 28}, {270, 0}, {272, 1}, {915, 1}},
          {{270, 1}},
          {kOk},
          {5104},
-         {{258, 6}},
+         {{258, 1}},
          {{privateid::kFirstSourceLock, 1}}},
         {"a size without media cannot be measured and passes in tray 3",
          {{258, 3}, {260, 1}},
@@ -147,6 +147,45 @@ std::vector<RuleCase> trayCases() {
     return cases;
 }
 
+// Papers and trays as the model and the Paper page number them: Tray 1 (1)
+// is the multi-purpose tray, Tray 2 (2) and Tray 3 (3) the cassettes, 5 the
+// envelope feeder; Letter 1, Legal 5, Executive 7, A4 9, A5 11, B5 (JIS) 13,
+// the envelopes #10 20, DL 27, C5 28 and Monarch 37. Each size is chosen
+// while B5 (JIS), which every tray takes, is the paper.
+std::vector<RuleCase> trayPairCases() {
+    const struct Pair {
+        const char* name;
+        SHORT tray;
+        SHORT size;
+        bool refused;
+    } pairs[] = {
+        {"A4 in Tray 1", 1, 9, false},          {"A5 in Tray 1", 1, 11, false},
+        {"Envelope #10 in Tray 1", 1, 20, false}, {"A4 in Tray 2", 2, 9, false},
+        {"Legal in Tray 2", 2, 5, false},       {"Executive in Tray 2", 2, 7, false},
+        {"A5 in Tray 2", 2, 11, true},          {"Envelope DL in Tray 2", 2, 27, true},
+        {"Letter in Tray 3", 3, 1, false},      {"A4 in Tray 3", 3, 9, false},
+        {"Envelope C5 in Tray 3", 3, 28, true}, {"Envelope #10 in the feeder", 5, 20, false},
+        {"Envelope DL in the feeder", 5, 27, false}, {"Envelope Monarch in the feeder", 5, 37, false},
+        {"A4 in the envelope feeder", 5, 9, true}, {"Letter in the envelope feeder", 5, 1, true},
+        {"A5 chosen by paper type", 19, 11, false},
+    };
+    std::vector<RuleCase> cases;
+    for (const Pair& pair : pairs) {
+        RuleCase row{pair.name, {{258, pair.tray}, {260, 13}}, {{260, pair.size}}, {}, {}, {}, {}};
+        if (pair.refused) {
+            row.answers = {kOk};
+            row.questions = {5104};
+            row.expected = {{258, 1}, {260, pair.size}};
+            row.items = {{privateid::kFirstSourceLock, 1}};
+        } else {
+            row.expected = {{258, pair.tray}, {260, pair.size}};
+            row.items = {{privateid::kFirstSourceLock, 0}};
+        }
+        cases.push_back(row);
+    }
+    return cases;
+}
+
 std::vector<RuleCase> paperSizeCases() {
     const std::vector<RuleCase> cases = {
         {"a size not offered becomes the fit-to target",
@@ -164,14 +203,14 @@ std::vector<RuleCase> paperSizeCases() {
          {{260, kLocalePaper}},
          {{privateid::kPaperSizeLock, 0}}},
         {"fit to without large-paper scaling falls back to the locale's paper",
-         {{270, 1}, {915, 0}, {272, 23}, {260, 1}},
+         {{270, 1}, {915, 0}, {272, 9}, {260, 1}},
          {{260, 8}},
          {},
          {},
          {{260, kLocalePaper}, {270, 0}},
          {{privateid::kPaperSizeLock, 0}, {privateid::kPaperSizeReason, 0}}},
         {"fit to onto another offered size locks the size with 5301",
-         {{270, 0}, {915, 0}, {272, 23}, {260, 1}},
+         {{270, 0}, {915, 0}, {272, 9}, {260, 1}},
          {{270, 1}},
          {},
          {},
@@ -214,12 +253,13 @@ TEST_P(PaperRuleTable, AFreshlyOpenedSheetSettlesWithinTheLoopLimit) {
 
 INSTANTIATE_TEST_SUITE_P(Duplex, PaperRuleTable, testing::ValuesIn(duplexCases()), caseName);
 INSTANTIATE_TEST_SUITE_P(Trays, PaperRuleTable, testing::ValuesIn(trayCases()), caseName);
+INSTANTIATE_TEST_SUITE_P(TrayPairs, PaperRuleTable, testing::ValuesIn(trayPairCases()), caseName);
 INSTANTIATE_TEST_SUITE_P(PaperSize, PaperRuleTable, testing::ValuesIn(paperSizeCases()), caseName);
 
 TEST_F(PaperRules, FormsAreReadOncePerLoop) {
     openSheet();
     fSession->fEnumerations = 0;
-    act({{260, 23}, {272, 23}});
+    act({{260, 9}, {272, 9}});
     EXPECT_GT(passes(), 1);
     EXPECT_EQ(fSession->fEnumerations, 1);
 }
@@ -235,18 +275,18 @@ TEST_F(PaperRules, WithoutABinPoolNoTrayCountsAsUninstalled) {
 
 TEST_F(PaperRules, WithoutFormsNoPaperSizeIsCorrected) {
     fSession->fForms.clear();
-    give({{270, 0}, {272, 23}, {260, 1}});
+    give({{270, 0}, {272, 9}, {260, 1}});
     openSheet();
     act({{260, 8}});
     expectSettings({{260, 8}});
 }
 
 TEST_F(PaperRules, MediaNameCallbackStopsAtTheCodeSought) {
-    std::int32_t sought = 23;
+    std::int32_t sought = 9;
     const auto user = reinterpret_cast<unsigned long>(&sought);
     EXPECT_EQ(GPaperSizeConstraint::MediaNameCallback(0, 1, u"Letter", user), 1);
-    EXPECT_EQ(sought, 23);
-    EXPECT_EQ(GPaperSizeConstraint::MediaNameCallback(0, 23, u"A4", user), 0);
+    EXPECT_EQ(sought, 9);
+    EXPECT_EQ(GPaperSizeConstraint::MediaNameCallback(0, 9, u"A4", user), 0);
     EXPECT_EQ(sought, 0);
 }
 
@@ -255,22 +295,22 @@ TEST_F(PaperRules, BackCoverTrayLockIsClearedByTheNextLoop) {
     openSheet();
     act({{973, std::string("Transparency")}}, {kOk});
     EXPECT_EQ(questions(), std::vector<WORD>{5103});
-    EXPECT_EQ(valueOf(921), RuleValue(SHORT{6}));
+    EXPECT_EQ(valueOf(921), RuleValue(SHORT{1}));
     EXPECT_EQ(item(kBackCoverTrayLock), 1);
-    act({{260, 23}});
+    act({{260, 9}});
     EXPECT_EQ(item(kBackCoverTrayLock), 0);
 }
 
 TEST_F(PaperRules, AssignmentsKeepBothTraysAutomaticInEveryPass) {
     auto* database = new GFormToTrayDatabase(510);
-    database->assign(2, 23, 11102);
+    database->assign(2, 9, 11102);
     putItem(edited(), database);
-    give({{258, 3}, {263, 4}, {264, 1}, {260, 1}, {261, std::string("Plain")}, {262, std::string("Labels")}});
+    give({{258, 3}, {263, 2}, {264, 1}, {260, 1}, {261, std::string("Plain")}, {262, std::string("Labels")}});
     openSheet();
     // Letter is not assigned: the first assigned form takes its place. The
     // types are checked against the size the pass began with, so even the
     // assigned type becomes any type.
-    expectSettings({{258, 19}, {263, 19}, {260, 23}, {261, std::string("")}, {262, std::string("")}});
+    expectSettings({{258, 19}, {263, 19}, {260, 9}, {261, std::string("")}, {262, std::string("")}});
     expectItems({{privateid::kFirstSourceLock, 1}, {privateid::kOtherSourceLock, 1}});
     act({{258, 3}, {261, std::string("Bond")}});
     expectSettings({{258, 19}, {263, 19}, {261, std::string("")}});

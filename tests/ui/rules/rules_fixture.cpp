@@ -23,12 +23,11 @@ void RulesTest::SetUp() {
     ASSERT_TRUE(loadResourceModule(widenText(libraryResources(), CP_UTF8)));
     SheetTest::SetUp();
     installTrays(kInstalledTrays);
-    // The rows start from the printer's choice of tray (19); the model's own
-    // default tray 1 is one whose sizes the rules restrict.
-    give({{258, 19}, {263, 19}});
-    // Offered forms by paper code.
-    fSession->fForms = {u"Letter", u"Legal", u"Executive", u"A4", u"A5", u"Envelope #10", u"B5", u"11x17"};
-    fSession->fFormCodes = {1, 5, 7, 23, 11, 20, 13, 17};
+    // Offered forms by form id.
+    fSession->fForms = {u"Letter",      u"Legal",       u"Executive", u"A4",    u"A5",
+                        u"Envelope #10", u"B5",         u"11x17",     u"Envelope DL", u"Envelope C5",
+                        u"Envelope Monarch"};
+    fSession->fFormCodes = {1, 5, 7, 9, 11, 20, 13, 17, 27, 28, 37};
 }
 
 std::string caseName(const testing::TestParamInfo<RuleCase>& info) {
@@ -222,7 +221,8 @@ std::vector<std::string> printableViolations(GUIContext& context, bool trayAssig
     const SHORT tray = number(context, 258);
     if (trayAssignments && (tray != 19 || (number(context, 264) != 0 && number(context, 263) != 19)))
         found.push_back("a tray other than automatic under assignments");
-    if (tray != 19 && tray != 6 &&
+    // Tray 1 (1) is where the rules send paper other trays refuse.
+    if (tray != 19 && tray != 1 &&
         std::find(installedTrays.begin(), installedTrays.end(), tray) == installedTrays.end())
         found.push_back("tray " + std::to_string(tray) + " not installed");
     return found;

@@ -40,8 +40,9 @@ constexpr int kOk = 1;
 constexpr int kCancel = 2;
 /// Stands for the locale's paper (Letter or A4) in an expected setting.
 constexpr SHORT kLocalePaper = -1;
-/// The input trays every case has installed.
-inline const std::vector<SHORT> kInstalledTrays = {1, 2, 3, 4, 5, 6};
+/// The input trays every case has installed: Tray 1, Tray 2, Tray 3 and the
+/// envelope feeder, by the model's tray ids.
+inline const std::vector<SHORT> kInstalledTrays = {1, 2, 3, 5};
 
 /// One row of a rule table: the options and settings before the sheet
 /// opens, the user's writes, the answers, and what must come out.

@@ -31,7 +31,7 @@ std::vector<RuleValue> texts(std::initializer_list<const char*> values) {
 
 const std::vector<RuleValue> kTypes =
     texts({"", "Plain", "Labels", "Transparency", "Card Stock", "Bond", "Letterhead"});
-const std::vector<RuleValue> kSizes = numbers({1, 5, 7, 11, 17, 20, 23, 8});
+const std::vector<RuleValue> kSizes = numbers({1, 5, 7, 11, 17, 20, 9, 8, 28});
 
 std::vector<Domain> documentDomains() {
     return {
@@ -68,7 +68,7 @@ protected:
         fAssignments = coin() && coin();
         if (fAssignments) {
             auto* database = new GFormToTrayDatabase(510);
-            database->assign(2, 23, 11102);
+            database->assign(2, 9, 11102);
             putItem(edited(), database);
         }
     }
