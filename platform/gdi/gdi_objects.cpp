@@ -172,3 +172,11 @@ int GetObjectW(HGDIOBJ object, int size, void* buffer) {
     }
     return 0;
 }
+
+size_t gdiObjectCount() {
+    std::lock_guard lock(gLock);
+    size_t count = 0;
+    for (const auto& [handle, entry] : gObjects)
+        count += entry.stock ? 0 : 1;
+    return count;
+}

@@ -93,3 +93,8 @@ std::optional<GdiObject> findGdiObject(HGDIOBJ object);
 HBITMAP createBitmapObject(std::shared_ptr<RgbSurface> surface);
 /// Counts a bitmap's selections into DCs, which keep it from deletion.
 void markBitmapSelected(HGDIOBJ bitmap, int change);
+
+// ---- for the preview picture's tests ----
+/// How many objects made by the Create calls are alive (stock objects not
+/// counted): a drawing that frees what it made leaves this unchanged.
+size_t gdiObjectCount();
