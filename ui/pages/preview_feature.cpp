@@ -130,10 +130,14 @@ int GPreviewFeature::read(DWORD id, int fallback) {
     return value;
 }
 
+// A rotated orientation has the sides of its unrotated one, which is all a
+// device may list.
 std::optional<GPreviewSize> GPreviewFeature::mediaSize(SHORT code, SHORT orientation) {
     if (!context())
         return std::nullopt;
-    const auto media = context()->deviceView().mediaFor(code, orientation, fResolution);
+    auto media = context()->deviceView().mediaFor(code, orientation, fResolution);
+    if (!media && (orientation == 180 || orientation == 270))
+        media = context()->deviceView().mediaFor(code, static_cast<SHORT>(orientation - 180), fResolution);
     if (!media || media->size().x <= 0 || media->size().y <= 0)
         return std::nullopt;
     return GPreviewSize{media->size().x, media->size().y};

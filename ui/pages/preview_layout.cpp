@@ -19,8 +19,10 @@ GPreviewGrid gridOf(const GPreviewValues& v, LONG width, LONG height) {
     if (v.booklet != 0)
         return width >= height ? GPreviewGrid{1, 2} : GPreviewGrid{2, 1};
     const GPreviewGrid grid = previewGrid(v.pages);
-    // The turned sheet lies across: its rows become columns.
-    return turnsSheet(v) ? GPreviewGrid{grid.columns, grid.rows} : grid;
+    // The longer run of pages lies along the sheet's longer side.
+    const int longer = std::max(grid.rows, grid.columns);
+    const int shorter = std::min(grid.rows, grid.columns);
+    return width > height ? GPreviewGrid{shorter, longer} : GPreviewGrid{longer, shorter};
 }
 
 LONG gutterOf(const GPreviewValues& v, LONG width, LONG height) {
