@@ -120,7 +120,9 @@ int GPreviewFeature::changed() {
     if (fBinding.changed() || fOrientation.changed() || fPaperSize.changed() || fWatermarks.listChanged() ||
         fWatermarks.recordChanged() || (context() && context()->wasChanged(kText)))
         return 1;
-    return std::ranges::any_of(kWatchedIds, [this](DWORD id) { return context() && context()->wasChanged(id); });
+    if (std::ranges::any_of(kWatchedIds, [this](DWORD id) { return context() && context()->wasChanged(id); }))
+        return 1;
+    return watermark(fLast) != fLast.watermark;
 }
 
 int GPreviewFeature::read(DWORD id, int fallback) {
@@ -210,6 +212,7 @@ GPreviewValues GPreviewFeature::gather() {
     v.reference = referenceLength();
     v.watermark = watermark(v);
     v.sizeText = fPaperSize.sizeText(1);
+    fLast = v;
     return v;
 }
 

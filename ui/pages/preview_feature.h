@@ -55,6 +55,8 @@ struct GPreviewWatermark {
     COLORREF colour = 0;
     /// Degrees counter-clockwise.
     SHORT angle = 0;
+
+    bool operator==(const GPreviewWatermark&) const = default;
 };
 
 /// Everything the picture is drawn from.
@@ -98,7 +100,8 @@ public:
 
     int state() override { return kShown; }
     /// Any of the four models, the watermark list or one of the settings
-    /// the picture shows changed.
+    /// the picture shows changed, or the watermark shown is no longer the
+    /// one last gathered (the record being edited changes unrecorded).
     virtual int changed();
     /// The paper (260) at the orientation (265); Letter's when the device
     /// has no medium for the paper. Nothing when it has neither.
@@ -127,4 +130,6 @@ private:
     GPaperSizeFeature fPaperSize;
     GWMListFeature fWatermarks;
     SHORT fResolution;
+    /// What the last gathering found.
+    GPreviewValues fLast;
 };

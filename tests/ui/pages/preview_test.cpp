@@ -243,9 +243,10 @@ protected:
     }
     /// The picture drawn on a fresh canvas of the control's size (a DC
     /// whose depth is `bits`), as the control's WM_DRAWITEM would.
-    HDC draw(int bits = 32, UINT state = 0, RECT area = {}) {
+    HDC draw(int bits = 32, UINT state = 0, RECT area = {}, HWND owner = nullptr) {
+        owner = owner ? owner : fPage->window();
         if (area.right == 0)
-            area = control();
+            GetClientRect(GetDlgItem(owner, kPreview), &area);
         unregisterPrinterDevice(u"preview-canvas");
         PrinterDeviceDescription canvas;
         canvas.width = area.right;
@@ -258,8 +259,8 @@ protected:
         const HDC dc = CreateDCW(nullptr, u"preview-canvas", nullptr, nullptr);
         fCanvases.push_back(dc);
         fHeard.clear();
-        DRAWITEMSTRUCT drawing{ODT_BUTTON, kPreview, 0, ODA_DRAWENTIRE, state, item(kPreview), dc, area, 0};
-        SendMessageW(fPage->window(), WM_DRAWITEM, kPreview, reinterpret_cast<LPARAM>(&drawing));
+        DRAWITEMSTRUCT drawing{ODT_BUTTON, kPreview, 0, ODA_DRAWENTIRE, state, GetDlgItem(owner, kPreview), dc, area, 0};
+        SendMessageW(owner, WM_DRAWITEM, kPreview, reinterpret_cast<LPARAM>(&drawing));
         return dc;
     }
     static DWORD pixel(HDC dc, LONG x, LONG y) { return dcSurface(dc)->at(x, y); }
@@ -412,6 +413,21 @@ TEST_F(Preview, TheWatermarkShowsAsItsRecordSays) {
         draw();
         EXPECT_EQ(heard(text), 0) << none;
     }
+}
+
+// The Watermark Details dialog's preview shows the record being typed.
+TEST_F(Preview, TheWatermarkDialogShowsTheMessageBeingTyped) {
+    ASSERT_NE(open(buildEffectsPage), nullptr);
+    int heardProof = -1;
+    queueDialogScript([&](HWND dialog) {
+        ASSERT_TRUE(clickControl(GetDlgItem(dialog, 5003)));
+        ASSERT_TRUE(typeText(GetDlgItem(dialog, 5006), u"Proof"));
+        draw(32, 0, {}, dialog);
+        heardProof = heard(u"Proof");
+        clickControl(GetDlgItem(dialog, IDCANCEL));
+    });
+    ASSERT_TRUE(clickControl(item(6013)));
+    EXPECT_EQ(heardProof, 1);
 }
 
 TEST_F(Preview, StapleAndBinderMarksSitInTheirCorners) {
