@@ -46,6 +46,7 @@ constexpr DWORD kBinder = 612;
 constexpr DWORD kFirstPageOnly = 382;
 constexpr DWORD kTarget = 272;
 constexpr DWORD kFitOn = 270;
+constexpr DWORD kCopies = 291;
 constexpr WORD kPreview = 1070;
 
 // ---- the colour tables ----
@@ -512,9 +513,10 @@ TEST_F(Preview, TheSizeBoxShowsTheSizeTextInsideTheControl) {
     EXPECT_FALSE(preview().values().sizeText.empty());
 
     // A control too low for both: the box moves up to stay inside.
-    const HDC low = draw(32, 0, {0, 0, r.right, (sheet.bottom - sheet.top) + 20});
-    (void)low;
-    EXPECT_LE(preview().sizeBox().bottom, (sheet.bottom - sheet.top) + 20);
+    const LONG lowHeight = (sheet.bottom - sheet.top) + 20;
+    draw(32, 0, {0, 0, r.right, lowHeight});
+    EXPECT_GT(preview().sizeBox().bottom, preview().sizeBox().top);
+    EXPECT_LE(preview().sizeBox().bottom, lowHeight);
 }
 
 TEST_F(Preview, TheMirrorSwapsTheSheetsColumnsAndOnlyItReadsPixels) {
@@ -575,7 +577,10 @@ TEST_F(Preview, OnlyARelevantChangeGathersAndRepaints) {
     const int start = invalidationCount(item(kPreview));
     fPage->updateAll(0);
     EXPECT_EQ(invalidationCount(item(kPreview)), start);
-    change(999, 1);  // a setting the picture does not show
+    // Copies: a setting the picture does not show.
+    ASSERT_TRUE(typeText(item(1021), u"3"));
+    leaveEdit(1021);
+    ASSERT_EQ(value(kCopies), 3);
     EXPECT_EQ(invalidationCount(item(kPreview)), start);
     change(kPages, 4);
     EXPECT_EQ(invalidationCount(item(kPreview)), start + 1);
