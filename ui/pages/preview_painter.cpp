@@ -24,20 +24,24 @@ constexpr WORD kBold = 11062;
 constexpr WORD kItalic = 11063;
 constexpr WORD kBoldItalic = 11064;
 
-// An object selected into a DC for a scope; the one made here is deleted.
+// An object selected into a DC for a scope; one made for it (not a stock
+// object) is deleted after.
 class Selected {
 public:
-    Selected(HDC dc, HGDIOBJ object) : fDc(dc), fObject(object), fOld(SelectObject(dc, object)) {}
+    Selected(HDC dc, HGDIOBJ object, bool owned = true)
+        : fDc(dc), fObject(object), fOwned(owned), fOld(SelectObject(dc, object)) {}
     Selected(const Selected&) = delete;
     Selected& operator=(const Selected&) = delete;
     ~Selected() {
         SelectObject(fDc, fOld);
-        DeleteObject(fObject);
+        if (fOwned)
+            DeleteObject(fObject);
     }
 
 private:
     HDC fDc;
     HGDIOBJ fObject;
+    bool fOwned;
     HGDIOBJ fOld;
 };
 
@@ -64,7 +68,7 @@ private:
     // No pen or no brush leaves that part out.
     void shape(const RECT& r, std::optional<COLORREF> pen, std::optional<COLORREF> brush) {
         const Selected p(fDc, pen ? CreatePen(PS_SOLID, 0, *pen) : CreatePen(PS_NULL, 0, 0));
-        const Selected b(fDc, brush ? CreateSolidBrush(*brush) : GetStockObject(NULL_BRUSH));
+        const Selected b(fDc, brush ? CreateSolidBrush(*brush) : GetStockObject(NULL_BRUSH), brush.has_value());
         Rectangle(fDc, r.left, r.top, r.right, r.bottom);
     }
     void line(LONG x0, LONG y, LONG x1) {
@@ -85,7 +89,9 @@ private:
             watermark(page.rect);
     }
 
-    LONG margin(const RECT& r) const { return (r.right - r.left) / kMarginDivisor + (r.bottom - r.top) / kMarginDivisor; }
+    LONG margin(const RECT& r) const {
+        return (r.right - r.left) / kMarginDivisor + (r.bottom - r.top) / kMarginDivisor;
+    }
     LONG pitch(const RECT& r) const {
         return std::max(std::max(r.right - r.left, r.bottom - r.top) / kLinesPerPage, 2 * fLayout.pixel);
     }

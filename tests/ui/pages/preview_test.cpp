@@ -260,7 +260,8 @@ protected:
         const HDC dc = CreateDCW(nullptr, u"preview-canvas", nullptr, nullptr);
         fCanvases.push_back(dc);
         fHeard.clear();
-        DRAWITEMSTRUCT drawing{ODT_BUTTON, kPreview, 0, ODA_DRAWENTIRE, state, GetDlgItem(owner, kPreview), dc, area, 0};
+        const HWND control = GetDlgItem(owner, kPreview);
+        DRAWITEMSTRUCT drawing{ODT_BUTTON, kPreview, 0, ODA_DRAWENTIRE, state, control, dc, area, 0};
         SendMessageW(owner, WM_DRAWITEM, kPreview, reinterpret_cast<LPARAM>(&drawing));
         return dc;
     }
@@ -657,7 +658,12 @@ TEST_F(PreviewPicture, EachSettingChangesOnlyThePreview) {
         {"landscape-2-up-watermark", [&] {
              set(kOrientation, 90); set(kPages, 2); set(kGrey, 1); selectWatermark("Draft", 0);
          }},
-        {"booklet-duplex", [&] { set(kBooklet, 1); set(kBookletSheet, 1); set(kManualDuplexAllowed, 1); set(kBinding, 2); }},
+        {"booklet-duplex", [&] {
+             set(kBooklet, 1);
+             set(kBookletSheet, 1);
+             set(kManualDuplexAllowed, 1);
+             set(kBinding, 2);
+         }},
         {"saverix-inverse", [&] { set(kSaverix, 1); set(kInverse, 1); }},
         {"mirror-staple", [&] { set(kMirror, 1); set(kStaple, 1); }},
     };
