@@ -4,6 +4,7 @@
 #include "platform/gdi/system_colors.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <deque>
@@ -396,7 +397,12 @@ COLORREF SetPixel(HDC dc, int x, int y, COLORREF colour) {
     });
 }
 
+namespace {
+std::atomic<size_t> gPixelReads{0};
+}  // namespace
+
 COLORREF GetPixel(HDC dc, int x, int y) {
+    ++gPixelReads;
     return withDc(dc, CLR_INVALID, [&](DeviceContext& context) {
         const POINT p = logicalToSurface(context, {x, y});
         if (!inside(drawableRect(context), p.x, p.y))
@@ -429,4 +435,8 @@ BOOL PatBlt(HDC dc, int x, int y, int cx, int cy, DWORD rop) {
         recordCall(context, "PatBlt" + numbers({x, y, cx, cy, static_cast<LONG>(rop >> 16)}));
         return blit(context, nullptr, x, y, cx, cy, 0, 0, rop);
     });
+}
+
+size_t pixelReadCount() {
+    return gPixelReads.load();
 }

@@ -7,6 +7,8 @@
 
 #include "platform/gdi/gdi_types.h"
 
+#include <cstddef>
+
 // Raster operations of BitBlt and PatBlt.
 constexpr DWORD SRCCOPY = 0x00CC0020;
 constexpr DWORD SRCPAINT = 0x00EE0086;
@@ -52,3 +54,7 @@ COLORREF GetPixel(HDC dc, int x, int y);
 /// source's background colour.
 BOOL BitBlt(HDC dest, int x, int y, int cx, int cy, HDC source, int sx, int sy, DWORD rop);
 BOOL PatBlt(HDC dc, int x, int y, int cx, int cy, DWORD rop);
+
+// ---- for the preview picture's tests ----
+/// How many GetPixel calls the process has made, on any DC.
+size_t pixelReadCount();

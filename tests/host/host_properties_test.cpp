@@ -48,6 +48,13 @@ HostRun runHost(const std::string& arguments) {
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
 }
 
+/// Whether the pixel of a Basics page picture lies in its preview picture
+/// (dialog units 163, 7 to 311, 173 of the 318 by 216 page).
+bool inBasicsPreview(const RgbSurface& page, LONG x, LONG y) {
+    return x >= page.width * 163 / 318 && x < page.width * 311 / 318 && y >= page.height * 7 / 216 &&
+           y < page.height * 173 / 216;
+}
+
 INT_PTR showAsIs(HWND, UINT message, WPARAM, LPARAM) {
     return message == WM_INITDIALOG ? TRUE : FALSE;
 }
@@ -197,7 +204,8 @@ TEST_F(HostProperties, ScriptedSheetHandsBackTheSettingsAJobPrintsWith) {
     ASSERT_TRUE(std::filesystem::exists(fSheets / "devmode.bin"));
 
     // Only the copies, orientation and Quick Sets groups (the left column;
-    // the settings no longer match the factory entry) look different.
+    // the settings no longer match the factory entry) and the preview,
+    // whose sheet turns, look different.
     const auto picture = [](const std::filesystem::path& path) {
         std::ifstream in(path, std::ios::binary);
         return decodePng(std::vector<BYTE>(std::istreambuf_iterator<char>(in), {}));
@@ -209,12 +217,18 @@ TEST_F(HostProperties, ScriptedSheetHandsBackTheSettingsAJobPrintsWith) {
     ASSERT_EQ(plain->height, set->height);
     LONG changedRight = -1;
     LONG changedBottom = -1;
+    bool previewChanged = false;
     for (LONG y = 0; y < set->height; ++y)
         for (LONG x = 0; x < set->width; ++x)
             if (plain->at(x, y) != set->at(x, y)) {
+                if (inBasicsPreview(*set, x, y)) {
+                    previewChanged = true;
+                    continue;
+                }
                 changedRight = std::max(changedRight, x);
                 changedBottom = std::max(changedBottom, y);
             }
+    EXPECT_TRUE(previewChanged) << "the preview turns the sheet";
     EXPECT_GE(changedRight, 0) << "the settings show";
     EXPECT_LT(changedRight, set->width * 155 / 318);
     EXPECT_LT(changedBottom, set->height * 174 / 216);
@@ -345,6 +359,44 @@ TEST_F(HostProperties, FinishingSettingsRepaintOnlyTheirGroup) {
     }
 }
 
+// The preview scripts of host/sheets: each Basics page differs from the
+// plain one in its preview and otherwise only in the left column, whose
+// orientation and Quick Sets groups show the same settings.
+TEST_F(HostProperties, PreviewScriptsChangeTheBasicsPageInItsPreview) {
+    const auto picture = [](const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return decodePng(std::vector<BYTE>(std::istreambuf_iterator<char>(in), {}));
+    };
+    ASSERT_EQ(runScript("device", "allow-manual-duplex.sheet", fRoot.path() / "device").exitCode, 0);
+    const std::filesystem::path before = fRoot.path() / "before";
+    ASSERT_EQ(runHost("properties --sheet document --png '" + before.string() + "'").exitCode, 0);
+    const std::optional<RgbSurface> plain = picture(before / "document-4-Basics.png");
+    ASSERT_TRUE(plain);
+    for (const char* script : {"preview-4-up-borders.sheet", "preview-landscape-2-up-watermark.sheet",
+                               "preview-booklet-duplex.sheet", "preview-saverix.sheet"}) {
+        SCOPED_TRACE(script);
+        const std::filesystem::path after = fRoot.path() / script;
+        const HostRun run = runScript("document", script, after);
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        const std::optional<RgbSurface> set = picture(after / "document-4-Basics.png");
+        ASSERT_TRUE(set);
+        ASSERT_EQ(set->width, plain->width);
+        ASSERT_EQ(set->height, plain->height);
+        LONG inPreview = 0;
+        LONG outsideRight = -1;
+        for (LONG y = 0; y < set->height; ++y)
+            for (LONG x = 0; x < set->width; ++x)
+                if (plain->at(x, y) != set->at(x, y)) {
+                    if (inBasicsPreview(*set, x, y))
+                        ++inPreview;
+                    else
+                        outsideRight = std::max(outsideRight, x);
+                }
+        EXPECT_GT(inPreview, 0);
+        EXPECT_LT(outsideRight, set->width * 155 / 318);
+    }
+}
+
 // host/dmc_settings.txt offers landscape and two copies: installed with it,
 // the printer's set-up imports them and the Basics page shows them in its
 // left column. (The other pages show what else the file imports.)
@@ -367,12 +419,18 @@ TEST_F(HostProperties, SettingsImportedAtInstallShowOnTheBasicsPage) {
     ASSERT_EQ(plain->height, imported->height);
     LONG changedRight = -1;
     LONG changedBottom = -1;
+    bool previewChanged = false;
     for (LONG y = 0; y < imported->height; ++y)
         for (LONG x = 0; x < imported->width; ++x)
             if (plain->at(x, y) != imported->at(x, y)) {
+                if (inBasicsPreview(*imported, x, y)) {
+                    previewChanged = true;
+                    continue;
+                }
                 changedRight = std::max(changedRight, x);
                 changedBottom = std::max(changedBottom, y);
             }
+    EXPECT_TRUE(previewChanged) << "the preview shows the imported orientation";
     EXPECT_GE(changedRight, 0) << "the imported copies and orientation show";
     EXPECT_LT(changedRight, imported->width * 155 / 318);
     EXPECT_LT(changedBottom, imported->height * 120 / 216);

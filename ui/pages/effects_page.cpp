@@ -2,6 +2,7 @@
 
 #include "ui/pages/about_box.h"
 #include "ui/pages/fit_to_letter_wrapper.h"
+#include "ui/pages/preview_wrapper.h"
 #include "ui/pages/quickset_wrapper.h"
 #include "ui/pages/scaling_wrapper.h"
 #include "ui/pages/wm_details_wrappers.h"
@@ -51,6 +52,7 @@ void addEffectsBinders(GDialog& page, GUIContext* context, int hasHelp) {
     page.addWrapper(new GWMEditButtonWrapper(std::make_unique<GWMListFeature>(context), kEditControls,
                                              buildWatermarkDetails(context, hasHelp)));
     page.addWrapper(new GBannerWrapper(std::make_unique<GAboutFeature>(context), kBannerControls));
+    page.addWrapper(makePreviewWrapper(context));
     addQuicksetGroup(page, context, 1);
 }
 
@@ -61,5 +63,6 @@ std::unique_ptr<GModalDialog> buildWatermarkDetails(GUIContext* context, int has
     details->addWrapper(new GWMSizeWrapper(std::make_unique<GWMListFeature>(context), kSizeControls));
     details->addWrapper(new GWMAngleWrapper(std::make_unique<GWMListFeature>(context), kAngleControls));
     details->addWrapper(tip(context, privateid::kNewWatermarkLock, privateid::kNewWatermarkReason, kNewTipControls, 0));
+    details->addWrapper(makePreviewWrapper(context));
     return details;
 }

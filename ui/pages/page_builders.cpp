@@ -16,6 +16,7 @@
 #include "ui/pages/pages_per_sheet.h"
 #include "ui/pages/paper_size.h"
 #include "ui/pages/paper_source.h"
+#include "ui/pages/preview_wrapper.h"
 #include "ui/pages/print_quality.h"
 #include "ui/pages/printer_picture_wrapper.h"
 #include "ui/pages/quality_details.h"
@@ -108,6 +109,7 @@ std::unique_ptr<GPropertyPage> buildBasicsPage(PROPSHEETPAGEW* page, GUIContext*
         new GOrientationWrapper(std::make_unique<GOrientationFeature>(context), kOrientationControls));
     basics->addWrapper(new GAboutButtonWrapper(std::make_unique<GAboutFeature>(context), kAboutControls));
     basics->addWrapper(new GBannerWrapper(std::make_unique<GAboutFeature>(context), kBannerControls));
+    basics->addWrapper(makePreviewWrapper(context));
     addQuicksetGroup(*basics, context, 1);
     return basics;
 }
@@ -130,6 +132,7 @@ std::unique_ptr<GPropertyPage> buildPaperPage(PROPSHEETPAGEW* page, GUIContext* 
                                                  kPaperPictureControls, noFormTrayAssignments(context)));
     paper->addWrapper(new GTipWrapper(tip(kFeatureTipLock, kFeatureTipReason), kCustomPaperTipControls, 1));
     paper->addWrapper(new GBannerWrapper(std::make_unique<GAboutFeature>(context), kBannerControls));
+    paper->addWrapper(makePreviewWrapper(context));
     addQuicksetGroup(*paper, context, 1);
     return paper;
 }
@@ -158,6 +161,7 @@ std::unique_ptr<GFinishingPage> buildFinishingPage(PROPSHEETPAGEW* page, GUICont
                                                            kQualityDetailsControls));
     finishing->addWrapper(new GSaverixWrapper(std::make_unique<GSaverixFeature>(context), kSaverixControls));
     finishing->addWrapper(new GBannerWrapper(std::make_unique<GAboutFeature>(context), kBannerControls));
+    finishing->addWrapper(makePreviewWrapper(context));
     addQuicksetGroup(*finishing, context, 1);
     return finishing;
 }

@@ -1,7 +1,6 @@
 #include "ui/pages/wm_details_wrappers.h"
 
 #include "framework/core/iterator.h"
-#include "framework/device/media.h"
 #include "framework/services/string_conversion.h"
 #include "platform/gdi/dc_drawing.h"
 #include "platform/gdi/device_context.h"
@@ -31,8 +30,6 @@ constexpr WORD kColours[] = {11083, 11084, 11085, 11086, 11087, 11088};
 constexpr WORD kStyles[] = {11061, 11062, 11063, 11064};
 constexpr int kMessageChars = 256;
 constexpr int kSizeChars = 15;
-constexpr DWORD kPaper = 260;
-constexpr DWORD kOrientation = 265;
 constexpr double kDegreesPerRadian = 57.29577951308232;
 
 std::u16string wide(const std::string& narrow) {
@@ -395,7 +392,9 @@ void GWMSizeWrapper::step(int delta) {
 // ---- angle ----
 
 GWMAngleWrapper::GWMAngleWrapper(std::unique_ptr<GWMListFeature> model, const GControlHelp* table)
-    : GWrapper(std::move(model), table), fList(static_cast<GWMListFeature*>(GWrapper::model())) {}
+    : GWrapper(std::move(model), table),
+      fList(static_cast<GWMListFeature*>(GWrapper::model())),
+      fPaper(fList->context()) {}
 
 void GWMAngleWrapper::initialize() {
     SendDlgItemMessageW(window(), controlId(4), UDM_SETRANGE, 0, MAKELPARAM(kMaximum, 0));
@@ -404,27 +403,15 @@ void GWMAngleWrapper::initialize() {
 }
 
 int GWMAngleWrapper::paperWidth() {
-    GUIContext* owner = fList->context();
-    int paper = 0;
-    int orientation = 0;
-    owner->settingsView().getValue(kPaper, &paper);
-    owner->settingsView().getValue(kOrientation, &orientation);
-    const auto media = owner->deviceView().mediaFor(static_cast<SHORT>(paper), static_cast<SHORT>(orientation),
-                                                    owner->squareResolution());
-    return media ? media->size().x : 0;
+    const auto size = fPaper.paperSize();
+    return size ? size->width : 0;
 }
 
 SHORT GWMAngleWrapper::diagonalAngle() {
-    GUIContext* owner = fList->context();
-    int paper = 0;
-    int orientation = 0;
-    owner->settingsView().getValue(kPaper, &paper);
-    owner->settingsView().getValue(kOrientation, &orientation);
-    const auto media = owner->deviceView().mediaFor(static_cast<SHORT>(paper), static_cast<SHORT>(orientation),
-                                                    owner->squareResolution());
-    if (!media || media->size().x <= 0)
+    const auto size = fPaper.paperSize();
+    if (!size || size->width <= 0)
         return 0;
-    return static_cast<SHORT>(std::atan(static_cast<double>(media->size().y) / media->size().x) * kDegreesPerRadian);
+    return static_cast<SHORT>(std::atan(static_cast<double>(size->height) / size->width) * kDegreesPerRadian);
 }
 
 void GWMAngleWrapper::showValue(int force) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/gdi/dc_text.h"
+#include "ui/pages/preview_feature.h"
 #include "ui/pages/wm_list_feature.h"
 #include "ui/sheet/combo_control.h"
 #include "ui/sheet/list_control.h"
@@ -114,4 +115,6 @@ private:
     int paperWidth();
 
     GWMListFeature* fList;  // owned by the base
+    /// The paper's size, as the preview sees it.
+    GPreviewFeature fPaper;
 };

@@ -182,3 +182,9 @@ void drawBitmap(HWND window, WORD bitmapId, WORD maskId, int placement, int kind
     default: drawPlain(dc.get(), bitmap.get(), size, origin); break;
     }
 }
+
+void drawMaskedBitmap(HDC dc, WORD bitmapId, WORD maskId, POINT origin) {
+    const OwnedBitmap bitmap(loadBitmap(bitmapId));
+    if (bitmap.get())
+        drawTransparent(dc, bitmap.get(), maskId, sizeOf(bitmap.get()), origin);
+}

@@ -25,3 +25,7 @@ void bitmapSize(WORD bitmapId, RECT& out);
 /// transparent draws plainly. With a mask id of 0 the mask is made from the
 /// bitmap's top-left region.
 void drawBitmap(HWND window, WORD bitmapId, WORD maskId, int placement, int kind);
+/// Draws the bitmap through its mask (with a mask id of 0, made from the
+/// bitmap's top-left region) with its top-left corner at `origin`, in the
+/// DC's logical units.
+void drawMaskedBitmap(HDC dc, WORD bitmapId, WORD maskId, POINT origin);

@@ -279,15 +279,20 @@ TEST_F(EffectsPage, ScalingAndAFirstPageWatermarkChangeOnlyTheirGroups) {
     ASSERT_EQ(plain->height, changed->height);
     // The scaling and watermark groups: the left column from the top of
     // the first group to the bottom of the second, in dialog units.
+    // The preview picture shows both changes too.
     RECT groups{7, 30, 155, 192};
+    RECT preview{163, 7, 311, 127};
     MapDialogRect(fPage->window(), &groups);
+    MapDialogRect(fPage->window(), &preview);
+    const auto within = [](const RECT& r, LONG x, LONG y) {
+        return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+    };
     LONG changes = 0;
     for (LONG y = 0; y < changed->height; ++y)
         for (LONG x = 0; x < changed->width; ++x)
             if (plain->at(x, y) != changed->at(x, y)) {
                 ++changes;
-                EXPECT_TRUE(x >= groups.left && x < groups.right && y >= groups.top && y < groups.bottom)
-                    << x << ", " << y;
+                EXPECT_TRUE(within(groups, x, y) || within(preview, x, y)) << x << ", " << y;
                 if (::testing::Test::HasFailure())
                     return;
             }
