@@ -149,8 +149,11 @@ GPaperHandlingDevice* outputAccessory() {
 /// the configuration exchange or the printer-registry agent installs it.
 /// Its bins follow the two standard ones; the stapler's is 3, the booklet
 /// maker's 4.
-GPaperHandlingDevice* finishingAccessory(const char* name, std::initializer_list<std::pair<SHORT, const char*>> bins) {
-    auto* device = new GPaperHandlingDevice(name, GPaperHandlingDevice::kOutputDevice, 1, 0, 1, 0, 0);
+/// A mailbox keeps the mode it runs in (its part) in the device memory it
+/// reports; the others have no part to choose.
+GPaperHandlingDevice* finishingAccessory(const char* name, std::initializer_list<std::pair<SHORT, const char*>> bins,
+                                         LONG partFromMemory = 0) {
+    auto* device = new GPaperHandlingDevice(name, GPaperHandlingDevice::kOutputDevice, 1, 0, 1, partFromMemory, 0);
     auto* part = new GAttributeComposite(0);
     for (const auto& [binId, binName] : bins)
         part->add(new GBin(binName, binId, 0, 0, 250, -1, 0, 0, 0));
@@ -267,7 +270,7 @@ MPersistent* buildPaperHandlingPool() {
     pool->add(optionalTray());
     pool->add(outputAccessory());
     pool->add(finishingAccessory(accessory::kMailboxWithStapler,
-                                 {{3, "Stapler Bin"}, {5, "Mailbox 2"}, {6, "Mailbox 3"}, {7, "Mailbox 4"}}));
+                                 {{3, "Stapler Bin"}, {5, "Mailbox 2"}, {6, "Mailbox 3"}, {7, "Mailbox 4"}}, 1));
     pool->add(finishingAccessory(accessory::kBookletMaker, {{3, "Stacker Bin"}, {4, "Booklet Bin"}}));
     pool->add(finishingAccessory(accessory::kStacker, {{3, "Stacker"}}));
     return pool;

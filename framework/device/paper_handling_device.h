@@ -57,10 +57,13 @@ public:
     LONG isOptional() const { return fFields.isOptional; }
     LONG isActive() const { return fFields.isActive; }
     SHORT currentPartId() const { return fFields.currentPartId; }
-    /// 1: recognised by the reported accessory model names; 2: by the
-    /// reported accessory memory; 3 (input devices): by trying each part
-    /// against the reported trays.
+    /// How automatic configuration recognises the device (its
+    /// identification method): 1, a reported accessory model contains its
+    /// name; 2, one equals it; 3 (input devices), by trying each part
+    /// against the reported tray capacities.
     LONG autoConfigMode() const { return fFields.autoConfigMode; }
+    /// The part-from-memory flag: 1 when the part to make current is read
+    /// from the device memory the printer reports with the model.
     LONG autoConfigSelectsPart() const { return fFields.autoConfigSelectsPart; }
     const GDisplayString& displayName() const { return fDisplayName; }
     void setDisplayName(const GDisplayString& displayName) { fDisplayName = displayName; }

@@ -650,8 +650,8 @@ int GPrinterInstance::synchronizeSettings(MPersistent* settings) {
     if (!source || !configuration)
         return 0;
     copySettingValues(*source);
-    replaceFromNamedObjects();
-    applyAccessories(*source);
+    const bool storedPool = replaceFromNamedObjects();
+    applyAccessories(*source, storedPool);
     MPersistent* paperHandling = configuration->findById(kPaperHandlingGroupId);
     SHORT value = 0;
     if (shortValueOf(source->findById(441), value))
@@ -697,17 +697,20 @@ void GPrinterInstance::addToStageConfiguration(DWORD stageId, const MPersistent*
     target->add(item->deepCopy());
 }
 
-void GPrinterInstance::replaceFromNamedObjects() {
+bool GPrinterInstance::replaceFromNamedObjects() {
     GOSFactory* factory = GOSFactory::instance();
     if (!factory)
-        return;
+        return false;
     MPersistent* paperHandling = configurationItem(kPaperHandlingGroupId);
-    if (auto pool = factory->restoreObject(this, u"ZEZBinPool", 0); pool && paperHandling)
+    auto pool = factory->restoreObject(this, u"ZEZBinPool", 0);
+    const bool storedPool = pool && paperHandling;
+    if (storedPool)
         paperHandling->replaceById(kPaperHandlingPoolId, pool.get());
     if (auto map = factory->restoreObject(this, u"DEKOSTrayMap", 0); map && map->isKindOf(GResourceMappingList::kClassNumber))
         setOSTrayMap(static_cast<GResourceMappingList*>(map.release()));
     replaceInStage(kWriterStageId, kPdlTrayMapId, factory->restoreObject(this, u"DEKPDLTrayMap", 0));
     replaceInStage(kPjlStageId, kPjlBinMapId, factory->restoreObject(this, u"DEKPJLBinMap", 0));
+    return storedPool;
 }
 
 void GPrinterInstance::replaceInStage(DWORD stageId, DWORD itemId, std::unique_ptr<MPersistent> replacement) {
@@ -717,7 +720,7 @@ void GPrinterInstance::replaceInStage(DWORD stageId, DWORD itemId, std::unique_p
         own->replaceById(itemId, replacement.get());
 }
 
-void GPrinterInstance::applyAccessories(MPersistent& source) {
+void GPrinterInstance::applyAccessories(MPersistent& source, bool storedPool) {
     MPersistent* pool = paperHandlingPool();
     if (!pool || !pool->asComposite())
         return;
@@ -730,7 +733,7 @@ void GPrinterInstance::applyAccessories(MPersistent& source) {
         if (device->isOptional() && device->deviceType() == GPaperHandlingDevice::kOutputDevice)
             applyOutputAccessory(*device, outputName, source);
         else if (device->isOptional() && device->deviceType() == GPaperHandlingDevice::kInputDevice)
-            applyInputAccessory(*device, source);
+            applyInputAccessory(*device, source, storedPool);
         else if (!device->isOptional())
             selectPart(*device, asAttribute(source.findById(274)));
     }
@@ -746,9 +749,18 @@ void GPrinterInstance::applyOutputAccessory(GPaperHandlingDevice& device, const 
         device.setCurrentPart(part);
 }
 
-void GPrinterInstance::applyInputAccessory(GPaperHandlingDevice& device, MPersistent& source) {
+// Once the printer's device pool is stored with it (the printer reported
+// its options, or an extension installed devices), the settings stored
+// beside it record the input accessory and the envelope feeder that are
+// fitted, applied or not: every process reads the device description afresh
+// and would otherwise drop them, as would a second pass over the same
+// settings.
+void GPrinterInstance::applyInputAccessory(GPaperHandlingDevice& device, MPersistent& source, bool storedPool) {
     device.setActive(0);
-    GAttribute* name = pendingItem(source, 315);
+    const auto installed = [&](DWORD id) {
+        return storedPool ? asAttribute(source.findById(id)) : pendingItem(source, id);
+    };
+    GAttribute* name = installed(315);
     const RWCString* text = textOf(name);
     if (text && *text == device.name()) {
         device.setActive(1);
@@ -758,7 +770,7 @@ void GPrinterInstance::applyInputAccessory(GPaperHandlingDevice& device, MPersis
         if (part)
             part->setModified(0);
     }
-    GAttribute* envelopeFeeder = pendingItem(source, 275);
+    GAttribute* envelopeFeeder = installed(275);
     if (shortValueOr(envelopeFeeder, 0) == 1 && firstTrayId(device) == kEnvelopeTrayId) {
         device.setActive(1);
         envelopeFeeder->setModified(0);

@@ -249,10 +249,13 @@ private:
     /// `replacement`, when both are there.
     void replaceInStage(DWORD stageId, DWORD itemId, std::unique_ptr<MPersistent> replacement);
     void copySettingValues(MPersistent& source);
-    void replaceFromNamedObjects();
-    void applyAccessories(MPersistent& source);
+    /// Answers whether the printer's stored device pool replaced the model's.
+    bool replaceFromNamedObjects();
+    /// With `storedPool`, the installed-option settings count whether or not
+    /// they are still to be applied.
+    void applyAccessories(MPersistent& source, bool storedPool);
     static void applyOutputAccessory(GPaperHandlingDevice& device, const GAttribute* name, MPersistent& source);
-    static void applyInputAccessory(GPaperHandlingDevice& device, MPersistent& source);
+    static void applyInputAccessory(GPaperHandlingDevice& device, MPersistent& source, bool storedPool);
     /// Makes the part `choice` names current when the device offers a choice.
     static void selectPart(GPaperHandlingDevice& device, const GAttribute* choice);
     static SHORT firstTrayId(const GPaperHandlingDevice& device);

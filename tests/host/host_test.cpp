@@ -340,6 +340,28 @@ TEST_F(Host, UiCallsEachEntryAndRefusesWhatItDoesNotKnow) {
     }
 }
 
+// What the printer-registry agent reported at install is the printer's
+// from then on: the next process lists the tray it found by its capacity.
+TEST_F(Host, TheTrayTheAgentReportedAtInstallIsListedByTheNextProcess) {
+    const struct {
+        const char* what;
+        std::string options;
+        const char* binNames;
+    } cases[] = {
+        {"without the agent", "", "index 12: 2\n  \" Tray 1\"\n  \" Tray 2\"\nindex 13"},
+        {"with the agent", "--agent '" + std::string(PD_SOURCE_DIR) + "/host/sample_agent.txt'",
+         "index 12: 3\n  \" Tray 1\"\n  \" Tray 2\"\n  \" Tray 3\"\nindex 13"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const HostRun install = runHost(installArguments(c.options));
+        ASSERT_EQ(install.exitCode, 0) << install.output;
+        const HostRun run = runHost("ui DrvDeviceCapabilities");
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_NE(run.output.find(c.binNames), std::string::npos) << run.output;
+    }
+}
+
 }  // namespace
 
 namespace {

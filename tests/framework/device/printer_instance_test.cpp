@@ -17,6 +17,7 @@
 #include "framework/settings/value_attribute.h"
 #include "model/printer_model.h"
 #include "pipeline/peripheral.h"
+#include "platform/spooler/printer_data.h"
 #include "tests/framework/device/test_device_factory.h"
 #include "tests/platform/installed_printer.h"
 #include "tests/platform/temporary_root.h"
@@ -202,6 +203,56 @@ TEST_F(PrinterInstanceTest, SynchronizeSettingsFitsTheAccessoriesTheSettingsName
         }
         if (c.feederActive) {
             EXPECT_EQ(static_cast<GAttribute*>(source(275))->modified(), 0);
+        }
+    }
+}
+
+struct StoredOptionsCase {
+    const char* name;
+    bool storedPool;
+    const char* optionalTray;
+    bool trayPending;
+    SHORT envelopeFeeder;
+    bool trayActive;
+    bool feederActive;
+};
+
+// A printer whose device pool is stored with it keeps the input accessory
+// and the envelope feeder its stored settings name, however often they are
+// applied; a printer without one keeps only what is still to be applied.
+TEST_F(PrinterInstanceTest, StoredInstalledOptionsKeepTheirInputDevicesAtEverySynchronization) {
+    const StoredOptionsCase cases[] = {
+        {"applied, no stored pool", false, "Tray 3", false, 0, false, false},
+        {"applied, stored pool", true, "Tray 3", false, 0, true, false},
+        {"pending, stored pool", true, "Tray 3", true, 0, true, false},
+        {"none, stored pool", true, "", false, 0, false, false},
+        {"feeder applied, stored pool", true, "", false, 1, false, true},
+        {"tray and feeder applied, stored pool", true, "Tray 3", false, 1, true, true},
+    };
+    for (const StoredOptionsCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        openModel();
+        DeletePrinterDataW(fFactory->printerHandle(&instance()), u"ZEZBinPool");
+        auto* feeder = new GPaperHandlingDevice("Envelope Feeder", GPaperHandlingDevice::kInputDevice, 1, 0, 0, 0, 0);
+        auto* part = new GAttributeComposite(0);
+        part->add(new GTray("Envelopes", 5, 0, 0, 75, -1, nullptr, 0));
+        feeder->addPart(1, part);
+        instance().paperHandlingPool()->add(feeder);
+        if (c.storedPool) {
+            // As the printer reported it: both fitted.
+            device("Tray 3")->setActive(1);
+            feeder->setActive(1);
+            ASSERT_EQ(fFactory->storeObject(&instance(), u"ZEZBinPool", instance().paperHandlingPool()), 1);
+        }
+        setText(source(315), c.optionalTray);
+        static_cast<GAttribute*>(source(315))->setModified(c.trayPending ? 1 : 0);
+        setValue(source(275), c.envelopeFeeder);
+        static_cast<GAttribute*>(source(275))->setModified(c.trayPending ? 1 : 0);
+        for (int pass = 1; pass <= 2; ++pass) {
+            SCOPED_TRACE(pass);
+            synchronize();
+            EXPECT_EQ(device("Tray 3")->isActive() != 0, c.trayActive);
+            EXPECT_EQ(device("Envelope Feeder")->isActive() != 0, c.feederActive);
         }
     }
 }
