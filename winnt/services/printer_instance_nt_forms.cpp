@@ -224,9 +224,13 @@ int GPrinterInstanceNT::formFits(const GSpoolerForm& form, WORD xResolution, WOR
                                  int check) {
     if (!check)
         return 1;
+    // The limits are taken as the pool describes them turned and turned
+    // back below, so that an upright form meets upright limits: a page
+    // printed across the sheet still feeds the same sheet.
     GMediaPool* pool = mediaPoolForJob();
-    const GMedia* largest = pool ? pool->findMedia(kLargestMediaId, 0, xResolution, yResolution) : nullptr;
-    const GMedia* smallest = pool ? pool->findMedia(kSmallestMediaId, 0, xResolution, yResolution) : nullptr;
+    const GMedia* largest = pool ? pool->findMedia(kLargestMediaId, orientation, xResolution, yResolution) : nullptr;
+    const GMedia* smallest =
+        pool ? pool->findMedia(kSmallestMediaId, orientation, xResolution, yResolution) : nullptr;
     if (!largest || !smallest || xResolution == 0 || yResolution == 0)
         return 1;
     LONG minWidth = micrometres(smallest->size().x, xResolution);

@@ -146,14 +146,20 @@ TEST_F(PrinterInstanceNTTest, AnOversizeUserFormIsOfferedOnlyWithoutTheFitTest) 
     EXPECT_EQ(poster->code(), 0x4014);
 }
 
-TEST_F(PrinterInstanceNTTest, ATurnedFormIsComparedCrosswise) {
+// A form is given upright whatever the page's orientation, and the sheet
+// feeds the same way when the page is printed across it: landscape pages
+// keep every paper of the portrait ones.
+TEST_F(PrinterInstanceNTTest, AnUprightFormMeetsUprightLimitsInEveryOrientation) {
+    const GSpoolerForm legal{FORM_USER, u"Legal", 215900, 355600};
     const GSpoolerForm wide{FORM_USER, u"Wide", 300000, 200000};
-    EXPECT_EQ(fPrinter->formFits(wide, 600, 600, 90, 1), 1);
-    EXPECT_EQ(fPrinter->formFits(wide, 600, 600, 270, 1), 1);
-    EXPECT_EQ(fPrinter->formFits(wide, 600, 600, 0, 1), 0);
-    EXPECT_EQ(fPrinter->formFits(wide, 600, 600, 0, 0), 1);
     const GSpoolerForm tiny{FORM_USER, u"Tiny", 50000, 50000};
-    EXPECT_EQ(fPrinter->formFits(tiny, 600, 600, 0, 1), 0);
+    for (const LONG orientation : {0, 90, 180}) {
+        SCOPED_TRACE(orientation);
+        EXPECT_EQ(fPrinter->formFits(legal, 600, 600, orientation, 1), 1);
+        EXPECT_EQ(fPrinter->formFits(wide, 600, 600, orientation, 1), 0);
+        EXPECT_EQ(fPrinter->formFits(wide, 600, 600, orientation, 0), 1);
+        EXPECT_EQ(fPrinter->formFits(tiny, 600, 600, orientation, 1), 0);
+    }
 }
 
 TEST_F(PrinterInstanceNTTest, PublicOnlyApplicationsHaveTheirUserEntryTrimmed) {
