@@ -75,9 +75,7 @@ void GFitToLetterWrapper::fillTargetList() {
 }
 
 int GFitToLetterWrapper::addMediaName(WORD paperCode, const std::u16string& name) {
-    GPaperIdRecord paper{paperCode};
-    paperNameToId(paper, fFitTo->context());
-    if (fAvailability.isSizeAvailable(static_cast<SHORT>(paper.paperId)))
+    if (fAvailability.isFormAvailable(static_cast<SHORT>(paperCode)))
         fTargets.addItem(name, static_cast<LPARAM>(paperCode));
     return 1;
 }

@@ -185,12 +185,7 @@ SHORT GPaperSizeFeature::fitToTarget(SHORT code) {
     using printercode::formId;
     // The targets are chosen by the printer's paper numbers: a form id goes
     // through the one translation, a user-defined size through its name.
-    GPaperIdRecord paper{static_cast<DWORD>(static_cast<WORD>(code))};
-    if (paper.paperId < static_cast<DWORD>(kFirstCustomCode))
-        paper.paperId = static_cast<WORD>(printercode::printerPaper(code));
-    else
-        paperNameToId(paper, context());
-    switch (paper.paperId) {
+    switch (printerPaperOf(code, context())) {
     case 21:
     case 62: return formId(1);
     case 22:
@@ -302,11 +297,9 @@ void GPaperSizeWrapper::fillList() {
 }
 
 int GPaperSizeWrapper::addSize(SHORT code, const std::u16string& name) {
-    GPaperIdRecord paper{static_cast<DWORD>(static_cast<WORD>(code))};
-    paperNameToId(paper, fSize->context());
     GPaperAvailability availability;
     availability.bind(fSize->context());
-    if (availability.isSizeAvailable(static_cast<SHORT>(paper.paperId)))
+    if (availability.isFormAvailable(code))
         fList.addItem(name, static_cast<WORD>(code));
     return 1;
 }

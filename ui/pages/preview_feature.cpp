@@ -185,9 +185,7 @@ GPreviewValues GPreviewFeature::gather() {
     v.mirror = read(kMirror, 0) == 1;
     v.staple = read(kStaple, 0) == 1;
     v.binder = read(kBinder, 0) == 1;
-    GPaperIdRecord paper{static_cast<DWORD>(read(kPaper, kLetter))};
-    paperNameToId(paper, context());
-    v.envelope = isEnvelopePaper(static_cast<SHORT>(paper.paperId)) != 0;
+    v.envelope = isEnvelopePaper(printerPaperOf(static_cast<SHORT>(read(kPaper, kLetter)), context())) != 0;
     v.orientation = static_cast<SHORT>(read(kOrientation, 0));
     v.borders = read(kBorders, 0) == 1;
     const bool duplexOffered = read(kDuplexUnit, 0) != 0 || read(kManualDuplexAllowed, 0) != 0;

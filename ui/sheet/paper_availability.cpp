@@ -4,6 +4,7 @@
 #include "framework/device/form_to_tray_database.h"
 #include "framework/device/opt_media_composite.h"
 #include "framework/device/paper_handling_device.h"
+#include "framework/device/printer_codes.h"
 #include "framework/device/tray.h"
 #include "framework/settings/attribute_composite.h"
 #include "ui/sheet/custom_paper_model.h"
@@ -95,6 +96,23 @@ int GPaperAvailability::isSizeAvailable(SHORT paperId) {
             available = listsPaper(*entry, paperId);
     });
     return available ? 1 : 0;
+}
+
+int GPaperAvailability::isFormAvailable(SHORT code) {
+    GPaperIdRecord paper{static_cast<DWORD>(static_cast<WORD>(code))};
+    paperNameToId(paper, fContext);
+    if (paper.paperId == static_cast<DWORD>(static_cast<WORD>(code)))
+        return isSizeAvailable(code);
+    const SHORT form = printercode::paperForm(static_cast<SHORT>(paper.paperId));
+    return form != 0 ? isSizeAvailable(form) : 0;
+}
+
+SHORT printerPaperOf(SHORT code, GUIContext* context) {
+    GPaperIdRecord paper{static_cast<DWORD>(static_cast<WORD>(code))};
+    if (!isUserPaper(paper.paperId))
+        return printercode::printerPaper(code);
+    paperNameToId(paper, context);
+    return static_cast<SHORT>(paper.paperId);
 }
 
 void paperNameToId(GPaperIdRecord& paper, GUIContext* context) {

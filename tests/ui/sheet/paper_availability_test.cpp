@@ -114,6 +114,49 @@ TEST_F(PaperHelpers, NamedUserSizesStandForFixedIds) {
     }
 }
 
+// Settings and the platform's forms use form ids (A4 9, Envelope #10 20);
+// the name tables and the envelope list use the printer's numbers.
+TEST_F(PaperHelpers, PaperCodesBecomeThePrintersNumbers) {
+    fPapers.add(0x4004, "16K");
+    struct Case {
+        SHORT code;
+        SHORT printer;
+        int envelope;
+    };
+    for (const Case& c : {Case{9, 23, 0}, Case{11, 27, 0}, Case{13, 40, 0}, Case{1, 1, 0}, Case{20, 8, 1},
+                          Case{27, 15, 1}, Case{0x4002, 50, 1}, Case{0x4004, 43, 0}, Case{0x4001, 0x4001, 0},
+                          Case{99, 0, 0}}) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(printerPaperOf(c.code, fContext.get()), c.printer);
+        EXPECT_EQ(isEnvelopePaper(printerPaperOf(c.code, fContext.get())), c.envelope);
+    }
+}
+
+// A user-defined size whose name stands for a fixed paper is offered when a
+// tray takes that paper; a paper this printer has no form for is not.
+TEST_F(PaperHelpers, NamedUserFormsAreAvailableAsTheirPaper) {
+    fPapers.add(0x4004, "16K");
+    struct Case {
+        const char* name;
+        std::initializer_list<SHORT> papers;
+        SHORT code;
+        int available;
+    };
+    const Case cases[] = {
+        {"16K listed by its form id", {1, 93}, 0x4004, 1},
+        {"16K not listed", {1, 9}, 0x4004, 0},
+        {"A6 Card: no form in this printer", {1, 9}, 0x4000, 0},
+        {"an unnamed user size", {1}, 0x4001, 1},
+        {"a form listed", {1, 9}, 9, 1},
+        {"a form not listed", {1}, 9, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        listTray(1, c.papers);
+        EXPECT_EQ(fAvailability.isFormAvailable(c.code), c.available);
+    }
+}
+
 TEST_F(PaperHelpers, FixedIdsFindTheUserSizeOfTheirName) {
     struct Case {
         DWORD from;
