@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <optional>
 #include <set>
@@ -49,10 +50,10 @@ HostRun runHost(const std::string& arguments) {
 }
 
 /// Whether the pixel of a Basics page picture lies in its preview picture
-/// (dialog units 163, 7 to 311, 173 of the 318 by 216 page).
+/// (dialog units 184, 7 to 289, 112 of the 318 by 216 page).
 bool inBasicsPreview(const RgbSurface& page, LONG x, LONG y) {
-    return x >= page.width * 163 / 318 && x < page.width * 311 / 318 && y >= page.height * 7 / 216 &&
-           y < page.height * 173 / 216;
+    return x >= page.width * 184 / 318 && x < page.width * 289 / 318 && y >= page.height * 7 / 216 &&
+           y < page.height * 112 / 216;
 }
 
 INT_PTR showAsIs(HWND, UINT message, WPARAM, LPARAM) {
@@ -296,17 +297,22 @@ TEST_F(HostProperties, ADialogBlockMustEndAndHoldNoPageStep) {
 }
 
 /// The box (in the page's dialog units) holding every pixel that differs
-/// between two pictures of one page, leaving out those inside `ignored`:
-/// {left, top, right, bottom}, or all -1.
+/// between two pictures of one page, leaving out those inside any of the
+/// `ignored` boxes: {left, top, right, bottom}, or all -1.
 std::array<LONG, 4> changedBox(const RgbSurface& plain, const RgbSurface& set, LONG unitsWide, LONG unitsHigh,
-                               const std::array<LONG, 4>& ignored = {-1, -1, -1, -1}) {
+                               std::initializer_list<std::array<LONG, 4>> ignored = {}) {
+    const auto isIgnored = [&](LONG ux, LONG uy) {
+        return std::any_of(ignored.begin(), ignored.end(), [&](const std::array<LONG, 4>& box) {
+            return ux >= box[0] && ux <= box[2] && uy >= box[1] && uy <= box[3];
+        });
+    };
     std::array<LONG, 4> box{-1, -1, -1, -1};
     for (LONG y = 0; y < set.height; ++y)
         for (LONG x = 0; x < set.width; ++x)
             if (plain.at(x, y) != set.at(x, y)) {
                 const LONG ux = x * unitsWide / set.width;
                 const LONG uy = y * unitsHigh / set.height;
-                if (ux >= ignored[0] && ux <= ignored[2] && uy >= ignored[1] && uy <= ignored[3])
+                if (isIgnored(ux, uy))
                     continue;
                 box = box[0] < 0 ? std::array<LONG, 4>{ux, uy, ux, uy}
                                  : std::array<LONG, 4>{std::min(box[0], ux), std::min(box[1], uy),
@@ -318,9 +324,10 @@ std::array<LONG, 4> changedBox(const RgbSurface& plain, const RgbSurface& set, L
 // Pages per sheet with borders, and manual duplex with booklet printing
 // (once the printer allows it), change the Finishing page only inside the
 // Document Options group (and the Quick Sets group, whose settings no
-// longer match the factory entry).
+// longer match the factory entry, and the preview, which shows them).
 TEST_F(HostProperties, FinishingSettingsRepaintOnlyTheirGroup) {
     constexpr std::array<LONG, 4> kQuickSetsGroup{129, 134, 245, 182};
+    constexpr std::array<LONG, 4> kPreview{251, 28, 356, 133};
     const auto picture = [](const std::filesystem::path& path) {
         std::ifstream in(path, std::ios::binary);
         return decodePng(std::vector<BYTE>(std::istreambuf_iterator<char>(in), {}));
@@ -351,7 +358,7 @@ TEST_F(HostProperties, FinishingSettingsRepaintOnlyTheirGroup) {
         const std::optional<RgbSurface> set = picture(after / "document-1-Finishing.png");
         ASSERT_TRUE(set);
         ASSERT_EQ(set->width, plain->width);
-        const std::array<LONG, 4> box = changedBox(*plain, *set, 252, 218, kQuickSetsGroup);
+        const std::array<LONG, 4> box = changedBox(*plain, *set, 363, 218, {kQuickSetsGroup, kPreview});
         EXPECT_GE(box[0], c.within[0]) << "something changed";
         EXPECT_GE(box[1], c.within[1]);
         EXPECT_LE(box[2], c.within[2]);
@@ -449,8 +456,9 @@ TEST_F(HostProperties, PaperChosenOnThePaperPagePrintsFromItsTrayOnItsType) {
     EXPECT_EQ(sources[0]->number(), 1);
     EXPECT_EQ(types[0]->data, "dHeavy");
 
-    // Only the left column, where the tabs, size, type and tray are, looks
-    // different from the page as it first opens.
+    // Only the left column, where the tabs, size, type and tray are, and
+    // the preview, which shows the A4 sheet, look different from the page
+    // as it first opens.
     const std::filesystem::path before = fRoot.path() / "before";
     ASSERT_EQ(runHost("properties --sheet document --png '" + before.string() + "'").exitCode, 0);
     const auto picture = [](const std::filesystem::path& path) {
@@ -462,16 +470,16 @@ TEST_F(HostProperties, PaperChosenOnThePaperPagePrintsFromItsTrayOnItsType) {
     ASSERT_TRUE(plain && set);
     ASSERT_EQ(plain->width, set->width);
     ASSERT_EQ(plain->height, set->height);
-    // The Quick Sets group (right column) shows that the settings differ
-    // from the factory entry.
-    const std::array<LONG, 4> box = changedBox(*plain, *set, 318, 216, {163, 125, 311, 173});
+    // The Quick Sets group (left column, under the paper choices) shows
+    // that the settings differ from the factory entry.
+    const std::array<LONG, 4> box = changedBox(*plain, *set, 318, 236, {{184, 7, 289, 112}});
     EXPECT_GE(box[2], 0) << "the choices show";
     EXPECT_LT(box[2], 155);
 }
 
-// The printer's picture stands in its control at the top right of the Paper
-// page, its background turned into the button face all around and in the
-// places inside where it shows through.
+// The printer's picture stands in its control in the right column of the
+// Paper page, under the preview, its background turned into the button
+// face all around and in the places inside where it shows through.
 TEST_F(HostProperties, ThePaperPageShowsThePrinterOnTheButtonFace) {
     const HostRun run = runScript("document", "paper-printer-picture.sheet", fSheets);
     ASSERT_EQ(run.exitCode, 0) << run.output;
@@ -485,8 +493,8 @@ TEST_F(HostProperties, ThePaperPageShowsThePrinterOnTheButtonFace) {
     for (LONG y = 0; y < page->height; ++y)
         for (LONG x = 0; x < page->width; ++x) {
             const LONG ux = x * 318 / page->width;
-            const LONG uy = y * 216 / page->height;
-            const bool inControl = ux >= 163 && ux < 163 + 148 && uy >= 7 && uy < 7 + 112;
+            const LONG uy = y * 236 / page->height;
+            const bool inControl = ux >= 163 && ux < 163 + 148 && uy >= 116 && uy < 116 + 92;
             body += page->at(x, y) == kBody && inControl;
             background += page->at(x, y) == kBackground;
         }

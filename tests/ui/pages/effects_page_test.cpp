@@ -281,7 +281,7 @@ TEST_F(EffectsPage, ScalingAndAFirstPageWatermarkChangeOnlyTheirGroups) {
     // the first group to the bottom of the second, in dialog units.
     // The preview picture shows both changes too.
     RECT groups{7, 30, 155, 192};
-    RECT preview{163, 7, 311, 127};
+    RECT preview{184, 7, 289, 112};
     MapDialogRect(fPage->window(), &groups);
     MapDialogRect(fPage->window(), &preview);
     const auto within = [](const RECT& r, LONG x, LONG y) {

@@ -675,7 +675,7 @@ TEST_F(PreviewPicture, EachSettingChangesOnlyThePreview) {
     const std::vector<BYTE> plain = paint("letter-1-up");
     // The preview, and the groups that show the same settings: the
     // orientation and the Quick Set they no longer match.
-    std::vector<RECT> inside{{163, 7, 311, 173}, {7, 62, 155, 120}, {7, 125, 155, 173}};
+    std::vector<RECT> inside{{184, 7, 289, 112}, {7, 62, 155, 120}, {7, 125, 155, 173}};
     for (RECT& r : inside)
         MapDialogRect(fPage->window(), &r);
     for (const Case& c : cases) {
