@@ -342,7 +342,9 @@ TEST_F(HostProperties, FinishingSettingsRepaintOnlyTheirGroup) {
         std::array<LONG, 4> within;  // the group's controls, in dialog units
     };
     const Case cases[] = {
-        {"page 0\ntype 3015 4\nclick 3019\n", {7, 130, 123, 182}},
+        // The number, taken on leaving the box, enables the borders and
+        // the page order down to the group's bottom edge.
+        {"page 0\ntype 3015 4\nleave 3015\nclick 3019\n", {7, 130, 123, 194}},
         // Booklet printing also disables the pages-per-sheet row below it.
         {"page 0\nclick 3011\nselect 3025 1\n", {7, 46, 123, 148}},
     };
@@ -363,6 +365,8 @@ TEST_F(HostProperties, FinishingSettingsRepaintOnlyTheirGroup) {
         EXPECT_GE(box[1], c.within[1]);
         EXPECT_LE(box[2], c.within[2]);
         EXPECT_LE(box[3], c.within[3]);
+        const std::array<LONG, 4> withPreview = changedBox(*plain, *set, 363, 218, {kQuickSetsGroup});
+        EXPECT_GE(withPreview[2], kPreview[0]) << "the preview shows the change";
     }
 }
 
@@ -472,9 +476,12 @@ TEST_F(HostProperties, PaperChosenOnThePaperPagePrintsFromItsTrayOnItsType) {
     ASSERT_EQ(plain->height, set->height);
     // The Quick Sets group (left column, under the paper choices) shows
     // that the settings differ from the factory entry.
-    const std::array<LONG, 4> box = changedBox(*plain, *set, 318, 236, {{184, 7, 289, 112}});
+    constexpr std::array<LONG, 4> kPreview{184, 7, 289, 112};
+    const std::array<LONG, 4> box = changedBox(*plain, *set, 318, 236, {kPreview});
     EXPECT_GE(box[2], 0) << "the choices show";
     EXPECT_LT(box[2], 155);
+    const std::array<LONG, 4> preview = changedBox(*plain, *set, 318, 236, {{0, 0, 183, 236}, {163, 113, 318, 236}});
+    EXPECT_GE(preview[0], kPreview[0]) << "the preview shows the A4 sheet";
 }
 
 // The printer's picture stands in its control in the right column of the
