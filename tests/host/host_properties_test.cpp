@@ -49,6 +49,13 @@ HostRun runHost(const std::string& arguments) {
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
 }
 
+/// A page picture the host wrote, decoded by libpng; nothing when it is
+/// missing or damaged.
+std::optional<RgbSurface> readPicture(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return decodePng(std::vector<BYTE>(std::istreambuf_iterator<char>(in), {}));
+}
+
 /// Whether the pixel of a Basics page picture lies in its preview picture
 /// (dialog units 184, 7 to 289, 112 of the 318 by 216 page).
 bool inBasicsPreview(const RgbSurface& page, LONG x, LONG y) {
@@ -207,12 +214,8 @@ TEST_F(HostProperties, ScriptedSheetHandsBackTheSettingsAJobPrintsWith) {
     // Only the copies, orientation and Quick Sets groups (the left column;
     // the settings no longer match the factory entry) and the preview,
     // whose sheet turns, look different.
-    const auto picture = [](const std::filesystem::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return decodePng(std::vector<BYTE>(std::istreambuf_iterator<char>(in), {}));
-    };
-    const std::optional<RgbSurface> plain = picture(before / "document-4-Basics.png");
-    const std::optional<RgbSurface> set = picture(fSheets / "document-4-Basics.png");
+    const std::optional<RgbSurface> plain = readPicture(before / "document-4-Basics.png");
+    const std::optional<RgbSurface> set = readPicture(fSheets / "document-4-Basics.png");
     ASSERT_TRUE(plain && set);
     ASSERT_EQ(plain->width, set->width);
     ASSERT_EQ(plain->height, set->height);
@@ -328,14 +331,10 @@ std::array<LONG, 4> changedBox(const RgbSurface& plain, const RgbSurface& set, L
 TEST_F(HostProperties, FinishingSettingsRepaintOnlyTheirGroup) {
     constexpr std::array<LONG, 4> kQuickSetsGroup{129, 134, 245, 182};
     constexpr std::array<LONG, 4> kPreview{251, 28, 356, 133};
-    const auto picture = [](const std::filesystem::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return decodePng(std::vector<BYTE>(std::istreambuf_iterator<char>(in), {}));
-    };
     ASSERT_EQ(runScript("device", "allow-manual-duplex.sheet", fRoot.path() / "device").exitCode, 0);
     const std::filesystem::path before = fRoot.path() / "before";
     ASSERT_EQ(runHost("properties --sheet document --png '" + before.string() + "'").exitCode, 0);
-    const std::optional<RgbSurface> plain = picture(before / "document-1-Finishing.png");
+    const std::optional<RgbSurface> plain = readPicture(before / "document-1-Finishing.png");
     ASSERT_TRUE(plain);
     struct Case {
         const char* script;
@@ -357,7 +356,7 @@ TEST_F(HostProperties, FinishingSettingsRepaintOnlyTheirGroup) {
                           "'")
                       .exitCode,
                   0);
-        const std::optional<RgbSurface> set = picture(after / "document-1-Finishing.png");
+        const std::optional<RgbSurface> set = readPicture(after / "document-1-Finishing.png");
         ASSERT_TRUE(set);
         ASSERT_EQ(set->width, plain->width);
         const std::array<LONG, 4> box = changedBox(*plain, *set, 363, 218, {kQuickSetsGroup, kPreview});
@@ -374,14 +373,10 @@ TEST_F(HostProperties, FinishingSettingsRepaintOnlyTheirGroup) {
 // plain one in its preview and otherwise only in the left column, whose
 // orientation and Quick Sets groups show the same settings.
 TEST_F(HostProperties, PreviewScriptsChangeTheBasicsPageInItsPreview) {
-    const auto picture = [](const std::filesystem::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return decodePng(std::vector<BYTE>(std::istreambuf_iterator<char>(in), {}));
-    };
     ASSERT_EQ(runScript("device", "allow-manual-duplex.sheet", fRoot.path() / "device").exitCode, 0);
     const std::filesystem::path before = fRoot.path() / "before";
     ASSERT_EQ(runHost("properties --sheet document --png '" + before.string() + "'").exitCode, 0);
-    const std::optional<RgbSurface> plain = picture(before / "document-4-Basics.png");
+    const std::optional<RgbSurface> plain = readPicture(before / "document-4-Basics.png");
     ASSERT_TRUE(plain);
     for (const char* script : {"preview-4-up-borders.sheet", "preview-landscape-2-up-watermark.sheet",
                                "preview-booklet-duplex.sheet", "preview-saverix.sheet"}) {
@@ -389,7 +384,7 @@ TEST_F(HostProperties, PreviewScriptsChangeTheBasicsPageInItsPreview) {
         const std::filesystem::path after = fRoot.path() / script;
         const HostRun run = runScript("document", script, after);
         ASSERT_EQ(run.exitCode, 0) << run.output;
-        const std::optional<RgbSurface> set = picture(after / "document-4-Basics.png");
+        const std::optional<RgbSurface> set = readPicture(after / "document-4-Basics.png");
         ASSERT_TRUE(set);
         ASSERT_EQ(set->width, plain->width);
         ASSERT_EQ(set->height, plain->height);
@@ -465,12 +460,8 @@ TEST_F(HostProperties, PaperChosenOnThePaperPagePrintsFromItsTrayOnItsType) {
     // as it first opens.
     const std::filesystem::path before = fRoot.path() / "before";
     ASSERT_EQ(runHost("properties --sheet document --png '" + before.string() + "'").exitCode, 0);
-    const auto picture = [](const std::filesystem::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return decodePng(std::vector<BYTE>(std::istreambuf_iterator<char>(in), {}));
-    };
-    const std::optional<RgbSurface> plain = picture(before / "document-3-Paper.png");
-    const std::optional<RgbSurface> set = picture(fSheets / "document-3-Paper.png");
+    const std::optional<RgbSurface> plain = readPicture(before / "document-3-Paper.png");
+    const std::optional<RgbSurface> set = readPicture(fSheets / "document-3-Paper.png");
     ASSERT_TRUE(plain && set);
     ASSERT_EQ(plain->width, set->width);
     ASSERT_EQ(plain->height, set->height);
@@ -490,8 +481,7 @@ TEST_F(HostProperties, PaperChosenOnThePaperPagePrintsFromItsTrayOnItsType) {
 TEST_F(HostProperties, ThePaperPageShowsThePrinterOnTheButtonFace) {
     const HostRun run = runScript("document", "paper-printer-picture.sheet", fSheets);
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    std::ifstream in(fSheets / "document-3-Paper.png", std::ios::binary);
-    const std::optional<RgbSurface> page = decodePng(std::vector<BYTE>(std::istreambuf_iterator<char>(in), {}));
+    const std::optional<RgbSurface> page = readPicture(fSheets / "document-3-Paper.png");
     ASSERT_TRUE(page);
     constexpr DWORD kBody = 0xC8C8C8;
     constexpr DWORD kBackground = 0x008080;
