@@ -173,6 +173,18 @@ TEST_F(PrinterSetUpLibrary, AsksTheAgentWhileTheMiniInstallerRunsAndKeepsTheRepo
     EXPECT_EQ(binNames(), (std::vector<std::u16string>{u" Tray 1", u" Tray 2", u" Tray 3"}));
 }
 
+// The printer got its DEVMODE before any set-up, so no settings are stored
+// with it yet: what the agent reports must still be kept.
+TEST_F(PrinterSetUpLibrary, TheFirstSetUpOfAPrinterWithADevmodeKeepsTheReportedOptions) {
+    askForSetUp(1, 1);
+    ASSERT_NE(startRegistryAgent(kPrinter, parseAgentAnswers(kAgentAnswers)), nullptr);
+    EXPECT_EQ(initialize(), TRUE);
+    EXPECT_EQ(agentMessages(), (std::vector<LPARAM>{6, 1}));
+    EXPECT_EQ(entries(), (std::vector<std::string>{"InitializeMiniInstaller", "KillMiniInstaller"}));
+    reload();
+    EXPECT_EQ(binNames(), (std::vector<std::u16string>{u" Tray 1", u" Tray 2", u" Tray 3"}));
+}
+
 TEST_F(PrinterSetUpLibrary, WithoutTheTwoSettingsNeitherTheAgentNorTheMiniInstallerIsAsked) {
     askForSetUp(0, 0);
     ASSERT_NE(startRegistryAgent(kPrinter, parseAgentAnswers(kAgentAnswers)), nullptr);

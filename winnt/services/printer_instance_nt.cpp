@@ -230,28 +230,42 @@ std::unique_ptr<MPersistent> GPrinterInstanceNT::buildSettingsGroup360() const {
     return group;
 }
 
-// A missing stored group leaves the application's settings as they are:
-// an empty group stands in for it.
+// A stored group that is missing (a printer given a DEVMODE before its first
+// set-up) is taken from the model's defaults, as a fresh printer stores them,
+// and the application's other settings stay as they are: an empty group
+// would leave nothing for the set-up to fill and would then be stored over
+// what the printer reported.
 std::unique_ptr<MPersistent> GPrinterInstanceNT::buildDocumentSettings() {
-    std::unique_ptr<MPersistent> groups[] = {loadStoredGroup(kInstallableGroupId), loadStoredGroup(kOptionsGroupId),
-                                             loadStoredGroup(kExtensionGroupId)};
     const DWORD ids[] = {kInstallableGroupId, kOptionsGroupId, kExtensionGroupId};
+    std::unique_ptr<MPersistent> groups[] = {loadStoredGroup(ids[0]), loadStoredGroup(ids[1]),
+                                             loadStoredGroup(ids[2])};
+    const MPersistent* settings = devmodeConfiguration();
+    if (settings)
+        fillMissingGroups(groups, ids);
     if (groups[0])
         synchronizeSettings(groups[0].get());
     fRefresh &= ~1;
-    const MPersistent* settings = devmodeConfiguration();
     if (!settings)
         return buildSettingsGroup360();
     std::unique_ptr<MPersistent> document(settings->deepCopy());
     for (size_t i = 0; i < std::size(ids); ++i) {
-        std::unique_ptr<MPersistent> group = std::move(groups[i]);
-        if (!group)
-            group = std::make_unique<GAttributeComposite>(ids[i]);
         deleteIfUnheld(document->removeById(ids[i]));
-        document->add(group.release());
+        document->add(groups[i].release());
     }
     syncCustomSizes(*document);
     return document;
+}
+
+void GPrinterInstanceNT::fillMissingGroups(std::span<std::unique_ptr<MPersistent>> groups,
+                                           std::span<const DWORD> ids) {
+    std::unique_ptr<MPersistent> defaults;
+    for (size_t i = 0; i < groups.size(); ++i) {
+        if (groups[i])
+            continue;
+        if (!defaults)
+            defaults = buildSettingsGroup360();
+        groups[i] = defaults ? takeGroup(*defaults, ids[i], true) : std::make_unique<GAttributeComposite>(ids[i]);
+    }
 }
 
 void GPrinterInstanceNT::exchangeDevmode(GPrinterInstanceNT& other) {

@@ -142,6 +142,9 @@ public:
 
 private:
     int walkForms(const GFormVisitor& visitor, void* userData, int check, bool useDatabase);
+    /// Gives each missing group (null) of `ids` the model's default group,
+    /// or an empty one when the model has none.
+    void fillMissingGroups(std::span<std::unique_ptr<MPersistent>> groups, std::span<const DWORD> ids);
 #ifndef PD_KERNEL
     /// Sets 958 from the OEM code page.
     void updateCodePageFlag();

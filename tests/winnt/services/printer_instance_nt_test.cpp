@@ -270,6 +270,52 @@ TEST_F(PrinterInstanceNTTest, DocumentSettingsKeepTheApplicationsWhenAGroupIsMis
     EXPECT_EQ(fPrinter->refreshWord() & 1, 0);
 }
 
+// A printer that was given a DEVMODE (landscape) before its first set-up has
+// no stored groups: each takes the model's defaults, which the set-up then
+// fills and stores. A stored group is taken as it is.
+TEST_F(PrinterInstanceNTTest, AMissingStoredGroupTakesTheModelsDefaults) {
+    ASSERT_EQ(fPrinter->applyDevmode(nullptr), 1);
+    const std::unique_ptr<MPersistent> defaults = fPrinter->buildSettingsGroup360();
+    ASSERT_NE(defaults, nullptr);
+    std::unique_ptr<MPersistent> stored = fPrinter->loadStoredGroup(365);
+    ASSERT_NE(stored, nullptr);
+    ASSERT_TRUE(settings::setValue(stored.get(), 925, 32));
+    const std::vector<BYTE> turned = devmodeWith(kOrientation, DMORIENT_LANDSCAPE, DM_ORIENTATION);
+    ASSERT_EQ(fPrinter->applyDevmode(reinterpret_cast<const DEVMODEW*>(turned.data())), 1);
+    std::vector<BYTE> landscape(kTotalSize);
+    fPrinter->devmode()->copyTo(reinterpret_cast<DEVMODEW*>(landscape.data()));
+    std::u16string port = u"LPT1:", driver = u"PD Laser";
+    PRINTER_INFO_2W info{};
+    info.pPortName = port.data();
+    info.pDriverName = driver.data();
+    info.pDevMode = reinterpret_cast<DEVMODEW*>(landscape.data());
+    ASSERT_TRUE(SetPrinterW(fHandle, 2, reinterpret_cast<BYTE*>(&info), 0));
+    for (const bool storedBefore : {false, true}) {
+        SCOPED_TRACE(storedBefore);
+        for (const char16_t* name : {u"365", u"366", u"368"})
+            DeletePrinterDataW(fHandle, name);
+        if (storedBefore) {
+            ASSERT_EQ(fPrinter->storeGroup(*stored), 1);
+        }
+        const std::unique_ptr<ModelPrinterNT> printer = makePrinter();
+        ASSERT_EQ(printer->applyDevmode(nullptr), 1);
+        ASSERT_EQ(printer->devmode()->printerDevmodeAccepted(), 1);
+        const std::unique_ptr<MPersistent> document = printer->buildDocumentSettings();
+        ASSERT_NE(document, nullptr);
+        EXPECT_EQ(settings::value(document.get(), 265), 90) << "the printer's DEVMODE holds";
+        for (const DWORD id : {365u, 366u, 368u}) {
+            SCOPED_TRACE(id);
+            const MPersistent* group = document->findById(id);
+            ASSERT_NE(group, nullptr);
+            EXPECT_GT(group->entries(), 0u);
+            EXPECT_EQ(group->entries(), defaults->findById(id)->entries());
+        }
+        EXPECT_EQ(settings::value(document->findById(365), 925), storedBefore ? 32 : 0);
+        EXPECT_TRUE(settings::text(document.get(), 315).has_value());
+        EXPECT_TRUE(settings::text(document.get(), 316).has_value());
+    }
+}
+
 }  // namespace
 
 namespace {
