@@ -62,7 +62,7 @@ LRESULT GFontDimmWrapper::handleMessage(UINT message, WPARAM wParam, LPARAM) {
 }
 
 void GFontDimmWrapper::onBoxClicked() {
-    const bool ticked = IsDlgButtonChecked(window(), controlId(kBox)) == BST_CHECKED;
+    const bool ticked = isChecked(kBox);
     enableControl(kConfigure, ticked);
     if (!ticked || !fOpenOnFirstTick)
         return;
@@ -73,7 +73,7 @@ void GFontDimmWrapper::onBoxClicked() {
 }
 
 void GFontDimmWrapper::onCommand() {
-    const bool ticked = IsDlgButtonChecked(window(), controlId(kBox)) == BST_CHECKED;
+    const bool ticked = isChecked(kBox);
     const SHORT value = fDimm->takesDimms() && ticked ? 1 : 0;
     if (fDimm->value() != value)
         fDimm->setValue(value);
@@ -89,7 +89,7 @@ void GFontDimmWrapper::showValue(int force) {
     }
     if (!fDimm->takesDimms())
         return;
-    CheckDlgButton(window(), controlId(kBox), fDimm->value() == 1 ? BST_CHECKED : BST_UNCHECKED);
+    setChecked(kBox, fDimm->value() == 1);
     enableControl(kConfigure, fDimm->value() == 1);
 }
 

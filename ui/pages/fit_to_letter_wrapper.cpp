@@ -99,10 +99,10 @@ void GFitToLetterWrapper::showValue(int force) {
     if (loadString(kCheckBoxText, label) > 0)
         SetDlgItemTextW(window(), controlId(kCheckBox), label.c_str());
     const bool fitOn = fFitTo->value() == 1;
-    CheckDlgButton(window(), controlId(kCheckBox), fitOn ? BST_CHECKED : BST_UNCHECKED);
+    setChecked(kCheckBox, fitOn);
     if (force || papersChanged)
         fillTargetList();
-    CheckDlgButton(window(), controlId(kScaleBox), valueOf(context, kScaleToFit) == 1 ? BST_CHECKED : BST_UNCHECKED);
+    setChecked(kScaleBox, valueOf(context, kScaleToFit) == 1);
     const int shown = valueOf(context, fitOn ? kTargetPaper : kPaper);
     if (fTargets.selectByData(static_cast<LPARAM>(static_cast<WORD>(shown))) < 0)
         context->settingsView().setValue(kTargetPaper, static_cast<SHORT>(valueOf(context, kPaper)));
@@ -113,9 +113,9 @@ void GFitToLetterWrapper::onCommand() {
     GSettingsView view = context->settingsView();
     const LPARAM selected = fTargets.selectedData();
     view.setValue(kTargetPaper, static_cast<SHORT>(selected < 0 ? valueOf(context, kPaper) : selected));
-    fFitTo->setValue(checked(kCheckBox) ? 1 : 0);
+    fFitTo->setValue(isChecked(kCheckBox) ? 1 : 0);
     if (IsWindowEnabled(GetDlgItem(window(), controlId(kScaleBox))))
-        view.setValue(kScaleToFit, checked(kScaleBox) ? 1 : 0);
+        view.setValue(kScaleToFit, isChecked(kScaleBox) ? 1 : 0);
 }
 
 void GFitToLetterWrapper::showState() {
@@ -136,6 +136,3 @@ void GFitToLetterWrapper::showState() {
     enableControl(kScaleBox, fitOn);
 }
 
-bool GFitToLetterWrapper::checked(int index) {
-    return IsDlgButtonChecked(window(), controlId(index)) == BST_CHECKED;
-}

@@ -40,7 +40,6 @@ public:
                                  std::uintptr_t binder);
 
 private:
-    bool checked(int index);
 
     GFitToFeature* fFitTo;  // owned by the base
     GComboControl fTargets;

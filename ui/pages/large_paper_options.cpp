@@ -1,6 +1,5 @@
 #include "ui/pages/large_paper_options.h"
 
-#include "platform/user/control_messages.h"
 #include "platform/user/window_calls.h"
 #include "ui/pages/paper_settings.h"
 #include "ui/pages/paper_size.h"
@@ -27,11 +26,11 @@ GAllowScalingWrapper::GAllowScalingWrapper(std::unique_ptr<GAllowScalingFeature>
 
 void GAllowScalingWrapper::showValue(int force) {
     if (force || fScaling->changed())
-        CheckDlgButton(window(), controlId(0), fScaling->value() == 1 ? BST_CHECKED : BST_UNCHECKED);
+        setChecked(0, fScaling->value() == 1);
 }
 
 void GAllowScalingWrapper::onCommand() {
-    const bool ticked = IsDlgButtonChecked(window(), controlId(0)) == BST_CHECKED;
+    const bool ticked = isChecked(0);
     fScaling->setValue(ticked ? 1 : 0);
     if ((fScaling->value() == 1) != ticked)
         showValue(1);
@@ -52,5 +51,5 @@ void GImageCompressionWrapper::showValue(int force) {
 }
 
 void GImageCompressionWrapper::onCommand() {
-    fCompression->setValue(IsDlgButtonChecked(window(), controlId(0)) == BST_CHECKED ? 0 : 1);
+    fCompression->setValue(isChecked(0) ? 0 : 1);
 }

@@ -1,7 +1,5 @@
 #include "ui/pages/manual_duplex.h"
 
-#include "platform/user/control_messages.h"
-#include "platform/user/window_calls.h"
 #include "ui/sheet/private_ids.h"
 #include "ui/sheet/settings_view.h"
 #include "ui/sheet/ui_context.h"
@@ -87,46 +85,39 @@ int GManualDuplexFeature::setValue(SHORT choice) {
 GManualDuplexWrapper::GManualDuplexWrapper(std::unique_ptr<GManualDuplexFeature> model, const GControlHelp* table)
     : GWrapper(std::move(model), table), fDuplex(static_cast<GManualDuplexFeature*>(GWrapper::model())) {}
 
-void GManualDuplexWrapper::check(int index, bool on) {
-    CheckDlgButton(window(), controlId(index), on ? BST_CHECKED : BST_UNCHECKED);
-}
-
-bool GManualDuplexWrapper::checked(int index) {
-    return IsDlgButtonChecked(window(), controlId(index)) == BST_CHECKED;
-}
-
 void GManualDuplexWrapper::showValue(int force) {
     if (!force && !fDuplex->changed())
         return;
     const SHORT choice = fDuplex->value();
-    check(kBothSides, choice != GManualDuplexFeature::kOff);
+    setChecked(kBothSides, choice != GManualDuplexFeature::kOff);
     if (choice == GManualDuplexFeature::kOff) {
         for (const int index : {kFlipUp, kStraightPathBox}) {
-            check(index, false);
+            setChecked(index, false);
             enableControl(index, 0);
         }
         return;
     }
     enableControl(kStraightPathBox, 1);
-    check(kStraightPathBox, choice == GManualDuplexFeature::kStraight || choice == GManualDuplexFeature::kFlipStraight);
+    setChecked(kStraightPathBox,
+               choice == GManualDuplexFeature::kStraight || choice == GManualDuplexFeature::kFlipStraight);
     // A booklet is always bound on the sheet's long edge: the flip follows
     // the orientation.
     if (fDuplex->booklet().isOn()) {
         enableControl(kFlipUp, 0);
-        check(kFlipUp, !fDuplex->portrait());
+        setChecked(kFlipUp, !fDuplex->portrait());
     } else {
         enableControl(kFlipUp, 1);
-        check(kFlipUp, choice == GManualDuplexFeature::kFlip || choice == GManualDuplexFeature::kFlipStraight);
+        setChecked(kFlipUp, choice == GManualDuplexFeature::kFlip || choice == GManualDuplexFeature::kFlipStraight);
     }
 }
 
 void GManualDuplexWrapper::onCommand() {
     SHORT choice = GManualDuplexFeature::kOff;
-    if (checked(kBothSides)) {
+    if (isChecked(kBothSides)) {
         choice = GManualDuplexFeature::kFlipStraight;
-        if (!checked(kFlipUp))
+        if (!isChecked(kFlipUp))
             choice = static_cast<SHORT>(choice - 1);
-        if (!checked(kStraightPathBox))
+        if (!isChecked(kStraightPathBox))
             choice = static_cast<SHORT>(choice - 2);
     }
     fDuplex->setValue(choice);

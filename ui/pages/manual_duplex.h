@@ -51,8 +51,5 @@ public:
     void showState() override;
 
 private:
-    void check(int index, bool on);
-    bool checked(int index);
-
     GManualDuplexFeature* fDuplex;  // owned by the base
 };

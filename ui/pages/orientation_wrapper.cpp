@@ -1,8 +1,6 @@
 #include "ui/pages/orientation_wrapper.h"
 
 #include "framework/device/media.h"
-#include "platform/user/control_messages.h"
-#include "platform/user/window_calls.h"
 #include "ui/sheet/settings_view.h"
 #include "ui/sheet/ui_context.h"
 
@@ -49,29 +47,29 @@ void GOrientationWrapper::showValue(int force) {
         return;
     const SHORT degrees = fOrientation->value();
     if (fOrientation->supportsOrientation(180)) {
-        check(kLandscape, landscapeFamily(degrees));
-        check(kPortrait, !landscapeFamily(degrees));
-        check(kRotated, degrees == 180 || degrees == 270);
+        setChecked(kLandscape, landscapeFamily(degrees));
+        setChecked(kPortrait, !landscapeFamily(degrees));
+        setChecked(kRotated, degrees == 180 || degrees == 270);
     } else if (degrees == 0) {
-        check(kPortrait, true);
-        check(kLandscape, false);
-        check(kRotated, false);
+        setChecked(kPortrait, true);
+        setChecked(kLandscape, false);
+        setChecked(kRotated, false);
         enableControl(kRotated, 0);
     } else {
-        check(kLandscape, true);
-        check(kPortrait, false);
+        setChecked(kLandscape, true);
+        setChecked(kPortrait, false);
         enableControl(kRotated, 1);
-        check(kRotated, degrees == 270);
+        setChecked(kRotated, degrees == 270);
     }
 }
 
 void GOrientationWrapper::onCommand() {
     const SHORT old = fOrientation->value();
     SHORT degrees = 0;
-    if (checked(kLandscape))
-        degrees = checked(kRotated) ? 270 : 90;
+    if (isChecked(kLandscape))
+        degrees = isChecked(kRotated) ? 270 : 90;
     else if (fOrientation->supportsOrientation(180))
-        degrees = checked(kRotated) ? 180 : 0;
+        degrees = isChecked(kRotated) ? 180 : 0;
     // Moving to the other family leaves the rotation behind.
     if (old == 270 && degrees == 180)
         degrees = 0;
@@ -86,10 +84,3 @@ void GOrientationWrapper::showState() {
     setState(static_cast<SHORT>(fOrientation->state()));
 }
 
-void GOrientationWrapper::check(int index, bool on) {
-    CheckDlgButton(window(), controlId(index), on ? BST_CHECKED : BST_UNCHECKED);
-}
-
-bool GOrientationWrapper::checked(int index) {
-    return IsDlgButtonChecked(window(), controlId(index)) == BST_CHECKED;
-}

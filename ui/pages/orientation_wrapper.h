@@ -29,8 +29,5 @@ public:
     void showState() override;
 
 private:
-    void check(int index, bool on);
-    bool checked(int index);
-
     GOrientationFeature* fOrientation;  // owned by the base
 };

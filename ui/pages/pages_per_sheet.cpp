@@ -139,7 +139,7 @@ void GPagesPerSheetWrapper::onCommand() {
     if (typed)
         fPages->setValue(snapCount(static_cast<SHORT>(count > 0x7FFF ? 0x7FFF : count)));
     if (fPages->value() > 1) {
-        fPages->setBorders(IsDlgButtonChecked(window(), controlId(kBordersBox)) == BST_CHECKED ? 1 : 0);
+        fPages->setBorders(isChecked(kBordersBox) ? 1 : 0);
         const LPARAM order = fOrders.selectedData();
         fPages->setOrder(static_cast<SHORT>(order < 0 ? 0 : order));
     }
@@ -197,11 +197,11 @@ void GPagesPerSheetWrapper::showValue(int force) {
     if (!typed || shown != static_cast<UINT>(count))
         SetDlgItemInt(window(), controlId(kEdit), static_cast<UINT>(count), FALSE);
     if (count == 1) {
-        CheckDlgButton(window(), controlId(kBordersBox), BST_UNCHECKED);
+        setChecked(kBordersBox, false);
         enableLayout(false);
     } else {
         enableLayout(true);
-        CheckDlgButton(window(), controlId(kBordersBox), fPages->borders() ? BST_CHECKED : BST_UNCHECKED);
+        setChecked(kBordersBox, fPages->borders());
     }
     fOrders.selectByData(fPages->order());
 }

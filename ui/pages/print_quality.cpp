@@ -231,7 +231,7 @@ void GPrintQualityWrapper::showValue(int force) {
     if (force || fQuality->qualityChanged()) {
         const SHORT preset = fQuality->currentPreset();
         for (int index = kBestButton; index <= kCustomButton; ++index)
-            CheckDlgButton(window(), controlId(index), index == preset ? BST_CHECKED : BST_UNCHECKED);
+            setChecked(index, index == preset);
     }
     std::u16string label;
     loadString(static_cast<WORD>(fQuality->middleLabel()), label);
@@ -242,9 +242,9 @@ void GPrintQualityWrapper::showValue(int force) {
 
 void GPrintQualityWrapper::onCommand() {
     SHORT preset = GPrintQualityFeature::kCustom;
-    if (IsDlgButtonChecked(window(), controlId(kBestButton)) == BST_CHECKED)
+    if (isChecked(kBestButton))
         preset = GPrintQualityFeature::kBest;
-    else if (IsDlgButtonChecked(window(), controlId(kMiddleButton)) == BST_CHECKED)
+    else if (isChecked(kMiddleButton))
         preset = GPrintQualityFeature::kMiddle;
     fQuality->applyPreset(preset);
 }

@@ -297,7 +297,7 @@ GLighterImagesWrapper::GLighterImagesWrapper(std::unique_ptr<GLighterImagesFeatu
 void GLighterImagesWrapper::showValue(int force) {
     if (!force && !fLighter->changed())
         return;
-    CheckDlgButton(window(), controlId(0), fLighter->value() == kLighter ? BST_CHECKED : BST_UNCHECKED);
+    setChecked(0, fLighter->value() == kLighter);
 }
 
 void GLighterImagesWrapper::showState() {
@@ -347,12 +347,12 @@ void GCompactelWrapper::showValue(int force) {
     if (!force && !fCompactel->changed())
         return;
     const bool compactel = fCompactel->value() == 1;
-    CheckDlgButton(window(), controlId(0), compactel ? BST_CHECKED : BST_UNCHECKED);
-    CheckDlgButton(window(), controlId(1), compactel ? BST_UNCHECKED : BST_CHECKED);
+    setChecked(0, compactel);
+    setChecked(1, !compactel);
 }
 
 void GCompactelWrapper::onCommand() {
-    fCompactel->setValue(IsDlgButtonChecked(window(), controlId(0)) == BST_CHECKED ? 1 : 0);
+    fCompactel->setValue(isChecked(0) ? 1 : 0);
 }
 
 void GCompactelWrapper::showState() {
@@ -385,13 +385,13 @@ void GRenderingModeWrapper::showValue(int force) {
     const SHORT mode = fMode->value();
     const int checked = mode == 0 ? kAutomatic : mode == 1 ? kVector : mode == 2 ? kRaster : kPageRaster;
     for (int index = kAutomatic; index <= kPageRaster; ++index)
-        CheckDlgButton(window(), controlId(index), index == checked ? BST_CHECKED : BST_UNCHECKED);
+        setChecked(index, index == checked);
 }
 
 void GRenderingModeWrapper::onCommand() {
     SHORT mode = 3;
     for (int index = kAutomatic; index < kPageRaster; ++index)
-        if (IsDlgButtonChecked(window(), controlId(index)) == BST_CHECKED) {
+        if (isChecked(index)) {
             mode = static_cast<SHORT>(index - kAutomatic);
             break;
         }
@@ -425,12 +425,12 @@ void GCrispelWrapper::showValue(int force) {
     if (!force && !fCrispel->changed())
         return;
     const bool on = fCrispel->shownOn();
-    CheckDlgButton(window(), controlId(0), on ? BST_CHECKED : BST_UNCHECKED);
-    CheckDlgButton(window(), controlId(1), on ? BST_UNCHECKED : BST_CHECKED);
+    setChecked(0, on);
+    setChecked(1, !on);
 }
 
 void GCrispelWrapper::onCommand() {
-    fCrispel->setValue(IsDlgButtonChecked(window(), controlId(0)) == BST_CHECKED ? kCrispelOn : kCrispelOff);
+    fCrispel->setValue(isChecked(0) ? kCrispelOn : kCrispelOff);
 }
 
 void GCrispelWrapper::showState() {

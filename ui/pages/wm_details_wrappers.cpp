@@ -420,7 +420,7 @@ void GWMAngleWrapper::showValue(int force) {
     const SHORT mode = fList->orientation();
     const int checkedIndex = mode == 1 ? 0 : mode == 0 ? 1 : 2;
     for (int i = 0; i < 3; ++i)
-        CheckDlgButton(window(), controlId(i), i == checkedIndex ? BST_CHECKED : BST_UNCHECKED);
+        setChecked(i, i == checkedIndex);
     const bool typed = checkedIndex == 2;
     enableControl(3, typed);
     enableControl(4, typed);
@@ -434,17 +434,13 @@ void GWMAngleWrapper::showValue(int force) {
     SetDlgItemInt(window(), controlId(3), static_cast<WORD>(shown), FALSE);
 }
 
-bool GWMAngleWrapper::checked(int index) {
-    return IsDlgButtonChecked(window(), controlId(index)) == BST_CHECKED;
-}
-
 void GWMAngleWrapper::onCommand() {
-    if (checked(0)) {
+    if (isChecked(0)) {
         fList->setOrientation(1);
         fList->setAngle(diagonalAngle());
         return;
     }
-    if (checked(1)) {
+    if (isChecked(1)) {
         fList->setOrientation(0);
         fList->setAngle(0);
         return;

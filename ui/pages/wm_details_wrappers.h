@@ -111,7 +111,6 @@ public:
     SHORT diagonalAngle();
 
 private:
-    bool checked(int index);
     int paperWidth();
 
     GWMListFeature* fList;  // owned by the base

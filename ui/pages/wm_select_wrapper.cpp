@@ -106,7 +106,7 @@ GWMFirstPageWrapper::GWMFirstPageWrapper(std::unique_ptr<GWMFirstPageFeature> mo
 void GWMFirstPageWrapper::showValue(int force) {
     if (!force && !fFirstPage->changed())
         return;
-    CheckDlgButton(window(), controlId(0), fFirstPage->value() == 1 ? BST_CHECKED : BST_UNCHECKED);
+    setChecked(0, fFirstPage->value() == 1);
 }
 
 void GWMFirstPageWrapper::onCommand() {
@@ -114,7 +114,7 @@ void GWMFirstPageWrapper::onCommand() {
         fFirstPage->setValue(2);
         return;
     }
-    fFirstPage->setValue(IsDlgButtonChecked(window(), controlId(0)) == BST_CHECKED ? 1 : 0);
+    fFirstPage->setValue(isChecked(0) ? 1 : 0);
 }
 
 void GWMFirstPageWrapper::showState() {
@@ -123,6 +123,6 @@ void GWMFirstPageWrapper::showState() {
         setState(0);
         return;
     }
-    CheckDlgButton(window(), controlId(0), BST_UNCHECKED);
+    setChecked(0, false);
     setState(1);
 }

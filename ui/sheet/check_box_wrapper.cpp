@@ -1,8 +1,5 @@
 #include "ui/sheet/check_box_wrapper.h"
 
-#include "platform/user/control_messages.h"
-#include "platform/user/window_calls.h"
-
 GCheckBoxWrapper::GCheckBoxWrapper(std::unique_ptr<GSettingFeature> model, const GControlHelp* table, SHORT ticked,
                                    SHORT clear)
     : GWrapper(std::move(model), table), fSetting(static_cast<GSettingFeature*>(GWrapper::model())),
@@ -13,11 +10,11 @@ GCheckBoxWrapper::GCheckBoxWrapper(std::unique_ptr<GSettingFeature> model, const
 void GCheckBoxWrapper::showValue(int force) {
     if (!force && !fSetting->changed())
         return;
-    CheckDlgButton(window(), controlId(0), fSetting->value() != fClear ? BST_CHECKED : BST_UNCHECKED);
+    setChecked(0, fSetting->value() != fClear);
 }
 
 void GCheckBoxWrapper::onCommand() {
-    fSetting->setValue(IsDlgButtonChecked(window(), controlId(0)) == BST_CHECKED ? fTicked : fClear);
+    fSetting->setValue(isChecked(0) ? fTicked : fClear);
 }
 
 void GCheckBoxWrapper::showState() {

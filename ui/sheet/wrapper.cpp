@@ -1,5 +1,6 @@
 #include "ui/sheet/wrapper.h"
 
+#include "platform/user/control_messages.h"
 #include "platform/user/window_calls.h"
 
 GWrapper::GWrapper(std::unique_ptr<GFeature> model, const GControlHelp* table) : fModel(std::move(model)) {
@@ -97,6 +98,14 @@ WORD GWrapper::controlId(int index) const {
     if (index < 0 || index >= controlCount())
         return 0;
     return static_cast<WORD>(fControls[static_cast<size_t>(index)].controlId & 0xFFFF);
+}
+
+void GWrapper::setChecked(int index, bool on) {
+    CheckDlgButton(window(), controlId(index), on ? BST_CHECKED : BST_UNCHECKED);
+}
+
+bool GWrapper::isChecked(int index) {
+    return IsDlgButtonChecked(window(), controlId(index)) == BST_CHECKED;
 }
 
 HWND GWrapper::item(int index) const {

@@ -69,6 +69,10 @@ public:
 
     /// The control id of entry `index`, 16 bits; 0 past the table.
     WORD controlId(int index) const;
+    /// Ticks or clears the button of entry `index`.
+    void setChecked(int index, bool on);
+    /// Whether the button of entry `index` is ticked.
+    bool isChecked(int index);
     /// How many controls the table holds (its end not counted).
     int controlCount() const { return static_cast<int>(fControls.size()) - 1; }
     GFeature* model() const { return fModel.get(); }
