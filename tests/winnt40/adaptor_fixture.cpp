@@ -1,30 +1,14 @@
 #include "tests/winnt40/adaptor_fixture.h"
 
-#include "framework/device/driver_server.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
-#include "platform/spooler/printers.h"
-#include "winnt/services/printer_record_nt.h"
 #include "winnt40/ui_session.h"
 
 #include <gtest/gtest.h>
 
 void AdaptorTest::SetUp() {
     UILayerTest::SetUp();
-    ASSERT_TRUE(installModelPrinter());
-    PRINTER_DEFAULTSW useOnly{nullptr, nullptr, PRINTER_ACCESS_USE};
-    ASSERT_TRUE(OpenPrinterW(kPrinter, &fUseHandle, &useOnly));
-    fSession = GDriverServer::instance()->openSession(
-        std::make_unique<GPrinterRecordNT>(fUseHandle, kPrinter, nullptr), fHandle);
-    ASSERT_NE(fSession, nullptr);
-}
-
-void AdaptorTest::TearDown() {
-    if (fSession)
-        GDriverServer::instance()->closeSession(fHandle);
-    if (fUseHandle)
-        ClosePrinter(fUseHandle);
-    UILayerTest::TearDown();
+    ASSERT_NO_FATAL_FAILURE(openModelSession());
 }
 
 void AdaptorTest::offer(const std::string& file) {

@@ -23,7 +23,6 @@ using DMCExports = std::vector<std::pair<std::string, std::string>>;
 class AdaptorTest : public UILayerTest {
 protected:
     void SetUp() override;
-    void TearDown() override;
 
     /// The library now offers `file` ("KEY=OPTION" lines).
     void offer(const std::string& file);
@@ -43,7 +42,4 @@ protected:
     GDMCBridge fBridge{fStandIn.directory()};
     std::unique_ptr<GConfiguration> fTree = std::make_unique<GConfiguration>(198);
     GAttributeComposite fImported{1101};
-    HANDLE fUseHandle = nullptr;
-    DWORD fHandle = 0;
-    GUISession* fSession = nullptr;
 };

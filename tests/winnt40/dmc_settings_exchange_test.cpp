@@ -1,15 +1,12 @@
 #include "winnt40/dmc_settings_exchange.h"
 
-#include "framework/device/driver_server.h"
 #include "framework/services/os_factory.h"
 #include "framework/settings/attribute_composite.h"
 #include "framework/settings/configuration.h"
 #include "framework/settings/value_attribute.h"
-#include "platform/spooler/printers.h"
 #include "platform/win32/registry.h"
 #include "tests/winnt40/dmc_stand_in.h"
 #include "tests/winnt40/ui_fixture.h"
-#include "winnt/services/printer_record_nt.h"
 #include "winnt40/ui_session.h"
 #include "winnt40/uniform_adaptor.h"
 
@@ -72,24 +69,12 @@ class DMCExchangeTest : public UILayerTest {
 protected:
     void SetUp() override {
         UILayerTest::SetUp();
-        ASSERT_TRUE(installModelPrinter());
-        PRINTER_DEFAULTSW useOnly{nullptr, nullptr, PRINTER_ACCESS_USE};
-        ASSERT_TRUE(OpenPrinterW(kPrinter, &fUseHandle, &useOnly));
-        fSession = GDriverServer::instance()->openSession(
-            std::make_unique<GPrinterRecordNT>(fUseHandle, kPrinter, nullptr), fHandle);
-        ASSERT_NE(fSession, nullptr);
+        ASSERT_NO_FATAL_FAILURE(openModelSession());
         ASSERT_TRUE(fSession->openAllAccess());
         fSession->useAllAccess(1);
         fSettings = fSession->configuration()->findById(359);
         ASSERT_NE(fSettings, nullptr);
         writeKey(HKEY_LOCAL_MACHINE, std::u16string(kPrinterKey) + kPrinter, nullptr);
-    }
-    void TearDown() override {
-        if (fSession)
-            GDriverServer::instance()->closeSession(fHandle);
-        if (fUseHandle)
-            ClosePrinter(fUseHandle);
-        UILayerTest::TearDown();
     }
     SHORT value(DWORD group, DWORD id) {
         auto* setting = static_cast<GValueAttribute*>(fSettings->findById(group)->findById(id));
@@ -122,9 +107,6 @@ protected:
     }
 
     DMCStandIn fStandIn{""};
-    HANDLE fUseHandle = nullptr;
-    DWORD fHandle = 0;
-    GUISession* fSession = nullptr;
     MPersistent* fSettings = nullptr;
 };
 

@@ -19,8 +19,16 @@ protected:
     void TearDown() override;
     /// Installs the printer; false when it cannot be installed.
     bool installModelPrinter();
+    /// Installs the printer and opens its session in the driver server over
+    /// a use-only handle, as a document's caller does; tear-down closes both.
+    void openModelSession();
+    /// Closes what `openModelSession` opened (nothing when it opened nothing).
+    void closeModelSession();
 
     std::unique_ptr<TemporaryRoot> fRoot;
     HANDLE fPrinter = nullptr;
     HMODULE fResources = nullptr;
+    HANDLE fUseHandle = nullptr;
+    DWORD fHandle = 0;
+    GUISession* fSession = nullptr;
 };

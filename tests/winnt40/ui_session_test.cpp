@@ -1,6 +1,5 @@
 // A session of the model printer opened through the driver server, as the
 // entry points open it.
-#include "framework/device/driver_server.h"
 #include "framework/core/iterator.h"
 #include "framework/core/persistent.h"
 #include "framework/services/os_factory.h"
@@ -25,7 +24,6 @@
 #include "platform/spooler/printers.h"
 #include "tests/winnt40/ui_fixture.h"
 #include "winnt/devmode/dev_mode_nt.h"
-#include "winnt/services/printer_record_nt.h"
 #include "winnt/services/setting_values.h"
 #include "winnt/services/spooler_form.h"
 #include "winnt40/ui_data.h"
@@ -47,24 +45,13 @@ class UISessionTest : public UILayerTest {
 protected:
     void SetUp() override {
         UILayerTest::SetUp();
-        ASSERT_TRUE(installModelPrinter());
-        PRINTER_DEFAULTSW useOnly{nullptr, nullptr, PRINTER_ACCESS_USE};
-        ASSERT_TRUE(OpenPrinterW(kPrinter, &fUseHandle, &useOnly));
-        fSession = GDriverServer::instance()->openSession(
-            std::make_unique<GPrinterRecordNT>(fUseHandle, kPrinter, nullptr), fHandle);
-        ASSERT_NE(fSession, nullptr);
+        ASSERT_NO_FATAL_FAILURE(openModelSession());
     }
     void TearDown() override {
-        if (fSession)
-            GDriverServer::instance()->closeSession(fHandle);
+        closeModelSession();
         grantPrinterRights(PRINTER_ALL_ACCESS);
-        ClosePrinter(fUseHandle);
         UILayerTest::TearDown();
     }
-
-    HANDLE fUseHandle = nullptr;
-    GUISession* fSession = nullptr;
-    DWORD fHandle = 0;
 };
 
 TEST_F(UISessionTest, EnsureWritableOpensAnAllAccessHandleOnlyForAnAdministrator) {
