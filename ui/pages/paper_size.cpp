@@ -106,18 +106,6 @@ int GPaperSizeFeature::changed() {
                : 0;
 }
 
-int GPaperSizeFeature::read(DWORD id, int fallback) {
-    int out = fallback;
-    if (context() && !context()->settingsView().getValue(id, &out))
-        out = fallback;
-    return out;
-}
-
-void GPaperSizeFeature::write(DWORD id, int value) {
-    if (context())
-        context()->settingsView().setValue(id, static_cast<SHORT>(value));
-}
-
 int GPaperSizeFeature::setValue(SHORT code) {
     if (!context())
         return 0;

@@ -50,8 +50,6 @@ private:
     /// Asks the user to give up n-up, scaling and booklet when needed and
     /// sets them plain; false when the user cancelled.
     bool clearLayoutForLargePaper();
-    int read(DWORD id, int fallback);
-    void write(DWORD id, int value);
 
     SHORT fSavedTarget = 0;
     SHORT fSavedFlag = 0;

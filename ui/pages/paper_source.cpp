@@ -32,18 +32,6 @@ enum Control { kList, kLabel };
 
 GPaperSourceFeature::GPaperSourceFeature(GUIContext* context) : GSettingFeature(context, kSourceTray) {}
 
-int GPaperSourceFeature::read(DWORD id, int fallback) {
-    int out = fallback;
-    if (context() && !context()->settingsView().getValue(id, &out))
-        out = fallback;
-    return out;
-}
-
-void GPaperSourceFeature::write(DWORD id, int value) {
-    if (context())
-        context()->settingsView().setValue(id, static_cast<SHORT>(value));
-}
-
 std::u16string GPaperSourceFeature::trayName(const MPersistent* item, SHORT code) {
     std::u16string name;
     if (const auto* tray = dynamic_cast<const GTray*>(item))

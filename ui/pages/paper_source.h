@@ -34,8 +34,6 @@ public:
     int changed() override;
 
 private:
-    int read(DWORD id, int fallback);
-    void write(DWORD id, int value);
     void writeType(SHORT stringId, int tab, int different);
     void writeTray(SHORT tray, int tab, int different);
     std::u16string trayName(const MPersistent* tray, SHORT code);

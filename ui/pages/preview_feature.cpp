@@ -125,13 +125,6 @@ int GPreviewFeature::changed() {
     return watermark(fLast) != fLast.watermark;
 }
 
-int GPreviewFeature::read(DWORD id, int fallback) {
-    int value = fallback;
-    if (!context() || !context()->settingsView().getValue(id, &value))
-        return fallback;
-    return value;
-}
-
 // A rotated orientation has the sides of its unrotated one, which is all a
 // device may list.
 std::optional<GPreviewSize> GPreviewFeature::mediaSize(SHORT code, SHORT orientation) {

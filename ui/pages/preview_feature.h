@@ -116,7 +116,6 @@ public:
     SHORT squareResolution() const { return fResolution; }
 
 private:
-    int read(DWORD id, int fallback);
     std::optional<GPreviewSize> mediaSize(SHORT code, SHORT orientation);
     GPreviewSize sheetSize(const GPreviewValues& values);
     LONG referenceLength();

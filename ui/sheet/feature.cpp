@@ -59,3 +59,15 @@ SHORT GRangeFeature::increment() {
 SHORT GRangeFeature::rangeValue() {
     return rangeField(context(), fRangeId, &GSettingsView::rangeValue);
 }
+
+int GFeature::read(DWORD id, int fallback) {
+    int value = fallback;
+    if (!fContext || !fContext->settingsView().getValue(id, &value))
+        return fallback;
+    return value;
+}
+
+void GFeature::write(DWORD id, int value) {
+    if (fContext)
+        fContext->settingsView().setValue(id, static_cast<SHORT>(value));
+}

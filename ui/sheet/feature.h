@@ -33,6 +33,14 @@ public:
     int lockLevel(const int& lockId);
     GUIContext* context() const { return fContext; }
 
+protected:
+    /// The edited settings' value of `id`; `fallback` without a context or
+    /// when the setting is absent.
+    int read(DWORD id, int fallback);
+    /// Writes `value` (16 bits) to the edited settings' `id`; nothing
+    /// without a context.
+    void write(DWORD id, int value);
+
 private:
     GUIContext* fContext;  // borrowed
 };
