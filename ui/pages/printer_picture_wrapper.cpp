@@ -144,14 +144,7 @@ void GPrinterPictureWrapper::rebuildPicture() {
     fRecord->takeBitmap(picture);
     if (!fRecord->bitmap)
         return;
-    const HBRUSH face = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
-    const HGDIOBJ previous = SelectObject(fRecord->dc, face);
-    const COLORREF background = GetPixel(fRecord->dc, 0, 0);
-    for (const POINT& at : kBackgroundPoints)
-        ExtFloodFill(fRecord->dc, at.x, at.y, background, FLOODFILLSURFACE);
-    if (previous)
-        SelectObject(fRecord->dc, previous);
-    DeleteObject(face);
+    floodBackground(fRecord->dc, GetSysColor(COLOR_BTNFACE), kBackgroundPoints);
     fRecord->lastCode = fPictureCode;
 }
 

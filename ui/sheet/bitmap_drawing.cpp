@@ -86,14 +86,7 @@ POINT originFor(const RECT& client, SIZE size, int placement) {
     }
 }
 
-// Fills the area of the top-left pixel's colour with `colour`.
-void floodTopLeft(HDC dc, COLORREF colour) {
-    const HBRUSH brush = CreateSolidBrush(colour);
-    const HGDIOBJ old = SelectObject(dc, brush);
-    ExtFloodFill(dc, 0, 0, GetPixel(dc, 0, 0), FLOODFILLSURFACE);
-    SelectObject(dc, old);
-    DeleteObject(brush);
-}
+constexpr POINT kTopLeft[] = {{0, 0}};
 
 void drawPlain(HDC dc, HBITMAP bitmap, SIZE size, POINT origin) {
     POINT extent{size.cx, size.cy};
@@ -109,7 +102,7 @@ void drawOnButtonFace(HDC dc, HBITMAP bitmap, SIZE size, POINT origin, const REC
     const MemoryDc offscreen(dc, canvas.get());
     fillButtonFace(offscreen.get(), client);
     const MemoryDc source(dc, bitmap);
-    floodTopLeft(source.get(), GetSysColor(COLOR_BTNFACE));
+    floodBackground(source.get(), GetSysColor(COLOR_BTNFACE), kTopLeft);
     BitBlt(offscreen.get(), origin.x, origin.y, size.cx, size.cy, source.get(), 0, 0, SRCCOPY);
     BitBlt(dc, 0, 0, client.right, client.bottom, offscreen.get(), 0, 0, SRCCOPY);
 }
@@ -122,7 +115,7 @@ HBITMAP maskFromImage(HDC dc, HBITMAP bitmap, SIZE size) {
         const MemoryDc source(dc, bitmap);
         BitBlt(copyDc.get(), 0, 0, size.cx, size.cy, source.get(), 0, 0, SRCCOPY);
     }
-    floodTopLeft(copyDc.get(), kMaskKeyColour);
+    floodBackground(copyDc.get(), kMaskKeyColour, kTopLeft);
     const HBITMAP mask = CreateBitmap(size.cx, size.cy, 1, 1, nullptr);
     const MemoryDc maskDc(dc, mask);
     SetBkColor(copyDc.get(), kMaskKeyColour);
@@ -150,6 +143,17 @@ void drawTransparent(HDC dc, HBITMAP bitmap, WORD maskId, SIZE size, POINT origi
 }
 
 }  // namespace
+
+void floodBackground(HDC dc, COLORREF colour, std::span<const POINT> from) {
+    const HBRUSH brush = CreateSolidBrush(colour);
+    const HGDIOBJ old = SelectObject(dc, brush);
+    const COLORREF background = GetPixel(dc, 0, 0);
+    for (const POINT& at : from)
+        ExtFloodFill(dc, at.x, at.y, background, FLOODFILLSURFACE);
+    if (old)
+        SelectObject(dc, old);
+    DeleteObject(brush);
+}
 
 void fillButtonFace(HDC dc, const RECT& rect) {
     POINT corners[2] = {{rect.left, rect.top}, {rect.right, rect.bottom}};

@@ -6,6 +6,8 @@
 
 #include "platform/user/window_messages.h"
 
+#include <span>
+
 /// How drawBitmap places the bitmap in the window's client area.
 enum class BitmapPlacement { centred = 0, leftCentred = 1, topCentred = 2 };
 /// How drawBitmap lays the bitmap over what is there: plainly, with the
@@ -16,6 +18,10 @@ enum class BitmapKind { plain = 0, buttonFace = 1, transparent = 2 };
 /// The colour the mask is keyed on when a bitmap brings no mask of its own.
 constexpr COLORREF kMaskKeyColour = RGB(128, 128, 0);
 
+/// Fills with `colour` the surface of the colour the top-left pixel has,
+/// flooding from each point of `from` in turn (the picture's own colours
+/// can enclose parts of its background).
+void floodBackground(HDC dc, COLORREF colour, std::span<const POINT> from);
 /// Fills the rectangle (device units) with the button-face colour.
 void fillButtonFace(HDC dc, const RECT& rect);
 /// (0, 0, width, height) of the bitmap, or all 0 when it does not load.
