@@ -30,9 +30,7 @@ inline bool xlHasRoom(const XLStream* stream, size_t byteCount) {
     return stream->error == kXLErrorNone && static_cast<size_t>(stream->room) >= byteCount;
 }
 
-/// The part of xlMakeRoom that flushes: answers false, with nothing to
-/// write, when the stream is dead, the flush failed, or the piece is larger
-/// than the whole buffer.
+/// The part of xlMakeRoom that flushes the buffer.
 bool xlMakeRoomByFlushing(XLStream* stream, int32_t pieceSize);
 
 /// Readies room for a piece of pieceSize bytes, flushing when needed.
@@ -48,12 +46,6 @@ inline void xlAdvance(XLStream* stream, size_t count) {
     stream->cursor += bytes;
     stream->room -= bytes;
     stream->written += bytes;
-}
-
-/// Copies a piece made ready by xlMakeRoom or xlHasRoom into the buffer.
-inline void xlStorePiece(XLStream* stream, const uint8_t* bytes, size_t count) {
-    std::memcpy(stream->cursor, bytes, count);
-    xlAdvance(stream, count);
 }
 
 /// Stores one scalar in room already made.
