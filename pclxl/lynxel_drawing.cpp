@@ -61,9 +61,8 @@ uint16_t nonNegative(LONG value) {
 }
 
 void sendVendorByte(XLStream* s, uint32_t extension, uint8_t value) {
-    xlAttr(s, XLAttribute::VUExtension, extension);
-    xlAttr(s, XLAttribute::VUAttribute1, value);
-    xlOperator(s, XLOperator::VendorUnique);
+    xlOperatorWithAll(s, XLOperator::VendorUnique, xlAttribute(XLAttribute::VUExtension, extension),
+                      xlAttribute(XLAttribute::VUAttribute1, value));
 }
 
 }  // namespace

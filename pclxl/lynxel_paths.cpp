@@ -40,6 +40,19 @@ GPointListGraphic* asFigure(GGraphic* graphic) {
     return dynamic_cast<GPointListGraphic*>(graphic);
 }
 
+// The offsets of a run go to the stream in batches of this many values,
+// each in one raw write instead of a write per value.
+constexpr size_t kOffsetBatch = 256;
+
+// Small offsets go as single bytes (each already reduced to its low byte),
+// large ones as uint16 values.
+void sendOffsets(XLStream* stream, const uint16_t* offsets, size_t count, bool small) {
+    if (small)
+        xlRawLowBytes(stream, offsets, count);
+    else
+        xlRawUInt16Array(stream, offsets, count);
+}
+
 bool fitsShort(LONG value) {
     return value >= -32768 && value <= 32767;
 }
@@ -331,18 +344,20 @@ void GLynxel::sendRun(const GPoint* points, size_t firstUnit, size_t endUnit, si
     else
         xlBezierRelPathPoints(fStream, pointCount, pointType);
     xlDataLength(fStream, size_t{pointCount} * (small ? 2 : 4));
+    uint16_t offsets[kOffsetBatch];
+    size_t held = 0;
     for (size_t i = first; i < end; ++i) {
         const GPoint origin = relativeOrigin(points, i, unitSize);
-        const auto dx = static_cast<int16_t>(points[i].x - origin.x);
-        const auto dy = static_cast<int16_t>(points[i].y - origin.y);
-        if (small) {
-            xlRawByte(fStream, static_cast<uint8_t>(dx));
-            xlRawByte(fStream, static_cast<uint8_t>(dy));
-        } else {
-            xlRawUInt16(fStream, static_cast<uint16_t>(dx));
-            xlRawUInt16(fStream, static_cast<uint16_t>(dy));
+        if (held == kOffsetBatch) {
+            sendOffsets(fStream, offsets, held, small);
+            held = 0;
+        }
+        for (const LONG step : {LONG{points[i].x} - origin.x, LONG{points[i].y} - origin.y}) {
+            const auto offset = static_cast<uint16_t>(step);
+            offsets[held++] = small ? static_cast<uint8_t>(offset) : offset;
         }
     }
+    sendOffsets(fStream, offsets, held, small);
 }
 
 void GLynxel::sendAbsolute(const GPoint* points, size_t first, size_t unitSize) {

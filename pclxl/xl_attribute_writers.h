@@ -2,56 +2,91 @@
 
 // What every operator function is made of (internal to the stream library):
 // an attribute is its tagged value followed by its identifier, and the
-// operator byte comes last. The overloads pick the data type from the C++
-// type of the value, so a variant's wire types are fixed by its signature.
+// operator byte comes last. The value's C++ type picks its data type
+// (xlTagged), so a variant's wire types are fixed by its signature.
+//
+// An operator asks for room once for all its scalar attributes and its
+// byte, and stores them unchecked when they fit; otherwise, and whenever a
+// code is one the protocol does not define, it goes piece by piece, which
+// also stops at the refused code exactly where a lone writer would.
 
 #include <cstddef>
 #include <cstdint>
 
-#include "pclxl/xl_geometry.h"
 #include "pclxl/xl_protocol_ids.h"
 #include "pclxl/xl_stream.h"
+#include "pclxl/xl_stream_room.h"
+#include "pclxl/xl_tagged_value.h"
+#include "pclxl/xl_validity_tables.h"
 #include "pclxl/xl_value_writers.h"
 
 inline void xlOperator(XLStream* s, XLOperator code) {
-    xlWriteOperator(s, static_cast<uint8_t>(code));
+    const auto byte = static_cast<uint8_t>(code);
+    if (xlOperatorDefined(byte) && xlHasRoom(s, 1))
+        return xlStoreScalar(s, byte);
+    xlWriteOperator(s, byte);
 }
 
 inline void xlId(XLStream* s, XLAttribute id) {
     xlWriteAttribute(s, static_cast<uint8_t>(id));
 }
 
-inline void xlValue(XLStream* s, uint8_t v) { xlUByte(s, v); }
-inline void xlValue(XLStream* s, uint16_t v) { xlUInt16(s, v); }
-inline void xlValue(XLStream* s, int16_t v) { xlSInt16(s, v); }
-inline void xlValue(XLStream* s, uint32_t v) { xlUInt32(s, v); }
-inline void xlValue(XLStream* s, int32_t v) { xlSInt32(s, v); }
-inline void xlValue(XLStream* s, real v) { xlReal32(s, v); }
+/// One attribute of an operator: its id and its tagged value.
+template <class T, size_t N>
+struct XLTaggedAttribute {
+    static constexpr size_t kBytes = XLTaggedValue<T, N>::kBytes + 2;
 
-inline void xlValue(XLStream* s, XLPoint<uint16_t> p) { xlUInt16XY(s, p.x, p.y); }
-inline void xlValue(XLStream* s, XLPoint<int16_t> p) { xlSInt16XY(s, p.x, p.y); }
-inline void xlValue(XLStream* s, XLPoint<uint32_t> p) { xlUInt32XY(s, p.x, p.y); }
-inline void xlValue(XLStream* s, XLPoint<int32_t> p) { xlSInt32XY(s, p.x, p.y); }
-inline void xlValue(XLStream* s, XLPoint<real> p) { xlReal32XY(s, p.x, p.y); }
+    XLAttribute id;
+    XLTaggedValue<T, N> value;
 
-inline void xlValue(XLStream* s, const XLBox<uint16_t>& b) {
-    xlUInt16Box(s, b.left, b.top, b.right, b.bottom);
+    bool defined() const { return xlAttributeDefined(static_cast<uint8_t>(id)); }
+    void store(XLStream* s) const {
+        xlStoreTagged(s, value);
+        xlStoreAttributeId(s, static_cast<uint8_t>(id));
+    }
+    void put(XLStream* s) const {
+        xlPutTagged(s, value);
+        xlId(s, id);
+    }
+};
+
+template <class T, size_t N>
+XLTaggedAttribute<T, N> xlTaggedAttribute(XLAttribute id, const XLTaggedValue<T, N>& value) {
+    return {id, value};
 }
-inline void xlValue(XLStream* s, const XLBox<int16_t>& b) {
-    xlSInt16Box(s, b.left, b.top, b.right, b.bottom);
+
+template <class V>
+auto xlAttribute(XLAttribute id, const V& value) {
+    return xlTaggedAttribute(id, xlTagged(value));
 }
-inline void xlValue(XLStream* s, const XLBox<int32_t>& b) {
-    xlSInt32Box(s, b.left, b.top, b.right, b.bottom);
+
+/// Attributes with no operator byte yet (the operator follows an array
+/// attribute, or its byte depends on the caller).
+template <class... Attributes>
+void xlAttributes(XLStream* s, const Attributes&... attributes) {
+    constexpr size_t bytes = (size_t{0} + ... + Attributes::kBytes);
+    if ((attributes.defined() && ...) && xlHasRoom(s, bytes))
+        return (attributes.store(s), ...);
+    (attributes.put(s), ...);
 }
-inline void xlValue(XLStream* s, const XLBox<real>& b) {
-    xlReal32Box(s, b.left, b.top, b.right, b.bottom);
+
+/// A whole operator: its scalar attributes in order, then its byte.
+template <class... Attributes>
+void xlOperatorWithAll(XLStream* s, XLOperator op, const Attributes&... attributes) {
+    constexpr size_t bytes = (size_t{1} + ... + Attributes::kBytes);
+    const auto byte = static_cast<uint8_t>(op);
+    if ((attributes.defined() && ...) && xlOperatorDefined(byte) && xlHasRoom(s, bytes)) {
+        (attributes.store(s), ...);
+        return xlStoreScalar(s, byte);
+    }
+    (attributes.put(s), ...);
+    xlWriteOperator(s, byte);
 }
 
 /// One attribute: the tagged value, then 0xF8 and the id.
 template <class V>
 void xlAttr(XLStream* s, XLAttribute id, const V& value) {
-    xlValue(s, value);
-    xlId(s, id);
+    xlAttributes(s, xlAttribute(id, value));
 }
 
 inline void xlAttrBytes(XLStream* s, XLAttribute id, const uint8_t* values, size_t count) {
@@ -62,6 +97,5 @@ inline void xlAttrBytes(XLStream* s, XLAttribute id, const uint8_t* values, size
 /// An operator with one attribute.
 template <class V>
 void xlOperatorWith(XLStream* s, XLAttribute id, const V& value, XLOperator op) {
-    xlAttr(s, id, value);
-    xlOperator(s, op);
+    xlOperatorWithAll(s, op, xlAttribute(id, value));
 }

@@ -6,6 +6,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 enum class XLByteOrder { LowFirst, HighFirst };
@@ -18,6 +19,10 @@ void xlStoreValue(T value, XLByteOrder order, uint8_t* out) {
     using Bits = std::conditional_t<sizeof(T) == 1, uint8_t,
                                     std::conditional_t<sizeof(T) == 2, uint16_t, uint32_t>>;
     const Bits bits = std::bit_cast<Bits>(value);
+    if (order == XLByteOrder::LowFirst && std::endian::native == std::endian::little) {
+        std::memcpy(out, &bits, sizeof bits);
+        return;
+    }
     for (unsigned i = 0; i < sizeof(T); ++i) {
         const unsigned shift = order == XLByteOrder::LowFirst ? 8 * i : 8 * (sizeof(T) - 1 - i);
         out[i] = static_cast<uint8_t>(bits >> shift);

@@ -9,8 +9,8 @@ namespace {
 
 template <class T>
 void clipRectangle(XLStream* s, const XLBox<T>& box, uint8_t clipRegion) {
-    xlAttr(s, A::BoundingBox, box);
-    xlOperatorWith(s, A::ClipRegion, clipRegion, Op::SetClipRectangle);
+    xlOperatorWithAll(s, Op::SetClipRectangle, xlAttribute(A::BoundingBox, box),
+                      xlAttribute(A::ClipRegion, clipRegion));
 }
 
 void lineDash(XLStream* s, const uint16_t* dashes, size_t count) {

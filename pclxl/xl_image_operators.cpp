@@ -10,18 +10,15 @@ namespace {
 template <class Size, class Destination>
 void imageAttributes(XLStream* s, uint8_t mapping, uint8_t depth, Size width, Size height,
                      XLPoint<Destination> destination) {
-    xlAttr(s, A::ColorMapping, mapping);
-    xlAttr(s, A::ColorDepth, depth);
-    xlAttr(s, A::SourceWidth, width);
-    xlAttr(s, A::SourceHeight, height);
-    xlAttr(s, A::DestinationSize, destination);
+    xlAttributes(s, xlAttribute(A::ColorMapping, mapping), xlAttribute(A::ColorDepth, depth),
+                 xlAttribute(A::SourceWidth, width), xlAttribute(A::SourceHeight, height),
+                 xlAttribute(A::DestinationSize, destination));
 }
 
 template <class Line>
 void block(XLStream* s, Line startLine, Line blockHeight, uint8_t compressMode) {
-    xlAttr(s, A::StartLine, startLine);
-    xlAttr(s, A::BlockHeight, blockHeight);
-    xlAttr(s, A::CompressMode, compressMode);
+    xlAttributes(s, xlAttribute(A::StartLine, startLine), xlAttribute(A::BlockHeight, blockHeight),
+                 xlAttribute(A::CompressMode, compressMode));
 }
 
 }  // namespace

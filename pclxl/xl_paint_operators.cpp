@@ -17,9 +17,8 @@ constexpr Source kBrush{Op::SetBrushSource, A::NullBrush};
 constexpr Source kPen{Op::SetPenSource, A::NullPen};
 
 void patternSize(XLStream* s, Source source, uint16_t width, uint16_t height, int16_t id) {
-    xlAttr(s, A::NewDestinationSize, XLPoint<uint16_t>{width, height});
-    xlAttr(s, A::PatternSelectID, id);
-    xlOperator(s, source.op);
+    xlOperatorWithAll(s, source.op, xlAttribute(A::NewDestinationSize, XLPoint<uint16_t>{width, height}),
+                      xlAttribute(A::PatternSelectID, id));
 }
 
 void rgb(XLStream* s, Source source, const float values[3]) {

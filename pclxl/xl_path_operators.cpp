@@ -8,34 +8,30 @@ using Op = XLOperator;
 namespace {
 
 template <class T>
-void arcAttributes(XLStream* s, const XLBox<T>& box, XLPoint<T> start, XLPoint<T> end) {
-    xlAttr(s, A::BoundingBox, box);
-    xlAttr(s, A::StartPoint, start);
-    xlAttr(s, A::EndPoint, end);
+void arc(XLStream* s, Op op, const XLBox<T>& box, XLPoint<T> start, XLPoint<T> end) {
+    xlOperatorWithAll(s, op, xlAttribute(A::BoundingBox, box), xlAttribute(A::StartPoint, start),
+                      xlAttribute(A::EndPoint, end));
 }
 
 template <class T>
-void arc(XLStream* s, Op op, const XLBox<T>& box, XLPoint<T> start, XLPoint<T> end) {
-    arcAttributes(s, box, start, end);
-    xlOperator(s, op);
+void arcPath(XLStream* s, const XLBox<T>& box, XLPoint<T> start, XLPoint<T> end, uint8_t arcDirection) {
+    xlOperatorWithAll(s, Op::ArcPath, xlAttribute(A::BoundingBox, box), xlAttribute(A::StartPoint, start),
+                      xlAttribute(A::EndPoint, end), xlAttribute(A::ArcDirection, arcDirection));
 }
 
 template <class T>
 void curve(XLStream* s, Op op, XLPoint<T> control1, XLPoint<T> control2, XLPoint<T> end) {
-    xlAttr(s, A::ControlPoint1, control1);
-    xlAttr(s, A::ControlPoint2, control2);
-    xlOperatorWith(s, A::EndPoint, end, op);
+    xlOperatorWithAll(s, op, xlAttribute(A::ControlPoint1, control1), xlAttribute(A::ControlPoint2, control2),
+                      xlAttribute(A::EndPoint, end));
 }
 
 template <class T, class E>
 void roundRectangle(XLStream* s, Op op, const XLBox<T>& box, XLPoint<E> ellipse) {
-    xlAttr(s, A::BoundingBox, box);
-    xlOperatorWith(s, A::EllipseDimension, ellipse, op);
+    xlOperatorWithAll(s, op, xlAttribute(A::BoundingBox, box), xlAttribute(A::EllipseDimension, ellipse));
 }
 
 void points(XLStream* s, Op op, uint16_t numberOfPoints, uint8_t pointType) {
-    xlAttr(s, A::NumberOfPoints, numberOfPoints);
-    xlOperatorWith(s, A::PointType, pointType, op);
+    xlOperatorWithAll(s, op, xlAttribute(A::NumberOfPoints, numberOfPoints), xlAttribute(A::PointType, pointType));
 }
 
 }  // namespace
@@ -46,8 +42,7 @@ void xlPaintPath(XLStream* s) { xlOperator(s, Op::PaintPath); }
 
 
 void xlArcPathS16(XLStream* s, XLBox<int16_t> box, XLPoint<int16_t> start, XLPoint<int16_t> end, uint8_t arcDirection) {
-    arcAttributes(s, box, start, end);
-    xlOperatorWith(s, A::ArcDirection, arcDirection, Op::ArcPath);
+    arcPath(s, box, start, end, arcDirection);
 }
 void xlBezierPathS16(XLStream* s, XLPoint<int16_t> control1, XLPoint<int16_t> control2, XLPoint<int16_t> end) {
     curve(s, Op::BezierPath, control1, control2, end);
@@ -93,8 +88,7 @@ void xlRoundRectanglePathS16(XLStream* s, XLBox<int16_t> box, XLPoint<uint16_t> 
 }
 
 void xlArcPathU16(XLStream* s, XLBox<uint16_t> box, XLPoint<uint16_t> start, XLPoint<uint16_t> end, uint8_t arcDirection) {
-    arcAttributes(s, box, start, end);
-    xlOperatorWith(s, A::ArcDirection, arcDirection, Op::ArcPath);
+    arcPath(s, box, start, end, arcDirection);
 }
 void xlBezierPathU16(XLStream* s, XLPoint<uint16_t> control1, XLPoint<uint16_t> control2, XLPoint<uint16_t> end) {
     curve(s, Op::BezierPath, control1, control2, end);
@@ -140,8 +134,7 @@ void xlRoundRectanglePathU16(XLStream* s, XLBox<uint16_t> box, XLPoint<uint16_t>
 }
 
 void xlArcPathS32(XLStream* s, XLBox<int32_t> box, XLPoint<int32_t> start, XLPoint<int32_t> end, uint8_t arcDirection) {
-    arcAttributes(s, box, start, end);
-    xlOperatorWith(s, A::ArcDirection, arcDirection, Op::ArcPath);
+    arcPath(s, box, start, end, arcDirection);
 }
 void xlBezierPathS32(XLStream* s, XLPoint<int32_t> control1, XLPoint<int32_t> control2, XLPoint<int32_t> end) {
     curve(s, Op::BezierPath, control1, control2, end);
@@ -187,8 +180,7 @@ void xlRoundRectanglePathS32(XLStream* s, XLBox<int32_t> box, XLPoint<int32_t> e
 }
 
 void xlArcPathR32(XLStream* s, XLBox<real> box, XLPoint<real> start, XLPoint<real> end, uint8_t arcDirection) {
-    arcAttributes(s, box, start, end);
-    xlOperatorWith(s, A::ArcDirection, arcDirection, Op::ArcPath);
+    arcPath(s, box, start, end, arcDirection);
 }
 void xlBezierPathR32(XLStream* s, XLPoint<real> control1, XLPoint<real> control2, XLPoint<real> end) {
     curve(s, Op::BezierPath, control1, control2, end);

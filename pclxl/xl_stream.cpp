@@ -5,13 +5,12 @@
 #include <new>
 
 #include "pclxl/xl_stream_room.h"
+#include "pclxl/xl_tagged_value.h"
 #include "pclxl/xl_validity_tables.h"
 
 const char kXLLibraryIdentification[] = "PCL XL Stream Creator Library.  Revision: 4.0 ";
 
 namespace {
-
-constexpr uint8_t kAttributeTag = 0xF8;
 
 XLStream* refuseCreation(int16_t* whyNot, int16_t code) {
     if (whyNot)
@@ -110,7 +109,9 @@ void xlWriteOperator(XLStream* stream, uint32_t code) {
 void xlWriteAttribute(XLStream* stream, uint32_t number) {
     if (!xlAttributeDefined(number))
         return xlRecordError(stream, kXLErrorAttributeUndefined);
-    xlPutValue(stream, kAttributeTag);
+    if (xlHasRoom(stream, 2))
+        return xlStoreAttributeId(stream, static_cast<uint8_t>(number));
+    xlPutValue(stream, static_cast<uint8_t>(XLDataType::AttributeId));
     xlPutValue(stream, static_cast<uint8_t>(number));
 }
 
@@ -120,11 +121,9 @@ void xlRecordError(XLStream* stream, int16_t code) {
         ++stream->errorCount;
 }
 
-bool xlMakeRoom(XLStream* stream, int32_t pieceSize) {
+bool xlMakeRoomByFlushing(XLStream* stream, int32_t pieceSize) {
     if (stream->error != kXLErrorNone)
         return false;
-    if (stream->room >= pieceSize)
-        return true;
     xlFlushStream(stream);
     if (stream->error != kXLErrorNone)
         return false;
@@ -133,12 +132,4 @@ bool xlMakeRoom(XLStream* stream, int32_t pieceSize) {
         return false;
     }
     return true;
-}
-
-void xlStorePiece(XLStream* stream, const uint8_t* bytes, int32_t count) {
-    for (int32_t i = 0; i < count; ++i)
-        stream->cursor[i] = bytes[i];
-    stream->cursor += count;
-    stream->room -= count;
-    stream->written += count;
 }

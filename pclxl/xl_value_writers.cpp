@@ -1,26 +1,15 @@
 #include "pclxl/xl_value_writers.h"
 
-#include <initializer_list>
 #include <limits>
 
 #include "pclxl/xl_data_types.h"
 #include "pclxl/xl_stream_room.h"
+#include "pclxl/xl_tagged_value.h"
 
 namespace {
 
 constexpr size_t kMaxArrayCount = std::numeric_limits<uint16_t>::max();
 constexpr size_t kMaxDataLength = std::numeric_limits<uint32_t>::max();
-
-void putTag(XLStream* stream, XLDataType tag) {
-    xlPutValue(stream, static_cast<uint8_t>(tag));
-}
-
-template <class T>
-void putTagged(XLStream* stream, XLDataType tag, std::initializer_list<T> values) {
-    putTag(stream, tag);
-    for (const T value : values)
-        xlPutValue(stream, value);
-}
 
 // Refuses a count its uint16 field cannot carry; otherwise writes the
 // array tag and the tagged count.
@@ -29,8 +18,14 @@ bool putArrayHead(XLStream* stream, XLDataType tag, size_t count) {
         xlRecordError(stream, kXLErrorValueTooLarge);
         return false;
     }
-    putTag(stream, tag);
-    putTagged(stream, XLDataType::UInt16, {static_cast<uint16_t>(count)});
+    const auto taggedCount = xlTagged(static_cast<uint16_t>(count));
+    if (xlHasRoom(stream, 1 + taggedCount.kBytes)) {
+        xlStoreScalar(stream, static_cast<uint8_t>(tag));
+        xlStoreTagged(stream, taggedCount);
+        return true;
+    }
+    xlPutValue(stream, static_cast<uint8_t>(tag));
+    xlPutTagged(stream, taggedCount);
     return true;
 }
 
@@ -65,39 +60,37 @@ void putWholeBlock(XLStream* stream, const T* values, size_t count, XLByteOrder 
 
 }  // namespace
 
-void xlUByte(XLStream* s, uint8_t v) { putTagged(s, XLDataType::UByte, {v}); }
-void xlUInt16(XLStream* s, uint16_t v) { putTagged(s, XLDataType::UInt16, {v}); }
-void xlSInt16(XLStream* s, int16_t v) { putTagged(s, XLDataType::SInt16, {v}); }
-void xlUInt32(XLStream* s, uint32_t v) { putTagged(s, XLDataType::UInt32, {v}); }
-void xlSInt32(XLStream* s, int32_t v) { putTagged(s, XLDataType::SInt32, {v}); }
-void xlReal32(XLStream* s, real v) { putTagged(s, XLDataType::Real32, {realToFloat(v)}); }
+void xlUByte(XLStream* s, uint8_t v) { xlPutTagged(s, xlTagged(v)); }
+void xlUInt16(XLStream* s, uint16_t v) { xlPutTagged(s, xlTagged(v)); }
+void xlSInt16(XLStream* s, int16_t v) { xlPutTagged(s, xlTagged(v)); }
+void xlUInt32(XLStream* s, uint32_t v) { xlPutTagged(s, xlTagged(v)); }
+void xlSInt32(XLStream* s, int32_t v) { xlPutTagged(s, xlTagged(v)); }
+void xlReal32(XLStream* s, real v) { xlPutTagged(s, xlTagged(v)); }
 
-void xlUByteXY(XLStream* s, uint8_t x, uint8_t y) { putTagged(s, XLDataType::UByteXY, {x, y}); }
-void xlUInt16XY(XLStream* s, uint16_t x, uint16_t y) { putTagged(s, XLDataType::UInt16XY, {x, y}); }
-void xlSInt16XY(XLStream* s, int16_t x, int16_t y) { putTagged(s, XLDataType::SInt16XY, {x, y}); }
-void xlUInt32XY(XLStream* s, uint32_t x, uint32_t y) { putTagged(s, XLDataType::UInt32XY, {x, y}); }
-void xlSInt32XY(XLStream* s, int32_t x, int32_t y) { putTagged(s, XLDataType::SInt32XY, {x, y}); }
-void xlReal32XY(XLStream* s, real x, real y) {
-    putTagged(s, XLDataType::Real32XY, {realToFloat(x), realToFloat(y)});
-}
+void xlUByteXY(XLStream* s, uint8_t x, uint8_t y) { xlPutTagged(s, xlTagged(XLPoint<uint8_t>{x, y})); }
+void xlUInt16XY(XLStream* s, uint16_t x, uint16_t y) { xlPutTagged(s, xlTagged(XLPoint<uint16_t>{x, y})); }
+void xlSInt16XY(XLStream* s, int16_t x, int16_t y) { xlPutTagged(s, xlTagged(XLPoint<int16_t>{x, y})); }
+void xlUInt32XY(XLStream* s, uint32_t x, uint32_t y) { xlPutTagged(s, xlTagged(XLPoint<uint32_t>{x, y})); }
+void xlSInt32XY(XLStream* s, int32_t x, int32_t y) { xlPutTagged(s, xlTagged(XLPoint<int32_t>{x, y})); }
+void xlReal32XY(XLStream* s, real x, real y) { xlPutTagged(s, xlTagged(XLPoint<real>{x, y})); }
 
 void xlUByteBox(XLStream* s, uint8_t a, uint8_t b, uint8_t c, uint8_t d) {
-    putTagged(s, XLDataType::UByteBox, {a, b, c, d});
+    xlPutTagged(s, xlTagged(XLBox<uint8_t>{a, b, c, d}));
 }
 void xlUInt16Box(XLStream* s, uint16_t a, uint16_t b, uint16_t c, uint16_t d) {
-    putTagged(s, XLDataType::UInt16Box, {a, b, c, d});
+    xlPutTagged(s, xlTagged(XLBox<uint16_t>{a, b, c, d}));
 }
 void xlSInt16Box(XLStream* s, int16_t a, int16_t b, int16_t c, int16_t d) {
-    putTagged(s, XLDataType::SInt16Box, {a, b, c, d});
+    xlPutTagged(s, xlTagged(XLBox<int16_t>{a, b, c, d}));
 }
 void xlUInt32Box(XLStream* s, uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
-    putTagged(s, XLDataType::UInt32Box, {a, b, c, d});
+    xlPutTagged(s, xlTagged(XLBox<uint32_t>{a, b, c, d}));
 }
 void xlSInt32Box(XLStream* s, int32_t a, int32_t b, int32_t c, int32_t d) {
-    putTagged(s, XLDataType::SInt32Box, {a, b, c, d});
+    xlPutTagged(s, xlTagged(XLBox<int32_t>{a, b, c, d}));
 }
 void xlReal32Box(XLStream* s, real a, real b, real c, real d) {
-    putTagged(s, XLDataType::Real32Box, {realToFloat(a), realToFloat(b), realToFloat(c), realToFloat(d)});
+    xlPutTagged(s, xlTagged(XLBox<real>{a, b, c, d}));
 }
 
 void xlUByteArray(XLStream* s, const uint8_t* values, size_t count) {
@@ -129,14 +122,14 @@ void xlReal32Array(XLStream* s, const float* values, size_t count) {
 
 void xlDataLength(XLStream* s, size_t length) {
     if (length < 256)
-        return putTagged(s, XLDataType::DataLengthByte, {static_cast<uint8_t>(length)});
+        return xlPutTagged(s, XLTaggedValue<uint8_t, 1>{XLDataType::DataLengthByte, {static_cast<uint8_t>(length)}});
     xlDataLength32(s, length);
 }
 
 void xlDataLength32(XLStream* s, size_t length) {
     if (length > kMaxDataLength)
         return xlRecordError(s, kXLErrorValueTooLarge);
-    putTagged(s, XLDataType::DataLength, {static_cast<uint32_t>(length)});
+    xlPutTagged(s, XLTaggedValue<uint32_t, 1>{XLDataType::DataLength, {static_cast<uint32_t>(length)}});
 }
 
 void xlEmbeddedBytes(XLStream* s, const uint8_t* data, size_t byteCount) {

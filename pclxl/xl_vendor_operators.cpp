@@ -53,16 +53,15 @@ void valuesOfKind(XLStream* s, uint8_t kind, const XLVendorValues& v) {
 
 template <class Second>
 void byteAndValue(XLStream* s, uint32_t number, uint8_t value93, Second value94) {
-    extension(s, number);
-    xlAttr(s, A::VUAttribute1, value93);
-    xlOperatorWith(s, A::VUAttribute2, value94, Op::VendorUnique);
+    xlOperatorWithAll(s, Op::VendorUnique, xlAttribute(A::VUExtension, number),
+                      xlAttribute(A::VUAttribute1, value93), xlAttribute(A::VUAttribute2, value94));
 }
 
 }  // namespace
 
 void xlVendorUnique2002(XLStream* s, uint8_t value93) {
-    extension(s, 0x7A712002);
-    xlOperatorWith(s, A::VUAttribute1, value93, Op::VendorUnique);
+    xlOperatorWithAll(s, Op::VendorUnique, xlAttribute(A::VUExtension, uint32_t{0x7A712002}),
+                      xlAttribute(A::VUAttribute1, value93));
 }
 
 void xlVendorUnique2001(XLStream* s, uint8_t value93, uint8_t value94) {

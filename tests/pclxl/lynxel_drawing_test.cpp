@@ -16,6 +16,7 @@
 #include "graphics/rgb_color.h"
 #include "graphics/transform_attribute.h"
 #include "pclxl/pclxl_classes.h"
+#include "pclxl/xl_raw_writers.h"
 #include "pipeline/pipeline_classes.h"
 #include "raster/raster_classes.h"
 #include "tests/pclxl/lynxel_fixture.h"
@@ -616,6 +617,42 @@ TEST_F(LynxelDrawing, ATransformOutsideAPageWaitsForThePage) {
 
 // Random figures and attributes with extreme values, inside one page: every
 // stream reads to its end and nests as a printer needs.
+// The writer's stream goes to the channel when an operator meets the end of
+// its buffer. Drawn at every distance from that end, the polyline reads
+// whole; a channel that refuses that write is answered once, by the command
+// that was writing, and nothing more reaches it.
+TEST(LynxelBufferEnd, APolylineMeetingTheBuffersEndReadsWholeOrItsRefusalIsAnsweredOnce) {
+    std::vector<GPoint> points = {{100, 100}, {105, 103}, {110, 100}, {115, 103}, {120, 100},
+                                  {125, 103}, {130, 100}, {900, 950}, {2000, 60}};
+    const GArrayHolder<GPoint> holder(points.data(), static_cast<DWORD>(points.size()), true);
+    for (const bool refuse : {false, true}) {
+        for (int32_t room = 0; room <= 48; ++room) {
+            SCOPED_TRACE(testing::Message() << (refuse ? "refused" : "delivered") << ", room " << room);
+            LynxelRig rig;
+            rig.startJob();
+            ASSERT_EQ(rig.startPage(), 0);
+            rig.take();
+            XLStream* stream = rig.fWriter->stream();
+            const std::vector<uint8_t> newPaths(static_cast<size_t>(stream->room - room), 0x85);
+            xlRawBytes(stream, newPaths.data(), newPaths.size());
+            rig.fChannel.fFailWrites = refuse;
+            const size_t before = rig.fChannel.fBytes.size();
+            GPolyLineGraphic line(holder, nullptr, 0);
+            EXPECT_EQ(rig.fWriter->handlePolyLineGraphic(&line), refuse ? 5 : 0);
+            if (!refuse) {
+                const XLReadResult read = rig.takeRead();
+                EXPECT_EQ(pathPointsOf(read), std::vector<GPoint>(points.begin() + 1, points.end()));
+                continue;
+            }
+            GPolyLineGraphic again(holder, nullptr, 0);
+            EXPECT_EQ(rig.fWriter->handlePolyLineGraphic(&again), 0);
+            EXPECT_EQ(rig.endPage(), 0);
+            EXPECT_EQ(rig.endDocument(), 0);
+            EXPECT_EQ(rig.fChannel.fBytes.size(), before);
+        }
+    }
+}
+
 TEST_F(LynxelDrawing, RandomDrawingAlwaysGivesAReadableStream) {
     start();
     std::mt19937 random(39);

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "pclxl/xl_attribute_writers.h"
 #include "pclxl/xl_graphics_state_operators.h"
 #include "pclxl/xl_path_operators.h"
+#include "pclxl/xl_raw_writers.h"
 #include "pclxl/xl_session_operators.h"
 #include "pclxl/xl_stream.h"
 #include "pclxl/xl_text_operators.h"
@@ -89,6 +91,79 @@ TEST(XLOperators, RandomOperatorSequencesSurviveASmallBuffer) {
         ASSERT_EQ(read.fault, "") << "at " << read.faultOffset;
         EXPECT_EQ(read.header, ") ZQ-PCL XL;2;1;Comment test");
         EXPECT_EQ(read.ops, expected);
+    }
+}
+
+// A real32 array goes to the next buffer whole when it does not fit the
+// room left; every other piece is a tag or one scalar of at most 4 bytes.
+bool sendsARealArray(const XLOp& op) {
+    constexpr uint8_t kReal32Array = 0xCD;
+    for (const XLAttr& attr : op.attributes)
+        if (attr.value.tag == kReal32Array)
+            return true;
+    return false;
+}
+
+// Each operator is written after every number of lead bytes into small
+// buffers, so that each of its pieces meets the end of a buffer: the bytes
+// are those of one large buffer, and a buffer goes to the sink only when the
+// next piece does not fit it (fewer than 4 bytes left unused).
+TEST(XLOperators, AnOperatorCrossingTheBuffersEndIsCutOnlyWhereItsNextPieceDoesNotFit) {
+    Rand rand(5);
+    for (const OperatorCase& c : allOperatorCases()) {
+        SCOPED_TRACE(c.name);
+        const OperatorSample sample = c.make(rand);
+        const std::vector<uint8_t> alone = bytesWritten(sample.write);
+        for (const int32_t size : {16, 23, 40}) {
+            for (int32_t lead = 0; lead < size; ++lead) {
+                SCOPED_TRACE(testing::Message() << "buffer " << size << ", lead " << lead);
+                const std::vector<uint8_t> newPaths(static_cast<size_t>(lead), 0x85);
+                CapturedStream captured(size);
+                xlRawBytes(captured.stream(), newPaths.data(), newPaths.size());
+                sample.write(captured.stream());
+                ASSERT_EQ(captured.stream()->error, kXLErrorNone);
+                std::vector<uint8_t> expected = newPaths;
+                expected.insert(expected.end(), alone.begin(), alone.end());
+                ASSERT_EQ(captured.flushed(), expected);
+                const std::vector<int32_t>& flushes = captured.sink.flushSizes;
+                const int32_t fewest = sendsARealArray(sample.expected) ? 0 : size - 3;
+                for (size_t i = 0; i + 1 < flushes.size(); ++i) {
+                    ASSERT_LE(flushes[i], size);
+                    ASSERT_GE(flushes[i], fewest) << "flush " << i;
+                }
+            }
+        }
+    }
+}
+
+// An operator asks for room once, yet a code the protocol does not define
+// still stops it where a lone writer would: what came before stays, nothing
+// after, whether or not the operator fits the room left.
+TEST(XLOperators, ARefusedCodeInsideAnOperatorStopsItWhereALoneWriterWould) {
+    struct Case {
+        const char* name;
+        XLAttribute second;
+        XLOperator op;
+        std::string bytes;
+        int16_t error;
+    };
+    const std::vector<Case> cases = {
+        {"attribute 0x2E", static_cast<XLAttribute>(0x2E), XLOperator::SetROP, "C0 01 F8 2C C0 02",
+         kXLErrorAttributeUndefined},
+        {"operator 0x57", XLAttribute::TxMode, static_cast<XLOperator>(0x57), "C0 01 F8 2C C0 02 F8 2D",
+         kXLErrorOperatorUndefined},
+    };
+    for (const Case& c : cases) {
+        for (const int32_t size : {4, 5, 6, 7, 9, 8192}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", buffer " << size);
+            CapturedStream captured(size);
+            XLStream* s = captured.stream();
+            xlOperatorWithAll(s, c.op, xlAttribute(XLAttribute::ROP3, uint8_t{1}), xlAttribute(c.second, uint8_t{2}));
+            xlUByte(s, 3);
+            EXPECT_EQ(s->error, c.error);
+            EXPECT_EQ(s->errorCount, 1);
+            EXPECT_EQ(hex(captured.flushed()), c.bytes);
+        }
     }
 }
 
