@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <numeric>
 
 namespace {
 
@@ -37,19 +38,39 @@ BYTE packLowBits(std::uint64_t word) {
         return static_cast<BYTE>(((word & kLowBits) * 0x0102040810204080ull) >> 56);
 }
 
-/// `bytes` bytes of one bit a pixel, set where `high` is not below `low`
-/// and `reachable` is 0xFF; each input holds whole vectors for them.
-void packAtLeast(const BYTE* high, const BYTE* low, const BYTE* reachable, BYTE* out, DWORD bytes) {
-    for (DWORD b = 0; b < bytes; b += 2) {
-        const Lanes set = reinterpret_cast<Lanes>(loadLanes(high) >= loadLanes(low)) & loadLanes(reachable);
-        std::uint64_t halves[2];
+/// `bytes` bytes of one bit a pixel, set where the value is not below its
+/// threshold (not above, for falling values) and the threshold is
+/// reachable. The thresholds and their reachability repeat every `period`
+/// pixels, a whole number of vectors; the values hold whole vectors.
+template <bool kFalling>
+void packAtLeast(const BYTE* values, const BYTE* thresholds, const BYTE* reachable, DWORD period, BYTE* out,
+                 DWORD bytes) {
+    DWORD t = 0;
+    // Sixteen pixels' bits as two words of one bit a byte.
+    const auto next = [&](std::uint64_t (&halves)[2]) {
+        const Lanes value = loadLanes(values);
+        const Lanes limit = loadLanes(thresholds + t);
+        Lanes set;
+        if constexpr (kFalling)
+            set = reinterpret_cast<Lanes>(limit >= value);
+        else
+            set = reinterpret_cast<Lanes>(value >= limit);
+        set &= loadLanes(reachable + t);
         std::memcpy(halves, &set, sizeof halves);
+        values += kLanes;
+        t += kLanes;
+        if (t == period)
+            t = 0;
+    };
+    std::uint64_t halves[2];
+    for (DWORD b = 0; b + 2 <= bytes; b += 2) {
+        next(halves);
         out[b] = packLowBits(halves[0]);
-        if (b + 1 < bytes)
-            out[b + 1] = packLowBits(halves[1]);
-        high += kLanes;
-        low += kLanes;
-        reachable += kLanes;
+        out[b + 1] = packLowBits(halves[1]);
+    }
+    if (bytes % 2) {
+        next(halves);
+        out[bytes - 1] = packLowBits(halves[0]);
     }
 }
 
@@ -103,7 +124,10 @@ BOOL GDitherStage::init() {
     while (fRowPhase < 0)
         fRowPhase += height;
     fMatrixRow.assign(width, 0);
-    fRowThresholds.assign(std::max<DWORD>(padded, DWORD(width)), 0);
+    // Whole vectors of thresholds that the matrix row tiles: the row
+    // repeats after them, or ends first.
+    fPeriod = std::min<DWORD>(std::lcm(DWORD(width), kLanes), padded);
+    fRowThresholds.assign(std::max<DWORD>(fPeriod, DWORD(width)), 0);
     fRowReachable.assign(fRowThresholds.size(), 0);
     fFilledMatrixRow = -1;
     return 1;
@@ -157,7 +181,7 @@ void GDitherStage::chooseComparison() {
 }
 
 // The matrix row from the column phase, in the comparison's terms,
-// repeated across the image.
+// repeated over a period of whole vectors.
 void GDitherStage::fillRowThresholds(WORD matrixRow) {
     if (fFilledMatrixRow == matrixRow)
         return;
@@ -199,11 +223,10 @@ const BYTE* GDitherStage::greyRow() {
 void GDitherStage::halftone(BYTE* out, WORD rowNumber) {
     fillRowThresholds(static_cast<WORD>((DWORD(fRowPhase) + rowNumber) % fMatrix->height()));
     const BYTE* values = greyRow();
-    const BYTE* thresholds = fRowThresholds.data();
     if (fComparison == Comparison::kFallingValues)
-        packAtLeast(thresholds, values, fRowReachable.data(), out, fRowBytes);
+        packAtLeast<true>(values, fRowThresholds.data(), fRowReachable.data(), fPeriod, out, fRowBytes);
     else
-        packAtLeast(values, thresholds, fRowReachable.data(), out, fRowBytes);
+        packAtLeast<false>(values, fRowThresholds.data(), fRowReachable.data(), fPeriod, out, fRowBytes);
     // The bits past the last pixel stay 0.
     const DWORD pixels = DWORD(fSourceRight - fSourceLeft);
     if (pixels % 8)

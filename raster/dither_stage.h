@@ -60,7 +60,8 @@ private:
     std::vector<BYTE> fRow;
     std::vector<BYTE> fGreys;           // the row's greys, when the values are not compared
     std::vector<BYTE> fMatrixRow;       // one matrix row from the column phase, as wide as the matrix
-    std::vector<BYTE> fRowThresholds;   // the matrix row repeated across the image (padded)
+    std::vector<BYTE> fRowThresholds;   // the matrix row repeated over at least a period
+    DWORD fPeriod = 0;                  // pixels after which the thresholds repeat
     std::vector<BYTE> fRowReachable;    // 0xFF where some value reaches the threshold, else 0
     LONG fFilledMatrixRow = -1;
     BYTE fSourceBitsPerPixel = 0;

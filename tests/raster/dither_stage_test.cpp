@@ -107,6 +107,8 @@ TEST(DitherStage, HalftonesEveryPixelAsThePixelByPixelRuleDoes) {
         {13, 3, 2, 1, Colours::kScattered, 3, 2},       {37, -1, 0, 1, Colours::kFallingGreys, 16, 16},
         {5, 0, 0, 4, Colours::kFallingGreys, 16, 16},   {31, 6, 3, 4, Colours::kScattered, 5, 5},
         {300, 1, 1, 8, Colours::kRisingGreys, 16, 16},  {300, 1, 1, 8, Colours::kScattered, 16, 16},
+        {300, -7, 2, 8, Colours::kFallingGreys, 5, 3},  {250, 4, 0, 4, Colours::kScattered, 3, 2},
+        {600, 9, 4, 8, Colours::kRisingGreys, 24, 2},
     };
     std::mt19937 random(7);
     for (const Case& c : cases) {
