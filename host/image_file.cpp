@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -82,9 +83,9 @@ private:
     size_t fAt;
 };
 
-/// A sample of `size` bytes (big-endian) scaled from 0..maxval to 0..255.
-BYTE sampleAt(const BYTE* at, int size, DWORD maxval) {
-    const DWORD raw = size == 2 ? DWORD{at[0]} << 8 | at[1] : at[0];
+/// A sample scaled from 0..maxval to 0..255; one above maxval counts as
+/// maxval.
+BYTE scaledSample(DWORD raw, DWORD maxval) {
     const DWORD held = raw > maxval ? maxval : raw;
     return static_cast<BYTE>((held * 255 + maxval / 2) / maxval);
 }
@@ -98,6 +99,8 @@ struct NetpbmFormat {
     std::uint64_t rowBytes = 0;
     /// The header's length: the rows start there.
     size_t headerBytes = 0;
+    /// One-byte samples scaled to 0..255, by value.
+    std::array<BYTE, 256> scaled{};
 };
 
 struct NetpbmHeaderReading {
@@ -129,6 +132,8 @@ NetpbmHeaderReading readNetpbmHeader(std::span<const BYTE> bytes) {
     format.rowBytes = format.kind == '4' ? (*width + 7) / 8
                                          : std::uint64_t{*width} * (format.kind == '6' ? 3 : 1) * sampleSize;
     format.headerBytes = bytes.size() - header.rest().size();
+    for (DWORD raw = 0; raw < format.scaled.size(); ++raw)
+        format.scaled[raw] = scaledSample(raw, format.maxval);
     return {format, {}};
 }
 
@@ -147,21 +152,25 @@ HostImage emptyImage(const NetpbmFormat& format) {
 }
 
 /// Row `y` of the file (top row 0) into its place in the bottom-up DIB.
+/// Red, green, blue in the file; blue, green, red in the DIB.
 void putNetpbmRow(HostImage& image, const NetpbmFormat& format, LONG y, const BYTE* in) {
     BYTE* out = image.bits.data() + static_cast<size_t>(image.height - 1 - y) * static_cast<size_t>(image.stride());
-    if (format.kind == '4') {
+    const auto width = static_cast<size_t>(image.width);
+    if (format.kind == '4' || (format.kind == '5' && format.maxval == 255)) {
         std::copy(in, in + format.rowBytes, out);
         return;
     }
-    const int sampleSize = format.maxval > 255 ? 2 : 1;
-    const int channels = format.kind == '6' ? 3 : 1;
-    for (LONG x = 0; x < image.width; ++x) {
-        for (int c = 0; c < channels; ++c) {
-            // Red, green, blue in the file; blue, green, red in the DIB.
-            const int target = channels == 3 ? 2 - c : 0;
-            out[static_cast<size_t>(x) * channels + target] =
-                sampleAt(in + (static_cast<size_t>(x) * channels + c) * sampleSize, sampleSize, format.maxval);
+    const size_t channels = format.kind == '6' ? 3 : 1;
+    if (format.maxval > 255) {
+        for (size_t i = 0; i < width * channels; ++i) {
+            const size_t target = channels == 3 ? i + 2 - 2 * (i % 3) : i;
+            out[target] = scaledSample(DWORD{in[2 * i]} << 8 | in[2 * i + 1], format.maxval);
         }
+        return;
+    }
+    for (size_t i = 0; i < width * channels; ++i) {
+        const size_t target = channels == 3 ? i + 2 - 2 * (i % 3) : i;
+        out[target] = format.scaled[in[i]];
     }
 }
 

@@ -4,8 +4,10 @@
 
 #include "framework/core/fixed_decimal.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -23,6 +25,17 @@ constexpr std::array<bool, 256> kQuotedBytes = [] {
         table[quoted] = true;
     return table;
 }();
+
+// One entry per byte value: its two hexadecimal digits.
+constexpr std::array<std::array<char, 2>, 256> kHexPairs = [] {
+    std::array<std::array<char, 2>, 256> table{};
+    for (size_t byte = 0; byte < table.size(); ++byte)
+        table[byte] = {kHexDigits[byte >> 4], kHexDigits[byte & 15]};
+    return table;
+}();
+
+// A hexadecimal line ends after the pair that takes it past this column.
+constexpr int kHexLineColumn = 76;
 
 bool needsQuote(BYTE byte) {
     return kQuotedBytes[byte];
@@ -103,13 +116,23 @@ WORD GPSEmitter::writeRealOperand(real value) {
 
 // ---- hexadecimal and pass-through ----
 
+// The digits go straight into the buffer, as many pairs a step as the
+// line and the buffer hold; a pair never straddles a flush.
 WORD GPSEmitter::writeHexRun(const BYTE* data, size_t length) {
-    for (size_t i = 0; i < length; ++i) {
-        const char pair[2] = {kHexDigits[data[i] >> 4], kHexDigits[data[i] & 15]};
-        if (const WORD status = put(std::string_view(pair, 2)))
-            return status;
-        fHexColumn += 2;
-        if (fHexColumn > 76) {
+    while (length > 0) {
+        if (fBuffer.size() - fFill < 2)
+            if (const WORD status = flush())
+                return status;
+        const size_t pairsToLineEnd = size_t(std::max(0, kHexLineColumn - fHexColumn) / 2 + 1);
+        const size_t pairs = std::min({length, pairsToLineEnd, (fBuffer.size() - fFill) / 2});
+        char* out = reinterpret_cast<char*>(fBuffer.data() + fFill);
+        for (size_t i = 0; i < pairs; ++i, out += 2)
+            std::memcpy(out, kHexPairs[data[i]].data(), 2);
+        fFill += 2 * pairs;
+        fHexColumn += static_cast<int>(2 * pairs);
+        data += pairs;
+        length -= pairs;
+        if (fHexColumn > kHexLineColumn) {
             fHexColumn = 0;
             if (const WORD status = put("\r\n"))
                 return status;

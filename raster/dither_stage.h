@@ -39,12 +39,31 @@ public:
 
 private:
     void buildGreyTable();
+    void chooseComparison();
+    void fillRowThresholds(WORD matrixRow);
+    const BYTE* greyRow();
     void halftone(BYTE* out, WORD rowNumber);
 
     std::unique_ptr<GPaletteTable> fPalette;
     BYTE fGrey[256] = {};
+    /// What a row's thresholds are compared with.
+    enum class Comparison {
+        kGreys,          // the pixels' greys
+        kRisingValues,   // the 8-bit values, whose greys never fall as they rise
+        kFallingValues,  // the 8-bit values, whose greys never rise as they rise
+    };
+    Comparison fComparison = Comparison::kGreys;
+    // Threshold t in the comparison's terms: t itself for greys, the least
+    // value whose grey reaches t for rising values (256: none does), the
+    // greatest for falling ones (-1: none).
+    SHORT fBound[256] = {};
     std::vector<BYTE> fRow;
-    std::vector<BYTE> fThresholds;  // one matrix row, as wide as the matrix
+    std::vector<BYTE> fGreys;           // the row's greys, when the values are not compared
+    std::vector<BYTE> fMatrixRow;       // one matrix row from the column phase, as wide as the matrix
+    std::vector<BYTE> fRowThresholds;   // the matrix row repeated over at least a period
+    DWORD fPeriod = 0;                  // pixels after which the thresholds repeat
+    std::vector<BYTE> fRowReachable;    // 0xFF where some value reaches the threshold, else 0
+    LONG fFilledMatrixRow = -1;
     BYTE fSourceBitsPerPixel = 0;
     SHORT fSourceLeft = 0;
     SHORT fSourceRight = 0;

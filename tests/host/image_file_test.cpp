@@ -83,6 +83,29 @@ TEST(NetpbmFile, EachKindBecomesItsDib) {
     EXPECT_EQ(dibRow(*ppm.image, 1), (Bytes{0x90, 0x80, 0x70, 0xC0, 0xB0, 0xA0}));
 }
 
+// Each sample kind's own path into the DIB: full-range grey taken as it
+// is, rows padded to 4 bytes, samples above maxval held at maxval, 16-bit
+// colour samples reordered to blue, green, red.
+TEST(NetpbmFile, SampleKindsKeepTheirValuesAndPlaces) {
+    struct Case {
+        std::string file;
+        std::vector<Bytes> rows;  // top row first
+    };
+    const Case cases[] = {
+        {"P5 3 2 255 \x00\x7F\xFF\x01\x02\x03"s, {{0x00, 0x7F, 0xFF}, {0x01, 0x02, 0x03}}},
+        {"P5 2 1 100 \x32\xC8"s, {{128, 255}}},
+        {"P6 1 1 100 \x00\x32\x64"s, {{255, 128, 0}}},
+        {"P6 1 2 1000 \x03\xE8\x01\xF4\x00\x00\x00\x00\x00\x00\x27\x10"s, {{0, 128, 255}, {255, 0, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const HostImageReading read = readNetpbm(bytesOf(c.file));
+        ASSERT_TRUE(read.image) << read.error;
+        for (size_t y = 0; y < c.rows.size(); ++y)
+            EXPECT_EQ(dibRow(*read.image, LONG(y)), c.rows[y]) << "row " << y;
+    }
+}
+
 TEST(NetpbmFile, DamagedFilesAreRefusedWithTheirReason) {
     const struct {
         std::string bytes;

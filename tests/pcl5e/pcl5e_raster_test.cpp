@@ -23,7 +23,9 @@
 #include "tests/support/pcl_row_decoders.h"
 #include "tests/support/plain_render_device.h"
 
+#include <optional>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -269,6 +271,69 @@ TEST_F(Pcl5eRaster, MonochromeRowsAreTheDitherStagesRowsInPackBits) {
     for (const PclToken* token : rows)
         strip += token->data;
     EXPECT_EQ(unpackedByLibtiff(strip.data(), strip.size(), 600, 40), expected);
+}
+
+/// 256 greys, as an application hands a grey picture over.
+GPaletteTable* greyRamp() {
+    std::vector<GRGBColor> greys;
+    for (int i = 0; i < 256; ++i)
+        greys.emplace_back(i, i, i, 255);
+    std::vector<const GColor*> colours;
+    for (const GRGBColor& grey : greys)
+        colours.push_back(&grey);
+    return new GPaletteTable(colours);
+}
+
+// A grey picture at its own size in monochrome, at widths that end inside
+// a byte, inside a 32-bit word and at one pixel, whole and clipped on
+// both sides and at the top: every page dot is black where the picture's
+// darkness (255 - its grey, weighed 254/256 as the printer's halftones
+// were tuned) reaches the step matrix's threshold at that dot.
+TEST_F(Pcl5eRaster, GreyPicturesAreHalftonedDotByDotToTheirEdges) {
+    struct Case {
+        SHORT width;
+        SHORT height;
+        std::optional<GRect> clip;
+    };
+    const Case cases[] = {
+        {1, 3, std::nullopt},         {13, 4, std::nullopt}, {45, 5, std::nullopt},
+        {45, 5, GRect{303, 301, 341, 320}}, {70, 3, GRect{309, 290, 367, 400}},
+    };
+    std::mt19937 random(12);
+    startColourJob(kMonochrome);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + (c.clip ? " clipped" : ""));
+        Bytes bits(size_t(c.width) * c.height);
+        for (BYTE& b : bits)
+            b = static_cast<BYTE>(random());
+        const GRect place{300, 300, SHORT(300 + c.width), SHORT(300 + c.height)};
+        GClip* clip = c.clip ? new GClipToRectangle({*c.clip}, 0, 1, 177) : nullptr;
+        const PclReadResult read = draw(new GRasterGraphic(bitmapOf(bits, c.width, c.height, 8, greyRamp()), nullptr,
+                                                           {0, 0, c.width, c.height}, place, GBitmap()),
+                                        clip);
+        const GRect shown = c.clip ? place.intersection(*c.clip) : place;
+        const int shownWidth = shown.right - shown.left;
+        ASSERT_EQ(read.escapes('*', 'r', 'S').back()->number(), shownWidth);
+        const auto rows = read.escapes('*', 'b', 'W');
+        ASSERT_EQ(rows.size(), size_t(shown.bottom - shown.top));
+        std::string strip;
+        for (const PclToken* token : rows)
+            strip += token->data;
+        const size_t rowBytes = size_t(shownWidth + 7) / 8;
+        const Bytes dots = unpackedByLibtiff(strip.data(), strip.size(), shownWidth, int(rows.size()));
+        ASSERT_EQ(dots.size(), rowBytes * rows.size());
+        Bytes expected(dots.size(), 0);
+        for (int y = shown.top; y < shown.bottom; ++y) {
+            for (int x = shown.left; x < shown.right; ++x) {
+                const int darkness = 254 * (255 - bits[size_t(y - 300) * c.width + size_t(x - 300)]) / 256;
+                const int threshold = x % 16 * 16 + y % 16;
+                if (darkness >= threshold)
+                    expected[size_t(y - shown.top) * rowBytes + size_t(x - shown.left) / 8] |=
+                        static_cast<BYTE>(0x80 >> ((x - shown.left) % 8));
+            }
+        }
+        EXPECT_EQ(dots, expected);
+    }
 }
 
 TEST_F(Pcl5eRaster, ThreeClipRectanglesSendThreeCutImages) {

@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -446,6 +448,76 @@ TEST(LynxelImageWriter, SeededRandomImagesReadWhole) {
         ASSERT_EQ(images.size(), sent ? 1u : 0u);
         if (sent) {
             EXPECT_EQ(images[0].fault, "");
+        }
+    }
+}
+
+/// 256 greys, as an application hands a grey picture over.
+GPaletteTable* greyRamp() {
+    std::vector<GRGBColor> greys;
+    for (int i = 0; i < 256; ++i)
+        greys.emplace_back(i, i, i, 255);
+    std::vector<const GColor*> colours;
+    for (const GRGBColor& grey : greys)
+        colours.push_back(&grey);
+    return new GPaletteTable(colours);
+}
+
+// A grey picture halftoned at its own size, at widths that end inside a
+// byte, inside a 32-bit word and at one pixel, whole and clipped on both
+// sides and at the top, in each compression: every dot is white where the
+// picture's grey (weighed 254/256 as the printer's halftones were tuned)
+// reaches the matrix's threshold at that page dot.
+TEST(LynxelImageWriter, GreyPicturesAreHalftonedDotByDotToTheirEdges) {
+    struct Case {
+        SHORT width;
+        SHORT height;
+        std::optional<GRect> clip;
+        SHORT compression;
+    };
+    const Case cases[] = {
+        {1, 3, std::nullopt, 0},   {13, 4, std::nullopt, 1},          {45, 5, std::nullopt, 2},
+        {45, 5, GRect{303, 301, 341, 320}, 512}, {70, 3, GRect{309, 290, 367, 400}, 1},
+    };
+    std::vector<BYTE> thresholds(16 * 16);
+    for (size_t i = 0; i < thresholds.size(); ++i)
+        thresholds[i] = static_cast<BYTE>(i % 16 * 16 + i / 16);
+    GDitherMatrix matrix(16, 16, thresholds.data(), 600, 0);
+    std::mt19937 random(12);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + (c.clip ? " clipped" : ""));
+        Bytes bits(size_t(c.width) * c.height);
+        for (BYTE& b : bits)
+            b = static_cast<BYTE>(random());
+        GLynxelImageSettings settings = greyWith(c.compression);
+        settings.dither = 1;
+        settings.ditherMatrix = &matrix;
+        const GRect place{300, 300, SHORT(300 + c.width), SHORT(300 + c.height)};
+        const std::optional<GClipToSingleRectangle> clip =
+            c.clip ? std::optional<GClipToSingleRectangle>(std::in_place, *c.clip, 0, 1, 177) : std::nullopt;
+        CapturedStream captured(8192);
+        GLynxelImageWriter writer(captured.stream(), settings);
+        GRect placed;
+        ASSERT_TRUE(writer.write(bitmapOf(bits, c.width, c.height, 8, greyRamp()), clip ? &*clip : nullptr,
+                                 GRect{0, 0, c.width, c.height}, place, 0, 7, 0, placed));
+        const XLReadResult read = readXL(captured.flushed());
+        ASSERT_EQ(read.fault, "") << "at byte " << read.faultOffset;
+        const std::vector<XLImage> images = decodeXLImages(read.ops);
+        ASSERT_EQ(images.size(), 1u);
+        const XLImage& image = images[0];
+        ASSERT_EQ(image.fault, "");
+        ASSERT_EQ(image.colorDepth, 0) << "one bit a pixel";
+        const GRect shown = c.clip ? place.intersection(*c.clip) : place;
+        ASSERT_EQ(image.sourceWidth, uint32_t(shown.right - shown.left));
+        ASSERT_EQ(image.rows.size(), size_t(shown.bottom - shown.top));
+        for (int y = shown.top; y < shown.bottom; ++y) {
+            Bytes expected(xlImageRowBytes(image), 0);
+            for (int x = shown.left; x < shown.right; ++x) {
+                const int grey = 254 * bits[size_t(y - 300) * c.width + size_t(x - 300)] / 256;
+                if (grey >= x % 16 * 16 + y % 16)
+                    expected[size_t(x - shown.left) / 8] |= static_cast<BYTE>(0x80 >> ((x - shown.left) % 8));
+            }
+            EXPECT_EQ(image.rows[size_t(y - shown.top)], expected) << "row " << y;
         }
     }
 }

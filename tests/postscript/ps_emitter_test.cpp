@@ -233,6 +233,31 @@ TEST(PSEmitterEncodings, HexLinesHoldSeventyEightAndSeventySixDigits) {
     EXPECT_EQ(string16.substr(string16.size() - 2), "> ");
 }
 
+// Two runs of every byte value after a line of odd length: the buffer
+// fills in the middle of a line and of a pair's place, and the second run
+// goes on with the first one's line.
+TEST(PSEmitterEncodings, HexRunsKeepTheirLinesAcrossFlushesAndCalls) {
+    std::vector<BYTE> bytes(9001);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<BYTE>(i * 7 + i / 256);
+    CapturedEmitter captured;
+    EXPECT_EQ(captured.emitter.writeText("abc"), 0);
+    EXPECT_EQ(captured.emitter.writeHexRun(bytes.data(), 5000), 0);
+    EXPECT_EQ(captured.emitter.writeHexRun(bytes.data() + 5000, bytes.size() - 5000), 0);
+    EXPECT_EQ(captured.emitter.flush(), 0);
+
+    std::string expected = "abc";
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        expected += kDigits[bytes[i] >> 4];
+        expected += kDigits[bytes[i] & 15];
+        if (i % 39 == 38)
+            expected += "\r\n";
+    }
+    EXPECT_EQ(captured.text(), expected);
+    EXPECT_LE(captured.sink.largestFlush, size_t{GPSEmitter::kBufferSize});
+}
+
 TEST(PSEmitterEncodings, TwentyThousandBytesNeverOverrunTheBuffer) {
     CapturedEmitter captured;
     const std::string text(20000, 'x');
