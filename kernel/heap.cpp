@@ -2,6 +2,7 @@
 
 #include "kernel/debug_trace.h"
 #include "kernel/exit_list.h"
+#include "kernel/released_blocks.h"
 #include "kernel/semaphore.h"
 #include "kernel/spin_lock.h"
 #include "platform/win32k/engine_memory.h"
@@ -65,30 +66,12 @@ BlockHeader* gNewest = nullptr;
 HSEMAPHORE gHandlerSemaphore = nullptr;
 KMNewHandler gNewHandler = nullptr;
 
-// A release a thread left for later: its next allocation, which takes the
-// lock anyway, or its next release finishes it (takes the block off the
-// list, counts it and gives it back to the pool), so the lock is taken once
-// for a release and an allocation. The guards are checked at once; readers
-// of the figures and runtime stop finish every pending release first, so
-// the figures and the leak list never show one.
-//
-// Only the owning thread stores a block into its slot, and only when it is
-// empty; emptying happens under the lock, by the owner or by a reader.
-struct PendingRelease {
-    std::atomic<BlockHeader*> block{nullptr};
-};
-// Threads beyond the table finish each release at once.
-constexpr std::size_t kPendingThreads = 64;
-PendingRelease gPending[kPendingThreads];
-std::size_t gPendingUsed = 0;   // under the lock
-// Counts runtime starts, so a thread's slot of an earlier run is not used.
-std::atomic<std::uint32_t> gRun{0};
-
-struct ThreadPending {
-    std::uint32_t run = 0;
-    PendingRelease* slot = nullptr;
-};
-thread_local ThreadPending tPending;
+// Released small blocks wait here for the next request of their size.
+KMReleasedBlocks gReleased;   // under the lock
+// Takes a kept block's front guard, so that a second release of it is seen
+// and refused: given out twice, one block would hold two owners' objects.
+constexpr std::uint32_t kReleasedGuard = 0xDDDDDDDD;
+std::atomic<std::uint32_t> gDoubleReleases{0};
 
 std::size_t sizeClass(std::uint32_t size) {
     if (size < 16)
@@ -154,73 +137,6 @@ inline void takeOff(BlockHeader* header) {
     unlink(header);
 }
 
-// Under the list's lock: takes `slot`'s pending release off the list and
-// answers its block, which the caller gives back to the pool once the lock
-// is free; null when none was pending.
-BlockHeader* takePending(PendingRelease* slot) {
-    if (!slot)
-        return nullptr;
-    BlockHeader* block = slot->block.load(std::memory_order_acquire);
-    if (block) {
-        slot->block.store(nullptr, std::memory_order_relaxed);
-        takeOff(block);
-    }
-    return block;
-}
-
-// Gives the calling thread a slot for run `run`; null once the table is
-// full.
-__attribute__((noinline)) PendingRelease* takeSlot(std::uint32_t run) {
-    PendingRelease* slot = nullptr;
-    {
-        KMSpinHold hold(gListLock);
-        if (gPendingUsed < kPendingThreads)
-            slot = &gPending[gPendingUsed++];
-    }
-    tPending = {run, slot};
-    return slot;
-}
-
-// The calling thread's slot in this run, taken at its first call.
-inline PendingRelease* ownSlot() {
-    const std::uint32_t run = gRun.load(std::memory_order_relaxed);
-    return tPending.run == run ? tPending.slot : takeSlot(run);
-}
-
-// Finishes the calling thread's pending release; false when there was none.
-bool finishOwnPending() {
-    PendingRelease* slot = ownSlot();
-    if (!slot || !slot->block.load(std::memory_order_relaxed))
-        return false;
-    BlockHeader* block = nullptr;
-    {
-        KMSpinHold hold(gListLock);
-        block = takePending(slot);
-    }
-    if (!block)
-        return false;
-    EngFreeMem(block);
-    return true;
-}
-
-// Finishes every thread's pending release.
-void finishAllPending() {
-    BlockHeader* finished = nullptr;
-    {
-        KMSpinHold hold(gListLock);
-        for (std::size_t i = 0; i < gPendingUsed; ++i) {
-            if (BlockHeader* block = takePending(&gPending[i])) {
-                block->next = finished;
-                finished = block;
-            }
-        }
-    }
-    while (finished) {
-        BlockHeader* next = finished->next;
-        EngFreeMem(finished);
-        finished = next;
-    }
-}
 
 KMNewHandler currentHandler() {
     if (!gHandlerSemaphore)
@@ -229,25 +145,70 @@ KMNewHandler currentHandler() {
     return gNewHandler;
 }
 
-// Traces and counts damage to the guards of a block being released.
-void checkGuards(BlockHeader* header) {
+// Traces and counts damage to the guards of a block being released;
+// answers whether the block is whole, so that its size says which list may
+// keep it.
+bool checkGuards(BlockHeader* header) {
     const std::uint32_t n = header->size;
+    bool whole = true;
     if (header->frontGuard != kFrontGuard) {
         gFrontGuardErrors.fetch_add(1, std::memory_order_relaxed);
         KMTrace("\tFront Watchdog Altered!\n");
+        whole = false;
     }
     // With a size beyond all that is allocated the rear guard's place is not
     // to be trusted.
     if (n > gBytesAllocated.load(std::memory_order_relaxed)) {
         KMTrace("\tSuspicious delete size: %lu!\n", static_cast<unsigned long>(n));
-        return;
+        return false;
     }
     std::uint32_t rear = kRearGuard;
     std::memcpy(&rear, rearGuardOf(header, n), kGuardSize);
     if (rear != kRearGuard) {
         gRearGuardErrors.fetch_add(1, std::memory_order_relaxed);
         KMTrace("\tRear Watchdog Altered!  %lX\n", static_cast<unsigned long>(rear));
+        whole = false;
     }
+    return whole;
+}
+
+// The pool bytes of a block for a request of `n` bytes: header, the
+// caller's bytes (at least 4) and the rear guard.
+std::size_t poolBytesFor(std::uint32_t n) {
+    return sizeof(BlockHeader) + std::max<std::uint32_t>(n, 4) + kGuardSize;
+}
+
+// Gives every kept block back to the pool; false when none was kept.
+bool giveBackReleased() {
+    void* chain = nullptr;
+    {
+        KMSpinHold hold(gListLock);
+        chain = gReleased.takeAll();
+    }
+    const bool any = chain != nullptr;
+    while (chain) {
+        void* next = KMReleasedBlocks::nextInChain(chain);
+        EngFreeMem(chain);
+        chain = next;
+    }
+    return any;
+}
+
+// A new pool block for `poolBytes`; the kept blocks go back first when the
+// pool refuses, since they may be what makes room.
+BlockHeader* newPoolBlock(std::size_t poolBytes) {
+    const auto bytes = static_cast<ULONG>(KMReleasedBlocks::blockSize(poolBytes));
+    auto* header = static_cast<BlockHeader*>(EngAllocMem(0, bytes, kPoolTag));
+    if (!header && giveBackReleased())
+        header = static_cast<BlockHeader*>(EngAllocMem(0, bytes, kPoolTag));
+    return header;
+}
+
+// Under the list's lock: counts the allocation of `n` bytes in `header` and
+// links it as the newest live block.
+void enter(BlockHeader* header, std::uint32_t n) {
+    countAllocation(n);
+    link(header);
 }
 
 bool started() {
@@ -258,29 +219,26 @@ __attribute__((noinline)) void* allocate(std::size_t size, void* caller) {
     if (!started() || size > kLargestRequest)
         return nullptr;
     const auto n = static_cast<std::uint32_t>(size);
-    const std::uint32_t bytes = std::max<std::uint32_t>(n, 4);
-    const auto poolBytes = static_cast<ULONG>(sizeof(BlockHeader) + bytes + kGuardSize);
-    auto* header = static_cast<BlockHeader*>(EngAllocMem(0, poolBytes, kPoolTag));
-    // The thread's pending release may be what makes room.
-    if (!header && finishOwnPending())
-        header = static_cast<BlockHeader*>(EngAllocMem(0, poolBytes, kPoolTag));
-    if (!header) {
-        if (currentHandler())
-            KMTrace("Memory allocation failed in malloc; size = %lu.", static_cast<unsigned long>(n));
-        return nullptr;
-    }
-    PendingRelease* const slot = ownSlot();
-    BlockHeader* finished = nullptr;
+    const std::size_t poolBytes = poolBytesFor(n);
+    BlockHeader* header = nullptr;
     {
         KMSpinHold hold(gListLock);
-        finished = takePending(slot);
+        header = static_cast<BlockHeader*>(gReleased.take(poolBytes));
+        if (header)
+            enter(header, n);
+    }
+    if (!header) {
+        header = newPoolBlock(poolBytes);
+        if (!header) {
+            if (currentHandler())
+                KMTrace("Memory allocation failed in malloc; size = %lu.", static_cast<unsigned long>(n));
+            return nullptr;
+        }
         // Counted once the block exists, so a refused request leaves no
         // bytes allocated that no free will ever take back.
-        countAllocation(n);
-        link(header);
+        KMSpinHold hold(gListLock);
+        enter(header, n);
     }
-    if (finished)
-        EngFreeMem(finished);
     // Written after the lock is given back: taking it waits for every
     // earlier store, and the rear guard often lies on a line not yet in
     // the cache. Only this thread knows the block until it is returned.
@@ -366,21 +324,26 @@ void KMFree(void* pointer) {
     auto* header = reinterpret_cast<BlockHeader*>(static_cast<std::byte*>(pointer) - sizeof(BlockHeader));
     if (!started())
         return releaseAfterStop(header);
-    checkGuards(header);
-    PendingRelease* const slot = ownSlot();
-    if (slot && !slot->block.load(std::memory_order_relaxed)) {
-        slot->block.store(header, std::memory_order_release);
+    if (header->frontGuard == kReleasedGuard) {
+        // Already released and kept: counted once, and kept once.
+        gDoubleReleases.fetch_add(1, std::memory_order_relaxed);
+        KMTrace("\tBlock released twice!\n");
         return;
     }
-    BlockHeader* finished = nullptr;
+    const bool whole = checkGuards(header);
+    const std::size_t poolBytes = poolBytesFor(header->size);
+    bool kept = false;
     {
         KMSpinHold hold(gListLock);
-        finished = takePending(slot);
         takeOff(header);
+        // A damaged block's size cannot say which list it fits.
+        if (whole) {
+            header->frontGuard = kReleasedGuard;
+            kept = gReleased.keep(header, poolBytes);
+        }
     }
-    if (finished)
-        EngFreeMem(finished);
-    EngFreeMem(header);
+    if (!kept)
+        EngFreeMem(header);
 }
 
 KMNewHandler KMSetNewHandler(KMNewHandler handler) {
@@ -414,31 +377,29 @@ void KMOperatorDelete(void* pointer) {
 }
 
 KMHeapStatistics KMHeapCounts() {
-    finishAllPending();
     KMHeapStatistics s{};
     {
         KMSpinHold hold(gListLock);
         s = {gStats.allocations,    gStats.frees,       gBytesAllocated.load(std::memory_order_relaxed), gStats.highWatermark,
              gStats.largestRequest, gStats.totalAllocated, gStats.totalWraps, gStats.totalFreed,
-             0,                     0,                  {}};
+             0,                     0,                  {},              0};
         std::copy(std::begin(gStats.sizeClasses), std::end(gStats.sizeClasses), s.sizeClasses);
     }
     s.frontGuardErrors = gFrontGuardErrors.load(std::memory_order_relaxed);
     s.rearGuardErrors = gRearGuardErrors.load(std::memory_order_relaxed);
+    s.doubleReleases = gDoubleReleases.load(std::memory_order_relaxed);
     return s;
 }
 
 bool KMHeapStart() {
     gStats = Statistics{};
     gBytesAllocated = 0;
-    // Slots a stopped run finished are empty; one a run that never stopped
-    // left is forgotten with its list.
-    for (PendingRelease& slot : gPending)
-        slot.block = nullptr;
-    gPendingUsed = 0;
-    ++gRun;
+    // A stopped run gave its kept blocks back; those of a run that never
+    // stopped are forgotten with its list.
+    gReleased.forget();
     gFrontGuardErrors = 0;
     gRearGuardErrors = 0;
+    gDoubleReleases = 0;
     gNewest = nullptr;
     if (!KMSemaphoreCreate(gHandlerSemaphore) || KMAtExit(deleteHandlerSemaphore) != 0) {
         KMSemaphoreDelete(gHandlerSemaphore);
@@ -451,7 +412,7 @@ bool KMHeapStart() {
 void KMHeapStop() {
     if (!started())
         return;
-    finishAllPending();
+    giveBackReleased();
     writeReport();
     writeLeaks();
     gNewest = nullptr;

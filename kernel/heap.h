@@ -14,11 +14,16 @@
 // The front guard sits right before the caller's bytes, so a write just
 // before the block changes the guard rather than a link.
 //
-// Threads: every call may come from any thread; the live list and the
-// statistics are under one lock (kernel/spin_lock.h), the guard-error counts
-// are atomic. A release checks the guards at once but may leave the rest
-// (list, figures, pool) to the thread's next call; the statistics and the
-// report always include every release that returned.
+// A released block whose guards are whole is kept for the next request of
+// its size (kernel/released_blocks.h) rather than given back to the pool at
+// once: it is counted as freed and leaves the live list all the same, so the
+// statistics, the report and the leak list see only the callers' blocks.
+// Runtime stop gives the kept blocks back; a second release of a kept block
+// is counted and refused.
+//
+// Threads: every call may come from any thread; the live list, the kept
+// blocks and the statistics are under one lock (kernel/spin_lock.h), the
+// guard-error counts are atomic.
 #pragma once
 
 #include <cstddef>
@@ -30,8 +35,9 @@
 void* KMMalloc(std::size_t size);
 /// Releases a block of KMMalloc; null is ignored. Guard damage and a size
 /// larger than all that is allocated are counted and traced; the block is
-/// freed anyway. A block released after runtime stop goes back to the pool
-/// uncounted.
+/// freed anyway, straight back to the pool. A second release of a block the
+/// heap still keeps is counted and traced and changes nothing else. A block
+/// released after runtime stop goes back to the pool uncounted.
 void KMFree(void* pointer);
 
 /// Called when the operator finds the pool empty; the operator then tries
@@ -64,6 +70,7 @@ struct KMHeapStatistics {
     std::uint32_t frontGuardErrors;
     std::uint32_t rearGuardErrors;
     std::uint32_t sizeClasses[18];   ///< live blocks: < 16, then 16, 32, ... 512K, >= 1M
+    std::uint32_t doubleReleases;    ///< releases of a block already released
 };
 KMHeapStatistics KMHeapCounts();
 

@@ -265,6 +265,7 @@ TEST_F(HostXLPlay, TheKernelModeLibraryPrintsTheUserModeLibrarysStreamAndFreesAl
     EXPECT_EQ(occurrences(debugText, "\tMemory currently allocated:                  0\n"), 1u) << debugText;
     EXPECT_EQ(debugText.find("--Leak"), std::string::npos) << debugText;
     EXPECT_EQ(debugText.find("Watchdog Altered"), std::string::npos) << debugText;
+    EXPECT_EQ(debugText.find("released twice"), std::string::npos) << debugText;
 
     InstallRequest userMode = *modelInstallRequest("pclxl");
     userMode.printer = "Office Laser XL User";
@@ -357,6 +358,7 @@ void expectEmptyHeap(const std::string& debugText) {
     EXPECT_EQ(occurrences(debugText, "MallocDebugReport"), 1u) << debugText;
     EXPECT_EQ(occurrences(debugText, "\tMemory currently allocated:                  0\n"), 1u) << debugText;
     EXPECT_EQ(debugText.find("--Leak"), std::string::npos) << debugText;
+    EXPECT_EQ(debugText.find("released twice"), std::string::npos) << debugText;
 }
 
 // A fresh install has the spooler's directory, where the spooling filters

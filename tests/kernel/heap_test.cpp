@@ -1,6 +1,7 @@
 #include "kernel/heap.h"
 #include "kernel/runtime.h"
 
+#include "framework/core/sanitized_build.h"
 #include "platform/win32k/engine_test_hooks.h"
 #include "tests/kernel/runtime_fixture.h"
 
@@ -249,6 +250,92 @@ TEST_F(KernelHeap, ReleasesOnOtherThreadsCountAtOnceAndLeaveOnlyTrueLeaks) {
     KMFree(fromThreads[kThreads - 1]);
     KMRuntimeStop();
     EXPECT_EQ(win32k::liveMemoryBlocks(), 0u);
+}
+
+// A whole block released goes to the next request of its size: counted as
+// freed and allocated again, with fresh guards, and named in the leak list
+// by the code that asked for it the second time.
+TEST_F(KernelHeap, AReleasedBlockServesTheNextRequestOfItsSizeAsANewBlock) {
+    if (kSanitizedBuild)
+        GTEST_SKIP() << "a sanitized build gives every block back at once";
+    auto* first = static_cast<std::uint8_t*>(KMOperatorNew(40, reinterpret_cast<void*>(std::uintptr_t{0x1000})));
+    std::memset(first, 0x5A, 40);
+    KMOperatorDelete(first);
+    const std::uint64_t poolBlocks = win32k::liveMemoryBlocks();
+    auto* second = static_cast<std::uint8_t*>(KMOperatorNew(44, reinterpret_cast<void*>(std::uintptr_t{0x2000})));
+    ASSERT_EQ(second, first);
+    EXPECT_EQ(win32k::liveMemoryBlocks(), poolBlocks);
+    EXPECT_EQ(wordAt(second - 4), 0xAAAAAAAAu);
+    EXPECT_EQ(wordAt(second + 44), 0x55555555u);
+    const KMHeapStatistics counts = KMHeapCounts();
+    EXPECT_EQ(counts.allocations, 2u);
+    EXPECT_EQ(counts.frees, 1u);
+    EXPECT_EQ(counts.bytesAllocated, 44u);
+    EXPECT_EQ(counts.sizeClasses[1], 0u);   // 16 to 31: the first, freed
+    EXPECT_EQ(counts.sizeClasses[2], 1u);   // 32 to 63: the second
+    clearDebugText();
+    ASSERT_EQ(stop(), 1);
+    EXPECT_THAT(debugText(), HasSubstr("\tMemory currently allocated:                 44\n"));
+    EXPECT_EQ(leakAddresses(debugText()), std::vector<std::uintptr_t>{0x2000});
+    ASSERT_EQ(start(), 1);
+    KMOperatorDelete(second);
+}
+
+// Releasing a block twice would give it to two owners; the second release
+// is counted and traced, and changes nothing else.
+TEST_F(KernelHeap, ASecondReleaseOfABlockIsCountedAndGivesItOutOnlyOnce) {
+    if (kSanitizedBuild)
+        GTEST_SKIP() << "the address sanitizer reports a second release itself";
+    void* block = KMMalloc(24);
+    KMFree(block);
+    KMFree(block);
+    EXPECT_THAT(debugText(), HasSubstr("\tBlock released twice!\n"));
+    void* first = KMMalloc(24);
+    void* second = KMMalloc(24);
+    EXPECT_NE(first, second);
+    KMHeapStatistics counts = KMHeapCounts();
+    EXPECT_EQ(counts.frees, 1u);
+    EXPECT_EQ(counts.doubleReleases, 1u);
+    EXPECT_EQ(counts.bytesAllocated, 48u);
+    KMFree(first);
+    KMFree(second);
+    counts = KMHeapCounts();
+    EXPECT_EQ(counts.bytesAllocated, 0u);
+    EXPECT_EQ(counts.frontGuardErrors + counts.rearGuardErrors, 0u);
+}
+
+// A block with damaged guards cannot be trusted to fit its size's list: it
+// goes back to the pool, and the next request gets a block of its own.
+TEST_F(KernelHeap, ADamagedBlockGoesBackToThePool) {
+    auto* overrun = static_cast<std::uint8_t*>(KMMalloc(16));
+    const std::uint64_t poolBlocks = win32k::liveMemoryBlocks();
+    overrun[16] = 0;
+    KMFree(overrun);
+    EXPECT_EQ(win32k::liveMemoryBlocks(), poolBlocks - 1);
+    EXPECT_EQ(KMHeapCounts().rearGuardErrors, 1u);
+    void* next = KMMalloc(16);
+    EXPECT_EQ(wordAt(static_cast<std::uint8_t*>(next) + 16), 0x55555555u);
+    KMFree(next);
+}
+
+// Kept blocks are memory the pool may need: a refusing pool gets them back
+// before the request fails, and runtime stop gives back the rest.
+TEST_F(KernelHeap, KeptBlocksGoBackWhenThePoolRefusesAndAtStop) {
+    if (kSanitizedBuild)
+        GTEST_SKIP() << "a sanitized build keeps no blocks";
+    const std::uint64_t before = win32k::liveMemoryBlocks();
+    KMFree(KMMalloc(100));
+    KMFree(KMMalloc(200));
+    EXPECT_EQ(win32k::liveMemoryBlocks(), before + 2);
+    win32k::refuseMemoryAfter(0);
+    EXPECT_EQ(KMMalloc(3000), nullptr);
+    win32k::stopRefusingMemory();
+    EXPECT_EQ(win32k::liveMemoryBlocks(), before);
+    KMFree(KMMalloc(100));
+    ASSERT_EQ(stop(), 1);
+    // Every pool block, the exit table's too, went back.
+    EXPECT_EQ(win32k::liveMemoryBlocks(), 0u);
+    ASSERT_EQ(start(), 1);
 }
 
 int gHandlerCalls = 0;
