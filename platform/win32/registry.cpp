@@ -1,8 +1,10 @@
 #include "platform/win32/registry.h"
 
 #include "platform/win32/error_codes.h"
+#include "platform/win32/registry_values.h"
 #include "platform/win32/state_store.h"
 
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -10,9 +12,11 @@
 #include <unordered_set>
 
 // A key remembers its place in the store relative to the root, so it follows
-// a test that moves the root.
+// a test that moves the root, and the generation of the key's values its
+// open found (see registry_values.h).
 struct HKEY__ {
-    std::filesystem::path place;
+    std::string place;
+    std::uint64_t generation = 0;
 };
 
 namespace {
@@ -30,8 +34,8 @@ bool isOpen(HKEY key) {
     return gOpenKeys.contains(key);
 }
 
-std::filesystem::path placeBelow(HKEY key, const WCHAR* subKey) {
-    std::filesystem::path place = key->place;
+std::string placeBelow(HKEY key, const WCHAR* subKey) {
+    std::string place = key->place;
     if (!subKey)
         return place;
     std::u16string_view rest(subKey);
@@ -39,18 +43,26 @@ std::filesystem::path placeBelow(HKEY key, const WCHAR* subKey) {
         const size_t end = rest.find(u'\\');
         const std::u16string_view name = rest.substr(0, end);
         if (!name.empty())
-            place /= "k_" + pdstore::foldedName(name);
+            place += "/k_" + pdstore::foldedName(name);
         rest = end == std::u16string_view::npos ? std::u16string_view() : rest.substr(end + 1);
     }
     return place;
 }
 
-std::filesystem::path valueFile(HKEY key, const WCHAR* name) {
-    return pdstore::root() / key->place / ("v_" + pdstore::foldedName(name ? name : u""));
+std::string directoryOf(const std::string& place) {
+    return pdstore::rootText() + "/" + place;
 }
 
-LONG openAt(const std::filesystem::path& place, HKEY* result) {
-    auto key = new HKEY__{place};
+std::string valueName(const WCHAR* name) {
+    return pdstore::foldedName(name ? name : u"");
+}
+
+std::filesystem::path valueFile(HKEY key, const WCHAR* name) {
+    return directoryOf(key->place) + "/v_" + valueName(name);
+}
+
+LONG openAt(std::string place, std::uint64_t generation, HKEY* result) {
+    auto key = new HKEY__{std::move(place), generation};
     std::lock_guard guard(gKeysLock);
     gOpenKeys.insert(key);
     *result = key;
@@ -65,25 +77,28 @@ HKEY const HKEY_CURRENT_USER = &gCurrentUser;
 LONG RegOpenKeyExW(HKEY key, const WCHAR* subKey, DWORD, REGSAM, HKEY* result) {
     if (!result || !isOpen(key))
         return ERROR_INVALID_HANDLE;
-    const std::filesystem::path place = placeBelow(key, subKey);
-    std::error_code error;
-    if (!std::filesystem::is_directory(pdstore::root() / place, error))
+    std::string place = placeBelow(key, subKey);
+    const std::string directory = directoryOf(place);
+    const auto stamp = pdstore::DirectoryStamp::of(directory);
+    if (!stamp)
         return ERROR_FILE_NOT_FOUND;
-    return openAt(place, result);
+    return openAt(std::move(place), pdstore::validateKeyValues(directory, *stamp), result);
 }
 
 LONG RegCreateKeyExW(HKEY key, const WCHAR* subKey, DWORD, WCHAR*, DWORD, REGSAM, void*, HKEY* result,
                      DWORD* disposition) {
     if (!result || !isOpen(key))
         return ERROR_INVALID_HANDLE;
-    const std::filesystem::path place = placeBelow(key, subKey);
+    std::string place = placeBelow(key, subKey);
+    const std::string directory = directoryOf(place);
     std::error_code error;
-    const bool created = std::filesystem::create_directories(pdstore::root() / place, error);
-    if (error)
+    const bool created = std::filesystem::create_directories(directory, error);
+    const auto stamp = error ? std::nullopt : pdstore::DirectoryStamp::of(directory);
+    if (!stamp)
         return ERROR_ACCESS_DENIED;
     if (disposition)
         *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
-    return openAt(place, result);
+    return openAt(std::move(place), pdstore::validateKeyValues(directory, *stamp), result);
 }
 
 LONG RegCloseKey(HKEY key) {
@@ -104,7 +119,7 @@ LONG RegQueryValueExW(HKEY key, const WCHAR* name, DWORD*, DWORD* type, BYTE* da
         return ERROR_INVALID_HANDLE;
     if (data && !size)
         return ERROR_INVALID_PARAMETER;
-    const auto stored = pdstore::readFile(valueFile(key, name));
+    const auto stored = pdstore::readKeyValue(directoryOf(key->place), key->generation, valueName(name));
     if (!stored || stored->size() < 4)
         return ERROR_FILE_NOT_FOUND;
     const DWORD valueSize = static_cast<DWORD>(stored->size() - 4);
@@ -128,13 +143,15 @@ LONG RegSetValueExW(HKEY key, const WCHAR* name, DWORD, DWORD type, const BYTE* 
         return ERROR_INVALID_HANDLE;
     if (size > 0 && !data)
         return ERROR_INVALID_PARAMETER;
-    std::error_code error;
-    if (!std::filesystem::is_directory(pdstore::root() / key->place, error))
+    const std::string directory = directoryOf(key->place);
+    if (!pdstore::DirectoryStamp::of(directory))
         return ERROR_FILE_NOT_FOUND;
     std::vector<BYTE> bytes{static_cast<BYTE>(type), static_cast<BYTE>(type >> 8), static_cast<BYTE>(type >> 16),
                             static_cast<BYTE>(type >> 24)};
     bytes.insert(bytes.end(), data, data + size);
-    return pdstore::replaceFile(valueFile(key, name), bytes) ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
+    const bool replaced = pdstore::updateFile(valueFile(key, name), bytes);
+    pdstore::forgetKeyValues(directory);
+    return replaced ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
 }
 
 LONG RegDeleteValueW(HKEY key, const WCHAR* name) {
@@ -144,5 +161,7 @@ LONG RegDeleteValueW(HKEY key, const WCHAR* name) {
     std::error_code error;
     if (!std::filesystem::exists(file, error))
         return ERROR_FILE_NOT_FOUND;
-    return pdstore::removeFile(file) ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
+    const bool removed = pdstore::removeFile(file);
+    pdstore::forgetKeyValues(directoryOf(key->place));
+    return removed ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
 }
