@@ -189,6 +189,7 @@ BOOL OpenPrinterW(const WCHAR* printerName, HANDLE* printer, PRINTER_DEFAULTSW* 
     auto handle = std::make_unique<PrinterHandle>();
     handle->printerName = printerName;
     handle->keyPath = keyPath;
+    handle->dataKeyPath = keyPath + u"\\PrinterDriverData";
     handle->access = access;
     *printer = openKernelHandle(std::move(handle));
     return TRUE;

@@ -10,34 +10,40 @@
 
 namespace pdstore {
 
+/// The values of one key this process read, and the stamp they belong to.
+struct KeyValues {
+    explicit KeyValues(std::string folder) : directory(std::move(folder)) {}
+
+    const std::string directory;
+    std::mutex lock;
+    DirectoryStamp stamp;
+    bool settled = false;
+    std::uint64_t generation = 0;  // 0 until the first open validates it
+    std::unordered_map<std::string, StoredValue> values;
+};
+
 namespace {
 
 bool sameTime(const timespec& a, const timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
-struct KeyValues {
-    DirectoryStamp stamp;
-    bool settled = false;
-    std::uint64_t generation = 0;
-    std::unordered_map<std::string, StoredValue> values;
-};
-
 std::atomic<std::uint64_t> gNextGeneration{1};
 
-// Never destroyed: handles may be used while the process exits.
+std::unordered_map<std::string, std::shared_ptr<KeyValues>>& cachedKeys() {
+    static auto* keys = new std::unordered_map<std::string, std::shared_ptr<KeyValues>>;
+    return *keys;
+}
+
+// Guards the table of keys; each key's values have their own lock.
 std::mutex& cacheLock() {
     static auto* lock = new std::mutex;
     return *lock;
 }
 
-std::unordered_map<std::string, KeyValues>& cachedKeys() {
-    static auto* keys = new std::unordered_map<std::string, KeyValues>;
-    return *keys;
-}
-
-std::string valueFile(const std::string& directory, const std::string& name) {
-    return directory + "/v_" + name;
+StoredValue readValueFile(const std::string& directory, const std::string& name) {
+    std::optional<std::vector<BYTE>> bytes = readFile(directory + "/v_" + name);
+    return bytes ? std::make_shared<const std::vector<BYTE>>(std::move(*bytes)) : nullptr;
 }
 
 }  // namespace
@@ -63,39 +69,57 @@ bool DirectoryStamp::settled() const {
     return readAt.tv_sec - modified.tv_sec > kSettledAge.count();
 }
 
-std::uint64_t validateKeyValues(const std::string& directory, const DirectoryStamp& stamp) {
+KeyReading validateKeyValues(const std::string& directory, const DirectoryStamp& stamp) {
     const bool settled = stamp.settled();
-    std::lock_guard guard(cacheLock());
-    KeyValues& key = cachedKeys()[directory];
-    if (key.generation != 0 && key.settled && key.stamp == stamp)
-        return key.generation;
-    key.stamp = stamp;
-    key.settled = settled;
-    key.generation = gNextGeneration++;
-    key.values.clear();
-    return key.generation;
-}
-
-StoredValue readKeyValue(const std::string& directory, std::uint64_t generation, const std::string& name) {
+    std::shared_ptr<KeyValues> key;
     {
         std::lock_guard guard(cacheLock());
-        const auto key = cachedKeys().find(directory);
-        if (key == cachedKeys().end() || key->second.generation != generation)
-            return readFile(valueFile(directory, name));
-        if (const auto value = key->second.values.find(name); value != key->second.values.end())
+        std::shared_ptr<KeyValues>& slot = cachedKeys()[directory];
+        if (!slot)
+            slot = std::make_shared<KeyValues>(directory);
+        key = slot;
+    }
+    std::lock_guard guard(key->lock);
+    if (key->generation == 0 || !key->settled || !(key->stamp == stamp)) {
+        key->stamp = stamp;
+        key->settled = settled;
+        key->generation = gNextGeneration++;
+        key->values.clear();
+    }
+    return {key, key->generation};
+}
+
+StoredValue readKeyValue(const KeyReading& reading, const std::string& directory, const std::string& name) {
+    // A handle opened below another root reads that root's files.
+    KeyValues* key = reading.values.get();
+    if (!key || key->directory != directory)
+        return readValueFile(directory, name);
+    {
+        std::lock_guard guard(key->lock);
+        if (key->generation != reading.generation)
+            return readValueFile(directory, name);
+        if (const auto value = key->values.find(name); value != key->values.end())
             return value->second;
     }
-    StoredValue read = readFile(valueFile(directory, name));
-    std::lock_guard guard(cacheLock());
-    const auto key = cachedKeys().find(directory);
-    if (key != cachedKeys().end() && key->second.generation == generation)
-        key->second.values.emplace(name, read);
+    StoredValue read = readValueFile(directory, name);
+    std::lock_guard guard(key->lock);
+    if (key->generation == reading.generation)
+        key->values.emplace(name, read);
     return read;
 }
 
 void forgetKeyValues(const std::string& directory) {
-    std::lock_guard guard(cacheLock());
-    cachedKeys().erase(directory);
+    std::shared_ptr<KeyValues> key;
+    {
+        std::lock_guard guard(cacheLock());
+        const auto found = cachedKeys().find(directory);
+        if (found == cachedKeys().end())
+            return;
+        key = found->second;
+    }
+    std::lock_guard guard(key->lock);
+    key->generation = gNextGeneration++;
+    key->values.clear();
 }
 
 }  // namespace pdstore

@@ -22,6 +22,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,15 +51,26 @@ struct DirectoryStamp {
     bool settled() const;
 };
 
-/// One value file's bytes, or nothing when the file is missing.
-using StoredValue = std::optional<std::vector<BYTE>>;
+/// One value file's bytes, or null when the file is missing; shared with
+/// the memory that keeps them, never changed.
+using StoredValue = std::shared_ptr<const std::vector<BYTE>>;
 
-/// Answers the generation a handle opened on `directory` now reads under.
-std::uint64_t validateKeyValues(const std::string& directory, const DirectoryStamp& stamp);
+struct KeyValues;
 
-/// The value file `name` of the key at `directory`: from memory while
-/// `generation` is the key's current one, else read from the file.
-StoredValue readKeyValue(const std::string& directory, std::uint64_t generation, const std::string& name);
+/// What a handle reads its key's values through: the memory of the key's
+/// values and the generation its open found.
+struct KeyReading {
+    std::shared_ptr<KeyValues> values;
+    std::uint64_t generation = 0;
+};
+
+/// Called at each open of the key at `directory` with the stamp just read.
+KeyReading validateKeyValues(const std::string& directory, const DirectoryStamp& stamp);
+
+/// The value file `name` of the key at `directory`: from memory while the
+/// reading is of that directory and its generation is the key's current
+/// one, else from the file.
+StoredValue readKeyValue(const KeyReading& reading, const std::string& directory, const std::string& name);
 
 /// Forgets what this process holds of the key's values: called after it
 /// wrote one of them.

@@ -78,6 +78,13 @@ std::string rootText() {
     return (std::filesystem::current_path(error) / ".pdroot").string();
 }
 
+bool rootIs(const std::string& root) {
+    const char* configured = std::getenv("PD_ROOT");
+    if (configured && *configured)
+        return root == configured;
+    return root == rootText();
+}
+
 namespace {
 
 bool writeFile(const std::filesystem::path& file, std::span<const BYTE> bytes) {

@@ -22,6 +22,8 @@ namespace pdstore {
 std::filesystem::path root();
 /// The same as text, cheaper to build names on.
 std::string rootText();
+/// True while the root is still `root` (as rootText answered it).
+bool rootIs(const std::string& root);
 
 /// Replaces `file` with `bytes`; answers false (and leaves the old file) when
 /// it cannot, or when a test has made the store refuse writes.
