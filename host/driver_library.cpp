@@ -4,6 +4,7 @@
 #include "platform/win32/error_codes.h"
 
 #include <ostream>
+#include <sstream>
 #include <vector>
 
 PrinterHolder openPrinter(const std::string& printer, const std::string& command, std::ostream& errors) {
@@ -55,4 +56,12 @@ std::optional<std::u16string> configurationLibrary(HANDLE printer, const std::st
         return std::nullopt;
     }
     return std::u16string(info->pConfigFile);
+}
+
+std::optional<LibraryHolder> loadConfigurationLibrary(HANDLE printer, const std::u16string& printerName) {
+    std::ostringstream noLibrary;  // a driver without one is not an error
+    const auto path = configurationLibrary(printer, narrowText(printerName, CP_UTF8), "play", noLibrary);
+    if (!path)
+        return std::nullopt;
+    return LibraryHolder(LoadLibraryW(path->c_str()));
 }

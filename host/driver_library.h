@@ -36,6 +36,10 @@ std::optional<std::u16string> driverLibrary(HANDLE printer, const std::string& n
 std::optional<std::u16string> configurationLibrary(HANDLE printer, const std::string& name,
                                                    const std::string& command, std::ostream& errors);
 
+/// The driver's user-interface library loaded, or nothing when the driver
+/// names none; a library that does not load gives a null holder.
+std::optional<LibraryHolder> loadConfigurationLibrary(HANDLE printer, const std::u16string& printerName);
+
 template <class Function>
 Function exportOf(HMODULE module, const char* name) {
     return reinterpret_cast<Function>(GetProcAddress(module, name));

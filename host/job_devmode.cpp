@@ -102,10 +102,14 @@ bool loadDataFile(HostPrinterInstance& instance, const std::u16string& dataFile)
     return true;
 }
 
+bool setsPublicValues(const JobScript& script) {
+    return script.paper || script.orientation || script.copies || script.duplex;
+}
+
 /// The public values the script sets, as an application's DEVMODE names
 /// them; nothing when it sets none.
 std::optional<DEVMODEW> publicValues(const JobScript& script, const std::u16string& printerName) {
-    if (!script.paper && !script.orientation && !script.copies && !script.duplex)
+    if (!setsPublicValues(script))
         return std::nullopt;
     DEVMODEW devmode{};
     std::copy_n(printerName.begin(), std::min<size_t>(printerName.size(), CCHDEVICENAME - 1), devmode.dmDeviceName);
@@ -187,6 +191,10 @@ std::string applyJobSettings(MPersistent& tree, const std::vector<JobSetting>& s
         }
     }
     return {};
+}
+
+bool setsDevmodeValues(const JobScript& script) {
+    return setsPublicValues(script) || !script.settings.empty();
 }
 
 DWORD applicationFlagsFor(JobRender render) {

@@ -19,6 +19,10 @@
 /// 0x200000, everything in one band 0x2200000.
 DWORD applicationFlagsFor(JobRender render);
 
+/// True when the script sets a public value (paper, orientation, copies,
+/// duplex) or a driver setting of the DEVMODE.
+bool setsDevmodeValues(const JobScript& script);
+
 /// The job's whole DEVMODE (the public part and the private one), or empty
 /// when the printer's driver or its data file cannot be read, or when a
 /// driver setting of the script is not one of the printer's (then

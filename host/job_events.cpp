@@ -5,7 +5,6 @@
 
 #include <optional>
 #include <ostream>
-#include <sstream>
 
 namespace {
 
@@ -17,16 +16,6 @@ struct DOCEVENT_ESCAPE {
     int cjInput;
     const void* pvInData;
 };
-
-/// The library the printer's driver names as its configuration file, or
-/// nothing when it names none.
-std::optional<LibraryHolder> loadConfigurationLibrary(HANDLE printer, const std::u16string& printerName) {
-    std::ostringstream noLibrary;  // a driver without one is not an error
-    const auto path = configurationLibrary(printer, narrowText(printerName, CP_UTF8), "play", noLibrary);
-    if (!path)
-        return std::nullopt;
-    return LibraryHolder(LoadLibraryW(path->c_str()));
-}
 
 }  // namespace
 

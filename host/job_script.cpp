@@ -26,6 +26,7 @@ std::string lowered(std::string_view word) {
 // engine's 16-bit device coordinates carry.
 constexpr size_t kMaxNameLength = 255;
 constexpr size_t kMaxScriptBytes = 1 << 20;
+constexpr size_t kScriptPieceBytes = 16384;
 constexpr LONG kMaxCopies = 999;
 constexpr LONG kMaxPageCount = 9999;
 // All pages of a job together: a few lines must not make a job that plays
@@ -909,12 +910,16 @@ JobScriptReading readJobScriptFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     if (!file)
         return {std::nullopt, path + ":0: the file cannot be read"};
-    // One byte past the limit is enough to refuse a longer script, and an
+    // Read in pieces, so that a short script costs no room for the longest:
+    // a piece past the limit is enough to refuse a longer script, and an
     // endless file (a device, a pipe) is never read to its end.
-    std::string text(kMaxScriptBytes + 1, '\0');
-    file.read(text.data(), static_cast<std::streamsize>(text.size()));
+    std::string text;
+    std::array<char, kScriptPieceBytes> piece;
+    while (text.size() <= kMaxScriptBytes && file) {
+        file.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+        text.append(piece.data(), static_cast<size_t>(file.gcount()));
+    }
     if (file.bad())
         return {std::nullopt, path + ":0: the file cannot be read"};
-    text.resize(static_cast<size_t>(file.gcount()));
     return readJobScript(text, path);
 }

@@ -368,6 +368,15 @@ std::vector<BYTE> applicationDevmode(HANDLE printer, const std::u16string& print
     failed = false;
     if (source.none)
         return {};
+    // A script that sets nothing of the DEVMODE prints with what the
+    // library answers for the printer, as an application that leaves the
+    // settings alone does.
+    if (source.path.empty() && !setsDevmodeValues(script)) {
+        if (std::optional<std::vector<BYTE>> own = printerDocumentDevmode(printer, printerName, errors)) {
+            failed = own->empty();
+            return *own;
+        }
+    }
     std::string settingFault;
     std::vector<BYTE> devmode = source.path.empty()
                                     ? buildJobDevmode(printer, printerName, script, rendering, &settingFault)
@@ -411,6 +420,10 @@ int playThrough(HMODULE library, HANDLE printer, const std::string& name, const 
     // it loads; the host's are its job's rendering.
     ::setenv("PD_APPLICATION_FLAGS",
              std::to_string(rendering ? applicationFlagsFor(*rendering) : 0).c_str(), 1);
+    // The application's process keeps the printer's user-interface library
+    // from the DEVMODE it asks for to the end of its DC, so the library
+    // reads the printer's model once for the job.
+    const std::optional<LibraryHolder> interfaceLibrary = loadConfigurationLibrary(printer, printerName);
     bool failed = false;
     std::vector<BYTE> devmode =
         applicationDevmode(printer, printerName, script, rendering, scriptPath, source, errors, failed);

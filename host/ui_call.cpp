@@ -291,32 +291,52 @@ int callUIEntry(const std::string& printer, const std::vector<std::string>& word
     return printerEvent(*session, arguments, out, errors);
 }
 
-std::vector<BYTE> documentPropertiesFor(HANDLE printer, const std::u16string& printerName,
-                                        const std::vector<BYTE>& in, std::ostream& errors) {
+namespace {
+
+/// DrvDocumentProperties of the printer's user-interface library: the
+/// DEVMODE for `in` (DM_IN_BUFFER | DM_OUT_BUFFER), or without `in` the
+/// library's own for the printer (DM_OUT_BUFFER); empty after a message
+/// when the library cannot be loaded or refuses; nothing when the driver
+/// names no such library.
+std::optional<std::vector<BYTE>> askDocumentProperties(HANDLE printer, const std::u16string& printerName,
+                                                       const std::vector<BYTE>* in, std::ostream& errors) {
     std::ostringstream noLibrary;
     const auto path = configurationLibrary(printer, narrowText(printerName, CP_UTF8), "play", noLibrary);
     if (!path)
-        return in;
+        return std::nullopt;
     const LibraryHolder library(LoadLibraryW(path->c_str()));
     const auto properties = exportOf<DocumentProperties>(library.get(), "DrvDocumentProperties");
     if (!properties) {
         errors << "host play: the user-interface library " << narrowText(*path, CP_UTF8)
                << " does not load or lacks DrvDocumentProperties\n";
-        return {};
+        return std::vector<BYTE>();
     }
     const LONG size = properties(nullptr, printer, printerName.c_str(), nullptr, nullptr, 0);
     if (size < static_cast<LONG>(kPublicSize)) {
         errors << "host play: the user-interface library announced a DEVMODE of " << size << " bytes\n";
-        return {};
+        return std::vector<BYTE>();
     }
     // The library reads the input within the sizes it declares.
-    std::vector<BYTE> input(in);
+    std::vector<BYTE> input = in ? *in : std::vector<BYTE>();
     std::vector<BYTE> out(static_cast<size_t>(size), 0);
     const LONG answer = properties(nullptr, printer, printerName.c_str(), reinterpret_cast<DEVMODEW*>(out.data()),
-                                   reinterpret_cast<DEVMODEW*>(input.data()), DM_IN_BUFFER | DM_OUT_BUFFER);
+                                   in ? reinterpret_cast<DEVMODEW*>(input.data()) : nullptr,
+                                   in ? DM_IN_BUFFER | DM_OUT_BUFFER : DM_OUT_BUFFER);
     if (answer != 1) {
         errors << "host play: DrvDocumentProperties refused the job's settings (" << answer << ")\n";
-        return {};
+        return std::vector<BYTE>();
     }
     return out;
+}
+
+}  // namespace
+
+std::vector<BYTE> documentPropertiesFor(HANDLE printer, const std::u16string& printerName,
+                                        const std::vector<BYTE>& in, std::ostream& errors) {
+    return askDocumentProperties(printer, printerName, &in, errors).value_or(in);
+}
+
+std::optional<std::vector<BYTE>> printerDocumentDevmode(HANDLE printer, const std::u16string& printerName,
+                                                        std::ostream& errors) {
+    return askDocumentProperties(printer, printerName, nullptr, errors);
 }

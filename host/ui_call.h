@@ -12,6 +12,7 @@
 #include "platform/win32/windows_types.h"
 
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,3 +27,10 @@ int callUIEntry(const std::string& printer, const std::vector<std::string>& word
 /// empty, after a message, when the library cannot be loaded or refuses.
 std::vector<BYTE> documentPropertiesFor(HANDLE printer, const std::u16string& printerName,
                                         const std::vector<BYTE>& in, std::ostream& errors);
+
+/// The DEVMODE an application that changes nothing gets from the printer's
+/// user-interface library (DrvDocumentProperties with DM_OUT_BUFFER);
+/// empty, after a message, when the library cannot be loaded or refuses;
+/// nothing when the driver names no such library.
+std::optional<std::vector<BYTE>> printerDocumentDevmode(HANDLE printer, const std::u16string& printerName,
+                                                        std::ostream& errors);

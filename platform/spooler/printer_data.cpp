@@ -8,7 +8,7 @@
 namespace {
 
 std::optional<RegistryKey> dataKey(const PrinterHandle& handle) {
-    return RegistryKey::open(handle.keyPath + u"\\PrinterDriverData");
+    return RegistryKey::open(handle.dataKeyPath);
 }
 
 /// The data key of a printer opened for administration, or the error.

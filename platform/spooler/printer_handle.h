@@ -14,6 +14,7 @@ struct PrinterHandle : KernelObject {
 
     std::u16string printerName;
     std::u16string keyPath;
+    std::u16string dataKeyPath;  // the key of its printer data, below keyPath
     DWORD access = 0;
     // The job's id and the descriptor of its file while a document is open.
     DWORD jobId = 0;

@@ -189,6 +189,7 @@ BOOL OpenPrinterW(const WCHAR* printerName, HANDLE* printer, PRINTER_DEFAULTSW* 
     auto handle = std::make_unique<PrinterHandle>();
     handle->printerName = printerName;
     handle->keyPath = keyPath;
+    handle->dataKeyPath = keyPath + u"\\PrinterDriverData";
     handle->access = access;
     *printer = openKernelHandle(std::move(handle));
     return TRUE;
@@ -252,6 +253,16 @@ BOOL setPublication(RegistryKey& key, const PRINTER_INFO_7W* info) {
     return stored ? TRUE : FALSE;
 }
 
+BOOL getNames(const PrinterHandle& handle, const RegistryKey& key, BYTE* buffer, DWORD size, DWORD* needed) {
+    PRINTER_INFO_4W info{};
+    RecordPacker packer(sizeof info);
+    packer.setRecord(&info, sizeof info);
+    packer.add(info.pPrinterName, handle.printerName);
+    if (const auto server = key.readString(kServerValue))
+        packer.add(info.pServerName, *server);
+    return packer.deliver(buffer, size, needed);
+}
+
 }  // namespace
 
 DWORD directoryUpdateCount(HANDLE printer) {
@@ -262,7 +273,7 @@ DWORD directoryUpdateCount(HANDLE printer) {
 
 BOOL GetPrinterW(HANDLE printer, DWORD level, BYTE* buffer, DWORD size, DWORD* needed) {
     PrinterHandle* handle = printerOf(printer);
-    if (!handle || badPrinterLevel(level))
+    if (!handle || (level != 4 && badPrinterLevel(level)))
         return FALSE;
     const auto key = RegistryKey::open(handle->keyPath);
     if (!key) {
@@ -271,6 +282,8 @@ BOOL GetPrinterW(HANDLE printer, DWORD level, BYTE* buffer, DWORD size, DWORD* n
     }
     if (level == 7)
         return getPublication(*key, buffer, size, needed);
+    if (level == 4)
+        return getNames(*handle, *key, buffer, size, needed);
     PRINTER_INFO_2W info{};
     RecordPacker packer(sizeof info);
     packer.setRecord(&info, sizeof info);

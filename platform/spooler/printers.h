@@ -46,6 +46,13 @@ struct PRINTER_INFO_2W {
     DWORD AveragePPM;
 };
 
+// The printer's names alone (level 4); the stand-in keeps no attributes.
+struct PRINTER_INFO_4W {
+    WCHAR* pPrinterName;
+    WCHAR* pServerName;
+    DWORD Attributes;
+};
+
 // The printer's publication in the directory (level 7).
 struct PRINTER_INFO_7W {
     WCHAR* pszObjectGUID;
@@ -74,8 +81,10 @@ BOOL ClosePrinter(HANDLE printer);
 /// DSPRINT_UNPUBLISH for a printer never published) and its object GUID.
 /// Level 2: the record, followed in `buffer` by the strings and the
 /// DEVMODE it points to (the server name and data type when the printer has
-/// them; the DEVMODE last set, at the size it declared). With too little room (`size`), fails with ERROR_INSUFFICIENT_BUFFER
-/// and answers the room needed in `*needed`.
+/// them; the DEVMODE last set, at the size it declared). Level 4: the
+/// printer's name and server name only. With too little room (`size`),
+/// fails with ERROR_INSUFFICIENT_BUFFER and answers the room needed in
+/// `*needed`.
 BOOL GetPrinterW(HANDLE printer, DWORD level, BYTE* buffer, DWORD size, DWORD* needed);
 
 /// Installs a printer (level 2: printer, driver and port names) whose

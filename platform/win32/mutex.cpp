@@ -4,9 +4,11 @@
 #include "platform/win32/state_store.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -20,6 +22,24 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The process id, asked of the system once and again in each forked child
+// rather than on every wait and release.
+std::atomic<pid_t> gProcessId{0};
+
+pid_t currentProcess() {
+    static const bool kept = [] {
+        ::pthread_atfork(nullptr, nullptr, [] { gProcessId = ::getpid(); });
+        return true;
+    }();
+    (void)kept;
+    pid_t id = gProcessId.load();
+    if (id == 0) {
+        id = ::getpid();
+        gProcessId = id;
+    }
+    return id;
+}
 
 // What every handle to one mutex of this process shares. Ownership is
 // settled among the threads here first; only the winning thread then takes
@@ -44,7 +64,7 @@ public:
         else if (!fFreed.wait_until(guard, deadline, free))
             return WAIT_TIMEOUT;
         fOwner = std::this_thread::get_id();
-        fOwnerProcess = ::getpid();
+        fOwnerProcess = currentProcess();
         guard.unlock();
         const DWORD status = lockFile(milliseconds, deadline);
         guard.lock();
@@ -76,11 +96,11 @@ public:
     }
 
 private:
-    bool ownedByCaller() const { return fOwnerProcess == ::getpid() && fOwner == std::this_thread::get_id(); }
+    bool ownedByCaller() const { return fOwnerProcess == currentProcess() && fOwner == std::this_thread::get_id(); }
 
     // Ownership copied from the parent of a fork is the parent's, not ours.
     void forgetOtherProcess() {
-        if (fOwner == std::thread::id() || fOwnerProcess == ::getpid())
+        if (fOwner == std::thread::id() || fOwnerProcess == currentProcess())
             return;
         if (fFile >= 0)
             ::close(fFile);
@@ -94,9 +114,7 @@ private:
     DWORD lockFile(DWORD milliseconds, Clock::time_point deadline) {
         if (fLockFile.empty())
             return WAIT_OBJECT_0;
-        std::error_code error;
-        std::filesystem::create_directories(fLockFile.parent_path(), error);
-        const int file = ::open(fLockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        const int file = openLockFile();
         if (file < 0)
             return WAIT_FAILED;
         const bool blocking = milliseconds == INFINITE;
@@ -113,6 +131,16 @@ private:
         }
         fFile = file;
         return WAIT_OBJECT_0;
+    }
+
+    // The folder is made only when the file cannot be opened without it.
+    int openLockFile() const {
+        const int file = ::open(fLockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (file >= 0 || errno != ENOENT)
+            return file;
+        std::error_code error;
+        std::filesystem::create_directories(fLockFile.parent_path(), error);
+        return ::open(fLockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     }
 
     const std::filesystem::path fLockFile;  // empty for a mutex without a name

@@ -67,16 +67,27 @@ int createTemporaryBeside(const std::filesystem::path& file, std::filesystem::pa
 }  // namespace
 
 std::filesystem::path root() {
+    return rootText();
+}
+
+std::string rootText() {
     const char* configured = std::getenv("PD_ROOT");
     if (configured && *configured)
         return configured;
     std::error_code error;
-    return std::filesystem::current_path(error) / ".pdroot";
+    return (std::filesystem::current_path(error) / ".pdroot").string();
 }
 
-bool replaceFile(const std::filesystem::path& file, std::span<const BYTE> bytes) {
-    if (!writeAllowed())
-        return false;
+bool rootIs(const std::string& root) {
+    const char* configured = std::getenv("PD_ROOT");
+    if (configured && *configured)
+        return root == configured;
+    return root == rootText();
+}
+
+namespace {
+
+bool writeFile(const std::filesystem::path& file, std::span<const BYTE> bytes) {
     std::error_code error;
     std::filesystem::create_directories(file.parent_path(), error);
     std::filesystem::path temporary;
@@ -92,6 +103,23 @@ bool replaceFile(const std::filesystem::path& file, std::span<const BYTE> bytes)
         return false;
     }
     return true;
+}
+
+bool holdsBytes(const std::filesystem::path& file, std::span<const BYTE> bytes) {
+    const std::optional<std::vector<BYTE>> stored = readFile(file);
+    return stored && std::equal(stored->begin(), stored->end(), bytes.begin(), bytes.end());
+}
+
+}  // namespace
+
+bool replaceFile(const std::filesystem::path& file, std::span<const BYTE> bytes) {
+    return writeAllowed() && writeFile(file, bytes);
+}
+
+// Writing what is there changes nothing a reader can see; leaving the file
+// keeps its directory's stamp, which the registry's readers trust.
+bool updateFile(const std::filesystem::path& file, std::span<const BYTE> bytes) {
+    return writeAllowed() && (holdsBytes(file, bytes) || writeFile(file, bytes));
 }
 
 std::optional<std::vector<BYTE>> readFile(const std::filesystem::path& file) {

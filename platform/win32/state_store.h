@@ -20,10 +20,17 @@
 namespace pdstore {
 
 std::filesystem::path root();
+/// The same as text, cheaper to build names on.
+std::string rootText();
+/// True while the root is still `root` (as rootText answered it).
+bool rootIs(const std::string& root);
 
 /// Replaces `file` with `bytes`; answers false (and leaves the old file) when
 /// it cannot, or when a test has made the store refuse writes.
 bool replaceFile(const std::filesystem::path& file, std::span<const BYTE> bytes);
+/// The same, except that a file already holding `bytes` is left as it is
+/// (a write nonetheless: a store that refuses writes refuses it).
+bool updateFile(const std::filesystem::path& file, std::span<const BYTE> bytes);
 /// The whole file, or nothing when it cannot be read.
 std::optional<std::vector<BYTE>> readFile(const std::filesystem::path& file);
 bool removeFile(const std::filesystem::path& file);

@@ -173,6 +173,19 @@ TEST_F(HostPlay, TwoRunsGiveTheSameBytes) {
     EXPECT_EQ(first.bytes, second.bytes);
 }
 
+// A script that sets nothing takes the DEVMODE the user-interface library
+// answers for the printer; one that restates a default has the host build
+// it first. Both print the printer's settings.
+TEST_F(HostPlay, AJobThatSetsNothingPrintsAsOneThatRestatesADefault) {
+    const std::string drawing = "page\nrect 300 300 1200 600 grey 50\n";
+    const Played plain = play("document \"Rect\"\n" + drawing);
+    const Played restated = play("document \"Rect\"\ncopies 1\n" + drawing);
+    ASSERT_EQ(plain.exitCode, 0) << plain.errors;
+    ASSERT_EQ(restated.exitCode, 0) << restated.errors;
+    EXPECT_NE(plain.bytes.find("@PJL SET PAPER=LETTER\r\n"), std::string::npos);
+    EXPECT_EQ(plain.bytes, restated.bytes);
+}
+
 TEST_F(HostPlay, LandscapeA4ComesOutAsA4TurnedOnItsSide) {
     const Played played = play("document \"Wide\"\npaper A4\norientation landscape\npage\n");
     ASSERT_EQ(played.exitCode, 0) << played.errors;

@@ -120,6 +120,14 @@ std::optional<StoredBlock> findStored(HANDLE printer, const std::u16string& name
     return block;
 }
 
+/// True when the block was never stored, found without the lock: a
+/// block's count, once written, is only ever replaced, so a staged count
+/// missing and then the block's own count missing mean that at the first
+/// look there was neither. Most blocks a job asks for are of this kind.
+bool neverStored(HANDLE printer, const std::u16string& name) {
+    return !storedCount(printer, stagingName(name)) && !storedCount(printer, name);
+}
+
 }  // namespace
 
 int write(HANDLE printer, const std::u16string& name, const BYTE* data, DWORD length) {
@@ -139,6 +147,8 @@ int write(HANDLE printer, const std::u16string& name, const BYTE* data, DWORD le
 }
 
 int read(HANDLE printer, const std::u16string& name, BYTE* buffer, DWORD capacity, DWORD* length) {
+    if (neverStored(printer, name))
+        return 0;
     const GPrinterDataLock lock(printer);
     const std::optional<StoredBlock> block = lock ? findStored(printer, name) : std::nullopt;
     if (!block)
@@ -158,6 +168,8 @@ int read(HANDLE printer, const std::u16string& name, BYTE* buffer, DWORD capacit
 }
 
 int readWhole(HANDLE printer, const std::u16string& name, std::vector<BYTE>& bytes) {
+    if (neverStored(printer, name))
+        return 0;
     const GPrinterDataLock lock(printer);
     const std::optional<StoredBlock> block = lock ? findStored(printer, name) : std::nullopt;
     if (!block)

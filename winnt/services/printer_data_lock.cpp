@@ -44,20 +44,25 @@ GPrinterDataLock::~GPrinterDataLock() {
 #include "platform/win32/mutex.h"
 #include "winnt/services/spooler_calls.h"
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
 namespace {
 
-/// The printer's name, which names its printer-data mutex.
+/// The printer's name, which names its printer-data mutex. Level 4 holds
+/// the names alone, so a first try with room for a long name mostly does.
 std::u16string printerName(HANDLE printer) {
+    constexpr DWORD kFirstRoom = 512;
+    std::vector<BYTE> info(kFirstRoom);
     DWORD needed = 0;
-    spoolerGetPrinter(printer, 2, nullptr, 0, &needed);
-    std::vector<BYTE> info(std::max<DWORD>(needed, sizeof(PRINTER_INFO_2W)));
-    if (!spoolerGetPrinter(printer, 2, info.data(), static_cast<DWORD>(info.size()), &needed))
-        return {};
-    const WCHAR* text = reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->pPrinterName;
+    if (!spoolerGetPrinter(printer, 4, info.data(), kFirstRoom, &needed)) {
+        if (needed <= kFirstRoom)
+            return {};
+        info.resize(needed);
+        if (!spoolerGetPrinter(printer, 4, info.data(), needed, &needed))
+            return {};
+    }
+    const WCHAR* text = reinterpret_cast<const PRINTER_INFO_4W*>(info.data())->pPrinterName;
     return text ? std::u16string(text) : std::u16string();
 }
 

@@ -118,6 +118,36 @@ TEST_F(Printers, SettingMovesThePrinterForAnAdministratorOnly) {
     ClosePrinter(administrator);
 }
 
+// Level 4 answers the names alone: what the driver's printer-data lock
+// names its mutex after, without the DEVMODE.
+TEST_F(Printers, LevelFourHoldsThePrinterAndServerNamesAlone) {
+    HANDLE administrator = open(u"Office Laser", PRINTER_ALL_ACCESS);
+    DWORD needed = 0;
+    EXPECT_FALSE(GetPrinterW(administrator, 4, nullptr, 0, &needed));
+    EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+    std::vector<BYTE> buffer(needed);
+    ASSERT_TRUE(GetPrinterW(administrator, 4, buffer.data(), needed, &needed));
+    const auto* names = reinterpret_cast<const PRINTER_INFO_4W*>(buffer.data());
+    EXPECT_EQ(std::u16string(names->pPrinterName), u"Office Laser");
+    EXPECT_EQ(names->pServerName, nullptr);
+    EXPECT_EQ(needed, sizeof(PRINTER_INFO_4W) + sizeof(u"Office Laser"));
+
+    std::u16string port = u"LPT1:", driver = u"PD Laser", server = u"\\\\HOST";
+    PRINTER_INFO_2W info{};
+    info.pPortName = port.data();
+    info.pDriverName = driver.data();
+    info.pServerName = server.data();
+    ASSERT_TRUE(SetPrinterW(administrator, 2, reinterpret_cast<BYTE*>(&info), 0));
+    GetPrinterW(administrator, 4, nullptr, 0, &needed);
+    buffer.assign(needed, 0);
+    ASSERT_TRUE(GetPrinterW(administrator, 4, buffer.data(), needed, &needed));
+    names = reinterpret_cast<const PRINTER_INFO_4W*>(buffer.data());
+    EXPECT_EQ(std::u16string(names->pServerName), server);
+    EXPECT_FALSE(SetPrinterW(administrator, 4, buffer.data(), 0));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_LEVEL);
+    ClosePrinter(administrator);
+}
+
 }  // namespace
 
 namespace {

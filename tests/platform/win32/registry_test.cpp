@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -130,6 +132,100 @@ TEST_F(Registry, AValueWrittenByOneProcessIsReadByAnother) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(RegistryKey::open(u"Shared")->string(u"Text"), u"from the child");
+}
+
+// ---- values kept in memory ----
+
+// A key whose directory was last changed an hour ago: its values are
+// trusted across opens from the first read on.
+class SettledKey : public Registry {
+protected:
+    void SetUp() override {
+        auto key = RegistryKey::create(u"Printers\\Laser");
+        ASSERT_TRUE(key && key->setString(u"Port", u"LPT1:"));
+        settle();
+    }
+
+    static std::filesystem::path directory() {
+        return pdstore::root() / "registry/hklm/k_printers/k_laser";
+    }
+
+    static void settle() {
+        const timespec anHourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, directory().c_str(), anHourAgo, 0), 0);
+    }
+
+    static std::u16string port() { return RegistryKey::open(u"Printers\\Laser")->string(u"Port"); }
+
+    /// Runs `change` in a child process, as another program sharing the store.
+    static void inAnotherProcess(bool (*change)()) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+            _exit(change() ? 0 : 1);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_EQ(WEXITSTATUS(status), 0);
+    }
+};
+
+TEST_F(SettledKey, AValueAnotherProcessReplacesIsReadAnewAtTheNextOpen) {
+    EXPECT_EQ(port(), u"LPT1:");
+    inAnotherProcess([] { return RegistryKey::open(u"Printers\\Laser")->setString(u"Port", u"LPT2:"); });
+    EXPECT_EQ(port(), u"LPT2:");
+}
+
+TEST_F(SettledKey, ValuesAnotherProcessAddsOrDeletesAreSeenAtTheNextOpen) {
+    EXPECT_FALSE(RegistryKey::open(u"Printers\\Laser")->readString(u"Driver"));
+    inAnotherProcess([] {
+        auto key = RegistryKey::open(u"Printers\\Laser");
+        return key->setString(u"Driver", u"PD Laser") && RegDeleteValueW(key->handle(), u"Port") == ERROR_SUCCESS;
+    });
+    const auto key = RegistryKey::open(u"Printers\\Laser");
+    EXPECT_EQ(key->readString(u"Driver"), u"PD Laser");
+    EXPECT_FALSE(key->readString(u"Port"));
+}
+
+TEST_F(SettledKey, AHandleOpenBeforeAWriteOfThisProcessReadsTheNewValue) {
+    const auto before = RegistryKey::open(u"Printers\\Laser");
+    EXPECT_EQ(before->string(u"Port"), u"LPT1:");
+    ASSERT_TRUE(RegistryKey::open(u"Printers\\Laser")->setString(u"Port", u"LPT2:"));
+    EXPECT_EQ(before->string(u"Port"), u"LPT2:");
+}
+
+// Only writes through the store stamp the key; a file changed in place
+// behind its back is not looked at again while the key is unchanged. That
+// is what spares the job its file reads.
+TEST_F(SettledKey, AValueReadOnceIsAnsweredFromMemoryWhileItsKeyIsUnchanged) {
+    EXPECT_EQ(port(), u"LPT1:");
+    const std::filesystem::path file = directory() / "v_port";
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << "bad";
+    EXPECT_EQ(port(), u"LPT1:");
+    const std::vector<BYTE> stamp = {1, 0, 0, 0};
+    ASSERT_TRUE(pdstore::replaceFile(directory() / "v_other", stamp));
+    EXPECT_EQ(port(), u"");  // three bytes hold no type: the damaged value is missing
+}
+
+TEST_F(SettledKey, AKeyChangedWithinTheLastSecondsIsReadFromItsFiles) {
+    EXPECT_EQ(port(), u"LPT1:");
+    ASSERT_TRUE(RegistryKey::open(u"Printers\\Laser")->setString(u"Port", u"LPT2:"));
+    const std::filesystem::path file = directory() / "v_port";
+    std::ofstream(file, std::ios::binary | std::ios::trunc).write("\1\0\0\0L\0\0\0", 8);
+    EXPECT_EQ(port(), u"L");
+}
+
+// Writing what a value holds leaves its file and its key's stamp, so the
+// readers' memory stays good; it is still a write a full store refuses.
+TEST_F(SettledKey, WritingTheSameValueAgainLeavesTheKeyAsItWas) {
+    struct stat before {};
+    ASSERT_EQ(::stat(directory().c_str(), &before), 0);
+    EXPECT_TRUE(RegistryKey::open(u"Printers\\Laser")->setString(u"Port", u"LPT1:"));
+    struct stat after {};
+    ASSERT_EQ(::stat(directory().c_str(), &after), 0);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    pdstore::failWritesAfter(0);
+    EXPECT_FALSE(RegistryKey::open(u"Printers\\Laser")->setString(u"Port", u"LPT1:"));
 }
 
 TEST_F(Registry, ProfileIntlSectionLivesInTheUsersInternationalKey) {
