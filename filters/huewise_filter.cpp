@@ -17,6 +17,8 @@ constexpr int kHalftoneSetting = 1;
 constexpr int kEdgeControlKind = 3;
 constexpr int kExtra1Setting = 2;
 constexpr int kExtra2Setting = 3;
+constexpr BYTE kHalftonePart = 1;
+constexpr BYTE kColorMapPart = 2;
 
 // Command classes by kind of object.
 constexpr RWClassID kTextGraphic = 801;
@@ -106,16 +108,55 @@ GCommand* GHuewiseFilter::transform(GCommand* command) {
     return command;
 }
 
+// A bundle that has both choices goes on untouched. One that lacks them is
+// completed in a copy when others share it (the device keeps its last
+// bundle), and the pair is remembered: the same bundle offered again goes
+// on as the same completed one, its added choices marked as new ones are.
 GCommand* GHuewiseFilter::addRenderingChoices(GCommand* command, int kind) {
-    MPersistent* bundle = command->takeAttributes();
-    if (!bundle)
+    MPersistent* offered = command->peekAttributes();
+    if (!offered)
         return command;
-    if (!bundle->findByClass(GHalftone::kClassNumber))
+    if (MPersistent* completed = completedBefore(offered, kind)) {
+        if (fCompletedParts[kind] & kHalftonePart)
+            static_cast<GAttribute*>(fHalftonePart[kind].get())->setModified(1);
+        if (fCompletedParts[kind] & kColorMapPart)
+            static_cast<GAttribute*>(fColorMapPart[kind].get())->setModified(1);
+        command->assignAttributes(GCountedRef(completed));
+        return command;
+    }
+    BYTE missing = 0;
+    if (!offered->findByClass(GHalftone::kClassNumber))
+        missing |= kHalftonePart;
+    if (!offered->findByClass(GColorMap::kClassNumber))
+        missing |= kColorMapPart;
+    if (!missing)
+        return command;
+    // Held by others, the offered bundle outlives the command's claim.
+    const bool shared = offered->referenceCount() > 0;
+    MPersistent* bundle = command->takeAttributes();
+    if (missing & kHalftonePart)
         bundle->add(sharedChoice<GHalftone>(fHalftonePart[kind], fHalftone[kind]));
-    if (!bundle->findByClass(GColorMap::kClassNumber))
+    if (missing & kColorMapPart)
         bundle->add(sharedChoice<GColorMap>(fColorMapPart[kind], fColorMap[kind]));
     command->setAttributes(bundle);
+    // A bundle completed in place is no longer the one offered.
+    fCompletedFrom[kind].take(shared ? offered : nullptr);
+    fCompletedTo[kind].take(shared ? command->peekAttributes() : nullptr);
+    fCompletedParts[kind] = missing;
     return command;
+}
+
+MPersistent* GHuewiseFilter::completedBefore(const MPersistent* bundle, int kind) const {
+    if (!fCompletedFrom[kind].shows(bundle) || !fCompletedTo[kind].shows(fCompletedTo[kind].composite()))
+        return nullptr;
+    return fCompletedTo[kind].composite();
+}
+
+void GHuewiseFilter::forgetCompleted() {
+    for (int kind = 0; kind < kKinds; ++kind) {
+        fCompletedFrom[kind].clear();
+        fCompletedTo[kind].clear();
+    }
 }
 
 GCommand* GHuewiseFilter::addEnhancedChoices(GCommand* pageStart) {
@@ -132,6 +173,7 @@ GCommand* GHuewiseFilter::addEnhancedChoices(GCommand* pageStart) {
 
 WORD GHuewiseFilter::handleDocumentStart(GDocumentStart* start) {
     fLoaded = 0;
+    forgetCompleted();
     fRenderDevice = start->renderDevice();
     loadSettings(start->peekAttributes());
     if (fMode == kOff)
@@ -167,5 +209,6 @@ int GHuewiseFilter::loadSettings(const GAttributeComposite* document) {
 
 SHORT GHuewiseFilter::clearSettings() {
     fLoaded = 0;
+    forgetCompleted();
     return 0;
 }

@@ -10,6 +10,7 @@
 // that was never read is -1.
 #pragma once
 
+#include "framework/core/composite_snapshot.h"
 #include "framework/core/counted_ptr.h"
 #include "pipeline/peripheral.h"
 
@@ -55,6 +56,10 @@ private:
     /// The kind 0 to 2 of a drawing command, or -1 for any other command.
     static int objectKind(RWClassID command);
     GCommand* addRenderingChoices(GCommand* command, int kind);
+    /// The bundle last completed for `kind` when `bundle` is the one it was
+    /// completed from, both unchanged since; else null.
+    MPersistent* completedBefore(const MPersistent* bundle, int kind) const;
+    void forgetCompleted();
     GCommand* addEnhancedChoices(GCommand* pageStart);
 
     GRenderDevice* fRenderDevice = nullptr;  // borrowed for the document
@@ -73,4 +78,11 @@ private:
     // figures would otherwise make and free a pair for every one.
     GCountedRef fHalftonePart[3];
     GCountedRef fColorMapPart[3];
+    // By kind, the bundle last completed and the bundle it became: a
+    // drawing call that changes nothing hands on the same bundle again,
+    // which goes on as the same completed one, so that the stages after
+    // this one see that nothing changed.
+    GCompositeSnapshot fCompletedFrom[3];
+    GCompositeSnapshot fCompletedTo[3];
+    BYTE fCompletedParts[3] = {0, 0, 0};  // which choices completing added
 };

@@ -22,6 +22,17 @@ void GGraphicBundle::restoreGuts(RWvistream& in) {
     in >> version;
 }
 
+GGraphicBundle* GGraphicBundle::ofParts(std::span<const std::pair<DWORD, GAttribute*>> parts) {
+    auto* bundle = new GGraphicBundle();
+    for (const auto& [partId, part] : parts) {
+        if (!part)
+            continue;
+        part->setObjectId(partId);
+        bundle->fChildren.insert(part);
+    }
+    return bundle;
+}
+
 void GGraphicBundle::setPart(DWORD partId, GAttribute* part) {
     if (!part)
         return;

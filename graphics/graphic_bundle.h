@@ -13,6 +13,9 @@
 
 #include "graphics/state.h"
 
+#include <span>
+#include <utility>
+
 class GGraphicBundle : public GState {
     PD_PERSISTENT_CLASS(GGraphicBundle, GState, 101)
 
@@ -55,6 +58,14 @@ public:
     virtual GAttribute* joint() const { return partById(kJointId); }
     virtual GAttribute* pen() const { return partById(kPenId); }
     virtual GAttribute* rasterOperation() const { return partById(kRasterOperationId); }
+
+    /// A new bundle of one drawing call's parts: each non-null entry of
+    /// `parts` under its part id, in order. The part ids must differ, and
+    /// so must the parts' families (as the bundle's own parts' do), so that
+    /// none would replace another: the parts are then appended as they are,
+    /// without the search for a match that `add` makes. The bundle takes the
+    /// caller's claim on each part.
+    static GGraphicBundle* ofParts(std::span<const std::pair<DWORD, GAttribute*>> parts);
 
 private:
     void setPart(DWORD partId, GAttribute* part);

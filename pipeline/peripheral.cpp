@@ -83,6 +83,8 @@ GPeripheral& GPeripheral::operator=(const GPeripheral& other) {
     fInitial = other.fInitial;
     fConfiguration = other.fConfiguration;
     fActive = other.fActive;
+    fMergedBundle.clear();
+    fStoredBundle.clear();
     clearCache();
     return *this;
 }
@@ -250,9 +252,27 @@ GCommand* GPeripheral::processComposite(GCommand* composite) {
     return composite;
 }
 
+// A drawing call that changes nothing hands on the very bundle it handed on
+// last: merging it again would flag it, and every part flagged since it was
+// merged would go to the writer once more, where an equal new bundle sends
+// nothing. So the bundle merged last is skipped while it and the bundle its
+// set kept for it (itself, or an equal one stored before) are unchanged and
+// the set still holds the kept one; anything else is merged as ever.
 void GPeripheral::setAttribute(GAttribute* attribute) {
-    if (attribute)
-        attributesFor(attribute->objectId())->merge(attribute);
+    if (!attribute)
+        return;
+    GAttributeComposite* set = attributesFor(attribute->objectId());
+    const bool drawingBundle = attribute->objectId() == kGraphicBundleId && set->familyId() != attribute->familyId();
+    if (drawingBundle && fMergedBundle.shows(attribute) && fStoredBundle.shows(fStoredBundle.composite()) &&
+        set->children().index(fStoredBundle.composite()) >= 0)
+        return;
+    set->merge(attribute);
+    if (!drawingBundle)
+        return;
+    fMergedBundle.take(attribute);
+    fStoredBundle.take(set->detect([attribute](const MPersistent* child) {
+        return child->objectId() == attribute->objectId() && child->familyId() == attribute->familyId();
+    }));
 }
 
 // A changed transform re-sends the whole graphics state after it, since

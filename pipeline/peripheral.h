@@ -12,6 +12,7 @@
 // stage created itself (owned, deleted by `reset` and the destructor).
 #pragma once
 
+#include "framework/core/composite_snapshot.h"
 #include "framework/core/counted_ptr.h"
 #include "framework/settings/attribute.h"
 #include "framework/settings/peripheral_handlers.h"
@@ -160,4 +161,10 @@ private:
     GCountedRef fInitial;
     GCountedRef fConfiguration;
     LONG fActive = 1;
+    // The bundle this stage merged last and the one its set kept for it
+    // (the same or an equal one), as they were then: offered again
+    // unchanged while the set still holds the kept one, it is not merged
+    // again.
+    GCompositeSnapshot fMergedBundle;
+    GCompositeSnapshot fStoredBundle;
 };

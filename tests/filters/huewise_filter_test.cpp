@@ -5,6 +5,7 @@
 #include "graphics/graphic_bundle.h"
 #include "graphics/huewise_attribute.h"
 #include "graphics/path_graphic.h"
+#include "graphics/pen.h"
 #include "graphics/raster_graphic.h"
 #include "graphics/rendering_value_attribute.h"
 #include "fonts/text_string_graphic.h"
@@ -132,6 +133,43 @@ TEST_F(Huewise, EachDrawingGetsTheChoicesMarkedNewAndTheCurrentDocumentsValues) 
     const GCountedRef out = runThrough(*fFilter, withBundle(new GRectangleGraphic()));
     EXPECT_EQ(choiceOf(out, GHalftone::kClassNumber), 4);
     EXPECT_EQ(choiceOf(out, GColorMap::kClassNumber), 3);
+}
+
+// The device hands on its last bundle again while a call changes nothing:
+// the same completed bundle goes on, its choices marked new again, so that
+// the stages after see the bundle they merged last. A bundle changed since,
+// another kind of drawing or a new document completes afresh.
+TEST_F(Huewise, TheSameSharedBundleGoesOnAsTheSameCompletedOneUntilSomethingChanges) {
+    start(1, plainChoices());
+    const GCountedRef kept(new GGraphicBundle());
+    auto offer = [&](GGraphic* graphic) {
+        graphic->setAttributes(kept.get());
+        const GCountedRef out = runThrough(*fFilter, graphic);
+        return GCountedRef(static_cast<GCommand*>(out.get())->peekAttributes());
+    };
+    const GCountedRef first = offer(new GRectangleGraphic());
+    ASSERT_NE(first.get(), kept.get());
+    EXPECT_EQ(kept->findByClass(GHalftone::kClassNumber), nullptr) << "the shared bundle stays as it was";
+    auto* halftone = static_cast<GAttribute*>(first->findByClass(GHalftone::kClassNumber));
+    halftone->setModified(0);
+    EXPECT_EQ(offer(new GRectangleGraphic()).get(), first.get());
+    EXPECT_EQ(halftone->modified(), 1);
+
+    static_cast<GGraphicBundle*>(kept.get())->setPen(new GNoPen());
+    const GCountedRef changed = offer(new GRectangleGraphic());
+    EXPECT_NE(changed.get(), first.get());
+    EXPECT_NE(changed->findById(GGraphicBundle::kPenId), nullptr);
+    EXPECT_EQ(offer(new GRectangleGraphic()).get(), changed.get());
+
+    const GCountedRef text = offer(new GTextStringGraphic());
+    EXPECT_NE(text.get(), changed.get());
+    EXPECT_EQ(static_cast<const GRenderingValueAttribute*>(text->findByClass(GHalftone::kClassNumber))->value(), 12);
+
+    runThrough(*fFilter, new GDocumentEnd(u"doc", u"LPT1:", 0));
+    start(1, new GHuewiseAttribute(kHuewiseId, {1, 2, 3, 4, 5, 6}));
+    const GCountedRef next = offer(new GRectangleGraphic());
+    EXPECT_NE(next.get(), changed.get());
+    EXPECT_EQ(static_cast<const GRenderingValueAttribute*>(next->findByClass(GHalftone::kClassNumber))->value(), 4);
 }
 
 TEST_F(Huewise, EnhancedModePutsOneAttributeIntoEachPageAndLeavesDrawingsAlone) {

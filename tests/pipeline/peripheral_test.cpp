@@ -86,6 +86,39 @@ TEST(Peripheral, AChangedTransformGoesFirstAndResendsTheWholeDrawingSet) {
     EXPECT_EQ(logOf(stage, drawing(2, 3, {160}).get()), (Log{"drawing 160", "drawing 0"}));
 }
 
+// A bundle merged last and offered again unchanged is not merged again, so
+// parts flagged since (a device flags the parts it hands on again) stay
+// unsent, as with an equal new bundle. A part replaced since, or a set that
+// no longer holds the bundle (a new page's), merges it as ever.
+TEST(Peripheral, TheBundleMergedLastIsSkippedOnlyWhileNothingInItChanged) {
+    RecordingStage stage(1);
+    auto* bundle = new GGraphicBundle();
+    const GCountedRef kept(bundle);
+    bundle->setPen(new TestPen(160, 1));
+    bundle->setBrush(new TestBrush(154, 1));
+    auto flagParts = [&] {
+        bundle->pen()->setModified(1);
+        bundle->brush()->setModified(1);
+    };
+    const Log everything{"drawing 160", "drawing 154", "drawing 0"};
+    EXPECT_EQ(logOf(stage, std::make_unique<TestDrawing>(bundle).get()), everything);
+    flagParts();
+    EXPECT_EQ(logOf(stage, std::make_unique<TestDrawing>(bundle).get()), Log{"drawing 0"});
+
+    bundle->setPen(new TestPen(160, 2));
+    EXPECT_EQ(logOf(stage, std::make_unique<TestDrawing>(bundle).get()), everything) << "a part replaced since";
+    flagParts();
+    EXPECT_EQ(logOf(stage, std::make_unique<TestDrawing>(bundle).get()), Log{"drawing 0"});
+
+    stage.setWorkingAttributes(new GState(GPeripheral::kAttributesId));
+    flagParts();
+    EXPECT_EQ(logOf(stage, std::make_unique<TestDrawing>(bundle).get()), everything) << "a new set";
+
+    logOf(stage, drawing(1, 1, {160}).get());
+    flagParts();
+    EXPECT_EQ(logOf(stage, std::make_unique<TestDrawing>(bundle).get()), everything) << "another bundle in between";
+}
+
 TEST(Peripheral, AFailingHandlerTurnsTheCommandIntoAnErrorThatLaterStagesPass) {
     RecordingStage failing(1), later(2);
     failing.fStatus["page start"] = 5;

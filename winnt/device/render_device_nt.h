@@ -31,6 +31,7 @@
 #include "platform/gdi/surface_object.h"
 #include "winnt/device/drawing_attributes_nt.h"
 #include "winnt/device/drawing_part_cache.h"
+#include "winnt/device/last_drawing_bundle.h"
 #include "winnt/device/form_table.h"
 
 #include <memory>
@@ -292,6 +293,9 @@ public:
     std::unique_ptr<GGraphicBundle> buildDrawingBundle(CLIPOBJ* clip, BRUSHOBJ* fillBrush, POINTL* brushOrigin,
                                                        BRUSHOBJ* strokeBrush, LINEATTRS* lineAttrs,
                                                        XFORMOBJ* transform, MIX mix);
+    /// The parts `buildDrawingBundle` puts in its bundle, without the bundle.
+    GDrawingPartList drawingParts(CLIPOBJ* clip, BRUSHOBJ* fillBrush, POINTL* brushOrigin, BRUSHOBJ* strokeBrush,
+                                  LINEATTRS* lineAttrs, XFORMOBJ* transform, MIX mix);
     /// The common path operation: outside a page or after an abort nothing
     /// is drawn (TRUE); inside a path bracket the graphic joins the open
     /// group without a bundle (TRUE); else it is sent, and a refusal puts
@@ -489,6 +493,9 @@ private:
     // The last drawing bundles' parts, which the next call shares when made
     // from the same inputs.
     GDrawingPartCache fDrawingParts;
+    // The last path's bundle, which the next path with the same parts
+    // carries again.
+    GLastDrawingBundle fLastPathBundle;
     // Dropped at every page boundary: the application may free its DIBs.
     GSourceBitmapCache fSourceCache;
     GBandSurfaceNT fBand;

@@ -35,12 +35,6 @@ GFillMode* fillModeOf(FLONG options) {
     return nullptr;
 }
 
-template <class Part>
-void setPart(GGraphicBundle& bundle, void (GGraphicBundle::*setter)(GAttribute*), Part* part) {
-    if (part)
-        (bundle.*setter)(part);
-}
-
 /// Whether `made` is what its inputs ask for: a paint that could not be
 /// made (memory ran out) leaves a pen or brush without one, which is not
 /// kept for later calls.
@@ -48,9 +42,9 @@ bool isWhole(Part part, const GPartKey& key, const GAttribute& made) {
     if (key[0] == 0)
         return true;
     if (part == Part::kPen)
-        return !dynamic_cast<const GNoPen*>(&made);
+        return made.isA() != GNoPen::kClassNumber;
     if (part == Part::kBrush)
-        return !dynamic_cast<const GNoBrush*>(&made);
+        return made.isA() != GNoBrush::kClassNumber;
     return true;
 }
 
@@ -85,36 +79,40 @@ GDrawingContext GRenderDeviceNT::drawingContext(const CLIPOBJ* clip) const {
     return context;
 }
 
-std::unique_ptr<GGraphicBundle> GRenderDeviceNT::buildDrawingBundle(CLIPOBJ* clip, BRUSHOBJ* fillBrush,
-                                                                    POINTL* brushOrigin, BRUSHOBJ* strokeBrush,
-                                                                    LINEATTRS* lineAttrs, XFORMOBJ* transform,
-                                                                    MIX mix) {
+GDrawingPartList GRenderDeviceNT::drawingParts(CLIPOBJ* clip, BRUSHOBJ* fillBrush, POINTL* brushOrigin,
+                                               BRUSHOBJ* strokeBrush, LINEATTRS* lineAttrs, XFORMOBJ* transform,
+                                               MIX mix) {
     const GDrawingContext context = drawingContext(clip);
     GDrawingPartCache& cache = fDrawingParts;
-    auto bundle = std::make_unique<GGraphicBundle>();
-    setPart(*bundle, &GGraphicBundle::setClip,
-            sharedPart(cache, Part::kClip, clipKey(context, clip), [&] { return makeClip(context, clip); }));
-    setPart(*bundle, &GGraphicBundle::setBrush, sharedPart(cache, Part::kBrush, fillBrushKey(context, fillBrush), [&] {
-                return makeFillBrush(context, fillBrush, brushOrigin, mix);
-            }));
-    setPart(*bundle, &GGraphicBundle::setPen, sharedPart(cache, Part::kPen, penKey(strokeBrush, lineAttrs), [&] {
-                return makePen(context, strokeBrush, brushOrigin, mix, lineAttrs, transform);
-            }));
-    setPart(*bundle, &GGraphicBundle::setJoint,
-            sharedPart(cache, Part::kJoint, jointKey(lineAttrs), [&] { return makeJoint(lineAttrs); }));
-    setPart(*bundle, &GGraphicBundle::setCap,
-            sharedPart(cache, Part::kCap, capKey(lineAttrs), [&] { return makeCap(lineAttrs); }));
+    GDrawingPartList parts{};
+    auto at = [&parts](Part part) -> GAttribute*& { return parts[static_cast<size_t>(part)]; };
+    at(Part::kClip) = sharedPart(cache, Part::kClip, clipKey(context, clip), [&] { return makeClip(context, clip); });
+    at(Part::kBrush) = sharedPart(cache, Part::kBrush, fillBrushKey(context, fillBrush),
+                                  [&] { return makeFillBrush(context, fillBrush, brushOrigin, mix); });
+    at(Part::kPen) = sharedPart(cache, Part::kPen, penKey(strokeBrush, lineAttrs), [&] {
+        return makePen(context, strokeBrush, brushOrigin, mix, lineAttrs, transform);
+    });
+    at(Part::kJoint) = sharedPart(cache, Part::kJoint, jointKey(lineAttrs), [&] { return makeJoint(lineAttrs); });
+    at(Part::kCap) = sharedPart(cache, Part::kCap, capKey(lineAttrs), [&] { return makeCap(lineAttrs); });
     if (isColourForced()) {
         // The forced dither is drawn transparently over what lies beneath.
         const WORD copy = writerRasterOperation(kCopyPen);
         const WORD value = static_cast<WORD>(((copy >> 8) | 0xA0) << 8 | (copy & 0xFF));
-        bundle->setRasterOperation(sharedPart(cache, Part::kRasterOperation, GPartKey{1, value},
-                                              [&] { return rawRopAttribute(value).release(); }));
+        at(Part::kRasterOperation) = sharedPart(cache, Part::kRasterOperation, GPartKey{1, value},
+                                                [&] { return rawRopAttribute(value).release(); });
     } else if (mix != kNoMix) {
-        bundle->setRasterOperation(sharedPart(cache, Part::kRasterOperation, GPartKey{2, static_cast<LONG>(mix)},
-                                              [&] { return ropAttribute(mix).release(); }));
+        at(Part::kRasterOperation) = sharedPart(cache, Part::kRasterOperation, GPartKey{2, static_cast<LONG>(mix)},
+                                                [&] { return ropAttribute(mix).release(); });
     }
-    return bundle;
+    return parts;
+}
+
+std::unique_ptr<GGraphicBundle> GRenderDeviceNT::buildDrawingBundle(CLIPOBJ* clip, BRUSHOBJ* fillBrush,
+                                                                    POINTL* brushOrigin, BRUSHOBJ* strokeBrush,
+                                                                    LINEATTRS* lineAttrs, XFORMOBJ* transform,
+                                                                    MIX mix) {
+    return std::unique_ptr<GGraphicBundle>(
+        bundleOfParts(drawingParts(clip, fillBrush, brushOrigin, strokeBrush, lineAttrs, transform, mix)));
 }
 
 BOOL GRenderDeviceNT::drawPath(GPathNT* path, CLIPOBJ* clip, XFORMOBJ* transform, BRUSHOBJ* strokeBrush,
@@ -125,17 +123,15 @@ BOOL GRenderDeviceNT::drawPath(GPathNT* path, CLIPOBJ* clip, XFORMOBJ* transform
     GPathGraphic* group = pathBracketDepth() != 0 ? openPathGroup() : nullptr;
     GCountedRef bundle;
     if (!group) {
-        std::unique_ptr<GGraphicBundle> made =
-            buildDrawingBundle(clip, fillBrush, brushOrigin, strokeBrush, lineAttrs, transform, mix);
+        GDrawingPartList parts = drawingParts(clip, fillBrush, brushOrigin, strokeBrush, lineAttrs, transform, mix);
         const FLONG rule = fillOptions & (FP_ALTERNATEMODE | FP_WINDINGMODE);
-        setPart(*made, &GGraphicBundle::setFillMode, sharedPart(fDrawingParts, Part::kFillMode,
-                                                                GPartKey{static_cast<LONG>(rule)},
-                                                                [&] { return fillModeOf(rule); }));
-        bundle.reset(made.release());
+        parts[static_cast<size_t>(Part::kFillMode)] = sharedPart(
+            fDrawingParts, Part::kFillMode, GPartKey{static_cast<LONG>(rule)}, [&] { return fillModeOf(rule); });
+        bundle = fLastPathBundle.bundleFor(parts);
     }
     std::unique_ptr<GGraphic> graphic(pathToGraphic(*path, static_cast<GGraphicBundle*>(bundle.get())));
-    // The graphic is the bundle's one holder from here: a stage that takes
-    // a bundle held elsewhere to add to it must copy it first.
+    // A bundle that is not kept has the graphic as its one holder from here,
+    // so a stage may add to it in place.
     bundle.reset();
     if (!graphic)
         return TRUE;

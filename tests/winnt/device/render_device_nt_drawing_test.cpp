@@ -39,8 +39,19 @@ public:
     explicit GraphicCatcher(DWORD id) : RecordingStage(id) {}
     WORD handleRectangleGraphic(GRectangleGraphic* graphic) override { return keep(graphic); }
     WORD handlePathGraphic(GPathGraphic* graphic) override { return keep(graphic); }
+    /// With `fTakePens`, takes the pen as a writer does: noted, and its
+    /// flag cleared.
+    WORD handlePen(GPen* pen) override {
+        if (fTakePens) {
+            fPenWidths.push_back(pen->width());
+            pen->setModified(0);
+        }
+        return 0;
+    }
 
     std::vector<GCountedRef> fGraphics;
+    std::vector<SHORT> fPenWidths;
+    bool fTakePens = false;
     WORD fRefusal = 0;
 
 private:
@@ -457,7 +468,7 @@ TEST_F(RenderDeviceNTDrawing, ACallFromTheLastCallsInputsSharesItsPartsMarkedMod
             ASSERT_EQ(part == nullptr, expected[i].get() == nullptr);
             if (!part)
                 continue;
-            part->setObjectId(expected[i]->objectId());
+            expected[i]->setObjectId(part->objectId());
             EXPECT_TRUE(part->equalContents(expected[i].get()));
             EXPECT_EQ(part == previous[i].get(), sameInputs[i]);
             EXPECT_NE(part->modified(), 0);
@@ -468,6 +479,34 @@ TEST_F(RenderDeviceNTDrawing, ACallFromTheLastCallsInputsSharesItsPartsMarkedMod
         if (call.stroke)
             lastStroke = &call;
     }
+}
+
+// A run of calls with the same parts carries one bundle, kept by the device
+// from the run's second call on, and the writer gets the pen once for the
+// run; a pen change in between reaches the writer, and so does the old pen
+// when it comes back, in a bundle of its own.
+TEST_F(RenderDeviceNTDrawing, ARunOfEqualCallsSharesOneBundleAndEveryPenChangeReachesTheWriter) {
+    const EnginePath shape = polyline({fx(10, 10), fx(40, 10), fx(40, 40)}, false);
+    Brush black(EngCreateSolidBrush(0));
+    fCatcher->fTakePens = true;
+    const LONG widths[] = {3, 3, 3, 3, 7, 3, 3, 3};
+    std::vector<GCountedRef> bundles;
+    for (const LONG width : widths) {
+        LINEATTRS line{};
+        line.elWidth.l = width;
+        GPathNT path(shape.get(), false);
+        ASSERT_EQ(device().strokePath(&path, nullptr, nullptr, black.get(), nullptr, &line, 0x0D0D), TRUE);
+        bundles.emplace_back(static_cast<GGraphic*>(fCatcher->fGraphics.back().get())->peekAttributes());
+        EXPECT_EQ(static_cast<GPen*>(static_cast<GGraphicBundle*>(bundles.back().get())->pen())->width(), width);
+    }
+    EXPECT_NE(bundles[1].get(), bundles[0].get());
+    EXPECT_EQ(bundles[2].get(), bundles[1].get()) << "kept from the run's second call";
+    EXPECT_EQ(bundles[3].get(), bundles[1].get());
+    EXPECT_NE(bundles[4].get(), bundles[3].get());
+    EXPECT_NE(bundles[5].get(), bundles[3].get()) << "a bundle once left is not taken up again";
+    EXPECT_NE(bundles[6].get(), bundles[5].get());
+    EXPECT_EQ(bundles[7].get(), bundles[6].get());
+    EXPECT_EQ(fCatcher->fPenWidths, (std::vector<SHORT>{3, 7, 3}));
 }
 
 }  // namespace
