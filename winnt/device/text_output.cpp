@@ -149,6 +149,14 @@ bool holds(const GCapabilities* set, DWORD bit) {
     return set && set->isSet(bit);
 }
 
+DWORD namesCodePageOf(GFontRecordNT& record) {
+    if (!record.namesCodePageKnown && record.fileImage) {
+        record.namesCodePage = codePageFromNames(std::span(record.fileImage, record.fileSize));
+        record.namesCodePageKnown = 1;
+    }
+    return record.namesCodePage;
+}
+
 }  // namespace
 
 int GRenderDeviceNT::fontKind(FONTOBJ* font) {
@@ -311,7 +319,7 @@ int GRenderDeviceNT::codeIndexForText(FONTOBJ* font, STROBJ* string) {
     if (!isSymbolFont(*ifi)) {
         DWORD codePage = STROBJ_dwGetCodePage(string);
         if (codePage == 0 && fontKind(font) == 1) {
-            codePage = codePageFromNames(std::span(record->fileImage, record->fileSize));
+            codePage = namesCodePageOf(*record);
             doubleByte = codePage != 0;
         }
         doubleByte = doubleByte || codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950;
