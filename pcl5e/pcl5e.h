@@ -548,7 +548,7 @@ private:
     std::array<BYTE, 128> fBatch{};  // cursor commands and characters of a run
     size_t fBatchLength = 0;
     // Glyph boxes asked for on this page: asking the font may render the
-    // glyph. Direct-mapped by code; emptied at each page start.
+    // glyph. Direct-mapped by font and code; emptied at each page start.
     struct BoxCacheEntry {
         const void* font = nullptr;  // the font's body, compared only
         SHORT emHeight = 0;

@@ -67,6 +67,13 @@ bool isUnassigned(const GTextString& codes, WORD code, WORD own) {
     return code == 0 && own != 0 && codes.codeType() == kAllocatorCodes;
 }
 
+/// The box cache's slot of a glyph: the fonts of a page used line by line
+/// in turn keep the boxes of their common codes in different slots.
+size_t boxSlot(const void* body, SHORT emHeight, WORD code, size_t slots) {
+    const std::uint64_t font = reinterpret_cast<std::uintptr_t>(body) ^ static_cast<WORD>(emHeight);
+    return (code + ((font * 0x9E3779B97F4A7C15u) >> 32)) % slots;
+}
+
 }  // namespace
 
 // ---- the area and the classes ----
@@ -121,7 +128,7 @@ int GPcl5e::classifyGlyph(WORD code, const GFont& font, const GFontDescriptionRe
 
 bool GPcl5e::cachedGlyphBox(const GFont& font, WORD code, SHORT box[4]) const {
     const void* body = font.implementation();
-    BoxCacheEntry& entry = fBoxCache[code % fBoxCache.size()];
+    BoxCacheEntry& entry = fBoxCache[boxSlot(body, font.emHeight(), code, fBoxCache.size())];
     if (!body || entry.font != body || entry.code != code || entry.emHeight != font.emHeight()) {
         GGlyphBox found;
         const auto* bitmapFont = dynamic_cast<const GBitmapFont*>(&font);
