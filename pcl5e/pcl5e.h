@@ -412,7 +412,10 @@ private:
     bool usesRotatedLabels(const TextRun& run) const;
     void labelPosition(LONG x, LONG y);
     bool placeCursor(TextRun& run, LONG x, LONG y);
-    void putBatch(BYTE byte);
+    void putBatch(BYTE byte) {
+        if (fBatchLength < fBatch.size())
+            fBatch[fBatchLength++] = byte;
+    }
     void writeBatch();
     /// Sends `codes` in chunks of 126 bytes or more, each as transparent
     /// data when `transparent`.
