@@ -24,8 +24,17 @@ struct Parts {
     int exponent = 0;
 };
 
+/// The real's single-precision bits; without a call where it is a float.
+std::uint32_t bitsOf(real x) {
+#ifdef PD_KERNEL
+    return std::bit_cast<std::uint32_t>(realToFloat(x));
+#else
+    return std::bit_cast<std::uint32_t>(x);
+#endif
+}
+
 Parts partsOf(real x) {
-    const std::uint32_t bits = std::bit_cast<std::uint32_t>(realToFloat(x));
+    const std::uint32_t bits = bitsOf(x);
     const std::uint32_t field = (bits >> 23) & 0xFF;
     std::int64_t mantissa = bits & 0x7FFFFF;
     Parts parts;
@@ -97,6 +106,10 @@ std::int32_t truncatedScaled(Wide m, int exponent, std::int64_t addend) {
 }  // namespace
 
 std::int32_t truncatedProduct(std::int64_t value, real factor, std::int64_t addend) {
+    // A factor of one, the scale of most pages, leaves the sum.
+    constexpr std::uint32_t kOne = 0x3F800000;
+    if (bitsOf(factor) == kOne)
+        return held(Wide{value} + addend);
     const Parts parts = partsOf(factor);
     if (parts.kind == Parts::kNotANumber || (parts.kind == Parts::kInfinite && value == 0))
         return 0;

@@ -54,6 +54,12 @@ TEST(RealScaling, TruncatesTheExactProduct) {
         {5, 0x1p-39f, -1, 0},
         {16777215, 16777215.0f, 0, kHighest},
         {-1, 16777215.0f, 0, -16777215},
+        {2147483647, 1.0f, 1, kHighest},
+        {-2147483647, 1.0f, -2, kLowest},
+        {std::numeric_limits<std::int64_t>::max(), 1.0f, std::numeric_limits<std::int64_t>::max(), kHighest},
+        {std::numeric_limits<std::int64_t>::min(), 1.0f, std::numeric_limits<std::int64_t>::min(), kLowest},
+        {1234, 1.0f, -34, 1200},
+        {1234, -1.0f, 34, -1200},
         {100, 33554432.0f, -3355443199, 1},
     };
     for (const auto& c : cases) {
