@@ -500,7 +500,13 @@ BOOL characterGlyphs(FONTOBJ* pfo, std::u16string_view characters, std::span<Cha
         return FALSE;
     std::lock_guard guard(font->glyphsLock);
     for (size_t i = 0; i < characters.size(); ++i) {
-        const CharacterGlyph* mapped = mappedCharacter(*font, characters[i]);
+        const char16_t character = characters[i];
+        const CharacterBlock* block = font->characters[character >> 8].get();
+        if (block && block->mapped[character & 0xFF]) {
+            glyphs[i] = block->glyphs[character & 0xFF];
+            continue;
+        }
+        const CharacterGlyph* mapped = mappedCharacter(*font, character);
         if (!mapped)
             return FALSE;
         glyphs[i] = *mapped;

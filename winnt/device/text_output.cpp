@@ -540,19 +540,22 @@ bool GRenderDeviceNT::enumerateGlyphs(STROBJ* string, std::vector<GLYPHPOS>& gly
 void GRenderDeviceNT::placeGlyphs(const STROBJ& string, const GLYPHPOS* glyphs, GPoint* positions) {
     const ULONG count = string.cGlyphs;
     const POINTL first = glyphs[0].ptl;
-    const std::int64_t step = string.flAccel & SO_REVERSED ? -std::int64_t{string.ulCharInc} : string.ulCharInc;
-    for (ULONG i = 0; i < count; ++i) {
-        std::int64_t x = glyphs[i].ptl.x;
-        std::int64_t y = glyphs[i].ptl.y;
-        if (string.ulCharInc != 0) {
-            x = first.x + (string.flAccel & SO_HORIZONTAL ? step * i : 0);
-            y = first.y + (string.flAccel & SO_HORIZONTAL ? 0 : step * i);
-        } else if (string.flAccel & SO_HORIZONTAL) {
-            y = first.y;
-        } else if (string.flAccel & SO_VERTICAL) {
-            x = first.x;
+    const bool horizontal = string.flAccel & SO_HORIZONTAL;
+    if (string.ulCharInc != 0) {
+        // A fixed advance from the first glyph along the baseline.
+        const std::int64_t step = string.flAccel & SO_REVERSED ? -std::int64_t{string.ulCharInc} : string.ulCharInc;
+        for (ULONG i = 0; i < count; ++i) {
+            const std::int64_t along = step * i;
+            positions[i] = GPoint{clampShort(first.x + (horizontal ? along : 0)),
+                                  clampShort(first.y + (horizontal ? 0 : along))};
         }
-        positions[i] = GPoint{clampShort(x), clampShort(y)};
+        return;
+    }
+    // On a horizontal (vertical) baseline every glyph keeps the first one's y (x).
+    const bool vertical = !horizontal && string.flAccel & SO_VERTICAL;
+    for (ULONG i = 0; i < count; ++i) {
+        const POINTL at = glyphs[i].ptl;
+        positions[i] = GPoint{clampShort(vertical ? first.x : at.x), clampShort(horizontal ? first.y : at.y)};
     }
 }
 
