@@ -100,14 +100,6 @@ void GTextString::makeOwned() {
     fWords.makeOwned();
 }
 
-WORD GTextString::codeAt(DWORD index) const {
-    if (fCodeWidth == 1)
-        return fBytes.fData && index < fBytes.fCount ? fBytes.fData[index] : 0;
-    if (fCodeWidth == 2)
-        return fWords.fData && index < fWords.fCount ? fWords.fData[index] : 0;
-    return 0;
-}
-
 bool GTextString::equalContents(const MPersistent* other) const {
     const auto* text = dynamic_cast<const GTextString*>(other);
     return text && text->isA() == isA() && MPersistent::equalContents(other) && fLength == text->fLength &&

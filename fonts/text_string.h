@@ -46,7 +46,14 @@ public:
     /// The one-byte codes, or null for 16-bit codes or none.
     const BYTE* bytes() const { return fBytes.fData; }
     /// The code at `index`; 0 past the codes or for a width other than 1 or 2.
-    WORD codeAt(DWORD index) const;
+    /// Inline: the writers ask for every code of a run several times.
+    WORD codeAt(DWORD index) const {
+        if (fCodeWidth == 1)
+            return fBytes.fData && index < fBytes.fCount ? fBytes.fData[index] : 0;
+        if (fCodeWidth == 2)
+            return fWords.fData && index < fWords.fCount ? fWords.fData[index] : 0;
+        return 0;
+    }
 
 private:
     void releaseCodes();

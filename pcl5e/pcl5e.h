@@ -412,7 +412,10 @@ private:
     bool usesRotatedLabels(const TextRun& run) const;
     void labelPosition(LONG x, LONG y);
     bool placeCursor(TextRun& run, LONG x, LONG y);
-    void putBatch(BYTE byte);
+    void putBatch(BYTE byte) {
+        if (fBatchLength < fBatch.size())
+            fBatch[fBatchLength++] = byte;
+    }
     void writeBatch();
     /// Sends `codes` in chunks of 126 bytes or more, each as transparent
     /// data when `transparent`.
@@ -548,7 +551,7 @@ private:
     std::array<BYTE, 128> fBatch{};  // cursor commands and characters of a run
     size_t fBatchLength = 0;
     // Glyph boxes asked for on this page: asking the font may render the
-    // glyph. Direct-mapped by code; emptied at each page start.
+    // glyph. Direct-mapped by font and code; emptied at each page start.
     struct BoxCacheEntry {
         const void* font = nullptr;  // the font's body, compared only
         SHORT emHeight = 0;

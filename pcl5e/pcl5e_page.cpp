@@ -21,9 +21,12 @@
 #include "graphics/transform_attribute.h"
 #include "pcl5e/numeric_limits.h"
 #include "pcl5e/pcl_buffer.h"
-#include "pcl5e/pcl_number_format.h"
 #include "pipeline/render_device.h"
 #include "raster/dither_matrix.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
 
 namespace {
 
@@ -123,23 +126,24 @@ void GPcl5e::formatCursor(LONG x, LONG y, bool forceX, bool forceY, std::span<BY
         return;
     // Characters are placed one cursor command each: printed without a
     // format string, which would cost more than the rest of the character.
-    auto put = [&](char c) {
-        if (position < destination.size())
-            destination[position++] = static_cast<BYTE>(c);
-    };
-    auto putValue = [&](LONG value, char letter) {
-        PclFormattedNumber decimal;
-        pclFormatNumber('A', '0', {static_cast<float>(value), value}, false, decimal);
-        for (size_t i = 0; i < decimal.length; ++i)
-            put(static_cast<char>(decimal.bytes[i]));
-        put(letter);
-    };
-    for (char c : {'\x1b', '*', 'p'})
-        put(c);
-    if (moveX)
-        putValue(x, moveY ? 'x' : 'X');
-    if (moveY)
-        putValue(y, 'Y');
+    // The escape, then each value (at most 11 characters) and its letter.
+    constexpr size_t kValueRoom = 11;
+    char command[3 + 2 * (kValueRoom + 1)];
+    char* end = std::copy_n("\x1b*p", 3, command);
+    if (moveX) {
+        end = std::to_chars(end, end + kValueRoom, x).ptr;
+        *end++ = moveY ? 'x' : 'X';
+    }
+    if (moveY) {
+        end = std::to_chars(end, end + kValueRoom, y).ptr;
+        *end++ = 'Y';
+    }
+    const size_t room = destination.size() - std::min(position, destination.size());
+    const size_t length = std::min(static_cast<size_t>(end - command), room);
+    if (length == 0)
+        return;
+    std::memcpy(destination.data() + position, command, length);
+    position += length;
 }
 
 void GPcl5e::pageCopies(MPersistent* bundle, LONG& copies) {

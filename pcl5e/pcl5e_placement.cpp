@@ -67,6 +67,13 @@ bool isUnassigned(const GTextString& codes, WORD code, WORD own) {
     return code == 0 && own != 0 && codes.codeType() == kAllocatorCodes;
 }
 
+/// The box cache's slot of a glyph: the fonts of a page used line by line
+/// in turn keep the boxes of their common codes in different slots.
+size_t boxSlot(const void* body, SHORT emHeight, WORD code, size_t slots) {
+    const std::uint64_t font = reinterpret_cast<std::uintptr_t>(body) ^ static_cast<WORD>(emHeight);
+    return (code + ((font * 0x9E3779B97F4A7C15u) >> 32)) % slots;
+}
+
 }  // namespace
 
 // ---- the area and the classes ----
@@ -121,11 +128,12 @@ int GPcl5e::classifyGlyph(WORD code, const GFont& font, const GFontDescriptionRe
 
 bool GPcl5e::cachedGlyphBox(const GFont& font, WORD code, SHORT box[4]) const {
     const void* body = font.implementation();
-    BoxCacheEntry& entry = fBoxCache[code % fBoxCache.size()];
-    if (!body || entry.font != body || entry.code != code || entry.emHeight != font.emHeight()) {
+    const SHORT emHeight = font.emHeight();
+    BoxCacheEntry& entry = fBoxCache[boxSlot(body, emHeight, code, fBoxCache.size())];
+    if (!body || entry.font != body || entry.code != code || entry.emHeight != emHeight) {
         GGlyphBox found;
         const auto* bitmapFont = dynamic_cast<const GBitmapFont*>(&font);
-        entry = BoxCacheEntry{body, font.emHeight(), code, bitmapFont && bitmapFont->glyphBox(code, found),
+        entry = BoxCacheEntry{body, emHeight, code, bitmapFont && bitmapFont->glyphBox(code, found),
                               {found.left, found.top, found.width, found.height}};
     }
     std::copy(std::begin(entry.box), std::end(entry.box), box);
@@ -133,11 +141,6 @@ bool GPcl5e::cachedGlyphBox(const GFont& font, WORD code, SHORT box[4]) const {
 }
 
 // ---- the batch ----
-
-void GPcl5e::putBatch(BYTE byte) {
-    if (fBatchLength < fBatch.size())
-        fBatch[fBatchLength++] = byte;
-}
 
 void GPcl5e::writeBatch() {
     if (fBatchLength > 0)
@@ -366,11 +369,12 @@ void GPcl5e::printTwoByteCodes(TextRun& run, const GTextString& codes) {
         fBatchLength = 0;
         if (!placeCursor(run, pen.x(), pen.y()))
             continue;
-        writeBatch();
         if (run.runMode) {
+            writeBatch();
             sendCodeChunks(codes, run.transparent);
             return;
         }
+        // The cursor and its character go out in one piece.
         putCharacter(code);
         writeBatch();
         afterCursorCharacter(run);

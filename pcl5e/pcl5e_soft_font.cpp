@@ -286,7 +286,8 @@ static bool isUnassigned(const GTextString& codes, WORD code, WORD own) {
     return code == 0 && own != 0 && codes.codeType() == kAllocatorCodes;
 }
 
-static DWORD missingCodes(const GPcl5eDownloadedFontRef& record, const GTextString& own, const GTextString& codes) {
+static DWORD missingCodes(const GPcl5eDownloadedFontRef& reference, const GTextString& own, const GTextString& codes) {
+    const GDownloadedFont& record = *reference.record();
     DWORD missing = 0;
     for (WORD i = 0; i < codes.length(); ++i) {
         const WORD code = codes.codeAt(i);

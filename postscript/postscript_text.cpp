@@ -334,16 +334,22 @@ void GPostScript::drawText(TextRun& run, LONG kind, const GTextString& codes, LO
     }
     // Runs by sub-font: a run takes every later code of its sub-font, and
     // the advances of the codes between two of its codes go to the first.
-    std::vector<bool> shown(count, false);
+    std::vector<BYTE> shown(count, 0);
+    std::vector<WORD> runCodes;
+    std::vector<SHORT> runX, runY;
+    runCodes.reserve(count);
+    runX.reserve(count);
+    runY.reserve(count);
     LONG x = run.origin.x, y = run.origin.y;
     for (WORD start = 0; start < count; ++start) {
         if (!shown[start]) {
             const WORD subFont = static_cast<WORD>(all[start] >> 8);
-            std::vector<WORD> runCodes;
-            std::vector<SHORT> runX, runY;
+            runCodes.clear();
+            runX.clear();
+            runY.clear();
             for (WORD i = start; i < count; ++i) {
                 if (!shown[i] && (all[i] >> 8) == subFont) {
-                    shown[i] = true;
+                    shown[i] = 1;
                     runCodes.push_back(all[i]);
                     runX.push_back(0);
                     runY.push_back(0);

@@ -623,34 +623,55 @@ WORD GPSEmitter::endPage() {
     return writeOperator("AS");
 }
 
+// A show's text is made in one piece, with room for every code and advance,
+// and put at once.
 WORD GPSEmitter::showText(std::span<const BYTE> codes8, std::span<const WORD> codes16,
                           std::span<const SHORT> xAdvances, std::span<const SHORT> yAdvances, DWORD lastOperand) {
     const size_t count = codes16.empty() ? codes8.size() : codes16.size();
-    if (!codes16.empty()) {
+    if (!codes16.empty())
         if (const WORD status = writeHexString16(codes16.data(), codes16.size()))
             return status;
-    } else {
-        std::string text = "\r\n<";
+    // Two hex digits and two advances of at most seven characters a code,
+    // and the frame around them.
+    const size_t room = 16 * count + 64;
+    std::array<char, 512> local;
+    std::string large;
+    if (room > local.size())
+        large.resize(room);
+    char* const first = room > local.size() ? large.data() : local.data();
+    char* const last = first + room;
+    char* at = first;
+    const auto append = [&](std::string_view part) { at = std::copy(part.begin(), part.end(), at); };
+    const auto number = [&](long long value) {
+        at = std::to_chars(at, last, value).ptr;
+        *at++ = ' ';
+    };
+    if (codes16.empty()) {
+        append("\r\n<");
         for (const BYTE code : codes8) {
-            text += kHexDigits[code >> 4];
-            text += kHexDigits[code & 15];
+            *at++ = kHexDigits[code >> 4];
+            *at++ = kHexDigits[code & 15];
         }
-        if (const WORD status = put(text + "> "))
-            return status;
+        append("> ");
     }
     const bool xGiven = !xAdvances.empty(), yGiven = !yAdvances.empty();
     if ((xGiven || yGiven) && count > 1) {
-        std::string text = "[";
+        *at++ = '[';
         for (size_t i = 0; i < count; ++i) {
             if (xGiven)
-                text += decimal(i < xAdvances.size() ? xAdvances[i] : 0) + " ";
+                number(i < xAdvances.size() ? xAdvances[i] : 0);
             if (yGiven)
-                text += decimal(i < yAdvances.size() ? yAdvances[i] : 0) + " ";
+                number(i < yAdvances.size() ? yAdvances[i] : 0);
         }
-        text += "] " + decimal(lastOperand) + "  " + (xGiven && yGiven ? "XYS" : xGiven ? "XS" : "YS") + "\r\n";
-        return put(text);
+        append("] ");
+        number(lastOperand);
+        append(xGiven && yGiven ? " XYS\r\n" : xGiven ? " XS\r\n" : " YS\r\n");
+    } else {
+        *at++ = ' ';
+        number(static_cast<LONG>(lastOperand));
+        append(" SH\r\n");
     }
-    return put(" " + decimal(static_cast<LONG>(lastOperand)) + "  SH\r\n");
+    return put(std::string_view(first, static_cast<size_t>(at - first)));
 }
 
 WORD GPSEmitter::defineType3Font(std::string_view name, real p, real q, real r, real s, real t, real u) {

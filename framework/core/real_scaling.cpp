@@ -24,8 +24,17 @@ struct Parts {
     int exponent = 0;
 };
 
+/// The real's single-precision bits; without a call where it is a float.
+std::uint32_t bitsOf(real x) {
+#ifdef PD_KERNEL
+    return std::bit_cast<std::uint32_t>(realToFloat(x));
+#else
+    return std::bit_cast<std::uint32_t>(x);
+#endif
+}
+
 Parts partsOf(real x) {
-    const std::uint32_t bits = std::bit_cast<std::uint32_t>(realToFloat(x));
+    const std::uint32_t bits = bitsOf(x);
     const std::uint32_t field = (bits >> 23) & 0xFF;
     std::int64_t mantissa = bits & 0x7FFFFF;
     Parts parts;
@@ -41,22 +50,27 @@ Parts partsOf(real x) {
     return parts;
 }
 
-std::int32_t held(Wide value) {
-    return static_cast<std::int32_t>(std::clamp<Wide>(value, kLowest, kHighest));
+template <typename Int>
+std::int32_t held(Int value) {
+    return static_cast<std::int32_t>(std::clamp<Int>(value, kLowest, kHighest));
 }
 
 std::int32_t endOfSign(Wide sign) {
     return sign == 0 ? 0 : sign > 0 ? kHighest : kLowest;
 }
 
-/// trunc(numerator / denominator + addend) for a positive denominator.
-std::int32_t truncatedSum(Wide numerator, Wide denominator, std::int64_t addend) {
-    const Wide whole = numerator / denominator;
+/// trunc(numerator / denominator + addend) for a positive denominator; in
+/// 64 bits only when the whole part and the addend stay below 2^62.
+template <typename Int>
+std::int32_t truncatedSum(Int numerator, Int denominator, std::int64_t addend) {
+    const Int whole = numerator / denominator;
     // A whole part from 2^64 on decides the result alone.
-    if (whole >= kSaturation || whole <= -kSaturation)
-        return endOfSign(whole);
-    const Wide rest = numerator - whole * denominator;
-    const Wide total = whole + addend;
+    if constexpr (sizeof(Int) > sizeof(std::int64_t)) {
+        if (whole >= kSaturation || whole <= -kSaturation)
+            return endOfSign(whole);
+    }
+    const Int rest = numerator - whole * denominator;
+    const Int total = whole + addend;
     // The fraction rest / denominator lies in (-1, 1) with the numerator's
     // sign: it moves the total one toward zero where their signs differ.
     if (rest > 0 && total < 0)
@@ -81,22 +95,32 @@ std::int32_t truncatedScaled(Wide m, int exponent, std::int64_t addend) {
         // From 2^65 on, no 64-bit addend brings the product back in range.
         if (exponent + bitLength(m < 0 ? -m : m) > 66)
             return endOfSign(m);
-        return truncatedSum(m << exponent, 1, addend);
+        return truncatedSum<Wide>(m << exponent, 1, addend);
     }
     // Below 2^-8 the product is only a sign for the fraction.
     if (-exponent >= kTinyShift)
-        return truncatedSum(m > 0 ? 1 : -1, kSaturation, addend);
-    return truncatedSum(m, Wide{1} << -exponent, addend);
+        return truncatedSum<Wide>(m > 0 ? 1 : -1, kSaturation, addend);
+    return truncatedSum<Wide>(m, Wide{1} << -exponent, addend);
 }
 
 }  // namespace
 
 std::int32_t truncatedProduct(std::int64_t value, real factor, std::int64_t addend) {
+    // A factor of one, the scale of most pages, leaves the sum.
+    constexpr std::uint32_t kOne = 0x3F800000;
+    if (bitsOf(factor) == kOne)
+        return held(Wide{value} + addend);
     const Parts parts = partsOf(factor);
     if (parts.kind == Parts::kNotANumber || (parts.kind == Parts::kInfinite && value == 0))
         return 0;
     if (parts.kind == Parts::kInfinite)
         return endOfSign(Wide{parts.mantissa} * value);
+    // A page coordinate times a factor below 2^24 (24 bits of mantissa over
+    // a shift) fits 64 bits, where division costs far less than in 128.
+    constexpr std::int64_t kNarrow = std::int64_t{1} << 32;
+    if (parts.exponent <= 0 && parts.exponent > -kWidestShift + 2 && value > -kNarrow && value < kNarrow &&
+        addend > -kNarrow && addend < kNarrow)
+        return truncatedSum<std::int64_t>(value * parts.mantissa, std::int64_t{1} << -parts.exponent, addend);
     return truncatedScaled(Wide{value} * parts.mantissa, parts.exponent, addend);
 }
 
@@ -112,9 +136,9 @@ std::int32_t truncatedQuotient(std::int64_t value, real divisor, std::int64_t ad
     const Wide numerator = parts.mantissa < 0 ? -Wide{value} : Wide{value};
     const Wide denominator = parts.mantissa < 0 ? -Wide{parts.mantissa} : Wide{parts.mantissa};
     if (parts.exponent > 0)
-        return truncatedSum(numerator, denominator << std::min(parts.exponent, kTinyShift), addend);
+        return truncatedSum<Wide>(numerator, denominator << std::min(parts.exponent, kTinyShift), addend);
     // From 2^64 on the quotient is past the range whatever the addend.
     if (-parts.exponent >= kWidestShift)
         return endOfSign(numerator);
-    return truncatedSum(numerator << -parts.exponent, denominator, addend);
+    return truncatedSum<Wide>(numerator << -parts.exponent, denominator, addend);
 }

@@ -4,8 +4,6 @@
 
 namespace {
 
-constexpr DWORD kBlockBits = 128;
-
 BYTE maskOf(DWORD bit) {
     return static_cast<BYTE>(1u << (bit & 7));
 }
@@ -15,14 +13,6 @@ DWORD byteOf(DWORD bit) {
 }
 
 }  // namespace
-
-GSparseBitSet::Block* GSparseBitSet::blockOf(DWORD bit) const {
-    for (Block* block = fFirst.get(); block && block->base <= bit; block = block->next.get()) {
-        if (bit - block->base < kBlockBits)
-            return block;
-    }
-    return nullptr;
-}
 
 void GSparseBitSet::set(DWORD bit) {
     std::unique_ptr<Block>* link = &fFirst;
@@ -41,11 +31,6 @@ void GSparseBitSet::set(DWORD bit) {
 void GSparseBitSet::reset(DWORD bit) {
     if (Block* block = blockOf(bit))
         block->bits[byteOf(bit)] &= static_cast<BYTE>(~maskOf(bit));
-}
-
-int GSparseBitSet::test(DWORD bit) const {
-    const Block* block = blockOf(bit);
-    return block && (block->bits[byteOf(bit)] & maskOf(bit)) ? 1 : 0;
 }
 
 int GSparseBitSet::forEach(Visitor visitor, void* userValue) const {

@@ -19,7 +19,11 @@ public:
 
     void set(DWORD bit);
     void reset(DWORD bit);
-    int test(DWORD bit) const;
+    /// Inline: the writers test every code of every run.
+    int test(DWORD bit) const {
+        const Block* block = blockOf(bit);
+        return block && (block->bits[(bit >> 3) & 15] >> (bit & 7) & 1) ? 1 : 0;
+    }
     /// Calls `visitor` for every member in ascending order; answers the last
     /// call's result, or 0 when the set is empty.
     int forEach(Visitor visitor, void* userValue) const;
@@ -32,8 +36,16 @@ private:
         BYTE bits[16];
     };
 
+    static constexpr DWORD kBlockBits = 128;
+
     /// The block that holds `bit`, or null.
-    Block* blockOf(DWORD bit) const;
+    Block* blockOf(DWORD bit) const {
+        for (Block* block = fFirst.get(); block && block->base <= bit; block = block->next.get()) {
+            if (bit - block->base < kBlockBits)
+                return block;
+        }
+        return nullptr;
+    }
 
     std::unique_ptr<Block> fFirst;
 };

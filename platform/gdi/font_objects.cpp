@@ -49,6 +49,13 @@ struct CachedGlyph {
     std::unique_ptr<PATHOBJ, PathDeleter> path;
 };
 
+/// The characters of one block of 256 UTF-16 units, each mapped on its
+/// first request.
+struct CharacterBlock {
+    CharacterGlyph glyphs[256];
+    bool mapped[256];
+};
+
 struct EngineFont : FONTOBJ {
     EngineFont() : FONTOBJ{} {}
     ~EngineFont() {
@@ -75,6 +82,9 @@ struct EngineFont : FONTOBJ {
     std::unordered_map<HGLYPH, CachedGlyph> bitmaps;
     std::unordered_map<HGLYPH, CachedGlyph> outlines;
     std::unordered_map<HGLYPH, FT_Vector> advances;  // hinted, 26.6, y up
+    // Made on the first character of each block: a text page asks for the
+    // same few hundred characters again on every line.
+    std::unique_ptr<CharacterBlock> characters[256];
 };
 
 // Font objects and their transforms by address, so that a call given an
@@ -420,6 +430,39 @@ GLYPHDATA* cachedGlyph(EngineFont& font, ULONG mode, HGLYPH glyph) {
     return &found->second.data;
 }
 
+/// The glyph's hinted advance, loaded on its first request; null when
+/// FreeType cannot load the glyph. The caller holds the font's lock.
+const FT_Vector* glyphAdvance(EngineFont& font, HGLYPH glyph) {
+    auto found = font.advances.find(glyph);
+    if (found == font.advances.end()) {
+        if (!loadGlyph(font, glyph, FT_LOAD_TARGET_MONO))
+            return nullptr;
+        found = font.advances.emplace(glyph, font.face->glyph->advance).first;
+    }
+    return &found->second;
+}
+
+/// The character's glyph and advance from the font's character map, mapped
+/// on its first request; null when its glyph cannot be loaded. The caller
+/// holds the font's lock.
+const CharacterGlyph* mappedCharacter(EngineFont& font, char16_t character) {
+    std::unique_ptr<CharacterBlock>& block = font.characters[character >> 8];
+    if (!block)
+        block.reset(new (std::nothrow) CharacterBlock{});
+    if (!block)
+        return nullptr;
+    const size_t at = character & 0xFF;
+    if (!block->mapped[at]) {
+        const HGLYPH glyph = FT_Get_Char_Index(font.face, character);
+        const FT_Vector* step = glyphAdvance(font, glyph);
+        if (!step)
+            return nullptr;
+        block->glyphs[at] = CharacterGlyph{glyph, POINTL{static_cast<LONG>(step->x), static_cast<LONG>(-step->y)}};
+        block->mapped[at] = true;
+    }
+    return &block->glyphs[at];
+}
+
 }  // namespace
 
 FONTOBJ* realizeFontObject(const FontRealization& realization) {
@@ -451,20 +494,23 @@ void deleteFontObject(FONTOBJ* pfo) {
     delete font;
 }
 
-BOOL characterGlyph(FONTOBJ* pfo, ULONG character, HGLYPH* glyph, POINTL* advance) {
+BOOL characterGlyphs(FONTOBJ* pfo, std::u16string_view characters, std::span<CharacterGlyph> glyphs) {
     EngineFont* font = pfo ? fontOf(pfo) : nullptr;
-    if (!font || !glyph || !advance)
+    if (!font || glyphs.size() < characters.size())
         return FALSE;
     std::lock_guard guard(font->glyphsLock);
-    *glyph = FT_Get_Char_Index(font->face, character);
-    auto found = font->advances.find(*glyph);
-    if (found == font->advances.end()) {
-        if (!loadGlyph(*font, *glyph, FT_LOAD_TARGET_MONO))
+    for (size_t i = 0; i < characters.size(); ++i) {
+        const char16_t character = characters[i];
+        const CharacterBlock* block = font->characters[character >> 8].get();
+        if (block && block->mapped[character & 0xFF]) {
+            glyphs[i] = block->glyphs[character & 0xFF];
+            continue;
+        }
+        const CharacterGlyph* mapped = mappedCharacter(*font, character);
+        if (!mapped)
             return FALSE;
-        found = font->advances.emplace(*glyph, font->face->glyph->advance).first;
+        glyphs[i] = *mapped;
     }
-    const FT_Vector& step = found->second;
-    *advance = POINTL{static_cast<LONG>(step.x), static_cast<LONG>(-step.y)};
     return TRUE;
 }
 

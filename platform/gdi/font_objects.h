@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <span>
+#include <string_view>
 
 constexpr FLONG FO_TYPE_RASTER = 0x1;
 constexpr FLONG FO_TYPE_DEVICE = 0x2;
@@ -168,10 +169,18 @@ struct FontRealization {
 FONTOBJ* realizeFontObject(const FontRealization& realization);
 /// Deletes a font object `realizeFontObject` made (null allowed).
 void deleteFontObject(FONTOBJ* pfo);
-/// The glyph of a Unicode character (0 when the face has none) and its
-/// advance in 26.6 device units (y down, along the font's escapement).
-/// Not a platform call: the engine's string objects are made from it.
-BOOL characterGlyph(FONTOBJ* pfo, ULONG character, HGLYPH* glyph, POINTL* advance);
+/// A character's glyph (0 when the face has none) and its advance in 26.6
+/// device units (y down, along the font's escapement).
+struct CharacterGlyph {
+    HGLYPH glyph = 0;
+    POINTL advance{};
+};
+/// The glyph of each UTF-16 unit of `characters` into the same place of
+/// `glyphs` (as many as `characters`). The font object maps each character
+/// once and keeps its answer until its deletion. FALSE for a font object
+/// the engine did not make, a short `glyphs` or a glyph FreeType cannot
+/// load. Not a platform call: the engine's string objects are made from it.
+BOOL characterGlyphs(FONTOBJ* pfo, std::u16string_view characters, std::span<CharacterGlyph> glyphs);
 /// How many `FONTOBJ_…` calls reached the font object so far.
 ULONG fontObjectCalls(const FONTOBJ* pfo);
 /// How many glyphs the font object loaded through FreeType so far: each

@@ -41,15 +41,17 @@ LONG roundedPixels(std::int64_t units) {
 bool layOut(EngineString& string, FONTOBJ* pfo, const StringRealization& realization) {
     std::int64_t x = 0;
     std::int64_t y = 0;
-    for (char16_t unit : string.text) {
+    std::vector<CharacterGlyph> glyphs(string.text.size());
+    if (!characterGlyphs(pfo, string.text, glyphs))
+        return false;
+    string.positions.reserve(glyphs.size());
+    for (const CharacterGlyph& glyph : glyphs) {
         GLYPHPOS position{};
-        POINTL advance{};
-        if (!characterGlyph(pfo, unit, &position.hg, &advance))
-            return false;
+        position.hg = glyph.glyph;
         position.ptl = POINTL{realization.origin.x + roundedPixels(x), realization.origin.y + roundedPixels(y)};
         string.positions.push_back(position);
-        x += advance.x;
-        y += advance.y;
+        x += glyph.advance.x;
+        y += glyph.advance.y;
     }
     const LONG ascent = static_cast<LONG>(pfo->cxMax);
     const LONG right = realization.origin.x + roundedPixels(x);

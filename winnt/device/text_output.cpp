@@ -149,6 +149,14 @@ bool holds(const GCapabilities* set, DWORD bit) {
     return set && set->isSet(bit);
 }
 
+DWORD namesCodePageOf(GFontRecordNT& record) {
+    if (!record.namesCodePageKnown && record.fileImage) {
+        record.namesCodePage = codePageFromNames(std::span(record.fileImage, record.fileSize));
+        record.namesCodePageKnown = 1;
+    }
+    return record.namesCodePage;
+}
+
 }  // namespace
 
 int GRenderDeviceNT::fontKind(FONTOBJ* font) {
@@ -311,7 +319,7 @@ int GRenderDeviceNT::codeIndexForText(FONTOBJ* font, STROBJ* string) {
     if (!isSymbolFont(*ifi)) {
         DWORD codePage = STROBJ_dwGetCodePage(string);
         if (codePage == 0 && fontKind(font) == 1) {
-            codePage = codePageFromNames(std::span(record->fileImage, record->fileSize));
+            codePage = namesCodePageOf(*record);
             doubleByte = codePage != 0;
         }
         doubleByte = doubleByte || codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950;
@@ -532,19 +540,22 @@ bool GRenderDeviceNT::enumerateGlyphs(STROBJ* string, std::vector<GLYPHPOS>& gly
 void GRenderDeviceNT::placeGlyphs(const STROBJ& string, const GLYPHPOS* glyphs, GPoint* positions) {
     const ULONG count = string.cGlyphs;
     const POINTL first = glyphs[0].ptl;
-    const std::int64_t step = string.flAccel & SO_REVERSED ? -std::int64_t{string.ulCharInc} : string.ulCharInc;
-    for (ULONG i = 0; i < count; ++i) {
-        std::int64_t x = glyphs[i].ptl.x;
-        std::int64_t y = glyphs[i].ptl.y;
-        if (string.ulCharInc != 0) {
-            x = first.x + (string.flAccel & SO_HORIZONTAL ? step * i : 0);
-            y = first.y + (string.flAccel & SO_HORIZONTAL ? 0 : step * i);
-        } else if (string.flAccel & SO_HORIZONTAL) {
-            y = first.y;
-        } else if (string.flAccel & SO_VERTICAL) {
-            x = first.x;
+    const bool horizontal = string.flAccel & SO_HORIZONTAL;
+    if (string.ulCharInc != 0) {
+        // A fixed advance from the first glyph along the baseline.
+        const std::int64_t step = string.flAccel & SO_REVERSED ? -std::int64_t{string.ulCharInc} : string.ulCharInc;
+        for (ULONG i = 0; i < count; ++i) {
+            const std::int64_t along = step * i;
+            positions[i] = GPoint{clampShort(first.x + (horizontal ? along : 0)),
+                                  clampShort(first.y + (horizontal ? 0 : along))};
         }
-        positions[i] = GPoint{clampShort(x), clampShort(y)};
+        return;
+    }
+    // On a horizontal (vertical) baseline every glyph keeps the first one's y (x).
+    const bool vertical = !horizontal && string.flAccel & SO_VERTICAL;
+    for (ULONG i = 0; i < count; ++i) {
+        const POINTL at = glyphs[i].ptl;
+        positions[i] = GPoint{clampShort(vertical ? first.x : at.x), clampShort(horizontal ? first.y : at.y)};
     }
 }
 

@@ -30,6 +30,10 @@ struct GFontRecordNT {
     std::vector<WORD> substituteTable;
     int substituteTableKnown = 0;
     int fullSubstitute = 0;           // a printer font stands in for all of Unicode
+    // The code page the face's names are written in (0 for none), read from
+    // the first image: the file behind a font object never changes.
+    DWORD namesCodePage = 0;
+    int namesCodePageKnown = 0;
     Entry entries[kEntries];
 };
 

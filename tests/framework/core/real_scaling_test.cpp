@@ -40,6 +40,27 @@ TEST(RealScaling, TruncatesTheExactProduct) {
         {-1, kInfinity, 0, kLowest},
         {0, kInfinity, 0, 0},
         {5, kNotANumber, 0, 0},
+        // Either side of the operands that the product takes in 64 bits.
+        {4294967295, 0.5f, 0, 2147483647},
+        {-4294967295, 0.5f, 0, -2147483647},
+        {4294967296, 0.5f, 0, kHighest},
+        {-4294967296, 0.5f, -1, kLowest},
+        {3, 1.5f, -4294967295, kLowest},
+        {3, 1.5f, -4294967296, kLowest},
+        {-3, 1.5f, 2147483652, 2147483647},
+        {5, 0x1p-38f, 0, 0},
+        {-5, 0x1p-38f, 1, 0},
+        {-5, 0x1p-39f, 1, 0},
+        {5, 0x1p-39f, -1, 0},
+        {16777215, 16777215.0f, 0, kHighest},
+        {-1, 16777215.0f, 0, -16777215},
+        {2147483647, 1.0f, 1, kHighest},
+        {-2147483647, 1.0f, -2, kLowest},
+        {std::numeric_limits<std::int64_t>::max(), 1.0f, std::numeric_limits<std::int64_t>::max(), kHighest},
+        {std::numeric_limits<std::int64_t>::min(), 1.0f, std::numeric_limits<std::int64_t>::min(), kLowest},
+        {1234, 1.0f, -34, 1200},
+        {1234, -1.0f, 34, -1200},
+        {100, 33554432.0f, -3355443199, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.value << " x " << c.factor << " + " << c.addend);

@@ -260,16 +260,14 @@ TEST(EngineFont, GlyphsAskedAgainComeFromTheFontObjectsCache) {
         }
     }
     const ULONG loadsBefore = fontObjectGlyphLoads(font.pfo);
-    HGLYPH first = 0;
-    HGLYPH second = 0;
-    POINTL advance{};
-    POINTL advanceAgain{};
-    ASSERT_TRUE(characterGlyph(font.pfo, u'A', &first, &advance));
-    ASSERT_TRUE(characterGlyph(font.pfo, u'A', &second, &advanceAgain));
-    EXPECT_EQ(first, 36u);
-    EXPECT_EQ(second, first);
-    EXPECT_EQ(advanceAgain.x, advance.x);
-    EXPECT_EQ(advanceAgain.y, advance.y);
+    CharacterGlyph first[1];
+    CharacterGlyph second[1];
+    ASSERT_TRUE(characterGlyphs(font.pfo, u"A", first));
+    ASSERT_TRUE(characterGlyphs(font.pfo, u"A", second));
+    EXPECT_EQ(first[0].glyph, 36u);
+    EXPECT_EQ(second[0].glyph, first[0].glyph);
+    EXPECT_EQ(second[0].advance.x, first[0].advance.x);
+    EXPECT_EQ(second[0].advance.y, first[0].advance.y);
     EXPECT_EQ(fontObjectGlyphLoads(font.pfo), loadsBefore + 1);
 }
 
@@ -285,9 +283,9 @@ TEST(EngineFont, GlyphCallsFromTwoThreadsShareOneLoadPerGlyph) {
             HGLYPH handle = glyph;
             FONTOBJ_cGetGlyphs(font.pfo, FO_GLYPHBITS, 1, &handle, &data);
             handedOut.push_back(data);
-            HGLYPH mapped = 0;
-            POINTL advance{};
-            characterGlyph(font.pfo, u'A' + (glyph - 36) % 26, &mapped, &advance);
+            CharacterGlyph mapped[1];
+            const char16_t character = static_cast<char16_t>(u'A' + (glyph - 36) % 26);
+            characterGlyphs(font.pfo, std::u16string_view(&character, 1), mapped);
         }
     };
     std::thread other(draw, std::ref(seen[1]));
@@ -296,6 +294,78 @@ TEST(EngineFont, GlyphCallsFromTwoThreadsShareOneLoadPerGlyph) {
     EXPECT_EQ(seen[0], seen[1]);
     EXPECT_EQ(std::count(seen[0].begin(), seen[0].end(), nullptr), 0);
     EXPECT_EQ(fontObjectGlyphLoads(font.pfo), kGlyphs + 26);
+}
+
+/// What FreeType itself answers for the characters: each one's glyph and
+/// its hinted advance at the size.
+std::vector<CharacterGlyph> freeTypeGlyphs(const std::vector<BYTE>& image, LONG emHeight, std::u16string_view text) {
+    FT_Library library;
+    FT_Face face;
+    std::vector<CharacterGlyph> glyphs;
+    if (FT_Init_FreeType(&library) != 0)
+        return glyphs;
+    if (FT_New_Memory_Face(library, image.data(), FT_Long(image.size()), 0, &face) == 0) {
+        FT_Set_Pixel_Sizes(face, 0, FT_UInt(emHeight));
+        for (char16_t character : text) {
+            const FT_UInt glyph = FT_Get_Char_Index(face, character);
+            FT_Load_Glyph(face, glyph, FT_LOAD_TARGET_MONO);
+            glyphs.push_back(CharacterGlyph{glyph, POINTL{LONG(face->glyph->advance.x), LONG(-face->glyph->advance.y)}});
+        }
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(library);
+    return glyphs;
+}
+
+// Each font object keeps its own character map: two faces at two sizes,
+// laid out from two threads at once and again from the maps, each get the
+// glyphs and advances FreeType gives for that face and size, in every
+// block of characters (and glyph 0 for a character the face lacks).
+TEST(EngineFont, FontsMapTheirOwnCharactersFromTwoThreadsAtOnce) {
+    const std::u16string text = u"Aa \u00e9\u03a9\u20ac\ue000A\u00e9";
+    const std::vector<BYTE> sansImage = readFont(kSans);
+    const std::vector<BYTE> serifImage = readFont("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf");
+    FontObject sans(sansImage, 83);
+    FontObject serif(serifImage, 40);
+    ASSERT_NE(sans.pfo, nullptr);
+    ASSERT_NE(serif.pfo, nullptr);
+    const std::vector<CharacterGlyph> expected[2] = {freeTypeGlyphs(sansImage, 83, text),
+                                                     freeTypeGlyphs(serifImage, 40, text)};
+    ASSERT_EQ(expected[0].size(), text.size());
+    auto glyphOf = [](const CharacterGlyph& mapped) { return mapped.glyph; };
+    ASSERT_FALSE(std::ranges::equal(expected[0], expected[1], {}, glyphOf, glyphOf));
+    ASSERT_NE(expected[0][0].advance.x, expected[1][0].advance.x);
+    EXPECT_EQ(expected[0][6].glyph, 0u);
+    FONTOBJ* fonts[2] = {sans.pfo, serif.pfo};
+    std::vector<CharacterGlyph> mapped[2][2];
+    auto layOut = [&](int thread) {
+        for (int round = 0; round < 3; ++round) {
+            for (int font = 0; font < 2; ++font) {
+                std::vector<CharacterGlyph> glyphs(text.size());
+                if (!characterGlyphs(fonts[(font + thread) % 2], text, glyphs))
+                    return;
+                mapped[thread][(font + thread) % 2] = glyphs;
+            }
+        }
+    };
+    std::thread other(layOut, 1);
+    layOut(0);
+    other.join();
+    for (int thread = 0; thread < 2; ++thread) {
+        for (int font = 0; font < 2; ++font) {
+            SCOPED_TRACE(testing::Message() << "thread " << thread << " font " << font);
+            ASSERT_EQ(mapped[thread][font].size(), text.size());
+            for (size_t i = 0; i < text.size(); ++i) {
+                EXPECT_EQ(mapped[thread][font][i].glyph, expected[font][i].glyph) << i;
+                EXPECT_EQ(mapped[thread][font][i].advance.x, expected[font][i].advance.x) << i;
+                EXPECT_EQ(mapped[thread][font][i].advance.y, expected[font][i].advance.y) << i;
+            }
+        }
+    }
+    CharacterGlyph tooFew[2];
+    EXPECT_FALSE(characterGlyphs(sans.pfo, text, tooFew));
+    FONTOBJ stray{};
+    EXPECT_FALSE(characterGlyphs(&stray, u"A", tooFew));
 }
 
 TEST(EngineFont, RefusesWhatIsNoFont) {
