@@ -14,6 +14,12 @@ using namespace spooledstate;
 
 constexpr RWClassID kGraphicKind = 602;
 
+/// Appends a part to a bundle built from parts known to stand in places of
+/// their own, without the search for a part in the same place.
+void append(GGraphicBundle& bundle, MPersistent* part) {
+    bundle.GAttributeComposite::add(part);
+}
+
 bool samePlace(const MPersistent& a, const MPersistent& b) {
     return a.familyId() == b.familyId() && a.objectId() == b.objectId();
 }
@@ -44,7 +50,7 @@ GGraphicBundle* bundleOf(const GAttributeComposite& parts) {
     auto* bundle = new GGraphicBundle;
     for (const GCountedPtr& child : parts.children()) {
         if (!isBookkeeping(*child.get()))
-            bundle->add(child.get());
+            append(*bundle, child.get());
     }
     bundle->setModified(parts.modified());
     bundle->setStamp(parts.stamp());
@@ -84,7 +90,7 @@ GValueAttribute* markOf(const GAttributeComposite& stored) {
 GGraphicBundle* handedOut(const GAttributeComposite& state) {
     auto* bundle = new GGraphicBundle;
     for (const GCountedPtr& part : state.children())
-        bundle->add(part->copy());
+        append(*bundle, part->copy());
     bundle->setModified(state.modified());
     bundle->setStamp(state.stamp());
     return bundle;
@@ -119,10 +125,10 @@ GCountedRef GSpooledStateWriter::changeFor(const GAttributeComposite* bundle) {
         MPersistent* part = parts[i].get();
         MPersistent* had = follows && i < last->entries() ? last->children()[i].get() : nullptr;
         if (had && sameFlagged(*had, *part)) {
-            next->add(had);
+            append(*next, had);
         } else {
-            change->add(part);
-            next->add(part->copy());
+            append(*change, part);
+            append(*next, part->copy());
         }
     }
     if (!follows)
@@ -201,11 +207,11 @@ void GSpooledStateReader::setState(const GAttributeComposite& parts, bool overla
     GCountedRef held(next);
     for (const GCountedPtr& had : state()->children()) {
         const LONG at = placeOf(parts, *had.get());
-        next->add(at < 0 ? had.get() : parts.children()[static_cast<DWORD>(at)].get());
+        append(*next, at < 0 ? had.get() : parts.children()[static_cast<DWORD>(at)].get());
     }
     for (const GCountedPtr& part : parts.children()) {
         if (placeOf(*state(), *part.get()) < 0 && !isBookkeeping(*part.get()))
-            next->add(part.get());
+            append(*next, part.get());
     }
     next->setModified(parts.modified());
     fState = std::move(held);

@@ -10,10 +10,10 @@ bool RWMemoryBuffer::write(const std::uint8_t* bytes, std::size_t count) {
 }
 
 bool RWMemoryReader::read(std::uint8_t* bytes, std::size_t count) {
-    if (count > fBytes.size() - fPosition)
+    if (count > bytesLeft())
         return false;
     if (count > 0)
-        std::memcpy(bytes, fBytes.data() + fPosition, count);
-    fPosition += count;
+        std::memcpy(bytes, fWindow, count);
+    fWindow += count;
     return true;
 }
