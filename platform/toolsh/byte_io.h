@@ -26,7 +26,8 @@ public:
     /// a time.
     bool take(std::uint8_t* bytes, std::size_t count) {
         if (count <= static_cast<std::size_t>(fWindowEnd - fWindow) && fWindow) {
-            std::memcpy(bytes, fWindow, count);
+            if (count != 0)
+                std::memcpy(bytes, fWindow, count);
             fWindow += count;
             return true;
         }
