@@ -164,7 +164,8 @@ TEST_F(SpooledDrawingState, AWrittenBackCommandKeepsTheStateOfTheGraphicsAfterIt
         SCOPED_TRACE(swallowed ? "swallowed" : "changed");
         GCommandCompositeOnDisk page(file(), 1, 0);
         const std::vector<std::string> stored = store(page, {"cpf", "cPF", "cPF", "cPf"});
-        const std::string changed = describe(bundleOf("f"));
+        const GCountedRef ownBundle(bundleOf("f"));
+        const std::string changed = describe(static_cast<GAttributeComposite*>(ownBundle.get()));
         walk(page, [&](MPersistentIterator& children, size_t graphics) {
             auto* command = static_cast<GCommand*>(children.current());
             if (graphics != 2 || !command->isKindOf(GGraphic::kClassNumber))
