@@ -3,6 +3,7 @@
 #include "framework/services/string_conversion.h"
 #include "framework/settings/string_attribute.h"
 #include "pipeline/render_device.h"
+#include "pipeline/spooled_drawing_state.h"
 #include "pipeline/spooling_lock.h"
 #include "platform/toolsh/object_io.h"
 
@@ -15,7 +16,9 @@ constexpr DWORD kVersion = 1;
 
 std::atomic<GCommandCompositeOnDisk::FontTableLoader> gFontTableLoader{nullptr};
 
-/// Walks the store's iterator and closes the store when it goes.
+/// Walks the store's iterator, handing on each command as it was stored
+/// (graphics with their whole drawing state), and closes the store when it
+/// goes. A command that cannot be rebuilt ends the walk as a failed read.
 class PageIterator final : public MPersistentIterator {
 public:
     PageIterator(std::unique_ptr<MPersistentIterator> inner, MPersistentCompositeOnDisk& store)
@@ -25,14 +28,34 @@ public:
         fStore.close();
     }
 
-    MPersistent* current() const override { return fInner->current(); }
-    void replaceCurrent(MPersistent* object) override { fInner->replaceCurrent(object); }
-    bool advance() override { return fInner->advance(); }
-    void reset() override { fInner->reset(); }
+    MPersistent* current() const override { return fCurrent; }
+    void replaceCurrent(MPersistent* object) override {
+        if (!fCurrent || !object)
+            return;
+        const GCountedRef stored = fState.writeBack(object);
+        fInner->replaceCurrent(stored.get());
+        fCurrent = object;
+    }
+    bool advance() override {
+        fCurrent = nullptr;
+        if (!fInner->advance())
+            return false;
+        fCurrent = fState.take(fInner->current());
+        if (!fCurrent)
+            fStore.markDamaged();
+        return fCurrent != nullptr;
+    }
+    void reset() override {
+        fInner->reset();
+        fCurrent = nullptr;
+        fState = GSpooledStateReader();
+    }
 
 private:
     std::unique_ptr<MPersistentIterator> fInner;
     MPersistentCompositeOnDisk& fStore;  // the page's own store
+    GSpooledStateReader fState;
+    MPersistent* fCurrent = nullptr;  // held by the inner iterator
 };
 
 const RWCString* stringOf(const GAttributeComposite& bundle, DWORD id) {
@@ -92,9 +115,20 @@ bool GCommandCompositeOnDisk::equalContents(const MPersistent* other) const {
     return fStore.equalContents(&static_cast<const GCommandCompositeOnDisk*>(other)->fStore);
 }
 
+// A graphic is stored with the change of its drawing state in place of
+// its bundle, which it gets back once stored.
 void GCommandCompositeOnDisk::addCounted(const GCountedRef& child) {
-    if (child && child->isKindOf(GCommand::kClassNumber))
+    if (!child || !child->isKindOf(GCommand::kClassNumber))
+        return;
+    if (!spooledstate::keepsChanges(*child.get())) {
         fStore.addCounted(child);
+        return;
+    }
+    auto* command = static_cast<GCommand*>(child.get());
+    const GCountedRef own(command->peekAttributes());
+    command->assignAttributes(fStateWriter.changeFor(command->peekAttributes()));
+    fStore.addCounted(child);
+    command->assignAttributes(own);
 }
 
 int GCommandCompositeOnDisk::replaceCountedById(DWORD id, const GCountedRef& replacement) {

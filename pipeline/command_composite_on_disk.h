@@ -5,6 +5,10 @@
 // downloaded fonts from the file its bundle names (attribute 407), for the
 // device its bundle names (attribute 408, the handle in hexadecimal).
 //
+// A graphic's drawing state is stored as the change from the graphic stored
+// before it (pipeline/spooled_drawing_state.h) and rebuilt by every walk;
+// the finds and extractions answer the stored form.
+//
 // Only counted commands enter and leave; anything else offered is left with
 // the caller. Failed file operations are not answered by the operations:
 // `ioError` tells, and the filters stop using the page.
@@ -12,6 +16,7 @@
 
 #include "framework/services/composite_on_disk.h"
 #include "pipeline/command.h"
+#include "pipeline/spooled_drawing_state.h"
 
 #include <string>
 
@@ -79,4 +84,5 @@ private:
     void reloadFontTable() const;
 
     MPersistentCompositeOnDisk fStore;
+    GSpooledStateWriter fStateWriter;  // what this handle stored last
 };

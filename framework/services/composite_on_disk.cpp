@@ -149,6 +149,11 @@ bool MPersistentCompositeOnDiskImp::hasError() const {
     return fError != 0 || (fManager && fManager->Error());
 }
 
+void MPersistentCompositeOnDiskImp::markDamaged() {
+    std::lock_guard guard(storeLock());
+    fail();
+}
+
 bool MPersistentCompositeOnDiskImp::store(const MPersistent& object) {
     std::lock_guard guard(storeLock());
     if (fIndex.subrecordCount() > kMaxTopLevelRecords && !passesCapacity(object.isA()))
@@ -459,6 +464,13 @@ LONG MPersistentCompositeOnDisk::hasError() {
     if (fState == kOpen && fImplementation)
         fErrorSeen = static_cast<MPersistentCompositeOnDiskImp*>(fImplementation.get())->hasError() ? 1 : 0;
     return fErrorSeen;
+}
+
+void MPersistentCompositeOnDisk::markDamaged() {
+    std::lock_guard guard(storeLock());
+    if (fState == kOpen && fImplementation)
+        static_cast<MPersistentCompositeOnDiskImp*>(fImplementation.get())->markDamaged();
+    fErrorSeen = 1;
 }
 
 void MPersistentCompositeOnDisk::addCounted(const GCountedRef& child) {

@@ -49,6 +49,8 @@ public:
     /// store does nothing more afterwards.
     void close();
     bool hasError() const;
+    /// Marks the store failed: a reader found an object it cannot use.
+    void markDamaged();
     const std::string& fileName() const { return fFileName; }
 
     /// Stores the object and appends its record to the index, unless the
@@ -120,6 +122,8 @@ public:
     void setDeleteFile(int deleteFile) { fDeleteFile = deleteFile; }
     /// Non-zero once the store failed; kept across a close.
     LONG hasError();
+    /// Marks the open store failed, as a read that failed does.
+    void markDamaged();
 
     void addCounted(const GCountedRef& child) override;
     void insertCounted(const GCountedRef& child) override;

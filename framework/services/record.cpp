@@ -4,7 +4,7 @@
 #include "platform/toolsh/object_io.h"
 #include "platform/toolsh/vstream.h"
 
-#include <cstdio>
+#include <charconv>
 
 namespace {
 
@@ -39,9 +39,9 @@ void GRecord::restoreGuts(RWvistream& in) {
 }
 
 std::string GRecord::storeKey() const {
-    char text[12];
-    std::snprintf(text, sizeof text, "%x", static_cast<unsigned>(fKey));
-    return text;
+    char text[8];
+    const auto end = std::to_chars(text, text + sizeof text, static_cast<unsigned>(fKey), 16).ptr;
+    return std::string(text, end);
 }
 
 GRecordProxy::GRecordProxy() = default;

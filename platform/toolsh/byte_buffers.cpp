@@ -12,17 +12,16 @@ bool RWMemoryBuffer::write(const std::uint8_t* bytes, std::size_t count) {
 // Readers take most values a few bytes at a time: copies of a fixed size
 // are single moves, where a call to copy any size costs more than the copy.
 bool RWMemoryReader::read(std::uint8_t* bytes, std::size_t count) {
-    if (count > fBytes.size() - fPosition)
+    if (count > bytesLeft())
         return false;
-    const std::uint8_t* from = fBytes.data() + fPosition;
     switch (count) {
     case 0: break;
-    case 1: *bytes = *from; break;
-    case 2: std::memcpy(bytes, from, 2); break;
-    case 4: std::memcpy(bytes, from, 4); break;
-    case 8: std::memcpy(bytes, from, 8); break;
-    default: std::memcpy(bytes, from, count); break;
+    case 1: *bytes = *fWindow; break;
+    case 2: std::memcpy(bytes, fWindow, 2); break;
+    case 4: std::memcpy(bytes, fWindow, 4); break;
+    case 8: std::memcpy(bytes, fWindow, 8); break;
+    default: std::memcpy(bytes, fWindow, count); break;
     }
-    fPosition += count;
+    fWindow += count;
     return true;
 }

@@ -27,12 +27,11 @@ private:
 /// Reads a borrowed range of bytes; the range must outlive the reader.
 class RWMemoryReader : public RWByteSource {
 public:
-    explicit RWMemoryReader(std::span<const std::uint8_t> bytes) : fBytes(bytes) {}
+    explicit RWMemoryReader(std::span<const std::uint8_t> bytes) {
+        fWindow = bytes.data();
+        fWindowEnd = bytes.data() + bytes.size();
+    }
 
     bool read(std::uint8_t* bytes, std::size_t count) override;
-    std::uint64_t bytesLeft() const override { return fBytes.size() - fPosition; }
-
-private:
-    std::span<const std::uint8_t> fBytes;
-    std::size_t fPosition = 0;
+    std::uint64_t bytesLeft() const override { return static_cast<std::uint64_t>(fWindowEnd - fWindow); }
 };

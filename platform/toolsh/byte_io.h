@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 class RWByteSink {
 public:
@@ -19,4 +20,23 @@ public:
     virtual bool read(std::uint8_t* bytes, std::size_t count) = 0;
     /// Bytes that can still be read; readers bound stored counts by it.
     virtual std::uint64_t bytesLeft() const = 0;
+
+    /// `read`, copied straight from the source's bytes in memory when it
+    /// keeps them there: a stream takes most of its values a few bytes at
+    /// a time.
+    bool take(std::uint8_t* bytes, std::size_t count) {
+        if (count <= static_cast<std::size_t>(fWindowEnd - fWindow) && fWindow) {
+            if (count != 0)
+                std::memcpy(bytes, fWindow, count);
+            fWindow += count;
+            return true;
+        }
+        return read(bytes, count);
+    }
+
+protected:
+    /// The bytes in memory that `take` hands out without `read`, and their
+    /// end; a source that has none leaves both null.
+    const std::uint8_t* fWindow = nullptr;
+    const std::uint8_t* fWindowEnd = nullptr;
 };

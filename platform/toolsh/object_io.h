@@ -12,7 +12,10 @@
 #include "platform/toolsh/collectable.h"
 #include "platform/toolsh/vstream.h"
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <typeinfo>
 
 class RWFile;
 
@@ -49,13 +52,31 @@ std::uint32_t rwReferenceStoreSize(const RWCollectable* object);
 /// else makes the stream bad.
 RWCollectable* rwReadReference(RWvistream& in);
 
+/// Whether `object` is a T. A restore meets few kinds many times over, so
+/// the kinds found to be T are remembered (a few per T, shared by every
+/// thread: any kind remembered was checked), which spares most checks the
+/// walk up the class hierarchy that a cast makes.
+template <class T>
+bool rwIsKindOf(const RWCollectable* object) {
+    static constexpr std::size_t kRemembered = 8;
+    static std::atomic<const std::type_info*> accepted[kRemembered];
+    static std::atomic<std::size_t> next{0};
+    const std::type_info* kind = &typeid(*object);
+    for (const auto& known : accepted) {
+        if (known.load(std::memory_order_relaxed) == kind)
+            return true;
+    }
+    if (dynamic_cast<const T*>(object) == nullptr)
+        return false;
+    accepted[next.fetch_add(1, std::memory_order_relaxed) % kRemembered].store(kind, std::memory_order_relaxed);
+    return true;
+}
+
 /// Reads one object that must be a T; anything else makes the stream bad.
 template <class T>
 T* rwReadObjectAs(RWvistream& in) {
-    RWCollectable* object = rwReadObject(in, [](const RWCollectable* c) {
-        return dynamic_cast<const T*>(c) != nullptr;
-    });
-    return dynamic_cast<T*>(object);
+    // The reader hands out nothing the check refused.
+    return static_cast<T*>(rwReadObject(in, &rwIsKindOf<T>));
 }
 
 /// Bytes `rwWriteObject` takes for `object` in a raw stream, counting an

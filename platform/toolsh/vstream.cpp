@@ -90,10 +90,6 @@ void RWvistream::getBytes(std::vector<std::uint8_t>& bytes) {
         fGood = false;
 }
 
-bool RWvistream::take(void* bytes, std::size_t count) {
-    return fSource.read(static_cast<std::uint8_t*>(bytes), count);
-}
-
 // ---- portable text ----
 
 void RWpostream::putLine(const char* text, std::size_t length) {

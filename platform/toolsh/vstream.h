@@ -125,7 +125,7 @@ protected:
     virtual bool takeInt(std::uint64_t& bits, int width, bool isSigned) = 0;
     virtual bool takeFloat(double& v, int width) = 0;
     virtual bool takeByteArray(std::vector<std::uint8_t>& bytes) = 0;
-    bool take(void* bytes, std::size_t count);
+    bool take(void* bytes, std::size_t count) { return fSource.take(static_cast<std::uint8_t*>(bytes), count); }
 
 private:
     friend class RWObjectReader;

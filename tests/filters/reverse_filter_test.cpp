@@ -8,6 +8,9 @@
 #include "filters/reverse_filter.h"
 #include "fonts/download_table.h"
 #include "framework/settings/string_attribute.h"
+#include "graphics/clip.h"
+#include "graphics/figure_graphics.h"
+#include "graphics/fill_mode.h"
 #include "graphics/graphic_bundle.h"
 #include "framework/core/framework_classes.h"
 #include "graphics/graphics_classes.h"
@@ -487,5 +490,89 @@ INSTANTIATE_TEST_SUITE_P(Cases, DamagedPageFile, ::testing::Combine(::testing::V
                                  c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                              return name;
                          });
+
+}  // namespace
+
+namespace {
+
+using namespace spooltest;
+
+/// The fill rules a replay draws with, page by page as the later stages
+/// read them: "0 1 | 1" for a page of two rectangles and one of one.
+class FillRules {
+public:
+    void walk(const GCommand* command) {
+        if (command->asComposite()) {
+            auto children = const_cast<GCommand*>(command)->createIterator();
+            while (children->advance())
+                walk(static_cast<const GCommand*>(children->current()));
+            return;
+        }
+        if (command->isA() == GPageEnd::kClassNumber)
+            fLine += "|";
+        if (!command->isKindOf(GGraphic::kClassNumber))
+            return;
+        const auto* bundle = static_cast<const GGraphicBundle*>(command->peekAttributes());
+        const auto* fill = bundle ? dynamic_cast<const GFillMode*>(bundle->fillMode()) : nullptr;
+        fLine += fill ? std::to_string(fill->fillRule()) : "?";
+    }
+    const std::string& line() const { return fLine; }
+
+private:
+    std::string fLine;
+};
+
+struct OrderedSpool {
+    const char* name;
+    std::unique_ptr<GPeripheral> (*filter)();
+    Values document;
+    const char* expected;
+};
+
+const OrderedSpool kOrderedSpools[] = {
+    {"reverse", [] { return std::unique_ptr<GPeripheral>(new GReverseFilter(1109)); }, {{kOrder, 1}}, "1|1|1|01|"},
+    {"booklet", [] { return std::unique_ptr<GPeripheral>(new GBookletFilter(1105)); }, {{279, 1}}, "101|11|"},
+};
+
+class OrderedSpooling : public ::testing::TestWithParam<OrderedSpool> {};
+
+// Page 1 draws with fill rule 0 and then 1; pages 2 to 4 draw on with rule
+// 1, their bundles sharing page 1's last part as the device's do, so each
+// is stored as "state unchanged". Replayed in another order, every page
+// still draws with the rule it was spooled with.
+TEST_P(OrderedSpooling, EachPageDrawsWithTheStateItWasSpooledWith) {
+    SpoolDirectory directory;
+    FilterTestDevice device(0, {});
+    const std::unique_ptr<GPeripheral> filter = GetParam().filter();
+    auto* start = new GDocumentStart(u"doc", u"FILE:", &device, documentState(mediaOf(kLetter, 0)), 0);
+    addValues(start, GetParam().document);
+    auto* clip = new GClipToPage(GGraphicBundle::kClipId);
+    auto* ruleOne = new GFillMode(1, GGraphicBundle::kFillModeId);
+    const GCountedRef parts[] = {GCountedRef(clip), GCountedRef(ruleOne)};
+    const auto rectangle = [&](GAttribute* fill) {
+        auto* bundle = new GGraphicBundle;
+        bundle->setClip(clip);
+        bundle->setFillMode(fill);
+        return new GRectangleGraphic(GRect{100, 100, 400, 400}, bundle, 0);
+    };
+    std::vector<GCommand*> commands{start};
+    for (int number = 1; number <= 4; ++number) {
+        commands.push_back(pageStart(mediaOf(kLetter, 0)));
+        if (number == 1)
+            commands.push_back(rectangle(new GFillMode(0, GGraphicBundle::kFillModeId)));
+        commands.push_back(rectangle(ruleOne));
+        commands.push_back(new GPageEnd(0));
+    }
+    commands.push_back(new GDocumentEnd(0));
+    const auto answers = feed(*filter, commands);
+    FillRules rules;
+    for (const GCountedRef& answer : answers)
+        rules.walk(static_cast<const GCommand*>(answer.get()));
+    EXPECT_EQ(rules.line(), GetParam().expected);
+    device.downloadTable()->releaseAll();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OrderedSpooling, ::testing::ValuesIn(kOrderedSpools),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

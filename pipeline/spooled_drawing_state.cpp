@@ -1,0 +1,218 @@
+#include "pipeline/spooled_drawing_state.h"
+
+#include "framework/settings/value_attribute.h"
+#include "graphics/graphic_bundle.h"
+#include "pipeline/command.h"
+#include "pipeline/command_composite.h"
+#include "pipeline/null_command.h"
+
+#include <utility>
+
+namespace {
+
+using namespace spooledstate;
+
+constexpr RWClassID kGraphicKind = 602;
+
+/// Appends a part to a bundle built from parts known to stand in places of
+/// their own, without the search for a part in the same place.
+void append(GGraphicBundle& bundle, MPersistent* part) {
+    bundle.GAttributeComposite::add(part);
+}
+
+bool samePlace(const MPersistent& a, const MPersistent& b) {
+    return a.familyId() == b.familyId() && a.objectId() == b.objectId();
+}
+
+bool isBookkeeping(const MPersistent& child) {
+    return child.objectId() == kMarkId;
+}
+
+/// The child in the place of `part` (same family and id), or -1.
+LONG placeOf(const GAttributeComposite& state, const MPersistent& part) {
+    const GCountedPtrVector& children = state.children();
+    for (DWORD i = 0; i < children.entries(); ++i) {
+        if (samePlace(*children[i].get(), part))
+            return static_cast<LONG>(i);
+    }
+    return -1;
+}
+
+bool sameFlagged(const MPersistent& had, const MPersistent& part) {
+    const GAttribute* old = asAttribute(const_cast<MPersistent*>(&had));
+    const GAttribute* now = asAttribute(const_cast<MPersistent*>(&part));
+    return old && now && old->modified() == now->modified() && old->equalContents(now);
+}
+
+/// A new bundle holding `parts`' children but the bookkeeping ones, with
+/// `parts`' flag.
+GGraphicBundle* bundleOf(const GAttributeComposite& parts) {
+    auto* bundle = new GGraphicBundle;
+    for (const GCountedPtr& child : parts.children()) {
+        if (!isBookkeeping(*child.get()))
+            append(*bundle, child.get());
+    }
+    bundle->setModified(parts.modified());
+    bundle->setStamp(parts.stamp());
+    return bundle;
+}
+
+/// The graphic can be rebuilt from `last` plus changes: none of `last`'s
+/// parts is gone and the parts it shares with `last` stand in its order.
+bool followsInOrder(const GAttributeComposite& bundle, const GAttributeComposite& last) {
+    const GCountedPtrVector& now = bundle.children();
+    const GCountedPtrVector& before = last.children();
+    if (now.entries() < before.entries())
+        return false;
+    for (DWORD i = 0; i < before.entries(); ++i) {
+        if (!samePlace(*now[i].get(), *before[i].get()))
+            return false;
+    }
+    for (DWORD i = before.entries(); i < now.entries(); ++i) {
+        if (placeOf(last, *now[i].get()) >= 0 || isBookkeeping(*now[i].get()))
+            return false;
+    }
+    return true;
+}
+
+GValueAttribute* markOf(const GAttributeComposite& stored) {
+    for (const GCountedPtr& child : stored.children()) {
+        if (child->objectId() == kMarkId && child->isA() == GValueAttribute::kClassNumber)
+            return static_cast<GValueAttribute*>(child.get());
+    }
+    return nullptr;
+}
+
+/// The bundle a graphic reads back with: copies of the state's parts, so
+/// that what a stage does to the flags of one graphic's parts (it shares
+/// them into its own state and marks them sent) reaches no other graphic,
+/// as when each graphic's parts were read from the file on their own.
+GGraphicBundle* handedOut(const GAttributeComposite& state) {
+    auto* bundle = new GGraphicBundle;
+    for (const GCountedPtr& part : state.children())
+        append(*bundle, part->copy());
+    bundle->setModified(state.modified());
+    bundle->setStamp(state.stamp());
+    return bundle;
+}
+
+}  // namespace
+
+bool spooledstate::keepsChanges(const MPersistent& command) {
+    return command.isKindOf(kGraphicKind);
+}
+
+// The last state is kept as copies of the parts taken when they were
+// stored: a stage before the filter may flag a part it shares with the
+// next graphic, and the file holds the flag the part had when stored.
+GCountedRef GSpooledStateWriter::changeFor(const GAttributeComposite* bundle) {
+    if (!bundle) {
+        GCountedRef none(new GGraphicBundle);
+        none->add(new GValueAttribute(kNoBundle, kMarkId));
+        return none;
+    }
+    const auto* last = static_cast<const GAttributeComposite*>(fLast.get());
+    const bool follows = fStarted && followsInOrder(*bundle, *last);
+    auto* next = new GGraphicBundle;
+    const GCountedRef nextHeld(next);
+    next->setModified(bundle->modified());
+    GCountedRef stored(new GGraphicBundle);
+    auto* change = static_cast<GGraphicBundle*>(stored.get());
+    change->setModified(bundle->modified());
+    change->setStamp(bundle->stamp());
+    const GCountedPtrVector& parts = bundle->children();
+    for (DWORD i = 0; i < parts.entries(); ++i) {
+        MPersistent* part = parts[i].get();
+        MPersistent* had = follows && i < last->entries() ? last->children()[i].get() : nullptr;
+        if (had && sameFlagged(*had, *part)) {
+            append(*next, had);
+        } else {
+            append(*change, part);
+            append(*next, part->copy());
+        }
+    }
+    if (!follows)
+        change->add(new GValueAttribute(kAfresh, kMarkId));
+    else if (change->entries() == 0 && bundle->modified() == last->modified())
+        stored.reset();
+    fLast = nextHeld;
+    fStarted = true;
+    return stored;
+}
+
+// A written-back command was stored whole: the graphics before it are not
+// read again to rebuild its bundle.
+MPersistent* GSpooledStateReader::take(MPersistent* loaded) {
+    if (loaded->isA() == GCommandComposite::kClassNumber && loaded->objectId() == kWrittenBackId) {
+        const auto* carrier = static_cast<const GCommandComposite*>(loaded);
+        auto children = carrier->createIterator();
+        if (!children->advance() || children->current()->isA() != GNullCommand::kClassNumber)
+            return nullptr;
+        const GAttributeComposite* reached = static_cast<GCommand*>(children->current())->peekAttributes();
+        if (!reached || !children->advance())
+            return nullptr;
+        MPersistent* command = children->current();
+        if (children->advance())
+            return nullptr;
+        setState(*reached, false);
+        return command;
+    }
+    if (spooledstate::keepsChanges(*loaded) && !resolve(*static_cast<GCommand*>(loaded)))
+        return nullptr;
+    return loaded;
+}
+
+GCountedRef GSpooledStateReader::writeBack(MPersistent* replacement) const {
+    if (!fState)
+        return GCountedRef(replacement);
+    GCountedRef carrier(new GCommandComposite(kWrittenBackId));
+    carrier->add(new GNullCommand(bundleOf(*state()), 0));
+    carrier->add(replacement);
+    return carrier;
+}
+
+bool GSpooledStateReader::resolve(GCommand& graphic) {
+    GAttributeComposite* stored = graphic.peekAttributes();
+    if (!stored) {
+        if (fState)
+            graphic.setAttributes(handedOut(*state()));
+        return true;
+    }
+    const GValueAttribute* mark = markOf(*stored);
+    if (mark && mark->value() == kNoBundle) {
+        const bool onlyTheMark = stored->entries() == 1;
+        graphic.setAttributes(nullptr);
+        return onlyTheMark;
+    }
+    if (mark && mark->value() != kAfresh)
+        return false;
+    setState(*stored, mark == nullptr);
+    graphic.setAttributes(handedOut(*state()));
+    return true;
+}
+
+const GGraphicBundle* GSpooledStateReader::state() const {
+    return static_cast<const GGraphicBundle*>(fState.get());
+}
+
+// An overlay puts each changed part in the place of the part it changes,
+// in the order the state had, and appends the new ones: the order the
+// writer checked the graphic's bundle has.
+void GSpooledStateReader::setState(const GAttributeComposite& parts, bool overlay) {
+    if (!overlay || !fState) {
+        fState.reset(bundleOf(parts));
+        return;
+    }
+    auto* next = new GGraphicBundle;
+    GCountedRef held(next);
+    for (const GCountedPtr& had : state()->children()) {
+        const LONG at = placeOf(parts, *had.get());
+        append(*next, at < 0 ? had.get() : parts.children()[static_cast<DWORD>(at)].get());
+    }
+    for (const GCountedPtr& part : parts.children()) {
+        if (placeOf(*state(), *part.get()) < 0 && !isBookkeeping(*part.get()))
+            append(*next, part.get());
+    }
+    next->setModified(parts.modified());
+    fState = std::move(held);
+}

@@ -1,0 +1,206 @@
+// A page file keeps each graphic's drawing state as the change from the
+// graphic before it: every walk gives each graphic the bundle it was
+// stored with (parts, order and flags), a command a stage writes back in a
+// graphic's place keeps the state the graphics after it build on, and a
+// stored form no writer makes fails the walk.
+#include "pipeline/command_composite_on_disk.h"
+
+#include "framework/settings/value_attribute.h"
+#include "graphics/clip.h"
+#include "graphics/figure_graphics.h"
+#include "graphics/fill_mode.h"
+#include "graphics/graphic_bundle.h"
+#include "graphics/pen.h"
+#include "pipeline/job_commands.h"
+#include "pipeline/spooled_drawing_state.h"
+#include "pipeline/state_commands.h"
+#include "tests/platform/temporary_root.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+/// A bundle of the parts named: 'c' a clip to the page, 'p'/'P' a thin or
+/// wide pen, 'f'/'F' a fill mode of either rule; "-" for no bundle. A part
+/// followed by '*' is flagged as still to be sent, else as sent.
+GGraphicBundle* bundleOf(const std::string& parts) {
+    if (parts == "-")
+        return nullptr;
+    auto* bundle = new GGraphicBundle;
+    GAttribute* last = nullptr;
+    for (const char part : parts) {
+        switch (part) {
+        case 'c': last = new GClipToPage(GGraphicBundle::kClipId); break;
+        case 'p': last = new GPen(1, nullptr, GGraphicBundle::kPenId); break;
+        case 'P': last = new GPen(9, nullptr, GGraphicBundle::kPenId); break;
+        case 'f': last = new GFillMode(0, GGraphicBundle::kFillModeId); break;
+        case 'F': last = new GFillMode(1, GGraphicBundle::kFillModeId); break;
+        case '*': last->setModified(1); continue;
+        default: ADD_FAILURE() << part; continue;
+        }
+        last->setModified(0);
+        bundle->add(last);
+    }
+    return bundle;
+}
+
+/// The bundle as a line: each part's class, id, flag and contents in order.
+std::string describe(const GAttributeComposite* bundle) {
+    if (!bundle)
+        return "-";
+    std::string line = "flag " + std::to_string(bundle->modified()) + ":";
+    for (const GCountedPtr& part : bundle->children()) {
+        const auto* attribute = static_cast<const GAttribute*>(part.get());
+        line += " " + std::to_string(attribute->isA()) + "/" + std::to_string(attribute->objectId()) + "/" +
+                std::to_string(attribute->modified());
+        if (const auto* pen = dynamic_cast<const GPen*>(attribute))
+            line += "/w" + std::to_string(pen->width());
+        if (const auto* fill = dynamic_cast<const GFillMode*>(attribute))
+            line += "/r" + std::to_string(fill->fillRule());
+    }
+    return line;
+}
+
+class SpooledDrawingState : public ::testing::Test {
+protected:
+    std::u16string file() const {
+        std::u16string wide;
+        for (char c : (fRoot.path() / "page.spl").string())
+            wide += static_cast<char16_t>(c);
+        return wide;
+    }
+
+    /// A page of one rectangle per bundle; answers what each bundle was.
+    std::vector<std::string> store(GCommandCompositeOnDisk& page, const std::vector<std::string>& bundles) {
+        std::vector<std::string> stored;
+        page.addCounted(GCountedRef(new GPageStart(nullptr, 0)));
+        for (const std::string& parts : bundles) {
+            GCountedRef graphic(new GRectangleGraphic(GRect{0, 0, 10, 10}, bundleOf(parts), 0));
+            stored.push_back(describe(static_cast<GCommand*>(graphic.get())->peekAttributes()));
+            page.addCounted(graphic);
+            // Storing leaves the graphic with its own bundle.
+            EXPECT_EQ(describe(static_cast<GCommand*>(graphic.get())->peekAttributes()), stored.back());
+        }
+        page.addCounted(GCountedRef(new GPageEnd(0)));
+        page.close();
+        return stored;
+    }
+
+    /// Walks the page and answers each graphic's bundle; `visit` may write
+    /// back in place of the graphic at a position.
+    static std::vector<std::string> walk(GCommandCompositeOnDisk& page,
+                                         const std::function<void(MPersistentIterator&, size_t)>& visit = {}) {
+        std::vector<std::string> read;
+        auto children = page.createIterator();
+        while (children->advance()) {
+            auto* command = static_cast<GCommand*>(children->current());
+            if (command->isKindOf(GGraphic::kClassNumber))
+                read.push_back(describe(command->peekAttributes()));
+            if (visit)
+                visit(*children, read.size());
+        }
+        return read;
+    }
+
+    TemporaryRoot fRoot;
+};
+
+struct StateCase {
+    const char* name;
+    std::vector<std::string> bundles;
+};
+
+const StateCase kStateCases[] = {
+    {"the same parts again", {"cpf", "cpf", "cpf"}},
+    {"one part changes", {"cpf", "cPf", "cpf", "cpF"}},
+    {"a part is lost", {"cpf", "cp", "cpf"}},
+    {"a part joins", {"cp", "cpf", "cpF"}},
+    {"the order changes", {"cpf", "fpc", "cpf"}},
+    {"no bundle between", {"cpf", "-", "cpf", "-", "-", "cPf"}},
+    {"only the flag changes", {"cpf", "cp*f", "cp*f", "cpf"}},
+    {"an empty bundle", {"", "cp", "", "cp"}},
+};
+
+class EveryGraphic : public SpooledDrawingState, public ::testing::WithParamInterface<StateCase> {};
+
+TEST_P(EveryGraphic, ReadsBackWithTheBundleItWasStoredWithOnEveryWalk) {
+    GCommandCompositeOnDisk page(file(), 1, 0);
+    const std::vector<std::string> stored = store(page, GetParam().bundles);
+    EXPECT_EQ(walk(page), stored);
+    EXPECT_EQ(walk(page), stored);
+    EXPECT_EQ(page.ioError(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EveryGraphic, ::testing::ValuesIn(kStateCases), [](const auto& info) {
+    std::string name = info.param.name;
+    for (char& c : name)
+        c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+});
+
+// A graphic read back shares no part with another: a stage that flags the
+// parts of one graphic (as merging them into its state does) changes no
+// other graphic's bundle.
+TEST_F(SpooledDrawingState, AStageFlaggingOneGraphicsPartsLeavesTheNextAlone) {
+    GCommandCompositeOnDisk page(file(), 1, 0);
+    const std::vector<std::string> stored = store(page, {"cpf", "cpf"});
+    const std::vector<std::string> read = walk(page, [](MPersistentIterator& children, size_t graphics) {
+        auto* command = static_cast<GCommand*>(children.current());
+        if (graphics == 1 && command->isKindOf(GGraphic::kClassNumber))
+            static_cast<GAttributeComposite*>(command->peekAttributes())->markAllModified();
+    });
+    EXPECT_EQ(read[1], stored[1]);
+}
+
+// A stage that swallows a graphic (a no-command in its place) or changes
+// its bundle writes it back into the page; the graphics stored after it as
+// "unchanged" still read back with the state the first walk gave them.
+TEST_F(SpooledDrawingState, AWrittenBackCommandKeepsTheStateOfTheGraphicsAfterIt) {
+    for (const bool swallowed : {true, false}) {
+        SCOPED_TRACE(swallowed ? "swallowed" : "changed");
+        GCommandCompositeOnDisk page(file(), 1, 0);
+        const std::vector<std::string> stored = store(page, {"cpf", "cPF", "cPF", "cPf"});
+        const GCountedRef ownBundle(bundleOf("f"));
+        const std::string changed = describe(static_cast<GAttributeComposite*>(ownBundle.get()));
+        walk(page, [&](MPersistentIterator& children, size_t graphics) {
+            auto* command = static_cast<GCommand*>(children.current());
+            if (graphics != 2 || !command->isKindOf(GGraphic::kClassNumber))
+                return;
+            if (swallowed) {
+                children.replaceCurrent(new GNoCommand(0));
+                return;
+            }
+            auto* replacement = new GRectangleGraphic(GRect{0, 0, 5, 5}, bundleOf("f"), 0);
+            children.replaceCurrent(replacement);
+        });
+        std::vector<std::string> expected = stored;
+        if (swallowed)
+            expected.erase(expected.begin() + 1);
+        else
+            expected[1] = changed;
+        EXPECT_EQ(walk(page), expected);
+        EXPECT_EQ(walk(page), expected);
+        EXPECT_EQ(page.ioError(), 0);
+    }
+}
+
+// A graphic stored past the writer, with a mark no writer makes, once came
+// back with the mark as one of its parts; the walk now ends there and the
+// page reports the failure that makes the reading stage fail the job.
+TEST_F(SpooledDrawingState, AStoredFormNoWriterMakesFailsTheWalk) {
+    GCommandCompositeOnDisk page(file(), 1, 0);
+    page.addCounted(GCountedRef(new GPageStart(nullptr, 0)));
+    auto* bundle = bundleOf("cp");
+    bundle->add(new GValueAttribute(SHORT{77}, spooledstate::kMarkId));
+    page.store().addCounted(GCountedRef(new GRectangleGraphic(GRect{0, 0, 10, 10}, bundle, 0)));
+    page.addCounted(GCountedRef(new GPageEnd(0)));
+    page.close();
+    EXPECT_TRUE(walk(page).empty());
+    EXPECT_NE(page.ioError(), 0);
+}
+
+}  // namespace
