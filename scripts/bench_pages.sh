@@ -172,13 +172,13 @@ else
 fi
 
 echo
-echo "Peak memory of the host (maximum resident set, KB):"
+echo "Peak memory of the host on the PCL 5e printer (maximum resident set, KB):"
 printf '%-8s %10s %10s\n' page "1 page" "$longJob pages"
 # peak COUNT PAGE: the host's maximum resident set playing the page's job of
 # COUNT pages.
 peak() {
   local job
-  job=$(cd "$work/p$1" && /usr/bin/time -o "$work/time" -f %M "$host" play "$2.job" 2>"$work/err") ||
+  job=$(cd "$work/p$1" && /usr/bin/time -o "$work/time" -f %M "$host" play "$2.job" --printer "${printer[pcl5e]}" 2>"$work/err") ||
     { cat "$work/err" >&3; exit 1; }
   rm -f "$job"
   cat "$work/time"
