@@ -5,7 +5,7 @@
 set -euo pipefail
 
 core='framework graphics pipeline raster fonts filters pjl pcl5e pclxl postscript'
-upper='winnt kernel ui ui6 winnt40 modules model host'
+upper='winnt kernel ui winnt40 modules model host'
 writers='pcl5e pclxl postscript'
 
 # allowed FOLDER TARGET: whether a file under FOLDER may include TARGET's top folder.

@@ -8,7 +8,6 @@
 #include "framework/settings/configuration.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
-#include "ui/pages/auto_configuration_copy.h"
 #include "winnt40/dmc_bridge.h"
 #include "winnt40/dmc_buffer.h"
 #include "winnt40/match_option_name.h"
@@ -61,7 +60,7 @@ std::string textOf(const GStringAttribute& setting) {
 // Every output accessory that staples brings the stapler with it: the
 // stacker, the mailbox with stapler and the booklet maker.
 bool hasStapler(const std::string& accessory) {
-    return accessory == kStackerPartNumber || accessory == accessory::kMailboxWithStapler ||
+    return accessory == accessory::kStackerPartNumber || accessory == accessory::kMailboxWithStapler ||
            accessory == accessory::kBookletMaker;
 }
 
@@ -124,7 +123,7 @@ int GOutputBinAdaptor::importValue(MPersistent* root, GAttributeComposite* impor
     if (answer && bin->value() == kStackerBin) {
         MPersistent* options = root->findById(kOptionsGroup);
         const GStringAttribute* accessory = options ? stringOf(options->findById(kOutputAccessoryId)) : nullptr;
-        if (accessory && textOf(*accessory) != kStackerPartNumber)
+        if (accessory && textOf(*accessory) != accessory::kStackerPartNumber)
             bin->setValue(kOtherStackerBin);
     }
     addCopy(imported, bin);

@@ -2,8 +2,8 @@
 // sessions answer the further device capabilities, and the Effects tab's
 // scaling scroll bar is hooked. Set while the library loads, before the
 // spooler can call it.
+#include "modules/pdui6/scaling_scroll.h"
 #include "ui/pages/scaling_wrapper.h"
-#include "ui6/scaling_scroll.h"
 #include "winnt40/ui_session.h"
 
 namespace {

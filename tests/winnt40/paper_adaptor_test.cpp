@@ -7,7 +7,6 @@
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 #include "tests/winnt40/adaptor_fixture.h"
-#include "ui/pages/auto_configuration_copy.h"
 #include "winnt40/ui_session.h"
 
 #include <gtest/gtest.h>
@@ -240,7 +239,7 @@ TEST_F(PaperAdaptorTest, StackerBinDependsOnTheInstalledAccessory) {
     const struct {
         const char* accessory;
         SHORT bin;
-    } cases[] = {{kStackerPartNumber, 13}, {"PD4404A", 15}, {nullptr, 13}};
+    } cases[] = {{accessory::kStackerPartNumber, 13}, {"PD4404A", 15}, {nullptr, 13}};
     for (const auto& test : cases) {
         SCOPED_TRACE(test.accessory ? test.accessory : "none");
         fTree = std::make_unique<GConfiguration>(198);
@@ -309,13 +308,13 @@ TEST_F(PaperAdaptorTest, AccessoriesActivateTheirDeviceAndNotInstalledKeepsTheSe
     EXPECT_EQ(valueAt(365, 311), 0);
     EXPECT_EQ(fImported.entries(), 0u);
 
-    offer(std::string("physical/AccessoryOutputBins=") + kStackerPartNumber + "\n");
+    offer(std::string("physical/AccessoryOutputBins=") + accessory::kStackerPartNumber + "\n");
     GAccessoryOutputBinsAdaptor(&fBridge, fSession).importValue(fTree.get(), &fImported);
     EXPECT_EQ(valueAt(365, 311), 1);
     EXPECT_EQ(GAccessoryOutputBinsAdaptor(&fBridge, fSession).exportValue(fTree.get()), 1);
     sources->setValue("");
     EXPECT_EQ(GOptionalPaperSourcesAdaptor(&fBridge, fSession).exportValue(fTree.get()), 1);
-    EXPECT_EQ(exports(), (DMCExports{{"physical/AccessoryOutputBins", kStackerPartNumber},
+    EXPECT_EQ(exports(), (DMCExports{{"physical/AccessoryOutputBins", accessory::kStackerPartNumber},
                                      {"physical/OptionalPaperSources", "None"}}));
     (void)bins;
 }
@@ -326,7 +325,7 @@ TEST_F(PaperAdaptorTest, EveryStaplingAccessorySwitchesTheStaplerOn) {
     const struct {
         const char* accessory;
         SHORT stapler;
-    } cases[] = {{kStackerPartNumber, 1},
+    } cases[] = {{accessory::kStackerPartNumber, 1},
                  {accessory::kMailboxWithStapler, 1},
                  {accessory::kBookletMaker, 1},
                  {accessory::kSevenBinMailbox, 0},

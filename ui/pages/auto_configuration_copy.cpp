@@ -1,6 +1,7 @@
 #include "ui/pages/auto_configuration_copy.h"
 
 #include "framework/core/iterator.h"
+#include "framework/device/accessory_names.h"
 #include "framework/device/bin.h"
 #include "framework/device/paper_handling_device.h"
 #include "framework/settings/configuration.h"
@@ -66,10 +67,11 @@ void copyDevice(const GPaperHandlingDevice& device, MPersistent* target) {
         settings::setValue(target, 213, static_cast<SHORT>(device.currentPartSize()));
         listOutputBins(device, target);
     } else if (selected && device.deviceType() == GPaperHandlingDevice::kInputDevice) {
-        if (name == kFeederPartNumber)
+        if (name == accessory::kFeederPartNumber)
             settings::setValue(target, 275, 1);
         else if (settings::text(target, 315).value_or("").empty())
-            settings::setText(target, 315, name == kTrayPartNumber ? kTrayListedPartNumber : name);
+            settings::setText(target, 315,
+                              name == accessory::kTrayPartNumber ? accessory::kTrayListedPartNumber : name);
     } else if (!device.isActive() && device.partCount() > 1) {
         settings::setValue(target, 274, static_cast<SHORT>(device.currentPartSize()));
     }

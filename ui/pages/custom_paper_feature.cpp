@@ -7,14 +7,15 @@
 #include "platform/win32/profile.h"
 #include "ui/pages/paper_settings.h"
 #include "ui/pages/paper_size.h"
+#include "ui/sheet/installed_trays.h"
 #include "ui/sheet/private_ids.h"
 #include "ui/sheet/settings_view.h"
 #include "ui/sheet/ui_context.h"
-#include "winnt40/ui_session.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 using namespace paperid;
@@ -46,21 +47,11 @@ DWORD hundredths(double dots, double resolution) {
     return value <= 0 ? 0 : value >= 4294967295.0 ? 0xFFFFFFFF : static_cast<DWORD>(value);
 }
 
-/// 1 when an installed input tray of the printer has the code.
+/// Whether an installed input tray of the printer has the code.
 bool trayInstalled(GUIContext* context, SHORT trayId) {
-    GUISession* session = context->printerUIObject();
-    if (!session)
-        return false;
-    bool found = false;
-    LONG counter = 0;
-    session->forEachTray(
-        [&](MPersistent* item, GResourceMapping*, LONG, void*, int&) {
-            const auto* tray = dynamic_cast<const GTray*>(item);
-            found = found || (tray && tray->trayId() == trayId);
-            return found ? 0 : 1;
-        },
-        nullptr, 0, counter);
-    return found;
+    const std::optional<std::vector<const GTray*>> trays = installedTrays(context);
+    return trays && std::any_of(trays->begin(), trays->end(),
+                                [&](const GTray* tray) { return tray->trayId() == trayId; });
 }
 
 }  // namespace

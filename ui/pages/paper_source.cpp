@@ -6,6 +6,7 @@
 #include "platform/win32/code_pages.h"
 #include "ui/pages/media_type.h"
 #include "ui/pages/paper_settings.h"
+#include "ui/sheet/installed_trays.h"
 #include "ui/sheet/paper_availability.h"
 #include "ui/sheet/private_ids.h"
 #include "ui/sheet/resource_module.h"
@@ -13,7 +14,6 @@
 #include "ui/sheet/timed_modal_dialog.h"
 #include "ui/sheet/ui_context.h"
 #include "winnt40/display_string_loader.h"
-#include "winnt40/ui_session.h"
 
 using namespace paperid;
 
@@ -32,32 +32,23 @@ enum Control { kList, kLabel };
 
 GPaperSourceFeature::GPaperSourceFeature(GUIContext* context) : GSettingFeature(context, kSourceTray) {}
 
-std::u16string GPaperSourceFeature::trayName(const MPersistent* item, SHORT code) {
-    std::u16string name;
-    if (const auto* tray = dynamic_cast<const GTray*>(item))
-        name = GDisplayStringLoader(resourceModule()).text(tray->displayName());
+std::u16string GPaperSourceFeature::trayName(const GTray& tray) {
+    std::u16string name = GDisplayStringLoader(resourceModule()).text(tray.displayName());
     const GResourceMappingList* map = context()->osTrayMap();
-    if (const GResourceMapping* mapping = name.empty() && map ? map->findByItemId(code) : nullptr)
+    if (const GResourceMapping* mapping = name.empty() && map ? map->findByItemId(tray.trayId()) : nullptr)
         loadString(static_cast<WORD>(mapping->resourceId()), name);
     return name;
 }
 
 void GPaperSourceFeature::trayList(std::vector<SHORT>& codes, std::vector<std::u16string>* names) {
-    GUISession* session = context() ? context()->printerUIObject() : nullptr;
-    if (!session)
+    const std::optional<std::vector<const GTray*>> trays = installedTrays(context());
+    if (!trays)
         return;
-    LONG counter = 0;
-    session->forEachTray(
-        [&](MPersistent* item, GResourceMapping*, LONG, void*, int&) {
-            const auto* tray = dynamic_cast<const GTray*>(item);
-            if (!tray)
-                return 1;
-            codes.push_back(tray->trayId());
-            if (names)
-                names->push_back(trayName(item, tray->trayId()));
-            return 1;
-        },
-        nullptr, 0, counter);
+    for (const GTray* tray : *trays) {
+        codes.push_back(tray->trayId());
+        if (names)
+            names->push_back(trayName(*tray));
+    }
 }
 
 SHORT GPaperSourceFeature::value() {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-class MPersistent;
+class GTray;
 
 class GPaperSourceFeature : public GSettingFeature {
 public:
@@ -36,7 +36,7 @@ public:
 private:
     void writeType(SHORT stringId, int tab, int different);
     void writeTray(SHORT tray, int tab, int different);
-    std::u16string trayName(const MPersistent* tray, SHORT code);
+    std::u16string trayName(const GTray& tray);
 };
 
 class GPaperSourceWrapper : public GWrapper {

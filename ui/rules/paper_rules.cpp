@@ -1,15 +1,13 @@
 #include "ui/rules/paper_rules.h"
 
-#include "framework/core/iterator.h"
 #include "framework/device/form_to_tray_database.h"
 #include "framework/device/media.h"
-#include "framework/device/paper_handling_device.h"
 #include "framework/device/tray.h"
 #include "framework/settings/attribute_composite.h"
+#include "ui/sheet/installed_trays.h"
 #include "ui/sheet/private_ids.h"
 #include "ui/sheet/settings_view.h"
 #include "ui/sheet/ui_context.h"
-#include "winnt/services/setting_values.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -67,47 +65,7 @@ bool isDuplexRefused(const std::string& type) {
     return oneOf(type, {"Transparency", "Labels"});
 }
 
-void addTraysOf(const MPersistent& device, std::vector<SHORT>& codes) {
-    const auto* handler = dynamic_cast<const GPaperHandlingDevice*>(&device);
-    if (!handler || !handler->isActive() || handler->deviceType() != GPaperHandlingDevice::kInputDevice)
-        return;
-    const auto trays = handler->createIterator();
-    while (trays->advance())
-        if (const auto* tray = dynamic_cast<const GTray*>(trays->current()))
-            codes.push_back(tray->trayId());
-}
-
-/// The installed codes in the order of list 1114, whose entries are tray
-/// codes; codes the list does not name follow in pool order.
-std::vector<SHORT> inListOrder(const MPersistent& order, std::vector<SHORT> codes) {
-    std::vector<SHORT> ordered;
-    const auto entries = order.createIterator();
-    while (entries && entries->advance()) {
-        const std::optional<SHORT> code = settings::valueOfItem(entries->current());
-        const auto found = code ? std::find(codes.begin(), codes.end(), *code) : codes.end();
-        if (found != codes.end()) {
-            ordered.push_back(*found);
-            codes.erase(found);
-        }
-    }
-    ordered.insert(ordered.end(), codes.begin(), codes.end());
-    return ordered;
-}
-
 }  // namespace
-
-std::optional<std::vector<SHORT>> installedTrayCodes(GUIContext* context) {
-    const GSettingsView device = context->deviceView();
-    const GAttributeComposite* pool = device.findComposite(GPaperHandlingDevice::kPoolId);
-    if (!pool)
-        return std::nullopt;
-    std::vector<SHORT> codes;
-    const auto devices = pool->createIterator();
-    while (devices->advance())
-        addTraysOf(*devices->current(), codes);
-    const MPersistent* order = device.collection() ? device.collection()->findById(kTrayOrderId) : nullptr;
-    return order ? inListOrder(*order, std::move(codes)) : codes;
-}
 
 // ---- GDuplexPaperConstraint ----
 
@@ -155,9 +113,9 @@ void GPaperSourceConstraint::evaluate(const std::vector<DWORD>& changedIds, int 
 void GPaperSourceConstraint::checkInstalledTrays(const std::vector<DWORD>& changedIds, int initial) {
     if (!triggered(changedIds, initial, {kOptionalSourcesId, kTrayId, kOtherTrayId, kEnvelopeFeederId}))
         return;
-    const std::optional<std::vector<SHORT>> trays = installedTrayCodes(context());
+    const std::optional<std::vector<const GTray*>> trays = installedTrays(context());
     const SHORT tray = valueOf(context(), kTrayId);
-    if (trays && std::find(trays->begin(), trays->end(), tray) == trays->end())
+    if (trays && std::none_of(trays->begin(), trays->end(), [&](const GTray* item) { return item->trayId() == tray; }))
         setValue(context(), kTrayId, kAutoSelect);
 }
 

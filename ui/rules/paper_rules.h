@@ -8,14 +8,8 @@
 
 #include "ui/rules/rule_support.h"
 
-#include <optional>
 #include <string>
 #include <vector>
-
-/// The installed input trays' codes in display order (order list 1114 of
-/// the device description when it has one, else the bin pool's order);
-/// nothing without a bin pool.
-std::optional<std::vector<SHORT>> installedTrayCodes(GUIContext* context);
 
 class GDuplexPaperConstraint : public GConstraint {
 public:

@@ -1,6 +1,8 @@
 // User-defined paper sizes: the model over the session's forms and the
 // Custom Paper Size dialog opened from the Paper page.
 #include "framework/device/custom_media_size.h"
+#include "framework/settings/attribute_composite.h"
+#include "framework/settings/value_attribute.h"
 #include "platform/user/control_messages.h"
 #include "platform/user/dialogs.h"
 #include "platform/user/ui_automation.h"
@@ -9,6 +11,7 @@
 #include "platform/win32/registry_key.h"
 #include "tests/support/library_page.h"
 #include "ui/pages/custom_paper_dialog.h"
+#include "ui/pages/custom_paper_feature.h"
 #include "ui/pages/page_builders.h"
 #include "ui/sheet/resource_module.h"
 #include "ui/sheet/settings_view.h"
@@ -65,6 +68,24 @@ protected:
         return text;
     }
 };
+
+// The model installs Tray 1 and Tray 2, not Tray 3; its largest paper is
+// 8.5 by 14 inches, 8.5 by 11 for the second pair. A tray the display-order
+// list 1114 left out once counted as not installed here.
+TEST_F(CustomPaper, TheLimitTrayCountsWhenInstalledWhateverTheDisplayOrder) {
+    const struct Case {
+        SHORT limitTray;
+        DWORD maxHeight;
+    } cases[] = {{1, 1400}, {2, 1400}, {3, 1100}};
+    auto* order = new GAttributeComposite(1114);
+    order->add(new GValueAttribute(1, 0));
+    putItem(device(), order);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.limitTray);
+        putItem(edited(), new GValueAttribute(c.limitTray, 977));
+        EXPECT_EQ(GCustomPaperFeature(fContext.get()).maxHeight(), c.maxHeight);
+    }
+}
 
 TEST_F(CustomPaper, ASizeIsStoredUprightUnderItsFormsCode) {
     GCustomPaperFeature paper(fContext.get());

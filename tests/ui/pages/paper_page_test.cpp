@@ -99,6 +99,29 @@ TEST_F(PaperPage, OneTabChoosesTheTrayOfEveryPage) {
     EXPECT_EQ(value(kBackCoverTray), 2);
 }
 
+// The model installs Tray 1 and Tray 2. The list once showed only the
+// trays the display-order list 1114 named, as often as it named them.
+TEST_F(PaperPage, SourceListShowsEachInstalledTrayOnceInDisplayOrder) {
+    const struct Case {
+        std::vector<SHORT> order;
+        std::vector<LRESULT> shown;
+    } cases[] = {{{2, 1}, {2, 1}}, {{2}, {2, 1}}, {{1, 1, 2}, {1, 2}}, {{}, {1, 2}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.order));
+        auto* list = new GAttributeComposite(1114);
+        for (const SHORT code : c.order)
+            list->add(new GValueAttribute(code, 0));
+        putItem(device(), list);
+        ASSERT_NE(openPaper(), nullptr);
+        std::vector<LRESULT> shown;
+        const LRESULT count = SendMessageW(item(2020), CB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count; ++i)
+            shown.push_back(SendMessageW(item(2020), CB_GETITEMDATA, static_cast<WPARAM>(i), 0));
+        EXPECT_EQ(shown, c.shown);
+        DestroyWindow(fPage->window());
+    }
+}
+
 TEST_F(PaperPage, ArrowKeysStepThroughTheTabsWithoutWrapping) {
     const struct Case {
         int tabCount;  // 919; 0 leaves it out

@@ -3,6 +3,7 @@
 // instructions and the copy of what an auto-configured printer reported.
 #include "ui/pages/ui_extension_exports.h"
 
+#include "framework/device/accessory_names.h"
 #include "framework/device/bin.h"
 #include "framework/device/paper_handling_device.h"
 #include "framework/device/tray.h"
@@ -17,7 +18,6 @@
 #include "platform/user/window_calls.h"
 #include "tests/support/resource_module_fixture.h"
 #include "tests/support/sheet_fixture.h"
-#include "ui/pages/auto_configuration_copy.h"
 #include "ui/pages/duplex_instructions.h"
 #include "ui/pages/page_builders.h"
 #include "winnt/services/setting_values.h"
@@ -253,9 +253,9 @@ protected:
                                     new GBin("Face up", 18, 0)}));
         GPaperHandlingDevice* stacker = device("PD Stacker", GPaperHandlingDevice::kOutputDevice, 1);
         stacker->addPart(1, partOf({new GBin("Stacker", 5, 0)}));
-        GPaperHandlingDevice* feeder = device(kFeederPartNumber, GPaperHandlingDevice::kInputDevice, 1);
+        GPaperHandlingDevice* feeder = device(accessory::kFeederPartNumber, GPaperHandlingDevice::kInputDevice, 1);
         feeder->addPart(1, partOf({new GTray("Envelope", 20, 0)}));
-        GPaperHandlingDevice* tray = device(kTrayPartNumber, GPaperHandlingDevice::kInputDevice, 1);
+        GPaperHandlingDevice* tray = device(accessory::kTrayPartNumber, GPaperHandlingDevice::kInputDevice, 1);
         tray->addPart(1, partOf({new GTray("Tray 3", 21, 0)}));
         GPaperHandlingDevice* other = device("PD4409A", GPaperHandlingDevice::kInputDevice, 1);
         other->addPart(1, partOf({new GTray("Tray 4", 22, 0)}));
@@ -302,7 +302,8 @@ TEST_F(AutoConfiguration, ConfiguredByThePrinterFillsTheAccessories) {
     for (const auto& v : values)
         EXPECT_EQ(settings::value(fTarget, v.id), v.value) << v.id;
     EXPECT_EQ(settings::text(fTarget, 316), "PD Mailbox") << "the first selected output device";
-    EXPECT_EQ(settings::text(fTarget, 315), kTrayListedPartNumber) << "the first input accessory, renumbered";
+    EXPECT_EQ(settings::text(fTarget, 315), accessory::kTrayListedPartNumber)
+        << "the first input accessory, renumbered";
     EXPECT_EQ(binNames(), (std::vector<std::string>{"Mailbox 1", "Mailbox 2"}));
     const MPersistent* types = fTarget->findById(701);
     ASSERT_NE(types, nullptr);

@@ -1,8 +1,13 @@
 #include "ui/rules/paper_rules.h"
 
 #include "framework/device/form_to_tray_database.h"
+#include "framework/settings/attribute_composite.h"
+#include "framework/settings/value_attribute.h"
 #include "tests/ui/rules/rules_fixture.h"
+#include "ui/pages/paper_source.h"
 #include "ui/sheet/private_ids.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -271,6 +276,30 @@ TEST_F(PaperRules, WithoutABinPoolNoTrayCountsAsUninstalled) {
     act({{258, 9}});
     EXPECT_EQ(questions(), std::vector<WORD>{});
     expectSettings({{258, 9}});
+}
+
+// The Paper page once walked the trays apart from this rule: a tray the
+// display-order list 1114 left out, or named twice, made the two disagree.
+TEST_F(PaperRules, KeepsExactlyTheTraysThePaperPageOffers) {
+    const std::vector<std::vector<SHORT>> orders = {{1, 2, 3}, {2}, {3, 3, 1}, {9}, {}};
+    openSheet();
+    for (const std::vector<SHORT>& entries : orders) {
+        auto* list = new GAttributeComposite(1114);
+        for (const SHORT code : entries)
+            list->add(new GValueAttribute(code, 0));
+        putItem(device(), list);
+        std::vector<SHORT> offered;
+        GPaperSourceFeature(fContext.get()).trayList(offered, nullptr);
+        std::vector<SHORT> sorted = offered;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(sorted, kInstalledTrays) << "each installed tray once, list of " << entries.size();
+        // Tray 4 is not installed; 5 would be refused for the paper size.
+        for (const SHORT tray : {1, 2, 3, 4}) {
+            act({{258, tray}});
+            const bool shown = std::find(offered.begin(), offered.end(), tray) != offered.end();
+            EXPECT_EQ(valueOf(258), RuleValue(shown ? tray : SHORT{19})) << "tray " << tray;
+        }
+    }
 }
 
 TEST_F(PaperRules, WithoutFormsNoPaperSizeIsCorrected) {

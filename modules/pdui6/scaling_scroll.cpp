@@ -1,4 +1,4 @@
-#include "ui6/scaling_scroll.h"
+#include "modules/pdui6/scaling_scroll.h"
 
 #include "platform/user/window_calls.h"
 
