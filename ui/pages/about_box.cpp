@@ -2,6 +2,7 @@
 
 #include "framework/settings/attribute_composite.h"
 #include "framework/settings/display_string.h"
+#include "framework/settings/setting_ids.h"
 #include "platform/gdi/dc_drawing.h"
 #include "platform/user/control_messages.h"
 #include "platform/user/dialogs.h"
@@ -15,16 +16,6 @@
 
 namespace {
 
-constexpr DWORD kExtensions = 987;
-constexpr DWORD kExtensionKey = 989;
-constexpr DWORD kExtensionVersion = 990;
-constexpr DWORD kExtensionName = 988;
-constexpr DWORD kExtensionSupport = 993;
-constexpr DWORD kExtensionNote = 994;
-constexpr DWORD kExtensionsInstallable = 984;
-constexpr DWORD kModelName = 515;
-constexpr DWORD kModelSuffix = 516;
-constexpr DWORD kPersonality = 517;
 constexpr SHORT kDisplayStringClass = 787;
 
 constexpr WORD kAboutDialog = 11520;
@@ -69,19 +60,20 @@ void GAboutFeature::runAboutBox(HWND parent, WORD dialogId) {
 // add-ons and are not trusted to fit a buffer.
 void GAboutFeature::collectExtensionLines() {
     fLines.clear();
-    GAttributeComposite* extensions = context() ? context()->settingsView().findComposite(kExtensions) : nullptr;
+    GAttributeComposite* extensions =
+        context() ? context()->settingsView().findComposite(setting::extensionList) : nullptr;
     if (!extensions)
         return;
     const auto add = [&](const std::string& line) { fLines.push_back(widenText(line, 1252)); };
     extensions->apply([&](const GCountedPtr& slot) {
         MPersistent* child = slot.get();
-        const std::string key = childString(child, kExtensionKey);
+        const std::string key = childString(child, setting::extensionKey);
         if (key.empty())
             return;
-        add(key + "   " + childString(child, kExtensionVersion));
-        add("   " + childString(child, kExtensionName));
-        add("   Extension support: " + childString(child, kExtensionSupport));
-        add("   " + childString(child, kExtensionNote));
+        add(key + "   " + childString(child, setting::extensionVersion));
+        add("   " + childString(child, setting::extensionName));
+        add("   Extension support: " + childString(child, setting::extensionSupport));
+        add("   " + childString(child, setting::extensionNote));
         add(std::string(70, '-'));
     });
 }
@@ -121,7 +113,7 @@ std::u16string GAboutFeature::versionText() {
     std::u16string build = resourceText(11017);
     int installable = 0;
     if (context())
-        context()->deviceView().getValue(kExtensionsInstallable, &installable);
+        context()->deviceView().getValue(setting::extensionsInstallable, &installable);
     if (installable == 1)
         build += u" (ZEZ 2.0)";
     return resourceText(11015) + resourceText(11016) + u" " + build;
@@ -133,9 +125,10 @@ void GAboutFeature::initializeDialog(HWND window) {
         SetDlgItemTextW(window, kNoteLine, note.c_str());
     if (context()) {
         const GSettingsView edited = context()->settingsView();
-        const std::u16string model = displayText(edited, kModelName) + displayText(edited, kModelSuffix);
+        const std::u16string model =
+            displayText(edited, setting::modelName) + displayText(edited, setting::modelNameSuffix);
         SetDlgItemTextW(window, kModelLine, model.c_str());
-        std::u16string personality = displayText(edited, kPersonality);
+        std::u16string personality = displayText(edited, setting::personalityDisplayName);
         if (const std::u16string suffix = resourceText(13620); !suffix.empty())
             personality += u" - " + suffix;
         SetDlgItemTextW(window, kPersonalityLine, personality.c_str());

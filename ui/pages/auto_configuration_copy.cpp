@@ -6,6 +6,7 @@
 #include "framework/device/paper_handling_device.h"
 #include "framework/settings/configuration.h"
 #include "framework/settings/range_attribute.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "pipeline/peripheral.h"
 #include "winnt/services/setting_values.h"
@@ -15,9 +16,6 @@
 
 namespace {
 
-constexpr DWORD kSourceGroup = 228;
-constexpr DWORD kTargetGroup = 365;
-constexpr DWORD kStatus = 313;
 constexpr SHORT kConfiguredByPrinter = 2;
 constexpr SHORT kFirstListedBin = 4;
 constexpr SHORT kLastListedBin = 17;
@@ -92,12 +90,12 @@ void copyDevices(const MPersistent* source, MPersistent* target) {
 WORD copyAutoConfiguration(GUIData& record) {
     auto* stage = dynamic_cast<GPeripheral*>(record.peripheral);
     const MPersistent* configuration = stage ? stage->configuration() : nullptr;
-    const MPersistent* source = configuration ? configuration->findById(kSourceGroup) : nullptr;
-    MPersistent* target = record.documentSettings ? record.documentSettings->findById(kTargetGroup) : nullptr;
-    if (!source || !target || !settings::has(source, kStatus))
+    const MPersistent* source = configuration ? configuration->findById(setting::paperHandlingGroup) : nullptr;
+    MPersistent* target = record.documentSettings ? record.documentSettings->findById(setting::installableGroup) : nullptr;
+    if (!source || !target || !settings::has(source, setting::autoConfigurationStatus))
         return 0;
-    const SHORT status = settings::valueOr(source, kStatus, 0);
-    settings::setValue(target, kStatus, status);
+    const SHORT status = settings::valueOr(source, setting::autoConfigurationStatus, 0);
+    settings::setValue(target, setting::autoConfigurationStatus, status);
     if (status != kConfiguredByPrinter)
         return 0;
     copyFacts(source, target);

@@ -5,10 +5,10 @@
 #include "framework/device/media.h"
 #include "framework/device/printer_codes.h"
 #include "framework/settings/attribute_composite.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/value_attribute.h"
 #include "platform/user/control_messages.h"
 #include "ui/pages/paper_size.h"
-#include "ui/sheet/private_ids.h"
 #include "ui/sheet/resource_module.h"
 #include "ui/sheet/settings_view.h"
 #include "ui/sheet/ui_context.h"
@@ -19,10 +19,6 @@
 
 namespace {
 
-constexpr int kBooklet = 279;
-constexpr DWORD kSheetSize = 280;
-constexpr DWORD kPaperSize = 260;
-constexpr DWORD kBookletChoices = 909;
 constexpr WORD kLayoutCountText = 11051;
 constexpr SHORT kListEnd = -1;
 using printercode::formId;
@@ -95,15 +91,15 @@ int offeredLayoutCount() {
     return count;
 }
 
-GBookletFeature::GBookletFeature(GUIContext* context) : GSettingFeature(context, kBooklet) {}
+GBookletFeature::GBookletFeature(GUIContext* context) : GSettingFeature(context, setting::booklet) {}
 
 int GBookletFeature::state() {
-    return lockLevel(static_cast<int>(privateid::kBookletLock));
+    return lockLevel(static_cast<int>(setting::bookletLock));
 }
 
 int GBookletFeature::changed() {
     GUIContext* owner = context();
-    return owner && (owner->wasChanged(kBooklet) || owner->wasChanged(kSheetSize)) ? 1 : 0;
+    return owner && (owner->wasChanged(setting::booklet) || owner->wasChanged(setting::bookletPaperSize)) ? 1 : 0;
 }
 
 int GBookletFeature::isOn() {
@@ -115,7 +111,7 @@ SHORT GBookletFeature::value() {
     if (binding == 0 || !context())
         return 0;
     int sheet = 0;
-    context()->settingsView().getValue(kSheetSize, &sheet);
+    context()->settingsView().getValue(setting::bookletPaperSize, &sheet);
     for (SHORT choice = 1; choice <= kLastChoice; ++choice) {
         const BookletChoice& entry = kChoices[static_cast<size_t>(choice)];
         if (entry.binding == binding && entry.sheetSize == sheet)
@@ -130,7 +126,7 @@ int GBookletFeature::setValue(SHORT choice) {
     const BookletChoice& entry = kChoices[static_cast<size_t>(choice)];
     const int written = GSettingFeature::setValue(entry.binding);
     if (context())
-        context()->settingsView().setValue(kSheetSize, entry.sheetSize);
+        context()->settingsView().setValue(setting::bookletPaperSize, entry.sheetSize);
     return written;
 }
 
@@ -153,7 +149,7 @@ bool GBookletFeature::hasLargeMedia() {
 // An entry of list 909 holds the paper code first, then its choices in
 // order up to -1.
 bool GBookletFeature::listedChoices(SHORT paperSize, std::vector<SHORT>& out) {
-    const MPersistent* list = context() ? context()->deviceView().findComposite(kBookletChoices) : nullptr;
+    const MPersistent* list = context() ? context()->deviceView().findComposite(setting::bookletChoiceMap) : nullptr;
     if (!list)
         return false;
     auto entries = list->createIterator();
@@ -173,7 +169,7 @@ std::vector<SHORT> GBookletFeature::offeredChoices() {
     if (!context())
         return choices;
     int paper = 0;
-    context()->settingsView().getValue(kPaperSize, &paper);
+    context()->settingsView().getValue(setting::paperSize, &paper);
     const bool large = hasLargeMedia();
     std::vector<SHORT> listed;
     if (listedChoices(static_cast<SHORT>(paper), listed)) {

@@ -1,13 +1,12 @@
 #include "ui/pages/configure_options.h"
 
+#include "framework/settings/setting_ids.h"
 #include "ui/sheet/resource_module.h"
 #include "ui/sheet/settings_view.h"
 #include "ui/sheet/ui_context.h"
 
 namespace {
 
-constexpr int kManualDuplex = 245;
-constexpr DWORD kMemory = 307;
 constexpr SHORT kAllowed = 3;
 constexpr SHORT kNotAllowed = 0;
 
@@ -24,7 +23,7 @@ constexpr MemorySize kMemorySizes[] = {
 }  // namespace
 
 GAllowManualDuplexFeature::GAllowManualDuplexFeature(GUIContext* context)
-    : GSettingFeature(context, kManualDuplex) {}
+    : GSettingFeature(context, setting::manualDuplexAllowed) {}
 
 int GAllowManualDuplexFeature::setValue(SHORT value) {
     const int written = GSettingFeature::setValue(value);
@@ -43,13 +42,13 @@ void GPrinterMemoryFeature::setCode(SHORT code) {
         if (entry.code == code)
             size = entry.size;
     if (context())
-        context()->settingsView().setValue(kMemory, size);
+        context()->settingsView().setValue(setting::installedMemory, size);
 }
 
 SHORT GPrinterMemoryFeature::code() {
     int size = 0;
     if (context())
-        context()->settingsView().getValue(kMemory, &size);
+        context()->settingsView().getValue(setting::installedMemory, &size);
     for (const MemorySize& entry : kMemorySizes)
         if (entry.size == size)
             return entry.code;
@@ -57,7 +56,7 @@ SHORT GPrinterMemoryFeature::code() {
 }
 
 int GPrinterMemoryFeature::changed() {
-    return context() ? context()->settingsView().changed(kMemory) : 0;
+    return context() ? context()->settingsView().changed(setting::installedMemory) : 0;
 }
 
 GPrinterMemoryWrapper::GPrinterMemoryWrapper(std::unique_ptr<GPrinterMemoryFeature> model,

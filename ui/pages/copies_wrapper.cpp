@@ -1,5 +1,6 @@
 #include "ui/pages/copies_wrapper.h"
 
+#include "framework/settings/setting_ids.h"
 #include "platform/user/control_messages.h"
 #include "platform/user/property_sheet.h"
 #include "platform/user/window_calls.h"
@@ -8,18 +9,15 @@
 
 namespace {
 
-constexpr int kCopies = 291;
-constexpr int kCopiesRange = 199;
-constexpr int kCopiesLock = 0x400000AD;
-
 enum Control { kEdit, kUpDown, kCopyLabel, kCopiesLabel };
 
 }  // namespace
 
-GCopiesFeature::GCopiesFeature(GUIContext* context) : GRangeFeature(context, kCopies, kCopiesRange) {}
+GCopiesFeature::GCopiesFeature(GUIContext* context)
+    : GRangeFeature(context, setting::copiesAsked, setting::copiesRange) {}
 
 int GCopiesFeature::state() {
-    return lockLevel(kCopiesLock);
+    return lockLevel(setting::copiesLock);
 }
 
 GCopiesWrapper::GCopiesWrapper(std::unique_ptr<GCopiesFeature> model, const GControlHelp* table)

@@ -1,11 +1,11 @@
 #include "ui/pages/custom_paper_dialog.h"
 
+#include "framework/settings/setting_ids.h"
 #include "platform/user/control_messages.h"
 #include "platform/user/window_calls.h"
 #include "platform/win32/code_pages.h"
 #include "ui/pages/paper_settings.h"
 #include "ui/sheet/message_box.h"
-#include "ui/sheet/private_ids.h"
 #include "ui/sheet/resource_module.h"
 #include "ui/sheet/ui_context.h"
 #include "ui/sheet/window_text.h"
@@ -119,7 +119,7 @@ void GCustomPaperNameWrapper::showValue(int force) {
     if (!force && !fPaper->changed())
         return;
     if (!fPaper->isBuiltinName()) {
-        if (force || fPaper->context()->settingsView().changed(paperid::kCustomSizes))
+        if (force || fPaper->context()->settingsView().changed(setting::customPaperSizeList))
             fillNames();
         if (!fPaper->isWorkingSaved() && fMode == kDelete) {
             storeMode(kSave);
@@ -413,7 +413,7 @@ void GCustomPaperButtonWrapper::onCommand() {
 
 void GCustomPaperButtonWrapper::showState() {
     int state = fPaper->state();
-    if (state == GFeature::kShown && fPaper->lockLevel(static_cast<int>(privateid::kPermissionLock)) != 0)
+    if (state == GFeature::kShown && fPaper->lockLevel(static_cast<int>(setting::permissionLock)) != 0)
         state = GFeature::kDisabled;
     setState(static_cast<SHORT>(state));
 }

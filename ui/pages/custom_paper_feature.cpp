@@ -3,12 +3,12 @@
 #include "framework/device/media.h"
 #include "framework/device/tray.h"
 #include "framework/settings/attribute_composite.h"
+#include "framework/settings/setting_ids.h"
 #include "platform/win32/code_pages.h"
 #include "platform/win32/profile.h"
 #include "ui/pages/paper_settings.h"
 #include "ui/pages/paper_size.h"
 #include "ui/sheet/installed_trays.h"
-#include "ui/sheet/private_ids.h"
 #include "ui/sheet/settings_view.h"
 #include "ui/sheet/ui_context.h"
 
@@ -57,14 +57,15 @@ bool trayInstalled(GUIContext* context, SHORT trayId) {
 }  // namespace
 
 GCustomPaperFeature::GCustomPaperFeature(GUIContext* context)
-    : GSettingFeature(context, kPaperSize),
+    : GSettingFeature(context, setting::paperSize),
       fSmallest(kSmallestPaper, RWCString("MinSize"), kUnitHundredthsOfInch, 0, 0, 0),
       fLargest(kLargestPaper, RWCString("MaxSize"), kUnitHundredthsOfInch, 0, 0, 0) {
     if (!context)
         return;
     SHORT base = kLargestPaper;
     int tray = 0;
-    if (context->settingsView().getValue(kLimitTray, &tray) && !trayInstalled(context, static_cast<SHORT>(tray)))
+    if (context->settingsView().getValue(setting::customSizeLimitTray, &tray) &&
+        !trayInstalled(context, static_cast<SHORT>(tray)))
         base = kSecondLargestPaper;
     fillFromMedia(fSmallest, static_cast<SHORT>(base + 1));
     fillFromMedia(fLargest, base);
@@ -73,7 +74,7 @@ GCustomPaperFeature::GCustomPaperFeature(GUIContext* context)
 int GCustomPaperFeature::state() {
     int tab = 0;
     if (context())
-        context()->settingsView().getValue(privateid::kSelectedPageTab, &tab);
+        context()->settingsView().getValue(setting::selectedPageTab, &tab);
     return tab == 1 || tab == 2 ? kHidden : kShown;
 }
 
@@ -86,8 +87,8 @@ int GCustomPaperFeature::changed() {
     if (!context())
         return 0;
     const GSettingsView view = context()->settingsView();
-    return view.changed(kPaperSize) || view.changed(kCustomSizes) || view.changed(kDifferentFirstPage) ||
-                   view.changed(privateid::kWorkingPaperSize)
+    return view.changed(setting::paperSize) || view.changed(setting::customPaperSizeList) ||
+                   view.changed(setting::differentFirstPage) || view.changed(setting::workingPaperSize)
                ? 1
                : 0;
 }
@@ -113,7 +114,7 @@ std::string GCustomPaperFeature::nameFor(SHORT paperId) const {
 LONG GCustomPaperFeature::unit() {
     int stored = 0;
     if (context())
-        context()->settingsView().getValue(kUnits, &stored);
+        context()->settingsView().getValue(setting::paperSizeUnit, &stored);
     LONG chosen = kUnitMicrometres;
     if (stored == 1 || (stored != 2 && GetProfileIntA("intl", "iMeasure", 0) == 1))
         chosen = kUnitHundredthsOfInch;
@@ -130,7 +131,7 @@ void GCustomPaperFeature::setUnit(LONG newUnit) {
         editWorking([newUnit](GCustomMediaSize& edited) { edited.setUnit(newUnit); });
     for (GCustomMediaSize* size : sizesOf(list()))
         size->setUnit(newUnit);
-    context()->settingsView().setValue(kUnits, newUnit != kUnitHundredthsOfInch ? 2 : 1);
+    context()->settingsView().setValue(setting::paperSizeUnit, newUnit != kUnitHundredthsOfInch ? 2 : 1);
 }
 
 GULongPair GCustomPaperFeature::limit(GCustomMediaSize& size) {
@@ -143,8 +144,8 @@ void GCustomPaperFeature::fillFromMedia(GCustomMediaSize& size, SHORT code) {
         return;
     int resolution = 0;
     GSettingsView view = context()->settingsView();
-    if (view.selectComposite(kResolutionGroup))
-        view.getValue(kXResolution, &resolution);
+    if (view.selectComposite(setting::resolutionGroup))
+        view.getValue(setting::xResolution, &resolution);
     const auto media = context()->deviceView().mediaFor(
         code, 0, static_cast<SHORT>(resolution > 0 ? resolution : static_cast<int>(kDefaultResolution)));
     if (!media)
@@ -160,11 +161,11 @@ void GCustomPaperFeature::fillFromMedia(GCustomMediaSize& size, SHORT code) {
 GCustomMediaSize* GCustomPaperFeature::working() {
     if (!context())
         return nullptr;
-    auto* size = dynamic_cast<GCustomMediaSize*>(context()->privateItem(privateid::kWorkingPaperSize));
-    if (!size && !context()->privateItem(privateid::kWorkingPaperSize)) {
-        size = new GCustomMediaSize(0, RWCString(""), kUnitHundredthsOfInch, 0, 0, privateid::kWorkingPaperSize);
+    auto* size = dynamic_cast<GCustomMediaSize*>(context()->privateItem(setting::workingPaperSize));
+    if (!size && !context()->privateItem(setting::workingPaperSize)) {
+        size = new GCustomMediaSize(0, RWCString(""), kUnitHundredthsOfInch, 0, 0, setting::workingPaperSize);
         context()->addPrivateItem(size);
-        size = dynamic_cast<GCustomMediaSize*>(context()->privateItem(privateid::kWorkingPaperSize));
+        size = dynamic_cast<GCustomMediaSize*>(context()->privateItem(setting::workingPaperSize));
     }
     return size;
 }
@@ -175,7 +176,7 @@ void GCustomPaperFeature::editWorking(Change change) {
     if (!size)
         return;
     context()->recordChange(*size, context()->privateView().collection());
-    std::unique_ptr<MPersistent> taken = context()->removePrivateItem(privateid::kWorkingPaperSize);
+    std::unique_ptr<MPersistent> taken = context()->removePrivateItem(setting::workingPaperSize);
     change(*size);
     context()->addPrivateItem(taken.release());
 }
@@ -228,10 +229,10 @@ void GCustomPaperFeature::replaceWorking(GCustomMediaSize* size) {
     std::unique_ptr<GCustomMediaSize> fresh(size);
     if (!context())
         return;
-    fresh->setObjectId(privateid::kWorkingPaperSize);
-    if (MPersistent* old = context()->privateItem(privateid::kWorkingPaperSize))
+    fresh->setObjectId(setting::workingPaperSize);
+    if (MPersistent* old = context()->privateItem(setting::workingPaperSize))
         context()->recordChange(*old, context()->privateView().collection());
-    context()->removePrivateItem(privateid::kWorkingPaperSize);
+    context()->removePrivateItem(setting::workingPaperSize);
     context()->addPrivateItem(fresh.release());
 }
 
@@ -271,7 +272,7 @@ int GCustomPaperFeature::saveWorking() {
 
 int GCustomPaperFeature::defaultPaper() {
     int paper = 1;
-    if (context() && !context()->defaultsView().getValue(kPaperSize, &paper))
+    if (context() && !context()->defaultsView().getValue(setting::paperSize, &paper))
         paper = 1;
     return paper;
 }
@@ -286,8 +287,8 @@ void GCustomPaperFeature::deleteWorking() {
     if (code == value())
         setValue(static_cast<SHORT>(fallback));
     int target = 0;
-    if (context()->settingsView().getValue(kFitToPaper, &target) && target == code)
-        context()->settingsView().setValue(kFitToPaper, static_cast<SHORT>(fallback));
+    if (context()->settingsView().getValue(setting::fitPaperSize, &target) && target == code)
+        context()->settingsView().setValue(setting::fitPaperSize, static_cast<SHORT>(fallback));
     context()->recordChange(*sizes, nullptr);
     const SHORT current = value();
     if (!isCustomPaperCode(current)) {

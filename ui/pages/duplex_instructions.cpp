@@ -1,15 +1,12 @@
 #include "ui/pages/duplex_instructions.h"
 
+#include "framework/settings/setting_ids.h"
 #include "platform/user/dialogs.h"
 #include "platform/user/window_calls.h"
 #include "ui/sheet/bitmap_drawing.h"
 #include "ui/sheet/ui_context.h"
 
 namespace {
-
-constexpr DWORD kStraightPathId = 905;
-constexpr DWORD kManualDuplexId = 253;
-constexpr DWORD kDuplexAllowedId = 245;
 
 constexpr GControlHelp kPictureControls[] = {{GDuplexPicturesBinder::kPathPicture, kNoHelp},
                                              {GDuplexPicturesBinder::kStackPicture, kNoHelp},
@@ -21,7 +18,7 @@ constexpr GControlHelp kPictureControls[] = {{GDuplexPicturesBinder::kPathPictur
 
 int GPaperPathFeature::straightPath() {
     int value = 0;
-    context()->settingsView().getValue(kStraightPathId, &value);
+    context()->settingsView().getValue(setting::straightPaperPath, &value);
     return value;
 }
 
@@ -55,8 +52,8 @@ GDuplexInstructionsDialog::GDuplexInstructionsDialog(GUIContext* context) : GMod
 
 int showDuplexInstructions(GUIContext& context) {
     int manual = 0, allowed = 0;
-    context.settingsView().getValue(kManualDuplexId, &manual);
-    context.settingsView().getValue(kDuplexAllowedId, &allowed);
+    context.settingsView().getValue(setting::duplex, &manual);
+    context.settingsView().getValue(setting::manualDuplexAllowed, &allowed);
     if (manual == 0 || allowed == 0)
         return 1;
     HWND parent = GetFocus();

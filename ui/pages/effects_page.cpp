@@ -1,5 +1,6 @@
 #include "ui/pages/effects_page.h"
 
+#include "framework/settings/setting_ids.h"
 #include "ui/pages/about_box.h"
 #include "ui/pages/fit_to_letter_wrapper.h"
 #include "ui/pages/preview_wrapper.h"
@@ -8,7 +9,6 @@
 #include "ui/pages/wm_details_wrappers.h"
 #include "ui/pages/wm_edit_button_wrapper.h"
 #include "ui/pages/wm_select_wrapper.h"
-#include "ui/sheet/private_ids.h"
 #include "ui/sheet/tip_wrapper.h"
 
 namespace {
@@ -43,12 +43,12 @@ GTipWrapper* tip(GUIContext* context, DWORD lock, DWORD reason, const GControlHe
 void addEffectsBinders(GDialog& page, GUIContext* context, int hasHelp) {
     page.addWrapper(new GEffectsHeaderWrapper(std::make_unique<GFeature>(context), kHeaderControls));
     page.addWrapper(new GScalingWrapper(std::make_unique<GScalingFeature>(context), kScalingControls));
-    page.addWrapper(tip(context, privateid::kScalingLock, privateid::kScalingReason, kScalingTipControls, 0));
+    page.addWrapper(tip(context, setting::scalingLock, setting::scalingReason, kScalingTipControls, 0));
     page.addWrapper(new GFitToLetterWrapper(std::make_unique<GFitToFeature>(context), kFitToControls));
-    page.addWrapper(tip(context, privateid::kFitToLock, privateid::kFitToReason, kFitToTipControls, 0));
+    page.addWrapper(tip(context, setting::fitToLock, setting::fitToReason, kFitToTipControls, 0));
     page.addWrapper(new GWMFirstPageWrapper(std::make_unique<GWMFirstPageFeature>(context), kFirstPageControls));
     page.addWrapper(new GWMSelectWrapper(std::make_unique<GWMSelectFeature>(context), kSelectControls));
-    page.addWrapper(tip(context, privateid::kPermissionLock, privateid::kPermissionReason, kWatermarkTipControls, 0));
+    page.addWrapper(tip(context, setting::permissionLock, setting::permissionReason, kWatermarkTipControls, 0));
     page.addWrapper(new GWMEditButtonWrapper(std::make_unique<GWMListFeature>(context), kEditControls,
                                              buildWatermarkDetails(context, hasHelp)));
     page.addWrapper(new GBannerWrapper(std::make_unique<GAboutFeature>(context), kBannerControls));
@@ -62,7 +62,7 @@ std::unique_ptr<GModalDialog> buildWatermarkDetails(GUIContext* context, int has
     details->addWrapper(new GWMListWrapper(std::make_unique<GWMListFeature>(context), kListControls));
     details->addWrapper(new GWMSizeWrapper(std::make_unique<GWMListFeature>(context), kSizeControls));
     details->addWrapper(new GWMAngleWrapper(std::make_unique<GWMListFeature>(context), kAngleControls));
-    details->addWrapper(tip(context, privateid::kNewWatermarkLock, privateid::kNewWatermarkReason, kNewTipControls, 0));
+    details->addWrapper(tip(context, setting::newWatermarkLock, setting::newWatermarkReason, kNewTipControls, 0));
     details->addWrapper(makePreviewWrapper(context));
     return details;
 }

@@ -1,19 +1,12 @@
 #include "ui/pages/finishing_options.h"
 
+#include "framework/settings/setting_ids.h"
 #include "platform/user/window_calls.h"
 #include "ui/sheet/private_ids.h"
 #include "ui/sheet/settings_view.h"
 #include "ui/sheet/ui_context.h"
 
 namespace {
-
-constexpr DWORD kAccessory = 311;
-constexpr DWORD kDuplexUnit = 308;
-constexpr DWORD kFinisher = 981;
-constexpr DWORD kBinder = 613;
-constexpr DWORD kManualDuplexAllowed = 245;
-constexpr int kStaple = 278;
-constexpr int kSaverix = 252;
 
 constexpr int kTopWithRoom = 46;
 constexpr int kTopBelowAccessories = 103;
@@ -32,12 +25,13 @@ int GDocumentOptionsLayoutFeature::groupTop() {
         return value != 0;
     };
     int duplexUnit = 0;
-    settings.getValue(kDuplexUnit, &duplexUnit);
-    const bool manualAllowed = owner->deviceView().exists(kManualDuplexAllowed) != 0;
-    if (installed(kAccessory) || duplexUnit != 0 || installed(kFinisher) || installed(kBinder))
+    settings.getValue(setting::duplexUnitInstalled, &duplexUnit);
+    const bool manualAllowed = owner->deviceView().exists(setting::manualDuplexAllowed) != 0;
+    if (installed(setting::staplerInstalled) || duplexUnit != 0 || installed(setting::finisherInstalled) ||
+        installed(setting::binderInstalled))
         return duplexUnit == 1 || manualAllowed ? kTopWithRoom : kTopBelowAccessories;
-    const bool locked = lockLevel(static_cast<int>(privateid::kBookletLock)) == privateid::kHidden ||
-                        lockLevel(static_cast<int>(privateid::kManualDuplexSecondLock)) == privateid::kHidden;
+    const bool locked = lockLevel(static_cast<int>(setting::bookletLock)) == privateid::kHidden ||
+                        lockLevel(static_cast<int>(setting::manualDuplexSecondLock)) == privateid::kHidden;
     return manualAllowed && !locked ? kTopWithRoom : kTopBelowLocks;
 }
 
@@ -58,19 +52,19 @@ void GDocumentOptionsLayoutWrapper::showState() {
     setState(GFeature::kShown);
 }
 
-GStapleFeature::GStapleFeature(GUIContext* context) : GSettingFeature(context, kStaple) {}
+GStapleFeature::GStapleFeature(GUIContext* context) : GSettingFeature(context, setting::staple) {}
 
 int GStapleFeature::state() {
-    return lockLevel(static_cast<int>(privateid::kStapleLock));
+    return lockLevel(static_cast<int>(setting::stapleLock));
 }
 
 GStapleWrapper::GStapleWrapper(std::unique_ptr<GStapleFeature> model, const GControlHelp* table)
     : GCheckBoxWrapper(std::move(model), table, 1, 0) {}
 
-GSaverixFeature::GSaverixFeature(GUIContext* context) : GSettingFeature(context, kSaverix) {}
+GSaverixFeature::GSaverixFeature(GUIContext* context) : GSettingFeature(context, setting::saverix) {}
 
 int GSaverixFeature::state() {
-    return lockLevel(static_cast<int>(privateid::kTonerSavingLock));
+    return lockLevel(static_cast<int>(setting::tonerSavingLock));
 }
 
 GSaverixWrapper::GSaverixWrapper(std::unique_ptr<GSaverixFeature> model, const GControlHelp* table)

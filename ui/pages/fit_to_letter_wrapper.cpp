@@ -1,21 +1,15 @@
 #include "ui/pages/fit_to_letter_wrapper.h"
 
 #include "framework/device/printer_codes.h"
+#include "framework/settings/setting_ids.h"
 #include "platform/user/control_messages.h"
 #include "platform/user/window_calls.h"
-#include "ui/sheet/private_ids.h"
 #include "ui/sheet/resource_module.h"
 #include "ui/sheet/settings_view.h"
 #include "ui/sheet/ui_context.h"
 
 namespace {
 
-constexpr int kFitOn = 270;
-constexpr DWORD kScaleToFit = 271;
-constexpr DWORD kTargetPaper = 272;
-constexpr DWORD kPaper = 260;
-constexpr DWORD kLargePaperScaling = 915;
-constexpr DWORD kPaperList = 276;
 constexpr WORD kCheckBoxText = 11617;
 /// Papers that Allow Scaling from Large Paper prints shrunk anyway: 11x17,
 /// A3 and B4 (JIS). The printer's 8K (44) is no form of this printer.
@@ -38,15 +32,17 @@ bool isLargePaper(int paper) {
 
 }  // namespace
 
-GFitToFeature::GFitToFeature(GUIContext* context) : GSettingFeature(context, kFitOn) {}
+GFitToFeature::GFitToFeature(GUIContext* context) : GSettingFeature(context, setting::fitToPaper) {}
 
 int GFitToFeature::state() {
-    return lockLevel(static_cast<int>(privateid::kFitToLock));
+    return lockLevel(static_cast<int>(setting::fitToLock));
 }
 
 int GFitToFeature::changed() {
     const GSettingsView view = context()->settingsView();
-    return view.changed(kFitOn) || view.changed(kTargetPaper) || view.changed(kPaper) ? 1 : 0;
+    return view.changed(setting::fitToPaper) || view.changed(setting::fitPaperSize) || view.changed(setting::paperSize)
+               ? 1
+               : 0;
 }
 
 GFitToLetterWrapper::GFitToLetterWrapper(std::unique_ptr<GFitToFeature> model, const GControlHelp* table)
@@ -92,7 +88,7 @@ LRESULT GFitToLetterWrapper::handleMessage(UINT message, WPARAM wParam, LPARAM l
 
 void GFitToLetterWrapper::showValue(int force) {
     GUIContext* context = fFitTo->context();
-    const bool papersChanged = context->wasChanged(kPaperList) != 0;
+    const bool papersChanged = context->wasChanged(setting::customPaperSizeList) != 0;
     if (!force && !fFitTo->changed() && !papersChanged)
         return;
     std::u16string label;
@@ -102,20 +98,22 @@ void GFitToLetterWrapper::showValue(int force) {
     setChecked(kCheckBox, fitOn);
     if (force || papersChanged)
         fillTargetList();
-    setChecked(kScaleBox, valueOf(context, kScaleToFit) == 1);
-    const int shown = valueOf(context, fitOn ? kTargetPaper : kPaper);
+    setChecked(kScaleBox, valueOf(context, setting::scaleToFit) == 1);
+    const int shown = valueOf(context, fitOn ? setting::fitPaperSize : setting::paperSize);
     if (fTargets.selectByData(static_cast<LPARAM>(static_cast<WORD>(shown))) < 0)
-        context->settingsView().setValue(kTargetPaper, static_cast<SHORT>(valueOf(context, kPaper)));
+        context->settingsView().setValue(setting::fitPaperSize,
+                                         static_cast<SHORT>(valueOf(context, setting::paperSize)));
 }
 
 void GFitToLetterWrapper::onCommand() {
     GUIContext* context = fFitTo->context();
     GSettingsView view = context->settingsView();
     const LPARAM selected = fTargets.selectedData();
-    view.setValue(kTargetPaper, static_cast<SHORT>(selected < 0 ? valueOf(context, kPaper) : selected));
+    view.setValue(setting::fitPaperSize,
+                  static_cast<SHORT>(selected < 0 ? valueOf(context, setting::paperSize) : selected));
     fFitTo->setValue(isChecked(kCheckBox) ? 1 : 0);
     if (IsWindowEnabled(GetDlgItem(window(), controlId(kScaleBox))))
-        view.setValue(kScaleToFit, isChecked(kScaleBox) ? 1 : 0);
+        view.setValue(setting::scaleToFit, isChecked(kScaleBox) ? 1 : 0);
 }
 
 void GFitToLetterWrapper::showState() {
@@ -129,7 +127,8 @@ void GFitToLetterWrapper::showState() {
     showAll(1);
     enableAll(1);
     GUIContext* context = fFitTo->context();
-    const bool largePaperLock = valueOf(context, kLargePaperScaling) == 1 && isLargePaper(valueOf(context, kPaper));
+    const bool largePaperLock =
+        valueOf(context, setting::largePaperAllowed) == 1 && isLargePaper(valueOf(context, setting::paperSize));
     enableControl(kCheckBox, state == 0 && !largePaperLock);
     const bool fitOn = fFitTo->value() == 1;
     enableControl(kTargets, fitOn);

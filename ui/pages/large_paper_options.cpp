@@ -1,5 +1,6 @@
 #include "ui/pages/large_paper_options.h"
 
+#include "framework/settings/setting_ids.h"
 #include "platform/user/window_calls.h"
 #include "ui/pages/paper_settings.h"
 #include "ui/pages/paper_size.h"
@@ -7,7 +8,7 @@
 #include "ui/sheet/ui_context.h"
 
 GAllowScalingFeature::GAllowScalingFeature(GUIContext* context)
-    : GSettingFeature(context, paperid::kAllowScaling) {}
+    : GSettingFeature(context, setting::largePaperAllowed) {}
 
 int GAllowScalingFeature::setValue(SHORT value) {
     GUIContext* owner = context();
@@ -15,8 +16,8 @@ int GAllowScalingFeature::setValue(SHORT value) {
         return 0;
     if (value == 0 && GPaperSizeFeature(owner).isOutsideLimits(0)) {
         GSettingsView view = owner->settingsView();
-        view.setValue(paperid::kPaperSize, static_cast<SHORT>(owner->platformCode()));
-        view.setValue(paperid::kFitTo, 0);
+        view.setValue(setting::paperSize, static_cast<SHORT>(owner->platformCode()));
+        view.setValue(setting::fitToPaper, 0);
     }
     return GSettingFeature::setValue(value);
 }
@@ -37,7 +38,7 @@ void GAllowScalingWrapper::onCommand() {
 }
 
 GImageCompressionFeature::GImageCompressionFeature(GUIContext* context)
-    : GSettingFeature(context, paperid::kImageCompression) {}
+    : GSettingFeature(context, setting::imageCompression) {}
 
 GImageCompressionWrapper::GImageCompressionWrapper(std::unique_ptr<GImageCompressionFeature> model,
                                                    const GControlHelp* table)

@@ -1,17 +1,11 @@
 #include "ui/pages/manual_duplex.h"
 
-#include "ui/sheet/private_ids.h"
+#include "framework/settings/setting_ids.h"
 #include "ui/sheet/settings_view.h"
 #include "ui/sheet/ui_context.h"
 
 namespace {
 
-constexpr int kBinding = 253;
-constexpr DWORD kStraightPath = 905;
-constexpr DWORD kOutputBin = 248;
-constexpr DWORD kAllowed = 245;
-constexpr DWORD kOrientation = 265;
-constexpr DWORD kBooklet = 279;
 constexpr SHORT kStraightBin = 2;
 constexpr SHORT kStandardBin = 1;
 
@@ -20,24 +14,24 @@ enum Control { kBothSides, kFlipUp, kStraightPathBox };
 }  // namespace
 
 GManualDuplexFeature::GManualDuplexFeature(GUIContext* context)
-    : GSettingFeature(context, kBinding), fBooklet(context) {}
+    : GSettingFeature(context, setting::duplex), fBooklet(context) {}
 
 int GManualDuplexFeature::state() {
     int allowed = 0;
     if (context())
-        context()->settingsView().getValue(kAllowed, &allowed);
-    return allowed == 0 ? kHidden : lockLevel(static_cast<int>(privateid::kManualDuplexSecondLock));
+        context()->settingsView().getValue(setting::manualDuplexAllowed, &allowed);
+    return allowed == 0 ? kHidden : lockLevel(static_cast<int>(setting::manualDuplexSecondLock));
 }
 
 int GManualDuplexFeature::changed() {
     GUIContext* owner = context();
-    return owner && (owner->wasChanged(kBinding) || owner->wasChanged(kBooklet)) ? 1 : 0;
+    return owner && (owner->wasChanged(setting::duplex) || owner->wasChanged(setting::booklet)) ? 1 : 0;
 }
 
 bool GManualDuplexFeature::portrait() {
     int degrees = 0;
     if (context())
-        context()->settingsView().getValue(kOrientation, &degrees);
+        context()->settingsView().getValue(setting::orientation, &degrees);
     return degrees == 0 || degrees == 180;
 }
 
@@ -45,7 +39,7 @@ SHORT GManualDuplexFeature::value() {
     const SHORT binding = GSettingFeature::value();
     int straight = 0;
     if (context())
-        context()->settingsView().getValue(kStraightPath, &straight);
+        context()->settingsView().getValue(setting::straightPaperPath, &straight);
     const bool upright = portrait();
     if (binding == 1)
         return straight ? (upright ? kFlipStraight : kStraight) : (upright ? kFlip : kOn);
@@ -59,7 +53,7 @@ int GManualDuplexFeature::setValue(SHORT choice) {
     if (!owner)
         return 0;
     int straight = 0;
-    owner->settingsView().getValue(kStraightPath, &straight);
+    owner->settingsView().getValue(setting::straightPaperPath, &straight);
     const int before = straight;
     const SHORT first = portrait() ? 2 : 1;   // the binding of "on" in this orientation
     const SHORT flipped = static_cast<SHORT>(3 - first);
@@ -76,9 +70,9 @@ int GManualDuplexFeature::setValue(SHORT choice) {
     default: break;
     }
     const int written = GSettingFeature::setValue(binding);
-    owner->settingsView().setValue(kStraightPath, static_cast<SHORT>(straight));
+    owner->settingsView().setValue(setting::straightPaperPath, static_cast<SHORT>(straight));
     if (straight != before)
-        owner->settingsView().setValue(kOutputBin, straight == 1 ? kStraightBin : kStandardBin);
+        owner->settingsView().setValue(setting::outputBin, straight == 1 ? kStraightBin : kStandardBin);
     return written;
 }
 

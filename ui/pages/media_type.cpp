@@ -2,20 +2,17 @@
 
 #include "framework/device/form_to_tray_database.h"
 #include "framework/device/media_type_names.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "platform/user/control_messages.h"
 #include "platform/win32/code_pages.h"
-#include "ui/pages/paper_settings.h"
 #include "ui/sheet/message_box.h"
 #include "ui/sheet/paper_availability.h"
-#include "ui/sheet/private_ids.h"
 #include "ui/sheet/resource_module.h"
 #include "ui/sheet/settings_view.h"
 #include "ui/sheet/ui_context.h"
 
 #include <vector>
-
-using namespace paperid;
 
 namespace {
 
@@ -51,7 +48,8 @@ std::vector<std::string> extraTypes(GUIContext* context) {
 const GFormToTrayDatabase* assignments(GUIContext* context) {
     if (noFormTrayAssignments(context))
         return nullptr;
-    return dynamic_cast<const GFormToTrayDatabase*>(context->settingsView().findOfClass(kFormToTray, 1012));
+    return dynamic_cast<const GFormToTrayDatabase*>(
+        context->settingsView().findOfClass(setting::formToTrayDatabase, 1012));
 }
 
 }  // namespace
@@ -89,9 +87,9 @@ std::string GMediaTypeFeature::currentName() {
         return {};
     const GSettingsView view = owner->settingsView();
     int tab = 0;
-    view.getValue(privateid::kSelectedPageTab, &tab);
+    view.getValue(setting::selectedPageTab, &tab);
     std::string name;
-    view.getString(tab != 0 ? kOtherMediaType : kMediaType, name);
+    view.getString(tab != 0 ? setting::otherPagesMediaType : setting::mediaType, name);
     return name;
 }
 
@@ -104,14 +102,14 @@ void GMediaTypeFeature::setType(const std::string& text, SHORT stringId) {
     GSettingsView view = owner->settingsView();
     int tab = 0;
     int different = 0;
-    view.getValue(privateid::kSelectedPageTab, &tab);
-    view.getValue(kDifferentFirstPage, &different);
+    view.getValue(setting::selectedPageTab, &tab);
+    view.getValue(setting::differentFirstPage, &different);
     if (tab == 0) {
-        view.setString(kMediaType, name);
+        view.setString(setting::mediaType, name);
         if (different == 0)
-            view.setString(kOtherMediaType, name);
+            view.setString(setting::otherPagesMediaType, name);
     } else {
-        view.setString(kOtherMediaType, name);
+        view.setString(setting::otherPagesMediaType, name);
     }
     for (const SHORT warned : kWarnedTypes)
         if (warned == stringId) {
@@ -121,7 +119,7 @@ void GMediaTypeFeature::setType(const std::string& text, SHORT stringId) {
             loadString(kWarningCaption, caption);
             messageBox(owner->activeWindow(), (message + more).c_str(), caption.c_str(), MB_ICONINFORMATION);
         }
-    view.setValue(kMediaCode, mediaCode(name));
+    view.setValue(setting::mediaTypeCode, mediaCode(name));
 }
 
 GMediaTypeWrapper::GMediaTypeWrapper(std::unique_ptr<GMediaTypeFeature> model, const GControlHelp* table)
@@ -139,8 +137,8 @@ void GMediaTypeWrapper::fill() {
     const GFormToTrayDatabase* database = assignments(context);
     int form = 0;
     int fitTo = 0;
-    context->settingsView().getValue(kFitTo, &fitTo);
-    context->settingsView().getValue(fitTo ? kFitToPaper : kPaperSize, &form);
+    context->settingsView().getValue(setting::fitToPaper, &fitTo);
+    context->settingsView().getValue(fitTo ? setting::fitPaperSize : setting::paperSize, &form);
     const auto offered = [&](SHORT stringId) {
         return !database || database->hasFormAndType(static_cast<SHORT>(form), stringId);
     };
@@ -162,9 +160,9 @@ bool GMediaTypeWrapper::mustRefresh() {
     if (!context)
         return false;
     const GSettingsView view = context->settingsView();
-    return view.changed(privateid::kSelectedPageTab) || view.changed(kMediaType) || view.changed(kOtherMediaType) ||
-           view.changed(kDifferentFirstPage) || view.changed(kExtraMediaTypes) ||
-           (assignments(context) && view.changed(kPaperSize));
+    return view.changed(setting::selectedPageTab) || view.changed(setting::mediaType) ||
+           view.changed(setting::otherPagesMediaType) || view.changed(setting::differentFirstPage) ||
+           view.changed(setting::reportedMediaNames) || (assignments(context) && view.changed(setting::paperSize));
 }
 
 void GMediaTypeWrapper::showValue(int force) {

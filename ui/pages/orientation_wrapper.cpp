@@ -1,14 +1,11 @@
 #include "ui/pages/orientation_wrapper.h"
 
 #include "framework/device/media.h"
+#include "framework/settings/setting_ids.h"
 #include "ui/sheet/settings_view.h"
 #include "ui/sheet/ui_context.h"
 
 namespace {
-
-constexpr int kOrientation = 265;
-constexpr DWORD kBinding = 253;
-constexpr DWORD kPaperSize = 260;
 
 enum Control { kPortrait, kLandscape, kRotated };
 
@@ -18,14 +15,14 @@ bool landscapeFamily(SHORT degrees) {
 
 }  // namespace
 
-GOrientationFeature::GOrientationFeature(GUIContext* context) : GSettingFeature(context, kOrientation) {}
+GOrientationFeature::GOrientationFeature(GUIContext* context) : GSettingFeature(context, setting::orientation) {}
 
 int GOrientationFeature::supportsOrientation(SHORT degrees) {
     GUIContext* owner = context();
     if (!owner)
         return 0;
     int paper = 0;
-    owner->settingsView().getValue(kPaperSize, &paper);
+    owner->settingsView().getValue(setting::paperSize, &paper);
     return owner->deviceView().mediaFor(static_cast<SHORT>(paper), degrees, owner->squareResolution()) ? 1 : 0;
 }
 
@@ -34,9 +31,9 @@ void GOrientationFeature::swapBinding() {
     if (!owner)
         return;
     int binding = 0;
-    owner->settingsView().getValue(kBinding, &binding);
+    owner->settingsView().getValue(setting::duplex, &binding);
     if (binding == 1 || binding == 2)
-        owner->settingsView().setValue(kBinding, static_cast<SHORT>(3 - binding));
+        owner->settingsView().setValue(setting::duplex, static_cast<SHORT>(3 - binding));
 }
 
 GOrientationWrapper::GOrientationWrapper(std::unique_ptr<GOrientationFeature> model, const GControlHelp* table)

@@ -1,6 +1,7 @@
 #include "ui/pages/page_builders.h"
 
 #include "framework/core/persistent.h"
+#include "framework/settings/setting_ids.h"
 #include "ui/fontdimm/font_dimm_dialogs.h"
 #include "ui/pages/about_box.h"
 #include "ui/pages/configure_options.h"
@@ -24,7 +25,6 @@
 #include "ui/rules/paper_rules.h"
 #include "ui/rules/quality_rules.h"
 #include "ui/sheet/paper_availability.h"
-#include "ui/sheet/private_ids.h"
 #include "ui/pages/quickset_wrapper.h"
 #include "ui/sheet/resource_module.h"
 #include "ui/sheet/tip_wrapper.h"
@@ -63,8 +63,6 @@ constexpr GControlHelp kAllowScalingControls[] = {{7025, 629}, {0, 0}};
 constexpr GControlHelp kImageCompressionControls[] = {{10021, kNoHelp}, {10022, kNoHelp}, {0, 0}};
 constexpr GControlHelp kPaperPictureControls[] = {{2021, 210}, {0, 0}};
 constexpr GControlHelp kConfigurePictureControls[] = {{2021, 606}, {0, 0}};
-constexpr int kFeatureTipLock = 0x40000049;
-constexpr int kFeatureTipReason = 0x4000004A;
 
 // The Finishing page's groups.
 constexpr GControlHelp kDocumentOptionsControls[] = {{3010, kNoHelp}, {3030, kNoHelp}, {0, 0}};
@@ -122,15 +120,15 @@ std::unique_ptr<GPropertyPage> buildPaperPage(PROPSHEETPAGEW* page, GUIContext* 
     paper->addWrapper(new GDiffFirstTabsWrapper(std::make_unique<GDiffFirstTabsFeature>(context), kPageTabControls));
     paper->addWrapper(new GPaperSizeWrapper(std::make_unique<GPaperSizeFeature>(context),
                                             std::make_unique<GCustomPaperFeature>(context), kPaperSizeControls));
-    paper->addWrapper(new GTipWrapper(tip(privateid::kPaperSizeLock, privateid::kPaperSizeReason),
-                                      kPaperSizeTipControls, 0));
+    paper->addWrapper(new GTipWrapper(tip(setting::paperSizeLock, setting::paperSizeReason), kPaperSizeTipControls, 0));
     paper->addWrapper(new GCustomPaperButtonWrapper(std::make_unique<GCustomPaperFeature>(context),
                                                     kCustomPaperControls, hasHelp));
     paper->addWrapper(new GMediaTypeWrapper(std::make_unique<GMediaTypeFeature>(context), kMediaTypeControls));
     paper->addWrapper(new GPaperSourceWrapper(std::make_unique<GPaperSourceFeature>(context), kPaperSourceControls));
     paper->addWrapper(new GPrinterPictureWrapper(std::make_unique<GPrinterPictureFeature>(context),
                                                  kPaperPictureControls, noFormTrayAssignments(context)));
-    paper->addWrapper(new GTipWrapper(tip(kFeatureTipLock, kFeatureTipReason), kCustomPaperTipControls, 1));
+    paper->addWrapper(
+        new GTipWrapper(tip(setting::permissionLock, setting::permissionReason), kCustomPaperTipControls, 1));
     paper->addWrapper(new GBannerWrapper(std::make_unique<GAboutFeature>(context), kBannerControls));
     paper->addWrapper(makePreviewWrapper(context));
     addQuicksetGroup(*paper, context, 1);
@@ -144,15 +142,15 @@ std::unique_ptr<GFinishingPage> buildFinishingPage(PROPSHEETPAGEW* page, GUICont
                                                             kDocumentOptionsControls));
     finishing->addWrapper(
         new GManualDuplexWrapper(std::make_unique<GManualDuplexFeature>(context), kManualDuplexSidesControls));
-    finishing->addWrapper(tip(context, privateid::kManualDuplexLock, privateid::kManualDuplexReason,
-                              kManualDuplexTipControls, 0));
+    finishing->addWrapper(
+        tip(context, setting::manualDuplexLock, setting::manualDuplexReason, kManualDuplexTipControls, 0));
     finishing->addWrapper(new GBookletWrapper(std::make_unique<GBookletFeature>(context), kBookletControls));
-    finishing->addWrapper(tip(context, privateid::kBookletLock, privateid::kBookletReason, kBookletTipControls, 0));
-    finishing->addWrapper(tip(context, privateid::kStapleLock, privateid::kStapleReason, kStapleTipControls, 0));
+    finishing->addWrapper(tip(context, setting::bookletLock, setting::bookletReason, kBookletTipControls, 0));
+    finishing->addWrapper(tip(context, setting::stapleLock, setting::stapleReason, kStapleTipControls, 0));
     finishing->addWrapper(
         new GPagesPerSheetWrapper(std::make_unique<GPagesPerSheetFeature>(context), kPagesPerSheetControls));
-    finishing->addWrapper(tip(context, privateid::kPagesPerSheetLock, privateid::kPagesPerSheetReason,
-                              kPagesPerSheetTipControls, 0));
+    finishing->addWrapper(
+        tip(context, setting::pagesPerSheetLock, setting::pagesPerSheetReason, kPagesPerSheetTipControls, 0));
     finishing->addWrapper(new GStapleWrapper(std::make_unique<GStapleFeature>(context), kStapleControls));
     finishing->addWrapper(
         new GPrintQualityWrapper(std::make_unique<GPrintQualityFeature>(context), kPrintQualityControls));

@@ -1,9 +1,9 @@
 #include "ui/pages/page_tabs.h"
 
+#include "framework/settings/setting_ids.h"
 #include "platform/user/control_messages.h"
 #include "platform/user/window_calls.h"
 #include "ui/pages/paper_settings.h"
-#include "ui/sheet/private_ids.h"
 #include "ui/sheet/resource_module.h"
 #include "ui/sheet/settings_view.h"
 #include "ui/sheet/ui_context.h"
@@ -44,25 +44,25 @@ std::u16string label(WORD id) {
 // ---- the model ----
 
 GDiffFirstTabsFeature::GDiffFirstTabsFeature(GUIContext* context)
-    : GSettingFeature(context, static_cast<int>(privateid::kSelectedPageTab)) {
+    : GSettingFeature(context, static_cast<int>(setting::selectedPageTab)) {
     if (!context)
         return;
-    context->privateView().addValue(0, privateid::kSelectedPageTab);
+    context->privateView().addValue(0, setting::selectedPageTab);
     int count = 0;
-    if (context->deviceView().getValue(paperid::kTabCount, &count) ||
-        context->settingsView().getValue(paperid::kTabCount, &count))
+    if (context->deviceView().getValue(setting::pageTabCount, &count) ||
+        context->settingsView().getValue(setting::pageTabCount, &count))
         fTabCount = static_cast<SHORT>(count);
 }
 
 int GDiffFirstTabsFeature::setValue(SHORT value) {
-    return context() ? context()->privateView().setValue(privateid::kSelectedPageTab, value) : 0;
+    return context() ? context()->privateView().setValue(setting::selectedPageTab, value) : 0;
 }
 
 int GDiffFirstTabsFeature::changed() {
     if (!context())
         return 0;
     const GSettingsView view = context()->settingsView();
-    return view.changed(paperid::kDifferentFirstPage) || view.changed(privateid::kSelectedPageTab) ? 1 : 0;
+    return view.changed(setting::differentFirstPage) || view.changed(setting::selectedPageTab) ? 1 : 0;
 }
 
 // ---- the binder ----
@@ -128,13 +128,13 @@ void GDiffFirstTabsWrapper::update(int force) {
 
 void GDiffFirstTabsWrapper::resetBackCover() {
     GUIContext* context = fTabs->context();
-    if (!context || !context->settingsView().exists(paperid::kBackCover))
+    if (!context || !context->settingsView().exists(setting::backCover))
         return;
     GSettingsView view = context->settingsView();
-    view.setValue(paperid::kBackCover, 0);
+    view.setValue(setting::backCover, 0);
     int tray = 0;
-    if (view.getValue(paperid::kSourceTray, &tray))
-        view.setValue(paperid::kBackCoverTray, static_cast<SHORT>(tray));
+    if (view.getValue(setting::paperSource, &tray))
+        view.setValue(setting::backCoverTray, static_cast<SHORT>(tray));
 }
 
 void GDiffFirstTabsWrapper::showValue(int) {
@@ -142,7 +142,7 @@ void GDiffFirstTabsWrapper::showValue(int) {
         fStrip.removeTab(tab);
     int different = 0;
     if (fTabs->context())
-        fTabs->context()->settingsView().getValue(paperid::kDifferentFirstPage, &different);
+        fTabs->context()->settingsView().getValue(setting::differentFirstPage, &different);
     if (different != 1) {
         fStrip.setLabel(0, label(kAllPages));
         resetBackCover();

@@ -1,20 +1,15 @@
 #include "ui/pages/pages_per_sheet.h"
 
+#include "framework/settings/setting_ids.h"
 #include "platform/user/control_messages.h"
 #include "platform/user/property_sheet.h"
 #include "platform/user/window_calls.h"
 #include "ui/pages/booklet.h"
-#include "ui/sheet/private_ids.h"
 #include "ui/sheet/resource_module.h"
 #include "ui/sheet/settings_view.h"
 #include "ui/sheet/ui_context.h"
 
 namespace {
-
-constexpr DWORD kLayout = 329;
-constexpr int kCount = 266;
-constexpr DWORD kBorders = 267;
-constexpr DWORD kOrder = 268;
 
 enum Control { kEdit, kUpDown, kLabel, kBordersBox, kOrderLabel, kOrderList };
 
@@ -30,15 +25,18 @@ constexpr WORD kOrderTexts[] = {11047, 11048, 11049, 11050};
 
 }  // namespace
 
-GPagesPerSheetFeature::GPagesPerSheetFeature(GUIContext* context) : GSettingFeature(context, kCount) {}
+GPagesPerSheetFeature::GPagesPerSheetFeature(GUIContext* context) : GSettingFeature(context, setting::pagesPerSheet) {}
 
 int GPagesPerSheetFeature::state() {
-    return lockLevel(static_cast<int>(privateid::kPagesPerSheetLock));
+    return lockLevel(static_cast<int>(setting::pagesPerSheetLock));
 }
 
 int GPagesPerSheetFeature::changed() {
     GUIContext* owner = context();
-    return owner && (owner->wasChanged(kCount) || owner->wasChanged(kBorders) || owner->wasChanged(kOrder)) ? 1 : 0;
+    return owner && (owner->wasChanged(setting::pagesPerSheet) || owner->wasChanged(setting::nupBorders) ||
+                     owner->wasChanged(setting::nupPageOrder))
+               ? 1
+               : 0;
 }
 
 int GPagesPerSheetFeature::layoutValue(DWORD id, int* out) {
@@ -46,43 +44,43 @@ int GPagesPerSheetFeature::layoutValue(DWORD id, int* out) {
     if (!context())
         return 0;
     GSettingsView view = context()->settingsView();
-    return view.selectComposite(kLayout) ? view.getValue(id, out) : 0;
+    return view.selectComposite(setting::pageLayoutGroup) ? view.getValue(id, out) : 0;
 }
 
 int GPagesPerSheetFeature::setLayoutValue(DWORD id, SHORT value) {
     if (!context())
         return 0;
     GSettingsView view = context()->settingsView();
-    return view.selectComposite(kLayout) ? view.setValue(id, value) : 0;
+    return view.selectComposite(setting::pageLayoutGroup) ? view.setValue(id, value) : 0;
 }
 
 SHORT GPagesPerSheetFeature::value() {
     int count = 0;
-    return layoutValue(kCount, &count) ? static_cast<SHORT>(count) : 1;
+    return layoutValue(setting::pagesPerSheet, &count) ? static_cast<SHORT>(count) : 1;
 }
 
 int GPagesPerSheetFeature::setValue(SHORT count) {
-    return setLayoutValue(kCount, count);
+    return setLayoutValue(setting::pagesPerSheet, count);
 }
 
 int GPagesPerSheetFeature::borders() {
     int on = 0;
-    layoutValue(kBorders, &on);
+    layoutValue(setting::nupBorders, &on);
     return on == 1 ? 1 : 0;
 }
 
 SHORT GPagesPerSheetFeature::order() {
     int order = 0;
-    layoutValue(kOrder, &order);
+    layoutValue(setting::nupPageOrder, &order);
     return static_cast<SHORT>(order);
 }
 
 void GPagesPerSheetFeature::setBorders(SHORT on) {
-    setLayoutValue(kBorders, on);
+    setLayoutValue(setting::nupBorders, on);
 }
 
 void GPagesPerSheetFeature::setOrder(SHORT order) {
-    setLayoutValue(kOrder, order);
+    setLayoutValue(setting::nupPageOrder, order);
 }
 
 GPagesPerSheetWrapper::GPagesPerSheetWrapper(std::unique_ptr<GPagesPerSheetFeature> model, const GControlHelp* table)

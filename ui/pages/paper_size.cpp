@@ -4,6 +4,7 @@
 #include "framework/device/printer_codes.h"
 #include "framework/settings/capabilities.h"
 #include "framework/settings/configuration.h"
+#include "framework/settings/setting_ids.h"
 #include "platform/user/control_messages.h"
 #include "platform/user/user_resources.h"
 #include "platform/user/window_calls.h"
@@ -12,7 +13,6 @@
 #include "ui/pages/paper_settings.h"
 #include "ui/sheet/message_box.h"
 #include "ui/sheet/paper_availability.h"
-#include "ui/sheet/private_ids.h"
 #include "ui/sheet/resource_module.h"
 #include "ui/sheet/settings_view.h"
 #include "ui/sheet/ui_context.h"
@@ -32,8 +32,6 @@ constexpr WORD kLargePaperQuestion = 11014;
 constexpr WORD kByText = 11020;
 constexpr WORD kMillimetresText = 11021;
 constexpr WORD kInchesText = 11022;
-constexpr DWORD kWriterCapabilities = 112;
-constexpr DWORD kCapabilitySet = 135;
 
 enum Control { kList, kText, kLabel };
 
@@ -48,9 +46,9 @@ std::u16string stringOf(WORD id) {
 std::pair<double, double> resolutionOf(GUIContext* context) {
     GSettingsView view = context->settingsView();
     int x = 0, y = 0;
-    if (view.selectComposite(kResolutionGroup)) {
-        view.getValue(kXResolution, &x);
-        view.getValue(kYResolution, &y);
+    if (view.selectComposite(setting::resolutionGroup)) {
+        view.getValue(setting::xResolution, &x);
+        view.getValue(setting::yResolution, &y);
     }
     return {x > 0 ? x : kDefaultResolution, y > 0 ? y : kDefaultResolution};
 }
@@ -89,10 +87,10 @@ std::string formatLength(double inches, bool inInches) {
 
 // ---- the model ----
 
-GPaperSizeFeature::GPaperSizeFeature(GUIContext* context) : GSettingFeature(context, kPaperSize) {}
+GPaperSizeFeature::GPaperSizeFeature(GUIContext* context) : GSettingFeature(context, setting::paperSize) {}
 
 int GPaperSizeFeature::state() {
-    return read(privateid::kSelectedPageTab, 0) != 0 ? kHidden : kShown;
+    return read(setting::selectedPageTab, 0) != 0 ? kHidden : kShown;
 }
 
 int GPaperSizeFeature::changed() {
@@ -100,8 +98,8 @@ int GPaperSizeFeature::changed() {
     if (!owner)
         return 0;
     const GSettingsView view = owner->settingsView();
-    return view.changed(kPaperSize) || view.changed(kOrientation) || view.changed(kUnits) ||
-                   view.changed(kDifferentFirstPage)
+    return view.changed(setting::paperSize) || view.changed(setting::orientation) ||
+                   view.changed(setting::paperSizeUnit) || view.changed(setting::differentFirstPage)
                ? 1
                : 0;
 }
@@ -110,9 +108,9 @@ int GPaperSizeFeature::setValue(SHORT code) {
     if (!context())
         return 0;
     if (code == 0) {
-        fSavedTarget = static_cast<SHORT>(read(kFitToPaper, 0));
-        write(kFitTo, fSavedFlag);
-        write(kPaperSize, fSavedTarget);
+        fSavedTarget = static_cast<SHORT>(read(setting::fitPaperSize, 0));
+        write(setting::fitToPaper, fSavedFlag);
+        write(setting::paperSize, fSavedTarget);
         return 1;
     }
     if (code == value())
@@ -122,32 +120,33 @@ int GPaperSizeFeature::setValue(SHORT code) {
         fSavedTarget = code;
     if (outside) {
         if (isOutsideLimits(0) == 0) {
-            fSavedTarget = static_cast<SHORT>(read(kFitToPaper, 0));
-            fSavedFlag = static_cast<SHORT>(read(kFitTo, 0));
+            fSavedTarget = static_cast<SHORT>(read(setting::fitPaperSize, 0));
+            fSavedFlag = static_cast<SHORT>(read(setting::fitToPaper, 0));
         }
         if (!clearLayoutForLargePaper())
             return 0;
-        write(kFitTo, 1);
-        write(kFitToPaper, fitToTarget(code));
+        write(setting::fitToPaper, 1);
+        write(setting::fitPaperSize, fitToTarget(code));
     } else if (isOutsideLimits(0) == 1) {
-        write(kFitToPaper, fSavedTarget);
-        write(kFitTo, fSavedFlag);
+        write(setting::fitPaperSize, fSavedTarget);
+        write(setting::fitToPaper, fSavedFlag);
     }
-    write(kPaperSize, code);
-    write(kBooklet, 0);
+    write(setting::paperSize, code);
+    write(setting::booklet, 0);
     return 1;
 }
 
 bool GPaperSizeFeature::clearLayoutForLargePaper() {
-    const int pages = read(kPagesPerSheet, 1);
-    const int scaling = read(kScaling, 100);
-    const int bitmaps = read(kTrueTypeAsBitmaps, 0);
-    const int booklet = read(kBooklet, 0);
+    const int pages = read(setting::pagesPerSheet, 1);
+    const int scaling = read(setting::scalingPercent, 100);
+    const int bitmaps = read(setting::trueTypeAsBitmaps, 0);
+    const int booklet = read(setting::booklet, 0);
     bool bitmapsAccepted = bitmaps == 0;
     if (!bitmapsAccepted && context()->printerUIObject()) {
         const MPersistent* configuration = context()->printerUIObject()->configuration();
-        const MPersistent* set = configuration ? configuration->findById(kWriterCapabilities) : nullptr;
-        const auto* bits = set ? dynamic_cast<const GCapabilities*>(set->findById(kCapabilitySet)) : nullptr;
+        const MPersistent* set = configuration ? configuration->findById(setting::capabilitiesGroup) : nullptr;
+        const auto* bits =
+            set ? dynamic_cast<const GCapabilities*>(set->findById(setting::pageScalingCapabilities)) : nullptr;
         bitmapsAccepted = bits && bits->isSet(0);
     }
     if (pages == 1 && scaling == 100 && booklet == 0 && bitmapsAccepted)
@@ -159,13 +158,13 @@ bool GPaperSizeFeature::clearLayoutForLargePaper() {
         return false;
     }
     if (pages != 1)
-        write(kPagesPerSheet, 1);
+        write(setting::pagesPerSheet, 1);
     if (scaling != 100)
-        write(kScaling, 100);
+        write(setting::scalingPercent, 100);
     if (!bitmapsAccepted)
-        write(kTrueTypeAsBitmaps, 0);
+        write(setting::trueTypeAsBitmaps, 0);
     if (booklet != 0)
-        write(kBooklet, 0);
+        write(setting::booklet, 0);
     return true;
 }
 
@@ -197,7 +196,7 @@ int GPaperSizeFeature::isOutsideLimits(SHORT code) {
         return 0;
     if (code == 0)
         code = value();
-    const auto orientation = static_cast<SHORT>(read(kOrientation, 0));
+    const auto orientation = static_cast<SHORT>(read(setting::orientation, 0));
     const SHORT resolution = squareOf(owner);
     const GSettingsView device = owner->deviceView();
     const auto paper = device.mediaFor(code, orientation, resolution);
@@ -212,21 +211,21 @@ int GPaperSizeFeature::isOutsideLimits(SHORT code) {
 }
 
 void GPaperSizeFeature::toggleUnits() {
-    write(kUnits, effectivePaperUnits(read(kUnits, 0)) == 1 ? 2 : 1);
+    write(setting::paperSizeUnit, effectivePaperUnits(read(setting::paperSizeUnit, 0)) == 1 ? 2 : 1);
 }
 
 std::u16string GPaperSizeFeature::sizeText(int withTargets) {
     GUIContext* owner = context();
     if (!owner)
         return {};
-    const int pages = read(kPagesPerSheet, 1);
+    const int pages = read(setting::pagesPerSheet, 1);
     const bool rotated = pages == 2 || pages == 6;
-    int paper = read(kPaperSize, 0);
-    int orientation = read(kOrientation, 0);
-    if (withTargets && read(kFitTo, 0) == 1) {
-        paper = read(kFitToPaper, 0);
-    } else if (withTargets && read(kBooklet, 0) != 0) {
-        paper = read(kBookletPaper, 0);
+    int paper = read(setting::paperSize, 0);
+    int orientation = read(setting::orientation, 0);
+    if (withTargets && read(setting::fitToPaper, 0) == 1) {
+        paper = read(setting::fitPaperSize, 0);
+    } else if (withTargets && read(setting::booklet, 0) != 0) {
+        paper = read(setting::bookletPaperSize, 0);
         orientation = orientation == 0 || orientation == 180 ? 90 : 0;
     }
     const auto media = owner->deviceView().mediaFor(static_cast<SHORT>(paper), static_cast<SHORT>(orientation),
@@ -237,7 +236,7 @@ std::u16string GPaperSizeFeature::sizeText(int withTargets) {
     const double longSide = std::max(across, down);
     const double shortSide = std::min(across, down);
     const bool portrait = orientation == 0 || orientation == 180;
-    const bool inches = effectivePaperUnits(read(kUnits, 0)) == 1;
+    const bool inches = effectivePaperUnits(read(setting::paperSizeUnit, 0)) == 1;
     std::u16string first = widenText(formatLength(portrait ? shortSide : longSide, inches), CP_ACP);
     std::u16string second = widenText(formatLength(portrait ? longSide : shortSide, inches), CP_ACP);
     if (withTargets && rotated)
@@ -280,7 +279,7 @@ void GPaperSizeWrapper::fillList() {
     if (!owner)
         return;
     int allowScaling = 0;
-    owner->settingsView().getValue(kAllowScaling, &allowScaling);
+    owner->settingsView().getValue(setting::largePaperAllowed, &allowScaling);
     owner->enumerateForms(MediaNameCallback, this, allowScaling == 1 ? 0 : 1);
 }
 

@@ -2,20 +2,17 @@
 
 #include "framework/device/tray.h"
 #include "framework/settings/resource_mapping.h"
+#include "framework/settings/setting_ids.h"
 #include "platform/user/control_messages.h"
 #include "platform/win32/code_pages.h"
 #include "ui/pages/media_type.h"
-#include "ui/pages/paper_settings.h"
 #include "ui/sheet/installed_trays.h"
 #include "ui/sheet/paper_availability.h"
-#include "ui/sheet/private_ids.h"
 #include "ui/sheet/resource_module.h"
 #include "ui/sheet/settings_view.h"
 #include "ui/sheet/timed_modal_dialog.h"
 #include "ui/sheet/ui_context.h"
 #include "winnt40/display_string_loader.h"
-
-using namespace paperid;
 
 namespace {
 
@@ -30,7 +27,7 @@ enum Control { kList, kLabel };
 
 }  // namespace
 
-GPaperSourceFeature::GPaperSourceFeature(GUIContext* context) : GSettingFeature(context, kSourceTray) {}
+GPaperSourceFeature::GPaperSourceFeature(GUIContext* context) : GSettingFeature(context, setting::paperSource) {}
 
 std::u16string GPaperSourceFeature::trayName(const GTray& tray) {
     std::u16string name = GDisplayStringLoader(resourceModule()).text(tray.displayName());
@@ -52,25 +49,25 @@ void GPaperSourceFeature::trayList(std::vector<SHORT>& codes, std::vector<std::u
 }
 
 SHORT GPaperSourceFeature::value() {
-    const int tab = read(privateid::kSelectedPageTab, 0);
+    const int tab = read(setting::selectedPageTab, 0);
     if (tab == 1)
-        return static_cast<SHORT>(read(kOtherSourceTray, 0));
+        return static_cast<SHORT>(read(setting::otherPagesPaperSource, 0));
     if (tab == 2) {
-        const int first = read(kSourceTray, 0);
-        if (read(kBackCover, 0) == 1 && read(kBackCoverTray, 0) != first)
-            write(kBackCoverTray, first);
-        return static_cast<SHORT>(read(kBackCoverTray, 0));
+        const int first = read(setting::paperSource, 0);
+        if (read(setting::backCover, 0) == 1 && read(setting::backCoverTray, 0) != first)
+            write(setting::backCoverTray, first);
+        return static_cast<SHORT>(read(setting::backCoverTray, 0));
     }
-    return static_cast<SHORT>(read(kSourceTray, 0));
+    return static_cast<SHORT>(read(setting::paperSource, 0));
 }
 
 int GPaperSourceFeature::state() {
-    const int tab = read(privateid::kSelectedPageTab, 0);
+    const int tab = read(setting::selectedPageTab, 0);
     if (tab == 0)
-        return lockLevel(static_cast<int>(privateid::kFirstSourceLock));
+        return lockLevel(static_cast<int>(setting::firstSourceLock));
     if (tab == 1)
-        return lockLevel(static_cast<int>(privateid::kOtherSourceLock));
-    if (tab == 2 && read(kBackCover, 0) == 2)
+        return lockLevel(static_cast<int>(setting::otherSourceLock));
+    if (tab == 2 && read(setting::backCover, 0) == 2)
         return noFormTrayAssignments(context()) ? kShown : kDisabled;
     return kDisabled;
 }
@@ -81,47 +78,47 @@ void GPaperSourceFeature::writeType(SHORT stringId, int tab, int different) {
     const std::string name = GMediaTypeFeature::internalTypeName(stringId);
     GSettingsView view = context()->settingsView();
     if (tab == 0) {
-        if (view.exists(kFirstSource))
-            write(kFirstSource, stringId);
-        view.setString(kMediaType, name);
-        write(kSourceTray, kTrayByType);
+        if (view.exists(setting::firstPageSourceChoice))
+            write(setting::firstPageSourceChoice, stringId);
+        view.setString(setting::mediaType, name);
+        write(setting::paperSource, kTrayByType);
         if (different == 0) {
-            view.setString(kOtherMediaType, name);
-            write(kOtherSourceTray, kTrayByType);
+            view.setString(setting::otherPagesMediaType, name);
+            write(setting::otherPagesPaperSource, kTrayByType);
         }
     } else {
-        view.setString(kOtherMediaType, name);
-        write(tab == 1 ? kOtherSourceTray : kBackCoverTray, kTrayByType);
+        view.setString(setting::otherPagesMediaType, name);
+        write(tab == 1 ? setting::otherPagesPaperSource : setting::backCoverTray, kTrayByType);
     }
-    write(kMediaCode, GMediaTypeFeature::mediaCode(name));
+    write(setting::mediaTypeCode, GMediaTypeFeature::mediaCode(name));
 }
 
 void GPaperSourceFeature::writeTray(SHORT tray, int tab, int different) {
     if (tab == 0) {
-        if (context()->settingsView().exists(kFirstSource))
-            write(kFirstSource, tray);
-        write(kSourceTray, tray);
+        if (context()->settingsView().exists(setting::firstPageSourceChoice))
+            write(setting::firstPageSourceChoice, tray);
+        write(setting::paperSource, tray);
         if (different == 0) {
-            write(kOtherSourceTray, tray);
-            write(kBackCoverTray, tray);
+            write(setting::otherPagesPaperSource, tray);
+            write(setting::backCoverTray, tray);
         }
     } else if (tab == 1) {
-        write(kOtherSourceTray, tray);
+        write(setting::otherPagesPaperSource, tray);
     } else {
-        write(kBackCoverTray, read(kBackCover, 0) == 2 ? tray : value());
+        write(setting::backCoverTray, read(setting::backCover, 0) == 2 ? tray : value());
     }
 }
 
 int GPaperSourceFeature::setValue(SHORT source) {
     if (!context())
         return 0;
-    const int tab = read(privateid::kSelectedPageTab, 0);
-    const int different = read(kDifferentFirstPage, 0);
+    const int tab = read(setting::selectedPageTab, 0);
+    const int different = read(setting::differentFirstPage, 0);
     if (source >= kFirstTypeItem && source <= kLastTypeItem)
         writeType(source, tab, different);
     else if (source >= kFirstTray && source <= kLastTray)
         writeTray(source, tab, different);
-    write(kLastSource, source);
+    write(setting::lastSourceChoice, source);
     return 1;
 }
 
@@ -129,8 +126,9 @@ int GPaperSourceFeature::changed() {
     if (!context())
         return 0;
     const GSettingsView view = context()->settingsView();
-    for (const DWORD id : {kSourceTray, kOtherSourceTray, privateid::kSelectedPageTab, kDifferentFirstPage,
-                           DWORD{318}, kBackCover, DWORD{315}})
+    for (const DWORD id : {setting::paperSource, setting::otherPagesPaperSource, setting::selectedPageTab,
+                           setting::differentFirstPage, setting::trayModelSourcesCode, setting::backCover,
+                           setting::inputAccessory})
         if (view.changed(id))
             return 1;
     return 0;
@@ -152,7 +150,7 @@ void GPaperSourceWrapper::fill() {
         fList.addItem(names[i], codes[i]);
     int offersTypes = 0;
     if (fSource->context())
-        fSource->context()->settingsView().getValue(kSourceOffersTypes, &offersTypes);
+        fSource->context()->settingsView().getValue(setting::sourceListOffersTypes, &offersTypes);
     if (offersTypes != 1)
         return;
     for (SHORT id = kFirstOfferedType; id <= kLastOfferedType; ++id) {
@@ -185,8 +183,8 @@ LRESULT GPaperSourceWrapper::handleMessage(UINT message, WPARAM wParam, LPARAM) 
     GUIContext* context = fSource->context();
     int notice = 0;
     if (context && fList.selectedData() == GPaperSourceFeature::kNoticeTray &&
-        context->settingsView().getValue(kTrayNotice, &notice) && notice == 1) {
-        GTimedModalDialog dialog(kNoticeDialog, context, kNoticeSeconds, static_cast<int>(kTrayNotice), 0, 0);
+        context->settingsView().getValue(setting::trayNoticeShown, &notice) && notice == 1) {
+        GTimedModalDialog dialog(kNoticeDialog, context, kNoticeSeconds, static_cast<int>(setting::trayNoticeShown), 0, 0);
         dialog.run(window(), 0);
     }
     return 1;

@@ -1,6 +1,7 @@
 #include "ui/pages/preview_feature.h"
 
 #include "framework/device/media.h"
+#include "framework/settings/setting_ids.h"
 #include "ui/pages/preview_colours.h"
 #include "ui/pages/wm_names.h"
 #include "ui/sheet/paper_availability.h"
@@ -12,48 +13,19 @@
 
 namespace {
 
-constexpr DWORD kBinding = 253;
-constexpr DWORD kBooklet = 279;
-constexpr DWORD kBookletSheet = 280;
-constexpr DWORD kPaper = 260;
-constexpr DWORD kOrientation = 265;
-constexpr DWORD kPages = 266;
-constexpr DWORD kBorders = 267;
-constexpr DWORD kOrder = 268;
-constexpr DWORD kScale = 269;
-constexpr DWORD kFitOn = 270;
-constexpr DWORD kScaleToFit = 271;
-constexpr DWORD kTarget = 272;
-constexpr DWORD kStaple = 278;
-constexpr DWORD kBinder = 612;
-constexpr DWORD kSaverix = 252;
-constexpr DWORD kGreyPrinting = 296;
-constexpr DWORD kMirror = 575;
-constexpr DWORD kInverse = 576;
-constexpr DWORD kFirstPageOnly = 382;
-constexpr DWORD kDuplexUnit = 308;
-constexpr DWORD kManualDuplexAllowed = 245;
-constexpr int kBindingLock = 0x4000001C;
 constexpr SHORT kLetter = 1;
 constexpr WORD kNoneText = 11060;
 
-// The watermark record's items.
-constexpr DWORD kText = 385;
-constexpr DWORD kFace = 386;
-constexpr DWORD kCharset = 387;
-constexpr DWORD kStyle = 388;
-constexpr DWORD kSize = 390;
-constexpr DWORD kAngleMode = 393;
-constexpr DWORD kAngle = 394;
-constexpr DWORD kRed = 398;
-constexpr DWORD kGreen = 399;
-constexpr DWORD kBlue = 400;
-constexpr DWORD kShade = 403;
+// The watermark record's angle modes.
 constexpr SHORT kDiagonal = 1;
 constexpr SHORT kHorizontal = 0;
 
-constexpr DWORD kWatchedIds[] = {382, 266, 268, 296, 252, 278, 612, 269, 279, 280,
-                                 267, 270, 272, 249, 323, 324, 575, 248, 576, 271};
+constexpr DWORD kWatchedIds[] = {
+    setting::watermarkMode, setting::pagesPerSheet,    setting::nupPageOrder,  setting::colorMode,
+    setting::saverix,       setting::staple,           setting::binderChoice,  setting::scalingPercent,
+    setting::booklet,       setting::bookletPaperSize, setting::nupBorders,    setting::fitToPaper,
+    setting::fitPaperSize,  setting::resolutionGroup,  setting::xResolution,   setting::yResolution,
+    setting::mirrorPrint,   setting::outputBin,        setting::negativePrint, setting::scaleToFit};
 
 bool isPortrait(int orientation) {
     return orientation == 0 || orientation == 180;
@@ -69,10 +41,10 @@ int recordValue(const GSettingsView& record, DWORD id, int fallback) {
 // ---- the duplex binding ----
 
 GDuplexBindingFeature::GDuplexBindingFeature(GUIContext* context)
-    : GSettingFeature(context, kBinding), fBooklet(context) {}
+    : GSettingFeature(context, setting::duplex), fBooklet(context) {}
 
 int GDuplexBindingFeature::state() {
-    return lockLevel(kBindingLock);
+    return lockLevel(setting::manualDuplexLock);
 }
 
 int GDuplexBindingFeature::changed() {
@@ -82,7 +54,7 @@ int GDuplexBindingFeature::changed() {
 bool GDuplexBindingFeature::portrait() {
     int orientation = 0;
     if (context())
-        context()->settingsView().getValue(kOrientation, &orientation);
+        context()->settingsView().getValue(setting::orientation, &orientation);
     return isPortrait(orientation);
 }
 
@@ -118,7 +90,7 @@ GPreviewFeature::GPreviewFeature(GUIContext* context)
 
 int GPreviewFeature::changed() {
     if (fBinding.changed() || fOrientation.changed() || fPaperSize.changed() || fWatermarks.listChanged() ||
-        fWatermarks.recordChanged() || (context() && context()->wasChanged(kText)))
+        fWatermarks.recordChanged() || (context() && context()->wasChanged(setting::watermarkText)))
         return 1;
     if (std::ranges::any_of(kWatchedIds, [this](DWORD id) { return context() && context()->wasChanged(id); }))
         return 1;
@@ -139,8 +111,8 @@ std::optional<GPreviewSize> GPreviewFeature::mediaSize(SHORT code, SHORT orienta
 }
 
 std::optional<GPreviewSize> GPreviewFeature::paperSize() {
-    const auto orientation = static_cast<SHORT>(read(kOrientation, 0));
-    if (auto own = mediaSize(static_cast<SHORT>(read(kPaper, kLetter)), orientation))
+    const auto orientation = static_cast<SHORT>(read(setting::orientation, 0));
+    if (auto own = mediaSize(static_cast<SHORT>(read(setting::paperSize, kLetter)), orientation))
         return own;
     return mediaSize(kLetter, orientation);
 }
@@ -154,7 +126,7 @@ GPreviewSize GPreviewFeature::sheetSize(const GPreviewValues& values) {
         const SHORT across = isPortrait(values.orientation) ? 90 : 0;
         sheet = mediaSize(values.bookletSheet, across);
     } else if (values.fitOn) {
-        sheet = mediaSize(static_cast<SHORT>(read(kTarget, 0)), values.orientation);
+        sheet = mediaSize(static_cast<SHORT>(read(setting::fitPaperSize, 0)), values.orientation);
     }
     return sheet.value_or(values.paper);
 }
@@ -170,30 +142,30 @@ LONG GPreviewFeature::referenceLength() {
 
 GPreviewValues GPreviewFeature::gather() {
     GPreviewValues v;
-    v.pages = static_cast<SHORT>(read(kPages, 1));
-    const int grey = read(kGreyPrinting, 0);
+    v.pages = static_cast<SHORT>(read(setting::pagesPerSheet, 1));
+    const int grey = read(setting::colorMode, 0);
     v.grey = grey == 1 || grey == 3;
-    v.saverix = read(kSaverix, 0) == 1;
-    v.inverse = read(kInverse, 0) == 1;
-    v.mirror = read(kMirror, 0) == 1;
-    v.staple = read(kStaple, 0) == 1;
-    v.binder = read(kBinder, 0) == 1;
-    v.envelope = isEnvelopePaper(printerPaperOf(static_cast<SHORT>(read(kPaper, kLetter)), context())) != 0;
-    v.orientation = static_cast<SHORT>(read(kOrientation, 0));
-    v.borders = read(kBorders, 0) == 1;
-    const bool duplexOffered = read(kDuplexUnit, 0) != 0 || read(kManualDuplexAllowed, 0) != 0;
+    v.saverix = read(setting::saverix, 0) == 1;
+    v.inverse = read(setting::negativePrint, 0) == 1;
+    v.mirror = read(setting::mirrorPrint, 0) == 1;
+    v.staple = read(setting::staple, 0) == 1;
+    v.binder = read(setting::binderChoice, 0) == 1;
+    v.envelope = isEnvelopePaper(printerPaperOf(static_cast<SHORT>(read(setting::paperSize, kLetter)), context())) != 0;
+    v.orientation = static_cast<SHORT>(read(setting::orientation, 0));
+    v.borders = read(setting::nupBorders, 0) == 1;
+    const bool duplexOffered = read(setting::duplexUnitInstalled, 0) != 0 || read(setting::manualDuplexAllowed, 0) != 0;
     const SHORT binding = fBinding.value();
     v.binding = duplexOffered && (binding == 1 || binding == 2) ? binding : 0;
-    v.firstPageOnly = read(kFirstPageOnly, 0) == 1;
+    v.firstPageOnly = read(setting::watermarkMode, 0) == 1;
     v.resolution = fResolution;
-    v.fitOn = read(kFitOn, 0) == 1;
-    v.scaleToFit = read(kScaleToFit, 0) == 1;
-    v.booklet = static_cast<SHORT>(read(kBooklet, 0));
-    v.bookletSheet = v.booklet != 0 ? static_cast<SHORT>(read(kBookletSheet, 0)) : 0;
-    v.order = v.booklet != 0 ? (v.booklet == 2 ? 2 : 0) : static_cast<SHORT>(read(kOrder, 0));
+    v.fitOn = read(setting::fitToPaper, 0) == 1;
+    v.scaleToFit = read(setting::scaleToFit, 0) == 1;
+    v.booklet = static_cast<SHORT>(read(setting::booklet, 0));
+    v.bookletSheet = v.booklet != 0 ? static_cast<SHORT>(read(setting::bookletPaperSize, 0)) : 0;
+    v.order = v.booklet != 0 ? (v.booklet == 2 ? 2 : 0) : static_cast<SHORT>(read(setting::nupPageOrder, 0));
     v.paper = paperSize().value_or(GPreviewSize{});
     v.sheet = sheetSize(v);
-    v.scale = static_cast<SHORT>(read(kScale, 100));
+    v.scale = static_cast<SHORT>(read(setting::scalingPercent, 100));
     if (v.fitOn) {
         v.scale = 100;
         if (v.scaleToFit && v.paper.width > 0 && v.paper.height > 0)
@@ -222,21 +194,21 @@ GPreviewWatermark GPreviewFeature::watermark(const GPreviewValues& values) {
     if (!shown)
         return mark;
     const GSettingsView record(shown, context(), true);
-    record.getString(kText, mark.text);
-    record.getString(kFace, mark.face);
-    mark.charset = static_cast<BYTE>(recordValue(record, kCharset, 1));
-    mark.size = static_cast<SHORT>(recordValue(record, kSize, 0));
-    mark.style = wmname::styleName(static_cast<SHORT>(recordValue(record, kStyle, 0)));
-    const WORD shade = wmname::shadeName(static_cast<SHORT>(recordValue(record, kShade, 224)));
-    const WORD colour = wmname::colourName(static_cast<SHORT>(recordValue(record, kRed, 0)),
-                                           static_cast<SHORT>(recordValue(record, kGreen, 0)),
-                                           static_cast<SHORT>(recordValue(record, kBlue, 0)));
+    record.getString(setting::watermarkText, mark.text);
+    record.getString(setting::watermarkFace, mark.face);
+    mark.charset = static_cast<BYTE>(recordValue(record, setting::watermarkCharSet, 1));
+    mark.size = static_cast<SHORT>(recordValue(record, setting::watermarkFontSize, 0));
+    mark.style = wmname::styleName(static_cast<SHORT>(recordValue(record, setting::watermarkStyle, 0)));
+    const WORD shade = wmname::shadeName(static_cast<SHORT>(recordValue(record, setting::watermarkShade, 224)));
+    const WORD colour = wmname::colourName(static_cast<SHORT>(recordValue(record, setting::watermarkRed, 0)),
+                                           static_cast<SHORT>(recordValue(record, setting::watermarkGreen, 0)),
+                                           static_cast<SHORT>(recordValue(record, setting::watermarkBlue, 0)));
     mark.colour = previewcolour::watermarkColour(colour, previewcolour::shadeGrey(shade), values.grey);
-    const int mode = recordValue(record, kAngleMode, kHorizontal);
+    const int mode = recordValue(record, setting::watermarkAngleMode, kHorizontal);
     if (mode == kDiagonal && values.paper.width > 0)
         mark.angle = static_cast<SHORT>(std::atan(static_cast<double>(values.paper.height) / values.paper.width) *
                                         180.0 / M_PI);
     else if (mode != kHorizontal)
-        mark.angle = static_cast<SHORT>(recordValue(record, kAngle, 0));
+        mark.angle = static_cast<SHORT>(recordValue(record, setting::watermarkAngle, 0));
     return mark;
 }

@@ -1,5 +1,6 @@
 #include "ui/pages/print_quality.h"
 
+#include "framework/settings/setting_ids.h"
 #include "platform/user/control_messages.h"
 #include "platform/user/window_calls.h"
 #include "ui/sheet/resource_module.h"
@@ -10,17 +11,6 @@
 
 namespace {
 
-constexpr DWORD kBestPreset = 326;
-constexpr DWORD kMiddlePreset = 327;
-constexpr DWORD kCustomPreset = 328;
-constexpr DWORD kPresetResolution = 222;
-constexpr DWORD kLiveResolution = 249;
-constexpr DWORD kMiddleLabel = 550;
-constexpr DWORD kMiddleDescription = 551;
-constexpr DWORD kLighterImages = 910;
-constexpr DWORD kCustomOffLock = 0x40000037;
-constexpr DWORD kCrispel = 250;
-constexpr DWORD kEdgeToEdge = 442;
 constexpr SHORT kCrispelOn = 4;
 constexpr int kLabelChars = 127;
 
@@ -58,33 +48,43 @@ struct PresetPair {
     DWORD liveNeeds = 0;
 };
 
+/// The screen rows belong to the presets only where the device says so.
+constexpr Condition kScreenHeld = nonZero(setting::presetsHoldScreen);
+
 const PresetPair kPairs[] = {
-    {218, 250, Place::kDirect, kAlways, kAlways, kAlways},
-    {221, 277, Place::kDirect, kAlways, kAlways, kAlways},
-    {443, 442, Place::kDirect, kAlways, kAlways, kAlways},
-    {219, 251, Place::kDirect, kAlways, kAlways, kAlways},
-    {242, 255, Place::kDirect, kAlways, kAlways, kAlways},
-    {220, 293, Place::kDirect, kAlways, kAlways, kAlways},
-    {586, 582, Place::kDirect, nonZero(593), nonZero(593), nonZero(593)},
-    {587, 583, Place::kDirect, nonZero(593), nonZero(593), nonZero(593)},
-    {588, 584, Place::kDirect, nonZero(593), nonZero(593), nonZero(593)},
-    {402, 245, Place::kDirect, has(402), has(245), has(402)},
-    {409, 405, Place::kDirect, has(409), has(405), has(409)},
-    {705, 703, Place::kDirect, has(703), has(703), has(705)},
-    {704, 702, Place::kDirect, kNever, kNever, has(704), 702},
-    {404, 900, Place::kDirect, has(404), has(404), has(404)},
-    {589, 585, Place::kDirect, kAlways, kAlways, kAlways},
-    {913, 910, Place::kDirect, kLighter, kNever, kLighter},
-    {223, 323, Place::kResolution, kAlways, kAlways, kAlways},
-    {224, 324, Place::kResolution, kAlways, kAlways, kAlways},
-    {225, 325, Place::kResolution, kAlways, kAlways, kAlways},
-    {912, 911, Place::kLiveResolution, kLighter, kLighter, kLighter},
+    {setting::presetCrispel, setting::crispel, Place::kDirect, kAlways, kAlways, kAlways},
+    {setting::presetScalePatterns, setting::scalePatterns, Place::kDirect, kAlways, kAlways, kAlways},
+    {setting::presetEdgeToEdge, setting::edgeToEdge, Place::kDirect, kAlways, kAlways, kAlways},
+    {setting::presetCompactel, setting::compactel, Place::kDirect, kAlways, kAlways, kAlways},
+    {setting::presetRenderingMode, setting::renderingMode, Place::kDirect, kAlways, kAlways, kAlways},
+    {setting::presetTrueTypeAsBitmaps, setting::trueTypeAsBitmaps, Place::kDirect, kAlways, kAlways, kAlways},
+    {setting::presetRenderingSetupOff, setting::renderingSetupOff, Place::kDirect, kScreenHeld, kScreenHeld,
+     kScreenHeld},
+    {setting::presetScreenFrequency, setting::screenFrequency, Place::kDirect, kScreenHeld, kScreenHeld, kScreenHeld},
+    {setting::presetScreenAngle, setting::screenAngle, Place::kDirect, kScreenHeld, kScreenHeld, kScreenHeld},
+    {setting::presetManualDuplexAllowed, setting::manualDuplexAllowed, Place::kDirect,
+     has(setting::presetManualDuplexAllowed), has(setting::manualDuplexAllowed),
+     has(setting::presetManualDuplexAllowed)},
+    {setting::presetImageMode, setting::imageMode, Place::kDirect, has(setting::presetImageMode),
+     has(setting::imageMode), has(setting::presetImageMode)},
+    {setting::presetPrinterCleaning, setting::printerCleaning, Place::kDirect, has(setting::printerCleaning),
+     has(setting::printerCleaning), has(setting::presetPrinterCleaning)},
+    {setting::presetFormsOnPrinterDisk, setting::formsOnPrinterDisk, Place::kDirect, kNever, kNever,
+     has(setting::presetFormsOnPrinterDisk), setting::formsOnPrinterDisk},
+    {setting::presetVendorSetting, setting::deviceRenderingStyle, Place::kDirect, has(setting::presetVendorSetting),
+     has(setting::presetVendorSetting), has(setting::presetVendorSetting)},
+    {setting::presetTextAsBlack, setting::textAsBlack, Place::kDirect, kAlways, kAlways, kAlways},
+    {setting::presetImageLightness, setting::imageLightness, Place::kDirect, kLighter, kNever, kLighter},
+    {setting::presetXResolution, setting::xResolution, Place::kResolution, kAlways, kAlways, kAlways},
+    {setting::presetYResolution, setting::yResolution, Place::kResolution, kAlways, kAlways, kAlways},
+    {setting::presetBitsPerPixel, setting::bitsPerPixel, Place::kResolution, kAlways, kAlways, kAlways},
+    {setting::presetLineScreen, setting::lineScreen, Place::kLiveResolution, kLighter, kLighter, kLighter},
 };
 
 DWORD presetCollection(SHORT preset) {
-    return preset == GPrintQualityFeature::kBest     ? kBestPreset
-           : preset == GPrintQualityFeature::kMiddle ? kMiddlePreset
-                                                     : kCustomPreset;
+    return preset == GPrintQualityFeature::kBest     ? setting::bestQualityPresetGroup
+           : preset == GPrintQualityFeature::kMiddle ? setting::middleQualityPresetGroup
+                                                     : setting::customQualityPresetGroup;
 }
 
 /// A view over a preset, or over its resolution group; none when missing.
@@ -92,7 +92,7 @@ std::optional<GSettingsView> presetView(GUIContext& context, SHORT preset, bool 
     GSettingsView view = preset == GPrintQualityFeature::kCustom ? context.settingsView() : context.deviceView();
     if (!view.selectComposite(presetCollection(preset)))
         return std::nullopt;
-    if (inResolution && !view.selectComposite(kPresetResolution))
+    if (inResolution && !view.selectComposite(setting::presetResolutionGroup))
         return std::nullopt;
     return view;
 }
@@ -100,7 +100,7 @@ std::optional<GSettingsView> presetView(GUIContext& context, SHORT preset, bool 
 /// The live settings, or their resolution group (none when missing).
 std::optional<GSettingsView> liveView(GUIContext& context, bool inResolution) {
     GSettingsView view = context.settingsView();
-    if (inResolution && !view.selectComposite(kLiveResolution))
+    if (inResolution && !view.selectComposite(setting::resolutionGroup))
         return std::nullopt;
     return view;
 }
@@ -120,11 +120,11 @@ bool holds(GUIContext& context, const Condition& condition, bool lighterImages) 
 /// Crispel counts as on at any level; an edge-to-edge setting of -1 (not
 /// known) matches whatever the preset says.
 bool sameValue(const PresetPair& pair, int live, int preset) {
-    if (pair.liveId == kCrispel) {
+    if (pair.liveId == setting::crispel) {
         live = live > 0 ? kCrispelOn : live;
         preset = preset > 0 ? kCrispelOn : preset;
     }
-    if (pair.liveId == kEdgeToEdge && live == -1)
+    if (pair.liveId == setting::edgeToEdge && live == -1)
         return true;
     return live == preset;
 }
@@ -132,7 +132,7 @@ bool sameValue(const PresetPair& pair, int live, int preset) {
 }  // namespace
 
 GPrintQualityFeature::GPrintQualityFeature(GUIContext* context)
-    : GFeature(context), fLighterImages(context && context->settingsView().exists(kLighterImages)) {}
+    : GFeature(context), fLighterImages(context && context->settingsView().exists(setting::imageLightness)) {}
 
 void GPrintQualityFeature::applyPreset(SHORT preset) {
     GUIContext* owner = context();
@@ -211,11 +211,11 @@ SHORT GPrintQualityFeature::middleString(DWORD id) {
 }
 
 SHORT GPrintQualityFeature::middleLabel() {
-    return middleString(kMiddleLabel);
+    return middleString(setting::middlePresetLabel);
 }
 
 SHORT GPrintQualityFeature::middleDescription() {
-    return middleString(kMiddleDescription);
+    return middleString(setting::middlePresetDescription);
 }
 
 namespace {
@@ -251,7 +251,7 @@ void GPrintQualityWrapper::onCommand() {
 
 void GPrintQualityWrapper::showState() {
     setState(static_cast<SHORT>(fQuality->state()));
-    enableControl(kCustomButton, fQuality->lockLevel(static_cast<int>(kCustomOffLock)) == 1 ? 0 : 1);
+    enableControl(kCustomButton, fQuality->lockLevel(static_cast<int>(setting::customQualityLock)) == 1 ? 0 : 1);
 }
 
 GQualityDetailsButtonWrapper::GQualityDetailsButtonWrapper(std::unique_ptr<GPrintQualityFeature> model,

@@ -1,5 +1,6 @@
 #include "ui/pages/printer_picture_feature.h"
 
+#include "framework/settings/setting_ids.h"
 #include "platform/gdi/dc_drawing.h"
 #include "platform/gdi/device_context.h"
 #include "platform/gdi/gdi_objects.h"
@@ -11,18 +12,9 @@
 
 namespace {
 
-constexpr DWORD kPictureValue = 213;
-constexpr DWORD kFirstTray = 258;
-constexpr DWORD kOtherTray = 263;
-constexpr DWORD kDifferentFirstPage = 264;
-constexpr DWORD kSourcesCode = 274;
-constexpr DWORD kEnvelopeFeeder = 275;
-constexpr DWORD kInputAccessory = 315;
-constexpr DWORD kOutputAccessory = 316;
-constexpr DWORD kPaperTab = 0x40000054;
-constexpr DWORD kStatePairs[3][2] = {{0x40000061, 0x40000062}, {0x40000063, 0x40000064}, {0x40000065, 0x40000066}};
-constexpr DWORD kStateValue4 = 0x40000067;
-constexpr DWORD kStateValue5 = 0x40000068;
+constexpr DWORD kStatePairs[3][2] = {{setting::pictureBitmapLow, setting::pictureBitmapHigh},
+                                     {setting::pictureReplacedObjectLow, setting::pictureReplacedObjectHigh},
+                                     {setting::pictureMemoryDcLow, setting::pictureMemoryDcHigh}};
 /// Green, relative to the display's palette.
 constexpr COLORREF kHighlightColour = 0x0200FF00;
 
@@ -42,9 +34,9 @@ SHORT GPaperHandlingFeature::pictureCode() {
     std::string accessory;
     int sources = 0;
     int envelopes = 0;
-    view.getString(kInputAccessory, accessory);
-    view.getValue(kSourcesCode, &sources);
-    view.getValue(kEnvelopeFeeder, &envelopes);
+    view.getString(setting::inputAccessory, accessory);
+    view.getValue(setting::optionalSourcesCode, &sources);
+    view.getValue(setting::envelopeFeederInstalled, &envelopes);
     const bool large = accessory == "XXXX1";
     SHORT code = 1;
     if (large)
@@ -57,7 +49,7 @@ SHORT GPaperHandlingFeature::pictureCode() {
 SHORT GPaperHandlingFeature::value() {
     int current = 0;
     if (context())
-        context()->settingsView().getValue(kPictureValue, &current);
+        context()->settingsView().getValue(setting::accessoryPart, &current);
     return static_cast<SHORT>(current);
 }
 
@@ -113,29 +105,30 @@ void GPaperHandlingFeature::setStatePair(int pair, DWORD packed) {
 }
 
 SHORT GPaperHandlingFeature::stateValue4() {
-    return privateItem(kStateValue4, 0);
+    return privateItem(setting::pictureUserCount, 0);
 }
 
 SHORT GPaperHandlingFeature::stateValue5() {
-    return privateItem(kStateValue5, -1);
+    return privateItem(setting::pictureBuiltCode, -1);
 }
 
 void GPaperHandlingFeature::setStateValue4(SHORT value) {
-    setPrivateItem(kStateValue4, value);
+    setPrivateItem(setting::pictureUserCount, value);
 }
 
 void GPaperHandlingFeature::setStateValue5(SHORT value) {
-    setPrivateItem(kStateValue5, value);
+    setPrivateItem(setting::pictureBuiltCode, value);
 }
 
 int GPrinterPictureFeature::changed() {
     if (!context())
         return 0;
     const GSettingsView edited = context()->settingsView();
-    for (const DWORD id : {kFirstTray, kOtherTray, kSourcesCode, kEnvelopeFeeder, kInputAccessory, kOutputAccessory})
+    for (const DWORD id : {setting::paperSource, setting::otherPagesPaperSource, setting::optionalSourcesCode,
+                           setting::envelopeFeederInstalled, setting::inputAccessory, setting::outputAccessory})
         if (edited.changed(id))
             return 1;
-    return context()->privateView().changed(kPaperTab);
+    return context()->privateView().changed(setting::selectedPageTab);
 }
 
 void GPrinterPictureFeature::partOffset(SHORT, POINT& out) {
@@ -156,7 +149,8 @@ SHORT GPrinterPictureFeature::hitTest(LONG x, LONG y) {
 SHORT GPrinterPictureFeature::selectedPart() {
     int tray = 0;
     if (context())
-        context()->settingsView().getValue(privateItem(kPaperTab, 0) ? kOtherTray : kFirstTray, &tray);
+        context()->settingsView().getValue(
+            privateItem(setting::selectedPageTab, 0) ? setting::otherPagesPaperSource : setting::paperSource, &tray);
     return static_cast<SHORT>(tray);
 }
 
@@ -164,13 +158,13 @@ void GPrinterPictureFeature::selectPart(SHORT tray) {
     if (!context())
         return;
     GSettingsView edited = context()->settingsView();
-    if (privateItem(kPaperTab, 0)) {
-        edited.setValue(kOtherTray, tray);
+    if (privateItem(setting::selectedPageTab, 0)) {
+        edited.setValue(setting::otherPagesPaperSource, tray);
         return;
     }
-    edited.setValue(kFirstTray, tray);
+    edited.setValue(setting::paperSource, tray);
     int different = 0;
-    edited.getValue(kDifferentFirstPage, &different);
+    edited.getValue(setting::differentFirstPage, &different);
     if (different == 0)
-        edited.setValue(kOtherTray, tray);
+        edited.setValue(setting::otherPagesPaperSource, tray);
 }

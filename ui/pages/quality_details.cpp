@@ -3,10 +3,10 @@
 #include "framework/core/iterator.h"
 #include "framework/core/persistent.h"
 #include "framework/settings/attribute_composite.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/value_attribute.h"
 #include "platform/user/control_messages.h"
 #include "platform/user/window_calls.h"
-#include "ui/sheet/private_ids.h"
 #include "ui/sheet/resource_module.h"
 #include "ui/sheet/settings_view.h"
 #include "ui/sheet/tip_wrapper.h"
@@ -18,17 +18,6 @@
 namespace {
 
 constexpr WORD kHelpBase = 332;
-constexpr DWORD kResolutionGroup = 249;
-constexpr DWORD kResolutions = 206;
-constexpr DWORD kHorizontal = 323;
-constexpr DWORD kVertical = 324;
-constexpr DWORD kBits = 325;
-constexpr DWORD kLineScreen = 911;
-constexpr DWORD kLighterImages = 910;
-constexpr DWORD kNeedsLineScreen = 953;
-constexpr DWORD kRenderingOffered = 566;
-constexpr DWORD kCompactelOffered = 610;
-constexpr DWORD kCrispelId = 250;
 constexpr SHORT kLighter = 18;
 constexpr SHORT kNormal = 22;
 constexpr SHORT kCrispelOn = 4;
@@ -92,10 +81,10 @@ std::unique_ptr<GModalDialog> buildQualityDetailsDialog(GUIContext* context, WOR
     dialog->addWrapper(new GLighterImagesWrapper(std::make_unique<GLighterImagesFeature>(context), kLighterControls));
     dialog->addWrapper(
         new GTrueTypeAsBitmapWrapper(std::make_unique<GTrueTypeAsBitmapFeature>(context), kTrueTypeControls));
-    dialog->addWrapper(new GTipWrapper(std::make_unique<GTipFeature>(context,
-                                                                     static_cast<int>(privateid::kTrueTypeAsBitmapLock),
-                                                                     static_cast<int>(privateid::kTrueTypeAsBitmapReason)),
-                                       kTrueTypeTipControls, 0));
+    dialog->addWrapper(
+        new GTipWrapper(std::make_unique<GTipFeature>(context, static_cast<int>(setting::trueTypeAsBitmapLock),
+                                                      static_cast<int>(setting::trueTypeAsBitmapReason)),
+                        kTrueTypeTipControls, 0));
     dialog->addWrapper(new GCompactelWrapper(std::make_unique<GCompactelFeature>(context), kCompactelControls));
     dialog->addWrapper(
         new GScalePatternsWrapper(std::make_unique<GScalePatternsFeature>(context), kScalePatternsControls));
@@ -103,10 +92,10 @@ std::unique_ptr<GModalDialog> buildQualityDetailsDialog(GUIContext* context, WOR
     dialog->addWrapper(new GRenderingModeWrapper(std::make_unique<GRenderingModeFeature>(context), kRenderingControls));
     if (dialogId == kQualityDetailsDialog) {
         dialog->addWrapper(new GCrispelWrapper(std::make_unique<GCrispelFeature>(context), kCrispelControls));
-        dialog->addWrapper(new GTipWrapper(
-            std::make_unique<GTipFeature>(context, static_cast<int>(privateid::kEdgeSmoothingLock),
-                                          static_cast<int>(privateid::kEdgeSmoothingReason)),
-            kCrispelTipControls, 0));
+        dialog->addWrapper(
+            new GTipWrapper(std::make_unique<GTipFeature>(context, static_cast<int>(setting::edgeSmoothingLock),
+                                                          static_cast<int>(setting::edgeSmoothingReason)),
+                            kCrispelTipControls, 0));
     }
     dialog->addWrapper(new GTextAsBlackWrapper(std::make_unique<GTextAsBlackFeature>(context), kTextAsBlackControls));
     return dialog;
@@ -141,7 +130,7 @@ void GQualityDescriptionWrapper::showState() {
 // ---- resolution ----
 
 GResolutionFeature::GResolutionFeature(GUIContext* context)
-    : GFeature(context), fLighterImages(context && context->settingsView().exists(kLighterImages)) {}
+    : GFeature(context), fLighterImages(context && context->settingsView().exists(setting::imageLightness)) {}
 
 SHORT GResolutionFeature::choiceOf(int dots, int verticalDots, int bits, int lineScreen) const {
     if (dots != verticalDots)
@@ -167,17 +156,17 @@ SHORT GResolutionFeature::choice() {
     if (!context())
         return k600;
     GSettingsView live = context()->settingsView();
-    if (!live.selectComposite(kResolutionGroup))
+    if (!live.selectComposite(setting::resolutionGroup))
         return k600;
     int dots = 0;
     int vertical = 0;
     int bits = 0;
     int screen = 0;
-    live.getValue(kHorizontal, &dots);
-    live.getValue(kVertical, &vertical);
-    live.getValue(kBits, &bits);
+    live.getValue(setting::xResolution, &dots);
+    live.getValue(setting::yResolution, &vertical);
+    live.getValue(setting::bitsPerPixel, &bits);
     if (fLighterImages)
-        live.getValue(kLineScreen, &screen);
+        live.getValue(setting::lineScreen, &screen);
     return choiceOf(dots, vertical, bits, screen);
 }
 
@@ -187,45 +176,47 @@ void GResolutionFeature::setChoice(SHORT choice) {
     const ResolutionChoice written = isChoice(choice, fLighterImages) ? kResolutionChoices[static_cast<size_t>(choice)]
                                                                       : ResolutionChoice{0, 600, 1, 0};
     GSettingsView live = context()->settingsView();
-    if (live.selectComposite(kResolutionGroup)) {
-        live.setValue(kHorizontal, written.dots);
-        live.setValue(kVertical, written.dots);
-        live.setValue(kBits, written.bits);
+    if (live.selectComposite(setting::resolutionGroup)) {
+        live.setValue(setting::xResolution, written.dots);
+        live.setValue(setting::yResolution, written.dots);
+        live.setValue(setting::bitsPerPixel, written.bits);
         if (fLighterImages)
-            live.setValue(kLineScreen, written.lineScreen);
+            live.setValue(setting::lineScreen, written.lineScreen);
     }
     GSettingsView settings = context()->settingsView();
     if (!fLighterImages) {
         if (choice == kFinedot)
-            settings.setValue(kCrispelId, kCrispelOff);
+            settings.setValue(setting::crispel, kCrispelOff);
         return;
     }
     const SHORT crispel = choice == kFinedot || choice == k212 ? kCrispelOff
                           : choice == k141 || choice == k180  ? kTwoScreens
                                                               : kCrispelOn;
-    settings.setValue(kCrispelId, crispel);
+    settings.setValue(setting::crispel, crispel);
 }
 
 int GResolutionFeature::changed() {
     GUIContext* owner = context();
     if (!owner)
         return 0;
-    return owner->wasChanged(kHorizontal) || owner->wasChanged(kVertical) || owner->wasChanged(kBits) ||
-                   (fLighterImages && owner->wasChanged(kLineScreen))
+    return owner->wasChanged(setting::xResolution) || owner->wasChanged(setting::yResolution) ||
+                   owner->wasChanged(setting::bitsPerPixel) ||
+                   (fLighterImages && owner->wasChanged(setting::lineScreen))
                ? 1
                : 0;
 }
 
 std::vector<SHORT> GResolutionFeature::offeredChoices() {
     std::vector<SHORT> choices;
-    const MPersistent* list = context() ? context()->deviceView().findComposite(kResolutions) : nullptr;
+    const MPersistent* list = context() ? context()->deviceView().findComposite(setting::resolutionList) : nullptr;
     if (!list)
         return choices;
     auto entries = list->createIterator();
     while (entries && entries->advance()) {
         const MPersistent* entry = entries->current();
-        const SHORT offered = choiceOf(valueIn(entry, kHorizontal), valueIn(entry, kVertical), valueIn(entry, kBits),
-                                       fLighterImages ? valueIn(entry, kLineScreen) : 0);
+        const SHORT offered =
+            choiceOf(valueIn(entry, setting::xResolution), valueIn(entry, setting::yResolution),
+                     valueIn(entry, setting::bitsPerPixel), fLighterImages ? valueIn(entry, setting::lineScreen) : 0);
         if (std::find(choices.begin(), choices.end(), offered) == choices.end())
             choices.push_back(offered);
     }
@@ -274,19 +265,19 @@ void GResolutionWrapper::showState() {
 // ---- lighter images ----
 
 GLighterImagesFeature::GLighterImagesFeature(GUIContext* context)
-    : GSettingFeature(context, static_cast<int>(kLighterImages)) {}
+    : GSettingFeature(context, static_cast<int>(setting::imageLightness)) {}
 
 int GLighterImagesFeature::state() {
     GUIContext* owner = context();
     if (!owner)
         return kShown;
     int needs = 0;
-    if (!owner->deviceView().getValue(kNeedsLineScreen, &needs) || needs != 1)
+    if (!owner->deviceView().getValue(setting::lighterImagesNeedLineScreen, &needs) || needs != 1)
         return kShown;
     GSettingsView live = owner->settingsView();
     int screen = 0;
-    if (live.selectComposite(kResolutionGroup))
-        live.getValue(kLineScreen, &screen);
+    if (live.selectComposite(setting::resolutionGroup))
+        live.getValue(setting::lineScreen, &screen);
     return screen == 0 ? kDisabled : kShown;
 }
 
@@ -309,34 +300,35 @@ void GLighterImagesWrapper::showState() {
 
 // ---- the check boxes ----
 
-GTrueTypeAsBitmapFeature::GTrueTypeAsBitmapFeature(GUIContext* context) : GSettingFeature(context, 293) {}
+GTrueTypeAsBitmapFeature::GTrueTypeAsBitmapFeature(GUIContext* context)
+    : GSettingFeature(context, setting::trueTypeAsBitmaps) {}
 
 int GTrueTypeAsBitmapFeature::state() {
-    return lockLevel(static_cast<int>(privateid::kTrueTypeAsBitmapLock));
+    return lockLevel(static_cast<int>(setting::trueTypeAsBitmapLock));
 }
 
 GTrueTypeAsBitmapWrapper::GTrueTypeAsBitmapWrapper(std::unique_ptr<GTrueTypeAsBitmapFeature> model,
                                                    const GControlHelp* table)
     : GCheckBoxWrapper(std::move(model), table, 1, 0) {}
 
-GScalePatternsFeature::GScalePatternsFeature(GUIContext* context) : GSettingFeature(context, 277) {}
+GScalePatternsFeature::GScalePatternsFeature(GUIContext* context) : GSettingFeature(context, setting::scalePatterns) {}
 
 GScalePatternsWrapper::GScalePatternsWrapper(std::unique_ptr<GScalePatternsFeature> model, const GControlHelp* table)
     : GCheckBoxWrapper(std::move(model), table, 1, 0) {}
 
-GTextAsBlackFeature::GTextAsBlackFeature(GUIContext* context) : GSettingFeature(context, 585) {}
+GTextAsBlackFeature::GTextAsBlackFeature(GUIContext* context) : GSettingFeature(context, setting::textAsBlack) {}
 
 GTextAsBlackWrapper::GTextAsBlackWrapper(std::unique_ptr<GTextAsBlackFeature> model, const GControlHelp* table)
     : GCheckBoxWrapper(std::move(model), table, 1, 0) {}
 
 // ---- complex graphics ----
 
-GCompactelFeature::GCompactelFeature(GUIContext* context) : GSettingFeature(context, 251) {}
+GCompactelFeature::GCompactelFeature(GUIContext* context) : GSettingFeature(context, setting::compactel) {}
 
 int GCompactelFeature::state() {
     int offered = 0;
     if (context())
-        context()->deviceView().getValue(kCompactelOffered, &offered);
+        context()->deviceView().getValue(setting::compactelOffered, &offered);
     return offered == 0 ? kHidden : kShown;
 }
 
@@ -367,12 +359,12 @@ enum RenderingControl { kRenderingLabel, kAutomatic, kVector, kRaster, kPageRast
 
 }  // namespace
 
-GRenderingModeFeature::GRenderingModeFeature(GUIContext* context) : GSettingFeature(context, 255) {}
+GRenderingModeFeature::GRenderingModeFeature(GUIContext* context) : GSettingFeature(context, setting::renderingMode) {}
 
 bool GRenderingModeFeature::offered() {
     int offered = 0;
     if (context())
-        context()->deviceView().getValue(kRenderingOffered, &offered);
+        context()->deviceView().getValue(setting::renderingModeOffered, &offered);
     return offered != 0;
 }
 
@@ -404,10 +396,11 @@ void GRenderingModeWrapper::showState() {
 
 // ---- Crispel ----
 
-GCrispelFeature::GCrispelFeature(GUIContext* context) : GSettingFeature(context, kCrispelId), fResolution(context) {}
+GCrispelFeature::GCrispelFeature(GUIContext* context)
+    : GSettingFeature(context, setting::crispel), fResolution(context) {}
 
 int GCrispelFeature::state() {
-    return lockLevel(static_cast<int>(privateid::kEdgeSmoothingLock));
+    return lockLevel(static_cast<int>(setting::edgeSmoothingLock));
 }
 
 int GCrispelFeature::changed() {

@@ -2,13 +2,13 @@
 
 #include "framework/core/counted_ptr_vector.h"
 #include "framework/settings/attribute_composite.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 #include "platform/win32/code_pages.h"
 #include "ui/pages/quickset_state.h"
 #include "ui/sheet/custom_paper_model.h"
 #include "ui/sheet/message_box.h"
-#include "ui/sheet/private_ids.h"
 #include "ui/sheet/resource_module.h"
 #include "ui/sheet/ui_context.h"
 
@@ -27,7 +27,7 @@ bool isUserDefinedPaper(int paperId) {
 
 std::u16string nameOf(const MPersistent* quickset, GUIContext* context) {
     std::u16string name;
-    GSettingsView(const_cast<MPersistent*>(quickset), context, true).getString(GQuicksetFeature::kNameId, name);
+    GSettingsView(const_cast<MPersistent*>(quickset), context, true).getString(setting::quicksetName, name);
     return name;
 }
 
@@ -83,10 +83,10 @@ GQuicksetFeature::GQuicksetFeature(GUIContext* context)
     // The name and the unsaved flag live in the settings when the printer's
     // settings carry them; otherwise the sheet keeps them privately.
     GSettingsView view = context->settingsView();
-    if (!view.exists(kNameId))
-        context->addPrivateItem(new GStringAttribute(RWCString(""), kNameId));
-    if (!view.exists(kUnsavedId))
-        context->addPrivateItem(new GValueAttribute(0, kUnsavedId));
+    if (!view.exists(setting::quicksetName))
+        context->addPrivateItem(new GStringAttribute(RWCString(""), setting::quicksetName));
+    if (!view.exists(setting::quicksetUnsaved))
+        context->addPrivateItem(new GValueAttribute(0, setting::quicksetUnsaved));
 }
 
 GQuicksetFeature::~GQuicksetFeature() {
@@ -112,7 +112,7 @@ GAttributeComposite* GQuicksetFeature::pool() {
 MPersistent* GQuicksetFeature::findByName(const std::u16string& name, const MPersistent* pool) {
     MPersistent* found = nullptr;
     forEachChild(pool, [&](MPersistent* quickset) {
-        if (!found && nameOf(quickset, nullptr) == name && quickset->findById(kNameId))
+        if (!found && nameOf(quickset, nullptr) == name && quickset->findById(setting::quicksetName))
             found = quickset;
     });
     return found;
@@ -127,7 +127,7 @@ int GQuicksetFeature::matches(const std::u16string& name) {
     if (!quickset)
         return 0;
     const std::unique_ptr<MPersistent> saved(quickset->deepCopy());
-    removeAndDelete(*saved, kNameId);
+    removeAndDelete(*saved, setting::quicksetName);
     const std::unique_ptr<GAttributeComposite> current = captureCurrent();
     return saved->equalContents(current.get()) ? 1 : 0;
 }
@@ -142,7 +142,7 @@ std::unique_ptr<GAttributeComposite> GQuicksetFeature::captureCurrent() {
     const GSettingsView settings = context()->settingsView();
     forEachChild(context()->deviceView().quicksetItemList(), [&](MPersistent* item) {
         // The set's own name is added by whoever names it.
-        if (item->objectId() == kNameId || item->objectId() == kUnsavedId)
+        if (item->objectId() == setting::quicksetName || item->objectId() == setting::quicksetUnsaved)
             return;
         if (std::unique_ptr<MPersistent> copy = settings.copyOf(item->objectId()))
             quickset->add(copy.release());
@@ -152,7 +152,7 @@ std::unique_ptr<GAttributeComposite> GQuicksetFeature::captureCurrent() {
 }
 
 void GQuicksetFeature::addPaperName(GAttributeComposite& quickset) {
-    const int paper = valueIn(&quickset, kPaperSizeId, context(), 0);
+    const int paper = valueIn(&quickset, setting::paperSize, context(), 0);
     if (!isUserDefinedPaper(paper))
         return;
     const GCustomPaperModel* papers = context()->customPaperModel();
@@ -165,11 +165,11 @@ void GQuicksetFeature::addPaperName(GAttributeComposite& quickset) {
     if (name.empty()) {
         // A paper nobody knows any more: the set and the settings fall
         // back to Letter rather than keep a code that names nothing.
-        putValue(quickset, kPaperSizeId, kLetter);
-        context()->settingsView().setValue(kPaperSizeId, kLetter);
+        putValue(quickset, setting::paperSize, kLetter);
+        context()->settingsView().setValue(setting::paperSize, kLetter);
         return;
     }
-    quickset.add(new GStringAttribute(RWCString(name.c_str()), privateid::kQuicksetPaperName));
+    quickset.add(new GStringAttribute(RWCString(name.c_str()), setting::quicksetPaperName));
 }
 
 void GQuicksetFeature::makeFactoryDefaults(const std::u16string& name) {
@@ -183,45 +183,45 @@ void GQuicksetFeature::makeFactoryDefaults(const std::u16string& name) {
     if (!factory->asComposite())
         factory.reset(new GAttributeComposite(0));
     factory->setObjectId(0);
-    putValue(*factory, kPaperSizeId, static_cast<SHORT>(context()->platformCode()));
-    putValue(*factory, kOutputBinId, defaultOutputBin());
+    putValue(*factory, setting::paperSize, static_cast<SHORT>(context()->platformCode()));
+    putValue(*factory, setting::outputBin, defaultOutputBin());
     if (const std::unique_ptr<MPersistent> imported = context()->loadDMCQuickset()) {
         forEachChild(imported.get(), [&](MPersistent* child) { factory->replaceById(child->objectId(), child); });
     }
-    const int paper = valueIn(factory.get(), kPaperSizeId, context(), 0);
+    const int paper = valueIn(factory.get(), setting::paperSize, context(), 0);
     const GCustomPaperModel* papers = context()->customPaperModel();
     if (papers && isUserDefinedPaper(paper)) {
         const std::string paperName =
             papers->sizeFor(static_cast<SHORT>(paper)) ? papers->nameFor(static_cast<SHORT>(paper)) : "";
         if (paperName.empty())
-            putValue(*factory, kPaperSizeId, kLetter);
+            putValue(*factory, setting::paperSize, kLetter);
         else
-            factory->add(new GStringAttribute(RWCString(paperName.c_str()), privateid::kQuicksetPaperName));
+            factory->add(new GStringAttribute(RWCString(paperName.c_str()), setting::quicksetPaperName));
     }
-    putString(*factory, kNameId, name);
+    putString(*factory, setting::quicksetName, name);
     fState->name = name;
     quicksets->add(factory.release());
 }
 
 void GQuicksetFeature::seedPool(GAttributeComposite& quicksets) {
-    const MPersistent* presets = context()->deviceView().findComposite(kPresetListId);
+    const MPersistent* presets = context()->deviceView().findComposite(setting::presetQuicksetList);
     std::u16string localePreset;
-    context()->settingsView().getString(kLocalePresetId, localePreset);
+    context()->settingsView().getString(setting::localePresetName, localePreset);
     forEachChild(presets, [&](MPersistent* preset) {
-        if (preset->objectId() == kCapturedListId || !preset->asComposite())
+        if (preset->objectId() == setting::quicksetItemList || !preset->asComposite())
             return;
         std::unique_ptr<MPersistent> copy(preset->deepCopy());
         copy->setObjectId(0);
-        const int nameId = valueIn(copy.get(), kPresetNameId, context(), -1);
+        const int nameId = valueIn(copy.get(), setting::presetQuicksetName, context(), -1);
         if (nameId < 0)
             return;
-        removeAndDelete(*copy, kPresetNameId);
+        removeAndDelete(*copy, setting::presetQuicksetName);
         const std::u16string name = resourceText(static_cast<WORD>(nameId));
         if (!localePreset.empty() && name == localePreset) {
-            putValue(*copy, kPaperSizeId, static_cast<SHORT>(context()->platformCode()));
-            putValue(*copy, kOutputBinId, defaultOutputBin());
+            putValue(*copy, setting::paperSize, static_cast<SHORT>(context()->platformCode()));
+            putValue(*copy, setting::outputBin, defaultOutputBin());
         }
-        putString(*copy, kNameId, name);
+        putString(*copy, setting::quicksetName, name);
         quicksets.add(copy.release());
     });
 }
@@ -240,7 +240,7 @@ int GQuicksetFeature::saveCurrentAs(const std::u16string& name) {
     while (MPersistent* old = findByName(name, quicksets))
         deleteIfUnheld(quicksets->remove(old));
     std::unique_ptr<GAttributeComposite> quickset = captureCurrent();
-    putString(*quickset, kNameId, name);
+    putString(*quickset, setting::quicksetName, name);
     quicksets->add(quickset.release());
     return 1;
 }
@@ -254,23 +254,23 @@ void GQuicksetFeature::applyQuickset(const std::u16string& name) {
     ChangeList records;
     std::unique_ptr<MPersistent> paperName;
     forEachChild(quickset, [&](MPersistent* item) {
-        if (item->objectId() == privateid::kQuicksetPaperName)
+        if (item->objectId() == setting::quicksetPaperName)
             paperName.reset(item->deepCopy());
-        else if (item->objectId() != kNameId)
+        else if (item->objectId() != setting::quicksetName)
             records.push_back(ChangeRecord{std::unique_ptr<MPersistent>(item->deepCopy()), nullptr});
     });
     context()->restore(records);
     int paper = 0;
-    context()->settingsView().getValue(kPaperSizeId, &paper);
+    context()->settingsView().getValue(setting::paperSize, &paper);
     if (paperName) {
         std::u16string text;
-        GSettingsView(paperName.get(), context(), true).getString(privateid::kQuicksetPaperName, text);
+        GSettingsView(paperName.get(), context(), true).getString(setting::quicksetPaperName, text);
         const GCustomPaperModel* papers = context()->customPaperModel();
         const std::string narrow = narrowText(text, CP_ACP);
         const bool known = papers && papers->sizeNamed(narrow) &&
                            papers->sizeNamed(narrow) == papers->sizeFor(static_cast<SHORT>(paper));
         if (papers && !known && isUserDefinedPaper(paper)) {
-            context()->settingsView().setValue(kPaperSizeId, kLetter);
+            context()->settingsView().setValue(setting::paperSize, kLetter);
             saveCurrentAs(name);
         }
     }
@@ -281,18 +281,18 @@ void GQuicksetFeature::applyQuickset(const std::u16string& name) {
 int GQuicksetFeature::watermarkSelectionExists() {
     GSettingsView settings = context()->settingsView();
     std::u16string selected;
-    if (!settings.getString(kWatermarkSelectionId, selected) || selected.empty())
+    if (!settings.getString(setting::watermarkSelection, selected) || selected.empty())
         return 1;
     bool found = false;
     forEachChild(context()->watermarkList(), [&](MPersistent* record) {
         std::u16string name;
-        if (GSettingsView(record, context(), true).getString(kWatermarkNameId, name) && name == selected)
+        if (GSettingsView(record, context(), true).getString(setting::watermarkName, name) && name == selected)
             found = true;
     });
     if (found)
         return 1;
-    settings.setValue(kWatermarkModeId, kNoWatermark);
-    settings.setString(kWatermarkSelectionId, std::u16string());
+    settings.setValue(setting::watermarkMode, kNoWatermark);
+    settings.setString(setting::watermarkSelection, std::u16string());
     return 0;
 }
 
@@ -307,7 +307,7 @@ int GQuicksetFeature::renameCurrent(const std::u16string& newName) {
             deleteIfUnheld(quicksets->remove(other));
     }
     if (MPersistent* quickset = findByName(current, quicksets))
-        putString(*quickset, kNameId, newName);
+        putString(*quickset, setting::quicksetName, newName);
     setCurrentName(newName);
     return 1;
 }
@@ -328,51 +328,53 @@ void GQuicksetFeature::recordPool() {
 
 std::u16string GQuicksetFeature::currentName() {
     std::u16string name;
-    context()->settingsView().getString(kNameId, name);
+    context()->settingsView().getString(setting::quicksetName, name);
     return name;
 }
 
 void GQuicksetFeature::setCurrentName(const std::u16string& name) {
-    context()->settingsView().setString(kNameId, name);
+    context()->settingsView().setString(setting::quicksetName, name);
 }
 
 int GQuicksetFeature::unsavedFlag() {
     int flag = 0;
-    context()->settingsView().getValue(kUnsavedId, &flag);
+    context()->settingsView().getValue(setting::quicksetUnsaved, &flag);
     return flag;
 }
 
 void GQuicksetFeature::setUnsavedFlag(SHORT value) {
-    context()->settingsView().setValue(kUnsavedId, value);
+    context()->settingsView().setValue(setting::quicksetUnsaved, value);
 }
 
 int GQuicksetFeature::nameChanged() {
     const GSettingsView settings = context()->settingsView();
-    return settings.changed(kNameId) || settings.changed(kUnsavedId) || poolChanged() ? 1 : 0;
+    return settings.changed(setting::quicksetName) || settings.changed(setting::quicksetUnsaved) || poolChanged()
+               ? 1
+               : 0;
 }
 
 int GQuicksetFeature::poolChanged() {
-    return context()->wasChanged(privateid::kQuicksetPool);
+    return context()->wasChanged(setting::quicksetPool);
 }
 
 int GQuicksetFeature::outputInfoChanged() {
     const GSettingsView settings = context()->settingsView();
-    return settings.exists(kOutputDeviceId) && settings.changed(kOutputDeviceId) ? 1 : 0;
+    return settings.exists(setting::outputDeviceInstalled) && settings.changed(setting::outputDeviceInstalled) ? 1 : 0;
 }
 
 int GQuicksetFeature::isPermitted() {
-    return lockLevel(static_cast<int>(privateid::kPermissionLock)) == 0 ? 1 : 0;
+    return lockLevel(static_cast<int>(setting::permissionLock)) == 0 ? 1 : 0;
 }
 
 SHORT GQuicksetFeature::defaultOutputBin() {
     const std::unique_ptr<MPersistent> imported = context()->loadDMCQuickset();
-    const int start = imported ? valueIn(imported.get(), kOutputBinId, context(), 1) : 1;
+    const int start = imported ? valueIn(imported.get(), setting::outputBin, context(), 1) : 1;
     const GSettingsView settings = context()->settingsView();
     int device = 0;
-    if (!settings.getValue(kOutputDeviceId, &device) || device != 1)
+    if (!settings.getValue(setting::outputDeviceInstalled, &device) || device != 1)
         return static_cast<SHORT>(start);
     int kind = -1;
-    if (!settings.getValue(kOutputDeviceKindId, &kind))
+    if (!settings.getValue(setting::outputDeviceKind, &kind))
         kind = -1;
     switch (kind) {
         case 0: return 2;
@@ -386,22 +388,22 @@ SHORT GQuicksetFeature::defaultOutputBin() {
 int GQuicksetFeature::normalizeColourMode() {
     GSettingsView settings = context()->settingsView();
     int mode = 0;
-    if (!settings.getValue(kColourModeId, &mode) || mode != kColourModeCustom)
+    if (!settings.getValue(setting::colorControlMode, &mode) || mode != kColourModeCustom)
         return 0;
     for (const RWClassID classNumber : kColourControlClasses) {
-        const MPersistent* current = settings.findOfClass(kColourControlId, static_cast<SHORT>(classNumber));
+        const MPersistent* current = settings.findOfClass(setting::colorControl, static_cast<SHORT>(classNumber));
         if (!current)
             continue;
         const MPersistent* factory =
-            context()->deviceView().findOfClass(kDefaultColourControlId, static_cast<SHORT>(classNumber));
+            context()->deviceView().findOfClass(setting::defaultColorControl, static_cast<SHORT>(classNumber));
         if (!factory)
             return 0;
         // The description keeps the defaults under its own id.
         const std::unique_ptr<MPersistent> defaults(factory->deepCopy());
-        defaults->setObjectId(kColourControlId);
+        defaults->setObjectId(setting::colorControl);
         if (!current->equalContents(defaults.get()))
             return 0;
-        settings.setValue(kColourModeId, kColourModeDefault);
+        settings.setValue(setting::colorControlMode, kColourModeDefault);
         return 1;
     }
     return 0;

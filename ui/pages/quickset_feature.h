@@ -21,23 +21,6 @@ class MPersistent;
 
 class GQuicksetFeature : public GFeature {
 public:
-    static constexpr DWORD kNameId = 376;
-    static constexpr DWORD kUnsavedId = 377;
-    static constexpr DWORD kCapturedListId = 375;
-    static constexpr DWORD kPresetListId = 431;
-    static constexpr DWORD kPresetNameId = 432;
-    static constexpr DWORD kLocalePresetId = 1003;
-    static constexpr DWORD kOutputDeviceId = 918;
-    static constexpr DWORD kOutputDeviceKindId = 1004;
-    static constexpr DWORD kOutputBinId = 248;
-    static constexpr DWORD kPaperSizeId = 260;
-    static constexpr DWORD kColourModeId = 304;
-    static constexpr DWORD kColourControlId = 295;
-    static constexpr DWORD kDefaultColourControlId = 208;
-    static constexpr DWORD kWatermarkListId = 378;
-    static constexpr DWORD kWatermarkModeId = 382;
-    static constexpr DWORD kWatermarkSelectionId = 383;
-    static constexpr DWORD kWatermarkNameId = 384;
     /// Mode 382 of "no watermark".
     static constexpr SHORT kNoWatermark = 2;
     static constexpr WORD kTooManyText = 11012;

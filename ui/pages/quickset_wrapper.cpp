@@ -2,6 +2,7 @@
 
 #include "framework/core/counted_ptr_vector.h"
 #include "framework/settings/attribute_composite.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/value_attribute.h"
 #include "platform/user/control_messages.h"
 #include "platform/user/window_calls.h"
@@ -10,7 +11,6 @@
 #include "ui/sheet/dialog.h"
 #include "ui/sheet/get_string_dialog.h"
 #include "ui/sheet/message_box.h"
-#include "ui/sheet/private_ids.h"
 #include "ui/sheet/resource_module.h"
 #include "ui/sheet/tip_wrapper.h"
 #include "ui/sheet/ui_context.h"
@@ -34,8 +34,6 @@ constexpr WORD kWarningCaption = 13601;
 /// The presets that only make sense with the stapling mailbox.
 constexpr WORD kFirstAccessoryPreset = 14001;
 constexpr WORD kLastAccessoryPreset = 14004;
-constexpr DWORD kAccessoryInstalledId = 308;
-constexpr DWORD kAccessoryPartId = 316;
 constexpr const char16_t* kStaplingMailboxPart = u"SM-5200";
 
 constexpr GControlHelp kQuicksetControls[] = {{GQuicksetWrapper::kCombo, 902}, {GQuicksetWrapper::kButton, 903}, {0, 0}};
@@ -98,13 +96,13 @@ void GQuicksetWrapper::initialize() {
 
 void GQuicksetWrapper::refreshOutputBins() {
     std::u16string localePreset;
-    fQuickset->context()->settingsView().getString(GQuicksetFeature::kLocalePresetId, localePreset);
+    fQuickset->context()->settingsView().getString(setting::localePresetName, localePreset);
     const SHORT bin = fQuickset->defaultOutputBin();
     for (const std::u16string& name : {fRecord->factoryName, localePreset}) {
         if (name.empty())
             continue;
         MPersistent* quickset = GQuicksetFeature::findByName(name, fQuickset->pool());
-        MPersistent* item = quickset ? quickset->findById(GQuicksetFeature::kOutputBinId) : nullptr;
+        MPersistent* item = quickset ? quickset->findById(setting::outputBin) : nullptr;
         if (item && item->isKindOf(GValueAttribute::kClassNumber))
             static_cast<GValueAttribute*>(item)->setValue(bin);
     }
@@ -174,7 +172,7 @@ LRESULT GQuicksetWrapper::onCombo(UINT code) {
                 enterMode0();
             } else {
                 std::u16string localePreset;
-                fQuickset->context()->settingsView().getString(GQuicksetFeature::kLocalePresetId, localePreset);
+                fQuickset->context()->settingsView().getString(setting::localePresetName, localePreset);
                 if (!localePreset.empty() && name == localePreset)
                     refreshOutputBins();
                 enterMode1();
@@ -277,8 +275,8 @@ bool GQuicksetWrapper::listed(const std::u16string& name) {
         const GSettingsView settings = fQuickset->context()->settingsView();
         int installed = 0;
         std::u16string part;
-        settings.getValue(kAccessoryInstalledId, &installed);
-        settings.getString(kAccessoryPartId, part);
+        settings.getValue(setting::duplexUnitInstalled, &installed);
+        settings.getString(setting::outputAccessory, part);
         return installed == 1 && part == kStaplingMailboxPart;
     }
     return true;
@@ -290,10 +288,10 @@ void GQuicksetWrapper::fillList() {
     LPARAM added = 0;
     for (DWORD i = 0; slots && i < slots->entries(); ++i) {
         const MPersistent* quickset = (*slots)[i].get();
-        if (!quickset || !quickset->findById(GQuicksetFeature::kNameId))
+        if (!quickset || !quickset->findById(setting::quicksetName))
             continue;
         std::u16string name;
-        GSettingsView(const_cast<MPersistent*>(quickset), nullptr, true).getString(GQuicksetFeature::kNameId, name);
+        GSettingsView(const_cast<MPersistent*>(quickset), nullptr, true).getString(setting::quicksetName, name);
         if (listed(name) && fCombo.addItem(name, added) >= 0)
             ++added;
     }
@@ -340,7 +338,7 @@ void GQuicksetWrapper::styleDefaultButton() {
 
 void addQuicksetGroup(GDialog& page, GUIContext* context, SHORT tipStyle) {
     page.addWrapper(new GQuicksetWrapper(std::make_unique<GQuicksetFeature>(context), kQuicksetControls));
-    page.addWrapper(new GTipWrapper(std::make_unique<GTipFeature>(context, static_cast<int>(privateid::kPermissionLock),
-                                                                  static_cast<int>(privateid::kPermissionReason)),
+    page.addWrapper(new GTipWrapper(std::make_unique<GTipFeature>(context, static_cast<int>(setting::permissionLock),
+                                                                  static_cast<int>(setting::permissionReason)),
                                     kQuicksetTipControls, tipStyle));
 }

@@ -1,9 +1,9 @@
 #include "ui/pages/scaling_wrapper.h"
 
 #include "framework/device/media.h"
+#include "framework/settings/setting_ids.h"
 #include "platform/user/control_messages.h"
 #include "platform/user/window_calls.h"
-#include "ui/sheet/private_ids.h"
 #include "ui/sheet/settings_view.h"
 #include "ui/sheet/ui_context.h"
 
@@ -12,13 +12,6 @@
 
 namespace {
 
-constexpr int kScaling = 269;
-constexpr int kScalingRange = 200;
-constexpr DWORD kFitOn = 270;
-constexpr DWORD kScaleToFit = 271;
-constexpr DWORD kTargetPaper = 272;
-constexpr DWORD kPaper = 260;
-constexpr DWORD kOrientation = 265;
 constexpr SHORT kFull = 100;
 
 enum Control { kEdit, kLabel, kBar };
@@ -33,16 +26,17 @@ int valueOf(const GSettingsView& view, DWORD id) {
 
 }  // namespace
 
-GScalingFeature::GScalingFeature(GUIContext* context) : GRangeFeature(context, kScaling, kScalingRange) {}
+GScalingFeature::GScalingFeature(GUIContext* context)
+    : GRangeFeature(context, setting::scalingPercent, setting::scalingRange) {}
 
 int GScalingFeature::state() {
-    return lockLevel(static_cast<int>(privateid::kScalingLock));
+    return lockLevel(static_cast<int>(setting::scalingLock));
 }
 
 int GScalingFeature::changed() {
     const GSettingsView view = context()->settingsView();
-    return view.changed(kScaling) || view.changed(kFitOn) || view.changed(kScaleToFit) ||
-                   view.changed(kTargetPaper)
+    return view.changed(setting::scalingPercent) || view.changed(setting::fitToPaper) ||
+                   view.changed(setting::scaleToFit) || view.changed(setting::fitPaperSize)
                ? 1
                : 0;
 }
@@ -51,13 +45,15 @@ int GScalingFeature::changed() {
 // is then shown at its full size.
 SHORT GScalingFeature::fitPercentage() {
     const GSettingsView view = context()->settingsView();
-    if (valueOf(view, kScaleToFit) != 1)
+    if (valueOf(view, setting::scaleToFit) != 1)
         return kFull;
-    const auto orientation = static_cast<SHORT>(valueOf(view, kOrientation));
+    const auto orientation = static_cast<SHORT>(valueOf(view, setting::orientation));
     const SHORT resolution = context()->squareResolution();
     const GSettingsView device = context()->deviceView();
-    const auto document = device.mediaFor(static_cast<SHORT>(valueOf(view, kPaper)), orientation, resolution);
-    const auto target = device.mediaFor(static_cast<SHORT>(valueOf(view, kTargetPaper)), orientation, resolution);
+    const auto document =
+        device.mediaFor(static_cast<SHORT>(valueOf(view, setting::paperSize)), orientation, resolution);
+    const auto target =
+        device.mediaFor(static_cast<SHORT>(valueOf(view, setting::fitPaperSize)), orientation, resolution);
     if (!document || !target)
         return kFull;
     const SHORT documentWidth = document->size().x;
@@ -136,7 +132,7 @@ void GScalingWrapper::showValue(int force) {
     if (!force && !fScaling->changed())
         return;
     int fitOn = 0;
-    fScaling->context()->settingsView().getValue(kFitOn, &fitOn);
+    fScaling->context()->settingsView().getValue(setting::fitToPaper, &fitOn);
     const SHORT value = fitOn == 1 ? fScaling->fitPercentage() : fScaling->value();
     BOOL typed = FALSE;
     const UINT shown = GetDlgItemInt(window(), controlId(kEdit), &typed, FALSE);

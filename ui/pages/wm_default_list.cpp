@@ -3,6 +3,7 @@
 #include "framework/core/persistent.h"
 #include "framework/services/string_conversion.h"
 #include "framework/settings/attribute_composite.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 #include "ui/sheet/resource_module.h"
@@ -10,8 +11,6 @@
 #include <charconv>
 
 namespace {
-
-constexpr DWORD kRecordId = 380;
 
 struct FaceRow {
     WORD codePage;
@@ -69,24 +68,25 @@ SHORT sizeFrom(WORD id) {
 }
 
 MPersistent* makeRecord(const RecordRow& row, const GWMDefaultFace& face, SHORT grey) {
-    auto* record = new GAttributeComposite(kRecordId);
+    auto* record = new GAttributeComposite(setting::watermarkRecord);
     const auto text = [&](DWORD id, const std::string& value) { record->add(new GStringAttribute(RWCString(value.c_str(), value.size()), id)); };
     const auto value = [&](DWORD id, SHORT number) { record->add(new GValueAttribute(number, id)); };
-    text(384, narrowString(row.name));
-    text(385, narrowString(row.text));
-    text(386, face.face);
-    value(387, face.characterSet);
-    value(388, row.style);
-    value(389, 0);
-    value(390, sizeFrom(row.size));
-    value(392, 0);
-    value(393, 1);
-    value(394, 0);
-    value(396, 0);
-    value(397, 0);
-    for (const DWORD id : {403u, 398u, 399u, 400u})
+    text(setting::watermarkName, narrowString(row.name));
+    text(setting::watermarkText, narrowString(row.text));
+    text(setting::watermarkFace, face.face);
+    value(setting::watermarkCharSet, face.characterSet);
+    value(setting::watermarkStyle, row.style);
+    value(setting::watermarkSpare389, 0);
+    value(setting::watermarkFontSize, sizeFrom(row.size));
+    value(setting::watermarkFontWidth, 0);
+    value(setting::watermarkAngleMode, 1);
+    value(setting::watermarkAngle, 0);
+    value(setting::watermarkSpare396, 0);
+    value(setting::watermarkSpare397, 0);
+    for (const DWORD id :
+         {setting::watermarkShade, setting::watermarkRed, setting::watermarkGreen, setting::watermarkBlue})
         value(id, grey);
-    value(1112, row.builtin);
+    value(setting::watermarkNumber, row.builtin);
     return record;
 }
 

@@ -2,6 +2,7 @@
 
 #include "framework/core/iterator.h"
 #include "framework/services/string_conversion.h"
+#include "framework/settings/setting_ids.h"
 #include "platform/gdi/dc_drawing.h"
 #include "platform/gdi/device_context.h"
 #include "platform/gdi/gdi_objects.h"
@@ -214,7 +215,7 @@ void GWMListWrapper::fillList() {
     while (entries && entries->advance()) {
         std::string name;
         if (entries->current())
-            GSettingsView(entries->current(), fList->context(), true).getString(384, name);
+            GSettingsView(entries->current(), fList->context(), true).getString(setting::watermarkName, name);
         fEntries.addItem(name.empty() ? none : wide(name), data++);
     }
     const SHORT state = fList->editState();

@@ -1,9 +1,9 @@
 #include "ui/pages/wm_edit_button_wrapper.h"
 
+#include "framework/settings/setting_ids.h"
 #include "platform/user/dialogs.h"
 #include "platform/user/window_calls.h"
 #include "ui/sheet/bitmap_drawing.h"
-#include "ui/sheet/private_ids.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ void GWMEditButtonWrapper::onCommand() {
 
 void GWMEditButtonWrapper::showState() {
     setState(0);
-    if (fList->lockLevel(static_cast<int>(privateid::kPermissionLock)) != 0)
+    if (fList->lockLevel(static_cast<int>(setting::permissionLock)) != 0)
         enableAll(0);
 }
 

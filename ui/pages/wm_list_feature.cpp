@@ -5,6 +5,7 @@
 #include "framework/services/os_version.h"
 #include "framework/services/string_conversion.h"
 #include "framework/settings/attribute_composite.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 #include "ui/pages/wm_default_list.h"
@@ -19,25 +20,6 @@
 
 namespace {
 
-constexpr DWORD kList = 378;
-constexpr DWORD kMode = 382;
-constexpr DWORD kSelection = 383;
-constexpr DWORD kName = 384;
-constexpr DWORD kText = 385;
-constexpr DWORD kFace = 386;
-constexpr DWORD kCharset = 387;
-constexpr DWORD kStyle = 388;
-constexpr DWORD kSize = 390;
-constexpr DWORD kSizeRange = 391;
-constexpr DWORD kOrientation = 393;
-constexpr DWORD kAngle = 394;
-constexpr DWORD kRed = 398;
-constexpr DWORD kGreen = 399;
-constexpr DWORD kBlue = 400;
-constexpr DWORD kShade = 403;
-constexpr DWORD kBuiltin = 1112;
-constexpr DWORD kColourAllowed = 339;
-constexpr DWORD kDefaultGrey = 924;
 constexpr SHORT kNoWatermark = 2;
 constexpr WORD kNoneText = 11060;
 constexpr WORD kNumberSign = 11072;
@@ -119,7 +101,7 @@ void GWMListFeature::commitCurrent() {
         return;
     std::unique_ptr<MPersistent> copy(current()->deepCopy());
     int mode = 0;
-    context()->settingsView().getValue(kMode, &mode);
+    context()->settingsView().getValue(setting::watermarkMode, &mode);
     if (state == 4)
         removeSelected();
     markChanged();
@@ -132,7 +114,7 @@ void GWMListFeature::commitCurrent() {
     selectByName(committed);
     // Replacing the selected record keeps "first page only".
     if (state == 4 && mode != kNoWatermark)
-        context()->settingsView().setValue(kMode, static_cast<SHORT>(mode));
+        context()->settingsView().setValue(setting::watermarkMode, static_cast<SHORT>(mode));
     fState->editState = 3;
 }
 
@@ -159,13 +141,13 @@ void GWMListFeature::selectByName(const std::string& name) {
     GSettingsView view = context()->settingsView();
     const bool none = name.empty() || name == wmString(kNoneText);
     int mode = 0;
-    view.getValue(kMode, &mode);
+    view.getValue(setting::watermarkMode, &mode);
     if (none)
-        view.setValue(kMode, kNoWatermark);
+        view.setValue(setting::watermarkMode, kNoWatermark);
     else if (mode == kNoWatermark)
-        view.setValue(kMode, 0);
+        view.setValue(setting::watermarkMode, 0);
     setBuiltinNumber(name);
-    view.setString(kSelection, none ? std::string() : name);
+    view.setString(setting::watermarkSelection, none ? std::string() : name);
 }
 
 void GWMListFeature::setBuiltinNumber(const std::string& name) {
@@ -175,7 +157,7 @@ void GWMListFeature::setBuiltinNumber(const std::string& name) {
     for (const Builtin& builtin : kBuiltins)
         if (name == wmString(builtin.text))
             number = builtin.number;
-    context()->settingsView().setValue(kBuiltin, number);
+    context()->settingsView().setValue(setting::watermarkNumber, number);
 }
 
 std::string GWMListFeature::makeUniqueName() {
@@ -185,7 +167,7 @@ std::string GWMListFeature::makeUniqueName() {
     if (fState->editState == 4) {
         MPersistent* selected = findByName(selectedName());
         std::string selectedText;
-        if (selected && GSettingsView(selected, context(), true).getString(kText, selectedText) &&
+        if (selected && GSettingsView(selected, context(), true).getString(setting::watermarkText, selectedText) &&
             selectedText == base)
             return selectedName();
     }
@@ -225,55 +207,56 @@ void GWMListFeature::changeValue(DWORD id, SHORT value) {
 
 void GWMListFeature::setName() {
     if (current())
-        recordView().setString(kName, makeUniqueName());
+        recordView().setString(setting::watermarkName, makeUniqueName());
 }
 
 void GWMListFeature::setText(const std::string& newText) {
     if (current())
-        recordView().replace(kText, GStringAttribute(RWCString(newText.c_str(), newText.size()), kText));
+        recordView().replace(setting::watermarkText,
+                             GStringAttribute(RWCString(newText.c_str(), newText.size()), setting::watermarkText));
 }
 
 void GWMListFeature::setFace(const std::string& face) {
     if (!current())
         return;
-    recordView().setString(kFace, face);
+    recordView().setString(setting::watermarkFace, face);
     if (fState->editState == 3)
         fState->editState = 4;
 }
 
 void GWMListFeature::setCharset(SHORT characterSet) {
     if (current())
-        recordView().replace(kCharset, GValueAttribute(characterSet, kCharset));
+        recordView().replace(setting::watermarkCharSet, GValueAttribute(characterSet, setting::watermarkCharSet));
 }
 
 void GWMListFeature::setStyle(WORD styleName) {
-    changeValue(kStyle, wmname::styleBits(styleName));
+    changeValue(setting::watermarkStyle, wmname::styleBits(styleName));
 }
 
 int GWMListFeature::setSize(SHORT newSize) {
-    if (!current() || !recordView().findValue(kSize))
+    if (!current() || !recordView().findValue(setting::watermarkFontSize))
         return 0;
-    changeValue(kSize, newSize);
+    changeValue(setting::watermarkFontSize, newSize);
     return 1;
 }
 
 void GWMListFeature::setOrientation(SHORT mode) {
-    changeValue(kOrientation, mode);
+    changeValue(setting::watermarkAngleMode, mode);
 }
 
 void GWMListFeature::setAngle(SHORT degrees) {
-    changeValue(kAngle, degrees);
+    changeValue(setting::watermarkAngle, degrees);
 }
 
 void GWMListFeature::setShade(WORD shadeName) {
-    changeValue(kShade, wmname::shadeLevel(shadeName));
+    changeValue(setting::watermarkShade, wmname::shadeLevel(shadeName));
 }
 
 void GWMListFeature::setColor(WORD colourName) {
     const std::array<SHORT, 3> bytes = wmname::colourBytes(colourName);
-    changeValue(kRed, bytes[0]);
-    changeValue(kGreen, bytes[1]);
-    changeValue(kBlue, bytes[2]);
+    changeValue(setting::watermarkRed, bytes[0]);
+    changeValue(setting::watermarkGreen, bytes[1]);
+    changeValue(setting::watermarkBlue, bytes[2]);
 }
 
 namespace {
@@ -294,44 +277,45 @@ SHORT valueOf(const GSettingsView& view, DWORD id, int fallback) {
 }  // namespace
 
 std::string GWMListFeature::name() const {
-    return stringOf(recordView(), kName);
+    return stringOf(recordView(), setting::watermarkName);
 }
 
 std::string GWMListFeature::text() const {
-    return stringOf(recordView(), kText);
+    return stringOf(recordView(), setting::watermarkText);
 }
 
 std::string GWMListFeature::face() const {
-    return stringOf(recordView(), kFace);
+    return stringOf(recordView(), setting::watermarkFace);
 }
 
 SHORT GWMListFeature::charset() const {
-    return valueOf(recordView(), kCharset, 1);
+    return valueOf(recordView(), setting::watermarkCharSet, 1);
 }
 
 WORD GWMListFeature::styleName() const {
-    return wmname::styleName(valueOf(recordView(), kStyle, 0));
+    return wmname::styleName(valueOf(recordView(), setting::watermarkStyle, 0));
 }
 
 SHORT GWMListFeature::size() const {
-    return valueOf(recordView(), kSize, 0);
+    return valueOf(recordView(), setting::watermarkFontSize, 0);
 }
 
 SHORT GWMListFeature::orientation() const {
-    return valueOf(recordView(), kOrientation, 0);
+    return valueOf(recordView(), setting::watermarkAngleMode, 0);
 }
 
 SHORT GWMListFeature::angle() const {
-    return valueOf(recordView(), kAngle, 0);
+    return valueOf(recordView(), setting::watermarkAngle, 0);
 }
 
 WORD GWMListFeature::shadeName() const {
-    return wmname::shadeName(valueOf(recordView(), kShade, 224));
+    return wmname::shadeName(valueOf(recordView(), setting::watermarkShade, 224));
 }
 
 WORD GWMListFeature::colorName() const {
     const GSettingsView view = recordView();
-    return wmname::colourName(valueOf(view, kRed, 0), valueOf(view, kGreen, 0), valueOf(view, kBlue, 0));
+    return wmname::colourName(valueOf(view, setting::watermarkRed, 0), valueOf(view, setting::watermarkGreen, 0),
+                              valueOf(view, setting::watermarkBlue, 0));
 }
 
 // ---- the list and the device ----
@@ -342,7 +326,8 @@ MPersistent* GWMListFeature::findByName(const std::string& wanted) const {
     while (entries && entries->advance()) {
         MPersistent* record = entries->current();
         std::string recordName;
-        if (record && GSettingsView(record, context(), true).getString(kName, recordName) && recordName == wanted)
+        if (record && GSettingsView(record, context(), true).getString(setting::watermarkName, recordName) &&
+            recordName == wanted)
             return record;
     }
     return nullptr;
@@ -354,59 +339,62 @@ int GWMListFeature::recordCount() const {
 }
 
 std::string GWMListFeature::selectedName() const {
-    return stringOf(context()->settingsView(), kSelection);
+    return stringOf(context()->settingsView(), setting::watermarkSelection);
 }
 
 SHORT GWMListFeature::sizeMinimum() const {
     SHORT out = 0;
-    context()->deviceView().rangeMinimum(kSizeRange, &out);
+    context()->deviceView().rangeMinimum(setting::watermarkFontSizeRange, &out);
     return out;
 }
 
 SHORT GWMListFeature::sizeMaximum() const {
     SHORT out = 0;
-    context()->deviceView().rangeMaximum(kSizeRange, &out);
+    context()->deviceView().rangeMaximum(setting::watermarkFontSizeRange, &out);
     return out;
 }
 
 int GWMListFeature::colorAllowed() const {
     int allowed = 0;
-    context()->deviceView().getValue(kColourAllowed, &allowed);
+    context()->deviceView().getValue(setting::deviceColorKind, &allowed);
     return allowed == 1 ? 1 : 0;
 }
 
 int GWMListFeature::canChange() {
-    return lockLevel(static_cast<int>(privateid::kPermissionLock)) == 0 ? 1 : 0;
+    return lockLevel(static_cast<int>(setting::permissionLock)) == 0 ? 1 : 0;
 }
 
 int GWMListFeature::updateNewLock() {
     const int count = recordCount() + (isPending(fState->editState) ? 1 : 0);
     GSettingsView locks = context()->privateView();
     if (count < fState->limit) {
-        locks.setValue(privateid::kNewWatermarkLock, privateid::kHidden);
+        locks.setValue(setting::newWatermarkLock, privateid::kHidden);
         return 0;
     }
-    locks.setValue(privateid::kNewWatermarkReason, static_cast<SHORT>(kListFull));
-    locks.setValue(privateid::kNewWatermarkLock, privateid::kDisabled);
+    locks.setValue(setting::newWatermarkReason, static_cast<SHORT>(kListFull));
+    locks.setValue(setting::newWatermarkLock, privateid::kDisabled);
     return 1;
 }
 
 // ---- what changed in this pass ----
 
 int GWMListFeature::listChanged() const {
-    return context()->wasChanged(kList);
+    return context()->wasChanged(setting::watermarkList);
 }
 
 int GWMListFeature::selectionChanged() const {
-    return context()->wasChanged(kSelection);
+    return context()->wasChanged(setting::watermarkSelection);
 }
 
 int GWMListFeature::nameChanged() const {
-    return context()->wasChanged(kName);
+    return context()->wasChanged(setting::watermarkName);
 }
 
 int GWMListFeature::recordChanged() const {
-    for (const DWORD id : {kSelection, kFace, kStyle, 389u, kSize, kOrientation, kAngle, kShade, kRed, kGreen, kBlue})
+    for (const DWORD id :
+         {setting::watermarkSelection, setting::watermarkFace, setting::watermarkStyle, setting::watermarkSpare389,
+          setting::watermarkFontSize, setting::watermarkAngleMode, setting::watermarkAngle, setting::watermarkShade,
+          setting::watermarkRed, setting::watermarkGreen, setting::watermarkBlue})
         if (context()->wasChanged(id))
             return 1;
     return 0;
@@ -429,7 +417,7 @@ void GWMListFeature::buildDefaults(MPersistent& records) {
         return;
     SHORT grey = 224;
     int stored = 0;
-    if (context()->settingsView().getValue(kDefaultGrey, &stored))
+    if (context()->settingsView().getValue(setting::defaultWatermarkShade, &stored))
         grey = static_cast<SHORT>(stored);
     markChanged();
     buildDefaultList(records, resourceCodePage(), osFamily(), grey);
@@ -440,7 +428,7 @@ void GWMListFeature::buildDefaults(MPersistent& records) {
 void GWMListFeature::ensureUnnamedRecord(MPersistent& records) {
     if (findByName(""))
         return;
-    GAttributeComposite defaults(kList);
+    GAttributeComposite defaults(setting::watermarkList);
     buildDefaultList(defaults, resourceCodePage(), osFamily(), 224);
     const auto entries = defaults.createIterator();
     if (!entries->advance() || !entries->current())

@@ -3,6 +3,7 @@
 #include "framework/core/iterator.h"
 #include "framework/core/persistent.h"
 #include "framework/services/string_conversion.h"
+#include "framework/settings/setting_ids.h"
 #include "platform/user/control_messages.h"
 #include "platform/user/window_calls.h"
 #include "ui/sheet/settings_view.h"
@@ -12,9 +13,6 @@
 
 namespace {
 
-constexpr int kMode = 382;
-constexpr DWORD kSelection = 383;
-constexpr DWORD kName = 384;
 constexpr WORD kNoneText = 11060;
 
 std::string folded(std::string text) {
@@ -39,8 +37,8 @@ std::vector<std::string> GWMSelectFeature::names() const {
     const auto entries = records ? records->createIterator() : nullptr;
     while (entries && entries->advance() && static_cast<int>(out.size()) < kMaxNames) {
         std::string name;
-        if (entries->current() && GSettingsView(entries->current(), context(), true).getString(kName, name) &&
-            !name.empty())
+        if (entries->current() &&
+            GSettingsView(entries->current(), context(), true).getString(setting::watermarkName, name) && !name.empty())
             out.push_back(name);
     }
     return out;
@@ -92,11 +90,11 @@ LRESULT GWMSelectWrapper::handleMessage(UINT message, WPARAM wParam, LPARAM) {
     return 1;
 }
 
-GWMFirstPageFeature::GWMFirstPageFeature(GUIContext* context) : GSettingFeature(context, kMode) {}
+GWMFirstPageFeature::GWMFirstPageFeature(GUIContext* context) : GSettingFeature(context, setting::watermarkMode) {}
 
 bool GWMFirstPageFeature::hasSelection() {
     std::string name;
-    context()->settingsView().getString(kSelection, name);
+    context()->settingsView().getString(setting::watermarkSelection, name);
     return !name.empty();
 }
 

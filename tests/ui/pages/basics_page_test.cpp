@@ -1,4 +1,5 @@
 #include "framework/settings/attribute_composite.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 #include "platform/user/control_messages.h"
@@ -11,14 +12,6 @@
 #include "ui/sheet/window_text.h"
 
 namespace {
-
-constexpr DWORD kCopies = 291;
-constexpr DWORD kOrientation = 265;
-constexpr DWORD kBinding = 253;
-constexpr DWORD kCopiesLock = 0x400000AD;
-constexpr DWORD kTipLock = 0x40000049;
-constexpr DWORD kTipReason = 0x4000004A;
-constexpr DWORD kMediaPool = 189;
 
 class BasicsPage : public LibraryPageTest {
 protected:
@@ -45,7 +38,7 @@ TEST_F(BasicsPage, TypedCopiesStayWithinTheRange) {
         SCOPED_TRACE(std::string(c.shown) + " after typing");
         ASSERT_TRUE(typeText(item(1021), c.typed));
         leaveEdit(1021);
-        EXPECT_EQ(value(kCopies), c.copies);
+        EXPECT_EQ(value(setting::copiesAsked), c.copies);
         EXPECT_EQ(text(1021), c.shown);
     }
 }
@@ -53,13 +46,14 @@ TEST_F(BasicsPage, TypedCopiesStayWithinTheRange) {
 TEST_F(BasicsPage, UpDownStepsAndStopsAtTheMaximum) {
     ASSERT_NE(openBasics(), nullptr);
     clickUpDown(item(1022), 1);
-    EXPECT_EQ(value(kCopies), 2);
+    EXPECT_EQ(value(setting::copiesAsked), 2);
     EXPECT_EQ(text(1021), "2");
     ASSERT_TRUE(typeText(item(1021), u"999"));
     clickUpDown(item(1022), 1);
-    EXPECT_EQ(value(kCopies), 999) << "the typed number is taken over first, then the step stops at the top";
+    EXPECT_EQ(value(setting::copiesAsked), 999)
+        << "the typed number is taken over first, then the step stops at the top";
     clickUpDown(item(1022), -1);
-    EXPECT_EQ(value(kCopies), 998);
+    EXPECT_EQ(value(setting::copiesAsked), 998);
 }
 
 TEST_F(BasicsPage, OneCopyIsCalledCopyAndALockDisablesTheGroup) {
@@ -72,7 +66,7 @@ TEST_F(BasicsPage, OneCopyIsCalledCopyAndALockDisablesTheGroup) {
     EXPECT_TRUE(visible(1023));
     EXPECT_EQ(text(1023), "Copies");
 
-    fContext->privateView().setValue(kCopiesLock, 1);
+    fContext->privateView().setValue(setting::copiesLock, 1);
     fPage->updateAll(1);
     for (const int id : {1021, 1022, 1023}) {
         EXPECT_TRUE(visible(id)) << id;
@@ -81,12 +75,12 @@ TEST_F(BasicsPage, OneCopyIsCalledCopyAndALockDisablesTheGroup) {
 }
 
 TEST_F(BasicsPage, WithoutACopiesRangeTheTypedNumberStands) {
-    ASSERT_TRUE(removeItem(device(), 199));
+    ASSERT_TRUE(removeItem(device(), setting::copiesRange));
     ASSERT_NE(openBasics(), nullptr);
     for (const auto& [typed, copies] : {std::pair{u"1500", 1500}, std::pair{u"0", 1}}) {
         ASSERT_TRUE(typeText(item(1021), typed));
         leaveEdit(1021);
-        EXPECT_EQ(value(kCopies), copies);
+        EXPECT_EQ(value(setting::copiesAsked), copies);
     }
 }
 
@@ -107,12 +101,12 @@ TEST_F(BasicsPage, OrientationClicksKeepTheBindingOnItsEdge) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        fContext->settingsView().setValue(kOrientation, c.from);
-        fContext->settingsView().setValue(kBinding, 1);
+        fContext->settingsView().setValue(setting::orientation, c.from);
+        fContext->settingsView().setValue(setting::duplex, 1);
         ASSERT_NE(openBasics(), nullptr);
         ASSERT_TRUE(clickControl(item(c.button)));
-        EXPECT_EQ(value(kOrientation), c.degrees);
-        EXPECT_EQ(value(kBinding), c.binding);
+        EXPECT_EQ(value(setting::orientation), c.degrees);
+        EXPECT_EQ(value(setting::duplex), c.binding);
         EXPECT_EQ(checked(1032), c.degrees == 90 || c.degrees == 270);
         EXPECT_EQ(checked(1033), c.degrees == 180 || c.degrees == 270);
         DestroyWindow(fPage->window());
@@ -120,13 +114,13 @@ TEST_F(BasicsPage, OrientationClicksKeepTheBindingOnItsEdge) {
 }
 
 TEST_F(BasicsPage, WithoutRotatedMediaPortraitCannotBeRotated) {
-    ASSERT_TRUE(removeItem(device(), kMediaPool));
-    fContext->settingsView().setValue(kOrientation, 0);
+    ASSERT_TRUE(removeItem(device(), setting::mediaPool));
+    fContext->settingsView().setValue(setting::orientation, 0);
     ASSERT_NE(openBasics(), nullptr);
     EXPECT_TRUE(checked(1031));
     EXPECT_FALSE(enabled(1033));
     ASSERT_TRUE(clickControl(item(1032)));
-    EXPECT_EQ(value(kOrientation), 90);
+    EXPECT_EQ(value(setting::orientation), 90);
     EXPECT_TRUE(enabled(1033));
 }
 
@@ -138,7 +132,7 @@ TEST_F(BasicsPage, ReadOnlySheetGreysTheGroups) {
         EXPECT_FALSE(enabled(id)) << id;
     }
     EXPECT_FALSE(typeText(item(1021), u"5"));
-    EXPECT_EQ(value(kCopies), 1);
+    EXPECT_EQ(value(setting::copiesAsked), 1);
 }
 
 TEST_F(BasicsPage, TipShowsOnlyAReasonItCanTell) {
@@ -155,8 +149,8 @@ TEST_F(BasicsPage, TipShowsOnlyAReasonItCanTell) {
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.access << " " << c.lock << " " << c.reason);
         fRecord->accessFlags = c.access;
-        fContext->privateView().setValue(kTipLock, c.lock);
-        fContext->privateView().setValue(kTipReason, c.reason);
+        fContext->privateView().setValue(setting::permissionLock, c.lock);
+        fContext->privateView().setValue(setting::permissionReason, c.reason);
         ASSERT_NE(openBasics(), nullptr);
         EXPECT_EQ(visible(1013), c.shown);
         DestroyWindow(fPage->window());
@@ -164,8 +158,8 @@ TEST_F(BasicsPage, TipShowsOnlyAReasonItCanTell) {
 }
 
 TEST_F(BasicsPage, ClickedTipExplainsTheLock) {
-    fContext->privateView().setValue(kTipLock, 1);
-    fContext->privateView().setValue(kTipReason, 5109);
+    fContext->privateView().setValue(setting::permissionLock, 1);
+    fContext->privateView().setValue(setting::permissionReason, 5109);
     ASSERT_NE(openBasics(), nullptr);
     queueMessageBoxAnswer(IDOK);
     ASSERT_TRUE(clickControl(item(1013)));
@@ -211,14 +205,14 @@ protected:
         return seen;
     }
     void addExtension(DWORD id, const char* key) {
-        GAttributeComposite* extensions = fContext->settingsView().findComposite(987);
+        GAttributeComposite* extensions = fContext->settingsView().findComposite(setting::extensionList);
         ASSERT_NE(extensions, nullptr);
         auto* extension = new GAttributeComposite(id);
-        extension->add(new GStringAttribute(key, 989));
-        extension->add(new GStringAttribute("2.1", 990));
-        extension->add(new GStringAttribute("Stamp", 988));
-        extension->add(new GStringAttribute("full", 993));
-        extension->add(new GStringAttribute("a note", 994));
+        extension->add(new GStringAttribute(key, setting::extensionKey));
+        extension->add(new GStringAttribute("2.1", setting::extensionVersion));
+        extension->add(new GStringAttribute("Stamp", setting::extensionName));
+        extension->add(new GStringAttribute("full", setting::extensionSupport));
+        extension->add(new GStringAttribute("a note", setting::extensionNote));
         extensions->add(extension);
     }
 };
@@ -226,7 +220,7 @@ protected:
 TEST_F(AboutBoxTest, VersionLineNamesTheBuildAndExtensionSupport) {
     ASSERT_NE(openBasics(), nullptr);
     EXPECT_EQ(readAboutBox(1050).version, "Version 4.19.X710.3 Build 2026.12 (ZEZ 2.0)");
-    putItem(device(), new GValueAttribute(0, 984));
+    putItem(device(), new GValueAttribute(0, setting::extensionsInstallable));
     EXPECT_EQ(readAboutBox(11525).version, "Version 4.19.X710.3 Build 2026.12") << "the banner opens it too";
 }
 

@@ -1,5 +1,6 @@
 #include "framework/device/custom_media_size.h"
 #include "framework/settings/attribute_composite.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/value_attribute.h"
 #include "platform/user/control_messages.h"
 #include "platform/user/ui_automation.h"
@@ -13,13 +14,6 @@
 #include "ui/sheet/window_text.h"
 
 namespace {
-
-constexpr DWORD kManualDuplex = 245;
-constexpr DWORD kMemory = 307;
-constexpr DWORD kPaperSize = 260;
-constexpr DWORD kFitTo = 270;
-constexpr DWORD kAllowScaling = 915;
-constexpr DWORD kImageCompression = 297;
 
 class ConfigurePage : public LibraryPageTest {
 protected:
@@ -37,14 +31,14 @@ TEST_F(ConfigurePage, ManualDuplexingStoresThreeOrZero) {
     ASSERT_NE(openConfigure(), nullptr);
     EXPECT_EQ(IsDlgButtonChecked(fPage->window(), 7023), BST_UNCHECKED);
     ASSERT_TRUE(clickControl(item(7023)));
-    EXPECT_EQ(value(kManualDuplex), 3);
+    EXPECT_EQ(value(setting::manualDuplexAllowed), 3);
     EXPECT_EQ(IsDlgButtonChecked(fPage->window(), 7023), BST_CHECKED) << "3 shows a plain tick";
     ASSERT_TRUE(clickControl(item(7023)));
-    EXPECT_EQ(value(kManualDuplex), 0);
+    EXPECT_EQ(value(setting::manualDuplexAllowed), 0);
 }
 
 TEST_F(ConfigurePage, StoredManualDuplexShowsTicked) {
-    fContext->settingsView().setValue(kManualDuplex, 3);
+    fContext->settingsView().setValue(setting::manualDuplexAllowed, 3);
     ASSERT_NE(openConfigure(), nullptr);
     EXPECT_EQ(IsDlgButtonChecked(fPage->window(), 7023), BST_CHECKED);
 }
@@ -56,7 +50,7 @@ TEST_F(ConfigurePage, MemoryListShowsAndStoresSizes) {
     };
     for (const Case& c : {Case{560, "(base)"}, Case{600, "(base)"}, Case{1680, "24 MB"}, Case{5040, "72 MB"}}) {
         SCOPED_TRACE(c.stored);
-        fContext->settingsView().setValue(kMemory, c.stored);
+        fContext->settingsView().setValue(setting::installedMemory, c.stored);
         ASSERT_NE(openConfigure(), nullptr);
         EXPECT_EQ(selectedMemory(), c.shown);
         DestroyWindow(fPage->window());
@@ -64,7 +58,7 @@ TEST_F(ConfigurePage, MemoryListShowsAndStoresSizes) {
     ASSERT_NE(openConfigure(), nullptr);
     for (const auto& [index, size] : {std::pair{3, 2800}, std::pair{1, 1120}, std::pair{0, 560}}) {
         ASSERT_TRUE(selectItem(item(7066), index));
-        EXPECT_EQ(value(kMemory), size);
+        EXPECT_EQ(value(setting::installedMemory), size);
     }
 }
 
@@ -72,7 +66,7 @@ TEST_F(ConfigurePage, MemoryCodesOutsideTheListStoreTheBase) {
     GPrinterMemoryFeature memory(fContext.get());
     for (const auto& [code, size] : {std::pair{4, 2800}, std::pair{3, 560}, std::pair{-1, 560}, std::pair{7, 5040}}) {
         memory.setCode(static_cast<SHORT>(code));
-        EXPECT_EQ(value(kMemory), size) << code;
+        EXPECT_EQ(value(setting::installedMemory), size) << code;
     }
 }
 
@@ -93,39 +87,39 @@ TEST_F(ConfigurePage, ScalingFromLargePaperSitsInThePaperHandlingGroup) {
 }
 
 TEST_F(ConfigurePage, TurningScalingOffMovesOnlyPaperThePrinterCannotTake) {
-    putItem(edited(), new GAttributeComposite(276));
+    putItem(edited(), new GAttributeComposite(setting::customPaperSizeList));
     GSettingsView view = fContext->settingsView();
     view.paperList()->add(new GCustomMediaSize(0x4005, RWCString("Tabloid"), 0, 1100, 1700, 0x4005));
     GCustomPaperFeature model(fContext.get());
     fContext->setCustomPaperModel(&model);
     for (const auto& [paper, after] : {std::pair{0x4005, int{fContext->platformCode()}}, std::pair{9, 9}}) {
         SCOPED_TRACE(paper);
-        view.setValue(kAllowScaling, 1);
-        view.setValue(kPaperSize, static_cast<SHORT>(paper));
-        view.setValue(kFitTo, 1);
+        view.setValue(setting::largePaperAllowed, 1);
+        view.setValue(setting::paperSize, static_cast<SHORT>(paper));
+        view.setValue(setting::fitToPaper, 1);
         ASSERT_NE(openConfigure(), nullptr);
         EXPECT_EQ(IsDlgButtonChecked(fPage->window(), 7025), BST_CHECKED);
         ASSERT_TRUE(clickControl(item(7025)));
-        EXPECT_EQ(value(kAllowScaling), 0);
-        EXPECT_EQ(value(kPaperSize), after);
-        EXPECT_EQ(value(kFitTo), paper == after ? 1 : 0);
+        EXPECT_EQ(value(setting::largePaperAllowed), 0);
+        EXPECT_EQ(value(setting::paperSize), after);
+        EXPECT_EQ(value(setting::fitToPaper), paper == after ? 1 : 0);
         ASSERT_TRUE(clickControl(item(7025)));
-        EXPECT_EQ(value(kAllowScaling), 1);
-        EXPECT_EQ(value(kPaperSize), after) << "checking never changes the size";
+        EXPECT_EQ(value(setting::largePaperAllowed), 1);
+        EXPECT_EQ(value(setting::paperSize), after) << "checking never changes the size";
         DestroyWindow(fPage->window());
     }
     fContext->setCustomPaperModel(nullptr);
 }
 
 TEST_F(ConfigurePage, DebugPageShowsRunLengthForEveryCompressionButNone) {
-    putItem(edited(), new GValueAttribute(2, kImageCompression));
+    putItem(edited(), new GValueAttribute(2, setting::imageCompression));
     ASSERT_NE(open(buildDebugPage), nullptr);
     EXPECT_EQ(IsDlgButtonChecked(fPage->window(), 10022), BST_CHECKED);
     EXPECT_EQ(IsDlgButtonChecked(fPage->window(), 10021), BST_UNCHECKED);
     ASSERT_TRUE(clickControl(item(10021)));
-    EXPECT_EQ(value(kImageCompression), 0);
+    EXPECT_EQ(value(setting::imageCompression), 0);
     ASSERT_TRUE(clickControl(item(10022)));
-    EXPECT_EQ(value(kImageCompression), 1);
+    EXPECT_EQ(value(setting::imageCompression), 1);
 }
 
 }  // namespace

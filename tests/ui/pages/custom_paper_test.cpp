@@ -2,6 +2,7 @@
 // Custom Paper Size dialog opened from the Paper page.
 #include "framework/device/custom_media_size.h"
 #include "framework/settings/attribute_composite.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/value_attribute.h"
 #include "platform/user/control_messages.h"
 #include "platform/user/dialogs.h"
@@ -21,15 +22,12 @@
 
 namespace {
 
-constexpr DWORD kPaperSize = 260;
-constexpr DWORD kUnits = 285;
-
 class CustomPaper : public LibraryPageTest {
 protected:
     void SetUp() override {
         LibraryPageTest::SetUp();
         fSession->fAddedFormsBuiltIn = false;
-        fContext->settingsView().setValue(kUnits, 1);
+        fContext->settingsView().setValue(setting::paperSizeUnit, 1);
     }
 
     /// Opens the Paper page and runs `script` in the dialog its "Custom..."
@@ -149,7 +147,7 @@ TEST_F(CustomPaper, TheNameButtonSavesRefusesAndReplaces) {
 TEST_F(CustomPaper, RenamingOntoAnExistingNameKeepsBoth) {
     saveSize("Photo", 400, 600);
     const SHORT card = saveSize("Card", 500, 700);
-    fContext->settingsView().setValue(kPaperSize, card);
+    fContext->settingsView().setValue(setting::paperSize, card);
     queueMessageBoxAnswer(IDOK);
     runDialog([&](HWND dialog) {
         EXPECT_EQ(textOf(dialog, 2051), "Delete");
@@ -168,7 +166,7 @@ TEST_F(CustomPaper, RenamingOntoAnExistingNameKeepsBoth) {
 
 TEST_F(CustomPaper, RenamingRegistersTheNewNameAndDropsTheOld) {
     const SHORT card = saveSize("Card", 500, 700);
-    fContext->settingsView().setValue(kPaperSize, card);
+    fContext->settingsView().setValue(setting::paperSize, card);
     runDialog([&](HWND dialog) {
         typeText(GetDlgItem(dialog, 2050), u"Postcard");
         clickControl(GetDlgItem(dialog, 2051));
@@ -186,7 +184,7 @@ TEST_F(CustomPaper, RenamingRegistersTheNewNameAndDropsTheOld) {
 TEST_F(CustomPaper, DeletingTheCurrentSizeFallsBackToTheDefaultPaper) {
     const int unnamed = sizeCount();
     const SHORT photo = saveSize("Photo", 400, 600);
-    fContext->settingsView().setValue(kPaperSize, photo);
+    fContext->settingsView().setValue(setting::paperSize, photo);
     queueMessageBoxAnswer(IDOK);
     runDialog([&](HWND dialog) {
         EXPECT_EQ(textOf(dialog, 2050), "Photo");
@@ -196,8 +194,8 @@ TEST_F(CustomPaper, DeletingTheCurrentSizeFallsBackToTheDefaultPaper) {
     });
     ASSERT_EQ(takeMessageBoxes().size(), 1u) << "asked before deleting";
     int fallback = 0;
-    fContext->defaultsView().getValue(kPaperSize, &fallback);
-    EXPECT_EQ(value(kPaperSize), fallback);
+    fContext->defaultsView().getValue(setting::paperSize, &fallback);
+    EXPECT_EQ(value(setting::paperSize), fallback);
     EXPECT_EQ(sizeCount(), unnamed);
 }
 
@@ -215,7 +213,7 @@ TEST_F(CustomPaper, CloseMakesTheSavedSizeThePaperSize) {
     const GCustomMediaSize* photo = paper.findByName("Photo 4x6");
     ASSERT_NE(photo, nullptr);
     EXPECT_EQ(photo->sizeInUnit(kUnitHundredthsOfInch), (GULongPair{400, 600}));
-    EXPECT_EQ(value(kPaperSize), photo->code());
+    EXPECT_EQ(value(setting::paperSize), photo->code());
     EXPECT_EQ(text(2014), "4 by 6 inches");
 }
 
@@ -261,7 +259,7 @@ TEST_F(CustomPaper, LengthsAreReadFromTheLeadingNumberOfTheText) {
 }
 
 TEST_F(CustomPaper, MillimetresTypedWithDecimalsSaveTheirWholeMillimetres) {
-    fContext->settingsView().setValue(kUnits, 2);
+    fContext->settingsView().setValue(setting::paperSizeUnit, 2);
     runDialog([&](HWND dialog) {
         typeText(GetDlgItem(dialog, 2050), u"Photo decimal");
         typeText(GetDlgItem(dialog, 11411), u"101.6");
@@ -280,7 +278,7 @@ TEST_F(CustomPaper, MillimetresTypedWithDecimalsSaveTheirWholeMillimetres) {
     const GCustomMediaSize* photo = paper.findByName("Photo decimal");
     ASSERT_NE(photo, nullptr);
     EXPECT_EQ(photo->sizeInUnit(kUnitMicrometres), (GULongPair{101000, 152000}));
-    EXPECT_EQ(value(kPaperSize), photo->code());
+    EXPECT_EQ(value(setting::paperSize), photo->code());
     EXPECT_EQ(text(2014), "101 by 152 mm.");
 }
 
@@ -312,7 +310,7 @@ TEST_F(CustomPaper, HeightStepsByATenthAndStaysWithinTheLimits) {
         EXPECT_EQ(paper.height(), 210000u);
         EndDialog(dialog, IDCANCEL);
     });
-    EXPECT_EQ(value(kUnits), 2);
+    EXPECT_EQ(value(setting::paperSizeUnit), 2);
 }
 
 }  // namespace

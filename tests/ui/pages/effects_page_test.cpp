@@ -1,5 +1,6 @@
 #include "framework/settings/attribute_composite.h"
 #include "framework/settings/range_attribute.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 #include "platform/user/control_messages.h"
@@ -12,23 +13,12 @@
 #include "ui/pages/scaling_wrapper.h"
 #include "ui/pages/wm_list_feature.h"
 #include "ui/sheet/combo_control.h"
-#include "ui/sheet/private_ids.h"
 #include "winnt/services/setting_values.h"
 
 #include <string>
 #include <vector>
 
 namespace {
-
-constexpr DWORD kScaling = 269;
-constexpr DWORD kFitOn = 270;
-constexpr DWORD kScaleToFit = 271;
-constexpr DWORD kTarget = 272;
-constexpr DWORD kPaper = 260;
-constexpr DWORD kMode = 382;
-constexpr DWORD kSelection = 383;
-constexpr DWORD kBuiltin = 1112;
-constexpr DWORD kList = 378;
 
 class EffectsPage : public LibraryPageTest {
 protected:
@@ -54,10 +44,10 @@ protected:
         return out;
     }
     void addRecord(const std::string& name) {
-        auto* entry = new GAttributeComposite(380);
-        entry->add(new GStringAttribute(RWCString(name.c_str(), name.size()), 384));
-        entry->add(new GStringAttribute(RWCString(name.c_str(), name.size()), 385));
-        edited()->findById(kList)->add(entry);
+        auto* entry = new GAttributeComposite(setting::watermarkRecord);
+        entry->add(new GStringAttribute(RWCString(name.c_str(), name.size()), setting::watermarkName));
+        entry->add(new GStringAttribute(RWCString(name.c_str(), name.size()), setting::watermarkText));
+        edited()->findById(setting::watermarkList)->add(entry);
     }
     int choose(const std::string& text) {
         const int count = static_cast<int>(SendMessageW(item(6011), CB_GETCOUNT, 0, 0));
@@ -95,14 +85,14 @@ TEST_F(EffectsPage, TheScalingScrollBarAndEditStayWithinTheRange) {
     EXPECT_EQ(info.nPage, 10u);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        set(kScaling, c.start);
+        set(setting::scalingPercent, c.start);
         scroll(c.code, c.thumb);
-        EXPECT_EQ(value(kScaling), c.expected);
+        EXPECT_EQ(value(setting::scalingPercent), c.expected);
         EXPECT_EQ(text(6021), std::to_string(c.expected));
         EXPECT_EQ(SendMessageW(item(6023), SBM_GETPOS, 0, 0), std::min(c.expected, 391));
     }
     ASSERT_TRUE(dragThumb(item(6023), 400));
-    EXPECT_EQ(value(kScaling), 400) << "the thumb stops at 391, which stands for the maximum";
+    EXPECT_EQ(value(setting::scalingPercent), 400) << "the thumb stops at 391, which stands for the maximum";
 }
 
 TEST_F(EffectsPage, TypedScalingIsClampedAndTextIsIgnored) {
@@ -112,60 +102,60 @@ TEST_F(EffectsPage, TypedScalingIsClampedAndTextIsIgnored) {
     for (const auto& [typed, expected] : cases) {
         ASSERT_TRUE(typeText(item(6021), typed));
         leaveEdit(6021);
-        EXPECT_EQ(value(kScaling), expected);
+        EXPECT_EQ(value(setting::scalingPercent), expected);
         EXPECT_EQ(text(6021), std::to_string(expected));
     }
 }
 
 TEST_F(EffectsPage, WithoutAScalingRangeTheTypedValueStands) {
-    ASSERT_TRUE(removeItem(device(), 200));
+    ASSERT_TRUE(removeItem(device(), setting::scalingRange));
     ASSERT_NE(openEffects(), nullptr);
     ASSERT_TRUE(typeText(item(6021), u"250"));
     leaveEdit(6021);
-    EXPECT_EQ(value(kScaling), 250);
+    EXPECT_EQ(value(setting::scalingPercent), 250);
     ASSERT_TRUE(typeText(item(6021), u"0"));
     leaveEdit(6021);
-    EXPECT_EQ(value(kScaling), 1) << "at least 1 %";
+    EXPECT_EQ(value(setting::scalingPercent), 1) << "at least 1 %";
 }
 
 TEST_F(EffectsPage, PrintingLegalOnLetterScalesTo78Percent) {
-    set(kPaper, 5);
-    set(kTarget, 1);
-    set(kScaleToFit, 1);
+    set(setting::paperSize, 5);
+    set(setting::fitPaperSize, 1);
+    set(setting::scaleToFit, 1);
     GScalingFeature scaling(fContext.get());
     EXPECT_EQ(scaling.fitPercentage(), 78) << "min(11 / 14, 8.5 / 8.5)";
-    set(kScaleToFit, 0);
+    set(setting::scaleToFit, 0);
     EXPECT_EQ(scaling.fitPercentage(), 100) << "without fitting the document keeps its size";
 }
 
 TEST_F(EffectsPage, PrintDocumentOnOffersThePrintersFormsAndShowsTheFitting) {
-    set(kPaper, 5);
-    set(kFitOn, 1);
-    set(kScaleToFit, 1);
+    set(setting::paperSize, 5);
+    set(setting::fitToPaper, 1);
+    set(setting::scaleToFit, 1);
     ASSERT_NE(openEffects(), nullptr);
     EXPECT_EQ(fSession->fLastCheck, 1) << "only forms within the printer's sizes";
     EXPECT_EQ(comboTexts(6033), (std::vector<std::string>{"Letter", "A4"}));
     EXPECT_TRUE(checked(6024));
     EXPECT_TRUE(checked(6034));
     ASSERT_TRUE(selectItem(item(6033), 1));
-    EXPECT_EQ(value(kTarget), 0x4001) << "the form's own code";
+    EXPECT_EQ(value(setting::fitPaperSize), 0x4001) << "the form's own code";
     EXPECT_TRUE(enabled(6033));
     EXPECT_TRUE(enabled(6034));
     clickControl(item(6024));
-    EXPECT_EQ(value(kFitOn), 0);
+    EXPECT_EQ(value(setting::fitToPaper), 0);
     EXPECT_EQ(text(6021), "100");
     EXPECT_FALSE(enabled(6033));
 }
 
 TEST_F(EffectsPage, AnUnknownPaperShowsTheFullSize) {
-    set(kPaper, 5);
-    set(kFitOn, 1);
-    set(kScaleToFit, 1);
-    set(kTarget, 999);
+    set(setting::paperSize, 5);
+    set(setting::fitToPaper, 1);
+    set(setting::scaleToFit, 1);
+    set(setting::fitPaperSize, 999);
     ASSERT_NE(openEffects(), nullptr);
-    EXPECT_EQ(value(kTarget), 5) << "no item of that paper: the target is the document's";
-    set(kPaper, 999);
-    set(kTarget, 998);
+    EXPECT_EQ(value(setting::fitPaperSize), 5) << "no item of that paper: the target is the document's";
+    set(setting::paperSize, 999);
+    set(setting::fitPaperSize, 998);
     fPage->updateAll(1);
     EXPECT_EQ(text(6021), "100");
 }
@@ -175,16 +165,16 @@ TEST_F(EffectsPage, PrintDocumentOnFollowsItsLockAndLargePaperScaling) {
     EXPECT_TRUE(enabled(6024));
     EXPECT_FALSE(enabled(6033)) << "off: no target to choose";
     clickControl(item(6024));
-    EXPECT_EQ(value(kFitOn), 1);
+    EXPECT_EQ(value(setting::fitToPaper), 1);
     EXPECT_TRUE(enabled(6033));
-    set(915, 1);
-    set(kPaper, 21);  // an envelope (#11), no large paper
+    set(setting::largePaperAllowed, 1);
+    set(setting::paperSize, 21);  // an envelope (#11), no large paper
     fPage->updateAll(1);
     EXPECT_TRUE(enabled(6024));
-    set(kPaper, 17);  // 11x17
+    set(setting::paperSize, 17);  // 11x17
     fPage->updateAll(1);
     EXPECT_FALSE(enabled(6024)) << "lock level 0, yet large paper is scaled anyway";
-    fContext->privateView().setValue(privateid::kFitToLock, 2);
+    fContext->privateView().setValue(setting::fitToLock, 2);
     fPage->updateAll(1);
     EXPECT_FALSE(IsWindowVisible(item(6033)));
 }
@@ -201,31 +191,31 @@ TEST_F(EffectsPage, WatermarkNamesAreSortedWithoutRegardToCase) {
     EXPECT_FALSE(checked(6012));
 
     ASSERT_TRUE(choose("beta"));
-    EXPECT_EQ(value(kMode), 0);
-    EXPECT_EQ(value(kBuiltin), 999);
-    EXPECT_EQ(settings::text(edited(), kSelection), "beta");
+    EXPECT_EQ(value(setting::watermarkMode), 0);
+    EXPECT_EQ(value(setting::watermarkNumber), 999);
+    EXPECT_EQ(settings::text(edited(), setting::watermarkSelection), "beta");
     EXPECT_TRUE(enabled(6012));
     clickControl(item(6012));
-    EXPECT_EQ(value(kMode), 1);
+    EXPECT_EQ(value(setting::watermarkMode), 1);
     ASSERT_TRUE(choose("Alpha"));
-    EXPECT_EQ(value(kMode), 1) << "first page only stays";
+    EXPECT_EQ(value(setting::watermarkMode), 1) << "first page only stays";
     EXPECT_TRUE(checked(6012));
 
     ASSERT_TRUE(choose(" (none)"));
-    EXPECT_EQ(value(kMode), 2);
-    EXPECT_EQ(value(kBuiltin), 0);
-    EXPECT_EQ(settings::text(edited(), kSelection), "");
+    EXPECT_EQ(value(setting::watermarkMode), 2);
+    EXPECT_EQ(value(setting::watermarkNumber), 0);
+    EXPECT_EQ(settings::text(edited(), setting::watermarkSelection), "");
     EXPECT_FALSE(enabled(6012));
 }
 
 TEST_F(EffectsPage, AVanishedSelectionBecomesNone) {
     addRecord("Kept");
-    settings::setText(edited(), kSelection, "Gone");
-    set(kMode, 0);
+    settings::setText(edited(), setting::watermarkSelection, "Gone");
+    set(setting::watermarkMode, 0);
     ASSERT_NE(openEffects(), nullptr);
     EXPECT_EQ(text(6011), " (none)");
-    EXPECT_EQ(value(kMode), 2);
-    EXPECT_EQ(settings::text(edited(), kSelection), "");
+    EXPECT_EQ(value(setting::watermarkMode), 2);
+    EXPECT_EQ(settings::text(edited(), setting::watermarkSelection), "");
 }
 
 TEST_F(EffectsPage, TheComboTakesAtMostThirtyNames) {
@@ -243,10 +233,10 @@ TEST_F(EffectsPage, EditOkCommitsAndCancelReselects) {
         clickControl(GetDlgItem(dialog, IDOK));
     });
     ASSERT_TRUE(clickControl(item(6013)));
-    EXPECT_EQ(settings::text(edited(), kSelection), "Mine");
+    EXPECT_EQ(settings::text(edited(), setting::watermarkSelection), "Mine");
     EXPECT_EQ(text(6011), "Mine");
-    EXPECT_EQ(value(kMode), 0);
-    EXPECT_EQ(edited()->findById(kList)->entries(), 5u);
+    EXPECT_EQ(value(setting::watermarkMode), 0);
+    EXPECT_EQ(edited()->findById(setting::watermarkList)->entries(), 5u);
 
     queueDialogScript([](HWND dialog) {
         ASSERT_TRUE(clickControl(GetDlgItem(dialog, 5003)));
@@ -254,12 +244,12 @@ TEST_F(EffectsPage, EditOkCommitsAndCancelReselects) {
         clickControl(GetDlgItem(dialog, IDCANCEL));
     });
     ASSERT_TRUE(clickControl(item(6013)));
-    EXPECT_EQ(settings::text(edited(), kSelection), "Mine");
-    EXPECT_EQ(edited()->findById(kList)->entries(), 5u);
+    EXPECT_EQ(settings::text(edited(), setting::watermarkSelection), "Mine");
+    EXPECT_EQ(edited()->findById(setting::watermarkList)->entries(), 5u);
 }
 
 TEST_F(EffectsPage, NoPermissionDisablesEditing) {
-    fContext->privateView().setValue(privateid::kPermissionLock, 1);
+    fContext->privateView().setValue(setting::permissionLock, 1);
     ASSERT_NE(openEffects(), nullptr);
     EXPECT_FALSE(enabled(6013));
 }
@@ -267,11 +257,11 @@ TEST_F(EffectsPage, NoPermissionDisablesEditing) {
 TEST_F(EffectsPage, ScalingAndAFirstPageWatermarkChangeOnlyTheirGroups) {
     ASSERT_NE(openEffects(), nullptr);
     const std::unique_ptr<RgbSurface> plain = paintWindow(fPage->window());
-    set(kScaling, 150);
+    set(setting::scalingPercent, 150);
     GWMListFeature list(fContext.get());
     list.beginEdit();
     list.selectByName("Draft");
-    set(kMode, 1);
+    set(setting::watermarkMode, 1);
     fPage->updateAll(1);
     const std::unique_ptr<RgbSurface> changed = paintWindow(fPage->window());
     ASSERT_TRUE(plain && changed);

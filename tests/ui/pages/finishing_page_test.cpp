@@ -1,6 +1,7 @@
 #include "framework/device/media.h"
 #include "framework/device/media_pool.h"
 #include "framework/settings/attribute_composite.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/value_attribute.h"
 #include "platform/user/control_messages.h"
 #include "platform/user/ui_automation.h"
@@ -17,17 +18,6 @@
 #include <vector>
 
 namespace {
-
-constexpr DWORD kBinding = 253;
-constexpr DWORD kStraightPath = 905;
-constexpr DWORD kOutputBin = 248;
-constexpr DWORD kAllowed = 245;
-constexpr DWORD kOrientation = 265;
-constexpr DWORD kBooklet = 279;
-constexpr DWORD kSheetSize = 280;
-constexpr DWORD kPaperSize = 260;
-constexpr DWORD kStaple = 278;
-constexpr DWORD kSaverix = 252;
 
 class FinishingPage : public LibraryPageTest {
 protected:
@@ -70,7 +60,7 @@ protected:
     int layoutValue(DWORD id) const {
         GSettingsView view = fContext->settingsView();
         int out = -99;
-        return view.selectComposite(329) && view.getValue(id, &out) ? out : -99;
+        return view.selectComposite(setting::pageLayoutGroup) && view.getValue(id, &out) ? out : -99;
     }
 };
 
@@ -80,14 +70,14 @@ TEST_F(FinishingPage, ManualDuplexChoicesWriteTheBindingForTheOrientationAndRead
     constexpr SHORT kPortraitBinding[] = {0, 2, 1, 2, 1};
     constexpr SHORT kLandscapeBinding[] = {0, 1, 2, 1, 2};
     for (const SHORT degrees : {0, 90, 180, 270}) {
-        set(kOrientation, degrees);
+        set(setting::orientation, degrees);
         const bool portrait = degrees == 0 || degrees == 180;
         for (SHORT choice = 0; choice <= 4; ++choice) {
             SCOPED_TRACE(testing::Message() << degrees << " degrees, choice " << choice);
             duplex.setValue(choice);
-            EXPECT_EQ(value(kBinding), portrait ? kPortraitBinding[choice] : kLandscapeBinding[choice]);
-            EXPECT_EQ(value(kStraightPath), choice >= 3 ? 1 : 0);
-            EXPECT_EQ(value(kOutputBin), choice >= 3 ? 2 : 1);
+            EXPECT_EQ(value(setting::duplex), portrait ? kPortraitBinding[choice] : kLandscapeBinding[choice]);
+            EXPECT_EQ(value(setting::straightPaperPath), choice >= 3 ? 1 : 0);
+            EXPECT_EQ(value(setting::outputBin), choice >= 3 ? 2 : 1);
             EXPECT_EQ(duplex.value(), choice);
         }
     }
@@ -95,54 +85,54 @@ TEST_F(FinishingPage, ManualDuplexChoicesWriteTheBindingForTheOrientationAndRead
 
 TEST_F(FinishingPage, ManualDuplexKeepsAnOutputBinChosenElsewhereWhileThePathStays) {
     GManualDuplexFeature duplex(fContext.get());
-    set(kOutputBin, 9);
+    set(setting::outputBin, 9);
     for (const SHORT choice : {1, 2, 0}) {
         duplex.setValue(choice);
-        EXPECT_EQ(value(kOutputBin), 9) << choice;
+        EXPECT_EQ(value(setting::outputBin), 9) << choice;
     }
     duplex.setValue(3);
-    EXPECT_EQ(value(kOutputBin), 2);
+    EXPECT_EQ(value(setting::outputBin), 2);
     duplex.setValue(4);
-    EXPECT_EQ(value(kOutputBin), 2);
+    EXPECT_EQ(value(setting::outputBin), 2);
     duplex.setValue(1);
-    EXPECT_EQ(value(kOutputBin), 1);
+    EXPECT_EQ(value(setting::outputBin), 1);
 }
 
 TEST_F(FinishingPage, ManualDuplexOffAlsoTurnsBookletPrintingOff) {
     GManualDuplexFeature duplex(fContext.get());
     duplex.setValue(2);
-    set(kBooklet, 1);
+    set(setting::booklet, 1);
     duplex.setValue(0);
-    EXPECT_EQ(value(kBooklet), 0);
-    EXPECT_EQ(value(kBinding), 0);
+    EXPECT_EQ(value(setting::booklet), 0);
+    EXPECT_EQ(value(setting::duplex), 0);
 }
 
 TEST_F(FinishingPage, ManualDuplexBoxesFollowTheChoiceAndBooklet) {
-    set(kAllowed, 3);
+    set(setting::manualDuplexAllowed, 3);
     ASSERT_NE(openFinishing(), nullptr);
     EXPECT_FALSE(checked(3011));
     EXPECT_FALSE(enabled(3012));
     EXPECT_FALSE(enabled(3042));
     ASSERT_TRUE(clickControl(item(3011)));
-    EXPECT_EQ(value(kBinding), 2) << "portrait, on";
+    EXPECT_EQ(value(setting::duplex), 2) << "portrait, on";
     ASSERT_TRUE(clickControl(item(3012)));
-    EXPECT_EQ(value(kBinding), 1) << "portrait, flip pages up";
+    EXPECT_EQ(value(setting::duplex), 1) << "portrait, flip pages up";
     ASSERT_TRUE(clickControl(item(3042)));
-    EXPECT_EQ(value(kStraightPath), 1);
-    EXPECT_EQ(value(kOutputBin), 2);
+    EXPECT_EQ(value(setting::straightPaperPath), 1);
+    EXPECT_EQ(value(setting::outputBin), 2);
 
     struct Case {
         SHORT degrees;
         bool flipTicked;
     };
     for (const Case c : {Case{0, false}, Case{90, true}}) {
-        set(kOrientation, c.degrees);
-        set(kBooklet, 1);
+        set(setting::orientation, c.degrees);
+        set(setting::booklet, 1);
         fPage->updateAll(1);
         EXPECT_FALSE(enabled(3012)) << c.degrees;
         EXPECT_EQ(checked(3012), c.flipTicked) << c.degrees;
     }
-    set(kAllowed, 0);
+    set(setting::manualDuplexAllowed, 0);
     fPage->updateAll(1);
     for (const int id : {3011, 3012, 3042})
         EXPECT_FALSE(visible(id)) << id;
@@ -161,16 +151,16 @@ TEST_F(FinishingPage, BookletOffersFollowPaperSizeLargeMediaAndTheDevicesList) {
         {9, {0, 3, 7}, {0, 3, 7, 4, 8}},
     };
     for (const Case& c : cases) {
-        set(kPaperSize, c.paper);
+        set(setting::paperSize, c.paper);
         EXPECT_EQ(booklet.offeredChoices(), c.plain) << c.paper;
     }
     addLargeMedia();
     for (const Case& c : cases) {
-        set(kPaperSize, c.paper);
+        set(setting::paperSize, c.paper);
         EXPECT_EQ(booklet.offeredChoices(), c.large) << c.paper;
     }
     // The device's own list: paper code, then its choices up to -1.
-    auto* list = new GAttributeComposite(909);
+    auto* list = new GAttributeComposite(setting::bookletChoiceMap);
     for (const std::vector<SHORT>& entry : {std::vector<SHORT>{9, 3, -1}, std::vector<SHORT>{1, 6, 2, 5, 11, -1, 9}}) {
         auto* one = new GAttributeComposite(0);
         for (const SHORT number : entry)
@@ -178,9 +168,9 @@ TEST_F(FinishingPage, BookletOffersFollowPaperSizeLargeMediaAndTheDevicesList) {
         list->add(one);
     }
     putItem(device(), list);
-    set(kPaperSize, 1);
+    set(setting::paperSize, 1);
     EXPECT_EQ(booklet.offeredChoices(), (std::vector<SHORT>{0, 6, 2, 5, 11}));
-    set(kPaperSize, 5);
+    set(setting::paperSize, 5);
     EXPECT_EQ(booklet.offeredChoices(), std::vector<SHORT>{0}) << "no entry for the size";
 }
 
@@ -188,10 +178,10 @@ TEST_F(FinishingPage, BookletOffersSkipLargeChoicesOfTheDevicesListWithoutLargeM
     auto* entry = new GAttributeComposite(0);
     for (const SHORT number : {1, 6, 2, 5, -1})
         entry->add(new GValueAttribute(number, 0));
-    auto* list = new GAttributeComposite(909);
+    auto* list = new GAttributeComposite(setting::bookletChoiceMap);
     list->add(entry);
     putItem(device(), list);
-    set(kPaperSize, 1);
+    set(setting::paperSize, 1);
     EXPECT_EQ(GBookletFeature(fContext.get()).offeredChoices(), (std::vector<SHORT>{0, 5}));
 }
 
@@ -203,18 +193,18 @@ TEST_F(FinishingPage, BookletChoicesWriteBindingAndSheetSize) {
         int sheet;
         SHORT readBack;
     };
-    set(kSheetSize, 1);
+    set(setting::bookletPaperSize, 1);
     // Sheets by form id: 11x17 17, Legal 5, B5 (JIS) 13, A4 9.
     for (const Case c : {Case{6, 2, 17, 6}, Case{9, 1, 5, 9}, Case{14, 2, 13, 14}, Case{0, 0, 13, 0},
                          Case{3, 1, 9, 3}, Case{99, 0, 9, 0}, Case{-1, 0, 9, 0}}) {
         SCOPED_TRACE(c.choice);
         booklet.setValue(c.choice);
-        EXPECT_EQ(value(kBooklet), c.binding);
-        EXPECT_EQ(value(kSheetSize), c.sheet);
+        EXPECT_EQ(value(setting::booklet), c.binding);
+        EXPECT_EQ(value(setting::bookletPaperSize), c.sheet);
         EXPECT_EQ(booklet.value(), c.readBack);
     }
-    set(kBooklet, 1);
-    set(kSheetSize, 99);
+    set(setting::booklet, 1);
+    set(setting::bookletPaperSize, 99);
     EXPECT_EQ(booklet.value(), 0) << "no choice has that sheet";
 }
 
@@ -223,8 +213,8 @@ TEST_F(FinishingPage, BookletListShowsTheOffersAndWritesTheSelection) {
     EXPECT_EQ(listData(3025), (std::vector<LPARAM>{0, 1, 5, 9}));
     EXPECT_EQ(text(3025), "Off");
     ASSERT_TRUE(selectItem(item(3025), 2));
-    EXPECT_EQ(value(kBooklet), 2);
-    EXPECT_EQ(value(kSheetSize), 1);
+    EXPECT_EQ(value(setting::booklet), 2);
+    EXPECT_EQ(value(setting::bookletPaperSize), 1);
     EXPECT_EQ(text(3025), "Letter (Right Binding)");
 }
 
@@ -251,7 +241,7 @@ TEST_F(FinishingPage, StepsGoThroughTheLayoutsBothWaysAndRoundTheEnds) {
             model.setValue(c.from);
             fPage->updateAll(1);
             clickUpDown(item(3016), delta);
-            EXPECT_EQ(layoutValue(266), delta > 0 ? c.up : c.down);
+            EXPECT_EQ(layoutValue(setting::pagesPerSheet), delta > 0 ? c.up : c.down);
             EXPECT_EQ(text(3015), std::to_string(delta > 0 ? c.up : c.down));
         }
     }
@@ -268,7 +258,7 @@ TEST_F(FinishingPage, TypedPagesPerSheetSnapsAndBadEntriesKeepTheCount) {
         SCOPED_TRACE(narrowText(c.typed, CP_UTF8));
         ASSERT_TRUE(typeText(item(3015), c.typed));
         leaveEdit(3015);
-        EXPECT_EQ(layoutValue(266), c.count);
+        EXPECT_EQ(layoutValue(setting::pagesPerSheet), c.count);
         EXPECT_EQ(text(3015), std::to_string(c.count));
     }
 }
@@ -283,9 +273,9 @@ TEST_F(FinishingPage, OnePagePerSheetClearsAndDisablesBordersAndOrder) {
     for (const int id : {3019, 3040, 3041})
         EXPECT_TRUE(enabled(id)) << id;
     ASSERT_TRUE(clickControl(item(3019)));
-    EXPECT_EQ(layoutValue(267), 1);
+    EXPECT_EQ(layoutValue(setting::nupBorders), 1);
     ASSERT_TRUE(selectItem(item(3041), 3));
-    EXPECT_EQ(layoutValue(268), 3);
+    EXPECT_EQ(layoutValue(setting::nupPageOrder), 3);
     EXPECT_EQ(text(3041), "Down, then Left");
 
     ASSERT_TRUE(typeText(item(3015), u"1"));
@@ -293,12 +283,12 @@ TEST_F(FinishingPage, OnePagePerSheetClearsAndDisablesBordersAndOrder) {
     EXPECT_FALSE(checked(3019));
     for (const int id : {3019, 3040, 3041})
         EXPECT_FALSE(enabled(id)) << id;
-    EXPECT_EQ(layoutValue(267), 1) << "the borders wait for the next layout";
+    EXPECT_EQ(layoutValue(setting::nupBorders), 1) << "the borders wait for the next layout";
 }
 
 TEST_F(FinishingPage, StapleAndSaverixWriteOneOrZero) {
     ASSERT_NE(openFinishing(), nullptr);
-    for (const auto& [control, setting] : {std::pair{3027, kStaple}, std::pair{3035, kSaverix}}) {
+    for (const auto& [control, setting] : {std::pair{3027, setting::staple}, std::pair{3035, setting::saverix}}) {
         SCOPED_TRACE(control);
         ASSERT_TRUE(clickControl(item(control)));
         EXPECT_EQ(value(setting), 1);
@@ -326,22 +316,22 @@ TEST_F(FinishingPage, DocumentOptionsTopFollowsAccessoriesPermissionAndLocks) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.accessory << c.duplexUnit << c.binder << c.deviceAllows << c.bookletLock
                                         << c.duplexLock);
-        set(311, c.accessory);
-        set(308, c.duplexUnit);
-        set(613, c.binder);
-        fContext->privateView().setValue(0x4000002E, c.bookletLock);
-        fContext->privateView().setValue(0x4000001F, c.duplexLock);
+        set(setting::staplerInstalled, c.accessory);
+        set(setting::duplexUnitInstalled, c.duplexUnit);
+        set(setting::binderInstalled, c.binder);
+        fContext->privateView().setValue(setting::bookletLock, c.bookletLock);
+        fContext->privateView().setValue(setting::manualDuplexSecondLock, c.duplexLock);
         if (!c.deviceAllows)
-            while (removeItem(device(), kAllowed)) {
+            while (removeItem(device(), setting::manualDuplexAllowed)) {
             }
-        else if (!fContext->deviceView().exists(kAllowed))
-            putItem(device(), new GValueAttribute(0, kAllowed));
+        else if (!fContext->deviceView().exists(setting::manualDuplexAllowed))
+            putItem(device(), new GValueAttribute(0, setting::manualDuplexAllowed));
         EXPECT_EQ(GDocumentOptionsLayoutFeature(fContext.get()).groupTop(), c.top);
     }
 }
 
 TEST_F(FinishingPage, DocumentOptionsGroupMovesToItsTop) {
-    while (removeItem(device(), kAllowed)) {
+    while (removeItem(device(), setting::manualDuplexAllowed)) {
     }
     ASSERT_NE(openFinishing(), nullptr);
     RECT expected{0, 115, 0, 0};

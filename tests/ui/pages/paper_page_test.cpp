@@ -2,6 +2,7 @@
 // and its "Size is:" text, the source tray and the media type.
 #include "framework/device/custom_media_size.h"
 #include "framework/settings/attribute_composite.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 #include "platform/user/control_messages.h"
@@ -22,24 +23,6 @@
 #include "ui/sheet/settings_view.h"
 
 namespace {
-
-constexpr DWORD kSourceTray = 258;
-constexpr DWORD kPaperSize = 260;
-constexpr DWORD kMediaType = 261;
-constexpr DWORD kOtherMediaType = 262;
-constexpr DWORD kOtherSourceTray = 263;
-constexpr DWORD kDifferentFirstPage = 264;
-constexpr DWORD kPagesPerSheet = 266;
-constexpr DWORD kScaling = 269;
-constexpr DWORD kFitTo = 270;
-constexpr DWORD kFitToPaper = 272;
-constexpr DWORD kBooklet = 279;
-constexpr DWORD kUnits = 285;
-constexpr DWORD kMediaCode = 907;
-constexpr DWORD kAllowScaling = 915;
-constexpr DWORD kTabCount = 919;
-constexpr DWORD kBackCoverTray = 921;
-constexpr DWORD kSelectedTab = 0x40000054;
 
 class PaperPage : public LibraryPageTest {
 protected:
@@ -90,13 +73,13 @@ protected:
 
 TEST_F(PaperPage, OneTabChoosesTheTrayOfEveryPage) {
     ASSERT_NE(openPaper(), nullptr);
-    EXPECT_EQ(privateValue(kSelectedTab), 0);
+    EXPECT_EQ(privateValue(setting::selectedPageTab), 0);
     pressKey(VK_RIGHT);
-    EXPECT_EQ(privateValue(kSelectedTab), 0) << "All Pages is the only tab";
+    EXPECT_EQ(privateValue(setting::selectedPageTab), 0) << "All Pages is the only tab";
     ASSERT_TRUE(choose(2020, u"Tray 2"));
-    EXPECT_EQ(value(kSourceTray), 2);
-    EXPECT_EQ(value(kOtherSourceTray), 2);
-    EXPECT_EQ(value(kBackCoverTray), 2);
+    EXPECT_EQ(value(setting::paperSource), 2);
+    EXPECT_EQ(value(setting::otherPagesPaperSource), 2);
+    EXPECT_EQ(value(setting::backCoverTray), 2);
 }
 
 // The model installs Tray 1 and Tray 2. The list once showed only the
@@ -129,49 +112,49 @@ TEST_F(PaperPage, ArrowKeysStepThroughTheTabsWithoutWrapping) {
     } cases[] = {{0, 1}, {2, 1}, {3, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tabCount);
-        removeItem(device(), kTabCount);
+        removeItem(device(), setting::pageTabCount);
         if (c.tabCount)
-            putItem(device(), new GValueAttribute(static_cast<SHORT>(c.tabCount), kTabCount));
-        fContext->settingsView().setValue(kDifferentFirstPage, 1);
+            putItem(device(), new GValueAttribute(static_cast<SHORT>(c.tabCount), setting::pageTabCount));
+        fContext->settingsView().setValue(setting::differentFirstPage, 1);
         ASSERT_NE(openPaper(), nullptr);
         EXPECT_EQ(SendMessageW(item(2010), WM_GETDLGCODE, 0, 0) & DLGC_WANTARROWS, DLGC_WANTARROWS);
         for (int press = 0; press < 4; ++press)
             pressKey(VK_RIGHT);
-        EXPECT_EQ(privateValue(kSelectedTab), c.lastTab);
+        EXPECT_EQ(privateValue(setting::selectedPageTab), c.lastTab);
         for (int press = 0; press < 4; ++press)
             pressKey(VK_LEFT);
-        EXPECT_EQ(privateValue(kSelectedTab), 0);
+        EXPECT_EQ(privateValue(setting::selectedPageTab), 0);
         DestroyWindow(fPage->window());
     }
 }
 
 TEST_F(PaperPage, OtherPagesTabShowsTheOtherPagesTrayAndType) {
     GSettingsView view = fContext->settingsView();
-    view.setValue(kDifferentFirstPage, 1);
-    view.setValue(kOtherSourceTray, 2);
-    view.setString(kMediaType, std::string("Plain"));
-    view.setString(kOtherMediaType, std::string("Heavy"));
+    view.setValue(setting::differentFirstPage, 1);
+    view.setValue(setting::otherPagesPaperSource, 2);
+    view.setString(setting::mediaType, std::string("Plain"));
+    view.setString(setting::otherPagesMediaType, std::string("Heavy"));
     ASSERT_NE(openPaper(), nullptr);
     EXPECT_TRUE(IsWindowVisible(item(2015)));
     EXPECT_EQ(selected(2020), "Tray 1");
     EXPECT_EQ(selected(2018), "Plain Paper");
     pressKey(VK_RIGHT);
-    ASSERT_EQ(privateValue(kSelectedTab), 1);
+    ASSERT_EQ(privateValue(setting::selectedPageTab), 1);
     EXPECT_FALSE(IsWindowVisible(item(2015))) << "the size belongs to the first page";
     EXPECT_FALSE(IsWindowVisible(item(2016)));
     EXPECT_EQ(selected(2020), "Tray 2");
     EXPECT_EQ(selected(2018), "Heavy Paper");
     ASSERT_TRUE(choose(2020, u"Tray 1"));
-    EXPECT_EQ(value(kOtherSourceTray), 1);
-    EXPECT_EQ(value(kSourceTray), 1);
-    view.setValue(kSourceTray, 2);
+    EXPECT_EQ(value(setting::otherPagesPaperSource), 1);
+    EXPECT_EQ(value(setting::paperSource), 1);
+    view.setValue(setting::paperSource, 2);
     pressKey(VK_LEFT);
     EXPECT_EQ(selected(2020), "Tray 2");
 }
 
 TEST_F(PaperPage, SizeListIsLimitedToThePrintersPaperUnlessScalingIsAllowed) {
     for (const auto& [allow, check] : {std::pair{0, 1}, std::pair{1, 0}}) {
-        fContext->settingsView().setValue(kAllowScaling, static_cast<SHORT>(allow));
+        fContext->settingsView().setValue(setting::largePaperAllowed, static_cast<SHORT>(allow));
         ASSERT_NE(openPaper(), nullptr);
         EXPECT_EQ(fSession->fLastCheck, check) << allow;
         EXPECT_EQ(SendMessageW(item(2015), CB_GETCOUNT, 0, 0), 2);
@@ -193,17 +176,17 @@ TEST_F(PaperPage, SizeTextFollowsUnitsSeparatorAndPagesPerSheet) {
         SCOPED_TRACE(c.text);
         setProfile(u"sDecimal", c.separator);
         GSettingsView view = fContext->settingsView();
-        view.setValue(kUnits, static_cast<SHORT>(c.units));
-        view.setValue(kPagesPerSheet, static_cast<SHORT>(c.pagesPerSheet));
+        view.setValue(setting::paperSizeUnit, static_cast<SHORT>(c.units));
+        view.setValue(setting::pagesPerSheet, static_cast<SHORT>(c.pagesPerSheet));
         GPaperSizeFeature size(fContext.get());
         EXPECT_EQ(narrowText(size.sizeText(1), CP_UTF8), c.text);
     }
     GSettingsView view = fContext->settingsView();
-    view.setValue(kUnits, 0);
+    view.setValue(setting::paperSizeUnit, 0);
     setProfile(u"iMeasure", u"1");
     GPaperSizeFeature size(fContext.get());
     size.toggleUnits();
-    EXPECT_EQ(value(kUnits), 2) << "the profile's inches become millimetres";
+    EXPECT_EQ(value(setting::paperSizeUnit), 2) << "the profile's inches become millimetres";
 }
 
 // Tabloid (11 x 17 inches) is larger than the printer's largest paper.
@@ -221,19 +204,19 @@ TEST_F(PaperPage, LargePaperAsksToPrintPlainlyAndFitsToAPaperItCanTake) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.name << " " << c.pagesPerSheet << " " << c.answer);
-        removeItem(edited(), 276);
-        putItem(edited(), new GAttributeComposite(276));
+        removeItem(edited(), setting::customPaperSizeList);
+        putItem(edited(), new GAttributeComposite(setting::customPaperSizeList));
         GCustomPaperFeature model(fContext.get());
         fContext->setCustomPaperModel(&model);
         const SHORT large = addCustomSize(c.name, 1100, 1700, 0x4005);
         if (c.sixteenK)
             addCustomSize("16K", 770, 1060, 0x4006);
         GSettingsView view = fContext->settingsView();
-        view.setValue(kPaperSize, 1);
-        view.setValue(kPagesPerSheet, static_cast<SHORT>(c.pagesPerSheet));
-        view.setValue(kScaling, 100);
-        view.setValue(kFitToPaper, 9);
-        view.setValue(kFitTo, 0);
+        view.setValue(setting::paperSize, 1);
+        view.setValue(setting::pagesPerSheet, static_cast<SHORT>(c.pagesPerSheet));
+        view.setValue(setting::scalingPercent, 100);
+        view.setValue(setting::fitPaperSize, 9);
+        view.setValue(setting::fitToPaper, 0);
         if (c.answer)
             queueMessageBoxAnswer(c.answer);
         GPaperSizeFeature size(fContext.get());
@@ -244,21 +227,21 @@ TEST_F(PaperPage, LargePaperAsksToPrintPlainlyAndFitsToAPaperItCanTake) {
         const std::vector<MessageBoxRecord> boxes = takeMessageBoxes();
         EXPECT_EQ(boxes.size(), c.pagesPerSheet == 1 ? 0u : 1u);
         if (c.target < 0) {
-            EXPECT_EQ(value(kPaperSize), 1);
-            EXPECT_EQ(value(kPagesPerSheet), 2);
-            EXPECT_EQ(value(kFitTo), 0);
+            EXPECT_EQ(value(setting::paperSize), 1);
+            EXPECT_EQ(value(setting::pagesPerSheet), 2);
+            EXPECT_EQ(value(setting::fitToPaper), 0);
             fContext->setCustomPaperModel(nullptr);
             continue;
         }
-        EXPECT_EQ(value(kPaperSize), large);
-        EXPECT_EQ(value(kPagesPerSheet), 1);
-        EXPECT_EQ(value(kScaling), 100);
-        EXPECT_EQ(value(kBooklet), 0);
-        EXPECT_EQ(value(kFitTo), 1);
-        EXPECT_EQ(value(kFitToPaper), c.target ? c.target : fContext->platformCode());
+        EXPECT_EQ(value(setting::paperSize), large);
+        EXPECT_EQ(value(setting::pagesPerSheet), 1);
+        EXPECT_EQ(value(setting::scalingPercent), 100);
+        EXPECT_EQ(value(setting::booklet), 0);
+        EXPECT_EQ(value(setting::fitToPaper), 1);
+        EXPECT_EQ(value(setting::fitPaperSize), c.target ? c.target : fContext->platformCode());
         size.setValue(9);
-        EXPECT_EQ(value(kFitToPaper), 9) << "restored with a paper the printer takes";
-        EXPECT_EQ(value(kFitTo), 0);
+        EXPECT_EQ(value(setting::fitPaperSize), 9) << "restored with a paper the printer takes";
+        EXPECT_EQ(value(setting::fitToPaper), 0);
         fContext->setCustomPaperModel(nullptr);
     }
 }
@@ -292,11 +275,11 @@ TEST_F(PaperPage, MediaTypesStoreTheirInternalNameAndCode) {
             queueMessageBoxAnswer(IDOK);
         ASSERT_TRUE(choose(2018, c.label));
         std::string first, other;
-        fContext->settingsView().getString(kMediaType, first);
-        fContext->settingsView().getString(kOtherMediaType, other);
+        fContext->settingsView().getString(setting::mediaType, first);
+        fContext->settingsView().getString(setting::otherPagesMediaType, other);
         EXPECT_EQ(first, c.name);
         EXPECT_EQ(other, c.name);
-        EXPECT_EQ(value(kMediaCode), c.code);
+        EXPECT_EQ(value(setting::mediaTypeCode), c.code);
         const std::vector<MessageBoxRecord> boxes = takeMessageBoxes();
         ASSERT_EQ(boxes.size(), c.warns ? 1u : 0u);
         if (c.warns) {
@@ -306,10 +289,10 @@ TEST_F(PaperPage, MediaTypesStoreTheirInternalNameAndCode) {
 }
 
 TEST_F(PaperPage, AStoredTypeTheTableDoesNotKnowSelectsTheReportedType) {
-    auto* reported = new GAttributeComposite(701);
+    auto* reported = new GAttributeComposite(setting::reportedMediaNames);
     reported->add(new GStringAttribute("Glossy Film", 0));
     putItem(edited(), reported);
-    fContext->settingsView().setString(kMediaType, std::string("Glossy Film"));
+    fContext->settingsView().setString(setting::mediaType, std::string("Glossy Film"));
     ASSERT_NE(openPaper(), nullptr);
     EXPECT_EQ(selected(2018), "Glossy Film");
     EXPECT_EQ(SendMessageW(item(2018), CB_GETCOUNT, 0, 0), 10);
@@ -319,13 +302,13 @@ TEST_F(PaperPage, ATypeChosenAsSourceStoresItsInternalNameAndCode) {
     GPaperSourceFeature source(fContext.get());
     source.setValue(11111);
     std::string first, other;
-    fContext->settingsView().getString(kMediaType, first);
-    fContext->settingsView().getString(kOtherMediaType, other);
+    fContext->settingsView().getString(setting::mediaType, first);
+    fContext->settingsView().getString(setting::otherPagesMediaType, other);
     EXPECT_EQ(first, "Card Stock") << "not the label";
     EXPECT_EQ(other, "Card Stock");
-    EXPECT_EQ(value(kMediaCode), 10);
-    EXPECT_EQ(value(kSourceTray), GPaperSourceFeature::kTrayByType);
-    EXPECT_EQ(value(kOtherSourceTray), GPaperSourceFeature::kTrayByType);
+    EXPECT_EQ(value(setting::mediaTypeCode), 10);
+    EXPECT_EQ(value(setting::paperSource), GPaperSourceFeature::kTrayByType);
+    EXPECT_EQ(value(setting::otherPagesPaperSource), GPaperSourceFeature::kTrayByType);
 }
 
 TEST_F(PaperPage, MediaTypeNamesMapBothWays) {
@@ -339,7 +322,7 @@ TEST_F(PaperPage, MediaTypeNamesMapBothWays) {
 
 TEST_F(PaperPage, TrayEighteenBringsUpANoticeThatClosesItself) {
     ASSERT_NE(openPaper(), nullptr);
-    ASSERT_EQ(value(926), 1) << "the notice is wanted";
+    ASSERT_EQ(value(setting::trayNoticeShown), 1) << "the notice is wanted";
     // The model has no tray 18; the list is given one as the printer would.
     const auto addTray = [&] {
         const LRESULT index = SendMessageW(item(2020), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Tray 18"));
@@ -355,8 +338,8 @@ TEST_F(PaperPage, TrayEighteenBringsUpANoticeThatClosesItself) {
     });
     ASSERT_TRUE(selectItem(item(2020), index));
     EXPECT_TRUE(shown);
-    EXPECT_EQ(value(kSourceTray), 18);
-    fContext->settingsView().setValue(926, 0);
+    EXPECT_EQ(value(setting::paperSource), 18);
+    fContext->settingsView().setValue(setting::trayNoticeShown, 0);
     ASSERT_TRUE(selectItem(item(2020), 0));
     // Not wanted any more: a dialog now would be left open, a fault.
     index = addTray();
@@ -367,13 +350,13 @@ TEST_F(PaperPage, MissingLimitsResolutionAndManyLongFormsBreakNothing) {
     fSession->fForms.clear();
     for (int i = 0; i < 300; ++i)
         fSession->fForms.push_back(std::u16string(64, static_cast<char16_t>(u'A' + i % 26)));
-    removeItem(edited(), 249);
+    removeItem(edited(), setting::resolutionGroup);
     ASSERT_NE(openPaper(), nullptr);
     EXPECT_EQ(SendMessageW(item(2015), CB_GETCOUNT, 0, 0), 300);
     EXPECT_EQ(text(2014), "216 by 279 mm.") << "measured at 600 dots per inch";
     DestroyWindow(fPage->window());
-    removeItem(device(), 189);
-    removeItem(device(), 919);
+    removeItem(device(), setting::mediaPool);
+    removeItem(device(), setting::pageTabCount);
     GCustomPaperFeature custom(fContext.get());
     EXPECT_EQ(custom.maxWidth(), 0u);
     EXPECT_EQ(custom.minHeight(), 0u);

@@ -1,4 +1,5 @@
 #include "framework/settings/value_attribute.h"
+#include "framework/settings/setting_ids.h"
 #include "platform/gdi/dc_drawing.h"
 #include "platform/gdi/device_context.h"
 #include "platform/gdi/gdi_objects.h"
@@ -27,26 +28,6 @@
 
 namespace {
 
-constexpr DWORD kBinding = 253;
-constexpr DWORD kManualDuplexAllowed = 245;
-constexpr DWORD kPaper = 260;
-constexpr DWORD kOrientation = 265;
-constexpr DWORD kPages = 266;
-constexpr DWORD kBorders = 267;
-constexpr DWORD kOrder = 268;
-constexpr DWORD kStaple = 278;
-constexpr DWORD kBooklet = 279;
-constexpr DWORD kBookletSheet = 280;
-constexpr DWORD kUnits = 285;
-constexpr DWORD kGrey = 296;
-constexpr DWORD kSaverix = 252;
-constexpr DWORD kMirror = 575;
-constexpr DWORD kInverse = 576;
-constexpr DWORD kBinder = 612;
-constexpr DWORD kFirstPageOnly = 382;
-constexpr DWORD kTarget = 272;
-constexpr DWORD kFitOn = 270;
-constexpr DWORD kCopies = 291;
 constexpr WORD kPreview = 1070;
 
 // ---- the colour tables ----
@@ -299,7 +280,7 @@ protected:
         list.beginEdit();
         list.selectByName(name);
         list.setEditState(0);  // nothing left being edited
-        set(kFirstPageOnly, firstPageOnly);
+        set(setting::watermarkMode, firstPageOnly);
     }
     /// Puts the cursor on the control's client point.
     void pointAt(POINT client) {
@@ -326,7 +307,7 @@ DWORD asPixel(COLORREF colour) {
 constexpr DWORD kWhite = 0xFFFFFF;
 
 TEST_F(Preview, LetterPortraitShowsATallSheetWithBarsAndEmblemAndNoNumbers) {
-    set(kGrey, 0);
+    set(setting::colorMode, 0);
     ASSERT_NE(openBasics(), nullptr);
     const HDC dc = draw();
     const RECT sheet = preview().paperRect();
@@ -343,7 +324,7 @@ TEST_F(Preview, LetterPortraitShowsATallSheetWithBarsAndEmblemAndNoNumbers) {
     EXPECT_EQ(fHeard[0].text, preview().values().sizeText);
 
     // Grey printing draws the bars and the emblem in its greys.
-    change(kGrey, 1);
+    change(setting::colorMode, 1);
     const HDC grey = draw();
     for (const DWORD colour : {0x757575u, 0xF3F3F3u, 0xCCCCCCu, 0x404040u})
         EXPECT_GT(count(grey, inner(sheet), colour), 0) << std::hex << colour;
@@ -351,7 +332,7 @@ TEST_F(Preview, LetterPortraitShowsATallSheetWithBarsAndEmblemAndNoNumbers) {
 }
 
 TEST_F(Preview, NUpPagesCarryNumbersAndBordersAndTwoUpTurnsTheSheet) {
-    set(kPages, 2);
+    set(setting::pagesPerSheet, 2);
     ASSERT_NE(openBasics(), nullptr);
     draw();
     const RECT sheet = preview().paperRect();
@@ -363,8 +344,8 @@ TEST_F(Preview, NUpPagesCarryNumbersAndBordersAndTwoUpTurnsTheSheet) {
     EXPECT_EQ(number->font.lfWeight, FW_BOLD);
     EXPECT_EQ(std::u16string(number->font.lfFaceName), u"Arial");
 
-    change(kPages, 4);
-    change(kBorders, 1);
+    change(setting::pagesPerSheet, 4);
+    change(setting::nupBorders, 1);
     const HDC bordered = draw();
     for (const char16_t* n : {u"1", u"2", u"3", u"4"})
         EXPECT_EQ(heard(n), 3);
@@ -373,12 +354,12 @@ TEST_F(Preview, NUpPagesCarryNumbersAndBordersAndTwoUpTurnsTheSheet) {
 }
 
 TEST_F(Preview, TheWatermarkShowsAsItsRecordSays) {
-    set(kPages, 4);
+    set(setting::pagesPerSheet, 4);
     ASSERT_NE(openBasics(), nullptr);
     selectWatermark("Draft", 1);
     MPersistent* record = GWMListFeature(fContext.get()).findByName("Draft");
     ASSERT_NE(record, nullptr);
-    ASSERT_TRUE(settings::setValue(record, 393, 1));  // diagonal
+    ASSERT_TRUE(settings::setValue(record, setting::watermarkAngleMode, 1));  // diagonal
     fPage->updateAll(1);
     draw();
     const std::u16string text = preview().values().watermark.text;
@@ -389,9 +370,9 @@ TEST_F(Preview, TheWatermarkShowsAsItsRecordSays) {
     EXPECT_EQ(mark->font.lfEscapement, 520);
     EXPECT_GT(mark->font.lfHeight, 0);
 
-    ASSERT_TRUE(settings::setValue(record, 393, 2));
-    ASSERT_TRUE(settings::setValue(record, 394, 30));
-    set(kFirstPageOnly, 0);
+    ASSERT_TRUE(settings::setValue(record, setting::watermarkAngleMode, 2));
+    ASSERT_TRUE(settings::setValue(record, setting::watermarkAngle, 30));
+    set(setting::watermarkMode, 0);
     fPage->updateAll(1);
     draw();
     EXPECT_EQ(heard(text), 4);
@@ -443,18 +424,18 @@ TEST_F(Preview, StapleAndBinderMarksSitInTheirCorners) {
         int length;
     };
     const Case cases[] = {
-        {0, 1, kStaple, true, true, true, 19},     {90, 1, kStaple, true, false, false, 19},
-        {180, 1, kStaple, false, false, true, 19}, {270, 1, kStaple, false, true, false, 19},
-        {0, 2, kStaple, true, false, false, 19},   {90, 2, kStaple, true, true, true, 19},
-        {180, 2, kStaple, false, false, true, 19}, {0, 1, kBinder, true, true, true, 40},
+        {0, 1, setting::staple, true, true, true, 19},     {90, 1, setting::staple, true, false, false, 19},
+        {180, 1, setting::staple, false, false, true, 19}, {270, 1, setting::staple, false, true, false, 19},
+        {0, 2, setting::staple, true, false, false, 19},   {90, 2, setting::staple, true, true, true, 19},
+        {180, 2, setting::staple, false, false, true, 19}, {0, 1, setting::binderChoice, true, true, true, 40},
     };
     ASSERT_NE(openBasics(), nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.orientation) + " " + std::to_string(c.pages) + " " + std::to_string(c.mark));
-        set(kOrientation, c.orientation);
-        set(kPages, c.pages);
-        set(kStaple, c.mark == kStaple);
-        set(kBinder, c.mark == kBinder);
+        set(setting::orientation, c.orientation);
+        set(setting::pagesPerSheet, c.pages);
+        set(setting::staple, c.mark == setting::staple);
+        set(setting::binderChoice, c.mark == setting::binderChoice);
         fPage->updateAll(1);
         const HDC dc = draw();
         const RECT sheet = inner(preview().paperRect());
@@ -472,8 +453,8 @@ TEST_F(Preview, StapleAndBinderMarksSitInTheirCorners) {
 }
 
 TEST_F(Preview, DuplexTicksRunAlongTheBoundEdgeAndTheBitmapSitsByOrder) {
-    set(kManualDuplexAllowed, 1);
-    set(kBinding, 2);  // the long edge: left on a portrait sheet
+    set(setting::manualDuplexAllowed, 1);
+    set(setting::duplex, 2);  // the long edge: left on a portrait sheet
     ASSERT_NE(openBasics(), nullptr);
     ASSERT_EQ(preview().values().binding, 1);
     HDC dc = draw();
@@ -487,9 +468,9 @@ TEST_F(Preview, DuplexTicksRunAlongTheBoundEdgeAndTheBitmapSitsByOrder) {
     EXPECT_GT(count(dc, bottomRight, kBitmapBar), 0);
     EXPECT_EQ(count(dc, bottomLeft, kBitmapBar), 0);
 
-    set(kBinding, 1);  // the short edge: the top
-    set(kPages, 4);
-    set(kOrder, 2);
+    set(setting::duplex, 1);  // the short edge: the top
+    set(setting::pagesPerSheet, 4);
+    set(setting::nupPageOrder, 2);
     fPage->updateAll(1);
     ASSERT_EQ(preview().values().binding, 2);
     dc = draw();
@@ -525,7 +506,7 @@ TEST_F(Preview, TheMirrorSwapsTheSheetsColumnsAndOnlyItReadsPixels) {
     const size_t before = pixelReadCount();
     const HDC plain = draw();
     EXPECT_EQ(pixelReadCount(), before);
-    set(kMirror, 1);
+    set(setting::mirrorPrint, 1);
     fPage->updateAll(1);
     const HDC mirrored = draw();
     EXPECT_GT(pixelReadCount(), before);
@@ -539,21 +520,21 @@ TEST_F(Preview, TheMirrorSwapsTheSheetsColumnsAndOnlyItReadsPixels) {
 }
 
 TEST_F(Preview, ClicksTurnTheOrientationOrSwitchTheUnits) {
-    set(kBinding, 1);
+    set(setting::duplex, 1);
     ASSERT_NE(openBasics(), nullptr);
     draw();
     const RECT sheet = preview().paperRect();
     const POINT onSheet{(sheet.left + sheet.right) / 2, (sheet.top + sheet.bottom) / 2};
     click(onSheet);
-    EXPECT_EQ(value(kOrientation), 90);
-    EXPECT_EQ(value(kBinding), 2);
+    EXPECT_EQ(value(setting::orientation), 90);
+    EXPECT_EQ(value(setting::duplex), 2);
 
     draw();
     const RECT box = preview().sizeBox();
-    const int units = value(kUnits);
+    const int units = value(setting::paperSizeUnit);
     click({(box.left + box.right) / 2, (box.top + box.bottom) / 2});
-    EXPECT_NE(value(kUnits), units);
-    EXPECT_EQ(value(kOrientation), 90);
+    EXPECT_NE(value(setting::paperSizeUnit), units);
+    EXPECT_EQ(value(setting::orientation), 90);
 
     pointAt(onSheet);
     EXPECT_EQ(SendMessageW(fPage->window(), WM_SETCURSOR, reinterpret_cast<WPARAM>(item(kPreview)), 0), TRUE);
@@ -567,7 +548,7 @@ TEST_F(Preview, AReadOnlySheetIgnoresClicksAndKeepsTheArrow) {
     const RECT sheet = preview().paperRect();
     const POINT onSheet{(sheet.left + sheet.right) / 2, (sheet.top + sheet.bottom) / 2};
     click(onSheet);
-    EXPECT_EQ(value(kOrientation), 0);
+    EXPECT_EQ(value(setting::orientation), 0);
     pointAt(onSheet);
     SendMessageW(fPage->window(), WM_SETCURSOR, reinterpret_cast<WPARAM>(item(kPreview)), 0);
     EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, MAKEINTRESOURCEW(IDC_ARROW)));
@@ -581,9 +562,9 @@ TEST_F(Preview, OnlyARelevantChangeGathersAndRepaints) {
     // Copies: a setting the picture does not show.
     ASSERT_TRUE(typeText(item(1021), u"3"));
     leaveEdit(1021);
-    ASSERT_EQ(value(kCopies), 3);
+    ASSERT_EQ(value(setting::copiesAsked), 3);
     EXPECT_EQ(invalidationCount(item(kPreview)), start);
-    change(kPages, 4);
+    change(setting::pagesPerSheet, 4);
     EXPECT_EQ(invalidationCount(item(kPreview)), start + 1);
     EXPECT_EQ(preview().values().pages, 4);
 }
@@ -599,12 +580,15 @@ TEST_F(Preview, BadInputDrawsAPlainSheetOrNothingAndLeaksNothing) {
     };
     const Case cases[] = {
         {"a control of 15 pixels", [] {}, {0, 0, 15, 200}, false},
-        {"a paper without media", [&] { set(kPaper, 999); }, {}, true},
-        {"a target without media", [&] { set(kFitOn, 1); set(kTarget, 998); }, {}, true},
-        {"a booklet sheet without media", [&] { set(kBooklet, 1); set(kBookletSheet, 997); }, {}, true},
+        {"a paper without media", [&] { set(setting::paperSize, 999); }, {}, true},
+        {"a target without media", [&] { set(setting::fitToPaper, 1); set(setting::fitPaperSize, 998); }, {},
+         true},
+        {"a booklet sheet without media",
+         [&] { set(setting::booklet, 1); set(setting::bookletPaperSize, 997); }, {}, true},
         {"everything on", [&] {
-             set(kMirror, 1); set(kStaple, 1); set(kGrey, 1); set(kSaverix, 1); set(kInverse, 1);
-             set(kManualDuplexAllowed, 1); set(kBinding, 1); set(kPages, 6);
+             set(setting::mirrorPrint, 1); set(setting::staple, 1); set(setting::colorMode, 1);
+             set(setting::saverix, 1); set(setting::negativePrint, 1);
+             set(setting::manualDuplexAllowed, 1); set(setting::duplex, 1); set(setting::pagesPerSheet, 6);
          }, {}, true},
     };
     for (const Case& c : cases) {
@@ -622,11 +606,11 @@ TEST_F(Preview, AWatermarkWithAnUnknownFaceOrNoSizeBreaksNothing) {
     selectWatermark("Draft", 0);
     MPersistent* record = GWMListFeature(fContext.get()).findByName("Draft");
     ASSERT_NE(record, nullptr);
-    ASSERT_TRUE(settings::setText(record, 386, "No Such Face"));
+    ASSERT_TRUE(settings::setText(record, setting::watermarkFace, "No Such Face"));
     fPage->updateAll(1);
     draw();
     EXPECT_EQ(std::ranges::count_if(fHeard, [](const HeardText& t) { return t.text.size() > 1; }), 2);  // + size text
-    ASSERT_TRUE(settings::setValue(record, 390, 0));
+    ASSERT_TRUE(settings::setValue(record, setting::watermarkFontSize, 0));
     fPage->updateAll(1);
     const size_t objects = gdiObjectCount();
     draw();
@@ -654,23 +638,28 @@ TEST_F(PreviewPicture, EachSettingChangesOnlyThePreview) {
         std::function<void()> arrange;
     };
     const Case cases[] = {
-        {"4-up-borders-order-1", [&] { set(kPages, 4); set(kBorders, 1); set(kOrder, 1); }},
+        {"4-up-borders-order-1", [&] {
+             set(setting::pagesPerSheet, 4); set(setting::nupBorders, 1); set(setting::nupPageOrder, 1);
+         }},
         {"landscape-2-up-watermark", [&] {
-             set(kOrientation, 90); set(kPages, 2); set(kGrey, 1); selectWatermark("Draft", 0);
+             set(setting::orientation, 90); set(setting::pagesPerSheet, 2); set(setting::colorMode, 1);
+             selectWatermark("Draft", 0);
          }},
         {"booklet-duplex", [&] {
-             set(kBooklet, 1);
-             set(kBookletSheet, 1);
-             set(kManualDuplexAllowed, 1);
-             set(kBinding, 2);
+             set(setting::booklet, 1);
+             set(setting::bookletPaperSize, 1);
+             set(setting::manualDuplexAllowed, 1);
+             set(setting::duplex, 2);
          }},
-        {"saverix-inverse", [&] { set(kSaverix, 1); set(kInverse, 1); }},
-        {"mirror-staple", [&] { set(kMirror, 1); set(kStaple, 1); }},
+        {"saverix-inverse", [&] { set(setting::saverix, 1); set(setting::negativePrint, 1); }},
+        {"mirror-staple", [&] { set(setting::mirrorPrint, 1); set(setting::staple, 1); }},
     };
     ASSERT_NE(openBasics(), nullptr);
     std::vector<std::pair<DWORD, SHORT>> defaults;
-    for (const DWORD id : {kPages, kBorders, kOrder, kOrientation, kGrey, kBooklet, kBookletSheet, kBinding,
-                           kManualDuplexAllowed, kSaverix, kInverse, kMirror, kStaple, kFirstPageOnly})
+    for (const DWORD id :
+         {setting::pagesPerSheet, setting::nupBorders, setting::nupPageOrder, setting::orientation, setting::colorMode,
+          setting::booklet, setting::bookletPaperSize, setting::duplex, setting::manualDuplexAllowed, setting::saverix,
+          setting::negativePrint, setting::mirrorPrint, setting::staple, setting::watermarkMode})
         defaults.emplace_back(id, settings::valueOr(edited(), id, 0));
     const std::vector<BYTE> plain = paint("letter-1-up");
     // The preview, and the groups that show the same settings: the

@@ -1,4 +1,5 @@
 #include "framework/settings/attribute_composite.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/value_attribute.h"
 #include "pclxl/lynxel.h"
 #include "platform/gdi/rgb_surface.h"
@@ -19,20 +20,19 @@
 
 namespace {
 
-constexpr DWORD kCrispel = 250;
-constexpr DWORD kScalePatterns = 277;
-constexpr DWORD kEdgeToEdge = 442;
-constexpr DWORD kCompactel = 251;
-constexpr DWORD kRendering = 255;
-constexpr DWORD kTrueType = 293;
-constexpr DWORD kTextAsBlack = 585;
-constexpr DWORD kLighter = 910;
-
 /// Preset id and live id of the pairs outside the resolution group.
-constexpr std::pair<DWORD, DWORD> kPlainPairs[] = {{218, kCrispel}, {221, kScalePatterns}, {443, kEdgeToEdge},
-                                                   {219, kCompactel}, {242, kRendering},   {220, kTrueType},
-                                                   {589, kTextAsBlack}, {913, kLighter}};
-constexpr std::pair<DWORD, DWORD> kResolutionPairs[] = {{223, 323}, {224, 324}, {225, 325}, {912, 911}};
+constexpr std::pair<DWORD, DWORD> kPlainPairs[] = {{setting::presetCrispel, setting::crispel},
+                                                   {setting::presetScalePatterns, setting::scalePatterns},
+                                                   {setting::presetEdgeToEdge, setting::edgeToEdge},
+                                                   {setting::presetCompactel, setting::compactel},
+                                                   {setting::presetRenderingMode, setting::renderingMode},
+                                                   {setting::presetTrueTypeAsBitmaps, setting::trueTypeAsBitmaps},
+                                                   {setting::presetTextAsBlack, setting::textAsBlack},
+                                                   {setting::presetImageLightness, setting::imageLightness}};
+constexpr std::pair<DWORD, DWORD> kResolutionPairs[] = {{setting::presetXResolution, setting::xResolution},
+                                                        {setting::presetYResolution, setting::yResolution},
+                                                        {setting::presetBitsPerPixel, setting::bitsPerPixel},
+                                                        {setting::presetLineScreen, setting::lineScreen}};
 
 class PrintQuality : public LibraryPageTest {
 protected:
@@ -50,15 +50,18 @@ protected:
         return view.getValue(id, &out) ? out : -999;
     }
     int live(DWORD id, bool inResolution) const {
-        return inResolution ? in(fContext->settingsView(), {249}, id) : value(id);
+        return inResolution ? in(fContext->settingsView(), {setting::resolutionGroup}, id) : value(id);
     }
     int preset(DWORD collection, DWORD id, bool inResolution) const {
-        GSettingsView view = collection == 328 ? fContext->settingsView() : fContext->deviceView();
-        return inResolution && id != 912 ? in(view, {collection, 222}, id) : in(view, {collection}, id);
+        GSettingsView view =
+            collection == setting::customQualityPresetGroup ? fContext->settingsView() : fContext->deviceView();
+        return inResolution && id != setting::presetLineScreen
+                   ? in(view, {collection, setting::presetResolutionGroup}, id)
+                   : in(view, {collection}, id);
     }
     void setLive(DWORD id, SHORT value) {
         GSettingsView view = fContext->settingsView();
-        ASSERT_TRUE(view.selectComposite(249));
+        ASSERT_TRUE(view.selectComposite(setting::resolutionGroup));
         ASSERT_TRUE(view.setValue(id, value));
     }
     /// Every live value equals its preset value in `collection`.
@@ -96,14 +99,14 @@ protected:
     }
     /// Adds the lighter-images line screens to the device's resolutions.
     void addLineScreens() {
-        auto* list = dynamic_cast<GAttributeComposite*>(fContext->deviceView().findComposite(206));
+        auto* list = dynamic_cast<GAttributeComposite*>(fContext->deviceView().findComposite(setting::resolutionList));
         ASSERT_NE(list, nullptr);
         for (const SHORT screen : {141, 180, 212}) {
             auto* entry = new GAttributeComposite(0);
-            entry->add(new GValueAttribute(1200, 323));
-            entry->add(new GValueAttribute(1200, 324));
-            entry->add(new GValueAttribute(1, 325));
-            entry->add(new GValueAttribute(screen, 911));
+            entry->add(new GValueAttribute(1200, setting::xResolution));
+            entry->add(new GValueAttribute(1200, setting::yResolution));
+            entry->add(new GValueAttribute(1, setting::bitsPerPixel));
+            entry->add(new GValueAttribute(screen, setting::lineScreen));
             list->add(entry);
         }
     }
@@ -116,14 +119,15 @@ TEST_F(PrintQuality, ThePresetsAreRecognisedAndAppliedFromTheDevicesTables) {
         SHORT preset;
         DWORD collection;
     };
-    for (const Case c : {Case{0, 326}, Case{1, 327}, Case{0, 326}}) {
+    for (const Case c : {Case{0, setting::bestQualityPresetGroup}, Case{1, setting::middleQualityPresetGroup},
+                         Case{0, setting::bestQualityPresetGroup}}) {
         SCOPED_TRACE(c.preset);
         quality.applyPreset(c.preset);
         expectLiveIs(c.collection);
         EXPECT_EQ(quality.currentPreset(), c.preset);
     }
-    EXPECT_EQ(live(323, true), 1200);
-    set(kScalePatterns, 0);
+    EXPECT_EQ(live(setting::xResolution, true), 1200);
+    set(setting::scalePatterns, 0);
     EXPECT_EQ(quality.currentPreset(), GPrintQualityFeature::kCustom) << "one value changed";
 }
 
@@ -135,8 +139,9 @@ TEST_F(PrintQuality, ComparisonsCountCrispelLevelsAsOnAndAnUnknownEdgeAsAny) {
         SHORT value;
         SHORT preset;
     };
-    for (const Case c : {Case{kCrispel, 2, 1}, Case{kCrispel, 0, 2}, Case{kCrispel, -1, 2}, Case{kCrispel, 4, 1},
-                         Case{kEdgeToEdge, -1, 1}, Case{kEdgeToEdge, 1, 2}, Case{kEdgeToEdge, 0, 1}}) {
+    for (const Case c : {Case{setting::crispel, 2, 1}, Case{setting::crispel, 0, 2}, Case{setting::crispel, -1, 2},
+                         Case{setting::crispel, 4, 1}, Case{setting::edgeToEdge, -1, 1},
+                         Case{setting::edgeToEdge, 1, 2}, Case{setting::edgeToEdge, 0, 1}}) {
         set(c.id, c.value);
         EXPECT_EQ(quality.currentPreset(), c.preset) << c.id << " = " << c.value;
     }
@@ -144,7 +149,7 @@ TEST_F(PrintQuality, ComparisonsCountCrispelLevelsAsOnAndAnUnknownEdgeAsAny) {
 
 TEST_F(PrintQuality, PairsWhoseConditionFailsTakeNoPart) {
     // 582 to 584 pair with 586 to 588 only while the device's 593 is not 0.
-    auto* best = fContext->deviceView().findComposite(326);
+    auto* best = fContext->deviceView().findComposite(setting::bestQualityPresetGroup);
     ASSERT_NE(best, nullptr);
     for (const DWORD id : {582u, 583u, 584u}) {
         putItem(edited(), new GValueAttribute(7, id));
@@ -152,35 +157,36 @@ TEST_F(PrintQuality, PairsWhoseConditionFailsTakeNoPart) {
     }
     GPrintQualityFeature quality(fContext.get());
     quality.applyPreset(0);
-    EXPECT_EQ(value(582), 7) << "not applied";
+    EXPECT_EQ(value(setting::renderingSetupOff), 7) << "not applied";
     EXPECT_EQ(quality.currentPreset(), 0) << "not compared";
     quality.saveCustom();
-    EXPECT_EQ(preset(328, 586, false), -999) << "not saved";
+    EXPECT_EQ(preset(setting::customQualityPresetGroup, setting::presetRenderingSetupOff, false), -999) << "not saved";
 
-    putItem(device(), new GValueAttribute(1, 593));
+    putItem(device(), new GValueAttribute(1, setting::presetsHoldScreen));
     EXPECT_EQ(quality.currentPreset(), 2) << "now compared";
     quality.applyPreset(0);
-    EXPECT_EQ(value(582), 3);
+    EXPECT_EQ(value(setting::renderingSetupOff), 3);
     EXPECT_EQ(quality.currentPreset(), 0);
 }
 
 TEST_F(PrintQuality, SaveCustomKeepsTheLiveValuesInTheCustomPreset) {
     GPrintQualityFeature quality(fContext.get());
-    setLive(323, 300);
-    setLive(324, 300);
-    set(kTextAsBlack, 1);
-    set(kLighter, 18);
+    setLive(setting::xResolution, 300);
+    setLive(setting::yResolution, 300);
+    set(setting::textAsBlack, 1);
+    set(setting::imageLightness, 18);
     quality.saveCustom();
-    EXPECT_EQ(preset(328, 223, true), 300);
-    EXPECT_EQ(preset(328, 224, true), 300);
-    EXPECT_EQ(preset(328, 589, false), 1);
-    EXPECT_EQ(preset(328, 913, false), 22) << "lighter images are not saved";
+    EXPECT_EQ(preset(setting::customQualityPresetGroup, setting::presetXResolution, true), 300);
+    EXPECT_EQ(preset(setting::customQualityPresetGroup, setting::presetYResolution, true), 300);
+    EXPECT_EQ(preset(setting::customQualityPresetGroup, setting::presetTextAsBlack, false), 1);
+    EXPECT_EQ(preset(setting::customQualityPresetGroup, setting::presetImageLightness, false), 22)
+        << "lighter images are not saved";
     EXPECT_EQ(quality.currentPreset(), 2);
     quality.applyPreset(1);
-    EXPECT_EQ(live(323, true), 600);
+    EXPECT_EQ(live(setting::xResolution, true), 600);
     quality.applyPreset(2);
-    EXPECT_EQ(live(323, true), 300);
-    EXPECT_EQ(value(kTextAsBlack), 1);
+    EXPECT_EQ(live(setting::xResolution, true), 300);
+    EXPECT_EQ(value(setting::textAsBlack), 1);
 }
 
 /// A preset collection (326, 327, 328) or the middle preset's resolution
@@ -189,20 +195,23 @@ class MissingPreset : public PrintQuality, public testing::WithParamInterface<DW
 
 TEST_P(MissingPreset, ComparesUnequalAndWritesNothing) {
     const DWORD removed = GetParam();
-    if (removed == 222) {
-        auto* middle = reinterpret_cast<MPersistent*>(fContext->deviceView().findComposite(327));
+    if (removed == setting::presetResolutionGroup) {
+        auto* middle =
+            reinterpret_cast<MPersistent*>(fContext->deviceView().findComposite(setting::middleQualityPresetGroup));
         ASSERT_NE(middle, nullptr);
-        ASSERT_TRUE(removeItem(middle, 222));
+        ASSERT_TRUE(removeItem(middle, setting::presetResolutionGroup));
     } else {
-        ASSERT_TRUE(removeItem(removed == 328 ? edited() : device(), removed));
+        ASSERT_TRUE(removeItem(removed == setting::customQualityPresetGroup ? edited() : device(), removed));
     }
-    const SHORT missing = removed == 326 ? 0 : removed == 328 ? 2 : 1;
+    const SHORT missing = removed == setting::bestQualityPresetGroup     ? 0
+                          : removed == setting::customQualityPresetGroup ? 2
+                                                                         : 1;
     GPrintQualityFeature quality(fContext.get());
     for (SHORT p = 0; p <= 2; ++p) {
-        set(kScalePatterns, 5);
+        set(setting::scalePatterns, 5);
         quality.applyPreset(p);
-        if (removed != 222) {
-            EXPECT_EQ(value(kScalePatterns) == 5, p == missing) << p;
+        if (removed != setting::presetResolutionGroup) {
+            EXPECT_EQ(value(setting::scalePatterns) == 5, p == missing) << p;
         }
         if (p != missing) {
             EXPECT_EQ(quality.currentPreset(), p == 2 && missing != 1 ? 1 : p)
@@ -212,23 +221,26 @@ TEST_P(MissingPreset, ComparesUnequalAndWritesNothing) {
     quality.applyPreset(missing);
     EXPECT_NE(quality.currentPreset(), missing == 2 ? 3 : missing);
     quality.saveCustom();
-    EXPECT_EQ(fContext->settingsView().exists(328), removed == 328 ? 0 : 1);
+    EXPECT_EQ(fContext->settingsView().exists(setting::customQualityPresetGroup),
+              removed == setting::customQualityPresetGroup ? 0 : 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Presets, MissingPreset, testing::Values(326u, 327u, 328u, 222u));
+INSTANTIATE_TEST_SUITE_P(Presets, MissingPreset,
+                         testing::Values(setting::bestQualityPresetGroup, setting::middleQualityPresetGroup,
+                                         setting::customQualityPresetGroup, setting::presetResolutionGroup));
 
 TEST_F(PrintQuality, TheRadioButtonsApplyAndShowThePreset) {
     ASSERT_NE(openFinishing(), nullptr);
     EXPECT_TRUE(IsDlgButtonChecked(fPage->window(), 3032) == BST_CHECKED);
     EXPECT_EQ(text(3032), "Faster Printing");
     ASSERT_TRUE(clickControl(item(3031)));
-    EXPECT_EQ(live(323, true), 1200);
-    EXPECT_EQ(value(kScalePatterns), 1);
-    set(kScalePatterns, 0);
+    EXPECT_EQ(live(setting::xResolution, true), 1200);
+    EXPECT_EQ(value(setting::scalePatterns), 1);
+    set(setting::scalePatterns, 0);
     fPage->updateAll(0);
     EXPECT_TRUE(IsDlgButtonChecked(fPage->window(), 3033) == BST_CHECKED) << "Custom";
 
-    fContext->privateView().setValue(0x40000037, 1);
+    fContext->privateView().setValue(setting::customQualityLock, 1);
     fPage->updateAll(1);
     EXPECT_FALSE(IsWindowEnabled(item(3033)));
     EXPECT_TRUE(IsWindowEnabled(item(3031)));
@@ -278,12 +290,13 @@ TEST_F(PrintQuality, FinedotTurnsCrispelOffAndShowsIt) {
     EXPECT_EQ(offered, (std::vector<LPARAM>{2, 1, 3}));
     EXPECT_TRUE(onBefore);
     EXPECT_TRUE(offAfter);
-    EXPECT_EQ(live(323, true), 1200);
-    EXPECT_EQ(live(324, true), 1200);
-    EXPECT_EQ(live(325, true), 1);
-    EXPECT_EQ(value(kCrispel), 0);
+    EXPECT_EQ(live(setting::xResolution, true), 1200);
+    EXPECT_EQ(live(setting::yResolution, true), 1200);
+    EXPECT_EQ(live(setting::bitsPerPixel, true), 1);
+    EXPECT_EQ(value(setting::crispel), 0);
     EXPECT_EQ(current, "This is the \"Best Quality\" setting") << "the defaults at Finedot are Best Quality";
-    EXPECT_EQ(preset(328, 223, true), 600) << "a preset match is not kept as Custom";
+    EXPECT_EQ(preset(setting::customQualityPresetGroup, setting::presetXResolution, true), 600)
+        << "a preset match is not kept as Custom";
 
     runDetails(
         [&](HWND dialog) {
@@ -292,9 +305,10 @@ TEST_F(PrintQuality, FinedotTurnsCrispelOffAndShowsIt) {
         },
         IDOK);
     EXPECT_EQ(current, "This is a \"Custom\" setting");
-    EXPECT_EQ(preset(328, 223, true), 1200) << "OK on a Custom match keeps it";
-    EXPECT_EQ(preset(328, 218, false), 0);
-    EXPECT_EQ(preset(328, 589, false), 1);
+    EXPECT_EQ(preset(setting::customQualityPresetGroup, setting::presetXResolution, true), 1200)
+        << "OK on a Custom match keeps it";
+    EXPECT_EQ(preset(setting::customQualityPresetGroup, setting::presetCrispel, false), 0);
+    EXPECT_EQ(preset(setting::customQualityPresetGroup, setting::presetTextAsBlack, false), 1);
 }
 
 // Finedot 1200 repaints the resolution list, the Crispel buttons and the
@@ -349,9 +363,9 @@ TEST_F(PrintQuality, CancelRestoresEveryValueChangedInTheDialog) {
             clickControl(GetDlgItem(dialog, 9028));
         },
         IDCANCEL);
-    expectLiveIs(327);
+    expectLiveIs(setting::middleQualityPresetGroup);
     EXPECT_EQ(fContext->openTransactions(), 0u);
-    EXPECT_EQ(preset(328, 223, true), 600);
+    EXPECT_EQ(preset(setting::customQualityPresetGroup, setting::presetXResolution, true), 600);
 }
 
 TEST_F(PrintQuality, EveryControlOfTheDialogWritesItsSetting) {
@@ -362,14 +376,14 @@ TEST_F(PrintQuality, EveryControlOfTheDialogWritesItsSetting) {
                 clickControl(GetDlgItem(dialog, id));
         },
         IDOK);
-    EXPECT_EQ(value(kTextAsBlack), 1);
-    EXPECT_EQ(value(kScalePatterns), 0);
-    EXPECT_EQ(value(kTrueType), 1);
-    EXPECT_EQ(value(kCompactel), 0);
-    EXPECT_EQ(value(kRendering), 2);
-    EXPECT_EQ(value(kLighter), 18);
-    EXPECT_EQ(value(kCrispel), 0);
-    EXPECT_EQ(preset(328, 242, false), 2) << "kept as Custom";
+    EXPECT_EQ(value(setting::textAsBlack), 1);
+    EXPECT_EQ(value(setting::scalePatterns), 0);
+    EXPECT_EQ(value(setting::trueTypeAsBitmaps), 1);
+    EXPECT_EQ(value(setting::compactel), 0);
+    EXPECT_EQ(value(setting::renderingMode), 2);
+    EXPECT_EQ(value(setting::imageLightness), 18);
+    EXPECT_EQ(value(setting::crispel), 0);
+    EXPECT_EQ(preset(setting::customQualityPresetGroup, setting::presetRenderingMode, false), 2) << "kept as Custom";
 }
 
 TEST_F(PrintQuality, LineScreensWriteTheirScreenAndCrispel) {
@@ -385,47 +399,47 @@ TEST_F(PrintQuality, LineScreensWriteTheirScreenAndCrispel) {
                          Case{3, 0, 4, 300}}) {
         SCOPED_TRACE(c.choice);
         runDetails([&](HWND dialog) { ASSERT_GE(selectResolution(dialog, c.choice), 0); }, IDOK);
-        EXPECT_EQ(live(911, true), c.screen);
-        EXPECT_EQ(value(kCrispel), c.crispel);
-        EXPECT_EQ(live(323, true), c.dots);
-        EXPECT_EQ(live(325, true), 1);
+        EXPECT_EQ(live(setting::lineScreen, true), c.screen);
+        EXPECT_EQ(value(setting::crispel), c.crispel);
+        EXPECT_EQ(live(setting::xResolution, true), c.dots);
+        EXPECT_EQ(live(setting::bitsPerPixel, true), 1);
     }
 }
 
 TEST_F(PrintQuality, UnknownResolutionsAreOfferedAsSixHundred) {
-    auto* list = dynamic_cast<GAttributeComposite*>(fContext->deviceView().findComposite(206));
+    auto* list = dynamic_cast<GAttributeComposite*>(fContext->deviceView().findComposite(setting::resolutionList));
     ASSERT_NE(list, nullptr);
     auto* odd = new GAttributeComposite(0);
-    odd->add(new GValueAttribute(720, 323));
-    odd->add(new GValueAttribute(360, 324));
+    odd->add(new GValueAttribute(720, setting::xResolution));
+    odd->add(new GValueAttribute(360, setting::yResolution));
     list->add(odd);
     list->add(new GAttributeComposite(0));
     GResolutionFeature resolution(fContext.get());
     EXPECT_EQ(resolution.offeredChoices(), (std::vector<SHORT>{2, 1, 3}));
     for (const SHORT bad : {-1, 7, 99}) {
         resolution.setChoice(bad);
-        EXPECT_EQ(live(323, true), 600) << bad;
-        EXPECT_EQ(live(325, true), 1) << bad;
+        EXPECT_EQ(live(setting::xResolution, true), 600) << bad;
+        EXPECT_EQ(live(setting::bitsPerPixel, true), 1) << bad;
     }
 }
 
 TEST_F(PrintQuality, LighterImagesNeedALineScreenWhereTheDeviceSaysSo) {
-    putItem(device(), new GValueAttribute(1, 953));
-    set(kLighter, 18);
+    putItem(device(), new GValueAttribute(1, setting::lighterImagesNeedLineScreen));
+    set(setting::imageLightness, 18);
     ASSERT_NE(openFinishing(), nullptr);
     bool enabled = true;
     runDetails([&](HWND dialog) { enabled = IsWindowEnabled(GetDlgItem(dialog, 9028)) != 0; }, IDOK);
     EXPECT_FALSE(enabled);
-    EXPECT_EQ(value(kLighter), 22);
+    EXPECT_EQ(value(setting::imageLightness), 22);
 
-    setLive(911, 141);
+    setLive(setting::lineScreen, 141);
     runDetails([&](HWND dialog) { enabled = IsWindowEnabled(GetDlgItem(dialog, 9028)) != 0; }, IDOK);
     EXPECT_TRUE(enabled);
 }
 
 TEST_F(PrintQuality, DevicesWithoutRenderingModesOrCompactelHideThoseGroups) {
-    putItem(device(), new GValueAttribute(0, 566));
-    putItem(device(), new GValueAttribute(0, 610));
+    putItem(device(), new GValueAttribute(0, setting::renderingModeOffered));
+    putItem(device(), new GValueAttribute(0, setting::compactelOffered));
     ASSERT_NE(openFinishing(), nullptr);
     std::vector<int> shown;
     runDetails(

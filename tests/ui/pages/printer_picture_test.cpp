@@ -1,5 +1,6 @@
 #include "ui/pages/printer_picture_feature.h"
 
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 #include "platform/gdi/dc_drawing.h"
@@ -9,10 +10,6 @@
 #include "tests/support/sheet_fixture.h"
 
 namespace {
-
-constexpr DWORD kFirstTray = 258;
-constexpr DWORD kOtherTray = 263;
-constexpr DWORD kPaperTab = 0x40000054;
 
 class PrinterPicture : public SheetTest {
 protected:
@@ -40,9 +37,9 @@ TEST_F(PrinterPicture, CodeNamesTheInstalledAccessories) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.accessory << " " << c.sources << " " << c.envelopes);
-        putItem(edited(), new GStringAttribute(c.accessory, 315));
-        fContext->settingsView().setValue(274, c.sources);
-        fContext->settingsView().setValue(275, c.envelopes);
+        putItem(edited(), new GStringAttribute(c.accessory, setting::inputAccessory));
+        fContext->settingsView().setValue(setting::optionalSourcesCode, c.sources);
+        fContext->settingsView().setValue(setting::envelopeFeederInstalled, c.envelopes);
         GPrinterPictureFeature picture(fContext.get());
         EXPECT_EQ(picture.pictureCode(), c.code);
     }
@@ -64,24 +61,24 @@ TEST_F(PrinterPicture, NoPointSelectsATray) {
 }
 
 TEST_F(PrinterPicture, SelectedPartFollowsThePaperTab) {
-    for (const DWORD id : {kFirstTray, kOtherTray, DWORD{264}})
+    for (const DWORD id : {setting::paperSource, setting::otherPagesPaperSource, setting::differentFirstPage})
         putItem(edited(), new GValueAttribute(0, id));
     GPrinterPictureFeature picture(fContext.get());
-    EXPECT_EQ(privateValue(kPaperTab), 0x7FFF);
-    fContext->settingsView().setValue(264, 0);
+    EXPECT_EQ(privateValue(setting::selectedPageTab), 0x7FFF);
+    fContext->settingsView().setValue(setting::differentFirstPage, 0);
     picture.selectPart(2);
-    EXPECT_EQ(privateValue(kPaperTab), 0) << "the tab selection is created";
-    EXPECT_EQ(value(kFirstTray), 2);
-    EXPECT_EQ(value(kOtherTray), 2) << "without a different first page both trays follow";
+    EXPECT_EQ(privateValue(setting::selectedPageTab), 0) << "the tab selection is created";
+    EXPECT_EQ(value(setting::paperSource), 2);
+    EXPECT_EQ(value(setting::otherPagesPaperSource), 2) << "without a different first page both trays follow";
     EXPECT_EQ(picture.selectedPart(), 2);
-    fContext->settingsView().setValue(264, 1);
+    fContext->settingsView().setValue(setting::differentFirstPage, 1);
     picture.selectPart(1);
-    EXPECT_EQ(value(kFirstTray), 1);
-    EXPECT_EQ(value(kOtherTray), 2);
-    fContext->privateView().setValue(kPaperTab, 1);
+    EXPECT_EQ(value(setting::paperSource), 1);
+    EXPECT_EQ(value(setting::otherPagesPaperSource), 2);
+    fContext->privateView().setValue(setting::selectedPageTab, 1);
     picture.selectPart(3);
-    EXPECT_EQ(value(kFirstTray), 1);
-    EXPECT_EQ(value(kOtherTray), 3);
+    EXPECT_EQ(value(setting::paperSource), 1);
+    EXPECT_EQ(value(setting::otherPagesPaperSource), 3);
     EXPECT_EQ(picture.selectedPart(), 3);
     EXPECT_EQ(picture.changed(), 1);
 }
@@ -91,10 +88,10 @@ TEST_F(PrinterPicture, StateItemsStartWithTheirDefaults) {
     EXPECT_EQ(picture.statePair(1), 0u);
     EXPECT_EQ(picture.stateValue4(), 0);
     EXPECT_EQ(picture.stateValue5(), -1);
-    EXPECT_EQ(privateValue(0x40000068), -1) << "created";
+    EXPECT_EQ(privateValue(setting::pictureBuiltCode), -1) << "created";
     picture.setStatePair(2, 0x00050003);
-    EXPECT_EQ(privateValue(0x40000063), 3);
-    EXPECT_EQ(privateValue(0x40000064), 5);
+    EXPECT_EQ(privateValue(setting::pictureReplacedObjectLow), 3);
+    EXPECT_EQ(privateValue(setting::pictureReplacedObjectHigh), 5);
     EXPECT_EQ(picture.statePair(2), 0x00050003u);
     picture.setStateValue5(7);
     EXPECT_EQ(picture.stateValue5(), 7);

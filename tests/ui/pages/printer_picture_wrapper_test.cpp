@@ -1,5 +1,6 @@
 #include "ui/pages/printer_picture_wrapper.h"
 
+#include "framework/settings/setting_ids.h"
 #include "platform/gdi/device_context.h"
 #include "platform/gdi/gdi_objects.h"
 #include "platform/gdi/system_colors.h"
@@ -20,8 +21,6 @@
 namespace {
 
 constexpr int kPicture = 2021;
-constexpr DWORD kFirstTray = 258;
-constexpr DWORD kEnvelopeFeeder = 275;
 constexpr LONG kBitmapWidth = 160;
 constexpr LONG kBitmapHeight = 150;
 
@@ -119,7 +118,7 @@ TEST_F(PrinterPictureWrapper, PaperThenConfigureShareOneOffScreenPicture) {
     EXPECT_EQ(configured->at(corner.x + 80, corner.y + 60), 0xC8C8C8u) << "the printer's body";
 
     // An envelope feeder is another picture code: the picture is made again.
-    fContext->settingsView().setValue(kEnvelopeFeeder, 1);
+    fContext->settingsView().setValue(setting::envelopeFeederInstalled, 1);
     fPage->updateAll(1);
     paint(fPage->window());
     EXPECT_EQ(fills(), 8u);
@@ -175,7 +174,7 @@ TEST_F(PrinterPictureWrapper, ClicksNeverSelectATrayOnEitherPage) {
         const HWND control = item(kPicture);
         RECT r{};
         GetWindowRect(control, &r);
-        const int tray = value(kFirstTray);
+        const int tray = value(setting::paperSource);
         const HCURSOR partCursor = LoadCursorW(resourceModule(), MAKEINTRESOURCEW(11270));
         for (LONG y = r.top; y < r.bottom; y += 9)
             for (LONG x = r.left; x < r.right; x += 9) {
@@ -184,7 +183,7 @@ TEST_F(PrinterPictureWrapper, ClicksNeverSelectATrayOnEitherPage) {
                 SendMessageW(fPage->window(), WM_COMMAND, MAKEWPARAM(kPicture, 0), reinterpret_cast<LPARAM>(control));
                 ASSERT_NE(GetCursor(), partCursor) << x << " " << y;
             }
-        EXPECT_EQ(value(kFirstTray), tray);
+        EXPECT_EQ(value(setting::paperSource), tray);
         DestroyWindow(fPage->window());
     }
 }

@@ -2,6 +2,7 @@
 
 #include "framework/services/os_factory.h"
 #include "framework/settings/attribute_composite.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 #include "platform/user/ui_automation.h"
@@ -9,23 +10,11 @@
 #include "tests/support/sheet_fixture.h"
 #include "ui/pages/quickset_state.h"
 #include "ui/sheet/custom_paper_model.h"
-#include "ui/sheet/private_ids.h"
 #include "ui/sheet/resource_module.h"
 
 #include <initializer_list>
 
 namespace {
-
-constexpr DWORD kCopies = 291;
-constexpr DWORD kOrientation = 265;
-constexpr DWORD kMediaType = 907;
-constexpr DWORD kOutputBin = 248;
-constexpr DWORD kPaper = 260;
-constexpr DWORD kName = 376;
-constexpr DWORD kUnsaved = 377;
-constexpr DWORD kOutputDevice = 918;
-constexpr DWORD kOutputDeviceKind = 1004;
-constexpr DWORD kLocalePreset = 1003;
 
 GValueAttribute* value(SHORT v, DWORD id) {
     return new GValueAttribute(v, id);
@@ -50,10 +39,12 @@ protected:
         ASSERT_TRUE(loadResourceModule(widenText(PD_UI_RESOURCE_FILE, CP_UTF8)));
         // What a set captures here: the settings the Basics tab shows, the
         // output bin and the paper.
-        putItem(device(), composite(375, {text("", kName), value(1, kPaper), value(0, kOrientation),
-                                          value(1, kCopies), value(1, kMediaType), value(1, kOutputBin)}));
-        putItem(edited(), value(1, kOutputBin));
-        putItem(edited(), value(1, kPaper));
+        putItem(device(),
+                composite(setting::quicksetItemList, {text("", setting::quicksetName), value(1, setting::paperSize),
+                                                      value(0, setting::orientation), value(1, setting::copiesAsked),
+                                                      value(1, setting::mediaTypeCode), value(1, setting::outputBin)}));
+        putItem(edited(), value(1, setting::outputBin));
+        putItem(edited(), value(1, setting::paperSize));
         fFeature = std::make_unique<GQuicksetFeature>(fContext.get());
     }
     void TearDown() override {
@@ -80,7 +71,7 @@ protected:
         const GAttributeComposite* pool = fFeature->pool();
         for (DWORD i = 0; i < pool->childSlots()->entries(); ++i) {
             std::u16string name;
-            GSettingsView((*pool->childSlots())[i].get(), nullptr, true).getString(kName, name);
+            GSettingsView((*pool->childSlots())[i].get(), nullptr, true).getString(setting::quicksetName, name);
             result.push_back(name);
         }
         return result;
@@ -103,29 +94,32 @@ protected:
 
 TEST_F(QuicksetFeatureTest, FirstOpenSeedsThePresetsAndTheLocalePresetFollowsThePrinter) {
     fFeature.reset();
-    putItem(device(), composite(431, {composite(375, {}),
-                                      composite(1, {value(11075, 432), value(2, kCopies), value(9, kPaper),
-                                                    value(9, kOutputBin)}),
-                                      composite(2, {value(14001, 432), value(3, kCopies), value(9, kPaper)}),
-                                      composite(3, {value(5, kCopies)})}));
-    putItem(edited(), text("Draft", kLocalePreset));
-    putItem(edited(), value(1, kOutputDevice));
-    putItem(edited(), value(3, kOutputDeviceKind));
+    putItem(device(),
+            composite(setting::presetQuicksetList,
+                      {composite(setting::quicksetItemList, {}),
+                       composite(1, {value(11075, setting::presetQuicksetName), value(2, setting::copiesAsked),
+                                     value(9, setting::paperSize), value(9, setting::outputBin)}),
+                       composite(2, {value(14001, setting::presetQuicksetName), value(3, setting::copiesAsked),
+                                     value(9, setting::paperSize)}),
+                       composite(3, {value(5, setting::copiesAsked)})}));
+    putItem(edited(), text("Draft", setting::localePresetName));
+    putItem(edited(), value(1, setting::outputDeviceInstalled));
+    putItem(edited(), value(3, setting::outputDeviceKind));
     remakeContext();
     fFeature = std::make_unique<GQuicksetFeature>(fContext.get());
     EXPECT_EQ(names(), (std::vector<std::u16string>{u"Draft", u"Stapled Booklet"}));
     const MPersistent* draft = GQuicksetFeature::findByName(u"Draft", fFeature->pool());
     ASSERT_NE(draft, nullptr);
     EXPECT_EQ(draft->objectId(), 0u);
-    EXPECT_EQ(draft->findById(432), nullptr);
+    EXPECT_EQ(draft->findById(setting::presetQuicksetName), nullptr);
     GSettingsView view(const_cast<MPersistent*>(draft), nullptr, true);
     int v = 0;
-    view.getValue(kPaper, &v);
+    view.getValue(setting::paperSize, &v);
     EXPECT_EQ(v, fContext->platformCode());
-    view.getValue(kOutputBin, &v);
+    view.getValue(setting::outputBin, &v);
     EXPECT_EQ(v, 12);
     GSettingsView(GQuicksetFeature::findByName(u"Stapled Booklet", fFeature->pool()), nullptr, true)
-        .getValue(kPaper, &v);
+        .getValue(setting::paperSize, &v);
     EXPECT_EQ(v, 9);
 }
 
@@ -146,40 +140,40 @@ TEST_F(QuicksetFeatureTest, DefaultOutputBinFollowsTheOutputDevice) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        removeItem(edited(), kOutputDevice);
-        removeItem(edited(), kOutputDeviceKind);
+        removeItem(edited(), setting::outputDeviceInstalled);
+        removeItem(edited(), setting::outputDeviceKind);
         if (c.device >= 0)
-            putItem(edited(), value(static_cast<SHORT>(c.device), kOutputDevice));
+            putItem(edited(), value(static_cast<SHORT>(c.device), setting::outputDeviceInstalled));
         if (c.kind >= 0)
-            putItem(edited(), value(static_cast<SHORT>(c.kind), kOutputDeviceKind));
+            putItem(edited(), value(static_cast<SHORT>(c.kind), setting::outputDeviceKind));
         if (c.imported == 0)
-            storeDMCQuickset({value(3, kCopies)});
+            storeDMCQuickset({value(3, setting::copiesAsked)});
         else if (c.imported > 0)
-            storeDMCQuickset({value(static_cast<SHORT>(c.imported), kOutputBin)});
+            storeDMCQuickset({value(static_cast<SHORT>(c.imported), setting::outputBin)});
         EXPECT_EQ(fFeature->defaultOutputBin(), c.bin);
     }
 }
 
 TEST_F(QuicksetFeatureTest, FactoryDefaultsComeFromTheDescriptionMergedWithTheImportedSet) {
-    storeDMCQuickset({value(4, kCopies), value(5, 9999)});
-    setSetting(kCopies, 7);
+    storeDMCQuickset({value(4, setting::copiesAsked), value(5, 9999)});
+    setSetting(setting::copiesAsked, 7);
     fFeature->makeFactoryDefaults(u" Factory Defaults");
     fFeature->makeFactoryDefaults(u" Factory Defaults");
     EXPECT_EQ(names(), (std::vector<std::u16string>{u" Factory Defaults"}));
     const MPersistent* factory = GQuicksetFeature::findByName(u" Factory Defaults", fFeature->pool());
     GSettingsView view(const_cast<MPersistent*>(factory), nullptr, true);
     int v = 0;
-    view.getValue(kCopies, &v);
+    view.getValue(setting::copiesAsked, &v);
     EXPECT_EQ(v, 4);
     EXPECT_EQ(view.exists(9999), 0);
-    view.getValue(kPaper, &v);
+    view.getValue(setting::paperSize, &v);
     EXPECT_EQ(v, fContext->platformCode());
     EXPECT_EQ(fFeature->sharedState().name, u" Factory Defaults");
 }
 
 TEST_F(QuicksetFeatureTest, TheFactoryEntryIsNeverStoredAndOwnSetsAre) {
     fFeature->makeFactoryDefaults(u" Factory Defaults");
-    setSetting(kCopies, 3);
+    setSetting(setting::copiesAsked, 3);
     fContext->enter(nullptr);
     ASSERT_EQ(fFeature->saveCurrentAs(u"Draft 2-up"), 1);
     fContext->leave();
@@ -210,7 +204,7 @@ TEST_F(QuicksetFeatureTest, ASavedSetMatchesUntilACapturedSettingChanges) {
     EXPECT_EQ(fFeature->matches(u"Mine"), 1);
     EXPECT_EQ(fFeature->currentDiffers(), 0);
     EXPECT_EQ(fFeature->matches(u"mine"), 0);
-    for (const DWORD id : {kCopies, kOrientation, kMediaType}) {
+    for (const DWORD id : {setting::copiesAsked, setting::orientation, setting::mediaTypeCode}) {
         SCOPED_TRACE(id);
         const int old = setting(id);
         setSetting(id, static_cast<SHORT>(old + 1));
@@ -221,23 +215,23 @@ TEST_F(QuicksetFeatureTest, ASavedSetMatchesUntilACapturedSettingChanges) {
 }
 
 TEST_F(QuicksetFeatureTest, ApplyingPutsEverySettingBackWithoutChangeRecords) {
-    setSetting(kCopies, 3);
-    setSetting(kOrientation, 90);
-    setSetting(kMediaType, 17);
+    setSetting(setting::copiesAsked, 3);
+    setSetting(setting::orientation, 90);
+    setSetting(setting::mediaTypeCode, 17);
     fContext->enter(nullptr);
     ASSERT_EQ(fFeature->saveCurrentAs(u"Draft 2-up"), 1);
     fContext->leave();
-    setSetting(kCopies, 1);
-    setSetting(kOrientation, 0);
-    setSetting(kMediaType, 1);
+    setSetting(setting::copiesAsked, 1);
+    setSetting(setting::orientation, 0);
+    setSetting(setting::mediaTypeCode, 1);
     fContext->enter(nullptr);
     fFeature->applyQuickset(u"Draft 2-up");
-    EXPECT_EQ(fContext->wasChanged(kCopies), 0);
-    EXPECT_EQ(fContext->wasChanged(kMediaType), 0);
+    EXPECT_EQ(fContext->wasChanged(setting::copiesAsked), 0);
+    EXPECT_EQ(fContext->wasChanged(setting::mediaTypeCode), 0);
     fContext->leave();
-    EXPECT_EQ(setting(kCopies), 3);
-    EXPECT_EQ(setting(kOrientation), 90);
-    EXPECT_EQ(setting(kMediaType), 17);
+    EXPECT_EQ(setting(setting::copiesAsked), 3);
+    EXPECT_EQ(setting(setting::orientation), 90);
+    EXPECT_EQ(setting(setting::mediaTypeCode), 17);
     EXPECT_EQ(fFeature->currentName(), u"Draft 2-up");
     EXPECT_EQ(fFeature->unsavedFlag(), 0);
     EXPECT_EQ(fFeature->currentDiffers(), 0);
@@ -315,55 +309,59 @@ TEST_F(QuicksetFeatureTest, ASetWhosePaperIsGoneFallsBackToLetterAndIsStoredAgai
     const NoUserPapers papers;
     fContext->setCustomPaperModel(&papers);
     fContext->enter(nullptr);
-    auto* quickset = composite(0, {text("Custom", kName), value(0x4001, kPaper), value(2, kCopies),
-                                   text("Poster", privateid::kQuicksetPaperName)});
+    auto* quickset = composite(0, {text("Custom", setting::quicksetName), value(0x4001, setting::paperSize),
+                                   value(2, setting::copiesAsked), text("Poster", setting::quicksetPaperName)});
     fFeature->pool()->add(quickset);
     fFeature->applyQuickset(u"Custom");
     fContext->leave();
-    EXPECT_EQ(setting(kPaper), 1);
-    EXPECT_EQ(setting(kCopies), 2);
+    EXPECT_EQ(setting(setting::paperSize), 1);
+    EXPECT_EQ(setting(setting::copiesAsked), 2);
     const MPersistent* stored = GQuicksetFeature::findByName(u"Custom", fFeature->pool());
     int paper = 0;
-    GSettingsView(const_cast<MPersistent*>(stored), nullptr, true).getValue(kPaper, &paper);
+    GSettingsView(const_cast<MPersistent*>(stored), nullptr, true).getValue(setting::paperSize, &paper);
     EXPECT_EQ(paper, 1);
-    EXPECT_EQ(stored->findById(privateid::kQuicksetPaperName), nullptr);
+    EXPECT_EQ(stored->findById(setting::quicksetPaperName), nullptr);
 }
 
 // Before a paper page has installed its model nothing is known of the
 // user's sizes, so a set's user-defined paper stays as it is.
 TEST_F(QuicksetFeatureTest, WithoutThePaperModelASetKeepsItsUserDefinedPaper) {
     fContext->enter(nullptr);
-    fFeature->pool()->add(composite(0, {text("Custom", kName), value(0x4001, kPaper), value(2, kCopies),
-                                        text("Poster", privateid::kQuicksetPaperName)}));
+    fFeature->pool()->add(composite(0, {text("Custom", setting::quicksetName), value(0x4001, setting::paperSize),
+                                        value(2, setting::copiesAsked), text("Poster", setting::quicksetPaperName)}));
     fFeature->applyQuickset(u"Custom");
     fContext->leave();
-    EXPECT_EQ(setting(kPaper), 0x4001);
-    EXPECT_EQ(setting(kCopies), 2);
+    EXPECT_EQ(setting(setting::paperSize), 0x4001);
+    EXPECT_EQ(setting(setting::copiesAsked), 2);
 }
 
 TEST_F(QuicksetFeatureTest, ASetWhoseWatermarkIsGoneClearsTheSelectionAndIsStoredAgain) {
-    putItem(device(), composite(375, {text("", kName), value(1, kCopies), text("", 383), value(0, 382)}));
-    putItem(edited(), composite(378, {composite(0, {text("Kept", 384)})}));
-    putItem(edited(), text("", 383));
-    putItem(edited(), value(2, 382));
+    putItem(device(), composite(setting::quicksetItemList,
+                                {text("", setting::quicksetName), value(1, setting::copiesAsked),
+                                 text("", setting::watermarkSelection), value(0, setting::watermarkMode)}));
+    putItem(edited(), composite(setting::watermarkList, {composite(0, {text("Kept", setting::watermarkName)})}));
+    putItem(edited(), text("", setting::watermarkSelection));
+    putItem(edited(), value(2, setting::watermarkMode));
     fContext->enter(nullptr);
-    fFeature->pool()->add(composite(0, {text("Marked", kName), value(1, kCopies), text("Lost", 383), value(0, 382)}));
-    fFeature->pool()->add(composite(0, {text("Kept", kName), value(1, kCopies), text("Kept", 383), value(0, 382)}));
+    fFeature->pool()->add(composite(0, {text("Marked", setting::quicksetName), value(1, setting::copiesAsked),
+                                        text("Lost", setting::watermarkSelection), value(0, setting::watermarkMode)}));
+    fFeature->pool()->add(composite(0, {text("Kept", setting::quicksetName), value(1, setting::copiesAsked),
+                                        text("Kept", setting::watermarkSelection), value(0, setting::watermarkMode)}));
     fFeature->applyQuickset(u"Kept");
     std::u16string selected;
-    fContext->settingsView().getString(383, selected);
+    fContext->settingsView().getString(setting::watermarkSelection, selected);
     EXPECT_EQ(selected, u"Kept");
     fFeature->applyQuickset(u"Marked");
-    fContext->settingsView().getString(383, selected);
+    fContext->settingsView().getString(setting::watermarkSelection, selected);
     fContext->leave();
     EXPECT_EQ(selected, u"");
-    EXPECT_EQ(setting(382), 2);
+    EXPECT_EQ(setting(setting::watermarkMode), 2);
     EXPECT_EQ(fFeature->matches(u"Marked"), 1);
 }
 
 TEST_F(QuicksetFeatureTest, PermissionFollowsTheLock) {
     EXPECT_EQ(fFeature->isPermitted(), 1);
-    fContext->privateView().setValue(privateid::kPermissionLock, 1);
+    fContext->privateView().setValue(setting::permissionLock, 1);
     EXPECT_EQ(fFeature->isPermitted(), 0);
 }
 
@@ -372,12 +370,12 @@ TEST_F(QuicksetFeatureTest, PermissionFollowsTheLock) {
 TEST_F(QuicksetFeatureTest, OddStoredSetsAreReadWithoutHarm) {
     fFeature.reset();
     GAttributeComposite* pool = fContext->quicksetPool(nullptr);
-    for (int i = 0; i < 40; ++i)
-        pool->add(composite(0, {value(static_cast<SHORT>(i), kCopies)}));
-    pool->add(composite(0, {text(std::string(300, 'n').c_str(), kName), value(2, kCopies)}));
+    for (int i = 0; i < 40; ++i) pool->add(composite(0, {value(static_cast<SHORT>(i), setting::copiesAsked)}));
+    pool->add(
+        composite(0, {text(std::string(300, 'n').c_str(), setting::quicksetName), value(2, setting::copiesAsked)}));
     pool->add(value(3, 0));
     remakeContext();
-    storeDMCQuickset({text("not a value", kOutputBin), value(3, kCopies)});
+    storeDMCQuickset({text("not a value", setting::outputBin), value(3, setting::copiesAsked)});
     fFeature = std::make_unique<GQuicksetFeature>(fContext.get());
     EXPECT_EQ(fFeature->exists(u""), 0);
     EXPECT_EQ(fFeature->exists(std::u16string(300, u'n')), 1);

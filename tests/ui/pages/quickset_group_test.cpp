@@ -1,4 +1,5 @@
 #include "framework/settings/attribute_composite.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 #include "platform/user/control_messages.h"
@@ -11,7 +12,6 @@
 #include "ui/pages/quickset_feature.h"
 #include "ui/pages/quickset_state.h"
 #include "ui/sheet/get_string_dialog.h"
-#include "ui/sheet/private_ids.h"
 #include "ui/sheet/window_text.h"
 
 #include <algorithm>
@@ -19,10 +19,6 @@
 
 namespace {
 
-constexpr DWORD kCopies = 291;
-constexpr DWORD kOrientation = 265;
-constexpr DWORD kName = 376;
-constexpr DWORD kUnsaved = 377;
 constexpr int kCombo = 1011;
 constexpr int kButton = 1012;
 const std::u16string kFactory = u" Factory Defaults";
@@ -31,10 +27,10 @@ class QuicksetGroup : public LibraryPageTest {
 protected:
     void SetUp() override {
         LibraryPageTest::SetUp();
-        auto* list = new GAttributeComposite(375);
-        list->add(new GStringAttribute(RWCString(""), kName));
-        list->add(new GValueAttribute(0, kOrientation));
-        list->add(new GValueAttribute(1, kCopies));
+        auto* list = new GAttributeComposite(setting::quicksetItemList);
+        list->add(new GStringAttribute(RWCString(""), setting::quicksetName));
+        list->add(new GValueAttribute(0, setting::orientation));
+        list->add(new GValueAttribute(1, setting::copiesAsked));
         putItem(device(), list);
         ASSERT_NE(open(buildBasicsPage), nullptr);
     }
@@ -77,7 +73,7 @@ protected:
     }
     std::u16string currentName() {
         std::u16string name;
-        fContext->settingsView().getString(kName, name);
+        fContext->settingsView().getString(setting::quicksetName, name);
         return name;
     }
     bool exists(const std::u16string& name) {
@@ -91,7 +87,7 @@ TEST_F(QuicksetGroup, FirstOpenShowsTheFactoryEntryWithDeleteDisabled) {
     EXPECT_EQ(mode(), 0);
     EXPECT_EQ(button(), "Delete");
     EXPECT_FALSE(buttonEnabled());
-    EXPECT_EQ(value(kUnsaved), 0);
+    EXPECT_EQ(value(setting::quicksetUnsaved), 0);
     EXPECT_EQ(SendMessageW(fPage->window(), DM_GETDEFID, 0, 0), MAKELPARAM(1, DC_HASDEFID));
 }
 
@@ -135,7 +131,7 @@ TEST_F(QuicksetGroup, ModesFollowWhatTheUserDoes) {
         c.action();
         EXPECT_EQ(mode(), c.mode);
         EXPECT_EQ(button(), c.button);
-        EXPECT_EQ(value(kUnsaved), c.unsaved);
+        EXPECT_EQ(value(setting::quicksetUnsaved), c.unsaved);
         EXPECT_EQ(buttonEnabled(), c.mode != 0);
         if (c.mode == 2) {
             EXPECT_EQ(text(kCombo), "Untitled");
@@ -187,11 +183,11 @@ TEST_F(QuicksetGroup, ReplacingAsksAndTheFactoryEntryIsRefused) {
     ASSERT_TRUE(clickControl(item(kButton)));
     takeMessageBoxes();
     EXPECT_EQ(mode(), 1);
-    EXPECT_EQ(value(kOrientation), 90);
+    EXPECT_EQ(value(setting::orientation), 90);
     ASSERT_TRUE(selectItem(item(kCombo), indexOf(" Factory Defaults")));
-    EXPECT_EQ(value(kOrientation), 0);
+    EXPECT_EQ(value(setting::orientation), 0);
     ASSERT_TRUE(selectItem(item(kCombo), indexOf("Mine")));
-    EXPECT_EQ(value(kOrientation), 90);
+    EXPECT_EQ(value(setting::orientation), 90);
 }
 
 TEST_F(QuicksetGroup, NamesDifferingInCaseAreDifferentSets) {
@@ -238,7 +234,7 @@ TEST_F(QuicksetGroup, RenameAndDeleteAskTheirQuestions) {
 }
 
 TEST_F(QuicksetGroup, ThePermissionLockKeepsTheButtonDisabledInEveryMode) {
-    fContext->privateView().setValue(privateid::kPermissionLock, 1);
+    fContext->privateView().setValue(setting::permissionLock, 1);
     fPage->updateAll(1);
     EXPECT_FALSE(buttonEnabled());
     landscape();

@@ -9,6 +9,7 @@
 #include "framework/device/tray.h"
 #include "framework/settings/attribute_composite.h"
 #include "framework/settings/configuration.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 #include "pclxl/lynxel.h"
@@ -150,9 +151,9 @@ protected:
     /// comes, paints itself and is closed with OK.
     WORD show(SHORT manual, SHORT allowed, SHORT straight) {
         MPersistent* settings = fRecord->documentSettings;
-        EXPECT_TRUE(settings::setValue(settings, 253, manual));
-        EXPECT_TRUE(settings::setValue(settings, 245, allowed));
-        EXPECT_TRUE(settings::setValue(settings, 905, straight));
+        EXPECT_TRUE(settings::setValue(settings, setting::duplex, manual));
+        EXPECT_TRUE(settings::setValue(settings, setting::manualDuplexAllowed, allowed));
+        EXPECT_TRUE(settings::setValue(settings, setting::straightPaperPath, straight));
         return UI_INITIALIZE(&fCopy, 0x789A);
     }
     /// What the dialog showed in each picture control.
@@ -214,22 +215,22 @@ protected:
         LibraryModule::SetUp();
         auto* stage = dynamic_cast<GPeripheral*>(fRecord->peripheral);
         ASSERT_NE(stage, nullptr);
-        fSource = stage->configuration()->findById(228);
-        fTarget = fRecord->documentSettings->findById(365);
+        fSource = stage->configuration()->findById(setting::paperHandlingGroup);
+        fTarget = fRecord->documentSettings->findById(setting::installableGroup);
         ASSERT_NE(fSource, nullptr);
         ASSERT_NE(fTarget, nullptr);
         // What the model does not carry: the status, the media types, the
         // bin list and the copied 441.
-        putItem(fSource, new GValueAttribute(2, 313));
-        auto* types = new GAttributeComposite(701);
+        putItem(fSource, new GValueAttribute(2, setting::autoConfigurationStatus));
+        auto* types = new GAttributeComposite(setting::reportedMediaNames);
         types->add(new GStringAttribute("Bond", 0));
         putItem(fSource, types);
-        putItem(fTarget, new GValueAttribute(0, 313));
-        putItem(fTarget, new GAttributeComposite(701));
-        auto* bins = new GAttributeComposite(314);
+        putItem(fTarget, new GValueAttribute(0, setting::autoConfigurationStatus));
+        putItem(fTarget, new GAttributeComposite(setting::reportedMediaNames));
+        auto* bins = new GAttributeComposite(setting::accessoryBinList);
         bins->add(new GStringAttribute("stale", 0));
         putItem(fTarget, bins);
-        putItem(fTarget, new GValueAttribute(0, 520));
+        putItem(fTarget, new GValueAttribute(0, setting::jobRetention));
         for (const auto& [id, value] : {std::pair<DWORD, SHORT>{204, 1}, {231, 1}, {226, 3}, {441, 6}})
             ASSERT_TRUE(settings::setValue(fSource, id, value));
         fillPool();
@@ -269,7 +270,7 @@ protected:
     }
     std::vector<std::string> binNames() const {
         std::vector<std::string> names;
-        const auto children = fTarget->findById(314)->createIterator();
+        const auto children = fTarget->findById(setting::accessoryBinList)->createIterator();
         while (children->advance())
             if (const auto* name = dynamic_cast<const GStringAttribute*>(children->current()))
                 names.emplace_back(name->value().data(), name->value().length());
@@ -305,10 +306,10 @@ TEST_F(AutoConfiguration, ConfiguredByThePrinterFillsTheAccessories) {
     EXPECT_EQ(settings::text(fTarget, 315), accessory::kTrayListedPartNumber)
         << "the first input accessory, renumbered";
     EXPECT_EQ(binNames(), (std::vector<std::string>{"Mailbox 1", "Mailbox 2"}));
-    const MPersistent* types = fTarget->findById(701);
+    const MPersistent* types = fTarget->findById(setting::reportedMediaNames);
     ASSERT_NE(types, nullptr);
     EXPECT_EQ(types->entries(), 1u) << "a copy of the printer's media types";
-    EXPECT_NE(types, fSource->findById(701));
+    EXPECT_NE(types, fSource->findById(setting::reportedMediaNames));
 }
 
 }  // namespace

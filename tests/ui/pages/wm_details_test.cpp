@@ -1,5 +1,6 @@
 #include "framework/settings/attribute_composite.h"
 #include "framework/settings/range_attribute.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 #include "platform/gdi/dc_text.h"
@@ -12,7 +13,6 @@
 #include "ui/pages/page_builders.h"
 #include "ui/pages/wm_list_feature.h"
 #include "ui/pages/wm_names.h"
-#include "ui/sheet/private_ids.h"
 #include "ui/sheet/window_text.h"
 #include "winnt/services/setting_values.h"
 
@@ -21,9 +21,6 @@
 #include <vector>
 
 namespace {
-
-constexpr DWORD kSelection = 383;
-constexpr DWORD kList = 378;
 
 /// The TrueType families the screen lists now: its own and those a font
 /// installed earlier in the process added.
@@ -116,7 +113,7 @@ TEST_F(WatermarkDetails, ALightShadeAndAnAngleChangeTheSelectedRecord) {
     EXPECT_EQ(settings::value(draft, 393), 4);
     EXPECT_EQ(settings::value(draft, 394), 45);
     EXPECT_EQ(settings::value(draft, 388), 3);
-    EXPECT_EQ(settings::text(edited(), kSelection), "Draft");
+    EXPECT_EQ(settings::text(edited(), setting::watermarkSelection), "Draft");
 }
 
 TEST_F(WatermarkDetails, TheAngleIsDiagonalHorizontalOrTypedWithinRange) {
@@ -214,7 +211,7 @@ TEST_F(WatermarkDetails, NewRecordsAreNumberedAndTheReservedNameIsRefused) {
     EXPECT_EQ(boxes[0].caption, u"Warning");
     EXPECT_NE(fProbe->findByName("Confidential #2"), nullptr);
     EXPECT_NE(fProbe->findByName("Confidential #3"), nullptr);
-    EXPECT_EQ(settings::text(edited(), kSelection), "Confidential #3");
+    EXPECT_EQ(settings::text(edited(), setting::watermarkSelection), "Confidential #3");
 }
 
 TEST_F(WatermarkDetails, DeleteAsksFirst) {
@@ -234,20 +231,20 @@ TEST_F(WatermarkDetails, DeleteAsksFirst) {
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].text, u"Are you sure you want to delete the selected item?");
     EXPECT_EQ(boxes[0].caption, u"Warning");
-    EXPECT_EQ(settings::text(edited(), kSelection), "");
+    EXPECT_EQ(settings::text(edited(), setting::watermarkSelection), "");
 }
 
 TEST_F(WatermarkDetails, AFullListLocksNew) {
     fProbe->beginEdit();
     for (int i = 0; i < 27; ++i) {
-        auto* entry = new GAttributeComposite(380);
+        auto* entry = new GAttributeComposite(setting::watermarkRecord);
         const std::string name = "Mark " + std::to_string(i);
         entry->add(new GStringAttribute(RWCString(name.c_str(), name.size()), 384));
-        edited()->findById(kList)->add(entry);
+        edited()->findById(setting::watermarkList)->add(entry);
     }
     edit([&](HWND dialog) {
         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, 5003)));
-        EXPECT_EQ(settings::value(edited(), privateid::kNewWatermarkReason), 11081);
+        EXPECT_EQ(settings::value(edited(), setting::newWatermarkReason), 11081);
         EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, 5020))) << "the tip tells why";
     });
 }

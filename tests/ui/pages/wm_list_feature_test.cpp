@@ -2,6 +2,7 @@
 
 #include "framework/core/persistent.h"
 #include "framework/settings/attribute_composite.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 #include "tests/support/library_page.h"
@@ -15,11 +16,6 @@
 
 namespace {
 
-constexpr DWORD kList = 378;
-constexpr DWORD kMode = 382;
-constexpr DWORD kSelection = 383;
-constexpr DWORD kBuiltin = 1112;
-
 class WatermarkList : public LibraryPageTest {
 protected:
     void SetUp() override {
@@ -31,7 +27,9 @@ protected:
         LibraryPageTest::TearDown();
     }
 
-    MPersistent* list() const { return edited()->findById(kList); }
+    MPersistent* list() const {
+        return edited()->findById(setting::watermarkList);
+    }
     std::vector<std::string> names() const {
         std::vector<std::string> out;
         const auto entries = list()->createIterator();
@@ -39,7 +37,9 @@ protected:
             out.push_back(settings::text(entries->current(), 384).value_or("<none>"));
         return out;
     }
-    std::string selection() const { return settings::text(edited(), kSelection).value_or("<absent>"); }
+    std::string selection() const {
+        return settings::text(edited(), setting::watermarkSelection).value_or("<absent>");
+    }
     /// A new record with the text typed, as the dialog makes it.
     void typeNew(const std::string& text) {
         fModel->commitCurrent();
@@ -48,7 +48,7 @@ protected:
         fModel->setEditState(2);
     }
     static MPersistent* record(const std::string& name, SHORT size) {
-        auto* entry = new GAttributeComposite(380);
+        auto* entry = new GAttributeComposite(setting::watermarkRecord);
         entry->add(new GStringAttribute(RWCString(name.c_str(), name.size()), 384));
         entry->add(new GStringAttribute(RWCString(name.c_str(), name.size()), 385));
         entry->add(new GValueAttribute(size, 390));
@@ -86,7 +86,7 @@ TEST_F(WatermarkList, AnEmptyListGetsTheFourDefaultRecords) {
     }
     EXPECT_EQ(fModel->editState(), 0);
 
-    GAttributeComposite other(kList);
+    GAttributeComposite other(setting::watermarkList);
     other.add(record("Mine", 40));
     EXPECT_EQ(buildDefaultList(other, 1252, 3, 224), 0);
     EXPECT_EQ(other.entries(), 1u) << "a list with any record gets none";
@@ -114,7 +114,7 @@ TEST_F(WatermarkList, DefaultFacesFollowTheCodePageAndFamily) {
         const GWMDefaultFace face = defaultWatermarkFace(c.codePage, c.family);
         EXPECT_EQ(face.face, c.face);
         EXPECT_EQ(face.characterSet, c.characterSet);
-        GAttributeComposite built(kList);
+        GAttributeComposite built(setting::watermarkList);
         ASSERT_EQ(buildDefaultList(built, c.codePage, c.family, 224), 1);
         const auto entries = built.createIterator();
         while (entries->advance()) {
@@ -135,13 +135,13 @@ TEST_F(WatermarkList, ANewRecordNamedAfterAnExistingOneIsNumbered) {
                                                  "Confidential #3"}));
     EXPECT_EQ(selection(), "Confidential #3");
     EXPECT_EQ(fModel->editState(), 3);
-    EXPECT_EQ(settings::value(edited(), kBuiltin), 999);
+    EXPECT_EQ(settings::value(edited(), setting::watermarkNumber), 999);
 }
 
 TEST_F(WatermarkList, ChangingTheSelectedRecordReplacesItAndKeepsTheFirstPageMode) {
     fModel->beginEdit();
     fModel->selectByName("Draft");
-    fContext->settingsView().setValue(kMode, 1);
+    fContext->settingsView().setValue(setting::watermarkMode, 1);
     fModel->beginEdit();
     ASSERT_EQ(fModel->editState(), 3);
     fModel->setFace("Courier New");
@@ -155,8 +155,8 @@ TEST_F(WatermarkList, ChangingTheSelectedRecordReplacesItAndKeepsTheFirstPageMod
         ASSERT_TRUE(entries->advance());
     EXPECT_EQ(settings::text(entries->current(), 386), "Courier New") << "the changed record moves to the end";
     EXPECT_EQ(selection(), "Draft");
-    EXPECT_EQ(settings::value(edited(), kMode), 1) << "first page only stays";
-    EXPECT_EQ(settings::value(edited(), kBuiltin), 2);
+    EXPECT_EQ(settings::value(edited(), setting::watermarkMode), 1) << "first page only stays";
+    EXPECT_EQ(settings::value(edited(), setting::watermarkNumber), 2);
 }
 
 TEST_F(WatermarkList, APendingRecordWithoutTextIsNeverCommitted) {
@@ -175,7 +175,7 @@ TEST_F(WatermarkList, AFullListLocksNew) {
     ASSERT_EQ(fModel->recordCount(), 30);
     fModel->setEditState(3);
     EXPECT_EQ(fModel->updateNewLock(), 0);
-    EXPECT_EQ(settings::value(edited(), privateid::kNewWatermarkLock), privateid::kHidden);
+    EXPECT_EQ(settings::value(edited(), setting::newWatermarkLock), privateid::kHidden);
     for (const SHORT pending : {1, 2}) {
         fModel->setEditState(pending);
         EXPECT_EQ(fModel->updateNewLock(), 1) << "30 records and a new one pending";
@@ -183,18 +183,18 @@ TEST_F(WatermarkList, AFullListLocksNew) {
     fModel->setEditState(3);
     list()->add(record("Mark 31", 40));
     EXPECT_EQ(fModel->updateNewLock(), 1);
-    EXPECT_EQ(settings::value(edited(), privateid::kNewWatermarkLock), privateid::kDisabled);
-    EXPECT_EQ(settings::value(edited(), privateid::kNewWatermarkReason), 11081);
+    EXPECT_EQ(settings::value(edited(), setting::newWatermarkLock), privateid::kDisabled);
+    EXPECT_EQ(settings::value(edited(), setting::newWatermarkReason), 11081);
 }
 
 TEST_F(WatermarkList, NoneIsStoredAsTheEmptyNameAndEditsTheUnnamedRecord) {
     fModel->beginEdit();
     fModel->selectByName("SAMPLE");
-    EXPECT_EQ(settings::value(edited(), kMode), 0);
-    EXPECT_EQ(settings::value(edited(), kBuiltin), 3);
+    EXPECT_EQ(settings::value(edited(), setting::watermarkMode), 0);
+    EXPECT_EQ(settings::value(edited(), setting::watermarkNumber), 3);
     fModel->selectByName(" (none)");
-    EXPECT_EQ(settings::value(edited(), kMode), 2);
-    EXPECT_EQ(settings::value(edited(), kBuiltin), 0);
+    EXPECT_EQ(settings::value(edited(), setting::watermarkMode), 2);
+    EXPECT_EQ(settings::value(edited(), setting::watermarkNumber), 0);
     EXPECT_EQ(selection(), "");
     fModel->beginEdit();
     EXPECT_EQ(fModel->editState(), 0);
@@ -208,7 +208,7 @@ TEST_F(WatermarkList, DeletingTheSelectedRecordSelectsNone) {
     fModel->removeSelected();
     EXPECT_EQ(names(), (std::vector<std::string>{"", "Confidential", "Draft"}));
     EXPECT_EQ(selection(), "");
-    EXPECT_EQ(settings::value(edited(), kMode), 2);
+    EXPECT_EQ(settings::value(edited(), setting::watermarkMode), 2);
 }
 
 TEST_F(WatermarkList, ShadeColourAndStyleNamesGoBothWays) {
@@ -253,8 +253,8 @@ TEST_F(WatermarkList, TheDefaultRecordReadsAsGreyVeryLight) {
 TEST_F(WatermarkList, DamagedStoredListsAreEditedWithoutHarm) {
     for (int i = 0; i < 40; ++i)
         list()->add(record("Mark " + std::to_string(i), 40));
-    list()->add(new GAttributeComposite(380));  // no field at all
-    auto* bare = new GAttributeComposite(380);
+    list()->add(new GAttributeComposite(setting::watermarkRecord));  // no field at all
+    auto* bare = new GAttributeComposite(setting::watermarkRecord);
     bare->add(new GStringAttribute("Bare", 384));  // no text, no size
     list()->add(bare);
     list()->add(record(std::string(300, 'x'), 40));
