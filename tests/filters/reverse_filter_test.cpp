@@ -185,6 +185,24 @@ TEST(ReverseFilter, ADocumentWithoutSettingsPassesWhole) {
     EXPECT_TRUE(directory.files().empty() || directory.files() == std::vector<std::string>{"1-1.rft"});
 }
 
+// A drawing that arrives between two pages belongs to neither: it is
+// swallowed. A second document end, after the replay went, passes on.
+TEST(ReverseFilter, ADrawingBetweenPagesJoinsNoPageAndALateEndPassesOn) {
+    SpoolDirectory directory;
+    SpoolDevice device(1);
+    GReverseFilter filter;
+    auto commands = job(documentStart(device, {{kOrder, 1}}), 2);
+    commands.insert(commands.begin() + 4, new GNullCommand(7));
+    commands.push_back(new GDocumentEnd(0));
+    {
+        const auto answers = feed(filter, commands);
+        EXPECT_EQ(static_cast<const GCommand*>(answers[4].get())->isA(), GNoCommand::kClassNumber);
+        EXPECT_EQ(replayOf(answers), "S p2 p1 E E");
+    }
+    device.downloadTable()->releaseAll();
+    EXPECT_TRUE(directory.files().empty());
+}
+
 struct BadDirectory {
     const char* name;
     std::string (*make)(const std::filesystem::path& scratch);
