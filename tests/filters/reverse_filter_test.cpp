@@ -520,12 +520,12 @@ using namespace spooltest;
 class FillRules {
 public:
     void walk(const GCommand* command) {
-        if (command->asComposite()) {
-            auto children = const_cast<GCommand*>(command)->createIterator();
-            while (children->advance())
-                walk(static_cast<const GCommand*>(children->current()));
-            return;
-        }
+        forEachLeaf(command, [this](const GCommand* leaf) { take(leaf); });
+    }
+    const std::string& line() const { return fLine; }
+
+private:
+    void take(const GCommand* command) {
         if (command->isA() == GPageEnd::kClassNumber)
             fLine += "|";
         if (!command->isKindOf(GGraphic::kClassNumber))
@@ -534,9 +534,7 @@ public:
         const auto* fill = bundle ? dynamic_cast<const GFillMode*>(bundle->fillMode()) : nullptr;
         fLine += fill ? std::to_string(fill->fillRule()) : "?";
     }
-    const std::string& line() const { return fLine; }
 
-private:
     std::string fLine;
 };
 
