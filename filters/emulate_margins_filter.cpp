@@ -2,6 +2,7 @@
 
 #include "filters/filter_settings.h"
 #include "filters/page_transform.h"
+#include "filters/placement.h"
 #include "graphics/state.h"
 #include "framework/device/media_pool.h"
 #include "pipeline/command.h"
@@ -21,10 +22,6 @@ constexpr DWORD kMediaId = 259;
 constexpr DWORD kEmulatingFlags = 0x02 | 0x08 | 0x20;
 constexpr SHORT kFirstCustomId = 0x4000;
 constexpr SHORT kLargestMediaId = 17384;
-
-LONG truncated(real value) {
-    return realToLong(value);
-}
 
 }  // namespace
 
@@ -149,9 +146,7 @@ void GEmulateMarginsFilter::emulateMargins(const GMedia& media) {
     }
     if (fSymmetricOnly)
         return;
-    const GShortPair paper = media.size();
-    const GShortPair origin = media.printableOrigin();
-    const GShortPair printable = media.printableSize();
+    const GPlacementArea page = printableAreaOf(media);
     GShortPair far;
     fEmulatedMedia.farMargins(far);
     LONG ex = fEmulatedMedia.printableOrigin().x;
@@ -162,28 +157,15 @@ void GEmulateMarginsFilter::emulateMargins(const GMedia& media) {
         ex = er = std::max(ex, er);
         ey = eb = std::max(ey, eb);
     }
-    const LONG bw = paper.x - er - ex;
-    const LONG bh = paper.y - eb - ey;
     // A page without a printable area has nothing to place.
-    if (printable.x <= 0 || printable.y <= 0) {
+    if (page.width <= 0 || page.height <= 0) {
         fTransform = GTransformAttribute();
         return;
     }
-    real s = 0.0F;
-    LONG x = 0;
-    LONG y = 0;
-    if (static_cast<std::int64_t>(bw) * printable.y > static_cast<std::int64_t>(bh) * printable.x) {
-        s = real(bh) / real(printable.y);
-        x = std::min((paper.x - truncated(s * paper.x)) >> 1, bw - truncated(s * printable.x)) -
-            truncated(s * origin.x) + ex;
-        y = ey - truncated(s * origin.y);
-    } else {
-        s = real(bw) / real(printable.x);
-        x = ex - truncated(s * origin.x);
-        y = std::min((paper.y - truncated(s * paper.y)) >> 1, bh - truncated(s * printable.y)) -
-            truncated(s * origin.y) + ey;
-    }
-    fTransform = GTransformAttribute(0, GPoint{static_cast<SHORT>(x), static_cast<SHORT>(y)}, GScaleFactors{s, s});
+    // The emulated margins on the page's own paper.
+    const GPlacementArea emulated{page.paperWidth, page.paperHeight, ex, ey, page.paperWidth - er - ex,
+                                  page.paperHeight - eb - ey};
+    fTransform = fitArea(emulated, page).transform();
 }
 
 GScaleFactors GEmulateMarginsFilter::pageScale(GState* documentState, GState* pageState, LONG, LONG* mode) {

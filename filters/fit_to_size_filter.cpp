@@ -2,13 +2,13 @@
 
 #include "filters/filter_settings.h"
 #include "filters/page_transform.h"
+#include "filters/placement.h"
 #include "graphics/state.h"
 #include "pipeline/command.h"
 #include "pipeline/document_commands.h"
 #include "pipeline/render_device.h"
 #include "pipeline/state_commands.h"
 
-#include <algorithm>
 #include <memory>
 
 namespace {
@@ -20,10 +20,6 @@ constexpr DWORD kTargetMediaId = 273;
 constexpr DWORD kMediaId = 259;
 constexpr DWORD kOrientationId = 265;
 constexpr DWORD kScalingFlags = 0x02 | 0x08;
-
-LONG truncated(real value) {
-    return realToLong(value);
-}
 
 /// The target paper a document state asks to fit onto, or null.
 const GMedia* askedTarget(const MPersistent* documentState) {
@@ -69,32 +65,17 @@ bool GFitToSizeFilter::equalContents(const MPersistent* other) const {
 GTransformAttribute GFitToSizeFilter::fitTransform(const GMedia& target, const GMedia& page) const {
     const GShortPair T = target.size();
     const GShortPair P = page.size();
-    const GShortPair Tp = target.printableSize();
-    const GShortPair Pp = page.printableSize();
-    const GShortPair To = target.printableOrigin();
-    const GShortPair Po = page.printableOrigin();
     if (fFitMode == 0) {
         // Centred on the target, unscaled: the page keeps its own printable
         // origin, so only the paper slack moves it.
-        return GTransformAttribute(0, GPoint{static_cast<SHORT>((T.x - P.x) / 2), static_cast<SHORT>((T.y - P.y) / 2)},
-                                   GScaleFactors{});
+        return GPlacement().move((T.x - P.x) / 2, (T.y - P.y) / 2).transform();
     }
+    const GPlacementArea onTarget = printableAreaOf(target);
+    const GPlacementArea ofPage = printableAreaOf(page);
     // Without a printable area on either paper there is nothing to fit.
-    if (Tp.x <= 0 || Tp.y <= 0 || Pp.x <= 0 || Pp.y <= 0)
+    if (onTarget.width <= 0 || onTarget.height <= 0 || ofPage.width <= 0 || ofPage.height <= 0)
         return GTransformAttribute();
-    LONG x = 0;
-    LONG y = 0;
-    real s = 0.0F;
-    if (static_cast<std::int64_t>(Tp.x) * Pp.y > static_cast<std::int64_t>(Tp.y) * Pp.x) {
-        s = real(Tp.y) / real(Pp.y);
-        x = std::min((T.x - truncated(s * P.x)) >> 1, Tp.x - truncated(s * Pp.x)) - truncated(s * Po.x) + To.x;
-        y = To.y - truncated(s * Po.y);
-    } else {
-        s = real(Tp.x) / real(Pp.x);
-        x = To.x - truncated(s * Po.x);
-        y = std::min((T.y - truncated(s * P.y)) >> 1, Tp.y - truncated(s * Pp.y)) - truncated(s * Po.y) + To.y;
-    }
-    return GTransformAttribute(0, GPoint{static_cast<SHORT>(x), static_cast<SHORT>(y)}, GScaleFactors{s, s});
+    return fitArea(onTarget, ofPage).transform();
 }
 
 GMedia GFitToSizeFilter::turnedTarget(LONG orientation) const {

@@ -2,6 +2,7 @@
 
 #include "filters/filter_settings.h"
 #include "filters/page_transform.h"
+#include "filters/placement.h"
 #include "framework/core/integer_root.h"
 #include "framework/settings/value_attribute.h"
 #include "graphics/brush.h"
@@ -39,15 +40,6 @@ constexpr DWORD kDuplexId = 253;
 constexpr DWORD kClipPartId = 177;
 constexpr RWClassID kManualDuplexFirstHalf = 718;
 constexpr DWORD kLayoutFlags = 0x02 | 0x08 | 0x20;
-
-/// Truncates toward zero into 16 bits, as the placement arithmetic does.
-SHORT truncated(real value) {
-    return static_cast<SHORT>(realToLong(value));
-}
-
-SHORT sum16(LONG a, LONG b) {
-    return static_cast<SHORT>(a + b);
-}
 
 /// 1000 x cell width / cell height of c columns and r rows over x by y; 0
 /// when the cells would have no height.
@@ -130,6 +122,7 @@ void GNupFilter::restoreGuts(RWvistream& in) {
     fSheetOrientation = 0;
     fRows = fColumns = 0;
     fPlacement = GTransformAttribute();
+    fPageTransform.reset();
 }
 
 bool GNupFilter::equalContents(const MPersistent* other) const {
@@ -168,6 +161,7 @@ void GNupFilter::clearLayout() {
     fRows = fColumns = 0;
     fSheetOrientation = 0;
     fPlacement = GTransformAttribute();
+    fPageTransform.reset();
     fDocumentOrientation = fPageOrientation = 0;
     fBorders = 0;
     fCells.clear();
@@ -340,48 +334,36 @@ GPlacementFrame GNupFilter::pageFrame(const GMedia& media, LONG orientation) con
     return frame;
 }
 
+// The page, scaled to its cell and centred in it along its own axes, turns
+// with the cell and is set at the corner its origin lands on; the centred,
+// scaled offset is rounded once, after the turn.
 GTransformAttribute GNupFilter::placePage(const GPlacementFrame& cell, const GPlacementFrame& page) const {
     const LONG rotation = normalizeAngle(cell.rotation + page.rotation);
     const bool quarter = rotation == 90 || rotation == 270;
-    const real pageWidth(quarter ? page.height : page.width);
-    const real pageHeight(quarter ? page.width : page.height);
-    const real cw(cell.width);
-    const real ch(cell.height);
-    const real mx(page.x);
-    const real my(page.y);
+    // The cell's sides along the page's own width and height.
+    const SHORT roomX = quarter ? cell.height : cell.width;
+    const SHORT roomY = quarter ? cell.width : cell.height;
     // A page without a size cannot be measured against its cell: it takes
     // the scale the layout chose for the document's paper.
-    const real s = pageWidth > 0 && pageHeight > 0 ? std::min(cw / pageWidth, ch / pageHeight) : fLayoutScale.x;
-    const real dx = (cw - s * pageWidth) * 0.5f;
-    const real dy = (ch - s * pageHeight) * 0.5f;
-    SHORT x = 0;
-    SHORT y = 0;
-    switch (rotation) {
-    case 90:
-        x = sum16(cell.x, truncated(dx + s * my));
-        y = sum16(cell.y + cell.height, truncated(-dy - s * mx));
-        break;
-    case 180:
-        x = sum16(cell.x + cell.width, -truncated(dx + s * mx));
-        y = sum16(cell.y + cell.height, truncated(-dy - s * my));
-        break;
-    case 270:
-        x = sum16(cell.x + cell.width, -truncated(dx + s * my));
-        y = sum16(cell.y, truncated(dy + s * mx));
-        break;
-    default:
-        x = sum16(cell.x, truncated(dx + s * mx));
-        y = sum16(cell.y, truncated(dy + s * my));
-        break;
-    }
-    return GTransformAttribute(static_cast<SHORT>(rotation), GPoint{x, y}, GScaleFactors{s, s});
+    const real s = page.width > 0 && page.height > 0
+                       ? std::min(real(roomX) / real(page.width), real(roomY) / real(page.height))
+                       : fLayoutScale.x;
+    // A turn that is no quarter turn is not made: the page sits unturned.
+    GPlacementFrame turned;
+    turned.set(0, cell.x, cell.y, cell.width, cell.height, rotation % 90 == 0 ? rotation : 0);
+    GPlacement placement(s);
+    placement.moveContent(page.x, page.y)
+        .shift(placement.slack(roomX, page.width), placement.slack(roomY, page.height))
+        .turn(rotation)
+        .move(turned.anchorX, turned.anchorY);
+    return placement.transform();
 }
 
 GCommand* GNupFilter::makeBorderCommand(const GPlacementFrame& cell) const {
     auto* bundle = new GGraphicBundle;
     const GShortPair origin = fSheetMedia.printableOrigin();
     const GShortPair paper = fSheetMedia.size();
-    bundle->add(new GTransformAttribute(0, GPoint{origin.x, origin.y}, GScaleFactors{}));
+    bundle->add(new GTransformAttribute(pageIdentity(fSheetMedia)));
     bundle->setClip(new GClipToSingleRectangle(
         GRect{static_cast<SHORT>(-origin.x), static_cast<SHORT>(-origin.y), static_cast<SHORT>(paper.x - origin.x),
               static_cast<SHORT>(paper.y - origin.y)},
@@ -477,8 +459,13 @@ GCommand* GNupFilter::startPage(GCommand* command) {
     } else {
         continuing = new GNullCommand(0);
     }
-    if (MPersistent* old = state->removeByClass(GTransformAttribute::kClassNumber))
+    // The page's own transform goes, the cell's placement takes its place;
+    // it still tells which of the page's drawing lands on its paper.
+    fPageTransform.reset();
+    if (MPersistent* old = state->removeByClass(GTransformAttribute::kClassNumber)) {
+        fPageTransform = *static_cast<GTransformAttribute*>(old);
         deleteIfUnheld(old);
+    }
     continuing->setAttributes(state.release());
     return withPlacement(continuing, fPlacement);
 }
@@ -514,8 +501,8 @@ GCommand* GNupFilter::placeCommand(GCommand* command) {
     MPersistent* bundle = command->takeAttributes();
     if (MPersistent* old = bundle->remove(bundle->findByClass(GClipToPage::kClassNumber)))
         deleteIfUnheld(old);
-    const GShortPair printable = fPageMedia.printableSize();
-    bundle->add(new GClipToSingleRectangle(GRect{0, 0, printable.x, printable.y}, 0, 0, kClipPartId));
+    const GTransformAttribute* pageTransform = fPageTransform ? &*fPageTransform : nullptr;
+    bundle->add(new GClipToSingleRectangle(printableContent(pageTransform, fPageMedia), 0, 0, kClipPartId));
     command->setAttributes(bundle);
     return command;
 }

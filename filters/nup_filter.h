@@ -18,6 +18,7 @@
 #include "pipeline/peripheral.h"
 
 #include <array>
+#include <optional>
 #include <vector>
 
 class GRenderDevice;
@@ -115,6 +116,9 @@ private:
     SHORT fColumns = 0;
     LONG fSheetOrientation = 0;
     GTransformAttribute fPlacement;
+    // The transform the current page's state brought (its scale and move
+    // onto its paper), or none.
+    std::optional<GTransformAttribute> fPageTransform;
     LONG fDocumentOrientation = 0;
     LONG fPageOrientation = 0;
     LONG fBorders = 0;

@@ -245,23 +245,56 @@ bool GPageSpool::records(const GCommand* command) const {
 }
 
 GCommand* GPageSpool::transform(GCommand* command) {
-    if (fPageFile && records(command)) {
-        fPageFile->addCounted(GCountedRef(command));
-        if (fPageFile->ioError()) {
-            discard();
-            return new GErrorCommand(kSpoolFailed, command, 0);
-        }
-    } else if (!(fSpooling && records(command))) {
-        const WORD status = command->dispatchTo(&fOwner);
-        if (status)
-            return new GErrorCommand(status, command, 0);
+    if (const WORD status = take(command))
+        return new GErrorCommand(status, command, 0);
+    return answerFor(command);
+}
+
+GPageSpool::Intake GPageSpool::intakeOf(const GCommand* command) const {
+    if (!records(command))
+        return Intake::kHandle;
+    if (fPageFile)
+        return Intake::kRecord;
+    // A drawing between two pages of a spooled document belongs to no page.
+    return fSpooling ? Intake::kDrop : Intake::kHandle;
+}
+
+WORD GPageSpool::take(GCommand* command) {
+    switch (intakeOf(command)) {
+    case Intake::kRecord:
+        return record(command);
+    case Intake::kDrop:
+        return 0;
+    case Intake::kHandle:
+        break;
     }
+    return command->dispatchTo(&fOwner);
+}
+
+WORD GPageSpool::record(GCommand* command) {
+    fPageFile->addCounted(GCountedRef(command));
+    if (!fPageFile->ioError())
+        return 0;
+    // A page that lost a command cannot be replayed: nothing spooled is.
+    discard();
+    return kSpoolFailed;
+}
+
+GCommand* GPageSpool::answerFor(GCommand* command) {
     if (!fOwner.isActive())
         return command;
-    const RWClassID kind = command->isA();
-    if (kind == GDocumentEnd::kClassNumber || kind == GManualDuplexFirstHalf::kClassNumber)
-        return fReplay ? fReplay.release() : command;
+    if (endsSpooling(command))
+        return handOver(command);
     return new GNoCommand(0);
+}
+
+bool GPageSpool::endsSpooling(const GCommand* command) {
+    const RWClassID kind = command->isA();
+    return kind == GDocumentEnd::kClassNumber || kind == GManualDuplexFirstHalf::kClassNumber;
+}
+
+GCommand* GPageSpool::handOver(GCommand* ending) {
+    return fReplay ? fReplay.release() : ending;
 }
 
 void GPageSpool::finishReplay(GCommand* ending, size_t first, bool backwards) {

@@ -120,6 +120,26 @@ private:
     void releaseFontClaim();
     bool records(const GCommand* command) const;
 
+    // The steps of `transform`, one decision each.
+    /// Where a command goes on arriving: into the open page file, nowhere,
+    /// or to the owner's handler.
+    enum class Intake { kRecord, kDrop, kHandle };
+    Intake intakeOf(const GCommand* command) const;
+    /// Takes a command in as its intake says; the status of a handler or of
+    /// a failed recording (after the spool was discarded), else 0.
+    WORD take(GCommand* command);
+    /// Stores a command in the open page file; discards the spool and
+    /// answers `kSpoolFailed` when the file fails.
+    WORD record(GCommand* command);
+    /// What goes on down the chain once a command was taken in: the command
+    /// itself while the owner passes, the replay in place of an ending, a
+    /// no-command for anything swallowed.
+    GCommand* answerFor(GCommand* command);
+    /// Whether `command` ends the spooling (the document end, a first half).
+    static bool endsSpooling(const GCommand* command);
+    /// Gives up the replay in place of `ending`; without one, `ending`.
+    GCommand* handOver(GCommand* ending);
+
     GPeripheral& fOwner;
     std::u16string fTempDirectory;
     std::u16string fPageExtension;

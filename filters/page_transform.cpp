@@ -1,10 +1,14 @@
 #include "filters/page_transform.h"
 
+#include "filters/placement.h"
 #include "framework/device/media.h"
 #include "graphics/graphic_bundle.h"
 #include "pipeline/command.h"
 #include "pipeline/command_composite.h"
 #include "pipeline/null_command.h"
+
+#include <algorithm>
+#include <limits>
 
 GTransformAttribute* transformIn(const MPersistent* bundle) {
     MPersistent* found = bundle ? bundle->findByClass(GTransformAttribute::kClassNumber) : nullptr;
@@ -38,7 +42,42 @@ void composeIntoBundle(GCommand& command, const GTransformAttribute& outer) {
 
 GTransformAttribute pageIdentity(const GMedia& media) {
     const GShortPair origin = media.printableOrigin();
-    return GTransformAttribute(0, GPoint{origin.x, origin.y}, GScaleFactors{});
+    return GPlacement().move(origin.x, origin.y).transform();
+}
+
+namespace {
+
+/// Where device position `to` comes from through `offset` and `scale`,
+/// rounded away from the area's inside (`up` for its far edge) and held to
+/// 16 bits.
+SHORT drawnAt(LONG to, SHORT offset, real scale, bool up) {
+    const real exact = real(to - offset) / scale;
+    LONG whole = realToLong(exact);
+    if (up && real(whole) < exact)
+        ++whole;
+    if (!up && real(whole) > exact)
+        --whole;
+    return static_cast<SHORT>(
+        std::clamp<LONG>(whole, std::numeric_limits<SHORT>::min(), std::numeric_limits<SHORT>::max()));
+}
+
+}  // namespace
+
+GRect printableContent(const GTransformAttribute* placed, const GMedia& media) {
+    const GShortPair origin = media.printableOrigin();
+    const GShortPair printable = media.printableSize();
+    GPoint offset;
+    GScaleFactors scale;
+    if (placed) {
+        placed->offset(offset);
+        placed->scale(scale);
+    }
+    if (!placed || placed->rotation() != 0 || !(scale.x > real(0)) || !(scale.y > real(0)) ||
+        !realIsFinite(scale.x) || !realIsFinite(scale.y))
+        return GRect{0, 0, printable.x, printable.y};
+    return GRect{drawnAt(origin.x, offset.x, scale.x, false), drawnAt(origin.y, offset.y, scale.y, false),
+                 drawnAt(origin.x + printable.x, offset.x, scale.x, true),
+                 drawnAt(origin.y + printable.y, offset.y, scale.y, true)};
 }
 
 GCommand* withPlacement(GCommand* pageStart, const GTransformAttribute& placement) {

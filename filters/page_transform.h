@@ -24,6 +24,14 @@ void putTransform(MPersistent& state, const GTransformAttribute& transform);
 /// no scaling.
 GTransformAttribute pageIdentity(const GMedia& media);
 
+/// The part of a page's own drawing coordinates that lands on the printable
+/// area of `media` when drawn through `placed` (the transform the page's
+/// state holds): the printable area itself for a page placed at its
+/// printable origin, more of the drawing for a page scaled down onto the
+/// paper. Without a transform, or with one that turns or does not scale
+/// forward, the printable area itself.
+GRect printableContent(const GTransformAttribute* placed, const GMedia& media);
+
 /// A composite of `pageStart` and a null command whose new graphic bundle
 /// holds a copy of `placement`, so that the page's drawings start from it.
 GCommand* withPlacement(GCommand* pageStart, const GTransformAttribute& placement);

@@ -2,6 +2,7 @@
 
 #include "filters/filter_settings.h"
 #include "filters/page_transform.h"
+#include "filters/placement.h"
 #include "graphics/state.h"
 #include "pipeline/command.h"
 #include "pipeline/document_commands.h"
@@ -55,7 +56,7 @@ GCommand* GScalePageFilter::transform(GCommand* command) {
             deactivate();
         return command;
     case GPageStart::kClassNumber: {
-        fTransform.setScale(GScaleFactors{fScale, fScale});
+        fTransform = GPlacement(fScale).transform();
         GAttributeComposite* state = command->peekAttributes();
         if (!state)
             return withPlacement(command, fTransform);

@@ -2,6 +2,7 @@
 
 #include "filters/filter_settings.h"
 #include "filters/page_transform.h"
+#include "filters/placement.h"
 #include "graphics/state.h"
 #include "framework/device/media.h"
 #include "framework/settings/configuration.h"
@@ -32,8 +33,14 @@ GShortPair marginImbalance(const GMedia& media) {
             static_cast<SHORT>(paper.y - 2 * origin.y - printable.y)};
 }
 
-LONG truncated(real value) {
-    return realToLong(value);
+/// The printable area scaled about the paper's origin and centred on the
+/// paper: the scaled origin and the centring slack are rounded apart.
+GPlacement centredPlacement(const GMedia& media, real scale) {
+    const GPlacementArea area = printableAreaOf(media);
+    GPlacement placement(scale);
+    placement.moveContent(-area.x, -area.y).round();
+    return placement.shift(placement.slack(area.paperWidth, area.width),
+                           placement.slack(area.paperHeight, area.height));
 }
 
 }  // namespace
@@ -119,12 +126,7 @@ GCommand* GSymetricalDuplexFilter::startPage(GCommand* command) {
     }
     const GShortPair printable = media->printableSize();
     if (!fShiftOnly && printable.x > 0 && printable.y > 0) {
-        const real s = centringScale(*media);
-        const GShortPair paper = media->size();
-        const GShortPair origin = media->printableOrigin();
-        const auto x = static_cast<SHORT>(truncated((real(paper.x) - s * printable.x) * 0.5f) - truncated(s * origin.x));
-        const auto y = static_cast<SHORT>(truncated((real(paper.y) - s * printable.y) * 0.5f) - truncated(s * origin.y));
-        fTransform = GTransformAttribute(0, GPoint{x, y}, GScaleFactors{s, s});
+        fTransform = centredPlacement(*media, centringScale(*media)).transform();
     }
     fBackSide = fBackSide == 0 ? 1 : 0;
     if (const GTransformAttribute* own = transformIn(state))

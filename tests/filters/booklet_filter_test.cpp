@@ -67,12 +67,16 @@ TEST(BookletFilter, ImpositionOrdersPutEachSheetsPagesSideBySide) {
 class Sheets {
 public:
     void walk(const GCommand* command) {
-        if (command->asComposite()) {
-            auto children = const_cast<GCommand*>(command)->createIterator();
-            while (children->advance())
-                walk(static_cast<const GCommand*>(children->current()));
-            return;
-        }
+        forEachLeaf(command, [this](const GCommand* leaf) { take(leaf); });
+    }
+    const std::string& line() const { return fLine; }
+    const MPersistent* document() const { return fDocument.get(); }
+    const std::vector<SHORT>& duplexes() const { return fDuplexes; }
+    /// The tray each page came with, by mark.
+    const std::map<DWORD, SHORT>& trays() const { return fTrays; }
+
+private:
+    void take(const GCommand* command) {
         switch (command->isA()) {
         case GDocumentStart::kClassNumber:
             fDocument.reset(command->peekAttributes() ? command->peekAttributes()->deepCopy() : nullptr);
@@ -100,13 +104,7 @@ public:
         default: break;
         }
     }
-    const std::string& line() const { return fLine; }
-    const MPersistent* document() const { return fDocument.get(); }
-    const std::vector<SHORT>& duplexes() const { return fDuplexes; }
-    /// The tray each page came with, by mark.
-    const std::map<DWORD, SHORT>& trays() const { return fTrays; }
 
-private:
     std::string fLine;
     std::string fLeft = "b";
     std::string fRight = "b";
@@ -201,21 +199,12 @@ TEST(BookletFilter, TheCoverSheetTakesTheFirstPagesTrayAndTheNextSheetsOutsideTh
 
 /// Every placement a sheet side gives its pages, in order; page files are
 /// read back while walking, their commands copied before the walk moves on.
-void collectPlacements(const GCommand* command, std::vector<GTransformAttribute>& found) {
-    if (command->asComposite()) {
-        auto children = const_cast<GCommand*>(command)->createIterator();
-        while (children->advance())
-            collectPlacements(static_cast<const GCommand*>(children->current()), found);
-        return;
-    }
-    if (command->isA() == GNullCommand::kClassNumber && command->objectId() == 0 && transformOf(command))
-        found.push_back(*transformOf(command));
-}
-
 std::vector<GTransformAttribute> placements(const std::vector<GCountedRef>& answers) {
     std::vector<GTransformAttribute> found;
-    for (const GCountedRef& answer : answers)
-        collectPlacements(static_cast<const GCommand*>(answer.get()), found);
+    forEachLeaf(answers, [&found](const GCommand* command) {
+        if (command->isA() == GNullCommand::kClassNumber && command->objectId() == 0 && transformOf(command))
+            found.push_back(*transformOf(command));
+    });
     return found;
 }
 

@@ -257,12 +257,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, ManualDuplexPasses, ::testing::ValuesIn(kPasses)
 class PageSettings {
 public:
     void walk(const GCommand* command) {
-        if (command->asComposite()) {
-            auto children = const_cast<GCommand*>(command)->createIterator();
-            while (children->advance())
-                walk(static_cast<const GCommand*>(children->current()));
-            return;
-        }
+        forEachLeaf(command, [this](const GCommand* leaf) { take(leaf); });
+    }
+    const std::string& line() const { return fLine; }
+
+private:
+    void take(const GCommand* command) {
         if (command->isA() == GPageStart::kClassNumber) {
             fMark = 0;
             fTray = settingValue(command->peekAttributes(), kTray).value_or(-1);
@@ -274,9 +274,7 @@ public:
                      std::to_string(fOrientation);
         }
     }
-    const std::string& line() const { return fLine; }
 
-private:
     std::string fLine;
     DWORD fMark = 0;
     SHORT fTray = 0;

@@ -4,13 +4,17 @@
 // and settings or media they cannot work with.
 #include "filters/emulate_margins_filter.h"
 #include "filters/fit_to_size_filter.h"
+#include "filters/nup_filter.h"
+#include "filters/page_transform.h"
 #include "filters/scale_page_filter.h"
 #include "filters/symetrical_duplex_filter.h"
 
 #include "filter_test_support.h"
 #include "filters/filters_classes.h"
 #include "framework/core/framework_classes.h"
+#include "graphics/clip.h"
 #include "graphics/figure_graphics.h"
+#include "graphics/graphic_bundle.h"
 #include "graphics/graphics_classes.h"
 #include "pipeline/null_command.h"
 #include "pipeline/pipeline_classes.h"
@@ -21,6 +25,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -195,6 +200,69 @@ TEST(FitToSizeFilter, APaperWithoutPrintableAreaIsNotScaled) {
                     {{0, 0}, 1.0F});
     expectPlacement(std::make_unique<GTransformAttribute>(filter.fitTransform(mediaOf(kA5, 0), none)).get(),
                     {{0, 0}, 1.0F});
+}
+
+// Letter pages fitted onto A5 and laid out four to a sheet: the page clip
+// once became the A5 printable area in the Letter page's own units, and
+// cut off the lower third of every page.
+TEST(FitToSizeFilter, ALaidOutFittedPageKeepsAllOfItsPrintableArea) {
+    FilterTestDevice device(100);
+    GFitToSizeFilter fit("fit", nullptr, nullptr, 1103);
+    GNupFilter nup("nup", nullptr, nullptr, 1101, &device);
+    GState* state = documentState(mediaOf(kLetter, 0, 100), {{270, 1}, {271, 1}});
+    GMedia* target = new GMedia(mediaOf(kA5, 0, 100));
+    target->setObjectId(273);
+    state->add(target);
+    state->add(nupGroup(4));
+    const auto through = [&](GCommand* command) {
+        std::vector<GCountedRef> out;
+        const GCountedRef fitted = send(fit, command);
+        for (GCommand* entering : leaving(static_cast<GCommand*>(fitted.get())))
+            out.push_back(send(nup, entering));
+        return out;
+    };
+    fit.reset();
+    nup.reset();
+    through(new GDocumentStart(u"doc", u"port", &device, state, 0));
+    ASSERT_TRUE(fit.isActive());
+    ASSERT_TRUE(nup.isActive());
+    through(pageStart(mediaOf(kLetter, 0, 100)));
+    auto* bundle = new GGraphicBundle;
+    bundle->setClip(new GClipToPage);
+    bundle->add(new GTransformAttribute(0, GPoint{100, 100}, GScaleFactors{}));
+    const auto drawn = through(new GRectangleGraphic(GRect{0, 6000, 100, 6100}, bundle, 0));
+    ASSERT_EQ(drawn.size(), 1u);
+    const auto* drawing = static_cast<const GCommand*>(drawn[0].get());
+    const auto* clip = dynamic_cast<const GClipToSingleRectangle*>(drawing->peekAttributes()->findById(177));
+    ASSERT_NE(clip, nullptr);
+    // The A5 printable area (100, 100)-(3396, 4861) carried back through the
+    // fit (scale 3296 / 4900, page origin at (100, 361)): all of the Letter
+    // page's printable 4900 by 6400, and the centring slack above and below.
+    EXPECT_EQ(clip->rectangle(), (GRect{0, -389, 4900, 6690}));
+}
+
+// A page at its own printable origin keeps its printable area as its clip.
+TEST(PrintableContent, IsThePrintableAreaUnlessThePageIsScaledOntoItsPaper) {
+    const GMedia letter = mediaOf(kLetter, 0, 100);
+    const GTransformAttribute own(0, GPoint{100, 100}, GScaleFactors{});
+    const GTransformAttribute halved(0, GPoint{100, 100}, GScaleFactors{0.5F, 0.5F});
+    const GTransformAttribute turned(90, GPoint{100, 100}, GScaleFactors{0.5F, 0.5F});
+    const GTransformAttribute flat(0, GPoint{100, 100}, GScaleFactors{0.0F, 0.5F});
+    const struct {
+        const char* name;
+        const GTransformAttribute* placed;
+        GRect expected;
+    } cases[] = {
+        {"none", nullptr, {0, 0, 4900, 6400}},
+        {"at its origin", &own, {0, 0, 4900, 6400}},
+        {"halved", &halved, {0, 0, 9800, 12800}},
+        {"turned", &turned, {0, 0, 4900, 6400}},
+        {"no scale", &flat, {0, 0, 4900, 6400}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(printableContent(c.placed, letter), c.expected);
+    }
 }
 
 // ---- emulated margins ----

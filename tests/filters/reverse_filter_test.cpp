@@ -185,6 +185,24 @@ TEST(ReverseFilter, ADocumentWithoutSettingsPassesWhole) {
     EXPECT_TRUE(directory.files().empty() || directory.files() == std::vector<std::string>{"1-1.rft"});
 }
 
+// A drawing that arrives between two pages belongs to neither: it is
+// swallowed. A second document end, after the replay went, passes on.
+TEST(ReverseFilter, ADrawingBetweenPagesJoinsNoPageAndALateEndPassesOn) {
+    SpoolDirectory directory;
+    SpoolDevice device(1);
+    GReverseFilter filter;
+    auto commands = job(documentStart(device, {{kOrder, 1}}), 2);
+    commands.insert(commands.begin() + 4, new GNullCommand(7));
+    commands.push_back(new GDocumentEnd(0));
+    {
+        const auto answers = feed(filter, commands);
+        EXPECT_EQ(static_cast<const GCommand*>(answers[4].get())->isA(), GNoCommand::kClassNumber);
+        EXPECT_EQ(replayOf(answers), "S p2 p1 E E");
+    }
+    device.downloadTable()->releaseAll();
+    EXPECT_TRUE(directory.files().empty());
+}
+
 struct BadDirectory {
     const char* name;
     std::string (*make)(const std::filesystem::path& scratch);
@@ -502,12 +520,12 @@ using namespace spooltest;
 class FillRules {
 public:
     void walk(const GCommand* command) {
-        if (command->asComposite()) {
-            auto children = const_cast<GCommand*>(command)->createIterator();
-            while (children->advance())
-                walk(static_cast<const GCommand*>(children->current()));
-            return;
-        }
+        forEachLeaf(command, [this](const GCommand* leaf) { take(leaf); });
+    }
+    const std::string& line() const { return fLine; }
+
+private:
+    void take(const GCommand* command) {
         if (command->isA() == GPageEnd::kClassNumber)
             fLine += "|";
         if (!command->isKindOf(GGraphic::kClassNumber))
@@ -516,9 +534,7 @@ public:
         const auto* fill = bundle ? dynamic_cast<const GFillMode*>(bundle->fillMode()) : nullptr;
         fLine += fill ? std::to_string(fill->fillRule()) : "?";
     }
-    const std::string& line() const { return fLine; }
 
-private:
     std::string fLine;
 };
 

@@ -119,6 +119,27 @@ inline std::vector<GCountedRef> feed(GPeripheral& stage, const std::vector<GComm
     return answers;
 }
 
+/// Calls `visit` with every command that is no composite, in the order the
+/// later stages meet them: a composite's children and theirs, a page on
+/// disk read back while walking (its commands live only for the visit).
+template <typename Visit>
+void forEachLeaf(const GCommand* command, Visit&& visit) {
+    if (command->asComposite()) {
+        auto children = const_cast<GCommand*>(command)->createIterator();
+        while (children->advance())
+            forEachLeaf(static_cast<const GCommand*>(children->current()), visit);
+        return;
+    }
+    visit(command);
+}
+
+/// The same over every answer of a feed, in order.
+template <typename Visit>
+void forEachLeaf(const std::vector<GCountedRef>& answers, Visit&& visit) {
+    for (const GCountedRef& answer : answers)
+        forEachLeaf(static_cast<const GCommand*>(answer.get()), visit);
+}
+
 /// What later stages see, read as a line: "S" and "E" for the document's
 /// start and end, "A" a job abort, "!n" an error with code n, "pN" a page
 /// holding mark N, "blank" a page without marks. Pages on disk are read
@@ -126,12 +147,12 @@ inline std::vector<GCountedRef> feed(GPeripheral& stage, const std::vector<GComm
 class Replay {
 public:
     void walk(const GCommand* command) {
-        if (command->asComposite()) {
-            auto children = const_cast<GCommand*>(command)->createIterator();
-            while (children->advance())
-                walk(static_cast<const GCommand*>(children->current()));
-            return;
-        }
+        forEachLeaf(command, [this](const GCommand* leaf) { take(leaf); });
+    }
+    std::string line() const { return fLine.empty() ? fLine : fLine.substr(0, fLine.size() - 1); }
+
+private:
+    void take(const GCommand* command) {
         switch (command->isA()) {
         case GDocumentStart::kClassNumber: fLine += "S "; break;
         case GDocumentEnd::kClassNumber: fLine += "E "; break;
@@ -149,9 +170,7 @@ public:
         default: break;
         }
     }
-    std::string line() const { return fLine.empty() ? fLine : fLine.substr(0, fLine.size() - 1); }
 
-private:
     std::string fLine;
     DWORD fMark = 0;
 };

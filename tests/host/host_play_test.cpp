@@ -524,6 +524,36 @@ TEST_F(HostPlay, TheNupJobPrintsTwoSheetsOfFourPagesEachInItsCell) {
     }
 }
 
+// The n-up job fitted onto A5: each Letter page is scaled onto A5 and then
+// into a quarter of the A5 sheet. Its clip once was the A5 printable area
+// in the Letter page's units (3296 x 4761), which cut off each page's
+// marks and number; it must hold the whole Letter printable area.
+TEST_F(HostPlay, AFittedNupJobKeepsEachPageWhole) {
+    std::string script = jobFile("nup.job");
+    script.insert(script.find("nup 4 borders\n"), "fit A5\n");
+    const Played played = play(script);
+    ASSERT_EQ(played.exitCode, 0) << played.errors;
+    const PclReadResult pcl = readPcl5e(split(played.bytes).pcl);
+    ASSERT_TRUE(pcl.ok) << pcl.error << " at " << pcl.errorAt;
+    std::vector<std::vector<double>> clips;
+    for (const PclToken& token : pcl.tokens) {
+        if (token.kind == PclToken::Kind::Gl2 && token.mnemonic == "IW" && !token.parameters.empty())
+            clips.push_back(numbersOf(token.parameters));
+    }
+    ASSERT_FALSE(clips.empty());
+    for (const std::vector<double>& clip : clips) {
+        ASSERT_EQ(clip.size(), 4u);
+        // Either the sheet's own window (the borders) or a page's, which
+        // must reach past the Letter page's printable 4900 x 6400.
+        if (clip[0] < -100)
+            continue;
+        EXPECT_LE(clip[0], 0);
+        EXPECT_LE(clip[1], 0);
+        EXPECT_GE(clip[2], 4900);
+        EXPECT_GE(clip[3], 6400);
+    }
+}
+
 // A page printed at a percentage of its size: its text lands where the
 // page's drawings are scaled to, s times as far from the page's printable
 // corner as on the page printed at full size, in a font s times as high.
