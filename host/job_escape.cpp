@@ -59,10 +59,13 @@ std::vector<BYTE> dwords(std::initializer_list<DWORD> values) {
     return bytes;
 }
 
+// Sized once, then filled: appending the data to a vector that already holds
+// the count makes g++ 12 at -O2 see a read past the count (-Warray-bounds) in
+// the regrowth's move of what follows the end, which is nothing.
 std::vector<BYTE> counted(std::string_view data) {
-    std::vector<BYTE> bytes(2);
+    std::vector<BYTE> bytes(2 + data.size());
     putWord(bytes, 0, static_cast<WORD>(data.size()));
-    bytes.insert(bytes.end(), data.begin(), data.end());
+    std::copy(data.begin(), data.end(), bytes.begin() + 2);
     return bytes;
 }
 
