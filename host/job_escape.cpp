@@ -213,8 +213,9 @@ std::string readEscape(const std::vector<std::string_view>& words, const std::ve
         return {};
     }
     if (word == "postscript") {
-        if (values != 1 || !quoted[1])
-            return "postscript needs a text in double quotes";
+        // The text goes with a line end after it, both under one 16-bit count.
+        if (values != 1 || !quoted[1] || words[1].size() >= kLongestData)
+            return "postscript needs a text in double quotes, at most 65534 bytes";
         escape.code = kPostScriptPassThrough;
         escape.input = counted(std::string(words[1]) + "\n");
         return {};
