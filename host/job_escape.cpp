@@ -59,10 +59,13 @@ std::vector<BYTE> dwords(std::initializer_list<DWORD> values) {
     return bytes;
 }
 
+// Sized once, then filled: appending the data to a vector that already holds
+// the count makes g++ 12 at -O2 see a read past the count (-Warray-bounds) in
+// the regrowth's move of what follows the end, which is nothing.
 std::vector<BYTE> counted(std::string_view data) {
-    std::vector<BYTE> bytes(2);
+    std::vector<BYTE> bytes(2 + data.size());
     putWord(bytes, 0, static_cast<WORD>(data.size()));
-    bytes.insert(bytes.end(), data.begin(), data.end());
+    std::copy(data.begin(), data.end(), bytes.begin() + 2);
     return bytes;
 }
 
@@ -210,8 +213,9 @@ std::string readEscape(const std::vector<std::string_view>& words, const std::ve
         return {};
     }
     if (word == "postscript") {
-        if (values != 1 || !quoted[1])
-            return "postscript needs a text in double quotes";
+        // The text goes with a line end after it, both under one 16-bit count.
+        if (values != 1 || !quoted[1] || words[1].size() >= kLongestData)
+            return "postscript needs a text in double quotes, at most 65534 bytes";
         escape.code = kPostScriptPassThrough;
         escape.input = counted(std::string(words[1]) + "\n");
         return {};

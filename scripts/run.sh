@@ -12,7 +12,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
-BUILD_TARGETS="pdgr5 pdgr6 pcl5e_model host write_pages" "$root/scripts/build.sh" build
+"$root/scripts/build_main.sh"
 echo "Built into $root/build"
 "$root/build/host/host" install --model pcl5e
 "$root/build/host/host" install --model pclxl

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Builds and runs the test suite twice: a normal build, then one under the
-# address, undefined-behaviour and leak sanitizers; the programs with
-# threaded tests run a third time under the thread sanitizer. Warnings fail
-# the build.
+# Builds the README's main job, then builds and runs the test suite twice: a
+# normal build, then one under the address, undefined-behaviour and leak
+# sanitizers; the programs with threaded tests run a third time under the
+# thread sanitizer. Warnings fail every build.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 "$root/scripts/setup.sh"
 "$root/scripts/check_includes.sh"
+
+# The README's main build first, at its own optimisation: warnings fail it.
+"$root/scripts/build_main.sh" -DPD_WERROR=ON
 
 # Tests want line numbers and quick builds more than speed of the code.
 flags=(-DPD_WERROR=ON "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1")

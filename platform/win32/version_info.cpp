@@ -3,6 +3,7 @@
 #include "platform/win32/error_codes.h"
 #include "platform/win32/resource_modules.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -28,12 +29,15 @@ public:
         fBytes.resize((fBytes.size() + 3) / 4 * 4);
     }
 
+    // Sized once, then filled: appending the records to a vector that already
+    // holds the header makes g++ 12 at -O2 see a read past the header
+    // (-Warray-bounds) in the regrowth's move of what follows the end.
     std::vector<BYTE> finish() {
-        std::vector<BYTE> block(8);
-        const DWORD size = static_cast<DWORD>(8 + fBytes.size());
+        std::vector<BYTE> block(8 + fBytes.size());
+        const DWORD size = static_cast<DWORD>(block.size());
         std::memcpy(block.data(), &kBlockMagic, 4);
         std::memcpy(block.data() + 4, &size, 4);
-        block.insert(block.end(), fBytes.begin(), fBytes.end());
+        std::copy(fBytes.begin(), fBytes.end(), block.begin() + 8);
         return block;
     }
 

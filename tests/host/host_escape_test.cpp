@@ -141,6 +141,29 @@ TEST(JobScriptEscapes, EscapeWordsAreReadIntoTheirRecords) {
     EXPECT_EQ(page.escapes[2].input.size(), 76u);
 }
 
+// The pass-through escapes carry a 16-bit count of their bytes first; a text
+// longer than the count can announce is refused, not cut short by the count.
+TEST(JobScriptEscapes, PassThroughBytesFollowTheirCount) {
+    const std::string longest(65534, 'x');
+    const JobScriptReading reading = readJobScript("document \"x\"\n"
+                                                   "passthrough 1B45\n"
+                                                   "postscript \"1 2 add\"\n"
+                                                   "postscript \"" + longest + "\"\n",
+                                                   "t.job");
+    ASSERT_TRUE(reading.script) << reading.error;
+    const std::vector<JobEscape>& escapes = reading.script->escapes;
+    ASSERT_EQ(escapes.size(), 3u);
+    EXPECT_EQ(escapes[0].input, (std::vector<BYTE>{2, 0, 0x1B, 0x45}));
+    EXPECT_EQ(escapes[1].input, (std::vector<BYTE>{8, 0, '1', ' ', '2', ' ', 'a', 'd', 'd', '\n'}));
+    ASSERT_EQ(escapes[2].input.size(), 2u + 65535u);
+    EXPECT_EQ(escapes[2].input[0], 0xFF);
+    EXPECT_EQ(escapes[2].input[1], 0xFF);
+
+    const JobScriptReading tooLong = readJobScript("document \"x\"\npostscript \"" + longest + "x\"\n", "t.job");
+    EXPECT_FALSE(tooLong.script) << "65536 bytes with the line end";
+    EXPECT_TRUE(tooLong.error.starts_with("t.job:2: ")) << tooLong.error;
+}
+
 // The end of a manual-duplex first pass comes after the last page's end,
 // where the user-interface library sends it; among a page's drawings it
 // could not be placed there.
