@@ -4,6 +4,7 @@
 #include "framework/core/framework_classes.h"
 #include "framework/device/media.h"
 #include "framework/services/provider_registry.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 #include "graphics/graphics_classes.h"
@@ -88,7 +89,7 @@ TEST_F(PjlStage, ADocumentNameThatCouldBreakTheLineLeavesTheJobNameEmpty) {
 }
 
 TEST_F(PjlStage, WithFramingOffEveryCommandPassesUntouched) {
-    EXPECT_EQ(startJob(documentWith({value(GPJL::kFramingId, 0)})), "");
+    EXPECT_EQ(startJob(documentWith({value(setting::pjlFraming, 0)})), "");
     EXPECT_EQ(fError, 0);
     EXPECT_EQ(endJob(), "");
     EXPECT_EQ(fChannel.fBytes, "");
