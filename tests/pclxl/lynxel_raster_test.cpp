@@ -4,6 +4,7 @@
 // to the page, and the colour treatment goes out after BeginPage. Every job
 // is read to its end and its operators must nest as a printer requires.
 #include "framework/device/media.h"
+#include "framework/settings/setting_ids.h"
 #include "graphics/clip.h"
 #include "graphics/graphic_bundle.h"
 #include "graphics/huewise_attribute.h"
@@ -158,6 +159,39 @@ TEST(LynxelRasterJob, CompressionFollowsTheJobAndTheProtocol) {
         for (const XLImageBlock& block : images[0].blocks)
             EXPECT_EQ(block.compressMode, c.mode);
         EXPECT_EQ(images[0].rows, rows);
+        rig.endJob();
+    }
+}
+
+// The render device tells the writer the port kind in the document
+// state: a photograph in image mode 0 goes as JPEG to a bidirectional port
+// (1) and delta-row compressed to any other (3); the printer's own settings
+// hold no port kind.
+TEST(LynxelRasterJob, ImageModeZeroCompressesByThePortKindOfTheDocument) {
+    const struct {
+        SHORT portKind;
+        BYTE mode;
+    } cases[] = {{1, kXLJpeg}, {2, kXLJpeg}, {3, kXLDeltaRow}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.portKind);
+        RasterRig rig;
+        JobSettings settings;
+        settings.colour = 1;
+        settings.imageMode = 0;
+        settings.protocolRevision = 1;
+        GState* document = documentOf(settings);
+        document->add(new GValueAttribute(c.portKind, setting::portKind));
+        rig.startJob(configurationOf(settings), document);
+        ASSERT_EQ(rig.startPage(letterPage()), 0);
+        rig.take();
+        EXPECT_EQ(rig.fWriter->writeImage(bitmapOf(photograph(400, 300), 400, 300, 24), nullptr, {0, 0, 400, 300},
+                                          {600, 600, 1000, 900}, 0, 0),
+                  1);
+        const std::vector<XLImage> images = rig.takeImages();
+        ASSERT_EQ(images.size(), 1u);
+        EXPECT_EQ(images[0].fault, "");
+        ASSERT_FALSE(images[0].blocks.empty());
+        EXPECT_EQ(images[0].blocks[0].compressMode, c.mode);
         rig.endJob();
     }
 }
@@ -427,7 +461,7 @@ TEST_F(LynxelRaster, ColourTreatmentGoesAfterBeginPageThroughTheMappingTables) {
     configuration->add(plus100(545, {7}));
     configuration->add(plus100(547, {8}));
     auto* page = letterPage();
-    page->add(new GHuewiseEnhancedAttribute(797, {1, 4, 2, 5, 3, 6, 7, 8}));
+    page->add(new GHuewiseEnhancedAttribute(setting::colorControl, {1, 4, 2, 5, 3, 6, 7, 8}));
     startJob(configurationOf({}, configuration), documentOf({}));
     take();
     ASSERT_EQ(startPage(page), 0);
@@ -456,7 +490,7 @@ TEST_F(LynxelRaster, ColourTreatmentGoesAfterBeginPageThroughTheMappingTables) {
 
 TEST_F(LynxelRaster, AnEdgeControlWithoutADeviceValueTurnsAdaptiveHalftoningOff) {
     auto* page = letterPage();
-    page->add(new GHuewiseEnhancedAttribute(797));
+    page->add(new GHuewiseEnhancedAttribute(setting::colorControl));
     startJob(configurationOf({}), documentOf({}));
     take();
     ASSERT_EQ(startPage(page), 0);

@@ -12,6 +12,7 @@
 #include "framework/device/device_font_list.h"
 #include "framework/device/device_font_list_composite.h"
 #include "framework/device/media.h"
+#include "framework/settings/setting_ids.h"
 #include "tests/fonts/engine_font.h"
 #include "tests/fonts/font_test_factory.h"
 #include "tests/fonts/test_fonts.h"
@@ -47,7 +48,6 @@ inline GDeviceFontDescription xlResidentFont(const char* family, const char* sel
 class LynxelTextRig : public LynxelRig {
 public:
     static constexpr WORD kLetter = 2;
-    static constexpr DWORD kEdgeToEdgeId = 442;
 
     LynxelTextRig() = default;
     LynxelTextRig(const LynxelTextRig&) = delete;
@@ -73,7 +73,7 @@ public:
         GState* document = nullptr;
         if (edgeToEdge) {
             document = new GState(246);
-            document->add(new GValueAttribute(1, kEdgeToEdgeId));
+            document->add(new GValueAttribute(1, setting::edgeToEdge));
         }
         startJob(configuration, document);
         ASSERT_EQ(startPage(letterPage()), 0);
