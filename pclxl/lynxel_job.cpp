@@ -80,7 +80,8 @@ void GLynxel::writeStreamHeader(int noComment) {
     std::string comment;
     if (!noComment) {
         comment = kNotice;
-        auto* tail = dynamic_cast<GStringAttribute*>(attributesFor(kDocumentStateId)->findById(setting::headerModelName));
+        MPersistent* found = attributesFor(kDocumentStateId)->findById(setting::headerModelName);
+        auto* tail = dynamic_cast<GStringAttribute*>(found);
         const std::string text = tail ? tail->value().data() : std::string();
         if (const size_t last = text.rfind(';'); last != std::string::npos) {
             comment += ' ';
@@ -315,7 +316,8 @@ void GLynxel::sendMediaSource(GAttributeComposite* pageState) {
     if (tray->value() == fLastMediaSource && !custom)
         return;
     BYTE code = 0;
-    auto* map = dynamic_cast<MAssociationList*>(configuration() ? configuration()->findById(setting::pdlTrayMap) : nullptr);
+    auto* map =
+        dynamic_cast<MAssociationList*>(configuration() ? configuration()->findById(setting::pdlTrayMap) : nullptr);
     if (map) {
         const GValueAttribute key(tray->value(), 0);
         if (auto* value = dynamic_cast<GValueAttribute*>(map->findValue(&key)))
@@ -327,7 +329,8 @@ void GLynxel::sendMediaSource(GAttributeComposite* pageState) {
 
 void GLynxel::sendMedia(GAttributeComposite* pageState, BYTE orientation) {
     GMedia* media = asMedia(pageState->findById(setting::media));
-    auto* map = dynamic_cast<MAssociationList*>(configuration() ? configuration()->findById(setting::mediaSizeMap) : nullptr);
+    auto* map =
+        dynamic_cast<MAssociationList*>(configuration() ? configuration()->findById(setting::mediaSizeMap) : nullptr);
     if (!media || !map)
         return;
     fCurrentMedia = media;
