@@ -37,32 +37,32 @@ struct JobSettings {
 };
 
 GState* documentOf(const JobSettings& settings) {
-    auto* document = new GState(246);
-    auto* resolution = new GState(249);
-    resolution->add(new GValueAttribute(settings.resolution, 323));
-    resolution->add(new GValueAttribute(settings.resolution, 324));
+    auto* document = new GState(setting::documentState);
+    auto* resolution = new GState(setting::resolutionGroup);
+    resolution->add(new GValueAttribute(settings.resolution, setting::xResolution));
+    resolution->add(new GValueAttribute(settings.resolution, setting::yResolution));
     document->add(resolution);
-    document->add(new GValueAttribute(settings.colour ? 0 : 1, 296));
-    document->add(new GValueAttribute(settings.compression, 297));
-    document->add(new GValueAttribute(settings.imageMode, 405));
+    document->add(new GValueAttribute(settings.colour ? 0 : 1, setting::colorMode));
+    document->add(new GValueAttribute(settings.compression, setting::imageCompression));
+    document->add(new GValueAttribute(settings.imageMode, setting::imageMode));
     if (settings.patternScaling >= 0)
-        document->add(new GValueAttribute(static_cast<SHORT>(settings.patternScaling), 277));
+        document->add(new GValueAttribute(static_cast<SHORT>(settings.patternScaling), setting::scalePatterns));
     if (settings.bitsPerPixel >= 0)
-        document->add(new GValueAttribute(static_cast<SHORT>(settings.bitsPerPixel), 325));
+        document->add(new GValueAttribute(static_cast<SHORT>(settings.bitsPerPixel), setting::bitsPerPixel));
     return document;
 }
 
 GConfiguration* configurationOf(const JobSettings& settings, GConfiguration* configuration = nullptr) {
     if (!configuration)
-        configuration = new GConfiguration(198);
-    configuration->add(new GValueAttribute(2, 561));
-    configuration->add(new GValueAttribute(static_cast<SHORT>(settings.protocolRevision), 562));
-    configuration->add(mapOf(192, {{kLetter, new GStringAttribute("LETTER", 0)}}));
+        configuration = new GConfiguration(setting::stageConfiguration);
+    configuration->add(new GValueAttribute(2, setting::protocolClass));
+    configuration->add(new GValueAttribute(static_cast<SHORT>(settings.protocolRevision), setting::protocolRevision));
+    configuration->add(mapOf(setting::mediaSizeMap, {{kLetter, new GStringAttribute("LETTER", 0)}}));
     return configuration;
 }
 
 GState* letterPage() {
-    auto* page = new GState(256);
+    auto* page = new GState(setting::pageState);
     page->add(new GMedia("Letter", {5100, 6600}, {4800, 6360}, {150, 120}, 0, kLetter, 600, 600, 259, 0, "", ""));
     return page;
 }
@@ -249,8 +249,8 @@ TEST(LynxelRasterJob, GreyImagesAreHalftonedButNotInTwoBitModeOrAt1200Dpi) {
     const std::vector<Bytes> rows = greyRows(64, 64);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto* configuration = new GConfiguration(198);
-        auto* matrices = new GConfiguration(330);
+        auto* configuration = new GConfiguration(setting::stageConfiguration);
+        auto* matrices = new GConfiguration(setting::ditherMatrixList);
         const BYTE thresholds[16] = {8, 136, 40, 168, 200, 72, 232, 104, 56, 184, 24, 152, 248, 120, 216, 88};
         for (const WORD resolution : {WORD{600}, WORD{1200}})
             matrices->add(new GDitherMatrix(4, 4, thresholds, resolution, resolution, 0, 0, 0, 0));
@@ -446,7 +446,7 @@ TEST(LynxelRasterJob, ARasterGraphicIsCutToItsClipUnlessTheClipIsExterior) {
 }
 
 TEST_F(LynxelRaster, ColourTreatmentGoesAfterBeginPageThroughTheMappingTables) {
-    auto* configuration = new GConfiguration(198);
+    auto* configuration = new GConfiguration(setting::stageConfiguration);
     // Each table maps a choice to the choice + 100, so the device values
     // show which choice each attribute took.
     auto plus100 = [](DWORD id, std::initializer_list<SHORT> choices) {

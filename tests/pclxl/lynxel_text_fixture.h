@@ -60,19 +60,19 @@ public:
     /// A job with the printer fonts `resident` (one list), budget `limit`
     /// (0: the default), edge to edge or not, and a page of Letter.
     void startTextJob(std::vector<GDeviceFontDescription> resident = {}, DWORD limit = 0, bool edgeToEdge = false) {
-        auto* configuration = new GConfiguration(198);
+        auto* configuration = new GConfiguration(setting::stageConfiguration);
         auto* fonts = new GDeviceFontListComposite();
         auto* list = new GDeviceFontList(1);
         for (const GDeviceFontDescription& font : resident)
             list->addFont(font);
         fonts->add(list);
         configuration->add(fonts);
-        configuration->add(mapOf(192, {{kLetter, new GStringAttribute("LETTER", 0)}}));
+        configuration->add(mapOf(setting::mediaSizeMap, {{kLetter, new GStringAttribute("LETTER", 0)}}));
         if (limit != 0)
             configuration->add(new GValueAttribute(static_cast<SHORT>(limit / 10485), GPdl::kDownloadMemoryId));
         GState* document = nullptr;
         if (edgeToEdge) {
-            document = new GState(246);
+            document = new GState(setting::documentState);
             document->add(new GValueAttribute(1, setting::edgeToEdge));
         }
         startJob(configuration, document);
@@ -81,7 +81,7 @@ public:
     }
 
     static GState* letterPage() {
-        auto* page = new GState(256);
+        auto* page = new GState(setting::pageState);
         page->add(new GMedia("Letter", {5100, 6600}, {4800, 6360}, {100, 120}, 0, kLetter, 600, 600, 259, 0, "",
                              "Plain"));
         return page;
