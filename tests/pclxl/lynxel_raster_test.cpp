@@ -3,6 +3,7 @@
 // compression, patterns grow with the resolution, raster graphics are cut
 // to the page, and the colour treatment goes out after BeginPage. Every job
 // is read to its end and its operators must nest as a printer requires.
+#include "filters/huewise_filter.h"
 #include "framework/device/media.h"
 #include "framework/settings/setting_ids.h"
 #include "graphics/clip.h"
@@ -14,6 +15,7 @@
 #include "pclxl/lynxel_image_writer.h"
 #include "raster/dither_matrix.h"
 #include "raster/palette_table.h"
+#include "tests/filters/content_filter_support.h"
 #include "tests/pclxl/lynxel_fixture.h"
 #include "tests/pclxl/xl_image_blocks.h"
 #include "tests/support/owned_bitmap.h"
@@ -445,10 +447,10 @@ TEST(LynxelRasterJob, ARasterGraphicIsCutToItsClipUnlessTheClipIsExterior) {
     }
 }
 
-TEST_F(LynxelRaster, ColourTreatmentGoesAfterBeginPageThroughTheMappingTables) {
+// Each colour-treatment table maps a choice to the choice + 100, so the
+// device values show which choice each attribute took.
+GConfiguration* treatmentTables() {
     auto* configuration = new GConfiguration(setting::stageConfiguration);
-    // Each table maps a choice to the choice + 100, so the device values
-    // show which choice each attribute took.
     auto plus100 = [](DWORD id, std::initializer_list<SHORT> choices) {
         auto* list = new MAssociationList(id);
         for (SHORT choice : choices)
@@ -456,35 +458,60 @@ TEST_F(LynxelRaster, ColourTreatmentGoesAfterBeginPageThroughTheMappingTables) {
                                                     new GValueAttribute(static_cast<SHORT>(choice + 100), 0), 0));
         return list;
     };
-    configuration->add(plus100(543, {1, 2, 3}));
-    configuration->add(plus100(533, {4, 5, 6}));
-    configuration->add(plus100(545, {7}));
-    configuration->add(plus100(547, {8}));
+    configuration->add(plus100(setting::neutralGreysChoiceMap, {1, 2, 3}));
+    configuration->add(plus100(setting::halftoneChoiceMap, {4, 5, 6}));
+    configuration->add(plus100(setting::edgeControlChoiceMap, {7}));
+    configuration->add(plus100(setting::srgbColorChoiceMap, {8}));
+    return configurationOf({}, configuration);
+}
+
+/// The five colour-treatment operators right after BeginPage, each with the
+/// values of its attributes; empty when they are not there.
+std::vector<std::vector<double>> treatmentAfterBeginPage(const XLReadResult& read) {
+    const auto begin = std::find_if(read.ops.begin(), read.ops.end(), [](const XLOp& op) { return op.code == 0x43; });
+    const uint8_t expected[] = {0x7E, 0x6D, 0x94, 0x92, 0x58};
+    if (read.ops.end() - begin <= static_cast<std::ptrdiff_t>(std::size(expected)))
+        return {};
+    std::vector<std::vector<double>> treatment;
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        const XLOp& op = begin[static_cast<std::ptrdiff_t>(i + 1)];
+        if (op.code != expected[i])
+            return {};
+        std::vector<double> values;
+        for (const XLAttr& attr : op.attributes)
+            values.push_back(attr.value.elements[0]);
+        treatment.push_back(values);
+    }
+    return treatment;
+}
+
+const std::vector<std::vector<double>> kTreatedChoices = {{101, 102, 103}, {104, 105, 106}, {1, 1, 1}, {107}, {108}};
+
+TEST_F(LynxelRaster, ColourTreatmentGoesAfterBeginPageThroughTheMappingTables) {
     auto* page = letterPage();
     page->add(new GHuewiseEnhancedAttribute(setting::colorControl, {1, 4, 2, 5, 3, 6, 7, 8}));
-    startJob(configurationOf({}, configuration), documentOf({}));
+    startJob(treatmentTables(), documentOf({}));
     take();
     ASSERT_EQ(startPage(page), 0);
-    const XLReadResult read = takeRead();
-    std::vector<uint8_t> codes;
-    for (const XLOp& op : read.ops)
-        codes.push_back(op.code);
-    const auto begin = std::find(codes.begin(), codes.end(), 0x43);
-    ASSERT_NE(begin, codes.end());
-    const std::vector<uint8_t> after(begin + 1, begin + 6);
-    EXPECT_EQ(after, (std::vector<uint8_t>{0x7E, 0x6D, 0x94, 0x92, 0x58}));
-    const size_t at = static_cast<size_t>(begin - codes.begin());
-    auto values = [&](size_t index) {
-        std::vector<double> out;
-        for (const XLAttr& attr : read.ops[at + index].attributes)
-            out.push_back(attr.value.elements[0]);
-        return out;
-    };
-    EXPECT_EQ(values(1), (std::vector<double>{101, 102, 103}));
-    EXPECT_EQ(values(2), (std::vector<double>{104, 105, 106}));
-    EXPECT_EQ(values(3), (std::vector<double>{1, 1, 1}));
-    EXPECT_EQ(values(4), (std::vector<double>{107}));
-    EXPECT_EQ(values(5), (std::vector<double>{108}));
+    EXPECT_EQ(treatmentAfterBeginPage(takeRead()), kTreatedChoices);
+    endJob();
+}
+
+// The colour control filter in its enhanced mode gives each page the job's
+// colour control; the writer sends it as the page's colour treatment.
+TEST_F(LynxelRaster, TheColourControlFiltersEnhancedChoicesReachThePage) {
+    PlainRenderDevice device;
+    givePrinterSettings(device, {{setting::deviceColorKind, 0}});
+    device.invalidate(nullptr);
+    GHuewiseFilter filter("Huewise", nullptr, nullptr, setting::huewiseFilter, 3);
+    auto* jobChoices = new GState(setting::documentState);
+    jobChoices->add(new GHuewiseEnhancedAttribute(setting::colorControl, {1, 4, 2, 5, 3, 6, 7, 8}));
+    runThrough(filter, new GDocumentStart(u"job", u"LPT1:", &device, jobChoices, 0));
+    startJob(treatmentTables(), documentOf({}));
+    take();
+    const GCountedRef page = runThrough(filter, new GPageStart(letterPage(), 0));
+    ASSERT_EQ(send(static_cast<GCommand*>(page.get())), 0);
+    EXPECT_EQ(treatmentAfterBeginPage(takeRead()), kTreatedChoices);
     endJob();
 }
 
