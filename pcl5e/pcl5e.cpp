@@ -5,6 +5,7 @@
 #include "framework/settings/configuration.h"
 #include "framework/settings/enum_attribute.h"
 #include "framework/settings/range_attribute.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 #include "framework/core/iterator.h"
@@ -25,27 +26,6 @@ namespace {
 
 constexpr DWORD kVersion = 1;
 constexpr RWClassID kWriterClass = GPcl5e::kClassNumber;
-
-// Configuration and document settings the writer reads.
-constexpr DWORD kCapabilityHolderId = 112;
-constexpr DWORD kCapabilitiesId = 136;
-constexpr DWORD kResolutionId = 249;
-constexpr DWORD kHorizontalResolutionId = 323;
-constexpr DWORD kVerticalResolutionId = 324;
-constexpr DWORD kDuplexId = 253;
-constexpr DWORD kEdgeToEdgeId = 442;
-constexpr DWORD kPatternScalingId = 277;
-constexpr DWORD kSourcePlaneId = 901;
-constexpr DWORD kMonochromeStyleId = 900;
-constexpr DWORD kDownloadModeId = 932;
-constexpr DWORD kRawStringsId = 986;
-// The dither matrices and the settings that choose one.
-constexpr DWORD kDitherMatricesId = 330;
-constexpr DWORD kBitsPerPixelId = 325;
-constexpr DWORD kDitherModeId = 910;
-constexpr DWORD kDitherVariantId = 911;
-constexpr DWORD kAlternativeDitherId = 1005;
-constexpr DWORD kAlternativeDitherEnableId = 252;
 
 // The capability bits the writer records; bit 11 says "never send duplex as
 // a PCL command" when clear, so it is kept inverted.
@@ -202,8 +182,8 @@ void GPcl5e::restoreGuts(RWvistream& in) {
 // ---- state ----
 
 void GPcl5e::loadCapabilities() {
-    MPersistent* holder = configuration() ? configuration()->findById(kCapabilityHolderId) : nullptr;
-    MPersistent* found = holder ? holder->findById(kCapabilitiesId) : nullptr;
+    MPersistent* holder = configuration() ? configuration()->findById(setting::capabilitiesGroup) : nullptr;
+    MPersistent* found = holder ? holder->findById(setting::writerCapabilities) : nullptr;
     auto* capabilities = dynamic_cast<GCapabilities*>(found);
     if (!capabilities)
         return;
@@ -323,7 +303,7 @@ void GPcl5e::writeStraight(const BYTE* data, DWORD length) {
 }
 
 void GPcl5e::sendRawStrings() {
-    MPersistent* strings = attributesFor(kDocumentStateId)->findById(kRawStringsId);
+    MPersistent* strings = attributesFor(kDocumentStateId)->findById(setting::extensionWriterBytes);
     if (!strings)
         return;
     auto items = strings->createIterator();
@@ -438,16 +418,16 @@ WORD GPcl5e::handleDocumentStart(GDocumentStart* start) {
     if (const WORD status = GPdl::handleDocumentStart(start))
         return status;
     GAttributeComposite* document = attributesFor(kDocumentStateId);
-    MPersistent* resolution = document->findById(kResolutionId);
-    GValueAttribute* horizontal = valueAt(resolution, kHorizontalResolutionId);
-    GValueAttribute* vertical = valueAt(resolution, kVerticalResolutionId);
+    MPersistent* resolution = document->findById(setting::resolutionGroup);
+    GValueAttribute* horizontal = valueAt(resolution, setting::xResolution);
+    GValueAttribute* vertical = valueAt(resolution, setting::yResolution);
     fXResolution = horizontal && vertical ? horizontal->value() : 600;
     fYResolution = horizontal && vertical ? vertical->value() : 600;
-    GValueAttribute* duplex = valueAt(document, kDuplexId);
+    GValueAttribute* duplex = valueAt(document, setting::duplex);
     fDuplex = duplex ? duplex->value() : 0;
-    if (GValueAttribute* edge = valueAt(document, kEdgeToEdgeId))
+    if (GValueAttribute* edge = valueAt(document, setting::edgeToEdge))
         fEdgeToEdge = edge->value() == 1;
-    if (GValueAttribute* scaling = valueAt(document, kPatternScalingId))
+    if (GValueAttribute* scaling = valueAt(document, setting::scalePatterns))
         fPatternScaling = scaling->value() == 1;
     chooseDitherMatrix(document);
 
@@ -455,11 +435,11 @@ WORD GPcl5e::handleDocumentStart(GDocumentStart* start) {
         send("#1BE#1B*l1R#1B&u%fA%A0D#1B*t%fA%A0R", {fYResolution});
     else
         send("#1BE#1B&u%fA%A0D#1B*t%fA%A0R", {fYResolution});
-    if (GValueAttribute* sourcePlane = valueAt(document, kSourcePlaneId))
-        send("#1B*o%fA%A0M", {sourcePlane->value()});
-    if (GValueAttribute* style = valueAt(document, kMonochromeStyleId))
+    if (GValueAttribute* quality = valueAt(document, setting::printQuality))
+        send("#1B*o%fA%A0M", {quality->value()});
+    if (GValueAttribute* style = valueAt(document, setting::deviceRenderingStyle))
         send("#1B&b%fA%A0F", {style->value()});
-    if (GValueAttribute* downloadMode = valueAt(document, kDownloadModeId))
+    if (GValueAttribute* downloadMode = valueAt(document, setting::fontDownloadMode))
         budget().setMode(static_cast<WORD>(downloadMode->value()));
     fPaperSourceSent = -1;
     fMediaTypeSent.clear();
@@ -563,20 +543,20 @@ LONG valueOr(GValueAttribute* attribute, LONG fallback) {
 void GPcl5e::chooseDitherMatrix(GAttributeComposite* document) {
     fDitherMatrix.reset();
     MPersistent* config = configuration();
-    MPersistent* list = config ? config->findById(kDitherMatricesId) : nullptr;
+    MPersistent* list = config ? config->findById(setting::ditherMatrixList) : nullptr;
     if (!list)
         return;
     std::vector<GCountedPtr> matrices;
     auto items = list->createIterator();
     while (items->advance())
         matrices.emplace_back(items->current());
-    const bool alternative = valueOr(settingIn(document, config, kAlternativeDitherId), 0) == 1 &&
-                             valueOr(settingIn(document, config, kAlternativeDitherEnableId), 0) == 1;
+    const bool alternative = valueOr(settingIn(document, config, setting::alternativeDither), 0) == 1 &&
+                             valueOr(settingIn(document, config, setting::saverix), 0) == 1;
     LONG position = -1;
     fDitherMatrix.reset(findDitherMatrix(
         static_cast<WORD>(fXResolution), static_cast<WORD>(fYResolution),
-        static_cast<BYTE>(valueOr(settingIn(document, config, kBitsPerPixelId), 0)),
-        static_cast<BYTE>(valueOr(settingIn(document, config, kDitherModeId), 0)),
-        static_cast<SHORT>(valueOr(settingIn(document, config, kDitherVariantId), 0)), matrices, position,
+        static_cast<BYTE>(valueOr(settingIn(document, config, setting::bitsPerPixel), 0)),
+        static_cast<BYTE>(valueOr(settingIn(document, config, setting::imageLightness), 0)),
+        static_cast<SHORT>(valueOr(settingIn(document, config, setting::lineScreen), 0)), matrices, position,
         alternative ? TRUE : FALSE));
 }

@@ -8,6 +8,7 @@
 #include "framework/services/grey_conversion.h"
 #include "framework/settings/attribute_composite.h"
 #include "framework/settings/configuration.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/value_attribute.h"
 #include "graphics/color_paint.h"
 #include "graphics/huewise_attribute.h"
@@ -26,18 +27,7 @@ constexpr LONG kBrush = 2;
 
 constexpr int kCapabilityLogicalOperation = 2;
 
-// Document and configuration settings of the palette configuration.
-constexpr DWORD kColorModeId = 296;
-constexpr DWORD kColorControlId = 304;
-constexpr DWORD kFirstPageControlId = 208;
-constexpr DWORD kCachedSettingId = 339;
 constexpr RWClassID kHuewiseClass = 792;
-
-constexpr int kHalftoneTable = 533;
-constexpr int kColorMapTable = 537;
-constexpr int kNeutralGraysTable = 543;
-constexpr int kEdgeControlTable = 545;
-constexpr int kSRGBColorTable = 547;
 
 bool isBlack(const GRGBTriple& c) {
     return c.fRed == 0 && c.fGreen == 0 && c.fBlue == 0;
@@ -451,12 +441,12 @@ void GPcl5e::configurePalettes() {
     // The printer's cached setting lives with the printer's settings; a
     // writer without a device reads its own configuration.
     MPersistent* printerSettings = renderDevice() ? renderDevice()->configuration() : nullptr;
-    GValueAttribute* cached = valueIn(printerSettings, kCachedSettingId);
+    GValueAttribute* cached = valueIn(printerSettings, setting::deviceColorKind);
     if (!cached)
-        cached = valueIn(config, kCachedSettingId);
+        cached = valueIn(config, setting::deviceColorKind);
     if (cached)
         fWriterSettings[1] = cached->value();
-    if (GValueAttribute* mode = valueIn(document, kColorModeId)) {
+    if (GValueAttribute* mode = valueIn(document, setting::colorMode)) {
         switch (mode->value()) {
         case 0: fWriterSettings[0] = 1; break;
         case 1:
@@ -473,7 +463,7 @@ void GPcl5e::configurePalettes() {
 
     ControlForm form = ControlForm::kNone;
     MPersistent* control = nullptr;
-    if (GValueAttribute* use = valueIn(document, kColorControlId)) {
+    if (GValueAttribute* use = valueIn(document, setting::colorControlMode)) {
         control = findColorControl(document, kHuewiseClass);
         form = control ? ControlForm::kPlain : ControlForm::kNone;
         if (!control) {
@@ -482,7 +472,7 @@ void GPcl5e::configurePalettes() {
         }
         const bool substitute = (fPageCount == 0 && use->value() == 10) || (fPageCount != 0 && use->value() == 9);
         if (control && substitute) {
-            MPersistent* other = document->findById(kFirstPageControlId);
+            MPersistent* other = document->findById(setting::defaultColorControl);
             if (other && other->isA() == control->isA())
                 control = other;
         }
@@ -498,8 +488,8 @@ void GPcl5e::configurePalettes() {
             BYTE colorMap = 0, halftone = 0;
             huewise->setting(kind, 0, colorMap);
             huewise->setting(kind, 1, halftone);
-            adjust[0][kind] = lookupMappedValue(kColorMapTable, holder, colorMap);
-            adjust[1][kind] = lookupMappedValue(kHalftoneTable, holder, halftone);
+            adjust[0][kind] = lookupMappedValue(setting::colorMapChoiceMap, holder, colorMap);
+            adjust[1][kind] = lookupMappedValue(setting::halftoneChoiceMap, holder, halftone);
         }
     } else if (form == ControlForm::kEnhanced) {
         auto* enhanced = static_cast<GHuewiseEnhancedAttribute*>(control);
@@ -507,14 +497,14 @@ void GPcl5e::configurePalettes() {
             BYTE grays = 0, halftone = 0;
             enhanced->value(kind, 0, grays);
             enhanced->value(kind, 1, halftone);
-            adjust[0][kind] = lookupMappedValue(kNeutralGraysTable, holder, grays);
-            adjust[1][kind] = lookupMappedValue(kHalftoneTable, holder, halftone);
+            adjust[0][kind] = lookupMappedValue(setting::neutralGreysChoiceMap, holder, grays);
+            adjust[1][kind] = lookupMappedValue(setting::halftoneChoiceMap, holder, halftone);
         }
         BYTE edge = 0, colour = 0;
         enhanced->value(3, 2, edge);
         enhanced->value(3, 3, colour);
-        edgeControl = lookupMappedValue(kEdgeControlTable, holder, edge);
-        srgb = lookupMappedValue(kSRGBColorTable, holder, colour);
+        edgeControl = lookupMappedValue(setting::edgeControlChoiceMap, holder, edge);
+        srgb = lookupMappedValue(setting::srgbColorChoiceMap, holder, colour);
     }
     if (form != ControlForm::kNone)
         fSharedPalette = adjust[0][1] == adjust[0][0] && adjust[1][1] == adjust[1][0];

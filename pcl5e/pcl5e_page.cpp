@@ -14,6 +14,7 @@
 #include "framework/settings/configuration.h"
 #include "framework/settings/resource_mapping.h"
 #include "framework/settings/selection_string.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 #include "graphics/color_paint.h"
@@ -29,20 +30,6 @@
 #include <cstring>
 
 namespace {
-
-// Page settings.
-constexpr DWORD kOrientationId = 265;
-constexpr DWORD kDuplexId = 253;
-constexpr DWORD kPaperSourceId = 258;
-constexpr DWORD kMediaId = 259;
-constexpr DWORD kCopiesId = 257;
-// Configuration objects.
-constexpr DWORD kTrayMapId = 85;
-constexpr DWORD kMediaPoolId = 189;
-constexpr DWORD kMediaMapId = 192;
-constexpr DWORD kMediaTypeMapId = 196;
-constexpr DWORD kCapabilityHolderId = 112;
-constexpr DWORD kCapabilitiesId = 136;
 
 constexpr SHORT kFirstCustomId = 16384;
 constexpr SHORT kLastCustomId = 17383;
@@ -147,7 +134,7 @@ void GPcl5e::formatCursor(LONG x, LONG y, bool forceX, bool forceY, std::span<BY
 }
 
 void GPcl5e::pageCopies(MPersistent* bundle, LONG& copies) {
-    if (GValueAttribute* count = valueIn(bundle, kCopiesId))
+    if (GValueAttribute* count = valueIn(bundle, setting::driverCopies))
         copies = count->value();
 }
 
@@ -185,7 +172,7 @@ WORD GPcl5e::handlePageStart(GPageStart* page) {
     takePageBundle();
 
     GAttributeComposite* pageState = attributesFor(kPageStateId);
-    GValueAttribute* orientation = valueIn(pageState, kOrientationId);
+    GValueAttribute* orientation = valueIn(pageState, setting::orientation);
     LONG degrees = orientation ? orientation->value() : 0;
     BYTE code = 0;
     switch (degrees) {
@@ -245,7 +232,7 @@ void GPcl5e::sendDuplex(GAttributeComposite* pageState) {
         ++fPageCount;
     if (!hasCapability(kDuplexCommandAllowed))
         return;
-    GValueAttribute* duplex = valueIn(pageState, kDuplexId);
+    GValueAttribute* duplex = valueIn(pageState, setting::duplex);
     if (!duplex || duplex->value() == fDuplex)
         return;
     if (duplex->value() != 0 && fPageCount % 2 != 0)
@@ -255,19 +242,19 @@ void GPcl5e::sendDuplex(GAttributeComposite* pageState) {
 }
 
 void GPcl5e::sendPaperSource(GAttributeComposite* pageState) {
-    GValueAttribute* source = valueIn(pageState, kPaperSourceId);
+    GValueAttribute* source = valueIn(pageState, setting::paperSource);
     if (!source || source->value() == fPaperSourceSent)
         return;
     fPaperSourceSent = source->value();
-    send("#1B&l%fA%A0H", {sourceCode(configurationObject(configuration(), kTrayMapId), fPaperSourceSent)});
+    send("#1B&l%fA%A0H", {sourceCode(configurationObject(configuration(), setting::pdlTrayMap), fPaperSourceSent)});
 }
 
 void GPcl5e::sendMedia(GAttributeComposite* pageState, BYTE& code, LONG& degrees) {
     fCustomPage = false;
     fWorkingMedia = nullptr;
     fOwnMedia.reset();
-    GMedia* media = asMedia(pageState->findById(kMediaId));
-    auto* map = dynamic_cast<MAssociationList*>(configurationObject(configuration(), kMediaMapId));
+    GMedia* media = asMedia(pageState->findById(setting::media));
+    auto* map = dynamic_cast<MAssociationList*>(configurationObject(configuration(), setting::mediaSizeMap));
     if (!media || !map)
         return;
     fWorkingMedia = media;
@@ -316,7 +303,7 @@ void GPcl5e::sendMediaType() {
         return;
     configurePalettes();
     bool numbered = false;
-    MPersistent* map = configurationObject(configuration(), kMediaTypeMapId);
+    MPersistent* map = configurationObject(configuration(), setting::mediaTypeMap);
     if (map && map->isKindOf(MAssociationList::kClassNumber)) {
         auto items = map->createIterator();
         while (!numbered && items->advance()) {
@@ -383,7 +370,7 @@ void GPcl5e::sendCustomMargins(BYTE code) {
 void GPcl5e::sendCustomRegistration(LONG degrees) {
     const GMedia& media = *fWorkingMedia;
     const GMedia* reference = &media;
-    if (auto* pool = dynamic_cast<GMediaPool*>(configurationObject(configuration(), kMediaPoolId))) {
+    if (auto* pool = dynamic_cast<GMediaPool*>(configurationObject(configuration(), setting::mediaPool))) {
         if (GMedia* found = pool->findMedia(kRegistrationReferenceId, degrees, media.xResolution(),
                                             media.yResolution()))
             reference = found;
@@ -462,8 +449,8 @@ void GPcl5e::sendPictureFrame(BYTE code) {
 // Capability bits 5 to 7 say where the printer's top offset is measured:
 // on turned pages from the right margin, on upright ones from the top.
 void GPcl5e::sendTopOffset(BYTE code) {
-    MPersistent* holder = configurationObject(configuration(), kCapabilityHolderId);
-    auto* capabilities = holder ? dynamic_cast<GCapabilities*>(holder->findById(kCapabilitiesId)) : nullptr;
+    MPersistent* holder = configurationObject(configuration(), setting::capabilitiesGroup);
+    auto* capabilities = holder ? dynamic_cast<GCapabilities*>(holder->findById(setting::writerCapabilities)) : nullptr;
     if (!capabilities || !fWorkingMedia)
         return;
     const bool b5 = capabilities->isSet(5);

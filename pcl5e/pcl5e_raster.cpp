@@ -7,6 +7,7 @@
 
 #include "framework/core/real_scaling.h"
 #include "framework/device/media.h"
+#include "framework/settings/setting_ids.h"
 #include "graphics/bitmap.h"
 #include "graphics/clip.h"
 #include "graphics/raster_graphic.h"
@@ -27,7 +28,6 @@
 namespace {
 
 constexpr RWClassID kClipFamily = 756;
-constexpr DWORD kClipObjectId = 177;
 // A block goes out once its largest row could take it to this size.
 constexpr DWORD kBlockLimit = 0x7F00;
 constexpr DWORD kBlockSize = 32528;
@@ -88,7 +88,7 @@ WORD GPcl5e::handleRasterGraphic(GRasterGraphic* graphic) {
     WORD status = 0;
     for (DWORD i = 0; i < count && status == 0; ++i) {
         GRect rectangle;
-        GClipToSingleRectangle single(rectangles->rectangleAt(i, rectangle), 0, 1, kClipObjectId);
+        GClipToSingleRectangle single(rectangles->rectangleAt(i, rectangle), 0, 1, setting::clip);
         status = drawRasterGraphic(graphic, &single);
     }
     return status;
@@ -127,7 +127,7 @@ WORD GPcl5e::drawRasterGraphic(GRasterGraphic* graphic, GClip* clip) {
     }
     GRect source;
     GRect destination;
-    const GClipToRectangle cut(visible, 0, 1, kClipObjectId);
+    const GClipToRectangle cut(visible, 0, 1, setting::clip);
     if (!graphic->clipRectangles(&cut, source, destination)) {
         GRect own;
         destination = visible.intersection(graphic->destinationRectangle(own));

@@ -4,6 +4,7 @@
 #include "framework/settings/configuration.h"
 #include "framework/settings/enum_attribute.h"
 #include "framework/settings/range_attribute.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 #include "framework/core/iterator.h"
@@ -16,8 +17,6 @@
 namespace {
 
 constexpr DWORD kVersion = 1;
-constexpr DWORD kProtocolClassId = 561;
-constexpr DWORD kProtocolRevisionId = 562;
 // A printer instance with this flag speaks only the first protocol class.
 constexpr DWORD kFirstClassOnlyFlag = 0x2000;
 
@@ -188,8 +187,8 @@ int GLynxel::containsMarkerCharacter(const std::string& text) const {
 void GLynxel::protocolClass(WORD& protocol, WORD& revision) const {
     protocol = 2;
     revision = 0;
-    GValueAttribute* wantedClass = valueAt(configuration(), kProtocolClassId);
-    GValueAttribute* wantedRevision = valueAt(configuration(), kProtocolRevisionId);
+    GValueAttribute* wantedClass = valueAt(configuration(), setting::protocolClass);
+    GValueAttribute* wantedRevision = valueAt(configuration(), setting::protocolRevision);
     if (!wantedClass || !wantedRevision)
         return;
     if (const GRenderDevice* device = renderDevice(); device && (device->flags() & kFirstClassOnlyFlag))

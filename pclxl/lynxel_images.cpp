@@ -4,6 +4,7 @@
 #include "pclxl/lynxel.h"
 
 #include "framework/device/media.h"
+#include "framework/settings/setting_ids.h"
 #include "graphics/bitmap.h"
 #include "graphics/clip.h"
 #include "graphics/raster_graphic.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr DWORD kVisibleClipId = 177;
 constexpr LONG kExteriorRegion = 1;
 constexpr SHORT kLargestCoordinate = 0x7FFF;
 // Hatches and patterns grow by one step per 150 dpi.
@@ -74,7 +74,7 @@ WORD GLynxel::handleRasterGraphic(GRasterGraphic* graphic) {
         if (isEmpty(visible))
             return takeStatus();
     }
-    GClipToSingleRectangle cut(visible, 0, 1, kVisibleClipId);
+    GClipToSingleRectangle cut(visible, 0, 1, setting::clip);
     GRect source;
     GRect destination;
     graphic->clipRectangles(&cut, source, destination);

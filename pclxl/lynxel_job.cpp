@@ -10,6 +10,7 @@
 #include "framework/settings/association.h"
 #include "framework/settings/configuration.h"
 #include "framework/settings/selection_string.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 #include "fonts/downloaded_font_list.h"
@@ -29,39 +30,6 @@
 #include <vector>
 
 namespace {
-
-// Document settings.
-constexpr DWORD kHeaderTailId = 956;
-constexpr DWORD kGreyOutputId = 296;
-constexpr DWORD kEdgeToEdgeId = 442;
-constexpr DWORD kResolutionId = 249;
-constexpr DWORD kHorizontalResolutionId = 323;
-constexpr DWORD kVerticalResolutionId = 324;
-constexpr DWORD kPatternScalingId = 277;
-constexpr DWORD kBitsPerPixelId = 325;
-constexpr DWORD kCompressionId = 297;
-constexpr DWORD kImageModeId = 405;
-constexpr DWORD kMonochromeStyleId = 900;
-constexpr DWORD kDownloadModeId = 932;
-constexpr DWORD kRawStringsId = 986;
-// Printer settings that choose the compression of an image mode.
-constexpr DWORD kNoJpegId = 1023;
-constexpr DWORD kImageCompressionChoiceId = 1012;
-// The dither matrices and the settings that choose one.
-constexpr DWORD kDitherMatricesId = 330;
-constexpr DWORD kDitherModeId = 910;
-constexpr DWORD kDitherVariantId = 911;
-constexpr DWORD kAlternativeDitherId = 1005;
-constexpr DWORD kAlternativeDitherEnableId = 252;
-// Page settings.
-constexpr DWORD kCopiesId = 257;
-constexpr DWORD kTrayId = 258;
-constexpr DWORD kMediaId = 259;
-constexpr DWORD kOrientationId = 265;
-constexpr DWORD kColorTreatmentId = 797;
-// Configuration lists.
-constexpr DWORD kTrayMapId = 85;
-constexpr DWORD kMediaSizeMapId = 192;
 
 constexpr SHORT kDefaultResolution = 600;
 constexpr SHORT kFirstCustomId = 0x4000;
@@ -112,7 +80,8 @@ void GLynxel::writeStreamHeader(int noComment) {
     std::string comment;
     if (!noComment) {
         comment = kNotice;
-        auto* tail = dynamic_cast<GStringAttribute*>(attributesFor(kDocumentStateId)->findById(kHeaderTailId));
+        MPersistent* found = attributesFor(kDocumentStateId)->findById(setting::headerModelName);
+        auto* tail = dynamic_cast<GStringAttribute*>(found);
         const std::string text = tail ? tail->value().data() : std::string();
         if (const size_t last = text.rfind(';'); last != std::string::npos) {
             comment += ' ';
@@ -130,27 +99,27 @@ void GLynxel::writeStreamHeader(int noComment) {
 // ---- the session ----
 
 void GLynxel::readDocumentSettings(GAttributeComposite* document) {
-    fColorOutput = valueOr(valueAt(document, kGreyOutputId), -1) == 0;
-    fEdgeToEdge = valueOr(valueAt(document, kEdgeToEdgeId), 0) == 1;
-    MPersistent* resolution = document->findById(kResolutionId);
-    GValueAttribute* horizontal = valueAt(resolution, kHorizontalResolutionId);
-    GValueAttribute* vertical = valueAt(resolution, kVerticalResolutionId);
+    fColorOutput = valueOr(valueAt(document, setting::colorMode), -1) == 0;
+    fEdgeToEdge = valueOr(valueAt(document, setting::edgeToEdge), 0) == 1;
+    MPersistent* resolution = document->findById(setting::resolutionGroup);
+    GValueAttribute* horizontal = valueAt(resolution, setting::xResolution);
+    GValueAttribute* vertical = valueAt(resolution, setting::yResolution);
     fXResolution = horizontal && vertical ? usableResolution(horizontal) : kDefaultResolution;
     fYResolution = horizontal && vertical ? usableResolution(vertical) : kDefaultResolution;
-    if (GValueAttribute* scaling = valueAt(document, kPatternScalingId))
+    if (GValueAttribute* scaling = valueAt(document, setting::scalePatterns))
         fScalePatterns = scaling->value() == 1;
-    fTwoBitMode = valueOr(valueAt(document, kBitsPerPixelId), 0) == 2;
-    if (GValueAttribute* compression = valueAt(document, kCompressionId))
+    fTwoBitMode = valueOr(valueAt(document, setting::bitsPerPixel), 0) == 2;
+    if (GValueAttribute* compression = valueAt(document, setting::imageCompression))
         fCompression = static_cast<SHORT>(compression->value());
-    if (GValueAttribute* mode = valueAt(document, kImageModeId))
+    if (GValueAttribute* mode = valueAt(document, setting::imageMode))
         fImageMode = static_cast<SHORT>(mode->value());
     MPersistent* printer = renderDevice() ? renderDevice()->configuration() : nullptr;
     switch (fImageMode) {
     case 1:
-        fCompression = printer && printer->findById(kNoJpegId) ? 0 : 4;
+        fCompression = printer && printer->findById(setting::jpegRefused) ? 0 : 4;
         break;
     case 0: {
-        const LONG choice = valueOr(valueAt(printer, kImageCompressionChoiceId), 3);
+        const LONG choice = valueOr(valueAt(document, setting::portKind), 3);
         if (choice == 1 || choice == 2)
             fCompression = 512;
         else if (choice == 3)
@@ -168,20 +137,20 @@ void GLynxel::readDocumentSettings(GAttributeComposite* document) {
 void GLynxel::chooseDitherMatrix(GAttributeComposite* document) {
     fDitherMatrix.reset();
     MPersistent* config = configuration();
-    MPersistent* list = config ? config->findById(kDitherMatricesId) : nullptr;
+    MPersistent* list = config ? config->findById(setting::ditherMatrixList) : nullptr;
     if (!list)
         return;
     std::vector<GCountedPtr> matrices;
     auto items = list->createIterator();
     while (items->advance())
         matrices.emplace_back(items->current());
-    const bool alternative = valueOr(valueAt(document, kAlternativeDitherId), 0) == 1 &&
-                             valueOr(valueAt(document, kAlternativeDitherEnableId), 0) == 1;
+    const bool alternative = valueOr(valueAt(document, setting::alternativeDither), 0) == 1 &&
+                             valueOr(valueAt(document, setting::saverix), 0) == 1;
     LONG position = -1;
     fDitherMatrix.reset(findDitherMatrix(static_cast<WORD>(fXResolution), static_cast<WORD>(fYResolution),
-                                         static_cast<BYTE>(valueOr(valueAt(document, kBitsPerPixelId), 0)),
-                                         static_cast<BYTE>(valueOr(valueAt(document, kDitherModeId), 0)),
-                                         static_cast<SHORT>(valueOr(valueAt(document, kDitherVariantId), 0)),
+                                         static_cast<BYTE>(valueOr(valueAt(document, setting::bitsPerPixel), 0)),
+                                         static_cast<BYTE>(valueOr(valueAt(document, setting::imageLightness), 0)),
+                                         static_cast<SHORT>(valueOr(valueAt(document, setting::lineScreen), 0)),
                                          matrices, position, alternative ? TRUE : FALSE));
 }
 
@@ -192,7 +161,7 @@ GDitherMatrix* GLynxel::ditherMatrix() const {
 // Raw strings go to the channel after everything the stream held before
 // them, and only while the channel still takes output.
 void GLynxel::sendRawStrings() {
-    MPersistent* strings = attributesFor(kDocumentStateId)->findById(kRawStringsId);
+    MPersistent* strings = attributesFor(kDocumentStateId)->findById(setting::extensionWriterBytes);
     if (!strings)
         return;
     xlFlushStream(fStream);
@@ -229,9 +198,9 @@ WORD GLynxel::handleDocumentStart(GDocumentStart* start) {
     xlOpenDataSourceDataOrg(fStream, 0, 1);
     fLastMediaSource = -1;
     fLastMediaType.clear();
-    if (GValueAttribute* style = valueAt(document, kMonochromeStyleId))
+    if (GValueAttribute* style = valueAt(document, setting::deviceRenderingStyle))
         xlVendorUnique2002(fStream, static_cast<uint8_t>(style->value()));
-    if (GValueAttribute* downloadMode = valueAt(document, kDownloadModeId))
+    if (GValueAttribute* downloadMode = valueAt(document, setting::fontDownloadMode))
         budget().setMode(static_cast<WORD>(downloadMode->value()));
     document->clearAllModified();
     enterDocument();
@@ -339,15 +308,16 @@ void GLynxel::sendHalftoneSelection() {
 }
 
 void GLynxel::sendMediaSource(GAttributeComposite* pageState) {
-    GValueAttribute* tray = valueAt(pageState, kTrayId);
+    GValueAttribute* tray = valueAt(pageState, setting::paperSource);
     if (!tray)
         return;
-    GMedia* media = asMedia(pageState->findById(kMediaId));
+    GMedia* media = asMedia(pageState->findById(setting::media));
     const bool custom = media && media->mediaId() >= kFirstCustomId && media->mediaId() <= kLastCustomId;
     if (tray->value() == fLastMediaSource && !custom)
         return;
     BYTE code = 0;
-    auto* map = dynamic_cast<MAssociationList*>(configuration() ? configuration()->findById(kTrayMapId) : nullptr);
+    auto* map =
+        dynamic_cast<MAssociationList*>(configuration() ? configuration()->findById(setting::pdlTrayMap) : nullptr);
     if (map) {
         const GValueAttribute key(tray->value(), 0);
         if (auto* value = dynamic_cast<GValueAttribute*>(map->findValue(&key)))
@@ -358,8 +328,9 @@ void GLynxel::sendMediaSource(GAttributeComposite* pageState) {
 }
 
 void GLynxel::sendMedia(GAttributeComposite* pageState, BYTE orientation) {
-    GMedia* media = asMedia(pageState->findById(kMediaId));
-    auto* map = dynamic_cast<MAssociationList*>(configuration() ? configuration()->findById(kMediaSizeMapId) : nullptr);
+    GMedia* media = asMedia(pageState->findById(setting::media));
+    auto* map =
+        dynamic_cast<MAssociationList*>(configuration() ? configuration()->findById(setting::mediaSizeMap) : nullptr);
     if (!media || !map)
         return;
     fCurrentMedia = media;
@@ -412,10 +383,10 @@ WORD GLynxel::handlePageStart(GPageStart* page) {
     takePageBundle();
     GAttributeComposite* pageState = attributesFor(kPageStateId);
     sendHalftoneSelection();
-    if (GValueAttribute* copies = valueAt(pageState, kCopiesId))
+    if (GValueAttribute* copies = valueAt(pageState, setting::driverCopies))
         fPageCopies = static_cast<SHORT>(copies->value());
     BYTE orientation = 0;
-    switch (valueOr(valueAt(pageState, kOrientationId), 0)) {
+    switch (valueOr(valueAt(pageState, setting::orientation), 0)) {
     case 90: orientation = 1; break;
     case 180: orientation = 2; break;
     case 270: orientation = 3; break;
@@ -426,7 +397,8 @@ WORD GLynxel::handlePageStart(GPageStart* page) {
     sendMedia(pageState, orientation);
     xlOperator(fStream, XLOperator::BeginPage);
     resetTextState();
-    if (auto* treatment = dynamic_cast<GHuewiseEnhancedAttribute*>(pageState->findById(kColorTreatmentId)))
+    // The colour control filter gives each page its enhanced colour control.
+    if (auto* treatment = dynamic_cast<GHuewiseEnhancedAttribute*>(pageState->findById(setting::colorControl)))
         writeColorTreatment(treatment);
     sendHalftoneDownload();
     xlOperatorWith(fStream, XLAttribute::ClipMode, uint8_t{0}, XLOperator::SetClipMode);
@@ -438,7 +410,7 @@ WORD GLynxel::handlePageStart(GPageStart* page) {
 // Every page reaches the spooler when it ends.
 WORD GLynxel::handlePageEnd(GPageEnd*) {
     enterDocument();
-    const bool copies = valueAt(attributesFor(kPageStateId), kCopiesId) != nullptr;
+    const bool copies = valueAt(attributesFor(kPageStateId), setting::driverCopies) != nullptr;
     xlAttr(fStream, XLAttribute::PageCopies, static_cast<uint16_t>(copies ? fPageCopies : 1));
     xlOperator(fStream, XLOperator::EndPage);
     xlFlushStream(fStream);

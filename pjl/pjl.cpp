@@ -5,6 +5,7 @@
 #include "framework/services/output_channel.h"
 #include "framework/services/string_conversion.h"
 #include "framework/settings/configuration.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/value_attribute.h"
 #include "pipeline/command.h"
 #include "pipeline/document_commands.h"
@@ -15,8 +16,6 @@
 namespace {
 
 constexpr LONG kVersion = 1;
-/// Configuration object whose nonzero value leaves out the closing exit.
-constexpr DWORD kNoClosingExitId = 1006;
 
 }  // namespace
 
@@ -95,9 +94,9 @@ bool GPJL::frames(GCommand* command) {
         return false;
     MPersistent* framing = nullptr;
     if (GAttributeComposite* bundle = command->peekAttributes())
-        framing = bundle->findById(kFramingId);
+        framing = bundle->findById(setting::pjlFraming);
     if (!framing)
-        framing = attributesFor(kDocumentStateId)->findById(kFramingId);
+        framing = attributesFor(kDocumentStateId)->findById(setting::pjlFraming);
     return !framing || !framing->isKindOf(GValueAttribute::kClassNumber) ||
            static_cast<GValueAttribute*>(framing)->value() != 0;
 }
@@ -159,7 +158,7 @@ WORD GPJL::handleDocumentEnd(GDocumentEnd* end) {
     footer += pjlExtensionLines(attributesFor(kDocumentStateId));
     footer += "@PJL EOJ NAME=\"" + fJobName + "\"";
     footer += kLineEnd;
-    const MPersistent* noExit = configurationObject(kNoClosingExitId);
+    const MPersistent* noExit = configurationObject(setting::jobEndWithoutUel);
     if (!noExit || !noExit->isKindOf(GValueAttribute::kClassNumber) ||
         static_cast<const GValueAttribute*>(noExit)->value() == 0)
         footer += kUniversalExit;

@@ -22,9 +22,6 @@ class GPJL : public GPeripheralComposite {
     PD_PERSISTENT_CLASS(GPJL, GPeripheralComposite, 769)
 
 public:
-    /// Document attribute whose value 0 turns the framing off.
-    static constexpr DWORD kFramingId = 579;
-
     GPJL();
     explicit GPJL(const DWORD& attributeId);
     GPJL(const RWCString& name, GState* initial, GConfiguration* configuration, const DWORD& attributeId,

@@ -6,6 +6,7 @@
 #include "framework/settings/association.h"
 #include "framework/settings/configuration.h"
 #include "framework/settings/range_attribute.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 #include "pipeline/document_commands.h"
@@ -23,63 +24,6 @@
 #include <vector>
 
 namespace {
-
-// Document attributes.
-constexpr DWORD kModelNameId = 956;
-constexpr DWORD kOsCommentId = 1007;
-constexpr DWORD kCommentId = 1008;
-constexpr DWORD kUserNameId = 975;
-constexpr DWORD kComputerNameId = 1000;
-constexpr DWORD kDomainNameId = 999;
-constexpr DWORD kPanelMessageId = 800;
-constexpr DWORD kOperatorMessageId = 801;
-constexpr DWORD kCopiesId = 247;
-constexpr DWORD kRawLinesId = 240;
-constexpr DWORD kCrispelId = 250;
-constexpr DWORD kDuplexId = 253;
-constexpr DWORD kPrintOnBackId = 245;
-constexpr DWORD kUsageId = 1021;
-constexpr DWORD kUsageTextId = 1022;
-constexpr DWORD kCollateId = 269;
-constexpr DWORD kCollateOtherId = 270;
-constexpr DWORD kPagesPerSheetId = 266;
-constexpr DWORD kPrintQualityId = 901;
-constexpr DWORD kDateTimeId = 596;
-constexpr DWORD kCleaningId = 703;
-constexpr DWORD kSaverId = 252;
-constexpr DWORD kTurboId = 1009;
-constexpr DWORD kPlanesId = 1030;
-constexpr DWORD kPlanesOtherId = 296;
-constexpr DWORD kOutputBinId = 248;
-constexpr DWORD kBookletId = 982;
-constexpr DWORD kStapleId = 278;
-constexpr DWORD kStapleOptionId = 289;
-constexpr DWORD kBinderId = 612;
-constexpr DWORD kPageProtectId = 251;
-constexpr DWORD kMediaId = 259;
-constexpr DWORD kTrayTemperatureId = 907;
-constexpr DWORD kTrayTemperatureVariablesKeyId = 931;
-constexpr DWORD kHoldId = 287;
-constexpr DWORD kHoldTypeId = 290;
-constexpr DWORD kUnicodeNamesId = 1027;
-constexpr DWORD kHoldUserId = 440;
-constexpr DWORD kHoldJobId = 282;
-constexpr DWORD kHoldKeyId = 284;
-constexpr DWORD kResolutionSetId = 249;
-constexpr DWORD kResolutionId = 323;
-constexpr DWORD kBitsPerPixelId = 325;
-constexpr DWORD kBitsPerPixelChoiceId = 955;
-constexpr DWORD kEdgeToEdgeId = 442;
-constexpr DWORD kExtensionLinesId = 985;
-// Configuration objects.
-constexpr DWORD kBinMapId = 93;
-constexpr DWORD kMediaMapId = 192;
-constexpr DWORD kResolutionEntriesId = 206;
-constexpr DWORD kTrayTemperatureMapId = 906;
-constexpr DWORD kTrayTemperatureVariablesId = 930;
-// Printer attributes.
-constexpr DWORD kDuplexUnitId = 204;
-constexpr DWORD kManualDuplexId = 1010;
 
 constexpr SHORT kFirstCustomMedia = 16384;
 constexpr SHORT kLastCustomMedia = 17383;
@@ -172,7 +116,7 @@ void replaceFirst(std::string& text, std::string_view placeholder, const std::st
 
 std::string pjlExtensionLines(const MPersistent* document) {
     std::string lines;
-    MPersistent* list = document ? document->findById(kExtensionLinesId) : nullptr;
+    MPersistent* list = document ? document->findById(setting::extensionJobLines) : nullptr;
     if (!list)
         return lines;
     auto items = list->createIterator();
@@ -258,12 +202,13 @@ std::string GPjlHeader::openingLines() {
     panelMessage();
     copiesAndRawLines();
     duplex();
-    if (fDocument->findById(kPrintOnBackId))
-        setting(number(kPrintOnBackId).value_or(0) != 0 ? "PRINTONBACKSIDE=ON" : "PRINTONBACKSIDE=OFF");
-    if (fDocument->findById(kUsageId))
+    // A document that carries the manual-duplex setting asks the printer to print on the back side.
+    if (fDocument->findById(setting::manualDuplexAllowed))
+        setting(number(setting::manualDuplexAllowed).value_or(0) != 0 ? "PRINTONBACKSIDE=ON" : "PRINTONBACKSIDE=OFF");
+    if (fDocument->findById(setting::usageLine))
         usage();
     printQuality();
-    if (text(kDateTimeId))
+    if (text(setting::pjlDateTime))
         dateAndTime();
     machineSettings();
     if (!outputBin())
@@ -289,22 +234,22 @@ std::string GPjlHeader::closingLines() {
 // ---- the items ----
 
 void GPjlHeader::identification() {
-    if (text(kModelNameId))
-        comment(safeText(kModelNameId));
-    comment(text(kOsCommentId) ? safeText(kOsCommentId) : osInformation());
-    if (text(kCommentId))
-        comment(safeText(kCommentId));
-    if (text(kUserNameId))
-        comment("Username: " + safeText(kUserNameId));
+    if (text(setting::headerModelName))
+        comment(safeText(setting::headerModelName));
+    comment(text(setting::accountingOsInfo) ? safeText(setting::accountingOsInfo) : osInformation());
+    if (text(setting::accountingApplicationInfo))
+        comment(safeText(setting::accountingApplicationInfo));
+    if (text(setting::accountingUserName))
+        comment("Username: " + safeText(setting::accountingUserName));
 }
 
 void GPjlHeader::accounting() {
-    if (text(kUserNameId))
-        jobAttribute("JobAcct1=" + safeText(kUserNameId));
-    if (text(kComputerNameId))
-        jobAttribute("JobAcct2=" + safeText(kComputerNameId));
-    if (text(kDomainNameId))
-        jobAttribute("JobAcct3=" + safeText(kDomainNameId));
+    if (text(setting::accountingUserName))
+        jobAttribute("JobAcct1=" + safeText(setting::accountingUserName));
+    if (text(setting::accountingComputerName))
+        jobAttribute("JobAcct2=" + safeText(setting::accountingComputerName));
+    if (text(setting::accountingDomainName))
+        jobAttribute("JobAcct3=" + safeText(setting::accountingDomainName));
     if (!fClock)
         return;
     const GDateTime& t = fClock->local;
@@ -315,20 +260,20 @@ void GPjlHeader::accounting() {
 }
 
 void GPjlHeader::panelMessage() {
-    if (!text(kPanelMessageId))
+    if (!text(setting::panelMessage))
         return;
-    const bool operatorMessage = number(kOperatorMessageId).value_or(0) != 0;
+    const bool operatorMessage = number(setting::panelMessageKind).value_or(0) != 0;
     line(std::string(operatorMessage ? "@PJL OPMSG DISPLAY = " : "@PJL RDYMSG DISPLAY = ") +
-         quoted(safeText(kPanelMessageId)));
+         quoted(safeText(setting::panelMessage)));
 }
 
 void GPjlHeader::copiesAndRawLines() {
-    if (const auto copies = number(kCopiesId); copies && *copies > 1)
+    if (const auto copies = number(setting::printerCopies); copies && *copies > 1)
         setting("QTY=" + decimal(*copies));
-    if (const auto raw = text(kRawLinesId); raw && !raw->empty())
+    if (const auto raw = text(setting::extraPjlText); raw && !raw->empty())
         rawLines(*raw);
     static constexpr std::array<std::string_view, 5> kCrispel = {"OFF", "LIGHT", "MEDIUM", "DARK", "ON"};
-    if (const auto crispel = number(kCrispelId)) {
+    if (const auto crispel = number(setting::crispel)) {
         if (const auto name = named(*crispel, 0, kCrispel))
             setting("CRISPEL=" + std::string(*name));
     }
@@ -357,13 +302,14 @@ void GPjlHeader::rawLines(std::string_view raw) {
 }
 
 void GPjlHeader::duplex() {
-    const auto sides = number(kDuplexId);
+    const auto sides = number(setting::duplex);
     LONG unit = 0;
     if (GRenderDevice* device = fStart.renderDevice()) {
         const GConfiguration* printer = device->configuration();
-        unit = numberIn(printer, kDuplexUnitId).value_or(0);
-        if (GValueAttribute* manual = valueIn(printer, kManualDuplexId)) {
-            if (manual->value() == 1 && numberIn(printer, kPrintOnBackId).value_or(0) != 0 && sides.value_or(0) != 0)
+        unit = numberIn(printer, setting::duplexUnitAvailable).value_or(0);
+        if (GValueAttribute* manual = valueIn(printer, setting::manualDuplexHeaderFlag)) {
+            if (manual->value() == 1 && numberIn(printer, setting::manualDuplexAllowed).value_or(0) != 0 &&
+                sides.value_or(0) != 0)
                 setting("MANUALDUPLEX=ON");
             manual->setValue(1);
         }
@@ -389,11 +335,11 @@ void GPjlHeader::usage() {
         return value ? hex(pjlChecksum(*value)) : std::string();
     };
     unsigned flags = 0;
-    if (number(kCollateId).value_or(0) != 0 || number(kCollateOtherId).value_or(0) != 0)
+    if (number(setting::scalingPercent).value_or(0) != 0 || number(setting::fitToPaper).value_or(0) != 0)
         flags |= 1;
-    if (const auto pages = number(kPagesPerSheetId); pages && *pages != 1)
+    if (const auto pages = number(setting::pagesPerSheet); pages && *pages != 1)
         flags |= 2;
-    if (number(kDuplexId).value_or(0) != 0)
+    if (number(setting::duplex).value_or(0) != 0)
         flags |= 8;
     std::string port;
     if (const GRenderDevice* device = fStart.renderDevice()) {
@@ -402,8 +348,8 @@ void GPjlHeader::usage() {
                : name.find(u"LPT1") != std::u16string::npos ? hex(1)
                                                             : hex(2);
     }
-    line("@PJL USAGE=," + checksum(kComputerNameId) + "," + checksum(kUsageTextId) + "," + hex(flags) + "," +
-         usagePlatform() + "," + port);
+    line("@PJL USAGE=," + checksum(setting::accountingComputerName) + "," +
+         checksum(setting::accountingProgramFile) + "," + hex(flags) + "," + usagePlatform() + "," + port);
 }
 
 std::string GPjlHeader::usagePlatform() const {
@@ -422,7 +368,7 @@ std::string GPjlHeader::usagePlatform() const {
 
 void GPjlHeader::printQuality() {
     static constexpr std::array<std::string_view, 3> kQuality = {"DRAFT", "NORMAL", "BEST"};
-    if (const auto quality = number(kPrintQualityId)) {
+    if (const auto quality = number(setting::printQuality)) {
         if (const auto name = named(*quality, -1, kQuality))
             setting("PRINTQUALITY=" + std::string(*name));
     }
@@ -439,7 +385,7 @@ void GPjlHeader::dateAndTime() {
                              twoDigits(offset % 60);
     std::array<char, 16> year{};
     std::snprintf(year.data(), year.size(), "%4.4d", t.year);
-    std::string assignments = *text(kDateTimeId);
+    std::string assignments = *text(setting::pjlDateTime);
     for (size_t at = assignments.rfind('@'); at != std::string::npos; at = assignments.rfind('@')) {
         std::string assignment = assignments.substr(at + 1);
         assignments.resize(at);
@@ -456,13 +402,13 @@ void GPjlHeader::dateAndTime() {
 }
 
 void GPjlHeader::machineSettings() {
-    if (const auto cleaning = number(kCleaningId))
+    if (const auto cleaning = number(setting::printerCleaning))
         setting(*cleaning != 0 ? "CLEANING=ON" : "CLEANING=OFF");
-    if (number(kSaverId) == 1)
+    if (number(setting::saverix) == 1)
         setting("SAVERIX=ON");
-    if (const auto turbo = number(kTurboId); turbo == 0 || turbo == 1)
+    if (const auto turbo = number(setting::turboMode); turbo == 0 || turbo == 1)
         setting(*turbo == 0 ? "TURBOMODE=OFF" : "TURBOMODE=ON");
-    if (number(kPlanesId) == 1 && number(kPlanesOtherId) == 1)
+    if (number(setting::planesInUse) == 1 && number(setting::colorMode) == 1)
         setting("PLANESINUSE=1");
 }
 
@@ -472,7 +418,7 @@ void GPjlHeader::processing(std::string_view value) {
 }
 
 bool GPjlHeader::outputBin() {
-    const auto bin = number(kOutputBinId);
+    const auto bin = number(setting::outputBin);
     if (!bin)
         return false;
     const LONG v = *bin;
@@ -482,13 +428,13 @@ bool GPjlHeader::outputBin() {
             processing("FACE_UP");
         else if (v == 12)
             processing("FACE_DOWN");
-        if (number(kBookletId) == 1)
+        if (number(setting::bookletMaker) == 1)
             processing("BOOKLET_MAKER");
         else
-            clearValue(kBookletId);
-        if (number(kStapleId).value_or(0) != 0) {
+            clearValue(setting::bookletMaker);
+        if (number(setting::staple).value_or(0) != 0) {
             quotedSetting("PROCESSINGTYPE=", "STAPLING");
-            const auto option = number(kStapleOptionId);
+            const auto option = number(setting::stapleOption);
             if (option == 8)
                 quotedSetting("PROCESSINGOPTION=", "ONE_STAPLE");
             else if (option == 9)
@@ -527,7 +473,7 @@ std::string GPjlHeader::binName(LONG bin) const {
     default: break;
     }
     if (bin >= 30 && bin <= 59)
-        return mapText(kBinMapId, bin).value_or("");
+        return mapText(setting::pjlBinMap, bin).value_or("");
     return bin > 15 ? "OPTIONALOUTBIN" + decimal(bin - 14) : std::string();
 }
 
@@ -556,8 +502,8 @@ bool GPjlHeader::outputDevicePartIs2(bool lastOnly) const {
 void GPjlHeader::finishing() {
     static constexpr std::array<std::string_view, 7> kStapleOptions = {"DEFAULT", "ONE", "ONEANGLED", "TWO",
                                                                        "THREE",   "SIX", "CUSTOM"};
-    if (const auto staple = number(kStapleId)) {
-        const auto option = number(kStapleOptionId);
+    if (const auto staple = number(setting::staple)) {
+        const auto option = number(setting::stapleOption);
         if (*staple != 0) {
             setting("FINISH=STAPLE");
             if (const auto name = option ? named(*option, 0, kStapleOptions) : std::nullopt)
@@ -568,27 +514,27 @@ void GPjlHeader::finishing() {
                 setting("STAPLEOPTION=NONE");
         }
     }
-    const auto binder = number(kBinderId);
+    const auto binder = number(setting::binderChoice);
     if (binder == 1) {
         setting("FINISH=ON");
         setting("FINISHERTYPE=THERMALBINDER");
         setting("FINISHEROPTION=REGULARBIND");
     } else if (binder == 3) {
         setting("FINISH=NONE");
-        clearValue(kBinderId);
+        clearValue(setting::binderChoice);
     }
 }
 
 void GPjlHeader::pageProtection() {
     static constexpr std::array<std::string_view, 6> kProtection = {"ON", "AUTO", "OFF", "LETTER", "LEGAL", "A4"};
-    const auto protect = number(kPageProtectId);
+    const auto protect = number(setting::compactel);
     if (!protect || *protect < 0)
         return;
     setting("PAGEPROTECT=" + std::string(named(*protect, 0, kProtection).value_or("AUTO")));
 }
 
 void GPjlHeader::paper() {
-    const GMedia* media = asMedia(fDocument->findById(kMediaId));
+    const GMedia* media = asMedia(fDocument->findById(setting::media));
     if (!media)
         return;
     LONG id = media->mediaId();
@@ -598,7 +544,7 @@ void GPjlHeader::paper() {
             return;
         id = device->platformCode();
     }
-    if (const auto name = mapText(kMediaMapId, id); name && !name->empty())
+    if (const auto name = mapText(setting::mediaSizeMap, id); name && !name->empty())
         setting("PAPER=" + *name);
 }
 
@@ -606,7 +552,7 @@ void GPjlHeader::paper() {
 // ("Card Stock" is CARDSTOCK); a name that leaves no such word, or begins
 // with a digit, is not sent.
 void GPjlHeader::mediaType() {
-    const GMedia* media = asMedia(fDocument->findById(kMediaId));
+    const GMedia* media = asMedia(fDocument->findById(setting::media));
     if (!media)
         return;
     std::string word;
@@ -621,12 +567,12 @@ void GPjlHeader::mediaType() {
 }
 
 void GPjlHeader::trayTemperature() {
-    const auto temperature = number(kTrayTemperatureId);
-    const auto value = temperature ? mapText(kTrayTemperatureMapId, *temperature) : std::nullopt;
+    const auto temperature = number(setting::mediaTypeCode);
+    const auto value = temperature ? mapText(setting::mediaCodeMap, *temperature) : std::nullopt;
     if (!value || value->empty())
         return;
-    const auto key = number(kTrayTemperatureVariablesKeyId);
-    const auto variables = key ? mapText(kTrayTemperatureVariablesId, *key) : std::nullopt;
+    const auto key = number(setting::firstPageSourceChoice);
+    const auto variables = key ? mapText(setting::trayTemperatureVariablesMap, *key) : std::nullopt;
     if (!variables) {
         setting("TRAY1TEMP=" + *value);
         return;
@@ -646,19 +592,19 @@ void GPjlHeader::trayTemperature() {
 // The job name and hold key go into quoted values, so they are checked like
 // every other text; the user name too, whatever code set the names use.
 void GPjlHeader::jobRetention() {
-    const auto hold = number(kHoldId);
+    const auto hold = number(setting::jobRetentionMode);
     if (!hold || *hold < 0)
         return;
-    if (number(kUnicodeNamesId).value_or(0) != 0 && *hold != 0)
+    if (number(setting::unicodeNames).value_or(0) != 0 && *hold != 0)
         setting("STRINGCODESET=UTF8");
-    std::string user = text(kHoldUserId).value_or("");
+    std::string user = text(setting::holdUserName).value_or("");
     if (user.empty() || !isPjlText(user))
         user = "?";
     const auto userAndJob = [&] {
         quotedSetting("USERNAME=", user);
-        quotedSetting("JOBNAME=", safeText(kHoldJobId));
+        quotedSetting("JOBNAME=", safeText(setting::holdJobName));
     };
-    const auto key = [&] { quotedSetting("HOLDKEY=", safeText(kHoldKeyId)); };
+    const auto key = [&] { quotedSetting("HOLDKEY=", safeText(setting::holdKey)); };
     switch (*hold) {
     case 1:
         setting("HOLD=ON");
@@ -671,7 +617,7 @@ void GPjlHeader::jobRetention() {
         break;
     case 3:
         setting("HOLD=STORE");
-        if (number(kHoldTypeId).value_or(0) != 0) {
+        if (number(setting::holdType).value_or(0) != 0) {
             setting("HOLDTYPE=PRIVATE");
             key();
         }
@@ -689,24 +635,24 @@ void GPjlHeader::jobRetention() {
 
 void GPjlHeader::resolution() {
     fStage.forgetMedia();
-    const MPersistent* set = fDocument->findById(kResolutionSetId);
-    const LONG dots = numberIn(set, kResolutionId).value_or(600);
-    const LONG bits = numberIn(set, kBitsPerPixelId).value_or(1);
+    const MPersistent* set = fDocument->findById(setting::resolutionGroup);
+    const LONG dots = numberIn(set, setting::xResolution).value_or(600);
+    const LONG bits = numberIn(set, setting::bitsPerPixel).value_or(1);
     setting("RESOLUTION=" + decimal(dots));
     bool sendBits = false;
-    if (MPersistent* entries = fStage.configurationObject(kResolutionEntriesId)) {
+    if (MPersistent* entries = fStage.configurationObject(setting::resolutionList)) {
         auto items = entries->createIterator();
         while (!sendBits && items->advance())
-            sendBits = numberIn(items->current(), kBitsPerPixelId) == 2;
+            sendBits = numberIn(items->current(), setting::bitsPerPixel) == 2;
     }
-    if (const auto choice = number(kBitsPerPixelChoiceId); choice && bits == 1)
+    if (const auto choice = number(setting::bitsPerPixelChoice); choice && bits == 1)
         sendBits = sendBits || ((*choice & 1) && dots == 300) || ((*choice & 2) && dots == 600);
     if (sendBits)
         setting("BITSPERPIXEL=" + decimal(bits));
 }
 
 void GPjlHeader::edgeToEdge() {
-    if (const auto edge = number(kEdgeToEdgeId); edge && *edge >= 0)
+    if (const auto edge = number(setting::edgeToEdge); edge && *edge >= 0)
         setting(*edge == 0 ? "EDGETOEDGE=NO" : "EDGETOEDGE=YES");
 }
 

@@ -3,6 +3,7 @@
 #include "framework/core/iterator.h"
 #include "framework/device/media.h"
 #include "framework/services/output_channel.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/value_attribute.h"
 #include "pipeline/job_commands.h"
 #include "platform/toolsh/vstream.h"
@@ -14,7 +15,6 @@
 namespace {
 
 constexpr DWORD kVersion = 1;
-constexpr DWORD kRawOriginShiftId = 601;
 constexpr int kStandardProcSet = 0;
 
 }  // namespace
@@ -181,7 +181,7 @@ void GPostScript::setOutputMode(int mode) {
 }
 
 WORD GPostScript::handleValueAttribute(GValueAttribute* attribute) {
-    if (attribute->objectId() == kRawOriginShiftId)
+    if (attribute->objectId() == setting::rawDataOriginShift)
         fRawOriginShift = attribute->value() != 0;
     return takePendingStatus();
 }

@@ -10,6 +10,7 @@
 #include "fonts/text_string.h"
 #include "fonts/tt_font.h"
 #include "framework/device/device_font_list.h"
+#include "framework/settings/setting_ids.h"
 #include "postscript/ps_downloaded_font.h"
 #include "postscript/ps_emitter.h"
 #include "postscript/ps_encodings.h"
@@ -25,7 +26,6 @@ namespace {
 // Font numbers are kept below this, so the table stays small (2 MB at most).
 constexpr LONG kFontNumberLimit = 65536;
 constexpr LONG kLastSubFont = 255;
-constexpr DWORD kResidentListId = 424;
 constexpr int kFontNumberDigits = 31;
 // A Type 42 download may take at most this part of the font memory.
 constexpr DWORD kType42BudgetShare = 4;
@@ -197,7 +197,7 @@ const GDeviceFontDescription* GPostScript::findResident(const GFontDescriptionRe
     const auto predicate = [&](const GDeviceFontDescription& d) { return matchResidentFont(d, description); };
     if (fDeviceFontRestriction != 2)
         return composite->findFont(predicate, list);
-    const auto* only = dynamic_cast<const GDeviceFontList*>(composite->findById(kResidentListId));
+    const auto* only = dynamic_cast<const GDeviceFontList*>(composite->findById(setting::postScriptFontList));
     const GDeviceFontDescription* found = nullptr;
     if (!only || !only->findFont(predicate, found))
         return nullptr;

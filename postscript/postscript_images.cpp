@@ -5,6 +5,7 @@
 #include "postscript/postscript.h"
 
 #include "framework/device/media.h"
+#include "framework/settings/setting_ids.h"
 #include "graphics/bitmap.h"
 #include "graphics/bitmap_imp.h"
 #include "graphics/clip.h"
@@ -25,7 +26,6 @@
 
 namespace {
 
-constexpr DWORD kVisibleClipId = 177;
 constexpr LONG kExteriorRegion = 1;
 constexpr SHORT kLargestCoordinate = 0x7FFF;
 constexpr DWORD kBlockSize = 16384;
@@ -81,7 +81,7 @@ WORD GPostScript::handleRasterGraphic(GRasterGraphic* graphic) {
         if (isEmpty(visible))
             return takePendingStatus();
     }
-    GClipToSingleRectangle cut(visible, 0, 1, kVisibleClipId);
+    GClipToSingleRectangle cut(visible, 0, 1, setting::clip);
     GRect source;
     GRect destination;
     graphic->clipRectangles(&cut, graphic->sourceRectangle(source), graphic->destinationRectangle(destination));

@@ -11,6 +11,7 @@
 #include "framework/settings/association.h"
 #include "framework/settings/configuration.h"
 #include "framework/settings/selection_string.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/value_attribute.h"
 #include "fonts/downloaded_font_list.h"
 #include "graphics/huewise_attribute.h"
@@ -28,49 +29,6 @@
 #include <cstdint>
 
 namespace {
-
-// Document settings.
-constexpr DWORD kFontDownloadKindId = 570;
-constexpr DWORD kDeviceFontRestrictionId = 571;
-constexpr DWORD kBinaryProtocolOffId = 574;
-constexpr DWORD kMirrorId = 575;
-constexpr DWORD kNegativePrintId = 576;
-constexpr DWORD kHeaderCtrlDId = 577;
-constexpr DWORD kTrailerCtrlDId = 578;
-constexpr DWORD kAscii85Id = 580;
-constexpr DWORD kErrorHandlerId = 581;
-constexpr DWORD kRenderingSetupOffId = 582;
-constexpr DWORD kScreenFrequencyId = 583;
-constexpr DWORD kScreenAngleId = 584;
-constexpr DWORD kFormOutputId = 600;
-constexpr DWORD kGreyOutputId = 296;
-constexpr DWORD kSetup1Id = 605;
-constexpr DWORD kSetup2Id = 608;
-constexpr DWORD kResolutionId = 249;
-constexpr DWORD kHorizontalResolutionId = 323;
-constexpr DWORD kVerticalResolutionId = 324;
-constexpr DWORD kBitsPerPixelId = 325;
-constexpr DWORD kSaverixId = 252;
-constexpr DWORD kDuplexId = 253;
-constexpr DWORD kPostRenderingId = 250;
-constexpr DWORD kCopiesId = 247;
-constexpr DWORD kPatternScalingId = 277;
-constexpr DWORD kExtendedPrintAreaId = 442;
-constexpr DWORD kColorControlId = 295;
-constexpr DWORD kColorControlUseId = 304;
-constexpr DWORD kFirstPageColorControlId = 208;
-// Page settings.
-constexpr DWORD kPageCopiesId = 257;
-constexpr DWORD kTrayId = 258;
-constexpr DWORD kMediaId = 259;
-constexpr DWORD kOrientationId = 265;
-constexpr DWORD kCustomOrientationId = 954;
-// Configuration lists.
-constexpr DWORD kTrayMapId = 85;
-constexpr DWORD kMediaSizeMapId = 192;
-constexpr DWORD kHalftoneMatricesId = 330;
-constexpr int kSetup1TableId = 607;
-constexpr int kSetup2TableId = 609;
 
 constexpr SHORT kDefaultResolution = 600;
 constexpr SHORT kLetterWidth = 612;
@@ -108,9 +66,9 @@ SHORT pointsOf(SHORT dots, WORD dpi) {
 // ---- the document ----
 
 void GPostScript::readResolution(GAttributeComposite* document) {
-    MPersistent* group = document->findById(kResolutionId);
-    GValueAttribute* horizontal = valueAt(group, kHorizontalResolutionId);
-    GValueAttribute* vertical = valueAt(group, kVerticalResolutionId);
+    MPersistent* group = document->findById(setting::resolutionGroup);
+    GValueAttribute* horizontal = valueAt(group, setting::xResolution);
+    GValueAttribute* vertical = valueAt(group, setting::yResolution);
     fXResolution = horizontal && vertical ? usableResolution(horizontal->value()) : kDefaultResolution;
     fYResolution = horizontal && vertical ? usableResolution(vertical->value()) : kDefaultResolution;
     fEmitter->setResolution(fXResolution, fYResolution);
@@ -119,7 +77,7 @@ void GPostScript::readResolution(GAttributeComposite* document) {
 // The first matrix made for the writer's resolution, else the list's last.
 void GPostScript::chooseHalftoneMatrix() {
     fHalftoneMatrix.reset();
-    MPersistent* list = configuration() ? configuration()->findById(kHalftoneMatricesId) : nullptr;
+    MPersistent* list = configuration() ? configuration()->findById(setting::ditherMatrixList) : nullptr;
     if (!list)
         return;
     GDitherMatrix* last = nullptr;
@@ -143,23 +101,25 @@ void GPostScript::readDocumentSettings(GDocumentStart* start, GAttributeComposit
         fDeviceFlagBit0 = (device->flags() & kFlagBit0) != 0;
         fDeviceFlagBit30 = (device->flags() & kFlagBit30) != 0;
     }
-    fFormOutput = valueOr(document, kFormOutputId, 0);
+    fFormOutput = valueOr(document, setting::postScriptFormOutput, 0);
     if (!fFormOutput) {
         emitter.setTitle(narrowAnsi(start->documentName()));
         emitter.setDeferredMediaSelection(1);
     }
-    if (GValueAttribute* handler = valueAt(document, kErrorHandlerId))
+    if (GValueAttribute* handler = valueAt(document, setting::postScriptErrorHandler))
         emitter.setErrorHandler(handler->value() == 1);
-    fColorOutput = valueOr(document, kGreyOutputId, 0) == 0;
+    fColorOutput = valueOr(document, setting::colorMode, 0) == 0;
     emitter.setProcessColorModel(fColorOutput);
     const GCountedRef holder(configuration());
     std::string fragment;
-    lookupMappedString(fragment, kSetup1TableId, holder, valueOr(document, kSetup1Id, 0));
+    lookupMappedString(fragment, setting::postScriptSizeRecoveryMap, holder,
+                       valueOr(document, setting::postScriptSizeRecovery, 0));
     emitter.setSetupFragment1(fragment);
-    lookupMappedString(fragment, kSetup2TableId, holder, valueOr(document, kSetup2Id, 0));
+    lookupMappedString(fragment, setting::postScriptCopyStackingMap, holder,
+                       valueOr(document, setting::postScriptCopyStacking, 0));
     emitter.setSetupFragment2(fragment);
-    emitter.setMirror(valueOr(document, kMirrorId, 0) == 1);
-    const bool negative = valueOr(document, kNegativePrintId, 0) == 1;
+    emitter.setMirror(valueOr(document, setting::mirrorPrint, 0) == 1);
+    const bool negative = valueOr(document, setting::negativePrint, 0) == 1;
     emitter.setNegativePrint(negative);
     if (negative) {
         emitter.setSetupFragment1("<< /CMYKInkSet 0 >> setpagedevice\r\n");
@@ -167,38 +127,39 @@ void GPostScript::readDocumentSettings(GDocumentStart* start, GAttributeComposit
         emitter.setProcessColorModel(0);
         fColorOutput = 0;
     }
-    emitter.setBinaryProtocol(valueOr(document, kBinaryProtocolOffId, 0) == 0 && !fFormOutput);
-    emitter.setAscii85(valueOr(document, kAscii85Id, 0) == 1);
-    if (valueOr(document, kRenderingSetupOffId, 0) == 1) {
+    emitter.setBinaryProtocol(valueOr(document, setting::binaryProtocolOff, 0) == 0 && !fFormOutput);
+    emitter.setAscii85(valueOr(document, setting::ascii85Images, 0) == 1);
+    if (valueOr(document, setting::renderingSetupOff, 0) == 1) {
         emitter.setRenderingSetup(0);
     } else {
         emitter.setRenderingSetup(1);
-        if (GValueAttribute* frequency = valueAt(document, kScreenFrequencyId))
+        if (GValueAttribute* frequency = valueAt(document, setting::screenFrequency))
             emitter.setScreenFrequency(static_cast<WORD>(frequency->value()));
-        if (GValueAttribute* angle = valueAt(document, kScreenAngleId))
+        if (GValueAttribute* angle = valueAt(document, setting::screenAngle))
             emitter.setScreenAngle(static_cast<WORD>(angle->value()));
     }
-    const LONG downloadKind = valueOr(document, kFontDownloadKindId, 0);
+    const LONG downloadKind = valueOr(document, setting::fontDownloadFormat, 0);
     if (fDeviceFlagBit30)
         fFontDownloadKind = 1;
     else if (downloadKind == 0)
         fFontDownloadKind = renderDevice() && renderDevice()->attribute958() ? 1 : 8;
     else
         fFontDownloadKind = downloadKind == 2 ? 2 : 1;
-    fDeviceFontRestriction = static_cast<SHORT>(valueOr(document, kDeviceFontRestrictionId, fDeviceFontRestriction));
+    fDeviceFontRestriction =
+        static_cast<SHORT>(valueOr(document, setting::deviceFontRestriction, fDeviceFontRestriction));
     readResolution(document);
-    fPreRenderEnhance = valueOr(document, kBitsPerPixelId, 0) == 2;
+    fPreRenderEnhance = valueOr(document, setting::bitsPerPixel, 0) == 2;
     emitter.setPreRenderingEnhance(fPreRenderEnhance ? 2 : 1);
-    emitter.setSaverix(static_cast<SHORT>(valueOr(document, kSaverixId, 0)));
+    emitter.setSaverix(static_cast<SHORT>(valueOr(document, setting::saverix, 0)));
     if (renderDevice() && renderDevice()->isDriverLayoutOff())
         emitter.setTumbleOverride();
-    emitter.setDuplex(static_cast<SHORT>(valueOr(document, kDuplexId, 0)));
-    emitter.setPostRenderingEnhance(static_cast<SHORT>(valueOr(document, kPostRenderingId, 4)));
-    const LONG copies = valueOr(document, kCopiesId, 1);
+    emitter.setDuplex(static_cast<SHORT>(valueOr(document, setting::duplex, 0)));
+    emitter.setPostRenderingEnhance(static_cast<SHORT>(valueOr(document, setting::crispel, 4)));
+    const LONG copies = valueOr(document, setting::printerCopies, 1);
     emitter.setNumCopies(static_cast<SHORT>(std::clamp<LONG>(copies, 0, 0x7FFF)));
     emitter.setCollate(copies > 1);
-    fScalePatterns = valueOr(document, kPatternScalingId, 0) == 1;
-    fRasterAscii85 = valueOr(document, kAscii85Id, 0) != 0;
+    fScalePatterns = valueOr(document, setting::scalePatterns, 0) == 1;
+    fRasterAscii85 = valueOr(document, setting::ascii85Images, 0) != 0;
 }
 
 WORD GPostScript::handleDocumentStart(GDocumentStart* start) {
@@ -230,7 +191,7 @@ WORD GPostScript::handleDocumentEnd(GDocumentEnd*) {
         fonts->releaseAll();
     }
     if (!fFormOutput && !fHeaderPending)
-        fEmitter->writeDocumentTrailer(valueOr(attributesFor(kDocumentStateId), kTrailerCtrlDId, 0) == 1);
+        fEmitter->writeDocumentTrailer(valueOr(attributesFor(kDocumentStateId), setting::ctrlDAfterTrailer, 0) == 1);
     clearFontFlags();
     resetTextState();
     fCurrentCodePage = 0;
@@ -285,11 +246,12 @@ void GPostScript::takePageBundle() {
 }
 
 void GPostScript::readMediaSource(GAttributeComposite* page) {
-    GValueAttribute* tray = valueAt(page, kTrayId);
+    GValueAttribute* tray = valueAt(page, setting::paperSource);
     if (!tray || tray->value() == fLastMediaSource)
         return;
     fLastMediaSource = static_cast<SHORT>(tray->value());
-    auto* map = dynamic_cast<MAssociationList*>(configuration() ? configuration()->findById(kTrayMapId) : nullptr);
+    auto* map =
+        dynamic_cast<MAssociationList*>(configuration() ? configuration()->findById(setting::pdlTrayMap) : nullptr);
     const GValueAttribute key(tray->value(), 0);
     auto* entry = map ? dynamic_cast<GValueAttribute*>(map->findValue(&key)) : nullptr;
     if (!entry)
@@ -307,9 +269,9 @@ void GPostScript::readMediaSource(GAttributeComposite* page) {
 }
 
 void GPostScript::readMedia(GAttributeComposite* page, GAttributeComposite* document) {
-    GMedia* media = asMedia(page->findById(kMediaId));
+    GMedia* media = asMedia(page->findById(setting::media));
     if (!media)
-        media = asMedia(document->findById(kMediaId));
+        media = asMedia(document->findById(setting::media));
     SHORT width = kLetterWidth, height = kLetterHeight;
     if (media) {
         fCurrentMedia = media;
@@ -324,14 +286,14 @@ void GPostScript::readMedia(GAttributeComposite* page, GAttributeComposite* docu
     }
     if (fFormOutput)
         return;
-    const LONG customOrientation = valueOr(page, kCustomOrientationId, 0);
-    GMedia* pageMedia = asMedia(page->findById(kMediaId));
+    const LONG customOrientation = valueOr(page, setting::customSizeOrientation, 0);
+    GMedia* pageMedia = asMedia(page->findById(setting::media));
     if (customOrientation && pageMedia) {
         SHORT lookupId = pageMedia->mediaId();
         if (lookupId > kFirstCustomId && lookupId <= kLastCustomId)
             lookupId = kFirstCustomId;
         auto* map =
-            dynamic_cast<MAssociationList*>(configuration() ? configuration()->findById(kMediaSizeMapId) : nullptr);
+            dynamic_cast<MAssociationList*>(configuration() ? configuration()->findById(setting::mediaSizeMap) : nullptr);
         const GValueAttribute key(lookupId, 0);
         auto* entry = map ? dynamic_cast<GSelectionString*>(map->findValue(&key)) : nullptr;
         if ((!entry || static_cast<WORD>(entry->value()) >= 0x4000) && fOutputMode != kRawMode)
@@ -343,12 +305,12 @@ void GPostScript::readMedia(GAttributeComposite* page, GAttributeComposite* docu
 // The colour-control choices of the page's kind of object, as the printer's
 // fragments of PostScript for them.
 void GPostScript::readColorControl(GAttributeComposite* document) {
-    MPersistent* control = document->findById(kColorControlId);
+    MPersistent* control = document->findById(setting::colorControl);
     if (!control)
         return;
-    const LONG use = valueOr(document, kColorControlUseId, -1);
+    const LONG use = valueOr(document, setting::colorControlMode, -1);
     if ((fPageCount == 0 && use == 10) || (fPageCount != 0 && use == 9))
-        control = document->findById(kFirstPageColorControlId);
+        control = document->findById(setting::defaultColorControl);
     auto* huewise = dynamic_cast<GHuewiseEnhancedAttribute*>(control);
     if (!huewise)
         return;
@@ -365,13 +327,13 @@ void GPostScript::readColorControl(GAttributeComposite* document) {
 }
 
 void GPostScript::readPageSettings(GAttributeComposite* page) {
-    const LONG copies = valueOr(page, kPageCopiesId, 0);
+    const LONG copies = valueOr(page, setting::driverCopies, 0);
     if (copies > 1) {
         fEmitter->setNumCopies(static_cast<SHORT>(std::min<LONG>(copies, 0x7FFF)));
         fEmitter->setCollate(0);
     }
     BYTE orientation = 0;
-    switch (valueOr(page, kOrientationId, 0)) {
+    switch (valueOr(page, setting::orientation, 0)) {
     case 90: orientation = 1; break;
     case 180: orientation = 2; break;
     case 270: orientation = 3; break;
@@ -385,9 +347,9 @@ void GPostScript::writeHeaderOnce(GAttributeComposite* document) {
     if (!fHeaderPending)
         return;
     if (!fFormOutput) {
-        if (const LONG area = valueOr(document, kExtendedPrintAreaId, -1); area >= 0)
+        if (const LONG area = valueOr(document, setting::edgeToEdge, -1); area >= 0)
             fEmitter->setExtendedPrintArea(area != 0);
-        fEmitter->writeDocumentHeader(valueOr(document, kHeaderCtrlDId, 0) == 1);
+        fEmitter->writeDocumentHeader(valueOr(document, setting::ctrlDBeforeHeader, 0) == 1);
         fOutputMode = kDeviceMode;
     } else {
         fOutputMode = kRawMode;

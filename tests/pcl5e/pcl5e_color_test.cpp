@@ -2,6 +2,7 @@
 // monochrome and colour modes, grey patterns, palettes and the logical
 // operation.
 #include "framework/core/framework_classes.h"
+#include "framework/settings/setting_ids.h"
 #include "graphics/brush.h"
 #include "graphics/color_paint.h"
 #include "graphics/figure_graphics.h"
@@ -52,7 +53,7 @@ std::string hexOf(const std::string& bytes) {
 }
 
 GConfiguration* withMatrix(GConfiguration* configuration, GDitherMatrix* matrix) {
-    auto* matrices = new GConfiguration(330);
+    auto* matrices = new GConfiguration(setting::ditherMatrixList);
     matrices->add(matrix);
     configuration->add(matrices);
     return configuration;
@@ -131,14 +132,15 @@ TEST_F(Pcl5eColor, ADitherMatrixOfNoSizeMakesGreysFillSolid) {
 /// vector colours need palette 2.
 GConfiguration* separatePalettes() {
     GConfiguration* configuration = configurationWithCapabilities({});
-    configuration->add(mapOf(537, {{15, new GValueAttribute(1, 0)}, {21, new GValueAttribute(2, 0)}}));
+    configuration->add(
+        mapOf(setting::colorMapChoiceMap, {{15, new GValueAttribute(1, 0)}, {21, new GValueAttribute(2, 0)}}));
     return configuration;
 }
 
 GState* colourDocument(SHORT mode) {
-    auto* document = new GState(246);
-    document->add(new GValueAttribute(mode, 296));
-    document->add(new GValueAttribute(1, 304));
+    auto* document = new GState(setting::documentState);
+    document->add(new GValueAttribute(mode, setting::colorMode));
+    document->add(new GValueAttribute(1, setting::colorControlMode));
     document->add(new GHuewiseAttribute(300));
     return document;
 }
@@ -218,9 +220,9 @@ TEST_F(Pcl5eColor, WithCapabilityTwoTheLogicalOperationReachesBothLanguages) {
 
 TEST_F(Pcl5eColor, PalettesGoOutPlainOrNotAtAll) {
     GConfiguration* configuration = configurationWithCapabilities({});
-    configuration->add(new GValueAttribute(1, 339));
-    auto* document = new GState(246);
-    document->add(new GValueAttribute(1, 296));
+    configuration->add(new GValueAttribute(1, setting::deviceColorKind));
+    auto* document = new GState(setting::documentState);
+    document->add(new GValueAttribute(1, setting::colorMode));
     startJob(configuration, document);
     fWriter->configurePalettes();
     const PclReadResult read = takeRead();
@@ -239,8 +241,8 @@ TEST_F(Pcl5eColor, PalettesGoOutPlainOrNotAtAll) {
 }
 
 TEST_F(Pcl5eColor, MonochromeJobsSendNoPalettes) {
-    auto* document = new GState(246);
-    document->add(new GValueAttribute(3, 296));
+    auto* document = new GState(setting::documentState);
+    document->add(new GValueAttribute(3, setting::colorMode));
     startJob(configurationWithCapabilities({}), document);
     fWriter->configurePalettes();
     EXPECT_EQ(take(), "");
@@ -261,15 +263,17 @@ TEST_F(Pcl5eColor, ColourChoicesExtendEachPalette) {
 
 TEST_F(Pcl5eColor, EnhancedChoicesFollowThePalettes) {
     GConfiguration* configuration = configurationWithCapabilities({});
-    configuration->add(mapOf(543, {{70, new GValueAttribute(5, 0)}, {80, new GValueAttribute(6, 0)},
-                                   {91, new GValueAttribute(7, 0)}}));
-    configuration->add(mapOf(533, {{41, new GValueAttribute(1, 0)}, {51, new GValueAttribute(2, 0)},
-                                   {61, new GValueAttribute(3, 0)}}));
-    configuration->add(mapOf(545, {{95, new GValueAttribute(9, 0)}}));
-    configuration->add(mapOf(547, {{98, new GValueAttribute(4, 0)}}));
-    auto* document = new GState(246);
-    document->add(new GValueAttribute(0, 296));
-    document->add(new GValueAttribute(1, 304));
+    configuration->add(
+        mapOf(setting::neutralGreysChoiceMap,
+              {{70, new GValueAttribute(5, 0)}, {80, new GValueAttribute(6, 0)}, {91, new GValueAttribute(7, 0)}}));
+    configuration->add(
+        mapOf(setting::halftoneChoiceMap,
+              {{41, new GValueAttribute(1, 0)}, {51, new GValueAttribute(2, 0)}, {61, new GValueAttribute(3, 0)}}));
+    configuration->add(mapOf(setting::edgeControlChoiceMap, {{95, new GValueAttribute(9, 0)}}));
+    configuration->add(mapOf(setting::srgbColorChoiceMap, {{98, new GValueAttribute(4, 0)}}));
+    auto* document = new GState(setting::documentState);
+    document->add(new GValueAttribute(0, setting::colorMode));
+    document->add(new GValueAttribute(1, setting::colorControlMode));
     document->add(new GHuewiseEnhancedAttribute(301));
     startJob(configuration, document);
     fWriter->configurePalettes();

@@ -2,6 +2,7 @@
 #include "framework/core/framework_classes.h"
 #include "framework/device/media.h"
 #include "framework/device/media_pool.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "graphics/graphics_classes.h"
 #include "pcl5e/pcl5e_classes.h"
@@ -34,7 +35,7 @@ GMedia* custom(LONG orientation) {
 
 GConfiguration* printerConfiguration(std::initializer_list<DWORD> capabilities = {}) {
     GConfiguration* configuration = configurationWithCapabilities(capabilities);
-    configuration->add(mapOf(192, {{kLetter, new GSelectionString("#1B&l2A", kLetter, 0)}}));
+    configuration->add(mapOf(setting::mediaSizeMap, {{kLetter, new GSelectionString("#1B&l2A", kLetter, 0)}}));
     return configuration;
 }
 
@@ -47,13 +48,13 @@ struct PageSettings {
 };
 
 GState* pageState(const PageSettings& settings) {
-    auto* page = new GState(256);
-    page->add(new GValueAttribute(settings.orientation, 265));
-    page->add(new GValueAttribute(settings.source, 258));
+    auto* page = new GState(setting::pageState);
+    page->add(new GValueAttribute(settings.orientation, setting::orientation));
+    page->add(new GValueAttribute(settings.source, setting::paperSource));
     if (settings.duplex >= 0)
-        page->add(new GValueAttribute(settings.duplex, 253));
+        page->add(new GValueAttribute(settings.duplex, setting::duplex));
     if (settings.copies > 0)
-        page->add(new GValueAttribute(settings.copies, 257));
+        page->add(new GValueAttribute(settings.copies, setting::driverCopies));
     page->add(settings.media ? settings.media : letter());
     return page;
 }
@@ -141,7 +142,7 @@ TEST_F(Pcl5ePage, WithoutCapabilityElevenBeingClearDuplexIsNeverSent) {
 
 TEST_F(Pcl5ePage, APaperSourceGoesByTheTrayMap) {
     GConfiguration* configuration = printerConfiguration();
-    configuration->add(mapOf(85, {{3, new GValueAttribute(4, 0)}}));
+    configuration->add(mapOf(setting::pdlTrayMap, {{3, new GValueAttribute(4, 0)}}));
     startJob(configuration);
     for (const auto& [source, code] : {std::pair{3, 4}, {5, 7}, {3, 4}}) {
         PageSettings settings;
@@ -186,7 +187,8 @@ TEST_F(Pcl5ePage, AMediaTypeNameIsSentAsItIs) {
 
 TEST_F(Pcl5ePage, AMediaTypeMapSendsTheTypesNumber) {
     GConfiguration* configuration = printerConfiguration();
-    configuration->add(mapOf(196, {{5, new GStringAttribute("Bond", 0)}, {7, new GStringAttribute("Plain", 0)}}));
+    configuration->add(
+        mapOf(setting::mediaTypeMap, {{5, new GStringAttribute("Bond", 0)}, {7, new GStringAttribute("Plain", 0)}}));
     startJob(configuration);
     const PclReadResult read = readPcl5e(pageStart());
     const auto sent = read.escapes('&', 'l', 'M');
@@ -196,7 +198,7 @@ TEST_F(Pcl5ePage, AMediaTypeMapSendsTheTypesNumber) {
 
 TEST_F(Pcl5ePage, AMediaTypeTheMapDoesNotNumberGoesByName) {
     GConfiguration* configuration = printerConfiguration();
-    configuration->add(mapOf(196, {{5, new GStringAttribute("Bond", 0)}}));
+    configuration->add(mapOf(setting::mediaTypeMap, {{5, new GStringAttribute("Bond", 0)}}));
     startJob(configuration);
     PageSettings settings;
     settings.media = letter("Heavy");
@@ -361,8 +363,8 @@ TEST_F(Pcl5ePage, TheTopOffsetFollowsCapabilityBitsFiveToSeven) {
 }
 
 TEST_F(Pcl5ePage, EdgeToEdgeSendsThePrintableAreaAsARecord) {
-    auto* document = new GState(246);
-    document->add(new GValueAttribute(1, 442));
+    auto* document = new GState(setting::documentState);
+    document->add(new GValueAttribute(1, setting::edgeToEdge));
     startJob(printerConfiguration(), document);
     const PclReadResult read = readPcl5e(pageStart());
     ASSERT_TRUE(read.ok);

@@ -4,6 +4,7 @@
 // libtiff; clips, palettes and patterns.
 #include "framework/core/framework_classes.h"
 #include "framework/device/media.h"
+#include "framework/settings/setting_ids.h"
 #include "graphics/bitmap.h"
 #include "graphics/clip.h"
 #include "graphics/graphic_bundle.h"
@@ -102,14 +103,15 @@ protected:
     void startColourJob(SHORT mode, GRenderDevice* device = nullptr) {
         GConfiguration* configuration = configurationWithCapabilities({});
         if (mode == kGrey)
-            configuration->add(new GValueAttribute(1, 339));
-        configuration->add(mapOf(192, {{kLetter, new GSelectionString("#1B&l2A", kLetter, 0)}}));
-        configuration->add(mapOf(537, {{15, new GValueAttribute(1, 0)}, {21, new GValueAttribute(2, 0)}}));
-        auto* matrices = new GConfiguration(330);
+            configuration->add(new GValueAttribute(1, setting::deviceColorKind));
+        configuration->add(mapOf(setting::mediaSizeMap, {{kLetter, new GSelectionString("#1B&l2A", kLetter, 0)}}));
+        configuration->add(
+            mapOf(setting::colorMapChoiceMap, {{15, new GValueAttribute(1, 0)}, {21, new GValueAttribute(2, 0)}}));
+        auto* matrices = new GConfiguration(setting::ditherMatrixList);
         matrices->add(stepMatrix());
         configuration->add(matrices);
-        auto* document = new GState(246);
-        document->add(new GValueAttribute(mode, 296));
+        auto* document = new GState(setting::documentState);
+        document->add(new GValueAttribute(mode, setting::colorMode));
         fPrinter.add(new QuietStage(GPrinter::kPjlStageId));
         fWriter = new GPcl5e("PCL", nullptr, configuration, GPrinter::kWriterStageId, 0, 6, 2);
         fPrinter.add(fWriter);
@@ -117,7 +119,7 @@ protected:
         auto* start = new GDocumentStart(u"job", u"LPT1:", device, document, 0);
         start->setOutputChannel(&fChannel);
         ASSERT_EQ(send(start), 0);
-        auto* page = new GState(256);
+        auto* page = new GState(setting::pageState);
         page->add(new GMedia("Letter", {5100, 6600}, {4800, 6360}, {150, 120}, 0, kLetter, 600, 600, 259, 0, "",
                              "Plain"));
         ASSERT_EQ(startPage(page), 0);

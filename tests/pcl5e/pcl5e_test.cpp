@@ -5,6 +5,7 @@
 #include "framework/services/provider_registry.h"
 #include "framework/settings/capabilities.h"
 #include "framework/settings/configuration.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 #include "graphics/graphics_classes.h"
@@ -42,8 +43,8 @@ public:
 };
 
 GConfiguration* configurationWithCapabilities(std::initializer_list<DWORD> bits) {
-    auto* configuration = new GConfiguration(198);
-    auto* holder = new GConfiguration(112);
+    auto* configuration = new GConfiguration(setting::stageConfiguration);
+    auto* holder = new GConfiguration(setting::capabilitiesGroup);
     auto* capabilities = new GCapabilities(136, 16);
     for (DWORD bit : bits)
         capabilities->set(bit);
@@ -132,8 +133,8 @@ TEST_F(Pcl5eJob, ResolutionComesFromTheDocumentWhenBothAxesAreThere) {
         printer.add(new GPcl5e("PCL", nullptr, nullptr, GPrinter::kWriterStageId, 0, 6, 2));
         MemoryChannel channel;
         channel.open(u"job");
-        auto* state = new GState(246);
-        auto* resolution = new GAttributeComposite(249);
+        auto* state = new GState(setting::documentState);
+        auto* resolution = new GAttributeComposite(setting::resolutionGroup);
         for (auto [id, value] : c.axes)
             resolution->add(new GValueAttribute(value, id));
         state->add(resolution);
@@ -148,8 +149,8 @@ TEST_F(Pcl5eJob, ResolutionComesFromTheDocumentWhenBothAxesAreThere) {
 
 TEST_F(Pcl5eJob, RawStringsGoOutAtStartAndEndAfterWhatWasBuffered) {
     build();
-    auto* state = new GState(246);
-    auto* strings = new GAttributeComposite(986);
+    auto* state = new GState(setting::documentState);
+    auto* strings = new GAttributeComposite(setting::extensionWriterBytes);
     strings->add(new GStringAttribute("<one>", 1));
     strings->add(new GStringAttribute("<two>", 2));
     state->add(strings);
@@ -259,13 +260,14 @@ TEST(Pcl5eWriter, StoresTheSizeItClaimsAndRestoresItsSettings) {
 }
 
 TEST(Pcl5eWriter, TheDeviceFontListFollowsAReplacedConfiguration) {
-    auto* configuration = new GConfiguration(198);
+    auto* configuration = new GConfiguration(setting::stageConfiguration);
     configuration->add(new GDeviceFontListComposite());
     GPcl5e writer("PCL", nullptr, configuration, 101, 0, 6, 2);
     const GDeviceFontListComposite* first = writer.deviceFonts();
     EXPECT_EQ(first, configuration->findById(GDeviceFontListComposite::kDefaultId));
 
-    writer.setConfiguration(new GConfiguration(198));  // the first list goes with its configuration
+    writer.setConfiguration(
+        new GConfiguration(setting::stageConfiguration));  // the first list goes with its configuration
     ASSERT_NE(writer.deviceFonts(), first);
     EXPECT_EQ(writer.deviceFonts()->entries(), 0u);
 }

@@ -3,6 +3,7 @@
 // the test-side reader where the structure is.
 #include "framework/core/framework_classes.h"
 #include "framework/device/media.h"
+#include "framework/settings/setting_ids.h"
 #include "graphics/brush.h"
 #include "graphics/clip.h"
 #include "graphics/color_paint.h"
@@ -413,10 +414,10 @@ TEST_F(Pcl5eVectors, APageTransformScalesAndTurnsTheGl2Frame) {
 // A damaged document may give a resolution of 0: every command that would
 // divide by it uses 600 dpi instead.
 TEST_F(Pcl5eVectors, AZeroResolutionDividesNothingByZero) {
-    auto* document = new GState(246);
-    auto* resolution = new GAttributeComposite(249);
-    resolution->add(new GValueAttribute(0, 323));
-    resolution->add(new GValueAttribute(0, 324));
+    auto* document = new GState(setting::documentState);
+    auto* resolution = new GAttributeComposite(setting::resolutionGroup);
+    resolution->add(new GValueAttribute(0, setting::xResolution));
+    resolution->add(new GValueAttribute(0, setting::yResolution));
     document->add(resolution);
     startJob(configurationWithCapabilities({}), document);
     startPage();
@@ -436,9 +437,9 @@ TEST_F(Pcl5eVectors, AZeroResolutionDividesNothingByZero) {
 
 TEST_F(Pcl5eVectors, ATurnedPageMovesTheOffsetsOfRasterAndText) {
     GConfiguration* configuration = configurationWithCapabilities({});
-    configuration->add(mapOf(192, {{2, new GSelectionString("#1B&l2A", 2, 0)}}));
+    configuration->add(mapOf(setting::mediaSizeMap, {{2, new GSelectionString("#1B&l2A", 2, 0)}}));
     startJob(configuration);
-    auto* page = new GState(256);
+    auto* page = new GState(setting::pageState);
     page->add(new GMedia("Letter", {5100, 6600}, {4800, 6360}, {150, 120}, 0, 2, 600, 600, 259, 0, "", ""));
     page->add(new GTransformAttribute(90, {10, 20}, {1.0f, 1.0f}));
     startPage(page);
@@ -461,12 +462,13 @@ TEST_F(Pcl5eVectors, RandomDrawingAlwaysGivesAReadableStream) {
 // The same in colour, with palettes, on a printer without the logical
 // operation.
 TEST_F(Pcl5eVectors, RandomColourDrawingAlwaysGivesAReadableStream) {
-    auto* document = new GState(246);
-    document->add(new GValueAttribute(0, 296));
-    document->add(new GValueAttribute(1, 304));
+    auto* document = new GState(setting::documentState);
+    document->add(new GValueAttribute(0, setting::colorMode));
+    document->add(new GValueAttribute(1, setting::colorControlMode));
     document->add(new GHuewiseAttribute(300));
     GConfiguration* configuration = configurationWithCapabilities({});
-    configuration->add(mapOf(537, {{15, new GValueAttribute(1, 0)}, {21, new GValueAttribute(2, 0)}}));
+    configuration->add(
+        mapOf(setting::colorMapChoiceMap, {{15, new GValueAttribute(1, 0)}, {21, new GValueAttribute(2, 0)}}));
     startJob(configuration, document);
     fWriter->configurePalettes();
     take();

@@ -11,6 +11,7 @@
 #include "framework/device/device_font_list.h"
 #include "framework/device/device_font_list_composite.h"
 #include "framework/device/media.h"
+#include "framework/settings/setting_ids.h"
 #include "pcl5e/pcl5e_downloaded_font.h"
 #include "tests/fonts/engine_font.h"
 #include "tests/fonts/font_test_factory.h"
@@ -45,12 +46,12 @@ protected:
             list->addFont(font);
         fonts->add(list);
         configuration->add(fonts);
-        configuration->add(mapOf(192, {{kLetter, new GSelectionString("#1B&l2A", kLetter, 0)}}));
+        configuration->add(mapOf(setting::mediaSizeMap, {{kLetter, new GSelectionString("#1B&l2A", kLetter, 0)}}));
         if (limit != 0)
             configuration->add(new GValueAttribute(static_cast<SHORT>(limit / 10485), GPdl::kDownloadMemoryId));
         startJob(configuration);
         if (!page) {
-            page = new GState(256);
+            page = new GState(setting::pageState);
             page->add(new GMedia("Letter", {5100, 6600}, {4800, 6360}, {150, 120}, 0, kLetter, 600, 600, 259, 0, "",
                                  "Plain"));
         }

@@ -8,6 +8,7 @@
 #include "framework/settings/capabilities.h"
 #include "framework/settings/configuration.h"
 #include "framework/settings/selection_string.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/value_attribute.h"
 #include "graphics/state.h"
 #include "pcl5e/pcl5e.h"
@@ -28,8 +29,8 @@
 
 /// A configuration holding the capability bits.
 inline GConfiguration* configurationWithCapabilities(std::initializer_list<DWORD> bits) {
-    auto* configuration = new GConfiguration(198);
-    auto* holder = new GConfiguration(112);
+    auto* configuration = new GConfiguration(setting::stageConfiguration);
+    auto* holder = new GConfiguration(setting::capabilitiesGroup);
     auto* capabilities = new GCapabilities(136, 16);
     for (DWORD bit : bits)
         capabilities->set(bit);

@@ -2,6 +2,7 @@
 // clips and raster operations, read back by the test-side reader.
 #include "framework/core/framework_classes.h"
 #include "framework/device/media.h"
+#include "framework/settings/setting_ids.h"
 #include "graphics/brush.h"
 #include "graphics/clip.h"
 #include "graphics/color_paint.h"
@@ -549,8 +550,8 @@ TEST_F(LynxelDrawing, PensAndBrushesGoInRgbOrGrey) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto* document = new GState(246);
-        document->add(new GValueAttribute(c.colour ? 0 : 1, 296));
+        auto* document = new GState(setting::documentState);
+        document->add(new GValueAttribute(c.colour ? 0 : 1, setting::colorMode));
         LynxelRig rig;
         rig.startJob(nullptr, document);
         ASSERT_EQ(rig.startPage(), 0);
@@ -583,9 +584,9 @@ TEST_F(LynxelDrawing, AnEmptyRasterPaintLeavesNoPen) {
 }
 
 TEST_F(LynxelDrawing, ColourControlsSendTheDeviceValueOfTheirTable) {
-    auto* configuration = new GConfiguration(198);
-    configuration->add(mapOf(537, {{15, new GValueAttribute(7, 0)}}));
-    configuration->add(mapOf(533, {{40, new GValueAttribute(0x102, 0)}}));
+    auto* configuration = new GConfiguration(setting::stageConfiguration);
+    configuration->add(mapOf(setting::colorMapChoiceMap, {{15, new GValueAttribute(7, 0)}}));
+    configuration->add(mapOf(setting::halftoneChoiceMap, {{40, new GValueAttribute(0x102, 0)}}));
     startJob(configuration);
     take();
     GColorMap map(15, 0);

@@ -6,6 +6,7 @@
 
 #include "framework/settings/association.h"
 #include "framework/settings/configuration.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 #include "graphics/state.h"
@@ -33,7 +34,8 @@ public:
     /// the job's start bytes stay to be taken.
     void startJob(GConfiguration* configuration = nullptr, GState* document = nullptr,
                   GRenderDevice* device = nullptr) {
-        fWriter = new GLynxel("PCLXL", nullptr, configuration ? configuration : new GConfiguration(198),
+        fWriter = new GLynxel("PCLXL", nullptr,
+                              configuration ? configuration : new GConfiguration(setting::stageConfiguration),
                               GPrinter::kWriterStageId, 0, 6, 2);
         addStages(fWriter);
         ASSERT_EQ(startDocument(document, device), 0);

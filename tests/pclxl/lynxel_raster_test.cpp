@@ -3,7 +3,9 @@
 // compression, patterns grow with the resolution, raster graphics are cut
 // to the page, and the colour treatment goes out after BeginPage. Every job
 // is read to its end and its operators must nest as a printer requires.
+#include "filters/huewise_filter.h"
 #include "framework/device/media.h"
+#include "framework/settings/setting_ids.h"
 #include "graphics/clip.h"
 #include "graphics/graphic_bundle.h"
 #include "graphics/huewise_attribute.h"
@@ -13,6 +15,7 @@
 #include "pclxl/lynxel_image_writer.h"
 #include "raster/dither_matrix.h"
 #include "raster/palette_table.h"
+#include "tests/filters/content_filter_support.h"
 #include "tests/pclxl/lynxel_fixture.h"
 #include "tests/pclxl/xl_image_blocks.h"
 #include "tests/support/owned_bitmap.h"
@@ -36,32 +39,32 @@ struct JobSettings {
 };
 
 GState* documentOf(const JobSettings& settings) {
-    auto* document = new GState(246);
-    auto* resolution = new GState(249);
-    resolution->add(new GValueAttribute(settings.resolution, 323));
-    resolution->add(new GValueAttribute(settings.resolution, 324));
+    auto* document = new GState(setting::documentState);
+    auto* resolution = new GState(setting::resolutionGroup);
+    resolution->add(new GValueAttribute(settings.resolution, setting::xResolution));
+    resolution->add(new GValueAttribute(settings.resolution, setting::yResolution));
     document->add(resolution);
-    document->add(new GValueAttribute(settings.colour ? 0 : 1, 296));
-    document->add(new GValueAttribute(settings.compression, 297));
-    document->add(new GValueAttribute(settings.imageMode, 405));
+    document->add(new GValueAttribute(settings.colour ? 0 : 1, setting::colorMode));
+    document->add(new GValueAttribute(settings.compression, setting::imageCompression));
+    document->add(new GValueAttribute(settings.imageMode, setting::imageMode));
     if (settings.patternScaling >= 0)
-        document->add(new GValueAttribute(static_cast<SHORT>(settings.patternScaling), 277));
+        document->add(new GValueAttribute(static_cast<SHORT>(settings.patternScaling), setting::scalePatterns));
     if (settings.bitsPerPixel >= 0)
-        document->add(new GValueAttribute(static_cast<SHORT>(settings.bitsPerPixel), 325));
+        document->add(new GValueAttribute(static_cast<SHORT>(settings.bitsPerPixel), setting::bitsPerPixel));
     return document;
 }
 
 GConfiguration* configurationOf(const JobSettings& settings, GConfiguration* configuration = nullptr) {
     if (!configuration)
-        configuration = new GConfiguration(198);
-    configuration->add(new GValueAttribute(2, 561));
-    configuration->add(new GValueAttribute(static_cast<SHORT>(settings.protocolRevision), 562));
-    configuration->add(mapOf(192, {{kLetter, new GStringAttribute("LETTER", 0)}}));
+        configuration = new GConfiguration(setting::stageConfiguration);
+    configuration->add(new GValueAttribute(2, setting::protocolClass));
+    configuration->add(new GValueAttribute(static_cast<SHORT>(settings.protocolRevision), setting::protocolRevision));
+    configuration->add(mapOf(setting::mediaSizeMap, {{kLetter, new GStringAttribute("LETTER", 0)}}));
     return configuration;
 }
 
 GState* letterPage() {
-    auto* page = new GState(256);
+    auto* page = new GState(setting::pageState);
     page->add(new GMedia("Letter", {5100, 6600}, {4800, 6360}, {150, 120}, 0, kLetter, 600, 600, 259, 0, "", ""));
     return page;
 }
@@ -162,6 +165,39 @@ TEST(LynxelRasterJob, CompressionFollowsTheJobAndTheProtocol) {
     }
 }
 
+// The render device tells the writer the port kind in the document
+// state: a photograph in image mode 0 goes as JPEG to a bidirectional port
+// (1) and delta-row compressed to any other (3); the printer's own settings
+// hold no port kind.
+TEST(LynxelRasterJob, ImageModeZeroCompressesByThePortKindOfTheDocument) {
+    const struct {
+        SHORT portKind;
+        BYTE mode;
+    } cases[] = {{1, kXLJpeg}, {2, kXLJpeg}, {3, kXLDeltaRow}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.portKind);
+        RasterRig rig;
+        JobSettings settings;
+        settings.colour = 1;
+        settings.imageMode = 0;
+        settings.protocolRevision = 1;
+        GState* document = documentOf(settings);
+        document->add(new GValueAttribute(c.portKind, setting::portKind));
+        rig.startJob(configurationOf(settings), document);
+        ASSERT_EQ(rig.startPage(letterPage()), 0);
+        rig.take();
+        EXPECT_EQ(rig.fWriter->writeImage(bitmapOf(photograph(400, 300), 400, 300, 24), nullptr, {0, 0, 400, 300},
+                                          {600, 600, 1000, 900}, 0, 0),
+                  1);
+        const std::vector<XLImage> images = rig.takeImages();
+        ASSERT_EQ(images.size(), 1u);
+        EXPECT_EQ(images[0].fault, "");
+        ASSERT_FALSE(images[0].blocks.empty());
+        EXPECT_EQ(images[0].blocks[0].compressMode, c.mode);
+        rig.endJob();
+    }
+}
+
 TEST_F(LynxelRaster, APhotographGoesAsOneJpegBlockInColour) {
     JobSettings settings;
     settings.colour = 1;
@@ -215,8 +251,8 @@ TEST(LynxelRasterJob, GreyImagesAreHalftonedButNotInTwoBitModeOrAt1200Dpi) {
     const std::vector<Bytes> rows = greyRows(64, 64);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto* configuration = new GConfiguration(198);
-        auto* matrices = new GConfiguration(330);
+        auto* configuration = new GConfiguration(setting::stageConfiguration);
+        auto* matrices = new GConfiguration(setting::ditherMatrixList);
         const BYTE thresholds[16] = {8, 136, 40, 168, 200, 72, 232, 104, 56, 184, 24, 152, 248, 120, 216, 88};
         for (const WORD resolution : {WORD{600}, WORD{1200}})
             matrices->add(new GDitherMatrix(4, 4, thresholds, resolution, resolution, 0, 0, 0, 0));
@@ -411,10 +447,10 @@ TEST(LynxelRasterJob, ARasterGraphicIsCutToItsClipUnlessTheClipIsExterior) {
     }
 }
 
-TEST_F(LynxelRaster, ColourTreatmentGoesAfterBeginPageThroughTheMappingTables) {
-    auto* configuration = new GConfiguration(198);
-    // Each table maps a choice to the choice + 100, so the device values
-    // show which choice each attribute took.
+// Each colour-treatment table maps a choice to the choice + 100, so the
+// device values show which choice each attribute took.
+GConfiguration* treatmentTables() {
+    auto* configuration = new GConfiguration(setting::stageConfiguration);
     auto plus100 = [](DWORD id, std::initializer_list<SHORT> choices) {
         auto* list = new MAssociationList(id);
         for (SHORT choice : choices)
@@ -422,41 +458,66 @@ TEST_F(LynxelRaster, ColourTreatmentGoesAfterBeginPageThroughTheMappingTables) {
                                                     new GValueAttribute(static_cast<SHORT>(choice + 100), 0), 0));
         return list;
     };
-    configuration->add(plus100(543, {1, 2, 3}));
-    configuration->add(plus100(533, {4, 5, 6}));
-    configuration->add(plus100(545, {7}));
-    configuration->add(plus100(547, {8}));
+    configuration->add(plus100(setting::neutralGreysChoiceMap, {1, 2, 3}));
+    configuration->add(plus100(setting::halftoneChoiceMap, {4, 5, 6}));
+    configuration->add(plus100(setting::edgeControlChoiceMap, {7}));
+    configuration->add(plus100(setting::srgbColorChoiceMap, {8}));
+    return configurationOf({}, configuration);
+}
+
+/// The five colour-treatment operators right after BeginPage, each with the
+/// values of its attributes; empty when they are not there.
+std::vector<std::vector<double>> treatmentAfterBeginPage(const XLReadResult& read) {
+    const auto begin = std::find_if(read.ops.begin(), read.ops.end(), [](const XLOp& op) { return op.code == 0x43; });
+    const uint8_t expected[] = {0x7E, 0x6D, 0x94, 0x92, 0x58};
+    if (read.ops.end() - begin <= static_cast<std::ptrdiff_t>(std::size(expected)))
+        return {};
+    std::vector<std::vector<double>> treatment;
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        const XLOp& op = begin[static_cast<std::ptrdiff_t>(i + 1)];
+        if (op.code != expected[i])
+            return {};
+        std::vector<double> values;
+        for (const XLAttr& attr : op.attributes)
+            values.push_back(attr.value.elements[0]);
+        treatment.push_back(values);
+    }
+    return treatment;
+}
+
+const std::vector<std::vector<double>> kTreatedChoices = {{101, 102, 103}, {104, 105, 106}, {1, 1, 1}, {107}, {108}};
+
+TEST_F(LynxelRaster, ColourTreatmentGoesAfterBeginPageThroughTheMappingTables) {
     auto* page = letterPage();
-    page->add(new GHuewiseEnhancedAttribute(797, {1, 4, 2, 5, 3, 6, 7, 8}));
-    startJob(configurationOf({}, configuration), documentOf({}));
+    page->add(new GHuewiseEnhancedAttribute(setting::colorControl, {1, 4, 2, 5, 3, 6, 7, 8}));
+    startJob(treatmentTables(), documentOf({}));
     take();
     ASSERT_EQ(startPage(page), 0);
-    const XLReadResult read = takeRead();
-    std::vector<uint8_t> codes;
-    for (const XLOp& op : read.ops)
-        codes.push_back(op.code);
-    const auto begin = std::find(codes.begin(), codes.end(), 0x43);
-    ASSERT_NE(begin, codes.end());
-    const std::vector<uint8_t> after(begin + 1, begin + 6);
-    EXPECT_EQ(after, (std::vector<uint8_t>{0x7E, 0x6D, 0x94, 0x92, 0x58}));
-    const size_t at = static_cast<size_t>(begin - codes.begin());
-    auto values = [&](size_t index) {
-        std::vector<double> out;
-        for (const XLAttr& attr : read.ops[at + index].attributes)
-            out.push_back(attr.value.elements[0]);
-        return out;
-    };
-    EXPECT_EQ(values(1), (std::vector<double>{101, 102, 103}));
-    EXPECT_EQ(values(2), (std::vector<double>{104, 105, 106}));
-    EXPECT_EQ(values(3), (std::vector<double>{1, 1, 1}));
-    EXPECT_EQ(values(4), (std::vector<double>{107}));
-    EXPECT_EQ(values(5), (std::vector<double>{108}));
+    EXPECT_EQ(treatmentAfterBeginPage(takeRead()), kTreatedChoices);
+    endJob();
+}
+
+// The colour control filter in its enhanced mode gives each page the job's
+// colour control; the writer sends it as the page's colour treatment.
+TEST_F(LynxelRaster, TheColourControlFiltersEnhancedChoicesReachThePage) {
+    PlainRenderDevice device;
+    givePrinterSettings(device, {{setting::deviceColorKind, 0}});
+    device.invalidate(nullptr);
+    GHuewiseFilter filter("Huewise", nullptr, nullptr, setting::huewiseFilter, 3);
+    auto* jobChoices = new GState(setting::documentState);
+    jobChoices->add(new GHuewiseEnhancedAttribute(setting::colorControl, {1, 4, 2, 5, 3, 6, 7, 8}));
+    runThrough(filter, new GDocumentStart(u"job", u"LPT1:", &device, jobChoices, 0));
+    startJob(treatmentTables(), documentOf({}));
+    take();
+    const GCountedRef page = runThrough(filter, new GPageStart(letterPage(), 0));
+    ASSERT_EQ(send(static_cast<GCommand*>(page.get())), 0);
+    EXPECT_EQ(treatmentAfterBeginPage(takeRead()), kTreatedChoices);
     endJob();
 }
 
 TEST_F(LynxelRaster, AnEdgeControlWithoutADeviceValueTurnsAdaptiveHalftoningOff) {
     auto* page = letterPage();
-    page->add(new GHuewiseEnhancedAttribute(797));
+    page->add(new GHuewiseEnhancedAttribute(setting::colorControl));
     startJob(configurationOf({}), documentOf({}));
     take();
     ASSERT_EQ(startPage(page), 0);

@@ -2,6 +2,7 @@
 // when the channel or its own stream fails.
 #include "framework/core/framework_classes.h"
 #include "framework/device/media.h"
+#include "framework/settings/setting_ids.h"
 #include "graphics/graphics_classes.h"
 #include "pclxl/pclxl_classes.h"
 #include "pclxl/xl_stream.h"
@@ -81,9 +82,9 @@ GMedia* fourBySix() {
 
 /// Trays 1 and 2 with MediaSource codes 1 and 4; Letter's size name.
 GConfiguration* printerConfiguration() {
-    auto* configuration = new GConfiguration(198);
-    configuration->add(mapOf(85, {{1, new GValueAttribute(1, 0)}, {2, new GValueAttribute(4, 0)}}));
-    configuration->add(mapOf(192, {{kLetter, new GStringAttribute("LETTER", 0)}}));
+    auto* configuration = new GConfiguration(setting::stageConfiguration);
+    configuration->add(mapOf(setting::pdlTrayMap, {{1, new GValueAttribute(1, 0)}, {2, new GValueAttribute(4, 0)}}));
+    configuration->add(mapOf(setting::mediaSizeMap, {{kLetter, new GStringAttribute("LETTER", 0)}}));
     return configuration;
 }
 
@@ -95,12 +96,12 @@ struct PageSettings {
 };
 
 GState* pageState(const PageSettings& settings) {
-    auto* page = new GState(256);
-    page->add(new GValueAttribute(settings.orientation, 265));
+    auto* page = new GState(setting::pageState);
+    page->add(new GValueAttribute(settings.orientation, setting::orientation));
     if (settings.tray)
-        page->add(new GValueAttribute(settings.tray, 258));
+        page->add(new GValueAttribute(settings.tray, setting::paperSource));
     if (settings.copies)
-        page->add(new GValueAttribute(settings.copies, 257));
+        page->add(new GValueAttribute(settings.copies, setting::driverCopies));
     page->add(settings.media ? settings.media : letter());
     return page;
 }
@@ -142,10 +143,10 @@ TEST_F(LynxelJob, StartsWithTheHeaderAndTheSession) {
 }
 
 TEST_F(LynxelJob, SendsTheResolutionOfTheJob) {
-    auto* document = new GState(246);
-    auto* resolution = new GState(249);
-    resolution->add(new GValueAttribute(300, 323));
-    resolution->add(new GValueAttribute(1200, 324));
+    auto* document = new GState(setting::documentState);
+    auto* resolution = new GState(setting::resolutionGroup);
+    resolution->add(new GValueAttribute(300, setting::xResolution));
+    resolution->add(new GValueAttribute(1200, setting::yResolution));
     document->add(resolution);
     startJob(nullptr, document);
     EXPECT_EQ(hexOf(afterHeader(take())),
@@ -155,10 +156,10 @@ TEST_F(LynxelJob, SendsTheResolutionOfTheJob) {
 TEST(LynxelSession, AResolutionThatCannotBeOneCountsAsAbsent) {
     for (SHORT bad : {SHORT{0}, SHORT{-600}}) {
         SCOPED_TRACE(bad);
-        auto* document = new GState(246);
-        auto* resolution = new GState(249);
-        resolution->add(new GValueAttribute(bad, 323));
-        resolution->add(new GValueAttribute(bad, 324));
+        auto* document = new GState(setting::documentState);
+        auto* resolution = new GState(setting::resolutionGroup);
+        resolution->add(new GValueAttribute(bad, setting::xResolution));
+        resolution->add(new GValueAttribute(bad, setting::yResolution));
         document->add(resolution);
         LynxelRig rig;
         rig.startJob(nullptr, document);
@@ -167,9 +168,9 @@ TEST(LynxelSession, AResolutionThatCannotBeOneCountsAsAbsent) {
 }
 
 TEST_F(LynxelJob, HeaderCarriesTheProtocolClassOfTheConfiguration) {
-    auto* configuration = new GConfiguration(198);
-    configuration->add(new GValueAttribute(3, 561));
-    configuration->add(new GValueAttribute(0, 562));
+    auto* configuration = new GConfiguration(setting::stageConfiguration);
+    configuration->add(new GValueAttribute(3, setting::protocolClass));
+    configuration->add(new GValueAttribute(0, setting::protocolRevision));
     startJob(configuration);
     EXPECT_TRUE(headerOf(take()).starts_with(") ZQ-PCL XL;3;0;Comment"));
     EXPECT_EQ(fWriter->protocolAtLeast(2, 1), 1);
@@ -179,9 +180,9 @@ TEST_F(LynxelJob, HeaderCarriesTheProtocolClassOfTheConfiguration) {
 TEST(LynxelSession, APrinterFlaggedForTheFirstClassGetsClassTwoWhateverIsConfigured) {
     for (const DWORD flags : {DWORD{0}, DWORD{0x2000}}) {
         SCOPED_TRACE(flags);
-        auto* configuration = new GConfiguration(198);
-        configuration->add(new GValueAttribute(3, 561));
-        configuration->add(new GValueAttribute(0, 562));
+        auto* configuration = new GConfiguration(setting::stageConfiguration);
+        configuration->add(new GValueAttribute(3, setting::protocolClass));
+        configuration->add(new GValueAttribute(0, setting::protocolRevision));
         PlainRenderDevice device;
         device.setFlags(flags);
         LynxelRig rig;
@@ -200,7 +201,7 @@ TEST(LynxelSession, HeaderEndsWithTheLastPartOfTheJobsTail) {
     };
     for (const auto& [tail, ending] : cases) {
         SCOPED_TRACE(tail);
-        auto* document = new GState(246);
+        auto* document = new GState(setting::documentState);
         document->add(new GStringAttribute(tail.c_str(), 956));
         LynxelRig rig;
         rig.startJob(nullptr, document);
@@ -378,13 +379,13 @@ TEST(LynxelPages, TwoBitHalftoneModesSelectThePrintersOwnScreens) {
     for (const auto& [mode, selection] : cases) {
         SCOPED_TRACE(int{mode});
         GConfiguration* configuration = printerConfiguration();
-        auto* matrices = new GConfiguration(330);
+        auto* matrices = new GConfiguration(setting::ditherMatrixList);
         const BYTE thresholds[4] = {1, 2, 3, 4};
         matrices->add(new GDitherMatrix(2, 2, thresholds, 600, 600, 2, mode, 0, 0));
         configuration->add(matrices);
-        auto* document = new GState(246);
-        document->add(new GValueAttribute(2, 325));
-        document->add(new GValueAttribute(mode, 910));
+        auto* document = new GState(setting::documentState);
+        document->add(new GValueAttribute(2, setting::bitsPerPixel));
+        document->add(new GValueAttribute(mode, setting::imageLightness));
         LynxelRig rig;
         rig.startJob(configuration, document);
         rig.take();
@@ -395,7 +396,7 @@ TEST(LynxelPages, TwoBitHalftoneModesSelectThePrintersOwnScreens) {
 
 TEST_F(LynxelPage, AMatrixMarkedForDownloadIsSentAfterBeginPage) {
     GConfiguration* configuration = printerConfiguration();
-    auto* matrices = new GConfiguration(330);
+    auto* matrices = new GConfiguration(setting::ditherMatrixList);
     const BYTE thresholds[4] = {10, 20, 30, 40};
     auto* matrix = new GDitherMatrix(2, 2, thresholds, 600, 600, 1, 0, 0, 0);
     matrix->setDownloadFlag(1);
@@ -466,7 +467,8 @@ TEST(LynxelFailures, AWriterBuiltWithoutAStreamMakesOneAtTheDocumentStart) {
         SCOPED_TRACE(stillShort ? "memory still short" : "memory back");
         WriterPrinter printer;
         gNothrowAllocationsFail = true;
-        auto* writer = new GLynxel("PCLXL", nullptr, new GConfiguration(198), GPrinter::kWriterStageId, 0, 6, 2);
+        auto* writer = new GLynxel("PCLXL", nullptr, new GConfiguration(setting::stageConfiguration),
+                                   GPrinter::kWriterStageId, 0, 6, 2);
         gNothrowAllocationsFail = stillShort;
         printer.addStages(writer);
         EXPECT_EQ(writer->stream(), nullptr);

@@ -12,6 +12,7 @@
 #include "framework/device/device_font_list.h"
 #include "framework/device/device_font_list_composite.h"
 #include "framework/device/media.h"
+#include "framework/settings/setting_ids.h"
 #include "tests/fonts/engine_font.h"
 #include "tests/fonts/font_test_factory.h"
 #include "tests/fonts/test_fonts.h"
@@ -47,7 +48,6 @@ inline GDeviceFontDescription xlResidentFont(const char* family, const char* sel
 class LynxelTextRig : public LynxelRig {
 public:
     static constexpr WORD kLetter = 2;
-    static constexpr DWORD kEdgeToEdgeId = 442;
 
     LynxelTextRig() = default;
     LynxelTextRig(const LynxelTextRig&) = delete;
@@ -60,20 +60,20 @@ public:
     /// A job with the printer fonts `resident` (one list), budget `limit`
     /// (0: the default), edge to edge or not, and a page of Letter.
     void startTextJob(std::vector<GDeviceFontDescription> resident = {}, DWORD limit = 0, bool edgeToEdge = false) {
-        auto* configuration = new GConfiguration(198);
+        auto* configuration = new GConfiguration(setting::stageConfiguration);
         auto* fonts = new GDeviceFontListComposite();
         auto* list = new GDeviceFontList(1);
         for (const GDeviceFontDescription& font : resident)
             list->addFont(font);
         fonts->add(list);
         configuration->add(fonts);
-        configuration->add(mapOf(192, {{kLetter, new GStringAttribute("LETTER", 0)}}));
+        configuration->add(mapOf(setting::mediaSizeMap, {{kLetter, new GStringAttribute("LETTER", 0)}}));
         if (limit != 0)
             configuration->add(new GValueAttribute(static_cast<SHORT>(limit / 10485), GPdl::kDownloadMemoryId));
         GState* document = nullptr;
         if (edgeToEdge) {
-            document = new GState(246);
-            document->add(new GValueAttribute(1, kEdgeToEdgeId));
+            document = new GState(setting::documentState);
+            document->add(new GValueAttribute(1, setting::edgeToEdge));
         }
         startJob(configuration, document);
         ASSERT_EQ(startPage(letterPage()), 0);
@@ -81,7 +81,7 @@ public:
     }
 
     static GState* letterPage() {
-        auto* page = new GState(256);
+        auto* page = new GState(setting::pageState);
         page->add(new GMedia("Letter", {5100, 6600}, {4800, 6360}, {100, 120}, 0, kLetter, 600, 600, 259, 0, "",
                              "Plain"));
         return page;

@@ -3,6 +3,7 @@
 #include "framework/device/media.h"
 #include "framework/settings/association.h"
 #include "framework/settings/attribute_composite.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 #include "pipeline/document_commands.h"
@@ -42,7 +43,7 @@ std::u16string widened(const std::string& text) {
 // Every text the header and footer read, each mutated from a sound seed, and
 // the settings that make each of them count.
 GState* mutatedDocument(std::mt19937& random) {
-    auto* extensions = new GAttributeComposite(985);
+    auto* extensions = new GAttributeComposite(setting::extensionJobLines);
     extensions->add(mutatedText(random, 0, "@PJL SET X=1"));
     extensions->add(mutatedText(random, 0, "@PJL COMMENT \"ext\""));
     return documentWith({
@@ -53,19 +54,19 @@ GState* mutatedDocument(std::mt19937& random) {
         mutatedText(random, 1000, "pc1"),
         mutatedText(random, 999, "office"),
         mutatedText(random, 800, "Hello"),
-        value(801, 1),
+        value(setting::panelMessageKind, 1),
         mutatedText(random, 240, "@PJL SET ECONOMODE=ON\r\n"),
-        value(1021, 1),
+        value(setting::usageLine, 1),
         mutatedText(random, 1022, "usage"),
         mutatedText(random, 596, "@DATE=#Y-#MO-#D@TIME=#H:#MN#G"),
-        value(248, 30),
-        value(287, 4),
-        value(1027, static_cast<SHORT>(random() % 2)),
+        value(setting::outputBin, 30),
+        value(setting::jobRetentionMode, 4),
+        value(setting::unicodeNames, static_cast<SHORT>(random() % 2)),
         mutatedText(random, 440, "ann"),
         mutatedText(random, 282, "report"),
         mutatedText(random, 284, "1234"),
-        value(907, 2),
-        value(931, 1),
+        value(setting::mediaTypeCode, 2),
+        value(setting::firstPageSourceChoice, 1),
         new GMedia("Letter", {5100, 6600}, {4900, 6400}, {100, 100}, 0, 1, 600, 600, 259, 0, "", ""),
         extensions,
     });
@@ -77,7 +78,7 @@ TEST_F(PjlJobTest, NoMutatedTextBreaksTheFraming) {
         SCOPED_TRACE(round);
         GPJL stage(106);
         stage.workingAttributes()->add(new GStringAttribute("PCL", 373));
-        auto* configuration = new GConfiguration(198);
+        auto* configuration = new GConfiguration(setting::stageConfiguration);
         const struct {
             DWORD id;
             SHORT key;

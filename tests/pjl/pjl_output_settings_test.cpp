@@ -5,6 +5,7 @@
 #include "framework/device/media.h"
 #include "framework/device/paper_handling_device.h"
 #include "framework/settings/attribute_composite.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 #include "tests/pjl/pjl_job.h"
@@ -27,7 +28,7 @@ GMedia* media(SHORT id, const char* type = "") {
 }
 
 GState* bin(SHORT v) {
-    return documentWith({value(248, v)});
+    return documentWith({value(setting::outputBin, v)});
 }
 
 void withBinMap(PjlJobTest& job, TestDevice&) {
@@ -37,10 +38,14 @@ void withBinMap(PjlJobTest& job, TestDevice&) {
 const HeaderCase kBins[] = {
     {"bin 1", [] { return bin(1); }, {"@PJL SET OUTBIN=UPPER"}},
     {"bin 2", [] { return bin(2); }, {"@PJL SET OUTBIN=LOWER"}},
-    {"bin 2 with the stacker at part 2", [] { return bin(2); }, {"@PJL SET OUTBIN=OPTIONALOUTBIN1"},
+    {"bin 2 with the stacker at part 2",
+     [] { return bin(2); },
+     {"@PJL SET OUTBIN=OPTIONALOUTBIN1"},
      [](PjlJobTest& job, TestDevice&) { job.configure({binPool(2)}); }},
     {"bin 3 without a stacker", [] { return bin(3); }, {"@PJL SET OUTBIN=OPTIONALOUTBIN7"}},
-    {"bin 3 with the stacker at part 1", [] { return bin(3); }, {"@PJL SET OUTBIN=OPTIONALOUTBIN2"},
+    {"bin 3 with the stacker at part 1",
+     [] { return bin(3); },
+     {"@PJL SET OUTBIN=OPTIONALOUTBIN2"},
      [](PjlJobTest& job, TestDevice&) { job.configure({binPool(1)}); }},
     {"bin 4", [] { return bin(4); }, {"@PJL SET OUTBIN=OPTIONALOUTBIN2"}},
     {"bin 5", [] { return bin(5); }, {"@PJL SET OUTBIN=HCO-D"}},
@@ -48,19 +53,25 @@ const HeaderCase kBins[] = {
     {"bin 7 has no name", [] { return bin(7); }, {}},
     {"bin 9", [] { return bin(9); }, {"@PJL SET OUTBIN=OPTIONALOUTBIN1", "@PJL SET PROCESSINGBOUNDARY=RPLC"}},
     {"bin 10", [] { return bin(10); }, {"@PJL SET OUTBIN=OPTIONALOUTBIN2", "@PJL SET PROCESSINGBOUNDARY=RPLC"}},
-    {"bin 11", [] { return bin(11); },
-     {"@PJL SET OUTBIN=OPTIONALOUTBIN1", "@PJL SET PROCESSINGTYPE=\"FACE_UP\"",
-      "@PJL SET PROCESSINGOPTION=\"FACE_UP\"", "@PJL SET PROCESSINGBOUNDARY=RPLC"}},
+    {"bin 11",
+     [] { return bin(11); },
+     {"@PJL SET OUTBIN=OPTIONALOUTBIN1", "@PJL SET PROCESSINGTYPE=\"FACE_UP\"", "@PJL SET PROCESSINGOPTION=\"FACE_UP\"",
+      "@PJL SET PROCESSINGBOUNDARY=RPLC"}},
     {"bin 12 booklet and two staples",
-     [] { return documentWith({value(248, 12), value(982, 1), value(278, 1), value(289, 9)}); },
+     [] {
+         return documentWith({value(setting::outputBin, 12), value(setting::bookletMaker, 1), value(setting::staple, 1),
+                              value(setting::stapleOption, 9)});
+     },
      {"@PJL SET OUTBIN=OPTIONALOUTBIN1", "@PJL SET PROCESSINGTYPE=\"FACE_DOWN\"",
       "@PJL SET PROCESSINGOPTION=\"FACE_DOWN\"", "@PJL SET PROCESSINGTYPE=\"BOOKLET_MAKER\"",
       "@PJL SET PROCESSINGOPTION=\"BOOKLET_MAKER\"", "@PJL SET PROCESSINGTYPE=\"STAPLING\"",
       "@PJL SET PROCESSINGOPTION=\"TWO_STAPLES\"", "@PJL SET PROCESSINGBOUNDARY=RPLC"}},
-    {"bin 13", [] { return bin(13); },
-     {"@PJL SET OUTBIN=OPTIONALOUTBIN1", "@PJL SET PROCESSINGTYPE=\"STAPLING\"",
-      "@PJL SET PROCESSINGOPTION=\"NONE\"", "@PJL SET PROCESSINGBOUNDARY=RPLC"}},
-    {"bin 14", [] { return bin(14); },
+    {"bin 13",
+     [] { return bin(13); },
+     {"@PJL SET OUTBIN=OPTIONALOUTBIN1", "@PJL SET PROCESSINGTYPE=\"STAPLING\"", "@PJL SET PROCESSINGOPTION=\"NONE\"",
+      "@PJL SET PROCESSINGBOUNDARY=RPLC"}},
+    {"bin 14",
+     [] { return bin(14); },
      {"@PJL SET OUTBIN=OPTIONALOUTBIN1", "@PJL SET PROCESSINGTYPE=\"STAPLING\"",
       "@PJL SET PROCESSINGOPTION=\"ONE_STAPLE\"", "@PJL SET PROCESSINGBOUNDARY=RPLC"}},
     {"bin 15", [] { return bin(15); }, {"@PJL SET OUTBIN=OPTIONALOUTBIN1", "@PJL SET PROCESSINGTYPE=\"NONE\""}},
@@ -74,42 +85,86 @@ const HeaderCase kBins[] = {
 INSTANTIATE_TEST_SUITE_P(Bins, HeaderItems, ::testing::ValuesIn(kBins), headerCaseName);
 
 const HeaderCase kFinishing[] = {
-    {"staple angled", [] { return documentWith({value(278, 1), value(289, 2)}); },
+    {"staple angled",
+     [] {
+         return documentWith({value(setting::staple, 1), value(setting::stapleOption, 2)});
+     },
      {"@PJL SET FINISH=STAPLE", "@PJL SET STAPLEOPTION=ONEANGLED"}},
-    {"staple custom", [] { return documentWith({value(278, 1), value(289, 6)}); },
+    {"staple custom",
+     [] {
+         return documentWith({value(setting::staple, 1), value(setting::stapleOption, 6)});
+     },
      {"@PJL SET FINISH=STAPLE", "@PJL SET STAPLEOPTION=CUSTOM"}},
-    {"no staple", [] { return documentWith({value(278, 0), value(289, 3)}); },
+    {"no staple",
+     [] {
+         return documentWith({value(setting::staple, 0), value(setting::stapleOption, 3)});
+     },
      {"@PJL SET FINISH=NONE", "@PJL SET STAPLEOPTION=NONE"}},
-    {"no staple, option 7", [] { return documentWith({value(278, 0), value(289, 7)}); }, {"@PJL SET FINISH=NONE"}},
-    {"thermal binder", [] { return documentWith({value(612, 1)}); },
+    {"no staple, option 7",
+     [] {
+         return documentWith({value(setting::staple, 0), value(setting::stapleOption, 7)});
+     },
+     {"@PJL SET FINISH=NONE"}},
+    {"thermal binder",
+     [] { return documentWith({value(setting::binderChoice, 1)}); },
      {"@PJL SET FINISH=ON", "@PJL SET FINISHERTYPE=THERMALBINDER", "@PJL SET FINISHEROPTION=REGULARBIND"}},
-    {"binder off", [] { return documentWith({value(612, 3)}); }, {"@PJL SET FINISH=NONE"}},
-    {"a processing bin takes the place of stapling", [] { return documentWith({value(248, 15), value(278, 1)}); },
+    {"binder off", [] { return documentWith({value(setting::binderChoice, 3)}); }, {"@PJL SET FINISH=NONE"}},
+    {"a processing bin takes the place of stapling",
+     [] {
+         return documentWith({value(setting::outputBin, 15), value(setting::staple, 1)});
+     },
      {"@PJL SET OUTBIN=OPTIONALOUTBIN1", "@PJL SET PROCESSINGTYPE=\"NONE\""}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Finishing, HeaderItems, ::testing::ValuesIn(kFinishing), headerCaseName);
 
 const HeaderCase kRetention[] = {
-    {"hold public", [] { return documentWith({value(287, 1), text(440, "ann"), text(282, "report")}); },
+    {"hold public",
+     [] {
+         return documentWith({value(setting::jobRetentionMode, 1), text(setting::holdUserName, "ann"),
+                              text(setting::holdJobName, "report")});
+     },
      {"@PJL SET HOLD=ON", "@PJL SET HOLDTYPE=PUBLIC", "@PJL SET USERNAME=\"ann\"", "@PJL SET JOBNAME=\"report\""}},
-    {"hold proof in UTF-8", [] { return documentWith({value(287, 2), value(1027, 1), text(440, "ann")}); },
+    {"hold proof in UTF-8",
+     [] {
+         return documentWith({value(setting::jobRetentionMode, 2), value(setting::unicodeNames, 1),
+                              text(setting::holdUserName, "ann")});
+     },
      {"@PJL SET STRINGCODESET=UTF8", "@PJL SET HOLD=PROOF", "@PJL SET USERNAME=\"ann\"", "@PJL SET JOBNAME=\"\""}},
-    {"hold store, type 0", [] { return documentWith({value(287, 3), value(290, 0), text(284, "1234")}); },
+    {"hold store, type 0",
+     [] {
+         return documentWith(
+             {value(setting::jobRetentionMode, 3), value(setting::holdType, 0), text(setting::holdKey, "1234")});
+     },
      {"@PJL SET HOLD=STORE", "@PJL SET USERNAME=\"?\"", "@PJL SET JOBNAME=\"\""}},
-    {"hold store, private", [] { return documentWith({value(287, 3), value(290, 1), text(284, "1234")}); },
+    {"hold store, private",
+     [] {
+         return documentWith(
+             {value(setting::jobRetentionMode, 3), value(setting::holdType, 1), text(setting::holdKey, "1234")});
+     },
      {"@PJL SET HOLD=STORE", "@PJL SET HOLDTYPE=PRIVATE", "@PJL SET HOLDKEY=\"1234\"", "@PJL SET USERNAME=\"?\"",
       "@PJL SET JOBNAME=\"\""}},
     {"hold private, bad key and user",
-     [] { return documentWith({value(287, 4), text(284, "12\"4"), text(440, "a\nb"), text(282, "r\"")}); },
+     [] {
+         return documentWith({value(setting::jobRetentionMode, 4), text(setting::holdKey, "12\"4"),
+                              text(setting::holdUserName, "a\nb"), text(setting::holdJobName, "r\"")});
+     },
      {"@PJL SET HOLD=ON", "@PJL SET HOLDTYPE=PRIVATE", "@PJL SET HOLDKEY=\"\"", "@PJL SET USERNAME=\"?\"",
       "@PJL SET JOBNAME=\"\""}},
-    {"a quote in a UTF-8 user name", [] { return documentWith({value(287, 1), value(1027, 1), text(440, "a\"b")}); },
+    {"a quote in a UTF-8 user name",
+     [] {
+         return documentWith({value(setting::jobRetentionMode, 1), value(setting::unicodeNames, 1),
+                              text(setting::holdUserName, "a\"b")});
+     },
      {"@PJL SET STRINGCODESET=UTF8", "@PJL SET HOLD=ON", "@PJL SET HOLDTYPE=PUBLIC", "@PJL SET USERNAME=\"?\"",
       "@PJL SET JOBNAME=\"\""}},
-    {"hold off", [] { return documentWith({value(287, 0), value(1027, 1)}); }, {"@PJL SET HOLD=OFF"}},
-    {"hold 5", [] { return documentWith({value(287, 5)}); }, {"@PJL SET HOLD=OFF"}},
-    {"hold not set", [] { return documentWith({value(287, -1)}); }, {}},
+    {"hold off",
+     [] {
+         return documentWith({value(setting::jobRetentionMode, 0), value(setting::unicodeNames, 1)});
+     },
+     {"@PJL SET HOLD=OFF"}},
+    {"hold 5", [] { return documentWith({value(setting::jobRetentionMode, 5)}); }, {"@PJL SET HOLD=OFF"}},
+    {"hold not set", [] { return documentWith({value(setting::jobRetentionMode, -1)}); }, {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Retention, HeaderItems, ::testing::ValuesIn(kRetention), headerCaseName);
@@ -125,18 +180,26 @@ void withTrayMaps(PjlJobTest& job, TestDevice&) {
 
 const HeaderCase kPaperAndTrays[] = {
     {"paper from the map", [] { return documentWith({media(1)}); }, {"@PJL SET PAPER=LETTER"}, withMediaMap},
-    {"custom paper by country", [] { return documentWith({media(16500)}); }, {"@PJL SET PAPER=A4"},
-     withMediaMap},
+    {"custom paper by country", [] { return documentWith({media(16500)}); }, {"@PJL SET PAPER=A4"}, withMediaMap},
     {"paper missing from the map", [] { return documentWith({media(9)}); }, {}, withMediaMap},
-    {"heavy paper", [] { return documentWith({media(1, "Heavy")}); },
-     {"@PJL SET PAPER=LETTER", "@PJL SET MEDIATYPE=HEAVY"}, withMediaMap},
+    {"heavy paper",
+     [] { return documentWith({media(1, "Heavy")}); },
+     {"@PJL SET PAPER=LETTER", "@PJL SET MEDIATYPE=HEAVY"},
+     withMediaMap},
     {"a type of two words", [] { return documentWith({media(9, "Card Stock")}); }, {"@PJL SET MEDIATYPE=CARDSTOCK"}},
     {"a type that is no PJL word", [] { return documentWith({media(9, "28lb \"x\"")}); }, {}},
     {"no type", [] { return documentWith({media(9, "")}); }, {}},
-    {"tray temperature", [] { return documentWith({value(907, 2)}); }, {"@PJL SET TRAY1TEMP=HIGH"}, withTrayMaps},
-    {"tray temperature variables", [] { return documentWith({value(907, 2), value(931, 1)}); },
-     {"@PJL SET TRAY3TEMP=HIGH", "@PJL SET TRAY2TEMP=HIGH"}, withTrayMaps},
-    {"tray temperature unknown", [] { return documentWith({value(907, 3)}); }, {}, withTrayMaps},
+    {"tray temperature",
+     [] { return documentWith({value(setting::mediaTypeCode, 2)}); },
+     {"@PJL SET TRAY1TEMP=HIGH"},
+     withTrayMaps},
+    {"tray temperature variables",
+     [] {
+         return documentWith({value(setting::mediaTypeCode, 2), value(setting::firstPageSourceChoice, 1)});
+     },
+     {"@PJL SET TRAY3TEMP=HIGH", "@PJL SET TRAY2TEMP=HIGH"},
+     withTrayMaps},
+    {"tray temperature unknown", [] { return documentWith({value(setting::mediaTypeCode, 3)}); }, {}, withTrayMaps},
 };
 
 INSTANTIATE_TEST_SUITE_P(PaperAndTrays, HeaderItems, ::testing::ValuesIn(kPaperAndTrays), headerCaseName);
@@ -150,36 +213,51 @@ void withPortFile(PjlJobTest&, TestDevice& device) {
 }
 
 void withBitsEntry(PjlJobTest& job, TestDevice&) {
-    auto* entries = new GAttributeComposite(206);
+    auto* entries = new GAttributeComposite(setting::resolutionList);
     auto* entry = new GAttributeComposite(1);
-    entry->add(value(325, 2));
+    entry->add(value(setting::bitsPerPixel, 2));
     entries->add(entry);
     job.configure({entries});
 }
 
 GState* resolution(SHORT dots, SHORT bits, std::initializer_list<GAttribute*> more = {}) {
-    auto* set = new GAttributeComposite(249);
-    set->add(value(323, dots));
-    set->add(value(325, bits));
+    auto* set = new GAttributeComposite(setting::resolutionGroup);
+    set->add(value(setting::xResolution, dots));
+    set->add(value(setting::bitsPerPixel, bits));
     GState* document = documentWith(more);
     document->add(set);
     return document;
 }
 
 const HeaderCase kClockUsageResolution[] = {
-    {"date and time, 90 minutes east", [] { return documentWith({text(596, "x@DATE=#Y-#MO-#D@TIME=#H:#MN:#S#G")}); },
-     {"@PJL SET TIME=09:05:07+01:30", "@PJL SET DATE=2026-12-12"}, offset90},
-    {"date and time at UTC", [] { return documentWith({text(596, "@ZONE=#G")}); }, {"@PJL SET ZONE=-00:00"}},
-    {"usage checksums", [] { return documentWith({value(1021, 1), text(1000, "123456789"), text(1022, "")}); },
+    {"date and time, 90 minutes east",
+     [] { return documentWith({text(setting::pjlDateTime, "x@DATE=#Y-#MO-#D@TIME=#H:#MN:#S#G")}); },
+     {"@PJL SET TIME=09:05:07+01:30", "@PJL SET DATE=2026-12-12"},
+     offset90},
+    {"date and time at UTC",
+     [] { return documentWith({text(setting::pjlDateTime, "@ZONE=#G")}); },
+     {"@PJL SET ZONE=-00:00"}},
+    {"usage checksums",
+     [] {
+         return documentWith({value(setting::usageLine, 1), text(setting::accountingComputerName, "123456789"),
+                              text(setting::accountingProgramFile, "")});
+     },
      {"@PJL SET JOBATTR=\"JobAcct2=123456789\"", "@PJL USAGE=,bb3d,ffff,00,08,02"}},
     {"usage flags and file port",
-     [] { return documentWith({value(1021, 1), value(269, 1), value(266, 2), value(253, 1)}); },
-     {"@PJL SET DUPLEX=OFF", "@PJL USAGE=,,,0b,08,04"}, withPortFile},
+     [] {
+         return documentWith({value(setting::usageLine, 1), value(setting::scalingPercent, 1),
+                              value(setting::pagesPerSheet, 2), value(setting::duplex, 1)});
+     },
+     {"@PJL SET DUPLEX=OFF", "@PJL USAGE=,,,0b,08,04"},
+     withPortFile},
     {"resolution 300", [] { return resolution(300, 1); }, {"@PJL SET RESOLUTION=300"}},
-    {"bits by the resolution choice", [] { return resolution(300, 1, {value(955, 1)}); },
+    {"bits by the resolution choice",
+     [] { return resolution(300, 1, {value(setting::bitsPerPixelChoice, 1)}); },
      {"@PJL SET RESOLUTION=300", "@PJL SET BITSPERPIXEL=1"}},
     {"bits by the configuration", [] { return resolution(600, 2); }, {"@PJL SET BITSPERPIXEL=2"}, withBitsEntry},
-    {"bits choice for another resolution", [] { return resolution(600, 1, {value(955, 1)}); }, {}},
+    {"bits choice for another resolution",
+     [] { return resolution(600, 1, {value(setting::bitsPerPixelChoice, 1)}); },
+     {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(ClockUsageResolution, HeaderItems, ::testing::ValuesIn(kClockUsageResolution),

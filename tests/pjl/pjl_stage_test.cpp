@@ -4,6 +4,7 @@
 #include "framework/core/framework_classes.h"
 #include "framework/device/media.h"
 #include "framework/services/provider_registry.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 #include "graphics/graphics_classes.h"
@@ -44,7 +45,7 @@ TEST_F(PjlStage, AJobWithoutSettingsIsFramedExactly) {
 
 TEST_F(PjlStage, WithoutAClockTheJobCarriesNoTimeStamp) {
     fFactory.fNoTime = true;
-    const std::string header = startJob(documentWith({text(596, "@DATE=#D")}));
+    const std::string header = startJob(documentWith({text(setting::pjlDateTime, "@DATE=#D")}));
     EXPECT_EQ(header.find("JobAcct4"), std::string::npos);
     EXPECT_EQ(header.find("DATE"), std::string::npos);
 }
@@ -71,7 +72,7 @@ TEST_F(PjlStage, TheOsRecordNamesThePlatform) {
 }
 
 TEST_F(PjlStage, AnOwnOsCommentTakesThePlaceOfTheOsRecord) {
-    const std::string header = startJob(documentWith({text(1007, "Print server")}));
+    const std::string header = startJob(documentWith({text(setting::accountingOsInfo, "Print server")}));
     EXPECT_NE(header.find("@PJL COMMENT \"Print server\"\r\n"), std::string::npos);
     EXPECT_EQ(header.find("OS Info"), std::string::npos);
 }
@@ -88,7 +89,7 @@ TEST_F(PjlStage, ADocumentNameThatCouldBreakTheLineLeavesTheJobNameEmpty) {
 }
 
 TEST_F(PjlStage, WithFramingOffEveryCommandPassesUntouched) {
-    EXPECT_EQ(startJob(documentWith({value(GPJL::kFramingId, 0)})), "");
+    EXPECT_EQ(startJob(documentWith({value(setting::pjlFraming, 0)})), "");
     EXPECT_EQ(fError, 0);
     EXPECT_EQ(endJob(), "");
     EXPECT_EQ(fChannel.fBytes, "");
@@ -104,7 +105,7 @@ TEST_F(PjlStage, OnlyDocumentStartsEndsAndAbortsConcernIt) {
 
 TEST_F(PjlStage, ExtensionLinesGoBeforeTheEndOfJob) {
     startJob();
-    auto* lines = new GAttributeComposite(985);
+    auto* lines = new GAttributeComposite(setting::extensionJobLines);
     lines->add(text(0, "@PJL SET DONE=1"));
     lines->add(text(0, "@PJL \"broken"));
     EXPECT_EQ(endJob(documentWith({lines})),
@@ -112,27 +113,29 @@ TEST_F(PjlStage, ExtensionLinesGoBeforeTheEndOfJob) {
 }
 
 TEST_F(PjlStage, ConfigurationObject1006LeavesOutTheClosingExit) {
-    configure({value(1006, 1)});
+    configure({value(setting::jobEndWithoutUel, 1)});
     startJob();
     EXPECT_EQ(endJob(), "\x1B%-12345X@PJL EOJ NAME=\"doc\"\r\n");
 }
 
 TEST_F(PjlStage, TheManualDuplexFlagIsWrittenBackAndChoicesThatDoNotApplyCleared) {
-    fDevice.fPrinter->add(value(1010, 0));
-    startJob(documentWith({value(248, 9), value(982, 1)}));
-    EXPECT_EQ(static_cast<GValueAttribute*>(fDevice.fPrinter->findById(1010))->value(), 1);
+    fDevice.fPrinter->add(value(setting::manualDuplexHeaderFlag, 0));
+    startJob(documentWith({value(setting::outputBin, 9), value(setting::bookletMaker, 1)}));
+    EXPECT_EQ(static_cast<GValueAttribute*>(fDevice.fPrinter->findById(setting::manualDuplexHeaderFlag))->value(), 1);
     endJob();
 
-    startJob(documentWith({value(248, 9), value(982, 2), value(612, 3)}));
+    startJob(
+        documentWith({value(setting::outputBin, 9), value(setting::bookletMaker, 2), value(setting::binderChoice, 3)}));
     GAttributeComposite* document = fStage.attributesFor(GPeripheral::kDocumentStateId);
-    EXPECT_EQ(static_cast<GValueAttribute*>(document->findById(982))->value(), 0);
-    EXPECT_EQ(static_cast<GValueAttribute*>(document->findById(612))->value(), 3);  // a processing bin: no binder
+    EXPECT_EQ(static_cast<GValueAttribute*>(document->findById(setting::bookletMaker))->value(), 0);
+    EXPECT_EQ(static_cast<GValueAttribute*>(document->findById(setting::binderChoice))->value(),
+              3);  // a processing bin: no binder
 }
 
 TEST_F(PjlStage, ABinderSwitchedOffIsCleared) {
-    startJob(documentWith({value(612, 3)}));
+    startJob(documentWith({value(setting::binderChoice, 3)}));
     GAttributeComposite* document = fStage.attributesFor(GPeripheral::kDocumentStateId);
-    EXPECT_EQ(static_cast<GValueAttribute*>(document->findById(612))->value(), 0);
+    EXPECT_EQ(static_cast<GValueAttribute*>(document->findById(setting::binderChoice))->value(), 0);
 }
 
 TEST_F(PjlStage, AFailedWriteBecomesAnErrorCommand) {
@@ -180,7 +183,7 @@ TEST_F(PjlStage, KeepsACopyOfEveryMediumItIsSentUntilTheNextJob) {
     GMedia letter("Letter", {5100, 6600}, {4900, 6400}, {100, 100}, 0, 1, 600, 600, 190, 0, "", "");
     EXPECT_EQ(letter.dispatchTo(&fStage), 0);
     ASSERT_EQ(fStage.mediaList().entries(), 1u);
-    EXPECT_NE(fStage.mediaList().findById(190), &letter);
+    EXPECT_NE(fStage.mediaList().findById(setting::mediaPoolEntry), &letter);
     startJob();
     EXPECT_EQ(fStage.mediaList().entries(), 0u);
 }
@@ -214,7 +217,7 @@ TEST(PjlStoredForm, ComesBackWithItsMediaAndJobName) {
     ASSERT_NE(restored, nullptr);
     EXPECT_EQ(restored->jobName(), "report");
     ASSERT_EQ(restored->mediaList().entries(), 1u);
-    EXPECT_TRUE(restored->mediaList().findById(190)->equalContents(&letter));
+    EXPECT_TRUE(restored->mediaList().findById(setting::mediaPoolEntry)->equalContents(&letter));
 }
 
 TEST(PjlStoredForm, FailsCleanlyAtEveryCutAndForAnotherVersion) {

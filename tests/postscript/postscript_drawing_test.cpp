@@ -2,6 +2,7 @@
 // the exact text of each handler, then pages that Ghostscript renders,
 // compared with what the test itself draws in device pixels.
 #include "framework/core/framework_classes.h"
+#include "framework/settings/setting_ids.h"
 #include "graphics/brush.h"
 #include "graphics/clip.h"
 #include "graphics/color_paint.h"
@@ -255,7 +256,7 @@ TEST(PostScriptDrawing, EachHandlerWritesItsProceduresAndOperands) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PagedWriter page(c.grey ? settingsOf(246, {{296, 1}}) : nullptr);
+        PagedWriter page(c.grey ? settingsOf(setting::documentState, {{setting::colorMode, 1}}) : nullptr);
         EXPECT_EQ(c.draw(page.writer()), 0);
         EXPECT_EQ(page.take(), c.text);
     }

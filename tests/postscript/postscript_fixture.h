@@ -6,6 +6,7 @@
 #include "framework/device/media.h"
 #include "framework/settings/association.h"
 #include "framework/settings/configuration.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 #include "graphics/state.h"
@@ -42,7 +43,8 @@ class PostScriptRig : public WriterPrinter {
 public:
     void startJob(GConfiguration* configuration = nullptr, GState* document = nullptr,
                   std::u16string name = u"job") {
-        fWriter = new GPostScript("POSTSCRIPT", nullptr, configuration ? configuration : new GConfiguration(198),
+        fWriter = new GPostScript("POSTSCRIPT", nullptr,
+                                  configuration ? configuration : new GConfiguration(setting::stageConfiguration),
                                   GPrinter::kWriterStageId, 0, 6, 2);
         addStages(fWriter);
         auto* start = new GDocumentStart(std::move(name), u"LPT1:", nullptr, document, 0);

@@ -2,6 +2,7 @@
 // palette, header and data blocks each bitmap goes with, and what it does
 // with bitmaps it cannot draw.
 #include "framework/core/framework_classes.h"
+#include "framework/settings/setting_ids.h"
 #include "graphics/clip.h"
 #include "graphics/graphics_classes.h"
 #include "graphics/raster_graphic.h"
@@ -58,10 +59,10 @@ Bytes twoColourStripes(int width, int height) {
 
 /// A document whose resolution is `dpi` both ways, with further settings.
 GState* documentAt(SHORT dpi, std::initializer_list<std::pair<DWORD, SHORT>> values = {}) {
-    auto* document = settingsOf(246, values);
-    auto* group = new GState(249);
-    group->add(new GValueAttribute(dpi, 323));
-    group->add(new GValueAttribute(dpi, 324));
+    auto* document = settingsOf(setting::documentState, values);
+    auto* group = new GState(setting::resolutionGroup);
+    group->add(new GValueAttribute(dpi, setting::xResolution));
+    group->add(new GValueAttribute(dpi, setting::yResolution));
     document->add(group);
     return document;
 }
@@ -95,21 +96,49 @@ TEST(PostScriptImages, EachBitmapGoesWithItsColourSpaceDepthAndCompression) {
         std::vector<std::string> absent;
     };
     const Case cases[] = {
-        {"an 8-bit grey palette in colour output uses the grey palette", nullptr,
+        {"an 8-bit grey palette in colour output uses the grey palette",
+         nullptr,
          bitmapOf(ramp(64), 8, 8, 8, greyPalette()),
-         {"0 8 <000102", "FEFF>AL\r\n", "1 h 8 i 8 j 8 k 8 8 g AP\r\n"}, {" AK\r\n"}},
-        {"an RGB palette in colour output goes as 768 bytes", nullptr, bitmapOf(ramp(64), 8, 8, 8, rgbPalette()),
-         {"1 8 <00FF0001FE00", "FF0000>AL\r\n", "1 h 8 i"}, {}},
-        {"a 24-bit image in colour output is RGB at 8 bits", nullptr, bitmapOf(ramp(8 * 8 * 3), 8, 8, 24),
-         {"1 AK\r\n10 20 Q\r\n0 h 8 i 8 j 8 k 8 8 g AP\r\n", "0 8 0 0 AQ\r\n192 l\r\n"}, {"AL\r\n"}},
-        {"setting 580 sends run-length rows", [] { return settingsOf(246, {{580, 1}}); },
-         bitmapOf(ramp(8 * 8 * 3), 8, 8, 24), {"0 8 1 0 AQ\r\n0 l\r\n", "\x80\r\nAR\r\n"}, {}},
-        {"setting 580 without the binary protocol", [] { return settingsOf(246, {{580, 1}, {574, 1}}); },
-         bitmapOf(ramp(8 * 8 * 3), 8, 8, 24), {"0 8 1 2 AQ\r\n0 l \r\n", "~>\r\nAR\r\n"}, {}},
-        {"in grey output an RGB palette goes as greys", [] { return settingsOf(246, {{296, 1}}); },
-         bitmapOf(ramp(64), 8, 8, 8, rgbPalette()), {"0 8 <", "1 h 8 i 8 j 8 k 8 8 g AP\r\n"}, {"1 8 <"}},
-        {"at 1200 dpi a grey image stays grey", [] { return documentAt(1200, {{296, 1}}); },
-         bitmapOf(ramp(64), 8, 8, 8, greyPalette()), {"0 8 <", "1 h 8 i"}, {}},
+         {"0 8 <000102", "FEFF>AL\r\n", "1 h 8 i 8 j 8 k 8 8 g AP\r\n"},
+         {" AK\r\n"}},
+        {"an RGB palette in colour output goes as 768 bytes",
+         nullptr,
+         bitmapOf(ramp(64), 8, 8, 8, rgbPalette()),
+         {"1 8 <00FF0001FE00", "FF0000>AL\r\n", "1 h 8 i"},
+         {}},
+        {"a 24-bit image in colour output is RGB at 8 bits",
+         nullptr,
+         bitmapOf(ramp(8 * 8 * 3), 8, 8, 24),
+         {"1 AK\r\n10 20 Q\r\n0 h 8 i 8 j 8 k 8 8 g AP\r\n", "0 8 0 0 AQ\r\n192 l\r\n"},
+         {"AL\r\n"}},
+        {"setting 580 sends run-length rows",
+         [] {
+             return settingsOf(setting::documentState, {{setting::ascii85Images, 1}});
+         },
+         bitmapOf(ramp(8 * 8 * 3), 8, 8, 24),
+         {"0 8 1 0 AQ\r\n0 l\r\n", "\x80\r\nAR\r\n"},
+         {}},
+        {"setting 580 without the binary protocol",
+         [] {
+             return settingsOf(setting::documentState, {{setting::ascii85Images, 1}, {setting::binaryProtocolOff, 1}});
+         },
+         bitmapOf(ramp(8 * 8 * 3), 8, 8, 24),
+         {"0 8 1 2 AQ\r\n0 l \r\n", "~>\r\nAR\r\n"},
+         {}},
+        {"in grey output an RGB palette goes as greys",
+         [] {
+             return settingsOf(setting::documentState, {{setting::colorMode, 1}});
+         },
+         bitmapOf(ramp(64), 8, 8, 8, rgbPalette()),
+         {"0 8 <", "1 h 8 i 8 j 8 k 8 8 g AP\r\n"},
+         {"1 8 <"}},
+        {"at 1200 dpi a grey image stays grey",
+         [] {
+             return documentAt(1200, {{296, 1}});
+         },
+         bitmapOf(ramp(64), 8, 8, 8, greyPalette()),
+         {"0 8 <", "1 h 8 i"},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -273,7 +302,7 @@ TEST(PostScriptImages, PatternBandsStayBelowTheBlockSize) {
 // the job runs with a string operator limited as a printer's): the cell
 // keeps its bands as strings of their own and paints the bitmap's halves.
 TEST(PostScriptImages, ACellLargerThanAStringPaintsItsBitmap) {
-    PixelJob job(settingsOf(246, {{296, 0}}));
+    PixelJob job(settingsOf(setting::documentState, {{setting::colorMode, 0}}));
     Bytes bits;
     for (int y = 0; y < 300; ++y)
         for (int x = 0; x < 300; ++x)

@@ -2,6 +2,7 @@
 // their ranges: the writer never misbehaves (the sanitizer builds watch),
 // and Ghostscript runs every job it writes without an error.
 #include "framework/core/framework_classes.h"
+#include "framework/settings/setting_ids.h"
 #include "graphics/clip.h"
 #include "graphics/fill_mode.h"
 #include "graphics/graphics_classes.h"
@@ -188,7 +189,8 @@ TEST(PostScriptMutation, PagesOfOddDrawingCommandsRunInGhostscript) {
     for (unsigned seed = 1; seed <= 40; ++seed) {
         SCOPED_TRACE(seed);
         Mutator mutator(seed);
-        PixelJob job(mutator.below(2) ? settingsOf(246, {{296, 1}, {574, 1}, {580, static_cast<SHORT>(mutator.below(3))}})
+        PixelJob job(mutator.below(2) ? settingsOf(setting::documentState,
+                                                   {{296, 1}, {574, 1}, {580, static_cast<SHORT>(mutator.below(3))}})
                                       : nullptr);
         for (int i = 0; i < 30; ++i)
             EXPECT_EQ(mutate(job.writer(), mutator), 0);

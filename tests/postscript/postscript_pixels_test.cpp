@@ -2,6 +2,7 @@
 // resolution and compared with rasters this test computes in device
 // pixels; pixels within one pixel of an edge may go either way.
 #include "framework/core/framework_classes.h"
+#include "framework/settings/setting_ids.h"
 #include "graphics/brush.h"
 #include "graphics/clip.h"
 #include "graphics/color_paint.h"
@@ -190,7 +191,7 @@ TEST(PostScriptPixels, ClipsLimitWhatAPageFillCovers) {
 TEST(PostScriptPixels, EightGreysPrintAtTheirLevels) {
     for (const int grey : {0, 1}) {
         SCOPED_TRACE(grey ? "grey output" : "colour output");
-        PixelJob job(grey ? settingsOf(246, {{296, 1}}) : nullptr);
+        PixelJob job(grey ? settingsOf(setting::documentState, {{setting::colorMode, 1}}) : nullptr);
         for (int i = 0; i < 8; ++i) {
             job.brush(static_cast<BYTE>(i * 255 / 7));
             job.rectangle({static_cast<SHORT>(i * 75), 0, static_cast<SHORT>(i * 75 + 75), kSide});
@@ -331,7 +332,7 @@ TEST(PostScriptPixels, ImagesAtOneToOneShowTheirOwnPixelsInEveryEncoding) {
     for (const Encoding& encoding : encodings) {
         for (const SampleImage& image : kSampleImages) {
             SCOPED_TRACE(std::string(encoding.name) + ", " + image.name);
-            PixelJob job(settingsOf(246, encoding.settings));
+            PixelJob job(settingsOf(setting::documentState, encoding.settings));
             drawAt(job, image.bitmap(), {0, 0, 64, 64}, box);
             const GreyPage page = job.render();
             ASSERT_EQ(page.width, kSide);
@@ -365,7 +366,9 @@ TEST(PostScriptPixels, APatternBrushRepeatsItsCellAcrossTheFill) {
         rows.push_back(static_cast<BYTE>(~(0x80 >> y)));
     for (const int ascii : {0, 1}) {
         SCOPED_TRACE(ascii ? "ASCII85" : "binary");
-        PixelJob job(ascii ? settingsOf(246, {{574, 1}, {580, 1}}) : nullptr);
+        PixelJob job(
+            ascii ? settingsOf(setting::documentState, {{setting::binaryProtocolOff, 1}, {setting::ascii85Images, 1}})
+                  : nullptr);
         GBrush brush(
             new GRasterPaint(bitmapOf(rows, 8, 8, 1, paletteOf({{0, 0, 0, 255}, {255, 255, 255, 255}})), 1, 0), 0);
         EXPECT_EQ(job.writer().handleBrush(&brush), 0);

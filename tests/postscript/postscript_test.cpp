@@ -4,6 +4,7 @@
 #include "postscript/postscript.h"
 
 #include "framework/core/framework_classes.h"
+#include "framework/settings/setting_ids.h"
 #include "graphics/graphics_classes.h"
 #include "graphics/huewise_attribute.h"
 #include "graphics/mapped_value.h"
@@ -31,11 +32,11 @@ const auto* const gRegistration = registerClassesForTheProgram({
 
 // Trays 1, 2, 3 and 4 map to positions 1, manual feed, "none" and "any".
 GConfiguration* trayConfiguration() {
-    auto* configuration = new GConfiguration(198);
-    configuration->add(mapOf(85, {{1, new GValueAttribute(1, 0)},
-                                    {2, new GValueAttribute(0xFD, 0)},
-                                    {3, new GValueAttribute(0xFF, 0)},
-                                    {4, new GValueAttribute(0xFE, 0)}}));
+    auto* configuration = new GConfiguration(setting::stageConfiguration);
+    configuration->add(mapOf(setting::pdlTrayMap, {{1, new GValueAttribute(1, 0)},
+                                                   {2, new GValueAttribute(0xFD, 0)},
+                                                   {3, new GValueAttribute(0xFF, 0)},
+                                                   {4, new GValueAttribute(0xFE, 0)}}));
     return configuration;
 }
 
@@ -64,7 +65,7 @@ std::string between(const std::string& text, const std::string& from, const std:
 // The writer's own part is its last 20 bytes; the stamps before it are drawn
 // anew by each restore.
 TEST(PostScriptWriter, StoredAndRestoredItKeepsItsFieldsAndAnotherVersionFails) {
-    GPostScript writer("POSTSCRIPT", nullptr, new GConfiguration(198), 101, 0, 6, 2);
+    GPostScript writer("POSTSCRIPT", nullptr, new GConfiguration(setting::stageConfiguration), 101, 0, 6, 2);
     const std::vector<uint8_t> image = storeToBytes(&writer);
     const auto restored = restoreFromBytes<GPostScript>(image);
     ASSERT_NE(restored, nullptr);
@@ -88,7 +89,7 @@ TEST(PostScriptWriter, StoredAndRestoredItKeepsItsFieldsAndAnotherVersionFails) 
 }
 
 TEST(PostScriptWriter, AStoredWriterCutAtAnyByteFailsToRestore) {
-    GPostScript writer("POSTSCRIPT", nullptr, new GConfiguration(198), 101, 0, 6, 2);
+    GPostScript writer("POSTSCRIPT", nullptr, new GConfiguration(setting::stageConfiguration), 101, 0, 6, 2);
     const std::vector<uint8_t> image = storeToBytes(&writer);
     for (size_t cut = 0; cut < image.size(); ++cut) {
         SCOPED_TRACE(cut);
@@ -111,7 +112,8 @@ TEST(PostScriptWriter, ACopyWritesThroughAnEmitterOfItsOwn) {
 TEST(PostScriptWriter, DispatchedToThePrinterStageItBecomesItsWriter) {
     GPrinter printer(1);
     printer.add(new QuietStage(GPrinter::kPjlStageId));
-    GPostScript writer("POSTSCRIPT", nullptr, new GConfiguration(198), GPrinter::kWriterStageId, 0, 6, 2);
+    GPostScript writer("POSTSCRIPT", nullptr, new GConfiguration(setting::stageConfiguration), GPrinter::kWriterStageId,
+                       0, 6, 2);
     EXPECT_EQ(writer.dispatchTo(&printer), 0);
     MPersistent* installed = printer.findById(GPrinter::kWriterStageId);
     ASSERT_NE(installed, nullptr);
@@ -130,52 +132,119 @@ TEST(PostScriptJob, FrameSettingsReachTheText) {
         std::vector<std::string> absent;
     };
     const auto resolution = [](SHORT x, SHORT y) {
-        auto* document = settingsOf(246, {{581, 1}});
-        auto* group = new GState(249);
-        group->add(new GValueAttribute(x, 323));
-        group->add(new GValueAttribute(y, 324));
+        auto* document = settingsOf(setting::documentState, {{setting::postScriptErrorHandler, 1}});
+        auto* group = new GState(setting::resolutionGroup);
+        group->add(new GValueAttribute(x, setting::xResolution));
+        group->add(new GValueAttribute(y, setting::yResolution));
         document->add(group);
         return document;
     };
     const Case cases[] = {
-        {"no resolution group", [] { return settingsOf(246, {}); }, nullptr, {"/HWResolution [600 600]"}, {}},
+        {"no resolution group",
+         [] { return settingsOf(setting::documentState, {}); },
+         nullptr,
+         {"/HWResolution [600 600]"},
+         {}},
         {"resolution group", [&] { return resolution(1200, 600); }, nullptr, {"/HWResolution [1200 600]"}, {}},
         {"resolutions below 1", [&] { return resolution(0, -5); }, nullptr, {"/HWResolution [600 600]"}, {}},
-        {"copies collated", [] { return settingsOf(246, {{247, 3}}); }, nullptr,
-         {"/NumCopies 3\r\n/Collate true"}, {}},
-        {"one copy", [] { return settingsOf(246, {{247, 1}}); }, nullptr, {"/NumCopies 1\r\n/Collate false"}, {}},
-        {"letter media", nullptr, [] {
-             auto* page = settingsOf(256, {});
+        {"copies collated",
+         [] {
+             return settingsOf(setting::documentState, {{setting::printerCopies, 3}});
+         },
+         nullptr,
+         {"/NumCopies 3\r\n/Collate true"},
+         {}},
+        {"one copy",
+         [] {
+             return settingsOf(setting::documentState, {{setting::printerCopies, 1}});
+         },
+         nullptr,
+         {"/NumCopies 1\r\n/Collate false"},
+         {}},
+        {"letter media",
+         nullptr,
+         [] {
+             auto* page = settingsOf(setting::pageState, {});
              page->add(letterMedia());
              return page;
          },
-         {"/PageSize [612 792] /ImagingBBox null"}, {}},
+         {"/PageSize [612 792] /ImagingBBox null"},
+         {}},
         {"no media", nullptr, nullptr, {"/PageSize [612 792] /ImagingBBox null"}, {}},
-        {"landscape A4", nullptr, [] {
-             auto* page = settingsOf(256, {{265, 90}});
+        {"landscape A4",
+         nullptr,
+         [] {
+             auto* page = settingsOf(setting::pageState, {{setting::orientation, 90}});
              page->add(new GMedia("A4", {4960, 7016}, {4760, 6816}, {100, 100}, 0, 23, 600, 600, 259, 0, "", ""));
              return page;
          },
-         {"/PageSize [842 595] /ImagingBBox null"}, {}},
-        {"error handler", [] { return settingsOf(246, {{581, 1}}); }, nullptr,
+         {"/PageSize [842 595] /ImagingBBox null"},
+         {}},
+        {"error handler",
+         [] {
+             return settingsOf(setting::documentState, {{setting::postScriptErrorHandler, 1}});
+         },
+         nullptr,
          {"%%BeginResource: file ZQ_PS_ErrorHandler 1.0 0", "languagelevel where", "%%+ file ZQ_PS_ErrorHandler"},
          {}},
-        {"level check only", [] { return settingsOf(246, {{581, 0}}); }, nullptr, {"languagelevel where"},
+        {"level check only",
+         [] {
+             return settingsOf(setting::documentState, {{setting::postScriptErrorHandler, 0}});
+         },
+         nullptr,
+         {"languagelevel where"},
          {"ZQ_PS_ErrorHandler"}},
-        {"grey", [] { return settingsOf(246, {{296, 1}}); }, nullptr, {"/ProcessColorModel /DeviceGray"}, {}},
-        {"colour", [] { return settingsOf(246, {{296, 0}}); }, nullptr, {"/ProcessColorModel /DeviceCMYK"}, {}},
-        {"rendering setup off", [] { return settingsOf(246, {{582, 1}}); }, nullptr, {}, {"currentscreen"}},
-        {"screen", [] { return settingsOf(246, {{583, 850}, {584, 150}}); }, nullptr,
-         {"85.0 15.0 currentscreen"}, {}},
-        {"duplex", [] { return settingsOf(246, {{253, 2}}); }, nullptr, {"/Duplex true /Tumble false"}, {}},
-        {"negative print", [] { return settingsOf(246, {{576, 1}, {296, 0}}); }, nullptr,
-         {"{1 exch sub} settransfer erasepage", "/ProcessColorModel /DeviceGray"}, {}},
-        {"media type", nullptr, [] {
-             auto* page = settingsOf(256, {});
+        {"grey",
+         [] {
+             return settingsOf(setting::documentState, {{setting::colorMode, 1}});
+         },
+         nullptr,
+         {"/ProcessColorModel /DeviceGray"},
+         {}},
+        {"colour",
+         [] {
+             return settingsOf(setting::documentState, {{setting::colorMode, 0}});
+         },
+         nullptr,
+         {"/ProcessColorModel /DeviceCMYK"},
+         {}},
+        {"rendering setup off",
+         [] {
+             return settingsOf(setting::documentState, {{setting::renderingSetupOff, 1}});
+         },
+         nullptr,
+         {},
+         {"currentscreen"}},
+        {"screen",
+         [] {
+             return settingsOf(setting::documentState, {{setting::screenFrequency, 850}, {setting::screenAngle, 150}});
+         },
+         nullptr,
+         {"85.0 15.0 currentscreen"},
+         {}},
+        {"duplex",
+         [] {
+             return settingsOf(setting::documentState, {{setting::duplex, 2}});
+         },
+         nullptr,
+         {"/Duplex true /Tumble false"},
+         {}},
+        {"negative print",
+         [] {
+             return settingsOf(setting::documentState, {{setting::negativePrint, 1}, {setting::colorMode, 0}});
+         },
+         nullptr,
+         {"{1 exch sub} settransfer erasepage", "/ProcessColorModel /DeviceGray"},
+         {}},
+        {"media type",
+         nullptr,
+         [] {
+             auto* page = settingsOf(setting::pageState, {});
              page->add(letterMedia("Bond"));
              return page;
          },
-         {"/MediaType (Bond)"}, {}},
+         {"/MediaType (Bond)"},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -192,7 +261,9 @@ TEST(PostScriptJob, FrameSettingsReachTheText) {
 
 TEST(PostScriptJob, HeaderCtrlDWithTheBinaryProtocolStartsTheJob) {
     PostScriptRig rig;
-    rig.startJob(nullptr, settingsOf(246, {{577, 1}, {574, 0}, {578, 1}}));
+    rig.startJob(nullptr, settingsOf(setting::documentState, {{setting::ctrlDBeforeHeader, 1},
+                                                              {setting::binaryProtocolOff, 0},
+                                                              {setting::ctrlDAfterTrailer, 1}}));
     rig.printPages(2);
     EXPECT_EQ(rig.bytes().substr(0, 17), "\x04\x01M%!PS-Adobe-3.0");
     EXPECT_EQ(rig.bytes().back(), '\x04');
@@ -201,9 +272,13 @@ TEST(PostScriptJob, HeaderCtrlDWithTheBinaryProtocolStartsTheJob) {
 
 TEST(PostScriptJob, PageCopiesOverrideTheDocumentsAndStopCollating) {
     PostScriptRig rig;
-    rig.startJob(nullptr, settingsOf(246, {{247, 3}, {574, 1}}));
+    rig.startJob(nullptr,
+                 settingsOf(setting::documentState, {{setting::printerCopies, 3}, {setting::binaryProtocolOff, 1}}));
     int page = 0;
-    rig.printPages(2, [&] { return ++page == 1 ? settingsOf(256, {}) : settingsOf(256, {{257, 2}}); });
+    rig.printPages(2, [&] {
+        return ++page == 1 ? settingsOf(setting::pageState, {})
+                           : settingsOf(setting::pageState, {{setting::driverCopies, 2}});
+    });
     const std::string page2 = between(rig.bytes(), "%%Page: 2 2", "%%EndPageSetup");
     EXPECT_NE(between(rig.bytes(), "%%BeginSetup", "%%EndSetup").find("/NumCopies 3\r\n/Collate true"),
               std::string::npos);
@@ -226,8 +301,8 @@ TEST(PostScriptJob, TraysMapToManualFeedAndPositionsOrToNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tray);
         PostScriptRig rig;
-        rig.startJob(trayConfiguration(), settingsOf(246, {{574, 1}}));
-        rig.printPages(2, [&] { return settingsOf(256, {{258, c.tray}}); });
+        rig.startJob(trayConfiguration(), settingsOf(setting::documentState, {{setting::binaryProtocolOff, 1}}));
+        rig.printPages(2, [&] { return settingsOf(setting::pageState, {{258, c.tray}}); });
         const std::string pages = rig.bytes().substr(rig.bytes().find("%%BeginSetup"));
         const size_t first = pages.find("/MediaPosition");
         if (c.text.empty()) {
@@ -243,7 +318,7 @@ TEST(PostScriptJob, TraysMapToManualFeedAndPositionsOrToNothing) {
 
 TEST(PostScriptJob, FormOutputWritesNoFrameAndPassesDataStraightThrough) {
     PostScriptRig rig;
-    rig.startJob(nullptr, settingsOf(246, {{600, 1}}));
+    rig.startJob(nullptr, settingsOf(setting::documentState, {{setting::postScriptFormOutput, 1}}));
     ASSERT_EQ(rig.startPage(), 0);
     EXPECT_EQ(rig.passThrough("%form data\n"), 0);
     ASSERT_EQ(rig.endPage(), 0);
@@ -268,7 +343,7 @@ TEST(PostScriptJob, PassThroughForAnotherWriterIsIgnored) {
 
 TEST(PostScriptJob, PassThroughDataJoinsThePageOnce) {
     PostScriptRig rig;
-    rig.startJob(nullptr, settingsOf(246, {{574, 1}}));
+    rig.startJob(nullptr, settingsOf(setting::documentState, {{setting::binaryProtocolOff, 1}}));
     ASSERT_EQ(rig.startPage(), 0);
     EXPECT_EQ(rig.fWriter->outputMode(), GPostScript::kDeviceMode);
     EXPECT_EQ(rig.passThrough("newpath 72 72 moveto 144 144 lineto stroke\n"), 0);
@@ -309,7 +384,8 @@ TEST(PostScriptJob, DownloadHeaderNineteenWritesTheStandardSetAgain) {
 // A job that ended before any page wrote a trailer without its header.
 TEST(PostScriptJob, AJobWithoutPagesWritesNothing) {
     PostScriptRig rig;
-    rig.startJob(nullptr, settingsOf(246, {{577, 1}, {578, 1}}));
+    rig.startJob(nullptr, settingsOf(setting::documentState,
+                                     {{setting::ctrlDBeforeHeader, 1}, {setting::ctrlDAfterTrailer, 1}}));
     ASSERT_EQ(rig.endDocument(), 0);
     EXPECT_EQ(rig.bytes(), "");
 }
@@ -330,9 +406,10 @@ TEST(PostScriptJob, AChannelFailingMidPageReportsOnceAndWritesNothingMore) {
 
 TEST(PostScriptJob, EveryPageCountsInGhostscript) {
     PostScriptRig rig;
-    rig.startJob(nullptr, settingsOf(246, {{581, 1}, {574, 1}}));
+    rig.startJob(nullptr, settingsOf(setting::documentState,
+                                     {{setting::postScriptErrorHandler, 1}, {setting::binaryProtocolOff, 1}}));
     rig.printPages(5, [] {
-        auto* page = settingsOf(256, {{265, 90}});
+        auto* page = settingsOf(setting::pageState, {{setting::orientation, 90}});
         page->add(letterMedia("Plain"));
         return page;
     });
@@ -355,16 +432,19 @@ TEST(PostScriptJob, MutatedNamesMediaTypesAndSetupCodeKeepJobsSound) {
     for (int round = 0; round < 12; ++round) {
         SCOPED_TRACE(round);
         const std::string name = mutated(), mediaType = mutated(), setup1 = mutated(), setup2 = mutated();
-        auto* configuration = new GConfiguration(198);
-        configuration->add(mapOf(607, {{1, new GStringAttribute(RWCString(setup1), 0)}}));
-        configuration->add(mapOf(609, {{1, new GStringAttribute(RWCString(setup2), 0)}}));
+        auto* configuration = new GConfiguration(setting::stageConfiguration);
+        configuration->add(
+            mapOf(setting::postScriptSizeRecoveryMap, {{1, new GStringAttribute(RWCString(setup1), 0)}}));
+        configuration->add(
+            mapOf(setting::postScriptCopyStackingMap, {{1, new GStringAttribute(RWCString(setup2), 0)}}));
         std::u16string wideName;
         for (const char c : name)
             wideName += static_cast<char16_t>(static_cast<unsigned char>(c));
         PostScriptRig rig;
-        rig.startJob(configuration, settingsOf(246, {{605, 1}, {608, 1}, {581, 1}, {574, round % 2}}), wideName);
+        rig.startJob(configuration,
+                     settingsOf(setting::documentState, {{605, 1}, {608, 1}, {581, 1}, {574, round % 2}}), wideName);
         rig.printPages(2, [&] {
-            auto* page = settingsOf(256, {});
+            auto* page = settingsOf(setting::pageState, {});
             page->add(new GMedia("Letter", {5100, 6600}, {4800, 6360}, {150, 120}, 0, 1, 600, 600, 259, 0, "",
                                  RWCString(mediaType)));
             return page;
@@ -377,7 +457,8 @@ TEST(PostScriptJob, MutatedNamesMediaTypesAndSetupCodeKeepJobsSound) {
 // the page and in the printer's log, instead of dropping the job silently.
 TEST(PostScriptJob, TheErrorHandlerReportsAnApplicationsError) {
     PostScriptRig rig;
-    rig.startJob(nullptr, settingsOf(246, {{581, 1}, {574, 1}}));
+    rig.startJob(nullptr, settingsOf(setting::documentState,
+                                     {{setting::postScriptErrorHandler, 1}, {setting::binaryProtocolOff, 1}}));
     ASSERT_EQ(rig.startPage(), 0);
     EXPECT_EQ(rig.passThrough("72 72 moveto noSuchOperator\n"), 0);
     ASSERT_EQ(rig.endPage(), 0);
@@ -389,9 +470,9 @@ TEST(PostScriptJob, TheErrorHandlerReportsAnApplicationsError) {
 
 TEST(PostScriptJob, TheSameMediaTypeOnConsecutivePagesGoesOnce) {
     PostScriptRig rig;
-    rig.startJob(trayConfiguration(), settingsOf(246, {{574, 1}}));
+    rig.startJob(trayConfiguration(), settingsOf(setting::documentState, {{setting::binaryProtocolOff, 1}}));
     rig.printPages(3, [] {
-        auto* page = settingsOf(256, {{258, 1}});
+        auto* page = settingsOf(setting::pageState, {{setting::paperSource, 1}});
         page->add(letterMedia("Bond"));
         return page;
     });
@@ -404,7 +485,7 @@ TEST(PostScriptJob, TheSameMediaTypeOnConsecutivePagesGoesOnce) {
 
 TEST(PostScriptJob, AnAbortedJobWritesNoTrailer) {
     PostScriptRig rig;
-    rig.startJob(nullptr, settingsOf(246, {{574, 1}}));
+    rig.startJob(nullptr, settingsOf(setting::documentState, {{setting::binaryProtocolOff, 1}}));
     ASSERT_EQ(rig.startPage(), 0);
     EXPECT_EQ(rig.send(new GJobAbort(0)), 0);
     EXPECT_NE(rig.bytes().find("%%Page: 1 1"), std::string::npos) << "what was written reaches the channel";
@@ -420,15 +501,15 @@ TEST(PostScriptJob, TheHalftoneMatrixIsTheOneForTheResolutionElseTheLast) {
     };
     for (const Case c : {Case{600, 600}, Case{300, 300}, Case{1200, 600}}) {
         SCOPED_TRACE(c.resolution);
-        auto* configuration = new GConfiguration(198);
-        auto* matrices = new GConfiguration(330);
+        auto* configuration = new GConfiguration(setting::stageConfiguration);
+        auto* matrices = new GConfiguration(setting::ditherMatrixList);
         for (const WORD resolution : {WORD{300}, WORD{600}})
             matrices->add(new GDitherMatrix(2, 2, thresholds, resolution, resolution, 1, 2, -1, resolution));
         configuration->add(matrices);
-        auto* document = settingsOf(246, {});
-        auto* group = new GState(249);
-        group->add(new GValueAttribute(c.resolution, 323));
-        group->add(new GValueAttribute(c.resolution, 324));
+        auto* document = settingsOf(setting::documentState, {});
+        auto* group = new GState(setting::resolutionGroup);
+        group->add(new GValueAttribute(c.resolution, setting::xResolution));
+        group->add(new GValueAttribute(c.resolution, setting::yResolution));
         document->add(group);
         PostScriptRig rig;
         rig.startJob(configuration, document);
@@ -457,15 +538,16 @@ std::string hexOf(const std::string& text) {
 // PostScript for them, run in each page's setup in kind order; on the
 // first page another attribute may stand in.
 TEST(PostScriptJob, ColourControlChoicesRunTheirTablesCodeOnEveryPage) {
-    auto* configuration = new GConfiguration(198);
-    configuration->add(mapOf(537, {{70, new GStringAttribute("/pdK0 1 def", 0)},
-                                     {71, new GStringAttribute("/pdFirst 1 def", 0)},
-                                     {80, new GStringAttribute("/pdK1 1 def", 0)},
-                                     {91, new GStringAttribute("/pdK2 1 def", 0)}}));
-    configuration->add(mapOf(533, {{41, new GStringAttribute("/pdH0 1 def", 0)},
-                                     {51, new GStringAttribute("/pdH1 1 def", 0)},
-                                     {61, new GStringAttribute("/pdH2 1 def", 0)}}));
-    auto* document = settingsOf(246, {{304, 10}, {574, 1}});
+    auto* configuration = new GConfiguration(setting::stageConfiguration);
+    configuration->add(mapOf(setting::colorMapChoiceMap, {{70, new GStringAttribute("/pdK0 1 def", 0)},
+                                                          {71, new GStringAttribute("/pdFirst 1 def", 0)},
+                                                          {80, new GStringAttribute("/pdK1 1 def", 0)},
+                                                          {91, new GStringAttribute("/pdK2 1 def", 0)}}));
+    configuration->add(mapOf(setting::halftoneChoiceMap, {{41, new GStringAttribute("/pdH0 1 def", 0)},
+                                                          {51, new GStringAttribute("/pdH1 1 def", 0)},
+                                                          {61, new GStringAttribute("/pdH2 1 def", 0)}}));
+    auto* document =
+        settingsOf(setting::documentState, {{setting::colorControlMode, 10}, {setting::binaryProtocolOff, 1}});
     document->add(new GHuewiseEnhancedAttribute(295));
     auto* firstPage = new GHuewiseEnhancedAttribute(208);
     firstPage->setValue(0, 0, 71);

@@ -4,6 +4,7 @@
 // piece by piece, and a one-inch page at 600 dpi drawn in device pixels
 // that Ghostscript renders.
 
+#include "framework/settings/setting_ids.h"
 #include "graphics/brush.h"
 #include "graphics/color_paint.h"
 #include "graphics/figure_graphics.h"
@@ -67,7 +68,7 @@ class PixelJob {
 public:
     explicit PixelJob(GState* document = nullptr) {
         fRig.startJob(nullptr, document);
-        auto* page = settingsOf(256, {});
+        auto* page = settingsOf(setting::pageState, {});
         page->add(new GMedia("Square", {kSide, kSide}, {kSide, kSide}, {0, 0}, 0, 1, 600, 600, 259, 0, "", ""));
         EXPECT_EQ(fRig.startPage(page), 0);
         GTransformAttribute identity(0, GPoint{}, GScaleFactors{1.0f, 1.0f});

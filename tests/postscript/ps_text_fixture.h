@@ -10,6 +10,7 @@
 #include "fonts/tt_font.h"
 #include "framework/device/device_font_list.h"
 #include "framework/device/device_font_list_composite.h"
+#include "framework/settings/setting_ids.h"
 #include "postscript/ps_downloaded_font.h"
 #include "tests/fonts/engine_font.h"
 #include "tests/fonts/font_test_factory.h"
@@ -38,7 +39,7 @@ protected:
     /// kind `downloadKind` (setting 570), the font memory of `fBudgetUnits`
     /// (setting 202, the model's 1 MB when 0) and a page of Letter.
     void startTextJob(std::vector<GDeviceFontDescription> resident = {}, SHORT downloadKind = 2) {
-        auto* configuration = new GConfiguration(198);
+        auto* configuration = new GConfiguration(setting::stageConfiguration);
         auto* fonts = new GDeviceFontListComposite();
         auto* list = new GDeviceFontList(424);
         for (const GDeviceFontDescription& font : resident)
@@ -47,8 +48,8 @@ protected:
         configuration->add(fonts);
         if (fBudgetUnits)
             configuration->add(new GValueAttribute(fBudgetUnits, GPdl::kDownloadMemoryId));
-        fRig.startJob(configuration, settingsOf(246, {{570, downloadKind}, {571, 2}}));
-        auto* page = new GState(256);
+        fRig.startJob(configuration, settingsOf(setting::documentState, {{570, downloadKind}, {571, 2}}));
+        auto* page = new GState(setting::pageState);
         page->add(letterMedia());
         ASSERT_EQ(fRig.startPage(page), 0);
         fRig.fWriter->emitter().flush();
