@@ -596,8 +596,6 @@ inline constexpr DWORD pageState = 256;
 inline constexpr DWORD driverCopies = 257;
 /// the page state
 inline constexpr DWORD pageSettingsGroup = 363;
-/// the colour-control values the XL writer sends after BeginPage
-inline constexpr DWORD colorTreatment = 797;
 /// non-zero: a custom page size goes out in its own orientation
 inline constexpr DWORD customSizeOrientation = 954;
 
