@@ -35,7 +35,7 @@ TEST_F(QuicksetPoolTest, NothingStoredGivesAnEmptyPoolNotLoaded) {
 TEST_F(QuicksetPoolTest, ThePoolStoredWhenTheContextEndsReadsBackEqualInTheNext) {
     GAttributeComposite* pool = fContext->quicksetPool(nullptr);
     auto* quickset = new GAttributeComposite(0x7400);
-    quickset->add(new GStringAttribute(RWCString("Draft"), 376));
+    quickset->add(new GStringAttribute(RWCString("Draft"), setting::quicksetName));
     quickset->add(new GValueAttribute(6, setting::paperSize));
     pool->add(quickset);
     const std::unique_ptr<MPersistent> expected(pool->deepCopy());
@@ -87,7 +87,7 @@ protected:
         GAttributeComposite* pool = fContext->quicksetPool(nullptr);
         for (DWORD i = 0; i < 40; ++i) {
             auto* quickset = new GAttributeComposite(0x7400 + i);
-            quickset->add(new GStringAttribute(RWCString("Quick Set " + std::to_string(i)), 376));
+            quickset->add(new GStringAttribute(RWCString("Quick Set " + std::to_string(i)), setting::quicksetName));
             quickset->add(new GValueAttribute(static_cast<SHORT>(i), setting::paperSize));
             pool->add(quickset);
         }
