@@ -1,5 +1,6 @@
 #include "ui/fontdimm/font_dimm_wrapper.h"
 
+#include "framework/settings/setting_ids.h"
 #include "platform/user/control_messages.h"
 #include "platform/user/window_calls.h"
 #include "ui/sheet/settings_view.h"
@@ -7,9 +8,6 @@
 
 namespace {
 
-constexpr int kFontDimms = 317;
-constexpr DWORD kTakesDimms = 237;
-constexpr DWORD kDimmControlsUsable = 568;
 
 // Control indexes of the table.
 constexpr int kGroup = 0;
@@ -25,14 +23,14 @@ int deviceValue(GUIContext* context, DWORD id) {
 
 }  // namespace
 
-GFontDimmFeature::GFontDimmFeature(GUIContext* context) : GSettingFeature(context, kFontDimms) {}
+GFontDimmFeature::GFontDimmFeature(GUIContext* context) : GSettingFeature(context, setting::fontDimmsInstalled) {}
 
 bool GFontDimmFeature::takesDimms() {
-    return deviceValue(context(), kTakesDimms) == 1;
+    return deviceValue(context(), setting::fontDimmsSupported) == 1;
 }
 
 bool GFontDimmFeature::isUsable() {
-    return deviceValue(context(), kDimmControlsUsable) != 0;
+    return deviceValue(context(), setting::fontDimmControlsUsable) != 0;
 }
 
 GFontDimmWrapper::GFontDimmWrapper(std::unique_ptr<GFontDimmFeature> model, const GControlHelp* table,

@@ -1,6 +1,7 @@
 #include "ui/rules/layout_rules.h"
 
 #include "framework/device/accessory_names.h"
+#include "framework/settings/setting_ids.h"
 #include "platform/user/window_calls.h"
 #include "ui/sheet/private_ids.h"
 #include "ui/sheet/property_page.h"
@@ -12,24 +13,6 @@ using namespace rules;
 
 namespace {
 
-constexpr DWORD kExtraPjlId = 240;
-constexpr DWORD kHardDiskId = 239;
-constexpr DWORD kBinId = 248;
-constexpr DWORD kManualDuplexId = 245;
-constexpr DWORD kDuplexId = 253;
-constexpr DWORD kPaperSizeId = 260;
-constexpr DWORD kTypeId = 261;
-constexpr DWORD kOtherTypeId = 262;
-constexpr DWORD kPagesPerSheetId = 266;
-constexpr DWORD kScalingId = 269;
-constexpr DWORD kFitToId = 270;
-constexpr DWORD kStapleId = 278;
-constexpr DWORD kBookletId = 279;
-constexpr DWORD kRetentionId = 287;
-constexpr DWORD kBookletDestinationId = 288;
-constexpr DWORD kDuplexUnitId = 308;
-constexpr DWORD kStaplerId = 311;
-constexpr DWORD kAccessoryId = 316;
 constexpr SHORT kStapleBin = 3;
 constexpr SHORT kBookletBin = 4;
 constexpr SHORT kSecondBinding = 2;
@@ -50,19 +33,19 @@ bool isHeavyOrClear(const std::string& type) {
 
 /// The checks the four layout rules share, each with its text.
 LayoutCheck scaled(GUIContext* c) {
-    return {valueOf(c, kScalingId) != 100, kSetScaling};
+    return {valueOf(c, setting::scalingPercent) != 100, kSetScaling};
 }
 LayoutCheck severalPerSheet(GUIContext* c) {
-    return {valueOf(c, kPagesPerSheetId) != 1, kSetPagesPerSheet};
+    return {valueOf(c, setting::pagesPerSheet) != 1, kSetPagesPerSheet};
 }
 LayoutCheck bitmapFonts(GUIContext* c) {
     return {bitmapFontTest(c), kTrueTypeAsBitmaps};
 }
 LayoutCheck booklet(GUIContext* c) {
-    return {valueOf(c, kBookletId) != 0, kBookletOn};
+    return {valueOf(c, setting::booklet) != 0, kBookletOn};
 }
 LayoutCheck fitTo(GUIContext* c) {
-    return {valueOf(c, kFitToId) == 1, kFitToOn};
+    return {valueOf(c, setting::fitToPaper) == 1, kFitToOn};
 }
 
 struct ControlMove {
@@ -89,7 +72,7 @@ bool isBookletMaker(const std::string& accessory) {
 // ---- GPagesPerSheetConstraint ----
 
 GPagesPerSheetConstraint::GPagesPerSheetConstraint(GUIContext* context, GPropertyPage* finishing)
-    : GLockingConstraint(context, privateid::kPagesPerSheetLock, privateid::kPagesPerSheetReason),
+    : GLockingConstraint(context, setting::pagesPerSheetLock, setting::pagesPerSheetReason),
       fFinishing(finishing) {}
 
 void GPagesPerSheetConstraint::evaluate(const std::vector<DWORD>&, int) {
@@ -103,7 +86,7 @@ void GPagesPerSheetConstraint::layOutFinishingPage() {
     if (!page)
         return;
     const ControlMove moves[] = {
-        {3015, 3027, valueOf(context(), kStaplerId) == 1 ? 18 : 12},
+        {3015, 3027, valueOf(context(), setting::staplerInstalled) == 1 ? 18 : 12},
         {3016, 3015, 0},
         {3018, 3015, 0},
         {3017, 3015, 1},
@@ -137,7 +120,7 @@ void GPagesPerSheetConstraint::layOutFinishingPage() {
 // ---- GScalingConstraint, GFitToConstraint ----
 
 GScalingConstraint::GScalingConstraint(GUIContext* context)
-    : GLockingConstraint(context, privateid::kScalingLock, privateid::kScalingReason) {}
+    : GLockingConstraint(context, setting::scalingLock, setting::scalingReason) {}
 
 void GScalingConstraint::evaluate(const std::vector<DWORD>&, int) {
     GUIContext* c = context();
@@ -145,7 +128,7 @@ void GScalingConstraint::evaluate(const std::vector<DWORD>&, int) {
 }
 
 GFitToConstraint::GFitToConstraint(GUIContext* context)
-    : GLockingConstraint(context, privateid::kFitToLock, privateid::kFitToReason) {}
+    : GLockingConstraint(context, setting::fitToLock, setting::fitToReason) {}
 
 void GFitToConstraint::evaluate(const std::vector<DWORD>&, int) {
     GUIContext* c = context();
@@ -156,33 +139,33 @@ void GFitToConstraint::evaluate(const std::vector<DWORD>&, int) {
 // ---- GBookletConstraint ----
 
 GBookletConstraint::GBookletConstraint(GUIContext* context)
-    : GLockingConstraint(context, privateid::kBookletLock, privateid::kBookletReason) {}
+    : GLockingConstraint(context, setting::bookletLock, setting::bookletReason) {}
 
 void GBookletConstraint::lockAt(SHORT level) {
     raiseLock(lockId(), level);
     GUIContext* c = context();
-    if (level == 0 || valueOf(c, kBookletId) == 0)
+    if (level == 0 || valueOf(c, setting::booklet) == 0)
         return;
-    setValue(c, kBookletId, 0);
-    if (valueOf(c, kDuplexId) != 0)
-        setValue(c, kDuplexId, kSecondBinding);
+    setValue(c, setting::booklet, 0);
+    if (valueOf(c, setting::duplex) != 0)
+        setValue(c, setting::duplex, kSecondBinding);
 }
 
 void GBookletConstraint::evaluate(const std::vector<DWORD>&, int) {
     GUIContext* c = context();
-    if (valueOf(c, kDuplexUnitId) == 0 && valueOf(c, kManualDuplexId) == 0) {
+    if (valueOf(c, setting::duplexUnitInstalled) == 0 && valueOf(c, setting::manualDuplexAllowed) == 0) {
         lockAt(privateid::kHidden);
         return;
     }
-    const std::string accessory = textOf(c, kAccessoryId);
+    const std::string accessory = textOf(c, setting::outputAccessory);
     const SHORT reason = firstReason({
-        {valueOf(c, kDuplexId) == 0, kDuplexOff},
+        {valueOf(c, setting::duplex) == 0, kDuplexOff},
         scaled(c),
-        {!isBookletMaker(accessory) && valueOf(c, kStapleId) == 1, kStapleOn},
+        {!isBookletMaker(accessory) && valueOf(c, setting::staple) == 1, kStapleOn},
         severalPerSheet(c),
         bitmapFonts(c),
         fitTo(c),
-        {!isLetterOrA4(valueOf(c, kPaperSizeId)), kLetterOrA4},
+        {!isLetterOrA4(valueOf(c, setting::paperSize)), kLetterOrA4},
     });
     if (reason) {
         lockAt(privateid::kDisabled);
@@ -190,22 +173,22 @@ void GBookletConstraint::evaluate(const std::vector<DWORD>&, int) {
     } else {
         clearLock(lockId());
     }
-    const bool toBookletMaker = isBookletMaker(accessory) && valueOf(c, kBinId) == kBookletBin;
-    setValue(c, kBookletDestinationId, toBookletMaker ? 1 : 0);
+    const bool toBookletMaker = isBookletMaker(accessory) && valueOf(c, setting::outputBin) == kBookletBin;
+    setValue(c, setting::bookletStacking, toBookletMaker ? 1 : 0);
 }
 
 // ---- GStapleConstraint ----
 
 GStapleConstraint::GStapleConstraint(GUIContext* context)
-    : GLockingConstraint(context, privateid::kStapleLock, privateid::kStapleReason) {}
+    : GLockingConstraint(context, setting::stapleLock, setting::stapleReason) {}
 
 void GStapleConstraint::evaluate(const std::vector<DWORD>& changedIds, int) {
     GUIContext* c = context();
-    if (valueOf(c, kStaplerId) == 0) {
+    if (valueOf(c, setting::staplerInstalled) == 0) {
         raiseLock(lockId(), privateid::kHidden);
-        setValue(c, kStapleId, 0);
-        if (valueOf(c, kBinId) == kStapleBin)
-            setValue(c, kBinId, 1);
+        setValue(c, setting::staple, 0);
+        if (valueOf(c, setting::outputBin) == kStapleBin)
+            setValue(c, setting::outputBin, 1);
         return;
     }
     // The size and type are checked before the bin follows the stapler: a
@@ -224,44 +207,44 @@ void GStapleConstraint::evaluate(const std::vector<DWORD>& changedIds, int) {
 
 void GStapleConstraint::keepBinInStep(const std::vector<DWORD>& changedIds) {
     GUIContext* c = context();
-    const SHORT bin = valueOf(c, kBinId);
-    const bool stapled = valueOf(c, kStapleId) == 1;
-    const bool bookletMaker = isBookletMaker(textOf(c, kAccessoryId));
+    const SHORT bin = valueOf(c, setting::outputBin);
+    const bool stapled = valueOf(c, setting::staple) == 1;
+    const bool bookletMaker = isBookletMaker(textOf(c, setting::outputAccessory));
     const SHORT stapleBin = bookletMaker ? kBookletBin : kStapleBin;
-    if (isChanged(changedIds, kBinId)) {
+    if (isChanged(changedIds, setting::outputBin)) {
         // The user picked a bin: stapling follows it.
         if (stapled && bin != stapleBin)
-            setValue(c, kStapleId, 0);
+            setValue(c, setting::staple, 0);
         else if (!stapled && bin == kStapleBin)
-            setValue(c, kStapleId, 1);
+            setValue(c, setting::staple, 1);
     } else if (stapled && bin != stapleBin) {
-        setValue(c, kBinId, stapleBin);
+        setValue(c, setting::outputBin, stapleBin);
     } else if (!stapled && bin == kStapleBin) {
-        setValue(c, kBinId, 1);
+        setValue(c, setting::outputBin, 1);
     }
 }
 
 SHORT GStapleConstraint::checkSize() {
     GUIContext* c = context();
-    const bool mailbox = textOf(c, kAccessoryId) == accessory::kMailboxWithStapler;
+    const bool mailbox = textOf(c, setting::outputAccessory) == accessory::kMailboxWithStapler;
     if (!mailbox || isLetterOrA4(printedSize(c)))
         return 0;
-    if (valueOf(c, kStapleId) == 1)
+    if (valueOf(c, setting::staple) == 1)
         ask(c, kStapleSize, Buttons::kOkCancel);
     if (isLetterOrA4(printedSize(c)))
         return 0;
-    setValue(c, kStapleId, 0);
+    setValue(c, setting::staple, 0);
     return kLetterOrA4;
 }
 
 SHORT GStapleConstraint::checkTypes() {
     GUIContext* c = context();
     SHORT reason = 0;
-    for (const DWORD typeId : {kTypeId, kOtherTypeId}) {
-        if (valueOf(c, kStapleId) == 1 && isHeavyOrClear(textOf(c, typeId)))
+    for (const DWORD typeId : {setting::mediaType, setting::otherPagesMediaType}) {
+        if (valueOf(c, setting::staple) == 1 && isHeavyOrClear(textOf(c, typeId)))
             ask(c, kStapleType, Buttons::kOkCancel);
         if (isHeavyOrClear(textOf(c, typeId))) {
-            setValue(c, kStapleId, 0);
+            setValue(c, setting::staple, 0);
             reason = kStapleTypeReason;
         }
     }
@@ -270,10 +253,10 @@ SHORT GStapleConstraint::checkTypes() {
 
 void GStapleConstraint::finish() {
     GUIContext* c = context();
-    const std::string accessory = textOf(c, kAccessoryId);
-    const bool stapled = valueOf(c, kStapleId) == 1;
+    const std::string accessory = textOf(c, setting::outputAccessory);
+    const bool stapled = valueOf(c, setting::staple) == 1;
     if (isBookletMaker(accessory))
-        setText(c, kExtraPjlId, stapled ? kStapleOnLine : kStapleOffLine);
+        setText(c, setting::extraPjlText, stapled ? kStapleOnLine : kStapleOffLine);
     if (stapled && accessory == accessory::kMailboxWithStapler) {
         // Advice only: the tip shows it while stapling stays available.
         setReason(kStapleAdvice);
@@ -286,7 +269,7 @@ void GStapleConstraint::finish() {
 // ---- GOutputBinConstraint ----
 
 GOutputBinConstraint::GOutputBinConstraint(GUIContext* context)
-    : GLockingConstraint(context, privateid::kOutputBinLock, privateid::kOutputBinReason) {}
+    : GLockingConstraint(context, setting::outputBinLock, setting::outputBinReason) {}
 
 bool GOutputBinConstraint::typeRefused(SHORT bin, const std::string& type) {
     return (bin > 2 || bin < 0) && isHeavyOrClear(type);
@@ -303,14 +286,14 @@ bool GOutputBinConstraint::sizeRefused(SHORT bin, SHORT size, const std::string&
 
 void GOutputBinConstraint::evaluate(const std::vector<DWORD>& changedIds, int initial) {
     GUIContext* c = context();
-    const std::string accessory = textOf(c, kAccessoryId);
-    if (triggered(changedIds, initial, {kAccessoryId, kBinId}) &&
-        (accessory.empty() || accessory == accessory::kStacker) && !isStandardBin(valueOf(c, kBinId)))
-        setValue(c, kBinId, 1);
-    const SHORT retention = valueOf(c, kRetentionId);
-    if (triggered(changedIds, initial, {kHardDiskId, kRetentionId}) && valueOf(c, kHardDiskId) == 0 &&
-        (retention == 1 || retention == 3))
-        setValue(c, kRetentionId, 0);
+    const std::string accessory = textOf(c, setting::outputAccessory);
+    if (triggered(changedIds, initial, {setting::outputAccessory, setting::outputBin}) &&
+        (accessory.empty() || accessory == accessory::kStacker) && !isStandardBin(valueOf(c, setting::outputBin)))
+        setValue(c, setting::outputBin, 1);
+    const SHORT retention = valueOf(c, setting::jobRetentionMode);
+    if (triggered(changedIds, initial, {setting::hardDiskInstalled, setting::jobRetentionMode}) &&
+        valueOf(c, setting::hardDiskInstalled) == 0 && (retention == 1 || retention == 3))
+        setValue(c, setting::jobRetentionMode, 0);
     if (!oneOf(accessory, {accessory::kMailboxWithStapler, accessory::kSevenBinMailbox, accessory::kEightBinMailbox,
                            accessory::kBookletMaker}))
         return;
@@ -319,21 +302,22 @@ void GOutputBinConstraint::evaluate(const std::vector<DWORD>& changedIds, int in
         reason = checkSize(accessory);
     if (reason == 0)
         return;
-    if (!isStandardBin(valueOf(c, kBinId)))
-        setValue(c, kBinId, 1);
+    if (!isStandardBin(valueOf(c, setting::outputBin)))
+        setValue(c, setting::outputBin, 1);
     lockFor(reason);
 }
 
 SHORT GOutputBinConstraint::checkType(const std::vector<DWORD>& changedIds, int initial) {
     GUIContext* c = context();
-    if (triggered(changedIds, initial, {kTypeId, kBinId}) && typeRefused(valueOf(c, kBinId), textOf(c, kTypeId)))
+    if (triggered(changedIds, initial, {setting::mediaType, setting::outputBin}) &&
+        typeRefused(valueOf(c, setting::outputBin), textOf(c, setting::mediaType)))
         ask(c, kBinForType, Buttons::kOkCancel);
-    return isHeavyOrClear(textOf(c, kTypeId)) ? kBinTypeReason : 0;
+    return isHeavyOrClear(textOf(c, setting::mediaType)) ? kBinTypeReason : 0;
 }
 
 SHORT GOutputBinConstraint::checkSize(const std::string& accessory) {
     GUIContext* c = context();
-    if (sizeRefused(valueOf(c, kBinId), printedSize(c), accessory))
+    if (sizeRefused(valueOf(c, setting::outputBin), printedSize(c), accessory))
         ask(c, kBinForSize, Buttons::kOkCancel);
-    return sizeRefused(valueOf(c, kBinId), printedSize(c), accessory) ? kBinSizeReason : 0;
+    return sizeRefused(valueOf(c, setting::outputBin), printedSize(c), accessory) ? kBinSizeReason : 0;
 }

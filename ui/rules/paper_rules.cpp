@@ -4,6 +4,7 @@
 #include "framework/device/media.h"
 #include "framework/device/tray.h"
 #include "framework/settings/attribute_composite.h"
+#include "framework/settings/setting_ids.h"
 #include "ui/sheet/installed_trays.h"
 #include "ui/sheet/private_ids.h"
 #include "ui/sheet/settings_view.h"
@@ -16,28 +17,6 @@ using namespace rules;
 
 namespace {
 
-constexpr DWORD kManualDuplexId = 245;
-constexpr DWORD kDuplexId = 253;
-constexpr DWORD kTrayId = 258;
-constexpr DWORD kPaperSizeId = 260;
-constexpr DWORD kTypeId = 261;
-constexpr DWORD kOtherTypeId = 262;
-constexpr DWORD kOtherTrayId = 263;
-constexpr DWORD kDifferentFirstPageId = 264;
-constexpr DWORD kFitToId = 270;
-constexpr DWORD kTargetSizeId = 272;
-constexpr DWORD kSourcesCodeId = 274;
-constexpr DWORD kEnvelopeFeederId = 275;
-constexpr DWORD kOptionalSourcesId = 315;
-constexpr DWORD kSourcesCopyId = 318;
-constexpr DWORD kFormToTrayId = 510;
-constexpr DWORD kLargePaperId = 915;
-constexpr DWORD kBackCoverTrayId = 921;
-constexpr DWORD kBackCoverTypeId = 973;
-constexpr DWORD kResolutionGroupId = 249;
-constexpr DWORD kTrayOrderId = 1114;
-/// The back cover's tray control; only this rule locks it.
-constexpr DWORD kBackCoverTrayLock = 0x4000009B;
 using printercode::formId;
 using printercode::trayId;
 /// Letter, Legal, Executive, A4 and B5 (JIS).
@@ -70,38 +49,39 @@ bool isDuplexRefused(const std::string& type) {
 // ---- GDuplexPaperConstraint ----
 
 void GDuplexPaperConstraint::reset() {
-    context()->privateView().setValue(privateid::kManualDuplexReason, 0);
-    clearLock(privateid::kManualDuplexLock);
-    clearLock(privateid::kManualDuplexSecondLock);
+    context()->privateView().setValue(setting::manualDuplexReason, 0);
+    clearLock(setting::manualDuplexLock);
+    clearLock(setting::manualDuplexSecondLock);
 }
 
 void GDuplexPaperConstraint::evaluate(const std::vector<DWORD>& changedIds, int initial) {
     GUIContext* sheet = context();
     SHORT reason = 0;
-    if (valueOf(sheet, kManualDuplexId) == 0) {
-        raiseLock(privateid::kManualDuplexLock, privateid::kHidden);
-        raiseLock(privateid::kManualDuplexSecondLock, privateid::kHidden);
+    if (valueOf(sheet, setting::manualDuplexAllowed) == 0) {
+        raiseLock(setting::manualDuplexLock, privateid::kHidden);
+        raiseLock(setting::manualDuplexSecondLock, privateid::kHidden);
     } else {
-        if (triggered(changedIds, initial, {kDuplexId, kTypeId}) && valueOf(sheet, kDuplexId) != 0 &&
-            isDuplexRefused(textOf(sheet, kTypeId)) && ask(sheet, kDuplexWithType, Buttons::kOkCancel))
-            setValue(sheet, kDuplexId, 0);
-        if (isDuplexRefused(textOf(sheet, kTypeId))) {
-            raiseLock(privateid::kManualDuplexLock, privateid::kDisabled);
-            raiseLock(privateid::kManualDuplexSecondLock, privateid::kDisabled);
+        if (triggered(changedIds, initial, {setting::duplex, setting::mediaType}) &&
+            valueOf(sheet, setting::duplex) != 0 &&
+            isDuplexRefused(textOf(sheet, setting::mediaType)) && ask(sheet, kDuplexWithType, Buttons::kOkCancel))
+            setValue(sheet, setting::duplex, 0);
+        if (isDuplexRefused(textOf(sheet, setting::mediaType))) {
+            raiseLock(setting::manualDuplexLock, privateid::kDisabled);
+            raiseLock(setting::manualDuplexSecondLock, privateid::kDisabled);
             reason = kDuplexForType;
         }
     }
-    sheet->privateView().setValue(privateid::kManualDuplexReason, reason);
+    sheet->privateView().setValue(setting::manualDuplexReason, reason);
 }
 
 // ---- GPaperSourceConstraint ----
 
 void GPaperSourceConstraint::reset() {
-    clearLock(privateid::kFirstSourceLock);
-    clearLock(privateid::kOtherSourceLock);
+    clearLock(setting::firstSourceLock);
+    clearLock(setting::otherSourceLock);
     // Raised by the back cover's check; without this it would stay up for
     // the life of the sheet.
-    clearLock(kBackCoverTrayLock);
+    clearLock(setting::backCoverTrayLock);
 }
 
 void GPaperSourceConstraint::evaluate(const std::vector<DWORD>& changedIds, int initial) {
@@ -111,12 +91,14 @@ void GPaperSourceConstraint::evaluate(const std::vector<DWORD>& changedIds, int 
 }
 
 void GPaperSourceConstraint::checkInstalledTrays(const std::vector<DWORD>& changedIds, int initial) {
-    if (!triggered(changedIds, initial, {kOptionalSourcesId, kTrayId, kOtherTrayId, kEnvelopeFeederId}))
+    if (!triggered(changedIds, initial,
+                   {setting::inputAccessory, setting::paperSource, setting::otherPagesPaperSource,
+                    setting::envelopeFeederInstalled}))
         return;
     const std::optional<std::vector<const GTray*>> trays = installedTrays(context());
-    const SHORT tray = valueOf(context(), kTrayId);
+    const SHORT tray = valueOf(context(), setting::paperSource);
     if (trays && std::none_of(trays->begin(), trays->end(), [&](const GTray* item) { return item->trayId() == tray; }))
-        setValue(context(), kTrayId, kAutoSelect);
+        setValue(context(), setting::paperSource, kAutoSelect);
 }
 
 bool GPaperSourceConstraint::typeRefused(SHORT tray, const std::string& type) {
@@ -129,9 +111,10 @@ void GPaperSourceConstraint::checkTypeInTray(const std::vector<DWORD>& changedId
         DWORD type;
         DWORD lock;
     };
-    static constexpr Pair kPairs[] = {{kTrayId, kTypeId, privateid::kFirstSourceLock},
-                                      {kOtherTrayId, kOtherTypeId, privateid::kOtherSourceLock},
-                                      {kBackCoverTrayId, kBackCoverTypeId, kBackCoverTrayLock}};
+    static constexpr Pair kPairs[] = {
+        {setting::paperSource, setting::mediaType, setting::firstSourceLock},
+        {setting::otherPagesPaperSource, setting::otherPagesMediaType, setting::otherSourceLock},
+        {setting::backCoverTray, setting::backCoverMediaType, setting::backCoverTrayLock}};
     const auto chosen = std::find_if(std::begin(kPairs), std::end(kPairs), [&](const Pair& pair) {
         return isChanged(changedIds, pair.tray) || isChanged(changedIds, pair.type);
     });
@@ -141,7 +124,7 @@ void GPaperSourceConstraint::checkTypeInTray(const std::vector<DWORD>& changedId
     const SHORT tray = valueOf(sheet, chosen->tray);
     if (tray == kTray1 || !typeRefused(tray, textOf(sheet, chosen->type)))
         return;
-    if (sheet->settingsView().changed(kTrayId))
+    if (sheet->settingsView().changed(setting::paperSource))
         ask(sheet, kTrayForType, Buttons::kOkOnly);
     else
         ask(sheet, kTypeInTray, Buttons::kOkCancel);
@@ -153,12 +136,12 @@ void GPaperSourceConstraint::checkTypeInTray(const std::vector<DWORD>& changedId
 
 bool GPaperSourceConstraint::largeEnough(SHORT size) {
     GSettingsView resolution = context()->settingsView();
-    if (!resolution.selectComposite(kResolutionGroupId))
+    if (!resolution.selectComposite(setting::resolutionGroup))
         return true;
     int x = 0;
     int y = 0;
-    resolution.getValue(323, &x);
-    resolution.getValue(324, &y);
+    resolution.getValue(setting::xResolution, &x);
+    resolution.getValue(setting::yResolution, &y);
     const int r = std::min(x, y);
     const std::unique_ptr<GMedia> media =
         r > 0 ? context()->deviceView().mediaFor(size, 0, static_cast<SHORT>(r), static_cast<SHORT>(r)) : nullptr;
@@ -172,7 +155,7 @@ bool GPaperSourceConstraint::largeEnough(SHORT size) {
 bool GPaperSourceConstraint::sizeRefused(SHORT tray, SHORT size) {
     switch (tray) {
     case kSecondTray:
-        if (valueOf(context(), kSourcesCodeId) == kOnlyStandardCode)
+        if (valueOf(context(), setting::optionalSourcesCode) == kOnlyStandardCode)
             return !listed(kStandardSizes, size);
         [[fallthrough]];
     case kThirdTray:
@@ -186,40 +169,41 @@ bool GPaperSourceConstraint::sizeRefused(SHORT tray, SHORT size) {
 }
 
 void GPaperSourceConstraint::checkSizeInTray(const std::vector<DWORD>& changedIds, int initial) {
-    if (!triggered(changedIds, initial, {kPaperSizeId, kTrayId, kFitToId, kTargetSizeId}))
+    if (!triggered(changedIds, initial,
+                   {setting::paperSize, setting::paperSource, setting::fitToPaper, setting::fitPaperSize}))
         return;
     GUIContext* sheet = context();
-    const SHORT tray = valueOf(sheet, kTrayId);
+    const SHORT tray = valueOf(sheet, setting::paperSource);
     if (tray == kTray1 || !sizeRefused(tray, printedSize(sheet)))
         return;
-    if (sheet->settingsView().changed(kTrayId))
+    if (sheet->settingsView().changed(setting::paperSource))
         ask(sheet, kTrayForSize, Buttons::kOkOnly);
     else
         ask(sheet, kSizeInTray, Buttons::kOkCancel);
     if (sizeRefused(tray, printedSize(sheet))) {
-        setValue(sheet, kTrayId, kTray1);
-        raiseLock(privateid::kFirstSourceLock, privateid::kDisabled);
+        setValue(sheet, setting::paperSource, kTray1);
+        raiseLock(setting::firstSourceLock, privateid::kDisabled);
     }
 }
 
 // ---- GOptionalSourcesConstraint ----
 
 void GOptionalSourcesConstraint::evaluate(const std::vector<DWORD>& changedIds, int initial) {
-    if (!triggered(changedIds, initial, {kOptionalSourcesId}) || !exists(context(), kSourcesCodeId))
+    if (!triggered(changedIds, initial, {setting::inputAccessory}) || !exists(context(), setting::optionalSourcesCode))
         return;
-    setValue(context(), kSourcesCopyId, valueOf(context(), kSourcesCodeId));
+    setValue(context(), setting::trayModelSourcesCode, valueOf(context(), setting::optionalSourcesCode));
     // The sheet opens on settings the session has just derived; deriving
     // them again there would put the device's values over the user's
     // (a sheet's copies went back to one), so only a change of the
     // optional sources does.
-    if (isChanged(changedIds, kOptionalSourcesId))
+    if (isChanged(changedIds, setting::inputAccessory))
         context()->reapplyDevice();
 }
 
 // ---- GPaperSizeConstraint ----
 
 GPaperSizeConstraint::GPaperSizeConstraint(GUIContext* context)
-    : GLockingConstraint(context, privateid::kPaperSizeLock, privateid::kPaperSizeReason) {}
+    : GLockingConstraint(context, setting::paperSizeLock, setting::paperSizeReason) {}
 
 int GPaperSizeConstraint::MediaNameCallback(unsigned long, unsigned short paperCode, const std::u16string&,
                                             unsigned long user) {
@@ -254,22 +238,22 @@ bool GPaperSizeConstraint::offered(SHORT paperCode) const {
 
 int GPaperSizeConstraint::check() {
     GUIContext* sheet = context();
-    const SHORT fitTo = valueOf(sheet, kFitToId);
-    const SHORT size = valueOf(sheet, kPaperSizeId);
+    const SHORT fitTo = valueOf(sheet, setting::fitToPaper);
+    const SHORT size = valueOf(sheet, setting::paperSize);
     if (fitTo != 1) {
         if (!offered(size)) {
             // A target of 0 is no paper: the locale's paper stands in.
-            const SHORT target = valueOf(sheet, kTargetSizeId);
-            setValue(sheet, kPaperSizeId, target != 0 ? target : static_cast<SHORT>(sheet->platformCode()));
+            const SHORT target = valueOf(sheet, setting::fitPaperSize);
+            setValue(sheet, setting::paperSize, target != 0 ? target : static_cast<SHORT>(sheet->platformCode()));
         }
         return 0;
     }
-    if (valueOf(sheet, kLargePaperId) == 0 && !offered(size)) {
-        setValue(sheet, kPaperSizeId, static_cast<SHORT>(sheet->platformCode()));
-        setValue(sheet, kFitToId, 0);
+    if (valueOf(sheet, setting::largePaperAllowed) == 0 && !offered(size)) {
+        setValue(sheet, setting::paperSize, static_cast<SHORT>(sheet->platformCode()));
+        setValue(sheet, setting::fitToPaper, 0);
         return 0;
     }
-    return valueOf(sheet, kTargetSizeId) != size ? 1 : 0;
+    return valueOf(sheet, setting::fitPaperSize) != size ? 1 : 0;
 }
 
 void GPaperSizeConstraint::evaluate(const std::vector<DWORD>&, int) {
@@ -293,7 +277,7 @@ namespace {
 
 const GFormToTrayDatabase* databaseOf(GUIContext* context) {
     return dynamic_cast<const GFormToTrayDatabase*>(
-        context->settingsView().findOfClass(kFormToTrayId, GFormToTrayDatabase::kClassNumber));
+        context->settingsView().findOfClass(setting::formToTrayDatabase, GFormToTrayDatabase::kClassNumber));
 }
 
 void clearUnassignedType(GUIContext* context, const GFormToTrayDatabase& database, SHORT size, DWORD typeId) {
@@ -314,23 +298,24 @@ void GFormToTrayConstraint::evaluate(const std::vector<DWORD>& changedIds, int i
     const GFormToTrayDatabase* database = databaseOf(sheet);
     if (!fAssignments || !database)
         return;
-    setValue(sheet, kTrayId, kAutoSelect);
-    const bool differentFirstPage = valueOf(sheet, kDifferentFirstPageId) != 0;
+    setValue(sheet, setting::paperSource, kAutoSelect);
+    const bool differentFirstPage = valueOf(sheet, setting::differentFirstPage) != 0;
     if (differentFirstPage) {
-        setValue(sheet, kOtherTrayId, kAutoSelect);
-        raiseLock(privateid::kOtherSourceLock, privateid::kDisabled);
+        setValue(sheet, setting::otherPagesPaperSource, kAutoSelect);
+        raiseLock(setting::otherSourceLock, privateid::kDisabled);
     }
-    raiseLock(privateid::kFirstSourceLock, privateid::kDisabled);
+    raiseLock(setting::firstSourceLock, privateid::kDisabled);
     if (!triggered(changedIds, initial,
-                   {kTypeId, kOtherTypeId, kPaperSizeId, kFitToId, kTargetSizeId, kDifferentFirstPageId}))
+                   {setting::mediaType, setting::otherPagesMediaType, setting::paperSize, setting::fitToPaper,
+                    setting::fitPaperSize, setting::differentFirstPage}))
         return;
     const SHORT size = printedSize(sheet);
     if (!database->isFormAssigned(size)) {
-        if (valueOf(sheet, kFitToId) != 0)
-            setValue(sheet, kFitToId, 0);
-        setValue(sheet, kPaperSizeId, database->firstAssignedFormId());
+        if (valueOf(sheet, setting::fitToPaper) != 0)
+            setValue(sheet, setting::fitToPaper, 0);
+        setValue(sheet, setting::paperSize, database->firstAssignedFormId());
     }
-    clearUnassignedType(sheet, *database, size, kTypeId);
+    clearUnassignedType(sheet, *database, size, setting::mediaType);
     if (differentFirstPage)
-        clearUnassignedType(sheet, *database, size, kOtherTypeId);
+        clearUnassignedType(sheet, *database, size, setting::otherPagesMediaType);
 }

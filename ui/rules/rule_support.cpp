@@ -4,6 +4,7 @@
 #include "framework/device/printer_instance.h"
 #include "framework/settings/capabilities.h"
 #include "framework/settings/configuration.h"
+#include "framework/settings/setting_ids.h"
 #include "platform/user/dialogs.h"
 #include "ui/sheet/message_box.h"
 #include "ui/sheet/resource_module.h"
@@ -14,17 +15,6 @@
 #include <algorithm>
 
 namespace rules {
-
-namespace {
-
-constexpr DWORD kCapabilityGroup = 112;
-constexpr DWORD kCapabilitySet = 135;
-constexpr DWORD kTrueTypeAsBitmapsId = 293;
-constexpr DWORD kFitToId = 270;
-constexpr DWORD kTargetSizeId = 272;
-constexpr DWORD kPaperSizeId = 260;
-
-}  // namespace
 
 bool isChanged(const std::vector<DWORD>& changedIds, DWORD id) {
     return std::find(changedIds.begin(), changedIds.end(), id) != changedIds.end();
@@ -60,7 +50,7 @@ void setText(GUIContext* context, DWORD id, const std::string& text) {
 }
 
 SHORT printedSize(GUIContext* context) {
-    return valueOf(context, valueOf(context, kFitToId) != 0 ? kTargetSizeId : kPaperSizeId);
+    return valueOf(context, valueOf(context, setting::fitToPaper) != 0 ? setting::fitPaperSize : setting::paperSize);
 }
 
 bool oneOf(const std::string& text, std::initializer_list<const char*> names) {
@@ -83,13 +73,14 @@ bool ask(GUIContext* context, WORD textId, Buttons buttons) {
 bool printerDrawsBitmapFonts(GUIContext* context) {
     const GPrinterInstance* printer = context->printerUIObject();
     const MPersistent* configuration = printer ? printer->configuration() : nullptr;
-    const MPersistent* group = configuration ? configuration->findById(kCapabilityGroup) : nullptr;
-    const auto* capabilities = group ? dynamic_cast<const GCapabilities*>(group->findById(kCapabilitySet)) : nullptr;
+    const MPersistent* group = configuration ? configuration->findById(setting::capabilitiesGroup) : nullptr;
+    const MPersistent* set = group ? group->findById(setting::pageScalingCapabilities) : nullptr;
+    const auto* capabilities = dynamic_cast<const GCapabilities*>(set);
     return capabilities && capabilities->isSet(0);
 }
 
 bool bitmapFontTest(GUIContext* context) {
-    return valueOf(context, kTrueTypeAsBitmapsId) != 0 && !printerDrawsBitmapFonts(context);
+    return valueOf(context, setting::trueTypeAsBitmaps) != 0 && !printerDrawsBitmapFonts(context);
 }
 
 }  // namespace rules
@@ -128,13 +119,13 @@ bool paperOutsideLimits(GUIContext* context, SHORT code) {
     GSettingsView resolution = context->settingsView();
     int x = 0;
     int y = 0;
-    if (resolution.selectComposite(249)) {
-        resolution.getValue(323, &x);
-        resolution.getValue(324, &y);
+    if (resolution.selectComposite(setting::resolutionGroup)) {
+        resolution.getValue(setting::xResolution, &x);
+        resolution.getValue(setting::yResolution, &y);
     }
     const auto r = static_cast<SHORT>(std::min(x, y));
-    const SHORT orientation = valueOf(context, 265);
-    const SHORT paper = code != 0 ? code : valueOf(context, kPaperSizeId);
+    const SHORT orientation = valueOf(context, setting::orientation);
+    const SHORT paper = code != 0 ? code : valueOf(context, setting::paperSize);
     const GSettingsView device = context->deviceView();
     const auto media = device.mediaFor(paper, orientation, r, r);
     const auto largest = device.mediaFor(kLargestPaper, orientation, r, r);

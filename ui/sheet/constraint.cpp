@@ -2,15 +2,10 @@
 
 #include "framework/core/iterator.h"
 #include "framework/settings/attribute_composite.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/value_attribute.h"
 #include "ui/sheet/ui_context.h"
 #include "winnt/services/setting_values.h"
-
-namespace {
-
-constexpr DWORD kListedIds = 1102;
-
-}  // namespace
 
 void GConstraint::raiseLock(const DWORD& lockId, SHORT level) {
     GSettingsView locks = fContext->privateView();
@@ -24,7 +19,7 @@ void GConstraint::clearLock(const DWORD& lockId) {
 }
 
 int GConstraint::isListed(const DWORD& id) {
-    const GAttributeComposite* list = fContext->settingsView().findComposite(kListedIds);
+    const GAttributeComposite* list = fContext->settingsView().findComposite(setting::lockedSettingsList);
     const auto entries = list ? list->createIterator() : nullptr;
     while (entries && entries->advance()) {
         const std::optional<SHORT> value = settings::valueOfItem(entries->current());

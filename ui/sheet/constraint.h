@@ -3,7 +3,7 @@
 // loop, then `evaluate` in every pass with the ids written since the last
 // one. A rule reads and writes settings through views it takes from the
 // context when it runs, and publishes its verdict on a control as a lock
-// level in the UI-private collection (see private_ids.h).
+// level in the UI-private collection (setting_ids.h names the locks).
 //
 // Lock writes go through `setValue`, so raising or clearing an existing lock
 // is a recorded change that wakes the next pass; creating a missing lock is

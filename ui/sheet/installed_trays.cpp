@@ -4,6 +4,7 @@
 #include "framework/device/paper_handling_device.h"
 #include "framework/device/tray.h"
 #include "framework/settings/attribute_composite.h"
+#include "framework/settings/setting_ids.h"
 #include "ui/sheet/settings_view.h"
 #include "ui/sheet/ui_context.h"
 #include "winnt/services/setting_values.h"
@@ -11,8 +12,6 @@
 #include <algorithm>
 
 namespace {
-
-constexpr DWORD kTrayOrderId = 1114;
 
 void addTraysOf(const MPersistent& device, std::vector<const GTray*>& trays) {
     const auto* handler = dynamic_cast<const GPaperHandlingDevice*>(&device);
@@ -48,13 +47,13 @@ std::optional<std::vector<const GTray*>> installedTrays(GUIContext* context) {
     if (!context)
         return std::nullopt;
     const GSettingsView device = context->deviceView();
-    const GAttributeComposite* pool = device.findComposite(GPaperHandlingDevice::kPoolId);
+    const GAttributeComposite* pool = device.findComposite(setting::paperHandlingPool);
     if (!pool)
         return std::nullopt;
     std::vector<const GTray*> trays;
     const auto devices = pool->createIterator();
     while (devices->advance())
         addTraysOf(*devices->current(), trays);
-    const MPersistent* order = device.collection() ? device.collection()->findById(kTrayOrderId) : nullptr;
+    const MPersistent* order = device.collection() ? device.collection()->findById(setting::trayOrderList) : nullptr;
     return order ? inListOrder(*order, std::move(trays)) : trays;
 }

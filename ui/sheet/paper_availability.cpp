@@ -7,6 +7,7 @@
 #include "framework/device/printer_codes.h"
 #include "framework/device/tray.h"
 #include "framework/settings/attribute_composite.h"
+#include "framework/settings/setting_ids.h"
 #include "ui/sheet/custom_paper_model.h"
 #include "ui/sheet/settings_view.h"
 #include "ui/sheet/ui_context.h"
@@ -15,9 +16,6 @@
 
 namespace {
 
-constexpr DWORD kTrayPapers = 978;
-constexpr DWORD kPaperHandlingPool = 90;
-constexpr DWORD kFormToTray = 510;
 constexpr SHORT kFirstUserPaper = 0x4000;
 constexpr DWORD kLastUserPaper = 17383;
 constexpr LONG kInputDevice = 0;
@@ -83,10 +81,10 @@ int GPaperAvailability::isSizeAvailable(SHORT paperId) {
     if (!fContext)
         return 1;
     const GSettingsView device = fContext->deviceView();
-    const GAttributeComposite* entries = device.findComposite(kTrayPapers);
+    const GAttributeComposite* entries = device.findComposite(setting::trayPaperList);
     if (!entries)
         return 1;
-    const GAttributeComposite* pool = device.findComposite(kPaperHandlingPool);
+    const GAttributeComposite* pool = device.findComposite(setting::paperHandlingPool);
     if (!pool)
         return 0;
     bool available = false;
@@ -146,7 +144,7 @@ int isEnvelopePaper(SHORT paperId) {
 
 int noFormTrayAssignments(GUIContext* context) {
     const auto* database = context ? dynamic_cast<const GFormToTrayDatabase*>(
-                                         context->settingsView().findOfClass(kFormToTray, 1012))
+                                         context->settingsView().findOfClass(setting::formToTrayDatabase, 1012))
                                    : nullptr;
     return database && database->firstAssignedFormId() != database->defaultFormId() ? 0 : 1;
 }

@@ -4,16 +4,15 @@
 #include "framework/device/media_pool.h"
 #include "framework/settings/enum_attribute.h"
 #include "framework/settings/range_attribute.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 #include "platform/win32/code_pages.h"
-#include "ui/sheet/private_ids.h"
 #include "ui/sheet/ui_context.h"
 #include "winnt/services/setting_values.h"
 
 namespace {
 
-constexpr DWORD kQuicksetItemListId = 375;
 constexpr SHORT kFirstUserPaper = 0x4000;
 constexpr SHORT kLastUserPaper = 17383;
 constexpr SHORT kLetter = 1;
@@ -109,11 +108,11 @@ std::unique_ptr<MPersistent> GSettingsView::copyOf(const DWORD& id) const {
 }
 
 GAttributeComposite* GSettingsView::paperList() const {
-    return findComposite(GUIContext::kPaperListId);
+    return findComposite(setting::customPaperSizeList);
 }
 
 MPersistent* GSettingsView::quicksetItemList() const {
-    return fCollection ? fCollection->findById(kQuicksetItemListId) : nullptr;
+    return fCollection ? fCollection->findById(setting::quicksetItemList) : nullptr;
 }
 
 int GSettingsView::changed(const DWORD& id) const {
@@ -128,7 +127,7 @@ std::unique_ptr<GMedia> GSettingsView::mediaFor(SHORT paperId, SHORT orientation
             return std::make_unique<GMedia>(*custom);
         paperId = kLetter;
     }
-    const auto* pool = settings::find<GMediaPool>(fCollection, GMediaPool::kPoolId);
+    const auto* pool = settings::find<GMediaPool>(fCollection, setting::mediaPool);
     const GMedia* media = pool ? pool->findMedia(paperId, orientation, static_cast<WORD>(xResolution),
                                                  static_cast<WORD>(yResolution))
                                : nullptr;
@@ -140,7 +139,7 @@ std::unique_ptr<GMedia> GSettingsView::mediaFor(SHORT paperId, SHORT orientation
 }
 
 bool GSettingsView::isPrivate() const {
-    return fCollection && fCollection->objectId() == privateid::kCollection;
+    return fCollection && fCollection->objectId() == setting::uiPrivateGroup;
 }
 
 int GSettingsView::setValue(const DWORD& id, SHORT value) {

@@ -2,9 +2,9 @@
 
 #include "framework/settings/attribute_composite.h"
 #include "framework/settings/configuration.h"
+#include "framework/settings/setting_ids.h"
 #include "pipeline/peripheral.h"
 #include "ui/sheet/constraint.h"
-#include "ui/sheet/private_ids.h"
 #include "winnt/services/setting_values.h"
 #include "winnt40/ui_data.h"
 #include "winnt40/ui_session.h"
@@ -15,7 +15,7 @@ namespace {
 
 // The groups whose edited contents outlive a `replaceSettings`: the fresh
 // build brings what the printer added, the user's values stay.
-constexpr DWORD kKeptGroups[] = {367, 366};
+constexpr DWORD kKeptGroups[] = {setting::extensionDataGroup, setting::printerOptionsGroup};
 
 MPersistent* deviceDescriptionOf(const GUIData* record) {
     auto* stage = record ? dynamic_cast<GPeripheral*>(record->peripheral) : nullptr;
@@ -38,7 +38,7 @@ GUIContext::GUIContext(GUIData* record) : fCallRecord(record) {
         fOSTrayMap = fSession->osTrayMap();
     }
     if (MPersistent* edited = settings(); edited && !privateCollection())
-        edited->add(new GAttributeComposite(privateid::kCollection));
+        edited->add(new GAttributeComposite(setting::uiPrivateGroup));
     if (fSession)
         fDefaults = fSession->buildSettingsGroup360();
 }
@@ -57,7 +57,7 @@ MPersistent* GUIContext::settings() const {
 }
 
 MPersistent* GUIContext::privateCollection() const {
-    return settings::find<GAttributeComposite>(settings(), privateid::kCollection);
+    return settings::find<GAttributeComposite>(settings(), setting::uiPrivateGroup);
 }
 
 // ---- the loop ----
@@ -165,9 +165,9 @@ void GUIContext::rehome(const MPersistent* from, MPersistent* to) {
 
 void GUIContext::restore(ChangeList& records) {
     for (ChangeRecord& record : records) {
-        if (!record.copy || record.id() == kPaperListId)
+        if (!record.copy || record.id() == setting::customPaperSizeList)
             continue;
-        if (record.id() == privateid::kQuicksetPool) {
+        if (record.id() == setting::quicksetPool) {
             if (!record.copy->isKindOf(GAttributeComposite::kClassNumber))
                 continue;
             std::unique_ptr<GAttributeComposite> pool(static_cast<GAttributeComposite*>(record.copy.release()));
@@ -220,8 +220,8 @@ void GUIContext::replaceSettings() {
     }
     // The fresh build may bring an empty private collection of its own,
     // which would hide the sheet's.
-    if (MPersistent* privateItems = old->removeById(privateid::kCollection)) {
-        deleteIfUnheld(fresh->removeById(privateid::kCollection));
+    if (MPersistent* privateItems = old->removeById(setting::uiPrivateGroup)) {
+        deleteIfUnheld(fresh->removeById(setting::uiPrivateGroup));
         fresh->add(privateItems);
     }
     fCallRecord->documentSettings = fresh.release();
@@ -268,15 +268,15 @@ std::unique_ptr<MPersistent> GUIContext::removePrivateItem(const DWORD& id) {
 
 MPersistent* GUIContext::watermarkList() {
     MPersistent* edited = settings();
-    return edited ? edited->findById(378) : nullptr;
+    return edited ? edited->findById(setting::watermarkList) : nullptr;
 }
 
 MPersistent* GUIContext::accessoryList() {
     MPersistent* edited = settings();
-    return edited ? edited->findById(314) : nullptr;
+    return edited ? edited->findById(setting::accessoryBinList) : nullptr;
 }
 
 MPersistent* GUIContext::mediaTypeList() {
     MPersistent* edited = settings();
-    return edited ? edited->findById(701) : nullptr;
+    return edited ? edited->findById(setting::reportedMediaNames) : nullptr;
 }

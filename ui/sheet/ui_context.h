@@ -43,8 +43,6 @@ class GUIContext {
 public:
     /// Loops stop after this many passes.
     static constexpr int kMaxPasses = 101;
-    static constexpr DWORD kDefaultsId = 360;
-    static constexpr DWORD kPaperListId = 276;
 
     /// Adds an empty UI-private collection (283) to the record's settings
     /// and builds the defaults. `record` and its session are borrowed.

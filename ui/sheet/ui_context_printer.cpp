@@ -7,13 +7,13 @@
 #include "framework/device/media.h"
 #include "framework/services/os_factory.h"
 #include "framework/settings/attribute_composite.h"
+#include "framework/settings/setting_ids.h"
 #include "platform/user/help_calls.h"
 #include "platform/user/window_calls.h"
 #include "platform/win32/code_pages.h"
 #include "platform/win32/image_name.h"
 #include "ui/sheet/custom_paper_model.h"
 #include "ui/sheet/printer_reload.h"
-#include "ui/sheet/private_ids.h"
 #include "winnt/services/setting_values.h"
 #include "winnt40/ui_data.h"
 #include "winnt40/ui_session.h"
@@ -24,13 +24,6 @@ namespace {
 
 const std::u16string kQuicksetPoolName = u"QuicksetPool";
 const std::u16string kUpdateRequest = u"ZqrdbUpdateRequest";
-constexpr DWORD kPaperSizeId = 260;
-constexpr DWORD kOrientationId = 265;
-constexpr DWORD kResolutionListId = 206;
-constexpr DWORD kHelpFileId = 374;
-constexpr DWORD kReloadThroughInstallerId = 1117;
-constexpr DWORD kDocumentGroupId = 364;
-constexpr DWORD kRegistryAgentId = 1025;
 constexpr SHORT kNoSquareResolution = 0x7FFF;
 constexpr int kFamilyWithoutStatusTool = 2;
 
@@ -48,7 +41,7 @@ GAttributeComposite* GUIContext::quicksetPool(int* loaded) {
         fQuicksetPool.reset(static_cast<GAttributeComposite*>(stored.release()));
         return fQuicksetPool.get();
     }
-    fQuicksetPool = std::make_unique<GAttributeComposite>(privateid::kQuicksetPool);
+    fQuicksetPool = std::make_unique<GAttributeComposite>(setting::quicksetPool);
     if (loaded)
         *loaded = 0;
     return fQuicksetPool.get();
@@ -88,12 +81,12 @@ std::string GUIContext::statusToolCommand() const {
 WORD GUIContext::reloadSettings(int family) {
     if (!fReload)
         return 0;
-    if (settings::valueOr(fDeviceDescription, kReloadThroughInstallerId, 0) == 0)
+    if (settings::valueOr(fDeviceDescription, setting::reloadThroughInstaller, 0) == 0)
         return fReload->loadSettingsObject(1);
-    const MPersistent* group = fDeviceDescription->findById(kDocumentGroupId);
+    const MPersistent* group = fDeviceDescription->findById(setting::jobSettingsGroup);
     GOSFactory* os = GOSFactory::instance();
-    if (!group || !group->asComposite() || !group->findById(kRegistryAgentId) || (family != 4 && family != 5) ||
-        !os)
+    if (!group || !group->asComposite() || !group->findById(setting::miniInstallerAtSetup) ||
+        (family != 4 && family != 5) || !os)
         return 0;
     const GPrinterInstance* instance = fCallRecord->instance;
     os->setPrinterDataNumber(instance, kUpdateRequest, 1);
@@ -128,7 +121,7 @@ int GUIContext::reapplyDevice() {
 // ---- other settings ----
 
 std::string GUIContext::helpFilePath() const {
-    const std::string name = settings::text(fDeviceDescription, kHelpFileId).value_or(std::string());
+    const std::string name = settings::text(fDeviceDescription, setting::helpFileName).value_or(std::string());
     GOSFactory* os = GOSFactory::instance();
     std::vector<char> path(1024, '\0');
     const DWORD length = GetModuleFileNameA(os ? os->moduleHandle() : nullptr, path.data(),
@@ -147,7 +140,7 @@ GMedia* GUIContext::customPaperMedia(SHORT paperId, SHORT xResolution, SHORT yRe
     const GCustomMediaSize* size = fCustomPaper ? fCustomPaper->sizeFor(paperId) : nullptr;
     if (!size) {
         // A plain write: this runs while painting, where no rule may ask.
-        view.setValue(kPaperSizeId, 1);
+        view.setValue(setting::paperSize, 1);
         return nullptr;
     }
     MPersistent* privateItems = privateCollection();
@@ -155,18 +148,18 @@ GMedia* GUIContext::customPaperMedia(SHORT paperId, SHORT xResolution, SHORT yRe
         return nullptr;
     std::unique_ptr<GMedia> media =
         makeCustomMedia(*size, *fDeviceDescription, static_cast<WORD>(xResolution), static_cast<WORD>(yResolution),
-                        settings::valueOr(settings(), kOrientationId, 0));
+                        settings::valueOr(settings(), setting::orientation, 0));
     if (!media)
         return nullptr;
-    deleteIfUnheld(privateItems->removeById(privateid::kCustomMedia));
-    media->setObjectId(privateid::kCustomMedia);
+    deleteIfUnheld(privateItems->removeById(setting::customPaperMedia));
+    media->setObjectId(setting::customPaperMedia);
     GMedia* kept = media.get();
     privateItems->add(media.release());
     return kept;
 }
 
 SHORT GUIContext::squareResolution() {
-    const MPersistent* list = fDeviceDescription ? fDeviceDescription->findById(kResolutionListId) : nullptr;
+    const MPersistent* list = fDeviceDescription ? fDeviceDescription->findById(setting::resolutionList) : nullptr;
     const auto entries = list && list->asComposite() ? list->createIterator() : nullptr;
     if (!entries || !entries->advance())
         return kNoSquareResolution;

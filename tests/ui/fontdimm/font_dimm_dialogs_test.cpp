@@ -4,6 +4,7 @@
 #include "framework/device/device_font_description.h"
 #include "framework/device/device_font_list.h"
 #include "framework/device/device_font_list_composite.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/value_attribute.h"
 #include "platform/user/control_messages.h"
 #include "platform/user/dialogs.h"
@@ -80,7 +81,7 @@ protected:
     /// Opens the Configure page and runs dialog 7100 through its button with
     /// `script`.
     void runDimmDialog(DialogScript script) {
-        fContext->settingsView().setValue(317, 1);
+        fContext->settingsView().setValue(setting::fontDimmsInstalled, 1);
         ASSERT_NE(openConfigure(), nullptr);
         queueDialogScript(std::move(script));
         ASSERT_TRUE(clickControl(item(7048)));
@@ -90,7 +91,7 @@ protected:
 TEST_F(FontDimmDialogs, APrinterWithoutDimmsShowsNoControls) {
     for (int takes : {0, 1}) {
         SCOPED_TRACE(takes);
-        putItem(device(), new GValueAttribute(static_cast<SHORT>(takes), 237));
+        putItem(device(), new GValueAttribute(static_cast<SHORT>(takes), setting::fontDimmsSupported));
         ASSERT_NE(openConfigure(), nullptr);
         for (int id : {7071, 7047, 7048})
             EXPECT_EQ(IsWindowVisible(item(id)) != FALSE, takes == 1) << id;
@@ -99,8 +100,8 @@ TEST_F(FontDimmDialogs, APrinterWithoutDimmsShowsNoControls) {
 }
 
 TEST_F(FontDimmDialogs, UnusableControlsAreDisabled) {
-    putItem(device(), new GValueAttribute(0, 568));
-    fContext->settingsView().setValue(317, 1);
+    putItem(device(), new GValueAttribute(0, setting::fontDimmControlsUsable));
+    fContext->settingsView().setValue(setting::fontDimmsInstalled, 1);
     ASSERT_NE(openConfigure(), nullptr);
     for (int id : {7071, 7047, 7048})
         EXPECT_FALSE(IsWindowEnabled(item(id))) << id;
@@ -120,14 +121,14 @@ TEST_F(FontDimmDialogs, OnlyTheFirstTickOpensTheDimmDialog) {
     });
     ASSERT_TRUE(clickControl(item(7047)));
     EXPECT_EQ(runs, 1);
-    EXPECT_EQ(value(317), 1);
+    EXPECT_EQ(value(setting::fontDimmsInstalled), 1);
     EXPECT_TRUE(IsWindowEnabled(item(7048)));
     ASSERT_TRUE(clickControl(item(7047)));
-    EXPECT_EQ(value(317), 0);
+    EXPECT_EQ(value(setting::fontDimmsInstalled), 0);
     EXPECT_FALSE(IsWindowEnabled(item(7048)));
     ASSERT_TRUE(clickControl(item(7047)));
     EXPECT_EQ(runs, 1) << "the second tick opens nothing";
-    EXPECT_EQ(value(317), 1);
+    EXPECT_EQ(value(setting::fontDimmsInstalled), 1);
 }
 
 TEST_F(FontDimmDialogs, TwoCartridgesChosenWithTheFirstFilterCloseTheAddDialogAsOneDimm) {

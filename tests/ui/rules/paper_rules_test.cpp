@@ -2,51 +2,51 @@
 
 #include "framework/device/form_to_tray_database.h"
 #include "framework/settings/attribute_composite.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/value_attribute.h"
 #include "tests/ui/rules/rules_fixture.h"
 #include "ui/pages/paper_source.h"
-#include "ui/sheet/private_ids.h"
 
 #include <algorithm>
 
 namespace {
 
-constexpr DWORD kBackCoverTrayLock = 0x4000009B;
+using namespace setting;
 
 using PaperRules = RulesTest;
 
 std::vector<RuleCase> duplexCases() {
     const std::vector<RuleCase> cases = {
         {"manual duplexing not allowed hides duplex without a question",
-         {{245, 0}, {253, 1}, {261, std::string("Plain")}},
-         {{261, std::string("Labels")}},
+         {{manualDuplexAllowed, 0}, {duplex, 1}, {mediaType, std::string("Plain")}},
+         {{mediaType, std::string("Labels")}},
          {},
          {},
-         {{253, 1}, {261, std::string("Labels")}},
-         {{privateid::kManualDuplexLock, 2}, {privateid::kManualDuplexSecondLock, 2},
-          {privateid::kManualDuplexReason, 0}}},
+         {{duplex, 1}, {mediaType, std::string("Labels")}},
+         {{manualDuplexLock, 2}, {manualDuplexSecondLock, 2},
+          {manualDuplexReason, 0}}},
         {"Labels with duplex on, OK: duplex off and locked",
-         {{245, 1}, {253, 1}, {261, std::string("Plain")}},
-         {{261, std::string("Labels")}},
+         {{manualDuplexAllowed, 1}, {duplex, 1}, {mediaType, std::string("Plain")}},
+         {{mediaType, std::string("Labels")}},
          {kOk},
          {5101},
-         {{253, 0}, {261, std::string("Labels")}},
-         {{privateid::kManualDuplexLock, 1}, {privateid::kManualDuplexSecondLock, 1},
-          {privateid::kManualDuplexReason, 5112}}},
+         {{duplex, 0}, {mediaType, std::string("Labels")}},
+         {{manualDuplexLock, 1}, {manualDuplexSecondLock, 1},
+          {manualDuplexReason, 5112}}},
         {"Labels with duplex on, Cancel: the type comes back",
-         {{245, 1}, {253, 1}, {261, std::string("Plain")}},
-         {{261, std::string("Labels")}},
+         {{manualDuplexAllowed, 1}, {duplex, 1}, {mediaType, std::string("Plain")}},
+         {{mediaType, std::string("Labels")}},
          {kCancel},
          {5101},
-         {{253, 1}, {261, std::string("Plain")}},
-         {{privateid::kManualDuplexLock, 0}, {privateid::kManualDuplexReason, 0}}},
+         {{duplex, 1}, {mediaType, std::string("Plain")}},
+         {{manualDuplexLock, 0}, {manualDuplexReason, 0}}},
         {"duplex turned on over Transparency asks too",
-         {{245, 1}, {253, 0}, {261, std::string("Transparency")}},
-         {{253, 1}},
+         {{manualDuplexAllowed, 1}, {duplex, 0}, {mediaType, std::string("Transparency")}},
+         {{duplex, 1}},
          {kOk},
          {5101},
-         {{253, 0}},
-         {{privateid::kManualDuplexLock, 1}, {privateid::kManualDuplexReason, 5112}}},
+         {{duplex, 0}},
+         {{manualDuplexLock, 1}, {manualDuplexReason, 5112}}},
     };
     return cases;
 }
@@ -54,100 +54,100 @@ std::vector<RuleCase> duplexCases() {
 std::vector<RuleCase> trayCases() {
     const std::vector<RuleCase> cases = {
         {"Transparency picked for tray 5, OK: Tray 1",
-         {{258, 5}, {260, 28}, {261, std::string("Plain")}},
-         {{261, std::string("Transparency")}},
+         {{paperSource, 5}, {paperSize, 28}, {mediaType, std::string("Plain")}},
+         {{mediaType, std::string("Transparency")}},
          {kOk},
          {5103},
-         {{258, 1}, {261, std::string("Transparency")}},
-         {{privateid::kFirstSourceLock, 1}}},
+         {{paperSource, 1}, {mediaType, std::string("Transparency")}},
+         {{firstSourceLock, 1}}},
         {"Transparency picked for tray 5, Cancel: nothing changes",
-         {{258, 5}, {260, 28}, {261, std::string("Plain")}},
-         {{261, std::string("Transparency")}},
+         {{paperSource, 5}, {paperSize, 28}, {mediaType, std::string("Plain")}},
+         {{mediaType, std::string("Transparency")}},
          {kCancel},
          {5103},
-         {{258, 5}, {261, std::string("Plain")}},
-         {{privateid::kFirstSourceLock, 0}}},
+         {{paperSource, 5}, {mediaType, std::string("Plain")}},
+         {{firstSourceLock, 0}}},
         {"tray 5 picked under Transparency: OK only, then Tray 1",
-         {{258, 19}, {261, std::string("Transparency")}},
-         {{258, 5}},
+         {{paperSource, 19}, {mediaType, std::string("Transparency")}},
+         {{paperSource, 5}},
          {kOk},
          {5105},
-         {{258, 1}, {261, std::string("Transparency")}},
-         {{privateid::kFirstSourceLock, 1}}},
+         {{paperSource, 1}, {mediaType, std::string("Transparency")}},
+         {{firstSourceLock, 1}}},
         {"the other pages' tray is checked with their type",
-         {{263, 5}, {264, 1}, {262, std::string("Plain")}},
-         {{262, std::string("Transparency")}},
+         {{otherPagesPaperSource, 5}, {differentFirstPage, 1}, {otherPagesMediaType, std::string("Plain")}},
+         {{otherPagesMediaType, std::string("Transparency")}},
          {kOk},
          {5103},
-         {{263, 1}},
-         {{privateid::kOtherSourceLock, 1}, {privateid::kFirstSourceLock, 0}}},
+         {{otherPagesPaperSource, 1}},
+         {{otherSourceLock, 1}, {firstSourceLock, 0}}},
         {"Tray 1 never asks",
-         {{258, 1}, {261, std::string("Plain")}},
-         {{261, std::string("Transparency")}, {260, 20}},
+         {{paperSource, 1}, {mediaType, std::string("Plain")}},
+         {{mediaType, std::string("Transparency")}, {paperSize, 20}},
          {},
          {},
-         {{258, 1}},
-         {{privateid::kFirstSourceLock, 0}}},
+         {{paperSource, 1}},
+         {{firstSourceLock, 0}}},
         {"an envelope in tray 3 is refused even as a custom size",
-         {{258, 3}, {260, 1}},
-         {{260, 20}},
+         {{paperSource, 3}, {paperSize, 1}},
+         {{paperSize, 20}},
          {kOk},
          {5104},
-         {{258, 1}, {260, 20}},
-         {{privateid::kFirstSourceLock, 1}},
+         {{paperSource, 1}, {paperSize, 20}},
+         {{firstSourceLock, 1}},
          2},
         {"an A5 custom size passes in tray 3",
-         {{258, 3}, {260, 1}},
-         {{260, 11}},
+         {{paperSource, 3}, {paperSize, 1}},
+         {{paperSize, 11}},
          {},
          {},
-         {{258, 3}, {260, 11}},
-         {{privateid::kFirstSourceLock, 0}},
+         {{paperSource, 3}, {paperSize, 11}},
+         {{firstSourceLock, 0}},
          2},
         {"A5 not treated as custom is refused in tray 3, Cancel",
-         {{258, 3}, {260, 1}},
-         {{260, 11}},
+         {{paperSource, 3}, {paperSize, 1}},
+         {{paperSize, 11}},
          {kCancel},
          {5104},
-         {{258, 3}, {260, 1}},
-         {{privateid::kFirstSourceLock, 0}}},
+         {{paperSource, 3}, {paperSize, 1}},
+         {{firstSourceLock, 0}}},
         {"Tray 2 with options code 7 takes the standard sizes only",
-         {{258, 2}, {274, 7}, {260, 1}},
-         {{260, 11}},
+         {{paperSource, 2}, {optionalSourcesCode, 7}, {paperSize, 1}},
+         {{paperSize, 11}},
          {kOk},
          {5104},
-         {{258, 1}},
-         {{privateid::kFirstSourceLock, 1}},
+         {{paperSource, 1}},
+         {{firstSourceLock, 1}},
          2},
         {"tray 5 picked for Letter: OK only, then Tray 1",
-         {{258, 19}, {260, 1}},
-         {{258, 5}},
+         {{paperSource, 19}, {paperSize, 1}},
+         {{paperSource, 5}},
          {kOk},
          {5106},
-         {{258, 1}, {260, 1}},
-         {{privateid::kFirstSourceLock, 1}}},
+         {{paperSource, 1}, {paperSize, 1}},
+         {{firstSourceLock, 1}}},
         {"fit to checks the target size",
-         {{258, 5}, {260, 28}, {270, 0}, {272, 1}, {915, 1}},
-         {{270, 1}},
+         {{paperSource, 5}, {paperSize, 28}, {fitToPaper, 0}, {fitPaperSize, 1}, {largePaperAllowed, 1}},
+         {{fitToPaper, 1}},
          {kOk},
          {5104},
-         {{258, 1}},
-         {{privateid::kFirstSourceLock, 1}}},
+         {{paperSource, 1}},
+         {{firstSourceLock, 1}}},
         {"a size without media cannot be measured and passes in tray 3",
-         {{258, 3}, {260, 1}},
-         {{260, 17}},
+         {{paperSource, 3}, {paperSize, 1}},
+         {{paperSize, 17}},
          {},
          {},
-         {{258, 3}, {260, 17}},
-         {{privateid::kFirstSourceLock, 0}},
+         {{paperSource, 3}, {paperSize, 17}},
+         {{firstSourceLock, 0}},
          2},
         {"a tray no longer installed becomes automatic",
-         {{258, 2}},
-         {{258, 9}},
+         {{paperSource, 2}},
+         {{paperSource, 9}},
          {},
          {},
-         {{258, 19}},
-         {{privateid::kFirstSourceLock, 0}}},
+         {{paperSource, 19}},
+         {{firstSourceLock, 0}}},
     };
     return cases;
 }
@@ -176,15 +176,15 @@ std::vector<RuleCase> trayPairCases() {
     };
     std::vector<RuleCase> cases;
     for (const Pair& pair : pairs) {
-        RuleCase row{pair.name, {{258, pair.tray}, {260, 13}}, {{260, pair.size}}, {}, {}, {}, {}};
+        RuleCase row{pair.name, {{paperSource, pair.tray}, {paperSize, 13}}, {{paperSize, pair.size}}, {}, {}, {}, {}};
         if (pair.refused) {
             row.answers = {kOk};
             row.questions = {5104};
-            row.expected = {{258, 1}, {260, pair.size}};
-            row.items = {{privateid::kFirstSourceLock, 1}};
+            row.expected = {{paperSource, 1}, {paperSize, pair.size}};
+            row.items = {{firstSourceLock, 1}};
         } else {
-            row.expected = {{258, pair.tray}, {260, pair.size}};
-            row.items = {{privateid::kFirstSourceLock, 0}};
+            row.expected = {{paperSource, pair.tray}, {paperSize, pair.size}};
+            row.items = {{firstSourceLock, 0}};
         }
         cases.push_back(row);
     }
@@ -194,53 +194,53 @@ std::vector<RuleCase> trayPairCases() {
 std::vector<RuleCase> paperSizeCases() {
     const std::vector<RuleCase> cases = {
         {"a size not offered becomes the fit-to target",
-         {{270, 0}, {272, 5}, {260, 1}},
-         {{260, 8}},
+         {{fitToPaper, 0}, {fitPaperSize, 5}, {paperSize, 1}},
+         {{paperSize, 8}},
          {},
          {},
-         {{260, 5}},
-         {{privateid::kPaperSizeLock, 0}}},
+         {{paperSize, 5}},
+         {{paperSizeLock, 0}}},
         {"with no target the locale's paper stands in, never paper 0",
-         {{270, 0}, {272, 0}, {260, 1}},
-         {{260, 8}},
+         {{fitToPaper, 0}, {fitPaperSize, 0}, {paperSize, 1}},
+         {{paperSize, 8}},
          {},
          {},
-         {{260, kLocalePaper}},
-         {{privateid::kPaperSizeLock, 0}}},
+         {{paperSize, kLocalePaper}},
+         {{paperSizeLock, 0}}},
         {"fit to without large-paper scaling falls back to the locale's paper",
-         {{270, 1}, {915, 0}, {272, 9}, {260, 1}},
-         {{260, 8}},
+         {{fitToPaper, 1}, {largePaperAllowed, 0}, {fitPaperSize, 9}, {paperSize, 1}},
+         {{paperSize, 8}},
          {},
          {},
-         {{260, kLocalePaper}, {270, 0}},
-         {{privateid::kPaperSizeLock, 0}, {privateid::kPaperSizeReason, 0}}},
+         {{paperSize, kLocalePaper}, {fitToPaper, 0}},
+         {{paperSizeLock, 0}, {paperSizeReason, 0}}},
         {"fit to onto another offered size locks the size with 5301",
-         {{270, 0}, {915, 0}, {272, 9}, {260, 1}},
-         {{270, 1}},
+         {{fitToPaper, 0}, {largePaperAllowed, 0}, {fitPaperSize, 9}, {paperSize, 1}},
+         {{fitToPaper, 1}},
          {},
          {},
-         {{260, 1}, {270, 1}},
-         {{privateid::kPaperSizeLock, 1}, {privateid::kPaperSizeReason, 5301}}},
+         {{paperSize, 1}, {fitToPaper, 1}},
+         {{paperSizeLock, 1}, {paperSizeReason, 5301}}},
         {"fit to onto the same size locks nothing",
-         {{270, 0}, {915, 0}, {272, 1}, {260, 1}},
-         {{270, 1}},
+         {{fitToPaper, 0}, {largePaperAllowed, 0}, {fitPaperSize, 1}, {paperSize, 1}},
+         {{fitToPaper, 1}},
          {},
          {},
-         {{260, 1}, {270, 1}},
-         {{privateid::kPaperSizeLock, 0}, {privateid::kPaperSizeReason, 0}}},
+         {{paperSize, 1}, {fitToPaper, 1}},
+         {{paperSizeLock, 0}, {paperSizeReason, 0}}},
         {"large-paper scaling keeps a size not offered",
-         {{270, 1}, {915, 1}, {272, 1}, {260, 1}},
-         {{260, 8}},
+         {{fitToPaper, 1}, {largePaperAllowed, 1}, {fitPaperSize, 1}, {paperSize, 1}},
+         {{paperSize, 8}},
          {},
          {},
-         {{260, 8}, {270, 1}},
-         {{privateid::kPaperSizeLock, 1}, {privateid::kPaperSizeReason, 5301}}},
+         {{paperSize, 8}, {fitToPaper, 1}},
+         {{paperSizeLock, 1}, {paperSizeReason, 5301}}},
         {"options changed: their code is copied for the tray model",
-         {{274, 7}, {318, 0}},
-         {{315, std::string("PD4402B")}},
+         {{optionalSourcesCode, 7}, {trayModelSourcesCode, 0}},
+         {{inputAccessory, std::string("PD4402B")}},
          {},
          {},
-         {{318, 7}},
+         {{trayModelSourcesCode, 7}},
          {}},
     };
     return cases;
@@ -264,18 +264,18 @@ INSTANTIATE_TEST_SUITE_P(PaperSize, PaperRuleTable, testing::ValuesIn(paperSizeC
 TEST_F(PaperRules, FormsAreReadOncePerLoop) {
     openSheet();
     fSession->fEnumerations = 0;
-    act({{260, 9}, {272, 9}});
+    act({{paperSize, 9}, {fitPaperSize, 9}});
     EXPECT_GT(passes(), 1);
     EXPECT_EQ(fSession->fEnumerations, 1);
 }
 
 TEST_F(PaperRules, WithoutABinPoolNoTrayCountsAsUninstalled) {
     ASSERT_TRUE(removeItem(device(), 90));
-    give({{258, 2}});
+    give({{paperSource, 2}});
     openSheet();
-    act({{258, 9}});
+    act({{paperSource, 9}});
     EXPECT_EQ(questions(), std::vector<WORD>{});
-    expectSettings({{258, 9}});
+    expectSettings({{paperSource, 9}});
 }
 
 // The Paper page once walked the trays apart from this rule: a tray the
@@ -284,7 +284,7 @@ TEST_F(PaperRules, KeepsExactlyTheTraysThePaperPageOffers) {
     const std::vector<std::vector<SHORT>> orders = {{1, 2, 3}, {2}, {3, 3, 1}, {9}, {}};
     openSheet();
     for (const std::vector<SHORT>& entries : orders) {
-        auto* list = new GAttributeComposite(1114);
+        auto* list = new GAttributeComposite(trayOrderList);
         for (const SHORT code : entries)
             list->add(new GValueAttribute(code, 0));
         putItem(device(), list);
@@ -295,19 +295,19 @@ TEST_F(PaperRules, KeepsExactlyTheTraysThePaperPageOffers) {
         EXPECT_EQ(sorted, kInstalledTrays) << "each installed tray once, list of " << entries.size();
         // Tray 4 is not installed; 5 would be refused for the paper size.
         for (const SHORT tray : {1, 2, 3, 4}) {
-            act({{258, tray}});
+            act({{paperSource, tray}});
             const bool shown = std::find(offered.begin(), offered.end(), tray) != offered.end();
-            EXPECT_EQ(valueOf(258), RuleValue(shown ? tray : SHORT{19})) << "tray " << tray;
+            EXPECT_EQ(valueOf(paperSource), RuleValue(shown ? tray : SHORT{19})) << "tray " << tray;
         }
     }
 }
 
 TEST_F(PaperRules, WithoutFormsNoPaperSizeIsCorrected) {
     fSession->fForms.clear();
-    give({{270, 0}, {272, 9}, {260, 1}});
+    give({{fitToPaper, 0}, {fitPaperSize, 9}, {paperSize, 1}});
     openSheet();
-    act({{260, 8}});
-    expectSettings({{260, 8}});
+    act({{paperSize, 8}});
+    expectSettings({{paperSize, 8}});
 }
 
 TEST_F(PaperRules, MediaNameCallbackStopsAtTheCodeSought) {
@@ -320,30 +320,39 @@ TEST_F(PaperRules, MediaNameCallbackStopsAtTheCodeSought) {
 }
 
 TEST_F(PaperRules, BackCoverTrayLockIsClearedByTheNextLoop) {
-    give({{921, 5}, {973, std::string("Plain")}});
+    give({{backCoverTray, 5}, {backCoverMediaType, std::string("Plain")}});
     openSheet();
-    act({{973, std::string("Transparency")}}, {kOk});
+    act({{backCoverMediaType, std::string("Transparency")}}, {kOk});
     EXPECT_EQ(questions(), std::vector<WORD>{5103});
-    EXPECT_EQ(valueOf(921), RuleValue(SHORT{1}));
-    EXPECT_EQ(item(kBackCoverTrayLock), 1);
-    act({{260, 9}});
-    EXPECT_EQ(item(kBackCoverTrayLock), 0);
+    EXPECT_EQ(valueOf(backCoverTray), RuleValue(SHORT{1}));
+    EXPECT_EQ(item(backCoverTrayLock), 1);
+    act({{paperSize, 9}});
+    EXPECT_EQ(item(backCoverTrayLock), 0);
 }
 
 TEST_F(PaperRules, AssignmentsKeepBothTraysAutomaticInEveryPass) {
-    auto* database = new GFormToTrayDatabase(510);
+    auto* database = new GFormToTrayDatabase(formToTrayDatabase);
     database->assign(2, 9, 11102);
     putItem(edited(), database);
-    give({{258, 3}, {263, 2}, {264, 1}, {260, 1}, {261, std::string("Plain")}, {262, std::string("Labels")}});
+    give({{paperSource, 3},
+          {otherPagesPaperSource, 2},
+          {differentFirstPage, 1},
+          {paperSize, 1},
+          {mediaType, std::string("Plain")},
+          {otherPagesMediaType, std::string("Labels")}});
     openSheet();
     // Letter is not assigned: the first assigned form takes its place. The
     // types are checked against the size the pass began with, so even the
     // assigned type becomes any type.
-    expectSettings({{258, 19}, {263, 19}, {260, 9}, {261, std::string("")}, {262, std::string("")}});
-    expectItems({{privateid::kFirstSourceLock, 1}, {privateid::kOtherSourceLock, 1}});
-    act({{258, 3}, {261, std::string("Bond")}});
-    expectSettings({{258, 19}, {263, 19}, {261, std::string("")}});
-    expectItems({{privateid::kFirstSourceLock, 1}, {privateid::kOtherSourceLock, 1}});
+    expectSettings({{paperSource, 19},
+                    {otherPagesPaperSource, 19},
+                    {paperSize, 9},
+                    {mediaType, std::string("")},
+                    {otherPagesMediaType, std::string("")}});
+    expectItems({{firstSourceLock, 1}, {otherSourceLock, 1}});
+    act({{paperSource, 3}, {mediaType, std::string("Bond")}});
+    expectSettings({{paperSource, 19}, {otherPagesPaperSource, 19}, {mediaType, std::string("")}});
+    expectItems({{firstSourceLock, 1}, {otherSourceLock, 1}});
 }
 
 TEST(PaperRuleTables, TypeNamesMapToTheirStringIds) {

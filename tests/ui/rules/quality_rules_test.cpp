@@ -3,15 +3,15 @@
 #include "framework/settings/attribute_composite.h"
 #include "framework/settings/capabilities.h"
 #include "framework/settings/configuration.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/value_attribute.h"
 #include "tests/ui/rules/rules_fixture.h"
-#include "ui/sheet/private_ids.h"
 #include "winnt/services/setting_values.h"
 #include "winnt40/ui_session.h"
 
 namespace {
 
-using namespace privateid;
+using namespace setting;
 
 /// A row of the quality rules: the printer's bitmap-font capability
 /// (absent: no capability set 135 at all) and the access flags join the
@@ -25,12 +25,12 @@ struct QualityCase {
 class QualityRules : public RulesTest, public testing::WithParamInterface<QualityCase> {
 protected:
     void setBitmapCapability(std::optional<bool> set) {
-        MPersistent* group = fSession->configuration()->findById(112);
+        MPersistent* group = fSession->configuration()->findById(capabilitiesGroup);
         ASSERT_NE(group, nullptr);
-        std::unique_ptr<MPersistent> old(group->removeById(135));
+        std::unique_ptr<MPersistent> old(group->removeById(pageScalingCapabilities));
         if (!set)
             return;
-        auto* capabilities = new GCapabilities(135, 32);
+        auto* capabilities = new GCapabilities(pageScalingCapabilities, 32);
         if (*set)
             capabilities->set(0);
         group->add(capabilities);
@@ -40,111 +40,111 @@ protected:
 std::vector<QualityCase> qualityCases() {
     return {
         {{"with the capability bit only page as raster locks TrueType as bitmaps",
-          {{269, 150}, {266, 2}},
-          {{255, 3}},
+          {{scalingPercent, 150}, {pagesPerSheet, 2}},
+          {{renderingMode, 3}},
           {},
           {},
-          {{220, 0}},
-          {{kTrueTypeAsBitmapLock, 1}, {kTrueTypeAsBitmapReason, 5153}}},
+          {{presetTrueTypeAsBitmaps, 0}},
+          {{trueTypeAsBitmapLock, 1}, {trueTypeAsBitmapReason, 5153}}},
          true},
         {{"with the capability bit the layout settings do not lock it",
-          {{269, 150}, {266, 2}, {220, 1}},
-          {{270, 1}},
+          {{scalingPercent, 150}, {pagesPerSheet, 2}, {presetTrueTypeAsBitmaps, 1}},
+          {{fitToPaper, 1}},
           {},
           {},
-          {{220, 1}},
-          {{kTrueTypeAsBitmapLock, 0}, {kTrueTypeAsBitmapReason, 0}}},
+          {{presetTrueTypeAsBitmaps, 1}},
+          {{trueTypeAsBitmapLock, 0}, {trueTypeAsBitmapReason, 0}}},
          true},
         {{"without the bit % of normal size comes first and clears the preset",
-          {{266, 2}, {220, 1}},
-          {{269, 150}},
+          {{pagesPerSheet, 2}, {presetTrueTypeAsBitmaps, 1}},
+          {{scalingPercent, 150}},
           {},
           {},
-          {{220, 0}},
-          {{kTrueTypeAsBitmapLock, 1}, {kTrueTypeAsBitmapReason, 5108}}},
+          {{presetTrueTypeAsBitmaps, 0}},
+          {{trueTypeAsBitmapLock, 1}, {trueTypeAsBitmapReason, 5108}}},
          false},
         {{"then pages per sheet",
-          {{270, 1}, {272, 1}},
-          {{266, 2}},
+          {{fitToPaper, 1}, {fitPaperSize, 1}},
+          {{pagesPerSheet, 2}},
           {},
           {},
           {},
-          {{kTrueTypeAsBitmapReason, 5109}}},
+          {{trueTypeAsBitmapReason, 5109}}},
          false},
         {{"then fit to",
-          {{272, 1}, {308, 1}, {253, 1}, {279, 1}},
-          {{270, 1}},
+          {{fitPaperSize, 1}, {duplexUnitInstalled, 1}, {duplex, 1}, {booklet, 1}},
+          {{fitToPaper, 1}},
           {},
           {},
           {},
-          {{kTrueTypeAsBitmapReason, 5135}}},
+          {{trueTypeAsBitmapReason, 5135}}},
          false},
         {{"then booklet printing",
-          {{308, 1}, {253, 1}},
-          {{279, 1}},
+          {{duplexUnitInstalled, 1}, {duplex, 1}},
+          {{booklet, 1}},
           {},
           {},
           {},
-          {{kTrueTypeAsBitmapReason, 5115}}},
+          {{trueTypeAsBitmapReason, 5115}}},
          false},
         {{"without capability set 135 the layout settings decide",
           {},
-          {{269, 150}},
+          {{scalingPercent, 150}},
           {},
           {},
           {},
-          {{kTrueTypeAsBitmapReason, 5108}}},
+          {{trueTypeAsBitmapReason, 5108}}},
          std::nullopt},
         {{"Finedot 1200 locks Crispel",
           {},
-          {{323, 1200}, {324, 1200}},
+          {{xResolution, 1200}, {yResolution, 1200}},
           {},
           {},
           {},
-          {{kEdgeSmoothingLock, 1}, {kEdgeSmoothingReason, 5152}}},
+          {{edgeSmoothingLock, 1}, {edgeSmoothingReason, 5152}}},
          false},
         {{"1200 by 600 leaves Crispel enabled",
           {},
-          {{323, 1200}, {324, 600}},
+          {{xResolution, 1200}, {yResolution, 600}},
           {},
           {},
           {},
-          {{kEdgeSmoothingLock, 0}, {kEdgeSmoothingReason, 0}}},
+          {{edgeSmoothingLock, 0}, {edgeSmoothingReason, 0}}},
          false},
         {{"without the right to change printer settings the lock holds 5137",
           {},
-          {{269, 90}},
+          {{scalingPercent, 90}},
           {},
           {},
           {},
-          {{kPermissionLock, 1}, {kPermissionReason, 5137}}},
+          {{permissionLock, 1}, {permissionReason, 5137}}},
          false,
          1},
         {{"with the right the permission lock is 0",
           {},
-          {{269, 90}},
+          {{scalingPercent, 90}},
           {},
           {},
           {},
-          {{kPermissionLock, 0}, {kPermissionReason, 0}}},
+          {{permissionLock, 0}, {permissionReason, 0}}},
          false},
         {{"auto-configuration unavailable",
-          {{313, 2}},
-          {{313, 0}},
+          {{autoConfigurationStatus, 2}},
+          {{autoConfigurationStatus, 0}},
           {},
           {},
           {},
-          {{kAutoConfigurationLock, 0}, {kAutoConfigurationSecondLock, 1},
-           {kAutoConfigurationSecondReason, 5144}, {kAutoConfigurationReason, 0}}},
+          {{autoConfigurationLock, 0}, {autoConfigurationSecondLock, 1},
+           {autoConfigurationSecondReason, 5144}, {autoConfigurationReason, 0}}},
          false},
         {{"options set from the printer",
-          {{313, 0}},
-          {{313, 2}},
+          {{autoConfigurationStatus, 0}},
+          {{autoConfigurationStatus, 2}},
           {},
           {},
           {},
-          {{kAutoConfigurationLock, 0}, {kAutoConfigurationReason, 5136}, {kAutoConfigurationSecondLock, 0},
-           {kAutoConfigurationSecondReason, 0}}},
+          {{autoConfigurationLock, 0}, {autoConfigurationReason, 5136}, {autoConfigurationSecondLock, 0},
+           {autoConfigurationSecondReason, 0}}},
          false},
     };
 }
@@ -153,10 +153,10 @@ TEST_P(QualityRules, EndsInTheExpectedSettingsLocksAndReasons) {
     const QualityCase& row = GetParam();
     setBitmapCapability(row.drawsBitmapFonts);
     fRecord->accessFlags = row.accessFlags;
-    // The preset member lives in group 328 of the edited settings.
-    if (!edited()->findById(328)) {
-        auto* presets = new GAttributeComposite(328);
-        presets->add(new GValueAttribute(1, 220));
+    // The preset member lives in the Custom preset group of the edited settings.
+    if (!edited()->findById(customQualityPresetGroup)) {
+        auto* presets = new GAttributeComposite(customQualityPresetGroup);
+        presets->add(new GValueAttribute(1, presetTrueTypeAsBitmaps));
         edited()->add(presets);
     }
     runCase(row.rule);
@@ -184,22 +184,22 @@ using JobRetention = RulesTest;
 TEST_F(JobRetention, TheDiskCopiesAvailabilityAndItsRemovalEndsRetentionWhenTheDefaultsSay) {
     MPersistent* defaults = fContext->defaults();
     ASSERT_NE(defaults, nullptr);
-    settings::setValue(defaults, 441, 1);
-    defaults->add(new GValueAttribute(1, 519));
-    give({{239, 0}, {441, 0}, {287, 0}});
+    settings::setValue(defaults, jobRetentionAvailable, 1);
+    defaults->add(new GValueAttribute(1, retentionOffWithoutDisk));
+    give({{hardDiskInstalled, 0}, {jobRetentionAvailable, 0}, {jobRetentionMode, 0}});
     openSheet();
-    act({{239, 1}});
-    expectSettings({{441, 1}});
-    act({{287, 2}});
-    act({{239, 0}});
-    expectSettings({{287, 0}});
+    act({{hardDiskInstalled, 1}});
+    expectSettings({{jobRetentionAvailable, 1}});
+    act({{jobRetentionMode, 2}});
+    act({{hardDiskInstalled, 0}});
+    expectSettings({{jobRetentionMode, 0}});
 }
 
 TEST_F(JobRetention, WithoutSetting519RemovingTheDiskKeepsMode2) {
-    give({{239, 1}, {287, 2}});
+    give({{hardDiskInstalled, 1}, {jobRetentionMode, 2}});
     openSheet();
-    act({{239, 0}});
-    expectSettings({{287, 2}});
+    act({{hardDiskInstalled, 0}});
+    expectSettings({{jobRetentionMode, 2}});
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "framework/device/paper_handling_device.h"
 #include "framework/device/tray.h"
 #include "framework/settings/attribute_composite.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 #include "platform/user/dialogs.h"
@@ -11,7 +12,6 @@
 #include "platform/win32/code_pages.h"
 #include "tests/support/resource_module_fixture.h"
 #include "ui/pages/page_builders.h"
-#include "ui/sheet/private_ids.h"
 #include "ui/sheet/resource_module.h"
 #include "ui/sheet/settings_view.h"
 #include "winnt/services/setting_values.h"
@@ -35,7 +35,7 @@ std::string caseName(const testing::TestParamInfo<RuleCase>& info) {
 }
 
 void RulesTest::installTrays(const std::vector<SHORT>& codes) {
-    auto* pool = new GAttributeComposite(GPaperHandlingDevice::kPoolId);
+    auto* pool = new GAttributeComposite(setting::paperHandlingPool);
     auto* input = new GPaperHandlingDevice("Trays", GPaperHandlingDevice::kInputDevice, 0, 1, 0, 0, 0);
     auto* part = new GAttributeComposite(0);
     for (const SHORT code : codes)
@@ -195,31 +195,35 @@ std::string text(GUIContext& context, DWORD id) {
 std::vector<std::string> printableViolations(GUIContext& context, bool trayAssignments,
                                              const std::vector<SHORT>& installedTrays) {
     std::vector<std::string> found;
-    const std::string type = text(context, 261);
-    const std::string accessoryName = text(context, 316);
+    const std::string type = text(context, setting::mediaType);
+    const std::string accessoryName = text(context, setting::outputAccessory);
     const bool mailboxOrBooklet = accessoryName == accessory::kMailboxWithStapler ||
                                   accessoryName == accessory::kSevenBinMailbox ||
                                   accessoryName == accessory::kEightBinMailbox ||
                                   accessoryName == accessory::kBookletMaker;
-    const SHORT bin = number(context, 248);
-    if (number(context, 253) != 0 && (type == "Labels" || type == "Transparency") && number(context, 245) != 0)
+    const SHORT bin = number(context, setting::outputBin);
+    if (number(context, setting::duplex) != 0 && (type == "Labels" || type == "Transparency") &&
+        number(context, setting::manualDuplexAllowed) != 0)
         found.push_back("duplex on with " + type);
-    if (number(context, 278) == 1) {
+    if (number(context, setting::staple) == 1) {
         const SHORT stapleBin = accessoryName == accessory::kBookletMaker ? 4 : 3;
-        if (number(context, 311) == 0)
+        if (number(context, setting::staplerInstalled) == 0)
             found.push_back("staple without a stapler");
         else if (bin != stapleBin)
             found.push_back("staple on bin " + std::to_string(bin));
     }
     if (bin != 1 && bin != 2 && !mailboxOrBooklet)
         found.push_back("bin " + std::to_string(bin) + " without a mailbox");
-    const SHORT retention = number(context, 287);
-    if ((retention == 1 || retention == 3) && number(context, 239) == 0)
+    const SHORT retention = number(context, setting::jobRetentionMode);
+    if ((retention == 1 || retention == 3) && number(context, setting::hardDiskInstalled) == 0)
         found.push_back("job retention without the disk");
-    if (number(context, 279) != 0 && number(context, 308) == 0 && number(context, 245) == 0)
+    if (number(context, setting::booklet) != 0 && number(context, setting::duplexUnitInstalled) == 0 &&
+        number(context, setting::manualDuplexAllowed) == 0)
         found.push_back("booklet without duplexing");
-    const SHORT tray = number(context, 258);
-    if (trayAssignments && (tray != 19 || (number(context, 264) != 0 && number(context, 263) != 19)))
+    const SHORT tray = number(context, setting::paperSource);
+    if (trayAssignments &&
+        (tray != 19 || (number(context, setting::differentFirstPage) != 0 &&
+                        number(context, setting::otherPagesPaperSource) != 19)))
         found.push_back("a tray other than automatic under assignments");
     // Tray 1 (1) is where the rules send paper other trays refuse.
     if (tray != 19 && tray != 1 &&

@@ -5,12 +5,15 @@
 // what the printer accepts, not from the rules' steps.
 #include "framework/device/accessory_names.h"
 #include "framework/device/form_to_tray_database.h"
+#include "framework/settings/setting_ids.h"
 #include "tests/ui/rules/rules_fixture.h"
 #include "platform/user/ui_automation.h"
 
 #include <random>
 
 namespace {
+
+using namespace setting;
 
 /// A rule input and the values of its domain.
 struct Domain {
@@ -35,13 +38,24 @@ const std::vector<RuleValue> kSizes = numbers({1, 5, 7, 11, 17, 20, 9, 8, 28});
 
 std::vector<Domain> documentDomains() {
     return {
-        {253, numbers({0, 1, 2})}, {261, kTypes},           {262, kTypes},
-        {258, numbers({1, 2, 3, 4, 5, 6, 7, 19})},          {263, numbers({1, 2, 3, 5, 6, 19})},
-        {264, numbers({0, 1})},    {260, kSizes},           {270, numbers({0, 1})},
-        {272, kSizes},             {266, numbers({1, 2, 4})}, {269, numbers({100, 150, 50})},
-        {279, numbers({0, 1})},    {278, numbers({0, 1})},  {248, numbers({1, 2, 3, 4, 5, 6})},
-        {287, numbers({0, 1, 2, 3})}, {293, numbers({0, 1})}, {255, numbers({0, 3})},
-        {323, numbers({600, 1200})},
+        {duplex, numbers({0, 1, 2})},
+        {mediaType, kTypes},
+        {otherPagesMediaType, kTypes},
+        {paperSource, numbers({1, 2, 3, 4, 5, 6, 7, 19})},
+        {otherPagesPaperSource, numbers({1, 2, 3, 5, 6, 19})},
+        {differentFirstPage, numbers({0, 1})},
+        {paperSize, kSizes},
+        {fitToPaper, numbers({0, 1})},
+        {fitPaperSize, kSizes},
+        {pagesPerSheet, numbers({1, 2, 4})},
+        {scalingPercent, numbers({100, 150, 50})},
+        {booklet, numbers({0, 1})},
+        {staple, numbers({0, 1})},
+        {outputBin, numbers({1, 2, 3, 4, 5, 6})},
+        {jobRetentionMode, numbers({0, 1, 2, 3})},
+        {trueTypeAsBitmaps, numbers({0, 1})},
+        {renderingMode, numbers({0, 3})},
+        {xResolution, numbers({600, 1200})},
     };
 }
 
@@ -60,14 +74,15 @@ protected:
             if (coin())
                 fTrays.push_back(tray);
         installTrays(fTrays);
-        give({{245, static_cast<SHORT>(coin())}, {308, static_cast<SHORT>(coin())},
-              {311, static_cast<SHORT>(coin())}, {239, static_cast<SHORT>(coin())}});
-        give({316, std::string(pick(std::vector<const char*>{"", accessory::kStacker, accessory::kMailboxWithStapler,
-                                                              accessory::kSevenBinMailbox, accessory::kEightBinMailbox,
-                                                              accessory::kBookletMaker}))});
+        give({{manualDuplexAllowed, static_cast<SHORT>(coin())}, {duplexUnitInstalled, static_cast<SHORT>(coin())},
+              {staplerInstalled, static_cast<SHORT>(coin())}, {hardDiskInstalled, static_cast<SHORT>(coin())}});
+        give({outputAccessory,
+              std::string(pick(std::vector<const char*>{"", accessory::kStacker, accessory::kMailboxWithStapler,
+                                                        accessory::kSevenBinMailbox, accessory::kEightBinMailbox,
+                                                        accessory::kBookletMaker}))});
         fAssignments = coin() && coin();
         if (fAssignments) {
-            auto* database = new GFormToTrayDatabase(510);
+            auto* database = new GFormToTrayDatabase(formToTrayDatabase);
             database->assign(2, 9, 11102);
             putItem(edited(), database);
         }
@@ -119,22 +134,36 @@ TEST_F(RulesTest, TheAccountCatchesEachUnprintableState) {
         std::string found;
     };
     const std::vector<Bad> cases = {
-        {{{245, 1}, {253, 1}, {261, std::string("Labels")}}, false, "duplex on with Labels"},
-        {{{311, 0}, {278, 1}}, false, "staple without a stapler"},
-        {{{311, 1}, {278, 1}, {316, std::string(accessory::kMailboxWithStapler)}, {248, 1}}, false,
+        {{{manualDuplexAllowed, 1}, {duplex, 1}, {mediaType, std::string("Labels")}}, false, "duplex on with Labels"},
+        {{{staplerInstalled, 0}, {staple, 1}}, false, "staple without a stapler"},
+        {{{staplerInstalled, 1},
+          {staple, 1},
+          {outputAccessory, std::string(accessory::kMailboxWithStapler)},
+          {outputBin, 1}},
+         false,
          "staple on bin 1"},
-        {{{316, std::string("")}, {248, 5}}, false, "bin 5 without a mailbox"},
-        {{{239, 0}, {287, 3}}, false, "job retention without the disk"},
-        {{{308, 0}, {245, 0}, {279, 1}}, false, "booklet without duplexing"},
-        {{{258, 3}}, true, "a tray other than automatic under assignments"},
-        {{{258, 9}}, false, "tray 9 not installed"},
+        {{{outputAccessory, std::string("")}, {outputBin, 5}}, false, "bin 5 without a mailbox"},
+        {{{hardDiskInstalled, 0}, {jobRetentionMode, 3}}, false, "job retention without the disk"},
+        {{{duplexUnitInstalled, 0}, {manualDuplexAllowed, 0}, {booklet, 1}}, false, "booklet without duplexing"},
+        {{{paperSource, 3}}, true, "a tray other than automatic under assignments"},
+        {{{paperSource, 9}}, false, "tray 9 not installed"},
     };
     for (const Bad& bad : cases) {
         SCOPED_TRACE(bad.found);
         give(bad.settings);
         EXPECT_EQ(printableViolations(*fContext, bad.assignments, kInstalledTrays), std::vector<std::string>{bad.found});
-        give({{245, 0}, {253, 0}, {261, std::string("")}, {311, 0}, {278, 0}, {316, std::string("")}, {248, 1},
-              {239, 0}, {287, 0}, {308, 0}, {279, 0}, {258, 19}});
+        give({{manualDuplexAllowed, 0},
+              {duplex, 0},
+              {mediaType, std::string("")},
+              {staplerInstalled, 0},
+              {staple, 0},
+              {outputAccessory, std::string("")},
+              {outputBin, 1},
+              {hardDiskInstalled, 0},
+              {jobRetentionMode, 0},
+              {duplexUnitInstalled, 0},
+              {booklet, 0},
+              {paperSource, 19}});
     }
 }
 

@@ -1,9 +1,9 @@
 #include "ui/sheet/constraint.h"
 
 #include "framework/settings/attribute_composite.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/value_attribute.h"
 #include "tests/support/sheet_fixture.h"
-#include "ui/sheet/private_ids.h"
 #include "winnt/services/setting_values.h"
 
 #include <functional>
@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr DWORD kLock = privateid::kBookletLock;
+constexpr DWORD kLock = setting::bookletLock;
 
 class LockRule : public GConstraint {
 public:
@@ -74,9 +74,9 @@ TEST_F(LockTest, ClearingAMissingLockCreatesItUnrecordedAndClearingARaisedOneWak
 TEST_F(LockTest, IsListedLooksInList1102OfTheEditedSettings) {
     LockRule rule(fContext.get(), nullptr);
     EXPECT_EQ(rule.isListed(5), 0);  // the model lists nothing
-    ASSERT_TRUE(removeItem(edited(), 1102));
+    ASSERT_TRUE(removeItem(edited(), setting::lockedSettingsList));
     EXPECT_EQ(rule.isListed(5), 0);
-    auto* list = new GAttributeComposite(1102);
+    auto* list = new GAttributeComposite(setting::lockedSettingsList);
     list->add(new GValueAttribute(5, 0));
     list->add(new GValueAttribute(-3, 0));
     edited()->add(list);

@@ -4,6 +4,7 @@
 #include "framework/device/form_to_tray_database.h"
 #include "framework/device/opt_media_composite.h"
 #include "framework/settings/attribute_composite.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/value_attribute.h"
 #include "tests/support/sheet_fixture.h"
 #include "ui/sheet/custom_paper_model.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr DWORD kTrayPapers = 978;
 
 /// User-defined sizes by code and by name, as the paper tab's model keeps
 /// them.
@@ -56,7 +56,7 @@ protected:
     }
     /// Replaces the tray papers by one list for the tray.
     void listTray(SHORT trayId, std::initializer_list<SHORT> papers) {
-        auto* lists = new GAttributeComposite(kTrayPapers);
+        auto* lists = new GAttributeComposite(setting::trayPaperList);
         auto* list = new GOptMediaComposite(trayId, 0);
         for (const SHORT paper : papers)
             list->addEntry(paper);
@@ -69,7 +69,7 @@ protected:
 };
 
 TEST_F(PaperHelpers, WithoutTrayPapersEverySizeIsAvailable) {
-    ASSERT_TRUE(removeItem(device(), kTrayPapers));
+    ASSERT_TRUE(removeItem(device(), setting::trayPaperList));
     for (const SHORT paper : {SHORT{1}, SHORT{99}, SHORT{0x4000}})
         EXPECT_EQ(fAvailability.isSizeAvailable(paper), 1) << paper;
 }
@@ -97,7 +97,7 @@ TEST_F(PaperHelpers, SizesComeFromInstalledInputTraysThatListThem) {
 }
 
 TEST_F(PaperHelpers, WithoutPaperHandlingNothingIsAvailable) {
-    ASSERT_TRUE(removeItem(device(), 90));
+    ASSERT_TRUE(removeItem(device(), setting::paperHandlingPool));
     EXPECT_EQ(fAvailability.isSizeAvailable(1), 0);
 }
 
@@ -178,12 +178,12 @@ TEST_F(PaperHelpers, EnvelopesAreTheirOwnIds) {
 }
 
 TEST_F(PaperHelpers, FormTrayAssignmentsCountOnlyWhenAFormIsAssigned) {
-    removeItem(edited(), 510);
+    removeItem(edited(), setting::formToTrayDatabase);
     EXPECT_EQ(noFormTrayAssignments(fContext.get()), 1);
-    putItem(edited(), new GValueAttribute(1, 510));
-    EXPECT_EQ(noFormTrayAssignments(fContext.get()), 1) << "510 of another class";
+    putItem(edited(), new GValueAttribute(1, setting::formToTrayDatabase));
+    EXPECT_EQ(noFormTrayAssignments(fContext.get()), 1) << "the database's id held by another class";
     for (const SHORT form : {SHORT{0}, SHORT{5}}) {
-        auto* database = new GFormToTrayDatabase(510);
+        auto* database = new GFormToTrayDatabase(setting::formToTrayDatabase);
         database->resetTray(1);
         database->assign(2, form, database->defaultMediaType());
         putItem(edited(), database);

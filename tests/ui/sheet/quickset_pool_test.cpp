@@ -1,6 +1,7 @@
 #include "framework/device/media_pool.h"
 #include "framework/services/os_factory.h"
 #include "framework/settings/attribute_composite.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 #include "framework/device/media.h"
@@ -8,7 +9,6 @@
 #include "platform/win32/error_codes.h"
 #include "platform/win32/registry.h"
 #include "tests/support/sheet_fixture.h"
-#include "ui/sheet/private_ids.h"
 #include "winnt/services/printer_data_block.h"
 #include "winnt/services/setting_values.h"
 
@@ -27,7 +27,7 @@ TEST_F(QuicksetPoolTest, NothingStoredGivesAnEmptyPoolNotLoaded) {
     ASSERT_NE(pool, nullptr);
     EXPECT_EQ(loaded, 0);
     EXPECT_EQ(pool->entries(), 0u);
-    EXPECT_EQ(pool->objectId(), privateid::kQuicksetPool);
+    EXPECT_EQ(pool->objectId(), setting::quicksetPool);
     EXPECT_EQ(fContext->quicksetPool(&loaded), pool);
     EXPECT_EQ(loaded, 1);
 }
@@ -35,8 +35,8 @@ TEST_F(QuicksetPoolTest, NothingStoredGivesAnEmptyPoolNotLoaded) {
 TEST_F(QuicksetPoolTest, ThePoolStoredWhenTheContextEndsReadsBackEqualInTheNext) {
     GAttributeComposite* pool = fContext->quicksetPool(nullptr);
     auto* quickset = new GAttributeComposite(0x7400);
-    quickset->add(new GStringAttribute(RWCString("Draft"), 376));
-    quickset->add(new GValueAttribute(6, 260));
+    quickset->add(new GStringAttribute(RWCString("Draft"), setting::quicksetName));
+    quickset->add(new GValueAttribute(6, setting::paperSize));
     pool->add(quickset);
     const std::unique_ptr<MPersistent> expected(pool->deepCopy());
     remakeContext();
@@ -60,7 +60,7 @@ TEST_F(QuicksetPoolTest, APoolRestoredFromAChangeRecordIsTheOneStored) {
 TEST_F(QuicksetPoolTest, TheConfigurationToolsQuicksetIsReadWhenStored) {
     EXPECT_EQ(fContext->loadDMCQuickset(), nullptr);
     GAttributeComposite quickset(0x7402);
-    quickset.add(new GValueAttribute(9, 260));
+    quickset.add(new GValueAttribute(9, setting::paperSize));
     ASSERT_EQ(GOSFactory::instance()->storeObject(fSession.get(), u"DMCQuickset", &quickset), 1);
     const std::unique_ptr<MPersistent> read = fContext->loadDMCQuickset();
     ASSERT_NE(read, nullptr);
@@ -87,8 +87,8 @@ protected:
         GAttributeComposite* pool = fContext->quicksetPool(nullptr);
         for (DWORD i = 0; i < 40; ++i) {
             auto* quickset = new GAttributeComposite(0x7400 + i);
-            quickset->add(new GStringAttribute(RWCString("Quick Set " + std::to_string(i)), 376));
-            quickset->add(new GValueAttribute(static_cast<SHORT>(i), 260));
+            quickset->add(new GStringAttribute(RWCString("Quick Set " + std::to_string(i)), setting::quicksetName));
+            quickset->add(new GValueAttribute(static_cast<SHORT>(i), setting::paperSize));
             pool->add(quickset);
         }
         remakeContext();
@@ -166,18 +166,18 @@ TEST_F(DamagedPoolTest, MutatedStoredPoolsReadCleanly) {
 using MissingItemsTest = SheetTest;
 
 TEST_F(MissingItemsTest, WithoutPoolResolutionsOrPrivateItemsTheContextAnswersNothing) {
-    removeItem(device(), GMediaPool::kPoolId);
-    removeItem(device(), 206);
-    removeItem(edited(), privateid::kCollection);
+    removeItem(device(), setting::mediaPool);
+    removeItem(device(), setting::resolutionList);
+    removeItem(edited(), setting::uiPrivateGroup);
     EXPECT_EQ(fContext->deviceView().mediaFor(1, 0, 600), nullptr);
     EXPECT_EQ(fContext->squareResolution(), 0x7FFF);
-    EXPECT_EQ(fContext->privateView().setValue(privateid::kStapleLock, 1), 0);
-    EXPECT_EQ(fContext->privateItem(privateid::kStapleLock), nullptr);
+    EXPECT_EQ(fContext->privateView().setValue(setting::stapleLock, 1), 0);
+    EXPECT_EQ(fContext->privateItem(setting::stapleLock), nullptr);
     EXPECT_EQ(fContext->customPaperMedia(0x4001, 600, 600), nullptr);
-    fContext->addPrivateItem(new GValueAttribute(1, privateid::kStapleLock));
-    EXPECT_EQ(fContext->removePrivateItem(privateid::kStapleLock), nullptr);
+    fContext->addPrivateItem(new GValueAttribute(1, setting::stapleLock));
+    EXPECT_EQ(fContext->removePrivateItem(setting::stapleLock), nullptr);
     int value = 9;
-    EXPECT_EQ(fContext->privateView().getValue(privateid::kStapleLock, &value), 0);
+    EXPECT_EQ(fContext->privateView().getValue(setting::stapleLock, &value), 0);
     EXPECT_EQ(value, 0);
 }
 

@@ -1,5 +1,6 @@
 #include "ui/sheet/timed_modal_dialog.h"
 
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/value_attribute.h"
 #include "platform/user/control_messages.h"
 #include "platform/user/dialogs.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr DWORD kNoticeId = 926;
 constexpr WORD kNotice = 11535;
 
 // The tray notice of the library's own resources, on the test clock.
@@ -21,7 +21,8 @@ protected:
     std::string resourceFile() const override { return PD_UI_RESOURCE_FILE; }
     void SetUp() override {
         TestPageTest::SetUp();
-        fDialog = std::make_unique<GTimedModalDialog>(kNotice, fContext.get(), 10, static_cast<int>(kNoticeId), 0, 0);
+        fDialog = std::make_unique<GTimedModalDialog>(kNotice, fContext.get(), 10,
+                                                      static_cast<int>(setting::trayNoticeShown), 0, 0);
     }
     void TearDown() override {
         fDialog.reset();
@@ -39,9 +40,9 @@ TEST_F(TimedDialog, NotWantedEndsAtOnce) {
     for (const bool present : {false, true}) {
         SCOPED_TRACE(present);
         if (present)
-            putItem(edited(), new GValueAttribute(0, kNoticeId));
+            putItem(edited(), new GValueAttribute(0, setting::trayNoticeShown));
         else
-            removeItem(edited(), kNoticeId);
+            removeItem(edited(), setting::trayNoticeShown);
         const DWORD start = GetTickCount();
         EXPECT_EQ(fDialog->run(nullptr, 0), IDOK);
         EXPECT_EQ(GetTickCount(), start);
@@ -49,7 +50,7 @@ TEST_F(TimedDialog, NotWantedEndsAtOnce) {
 }
 
 TEST_F(TimedDialog, EndsAfterItsSecondsNotATickBefore) {
-    putItem(edited(), new GValueAttribute(1, kNoticeId));
+    putItem(edited(), new GValueAttribute(1, setting::trayNoticeShown));
     bool endedEarly = true;
     bool endedInTime = false;
     queueDialogScript([&](HWND dialog) {
@@ -61,26 +62,26 @@ TEST_F(TimedDialog, EndsAfterItsSecondsNotATickBefore) {
     EXPECT_EQ(fDialog->run(nullptr, 0), IDOK);
     EXPECT_FALSE(endedEarly);
     EXPECT_TRUE(endedInTime);
-    EXPECT_EQ(value(kNoticeId), 1) << "the unticked box leaves the notice on";
+    EXPECT_EQ(value(setting::trayNoticeShown), 1) << "the unticked box leaves the notice on";
 }
 
 TEST_F(TimedDialog, TickedBoxStopsTheNoticeComingBack) {
-    putItem(edited(), new GValueAttribute(1, kNoticeId));
+    putItem(edited(), new GValueAttribute(1, setting::trayNoticeShown));
     for (const auto& end : {std::function<void(HWND)>([](HWND) { advanceTestClock(10000); }),
                             std::function<void(HWND)>([](HWND d) { clickControl(GetDlgItem(d, IDOK)); })}) {
-        putItem(edited(), new GValueAttribute(1, kNoticeId));
+        putItem(edited(), new GValueAttribute(1, setting::trayNoticeShown));
         queueDialogScript([&](HWND dialog) {
             clickControl(GetDlgItem(dialog, GTimedModalDialog::kDoNotShowAgain));
             end(dialog);
         });
         EXPECT_EQ(fDialog->run(nullptr, 0), IDOK);
-        EXPECT_EQ(value(kNoticeId), 0);
+        EXPECT_EQ(value(setting::trayNoticeShown), 0);
     }
 }
 
 TEST_F(TimedDialog, OtherTimersDoNotEndIt) {
-    putItem(edited(), new GValueAttribute(1, kNoticeId));
-    GTimedModalDialog brief(kNotice, fContext.get(), 1, static_cast<int>(kNoticeId), 0, 0);
+    putItem(edited(), new GValueAttribute(1, setting::trayNoticeShown));
+    GTimedModalDialog brief(kNotice, fContext.get(), 1, static_cast<int>(setting::trayNoticeShown), 0, 0);
     bool endedByOther = true;
     queueDialogScript([&](HWND dialog) {
         KillTimer(dialog, GTimedModalDialog::kTimerId);

@@ -2,10 +2,10 @@
 
 #include "framework/device/custom_media_size.h"
 #include "framework/settings/attribute_composite.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/value_attribute.h"
 #include "tests/support/sheet_fixture.h"
 #include "ui/sheet/constraint.h"
-#include "ui/sheet/private_ids.h"
 #include "winnt/services/setting_values.h"
 
 #include <functional>
@@ -226,10 +226,10 @@ TEST_F(ContextUndoTest, RefreshIsNeverPendingInsideANestedMessage) {
 TEST_F(ContextUndoTest, RestoreSkipsThePaperListAndSwapsTheQuicksetPool) {
     const std::unique_ptr<MPersistent> papers(fContext->settingsView().paperList()->deepCopy());
     ChangeList records;
-    auto* oldPapers = new GAttributeComposite(GUIContext::kPaperListId);
+    auto* oldPapers = new GAttributeComposite(setting::customPaperSizeList);
     oldPapers->add(new GValueAttribute(3, 0x4001));
     records.push_back({std::unique_ptr<MPersistent>(oldPapers), nullptr});
-    auto* oldPool = new GAttributeComposite(privateid::kQuicksetPool);
+    auto* oldPool = new GAttributeComposite(setting::quicksetPool);
     oldPool->add(new GValueAttribute(9, 0x7200));
     records.push_back({std::unique_ptr<MPersistent>(oldPool), nullptr});
     fContext->restore(records);
@@ -282,19 +282,19 @@ TEST_F(ContextUndoTest, BookkeepingInTheRegistrySurvivesACancel) {
 using ContextSettingsTest = SheetTest;
 
 TEST_F(ContextSettingsTest, ReplaceSettingsKeepsTheMergedGroupsAndMovesThePrivateItems) {
-    edited()->findById(366)->add(new GValueAttribute(77, 0x7100));
-    edited()->findById(367)->add(new GValueAttribute(78, 0x7101));
-    fContext->privateView().setValue(privateid::kStapleLock, 2);
+    edited()->findById(setting::printerOptionsGroup)->add(new GValueAttribute(77, 0x7100));
+    edited()->findById(setting::extensionDataGroup)->add(new GValueAttribute(78, 0x7101));
+    fContext->privateView().setValue(setting::stapleLock, 2);
     const MPersistent* old = edited();
     fContext->setRefreshPending(0);
     fContext->replaceSettings();
     ASSERT_NE(edited(), old);
-    EXPECT_EQ(edited()->objectId(), 360u);
-    EXPECT_EQ(settings::valueOr(edited()->findById(366), 0x7100, -1), 77);
-    EXPECT_EQ(settings::valueOr(edited()->findById(367), 0x7101, -1), 78);
-    EXPECT_TRUE(settings::has(edited()->findById(366), 940));
-    EXPECT_EQ(settings::valueOr(fContext->privateItem(privateid::kStapleLock), privateid::kStapleLock, -1), 2);
-    EXPECT_EQ(fContext->settingsView().exists(privateid::kStapleLock), 1);
+    EXPECT_EQ(edited()->objectId(), setting::defaultSettingsGroup);
+    EXPECT_EQ(settings::valueOr(edited()->findById(setting::printerOptionsGroup), 0x7100, -1), 77);
+    EXPECT_EQ(settings::valueOr(edited()->findById(setting::extensionDataGroup), 0x7101, -1), 78);
+    EXPECT_TRUE(settings::has(edited()->findById(setting::printerOptionsGroup), setting::compactSettingsStore));
+    EXPECT_EQ(settings::valueOr(fContext->privateItem(setting::stapleLock), setting::stapleLock, -1), 2);
+    EXPECT_EQ(fContext->settingsView().exists(setting::stapleLock), 1);
     EXPECT_EQ(fContext->refreshPending(), 1);
 }
 
@@ -319,7 +319,7 @@ TEST_F(ContextSettingsTest, FormOperationsReachTheSessionWithTheEditedSettings) 
     EXPECT_EQ(fSession->fVariantCalls, 1);
     EXPECT_EQ(fContext->isFormDefined(u"A4"), 1);
     EXPECT_EQ(fContext->forEachFormName([](const std::u16string&, void*) { return 0; }, nullptr), 0);
-    GAttributeComposite list(GUIContext::kPaperListId);
+    GAttributeComposite list(setting::customPaperSizeList);
     auto* size = new GCustomMediaSize(0x4001, RWCString("Card"), 0, 500, 700, 0);
     EXPECT_EQ(fContext->addForm(size, list), 1);
     EXPECT_EQ(fContext->isFormDefined(u"Card"), 1);
@@ -338,17 +338,17 @@ TEST_F(ContextSettingsTest, FormOperationsReachTheSessionWithTheEditedSettings) 
 
 TEST_F(ContextSettingsTest, SquareResolutionComesFromTheFirstResolutionEntry) {
     EXPECT_EQ(fContext->squareResolution(), 600);
-    auto entries = fContext->deviceDescription()->findById(206)->createIterator();
+    auto entries = fContext->deviceDescription()->findById(setting::resolutionList)->createIterator();
     ASSERT_TRUE(entries->advance());
-    settings::setValue(entries->current(), 324, 300);
+    settings::setValue(entries->current(), setting::yResolution, 300);
     EXPECT_EQ(fContext->squareResolution(), 0x7FFF);
 }
 
 TEST_F(ContextSettingsTest, TheContextsListsAreThoseOfTheEditedSettings) {
-    EXPECT_EQ(fContext->watermarkList(), edited()->findById(378));
+    EXPECT_EQ(fContext->watermarkList(), edited()->findById(setting::watermarkList));
     EXPECT_NE(fContext->watermarkList(), nullptr);
-    EXPECT_EQ(fContext->accessoryList(), edited()->findById(314));
-    EXPECT_EQ(fContext->mediaTypeList(), edited()->findById(701));
+    EXPECT_EQ(fContext->accessoryList(), edited()->findById(setting::accessoryBinList));
+    EXPECT_EQ(fContext->mediaTypeList(), edited()->findById(setting::reportedMediaNames));
     fContext->addPrivateItem(new GValueAttribute(4, 0x40000070));
     EXPECT_NE(fContext->privateItem(0x40000070), nullptr);
     const std::unique_ptr<MPersistent> removed = fContext->removePrivateItem(0x40000070);

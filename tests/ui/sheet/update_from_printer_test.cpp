@@ -1,4 +1,5 @@
 #include "framework/services/os_factory.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 #include "platform/user/ui_automation.h"
@@ -61,8 +62,8 @@ protected:
     }
     /// The device description asks for the reload through the installer.
     void reloadThroughInstaller() {
-        putItem(device(), new GValueAttribute(1, 1117));
-        putItem(device()->findById(364), new GValueAttribute(1, 1025));
+        putItem(device(), new GValueAttribute(1, setting::reloadThroughInstaller));
+        putItem(device()->findById(setting::jobSettingsGroup), new GValueAttribute(1, setting::miniInstallerAtSetup));
     }
     std::string expectedCommand() const {
         return narrowText(GOSFactory::instance()->moduleDirectory(), CP_ACP) +
@@ -95,7 +96,8 @@ TEST_F(UpdateFromPrinterTest, NothingIsReloadedWhenTheInstallerPathFails) {
     };
     const std::vector<Case> cases = {
         {"installer fails", [&] { fReload->fStarts = false; }},
-        {"no agent item", [&] { removeItem(device()->findById(364), 1025); }},
+        {"no agent item",
+         [&] { removeItem(device()->findById(setting::jobSettingsGroup), setting::miniInstallerAtSetup); }},
         {"another OS family", [&] { pinFamily(3); }},
     };
     for (const Case& failure : cases) {
@@ -129,7 +131,7 @@ TEST_F(UpdateFromPrinterTest, ANameWithADoubleQuoteStartsNoStatusTool) {
 using HelpFileTest = SheetTest;
 
 TEST_F(HelpFileTest, TheHelpFileLiesBesideTheModuleOrStandsAloneWithoutAPath) {
-    putItem(device(), new GStringAttribute(RWCString("laser.hlp"), 374));
+    putItem(device(), new GStringAttribute(RWCString("laser.hlp"), setting::helpFileName));
     GOSFactory::instance()->setModuleHandle(nullptr);
     const std::vector<std::pair<std::u16string, std::string>> cases = {
         {u"C:\\Drivers\\pdui5.dll", "C:\\Drivers\\laser.hlp"},
