@@ -3,6 +3,7 @@
 #include "framework/device/paper_handling_device.h"
 #include "framework/device/tray.h"
 #include "framework/settings/attribute_composite.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/value_attribute.h"
 #include "tests/support/sheet_fixture.h"
 
@@ -10,8 +11,6 @@
 #include <vector>
 
 namespace {
-
-constexpr DWORD kTrayOrder = 1114;
 
 struct DeviceSetUp {
     LONG type;
@@ -61,7 +60,7 @@ const TraySetUp kSetUps[] = {
 class InstalledTrays : public SheetTest, public testing::WithParamInterface<TraySetUp> {
 protected:
     void install(const std::vector<DeviceSetUp>& devices) {
-        auto* pool = new GAttributeComposite(GPaperHandlingDevice::kPoolId);
+        auto* pool = new GAttributeComposite(setting::paperHandlingPool);
         for (const DeviceSetUp& setUp : devices) {
             auto* device = new GPaperHandlingDevice("Device", setUp.type, 1, setUp.installed ? 1 : 0, 0, 0, 0);
             auto* part = new GAttributeComposite(0);
@@ -74,10 +73,10 @@ protected:
     }
     void order(const std::optional<std::vector<SHORT>>& entries) {
         if (!entries) {
-            removeItem(device(), kTrayOrder);
+            removeItem(device(), setting::trayOrderList);
             return;
         }
-        auto* list = new GAttributeComposite(kTrayOrder);
+        auto* list = new GAttributeComposite(setting::trayOrderList);
         for (const SHORT code : *entries)
             list->add(new GValueAttribute(code, 0));
         putItem(device(), list);
@@ -108,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(SetUps, InstalledTrays, testing::ValuesIn(kSetUps),
 using InstalledTraysWithoutPool = SheetTest;
 
 TEST_F(InstalledTraysWithoutPool, AnswerNothingWithoutABinPool) {
-    ASSERT_TRUE(removeItem(device(), GPaperHandlingDevice::kPoolId));
+    ASSERT_TRUE(removeItem(device(), setting::paperHandlingPool));
     EXPECT_EQ(installedTrays(fContext.get()), std::nullopt);
     EXPECT_EQ(installedTrays(nullptr), std::nullopt);
 }
