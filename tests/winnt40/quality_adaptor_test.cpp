@@ -1,6 +1,7 @@
 #include "winnt40/quality_adaptors.h"
 
 #include "framework/core/persistent.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 #include "graphics/huewise_attribute.h"
@@ -100,6 +101,42 @@ TEST_F(QualityAdaptorTest, PresetImportWithoutJobGroupCopiesNothingButStillReads
     EXPECT_EQ(importQuality("printing/PrintQuality=Best\nprinting/TextAsBlack=TRUE\n"), 1);
     EXPECT_EQ(valueAt(362, 250), kUntouched);
     EXPECT_EQ(valueAt(362, 585), 1);
+}
+
+// Whether the presets carry the screen settings is the device description's
+// to say, beside the presets: a switch inside a preset counts for nothing.
+TEST_F(QualityAdaptorTest, ScreenSettingsFollowTheDeviceSwitchNotOneInThePreset) {
+    auto* deviceSwitch = static_cast<GValueAttribute*>(fSession->configuration()->findById(setting::presetsHoldScreen));
+    ASSERT_NE(deviceSwitch, nullptr);
+    addPreset(setting::bestQualityPresetGroup, 3, 0);
+    addPreset(setting::middleQualityPresetGroup, 1, 2);
+    MPersistent* best = fSession->configuration()->findById(setting::bestQualityPresetGroup);
+    best->add(new GValueAttribute(1, setting::presetRenderingSetupOff));
+    best->add(new GValueAttribute(150, setting::presetScreenFrequency));
+    best->add(new GValueAttribute(1, setting::presetsHoldScreen));
+    const struct {
+        SHORT deviceSwitch;
+        SHORT setupOff;
+        SHORT frequency;
+        const char* exported;  // after the screen is changed
+    } cases[] = {{0, kUntouched, kUntouched, "Best"}, {1, 1, 150, "Custom"}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.deviceSwitch);
+        deviceSwitch->setValue(test.deviceSwitch);
+        fTree = std::make_unique<GConfiguration>(198);
+        holdQualityTargets();
+        value(setting::jobSettingsGroup, setting::renderingSetupOff, kUntouched);
+        GValueAttribute* frequency = value(setting::jobSettingsGroup, setting::screenFrequency, kUntouched);
+        EXPECT_EQ(importQuality("printing/PrintQuality=Best\nprinting/TextAsBlack=TRUE\n"), 1);
+        EXPECT_EQ(valueAt(setting::jobSettingsGroup, setting::renderingSetupOff), test.setupOff);
+        EXPECT_EQ(frequency->value(), test.frequency);
+        // A screen the preset does not hold makes the quality a custom one
+        // only where the presets carry screens.
+        frequency->setValue(99);
+        offer("");
+        EXPECT_EQ(GPrintQualityAdaptor(&fBridge, fSession).exportValue(fTree.get()), 1);
+        EXPECT_EQ(exports(), (DMCExports{{"printing/PrintQuality", test.exported}}));
+    }
 }
 
 TEST_F(QualityAdaptorTest, PresetExportComparesBestThenNormal) {
