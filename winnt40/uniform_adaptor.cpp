@@ -47,7 +47,7 @@ constexpr GOptionRow kDuplexUnitOptions[] = {{0, u"NotInstalled"}, {1, u"Install
 }  // namespace
 
 const GUniformKey GPageOrderAdaptor::kKey = {u"printing/PageOrder", setting::documentSettingsGroup, setting::pageOrder, kPageOrderOptions, 254, Kind::kTable, Quickset::kNewValue, Export::kNextRowOnRefusal, u"printing/PageOrder"};
-const GUniformKey GIgnoreCollationChoiceAdaptor::kKey = {u"printing/IgnoreCollationChoice", setting::jobSettingsGroup, setting::ignoreCollation, kIgnoreCollationChoiceOptions, 63, Kind::kTable, Quickset::kNone, Export::kFirstRow, u"printing/IgnoreCollationChoice"};
+const GUniformKey GIgnoreCollationChoiceAdaptor::kKey = {u"printing/IgnoreCollationChoice", setting::installableGroup, setting::ignoreCollation, kIgnoreCollationChoiceOptions, 63, Kind::kTable, Quickset::kNone, Export::kFirstRow, u"printing/IgnoreCollationChoice"};
 const GUniformKey GBinderChoiceAdaptor::kKey = {u"printing/BinderChoice", setting::documentSettingsGroup, setting::binderChoice, kBinderChoiceOptions, 254, Kind::kTable, Quickset::kCopy, Export::kFirstRow, u"printing/BindChoice"};
 const GUniformKey GPatternScalingChoiceAdaptor::kKey = {u"printing/PatternScalingChoice", setting::documentSettingsGroup, setting::scalePatterns, kPatternScalingChoiceOptions, 127, Kind::kTable, Quickset::kNone, Export::kFirstRow, u"printing/PatternScalingChoice"};
 const GUniformKey GCrispelChoiceAdaptor::kKey = {u"printing/CrispelChoice", setting::documentSettingsGroup, setting::crispel, kCrispelChoiceOptions, 127, Kind::kTable, Quickset::kNone, Export::kFirstRow, u"printing/CrispelChoice"};

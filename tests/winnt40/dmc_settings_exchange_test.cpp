@@ -3,6 +3,7 @@
 #include "framework/services/os_factory.h"
 #include "framework/settings/attribute_composite.h"
 #include "framework/settings/configuration.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/value_attribute.h"
 #include "platform/win32/registry.h"
 #include "tests/winnt40/dmc_stand_in.h"
@@ -236,6 +237,16 @@ TEST_F(DMCExchangeTest, MissingLibraryImportsAndExportsNothing) {
 // The library learns the export keys as the import keys of the same
 // features, so what was exported imports back unchanged (the default
 // watermark colour, which no option names, is not exported at all).
+// Whether the printer makes the copies of a mailbox job is an installed
+// option, read there when the copies are shared out: the key reaches it both
+// ways.
+TEST_F(DMCExchangeTest, IgnoreCollationChoiceReachesTheInstalledOption) {
+    ASSERT_EQ(value(setting::installableGroup, setting::ignoreCollation), 0);
+    EXPECT_NE(exportedFile(fSettings).find("printing/IgnoreCollationChoice=OFF\n"), std::string::npos);
+    runImport("printing/IgnoreCollationChoice=ON\n");
+    EXPECT_EQ(value(setting::installableGroup, setting::ignoreCollation), 1);
+}
+
 TEST_F(DMCExchangeTest, ExportedDefaultsImportBackUnchanged) {
     const std::unique_ptr<MPersistent> before(fSettings->deepCopy());
     EXPECT_EQ(runImport(exportedFile(fSettings)), 1);
