@@ -126,7 +126,7 @@ TEST_F(DMCExchangeTest, ImportTakesInstalledOptionsThenDocumentSettingsAndStores
     EXPECT_EQ(runImport("physical/DuplexUnit=Installed\nphysical/Unknown=x\nprinting/Orientation=Landscape\n"
                         "printing/Copies=3\n"),
               1);
-    EXPECT_EQ(value(365, 308), 1);
+    EXPECT_EQ(value(setting::installableGroup, setting::duplexUnitInstalled), 1);
     EXPECT_EQ(value(364, 291), 3);
     const DMCCallLog calls = fStandIn.takeCalls();
     EXPECT_EQ(calls.front(), "DMCStartConfig Office Laser 0 DMC_DRIVER 0");
@@ -137,8 +137,8 @@ TEST_F(DMCExchangeTest, ImportTakesInstalledOptionsThenDocumentSettingsAndStores
     const std::unique_ptr<MPersistent> quickset = GOSFactory::instance()->restoreObject(fSession, u"DMCQuickset", 0);
     ASSERT_NE(quickset, nullptr);
     EXPECT_EQ(quickset->objectId(), 1101u);
-    ASSERT_NE(quickset->findById(291), nullptr);
-    EXPECT_EQ(static_cast<GValueAttribute*>(quickset->findById(291))->value(), 3);
+    ASSERT_NE(quickset->findById(setting::copiesAsked), nullptr);
+    EXPECT_EQ(static_cast<GValueAttribute*>(quickset->findById(setting::copiesAsked))->value(), 3);
     EXPECT_NE(quickset->findById(308), nullptr);
 }
 

@@ -28,7 +28,7 @@ protected:
     /// resolution (222: 223, 224, 225).
     void addPreset(DWORD id, SHORT crispel, SHORT resolution) {
         auto* preset = new GAttributeComposite(id);
-        preset->add(new GValueAttribute(crispel, 218));
+        preset->add(new GValueAttribute(crispel, setting::presetCrispel));
         auto* dots = new GAttributeComposite(222);
         dots->add(new GValueAttribute(resolution, 223));
         dots->add(new GValueAttribute(resolution, 224));
@@ -37,12 +37,12 @@ protected:
         fSession->configuration()->add(preset);
     }
     void holdQualityTargets() {
-        value(362, 250, kUntouched);
+        value(setting::documentSettingsGroup, setting::crispel, kUntouched);
         auto* dots = group(249, group(362));
         for (const DWORD id : {323u, 324u, 325u})
             dots->add(new GValueAttribute(kUntouched, id));
-        value(364, 585, 0);
-        value(364, 293, 0);
+        value(setting::jobSettingsGroup, setting::textAsBlack, 0);
+        value(setting::jobSettingsGroup, setting::trueTypeAsBitmaps, 0);
         value(362, 585, 0);  // where the text-as-black key looks
     }
     int importQuality(const std::string& file) {
@@ -57,7 +57,7 @@ protected:
 TEST_F(QualityAdaptorTest, QualityWithItsOwnSettingIsATableKey) {
     value(362, 901, 0);
     EXPECT_EQ(importQuality("printing/PrintQuality=Best\n"), 1);
-    EXPECT_EQ(valueAt(362, 901), 1);
+    EXPECT_EQ(valueAt(setting::documentSettingsGroup, setting::printQuality), 1);
     ASSERT_NE(fImported.findById(901), nullptr);
     EXPECT_EQ(importQuality("printing/PrintQuality=Fastest\n"), 0);
     EXPECT_EQ(valueAt(362, 901), 1);
@@ -66,7 +66,7 @@ TEST_F(QualityAdaptorTest, QualityWithItsOwnSettingIsATableKey) {
 }
 
 TEST_F(QualityAdaptorTest, PresetImportCopiesThePresetAndThenTextAndTrueTypeKeysDecide) {
-    addPreset(326, 3, 0);
+    addPreset(setting::bestQualityPresetGroup, 3, 0);
     addPreset(327, 1, 2);
     const struct {
         const char* file;
@@ -95,11 +95,11 @@ TEST_F(QualityAdaptorTest, PresetImportCopiesThePresetAndThenTextAndTrueTypeKeys
 }
 
 TEST_F(QualityAdaptorTest, PresetImportWithoutJobGroupCopiesNothingButStillReadsTheFollowUps) {
-    addPreset(326, 3, 0);
-    value(362, 250, kUntouched);
+    addPreset(setting::bestQualityPresetGroup, 3, 0);
+    value(setting::documentSettingsGroup, setting::crispel, kUntouched);
     value(362, 585, 0);  // text as black, looked up in 362 by its key
     EXPECT_EQ(importQuality("printing/PrintQuality=Best\nprinting/TextAsBlack=TRUE\n"), 1);
-    EXPECT_EQ(valueAt(362, 250), kUntouched);
+    EXPECT_EQ(valueAt(setting::documentSettingsGroup, setting::crispel), kUntouched);
     EXPECT_EQ(valueAt(362, 585), 1);
 }
 

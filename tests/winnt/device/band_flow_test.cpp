@@ -9,6 +9,7 @@
 #include "fonts/text_string.h"
 #include "framework/settings/capabilities.h"
 #include "framework/settings/configuration.h"
+#include "framework/settings/setting_ids.h"
 #include "graphics/graphic_bundle.h"
 #include "graphics/raster_graphic.h"
 #include "graphics/raster_operation.h"
@@ -120,7 +121,7 @@ protected:
         // The printer lets the chain scale pages: a scaling capability set
         // with neither refusal bit.
         if (scale)
-            fMain.device->configuration()->findById(112)->add(new GCapabilities(135, 8));
+            fMain.device->configuration()->findById(setting::capabilitiesGroup)->add(new GCapabilities(135, 8));
         ASSERT_TRUE(ready(fMain));
         ASSERT_NE(writerId(device()), 0u);
         if (catchWriter) {

@@ -8,6 +8,7 @@
 #include "framework/core/counted_ptr.h"
 #include "framework/settings/capabilities.h"
 #include "framework/settings/configuration.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/value_attribute.h"
 #include "graphics/brush.h"
 #include "graphics/color_paint.h"
@@ -190,7 +191,7 @@ TEST_F(BitBlockTransfer, RasterModeMakesBitBltPreScaledButNotCopyBits) {
 TEST_F(BitBlockTransfer, AScaledPageMakesImagesPreScaledButNotCopies) {
     // The printer lets the chain scale pages: a scaling capability set
     // with neither refusal bit.
-    MPersistent* capabilities = fMain.device->configuration()->findById(112);
+    MPersistent* capabilities = fMain.device->configuration()->findById(setting::capabilitiesGroup);
     ASSERT_NE(capabilities, nullptr);
     capabilities->add(new GCapabilities(135, 8));
     begin(GScaleFactors{0.5F, 0.5F});
@@ -472,7 +473,7 @@ TEST_P(GreyReduction, ColourImagesTurnGreyOnlyWhenTheJobAsks) {
         if (setting)
             static_cast<GValueAttribute*>(setting)->setValue(SHORT{1});
         else
-            device().documentSettings()->findById(364)->add(new GValueAttribute(1, id));
+            device().documentSettings()->findById(setting::jobSettingsGroup)->add(new GValueAttribute(1, id));
     }
     const Dib dib(BMF_24BPP, 64, 16, false);
     paint(dib, false);

@@ -6,6 +6,7 @@
 #include "framework/device/media.h"
 #include "framework/device/media_pool.h"
 #include "framework/settings/configuration.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/value_attribute.h"
 #include "graphics/raster_operation.h"
 #include "platform/gdi/palettes.h"
@@ -206,7 +207,10 @@ TEST_F(RenderDeviceNTTest, VectorModeDescribesA600DpiPrinterToTheEngine) {
 }
 
 TEST_F(RenderDeviceNTTest, TheDefaultFontIsTenPointAtTheDevicesResolution) {
-    MPersistent* resolution = fMain.device->configuration()->findById(359)->findById(246)->findById(249);
+    MPersistent* resolution = fMain.device->configuration()
+                                  ->findById(setting::defaultSettingsSourceGroup)
+                                  ->findById(setting::documentState)
+                                  ->findById(setting::resolutionGroup);
     for (DWORD id : {323u, 324u}) {
         const GValueAttribute value(1200, id);
         ASSERT_TRUE(resolution->replaceById(id, &value));

@@ -6,6 +6,7 @@
 #include "framework/settings/attribute_composite.h"
 #include "framework/settings/configuration.h"
 #include "framework/settings/resource_mapping.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 #include "platform/spooler/forms.h"
@@ -219,7 +220,7 @@ TEST_F(DevModeMapping, UserFormsHaveMediaIdsAfter0x3FFF) {
 }
 
 TEST_F(DevModeMapping, NegativeQualitiesTakeResolutionEntriesByPosition) {
-    auto* list = new GAttributeComposite(206);
+    auto* list = new GAttributeComposite(setting::resolutionList);
     for (const SHORT dpi : {1200, 600, 300, 150}) {
         auto* entry = new GAttributeComposite(0);
         entry->add(new GValueAttribute(dpi, 323));
@@ -260,7 +261,7 @@ TEST_F(DevModeMapping, SourcesGoByTheTrayMapThenByName) {
     auto iterator = trays->createIterator();
     ASSERT_TRUE(iterator->advance());
     const auto* first = static_cast<const GResourceMapping*>(iterator->current());
-    fTree->findById(362)->add(new GValueAttribute(0, 258));
+    fTree->findById(setting::documentSettingsGroup)->add(new GValueAttribute(0, setting::paperSource));
     toSettings(record({{kDefaultSource, first->code()}}, DM_DEFAULTSOURCE));
     EXPECT_EQ(setting(258), first->itemId());
     fDevmode->settingsToPublic(*fTree);
@@ -276,11 +277,11 @@ TEST_F(DevModeMapping, SourcesGoByTheTrayMapThenByName) {
             named = mapping;
     }
     ASSERT_NE(named, nullptr);
-    auto* names = dynamic_cast<MAssociationList*>(fPrinter->configuration()->findById(193));
+    auto* names = dynamic_cast<MAssociationList*>(fPrinter->configuration()->findById(setting::sourceNameMap));
     ASSERT_NE(names, nullptr);
     names->insert(new MPersistentAssociation(new GValueAttribute(named->itemId(), 0),
                                              new GStringAttribute("Manual Feed", 0), 0));
-    fTree->findById(362)->add(new GStringAttribute("", 261));
+    fTree->findById(setting::documentSettingsGroup)->add(new GStringAttribute("", setting::mediaType));
     toSettings(record({{kDefaultSource, named->code()}}, DM_DEFAULTSOURCE));
     EXPECT_EQ(settings::text(fTree.get(), 261), "Manual Feed");
     fDevmode->settingsToPublic(*fTree);
