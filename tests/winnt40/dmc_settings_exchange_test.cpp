@@ -237,14 +237,35 @@ TEST_F(DMCExchangeTest, MissingLibraryImportsAndExportsNothing) {
 // The library learns the export keys as the import keys of the same
 // features, so what was exported imports back unchanged (the default
 // watermark colour, which no option names, is not exported at all).
-// Whether the printer makes the copies of a mailbox job is an installed
-// option, read there when the copies are shared out: the key reaches it both
-// ways.
-TEST_F(DMCExchangeTest, IgnoreCollationChoiceReachesTheInstalledOption) {
-    ASSERT_EQ(value(setting::installableGroup, setting::ignoreCollation), 0);
-    EXPECT_NE(exportedFile(fSettings).find("printing/IgnoreCollationChoice=OFF\n"), std::string::npos);
-    runImport("printing/IgnoreCollationChoice=ON\n");
-    EXPECT_EQ(value(setting::installableGroup, setting::ignoreCollation), 1);
+// Each key reaches the setting where the settings the sheets edit keep it
+// and the job reads it: whether a mailbox printer makes the copies, the
+// rendering mode, edge-to-edge printing and text printed black.
+TEST_F(DMCExchangeTest, KeysReachTheGroupTheirSettingLivesIn) {
+    const struct {
+        const char* key;
+        const char* exported;
+        const char* imported;
+        DWORD group;
+        DWORD id;
+        SHORT value;
+    } cases[] = {
+        {"printing/IgnoreCollationChoice", "OFF", "ON", setting::installableGroup, setting::ignoreCollation, 1},
+        {"printing/RasterizationChoice", "RasterizationAuto", "RasterizationRaster", setting::jobSettingsGroup,
+         setting::renderingMode, 3},
+        {"printing/EdgeToEdge", "OFF", "ON", setting::installableGroup, setting::edgeToEdge, 1},
+        {"printing/TextAsBlack", "FALSE", "TRUE", setting::jobSettingsGroup, setting::textAsBlack, 1}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.key);
+        const std::unique_ptr<MPersistent> settings = fSession->buildSettingsGroup360();
+        auto* held = static_cast<GValueAttribute*>(settings->findById(test.group)->findById(test.id));
+        ASSERT_NE(held, nullptr);
+        ASSERT_EQ(held->value(), 0);
+        const std::string exported = exportedFile(settings.get());
+        EXPECT_NE(exported.find(std::string(test.key) + "=" + test.exported + "\n"), std::string::npos) << exported;
+        fStandIn.rewrite(std::string(test.key) + "=" + test.imported + "\n");
+        GDMCPrinterExchange(settings.get(), fSession, fStandIn.directory()).runImport(kPrinter, 0);
+        EXPECT_EQ(held->value(), test.value);
+    }
 }
 
 TEST_F(DMCExchangeTest, ExportedDefaultsImportBackUnchanged) {

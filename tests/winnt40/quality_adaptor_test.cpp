@@ -43,7 +43,6 @@ protected:
             dots->add(new GValueAttribute(kUntouched, id));
         value(setting::jobSettingsGroup, setting::textAsBlack, 0);
         value(setting::jobSettingsGroup, setting::trueTypeAsBitmaps, 0);
-        value(362, 585, 0);  // where the text-as-black key looks
     }
     int importQuality(const std::string& file) {
         offer(file);
@@ -94,13 +93,13 @@ TEST_F(QualityAdaptorTest, PresetImportCopiesThePresetAndThenTextAndTrueTypeKeys
     }
 }
 
-TEST_F(QualityAdaptorTest, PresetImportWithoutJobGroupCopiesNothingButStillReadsTheFollowUps) {
+// The follow-up keys' settings live in the job group too: without it nothing
+// is taken.
+TEST_F(QualityAdaptorTest, PresetImportWithoutJobGroupCopiesNothingAndTheFollowUpsFindNothing) {
     addPreset(setting::bestQualityPresetGroup, 3, 0);
     value(setting::documentSettingsGroup, setting::crispel, kUntouched);
-    value(362, 585, 0);  // text as black, looked up in 362 by its key
-    EXPECT_EQ(importQuality("printing/PrintQuality=Best\nprinting/TextAsBlack=TRUE\n"), 1);
+    EXPECT_EQ(importQuality("printing/PrintQuality=Best\nprinting/TextAsBlack=TRUE\n"), 0);
     EXPECT_EQ(valueAt(setting::documentSettingsGroup, setting::crispel), kUntouched);
-    EXPECT_EQ(valueAt(362, 585), 1);
 }
 
 // Whether the presets carry the screen settings is the device description's
