@@ -140,13 +140,13 @@ TEST_F(WatermarkAdaptorTest, AChoiceBringsItsStoredWatermarkAndItsAppearance) {
     offer(std::string("printing/Watermarks=Sample\n") + kAppearance);
     EXPECT_EQ(GWatermarksAdaptor(&fBridge).importValue(fTree.get(), &fImported), 1);
     EXPECT_EQ(textAt(setting::watermarkGroup, setting::watermarkSelection), "SAMPLE");
-    EXPECT_EQ(current(1112), 3);
-    EXPECT_EQ(current(403), 64);
-    EXPECT_EQ(current(388), 1);
-    EXPECT_EQ(current(382), 1);
-    EXPECT_EQ(current(393), 2);
-    EXPECT_EQ(current(398), 255);
-    EXPECT_EQ(current(399), 0);
+    EXPECT_EQ(current(setting::watermarkNumber), 3);
+    EXPECT_EQ(current(setting::watermarkShade), 64);
+    EXPECT_EQ(current(setting::watermarkStyle), 1);
+    EXPECT_EQ(current(setting::watermarkMode), 1);
+    EXPECT_EQ(current(setting::watermarkAngleMode), 2);
+    EXPECT_EQ(current(setting::watermarkRed), 255);
+    EXPECT_EQ(current(setting::watermarkGreen), 0);
     EXPECT_EQ(textAt(setting::watermarkGroup, setting::watermarkFace), "Helvetica");
     // The stored watermark takes the appearance too.
     EXPECT_EQ(static_cast<GValueAttribute*>(sample->findById(setting::watermarkShade))->value(), 64);
@@ -170,8 +170,8 @@ TEST_F(WatermarkAdaptorTest, DraftWithoutAStoredEntryStillReadsTheAppearance) {
     offer(std::string("printing/Watermarks=Draft\n") + kAppearance);
     EXPECT_EQ(GWatermarksAdaptor(&fBridge).importValue(fTree.get(), &fImported), 1);
     EXPECT_EQ(textAt(setting::watermarkGroup, setting::watermarkSelection), "");
-    EXPECT_EQ(current(1112), 0);
-    EXPECT_EQ(current(403), 64);
+    EXPECT_EQ(current(setting::watermarkNumber), 0);
+    EXPECT_EQ(current(setting::watermarkShade), 64);
     offer("printing/Watermarks=Drafty\n");
     EXPECT_EQ(GWatermarksAdaptor(&fBridge).importValue(fTree.get(), &fImported), 0);
 }
@@ -185,11 +185,11 @@ TEST_F(WatermarkAdaptorTest, NoneExportsOneKey) {
 TEST_F(WatermarkAdaptorTest, MissingPropertiesTakeTheirDefaultsFirst) {
     offer("printing/Watermarks/WMShadeLevel=Medium\n");
     EXPECT_EQ(GWMColorAdaptor(&fBridge).importValue(fTree.get(), &fImported), 0);
-    EXPECT_EQ(current(398), 224);
-    EXPECT_EQ(current(400), 224);
+    EXPECT_EQ(current(setting::watermarkRed), 224);
+    EXPECT_EQ(current(setting::watermarkBlue), 224);
     EXPECT_EQ(GWMFontAdaptor(&fBridge).importValue(fTree.get(), &fImported), 0);
     EXPECT_EQ(textAt(setting::watermarkGroup, setting::watermarkFace), "Arial");
-    EXPECT_EQ(current(387), 0);
+    EXPECT_EQ(current(setting::watermarkCharSet), 0);
     // The default colour is no row of the table.
     EXPECT_EQ(GWMColorAdaptor(&fBridge).exportValue(fCurrent), 0);
     EXPECT_EQ(exports(), DMCExports{});
@@ -214,8 +214,8 @@ TEST_F(WatermarkAdaptorTest, CustomAngleIsANumberAndZeroIsRefused) {
         deleteIfUnheld(fCurrent->removeById(setting::watermarkAngle));
         offer(test.file);
         EXPECT_EQ(GWMFontEscapementAdaptor(&fBridge).importValue(fTree.get(), &fImported), test.answer);
-        EXPECT_EQ(current(393), test.choice);
-        EXPECT_EQ(current(394), test.angle);
+        EXPECT_EQ(current(setting::watermarkAngleMode), test.choice);
+        EXPECT_EQ(current(setting::watermarkAngle), test.angle);
     }
     static_cast<GValueAttribute*>(fCurrent->findById(setting::watermarkAngleMode))->setValue(4);
     fCurrent->add(new GValueAttribute(45, 394));

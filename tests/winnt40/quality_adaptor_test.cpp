@@ -87,8 +87,8 @@ TEST_F(QualityAdaptorTest, PresetImportCopiesThePresetAndThenTextAndTrueTypeKeys
         fImported.clear();
         EXPECT_EQ(importQuality(test.file), test.answer);
         EXPECT_EQ(valueAt(362, 250), test.crispel);
-        EXPECT_EQ(resolution(323), test.dots);
-        EXPECT_EQ(resolution(324), test.dots);
+        EXPECT_EQ(resolution(setting::xResolution), test.dots);
+        EXPECT_EQ(resolution(setting::yResolution), test.dots);
         EXPECT_EQ(fImported.findById(250) != nullptr, test.crispel != kUntouched);
     }
 }
@@ -179,9 +179,9 @@ TEST_F(QualityAdaptorTest, ResolutionStoresTheOptionCodeInTheResolutionGroup) {
             static_cast<GValueAttribute*>(fTree->findById(249)->findById(id))->setValue(4);
         offer(std::string("printing/Resolution=") + test.option + "\n");
         EXPECT_EQ(GResolutionAdaptor(&fBridge).importValue(fTree.get(), &fImported), test.answer);
-        EXPECT_EQ(resolution(323), test.code);
-        EXPECT_EQ(resolution(324), test.code);
-        EXPECT_EQ(resolution(325), test.kind);
+        EXPECT_EQ(resolution(setting::xResolution), test.code);
+        EXPECT_EQ(resolution(setting::yResolution), test.code);
+        EXPECT_EQ(resolution(setting::bitsPerPixel), test.kind);
         if (test.answer) {
             EXPECT_EQ(GResolutionAdaptor(&fBridge).exportValue(fTree.get()), 1);
             EXPECT_EQ(exports(), (DMCExports{{"printing/Resolution", test.option}}));
@@ -206,9 +206,9 @@ TEST_F(QualityAdaptorTest, ResolutionInDotsPerInchStaysInDotsPerInch) {
             static_cast<GValueAttribute*>(fTree->findById(249)->findById(id))->setValue(600);
         offer(std::string("printing/Resolution=") + test.option + "\n");
         EXPECT_EQ(GResolutionAdaptor(&fBridge).importValue(fTree.get(), &fImported), 1);
-        EXPECT_EQ(resolution(323), test.dots);
-        EXPECT_EQ(resolution(324), test.dots);
-        EXPECT_EQ(resolution(325), test.kind);
+        EXPECT_EQ(resolution(setting::xResolution), test.dots);
+        EXPECT_EQ(resolution(setting::yResolution), test.dots);
+        EXPECT_EQ(resolution(setting::bitsPerPixel), test.kind);
         EXPECT_EQ(GResolutionAdaptor(&fBridge).exportValue(fTree.get()), 1);
         EXPECT_EQ(exports(), (DMCExports{{"printing/Resolution", test.option}}));
     }
@@ -218,7 +218,7 @@ TEST_F(QualityAdaptorTest, ResolutionNeedsAllThreeSettings) {
     group(249, group(362))->add(new GValueAttribute(600, 323));
     offer("printing/Resolution=600dpi\n");
     EXPECT_EQ(GResolutionAdaptor(&fBridge).importValue(fTree.get(), &fImported), 0);
-    EXPECT_EQ(resolution(323), 600);
+    EXPECT_EQ(resolution(setting::xResolution), 600);
     EXPECT_EQ(GResolutionAdaptor(&fBridge).exportValue(fTree.get()), 0);
 }
 

@@ -79,7 +79,7 @@ TEST_F(AgentRequest, RequestPassLeavesNamesAndPlaceholdersAndSendsBothMessages) 
         EXPECT_EQ(printerData(u"MEDIA" + n + u"-NAME"), std::pair(REG_SZ, wideBytes(u" ")));
     }
     EXPECT_EQ(agentMessages(), (std::vector<LPARAM>{6, 1}));
-    EXPECT_EQ(valueOf(313), 1);
+    EXPECT_EQ(valueOf(setting::autoConfigurationStatus), 1);
 }
 
 TEST_F(AgentRequest, NewRequestResetsTheUpdateFlag) {
@@ -101,7 +101,7 @@ class AgentAnswers : public AgentFixture, public ::testing::WithParamInterface<A
 TEST_P(AgentAnswers, SetTheirSetting) {
     EXPECT_EQ(runWith(kModel + GetParam().answers), 0);
     EXPECT_EQ(valueOf(GetParam().id), GetParam().expected);
-    EXPECT_EQ(valueOf(313), 2);
+    EXPECT_EQ(valueOf(setting::autoConfigurationStatus), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, AgentAnswers, ::testing::Values(
@@ -148,8 +148,9 @@ TEST_F(AgentRequest, ModelCheck) {
         SCOPED_TRACE(c.answers);
         fTree = agentSettingsTree();
         EXPECT_EQ(runWith(c.answers + "\nhrMemorySize dword 2048", AgentBehaviour::answer, c.checkModel), c.status);
-        EXPECT_EQ(valueOf(313), c.result);
-        EXPECT_EQ(valueOf(201), c.status == 0 ? 2 : 0) << "children answered only for an accepted model";
+        EXPECT_EQ(valueOf(setting::autoConfigurationStatus), c.result);
+        EXPECT_EQ(valueOf(setting::printerMemorySize), c.status == 0 ? 2 : 0)
+            << "children answered only for an accepted model";
     }
     EXPECT_EQ(static_cast<GStringAttribute*>(fTree->findById(setting::reportedModelName))->value().str(), "");
 }
@@ -164,13 +165,13 @@ TEST_F(AgentRequest, UndeliveredRequestAnswers602AndLeavesSettings) {
     for (const AgentBehaviour behaviour : {AgentBehaviour::refuse, AgentBehaviour::hang}) {
         EXPECT_EQ(runWith(kModel + "hrMemorySize dword 65536", behaviour), 602);
         EXPECT_EQ(printerData(u"ZqrdbUpdateRequest"), std::pair(REG_DWORD, dwordBytes(0)));
-        EXPECT_EQ(valueOf(201), 0);
+        EXPECT_EQ(valueOf(setting::printerMemorySize), 0);
         stopRegistryAgent();
     }
     GTLXRequest request(fProvider.get(), nullptr, kPrinter, GTLXProvider::kRegisteredName);
     EXPECT_EQ(request.run(fTree.get(), 1), 602) << "no agent window";
     EXPECT_EQ(printerData(u"ZqrdbUpdateRequest"), std::pair(REG_DWORD, dwordBytes(0)));
-    EXPECT_EQ(valueOf(313), 0);
+    EXPECT_EQ(valueOf(setting::autoConfigurationStatus), 0);
 }
 
 TEST_F(AgentRequest, TreeWithoutGroupOrPrinterFails) {
@@ -273,11 +274,11 @@ TEST_F(AgentRequest, AnswersOfWrongTypeOrSizeLeaveSettingsAlone) {
                                "HOST-APPLICATION-AVAILABLE-MEMORY sz 1\nMEDIA1-NAME sz " + longName +
                                "\nMEDIA2-NAME dword 4\nhrDiskStorageMedia1 binary 03 00 00 00\n"),
               1);
-    EXPECT_EQ(valueOf(201), 0);
-    EXPECT_EQ(valueOf(231), 9);
-    EXPECT_EQ(valueOf(441), 9);
-    EXPECT_EQ(valueOf(202), 0);
-    EXPECT_EQ(valueOf(226), 0);
+    EXPECT_EQ(valueOf(setting::printerMemorySize), 0);
+    EXPECT_EQ(valueOf(setting::printerCollation), 9);
+    EXPECT_EQ(valueOf(setting::jobRetentionAvailable), 9);
+    EXPECT_EQ(valueOf(setting::downloadMemory), 0);
+    EXPECT_EQ(valueOf(setting::hardDiskCount), 0);
     EXPECT_EQ(fTree->findById(setting::reportedMediaNames)->entries(), 0u);
 }
 

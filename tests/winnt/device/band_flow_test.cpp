@@ -115,8 +115,8 @@ protected:
     /// unless the job file is wanted, the page scaled by the chain when
     /// `scale` is given, its first page open.
     void begin(WORD mode, bool catchWriter = true, int bits = 1, std::optional<GScaleFactors> scale = {}) {
-        setJobDefault(255, static_cast<SHORT>(mode));
-        setJobDefault(296, bits == 1 ? 3 : bits == 8 ? 1 : 0, 246);
+        setJobDefault(setting::renderingMode, static_cast<SHORT>(mode));
+        setJobDefault(setting::colorMode, bits == 1 ? 3 : bits == 8 ? 1 : 0, 246);
         fMain.device->setOneBitOutput(bits == 24 ? 0 : 1);
         // The printer lets the chain scale pages: a scaling capability set
         // with neither refusal bit.

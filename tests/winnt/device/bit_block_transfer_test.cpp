@@ -173,7 +173,7 @@ TEST_F(BitBlockTransfer, EachOperationSendsItsGraphicRectanglesAndRasterOperatio
 }
 
 TEST_F(BitBlockTransfer, RasterModeMakesBitBltPreScaledButNotCopyBits) {
-    setJobDefault(255, GRenderDevice::kGraphicsRasterMode);
+    setJobDefault(setting::renderingMode, GRenderDevice::kGraphicsRasterMode);
     begin();
     const Dib dib(BMF_8BPP, 8, 8, false);
     RECTL target{0, 0, 8, 8};
@@ -465,7 +465,7 @@ class GreyReduction : public BitBlockTransfer, public testing::WithParamInterfac
 
 TEST_P(GreyReduction, ColourImagesTurnGreyOnlyWhenTheJobAsks) {
     const GreyCase& c = GetParam();
-    setJobDefault(296, c.colourSetting, 246);
+    setJobDefault(setting::colorMode, c.colourSetting, 246);
     begin();
     // Read at each conversion, so they are turned on in the job's settings.
     for (const DWORD id : c.settings) {
@@ -511,7 +511,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<GreyCase>& info) { return info.param.name; });
 
 TEST_F(BitBlockTransfer, GreyImagesTooSmallOrNoisyStayUncompressed) {
-    setJobDefault(279, 1, 246);
+    setJobDefault(setting::booklet, 1, 246);
     begin();
     const Dib tiny(BMF_24BPP, 3, 3, false);
     const Dib noise(BMF_24BPP, 64, 16, false);

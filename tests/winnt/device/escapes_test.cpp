@@ -47,7 +47,7 @@ protected:
     PclXlEscapes() : EscapeTest(Writer::kPclXl) {}
     // Pass-through mode: the job asks for it and the printer data does not
     // forbid it.
-    void beforeEnable() override { setJobDefault(1115, 1); }
+    void beforeEnable() override { setJobDefault(setting::passThroughMode, 1); }
 };
 
 class PostScriptEscapes : public EscapeTest {
@@ -94,9 +94,9 @@ TEST_P(EveryWriter, QueryOfTheCopyCountAnswersTheLargestCountTheRangeAllows) {
 }
 
 TEST_P(EveryWriter, QueryOfTheEndOfPassFollowsManualDuplex) {
-    setDocumentSetting(245, 1);
+    setDocumentSetting(setting::manualDuplexAllowed, 1);
     EXPECT_EQ(escape(kQuery, words({kEndOfPass})), 1u);
-    setDocumentSetting(245, 0);
+    setDocumentSetting(setting::manualDuplexAllowed, 0);
     EXPECT_EQ(escape(kQuery, words({kEndOfPass})), 0u);
 }
 
@@ -122,8 +122,8 @@ class PclXlFourUpEscapes : public EscapeTest {
 protected:
     PclXlFourUpEscapes() : EscapeTest(Writer::kPclXl) {}
     void beforeEnable() override {
-        setJobDefault(1115, 1);
-        setJobDefault(266, 4, 246);
+        setJobDefault(setting::passThroughMode, 1);
+        setJobDefault(setting::pagesPerSheet, 4, 246);
     }
 };
 
@@ -193,7 +193,7 @@ TEST_P(EveryWriter, DeviceCapabilitiesComeFromCapabilitySet133) {
 class RasterEscapes : public EscapeTest {
 protected:
     RasterEscapes() : EscapeTest(Writer::kPcl5e) {}
-    void beforeEnable() override { setJobDefault(255, 3); }
+    void beforeEnable() override { setJobDefault(setting::renderingMode, 3); }
 };
 
 TEST_F(RasterEscapes, DeviceCapabilitiesAreRefusedWhileTheJobIsRasterised) {
@@ -531,8 +531,8 @@ TEST_F(Pcl5eEscapes, PostScriptEscapesAreRefusedByOtherWriters) {
 // ---- the end of a manual-duplex pass ----
 
 TEST_P(EveryWriter, TheEndOfPassWithoutAnActiveManualDuplexStageAnswersZeroAndSendsNothing) {
-    setDocumentSetting(253, 1);
-    setDocumentSetting(245, 1);
+    setDocumentSetting(setting::duplex, 1);
+    setDocumentSetting(setting::manualDuplexAllowed, 1);
     startJob();
     fRecorder->fLog.clear();
     EXPECT_EQ(escape(kEndOfPass, words({0xCFC14711, 1, 0})), 0u);
@@ -550,9 +550,9 @@ protected:
         EscapeTest::SetUp();
         setPrinterValue(245, 1);
         setPrinterValue(204, 0);
-        setDocumentSetting(253, 1);
+        setDocumentSetting(setting::duplex, 1);
         if (!setValueInDocument(245, 1))
-            setDocumentSetting(245, 1);
+            setDocumentSetting(setting::manualDuplexAllowed, 1);
     }
 
     void setPrinterValue(DWORD id, SHORT value) {

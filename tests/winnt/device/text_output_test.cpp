@@ -435,7 +435,7 @@ TEST_F(TextOutput, APrinterWithoutTheCapabilityGroupGetsTurnedMirroredAndSimulat
 
 class TextOutputWithGraphicsInBands : public TextOutput {
 protected:
-    void configure() override { setJobDefault(255, GRenderDevice::kGraphicsRasterMode); }
+    void configure() override { setJobDefault(setting::renderingMode, GRenderDevice::kGraphicsRasterMode); }
 };
 
 // The bands draw the rectangles themselves: only the string reaches the
