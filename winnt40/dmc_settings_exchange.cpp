@@ -3,6 +3,7 @@
 #include "framework/services/os_factory.h"
 #include "framework/services/os_version.h"
 #include "framework/settings/attribute_composite.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/value_attribute.h"
 #include "framework/settings/string_attribute.h"
 #include "winnt40/dmc_buffer.h"
@@ -13,21 +14,12 @@
 
 namespace {
 
-constexpr DWORD kImportedValuesId = 1101;
-constexpr DWORD kAutoConfigurationId = 313;
 constexpr SHORT kAutoConfigured = 2;
 constexpr size_t kListRoom = 1023;
 constexpr size_t kTokenRoom = 254;
 constexpr int kNTFamily = 4;
 constexpr const char16_t* kPrintersKey = u"System\\CurrentControlSet\\Control\\Print\\Printers\\";
 constexpr const char16_t* kConnectionsKey = u"Printers\\Connections\\";
-constexpr DWORD kDocumentGroup = 362;
-constexpr DWORD kJobGroup = 364;
-constexpr DWORD kQualityId = 901;
-constexpr DWORD kResolutionGroup = 249;
-constexpr DWORD kMediaId = 261;
-constexpr DWORD kDifferentFirstPageId = 264;
-constexpr DWORD kPhotoMediaId = 1029;
 constexpr size_t kPhotoMediaRows[] = {30, 31, 32, 35, 36};
 constexpr SHORT kFineDots = 600;
 constexpr SHORT kPlainDots = 300;
@@ -46,7 +38,7 @@ GDMCSettingsExchange::GDMCSettingsExchange(MPersistent* root, GPrinterInstance* 
     : fRoot(root),
       fBridge(std::make_unique<GDMCBridge>(libraryDirectoryOr(libraryDirectory))),
       fInstance(instance),
-      fImported(std::make_unique<GAttributeComposite>(kImportedValuesId)) {}
+      fImported(std::make_unique<GAttributeComposite>(setting::importedValues)) {}
 
 GDMCSettingsExchange::~GDMCSettingsExchange() {
     if (fPrintingImported == 1)
@@ -102,20 +94,20 @@ MPersistent* itemIn(MPersistent* group, DWORD id) {
 }  // namespace
 
 void GDMCSettingsExchange::adjustResolutionForMedia() {
-    MPersistent* document = itemIn(fRoot, kDocumentGroup);
-    MPersistent* job = itemIn(fRoot, kJobGroup);
-    MPersistent* resolution = itemIn(document, kResolutionGroup);
-    auto* quality = dynamic_cast<GValueAttribute*>(itemIn(document, kQualityId));
-    auto* dotsX = dynamic_cast<GValueAttribute*>(itemIn(resolution, 323));
-    auto* dotsY = dynamic_cast<GValueAttribute*>(itemIn(resolution, 324));
-    auto* media = dynamic_cast<GStringAttribute*>(itemIn(job, kMediaId));
-    auto* different = dynamic_cast<GValueAttribute*>(itemIn(job, kDifferentFirstPageId));
+    MPersistent* document = itemIn(fRoot, setting::documentSettingsGroup);
+    MPersistent* job = itemIn(fRoot, setting::jobSettingsGroup);
+    MPersistent* resolution = itemIn(document, setting::resolutionGroup);
+    auto* quality = dynamic_cast<GValueAttribute*>(itemIn(document, setting::printQuality));
+    auto* dotsX = dynamic_cast<GValueAttribute*>(itemIn(resolution, setting::xResolution));
+    auto* dotsY = dynamic_cast<GValueAttribute*>(itemIn(resolution, setting::yResolution));
+    auto* media = dynamic_cast<GStringAttribute*>(itemIn(job, setting::mediaType));
+    auto* different = dynamic_cast<GValueAttribute*>(itemIn(job, setting::differentFirstPage));
     if (!quality || !dotsX || !dotsY || !media || !different)
         return;
     const std::string name(media->value().data(), media->value().length());
     const bool draft = different->value() != 1 && quality->value() != 0 && quality->value() != 1 && name == "Plain";
     for (const size_t row : kPhotoMediaRows) {
-        auto* photo = dynamic_cast<GValueAttribute*>(itemIn(document, kPhotoMediaId));
+        auto* photo = dynamic_cast<GValueAttribute*>(itemIn(document, setting::photoMedia));
         if (photo && name == mediaOptions()[row].name) {
             photo->setValue(1);
             fImported->add(photo->deepCopy());
@@ -178,7 +170,7 @@ void GDMCSettingsExchange::setPrinterName(const std::u16string& name) {
 }
 
 int GDMCSettingsExchange::isAutoConfigured() {
-    MPersistent* status = fRoot ? fRoot->findById(kAutoConfigurationId) : nullptr;
+    MPersistent* status = fRoot ? fRoot->findById(setting::autoConfigurationStatus) : nullptr;
     return status && status->isKindOf(GValueAttribute::kClassNumber) &&
                    static_cast<GValueAttribute*>(status)->value() == kAutoConfigured
                ? 1

@@ -6,6 +6,7 @@
 #include "framework/services/string_conversion.h"
 #include "framework/settings/attribute_composite.h"
 #include "framework/settings/configuration.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 #include "winnt40/dmc_bridge.h"
@@ -18,19 +19,9 @@ using Kind = GUniformKey::Kind;
 using Quickset = GUniformKey::Quickset;
 using Export = GUniformKey::Export;
 
-constexpr DWORD kDocumentGroup = 362;
-constexpr DWORD kOptionsGroup = 365;
-constexpr DWORD kDuplexUnitId = 308;
-constexpr DWORD kDuplexId = 253;
 constexpr SHORT kLongEdge = 2;
-constexpr DWORD kStaplerId = 311;
-constexpr DWORD kStaplingId = 278;
-constexpr DWORD kOutputAccessoryId = 316;
 constexpr SHORT kStackerBin = 13;
 constexpr SHORT kOtherStackerBin = 15;
-constexpr DWORD kBundleNumberId = 927;
-constexpr DWORD kBundleListId = 369;
-constexpr DWORD kBundleNameId = 370;
 constexpr size_t kOptionRoom = 254;
 constexpr size_t kNarrowRoom = 127;
 constexpr const WCHAR* kDuplexKey = u"printing/Duplex";
@@ -75,7 +66,8 @@ bool holdsNonZero(MPersistent* root, DWORD group, DWORD id) {
 // Duplex is read only with a duplex unit installed; "TRUE" with an edge the
 // library does not name stands for the long edge.
 int GDuplexAdaptor::importValue(MPersistent* root, GAttributeComposite* imported) {
-    if (!holdsNonZero(root, kOptionsGroup, kDuplexUnitId) || !fBridge || !fBridge->setContext(kDuplexKey))
+    if (!holdsNonZero(root, setting::installableGroup, setting::duplexUnitInstalled) || !fBridge ||
+        !fBridge->setContext(kDuplexKey))
         return 0;
     GDMCBuffer option(kOptionRoom);
     fBridge->get(nullptr, option.data());
@@ -83,7 +75,7 @@ int GDuplexAdaptor::importValue(MPersistent* root, GAttributeComposite* imported
         option.prepare();
         fBridge->get(nullptr, option.data());
     }
-    GValueAttribute* duplex = findValue(root, kDocumentGroup, kDuplexId);
+    GValueAttribute* duplex = findValue(root, setting::documentSettingsGroup, setting::duplex);
     if (!duplex)
         return 0;
     const GOptionRow* row = rowNamed(option.text(), kDuplexOptions);
@@ -92,12 +84,12 @@ int GDuplexAdaptor::importValue(MPersistent* root, GAttributeComposite* imported
     else if (option.text() == u"TRUE")
         duplex->setValue(kLongEdge);
     addCopy(imported, duplex);
-    recordLock(root, kDuplexKey, kOptionRoom, kDuplexId, false);
+    recordLock(root, kDuplexKey, kOptionRoom, setting::duplex, false);
     return row ? 1 : 0;
 }
 
 int GDuplexAdaptor::exportValue(MPersistent* root) {
-    const GValueAttribute* duplex = findValue(root, kDocumentGroup, kDuplexId);
+    const GValueAttribute* duplex = findValue(root, setting::documentSettingsGroup, setting::duplex);
     const GOptionRow* row = duplex ? rowValued(duplex->value(), kDuplexOptions) : nullptr;
     if (!row || !fBridge)
         return 0;
@@ -110,19 +102,20 @@ int GDuplexAdaptor::exportValue(MPersistent* root) {
     return 1;
 }
 
-const GUniformKey GOutputBinAdaptor::kKey = {u"printing/OutputBin", kDocumentGroup, 248, kOutputBinOptions, kOptionRoom,
-                                             Kind::kTable, Quickset::kNone, Export::kFirstRow, u"printing/OutputBin"};
+const GUniformKey GOutputBinAdaptor::kKey = {
+    u"printing/OutputBin", setting::documentSettingsGroup, setting::outputBin, kOutputBinOptions, kOptionRoom,
+    Kind::kTable, Quickset::kNone, Export::kFirstRow, u"printing/OutputBin"};
 
 // "Stacker" names two bins: the stacker accessory's own, and that of any
 // other accessory.
 int GOutputBinAdaptor::importValue(MPersistent* root, GAttributeComposite* imported) {
-    GValueAttribute* bin = findValue(root, kDocumentGroup, kKey.setting);
+    GValueAttribute* bin = findValue(root, setting::documentSettingsGroup, kKey.setting);
     if (!bin)
         return 0;
     const int answer = GUniformAdaptor::importValue(root, imported);
     if (answer && bin->value() == kStackerBin) {
-        MPersistent* options = root->findById(kOptionsGroup);
-        const GStringAttribute* accessory = options ? stringOf(options->findById(kOutputAccessoryId)) : nullptr;
+        MPersistent* options = root->findById(setting::installableGroup);
+        const GStringAttribute* accessory = options ? stringOf(options->findById(setting::outputAccessory)) : nullptr;
         if (accessory && textOf(*accessory) != accessory::kStackerPartNumber)
             bin->setValue(kOtherStackerBin);
     }
@@ -131,31 +124,32 @@ int GOutputBinAdaptor::importValue(MPersistent* root, GAttributeComposite* impor
     return answer;
 }
 
-const GUniformKey GStaplerChoiceAdaptor::kKey = {u"printing/StaplerChoice", kDocumentGroup, kStaplingId, kStaplerOptions,
-                                                 kOptionRoom, Kind::kTable, Quickset::kNewValue, Export::kFirstRow,
-                                                 u"printing/StaplerChoice"};
+const GUniformKey GStaplerChoiceAdaptor::kKey = {
+    u"printing/StaplerChoice", setting::documentSettingsGroup, setting::staple, kStaplerOptions, kOptionRoom,
+    Kind::kTable, Quickset::kNewValue, Export::kFirstRow, u"printing/StaplerChoice"};
 
 int GStaplerChoiceAdaptor::importValue(MPersistent* root, GAttributeComposite* imported) {
-    if (!holdsNonZero(root, kOptionsGroup, kStaplerId) || !findValue(root, kDocumentGroup, kStaplingId))
+    if (!holdsNonZero(root, setting::installableGroup, setting::staplerInstalled) ||
+        !findValue(root, setting::documentSettingsGroup, setting::staple))
         return 0;
     const int answer = GUniformAdaptor::importValue(root, imported);
     GStaplingAdaptor(fBridge).importValue(root, imported);
     return answer;
 }
 
-const GUniformKey GStaplingAdaptor::kKey = {u"printing/StaplerChoice/Stapling", kDocumentGroup, 289, kStaplingOptions,
-                                            kOptionRoom, Kind::kTable, Quickset::kNewValue, Export::kFirstRow,
-                                            u"printing/StaplerChoice/Stapling"};
+const GUniformKey GStaplingAdaptor::kKey = {
+    u"printing/StaplerChoice/Stapling", setting::documentSettingsGroup, setting::stapleOption, kStaplingOptions,
+    kOptionRoom, Kind::kTable, Quickset::kNewValue, Export::kFirstRow, u"printing/StaplerChoice/Stapling"};
 
 // A library that does not know the staple position while stapling is on
 // staples at the first position.
 int GStaplingAdaptor::importValue(MPersistent* root, GAttributeComposite* imported) {
-    GValueAttribute* position = findValue(root, kDocumentGroup, kKey.setting);
+    GValueAttribute* position = findValue(root, setting::documentSettingsGroup, kKey.setting);
     if (!position)
         return 0;
     if (fBridge && fBridge->setContext(kKey.key))
         return GUniformAdaptor::importValue(root, imported);
-    const GValueAttribute* stapling = findValue(root, kDocumentGroup, kStaplingId);
+    const GValueAttribute* stapling = findValue(root, setting::documentSettingsGroup, setting::staple);
     if (!stapling || stapling->value() != 1)
         return 0;
     position->setValue(1);
@@ -165,8 +159,8 @@ int GStaplingAdaptor::importValue(MPersistent* root, GAttributeComposite* import
 }
 
 const GUniformKey GPrintColorAsGrayAdaptor::kKey = {
-    u"printing/PrintColorAsGray", 364, 296, kColorAsGrayOptions, kOptionRoom, Kind::kTable, Quickset::kNewValue,
-    Export::kNextRowOnRefusal, u"printing/PrintColorAsGray"};
+    u"printing/PrintColorAsGray", setting::jobSettingsGroup, setting::colorMode, kColorAsGrayOptions, kOptionRoom,
+    Kind::kTable, Quickset::kNewValue, Export::kNextRowOnRefusal, u"printing/PrintColorAsGray"};
 
 int GPrintColorAsGrayAdaptor::importValue(MPersistent* root, GAttributeComposite* imported) {
     const int answer = GUniformAdaptor::importValue(root, imported);
@@ -175,7 +169,7 @@ int GPrintColorAsGrayAdaptor::importValue(MPersistent* root, GAttributeComposite
 }
 
 int GAccessoryAdaptor::importValue(MPersistent* root, GAttributeComposite*) {
-    MPersistent* options = root ? root->findById(kOptionsGroup) : nullptr;
+    MPersistent* options = root ? root->findById(setting::installableGroup) : nullptr;
     GStringAttribute* setting = options ? stringOf(options->findById(fSetting)) : nullptr;
     if (!setting)
         return 0;
@@ -186,8 +180,8 @@ int GAccessoryAdaptor::importValue(MPersistent* root, GAttributeComposite*) {
     if (*option == fNoneOption)
         return 0;
     setting->setValue(name.c_str());
-    if (fSetting == kOutputAccessoryId && hasStapler(name)) {
-        if (GValueAttribute* stapler = valueOf(options->findById(kStaplerId)))
+    if (fSetting == setting::outputAccessory && hasStapler(name)) {
+        if (GValueAttribute* stapler = valueOf(options->findById(setting::staplerInstalled)))
             stapler->setValue(1);
     }
     activateDevice(name);
@@ -212,7 +206,7 @@ void GAccessoryAdaptor::activateDevice(const std::string& name) {
 }
 
 int GAccessoryAdaptor::exportValue(MPersistent* root) {
-    MPersistent* options = root ? root->findById(kOptionsGroup) : nullptr;
+    MPersistent* options = root ? root->findById(setting::installableGroup) : nullptr;
     const GStringAttribute* setting = options ? stringOf(options->findById(fSetting)) : nullptr;
     if (!setting || !fBridge)
         return 0;
@@ -248,18 +242,18 @@ int GBundlesAdaptor::importValue(MPersistent* root, GAttributeComposite*) {
 }
 
 int GBundlesAdaptor::exportValue(MPersistent* root) {
-    const GValueAttribute* number = findValue(root, kOptionsGroup, kBundleNumberId);
+    const GValueAttribute* number = findValue(root, setting::installableGroup, setting::bundleNumber);
     GConfiguration* configuration = fInstance ? fInstance->configuration() : nullptr;
-    MPersistent* list = configuration ? configuration->findById(kBundleListId) : nullptr;
+    MPersistent* list = configuration ? configuration->findById(setting::bundleList) : nullptr;
     if (!number || !list || !list->asComposite() || !fBridge)
         return 0;
     const auto entries = list->createIterator();
     while (entries->advance()) {
         MPersistent* entry = entries->current();
-        const GValueAttribute* entryNumber = valueOf(entry->findById(kBundleNumberId));
+        const GValueAttribute* entryNumber = valueOf(entry->findById(setting::bundleNumber));
         if (!entryNumber || entryNumber->value() != number->value())
             continue;
-        const GStringAttribute* nameItem = stringOf(entry->findById(kBundleNameId));
+        const GStringAttribute* nameItem = stringOf(entry->findById(setting::bundleName));
         const std::string name = nameItem ? textOf(*nameItem) : std::string();
         for (const char* model : kBundleModels) {
             if (name != model)

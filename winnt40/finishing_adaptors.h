@@ -3,6 +3,7 @@
 // installed options.
 #pragma once
 
+#include "framework/settings/setting_ids.h"
 #include "winnt40/uniform_adaptor.h"
 
 class GPrinterInstance;
@@ -70,13 +71,14 @@ private:
 class GAccessoryOutputBinsAdaptor : public GAccessoryAdaptor {
 public:
     GAccessoryOutputBinsAdaptor(GDMCBridge* bridge, GPrinterInstance* instance)
-        : GAccessoryAdaptor(bridge, instance, u"physical/AccessoryOutputBins", 316, u"NotInstalled") {}
+        : GAccessoryAdaptor(bridge, instance, u"physical/AccessoryOutputBins", setting::outputAccessory,
+                            u"NotInstalled") {}
 };
 
 class GOptionalPaperSourcesAdaptor : public GAccessoryAdaptor {
 public:
     GOptionalPaperSourcesAdaptor(GDMCBridge* bridge, GPrinterInstance* instance)
-        : GAccessoryAdaptor(bridge, instance, u"physical/OptionalPaperSources", 315, u"None") {}
+        : GAccessoryAdaptor(bridge, instance, u"physical/OptionalPaperSources", setting::inputAccessory, u"None") {}
 };
 
 /// The model variants sharing this configuration.

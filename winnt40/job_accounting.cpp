@@ -3,6 +3,7 @@
 #include "framework/device/printer_instance.h"
 #include "framework/services/os_factory.h"
 #include "framework/settings/configuration.h"
+#include "framework/settings/setting_ids.h"
 #include "winnt/devmode/dev_mode_layout.h"
 #include "winnt/services/setting_values.h"
 
@@ -10,9 +11,6 @@
 
 namespace {
 
-constexpr DWORD kJobSettingsGroupId = 364;
-constexpr DWORD kCopiesId = 291;
-constexpr DWORD kPrinterValueId = 434;
 constexpr WORD kDriverVersionHigh = 4;
 constexpr DWORD kRecordVersion = 4;
 constexpr DWORD kSecondVersionWord = 0x00010008;
@@ -60,14 +58,14 @@ void GJobAccountingPlugin::unload() {
 }
 
 GJobAccounting::JobRecord GJobAccounting::jobRecord(GPrinterInstance& instance, const MPersistent* settings) {
-    const MPersistent* job = settings ? settings->findById(kJobSettingsGroupId) : nullptr;
+    const MPersistent* job = settings ? settings->findById(setting::jobSettingsGroup) : nullptr;
     // The first four bytes are the plug-in's; they start as zeros.
     JobRecord record{};
     devmode::putDword(record.data(), 4, kRecordVersion);
     devmode::putWord(record.data(), 8, kDriverVersionHigh);
-    devmode::putWord(record.data(), 10, static_cast<WORD>(settings::valueOr(job, kCopiesId, 1)));
+    devmode::putWord(record.data(), 10, static_cast<WORD>(settings::valueOr(job, setting::copiesAsked, 1)));
     devmode::putWord(record.data(), 12,
-                      static_cast<WORD>(settings::valueOr(instance.configuration(), kPrinterValueId, 2)));
+                     static_cast<WORD>(settings::valueOr(instance.configuration(), setting::accountingJobValue, 2)));
     devmode::putDword(record.data(), 28, kSecondVersionWord);
     return record;
 }

@@ -1,6 +1,7 @@
 #include "winnt40/layout_adaptors.h"
 
 #include "framework/settings/attribute_composite.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/value_attribute.h"
 #include "winnt40/paper_adaptors.h"
 
@@ -10,10 +11,6 @@ using Kind = GUniformKey::Kind;
 using Quickset = GUniformKey::Quickset;
 using Export = GUniformKey::Export;
 
-constexpr DWORD kDocumentGroup = 362;
-constexpr DWORD kJobGroup = 364;
-constexpr DWORD kPagesPerSheetId = 266;
-constexpr DWORD kBookletId = 279;
 constexpr int kRestVariant = 1;
 constexpr int kCoverVariant = 2;
 
@@ -38,8 +35,8 @@ std::optional<SHORT> valueAfter(MPersistent* root, const GUniformKey& key) {
 }  // namespace
 
 const GUniformKey GUseDiffFirstPageChoiceAdaptor::kKey = {
-    u"printing/UseDiffFirstPageChoice", kJobGroup, 264, kFirstPageOptions, 254, Kind::kTable, Quickset::kCopy,
-    Export::kFirstRow, u"printing/UseDiffFirstPageChoice"};
+    u"printing/UseDiffFirstPageChoice", setting::jobSettingsGroup, setting::differentFirstPage, kFirstPageOptions, 254,
+    Kind::kTable, Quickset::kCopy, Export::kFirstRow, u"printing/UseDiffFirstPageChoice"};
 
 int GUseDiffFirstPageChoiceAdaptor::importValue(MPersistent* root, GAttributeComposite* imported) {
     const int answer = GUniformAdaptor::importValue(root, imported);
@@ -54,7 +51,7 @@ int GUseDiffFirstPageChoiceAdaptor::importValue(MPersistent* root, GAttributeCom
 int GUseDiffFirstPageChoiceAdaptor::exportValue(MPersistent* root) {
     const int answer = GUniformAdaptor::exportValue(root);
     if (answer && valueAfter(root, kKey) == 1) {
-        MPersistent* job = root->findById(kJobGroup);
+        MPersistent* job = root->findById(setting::jobSettingsGroup);
         GMediaTypeAdaptor(fBridge, kRestVariant).exportValue(job);
         GInputBinAdaptor(fBridge, fInstance, kRestVariant).exportValue(job);
         GBackCoverChoiceAdaptor(fBridge, fInstance).exportValue(root);
@@ -63,8 +60,9 @@ int GUseDiffFirstPageChoiceAdaptor::exportValue(MPersistent* root) {
 }
 
 const GUniformKey GBackCoverChoiceAdaptor::kKey = {
-    u"printing/UseDiffFirstPageChoice/BackCoverChoice", kDocumentGroup, 920, kBackCoverOptions, 254, Kind::kTable,
-    Quickset::kCopy, Export::kFirstRow, u"printing/UseDiffFirstPageChoice/BackCoverChoice"};
+    u"printing/UseDiffFirstPageChoice/BackCoverChoice", setting::documentSettingsGroup, setting::backCover,
+    kBackCoverOptions, 254, Kind::kTable, Quickset::kCopy, Export::kFirstRow,
+    u"printing/UseDiffFirstPageChoice/BackCoverChoice"};
 
 int GBackCoverChoiceAdaptor::importValue(MPersistent* root, GAttributeComposite* imported) {
     const int answer = GUniformAdaptor::importValue(root, imported);
@@ -78,14 +76,15 @@ int GBackCoverChoiceAdaptor::importValue(MPersistent* root, GAttributeComposite*
 int GBackCoverChoiceAdaptor::exportValue(MPersistent* root) {
     const int answer = GUniformAdaptor::exportValue(root);
     if (answer && valueAfter(root, kKey) == 2) {
-        GMediaTypeAdaptor(fBridge, kCoverVariant).exportValue(root->findById(kDocumentGroup));
+        GMediaTypeAdaptor(fBridge, kCoverVariant).exportValue(root->findById(setting::documentSettingsGroup));
         GInputBinAdaptor(fBridge, fInstance, kCoverVariant).exportValue(root);
     }
     return answer;
 }
 
-const GUniformKey GNUpChoiceAdaptor::kKey = {u"printing/NUpChoice", kDocumentGroup, kPagesPerSheetId, kNUpOptions, 127,
-                                             Kind::kTable, Quickset::kCopy, Export::kFirstRow, u"printing/NUpChoice"};
+const GUniformKey GNUpChoiceAdaptor::kKey = {
+    u"printing/NUpChoice", setting::documentSettingsGroup, setting::pagesPerSheet, kNUpOptions, 127, Kind::kTable,
+    Quickset::kCopy, Export::kFirstRow, u"printing/NUpChoice"};
 
 // A booklet decides its own pages per sheet.
 int GNUpChoiceAdaptor::importValue(MPersistent* root, GAttributeComposite* imported) {
@@ -107,24 +106,26 @@ int GNUpChoiceAdaptor::exportValue(MPersistent* root) {
 }
 
 const GUniformKey GNUpPageOrderChoiceAdaptor::kKey = {
-    u"printing/NUpChoice/NUpPageOrderChoice", kDocumentGroup, 268, kNUpPageOrderOptions, 254, Kind::kTable,
-    Quickset::kCopy, Export::kFirstRow, u"printing/NUpChoice/NUpPageOrderChoice"};
+    u"printing/NUpChoice/NUpPageOrderChoice", setting::documentSettingsGroup, setting::nupPageOrder,
+    kNUpPageOrderOptions, 254, Kind::kTable, Quickset::kCopy, Export::kFirstRow,
+    u"printing/NUpChoice/NUpPageOrderChoice"};
 
 const GUniformKey GNUpBordersChoiceAdaptor::kKey = {
-    u"printing/NUpChoice/NUpBordersChoice", kDocumentGroup, 267, kNUpBordersOptions, 127, Kind::kTable,
-    Quickset::kCopy, Export::kFirstRow, u"printing/NUpChoice/NUpBordersChoice"};
+    u"printing/NUpChoice/NUpBordersChoice", setting::documentSettingsGroup, setting::nupBorders, kNUpBordersOptions,
+    127, Kind::kTable, Quickset::kCopy, Export::kFirstRow, u"printing/NUpChoice/NUpBordersChoice"};
 
 const GUniformKey GBookletPrintingChoiceAdaptor::kKey = {
-    u"printing/BookletPrintingChoice", kDocumentGroup, kBookletId, kBookletOptions, 254, Kind::kTable, Quickset::kCopy,
-    Export::kFirstRow, u"printing/BookletPrintingChoice"};
+    u"printing/BookletPrintingChoice", setting::documentSettingsGroup, setting::booklet, kBookletOptions, 254,
+    Kind::kTable, Quickset::kCopy, Export::kFirstRow, u"printing/BookletPrintingChoice"};
 
 int GBookletPrintingChoiceAdaptor::importValue(MPersistent* root, GAttributeComposite* imported) {
     const int answer = GUniformAdaptor::importValue(root, imported);
     if (valueAfter(root, kKey).value_or(0) == 0)
         return answer;
-    if (GValueAttribute* pages = findValue(root, kDocumentGroup, kPagesPerSheetId); pages && pages->value() != 1)
+    if (GValueAttribute* pages = findValue(root, setting::documentSettingsGroup, setting::pagesPerSheet);
+        pages && pages->value() != 1)
         pages->setValue(1);
-    if (GValueAttribute* entry = imported ? valueOf(imported->findById(kPagesPerSheetId)) : nullptr)
+    if (GValueAttribute* entry = imported ? valueOf(imported->findById(setting::pagesPerSheet)) : nullptr)
         entry->setValue(1);
     return answer;
 }

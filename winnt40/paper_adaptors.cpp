@@ -5,6 +5,7 @@
 #include "framework/device/printer_instance.h"
 #include "framework/device/tray.h"
 #include "framework/settings/attribute_composite.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 #include "winnt40/dmc_bridge.h"
@@ -12,14 +13,9 @@
 
 namespace {
 
-constexpr DWORD kDocumentGroup = 362;
-constexpr DWORD kDifferentFirstPageId = 264;
-constexpr DWORD kPaperChangedId = 1111;
 constexpr SHORT kLargestDeviceForm = 4000;
 constexpr SHORT kPrinterSelect = 19;
 constexpr const WCHAR* kPrinterSelectOption = u"PrinterSelect";
-constexpr DWORD kTrayLockId = 258;
-constexpr DWORD kMediaLockId = 261;
 constexpr size_t kOptionRoom = 254;
 
 constexpr GOptionRow kPaperSizeOptions[] = {
@@ -91,12 +87,12 @@ constexpr GNamedOptionRow kMediaOptions[] = {
 
 constexpr GOptionRow kFitOptions[] = {{0, u"PrintActualSize"}, {1, u"FitToOtherSize"}};
 
-constexpr DWORD kPaperSettings[] = {260, 272};
+constexpr DWORD kPaperSettings[] = {setting::paperSize, setting::fitPaperSize};
 constexpr const WCHAR* kPaperKeys[] = {u"printing/PaperSize", u"printing/FitToOtherSizeChoice/TargetSizeChoice"};
-constexpr DWORD kTraySettings[] = {258, 263, 921};
+constexpr DWORD kTraySettings[] = {setting::paperSource, setting::otherPagesPaperSource, setting::backCoverTray};
 constexpr const WCHAR* kTrayKeys[] = {u"printing/InputBin", u"printing/UseDiffFirstPageChoice/InputBinRest",
                                       u"printing/UseDiffFirstPageChoice/BackCoverChoice/BackCoverTrayChoice"};
-constexpr DWORD kMediaSettings[] = {261, 262, 973};
+constexpr DWORD kMediaSettings[] = {setting::mediaType, setting::otherPagesMediaType, setting::backCoverMediaType};
 constexpr const WCHAR* kMediaKeys[] = {
     u"printing/MediaType", u"printing/UseDiffFirstPageChoice/MediaTypeRest",
     u"printing/UseDiffFirstPageChoice/BackCoverChoice/BackCoverMediaTypeSetting"};
@@ -134,7 +130,7 @@ GPaperSizeAdaptor::GPaperSizeAdaptor(GDMCBridge* bridge, GPrinterInstance* insta
       fKey(kPaperKeys[variantOf(variant, std::size(kPaperKeys))]) {}
 
 int GPaperSizeAdaptor::importValue(MPersistent* root, GAttributeComposite* imported) {
-    GValueAttribute* setting = findValue(root, kDocumentGroup, fSetting);
+    GValueAttribute* setting = findValue(root, setting::documentSettingsGroup, fSetting);
     if (!setting)
         return 0;
     const std::optional<std::u16string> option = readOption(fKey, kOptionRoom);
@@ -154,12 +150,12 @@ int GPaperSizeAdaptor::importValue(MPersistent* root, GAttributeComposite* impor
     setting->setValue(formId);
     addCopy(imported, setting);
     if (imported)
-        imported->add(new GValueAttribute(0, kPaperChangedId));
+        imported->add(new GValueAttribute(0, setting::paperChanged));
     return 1;
 }
 
 int GPaperSizeAdaptor::exportValue(MPersistent* root) {
-    const GValueAttribute* setting = findValue(root, kDocumentGroup, fSetting);
+    const GValueAttribute* setting = findValue(root, setting::documentSettingsGroup, fSetting);
     if (!setting)
         return 0;
     SHORT formId = setting->value();
@@ -173,12 +169,13 @@ int GPaperSizeAdaptor::exportValue(MPersistent* root) {
 }
 
 const GUniformKey GFitToOtherSizeChoiceAdaptor::kKey = {
-    u"printing/FitToOtherSizeChoice", kDocumentGroup, 270, kFitOptions, kOptionRoom, GUniformKey::Kind::kTable,
-    GUniformKey::Quickset::kCopy, GUniformKey::Export::kFirstRow, u"printing/FitToOtherSizeChoice"};
+    u"printing/FitToOtherSizeChoice", setting::documentSettingsGroup, setting::fitToPaper, kFitOptions, kOptionRoom,
+    GUniformKey::Kind::kTable, GUniformKey::Quickset::kCopy, GUniformKey::Export::kFirstRow,
+    u"printing/FitToOtherSizeChoice"};
 
 int GFitToOtherSizeChoiceAdaptor::importValue(MPersistent* root, GAttributeComposite* imported) {
     const int answer = GUniformAdaptor::importValue(root, imported);
-    const GValueAttribute* setting = findValue(root, kDocumentGroup, kKey.setting);
+    const GValueAttribute* setting = findValue(root, setting::documentSettingsGroup, kKey.setting);
     if (answer && setting && setting->value() == 1)
         GPaperSizeAdaptor(fBridge, fInstance, 1).importValue(root, imported);
     return answer;
@@ -186,7 +183,7 @@ int GFitToOtherSizeChoiceAdaptor::importValue(MPersistent* root, GAttributeCompo
 
 int GFitToOtherSizeChoiceAdaptor::exportValue(MPersistent* root) {
     const int answer = GUniformAdaptor::exportValue(root);
-    const GValueAttribute* setting = findValue(root, kDocumentGroup, kKey.setting);
+    const GValueAttribute* setting = findValue(root, setting::documentSettingsGroup, kKey.setting);
     if (answer && setting && setting->value() == 1)
         GPaperSizeAdaptor(fBridge, fInstance, 1).exportValue(root);
     return answer;
@@ -247,7 +244,7 @@ int GInputBinAdaptor::importValue(MPersistent* root, GAttributeComposite* import
     const SHORT code = trayCodeFor(*option);
     setting->setValue(code);
     addCopy(imported, setting);
-    const GValueAttribute* different = valueOf(root->findById(kDifferentFirstPageId));
+    const GValueAttribute* different = valueOf(root->findById(setting::differentFirstPage));
     if (fVariant == 0 && different && different->value() == 0) {
         if (GValueAttribute* rest = valueOf(root->findById(kTraySettings[1]))) {
             rest->setValue(code);
@@ -258,7 +255,7 @@ int GInputBinAdaptor::importValue(MPersistent* root, GAttributeComposite* import
             }
         }
     }
-    recordLock(root, fKey, kOptionRoom, kTrayLockId, true);
+    recordLock(root, fKey, kOptionRoom, setting::paperSource, true);
     return 1;
 }
 
@@ -309,7 +306,7 @@ int GMediaTypeAdaptor::importValue(MPersistent* root, GAttributeComposite* impor
             entry->setValue(found->name);
         else
             addCopy(imported, setting);
-        const GValueAttribute* different = valueOf(root->findById(kDifferentFirstPageId));
+        const GValueAttribute* different = valueOf(root->findById(setting::differentFirstPage));
         if (fVariant == 0 && different && different->value() == 0) {
             if (GStringAttribute* rest = stringOf(root->findById(kMediaSettings[1]))) {
                 rest->setValue(found->name);
@@ -321,7 +318,7 @@ int GMediaTypeAdaptor::importValue(MPersistent* root, GAttributeComposite* impor
             }
         }
     }
-    recordLock(root, fKey, kOptionRoom, kMediaLockId, true);
+    recordLock(root, fKey, kOptionRoom, setting::mediaType, true);
     return found ? 1 : 0;
 }
 

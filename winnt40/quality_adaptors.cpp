@@ -3,6 +3,7 @@
 #include "framework/device/printer_instance.h"
 #include "framework/settings/attribute_composite.h"
 #include "framework/settings/configuration.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/value_attribute.h"
 #include "graphics/huewise_attribute.h"
 #include "winnt40/dmc_bridge.h"
@@ -14,17 +15,8 @@
 
 namespace {
 
-constexpr DWORD kDocumentGroup = 362;
-constexpr DWORD kJobGroup = 364;
-constexpr DWORD kQualityId = 901;
-constexpr DWORD kBestPreset = 326;
-constexpr DWORD kNormalPreset = 327;
-constexpr DWORD kPresetSwitchId = 593;
-constexpr DWORD kResolutionGroup = 249;
-constexpr DWORD kResolutionIds[] = {323, 324, 325};
-constexpr DWORD kColorModeId = 304;
+constexpr DWORD kResolutionIds[] = {setting::xResolution, setting::yResolution, setting::bitsPerPixel};
 constexpr SHORT kManualColor = 6;
-constexpr DWORD kColorDetailsId = 295;
 constexpr size_t kQualityRoom = 254;
 constexpr size_t kOptionRoom = 127;
 constexpr const WCHAR* kQualityKey = u"printing/PrintQuality";
@@ -46,17 +38,32 @@ struct PresetRow {
     DWORD group;
     DWORD subgroup;
     DWORD setting;
-    bool switched;  // only when the preset's 593 is not 0
+    bool switched;  // only when the device gives the screen settings to the presets
 };
 
 constexpr PresetRow kPresetRows[] = {
-    {218, 0, 362, 0, 250, false},   {402, 0, 362, 0, 245, false},   {221, 0, 362, 0, 277, false},
-    {409, 0, 362, 0, 405, false},   {443, 0, 362, 0, 442, false},   {705, 0, 362, 0, 703, false},
-    {219, 0, 362, 0, 251, false},   {404, 0, 364, 0, 900, false},   {242, 0, 364, 0, 255, false},
-    {222, 223, 362, 249, 323, false}, {220, 0, 364, 0, 293, false}, {222, 224, 362, 249, 324, false},
-    {589, 0, 364, 0, 585, false},   {222, 225, 362, 249, 325, false}, {586, 0, 364, 0, 582, true},
-    {587, 0, 364, 0, 583, true},    {588, 0, 364, 0, 584, true},    {913, 0, 364, 0, 910, false},
-    {912, 0, 362, 0, 911, false}};
+    {setting::presetCrispel, 0, setting::documentSettingsGroup, 0, setting::crispel, false},
+    {setting::presetManualDuplexAllowed, 0, setting::documentSettingsGroup, 0, setting::manualDuplexAllowed, false},
+    {setting::presetScalePatterns, 0, setting::documentSettingsGroup, 0, setting::scalePatterns, false},
+    {setting::presetImageMode, 0, setting::documentSettingsGroup, 0, setting::imageMode, false},
+    {setting::presetEdgeToEdge, 0, setting::documentSettingsGroup, 0, setting::edgeToEdge, false},
+    {setting::presetPrinterCleaning, 0, setting::documentSettingsGroup, 0, setting::printerCleaning, false},
+    {setting::presetCompactel, 0, setting::documentSettingsGroup, 0, setting::compactel, false},
+    {setting::presetVendorSetting, 0, setting::jobSettingsGroup, 0, setting::deviceRenderingStyle, false},
+    {setting::presetRenderingMode, 0, setting::jobSettingsGroup, 0, setting::renderingMode, false},
+    {setting::presetResolutionGroup, setting::presetXResolution, setting::documentSettingsGroup,
+     setting::resolutionGroup, setting::xResolution, false},
+    {setting::presetTrueTypeAsBitmaps, 0, setting::jobSettingsGroup, 0, setting::trueTypeAsBitmaps, false},
+    {setting::presetResolutionGroup, setting::presetYResolution, setting::documentSettingsGroup,
+     setting::resolutionGroup, setting::yResolution, false},
+    {setting::presetTextAsBlack, 0, setting::jobSettingsGroup, 0, setting::textAsBlack, false},
+    {setting::presetResolutionGroup, setting::presetBitsPerPixel, setting::documentSettingsGroup,
+     setting::resolutionGroup, setting::bitsPerPixel, false},
+    {setting::presetRenderingSetupOff, 0, setting::jobSettingsGroup, 0, setting::renderingSetupOff, true},
+    {setting::presetScreenFrequency, 0, setting::jobSettingsGroup, 0, setting::screenFrequency, true},
+    {setting::presetScreenAngle, 0, setting::jobSettingsGroup, 0, setting::screenAngle, true},
+    {setting::presetImageLightness, 0, setting::jobSettingsGroup, 0, setting::imageLightness, false},
+    {setting::presetLineScreen, 0, setting::documentSettingsGroup, 0, setting::lineScreen, false}};
 
 // One byte of the colour-control details: where it sits, the option that
 // gives the first value, and the value any other option gives.
@@ -96,18 +103,13 @@ MPersistent* presetTarget(MPersistent* root, const PresetRow& row) {
     return group ? group->findById(row.setting) : nullptr;
 }
 
-bool presetSwitchedOn(MPersistent* preset) {
-    MPersistent* item = preset->findById(kPresetSwitchId);
-    return item && item->isKindOf(GValueAttribute::kClassNumber) && static_cast<GValueAttribute*>(item)->value() != 0;
-}
-
 // Calls `each` (preset value, target value) for every row whose preset
-// setting and target are both values.
+// setting and target are both values; the screen rows only when the device
+// says the presets hold them (`screens`).
 template <typename Each>
-bool forEachPresetRow(MPersistent* root, MPersistent* preset, Each each) {
-    const bool switched = presetSwitchedOn(preset);
+bool forEachPresetRow(MPersistent* root, MPersistent* preset, bool screens, Each each) {
     for (const PresetRow& row : kPresetRows) {
-        if (row.switched && !switched)
+        if (row.switched && !screens)
             continue;
         MPersistent* from = presetSetting(preset, row);
         MPersistent* to = presetTarget(root, row);
@@ -121,14 +123,14 @@ bool forEachPresetRow(MPersistent* root, MPersistent* preset, Each each) {
 
 }  // namespace
 
-const GUniformKey GPrintQualityAdaptor::kKey = {kQualityKey, kDocumentGroup, kQualityId, kQualityOptions, kQualityRoom,
-                                                GUniformKey::Kind::kTable, GUniformKey::Quickset::kNewValue,
-                                                GUniformKey::Export::kFirstRow, kQualityKey};
+const GUniformKey GPrintQualityAdaptor::kKey = {
+    kQualityKey, setting::documentSettingsGroup, setting::printQuality, kQualityOptions, kQualityRoom,
+    GUniformKey::Kind::kTable, GUniformKey::Quickset::kNewValue, GUniformKey::Export::kFirstRow, kQualityKey};
 
 int GPrintQualityAdaptor::importValue(MPersistent* root, GAttributeComposite* imported) {
-    if (!root || !root->findById(kDocumentGroup))
+    if (!root || !root->findById(setting::documentSettingsGroup))
         return 0;
-    if (findValue(root, kDocumentGroup, kQualityId))
+    if (findValue(root, setting::documentSettingsGroup, setting::printQuality))
         return GUniformAdaptor(fBridge, kKey).importValue(root, imported);
     if (!importPreset(root, imported))
         return 0;
@@ -142,15 +144,15 @@ int GPrintQualityAdaptor::importPreset(MPersistent* root, GAttributeComposite* i
     if (!fBridge || fBridge->get(kQualityKey, option.data()) != 1)
         return 0;
     const std::u16string text = option.text();
-    const DWORD presetId = matchOptionName(text.c_str(), u"Best")     ? kBestPreset
-                           : matchOptionName(text.c_str(), u"Normal") ? kNormalPreset
+    const DWORD presetId = matchOptionName(text.c_str(), u"Best")     ? setting::bestQualityPresetGroup
+                           : matchOptionName(text.c_str(), u"Normal") ? setting::middleQualityPresetGroup
                                                                       : 0;
     if (!presetId)
         return 0;
     MPersistent* chosen = preset(presetId);
-    if (!chosen || !root->findById(kJobGroup) || !imported)
+    if (!chosen || !root->findById(setting::jobSettingsGroup) || !imported)
         return 1;
-    forEachPresetRow(root, chosen, [&](GValueAttribute& from, GValueAttribute& to) {
+    forEachPresetRow(root, chosen, presetsHoldScreens(), [&](GValueAttribute& from, GValueAttribute& to) {
         to.setValue(from.value());
         addCopy(imported, &to);
         return true;
@@ -163,21 +165,29 @@ MPersistent* GPrintQualityAdaptor::preset(DWORD id) const {
     return configuration ? configuration->findById(id) : nullptr;
 }
 
-int GPrintQualityAdaptor::matchesPreset(MPersistent* root, MPersistent* preset) {
-    if (!preset || !root->findById(kJobGroup) || !root->findById(kDocumentGroup))
+// The switch belongs to the device description, beside the presets: no
+// preset holds it.
+bool GPrintQualityAdaptor::presetsHoldScreens() const {
+    GConfiguration* configuration = fInstance ? fInstance->configuration() : nullptr;
+    MPersistent* item = configuration ? configuration->findById(setting::presetsHoldScreen) : nullptr;
+    return item && item->isKindOf(GValueAttribute::kClassNumber) && static_cast<GValueAttribute*>(item)->value() != 0;
+}
+
+int GPrintQualityAdaptor::matchesPreset(MPersistent* root, MPersistent* preset) const {
+    if (!preset || !root->findById(setting::jobSettingsGroup) || !root->findById(setting::documentSettingsGroup))
         return 1;
-    return forEachPresetRow(root, preset,
+    return forEachPresetRow(root, preset, presetsHoldScreens(),
                             [](GValueAttribute& from, GValueAttribute& to) { return from.value() == to.value(); });
 }
 
 int GPrintQualityAdaptor::exportValue(MPersistent* root) {
-    if (!root || !root->findById(kDocumentGroup) || !fBridge)
+    if (!root || !root->findById(setting::documentSettingsGroup) || !fBridge)
         return 0;
-    if (findValue(root, kDocumentGroup, kQualityId))
+    if (findValue(root, setting::documentSettingsGroup, setting::printQuality))
         return GUniformAdaptor(fBridge, kKey).exportValue(root);
-    const WCHAR* option = matchesPreset(root, preset(kBestPreset))     ? u"Best"
-                          : matchesPreset(root, preset(kNormalPreset)) ? u"Normal"
-                                                                       : u"Custom";
+    const WCHAR* option = matchesPreset(root, preset(setting::bestQualityPresetGroup))     ? u"Best"
+                          : matchesPreset(root, preset(setting::middleQualityPresetGroup)) ? u"Normal"
+                                                                                           : u"Custom";
     fBridge->setExport(kQualityKey, option);
     return 1;
 }
@@ -186,8 +196,8 @@ namespace {
 
 // The three settings of the resolution group, or none when one is missing.
 std::optional<std::array<GValueAttribute*, 3>> resolutionSettings(MPersistent* root) {
-    MPersistent* document = root ? root->findById(kDocumentGroup) : nullptr;
-    MPersistent* group = document ? document->findById(kResolutionGroup) : nullptr;
+    MPersistent* document = root ? root->findById(setting::documentSettingsGroup) : nullptr;
+    MPersistent* group = document ? document->findById(setting::resolutionGroup) : nullptr;
     if (!group)
         return std::nullopt;
     std::array<GValueAttribute*, 3> settings{};
@@ -265,7 +275,7 @@ int GResolutionAdaptor::exportValue(MPersistent* root) {
 }
 
 int GZQHuewiseAdaptor::importValue(MPersistent* root, GAttributeComposite* imported) {
-    GValueAttribute* mode = findValue(root, kJobGroup, kColorModeId);
+    GValueAttribute* mode = findValue(root, setting::jobSettingsGroup, setting::colorControlMode);
     if (!mode)
         return 0;
     const std::optional<std::u16string> option = readOption(kColorKey, kOptionRoom);
@@ -278,7 +288,7 @@ int GZQHuewiseAdaptor::importValue(MPersistent* root, GAttributeComposite* impor
 }
 
 void GZQHuewiseAdaptor::importDetails(MPersistent* root, GAttributeComposite* imported) {
-    MPersistent* item = findSetting(root, kJobGroup, kColorDetailsId);
+    MPersistent* item = findSetting(root, setting::jobSettingsGroup, setting::colorControl);
     if (!item || !item->isKindOf(GHuewiseEnhancedAttribute::kClassNumber))
         return;
     auto* details = static_cast<GHuewiseEnhancedAttribute*>(item);
@@ -319,7 +329,7 @@ void GZQHuewiseAdaptor::importDetails(MPersistent* root, GAttributeComposite* im
 }
 
 int GZQHuewiseAdaptor::exportValue(MPersistent* root) {
-    const GValueAttribute* mode = findValue(root, kJobGroup, kColorModeId);
+    const GValueAttribute* mode = findValue(root, setting::jobSettingsGroup, setting::colorControlMode);
     if (!mode || !fBridge)
         return 0;
     if (mode->value() != kManualColor) {
@@ -332,7 +342,7 @@ int GZQHuewiseAdaptor::exportValue(MPersistent* root) {
 }
 
 void GZQHuewiseAdaptor::exportDetails(MPersistent* root) {
-    MPersistent* item = findSetting(root, kJobGroup, kColorDetailsId);
+    MPersistent* item = findSetting(root, setting::jobSettingsGroup, setting::colorControl);
     if (!item || !item->isKindOf(GHuewiseEnhancedAttribute::kClassNumber))
         return;
     const auto* details = static_cast<GHuewiseEnhancedAttribute*>(item);

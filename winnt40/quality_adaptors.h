@@ -22,8 +22,10 @@ public:
 private:
     int importPreset(MPersistent* root, GAttributeComposite* imported);
     MPersistent* preset(DWORD id) const;
+    /// Whether the device description gives the screen settings to the presets.
+    bool presetsHoldScreens() const;
     /// 1 when the settings hold the preset's values (or either is missing).
-    static int matchesPreset(MPersistent* root, MPersistent* preset);
+    int matchesPreset(MPersistent* root, MPersistent* preset) const;
 
     GPrinterInstance* fInstance;  // borrowed
 };

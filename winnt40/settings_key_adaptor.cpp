@@ -2,6 +2,7 @@
 
 #include "framework/settings/attribute_composite.h"
 #include "framework/settings/configuration.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 #include "winnt40/dmc_bridge.h"
@@ -16,8 +17,6 @@ namespace {
 
 // The number conversions' buffers, as the library's callers size them.
 constexpr size_t kNumberBytes = 64;
-constexpr DWORD kPrinterOptionsId = 366;
-constexpr DWORD kLockedSettingsId = 1102;
 
 }  // namespace
 
@@ -120,7 +119,8 @@ void GSettingsKeyAdaptor::recordLock(MPersistent* root, const std::u16string& ke
         return;
     // The model keeps the list beside group 366 rather than inside it: any
     // list 1102 of the tree serves once the group is there.
-    MPersistent* locked = root && root->findById(kPrinterOptionsId) ? root->findById(kLockedSettingsId) : nullptr;
+    MPersistent* locked =
+        root && root->findById(setting::printerOptionsGroup) ? root->findById(setting::lockedSettingsList) : nullptr;
     if (locked)
         locked->add(new GValueAttribute(static_cast<SHORT>(lockedId), 0));
 }

@@ -7,6 +7,7 @@
 #include "framework/services/string_conversion.h"
 #include "framework/settings/attribute_composite.h"
 #include "framework/settings/range_attribute.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 #include "platform/spooler/printer_data.h"
@@ -21,15 +22,6 @@
 
 namespace {
 
-constexpr DWORD kGroupId = 228;
-constexpr DWORD kReportedModelId = 229;
-constexpr DWORD kSupportedModelsId = 230;
-constexpr DWORD kStatusId = 313;
-constexpr DWORD kDeviceRangeId = 232;
-constexpr DWORD kTrayRangeId = 233;
-constexpr DWORD kBinRangeId = 234;
-constexpr DWORD kDiskRangeId = 236;
-constexpr DWORD kMediaRangeId = 700;
 constexpr WORD kFailed = 1;
 constexpr WORD kNoHandler = 6;
 constexpr WORD kForeignModel = 8;
@@ -95,17 +87,17 @@ struct GTLXRequest::Handler {
 };
 
 const GTLXRequest::Handler GTLXRequest::kHandlers[] = {
-    {228, GAttributeComposite::kClassNumber, &GTLXRequest::modelGroup},
-    {202, GRangeAttribute::kClassNumber, &GTLXRequest::availableMemory},
-    {204, GValueAttribute::kClassNumber, &GTLXRequest::mediaPath},
-    {201, GValueAttribute::kClassNumber, &GTLXRequest::memorySize},
-    {231, GValueAttribute::kClassNumber, &GTLXRequest::rplcMode},
-    {980, GValueAttribute::kClassNumber, &GTLXRequest::inputCapacity},
-    {90, GAttributeComposite::kClassNumber, &GTLXRequest::paperHandling},
-    {701, GAttributeComposite::kClassNumber, &GTLXRequest::mediaNames},
-    {226, GValueAttribute::kClassNumber, &GTLXRequest::disks},
-    {441, GValueAttribute::kClassNumber, &GTLXRequest::heldJobs},
-    {1011, GValueAttribute::kClassNumber, &GTLXRequest::scanner},
+    {setting::paperHandlingGroup, GAttributeComposite::kClassNumber, &GTLXRequest::modelGroup},
+    {setting::downloadMemory, GRangeAttribute::kClassNumber, &GTLXRequest::availableMemory},
+    {setting::duplexUnitAvailable, GValueAttribute::kClassNumber, &GTLXRequest::mediaPath},
+    {setting::printerMemorySize, GValueAttribute::kClassNumber, &GTLXRequest::memorySize},
+    {setting::printerCollation, GValueAttribute::kClassNumber, &GTLXRequest::rplcMode},
+    {setting::trayCapacityReported, GValueAttribute::kClassNumber, &GTLXRequest::inputCapacity},
+    {setting::paperHandlingPool, GAttributeComposite::kClassNumber, &GTLXRequest::paperHandling},
+    {setting::reportedMediaNames, GAttributeComposite::kClassNumber, &GTLXRequest::mediaNames},
+    {setting::hardDiskCount, GValueAttribute::kClassNumber, &GTLXRequest::disks},
+    {setting::jobRetentionAvailable, GValueAttribute::kClassNumber, &GTLXRequest::heldJobs},
+    {setting::outputDeviceReported, GValueAttribute::kClassNumber, &GTLXRequest::scanner},
 };
 
 GTLXRequest::GTLXRequest(GTLXProvider* provider, GPrinterInstance* instance, const std::u16string& printerName,
@@ -130,7 +122,7 @@ void GTLXRequest::prepare() {
 }
 
 WORD GTLXRequest::run(MPersistent* settings, int checkModel) {
-    MPersistent* group = settings ? settings->findById(kGroupId) : nullptr;
+    MPersistent* group = settings ? settings->findById(setting::paperHandlingGroup) : nullptr;
     if (!group)
         return kFailed;
     fSettings = settings;
@@ -277,7 +269,7 @@ WORD GTLXRequest::modelGroup(MPersistent* setting, Pass pass) {
     if (const auto model = answeredString(u"MODEL_NAME")) {
         status = 0;
         if (fCheckModel) {
-            MPersistent* supported = fSettings->findById(kSupportedModelsId);
+            MPersistent* supported = fSettings->findById(setting::supportedModelList);
             bool matched = false;
             if (supported) {
                 const auto children = supported->createIterator();
@@ -288,14 +280,14 @@ WORD GTLXRequest::modelGroup(MPersistent* setting, Pass pass) {
             status = matched ? 0 : kForeignModel;
         }
         if (status == 0) {
-            if (auto* reported = settingAs<GStringAttribute>(fSettings->findById(kReportedModelId)))
+            if (auto* reported = settingAs<GStringAttribute>(fSettings->findById(setting::reportedModelName)))
                 reported->setValue(RWCString(*model));
             status = dispatchChildren(setting, pass);
             if (status == kNoHandler)
                 status = 0;
         }
     }
-    if (auto* result = settingAs<GValueAttribute>(fSettings->findById(kStatusId)))
+    if (auto* result = settingAs<GValueAttribute>(fSettings->findById(setting::autoConfigurationStatus)))
         result->setValue(status == 0 ? 2 : 1);
     return status;
 }
@@ -382,7 +374,7 @@ WORD GTLXRequest::heldJobs(MPersistent* setting, Pass pass) {
 WORD GTLXRequest::disks(MPersistent* setting, Pass pass) {
     WORD status = 0;
     SHORT count = 0;
-    for (const int index : indexesOf(kDiskRangeId)) {
+    for (const int index : indexesOf(setting::storageDeviceRange)) {
         const std::u16string name = indexed(u"hrDiskStorageMedia%d", index);
         if (pass == Pass::request)
             status = writeDword(name, kPlaceholderNumber) ? status : kFailed;
@@ -398,7 +390,7 @@ WORD GTLXRequest::mediaNames(MPersistent* setting, Pass pass) {
     WORD status = 0;
     if (pass == Pass::answer)
         setting->clear();
-    for (const int index : indexesOf(kMediaRangeId)) {
+    for (const int index : indexesOf(setting::reportedMediaNameRange)) {
         const std::u16string name = indexed(u"MEDIA%d-NAME", index);
         if (pass == Pass::request)
             status = writeString(name, kPlaceholder) ? status : kFailed;
@@ -412,13 +404,13 @@ WORD GTLXRequest::mediaNames(MPersistent* setting, Pass pass) {
 
 WORD GTLXRequest::requestDevices() {
     bool written = true;
-    for (const int index : indexesOf(kBinRangeId))
+    for (const int index : indexesOf(setting::outputBinRange))
         written = writeString(indexed(u"prtOutputName%d", index), kPlaceholder) && written;
-    for (const int index : indexesOf(kTrayRangeId)) {
+    for (const int index : indexesOf(setting::inputTrayRange)) {
         written = writeString(indexed(u"prtInputModel%d", index), kPlaceholder) && written;
         written = writeDword(indexed(u"prtInputMaxCapacity%d", index), kPlaceholderNumber) && written;
     }
-    for (const int index : indexesOf(kDeviceRangeId)) {
+    for (const int index : indexesOf(setting::paperHandlingDeviceRange)) {
         written = writeString(indexed(u"PHD%d-MODEL", index), kPlaceholder) && written;
         written = writeBinary(indexed(u"PHD%d-DEVICE-MEMORY", index), {}) && written;
     }
@@ -430,7 +422,7 @@ WORD GTLXRequest::paperHandling(MPersistent* setting, Pass pass) {
         return requestDevices();
     std::optional<std::vector<std::pair<int, DWORD>>> capacities;
     capacities.emplace();
-    for (const int index : indexesOf(kTrayRangeId)) {
+    for (const int index : indexesOf(setting::inputTrayRange)) {
         const auto capacity = readDword(indexed(u"prtInputMaxCapacity%d", index));
         if (!capacity) {
             capacities.reset();
@@ -440,7 +432,7 @@ WORD GTLXRequest::paperHandling(MPersistent* setting, Pass pass) {
     }
     std::vector<std::string> models;
     std::vector<std::vector<BYTE>> memories;
-    for (const int index : indexesOf(kDeviceRangeId)) {
+    for (const int index : indexesOf(setting::paperHandlingDeviceRange)) {
         if (const auto model = answeredString(indexed(u"PHD%d-MODEL", index))) {
             models.push_back(*model);
             memories.push_back(readBinary(indexed(u"PHD%d-DEVICE-MEMORY", index)).value_or(std::vector<BYTE>{}));
@@ -489,7 +481,7 @@ void GTLXRequest::identifyDevice(GPaperHandlingDevice& device, const std::vector
 }
 
 WORD GTLXRequest::nameBins(MPersistent& pool) {
-    const std::vector<int> indexes = indexesOf(kBinRangeId);
+    const std::vector<int> indexes = indexesOf(setting::outputBinRange);
     std::vector<std::pair<int, std::string>> names;
     for (const int index : indexes) {
         const auto name = readString(indexed(u"prtOutputName%d", index));

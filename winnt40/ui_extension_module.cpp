@@ -3,12 +3,11 @@
 #include "framework/core/persistent.h"
 #include "framework/device/extension_lists.h"
 #include "framework/services/os_factory.h"
+#include "framework/settings/setting_ids.h"
 #include "platform/win32/code_pages.h"
 #include "winnt40/extension_ui_manager.h"
 
 namespace {
-
-constexpr DWORD kModuleListId = 63;
 
 template <class Function>
 Function entryPoint(HMODULE module, const char* name) {
@@ -97,10 +96,10 @@ WORD GUIExtensionModule::settingsToConfig(GUIData* record) {
 std::vector<std::unique_ptr<GUIExtensionModule>> loadUIExtensionModules(const MPersistent* documentSettings,
                                                                         const MPersistent* defaults) {
     std::vector<std::unique_ptr<GUIExtensionModule>> modules;
-    const MPersistent* list = documentSettings ? documentSettings->findById(kModuleListId) : nullptr;
+    const MPersistent* list = documentSettings ? documentSettings->findById(setting::uiModuleList) : nullptr;
     // Until the printer's options are stored, its data file's list holds.
     if (!list && defaults)
-        list = defaults->findById(kModuleListId);
+        list = defaults->findById(setting::uiModuleList);
     if (!list)
         return modules;
     for (const MPersistent* entry : extension::entriesOf(*list)) {

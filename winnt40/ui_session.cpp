@@ -3,6 +3,7 @@
 #include "framework/device/extension_registration.h"
 #include "framework/services/os_factory.h"
 #include "framework/services/provider_registry.h"
+#include "framework/settings/setting_ids.h"
 #include "platform/spooler/printers.h"
 #include "platform/win32/error_codes.h"
 #include "platform/win32/image_name.h"
@@ -22,7 +23,6 @@ namespace {
 
 constexpr DWORD kPathChars = 260;
 constexpr char16_t kWriteTestName[] = u"RegWriteTestStr";
-constexpr DWORD kAutoConfigurationId = 313;
 constexpr DWORD kAutoConfigurationMask = 0x10000;
 
 std::u16string processPath() {
@@ -211,7 +211,7 @@ GUIData* GUISession::createUIData() {
     if (!settings)
         return nullptr;
     // The pages show whether the printer can be asked for its options.
-    settings::setValue(settings.get(), kAutoConfigurationId,
+    settings::setValue(settings.get(), setting::autoConfigurationStatus,
                        GProviderRegistry::instance().countSupporting(kAutoConfigurationMask) > 0 ? 1 : 0);
     GUIData* record = createUIData(settings.get());
     if (record)

@@ -12,6 +12,7 @@
 #include "framework/settings/configuration.h"
 #include "framework/settings/range_attribute.h"
 #include "framework/settings/resource_mapping.h"
+#include "framework/settings/setting_ids.h"
 #include "platform/gdi/devmode.h"
 #include "platform/user/user_resources.h"
 #include "platform/win32/mul_div.h"
@@ -40,21 +41,6 @@ constexpr WORD kCustomPaperCode = 256;
 constexpr UINT kCustomSizeString = 10120;
 constexpr WORD kFormSourceBin = 15;
 constexpr char16_t kFormSelect[] = u"Form Select";
-constexpr DWORD kInstallableGroupId = 365;
-constexpr DWORD kDuplexUnitId = 308;
-constexpr DWORD kFormBinsId = 197;
-constexpr DWORD kRotationId = 265;
-constexpr DWORD kCopiesId = 199;
-constexpr DWORD kCollateId = 310;
-constexpr DWORD kColourId = 339;
-constexpr DWORD kResolutionListId = 206;
-constexpr DWORD kResolutionXId = 323;
-constexpr DWORD kResolutionYId = 324;
-constexpr DWORD kSquareResolutionId = 902;
-constexpr DWORD kUncheckedFormsId = 915;
-constexpr DWORD kCustomWidthId = 1260;
-constexpr DWORD kCustomHeightId = 1261;
-constexpr DWORD kFormToTrayId = 510;
 constexpr DWORD kPublicOnlyFlags = 0x100 | 0x40000;
 constexpr DWORD kSquareOnlyRefused = 0x20000000;
 constexpr int kNoRotation = 1;
@@ -117,8 +103,8 @@ DWORD GUISession::deviceCapabilities(HANDLE, const WCHAR*, WORD index, void* out
         return static_cast<DWORD>(bins(static_cast<WORD*>(output)));
     case DC_DUPLEX: {
         MPersistent* settings = currentDocumentSettings();
-        MPersistent* group = settings ? settings->findById(kInstallableGroupId) : nullptr;
-        return settings::valueOr(group, kDuplexUnitId, 0) != 0 ? 1 : 0;
+        MPersistent* group = settings ? settings->findById(setting::installableGroup) : nullptr;
+        return settings::valueOr(group, setting::duplexUnitInstalled, 0) != 0 ? 1 : 0;
     }
     case DC_SIZE:
         return wordAt(bytes, kSizeAt);
@@ -141,19 +127,18 @@ DWORD GUISession::deviceCapabilities(HANDLE, const WCHAR*, WORD index, void* out
     case DC_PAPERNAMES:
         return static_cast<DWORD>(paperList(static_cast<WCHAR*>(output), nullptr, nullptr));
     case DC_ORIENTATION: {
-        const auto rotation = settings::value(devmode()->configuration(), kRotationId);
+        const auto rotation = settings::value(devmode()->configuration(), setting::orientation);
         if (!rotation)
             return 0;
         return *rotation == 270 || *rotation == 180 ? 270 : 90;
     }
     case DC_COPIES: {
-        const auto* copies = config ? dynamic_cast<const GRangeAttribute*>(config->findById(kCopiesId)) : nullptr;
+        const auto* copies =
+            config ? dynamic_cast<const GRangeAttribute*>(config->findById(setting::copiesRange)) : nullptr;
         return copies ? static_cast<DWORD>(copies->maximum()) : 0;
     }
-    case DC_COLLATE:
-        return settings::valueOr(config, kCollateId, 0) == 1 ? 1 : 0;
-    case DC_COLORDEVICE:
-        return settings::valueOr(config, kColourId, 0) == 1 ? 1 : 0;
+    case DC_COLLATE: return settings::valueOr(config, setting::collationUnitInstalled, 0) == 1 ? 1 : 0;
+    case DC_COLORDEVICE: return settings::valueOr(config, setting::deviceColorKind, 0) == 1 ? 1 : 0;
     default:
         if (index == static_cast<WORD>(kHelpRecordIndex))
             return writeHelpRecord(output);
@@ -164,13 +149,6 @@ DWORD GUISession::deviceCapabilities(HANDLE, const WCHAR*, WORD index, void* out
 namespace {
 
 std::atomic<bool> gExtendedCapabilities{false};
-constexpr DWORD kStaplerId = 311;
-constexpr DWORD kPrinterMemoryId = 925;
-constexpr DWORD kPrintRateId = 976;
-constexpr DWORD kGreyPrintRateId = 1024;
-constexpr DWORD kPersonalityId = 560;
-constexpr DWORD kDocumentGroupId = 364;
-constexpr DWORD kColourModeId = 296;
 constexpr size_t kPersonalityChars = 32;
 constexpr std::array<DWORD, 5> kNupChoices = {2, 4, 6, 9, 16};
 
@@ -205,23 +183,23 @@ DWORD GUISession::supportedNup(DWORD* output) {
 }
 
 DWORD GUISession::canStaple() {
-    return settings::valueOr(configuration(), kStaplerId, 0) == 1 ? 1 : 0;
+    return settings::valueOr(configuration(), setting::staplerInstalled, 0) == 1 ? 1 : 0;
 }
 
 DWORD GUISession::printerMemory() {
-    return static_cast<WORD>(settings::valueOr(configuration(), kPrinterMemoryId, 0));
+    return static_cast<WORD>(settings::valueOr(configuration(), setting::printerMemory, 0));
 }
 
 DWORD GUISession::printRate() {
-    return static_cast<DWORD>(static_cast<LONG>(settings::valueOr(configuration(), kPrintRateId, 0)));
+    return static_cast<DWORD>(static_cast<LONG>(settings::valueOr(configuration(), setting::printRate, 0)));
 }
 
 DWORD GUISession::printRatePpm() {
     const MPersistent* config = configuration();
-    const SHORT greyRate = settings::valueOr(config, kGreyPrintRateId, 0);
+    const SHORT greyRate = settings::valueOr(config, setting::greyPrintRate, 0);
     const MPersistent* settings = currentDocumentSettings();
-    const MPersistent* group = settings ? settings->findById(kDocumentGroupId) : nullptr;
-    const SHORT mode = settings::valueOr(group, kColourModeId, 0);
+    const MPersistent* group = settings ? settings->findById(setting::jobSettingsGroup) : nullptr;
+    const SHORT mode = settings::valueOr(group, setting::colorMode, 0);
     if ((mode == 1 || mode == 3) && greyRate != 0)
         return static_cast<DWORD>(static_cast<LONG>(greyRate));
     return printRate();
@@ -234,7 +212,7 @@ DWORD GUISession::printRateUnit() {
 DWORD GUISession::personalityNames(WCHAR* output) {
     if (!output)
         return 1;
-    const std::string name = settings::text(configuration(), kPersonalityId).value_or("");
+    const std::string name = settings::text(configuration(), setting::personalityName).value_or("");
     std::u16string wide;
     for (const unsigned char c : name)
         wide.push_back(c);
@@ -245,7 +223,8 @@ DWORD GUISession::personalityNames(WCHAR* output) {
 DWORD GUISession::mediaReady(WCHAR* output) {
     setRefreshWord(refreshWord() | 1);
     const MPersistent* settings = currentDocumentSettings();
-    const auto* forms = settings ? dynamic_cast<const GFormToTrayDatabase*>(settings->findById(kFormToTrayId)) : nullptr;
+    const auto* forms =
+        settings ? dynamic_cast<const GFormToTrayDatabase*>(settings->findById(setting::formToTrayDatabase)) : nullptr;
     if (!forms || !forms->hasAssignments())
         return 0;
     return static_cast<DWORD>(paperList(output, nullptr, nullptr));
@@ -268,7 +247,7 @@ DWORD GUISession::mediumExtent(SHORT mediaId) {
 void GUISession::rebuildPaperList() {
     fPapers.clear();
     MPersistent* settings = currentDocumentSettings();
-    const int check = settings::valueOr(settings, kUncheckedFormsId, 0) != 0 ? 0 : 1;
+    const int check = settings::valueOr(settings, setting::largePaperAllowed, 0) != 0 ? 0 : 1;
     const std::vector<GSpoolerForm> forms = enumerateSpoolerForms(printerHandle());
     std::map<std::u16string, size_t> indexOf;
     for (size_t i = 0; i < forms.size(); ++i)
@@ -291,8 +270,8 @@ void GUISession::rebuildPaperList() {
         if (module.get() && LoadStringW(module.get(), kCustomSizeString, text.data(), kPaperNameChars) > 0)
             customName = text.data();
     }
-    const auto width = settings::value(settings, kCustomWidthId);
-    const auto height = settings::value(settings, kCustomHeightId);
+    const auto width = settings::value(settings, setting::customPaperWidth);
+    const auto height = settings::value(settings, setting::customPaperLength);
     const POINT customSize = width && height ? POINT{*width, *height} : POINT{0, 0};
     fPapers.push_back({customName, kCustomPaperCode, customSize});
     fPapersValid = true;
@@ -320,13 +299,13 @@ namespace {
 /// 1 when the form-to-tray database of `settings` assigns forms to trays.
 bool formsAssigned(const MPersistent* settings) {
     const auto* database =
-        settings ? dynamic_cast<const GFormToTrayDatabase*>(settings->findById(kFormToTrayId)) : nullptr;
+        settings ? dynamic_cast<const GFormToTrayDatabase*>(settings->findById(setting::formToTrayDatabase)) : nullptr;
     return database && database->hasAssignments();
 }
 
 bool formBinsListed(const MPersistent* settings) {
-    const MPersistent* group = settings ? settings->findById(kInstallableGroupId) : nullptr;
-    return settings::valueOr(group, kFormBinsId, 0) == 1;
+    const MPersistent* group = settings ? settings->findById(setting::installableGroup) : nullptr;
+    return settings::valueOr(group, setting::formsAsBins, 0) == 1;
 }
 
 }  // namespace
@@ -411,7 +390,7 @@ LONG GUISession::bins(WORD* output) {
 
 LONG GUISession::resolutions(LONG* output) {
     MPersistent* config = configuration();
-    MPersistent* list = config ? config->findById(kResolutionListId) : nullptr;
+    MPersistent* list = config ? config->findById(setting::resolutionList) : nullptr;
     if (!list || !list->asComposite())
         return -1;
     LONG count = 0;
@@ -419,10 +398,10 @@ LONG GUISession::resolutions(LONG* output) {
     const auto entries = list->createIterator();
     while (entries->advance()) {
         const MPersistent* entry = entries->current();
-        LONG x = settings::valueOr(entry, kResolutionXId, 0);
-        LONG y = settings::valueOr(entry, kResolutionYId, 0);
+        LONG x = settings::valueOr(entry, setting::xResolution, 0);
+        LONG y = settings::valueOr(entry, setting::yResolution, 0);
         // A negative value there is a print-quality code, not a resolution.
-        if (const auto square = settings::value(entry, kSquareResolutionId); square && *square > 0) {
+        if (const auto square = settings::value(entry, setting::resolutionIndex); square && *square > 0) {
             if (flags() & kSquareOnlyRefused)
                 return -1;
             x = y = *square;

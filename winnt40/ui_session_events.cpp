@@ -9,6 +9,7 @@
 #include "framework/services/os_factory.h"
 #include "framework/settings/configuration.h"
 #include "framework/services/string_conversion.h"
+#include "framework/settings/setting_ids.h"
 #include "platform/gdi/device_context.h"
 #include "platform/gdi/devmode.h"
 #include "platform/spooler/printers.h"
@@ -28,18 +29,6 @@
 
 namespace {
 
-constexpr DWORD kPagesPerSheetGroupId = 329;
-constexpr DWORD kPagesPerSheetId = 266;
-constexpr DWORD kJobSettingsGroupId = 364;
-constexpr DWORD kManualBothSidesId = 253;
-constexpr DWORD kManualDuplexAllowedId = 245;
-constexpr DWORD kInstructionsLaterId = 1010;
-constexpr DWORD kBookletId = 279;
-constexpr DWORD kMiniInstallerId = 1025;
-constexpr DWORD kAutoConfigureId = 306;
-constexpr DWORD kExchangeId = 1100;
-constexpr DWORD kPaperHandlingGroupId = 228;
-constexpr DWORD kAutoConfigurationId = 313;
 constexpr SHORT kConfiguredByPrinter = 2;
 constexpr DWORD kEndOfPassEscape = 0x303EB8EE;
 constexpr DWORD kEndOfPassTag = 0xCFC14711;
@@ -247,26 +236,26 @@ bool GUISession::documentSettingSet(DWORD id) {
 
 int GUISession::pagesPerSheet() {
     const MPersistent* settings = currentDocumentSettings();
-    const MPersistent* layout = settings ? settings->findById(kPagesPerSheetGroupId) : nullptr;
-    const SHORT pages = settings::valueOr(layout, kPagesPerSheetId, 0);
+    const MPersistent* layout = settings ? settings->findById(setting::pageLayoutGroup) : nullptr;
+    const SHORT pages = settings::valueOr(layout, setting::pagesPerSheet, 0);
     return pages != 0 ? pages : fPagesPerSheet;
 }
 
 int GUISession::endDocumentEscape(HDC dc) {
-    if (!documentSettingSet(kManualBothSidesId) || !documentSettingSet(kManualDuplexAllowedId))
+    if (!documentSettingSet(setting::duplex) || !documentSettingSet(setting::manualDuplexAllowed))
         return 0;
     const std::array<char, kPrivateRecordSize> record = privateRecord(kEndOfPassTag, 1, 0);
     const int answer =
         ExtEscape(dc, static_cast<int>(kEndOfPassEscape), static_cast<int>(record.size()), record.data(), 0, nullptr);
-    if (answer == 1 && !settings::has(currentDocumentSettings(), kInstructionsLaterId))
+    if (answer == 1 && !settings::has(currentDocumentSettings(), setting::manualDuplexHeaderFlag))
         showManualDuplexInstructions();
     return answer;
 }
 
 void GUISession::endJob() {
     fJobAccounting.endJob();
-    const bool booklet = documentSettingSet(kBookletId);
-    if (settings::has(currentDocumentSettings(), kInstructionsLaterId) &&
+    const bool booklet = documentSettingSet(setting::booklet);
+    if (settings::has(currentDocumentSettings(), setting::manualDuplexHeaderFlag) &&
         ((fPagesPerSheet > 0 && fPagesEnded > fPagesPerSheet) || booklet))
         showManualDuplexInstructions();
     fPagesEnded = 0;
@@ -274,7 +263,7 @@ void GUISession::endJob() {
 }
 
 void GUISession::showManualDuplexInstructions() {
-    if (!documentSettingSet(kManualBothSidesId) || !documentSettingSet(kManualDuplexAllowedId))
+    if (!documentSettingSet(setting::duplex) || !documentSettingSet(setting::manualDuplexAllowed))
         return;
     GUIData* record = createUIData();
     if (record) {
@@ -324,8 +313,10 @@ WORD GUISession::loadSettingsObject(int flag) {
 void GUISession::keepReportedDevices() {
     GOSFactory* factory = GOSFactory::instance();
     const MPersistent* pool = paperHandlingPool();
-    const MPersistent* paperHandling = configuration() ? configuration()->findById(kPaperHandlingGroupId) : nullptr;
-    if (factory && pool && settings::valueOr(paperHandling, kAutoConfigurationId, 0) == kConfiguredByPrinter)
+    const MPersistent* paperHandling =
+        configuration() ? configuration()->findById(setting::paperHandlingGroup) : nullptr;
+    if (factory && pool &&
+        settings::valueOr(paperHandling, setting::autoConfigurationStatus, 0) == kConfiguredByPrinter)
         factory->storeObject(this, u"ZEZBinPool", pool);
 }
 
@@ -359,7 +350,7 @@ BOOL GUISession::onInitialize(const WCHAR* printerName) {
     if (!handle.open(printerName))
         return answer;
     MPersistent* settings = currentDocumentSettings();
-    if (settings::valueOr(settings, kExchangeId, 0) == 1) {
+    if (settings::valueOr(settings, setting::settingsExchangeMember, 0) == 1) {
         if (GOSFactory* factory = GOSFactory::instance())
             factory->setPrinterDataString(this, u"Stale", u"FALSE");
         runSettingsImport(printerName, 0);
@@ -379,9 +370,9 @@ int GUISession::applyPrinterSetup() {
         return 0;
     MPersistent* settings = currentDocumentSettings();
     buildDefaultWatermarks();
-    const MPersistent* job = settings ? settings->findById(kJobSettingsGroupId) : nullptr;
-    const bool installer = settings::valueOr(job, kMiniInstallerId, 0) == 1 && createMiniInstaller();
-    if (settings::valueOr(job, kAutoConfigureId, 0) == 1)
+    const MPersistent* job = settings ? settings->findById(setting::jobSettingsGroup) : nullptr;
+    const bool installer = settings::valueOr(job, setting::miniInstallerAtSetup, 0) == 1 && createMiniInstaller();
+    if (settings::valueOr(job, setting::autoConfigureAtSetup, 0) == 1)
         loadSettingsObject(0);
     if (installer)
         deleteMiniInstaller();

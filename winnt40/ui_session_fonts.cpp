@@ -7,6 +7,7 @@
 #include "framework/services/os_factory.h"
 #include "framework/services/string_conversion.h"
 #include "framework/settings/configuration.h"
+#include "framework/settings/setting_ids.h"
 #include "platform/spooler/printers.h"
 #include "platform/win32/files.h"
 #include "winnt/services/setting_values.h"
@@ -17,8 +18,6 @@
 namespace {
 
 constexpr char16_t kServerDriverDirectory[] = u"\\print$\\w32x86\\2\\";
-constexpr DWORD kDimmFontFileId = 445;
-constexpr DWORD kDimmFontsEnabledId = 317;
 constexpr int kFirstDimm = 6;
 
 /// The file name at the end of `path`, or empty when that is no plain
@@ -56,10 +55,10 @@ int GUISession::copyFontFilesFromServer(const std::u16string& connectionName) {
 }
 
 int GUISession::loadDimmFonts() {
-    const std::optional<std::string> file = settings::text(configuration(), kDimmFontFileId);
+    const std::optional<std::string> file = settings::text(configuration(), setting::dimmFontDataFile);
     if (!file || file->empty())
         return 0;
-    if (settings::valueOr(configuration(), kDimmFontsEnabledId, 0) != 0)
+    if (settings::valueOr(configuration(), setting::fontDimmsInstalled, 0) != 0)
         setMassStorageFontsEnabled(this, 1);
     std::u16string path;
     toWideString(*file, path);

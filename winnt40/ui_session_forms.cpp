@@ -9,6 +9,7 @@
 #include "framework/device/media.h"
 #include "framework/settings/configuration.h"
 #include "framework/settings/resource_mapping.h"
+#include "framework/settings/setting_ids.h"
 #include "platform/spooler/forms.h"
 #include "platform/user/user_resources.h"
 #include "winnt/services/spooler_form.h"
@@ -20,8 +21,6 @@
 
 namespace {
 
-constexpr DWORD kDefaultsGroupId = 359;
-constexpr DWORD kCustomSizesId = 276;
 constexpr int kMaxNameChars = 256;
 
 /// True when no form that is not built in passes `matches`.
@@ -61,8 +60,8 @@ int GUISession::synchronizeForms() {
             nullptr, 1, x, y, angle, 0, counter);
     }
     MPersistent* config = configuration();
-    MPersistent* group = config ? config->findById(kDefaultsGroupId) : nullptr;
-    MPersistent* sizes = group ? group->findById(kCustomSizesId) : nullptr;
+    MPersistent* group = config ? config->findById(setting::defaultSettingsSourceGroup) : nullptr;
+    MPersistent* sizes = group ? group->findById(setting::customPaperSizeList) : nullptr;
     const std::unique_ptr<MPersistentIterator> children = sizes ? sizes->createIterator() : nullptr;
     while (children && children->advance()) {
         const auto* size = dynamic_cast<const GCustomMediaSize*>(children->current());

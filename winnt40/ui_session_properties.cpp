@@ -4,6 +4,7 @@
 #include "winnt40/ui_session.h"
 
 #include "framework/services/os_factory.h"
+#include "framework/settings/setting_ids.h"
 #include "platform/gdi/devmode.h"
 #include "platform/spooler/printers.h"
 #include "platform/user/user_resources.h"
@@ -40,7 +41,6 @@ constexpr WORD kDeviceHeaderSize = sizeof(DEVICEPROPERTYHEADER);
 constexpr WORD kQueryInfoSize = sizeof(DEVQUERYPRINT_INFO);
 constexpr size_t kMessageChars = 256;
 constexpr DWORD kTopBit = 0x80000000;
-constexpr DWORD kExchangeSetting = 1100;
 constexpr WORD kSheetFlags = 6;
 constexpr WORD kUserDefaultSheetFlags = 22;
 constexpr ULONG_PTR kDeviceSheetIcon = 64082;
@@ -209,7 +209,7 @@ void GUISession::exportAfterSave(const char16_t* flagName) {
     if (!factory || !fUIData)
         return;
     const DWORD pending = factory->printerDataNumber(this, flagName, 0);
-    if (settings::valueOr(fUIData->documentSettings, kExchangeSetting, 0) != 1 || pending == 0)
+    if (settings::valueOr(fUIData->documentSettings, setting::settingsExchangeMember, 0) != 1 || pending == 0)
         return;
     GDMCPrinterExchange(fUIData->documentSettings, this).exportFactorySettings(printerName());
     factory->setPrinterDataNumber(this, flagName, 0);

@@ -6,6 +6,7 @@
 #include "framework/core/iterator.h"
 #include "framework/core/persistent.h"
 #include "framework/services/string_conversion.h"
+#include "framework/settings/setting_ids.h"
 #include "platform/gdi/dc_text.h"
 #include "platform/gdi/device_context.h"
 #include "platform/gdi/gdi_objects.h"
@@ -20,15 +21,6 @@
 
 namespace {
 
-constexpr DWORD kJobSettingsGroupId = 364;
-constexpr DWORD kSelectedWatermarkId = 379;
-constexpr DWORD kPrinterDrawsId = 381;
-constexpr DWORD kPagesId = 382;
-constexpr DWORD kNameId = 383;
-constexpr DWORD kForceGreyId = 585;
-constexpr DWORD kOptionsGroupId = 366;
-constexpr DWORD kWatermarkListId = 378;
-constexpr DWORD kEntryNameId = 384;
 constexpr DWORD kPrivateValuesEscape = 0x303EB8ED;
 constexpr DWORD kPrivateValuesTag = 0xCFC14712;
 constexpr int kEveryPage = 2;
@@ -36,14 +28,14 @@ constexpr int kFirstPage = 1;
 
 /// The entry of the watermark list whose name is `name`, byte for byte.
 const MPersistent* findWatermark(const MPersistent* settings, const std::string& name) {
-    const MPersistent* options = settings ? settings->findById(kOptionsGroupId) : nullptr;
-    const MPersistent* list = options ? options->findById(kWatermarkListId) : nullptr;
+    const MPersistent* options = settings ? settings->findById(setting::printerOptionsGroup) : nullptr;
+    const MPersistent* list = options ? options->findById(setting::watermarkList) : nullptr;
     if (!list || !list->asComposite())
         return nullptr;
     const auto entries = list->createIterator();
     while (entries->advance()) {
         const MPersistent* entry = entries->current();
-        if (settings::text(entry, kEntryNameId) == name)
+        if (settings::text(entry, setting::watermarkName) == name)
             return entry;
     }
     return nullptr;
@@ -68,14 +60,14 @@ struct KeptTextState {
 void GUISession::prepareWatermark() {
     fWatermarkMode = 0;
     const MPersistent* settings = currentDocumentSettings();
-    const MPersistent* job = settings ? settings->findById(kJobSettingsGroupId) : nullptr;
-    const MPersistent* selected = job ? job->findById(kSelectedWatermarkId) : nullptr;
-    const std::optional<SHORT> pages = settings::value(selected, kPagesId);
+    const MPersistent* job = settings ? settings->findById(setting::jobSettingsGroup) : nullptr;
+    const MPersistent* selected = job ? job->findById(setting::watermarkGroup) : nullptr;
+    const std::optional<SHORT> pages = settings::value(selected, setting::watermarkMode);
     int mode = pages == 0 ? kEveryPage : pages == 1 ? kFirstPage : 0;
-    fForceGrey = settings::value(job, kForceGreyId) == 1;
+    fForceGrey = settings::value(job, setting::textAsBlack) == 1;
     // Only a watermark that the printer does not draw, and that has a name.
-    const std::string name = settings::text(selected, kNameId).value_or("");
-    if (settings::value(selected, kPrinterDrawsId) != 0 || name.empty())
+    const std::string name = settings::text(selected, setting::watermarkSelection).value_or("");
+    if (settings::value(selected, setting::watermarkDrawFlag) != 0 || name.empty())
         mode = 0;
     if (mode == 0)
         return;
@@ -94,24 +86,25 @@ void GUISession::loadWatermark(const MPersistent& entry) {
     drawing.font = LOGFONTW{};
     drawing.font.lfCharSet = 1;
     drawing.font.lfOutPrecision = 4;
-    drawing.text = settings::text(&entry, 385).value_or("");
+    drawing.text = settings::text(&entry, setting::watermarkText).value_or("");
     std::u16string face;
-    toWideString(settings::text(&entry, 386).value_or(""), face);
+    toWideString(settings::text(&entry, setting::watermarkFace).value_or(""), face);
     const size_t faceChars = std::min(face.size(), LF_FACESIZE - 1);
     std::copy_n(face.begin(), faceChars, drawing.font.lfFaceName);
-    drawing.font.lfCharSet = static_cast<BYTE>(value(387));
-    const SHORT style = value(388);
+    drawing.font.lfCharSet = static_cast<BYTE>(value(setting::watermarkCharSet));
+    const SHORT style = value(setting::watermarkStyle);
     drawing.font.lfWeight = (style & 1) ? 700 : 0;
     drawing.font.lfItalic = (style & 2) ? 1 : 0;
     drawing.font.lfUnderline = (style & 4) ? 1 : 0;
     drawing.font.lfStrikeOut = (style & 8) ? 1 : 0;
-    drawing.font.lfWidth = value(392);
-    drawing.size = value(390);
-    drawing.value396 = value(396);
-    drawing.value397 = value(397);
-    drawing.angleMode = value(393);
-    drawing.customAngle = value(394);
-    drawing.colour = watermarkColour(value(398), value(399), value(400), value(403), fForceGrey);
+    drawing.font.lfWidth = value(setting::watermarkFontWidth);
+    drawing.size = value(setting::watermarkFontSize);
+    drawing.value396 = value(setting::watermarkSpare396);
+    drawing.value397 = value(setting::watermarkSpare397);
+    drawing.angleMode = value(setting::watermarkAngleMode);
+    drawing.customAngle = value(setting::watermarkAngle);
+    drawing.colour = watermarkColour(value(setting::watermarkRed), value(setting::watermarkGreen),
+                                     value(setting::watermarkBlue), value(setting::watermarkShade), fForceGrey);
 }
 
 int GUISession::drawWatermarkIfDue(HDC dc) {

@@ -6,6 +6,7 @@
 #include "framework/core/persistent.h"
 #include "framework/services/string_conversion.h"
 #include "framework/settings/attribute_composite.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 #include "platform/user/user_resources.h"
@@ -20,10 +21,6 @@
 
 namespace {
 
-constexpr DWORD kOptionsGroupId = 366;
-constexpr DWORD kWatermarkListId = 378;
-constexpr DWORD kWatermarkId = 380;
-constexpr DWORD kShadeId = 924;
 constexpr SHORT kDefaultShade = 224;
 constexpr SHORT kDefaultSize = 100;
 constexpr int kTextChars = 256;
@@ -120,8 +117,8 @@ void addText(MPersistent& entry, DWORD id, const std::string& text) {
 
 int GUISession::buildDefaultWatermarks() {
     MPersistent* settings = currentDocumentSettings();
-    MPersistent* group = settings ? settings->findById(kOptionsGroupId) : nullptr;
-    MPersistent* list = group ? group->findById(kWatermarkListId) : nullptr;
+    MPersistent* group = settings ? settings->findById(setting::printerOptionsGroup) : nullptr;
+    MPersistent* list = group ? group->findById(setting::watermarkList) : nullptr;
     if (!list || !list->asComposite() || list->entries() > 0)
         return 0;
     const GResourceModule resources(*this);
@@ -130,27 +127,27 @@ int GUISession::buildDefaultWatermarks() {
         return 0;
     const std::u16string path = dataFilePath();
     const Face& face = faceFor(codePageOf(path));
-    const SHORT shade = settings::valueOr(settings, kShadeId, kDefaultShade);
+    const SHORT shade = settings::valueOr(settings, setting::defaultWatermarkShade, kDefaultShade);
     for (const Entry& kind : kEntries) {
         const std::string text = loadText(module, kind.textString);
-        auto* entry = new GAttributeComposite(kWatermarkId);
-        addText(*entry, 384, kind.named ? text : std::string());
-        addText(*entry, 385, text);
-        addText(*entry, 386, face.face);
-        addValue(*entry, 387, face.characterSet);
-        addValue(*entry, 388, kind.kind);
-        addValue(*entry, 389, 0);
-        addValue(*entry, 390, loadSize(module, kind.sizeString));
-        addValue(*entry, 392, 0);
-        addValue(*entry, 393, 1);
-        addValue(*entry, 394, 0);
-        addValue(*entry, 396, 0);
-        addValue(*entry, 397, 0);
-        addValue(*entry, 403, shade);
-        addValue(*entry, 398, shade);
-        addValue(*entry, 399, shade);
-        addValue(*entry, 400, shade);
-        addValue(*entry, 1112, kind.style);
+        auto* entry = new GAttributeComposite(setting::watermarkRecord);
+        addText(*entry, setting::watermarkName, kind.named ? text : std::string());
+        addText(*entry, setting::watermarkText, text);
+        addText(*entry, setting::watermarkFace, face.face);
+        addValue(*entry, setting::watermarkCharSet, face.characterSet);
+        addValue(*entry, setting::watermarkStyle, kind.kind);
+        addValue(*entry, setting::watermarkSpare389, 0);
+        addValue(*entry, setting::watermarkFontSize, loadSize(module, kind.sizeString));
+        addValue(*entry, setting::watermarkFontWidth, 0);
+        addValue(*entry, setting::watermarkAngleMode, 1);
+        addValue(*entry, setting::watermarkAngle, 0);
+        addValue(*entry, setting::watermarkSpare396, 0);
+        addValue(*entry, setting::watermarkSpare397, 0);
+        addValue(*entry, setting::watermarkShade, shade);
+        addValue(*entry, setting::watermarkRed, shade);
+        addValue(*entry, setting::watermarkGreen, shade);
+        addValue(*entry, setting::watermarkBlue, shade);
+        addValue(*entry, setting::watermarkNumber, kind.style);
         list->add(entry);
     }
     return 1;

@@ -1,6 +1,7 @@
 #include "winnt40/uniform_adaptor.h"
 
 #include "framework/settings/attribute_composite.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/value_attribute.h"
 #include "winnt40/dmc_bridge.h"
 #include "winnt40/match_option_name.h"
@@ -45,36 +46,36 @@ constexpr GOptionRow kDuplexUnitOptions[] = {{0, u"NotInstalled"}, {1, u"Install
 
 }  // namespace
 
-const GUniformKey GPageOrderAdaptor::kKey = {u"printing/PageOrder", 362, 710, kPageOrderOptions, 254, Kind::kTable, Quickset::kNewValue, Export::kNextRowOnRefusal, u"printing/PageOrder"};
-const GUniformKey GIgnoreCollationChoiceAdaptor::kKey = {u"printing/IgnoreCollationChoice", 364, 451, kIgnoreCollationChoiceOptions, 63, Kind::kTable, Quickset::kNone, Export::kFirstRow, u"printing/IgnoreCollationChoice"};
-const GUniformKey GBinderChoiceAdaptor::kKey = {u"printing/BinderChoice", 362, 612, kBinderChoiceOptions, 254, Kind::kTable, Quickset::kCopy, Export::kFirstRow, u"printing/BindChoice"};
-const GUniformKey GPatternScalingChoiceAdaptor::kKey = {u"printing/PatternScalingChoice", 362, 277, kPatternScalingChoiceOptions, 127, Kind::kTable, Quickset::kNone, Export::kFirstRow, u"printing/PatternScalingChoice"};
-const GUniformKey GCrispelChoiceAdaptor::kKey = {u"printing/CrispelChoice", 362, 250, kCrispelChoiceOptions, 127, Kind::kTable, Quickset::kNone, Export::kFirstRow, u"printing/CrispelChoice"};
-const GUniformKey GCompactelChoiceAdaptor::kKey = {u"printing/CompactelChoice", 362, 251, kCompactelChoiceOptions, 127, Kind::kTable, Quickset::kNone, Export::kFirstRow, u"printing/CompactelChoice"};
-const GUniformKey GRasterizationChoiceAdaptor::kKey = {u"printing/RasterizationChoice", 362, 255, kRasterizationChoiceOptions, 127, Kind::kTable, Quickset::kNone, Export::kFirstRow, u"printing/RasterizationChoice"};
-const GUniformKey GJobRetentionModeChoiceAdaptor::kKey = {u"printing/JobRetentionModeChoice", 362, 287, kJobRetentionModeChoiceOptions, 254, Kind::kTable, Quickset::kCopy, Export::kFirstRow, u"printing/JobRetentionModeChoice"};
-const GUniformKey GEdgeToEdgeAdaptor::kKey = {u"printing/EdgeToEdge", 362, 442, kEdgeToEdgeOptions, 254, Kind::kTable, Quickset::kCopy, Export::kFirstRow, u"printing/EdgeToEdge"};
-const GUniformKey GBookletTargetSizeAdaptor::kKey = {u"printing/BookletTargetSize", 362, 280, kBookletTargetSizeOptions, 254, Kind::kTable, Quickset::kCopy, Export::kFirstRow, u"printing/BookletTargetSize"};
-const GUniformKey GTTAsBitmapSettingAdaptor::kKey = {u"printing/TTAsBitmapSetting", 364, 293, kTTAsBitmapSettingOptions, 254, Kind::kTable, Quickset::kNewValue, Export::kFirstRow, u"printing/TTAsBitmapSetting"};
-const GUniformKey GScalePageChoiceAdaptor::kKey = {u"printing/ScalePageChoice", 362, 271, kScalePageChoiceOptions, 127, Kind::kTable, Quickset::kCopy, Export::kFirstRow, u"printing/ScalePageChoice"};
-const GUniformKey GTextAsBlackAdaptor::kKey = {u"printing/TextAsBlack", 362, 585, kTextAsBlackOptions, 254, Kind::kTable, Quickset::kNewValue, Export::kFirstRow, u"printing/TextAsBlack"};
-const GUniformKey GOrientationAdaptor::kKey = {u"printing/Orientation", 362, 265, kOrientationOptions, 254, Kind::kTable, Quickset::kCopy, Export::kFirstRow, u"printing/Orientation"};
-const GUniformKey GSaverixAdaptor::kKey = {u"printing/Saverix", 362, 252, kSaverixOptions, 254, Kind::kTable, Quickset::kCopy, Export::kFirstRow, u"printing/Saverix"};
-const GUniformKey GMonoChromeChoiceAdaptor::kKey = {u"physical/MonoChromeChoice", 365, 518, kMonoChromeChoiceOptions, 31, Kind::kTable, Quickset::kNone, Export::kFirstRow, u"physical/MonoChromeChoice"};
-const GUniformKey GCollationUnitAdaptor::kKey = {u"physical/CollationUnit", 365, 310, kCollationUnitOptions, 127, Kind::kTable, Quickset::kNone, Export::kFirstRow, u"physical/CollationUnitSetting"};
-const GUniformKey GScannerChoiceAdaptor::kKey = {u"physical/ScannerChoice", 365, 918, kScannerChoiceOptions, 127, Kind::kTable, Quickset::kNone, Export::kFirstRow, u"physical/ScannerChoice"};
-const GUniformKey GBinderUnitAdaptor::kKey = {u"physical/BinderUnit", 365, 613, kBinderUnitOptions, 254, Kind::kTable, Quickset::kCopy, Export::kFirstRow, u"physical/binderunit"};
-const GUniformKey GEnvFeederAdaptor::kKey = {u"physical/EnvFeeder", 365, 275, kEnvFeederOptions, 127, Kind::kTable, Quickset::kNone, Export::kFirstRow, u"physical/EnvFeeder"};
-const GUniformKey GJobRetentionAdaptor::kKey = {u"physical/JobRetention", 365, 520, kJobRetentionOptions, 31, Kind::kTable, Quickset::kNone, Export::kFirstRow, u"physical/JobRetention"};
-const GUniformKey GJobRetentionAvailableAdaptor::kKey = {u"physical/JobRetentionAvailable", 365, 441, kJobRetentionAvailableOptions, 31, Kind::kTable, Quickset::kNone, Export::kFirstRow, u"physical/JobRetentionAvailable"};
-const GUniformKey GDeviceIsReplicerAdaptor::kKey = {u"physical/DeviceIsReplicer", 365, 310, kDeviceIsReplicerOptions, 31, Kind::kTable, Quickset::kNone, Export::kFirstRow, u"physical/DeviceIsReplicer"};
-const GUniformKey GPrinterHardDiskAdaptor::kKey = {u"physical/PrinterHardDisk", 365, 239, kPrinterHardDiskOptions, 254, Kind::kTable, Quickset::kCopy, Export::kFirstRow, u"physical/PrinterHardDisk"};
-const GUniformKey GDuplexUnitAdaptor::kKey = {u"physical/DuplexUnit", 365, 308, kDuplexUnitOptions, 254, Kind::kTable, Quickset::kCopy, Export::kFirstRow, u"physical/duplexunit"};
-const GUniformKey GCopiesAdaptor::kKey = {u"printing/Copies", 364, 291, {}, 254, Kind::kNumber, Quickset::kCopy, Export::kFirstRow, u"printing/Copies"};
-const GUniformKey GDriverWorkSpaceSettingAdaptor::kKey = {u"physical/DriverWorkSpaceSetting", 365, 202, {}, 254, Kind::kNumber, Quickset::kCopy, Export::kFirstRow, u"physical/DriverWorkSpaceSetting"};
-const GUniformKey GMemoryAdaptor::kKey = {u"physical/Memory", 365, 925, {}, 63, Kind::kNumber, Quickset::kCopy, Export::kFirstRow, u"physical/memory"};
-const GUniformKey GScaleChoiceAdaptor::kKey = {u"printing/ScaleChoice", 362, 269, {}, 127, Kind::kScale, Quickset::kCopy, Export::kFirstRow, u"printing/ScaleChoice"};
-const GUniformKey GScaleFromLargePaperAdaptor::kKey = {u"physical/ScaleFromLargePaper", 365, 915, {}, 127, Kind::kFlag, Quickset::kNone, Export::kFirstRow, u"physical/ScaleFromLargePaper"};
+const GUniformKey GPageOrderAdaptor::kKey = {u"printing/PageOrder", setting::documentSettingsGroup, setting::pageOrder, kPageOrderOptions, 254, Kind::kTable, Quickset::kNewValue, Export::kNextRowOnRefusal, u"printing/PageOrder"};
+const GUniformKey GIgnoreCollationChoiceAdaptor::kKey = {u"printing/IgnoreCollationChoice", setting::installableGroup, setting::ignoreCollation, kIgnoreCollationChoiceOptions, 63, Kind::kTable, Quickset::kNone, Export::kFirstRow, u"printing/IgnoreCollationChoice"};
+const GUniformKey GBinderChoiceAdaptor::kKey = {u"printing/BinderChoice", setting::documentSettingsGroup, setting::binderChoice, kBinderChoiceOptions, 254, Kind::kTable, Quickset::kCopy, Export::kFirstRow, u"printing/BindChoice"};
+const GUniformKey GPatternScalingChoiceAdaptor::kKey = {u"printing/PatternScalingChoice", setting::documentSettingsGroup, setting::scalePatterns, kPatternScalingChoiceOptions, 127, Kind::kTable, Quickset::kNone, Export::kFirstRow, u"printing/PatternScalingChoice"};
+const GUniformKey GCrispelChoiceAdaptor::kKey = {u"printing/CrispelChoice", setting::documentSettingsGroup, setting::crispel, kCrispelChoiceOptions, 127, Kind::kTable, Quickset::kNone, Export::kFirstRow, u"printing/CrispelChoice"};
+const GUniformKey GCompactelChoiceAdaptor::kKey = {u"printing/CompactelChoice", setting::documentSettingsGroup, setting::compactel, kCompactelChoiceOptions, 127, Kind::kTable, Quickset::kNone, Export::kFirstRow, u"printing/CompactelChoice"};
+const GUniformKey GRasterizationChoiceAdaptor::kKey = {u"printing/RasterizationChoice", setting::jobSettingsGroup, setting::renderingMode, kRasterizationChoiceOptions, 127, Kind::kTable, Quickset::kNone, Export::kFirstRow, u"printing/RasterizationChoice"};
+const GUniformKey GJobRetentionModeChoiceAdaptor::kKey = {u"printing/JobRetentionModeChoice", setting::documentSettingsGroup, setting::jobRetentionMode, kJobRetentionModeChoiceOptions, 254, Kind::kTable, Quickset::kCopy, Export::kFirstRow, u"printing/JobRetentionModeChoice"};
+const GUniformKey GEdgeToEdgeAdaptor::kKey = {u"printing/EdgeToEdge", setting::installableGroup, setting::edgeToEdge, kEdgeToEdgeOptions, 254, Kind::kTable, Quickset::kCopy, Export::kFirstRow, u"printing/EdgeToEdge"};
+const GUniformKey GBookletTargetSizeAdaptor::kKey = {u"printing/BookletTargetSize", setting::documentSettingsGroup, setting::bookletPaperSize, kBookletTargetSizeOptions, 254, Kind::kTable, Quickset::kCopy, Export::kFirstRow, u"printing/BookletTargetSize"};
+const GUniformKey GTTAsBitmapSettingAdaptor::kKey = {u"printing/TTAsBitmapSetting", setting::jobSettingsGroup, setting::trueTypeAsBitmaps, kTTAsBitmapSettingOptions, 254, Kind::kTable, Quickset::kNewValue, Export::kFirstRow, u"printing/TTAsBitmapSetting"};
+const GUniformKey GScalePageChoiceAdaptor::kKey = {u"printing/ScalePageChoice", setting::documentSettingsGroup, setting::scaleToFit, kScalePageChoiceOptions, 127, Kind::kTable, Quickset::kCopy, Export::kFirstRow, u"printing/ScalePageChoice"};
+const GUniformKey GTextAsBlackAdaptor::kKey = {u"printing/TextAsBlack", setting::jobSettingsGroup, setting::textAsBlack, kTextAsBlackOptions, 254, Kind::kTable, Quickset::kNewValue, Export::kFirstRow, u"printing/TextAsBlack"};
+const GUniformKey GOrientationAdaptor::kKey = {u"printing/Orientation", setting::documentSettingsGroup, setting::orientation, kOrientationOptions, 254, Kind::kTable, Quickset::kCopy, Export::kFirstRow, u"printing/Orientation"};
+const GUniformKey GSaverixAdaptor::kKey = {u"printing/Saverix", setting::documentSettingsGroup, setting::saverix, kSaverixOptions, 254, Kind::kTable, Quickset::kCopy, Export::kFirstRow, u"printing/Saverix"};
+const GUniformKey GMonoChromeChoiceAdaptor::kKey = {u"physical/MonoChromeChoice", setting::installableGroup, setting::monochromeOnly, kMonoChromeChoiceOptions, 31, Kind::kTable, Quickset::kNone, Export::kFirstRow, u"physical/MonoChromeChoice"};
+const GUniformKey GCollationUnitAdaptor::kKey = {u"physical/CollationUnit", setting::installableGroup, setting::collationUnitInstalled, kCollationUnitOptions, 127, Kind::kTable, Quickset::kNone, Export::kFirstRow, u"physical/CollationUnitSetting"};
+const GUniformKey GScannerChoiceAdaptor::kKey = {u"physical/ScannerChoice", setting::installableGroup, setting::outputDeviceInstalled, kScannerChoiceOptions, 127, Kind::kTable, Quickset::kNone, Export::kFirstRow, u"physical/ScannerChoice"};
+const GUniformKey GBinderUnitAdaptor::kKey = {u"physical/BinderUnit", setting::installableGroup, setting::binderInstalled, kBinderUnitOptions, 254, Kind::kTable, Quickset::kCopy, Export::kFirstRow, u"physical/binderunit"};
+const GUniformKey GEnvFeederAdaptor::kKey = {u"physical/EnvFeeder", setting::installableGroup, setting::envelopeFeederInstalled, kEnvFeederOptions, 127, Kind::kTable, Quickset::kNone, Export::kFirstRow, u"physical/EnvFeeder"};
+const GUniformKey GJobRetentionAdaptor::kKey = {u"physical/JobRetention", setting::installableGroup, setting::jobRetention, kJobRetentionOptions, 31, Kind::kTable, Quickset::kNone, Export::kFirstRow, u"physical/JobRetention"};
+const GUniformKey GJobRetentionAvailableAdaptor::kKey = {u"physical/JobRetentionAvailable", setting::installableGroup, setting::jobRetentionAvailable, kJobRetentionAvailableOptions, 31, Kind::kTable, Quickset::kNone, Export::kFirstRow, u"physical/JobRetentionAvailable"};
+const GUniformKey GDeviceIsReplicerAdaptor::kKey = {u"physical/DeviceIsReplicer", setting::installableGroup, setting::collationUnitInstalled, kDeviceIsReplicerOptions, 31, Kind::kTable, Quickset::kNone, Export::kFirstRow, u"physical/DeviceIsReplicer"};
+const GUniformKey GPrinterHardDiskAdaptor::kKey = {u"physical/PrinterHardDisk", setting::installableGroup, setting::hardDiskInstalled, kPrinterHardDiskOptions, 254, Kind::kTable, Quickset::kCopy, Export::kFirstRow, u"physical/PrinterHardDisk"};
+const GUniformKey GDuplexUnitAdaptor::kKey = {u"physical/DuplexUnit", setting::installableGroup, setting::duplexUnitInstalled, kDuplexUnitOptions, 254, Kind::kTable, Quickset::kCopy, Export::kFirstRow, u"physical/duplexunit"};
+const GUniformKey GCopiesAdaptor::kKey = {u"printing/Copies", setting::jobSettingsGroup, setting::copiesAsked, {}, 254, Kind::kNumber, Quickset::kCopy, Export::kFirstRow, u"printing/Copies"};
+const GUniformKey GDriverWorkSpaceSettingAdaptor::kKey = {u"physical/DriverWorkSpaceSetting", setting::installableGroup, setting::downloadMemory, {}, 254, Kind::kNumber, Quickset::kCopy, Export::kFirstRow, u"physical/DriverWorkSpaceSetting"};
+const GUniformKey GMemoryAdaptor::kKey = {u"physical/Memory", setting::installableGroup, setting::printerMemory, {}, 63, Kind::kNumber, Quickset::kCopy, Export::kFirstRow, u"physical/memory"};
+const GUniformKey GScaleChoiceAdaptor::kKey = {u"printing/ScaleChoice", setting::documentSettingsGroup, setting::scalingPercent, {}, 127, Kind::kScale, Quickset::kCopy, Export::kFirstRow, u"printing/ScaleChoice"};
+const GUniformKey GScaleFromLargePaperAdaptor::kKey = {u"physical/ScaleFromLargePaper", setting::installableGroup, setting::largePaperAllowed, {}, 127, Kind::kFlag, Quickset::kNone, Export::kFirstRow, u"physical/ScaleFromLargePaper"};
 
 std::span<const GUniformKey> uniformKeys() {
     static const std::array<const GUniformKey, 30> kKeys = {

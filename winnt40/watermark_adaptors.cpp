@@ -1,6 +1,7 @@
 #include "winnt40/watermark_adaptors.h"
 
 #include "framework/settings/attribute_composite.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 #include "winnt40/dmc_bridge.h"
@@ -15,17 +16,7 @@ using Kind = GUniformKey::Kind;
 using Quickset = GUniformKey::Quickset;
 using Export = GUniformKey::Export;
 
-constexpr DWORD kJobGroup = 364;
-constexpr DWORD kCurrentWatermark = 379;
-constexpr DWORD kPrinterOptions = 366;
-constexpr DWORD kWatermarkList = 378;
-constexpr DWORD kCurrentNameId = 383;
-constexpr DWORD kNumberId = 1112;
-constexpr DWORD kStoredNameId = 384;
-constexpr DWORD kFontNameId = 386;
-constexpr DWORD kFontFlagId = 387;
-constexpr DWORD kCustomAngleId = 394;
-constexpr DWORD kColorIds[] = {398, 399, 400};
+constexpr DWORD kColorIds[] = {setting::watermarkRed, setting::watermarkGreen, setting::watermarkBlue};
 constexpr SHORT kDefaultColor = 224;
 constexpr SHORT kCustomAngle = 4;
 constexpr size_t kOptionRoom = 127;
@@ -35,7 +26,10 @@ constexpr const WCHAR* kColorKey = u"printing/Watermarks/WMColor";
 constexpr const WCHAR* kCustomAngleKey = u"printing/Watermarks/WMFontEscapement/WMCustomAngle";
 constexpr const char* kDefaultFont = "Arial";
 // The properties a stored watermark takes over from the current one.
-constexpr DWORD kCarriedIds[] = {390, 1112, 403, 388, 382, 393, 394, 398, 399, 400, 387};
+constexpr DWORD kCarriedIds[] = {setting::watermarkFontSize, setting::watermarkNumber, setting::watermarkShade,
+                                 setting::watermarkStyle,    setting::watermarkMode,   setting::watermarkAngleMode,
+                                 setting::watermarkAngle,    setting::watermarkRed,    setting::watermarkGreen,
+                                 setting::watermarkBlue,     setting::watermarkCharSet};
 
 constexpr GOptionRow kWatermarkOptions[] = {{0, u"None"}, {1, u"Confidential"}, {2, u"Draft"}, {3, u"Sample"}};
 constexpr GOptionRow kShadeOptions[] = {{232, u"Lightest Color"}, {255, u"Lightest"}, {224, u"VeryLight"},
@@ -67,38 +61,38 @@ std::string textOf(const GStringAttribute& setting) {
 
 // The current watermark's group, or null.
 MPersistent* currentWatermark(MPersistent* root) {
-    MPersistent* job = root ? root->findById(kJobGroup) : nullptr;
-    MPersistent* watermark = job ? job->findById(kCurrentWatermark) : nullptr;
+    MPersistent* job = root ? root->findById(setting::jobSettingsGroup) : nullptr;
+    MPersistent* watermark = job ? job->findById(setting::watermarkGroup) : nullptr;
     return watermark && watermark->asComposite() ? watermark : nullptr;
 }
 
 GStringAttribute* fontOf(MPersistent* watermark) {
-    MPersistent* item = watermark->findById(kFontNameId);
+    MPersistent* item = watermark->findById(setting::watermarkFace);
     if (item && item->isKindOf(GStringAttribute::kClassNumber))
         return static_cast<GStringAttribute*>(item);
     if (item)
         return nullptr;
-    auto* font = new GStringAttribute(kDefaultFont, kFontNameId);
+    auto* font = new GStringAttribute(kDefaultFont, setting::watermarkFace);
     watermark->add(font);
-    if (!watermark->findById(kFontFlagId))
-        watermark->add(new GValueAttribute(0, kFontFlagId));
+    if (!watermark->findById(setting::watermarkCharSet))
+        watermark->add(new GValueAttribute(0, setting::watermarkCharSet));
     return font;
 }
 
 }  // namespace
 
-const GUniformKey GWMShadeLevelAdaptor::kKey = {u"printing/Watermarks/WMShadeLevel", kCurrentWatermark, 403,
-                                                kShadeOptions, 254, Kind::kTable, Quickset::kCopy, Export::kFirstRow,
-                                                u"printing/Watermarks/WMShadeLevel"};
-const GUniformKey GWMFontStyleAdaptor::kKey = {u"printing/Watermarks/WMFontStyle", kCurrentWatermark, 388,
-                                               kFontStyleOptions, 254, Kind::kTable, Quickset::kCopy,
-                                               Export::kFirstRow, u"printing/Watermarks/WMFontStyle"};
-const GUniformKey GWMFirstPageOnlyAdaptor::kKey = {u"printing/Watermarks/WMFirstPageOnly", kCurrentWatermark, 382,
-                                                   kPagesOptions, 254, Kind::kTable, Quickset::kCopy,
-                                                   Export::kFirstRow, u"printing/Watermarks/WMFirstPageOnly"};
-const GUniformKey GWMFontEscapementAdaptor::kKey = {u"printing/Watermarks/WMFontEscapement", kCurrentWatermark, 393,
-                                                    kAngleOptions, 254, Kind::kTable, Quickset::kCopy,
-                                                    Export::kFirstRow, u"printing/Watermarks/WMFontEscapement"};
+const GUniformKey GWMShadeLevelAdaptor::kKey = {
+    u"printing/Watermarks/WMShadeLevel", setting::watermarkGroup, setting::watermarkShade, kShadeOptions, 254,
+    Kind::kTable, Quickset::kCopy, Export::kFirstRow, u"printing/Watermarks/WMShadeLevel"};
+const GUniformKey GWMFontStyleAdaptor::kKey = {
+    u"printing/Watermarks/WMFontStyle", setting::watermarkGroup, setting::watermarkStyle, kFontStyleOptions, 254,
+    Kind::kTable, Quickset::kCopy, Export::kFirstRow, u"printing/Watermarks/WMFontStyle"};
+const GUniformKey GWMFirstPageOnlyAdaptor::kKey = {
+    u"printing/Watermarks/WMFirstPageOnly", setting::watermarkGroup, setting::watermarkMode, kPagesOptions, 254,
+    Kind::kTable, Quickset::kCopy, Export::kFirstRow, u"printing/Watermarks/WMFirstPageOnly"};
+const GUniformKey GWMFontEscapementAdaptor::kKey = {
+    u"printing/Watermarks/WMFontEscapement", setting::watermarkGroup, setting::watermarkAngleMode, kAngleOptions, 254,
+    Kind::kTable, Quickset::kCopy, Export::kFirstRow, u"printing/Watermarks/WMFontEscapement"};
 
 GWMShadeLevelAdaptor::GWMShadeLevelAdaptor(GDMCBridge* bridge) : GWatermarkValueAdaptor(bridge, kKey, 224) {}
 GWMFontStyleAdaptor::GWMFontStyleAdaptor(GDMCBridge* bridge) : GWatermarkValueAdaptor(bridge, kKey, 0) {}
@@ -151,7 +145,7 @@ int GWMFontEscapementAdaptor::importValue(MPersistent* root, GAttributeComposite
     MPersistent* watermark = currentWatermark(root);
     if (valueOf(watermark->findById(kKey.setting))->value() != kCustomAngle)
         return 1;
-    GValueAttribute* angle = propertyOf(watermark, kCustomAngleId, 0);
+    GValueAttribute* angle = propertyOf(watermark, setting::watermarkAngle, 0);
     const std::optional<std::u16string> option = angle ? readOption(kCustomAngleKey, fKey.room) : std::nullopt;
     if (!option)
         return 0;
@@ -168,7 +162,7 @@ int GWMFontEscapementAdaptor::exportValue(MPersistent* root) {
         return 0;
     if (valueOf(root->findById(kKey.setting))->value() != kCustomAngle)
         return 1;
-    const GValueAttribute* angle = valueOf(root->findById(kCustomAngleId));
+    const GValueAttribute* angle = valueOf(root->findById(setting::watermarkAngle));
     return angle && exportNumber(kCustomAngleKey, static_cast<WORD>(angle->value())) ? 1 : 0;
 }
 
@@ -191,7 +185,7 @@ int GWMFontAdaptor::importValue(MPersistent* root, GAttributeComposite* imported
 }
 
 int GWMFontAdaptor::exportValue(MPersistent* root) {
-    const GStringAttribute* font = root ? stringOf(root->findById(kFontNameId)) : nullptr;
+    const GStringAttribute* font = root ? stringOf(root->findById(setting::watermarkFace)) : nullptr;
     if (!font || !fBridge)
         return 0;
     for (const char* face : kFonts) {
@@ -247,8 +241,8 @@ int GWMColorAdaptor::exportValue(MPersistent* root) {
 
 MPersistent* GWatermarksAdaptor::storedWatermark(MPersistent* root, DWORD id,
                                                  const std::function<bool(MPersistent*)>& match) {
-    MPersistent* options = root ? root->findById(kPrinterOptions) : nullptr;
-    MPersistent* list = options ? options->findById(kWatermarkList) : nullptr;
+    MPersistent* options = root ? root->findById(setting::printerOptionsGroup) : nullptr;
+    MPersistent* list = options ? options->findById(setting::watermarkList) : nullptr;
     if (!list || !list->asComposite())
         return nullptr;
     const auto entries = list->createIterator();
@@ -262,18 +256,18 @@ MPersistent* GWatermarksAdaptor::storedWatermark(MPersistent* root, DWORD id,
 
 int GWatermarksAdaptor::importValue(MPersistent* root, GAttributeComposite* imported) {
     MPersistent* watermark = currentWatermark(root);
-    GStringAttribute* name = watermark ? stringOf(watermark->findById(kCurrentNameId)) : nullptr;
-    GValueAttribute* number = watermark ? valueOf(watermark->findById(kNumberId)) : nullptr;
+    GStringAttribute* name = watermark ? stringOf(watermark->findById(setting::watermarkSelection)) : nullptr;
+    GValueAttribute* number = watermark ? valueOf(watermark->findById(setting::watermarkNumber)) : nullptr;
     if (!name || !number)
         return 0;
     const std::optional<std::u16string> option = readOption(kWatermarksKey, kOptionRoom);
     const GOptionRow* row = option ? rowNamed(*option, kWatermarkOptions) : nullptr;
     if (!row)
         return 0;
-    MPersistent* entry = storedWatermark(root, kNumberId, [&](MPersistent* item) {
+    MPersistent* entry = storedWatermark(root, setting::watermarkNumber, [&](MPersistent* item) {
         return valueOf(item) && valueOf(item)->value() == row->value;
     });
-    if (const GStringAttribute* storedName = entry ? stringOf(entry->findById(kStoredNameId)) : nullptr) {
+    if (const GStringAttribute* storedName = entry ? stringOf(entry->findById(setting::watermarkName)) : nullptr) {
         name->setValue(storedName->value());
         number->setValue(row->value);
         addCopy(imported, name);
@@ -301,23 +295,23 @@ void GWatermarksAdaptor::bringUpToDate(MPersistent* entry, MPersistent* watermar
         if (stored && current)
             stored->setValue(current->value());
     }
-    GStringAttribute* storedFont = stringOf(entry->findById(kFontNameId));
-    const GStringAttribute* currentFont = stringOf(watermark->findById(kFontNameId));
+    GStringAttribute* storedFont = stringOf(entry->findById(setting::watermarkFace));
+    const GStringAttribute* currentFont = stringOf(watermark->findById(setting::watermarkFace));
     if (storedFont && currentFont)
         storedFont->setValue(currentFont->value());
 }
 
 int GWatermarksAdaptor::exportValue(MPersistent* root) {
     MPersistent* watermark = currentWatermark(root);
-    const GValueAttribute* number = watermark ? valueOf(watermark->findById(kNumberId)) : nullptr;
+    const GValueAttribute* number = watermark ? valueOf(watermark->findById(setting::watermarkNumber)) : nullptr;
     if (!number || !exportUntilAccepted(kWatermarksKey, number->value(), kWatermarkOptions))
         return 0;
     if (number->value() == 0)
         return 1;
-    const GStringAttribute* name = stringOf(watermark->findById(kCurrentNameId));
+    const GStringAttribute* name = stringOf(watermark->findById(setting::watermarkSelection));
     if (!name)
         return 0;
-    MPersistent* entry = storedWatermark(root, kStoredNameId, [&](MPersistent* item) {
+    MPersistent* entry = storedWatermark(root, setting::watermarkName, [&](MPersistent* item) {
         return stringOf(item) && textOf(*stringOf(item)) == textOf(*name);
     });
     if (entry)

@@ -1,5 +1,6 @@
 #include "tests/winnt40/adaptor_fixture.h"
 
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 #include "winnt40/ui_session.h"
@@ -53,7 +54,7 @@ std::string AdaptorTest::textAt(DWORD groupId, DWORD id) const {
 
 std::vector<SHORT> AdaptorTest::locked() const {
     std::vector<SHORT> ids;
-    MPersistent* list = fTree->findById(1102);
+    MPersistent* list = fTree->findById(setting::lockedSettingsList);
     if (!list)
         return ids;
     const auto entries = list->createIterator();

@@ -5,6 +5,7 @@
 #include "framework/device/tray.h"
 #include "framework/settings/attribute_composite.h"
 #include "framework/settings/range_attribute.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 #include "platform/spooler/printer_data.h"
@@ -24,7 +25,7 @@ GAttributeComposite* partOf(std::initializer_list<GAttribute*> children) {
 }
 
 GAttributeComposite* devicePool() {
-    auto* pool = new GAttributeComposite(90);
+    auto* pool = new GAttributeComposite(setting::paperHandlingPool);
     auto* standard = new GPaperHandlingDevice("Standard Bin", GPaperHandlingDevice::kOutputDevice, 0, 1, 0, 0, 0);
     standard->addPart(1, partOf({new GBin("Top", 1, 0)}));
     auto* mailbox = new GPaperHandlingDevice("Mailbox", GPaperHandlingDevice::kOutputDevice, 1, 0, 2, 0, 0);
@@ -44,9 +45,9 @@ GAttributeComposite* devicePool() {
 
 std::unique_ptr<MPersistent> agentSettingsTree() {
     auto root = std::make_unique<GAttributeComposite>(353);
-    auto* group = new GAttributeComposite(228);
+    auto* group = new GAttributeComposite(setting::paperHandlingGroup);
     group->add(new GStringAttribute("", 229));
-    auto* models = new GAttributeComposite(230);
+    auto* models = new GAttributeComposite(setting::supportedModelList);
     models->add(new GStringAttribute("PD Laser 9000", 0));
     models->add(new GStringAttribute("PD Laser 9100", 0));
     group->add(models);
@@ -57,7 +58,7 @@ std::unique_ptr<MPersistent> agentSettingsTree() {
     group->add(new GValueAttribute(9, 231));
     group->add(new GValueAttribute(9, 441));
     group->add(new GValueAttribute(9, 226));
-    group->add(new GAttributeComposite(701));
+    group->add(new GAttributeComposite(setting::reportedMediaNames));
     group->add(new GValueAttribute(1, 980));
     group->add(new GValueAttribute(1, 1011));
     group->add(devicePool());

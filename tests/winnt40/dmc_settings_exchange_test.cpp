@@ -3,6 +3,7 @@
 #include "framework/services/os_factory.h"
 #include "framework/settings/attribute_composite.h"
 #include "framework/settings/configuration.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/value_attribute.h"
 #include "platform/win32/registry.h"
 #include "tests/winnt40/dmc_stand_in.h"
@@ -125,7 +126,7 @@ TEST_F(DMCExchangeTest, ImportTakesInstalledOptionsThenDocumentSettingsAndStores
     EXPECT_EQ(runImport("physical/DuplexUnit=Installed\nphysical/Unknown=x\nprinting/Orientation=Landscape\n"
                         "printing/Copies=3\n"),
               1);
-    EXPECT_EQ(value(365, 308), 1);
+    EXPECT_EQ(value(setting::installableGroup, setting::duplexUnitInstalled), 1);
     EXPECT_EQ(value(364, 291), 3);
     const DMCCallLog calls = fStandIn.takeCalls();
     EXPECT_EQ(calls.front(), "DMCStartConfig Office Laser 0 DMC_DRIVER 0");
@@ -136,8 +137,8 @@ TEST_F(DMCExchangeTest, ImportTakesInstalledOptionsThenDocumentSettingsAndStores
     const std::unique_ptr<MPersistent> quickset = GOSFactory::instance()->restoreObject(fSession, u"DMCQuickset", 0);
     ASSERT_NE(quickset, nullptr);
     EXPECT_EQ(quickset->objectId(), 1101u);
-    ASSERT_NE(quickset->findById(291), nullptr);
-    EXPECT_EQ(static_cast<GValueAttribute*>(quickset->findById(291))->value(), 3);
+    ASSERT_NE(quickset->findById(setting::copiesAsked), nullptr);
+    EXPECT_EQ(static_cast<GValueAttribute*>(quickset->findById(setting::copiesAsked))->value(), 3);
     EXPECT_NE(quickset->findById(308), nullptr);
 }
 
@@ -236,6 +237,37 @@ TEST_F(DMCExchangeTest, MissingLibraryImportsAndExportsNothing) {
 // The library learns the export keys as the import keys of the same
 // features, so what was exported imports back unchanged (the default
 // watermark colour, which no option names, is not exported at all).
+// Each key reaches the setting where the settings the sheets edit keep it
+// and the job reads it: whether a mailbox printer makes the copies, the
+// rendering mode, edge-to-edge printing and text printed black.
+TEST_F(DMCExchangeTest, KeysReachTheGroupTheirSettingLivesIn) {
+    const struct {
+        const char* key;
+        const char* exported;
+        const char* imported;
+        DWORD group;
+        DWORD id;
+        SHORT value;
+    } cases[] = {
+        {"printing/IgnoreCollationChoice", "OFF", "ON", setting::installableGroup, setting::ignoreCollation, 1},
+        {"printing/RasterizationChoice", "RasterizationAuto", "RasterizationRaster", setting::jobSettingsGroup,
+         setting::renderingMode, 3},
+        {"printing/EdgeToEdge", "OFF", "ON", setting::installableGroup, setting::edgeToEdge, 1},
+        {"printing/TextAsBlack", "FALSE", "TRUE", setting::jobSettingsGroup, setting::textAsBlack, 1}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.key);
+        const std::unique_ptr<MPersistent> settings = fSession->buildSettingsGroup360();
+        auto* held = static_cast<GValueAttribute*>(settings->findById(test.group)->findById(test.id));
+        ASSERT_NE(held, nullptr);
+        ASSERT_EQ(held->value(), 0);
+        const std::string exported = exportedFile(settings.get());
+        EXPECT_NE(exported.find(std::string(test.key) + "=" + test.exported + "\n"), std::string::npos) << exported;
+        fStandIn.rewrite(std::string(test.key) + "=" + test.imported + "\n");
+        GDMCPrinterExchange(settings.get(), fSession, fStandIn.directory()).runImport(kPrinter, 0);
+        EXPECT_EQ(held->value(), test.value);
+    }
+}
+
 TEST_F(DMCExchangeTest, ExportedDefaultsImportBackUnchanged) {
     const std::unique_ptr<MPersistent> before(fSettings->deepCopy());
     EXPECT_EQ(runImport(exportedFile(fSettings)), 1);

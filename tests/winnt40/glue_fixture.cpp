@@ -3,6 +3,7 @@
 #include "framework/device/driver_server.h"
 #include "framework/services/os_factory.h"
 #include "framework/settings/attribute_composite.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "platform/win32/code_pages.h"
 #include "platform/win32/resource_modules.h"
@@ -55,7 +56,7 @@ void GlueTest::TearDown() {
 }
 
 void GlueTest::useModules(std::initializer_list<const char*> names) {
-    MPersistent* list = fRecord->documentSettings->findById(63);
+    MPersistent* list = fRecord->documentSettings->findById(setting::uiModuleList);
     ASSERT_NE(list, nullptr);
     list->clear();
     for (const char* name : names)

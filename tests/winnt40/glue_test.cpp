@@ -2,6 +2,7 @@
 // over scripted modules in the test's driver directory.
 #include "framework/core/persistent.h"
 #include "framework/settings/attribute_composite.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 #include "platform/user/ui_automation.h"
@@ -158,7 +159,7 @@ TEST_F(Glue, WithoutModulesNothingIsAdded) {
     EXPECT_EQ(glue.create(fRecord, 0), 0);
     EXPECT_TRUE(gHost.added.empty());
     // A list entry that names nothing is skipped.
-    MPersistent* list = fRecord->documentSettings->findById(63);
+    MPersistent* list = fRecord->documentSettings->findById(setting::uiModuleList);
     list->add(new GValueAttribute(5, 0));
     fA.script({2, 2, 2});
     list->add(new GStringAttribute("uimod_a", 0));

@@ -4,6 +4,7 @@
 #include "framework/core/persistent.h"
 #include "framework/device/driver_server.h"
 #include "framework/services/os_factory.h"
+#include "framework/settings/setting_ids.h"
 #include "platform/spooler/driver_ui_records.h"
 #include "platform/win32/code_pages.h"
 #include "platform/win32/resource_modules.h"
@@ -143,9 +144,9 @@ TEST_F(JobAccounting, APluginAnywhereButTheDriversDirectoryIsNotLoaded) {
 }
 
 TEST_F(JobAccounting, TheJobRecordCountsOneCopyWhenTheDocumentSaysNone) {
-    MPersistent* job = fSession->documentSettings()->findById(364);
+    MPersistent* job = fSession->documentSettings()->findById(setting::jobSettingsGroup);
     ASSERT_NE(job, nullptr);
-    delete job->removeById(291);
+    delete job->removeById(setting::copiesAsked);
     const GJobAccounting::JobRecord record = GJobAccounting::jobRecord(*fSession, fSession->documentSettings());
     EXPECT_EQ(record[10] | (record[11] << 8), 1);
 }

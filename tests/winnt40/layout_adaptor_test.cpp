@@ -1,3 +1,4 @@
+#include "framework/settings/setting_ids.h"
 #include "winnt40/layout_adaptors.h"
 #include "winnt40/watermark_adaptors.h"
 
@@ -15,12 +16,12 @@ constexpr SHORT kUntouched = 77;
 class LayoutAdaptorTest : public AdaptorTest {
 protected:
     void holdFirstPageSettings() {
-        value(364, 264, 0);
-        value(362, 920, 0);
-        text(364, 262, "x");
-        value(364, 263, kUntouched);
-        text(362, 973, "x");
-        value(362, 921, kUntouched);
+        value(setting::jobSettingsGroup, setting::differentFirstPage, 0);
+        value(setting::documentSettingsGroup, setting::backCover, 0);
+        text(setting::jobSettingsGroup, setting::otherPagesMediaType, "x");
+        value(setting::jobSettingsGroup, setting::otherPagesPaperSource, kUntouched);
+        text(setting::documentSettingsGroup, setting::backCoverMediaType, "x");
+        value(setting::documentSettingsGroup, setting::backCoverTray, kUntouched);
     }
 };
 
@@ -43,9 +44,9 @@ TEST_F(LayoutAdaptorTest, ADifferentFirstPageBringsTheRestAndTheBackCover) {
               "printing/UseDiffFirstPageChoice/BackCoverChoice=" + test.cover +
               "\nprinting/UseDiffFirstPageChoice/BackCoverChoice/BackCoverMediaTypeSetting=LABELS\n");
         EXPECT_EQ(GUseDiffFirstPageChoiceAdaptor(&fBridge, fSession).importValue(fTree.get(), &fImported), 1);
-        EXPECT_EQ(valueAt(362, 920), test.coverValue);
-        EXPECT_EQ(textAt(364, 262), test.rest);
-        EXPECT_EQ(textAt(362, 973), test.coverMedia);
+        EXPECT_EQ(valueAt(setting::documentSettingsGroup, setting::backCover), test.coverValue);
+        EXPECT_EQ(textAt(setting::jobSettingsGroup, setting::otherPagesMediaType), test.rest);
+        EXPECT_EQ(textAt(setting::documentSettingsGroup, setting::backCoverMediaType), test.coverMedia);
     }
     // The last case exports the whole chain.
     EXPECT_EQ(GUseDiffFirstPageChoiceAdaptor(&fBridge, fSession).exportValue(fTree.get()), 1);
@@ -58,26 +59,26 @@ TEST_F(LayoutAdaptorTest, ADifferentFirstPageBringsTheRestAndTheBackCover) {
 }
 
 TEST_F(LayoutAdaptorTest, BookletHoldsNUpAtOnePage) {
-    value(362, 279, 0);
-    value(362, 266, 4);
-    value(362, 267, kUntouched);
-    value(362, 268, kUntouched);
+    value(setting::documentSettingsGroup, setting::booklet, 0);
+    value(setting::documentSettingsGroup, setting::pagesPerSheet, 4);
+    value(setting::documentSettingsGroup, setting::nupBorders, kUntouched);
+    value(setting::documentSettingsGroup, setting::nupPageOrder, kUntouched);
     offer("printing/BookletPrintingChoice=LeftEdge\nprinting/NUpChoice=SixUp\n"
           "printing/NUpChoice/NUpBordersChoice=PrintBorders\n");
     fImported.add(new GValueAttribute(4, 266));
     EXPECT_EQ(GBookletPrintingChoiceAdaptor(&fBridge).importValue(fTree.get(), &fImported), 1);
-    EXPECT_EQ(valueAt(362, 266), 1);
-    EXPECT_EQ(static_cast<GValueAttribute*>(fImported.findById(266))->value(), 1);
+    EXPECT_EQ(valueAt(setting::documentSettingsGroup, setting::pagesPerSheet), 1);
+    EXPECT_EQ(static_cast<GValueAttribute*>(fImported.findById(setting::pagesPerSheet))->value(), 1);
     EXPECT_EQ(GNUpChoiceAdaptor(&fBridge).importValue(fTree.get(), &fImported), 0);
-    EXPECT_EQ(valueAt(362, 266), 1);
-    EXPECT_EQ(valueAt(362, 267), kUntouched);
+    EXPECT_EQ(valueAt(setting::documentSettingsGroup, setting::pagesPerSheet), 1);
+    EXPECT_EQ(valueAt(setting::documentSettingsGroup, setting::nupBorders), kUntouched);
 }
 
 TEST_F(LayoutAdaptorTest, NUpBringsItsPageOrderAndBordersEvenWhenUnmatched) {
-    value(362, 279, 0);
-    value(362, 266, 1);
-    value(362, 267, 0);
-    value(362, 268, 0);
+    value(setting::documentSettingsGroup, setting::booklet, 0);
+    value(setting::documentSettingsGroup, setting::pagesPerSheet, 1);
+    value(setting::documentSettingsGroup, setting::nupBorders, 0);
+    value(setting::documentSettingsGroup, setting::nupPageOrder, 0);
     const struct {
         const char* option;
         int answer;
@@ -88,15 +89,15 @@ TEST_F(LayoutAdaptorTest, NUpBringsItsPageOrderAndBordersEvenWhenUnmatched) {
         offer(std::string("printing/NUpChoice=") + test.option +
               "\nprinting/NUpChoice/NUpBordersChoice=PrintBorders\nprinting/NUpChoice/NUpPageOrderChoice=DownThenLeft\n");
         EXPECT_EQ(GNUpChoiceAdaptor(&fBridge).importValue(fTree.get(), &fImported), test.answer);
-        EXPECT_EQ(valueAt(362, 266), test.pages);
-        EXPECT_EQ(valueAt(362, 267), 1);
-        EXPECT_EQ(valueAt(362, 268), 3);
+        EXPECT_EQ(valueAt(setting::documentSettingsGroup, setting::pagesPerSheet), test.pages);
+        EXPECT_EQ(valueAt(setting::documentSettingsGroup, setting::nupBorders), 1);
+        EXPECT_EQ(valueAt(setting::documentSettingsGroup, setting::nupPageOrder), 3);
     }
     EXPECT_EQ(GNUpChoiceAdaptor(&fBridge).exportValue(fTree.get()), 1);
     EXPECT_EQ(exports(), (DMCExports{{"printing/NUpChoice", "NineUp"},
                                      {"printing/NUpChoice/NUpPageOrderChoice", "DownThenLeft"},
                                      {"printing/NUpChoice/NUpBordersChoice", "PrintBorders"}}));
-    static_cast<GValueAttribute*>(fTree->findById(266))->setValue(1);
+    static_cast<GValueAttribute*>(fTree->findById(setting::pagesPerSheet))->setValue(1);
     EXPECT_EQ(GNUpChoiceAdaptor(&fBridge).exportValue(fTree.get()), 1);
     EXPECT_EQ(exports(), (DMCExports{{"printing/NUpChoice", "OneUp"}}));
 }
@@ -105,10 +106,10 @@ class WatermarkAdaptorTest : public AdaptorTest {
 protected:
     void SetUp() override {
         AdaptorTest::SetUp();
-        fCurrent = group(379, group(364));
+        fCurrent = group(setting::watermarkGroup, group(setting::jobSettingsGroup));
         fCurrent->add(new GStringAttribute("", 383));
         fCurrent->add(new GValueAttribute(0, 1112));
-        fList = group(378, group(366));
+        fList = group(setting::watermarkList, group(setting::printerOptionsGroup));
     }
     GAttributeComposite* store(SHORT number, const char* name) {
         auto* entry = new GAttributeComposite(0);
@@ -138,18 +139,19 @@ TEST_F(WatermarkAdaptorTest, AChoiceBringsItsStoredWatermarkAndItsAppearance) {
     GAttributeComposite* sample = store(3, "SAMPLE");
     offer(std::string("printing/Watermarks=Sample\n") + kAppearance);
     EXPECT_EQ(GWatermarksAdaptor(&fBridge).importValue(fTree.get(), &fImported), 1);
-    EXPECT_EQ(textAt(379, 383), "SAMPLE");
-    EXPECT_EQ(current(1112), 3);
-    EXPECT_EQ(current(403), 64);
-    EXPECT_EQ(current(388), 1);
-    EXPECT_EQ(current(382), 1);
-    EXPECT_EQ(current(393), 2);
-    EXPECT_EQ(current(398), 255);
-    EXPECT_EQ(current(399), 0);
-    EXPECT_EQ(textAt(379, 386), "Helvetica");
+    EXPECT_EQ(textAt(setting::watermarkGroup, setting::watermarkSelection), "SAMPLE");
+    EXPECT_EQ(current(setting::watermarkNumber), 3);
+    EXPECT_EQ(current(setting::watermarkShade), 64);
+    EXPECT_EQ(current(setting::watermarkStyle), 1);
+    EXPECT_EQ(current(setting::watermarkMode), 1);
+    EXPECT_EQ(current(setting::watermarkAngleMode), 2);
+    EXPECT_EQ(current(setting::watermarkRed), 255);
+    EXPECT_EQ(current(setting::watermarkGreen), 0);
+    EXPECT_EQ(textAt(setting::watermarkGroup, setting::watermarkFace), "Helvetica");
     // The stored watermark takes the appearance too.
-    EXPECT_EQ(static_cast<GValueAttribute*>(sample->findById(403))->value(), 64);
-    EXPECT_EQ(std::string(static_cast<GStringAttribute*>(sample->findById(386))->value().data()), "Helvetica");
+    EXPECT_EQ(static_cast<GValueAttribute*>(sample->findById(setting::watermarkShade))->value(), 64);
+    EXPECT_EQ(std::string(static_cast<GStringAttribute*>(sample->findById(setting::watermarkFace))->value().data()),
+              "Helvetica");
 
     EXPECT_EQ(GWatermarksAdaptor(&fBridge).exportValue(fTree.get()), 1);
     const DMCExports written = exports();
@@ -167,9 +169,9 @@ TEST_F(WatermarkAdaptorTest, DraftWithoutAStoredEntryStillReadsTheAppearance) {
     store(3, "SAMPLE");
     offer(std::string("printing/Watermarks=Draft\n") + kAppearance);
     EXPECT_EQ(GWatermarksAdaptor(&fBridge).importValue(fTree.get(), &fImported), 1);
-    EXPECT_EQ(textAt(379, 383), "");
-    EXPECT_EQ(current(1112), 0);
-    EXPECT_EQ(current(403), 64);
+    EXPECT_EQ(textAt(setting::watermarkGroup, setting::watermarkSelection), "");
+    EXPECT_EQ(current(setting::watermarkNumber), 0);
+    EXPECT_EQ(current(setting::watermarkShade), 64);
     offer("printing/Watermarks=Drafty\n");
     EXPECT_EQ(GWatermarksAdaptor(&fBridge).importValue(fTree.get(), &fImported), 0);
 }
@@ -183,11 +185,11 @@ TEST_F(WatermarkAdaptorTest, NoneExportsOneKey) {
 TEST_F(WatermarkAdaptorTest, MissingPropertiesTakeTheirDefaultsFirst) {
     offer("printing/Watermarks/WMShadeLevel=Medium\n");
     EXPECT_EQ(GWMColorAdaptor(&fBridge).importValue(fTree.get(), &fImported), 0);
-    EXPECT_EQ(current(398), 224);
-    EXPECT_EQ(current(400), 224);
+    EXPECT_EQ(current(setting::watermarkRed), 224);
+    EXPECT_EQ(current(setting::watermarkBlue), 224);
     EXPECT_EQ(GWMFontAdaptor(&fBridge).importValue(fTree.get(), &fImported), 0);
-    EXPECT_EQ(textAt(379, 386), "Arial");
-    EXPECT_EQ(current(387), 0);
+    EXPECT_EQ(textAt(setting::watermarkGroup, setting::watermarkFace), "Arial");
+    EXPECT_EQ(current(setting::watermarkCharSet), 0);
     // The default colour is no row of the table.
     EXPECT_EQ(GWMColorAdaptor(&fBridge).exportValue(fCurrent), 0);
     EXPECT_EQ(exports(), DMCExports{});
@@ -208,14 +210,14 @@ TEST_F(WatermarkAdaptorTest, CustomAngleIsANumberAndZeroIsRefused) {
         {"printing/Watermarks/WMFontEscapement=Diagonal\n", 1, 1, -999}};
     for (const auto& test : cases) {
         SCOPED_TRACE(test.file);
-        deleteIfUnheld(fCurrent->removeById(393));
-        deleteIfUnheld(fCurrent->removeById(394));
+        deleteIfUnheld(fCurrent->removeById(setting::watermarkAngleMode));
+        deleteIfUnheld(fCurrent->removeById(setting::watermarkAngle));
         offer(test.file);
         EXPECT_EQ(GWMFontEscapementAdaptor(&fBridge).importValue(fTree.get(), &fImported), test.answer);
-        EXPECT_EQ(current(393), test.choice);
-        EXPECT_EQ(current(394), test.angle);
+        EXPECT_EQ(current(setting::watermarkAngleMode), test.choice);
+        EXPECT_EQ(current(setting::watermarkAngle), test.angle);
     }
-    static_cast<GValueAttribute*>(fCurrent->findById(393))->setValue(4);
+    static_cast<GValueAttribute*>(fCurrent->findById(setting::watermarkAngleMode))->setValue(4);
     fCurrent->add(new GValueAttribute(45, 394));
     EXPECT_EQ(GWMFontEscapementAdaptor(&fBridge).exportValue(fCurrent), 1);
     EXPECT_EQ(exports(), (DMCExports{{"printing/Watermarks/WMFontEscapement", "Custom"},

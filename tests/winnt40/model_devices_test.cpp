@@ -3,6 +3,7 @@
 // from the device memory it reports.
 #include "framework/core/iterator.h"
 #include "framework/device/paper_handling_device.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "model/printer_model.h"
 #include "tests/winnt40/agent_fixture.h"
@@ -33,7 +34,7 @@ protected:
     }
     /// A model name the driver supports, as the printer reports it.
     std::string modelAnswer() const {
-        const auto models = fTree->findById(230)->createIterator();
+        const auto models = fTree->findById(setting::supportedModelList)->createIterator();
         if (!models->advance())
             return {};
         const auto* name = dynamic_cast<const GStringAttribute*>(models->current());

@@ -1,3 +1,4 @@
+#include "framework/settings/setting_ids.h"
 #include "winnt40/finishing_adaptors.h"
 #include "winnt40/paper_adaptors.h"
 
@@ -19,8 +20,8 @@ class PaperAdaptorTest : public AdaptorTest {
 protected:
     void SetUp() override {
         AdaptorTest::SetUp();
-        group(366);
-        group(1102);
+        group(setting::printerOptionsGroup);
+        group(setting::lockedSettingsList);
     }
     /// Only an active input device with these trays (name, id) in the pool.
     void onlyInputDevice(std::initializer_list<std::pair<const char*, SHORT>> trays) {
@@ -47,7 +48,7 @@ protected:
 // The options name the printer's paper numbers (A4 23, B5 (JIS) 40); the
 // setting holds form ids (A4 9, B5 (JIS) 13, Legal 5).
 TEST_F(PaperAdaptorTest, PaperSizeGoesThroughTheFormIndexAndExportsTheFirstRowOfItsValue) {
-    GValueAttribute* paper = value(362, 260, kUntouched);
+    GValueAttribute* paper = value(setting::documentSettingsGroup, setting::paperSize, kUntouched);
     offer("printing/PaperSize=A4\n");
     EXPECT_EQ(GPaperSizeAdaptor(&fBridge, fSession).importValue(fTree.get(), &fImported), 1);
     WORD index = 0;
@@ -55,8 +56,8 @@ TEST_F(PaperAdaptorTest, PaperSizeGoesThroughTheFormIndexAndExportsTheFirstRowOf
     SHORT mapped = 9;
     fSession->formIdForIndex(index, mapped);
     EXPECT_EQ(paper->value(), mapped);
-    ASSERT_NE(fImported.findById(1111), nullptr);
-    EXPECT_EQ(static_cast<GValueAttribute*>(fImported.findById(1111))->value(), 0);
+    ASSERT_NE(fImported.findById(setting::paperChanged), nullptr);
+    EXPECT_EQ(static_cast<GValueAttribute*>(fImported.findById(setting::paperChanged))->value(), 0);
 
     paper->setValue(kUntouched);
     offer("printing/PaperSize=B5\n");
@@ -79,11 +80,11 @@ TEST_F(PaperAdaptorTest, PaperSizeGoesThroughTheFormIndexAndExportsTheFirstRowOf
 }
 
 TEST_F(PaperAdaptorTest, FitToOtherSizeBringsTheTargetSize) {
-    value(362, 270, 0);
-    GValueAttribute* target = value(362, 272, kUntouched);
+    value(setting::documentSettingsGroup, setting::fitToPaper, 0);
+    GValueAttribute* target = value(setting::documentSettingsGroup, setting::fitPaperSize, kUntouched);
     offer("printing/FitToOtherSizeChoice=FitToOtherSize\nprinting/FitToOtherSizeChoice/TargetSizeChoice=LEGAL\n");
     EXPECT_EQ(GFitToOtherSizeChoiceAdaptor(&fBridge, fSession).importValue(fTree.get(), &fImported), 1);
-    EXPECT_EQ(valueAt(362, 270), 1);
+    EXPECT_EQ(valueAt(setting::documentSettingsGroup, setting::fitToPaper), 1);
     EXPECT_NE(target->value(), kUntouched);
     target->setValue(5);
     EXPECT_EQ(GFitToOtherSizeChoiceAdaptor(&fBridge, fSession).exportValue(fTree.get()), 1);
@@ -100,17 +101,17 @@ TEST_F(PaperAdaptorTest, TraysMatchByNameInPoolOrder) {
     for (const auto& test : cases) {
         SCOPED_TRACE(test.option);
         fTree = std::make_unique<GConfiguration>(198);
-        value(364, 258, kUntouched);
+        value(setting::jobSettingsGroup, setting::paperSource, kUntouched);
         offer(std::string("printing/InputBin=") + test.option + "\n");
         EXPECT_EQ(GInputBinAdaptor(&fBridge, fSession).importValue(fTree.get(), &fImported), 1);
-        EXPECT_EQ(valueAt(364, 258), test.code);
+        EXPECT_EQ(valueAt(setting::jobSettingsGroup, setting::paperSource), test.code);
     }
     const struct {
         SHORT code;
         const char* written;
     } exported[] = {{19, "PrinterSelect"}, {12, "ManualFeed"}, {10, "Tray10"}, {11, "Tray1"}, {44, "PrinterSelect"}};
     for (const auto& test : exported) {
-        static_cast<GValueAttribute*>(fTree->findById(258))->setValue(test.code);
+        static_cast<GValueAttribute*>(fTree->findById(setting::paperSource))->setValue(test.code);
         EXPECT_EQ(GInputBinAdaptor(&fBridge, fSession).exportValue(fTree.get()), 1);
         EXPECT_EQ(exports(), (DMCExports{{"printing/InputBin", test.written}}));
     }
@@ -118,10 +119,10 @@ TEST_F(PaperAdaptorTest, TraysMatchByNameInPoolOrder) {
 
 TEST_F(PaperAdaptorTest, UnmatchedTrayWithoutActiveInputGivesPrinterSelect) {
     onlyInputDevice({});
-    value(364, 258, kUntouched);
+    value(setting::jobSettingsGroup, setting::paperSource, kUntouched);
     offer("printing/InputBin=Tray3\n");
     EXPECT_EQ(GInputBinAdaptor(&fBridge, fSession).importValue(fTree.get(), &fImported), 1);
-    EXPECT_EQ(valueAt(364, 258), 19);
+    EXPECT_EQ(valueAt(setting::jobSettingsGroup, setting::paperSource), 19);
 }
 
 TEST_F(PaperAdaptorTest, TheDocumentTrayAndMediaCarryToTheOtherPagesOnlyWithASameFirstPage) {
@@ -129,23 +130,23 @@ TEST_F(PaperAdaptorTest, TheDocumentTrayAndMediaCarryToTheOtherPagesOnlyWithASam
     for (const SHORT different : {0, 1}) {
         SCOPED_TRACE(different);
         fTree = std::make_unique<GConfiguration>(198);
-        group(366);
-        value(364, 264, different);
-        value(364, 258, kUntouched);
-        value(364, 263, kUntouched);
-        value(362, 921, kUntouched);
-        text(364, 261, "x");
-        text(364, 262, "x");
-        text(362, 973, "x");
+        group(setting::printerOptionsGroup);
+        value(setting::jobSettingsGroup, setting::differentFirstPage, different);
+        value(setting::jobSettingsGroup, setting::paperSource, kUntouched);
+        value(setting::jobSettingsGroup, setting::otherPagesPaperSource, kUntouched);
+        value(setting::documentSettingsGroup, setting::backCoverTray, kUntouched);
+        text(setting::jobSettingsGroup, setting::mediaType, "x");
+        text(setting::jobSettingsGroup, setting::otherPagesMediaType, "x");
+        text(setting::documentSettingsGroup, setting::backCoverMediaType, "x");
         offer("printing/InputBin=Tray2\nprinting/MediaType=BOND\n");
         GInputBinAdaptor(&fBridge, fSession).importValue(fTree.get(), &fImported);
         EXPECT_EQ(GMediaTypeAdaptor(&fBridge).importValue(fTree.get(), &fImported), 1);
         const SHORT carried = different ? kUntouched : 2;
-        EXPECT_EQ(valueAt(364, 263), carried);
-        EXPECT_EQ(valueAt(362, 921), carried);
-        EXPECT_EQ(textAt(364, 261), "Bond");
-        EXPECT_EQ(textAt(364, 262), different ? "x" : "Bond");
-        EXPECT_EQ(textAt(362, 973), different ? "x" : "Bond");
+        EXPECT_EQ(valueAt(setting::jobSettingsGroup, setting::otherPagesPaperSource), carried);
+        EXPECT_EQ(valueAt(setting::documentSettingsGroup, setting::backCoverTray), carried);
+        EXPECT_EQ(textAt(setting::jobSettingsGroup, setting::mediaType), "Bond");
+        EXPECT_EQ(textAt(setting::jobSettingsGroup, setting::otherPagesMediaType), different ? "x" : "Bond");
+        EXPECT_EQ(textAt(setting::documentSettingsGroup, setting::backCoverMediaType), different ? "x" : "Bond");
     }
 }
 
@@ -162,15 +163,15 @@ TEST_F(PaperAdaptorTest, MediaNamesAndTheirOptions) {
     for (const auto& test : cases) {
         SCOPED_TRACE(test.option);
         fTree = std::make_unique<GConfiguration>(198);
-        text(364, 261, "x");
+        text(setting::jobSettingsGroup, setting::mediaType, "x");
         fImported.clear();
         offer(std::string("printing/MediaType=") + test.option + "\n");
         EXPECT_EQ(GMediaTypeAdaptor(&fBridge).importValue(fTree.get(), &fImported), test.answer);
-        EXPECT_EQ(textAt(364, 261), test.stored);
+        EXPECT_EQ(textAt(setting::jobSettingsGroup, setting::mediaType), test.stored);
         EXPECT_EQ(GMediaTypeAdaptor(&fBridge).exportValue(fTree.get()), test.exported ? 1 : 0);
         EXPECT_EQ(exports(), (test.exported ? DMCExports{{"printing/MediaType", test.exported}} : DMCExports{}));
     }
-    static_cast<GStringAttribute*>(fTree->findById(261))->setValue("Card Stock");
+    static_cast<GStringAttribute*>(fTree->findById(setting::mediaType))->setValue("Card Stock");
     offer("refuse printing/MediaType\n");
     EXPECT_EQ(GMediaTypeAdaptor(&fBridge).exportValue(fTree.get()), 0);
     const DMCCallLog calls = fStandIn.takeCalls();
@@ -186,14 +187,14 @@ TEST_F(PaperAdaptorTest, LocksAreRecordedOnlyForTrueInEitherCase) {
     for (const auto& test : cases) {
         SCOPED_TRACE(test.lock);
         fTree = std::make_unique<GConfiguration>(198);
-        group(366);
-        group(1102);
-        value(362, 248, 0);
-        value(365, 308, 1);
-        value(362, 253, 0);
-        value(364, 296, 0);
-        text(364, 261, "");
-        value(364, 258, 0);
+        group(setting::printerOptionsGroup);
+        group(setting::lockedSettingsList);
+        value(setting::documentSettingsGroup, setting::outputBin, 0);
+        value(setting::installableGroup, setting::duplexUnitInstalled, 1);
+        value(setting::documentSettingsGroup, setting::duplex, 0);
+        value(setting::jobSettingsGroup, setting::colorMode, 0);
+        text(setting::jobSettingsGroup, setting::mediaType, "");
+        value(setting::jobSettingsGroup, setting::paperSource, 0);
         const std::string lock = std::string("=") + test.lock + "\n";
         offer("printing/OutputBin=Top\nprinting/Duplex=FALSE\nprinting/PrintColorAsGray=Enable\n"
               "printing/MediaType=PLAIN\nprinting/InputBin=PrinterSelect\n"
@@ -221,16 +222,16 @@ TEST_F(PaperAdaptorTest, DuplexNeedsTheUnitAndTakesTheEdge) {
     for (const auto& test : cases) {
         SCOPED_TRACE(test.file);
         fTree = std::make_unique<GConfiguration>(198);
-        value(365, 308, test.unit);
-        value(362, 253, kUntouched);
+        value(setting::installableGroup, setting::duplexUnitInstalled, test.unit);
+        value(setting::documentSettingsGroup, setting::duplex, kUntouched);
         offer(test.file);
         EXPECT_EQ(GDuplexAdaptor(&fBridge).importValue(fTree.get(), &fImported), test.answer);
-        EXPECT_EQ(valueAt(362, 253), test.stored);
+        EXPECT_EQ(valueAt(setting::documentSettingsGroup, setting::duplex), test.stored);
     }
-    static_cast<GValueAttribute*>(fTree->findById(253))->setValue(2);
+    static_cast<GValueAttribute*>(fTree->findById(setting::duplex))->setValue(2);
     EXPECT_EQ(GDuplexAdaptor(&fBridge).exportValue(fTree.get()), 1);
     EXPECT_EQ(exports(), (DMCExports{{"printing/Duplex", "TRUE"}, {"printing/Duplex/DuplexEdge", "LongEdge"}}));
-    static_cast<GValueAttribute*>(fTree->findById(253))->setValue(0);
+    static_cast<GValueAttribute*>(fTree->findById(setting::duplex))->setValue(0);
     EXPECT_EQ(GDuplexAdaptor(&fBridge).exportValue(fTree.get()), 1);
     EXPECT_EQ(exports(), (DMCExports{{"printing/Duplex", "FALSE"}}));
 }
@@ -243,12 +244,12 @@ TEST_F(PaperAdaptorTest, StackerBinDependsOnTheInstalledAccessory) {
     for (const auto& test : cases) {
         SCOPED_TRACE(test.accessory ? test.accessory : "none");
         fTree = std::make_unique<GConfiguration>(198);
-        value(362, 248, 0);
+        value(setting::documentSettingsGroup, setting::outputBin, 0);
         if (test.accessory)
-            text(365, 316, test.accessory);
+            text(setting::installableGroup, setting::outputAccessory, test.accessory);
         offer("printing/OutputBin=Stacker\n");
         EXPECT_EQ(GOutputBinAdaptor(&fBridge).importValue(fTree.get(), &fImported), 1);
-        EXPECT_EQ(valueAt(362, 248), test.bin);
+        EXPECT_EQ(valueAt(setting::documentSettingsGroup, setting::outputBin), test.bin);
         EXPECT_EQ(GOutputBinAdaptor(&fBridge).exportValue(fTree.get()), 1);
         EXPECT_EQ(exports(), (DMCExports{{"printing/OutputBin", "Stacker"}}));
     }
@@ -268,18 +269,18 @@ TEST_F(PaperAdaptorTest, StaplingNeedsTheStaplerAndDefaultsItsPosition) {
     for (const auto& test : cases) {
         SCOPED_TRACE(test.file);
         fTree = std::make_unique<GConfiguration>(198);
-        value(365, 311, test.stapler);
-        value(362, 278, kUntouched);
-        value(362, 289, kUntouched);
+        value(setting::installableGroup, setting::staplerInstalled, test.stapler);
+        value(setting::documentSettingsGroup, setting::staple, kUntouched);
+        value(setting::documentSettingsGroup, setting::stapleOption, kUntouched);
         offer(test.file);
         EXPECT_EQ(GStaplerChoiceAdaptor(&fBridge).importValue(fTree.get(), &fImported), test.answer);
-        EXPECT_EQ(valueAt(362, 278), test.stapling);
-        EXPECT_EQ(valueAt(362, 289), test.position);
+        EXPECT_EQ(valueAt(setting::documentSettingsGroup, setting::staple), test.stapling);
+        EXPECT_EQ(valueAt(setting::documentSettingsGroup, setting::stapleOption), test.position);
     }
 }
 
 TEST_F(PaperAdaptorTest, ColourAsGreyExportsTheSecondSpellingOnRefusal) {
-    value(364, 296, 1);
+    value(setting::jobSettingsGroup, setting::colorMode, 1);
     offer("refuse printing/PrintColorAsGray\n");
     EXPECT_EQ(GPrintColorAsGrayAdaptor(&fBridge).exportValue(fTree.get()), 0);
     const DMCCallLog calls = fStandIn.takeCalls();
@@ -290,13 +291,13 @@ TEST_F(PaperAdaptorTest, ColourAsGreyExportsTheSecondSpellingOnRefusal) {
 }
 
 TEST_F(PaperAdaptorTest, AccessoriesActivateTheirDeviceAndNotInstalledKeepsTheSetting) {
-    GStringAttribute* bins = text(365, 316, "Earlier");
-    GStringAttribute* sources = text(365, 315, "");
-    value(365, 311, 0);
+    GStringAttribute* bins = text(setting::installableGroup, setting::outputAccessory, "Earlier");
+    GStringAttribute* sources = text(setting::installableGroup, setting::inputAccessory, "");
+    value(setting::installableGroup, setting::staplerInstalled, 0);
     offer("physical/AccessoryOutputBins=NotInstalled\nphysical/OptionalPaperSources=None\n");
     EXPECT_EQ(GAccessoryOutputBinsAdaptor(&fBridge, fSession).importValue(fTree.get(), &fImported), 0);
     EXPECT_EQ(GOptionalPaperSourcesAdaptor(&fBridge, fSession).importValue(fTree.get(), &fImported), 0);
-    EXPECT_EQ(textAt(365, 316), "Earlier");
+    EXPECT_EQ(textAt(setting::installableGroup, setting::outputAccessory), "Earlier");
 
     ASSERT_NE(device("Output Accessory"), nullptr);
     EXPECT_EQ(device("Output Accessory")->isActive(), 0);
@@ -305,12 +306,12 @@ TEST_F(PaperAdaptorTest, AccessoriesActivateTheirDeviceAndNotInstalledKeepsTheSe
     EXPECT_EQ(GOptionalPaperSourcesAdaptor(&fBridge, fSession).importValue(fTree.get(), &fImported), 1);
     EXPECT_EQ(device("Output Accessory")->isActive(), 1);
     EXPECT_EQ(device("Tray 3")->isActive(), 1);
-    EXPECT_EQ(valueAt(365, 311), 0);
+    EXPECT_EQ(valueAt(setting::installableGroup, setting::staplerInstalled), 0);
     EXPECT_EQ(fImported.entries(), 0u);
 
     offer(std::string("physical/AccessoryOutputBins=") + accessory::kStackerPartNumber + "\n");
     GAccessoryOutputBinsAdaptor(&fBridge, fSession).importValue(fTree.get(), &fImported);
-    EXPECT_EQ(valueAt(365, 311), 1);
+    EXPECT_EQ(valueAt(setting::installableGroup, setting::staplerInstalled), 1);
     EXPECT_EQ(GAccessoryOutputBinsAdaptor(&fBridge, fSession).exportValue(fTree.get()), 1);
     sources->setValue("");
     EXPECT_EQ(GOptionalPaperSourcesAdaptor(&fBridge, fSession).exportValue(fTree.get()), 1);
@@ -331,50 +332,50 @@ TEST_F(PaperAdaptorTest, EveryStaplingAccessorySwitchesTheStaplerOn) {
                  {accessory::kSevenBinMailbox, 0},
                  {accessory::kEightBinMailbox, 0},
                  {accessory::kStacker, 0}};
-    GValueAttribute* stapler = value(365, 311, 0);
-    text(365, 316, "");
+    GValueAttribute* stapler = value(setting::installableGroup, setting::staplerInstalled, 0);
+    text(setting::installableGroup, setting::outputAccessory, "");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.accessory);
         stapler->setValue(0);
         offer(std::string("physical/AccessoryOutputBins=") + c.accessory + "\n");
         EXPECT_EQ(GAccessoryOutputBinsAdaptor(&fBridge, fSession).importValue(fTree.get(), &fImported), 1);
-        EXPECT_EQ(textAt(365, 316), c.accessory);
-        EXPECT_EQ(valueAt(365, 311), c.stapler);
+        EXPECT_EQ(textAt(setting::installableGroup, setting::outputAccessory), c.accessory);
+        EXPECT_EQ(valueAt(setting::installableGroup, setting::staplerInstalled), c.stapler);
     }
 }
 
 TEST_F(PaperAdaptorTest, BundlesMergeTheNamedEntrysSettingsAndExportByNumber) {
-    MPersistent* list = fSession->configuration()->findById(369);
+    MPersistent* list = fSession->configuration()->findById(setting::bundleList);
     ASSERT_NE(list, nullptr) << "the model's bundle list";
     auto* entry = new GAttributeComposite(0);
     entry->add(new GValueAttribute(4, 927));
     entry->add(new GStringAttribute(bundleModels()[3], 370));
-    auto* settings = new GAttributeComposite(360);
-    auto* options = new GAttributeComposite(365);
+    auto* settings = new GAttributeComposite(setting::defaultSettingsGroup);
+    auto* options = new GAttributeComposite(setting::installableGroup);
     options->add(new GValueAttribute(1, 308));
     options->add(new GValueAttribute(4, 927));
     settings->add(options);
     entry->add(settings);
     list->add(entry);
 
-    value(365, 308, 0);
-    value(365, 927, 0);
+    value(setting::installableGroup, setting::duplexUnitInstalled, 0);
+    value(setting::installableGroup, setting::bundleNumber, 0);
     offer(std::string("physical/Bundles=") + bundleModels()[3] + "\n");
     EXPECT_EQ(GBundlesAdaptor(&fBridge, fSession).importValue(fTree.get(), &fImported), 1);
-    EXPECT_EQ(valueAt(365, 308), 1);
-    EXPECT_EQ(valueAt(365, 927), 4);
-    EXPECT_EQ(fTree->findById(365)->entries(), 2u);
+    EXPECT_EQ(valueAt(setting::installableGroup, setting::duplexUnitInstalled), 1);
+    EXPECT_EQ(valueAt(setting::installableGroup, setting::bundleNumber), 4);
+    EXPECT_EQ(fTree->findById(setting::installableGroup)->entries(), 2u);
     EXPECT_EQ(fImported.entries(), 0u);
 
     EXPECT_EQ(GBundlesAdaptor(&fBridge, fSession).exportValue(fTree.get()), 1);
     EXPECT_EQ(exports(), (DMCExports{{"physical/Bundles", bundleModels()[3]}}));
-    static_cast<GValueAttribute*>(fTree->findById(927))->setValue(5);
+    static_cast<GValueAttribute*>(fTree->findById(setting::bundleNumber))->setValue(5);
     EXPECT_EQ(GBundlesAdaptor(&fBridge, fSession).exportValue(fTree.get()), 0);
 
     // A model of the table without an entry still answers 1 and changes nothing.
     offer(std::string("physical/Bundles=") + bundleModels()[0] + "\n");
     EXPECT_EQ(GBundlesAdaptor(&fBridge, fSession).importValue(fTree.get(), &fImported), 1);
-    EXPECT_EQ(valueAt(365, 927), 5);
+    EXPECT_EQ(valueAt(setting::installableGroup, setting::bundleNumber), 5);
     offer("physical/Bundles=Other\n");
     EXPECT_EQ(GBundlesAdaptor(&fBridge, fSession).importValue(fTree.get(), &fImported), 0);
 }

@@ -4,6 +4,7 @@
 #include "framework/device/form_to_tray_database.h"
 #include "framework/settings/attribute_composite.h"
 #include "framework/settings/configuration.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 #include "platform/spooler/driver_ui_records.h"
@@ -46,7 +47,7 @@ protected:
     /// synchronized from.
     void configure(DWORD id, SHORT value) {
         MPersistent* config = fSession->configuration();
-        MPersistent* device = config->findById(365);
+        MPersistent* device = config->findById(setting::installableGroup);
         if (device && !settings::setValue(device, id, value))
             device->add(new GValueAttribute(value, id));
         if (!settings::setValue(config, id, value))
@@ -56,7 +57,7 @@ protected:
         ask(DC_DUPLEX);
         MPersistent* settings = fSession->documentSettings();
         ASSERT_NE(settings, nullptr);
-        MPersistent* group = settings->findById(364);
+        MPersistent* group = settings->findById(setting::jobSettingsGroup);
         ASSERT_NE(group, nullptr);
         if (!settings::setValue(group, 296, mode))
             group->add(new GValueAttribute(mode, 296));
@@ -138,7 +139,7 @@ TEST_F(PclXlCapabilities, MediaReadyWithAnAssignmentListsThePaperNames) {
     ASSERT_EQ(fSession->applyDevmode(nullptr), 1);
     const std::unique_ptr<MPersistent> stored = fSession->loadStoredGroup(365);
     ASSERT_NE(stored, nullptr);
-    auto* database = dynamic_cast<GFormToTrayDatabase*>(stored->findById(510));
+    auto* database = dynamic_cast<GFormToTrayDatabase*>(stored->findById(setting::formToTrayDatabase));
     ASSERT_NE(database, nullptr);
     database->assign(1, 1, 0);
     ASSERT_TRUE(fSession->storeGroup(*stored));

@@ -4,6 +4,7 @@
 // answer as the spooler expects.
 #include "framework/core/persistent.h"
 #include "framework/device/driver_server.h"
+#include "framework/settings/setting_ids.h"
 #include "platform/spooler/driver_ui_records.h"
 #include "platform/spooler/printers.h"
 #include "platform/win32/kernel_object.h"
@@ -33,8 +34,9 @@ protected:
         if (!session)
             return 0;
         GUIData* record = session->createUIData();
-        const MPersistent* options = record ? record->documentSettings->findById(366) : nullptr;
-        const MPersistent* list = options ? options->findById(378) : nullptr;
+        const MPersistent* options =
+            record ? record->documentSettings->findById(setting::printerOptionsGroup) : nullptr;
+        const MPersistent* list = options ? options->findById(setting::watermarkList) : nullptr;
         const DWORD count = list ? list->entries() : 0;
         session->deleteUIData(record);
         GDriverServer::instance()->closeSession(handle);

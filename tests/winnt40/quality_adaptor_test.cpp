@@ -1,6 +1,7 @@
 #include "winnt40/quality_adaptors.h"
 
 #include "framework/core/persistent.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 #include "graphics/huewise_attribute.h"
@@ -27,7 +28,7 @@ protected:
     /// resolution (222: 223, 224, 225).
     void addPreset(DWORD id, SHORT crispel, SHORT resolution) {
         auto* preset = new GAttributeComposite(id);
-        preset->add(new GValueAttribute(crispel, 218));
+        preset->add(new GValueAttribute(crispel, setting::presetCrispel));
         auto* dots = new GAttributeComposite(222);
         dots->add(new GValueAttribute(resolution, 223));
         dots->add(new GValueAttribute(resolution, 224));
@@ -36,13 +37,12 @@ protected:
         fSession->configuration()->add(preset);
     }
     void holdQualityTargets() {
-        value(362, 250, kUntouched);
+        value(setting::documentSettingsGroup, setting::crispel, kUntouched);
         auto* dots = group(249, group(362));
         for (const DWORD id : {323u, 324u, 325u})
             dots->add(new GValueAttribute(kUntouched, id));
-        value(364, 585, 0);
-        value(364, 293, 0);
-        value(362, 585, 0);  // where the text-as-black key looks
+        value(setting::jobSettingsGroup, setting::textAsBlack, 0);
+        value(setting::jobSettingsGroup, setting::trueTypeAsBitmaps, 0);
     }
     int importQuality(const std::string& file) {
         offer(file);
@@ -56,7 +56,7 @@ protected:
 TEST_F(QualityAdaptorTest, QualityWithItsOwnSettingIsATableKey) {
     value(362, 901, 0);
     EXPECT_EQ(importQuality("printing/PrintQuality=Best\n"), 1);
-    EXPECT_EQ(valueAt(362, 901), 1);
+    EXPECT_EQ(valueAt(setting::documentSettingsGroup, setting::printQuality), 1);
     ASSERT_NE(fImported.findById(901), nullptr);
     EXPECT_EQ(importQuality("printing/PrintQuality=Fastest\n"), 0);
     EXPECT_EQ(valueAt(362, 901), 1);
@@ -65,7 +65,7 @@ TEST_F(QualityAdaptorTest, QualityWithItsOwnSettingIsATableKey) {
 }
 
 TEST_F(QualityAdaptorTest, PresetImportCopiesThePresetAndThenTextAndTrueTypeKeysDecide) {
-    addPreset(326, 3, 0);
+    addPreset(setting::bestQualityPresetGroup, 3, 0);
     addPreset(327, 1, 2);
     const struct {
         const char* file;
@@ -87,19 +87,55 @@ TEST_F(QualityAdaptorTest, PresetImportCopiesThePresetAndThenTextAndTrueTypeKeys
         fImported.clear();
         EXPECT_EQ(importQuality(test.file), test.answer);
         EXPECT_EQ(valueAt(362, 250), test.crispel);
-        EXPECT_EQ(resolution(323), test.dots);
-        EXPECT_EQ(resolution(324), test.dots);
+        EXPECT_EQ(resolution(setting::xResolution), test.dots);
+        EXPECT_EQ(resolution(setting::yResolution), test.dots);
         EXPECT_EQ(fImported.findById(250) != nullptr, test.crispel != kUntouched);
     }
 }
 
-TEST_F(QualityAdaptorTest, PresetImportWithoutJobGroupCopiesNothingButStillReadsTheFollowUps) {
-    addPreset(326, 3, 0);
-    value(362, 250, kUntouched);
-    value(362, 585, 0);  // text as black, looked up in 362 by its key
-    EXPECT_EQ(importQuality("printing/PrintQuality=Best\nprinting/TextAsBlack=TRUE\n"), 1);
-    EXPECT_EQ(valueAt(362, 250), kUntouched);
-    EXPECT_EQ(valueAt(362, 585), 1);
+// The follow-up keys' settings live in the job group too: without it nothing
+// is taken.
+TEST_F(QualityAdaptorTest, PresetImportWithoutJobGroupCopiesNothingAndTheFollowUpsFindNothing) {
+    addPreset(setting::bestQualityPresetGroup, 3, 0);
+    value(setting::documentSettingsGroup, setting::crispel, kUntouched);
+    EXPECT_EQ(importQuality("printing/PrintQuality=Best\nprinting/TextAsBlack=TRUE\n"), 0);
+    EXPECT_EQ(valueAt(setting::documentSettingsGroup, setting::crispel), kUntouched);
+}
+
+// Whether the presets carry the screen settings is the device description's
+// to say, beside the presets: a switch inside a preset counts for nothing.
+TEST_F(QualityAdaptorTest, ScreenSettingsFollowTheDeviceSwitchNotOneInThePreset) {
+    auto* deviceSwitch = static_cast<GValueAttribute*>(fSession->configuration()->findById(setting::presetsHoldScreen));
+    ASSERT_NE(deviceSwitch, nullptr);
+    addPreset(setting::bestQualityPresetGroup, 3, 0);
+    addPreset(setting::middleQualityPresetGroup, 1, 2);
+    MPersistent* best = fSession->configuration()->findById(setting::bestQualityPresetGroup);
+    best->add(new GValueAttribute(1, setting::presetRenderingSetupOff));
+    best->add(new GValueAttribute(150, setting::presetScreenFrequency));
+    best->add(new GValueAttribute(1, setting::presetsHoldScreen));
+    const struct {
+        SHORT deviceSwitch;
+        SHORT setupOff;
+        SHORT frequency;
+        const char* exported;  // after the screen is changed
+    } cases[] = {{0, kUntouched, kUntouched, "Best"}, {1, 1, 150, "Custom"}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.deviceSwitch);
+        deviceSwitch->setValue(test.deviceSwitch);
+        fTree = std::make_unique<GConfiguration>(198);
+        holdQualityTargets();
+        value(setting::jobSettingsGroup, setting::renderingSetupOff, kUntouched);
+        GValueAttribute* frequency = value(setting::jobSettingsGroup, setting::screenFrequency, kUntouched);
+        EXPECT_EQ(importQuality("printing/PrintQuality=Best\nprinting/TextAsBlack=TRUE\n"), 1);
+        EXPECT_EQ(valueAt(setting::jobSettingsGroup, setting::renderingSetupOff), test.setupOff);
+        EXPECT_EQ(frequency->value(), test.frequency);
+        // A screen the preset does not hold makes the quality a custom one
+        // only where the presets carry screens.
+        frequency->setValue(99);
+        offer("");
+        EXPECT_EQ(GPrintQualityAdaptor(&fBridge, fSession).exportValue(fTree.get()), 1);
+        EXPECT_EQ(exports(), (DMCExports{{"printing/PrintQuality", test.exported}}));
+    }
 }
 
 TEST_F(QualityAdaptorTest, PresetExportComparesBestThenNormal) {
@@ -143,9 +179,9 @@ TEST_F(QualityAdaptorTest, ResolutionStoresTheOptionCodeInTheResolutionGroup) {
             static_cast<GValueAttribute*>(fTree->findById(249)->findById(id))->setValue(4);
         offer(std::string("printing/Resolution=") + test.option + "\n");
         EXPECT_EQ(GResolutionAdaptor(&fBridge).importValue(fTree.get(), &fImported), test.answer);
-        EXPECT_EQ(resolution(323), test.code);
-        EXPECT_EQ(resolution(324), test.code);
-        EXPECT_EQ(resolution(325), test.kind);
+        EXPECT_EQ(resolution(setting::xResolution), test.code);
+        EXPECT_EQ(resolution(setting::yResolution), test.code);
+        EXPECT_EQ(resolution(setting::bitsPerPixel), test.kind);
         if (test.answer) {
             EXPECT_EQ(GResolutionAdaptor(&fBridge).exportValue(fTree.get()), 1);
             EXPECT_EQ(exports(), (DMCExports{{"printing/Resolution", test.option}}));
@@ -170,9 +206,9 @@ TEST_F(QualityAdaptorTest, ResolutionInDotsPerInchStaysInDotsPerInch) {
             static_cast<GValueAttribute*>(fTree->findById(249)->findById(id))->setValue(600);
         offer(std::string("printing/Resolution=") + test.option + "\n");
         EXPECT_EQ(GResolutionAdaptor(&fBridge).importValue(fTree.get(), &fImported), 1);
-        EXPECT_EQ(resolution(323), test.dots);
-        EXPECT_EQ(resolution(324), test.dots);
-        EXPECT_EQ(resolution(325), test.kind);
+        EXPECT_EQ(resolution(setting::xResolution), test.dots);
+        EXPECT_EQ(resolution(setting::yResolution), test.dots);
+        EXPECT_EQ(resolution(setting::bitsPerPixel), test.kind);
         EXPECT_EQ(GResolutionAdaptor(&fBridge).exportValue(fTree.get()), 1);
         EXPECT_EQ(exports(), (DMCExports{{"printing/Resolution", test.option}}));
     }
@@ -182,7 +218,7 @@ TEST_F(QualityAdaptorTest, ResolutionNeedsAllThreeSettings) {
     group(249, group(362))->add(new GValueAttribute(600, 323));
     offer("printing/Resolution=600dpi\n");
     EXPECT_EQ(GResolutionAdaptor(&fBridge).importValue(fTree.get(), &fImported), 0);
-    EXPECT_EQ(resolution(323), 600);
+    EXPECT_EQ(resolution(setting::xResolution), 600);
     EXPECT_EQ(GResolutionAdaptor(&fBridge).exportValue(fTree.get()), 0);
 }
 

@@ -6,6 +6,7 @@
 #include "framework/device/paper_handling_device.h"
 #include "framework/device/tray.h"
 #include "framework/settings/range_attribute.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "platform/win32/registry.h"
 #include "tests/support/class_registration.h"
@@ -38,7 +39,7 @@ std::vector<BYTE> dwordBytes(DWORD value) {
 }
 
 GPaperHandlingDevice& deviceNamed(MPersistent& tree, const std::string& name) {
-    const auto devices = tree.findById(90)->createIterator();
+    const auto devices = tree.findById(setting::paperHandlingPool)->createIterator();
     while (devices->advance()) {
         auto* device = dynamic_cast<GPaperHandlingDevice*>(devices->current());
         if (device && device->name().str() == name)
@@ -49,7 +50,7 @@ GPaperHandlingDevice& deviceNamed(MPersistent& tree, const std::string& name) {
 
 std::vector<std::string> binNames(MPersistent& tree) {
     std::vector<std::string> names;
-    const auto devices = tree.findById(90)->createIterator();
+    const auto devices = tree.findById(setting::paperHandlingPool)->createIterator();
     while (devices->advance()) {
         const auto* device = dynamic_cast<GPaperHandlingDevice*>(devices->current());
         if (!device || device->deviceType() != GPaperHandlingDevice::kOutputDevice)
@@ -78,7 +79,7 @@ TEST_F(AgentRequest, RequestPassLeavesNamesAndPlaceholdersAndSendsBothMessages) 
         EXPECT_EQ(printerData(u"MEDIA" + n + u"-NAME"), std::pair(REG_SZ, wideBytes(u" ")));
     }
     EXPECT_EQ(agentMessages(), (std::vector<LPARAM>{6, 1}));
-    EXPECT_EQ(valueOf(313), 1);
+    EXPECT_EQ(valueOf(setting::autoConfigurationStatus), 1);
 }
 
 TEST_F(AgentRequest, NewRequestResetsTheUpdateFlag) {
@@ -100,7 +101,7 @@ class AgentAnswers : public AgentFixture, public ::testing::WithParamInterface<A
 TEST_P(AgentAnswers, SetTheirSetting) {
     EXPECT_EQ(runWith(kModel + GetParam().answers), 0);
     EXPECT_EQ(valueOf(GetParam().id), GetParam().expected);
-    EXPECT_EQ(valueOf(313), 2);
+    EXPECT_EQ(valueOf(setting::autoConfigurationStatus), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, AgentAnswers, ::testing::Values(
@@ -122,10 +123,10 @@ INSTANTIATE_TEST_SUITE_P(Table, AgentAnswers, ::testing::Values(
     AnswerCase{"", 1011, 0}));
 
 TEST_F(AgentRequest, MediaListIsRebuiltFromAnsweredIndexes) {
-    fTree->findById(701)->add(new GStringAttribute("Old", 0));
+    fTree->findById(setting::reportedMediaNames)->add(new GStringAttribute("Old", 0));
     ASSERT_EQ(runWith(kModel + "MEDIA1-NAME sz Plain\nMEDIA3-NAME sz Bond\n"), 0);
     std::vector<std::string> names;
-    const auto media = fTree->findById(701)->createIterator();
+    const auto media = fTree->findById(setting::reportedMediaNames)->createIterator();
     while (media->advance())
         names.push_back(static_cast<GStringAttribute*>(media->current())->value().str());
     EXPECT_EQ(names, (std::vector<std::string>{"Plain", "Bond"}));
@@ -147,28 +148,30 @@ TEST_F(AgentRequest, ModelCheck) {
         SCOPED_TRACE(c.answers);
         fTree = agentSettingsTree();
         EXPECT_EQ(runWith(c.answers + "\nhrMemorySize dword 2048", AgentBehaviour::answer, c.checkModel), c.status);
-        EXPECT_EQ(valueOf(313), c.result);
-        EXPECT_EQ(valueOf(201), c.status == 0 ? 2 : 0) << "children answered only for an accepted model";
+        EXPECT_EQ(valueOf(setting::autoConfigurationStatus), c.result);
+        EXPECT_EQ(valueOf(setting::printerMemorySize), c.status == 0 ? 2 : 0)
+            << "children answered only for an accepted model";
     }
-    EXPECT_EQ(static_cast<GStringAttribute*>(fTree->findById(229))->value().str(), "");
+    EXPECT_EQ(static_cast<GStringAttribute*>(fTree->findById(setting::reportedModelName))->value().str(), "");
 }
 
 TEST_F(AgentRequest, AcceptedModelIsStored) {
     ASSERT_EQ(runWith("MODEL_NAME sz pd LASER 9000"), 0);
-    EXPECT_EQ(static_cast<GStringAttribute*>(fTree->findById(229))->value().str(), "pd LASER 9000");
+    EXPECT_EQ(static_cast<GStringAttribute*>(fTree->findById(setting::reportedModelName))->value().str(),
+              "pd LASER 9000");
 }
 
 TEST_F(AgentRequest, UndeliveredRequestAnswers602AndLeavesSettings) {
     for (const AgentBehaviour behaviour : {AgentBehaviour::refuse, AgentBehaviour::hang}) {
         EXPECT_EQ(runWith(kModel + "hrMemorySize dword 65536", behaviour), 602);
         EXPECT_EQ(printerData(u"ZqrdbUpdateRequest"), std::pair(REG_DWORD, dwordBytes(0)));
-        EXPECT_EQ(valueOf(201), 0);
+        EXPECT_EQ(valueOf(setting::printerMemorySize), 0);
         stopRegistryAgent();
     }
     GTLXRequest request(fProvider.get(), nullptr, kPrinter, GTLXProvider::kRegisteredName);
     EXPECT_EQ(request.run(fTree.get(), 1), 602) << "no agent window";
     EXPECT_EQ(printerData(u"ZqrdbUpdateRequest"), std::pair(REG_DWORD, dwordBytes(0)));
-    EXPECT_EQ(valueOf(313), 0);
+    EXPECT_EQ(valueOf(setting::autoConfigurationStatus), 0);
 }
 
 TEST_F(AgentRequest, TreeWithoutGroupOrPrinterFails) {
@@ -271,16 +274,16 @@ TEST_F(AgentRequest, AnswersOfWrongTypeOrSizeLeaveSettingsAlone) {
                                "HOST-APPLICATION-AVAILABLE-MEMORY sz 1\nMEDIA1-NAME sz " + longName +
                                "\nMEDIA2-NAME dword 4\nhrDiskStorageMedia1 binary 03 00 00 00\n"),
               1);
-    EXPECT_EQ(valueOf(201), 0);
-    EXPECT_EQ(valueOf(231), 9);
-    EXPECT_EQ(valueOf(441), 9);
-    EXPECT_EQ(valueOf(202), 0);
-    EXPECT_EQ(valueOf(226), 0);
-    EXPECT_EQ(fTree->findById(701)->entries(), 0u);
+    EXPECT_EQ(valueOf(setting::printerMemorySize), 0);
+    EXPECT_EQ(valueOf(setting::printerCollation), 9);
+    EXPECT_EQ(valueOf(setting::jobRetentionAvailable), 9);
+    EXPECT_EQ(valueOf(setting::downloadMemory), 0);
+    EXPECT_EQ(valueOf(setting::hardDiskCount), 0);
+    EXPECT_EQ(fTree->findById(setting::reportedMediaNames)->entries(), 0u);
 }
 
 TEST_F(AgentRequest, HugeRangesAskForBoundedIndexes) {
-    delete fTree->removeById(700);
+    delete fTree->removeById(setting::reportedMediaNameRange);
     fTree->add(new GRangeAttribute(-32768, 32767, 1, 0, 700));
     ASSERT_EQ(runWith(kModel), 0);
     EXPECT_TRUE(printerData(u"MEDIA0-NAME"));

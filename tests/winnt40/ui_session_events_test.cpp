@@ -6,6 +6,7 @@
 #include "framework/device/driver_server.h"
 #include "framework/services/os_factory.h"
 #include "framework/settings/attribute_composite.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 #include "platform/gdi/dc_text.h"
@@ -261,7 +262,7 @@ TEST_F(DocumentEvents, ADcMadeWithoutADevmodePrintsWithThePrintersStoredOne) {
     EXPECT_EQ(copy, nullptr);
     EXPECT_EQ(event(session, DOCUMENTEVENT_CREATEDCPOST, &copy), 1);
     ASSERT_NE(session.documentSettings(), nullptr);
-    EXPECT_EQ(settings::value(session.documentSettings()->findById(364), 291), 3);
+    EXPECT_EQ(settings::value(session.documentSettings()->findById(setting::jobSettingsGroup), 291), 3);
     EXPECT_EQ(event(session, DOCUMENTEVENT_STARTDOC), 1);
     EXPECT_EQ(event(session, DOCUMENTEVENT_STARTPAGE), 1);
     EXPECT_EQ(event(session, DOCUMENTEVENT_ENDPAGE), 1);
@@ -482,8 +483,8 @@ protected:
     EventSession& watermarkedSession(SHORT pages) {
         EventSession& session = openSession();
         MPersistent& settings = adoptedSettings(session);
-        MPersistent* list = settings.findById(366)->findById(378);
-        auto* entry = new GAttributeComposite(380);
+        MPersistent* list = settings.findById(setting::printerOptionsGroup)->findById(setting::watermarkList);
+        auto* entry = new GAttributeComposite(setting::watermarkRecord);
         entry->add(new GStringAttribute(RWCString("Draft"), 384));
         entry->add(new GStringAttribute(RWCString("DRAFT"), 385));
         entry->add(new GStringAttribute(RWCString("Arial"), 386));
@@ -491,7 +492,7 @@ protected:
                  {387, 0}, {388, 1}, {390, 48}, {392, 0}, {393, 1}, {398, 255}, {399, 0}, {400, 0}, {403, 224}})
             entry->add(new GValueAttribute(value, id));
         list->add(entry);
-        MPersistent* selected = settings.findById(364)->findById(379);
+        MPersistent* selected = settings.findById(setting::jobSettingsGroup)->findById(setting::watermarkGroup);
         setValue(*selected, 0, 382, pages);
         setValue(*selected, 0, 381, 0);
         settings::setText(selected, 383, "Draft");
@@ -561,7 +562,7 @@ TEST_F(ClientWatermark, TheColourEscapesForceTheWatermarksColourAndReleaseIt) {
 TEST_F(ClientWatermark, AWatermarkThePrinterDrawsOrThatIsNotListedIsNotDrawn) {
     const auto modeAfter = [&](const std::function<void(MPersistent&)>& change) {
         EventSession& session = watermarkedSession(0);
-        change(*session.documentSettings()->findById(364)->findById(379));
+        change(*session.documentSettings()->findById(setting::jobSettingsGroup)->findById(setting::watermarkGroup));
         event(session, DOCUMENTEVENT_STARTDOCPOST);
         gEscapes.clear();
         event(session, DOCUMENTEVENT_STARTPAGE);
@@ -570,7 +571,7 @@ TEST_F(ClientWatermark, AWatermarkThePrinterDrawsOrThatIsNotListedIsNotDrawn) {
         return session.watermarkMode();
     };
     EXPECT_EQ(modeAfter([](MPersistent& selected) { setValue(selected, 0, 381, 1); }), 0);
-    EXPECT_EQ(modeAfter([](MPersistent& selected) { delete selected.removeById(381); }), 0);
+    EXPECT_EQ(modeAfter([](MPersistent& selected) { delete selected.removeById(setting::watermarkDrawFlag); }), 0);
     EXPECT_EQ(modeAfter([](MPersistent& selected) { settings::setText(&selected, 383, "draft"); }), 0);
     EXPECT_EQ(modeAfter([](MPersistent& selected) { settings::setText(&selected, 383, ""); }), 0);
     EXPECT_EQ(modeAfter([](MPersistent& selected) { setValue(selected, 0, 382, 2); }), 0);

@@ -12,6 +12,7 @@
 #include "framework/settings/attribute_composite.h"
 #include "framework/settings/configuration.h"
 #include "framework/settings/resource_mapping.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 #include "fonts/mass_storage_fonts.h"
@@ -85,8 +86,8 @@ TEST_F(UISessionTest, SynchronizeFormsAddsUncodedMediaAndCustomSizesOnce) {
                          GMedia::kDefaultId, 0, "", ""));
     fSession->formIndexMap()->insert(new GResourceMapping(kConfidentialString, 0, kLabel, 0));
     fSession->formIndexMap()->insert(new GResourceMapping(9999, 0, kLabel + 1, 0));
-    MPersistent* group = fSession->configuration()->findById(359);
-    MPersistent* sizes = group ? group->findById(276) : nullptr;
+    MPersistent* group = fSession->configuration()->findById(setting::defaultSettingsSourceGroup);
+    MPersistent* sizes = group ? group->findById(setting::customPaperSizeList) : nullptr;
     ASSERT_NE(sizes, nullptr);
     sizes->add(new GCustomMediaSize(0, "Card 5x8", kUnitMicrometres, 127000, 203200, 0));
 
@@ -228,7 +229,7 @@ TEST_F(UISessionTest, FormsTiedToTraysMakeFormSelectTheOnlyBinAndListedFormsFoll
     const std::unique_ptr<MPersistent> stored = fSession->loadStoredGroup(365);
     ASSERT_NE(stored, nullptr);
     ASSERT_TRUE(settings::has(stored.get(), 197));
-    ASSERT_NE(dynamic_cast<GFormToTrayDatabase*>(stored->findById(510)), nullptr);
+    ASSERT_NE(dynamic_cast<GFormToTrayDatabase*>(stored->findById(setting::formToTrayDatabase)), nullptr);
     const struct {
         const char* what;
         SHORT formsAsBins;
@@ -245,7 +246,7 @@ TEST_F(UISessionTest, FormsTiedToTraysMakeFormSelectTheOnlyBinAndListedFormsFoll
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         settings::setValue(stored.get(), 197, c.formsAsBins);
-        auto* database = dynamic_cast<GFormToTrayDatabase*>(stored->findById(510));
+        auto* database = dynamic_cast<GFormToTrayDatabase*>(stored->findById(setting::formToTrayDatabase));
         if (c.tieLetterToTray)
             database->assign(1, 1, 0);
         ASSERT_TRUE(fSession->storeGroup(*stored));
@@ -292,7 +293,7 @@ TEST_F(UISessionTest, ResolutionsSkipAFirstZeroEntryAndRepeats) {
     };
     const std::vector<LONG> model = listed();
     ASSERT_FALSE(model.empty());
-    MPersistent* list = fSession->configuration()->findById(206);
+    MPersistent* list = fSession->configuration()->findById(setting::resolutionList);
     ASSERT_NE(list, nullptr);
     std::vector<MPersistent*> entries;
     for (auto it = list->createIterator(); it->advance();)
@@ -360,7 +361,8 @@ TEST_F(UISessionTest, DefaultWatermarksTakeTheFaceAndCharacterSetOfTheModulesCod
         ASSERT_NE(stand, nullptr);
         GOSFactory::instance()->setModuleHandle(stand);
         fSession->setDocumentSettings(fSession->buildDocumentSettings().release());
-        MPersistent* list = fSession->documentSettings()->findById(366)->findById(378);
+        MPersistent* list =
+            fSession->documentSettings()->findById(setting::printerOptionsGroup)->findById(setting::watermarkList);
         ASSERT_NE(list, nullptr);
         list->clear();
         ASSERT_EQ(fSession->buildDefaultWatermarks(), 1) << c.version;

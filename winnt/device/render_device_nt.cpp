@@ -1,5 +1,6 @@
 #include "winnt/device/render_device_nt.h"
 
+#include "framework/settings/setting_ids.h"
 #include "winnt/ddi/pdev_record.h"
 #include "winnt/services/last_error.h"
 #include "winnt/services/printer_record_nt.h"
@@ -18,8 +19,6 @@
 #include <vector>
 
 namespace {
-
-constexpr DWORD kEdgeToEdgeId = 442;
 
 // The ternary raster operations that have a binary one with the pattern
 // as the pen, in the order of the binary codes 1 to 16.
@@ -53,7 +52,7 @@ LONG GRenderDeviceNT::deviceId() const {
 std::unique_ptr<GMedia> GRenderDeviceNT::mediaForIdAt(SHORT mediaId, WORD xResolution, WORD yResolution,
                                                       LONG orientation) {
     std::unique_ptr<GMedia> media = mediaFor(mediaId, xResolution, yResolution, orientation);
-    const MPersistent* edgeToEdge = jobSetting(kEdgeToEdgeId);
+    const MPersistent* edgeToEdge = jobSetting(setting::edgeToEdge);
     if (media && media->mediaId() != 0 && edgeToEdge && edgeToEdge->isKindOf(GValueAttribute::kClassNumber) &&
         static_cast<const GValueAttribute*>(edgeToEdge)->value() == 1)
         adjustMediaForOrientation(*media);

@@ -13,6 +13,7 @@
 #include "framework/settings/capabilities.h"
 #include "framework/settings/configuration.h"
 #include "framework/settings/range_attribute.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 #include "pipeline/document_commands.h"
@@ -69,18 +70,6 @@ constexpr ULONG kProgramName = 0x303EB8F9;
 constexpr DWORD kPrivateValuesTag = 0xCFC14712;
 constexpr ULONG kPrivateRecordSize = 12;
 
-// Settings.
-constexpr DWORD kDocumentGroupId = 362;
-constexpr DWORD kCopyRangeId = 199;
-constexpr DWORD kCapabilitiesGroupId = 112;
-constexpr DWORD kDeviceCapabilitiesId = 133;
-constexpr DWORD kPathModeCapabilitiesId = 113;
-constexpr DWORD kRasterPathCapabilitiesId = 120;
-constexpr DWORD kManualDuplexId = 245;
-constexpr DWORD kDuplexId = 253;
-constexpr DWORD kTechnologyId = 560;
-constexpr DWORD kEpsSettingId = 601;
-
 constexpr RWClassID kManualDuplexFilterClass = 1110;
 constexpr RWClassID kLynxelClass = 767;
 
@@ -116,12 +105,12 @@ ULONG refuse() {
 /// The setting a job-string escape stores, 0 for another code.
 DWORD jobStringId(ULONG code) {
     switch (code) {
-    case kApplicationInfo: return 1008;
-    case kDomainName: return 999;
-    case kComputerName: return 1000;
-    case kUserName: return 975;
-    case kOsInfo: return 1007;
-    case kProgramName: return 1022;
+    case kApplicationInfo: return setting::accountingApplicationInfo;
+    case kDomainName: return setting::accountingDomainName;
+    case kComputerName: return setting::accountingComputerName;
+    case kUserName: return setting::accountingUserName;
+    case kOsInfo: return setting::accountingOsInfo;
+    case kProgramName: return setting::accountingProgramFile;
     default: return 0;
     }
 }
@@ -238,7 +227,7 @@ ULONG GRenderDeviceNT::queryEscapeSupport(ULONG code) {
     case kEndOfFirstPass: {
         if (!documentSettings())
             setDocumentSettings(createDocumentSettings().release());
-        const MPersistent* duplex = jobSetting(kManualDuplexId);
+        const MPersistent* duplex = jobSetting(setting::manualDuplexAllowed);
         return duplex && duplex->isKindOf(GValueAttribute::kClassNumber) &&
                        static_cast<const GValueAttribute*>(duplex)->value() != 0
                    ? 1
@@ -253,7 +242,7 @@ ULONG GRenderDeviceNT::queryEscapeSupport(ULONG code) {
     case kRawPclXl: return 1;
     case kSetCopyCount: {
         const MPersistent* root = configuration();
-        const MPersistent* range = root ? root->findById(kCopyRangeId) : nullptr;
+        const MPersistent* range = root ? root->findById(setting::copiesRange) : nullptr;
         if (!range || !range->isKindOf(GRangeAttribute::kClassNumber))
             return 0;
         return static_cast<WORD>(static_cast<const GRangeAttribute*>(range)->maximum());
@@ -322,7 +311,7 @@ ULONG GRenderDeviceNT::setCopyCountEscape(const void* in, ULONG inSize, void* ou
 ULONG GRenderDeviceNT::getTechnologyEscape(void* out, ULONG outSize) {
     const auto* writer = dynamic_cast<const GPeripheral*>(pdlWriter());
     const MPersistent* configuration = writer ? writer->configuration() : nullptr;
-    const MPersistent* setting = configuration ? configuration->findById(kTechnologyId) : nullptr;
+    const MPersistent* setting = configuration ? configuration->findById(setting::personalityName) : nullptr;
     if (!setting || !setting->isKindOf(GStringAttribute::kClassNumber))
         return 0;
     const RWCString& text = static_cast<const GStringAttribute*>(setting)->value();
@@ -336,7 +325,7 @@ ULONG GRenderDeviceNT::getTechnologyEscape(void* out, ULONG outSize) {
 
 ULONG GRenderDeviceNT::extDeviceCapsEscape(WORD index, DWORD* out) {
     const MPersistent* root = configuration();
-    const MPersistent* group = root ? root->findById(kCapabilitiesGroupId) : nullptr;
+    const MPersistent* group = root ? root->findById(setting::capabilitiesGroup) : nullptr;
     const auto capabilities = [group](DWORD setId) -> const GCapabilities* {
         const MPersistent* set = group ? group->findById(setId) : nullptr;
         return set && set->isKindOf(GCapabilities::kClassNumber) ? static_cast<const GCapabilities*>(set) : nullptr;
@@ -344,7 +333,7 @@ ULONG GRenderDeviceNT::extDeviceCapsEscape(WORD index, DWORD* out) {
     DWORD value = 0;
     switch (index) {
     case 1:
-        if (const GCapabilities* set = capabilities(kDeviceCapabilitiesId)) {
+        if (const GCapabilities* set = capabilities(setting::extDeviceCapabilities)) {
             for (DWORD n = 0; n <= 15; ++n)
                 value |= set->isSet(n) ? deviceCapabilityBit(n) : 0;
         } else {
@@ -353,8 +342,8 @@ ULONG GRenderDeviceNT::extDeviceCapsEscape(WORD index, DWORD* out) {
         break;
     case 2: value = 0x80008; break;
     case 3: {
-        const GCapabilities* rasterPaths = capabilities(kRasterPathCapabilitiesId);
-        const GCapabilities* pathModes = capabilities(kPathModeCapabilitiesId);
+        const GCapabilities* rasterPaths = capabilities(setting::rasterPathCapabilities);
+        const GCapabilities* pathModes = capabilities(setting::pathModeCapabilities);
         if (group && isPostScriptWriter() && rasterPaths && rasterPaths->isSet(9) && !isRasterMode(0))
             value = pathModes && pathModes->isSet(1) ? 15 : 3;
         break;
@@ -443,7 +432,7 @@ ULONG GRenderDeviceNT::setPrivateValues(const void* record, ULONG size) {
 
 ULONG GRenderDeviceNT::storeJobString(DWORD id, const void* in, ULONG inSize) {
     std::string text;
-    MPersistent* group = settingsGroup(kDocumentGroupId);
+    MPersistent* group = settingsGroup(setting::documentSettingsGroup);
     if (!textOf(in, inSize, text) || !group)
         return refuse();
     // One attribute per id: a second string replaces the first.
@@ -468,7 +457,7 @@ ULONG GRenderDeviceNT::endOfFirstPassEscape(const void* record, ULONG size) {
         return item && item->isKindOf(GValueAttribute::kClassNumber) &&
                static_cast<const GValueAttribute*>(item)->value() != 0;
     };
-    if (passFlag != 1 || !isOn(kDuplexId) || !isOn(kManualDuplexId))
+    if (passFlag != 1 || !isOn(setting::duplex) || !isOn(setting::manualDuplexAllowed))
         return 0;
     if (const WORD status = sendCommand(std::make_unique<GManualDuplexFirstHalf>(0))) {
         reportStatus(status);
@@ -492,9 +481,9 @@ ULONG GRenderDeviceNT::privateEscape(ULONG code, ULONG inSize, const void* in, U
     case kEpsPrinting:
         if (!hasWord)
             return 0;
-        fEpsSetting.reset(new GValueAttribute(static_cast<SHORT>(wordAt(in)), kEpsSettingId));
+        fEpsSetting.reset(new GValueAttribute(static_cast<SHORT>(wordAt(in)), setting::rawDataOriginShift));
         return 1;
-    case kEndEps: fEpsSetting.reset(new GValueAttribute(0, kEpsSettingId)); return 1;
+    case kEndEps: fEpsSetting.reset(new GValueAttribute(0, setting::rawDataOriginShift)); return 1;
     case 36:
     case 42:
     case 4100:

@@ -13,6 +13,7 @@
 #include "framework/core/fixed_decimal.h"
 #include "framework/settings/capabilities.h"
 #include "framework/settings/configuration.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/value_attribute.h"
 #include "pipeline/job_commands.h"
 
@@ -33,10 +34,6 @@ constexpr size_t kIntentOffset = 38;
 constexpr size_t kBoxOffset = 40;
 constexpr size_t kMatrixOffset = 52;
 
-constexpr DWORD kDocumentGroupId = 362;
-constexpr DWORD kFormsOnDiskId = 702;
-constexpr DWORD kCapabilitiesGroupId = 112;
-constexpr DWORD kFormCapabilitiesId = 750;
 // Stages that reorder, lay out or scale pages: a form drawn through them
 // would land on the wrong sheet or at the wrong size.
 constexpr DWORD kFeaturesAgainstForms = 0x4 | 0x10 | 0x20;
@@ -141,8 +138,8 @@ WORD GRenderDeviceNT::formsAvailable() {
     fFormsAvailable = 0;
     if (!documentSettings())
         setDocumentSettings(createDocumentSettings().release());
-    const MPersistent* group = settingsGroup(kDocumentGroupId);
-    const MPersistent* onDisk = group ? group->findById(kFormsOnDiskId) : nullptr;
+    const MPersistent* group = settingsGroup(setting::documentSettingsGroup);
+    const MPersistent* onDisk = group ? group->findById(setting::formsOnPrinterDisk) : nullptr;
     if (!onDisk || !onDisk->isKindOf(GValueAttribute::kClassNumber) ||
         static_cast<const GValueAttribute*>(onDisk)->value() == 0)
         return 0;
@@ -151,8 +148,8 @@ WORD GRenderDeviceNT::formsAvailable() {
     if (fFormMask == kMaskUnknown) {
         fFormMask = 0;
         const MPersistent* root = configuration();
-        const MPersistent* capabilities = root ? root->findById(kCapabilitiesGroupId) : nullptr;
-        const MPersistent* set = capabilities ? capabilities->findById(kFormCapabilitiesId) : nullptr;
+        const MPersistent* capabilities = root ? root->findById(setting::capabilitiesGroup) : nullptr;
+        const MPersistent* set = capabilities ? capabilities->findById(setting::formStorageCapabilities) : nullptr;
         const bool allowed = isPostScriptWriter() || isPassThroughMode();
         if (allowed && set && set->isKindOf(GCapabilities::kClassNumber)) {
             // Capability 0: the printer has no disk to keep forms on.

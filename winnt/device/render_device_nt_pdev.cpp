@@ -4,6 +4,7 @@
 // PDEV when an application resets its DC.
 #include "winnt/device/render_device_nt.h"
 
+#include "framework/settings/setting_ids.h"
 #include "winnt/ddi/pdev_record.h"
 #include "winnt/devmode/dev_mode_nt.h"
 
@@ -27,17 +28,6 @@
 #include <optional>
 
 namespace {
-
-constexpr DWORD kCapabilitiesGroupId = 112;
-constexpr DWORD kCommonTextCapsId = 126;
-constexpr DWORD kTextCapsId = 127;
-constexpr DWORD kBitmapTextCapsId = 128;
-constexpr DWORD kDocumentCapsId = 751;
-constexpr DWORD kDocumentGroupId = 362;
-constexpr DWORD kInstalledGroupId = 365;
-constexpr DWORD kPaperId = 260;
-constexpr DWORD kColourModeId = 296;
-constexpr DWORD kTwoColoursId = 518;
 
 // Bits of the printer instance's flags word.
 constexpr DWORD kOpaqueBrushFlag = 0x4;
@@ -106,7 +96,7 @@ void GRenderDeviceNT::loadJobSettings(const DEVMODEW* devmode) {
 }
 
 void GRenderDeviceNT::readColourMode() {
-    const auto setting = shortOf(jobSetting(kColourModeId));
+    const auto setting = shortOf(jobSetting(setting::colorMode));
     fColourMode = setting == 0 ? 1 : setting == 3 ? 2 : 0;
 }
 
@@ -119,8 +109,9 @@ WORD GRenderDeviceNT::yResolution() const {
 }
 
 bool GRenderDeviceNT::pageGeometry(PageGeometry& geometry) {
-    const auto paper = shortOf(settingsGroup(kDocumentGroupId) ? settingsGroup(kDocumentGroupId)->findById(kPaperId)
-                                                                : nullptr);
+    const auto paper = shortOf(settingsGroup(setting::documentSettingsGroup)
+                                   ? settingsGroup(setting::documentSettingsGroup)->findById(setting::paperSize)
+                                   : nullptr);
     const std::unique_ptr<GMedia> media = paper ? mediaForId(*paper) : nullptr;
     if (!media || media->xResolution() == 0 || media->yResolution() == 0)
         return false;
@@ -138,9 +129,10 @@ bool GRenderDeviceNT::pageGeometry(PageGeometry& geometry) {
 
 FLONG GRenderDeviceNT::textCapabilities() const {
     const MPersistent* root = configuration();
-    const MPersistent* group = root ? root->findById(kCapabilitiesGroupId) : nullptr;
-    const GCapabilities* chosen = capabilitySet(group, isTrueTypeAsBitmaps() ? kBitmapTextCapsId : kTextCapsId);
-    FLONG caps = isSet(capabilitySet(group, kCommonTextCapsId), 3) ? TC_VA_ABLE : 0;
+    const MPersistent* group = root ? root->findById(setting::capabilitiesGroup) : nullptr;
+    const GCapabilities* chosen =
+        capabilitySet(group, isTrueTypeAsBitmaps() ? setting::bitmapTextCapabilities : setting::textCapabilities);
+    FLONG caps = isSet(capabilitySet(group, setting::commonTextCapabilities), 3) ? TC_VA_ABLE : 0;
     for (const TextCapability& capability : kTextCapabilities) {
         if (isSet(chosen, capability.bit))
             caps |= capability.flag;
@@ -153,7 +145,7 @@ FLONG GRenderDeviceNT::textCapabilities() const {
 bool GRenderDeviceNT::fillGdiInfo(ULONG capsSize, ULONG* caps) {
     const MPersistent* root = configuration();
     PageGeometry geometry;
-    if (!caps || capsSize < sizeof(GDIINFO) || !root || !root->findById(kCapabilitiesGroupId) ||
+    if (!caps || capsSize < sizeof(GDIINFO) || !root || !root->findById(setting::capabilitiesGroup) ||
         !pageGeometry(geometry))
         return false;
     GDIINFO info{};
@@ -162,8 +154,8 @@ bool GRenderDeviceNT::fillGdiInfo(ULONG capsSize, ULONG* caps) {
     info.flTextCaps = textCapabilities();
     info.cBitsPixel = fColourMode == 1 ? 24 : (flags() & kEightBitFlag) ? 8 : 1;
     info.cPlanes = 1;
-    const MPersistent* installed = settingsGroup(kInstalledGroupId);
-    if (shortOf(installed ? installed->findById(kTwoColoursId) : nullptr) == 1 || isTextForcedBlack()) {
+    const MPersistent* installed = settingsGroup(setting::installableGroup);
+    if (shortOf(installed ? installed->findById(setting::monochromeOnly) : nullptr) == 1 || isTextForcedBlack()) {
         info.ulNumColors = 2;
     } else {
         ULONG colours = ULONG{1} << ((info.cBitsPixel * info.cPlanes) % 32);
@@ -213,8 +205,8 @@ bool GRenderDeviceNT::isJournalingAllowed() {
     GOSFactory* factory = GOSFactory::instance();
     bool allowed = factory && factory->printerDataNumber(this, u"EMFEnable", 0) != 0;
     const MPersistent* root = configuration();
-    const MPersistent* group = root ? root->findById(kCapabilitiesGroupId) : nullptr;
-    if (const GCapabilities* document = capabilitySet(group, kDocumentCapsId); allowed && document)
+    const MPersistent* group = root ? root->findById(setting::capabilitiesGroup) : nullptr;
+    if (const GCapabilities* document = capabilitySet(group, setting::documentCapabilities); allowed && document)
         allowed = document->isSet(0);
     return allowed && !(flags() & kNoJournalingFlag);
 }

@@ -1,5 +1,6 @@
 #include "winnt/device/surface_bitmap.h"
 
+#include "framework/settings/setting_ids.h"
 #include "winnt/device/render_device_nt.h"
 
 #include "framework/services/grey_conversion.h"
@@ -24,11 +25,6 @@
 namespace {
 
 constexpr WORD kGreyRowAlignment = 4;
-// The job settings that ask for source images in grey.
-constexpr DWORD kBookletId = 279;
-constexpr DWORD kManualDuplexId = 253;
-constexpr DWORD kManualDuplexAllowedId = 245;
-constexpr DWORD kPageOrderId = 710;
 constexpr int kNoRed = -1;
 
 /// Where red sits in a translation word for the destination and source
@@ -235,7 +231,7 @@ int GRenderDeviceNT::isGreyReductionAsked() const {
         return setting && setting->isKindOf(GValueAttribute::kClassNumber) &&
                static_cast<const GValueAttribute*>(setting)->value() != 0;
     };
-    return on(kBookletId) || (on(kManualDuplexId) && on(kManualDuplexAllowedId)) || on(kPageOrderId);
+    return on(setting::booklet) || (on(setting::duplex) && on(setting::manualDuplexAllowed)) || on(setting::pageOrder);
 }
 
 BOOL GRenderDeviceNT::expandRLE(SURFOBJ* source, SURFOBJ** surface, XLATEOBJ* translate) {

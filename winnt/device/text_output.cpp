@@ -14,6 +14,7 @@
 #include "framework/services/os_factory.h"
 #include "framework/settings/capabilities.h"
 #include "framework/settings/configuration.h"
+#include "framework/settings/setting_ids.h"
 #include "graphics/brush.h"
 #include "graphics/clip.h"
 #include "graphics/figure_graphics.h"
@@ -65,15 +66,7 @@ constexpr WORD kExtraRop = 0xFC;
 constexpr int kUnicodeIndex = 16;
 constexpr int kCoveredUnicodeIndex = 17;
 constexpr int kGlyphIndex = 18;
-constexpr DWORD kCapabilitiesId = 112;
-constexpr DWORD kPrinterSet = 127;
-constexpr DWORD kWriterSet = 128;
-constexpr DWORD kWideGlyphSet = 136;
-constexpr DWORD kPostScriptWriterClass = 768;
 constexpr LONG kSymbolCode = 3;
-constexpr DWORD kPostScriptBitmapsSetting = 570;
-constexpr DWORD kPostScriptSubstitutionSetting = 571;
-constexpr DWORD kThresholdConfiguration = 958;
 // The font's own transform is sampled with vectors this long, so that the
 // rounding of the engine's integer transform costs no precision.
 constexpr LONG kProbe = 5760;
@@ -408,9 +401,9 @@ GFont* GRenderDeviceNT::fontForText(FONTOBJ* font, int codeIndex, int bitmapWant
 
     // A printer without the capability group is granted nothing: text it
     // might not turn, scale or simulate goes as bitmaps.
-    const MPersistent* group = configuration() ? configuration()->findById(kCapabilitiesId) : nullptr;
-    const GCapabilities* printerSet = capabilitySetOf(group, kPrinterSet);
-    const GCapabilities* writerSet = capabilitySetOf(group, kWriterSet);
+    const MPersistent* group = configuration() ? configuration()->findById(setting::capabilitiesGroup) : nullptr;
+    const GCapabilities* printerSet = capabilitySetOf(group, setting::textCapabilities);
+    const GCapabilities* writerSet = capabilitySetOf(group, setting::bitmapTextCapabilities);
     const bool c19 = holds(printerSet, 19);
     const bool c20 = holds(printerSet, 20);
     const bool c11 = holds(printerSet, 11);
@@ -433,7 +426,7 @@ GFont* GRenderDeviceNT::fontForText(FONTOBJ* font, int codeIndex, int bitmapWant
     if (entry.writerFlags & 128 || (!(r.kindFlags & 2) && c22))
         r.kindFlags |= 4;
     if (codeIndex == kGlyphIndex && trueType && d.lastChar > 255) {
-        const GCapabilities* wide = capabilitySetOf(group, kWideGlyphSet);
+        const GCapabilities* wide = capabilitySetOf(group, setting::writerCapabilities);
         if (wide && !wide->isSet(0))
             bitmap = true;
     }
@@ -442,7 +435,7 @@ GFont* GRenderDeviceNT::fontForText(FONTOBJ* font, int codeIndex, int bitmapWant
         if ((rotated && !c19) || (simItalic && !c11) || (simBold && !c10) || r.kindFlags & 4) {
             bitmap = true;
             const MPersistent* writer = pdlWriter();
-            if (writer && writer->isKindOf(kPostScriptWriterClass))
+            if (writer && writer->isKindOf(setting::postScriptWriter))
                 c21 = isColourForced();
         }
         if (!c21 && rotated && (simBold || simItalic)) {
@@ -560,18 +553,18 @@ void GRenderDeviceNT::placeGlyphs(const STROBJ& string, const GLYPHPOS* glyphs, 
 }
 
 int GRenderDeviceNT::substitutionMode() const {
-    return isPostScriptWriter() && settings::valueOr(documentSettings(), kPostScriptSubstitutionSetting, 0) == 1;
+    return isPostScriptWriter() && settings::valueOr(documentSettings(), setting::deviceFontRestriction, 0) == 1;
 }
 
 int GRenderDeviceNT::sizeThresholdMode() const {
-    const std::optional<SHORT> setting = settings::value(documentSettings(), kPostScriptBitmapsSetting);
+    const std::optional<SHORT> setting = settings::value(documentSettings(), setting::fontDownloadFormat);
     if (!isPostScriptWriter() || !setting)
         return 0;
-    return *setting == 1 || (*setting == 0 && settings::valueOr(configuration(), kThresholdConfiguration, 0) != 0);
+    return *setting == 1 || (*setting == 0 && settings::valueOr(configuration(), setting::doubleByteCodePage, 0) != 0);
 }
 
 int GRenderDeviceNT::isTrueTypeSentAsBitmaps() const {
-    const std::optional<SHORT> setting = settings::value(documentSettings(), kPostScriptBitmapsSetting);
+    const std::optional<SHORT> setting = settings::value(documentSettings(), setting::fontDownloadFormat);
     if (isPostScriptWriter() && setting)
         return *setting == 1;
     return isTrueTypeAsBitmaps();

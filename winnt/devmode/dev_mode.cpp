@@ -3,6 +3,7 @@
 #include "framework/core/persistent.h"
 #include "framework/device/printer_instance.h"
 #include "framework/settings/configuration.h"
+#include "framework/settings/setting_ids.h"
 #include "winnt/devmode/dev_mode_layout.h"
 #include "winnt/devmode/dev_mode_record.h"
 #include "winnt/services/setting_values.h"
@@ -86,11 +87,11 @@ WORD GDevMode::driverVersion() const {
 }
 
 SHORT GDevMode::xResolution() const {
-    return settings::valueOr(fConfiguration.get(), ids::kXResolution, 0);
+    return settings::valueOr(fConfiguration.get(), setting::xResolution, 0);
 }
 
 SHORT GDevMode::yResolution() const {
-    return settings::valueOr(fConfiguration.get(), ids::kYResolution, 0);
+    return settings::valueOr(fConfiguration.get(), setting::yResolution, 0);
 }
 
 void GDevMode::copyPublicOut(BYTE* destination) const {
@@ -145,7 +146,7 @@ MPersistent* GDevMode::lookup(const MPersistent* tree, DWORD id) const {
 
 bool GDevMode::printerCollates() const {
     const GConfiguration* configuration = fInstance ? fInstance->configuration() : nullptr;
-    return settings::valueOr(configuration, ids::kPrinterCollation, 0) != 0;
+    return settings::valueOr(configuration, setting::printerCollation, 0) != 0;
 }
 
 int GDevMode::update(const MPersistent* tree) {
@@ -226,17 +227,17 @@ void GDevMode::setDefaults() {
     setName(kFormName, u"Letter");
     setFieldBit(DM_FORMNAME, true);
     const MPersistent* tree = fConfiguration.get();
-    if (settings::valueOfItem(lookup(tree, ids::kColourMatching)) == 1) {
+    if (settings::valueOfItem(lookup(tree, setting::colorMatching)) == 1) {
         static constexpr DWORD kMethods[] = {1, 2, 3, 4};
         static constexpr DWORD kIntents[] = {2, 1, 3, 4};
-        const SHORT method = settings::valueOfItem(lookup(tree, ids::kMatchingMethod)).value_or(-1);
-        const SHORT intent = settings::valueOfItem(lookup(tree, ids::kMatchingIntent)).value_or(-1);
+        const SHORT method = settings::valueOfItem(lookup(tree, setting::colorMatchingMethod)).value_or(-1);
+        const SHORT intent = settings::valueOfItem(lookup(tree, setting::colorMatchingIntent)).value_or(-1);
         setDword(kICMMethod, method >= 0 && method < 4 ? kMethods[method] : 1);
         setDword(kICMIntent, intent >= 0 && intent < 4 ? kIntents[intent] : 2);
         setFieldBit(DM_ICMMETHOD | DM_ICMINTENT, true);
     }
     setWord(kScale, kFullScale);
-    const bool colourOffered = settings::valueOfItem(lookup(tree, ids::kColourOffered)).value_or(0) != 0;
+    const bool colourOffered = settings::valueOfItem(lookup(tree, setting::colorOffered)).value_or(0) != 0;
     const SHORT cached = fInstance ? fInstance->cachedSetting() : 0;
     const bool monochrome = colourOffered && cached != 1;
     setFieldBit(DM_COLOR, !monochrome);

@@ -1,7 +1,7 @@
 // Where the driver's DEVMODE keeps what: the public DEVMODEW fields of the
 // platform (220 bytes), then the driver's private header (46 bytes) and its
 // settings area (906 bytes: length, capacity and the compressed image), all
-// little-endian; the dmFields bits; and the settings the mapping reads.
+// little-endian; the dmFields bits; and the paper codes of user-defined sizes.
 #pragma once
 
 #include "platform/gdi/devmode.h"
@@ -114,40 +114,9 @@ inline void putDword(BYTE* bytes, size_t offset, DWORD value) {
 
 }  // namespace devmode
 
-/// The settings the DEVMODE's fields map to (see the mapping in dev_mode.h).
+/// The paper codes of user-defined sizes the DEVMODE mapping gives and takes.
 namespace devmode::ids {
 
-constexpr DWORD kSourceNames = 193;
-constexpr DWORD kCopiesRange = 199;
-constexpr DWORD kDuplexRange = 203;
-constexpr DWORD kOrientations = 205;
-constexpr DWORD kResolutions = 206;
-constexpr DWORD kPrinterCollation = 231;
-constexpr DWORD kResolutionGroup = 249;
-constexpr DWORD kDuplex = 253;
-constexpr DWORD kSourceTray = 258;
-constexpr DWORD kFormId = 260;
-constexpr DWORD kSourceName = 261;
-constexpr DWORD kOrientation = 265;
-constexpr DWORD kCopies = 291;
-constexpr DWORD kCollate = 292;
-constexpr DWORD kColourOffered = 294;
-constexpr DWORD kColourMode = 296;
-constexpr DWORD kColourMatching = 298;
-constexpr DWORD kXResolution = 323;
-constexpr DWORD kYResolution = 324;
-constexpr DWORD kBitsPerPixel = 325;
-constexpr DWORD kMatchingMethod = 350;
-constexpr DWORD kMatchingIntent = 351;
-constexpr DWORD kDuplexCompanion = 713;
-constexpr DWORD kResolutionIndex = 902;
-constexpr DWORD kIndexedResolutions = 903;
-constexpr DWORD kResolutionVariant = 911;
-constexpr DWORD kLooseFormLookup = 915;
-constexpr DWORD kRotatedPreference = 929;
-constexpr DWORD kDuplexOption = 983;
-constexpr DWORD kCustomWidth = 1260;
-constexpr DWORD kCustomLength = 1261;
 constexpr SHORT kCustomFormId = 0x4000;
 constexpr SHORT kLargestCustomMedia = 0x43E8;
 constexpr SHORT kSmallestCustomMedia = 0x43E9;

@@ -10,6 +10,7 @@
 #include "framework/settings/attribute_composite.h"
 #include "framework/settings/range_attribute.h"
 #include "framework/settings/resource_mapping.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 #include "winnt/devmode/dev_mode_layout.h"
@@ -65,7 +66,7 @@ void setOrAdd(MPersistent& tree, DWORD id, SHORT value) {
 int GDevMode::settingsToPublic(const MPersistent& tree) {
     orientationFromSettings(tree);
     paperFromSettings(tree);
-    const auto copies = settings::value(&tree, ids::kCopies);
+    const auto copies = settings::value(&tree, setting::copiesAsked);
     setFieldBit(DM_COPIES, copies.has_value());
     if (copies)
         setWord(kCopies, static_cast<WORD>(*copies));
@@ -77,14 +78,14 @@ int GDevMode::settingsToPublic(const MPersistent& tree) {
 }
 
 void GDevMode::orientationFromSettings(const MPersistent& tree) {
-    const auto angle = settings::value(&tree, ids::kOrientation);
+    const auto angle = settings::value(&tree, setting::orientation);
     setFieldBit(DM_ORIENTATION, angle.has_value());
     if (angle)
         setWord(kOrientation, sameOrLandscape(*angle) ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT);
 }
 
 void GDevMode::paperFromSettings(const MPersistent& tree) {
-    const auto form = settings::value(&tree, ids::kFormId);
+    const auto form = settings::value(&tree, setting::paperSize);
     WORD index = 0;
     const bool mapped = form && fInstance && fInstance->indexForFormId(*form, index);
     setFieldBit(DM_PAPERSIZE, mapped);
@@ -93,16 +94,16 @@ void GDevMode::paperFromSettings(const MPersistent& tree) {
     if (!form)
         return;
     if (*form == ids::kCustomFormId) {
-        const auto width = settings::value(&tree, ids::kCustomWidth);
-        const auto length = settings::value(&tree, ids::kCustomLength);
+        const auto width = settings::value(&tree, setting::customPaperWidth);
+        const auto length = settings::value(&tree, setting::customPaperLength);
         setFieldBit(DM_PAPERWIDTH, width.has_value());
         setFieldBit(DM_PAPERLENGTH, length.has_value());
         setWord(kPaperWidth, static_cast<WORD>(width.value_or(0)));
         setWord(kPaperLength, static_cast<WORD>(length.value_or(0)));
         return;
     }
-    const SHORT x = settings::valueOr(&tree, ids::kXResolution, 0);
-    const SHORT y = settings::valueOr(&tree, ids::kYResolution, 0);
+    const SHORT x = settings::valueOr(&tree, setting::xResolution, 0);
+    const SHORT y = settings::valueOr(&tree, setting::yResolution, 0);
     GMediaPool* pool = fInstance ? fInstance->mediaPoolForJob() : nullptr;
     const GMedia* media = pool ? pool->findMedia(fInstance->mapFormId(&tree, *form), 0, static_cast<WORD>(x),
                                                  static_cast<WORD>(y))
@@ -117,14 +118,14 @@ void GDevMode::paperFromSettings(const MPersistent& tree) {
 // A tray the tray map does not know leaves the field as it was and its bit
 // clear: the application then sees no source.
 void GDevMode::sourceFromSettings(const MPersistent& tree) {
-    const auto tray = settings::value(&tree, ids::kSourceTray);
+    const auto tray = settings::value(&tree, setting::paperSource);
     const GResourceMapping* mapping =
         tray && fInstance && fInstance->osTrayMap() ? fInstance->osTrayMap()->findByItemId(*tray) : nullptr;
     setFieldBit(DM_DEFAULTSOURCE, mapping != nullptr);
     if (mapping)
         setWord(kDefaultSource, mapping->code());
     WORD code = 0;
-    const auto name = settings::text(&tree, ids::kSourceName);
+    const auto name = settings::text(&tree, setting::mediaType);
     if (name && sourceCodeForName(tree, *name, code)) {
         setWord(kDefaultSource, code);
         setFieldBit(DM_DEFAULTSOURCE, true);
@@ -132,13 +133,13 @@ void GDevMode::sourceFromSettings(const MPersistent& tree) {
 }
 
 void GDevMode::qualityFromSettings(const MPersistent& tree) {
-    const auto x = settings::value(&tree, ids::kXResolution);
-    const auto y = settings::value(&tree, ids::kYResolution);
+    const auto x = settings::value(&tree, setting::xResolution);
+    const auto y = settings::value(&tree, setting::yResolution);
     if (!x || !y) {
         setFieldBit(DM_PRINTQUALITY | DM_YRESOLUTION, false);
         return;
     }
-    const auto index = settings::value(&tree, ids::kResolutionIndex);
+    const auto index = settings::value(&tree, setting::resolutionIndex);
     SHORT quality = 0;
     if (index && *index < 1 && qualityForResolution(tree, *x, *y, quality)) {
         setWord(kPrintQuality, static_cast<WORD>(quality));
@@ -153,8 +154,8 @@ void GDevMode::qualityFromSettings(const MPersistent& tree) {
 }
 
 void GDevMode::colourFromSettings(const MPersistent& tree) {
-    const SHORT offered = valueOfItem(lookup(&tree, ids::kColourOffered)).value_or(0);
-    const auto mode = settings::value(&tree, ids::kColourMode);
+    const SHORT offered = valueOfItem(lookup(&tree, setting::colorOffered)).value_or(0);
+    const auto mode = settings::value(&tree, setting::colorMode);
     const SHORT cached = fInstance ? fInstance->cachedSetting() : 0;
     if (offered == 0) {
         setWord(kColor, 2);
@@ -165,7 +166,7 @@ void GDevMode::colourFromSettings(const MPersistent& tree) {
     } else {
         setFieldBit(DM_COLOR, false);
     }
-    const auto matching = valueOfItem(lookup(&tree, ids::kColourMatching));
+    const auto matching = valueOfItem(lookup(&tree, setting::colorMatching));
     if (!matching) {
         setFieldBit(DM_ICMMETHOD, false);
         return;
@@ -175,7 +176,7 @@ void GDevMode::colourFromSettings(const MPersistent& tree) {
         setDword(kICMMethod, 1);
         return;
     }
-    const SHORT method = settings::valueOr(&tree, ids::kMatchingMethod, 0);
+    const SHORT method = settings::valueOr(&tree, setting::colorMatchingMethod, 0);
     if (method == 0) {
         setDword(kICMMethod, 1);
     } else if (method >= 1 && method <= 3) {
@@ -184,7 +185,7 @@ void GDevMode::colourFromSettings(const MPersistent& tree) {
     } else {
         setFieldBit(DM_ICMMETHOD, false);
     }
-    const auto intent = settings::value(&tree, ids::kMatchingIntent);
+    const auto intent = settings::value(&tree, setting::colorMatchingIntent);
     if (!intent)
         return;
     static constexpr DWORD kIntents[] = {2, 1, 3, 4};
@@ -195,7 +196,7 @@ void GDevMode::colourFromSettings(const MPersistent& tree) {
 }
 
 void GDevMode::duplexAndCollateFromSettings(const MPersistent& tree) {
-    const auto duplex = settings::value(&tree, ids::kDuplex);
+    const auto duplex = settings::value(&tree, setting::duplex);
     setFieldBit(DM_DUPLEX, duplex.has_value());
     if (duplex) {
         const bool portrait = getShort(bytes(), kOrientation) != DMORIENT_LANDSCAPE;
@@ -206,7 +207,7 @@ void GDevMode::duplexAndCollateFromSettings(const MPersistent& tree) {
             value = portrait ? DMDUP_VERTICAL : DMDUP_HORIZONTAL;
         setWord(kDuplex, static_cast<WORD>(value));
     }
-    const auto collate = settings::value(&tree, ids::kCollate);
+    const auto collate = settings::value(&tree, setting::collate);
     const bool collates = printerCollates() && collate.has_value();
     setFieldBit(DM_COLLATE, collates);
     setWord(kCollate, collates && *collate == 1 ? 1 : 0);
@@ -227,9 +228,9 @@ int GDevMode::publicToSettings(const GDevModeRecord& record, MPersistent& tree) 
     if (fields & DM_COPIES) {
         SHORT copies = std::max<SHORT>(record.field(kCopies), 1);
         // A count the printer does not offer is brought into its range.
-        if (const auto* range = dynamic_cast<const GRangeAttribute*>(lookup(&tree, ids::kCopiesRange)))
+        if (const auto* range = dynamic_cast<const GRangeAttribute*>(lookup(&tree, setting::copiesRange)))
             copies = std::clamp(copies, range->minimum(), std::max(range->minimum(), range->maximum()));
-        settings::setValue(&tree, ids::kCopies, copies);
+        settings::setValue(&tree, setting::copiesAsked, copies);
     }
     colourToSettings(record, tree);
     if (fields & DM_DUPLEX)
@@ -241,18 +242,18 @@ void GDevMode::orientationToSettings(const GDevModeRecord& record, MPersistent& 
     const SHORT orientation = record.field(kOrientation);
     if (orientation != DMORIENT_PORTRAIT && orientation != DMORIENT_LANDSCAPE)
         return;
-    const SHORT current = settings::valueOr(&tree, ids::kOrientation, 0);
+    const SHORT current = settings::valueOr(&tree, setting::orientation, 0);
     const bool turned = current == 180 || current == 270;
     const bool landscape = orientation == DMORIENT_LANDSCAPE;
     SHORT target = landscape ? (turned ? 270 : 90) : (turned ? 180 : 0);
     const SHORT second = landscape ? 90 : 0;
-    if (valueOfItem(lookup(&tree, ids::kRotatedPreference)).value_or(0) != 0)
+    if (valueOfItem(lookup(&tree, setting::rotatedOrientationPreference)).value_or(0) != 0)
         target = landscape ? (current == 90 ? 90 : 270) : (current == 0 ? 0 : 180);
-    const MPersistent* angles = lookup(&tree, ids::kOrientations);
+    const MPersistent* angles = lookup(&tree, setting::orientationList);
     if (listHolds(angles, target))
-        settings::setValue(&tree, ids::kOrientation, target);
+        settings::setValue(&tree, setting::orientation, target);
     else if (listHolds(angles, second))
-        settings::setValue(&tree, ids::kOrientation, second);
+        settings::setValue(&tree, setting::orientation, second);
 }
 
 void GDevMode::sourceToSettings(const GDevModeRecord& record, MPersistent& tree) {
@@ -260,24 +261,24 @@ void GDevMode::sourceToSettings(const GDevModeRecord& record, MPersistent& tree)
     const GResourceMapping* mapping =
         fInstance && fInstance->osTrayMap() ? fInstance->osTrayMap()->findByCode(code) : nullptr;
     if (mapping) {
-        settings::setValue(&tree, ids::kSourceTray, mapping->itemId());
+        settings::setValue(&tree, setting::paperSource, mapping->itemId());
         return;
     }
     std::string name;
     if (sourceNameForCode(tree, code, name))
-        settings::setText(&tree, ids::kSourceName, name);
+        settings::setText(&tree, setting::mediaType, name);
 }
 
 void GDevMode::resolutionToSettings(const GDevModeRecord& record, MPersistent& tree) {
-    MPersistent* group = tree.findById(ids::kResolutionGroup);
+    MPersistent* group = tree.findById(setting::resolutionGroup);
     if (!group)
         return;
     const SHORT quality = record.field(kPrintQuality);
-    const SHORT currentX = settings::valueOr(group, ids::kXResolution, 0);
-    const SHORT currentY = settings::valueOr(group, ids::kYResolution, 0);
+    const SHORT currentX = settings::valueOr(group, setting::xResolution, 0);
+    const SHORT currentY = settings::valueOr(group, setting::yResolution, 0);
     SHORT x = currentX;
     SHORT y = currentY;
-    SHORT bits = settings::valueOr(group, ids::kBitsPerPixel, 1);
+    SHORT bits = settings::valueOr(group, setting::bitsPerPixel, 1);
     if (quality < 0) {
         // An unknown quality keeps the resolution there is.
         if (!resolutionForQuality(tree, quality, x, y, bits))
@@ -288,53 +289,54 @@ void GDevMode::resolutionToSettings(const GDevModeRecord& record, MPersistent& t
             x = quality;
             y = wantedY;
         }
-        if (settings::has(group, ids::kResolutionIndex)) {
+        if (settings::has(group, setting::resolutionIndex)) {
             SHORT index = 0;
             if (!qualityForResolution(tree, x, y, index)) {
                 x = currentX;
                 y = currentY;
             }
             if (qualityForResolution(tree, x, y, index))
-                settings::setValue(group, ids::kResolutionIndex, index);
+                settings::setValue(group, setting::resolutionIndex, index);
         }
     }
-    settings::setValue(group, ids::kXResolution, x);
-    settings::setValue(group, ids::kYResolution, y);
-    const auto currentVariant = settings::value(group, ids::kResolutionVariant);
+    settings::setValue(group, setting::xResolution, x);
+    settings::setValue(group, setting::yResolution, y);
+    const auto currentVariant = settings::value(group, setting::lineScreen);
     bool matched = false;
     bool exact = false;
     std::optional<SHORT> lastBits;
     std::optional<SHORT> lastVariant;
-    const auto entries = childrenOf(lookup(&tree, ids::kResolutions));
+    const auto entries = childrenOf(lookup(&tree, setting::resolutionList));
     for (const MPersistent* entry : entries) {
-        if (settings::value(entry, ids::kXResolution) != x || settings::value(entry, ids::kYResolution) != y)
+        if (settings::value(entry, setting::xResolution) != x || settings::value(entry, setting::yResolution) != y)
             continue;
-        lastBits = settings::value(entry, ids::kBitsPerPixel);
-        if (const auto variant = settings::value(entry, ids::kResolutionVariant))
+        lastBits = settings::value(entry, setting::bitsPerPixel);
+        if (const auto variant = settings::value(entry, setting::lineScreen))
             lastVariant = variant;
         if (lastBits == bits) {
             matched = true;
-            exact = exact || settings::value(entry, ids::kResolutionVariant) == currentVariant;
+            exact = exact || settings::value(entry, setting::lineScreen) == currentVariant;
         }
     }
     if (!matched)
         bits = lastBits.value_or(1);
-    settings::setValue(group, ids::kBitsPerPixel, bits);
-    if (currentVariant && !entries.empty() && settings::has(entries.back(), ids::kResolutionVariant) && !exact)
-        settings::setValue(group, ids::kResolutionVariant, lastVariant.value_or(0));
+    settings::setValue(group, setting::bitsPerPixel, bits);
+    if (currentVariant && !entries.empty() && settings::has(entries.back(), setting::lineScreen) && !exact)
+        settings::setValue(group, setting::lineScreen, lastVariant.value_or(0));
 }
 
 void GDevMode::paperToSettings(const GDevModeRecord& record, MPersistent& tree) {
     SHORT form = 0;
     if (!fInstance || !fInstance->formIdForIndex(static_cast<WORD>(record.field(kPaperSize)), form))
         form = fInstance ? static_cast<SHORT>(fInstance->platformCode()) : 1;
-    settings::setValue(&tree, ids::kFormId, form);
+    settings::setValue(&tree, setting::paperSize, form);
     if (form != ids::kCustomFormId || !(record.fields() & DM_PAPERWIDTH))
         return;
     SHORT minWidth = 0, minLength = 0, maxWidth = 0x7FFF, maxLength = 0x7FFF;
     customSizeLimits(minWidth, minLength, maxWidth, maxLength);
-    setOrAdd(tree, ids::kCustomWidth, std::clamp(record.field(kPaperWidth), minWidth, std::max(minWidth, maxWidth)));
-    setOrAdd(tree, ids::kCustomLength,
+    setOrAdd(tree, setting::customPaperWidth,
+             std::clamp(record.field(kPaperWidth), minWidth, std::max(minWidth, maxWidth)));
+    setOrAdd(tree, setting::customPaperLength,
              std::clamp(record.field(kPaperLength), minLength, std::max(minLength, maxLength)));
 }
 
@@ -358,65 +360,69 @@ void GDevMode::customSizeLimits(SHORT& minWidth, SHORT& minLength, SHORT& maxWid
 void GDevMode::colourToSettings(const GDevModeRecord& record, MPersistent& tree) {
     const DWORD fields = record.fields();
     const SHORT cached = fInstance ? fInstance->cachedSetting() : 0;
-    if ((fields & DM_COLOR) && valueOfItem(lookup(&tree, ids::kColourOffered)) == 1 &&
-        settings::has(&tree, ids::kColourMode)) {
+    if ((fields & DM_COLOR) && valueOfItem(lookup(&tree, setting::colorOffered)) == 1 &&
+        settings::has(&tree, setting::colorMode)) {
         const SHORT colour = record.field(kColor);
         if (colour == 1)
-            settings::setValue(&tree, ids::kColourMode, cached == 2 ? 3 : 1);
+            settings::setValue(&tree, setting::colorMode, cached == 2 ? 3 : 1);
         else if (colour == 2)
-            settings::setValue(&tree, ids::kColourMode, cached == 1 ? 0 : cached != 0 ? 3 : 1);
+            settings::setValue(&tree, setting::colorMode, cached == 1 ? 0 : cached != 0 ? 3 : 1);
     }
-    const bool matching = valueOfItem(lookup(&tree, ids::kColourMatching)) == 1;
-    if ((fields & DM_ICMMETHOD) && matching && settings::has(&tree, ids::kMatchingMethod)) {
+    const bool matching = valueOfItem(lookup(&tree, setting::colorMatching)) == 1;
+    if ((fields & DM_ICMMETHOD) && matching && settings::has(&tree, setting::colorMatchingMethod)) {
         const DWORD method = record.field32(kICMMethod);
-        settings::setValue(&tree, ids::kMatchingMethod, method >= 2 && method <= 4 ? 1 : 0);
+        settings::setValue(&tree, setting::colorMatchingMethod, method >= 2 && method <= 4 ? 1 : 0);
     }
-    if ((fields & DM_ICMINTENT) && matching && settings::has(&tree, ids::kMatchingIntent)) {
+    if ((fields & DM_ICMINTENT) && matching && settings::has(&tree, setting::colorMatchingIntent)) {
         const DWORD intent = record.field32(kICMIntent);
-        settings::setValue(&tree, ids::kMatchingIntent, intent == 1 ? 1 : intent == 3 ? 2 : intent == 4 ? 3 : 0);
+        settings::setValue(&tree, setting::colorMatchingIntent,
+                           intent == 1   ? 1
+                           : intent == 3 ? 2
+                           : intent == 4 ? 3
+                                         : 0);
     }
 }
 
 void GDevMode::duplexToSettings(const GDevModeRecord& record, MPersistent& tree) {
-    const bool turned = sameOrLandscape(settings::valueOr(&tree, ids::kOrientation, 0));
+    const bool turned = sameOrLandscape(settings::valueOr(&tree, setting::orientation, 0));
     const SHORT duplex = record.field(kDuplex);
     SHORT value = 0;
     if (duplex == DMDUP_VERTICAL)
         value = turned ? 1 : 2;
     else if (duplex == DMDUP_HORIZONTAL)
         value = turned ? 2 : 1;
-    settings::setValue(&tree, ids::kDuplex, value);
-    const auto option = valueOfItem(lookup(&tree, ids::kDuplexOption));
+    settings::setValue(&tree, setting::duplex, value);
+    const auto option = valueOfItem(lookup(&tree, setting::duplexShiftOnly));
     if (value != 0 && option)
-        settings::setValue(&tree, ids::kDuplexCompanion, *option == 1 ? 1 : 0);
+        settings::setValue(&tree, setting::symmetricMargins, *option == 1 ? 1 : 0);
 }
 
 // Collation the printer cannot do is not asked of it.
 int GDevMode::collateToSettings(const GDevModeRecord& record, MPersistent& tree) {
     const SHORT collate = record.field(kCollate);
     if (!(record.fields() & DM_COLLATE) || collate == 0) {
-        settings::setValue(&tree, ids::kCollate, 0);
+        settings::setValue(&tree, setting::collate, 0);
         return 1;
     }
     if (collate != 1)
         return 1;
-    settings::setValue(&tree, ids::kCollate, printerCollates() ? 1 : 0);
+    settings::setValue(&tree, setting::collate, printerCollates() ? 1 : 0);
     return 1;
 }
 
 // ---- resolutions and sources ----
 
 int GDevMode::resolutionForQuality(MPersistent& tree, SHORT quality, SHORT& x, SHORT& y, SHORT& bits) {
-    if (const MPersistent* indexed = lookup(&tree, ids::kIndexedResolutions)) {
+    if (const MPersistent* indexed = lookup(&tree, setting::indexedResolutionList)) {
         for (const MPersistent* entry : childrenOf(indexed)) {
             bool matched = false;
             bool ended = false;
             for (const MPersistent* child : childrenOf(entry)) {
                 const DWORD id = child->objectId();
                 const auto value = valueOfItem(child);
-                if (id == ids::kXResolution || id == ids::kYResolution || id == ids::kBitsPerPixel) {
-                    (id == ids::kXResolution ? x : id == ids::kYResolution ? y : bits) = value.value_or(0);
-                } else if (id == ids::kResolutionIndex) {
+                if (id == setting::xResolution || id == setting::yResolution || id == setting::bitsPerPixel) {
+                    (id == setting::xResolution ? x : id == setting::yResolution ? y : bits) = value.value_or(0);
+                } else if (id == setting::resolutionIndex) {
                     matched = value == quality;
                 } else if (!matched) {
                     const MPersistent* setting = tree.findById(id);
@@ -434,35 +440,35 @@ int GDevMode::resolutionForQuality(MPersistent& tree, SHORT quality, SHORT& x, S
         }
         return 0;
     }
-    const auto entries = childrenOf(lookup(&tree, ids::kResolutions));
+    const auto entries = childrenOf(lookup(&tree, setting::resolutionList));
     if (entries.empty() || quality < -4 || quality > -1)
         return 0;
     const MPersistent* entry = entries[std::min<size_t>(quality + 4, entries.size() - 1)];
-    x = settings::valueOr(entry, ids::kXResolution, x);
-    y = settings::valueOr(entry, ids::kYResolution, y);
-    bits = settings::valueOr(entry, ids::kBitsPerPixel, bits);
-    settings::setValue(&tree, ids::kXResolution, x);
-    settings::setValue(&tree, ids::kYResolution, y);
-    settings::setValue(&tree, ids::kBitsPerPixel, bits);
+    x = settings::valueOr(entry, setting::xResolution, x);
+    y = settings::valueOr(entry, setting::yResolution, y);
+    bits = settings::valueOr(entry, setting::bitsPerPixel, bits);
+    settings::setValue(&tree, setting::xResolution, x);
+    settings::setValue(&tree, setting::yResolution, y);
+    settings::setValue(&tree, setting::bitsPerPixel, bits);
     return 1;
 }
 
 int GDevMode::qualityForResolution(const MPersistent& tree, SHORT x, SHORT y, SHORT& quality) {
-    if (const MPersistent* indexed = lookup(&tree, ids::kIndexedResolutions)) {
+    if (const MPersistent* indexed = lookup(&tree, setting::indexedResolutionList)) {
         for (const MPersistent* entry : childrenOf(indexed)) {
-            if (settings::value(entry, ids::kXResolution) != x || settings::value(entry, ids::kYResolution) != y)
+            if (settings::value(entry, setting::xResolution) != x || settings::value(entry, setting::yResolution) != y)
                 continue;
             bool afterIndex = false;
             bool same = true;
             for (const MPersistent* child : childrenOf(entry)) {
-                if (child->objectId() == ids::kResolutionIndex) {
+                if (child->objectId() == setting::resolutionIndex) {
                     afterIndex = true;
                 } else if (afterIndex) {
                     const MPersistent* setting = tree.findById(child->objectId());
                     same = same && setting && !setting->differs(child);
                 }
             }
-            const auto index = settings::value(entry, ids::kResolutionIndex);
+            const auto index = settings::value(entry, setting::resolutionIndex);
             if (same && index) {
                 quality = *index;
                 return 1;
@@ -470,9 +476,10 @@ int GDevMode::qualityForResolution(const MPersistent& tree, SHORT x, SHORT y, SH
         }
         return 0;
     }
-    for (const MPersistent* entry : childrenOf(lookup(&tree, ids::kResolutions))) {
-        const auto index = settings::value(entry, ids::kResolutionIndex);
-        if (settings::value(entry, ids::kXResolution) == x && settings::value(entry, ids::kYResolution) == y && index) {
+    for (const MPersistent* entry : childrenOf(lookup(&tree, setting::resolutionList))) {
+        const auto index = settings::value(entry, setting::resolutionIndex);
+        if (settings::value(entry, setting::xResolution) == x && settings::value(entry, setting::yResolution) == y &&
+            index) {
             quality = *index;
             return 1;
         }
@@ -481,7 +488,7 @@ int GDevMode::qualityForResolution(const MPersistent& tree, SHORT x, SHORT y, SH
 }
 
 int GDevMode::sourceCodeForName(const MPersistent& tree, const std::string& name, WORD& code) {
-    for (const MPersistent* child : childrenOf(lookup(&tree, ids::kSourceNames))) {
+    for (const MPersistent* child : childrenOf(lookup(&tree, setting::sourceNameMap))) {
         const auto* association = dynamic_cast<const MPersistentAssociation*>(child);
         const auto* text = association ? dynamic_cast<const GStringAttribute*>(association->value()) : nullptr;
         const auto itemId = association ? valueOfItem(association->key()) : std::nullopt;
@@ -514,7 +521,7 @@ int GDevMode::sourceNameForCode(const MPersistent& tree, WORD code, std::string&
     }
     if (!mapping)
         return 0;
-    for (const MPersistent* child : childrenOf(lookup(&tree, ids::kSourceNames))) {
+    for (const MPersistent* child : childrenOf(lookup(&tree, setting::sourceNameMap))) {
         const auto* association = dynamic_cast<const MPersistentAssociation*>(child);
         const auto* text = association ? dynamic_cast<const GStringAttribute*>(association->value()) : nullptr;
         if (text && valueOfItem(association->key()) == mapping->itemId()) {

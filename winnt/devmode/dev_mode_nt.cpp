@@ -1,6 +1,7 @@
 #include "winnt/devmode/dev_mode_nt.h"
 
 #include "framework/core/persistent.h"
+#include "framework/settings/setting_ids.h"
 #include "platform/win32/error_codes.h"
 #include "winnt/devmode/dev_mode_layout.h"
 #include "winnt/devmode/dev_mode_record.h"
@@ -95,7 +96,7 @@ int GDevModeNT::copyTo(DEVMODEW* out) {
 int GDevModeNT::settingsToPublic(const MPersistent& tree) {
     GDevMode::settingsToPublic(tree);
     bool named = false;
-    const auto form = settings::value(&tree, ids::kFormId);
+    const auto form = settings::value(&tree, setting::paperSize);
     WORD index = 0;
     if (getShort(bytes(), kDefaultSource) == DMBIN_FORMSOURCE && form && fPrinter &&
         fPrinter->indexForFormId(*form, index)) {
@@ -113,12 +114,12 @@ int GDevModeNT::publicToSettings(const GDevModeRecord& record, MPersistent& tree
     GDevMode::publicToSettings(record, tree);
     if (record.field(kDefaultSource) != DMBIN_FORMSOURCE || !(record.fields() & DM_FORMNAME) || !fPrinter)
         return 1;
-    const int restrict = settings::valueOfItem(lookup(&tree, ids::kLooseFormLookup)).value_or(0) == 0 ? 1 : 0;
+    const int restrict = settings::valueOfItem(lookup(&tree, setting::largePaperAllowed)).value_or(0) == 0 ? 1 : 0;
     WORD index = 0;
     SHORT form = 0;
     if (!formIndexForName(record.name(kFormName), index, restrict) || !fPrinter->formIdForIndex(index, form))
         form = static_cast<SHORT>(fPrinter->platformCode());
-    settings::setValue(&tree, ids::kFormId, form);
+    settings::setValue(&tree, setting::paperSize, form);
     return 1;
 }
 

@@ -6,6 +6,7 @@
 #include "framework/device/form_to_tray_database.h"
 #include "framework/device/printer_instance.h"
 #include "framework/settings/range_attribute.h"
+#include "framework/settings/setting_ids.h"
 #include "winnt/devmode/dev_mode_layout.h"
 #include "winnt/devmode/dev_mode_record.h"
 #include "winnt/services/setting_values.h"
@@ -13,8 +14,6 @@
 using namespace devmode;
 
 namespace {
-
-constexpr DWORD kFormToTrayId = 510;
 
 /// Collects the failed checks' bits; a check runs only while none failed
 /// or every check is asked for.
@@ -81,13 +80,15 @@ int GDevMode::validateFields(const GDevModeRecord& record, int checkAll, DWORD& 
     }
     if (checks.wanted() && (fields & DM_PAPERSIZE)) {
         const auto index = static_cast<WORD>(record.field(kPaperSize));
-        const bool loose = settings::valueOfItem(lookup(fConfiguration.get(), ids::kLooseFormLookup)).value_or(0) != 0;
+        const bool loose =
+            settings::valueOfItem(lookup(fConfiguration.get(), setting::largePaperAllowed)).value_or(0) != 0;
         if (!fInstance || (!fInstance->formByIndex(angle, x, y, 1, index) &&
                            !(loose && fInstance->formByIndex(angle, x, y, 0, index))))
             checks.fail(0x2);
     }
     if (checks.wanted() && (fields & DM_DEFAULTSOURCE)) {
-        const auto* database = dynamic_cast<const GFormToTrayDatabase*>(lookup(fConfiguration.get(), kFormToTrayId));
+        const auto* database =
+            dynamic_cast<const GFormToTrayDatabase*>(lookup(fConfiguration.get(), setting::formToTrayDatabase));
         const auto code = static_cast<WORD>(record.field(kDefaultSource));
         bool passes = false;
         if (database && database->hasAssignments())
@@ -98,7 +99,7 @@ int GDevMode::validateFields(const GDevModeRecord& record, int checkAll, DWORD& 
             checks.fail(0x200);
     }
     if (checks.wanted() && (fields & DM_COPIES)) {
-        const auto* range = dynamic_cast<const GRangeAttribute*>(lookup(fConfiguration.get(), ids::kCopiesRange));
+        const auto* range = dynamic_cast<const GRangeAttribute*>(lookup(fConfiguration.get(), setting::copiesRange));
         if (!range || !range->contains(record.field(kCopies)))
             checks.fail(0x100);
     }
@@ -113,7 +114,7 @@ int GDevMode::validateFields(const GDevModeRecord& record, int checkAll, DWORD& 
             value = portrait ? 2 : 1;
         else if (duplex == DMDUP_HORIZONTAL)
             value = portrait ? 1 : 2;
-        const auto* range = dynamic_cast<const GRangeAttribute*>(lookup(fConfiguration.get(), ids::kDuplexRange));
+        const auto* range = dynamic_cast<const GRangeAttribute*>(lookup(fConfiguration.get(), setting::duplexRange));
         if (value < 0 || !range || !range->contains(value))
             checks.fail(0x1000);
     }

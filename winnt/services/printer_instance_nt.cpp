@@ -7,6 +7,7 @@
 #include "framework/settings/attribute_composite.h"
 #include "framework/settings/configuration.h"
 #include "framework/settings/range_attribute.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 #include "platform/win32/code_pages.h"
@@ -23,21 +24,6 @@
 
 namespace {
 
-constexpr DWORD kDefaultsGroupId = 359;
-constexpr DWORD kSettingsGroupId = 360;
-constexpr DWORD kDocumentBundleId = 246;
-constexpr DWORD kDocumentGroupId = 362;
-constexpr DWORD kPageBundleId = 256;
-constexpr DWORD kPageGroupId = 363;
-constexpr DWORD kPaperMediaId = 259;
-constexpr DWORD kPaperCodeId = 260;
-constexpr DWORD kUserInterfaceGroupId = 283;
-constexpr DWORD kInstallableGroupId = 365;
-constexpr DWORD kOptionsGroupId = 366;
-constexpr DWORD kExtensionGroupId = 368;
-constexpr DWORD kPrinterDataListId = 950;
-constexpr DWORD kCodePageFlagId = 958;
-constexpr DWORD kCustomSizesId = 276;
 constexpr DWORD kUnknownNumber = 0xFFFFFFFF;
 constexpr const char16_t* kNoText = u"<none>";
 constexpr const char16_t* kUserDevmodesKey = u"Printers\\DevModes2";
@@ -110,7 +96,7 @@ int GPrinterInstanceNT::applyDevmode(const DEVMODEW* devmode) {
     fDevmode = std::make_unique<GDevModeNT>(this, printerHandle());
     fDevmode->attach(this);
     if (fDevmode->printerDevmodeAccepted()) {
-        if (const std::unique_ptr<MPersistent> group = loadStoredGroup(kInstallableGroupId)) {
+        if (const std::unique_ptr<MPersistent> group = loadStoredGroup(setting::installableGroup)) {
             synchronizeSettings(group.get());
             fDevmode->normalizeCollate();
         }
@@ -131,13 +117,13 @@ int GPrinterInstanceNT::applyDevmode(const DEVMODEW* devmode) {
 int GPrinterInstanceNT::applySettingsTree(MPersistent* tree, int persist) {
     if (!tree)
         return 0;
-    if (MPersistent* sizes = tree->findById(kCustomSizesId); sizes && sizes->asComposite())
+    if (MPersistent* sizes = tree->findById(setting::customPaperSizeList); sizes && sizes->asComposite())
         sizes->clear();
     synchronizeSettings(tree);
-    std::unique_ptr<MPersistent> interfaceGroup = takeGroup(*tree, kUserInterfaceGroupId, false);
-    std::unique_ptr<MPersistent> stored[] = {takeGroup(*tree, kExtensionGroupId, true),
-                                             takeGroup(*tree, kOptionsGroupId, true),
-                                             takeGroup(*tree, kInstallableGroupId, true)};
+    std::unique_ptr<MPersistent> interfaceGroup = takeGroup(*tree, setting::uiPrivateGroup, false);
+    std::unique_ptr<MPersistent> stored[] = {takeGroup(*tree, setting::extensionSectionGroup, true),
+                                             takeGroup(*tree, setting::printerOptionsGroup, true),
+                                             takeGroup(*tree, setting::installableGroup, true)};
     int result = 1;
     if (persist) {
         for (const auto& group : stored)
@@ -171,7 +157,7 @@ void GPrinterInstanceNT::refreshFromPrinterData(MPersistent*) {}
 #else
 void GPrinterInstanceNT::refreshFromPrinterData(MPersistent* tree) {
     GOSFactory* factory = GOSFactory::instance();
-    const MPersistent* list = configuration() ? configuration()->findById(kPrinterDataListId) : nullptr;
+    const MPersistent* list = configuration() ? configuration()->findById(setting::printerDataSettingsMap) : nullptr;
     for (const MPersistent* child : factory && tree ? childrenOf(list) : std::vector<MPersistent*>()) {
         const auto* pair = dynamic_cast<const MPersistentAssociation*>(child);
         const auto id = pair ? settings::valueOfItem(pair->key()) : std::nullopt;
@@ -205,26 +191,27 @@ void GPrinterInstanceNT::updateCodePageFlag() {
     bool doubleByte = false;
     for (const UINT page : kDoubleByteCodePages)
         doubleByte = doubleByte || codePage == page;
-    settings::setValue(configuration(), kCodePageFlagId, doubleByte ? 1 : 0);
+    settings::setValue(configuration(), setting::doubleByteCodePage, doubleByte ? 1 : 0);
 }
 #endif
 
 // ---- the default and the document settings ----
 
 std::unique_ptr<MPersistent> GPrinterInstanceNT::buildSettingsGroup360() const {
-    const MPersistent* defaults = configuration() ? configuration()->findById(kDefaultsGroupId) : nullptr;
+    const MPersistent* defaults =
+        configuration() ? configuration()->findById(setting::defaultSettingsSourceGroup) : nullptr;
     if (!defaults)
         return nullptr;
     auto* self = const_cast<GPrinterInstanceNT*>(this);
     std::unique_ptr<MPersistent> group(defaults->deepCopy());
-    group->setObjectId(kSettingsGroupId);
-    if (MPersistent* document = group->findById(kDocumentBundleId)) {
-        document->setObjectId(kDocumentGroupId);
-        deleteIfUnheld(document->removeById(kPaperMediaId));
-        document->add(new GValueAttribute(static_cast<SHORT>(self->platformCode()), kPaperCodeId));
+    group->setObjectId(setting::defaultSettingsGroup);
+    if (MPersistent* document = group->findById(setting::documentState)) {
+        document->setObjectId(setting::documentSettingsGroup);
+        deleteIfUnheld(document->removeById(setting::media));
+        document->add(new GValueAttribute(static_cast<SHORT>(self->platformCode()), setting::paperSize));
     }
-    if (MPersistent* page = group->findById(kPageBundleId))
-        page->setObjectId(kPageGroupId);
+    if (MPersistent* page = group->findById(setting::pageState))
+        page->setObjectId(setting::pageSettingsGroup);
     self->refreshFromPrinterData(group.get());
     self->syncCustomSizes(*group);
     return group;
@@ -236,7 +223,7 @@ std::unique_ptr<MPersistent> GPrinterInstanceNT::buildSettingsGroup360() const {
 // would leave nothing for the set-up to fill and would then be stored over
 // what the printer reported.
 std::unique_ptr<MPersistent> GPrinterInstanceNT::buildDocumentSettings() {
-    const DWORD ids[] = {kInstallableGroupId, kOptionsGroupId, kExtensionGroupId};
+    const DWORD ids[] = {setting::installableGroup, setting::printerOptionsGroup, setting::extensionSectionGroup};
     std::unique_ptr<MPersistent> groups[] = {loadStoredGroup(ids[0]), loadStoredGroup(ids[1]),
                                              loadStoredGroup(ids[2])};
     const MPersistent* settings = devmodeConfiguration();

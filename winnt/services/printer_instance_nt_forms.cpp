@@ -10,6 +10,7 @@
 #include "framework/device/media_pool.h"
 #include "framework/services/string_conversion.h"
 #include "framework/settings/configuration.h"
+#include "framework/settings/setting_ids.h"
 #include "winnt/devmode/dev_mode_nt.h"
 #include "winnt/services/setting_values.h"
 #include "winnt/services/spooler_calls.h"
@@ -21,14 +22,6 @@
 
 namespace {
 
-constexpr DWORD kFormToTrayId = 510;
-constexpr DWORD kCustomSizesId = 276;
-constexpr DWORD kLooseFitId = 915;
-constexpr DWORD kCustomWidthId = 1260;
-constexpr DWORD kCustomLengthId = 1261;
-constexpr DWORD kXResolutionId = 323;
-constexpr DWORD kYResolutionId = 324;
-constexpr DWORD kOrientationId = 265;
 constexpr SHORT kLargestMediaId = 0x43E8;
 constexpr SHORT kSmallestMediaId = 0x43E9;
 constexpr LONG kMicrometresPerInch = 25400;
@@ -148,9 +141,9 @@ int GPrinterInstanceNT::formKind(SHORT formId, WORD xResolution, WORD yResolutio
 SHORT GPrinterInstanceNT::mapFormId(const MPersistent* settings, SHORT formId) {
     if (formId <= kCustomMediaId)
         return formId;
-    const auto x = static_cast<WORD>(settings::valueOr(settings, kXResolutionId, 0));
-    const auto y = static_cast<WORD>(settings::valueOr(settings, kYResolutionId, 0));
-    const LONG orientation = settings::valueOr(settings, kOrientationId, 0);
+    const auto x = static_cast<WORD>(settings::valueOr(settings, setting::xResolution, 0));
+    const auto y = static_cast<WORD>(settings::valueOr(settings, setting::yResolution, 0));
+    const LONG orientation = settings::valueOr(settings, setting::orientation, 0);
     const auto media = mediaForForm(static_cast<WORD>(formId - (kCustomMediaId - 1)), x, y, orientation);
     return media && media->mediaId() < kCustomMediaId ? media->mediaId() : formId;
 }
@@ -159,8 +152,8 @@ void GPrinterInstanceNT::currentLayout(WORD& xResolution, WORD& yResolution, LON
     const MPersistent* settings = devmodeConfiguration();
     if (!settings)
         settings = configuration();
-    xResolution = static_cast<WORD>(settings::valueOr(settings, kXResolutionId, 0));
-    yResolution = static_cast<WORD>(settings::valueOr(settings, kYResolutionId, 0));
+    xResolution = static_cast<WORD>(settings::valueOr(settings, setting::xResolution, 0));
+    yResolution = static_cast<WORD>(settings::valueOr(settings, setting::yResolution, 0));
     orientation = fDevmode && fDevmode->buffer()[76] != 1 ? 90 : 0;
 }
 
@@ -179,8 +172,9 @@ int GPrinterInstanceNT::walkForms(const GFormVisitor& visitor, void* userData, i
     LONG orientation = 0;
     currentLayout(x, y, orientation);
     const auto* database =
-        useDatabase && configuration() ? dynamic_cast<const GFormToTrayDatabase*>(configuration()->findById(kFormToTrayId))
-                                       : nullptr;
+        useDatabase && configuration()
+            ? dynamic_cast<const GFormToTrayDatabase*>(configuration()->findById(setting::formToTrayDatabase))
+            : nullptr;
     const bool listed = database && database->associations().entries() > 0;
     const std::vector<GSpoolerForm> forms = enumerateSpoolerForms(printerHandle());
     LONG count = 0;
@@ -329,25 +323,25 @@ int GPrinterInstanceNT::deleteForm(GCustomMediaSize* size, MPersistent& list) {
     WORD x = 0, y = 0;
     LONG orientation = 0;
     currentLayout(x, y, orientation);
-    syncSpoolerForms(list, x, y, orientation, settings::valueOr(configuration(), kLooseFitId, 0) == 0);
+    syncSpoolerForms(list, x, y, orientation, settings::valueOr(configuration(), setting::largePaperAllowed, 0) == 0);
     return 1;
 }
 
 int GPrinterInstanceNT::syncCustomSizes(MPersistent& group) {
-    MPersistent* list = group.findById(kCustomSizesId);
+    MPersistent* list = group.findById(setting::customPaperSizeList);
     if (!list || !list->asComposite())
         return 0;
     list->clear();
-    const auto width = settings::value(&group, kCustomWidthId);
-    const auto length = settings::value(&group, kCustomLengthId);
+    const auto width = settings::value(&group, setting::customPaperWidth);
+    const auto length = settings::value(&group, setting::customPaperLength);
     if (width && length)
         list->add(new GCustomMediaSize(kCustomMediaId, RWCString(""), kUnitMicrometres,
                                        static_cast<DWORD>(*width * kTenthsToMicrometres),
                                        static_cast<DWORD>(*length * kTenthsToMicrometres), DWORD{kCustomMediaId}));
-    const auto x = static_cast<WORD>(settings::valueOr(&group, kXResolutionId, 0));
-    const auto y = static_cast<WORD>(settings::valueOr(&group, kYResolutionId, 0));
-    const LONG orientation = settings::valueOr(&group, kOrientationId, 0);
-    const int check = settings::valueOr(configuration(), kLooseFitId, 0) == 0 ? 1 : 0;
+    const auto x = static_cast<WORD>(settings::valueOr(&group, setting::xResolution, 0));
+    const auto y = static_cast<WORD>(settings::valueOr(&group, setting::yResolution, 0));
+    const LONG orientation = settings::valueOr(&group, setting::orientation, 0);
+    const int check = settings::valueOr(configuration(), setting::largePaperAllowed, 0) == 0 ? 1 : 0;
     syncSpoolerForms(*list, x, y, orientation, check);
     return static_cast<int>(list->entries());
 }
@@ -375,8 +369,8 @@ std::unique_ptr<GMedia> GPrinterInstanceNT::mediaFor(SHORT mediaId, WORD xResolu
                                                      LONG orientation) {
     if (mediaId == kCustomMediaId) {
         const MPersistent* settings = devmodeConfiguration();
-        const auto width = settings::value(settings, kCustomWidthId);
-        const auto length = settings::value(settings, kCustomLengthId);
+        const auto width = settings::value(settings, setting::customPaperWidth);
+        const auto length = settings::value(settings, setting::customPaperLength);
         if (!width || !length)
             return nullptr;
         const GShortPair size(dots(*width * kTenthsToMicrometres, xResolution),

@@ -9,6 +9,7 @@
 #include "fonts/text_string.h"
 #include "framework/settings/capabilities.h"
 #include "framework/settings/configuration.h"
+#include "framework/settings/setting_ids.h"
 #include "graphics/graphic_bundle.h"
 #include "graphics/raster_graphic.h"
 #include "graphics/raster_operation.h"
@@ -114,13 +115,13 @@ protected:
     /// unless the job file is wanted, the page scaled by the chain when
     /// `scale` is given, its first page open.
     void begin(WORD mode, bool catchWriter = true, int bits = 1, std::optional<GScaleFactors> scale = {}) {
-        setJobDefault(255, static_cast<SHORT>(mode));
-        setJobDefault(296, bits == 1 ? 3 : bits == 8 ? 1 : 0, 246);
+        setJobDefault(setting::renderingMode, static_cast<SHORT>(mode));
+        setJobDefault(setting::colorMode, bits == 1 ? 3 : bits == 8 ? 1 : 0, 246);
         fMain.device->setOneBitOutput(bits == 24 ? 0 : 1);
         // The printer lets the chain scale pages: a scaling capability set
         // with neither refusal bit.
         if (scale)
-            fMain.device->configuration()->findById(112)->add(new GCapabilities(135, 8));
+            fMain.device->configuration()->findById(setting::capabilitiesGroup)->add(new GCapabilities(135, 8));
         ASSERT_TRUE(ready(fMain));
         ASSERT_NE(writerId(device()), 0u);
         if (catchWriter) {

@@ -8,6 +8,7 @@
 #include "framework/core/counted_ptr.h"
 #include "framework/settings/capabilities.h"
 #include "framework/settings/configuration.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/value_attribute.h"
 #include "graphics/brush.h"
 #include "graphics/color_paint.h"
@@ -172,7 +173,7 @@ TEST_F(BitBlockTransfer, EachOperationSendsItsGraphicRectanglesAndRasterOperatio
 }
 
 TEST_F(BitBlockTransfer, RasterModeMakesBitBltPreScaledButNotCopyBits) {
-    setJobDefault(255, GRenderDevice::kGraphicsRasterMode);
+    setJobDefault(setting::renderingMode, GRenderDevice::kGraphicsRasterMode);
     begin();
     const Dib dib(BMF_8BPP, 8, 8, false);
     RECTL target{0, 0, 8, 8};
@@ -190,7 +191,7 @@ TEST_F(BitBlockTransfer, RasterModeMakesBitBltPreScaledButNotCopyBits) {
 TEST_F(BitBlockTransfer, AScaledPageMakesImagesPreScaledButNotCopies) {
     // The printer lets the chain scale pages: a scaling capability set
     // with neither refusal bit.
-    MPersistent* capabilities = fMain.device->configuration()->findById(112);
+    MPersistent* capabilities = fMain.device->configuration()->findById(setting::capabilitiesGroup);
     ASSERT_NE(capabilities, nullptr);
     capabilities->add(new GCapabilities(135, 8));
     begin(GScaleFactors{0.5F, 0.5F});
@@ -464,7 +465,7 @@ class GreyReduction : public BitBlockTransfer, public testing::WithParamInterfac
 
 TEST_P(GreyReduction, ColourImagesTurnGreyOnlyWhenTheJobAsks) {
     const GreyCase& c = GetParam();
-    setJobDefault(296, c.colourSetting, 246);
+    setJobDefault(setting::colorMode, c.colourSetting, 246);
     begin();
     // Read at each conversion, so they are turned on in the job's settings.
     for (const DWORD id : c.settings) {
@@ -472,7 +473,7 @@ TEST_P(GreyReduction, ColourImagesTurnGreyOnlyWhenTheJobAsks) {
         if (setting)
             static_cast<GValueAttribute*>(setting)->setValue(SHORT{1});
         else
-            device().documentSettings()->findById(364)->add(new GValueAttribute(1, id));
+            device().documentSettings()->findById(setting::jobSettingsGroup)->add(new GValueAttribute(1, id));
     }
     const Dib dib(BMF_24BPP, 64, 16, false);
     paint(dib, false);
@@ -510,7 +511,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<GreyCase>& info) { return info.param.name; });
 
 TEST_F(BitBlockTransfer, GreyImagesTooSmallOrNoisyStayUncompressed) {
-    setJobDefault(279, 1, 246);
+    setJobDefault(setting::booklet, 1, 246);
     begin();
     const Dib tiny(BMF_24BPP, 3, 3, false);
     const Dib noise(BMF_24BPP, 64, 16, false);

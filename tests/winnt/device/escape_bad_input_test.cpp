@@ -6,6 +6,7 @@
 // that once crashed it are replayed from tests/data/.
 #include "tests/winnt/device/escape_fixture.h"
 
+#include "framework/settings/setting_ids.h"
 #include "winnt/ddi/ddi_functions.h"
 
 #include <filesystem>
@@ -28,7 +29,7 @@ struct BadCall {
 class BadEscapes : public EscapeTest, public testing::WithParamInterface<Writer> {
 protected:
     BadEscapes() : EscapeTest(GetParam()) {}
-    void beforeEnable() override { setJobDefault(1115, 1); }
+    void beforeEnable() override { setJobDefault(setting::passThroughMode, 1); }
 
     /// Calls `code` through the DDI entry with exactly sized buffers; the
     /// output must stay untouched where the call is refused.

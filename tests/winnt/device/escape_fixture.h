@@ -7,6 +7,7 @@
 
 #include "framework/settings/capabilities.h"
 #include "framework/settings/configuration.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/value_attribute.h"
 #include "pipeline/job_commands.h"
 #include "pipeline/printer.h"
@@ -120,7 +121,7 @@ protected:
 
     /// Sets value setting `id` of the document group 362 of the job.
     void setDocumentSetting(DWORD id, SHORT value) {
-        MPersistent* group = device().documentSettings()->findById(362);
+        MPersistent* group = device().documentSettings()->findById(setting::documentSettingsGroup);
         const GValueAttribute replacement(value, id);
         if (!group->replaceById(id, &replacement))
             group->add(new GValueAttribute(value, id));
@@ -128,7 +129,7 @@ protected:
 
     /// Puts capability set `id` with `bits` into group 112 of the printer.
     void setCapabilities(DWORD id, std::initializer_list<DWORD> bits) {
-        MPersistent* group = device().configuration()->findById(112);
+        MPersistent* group = device().configuration()->findById(setting::capabilitiesGroup);
         ASSERT_NE(group, nullptr);
         delete group->removeById(id);
         auto* set = new GCapabilities(id, 32);

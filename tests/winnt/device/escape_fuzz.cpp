@@ -5,6 +5,7 @@
 // read or write past them is caught. Variable-data forms are on for the
 // PostScript printer. Seed it with tests/data/escape_inputs.
 #include "framework/device/driver_server.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/value_attribute.h"
 #include "platform/gdi/engine_devices.h"
 #include "platform/gdi/surfaces.h"
@@ -65,7 +66,7 @@ PagedDevice* openPage(const char16_t* name, const char* dataFile) {
     paged->device->completePDEV(engine);
     const HSURF surface = paged->device->enableSurface();
     paged->surface = surface ? EngLockSurface(surface) : nullptr;
-    if (MPersistent* group = paged->device->documentSettings()->findById(362))
+    if (MPersistent* group = paged->device->documentSettings()->findById(setting::documentSettingsGroup))
         group->add(new GValueAttribute(1, 702));
     std::u16string document = u"fuzz";
     DOC_INFO_1W info{document.data(), nullptr, nullptr};

@@ -6,6 +6,7 @@
 #include "tests/winnt/device/escape_fixture.h"
 
 #include "framework/settings/range_attribute.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "graphics/brush.h"
 #include "graphics/color_paint.h"
@@ -46,7 +47,7 @@ protected:
     PclXlEscapes() : EscapeTest(Writer::kPclXl) {}
     // Pass-through mode: the job asks for it and the printer data does not
     // forbid it.
-    void beforeEnable() override { setJobDefault(1115, 1); }
+    void beforeEnable() override { setJobDefault(setting::passThroughMode, 1); }
 };
 
 class PostScriptEscapes : public EscapeTest {
@@ -87,15 +88,15 @@ TEST_P(EveryWriter, QueryAnswersWhatTheWriterHandles) {
 }
 
 TEST_P(EveryWriter, QueryOfTheCopyCountAnswersTheLargestCountTheRangeAllows) {
-    const auto* range = static_cast<const GRangeAttribute*>(device().configuration()->findById(199));
+    const auto* range = static_cast<const GRangeAttribute*>(device().configuration()->findById(setting::copiesRange));
     ASSERT_NE(range, nullptr);
     EXPECT_EQ(escape(kQuery, words({kSetCopyCount})), static_cast<ULONG>(range->maximum()));
 }
 
 TEST_P(EveryWriter, QueryOfTheEndOfPassFollowsManualDuplex) {
-    setDocumentSetting(245, 1);
+    setDocumentSetting(setting::manualDuplexAllowed, 1);
     EXPECT_EQ(escape(kQuery, words({kEndOfPass})), 1u);
-    setDocumentSetting(245, 0);
+    setDocumentSetting(setting::manualDuplexAllowed, 0);
     EXPECT_EQ(escape(kQuery, words({kEndOfPass})), 0u);
 }
 
@@ -121,8 +122,8 @@ class PclXlFourUpEscapes : public EscapeTest {
 protected:
     PclXlFourUpEscapes() : EscapeTest(Writer::kPclXl) {}
     void beforeEnable() override {
-        setJobDefault(1115, 1);
-        setJobDefault(266, 4, 246);
+        setJobDefault(setting::passThroughMode, 1);
+        setJobDefault(setting::pagesPerSheet, 4, 246);
     }
 };
 
@@ -140,7 +141,7 @@ TEST_F(PclXlFourUpEscapes, PassThroughIsNeitherOfferedNorTakenWhileTheChainLaysO
 // ---- copies, technology, capabilities ----
 
 TEST_P(EveryWriter, SetCopyCountWritesTheGrantedCount) {
-    const auto* range = static_cast<const GRangeAttribute*>(device().configuration()->findById(199));
+    const auto* range = static_cast<const GRangeAttribute*>(device().configuration()->findById(setting::copiesRange));
     ASSERT_NE(range, nullptr);
     struct Case {
         DWORD asked;
@@ -183,7 +184,7 @@ TEST_P(EveryWriter, DeviceCapabilitiesComeFromCapabilitySet133) {
         EXPECT_EQ(escape(kExtDeviceCaps, {static_cast<BYTE>(c.index), 0}, 4, &out), c.answer);
         EXPECT_EQ(out, words({c.value}));
     }
-    delete device().configuration()->findById(112)->removeById(133);
+    delete device().configuration()->findById(setting::capabilitiesGroup)->removeById(setting::extDeviceCapabilities);
     std::vector<BYTE> out;
     EXPECT_EQ(escape(kExtDeviceCaps, {1, 0}, 4, &out), 1u);
     EXPECT_EQ(out, words({0xFFFF})) << "without the set";
@@ -192,7 +193,7 @@ TEST_P(EveryWriter, DeviceCapabilitiesComeFromCapabilitySet133) {
 class RasterEscapes : public EscapeTest {
 protected:
     RasterEscapes() : EscapeTest(Writer::kPcl5e) {}
-    void beforeEnable() override { setJobDefault(255, 3); }
+    void beforeEnable() override { setJobDefault(setting::renderingMode, 3); }
 };
 
 TEST_F(RasterEscapes, DeviceCapabilitiesAreRefusedWhileTheJobIsRasterised) {
@@ -304,7 +305,7 @@ constexpr JobString kJobStrings[] = {
 };
 
 std::string documentText(GRenderDeviceNT& device, DWORD id) {
-    const MPersistent* item = device.documentSettings()->findById(362)->findById(id);
+    const MPersistent* item = device.documentSettings()->findById(setting::documentSettingsGroup)->findById(id);
     return item && item->isKindOf(GStringAttribute::kClassNumber)
                ? static_cast<const GStringAttribute*>(item)->value().data()
                : "(none)";
@@ -329,9 +330,9 @@ TEST_F(Pcl5eEscapes, ASecondJobStringReplacesTheFirst) {
     EXPECT_EQ(escape(0x303EB8EF, narrow("first")), 0u);
     EXPECT_EQ(escape(0x303EB8EF, narrow("second")), 0u);
     EXPECT_EQ(documentText(device(), 975), "second");
-    MPersistent* group = device().documentSettings()->findById(362);
-    delete group->removeById(975);
-    EXPECT_EQ(group->findById(975), nullptr) << "one attribute per id";
+    MPersistent* group = device().documentSettings()->findById(setting::documentSettingsGroup);
+    delete group->removeById(setting::accountingUserName);
+    EXPECT_EQ(group->findById(setting::accountingUserName), nullptr) << "one attribute per id";
 }
 
 TEST_F(Pcl5eEscapes, AnEmptyStringIsStoredAndOneWithoutItsNulIsRefused) {
@@ -530,8 +531,8 @@ TEST_F(Pcl5eEscapes, PostScriptEscapesAreRefusedByOtherWriters) {
 // ---- the end of a manual-duplex pass ----
 
 TEST_P(EveryWriter, TheEndOfPassWithoutAnActiveManualDuplexStageAnswersZeroAndSendsNothing) {
-    setDocumentSetting(253, 1);
-    setDocumentSetting(245, 1);
+    setDocumentSetting(setting::duplex, 1);
+    setDocumentSetting(setting::manualDuplexAllowed, 1);
     startJob();
     fRecorder->fLog.clear();
     EXPECT_EQ(escape(kEndOfPass, words({0xCFC14711, 1, 0})), 0u);
@@ -549,9 +550,9 @@ protected:
         EscapeTest::SetUp();
         setPrinterValue(245, 1);
         setPrinterValue(204, 0);
-        setDocumentSetting(253, 1);
+        setDocumentSetting(setting::duplex, 1);
         if (!setValueInDocument(245, 1))
-            setDocumentSetting(245, 1);
+            setDocumentSetting(setting::manualDuplexAllowed, 1);
     }
 
     void setPrinterValue(DWORD id, SHORT value) {

@@ -5,6 +5,7 @@
 // places and removes a form.
 #include "tests/winnt/device/escape_fixture.h"
 
+#include "framework/settings/setting_ids.h"
 #include "tests/support/ghostscript_runner.h"
 #include "tests/support/grey_page.h"
 #include "winnt/device/form_table.h"
@@ -83,7 +84,7 @@ protected:
 
     void SetUp() override {
         EscapeTest::SetUp();
-        setDocumentSetting(702, 1);
+        setDocumentSetting(setting::formsOnPrinterDisk, 1);
         setCapabilities(750, {1, 2});
         startJob();
         fRecorder->fLog.clear();
@@ -224,7 +225,7 @@ protected:
 // A mask of 0 answered the job's first call 1 and every later one 0, so a
 // definition could begin that could never be ended or placed.
 TEST_F(FormsWithoutCapabilities, AMaskOfZeroLeavesFormsUnavailableFromTheFirstCall) {
-    setDocumentSetting(702, 1);
+    setDocumentSetting(setting::formsOnPrinterDisk, 1);
     setCapabilities(750, {12});
     startJob();
     EXPECT_EQ(device().formsAvailable(), 0);

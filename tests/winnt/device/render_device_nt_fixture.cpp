@@ -1,6 +1,7 @@
 #include "tests/winnt/device/render_device_nt_fixture.h"
 
 #include "framework/settings/configuration.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/value_attribute.h"
 #include "pipeline/printer.h"
 #include "platform/gdi/engine_devices.h"
@@ -122,7 +123,7 @@ RecordingStage& RenderDeviceNTTest::watchWriter(GRenderDeviceNT& device) {
 }
 
 void RenderDeviceNTTest::setJobDefault(DWORD id, SHORT value, DWORD group) {
-    MPersistent* job = fMain.device->configuration()->findById(359)->findById(group);
+    MPersistent* job = fMain.device->configuration()->findById(setting::defaultSettingsSourceGroup)->findById(group);
     const GValueAttribute replacement(value, id);
     if (!job->replaceById(id, &replacement))
         job->add(new GValueAttribute(value, id));

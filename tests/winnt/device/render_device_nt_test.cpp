@@ -6,6 +6,7 @@
 #include "framework/device/media.h"
 #include "framework/device/media_pool.h"
 #include "framework/settings/configuration.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/value_attribute.h"
 #include "graphics/raster_operation.h"
 #include "platform/gdi/palettes.h"
@@ -156,7 +157,7 @@ TEST_F(RenderDeviceNTTest, PaletteColoursComeFromTheTableOnlyInEightBitGrey) {
     ASSERT_EQ(enable(fMain), 1u);
     EXPECT_EQ(fMain.device->paletteColour(300), 300u) << "24-bit output has no table";
     EngDeletePalette(fMain.record.defaultPalette);
-    setJobDefault(255, 2);
+    setJobDefault(setting::renderingMode, 2);
     ASSERT_EQ(enable(fMain), 1u);
     EXPECT_EQ(fMain.device->paletteColour(0x80), 0x808080u);
     EXPECT_EQ(fMain.device->paletteColour(255), 0xFFFFFFu);
@@ -206,7 +207,10 @@ TEST_F(RenderDeviceNTTest, VectorModeDescribesA600DpiPrinterToTheEngine) {
 }
 
 TEST_F(RenderDeviceNTTest, TheDefaultFontIsTenPointAtTheDevicesResolution) {
-    MPersistent* resolution = fMain.device->configuration()->findById(359)->findById(246)->findById(249);
+    MPersistent* resolution = fMain.device->configuration()
+                                  ->findById(setting::defaultSettingsSourceGroup)
+                                  ->findById(setting::documentState)
+                                  ->findById(setting::resolutionGroup);
     for (DWORD id : {323u, 324u}) {
         const GValueAttribute value(1200, id);
         ASSERT_TRUE(resolution->replaceById(id, &value));
@@ -233,10 +237,10 @@ TEST_F(RenderDeviceNTTest, RasterModesDescribeTheirPaletteAndHalftoning) {
         {"8-bit grey", 1, 1, 256, 256, HT_FORMAT_8BPP, BMF_8BPP, PAL_INDEXED, 256},
         {"24-bit", 0, 0, 0xFFFFFF, 0, HT_FORMAT_24BPP, BMF_24BPP, PAL_BGR, 0},
     };
-    setJobDefault(255, 3);
+    setJobDefault(setting::renderingMode, 3);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        setJobDefault(296, c.colourSetting, 246);
+        setJobDefault(setting::colorMode, c.colourSetting, 246);
         fMain.device->setOneBitOutput(c.oneBit);
         if (fMain.record.defaultPalette)
             EngDeletePalette(fMain.record.defaultPalette);

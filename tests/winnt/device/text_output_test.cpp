@@ -15,6 +15,7 @@
 #include "framework/core/persistent.h"
 #include "framework/settings/capabilities.h"
 #include "framework/settings/configuration.h"
+#include "framework/settings/setting_ids.h"
 #include "graphics/figure_graphics.h"
 #include "graphics/graphic_bundle.h"
 #include "graphics/raster_operation.h"
@@ -377,9 +378,9 @@ TEST_F(TextOutput, SmallTrueTypeTextGoesAsBitmapsWhereTheWriterAsksForIt) {
     Font twelve = dejaVu(12);
     ASSERT_NE(refreshFontRecord(nine.get()), nullptr);
     ASSERT_NE(refreshFontRecord(twelve.get()), nullptr);
-    MPersistent* group = device().configuration()->findById(112);
+    MPersistent* group = device().configuration()->findById(setting::capabilitiesGroup);
     ASSERT_NE(group, nullptr);
-    auto* writerSet = dynamic_cast<GCapabilities*>(group->findById(128));
+    auto* writerSet = dynamic_cast<GCapabilities*>(group->findById(setting::bitmapTextCapabilities));
     ASSERT_NE(writerSet, nullptr);
     writerSet->set(21);
     std::unique_ptr<GFont> small(device().fontForText(nine.get(), 16, 0));
@@ -406,8 +407,8 @@ TEST_F(TextOutput, SmallTrueTypeTextGoesAsBitmapsWhereTheWriterAsksForIt) {
 // turning, no scaling and no simulated bold or italic: each such font goes
 // as bitmaps, while a plain upright one stays TrueType.
 TEST_F(TextOutput, APrinterWithoutTheCapabilityGroupGetsTurnedMirroredAndSimulatedTextAsBitmaps) {
-    deleteIfUnheld(device().configuration()->removeById(112));
-    ASSERT_EQ(device().configuration()->findById(112), nullptr);
+    deleteIfUnheld(device().configuration()->removeById(setting::capabilitiesGroup));
+    ASSERT_EQ(device().configuration()->findById(setting::capabilitiesGroup), nullptr);
     const XFORML upright{1, 0, 0, 1, 0, 0};
     const struct {
         const char* input;
@@ -434,7 +435,7 @@ TEST_F(TextOutput, APrinterWithoutTheCapabilityGroupGetsTurnedMirroredAndSimulat
 
 class TextOutputWithGraphicsInBands : public TextOutput {
 protected:
-    void configure() override { setJobDefault(255, GRenderDevice::kGraphicsRasterMode); }
+    void configure() override { setJobDefault(setting::renderingMode, GRenderDevice::kGraphicsRasterMode); }
 };
 
 // The bands draw the rectangles themselves: only the string reaches the

@@ -6,6 +6,7 @@
 #include "framework/settings/attribute_composite.h"
 #include "framework/settings/configuration.h"
 #include "framework/settings/resource_mapping.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 #include "platform/spooler/forms.h"
@@ -75,7 +76,7 @@ TEST_F(DevModeMapping, DuplexFollowsTheOrientationBothWays) {
         SCOPED_TRACE(testing::Message() << c.dmDuplex << " at " << c.angle);
         settings::setValue(fTree.get(), 265, c.angle);
         toSettings(record({{kDuplex, static_cast<WORD>(c.dmDuplex)}}, DM_DUPLEX));
-        EXPECT_EQ(setting(253), c.setting);
+        EXPECT_EQ(setting(setting::duplex), c.setting);
     }
     // Back: 253 with the orientation written.
     const struct {
@@ -95,8 +96,8 @@ TEST_F(DevModeMapping, DuplexFollowsTheOrientationBothWays) {
 
 TEST_F(DevModeMapping, LandscapeVerticalDuplexComesBackAsItWent) {
     toSettings(record({{kOrientation, DMORIENT_LANDSCAPE}, {kDuplex, DMDUP_VERTICAL}}, DM_ORIENTATION | DM_DUPLEX));
-    EXPECT_EQ(setting(265), 90);
-    EXPECT_EQ(setting(253), 1);
+    EXPECT_EQ(setting(setting::orientation), 90);
+    EXPECT_EQ(setting(setting::duplex), 1);
     fDevmode->settingsToPublic(*fTree);
     EXPECT_EQ(field(kOrientation), DMORIENT_LANDSCAPE);
     EXPECT_EQ(field(kDuplex), DMDUP_VERTICAL);
@@ -123,20 +124,20 @@ TEST_F(DevModeMapping, ColourMatchingIntentAndMethod) {
     putDword(bytes.data(), kICMIntent, 4);
     putDword(bytes.data(), kICMMethod, 3);
     toSettings(bytes);
-    EXPECT_EQ(setting(351), 3);
-    EXPECT_EQ(setting(350), 1);
+    EXPECT_EQ(setting(setting::colorMatchingIntent), 3);
+    EXPECT_EQ(setting(setting::colorMatchingMethod), 1);
 }
 
 TEST_F(DevModeMapping, ColourFollowsTheOfferAndTheCachedValue) {
     fDevmode->settingsToPublic(*fTree);
     EXPECT_EQ(field(kColor), 2);
     EXPECT_TRUE(fields() & DM_COLOR);
-    setPrinterSetting(294, 1);
+    setPrinterSetting(setting::colorOffered, 1);
     settings::setValue(fTree.get(), 296, 1);
     fDevmode->settingsToPublic(*fTree);
     EXPECT_EQ(field(kColor), 1);
     EXPECT_FALSE(fields() & DM_COLOR) << "the model printer's cached value 2 leaves the colour field unset";
-    setPrinterSetting(339, 0);
+    setPrinterSetting(setting::deviceColorKind, 0);
     fDevmode->settingsToPublic(*fTree);
     EXPECT_EQ(field(kColor), 1);
     EXPECT_TRUE(fields() & DM_COLOR);
@@ -147,39 +148,39 @@ TEST_F(DevModeMapping, ColourFollowsTheOfferAndTheCachedValue) {
     } cases[] = {{0, 1, 1}, {2, 1, 3}, {0, 2, 1}, {1, 2, 0}, {2, 2, 3}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.dmColor << " with " << c.cached);
-        setPrinterSetting(339, c.cached);
+        setPrinterSetting(setting::deviceColorKind, c.cached);
         toSettings(record({{kColor, static_cast<WORD>(c.dmColor)}}, DM_COLOR));
-        EXPECT_EQ(setting(296), c.mode);
+        EXPECT_EQ(setting(setting::colorMode), c.mode);
     }
 }
 
 TEST_F(DevModeMapping, CollationNeedsThePrinterToCollate) {
     settings::setValue(fTree.get(), 292, 0);
     toSettings(record({{kCollate, 1}}, DM_COLLATE));
-    EXPECT_EQ(setting(292), 0);
+    EXPECT_EQ(setting(setting::collate), 0);
     fDevmode->settingsToPublic(*fTree);
     EXPECT_FALSE(fields() & DM_COLLATE);
     EXPECT_EQ(field(kCollate), 0);
 
-    setPrinterSetting(231, 1);
+    setPrinterSetting(setting::printerCollation, 1);
     toSettings(record({{kCollate, 1}}, DM_COLLATE));
-    EXPECT_EQ(setting(292), 1);
+    EXPECT_EQ(setting(setting::collate), 1);
     fDevmode->settingsToPublic(*fTree);
     EXPECT_TRUE(fields() & DM_COLLATE);
     EXPECT_EQ(field(kCollate), 1);
     toSettings(record({{kCollate, 1}}, 0));
-    EXPECT_EQ(setting(292), 0);
+    EXPECT_EQ(setting(setting::collate), 0);
     settings::setValue(fTree.get(), 292, 1);
     toSettings(record({{kCollate, 5}}, DM_COLLATE));
-    EXPECT_EQ(setting(292), 1);
+    EXPECT_EQ(setting(setting::collate), 1);
 }
 
 TEST_F(DevModeMapping, TheCustomSizeIsForm256AndMediaId0x4000) {
     toSettings(record({{kPaperSize, 256}, {kPaperWidth, 1000}, {kPaperLength, 2000}},
                       DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH));
-    EXPECT_EQ(setting(260), 0x4000);
-    EXPECT_EQ(setting(1260), 1000);
-    EXPECT_EQ(setting(1261), 2000);
+    EXPECT_EQ(setting(setting::paperSize), 0x4000);
+    EXPECT_EQ(setting(setting::customPaperWidth), 1000);
+    EXPECT_EQ(setting(setting::customPaperLength), 2000);
     fDevmode->settingsToPublic(*fTree);
     EXPECT_EQ(field(kPaperSize), 256);
     EXPECT_EQ(field(kPaperWidth), 1000);
@@ -192,8 +193,8 @@ TEST_F(DevModeMapping, ATooNarrowCustomSizeIsRaisedAndReported) {
     const std::vector<BYTE> narrow = record({{kPaperSize, 256}, {kPaperWidth, 100}, {kPaperLength, 2000}},
                                             DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH);
     toSettings(narrow);
-    EXPECT_EQ(setting(1260), 762);
-    EXPECT_EQ(setting(1261), 2000);
+    EXPECT_EQ(setting(setting::customPaperWidth), 762);
+    EXPECT_EQ(setting(setting::customPaperLength), 2000);
     DWORD errors = 0;
     EXPECT_EQ(fDevmode->validate(reinterpret_cast<const DEVMODEW*>(narrow.data()), 1, errors), 0);
     EXPECT_EQ(errors, 0x8u);
@@ -219,7 +220,7 @@ TEST_F(DevModeMapping, UserFormsHaveMediaIdsAfter0x3FFF) {
 }
 
 TEST_F(DevModeMapping, NegativeQualitiesTakeResolutionEntriesByPosition) {
-    auto* list = new GAttributeComposite(206);
+    auto* list = new GAttributeComposite(setting::resolutionList);
     for (const SHORT dpi : {1200, 600, 300, 150}) {
         auto* entry = new GAttributeComposite(0);
         entry->add(new GValueAttribute(dpi, 323));
@@ -235,22 +236,22 @@ TEST_F(DevModeMapping, NegativeQualitiesTakeResolutionEntriesByPosition) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.quality);
         toSettings(record({{kPrintQuality, static_cast<WORD>(c.quality)}}, DM_PRINTQUALITY));
-        EXPECT_EQ(setting(323), c.dpi);
-        EXPECT_EQ(setting(324), c.dpi);
+        EXPECT_EQ(setting(setting::xResolution), c.dpi);
+        EXPECT_EQ(setting(setting::yResolution), c.dpi);
     }
     deleteIfUnheld(list->removeById(0));
     deleteIfUnheld(list->removeById(0));
     toSettings(record({{kPrintQuality, static_cast<WORD>(-1)}}, DM_PRINTQUALITY));
-    EXPECT_EQ(setting(323), 150);
+    EXPECT_EQ(setting(setting::xResolution), 150);
     toSettings(record({{kPrintQuality, static_cast<WORD>(-4)}}, DM_PRINTQUALITY));
-    EXPECT_EQ(setting(323), 300);
+    EXPECT_EQ(setting(setting::xResolution), 300);
 }
 
 TEST_F(DevModeMapping, AnUnknownQualityKeepsTheResolution) {
     toSettings(record({{kPrintQuality, static_cast<WORD>(-9)}}, DM_PRINTQUALITY));
-    EXPECT_EQ(setting(323), 600);
-    EXPECT_EQ(setting(324), 600);
-    EXPECT_EQ(setting(325), 1);
+    EXPECT_EQ(setting(setting::xResolution), 600);
+    EXPECT_EQ(setting(setting::yResolution), 600);
+    EXPECT_EQ(setting(setting::bitsPerPixel), 1);
 }
 
 TEST_F(DevModeMapping, SourcesGoByTheTrayMapThenByName) {
@@ -260,9 +261,9 @@ TEST_F(DevModeMapping, SourcesGoByTheTrayMapThenByName) {
     auto iterator = trays->createIterator();
     ASSERT_TRUE(iterator->advance());
     const auto* first = static_cast<const GResourceMapping*>(iterator->current());
-    fTree->findById(362)->add(new GValueAttribute(0, 258));
+    fTree->findById(setting::documentSettingsGroup)->add(new GValueAttribute(0, setting::paperSource));
     toSettings(record({{kDefaultSource, first->code()}}, DM_DEFAULTSOURCE));
-    EXPECT_EQ(setting(258), first->itemId());
+    EXPECT_EQ(setting(setting::paperSource), first->itemId());
     fDevmode->settingsToPublic(*fTree);
     EXPECT_EQ(field(kDefaultSource), static_cast<SHORT>(first->code()));
     EXPECT_TRUE(fields() & DM_DEFAULTSOURCE);
@@ -276,11 +277,11 @@ TEST_F(DevModeMapping, SourcesGoByTheTrayMapThenByName) {
             named = mapping;
     }
     ASSERT_NE(named, nullptr);
-    auto* names = dynamic_cast<MAssociationList*>(fPrinter->configuration()->findById(193));
+    auto* names = dynamic_cast<MAssociationList*>(fPrinter->configuration()->findById(setting::sourceNameMap));
     ASSERT_NE(names, nullptr);
     names->insert(new MPersistentAssociation(new GValueAttribute(named->itemId(), 0),
                                              new GStringAttribute("Manual Feed", 0), 0));
-    fTree->findById(362)->add(new GStringAttribute("", 261));
+    fTree->findById(setting::documentSettingsGroup)->add(new GStringAttribute("", setting::mediaType));
     toSettings(record({{kDefaultSource, named->code()}}, DM_DEFAULTSOURCE));
     EXPECT_EQ(settings::text(fTree.get(), 261), "Manual Feed");
     fDevmode->settingsToPublic(*fTree);

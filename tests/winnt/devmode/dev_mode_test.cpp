@@ -4,6 +4,7 @@
 #include "framework/services/stream_reader.h"
 #include "framework/services/stream_writer.h"
 #include "framework/settings/attribute_composite.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "platform/spooler/printers.h"
 #include "platform/toolsh/byte_buffers.h"
@@ -332,7 +333,7 @@ TEST_F(DevModeAcceptance, AFailedCompressionLeavesNoStaleImage) {
         std::string text;
         for (int i = 0; i < 40; ++i)
             text += static_cast<char>('A' + random() % 26);
-        defaults->findById(362)->add(new GStringAttribute(RWCString(text), id));
+        defaults->findById(setting::documentSettingsGroup)->add(new GStringAttribute(RWCString(text), id));
     }
     settings::setValue(defaults.get(), 265, 90);
     EXPECT_EQ(devmode.update(defaults.get()), 0);

@@ -8,6 +8,7 @@
 #include "framework/device/tray.h"
 #include "framework/settings/attribute_composite.h"
 #include "framework/settings/resource_mapping.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/value_attribute.h"
 #include "graphics/graphics_classes.h"
 #include "platform/toolsh/byte_buffers.h"
@@ -32,11 +33,11 @@ const std::vector<BYTE> kCompactHeader(20, 0x73);
 
 /// A settings root whose setting 940 (group 366 of group 359) is `flag`.
 MPersistent* rootWithCompactFlag(SHORT flag) {
-    auto* options = new GAttributeComposite(366);
+    auto* options = new GAttributeComposite(setting::printerOptionsGroup);
     options->add(new GValueAttribute(flag, 940));
-    auto* printer = new GAttributeComposite(359);
+    auto* printer = new GAttributeComposite(setting::defaultSettingsSourceGroup);
     printer->add(options);
-    auto* root = new GAttributeComposite(353);
+    auto* root = new GAttributeComposite(setting::settingsRoot);
     root->add(printer);
     return root;
 }

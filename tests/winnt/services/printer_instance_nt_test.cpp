@@ -5,6 +5,7 @@
 #include "framework/settings/attribute_composite.h"
 #include "framework/settings/association.h"
 #include "framework/settings/configuration.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 #include "platform/spooler/forms.h"
@@ -86,7 +87,7 @@ TEST_F(PrinterInstanceNTTest, ALandscapeDevmodeTurnsTheJob) {
     const std::unique_ptr<MPersistent> document = fPrinter->buildDocumentSettings();
     ASSERT_NE(document, nullptr);
     EXPECT_EQ(settings::value(document.get(), 265), 90);
-    EXPECT_NE(document->findById(365), nullptr);
+    EXPECT_NE(document->findById(setting::installableGroup), nullptr);
     EXPECT_EQ(getShort(fPrinter->devmode()->buffer(), kOrientation), DMORIENT_LANDSCAPE);
 }
 
@@ -137,10 +138,10 @@ TEST_F(PrinterInstanceNTTest, AnOversizeUserFormIsOfferedOnlyWithoutTheFitTest) 
     EXPECT_TRUE(offers(offeredForms(*fPrinter, 0), u"Poster"));
 
     std::unique_ptr<MPersistent> group = fPrinter->buildSettingsGroup360();
-    EXPECT_EQ(group->findById(276)->entries(), 2u);  // the custom size and the card
+    EXPECT_EQ(group->findById(setting::customPaperSizeList)->entries(), 2u);  // the custom size and the card
     settings::setValue(fPrinter->configuration(), 915, 1);
     group = fPrinter->buildSettingsGroup360();
-    EXPECT_EQ(group->findById(276)->entries(), 3u);
+    EXPECT_EQ(group->findById(setting::customPaperSizeList)->entries(), 3u);
     const auto* poster = dynamic_cast<const GCustomMediaSize*>(group->findById(0x4000 + 20));
     ASSERT_NE(poster, nullptr);
     EXPECT_EQ(poster->code(), 0x4014);
@@ -266,7 +267,7 @@ TEST_F(PrinterInstanceNTTest, DocumentSettingsKeepTheApplicationsWhenAGroupIsMis
     const std::unique_ptr<MPersistent> document = fPrinter->buildDocumentSettings();
     ASSERT_NE(document, nullptr);
     EXPECT_EQ(settings::value(document.get(), 265), 90);
-    EXPECT_NE(document->findById(368), nullptr);
+    EXPECT_NE(document->findById(setting::extensionSectionGroup), nullptr);
     EXPECT_EQ(fPrinter->refreshWord() & 1, 0);
 }
 
@@ -310,7 +311,7 @@ TEST_F(PrinterInstanceNTTest, AMissingStoredGroupTakesTheModelsDefaults) {
             EXPECT_GT(group->entries(), 0u);
             EXPECT_EQ(group->entries(), defaults->findById(id)->entries());
         }
-        EXPECT_EQ(settings::value(document->findById(365), 925), storedBefore ? 32 : 0);
+        EXPECT_EQ(settings::value(document->findById(setting::installableGroup), 925), storedBefore ? 32 : 0);
         EXPECT_TRUE(settings::text(document.get(), 315).has_value());
         EXPECT_TRUE(settings::text(document.get(), 316).has_value());
     }
@@ -321,7 +322,7 @@ TEST_F(PrinterInstanceNTTest, AMissingStoredGroupTakesTheModelsDefaults) {
 namespace {
 
 TEST_F(PrinterInstanceNTTest, SettingsBackedByPrinterDataTakeThePrintersValues) {
-    auto* list = dynamic_cast<MAssociationList*>(fPrinter->configuration()->findById(950));
+    auto* list = dynamic_cast<MAssociationList*>(fPrinter->configuration()->findById(setting::printerDataSettingsMap));
     ASSERT_NE(list, nullptr);
     list->insert(new MPersistentAssociation(new GValueAttribute(265, 0), new GStringAttribute("Orientation", 0), 0));
     list->insert(new MPersistentAssociation(new GValueAttribute(203, 0), new GStringAttribute("DuplexLimit", 0), 0));
