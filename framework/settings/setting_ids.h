@@ -371,7 +371,7 @@ inline constexpr DWORD jobRetentionAvailable = 441;
 inline constexpr DWORD edgeToEdge = 442;
 /// -1 or absent: the printer has no edge-to-edge printing
 inline constexpr DWORD edgeToEdgeAvailable = 444;
-/// 1: the printer makes the copies (mailbox); the exchange keys it under 364
+/// 1: the printer makes the copies (mailbox)
 inline constexpr DWORD ignoreCollation = 451;
 /// the user's form-to-tray assignments
 inline constexpr DWORD formToTrayDatabase = 510;
