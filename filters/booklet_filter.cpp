@@ -2,6 +2,7 @@
 
 #include "filters/filter_settings.h"
 #include "filters/nup_filter.h"
+#include "framework/settings/setting_ids.h"
 #include "graphics/state.h"
 #include "pipeline/document_commands.h"
 #include "pipeline/job_commands.h"
@@ -12,18 +13,18 @@
 
 namespace {
 
-constexpr DWORD kBookletId = 279;
-constexpr DWORD kStackingId = 288;
-constexpr DWORD kSheetMediaId = 281;
-constexpr DWORD kMediaId = 259;
-constexpr DWORD kOrientationId = 265;
-constexpr DWORD kTrayId = 258;
-constexpr DWORD kDuplexId = 253;
-constexpr DWORD kLayoutId = 329;
-constexpr DWORD kPagesPerSheetId = 266;
-constexpr DWORD kPageOrderId = 268;
-constexpr DWORD kBordersId = 267;
-constexpr DWORD kPrivateMediaId = 190;
+constexpr DWORD kBookletId = setting::booklet;
+constexpr DWORD kStackingId = setting::bookletStacking;
+constexpr DWORD kSheetMediaId = setting::bookletMedia;
+constexpr DWORD kMediaId = setting::media;
+constexpr DWORD kOrientationId = setting::orientation;
+constexpr DWORD kTrayId = setting::paperSource;
+constexpr DWORD kDuplexId = setting::duplex;
+constexpr DWORD kLayoutId = setting::pageLayoutGroup;
+constexpr DWORD kPagesPerSheetId = setting::pagesPerSheet;
+constexpr DWORD kPageOrderId = setting::nupPageOrder;
+constexpr DWORD kBordersId = setting::nupBorders;
+constexpr DWORD kPrivateMediaId = setting::mediaPoolEntry;
 constexpr DWORD kNupFilterId = 1101;
 // Two pages side by side, printed on both sides, in booklet order.
 constexpr DWORD kBookletFeatures = 0x02 | 0x04 | 0x08 | 0x10 | 0x20;

@@ -2,6 +2,7 @@
 
 #include "filters/filter_settings.h"
 #include "filters/page_transform.h"
+#include "framework/settings/setting_ids.h"
 #include "graphics/state.h"
 #include "pipeline/command.h"
 #include "pipeline/document_commands.h"
@@ -14,11 +15,11 @@
 namespace {
 
 constexpr LONG kVersion = 1;
-constexpr DWORD kFitOnId = 270;
-constexpr DWORD kFitModeId = 271;
-constexpr DWORD kTargetMediaId = 273;
-constexpr DWORD kMediaId = 259;
-constexpr DWORD kOrientationId = 265;
+constexpr DWORD kFitOnId = setting::fitToPaper;
+constexpr DWORD kFitModeId = setting::scaleToFit;
+constexpr DWORD kTargetMediaId = setting::fitMedia;
+constexpr DWORD kMediaId = setting::media;
+constexpr DWORD kOrientationId = setting::orientation;
 constexpr DWORD kScalingFlags = 0x02 | 0x08;
 
 LONG truncated(real value) {

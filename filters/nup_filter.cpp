@@ -3,6 +3,7 @@
 #include "filters/filter_settings.h"
 #include "filters/page_transform.h"
 #include "framework/core/integer_root.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/value_attribute.h"
 #include "graphics/brush.h"
 #include "graphics/clip.h"
@@ -29,14 +30,14 @@
 namespace {
 
 constexpr LONG kVersion = 3;
-constexpr DWORD kLayoutGroupId = 329;
-constexpr DWORD kPagesPerSheetId = 266;
-constexpr DWORD kBordersId = 267;
-constexpr DWORD kPageOrderId = 268;
-constexpr DWORD kMediaId = 259;
-constexpr DWORD kOrientationId = 265;
-constexpr DWORD kDuplexId = 253;
-constexpr DWORD kClipPartId = 177;
+constexpr DWORD kLayoutGroupId = setting::pageLayoutGroup;
+constexpr DWORD kPagesPerSheetId = setting::pagesPerSheet;
+constexpr DWORD kBordersId = setting::nupBorders;
+constexpr DWORD kPageOrderId = setting::nupPageOrder;
+constexpr DWORD kMediaId = setting::media;
+constexpr DWORD kOrientationId = setting::orientation;
+constexpr DWORD kDuplexId = setting::duplex;
+constexpr DWORD kClipPartId = setting::clip;
 constexpr RWClassID kManualDuplexFirstHalf = 718;
 constexpr DWORD kLayoutFlags = 0x02 | 0x08 | 0x20;
 
@@ -445,7 +446,7 @@ GCommand* GNupFilter::startPage(GCommand* command) {
         return command;
     std::unique_ptr<MPersistent> state(command->takeAttributes());
     if (!state)
-        state = std::make_unique<GState>(GPeripheral::kPageStateId);
+        state = std::make_unique<GState>(setting::pageState);
     std::unique_ptr<MPersistent> orientation(state->removeById(kOrientationId));
     const SHORT rawOrientation = settingValue(orientation.get()).value_or(0);
     fPageOrientation = normalizeAngle(rawOrientation);

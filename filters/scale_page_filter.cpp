@@ -2,6 +2,7 @@
 
 #include "filters/filter_settings.h"
 #include "filters/page_transform.h"
+#include "framework/settings/setting_ids.h"
 #include "graphics/state.h"
 #include "pipeline/command.h"
 #include "pipeline/document_commands.h"
@@ -10,7 +11,7 @@
 namespace {
 
 constexpr LONG kVersion = 1;
-constexpr DWORD kPercentageId = 269;
+constexpr DWORD kPercentageId = setting::scalingPercent;
 constexpr DWORD kScalingFlags = 0x02 | 0x08;
 
 }  // namespace

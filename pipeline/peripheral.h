@@ -16,6 +16,7 @@
 #include "framework/core/counted_ptr.h"
 #include "framework/settings/attribute.h"
 #include "framework/settings/peripheral_handlers.h"
+#include "framework/settings/setting_ids.h"
 #include "graphics/geometry.h"
 #include "platform/toolsh/cstring.h"
 
@@ -32,11 +33,11 @@ class GPeripheral : public GAttribute, public GPeripheralHandlers {
 
 public:
     /// Ids of the attribute sets a stage keeps.
-    static constexpr DWORD kAttributesId = 243;
-    static constexpr DWORD kConfigurationId = 198;
-    static constexpr DWORD kGraphicBundleId = 244;
-    static constexpr DWORD kDocumentStateId = 246;
-    static constexpr DWORD kPageStateId = 256;
+    static constexpr DWORD kAttributesId = setting::stageAttributesState;
+    static constexpr DWORD kConfigurationId = setting::stageConfiguration;
+    static constexpr DWORD kGraphicBundleId = setting::drawingState;
+    static constexpr DWORD kDocumentStateId = setting::documentState;
+    static constexpr DWORD kPageStateId = setting::pageState;
 
     enum JobState : LONG { kIdle = 0, kInDocument = 1, kInPage = 2 };
 

@@ -2,6 +2,7 @@
 // GState numbered 256, created empty when none is given.
 #pragma once
 
+#include "framework/settings/setting_ids.h"
 #include "pipeline/command.h"
 
 class GState;
@@ -10,7 +11,7 @@ class GStateCommand : public WithVersionOnly<GCommand> {
     PD_ABSTRACT_CLASS(GStateCommand, GCommand, 708)
 
 public:
-    static constexpr DWORD kBundleId = 256;
+    static constexpr DWORD kBundleId = setting::pageState;
 
     GStateCommand() : GStateCommand(nullptr, 0) {}
     explicit GStateCommand(const DWORD& objectId) : GStateCommand(nullptr, objectId) {}
@@ -20,7 +21,7 @@ public:
 
 protected:
     bool acceptsBundle(const MPersistent* bundle) const override;
-    DWORD bundleId() const override { return kBundleId; }
+    DWORD bundleId() const override { return setting::pageState; }
     MPersistent* newDefaultBundle() const override;
 };
 

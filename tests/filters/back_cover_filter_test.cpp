@@ -1,5 +1,6 @@
 #include "filters/back_cover_filter.h"
 
+#include "framework/settings/setting_ids.h"
 #include "tests/filters/content_filter_support.h"
 #include "tests/filters/page_media_support.h"
 #include "pipeline/document_commands.h"
@@ -12,11 +13,6 @@
 #include <vector>
 
 namespace {
-
-constexpr DWORD kCoverModeId = 920;
-constexpr DWORD kCoverSourceId = 921;
-constexpr DWORD kCoverTypeId = 973;
-constexpr DWORD kDuplexId = 253;
 
 struct PaperOfPage {
     SHORT mediaId;
@@ -39,10 +35,10 @@ struct CoverCase {
 };
 
 GState* documentState(const CoverCase& c) {
-    GState* state = stateWith(246, {{kCoverModeId, c.mode}, {kDuplexId, c.duplex}});
+    GState* state = stateWith(246, {{setting::backCover, c.mode}, {setting::duplex, c.duplex}});
     if (c.alternateGiven) {
-        state->add(new GValueAttribute(7, kCoverSourceId));
-        state->add(new GStringAttribute("Cardstock", kCoverTypeId));
+        state->add(new GValueAttribute(7, setting::backCoverTray));
+        state->add(new GStringAttribute("Cardstock", setting::backCoverMediaType));
     }
     return state;
 }
@@ -122,7 +118,7 @@ TEST_F(BackCover, TheCoverAndTheEmptyPageFollowTheDocumentsPaperAndSides) {
 // the cover is made from the page as the filter saw it.
 TEST_F(BackCover, LaterChangesToThePageStateDoNotReachTheCover) {
     fFilter.reset();
-    runThrough(fFilter, new GDocumentStart(u"doc", u"LPT1:", &fDevice, stateWith(246, {{kCoverModeId, 1}}), 0));
+    runThrough(fFilter, new GDocumentStart(u"doc", u"LPT1:", &fDevice, stateWith(246, {{setting::backCover, 1}}), 0));
     const GCountedRef page = runThrough(fFilter, new GPageStart(pageState(1, "Bond", 3), 0));
     auto* state = static_cast<GCommand*>(page.get())->peekAttributes();
     static_cast<GValueAttribute*>(state->findById(258))->setValue(9);
@@ -139,12 +135,12 @@ TEST_F(BackCover, LaterChangesToThePageStateDoNotReachTheCover) {
 
 TEST_F(BackCover, ADocumentWithoutPagesOrAnAbortedJobGetsNoCover) {
     fFilter.reset();
-    runThrough(fFilter, new GDocumentStart(u"doc", u"LPT1:", &fDevice, stateWith(246, {{kCoverModeId, 1}}), 0));
+    runThrough(fFilter, new GDocumentStart(u"doc", u"LPT1:", &fDevice, stateWith(246, {{setting::backCover, 1}}), 0));
     EXPECT_EQ(classesOf(flatten(runThrough(fFilter, new GDocumentEnd(u"doc", u"LPT1:", 0)).get())),
               std::vector<RWClassID>{GDocumentEnd::kClassNumber});
 
     fFilter.reset();
-    runThrough(fFilter, new GDocumentStart(u"doc", u"LPT1:", &fDevice, stateWith(246, {{kCoverModeId, 1}}), 0));
+    runThrough(fFilter, new GDocumentStart(u"doc", u"LPT1:", &fDevice, stateWith(246, {{setting::backCover, 1}}), 0));
     runThrough(fFilter, new GPageStart(pageState(1, "Plain", 2), 0));
     EXPECT_EQ(classesOf(flatten(runThrough(fFilter, new GJobAbort(0)).get())),
               std::vector<RWClassID>{GJobAbort::kClassNumber});
@@ -158,7 +154,7 @@ TEST_F(BackCover, ADocumentWithoutADeviceIsNotTakenForAManualDuplexJob) {
     const std::vector<PaperOfPage> pages{{1, "Plain", 2}};
     const auto blankPages = [&](bool withDevice) {
         const GCountedRef end =
-            runDocument(stateWith(246, {{kCoverModeId, 1}, {kDuplexId, 1}}), pages, withDevice);
+            runDocument(stateWith(246, {{setting::backCover, 1}, {setting::duplex, 1}}), pages, withDevice);
         return flatten(end.get()).size() == 5;
     };
     EXPECT_FALSE(blankPages(true));

@@ -2,6 +2,7 @@
 // last sheet, the outer sheets agreeing on tray and media, the two-up
 // sheets its private n-up filter makes, and what later stages see.
 #include "filters/booklet_filter.h"
+#include "framework/settings/setting_ids.h"
 #include "graphics/brush.h"
 #include "graphics/clip.h"
 #include "graphics/color_paint.h"
@@ -42,12 +43,12 @@ const auto* const gRegistration = registerClassesForTheProgram({
     {registerPcl5eClasses, unregisterPcl5eClasses},
 });
 
-constexpr DWORD kBooklet = 279;
-constexpr DWORD kStacking = 288;
-constexpr DWORD kSheet = 281;
-constexpr DWORD kDuplex = 253;
-constexpr DWORD kTray = 258;
-constexpr DWORD kLayout = 329;
+constexpr DWORD kBooklet = setting::booklet;
+constexpr DWORD kStacking = setting::bookletStacking;
+constexpr DWORD kSheet = setting::bookletMedia;
+constexpr DWORD kDuplex = setting::duplex;
+constexpr DWORD kTray = setting::paperSource;
+constexpr DWORD kLayout = setting::pageLayoutGroup;
 
 using Positions = std::vector<DWORD>;
 
@@ -254,10 +255,10 @@ TEST(BookletFilter, ThePcl5eWriterPrintsFourLandscapeSidesOfPlacedPages) {
     SpoolDirectory directory;
     FilterTestDevice device;
     WriterPrinter printer;
-    auto* chain = new GPeripheralComposite("Filters", nullptr, nullptr, GPrinter::kFilterChainId, 0, 6, 2);
+    auto* chain = new GPeripheralComposite("Filters", nullptr, nullptr, setting::filterChain, 0, 6, 2);
     chain->add(new GBookletFilter(1105));
     printer.fPrinter.add(chain);
-    printer.addStages(new GPcl5e("PCL", nullptr, nullptr, GPrinter::kWriterStageId, 0, 6, 2));
+    printer.addStages(new GPcl5e("PCL", nullptr, nullptr, setting::writerStage, 0, 6, 2));
     auto* start = new GDocumentStart(u"doc", u"FILE:", &device, documentState(mediaOf(kLetter, 0)), 0);
     addValues(start, {{kBooklet, 1}});
     start->setOutputChannel(&printer.fChannel);

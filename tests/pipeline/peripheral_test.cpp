@@ -1,3 +1,4 @@
+#include "framework/settings/setting_ids.h"
 #include "pipeline/peripheral.h"
 
 #include "framework/settings/configuration.h"
@@ -110,7 +111,7 @@ TEST(Peripheral, TheBundleMergedLastIsSkippedOnlyWhileNothingInItChanged) {
     flagParts();
     EXPECT_EQ(logOf(stage, std::make_unique<TestDrawing>(bundle).get()), Log{"drawing 0"});
 
-    stage.setWorkingAttributes(new GState(GPeripheral::kAttributesId));
+    stage.setWorkingAttributes(new GState(setting::stageAttributesState));
     flagParts();
     EXPECT_EQ(logOf(stage, std::make_unique<TestDrawing>(bundle).get()), everything) << "a new set";
 
