@@ -299,7 +299,6 @@ SHORT GRenderDevice::setCopies(SHORT requested, SHORT& granted) {
         count = std::min<LONG>(count, static_cast<const GRangeAttribute*>(range)->maximum());
     // A damaged range never grants fewer than one copy.
     granted = static_cast<SHORT>(std::max<LONG>(count, 1));
-    fCopyValue = granted;
     MPersistent* job = settingsGroup(setting::jobSettingsGroup);
     MPersistent* copies = job ? job->findById(setting::copiesAsked) : nullptr;
     const SHORT previous = shortOf(copies).value_or(0);
@@ -369,8 +368,9 @@ std::unique_ptr<GState> GRenderDevice::collectDocumentAttributes() {
         for (DWORD id : kPostScriptIds)
             addCopyOf(*state, documentSettings(), id);
     }
+    // Copies reach the writers through the copy settings alone: the
+    // PostScript writer reads a non-zero postScriptFormOutput as form output.
     state->add(namedItemGroup().release());
-    state->add(new GValueAttribute(fCopyValue, setting::postScriptFormOutput));
     return state;
 }
 

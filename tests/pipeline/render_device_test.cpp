@@ -12,6 +12,7 @@
 #include "framework/settings/attribute_composite.h"
 #include "framework/settings/capabilities.h"
 #include "framework/settings/configuration.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 #include "graphics/clip.h"
@@ -337,11 +338,20 @@ TEST_F(RenderDeviceTest, CopiesAreClampedAndSplitBetweenPrinterAndDriver) {
         EXPECT_EQ(valueOf(setting(362, 291)), c.granted);
         EXPECT_EQ(valueOf(setting(362, 247)), c.printerCopies);
         EXPECT_EQ(valueOf(setting(363, 257)), c.driverCopies);
-        const std::unique_ptr<GState> document = fDevice->collectDocumentAttributes();
-        EXPECT_EQ(valueOf(document->findById(600)), c.granted);
         EXPECT_EQ(valueOf(std::unique_ptr<GPageEnd>(fDevice->createPageEnd())->peekAttributes()->findById(257)),
                   c.driverCopies);
     }
+}
+
+// SETCOPYCOUNT 3 once put the count into the document state under the
+// number the PostScript writer reads as form output: the job lost its
+// header and Ghostscript showed no page.
+TEST_F(RenderDeviceTest, ACopyCountOfThreeFromTheApplicationIsNoFormOutput) {
+    SHORT granted = 0;
+    fDevice->setCopies(3, granted);
+    const std::unique_ptr<GState> document = fDevice->collectDocumentAttributes();
+    EXPECT_EQ(document->findById(setting::postScriptFormOutput), nullptr);
+    EXPECT_EQ(valueOf(document->findById(setting::copiesAsked)), 3);
 }
 
 TEST_F(RenderDeviceTest, ThePortNameTellsWhetherThePrinterAnswersBack) {
