@@ -17,7 +17,7 @@ namespace {
 using namespace spooltest;
 
 GPageEnd* pageEndWithCopies(SHORT copies) {
-    auto* state = new GState(256);
+    auto* state = new GState(setting::pageState);
     state->add(new GValueAttribute(copies, setting::driverCopies));
     return new GPageEnd(state, 0);
 }
@@ -186,11 +186,11 @@ struct ChainCase {
 };
 
 const ChainCase kChainCases[] = {
-    {"copies collect the reversed pages", {{710, 1}, {setting::mediaTypeCode, kLowMemory}, {setting::copiesAsked, 3}, {setting::printerCopies, 1}},
+    {"copies collect the reversed pages", {{setting::pageOrder, 1}, {setting::mediaTypeCode, kLowMemory}, {setting::copiesAsked, 3}, {setting::printerCopies, 1}},
      "S p5 p5 p5 p4 p4 p4 p3 p3 p3 p2 p2 p2 p1 p1 p1 E"},
-    {"copies off", {{710, 1}, {setting::mediaTypeCode, kHighMemory}, {setting::copiesAsked, 3}, {setting::printerCopies, 1}},
+    {"copies off", {{setting::pageOrder, 1}, {setting::mediaTypeCode, kHighMemory}, {setting::copiesAsked, 3}, {setting::printerCopies, 1}},
      "S p5 p4 p3 p2 p1 E"},
-    {"reverse off", {{710, 0}, {setting::mediaTypeCode, kLowMemory}, {setting::copiesAsked, 2}, {setting::printerCopies, 1}},
+    {"reverse off", {{setting::pageOrder, 0}, {setting::mediaTypeCode, kLowMemory}, {setting::copiesAsked, 2}, {setting::printerCopies, 1}},
      "S p1 p1 p2 p2 p3 p3 p4 p4 p5 p5 E"},
 };
 
@@ -227,12 +227,12 @@ TEST(CopyPageFilter, InAChainTheReversedPagesAreCopiedAndNoFileOutlivesTheJob) {
     SpoolDirectory directory;
     SpoolDevice device(1, {memoryTable()});
     GPeripheralComposite chain("Filters", nullptr, nullptr, 109, 0, 6, 2);
-    auto* reverse = new GReverseFilter(1109);
-    auto* copies = new GCopyPageFilter(1113);
+    auto* reverse = new GReverseFilter(setting::reverseFilter);
+    auto* copies = new GCopyPageFilter(setting::copyPageFilter);
     chain.add(reverse);
     chain.add(copies);
     {
-        const auto answers = feed(chain, job(documentStart(device, {{710, 1}, {setting::mediaTypeCode, kLowMemory}, {setting::copiesAsked, 2},
+        const auto answers = feed(chain, job(documentStart(device, {{setting::pageOrder, 1}, {setting::mediaTypeCode, kLowMemory}, {setting::copiesAsked, 2},
                                                                    {setting::printerCopies, 1}}),
                                              3));
         EXPECT_EQ(replayOf(answers), "S p3 p3 p2 p2 p1 p1 E");

@@ -241,7 +241,7 @@ GCommand* solidRectangle(GRect area) {
     bundle->setPen(new GNoPen());
     bundle->setBrush(new GBrush(new GColorPaint(new GRGBColor(0, 0, 0, 255)), 0));
     bundle->setRasterOperation(new GRasterOperation(0xF0, 0, 0));
-    bundle->setClip(new GClipToPage(177));
+    bundle->setClip(new GClipToPage(setting::clip));
     return new GRectangleGraphic(area, bundle, 0);
 }
 

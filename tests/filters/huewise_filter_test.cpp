@@ -54,12 +54,12 @@ protected:
     /// A filter of `mode` after a document start with `choices` (null: no
     /// attribute 295) on a printer whose setting 339 is `control`.
     void start(LONG mode, GAttribute* choices, SHORT control = 0) {
-        givePrinterSettings(fDevice, {{339, control}});
+        givePrinterSettings(fDevice, {{setting::deviceColorKind, control}});
         fDevice.invalidate(nullptr);
         if (!fFilter || fFilter->mode() != mode)
             fFilter = std::make_unique<GHuewiseFilter>("Huewise", nullptr, nullptr, 1107, mode);
         fFilter->reset();
-        GState* document = stateWith(246, {});
+        GState* document = stateWith(setting::documentState, {});
         if (choices)
             document->add(choices);
         runThrough(*fFilter, new GDocumentStart(u"doc", u"LPT1:", &fDevice, document, 0));
@@ -175,7 +175,7 @@ TEST_F(Huewise, TheSameSharedBundleGoesOnAsTheSameCompletedOneUntilSomethingChan
 
 TEST_F(Huewise, EnhancedModePutsOneAttributeIntoEachPageAndLeavesDrawingsAlone) {
     start(3, enhancedChoices());
-    const GCountedRef page = runThrough(*fFilter, new GPageStart(stateWith(256, {}), 0));
+    const GCountedRef page = runThrough(*fFilter, new GPageStart(stateWith(setting::pageState, {}), 0));
     const MPersistent* found = static_cast<GCommand*>(page.get())->peekAttributes()->findById(setting::colorControl);
     ASSERT_NE(found, nullptr);
     ASSERT_EQ(found->isA(), GHuewiseEnhancedAttribute::kClassNumber);
@@ -199,9 +199,9 @@ TEST_F(Huewise, ChoicesNeverLoadedAreMinusOne) {
     EXPECT_EQ(choiceOf(out, GHalftone::kClassNumber), -1) << "setting 339 at 2 reads nothing";
     EXPECT_EQ(choiceOf(out, GColorMap::kClassNumber), -1);
     start(3, enhancedChoices(), 2);
-    const GCountedRef page = runThrough(*fFilter, new GPageStart(stateWith(256, {}), 0));
+    const GCountedRef page = runThrough(*fFilter, new GPageStart(stateWith(setting::pageState, {}), 0));
     const auto* enhanced =
-        static_cast<GHuewiseEnhancedAttribute*>(static_cast<GCommand*>(page.get())->peekAttributes()->findById(295));
+        static_cast<GHuewiseEnhancedAttribute*>(static_cast<GCommand*>(page.get())->peekAttributes()->findById(setting::colorControl));
     ASSERT_NE(enhanced, nullptr);
     const GHuewiseEnhancedAttribute::EnhancedChoices unset = {255, 255, 255, 255, 255, 255, 255, 255};
     EXPECT_EQ(enhanced->enhancedChoices(), unset);
@@ -226,11 +226,11 @@ TEST_F(Huewise, ADocumentWithoutChoicesGivesMinusOneAndModeZeroStaysOut) {
 }
 
 TEST(HuewiseValue, ReadsTheAttributeOfItsKindOnly) {
-    GState plain(246);
+    GState plain(setting::documentState);
     plain.add(plainChoices());
-    GState enhanced(246);
+    GState enhanced(setting::documentState);
     enhanced.add(enhancedChoices());
-    const GState none(246);
+    const GState none(setting::documentState);
     struct Case {
         const char* name;
         const GState* settings;

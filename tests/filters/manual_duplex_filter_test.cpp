@@ -108,7 +108,7 @@ TEST_P(ManualDuplexDecision, TakesOverOnlyWherePrinterAndPaperNeedIt) {
     if (sample.unit)
         printer.push_back(new GValueAttribute(*sample.unit, setting::duplexUnitAvailable));
     if (sample.papers) {
-        auto* list = new GAttributeComposite(188);
+        auto* list = new GAttributeComposite(setting::duplexPaperList);
         for (const SHORT code : *sample.papers)
             list->add(new GValueAttribute(code, 0));
         printer.push_back(list);
@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ManualDuplexDecision, ::testing::ValuesIn(kDecis
 
 TEST(ManualDuplexFilter, ATenThousandCodeListIsWalkedWhole) {
     SpoolDirectory directory;
-    auto* list = new GAttributeComposite(188);
+    auto* list = new GAttributeComposite(setting::duplexPaperList);
     for (int code = 0; code < 10000; ++code)
         list->add(new GValueAttribute(static_cast<SHORT>(code == kLetterCode ? 30000 : code), 0));
     SpoolDevice device(1, {new GValueAttribute(3, setting::manualDuplexAllowed), new GValueAttribute(1, setting::duplexUnitAvailable), list});
@@ -162,7 +162,7 @@ const OrderCase kOrders[] = {
     {"mode 1 on a face-down bin", 1, [] { return binPool(1, 100, 1); }, {{setting::outputBin, 1}}, 3, 1},
     {"mode 2 on a face-down bin, tray found", 2, [] { return binPool(1, 100, 1); }, {{setting::outputBin, 1}}, 0, 2},
     {"mode 1 without a bin, tray missing", 1, [] { return binPool(5, 100, 1); }, {{setting::outputBin, 9}}, 1, 3},
-    {"a pool without devices", 3, [] { return static_cast<MPersistent*>(new GAttributeComposite(90)); },
+    {"a pool without devices", 3, [] { return static_cast<MPersistent*>(new GAttributeComposite(setting::paperHandlingPool)); },
      {{setting::outputBin, 1}}, 2, 0},
 };
 

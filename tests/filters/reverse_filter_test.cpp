@@ -65,12 +65,12 @@ const ReverseCase kReverseCases[] = {
     {"letterhead, three pages", {{setting::pageOrder, 1}, {setting::duplex, 1}}, "Letterhead", {{}, {}, {}}, "S blank p3 p2 p1 E"},
     {"letterhead, page 2 on another tray", {{setting::pageOrder, 1}, {setting::duplex, 1}}, "Letterhead",
      {{{setting::paperSource, 1}}, {{setting::paperSource, 2}}}, "S blank p2 blank p1 E"},
-    {"letterhead the printer handles", {{setting::pageOrder, 1}, {setting::duplex, 1}, {905, 1}}, "Letterhead", {{}, {}, {}},
+    {"letterhead the printer handles", {{setting::pageOrder, 1}, {setting::duplex, 1}, {setting::straightPaperPath, 1}}, "Letterhead", {{}, {}, {}},
      "S p3 p2 p1 E"},
     {"letterhead, one side", {{setting::pageOrder, 1}}, "Letterhead", {{}, {}, {}}, "S p3 p2 p1 E"},
     // Reversed after the booklet, each sheet's back once came before its
     // front.
-    {"a booklet", {{setting::pageOrder, 1}, {279, 1}}, "Plain", {{}, {}}, "S p1 p2 E"},
+    {"a booklet", {{setting::pageOrder, 1}, {setting::booklet, 1}}, "Plain", {{}, {}}, "S p1 p2 E"},
 };
 
 class ReverseReplay : public ::testing::TestWithParam<ReverseCase> {};
@@ -410,15 +410,15 @@ struct DamagedSpool {
 };
 
 const DamagedSpool kDamagedSpools[] = {
-    {"reverse", [] { return std::unique_ptr<GPeripheral>(new GReverseFilter(1109)); },
+    {"reverse", [] { return std::unique_ptr<GPeripheral>(new GReverseFilter(setting::reverseFilter)); },
      [] { return std::vector<MPersistent*>{}; }, {{setting::pageOrder, 1}}, "1-2.rpg"},
-    {"copies", [] { return std::unique_ptr<GPeripheral>(new GCopyPageFilter(1113)); },
-     [] { return std::vector<MPersistent*>{memoryTable()}; }, {{291, 3}, {247, 1}, {907, kLowMemory}}, "1-2.cpg"},
+    {"copies", [] { return std::unique_ptr<GPeripheral>(new GCopyPageFilter(setting::copyPageFilter)); },
+     [] { return std::vector<MPersistent*>{memoryTable()}; }, {{setting::copiesAsked, 3}, {setting::printerCopies, 1}, {setting::mediaTypeCode, kLowMemory}}, "1-2.cpg"},
     {"manual duplex", [] { return std::unique_ptr<GPeripheral>(new GManualDuplexFilter(0, 1110)); },
      [] { return std::vector<MPersistent*>{new GValueAttribute(3, 245), new GValueAttribute(0, 204)}; },
      {{setting::duplex, 2}}, "1-1.dpg"},
-    {"booklet", [] { return std::unique_ptr<GPeripheral>(new GBookletFilter(1105)); },
-     [] { return std::vector<MPersistent*>{}; }, {{279, 1}}, "1-2.pg"},
+    {"booklet", [] { return std::unique_ptr<GPeripheral>(new GBookletFilter(setting::bookletFilter)); },
+     [] { return std::vector<MPersistent*>{}; }, {{setting::booklet, 1}}, "1-2.pg"},
 };
 
 struct Damage {
@@ -526,8 +526,8 @@ struct OrderedSpool {
 };
 
 const OrderedSpool kOrderedSpools[] = {
-    {"reverse", [] { return std::unique_ptr<GPeripheral>(new GReverseFilter(1109)); }, {{setting::pageOrder, 1}}, "1|1|1|01|"},
-    {"booklet", [] { return std::unique_ptr<GPeripheral>(new GBookletFilter(1105)); }, {{279, 1}}, "101|11|"},
+    {"reverse", [] { return std::unique_ptr<GPeripheral>(new GReverseFilter(setting::reverseFilter)); }, {{setting::pageOrder, 1}}, "1|1|1|01|"},
+    {"booklet", [] { return std::unique_ptr<GPeripheral>(new GBookletFilter(setting::bookletFilter)); }, {{setting::booklet, 1}}, "101|11|"},
 };
 
 class OrderedSpooling : public ::testing::TestWithParam<OrderedSpool> {};

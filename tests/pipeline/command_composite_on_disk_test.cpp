@@ -57,7 +57,7 @@ void recordLoad(GDownloadTable& table, const std::u16string& path) {
 }
 
 GState* pageState(DWORD id, SHORT value) {
-    auto* state = new GState(256);
+    auto* state = new GState(setting::pageState);
     state->add(new GValueAttribute(value, id));
     return state;
 }

@@ -64,7 +64,7 @@ protected:
     }
 
     GState* pageState(DWORD id, SHORT value) {
-        auto* state = new GState(256);
+        auto* state = new GState(setting::pageState);
         state->add(new GValueAttribute(value, id));
         return state;
     }
@@ -178,7 +178,7 @@ TEST_F(PrinterTest, RoutesEachCommandKindInTheOrderAJobNeeds) {
     start.setOutputChannel(channel);
     EXPECT_EQ(send(&start), (Log{"pjl:document start", "PCL:document start"}));
 
-    GPageStart page(pageState(253, 1), 0);
+    GPageStart page(pageState(setting::duplex, 1), 0);
     EXPECT_EQ(send(&page), (Log{"PCL:value 253", "PCL:page start"}));
     GPassThroughCommand raw(reinterpret_cast<const BYTE*>("x"), 1, 788, 0);
     EXPECT_EQ(send(&raw), (Log{"PCL:pass-through"}));
@@ -287,7 +287,7 @@ TEST_F(PrinterTest, CopiesLeaveTheStagesTheyShareOnTheOriginalsSets) {
     EXPECT_EQ(deep->writerStage()->workingAttributes(), deep->workingAttributes());
     EXPECT_NE(deep->workingAttributes(), shared);
 
-    GPageStart page(pageState(253, 1), 0);
+    GPageStart page(pageState(setting::duplex, 1), 0);
     EXPECT_EQ(send(&page), (Log{"PCL:value 253", "PCL:page start"}));
 }
 
