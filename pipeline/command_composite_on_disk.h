@@ -27,8 +27,6 @@ class GCommandCompositeOnDisk : public GCommand {
     PD_PERSISTENT_CLASS(GCommandCompositeOnDisk, GCommand, 606)
 
 public:
-    /// Object id of the bundle kept inside the store.
-    static constexpr DWORD kStoredBundleId = setting::storedBundle;
     /// Attribute ids of the bundle's font-table file and device handle.
     static constexpr DWORD kFontTableFileId = setting::pageFontTableFile;
     static constexpr DWORD kDeviceId = setting::pageRenderDevice;

@@ -17,8 +17,6 @@ class GDocumentCommand : public GCommand {
     PD_ABSTRACT_CLASS(GDocumentCommand, GCommand, 704)
 
 public:
-    static constexpr DWORD kBundleId = setting::documentState;
-
     GDocumentCommand() : GDocumentCommand(0) {}
     explicit GDocumentCommand(const DWORD& objectId) : GDocumentCommand(nullptr, objectId) {}
     /// A null state is replaced by a new empty one.

@@ -32,8 +32,8 @@ class GPeripheral : public GAttribute, public GPeripheralHandlers {
     PD_ABSTRACT_CLASS(GPeripheral, GAttribute, 760)
 
 public:
-    /// Ids of the attribute sets a stage keeps.
-    static constexpr DWORD kAttributesId = setting::stageAttributesState;
+    /// The header's names of a stage's attribute sets, kept for the
+    /// folders that still use them.
     static constexpr DWORD kConfigurationId = setting::stageConfiguration;
     static constexpr DWORD kGraphicBundleId = setting::drawingState;
     static constexpr DWORD kDocumentStateId = setting::documentState;

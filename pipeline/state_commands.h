@@ -11,8 +11,6 @@ class GStateCommand : public WithVersionOnly<GCommand> {
     PD_ABSTRACT_CLASS(GStateCommand, GCommand, 708)
 
 public:
-    static constexpr DWORD kBundleId = setting::pageState;
-
     GStateCommand() : GStateCommand(nullptr, 0) {}
     explicit GStateCommand(const DWORD& objectId) : GStateCommand(nullptr, objectId) {}
     /// A null state is replaced by a new empty one.
