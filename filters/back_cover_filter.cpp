@@ -2,25 +2,13 @@
 
 #include "filters/filter_settings.h"
 #include "framework/settings/configuration.h"
+#include "framework/settings/setting_ids.h"
 #include "graphics/state.h"
 #include "pipeline/command_composite.h"
 #include "pipeline/document_commands.h"
 #include "pipeline/job_commands.h"
 #include "pipeline/render_device.h"
 #include "pipeline/state_commands.h"
-
-namespace {
-
-constexpr DWORD kCoverModeId = 920;
-constexpr DWORD kCoverSourceId = 921;
-constexpr DWORD kCoverMediaTypeId = 973;
-constexpr DWORD kDuplexId = 253;
-constexpr DWORD kMediaId = 259;
-constexpr DWORD kPaperSourceId = 258;
-constexpr DWORD kManualDuplexId = 245;
-constexpr DWORD kManualDuplexDeviceId = 1010;
-
-}  // namespace
 
 bool GBackCoverFilter::equalContents(const MPersistent* other) const {
     return other && other->isA() == isA() && GPeripheral::equalContents(other);
@@ -30,16 +18,16 @@ WORD GBackCoverFilter::handleDocumentStart(GDocumentStart* start) {
     fManualDuplexPrinter = 0;
     if (GRenderDevice* device = start->renderDevice()) {
         if (const GConfiguration* printer = device->configuration()) {
-            const GValueAttribute* manual = valueIn(printer, kManualDuplexId);
-            fManualDuplexPrinter = manual && manual->value() != 0 && printer->findById(kManualDuplexDeviceId);
+            const GValueAttribute* manual = valueIn(printer, setting::manualDuplexAllowed);
+            fManualDuplexPrinter = manual && manual->value() != 0 && printer->findById(setting::manualDuplexHeaderFlag);
         }
     }
     const GAttributeComposite* document = start->peekAttributes();
-    const GValueAttribute* mode = valueIn(document, kCoverModeId);
+    const GValueAttribute* mode = valueIn(document, setting::backCover);
     fCoverMode = mode ? static_cast<WORD>(mode->value()) : WORD{kNoBackPage};
     if (fCoverMode == kUseAlternateSource) {
-        const GValueAttribute* source = valueIn(document, kCoverSourceId);
-        const GStringAttribute* mediaType = stringIn(document, kCoverMediaTypeId);
+        const GValueAttribute* source = valueIn(document, setting::backCoverTray);
+        const GStringAttribute* mediaType = stringIn(document, setting::backCoverMediaType);
         if (source && mediaType) {
             fCoverSource = static_cast<WORD>(source->value());
             fCoverMediaName = mediaType->value();
@@ -51,7 +39,7 @@ WORD GBackCoverFilter::handleDocumentStart(GDocumentStart* start) {
         deactivate();
         return 0;
     }
-    const GValueAttribute* duplex = valueIn(document, kDuplexId);
+    const GValueAttribute* duplex = valueIn(document, setting::duplex);
     fDuplex = duplex ? static_cast<WORD>(duplex->value()) : 0;
     fCurrentMediaId = 0;
     fPageCount = 0;
@@ -86,8 +74,8 @@ void GBackCoverFilter::notePage(GCommand* pageStart) {
     ++fPageCount;
     const GAttributeComposite* page = pageStart->peekAttributes();
     fLastPageState.reset(page ? page->deepCopy() : nullptr);
-    const GMedia* media = mediaIn(page, kMediaId);
-    const GValueAttribute* source = valueIn(page, kPaperSourceId);
+    const GMedia* media = mediaIn(page, setting::media);
+    const GValueAttribute* source = valueIn(page, setting::paperSource);
     if (fPageCount == 1 && fCoverMode == kUseFirstPage) {
         if (source)
             fCoverSource = static_cast<WORD>(source->value());
@@ -122,9 +110,9 @@ GCommand* GBackCoverFilter::finishDocument(GCommand* end) {
         answer->add(new GPageEnd(0));
     }
     GState* cover = copyOfLastPage();
-    if (GMedia* media = mediaIn(cover, kMediaId))
+    if (GMedia* media = mediaIn(cover, setting::media))
         media->setMediaType(fCoverMediaName);
-    cover->add(new GValueAttribute(static_cast<SHORT>(fCoverSource), kPaperSourceId));
+    cover->add(new GValueAttribute(static_cast<SHORT>(fCoverSource), setting::paperSource));
     answer->add(new GPageStart(cover, 0));
     answer->add(new GPageEnd(0));
     answer->add(end);

@@ -2,6 +2,7 @@
 
 #include "filters/filter_settings.h"
 #include "filters/nup_filter.h"
+#include "framework/settings/setting_ids.h"
 #include "graphics/state.h"
 #include "pipeline/document_commands.h"
 #include "pipeline/job_commands.h"
@@ -12,18 +13,6 @@
 
 namespace {
 
-constexpr DWORD kBookletId = 279;
-constexpr DWORD kStackingId = 288;
-constexpr DWORD kSheetMediaId = 281;
-constexpr DWORD kMediaId = 259;
-constexpr DWORD kOrientationId = 265;
-constexpr DWORD kTrayId = 258;
-constexpr DWORD kDuplexId = 253;
-constexpr DWORD kLayoutId = 329;
-constexpr DWORD kPagesPerSheetId = 266;
-constexpr DWORD kPageOrderId = 268;
-constexpr DWORD kBordersId = 267;
-constexpr DWORD kPrivateMediaId = 190;
 constexpr DWORD kNupFilterId = 1101;
 // Two pages side by side, printed on both sides, in booklet order.
 constexpr DWORD kBookletFeatures = 0x02 | 0x04 | 0x08 | 0x10 | 0x20;
@@ -45,11 +34,11 @@ GMedia* sheetMedia(const GMedia& sheet, const GMedia& document, LONG orientation
         const bool sameAxis = target % 180 == orientation % 180;
         const auto pair = [sameAxis](GShortPair value) { return sameAxis ? value : swapped(value); };
         media = new GMedia(RWCString(), pair(sheet.size()), pair(sheet.printableSize()), pair(sheet.printableOrigin()),
-                           target, sheet.mediaId(), sheet.xResolution(), sheet.yResolution(), kPrivateMediaId, 0,
+                           target, sheet.mediaId(), sheet.xResolution(), sheet.yResolution(), setting::mediaPoolEntry, 0,
                            RWCString(), RWCString());
     }
     media->setMediaType(document.mediaType());
-    media->setObjectId(kMediaId);
+    media->setObjectId(setting::media);
     return media;
 }
 
@@ -67,16 +56,16 @@ struct SheetSide {
 
 SheetSide sideOf(const GAttributeComposite& page) {
     SheetSide side;
-    side.tray = static_cast<WORD>(settingValue(&page, kTrayId).value_or(0));
-    if (const GMedia* media = mediaIn(&page, kMediaId))
+    side.tray = static_cast<WORD>(settingValue(&page, setting::paperSource).value_or(0));
+    if (const GMedia* media = mediaIn(&page, setting::media))
         side.mediaType = media->mediaType();
     return side;
 }
 
 void setSide(GAttributeComposite& page, const SheetSide& side) {
-    if (GValueAttribute* tray = valueIn(&page, kTrayId))
+    if (GValueAttribute* tray = valueIn(&page, setting::paperSource))
         tray->setValue(static_cast<SHORT>(side.tray));
-    if (GMedia* media = mediaIn(&page, kMediaId))
+    if (GMedia* media = mediaIn(&page, setting::media))
         media->setMediaType(side.mediaType);
 }
 
@@ -136,19 +125,19 @@ GCommand* GBookletFilter::transform(GCommand* command) {
 }
 
 void GBookletFilter::rewriteDocument(GAttributeComposite& document) {
-    auto* layout = new GAttributeComposite(kLayoutId);
-    layout->add(new GValueAttribute(2, kPagesPerSheetId));
-    layout->add(new GValueAttribute(0, kPageOrderId));
-    layout->add(new GValueAttribute(0, kBordersId));
-    if (MPersistent* old = document.removeById(kLayoutId))
+    auto* layout = new GAttributeComposite(setting::pageLayoutGroup);
+    layout->add(new GValueAttribute(2, setting::pagesPerSheet));
+    layout->add(new GValueAttribute(0, setting::nupPageOrder));
+    layout->add(new GValueAttribute(0, setting::nupBorders));
+    if (MPersistent* old = document.removeById(setting::pageLayoutGroup))
         deleteIfUnheld(old);
     document.add(layout);
-    setValue(document, kDuplexId, kBookletDuplex);
-    const GMedia* media = mediaIn(&document, kMediaId);
-    const GMedia* sheet = mediaIn(&document, kSheetMediaId);
+    setValue(document, setting::duplex, kBookletDuplex);
+    const GMedia* media = mediaIn(&document, setting::media);
+    const GMedia* sheet = mediaIn(&document, setting::bookletMedia);
     if (media && sheet) {
-        GMedia* replacement = sheetMedia(*sheet, *media, settingValue(&document, kOrientationId).value_or(0));
-        if (MPersistent* old = document.removeById(kMediaId))
+        GMedia* replacement = sheetMedia(*sheet, *media, settingValue(&document, setting::orientation).value_or(0));
+        if (MPersistent* old = document.removeById(setting::media))
             deleteIfUnheld(old);
         document.add(replacement);
     }
@@ -159,7 +148,7 @@ WORD GBookletFilter::handleDocumentStart(GDocumentStart* start) {
     GAttributeComposite* document = start->peekAttributes();
     if (!document)
         return 0;
-    const SHORT mode = settingValue(document, kBookletId).value_or(0);
+    const SHORT mode = settingValue(document, setting::booklet).value_or(0);
     if (mode == 0 || !device || device->isDriverLayoutOff()) {
         discard();
         deactivate();
@@ -168,7 +157,7 @@ WORD GBookletFilter::handleDocumentStart(GDocumentStart* start) {
     fBookletMode = mode;
     if (mode > 0)
         fFeatureWord = kBookletFeatures;
-    fBookletStacking = settingValue(document, kStackingId).value_or(0);
+    fBookletStacking = settingValue(document, setting::bookletStacking).value_or(0);
     discard();
     fPageCount = 0;
     fCoverTray = fInnerTray = 0;
@@ -189,7 +178,7 @@ WORD GBookletFilter::handlePageStart(GPageStart* start) {
     fSpool.enterLock();
     ++fPageCount;
     if (GAttributeComposite* page = start->peekAttributes()) {
-        setValue(*page, kDuplexId, kBookletDuplex);
+        setValue(*page, setting::duplex, kBookletDuplex);
         if (fPageCount == 1)
             fSavedPageState.reset(page->deepCopy());
     }
@@ -306,7 +295,7 @@ WORD GBookletFilter::finish(GCommand* ending) {
     // The sheets are laid out: later stages must not lay them out again.
     if (auto* start = static_cast<GCommand*>(replay->findByClass(GDocumentStart::kClassNumber))) {
         if (GAttributeComposite* document = start->peekAttributes()) {
-            if (MPersistent* layout = document->removeById(kLayoutId))
+            if (MPersistent* layout = document->removeById(setting::pageLayoutGroup))
                 deleteIfUnheld(layout);
         }
     }

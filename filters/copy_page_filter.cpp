@@ -4,6 +4,7 @@
 #include "framework/settings/association.h"
 #include "framework/settings/configuration.h"
 #include "framework/settings/selection_string.h"
+#include "framework/settings/setting_ids.h"
 #include "pipeline/document_commands.h"
 #include "pipeline/job_commands.h"
 #include "pipeline/render_device.h"
@@ -11,16 +12,10 @@
 
 namespace {
 
-constexpr DWORD kMemoryTableId = 906;
-constexpr DWORD kMemoryKeyId = 907;
-constexpr DWORD kDriverCopiesId = 257;
-constexpr DWORD kCopiesId = 291;
-constexpr DWORD kPrinterCopiesId = 247;
-
 bool memoryIsLow(const GAttributeComposite* document, const GRenderDevice* device) {
-    const std::optional<SHORT> key = settingValue(document, kMemoryKeyId);
+    const std::optional<SHORT> key = settingValue(document, setting::mediaTypeCode);
     const GConfiguration* printer = device ? device->configuration() : nullptr;
-    MPersistent* table = settingIn(printer, kMemoryTableId);
+    MPersistent* table = settingIn(printer, setting::mediaCodeMap);
     if (!key || !table || !table->isKindOf(MAssociationList::kClassNumber))
         return false;
     const GValueAttribute probe(*key, 0);
@@ -64,8 +59,8 @@ WORD GCopyPageFilter::handleDocumentStart(GDocumentStart* start) {
     }
     resetDocument();
     fPageCount = 0;
-    GValueAttribute* copies = valueIn(document, kCopiesId);
-    const std::optional<SHORT> printerCopies = settingValue(document, kPrinterCopiesId);
+    GValueAttribute* copies = valueIn(document, setting::copiesAsked);
+    const std::optional<SHORT> printerCopies = settingValue(document, setting::printerCopies);
     const WORD requested = copies ? static_cast<WORD>(copies->value()) : WORD{0};
     if (!memoryIsLow(document, start->renderDevice()) || !copies || !printerCopies || requested <= 1 ||
         static_cast<WORD>(*printerCopies) == requested) {
@@ -75,13 +70,13 @@ WORD GCopyPageFilter::handleDocumentStart(GDocumentStart* start) {
     }
     fCopyCount = requested;
     copies->setValue(1);
-    if (GValueAttribute* driverCopies = valueIn(document, kDriverCopiesId))
+    if (GValueAttribute* driverCopies = valueIn(document, setting::driverCopies))
         driverCopies->setValue(1);
     return fSpool.begin(start);
 }
 
 WORD GCopyPageFilter::takeCopies(GCommand* command) {
-    GValueAttribute* copies = command ? valueIn(command->peekAttributes(), kDriverCopiesId) : nullptr;
+    GValueAttribute* copies = command ? valueIn(command->peekAttributes(), setting::driverCopies) : nullptr;
     if (!copies || static_cast<WORD>(copies->value()) <= 1)
         return 0;
     const WORD count = static_cast<WORD>(copies->value());

@@ -3,6 +3,7 @@
 #include "filters/filter_settings.h"
 #include "filters/page_transform.h"
 #include "filters/placement.h"
+#include "framework/settings/setting_ids.h"
 #include "graphics/state.h"
 #include "framework/device/media_pool.h"
 #include "pipeline/command.h"
@@ -16,9 +17,6 @@
 namespace {
 
 constexpr LONG kVersion = 1;
-constexpr DWORD kEmulateId = 711;
-constexpr DWORD kSymmetricId = 713;
-constexpr DWORD kMediaId = 259;
 constexpr DWORD kEmulatingFlags = 0x02 | 0x08 | 0x20;
 constexpr SHORT kFirstCustomId = 0x4000;
 constexpr SHORT kLargestMediaId = 17384;
@@ -74,11 +72,11 @@ void GEmulateMarginsFilter::startDocument(GCommand* command) {
     fLastPageMedia = GMedia();
     fEmulatedMedia = GMedia();
     const MPersistent* state = command->peekAttributes();
-    if (settingValue(state, kEmulateId) == 1) {
+    if (settingValue(state, setting::emulateMargins) == 1) {
         fFlags = kEmulatingFlags;
         fSymmetricMargins = 1;
         activate();
-    } else if (settingValue(state, kSymmetricId) == 1) {
+    } else if (settingValue(state, setting::symmetricMargins) == 1) {
         fFlags = kEmulatingFlags;
         fSymmetricOnly = 1;
         activate();
@@ -89,16 +87,16 @@ void GEmulateMarginsFilter::startDocument(GCommand* command) {
 }
 
 void GEmulateMarginsFilter::startPage(GCommand* command) {
-    const GMedia* media = asMedia(settingIn(command->peekAttributes(), kMediaId));
+    const GMedia* media = asMedia(settingIn(command->peekAttributes(), setting::media));
     if (!media)
         return;
     MPersistent* state = command->takeAttributes();
     const GMedia page = *media;
-    if (MPersistent* old = state->removeById(kMediaId))
+    if (MPersistent* old = state->removeById(setting::media))
         deleteIfUnheld(old);
     emulateMargins(page);
     auto* emulated = new GMedia(fEmulatedMedia);
-    emulated->setObjectId(kMediaId);
+    emulated->setObjectId(setting::media);
     state->add(emulated);
     const GTransformAttribute* own = transformIn(state);
     const GTransformAttribute inner = own ? *own : pageIdentity(fLastPageMedia);
@@ -171,8 +169,8 @@ void GEmulateMarginsFilter::emulateMargins(const GMedia& media) {
 GScaleFactors GEmulateMarginsFilter::pageScale(GState* documentState, GState* pageState, LONG, LONG* mode) {
     if (mode && *mode == 3)
         return {0.0F, 0.0F};
-    const GMedia* media = asMedia(settingIn(pageState, kMediaId));
-    if (settingValue(documentState, kEmulateId) != 1 || !media)
+    const GMedia* media = asMedia(settingIn(pageState, setting::media));
+    if (settingValue(documentState, setting::emulateMargins) != 1 || !media)
         return {};
     emulateMargins(*media);
     GScaleFactors scale;

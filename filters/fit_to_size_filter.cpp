@@ -3,6 +3,7 @@
 #include "filters/filter_settings.h"
 #include "filters/page_transform.h"
 #include "filters/placement.h"
+#include "framework/settings/setting_ids.h"
 #include "graphics/state.h"
 #include "pipeline/command.h"
 #include "pipeline/document_commands.h"
@@ -14,18 +15,13 @@
 namespace {
 
 constexpr LONG kVersion = 1;
-constexpr DWORD kFitOnId = 270;
-constexpr DWORD kFitModeId = 271;
-constexpr DWORD kTargetMediaId = 273;
-constexpr DWORD kMediaId = 259;
-constexpr DWORD kOrientationId = 265;
 constexpr DWORD kScalingFlags = 0x02 | 0x08;
 
 /// The target paper a document state asks to fit onto, or null.
 const GMedia* askedTarget(const MPersistent* documentState) {
-    if (settingValue(documentState, kFitOnId) != 1)
+    if (settingValue(documentState, setting::fitToPaper) != 1)
         return nullptr;
-    return asMedia(settingIn(documentState, kTargetMediaId));
+    return asMedia(settingIn(documentState, setting::fitMedia));
 }
 
 }  // namespace
@@ -109,11 +105,11 @@ void GFitToSizeFilter::startDocument(GCommand* command) {
         return;
     }
     fTargetMedia = *target;
-    fTargetMedia.setObjectId(kMediaId);
-    fFitMode = settingValue(command->peekAttributes(), kFitModeId).value_or(0);
+    fTargetMedia.setObjectId(setting::media);
+    fFitMode = settingValue(command->peekAttributes(), setting::scaleToFit).value_or(0);
     // The whole job prints on the target paper.
     MPersistent* state = command->takeAttributes();
-    if (MPersistent* old = state->removeById(kMediaId))
+    if (MPersistent* old = state->removeById(setting::media))
         deleteIfUnheld(old);
     state->add(new GMedia(fTargetMedia));
     command->setAttributes(state);
@@ -124,14 +120,14 @@ void GFitToSizeFilter::startDocument(GCommand* command) {
 // the scale filter's does, so that a later layout (n-up, booklet) composes
 // it with its own.
 GCommand* GFitToSizeFilter::startPage(GCommand* command) {
-    const GMedia* media = asMedia(settingIn(command->peekAttributes(), kMediaId));
+    const GMedia* media = asMedia(settingIn(command->peekAttributes(), setting::media));
     if (!media || media->equalContents(&fTargetMedia))
         return command;
     MPersistent* state = command->takeAttributes();
     fPageMedia = *media;
-    GMedia paper = turnedTarget(normalizeAngle(settingValue(state, kOrientationId).value_or(0)));
+    GMedia paper = turnedTarget(normalizeAngle(settingValue(state, setting::orientation).value_or(0)));
     paper.setMediaType(fPageMedia.mediaType());
-    paper.setObjectId(kMediaId);
+    paper.setObjectId(setting::media);
     fTransform = fitTransform(paper, fPageMedia);
     state->add(new GMedia(paper));
     const GTransformAttribute* own = transformIn(state);
@@ -144,15 +140,15 @@ GScaleFactors GFitToSizeFilter::pageScale(GState* documentState, GState* pageSta
     if (mode && *mode == 3)
         return {0.0F, 0.0F};
     const GMedia* target = askedTarget(documentState);
-    const GMedia* media = asMedia(settingIn(pageState, kMediaId));
+    const GMedia* media = asMedia(settingIn(pageState, setting::media));
     if (!target || !media)
         return {};
     GMedia asked = *target;
-    asked.setObjectId(kMediaId);
+    asked.setObjectId(setting::media);
     if (media->equalContents(&asked))
         return {};
     if (fRenderDevice)
-        fRenderDevice->reorientMedia(asked, normalizeAngle(settingValue(pageState, kOrientationId).value_or(0)));
+        fRenderDevice->reorientMedia(asked, normalizeAngle(settingValue(pageState, setting::orientation).value_or(0)));
     GScaleFactors scale;
     fitTransform(asked, *media).scale(scale);
     // The stages after this one place the page on its fitted paper.

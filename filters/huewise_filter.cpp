@@ -1,6 +1,7 @@
 #include "filters/huewise_filter.h"
 
 #include "filters/huewise_value.h"
+#include "framework/settings/setting_ids.h"
 #include "graphics/graphic_bundle.h"
 #include "graphics/huewise_attribute.h"
 #include "graphics/rendering_value_attribute.h"
@@ -166,7 +167,7 @@ GCommand* GHuewiseFilter::addEnhancedChoices(GCommand* pageStart) {
     const GHuewiseEnhancedAttribute::EnhancedChoices choices = {
         asChoice(fEnhanced0[0]), asChoice(fEnhanced1[0]), asChoice(fEnhanced0[1]), asChoice(fEnhanced1[1]),
         asChoice(fEnhanced0[2]), asChoice(fEnhanced1[2]), asChoice(fExtra1),      asChoice(fExtra2)};
-    page->add(new GHuewiseEnhancedAttribute(kHuewiseId, choices));
+    page->add(new GHuewiseEnhancedAttribute(setting::colorControl, choices));
     pageStart->setAttributes(page);
     return pageStart;
 }

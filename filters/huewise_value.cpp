@@ -1,5 +1,6 @@
 #include "filters/huewise_value.h"
 
+#include "framework/settings/setting_ids.h"
 #include "graphics/huewise_attribute.h"
 
 namespace {
@@ -10,7 +11,7 @@ constexpr int kPlainSettings = 2;
 constexpr int kEnhancedSettings = 4;
 
 MPersistent* huewiseIn(const MPersistent* settings) {
-    return settings ? settings->findById(kHuewiseId) : nullptr;
+    return settings ? settings->findById(setting::colorControl) : nullptr;
 }
 
 }  // namespace

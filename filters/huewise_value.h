@@ -8,7 +8,6 @@
 
 class MPersistent;
 
-constexpr DWORD kHuewiseId = 295;
 constexpr WORD kNoHuewiseValue = 0xFFFF;
 
 /// Setting 0 (colour map) or 1 (halftone) of object kind 0 to 2 of a plain

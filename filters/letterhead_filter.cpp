@@ -2,21 +2,11 @@
 
 #include "filters/filter_settings.h"
 #include "framework/settings/configuration.h"
+#include "framework/settings/setting_ids.h"
 #include "graphics/state.h"
 #include "pipeline/document_commands.h"
 #include "pipeline/render_device.h"
 #include "pipeline/state_commands.h"
-
-namespace {
-
-constexpr DWORD kDuplexUnitId = 308;
-constexpr DWORD kMediaId = 259;
-constexpr DWORD kDuplexId = 253;
-constexpr DWORD kStraightPathId = 905;
-constexpr DWORD kTurnedPagesId = 710;
-constexpr DWORD kOrientationId = 265;
-
-}  // namespace
 
 GCommand* GLetterheadFilter::transform(GCommand* command) {
     switch (command->isA()) {
@@ -25,7 +15,7 @@ GCommand* GLetterheadFilter::transform(GCommand* command) {
         break;
     case GPageStart::kClassNumber:
         if (auto* page = static_cast<GState*>(command->takeAttributes())) {
-            if (GValueAttribute* orientation = valueIn(page, kOrientationId)) {
+            if (GValueAttribute* orientation = valueIn(page, setting::orientation)) {
                 const SHORT degrees = orientation->value();
                 if (degrees == 0 || degrees == 90 || degrees == 180 || degrees == 270)
                     orientation->setValue(static_cast<SHORT>((degrees + 180) % 360));
@@ -52,13 +42,13 @@ void GLetterheadFilter::startDocument(GCommand* start) {
 
 bool GLetterheadFilter::takesLetterhead(GState& document) const {
     const GConfiguration* printer = fRenderDevice ? fRenderDevice->configuration() : nullptr;
-    const GValueAttribute* duplexUnit = valueIn(printer, kDuplexUnitId);
+    const GValueAttribute* duplexUnit = valueIn(printer, setting::duplexUnitInstalled);
     if (!duplexUnit || duplexUnit->value() == 0)
         return false;
-    const GMedia* media = mediaIn(&document, kMediaId);
-    const GValueAttribute* duplex = valueIn(&document, kDuplexId);
-    const GValueAttribute* straightPath = valueIn(&document, kStraightPathId);
-    GValueAttribute* turned = valueIn(&document, kTurnedPagesId);
+    const GMedia* media = mediaIn(&document, setting::media);
+    const GValueAttribute* duplex = valueIn(&document, setting::duplex);
+    const GValueAttribute* straightPath = valueIn(&document, setting::straightPaperPath);
+    GValueAttribute* turned = valueIn(&document, setting::pageOrder);
     if (!media || media->mediaType() != "Letterhead" || !duplex || duplex->value() == 0 ||
         (straightPath && straightPath->value() != 0) || !turned || turned->value() == 1)
         return false;

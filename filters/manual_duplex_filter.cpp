@@ -6,6 +6,7 @@
 #include "framework/device/paper_handling_device.h"
 #include "framework/device/tray.h"
 #include "framework/settings/configuration.h"
+#include "framework/settings/setting_ids.h"
 #include "graphics/state.h"
 #include "pipeline/document_commands.h"
 #include "pipeline/render_device.h"
@@ -14,16 +15,6 @@
 namespace {
 
 constexpr DWORD kVersion = 1;
-constexpr DWORD kDuplexId = 253;
-constexpr DWORD kMediaId = 259;
-constexpr DWORD kForceManualId = 905;
-constexpr DWORD kOutputBinId = 248;
-constexpr DWORD kTrayId = 258;
-constexpr DWORD kOrientationId = 265;
-constexpr DWORD kManualDuplexModeId = 245;
-constexpr DWORD kDuplexUnitId = 204;
-constexpr DWORD kDuplexPapersId = 188;
-constexpr DWORD kHeaderFlagId = 1010;
 // Follow the stacking of the output bin.
 constexpr LONG kFollowBin = 3;
 
@@ -71,7 +62,7 @@ SHORT turned(SHORT degrees) {
 }
 
 void setTray(GAttributeComposite& page, WORD tray) {
-    if (GValueAttribute* found = valueIn(&page, kTrayId))
+    if (GValueAttribute* found = valueIn(&page, setting::paperSource))
         found->setValue(static_cast<SHORT>(tray));
 }
 
@@ -124,14 +115,14 @@ void GManualDuplexFilter::resetDocument() {
 // transparencies and labels are never printed on both sides.
 bool GManualDuplexFilter::decide(GAttributeComposite* document, const GRenderDevice& device) const {
     const GConfiguration* printer = device.configuration();
-    const SHORT unit = settingValue(printer, kDuplexUnitId).value_or(1);
-    const GMedia* media = mediaIn(document, kMediaId);
+    const SHORT unit = settingValue(printer, setting::duplexUnitAvailable).value_or(1);
+    const GMedia* media = mediaIn(document, setting::media);
     const SHORT paper = media ? media->mediaId() : SHORT{0};
     const bool allowed =
         !media || (media->mediaType() != RWCString("Transparency") && media->mediaType() != RWCString("Labels"));
-    const std::optional<SHORT> force = settingValue(document, kForceManualId);
-    const MPersistent* papers = settingIn(printer, kDuplexPapersId);
-    GValueAttribute* duplex = valueIn(document, kDuplexId);
+    const std::optional<SHORT> force = settingValue(document, setting::straightPaperPath);
+    const MPersistent* papers = settingIn(printer, setting::duplexPaperList);
+    GValueAttribute* duplex = valueIn(document, setting::duplex);
     const auto oneSided = [duplex] {
         if (duplex)
             duplex->setValue(0);
@@ -175,19 +166,19 @@ WORD GManualDuplexFilter::handleDocumentStart(GDocumentStart* start) {
     fSpool.discard();
     resetDocument();
     fHeaderFlag = nullptr;
-    fBothSides = static_cast<WORD>(settingValue(document, kDuplexId).value_or(0));
+    fBothSides = static_cast<WORD>(settingValue(document, setting::duplex).value_or(0));
     GRenderDevice* device = start->renderDevice();
     if (fBothSides == 0 || !device) {
         deactivate();
         return 0;
     }
-    fManualDuplexMode = settingValue(device->configuration(), kManualDuplexModeId).value_or(0);
+    fManualDuplexMode = settingValue(device->configuration(), setting::manualDuplexAllowed).value_or(0);
     if (!decide(document, *device)) {
         deactivate();
         return 0;
     }
     const WORD status = fSpool.begin(start);
-    fOutputBin = static_cast<WORD>(settingValue(document, kOutputBinId).value_or(0));
+    fOutputBin = static_cast<WORD>(settingValue(document, setting::outputBin).value_or(0));
     return status;
 }
 
@@ -224,20 +215,20 @@ void GManualDuplexFilter::preparePage(GAttributeComposite* page) {
         return;
     const DWORD p = fPageCount;
     if (p == 2) {
-        if (const std::optional<SHORT> tray = settingValue(page, kTrayId))
+        if (const std::optional<SHORT> tray = settingValue(page, setting::paperSource))
             fLaterPagesTray = static_cast<WORD>(*tray);
         fSavedPageState.reset(page->deepCopy());
     }
     if (p == 0) {
         fSavedPageState.reset(page->deepCopy());
-        if (const std::optional<SHORT> tray = settingValue(page, kTrayId))
+        if (const std::optional<SHORT> tray = settingValue(page, setting::paperSource))
             fFirstPageTray = fLaterPagesTray = static_cast<WORD>(*tray);
         fSecondPassTray = fCurrentTray = fPaperSourceOverride != 0 ? fPaperSourceOverride : fFirstPageTray;
         choosePassOrders();
     }
     if (fFirstHalfCount != 1 && static_cast<DWORD>(fSecondPassOrder >> 1) != (p & 1)) {
         if (fBothSides != 1) {
-            if (GValueAttribute* orientation = valueIn(page, kOrientationId))
+            if (GValueAttribute* orientation = valueIn(page, setting::orientation))
                 orientation->setValue(turned(orientation->value()));
         }
         return;
@@ -339,7 +330,7 @@ void GManualDuplexFilter::sendFirstPass(const GCountedRef& ending) {
     fSavedPageState.reset();
     if (fPageCount == 1) {
         if (GRenderDevice* device = fSpool.renderDevice()) {
-            if (GValueAttribute* flag = valueIn(device->configuration(), kHeaderFlagId)) {
+            if (GValueAttribute* flag = valueIn(device->configuration(), setting::manualDuplexHeaderFlag)) {
                 if (!fHeaderFlag) {
                     fHeaderFlag = flag;
                     fHeaderFlagValue = flag->value();

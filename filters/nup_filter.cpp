@@ -4,6 +4,7 @@
 #include "filters/page_transform.h"
 #include "filters/placement.h"
 #include "framework/core/integer_root.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/value_attribute.h"
 #include "graphics/brush.h"
 #include "graphics/clip.h"
@@ -30,14 +31,6 @@
 namespace {
 
 constexpr LONG kVersion = 3;
-constexpr DWORD kLayoutGroupId = 329;
-constexpr DWORD kPagesPerSheetId = 266;
-constexpr DWORD kBordersId = 267;
-constexpr DWORD kPageOrderId = 268;
-constexpr DWORD kMediaId = 259;
-constexpr DWORD kOrientationId = 265;
-constexpr DWORD kDuplexId = 253;
-constexpr DWORD kClipPartId = 177;
 constexpr RWClassID kManualDuplexFirstHalf = 718;
 constexpr DWORD kLayoutFlags = 0x02 | 0x08 | 0x20;
 
@@ -175,7 +168,7 @@ void GNupFilter::turnOff() {
 }
 
 void GNupFilter::readNupSettings(const MPersistent* documentState) {
-    const MPersistent* group = settingIn(documentState, kLayoutGroupId);
+    const MPersistent* group = settingIn(documentState, setting::pageLayoutGroup);
     if (!group || !fRenderDevice || fRenderDevice->isDriverLayoutOff()) {
         fPagesPerSheet = 1;
         fPageOrder = 0;
@@ -184,18 +177,18 @@ void GNupFilter::readNupSettings(const MPersistent* documentState) {
     }
     // No pages or a negative count would divide by zero: one per sheet. An
     // order the cell builder does not know would leave no cells: order 0.
-    fPagesPerSheet = std::max<SHORT>(settingValue(group, kPagesPerSheetId).value_or(1), 1);
-    const SHORT order = settingValue(group, kPageOrderId).value_or(0);
+    fPagesPerSheet = std::max<SHORT>(settingValue(group, setting::pagesPerSheet).value_or(1), 1);
+    const SHORT order = settingValue(group, setting::nupPageOrder).value_or(0);
     fPageOrder = order >= 0 && order <= 3 ? order : 0;
-    fBorders = settingValue(group, kBordersId).value_or(0);
+    fBorders = settingValue(group, setting::nupBorders).value_or(0);
 }
 
 void GNupFilter::readMediaSettings(const MPersistent* documentState) {
-    const GMedia* media = asMedia(settingIn(documentState, kMediaId));
+    const GMedia* media = asMedia(settingIn(documentState, setting::media));
     if (!media)
         return;
     fOutputMedia = *media;
-    fDocumentOrientation = normalizeAngle(settingValue(documentState, kOrientationId).value_or(0));
+    fDocumentOrientation = normalizeAngle(settingValue(documentState, setting::orientation).value_or(0));
     fSheetMedia = *media;
     takeSheetMargins();
 }
@@ -367,7 +360,7 @@ GCommand* GNupFilter::makeBorderCommand(const GPlacementFrame& cell) const {
     bundle->setClip(new GClipToSingleRectangle(
         GRect{static_cast<SHORT>(-origin.x), static_cast<SHORT>(-origin.y), static_cast<SHORT>(paper.x - origin.x),
               static_cast<SHORT>(paper.y - origin.y)},
-        0, 0, kClipPartId));
+        0, 0, setting::clip));
     bundle->setFillMode(new GFillMode(0, 0));
     bundle->setRasterOperation(new GRasterOperation(0xF0, 0, 0));
     bundle->setBrush(new GNoBrush);
@@ -385,7 +378,7 @@ GCommand* GNupFilter::makeBorderCommand(const GPlacementFrame& cell) const {
 // ---- the commands ----
 
 void GNupFilter::swapDuplexBinding(MPersistent* state) {
-    auto* duplex = dynamic_cast<GValueAttribute*>(settingIn(state, kDuplexId));
+    auto* duplex = dynamic_cast<GValueAttribute*>(settingIn(state, setting::duplex));
     if (duplex && duplex->value() != 0)
         duplex->setValue(duplex->value() == 1 ? 2 : 1);
 }
@@ -427,11 +420,11 @@ GCommand* GNupFilter::startPage(GCommand* command) {
         return command;
     std::unique_ptr<MPersistent> state(command->takeAttributes());
     if (!state)
-        state = std::make_unique<GState>(GPeripheral::kPageStateId);
-    std::unique_ptr<MPersistent> orientation(state->removeById(kOrientationId));
+        state = std::make_unique<GState>(setting::pageState);
+    std::unique_ptr<MPersistent> orientation(state->removeById(setting::orientation));
     const SHORT rawOrientation = settingValue(orientation.get()).value_or(0);
     fPageOrientation = normalizeAngle(rawOrientation);
-    std::unique_ptr<MPersistent> media(state->removeById(kMediaId));
+    std::unique_ptr<MPersistent> media(state->removeById(setting::media));
     if (const GMedia* pageMedia = asMedia(media.get()))
         fPageMedia = *pageMedia;
     if (fRenderDevice)
@@ -446,13 +439,13 @@ GCommand* GNupFilter::startPage(GCommand* command) {
             else if (fSheetOrientation == 0)
                 fSheetOrientation = 180;
         }
-        state->add(new GValueAttribute(static_cast<SHORT>(fSheetOrientation), kOrientationId));
+        state->add(new GValueAttribute(static_cast<SHORT>(fSheetOrientation), setting::orientation));
         if (fOutputMedia.orientation() != fSheetOrientation && fRenderDevice)
             fRenderDevice->reorientMedia(fOutputMedia, fSheetOrientation);
         if (fPageMedia.mediaType() != fOutputMedia.mediaType())
             fOutputMedia.setMediaType(fPageMedia.mediaType());
         auto* output = new GMedia(fOutputMedia);
-        output->setObjectId(kMediaId);
+        output->setObjectId(setting::media);
         state->add(output);
         if (fDocumentOrientation != fSheetOrientation)
             swapDuplexBinding(state.get());
@@ -502,7 +495,7 @@ GCommand* GNupFilter::placeCommand(GCommand* command) {
     if (MPersistent* old = bundle->remove(bundle->findByClass(GClipToPage::kClassNumber)))
         deleteIfUnheld(old);
     const GTransformAttribute* pageTransform = fPageTransform ? &*fPageTransform : nullptr;
-    bundle->add(new GClipToSingleRectangle(printableContent(pageTransform, fPageMedia), 0, 0, kClipPartId));
+    bundle->add(new GClipToSingleRectangle(printableContent(pageTransform, fPageMedia), 0, 0, setting::clip));
     command->setAttributes(bundle);
     return command;
 }
@@ -515,9 +508,9 @@ GScaleFactors GNupFilter::pageScale(GState* documentState, GState* pageState, LO
     if (fPagesPerSheet == 1 || fCells.empty())
         return {};
     GMedia media = fPageMedia;
-    if (const GMedia* pageMedia = asMedia(settingIn(pageState, kMediaId)))
+    if (const GMedia* pageMedia = asMedia(settingIn(pageState, setting::media)))
         media = *pageMedia;
-    const LONG orientation = normalizeAngle(settingValue(pageState, kOrientationId).value_or(0));
+    const LONG orientation = normalizeAngle(settingValue(pageState, setting::orientation).value_or(0));
     if (fRenderDevice)
         fRenderDevice->reorientMedia(media, orientation);
     const LONG count = fPagesPerSheet;

@@ -3,6 +3,7 @@
 #include "fonts/download_table.h"
 #include "framework/services/os_factory.h"
 #include "framework/services/string_conversion.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "graphics/graphic_bundle.h"
 #include "pipeline/document_commands.h"
@@ -150,10 +151,10 @@ WORD GPageSpool::openPage(GPageStart* start, DWORD count) {
     toWideString(pagePath, storeName);
     fPageFile = std::make_unique<GCommandCompositeOnDisk>(storeName, 1, 0);
     auto* bundle = new GGraphicBundle();
-    bundle->add(new GStringAttribute(RWCString(fFontPath), GCommandCompositeOnDisk::kFontTableFileId));
+    bundle->add(new GStringAttribute(RWCString(fFontPath), setting::pageFontTableFile));
     std::string handleText;
     toNarrowString(handle, handleText);
-    bundle->add(new GStringAttribute(RWCString(handleText), GCommandCompositeOnDisk::kDeviceId));
+    bundle->add(new GStringAttribute(RWCString(handleText), setting::pageRenderDevice));
     if (!fPageFile->ioError())
         fPageFile->setAttributes(bundle);
     else

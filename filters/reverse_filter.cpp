@@ -2,6 +2,7 @@
 
 #include "filters/filter_settings.h"
 #include "framework/settings/configuration.h"
+#include "framework/settings/setting_ids.h"
 #include "graphics/state.h"
 #include "pipeline/document_commands.h"
 #include "pipeline/render_device.h"
@@ -9,39 +10,31 @@
 
 namespace {
 
-constexpr DWORD kPageOrderId = 710;
-constexpr DWORD kDuplexInvertsOrderId = 1116;
-constexpr DWORD kDuplexId = 253;
-constexpr DWORD kMediaId = 259;
-constexpr DWORD kTrayId = 258;
-constexpr DWORD kPrinterLetterheadId = 905;
-constexpr DWORD kDuplexUnitId = 308;
-constexpr DWORD kBookletId = 279;
 const RWCString kLetterhead("Letterhead");
 
 // A booklet's sheets come in folding order, and its stacking setting says
 // which sheet comes out first; reversed, each sheet's back would print
 // before its front. A booklet is printed as the booklet alone.
 bool isBooklet(const MPersistent* document, const GRenderDevice* device) {
-    return settingValue(document, kBookletId).value_or(0) != 0 && device && !device->isDriverLayoutOff();
+    return settingValue(document, setting::booklet).value_or(0) != 0 && device && !device->isDriverLayoutOff();
 }
 
 bool worksFor(const MPersistent* document, const GRenderDevice* device) {
-    const std::optional<SHORT> order = settingValue(document, kPageOrderId);
+    const std::optional<SHORT> order = settingValue(document, setting::pageOrder);
     if (!order || isBooklet(document, device))
         return false;
-    const SHORT duplex = settingValue(document, kDuplexId).value_or(0);
-    if (settingValue(document, kDuplexInvertsOrderId).value_or(0) == 0)
+    const SHORT duplex = settingValue(document, setting::duplex).value_or(0);
+    if (settingValue(document, setting::duplexInvertsPageOrder).value_or(0) == 0)
         return *order == 1;
     return (duplex != 0 && *order == 0) || (duplex == 0 && *order == 1);
 }
 
 bool needsLetterhead(const MPersistent* document, const GRenderDevice* device) {
     const GConfiguration* printer = device ? device->configuration() : nullptr;
-    const GMedia* media = mediaIn(document, kMediaId);
-    return settingValue(printer, kDuplexUnitId).value_or(0) != 0 && media && media->mediaType() == kLetterhead &&
-           settingValue(document, kDuplexId).value_or(0) != 0 &&
-           settingValue(document, kPrinterLetterheadId).value_or(0) == 0;
+    const GMedia* media = mediaIn(document, setting::media);
+    return settingValue(printer, setting::duplexUnitInstalled).value_or(0) != 0 && media &&
+           media->mediaType() == kLetterhead && settingValue(document, setting::duplex).value_or(0) != 0 &&
+           settingValue(document, setting::straightPaperPath).value_or(0) == 0;
 }
 
 }  // namespace
@@ -80,13 +73,13 @@ WORD GReverseFilter::handlePageStart(GPageStart* start) {
     if (fLetterhead && fPageCount == 0 && page)
         fSavedPageState.reset(page->deepCopy());
     const bool backSide = (fPageCount & 1) != 0;
-    if (const GMedia* media = mediaIn(page, kMediaId); media && !media->mediaType().isNull()) {
+    if (const GMedia* media = mediaIn(page, setting::media); media && !media->mediaType().isNull()) {
         const RWCString& type = media->mediaType();
         if (backSide && fLetterhead && type != kLetterhead && type != fLastMediaType)
             fMixedSheet = 1;
         fLastMediaType = type;
     }
-    if (const std::optional<SHORT> tray = settingValue(page, kTrayId)) {
+    if (const std::optional<SHORT> tray = settingValue(page, setting::paperSource)) {
         if (backSide && fLetterhead && static_cast<WORD>(*tray) != fLastTray)
             fMixedSheet = 1;
         fLastTray = static_cast<WORD>(*tray);
@@ -125,9 +118,10 @@ WORD GReverseFilter::finish(GCommand* ending) {
     }
     if (fLetterhead && fSavedPageState && (fPageCount & 1)) {
         auto* state = static_cast<GState*>(fSavedPageState->deepCopy());
-        if (GValueAttribute* tray = valueIn(state, kTrayId); tray && static_cast<WORD>(tray->value()) != fLastTray)
+        if (GValueAttribute* tray = valueIn(state, setting::paperSource);
+            tray && static_cast<WORD>(tray->value()) != fLastTray)
             tray->setValue(static_cast<SHORT>(fLastTray));
-        if (GMedia* media = mediaIn(state, kMediaId);
+        if (GMedia* media = mediaIn(state, setting::media);
             media && media->mediaType() == kLetterhead && media->mediaType() != fLastMediaType)
             media->setMediaType(fLastMediaType);
         appendBlankPage(state);

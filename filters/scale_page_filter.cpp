@@ -3,6 +3,7 @@
 #include "filters/filter_settings.h"
 #include "filters/page_transform.h"
 #include "filters/placement.h"
+#include "framework/settings/setting_ids.h"
 #include "graphics/state.h"
 #include "pipeline/command.h"
 #include "pipeline/document_commands.h"
@@ -11,7 +12,6 @@
 namespace {
 
 constexpr LONG kVersion = 1;
-constexpr DWORD kPercentageId = 269;
 constexpr DWORD kScalingFlags = 0x02 | 0x08;
 
 }  // namespace
@@ -38,7 +38,7 @@ void GScalePageFilter::restoreGuts(RWvistream& in) {
 }
 
 real GScalePageFilter::scaleFor(const MPersistent* documentState) {
-    const auto percentage = settingValue(documentState, kPercentageId);
+    const auto percentage = settingValue(documentState, setting::scalingPercent);
     if (!percentage || *percentage <= 0)
         return 1.0F;
     return real(*percentage) * 0.01F;

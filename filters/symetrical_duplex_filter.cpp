@@ -3,6 +3,7 @@
 #include "filters/filter_settings.h"
 #include "filters/page_transform.h"
 #include "filters/placement.h"
+#include "framework/settings/setting_ids.h"
 #include "graphics/state.h"
 #include "framework/device/media.h"
 #include "framework/settings/configuration.h"
@@ -18,10 +19,6 @@
 namespace {
 
 constexpr LONG kVersion = 1;
-constexpr DWORD kDuplexUnitId = 204;
-constexpr DWORD kDuplexId = 253;
-constexpr DWORD kShiftOnlyId = 983;
-constexpr DWORD kMediaId = 259;
 constexpr DWORD kScalingFlags = 0x02 | 0x08;
 
 /// The imbalance of the margins: right minus left, bottom minus top.
@@ -96,8 +93,8 @@ void GSymetricalDuplexFilter::startDocument(GCommand* command) {
     const GRenderDevice* device = static_cast<GDocumentStart*>(command)->renderDevice();
     const GConfiguration* printer = device ? device->configuration() : nullptr;
     const MPersistent* state = command->peekAttributes();
-    const auto shiftOnly = settingValue(state, kShiftOnlyId);
-    if (settingValue(printer, kDuplexUnitId).value_or(0) == 0 || !state || !shiftOnly) {
+    const auto shiftOnly = settingValue(state, setting::duplexShiftOnly);
+    if (settingValue(printer, setting::duplexUnitAvailable).value_or(0) == 0 || !state || !shiftOnly) {
         fCentring = 0;
         deactivate();
         return;
@@ -105,7 +102,7 @@ void GSymetricalDuplexFilter::startDocument(GCommand* command) {
     // Each job starts on a front side.
     fTransform = GTransformAttribute();
     fBackSide = 0;
-    fDuplexMode = settingValue(state, kDuplexId).value_or(0);
+    fDuplexMode = settingValue(state, setting::duplex).value_or(0);
     fShiftOnly = *shiftOnly;
     fCentring = fShiftOnly == 0;
     activate();
@@ -114,12 +111,12 @@ void GSymetricalDuplexFilter::startDocument(GCommand* command) {
 GCommand* GSymetricalDuplexFilter::startPage(GCommand* command) {
     fTransform = GTransformAttribute();
     GAttributeComposite* state = command->peekAttributes();
-    if (const auto duplex = settingValue(state, kDuplexId)) {
+    if (const auto duplex = settingValue(state, setting::duplex)) {
         // A back side keeps the binding of its front.
         if (*duplex == 0 || fBackSide == 0)
             fDuplexMode = *duplex;
     }
-    const GMedia* media = asMedia(settingIn(state, kMediaId));
+    const GMedia* media = asMedia(settingIn(state, setting::media));
     if (!state || fDuplexMode == 0 || !media) {
         fBackSide = 0;
         return command;
@@ -141,9 +138,9 @@ GScaleFactors GSymetricalDuplexFilter::pageScale(GState*, GState* pageState, LON
         return {0.0F, 0.0F};
     if (!pageState || fShiftOnly)
         return {};
-    if (const auto duplex = settingValue(pageState, kDuplexId))
+    if (const auto duplex = settingValue(pageState, setting::duplex))
         fDuplexMode = *duplex;
-    const GMedia* media = asMedia(settingIn(pageState, kMediaId));
+    const GMedia* media = asMedia(settingIn(pageState, setting::media));
     if (fDuplexMode == 0 || !media)
         return {};
     const real s = centringScale(*media);

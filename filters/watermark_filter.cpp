@@ -3,6 +3,7 @@
 #include "filters/filter_settings.h"
 #include "framework/device/media.h"
 #include "framework/services/string_conversion.h"
+#include "framework/settings/setting_ids.h"
 #include "graphics/state.h"
 #include "pipeline/command_composite.h"
 #include "pipeline/document_commands.h"
@@ -12,25 +13,6 @@
 #include <algorithm>
 
 namespace {
-
-constexpr DWORD kWatermarkGroupId = 379;
-constexpr DWORD kModeId = 382;
-constexpr DWORD kSelectedId = 381;
-constexpr DWORD kTextId = 385;
-constexpr DWORD kFaceId = 386;
-constexpr DWORD kCharSetId = 387;
-constexpr DWORD kStyleId = 388;
-constexpr DWORD kSizeId = 390;
-constexpr DWORD kWidthId = 392;
-constexpr DWORD kOrientationModeId = 393;
-constexpr DWORD kAngleId = 394;
-constexpr DWORD kValue396Id = 396;
-constexpr DWORD kValue397Id = 397;
-constexpr DWORD kRedId = 398;
-constexpr DWORD kGreenId = 399;
-constexpr DWORD kBlueId = 400;
-constexpr DWORD kShadeId = 403;
-constexpr DWORD kMediaId = 259;
 
 constexpr WORD kBold = 0x01;
 constexpr WORD kItalic = 0x02;
@@ -91,7 +73,7 @@ GCommand* GWatermarkFilter::startPage(GCommand* pageStart) {
     ++fPageCount;
     if (!marksThisPage())
         return pageStart;
-    if (const GMedia* media = mediaIn(pageStart->peekAttributes(), kMediaId)) {
+    if (const GMedia* media = mediaIn(pageStart->peekAttributes(), setting::media)) {
         fNextMedia = std::make_unique<GMedia>(*media);
         if (!fMarkMedia)
             fMarkMedia = std::make_unique<GMedia>(*media);
@@ -118,7 +100,7 @@ WORD GWatermarkFilter::handleDocumentStart(GDocumentStart* start) {
     fPageCount = 0;
     fRenderDevice = start->renderDevice();
     const GAttributeComposite* document = start->peekAttributes();
-    loadSettings(document ? document->findById(kWatermarkGroupId) : nullptr);
+    loadSettings(document ? document->findById(setting::watermarkGroup) : nullptr);
     if (fMode == kOff)
         deactivate();
     return 0;
@@ -130,11 +112,11 @@ int GWatermarkFilter::loadSettings(const MPersistent* group) {
     fMarkCommand.reset();
     if (!fRenderDevice)
         return 0;
-    if (const GValueAttribute* mode = valueIn(group, kModeId))
+    if (const GValueAttribute* mode = valueIn(group, setting::watermarkMode))
         fMode = mode->value() == 0 ? kEveryPage : mode->value() == 1 ? kFirstPageOnly : kOff;
     if (fMode == kOff)
         return 0;
-    const GValueAttribute* selected = valueIn(group, kSelectedId);
+    const GValueAttribute* selected = valueIn(group, setting::watermarkDrawFlag);
     if (!selected || selected->value() != 0) {
         fMode = kOff;
         return 0;
@@ -147,24 +129,24 @@ int GWatermarkFilter::readMarkStyle(const MPersistent* group) {
     fHeight = fWidth = fClipPrecision = fQuality = fPitchAndFamily = 0;
     fCharSet = 1;
     fOutPrecision = 4;
-    fText = wideOf(group, kTextId);
-    fFaceName = wideOf(group, kFaceId);
-    fCharSet = shortOf(group, kCharSetId);
-    const auto style = static_cast<WORD>(shortOf(group, kStyleId));
+    fText = wideOf(group, setting::watermarkText);
+    fFaceName = wideOf(group, setting::watermarkFace);
+    fCharSet = shortOf(group, setting::watermarkCharSet);
+    const auto style = static_cast<WORD>(shortOf(group, setting::watermarkStyle));
     fWeight = (style & kBold) ? 700 : 400;
     fItalic = (style & kItalic) ? 1 : 0;
     fUnderline = (style & kUnderline) ? 1 : 0;
     fStrikeOut = (style & kStrikeOut) ? 1 : 0;
-    fWidth = shortOf(group, kWidthId);
-    fSize = shortOf(group, kSizeId);
-    fOrientationMode = shortOf(group, kOrientationModeId);
-    fAngle = shortOf(group, kAngleId);
-    fValue396 = shortOf(group, kValue396Id);
-    fValue397 = shortOf(group, kValue397Id);
-    fShade = shortOf(group, kShadeId);
-    SHORT red = shortOf(group, kRedId);
-    SHORT green = shortOf(group, kGreenId);
-    SHORT blue = shortOf(group, kBlueId);
+    fWidth = shortOf(group, setting::watermarkFontWidth);
+    fSize = shortOf(group, setting::watermarkFontSize);
+    fOrientationMode = shortOf(group, setting::watermarkAngleMode);
+    fAngle = shortOf(group, setting::watermarkAngle);
+    fValue396 = shortOf(group, setting::watermarkSpare396);
+    fValue397 = shortOf(group, setting::watermarkSpare397);
+    fShade = shortOf(group, setting::watermarkShade);
+    SHORT red = shortOf(group, setting::watermarkRed);
+    SHORT green = shortOf(group, setting::watermarkGreen);
+    SHORT blue = shortOf(group, setting::watermarkBlue);
     shadeColour(fShade, red, green, blue);
     fColour = GRGBColor(static_cast<BYTE>(red), static_cast<BYTE>(green), static_cast<BYTE>(blue), 255);
     return 1;

@@ -1,6 +1,7 @@
 #include "pipeline/command_composite_on_disk.h"
 
 #include "framework/services/string_conversion.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "pipeline/render_device.h"
 #include "pipeline/spooled_drawing_state.h"
@@ -148,8 +149,8 @@ void GCommandCompositeOnDisk::reloadFontTable() const {
     const FontTableLoader loader = gFontTableLoader.load();
     if (!bundle || !loader)
         return;
-    const RWCString* path = stringOf(*bundle, kFontTableFileId);
-    const RWCString* device = stringOf(*bundle, kDeviceId);
+    const RWCString* path = stringOf(*bundle, setting::pageFontTableFile);
+    const RWCString* device = stringOf(*bundle, setting::pageRenderDevice);
     if (!path || !device)
         return;
     DWORD handle = 0;
@@ -173,13 +174,13 @@ std::unique_ptr<MPersistentIterator> GCommandCompositeOnDisk::createIterator() c
 }
 
 void GCommandCompositeOnDisk::assignAttributes(const GCountedRef& bundle) {
-    fStore.extractById(kStoredBundleId);
+    fStore.extractById(setting::storedBundle);
     if (!bundle)
         return;
-    bundle->setObjectId(kStoredBundleId);
+    bundle->setObjectId(setting::storedBundle);
     fStore.addCounted(bundle);
 }
 
 GCountedRef GCommandCompositeOnDisk::attributes() const {
-    return const_cast<MPersistentCompositeOnDisk&>(fStore).extractById(kStoredBundleId);
+    return const_cast<MPersistentCompositeOnDisk&>(fStore).extractById(setting::storedBundle);
 }

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "framework/services/composite_on_disk.h"
+#include "framework/settings/setting_ids.h"
 #include "pipeline/command.h"
 #include "pipeline/spooled_drawing_state.h"
 
@@ -26,11 +27,9 @@ class GCommandCompositeOnDisk : public GCommand {
     PD_PERSISTENT_CLASS(GCommandCompositeOnDisk, GCommand, 606)
 
 public:
-    /// Object id of the bundle kept inside the store.
-    static constexpr DWORD kStoredBundleId = 406;
     /// Attribute ids of the bundle's font-table file and device handle.
-    static constexpr DWORD kFontTableFileId = 407;
-    static constexpr DWORD kDeviceId = 408;
+    static constexpr DWORD kFontTableFileId = setting::pageFontTableFile;
+    static constexpr DWORD kDeviceId = setting::pageRenderDevice;
 
     /// How a device's font table is loaded from a file; installed by the
     /// fonts layer, which owns the table's file format.

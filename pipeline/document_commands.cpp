@@ -1,6 +1,7 @@
 #include "pipeline/document_commands.h"
 
 #include "framework/settings/peripheral_handlers.h"
+#include "framework/settings/setting_ids.h"
 #include "graphics/state.h"
 #include "pipeline/render_device.h"
 #include "platform/toolsh/wstring.h"
@@ -62,7 +63,7 @@ GOutputChannel* GDocumentCommand::takeOutputChannel() {
 }
 
 MPersistent* GDocumentCommand::newDefaultBundle() const {
-    return new GState(kBundleId);
+    return new GState(setting::documentState);
 }
 
 bool GDocumentCommand::acceptsBundle(const MPersistent* bundle) const {

@@ -4,6 +4,7 @@
 // stage that created it owns it, so a command never deletes one.
 #pragma once
 
+#include "framework/settings/setting_ids.h"
 #include "pipeline/command.h"
 
 #include <string>
@@ -16,8 +17,6 @@ class GDocumentCommand : public GCommand {
     PD_ABSTRACT_CLASS(GDocumentCommand, GCommand, 704)
 
 public:
-    static constexpr DWORD kBundleId = 246;
-
     GDocumentCommand() : GDocumentCommand(0) {}
     explicit GDocumentCommand(const DWORD& objectId) : GDocumentCommand(nullptr, objectId) {}
     /// A null state is replaced by a new empty one.
@@ -40,7 +39,7 @@ public:
 
 protected:
     bool acceptsBundle(const MPersistent* bundle) const override;
-    DWORD bundleId() const override { return kBundleId; }
+    DWORD bundleId() const override { return setting::documentState; }
     MPersistent* newDefaultBundle() const override;
 
 private:

@@ -5,6 +5,7 @@
 #include "framework/services/os_factory.h"
 #include "framework/services/output_channel.h"
 #include "framework/settings/configuration.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/value_attribute.h"
 #include "pipeline/document_commands.h"
 #include "pipeline/job_commands.h"
@@ -166,7 +167,7 @@ WORD GPdl::handleDocumentStart(GDocumentStart* start) {
     fLastFlushCount = 0;
     if (const WORD status = bindOutputChannel(start))
         return status;
-    auto* memory = dynamic_cast<GValueAttribute*>(configuration()->findById(kDownloadMemoryId));
+    auto* memory = dynamic_cast<GValueAttribute*>(configuration()->findById(setting::downloadMemory));
     if (memory)
         fBudget.setLimit(static_cast<DWORD>(std::max<LONG>(0, memory->value() * LONG{kBytesPerBudgetUnit})));
     fBudget.reset();

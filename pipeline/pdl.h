@@ -11,6 +11,7 @@
 
 #include "framework/device/device_font_list_composite.h"
 #include "framework/device/download_budget.h"
+#include "framework/settings/setting_ids.h"
 #include "pipeline/peripheral_composite.h"
 #include "platform/toolsh/cstring.h"
 
@@ -32,7 +33,7 @@ class GPdl : public GPeripheralComposite {
 public:
     /// The configuration entry (in tenths of a megabyte, roughly) that sets
     /// the download budget at document start.
-    static constexpr DWORD kDownloadMemoryId = 202;
+    static constexpr DWORD kDownloadMemoryId = setting::downloadMemory;
 
     GPdl();
     GPdl(const RWCString& name, GState* initial, GConfiguration* configuration, const DWORD& attributeId,

@@ -4,6 +4,7 @@
 #include "framework/services/provider_registry.h"
 #include "framework/services/string_conversion.h"
 #include "framework/settings/configuration.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "graphics/state.h"
 #include "pipeline/command.h"
@@ -37,9 +38,9 @@ GPeripheral::GPeripheral() : GPeripheral(0) {}
 
 GPeripheral::GPeripheral(const DWORD& attributeId)
     : GAttribute(attributeId),
-      fWorking(new GState(kAttributesId)),
-      fInitial(new GState(kAttributesId)),
-      fConfiguration(new GConfiguration(kConfigurationId)) {}
+      fWorking(new GState(setting::stageAttributesState)),
+      fInitial(new GState(setting::stageAttributesState)),
+      fConfiguration(new GConfiguration(setting::stageConfiguration)) {}
 
 GPeripheral::GPeripheral(const RWCString& name, GState* initial, GConfiguration* configuration,
                          const DWORD& attributeId, const LONG& addOnListId, LONG addOnKind, LONG addOnLoadMode)
@@ -48,9 +49,9 @@ GPeripheral::GPeripheral(const RWCString& name, GState* initial, GConfiguration*
       fAddOnListId(addOnListId),
       fAddOnKind(addOnKind),
       fAddOnLoadMode(addOnLoadMode) {
-    GPeripheral::setConfiguration(configuration ? configuration : new GConfiguration(kConfigurationId));
-    GPeripheral::setInitialAttributes(initial ? initial : new GState(kAttributesId));
-    GPeripheral::setWorkingAttributes(new GState(kAttributesId));
+    GPeripheral::setConfiguration(configuration ? configuration : new GConfiguration(setting::stageConfiguration));
+    GPeripheral::setInitialAttributes(initial ? initial : new GState(setting::stageAttributesState));
+    GPeripheral::setWorkingAttributes(new GState(setting::stageAttributesState));
     GPeripheral::reset();
     clearCache();
 }
@@ -262,7 +263,8 @@ void GPeripheral::setAttribute(GAttribute* attribute) {
     if (!attribute)
         return;
     GAttributeComposite* set = attributesFor(attribute->objectId());
-    const bool drawingBundle = attribute->objectId() == kGraphicBundleId && set->familyId() != attribute->familyId();
+    const bool drawingBundle =
+        attribute->objectId() == setting::drawingState && set->familyId() != attribute->familyId();
     if (drawingBundle && fMergedBundle.shows(attribute) && fStoredBundle.shows(fStoredBundle.composite()) &&
         set->children().index(fStoredBundle.composite()) >= 0)
         return;
@@ -283,7 +285,7 @@ void GPeripheral::setAttribute(GAttribute* attribute) {
 void GPeripheral::applyAttributes(DWORD attributeId) {
     constexpr RWClassID kTransformAttribute = 103;
     GAttributeComposite* set = attributesFor(attributeId);
-    if (attributeId == kGraphicBundleId) {
+    if (attributeId == setting::drawingState) {
         GAttribute* transform = asAttribute(set->findByClass(kTransformAttribute));
         if (transform && transform->modified()) {
             transform->dispatchTo(this);
@@ -303,9 +305,9 @@ void GPeripheral::applyAttributes(DWORD attributeId) {
 }
 
 GAttributeComposite*& GPeripheral::cacheSlot(DWORD attributeId) {
-    if (attributeId == kGraphicBundleId)
+    if (attributeId == setting::drawingState)
         return fGraphicBundle;
-    if (attributeId == kPageStateId)
+    if (attributeId == setting::pageState)
         return fPageState;
     return fDocumentState;
 }
@@ -314,7 +316,8 @@ GAttributeComposite*& GPeripheral::cacheSlot(DWORD attributeId) {
 // not the set the id names. `add` may keep an equal child in place of the
 // new set and free the new one, so the set is looked up again after it.
 GAttributeComposite* GPeripheral::attributesFor(DWORD attributeId) {
-    if (attributeId != kGraphicBundleId && attributeId != kPageStateId && attributeId != kDocumentStateId)
+    if (attributeId != setting::drawingState && attributeId != setting::pageState &&
+        attributeId != setting::documentState)
         return workingAttributes();
     GAttributeComposite*& cached = cacheSlot(attributeId);
     if (cached)
@@ -354,14 +357,14 @@ GConfiguration* GPeripheral::configuration() const {
 void GPeripheral::setInitialAttributes(GState* attributes) {
     if (!attributes)
         attributes = new GState();
-    attributes->setObjectId(kAttributesId);
+    attributes->setObjectId(setting::stageAttributesState);
     fInitial.reset(attributes);
 }
 
 void GPeripheral::setWorkingAttributes(GState* attributes) {
     if (!attributes)
         attributes = new GState();
-    attributes->setObjectId(kAttributesId);
+    attributes->setObjectId(setting::stageAttributesState);
     fWorking.reset(attributes);
     clearCache();
 }
@@ -372,25 +375,25 @@ void GPeripheral::setConfiguration(GConfiguration* configuration) {
 }
 
 void GPeripheral::holdConfiguration(GConfiguration* configuration) {
-    fConfiguration.reset(configuration ? configuration : new GConfiguration(kConfigurationId));
+    fConfiguration.reset(configuration ? configuration : new GConfiguration(setting::stageConfiguration));
 }
 
 GState* GPeripheral::takeInitialAttributes() {
     auto* old = static_cast<GState*>(fInitial.handOver());
-    fInitial.reset(new GState(kAttributesId));
+    fInitial.reset(new GState(setting::stageAttributesState));
     return old;
 }
 
 GState* GPeripheral::takeWorkingAttributes() {
     auto* old = static_cast<GState*>(fWorking.handOver());
-    fWorking.reset(new GState(kAttributesId));
+    fWorking.reset(new GState(setting::stageAttributesState));
     clearCache();
     return old;
 }
 
 GConfiguration* GPeripheral::takeConfiguration() {
     auto* old = static_cast<GConfiguration*>(fConfiguration.handOver());
-    fConfiguration.reset(new GConfiguration(kConfigurationId));
+    fConfiguration.reset(new GConfiguration(setting::stageConfiguration));
     configurationChanged(this);
     return old;
 }

@@ -16,6 +16,7 @@
 #include "framework/core/counted_ptr.h"
 #include "framework/settings/attribute.h"
 #include "framework/settings/peripheral_handlers.h"
+#include "framework/settings/setting_ids.h"
 #include "graphics/geometry.h"
 #include "platform/toolsh/cstring.h"
 
@@ -31,12 +32,12 @@ class GPeripheral : public GAttribute, public GPeripheralHandlers {
     PD_ABSTRACT_CLASS(GPeripheral, GAttribute, 760)
 
 public:
-    /// Ids of the attribute sets a stage keeps.
-    static constexpr DWORD kAttributesId = 243;
-    static constexpr DWORD kConfigurationId = 198;
-    static constexpr DWORD kGraphicBundleId = 244;
-    static constexpr DWORD kDocumentStateId = 246;
-    static constexpr DWORD kPageStateId = 256;
+    /// The header's names of a stage's attribute sets, kept for the
+    /// folders that still use them.
+    static constexpr DWORD kConfigurationId = setting::stageConfiguration;
+    static constexpr DWORD kGraphicBundleId = setting::drawingState;
+    static constexpr DWORD kDocumentStateId = setting::documentState;
+    static constexpr DWORD kPageStateId = setting::pageState;
 
     enum JobState : LONG { kIdle = 0, kInDocument = 1, kInPage = 2 };
 

@@ -1,6 +1,7 @@
 #include "pipeline/peripheral_composite.h"
 
 #include "framework/settings/configuration.h"
+#include "framework/settings/setting_ids.h"
 #include "graphics/state.h"
 #include "pipeline/command.h"
 #include "pipeline/document_commands.h"
@@ -34,7 +35,7 @@ GPeripheralComposite::GPeripheralComposite(const DWORD& attributeId)
     : MEmbeddedChildren(attributeId),
       fOwnWorking(workingAttributes()),
       fOwnInitial(initialAttributes()),
-      fOwnConfiguration(new GConfiguration(kConfigurationId)) {
+      fOwnConfiguration(new GConfiguration(setting::stageConfiguration)) {
     mergeConfigurations();
 }
 
@@ -306,13 +307,13 @@ void GPeripheralComposite::setWorkingAttributes(GState* attributes) {
 }
 
 void GPeripheralComposite::setConfiguration(GConfiguration* configuration) {
-    fOwnConfiguration.reset(configuration ? configuration : new GConfiguration(kConfigurationId));
+    fOwnConfiguration.reset(configuration ? configuration : new GConfiguration(setting::stageConfiguration));
     configurationChanged(this);
 }
 
 GConfiguration* GPeripheralComposite::takeConfiguration() {
     auto* old = static_cast<GConfiguration*>(fOwnConfiguration.handOver());
-    fOwnConfiguration.reset(new GConfiguration(kConfigurationId));
+    fOwnConfiguration.reset(new GConfiguration(setting::stageConfiguration));
     configurationChanged(this);
     return old;
 }
@@ -325,7 +326,7 @@ void GPeripheralComposite::reset() {
 }
 
 void GPeripheralComposite::mergeConfigurations() {
-    auto* merged = new GConfiguration(kConfigurationId);
+    auto* merged = new GConfiguration(setting::stageConfiguration);
     merged->add(fOwnConfiguration.get());
     forEachChild([merged](GPeripheral* child) { merged->add(child->configuration()); });
     holdConfiguration(merged);

@@ -2,6 +2,7 @@
 
 #include "framework/services/output_channel.h"
 #include "framework/settings/configuration.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "graphics/state.h"
 #include "pipeline/command.h"
@@ -61,9 +62,9 @@ GPeripheral* GPrinter::childWithId(DWORD id) const {
 }
 
 void GPrinter::findStages() {
-    fPjlStage = childWithId(kPjlStageId);
-    fWriterStage = childWithId(kWriterStageId);
-    fFilterChain = childWithId(kFilterChainId);
+    fPjlStage = childWithId(setting::pjlStage);
+    fWriterStage = childWithId(setting::writerStage);
+    fFilterChain = childWithId(setting::filterChain);
 }
 
 bool GPrinter::equalContents(const MPersistent* other) const {
@@ -76,7 +77,7 @@ bool GPrinter::equalContents(const MPersistent* other) const {
 void GPrinter::add(MPersistent* child) {
     if (child && child->isKindOf(kWriterKind)) {
         auto* writer = static_cast<GPeripheral*>(child);
-        writer->workingAttributes()->add(new GStringAttribute(writer->name(), kLanguageNameId));
+        writer->workingAttributes()->add(new GStringAttribute(writer->name(), setting::stageName));
     }
     GPeripheralComposite::add(child);
 }
@@ -86,7 +87,7 @@ void GPrinter::add(MPersistent* child) {
 MPersistent* GPrinter::remove(const MPersistent* child) {
     if (child && child->isKindOf(kWriterKind)) {
         for (GState* set : {workingAttributes(), ownWorkingAttributes()}) {
-            if (MPersistent* name = set->removeById(kLanguageNameId))
+            if (MPersistent* name = set->removeById(setting::stageName))
                 delete name;
         }
     }
@@ -115,8 +116,8 @@ void GPrinter::configurationChanged(GPeripheral*) {
 // printer's own merged with each child's, a later child's setting replacing
 // an earlier one with the same id.
 void GPrinter::shareAttributeSets() {
-    auto* working = new GState(kAttributesId);
-    auto* initial = new GState(kAttributesId);
+    auto* working = new GState(setting::stageAttributesState);
+    auto* initial = new GState(setting::stageAttributesState);
     working->merge(ownWorkingAttributes());
     initial->merge(ownInitialAttributes());
     forEachChild([&](GPeripheral* child) {

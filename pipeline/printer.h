@@ -10,17 +10,18 @@
 // initial attribute set.
 #pragma once
 
+#include "framework/settings/setting_ids.h"
 #include "pipeline/peripheral_composite.h"
 
 class GPrinter : public GPeripheralComposite {
     PD_PERSISTENT_CLASS(GPrinter, GPeripheralComposite, 761)
 
 public:
-    static constexpr DWORD kPjlStageId = 106;
-    static constexpr DWORD kWriterStageId = 101;
-    static constexpr DWORD kFilterChainId = 109;
+    static constexpr DWORD kPjlStageId = setting::pjlStage;
+    static constexpr DWORD kWriterStageId = setting::writerStage;
+    static constexpr DWORD kFilterChainId = setting::filterChain;
     /// The writer's stage name, which the PJL stage announces as the language.
-    static constexpr DWORD kLanguageNameId = 373;
+    static constexpr DWORD kLanguageNameId = setting::stageName;
 
     GPrinter();
     explicit GPrinter(const DWORD& attributeId);
@@ -46,10 +47,10 @@ public:
     WORD handleManualDuplexFirstHalf(GManualDuplexFirstHalf*) override { return 0; }
     WORD handlePageEnd(GPageEnd* end) override;
     WORD handleJobAbort(GJobAbort* abort) override;
-    WORD handleLynxel(GPeripheral* writer) override { return installStage(writer, kWriterStageId); }
-    WORD handlePcl5e(GPeripheral* writer) override { return installStage(writer, kWriterStageId); }
-    WORD handlePostScript(GPeripheral* writer) override { return installStage(writer, kWriterStageId); }
-    WORD handlePjl(GPeripheral* pjl) override { return installStage(pjl, kPjlStageId); }
+    WORD handleLynxel(GPeripheral* writer) override { return installStage(writer, setting::writerStage); }
+    WORD handlePcl5e(GPeripheral* writer) override { return installStage(writer, setting::writerStage); }
+    WORD handlePostScript(GPeripheral* writer) override { return installStage(writer, setting::writerStage); }
+    WORD handlePjl(GPeripheral* pjl) override { return installStage(pjl, setting::pjlStage); }
 
     virtual int isPrinterModeOne() const { return fPrinterMode == 1; }
     GPeripheral* pjlStage() const { return fPjlStage; }

@@ -12,6 +12,7 @@
 #include "framework/settings/capabilities.h"
 #include "framework/settings/configuration.h"
 #include "framework/settings/range_attribute.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 #include "framework/services/grey_conversion.h"
@@ -33,71 +34,6 @@
 
 namespace {
 
-// Settings groups of the document settings.
-constexpr DWORD kDocumentGroupId = 362;
-constexpr DWORD kPageGroupId = 363;
-constexpr DWORD kJobGroupId = 364;
-constexpr DWORD kInstalledGroupId = 365;
-constexpr DWORD kOptionsGroupId = 366;
-
-// Settings the device reads.
-constexpr DWORD kCopyRangeId = 199;
-constexpr DWORD kPrinterCopiesId = 247;
-constexpr DWORD kResolutionGroupId = 249;
-constexpr DWORD kDuplexId = 253;
-constexpr DWORD kRenderingModeId = 255;
-constexpr DWORD kDriverCopiesId = 257;
-constexpr DWORD kPageSourceId = 258;
-constexpr DWORD kPageMediaId = 259;
-constexpr DWORD kPaperId = 260;
-// The media type of all pages, or of the first ones when the first page
-// differs; the type of the pages after them (as the later tray 263).
-constexpr DWORD kMediaTypeId = 261;
-constexpr DWORD kLaterMediaTypeId = 262;
-constexpr DWORD kLaterPageSourceId = 263;
-constexpr DWORD kDifferentFirstPageId = 264;
-constexpr DWORD kOrientationId = 265;
-constexpr DWORD kLayoutGroupId = 329;
-constexpr DWORD kLayoutFallbackId = 266;
-constexpr DWORD kSecondPaperOnId = 270;
-constexpr DWORD kSecondPaperId = 272;
-constexpr DWORD kSecondMediaId = 273;
-constexpr DWORD kCustomSizesId = 276;
-constexpr DWORD kBookletId = 279;
-constexpr DWORD kBookletPaperId = 280;
-constexpr DWORD kBookletMediaId = 281;
-constexpr DWORD kCopiesId = 291;
-constexpr DWORD kCollateId = 292;
-constexpr DWORD kTrueTypeAsBitmapsId = 293;
-constexpr DWORD kCopyUnitId = 310;
-constexpr DWORD kXResolutionId = 323;
-constexpr DWORD kYResolutionId = 324;
-constexpr DWORD kNamedItemsId = 378;
-constexpr DWORD kNamedItemGroupId = 379;
-constexpr DWORD kNamedItemStateId = 382;
-constexpr DWORD kNamedItemNameId = 383;
-constexpr DWORD kNamedItemEntryNameId = 384;
-/// 0: the job's mark is drawn by the printing side's filter.
-constexpr DWORD kNamedItemDrawnId = 381;
-constexpr DWORD kEdgeToEdgeId = 442;
-constexpr DWORD kMailboxCopiesId = 451;
-constexpr DWORD kLanguageNameId = 560;
-constexpr DWORD kLanguageId = 561;
-constexpr DWORD kLanguageModeId = 562;
-constexpr DWORD kTextBlackId = 585;
-constexpr DWORD kCopyValueId = 600;
-constexpr DWORD kPassThroughStateId = 601;
-constexpr DWORD kGreyModeId = 910;
-constexpr DWORD kGreyDetailId = 911;
-constexpr DWORD kGreyGroupId = 970;
-constexpr DWORD kGreyWeightsId = 971;
-constexpr DWORD kGreyTablesId = 972;
-constexpr DWORD kPassThroughSettingId = 1115;
-constexpr DWORD kPortKindId = 1012;
-constexpr DWORD kCapabilitiesGroupId = 112;
-constexpr DWORD kScalingCapabilitiesId = 135;
-constexpr DWORD kRasterCapabilitiesId = 136;
-
 constexpr RWClassID kPostScriptClass = 768;
 constexpr RWClassID kLynxelClass = 767;
 constexpr RWClassID kErrorClass = 714;
@@ -111,11 +47,19 @@ constexpr DWORD kNeedsVectorTextWord = 0x4000000;
 constexpr DWORD kNeedsVectorGraphicsWord = 0x8000000;
 constexpr DWORD kLayoutWord = 0x20000;
 
-constexpr DWORD kJobAccountingIds[] = {975, 1000, 999, 1007, 1008, 1022};
-constexpr DWORD kJobFeatureIds[] = {293, 296, 297, 405};
-constexpr DWORD kFinishingIds[] = {304, 295, 208, 227};
-constexpr DWORD kPostScriptIds[] = {582, 584, 583, 570, 571, 605, 608};
-constexpr DWORD kPageCopyIds[] = {kOrientationId, kPaperId, kResolutionGroupId, kDuplexId};
+constexpr DWORD kJobAccountingIds[] = {setting::accountingUserName,        setting::accountingComputerName,
+                                       setting::accountingDomainName,      setting::accountingOsInfo,
+                                       setting::accountingApplicationInfo, setting::accountingProgramFile};
+constexpr DWORD kJobFeatureIds[] = {setting::trueTypeAsBitmaps, setting::colorMode, setting::imageCompression,
+                                    setting::imageMode};
+// Copied only when the job has colour-control choices (the second).
+constexpr DWORD kColorControlIds[] = {setting::colorControlMode, setting::colorControl, setting::defaultColorControl,
+                                      setting::raisedColorControl};
+constexpr DWORD kPostScriptIds[] = {setting::renderingSetupOff,     setting::screenAngle,
+                                    setting::screenFrequency,       setting::fontDownloadFormat,
+                                    setting::deviceFontRestriction, setting::postScriptSizeRecovery,
+                                    setting::postScriptCopyStacking};
+constexpr DWORD kPageCopyIds[] = {setting::orientation, setting::paperSize, setting::resolutionGroup, setting::duplex};
 
 /// The 16-bit value of a value or range setting.
 std::optional<SHORT> shortOf(const MPersistent* item) {
@@ -178,13 +122,13 @@ std::span<const BYTE> bytesOf(const MPersistent* item) {
 }
 
 bool hasCapability(const MPersistent* root, DWORD setId, DWORD bit) {
-    const MPersistent* group = root ? root->findById(kCapabilitiesGroupId) : nullptr;
+    const MPersistent* group = root ? root->findById(setting::capabilitiesGroup) : nullptr;
     const MPersistent* set = group ? group->findById(setId) : nullptr;
     return set && set->isKindOf(GCapabilities::kClassNumber) && static_cast<const GCapabilities*>(set)->isSet(bit);
 }
 
 const GCapabilities* capabilitySet(const MPersistent* root, DWORD setId) {
-    const MPersistent* group = root ? root->findById(kCapabilitiesGroupId) : nullptr;
+    const MPersistent* group = root ? root->findById(setting::capabilitiesGroup) : nullptr;
     const MPersistent* set = group ? group->findById(setId) : nullptr;
     return set && set->isKindOf(GCapabilities::kClassNumber) ? static_cast<const GCapabilities*>(set) : nullptr;
 }
@@ -200,7 +144,6 @@ bool isBidirectionalPort(const std::u16string& port) {
 const GPdl* asWriter(const MPersistent* object) {
     return object && object->isKindOf(GPdl::kClassNumber) ? static_cast<const GPdl*>(object) : nullptr;
 }
-
 
 }  // namespace
 
@@ -250,9 +193,9 @@ void GRenderDevice::setupJob() {
     fPageCounter = 0;
     fScaledPage = 0;
     fCurrentLine = fDefaultLine;
-    MPersistent* job = settingsGroup(kJobGroupId);
-    fTextForcedBlack = shortIn(job, kTextBlackId) == 1;
-    fTrueTypeAsBitmaps = shortOf(jobSetting(kTrueTypeAsBitmapsId)) == 1;
+    MPersistent* job = settingsGroup(setting::jobSettingsGroup);
+    fTextForcedBlack = shortIn(job, setting::textAsBlack) == 1;
+    fTrueTypeAsBitmaps = shortOf(jobSetting(setting::trueTypeAsBitmaps)) == 1;
     const MPersistent* writer = pdlWriter();
     fWriterClass = writer ? writer->isA() : 765;
     fPostScriptWriter = writer && writer->isKindOf(kPostScriptClass);
@@ -271,27 +214,28 @@ void GRenderDevice::setupJob() {
 void GRenderDevice::readPassThrough() {
     fPassThroughMode = 0;
     const MPersistent* writer = pdlWriter();
-    const auto setting = shortOf(jobSetting(kPassThroughSettingId));
-    if (!writer || !writer->isKindOf(kLynxelClass) || !setting)
+    const auto mode = shortOf(jobSetting(setting::passThroughMode));
+    if (!writer || !writer->isKindOf(kLynxelClass) || !mode)
         return;
     GOSFactory* factory = GOSFactory::instance();
     const DWORD allowed = factory ? factory->printerDataNumber(this, u"PassThrough", 255) : 255;
-    fPassThroughMode = *setting == 0 ? allowed == 1 : allowed != 0;
-    MPersistent* language = jobSetting(kLanguageId);
+    fPassThroughMode = *mode == 0 ? allowed == 1 : allowed != 0;
+    MPersistent* language = jobSetting(setting::protocolClass);
     const auto current = shortOf(language);
     if (fPassThroughMode && current && *current <= 3) {
         setShort(language, 3);
-        setShort(jobSetting(kLanguageModeId), 0);
-        if (MPersistent* name = jobSetting(kLanguageNameId); name && name->isKindOf(GStringAttribute::kClassNumber))
+        setShort(jobSetting(setting::protocolRevision), 0);
+        if (MPersistent* name = jobSetting(setting::personalityName);
+            name && name->isKindOf(GStringAttribute::kClassNumber))
             static_cast<GStringAttribute*>(name)->setValue("PCL XL");
     } else {
         setShort(language, 2);
-        setShort(jobSetting(kLanguageModeId), 1);
+        setShort(jobSetting(setting::protocolRevision), 1);
     }
 }
 
 void GRenderDevice::readRenderingMode() {
-    const auto asked = shortIn(settingsGroup(kJobGroupId), kRenderingModeId);
+    const auto asked = shortIn(settingsGroup(setting::jobSettingsGroup), setting::renderingMode);
     const DWORD word = flags();
     if (asked && *asked >= kVectorMode && *asked <= kFullRasterMode)
         fRenderingMode = static_cast<WORD>(*asked);
@@ -302,14 +246,14 @@ void GRenderDevice::readRenderingMode() {
     if (fRenderingMode == kFullRasterMode)
         return;
     const MPersistent* root = configuration();
-    if (((word & kNeedsVectorTextWord) && !hasCapability(root, kRasterCapabilitiesId, 1)) ||
-        ((word & kNeedsVectorGraphicsWord) && !hasCapability(root, kRasterCapabilitiesId, 2)))
+    if (((word & kNeedsVectorTextWord) && !hasCapability(root, setting::writerCapabilities, 1)) ||
+        ((word & kNeedsVectorGraphicsWord) && !hasCapability(root, setting::writerCapabilities, 2)))
         fRenderingMode = kFullRasterMode;
 }
 
 void GRenderDevice::readPageScaling() {
     fPageScaleEnabled = 0;
-    const GCapabilities* scaling = capabilitySet(configuration(), kScalingCapabilitiesId);
+    const GCapabilities* scaling = capabilitySet(configuration(), setting::pageScalingCapabilities);
     if (!scaling)
         return;
     const bool refused = fRenderingMode == kVectorMode ? scaling->isSet(1) : scaling->isSet(4);
@@ -318,26 +262,26 @@ void GRenderDevice::readPageScaling() {
 }
 
 void GRenderDevice::readDriverLayout() {
-    auto booklet = shortOf(jobSetting(kBookletId)).value_or(0);
+    auto booklet = shortOf(jobSetting(setting::booklet)).value_or(0);
     if (booklet == 0)
-        booklet = shortIn(settingsGroup(kLayoutGroupId), kLayoutFallbackId).value_or(0);
+        booklet = shortIn(settingsGroup(setting::pageLayoutGroup), setting::pagesPerSheet).value_or(0);
     fDriverLayoutOff = (flags() & kLayoutWord) && fPostScriptWriter && booklet != 0;
 }
 
 void GRenderDevice::selectGrayConversion(int type) {
     const MPersistent* root = configuration();
-    const MPersistent* group = root ? root->findById(kGreyGroupId) : nullptr;
+    const MPersistent* group = root ? root->findById(setting::greyConversionGroup) : nullptr;
     fGreyConversion = greyFixed;
     if (!group)
         return;
     if (type == 2) {
-        const auto weights = bytesOf(group->findById(kGreyWeightsId));
+        const auto weights = bytesOf(group->findById(setting::greyWeights));
         if (weights.size() >= 4) {
             setGreyWeights(weights.first<4>());
             fGreyConversion = greyWeighted;
         }
     } else if (type == 1) {
-        const auto tables = bytesOf(group->findById(kGreyTablesId));
+        const auto tables = bytesOf(group->findById(setting::greyTables));
         if (tables.size() >= 1280) {
             loadGreyTables(tables.first<1280>());
             fGreyConversion = greyFromTables;
@@ -350,37 +294,37 @@ void GRenderDevice::selectGrayConversion(int type) {
 SHORT GRenderDevice::setCopies(SHORT requested, SHORT& granted) {
     LONG count = std::max<LONG>(requested, 1);
     const MPersistent* root = configuration();
-    if (const MPersistent* range = root ? root->findById(kCopyRangeId) : nullptr;
+    if (const MPersistent* range = root ? root->findById(setting::copiesRange) : nullptr;
         range && range->isKindOf(GRangeAttribute::kClassNumber))
         count = std::min<LONG>(count, static_cast<const GRangeAttribute*>(range)->maximum());
     // A damaged range never grants fewer than one copy.
     granted = static_cast<SHORT>(std::max<LONG>(count, 1));
-    fCopyValue = granted;
-    MPersistent* job = settingsGroup(kJobGroupId);
-    MPersistent* copies = job ? job->findById(kCopiesId) : nullptr;
+    MPersistent* job = settingsGroup(setting::jobSettingsGroup);
+    MPersistent* copies = job ? job->findById(setting::copiesAsked) : nullptr;
     const SHORT previous = shortOf(copies).value_or(0);
     setShort(copies, granted);
-    distributeCopies(job, settingsGroup(kDocumentGroupId), settingsGroup(kPageGroupId),
-                     settingsGroup(kInstalledGroupId));
+    distributeCopies(job, settingsGroup(setting::documentSettingsGroup), settingsGroup(setting::pageSettingsGroup),
+                     settingsGroup(setting::installableGroup));
     return previous;
 }
 
 void GRenderDevice::distributeCopies(MPersistent* group364, MPersistent* group362, MPersistent* group363,
                                      MPersistent* group365) {
-    const MPersistent* copies = group364 ? group364->findById(kCopiesId) : nullptr;
+    const MPersistent* copies = group364 ? group364->findById(setting::copiesAsked) : nullptr;
     if (!copies || !group362)
         return;
     group362->add(copies->deepCopy());
     const SHORT count = shortOf(copies).value_or(1);
-    const bool printerCopies = shortIn(group365, kCopyUnitId) == 1 &&
-                               (shortIn(group364, kCollateId) == 1 || shortIn(group365, kMailboxCopiesId) == 1);
-    setShortIn(group362, kPrinterCopiesId, printerCopies ? count : 1);
-    setShortIn(group363, kDriverCopiesId, printerCopies ? 1 : count);
+    const bool printerCopies =
+        shortIn(group365, setting::collationUnitInstalled) == 1 &&
+        (shortIn(group364, setting::collate) == 1 || shortIn(group365, setting::ignoreCollation) == 1);
+    setShortIn(group362, setting::printerCopies, printerCopies ? count : 1);
+    setShortIn(group363, setting::driverCopies, printerCopies ? 1 : count);
 }
 
 void GRenderDevice::copyJobAccounting(GRenderDevice& from, GRenderDevice& to) {
-    MPersistent* source = from.settingsGroup(kDocumentGroupId);
-    MPersistent* target = to.settingsGroup(kDocumentGroupId);
+    MPersistent* source = from.settingsGroup(setting::documentSettingsGroup);
+    MPersistent* target = to.settingsGroup(setting::documentSettingsGroup);
     if (!source || !target)
         return;
     for (DWORD id : kJobAccountingIds) {
@@ -394,36 +338,39 @@ void GRenderDevice::copyJobAccounting(GRenderDevice& from, GRenderDevice& to) {
 // ---- document and page states ----
 
 std::unique_ptr<GState> GRenderDevice::collectDocumentAttributes() {
-    MPersistent* job = settingsGroup(kJobGroupId);
-    MPersistent* document = settingsGroup(kDocumentGroupId);
-    distributeCopies(job, document, settingsGroup(kPageGroupId), settingsGroup(kInstalledGroupId));
-    std::unique_ptr<GState> state = stateFrom(document, GDocumentStart::kBundleId);
-    addCopyOf(*state, documentSettings(), kEdgeToEdgeId);
-    state->add(new GValueAttribute(isBidirectionalPort(portName()) ? 1 : 3, kPortKindId));
+    MPersistent* job = settingsGroup(setting::jobSettingsGroup);
+    MPersistent* document = settingsGroup(setting::documentSettingsGroup);
+    distributeCopies(job, document, settingsGroup(setting::pageSettingsGroup),
+                     settingsGroup(setting::installableGroup));
+    std::unique_ptr<GState> state = stateFrom(document, setting::documentState);
+    addCopyOf(*state, documentSettings(), setting::edgeToEdge);
+    state->add(new GValueAttribute(isBidirectionalPort(portName()) ? 1 : 3, setting::portKind));
     addPageMedia(*state);
-    if (shortOf(state->findById(kSecondPaperOnId)) == 1 && !addMediaFor(*state, kSecondPaperId, kSecondMediaId))
-        setShortIn(state.get(), kSecondPaperOnId, 0);
-    if (const auto booklet = shortOf(state->findById(kBookletId)); booklet == 1 || booklet == 2) {
-        if (!addMediaFor(*state, kBookletPaperId, kBookletMediaId) || fDriverLayoutOff)
-            setShortIn(state.get(), kBookletId, 0);
+    if (shortOf(state->findById(setting::fitToPaper)) == 1 &&
+        !addMediaFor(*state, setting::fitPaperSize, setting::fitMedia))
+        setShortIn(state.get(), setting::fitToPaper, 0);
+    if (const auto booklet = shortOf(state->findById(setting::booklet)); booklet == 1 || booklet == 2) {
+        if (!addMediaFor(*state, setting::bookletPaperSize, setting::bookletMedia) || fDriverLayoutOff)
+            setShortIn(state.get(), setting::booklet, 0);
     }
     for (DWORD id : kJobFeatureIds)
         addCopyOf(*state, job, id);
-    if (job && job->findById(kFinishingIds[1])) {
-        for (DWORD id : kFinishingIds)
+    if (job && job->findById(setting::colorControl)) {
+        for (DWORD id : kColorControlIds)
             addCopyOf(*state, job, id);
     }
-    if (const MPersistent* grey = jobSetting(kGreyModeId)) {
+    if (const MPersistent* grey = jobSetting(setting::imageLightness)) {
         state->add(grey->deepCopy());
         selectGrayConversion(shortOf(grey) == 22 ? 1 : 0);
-        addCopyOf(*state, documentSettings(), kGreyDetailId);
+        addCopyOf(*state, documentSettings(), setting::lineScreen);
     }
     if (fPostScriptWriter) {
         for (DWORD id : kPostScriptIds)
             addCopyOf(*state, documentSettings(), id);
     }
+    // Copies reach the writers through the copy settings alone: the
+    // PostScript writer reads a non-zero postScriptFormOutput as form output.
     state->add(namedItemGroup().release());
-    state->add(new GValueAttribute(fCopyValue, kCopyValueId));
     return state;
 }
 
@@ -439,7 +386,7 @@ bool GRenderDevice::addMediaFor(GState& state, DWORD idId, DWORD mediaItemId) {
 }
 
 void GRenderDevice::addPageMedia(GState& state) {
-    std::unique_ptr<MPersistent> paper(state.removeById(kPaperId));
+    std::unique_ptr<MPersistent> paper(state.removeById(setting::paperSize));
     const MPersistent* item = paper.get();
     std::unique_ptr<GMedia> media =
         item && item->isKindOf(GValueAttribute::kClassNumber) ? mediaForId(*shortOf(item)) : nullptr;
@@ -448,15 +395,17 @@ void GRenderDevice::addPageMedia(GState& state) {
             state.add(paper.release());
         return;
     }
-    const MPersistent* document = settingsGroup(kDocumentGroupId);
+    const MPersistent* document = settingsGroup(setting::documentSettingsGroup);
     const bool singleSided =
-        shortIn(document, kDuplexId).value_or(0) == 0 || shortOf(jobSetting(kBookletId)).value_or(0) != 0;
+        shortIn(document, setting::duplex).value_or(0) == 0 || shortOf(jobSetting(setting::booklet)).value_or(0) != 0;
     const LONG firstPages = singleSided ? 2 : 3;
-    const DWORD typeId = fPageCounter < firstPages || fFirstPageFlag == 1 ? kMediaTypeId : kLaterMediaTypeId;
-    if (const MPersistent* type = settingsGroup(kJobGroupId) ? settingsGroup(kJobGroupId)->findById(typeId) : nullptr;
+    const DWORD typeId =
+        fPageCounter < firstPages || fFirstPageFlag == 1 ? setting::mediaType : setting::otherPagesMediaType;
+    const MPersistent* job = settingsGroup(setting::jobSettingsGroup);
+    if (const MPersistent* type = job ? job->findById(typeId) : nullptr;
         type && type->isKindOf(GStringAttribute::kClassNumber))
         media->setMediaType(static_cast<const GStringAttribute*>(type)->value());
-    media->setObjectId(kPageMediaId);
+    media->setObjectId(setting::media);
     const GShortPair origin = media->printableOrigin();
     state.add(new GTransformAttribute(0, GPoint{origin.x, origin.y}, GScaleFactors{}));
     state.add(media.release());
@@ -476,20 +425,21 @@ std::unique_ptr<GDocumentEnd> GRenderDevice::createDocumentEnd() {
 
 std::unique_ptr<GPageStart> GRenderDevice::createPageStart() {
     ++fPageCounter;
-    const MPersistent* document = settingsGroup(kDocumentGroupId);
-    const MPersistent* job = settingsGroup(kJobGroupId);
-    std::unique_ptr<GState> state = stateFrom(settingsGroup(kPageGroupId), GStateCommand::kBundleId);
+    const MPersistent* document = settingsGroup(setting::documentSettingsGroup);
+    const MPersistent* job = settingsGroup(setting::jobSettingsGroup);
+    std::unique_ptr<GState> state = stateFrom(settingsGroup(setting::pageSettingsGroup), setting::pageState);
     for (DWORD id : kPageCopyIds)
         addCopyOf(*state, document, id);
-    const bool booklet = shortOf(jobSetting(kBookletId)).value_or(0) != 0;
-    const LONG firstPages = shortIn(document, kDuplexId).value_or(0) != 0 && !booklet ? 2 : 1;
-    const MPersistent* laterSource = job ? job->findById(kLaterPageSourceId) : nullptr;
-    if (fPageCounter > firstPages && shortIn(job, kDifferentFirstPageId) == 1 && fFirstPageFlag == 0 && laterSource) {
+    const bool booklet = shortOf(jobSetting(setting::booklet)).value_or(0) != 0;
+    const LONG firstPages = shortIn(document, setting::duplex).value_or(0) != 0 && !booklet ? 2 : 1;
+    const MPersistent* laterSource = job ? job->findById(setting::otherPagesPaperSource) : nullptr;
+    if (fPageCounter > firstPages && shortIn(job, setting::differentFirstPage) == 1 && fFirstPageFlag == 0 &&
+        laterSource) {
         MPersistent* source = laterSource->deepCopy();
-        source->setObjectId(kPageSourceId);
+        source->setObjectId(setting::paperSource);
         state->add(source);
     } else {
-        addCopyOf(*state, documentSettings(), kPageSourceId);
+        addCopyOf(*state, documentSettings(), setting::paperSource);
     }
     addPageMedia(*state);
     if (fPageScaleEnabled)
@@ -513,8 +463,8 @@ void GRenderDevice::computePageScale(GState& pageState) {
 }
 
 std::unique_ptr<GPageEnd> GRenderDevice::createPageEnd() {
-    auto state = std::make_unique<GState>(GStateCommand::kBundleId);
-    addCopyOf(*state, settingsGroup(kPageGroupId), kDriverCopiesId);
+    auto state = std::make_unique<GState>(setting::pageState);
+    addCopyOf(*state, settingsGroup(setting::pageSettingsGroup), setting::driverCopies);
     if (fPageScaleEnabled)
         fScaledPage = 0;
     fPageOpen = 0;
@@ -524,11 +474,11 @@ std::unique_ptr<GPageEnd> GRenderDevice::createPageEnd() {
 // ---- media ----
 
 std::unique_ptr<GMedia> GRenderDevice::mediaForId(SHORT mediaId) {
-    const MPersistent* document = settingsGroup(kDocumentGroupId);
-    const MPersistent* resolution = document ? document->findById(kResolutionGroupId) : nullptr;
-    const auto x = shortIn(resolution, kXResolutionId);
-    const auto y = shortIn(resolution, kYResolutionId);
-    const auto orientation = shortIn(document, kOrientationId);
+    const MPersistent* document = settingsGroup(setting::documentSettingsGroup);
+    const MPersistent* resolution = document ? document->findById(setting::resolutionGroup) : nullptr;
+    const auto x = shortIn(resolution, setting::xResolution);
+    const auto y = shortIn(resolution, setting::yResolution);
+    const auto orientation = shortIn(document, setting::orientation);
     if (!x || !y || !orientation)
         return nullptr;
     return mediaForIdAt(mediaId, static_cast<WORD>(*x), static_cast<WORD>(*y), *orientation);
@@ -538,7 +488,7 @@ std::unique_ptr<GMedia> GRenderDevice::mediaForIdAt(SHORT mediaId, WORD xResolut
                                                     LONG orientation) {
     std::unique_ptr<GMedia> media;
     if (mediaId >= kFirstCustomId && mediaId <= kLastCustomId) {
-        const MPersistent* sizes = jobSetting(kCustomSizesId);
+        const MPersistent* sizes = jobSetting(setting::customPaperSizeList);
         const MPersistent* root = configuration();
         if (!sizes || !root)
             return nullptr;
@@ -554,7 +504,7 @@ std::unique_ptr<GMedia> GRenderDevice::mediaForIdAt(SHORT mediaId, WORD xResolut
         if (const GMedia* found = pool->findMedia(mediaId, orientation, xResolution, yResolution))
             media = std::make_unique<GMedia>(*found);
     }
-    if (media && shortOf(jobSetting(kEdgeToEdgeId)) == 1)
+    if (media && shortOf(jobSetting(setting::edgeToEdge)) == 1)
         adjustMediaForOrientation(*media);
     return media;
 }
@@ -661,7 +611,7 @@ WORD GRenderDevice::sendPassThrough(const BYTE* data, WORD length, RWClassID tar
     auto command = std::make_unique<GPassThroughCommand>(data, length, targetClass, 0);
     if (withState) {
         auto* state = new GState(0);
-        state->add(new GValueAttribute(1, kPassThroughStateId));
+        state->add(new GValueAttribute(1, setting::rawDataOriginShift));
         command->setAttributes(state);
     }
     if (record)
@@ -691,8 +641,8 @@ void GRenderDevice::releaseDeviceObjects() {
 // ---- named items ----
 
 int GRenderDevice::isNamedItemOn() {
-    const MPersistent* group = settingsGroup(kNamedItemGroupId);
-    const auto state = shortIn(group, kNamedItemStateId);
+    const MPersistent* group = settingsGroup(setting::watermarkGroup);
+    const auto state = shortIn(group, setting::watermarkMode);
     return state && *state != 2;
 }
 
@@ -714,24 +664,24 @@ std::unique_ptr<GCommand> GRenderDevice::createMarkGraphic(std::u16string, DWORD
 std::unique_ptr<GAttributeComposite> GRenderDevice::selectedNamedItem() {
     if (!isNamedItemOn())
         return nullptr;
-    const MPersistent* group = settingsGroup(kNamedItemGroupId);
-    const MPersistent* name = group->findById(kNamedItemNameId);
-    const MPersistent* options = settingsGroup(kOptionsGroupId);
-    const MPersistent* list = options ? options->findById(kNamedItemsId) : nullptr;
+    const MPersistent* group = settingsGroup(setting::watermarkGroup);
+    const MPersistent* name = group->findById(setting::watermarkSelection);
+    const MPersistent* options = settingsGroup(setting::printerOptionsGroup);
+    const MPersistent* list = options ? options->findById(setting::watermarkList) : nullptr;
     if (!name || !name->isKindOf(GStringAttribute::kClassNumber) || !list)
         return nullptr;
     const RWCString& wanted = static_cast<const GStringAttribute*>(name)->value();
     const auto entries = list->createIterator();
     while (entries->advance()) {
         const MPersistent* entry = entries->current();
-        const MPersistent* entryName = entry->findById(kNamedItemEntryNameId);
+        const MPersistent* entryName = entry->findById(setting::watermarkName);
         if (!entry->isKindOf(GAttributeComposite::kClassNumber) || !entryName ||
             !entryName->isKindOf(GStringAttribute::kClassNumber) ||
             static_cast<const GStringAttribute*>(entryName)->value() != wanted)
             continue;
         std::unique_ptr<GAttributeComposite> copy(static_cast<GAttributeComposite*>(entry->deepCopy()));
-        copy->add(group->findById(kNamedItemStateId)->deepCopy());
-        if (const MPersistent* drawn = group->findById(kNamedItemDrawnId))
+        copy->add(group->findById(setting::watermarkMode)->deepCopy());
+        if (const MPersistent* drawn = group->findById(setting::watermarkDrawFlag))
             copy->add(drawn->deepCopy());
         copy->add(name->deepCopy());
         return copy;
@@ -742,10 +692,10 @@ std::unique_ptr<GAttributeComposite> GRenderDevice::selectedNamedItem() {
 std::unique_ptr<GAttributeComposite> GRenderDevice::namedItemGroup() {
     std::unique_ptr<GAttributeComposite> group = selectedNamedItem();
     if (!group) {
-        group = std::make_unique<GAttributeComposite>(kNamedItemGroupId);
-        group->add(new GValueAttribute(2, kNamedItemStateId));
+        group = std::make_unique<GAttributeComposite>(setting::watermarkGroup);
+        group->add(new GValueAttribute(2, setting::watermarkMode));
     }
-    group->setObjectId(kNamedItemGroupId);
+    group->setObjectId(setting::watermarkGroup);
     return group;
 }
 
@@ -795,7 +745,7 @@ WORD GRenderDevice::clipToPath(int mode) {
         if (!fCollectedPath)
             return 0;
         auto* path = static_cast<GPathGraphic*>(fCollectedPath->deepCopy());
-        fCurrentClip.reset(new GClipToPath(path, mode == 3 ? 1 : 0, 0, 177));
+        fCurrentClip.reset(new GClipToPath(path, mode == 3 ? 1 : 0, 0, setting::clip));
         return 1;
     }
     default: return 0;

@@ -271,7 +271,6 @@ private:
     WORD fFirstError = 0;
     int fPageOpen = 0;
     int fPageStartPending = 0;
-    SHORT fCopyValue = 0;
     LONG fPageCounter = 0;
     GGreyFunction fGreyConversion;
     LineState fDefaultLine;

@@ -1,6 +1,7 @@
 #include "pipeline/state_commands.h"
 
 #include "framework/settings/peripheral_handlers.h"
+#include "framework/settings/setting_ids.h"
 #include "graphics/state.h"
 
 GStateCommand::GStateCommand(GState* state, const DWORD& objectId) : WithVersionOnly(objectId) {
@@ -12,7 +13,7 @@ bool GStateCommand::acceptsBundle(const MPersistent* bundle) const {
 }
 
 MPersistent* GStateCommand::newDefaultBundle() const {
-    return new GState(kBundleId);
+    return new GState(setting::pageState);
 }
 
 WORD GPageStart::dispatchTo(GPeripheralHandlers* stage) {

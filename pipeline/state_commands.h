@@ -2,6 +2,7 @@
 // GState numbered 256, created empty when none is given.
 #pragma once
 
+#include "framework/settings/setting_ids.h"
 #include "pipeline/command.h"
 
 class GState;
@@ -10,8 +11,6 @@ class GStateCommand : public WithVersionOnly<GCommand> {
     PD_ABSTRACT_CLASS(GStateCommand, GCommand, 708)
 
 public:
-    static constexpr DWORD kBundleId = 256;
-
     GStateCommand() : GStateCommand(nullptr, 0) {}
     explicit GStateCommand(const DWORD& objectId) : GStateCommand(nullptr, objectId) {}
     /// A null state is replaced by a new empty one.
@@ -20,7 +19,7 @@ public:
 
 protected:
     bool acceptsBundle(const MPersistent* bundle) const override;
-    DWORD bundleId() const override { return kBundleId; }
+    DWORD bundleId() const override { return setting::pageState; }
     MPersistent* newDefaultBundle() const override;
 };
 

@@ -1,5 +1,6 @@
 #include "filters/back_cover_filter.h"
 
+#include "framework/settings/setting_ids.h"
 #include "tests/filters/content_filter_support.h"
 #include "tests/filters/page_media_support.h"
 #include "pipeline/document_commands.h"
@@ -12,11 +13,6 @@
 #include <vector>
 
 namespace {
-
-constexpr DWORD kCoverModeId = 920;
-constexpr DWORD kCoverSourceId = 921;
-constexpr DWORD kCoverTypeId = 973;
-constexpr DWORD kDuplexId = 253;
 
 struct PaperOfPage {
     SHORT mediaId;
@@ -39,10 +35,10 @@ struct CoverCase {
 };
 
 GState* documentState(const CoverCase& c) {
-    GState* state = stateWith(246, {{kCoverModeId, c.mode}, {kDuplexId, c.duplex}});
+    GState* state = stateWith(setting::documentState, {{setting::backCover, c.mode}, {setting::duplex, c.duplex}});
     if (c.alternateGiven) {
-        state->add(new GValueAttribute(7, kCoverSourceId));
-        state->add(new GStringAttribute("Cardstock", kCoverTypeId));
+        state->add(new GValueAttribute(7, setting::backCoverTray));
+        state->add(new GStringAttribute("Cardstock", setting::backCoverMediaType));
     }
     return state;
 }
@@ -68,12 +64,12 @@ protected:
 };
 
 SHORT sourceOf(const GCommand* pageStart) {
-    const auto* source = static_cast<GValueAttribute*>(pageStart->peekAttributes()->findById(258));
+    const auto* source = static_cast<GValueAttribute*>(pageStart->peekAttributes()->findById(setting::paperSource));
     return source ? source->value() : -1;
 }
 
 std::string typeOf(const GCommand* pageStart) {
-    const GMedia* media = asMedia(pageStart->peekAttributes()->findById(259));
+    const GMedia* media = asMedia(pageStart->peekAttributes()->findById(setting::media));
     return media ? std::string(media->mediaType().data()) : "-";
 }
 
@@ -94,9 +90,9 @@ TEST_F(BackCover, TheCoverAndTheEmptyPageFollowTheDocumentsPaperAndSides) {
     for (const CoverCase& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.manualDuplexPrinter)
-            givePrinterSettings(fDevice, {{245, 1}, {1010, 1}});
+            givePrinterSettings(fDevice, {{setting::manualDuplexAllowed, 1}, {setting::manualDuplexHeaderFlag, 1}});
         else
-            givePrinterSettings(fDevice, {{245, 1}});
+            givePrinterSettings(fDevice, {{setting::manualDuplexAllowed, 1}});
         const GCountedRef end = runDocument(documentState(c), c.pages);
         const std::vector<GCommand*> out = flatten(end.get());
         std::vector<RWClassID> expected;
@@ -122,29 +118,29 @@ TEST_F(BackCover, TheCoverAndTheEmptyPageFollowTheDocumentsPaperAndSides) {
 // the cover is made from the page as the filter saw it.
 TEST_F(BackCover, LaterChangesToThePageStateDoNotReachTheCover) {
     fFilter.reset();
-    runThrough(fFilter, new GDocumentStart(u"doc", u"LPT1:", &fDevice, stateWith(246, {{kCoverModeId, 1}}), 0));
+    runThrough(fFilter, new GDocumentStart(u"doc", u"LPT1:", &fDevice, stateWith(setting::documentState, {{setting::backCover, 1}}), 0));
     const GCountedRef page = runThrough(fFilter, new GPageStart(pageState(1, "Bond", 3), 0));
     auto* state = static_cast<GCommand*>(page.get())->peekAttributes();
-    static_cast<GValueAttribute*>(state->findById(258))->setValue(9);
-    asMedia(state->findById(259))->setMediaType("Changed");
-    static_cast<GValueAttribute*>(state->findById(265))->setValue(180);
+    static_cast<GValueAttribute*>(state->findById(setting::paperSource))->setValue(9);
+    asMedia(state->findById(setting::media))->setMediaType("Changed");
+    static_cast<GValueAttribute*>(state->findById(setting::orientation))->setValue(180);
     runThrough(fFilter, new GPageEnd(0));
     const GCountedRef end = runThrough(fFilter, new GDocumentEnd(u"doc", u"LPT1:", 0));
     const std::vector<GCommand*> out = flatten(end.get());
     ASSERT_EQ(out.size(), 3u);
     EXPECT_EQ(sourceOf(out[0]), 3);
     EXPECT_EQ(typeOf(out[0]), "Bond");
-    EXPECT_EQ(static_cast<GValueAttribute*>(out[0]->peekAttributes()->findById(265))->value(), 0);
+    EXPECT_EQ(static_cast<GValueAttribute*>(out[0]->peekAttributes()->findById(setting::orientation))->value(), 0);
 }
 
 TEST_F(BackCover, ADocumentWithoutPagesOrAnAbortedJobGetsNoCover) {
     fFilter.reset();
-    runThrough(fFilter, new GDocumentStart(u"doc", u"LPT1:", &fDevice, stateWith(246, {{kCoverModeId, 1}}), 0));
+    runThrough(fFilter, new GDocumentStart(u"doc", u"LPT1:", &fDevice, stateWith(setting::documentState, {{setting::backCover, 1}}), 0));
     EXPECT_EQ(classesOf(flatten(runThrough(fFilter, new GDocumentEnd(u"doc", u"LPT1:", 0)).get())),
               std::vector<RWClassID>{GDocumentEnd::kClassNumber});
 
     fFilter.reset();
-    runThrough(fFilter, new GDocumentStart(u"doc", u"LPT1:", &fDevice, stateWith(246, {{kCoverModeId, 1}}), 0));
+    runThrough(fFilter, new GDocumentStart(u"doc", u"LPT1:", &fDevice, stateWith(setting::documentState, {{setting::backCover, 1}}), 0));
     runThrough(fFilter, new GPageStart(pageState(1, "Plain", 2), 0));
     EXPECT_EQ(classesOf(flatten(runThrough(fFilter, new GJobAbort(0)).get())),
               std::vector<RWClassID>{GJobAbort::kClassNumber});
@@ -154,11 +150,11 @@ TEST_F(BackCover, ADocumentWithoutPagesOrAnAbortedJobGetsNoCover) {
 
 // The manual-duplex printer of one job says nothing about the next.
 TEST_F(BackCover, ADocumentWithoutADeviceIsNotTakenForAManualDuplexJob) {
-    givePrinterSettings(fDevice, {{245, 1}, {1010, 1}});
+    givePrinterSettings(fDevice, {{setting::manualDuplexAllowed, 1}, {setting::manualDuplexHeaderFlag, 1}});
     const std::vector<PaperOfPage> pages{{1, "Plain", 2}};
     const auto blankPages = [&](bool withDevice) {
         const GCountedRef end =
-            runDocument(stateWith(246, {{kCoverModeId, 1}, {kDuplexId, 1}}), pages, withDevice);
+            runDocument(stateWith(setting::documentState, {{setting::backCover, 1}, {setting::duplex, 1}}), pages, withDevice);
         return flatten(end.get()).size() == 5;
     };
     EXPECT_FALSE(blankPages(true));

@@ -2,6 +2,7 @@
 // last sheet, the outer sheets agreeing on tray and media, the two-up
 // sheets its private n-up filter makes, and what later stages see.
 #include "filters/booklet_filter.h"
+#include "framework/settings/setting_ids.h"
 #include "graphics/brush.h"
 #include "graphics/clip.h"
 #include "graphics/color_paint.h"
@@ -42,13 +43,6 @@ const auto* const gRegistration = registerClassesForTheProgram({
     {registerPcl5eClasses, unregisterPcl5eClasses},
 });
 
-constexpr DWORD kBooklet = 279;
-constexpr DWORD kStacking = 288;
-constexpr DWORD kSheet = 281;
-constexpr DWORD kDuplex = 253;
-constexpr DWORD kTray = 258;
-constexpr DWORD kLayout = 329;
-
 using Positions = std::vector<DWORD>;
 
 TEST(BookletFilter, ImpositionOrdersPutEachSheetsPagesSideBySide) {
@@ -83,14 +77,14 @@ private:
             break;
         case GPageStart::kClassNumber:
             fLeft = fRight = "b";
-            fDuplexes.push_back(settingValue(command->peekAttributes(), kDuplex).value_or(-1));
-            fTray = settingValue(command->peekAttributes(), kTray).value_or(-1);
+            fDuplexes.push_back(settingValue(command->peekAttributes(), setting::duplex).value_or(-1));
+            fTray = settingValue(command->peekAttributes(), setting::paperSource).value_or(-1);
             break;
         case GNullCommand::kClassNumber:
             if (command->objectId() != 0) {
                 (fPlacedX < 2500 ? fLeft : fRight) = std::to_string(command->objectId());
                 fTrays[command->objectId()] = fTray;
-            } else if (const std::optional<SHORT> tray = settingValue(command->peekAttributes(), kTray)) {
+            } else if (const std::optional<SHORT> tray = settingValue(command->peekAttributes(), setting::paperSource)) {
                 // The second page's start, carried on the sheet.
                 fTray = *tray;
             } else if (const GTransformAttribute* placed = transformOf(command)) {
@@ -137,13 +131,13 @@ struct BookletCase {
 };
 
 const BookletCase kBooklets[] = {
-    {"one page", {{kBooklet, 1}}, 1, "b|1 b|b"},
-    {"six pages", {{kBooklet, 1}}, 6, "b|1 2|b 6|3 4|5"},
-    {"eight pages outside in", {{kBooklet, 1}}, 8, "8|1 2|7 6|3 4|5"},
-    {"eight pages outside in, other binding", {{kBooklet, 2}}, 8, "1|8 7|2 3|6 5|4"},
-    {"eight pages middle out", {{kBooklet, 1}, {kStacking, 1}}, 8, "6|3 4|5 8|1 2|7"},
-    {"eight pages middle out, other binding", {{kBooklet, 2}, {kStacking, 1}}, 8, "3|6 5|4 1|8 7|2"},
-    {"any other 279", {{kBooklet, -7}, {kStacking, 99}}, 4, "4|1 2|3"},
+    {"one page", {{setting::booklet, 1}}, 1, "b|1 b|b"},
+    {"six pages", {{setting::booklet, 1}}, 6, "b|1 2|b 6|3 4|5"},
+    {"eight pages outside in", {{setting::booklet, 1}}, 8, "8|1 2|7 6|3 4|5"},
+    {"eight pages outside in, other binding", {{setting::booklet, 2}}, 8, "1|8 7|2 3|6 5|4"},
+    {"eight pages middle out", {{setting::booklet, 1}, {setting::bookletStacking, 1}}, 8, "6|3 4|5 8|1 2|7"},
+    {"eight pages middle out, other binding", {{setting::booklet, 2}, {setting::bookletStacking, 1}}, 8, "3|6 5|4 1|8 7|2"},
+    {"any other 279", {{setting::booklet, -7}, {setting::bookletStacking, 99}}, 4, "4|1 2|3"},
 };
 
 class BookletReplay : public ::testing::TestWithParam<BookletCase> {};
@@ -160,10 +154,10 @@ TEST_P(BookletReplay, LaterStagesSeeTwoUpSheetsInFoldingOrder) {
             sheets.walk(static_cast<const GCommand*>(answer.get()));
         EXPECT_EQ(sheets.line(), sample.sheets);
         ASSERT_NE(sheets.document(), nullptr);
-        EXPECT_EQ(sheets.document()->findById(kLayout), nullptr);
+        EXPECT_EQ(sheets.document()->findById(setting::pageLayoutGroup), nullptr);
         // The n-up filter turns the binding for the landscape sheets of a
         // portrait document.
-        EXPECT_EQ(settingValue(sheets.document(), kDuplex), SHORT{1});
+        EXPECT_EQ(settingValue(sheets.document(), setting::duplex), SHORT{1});
         for (const SHORT duplex : sheets.duplexes())
             EXPECT_EQ(duplex, 1);
     }
@@ -189,10 +183,10 @@ TEST(BookletFilter, TheCoverSheetTakesTheFirstPagesTrayAndTheNextSheetsOutsideTh
     SpoolDirectory directory;
     FilterTestDevice device;
     GBookletFilter filter(1105);
-    std::vector<Values> trays(8, Values{{kTray, 3}});
-    trays[0] = {{kTray, 1}};
-    trays[1] = {{kTray, 2}};
-    const Sheets sheets = sheetsOf(feed(filter, bookletJob(device, {{kBooklet, 1}}, 8, trays)));
+    std::vector<Values> trays(8, Values{{setting::paperSource, 3}});
+    trays[0] = {{setting::paperSource, 1}};
+    trays[1] = {{setting::paperSource, 2}};
+    const Sheets sheets = sheetsOf(feed(filter, bookletJob(device, {{setting::booklet, 1}}, 8, trays)));
     EXPECT_EQ(sheets.line(), "8|1 2|7 6|3 4|5");
     EXPECT_EQ(sheets.trays(), (std::map<DWORD, SHORT>{{1, 1}, {2, 1}, {3, 2}, {4, 3}, {5, 3}, {6, 2}, {7, 1}, {8, 1}}));
 }
@@ -215,7 +209,7 @@ TEST(BookletFilter, TwoPagesShareALandscapeLetterSideScaledAlike) {
     SpoolDirectory directory;
     FilterTestDevice device;
     GBookletFilter filter(1105);
-    const auto answers = feed(filter, bookletJob(device, {{kBooklet, 1}}, 8));
+    const auto answers = feed(filter, bookletJob(device, {{setting::booklet, 1}}, 8));
     const std::vector<GTransformAttribute> placed = placements(answers);
     std::vector<std::pair<SHORT, SHORT>> offsets;
     for (const GTransformAttribute& placement : placed) {
@@ -243,12 +237,12 @@ TEST(BookletFilter, ThePcl5eWriterPrintsFourLandscapeSidesOfPlacedPages) {
     SpoolDirectory directory;
     FilterTestDevice device;
     WriterPrinter printer;
-    auto* chain = new GPeripheralComposite("Filters", nullptr, nullptr, GPrinter::kFilterChainId, 0, 6, 2);
+    auto* chain = new GPeripheralComposite("Filters", nullptr, nullptr, setting::filterChain, 0, 6, 2);
     chain->add(new GBookletFilter(1105));
     printer.fPrinter.add(chain);
-    printer.addStages(new GPcl5e("PCL", nullptr, nullptr, GPrinter::kWriterStageId, 0, 6, 2));
+    printer.addStages(new GPcl5e("PCL", nullptr, nullptr, setting::writerStage, 0, 6, 2));
     auto* start = new GDocumentStart(u"doc", u"FILE:", &device, documentState(mediaOf(kLetter, 0)), 0);
-    addValues(start, {{kBooklet, 1}});
+    addValues(start, {{setting::booklet, 1}});
     start->setOutputChannel(&printer.fChannel);
     ASSERT_EQ(printer.send(start), 0);
     for (SHORT mark = 1; mark <= 8; ++mark) {
@@ -313,7 +307,7 @@ TEST(BookletFilter, AFirstHalfEndsTheBookletAsADocumentEndWould) {
     SpoolDirectory directory;
     FilterTestDevice device;
     GBookletFilter filter(1105);
-    auto commands = bookletJob(device, {{kBooklet, 1}}, 3);
+    auto commands = bookletJob(device, {{setting::booklet, 1}}, 3);
     commands.insert(commands.end() - 1, new GManualDuplexFirstHalf(0));
     const auto answers = feed(filter, commands);
     EXPECT_EQ(sheetsOf(answers).line(), "b|1 2|3");
@@ -327,9 +321,9 @@ TEST(BookletFilter, ADocumentWithoutBookletPassesWholeAndKeepsTheFeatureWord) {
     FilterTestDevice device;
     GBookletFilter filter(1105);
     EXPECT_EQ(filter.featureFlags(), 0u);
-    feed(filter, bookletJob(device, {{kBooklet, 1}}, 1));
+    feed(filter, bookletJob(device, {{setting::booklet, 1}}, 1));
     EXPECT_EQ(filter.featureFlags(), 62u);
-    EXPECT_EQ(replayOf(feed(filter, bookletJob(device, {{kBooklet, 0}}, 2))), "S p1 p2 E");
+    EXPECT_EQ(replayOf(feed(filter, bookletJob(device, {{setting::booklet, 0}}, 2))), "S p1 p2 E");
     EXPECT_FALSE(filter.isActive());
     EXPECT_EQ(filter.featureFlags(), 62u);
     EXPECT_EQ(replayOf(feed(filter, bookletJob(device, {}, 1))), "S p1 E");
@@ -341,7 +335,7 @@ TEST(BookletFilter, ThePageScaleIsTheSheetsAndEndsTheQuestion) {
     GBookletFilter filter(1105);
     LONG mode = 0;
     EXPECT_EQ(filter.pageScale(nullptr, nullptr, 1, &mode), (GScaleFactors{0.0F, 0.0F}));
-    auto commands = bookletJob(device, {{kBooklet, 1}}, 1);
+    auto commands = bookletJob(device, {{setting::booklet, 1}}, 1);
     auto answers = feed(filter, {commands.front()});
     std::unique_ptr<GState> page(documentState(mediaOf(kLetter, 0)));
     const GScaleFactors scale = filter.pageScale(nullptr, page.get(), 1, &mode);
@@ -378,10 +372,10 @@ TEST_P(BookletSheetMedia, TheDocumentPrintsOnTheTargetPaperTurnedToItsOrientatio
     GBookletFilter filter(1105);
     auto* start = new GDocumentStart(u"doc", u"FILE:", &device,
                                      documentState(mediaOf(kLetter, sample.document, 0, "Bond")), 0);
-    addValues(start, {{kBooklet, 1}, {265, static_cast<SHORT>(sample.document)}});
+    addValues(start, {{setting::booklet, 1}, {265, static_cast<SHORT>(sample.document)}});
     start->peekAttributes()->add(
         new GMedia("Target", GShortPair(6600, 5100), GShortPair(6400, 4900), GShortPair(100, 200), sample.target,
-                   kA4.id, 600, 600, kSheet, 0, "", "Plain"));
+                   kA4.id, 600, 600, setting::bookletMedia, 0, "", "Plain"));
     const GCountedRef held(start);
     feed(filter, {start});
     const GMedia* media = asMedia(start->peekAttributes()->findById(259));
@@ -406,7 +400,7 @@ TEST(BookletFilter, AJobAbortMidPageFreesTheLockTheFilesAndThePrivateFilter) {
     SpoolDirectory directory;
     FilterTestDevice device;
     GBookletFilter filter(1105);
-    auto commands = bookletJob(device, {{kBooklet, 1}}, 2);
+    auto commands = bookletJob(device, {{setting::booklet, 1}}, 2);
     auto answers = feed(filter, {commands.begin(), commands.begin() + 5});
     std::unique_ptr<GState> page(documentState(mediaOf(kLetter, 0)));
     LONG mode = 0;

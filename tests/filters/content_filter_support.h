@@ -21,7 +21,7 @@
 /// (attribute id, value) and, when `extra` is given, that object too.
 inline void givePrinterSettings(PlainRenderDevice& device, std::initializer_list<std::pair<DWORD, SHORT>> settings,
                                 MPersistent* extra = nullptr) {
-    auto* configuration = new GConfiguration(GPeripheral::kConfigurationId);
+    auto* configuration = new GConfiguration(setting::stageConfiguration);
     for (const auto& [id, value] : settings)
         configuration->add(new GValueAttribute(value, id));
     if (extra)

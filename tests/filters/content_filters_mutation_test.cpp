@@ -8,6 +8,7 @@
 #include "filters/reducing_filter.h"
 #include "filters/watermark_filter.h"
 #include "framework/settings/attribute_composite.h"
+#include "framework/settings/setting_ids.h"
 #include "graphics/brush.h"
 #include "graphics/clip.h"
 #include "graphics/color_paint.h"
@@ -117,18 +118,18 @@ TEST(ContentFilterMutation, RandomStatesPassEveryFilterWithoutLoss) {
         SCOPED_TRACE(seed);
         Mutator m(seed);
         PlainRenderDevice device;
-        givePrinterSettings(device, {{339, static_cast<SHORT>(m.pick(0, 2))}, {308, 1}, {245, 1}});
+        givePrinterSettings(device, {{setting::deviceColorKind, static_cast<SHORT>(m.pick(0, 2))}, {setting::duplexUnitInstalled, 1}, {setting::manualDuplexAllowed, 1}});
         chain.reset();
-        GState* document = m.state(246, {920, 921, 973, 253, 259, 905, 710, 379, 295});
+        GState* document = m.state(setting::documentState, {setting::backCover, setting::backCoverTray, setting::backCoverMediaType, setting::duplex, setting::media, setting::straightPaperPath, setting::pageOrder, setting::watermarkGroup, setting::colorControl});
         const GCountedRef start =
             runThrough(chain, new GDocumentStart(u"doc", u"LPT1:", m.pick(0, 5) ? &device : nullptr, document, 0));
         ASSERT_TRUE(start);
         const int pages = m.pick(0, 4);
         for (int page = 0; page < pages; ++page) {
-            EXPECT_TRUE(runThrough(chain, new GPageStart(m.state(256, {258, 259, 265, 295}), 0)));
+            EXPECT_TRUE(runThrough(chain, new GPageStart(m.state(setting::pageState, {setting::paperSource, setting::media, setting::orientation, setting::colorControl}), 0)));
             for (int drawing = m.pick(0, 6); drawing > 0; --drawing)
                 EXPECT_TRUE(runThrough(chain, m.rectangle()));
-            EXPECT_TRUE(runThrough(chain, new GPageEnd(m.pick(0, 1) ? m.state(256, {259}) : nullptr, 0)));
+            EXPECT_TRUE(runThrough(chain, new GPageEnd(m.pick(0, 1) ? m.state(setting::pageState, {setting::media}) : nullptr, 0)));
         }
         GCommand* end = m.pick(0, 6) ? static_cast<GCommand*>(new GDocumentEnd(u"doc", u"LPT1:", 0))
                                      : new GJobAbort(0);

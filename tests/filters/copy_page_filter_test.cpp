@@ -6,6 +6,7 @@
 #include "fonts/download_table.h"
 #include "framework/settings/association.h"
 #include "framework/settings/selection_string.h"
+#include "framework/settings/setting_ids.h"
 #include "pipeline/peripheral_composite.h"
 #include "spooling_filter_support.h"
 
@@ -15,13 +16,9 @@ namespace {
 
 using namespace spooltest;
 
-constexpr DWORD kMemoryKey = 907;
-constexpr DWORD kCopies = 291;
-constexpr DWORD kPrinterCopies = 247;
-constexpr DWORD kDriverCopies = 257;
 GPageEnd* pageEndWithCopies(SHORT copies) {
-    auto* state = new GState(256);
-    state->add(new GValueAttribute(copies, kDriverCopies));
+    auto* state = new GState(setting::pageState);
+    state->add(new GValueAttribute(copies, setting::driverCopies));
     return new GPageEnd(state, 0);
 }
 
@@ -33,15 +30,15 @@ struct CopyCase {
 };
 
 const CopyCase kCopyCases[] = {
-    {"low memory", {{kMemoryKey, kLowMemory}, {kCopies, 3}, {kPrinterCopies, 1}}, 3,
+    {"low memory", {{setting::mediaTypeCode, kLowMemory}, {setting::copiesAsked, 3}, {setting::printerCopies, 1}}, 3,
      "S p1 p1 p1 p2 p2 p2 p3 p3 p3 E"},
-    {"no page", {{kMemoryKey, kLowMemory}, {kCopies, 3}, {kPrinterCopies, 1}}, 0, "S E"},
-    {"printer makes the copies", {{kMemoryKey, kLowMemory}, {kCopies, 3}, {kPrinterCopies, 3}}, 2, "S p1 p2 E"},
-    {"high memory", {{kMemoryKey, kHighMemory}, {kCopies, 3}, {kPrinterCopies, 1}}, 2, "S p1 p2 E"},
-    {"no table entry", {{kMemoryKey, 9}, {kCopies, 3}, {kPrinterCopies, 1}}, 2, "S p1 p2 E"},
-    {"no memory key", {{kCopies, 3}, {kPrinterCopies, 1}}, 2, "S p1 p2 E"},
-    {"one copy", {{kMemoryKey, kLowMemory}, {kCopies, 1}, {kPrinterCopies, 0}}, 2, "S p1 p2 E"},
-    {"no printer copies", {{kMemoryKey, kLowMemory}, {kCopies, 3}}, 2, "S p1 p2 E"},
+    {"no page", {{setting::mediaTypeCode, kLowMemory}, {setting::copiesAsked, 3}, {setting::printerCopies, 1}}, 0, "S E"},
+    {"printer makes the copies", {{setting::mediaTypeCode, kLowMemory}, {setting::copiesAsked, 3}, {setting::printerCopies, 3}}, 2, "S p1 p2 E"},
+    {"high memory", {{setting::mediaTypeCode, kHighMemory}, {setting::copiesAsked, 3}, {setting::printerCopies, 1}}, 2, "S p1 p2 E"},
+    {"no table entry", {{setting::mediaTypeCode, 9}, {setting::copiesAsked, 3}, {setting::printerCopies, 1}}, 2, "S p1 p2 E"},
+    {"no memory key", {{setting::copiesAsked, 3}, {setting::printerCopies, 1}}, 2, "S p1 p2 E"},
+    {"one copy", {{setting::mediaTypeCode, kLowMemory}, {setting::copiesAsked, 1}, {setting::printerCopies, 0}}, 2, "S p1 p2 E"},
+    {"no printer copies", {{setting::mediaTypeCode, kLowMemory}, {setting::copiesAsked, 3}}, 2, "S p1 p2 E"},
 };
 
 class CopyReplay : public ::testing::TestWithParam<CopyCase> {};
@@ -65,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CopyReplay, ::testing::ValuesIn(kCopyCases), [](
     return name;
 });
 
-const Values kThreeLowCopies{{kMemoryKey, kLowMemory}, {kCopies, 3}, {kPrinterCopies, 1}, {kDriverCopies, 3}};
+const Values kThreeLowCopies{{setting::mediaTypeCode, kLowMemory}, {setting::copiesAsked, 3}, {setting::printerCopies, 1}, {setting::driverCopies, 3}};
 
 TEST(CopyPageFilter, CopiesShareOnePageFileAndLaterStagesSeeOneCopy) {
     SpoolDirectory directory;
@@ -78,8 +75,8 @@ TEST(CopyPageFilter, CopiesShareOnePageFileAndLaterStagesSeeOneCopy) {
     auto answers = feed(filter, commands);
     EXPECT_EQ(directory.files(), (std::vector<std::string>{"2a-1.cft", "2a-1.cpg", "2a-2.cft", "2a-2.cpg",
                                                             "2a-3.cft", "2a-3.cpg"}));
-    EXPECT_EQ(valueIn(start, kCopies), 1);
-    EXPECT_EQ(valueIn(start, kDriverCopies), 1);
+    EXPECT_EQ(valueIn(start, setting::copiesAsked), 1);
+    EXPECT_EQ(valueIn(start, setting::driverCopies), 1);
     answers.push_back(feed(filter, {end}).front());
     EXPECT_EQ(replayOf(answers), "S p1 p1 p1 p2 p2 p2 p3 p3 p3 E");
 }
@@ -108,7 +105,7 @@ TEST(CopyPageFilter, APageStartAskingCopiesSetsTheCountForTheRestOfTheDocument) 
     std::vector<GCommand*> commands{documentStart(device, kThreeLowCopies)};
     for (GCommand* command : page(1))
         commands.push_back(command);
-    for (GCommand* command : page(2, {{kDriverCopies, 2}}))
+    for (GCommand* command : page(2, {{setting::driverCopies, 2}}))
         commands.push_back(command);
     for (GCommand* command : page(3))
         commands.push_back(command);
@@ -189,11 +186,11 @@ struct ChainCase {
 };
 
 const ChainCase kChainCases[] = {
-    {"copies collect the reversed pages", {{710, 1}, {kMemoryKey, kLowMemory}, {kCopies, 3}, {kPrinterCopies, 1}},
+    {"copies collect the reversed pages", {{setting::pageOrder, 1}, {setting::mediaTypeCode, kLowMemory}, {setting::copiesAsked, 3}, {setting::printerCopies, 1}},
      "S p5 p5 p5 p4 p4 p4 p3 p3 p3 p2 p2 p2 p1 p1 p1 E"},
-    {"copies off", {{710, 1}, {kMemoryKey, kHighMemory}, {kCopies, 3}, {kPrinterCopies, 1}},
+    {"copies off", {{setting::pageOrder, 1}, {setting::mediaTypeCode, kHighMemory}, {setting::copiesAsked, 3}, {setting::printerCopies, 1}},
      "S p5 p4 p3 p2 p1 E"},
-    {"reverse off", {{710, 0}, {kMemoryKey, kLowMemory}, {kCopies, 2}, {kPrinterCopies, 1}},
+    {"reverse off", {{setting::pageOrder, 0}, {setting::mediaTypeCode, kLowMemory}, {setting::copiesAsked, 2}, {setting::printerCopies, 1}},
      "S p1 p1 p2 p2 p3 p3 p4 p4 p5 p5 E"},
 };
 
@@ -230,13 +227,13 @@ TEST(CopyPageFilter, InAChainTheReversedPagesAreCopiedAndNoFileOutlivesTheJob) {
     SpoolDirectory directory;
     SpoolDevice device(1, {memoryTable()});
     GPeripheralComposite chain("Filters", nullptr, nullptr, 109, 0, 6, 2);
-    auto* reverse = new GReverseFilter(1109);
-    auto* copies = new GCopyPageFilter(1113);
+    auto* reverse = new GReverseFilter(setting::reverseFilter);
+    auto* copies = new GCopyPageFilter(setting::copyPageFilter);
     chain.add(reverse);
     chain.add(copies);
     {
-        const auto answers = feed(chain, job(documentStart(device, {{710, 1}, {kMemoryKey, kLowMemory}, {kCopies, 2},
-                                                                   {kPrinterCopies, 1}}),
+        const auto answers = feed(chain, job(documentStart(device, {{setting::pageOrder, 1}, {setting::mediaTypeCode, kLowMemory}, {setting::copiesAsked, 2},
+                                                                   {setting::printerCopies, 1}}),
                                              3));
         EXPECT_EQ(replayOf(answers), "S p3 p3 p2 p2 p1 p1 E");
     }

@@ -5,6 +5,7 @@
 #include "filters/extension_data_filters.h"
 
 #include "framework/device/extension_manager.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "graphics/state.h"
 #include "model/printer_model.h"
@@ -72,7 +73,7 @@ protected:
         fDevice.setSettingsRoot(buildSettingsRoot());
         fDevice.setOSTrayMap(buildTrayMap());
         fDevice.setDocumentSettings(fPrinter.documentSettings()->deepCopy());
-        fPjl.workingAttributes()->add(new GStringAttribute("PCL", GPrinter::kLanguageNameId));
+        fPjl.workingAttributes()->add(new GStringAttribute("PCL", setting::stageName));
         fChannel.open(u"job");
     }
 
@@ -240,7 +241,7 @@ GCommand* solidRectangle(GRect area) {
     bundle->setPen(new GNoPen());
     bundle->setBrush(new GBrush(new GColorPaint(new GRGBColor(0, 0, 0, 255)), 0));
     bundle->setRasterOperation(new GRasterOperation(0xF0, 0, 0));
-    bundle->setClip(new GClipToPage(177));
+    bundle->setClip(new GClipToPage(setting::clip));
     return new GRectangleGraphic(area, bundle, 0);
 }
 
@@ -252,7 +253,7 @@ TEST_F(ExtensionFilters, AJobThroughThePrintersChainCarriesTheExtensionsData) {
     std::string output;
     SinkProvider provider(output);
     ASSERT_EQ(GProviderRegistry::instance().add(&provider, "Filter Sink"), 0);
-    MPersistent* chain = fDevice.printerPeripheral()->findById(GPrinter::kFilterChainId);
+    MPersistent* chain = fDevice.printerPeripheral()->findById(setting::filterChain);
     ASSERT_NE(chain, nullptr);
     chain->prepend(new GAAFilter1());
     chain->add(new GReducingFilter(GReducingFilter::kClassNumber));

@@ -10,6 +10,7 @@
 #include "framework/device/media_pool.h"
 #include "framework/settings/attribute_composite.h"
 #include "framework/settings/configuration.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/value_attribute.h"
 #include "graphics/graphic_bundle.h"
 #include "graphics/state.h"
@@ -59,11 +60,11 @@ public:
             for (LONG orientation : {0, 90, 180, 270})
                 pool->add(new GMedia(mediaOf(paper, orientation, margin)));
         }
-        auto* configuration = new GConfiguration(198);
+        auto* configuration = new GConfiguration(setting::stageConfiguration);
         configuration->add(pool);
         for (MPersistent* item : extra)
             configuration->add(item);
-        auto* root = new MPersistentComposite(353);
+        auto* root = new MPersistentComposite(setting::settingsRoot);
         root->add(new GPrinter("printer", nullptr, configuration, 76));
         setSettingsRoot(root);
     }
@@ -71,7 +72,7 @@ public:
 
 /// A document state (246) with the media, its orientation and `values`.
 inline GState* documentState(const GMedia& media, std::initializer_list<std::pair<DWORD, SHORT>> values = {}) {
-    auto* state = new GState(246);
+    auto* state = new GState(setting::documentState);
     state->add(new GMedia(media));
     state->add(new GValueAttribute(static_cast<SHORT>(media.orientation()), 265));
     for (const auto& [id, value] : values)
@@ -81,7 +82,7 @@ inline GState* documentState(const GMedia& media, std::initializer_list<std::pai
 
 /// The n-up group 329 with pages per sheet, borders and order.
 inline GAttributeComposite* nupGroup(SHORT pagesPerSheet, SHORT borders = 0, SHORT order = 0) {
-    auto* group = new GAttributeComposite(329);
+    auto* group = new GAttributeComposite(setting::pageLayoutGroup);
     group->add(new GValueAttribute(pagesPerSheet, 266));
     group->add(new GValueAttribute(borders, 267));
     group->add(new GValueAttribute(order, 268));
@@ -91,7 +92,7 @@ inline GAttributeComposite* nupGroup(SHORT pagesPerSheet, SHORT borders = 0, SHO
 /// A page start as the device builds it: orientation, media and the page's
 /// own transform (offset = printable origin).
 inline GPageStart* pageStart(const GMedia& media, std::initializer_list<std::pair<DWORD, SHORT>> values = {}) {
-    auto* state = new GState(256);
+    auto* state = new GState(setting::pageState);
     state->add(new GValueAttribute(static_cast<SHORT>(media.orientation()), 265));
     state->add(new GMedia(media));
     const GShortPair origin = media.printableOrigin();

@@ -1,6 +1,7 @@
 #include "filters/huewise_filter.h"
 
 #include "filters/huewise_value.h"
+#include "framework/settings/setting_ids.h"
 #include "graphics/figure_graphics.h"
 #include "graphics/graphic_bundle.h"
 #include "graphics/huewise_attribute.h"
@@ -24,13 +25,13 @@ namespace {
 // Colour maps 11, 21, 31 and halftones 12, 22, 32 for text, vector
 // graphics and raster.
 GHuewiseAttribute* plainChoices() {
-    return new GHuewiseAttribute(kHuewiseId, {11, 12, 21, 22, 31, 32});
+    return new GHuewiseAttribute(setting::colorControl, {11, 12, 21, 22, 31, 32});
 }
 
 // Neutral grays 41, 51, 61, enhanced halftones 42, 52, 62, edge control
 // 70, sRGB colour 80.
 GHuewiseEnhancedAttribute* enhancedChoices() {
-    return new GHuewiseEnhancedAttribute(kHuewiseId, {41, 42, 51, 52, 61, 62, 70, 80});
+    return new GHuewiseEnhancedAttribute(setting::colorControl, {41, 42, 51, 52, 61, 62, 70, 80});
 }
 
 GGraphic* withBundle(GGraphic* graphic, GAttribute* extra = nullptr) {
@@ -53,12 +54,12 @@ protected:
     /// A filter of `mode` after a document start with `choices` (null: no
     /// attribute 295) on a printer whose setting 339 is `control`.
     void start(LONG mode, GAttribute* choices, SHORT control = 0) {
-        givePrinterSettings(fDevice, {{339, control}});
+        givePrinterSettings(fDevice, {{setting::deviceColorKind, control}});
         fDevice.invalidate(nullptr);
         if (!fFilter || fFilter->mode() != mode)
             fFilter = std::make_unique<GHuewiseFilter>("Huewise", nullptr, nullptr, 1107, mode);
         fFilter->reset();
-        GState* document = stateWith(246, {});
+        GState* document = stateWith(setting::documentState, {});
         if (choices)
             document->add(choices);
         runThrough(*fFilter, new GDocumentStart(u"doc", u"LPT1:", &fDevice, document, 0));
@@ -129,7 +130,7 @@ TEST_F(Huewise, EachDrawingGetsTheChoicesMarkedNewAndTheCurrentDocumentsValues) 
         }
     }
     runThrough(*fFilter, new GDocumentEnd(u"doc", u"LPT1:", 0));
-    start(1, new GHuewiseAttribute(kHuewiseId, {1, 2, 3, 4, 5, 6}));
+    start(1, new GHuewiseAttribute(setting::colorControl, {1, 2, 3, 4, 5, 6}));
     const GCountedRef out = runThrough(*fFilter, withBundle(new GRectangleGraphic()));
     EXPECT_EQ(choiceOf(out, GHalftone::kClassNumber), 4);
     EXPECT_EQ(choiceOf(out, GColorMap::kClassNumber), 3);
@@ -166,7 +167,7 @@ TEST_F(Huewise, TheSameSharedBundleGoesOnAsTheSameCompletedOneUntilSomethingChan
     EXPECT_EQ(static_cast<const GRenderingValueAttribute*>(text->findByClass(GHalftone::kClassNumber))->value(), 12);
 
     runThrough(*fFilter, new GDocumentEnd(u"doc", u"LPT1:", 0));
-    start(1, new GHuewiseAttribute(kHuewiseId, {1, 2, 3, 4, 5, 6}));
+    start(1, new GHuewiseAttribute(setting::colorControl, {1, 2, 3, 4, 5, 6}));
     const GCountedRef next = offer(new GRectangleGraphic());
     EXPECT_NE(next.get(), changed.get());
     EXPECT_EQ(static_cast<const GRenderingValueAttribute*>(next->findByClass(GHalftone::kClassNumber))->value(), 4);
@@ -174,8 +175,8 @@ TEST_F(Huewise, TheSameSharedBundleGoesOnAsTheSameCompletedOneUntilSomethingChan
 
 TEST_F(Huewise, EnhancedModePutsOneAttributeIntoEachPageAndLeavesDrawingsAlone) {
     start(3, enhancedChoices());
-    const GCountedRef page = runThrough(*fFilter, new GPageStart(stateWith(256, {}), 0));
-    const MPersistent* found = static_cast<GCommand*>(page.get())->peekAttributes()->findById(kHuewiseId);
+    const GCountedRef page = runThrough(*fFilter, new GPageStart(stateWith(setting::pageState, {}), 0));
+    const MPersistent* found = static_cast<GCommand*>(page.get())->peekAttributes()->findById(setting::colorControl);
     ASSERT_NE(found, nullptr);
     ASSERT_EQ(found->isA(), GHuewiseEnhancedAttribute::kClassNumber);
     const GHuewiseEnhancedAttribute::EnhancedChoices expected = {41, 42, 51, 52, 61, 62, 70, 80};
@@ -198,9 +199,9 @@ TEST_F(Huewise, ChoicesNeverLoadedAreMinusOne) {
     EXPECT_EQ(choiceOf(out, GHalftone::kClassNumber), -1) << "setting 339 at 2 reads nothing";
     EXPECT_EQ(choiceOf(out, GColorMap::kClassNumber), -1);
     start(3, enhancedChoices(), 2);
-    const GCountedRef page = runThrough(*fFilter, new GPageStart(stateWith(256, {}), 0));
+    const GCountedRef page = runThrough(*fFilter, new GPageStart(stateWith(setting::pageState, {}), 0));
     const auto* enhanced =
-        static_cast<GHuewiseEnhancedAttribute*>(static_cast<GCommand*>(page.get())->peekAttributes()->findById(295));
+        static_cast<GHuewiseEnhancedAttribute*>(static_cast<GCommand*>(page.get())->peekAttributes()->findById(setting::colorControl));
     ASSERT_NE(enhanced, nullptr);
     const GHuewiseEnhancedAttribute::EnhancedChoices unset = {255, 255, 255, 255, 255, 255, 255, 255};
     EXPECT_EQ(enhanced->enhancedChoices(), unset);
@@ -209,7 +210,7 @@ TEST_F(Huewise, ChoicesNeverLoadedAreMinusOne) {
 TEST_F(Huewise, APrinterThatTakesNoColourControlKeepsThePreviousDocumentsChoices) {
     start(1, plainChoices(), 1);
     runThrough(*fFilter, new GDocumentEnd(u"doc", u"LPT1:", 0));
-    start(1, new GHuewiseAttribute(kHuewiseId, {1, 2, 3, 4, 5, 6}), 2);
+    start(1, new GHuewiseAttribute(setting::colorControl, {1, 2, 3, 4, 5, 6}), 2);
     const GCountedRef out = runThrough(*fFilter, withBundle(new GRectangleGraphic()));
     EXPECT_EQ(choiceOf(out, GHalftone::kClassNumber), 22);
     EXPECT_EQ(choiceOf(out, GColorMap::kClassNumber), 21);
@@ -225,11 +226,11 @@ TEST_F(Huewise, ADocumentWithoutChoicesGivesMinusOneAndModeZeroStaysOut) {
 }
 
 TEST(HuewiseValue, ReadsTheAttributeOfItsKindOnly) {
-    GState plain(246);
+    GState plain(setting::documentState);
     plain.add(plainChoices());
-    GState enhanced(246);
+    GState enhanced(setting::documentState);
     enhanced.add(enhancedChoices());
-    const GState none(246);
+    const GState none(setting::documentState);
     struct Case {
         const char* name;
         const GState* settings;

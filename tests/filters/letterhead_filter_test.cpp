@@ -1,5 +1,6 @@
 #include "filters/letterhead_filter.h"
 
+#include "framework/settings/setting_ids.h"
 #include "tests/filters/content_filter_support.h"
 #include "tests/filters/page_media_support.h"
 #include "pipeline/document_commands.h"
@@ -38,8 +39,8 @@ TEST(Letterhead, OnlyADuplexLetterheadJobThroughTheDuplexUnitIsTurned) {
     for (const LetterheadCase& c : cases) {
         SCOPED_TRACE(c.name);
         PlainRenderDevice device;
-        givePrinterSettings(device, {{308, c.duplexUnit}});
-        GState* document = stateWith(246, {{253, c.duplex}});
+        givePrinterSettings(device, {{setting::duplexUnitInstalled, c.duplexUnit}});
+        GState* document = stateWith(setting::documentState, {{setting::duplex, c.duplex}});
         if (c.straightPath >= 0)
             document->add(new GValueAttribute(c.straightPath, 905));
         if (c.turnedPages >= 0)
@@ -58,8 +59,8 @@ TEST(Letterhead, OnlyADuplexLetterheadJobThroughTheDuplexUnitIsTurned) {
 
 TEST(Letterhead, QuarterTurnsGoHalfWayRoundAndOtherAnglesStay) {
     PlainRenderDevice device;
-    givePrinterSettings(device, {{308, 1}});
-    GState* document = stateWith(246, {{253, 1}, {710, 0}});
+    givePrinterSettings(device, {{setting::duplexUnitInstalled, 1}});
+    GState* document = stateWith(setting::documentState, {{setting::duplex, 1}, {setting::pageOrder, 0}});
     document->add(letterMedia(1, "Letterhead"));
     GLetterheadFilter filter;
     filter.reset();
@@ -70,12 +71,12 @@ TEST(Letterhead, QuarterTurnsGoHalfWayRoundAndOtherAnglesStay) {
         const GCountedRef page = runThrough(filter, new GPageStart(pageState(1, "Letterhead", 1, before), 0));
         EXPECT_EQ(valueOf(static_cast<GCommand*>(page.get()), 265), after);
     }
-    const GCountedRef bare = runThrough(filter, new GPageStart(stateWith(256, {}), 0));
+    const GCountedRef bare = runThrough(filter, new GPageStart(stateWith(setting::pageState, {}), 0));
     EXPECT_EQ(valueOf(static_cast<GCommand*>(bare.get()), 265), -1) << "nothing to turn";
 }
 
 TEST(Letterhead, WithoutADeviceTheFilterStaysOut) {
-    GState* document = stateWith(246, {{253, 1}, {710, 0}});
+    GState* document = stateWith(setting::documentState, {{setting::duplex, 1}, {setting::pageOrder, 0}});
     document->add(letterMedia(1, "Letterhead"));
     GLetterheadFilter filter;
     filter.reset();

@@ -9,6 +9,7 @@
 #include "framework/device/bin.h"
 #include "framework/device/paper_handling_device.h"
 #include "framework/device/tray.h"
+#include "framework/settings/setting_ids.h"
 #include "graphics/graphics_classes.h"
 #include "pipeline/pipeline_classes.h"
 #include "pipeline/spooling_lock.h"
@@ -30,14 +31,6 @@ const auto* const gRegistration = registerClassesForTheProgram({
     {registerFiltersClasses, unregisterFiltersClasses},
 });
 
-constexpr DWORD kDuplex = 253;
-constexpr DWORD kTray = 258;
-constexpr DWORD kOrientation = 265;
-constexpr DWORD kOutputBin = 248;
-constexpr DWORD kMode = 245;
-constexpr DWORD kUnit = 204;
-constexpr DWORD kForce = 905;
-constexpr DWORD kHeaderFlag = 1010;
 constexpr SHORT kLetterCode = 1;
 constexpr SHORT kA4Code = 9;
 
@@ -62,7 +55,7 @@ MPersistent* binPool(SHORT trayId, LONG capacity, LONG stackMode) {
 /// end (or without it).
 std::string fivePages(GManualDuplexFilter& filter, GRenderDevice& device, const Values& settings, bool firstHalf,
                       int pages = 5) {
-    auto commands = job(documentStart(device, settings), pages, {{kTray, 1}});
+    auto commands = job(documentStart(device, settings), pages, {{setting::paperSource, 1}});
     if (firstHalf)
         commands.insert(commands.end() - 1, new GManualDuplexFirstHalf(0));
     return replayOf(feed(filter, commands));
@@ -80,28 +73,28 @@ struct DecisionCase {
 };
 
 const DecisionCase kDecisions[] = {
-    {"labels on a duplexing printer", 3, 1, std::vector<SHORT>{kLetterCode}, "Labels", {{kDuplex, 2}}, false, 0},
-    {"labels whatever 245 says", 0, 1, std::vector<SHORT>{kLetterCode}, "Labels", {{kDuplex, 2}}, false, 0},
-    {"no duplex unit, plain paper", 3, 0, std::nullopt, "Plain", {{kDuplex, 2}}, true, 2},
-    {"no duplex unit, heavy paper", 1, 0, std::vector<SHORT>{kLetterCode}, "Heavy", {{kDuplex, 2}}, true, 2},
-    {"no duplex unit, transparency", 3, 0, std::nullopt, "Transparency", {{kDuplex, 2}}, false, 2},
-    {"no duplex unit, labels", 3, 0, std::nullopt, "Labels", {{kDuplex, 2}}, false, 2},
-    {"unit turns the paper", 3, 1, std::vector<SHORT>{kLetterCode}, "Plain", {{kDuplex, 2}}, false, 2},
+    {"labels on a duplexing printer", 3, 1, std::vector<SHORT>{kLetterCode}, "Labels", {{setting::duplex, 2}}, false, 0},
+    {"labels whatever 245 says", 0, 1, std::vector<SHORT>{kLetterCode}, "Labels", {{setting::duplex, 2}}, false, 0},
+    {"no duplex unit, plain paper", 3, 0, std::nullopt, "Plain", {{setting::duplex, 2}}, true, 2},
+    {"no duplex unit, heavy paper", 1, 0, std::vector<SHORT>{kLetterCode}, "Heavy", {{setting::duplex, 2}}, true, 2},
+    {"no duplex unit, transparency", 3, 0, std::nullopt, "Transparency", {{setting::duplex, 2}}, false, 2},
+    {"no duplex unit, labels", 3, 0, std::nullopt, "Labels", {{setting::duplex, 2}}, false, 2},
+    {"unit turns the paper", 3, 1, std::vector<SHORT>{kLetterCode}, "Plain", {{setting::duplex, 2}}, false, 2},
     {"unit turns the paper, 905 asks for manual", 3, 1, std::vector<SHORT>{kLetterCode}, "Plain",
-     {{kDuplex, 2}, {kForce, 1}}, true, 0},
-    {"unit cannot turn the paper", 3, 1, std::vector<SHORT>{kA4Code}, "Plain", {{kDuplex, 2}}, true, 0},
+     {{setting::duplex, 2}, {setting::straightPaperPath, 1}}, true, 0},
+    {"unit cannot turn the paper", 3, 1, std::vector<SHORT>{kA4Code}, "Plain", {{setting::duplex, 2}}, true, 0},
     {"unit absent from the configuration", 3, std::nullopt, std::vector<SHORT>{kA4Code}, "Plain",
-     {{kDuplex, 2}}, true, 0},
-    {"unit without list 188", 3, 1, std::nullopt, "Plain", {{kDuplex, 2}}, false, 2},
-    {"empty list 188", 3, 1, std::vector<SHORT>{}, "Plain", {{kDuplex, 2}}, false, 2},
-    {"no manual duplex, unit turns the paper", 0, 1, std::vector<SHORT>{kLetterCode}, "Plain", {{kDuplex, 2}},
+     {{setting::duplex, 2}}, true, 0},
+    {"unit without list 188", 3, 1, std::nullopt, "Plain", {{setting::duplex, 2}}, false, 2},
+    {"empty list 188", 3, 1, std::vector<SHORT>{}, "Plain", {{setting::duplex, 2}}, false, 2},
+    {"no manual duplex, unit turns the paper", 0, 1, std::vector<SHORT>{kLetterCode}, "Plain", {{setting::duplex, 2}},
      false, 2},
-    {"no manual duplex, unit cannot turn it", 0, 1, std::vector<SHORT>{kA4Code}, "Plain", {{kDuplex, 2}},
+    {"no manual duplex, unit cannot turn it", 0, 1, std::vector<SHORT>{kA4Code}, "Plain", {{setting::duplex, 2}},
      false, 0},
-    {"no manual duplex, no list", 0, 1, std::nullopt, "Plain", {{kDuplex, 2}}, false, 2},
-    {"no manual duplex, no unit", 0, 0, std::nullopt, "Plain", {{kDuplex, 2}}, false, 0},
-    {"one-sided document", 3, 0, std::nullopt, "Plain", {{kDuplex, 0}}, false, 0},
-    {"253 outside 0 to 4", 3, 0, std::nullopt, "Plain", {{kDuplex, 9}}, true, 9},
+    {"no manual duplex, no list", 0, 1, std::nullopt, "Plain", {{setting::duplex, 2}}, false, 2},
+    {"no manual duplex, no unit", 0, 0, std::nullopt, "Plain", {{setting::duplex, 2}}, false, 0},
+    {"one-sided document", 3, 0, std::nullopt, "Plain", {{setting::duplex, 0}}, false, 0},
+    {"253 outside 0 to 4", 3, 0, std::nullopt, "Plain", {{setting::duplex, 9}}, true, 9},
 };
 
 class ManualDuplexDecision : public ::testing::TestWithParam<DecisionCase> {};
@@ -111,11 +104,11 @@ TEST_P(ManualDuplexDecision, TakesOverOnlyWherePrinterAndPaperNeedIt) {
     SpoolDirectory directory;
     std::vector<MPersistent*> printer;
     if (sample.mode)
-        printer.push_back(new GValueAttribute(*sample.mode, kMode));
+        printer.push_back(new GValueAttribute(*sample.mode, setting::manualDuplexAllowed));
     if (sample.unit)
-        printer.push_back(new GValueAttribute(*sample.unit, kUnit));
+        printer.push_back(new GValueAttribute(*sample.unit, setting::duplexUnitAvailable));
     if (sample.papers) {
-        auto* list = new GAttributeComposite(188);
+        auto* list = new GAttributeComposite(setting::duplexPaperList);
         for (const SHORT code : *sample.papers)
             list->add(new GValueAttribute(code, 0));
         printer.push_back(list);
@@ -127,7 +120,7 @@ TEST_P(ManualDuplexDecision, TakesOverOnlyWherePrinterAndPaperNeedIt) {
     const GCountedRef answer(filter.processOrKeep(start));
     EXPECT_EQ(filter.featureFlags(), sample.active ? 4u : 0u);
     EXPECT_EQ(filter.isActive(), sample.active);
-    EXPECT_EQ(settingValue(start->peekAttributes(), kDuplex), sample.duplexAfter);
+    EXPECT_EQ(settingValue(start->peekAttributes(), setting::duplex), sample.duplexAfter);
     feed(filter, {new GJobAbort(0)});
 }
 
@@ -143,12 +136,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, ManualDuplexDecision, ::testing::ValuesIn(kDecis
 
 TEST(ManualDuplexFilter, ATenThousandCodeListIsWalkedWhole) {
     SpoolDirectory directory;
-    auto* list = new GAttributeComposite(188);
+    auto* list = new GAttributeComposite(setting::duplexPaperList);
     for (int code = 0; code < 10000; ++code)
         list->add(new GValueAttribute(static_cast<SHORT>(code == kLetterCode ? 30000 : code), 0));
-    SpoolDevice device(1, {new GValueAttribute(3, kMode), new GValueAttribute(1, kUnit), list});
+    SpoolDevice device(1, {new GValueAttribute(3, setting::manualDuplexAllowed), new GValueAttribute(1, setting::duplexUnitAvailable), list});
     GManualDuplexFilter filter(0, 1110);
-    EXPECT_EQ(fivePages(filter, device, {{kDuplex, 2}}, true), "S p2 p4 blank H p1 p3 p5 E");
+    EXPECT_EQ(fivePages(filter, device, {{setting::duplex, 2}}, true), "S p2 p4 blank H p1 p3 p5 E");
 }
 
 struct OrderCase {
@@ -161,16 +154,16 @@ struct OrderCase {
 };
 
 const OrderCase kOrders[] = {
-    {"follow a face-down bin, tray found", 3, [] { return binPool(1, 100, 1); }, {{kOutputBin, 1}}, 3, 1},
-    {"follow a face-up bin, tray found", 3, [] { return binPool(1, 100, 0); }, {{kOutputBin, 1}}, 3, 0},
-    {"follow a face-up bin, tray missing", 3, [] { return binPool(5, 100, 0); }, {{kOutputBin, 1}}, 3, 0},
-    {"follow no matching bin, tray found", 3, [] { return binPool(1, 100, 1); }, {{kOutputBin, 9}}, 3, 0},
-    {"follow no matching bin, tray missing", 3, [] { return binPool(5, 100, 1); }, {{kOutputBin, 9}}, 2, 0},
-    {"mode 1 on a face-down bin", 1, [] { return binPool(1, 100, 1); }, {{kOutputBin, 1}}, 3, 1},
-    {"mode 2 on a face-down bin, tray found", 2, [] { return binPool(1, 100, 1); }, {{kOutputBin, 1}}, 0, 2},
-    {"mode 1 without a bin, tray missing", 1, [] { return binPool(5, 100, 1); }, {{kOutputBin, 9}}, 1, 3},
-    {"a pool without devices", 3, [] { return static_cast<MPersistent*>(new GAttributeComposite(90)); },
-     {{kOutputBin, 1}}, 2, 0},
+    {"follow a face-down bin, tray found", 3, [] { return binPool(1, 100, 1); }, {{setting::outputBin, 1}}, 3, 1},
+    {"follow a face-up bin, tray found", 3, [] { return binPool(1, 100, 0); }, {{setting::outputBin, 1}}, 3, 0},
+    {"follow a face-up bin, tray missing", 3, [] { return binPool(5, 100, 0); }, {{setting::outputBin, 1}}, 3, 0},
+    {"follow no matching bin, tray found", 3, [] { return binPool(1, 100, 1); }, {{setting::outputBin, 9}}, 3, 0},
+    {"follow no matching bin, tray missing", 3, [] { return binPool(5, 100, 1); }, {{setting::outputBin, 9}}, 2, 0},
+    {"mode 1 on a face-down bin", 1, [] { return binPool(1, 100, 1); }, {{setting::outputBin, 1}}, 3, 1},
+    {"mode 2 on a face-down bin, tray found", 2, [] { return binPool(1, 100, 1); }, {{setting::outputBin, 1}}, 0, 2},
+    {"mode 1 without a bin, tray missing", 1, [] { return binPool(5, 100, 1); }, {{setting::outputBin, 9}}, 1, 3},
+    {"a pool without devices", 3, [] { return static_cast<MPersistent*>(new GAttributeComposite(setting::paperHandlingPool)); },
+     {{setting::outputBin, 1}}, 2, 0},
 };
 
 class ManualDuplexOrders : public ::testing::TestWithParam<OrderCase> {};
@@ -178,11 +171,11 @@ class ManualDuplexOrders : public ::testing::TestWithParam<OrderCase> {};
 TEST_P(ManualDuplexOrders, FollowTheBinsStackingAndTheSecondPassTray) {
     const OrderCase& sample = GetParam();
     SpoolDirectory directory;
-    SpoolDevice device(1, {new GValueAttribute(sample.mode, kMode), new GValueAttribute(0, kUnit), sample.pool()});
+    SpoolDevice device(1, {new GValueAttribute(sample.mode, setting::manualDuplexAllowed), new GValueAttribute(0, setting::duplexUnitAvailable), sample.pool()});
     GManualDuplexFilter filter(0, 1110);
     Values document = sample.document;
-    document.emplace_back(kDuplex, 2);
-    auto commands = job(documentStart(device, document), 1, {{kTray, 1}});
+    document.emplace_back(setting::duplex, 2);
+    auto commands = job(documentStart(device, document), 1, {{setting::paperSource, 1}});
     const GCountedRef unused(commands.back());
     commands.pop_back();
     auto answers = feed(filter, commands);
@@ -239,10 +232,10 @@ class ManualDuplexPasses : public ::testing::TestWithParam<PassCase> {};
 TEST_P(ManualDuplexPasses, PrintEverySheetOnceOnEachSide) {
     const PassCase& sample = GetParam();
     SpoolDirectory directory;
-    SpoolDevice device(1, {new GValueAttribute(sample.mode, kMode), new GValueAttribute(0, kUnit),
+    SpoolDevice device(1, {new GValueAttribute(sample.mode, setting::manualDuplexAllowed), new GValueAttribute(0, setting::duplexUnitAvailable),
                            binPool(sample.trayId, 100, 1)});
     GManualDuplexFilter filter(0, 1110);
-    EXPECT_EQ(fivePages(filter, device, {{kDuplex, 2}, {kOutputBin, sample.outputBin}}, sample.firstHalf,
+    EXPECT_EQ(fivePages(filter, device, {{setting::duplex, 2}, {setting::outputBin, sample.outputBin}}, sample.firstHalf,
                         sample.pages),
               sample.replay);
     EXPECT_EQ(filter.featureFlags(), 0u);
@@ -265,8 +258,8 @@ private:
     void take(const GCommand* command) {
         if (command->isA() == GPageStart::kClassNumber) {
             fMark = 0;
-            fTray = settingValue(command->peekAttributes(), kTray).value_or(-1);
-            fOrientation = settingValue(command->peekAttributes(), kOrientation).value_or(-1);
+            fTray = settingValue(command->peekAttributes(), setting::paperSource).value_or(-1);
+            fOrientation = settingValue(command->peekAttributes(), setting::orientation).value_or(-1);
         } else if (command->isA() == GNullCommand::kClassNumber && command->objectId() != 0) {
             fMark = command->objectId();
         } else if (command->isA() == GPageEnd::kClassNumber) {
@@ -303,13 +296,13 @@ class ManualDuplexTrays : public ::testing::TestWithParam<TrayCase> {};
 TEST_P(ManualDuplexTrays, TurnTheFirstPassAndFeedTheSecondFromItsTray) {
     const TrayCase& sample = GetParam();
     SpoolDirectory directory;
-    SpoolDevice device(1, {new GValueAttribute(2, kMode), new GValueAttribute(0, kUnit),
+    SpoolDevice device(1, {new GValueAttribute(2, setting::manualDuplexAllowed), new GValueAttribute(0, setting::duplexUnitAvailable),
                            binPool(sample.override ? static_cast<SHORT>(sample.override) : SHORT{1},
                                    sample.capacity, 1)});
     GManualDuplexFilter filter(sample.override, 1110);
-    std::vector<GCommand*> commands{documentStart(device, {{kDuplex, sample.duplex}, {kOutputBin, 1}})};
+    std::vector<GCommand*> commands{documentStart(device, {{setting::duplex, sample.duplex}, {setting::outputBin, 1}})};
     for (SHORT mark = 1; mark <= 5; ++mark) {
-        for (GCommand* command : page(mark, {{kTray, mark == 1 ? SHORT{1} : SHORT{4}}, {kOrientation, 0}}))
+        for (GCommand* command : page(mark, {{setting::paperSource, mark == 1 ? SHORT{1} : SHORT{4}}, {setting::orientation, 0}}))
             commands.push_back(command);
     }
     commands.push_back(new GManualDuplexFirstHalf(0));
@@ -328,32 +321,32 @@ INSTANTIATE_TEST_SUITE_P(Cases, ManualDuplexTrays, ::testing::ValuesIn(kTrays),
 // the printer's shared configuration for every later job.
 TEST(ManualDuplexFilter, AOnePageDocumentGivesTheHeaderFlagBackAtItsEndOrAbort) {
     SpoolDirectory directory;
-    SpoolDevice device(1, {new GValueAttribute(3, kMode), new GValueAttribute(0, kUnit),
-                           new GValueAttribute(1, kHeaderFlag)});
+    SpoolDevice device(1, {new GValueAttribute(3, setting::manualDuplexAllowed), new GValueAttribute(0, setting::duplexUnitAvailable),
+                           new GValueAttribute(1, setting::manualDuplexHeaderFlag)});
     GManualDuplexFilter filter(0, 1110);
-    auto commands = job(documentStart(device, {{kDuplex, 2}}), 1);
+    auto commands = job(documentStart(device, {{setting::duplex, 2}}), 1);
     commands.insert(commands.end() - 1, new GManualDuplexFirstHalf(0));
     GCommand* end = commands.back();
     commands.pop_back();
     auto answers = feed(filter, commands);
-    EXPECT_EQ(settingValue(device.configuration(), kHeaderFlag), SHORT{0});
+    EXPECT_EQ(settingValue(device.configuration(), setting::manualDuplexHeaderFlag), SHORT{0});
     answers.push_back(feed(filter, {end}).front());
     EXPECT_EQ(replayOf(answers), "S p1 E");
-    EXPECT_EQ(settingValue(device.configuration(), kHeaderFlag), SHORT{1});
+    EXPECT_EQ(settingValue(device.configuration(), setting::manualDuplexHeaderFlag), SHORT{1});
 
-    commands = job(documentStart(device, {{kDuplex, 2}}), 1);
+    commands = job(documentStart(device, {{setting::duplex, 2}}), 1);
     commands.insert(commands.end() - 1, new GManualDuplexFirstHalf(0));
     const GCountedRef unused(commands.back());
     commands.back() = new GJobAbort(0);
     feed(filter, commands);
-    EXPECT_EQ(settingValue(device.configuration(), kHeaderFlag), SHORT{1});
+    EXPECT_EQ(settingValue(device.configuration(), setting::manualDuplexHeaderFlag), SHORT{1});
 }
 
 TEST(ManualDuplexFilter, PageFilesStayUntilTheSecondPassAndGoAfterIt) {
     SpoolDirectory directory;
-    SpoolDevice device(0x2A, {new GValueAttribute(3, kMode), new GValueAttribute(0, kUnit)});
+    SpoolDevice device(0x2A, {new GValueAttribute(3, setting::manualDuplexAllowed), new GValueAttribute(0, setting::duplexUnitAvailable)});
     GManualDuplexFilter filter(0, 1110);
-    auto commands = job(documentStart(device, {{kDuplex, 2}}), 2);
+    auto commands = job(documentStart(device, {{setting::duplex, 2}}), 2);
     commands.insert(commands.end() - 1, new GManualDuplexFirstHalf(0));
     GCommand* end = commands.back();
     commands.pop_back();
@@ -368,9 +361,9 @@ TEST(ManualDuplexFilter, PageFilesStayUntilTheSecondPassAndGoAfterIt) {
 
 TEST(ManualDuplexFilter, AJobAbortMidPageFreesTheLockAndTheFiles) {
     SpoolDirectory directory;
-    SpoolDevice device(1, {new GValueAttribute(3, kMode), new GValueAttribute(0, kUnit)});
+    SpoolDevice device(1, {new GValueAttribute(3, setting::manualDuplexAllowed), new GValueAttribute(0, setting::duplexUnitAvailable)});
     GManualDuplexFilter filter(0, 1110);
-    auto commands = job(documentStart(device, {{kDuplex, 2}}), 2);
+    auto commands = job(documentStart(device, {{setting::duplex, 2}}), 2);
     auto answers = feed(filter, {commands.begin(), commands.begin() + 5});
     answers.push_back(feed(filter, {new GJobAbort(0)}).front());
     EXPECT_EQ(replayOf(answers), "A");

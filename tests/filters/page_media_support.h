@@ -3,6 +3,7 @@
 #pragma once
 
 #include "framework/device/media.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 #include "graphics/state.h"
@@ -27,7 +28,7 @@ inline GState* stateWith(DWORD id, std::initializer_list<std::pair<DWORD, SHORT>
 
 /// A page state: the medium, paper source 258 and orientation 265.
 inline GState* pageState(SHORT mediaId, const char* type, SHORT source, SHORT orientation = 0) {
-    GState* state = stateWith(256, {{258, source}, {265, orientation}});
+    GState* state = stateWith(setting::pageState, {{setting::paperSource, source}, {setting::orientation, orientation}});
     state->add(letterMedia(mediaId, type));
     return state;
 }

@@ -1,5 +1,6 @@
 #include "filters/reducing_filter.h"
 
+#include "framework/settings/setting_ids.h"
 #include "graphics/fill_mode.h"
 #include "graphics/line_attributes.h"
 #include "graphics/path_graphic.h"
@@ -42,7 +43,7 @@ GRectangleGraphic* solid(const Solid& s) {
     if (s.clip)
         bundle->setClip(new GClipToSingleRectangle(*s.clip, s.region, 0, 177));
     else
-        bundle->setClip(new GClipToPage(177));
+        bundle->setClip(new GClipToPage(setting::clip));
     bundle->setFillMode(new GFillMode(1, 0));
     bundle->setJoint(new GJoint(2, 0));
     return new GRectangleGraphic(s.rect, bundle, 0);

@@ -7,6 +7,7 @@
 #include "filters/reducing_filter.h"
 #include "filters/reverse_filter.h"
 #include "fonts/download_table.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "graphics/clip.h"
 #include "graphics/figure_graphics.h"
@@ -45,11 +46,6 @@ const auto* const gRegistration = registerClassesForTheProgram({
     {registerFiltersClasses, unregisterFiltersClasses},
 });
 
-constexpr DWORD kOrder = 710;
-constexpr DWORD kInverts = 1116;
-constexpr DWORD kDuplex = 253;
-constexpr DWORD kTray = 258;
-
 struct ReverseCase {
     const char* name;
     Values settings;
@@ -59,22 +55,22 @@ struct ReverseCase {
 };
 
 const ReverseCase kReverseCases[] = {
-    {"no page", {{kOrder, 1}}, "Plain", {}, "S E"},
-    {"five pages", {{kOrder, 1}}, "Plain", {{}, {}, {}, {}, {}}, "S p5 p4 p3 p2 p1 E"},
-    {"order off", {{kOrder, 0}}, "Plain", {{}, {}}, "S p1 p2 E"},
+    {"no page", {{setting::pageOrder, 1}}, "Plain", {}, "S E"},
+    {"five pages", {{setting::pageOrder, 1}}, "Plain", {{}, {}, {}, {}, {}}, "S p5 p4 p3 p2 p1 E"},
+    {"order off", {{setting::pageOrder, 0}}, "Plain", {{}, {}}, "S p1 p2 E"},
     {"no order", {}, "Plain", {{}, {}}, "S p1 p2 E"},
-    {"duplex inverts order 0", {{kOrder, 0}, {kInverts, 1}, {kDuplex, 1}}, "Plain", {{}, {}}, "S p2 p1 E"},
-    {"duplex inverts order 1", {{kOrder, 1}, {kInverts, 1}, {kDuplex, 1}}, "Plain", {{}, {}}, "S p1 p2 E"},
-    {"simplex with inversion on", {{kOrder, 1}, {kInverts, 1}}, "Plain", {{}, {}}, "S p2 p1 E"},
-    {"letterhead, three pages", {{kOrder, 1}, {kDuplex, 1}}, "Letterhead", {{}, {}, {}}, "S blank p3 p2 p1 E"},
-    {"letterhead, page 2 on another tray", {{kOrder, 1}, {kDuplex, 1}}, "Letterhead",
-     {{{kTray, 1}}, {{kTray, 2}}}, "S blank p2 blank p1 E"},
-    {"letterhead the printer handles", {{kOrder, 1}, {kDuplex, 1}, {905, 1}}, "Letterhead", {{}, {}, {}},
+    {"duplex inverts order 0", {{setting::pageOrder, 0}, {setting::duplexInvertsPageOrder, 1}, {setting::duplex, 1}}, "Plain", {{}, {}}, "S p2 p1 E"},
+    {"duplex inverts order 1", {{setting::pageOrder, 1}, {setting::duplexInvertsPageOrder, 1}, {setting::duplex, 1}}, "Plain", {{}, {}}, "S p1 p2 E"},
+    {"simplex with inversion on", {{setting::pageOrder, 1}, {setting::duplexInvertsPageOrder, 1}}, "Plain", {{}, {}}, "S p2 p1 E"},
+    {"letterhead, three pages", {{setting::pageOrder, 1}, {setting::duplex, 1}}, "Letterhead", {{}, {}, {}}, "S blank p3 p2 p1 E"},
+    {"letterhead, page 2 on another tray", {{setting::pageOrder, 1}, {setting::duplex, 1}}, "Letterhead",
+     {{{setting::paperSource, 1}}, {{setting::paperSource, 2}}}, "S blank p2 blank p1 E"},
+    {"letterhead the printer handles", {{setting::pageOrder, 1}, {setting::duplex, 1}, {setting::straightPaperPath, 1}}, "Letterhead", {{}, {}, {}},
      "S p3 p2 p1 E"},
-    {"letterhead, one side", {{kOrder, 1}}, "Letterhead", {{}, {}, {}}, "S p3 p2 p1 E"},
+    {"letterhead, one side", {{setting::pageOrder, 1}}, "Letterhead", {{}, {}, {}}, "S p3 p2 p1 E"},
     // Reversed after the booklet, each sheet's back once came before its
     // front.
-    {"a booklet", {{kOrder, 1}, {279, 1}}, "Plain", {{}, {}}, "S p1 p2 E"},
+    {"a booklet", {{setting::pageOrder, 1}, {setting::booklet, 1}}, "Plain", {{}, {}}, "S p1 p2 E"},
 };
 
 class ReverseReplay : public ::testing::TestWithParam<ReverseCase> {};
@@ -111,7 +107,7 @@ TEST(ReverseFilter, PageFilesNameTheDeviceAndThePageAndLiveUntilTheReplayGoes) {
     SpoolDirectory directory;
     SpoolDevice device(0x2A);
     GReverseFilter filter;
-    auto commands = job(documentStart(device, {{kOrder, 1}}), 2);
+    auto commands = job(documentStart(device, {{setting::pageOrder, 1}}), 2);
     GCommand* end = commands.back();
     commands.pop_back();
     auto answers = feed(filter, commands);
@@ -134,8 +130,8 @@ TEST(ReverseFilter, TwoDevicesNeverShareAPageFile) {
     SpoolDevice second(2);
     GReverseFilter one;
     GReverseFilter two;
-    auto firstJob = job(documentStart(first, {{kOrder, 1}}), 2);
-    auto secondJob = job(documentStart(second, {{kOrder, 1}}), 2);
+    auto firstJob = job(documentStart(first, {{setting::pageOrder, 1}}), 2);
+    auto secondJob = job(documentStart(second, {{setting::pageOrder, 1}}), 2);
     std::vector<GCountedRef> firstAnswers;
     std::vector<GCountedRef> secondAnswers;
     for (size_t i = 0; i < firstJob.size(); ++i) {
@@ -156,7 +152,7 @@ TEST(ReverseFilter, AFileOfThePagesNameIsLeftAloneAndTheNextNameTaken) {
     std::ofstream(directory.path() / "1-2.rft") << "another job's fonts";
     SpoolDevice device(1);
     GReverseFilter filter;
-    auto commands = job(documentStart(device, {{kOrder, 1}}), 2);
+    auto commands = job(documentStart(device, {{setting::pageOrder, 1}}), 2);
     GCommand* end = commands.back();
     commands.pop_back();
     auto answers = feed(filter, commands);
@@ -177,7 +173,7 @@ TEST(ReverseFilter, ADocumentWithoutSettingsPassesWhole) {
     SpoolDirectory directory;
     SpoolDevice device(1);
     GReverseFilter filter;
-    EXPECT_EQ(replayOf(feed(filter, job(documentStart(device, {{kOrder, 1}}), 1))), "S p1 E");
+    EXPECT_EQ(replayOf(feed(filter, job(documentStart(device, {{setting::pageOrder, 1}}), 1))), "S p1 E");
     auto* bare = new GDocumentStart(u"doc", u"FILE:", &device, 0);
     std::unique_ptr<MPersistent>(bare->takeAttributes()).reset();
     ASSERT_EQ(bare->peekAttributes(), nullptr);
@@ -191,7 +187,7 @@ TEST(ReverseFilter, ADrawingBetweenPagesJoinsNoPageAndALateEndPassesOn) {
     SpoolDirectory directory;
     SpoolDevice device(1);
     GReverseFilter filter;
-    auto commands = job(documentStart(device, {{kOrder, 1}}), 2);
+    auto commands = job(documentStart(device, {{setting::pageOrder, 1}}), 2);
     commands.insert(commands.begin() + 4, new GNullCommand(7));
     commands.push_back(new GDocumentEnd(0));
     {
@@ -231,7 +227,7 @@ TEST_P(UnusableDirectory, FailsTheDocumentStartAndLeavesNothing) {
     SpoolDevice device(1);
     GReverseFilter filter;
     const auto files = directory.files();
-    EXPECT_EQ(replayOf(feed(filter, job(documentStart(device, {{kOrder, 1}}), 2))), "!2 p1 p2 E");
+    EXPECT_EQ(replayOf(feed(filter, job(documentStart(device, {{setting::pageOrder, 1}}), 2))), "!2 p1 p2 E");
     EXPECT_FALSE(filter.isActive());
     EXPECT_EQ(directory.files(), files);
 }
@@ -250,7 +246,7 @@ TEST(ReverseFilter, APageFileThatCannotBeMadeFailsThePageAndDropsTheSpool) {
     SpoolDirectory directory;
     SpoolDevice device(1);
     GReverseFilter filter;
-    auto commands = job(documentStart(device, {{kOrder, 1}}), 3);
+    auto commands = job(documentStart(device, {{setting::pageOrder, 1}}), 3);
     const auto secondPage = commands.begin() + 4;
     auto answers = feed(filter, std::vector<GCommand*>(commands.begin(), secondPage));
     std::filesystem::remove_all(directory.path());
@@ -268,7 +264,7 @@ TEST(ReverseFilter, AWriteFailingMidPageAnswersErrorAndDeletesEveryPageFile) {
     SpoolDirectory directory;
     SpoolDevice device(1);
     GReverseFilter filter;
-    auto commands = job(documentStart(device, {{kOrder, 1}}), 3);
+    auto commands = job(documentStart(device, {{setting::pageOrder, 1}}), 3);
     std::vector<GCountedRef> answers = feed(filter, {commands.begin(), commands.begin() + 5});
     RWFileManager::setWriteBudgetForTesting(16);
     answers.push_back(feed(filter, {commands[5]}).front());
@@ -285,7 +281,7 @@ TEST(ReverseFilter, AJobAbortMidPageFreesTheLockAndTheFiles) {
     SpoolDirectory directory;
     SpoolDevice device(1);
     GReverseFilter filter;
-    auto commands = job(documentStart(device, {{kOrder, 1}}), 2);
+    auto commands = job(documentStart(device, {{setting::pageOrder, 1}}), 2);
     auto answers = feed(filter, {commands.begin(), commands.begin() + 5});
     answers.push_back(feed(filter, {new GJobAbort(0)}).front());
     EXPECT_EQ(replayOf(answers), "A");
@@ -331,7 +327,7 @@ TEST(ReverseFilter, FiveHundredPagesKeepTheHeapFlatAndLeaveNoFile) {
     SpoolDirectory directory;
     SpoolDevice device(1);
     GReverseFilter filter;
-    sendOne(filter, documentStart(device, {{kOrder, 1}}));
+    sendOne(filter, documentStart(device, {{setting::pageOrder, 1}}));
     size_t early = 0;
     for (int mark = 1; mark <= kPages; ++mark) {
         sendPage(filter, static_cast<SHORT>(mark), kCommands);
@@ -344,7 +340,7 @@ TEST(ReverseFilter, FiveHundredPagesKeepTheHeapFlatAndLeaveNoFile) {
     device.downloadTable()->releaseAll();
     EXPECT_TRUE(directory.files().empty());
 
-    sendOne(filter, documentStart(device, {{kOrder, 1}}));
+    sendOne(filter, documentStart(device, {{setting::pageOrder, 1}}));
     for (int mark = 1; mark < kPages / 2; ++mark)
         sendPage(filter, static_cast<SHORT>(mark), kCommands);
     sendOne(filter, pageStart(mediaOf(kLetter, 0)));
@@ -397,7 +393,7 @@ TEST_P(TemporaryDirectoryFromPrinterData, NamesWhereThePagesAreSpooled) {
     }
     SpoolDevice device(1);
     GReverseFilter filter;
-    auto commands = job(documentStart(device, {{kOrder, 1}}), 2);
+    auto commands = job(documentStart(device, {{setting::pageOrder, 1}}), 2);
     GCommand* end = commands.back();
     commands.pop_back();
     auto answers = feed(filter, commands);
@@ -432,15 +428,15 @@ struct DamagedSpool {
 };
 
 const DamagedSpool kDamagedSpools[] = {
-    {"reverse", [] { return std::unique_ptr<GPeripheral>(new GReverseFilter(1109)); },
-     [] { return std::vector<MPersistent*>{}; }, {{kOrder, 1}}, "1-2.rpg"},
-    {"copies", [] { return std::unique_ptr<GPeripheral>(new GCopyPageFilter(1113)); },
-     [] { return std::vector<MPersistent*>{memoryTable()}; }, {{291, 3}, {247, 1}, {907, kLowMemory}}, "1-2.cpg"},
+    {"reverse", [] { return std::unique_ptr<GPeripheral>(new GReverseFilter(setting::reverseFilter)); },
+     [] { return std::vector<MPersistent*>{}; }, {{setting::pageOrder, 1}}, "1-2.rpg"},
+    {"copies", [] { return std::unique_ptr<GPeripheral>(new GCopyPageFilter(setting::copyPageFilter)); },
+     [] { return std::vector<MPersistent*>{memoryTable()}; }, {{setting::copiesAsked, 3}, {setting::printerCopies, 1}, {setting::mediaTypeCode, kLowMemory}}, "1-2.cpg"},
     {"manual duplex", [] { return std::unique_ptr<GPeripheral>(new GManualDuplexFilter(0, 1110)); },
      [] { return std::vector<MPersistent*>{new GValueAttribute(3, 245), new GValueAttribute(0, 204)}; },
-     {{kDuplex, 2}}, "1-1.dpg"},
-    {"booklet", [] { return std::unique_ptr<GPeripheral>(new GBookletFilter(1105)); },
-     [] { return std::vector<MPersistent*>{}; }, {{279, 1}}, "1-2.pg"},
+     {{setting::duplex, 2}}, "1-1.dpg"},
+    {"booklet", [] { return std::unique_ptr<GPeripheral>(new GBookletFilter(setting::bookletFilter)); },
+     [] { return std::vector<MPersistent*>{}; }, {{setting::booklet, 1}}, "1-2.pg"},
 };
 
 struct Damage {
@@ -546,8 +542,8 @@ struct OrderedSpool {
 };
 
 const OrderedSpool kOrderedSpools[] = {
-    {"reverse", [] { return std::unique_ptr<GPeripheral>(new GReverseFilter(1109)); }, {{kOrder, 1}}, "1|1|1|01|"},
-    {"booklet", [] { return std::unique_ptr<GPeripheral>(new GBookletFilter(1105)); }, {{279, 1}}, "101|11|"},
+    {"reverse", [] { return std::unique_ptr<GPeripheral>(new GReverseFilter(setting::reverseFilter)); }, {{setting::pageOrder, 1}}, "1|1|1|01|"},
+    {"booklet", [] { return std::unique_ptr<GPeripheral>(new GBookletFilter(setting::bookletFilter)); }, {{setting::booklet, 1}}, "101|11|"},
 };
 
 class OrderedSpooling : public ::testing::TestWithParam<OrderedSpool> {};

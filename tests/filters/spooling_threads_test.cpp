@@ -27,7 +27,7 @@ std::string spoolAlone(SpoolDevice& device, const SpoolDirectory& directory, boo
     const std::string prefix = std::to_string(device.deviceId()) + "-";
     std::string replay;
     {
-        const auto answers = feed(filter, job(documentStart(device, {{710, 1}}), 20));
+        const auto answers = feed(filter, job(documentStart(device, {{setting::pageOrder, 1}}), 20));
         replay = replayOf(answers);
     }
     for (const std::string& name : directory.files()) {
@@ -65,7 +65,7 @@ TEST(SpoolingThreads, AnAbortInMidPageFreesTheLockForTheOtherDevice) {
     bool left = false;
     std::string replay;
     GReverseFilter filter;
-    auto commands = job(documentStart(aborted, {{710, 1}}), 3);
+    auto commands = job(documentStart(aborted, {{setting::pageOrder, 1}}), 3);
     // The first job stops inside its second page, holding the lock.
     auto answers = feed(filter, {commands.begin(), commands.begin() + 5});
     answers.push_back(feed(filter, {new GJobAbort(0)}).front());

@@ -1,6 +1,7 @@
 #include "filters/watermark_filter.h"
 
 #include "framework/settings/attribute_composite.h"
+#include "framework/settings/setting_ids.h"
 #include "pipeline/document_commands.h"
 #include "pipeline/null_command.h"
 #include "pipeline/state_commands.h"
@@ -53,15 +54,26 @@ public:
 /// The watermark group of a document: mode 382, selection flag 381 (-1
 /// leaves it out), "DRAFT" in bold italic Arial, 36 points, red at shade 128.
 GAttributeComposite* watermarkGroup(SHORT mode, SHORT selected = 0) {
-    auto* group = new GAttributeComposite(379);
+    auto* group = new GAttributeComposite(setting::watermarkGroup);
     group->add(new GValueAttribute(mode, 382));
     if (selected >= 0)
         group->add(new GValueAttribute(selected, 381));
     group->add(new GStringAttribute("DRAFT", 385));
     group->add(new GStringAttribute("Arial", 386));
-    const std::pair<DWORD, SHORT> values[] = {{387, 0},   {388, 0x03}, {390, 36}, {392, 0},  {393, 1},
-                                              {394, 45},  {396, 3},    {397, 4},  {398, 200}, {399, 0},
-                                              {400, 0},   {403, 128}};
+    const std::pair<DWORD, SHORT> values[] = {
+        {setting::watermarkCharSet, 0},
+        {setting::watermarkStyle, 0x03},
+        {setting::watermarkFontSize, 36},
+        {setting::watermarkFontWidth, 0},
+        {setting::watermarkAngleMode, 1},
+        {setting::watermarkAngle, 45},
+        {setting::watermarkSpare396, 3},
+        {setting::watermarkSpare397, 4},
+        {setting::watermarkRed, 200},
+        {setting::watermarkGreen, 0},
+        {setting::watermarkBlue, 0},
+        {setting::watermarkShade, 128}
+    };
     for (const auto& [id, value] : values)
         group->add(new GValueAttribute(value, id));
     return group;
@@ -71,7 +83,7 @@ class Watermark : public ::testing::Test {
 protected:
     void startDocument(GAttributeComposite* group, GRenderDevice* device) {
         fFilter.reset();
-        GState* document = stateWith(246, {});
+        GState* document = stateWith(setting::documentState, {});
         if (group)
             document->add(group);
         runThrough(fFilter, new GDocumentStart(u"doc", u"LPT1:", device, document, 0));
@@ -80,7 +92,7 @@ protected:
     /// Sends a page of paper `mediaId` (none: its state has no medium) and
     /// answers what its page end became.
     std::vector<RWClassID> page(std::optional<SHORT> mediaId) {
-        runThrough(fFilter, new GPageStart(mediaId ? pageState(*mediaId, "Plain", 1) : stateWith(256, {}), 0));
+        runThrough(fFilter, new GPageStart(mediaId ? pageState(*mediaId, "Plain", 1) : stateWith(setting::pageState, {}), 0));
         const GCountedRef end = runThrough(fFilter, new GPageEnd(0));
         std::vector<RWClassID> out;
         for (GCommand* command : flatten(end.get()))

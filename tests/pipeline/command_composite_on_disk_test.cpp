@@ -1,6 +1,7 @@
 // A page kept on disk: its commands come back in order on every walk, the
 // walk closes the file again, the device's font table is reloaded first, and
 // only commands are stored.
+#include "framework/settings/setting_ids.h"
 #include "pipeline/command_composite_on_disk.h"
 
 #include "framework/settings/string_attribute.h"
@@ -56,7 +57,7 @@ void recordLoad(GDownloadTable& table, const std::u16string& path) {
 }
 
 GState* pageState(DWORD id, SHORT value) {
-    auto* state = new GState(256);
+    auto* state = new GState(setting::pageState);
     state->add(new GValueAttribute(value, id));
     return state;
 }
@@ -64,9 +65,9 @@ GState* pageState(DWORD id, SHORT value) {
 GAttributeComposite* pageBundle(const char* fontFile, const char* device) {
     auto* bundle = new GAttributeComposite(0);
     if (fontFile)
-        bundle->add(new GStringAttribute(fontFile, GCommandCompositeOnDisk::kFontTableFileId));
+        bundle->add(new GStringAttribute(fontFile, setting::pageFontTableFile));
     if (device)
-        bundle->add(new GStringAttribute(device, GCommandCompositeOnDisk::kDeviceId));
+        bundle->add(new GStringAttribute(device, setting::pageRenderDevice));
     return bundle;
 }
 
@@ -178,7 +179,7 @@ TEST_F(PageOnDisk, TheStoredBundleIsAnsweredOnce) {
     page.assignAttributes(GCountedRef(new GAttributeComposite(7)));
     const GCountedRef bundle = page.attributes();
     ASSERT_TRUE(bundle);
-    EXPECT_EQ(bundle->objectId(), GCommandCompositeOnDisk::kStoredBundleId);
+    EXPECT_EQ(bundle->objectId(), setting::storedBundle);
     EXPECT_FALSE(page.attributes());
 }
 

@@ -1,3 +1,4 @@
+#include "framework/settings/setting_ids.h"
 #include "pipeline/pdl.h"
 
 #include "framework/settings/configuration.h"
@@ -119,8 +120,8 @@ TEST_F(Writer, GreyLevelsFollowTheShadeTable) {
 }
 
 TEST_F(Writer, TheDownloadBudgetComesFromSetting202AtDocumentStart) {
-    auto* configuration = new GConfiguration(GPeripheral::kConfigurationId);
-    configuration->add(new GValueAttribute(100, GPdl::kDownloadMemoryId));
+    auto* configuration = new GConfiguration(setting::stageConfiguration);
+    configuration->add(new GValueAttribute(100, setting::downloadMemory));
     fWriter.setConfiguration(configuration);
     MemoryChannel channel;
     channel.open(u"doc");

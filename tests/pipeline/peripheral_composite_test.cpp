@@ -1,6 +1,7 @@
 #include "pipeline/peripheral_composite.h"
 
 #include "framework/settings/configuration.h"
+#include "framework/settings/setting_ids.h"
 #include "graphics/state.h"
 #include "pipeline/document_commands.h"
 #include "pipeline/job_commands.h"
@@ -121,7 +122,7 @@ TEST(PeripheralComposite, TakesOnlyStagesAndTracksItsChildrensParents) {
 
 TEST(PeripheralComposite, ItsConfigurationFindsItsOwnSettingsBeforeItsChildrens) {
     Log log;
-    auto* own = new GConfiguration(198);
+    auto* own = new GConfiguration(setting::stageConfiguration);
     own->add(new GValueAttribute(1, 500));
     GPeripheralComposite composite("composite", nullptr, own, 1, 64, 6, 2);
     auto* child = stage("a", 2, log);
@@ -131,7 +132,7 @@ TEST(PeripheralComposite, ItsConfigurationFindsItsOwnSettingsBeforeItsChildrens)
     EXPECT_EQ(static_cast<GValueAttribute*>(composite.configuration()->findById(500))->value(), 1);
     EXPECT_EQ(static_cast<GValueAttribute*>(composite.configuration()->findById(501))->value(), 3);
 
-    child->setConfiguration(new GConfiguration(198));  // the child tells its parent
+    child->setConfiguration(new GConfiguration(setting::stageConfiguration));  // the child tells its parent
     EXPECT_EQ(composite.configuration()->findById(501), nullptr);
 }
 
@@ -193,7 +194,7 @@ class PaperStage : public RecordingStage {
 public:
     PaperStage(DWORD id, SHORT paper) : RecordingStage(id), fPaper(paper) {}
     GScaleFactors pageScale(GState*, GState* pageState, LONG, LONG*) override {
-        const auto* seen = pageState ? dynamic_cast<const GValueAttribute*>(pageState->findById(259)) : nullptr;
+        const auto* seen = pageState ? dynamic_cast<const GValueAttribute*>(pageState->findById(setting::media)) : nullptr;
         fSeen = seen ? seen->value() : -1;
         if (pageState && fPaper)
             pageState->add(new GValueAttribute(fPaper, 259));
@@ -214,7 +215,7 @@ TEST(PeripheralComposite, EachStageIsAskedForThePageAsTheStagesBeforeItLeaveIt) 
     composite.pageScale(nullptr, &page, 1, nullptr);
     EXPECT_EQ(fitting->fSeen, 9);
     EXPECT_EQ(placing->fSeen, 11) << "the paper the first stage left the page on";
-    const auto* own = dynamic_cast<const GValueAttribute*>(page.findById(259));
+    const auto* own = dynamic_cast<const GValueAttribute*>(page.findById(setting::media));
     ASSERT_NE(own, nullptr);
     EXPECT_EQ(own->value(), 9) << "the page start's own state is untouched";
 }
@@ -247,7 +248,7 @@ TEST(PeripheralComposite, AReplacedChildLeavesTheCompositeAndItsReplacementJoins
         EXPECT_NE(composite.configuration()->findById(501), nullptr);
     }
     // The composite is gone: the old child must not tell it anything.
-    old->setConfiguration(new GConfiguration(198));
+    old->setConfiguration(new GConfiguration(setting::stageConfiguration));
 }
 
 // An image may refer back to the list of children a composite read only to

@@ -1,6 +1,7 @@
 #include "pipeline/peripheral_proxy.h"
 
 #include "framework/settings/configuration.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "pipeline/document_commands.h"
 #include "pipeline/job_commands.h"
@@ -129,8 +130,8 @@ TEST_F(PeripheralProxyTest, AddOnsStandBeforeTheChildrenForOneDocument) {
         SCOPED_TRACE(mode);
         gSeen.clear();
         gLoads = gUnloads = 0;
-        auto* configuration = new GConfiguration(198);
-        auto* list = new GAttributeComposite(64);
+        auto* configuration = new GConfiguration(setting::stageConfiguration);
+        auto* list = new GAttributeComposite(setting::addOnList);
         const std::string path = PD_TEST_ADDON;
         list->add(new GStringAttribute(path.c_str(), 1));
         list->add(new GStringAttribute(path.c_str(), 2));
@@ -166,8 +167,8 @@ TEST_F(PeripheralProxyTest, AddOnsStandBeforeTheChildrenForOneDocument) {
 }
 
 TEST_F(PeripheralProxyTest, AnEndTurnedIntoAnErrorStillDetachesTheAddOns) {
-    auto* configuration = new GConfiguration(198);
-    auto* list = new GAttributeComposite(64);
+    auto* configuration = new GConfiguration(setting::stageConfiguration);
+    auto* list = new GAttributeComposite(setting::addOnList);
     list->add(new GStringAttribute(PD_TEST_ADDON, 1));
     configuration->add(list);
     GPeripheralComposite composite("composite", nullptr, configuration, 1, 64, 0, 1);
@@ -186,8 +187,8 @@ TEST_F(PeripheralProxyTest, AnEndTurnedIntoAnErrorStillDetachesTheAddOns) {
 }
 
 TEST_F(PeripheralProxyTest, LoadModeTwoAttachesNoAddOns) {
-    auto* configuration = new GConfiguration(198);
-    auto* list = new GAttributeComposite(64);
+    auto* configuration = new GConfiguration(setting::stageConfiguration);
+    auto* list = new GAttributeComposite(setting::addOnList);
     list->add(new GStringAttribute(PD_TEST_ADDON, 1));
     configuration->add(list);
     GPeripheralComposite composite("composite", nullptr, configuration, 1, 64, 0, 2);

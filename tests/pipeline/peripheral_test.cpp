@@ -1,3 +1,4 @@
+#include "framework/settings/setting_ids.h"
 #include "pipeline/peripheral.h"
 
 #include "framework/settings/configuration.h"
@@ -36,7 +37,7 @@ public:
 };
 
 GState* pageState(std::initializer_list<std::pair<DWORD, SHORT>> settings) {
-    auto* state = new GState(256);
+    auto* state = new GState(setting::pageState);
     for (auto [id, value] : settings)
         state->add(new GValueAttribute(value, id));
     return state;
@@ -54,14 +55,14 @@ using Log = std::vector<std::string>;
 
 TEST(Peripheral, APageStateReachesTheHandlersOnlyWithItsChanges) {
     RecordingStage stage(1);
-    GPageStart first(pageState({{253, 1}, {259, 9}, {265, 2}}), 0);
+    GPageStart first(pageState({{setting::duplex, 1}, {setting::media, 9}, {setting::orientation, 2}}), 0);
     EXPECT_EQ(logOf(stage, &first), (Log{"value 253", "value 259", "value 265", "page start"}));
     EXPECT_EQ(stage.jobState(), GPeripheral::kInPage);
 
-    GPageStart same(pageState({{253, 1}, {259, 9}, {265, 2}}), 0);
+    GPageStart same(pageState({{setting::duplex, 1}, {setting::media, 9}, {setting::orientation, 2}}), 0);
     EXPECT_EQ(logOf(stage, &same), (Log{"page start"}));
 
-    GPageStart changed(pageState({{253, 1}, {259, 4}, {265, 2}}), 0);
+    GPageStart changed(pageState({{setting::duplex, 1}, {setting::media, 4}, {setting::orientation, 2}}), 0);
     EXPECT_EQ(logOf(stage, &changed), (Log{"value 259", "page start"}));
 }
 
@@ -69,7 +70,7 @@ TEST(Peripheral, APageStateReachesTheHandlersOnlyWithItsChanges) {
 // says which of them arrive marked modified.
 std::unique_ptr<TestDrawing> drawing(DWORD transform, DWORD pen, std::initializer_list<DWORD> flagged) {
     auto* bundle = new GGraphicBundle();
-    GAttribute* parts[] = {new TestTransform(300, transform), new TestPen(160, pen), new TestBrush(154, 1)};
+    GAttribute* parts[] = {new TestTransform(300, transform), new TestPen(160, pen), new TestBrush(setting::brush, 1)};
     for (GAttribute* part : parts) {
         part->setModified(std::find(flagged.begin(), flagged.end(), part->objectId()) != flagged.end());
         bundle->add(part);
@@ -95,7 +96,7 @@ TEST(Peripheral, TheBundleMergedLastIsSkippedOnlyWhileNothingInItChanged) {
     auto* bundle = new GGraphicBundle();
     const GCountedRef kept(bundle);
     bundle->setPen(new TestPen(160, 1));
-    bundle->setBrush(new TestBrush(154, 1));
+    bundle->setBrush(new TestBrush(setting::brush, 1));
     auto flagParts = [&] {
         bundle->pen()->setModified(1);
         bundle->brush()->setModified(1);
@@ -110,7 +111,7 @@ TEST(Peripheral, TheBundleMergedLastIsSkippedOnlyWhileNothingInItChanged) {
     flagParts();
     EXPECT_EQ(logOf(stage, std::make_unique<TestDrawing>(bundle).get()), Log{"drawing 0"});
 
-    stage.setWorkingAttributes(new GState(GPeripheral::kAttributesId));
+    stage.setWorkingAttributes(new GState(setting::stageAttributesState));
     flagParts();
     EXPECT_EQ(logOf(stage, std::make_unique<TestDrawing>(bundle).get()), everything) << "a new set";
 
@@ -181,7 +182,7 @@ TEST(Peripheral, AnErrorAlreadyInACompositeComesBackAsANewError) {
 TEST(Peripheral, AnInactiveStageAnswersTheVeryCommand) {
     RecordingStage stage(1);
     stage.deactivate();
-    GPageStart page(pageState({{253, 1}}), 0);
+    GPageStart page(pageState({{setting::duplex, 1}}), 0);
     EXPECT_EQ(stage.process(&page), &page);
     EXPECT_TRUE(stage.fLog.empty());
     EXPECT_EQ(stage.process(nullptr), nullptr);
@@ -189,15 +190,15 @@ TEST(Peripheral, AnInactiveStageAnswersTheVeryCommand) {
 
 TEST(Peripheral, AttributesForCachesOneSubSetPerBundleId) {
     RecordingStage stage(1);
-    GAttributeComposite* bundle = stage.attributesFor(244);
+    GAttributeComposite* bundle = stage.attributesFor(setting::drawingState);
     ASSERT_NE(bundle, nullptr);
     EXPECT_EQ(bundle->objectId(), 244u);
-    EXPECT_EQ(stage.attributesFor(244), bundle);
+    EXPECT_EQ(stage.attributesFor(setting::drawingState), bundle);
     EXPECT_EQ(stage.workingAttributes()->entries(), 1u);
     EXPECT_EQ(stage.attributesFor(300), stage.workingAttributes());
 
     stage.setWorkingAttributes(new GState());
-    EXPECT_NE(stage.attributesFor(244), bundle);
+    EXPECT_NE(stage.attributesFor(setting::drawingState), bundle);
     EXPECT_EQ(stage.workingAttributes()->objectId(), 243u);
 }
 
@@ -206,12 +207,12 @@ TEST(Peripheral, AttributesForCachesOneSubSetPerBundleId) {
 TEST(Peripheral, AttributesForTakesADirectSubSetAndNeverOneThatAddingFreed) {
     RecordingStage stage(1);
     stage.workingAttributes()->add(new GValueAttribute(7, 244));
-    GAttributeComposite* set = stage.attributesFor(244);
+    GAttributeComposite* set = stage.attributesFor(setting::drawingState);
     ASSERT_NE(set, nullptr);
     EXPECT_TRUE(set->isKindOf(GAttributeComposite::kClassNumber));
 
     RecordingStage sharing(stage);  // the same working set, nothing cached
-    EXPECT_EQ(sharing.attributesFor(244), set);
+    EXPECT_EQ(sharing.attributesFor(setting::drawingState), set);
     TestDrawing command(new GGraphicBundle());
     EXPECT_EQ(logOf(sharing, &command), Log{"drawing 0"});
     EXPECT_EQ(stage.workingAttributes()->entries(), 2u);

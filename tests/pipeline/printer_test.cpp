@@ -1,3 +1,4 @@
+#include "framework/settings/setting_ids.h"
 #include "pipeline/printer.h"
 
 #include "framework/services/provider_registry.h"
@@ -39,9 +40,9 @@ public:
 class PrinterTest : public ::testing::Test {
 protected:
     PrinterTest() {
-        auto* pjl = new RecordingStage(GPrinter::kPjlStageId, &fLog);
+        auto* pjl = new RecordingStage(setting::pjlStage, &fLog);
         pjl->setName("pjl");
-        auto* writer = new TestWriter(GPrinter::kWriterStageId, &fLog);
+        auto* writer = new TestWriter(setting::writerStage, &fLog);
         writer->setName("PCL");
         fPrinter.add(pjl);
         fPrinter.add(writer);
@@ -63,7 +64,7 @@ protected:
     }
 
     GState* pageState(DWORD id, SHORT value) {
-        auto* state = new GState(256);
+        auto* state = new GState(setting::pageState);
         state->add(new GValueAttribute(value, id));
         return state;
     }
@@ -106,7 +107,7 @@ public:
 class FilteredPrinterTest : public PrinterTest {
 protected:
     FilteredPrinterTest() {
-        auto* chain = new GPeripheralComposite(GPrinter::kFilterChainId);
+        auto* chain = new GPeripheralComposite(setting::filterChain);
         chain->setName("Filters");
         fFilter = new SplittingFilter(5, &fLog);
         chain->add(fFilter);
@@ -177,7 +178,7 @@ TEST_F(PrinterTest, RoutesEachCommandKindInTheOrderAJobNeeds) {
     start.setOutputChannel(channel);
     EXPECT_EQ(send(&start), (Log{"pjl:document start", "PCL:document start"}));
 
-    GPageStart page(pageState(253, 1), 0);
+    GPageStart page(pageState(setting::duplex, 1), 0);
     EXPECT_EQ(send(&page), (Log{"PCL:value 253", "PCL:page start"}));
     GPassThroughCommand raw(reinterpret_cast<const BYTE*>("x"), 1, 788, 0);
     EXPECT_EQ(send(&raw), (Log{"PCL:pass-through"}));
@@ -263,14 +264,14 @@ TEST_F(PrinterTest, AllStagesShareOneWorkingSetWithTheWritersLanguageName) {
     GState* shared = fPrinter.workingAttributes();
     EXPECT_EQ(fPrinter.pjlStage()->workingAttributes(), shared);
     EXPECT_EQ(fPrinter.writerStage()->workingAttributes(), shared);
-    auto* language = static_cast<GStringAttribute*>(shared->findById(GPrinter::kLanguageNameId));
+    auto* language = static_cast<GStringAttribute*>(shared->findById(setting::stageName));
     ASSERT_NE(language, nullptr);
     EXPECT_EQ(language->value(), RWCString("PCL"));
 
-    std::unique_ptr<MPersistent> writer(fPrinter.removeById(GPrinter::kWriterStageId));
+    std::unique_ptr<MPersistent> writer(fPrinter.removeById(setting::writerStage));
     ASSERT_NE(writer, nullptr);
     EXPECT_EQ(fPrinter.writerStage(), nullptr);
-    EXPECT_EQ(fPrinter.workingAttributes()->findById(GPrinter::kLanguageNameId), nullptr);
+    EXPECT_EQ(fPrinter.workingAttributes()->findById(setting::stageName), nullptr);
 }
 
 // A copy shares the stages; the stages keep the original's sets, so the
@@ -286,14 +287,14 @@ TEST_F(PrinterTest, CopiesLeaveTheStagesTheyShareOnTheOriginalsSets) {
     EXPECT_EQ(deep->writerStage()->workingAttributes(), deep->workingAttributes());
     EXPECT_NE(deep->workingAttributes(), shared);
 
-    GPageStart page(pageState(253, 1), 0);
+    GPageStart page(pageState(setting::duplex, 1), 0);
     EXPECT_EQ(send(&page), (Log{"PCL:value 253", "PCL:page start"}));
 }
 
 TEST_F(PrinterTest, AStageThatAnswersNullLeavesTheRoutingAsItWas) {
-    std::unique_ptr<MPersistent> removed(fPrinter.removeById(GPrinter::kPjlStageId));
+    std::unique_ptr<MPersistent> removed(fPrinter.removeById(setting::pjlStage));
     ASSERT_NE(removed, nullptr);
-    fPrinter.add(new NullStage(GPrinter::kPjlStageId, &fLog));
+    fPrinter.add(new NullStage(setting::pjlStage, &fLog));
     ASSERT_NE(fPrinter.pjlStage(), nullptr);
     bool deleted = false;
     MemoryChannel channel(&deleted);
@@ -308,7 +309,7 @@ TEST_F(PrinterTest, AStageThatAnswersNullLeavesTheRoutingAsItWas) {
 }
 
 TEST_F(PrinterTest, AWriterDispatchedAsAnAttributeReplacesTheWriterStage) {
-    TestWriter replacement(GPrinter::kWriterStageId, &fLog);
+    TestWriter replacement(setting::writerStage, &fLog);
     replacement.setName("PCLXL");
     EXPECT_EQ(fPrinter.handlePcl5e(&replacement), 0);
     ASSERT_NE(fPrinter.writerStage(), nullptr);

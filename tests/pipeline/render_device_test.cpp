@@ -12,6 +12,7 @@
 #include "framework/settings/attribute_composite.h"
 #include "framework/settings/capabilities.h"
 #include "framework/settings/configuration.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 #include "graphics/clip.h"
@@ -91,13 +92,13 @@ std::optional<SHORT> valueOf(const MPersistent* item) {
 /// printer's defaults (359): the document state becomes group 362 with a
 /// paper code (260) in place of its paper, the page state group 363.
 MPersistent* documentSettingsOf(const GPrinterInstance& printer) {
-    MPersistent* settings = printer.configuration()->findById(359)->deepCopy();
-    settings->setObjectId(360);
-    MPersistent* document = settings->findById(246);
-    document->setObjectId(362);
-    const std::unique_ptr<MPersistent> paper(document->removeById(259));
+    MPersistent* settings = printer.configuration()->findById(setting::defaultSettingsSourceGroup)->deepCopy();
+    settings->setObjectId(setting::defaultSettingsGroup);
+    MPersistent* document = settings->findById(setting::documentState);
+    document->setObjectId(setting::documentSettingsGroup);
+    const std::unique_ptr<MPersistent> paper(document->removeById(setting::media));
     document->add(new GValueAttribute(static_cast<const GMedia*>(paper.get())->mediaId(), 260));
-    settings->findById(256)->setObjectId(363);
+    settings->findById(setting::pageState)->setObjectId(setting::pageSettingsGroup);
     return settings;
 }
 
@@ -278,7 +279,7 @@ TEST_F(RenderDeviceTest, APercentageOfNormalSizeScalesThePagesItSends) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.percentage);
         watcher->fScales.clear();
-        setValue(362, 269, c.percentage);
+        setValue(setting::documentSettingsGroup, setting::scalingPercent, c.percentage);
         fDevice->setupJob();
         fDevice->setPendingDocument(u"doc", u"USB001");
         for (int page = 0; page < 2; ++page) {
@@ -327,21 +328,30 @@ TEST_F(RenderDeviceTest, CopiesAreClampedAndSplitBetweenPrinterAndDriver) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        setValue(365, 310, c.unit);
-        setValue(364, 292, c.collate);
+        setValue(setting::installableGroup, setting::collationUnitInstalled, c.unit);
+        setValue(setting::jobSettingsGroup, setting::collate, c.collate);
         SHORT granted = 0;
-        const SHORT previous = valueOf(setting(364, 291)).value();
+        const SHORT previous = valueOf(setting(setting::jobSettingsGroup, setting::copiesAsked)).value();
         EXPECT_EQ(fDevice->setCopies(c.requested, granted), previous);
         EXPECT_EQ(granted, c.granted);
-        EXPECT_EQ(valueOf(setting(364, 291)), c.granted);
-        EXPECT_EQ(valueOf(setting(362, 291)), c.granted);
-        EXPECT_EQ(valueOf(setting(362, 247)), c.printerCopies);
-        EXPECT_EQ(valueOf(setting(363, 257)), c.driverCopies);
-        const std::unique_ptr<GState> document = fDevice->collectDocumentAttributes();
-        EXPECT_EQ(valueOf(document->findById(600)), c.granted);
-        EXPECT_EQ(valueOf(std::unique_ptr<GPageEnd>(fDevice->createPageEnd())->peekAttributes()->findById(257)),
+        EXPECT_EQ(valueOf(setting(setting::jobSettingsGroup, setting::copiesAsked)), c.granted);
+        EXPECT_EQ(valueOf(setting(setting::documentSettingsGroup, setting::copiesAsked)), c.granted);
+        EXPECT_EQ(valueOf(setting(setting::documentSettingsGroup, setting::printerCopies)), c.printerCopies);
+        EXPECT_EQ(valueOf(setting(setting::pageSettingsGroup, setting::driverCopies)), c.driverCopies);
+        EXPECT_EQ(valueOf(std::unique_ptr<GPageEnd>(fDevice->createPageEnd())->peekAttributes()->findById(setting::driverCopies)),
                   c.driverCopies);
     }
+}
+
+// SETCOPYCOUNT 3 once put the count into the document state under the
+// number the PostScript writer reads as form output: the job lost its
+// header and Ghostscript showed no page.
+TEST_F(RenderDeviceTest, ACopyCountOfThreeFromTheApplicationIsNoFormOutput) {
+    SHORT granted = 0;
+    fDevice->setCopies(3, granted);
+    const std::unique_ptr<GState> document = fDevice->collectDocumentAttributes();
+    EXPECT_EQ(document->findById(setting::postScriptFormOutput), nullptr);
+    EXPECT_EQ(valueOf(document->findById(setting::copiesAsked)), 3);
 }
 
 TEST_F(RenderDeviceTest, ThePortNameTellsWhetherThePrinterAnswersBack) {
@@ -351,7 +361,7 @@ TEST_F(RenderDeviceTest, ThePortNameTellsWhetherThePrinterAnswersBack) {
     for (const auto& [port, kind] : cases) {
         SCOPED_TRACE(std::string(port, port + std::char_traits<char16_t>::length(port)));
         fDevice->setPortName(port);
-        EXPECT_EQ(valueOf(fDevice->collectDocumentAttributes()->findById(1012)), kind);
+        EXPECT_EQ(valueOf(fDevice->collectDocumentAttributes()->findById(setting::portKind)), kind);
     }
 }
 
@@ -367,7 +377,7 @@ TEST_F(RenderDeviceTest, TheRenderingModeComesFromTheSettingOrTheCapabilityWord)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.setting << " " << std::hex << c.word);
-        setValue(364, 255, c.setting);
+        setValue(setting::jobSettingsGroup, setting::renderingMode, c.setting);
         fDevice->setFlags(c.word);
         fDevice->setupJob();
         EXPECT_EQ(fDevice->renderingMode(), c.mode);
@@ -376,12 +386,12 @@ TEST_F(RenderDeviceTest, TheRenderingModeComesFromTheSettingOrTheCapabilityWord)
     }
     // What the capability set 136 lacks (the model's has bit 2, not bit 1)
     // the printer gets rasterised.
-    auto* capabilities = static_cast<GCapabilities*>(fDevice->configuration()->findById(112)->findById(136));
+    auto* capabilities = static_cast<GCapabilities*>(fDevice->configuration()->findById(setting::capabilitiesGroup)->findById(setting::writerCapabilities));
     capabilities->clear(2);
     capabilities->set(1);
     const std::pair<DWORD, WORD> turned[] = {{0x4000000, 1}, {0x8000000, 3}};
     for (const auto& [word, mode] : turned) {
-        setValue(364, 255, 1);
+        setValue(setting::jobSettingsGroup, setting::renderingMode, 1);
         fDevice->setFlags(word);
         fDevice->setupJob();
         EXPECT_EQ(fDevice->renderingMode(), mode) << std::hex << word;
@@ -392,21 +402,21 @@ TEST_F(RenderDeviceTest, TheRenderingModeComesFromTheSettingOrTheCapabilityWord)
 // it), the later pages' 262; two-sided, the first sheet's two pages are the
 // first ones.
 TEST_F(RenderDeviceTest, ThePageCarriesItsMediaNumbered259WithTypeAndPrintableOrigin) {
-    setText(364, 261, "Bond");
-    setText(364, 262, "Plain");
+    setText(setting::jobSettingsGroup, setting::mediaType, "Bond");
+    setText(setting::jobSettingsGroup, setting::otherPagesMediaType, "Plain");
     struct Case {
         SHORT duplex;
         std::vector<std::string> types;  // of pages 1 to 3
     } cases[] = {{0, {"Bond", "Plain", "Plain"}}, {1, {"Bond", "Bond", "Plain"}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.duplex);
-        setValue(362, 253, c.duplex);
+        setValue(setting::documentSettingsGroup, setting::duplex, c.duplex);
         fDevice->createDocumentStart(u"doc", u"USB001");
         for (const std::string& type : c.types) {
             const std::unique_ptr<GPageStart> start = fDevice->createPageStart();
             GAttributeComposite* state = start->peekAttributes();
-            ASSERT_EQ(state->findById(260), nullptr);
-            const auto* media = dynamic_cast<GMedia*>(state->findById(259));
+            ASSERT_EQ(state->findById(setting::paperSize), nullptr);
+            const auto* media = dynamic_cast<GMedia*>(state->findById(setting::media));
             ASSERT_NE(media, nullptr);
             EXPECT_EQ(media->mediaId(), 1);
             EXPECT_EQ(media->mediaType(), RWCString(type.c_str()));
@@ -422,10 +432,10 @@ TEST_F(RenderDeviceTest, ThePageCarriesItsMediaNumbered259WithTypeAndPrintableOr
 }
 
 TEST_F(RenderDeviceTest, AnUnknownPaperCodeStaysInThePageState) {
-    setValue(362, 260, 999);
+    setValue(setting::documentSettingsGroup, setting::paperSize, 999);
     const std::unique_ptr<GPageStart> start = fDevice->createPageStart();
-    EXPECT_EQ(valueOf(start->peekAttributes()->findById(260)), 999);
-    EXPECT_EQ(start->peekAttributes()->findById(259), nullptr);
+    EXPECT_EQ(valueOf(start->peekAttributes()->findById(setting::paperSize)), 999);
+    EXPECT_EQ(start->peekAttributes()->findById(setting::media), nullptr);
 }
 
 TEST_F(RenderDeviceTest, NamedItemsAreOffUnlessOneIsChosenByName) {
@@ -433,25 +443,25 @@ TEST_F(RenderDeviceTest, NamedItemsAreOffUnlessOneIsChosenByName) {
     EXPECT_EQ(fDevice->selectedNamedItem(), nullptr);
     std::unique_ptr<GAttributeComposite> off = fDevice->namedItemGroup();
     EXPECT_EQ(off->objectId(), 379u);
-    EXPECT_EQ(valueOf(off->findById(382)), 2);
+    EXPECT_EQ(valueOf(off->findById(setting::watermarkMode)), 2);
 
     auto* entry = new GAttributeComposite(0);
     entry->add(new GStringAttribute("Draft", 384));
     entry->add(new GValueAttribute(45, 394));
-    fDevice->documentSettings()->findById(366)->findById(378)->add(entry);
-    setValue(379, 382, 1);
-    setText(379, 383, "Other");
+    fDevice->documentSettings()->findById(setting::printerOptionsGroup)->findById(setting::watermarkList)->add(entry);
+    setValue(setting::watermarkGroup, setting::watermarkMode, 1);
+    setText(setting::watermarkGroup, setting::watermarkSelection, "Other");
     EXPECT_EQ(fDevice->isNamedItemOn(), 1);
     EXPECT_EQ(fDevice->selectedNamedItem(), nullptr) << "no entry of that name";
-    setText(379, 383, "Draft");
+    setText(setting::watermarkGroup, setting::watermarkSelection, "Draft");
     std::unique_ptr<GAttributeComposite> chosen = fDevice->namedItemGroup();
     EXPECT_EQ(chosen->objectId(), 379u);
-    EXPECT_EQ(valueOf(chosen->findById(394)), 45);
-    EXPECT_EQ(valueOf(chosen->findById(382)), 1);
-    EXPECT_NE(chosen->findById(383), nullptr);
-    setValue(379, 381, 0);
-    EXPECT_EQ(valueOf(fDevice->namedItemGroup()->findById(381)), 0) << "the job's flag travels with the record";
-    EXPECT_NE(fDevice->collectDocumentAttributes()->findById(394), nullptr);
+    EXPECT_EQ(valueOf(chosen->findById(setting::watermarkAngle)), 45);
+    EXPECT_EQ(valueOf(chosen->findById(setting::watermarkMode)), 1);
+    EXPECT_NE(chosen->findById(setting::watermarkSelection), nullptr);
+    setValue(setting::watermarkGroup, setting::watermarkDrawFlag, 0);
+    EXPECT_EQ(valueOf(fDevice->namedItemGroup()->findById(setting::watermarkDrawFlag)), 0) << "the job's flag travels with the record";
+    EXPECT_NE(fDevice->collectDocumentAttributes()->findById(setting::watermarkAngle), nullptr);
 }
 
 TEST_F(RenderDeviceTest, PathEscapesClipToTheCollectedPathAndRestoreTheSavedClip) {
@@ -487,7 +497,7 @@ TEST_F(RenderDeviceTest, PathEscapesClipToTheCollectedPathAndRestoreTheSavedClip
 }
 
 TEST_F(RenderDeviceTest, TheGreyConversionIsTheOneItsDataAllows) {
-    auto* group = new GAttributeComposite(970);
+    auto* group = new GAttributeComposite(setting::greyConversionGroup);
     group->add(new GStringAttribute(RWCString("\x08\x4C\x97\x1C", 4), 971));
     group->add(new GStringAttribute(RWCString(std::string(1280, '\x01').c_str(), 1280), 972));
     fDevice->configuration()->add(group);
@@ -497,10 +507,10 @@ TEST_F(RenderDeviceTest, TheGreyConversionIsTheOneItsDataAllows) {
         fDevice->selectGrayConversion(type);
         EXPECT_EQ(fDevice->grayConversion(), conversion) << type;
     }
-    group->replaceById(971, std::make_unique<GStringAttribute>(RWCString("\x08\x4C\x97", 3), 971).get());
+    group->replaceById(setting::greyWeights, std::make_unique<GStringAttribute>(RWCString("\x08\x4C\x97", 3), setting::greyWeights).get());
     fDevice->selectGrayConversion(2);
     EXPECT_EQ(fDevice->grayConversion(), greyFixed) << "too few weights";
-    delete group->removeById(972);
+    delete group->removeById(setting::greyTables);
     fDevice->selectGrayConversion(1);
     EXPECT_EQ(fDevice->grayConversion(), greyFixed) << "no tables";
 }
@@ -549,11 +559,11 @@ TEST(RenderDevicePassThrough, TheLanguageSettingsFollowThePassThroughChoice) {
         PlainRenderDevice device;
         auto* root = new GConfiguration(GPrinterInstance::kSettingsRootId);
         auto* printer = new GPrinter(GPrinterInstance::kPrinterStageId);
-        printer->add(new PassThroughWriter(101));
+        printer->add(new PassThroughWriter(setting::writerStage));
         root->add(printer);
         device.setSettingsRoot(root);
-        auto* settings = new GAttributeComposite(360);
-        auto* job = new GAttributeComposite(364);
+        auto* settings = new GAttributeComposite(setting::defaultSettingsGroup);
+        auto* job = new GAttributeComposite(setting::jobSettingsGroup);
         job->add(new GValueAttribute(c.choice, 1115));
         job->add(new GValueAttribute(c.language, 561));
         job->add(new GValueAttribute(9, 562));
@@ -562,9 +572,9 @@ TEST(RenderDevicePassThrough, TheLanguageSettingsFollowThePassThroughChoice) {
         device.setDocumentSettings(settings);
         device.setupJob();
         EXPECT_EQ(device.isPassThroughMode(), c.choice == 1);
-        EXPECT_EQ(valueOf(job->findById(561)), c.expectedLanguage);
-        EXPECT_EQ(valueOf(job->findById(562)), c.expectedMode);
-        EXPECT_EQ(static_cast<GStringAttribute*>(job->findById(560))->value(), RWCString(c.expectedName));
+        EXPECT_EQ(valueOf(job->findById(setting::protocolClass)), c.expectedLanguage);
+        EXPECT_EQ(valueOf(job->findById(setting::protocolRevision)), c.expectedMode);
+        EXPECT_EQ(static_cast<GStringAttribute*>(job->findById(setting::personalityName))->value(), RWCString(c.expectedName));
     }
 }
 

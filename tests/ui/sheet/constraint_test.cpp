@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr DWORD kLock = setting::bookletLock;
-
 class LockRule : public GConstraint {
 public:
     LockRule(GUIContext* context, std::function<void(LockRule&, const std::vector<DWORD>&)> action)
@@ -43,14 +41,14 @@ TEST_F(LockTest, RaiseLockNeverLowersALock) {
     };
     for (const RaiseCase& raise : cases) {
         SCOPED_TRACE(testing::Message() << raise.start.value_or(-1) << " raised to " << raise.raisedTo);
-        fContext->removePrivateItem(kLock);
+        fContext->removePrivateItem(setting::bookletLock);
         if (raise.start)
-            fContext->addPrivateItem(new GValueAttribute(*raise.start, kLock));
+            fContext->addPrivateItem(new GValueAttribute(*raise.start, setting::bookletLock));
         fContext->enter(nullptr);
         LockRule rule(fContext.get(), nullptr);
-        rule.raiseLock(kLock, raise.raisedTo);
-        EXPECT_EQ(settings::valueOr(fContext->privateItem(kLock), kLock, -1), raise.expected);
-        EXPECT_EQ(fContext->wasChanged(kLock), raise.recorded ? 1 : 0);
+        rule.raiseLock(setting::bookletLock, raise.raisedTo);
+        EXPECT_EQ(settings::valueOr(fContext->privateItem(setting::bookletLock), setting::bookletLock, -1), raise.expected);
+        EXPECT_EQ(fContext->wasChanged(setting::bookletLock), raise.recorded ? 1 : 0);
         fContext->leave();
     }
 }
@@ -58,17 +56,17 @@ TEST_F(LockTest, RaiseLockNeverLowersALock) {
 TEST_F(LockTest, ClearingAMissingLockCreatesItUnrecordedAndClearingARaisedOneWakesAnotherPass) {
     fContext->enter(nullptr);
     LockRule probe(fContext.get(), nullptr);
-    probe.clearLock(kLock);
-    EXPECT_EQ(settings::valueOr(fContext->privateItem(kLock), kLock, -1), 0);
+    probe.clearLock(setting::bookletLock);
+    EXPECT_EQ(settings::valueOr(fContext->privateItem(setting::bookletLock), setting::bookletLock, -1), 0);
     EXPECT_TRUE(fContext->changedIds().empty());
 
-    probe.raiseLock(kLock, 1);
+    probe.raiseLock(setting::bookletLock, 1);
     fContext->propagate(false);  // takes the raise out of the changed ids
-    auto* rule = new LockRule(fContext.get(), [](LockRule& self, const std::vector<DWORD>&) { self.clearLock(kLock); });
+    auto* rule = new LockRule(fContext.get(), [](LockRule& self, const std::vector<DWORD>&) { self.clearLock(setting::bookletLock); });
     fContext->addConstraint(rule);
     fContext->propagate(true);
     EXPECT_EQ(rule->fPasses, 2);
-    EXPECT_EQ(settings::valueOr(fContext->privateItem(kLock), kLock, -1), 0);
+    EXPECT_EQ(settings::valueOr(fContext->privateItem(setting::bookletLock), setting::bookletLock, -1), 0);
 }
 
 TEST_F(LockTest, IsListedLooksInList1102OfTheEditedSettings) {
