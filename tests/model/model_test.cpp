@@ -22,6 +22,7 @@
 #include "framework/settings/display_string.h"
 #include "framework/settings/range_attribute.h"
 #include "framework/settings/resource_mapping.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 #include "graphics/color_paint.h"
@@ -205,7 +206,7 @@ TEST_F(PrinterModelTest, EveryEntryOfTheTableIsWhereItsReaderLooks) {
     GPrinterInstance* instance = openPrinter();
     ASSERT_NE(instance, nullptr);
     for (const GModelEntry& entry : modelTable()) {
-        if (entry.parent == 0 || entry.parent == GModelEntry::kPostScriptWriter)
+        if (entry.parent == 0 || entry.parent == setting::postScriptWriter)
             continue;  // taken out of the root by the settings load; in another data file
         SCOPED_TRACE(testing::Message() << entry.id << " under " << entry.parent);
         MPersistent* parent = placeOf(*instance, entry.parent);
@@ -465,7 +466,7 @@ TEST(PrinterModelWriter, ThePostScriptFileHoldsItsWriterWithItsMapsAndIsTheSameE
     ASSERT_NE(writer, nullptr);
     EXPECT_EQ(std::string(writer->name().data()), "POSTSCRIPT");
     for (const GModelEntry& entry : modelTable()) {
-        if (entry.parent != GModelEntry::kPostScriptWriter)
+        if (entry.parent != setting::postScriptWriter)
             continue;
         MPersistent* item = writer->configuration()->findById(entry.id);
         ASSERT_NE(item, nullptr) << entry.id;
