@@ -57,24 +57,31 @@ MPersistent* presetSetting(DWORD preset, DWORD id) {
 
 MPersistent* qualityPreset(DWORD id) {
     auto* preset = new GAttributeComposite(id);
-    for (const DWORD item : {setting::presetCrispel, setting::presetScalePatterns, setting::presetEdgeToEdge, setting::presetCompactel, setting::presetRenderingMode, setting::presetTrueTypeAsBitmaps, setting::presetTextAsBlack, setting::presetImageLightness})
+    for (const DWORD item : {setting::presetCrispel, setting::presetScalePatterns, setting::presetEdgeToEdge,
+                             setting::presetCompactel, setting::presetRenderingMode, setting::presetTrueTypeAsBitmaps,
+                             setting::presetTextAsBlack, setting::presetImageLightness})
         preset->add(presetSetting(id, item));
     auto* resolution = new GAttributeComposite(setting::presetResolutionGroup);
-    const SHORT dots = id == setting::bestQualityPresetGroup ? kBestResolution
-                                            : static_cast<SHORT>(modelEntry(setting::presetResolutionGroup, setting::presetXResolution)->value);
+    const SHORT dots =
+        id == setting::bestQualityPresetGroup
+            ? kBestResolution
+            : static_cast<SHORT>(modelEntry(setting::presetResolutionGroup, setting::presetXResolution)->value);
     resolution->add(new GValueAttribute(dots, setting::presetXResolution));
     resolution->add(new GValueAttribute(dots, setting::presetYResolution));
     resolution->add(modelSetting(setting::presetResolutionGroup, setting::presetBitsPerPixel));
     preset->add(resolution);
     preset->add(presetSetting(id, setting::presetLineScreen));
     if (id == setting::middleQualityPresetGroup)
-        addSettings(*preset, setting::middleQualityPresetGroup, {setting::middlePresetLabel, setting::middlePresetDescription});
+        addSettings(*preset, setting::middleQualityPresetGroup,
+                    {setting::middlePresetLabel, setting::middlePresetDescription});
     return preset;
 }
 
 MPersistent* packageTemplate() {
     auto* package = new GAttributeComposite(setting::quicksetItemList);
-    addSettings(*package, setting::quicksetItemList, {setting::quicksetName, setting::paperSize, setting::orientation, setting::copiesAsked, setting::duplex, setting::mediaTypeCode});
+    addSettings(*package, setting::quicksetItemList,
+                {setting::quicksetName, setting::paperSize, setting::orientation, setting::copiesAsked, setting::duplex,
+                 setting::mediaTypeCode});
     return package;
 }
 
@@ -85,15 +92,32 @@ MPersistent* documentState() {
     paper->setObjectId(setting::media);
     state->add(paper);
     auto* resolution = new GAttributeComposite(setting::resolutionGroup);
-    addSettings(*resolution, setting::resolutionGroup, {setting::xResolution, setting::yResolution, setting::bitsPerPixel, setting::resolutionIndex, setting::lineScreen});
+    addSettings(*resolution, setting::resolutionGroup,
+                {setting::xResolution, setting::yResolution, setting::bitsPerPixel, setting::resolutionIndex,
+                 setting::lineScreen});
     state->add(resolution);
-    addSettings(*state, setting::documentState, {setting::orientation, setting::duplex, setting::printerCopies, setting::booklet, setting::bookletPaperSize, setting::bookletStacking, setting::colorMode, setting::colorMatching, setting::colorMatchingMethod, setting::colorMatchingIntent, setting::customPaperWidth, setting::customPaperLength});
+    addSettings(
+        *state, setting::documentState,
+        {setting::orientation, setting::duplex, setting::printerCopies, setting::booklet, setting::bookletPaperSize,
+         setting::bookletStacking, setting::colorMode, setting::colorMatching, setting::colorMatchingMethod,
+         setting::colorMatchingIntent, setting::customPaperWidth, setting::customPaperLength});
     auto* layout = new GAttributeComposite(setting::pageLayoutGroup);
-    addSettings(*layout, setting::pageLayoutGroup, {setting::pagesPerSheet, setting::nupBorders, setting::nupPageOrder});
+    addSettings(*layout, setting::pageLayoutGroup,
+                {setting::pagesPerSheet, setting::nupBorders, setting::nupPageOrder});
     state->add(layout);
-    addSettings(*state, setting::documentState, {setting::scalingPercent, setting::fitToPaper, setting::scaleToFit, setting::fitPaperSize, setting::emulateMargins, setting::symmetricMargins, setting::backCover, setting::mediaTypeCode, setting::duplexInvertsPageOrder, setting::pageOrder, setting::straightPaperPath, setting::formsOnPrinterDisk});
-    addSettings(*state, setting::documentState, {setting::fontDownloadFormat, setting::deviceFontRestriction, setting::binaryProtocolOff, setting::ctrlDBeforeHeader, setting::ctrlDAfterTrailer, setting::ascii85Images, setting::postScriptErrorHandler});
-    addSettings(*state, setting::documentState, {setting::outputBin, setting::crispel, setting::compactel, setting::saverix, setting::scalePatterns, setting::staple, setting::imageLightness, setting::jobRetentionMode, setting::extraPjlText, setting::backCoverTray, setting::photoMedia});
+    addSettings(
+        *state, setting::documentState,
+        {setting::scalingPercent, setting::fitToPaper, setting::scaleToFit, setting::fitPaperSize,
+         setting::emulateMargins, setting::symmetricMargins, setting::backCover, setting::mediaTypeCode,
+         setting::duplexInvertsPageOrder, setting::pageOrder, setting::straightPaperPath, setting::formsOnPrinterDisk});
+    addSettings(*state, setting::documentState,
+                {setting::fontDownloadFormat, setting::deviceFontRestriction, setting::binaryProtocolOff,
+                 setting::ctrlDBeforeHeader, setting::ctrlDAfterTrailer, setting::ascii85Images,
+                 setting::postScriptErrorHandler});
+    addSettings(*state, setting::documentState,
+                {setting::outputBin, setting::crispel, setting::compactel, setting::saverix, setting::scalePatterns,
+                 setting::staple, setting::imageLightness, setting::jobRetentionMode, setting::extraPjlText,
+                 setting::backCoverTray, setting::photoMedia});
     state->add(qualityPreset(setting::customQualityPresetGroup));
     return state;
 }
@@ -106,10 +130,20 @@ MPersistent* pageState() {
 
 MPersistent* jobSettings() {
     auto* group = new GAttributeComposite(setting::jobSettingsGroup);
-    addSettings(*group, setting::jobSettingsGroup, {setting::copiesAsked, setting::collate, setting::renderingMode, setting::textAsBlack, setting::trueTypeAsBitmaps, setting::mediaType, setting::otherPagesMediaType, setting::differentFirstPage, setting::pageOrder, setting::autoConfigureAtSetup, setting::miniInstallerAtSetup});
-    addSettings(*group, setting::jobSettingsGroup, {setting::paperSource, setting::otherPagesPaperSource, setting::paperSizeUnit, setting::trayNoticeShown});
+    addSettings(
+        *group, setting::jobSettingsGroup,
+        {setting::copiesAsked, setting::collate, setting::renderingMode, setting::textAsBlack,
+         setting::trueTypeAsBitmaps, setting::mediaType, setting::otherPagesMediaType, setting::differentFirstPage,
+         setting::pageOrder, setting::autoConfigureAtSetup, setting::miniInstallerAtSetup});
+    addSettings(
+        *group, setting::jobSettingsGroup,
+        {setting::paperSource, setting::otherPagesPaperSource, setting::paperSizeUnit, setting::trayNoticeShown});
     auto* namedItem = new GAttributeComposite(setting::watermarkGroup);
-    addSettings(*namedItem, setting::watermarkGroup, {setting::watermarkMode, setting::watermarkSelection, setting::watermarkNumber, setting::watermarkDrawFlag, setting::watermarkShade, setting::watermarkStyle, setting::watermarkAngleMode, setting::watermarkRed, setting::watermarkGreen, setting::watermarkBlue, setting::watermarkFace, setting::watermarkCharSet});
+    addSettings(
+        *namedItem, setting::watermarkGroup,
+        {setting::watermarkMode, setting::watermarkSelection, setting::watermarkNumber, setting::watermarkDrawFlag,
+         setting::watermarkShade, setting::watermarkStyle, setting::watermarkAngleMode, setting::watermarkRed,
+         setting::watermarkGreen, setting::watermarkBlue, setting::watermarkFace, setting::watermarkCharSet});
     group->add(namedItem);
     return group;
 }
@@ -117,8 +151,31 @@ MPersistent* jobSettings() {
 MPersistent* installableOptions() {
     auto* group = new GAttributeComposite(setting::installableGroup);
     addSettings(*group, setting::installableGroup,
-                {setting::monochromeOnly, setting::edgeToEdge, setting::installedMemory, setting::printerMemory, setting::outputDeviceInstalled, setting::duplexUnitInstalled, setting::manualDuplexAllowed, setting::collationUnitInstalled, setting::staplerInstalled, setting::hardDiskInstalled, setting::fontDimmsInstalled, setting::jobRetentionAvailable, setting::largePaperAllowed, setting::outputAccessory, setting::inputAccessory, setting::trayModelSourcesCode, setting::envelopeFeederInstalled, setting::optionalSourcesCode, setting::accessoryPart, setting::ignoreCollation,
-                 setting::formsAsBins, setting::binderInstalled, setting::jobRetention, setting::downloadMemory, setting::bundleNumber});
+                {setting::monochromeOnly,
+                 setting::edgeToEdge,
+                 setting::installedMemory,
+                 setting::printerMemory,
+                 setting::outputDeviceInstalled,
+                 setting::duplexUnitInstalled,
+                 setting::manualDuplexAllowed,
+                 setting::collationUnitInstalled,
+                 setting::staplerInstalled,
+                 setting::hardDiskInstalled,
+                 setting::fontDimmsInstalled,
+                 setting::jobRetentionAvailable,
+                 setting::largePaperAllowed,
+                 setting::outputAccessory,
+                 setting::inputAccessory,
+                 setting::trayModelSourcesCode,
+                 setting::envelopeFeederInstalled,
+                 setting::optionalSourcesCode,
+                 setting::accessoryPart,
+                 setting::ignoreCollation,
+                 setting::formsAsBins,
+                 setting::binderInstalled,
+                 setting::jobRetention,
+                 setting::downloadMemory,
+                 setting::bundleNumber});
     // No form is tied to a tray: every form is offered, through every tray.
     group->add(new GFormToTrayDatabase(setting::formToTrayDatabase));
     return group;
@@ -141,7 +198,8 @@ MPersistent* extensionGroup(DWORD id, DWORD listId) {
 
 MPersistent* printerOptions() {
     auto* group = new GAttributeComposite(setting::printerOptionsGroup);
-    addSettings(*group, setting::printerOptionsGroup, {setting::compactSettingsStore, setting::defaultWatermarkShade, setting::settingsExchangeMember});
+    addSettings(*group, setting::printerOptionsGroup,
+                {setting::compactSettingsStore, setting::defaultWatermarkShade, setting::settingsExchangeMember});
     group->add(new GAttributeComposite(setting::watermarkList));
     auto* modules = new GAttributeComposite(setting::uiModuleList);
     for (const char* module : kUIModules)
@@ -170,13 +228,16 @@ GConfiguration* buildPrinterConfiguration() {
     configuration->add(buildMediaPool());
     configuration->add(buildOfferedForms());
     configuration->add(buildPaperHandling());
-    addSettings(*configuration, setting::stageConfiguration, {setting::copiesRange, setting::manualDuplexAllowed, setting::staplerInstalled, setting::largePaperAllowed, setting::deviceColorKind, setting::manualDuplexHeaderFlag});
+    addSettings(*configuration, setting::stageConfiguration,
+                {setting::copiesRange, setting::manualDuplexAllowed, setting::staplerInstalled,
+                 setting::largePaperAllowed, setting::deviceColorKind, setting::manualDuplexHeaderFlag});
     addSettings(*configuration, setting::stageConfiguration, {setting::pageTabCount});
     configuration->add(buildDuplexPapers());
     configuration->add(packageTemplate());
     addSettings(*configuration, setting::stageConfiguration, {setting::uiResourceFile, setting::dimmFontDataFile});
     configuration->add(new MAssociationList(setting::printerDataSettingsMap));
-    addSettings(*configuration, setting::stageConfiguration, {setting::doubleByteCodePage, setting::extensionsInstallable});
+    addSettings(*configuration, setting::stageConfiguration,
+                {setting::doubleByteCodePage, setting::extensionsInstallable});
     configuration->add(new GAttributeComposite(setting::bundleList));
     configuration->add(buildSettingsGroup());
     configuration->add(new MAssociationList(setting::sourceNameMap));
@@ -184,26 +245,39 @@ GConfiguration* buildPrinterConfiguration() {
     addSettings(*configuration, setting::stageConfiguration, {setting::duplexRange});
     configuration->add(buildOrientations());
     configuration->add(buildResolutions());
-    addSettings(*configuration, setting::stageConfiguration, {setting::colorOffered, setting::rotatedOrientationPreference, setting::duplexShiftOnly, setting::scalingRange, setting::watermarkFontSizeRange, setting::fontDimmsSupported, setting::fontDimmControlsUsable});
+    addSettings(
+        *configuration, setting::stageConfiguration,
+        {setting::colorOffered, setting::rotatedOrientationPreference, setting::duplexShiftOnly, setting::scalingRange,
+         setting::watermarkFontSizeRange, setting::fontDimmsSupported, setting::fontDimmControlsUsable});
     configuration->add(buildTrayOrder());
     configuration->add(buildTrayPapers());
     configuration->add(new GAttributeComposite(setting::presetQuicksetList));
     configuration->add(qualityPreset(setting::bestQualityPresetGroup));
     configuration->add(qualityPreset(setting::middleQualityPresetGroup));
-    addSettings(*configuration, setting::stageConfiguration, {setting::renderingModeOffered, setting::presetsHoldScreen, setting::compactelOffered, setting::lighterImagesNeedLineScreen});
+    addSettings(*configuration, setting::stageConfiguration,
+                {setting::renderingModeOffered, setting::presetsHoldScreen, setting::compactelOffered,
+                 setting::lighterImagesNeedLineScreen});
     return configuration;
 }
 
 MPersistent* buildCapabilities() {
     auto* group = new GConfiguration(setting::capabilitiesGroup);
-    for (const DWORD id : {setting::commonTextCapabilities, setting::textCapabilities, setting::bitmapTextCapabilities, setting::extDeviceCapabilities, setting::pageScalingCapabilities, setting::writerCapabilities, setting::formStorageCapabilities, setting::documentCapabilities})
+    for (const DWORD id :
+         {setting::commonTextCapabilities, setting::textCapabilities, setting::bitmapTextCapabilities,
+          setting::extDeviceCapabilities, setting::pageScalingCapabilities, setting::writerCapabilities,
+          setting::formStorageCapabilities, setting::documentCapabilities})
         group->add(capabilitySet(id));
     return group;
 }
 
 MPersistent* buildPaperHandling() {
     auto* group = new GAttributeComposite(setting::paperHandlingGroup);
-    addSettings(*group, setting::paperHandlingGroup, {setting::reportedModelName, setting::autoConfigurationStatus, setting::downloadMemory, setting::printerMemorySize, setting::outputDeviceReported, setting::duplexUnitAvailable, setting::printerCollation, setting::trayCapacityReported, setting::hardDiskCount, setting::jobRetentionAvailable, setting::paperHandlingDeviceRange, setting::inputTrayRange, setting::outputBinRange, setting::storageDeviceRange, setting::reportedMediaNameRange});
+    addSettings(*group, setting::paperHandlingGroup,
+                {setting::reportedModelName, setting::autoConfigurationStatus, setting::downloadMemory,
+                 setting::printerMemorySize, setting::outputDeviceReported, setting::duplexUnitAvailable,
+                 setting::printerCollation, setting::trayCapacityReported, setting::hardDiskCount,
+                 setting::jobRetentionAvailable, setting::paperHandlingDeviceRange, setting::inputTrayRange,
+                 setting::outputBinRange, setting::storageDeviceRange, setting::reportedMediaNameRange});
     auto* models = new GAttributeComposite(setting::supportedModelList);
     for (const char* model : {"PD Laser", "PD Laser XL", "PD Laser PS"})
         models->add(new GStringAttribute(model, 0));
