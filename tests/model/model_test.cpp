@@ -122,7 +122,7 @@ TEST_F(PrinterModelTest, TheBuiltFileOpensADeviceWithTheSettingsRootTheMapsAndTh
     GPrinterInstance* instance = openPrinter();
     ASSERT_NE(instance, nullptr);
     ASSERT_NE(instance->settingsRoot(), nullptr);
-    EXPECT_EQ(instance->settingsRoot()->objectId(), 353u);
+    EXPECT_EQ(instance->settingsRoot()->objectId(), setting::settingsRoot);
     ASSERT_NE(instance->formIndexMap(), nullptr);
     EXPECT_EQ(instance->formIndexMap()->entries(), 13u) << "ten papers and three large ones";
     ASSERT_NE(instance->osTrayMap(), nullptr);
@@ -132,7 +132,7 @@ TEST_F(PrinterModelTest, TheBuiltFileOpensADeviceWithTheSettingsRootTheMapsAndTh
     MPersistent* writer = instance->pdlWriter();
     ASSERT_NE(writer, nullptr);
     EXPECT_EQ(writer->isA(), GPcl5e::kClassNumber);
-    EXPECT_EQ(writer->objectId(), 101u);
+    EXPECT_EQ(writer->objectId(), setting::writerStage);
     EXPECT_EQ(instance->printerPeripheral()->findById(setting::writerStage), writer);
     ASSERT_NE(instance->defaultMediaPool(), nullptr);
     EXPECT_NE(instance->defaultMediaPool()->findMedia(9, 90, 600, 600), nullptr);
@@ -228,7 +228,7 @@ TEST_F(PrinterModelTest, EveryEntryOfTheTableIsWhereItsReaderLooks) {
             for (DWORD bit = 0; bit < 32; ++bit)
                 EXPECT_EQ(static_cast<GCapabilities*>(item)->isSet(bit), ((entry.value >> bit) & 1) != 0) << bit;
         }
-        if (entry.parent == 198) {
+        if (entry.parent == setting::stageConfiguration) {
             EXPECT_EQ(instance->configuration()->findById(entry.id), item);
         }
     }
@@ -334,7 +334,7 @@ TEST(PrinterModelWriter, APageUsesTheWritersMapsAndMatrix) {
     letter->setObjectId(setting::media);
     letter->setMediaType("Bond");
     page->add(letter);
-    page->add(new GValueAttribute(2, 258));
+    page->add(new GValueAttribute(2, setting::paperSource));
     run(new GPageStart(page, 0));
     writer->flushBuffer();
     const std::string setup = channel.fBytes;
@@ -378,7 +378,7 @@ TEST(PrinterModelWriter, ThePclxlWriterUsesItsOwnMaps) {
     GMedia* letter = pool->findMedia(1, 0, 600, 600)->copy();
     letter->setObjectId(setting::media);
     page->add(letter);
-    page->add(new GValueAttribute(2, 258));
+    page->add(new GValueAttribute(2, setting::paperSource));
     run(new GPageStart(page, 0));
     xlFlushStream(writer->stream());
     const std::string setup = channel.fBytes.substr(sessionEnd);
