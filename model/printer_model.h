@@ -23,7 +23,6 @@
 // Ownership: every builder answers a new object the caller owns.
 #pragma once
 
-#include "framework/settings/setting_ids.h"
 #include "platform/toolsh/collectable.h"
 #include "platform/win32/windows_types.h"
 
