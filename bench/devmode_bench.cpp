@@ -1,6 +1,7 @@
 // The DEVMODE's update of the model's default settings (public fields, the
 // compact encoding and zlib) against zlib's own compress of the same raw
 // image: the update should stay within twice the compress.
+#include "framework/settings/setting_ids.h"
 #include "winnt/ddi/graphics_driver_classes.h"
 #include "framework/core/persistent.h"
 #include "framework/services/stream_reader.h"
@@ -42,8 +43,9 @@ struct Model {
             return;
         printer.setPrinterName(u"Office Laser");
         printer.setSettingsRoot(root->removeById(GPrinterInstance::kSettingsRootId));
-        printer.setFormIndexMap(dynamic_cast<GResourceMappingList*>(root->removeById(GPrinterInstance::kFormIndexMapId)));
-        settings::setValue(printer.configuration(), 940, 1);
+        printer.setFormIndexMap(
+            dynamic_cast<GResourceMappingList*>(root->removeById(GPrinterInstance::kFormIndexMapId)));
+        settings::setValue(printer.configuration(), setting::compactSettingsStore, 1);
         defaults = printer.buildSettingsGroup360();
         raw.resize(4096);
         const auto writer = GStreamWriter::intoMemory(raw.data(), static_cast<DWORD>(raw.size()), 1);

@@ -13,6 +13,7 @@
 #include "bench/support/pcl5e_vector_page.h"
 #include "bench/support/pcl5e_writer_setup.h"
 #include "filters/filters_classes.h"
+#include "framework/settings/setting_ids.h"
 #include "graphics/brush.h"
 #include "graphics/clip.h"
 #include "graphics/figure_graphics.h"
@@ -42,8 +43,9 @@ GGraphicBundle* drawingBundle(int i) {
     auto* bundle = new GGraphicBundle;
     bundle->setClip(new GClipToPage);
     bundle->setPen(new GPen(3, pcl5e_vector_page::grey(static_cast<BYTE>(i * 7 % 200)), 0));
-    bundle->setBrush(i % 2 ? static_cast<GAttribute*>(new GBrush(pcl5e_vector_page::grey(static_cast<BYTE>(i % 255)), 0))
-                           : new GNoBrush);
+    bundle->setBrush(i % 2
+                         ? static_cast<GAttribute*>(new GBrush(pcl5e_vector_page::grey(static_cast<BYTE>(i % 255)), 0))
+                         : new GNoBrush);
     return bundle;
 }
 
@@ -53,11 +55,10 @@ void send(GPrinter& printer, GCommand* command) {
     const GCountedRef answer(printer.process(command));
 }
 
-constexpr DWORD kBookletId = 279;
 
 void playDocument(GPrinter& printer, GRenderDevice& device, DiscardingChannel& channel, SHORT pagesPerSheet,
                   bool booklet) {
-    GState* state = documentState(mediaOf(kLetter, 0, 100), {{kBookletId, booklet ? SHORT{1} : SHORT{0}}});
+    GState* state = documentState(mediaOf(kLetter, 0, 100), {{setting::booklet, booklet ? SHORT{1} : SHORT{0}}});
     state->add(nupGroup(pagesPerSheet));
     printer.reset();
     auto* start = new GDocumentStart(u"job", u"LPT1:", &device, state, 0);

@@ -9,6 +9,7 @@
 #include "bench/support/memory_tiff.h"
 #include "bench/support/pcl5e_writer_setup.h"
 #include "framework/settings/configuration.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/value_attribute.h"
 #include "graphics/bitmap.h"
 #include "graphics/state.h"
@@ -62,12 +63,12 @@ GBitmap pageBitmap() {
 
 void RasterOutMonochromePage(benchmark::State& state) {
     registerPcl5eWriterClasses();
-    auto* configuration = new GConfiguration(198);
+    auto* configuration = new GConfiguration(setting::stageConfiguration);
     GPcl5e writer("PCL", nullptr, configuration, 101, 0, 6, 2);
     DiscardingChannel channel;
     channel.open(u"job");
-    auto* document = new GState(246);
-    document->add(new GValueAttribute(SHORT{3}, 296));
+    auto* document = new GState(setting::documentState);
+    document->add(new GValueAttribute(SHORT{3}, setting::colorMode));
     GDocumentStart start(u"job", u"LPT1:", nullptr, document, 0);
     start.setOutputChannel(&channel);
     processAndDrop(writer, start);

@@ -17,6 +17,7 @@
 #include "bench/support/text_like_page.h"
 #include "bench/support/text_page.h"
 #include "bench/support/vector_page_benchmark.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/value_attribute.h"
 #include "graphics/bitmap.h"
 #include "graphics/state.h"
@@ -38,8 +39,8 @@ using pcl5e_vector_page::configuration;
 // Run-length rows (setting 580), in binary data as the printer takes it by
 // default.
 GState* runLengthDocument() {
-    auto* document = new GState(246);
-    document->add(new GValueAttribute(1, 580));
+    auto* document = new GState(setting::documentState);
+    document->add(new GValueAttribute(1, setting::ascii85Images));
     return document;
 }
 
@@ -61,8 +62,8 @@ BENCHMARK(VectorPagePcl5e)->Unit(benchmark::kMillisecond);
 
 // Outline fonts as Type 1 (setting 570).
 GState* typeOneDocument() {
-    auto* document = new GState(246);
-    document->add(new GValueAttribute(2, 570));
+    auto* document = new GState(setting::documentState);
+    document->add(new GValueAttribute(2, setting::fontDownloadFormat));
     return document;
 }
 

@@ -4,6 +4,7 @@
 #include "framework/services/stream_reader.h"
 #include "framework/settings/range_attribute.h"
 #include "framework/settings/resource_mapping.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 #include "platform/spooler/printers.h"
@@ -25,10 +26,10 @@ constexpr DWORD DM_ORIENTATION = 0x1;
 constexpr DWORD DM_PAPERSIZE = 0x2;
 constexpr DWORD DM_COPIES = 0x100;
 constexpr DWORD DM_DUPLEX = 0x1000;
-constexpr DWORD kInstallableGroupId = 365;
 /// The user interface's own group, the installable options, the printer's
 /// options and the extension section.
-constexpr DWORD kPrinterGroupIds[] = {283, kInstallableGroupId, 366, 368};
+constexpr DWORD kPrinterGroupIds[] = {setting::uiPrivateGroup, setting::installableGroup, setting::printerOptionsGroup,
+                                      setting::extensionSectionGroup};
 
 /// The printer as the user-interface library holds it while it builds a
 /// DEVMODE: its name, handle and the settings of its driver's data file.
@@ -140,7 +141,7 @@ std::optional<DEVMODEW> publicValues(const JobScript& script, const std::u16stri
 // this job and those after it.
 void storeInstallableOptions(HostPrinterInstance& instance, const MPersistent& tree,
                              const std::vector<JobSetting>& settings) {
-    const MPersistent* installable = tree.findById(kInstallableGroupId);
+    const MPersistent* installable = tree.findById(setting::installableGroup);
     if (!installable)
         return;
     const bool touched = std::any_of(settings.begin(), settings.end(), [&](const JobSetting& setting) {

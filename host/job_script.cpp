@@ -1,6 +1,7 @@
 #include "host/job_script.h"
 
 #include "framework/device/media_type_names.h"
+#include "framework/settings/setting_ids.h"
 #include "platform/win32/code_pages.h"
 #include "platform/win32/state_store.h"
 
@@ -358,9 +359,9 @@ private:
                 return "nup takes the pages per sheet, then optionally order 0 to 3 and borders";
             }
         }
-        addSetting(kPagesPerSheetId, static_cast<SHORT>(pages));
-        addSetting(kPageOrderId, static_cast<SHORT>(order));
-        addSetting(kBordersId, borders ? 1 : 0);
+        addSetting(setting::pagesPerSheet, static_cast<SHORT>(pages));
+        addSetting(setting::nupPageOrder, static_cast<SHORT>(order));
+        addSetting(setting::nupBorders, borders ? 1 : 0);
         return {};
     }
 
@@ -372,7 +373,7 @@ private:
         LONG percentage = 0;
         if (std::string reason = number(1, 1, 1000, "the percentage", percentage); !reason.empty())
             return reason;
-        addSetting(kPercentageId, static_cast<SHORT>(percentage));
+        addSetting(setting::scalingPercent, static_cast<SHORT>(percentage));
         return {};
     }
 
@@ -387,9 +388,9 @@ private:
                                          [&](const PaperName& entry) { return value == entry.name; });
         if (paper == kPapers.end() || fWords->fQuoted[1])
             return "unknown paper \"" + std::string(fWords->fWords[1]) + "\"";
-        addSetting(kFitOnId, 1);
-        addSetting(kFitPaperId, paper->code);
-        addSetting(kFitModeId, count == 3 ? 0 : 1);
+        addSetting(setting::fitToPaper, 1);
+        addSetting(setting::fitPaperSize, paper->code);
+        addSetting(setting::scaleToFit, count == 3 ? 0 : 1);
         return {};
     }
 
@@ -398,7 +399,7 @@ private:
             return reason;
         if (wordCount(1))
             return "reverse takes no value";
-        addSetting(kReverseOrderId, 1);
+        addSetting(setting::pageOrder, 1);
         return {};
     }
 
@@ -410,11 +411,11 @@ private:
         LONG code = 0;
         if (std::string reason = number(1, 0, 32767, "the media type's code", code); !reason.empty())
             return reason;
-        addSetting(kMediaTypeCodeId, static_cast<SHORT>(code));
+        addSetting(setting::mediaTypeCode, static_cast<SHORT>(code));
         // A built-in type's name goes to every page, as the Paper page
         // writes it: the printer is told the type by name.
         if (const char* name = mediatype::nameOf(static_cast<SHORT>(code))) {
-            for (const DWORD id : {kMediaTypeId, kOtherMediaTypeId})
+            for (const DWORD id : {setting::mediaType, setting::otherPagesMediaType})
                 fScript.settings.push_back(JobSetting{id, std::nullopt, std::string(name), fLine});
         }
         return {};
@@ -463,9 +464,9 @@ private:
                 return "booklet takes optionally right, then optionally inner";
             flag = true;
         }
-        addSetting(kBookletId, right ? 2 : 1);
+        addSetting(setting::booklet, right ? 2 : 1);
         if (inner)
-            addSetting(kBookletStackingId, 1);
+            addSetting(setting::bookletStacking, 1);
         return {};
     }
 
@@ -479,7 +480,7 @@ private:
             return "duplex is long or short, then optionally manual";
         fScript.duplex = edge == "long" ? kDuplexLongEdge : kDuplexShortEdge;
         if (manual)
-            addSetting(kManualDuplexId, kManualDuplexByBin);
+            addSetting(setting::manualDuplexAllowed, kManualDuplexByBin);
         return {};
     }
 
@@ -842,23 +843,8 @@ private:
         return {};
     }
 
-    // The driver settings the layout words give.
-    static constexpr DWORD kPagesPerSheetId = 266;
-    static constexpr DWORD kBordersId = 267;
-    static constexpr DWORD kPageOrderId = 268;
-    static constexpr DWORD kPercentageId = 269;
-    static constexpr DWORD kFitOnId = 270;
-    static constexpr DWORD kFitModeId = 271;
-    static constexpr DWORD kFitPaperId = 272;
-    static constexpr DWORD kReverseOrderId = 710;
-    static constexpr DWORD kMediaTypeCodeId = 907;
-    static constexpr DWORD kMediaTypeId = 261;
-    static constexpr DWORD kOtherMediaTypeId = 262;
-    static constexpr DWORD kBookletId = 279;
-    static constexpr DWORD kBookletStackingId = 288;
     // Manual duplex as the installable options' check box writes it: the
     // passes follow the output bin's stacking.
-    static constexpr DWORD kManualDuplexId = 245;
     static constexpr SHORT kManualDuplexByBin = 3;
     // The platform's two-sided values: turned on the long or the short edge.
     static constexpr SHORT kDuplexLongEdge = 2;

@@ -16,6 +16,7 @@
 #include "framework/settings/attribute_composite.h"
 #include "framework/settings/persistable_long.h"
 #include "framework/settings/resource_mapping.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 
@@ -28,16 +29,6 @@ namespace {
 constexpr WORD kResolution = 600;
 // A sixth of an inch on every side, as the printer's engine leaves.
 constexpr SHORT kMargin = 100;
-constexpr DWORD kFormIndexMapId = 191;
-constexpr DWORD kTrayMapId = 84;
-constexpr DWORD kFormListId = 194;
-constexpr DWORD kOfferedFormsId = 192;
-constexpr DWORD kPjlBinMapId = 93;
-constexpr DWORD kDevicePoolId = 90;
-constexpr DWORD kTrayOrderId = 1114;
-constexpr DWORD kDuplexPapersId = 188;
-constexpr DWORD kResidentFontsId = 415;
-constexpr DWORD kPostScriptFontsId = 424;
 constexpr SHORT kFirstPart = 1;
 
 /// A paper: its media id (the platform's paper code for it), its size in
@@ -260,7 +251,7 @@ GMediaPool* buildMediaPool() {
 }
 
 MPersistent* buildTrayOrder() {
-    auto* order = new GAttributeComposite(kTrayOrderId);
+    auto* order = new GAttributeComposite(setting::trayOrderList);
     for (const Tray& tray : {kStandardTrays[0], kStandardTrays[1], kOptionalTray})
         order->add(new GValueAttribute(tray.trayId, 0));
     return order;
@@ -284,7 +275,7 @@ MPersistent* buildTrayPapers() {
 }
 
 MPersistent* buildPaperHandlingPool() {
-    auto* pool = new GAttributeComposite(kDevicePoolId);
+    auto* pool = new GAttributeComposite(setting::paperHandlingPool);
     pool->add(standardInput());
     pool->add(optionalTray());
     pool->add(outputAccessory());
@@ -296,7 +287,7 @@ MPersistent* buildPaperHandlingPool() {
 }
 
 MPersistent* buildDuplexPapers() {
-    auto* list = new GAttributeComposite(kDuplexPapersId);
+    auto* list = new GAttributeComposite(setting::duplexPaperList);
     for (const Paper& paper : kPapers) {
         if (paper.turns)
             list->add(new GValueAttribute(paper.mediaId, 0));
@@ -305,7 +296,7 @@ MPersistent* buildDuplexPapers() {
 }
 
 MPersistent* buildOfferedForms() {
-    auto* list = new MAssociationList(kOfferedFormsId);
+    auto* list = new MAssociationList(setting::mediaSizeMap);
     for (const Paper& paper : kPapers) {
         if (paper.offered)
             addText(*list, paper.mediaId, paper.name);
@@ -314,7 +305,7 @@ MPersistent* buildOfferedForms() {
 }
 
 MPersistent* buildPjlPaperNames() {
-    auto* map = new MAssociationList(kOfferedFormsId);
+    auto* map = new MAssociationList(setting::mediaSizeMap);
     for (const Paper& paper : kPapers) {
         if (paper.pjlName)
             addText(*map, paper.mediaId, paper.pjlName);
@@ -323,7 +314,7 @@ MPersistent* buildPjlPaperNames() {
 }
 
 MPersistent* buildPjlBinNames() {
-    auto* map = new MAssociationList(kPjlBinMapId);
+    auto* map = new MAssociationList(setting::pjlBinMap);
     for (const auto& [bin, name] : kAccessoryBins)
         addText(*map, bin, name);
     return map;
@@ -340,7 +331,7 @@ constexpr LONG kAnsi = 4;
 /// The standard PostScript fonts, each standing in for the faces its
 /// family list names; the writer re-encodes them for Windows Latin text.
 GDeviceFontList* postScriptFonts() {
-    auto* fonts = new GDeviceFontList(kPostScriptFontsId);
+    auto* fonts = new GDeviceFontList(setting::postScriptFontList);
     fonts->addFont(residentFont("Courier,Courier New,", "Courier", kModern, 1, {kAnsi}, 1));
     fonts->addFont(residentFont("Times,Times New Roman,Times-Roman,", "Times-Roman", kRoman, 0, {kAnsi}, 2));
     fonts->addFont(residentFont("Helvetica,Arial,", "Helvetica", kSwiss, 0, {kAnsi}, 3));
@@ -368,7 +359,7 @@ MPersistent* buildResidentFonts(ModelLanguage language) {
     const char* courier = xl ? "Courier         " : "\x1B(s0p#PITCHh0s0b4099T";
     const char* times = xl ? "CG Times        " : "\x1B(s1p#HEIGHTv0s0b4101T";
     const char* univers = xl ? "Univers         " : "\x1B(s1p#HEIGHTv0s0b4148T";
-    auto* fonts = new GDeviceFontList(kResidentFontsId);
+    auto* fonts = new GDeviceFontList(setting::residentFontList);
     fonts->addFont(residentFont("Courier", courier, kModern, 1, {kAnsi, kSymbolSet}, 1));
     fonts->addFont(residentFont("CG Times", times, kRoman, 0, {kAnsi}, 2));
     fonts->addFont(residentFont("Univers", univers, kSwiss, 0, {kAnsi}, 3));
@@ -388,15 +379,15 @@ MPersistent* buildResidentFonts(ModelLanguage language) {
 }
 
 GResourceMappingList* buildFormIndexMap() {
-    return paperMap(kFormIndexMapId);
+    return paperMap(setting::formIndexMap);
 }
 
 GResourceMappingList* buildFormList() {
-    return paperMap(kFormListId);
+    return paperMap(setting::formList);
 }
 
 GResourceMappingList* buildTrayMap() {
-    auto* map = new GResourceMappingList(kTrayMapId);
+    auto* map = new GResourceMappingList(setting::windowsTrayMap);
     for (const Tray& tray : {kStandardTrays[0], kStandardTrays[1], kOptionalTray})
         map->insert(new GResourceMapping(kTrayNameResource + static_cast<DWORD>(tray.trayId), tray.sourceCode,
                                          tray.trayId, 0));

@@ -6,6 +6,7 @@
 
 #include "framework/settings/association.h"
 #include "framework/settings/configuration.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 
@@ -14,10 +15,6 @@
 
 namespace {
 
-constexpr DWORD kProtocolClassId = 561;
-constexpr DWORD kProtocolRevisionId = 562;
-constexpr DWORD kMediaSizeMapId = 192;
-constexpr DWORD kMediaSourceMapId = 85;
 
 // Class 2.1 is the first to take compressed images beyond run length.
 constexpr SHORT kProtocolClass = 2;
@@ -40,11 +37,6 @@ namespace {
 
 // What the PCL XL user-interface library answers of the printer (its
 // further device capabilities).
-constexpr DWORD kStaplerId = 311;
-constexpr DWORD kPrinterMemoryId = 925;
-constexpr DWORD kPrintRateId = 976;
-constexpr DWORD kGreyPrintRateId = 1024;
-constexpr DWORD kPersonalityId = 560;
 constexpr SHORT kPrinterMemoryKilobytes = 16384;
 constexpr SHORT kPagesPerMinute = 24;
 constexpr const char* kPersonality = "PCL XL";
@@ -54,28 +46,28 @@ constexpr const char* kPersonality = "PCL XL";
 // Placed first, so that a search of the configuration finds them before
 // the installable options' copies of 311 and 925 inside the settings.
 void addPclXlCapabilities(GConfiguration& configuration) {
-    configuration.prepend(new GStringAttribute(kPersonality, kPersonalityId));
+    configuration.prepend(new GStringAttribute(kPersonality, setting::personalityName));
     // No rate of its own for grey pages: the printer's rate holds.
-    configuration.prepend(new GValueAttribute(0, kGreyPrintRateId));
-    configuration.prepend(new GValueAttribute(kPagesPerMinute, kPrintRateId));
-    configuration.prepend(new GValueAttribute(kPrinterMemoryKilobytes, kPrinterMemoryId));
-    configuration.prepend(new GValueAttribute(0, kStaplerId));
+    configuration.prepend(new GValueAttribute(0, setting::greyPrintRate));
+    configuration.prepend(new GValueAttribute(kPagesPerMinute, setting::printRate));
+    configuration.prepend(new GValueAttribute(kPrinterMemoryKilobytes, setting::printerMemory));
+    configuration.prepend(new GValueAttribute(0, setting::staplerInstalled));
 }
 
 void addLynxelProtocol(GConfiguration& configuration) {
-    configuration.add(new GValueAttribute(kProtocolClass, kProtocolClassId));
-    configuration.add(new GValueAttribute(kProtocolRevision, kProtocolRevisionId));
+    configuration.add(new GValueAttribute(kProtocolClass, setting::protocolClass));
+    configuration.add(new GValueAttribute(kProtocolRevision, setting::protocolRevision));
 }
 
 MPersistent* buildMediaSizeNames() {
-    auto* map = new MAssociationList(kMediaSizeMapId);
+    auto* map = new MAssociationList(setting::mediaSizeMap);
     for (const auto& [mediaId, name] : kMediaSizes)
         map->insert(new MPersistentAssociation(new GValueAttribute(mediaId, 0), new GStringAttribute(name, 0), 0));
     return map;
 }
 
 MPersistent* buildMediaSourceMap() {
-    auto* map = new MAssociationList(kMediaSourceMapId);
+    auto* map = new MAssociationList(setting::pdlTrayMap);
     for (const auto& [source, code] : kSources)
         map->insert(new MPersistentAssociation(new GValueAttribute(source, 0), new GValueAttribute(code, 0), 0));
     return map;

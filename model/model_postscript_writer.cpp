@@ -6,6 +6,7 @@
 
 #include "framework/settings/association.h"
 #include "framework/settings/configuration.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 
@@ -14,9 +15,6 @@
 
 namespace {
 
-constexpr DWORD kMediaPositionMapId = 85;
-constexpr DWORD kSetup1TableId = 607;
-constexpr DWORD kSetup2TableId = 609;
 
 /// The platform's source codes of the model's trays and the media position
 /// each is: the multi-purpose tray, then the upper and lower cassettes.
@@ -37,17 +35,17 @@ MPersistent* textTable(DWORD id, const char* text) {
 }  // namespace
 
 MPersistent* buildMediaPositionMap() {
-    auto* map = new MAssociationList(kMediaPositionMapId);
+    auto* map = new MAssociationList(setting::pdlTrayMap);
     for (const auto& [source, position] : kPositions)
         map->insert(new MPersistentAssociation(new GValueAttribute(source, 0), new GValueAttribute(position, 0), 0));
     return map;
 }
 
 MPersistent* buildSetupTable(DWORD id) {
-    return textTable(id, id == kSetup1TableId ? kNearestSizeSetup : kJogSetup);
+    return textTable(id, id == setting::postScriptSizeRecoveryMap ? kNearestSizeSetup : kJogSetup);
 }
 
 void addPostScriptSetupTables(GConfiguration& configuration) {
-    configuration.add(buildSetupTable(kSetup1TableId));
-    configuration.add(buildSetupTable(kSetup2TableId));
+    configuration.add(buildSetupTable(setting::postScriptSizeRecoveryMap));
+    configuration.add(buildSetupTable(setting::postScriptCopyStackingMap));
 }

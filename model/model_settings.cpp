@@ -10,6 +10,7 @@
 #include "framework/settings/capabilities.h"
 #include "framework/settings/configuration.h"
 #include "framework/settings/selection_string.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 #include "graphics/state.h"
@@ -18,29 +19,11 @@
 
 namespace {
 
-constexpr DWORD kConfigurationId = 198;
-constexpr DWORD kCapabilitiesId = 112;
-constexpr DWORD kPaperHandlingId = 228;
-constexpr DWORD kPackageId = 375;
-constexpr DWORD kSettingsId = 359;
-constexpr DWORD kDocumentStateId = 246;
-constexpr DWORD kResolutionId = 249;
-constexpr DWORD kPaperId = 259;
-constexpr DWORD kLayoutId = 329;
-constexpr DWORD kPageStateId = 256;
-constexpr DWORD kJobId = 364;
-constexpr DWORD kNamedItemId = 379;
-constexpr DWORD kInstallableId = 365;
-constexpr DWORD kOptionsId = 366;
-constexpr DWORD kPresetQuicksetsId = 431;
 constexpr DWORD kCapabilityBits = 32;
 constexpr SHORT kMappedChoices = 4;
 constexpr SHORT kLetter = 1;
 constexpr WORD kResolution = 600;
 constexpr SHORT kPlaceholderIndex = 100;
-constexpr DWORD kExtensionIndexId = 995;
-constexpr DWORD kFormToTrayId = 510;
-constexpr DWORD kUIModulesId = 63;
 /// The modules that fill the property sheets: the library itself (the
 /// PCL 5e one's name; `nameSheetModule` names another personality's) and
 /// the pages of the device extensions.
@@ -53,7 +36,7 @@ void addSettings(MPersistent& group, DWORD parent, std::initializer_list<DWORD> 
 
 GCapabilities* capabilitySet(DWORD id) {
     auto* set = new GCapabilities(id, kCapabilityBits);
-    const auto bits = static_cast<DWORD>(modelEntry(kCapabilitiesId, id)->value);
+    const auto bits = static_cast<DWORD>(modelEntry(setting::capabilitiesGroup, id)->value);
     for (DWORD bit = 0; bit < kCapabilityBits; ++bit) {
         if (bits & (1u << bit))
             set->set(bit);
@@ -61,16 +44,12 @@ GCapabilities* capabilitySet(DWORD id) {
     return set;
 }
 
-constexpr DWORD kBestQualityId = 326;
-constexpr DWORD kMiddleQualityId = 327;
-constexpr DWORD kCustomQualityId = 328;
-constexpr DWORD kPresetResolutionId = 222;
 constexpr SHORT kBestResolution = 1200;
 
 /// A preset's value: its own entry, else the middle preset's, else Best
 /// Quality's, so that each preset lists only where it differs.
 MPersistent* presetSetting(DWORD preset, DWORD id) {
-    for (const DWORD parent : {preset, kMiddleQualityId, kBestQualityId})
+    for (const DWORD parent : {preset, setting::middleQualityPresetGroup, setting::bestQualityPresetGroup})
         if (modelEntry(parent, id))
             return modelSetting(parent, id);
     return nullptr;
@@ -78,77 +57,134 @@ MPersistent* presetSetting(DWORD preset, DWORD id) {
 
 MPersistent* qualityPreset(DWORD id) {
     auto* preset = new GAttributeComposite(id);
-    for (const DWORD item : {218u, 221u, 443u, 219u, 242u, 220u, 589u, 913u})
+    for (const DWORD item : {setting::presetCrispel, setting::presetScalePatterns, setting::presetEdgeToEdge,
+                             setting::presetCompactel, setting::presetRenderingMode, setting::presetTrueTypeAsBitmaps,
+                             setting::presetTextAsBlack, setting::presetImageLightness})
         preset->add(presetSetting(id, item));
-    auto* resolution = new GAttributeComposite(kPresetResolutionId);
-    const SHORT dots = id == kBestQualityId ? kBestResolution
-                                            : static_cast<SHORT>(modelEntry(kPresetResolutionId, 223)->value);
-    resolution->add(new GValueAttribute(dots, 223));
-    resolution->add(new GValueAttribute(dots, 224));
-    resolution->add(modelSetting(kPresetResolutionId, 225));
+    auto* resolution = new GAttributeComposite(setting::presetResolutionGroup);
+    const SHORT dots =
+        id == setting::bestQualityPresetGroup
+            ? kBestResolution
+            : static_cast<SHORT>(modelEntry(setting::presetResolutionGroup, setting::presetXResolution)->value);
+    resolution->add(new GValueAttribute(dots, setting::presetXResolution));
+    resolution->add(new GValueAttribute(dots, setting::presetYResolution));
+    resolution->add(modelSetting(setting::presetResolutionGroup, setting::presetBitsPerPixel));
     preset->add(resolution);
-    preset->add(presetSetting(id, 912));
-    if (id == kMiddleQualityId)
-        addSettings(*preset, kMiddleQualityId, {550, 551});
+    preset->add(presetSetting(id, setting::presetLineScreen));
+    if (id == setting::middleQualityPresetGroup)
+        addSettings(*preset, setting::middleQualityPresetGroup,
+                    {setting::middlePresetLabel, setting::middlePresetDescription});
     return preset;
 }
 
 MPersistent* packageTemplate() {
-    auto* package = new GAttributeComposite(kPackageId);
-    addSettings(*package, kPackageId, {376, 260, 265, 291, 253, 907});
+    auto* package = new GAttributeComposite(setting::quicksetItemList);
+    addSettings(*package, setting::quicksetItemList,
+                {setting::quicksetName, setting::paperSize, setting::orientation, setting::copiesAsked, setting::duplex,
+                 setting::mediaTypeCode});
     return package;
 }
 
 MPersistent* documentState() {
-    auto* state = new GState(kDocumentStateId);
+    auto* state = new GState(setting::documentState);
     const std::unique_ptr<GMediaPool> pool(buildMediaPool());
     GMedia* paper = pool->findMedia(kLetter, 0, kResolution, kResolution)->copy();
-    paper->setObjectId(kPaperId);
+    paper->setObjectId(setting::media);
     state->add(paper);
-    auto* resolution = new GAttributeComposite(kResolutionId);
-    addSettings(*resolution, kResolutionId, {323, 324, 325, 902, 911});
+    auto* resolution = new GAttributeComposite(setting::resolutionGroup);
+    addSettings(*resolution, setting::resolutionGroup,
+                {setting::xResolution, setting::yResolution, setting::bitsPerPixel, setting::resolutionIndex,
+                 setting::lineScreen});
     state->add(resolution);
-    addSettings(*state, kDocumentStateId, {265, 253, 247, 279, 280, 288, 296, 298, 350, 351, 1260, 1261});
-    auto* layout = new GAttributeComposite(kLayoutId);
-    addSettings(*layout, kLayoutId, {266, 267, 268});
+    addSettings(
+        *state, setting::documentState,
+        {setting::orientation, setting::duplex, setting::printerCopies, setting::booklet, setting::bookletPaperSize,
+         setting::bookletStacking, setting::colorMode, setting::colorMatching, setting::colorMatchingMethod,
+         setting::colorMatchingIntent, setting::customPaperWidth, setting::customPaperLength});
+    auto* layout = new GAttributeComposite(setting::pageLayoutGroup);
+    addSettings(*layout, setting::pageLayoutGroup,
+                {setting::pagesPerSheet, setting::nupBorders, setting::nupPageOrder});
     state->add(layout);
-    addSettings(*state, kDocumentStateId, {269, 270, 271, 272, 711, 713, 920, 907, 1116, 710, 905, 702});
-    addSettings(*state, kDocumentStateId, {570, 571, 574, 577, 578, 580, 581});
-    addSettings(*state, kDocumentStateId, {248, 250, 251, 252, 277, 278, 910, 287, 240, 921, 1029});
-    state->add(qualityPreset(kCustomQualityId));
+    addSettings(
+        *state, setting::documentState,
+        {setting::scalingPercent, setting::fitToPaper, setting::scaleToFit, setting::fitPaperSize,
+         setting::emulateMargins, setting::symmetricMargins, setting::backCover, setting::mediaTypeCode,
+         setting::duplexInvertsPageOrder, setting::pageOrder, setting::straightPaperPath, setting::formsOnPrinterDisk});
+    addSettings(*state, setting::documentState,
+                {setting::fontDownloadFormat, setting::deviceFontRestriction, setting::binaryProtocolOff,
+                 setting::ctrlDBeforeHeader, setting::ctrlDAfterTrailer, setting::ascii85Images,
+                 setting::postScriptErrorHandler});
+    addSettings(*state, setting::documentState,
+                {setting::outputBin, setting::crispel, setting::compactel, setting::saverix, setting::scalePatterns,
+                 setting::staple, setting::imageLightness, setting::jobRetentionMode, setting::extraPjlText,
+                 setting::backCoverTray, setting::photoMedia});
+    state->add(qualityPreset(setting::customQualityPresetGroup));
     return state;
 }
 
 MPersistent* pageState() {
-    auto* state = new GState(kPageStateId);
-    addSettings(*state, kPageStateId, {257});
+    auto* state = new GState(setting::pageState);
+    addSettings(*state, setting::pageState, {setting::driverCopies});
     return state;
 }
 
 MPersistent* jobSettings() {
-    auto* group = new GAttributeComposite(kJobId);
-    addSettings(*group, kJobId, {291, 292, 255, 585, 293, 261, 262, 264, 710, 306, 1025});
-    addSettings(*group, kJobId, {258, 263, 285, 926});
-    auto* namedItem = new GAttributeComposite(kNamedItemId);
-    addSettings(*namedItem, kNamedItemId, {382, 383, 1112, 381, 403, 388, 393, 398, 399, 400, 386, 387});
+    auto* group = new GAttributeComposite(setting::jobSettingsGroup);
+    addSettings(
+        *group, setting::jobSettingsGroup,
+        {setting::copiesAsked, setting::collate, setting::renderingMode, setting::textAsBlack,
+         setting::trueTypeAsBitmaps, setting::mediaType, setting::otherPagesMediaType, setting::differentFirstPage,
+         setting::pageOrder, setting::autoConfigureAtSetup, setting::miniInstallerAtSetup});
+    addSettings(
+        *group, setting::jobSettingsGroup,
+        {setting::paperSource, setting::otherPagesPaperSource, setting::paperSizeUnit, setting::trayNoticeShown});
+    auto* namedItem = new GAttributeComposite(setting::watermarkGroup);
+    addSettings(
+        *namedItem, setting::watermarkGroup,
+        {setting::watermarkMode, setting::watermarkSelection, setting::watermarkNumber, setting::watermarkDrawFlag,
+         setting::watermarkShade, setting::watermarkStyle, setting::watermarkAngleMode, setting::watermarkRed,
+         setting::watermarkGreen, setting::watermarkBlue, setting::watermarkFace, setting::watermarkCharSet});
     group->add(namedItem);
     return group;
 }
 
 MPersistent* installableOptions() {
-    auto* group = new GAttributeComposite(kInstallableId);
-    addSettings(*group, kInstallableId,
-                {518, 442, 307, 925, 918, 308, 245, 310, 311, 239, 317, 441, 915, 316, 315, 318, 275, 274, 213, 451,
-                 197, 613, 520, 202, 927});
+    auto* group = new GAttributeComposite(setting::installableGroup);
+    addSettings(*group, setting::installableGroup,
+                {setting::monochromeOnly,
+                 setting::edgeToEdge,
+                 setting::installedMemory,
+                 setting::printerMemory,
+                 setting::outputDeviceInstalled,
+                 setting::duplexUnitInstalled,
+                 setting::manualDuplexAllowed,
+                 setting::collationUnitInstalled,
+                 setting::staplerInstalled,
+                 setting::hardDiskInstalled,
+                 setting::fontDimmsInstalled,
+                 setting::jobRetentionAvailable,
+                 setting::largePaperAllowed,
+                 setting::outputAccessory,
+                 setting::inputAccessory,
+                 setting::trayModelSourcesCode,
+                 setting::envelopeFeederInstalled,
+                 setting::optionalSourcesCode,
+                 setting::accessoryPart,
+                 setting::ignoreCollation,
+                 setting::formsAsBins,
+                 setting::binderInstalled,
+                 setting::jobRetention,
+                 setting::downloadMemory,
+                 setting::bundleNumber});
     // No form is tied to a tray: every form is offered, through every tray.
-    group->add(new GFormToTrayDatabase(kFormToTrayId));
+    group->add(new GFormToTrayDatabase(setting::formToTrayDatabase));
     return group;
 }
 
 /// An extension list that counts as empty: its only entry has index 100.
 MPersistent* placeholderList(DWORD id) {
     auto* placeholder = new GAttributeComposite(0);
-    placeholder->add(new GValueAttribute(kPlaceholderIndex, kExtensionIndexId));
+    placeholder->add(new GValueAttribute(kPlaceholderIndex, setting::extensionIndex));
     auto* list = new GAttributeComposite(id);
     list->add(placeholder);
     return list;
@@ -161,10 +197,11 @@ MPersistent* extensionGroup(DWORD id, DWORD listId) {
 }
 
 MPersistent* printerOptions() {
-    auto* group = new GAttributeComposite(kOptionsId);
-    addSettings(*group, kOptionsId, {940, 924, 1100});
-    group->add(new GAttributeComposite(378));
-    auto* modules = new GAttributeComposite(kUIModulesId);
+    auto* group = new GAttributeComposite(setting::printerOptionsGroup);
+    addSettings(*group, setting::printerOptionsGroup,
+                {setting::compactSettingsStore, setting::defaultWatermarkShade, setting::settingsExchangeMember});
+    group->add(new GAttributeComposite(setting::watermarkList));
+    auto* modules = new GAttributeComposite(setting::uiModuleList);
     for (const char* module : kUIModules)
         modules->add(new GStringAttribute(module, 0));
     group->add(modules);
@@ -177,7 +214,7 @@ MPersistent* printerOptions() {
 MAssociationList* buildMemoryTable() {
     constexpr SHORT kPlain = 1;
     constexpr SHORT kHeavy = 17;
-    auto* table = new MAssociationList(906);
+    auto* table = new MAssociationList(setting::mediaCodeMap);
     table->add(new MPersistentAssociation(new GValueAttribute(kPlain, 0), new GSelectionString("HIGH", 0, 0), 0));
     table->add(new MPersistentAssociation(new GValueAttribute(kHeavy, 0), new GSelectionString("LOW", 1, 0), 0));
     return table;
@@ -186,56 +223,72 @@ MAssociationList* buildMemoryTable() {
 }  // namespace
 
 GConfiguration* buildPrinterConfiguration() {
-    auto* configuration = new GConfiguration(kConfigurationId);
+    auto* configuration = new GConfiguration(setting::stageConfiguration);
     configuration->add(buildCapabilities());
     configuration->add(buildMediaPool());
     configuration->add(buildOfferedForms());
     configuration->add(buildPaperHandling());
-    addSettings(*configuration, kConfigurationId, {199, 245, 311, 915, 339, 1010});
-    addSettings(*configuration, kConfigurationId, {919});
+    addSettings(*configuration, setting::stageConfiguration,
+                {setting::copiesRange, setting::manualDuplexAllowed, setting::staplerInstalled,
+                 setting::largePaperAllowed, setting::deviceColorKind, setting::manualDuplexHeaderFlag});
+    addSettings(*configuration, setting::stageConfiguration, {setting::pageTabCount});
     configuration->add(buildDuplexPapers());
     configuration->add(packageTemplate());
-    addSettings(*configuration, kConfigurationId, {401, 445});
-    configuration->add(new MAssociationList(950));
-    addSettings(*configuration, kConfigurationId, {958, 984});
-    configuration->add(new GAttributeComposite(369));
+    addSettings(*configuration, setting::stageConfiguration, {setting::uiResourceFile, setting::dimmFontDataFile});
+    configuration->add(new MAssociationList(setting::printerDataSettingsMap));
+    addSettings(*configuration, setting::stageConfiguration,
+                {setting::doubleByteCodePage, setting::extensionsInstallable});
+    configuration->add(new GAttributeComposite(setting::bundleList));
     configuration->add(buildSettingsGroup());
-    configuration->add(new MAssociationList(193));
+    configuration->add(new MAssociationList(setting::sourceNameMap));
     configuration->add(buildMemoryTable());
-    addSettings(*configuration, kConfigurationId, {203});
+    addSettings(*configuration, setting::stageConfiguration, {setting::duplexRange});
     configuration->add(buildOrientations());
     configuration->add(buildResolutions());
-    addSettings(*configuration, kConfigurationId, {294, 929, 983, 200, 391, 237, 568});
+    addSettings(
+        *configuration, setting::stageConfiguration,
+        {setting::colorOffered, setting::rotatedOrientationPreference, setting::duplexShiftOnly, setting::scalingRange,
+         setting::watermarkFontSizeRange, setting::fontDimmsSupported, setting::fontDimmControlsUsable});
     configuration->add(buildTrayOrder());
     configuration->add(buildTrayPapers());
-    configuration->add(new GAttributeComposite(kPresetQuicksetsId));
-    configuration->add(qualityPreset(kBestQualityId));
-    configuration->add(qualityPreset(kMiddleQualityId));
-    addSettings(*configuration, kConfigurationId, {566, 593, 610, 953});
+    configuration->add(new GAttributeComposite(setting::presetQuicksetList));
+    configuration->add(qualityPreset(setting::bestQualityPresetGroup));
+    configuration->add(qualityPreset(setting::middleQualityPresetGroup));
+    addSettings(*configuration, setting::stageConfiguration,
+                {setting::renderingModeOffered, setting::presetsHoldScreen, setting::compactelOffered,
+                 setting::lighterImagesNeedLineScreen});
     return configuration;
 }
 
 MPersistent* buildCapabilities() {
-    auto* group = new GConfiguration(kCapabilitiesId);
-    for (const DWORD id : {126u, 127u, 128u, 133u, 135u, 136u, 750u, 751u})
+    auto* group = new GConfiguration(setting::capabilitiesGroup);
+    for (const DWORD id :
+         {setting::commonTextCapabilities, setting::textCapabilities, setting::bitmapTextCapabilities,
+          setting::extDeviceCapabilities, setting::pageScalingCapabilities, setting::writerCapabilities,
+          setting::formStorageCapabilities, setting::documentCapabilities})
         group->add(capabilitySet(id));
     return group;
 }
 
 MPersistent* buildPaperHandling() {
-    auto* group = new GAttributeComposite(kPaperHandlingId);
-    addSettings(*group, kPaperHandlingId, {229, 313, 202, 201, 1011, 204, 231, 980, 226, 441, 232, 233, 234, 236, 700});
-    auto* models = new GAttributeComposite(230);
+    auto* group = new GAttributeComposite(setting::paperHandlingGroup);
+    addSettings(*group, setting::paperHandlingGroup,
+                {setting::reportedModelName, setting::autoConfigurationStatus, setting::downloadMemory,
+                 setting::printerMemorySize, setting::outputDeviceReported, setting::duplexUnitAvailable,
+                 setting::printerCollation, setting::trayCapacityReported, setting::hardDiskCount,
+                 setting::jobRetentionAvailable, setting::paperHandlingDeviceRange, setting::inputTrayRange,
+                 setting::outputBinRange, setting::storageDeviceRange, setting::reportedMediaNameRange});
+    auto* models = new GAttributeComposite(setting::supportedModelList);
     for (const char* model : {"PD Laser", "PD Laser XL", "PD Laser PS"})
         models->add(new GStringAttribute(model, 0));
     group->add(models);
-    group->add(new GAttributeComposite(701));
+    group->add(new GAttributeComposite(setting::reportedMediaNames));
     group->add(buildPaperHandlingPool());
     return group;
 }
 
 void nameSheetModule(GConfiguration& configuration, const char* module) {
-    MPersistent* modules = configuration.findById(kUIModulesId);
+    MPersistent* modules = configuration.findById(setting::uiModuleList);
     const auto entries = modules ? modules->createIterator() : nullptr;
     if (entries && entries->advance())
         if (auto* own = dynamic_cast<GStringAttribute*>(entries->current()))
@@ -243,21 +296,21 @@ void nameSheetModule(GConfiguration& configuration, const char* module) {
 }
 
 MPersistent* buildSettingsGroup() {
-    auto* group = new GAttributeComposite(kSettingsId);
+    auto* group = new GAttributeComposite(setting::defaultSettingsSourceGroup);
     group->add(documentState());
     group->add(pageState());
     group->add(jobSettings());
     group->add(installableOptions());
     group->add(printerOptions());
-    group->add(extensionGroup(368, 987));
-    group->add(extensionGroup(367, 997));
-    for (const DWORD id : {283u, 276u, 1102u})
+    group->add(extensionGroup(setting::extensionSectionGroup, setting::extensionList));
+    group->add(extensionGroup(setting::extensionDataGroup, setting::extensionDataList));
+    for (const DWORD id : {setting::uiPrivateGroup, setting::customPaperSizeList, setting::lockedSettingsList})
         group->add(new GAttributeComposite(id));
     return group;
 }
 
 MPersistent* buildOrientations() {
-    auto* list = new GAttributeComposite(205);
+    auto* list = new GAttributeComposite(setting::orientationList);
     for (const SHORT angle : {0, 90, 180, 270})
         list->add(new GValueAttribute(angle, 0));
     return list;
@@ -266,15 +319,15 @@ MPersistent* buildOrientations() {
 // The media pool's resolution first, so that the highest print quality
 // (-4) keeps meaning it; the DEVMODE's qualities -3 and -2 name the others.
 MPersistent* buildResolutions() {
-    auto* list = new GAttributeComposite(206);
+    auto* list = new GAttributeComposite(setting::resolutionList);
     SHORT quality = -4;
     for (const SHORT dots : {SHORT{kResolution}, SHORT{1200}, SHORT{300}}) {
         auto* entry = new GAttributeComposite(0);
-        entry->add(new GValueAttribute(dots, 323));
-        entry->add(new GValueAttribute(dots, 324));
-        entry->add(new GValueAttribute(1, 325));
-        entry->add(new GValueAttribute(quality++, 902));
-        entry->add(new GValueAttribute(0, 911));
+        entry->add(new GValueAttribute(dots, setting::xResolution));
+        entry->add(new GValueAttribute(dots, setting::yResolution));
+        entry->add(new GValueAttribute(1, setting::bitsPerPixel));
+        entry->add(new GValueAttribute(quality++, setting::resolutionIndex));
+        entry->add(new GValueAttribute(0, setting::lineScreen));
         list->add(entry);
     }
     return list;

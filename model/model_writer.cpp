@@ -9,6 +9,7 @@
 #include "framework/settings/configuration.h"
 #include "framework/settings/resource_mapping.h"
 #include "framework/settings/selection_string.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 #include "raster/dither_matrix.h"
@@ -17,13 +18,7 @@
 
 namespace {
 
-constexpr DWORD kCapabilityGroupId = 112;
-constexpr DWORD kWriterCapabilitiesId = 136;
 constexpr DWORD kCapabilityBits = 32;
-constexpr DWORD kDitherMatricesId = 330;
-constexpr DWORD kPageSizeMapId = 192;
-constexpr DWORD kSourceMapId = 85;
-constexpr DWORD kMediaTypeMapId = 196;
 
 /// A paper's media id and its PCL page-size code.
 struct PageSize {
@@ -81,9 +76,9 @@ GDitherMatrix* orderedMatrix(WORD resolution) {
 }  // namespace
 
 MPersistent* buildWriterCapabilities() {
-    auto* group = new GConfiguration(kCapabilityGroupId);
-    auto* set = new GCapabilities(kWriterCapabilitiesId, kCapabilityBits);
-    const auto bits = static_cast<DWORD>(modelEntry(kCapabilityGroupId, kWriterCapabilitiesId)->value);
+    auto* group = new GConfiguration(setting::capabilitiesGroup);
+    auto* set = new GCapabilities(setting::writerCapabilities, kCapabilityBits);
+    const auto bits = static_cast<DWORD>(modelEntry(setting::capabilitiesGroup, setting::writerCapabilities)->value);
     for (DWORD bit = 0; bit < kCapabilityBits; ++bit) {
         if (bits & (1u << bit))
             set->set(bit);
@@ -93,14 +88,14 @@ MPersistent* buildWriterCapabilities() {
 }
 
 MPersistent* buildDitherMatrices() {
-    auto* matrices = new GConfiguration(kDitherMatricesId);
+    auto* matrices = new GConfiguration(setting::ditherMatrixList);
     for (const WORD resolution : {WORD{300}, WORD{600}, WORD{1200}})
         matrices->add(orderedMatrix(resolution));
     return matrices;
 }
 
 MPersistent* buildPageSizeMap() {
-    auto* map = new MAssociationList(kPageSizeMapId);
+    auto* map = new MAssociationList(setting::mediaSizeMap);
     for (const PageSize& size : kPageSizes)
         map->insert(new MPersistentAssociation(new GValueAttribute(size.mediaId, 0),
                                                new GSelectionString(size.command, size.pclCode, 0), 0));
@@ -108,14 +103,14 @@ MPersistent* buildPageSizeMap() {
 }
 
 MPersistent* buildSourceMap() {
-    auto* map = new GResourceMappingList(kSourceMapId);
+    auto* map = new GResourceMappingList(setting::pdlTrayMap);
     for (const auto& [source, pclSource] : kSources)
         map->insertUniqueItem(new GResourceMapping(GResourceMapping::kNoResource, pclSource, source, 0));
     return map;
 }
 
 MPersistent* buildMediaTypeMap() {
-    auto* map = new MAssociationList(kMediaTypeMapId);
+    auto* map = new MAssociationList(setting::mediaTypeMap);
     SHORT number = 0;
     for (const char* name : kMediaTypes)
         map->insert(new MPersistentAssociation(new GValueAttribute(number++, 0), new GStringAttribute(name, 0), 0));

@@ -22,6 +22,7 @@
 #include "framework/settings/configuration.h"
 #include "framework/settings/display_string.h"
 #include "framework/settings/resource_mapping.h"
+#include "framework/settings/setting_ids.h"
 #include "pcl5e/pcl5e.h"
 #include "pclxl/lynxel.h"
 #include "pipeline/printer.h"
@@ -31,24 +32,14 @@
 
 namespace {
 
-constexpr DWORD kSettingsRootId = 353;
-constexpr DWORD kPrinterStageId = 76;
-constexpr DWORD kWriterId = 101;
-constexpr DWORD kPjlId = 106;
-constexpr DWORD kStageConfigurationId = 198;
 constexpr int kRawStream = 1;
-constexpr DWORD kPrinterOptionsId = 366;
-constexpr DWORD kModelNameId = 515;
-constexpr DWORD kModelSuffixId = 516;
-constexpr DWORD kPersonalityNameId = 517;
 constexpr const char* kModelName = "PD Laser";
 // The list of add-on libraries a stage looks for; the model lists none.
-constexpr LONG kAddOnListId = 64;
 constexpr LONG kAddOnKind = 6;
 constexpr LONG kAddOnLoadMode = 2;
 
-constexpr DWORD kWriterSettings[] = {202, 317};
-constexpr DWORD kMappingTables[] = {533, 537, 543, 545, 547};
+constexpr DWORD kWriterSettings[] = {setting::downloadMemory, setting::fontDimmsInstalled};
+constexpr DWORD kMappingTables[] = {setting::halftoneChoiceMap, setting::colorMapChoiceMap, setting::neutralGreysChoiceMap, setting::edgeControlChoiceMap, setting::srgbColorChoiceMap};
 
 }  // namespace
 
@@ -64,7 +55,7 @@ std::unique_ptr<MPersistent> buildPrinterModel(ModelLanguage language) {
 // The configuration is held by the printer stage and by the settings root:
 // the stored graph keeps it once, and a restore shares it again.
 MPersistent* buildSettingsRoot(ModelLanguage language) {
-    auto* root = new GConfiguration(kSettingsRootId);
+    auto* root = new GConfiguration(setting::settingsRoot);
     GConfiguration* configuration = buildPrinterConfiguration();
     addModelNames(*configuration, language);
     if (language == ModelLanguage::kPclxl) {
@@ -77,7 +68,7 @@ MPersistent* buildSettingsRoot(ModelLanguage language) {
 }
 
 void addModelNames(GConfiguration& configuration, ModelLanguage language) {
-    auto* options = dynamic_cast<GAttributeComposite*>(configuration.findById(kPrinterOptionsId));
+    auto* options = dynamic_cast<GAttributeComposite*>(configuration.findById(setting::printerOptionsGroup));
     if (!options)
         return;
     const char* suffix = "";
@@ -89,13 +80,13 @@ void addModelNames(GConfiguration& configuration, ModelLanguage language) {
         suffix = " PS";
         personality = "PostScript";
     }
-    options->add(new GDisplayStringAttribute(kModelNameId, 0, kModelName, ""));
-    options->add(new GDisplayStringAttribute(kModelSuffixId, 0, suffix, ""));
-    options->add(new GDisplayStringAttribute(kPersonalityNameId, 0, personality, ""));
+    options->add(new GDisplayStringAttribute(setting::modelName, 0, kModelName, ""));
+    options->add(new GDisplayStringAttribute(setting::modelNameSuffix, 0, suffix, ""));
+    options->add(new GDisplayStringAttribute(setting::personalityDisplayName, 0, personality, ""));
 }
 
 GPrinter* buildPrinterStage(GConfiguration* configuration, ModelLanguage language) {
-    auto* printer = new GPrinter("Printer", nullptr, configuration, kPrinterStageId);
+    auto* printer = new GPrinter("Printer", nullptr, configuration, setting::printerStage);
     printer->add(buildFilterChain());
     printer->add(buildPjlStage());
     switch (language) {
@@ -156,16 +147,16 @@ GPeripheralComposite* buildFilterChain() {
 }
 
 GPJL* buildPjlStage() {
-    auto* configuration = new GConfiguration(kStageConfigurationId);
+    auto* configuration = new GConfiguration(setting::stageConfiguration);
     configuration->add(buildPjlBinNames());
     configuration->add(buildPjlPaperNames());
-    return new GPJL("PJL", nullptr, configuration, kPjlId, kAddOnListId, kAddOnKind, kAddOnLoadMode);
+    return new GPJL("PJL", nullptr, configuration, setting::pjlStage, setting::addOnList, kAddOnKind, kAddOnLoadMode);
 }
 
 GPcl5e* buildPcl5eWriter() {
-    auto* configuration = new GConfiguration(kStageConfigurationId);
+    auto* configuration = new GConfiguration(setting::stageConfiguration);
     for (const DWORD id : kWriterSettings)
-        configuration->add(modelSetting(kWriterId, id));
+        configuration->add(modelSetting(setting::writerStage, id));
     for (const DWORD id : kMappingTables)
         configuration->add(buildMappingTable(id));
     configuration->add(buildWriterCapabilities());
@@ -174,13 +165,13 @@ GPcl5e* buildPcl5eWriter() {
     configuration->add(buildSourceMap());
     configuration->add(buildMediaTypeMap());
     configuration->add(buildResidentFonts());
-    return new GPcl5e("PCL", nullptr, configuration, kWriterId, kAddOnListId, kAddOnKind, kAddOnLoadMode);
+    return new GPcl5e("PCL", nullptr, configuration, setting::writerStage, setting::addOnList, kAddOnKind, kAddOnLoadMode);
 }
 
 GLynxel* buildLynxelWriter() {
-    auto* configuration = new GConfiguration(kStageConfigurationId);
+    auto* configuration = new GConfiguration(setting::stageConfiguration);
     for (const DWORD id : kWriterSettings)
-        configuration->add(modelSetting(kWriterId, id));
+        configuration->add(modelSetting(setting::writerStage, id));
     for (const DWORD id : kMappingTables)
         configuration->add(buildMappingTable(id));
     addLynxelProtocol(*configuration);
@@ -188,19 +179,19 @@ GLynxel* buildLynxelWriter() {
     configuration->add(buildMediaSizeNames());
     configuration->add(buildMediaSourceMap());
     configuration->add(buildResidentFonts(ModelLanguage::kPclxl));
-    return new GLynxel("PCLXL", nullptr, configuration, kWriterId, kAddOnListId, kAddOnKind, kAddOnLoadMode);
+    return new GLynxel("PCLXL", nullptr, configuration, setting::writerStage, setting::addOnList, kAddOnKind, kAddOnLoadMode);
 }
 
 GPostScript* buildPostScriptWriter() {
-    auto* configuration = new GConfiguration(kStageConfigurationId);
+    auto* configuration = new GConfiguration(setting::stageConfiguration);
     for (const DWORD id : kWriterSettings)
-        configuration->add(modelSetting(kWriterId, id));
+        configuration->add(modelSetting(setting::writerStage, id));
     configuration->add(buildDitherMatrices());
     configuration->add(buildPageSizeMap());
     configuration->add(buildMediaPositionMap());
     addPostScriptSetupTables(*configuration);
     configuration->add(buildResidentFonts(ModelLanguage::kPostScript));
-    return new GPostScript("POSTSCRIPT", nullptr, configuration, kWriterId, kAddOnListId, kAddOnKind,
+    return new GPostScript("POSTSCRIPT", nullptr, configuration, setting::writerStage, setting::addOnList, kAddOnKind,
                            kAddOnLoadMode);
 }
 

@@ -45,16 +45,15 @@ class MPersistent;
 struct GModelEntry {
     /// No 16-bit default: the entry is a group, a list or an object.
     static constexpr LONG kNoValue = -0x10000;
-    /// The parent of what only the PostScript writer's configuration holds:
-    /// its class number, since its object id is every writer's.
-    static constexpr DWORD kPostScriptWriter = 768;
 
     DWORD id;
-    /// Where it lies: 0 the data file's root, 353 the settings root, 76 the
-    /// printer stage, 198 the printer stage's configuration, 101 the writer's
-    /// configuration, 106 the PJL stage's, kPostScriptWriter the PostScript
-    /// writer's configuration (in the PostScript data file), any other id
-    /// that item of the printer stage's configuration (the first found).
+    /// Where it lies: 0 the data file's root, setting::settingsRoot,
+    /// setting::printerStage, setting::stageConfiguration (the printer stage's
+    /// configuration), setting::writerStage or setting::pjlStage (their
+    /// configurations), setting::postScriptWriter (the PostScript writer's
+    /// configuration in the PostScript data file: its class number, since its
+    /// object id is every writer's), any other id that item of the printer
+    /// stage's configuration (the first found).
     DWORD parent;
     RWClassID classNumber;
     /// The 16-bit value of a value or range setting; the bits set of a

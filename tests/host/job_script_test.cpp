@@ -1,5 +1,6 @@
 // The host's job scripts: what a script says, the exact message for each
 // fault, and that no damaged script crashes the reader.
+#include "framework/settings/setting_ids.h"
 #include "host/job_script.h"
 
 #include <gtest/gtest.h>
@@ -255,24 +256,24 @@ TEST(JobScript, TheLayoutWordsAndSettingGiveDriverSettingsInOrder) {
         "s.job");
     ASSERT_TRUE(reading.script) << reading.error;
     const std::optional<std::string> none;
-    EXPECT_EQ(settingsOf(*reading.script), (Settings{{269, -5, none, 2},
+    EXPECT_EQ(settingsOf(*reading.script), (Settings{{setting::scalingPercent, -5, none, 2},
                                                      {383, std::nullopt, "Draft copy", 3},
                                                      {4000000000u, -1, none, 4},
-                                                     {266, 6, none, 5},
-                                                     {268, 3, none, 5},
-                                                     {267, 1, none, 5},
-                                                     {269, 75, none, 6},
-                                                     {270, 1, none, 7},
-                                                     {272, 11, none, 7},
-                                                     {271, 0, none, 7}}));
+                                                     {setting::pagesPerSheet, 6, none, 5},
+                                                     {setting::nupPageOrder, 3, none, 5},
+                                                     {setting::nupBorders, 1, none, 5},
+                                                     {setting::scalingPercent, 75, none, 6},
+                                                     {setting::fitToPaper, 1, none, 7},
+                                                     {setting::fitPaperSize, 11, none, 7},
+                                                     {setting::scaleToFit, 0, none, 7}}));
     const JobScriptReading plain = readJobScript("document \"d\"\nnup 2\nfit letter\n", "s.job");
     ASSERT_TRUE(plain.script) << plain.error;
-    EXPECT_EQ(settingsOf(*plain.script), (Settings{{266, 2, none, 2},
-                                                   {268, 0, none, 2},
-                                                   {267, 0, none, 2},
-                                                   {270, 1, none, 3},
-                                                   {272, 1, none, 3},
-                                                   {271, 1, none, 3}}));
+    EXPECT_EQ(settingsOf(*plain.script), (Settings{{setting::pagesPerSheet, 2, none, 2},
+                                                   {setting::nupPageOrder, 0, none, 2},
+                                                   {setting::nupBorders, 0, none, 2},
+                                                   {setting::fitToPaper, 1, none, 3},
+                                                   {setting::fitPaperSize, 1, none, 3},
+                                                   {setting::scaleToFit, 1, none, 3}}));
 }
 
 TEST(JobScript, ReverseAndMediaGiveThePageOrderAndTheMediaTypeCodeAndName) {
@@ -280,14 +281,14 @@ TEST(JobScript, ReverseAndMediaGiveThePageOrderAndTheMediaTypeCodeAndName) {
     ASSERT_TRUE(reading.script) << reading.error;
     const std::optional<std::string> none;
     const std::optional<SHORT> text;
-    EXPECT_EQ(settingsOf(*reading.script), (Settings{{710, 1, none, 3},
-                                                     {907, 17, none, 4},
+    EXPECT_EQ(settingsOf(*reading.script), (Settings{{setting::pageOrder, 1, none, 3},
+                                                     {setting::mediaTypeCode, 17, none, 4},
                                                      {261, text, "Heavy", 4},
                                                      {262, text, "Heavy", 4}}));
     // A code no built-in type has names no type.
     const JobScriptReading unnamed = readJobScript("document \"d\"\nmedia 3\npage\n", "s.job");
     ASSERT_TRUE(unnamed.script) << unnamed.error;
-    EXPECT_EQ(settingsOf(*unnamed.script), (Settings{{907, 3, none, 2}}));
+    EXPECT_EQ(settingsOf(*unnamed.script), (Settings{{setting::mediaTypeCode, 3, none, 2}}));
 }
 
 TEST(JobScript, BookletAndDuplexGiveTheirSettingsAndTheTwoSidedValue) {
@@ -297,11 +298,13 @@ TEST(JobScript, BookletAndDuplexGiveTheirSettingsAndTheTwoSidedValue) {
         Settings settings;
         std::optional<SHORT> duplex;
     } cases[] = {
-        {"booklet\n", {{279, 1, none, 2}}, std::nullopt},
-        {"booklet right inner\n", {{279, 2, none, 2}, {288, 1, none, 2}}, std::nullopt},
-        {"booklet INNER\n", {{279, 1, none, 2}, {288, 1, none, 2}}, std::nullopt},
+        {"booklet\n", {{setting::booklet, 1, none, 2}}, std::nullopt},
+        {"booklet right inner\n",
+         {{setting::booklet, 2, none, 2}, {setting::bookletStacking, 1, none, 2}},
+         std::nullopt},
+        {"booklet INNER\n", {{setting::booklet, 1, none, 2}, {setting::bookletStacking, 1, none, 2}}, std::nullopt},
         {"duplex long\n", {}, SHORT{2}},
-        {"duplex short manual\n", {{245, 3, none, 2}}, SHORT{3}},
+        {"duplex short manual\n", {{setting::manualDuplexAllowed, 3, none, 2}}, SHORT{3}},
     };
     for (const auto& sample : cases) {
         SCOPED_TRACE(sample.text);

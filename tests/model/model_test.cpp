@@ -22,6 +22,7 @@
 #include "framework/settings/display_string.h"
 #include "framework/settings/range_attribute.h"
 #include "framework/settings/resource_mapping.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 #include "graphics/color_paint.h"
@@ -105,7 +106,8 @@ protected:
             return instance.printerPeripheral()->findById(GPrinter::kFilterChainId);
         case 106:
             return reinterpret_cast<MPersistent*>(
-                dynamic_cast<GPeripheralHandlers*>(instance.printerPeripheral()->findById(106))->configuration());
+                dynamic_cast<GPeripheralHandlers*>(instance.printerPeripheral()->findById(setting::pjlStage))
+                    ->configuration());
         default:
             return instance.configuration()->findById(parent);
         }
@@ -120,7 +122,7 @@ TEST_F(PrinterModelTest, TheBuiltFileOpensADeviceWithTheSettingsRootTheMapsAndTh
     GPrinterInstance* instance = openPrinter();
     ASSERT_NE(instance, nullptr);
     ASSERT_NE(instance->settingsRoot(), nullptr);
-    EXPECT_EQ(instance->settingsRoot()->objectId(), 353u);
+    EXPECT_EQ(instance->settingsRoot()->objectId(), setting::settingsRoot);
     ASSERT_NE(instance->formIndexMap(), nullptr);
     EXPECT_EQ(instance->formIndexMap()->entries(), 13u) << "ten papers and three large ones";
     ASSERT_NE(instance->osTrayMap(), nullptr);
@@ -130,8 +132,8 @@ TEST_F(PrinterModelTest, TheBuiltFileOpensADeviceWithTheSettingsRootTheMapsAndTh
     MPersistent* writer = instance->pdlWriter();
     ASSERT_NE(writer, nullptr);
     EXPECT_EQ(writer->isA(), GPcl5e::kClassNumber);
-    EXPECT_EQ(writer->objectId(), 101u);
-    EXPECT_EQ(instance->printerPeripheral()->findById(101), writer);
+    EXPECT_EQ(writer->objectId(), setting::writerStage);
+    EXPECT_EQ(instance->printerPeripheral()->findById(setting::writerStage), writer);
     ASSERT_NE(instance->defaultMediaPool(), nullptr);
     EXPECT_NE(instance->defaultMediaPool()->findMedia(9, 90, 600, 600), nullptr);
     EXPECT_EQ(instance->dataFilePath(), u"pdui5.rc");
@@ -205,7 +207,7 @@ TEST_F(PrinterModelTest, EveryEntryOfTheTableIsWhereItsReaderLooks) {
     GPrinterInstance* instance = openPrinter();
     ASSERT_NE(instance, nullptr);
     for (const GModelEntry& entry : modelTable()) {
-        if (entry.parent == 0 || entry.parent == GModelEntry::kPostScriptWriter)
+        if (entry.parent == 0 || entry.parent == setting::postScriptWriter)
             continue;  // taken out of the root by the settings load; in another data file
         SCOPED_TRACE(testing::Message() << entry.id << " under " << entry.parent);
         MPersistent* parent = placeOf(*instance, entry.parent);
@@ -226,11 +228,12 @@ TEST_F(PrinterModelTest, EveryEntryOfTheTableIsWhereItsReaderLooks) {
             for (DWORD bit = 0; bit < 32; ++bit)
                 EXPECT_EQ(static_cast<GCapabilities*>(item)->isSet(bit), ((entry.value >> bit) & 1) != 0) << bit;
         }
-        if (entry.parent == 198) {
+        if (entry.parent == setting::stageConfiguration) {
             EXPECT_EQ(instance->configuration()->findById(entry.id), item);
         }
     }
-    EXPECT_EQ(instance->settingsRoot()->findById(359), instance->configuration()->findById(359));
+    EXPECT_EQ(instance->settingsRoot()->findById(setting::defaultSettingsSourceGroup),
+              instance->configuration()->findById(setting::defaultSettingsSourceGroup));
 }
 
 // The writer binds the printer fonts from its own configuration, and the
@@ -243,7 +246,7 @@ TEST_F(PrinterModelTest, TheWriterAndThePrinterInstanceShareTheModelsPrinterFont
     ASSERT_NE(writer, nullptr);
     GDeviceFontListComposite* bound = writer->deviceFonts();
     ASSERT_NE(bound, nullptr);
-    EXPECT_NE(bound->findById(415), nullptr);
+    EXPECT_NE(bound->findById(setting::residentFontList), nullptr);
     EXPECT_EQ(instance->configuration()->findById(GDeviceFontListComposite::kDefaultId), bound);
 }
 
@@ -262,7 +265,7 @@ TEST_F(PrinterModelTest, TheCompactSettingsImageFitsTheDevmodeCompressed) {
     GPrinterInstance* instance = openPrinter();
     ASSERT_NE(instance, nullptr);
     const std::unique_ptr<MPersistent> group = instance->buildSettingsGroup360();
-    ASSERT_NE(group->findById(362), nullptr);
+    ASSERT_NE(group->findById(setting::documentSettingsGroup), nullptr);
     std::vector<BYTE> image(1 << 16);
     const auto writer = GStreamWriter::intoMemory(image.data(), static_cast<DWORD>(image.size()), 1);
     const GCompactCodec codec;
@@ -276,7 +279,7 @@ TEST_F(PrinterModelTest, TheCompactSettingsImageFitsTheDevmodeCompressed) {
     const auto reader = GStreamReader::overMemory(image.data(), static_cast<DWORD>(image.size()), 1);
     const std::unique_ptr<MPersistent> decoded = codec.decode(*reader, *instance, GCompactCodec::k16BitForm);
     ASSERT_NE(decoded, nullptr);
-    EXPECT_NE(decoded->findById(324), nullptr);
+    EXPECT_NE(decoded->findById(setting::yResolution), nullptr);
 }
 
 // Every cut of the file, in eight interleaved shares that run side by side.
@@ -325,13 +328,13 @@ TEST(PrinterModelWriter, APageUsesTheWritersMapsAndMatrix) {
     ASSERT_NE(writer->ditherMatrix(), nullptr);
     EXPECT_EQ(writer->ditherMatrix()->xResolution(), 600);
 
-    auto* page = new GState(256);
+    auto* page = new GState(setting::pageState);
     const std::unique_ptr<GMediaPool> pool(buildMediaPool());
     GMedia* letter = pool->findMedia(1, 0, 600, 600)->copy();
-    letter->setObjectId(259);
+    letter->setObjectId(setting::media);
     letter->setMediaType("Bond");
     page->add(letter);
-    page->add(new GValueAttribute(2, 258));
+    page->add(new GValueAttribute(2, setting::paperSource));
     run(new GPageStart(page, 0));
     writer->flushBuffer();
     const std::string setup = channel.fBytes;
@@ -370,12 +373,12 @@ TEST(PrinterModelWriter, ThePclxlWriterUsesItsOwnMaps) {
     xlFlushStream(writer->stream());
     const size_t sessionEnd = channel.fBytes.size();
 
-    auto* page = new GState(256);
+    auto* page = new GState(setting::pageState);
     const std::unique_ptr<GMediaPool> pool(buildMediaPool());
     GMedia* letter = pool->findMedia(1, 0, 600, 600)->copy();
-    letter->setObjectId(259);
+    letter->setObjectId(setting::media);
     page->add(letter);
-    page->add(new GValueAttribute(2, 258));
+    page->add(new GValueAttribute(2, setting::paperSource));
     run(new GPageStart(page, 0));
     xlFlushStream(writer->stream());
     const std::string setup = channel.fBytes.substr(sessionEnd);
@@ -396,7 +399,7 @@ TEST(PrinterModelWriter, ThePclxlFileNamesItselfAndIsTheSameEveryRun) {
     }
     EXPECT_EQ(runs[0], runs[1]);
     const std::unique_ptr<MPersistent> model = buildPrinterModel(ModelLanguage::kPclxl);
-    auto* path = dynamic_cast<GStringAttribute*>(model->findById(401));
+    auto* path = dynamic_cast<GStringAttribute*>(model->findById(setting::uiResourceFile));
     ASSERT_NE(path, nullptr);
     EXPECT_EQ(std::string(path->value().data()), "pdui5.rc") << "both personalities share the UI resources";
     // Each personality's sheets come from its own user-interface library:
@@ -405,7 +408,7 @@ TEST(PrinterModelWriter, ThePclxlFileNamesItselfAndIsTheSameEveryRun) {
     for (const auto& [language, library] : {std::pair{ModelLanguage::kPclxl, "pdui6"},
                                             std::pair{ModelLanguage::kPcl5e, "pdui5"}}) {
         const std::unique_ptr<MPersistent> personality = buildPrinterModel(language);
-        MPersistent* modules = personality->findById(63);
+        MPersistent* modules = personality->findById(setting::uiModuleList);
         ASSERT_NE(modules, nullptr);
         const auto entries = modules->createIterator();
         ASSERT_TRUE(entries->advance());
@@ -416,7 +419,7 @@ TEST(PrinterModelWriter, ThePclxlFileNamesItselfAndIsTheSameEveryRun) {
         EXPECT_EQ(std::string(dynamic_cast<GStringAttribute&>(*entries->current()).value().data()),
                   "GExtensionUIManager");
     }
-    MPersistent* writer = model->findById(101);
+    MPersistent* writer = model->findById(setting::writerStage);
     ASSERT_NE(writer, nullptr);
     EXPECT_EQ(writer->isA(), GLynxel::kClassNumber);
 }
@@ -433,15 +436,15 @@ TEST(PrinterModelWriter, EachPersonalityNamesItsModelAndItself) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.personality);
         const std::unique_ptr<MPersistent> model = buildPrinterModel(c.language);
-        MPersistent* options = model->findById(366);
+        MPersistent* options = model->findById(setting::printerOptionsGroup);
         ASSERT_NE(options, nullptr);
         const auto text = [&](DWORD id) {
             const auto* name = dynamic_cast<const GDisplayStringAttribute*>(options->findById(id));
             return name ? std::string(name->displayString().text().data()) : std::string("(none)");
         };
-        EXPECT_EQ(text(515), "PD Laser");
-        EXPECT_EQ(text(516), c.suffix);
-        EXPECT_EQ(text(517), c.personality);
+        EXPECT_EQ(text(setting::modelName), "PD Laser");
+        EXPECT_EQ(text(setting::modelNameSuffix), c.suffix);
+        EXPECT_EQ(text(setting::personalityDisplayName), c.personality);
     }
 }
 
@@ -458,14 +461,14 @@ TEST(PrinterModelWriter, ThePostScriptFileHoldsItsWriterWithItsMapsAndIsTheSameE
     }
     EXPECT_EQ(runs[0], runs[1]);
     const std::unique_ptr<MPersistent> model = buildPrinterModel(ModelLanguage::kPostScript);
-    auto* path = dynamic_cast<GStringAttribute*>(model->findById(401));
+    auto* path = dynamic_cast<GStringAttribute*>(model->findById(setting::uiResourceFile));
     ASSERT_NE(path, nullptr);
     EXPECT_EQ(std::string(path->value().data()), "pdui5.rc") << "every personality shares the UI resources";
-    auto* writer = dynamic_cast<GPostScript*>(model->findById(101));
+    auto* writer = dynamic_cast<GPostScript*>(model->findById(setting::writerStage));
     ASSERT_NE(writer, nullptr);
     EXPECT_EQ(std::string(writer->name().data()), "POSTSCRIPT");
     for (const GModelEntry& entry : modelTable()) {
-        if (entry.parent != GModelEntry::kPostScriptWriter)
+        if (entry.parent != setting::postScriptWriter)
             continue;
         MPersistent* item = writer->configuration()->findById(entry.id);
         ASSERT_NE(item, nullptr) << entry.id;
@@ -553,7 +556,8 @@ TEST(PrinterModelFonts, TheWriterChoosesAmongTheModelsPrinterFonts) {
 
 TEST(PrinterModelFonts, ThePclXlWriterSelectsThePrinterFontsByTheNamesSetFontSends) {
     std::unique_ptr<GLynxel> writer(buildLynxelWriter());
-    const auto* fonts = dynamic_cast<const GDeviceFontList*>(writer->deviceFonts()->findById(415));
+    const auto* fonts =
+        dynamic_cast<const GDeviceFontList*>(writer->deviceFonts()->findById(setting::residentFontList));
     ASSERT_NE(fonts, nullptr);
     ASSERT_EQ(fonts->fontCount(), 4u);
     for (DWORD i = 0; i < fonts->fontCount(); ++i) {
@@ -586,7 +590,7 @@ TEST(PrinterModelFonts, ThePclXlWriterSelectsThePrinterFontsByTheNamesSetFontSen
 // engine font; a text that is no table covers nothing.
 TEST(PrinterModelFonts, EveryPrinterFontsCharacterSetHasACodeTableCoveringLatin1) {
     const std::unique_ptr<MPersistent> lists(buildResidentFonts());
-    const auto* fonts = dynamic_cast<const GDeviceFontList*>(lists->findById(415));
+    const auto* fonts = dynamic_cast<const GDeviceFontList*>(lists->findById(setting::residentFontList));
     ASSERT_NE(fonts, nullptr);
     ASSERT_GT(fonts->fontCount(), 0u);
     const struct {

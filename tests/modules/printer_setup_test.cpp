@@ -2,6 +2,7 @@
 // asks for it once it has installed a printer: a copy of the library's
 // directory is the driver directory, with the recording mini installer
 // beside the library, and the stand-in printer-registry agent answers.
+#include "framework/settings/setting_ids.h"
 #include "host/job_devmode.h"
 #include "platform/agent/registry_agent.h"
 #include "platform/spooler/driver_ui_records.h"
@@ -93,7 +94,7 @@ protected:
     /// Makes the two set-up settings part of the printer's DEVMODE.
     void askForSetUp(SHORT autoConfigure, SHORT miniInstaller) {
         JobScript script;
-        script.settings = {{306, autoConfigure, std::nullopt, 1}, {1025, miniInstaller, std::nullopt, 2}};
+        script.settings = {{setting::autoConfigureAtSetup, autoConfigure, std::nullopt, 1}, {setting::miniInstallerAtSetup, miniInstaller, std::nullopt, 2}};
         std::vector<BYTE> devmode = buildJobDevmode(fPrinter, kPrinter, script, std::nullopt);
         ASSERT_FALSE(devmode.empty());
         std::u16string port = u"LPT1:", driver = u"PD Laser";

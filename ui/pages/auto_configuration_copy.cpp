@@ -30,20 +30,21 @@ void copyValue(const MPersistent* source, DWORD from, MPersistent* target, DWORD
 }
 
 void copyFacts(const MPersistent* source, MPersistent* target) {
-    if (const auto* memory = settings::find<GRangeAttribute>(source, 202))
-        settings::setValue(target, 307, memory->maximum());
-    copyValue(source, 204, target, 308);
-    copyValue(source, 231, target, 310);
+    if (const auto* memory = settings::find<GRangeAttribute>(source, setting::downloadMemory))
+        settings::setValue(target, setting::installedMemory, memory->maximum());
+    copyValue(source, setting::duplexUnitAvailable, target, setting::duplexUnitInstalled);
+    copyValue(source, setting::printerCollation, target, setting::collationUnitInstalled);
     // The target keeps a copy of its own.
-    if (const MPersistent* mediaTypes = source->findById(701))
-        target->replaceById(701, mediaTypes);
-    if (settings::has(source, 226))
-        settings::setValue(target, 239, settings::valueOr(source, 226, 0) > 0 ? 1 : 0);
+    if (const MPersistent* mediaTypes = source->findById(setting::reportedMediaNames))
+        target->replaceById(setting::reportedMediaNames, mediaTypes);
+    if (settings::has(source, setting::hardDiskCount))
+        settings::setValue(target, setting::hardDiskInstalled,
+                           settings::valueOr(source, setting::hardDiskCount, 0) > 0 ? 1 : 0);
 }
 
-/// List 314 holds the names of the output device's bins 4 to 17.
+/// The accessory bin list holds the names of the output device's bins 4 to 17.
 void listOutputBins(const GPaperHandlingDevice& device, MPersistent* target) {
-    MPersistent* list = target->findById(314);
+    MPersistent* list = target->findById(setting::accessoryBinList);
     if (!list || !list->asComposite())
         return;
     list->clear();
@@ -60,18 +61,18 @@ void copyDevice(const GPaperHandlingDevice& device, MPersistent* target) {
     const bool selected = device.isOptional() != 0 && device.isActive() != 0 && device.currentPartId() != 0;
     const std::string name = textOf(device.name());
     if (selected && device.deviceType() == GPaperHandlingDevice::kOutputDevice &&
-        settings::text(target, 316).value_or("").empty()) {
-        settings::setText(target, 316, name);
-        settings::setValue(target, 213, static_cast<SHORT>(device.currentPartSize()));
+        settings::text(target, setting::outputAccessory).value_or("").empty()) {
+        settings::setText(target, setting::outputAccessory, name);
+        settings::setValue(target, setting::accessoryPart, static_cast<SHORT>(device.currentPartSize()));
         listOutputBins(device, target);
     } else if (selected && device.deviceType() == GPaperHandlingDevice::kInputDevice) {
         if (name == accessory::kFeederPartNumber)
-            settings::setValue(target, 275, 1);
-        else if (settings::text(target, 315).value_or("").empty())
-            settings::setText(target, 315,
+            settings::setValue(target, setting::envelopeFeederInstalled, 1);
+        else if (settings::text(target, setting::inputAccessory).value_or("").empty())
+            settings::setText(target, setting::inputAccessory,
                               name == accessory::kTrayPartNumber ? accessory::kTrayListedPartNumber : name);
     } else if (!device.isActive() && device.partCount() > 1) {
-        settings::setValue(target, 274, static_cast<SHORT>(device.currentPartSize()));
+        settings::setValue(target, setting::optionalSourcesCode, static_cast<SHORT>(device.currentPartSize()));
     }
 }
 
@@ -91,7 +92,8 @@ WORD copyAutoConfiguration(GUIData& record) {
     auto* stage = dynamic_cast<GPeripheral*>(record.peripheral);
     const MPersistent* configuration = stage ? stage->configuration() : nullptr;
     const MPersistent* source = configuration ? configuration->findById(setting::paperHandlingGroup) : nullptr;
-    MPersistent* target = record.documentSettings ? record.documentSettings->findById(setting::installableGroup) : nullptr;
+    MPersistent* target =
+        record.documentSettings ? record.documentSettings->findById(setting::installableGroup) : nullptr;
     if (!source || !target || !settings::has(source, setting::autoConfigurationStatus))
         return 0;
     const SHORT status = settings::valueOr(source, setting::autoConfigurationStatus, 0);
@@ -99,10 +101,10 @@ WORD copyAutoConfiguration(GUIData& record) {
     if (status != kConfiguredByPrinter)
         return 0;
     copyFacts(source, target);
-    settings::setText(target, 315, "");
-    settings::setText(target, 316, "");
-    settings::setValue(target, 275, 0);
+    settings::setText(target, setting::inputAccessory, "");
+    settings::setText(target, setting::outputAccessory, "");
+    settings::setValue(target, setting::envelopeFeederInstalled, 0);
     copyDevices(source, target);
-    copyValue(source, 441, target, 520);
+    copyValue(source, setting::jobRetentionAvailable, target, setting::jobRetention);
     return 0;
 }
