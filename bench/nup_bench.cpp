@@ -86,7 +86,7 @@ GPrinter* printerWith(bool filters) {
     auto* printer = new GPrinter("Printer", nullptr, nullptr, 76);
     if (filters)
         printer->add(buildFilterChain());
-    printer->add(new GPcl5e("PCL", nullptr, pcl5e_vector_page::configuration(), GPrinter::kWriterStageId, 0, 6, 2));
+    printer->add(new GPcl5e("PCL", nullptr, pcl5e_vector_page::configuration(), setting::writerStage, 0, 6, 2));
     return printer;
 }
 

@@ -124,7 +124,7 @@ Filter* numbered(const char* name) {
 // so it stands first among them; manual duplex takes the finished sheets
 // last. The rectangle reducing filter follows the back cover.
 GPeripheralComposite* buildFilterChain() {
-    auto* chain = new GPeripheralComposite("Filters", nullptr, nullptr, GPrinter::kFilterChainId, 0, kAddOnKind,
+    auto* chain = new GPeripheralComposite("Filters", nullptr, nullptr, setting::filterChain, 0, kAddOnKind,
                                            kAddOnLoadMode);
     chain->add(numbered<GAAFilter1>("AAFilter1"));
     chain->add(new GHuewiseFilter("Huewise", nullptr, nullptr, GHuewiseFilter::kClassNumber, 1));

@@ -303,7 +303,7 @@ void GPcl5e::writeStraight(const BYTE* data, DWORD length) {
 }
 
 void GPcl5e::sendRawStrings() {
-    MPersistent* strings = attributesFor(kDocumentStateId)->findById(setting::extensionWriterBytes);
+    MPersistent* strings = attributesFor(setting::documentState)->findById(setting::extensionWriterBytes);
     if (!strings)
         return;
     auto items = strings->createIterator();
@@ -417,7 +417,7 @@ void GPcl5e::setMode(int mode) {
 WORD GPcl5e::handleDocumentStart(GDocumentStart* start) {
     if (const WORD status = GPdl::handleDocumentStart(start))
         return status;
-    GAttributeComposite* document = attributesFor(kDocumentStateId);
+    GAttributeComposite* document = attributesFor(setting::documentState);
     MPersistent* resolution = document->findById(setting::resolutionGroup);
     GValueAttribute* horizontal = valueAt(resolution, setting::xResolution);
     GValueAttribute* vertical = valueAt(resolution, setting::yResolution);

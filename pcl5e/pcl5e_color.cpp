@@ -436,7 +436,7 @@ MPersistent* findColorControl(MPersistent* document, RWClassID classNumber) {
 }  // namespace
 
 void GPcl5e::configurePalettes() {
-    GAttributeComposite* document = attributesFor(kDocumentStateId);
+    GAttributeComposite* document = attributesFor(setting::documentState);
     MPersistent* config = configuration();
     // The printer's cached setting lives with the printer's settings; a
     // writer without a device reads its own configuration.

@@ -171,7 +171,7 @@ WORD GPcl5e::handlePageStart(GPageStart* page) {
     fCursorXUnknown = fCursorYUnknown = true;
     takePageBundle();
 
-    GAttributeComposite* pageState = attributesFor(kPageStateId);
+    GAttributeComposite* pageState = attributesFor(setting::pageState);
     GValueAttribute* orientation = valueIn(pageState, setting::orientation);
     LONG degrees = orientation ? orientation->value() : 0;
     BYTE code = 0;
@@ -207,19 +207,19 @@ WORD GPcl5e::handlePageStart(GPageStart* page) {
 // The drawing state of the page starts from the initial one, with the page's
 // transform marked, so the next drawing command carries it.
 void GPcl5e::takePageBundle() {
-    MPersistent* initial = initialAttributes() ? initialAttributes()->findById(kGraphicBundleId) : nullptr;
-    MPersistent* fresh = initial ? initial->deepCopy() : new GState(kGraphicBundleId);
+    MPersistent* initial = initialAttributes() ? initialAttributes()->findById(setting::drawingState) : nullptr;
+    MPersistent* fresh = initial ? initial->deepCopy() : new GState(setting::drawingState);
     workingAttributes()->add(fresh);
     clearCache();
     configurationChanged(this);
-    MPersistent* pageState = attributesFor(kPageStateId);
+    MPersistent* pageState = attributesFor(setting::pageState);
     auto items = pageState->createIterator();
     while (items->advance()) {
         MPersistent* item = items->current();
         if (item && item->isKindOf(GTransformAttribute::kClassNumber)) {
             auto* transform = static_cast<GTransformAttribute*>(item->copy());
             transform->setModified(1);
-            attributesFor(kGraphicBundleId)->add(transform);
+            attributesFor(setting::drawingState)->add(transform);
             break;
         }
     }
@@ -472,7 +472,7 @@ WORD GPcl5e::handlePageEnd(GPageEnd*) {
     enterPclMode(0, false);
     enterDocument();
     LONG copies = 1;
-    pageCopies(attributesFor(kPageStateId), copies);
+    pageCopies(attributesFor(setting::pageState), copies);
     send("#1B&l%fA%A0X#0C", {static_cast<LONG>(static_cast<WORD>(copies))});
     flushBuffer();
     fPathDepth = 0;

@@ -96,7 +96,7 @@ GRect GPcl5e::textArea() {
     left = std::max<LONG>(left, 0);
     top = std::max<LONG>(top, 0);
     GRect area{clampToShort(left), clampToShort(top), clampToShort(right), clampToShort(bottom)};
-    auto* clip = dynamic_cast<GClip*>(attributesFor(kGraphicBundleId)->findByKind(GClip::kFamily));
+    auto* clip = dynamic_cast<GClip*>(attributesFor(setting::drawingState)->findByKind(GClip::kFamily));
     GRect bounds;
     if (clip && clip->region() == 0 && clip->bounds(bounds)) {
         area.left = clampToShort(std::max<LONG>(std::clamp<LONG>(bounds.left, left, right), 0));

@@ -80,7 +80,7 @@ GPaletteTable* greyRamp() {
 // ---- images ----
 
 WORD GPcl5e::handleRasterGraphic(GRasterGraphic* graphic) {
-    auto* clip = dynamic_cast<GClip*>(attributesFor(kGraphicBundleId)->findByKind(kClipFamily));
+    auto* clip = dynamic_cast<GClip*>(attributesFor(setting::drawingState)->findByKind(kClipFamily));
     auto* rectangles = dynamic_cast<GClipToRectangle*>(clip);
     const DWORD count = rectangles ? rectangles->rectangleCount() : 1;
     if (count == 1)

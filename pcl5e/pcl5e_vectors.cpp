@@ -180,7 +180,7 @@ void GPcl5e::transformInForce(GScaleFactors& scale, GPoint& offset, LONG& rotati
         scale = fPageScale;
         offset = fPageOffset;
         rotation = fPageRotation;
-    } else if (GTransformAttribute* transform = transformIn(attributesFor(kGraphicBundleId))) {
+    } else if (GTransformAttribute* transform = transformIn(attributesFor(setting::drawingState))) {
         transform->scale(scale);
         transform->offset(offset);
         rotation = transform->rotation();

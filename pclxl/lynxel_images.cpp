@@ -62,7 +62,7 @@ SHORT pageLimit(SHORT printable, real factor) {
 // scale: the printer's page scale is undone around it, so that it covers
 // its part of the scaled page once.
 WORD GLynxel::handleRasterGraphic(GRasterGraphic* graphic) {
-    GAttributeComposite* group = attributesFor(kGraphicBundleId);
+    GAttributeComposite* group = attributesFor(setting::drawingState);
     const bool preScaled = graphic->isPreScaled() != 0;
     const GScaleFactors scale = preScaled ? GScaleFactors{} : transformScale(group);
     const GShortPair printable = fCurrentMedia ? fCurrentMedia->printableSize() : GShortPair{};

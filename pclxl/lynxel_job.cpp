@@ -80,7 +80,7 @@ void GLynxel::writeStreamHeader(int noComment) {
     std::string comment;
     if (!noComment) {
         comment = kNotice;
-        MPersistent* found = attributesFor(kDocumentStateId)->findById(setting::headerModelName);
+        MPersistent* found = attributesFor(setting::documentState)->findById(setting::headerModelName);
         auto* tail = dynamic_cast<GStringAttribute*>(found);
         const std::string text = tail ? tail->value().data() : std::string();
         if (const size_t last = text.rfind(';'); last != std::string::npos) {
@@ -161,7 +161,7 @@ GDitherMatrix* GLynxel::ditherMatrix() const {
 // Raw strings go to the channel after everything the stream held before
 // them, and only while the channel still takes output.
 void GLynxel::sendRawStrings() {
-    MPersistent* strings = attributesFor(kDocumentStateId)->findById(setting::extensionWriterBytes);
+    MPersistent* strings = attributesFor(setting::documentState)->findById(setting::extensionWriterBytes);
     if (!strings)
         return;
     xlFlushStream(fStream);
@@ -189,7 +189,7 @@ WORD GLynxel::handleDocumentStart(GDocumentStart* start) {
         createStream();
     if (!fStream)
         return kStreamFailed;
-    GAttributeComposite* document = attributesFor(kDocumentStateId);
+    GAttributeComposite* document = attributesFor(setting::documentState);
     writeStreamHeader(0);
     readDocumentSettings(document);
     chooseDitherMatrix(document);
@@ -281,7 +281,7 @@ WORD GLynxel::handlePassThrough(GPassThroughCommand* command) {
 // transform marked, so the next drawing command carries it.
 void GLynxel::takePageBundle() {
     fSentPageScale.reset();
-    MPersistent* initial = initialAttributes() ? initialAttributes()->findById(kGraphicBundleId) : nullptr;
+    MPersistent* initial = initialAttributes() ? initialAttributes()->findById(setting::drawingState) : nullptr;
     if (initial) {
         workingAttributes()->add(initial->deepCopy());
         clearCache();
@@ -289,10 +289,10 @@ void GLynxel::takePageBundle() {
     }
     // Searched without an iterator, so that a page of a warm writer
     // allocates nothing.
-    if (MPersistent* found = attributesFor(kPageStateId)->findByKind(GTransformAttribute::kClassNumber)) {
+    if (MPersistent* found = attributesFor(setting::pageState)->findByKind(GTransformAttribute::kClassNumber)) {
         auto* transform = static_cast<GTransformAttribute*>(found->copy());
         transform->setModified(1);
-        attributesFor(kGraphicBundleId)->add(transform);
+        attributesFor(setting::drawingState)->add(transform);
     }
 }
 
@@ -381,7 +381,7 @@ WORD GLynxel::handlePageStart(GPageStart* page) {
         if (const WORD status = channel->startJob())
             return status;
     takePageBundle();
-    GAttributeComposite* pageState = attributesFor(kPageStateId);
+    GAttributeComposite* pageState = attributesFor(setting::pageState);
     sendHalftoneSelection();
     if (GValueAttribute* copies = valueAt(pageState, setting::driverCopies))
         fPageCopies = static_cast<SHORT>(copies->value());
@@ -410,7 +410,7 @@ WORD GLynxel::handlePageStart(GPageStart* page) {
 // Every page reaches the spooler when it ends.
 WORD GLynxel::handlePageEnd(GPageEnd*) {
     enterDocument();
-    const bool copies = valueAt(attributesFor(kPageStateId), setting::driverCopies) != nullptr;
+    const bool copies = valueAt(attributesFor(setting::pageState), setting::driverCopies) != nullptr;
     xlAttr(fStream, XLAttribute::PageCopies, static_cast<uint16_t>(copies ? fPageCopies : 1));
     xlOperator(fStream, XLOperator::EndPage);
     xlFlushStream(fStream);

@@ -179,7 +179,7 @@ GScaleFactors GLynxel::textScale() {
     GScaleFactors scale{1.0f, 1.0f};
     if (fSentPageScale)
         scale = *fSentPageScale;
-    else if (MPersistent* found = attributesFor(kGraphicBundleId)->findByKind(GTransformAttribute::kClassNumber))
+    else if (MPersistent* found = attributesFor(setting::drawingState)->findByKind(GTransformAttribute::kClassNumber))
         static_cast<GTransformAttribute*>(found)->scale(scale);
     if (scale.x == 0)
         scale.x = 1.0f;

@@ -27,10 +27,6 @@ class GCommandCompositeOnDisk : public GCommand {
     PD_PERSISTENT_CLASS(GCommandCompositeOnDisk, GCommand, 606)
 
 public:
-    /// Attribute ids of the bundle's font-table file and device handle.
-    static constexpr DWORD kFontTableFileId = setting::pageFontTableFile;
-    static constexpr DWORD kDeviceId = setting::pageRenderDevice;
-
     /// How a device's font table is loaded from a file; installed by the
     /// fonts layer, which owns the table's file format.
     using FontTableLoader = void (*)(GDownloadTable& table, const std::u16string& path);

@@ -31,10 +31,6 @@ class GPdl : public GPeripheralComposite {
     PD_ABSTRACT_CLASS(GPdl, GPeripheralComposite, 765)
 
 public:
-    /// The configuration entry (in tenths of a megabyte, roughly) that sets
-    /// the download budget at document start.
-    static constexpr DWORD kDownloadMemoryId = setting::downloadMemory;
-
     GPdl();
     GPdl(const RWCString& name, GState* initial, GConfiguration* configuration, const DWORD& attributeId,
          const LONG& addOnListId, LONG addOnKind, LONG addOnLoadMode);

@@ -32,13 +32,6 @@ class GPeripheral : public GAttribute, public GPeripheralHandlers {
     PD_ABSTRACT_CLASS(GPeripheral, GAttribute, 760)
 
 public:
-    /// The header's names of a stage's attribute sets, kept for the
-    /// folders that still use them.
-    static constexpr DWORD kConfigurationId = setting::stageConfiguration;
-    static constexpr DWORD kGraphicBundleId = setting::drawingState;
-    static constexpr DWORD kDocumentStateId = setting::documentState;
-    static constexpr DWORD kPageStateId = setting::pageState;
-
     enum JobState : LONG { kIdle = 0, kInDocument = 1, kInPage = 2 };
 
     GPeripheral();

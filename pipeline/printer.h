@@ -17,12 +17,6 @@ class GPrinter : public GPeripheralComposite {
     PD_PERSISTENT_CLASS(GPrinter, GPeripheralComposite, 761)
 
 public:
-    static constexpr DWORD kPjlStageId = setting::pjlStage;
-    static constexpr DWORD kWriterStageId = setting::writerStage;
-    static constexpr DWORD kFilterChainId = setting::filterChain;
-    /// The writer's stage name, which the PJL stage announces as the language.
-    static constexpr DWORD kLanguageNameId = setting::stageName;
-
     GPrinter();
     explicit GPrinter(const DWORD& attributeId);
     GPrinter(const RWCString& name, GState* initial, GConfiguration* configuration, const DWORD& attributeId);

@@ -32,7 +32,7 @@ GPJL::GPJL(const RWCString& name, GState* initial, GConfiguration* configuration
 }
 
 void GPJL::addBundleStates(bool onlyMissing) {
-    for (const DWORD id : {kGraphicBundleId, kPageStateId, kDocumentStateId}) {
+    for (const DWORD id : {setting::drawingState, setting::pageState, setting::documentState}) {
         for (GState* set : {initialAttributes(), workingAttributes()}) {
             if (!onlyMissing || !set->findById(id))
                 set->add(new GState(id));
@@ -96,7 +96,7 @@ bool GPJL::frames(GCommand* command) {
     if (GAttributeComposite* bundle = command->peekAttributes())
         framing = bundle->findById(setting::pjlFraming);
     if (!framing)
-        framing = attributesFor(kDocumentStateId)->findById(setting::pjlFraming);
+        framing = attributesFor(setting::documentState)->findById(setting::pjlFraming);
     return !framing || !framing->isKindOf(GValueAttribute::kClassNumber) ||
            static_cast<GValueAttribute*>(framing)->value() != 0;
 }
@@ -155,7 +155,7 @@ WORD GPJL::handleDocumentEnd(GDocumentEnd* end) {
     if (!inJob || !channel)
         return attached;
     std::string footer(kUniversalExit);
-    footer += pjlExtensionLines(attributesFor(kDocumentStateId));
+    footer += pjlExtensionLines(attributesFor(setting::documentState));
     footer += "@PJL EOJ NAME=\"" + fJobName + "\"";
     footer += kLineEnd;
     const MPersistent* noExit = configurationObject(setting::jobEndWithoutUel);

@@ -131,7 +131,7 @@ std::string pjlExtensionLines(const MPersistent* document) {
 }
 
 GPjlHeader::GPjlHeader(GPJL& stage, GDocumentStart& start)
-    : fStage(stage), fStart(start), fDocument(stage.attributesFor(GPeripheral::kDocumentStateId)) {
+    : fStage(stage), fStart(start), fDocument(stage.attributesFor(setting::documentState)) {
     Clock clock;
     GDateTime adjusted;
     GOSFactory* services = GOSFactory::instance();
@@ -226,7 +226,7 @@ std::string GPjlHeader::openingLines() {
 std::string GPjlHeader::closingLines() {
     fText = pjlExtensionLines(fDocument);
     const std::string language =
-        textOf(fStage.workingAttributes()->findById(GPrinter::kLanguageNameId)).value_or("");
+        textOf(fStage.workingAttributes()->findById(setting::stageName)).value_or("");
     line("@PJL ENTER LANGUAGE=" + language);
     return std::move(fText);
 }

@@ -219,7 +219,7 @@ WORD GPostScript::handlePassThrough(GPassThroughCommand* command) {
             setWriteError(status);
         }
     }
-    attributesFor(kGraphicBundleId)->clear();
+    attributesFor(setting::drawingState)->clear();
     return takePendingStatus();
 }
 

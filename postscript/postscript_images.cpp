@@ -67,7 +67,7 @@ LONG componentBits(BYTE bitsPerPixel) {
 }  // namespace
 
 WORD GPostScript::handleRasterGraphic(GRasterGraphic* graphic) {
-    GAttributeComposite* group = attributesFor(kGraphicBundleId);
+    GAttributeComposite* group = attributesFor(setting::drawingState);
     const GScaleFactors scale = transformScale(group);
     GRect visible{0, 0, kLargestCoordinate, kLargestCoordinate};
     if (fCurrentMedia) {

@@ -165,7 +165,7 @@ void GPostScript::readDocumentSettings(GDocumentStart* start, GAttributeComposit
 WORD GPostScript::handleDocumentStart(GDocumentStart* start) {
     if (const WORD status = GPdl::handleDocumentStart(start))
         return status;
-    GAttributeComposite* document = attributesFor(kDocumentStateId);
+    GAttributeComposite* document = attributesFor(setting::documentState);
     readDocumentSettings(start, document);
     chooseHalftoneMatrix();
     fLastMediaSource = -1;
@@ -191,7 +191,7 @@ WORD GPostScript::handleDocumentEnd(GDocumentEnd*) {
         fonts->releaseAll();
     }
     if (!fFormOutput && !fHeaderPending)
-        fEmitter->writeDocumentTrailer(valueOr(attributesFor(kDocumentStateId), setting::ctrlDAfterTrailer, 0) == 1);
+        fEmitter->writeDocumentTrailer(valueOr(attributesFor(setting::documentState), setting::ctrlDAfterTrailer, 0) == 1);
     clearFontFlags();
     resetTextState();
     fCurrentCodePage = 0;
@@ -232,16 +232,16 @@ WORD GPostScript::handleJobAbort(GJobAbort* abort) {
 // The drawing state of the page starts from the initial one, with the
 // page's transform marked, so the next drawing command carries it.
 void GPostScript::takePageBundle() {
-    MPersistent* initial = initialAttributes() ? initialAttributes()->findById(kGraphicBundleId) : nullptr;
+    MPersistent* initial = initialAttributes() ? initialAttributes()->findById(setting::drawingState) : nullptr;
     if (initial) {
         workingAttributes()->add(initial->deepCopy());
         clearCache();
         configurationChanged(this);
     }
-    if (MPersistent* found = attributesFor(kPageStateId)->findByKind(GTransformAttribute::kClassNumber)) {
+    if (MPersistent* found = attributesFor(setting::pageState)->findByKind(GTransformAttribute::kClassNumber)) {
         auto* transform = static_cast<GTransformAttribute*>(found->copy());
         transform->setModified(1);
-        attributesFor(kGraphicBundleId)->add(transform);
+        attributesFor(setting::drawingState)->add(transform);
     }
 }
 
@@ -372,8 +372,8 @@ WORD GPostScript::handlePageStart(GPageStart* page) {
     // Each page selects its fonts anew: the page's gsave and grestore
     // leave the printer without the font the last page selected.
     resetTextState();
-    GAttributeComposite* pageState = attributesFor(kPageStateId);
-    GAttributeComposite* document = attributesFor(kDocumentStateId);
+    GAttributeComposite* pageState = attributesFor(setting::pageState);
+    GAttributeComposite* document = attributesFor(setting::documentState);
     if (!fFormOutput)
         readPageSettings(pageState);
     readMedia(pageState, document);

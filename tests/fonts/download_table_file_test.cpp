@@ -408,8 +408,8 @@ TEST(DownloadTableSpoolCycle, ADiskBackedPageReloadsItsDevicesTable) {
     char hexHandle[16] = {};
     std::snprintf(hexHandle, sizeof hexHandle, "%X", static_cast<unsigned>(handle));
     auto* bundle = new GAttributeComposite(0);
-    bundle->add(new GStringAttribute(fontFile.c_str(), GCommandCompositeOnDisk::kFontTableFileId));
-    bundle->add(new GStringAttribute(hexHandle, GCommandCompositeOnDisk::kDeviceId));
+    bundle->add(new GStringAttribute(fontFile.c_str(), setting::pageFontTableFile));
+    bundle->add(new GStringAttribute(hexHandle, setting::pageRenderDevice));
     std::u16string pageFile;
     toWideString((dir / "page.spl").string(), pageFile);
     GCountedRef page(new GCommandCompositeOnDisk(pageFile, 1, 0));

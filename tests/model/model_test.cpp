@@ -102,8 +102,8 @@ protected:
         case 101:
             return reinterpret_cast<MPersistent*>(
                 dynamic_cast<GPeripheralHandlers*>(instance.pdlWriter())->configuration());
-        case GPrinter::kFilterChainId:
-            return instance.printerPeripheral()->findById(GPrinter::kFilterChainId);
+        case setting::filterChain:
+            return instance.printerPeripheral()->findById(setting::filterChain);
         case 106:
             return reinterpret_cast<MPersistent*>(
                 dynamic_cast<GPeripheralHandlers*>(instance.printerPeripheral()->findById(setting::pjlStage))
@@ -186,7 +186,7 @@ TEST_F(PrinterModelTest, ThePrintersPaperAndTrayNumbersNameTheModelsPapersAndTra
 TEST_F(PrinterModelTest, TheChainsReducingFilterFollowsTheBackCoverAndPrecedesItsLastFilter) {
     GPrinterInstance* instance = openPrinter();
     ASSERT_NE(instance, nullptr);
-    MPersistent* chain = instance->printerPeripheral()->findById(GPrinter::kFilterChainId);
+    MPersistent* chain = instance->printerPeripheral()->findById(setting::filterChain);
     ASSERT_NE(chain, nullptr);
     std::vector<RWClassID> classes;
     const auto filters = chain->createIterator();

@@ -243,8 +243,8 @@ TEST_F(Pcl5ePage, CustomRegistrationFollowsOrientationSideAndCapabilityFour) {
                                  "", ""));
         configuration->add(pool);
         GPrinter printer(1);
-        printer.add(new QuietStage(GPrinter::kPjlStageId));
-        auto* writer = new GPcl5e("PCL", nullptr, configuration, GPrinter::kWriterStageId, 0, 6, 2);
+        printer.add(new QuietStage(setting::pjlStage));
+        auto* writer = new GPcl5e("PCL", nullptr, configuration, setting::writerStage, 0, 6, 2);
         printer.add(writer);
         MemoryChannel channel;
         channel.open(u"job");
@@ -327,7 +327,7 @@ TEST_F(Pcl5ePage, TheTopOffsetFollowsCapabilityBitsFiveToSeven) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.orientation) + " with " + std::to_string(c.capabilities.size()));
         GPrinter printer(1);
-        auto* writer = new GPcl5e("PCL", nullptr, printerConfiguration(c.capabilities), GPrinter::kWriterStageId, 0,
+        auto* writer = new GPcl5e("PCL", nullptr, printerConfiguration(c.capabilities), setting::writerStage, 0,
                                   6, 2);
         printer.add(writer);
         MemoryChannel channel;

@@ -112,8 +112,8 @@ protected:
         configuration->add(matrices);
         auto* document = new GState(setting::documentState);
         document->add(new GValueAttribute(mode, setting::colorMode));
-        fPrinter.add(new QuietStage(GPrinter::kPjlStageId));
-        fWriter = new GPcl5e("PCL", nullptr, configuration, GPrinter::kWriterStageId, 0, 6, 2);
+        fPrinter.add(new QuietStage(setting::pjlStage));
+        fWriter = new GPcl5e("PCL", nullptr, configuration, setting::writerStage, 0, 6, 2);
         fPrinter.add(fWriter);
         fChannel.open(u"job");
         auto* start = new GDocumentStart(u"job", u"LPT1:", device, document, 0);

@@ -58,8 +58,8 @@ GConfiguration* configurationWithCapabilities(std::initializer_list<DWORD> bits)
 class Pcl5eJob : public ::testing::Test {
 protected:
     void build(GConfiguration* writerConfiguration = nullptr) {
-        fPrinter.add(new SilentStage(GPrinter::kPjlStageId));
-        fWriter = new GPcl5e("PCL", nullptr, writerConfiguration, GPrinter::kWriterStageId, 0, 6, 2);
+        fPrinter.add(new SilentStage(setting::pjlStage));
+        fWriter = new GPcl5e("PCL", nullptr, writerConfiguration, setting::writerStage, 0, 6, 2);
         fPrinter.add(fWriter);
         fChannel.open(u"job");
     }
@@ -129,8 +129,8 @@ TEST_F(Pcl5eJob, ResolutionComesFromTheDocumentWhenBothAxesAreThere) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected);
         GPrinter printer(1);
-        printer.add(new SilentStage(GPrinter::kPjlStageId));
-        printer.add(new GPcl5e("PCL", nullptr, nullptr, GPrinter::kWriterStageId, 0, 6, 2));
+        printer.add(new SilentStage(setting::pjlStage));
+        printer.add(new GPcl5e("PCL", nullptr, nullptr, setting::writerStage, 0, 6, 2));
         MemoryChannel channel;
         channel.open(u"job");
         auto* state = new GState(setting::documentState);

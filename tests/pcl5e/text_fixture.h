@@ -48,7 +48,7 @@ protected:
         configuration->add(fonts);
         configuration->add(mapOf(setting::mediaSizeMap, {{kLetter, new GSelectionString("#1B&l2A", kLetter, 0)}}));
         if (limit != 0)
-            configuration->add(new GValueAttribute(static_cast<SHORT>(limit / 10485), GPdl::kDownloadMemoryId));
+            configuration->add(new GValueAttribute(static_cast<SHORT>(limit / 10485), setting::downloadMemory));
         startJob(configuration);
         if (!page) {
             page = new GState(setting::pageState);

@@ -53,7 +53,7 @@ protected:
     /// The writer with `configuration` (null: none) in a started job, with
     /// the job's start bytes already taken.
     void startJob(GConfiguration* configuration = nullptr, GState* document = nullptr) {
-        fWriter = new GPcl5e("PCL", nullptr, configuration, GPrinter::kWriterStageId, 0, 6, 2);
+        fWriter = new GPcl5e("PCL", nullptr, configuration, setting::writerStage, 0, 6, 2);
         addStages(fWriter);
         auto* start = new GDocumentStart(u"job", u"LPT1:", nullptr, document, 0);
         start->setOutputChannel(&fChannel);

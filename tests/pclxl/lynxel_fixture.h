@@ -36,7 +36,7 @@ public:
                   GRenderDevice* device = nullptr) {
         fWriter = new GLynxel("PCLXL", nullptr,
                               configuration ? configuration : new GConfiguration(setting::stageConfiguration),
-                              GPrinter::kWriterStageId, 0, 6, 2);
+                              setting::writerStage, 0, 6, 2);
         addStages(fWriter);
         ASSERT_EQ(startDocument(document, device), 0);
     }

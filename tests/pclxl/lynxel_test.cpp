@@ -468,7 +468,7 @@ TEST(LynxelFailures, AWriterBuiltWithoutAStreamMakesOneAtTheDocumentStart) {
         WriterPrinter printer;
         gNothrowAllocationsFail = true;
         auto* writer = new GLynxel("PCLXL", nullptr, new GConfiguration(setting::stageConfiguration),
-                                   GPrinter::kWriterStageId, 0, 6, 2);
+                                   setting::writerStage, 0, 6, 2);
         gNothrowAllocationsFail = stillShort;
         printer.addStages(writer);
         EXPECT_EQ(writer->stream(), nullptr);

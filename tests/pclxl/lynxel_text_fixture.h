@@ -69,7 +69,7 @@ public:
         configuration->add(fonts);
         configuration->add(mapOf(setting::mediaSizeMap, {{kLetter, new GStringAttribute("LETTER", 0)}}));
         if (limit != 0)
-            configuration->add(new GValueAttribute(static_cast<SHORT>(limit / 10485), GPdl::kDownloadMemoryId));
+            configuration->add(new GValueAttribute(static_cast<SHORT>(limit / 10485), setting::downloadMemory));
         GState* document = nullptr;
         if (edgeToEdge) {
             document = new GState(setting::documentState);

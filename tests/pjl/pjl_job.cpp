@@ -14,7 +14,7 @@
 TestDevice::TestDevice() : PlainRenderDevice(7) {
     auto* root = new GConfiguration(kSettingsRootId);
     auto* printer = new GPrinter(kPrinterStageId);
-    fPrinter = new GConfiguration(GPeripheral::kConfigurationId);
+    fPrinter = new GConfiguration(setting::stageConfiguration);
     printer->setConfiguration(fPrinter);
     root->add(printer);
     setSettingsRoot(root);
@@ -23,7 +23,7 @@ TestDevice::TestDevice() : PlainRenderDevice(7) {
 PjlJobTest::PjlJobTest() : fFactory(TestOSFactory::make()) {
     fFactory.fPinnedTime = GDateTime{2026, 12, 12, 9, 5, 7, 0, 6};
     fFactory.fPinnedVersion = GOSVersion{13, 0x50000, 2195};
-    fStage.workingAttributes()->add(new GStringAttribute("PCL", GPrinter::kLanguageNameId));
+    fStage.workingAttributes()->add(new GStringAttribute("PCL", setting::stageName));
     fChannel.open(u"doc");
 }
 
@@ -52,14 +52,14 @@ std::string PjlJobTest::endJob(GState* document) {
 }
 
 void PjlJobTest::configure(std::initializer_list<MPersistent*> items) {
-    auto* configuration = new GConfiguration(GPeripheral::kConfigurationId);
+    auto* configuration = new GConfiguration(setting::stageConfiguration);
     for (MPersistent* item : items)
         configuration->add(item);
     fStage.setConfiguration(configuration);
 }
 
 GState* documentWith(std::initializer_list<GAttribute*> items) {
-    auto* state = new GState(GPeripheral::kDocumentStateId);
+    auto* state = new GState(setting::documentState);
     for (GAttribute* item : items)
         state->add(item);
     return state;

@@ -126,7 +126,7 @@ TEST_F(PjlStage, TheManualDuplexFlagIsWrittenBackAndChoicesThatDoNotApplyCleared
 
     startJob(
         documentWith({value(setting::outputBin, 9), value(setting::bookletMaker, 2), value(setting::binderChoice, 3)}));
-    GAttributeComposite* document = fStage.attributesFor(GPeripheral::kDocumentStateId);
+    GAttributeComposite* document = fStage.attributesFor(setting::documentState);
     EXPECT_EQ(static_cast<GValueAttribute*>(document->findById(setting::bookletMaker))->value(), 0);
     EXPECT_EQ(static_cast<GValueAttribute*>(document->findById(setting::binderChoice))->value(),
               3);  // a processing bin: no binder
@@ -134,7 +134,7 @@ TEST_F(PjlStage, TheManualDuplexFlagIsWrittenBackAndChoicesThatDoNotApplyCleared
 
 TEST_F(PjlStage, ABinderSwitchedOffIsCleared) {
     startJob(documentWith({value(setting::binderChoice, 3)}));
-    GAttributeComposite* document = fStage.attributesFor(GPeripheral::kDocumentStateId);
+    GAttributeComposite* document = fStage.attributesFor(setting::documentState);
     EXPECT_EQ(static_cast<GValueAttribute*>(document->findById(setting::binderChoice))->value(), 0);
 }
 
@@ -245,7 +245,7 @@ TEST(PjlStoredForm, FailsCleanlyAtEveryCutAndForAnotherVersion) {
 TEST_F(PjlStage, InThePrinterStageTheHeaderGoesBeforeTheWriterAndTheFooterAfter) {
     GPrinter printer(76);
     printer.add(new GPJL(106));
-    printer.add(new GPcl5e("PCL", nullptr, nullptr, GPrinter::kWriterStageId, 64, 6, 2));
+    printer.add(new GPcl5e("PCL", nullptr, nullptr, setting::writerStage, 64, 6, 2));
     auto* start = new GDocumentStart(u"doc", u"USB001", nullptr, 0);
     start->setOutputChannel(&fChannel);
     std::unique_ptr<GCommand> started(printer.process(start));

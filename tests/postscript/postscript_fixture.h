@@ -45,7 +45,7 @@ public:
                   std::u16string name = u"job") {
         fWriter = new GPostScript("POSTSCRIPT", nullptr,
                                   configuration ? configuration : new GConfiguration(setting::stageConfiguration),
-                                  GPrinter::kWriterStageId, 0, 6, 2);
+                                  setting::writerStage, 0, 6, 2);
         addStages(fWriter);
         auto* start = new GDocumentStart(std::move(name), u"LPT1:", nullptr, document, 0);
         start->setOutputChannel(&fChannel);

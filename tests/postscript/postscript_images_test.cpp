@@ -228,7 +228,7 @@ TEST(PostScriptImages, AnImageOutsideAnInteriorClipDrawsNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PagedWriter page;
-        page.writer().attributesFor(GPeripheral::kGraphicBundleId)->add(c.clip);
+        page.writer().attributesFor(setting::drawingState)->add(c.clip);
         EXPECT_EQ(drawImage(page.writer(), bitmapOf(ramp(64), 8, 8, 8, greyPalette()), {0, 0, 8, 8}, {0, 0, 8, 8}),
                   0);
         EXPECT_EQ(contains(page.take(), "AP\r\n"), c.drawn);

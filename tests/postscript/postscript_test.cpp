@@ -111,11 +111,11 @@ TEST(PostScriptWriter, ACopyWritesThroughAnEmitterOfItsOwn) {
 // itself in the writer's place.
 TEST(PostScriptWriter, DispatchedToThePrinterStageItBecomesItsWriter) {
     GPrinter printer(1);
-    printer.add(new QuietStage(GPrinter::kPjlStageId));
-    GPostScript writer("POSTSCRIPT", nullptr, new GConfiguration(setting::stageConfiguration), GPrinter::kWriterStageId,
+    printer.add(new QuietStage(setting::pjlStage));
+    GPostScript writer("POSTSCRIPT", nullptr, new GConfiguration(setting::stageConfiguration), setting::writerStage,
                        0, 6, 2);
     EXPECT_EQ(writer.dispatchTo(&printer), 0);
-    MPersistent* installed = printer.findById(GPrinter::kWriterStageId);
+    MPersistent* installed = printer.findById(setting::writerStage);
     ASSERT_NE(installed, nullptr);
     EXPECT_EQ(installed->isA(), GPostScript::kClassNumber);
     EXPECT_NE(installed, &writer);

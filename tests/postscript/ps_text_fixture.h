@@ -47,7 +47,7 @@ protected:
         fonts->add(list);
         configuration->add(fonts);
         if (fBudgetUnits)
-            configuration->add(new GValueAttribute(fBudgetUnits, GPdl::kDownloadMemoryId));
+            configuration->add(new GValueAttribute(fBudgetUnits, setting::downloadMemory));
         fRig.startJob(configuration, settingsOf(setting::documentState, {{570, downloadKind}, {571, 2}}));
         auto* page = new GState(setting::pageState);
         page->add(letterMedia());

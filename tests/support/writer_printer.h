@@ -28,7 +28,7 @@ public:
     /// Adds the quiet PJL stage, then `writer` (owned by the printer), and
     /// opens the channel.
     void addStages(GPeripheral* writer) {
-        fPrinter.add(new QuietStage(GPrinter::kPjlStageId));
+        fPrinter.add(new QuietStage(setting::pjlStage));
         fPrinter.add(writer);
         fChannel.open(u"job");
     }

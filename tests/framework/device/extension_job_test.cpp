@@ -217,7 +217,7 @@ TEST_F(ExtensionJob, StoredStringsLongerThanTheirFieldsAreCutToFit) {
 // footer, before the language is entered and before the job ends.
 TEST_F(ExtensionJob, TheModulesLinesReachTheJobHeaderAndFooterThroughThePjlStage) {
     GPJL stage(106);
-    stage.workingAttributes()->add(new GStringAttribute("PCL", GPrinter::kLanguageNameId));
+    stage.workingAttributes()->add(new GStringAttribute("PCL", setting::stageName));
     MemoryChannel channel;
     channel.open(u"job");
     auto* start = new GDocumentStart(u"job", u"LPT1:", nullptr, 0);

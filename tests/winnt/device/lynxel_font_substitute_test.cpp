@@ -46,7 +46,7 @@ protected:
         lists->add(fonts);
         configuration->add(lists);
         fOldWriter = replaceWriter(device(), new GLynxel("PCLXL", nullptr, configuration,
-                                                         GPrinter::kWriterStageId, 0, 6, 2));
+                                                         setting::writerStage, 0, 6, 2));
         FontRealization realization;
         realization.image = dejaVuSans();
         realization.emHeight = 12 * 600 / 72;
