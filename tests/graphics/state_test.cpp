@@ -2,6 +2,7 @@
 
 #include "framework/core/composite.h"
 #include "framework/core/counted_ptr.h"
+#include "framework/settings/setting_ids.h"
 #include "graphics/graphic_bundle.h"
 #include "tests/graphics/test_attributes.h"
 
@@ -142,7 +143,7 @@ TEST(StateMerge, AnotherFamilyOrIdJoinsWholeSharedAndFlagged) {
 // A stage merges each drawing command's bundle into its container for id 244
 // and dispatches what is flagged; the writer's handlers clear what they use.
 TEST(StateMerge, AStageContainerPassesABundleOnOnlyWhenItsContentsChange) {
-    GState container(GGraphicBundle::kBundleId);
+    GState container(setting::drawingState);
     ConsumingHandlers writer;
     auto send = [&](DWORD penValue) {
         GCountedRef command(new GGraphicBundle);
@@ -167,7 +168,7 @@ TEST(StateMerge, AStageContainerPassesABundleOnOnlyWhenItsContentsChange) {
 }
 
 TEST(StateMerge, AnObjectNobodyHoldsStaysTheCallersAndACopyIsStored) {
-    GState container(GGraphicBundle::kBundleId);
+    GState container(setting::drawingState);
     auto bundle = [] {
         auto made = std::make_unique<GGraphicBundle>();
         made->setPen(new TestPen(0, 1));
