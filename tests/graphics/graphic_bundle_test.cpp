@@ -84,7 +84,7 @@ TEST(GraphicBundle, TakingAPartSomebodyElseHoldsAnswersACopy) {
     GGraphicBundle bundle;
     auto* clip = new TestClip(0, 5);
     bundle.setClip(clip);
-    GState elsewhere(246);
+    GState elsewhere(setting::documentState);
     elsewhere.add(clip);
 
     std::unique_ptr<GAttribute> taken(bundle.takeClip());

@@ -70,9 +70,9 @@ MAssociationList* associations() {
 GState* stateWithBundle() {
     auto* bundle = new GGraphicBundle();
     bundle->setPen(new TestPen(0, 3));
-    auto* state = new GState(246);
+    auto* state = new GState(setting::documentState);
     state->add(bundle);
-    state->add(new TestBrush(154, 2));
+    state->add(new TestBrush(setting::brush, 2));
     return state;
 }
 

@@ -23,7 +23,7 @@ std::unique_ptr<GState> sampleState() {
     bundle->setPen(new TestDashedPen(0, 1));
     bundle->setBrush(brush);
     bundle->setClip(new TestClip(0, 3));
-    auto* page = new GState(256);
+    auto* page = new GState(setting::pageState);
     page->add(brush);
     page->add(new TestPen(160, 4));
     state->add(new TestPen(160, 5));
@@ -62,7 +62,7 @@ TEST(StatePersistence, AStoredStateComesBackEqualWithItsClassesFlagsAndSharing) 
         const auto* bundle = static_cast<const GGraphicBundle*>(restored->findByClass(GGraphicBundle::kClassNumber));
         ASSERT_NE(bundle, nullptr);
         EXPECT_EQ(bundle->pen()->isA(), TestDashedPen::kClassNumber);
-        EXPECT_EQ(bundle->brush(), restored->findById(256)->findById(setting::brush));
+        EXPECT_EQ(bundle->brush(), restored->findById(setting::pageState)->findById(setting::brush));
     }
     EXPECT_EQ(TestRendering::sLive, live);
 }
@@ -86,7 +86,7 @@ TEST(StatePersistence, StoredSizeIsTheNumberOfBytesWritten) {
 // These classes add no field of their own, so whatever class version they
 // meet in storage, the restore goes on.
 TEST(StatePersistence, AnyClassVersionOfTheStateTheBundleAndTheDrawingBaseIsTaken) {
-    GState state(246);
+    GState state(setting::documentState);
     state.add(new TestPen(160, 1));
     GGraphicBundle bundle;
     bundle.setBrush(new TestBrush(0, 1));
