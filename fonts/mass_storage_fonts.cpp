@@ -3,6 +3,7 @@
 #include "framework/device/device_font_description.h"
 #include "framework/device/printer_instance.h"
 #include "framework/services/os_factory.h"
+#include "framework/settings/setting_ids.h"
 
 #include <array>
 
@@ -15,16 +16,16 @@ struct Device {
 };
 
 constexpr std::array<Device, kMassStorageDevices> kDevices = {{
-    {u"ROMAddOnFonts1", 416, GDeviceFontDescription::kRomAddOn},
-    {u"ROMAddOnFonts2", 417, GDeviceFontDescription::kRomAddOn},
-    {u"DiskFonts1", 420, GDeviceFontDescription::kPrinterDisk},
-    {u"DiskFonts2", 421, GDeviceFontDescription::kPrinterDisk},
-    {u"FlashFonts1", 418, GDeviceFontDescription::kFlash},
-    {u"FlashFonts2", 419, GDeviceFontDescription::kFlash},
-    {u"DIMMFonts1", 422, GDeviceFontDescription::kFontDimm},
-    {u"DIMMFonts2", 423, GDeviceFontDescription::kFontDimm},
-    {u"DIMMFonts3", 428, GDeviceFontDescription::kFontDimm},
-    {u"DIMMFonts4", 429, GDeviceFontDescription::kFontDimm},
+    {u"ROMAddOnFonts1", setting::romAddOnFontList1, GDeviceFontDescription::kRomAddOn},
+    {u"ROMAddOnFonts2", setting::romAddOnFontList2, GDeviceFontDescription::kRomAddOn},
+    {u"DiskFonts1", setting::diskFontList1, GDeviceFontDescription::kPrinterDisk},
+    {u"DiskFonts2", setting::diskFontList2, GDeviceFontDescription::kPrinterDisk},
+    {u"FlashFonts1", setting::flashFontList1, GDeviceFontDescription::kFlash},
+    {u"FlashFonts2", setting::flashFontList2, GDeviceFontDescription::kFlash},
+    {u"DIMMFonts1", setting::dimmFontList1, GDeviceFontDescription::kFontDimm},
+    {u"DIMMFonts2", setting::dimmFontList2, GDeviceFontDescription::kFontDimm},
+    {u"DIMMFonts3", setting::dimmFontList3, GDeviceFontDescription::kFontDimm},
+    {u"DIMMFonts4", setting::dimmFontList4, GDeviceFontDescription::kFontDimm},
 }};
 
 constexpr const char16_t* kMassStorageFontsName = u"MassStorageFonts";

@@ -14,6 +14,7 @@
 
 #include "framework/core/counted_ptr.h"
 #include "framework/core/stored_version.h"
+#include "framework/settings/setting_ids.h"
 #include "graphics/geometry.h"
 #include "graphics/rendering_attribute.h"
 
@@ -59,8 +60,8 @@ class GClipToPage : public WithVersionOnly<GClip> {
     PD_PERSISTENT_CLASS(GClipToPage, GClip, 503)
 
 public:
-    /// Numbered as the bundle's clip part (177).
-    GClipToPage() : GClipToPage(177) {}
+    /// Numbered as the bundle's clip part.
+    GClipToPage() : GClipToPage(setting::clip) {}
     /// Inside, non-zero winding.
     explicit GClipToPage(const DWORD& objectId) : WithVersionOnly(0, 1, objectId) {}
     GClipToPage(const GClipToPage& other) = default;

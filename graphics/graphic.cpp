@@ -1,5 +1,6 @@
 #include "graphics/graphic.h"
 
+#include "framework/settings/setting_ids.h"
 #include "graphics/graphic_bundle.h"
 
 namespace {
@@ -8,7 +9,7 @@ constexpr DWORD kVersion = 1;
 
 GGraphic::GGraphic(GGraphicBundle* bundle, const DWORD& objectId) : GCommand(bundle, objectId) {
     if (bundle)
-        bundle->setObjectId(kBundleId);
+        bundle->setObjectId(setting::drawingState);
 }
 
 std::uint32_t GGraphic::binaryStoreSize() const {

@@ -8,6 +8,7 @@
 // and answers its status.
 #pragma once
 
+#include "framework/settings/setting_ids.h"
 #include "pipeline/command.h"
 
 class GGraphicBundle;
@@ -16,7 +17,6 @@ class GGraphic : public GCommand {
     PD_ABSTRACT_CLASS(GGraphic, GCommand, 602)
 
 public:
-    static constexpr DWORD kBundleId = 244;
 
     GGraphic() = default;
     /// Shares `bundle` (null allowed) and numbers it 244.
@@ -27,5 +27,5 @@ public:
 
 protected:
     bool acceptsBundle(const MPersistent* bundle) const override;
-    DWORD bundleId() const override { return kBundleId; }
+    DWORD bundleId() const override { return setting::drawingState; }
 };

@@ -11,6 +11,7 @@
 // else a copy); getters lend. A missing part answers null.
 #pragma once
 
+#include "framework/settings/setting_ids.h"
 #include "graphics/state.h"
 
 #include <span>
@@ -20,44 +21,44 @@ class GGraphicBundle : public GState {
     PD_PERSISTENT_CLASS(GGraphicBundle, GState, 101)
 
 public:
-    static constexpr DWORD kBundleId = 244;
-    static constexpr DWORD kBrushId = 154;
-    static constexpr DWORD kPenId = 160;
-    static constexpr DWORD kCapId = 166;
-    static constexpr DWORD kJointId = 172;
-    static constexpr DWORD kClipId = 177;
-    static constexpr DWORD kFillModeId = 182;
-    static constexpr DWORD kRasterOperationId = 183;
+    static constexpr DWORD kBundleId = setting::drawingState;
+    static constexpr DWORD kBrushId = setting::brush;
+    static constexpr DWORD kPenId = setting::pen;
+    static constexpr DWORD kCapId = setting::lineCap;
+    static constexpr DWORD kJointId = setting::lineJoint;
+    static constexpr DWORD kClipId = setting::clip;
+    static constexpr DWORD kFillModeId = setting::fillMode;
+    static constexpr DWORD kRasterOperationId = setting::rasterOperation;
 
-    GGraphicBundle() : GState(kBundleId) {}
+    GGraphicBundle() : GState(setting::drawingState) {}
     /// The id offered is ignored.
-    explicit GGraphicBundle(const DWORD&) : GState(kBundleId) {}
+    explicit GGraphicBundle(const DWORD&) : GState(setting::drawingState) {}
     /// Shallow: the parts are shared, not copied.
     GGraphicBundle(const GGraphicBundle& other) = default;
 
     PD_STORED_FIELDS
 
-    virtual void setBrush(GAttribute* brush) { setPart(kBrushId, brush); }
-    virtual void setCap(GAttribute* cap) { setPart(kCapId, cap); }
-    virtual void setClip(GAttribute* clip) { setPart(kClipId, clip); }
-    virtual void setFillMode(GAttribute* fillMode) { setPart(kFillModeId, fillMode); }
-    virtual void setJoint(GAttribute* joint) { setPart(kJointId, joint); }
-    virtual void setPen(GAttribute* pen) { setPart(kPenId, pen); }
-    virtual void setRasterOperation(GAttribute* rasterOperation) { setPart(kRasterOperationId, rasterOperation); }
-    virtual GAttribute* takeBrush() { return takePart(kBrushId); }
-    virtual GAttribute* takeCap() { return takePart(kCapId); }
-    virtual GAttribute* takeClip() { return takePart(kClipId); }
-    virtual GAttribute* takeFillMode() { return takePart(kFillModeId); }
-    virtual GAttribute* takeJoint() { return takePart(kJointId); }
-    virtual GAttribute* takePen() { return takePart(kPenId); }
-    virtual GAttribute* takeRasterOperation() { return takePart(kRasterOperationId); }
-    virtual GAttribute* brush() const { return partById(kBrushId); }
-    virtual GAttribute* cap() const { return partById(kCapId); }
-    virtual GAttribute* clip() const { return partById(kClipId); }
-    virtual GAttribute* fillMode() const { return partById(kFillModeId); }
-    virtual GAttribute* joint() const { return partById(kJointId); }
-    virtual GAttribute* pen() const { return partById(kPenId); }
-    virtual GAttribute* rasterOperation() const { return partById(kRasterOperationId); }
+    virtual void setBrush(GAttribute* brush) { setPart(setting::brush, brush); }
+    virtual void setCap(GAttribute* cap) { setPart(setting::lineCap, cap); }
+    virtual void setClip(GAttribute* clip) { setPart(setting::clip, clip); }
+    virtual void setFillMode(GAttribute* fillMode) { setPart(setting::fillMode, fillMode); }
+    virtual void setJoint(GAttribute* joint) { setPart(setting::lineJoint, joint); }
+    virtual void setPen(GAttribute* pen) { setPart(setting::pen, pen); }
+    virtual void setRasterOperation(GAttribute* rasterOperation) { setPart(setting::rasterOperation, rasterOperation); }
+    virtual GAttribute* takeBrush() { return takePart(setting::brush); }
+    virtual GAttribute* takeCap() { return takePart(setting::lineCap); }
+    virtual GAttribute* takeClip() { return takePart(setting::clip); }
+    virtual GAttribute* takeFillMode() { return takePart(setting::fillMode); }
+    virtual GAttribute* takeJoint() { return takePart(setting::lineJoint); }
+    virtual GAttribute* takePen() { return takePart(setting::pen); }
+    virtual GAttribute* takeRasterOperation() { return takePart(setting::rasterOperation); }
+    virtual GAttribute* brush() const { return partById(setting::brush); }
+    virtual GAttribute* cap() const { return partById(setting::lineCap); }
+    virtual GAttribute* clip() const { return partById(setting::clip); }
+    virtual GAttribute* fillMode() const { return partById(setting::fillMode); }
+    virtual GAttribute* joint() const { return partById(setting::lineJoint); }
+    virtual GAttribute* pen() const { return partById(setting::pen); }
+    virtual GAttribute* rasterOperation() const { return partById(setting::rasterOperation); }
 
     /// A new bundle of one drawing call's parts: each non-null entry of
     /// `parts` under its part id, in order. The part ids must differ, and

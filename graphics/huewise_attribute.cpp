@@ -1,5 +1,6 @@
 #include "graphics/huewise_attribute.h"
 
+#include "framework/settings/setting_ids.h"
 #include "platform/toolsh/vstream.h"
 
 namespace {
@@ -23,7 +24,7 @@ BYTE restoredChoice(RWvistream& in) {
 
 GHuewiseAttribute::GHuewiseAttribute(const DWORD& objectId)
     : GAttribute(objectId), fColorMap{15, 21, 31}, fHalftone{40, 50, 62} {
-    if (objectId == kRaisedColorMapId) {
+    if (objectId == setting::raisedColorControl) {
         for (BYTE& choice : fColorMap)
             ++choice;
     }

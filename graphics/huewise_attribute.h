@@ -16,6 +16,7 @@
 #pragma once
 
 #include "framework/settings/attribute.h"
+#include "framework/settings/setting_ids.h"
 
 #include <array>
 
@@ -28,7 +29,6 @@ public:
     /// kind 1 setting 0, and so on.
     using Choices = std::array<BYTE, kChoiceCount>;
     /// The id whose colour-map defaults are one higher.
-    static constexpr DWORD kRaisedColorMapId = 227;
 
     /// Object id 0 and the defaults of that id.
     GHuewiseAttribute() : GHuewiseAttribute(0) {}

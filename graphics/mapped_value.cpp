@@ -4,6 +4,7 @@
 #include "framework/core/persistent.h"
 #include "framework/settings/association.h"
 #include "framework/settings/selection_string.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 
@@ -40,21 +41,21 @@ void lookupMappedString(std::string& out, const int& tableId, const GCountedRef&
 }
 
 SHORT mapHalftoneValue(const GCountedRef& holder, int value) {
-    return lookupMappedValue(kHalftoneTableId, holder, value);
+    return lookupMappedValue(setting::halftoneChoiceMap, holder, value);
 }
 
 SHORT mapColorMapValue(const GCountedRef& holder, int value) {
-    return lookupMappedValue(kColorMapTableId, holder, value);
+    return lookupMappedValue(setting::colorMapChoiceMap, holder, value);
 }
 
 SHORT mapNeutralGraysValue(const GCountedRef& holder, int value) {
-    return lookupMappedValue(kNeutralGraysTableId, holder, value);
+    return lookupMappedValue(setting::neutralGreysChoiceMap, holder, value);
 }
 
 SHORT mapEdgeControlValue(const GCountedRef& holder, int value) {
-    return lookupMappedValue(kEdgeControlTableId, holder, value);
+    return lookupMappedValue(setting::edgeControlChoiceMap, holder, value);
 }
 
 SHORT mapSRGBColorValue(const GCountedRef& holder, int value) {
-    return lookupMappedValue(kSRGBColorTableId, holder, value);
+    return lookupMappedValue(setting::srgbColorChoiceMap, holder, value);
 }

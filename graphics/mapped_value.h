@@ -4,6 +4,7 @@
 // attribute); the tables are data of each printer's stored configuration.
 #pragma once
 
+#include "framework/settings/setting_ids.h"
 #include "platform/win32/windows_types.h"
 
 #include <string>
@@ -11,11 +12,11 @@
 class GCountedRef;
 
 // The ids of the mapping tables in a writer's configuration.
-constexpr int kHalftoneTableId = 533;
-constexpr int kColorMapTableId = 537;
-constexpr int kNeutralGraysTableId = 543;
-constexpr int kEdgeControlTableId = 545;
-constexpr int kSRGBColorTableId = 547;
+constexpr int kHalftoneTableId = setting::halftoneChoiceMap;
+constexpr int kColorMapTableId = setting::colorMapChoiceMap;
+constexpr int kNeutralGraysTableId = setting::neutralGreysChoiceMap;
+constexpr int kEdgeControlTableId = setting::edgeControlChoiceMap;
+constexpr int kSRGBColorTableId = setting::srgbColorChoiceMap;
 
 /// The 16-bit device value that table `tableId` of the configuration held by
 /// `holder` gives for `value`; 0 when there is no configuration, no such

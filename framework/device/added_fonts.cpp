@@ -6,6 +6,7 @@
 #include "framework/device/printer_instance.h"
 #include "framework/services/os_factory.h"
 #include "framework/settings/configuration.h"
+#include "framework/settings/setting_ids.h"
 
 #include <algorithm>
 #include <array>
@@ -16,7 +17,6 @@ namespace {
 constexpr const char16_t* kAddedFontsName = u"AddedFonts";
 constexpr const char16_t* kDisabledDevicesName = u"DisabledMSDs";
 constexpr const char16_t* kMassStorageFontsName = u"MassStorageFonts";
-constexpr DWORD kResidentFontsId = 414;
 constexpr int kDevices = 10;
 /// Devices 0 to 5 take part unless disabled; the others (the font DIMMs)
 /// only when enabled.
@@ -27,7 +27,10 @@ constexpr int kSwitchedOff = 2;
 /// "DisabledMSDs" as a whole of -1 was never a set of states.
 constexpr DWORD kNoStates = 0xFFFFFFFF;
 /// The font lists of the mass-storage devices, by their source ids.
-constexpr std::array<DWORD, kDevices> kMassStorageListIds = {416, 417, 420, 421, 418, 419, 422, 423, 428, 429};
+constexpr std::array<DWORD, kDevices> kMassStorageListIds = {
+    setting::romAddOnFontList1, setting::romAddOnFontList2, setting::diskFontList1, setting::diskFontList2,
+    setting::flashFontList1,    setting::flashFontList2,    setting::dimmFontList1, setting::dimmFontList2,
+    setting::dimmFontList3,     setting::dimmFontList4};
 
 bool isEmpty(const GDeviceFontListComposite* lists) {
     return !lists || lists->entries() == 0;
@@ -141,7 +144,7 @@ std::unique_ptr<GDeviceFontListComposite> GPrinterInstance::refreshAddedFonts() 
 void GPrinterInstance::applyAddedFonts(const GDeviceFontListComposite* lists) {
     const GConfiguration* configuration = this->configuration();
     auto* resident = dynamic_cast<GDeviceFontListComposite*>(
-        configuration ? configuration->findById(kResidentFontsId) : nullptr);
+        configuration ? configuration->findById(setting::deviceFontLists) : nullptr);
     if (!resident)
         return;
     for (const DWORD id : kMassStorageListIds) {

@@ -1,6 +1,7 @@
 #include "framework/device/custom_media.h"
 
 #include "framework/device/margin_pool.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/value_attribute.h"
 
 #include <algorithm>
@@ -9,15 +10,6 @@
 
 namespace {
 
-constexpr DWORD kMarginSettingsId = 331;
-constexpr DWORD kLeftMarginId = 332;
-constexpr DWORD kTopMarginId = 333;
-constexpr DWORD kRightMarginId = 334;
-constexpr DWORD kBottomMarginId = 335;
-constexpr DWORD kResolutionSettingsId = 249;
-constexpr DWORD kXResolutionId = 323;
-constexpr DWORD kYResolutionId = 324;
-constexpr DWORD kOrientationId = 265;
 
 constexpr LONG kShortMaximum = 32767;
 
@@ -41,7 +33,7 @@ std::optional<SHORT> valueOf(const MPersistent& settings, DWORD id) {
 }
 
 const GMarginPool* marginPoolOf(const MPersistent& configuration) {
-    const MPersistent* found = configuration.findById(GMarginPool::kDefaultId);
+    const MPersistent* found = configuration.findById(setting::marginPool);
     return found && found->isA() == GMarginPool::kClassNumber ? static_cast<const GMarginPool*>(found) : nullptr;
 }
 
@@ -58,13 +50,13 @@ Margins poolMargins(const GMarginPool& pool, LONG orientation) {
 
 Margins settingsMargins(const MPersistent& configuration) {
     Margins margins;
-    const MPersistent* settings = configuration.findById(kMarginSettingsId);
+    const MPersistent* settings = configuration.findById(setting::customMarginGroup);
     if (!settings)
         return margins;
-    const auto left = valueOf(*settings, kLeftMarginId);
-    const auto top = valueOf(*settings, kTopMarginId);
-    const auto right = valueOf(*settings, kRightMarginId);
-    const auto bottom = valueOf(*settings, kBottomMarginId);
+    const auto left = valueOf(*settings, setting::customMarginLeft);
+    const auto top = valueOf(*settings, setting::customMarginTop);
+    const auto right = valueOf(*settings, setting::customMarginRight);
+    const auto bottom = valueOf(*settings, setting::customMarginBottom);
     if (!left || !top || !right || !bottom)
         return margins;
     margins.unit = kUnitTenThousandthsOfInch;
@@ -104,17 +96,17 @@ std::unique_ptr<GMedia> makeCustomMedia(const GCustomMediaSize& size, const MPer
     const GShortPair nearDots = clampedPair(mediaSizeInDots(margins.unit, margins.nearSide, xResolution, yResolution));
     const GShortPair farDots = clampedPair(mediaSizeInDots(margins.unit, margins.farSide, xResolution, yResolution));
     return std::make_unique<GMedia>(size.name(), paperDots, printableSize(paperDots, nearDots, farDots), nearDots,
-                                    orientation, size.code(), xResolution, yResolution, GMedia::kDefaultId, 0,
+                                    orientation, size.code(), xResolution, yResolution, setting::mediaPoolEntry, 0,
                                     RWCString(), RWCString());
 }
 
 std::unique_ptr<GMedia> makeCustomMediaForJob(const GCustomMediaSize& size, const MPersistent& jobSettings,
                                               const MPersistent& configuration) {
-    const MPersistent* resolution = jobSettings.findById(kResolutionSettingsId);
+    const MPersistent* resolution = jobSettings.findById(setting::resolutionGroup);
     if (!resolution)
         return nullptr;
-    const auto xResolution = valueOf(*resolution, kXResolutionId);
-    const auto yResolution = valueOf(*resolution, kYResolutionId);
+    const auto xResolution = valueOf(*resolution, setting::xResolution);
+    const auto yResolution = valueOf(*resolution, setting::yResolution);
     if (!xResolution || !yResolution)
         return nullptr;
     return makeCustomMediaWithResolution(size, jobSettings, configuration, static_cast<WORD>(*xResolution),
@@ -124,7 +116,7 @@ std::unique_ptr<GMedia> makeCustomMediaForJob(const GCustomMediaSize& size, cons
 std::unique_ptr<GMedia> makeCustomMediaWithResolution(const GCustomMediaSize& size, const MPersistent& jobSettings,
                                                       const MPersistent& configuration, WORD xResolution,
                                                       WORD yResolution) {
-    const auto orientation = valueOf(jobSettings, kOrientationId);
+    const auto orientation = valueOf(jobSettings, setting::orientation);
     if (!orientation)
         return nullptr;
     return makeCustomMedia(size, configuration, xResolution, yResolution, *orientation);

@@ -9,14 +9,15 @@
 
 #include "framework/core/composite.h"
 #include "framework/device/device_font_list.h"
+#include "framework/settings/setting_ids.h"
 
 class GDeviceFontListComposite : public MPersistent {
     PD_PERSISTENT_CLASS(GDeviceFontListComposite, MPersistent, 873)
 
 public:
-    static constexpr DWORD kDefaultId = 414;
+    static constexpr DWORD kDefaultId = setting::deviceFontLists;
 
-    GDeviceFontListComposite() : MPersistent(kDefaultId) {}
+    GDeviceFontListComposite() : MPersistent(setting::deviceFontLists) {}
     GDeviceFontListComposite(const GDeviceFontListComposite& other);
     /// Holds the other composite's lists (shared) instead of its own.
     GDeviceFontListComposite& operator=(const GDeviceFontListComposite& other);

@@ -6,6 +6,7 @@
 #include "framework/device/printer_record.h"
 #include "framework/services/os_factory.h"
 #include "framework/settings/resource_mapping.h"
+#include "framework/settings/setting_ids.h"
 #include "platform/toolsh/object_io.h"
 
 #include <utility>
@@ -159,16 +160,16 @@ bool GDriverServer::loadPrinterSettings(GPrinterInstance& instance) {
     std::unique_ptr<MPersistent> root(rwReadObjectAs<MPersistent>(stream->stream()));
     if (!root || !stream->stream().good())
         return false;
-    std::unique_ptr<MPersistent> settings(takeChild(*root, GPrinterInstance::kSettingsRootId));
-    if (!settings || !settings->findById(GPrinterInstance::kPrinterStageId))
+    std::unique_ptr<MPersistent> settings(takeChild(*root, setting::settingsRoot));
+    if (!settings || !settings->findById(setting::printerStage))
         return false;
     std::unique_ptr<MPersistent> formIndexMap, osTrayMap, formList;
-    if (!takeMap(*root, GPrinterInstance::kFormIndexMapId, formIndexMap) ||
-        !takeMap(*root, GPrinterInstance::kOSTrayMapId, osTrayMap) ||
-        !takeMap(*root, GPrinterInstance::kFormListId, formList))
+    if (!takeMap(*root, setting::formIndexMap, formIndexMap) ||
+        !takeMap(*root, setting::windowsTrayMap, osTrayMap) ||
+        !takeMap(*root, setting::formList, formList))
         return false;
     if (!formList)
-        formList = std::make_unique<GResourceMappingList>(GPrinterInstance::kFormListId);
+        formList = std::make_unique<GResourceMappingList>(setting::formList);
     instance.setSettingsRoot(settings.release());
     instance.setFormIndexMap(asMappingList(formIndexMap));
     instance.setOSTrayMap(asMappingList(osTrayMap));

@@ -16,6 +16,7 @@
 #include "framework/settings/peripheral_handlers.h"
 #include "framework/settings/resource_mapping.h"
 #include "framework/settings/selection_string.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 
@@ -29,14 +30,6 @@ using namespace extension;
 
 namespace {
 
-constexpr DWORD kInstallableGroupId = 365;
-constexpr DWORD kInputNameId = 315;
-constexpr DWORD kOutputNameId = 316;
-constexpr DWORD kPaperHandlingId = 228;
-constexpr DWORD kWriterStageId = 101;
-constexpr DWORD kPjlStageId = 106;
-constexpr DWORD kPdlTrayMapId = 85;
-constexpr DWORD kPjlBinMapId = 93;
 
 // The extension ranges: trays 28 to 47, bins 41 to 70 with PJL keys 30 to
 // 59. A code beyond a range would name a tray or bin of the printer itself.
@@ -45,8 +38,6 @@ constexpr WORD kTrayCodes = 20;
 constexpr WORD kFirstBinId = 41;
 constexpr WORD kFirstBinKey = 30;
 constexpr WORD kBinCodes = 30;
-constexpr DWORD kTrayObjectId = 82;
-constexpr DWORD kBinObjectId = 91;
 
 /// What the driver reads of a module's name strings, at most.
 constexpr size_t kMaxNameLength = 255;
@@ -249,8 +240,8 @@ void GExtensionManager::askForDevices(const ExtensionInstallTable& table, DWORD 
     if (work.restoredPool && !work.restoredPool->asComposite())
         work.restoredPool.reset();
     work.pool = work.restoredPool ? work.restoredPool.get()
-                                  : itemOf(itemOf(fOwner.configuration(), kPaperHandlingId), GPaperHandlingDevice::kPoolId);
-    work.group365 = itemOf(fOwner.documentSettings(), kInstallableGroupId);
+                                  : itemOf(itemOf(fOwner.configuration(), setting::paperHandlingGroup), setting::paperHandlingPool);
+    work.group365 = itemOf(fOwner.documentSettings(), setting::installableGroup);
 }
 
 void GExtensionManager::storeDeviceObjects(const DeviceWork& work) const {
@@ -265,7 +256,7 @@ void GExtensionManager::storeDeviceObjects(const DeviceWork& work) const {
 bool GExtensionManager::findTrayMaps(DeviceWork& work) const {
     work.osTrayMap = namedOr<GResourceMappingList>(fOwner, u"DEKOSTrayMap", work.restoredOSTrayMap, fOwner.osTrayMap());
     work.pdlTrayMap = namedOr<MAssociationList>(fOwner, u"DEKPDLTrayMap", work.restoredPdlTrayMap,
-                                                itemOf(stageConfiguration(fOwner, kWriterStageId), kPdlTrayMapId));
+                                                itemOf(stageConfiguration(fOwner, setting::writerStage), setting::pdlTrayMap));
     if (work.osTrayMap && work.pdlTrayMap)
         return true;
     work.inputStatus = kTrayMapMissing;
@@ -274,7 +265,7 @@ bool GExtensionManager::findTrayMaps(DeviceWork& work) const {
 
 bool GExtensionManager::findBinMap(DeviceWork& work) const {
     work.pjlBinMap = namedOr<MAssociationList>(fOwner, u"DEKPJLBinMap", work.restoredPjlBinMap,
-                                               itemOf(stageConfiguration(fOwner, kPjlStageId), kPjlBinMapId));
+                                               itemOf(stageConfiguration(fOwner, setting::pjlStage), setting::pjlBinMap));
     if (work.pjlBinMap)
         return true;
     work.outputStatus = kBinMapMissing;
@@ -307,7 +298,7 @@ void GExtensionManager::registerTrays(DeviceWork& work) {
         work.pdlTrayMap->insert(new MPersistentAssociation(
             new GValueAttribute(trayId, 0), new GValueAttribute(static_cast<SHORT>(tray.pdlTrayValue), 0), 0));
     });
-    nameAfterFirstDevice(work.group365, kInputNameId, work.inputs, work.inputCount);
+    nameAfterFirstDevice(work.group365, setting::inputAccessory, work.inputs, work.inputCount);
 }
 
 void GExtensionManager::registerBins(DeviceWork& work) {
@@ -322,7 +313,7 @@ void GExtensionManager::registerBins(DeviceWork& work) {
         work.pjlBinMap->insert(
             new MPersistentAssociation(new GValueAttribute(key, 0), new GSelectionString(*pjlName, key, 0), 0));
     });
-    nameAfterFirstDevice(work.group365, kOutputNameId, work.outputs, work.outputCount);
+    nameAfterFirstDevice(work.group365, setting::outputAccessory, work.outputs, work.outputCount);
 }
 
 WORD GExtensionManager::unregisterDevices(const ExtensionInstallTable& table, DWORD flags) {
@@ -349,7 +340,7 @@ void GExtensionManager::unregisterTrays(DeviceWork& work) {
         const GValueAttribute key(trayId, 0);
         deleteIfUnheld(work.pdlTrayMap->removeKey(&key));
     });
-    clearFirstDeviceName(work.group365, kInputNameId, work.inputs, work.inputCount);
+    clearFirstDeviceName(work.group365, setting::inputAccessory, work.inputs, work.inputCount);
 }
 
 void GExtensionManager::unregisterBins(DeviceWork& work) {
@@ -362,14 +353,14 @@ void GExtensionManager::unregisterBins(DeviceWork& work) {
         const GValueAttribute key(static_cast<SHORT>(bin.code + kFirstBinKey), 0);
         deleteIfUnheld(work.pjlBinMap->removeKey(&key));
     });
-    clearFirstDeviceName(work.group365, kOutputNameId, work.outputs, work.outputCount);
+    clearFirstDeviceName(work.group365, setting::outputAccessory, work.outputs, work.outputCount);
 }
 
 WORD GExtensionManager::addInputDevices(MPersistent& pool, const void* devices, WORD count) {
     addDevices<ExtensionTrayRecord>(pool, devices, count, kTrayCodes, GPaperHandlingDevice::kInputDevice,
                                     [](const ExtensionTrayRecord& tray, const RWCString& name) {
                                         return new GTray(0, name, static_cast<SHORT>(tray.code + kFirstTrayId), 0, 0,
-                                                         -1, -1, nullptr, name, RWCString(), kTrayObjectId);
+                                                         -1, -1, nullptr, name, RWCString(), setting::extensionTray);
                                     });
     return 0;
 }
@@ -378,7 +369,7 @@ WORD GExtensionManager::addOutputDevices(MPersistent& pool, const void* devices,
     addDevices<ExtensionBinRecord>(pool, devices, count, kBinCodes, GPaperHandlingDevice::kOutputDevice,
                                    [](const ExtensionBinRecord& bin, const RWCString& name) {
                                        return new GBin(0, name, static_cast<SHORT>(bin.code + kFirstBinId), 0, 0, -1,
-                                                       -1, 0, 0, name, RWCString(), kBinObjectId);
+                                                       -1, 0, 0, name, RWCString(), setting::extensionBin);
                                    });
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "framework/services/dynamic_library.h"
 #include "framework/services/string_conversion.h"
 #include "framework/settings/attribute_composite.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 
 #include <vector>
@@ -20,8 +21,6 @@ using namespace extension;
 namespace {
 
 constexpr DWORD kJobVersion = 2;
-constexpr DWORD kJobLinesId = 985;
-constexpr DWORD kWriterBytesId = 986;
 
 }  // namespace
 
@@ -46,14 +45,14 @@ void GExtensionManager::documentStart(MPersistent* command) {
     loadJobModules();
     startJobModules();
     if (command) {
-        collectStrings(*command, ExtensionRequest::kDocumentStartLines, kJobLinesId);
-        collectStrings(*command, ExtensionRequest::kDocumentStartBytes, kWriterBytesId);
+        collectStrings(*command, ExtensionRequest::kDocumentStartLines, setting::extensionJobLines);
+        collectStrings(*command, ExtensionRequest::kDocumentStartBytes, setting::extensionWriterBytes);
     }
 }
 
 void GExtensionManager::readExtensions() {
     ExtensionContext& context = *fContext;
-    if (MPersistent* list = fExtensionSection->findById(kExtensionListId)) {
+    if (MPersistent* list = fExtensionSection->findById(setting::extensionList)) {
         for (MPersistent* entry : entriesOf(*list)) {
             const std::optional<SHORT> index = indexOf(entry);
             if (!index || *index < 0 || *index >= static_cast<SHORT>(kSlots))
@@ -64,10 +63,10 @@ void GExtensionManager::readExtensions() {
         }
     }
     context.count = fCount;
-    MPersistent* data = itemOf(itemOf(fOwner.documentSettings(), kDataSectionId), kDataListId);
+    MPersistent* data = itemOf(itemOf(fOwner.documentSettings(), setting::extensionDataGroup), setting::extensionDataList);
     for (MPersistent* entry : data ? entriesOf(*data) : std::vector<MPersistent*>()) {
         const std::optional<SHORT> index = indexOf(entry);
-        const RWCString* bytes = textOf(entry->findById(kDataId));
+        const RWCString* bytes = textOf(entry->findById(setting::extensionData));
         if (index && *index >= 0 && *index < static_cast<SHORT>(kSlots) && bytes)
             context.dataBlocks[*index] = std::string(bytes->data(), bytes->length());
     }
@@ -145,8 +144,8 @@ void GExtensionManager::collectStrings(MPersistent& command, DWORD request, DWOR
 void GExtensionManager::documentEnd(MPersistent* command) {
     fContext->currentCommand = command;
     if (command) {
-        collectStrings(*command, ExtensionRequest::kDocumentEndLines, kJobLinesId);
-        collectStrings(*command, ExtensionRequest::kDocumentEndBytes, kWriterBytesId);
+        collectStrings(*command, ExtensionRequest::kDocumentEndLines, setting::extensionJobLines);
+        collectStrings(*command, ExtensionRequest::kDocumentEndBytes, setting::extensionWriterBytes);
     }
     for (size_t slot = 0; slot < kSlots; ++slot) {
         if (fJobTables[slot] && fJobTables[slot]->finish)

@@ -4,6 +4,7 @@
 #include "framework/services/os_factory.h"
 #include "framework/services/string_conversion.h"
 #include "framework/settings/attribute_composite.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 
@@ -22,13 +23,13 @@ struct DescriptionField {
 };
 
 constexpr DescriptionField kStringFields[] = {
-    {988, offsetof(ExtensionDescription, string1), sizeof ExtensionDescription::string1},
-    {989, offsetof(ExtensionDescription, key), sizeof ExtensionDescription::key},
-    {990, offsetof(ExtensionDescription, string3), sizeof ExtensionDescription::string3},
-    {991, offsetof(ExtensionDescription, string4), sizeof ExtensionDescription::string4},
-    {992, offsetof(ExtensionDescription, jobModule), sizeof ExtensionDescription::jobModule},
-    {993, offsetof(ExtensionDescription, string6), sizeof ExtensionDescription::string6},
-    {994, offsetof(ExtensionDescription, string7), sizeof ExtensionDescription::string7},
+    {setting::extensionName, offsetof(ExtensionDescription, string1), sizeof ExtensionDescription::string1},
+    {setting::extensionKey, offsetof(ExtensionDescription, key), sizeof ExtensionDescription::key},
+    {setting::extensionVersion, offsetof(ExtensionDescription, string3), sizeof ExtensionDescription::string3},
+    {setting::extensionFileName, offsetof(ExtensionDescription, string4), sizeof ExtensionDescription::string4},
+    {setting::extensionJobModule, offsetof(ExtensionDescription, jobModule), sizeof ExtensionDescription::jobModule},
+    {setting::extensionSupport, offsetof(ExtensionDescription, string6), sizeof ExtensionDescription::string6},
+    {setting::extensionNote, offsetof(ExtensionDescription, string7), sizeof ExtensionDescription::string7},
 };
 
 char* fieldOf(ExtensionDescription& description, const DescriptionField& field) {
@@ -63,7 +64,7 @@ MPersistent* itemOf(const MPersistent* group, DWORD id) {
 }
 
 std::optional<SHORT> indexOf(const MPersistent* entry) {
-    return valueOf(itemOf(entry, kIndexId));
+    return valueOf(itemOf(entry, setting::extensionIndex));
 }
 
 std::optional<SHORT> writerKindOf(const MPersistent* writer) {
@@ -122,8 +123,8 @@ void removeIndex(MPersistent& list, SHORT index) {
         if (entryIndex == index) {
             deleteIfUnheld(list.remove(entry));
         } else if (entryIndex && *entryIndex > index && *entryIndex < static_cast<SHORT>(ExtensionContext::kSlots)) {
-            const GValueAttribute lowered(static_cast<SHORT>(*entryIndex - 1), kIndexId);
-            entry->replaceById(kIndexId, &lowered);
+            const GValueAttribute lowered(static_cast<SHORT>(*entryIndex - 1), setting::extensionIndex);
+            entry->replaceById(setting::extensionIndex, &lowered);
         }
     }
 }
@@ -132,8 +133,8 @@ GAttributeComposite* newListEntry(const ExtensionDescription& description, SHORT
     auto* entry = new GAttributeComposite(0);
     for (const DescriptionField& field : kStringFields)
         entry->add(new GStringAttribute(RWCString(fieldText(description, field)), field.id));
-    entry->add(new GValueAttribute(static_cast<SHORT>(description.flags), kFlagsId));
-    entry->add(new GValueAttribute(index, kIndexId));
+    entry->add(new GValueAttribute(static_cast<SHORT>(description.flags), setting::extensionFlags));
+    entry->add(new GValueAttribute(index, setting::extensionIndex));
     return entry;
 }
 
@@ -146,13 +147,13 @@ std::unique_ptr<ExtensionDescription> descriptionOf(const MPersistent& entry) {
         if (length > 0)
             std::memcpy(fieldOf(*description, field), text->data(), length);
     }
-    description->flags = static_cast<WORD>(valueOf(entry.findById(kFlagsId)).value_or(0));
+    description->flags = static_cast<WORD>(valueOf(entry.findById(setting::extensionFlags)).value_or(0));
     return description;
 }
 
 bool hasRequiredStrings(const ExtensionDescription& description) {
     return std::ranges::all_of(kStringFields, [&](const DescriptionField& field) {
-        const bool required = field.id != kJobModuleId || (description.flags & ExtensionDescription::kJobModule);
+        const bool required = field.id != setting::extensionJobModule || (description.flags & ExtensionDescription::kJobModule);
         return !required || !fieldText(description, field).empty();
     });
 }

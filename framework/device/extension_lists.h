@@ -8,6 +8,7 @@
 #pragma once
 
 #include "framework/device/extension_records.h"
+#include "framework/settings/setting_ids.h"
 #include "platform/toolsh/collectable.h"
 #include "platform/toolsh/cstring.h"
 #include "platform/win32/windows_types.h"
@@ -24,16 +25,16 @@ class MPersistent;
 namespace extension {
 
 constexpr const char* kEntryPoint = "ZQExt_QueryInterface";
-constexpr DWORD kExtensionSectionId = 368;
-constexpr DWORD kExtensionListId = 987;
-constexpr DWORD kDataSectionId = 367;
-constexpr DWORD kDataListId = 997;
-constexpr DWORD kIndexId = 995;
-constexpr DWORD kFlagsId = 996;
-constexpr DWORD kDataId = 998;
-constexpr DWORD kString1Id = 988;
-constexpr DWORD kKeyId = 989;
-constexpr DWORD kJobModuleId = 992;
+constexpr DWORD kExtensionSectionId = setting::extensionSectionGroup;
+constexpr DWORD kExtensionListId = setting::extensionList;
+constexpr DWORD kDataSectionId = setting::extensionDataGroup;
+constexpr DWORD kDataListId = setting::extensionDataList;
+constexpr DWORD kIndexId = setting::extensionIndex;
+constexpr DWORD kFlagsId = setting::extensionFlags;
+constexpr DWORD kDataId = setting::extensionData;
+constexpr DWORD kString1Id = setting::extensionName;
+constexpr DWORD kKeyId = setting::extensionKey;
+constexpr DWORD kJobModuleId = setting::extensionJobModule;
 constexpr SHORT kPlaceholderIndex = 100;
 constexpr RWClassID kLynxel = 767;
 constexpr RWClassID kPcl5e = 788;

@@ -4,6 +4,7 @@
 #include "framework/device/printer_instance.h"
 #include "framework/services/dynamic_library.h"
 #include "framework/settings/attribute_composite.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 #include "platform/win32/module_loader.h"
@@ -55,8 +56,8 @@ public:
     }
 
 private:
-    static constexpr DWORD kSections[2] = {kExtensionSectionId, kDataSectionId};
-    static constexpr DWORD kLists[2] = {kExtensionListId, kDataListId};
+    static constexpr DWORD kSections[2] = {setting::extensionSectionGroup, setting::extensionDataGroup};
+    static constexpr DWORD kLists[2] = {setting::extensionList, setting::extensionDataList};
 
     MPersistent* fSettings;  // borrowed: the owner's document settings
     std::unique_ptr<MPersistent> fLists[2];
@@ -132,7 +133,7 @@ DWORD GExtensionManager::writerKind() const {
 }
 
 int GExtensionManager::openExtensionSection() {
-    fExtensionSection = itemOf(fOwner.documentSettings(), kExtensionSectionId);
+    fExtensionSection = itemOf(fOwner.documentSettings(), setting::extensionSectionGroup);
     return fExtensionSection ? 1 : 0;
 }
 
@@ -185,19 +186,19 @@ WORD GExtensionManager::addExtension(const std::string& file) {
 #endif
 
 WORD GExtensionManager::listExtension(const ExtensionDescription& description, DWORD& index) {
-    MPersistent* list = fExtensionSection->findById(kExtensionListId);
+    MPersistent* list = fExtensionSection->findById(setting::extensionList);
     fCount = static_cast<WORD>(countedEntries(list));
     if (fCount >= kSlots)
         return kTooMany;
     const std::string key = fieldText(description.key);
     if (list && fCount > 0) {
         for (MPersistent* entry : entriesOf(*list)) {
-            if (textEquals(entry->findById(kKeyId), key))
+            if (textEquals(entry->findById(setting::extensionKey), key))
                 return kKeyListed;
         }
     }
     index = fCount;
-    addToList(*fExtensionSection, kExtensionListId, newListEntry(description, static_cast<SHORT>(index)));
+    addToList(*fExtensionSection, setting::extensionList, newListEntry(description, static_cast<SHORT>(index)));
     return 0;
 }
 
@@ -210,14 +211,14 @@ WORD GExtensionManager::storePrivateData(const ExtensionInstallTable& table, DWO
         return status;
     if (length > kMaxPrivateData)
         return kDataTooLong;
-    MPersistent* section = settings->findById(kDataSectionId);
-    if (!section || countedEntries(section->findById(kDataListId)) >= kSlots)
+    MPersistent* section = settings->findById(setting::extensionDataGroup);
+    if (!section || countedEntries(section->findById(setting::extensionDataList)) >= kSlots)
         return 0;
     auto* entry = new GAttributeComposite(0);
     const auto* bytes = reinterpret_cast<const char*>(data);
-    entry->add(new GStringAttribute(RWCString(bytes ? std::string(bytes, length) : std::string()), kDataId));
-    entry->add(new GValueAttribute(static_cast<SHORT>(index), kIndexId));
-    addToList(*section, kDataListId, entry);
+    entry->add(new GStringAttribute(RWCString(bytes ? std::string(bytes, length) : std::string()), setting::extensionData));
+    entry->add(new GValueAttribute(static_cast<SHORT>(index), setting::extensionIndex));
+    addToList(*section, setting::extensionDataList, entry);
     return 0;
 }
 
@@ -249,12 +250,12 @@ WORD GExtensionManager::removeExtension(const std::string& file) {
 // any: left behind, it would become the data of the extension that takes
 // the index next.
 WORD GExtensionManager::removeFromLists(const ExtensionDescription& description, DWORD& removedIndex) {
-    MPersistent* list = fExtensionSection->findById(kExtensionListId);
+    MPersistent* list = fExtensionSection->findById(setting::extensionList);
     const std::string string1 = fieldText(description.string1);
     const std::string key = fieldText(description.key);
     MPersistent* match = nullptr;
     for (MPersistent* entry : list ? entriesOf(*list) : std::vector<MPersistent*>()) {
-        if (textEquals(entry->findById(kString1Id), string1) && textEquals(entry->findById(kKeyId), key)) {
+        if (textEquals(entry->findById(setting::extensionName), string1) && textEquals(entry->findById(setting::extensionKey), key)) {
             match = entry;
             break;
         }
@@ -264,7 +265,7 @@ WORD GExtensionManager::removeFromLists(const ExtensionDescription& description,
         return kNotListed;
     removedIndex = static_cast<DWORD>(*index);
     removeIndex(*list, *index);
-    if (MPersistent* data = itemOf(itemOf(fOwner.documentSettings(), kDataSectionId), kDataListId))
+    if (MPersistent* data = itemOf(itemOf(fOwner.documentSettings(), setting::extensionDataGroup), setting::extensionDataList))
         removeIndex(*data, *index);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "framework/device/extension_context.h"
 #include "framework/device/extension_lists.h"
 #include "framework/device/media.h"
+#include "framework/settings/setting_ids.h"
 
 #include <algorithm>
 #include <array>
@@ -27,8 +28,6 @@ constexpr WORD kAvailable = 0;
 constexpr WORD kUnavailable = 1;
 constexpr WORD kUnknownType = 3;
 
-constexpr DWORD kPaperId = 259;
-constexpr DWORD kInstallableGroupId = 365;
 
 using Value = std::optional<SHORT>;
 
@@ -91,13 +90,13 @@ public:
     const RWCString* text(Scope scope, DWORD id) const { return textOf(item(scope, id)); }
     /// The medium of the command's bundle, or of the document settings at a page end.
     const GMedia* paper() const {
-        MPersistent* medium = fCommand == Command::pageEnd ? itemOf(documentSettings(), kPaperId)
-                              : hasJobCommand()             ? itemOf(bundle(), kPaperId)
+        MPersistent* medium = fCommand == Command::pageEnd ? itemOf(documentSettings(), setting::media)
+                              : hasJobCommand()             ? itemOf(bundle(), setting::media)
                                                             : nullptr;
         return medium && medium->isKindOf(GMedia::kClassNumber) ? static_cast<const GMedia*>(medium) : nullptr;
     }
     /// A setting of the installable options, whatever the command.
-    Value installable(DWORD id) const { return valueOf(itemOf(itemOf(documentSettings(), kInstallableGroupId), id)); }
+    Value installable(DWORD id) const { return valueOf(itemOf(itemOf(documentSettings(), setting::installableGroup), id)); }
 
 private:
     MPersistent* bundle() const {
@@ -171,8 +170,10 @@ SHORT paperSourceCode(SHORT value) {
 }
 
 Value resolutionCode(const Lookup& lookup) {
-    MPersistent* group = lookup.item(Scope::job, 249);
-    const Value x = valueOf(itemOf(group, 323)), y = valueOf(itemOf(group, 324)), depth = valueOf(itemOf(group, 325));
+    MPersistent* group = lookup.item(Scope::job, setting::resolutionGroup);
+    const Value x = valueOf(itemOf(group, setting::xResolution));
+    const Value y = valueOf(itemOf(group, setting::yResolution));
+    const Value depth = valueOf(itemOf(group, setting::bitsPerPixel));
     if (!x || !y || !depth)
         return std::nullopt;
     if (*x == 1200 && *y == 1200)
@@ -187,10 +188,10 @@ Value resolutionCode(const Lookup& lookup) {
 Value edgeToEdgeCode(const Lookup& lookup) {
     if (!lookup.hasJobCommand())
         return std::nullopt;
-    const Value choice = lookup.installable(444);
+    const Value choice = lookup.installable(setting::edgeToEdgeAvailable);
     if (!choice || *choice == -1)
         return 211;
-    return mapValue(lookup.value(Scope::document, 442), [](SHORT v) { return v == -1 ? SHORT{211} : v; });
+    return mapValue(lookup.value(Scope::document, setting::edgeToEdge), [](SHORT v) { return v == -1 ? SHORT{211} : v; });
 }
 
 /// The value of a type that needs a job command; `std::nullopt` when it is
@@ -199,63 +200,63 @@ Value commandValue(const Lookup& lookup, WORD type) {
     const auto identity = [](SHORT v) { return v; };
     switch (type) {
     case 30:
-        return paperValue(lookup, 260, [](const GMedia& m) { return Value(paperSizeCode(m.mediaId())); },
+        return paperValue(lookup, setting::paperSize, [](const GMedia& m) { return Value(paperSizeCode(m.mediaId())); },
                           [](Value v) { return mapValue(v, paperSizeCode); });
     case 60: case 61: case 62: case 63: case 64: case 65: case 66: case 67:
         return paperGeometry(lookup, type);
     case 70:
-        return paperValue(lookup, 265, [](const GMedia& m) { return orientationCode(m.orientation()); },
+        return paperValue(lookup, setting::orientation, [](const GMedia& m) { return orientationCode(m.orientation()); },
                           [](Value v) { return v ? orientationCode(*v) : std::nullopt; });
     case 80:
         if (lookup.commandIs(Command::pageEnd))
-            return mediaTypeOf(textOf(itemOf(lookup.documentSettings(), 261)));
+            return mediaTypeOf(textOf(itemOf(lookup.documentSettings(), setting::mediaType)));
         return lookup.paper() ? mediaTypeOf(&lookup.paper()->mediaType()) : std::nullopt;
     case 81:
-        return mediaTypeOf(lookup.text(Scope::settings, 262));
+        return mediaTypeOf(lookup.text(Scope::settings, setting::otherPagesMediaType));
     case 82:
-        return mediaTypeOf(lookup.text(Scope::settings, 973));
+        return mediaTypeOf(lookup.text(Scope::settings, setting::backCoverMediaType));
     case 110:
-        return mapValue(lookup.value(Scope::page, 258), trayCode);
+        return mapValue(lookup.value(Scope::page, setting::paperSource), trayCode);
     case 111:
-        return mapValue(lookup.value(Scope::settings, 263), trayCode);
+        return mapValue(lookup.value(Scope::settings, setting::otherPagesPaperSource), trayCode);
     case 112:
-        return mapValue(lookup.value(Scope::settings, 921), trayCode);
+        return mapValue(lookup.value(Scope::settings, setting::backCoverTray), trayCode);
     case 130:
-        return mapValue(lookup.value(Scope::document, 248), paperSourceCode);
+        return mapValue(lookup.value(Scope::document, setting::outputBin), paperSourceCode);
     case 150:
-        return mapValue(lookup.value(Scope::job, 253), [](SHORT v) { return mapped<2>(v, {{{1, 152}, {2, 153}}}); });
+        return mapValue(lookup.value(Scope::job, setting::duplex), [](SHORT v) { return mapped<2>(v, {{{1, 152}, {2, 153}}}); });
     case 160:
-        return mapValue(lookup.value(Scope::document, 279), [](SHORT v) { return mapped<2>(v, {{{1, 161}, {2, 162}}}); });
+        return mapValue(lookup.value(Scope::document, setting::booklet), [](SHORT v) { return mapped<2>(v, {{{1, 161}, {2, 162}}}); });
     case 165:
-        return mapValue(lookup.value(Scope::settings, 280), paperSizeCode);
+        return mapValue(lookup.value(Scope::settings, setting::bookletPaperSize), paperSizeCode);
     case 170:
-        return mapValue(valueOf(itemOf(lookup.item(Scope::document, 329), 266)), [](SHORT v) {
+        return mapValue(valueOf(itemOf(lookup.item(Scope::document, setting::pageLayoutGroup), setting::pagesPerSheet)), [](SHORT v) {
             return mapped<6>(v, {{{1, 0}, {2, 172}, {4, 173}, {6, 174}, {9, 175}, {16, 176}}});
         });
     case 180:
-        return mapValue(valueOf(itemOf(lookup.item(Scope::document, 329), 268)),
+        return mapValue(valueOf(itemOf(lookup.item(Scope::document, setting::pageLayoutGroup), setting::nupPageOrder)),
                         [](SHORT v) { return v >= 0 && v <= 3 ? static_cast<SHORT>(v + 181) : v; });
     case 190:
-        return lookup.value(Scope::document, 278);
+        return lookup.value(Scope::document, setting::staple);
     case 191:
-        return mapValue(valueOf(itemOf(lookup.item(Scope::document, 278), 289)),
+        return mapValue(valueOf(itemOf(lookup.item(Scope::document, setting::staple), setting::stapleOption)),
                         [](SHORT v) { return v >= 0 && v <= 7 ? static_cast<SHORT>(v + 192) : v; });
     case 200:
         return resolutionCode(lookup);
     case 210:
         return edgeToEdgeCode(lookup);
     case 220:
-        return mapValue(lookup.value(Scope::document, 270), oneWhenOne);
+        return mapValue(lookup.value(Scope::document, setting::fitToPaper), oneWhenOne);
     case 224:
-        return mapValue(lookup.value(Scope::document, 271), oneWhenOne);
+        return mapValue(lookup.value(Scope::document, setting::scaleToFit), oneWhenOne);
     case 230:
-        return mapValue(lookup.value(Scope::document, 269), identity);
+        return mapValue(lookup.value(Scope::document, setting::scalingPercent), identity);
     case 240:
-        return mapValue(lookup.value(Scope::document, 291), identity);
+        return mapValue(lookup.value(Scope::document, setting::copiesAsked), identity);
     case 250:
-        return mapValue(lookup.value(Scope::settings, 272), paperSizeCode);
+        return mapValue(lookup.value(Scope::settings, setting::fitPaperSize), paperSizeCode);
     case 265:
-        return mapValue(lookup.value(Scope::document, 252), identity);
+        return mapValue(lookup.value(Scope::document, setting::saverix), identity);
     default:
         return std::nullopt;
     }
@@ -273,15 +274,15 @@ bool isKnownType(WORD type) {
 Value installedOption(const Lookup& lookup, WORD type) {
     switch (type) {
     case 260:
-        return mapValue(lookup.installable(239), oneWhenOne);
+        return mapValue(lookup.installable(setting::hardDiskInstalled), oneWhenOne);
     case 261:
-        return mapValue(lookup.installable(308), oneWhenOne);
+        return mapValue(lookup.installable(setting::duplexUnitInstalled), oneWhenOne);
     case 262:
-        return lookup.installable(925);
+        return lookup.installable(setting::printerMemory);
     case 263:
-        return lookup.installable(307);
+        return lookup.installable(setting::installedMemory);
     default:
-        return mapValue(lookup.installable(310), oneWhenOne);
+        return mapValue(lookup.installable(setting::collationUnitInstalled), oneWhenOne);
     }
 }
 
@@ -296,7 +297,7 @@ WORD queryValue(DWORD valueType, SHORT* result, const ExtensionContext* context)
     const Lookup lookup(*context);
     if (type == 245) {
         // Always answered: a missing setting or job reads as a single copy.
-        const Value copies = lookup.value(Scope::settings, 247);
+        const Value copies = lookup.value(Scope::settings, setting::printerCopies);
         *result = copies && *copies > 1 ? 1 : 0;
         return kAvailable;
     }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "framework/core/persistent.h"
+#include "framework/settings/setting_ids.h"
 
 #include <array>
 #include <vector>
@@ -17,9 +18,8 @@ class GMarginPool : public MPersistent {
     PD_PERSISTENT_CLASS(GMarginPool, MPersistent, 1014)
 
 public:
-    static constexpr DWORD kDefaultId = 959;
 
-    GMarginPool() : MPersistent(kDefaultId) {}
+    GMarginPool() : MPersistent(setting::marginPool) {}
     explicit GMarginPool(const DWORD& objectId) : MPersistent(objectId) {}
     GMarginPool(const GMarginPool& other) = default;
     GMarginPool& operator=(const GMarginPool& other) = default;

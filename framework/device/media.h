@@ -6,6 +6,7 @@
 #pragma once
 
 #include "framework/settings/attribute.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/short_pair.h"
 #include "platform/toolsh/cstring.h"
 
@@ -13,9 +14,9 @@ class GMedia : public GAttribute {
     PD_PERSISTENT_CLASS(GMedia, GAttribute, 1002)
 
 public:
-    static constexpr DWORD kDefaultId = 190;
+    static constexpr DWORD kDefaultId = setting::mediaPoolEntry;
 
-    GMedia() : GAttribute(kDefaultId) {}
+    GMedia() : GAttribute(setting::mediaPoolEntry) {}
     /// A null auxiliary name or media type is the empty string.
     GMedia(const RWCString& name, GShortPair size, GShortPair printableSize, GShortPair printableOrigin,
            LONG orientation, SHORT mediaId, WORD xResolution, WORD yResolution, const DWORD& objectId,

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "framework/settings/enum_attribute.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/short_pair.h"
 
 class GMedia;
@@ -43,8 +44,7 @@ class GMediaPool : public GEnumAttribute {
     PD_PERSISTENT_CLASS(GMediaPool, GEnumAttribute, 1006)
 
 public:
-    static constexpr DWORD kPoolId = 189;
-    static constexpr DWORD kSecondPoolId = 195;
+    static constexpr DWORD kPoolId = setting::mediaPool;
 
     GMediaPool() = default;
     explicit GMediaPool(const DWORD& attributeId) : GEnumAttribute(attributeId) {}

@@ -4,12 +4,13 @@
 #pragma once
 
 #include "framework/settings/code_list_attribute.h"
+#include "framework/settings/setting_ids.h"
 
 class GOptMediaComposite : public GCodeListAttribute {
     PD_PERSISTENT_CLASS(GOptMediaComposite, GCodeListAttribute, 796)
 
 public:
-    static constexpr DWORD kListsId = 978;
+    static constexpr DWORD kListsId = setting::trayPaperList;
 
     GOptMediaComposite() = default;
     GOptMediaComposite(SHORT trayId, SHORT extraValue) : GCodeListAttribute(trayId, extraValue) {}

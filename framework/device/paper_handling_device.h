@@ -17,6 +17,7 @@
 #include "framework/settings/attribute.h"
 #include "framework/settings/attribute_composite.h"
 #include "framework/settings/display_string.h"
+#include "framework/settings/setting_ids.h"
 #include "platform/toolsh/cstring.h"
 
 #include <array>
@@ -27,7 +28,7 @@ class GPaperHandlingDevice : public GAttribute {
     PD_PERSISTENT_CLASS(GPaperHandlingDevice, GAttribute, 1010)
 
 public:
-    static constexpr DWORD kPoolId = 90;
+    static constexpr DWORD kPoolId = setting::paperHandlingPool;
     static constexpr LONG kInputDevice = 0;
     static constexpr LONG kOutputDevice = 1;
 

@@ -15,6 +15,7 @@
 #include "framework/settings/persistable_long.h"
 #include "framework/settings/range_attribute.h"
 #include "framework/settings/resource_mapping.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 #include "framework/services/os_factory.h"
@@ -27,45 +28,13 @@
 
 namespace {
 
-constexpr DWORD kPrinterGroupId = 359;
-constexpr DWORD kOptionsGroupId = 366;
-constexpr DWORD kCompactStoreSettingId = 940;
-constexpr DWORD kWriterStageId = 101;
-constexpr DWORD kPjlStageId = 106;
-constexpr DWORD kStageConfigurationId = 198;
 constexpr RWClassID kWriterClass = 765;
-constexpr DWORD kInstallableGroupId = 365;
-constexpr DWORD kPaperHandlingGroupId = 228;
-constexpr DWORD kPaperHandlingPoolId = 90;
-constexpr DWORD kDownloadMemoryId = 202;
-constexpr DWORD kSecondPoolId = 195;
-constexpr DWORD kDefaultPoolId = 189;
-constexpr DWORD kCachedSettingId = 339;
-constexpr DWORD kEntryPairListId = 206;
-constexpr DWORD kResolutionGroupId = 249;
-constexpr DWORD kXResolutionId = 323;
-constexpr DWORD kYResolutionId = 324;
-constexpr DWORD kOrientationId = 265;
-constexpr DWORD kOfferedFormsId = 192;
-constexpr DWORD kDataFileId = 401;
-constexpr DWORD kCodePageFlagId = 958;
-constexpr DWORD kExtensionsId = 984;
 constexpr WORD kExtensionsRefused = 5;
-constexpr DWORD kNamedEntriesId = 360;
-constexpr DWORD kEntryNameId = 369;
-constexpr DWORD kEntryValueId = 370;
-constexpr DWORD kUseSecondPoolId = 711;
-constexpr DWORD kSymmetricMarginsId = 713;
-constexpr DWORD kTrayOrderListId = 1114;
 constexpr SHORT kFirstUserFormId = 0x4000;
-constexpr DWORD kUserSizesId = 701;
-constexpr DWORD kCustomSizesId = 276;
 constexpr WORD kFirstUserFormCode = 16690;
 constexpr SHORT kFirstUserFormItem = 50;
 constexpr SHORT kLargestMediaId = 0x43E8;
 constexpr SHORT kSmallestMediaId = 0x43E9;
-constexpr DWORD kPdlTrayMapId = 85;
-constexpr DWORD kPjlBinMapId = 93;
 constexpr SHORT kEnvelopeTrayId = printercode::trayId(5);
 constexpr SHORT kFirstFormCode = 16385;
 constexpr SHORT kLastFormCode = 17383;
@@ -83,8 +52,13 @@ struct ValueCopy {
     DWORD to;
 };
 constexpr ValueCopy kValueCopies[] = {
-    {925, Target::G, 201}, {918, Target::G, 1011}, {308, Target::G, 204}, {245, Target::K, 245},
-    {310, Target::G, 231}, {311, Target::K, 311},  {317, Target::E, 317},
+    {setting::printerMemory, Target::G, setting::printerMemorySize},
+    {setting::outputDeviceInstalled, Target::G, setting::outputDeviceReported},
+    {setting::duplexUnitInstalled, Target::G, setting::duplexUnitAvailable},
+    {setting::manualDuplexAllowed, Target::K, setting::manualDuplexAllowed},
+    {setting::collationUnitInstalled, Target::G, setting::printerCollation},
+    {setting::staplerInstalled, Target::K, setting::staplerInstalled},
+    {setting::fontDimmsInstalled, Target::E, setting::fontDimmsInstalled},
 };
 
 /// The 16-bit value of a value or range setting.
@@ -231,7 +205,7 @@ void GPrinterInstance::setDocumentSettings(MPersistent* settings) {
 
 MPersistent* GPrinterInstance::printerPeripheral() const {
     MPersistent* root = settingsRoot();
-    return root ? root->findById(kPrinterStageId) : nullptr;
+    return root ? root->findById(setting::printerStage) : nullptr;
 }
 
 GConfiguration* GPrinterInstance::configuration() const {
@@ -256,22 +230,22 @@ MPersistent* GPrinterInstance::configurationItem(DWORD id) const {
 }
 
 GMediaPool* GPrinterInstance::defaultMediaPool() const {
-    return kindOf<GMediaPool>(configurationItem(kDefaultPoolId));
+    return kindOf<GMediaPool>(configurationItem(setting::mediaPool));
 }
 
 MPersistent* GPrinterInstance::paperHandlingPool() const {
-    return configurationItem(kPaperHandlingPoolId);
+    return configurationItem(setting::paperHandlingPool);
 }
 
 SHORT GPrinterInstance::attribute958() const {
-    return shortValueOr(configurationItem(kCodePageFlagId), 0);
+    return shortValueOr(configurationItem(setting::doubleByteCodePage), 0);
 }
 
 // Read from this printer's own settings on every call: printers of one
 // process may differ, and the root may be replaced.
 SHORT GPrinterInstance::compactStoreFlag() const {
-    MPersistent* group = itemOf(settingsRoot(), kPrinterGroupId);
-    MPersistent* setting = itemOf(itemOf(group, kOptionsGroupId), kCompactStoreSettingId);
+    MPersistent* group = itemOf(settingsRoot(), setting::defaultSettingsSourceGroup);
+    MPersistent* setting = itemOf(itemOf(group, setting::printerOptionsGroup), setting::compactSettingsStore);
     if (!setting || !setting->isKindOf(GValueAttribute::kClassNumber))
         return 0;
     return static_cast<GValueAttribute*>(setting)->value() == 1 ? 1 : 0;
@@ -280,7 +254,7 @@ SHORT GPrinterInstance::compactStoreFlag() const {
 // ---- device extensions ----
 
 WORD GPrinterInstance::changeExtension(const std::string& library, int remove) {
-    const auto allowed = static_cast<WORD>(shortValueOr(configurationItem(kExtensionsId), 0));
+    const auto allowed = static_cast<WORD>(shortValueOr(configurationItem(setting::extensionsInstallable), 0));
     if (library.empty())
         return allowed;
     if (allowed == 0)
@@ -309,14 +283,14 @@ void GPrinterInstance::invalidate(const GPrinterRecord*) {
 
 SHORT GPrinterInstance::cachedSetting() {
     if (fStale) {
-        fCachedSetting = shortValueOr(configurationItem(kCachedSettingId), 0);
+        fCachedSetting = shortValueOr(configurationItem(setting::deviceColorKind), 0);
         fStale = 0;
     }
     return fCachedSetting;
 }
 
 int GPrinterInstance::hasEntryPair(SHORT first, SHORT second) {
-    MPersistent* list = configurationItem(kEntryPairListId);
+    MPersistent* list = configurationItem(setting::resolutionList);
     MPersistent* composite = list ? list->asComposite() : nullptr;
     if (!composite)
         return 0;
@@ -325,7 +299,7 @@ int GPrinterInstance::hasEntryPair(SHORT first, SHORT second) {
         SHORT x = 0;
         SHORT y = 0;
         const MPersistent* entry = entries->current();
-        if (shortValueOf(entry->findById(kXResolutionId), x) && shortValueOf(entry->findById(kYResolutionId), y) &&
+        if (shortValueOf(entry->findById(setting::xResolution), x) && shortValueOf(entry->findById(setting::yResolution), y) &&
             x == first && y == second)
             return 1;
     }
@@ -372,7 +346,7 @@ WORD GPrinterInstance::platformCode() {
 int GPrinterInstance::formKind(SHORT formId, WORD, WORD, LONG) {
     if (formId >= kFirstUserFormId || formId < 0)
         return 2;
-    const auto* offered = kindOf<MAssociationList>(configurationItem(kOfferedFormsId));
+    const auto* offered = kindOf<MAssociationList>(configurationItem(setting::mediaSizeMap));
     if (!offered)
         return 1;
     const MPersistent* listed = firstChild(*offered, [formId](const MPersistent* child) {
@@ -384,20 +358,20 @@ int GPrinterInstance::formKind(SHORT formId, WORD, WORD, LONG) {
 }
 
 int GPrinterInstance::checkFormForMedia(const MPersistent* settings, SHORT formId) {
-    const MPersistent* resolution = itemOf(settings, kResolutionGroupId);
-    const SHORT x = shortValueOr(itemOf(resolution, kXResolutionId), 0);
-    const SHORT y = shortValueOr(itemOf(resolution, kYResolutionId), 0);
-    const SHORT orientation = shortValueOr(itemOf(settings, kOrientationId), 0);
+    const MPersistent* resolution = itemOf(settings, setting::resolutionGroup);
+    const SHORT x = shortValueOr(itemOf(resolution, setting::xResolution), 0);
+    const SHORT y = shortValueOr(itemOf(resolution, setting::yResolution), 0);
+    const SHORT orientation = shortValueOr(itemOf(settings, setting::orientation), 0);
     return formKind(formId, static_cast<WORD>(x), static_cast<WORD>(y), orientation);
 }
 
 std::u16string GPrinterInstance::dataFilePath() {
-    const RWCString* name = textOf(configurationItem(kDataFileId));
+    const RWCString* name = textOf(configurationItem(setting::uiResourceFile));
     return name ? std::u16string(name->data(), name->data() + name->length()) : std::u16string();
 }
 
 int GPrinterInstance::hasNamedEntry(const std::string& name, const std::function<void(MPersistent*)>& visitor) {
-    MPersistent* group = configurationItem(kNamedEntriesId);
+    MPersistent* group = configurationItem(setting::defaultSettingsGroup);
     MPersistent* composite = group ? group->asComposite() : nullptr;
     if (!composite)
         return 0;
@@ -405,9 +379,9 @@ int GPrinterInstance::hasNamedEntry(const std::string& name, const std::function
     const auto entries = composite->createIterator();
     while (entries->advance()) {
         MPersistent* entry = entries->current();
-        const RWCString* text = textOf(entry->findById(kEntryNameId));
+        const RWCString* text = textOf(entry->findById(setting::bundleList));
         if (text && upperCase(std::string(text->data(), text->length())) == wanted) {
-            visitor(entry->findById(kEntryValueId));
+            visitor(entry->findById(setting::bundleName));
             return 1;
         }
     }
@@ -438,10 +412,7 @@ void mergeSettings(MPersistent* target, const MPersistent* source) {
 }  // namespace
 
 int GPrinterInstance::hasNamedEntry(const std::u16string& name, MPersistent* settings) {
-    constexpr DWORD kBundleListId = 369;
-    constexpr DWORD kBundleNameId = 370;
-    constexpr DWORD kBundleSettingsId = 360;
-    MPersistent* list = configurationItem(kBundleListId);
+    MPersistent* list = configurationItem(setting::bundleList);
     if (!settings || !list || !list->asComposite())
         return 0;
     std::string narrow;
@@ -451,10 +422,10 @@ int GPrinterInstance::hasNamedEntry(const std::u16string& name, MPersistent* set
     const auto entries = list->createIterator();
     while (entries->advance()) {
         MPersistent* entry = entries->current();
-        const RWCString* text = textOf(entry->findById(kBundleNameId));
+        const RWCString* text = textOf(entry->findById(setting::bundleName));
         if (!text || upperCase(std::string(text->data(), text->length())) != wanted)
             continue;
-        if (const MPersistent* group = entry->findById(kBundleSettingsId))
+        if (const MPersistent* group = entry->findById(setting::defaultSettingsGroup))
             mergeSettings(settings, group);
         return 1;
     }
@@ -462,11 +433,9 @@ int GPrinterInstance::hasNamedEntry(const std::u16string& name, MPersistent* set
 }
 
 MPersistent* GPrinterInstance::copyMappedSettingValues(const MPersistent* from, MPersistent* to) {
-    constexpr DWORD kSourceGroupId = 362;
-    constexpr DWORD kTargetGroupId = 329;
-    const MPersistent* source = itemOf(from, kSourceGroupId);
-    MPersistent* target = itemOf(to, kTargetGroupId);
-    for (const DWORD id : {266u, 267u, 268u}) {
+    const MPersistent* source = itemOf(from, setting::documentSettingsGroup);
+    MPersistent* target = itemOf(to, setting::pageLayoutGroup);
+    for (const DWORD id : {setting::pagesPerSheet, setting::nupBorders, setting::nupPageOrder}) {
         SHORT value = 0;
         MPersistent* item = itemOf(target, id);
         if (item && shortValueOf(itemOf(source, id), value))
@@ -517,10 +486,10 @@ int GPrinterInstance::deleteForm(GCustomMediaSize* size, MPersistent& list) {
 
 GMediaPool* GPrinterInstance::mediaPoolForJob() {
     const MPersistent* document = documentSettings();
-    if (shortValueOr(itemOf(document, kUseSecondPoolId), 0) != 0)
-        return kindOf<GMediaPool>(configurationItem(kSecondPoolId));
+    if (shortValueOr(itemOf(document, setting::emulateMargins), 0) != 0)
+        return kindOf<GMediaPool>(configurationItem(setting::secondMediaPool));
     GMediaPool* pool = defaultMediaPool();
-    if (pool && shortValueOr(itemOf(document, kSymmetricMarginsId), 0) != 0)
+    if (pool && shortValueOr(itemOf(document, setting::symmetricMargins), 0) != 0)
         return symmetricMarginPool(*pool);
     return pool;
 }
@@ -579,7 +548,7 @@ int GPrinterInstance::forEachTray(const GItemVisitor& visitor, void* userData, i
     if (!pool || !pool->asComposite())
         return -1;
     std::vector<SHORT> order;
-    if (MPersistent* list = configurationItem(kTrayOrderListId); list && list->asComposite()) {
+    if (MPersistent* list = configurationItem(setting::trayOrderList); list && list->asComposite()) {
         const auto entries = list->createIterator();
         while (entries->advance()) {
             LONG value = 0;
@@ -645,32 +614,32 @@ int GPrinterInstance::hasTrayForSourceCode(WORD code) {
 
 int GPrinterInstance::synchronizeSettings(MPersistent* settings) {
     MPersistent* given = settings ? settings : documentSettings();
-    MPersistent* source = given && given->objectId() == kInstallableGroupId ? given : itemOf(given, kInstallableGroupId);
+    MPersistent* source = given && given->objectId() == setting::installableGroup ? given : itemOf(given, setting::installableGroup);
     GConfiguration* configuration = this->configuration();
     if (!source || !configuration)
         return 0;
     copySettingValues(*source);
     const bool storedPool = replaceFromNamedObjects();
     applyAccessories(*source, storedPool);
-    MPersistent* paperHandling = configuration->findById(kPaperHandlingGroupId);
+    MPersistent* paperHandling = configuration->findById(setting::paperHandlingGroup);
     SHORT value = 0;
-    if (shortValueOf(source->findById(441), value))
-        setShortValue(itemOf(paperHandling, 441), value);
-    if (shortValueOf(source->findById(915), value))
-        setShortValue(configuration->findById(915), value);
+    if (shortValueOf(source->findById(setting::jobRetentionAvailable), value))
+        setShortValue(itemOf(paperHandling, setting::jobRetentionAvailable), value);
+    if (shortValueOf(source->findById(setting::largePaperAllowed), value))
+        setShortValue(configuration->findById(setting::largePaperAllowed), value);
     return 1;
 }
 
 void GPrinterInstance::copySettingValues(MPersistent& source) {
     GConfiguration* configuration = this->configuration();
-    MPersistent* paperHandling = configuration->findById(kPaperHandlingGroupId);
-    GConfiguration* writer = stageConfiguration(kWriterStageId);
+    MPersistent* paperHandling = configuration->findById(setting::paperHandlingGroup);
+    GConfiguration* writer = stageConfiguration(setting::writerStage);
     SHORT value = 0;
-    if (writer && shortValueOf(source.findById(307), value)) {
-        if (!writer->findById(kDownloadMemoryId))
-            addToStageConfiguration(kWriterStageId, itemOf(paperHandling, kDownloadMemoryId));
-        writer = stageConfiguration(kWriterStageId);
-        setShortValue(kindOf<GRangeAttribute>(writer->findById(kDownloadMemoryId)), value);
+    if (writer && shortValueOf(source.findById(setting::installedMemory), value)) {
+        if (!writer->findById(setting::downloadMemory))
+            addToStageConfiguration(setting::writerStage, itemOf(paperHandling, setting::downloadMemory));
+        writer = stageConfiguration(setting::writerStage);
+        setShortValue(kindOf<GRangeAttribute>(writer->findById(setting::downloadMemory)), value);
     }
     for (const ValueCopy& copy : kValueCopies) {
         MPersistent* group = copy.target == Target::G ? paperHandling
@@ -679,8 +648,8 @@ void GPrinterInstance::copySettingValues(MPersistent& source) {
         if (shortValueOf(source.findById(copy.from), value))
             setShortValue(itemOf(group, copy.to), value);
     }
-    if (shortValueOf(source.findById(239), value))
-        setShortValue(itemOf(paperHandling, 226), value == 1 ? 1 : 0);
+    if (shortValueOf(source.findById(setting::hardDiskInstalled), value))
+        setShortValue(itemOf(paperHandling, setting::hardDiskCount), value == 1 ? 1 : 0);
 }
 
 // A composite stage's configuration is a view rebuilt from its own settings
@@ -701,21 +670,21 @@ bool GPrinterInstance::replaceFromNamedObjects() {
     GOSFactory* factory = GOSFactory::instance();
     if (!factory)
         return false;
-    MPersistent* paperHandling = configurationItem(kPaperHandlingGroupId);
+    MPersistent* paperHandling = configurationItem(setting::paperHandlingGroup);
     auto pool = factory->restoreObject(this, u"ZEZBinPool", 0);
     const bool storedPool = pool && paperHandling;
     if (storedPool)
-        paperHandling->replaceById(kPaperHandlingPoolId, pool.get());
+        paperHandling->replaceById(setting::paperHandlingPool, pool.get());
     if (auto map = factory->restoreObject(this, u"DEKOSTrayMap", 0); map && map->isKindOf(GResourceMappingList::kClassNumber))
         setOSTrayMap(static_cast<GResourceMappingList*>(map.release()));
-    replaceInStage(kWriterStageId, kPdlTrayMapId, factory->restoreObject(this, u"DEKPDLTrayMap", 0));
-    replaceInStage(kPjlStageId, kPjlBinMapId, factory->restoreObject(this, u"DEKPJLBinMap", 0));
+    replaceInStage(setting::writerStage, setting::pdlTrayMap, factory->restoreObject(this, u"DEKPDLTrayMap", 0));
+    replaceInStage(setting::pjlStage, setting::pjlBinMap, factory->restoreObject(this, u"DEKPJLBinMap", 0));
     return storedPool;
 }
 
 void GPrinterInstance::replaceInStage(DWORD stageId, DWORD itemId, std::unique_ptr<MPersistent> replacement) {
     GConfiguration* configuration = stageConfiguration(stageId);
-    MPersistent* own = configuration ? configuration->findById(kStageConfigurationId) : nullptr;
+    MPersistent* own = configuration ? configuration->findById(setting::stageConfiguration) : nullptr;
     if (replacement && own)
         own->replaceById(itemId, replacement.get());
 }
@@ -724,7 +693,7 @@ void GPrinterInstance::applyAccessories(MPersistent& source, bool storedPool) {
     MPersistent* pool = paperHandlingPool();
     if (!pool || !pool->asComposite())
         return;
-    GAttribute* outputName = asAttribute(source.findById(316));
+    GAttribute* outputName = asAttribute(source.findById(setting::outputAccessory));
     const auto devices = pool->createIterator();
     while (devices->advance()) {
         auto* device = kindOf<GPaperHandlingDevice>(devices->current());
@@ -735,7 +704,7 @@ void GPrinterInstance::applyAccessories(MPersistent& source, bool storedPool) {
         else if (device->isOptional() && device->deviceType() == GPaperHandlingDevice::kInputDevice)
             applyInputAccessory(*device, source, storedPool);
         else if (!device->isOptional())
-            selectPart(*device, asAttribute(source.findById(274)));
+            selectPart(*device, asAttribute(source.findById(setting::optionalSourcesCode)));
     }
 }
 
@@ -745,7 +714,7 @@ void GPrinterInstance::applyOutputAccessory(GPaperHandlingDevice& device, const 
     const bool fitted = text && *text == device.name();
     device.setActive(fitted ? 1 : 0);
     SHORT part = 0;
-    if (fitted && shortValueOf(source.findById(213), part))
+    if (fitted && shortValueOf(source.findById(setting::accessoryPart), part))
         device.setCurrentPart(part);
 }
 
@@ -760,17 +729,17 @@ void GPrinterInstance::applyInputAccessory(GPaperHandlingDevice& device, MPersis
     const auto installed = [&](DWORD id) {
         return storedPool ? asAttribute(source.findById(id)) : pendingItem(source, id);
     };
-    GAttribute* name = installed(315);
+    GAttribute* name = installed(setting::inputAccessory);
     const RWCString* text = textOf(name);
     if (text && *text == device.name()) {
         device.setActive(1);
-        GAttribute* part = pendingItem(source, 318);
+        GAttribute* part = pendingItem(source, setting::trayModelSourcesCode);
         selectPart(device, part);
         name->setModified(0);
         if (part)
             part->setModified(0);
     }
-    GAttribute* envelopeFeeder = installed(275);
+    GAttribute* envelopeFeeder = installed(setting::envelopeFeederInstalled);
     if (shortValueOr(envelopeFeeder, 0) == 1 && firstTrayId(device) == kEnvelopeTrayId) {
         device.setActive(1);
         envelopeFeeder->setModified(0);
@@ -797,7 +766,7 @@ SHORT GPrinterInstance::firstTrayId(const GPaperHandlingDevice& device) {
 MPersistent* GPrinterInstance::buildCustomFormMappings(GResourceMappingList& list) {
     if (!documentSettings())
         setDocumentSettings(createDocumentSettings().release());
-    MPersistent* sizes = itemOf(documentSettings(), kUserSizesId);
+    MPersistent* sizes = itemOf(documentSettings(), setting::reportedMediaNames);
     if (!sizes || !sizes->asComposite())
         return sizes;
     WORD code = kFirstUserFormCode;
@@ -874,7 +843,7 @@ int GPrinterInstance::isFormAvailable(WORD xResolution, WORD yResolution, int us
         if (const GMedia* largest = pool->findMedia(kLargestMediaId, 0, xResolution, yResolution))
             maximum = largest->size();
     }
-    const MPersistent* sizes = itemOf(document, kCustomSizesId);
+    const MPersistent* sizes = itemOf(document, setting::customPaperSizeList);
     if (!sizes || !sizes->asComposite())
         return 0;
     const auto children = sizes->createIterator();

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "framework/core/counted_ptr.h"
+#include "framework/settings/setting_ids.h"
 #include "platform/win32/windows_types.h"
 
 #include <functional>
@@ -43,11 +44,11 @@ using GItemVisitor = std::function<int(MPersistent* item, GResourceMapping* mapp
 
 class GPrinterInstance {
 public:
-    static constexpr DWORD kSettingsRootId = 353;
-    static constexpr DWORD kPrinterStageId = 76;
-    static constexpr DWORD kFormIndexMapId = 191;
-    static constexpr DWORD kOSTrayMapId = 84;
-    static constexpr DWORD kFormListId = 194;
+    static constexpr DWORD kSettingsRootId = setting::settingsRoot;
+    static constexpr DWORD kPrinterStageId = setting::printerStage;
+    static constexpr DWORD kFormIndexMapId = setting::formIndexMap;
+    static constexpr DWORD kOSTrayMapId = setting::windowsTrayMap;
+    static constexpr DWORD kFormListId = setting::formList;
 
     GPrinterInstance();
     virtual ~GPrinterInstance();

@@ -8,6 +8,7 @@
 #include "framework/settings/attribute_composite.h"
 #include "framework/settings/compact_codec.h"
 #include "framework/settings/configuration.h"
+#include "framework/settings/setting_ids.h"
 
 #include <algorithm>
 #include <string>
@@ -15,11 +16,9 @@
 
 namespace {
 
-constexpr DWORD kPackagesId = 0x4000005C;
-constexpr DWORD kPackageTemplateId = 375;
-constexpr DWORD kPackageNameId = 376;
 /// The items a saved package of the template's own id brings along.
-constexpr DWORD kPackageOwnItems[] = {376, 379, 328, 260};
+constexpr DWORD kPackageOwnItems[] = {setting::quicksetName, setting::watermarkGroup,
+                                     setting::customQualityPresetGroup, setting::paperSize};
 constexpr int kPortableStream = 3;
 constexpr int kRawStream = 1;
 constexpr DWORD kFirstBufferSize = 4096;
@@ -76,20 +75,20 @@ std::unique_ptr<MPersistent> GPrinterInstance::throughCompactEncoding(const MPer
 }
 
 std::unique_ptr<MPersistent> GPrinterInstance::convertPackages(const MPersistent& packages) const {
-    const MPersistent* model = configurationItem(kPackageTemplateId);
-    auto converted = std::make_unique<GAttributeComposite>(kPackagesId);
+    const MPersistent* model = configurationItem(setting::quicksetItemList);
+    auto converted = std::make_unique<GAttributeComposite>(setting::quicksetPool);
     if (!model)
         return converted;
     for (MPersistent* package : childrenOf(packages)) {
         std::unique_ptr<MPersistent> copy(model->deepCopy());
         copy->setObjectId(0);
-        if (package->objectId() == kPackageTemplateId) {
+        if (package->objectId() == setting::quicksetItemList) {
             for (const DWORD id : kPackageOwnItems)
                 replaceChild(*copy, childWithId(*copy, id), childWithId(*package, id));
         } else {
             for (MPersistent* item : childrenOf(*copy))
                 replaceChild(*copy, item, childWithId(*package, item->objectId()));
-            if (MPersistent* name = package->removeById(kPackageNameId))
+            if (MPersistent* name = package->removeById(setting::quicksetName))
                 copy->add(name);
         }
         converted->add(copy.release());
@@ -105,7 +104,7 @@ int GPrinterInstance::normaliseAndStore(std::unique_ptr<MPersistent> object, con
     object.reset();
     if (!result)
         return 0;
-    if (result->objectId() == kPackagesId)
+    if (result->objectId() == setting::quicksetPool)
         result = convertPackages(*result);
     return factory->storeObject(this, name.empty() ? decimal(result->objectId()) : name, result.get());
 }

@@ -4,12 +4,13 @@
 #pragma once
 
 #include "framework/settings/code_list_attribute.h"
+#include "framework/settings/setting_ids.h"
 
 class GBookletComposite : public GCodeListAttribute {
     PD_PERSISTENT_CLASS(GBookletComposite, GCodeListAttribute, 794)
 
 public:
-    static constexpr DWORD kListsId = 909;
+    static constexpr DWORD kListsId = setting::bookletChoiceMap;
 
     GBookletComposite() = default;
     GBookletComposite(SHORT key, SHORT extraValue) : GCodeListAttribute(key, extraValue) {}

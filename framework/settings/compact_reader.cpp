@@ -18,6 +18,7 @@
 #include "framework/settings/range_attribute.h"
 #include "framework/settings/resource_mapping.h"
 #include "framework/settings/selection_string.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 #include "platform/toolsh/cstring.h"
@@ -34,16 +35,10 @@ namespace {
 // one node inside itself over and over.
 constexpr int kMaxDepth = 64;
 
-constexpr DWORD kSettingsGroupId = 360;
-constexpr DWORD kUserSizesGroupId = 701;
-constexpr DWORD kAnyChildGroupId = 1101;
-constexpr DWORD kNoChildGroupId = 63;
-constexpr DWORD kAlwaysAcceptedId = 0x40000018;
-constexpr DWORD kFontSelectionGroupId = 380;
-constexpr DWORD kDefaultCustomSizeId = 0x40000019;
 /// The groups of node 360 that the 16-bit form never carries (installable
 /// options, extension settings, lock levels): always the template's.
-constexpr DWORD kTemplateOnlyIn16BitForm[] = {365, 366, 368, 283};
+constexpr DWORD kTemplateOnlyIn16BitForm[] = {setting::installableGroup, setting::printerOptionsGroup,
+                                             setting::extensionSectionGroup, setting::uiPrivateGroup};
 
 using Owned = std::unique_ptr<MPersistent>;
 
@@ -76,7 +71,7 @@ public:
         auto iterator = templateNode.createIterator();
         while (iterator->advance()) {
             const MPersistent* child = iterator->current();
-            const bool fromStream = wide || nodeId != kSettingsGroupId || !templateOnly(child->objectId());
+            const bool fromStream = wide || nodeId != setting::defaultSettingsGroup || !templateOnly(child->objectId());
             fKnown.push_back({child, child->familyId(), fromStream});
         }
     }
@@ -88,10 +83,10 @@ public:
     /// of a group's record would bring a whole copy of the template's group.
     bool takes(const MPersistent& child) const {
         const DWORD id = child.objectId();
-        if (fNodeId == kNoChildGroupId || (id != 0 && taken(id)))
+        if (fNodeId == setting::uiModuleList || (id != 0 && taken(id)))
             return false;
-        if (id == kAlwaysAcceptedId || fNodeId == kAnyChildGroupId || id == kAnyChildGroupId ||
-            (fNodeId == kUserSizesGroupId && child.familyId() == GStringAttribute::kClassNumber))
+        if (id == setting::quicksetPaperName || fNodeId == setting::importedValues || id == setting::importedValues ||
+            (fNodeId == setting::reportedMediaNames && child.familyId() == GStringAttribute::kClassNumber))
             return true;
         for (const TemplateChild& entry : fKnown) {
             if (entry.fromStream && entry.child->objectId() == id && entry.family == child.familyId())
@@ -108,7 +103,7 @@ public:
     void fillIn(MPersistent& node) const {
         for (const TemplateChild& entry : fKnown) {
             const DWORD id = entry.child->objectId();
-            if (!(entry.fromStream && taken(id)) && id != kFontSelectionGroupId && id != kDefaultCustomSizeId)
+            if (!(entry.fromStream && taken(id)) && id != setting::watermarkRecord && id != setting::workingPaperSize)
                 addOrDrop(node, Owned(entry.child->deepCopy()));
         }
     }

@@ -2,6 +2,7 @@
 
 #include "fonts/font_data_file_reader.h"
 #include "framework/device/device_font_list_composite.h"
+#include "framework/settings/setting_ids.h"
 #include "platform/spooler/printers.h"
 #include "platform/win32/code_pages.h"
 #include "tests/fonts/font_data_file_image.h"
@@ -318,7 +319,7 @@ TEST_F(MassStorageFonts, CutAndMutatedFilesNeverReadPastTheirBytes) {
 TEST_F(MassStorageFonts, TheAddedFontsTakeANewerFileAndKeepANewerList) {
     auto refreshedStamp = [&] {
         const auto lists = fInstance.refreshAddedFonts();
-        const auto* list = lists ? dynamic_cast<const GDeviceFontList*>(lists->findById(416)) : nullptr;
+        const auto* list = lists ? dynamic_cast<const GDeviceFontList*>(lists->findById(setting::romAddOnFontList1)) : nullptr;
         return list ? static_cast<LONG>(list->sourceStamp()) : -1;
     };
     install(0, "rom.fdx", fdxImage(sampleFonts(), 5));
@@ -328,14 +329,14 @@ TEST_F(MassStorageFonts, TheAddedFontsTakeANewerFileAndKeepANewerList) {
 
     install(0, "rom.fdx", fdxImage({FdxFont{"Older", "o"}}, 3));
     const auto kept = fInstance.refreshAddedFonts();
-    const auto* list = dynamic_cast<const GDeviceFontList*>(kept->findById(416));
+    const auto* list = dynamic_cast<const GDeviceFontList*>(kept->findById(setting::romAddOnFontList1));
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->sourceStamp(), 5u);
     EXPECT_EQ(fontsOf(*list).size(), 3u);
 
     install(0, "rom.fdx", fdxImage({FdxFont{"Newer", "n"}}, 9));
     const auto taken = fInstance.refreshAddedFonts();
-    list = dynamic_cast<const GDeviceFontList*>(taken->findById(416));
+    list = dynamic_cast<const GDeviceFontList*>(taken->findById(setting::romAddOnFontList1));
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->sourceStamp(), 9u);
     ASSERT_EQ(fontsOf(*list).size(), 1u);
@@ -345,7 +346,7 @@ TEST_F(MassStorageFonts, TheAddedFontsTakeANewerFileAndKeepANewerList) {
     // its list.
     fs::remove(fRoot.path() / "driver" / "rom.fdx");
     const auto gone = fInstance.refreshAddedFonts();
-    EXPECT_TRUE(!gone || !gone->findById(416));
+    EXPECT_TRUE(!gone || !gone->findById(setting::romAddOnFontList1));
     EXPECT_EQ(getMassStorageDeviceState(&fInstance, 0), 0);
 }
 

@@ -1,4 +1,5 @@
 #include "graphics/clip.h"
+#include "framework/settings/setting_ids.h"
 #include "graphics/figure_graphics.h"
 #include "graphics/path_graphic.h"
 #include "graphics/state.h"
@@ -152,13 +153,13 @@ TEST(Clip, ARectanglePastTheCountIsZero) {
 }
 
 TEST(Clip, AnyClipReplacesAnyOtherInAState) {
-    GState state(244);
-    state.add(new GClipToPage(177));
+    GState state(setting::drawingState);
+    state.add(new GClipToPage(setting::clip));
     state.add(new GClipToRectangle(GRect{1, 2, 3, 4}, 0, 0, 177));
     state.add(new GClipToPath(nullptr, 0, 0, 177));
     state.add(new GClipToSingleRectangle(GRect{1, 2, 3, 4}, 0, 1, 177));
     ASSERT_EQ(state.entries(), 1u);
-    EXPECT_EQ(state.findById(177)->isA(), GClipToSingleRectangle::kClassNumber);
+    EXPECT_EQ(state.findById(setting::clip)->isA(), GClipToSingleRectangle::kClassNumber);
 }
 
 TEST(ClipAndTransform, EachClassCallsExactlyItsOwnHandler) {

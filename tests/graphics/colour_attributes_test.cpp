@@ -1,6 +1,7 @@
 // The colour-rendering attributes: choices and their bounds, equality,
 // device values through the mapping tables, stored forms and dispatch.
 #include "graphics/huewise_attribute.h"
+#include "framework/settings/setting_ids.h"
 #include "graphics/mapped_value.h"
 #include "graphics/rendering_value_attribute.h"
 
@@ -45,7 +46,7 @@ TEST(HuewiseAttribute, DefaultsDependOnTheObjectId) {
 }
 
 TEST(HuewiseAttribute, SettingsOutsideTheTableAnswerZeroAndTouchNothing) {
-    GHuewiseAttribute attribute(295);
+    GHuewiseAttribute attribute(setting::colorControl);
     const struct {
         int kind, setting, answer;
         bool writes;
@@ -65,7 +66,7 @@ TEST(HuewiseAttribute, SettingsOutsideTheTableAnswerZeroAndTouchNothing) {
 }
 
 TEST(HuewiseEnhancedAttribute, ValuesAndTheirBounds) {
-    GHuewiseEnhancedAttribute attribute(295);
+    GHuewiseEnhancedAttribute attribute(setting::colorControl);
     EXPECT_EQ(attribute.enhancedChoices(), (GHuewiseEnhancedAttribute::EnhancedChoices{70, 41, 80, 51, 91, 61, 95, 98}));
     const struct {
         int kind, setting, answer, expected;  // expected -1: nothing written
@@ -161,7 +162,7 @@ TEST(RenderingValueAttribute, EachClassComesBackFromItsStoredFormAsItself) {
     EXPECT_EQ(static_cast<GHalftoneEnhanced*>(restoredEnhanced.get())->value(), 45);
     EXPECT_EQ(restoredEnhanced->isA(), 790);
 
-    GState state(256);
+    GState state(setting::pageState);
     state.add(new GHalftoneEnhanced(45, 0));
     EXPECT_NE(state.findByClass(790), nullptr);
     state.add(new GHalftone(46, 0));

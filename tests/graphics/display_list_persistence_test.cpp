@@ -2,6 +2,7 @@
 // kind of stream: it comes back equal, and its stored size is the number of
 // bytes its own part writes.
 #include "graphics/brush.h"
+#include "framework/settings/setting_ids.h"
 #include "graphics/clip.h"
 #include "graphics/color_paint.h"
 #include "graphics/figure_graphics.h"
@@ -107,7 +108,7 @@ std::vector<Sample> samples() {
         {"colour paint", paint},
         {"colour paint without colour", [] { return new GColorPaint; }},
         {"bundle", bundle},
-        {"page clip", [] { return new GClipToPage(177); }},
+        {"page clip", [] { return new GClipToPage(setting::clip); }},
         {"path clip", [] { return new GClipToPath(samplePath(), 0, 1, 177); }},
         {"path-less clip", [] { return new GClipToPath; }},
         {"rectangle clip",

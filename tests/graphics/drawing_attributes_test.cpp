@@ -1,4 +1,5 @@
 #include "graphics/brush.h"
+#include "framework/settings/setting_ids.h"
 #include "graphics/color_paint.h"
 #include "graphics/fill_mode.h"
 #include "graphics/graphic_bundle.h"
@@ -145,13 +146,13 @@ TEST(DrawingAttributes, FamilyMembersReplaceEachOtherInAState) {
     state.add(new GPen(1, nullptr, 160));
     state.add(new GDashedPen(dashes({2}), 1, 1, nullptr, 0, 160));
     ASSERT_EQ(state.entries(), 1u);
-    EXPECT_EQ(state.findById(160)->isA(), GDashedPen::kClassNumber);
+    EXPECT_EQ(state.findById(setting::pen)->isA(), GDashedPen::kClassNumber);
 
     state.add(new GJoint(1, 172));
     state.add(new GMiterJoint(3.0f, 172));
-    EXPECT_EQ(state.findById(172)->isA(), GMiterJoint::kClassNumber);
+    EXPECT_EQ(state.findById(setting::lineJoint)->isA(), GMiterJoint::kClassNumber);
     state.add(new GJoint(2, 172));
-    EXPECT_EQ(state.findById(172)->isA(), GJoint::kClassNumber);
+    EXPECT_EQ(state.findById(setting::lineJoint)->isA(), GJoint::kClassNumber);
     state.add(new GNoBrush);
     state.add(new GBrush(grey(1), 0));
     EXPECT_EQ(state.entries(), 3u);

@@ -1,5 +1,6 @@
 #include "graphics/graphic_bundle.h"
 
+#include "framework/settings/setting_ids.h"
 #include "tests/graphics/test_attributes.h"
 
 #include <gtest/gtest.h>
@@ -83,7 +84,7 @@ TEST(GraphicBundle, TakingAPartSomebodyElseHoldsAnswersACopy) {
     GGraphicBundle bundle;
     auto* clip = new TestClip(0, 5);
     bundle.setClip(clip);
-    GState elsewhere(246);
+    GState elsewhere(setting::documentState);
     elsewhere.add(clip);
 
     std::unique_ptr<GAttribute> taken(bundle.takeClip());
@@ -91,7 +92,7 @@ TEST(GraphicBundle, TakingAPartSomebodyElseHoldsAnswersACopy) {
     EXPECT_TRUE(taken->equalContents(clip));
     EXPECT_EQ(taken->referenceCount(), -1);
     EXPECT_EQ(bundle.clip(), nullptr);
-    EXPECT_EQ(elsewhere.findById(GGraphicBundle::kClipId), clip);
+    EXPECT_EQ(elsewhere.findById(setting::clip), clip);
     EXPECT_EQ(clip->referenceCount(), 0);
 }
 

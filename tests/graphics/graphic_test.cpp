@@ -1,4 +1,5 @@
 #include "graphics/figure_graphics.h"
+#include "framework/settings/setting_ids.h"
 #include "graphics/graphic_bundle.h"
 #include "graphics/path_graphic.h"
 
@@ -37,7 +38,7 @@ TEST(Graphic, ABundleIsNumbered244AndOnlyABundleIsTaken) {
     EXPECT_EQ(graphic.peekAttributes(), other);
     EXPECT_EQ(other->objectId(), 244u);
 
-    graphic.setAttributes(new GState(244));  // not a bundle: deleted (LeakSanitizer checks)
+    graphic.setAttributes(new GState(setting::drawingState));  // not a bundle: deleted (LeakSanitizer checks)
     EXPECT_EQ(graphic.peekAttributes(), other);
     EXPECT_EQ(other->objectId(), 244u);
 }

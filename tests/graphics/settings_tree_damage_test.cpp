@@ -22,6 +22,7 @@
 #include "framework/settings/range_attribute.h"
 #include "framework/settings/resource_mapping.h"
 #include "framework/settings/selection_string.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 #include "graphics/graphic_bundle.h"
@@ -52,7 +53,7 @@ GEnumAttribute* paperSource() {
 }
 
 GMediaPool* mediaPool() {
-    auto* pool = new GMediaPool(GMediaPool::kPoolId);
+    auto* pool = new GMediaPool(setting::mediaPool);
     pool->add(letter(0));
     pool->add(letter(90));
     pool->selectNext();
@@ -69,9 +70,9 @@ MAssociationList* associations() {
 GState* stateWithBundle() {
     auto* bundle = new GGraphicBundle();
     bundle->setPen(new TestPen(0, 3));
-    auto* state = new GState(246);
+    auto* state = new GState(setting::documentState);
     state->add(bundle);
-    state->add(new TestBrush(154, 2));
+    state->add(new TestBrush(setting::brush, 2));
     return state;
 }
 
@@ -207,7 +208,7 @@ protected:
         // Blobs and associations copy to object id 0; the enumerations must
         // copy whole, current choice included.
         const std::unique_ptr<MPersistent> copy(restored->deepCopy());
-        for (DWORD enumeration : {200u, GMediaPool::kPoolId})
+        for (DWORD enumeration : {200u, setting::mediaPool})
             ASSERT_TRUE(copy->findById(enumeration)->equalContents(tree->findById(enumeration)));
         fStarts = objectStarts(fImage);
         ASSERT_GE(fStarts.size(), 40u);

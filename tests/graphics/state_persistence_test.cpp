@@ -1,4 +1,5 @@
 #include "graphics/graphic_bundle.h"
+#include "framework/settings/setting_ids.h"
 #include "graphics/state.h"
 
 #include "framework/core/composite.h"
@@ -22,7 +23,7 @@ std::unique_ptr<GState> sampleState() {
     bundle->setPen(new TestDashedPen(0, 1));
     bundle->setBrush(brush);
     bundle->setClip(new TestClip(0, 3));
-    auto* page = new GState(256);
+    auto* page = new GState(setting::pageState);
     page->add(brush);
     page->add(new TestPen(160, 4));
     state->add(new TestPen(160, 5));
@@ -61,7 +62,7 @@ TEST(StatePersistence, AStoredStateComesBackEqualWithItsClassesFlagsAndSharing) 
         const auto* bundle = static_cast<const GGraphicBundle*>(restored->findByClass(GGraphicBundle::kClassNumber));
         ASSERT_NE(bundle, nullptr);
         EXPECT_EQ(bundle->pen()->isA(), TestDashedPen::kClassNumber);
-        EXPECT_EQ(bundle->brush(), restored->findById(256)->findById(GGraphicBundle::kBrushId));
+        EXPECT_EQ(bundle->brush(), restored->findById(setting::pageState)->findById(setting::brush));
     }
     EXPECT_EQ(TestRendering::sLive, live);
 }
@@ -85,7 +86,7 @@ TEST(StatePersistence, StoredSizeIsTheNumberOfBytesWritten) {
 // These classes add no field of their own, so whatever class version they
 // meet in storage, the restore goes on.
 TEST(StatePersistence, AnyClassVersionOfTheStateTheBundleAndTheDrawingBaseIsTaken) {
-    GState state(246);
+    GState state(setting::documentState);
     state.add(new TestPen(160, 1));
     GGraphicBundle bundle;
     bundle.setBrush(new TestBrush(0, 1));
@@ -142,7 +143,7 @@ TEST(StateBadInput, MutatedImagesRestoreToStatesThatAreSafeToUse) {
         GState container(restored->objectId());
         container.merge(restored.get());
         restored->merge(sampleState().get());
-        if (auto* bundle = dynamic_cast<GGraphicBundle*>(restored->findById(GGraphicBundle::kBundleId)))
+        if (auto* bundle = dynamic_cast<GGraphicBundle*>(restored->findById(setting::drawingState)))
             delete bundle->takePen();
     }
     EXPECT_EQ(TestRendering::sLive, live);
@@ -154,9 +155,9 @@ TEST(StateBadInput, ForeignObjectsFromStorageAreNeitherPartsNorMerged) {
     constexpr std::uint8_t kNew = 1;
     RWMemoryBuffer buffer;
     RWbostream out(buffer);
-    out << kNew << GGraphicBundle::kClassNumber << DWORD{1} << GGraphicBundle::kBundleId << DWORD{5};
+    out << kNew << GGraphicBundle::kClassNumber << DWORD{1} << setting::drawingState << DWORD{5};
     out << DWORD{1} << LONG{1} << DWORD{1} << DWORD{1};  // attribute part, composite version, one child
-    const MPersistentComposite foreign(GGraphicBundle::kPenId);
+    const MPersistentComposite foreign(setting::pen);
     rwWriteObject(out, &foreign);
     out << DWORD{1} << DWORD{1};  // state and bundle versions
     const auto restored = restoreFromBytes<GGraphicBundle>(buffer.bytes());

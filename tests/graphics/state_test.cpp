@@ -2,6 +2,7 @@
 
 #include "framework/core/composite.h"
 #include "framework/core/counted_ptr.h"
+#include "framework/settings/setting_ids.h"
 #include "graphics/graphic_bundle.h"
 #include "tests/graphics/test_attributes.h"
 
@@ -12,14 +13,14 @@ namespace {
 using Children = std::vector<MPersistent*>;
 
 TEST(StateAdd, OverlaysByFamilyAndIdInTheMatchedChildsPlace) {
-    GState state(246);
-    auto* brush = new TestBrush(154, 1);
+    GState state(setting::documentState);
+    auto* brush = new TestBrush(setting::brush, 1);
     state.add(new TestPen(160, 1));
     state.add(brush);
     const int live = TestRendering::sLive;
-    auto* dashed = new TestDashedPen(160, 1);     // pen family, same id
+    auto* dashed = new TestDashedPen(setting::pen, 1);     // pen family, same id
     auto* otherId = new TestPen(161, 1);          // pen family, another id
-    auto* otherFamily = new TestBrush(160, 1);    // same id, brush family
+    auto* otherFamily = new TestBrush(setting::pen, 1);    // same id, brush family
     state.add(dashed);
     state.add(otherId);
     state.add(otherFamily);
@@ -43,14 +44,14 @@ TEST(StateAdd, KeepsAnEqualChildAndDeletesTheOfferedObjectOnlyWhenNobodyHoldsIt)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        GState state(246);
+        GState state(setting::documentState);
         auto* child = new TestPen(160, 1);
         state.add(child);
         MPersistent* offered = child;
         if (c.offer == Offer::EqualAttribute)
             offered = new TestPen(160, 1);
         if (c.offer == Offer::NonAttribute) {
-            offered = new MPersistentComposite(160);
+            offered = new MPersistentComposite(setting::pen);
             offered->add(new TestPen(1, 1));  // deleted with the composite
         }
         GCountedRef elsewhere(c.heldElsewhere ? offered : nullptr);
@@ -66,14 +67,14 @@ TEST(StateAdd, KeepsAnEqualChildAndDeletesTheOfferedObjectOnlyWhenNobodyHoldsIt)
 }
 
 TEST(StateAdd, LeavesModifiedFlagsAlone) {
-    GState state(246);
+    GState state(setting::documentState);
     auto* pen = new TestPen(160, 1);
     pen->setModified(0);
     state.add(pen);
     auto* changed = new TestPen(160, 2);
     changed->setModified(0);
     state.add(changed);
-    EXPECT_EQ(state.findById(160), changed);
+    EXPECT_EQ(state.findById(setting::pen), changed);
     EXPECT_EQ(changed->modified(), 0);
 }
 
@@ -81,7 +82,7 @@ TEST(StateAdd, LeavesModifiedFlagsAlone) {
 // with a pen). The other: an equal A, a changed B, N holding a changed clip 4
 // and a new clip 5, a bundle with a brush only, and a new pen 6.
 TEST(StateMerge, TheSameIdOverlaysChildByChildAndFlagsOnlyWhatChanged) {
-    GState state(246);
+    GState state(setting::documentState);
     auto* a = new TestPen(1, 10);
     auto* nested = new GState(3);
     nested->add(new TestClip(4, 40));
@@ -90,7 +91,7 @@ TEST(StateMerge, TheSameIdOverlaysChildByChildAndFlagsOnlyWhatChanged) {
     for (MPersistent* child : Children{a, new TestBrush(2, 20), nested, bundle})
         state.add(child);
 
-    GState other(246);
+    GState other(setting::documentState);
     auto* changedB = new TestBrush(2, 21);
     auto* otherNested = new GState(3);
     auto* changedClip = new TestClip(4, 41);
@@ -123,7 +124,7 @@ TEST(StateMerge, AnotherFamilyOrIdJoinsWholeSharedAndFlagged) {
         DWORD stateId;
         MPersistent* other;
     } cases[] = {
-        {"page state into a document state", 246, new GState(256)},
+        {"page state into a document state", setting::documentState, new GState(setting::pageState)},
         {"bundle into the bundle container", 244, new GGraphicBundle},
     };
     for (const auto& c : cases) {
@@ -142,7 +143,7 @@ TEST(StateMerge, AnotherFamilyOrIdJoinsWholeSharedAndFlagged) {
 // A stage merges each drawing command's bundle into its container for id 244
 // and dispatches what is flagged; the writer's handlers clear what they use.
 TEST(StateMerge, AStageContainerPassesABundleOnOnlyWhenItsContentsChange) {
-    GState container(GGraphicBundle::kBundleId);
+    GState container(setting::drawingState);
     ConsumingHandlers writer;
     auto send = [&](DWORD penValue) {
         GCountedRef command(new GGraphicBundle);
@@ -167,7 +168,7 @@ TEST(StateMerge, AStageContainerPassesABundleOnOnlyWhenItsContentsChange) {
 }
 
 TEST(StateMerge, AnObjectNobodyHoldsStaysTheCallersAndACopyIsStored) {
-    GState container(GGraphicBundle::kBundleId);
+    GState container(setting::drawingState);
     auto bundle = [] {
         auto made = std::make_unique<GGraphicBundle>();
         made->setPen(new TestPen(0, 1));
@@ -189,9 +190,9 @@ TEST(StateMerge, AnObjectNobodyHoldsStaysTheCallersAndACopyIsStored) {
 }
 
 TEST(StateMerge, MergingIntoANestedStateLeavesTheCommandItCameFromUnchanged) {
-    GState container(246);
+    GState container(setting::documentState);
     auto command = [](MPersistent* part) {
-        GCountedRef state(new GState(246));
+        GCountedRef state(new GState(setting::documentState));
         auto* nested = new GState(300);
         nested->add(part);
         state->add(nested);
@@ -205,7 +206,7 @@ TEST(StateMerge, MergingIntoANestedStateLeavesTheCommandItCameFromUnchanged) {
 }
 
 TEST(StateMerge, NullAndItselfChangeNothing) {
-    GState state(246);
+    GState state(setting::documentState);
     auto* pen = new TestPen(160, 1);
     auto* nested = new GState(3);
     nested->add(new TestClip(4, 1));
@@ -227,12 +228,12 @@ TEST(StateMerge, NullAndItselfChangeNothing) {
 TEST(StateCycles, AStateNeverComesToHoldItself) {
     const int live = TestRendering::sLive;
     {
-        const GCountedRef held(new GState(246));
+        const GCountedRef held(new GState(setting::documentState));
         auto& outer = static_cast<GState&>(*held.get());
-        auto* inner = new GState(246);  // same family and id: merge overlays
+        auto* inner = new GState(setting::documentState);  // same family and id: merge overlays
         inner->add(new TestPen(160, 1));
         outer.add(inner);
-        outer.add(new TestBrush(154, 1));
+        outer.add(new TestBrush(setting::brush, 1));
         outer.add(&outer);
         inner->merge(&outer);
         auto* other = new GState(300);  // another id: merge would add it whole

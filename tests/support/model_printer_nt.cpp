@@ -4,6 +4,7 @@
 #include "framework/services/stream_reader.h"
 #include "framework/settings/configuration.h"
 #include "framework/settings/resource_mapping.h"
+#include "framework/settings/setting_ids.h"
 #include "platform/spooler/printers.h"
 #include "platform/toolsh/object_io.h"
 #include "platform/win32/code_pages.h"
@@ -55,12 +56,12 @@ std::unique_ptr<ModelPrinterNT> ModelPrinterTest::makePrinter() {
 bool ModelPrinterTest::loadModel(GPrinterInstance& printer) {
     const auto stream = GStreamReader::overFile(PD_MODEL_FILE, 1);
     std::unique_ptr<MPersistent> root(stream ? rwReadObjectAs<MPersistent>(stream->stream()) : nullptr);
-    if (!root || !root->findById(GPrinterInstance::kSettingsRootId))
+    if (!root || !root->findById(setting::settingsRoot))
         return false;
-    printer.setSettingsRoot(root->removeById(GPrinterInstance::kSettingsRootId));
-    printer.setFormIndexMap(takeMapping(*root, GPrinterInstance::kFormIndexMapId));
-    printer.setOSTrayMap(takeMapping(*root, GPrinterInstance::kOSTrayMapId));
-    printer.setFormList(takeMapping(*root, GPrinterInstance::kFormListId));
+    printer.setSettingsRoot(root->removeById(setting::settingsRoot));
+    printer.setFormIndexMap(takeMapping(*root, setting::formIndexMap));
+    printer.setOSTrayMap(takeMapping(*root, setting::windowsTrayMap));
+    printer.setFormList(takeMapping(*root, setting::formList));
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "framework/settings/configuration.h"
 #include "framework/settings/resource_mapping.h"
 #include "framework/services/stream_writer.h"
+#include "framework/settings/setting_ids.h"
 #include "pipeline/printer.h"
 #include "platform/toolsh/object_io.h"
 
@@ -22,12 +23,12 @@ std::filesystem::path uniqueFile() {
 
 MPersistent* ServedDevices::dataRootWith(MPersistent* printerStage) {
     auto* root = new GConfiguration(0);
-    auto* settings = new GConfiguration(GPrinterInstance::kSettingsRootId);
+    auto* settings = new GConfiguration(setting::settingsRoot);
     settings->add(printerStage);
     root->add(settings);
-    root->add(new GResourceMappingList(GPrinterInstance::kFormIndexMapId));
-    root->add(new GResourceMappingList(GPrinterInstance::kOSTrayMapId));
-    root->add(new GResourceMappingList(GPrinterInstance::kFormListId));
+    root->add(new GResourceMappingList(setting::formIndexMap));
+    root->add(new GResourceMappingList(setting::windowsTrayMap));
+    root->add(new GResourceMappingList(setting::formList));
     return root;
 }
 
@@ -38,7 +39,7 @@ void writeObjectFile(const std::filesystem::path& file, const MPersistent& root)
 
 ServedDevices::ServedDevices(std::u16string& settingsFile, MPersistent* root) : fFile(uniqueFile()) {
     const std::unique_ptr<MPersistent> data(
-        root ? root : dataRootWith(new GPrinter(GPrinterInstance::kPrinterStageId)));
+        root ? root : dataRootWith(new GPrinter(setting::printerStage)));
     writeObjectFile(fFile, *data);
     const std::string path = fFile.string();
     settingsFile.assign(path.begin(), path.end());

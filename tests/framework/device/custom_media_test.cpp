@@ -4,6 +4,7 @@
 #include "framework/device/margin_pool.h"
 #include "framework/settings/attribute_composite.h"
 #include "framework/settings/configuration.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/value_attribute.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +30,7 @@ MPersistent* marginPool() {
 
 // 1/10000 inch: 100, 120, 150 and 180 dots at 600 dpi.
 MPersistent* marginSettings(bool complete = true) {
-    auto* settings = new GAttributeComposite(331);
+    auto* settings = new GAttributeComposite(setting::customMarginGroup);
     settings->add(new GValueAttribute(1667, 332));
     settings->add(new GValueAttribute(2000, 333));
     settings->add(new GValueAttribute(2500, 334));
@@ -102,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(Margins, CustomMediaCase, ::testing::ValuesIn(kCases), 
 });
 
 MPersistent* jobResolution(SHORT x, SHORT y) {
-    auto* resolution = new GAttributeComposite(249);
+    auto* resolution = new GAttributeComposite(setting::resolutionGroup);
     resolution->add(new GValueAttribute(x, 323));
     resolution->add(new GValueAttribute(y, 324));
     return resolution;
@@ -133,7 +134,7 @@ TEST(CustomMedia, AJobLackingASettingGetsNoMedium) {
         [] { return configurationOf({[] { return jobResolution(600, 600); }}); },
         [] {
             return configurationOf({[] { return new GValueAttribute(0, 265); },
-                                    [] { return new GAttributeComposite(249); }});
+                                    [] { return new GAttributeComposite(setting::resolutionGroup); }});
         },
     };
     for (const auto& job : jobs)
@@ -156,7 +157,7 @@ TEST(CustomMedia, MarginsWiderThanThePaperLeaveNoPrintableArea) {
 }
 
 TEST(CustomMedia, NegativeMarginsCountAsNone) {
-    auto* settings = new GAttributeComposite(331);
+    auto* settings = new GAttributeComposite(setting::customMarginGroup);
     for (DWORD id = 332; id <= 335; ++id)
         settings->add(new GValueAttribute(-1667, id));
     GConfiguration configuration;

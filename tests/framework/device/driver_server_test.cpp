@@ -6,6 +6,7 @@
 #include "framework/settings/configuration.h"
 #include "framework/settings/resource_mapping.h"
 #include "framework/services/stream_writer.h"
+#include "framework/settings/setting_ids.h"
 #include "graphics/graphics_classes.h"
 #include "pipeline/pipeline_classes.h"
 #include "pipeline/printer.h"
@@ -53,15 +54,15 @@ struct DataFileShape {
 MPersistent* smallDataRoot(const DataFileShape& shape) {
     auto* root = new GConfiguration(0);
     if (shape.settings) {
-        auto* settings = new GConfiguration(353);
+        auto* settings = new GConfiguration(setting::settingsRoot);
         if (shape.printer)
             settings->add(new GPrinter(76));
         root->add(settings);
     }
-    root->add(new GResourceMappingList(191));
-    root->add(new GResourceMappingList(84));
+    root->add(new GResourceMappingList(setting::formIndexMap));
+    root->add(new GResourceMappingList(setting::windowsTrayMap));
     if (shape.formList)
-        root->add(new GResourceMappingList(194));
+        root->add(new GResourceMappingList(setting::formList));
     return root;
 }
 

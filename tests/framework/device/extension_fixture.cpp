@@ -3,6 +3,7 @@
 #include "framework/core/framework_classes.h"
 #include "framework/settings/association.h"
 #include "framework/settings/resource_mapping.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 #include "graphics/graphics_classes.h"
@@ -142,7 +143,7 @@ std::vector<std::pair<SHORT, std::string>> ExtensionTest::entries(DWORD listId, 
         return found;
     const auto children = entries->createIterator();
     while (children->advance()) {
-        const auto* index = static_cast<GValueAttribute*>(children->current()->findById(995));
+        const auto* index = static_cast<GValueAttribute*>(children->current()->findById(setting::extensionIndex));
         const auto* text = static_cast<GStringAttribute*>(children->current()->findById(textId));
         found.emplace_back(index ? index->value() : -1, text ? std::string(text->value().data()) : std::string("-"));
     }

@@ -10,6 +10,7 @@
 #include "framework/settings/configuration.h"
 #include "framework/settings/resource_mapping.h"
 #include "framework/settings/selection_string.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 #include "model/printer_model.h"
@@ -54,13 +55,13 @@ protected:
         a.privateData = data;
         return fPrinter.changeExtension(kModuleA, 0);
     }
-    MPersistent* pool() { return fPrinter.configuration()->findById(228)->findById(90); }
+    MPersistent* pool() { return fPrinter.configuration()->findById(setting::paperHandlingGroup)->findById(setting::paperHandlingPool); }
 };
 
 TEST_F(ExtensionInstall, ChangeExtensionAnswersTheModelsFlagForNoNameAndFiveWhenItIsOff) {
     EXPECT_EQ(fPrinter.changeExtension("", 0), 1);
     const GValueAttribute off(0, 984);
-    fPrinter.configuration()->replaceById(984, &off);
+    fPrinter.configuration()->replaceById(setting::extensionsInstallable, &off);
     EXPECT_EQ(fPrinter.changeExtension("", 0), 0);
     EXPECT_EQ(fPrinter.changeExtension(kModuleA, 0), 5);
     EXPECT_EQ(script(kModuleA).installedCalls, 0);
@@ -79,11 +80,11 @@ TEST_F(ExtensionInstall, ThePlaceholderListCountsAsEmptyAndTheFirstExtensionTake
 TEST_F(ExtensionInstall, AFifthExtensionAnswersNineAndChangesNoList) {
     for (const char* key : {"a", "b", "c", "d"})
         ASSERT_EQ(install(key, std::string("data ") + key), 0) << key;
-    const std::unique_ptr<MPersistent> extensions(list(987)->deepCopy());
-    const std::unique_ptr<MPersistent> data(list(997)->deepCopy());
+    const std::unique_ptr<MPersistent> extensions(list(setting::extensionList)->deepCopy());
+    const std::unique_ptr<MPersistent> data(list(setting::extensionDataList)->deepCopy());
     EXPECT_EQ(install("e", "data e"), 9);
-    EXPECT_TRUE(list(987)->equalContents(extensions.get()));
-    EXPECT_TRUE(list(997)->equalContents(data.get()));
+    EXPECT_TRUE(list(setting::extensionList)->equalContents(extensions.get()));
+    EXPECT_TRUE(list(setting::extensionDataList)->equalContents(data.get()));
     EXPECT_EQ(script(kModuleA).installedCalls, 4);
 }
 
@@ -130,9 +131,9 @@ TEST_F(ExtensionInstall, RefusalsLeaveNothingListed) {
         a = ExtensionScript();
         a.description = description("taken");
         c.change(a);
-        const std::unique_ptr<MPersistent> before(list(987)->deepCopy());
+        const std::unique_ptr<MPersistent> before(list(setting::extensionList)->deepCopy());
         EXPECT_EQ(fPrinter.changeExtension(kModuleA, 0), c.status);
-        EXPECT_TRUE(list(987)->equalContents(before.get()));
+        EXPECT_TRUE(list(setting::extensionList)->equalContents(before.get()));
         EXPECT_EQ(entries(997, 998), (Entries{{100, "-"}}));
         EXPECT_EQ(a.installedCalls, 0);
     }
@@ -146,7 +147,7 @@ TEST_F(ExtensionInstall, PrivateDataOfFiftyBytesIsKeptAndNoTerminatorIsAdded) {
     a.hasPrivateData = true;
     a.privateData = data;
     ASSERT_EQ(fPrinter.changeExtension(kModuleA, 0), 0);
-    const auto* stored = static_cast<GStringAttribute*>(list(997)->findById(998));
+    const auto* stored = static_cast<GStringAttribute*>(list(setting::extensionDataList)->findById(setting::extensionData));
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(std::string(stored->value().data(), stored->value().length()), data);
 }
@@ -191,9 +192,9 @@ TEST_F(ExtensionInstall, TraysAndBinsJoinThePrinterWithinTheExtensionRanges) {
     EXPECT_EQ(itemIds(*sorter), (std::vector<SHORT>{70}));
     EXPECT_EQ(fPrinter.osTrayMap()->findByItemId(47)->code(), 303);
     EXPECT_EQ(fPrinter.osTrayMap()->findByItemId(48), nullptr);
-    EXPECT_EQ(static_cast<GStringAttribute*>(fPrinter.documentSettings()->findById(365)->findById(315))->value(),
+    EXPECT_EQ(static_cast<GStringAttribute*>(fPrinter.documentSettings()->findById(setting::installableGroup)->findById(setting::inputAccessory))->value(),
               RWCString("Deck"));
-    EXPECT_EQ(static_cast<GStringAttribute*>(fPrinter.documentSettings()->findById(365)->findById(316))->value(),
+    EXPECT_EQ(static_cast<GStringAttribute*>(fPrinter.documentSettings()->findById(setting::installableGroup)->findById(setting::outputAccessory))->value(),
               RWCString("Sorter"));
 
     // What is stored as named objects comes back into another instance of
@@ -219,7 +220,7 @@ TEST_F(ExtensionInstall, TraysAndBinsJoinThePrinterWithinTheExtensionRanges) {
     other.setOSTrayMap(buildTrayMap());
     other.setDocumentSettings(fPrinter.documentSettings()->deepCopy());
     ASSERT_EQ(other.synchronizeSettings(nullptr), 1);
-    const MPersistent* otherPool = other.configuration()->findById(228)->findById(90);
+    const MPersistent* otherPool = other.configuration()->findById(setting::paperHandlingGroup)->findById(setting::paperHandlingPool);
     EXPECT_NE(deviceNamed(otherPool, "Deck"), nullptr);
     EXPECT_NE(deviceNamed(otherPool, "Sorter"), nullptr);
     EXPECT_NE(other.osTrayMap()->findByItemId(47), nullptr);
@@ -233,7 +234,7 @@ TEST_F(ExtensionInstall, TraysAndBinsJoinThePrinterWithinTheExtensionRanges) {
     const auto osTrays = fFactory->restoreObject(&fPrinter, u"DEKOSTrayMap", 0);
     ASSERT_NE(osTrays, nullptr);
     EXPECT_EQ(static_cast<GResourceMappingList*>(osTrays.get())->findByItemId(47), nullptr);
-    EXPECT_EQ(static_cast<GStringAttribute*>(fPrinter.documentSettings()->findById(365)->findById(315))->value(),
+    EXPECT_EQ(static_cast<GStringAttribute*>(fPrinter.documentSettings()->findById(setting::installableGroup)->findById(setting::inputAccessory))->value(),
               RWCString(""));
 }
 

@@ -5,6 +5,7 @@
 
 #include "framework/device/extension_interface.h"
 #include "framework/settings/attribute_composite.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "pipeline/command_composite.h"
 #include "pipeline/document_commands.h"
@@ -84,8 +85,8 @@ TEST_F(ExtensionJob, DocumentStartAddsTheModulesStringsToTheCommandsBundle) {
     // Asked from within `start`, through the services the module was given.
     const std::vector<std::pair<WORD, SHORT>> answers = {{0, 11}, {3, -12345}, {0, 0}, {1, -12345}};
     EXPECT_EQ(script(kModuleA).valueAnswers, answers) << "type 30 needs the command's paper";
-    EXPECT_EQ(stringsOf(start.peekAttributes()->findById(985)), (std::vector<std::string>{"@PJL SET A=1", "@PJL SET B=1"}));
-    EXPECT_EQ(stringsOf(start.peekAttributes()->findById(986)), (std::vector<std::string>{"raw a"}));
+    EXPECT_EQ(stringsOf(start.peekAttributes()->findById(setting::extensionJobLines)), (std::vector<std::string>{"@PJL SET A=1", "@PJL SET B=1"}));
+    EXPECT_EQ(stringsOf(start.peekAttributes()->findById(setting::extensionWriterBytes)), (std::vector<std::string>{"raw a"}));
     EXPECT_EQ(script(kModuleA).startCalls, 1);
     EXPECT_EQ(script(kModuleA).releaseCalls, 2);
     EXPECT_EQ(manager().extensionContext()->count, 2);
@@ -138,8 +139,8 @@ TEST_F(ExtensionJob, DocumentEndCollectsTheLastStringsFinishesAndUnloadsEveryMod
     EXPECT_TRUE(isMapped(kModuleA));
     GDocumentEnd end(u"job", u"LPT1:", 0);
     manager().documentEnd(&end);
-    EXPECT_EQ(stringsOf(end.peekAttributes()->findById(985)), (std::vector<std::string>{"@PJL SET A=0"}));
-    EXPECT_EQ(stringsOf(end.peekAttributes()->findById(986)), (std::vector<std::string>{"end a"}));
+    EXPECT_EQ(stringsOf(end.peekAttributes()->findById(setting::extensionJobLines)), (std::vector<std::string>{"@PJL SET A=0"}));
+    EXPECT_EQ(stringsOf(end.peekAttributes()->findById(setting::extensionWriterBytes)), (std::vector<std::string>{"end a"}));
     EXPECT_EQ(script(kModuleA).finishCalls, 1);
     EXPECT_EQ(script(kModuleB).finishCalls, 1);
     // With the test's own handles closed, nothing holds the modules.
@@ -155,7 +156,7 @@ TEST_F(ExtensionJob, AModuleThatFailsToStartTakesNoPartAndTheOtherIsUnaffected) 
     script(kModuleB).requestFlags = 32;
     GDocumentStart start(u"job", u"LPT1:", nullptr, 0);
     manager().documentStart(&start);
-    EXPECT_EQ(start.peekAttributes()->findById(985), nullptr);
+    EXPECT_EQ(start.peekAttributes()->findById(setting::extensionJobLines), nullptr);
     EXPECT_EQ(script(kModuleB).startCalls, 0) << "its table was refused";
     GDocumentEnd end(u"job", u"LPT1:", 0);
     manager().documentEnd(&end);
@@ -198,11 +199,11 @@ TEST_F(ExtensionJob, PrivateDataIsCopiedByKeyWithoutATerminator) {
 }
 
 TEST_F(ExtensionJob, StoredStringsLongerThanTheirFieldsAreCutToFit) {
-    const auto children = list(987)->createIterator();
+    const auto children = list(setting::extensionList)->createIterator();
     ASSERT_TRUE(children->advance());
     MPersistent* entry = children->current();
     const GStringAttribute longName(RWCString(std::string(100, 'n')), 988);
-    ASSERT_EQ(entry->replaceById(988, &longName), 1);
+    ASSERT_EQ(entry->replaceById(setting::extensionName, &longName), 1);
     GDocumentStart start(u"job", u"LPT1:", nullptr, 0);
     manager().documentStart(&start);
     const ExtensionDescription* description = manager().extensionContext()->descriptions[0];

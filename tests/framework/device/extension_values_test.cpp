@@ -5,6 +5,7 @@
 #include "framework/device/media.h"
 #include "framework/core/framework_classes.h"
 #include "framework/settings/attribute_composite.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 #include "graphics/state.h"
@@ -38,25 +39,25 @@ GMedia* paper(SHORT mediaId, LONG orientation, const char* type) {
 
 /// The bundle of a job command: what the command carries.
 GState* bundle() {
-    auto* state = new GState(246);
+    auto* state = new GState(setting::documentState);
     state->add(paper(1, 90, "Glossy"));
-    state->add(value(258, 19));
-    state->add(value(248, 27));
-    state->add(value(253, 1));
-    state->add(group(249, {value(323, 600), value(324, 600), value(325, 3)}));
-    state->add(group(329, {value(266, 3), value(268, 2)}));
+    state->add(value(setting::paperSource, 19));
+    state->add(value(setting::outputBin, 27));
+    state->add(value(setting::duplex, 1));
+    state->add(group(setting::resolutionGroup, {value(setting::xResolution, 600), value(setting::yResolution, 600), value(setting::bitsPerPixel, 3)}));
+    state->add(group(setting::pageLayoutGroup, {value(setting::pagesPerSheet, 3), value(setting::nupPageOrder, 2)}));
     return state;
 }
 
 /// The document settings: what the job was set up with.
 MPersistent* settings() {
-    return group(0, {paper(6, 0, "28 lb Type2"), value(260, 2), value(265, 270), new GStringAttribute("Bond", 261),
-                     new GStringAttribute("glossy", 262), value(263, 30), value(247, 3), value(248, 7),
-                     value(272, 55), value(258, 6),
-                     group(365, {value(239, 1), value(308, 2), value(925, 8), value(307, 100), value(310, 1),
-                                 value(444, -1)}),
-                     group(249, {value(323, 1200), value(324, 1200), value(325, 9)}),
-                     group(329, {value(266, 16), value(268, 7)})});
+    return group(0, {paper(6, 0, "28 lb Type2"), value(setting::paperSize, 2), value(setting::orientation, 270), new GStringAttribute("Bond", setting::mediaType),
+                     new GStringAttribute("glossy", setting::otherPagesMediaType), value(setting::otherPagesPaperSource, 30), value(setting::printerCopies, 3), value(setting::outputBin, 7),
+                     value(setting::fitPaperSize, 55), value(setting::paperSource, 6),
+                     group(setting::installableGroup, {value(setting::hardDiskInstalled, 1), value(setting::duplexUnitInstalled, 2), value(setting::printerMemory, 8), value(setting::installedMemory, 100), value(setting::collationUnitInstalled, 1),
+                                 value(setting::edgeToEdgeAvailable, -1)}),
+                     group(setting::resolutionGroup, {value(setting::xResolution, 1200), value(setting::yResolution, 1200), value(setting::bitsPerPixel, 9)}),
+                     group(setting::pageLayoutGroup, {value(setting::pagesPerSheet, 16), value(setting::nupPageOrder, 7)})});
 }
 
 enum class Current { documentStart, pageStart, pageEnd, documentEnd, none };

@@ -5,6 +5,7 @@
 #include "framework/device/media_pool.h"
 #include "framework/device/tray.h"
 #include "framework/settings/peripheral_handlers.h"
+#include "framework/settings/setting_ids.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +15,11 @@ namespace {
 
 GMedia* media(const char* name, SHORT mediaId, GShortPair size, LONG orientation, WORD x, WORD y) {
     return new GMedia(name, size, {static_cast<SHORT>(size.x - 200), static_cast<SHORT>(size.y - 200)}, {100, 100},
-                      orientation, mediaId, x, y, GMedia::kDefaultId, 0, "", "Plain");
+                      orientation, mediaId, x, y, setting::mediaPoolEntry, 0, "", "Plain");
 }
 
 std::unique_ptr<GMediaPool> samplePool() {
-    auto pool = std::make_unique<GMediaPool>(GMediaPool::kPoolId);
+    auto pool = std::make_unique<GMediaPool>(setting::mediaPool);
     pool->add(media("Letter", 1, {5100, 6600}, 0, 600, 600));
     pool->add(media("Letter", 1, {6600, 5100}, 90, 600, 600));
     pool->add(media("A4", 9, {4960, 7015}, 0, 600, 600));

@@ -13,6 +13,7 @@
 #include "framework/settings/peripheral_handlers.h"
 #include "framework/settings/range_attribute.h"
 #include "framework/settings/resource_mapping.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 #include "model/printer_model.h"
@@ -62,17 +63,17 @@ protected:
         fDevice->setFormIndexMap(buildFormIndexMap());
         fDevice->setOSTrayMap(buildTrayMap());
         fDevice->setFormList(buildFormList());
-        fSource.reset(configurationItem(365)->deepCopy());
+        fSource.reset(configurationItem(setting::installableGroup)->deepCopy());
     }
 
     GPrinterInstance& instance() { return *fDevice; }
     MPersistent* configurationItem(DWORD id) { return instance().configuration()->findById(id); }
-    MPersistent* paperHandlingItem(DWORD id) { return configurationItem(228)->findById(id); }
+    MPersistent* paperHandlingItem(DWORD id) { return configurationItem(setting::paperHandlingGroup)->findById(id); }
     GConfiguration* writerConfiguration() {
         return dynamic_cast<GPeripheralHandlers*>(instance().pdlWriter())->configuration();
     }
     /// The writer's own settings, which outlive a rebuild of its view.
-    MPersistent* writerOwnConfiguration() { return writerConfiguration()->findById(198); }
+    MPersistent* writerOwnConfiguration() { return writerConfiguration()->findById(setting::stageConfiguration); }
     GPaperHandlingDevice* device(const char* name) {
         const auto devices = instance().paperHandlingPool()->createIterator();
         while (devices->advance()) {
@@ -117,7 +118,7 @@ TEST_F(PrinterInstanceTest, SynchronizeSettingsCopiesTheInstalledOptions) {
         SCOPED_TRACE(testing::Message() << c.from << " = " << c.value);
         setValue(source(c.from), c.value);
         EXPECT_EQ(synchronize(), 1);
-        MPersistent* group = c.group == Group::PaperHandling   ? configurationItem(228)
+        MPersistent* group = c.group == Group::PaperHandling   ? configurationItem(setting::paperHandlingGroup)
                              : c.group == Group::Configuration ? instance().configuration()
                                                                : writerConfiguration();
         EXPECT_EQ(valueOf(group->findById(c.to)), c.expected);
@@ -125,31 +126,31 @@ TEST_F(PrinterInstanceTest, SynchronizeSettingsCopiesTheInstalledOptions) {
 }
 
 TEST_F(PrinterInstanceTest, SynchronizeSettingsGivesTheWriterTheDownloadMemoryItLacks) {
-    deleteIfUnheld(writerOwnConfiguration()->removeById(202));
-    ASSERT_EQ(writerConfiguration()->findById(202), nullptr);
-    setValue(source(307), 300);
+    deleteIfUnheld(writerOwnConfiguration()->removeById(setting::downloadMemory));
+    ASSERT_EQ(writerConfiguration()->findById(setting::downloadMemory), nullptr);
+    setValue(source(setting::installedMemory), 300);
     synchronize();
-    ASSERT_NE(writerOwnConfiguration()->findById(202), nullptr);
-    EXPECT_EQ(valueOf(writerConfiguration()->findById(202)), 300);
-    EXPECT_EQ(valueOf(paperHandlingItem(202)), 100);
+    ASSERT_NE(writerOwnConfiguration()->findById(setting::downloadMemory), nullptr);
+    EXPECT_EQ(valueOf(writerConfiguration()->findById(setting::downloadMemory)), 300);
+    EXPECT_EQ(valueOf(paperHandlingItem(setting::downloadMemory)), 100);
 }
 
 TEST_F(PrinterInstanceTest, SynchronizeSettingsWithoutSettingsOrInstalledOptionsDoesNothing) {
     EXPECT_EQ(instance().synchronizeSettings(nullptr), 0);
     GAttributeComposite unrelated(12);
     EXPECT_EQ(instance().synchronizeSettings(&unrelated), 0);
-    instance().setDocumentSettings(configurationItem(359)->deepCopy());
+    instance().setDocumentSettings(configurationItem(setting::defaultSettingsSourceGroup)->deepCopy());
     EXPECT_EQ(instance().synchronizeSettings(nullptr), 1);
 }
 
 TEST_F(PrinterInstanceTest, StoredNamedObjectsReplaceTheBinPoolAndTheTrayMaps) {
-    GAttributeComposite pool(90);
+    GAttributeComposite pool(setting::paperHandlingPool);
     pool.add(new GPaperHandlingDevice("Stored Feeder", GPaperHandlingDevice::kInputDevice, 0, 1, 0, 0, 0));
-    GResourceMappingList trayMap(84);
+    GResourceMappingList trayMap(setting::windowsTrayMap);
     trayMap.insert(new GResourceMapping(1, 260, 9, 0));
-    MAssociationList pdlMap(85);
+    MAssociationList pdlMap(setting::pdlTrayMap);
     pdlMap.insert(new MPersistentAssociation(new GValueAttribute(1, 0), new GValueAttribute(4, 0), 0));
-    writerOwnConfiguration()->add(new MAssociationList(85));
+    writerOwnConfiguration()->add(new MAssociationList(setting::pdlTrayMap));
     ASSERT_EQ(fFactory->storeObject(&instance(), u"ZEZBinPool", &pool), 1);
     ASSERT_EQ(fFactory->storeObject(&instance(), u"DEKOSTrayMap", &trayMap), 1);
     ASSERT_EQ(fFactory->storeObject(&instance(), u"DEKPDLTrayMap", &pdlMap), 1);
@@ -158,7 +159,7 @@ TEST_F(PrinterInstanceTest, StoredNamedObjectsReplaceTheBinPoolAndTheTrayMaps) {
     EXPECT_EQ(device("Tray 3"), nullptr);
     ASSERT_NE(instance().osTrayMap()->findByCode(260), nullptr);
     EXPECT_EQ(instance().osTrayMap()->entries(), 1u);
-    EXPECT_EQ(writerConfiguration()->findById(85)->entries(), 1u);
+    EXPECT_EQ(writerConfiguration()->findById(setting::pdlTrayMap)->entries(), 1u);
 }
 
 struct AccessoryCase {
@@ -189,20 +190,20 @@ TEST_F(PrinterInstanceTest, SynchronizeSettingsFitsTheAccessoriesTheSettingsName
         part->add(new GTray("Envelopes", 5, 0, 0, 75, -1, nullptr, 0));
         feeder->addPart(1, part);
         instance().paperHandlingPool()->add(feeder);
-        setText(source(316), c.outputName);
-        setText(source(315), c.optionalTray);
-        static_cast<GAttribute*>(source(315))->setModified(c.trayPending ? 1 : 0);
-        setValue(source(275), c.envelopeFeeder);
+        setText(source(setting::outputAccessory), c.outputName);
+        setText(source(setting::inputAccessory), c.optionalTray);
+        static_cast<GAttribute*>(source(setting::inputAccessory))->setModified(c.trayPending ? 1 : 0);
+        setValue(source(setting::envelopeFeederInstalled), c.envelopeFeeder);
         synchronize();
         EXPECT_EQ(device("Output Accessory")->isActive() != 0, c.outputActive);
         EXPECT_EQ(device("Tray 3")->isActive() != 0, c.trayActive);
         EXPECT_EQ(device("Envelope Feeder")->isActive() != 0, c.feederActive);
         EXPECT_EQ(device("Standard Input")->isActive(), 1);
         if (c.trayActive) {
-            EXPECT_EQ(static_cast<GAttribute*>(source(315))->modified(), 0);
+            EXPECT_EQ(static_cast<GAttribute*>(source(setting::inputAccessory))->modified(), 0);
         }
         if (c.feederActive) {
-            EXPECT_EQ(static_cast<GAttribute*>(source(275))->modified(), 0);
+            EXPECT_EQ(static_cast<GAttribute*>(source(setting::envelopeFeederInstalled))->modified(), 0);
         }
     }
 }
@@ -244,10 +245,10 @@ TEST_F(PrinterInstanceTest, StoredInstalledOptionsKeepTheirInputDevicesAtEverySy
             feeder->setActive(1);
             ASSERT_EQ(fFactory->storeObject(&instance(), u"ZEZBinPool", instance().paperHandlingPool()), 1);
         }
-        setText(source(315), c.optionalTray);
-        static_cast<GAttribute*>(source(315))->setModified(c.trayPending ? 1 : 0);
-        setValue(source(275), c.envelopeFeeder);
-        static_cast<GAttribute*>(source(275))->setModified(c.trayPending ? 1 : 0);
+        setText(source(setting::inputAccessory), c.optionalTray);
+        static_cast<GAttribute*>(source(setting::inputAccessory))->setModified(c.trayPending ? 1 : 0);
+        setValue(source(setting::envelopeFeederInstalled), c.envelopeFeeder);
+        static_cast<GAttribute*>(source(setting::envelopeFeederInstalled))->setModified(c.trayPending ? 1 : 0);
         for (int pass = 1; pass <= 2; ++pass) {
             SCOPED_TRACE(pass);
             synchronize();
@@ -264,15 +265,15 @@ TEST_F(PrinterInstanceTest, SynchronizeSettingsChoosesTheDevicesParts) {
     auto* secondTray = new GAttributeComposite(0);
     secondTray->add(new GTray("Tray 3 (large)", 3, 0, 0, 1500, -1, nullptr, 0));
     device("Tray 3")->addPart(2, secondTray);
-    setValue(source(274), 2);
-    setText(source(315), "Tray 3");
-    setValue(source(318), 2);
+    setValue(source(setting::optionalSourcesCode), 2);
+    setText(source(setting::inputAccessory), "Tray 3");
+    setValue(source(setting::trayModelSourcesCode), 2);
     synchronize();
     EXPECT_EQ(device("Standard Input")->currentPartId(), 2);
     EXPECT_EQ(device("Tray 3")->currentPartId(), 2);
-    EXPECT_EQ(static_cast<GAttribute*>(source(318))->modified(), 0);
+    EXPECT_EQ(static_cast<GAttribute*>(source(setting::trayModelSourcesCode))->modified(), 0);
     // A part the device lacks leaves the current one.
-    setValue(source(274), 9);
+    setValue(source(setting::optionalSourcesCode), 9);
     synchronize();
     EXPECT_EQ(device("Standard Input")->currentPartId(), 2);
 }
@@ -330,18 +331,18 @@ TEST_F(PrinterInstanceTest, FormKindTellsDeviceFormsFromOthers) {
         EXPECT_EQ(instance().formKind(formId, 600, 600, 0), kind) << formId;
     // The writer keeps a page-size map of the same id for its own use, and
     // the PJL stage its paper names.
-    deleteIfUnheld(instance().configuration()->findById(198)->removeById(192));
-    deleteIfUnheld(writerOwnConfiguration()->removeById(192));
-    auto* pjl = static_cast<GPeripheral*>(instance().printerPeripheral()->findById(106));
-    deleteIfUnheld(pjl->configuration()->findById(198)->removeById(192));
-    ASSERT_EQ(configurationItem(192), nullptr);
+    deleteIfUnheld(instance().configuration()->findById(setting::stageConfiguration)->removeById(setting::mediaSizeMap));
+    deleteIfUnheld(writerOwnConfiguration()->removeById(setting::mediaSizeMap));
+    auto* pjl = static_cast<GPeripheral*>(instance().printerPeripheral()->findById(setting::pjlStage));
+    deleteIfUnheld(pjl->configuration()->findById(setting::stageConfiguration)->removeById(setting::mediaSizeMap));
+    ASSERT_EQ(configurationItem(setting::mediaSizeMap), nullptr);
     EXPECT_EQ(instance().formKind(99, 600, 600, 0), 1);
     EXPECT_EQ(instance().formKind(0x4000, 600, 600, 0), 2);
-    EXPECT_EQ(instance().checkFormForMedia(configurationItem(246), 0x4000), 2);
+    EXPECT_EQ(instance().checkFormForMedia(configurationItem(setting::documentState), 0x4000), 2);
 }
 
 TEST_F(PrinterInstanceTest, AddFormTakesTheFirstFreeCodeAndReplacesASizeOfTheSameName) {
-    GAttributeComposite list(276);
+    GAttributeComposite list(setting::customPaperSizeList);
     auto* first = new GCustomMediaSize(0, "Card", kUnitMillimetres, 100, 150, 0);
     EXPECT_EQ(instance().addForm(first, list), 1);
     EXPECT_EQ(first->code(), 16385);
@@ -364,7 +365,7 @@ TEST_F(PrinterInstanceTest, AddFormTakesTheFirstFreeCodeAndReplacesASizeOfTheSam
 }
 
 TEST_F(PrinterInstanceTest, AddFormIntoAListUsingEveryCodeAnswersZero) {
-    GAttributeComposite list(276);
+    GAttributeComposite list(setting::customPaperSizeList);
     for (SHORT code = 16385; code <= 17383; ++code)
         list.add(new GCustomMediaSize(code, "", kUnitMillimetres, 100, 100, 0));
     GCustomMediaSize size(0, "One more", kUnitMillimetres, 100, 100, 0);
@@ -425,7 +426,7 @@ TEST_F(PrinterInstanceTest, ForEachMediaOffersTheMappedMediaOfTheJobsPool) {
 
 TEST_F(PrinterInstanceTest, TheCachedSettingIsReadAgainAfterInvalidate) {
     EXPECT_EQ(instance().cachedSetting(), 2);
-    setValue(configurationItem(339), 1);
+    setValue(configurationItem(setting::deviceColorKind), 1);
     EXPECT_EQ(instance().cachedSetting(), 2);
     instance().invalidate(nullptr);
     EXPECT_EQ(instance().cachedSetting(), 1);
@@ -433,7 +434,7 @@ TEST_F(PrinterInstanceTest, TheCachedSettingIsReadAgainAfterInvalidate) {
 }
 
 TEST_F(PrinterInstanceTest, NamedEntriesAreFoundByNameInAnyCase) {
-    auto* entries = new GAttributeComposite(360);
+    auto* entries = new GAttributeComposite(setting::defaultSettingsGroup);
     auto* entry = new GAttributeComposite(0);
     entry->add(new GStringAttribute("Draft Copy", 369));
     entry->add(new GValueAttribute(4, 370));
@@ -448,18 +449,18 @@ TEST_F(PrinterInstanceTest, NamedEntriesAreFoundByNameInAnyCase) {
 
 TEST_F(PrinterInstanceTest, PageLayoutValuesCopyBetweenTheirGroups) {
     GAttributeComposite from(0), to(0);
-    auto* source = new GAttributeComposite(362);
+    auto* source = new GAttributeComposite(setting::documentSettingsGroup);
     source->add(new GValueAttribute(4, 266));
     source->add(new GValueAttribute(2, 267));
     from.add(source);
-    auto* target = new GAttributeComposite(329);
+    auto* target = new GAttributeComposite(setting::pageLayoutGroup);
     target->add(new GValueAttribute(1, 266));
     target->add(new GValueAttribute(1, 268));
     to.add(target);
     EXPECT_EQ(instance().copyMappedSettingValues(&from, &to), &to);
-    EXPECT_EQ(valueOf(target->findById(266)), 4);
-    EXPECT_EQ(target->findById(267), nullptr);
-    EXPECT_EQ(valueOf(target->findById(268)), 1);
+    EXPECT_EQ(valueOf(target->findById(setting::pagesPerSheet)), 4);
+    EXPECT_EQ(target->findById(setting::nupBorders), nullptr);
+    EXPECT_EQ(valueOf(target->findById(setting::nupPageOrder)), 1);
 }
 
 // ---- forms offered to the platform ----
@@ -531,7 +532,7 @@ TEST_F(PrinterInstanceTest, AFormIsAvailableAsADeviceMediumOrAUserSizeWithinTheP
     for (const AvailabilityCase& c : cases) {
         SCOPED_TRACE(c.name);
         instance().setDocumentSettings(
-            documentWithSizes(276, {new GCustomMediaSize(150, "User", kUnitMillimetres, c.widthMm, c.heightMm, 0)}));
+            documentWithSizes(setting::customPaperSizeList, {new GCustomMediaSize(150, "User", kUnitMillimetres, c.widthMm, c.heightMm, 0)}));
         EXPECT_EQ(instance().isFormAvailable(600, 600, c.useBounds, 150), c.available);
         EXPECT_EQ(instance().isFormAvailable(600, 600, c.useBounds, 151), 0);
     }
@@ -569,7 +570,7 @@ TEST_F(AddedFontsTest, ANewerListFromTheDeviceReplacesTheStoredOneAndIsStored) {
     const auto lists = instance().refreshAddedFonts();
     EXPECT_EQ(stampOf(lists.get(), 416), 2);
     EXPECT_EQ(stampOf(lists.get(), 417), 9);  // the stored one is newer
-    EXPECT_EQ(storedStampOf(416), 2);
+    EXPECT_EQ(storedStampOf(setting::romAddOnFontList1), 2);
     EXPECT_EQ(printerNumber(u"MassStorageFonts"), 1u);
     EXPECT_EQ(printerNumber(u"DisabledMSDs") & 0xF, 0x5u);
 }
@@ -583,7 +584,7 @@ TEST_F(AddedFontsTest, TheListOfADeviceWithoutFontDataGoesUnlessThePrinterIsRemo
         const auto lists = instance().refreshAddedFonts();
         EXPECT_EQ(stampOf(lists.get(), 416), 1);
         EXPECT_EQ(stampOf(lists.get(), 417), remote ? 1 : -1);
-        EXPECT_EQ(storedStampOf(417), remote ? 1 : -1);
+        EXPECT_EQ(storedStampOf(setting::romAddOnFontList2), remote ? 1 : -1);
     }
 }
 
@@ -600,23 +601,23 @@ TEST_F(AddedFontsTest, ADisabledDeviceGivesNoListAndNoDeviceNoneAtAll) {
 }
 
 TEST_F(AddedFontsTest, ApplyingListsKeepsOnlyTheMassStorageListsGiven) {
-    auto* resident = dynamic_cast<GDeviceFontListComposite*>(configurationItem(414));
+    auto* resident = dynamic_cast<GDeviceFontListComposite*>(configurationItem(setting::deviceFontLists));
     ASSERT_NE(resident, nullptr);
     GDeviceFontListComposite lists;
-    lists.add(new GDeviceFontList(416));
-    lists.add(new GDeviceFontList(418));
+    lists.add(new GDeviceFontList(setting::romAddOnFontList1));
+    lists.add(new GDeviceFontList(setting::flashFontList1));
     instance().applyAddedFonts(&lists);
-    EXPECT_NE(resident->findById(415), nullptr);
-    EXPECT_NE(resident->findById(416), nullptr);
-    EXPECT_NE(resident->findById(418), nullptr);
+    EXPECT_NE(resident->findById(setting::residentFontList), nullptr);
+    EXPECT_NE(resident->findById(setting::romAddOnFontList1), nullptr);
+    EXPECT_NE(resident->findById(setting::flashFontList1), nullptr);
     GDeviceFontListComposite fewer;
-    fewer.add(new GDeviceFontList(418));
+    fewer.add(new GDeviceFontList(setting::flashFontList1));
     instance().applyAddedFonts(&fewer);
-    EXPECT_EQ(resident->findById(416), nullptr);
-    EXPECT_NE(resident->findById(418), nullptr);
+    EXPECT_EQ(resident->findById(setting::romAddOnFontList1), nullptr);
+    EXPECT_NE(resident->findById(setting::flashFontList1), nullptr);
     instance().applyAddedFonts(nullptr);
-    EXPECT_EQ(resident->findById(418), nullptr);
-    EXPECT_NE(resident->findById(415), nullptr);
+    EXPECT_EQ(resident->findById(setting::flashFontList1), nullptr);
+    EXPECT_NE(resident->findById(setting::residentFontList), nullptr);
 }
 
 // ---- settings packages ----
@@ -645,8 +646,8 @@ TEST_F(PrinterInstanceTest, NormaliseAndStoreKeepsPackagesLargerThanTheFirstBuff
         const auto packages = stored->createIterator();
         SHORT expected = 0;
         while (packages->advance()) {
-            EXPECT_EQ(valueOf(packages->current()->findById(260)), expected++);
-            EXPECT_NE(packages->current()->findById(376), nullptr);
+            EXPECT_EQ(valueOf(packages->current()->findById(setting::paperSize)), expected++);
+            EXPECT_NE(packages->current()->findById(setting::quicksetName), nullptr);
         }
     }
 }

@@ -5,6 +5,7 @@
 #include "framework/device/font_data_reader.h"
 #include "framework/settings/attribute_composite.h"
 #include "framework/settings/configuration.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/value_attribute.h"
 
 namespace {
@@ -50,18 +51,18 @@ TestInstanceBase::~TestInstanceBase() {
 // configuration whose document state names the paper by code (the
 // country's default) instead of holding the medium.
 std::unique_ptr<MPersistent> TestInstanceBase::buildSettingsGroup360() const {
-    MPersistent* defaults = configuration() ? configuration()->findById(359) : nullptr;
+    MPersistent* defaults = configuration() ? configuration()->findById(setting::defaultSettingsSourceGroup) : nullptr;
     if (!defaults)
         return std::make_unique<GAttributeComposite>(360);
     std::unique_ptr<MPersistent> group(defaults->deepCopy());
-    group->setObjectId(360);
-    if (MPersistent* document = group->findById(246)) {
-        document->setObjectId(362);
-        deleteIfUnheld(document->removeById(259));
+    group->setObjectId(setting::defaultSettingsGroup);
+    if (MPersistent* document = group->findById(setting::documentState)) {
+        document->setObjectId(setting::documentSettingsGroup);
+        deleteIfUnheld(document->removeById(setting::media));
         document->add(new GValueAttribute(static_cast<SHORT>(const_cast<TestInstanceBase*>(this)->platformCode()), 260));
     }
-    if (MPersistent* page = group->findById(256))
-        page->setObjectId(363);
+    if (MPersistent* page = group->findById(setting::pageState))
+        page->setObjectId(setting::pageSettingsGroup);
     return group;
 }
 

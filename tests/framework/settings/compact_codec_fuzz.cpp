@@ -11,6 +11,7 @@
 #include "framework/settings/attribute_composite.h"
 #include "framework/settings/enum_attribute.h"
 #include "framework/settings/range_attribute.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 #include "graphics/graphics_compact_records.h"
@@ -27,7 +28,7 @@ namespace {
 const TestPrinterInstance& printer() {
     static TestPrinterInstance* instance = [] {
         installCompactGraphicsRecords();
-        auto* group = new GAttributeComposite(360);
+        auto* group = new GAttributeComposite(setting::defaultSettingsGroup);
         group->add(new GValueAttribute(1, 361));
         group->add(new GHuewiseAttribute(227));
         group->add(new GRangeAttribute(0, 9, 1, 3, 364));
@@ -39,9 +40,9 @@ const TestPrinterInstance& printer() {
         auto* state = new GState(430);
         state->add(new GHuewiseEnhancedAttribute(295));
         group->add(state);
-        group->add(new GAttributeComposite(701));
-        group->add(new GAttributeComposite(63));
-        auto* sizes = new GAttributeComposite(276);
+        group->add(new GAttributeComposite(setting::reportedMediaNames));
+        group->add(new GAttributeComposite(setting::uiModuleList));
+        auto* sizes = new GAttributeComposite(setting::customPaperSizeList);
         sizes->add(new GCustomMediaSize);
         group->add(sizes);
         auto* result = new TestPrinterInstance;

@@ -17,6 +17,7 @@
 #include "framework/settings/range_attribute.h"
 #include "framework/settings/resource_mapping.h"
 #include "framework/settings/selection_string.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 #include "graphics/graphics_compact_records.h"
@@ -96,13 +97,13 @@ protected:
 
 /// Root 0 { 360 { 361: 20, 362: 21, 363: -1, 364: "" }, 1101 {} }.
 Owned valuesTree() {
-    return Owned(group(0, {group(360, {value(20, 361), value(21, 362), value(-1, 363),
+    return Owned(group(0, {group(setting::defaultSettingsGroup, {value(20, 361), value(21, 362), value(-1, 363),
                                        new GStringAttribute("", 364)}),
-                           group(1101, {})}));
+                           group(setting::importedValues, {})}));
 }
 
 MPersistent* valuesTemplate() {
-    return group(360, {value(0, 361), value(0, 362), value(0, 363), new GStringAttribute("x", 364)});
+    return group(setting::defaultSettingsGroup, {value(0, 361), value(0, 362), value(0, 363), new GStringAttribute("x", 364)});
 }
 
 TEST_F(CompactCodec, SmallAndLargeValuesAndAnEmptyStringIn32BitForm) {
@@ -149,12 +150,12 @@ TEST_F(CompactCodec, TheByteAfterATerminatorLiesAtTheLengthsOffsetPlusLengthLess
 Owned devicesTree() {
     auto* database = new GFormToTrayDatabase(370);
     database->assign(2, 5, 260);
-    return Owned(group(0, {group(360, {database, new GCustomMediaSize(16385, "A", kUnitMillimetres, 2100, 2970, 371)}),
-                           group(1101, {})}));
+    return Owned(group(0, {group(setting::defaultSettingsGroup, {database, new GCustomMediaSize(16385, "A", kUnitMillimetres, 2100, 2970, 371)}),
+                           group(setting::importedValues, {})}));
 }
 
 MPersistent* devicesTemplate() {
-    return group(360, {new GFormToTrayDatabase(370), new GCustomMediaSize(0, "", 0, 0, 0, 371)});
+    return group(setting::defaultSettingsGroup, {new GFormToTrayDatabase(370), new GCustomMediaSize(0, "", 0, 0, 0, 371)});
 }
 
 TEST_F(CompactCodec, AFormToTrayDatabaseAndACustomSizeIn32BitForm) {
@@ -267,79 +268,79 @@ struct MergeCase {
 TEST_F(CompactCodec, TheTemplateFillsReplacesAndRefuses) {
     const MergeCase cases[] = {
         {"a missing setting comes from the template",
-         [] { return group(360, {value(1, 361), value(2, 362)}); },
-         [] { return group(360, {value(7, 361)}); },
-         [] { return group(360, {value(7, 361), value(2, 362)}); }},
+         [] { return group(setting::defaultSettingsGroup, {value(1, 361), value(2, 362)}); },
+         [] { return group(setting::defaultSettingsGroup, {value(7, 361)}); },
+         [] { return group(setting::defaultSettingsGroup, {value(7, 361), value(2, 362)}); }},
         {"a child of another family is replaced by the template's",
-         [] { return group(360, {value(1, 361), value(2, 362)}); },
-         [] { return group(360, {value(7, 361), new GStringAttribute("no", 362)}); },
-         [] { return group(360, {value(7, 361), value(2, 362)}); }},
+         [] { return group(setting::defaultSettingsGroup, {value(1, 361), value(2, 362)}); },
+         [] { return group(setting::defaultSettingsGroup, {value(7, 361), new GStringAttribute("no", 362)}); },
+         [] { return group(setting::defaultSettingsGroup, {value(7, 361), value(2, 362)}); }},
         {"an unknown node ends its parent, which takes the defaults",
-         [] { return group(360, {value(1, 361), value(2, 362)}); },
-         [] { return group(360, {value(7, 361), group(999, {value(3, 998)}), value(8, 362)}); },
-         [] { return group(360, {value(7, 361), value(2, 362)}); }},
+         [] { return group(setting::defaultSettingsGroup, {value(1, 361), value(2, 362)}); },
+         [] { return group(setting::defaultSettingsGroup, {value(7, 361), group(999, {value(3, 998)}), value(8, 362)}); },
+         [] { return group(setting::defaultSettingsGroup, {value(7, 361), value(2, 362)}); }},
         {"an unknown leaf is refused and the rest is read",
-         [] { return group(360, {value(1, 361)}); },
-         [] { return group(360, {value(5, 555), value(7, 361)}); },
-         [] { return group(360, {value(7, 361)}); }},
+         [] { return group(setting::defaultSettingsGroup, {value(1, 361)}); },
+         [] { return group(setting::defaultSettingsGroup, {value(5, 555), value(7, 361)}); },
+         [] { return group(setting::defaultSettingsGroup, {value(7, 361)}); }},
         {"node 63 refuses every child",
-         [] { return group(360, {group(63, {value(1, 64)})}); },
-         [] { return group(360, {group(63, {value(9, 64), value(9, 65)})}); },
-         [] { return group(360, {group(63, {value(1, 64)})}); }},
+         [] { return group(setting::defaultSettingsGroup, {group(setting::uiModuleList, {value(1, 64)})}); },
+         [] { return group(setting::defaultSettingsGroup, {group(setting::uiModuleList, {value(9, 64), value(9, 65)})}); },
+         [] { return group(setting::defaultSettingsGroup, {group(setting::uiModuleList, {value(1, 64)})}); }},
         {"node 1101 takes any child",
-         [] { return group(360, {group(1101, {})}); },
-         [] { return group(360, {group(1101, {value(9, 555), new GStringAttribute("s", 556)})}); },
-         [] { return group(360, {group(1101, {value(9, 555), new GStringAttribute("s", 556)})}); }},
+         [] { return group(setting::defaultSettingsGroup, {group(setting::importedValues, {})}); },
+         [] { return group(setting::defaultSettingsGroup, {group(setting::importedValues, {value(9, 555), new GStringAttribute("s", 556)})}); },
+         [] { return group(setting::defaultSettingsGroup, {group(setting::importedValues, {value(9, 555), new GStringAttribute("s", 556)})}); }},
         {"0x40000018 is taken anywhere",
-         [] { return group(360, {}); },
-         [] { return group(360, {value(4, 0x40000018)}); },
-         [] { return group(360, {value(4, 0x40000018)}); }},
+         [] { return group(setting::defaultSettingsGroup, {}); },
+         [] { return group(setting::defaultSettingsGroup, {value(4, 0x40000018)}); },
+         [] { return group(setting::defaultSettingsGroup, {value(4, 0x40000018)}); }},
         {"node 701 takes strings",
-         [] { return group(360, {group(701, {})}); },
-         [] { return group(360, {group(701, {new GStringAttribute("a", 702), value(1, 703)})}); },
-         [] { return group(360, {group(701, {new GStringAttribute("a", 702)})}); }},
+         [] { return group(setting::defaultSettingsGroup, {group(setting::reportedMediaNames, {})}); },
+         [] { return group(setting::defaultSettingsGroup, {group(setting::reportedMediaNames, {new GStringAttribute("a", 702), value(1, 703)})}); },
+         [] { return group(setting::defaultSettingsGroup, {group(setting::reportedMediaNames, {new GStringAttribute("a", 702)})}); }},
         {"a repeated setting is taken once, the first",
-         [] { return group(360, {value(1, 361)}); },
-         [] { return group(360, {value(7, 361), value(9, 361)}); },
-         [] { return group(360, {value(7, 361)}); }},
+         [] { return group(setting::defaultSettingsGroup, {value(1, 361)}); },
+         [] { return group(setting::defaultSettingsGroup, {value(7, 361), value(9, 361)}); },
+         [] { return group(setting::defaultSettingsGroup, {value(7, 361)}); }},
         {"a repeated group is taken once, the first",
-         [] { return group(360, {group(370, {value(1, 371), value(2, 372)})}); },
-         [] { return group(360, {group(370, {value(5, 371)}), group(370, {value(6, 372)})}); },
-         [] { return group(360, {group(370, {value(5, 371), value(2, 372)})}); }},
+         [] { return group(setting::defaultSettingsGroup, {group(370, {value(1, 371), value(2, 372)})}); },
+         [] { return group(setting::defaultSettingsGroup, {group(370, {value(5, 371)}), group(370, {value(6, 372)})}); },
+         [] { return group(setting::defaultSettingsGroup, {group(370, {value(5, 371), value(2, 372)})}); }},
         {"a group deeper in the template is no child here: skipped whole, and the rest is read",
-         [] { return group(360, {group(370, {group(372, {value(1, 373)})}), value(1, 361)}); },
-         [] { return group(360, {group(372, {value(5, 373)}), value(7, 361)}); },
-         [] { return group(360, {value(7, 361), group(370, {group(372, {value(1, 373)})})}); }},
+         [] { return group(setting::defaultSettingsGroup, {group(370, {group(372, {value(1, 373)})}), value(1, 361)}); },
+         [] { return group(setting::defaultSettingsGroup, {group(372, {value(5, 373)}), value(7, 361)}); },
+         [] { return group(setting::defaultSettingsGroup, {value(7, 361), group(370, {group(372, {value(1, 373)})})}); }},
         {"node 1101 takes each id once",
-         [] { return group(360, {group(1101, {})}); },
-         [] { return group(360, {group(1101, {value(9, 555), value(8, 555), new GStringAttribute("s", 555)})}); },
-         [] { return group(360, {group(1101, {value(9, 555)})}); }},
+         [] { return group(setting::defaultSettingsGroup, {group(setting::importedValues, {})}); },
+         [] { return group(setting::defaultSettingsGroup, {group(setting::importedValues, {value(9, 555), value(8, 555), new GStringAttribute("s", 555)})}); },
+         [] { return group(setting::defaultSettingsGroup, {group(setting::importedValues, {value(9, 555)})}); }},
         {"0x40000018 is taken once",
-         [] { return group(360, {}); },
-         [] { return group(360, {value(4, 0x40000018), value(5, 0x40000018)}); },
-         [] { return group(360, {value(4, 0x40000018)}); }},
+         [] { return group(setting::defaultSettingsGroup, {}); },
+         [] { return group(setting::defaultSettingsGroup, {value(4, 0x40000018), value(5, 0x40000018)}); },
+         [] { return group(setting::defaultSettingsGroup, {value(4, 0x40000018)}); }},
         {"a repeat after a refused child of another family is taken",
-         [] { return group(360, {value(1, 361)}); },
-         [] { return group(360, {new GStringAttribute("no", 361), value(7, 361), value(9, 361)}); },
-         [] { return group(360, {value(7, 361)}); }},
+         [] { return group(setting::defaultSettingsGroup, {value(1, 361)}); },
+         [] { return group(setting::defaultSettingsGroup, {new GStringAttribute("no", 361), value(7, 361), value(9, 361)}); },
+         [] { return group(setting::defaultSettingsGroup, {value(7, 361)}); }},
         {"the entries of a list, all with id 0, are each taken and merged",
-         [] { return group(360, {group(987, {group(0, {value(100, 988), value(0, 989)})})}); },
-         [] { return group(360, {group(987, {group(0, {value(1, 988)}), group(0, {value(2, 988)}), group(0, {})})}); },
+         [] { return group(setting::defaultSettingsGroup, {group(987, {group(0, {value(100, 988), value(0, 989)})})}); },
+         [] { return group(setting::defaultSettingsGroup, {group(987, {group(0, {value(1, 988)}), group(0, {value(2, 988)}), group(0, {})})}); },
          [] {
-             return group(360, {group(987, {group(0, {value(1, 988), value(0, 989)}),
+             return group(setting::defaultSettingsGroup, {group(987, {group(0, {value(1, 988), value(0, 989)}),
                                             group(0, {value(2, 988), value(0, 989)}),
                                             group(0, {value(100, 988), value(0, 989)})})});
          }},
         {"380 and 0x40000019 are never filled in",
-         [] { return group(360, {group(378, {}), group(276, {})}); },
-         [] { return group(360, {group(378, {}), group(276, {})}); },
-         [] { return group(360, {group(378, {}), group(276, {})}); }},
+         [] { return group(setting::defaultSettingsGroup, {group(setting::watermarkList, {}), group(setting::customPaperSizeList, {})}); },
+         [] { return group(setting::defaultSettingsGroup, {group(setting::watermarkList, {}), group(setting::customPaperSizeList, {})}); },
+         [] { return group(setting::defaultSettingsGroup, {group(setting::watermarkList, {}), group(setting::customPaperSizeList, {})}); }},
     };
     for (const MergeCase& c : cases) {
         SCOPED_TRACE(c.what);
         fPrinter.setGroup360(c.group360());
-        const Owned stored(group(0, {c.stored(), group(1101, {})}));
-        const Owned expected(group(0, {c.expected(), group(1101, {})}));
+        const Owned stored(group(0, {c.stored(), group(setting::importedValues, {})}));
+        const Owned expected(group(0, {c.expected(), group(setting::importedValues, {})}));
         const Owned decoded = decode(encode(stored.get(), k32), fPrinter, k32);
         ASSERT_NE(decoded, nullptr);
         expectSameTree(*decoded, *expected);
@@ -347,8 +348,8 @@ TEST_F(CompactCodec, TheTemplateFillsReplacesAndRefuses) {
 }
 
 TEST_F(CompactCodec, TheTemplateAddsPackagesFontSelectionAndCustomSizeOnlyWhereTheirItemsAre) {
-    fPrinter.setGroup360(group(360, {group(378, {}), group(276, {})}));
-    fPrinter.setSettingsRoot(group(353, {group(375, {value(1, 377)})}));
+    fPrinter.setGroup360(group(setting::defaultSettingsGroup, {group(setting::watermarkList, {}), group(setting::customPaperSizeList, {})}));
+    fPrinter.setSettingsRoot(group(353, {group(setting::quicksetItemList, {value(1, 377)})}));
     const Owned tree = GCompactCodec::buildTemplate(fPrinter);
     const MPersistent* packages = tree->findById(0x4000005C);
     ASSERT_NE(packages, nullptr);
@@ -361,7 +362,7 @@ TEST_F(CompactCodec, TheTemplateAddsPackagesFontSelectionAndCustomSizeOnlyWhereT
     EXPECT_EQ(static_cast<GValueAttribute*>(fonts->findById(390))->value(), 20);
     EXPECT_NE(tree->findById(276)->findById(0x40000019), nullptr);
 
-    fPrinter.setGroup360(group(360, {}));
+    fPrinter.setGroup360(group(setting::defaultSettingsGroup, {}));
     fPrinter.setSettingsRoot(group(353, {}));
     const Owned bare = GCompactCodec::buildTemplate(fPrinter);
     EXPECT_EQ(bare->findById(0x4000005C), nullptr);
@@ -372,9 +373,9 @@ TEST_F(CompactCodec, TheTemplateAddsPackagesFontSelectionAndCustomSizeOnlyWhereT
 
 TEST_F(CompactCodec, EachDecodeUsesThePrinterItIsGiven) {
     TestPrinterInstance other;
-    fPrinter.setGroup360(group(360, {value(1, 361)}));
-    other.setGroup360(group(360, {value(2, 362)}));
-    const Owned stored(group(0, {group(360, {}), group(1101, {})}));
+    fPrinter.setGroup360(group(setting::defaultSettingsGroup, {value(1, 361)}));
+    other.setGroup360(group(setting::defaultSettingsGroup, {value(2, 362)}));
+    const Owned stored(group(0, {group(setting::defaultSettingsGroup, {}), group(setting::importedValues, {})}));
     const std::vector<BYTE> bytes = encode(stored.get(), k32);
     const Owned first = decode(bytes, fPrinter, k32);
     const Owned second = decode(bytes, other, k32);
@@ -386,10 +387,10 @@ TEST_F(CompactCodec, EachDecodeUsesThePrinterItIsGiven) {
 }
 
 TEST_F(CompactCodec, The16BitFormLeavesOutIdsThatDoNotFitAndKeepsTheTemplatesOptionGroups) {
-    fPrinter.setGroup360(group(360, {group(365, {value(1, 900)}), group(366, {value(0, 940)}), value(3, 361)}));
-    const Owned stored(group(0, {group(360, {group(365, {value(7, 900)}), group(366, {value(1, 940)}),
+    fPrinter.setGroup360(group(setting::defaultSettingsGroup, {group(setting::installableGroup, {value(1, 900)}), group(setting::printerOptionsGroup, {value(0, 940)}), value(3, 361)}));
+    const Owned stored(group(0, {group(setting::defaultSettingsGroup, {group(setting::installableGroup, {value(7, 900)}), group(setting::printerOptionsGroup, {value(1, 940)}),
                                              value(9, 361)}),
-                                 group(0x4000005C, {value(5, 12)}), group(1101, {})}));
+                                 group(setting::quicksetPool, {value(5, 12)}), group(setting::importedValues, {})}));
     const std::vector<BYTE> bytes = encode(stored.get(), k16);
     ASSERT_FALSE(bytes.empty());
     const Owned tree = decode(bytes, fPrinter, k16);
@@ -406,9 +407,9 @@ TEST_F(CompactCodec, The16BitFormLeavesOutIdsThatDoNotFitAndKeepsTheTemplatesOpt
 
 TEST_F(CompactCodec, OneCodecServesThreadsDecodingForDifferentPrinters) {
     TestPrinterInstance other;
-    fPrinter.setGroup360(group(360, {value(1, 361)}));
-    other.setGroup360(group(360, {value(2, 362)}));
-    const Owned stored(group(0, {group(360, {}), group(1101, {})}));
+    fPrinter.setGroup360(group(setting::defaultSettingsGroup, {value(1, 361)}));
+    other.setGroup360(group(setting::defaultSettingsGroup, {value(2, 362)}));
+    const Owned stored(group(0, {group(setting::defaultSettingsGroup, {}), group(setting::importedValues, {})}));
     const std::vector<BYTE> bytes = encode(stored.get(), k32);
     const GCompactCodec codec;
     const auto decodeFor = [&](const GPrinterInstance& printer, DWORD expectedId, int& right) {
@@ -438,14 +439,14 @@ Owned everyRecordKind() {
     auto* database = new GFormToTrayDatabase(440);
     database->assign(1, 2, 3);
     database->assign(4, 5, 6);
-    return Owned(group(0, {group(360, {value(20, 361), value(-300, 362), value(0, 363),
+    return Owned(group(0, {group(setting::defaultSettingsGroup, {value(20, 361), value(-300, 362), value(0, 363),
                                        new GHuewiseAttribute(227, {9, 8, 7, 6, 5, 4}),
                                        new GRangeAttribute(-5, 50, 5, 25, 364),
                                        new GDisplayStringAttribute(365, 77, "Letter", "pdres"),
                                        new GStringAttribute("Tray 1", 366), database, enumeration, state,
                                        new GCustomMediaSize(16390, "Card", kUnitMicrometres, 100000, 150000, 367),
                                        new GHuewiseEnhancedAttribute(368, {8, 7, 6, 5, 4, 3, 2, 1})}),
-                           group(1101, {})}));
+                           group(setting::importedValues, {})}));
 }
 
 TEST_F(CompactCodec, EveryRecordKindRoundTripsInThe32BitForm) {
@@ -460,7 +461,7 @@ TEST_F(CompactCodec, EveryRecordKindRoundTripsInThe32BitForm) {
 }
 
 TEST_F(CompactCodec, WhatTheEncodingDoesNotCarryIsRefused) {
-    const Owned withTray(group(0, {group(360, {new GTray})}));
+    const Owned withTray(group(0, {group(setting::defaultSettingsGroup, {new GTray})}));
     EXPECT_TRUE(encode(withTray.get(), k32).empty());
     const Owned value20(value(20, 361));
     EXPECT_TRUE(encode(value20.get(), k32).empty()) << "a leaf is no root";
@@ -591,7 +592,7 @@ TEST_F(CompactCodec, ARepeatedGroupIsTakenOnceInsteadOfCopyingTheTemplateForEach
 TEST_F(CompactCodec, MutatedImagesNeitherCrashNorLeak) {
     const Owned tree = everyRecordKind();
     fPrinter.setGroup360(tree->findById(360)->deepCopy());
-    fPrinter.setSettingsRoot(group(353, {group(375, {value(1, 377)})}));
+    fPrinter.setSettingsRoot(group(353, {group(setting::quicksetItemList, {value(1, 377)})}));
     std::mt19937 random(14);
     for (const auto& [golden, format] : goldenImages()) {
         for (int round = 0; round < 1500; ++round) {
