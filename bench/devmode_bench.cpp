@@ -42,9 +42,9 @@ struct Model {
         if (!root)
             return;
         printer.setPrinterName(u"Office Laser");
-        printer.setSettingsRoot(root->removeById(GPrinterInstance::kSettingsRootId));
+        printer.setSettingsRoot(root->removeById(setting::settingsRoot));
         printer.setFormIndexMap(
-            dynamic_cast<GResourceMappingList*>(root->removeById(GPrinterInstance::kFormIndexMapId)));
+            dynamic_cast<GResourceMappingList*>(root->removeById(setting::formIndexMap)));
         settings::setValue(printer.configuration(), setting::compactSettingsStore, 1);
         defaults = printer.buildSettingsGroup360();
         raw.resize(4096);

@@ -32,7 +32,7 @@ void walkCodes(const MPersistent& list, Visit visit) {
 /// or bins, in order, until `visit` answers false.
 template <class Visit>
 void walkPool(const MPersistent* printer, LONG type, Visit visit) {
-    const MPersistent* pool = settingIn(printer, GPaperHandlingDevice::kPoolId);
+    const MPersistent* pool = settingIn(printer, setting::paperHandlingPool);
     if (!pool || !pool->asComposite())
         return;
     auto devices = pool->createIterator();

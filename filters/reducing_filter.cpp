@@ -1,5 +1,6 @@
 #include "filters/reducing_filter.h"
 
+#include "framework/settings/setting_ids.h"
 #include "graphics/brush.h"
 #include "graphics/clip.h"
 #include "graphics/figure_graphics.h"
@@ -260,10 +261,10 @@ GCommand* GReducingFilter::releaseBefore(GCommand* command) {
 GCommand* GReducingFilter::makeGraphic(HeldRectangle& r) {
     auto* bundle = new GGraphicBundle();
     if (r.clipKind == HeldRectangle::kClippedToPage || (r.omitFlags & HeldRectangle::kNoClip))
-        bundle->setClip(new GClipToPage(GGraphicBundle::kClipId));
+        bundle->setClip(new GClipToPage(setting::clip));
     else
         bundle->setClip(
-            new GClipToSingleRectangle(rectOf(r.clipRect), r.clipRegion, r.clipFillRule, GGraphicBundle::kClipId));
+            new GClipToSingleRectangle(rectOf(r.clipRect), r.clipRegion, r.clipFillRule, setting::clip));
     if (!(r.omitFlags & HeldRectangle::kNoPen) && r.pen)
         bundle->setPen(static_cast<GAttribute*>(r.pen.get()));
     bundle->setBrush(static_cast<GAttribute*>(r.brush.get()));

@@ -21,15 +21,6 @@ class GGraphicBundle : public GState {
     PD_PERSISTENT_CLASS(GGraphicBundle, GState, 101)
 
 public:
-    static constexpr DWORD kBundleId = setting::drawingState;
-    static constexpr DWORD kBrushId = setting::brush;
-    static constexpr DWORD kPenId = setting::pen;
-    static constexpr DWORD kCapId = setting::lineCap;
-    static constexpr DWORD kJointId = setting::lineJoint;
-    static constexpr DWORD kClipId = setting::clip;
-    static constexpr DWORD kFillModeId = setting::fillMode;
-    static constexpr DWORD kRasterOperationId = setting::rasterOperation;
-
     GGraphicBundle() : GState(setting::drawingState) {}
     /// The id offered is ignored.
     explicit GGraphicBundle(const DWORD&) : GState(setting::drawingState) {}

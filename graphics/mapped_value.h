@@ -11,13 +11,6 @@
 
 class GCountedRef;
 
-// The ids of the mapping tables in a writer's configuration.
-constexpr int kHalftoneTableId = setting::halftoneChoiceMap;
-constexpr int kColorMapTableId = setting::colorMapChoiceMap;
-constexpr int kNeutralGraysTableId = setting::neutralGreysChoiceMap;
-constexpr int kEdgeControlTableId = setting::edgeControlChoiceMap;
-constexpr int kSRGBColorTableId = setting::srgbColorChoiceMap;
-
 /// The 16-bit device value that table `tableId` of the configuration held by
 /// `holder` gives for `value`; 0 when there is no configuration, no such
 /// table or no entry for the value.

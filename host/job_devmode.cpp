@@ -94,12 +94,12 @@ GResourceMappingList* takeMapping(MPersistent& root, DWORD id) {
 bool loadDataFile(HostPrinterInstance& instance, const std::u16string& dataFile) {
     const auto stream = GStreamReader::overFile(hostPath(dataFile), 1);
     std::unique_ptr<MPersistent> root(stream ? rwReadObjectAs<MPersistent>(stream->stream()) : nullptr);
-    if (!root || !root->findById(GPrinterInstance::kSettingsRootId))
+    if (!root || !root->findById(setting::settingsRoot))
         return false;
-    instance.setSettingsRoot(root->removeById(GPrinterInstance::kSettingsRootId));
-    instance.setFormIndexMap(takeMapping(*root, GPrinterInstance::kFormIndexMapId));
-    instance.setOSTrayMap(takeMapping(*root, GPrinterInstance::kOSTrayMapId));
-    instance.setFormList(takeMapping(*root, GPrinterInstance::kFormListId));
+    instance.setSettingsRoot(root->removeById(setting::settingsRoot));
+    instance.setFormIndexMap(takeMapping(*root, setting::formIndexMap));
+    instance.setOSTrayMap(takeMapping(*root, setting::windowsTrayMap));
+    instance.setFormList(takeMapping(*root, setting::formList));
     return true;
 }
 

@@ -106,7 +106,7 @@ GMedia* mediaFor(const Paper& paper, LONG orientation, WORD resolution = kResolu
     const SHORT margin = scaled(kMargin);
     return new GMedia(paper.name, {width, height},
                       {static_cast<SHORT>(width - 2 * margin), static_cast<SHORT>(height - 2 * margin)},
-                      {margin, margin}, orientation, paper.mediaId, resolution, resolution, GMedia::kDefaultId, 0,
+                      {margin, margin}, orientation, paper.mediaId, resolution, resolution, setting::mediaPoolEntry, 0,
                       "", "");
 }
 
@@ -237,7 +237,7 @@ bool takesPaper(const GOptMediaComposite& list, SHORT mediaId) {
 }  // namespace
 
 GMediaPool* buildMediaPool() {
-    auto* pool = new GMediaPool(GMediaPool::kPoolId);
+    auto* pool = new GMediaPool(setting::mediaPool);
     // 180 degrees lets the sheet offer portrait pages printed head first.
     // The printer's own resolution comes first; the others follow for the
     // resolutions of list 206.
@@ -258,7 +258,7 @@ MPersistent* buildTrayOrder() {
 }
 
 MPersistent* buildTrayPapers() {
-    auto* lists = new GAttributeComposite(GOptMediaComposite::kListsId);
+    auto* lists = new GAttributeComposite(setting::trayPaperList);
     for (const Tray& tray : {kStandardTrays[0], kStandardTrays[1], kOptionalTray}) {
         auto* list = new GOptMediaComposite(tray.trayId, 0);
         for (const Paper& paper : kPapers) {

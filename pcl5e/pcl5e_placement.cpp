@@ -4,6 +4,7 @@
 // wholly outside are dropped. Also the per-glyph path, which sends every
 // character of a run into 256-code page fonts.
 
+#include "framework/settings/setting_ids.h"
 #include "pcl5e/pcl5e.h"
 
 #include "fonts/bitmap_font.h"

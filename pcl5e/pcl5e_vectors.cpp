@@ -1,5 +1,6 @@
 // The vector output of the PCL 5e writer: every figure, the pen and line
 // attributes, the clip window and the page transform, as GL/2.
+#include "framework/settings/setting_ids.h"
 #include "pcl5e/pcl5e.h"
 
 #include "framework/device/media.h"

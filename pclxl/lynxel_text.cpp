@@ -3,6 +3,7 @@
 // the Text operator, and the writer's answers on how text output should
 // treat a font.
 
+#include "framework/settings/setting_ids.h"
 #include "pclxl/lynxel.h"
 
 #include "fonts/code_types.h"

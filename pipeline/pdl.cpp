@@ -130,7 +130,7 @@ bool GPdl::equalContents(const MPersistent* other) const {
 }
 
 void GPdl::bindDeviceFontList() {
-    MPersistent* found = configuration() ? configuration()->findById(GDeviceFontListComposite::kDefaultId) : nullptr;
+    MPersistent* found = configuration() ? configuration()->findById(setting::deviceFontLists) : nullptr;
     fBoundDeviceFonts = found && found->isA() == GDeviceFontListComposite::kClassNumber
                             ? static_cast<GDeviceFontListComposite*>(found)
                             : &fDeviceFonts;

@@ -482,7 +482,7 @@ std::string GPjlHeader::binName(LONG bin) const {
 // none) has current part 2; otherwise whether any of them has.
 bool GPjlHeader::outputDevicePartIs2(bool lastOnly) const {
     std::vector<SHORT> parts;
-    if (MPersistent* pool = fStage.configurationObject(GPaperHandlingDevice::kPoolId)) {
+    if (MPersistent* pool = fStage.configurationObject(setting::paperHandlingPool)) {
         auto devices = pool->createIterator();
         while (devices->advance()) {
             MPersistent* item = devices->current();

@@ -321,7 +321,7 @@ void GPostScript::readColorControl(GAttributeComposite* document) {
             BYTE choice = 0;
             huewise->value(kind, setting, choice);
             lookupMappedString(fragments[static_cast<size_t>(kind * 2 + setting)],
-                               setting == 0 ? kColorMapTableId : kHalftoneTableId, holder, choice);
+                               setting == 0 ? setting::colorMapChoiceMap : setting::halftoneChoiceMap, holder, choice);
         }
     fEmitter->setColorControlFragments(fragments);
 }

@@ -5,6 +5,7 @@
 #include "framework/device/extension_lists.h"
 #include "framework/device/extension_values.h"
 #include "framework/device/printer_instance.h"
+#include "framework/settings/setting_ids.h"
 #include "platform/win32/code_pages.h"
 #include "winnt/services/setting_values.h"
 #include "winnt40/ui_data.h"
@@ -109,15 +110,15 @@ WORD GExtensionUIManager::initialize(GUIData* record, WORD start) {
 }
 
 void GExtensionUIManager::readDescriptions(const MPersistent* settings) {
-    for (const auto& [slot, entry] : slotEntries(settings, extension::kExtensionSectionId, extension::kExtensionListId)) {
+    for (const auto& [slot, entry] : slotEntries(settings, setting::extensionSectionGroup, setting::extensionList)) {
         fSlots[static_cast<size_t>(slot)].description = extension::descriptionOf(*entry);
         ++fCount;
     }
 }
 
 void GExtensionUIManager::readSettingsStrings(const MPersistent* settings) {
-    for (const auto& [slot, entry] : slotEntries(settings, extension::kDataSectionId, extension::kDataListId))
-        if (const RWCString* text = extension::textOf(entry->findById(extension::kDataId)))
+    for (const auto& [slot, entry] : slotEntries(settings, setting::extensionDataGroup, setting::extensionDataList))
+        if (const RWCString* text = extension::textOf(entry->findById(setting::extensionData)))
             fSlots[static_cast<size_t>(slot)].settings.assign(text->data(), text->length());
 }
 
@@ -276,8 +277,8 @@ extern "C" WORD ZQDrv_UISetExtSettings(const void* bytes, DWORD length, const ch
         const std::string text = size ? std::string(static_cast<const char*>(bytes), size) : std::string();
         bool found = false;
         for (const auto& [entrySlot, entry] :
-             slotEntries(record->documentSettings, extension::kDataSectionId, extension::kDataListId)) {
-            if (entrySlot == slot && settings::setText(entry, extension::kDataId, text)) {
+             slotEntries(record->documentSettings, setting::extensionDataGroup, setting::extensionDataList)) {
+            if (entrySlot == slot && settings::setText(entry, setting::extensionData, text)) {
                 manager->setSettingsString(slot, text);
                 found = true;
             }

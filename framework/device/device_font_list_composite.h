@@ -15,8 +15,6 @@ class GDeviceFontListComposite : public MPersistent {
     PD_PERSISTENT_CLASS(GDeviceFontListComposite, MPersistent, 873)
 
 public:
-    static constexpr DWORD kDefaultId = setting::deviceFontLists;
-
     GDeviceFontListComposite() : MPersistent(setting::deviceFontLists) {}
     GDeviceFontListComposite(const GDeviceFontListComposite& other);
     /// Holds the other composite's lists (shared) instead of its own.

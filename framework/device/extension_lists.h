@@ -25,16 +25,6 @@ class MPersistent;
 namespace extension {
 
 constexpr const char* kEntryPoint = "ZQExt_QueryInterface";
-constexpr DWORD kExtensionSectionId = setting::extensionSectionGroup;
-constexpr DWORD kExtensionListId = setting::extensionList;
-constexpr DWORD kDataSectionId = setting::extensionDataGroup;
-constexpr DWORD kDataListId = setting::extensionDataList;
-constexpr DWORD kIndexId = setting::extensionIndex;
-constexpr DWORD kFlagsId = setting::extensionFlags;
-constexpr DWORD kDataId = setting::extensionData;
-constexpr DWORD kString1Id = setting::extensionName;
-constexpr DWORD kKeyId = setting::extensionKey;
-constexpr DWORD kJobModuleId = setting::extensionJobModule;
 constexpr SHORT kPlaceholderIndex = 100;
 constexpr RWClassID kLynxel = 767;
 constexpr RWClassID kPcl5e = 788;

@@ -14,8 +14,6 @@ class GMedia : public GAttribute {
     PD_PERSISTENT_CLASS(GMedia, GAttribute, 1002)
 
 public:
-    static constexpr DWORD kDefaultId = setting::mediaPoolEntry;
-
     GMedia() : GAttribute(setting::mediaPoolEntry) {}
     /// A null auxiliary name or media type is the empty string.
     GMedia(const RWCString& name, GShortPair size, GShortPair printableSize, GShortPair printableOrigin,

@@ -44,8 +44,6 @@ class GMediaPool : public GEnumAttribute {
     PD_PERSISTENT_CLASS(GMediaPool, GEnumAttribute, 1006)
 
 public:
-    static constexpr DWORD kPoolId = setting::mediaPool;
-
     GMediaPool() = default;
     explicit GMediaPool(const DWORD& attributeId) : GEnumAttribute(attributeId) {}
     GMediaPool(const GMediaPool& other) = default;

@@ -10,8 +10,6 @@ class GOptMediaComposite : public GCodeListAttribute {
     PD_PERSISTENT_CLASS(GOptMediaComposite, GCodeListAttribute, 796)
 
 public:
-    static constexpr DWORD kListsId = setting::trayPaperList;
-
     GOptMediaComposite() = default;
     GOptMediaComposite(SHORT trayId, SHORT extraValue) : GCodeListAttribute(trayId, extraValue) {}
     GOptMediaComposite(const GOptMediaComposite& other) = default;

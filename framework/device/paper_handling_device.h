@@ -28,7 +28,6 @@ class GPaperHandlingDevice : public GAttribute {
     PD_PERSISTENT_CLASS(GPaperHandlingDevice, GAttribute, 1010)
 
 public:
-    static constexpr DWORD kPoolId = setting::paperHandlingPool;
     static constexpr LONG kInputDevice = 0;
     static constexpr LONG kOutputDevice = 1;
 

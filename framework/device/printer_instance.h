@@ -44,12 +44,6 @@ using GItemVisitor = std::function<int(MPersistent* item, GResourceMapping* mapp
 
 class GPrinterInstance {
 public:
-    static constexpr DWORD kSettingsRootId = setting::settingsRoot;
-    static constexpr DWORD kPrinterStageId = setting::printerStage;
-    static constexpr DWORD kFormIndexMapId = setting::formIndexMap;
-    static constexpr DWORD kOSTrayMapId = setting::windowsTrayMap;
-    static constexpr DWORD kFormListId = setting::formList;
-
     GPrinterInstance();
     virtual ~GPrinterInstance();
     GPrinterInstance(const GPrinterInstance&) = delete;

@@ -10,8 +10,6 @@ class GBookletComposite : public GCodeListAttribute {
     PD_PERSISTENT_CLASS(GBookletComposite, GCodeListAttribute, 794)
 
 public:
-    static constexpr DWORD kListsId = setting::bookletChoiceMap;
-
     GBookletComposite() = default;
     GBookletComposite(SHORT key, SHORT extraValue) : GCodeListAttribute(key, extraValue) {}
     GBookletComposite(const GBookletComposite& other) = default;

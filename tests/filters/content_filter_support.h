@@ -5,6 +5,7 @@
 
 #include "framework/core/iterator.h"
 #include "framework/settings/configuration.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/value_attribute.h"
 #include "graphics/state.h"
 #include "pipeline/command.h"
@@ -26,9 +27,9 @@ inline void givePrinterSettings(PlainRenderDevice& device, std::initializer_list
         configuration->add(new GValueAttribute(value, id));
     if (extra)
         configuration->add(extra);
-    auto* printer = new GPrinter(GPrinterInstance::kPrinterStageId);
+    auto* printer = new GPrinter(setting::printerStage);
     printer->setConfiguration(configuration);
-    auto* root = new GConfiguration(GPrinterInstance::kSettingsRootId);
+    auto* root = new GConfiguration(setting::settingsRoot);
     root->add(printer);
     device.setSettingsRoot(root);
 }

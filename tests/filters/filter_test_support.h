@@ -55,7 +55,7 @@ inline GMedia mediaOf(const Paper& paper, LONG orientation, SHORT margin = 0, co
 class FilterTestDevice : public PlainRenderDevice {
 public:
     explicit FilterTestDevice(SHORT margin = 0, std::initializer_list<MPersistent*> extra = {}) {
-        auto* pool = new GMediaPool(GMediaPool::kPoolId);
+        auto* pool = new GMediaPool(setting::mediaPool);
         for (const Paper& paper : {kLetter, kA4, kA5, kLegal, kLargest}) {
             for (LONG orientation : {0, 90, 180, 270})
                 pool->add(new GMedia(mediaOf(paper, orientation, margin)));

@@ -159,7 +159,7 @@ TEST_F(Huewise, TheSameSharedBundleGoesOnAsTheSameCompletedOneUntilSomethingChan
     static_cast<GGraphicBundle*>(kept.get())->setPen(new GNoPen());
     const GCountedRef changed = offer(new GRectangleGraphic());
     EXPECT_NE(changed.get(), first.get());
-    EXPECT_NE(changed->findById(GGraphicBundle::kPenId), nullptr);
+    EXPECT_NE(changed->findById(setting::pen), nullptr);
     EXPECT_EQ(offer(new GRectangleGraphic()).get(), changed.get());
 
     const GCountedRef text = offer(new GTextStringGraphic());

@@ -45,7 +45,7 @@ MPersistent* binPool(SHORT trayId, LONG capacity, LONG stackMode) {
     auto* bins = new GAttributeComposite(0);
     bins->add(new GBin("Bin", 1, 0, 0, 250, -1, stackMode, 0, 0));
     output->addPart(1, bins);
-    auto* pool = new GAttributeComposite(GPaperHandlingDevice::kPoolId);
+    auto* pool = new GAttributeComposite(setting::paperHandlingPool);
     pool->add(input);
     pool->add(output);
     return pool;

@@ -558,8 +558,8 @@ TEST_P(OrderedSpooling, EachPageDrawsWithTheStateItWasSpooledWith) {
     const std::unique_ptr<GPeripheral> filter = GetParam().filter();
     auto* start = new GDocumentStart(u"doc", u"FILE:", &device, documentState(mediaOf(kLetter, 0)), 0);
     addValues(start, GetParam().document);
-    auto* clip = new GClipToPage(GGraphicBundle::kClipId);
-    auto* ruleOne = new GFillMode(1, GGraphicBundle::kFillModeId);
+    auto* clip = new GClipToPage(setting::clip);
+    auto* ruleOne = new GFillMode(1, setting::fillMode);
     const GCountedRef parts[] = {GCountedRef(clip), GCountedRef(ruleOne)};
     const auto rectangle = [&](GAttribute* fill) {
         auto* bundle = new GGraphicBundle;
@@ -571,7 +571,7 @@ TEST_P(OrderedSpooling, EachPageDrawsWithTheStateItWasSpooledWith) {
     for (int number = 1; number <= 4; ++number) {
         commands.push_back(pageStart(mediaOf(kLetter, 0)));
         if (number == 1)
-            commands.push_back(rectangle(new GFillMode(0, GGraphicBundle::kFillModeId)));
+            commands.push_back(rectangle(new GFillMode(0, setting::fillMode)));
         commands.push_back(rectangle(ruleOne));
         commands.push_back(new GPageEnd(0));
     }

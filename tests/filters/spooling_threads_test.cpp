@@ -3,6 +3,7 @@
 // a job aborted in mid-page lets the other go on.
 #include "filters/reverse_filter.h"
 #include "fonts/download_table.h"
+#include "framework/settings/setting_ids.h"
 #include "spooling_filter_support.h"
 
 #include <gtest/gtest.h>

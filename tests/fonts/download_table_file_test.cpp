@@ -8,6 +8,7 @@
 #include "fonts/tt_font_imp.h"
 #include "framework/settings/attribute_composite.h"
 #include "framework/services/string_conversion.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "pipeline/command_composite_on_disk.h"
 #include "pipeline/state_commands.h"

@@ -247,7 +247,7 @@ TEST_F(PrinterModelTest, TheWriterAndThePrinterInstanceShareTheModelsPrinterFont
     GDeviceFontListComposite* bound = writer->deviceFonts();
     ASSERT_NE(bound, nullptr);
     EXPECT_NE(bound->findById(setting::residentFontList), nullptr);
-    EXPECT_EQ(instance->configuration()->findById(GDeviceFontListComposite::kDefaultId), bound);
+    EXPECT_EQ(instance->configuration()->findById(setting::deviceFontLists), bound);
 }
 
 TEST_F(PrinterModelTest, WritingTheModelGivesTheSameBytesEveryRun) {

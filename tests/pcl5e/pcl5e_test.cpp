@@ -264,7 +264,7 @@ TEST(Pcl5eWriter, TheDeviceFontListFollowsAReplacedConfiguration) {
     configuration->add(new GDeviceFontListComposite());
     GPcl5e writer("PCL", nullptr, configuration, 101, 0, 6, 2);
     const GDeviceFontListComposite* first = writer.deviceFonts();
-    EXPECT_EQ(first, configuration->findById(GDeviceFontListComposite::kDefaultId));
+    EXPECT_EQ(first, configuration->findById(setting::deviceFontLists));
 
     writer.setConfiguration(
         new GConfiguration(setting::stageConfiguration));  // the first list goes with its configuration

@@ -557,8 +557,8 @@ TEST(RenderDevicePassThrough, TheLanguageSettingsFollowThePassThroughChoice) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PlainRenderDevice device;
-        auto* root = new GConfiguration(GPrinterInstance::kSettingsRootId);
-        auto* printer = new GPrinter(GPrinterInstance::kPrinterStageId);
+        auto* root = new GConfiguration(setting::settingsRoot);
+        auto* printer = new GPrinter(setting::printerStage);
         printer->add(new PassThroughWriter(setting::writerStage));
         root->add(printer);
         device.setSettingsRoot(root);

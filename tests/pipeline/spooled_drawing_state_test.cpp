@@ -3,6 +3,7 @@
 // stored with (parts, order and flags), a command a stage writes back in a
 // graphic's place keeps the state the graphics after it build on, and a
 // stored form no writer makes fails the walk.
+#include "framework/settings/setting_ids.h"
 #include "pipeline/command_composite_on_disk.h"
 
 #include "framework/settings/value_attribute.h"
@@ -34,11 +35,11 @@ GGraphicBundle* bundleOf(const std::string& parts) {
     GAttribute* last = nullptr;
     for (const char part : parts) {
         switch (part) {
-        case 'c': last = new GClipToPage(GGraphicBundle::kClipId); break;
-        case 'p': last = new GPen(1, nullptr, GGraphicBundle::kPenId); break;
-        case 'P': last = new GPen(9, nullptr, GGraphicBundle::kPenId); break;
-        case 'f': last = new GFillMode(0, GGraphicBundle::kFillModeId); break;
-        case 'F': last = new GFillMode(1, GGraphicBundle::kFillModeId); break;
+        case 'c': last = new GClipToPage(setting::clip); break;
+        case 'p': last = new GPen(1, nullptr, setting::pen); break;
+        case 'P': last = new GPen(9, nullptr, setting::pen); break;
+        case 'f': last = new GFillMode(0, setting::fillMode); break;
+        case 'F': last = new GFillMode(1, setting::fillMode); break;
         case '*': last->setModified(1); continue;
         default: ADD_FAILURE() << part; continue;
         }

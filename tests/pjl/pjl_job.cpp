@@ -1,6 +1,7 @@
 #include "tests/pjl/pjl_job.h"
 
 #include "framework/settings/association.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 #include "pipeline/document_commands.h"
@@ -12,8 +13,8 @@
 #include <cctype>
 
 TestDevice::TestDevice() : PlainRenderDevice(7) {
-    auto* root = new GConfiguration(kSettingsRootId);
-    auto* printer = new GPrinter(kPrinterStageId);
+    auto* root = new GConfiguration(setting::settingsRoot);
+    auto* printer = new GPrinter(setting::printerStage);
     fPrinter = new GConfiguration(setting::stageConfiguration);
     printer->setConfiguration(fPrinter);
     root->add(printer);

@@ -18,7 +18,7 @@ MPersistent* binPool(SHORT part) {
     device->addPart(1, new GAttributeComposite(1));
     device->addPart(2, new GAttributeComposite(2));
     device->setCurrentPart(part);
-    auto* pool = new GAttributeComposite(GPaperHandlingDevice::kPoolId);
+    auto* pool = new GAttributeComposite(setting::paperHandlingPool);
     pool->add(device);
     return pool;
 }

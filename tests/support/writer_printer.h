@@ -5,6 +5,7 @@
 // through it stay alive as long as the printer, as the spooler keeps them.
 
 #include "framework/core/counted_ptr.h"
+#include "framework/settings/setting_ids.h"
 #include "pipeline/command.h"
 #include "pipeline/job_commands.h"
 #include "pipeline/peripheral.h"

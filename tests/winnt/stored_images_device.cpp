@@ -18,6 +18,7 @@
 #include "framework/services/record.h"
 #include "framework/settings/association.h"
 #include "framework/settings/persistable_long.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "tests/winnt/stored_images.h"
 
@@ -35,7 +36,7 @@ GDisplayString name(WORD resourceId, const char* text) {
 }
 
 MPersistent* mediaPool() {
-    auto* pool = new GMediaPool(GMediaPool::kPoolId);
+    auto* pool = new GMediaPool(setting::mediaPool);
     pool->add(letter());
     return pinned(pool);
 }

@@ -14,6 +14,7 @@
 #include "framework/settings/range_attribute.h"
 #include "framework/settings/resource_mapping.h"
 #include "framework/settings/selection_string.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 #include "tests/winnt/stored_images.h"
@@ -75,7 +76,7 @@ MPersistent* capabilities() {
 
 MPersistent* booklet() {
     auto* list = new GBookletComposite(2, 0);
-    list->setObjectId(GBookletComposite::kListsId);
+    list->setObjectId(setting::bookletChoiceMap);
     list->addEntryPair(1, 4);
     return pinned(list);
 }

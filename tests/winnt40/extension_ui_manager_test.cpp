@@ -2,6 +2,7 @@
 // add-ons call back through, over the test add-on in the driver directory.
 #include "framework/device/extension_lists.h"
 #include "framework/settings/attribute_composite.h"
+#include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "framework/settings/value_attribute.h"
 #include "platform/user/dialogs.h"
@@ -49,19 +50,19 @@ protected:
         std::strncpy(description.string4, file.c_str(), sizeof description.string4 - 1);
         description.flags = flags;
         GAttributeComposite* entry = extension::newListEntry(description, slot);
-        std::unique_ptr<MPersistent> shortKey(entry->removeById(extension::kKeyId));
-        entry->add(new GStringAttribute(RWCString(key.c_str(), key.size()), extension::kKeyId));
-        MPersistent* section = fRecord->documentSettings->findById(extension::kExtensionSectionId);
+        std::unique_ptr<MPersistent> shortKey(entry->removeById(setting::extensionKey));
+        entry->add(new GStringAttribute(RWCString(key.c_str(), key.size()), setting::extensionKey));
+        MPersistent* section = fRecord->documentSettings->findById(setting::extensionSectionGroup);
         ASSERT_NE(section, nullptr);
-        extension::addToList(*section, extension::kExtensionListId, entry);
+        extension::addToList(*section, setting::extensionList, entry);
     }
     void addSettingsString(SHORT slot, const std::string& text) {
         auto* entry = new GAttributeComposite(0);
-        entry->add(new GValueAttribute(slot, extension::kIndexId));
-        entry->add(new GStringAttribute(RWCString(text.c_str(), text.size()), extension::kDataId));
-        MPersistent* section = fRecord->documentSettings->findById(extension::kDataSectionId);
+        entry->add(new GValueAttribute(slot, setting::extensionIndex));
+        entry->add(new GStringAttribute(RWCString(text.c_str(), text.size()), setting::extensionData));
+        MPersistent* section = fRecord->documentSettings->findById(setting::extensionDataGroup);
         ASSERT_NE(section, nullptr);
-        extension::addToList(*section, extension::kDataListId, entry);
+        extension::addToList(*section, setting::extensionDataList, entry);
     }
     /// The counting call of a document sheet; answers the page count.
     WORD count(GExtensionUIManager& manager) {
@@ -146,11 +147,11 @@ TEST_F(ExtensionPages, SettingsStringIsReplacedInTheListAndTheHolder) {
     char buffer[3];
     EXPECT_EQ(ZQDrv_UIGetExtSettings(buffer, 3, "ext1", &manager), 0);
     EXPECT_EQ(std::string(buffer, 3), "xyz");
-    const MPersistent* list = fRecord->documentSettings->findById(extension::kDataListId);
+    const MPersistent* list = fRecord->documentSettings->findById(setting::extensionDataList);
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(settings::text(list, extension::kDataId), "xyz");
+    EXPECT_EQ(settings::text(list, setting::extensionData), "xyz");
     EXPECT_EQ(ZQDrv_UISetExtSettings("xyz", 3, "other", &manager), 1) << "an unknown name writes nothing";
-    EXPECT_EQ(settings::text(list, extension::kDataId), "xyz");
+    EXPECT_EQ(settings::text(list, setting::extensionData), "xyz");
     EXPECT_EQ(ZQDrv_UISetExtSettings(nullptr, 3, "ext1", &manager), 1);
     EXPECT_EQ(ZQDrv_UISetExtSettings("xyz", 3, "ext1", nullptr), 1);
 }
@@ -193,7 +194,7 @@ TEST_F(ExtensionPages, AnAddOnsPagesFillTheirEntries) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        MPersistent* list = fRecord->documentSettings->findById(extension::kExtensionListId);
+        MPersistent* list = fRecord->documentSettings->findById(setting::extensionList);
         if (list)
             list->clear();
         addExtension(0, "ext1", c.flags, c.file);

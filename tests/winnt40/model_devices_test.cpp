@@ -23,7 +23,7 @@ protected:
     }
 
     GPaperHandlingDevice* device(const std::string& name) const {
-        const auto devices = fTree->findById(GPaperHandlingDevice::kPoolId)->createIterator();
+        const auto devices = fTree->findById(setting::paperHandlingPool)->createIterator();
         while (devices->advance()) {
             auto* device = dynamic_cast<GPaperHandlingDevice*>(devices->current());
             if (device && device->name() == RWCString(name))

@@ -80,10 +80,10 @@ TEST_F(UISessionTest, SynchronizeFormsAddsUncodedMediaAndCustomSizesOnce) {
     constexpr DWORD kConfidentialString = 11074;
     GMediaPool* pool = fSession->mediaPoolForJob();
     ASSERT_NE(pool, nullptr);
-    pool->add(new GMedia("Label", {2400, 3600}, {2300, 3500}, {50, 50}, 0, kLabel, 600, 600, GMedia::kDefaultId, 0,
+    pool->add(new GMedia("Label", {2400, 3600}, {2300, 3500}, {50, 50}, 0, kLabel, 600, 600, setting::mediaPoolEntry, 0,
                          "", ""));
     pool->add(new GMedia("Nameless", {2000, 3000}, {1900, 2900}, {50, 50}, 0, kLabel + 1, 600, 600,
-                         GMedia::kDefaultId, 0, "", ""));
+                         setting::mediaPoolEntry, 0, "", ""));
     fSession->formIndexMap()->insert(new GResourceMapping(kConfidentialString, 0, kLabel, 0));
     fSession->formIndexMap()->insert(new GResourceMapping(9999, 0, kLabel + 1, 0));
     MPersistent* group = fSession->configuration()->findById(setting::defaultSettingsSourceGroup);

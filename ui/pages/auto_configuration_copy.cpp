@@ -77,7 +77,7 @@ void copyDevice(const GPaperHandlingDevice& device, MPersistent* target) {
 }
 
 void copyDevices(const MPersistent* source, MPersistent* target) {
-    const MPersistent* pool = source->findById(GPaperHandlingDevice::kPoolId);
+    const MPersistent* pool = source->findById(setting::paperHandlingPool);
     if (!pool)
         return;
     const auto devices = pool->createIterator();

@@ -1,5 +1,6 @@
 #include "winnt/device/last_drawing_bundle.h"
 
+#include "framework/settings/setting_ids.h"
 #include "graphics/graphic_bundle.h"
 
 namespace {
@@ -7,8 +8,8 @@ namespace {
 using Part = GDrawingPartCache::Part;
 
 constexpr std::array<DWORD, static_cast<size_t>(Part::kCount)> kPartIds = {
-    GGraphicBundle::kClipId, GGraphicBundle::kBrushId,           GGraphicBundle::kPenId,     GGraphicBundle::kJointId,
-    GGraphicBundle::kCapId,  GGraphicBundle::kRasterOperationId, GGraphicBundle::kFillModeId};
+    setting::clip, setting::brush,           setting::pen,     setting::lineJoint,
+    setting::lineCap,  setting::rasterOperation, setting::fillMode};
 
 }  // namespace
 

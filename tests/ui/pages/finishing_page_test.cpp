@@ -40,7 +40,7 @@ protected:
     }
     /// The device takes 11x17 (21) and A3 (22).
     void addLargeMedia() {
-        auto* pool = dynamic_cast<GMediaPool*>(device()->findById(GMediaPool::kPoolId));
+        auto* pool = dynamic_cast<GMediaPool*>(device()->findById(setting::mediaPool));
         ASSERT_NE(pool, nullptr);
         const GMedia* letter = pool->findMedia(1, 0, 600, 600);
         ASSERT_NE(letter, nullptr);

@@ -246,7 +246,7 @@ protected:
         return new GPaperHandlingDevice(name, type, 1, active, 0, 0, 0);
     }
     void fillPool() {
-        MPersistent* pool = fSource->findById(GPaperHandlingDevice::kPoolId);
+        MPersistent* pool = fSource->findById(setting::paperHandlingPool);
         ASSERT_NE(pool, nullptr);
         pool->clear();
         GPaperHandlingDevice* mailbox = device("PD Mailbox", GPaperHandlingDevice::kOutputDevice, 1);

@@ -2,6 +2,7 @@
 // through the whole chain: a resident "DejaVu Sans" whose code table covers
 // Latin-1 is selected by its name for the text it covers, and text it does
 // not cover downloads the font.
+#include "framework/settings/setting_ids.h"
 #include "winnt/device/render_device_nt.h"
 
 #include "fonts/font_records.h"

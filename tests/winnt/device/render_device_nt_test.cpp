@@ -217,7 +217,7 @@ TEST_F(RenderDeviceNTTest, TheDefaultFontIsTenPointAtTheDevicesResolution) {
     }
     // The model describes its papers at 600 dpi only: Letter at 1200 joins.
     fMain.device->defaultMediaPool()->add(new GMedia("Letter", GShortPair{10200, 13200}, GShortPair{9800, 12800},
-                                                     GShortPair{200, 200}, 0, 1, 1200, 1200, GMedia::kDefaultId, 0,
+                                                     GShortPair{200, 200}, 0, 1, 1200, 1200, setting::mediaPoolEntry, 0,
                                                      "", ""));
     ASSERT_EQ(enable(fMain), 1u);
     EXPECT_EQ(fMain.devInfo.lfDefaultFont.lfHeight, -167);
@@ -329,7 +329,7 @@ TEST_F(RenderDeviceNTTest, ANullLogicalAddressKeepsThePrintersPort) {
 
 TEST_F(RenderDeviceNTTest, WithoutTheDocumentsPaperTheEnableFails) {
     MPersistent* pool = fMain.device->defaultMediaPool();
-    while (MPersistent* media = pool->removeById(GMedia::kDefaultId))
+    while (MPersistent* media = pool->removeById(setting::mediaPoolEntry))
         delete media;
     EXPECT_EQ(enable(fMain), 0u);
     EXPECT_EQ(fMain.record.defaultPalette, nullptr);

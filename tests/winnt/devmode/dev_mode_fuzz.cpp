@@ -3,6 +3,7 @@
 // merged, validated and compared without a crash, an overread or a leak, and
 // the merge always leaves a whole record of the driver's own size. Seed it
 // with tests/data/devmode_seeds and the records the tests write.
+#include "framework/settings/setting_ids.h"
 #include "winnt/ddi/graphics_driver_classes.h"
 #include "framework/core/persistent.h"
 #include "framework/services/stream_reader.h"
@@ -38,9 +39,9 @@ FuzzPrinter* printer() {
         std::unique_ptr<MPersistent> root(stream ? rwReadObjectAs<MPersistent>(stream->stream()) : nullptr);
         if (root) {
             made->setPrinterName(u"Office Laser");
-            made->setSettingsRoot(root->removeById(GPrinterInstance::kSettingsRootId));
+            made->setSettingsRoot(root->removeById(setting::settingsRoot));
             made->setFormIndexMap(
-                dynamic_cast<GResourceMappingList*>(root->removeById(GPrinterInstance::kFormIndexMapId)));
+                dynamic_cast<GResourceMappingList*>(root->removeById(setting::formIndexMap)));
             settings::setValue(made->configuration(), 940, 1);
         }
         return made;
