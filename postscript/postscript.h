@@ -23,12 +23,14 @@
 
 #include "framework/core/counted_ptr.h"
 #include "graphics/geometry.h"
+#include "graphics/transform_attribute.h"
 #include "pipeline/pdl.h"
 #include "postscript/ps_output_sink.h"
 
 #include <array>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
@@ -235,6 +237,12 @@ private:
     /// The lines or curves operation and its points, each x then y.
     void writePoints(const GPoint* points, DWORD count, bool curves);
     BYTE greyOf(GColorPaint* paint, bool& hasColor) const;
+    /// The page's default space placed as `transform` places the page:
+    /// moved, turned and, `withScale`, scaled.
+    void writeTransform(const GTransformAttribute& transform, bool withScale);
+    /// Whether `graphic` is a band of a page the chain scales: drawn at the
+    /// page's scale already, it takes no further scale.
+    bool isScaledBand(const GRasterGraphic& graphic) const;
     void writeImageRows(GRasterPipeline& pipeline, LONG height, int compression, int asPattern);
     void writeBlockData(bool hex, const BYTE* data, size_t length);
 
@@ -288,6 +296,10 @@ private:
     std::unique_ptr<GPSEmitter> fEmitter;
     SHORT fReserved = 1;
     GMedia* fCurrentMedia = nullptr;  // borrowed from the page attributes; null outside a page
+    // The placement written last on the page: the printer's drawings stay
+    // under it after a later drawing's bundle no longer carries it. None
+    // before the page's first.
+    std::optional<GTransformAttribute> fPlacement;
     SHORT fXResolution = 0;
     SHORT fYResolution = 0;
     int fColorOutput = 0;

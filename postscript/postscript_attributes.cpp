@@ -299,17 +299,23 @@ WORD GPostScript::handleRasterOperation(GRasterOperation* operation) {
 WORD GPostScript::handleTransform(GTransformAttribute* transform) {
     if (isInPage()) {
         setOutputMode(kDeviceMode);
-        GPoint offset;
-        GScaleFactors scale;
-        transform->offset(offset);
-        transform->scale(scale);
-        fEmitter->pageTransform();
-        fEmitter->translate(offset.x, offset.y);
-        fEmitter->rotate(-real(transform->rotation()));
-        fEmitter->scale(usableScale(scale.x), usableScale(scale.y));
+        writeTransform(*transform, true);
+        fPlacement.emplace(*transform);
     }
     transform->setModified(0);
     return takePendingStatus();
+}
+
+void GPostScript::writeTransform(const GTransformAttribute& transform, bool withScale) {
+    GPoint offset;
+    GScaleFactors scale;
+    transform.offset(offset);
+    transform.scale(scale);
+    fEmitter->pageTransform();
+    fEmitter->translate(offset.x, offset.y);
+    fEmitter->rotate(-real(transform.rotation()));
+    if (withScale)
+        fEmitter->scale(usableScale(scale.x), usableScale(scale.y));
 }
 
 // ---- attributes with nothing to send ----

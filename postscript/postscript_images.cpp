@@ -42,12 +42,15 @@ real usableFactor(real factor) {
     return factor == 0 || !realIsFinite(factor) ? real(1.0f) : factor;
 }
 
-GScaleFactors transformScale(MPersistent* group) {
+GScaleFactors transformScale(const GTransformAttribute* transform) {
     GScaleFactors scale;
-    if (group)
-        if (auto* transform = dynamic_cast<GTransformAttribute*>(group->findByKind(GTransformAttribute::kClassNumber)))
-            transform->scale(scale);
+    if (transform)
+        transform->scale(scale);
     return GScaleFactors{usableFactor(scale.x), usableFactor(scale.y)};
+}
+
+GTransformAttribute* transformOf(MPersistent* group) {
+    return group ? dynamic_cast<GTransformAttribute*>(group->findByKind(GTransformAttribute::kClassNumber)) : nullptr;
 }
 
 // A limit the page's scale takes past the coordinates' range, or below
@@ -66,9 +69,22 @@ LONG componentBits(BYTE bitsPerPixel) {
 
 }  // namespace
 
+// Only the bands of a page drawn in bands are at the page's scale: an
+// image the engine hands in vector mode comes at the page's own size, as
+// every other drawing does, however the device marks it.
+bool GPostScript::isScaledBand(const GRasterGraphic& graphic) const {
+    return graphic.isPreScaled() && renderDevice() && renderDevice()->isRasterMode(0) && fPlacement &&
+           !(transformScale(&*fPlacement) == GScaleFactors{});
+}
+
+// A band of a scaled page is drawn under the page's placement without its
+// scale, so that it covers its part of the scaled page once; its clip,
+// given in the band's own pixels, is set again in that space, and both go
+// once the band is drawn.
 WORD GPostScript::handleRasterGraphic(GRasterGraphic* graphic) {
     GAttributeComposite* group = attributesFor(setting::drawingState);
-    const GScaleFactors scale = transformScale(group);
+    const bool band = isScaledBand(*graphic);
+    const GScaleFactors scale = band ? GScaleFactors{} : transformScale(transformOf(group));
     GRect visible{0, 0, kLargestCoordinate, kLargestCoordinate};
     if (fCurrentMedia) {
         const GShortPair printable = fCurrentMedia->printableSize();
@@ -90,7 +106,16 @@ WORD GPostScript::handleRasterGraphic(GRasterGraphic* graphic) {
     GBitmap image = graphic->bitmap();
     if (std::find(std::begin(kMaskRops), std::end(kMaskRops), fEmitter->ropCode()) != std::end(kMaskRops))
         image = image.reduceColorDepth();
+    if (band) {
+        setOutputMode(kDeviceMode);
+        fEmitter->gsave();
+        writeTransform(*fPlacement, false);
+        if (clip)
+            clip->dispatchTo(this);
+    }
     drawImage(image, &cut, source, destination, 0, 0, 0);
+    if (band)
+        fEmitter->grestore();
     return takePendingStatus();
 }
 

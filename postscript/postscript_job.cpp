@@ -368,6 +368,7 @@ WORD GPostScript::handlePageStart(GPageStart* page) {
         if (const WORD status = channel->startJob())
             return status;
     }
+    fPlacement.reset();
     takePageBundle();
     // Each page selects its fonts anew: the page's gsave and grestore
     // leave the printer without the font the last page selected.

@@ -14,6 +14,7 @@
 #include "tests/pclxl/xl_reader.h"
 #include "tests/platform/temporary_root.h"
 #include "tests/support/ghostscript_runner.h"
+#include "tests/support/grey_page.h"
 #include "tests/support/pcl5e_reader.h"
 
 #include <gtest/gtest.h>
@@ -165,18 +166,13 @@ size_t formFeeds(const PclReadResult& read) {
     }));
 }
 
-/// The solid black rectangles of one sheet's band images, in device pixels
-/// of its logical page (the raster's x counts from the printable corner's
-/// x, 100): the connected areas of ink whose every pixel lies in runs of at
-/// least 5 across and 5 down (a dither of grey has none, a mark is all of
-/// them) and that fill their box.
-std::vector<Box> rasterMarks(const PclReadResult& read, size_t sheet, size_t width, size_t height) {
-    PclReadResult one;
-    for (const PclRaster& raster : read.rasters) {
-        if (raster.page == sheet)
-            one.rasters.push_back(raster);
-    }
-    const auto ink = composeRasters(one, 0, 0, width, height);
+/// The solid black rectangles of a picture of ink (rows of pixels, 1 for
+/// ink), `xOrigin` added to their x: the connected areas of ink whose every
+/// pixel lies in runs of at least 5 across and 5 down and that fill their
+/// box.
+std::vector<Box> solidMarks(const std::vector<std::vector<unsigned char>>& ink, double xOrigin) {
+    const size_t height = ink.size();
+    const size_t width = height ? ink[0].size() : 0;
     std::vector<std::vector<unsigned char>> solid(height, std::vector<unsigned char>(width, 0));
     constexpr size_t kRun = 5;
     for (size_t y = 0; y < height; ++y) {
@@ -231,12 +227,23 @@ std::vector<Box> rasterMarks(const PclReadResult& read, size_t sheet, size_t wid
             }
             const double area = static_cast<double>(right - left + 1) * static_cast<double>(bottom - top + 1);
             if (right - left >= 8 && bottom - top >= 8 && count >= 0.97 * area)
-                marks.push_back(Box{static_cast<double>(left) + kPrintableCorner, static_cast<double>(top),
-                                    static_cast<double>(right + 1) + kPrintableCorner,
-                                    static_cast<double>(bottom + 1)});
+                marks.push_back(Box{static_cast<double>(left) + xOrigin, static_cast<double>(top),
+                                    static_cast<double>(right + 1) + xOrigin, static_cast<double>(bottom + 1)});
         }
     }
     return marks;
+}
+
+/// The solid black rectangles of one sheet's band images, in device pixels
+/// of its logical page (the raster's x counts from the printable corner's
+/// x, 100).
+std::vector<Box> rasterMarks(const PclReadResult& read, size_t sheet, size_t width, size_t height) {
+    PclReadResult one;
+    for (const PclRaster& raster : read.rasters) {
+        if (raster.page == sheet)
+            one.rasters.push_back(raster);
+    }
+    return solidMarks(composeRasters(one, 0, 0, width, height), kPrintableCorner);
 }
 
 /// Every box of `expected` has one of `got` within `tolerance` pixels, and
@@ -499,6 +506,50 @@ TEST_F(HostBandJobs, BandsOfAScaledPagePrintTheirMarksWhereTheVectorPagePutsThem
             EXPECT_NEAR(image.scaleY, 1.0, 1e-3);
             ASSERT_EQ(image.size.size(), 2u);
             EXPECT_LE(image.size[0], 2550.0);
+        }
+    }
+}
+
+namespace {
+
+/// The solid black rectangles Ghostscript prints on the first sheet side
+/// of a PostScript job at 300 dpi, in its pixels from the sheet's corner:
+/// only near-black pixels count as ink, so a grey field is no mark, flat
+/// or dithered.
+std::vector<Box> printedMarks(const PlayedJob& played) {
+    std::string fault;
+    const GreyPage page = renderGreyPage(played.bytes, 300, fault);
+    EXPECT_EQ(fault, "");
+    std::vector<std::vector<unsigned char>> ink(static_cast<size_t>(page.height),
+                                                std::vector<unsigned char>(static_cast<size_t>(page.width), 0));
+    for (int y = 0; y < page.height; ++y) {
+        for (int x = 0; x < page.width; ++x)
+            ink[static_cast<size_t>(y)][static_cast<size_t>(x)] = page.at(x, y) < 128 ? 1 : 0;
+    }
+    return solidMarks(ink, 0);
+}
+
+}  // namespace
+
+// On the PostScript printer too, a page scaled to 50 %, placed four to a
+// sheet or laid out as a booklet and drawn in bands prints each black mark
+// where its vector page does: a band image, already at the page's scale,
+// takes the page's placement but not its scale a second time.
+TEST_F(HostBandJobs, PostScriptBandsOfAScaledPagePrintTheirMarksWhereTheVectorPagePutsThem) {
+    const std::vector<std::pair<std::string, std::string>> jobs{{"scale 50", withLines(kMarkedPage, "scale 50\n")},
+                                                                {"nup.job", shippedJob("nup.job")},
+                                                                {"booklet.job", shippedJob("booklet.job")}};
+    for (const auto& [name, script] : jobs) {
+        SCOPED_TRACE(name);
+        const PlayedJob vector = play(withLines(script, "render vector\n"), kLaserPS);
+        ASSERT_EQ(vector.exitCode, 0) << vector.errors;
+        const std::vector<Box> expected = printedMarks(vector);
+        ASSERT_FALSE(expected.empty());
+        for (const char* mode : {"graphics", "all"}) {
+            SCOPED_TRACE(mode);
+            const PlayedJob banded = play(withLines(script, std::string("render ") + mode + "\n"), kLaserPS);
+            ASSERT_EQ(banded.exitCode, 0) << banded.errors;
+            EXPECT_EQ(compareMarks(expected, printedMarks(banded), 2.0), "");
         }
     }
 }
