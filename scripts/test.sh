@@ -8,6 +8,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 "$root/scripts/setup.sh"
 "$root/scripts/check_includes.sh"
+"$root/scripts/check_setting_ids.sh"
 
 # The README's main build first, at its own optimisation: warnings fail it.
 "$root/scripts/build_main.sh" -DPD_WERROR=ON
