@@ -184,6 +184,21 @@ TEST_F(HostPSPlay, AFullDiskFailsThePlay) {
     EXPECT_EQ(play(sampleScript()).exitCode, 0) << "the next job prints";
 }
 
+// The device once kept an application's copy count under the number the
+// writer reads as form output: the job lost its header and its page.
+TEST_F(HostPSPlay, AnApplicationsCopyCountKeepsTheJobFramedAndItsPage) {
+    const Played played = play("document \"Three copies\"\nsetcopies 3\npage\nrect 100 100 900 900 grey 50\n");
+    ASSERT_EQ(played.exitCode, 0) << played.errors;
+    EXPECT_NE(played.bytes.find("%!PS-Adobe-3.0\r\n"), std::string::npos) << played.bytes.substr(0, 400);
+    EXPECT_NE(played.bytes.find("%%Title: Three copies\r\n"), std::string::npos);
+    EXPECT_NE(played.bytes.find("/NumCopies 3"), std::string::npos);
+    const std::string program = postScriptOf(played.bytes);
+    EXPECT_EQ(dscFault(program), "");
+    const GhostscriptRun run = runGhostscript(program);
+    EXPECT_EQ(run.fault(), "");
+    EXPECT_GE(run.pages, 1);
+}
+
 TEST_F(HostPSPlay, LandscapeA4IsALandscapePageSize) {
     const Played played = play("document \"wide\"\npaper A4\norientation landscape\npage\nrect 10 10 20 20 grey 50\n");
     ASSERT_EQ(played.exitCode, 0) << played.errors;
