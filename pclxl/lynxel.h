@@ -166,6 +166,8 @@ public:
     /// for an empty bitmap.
     virtual int writeRasterPattern(GRasterPaint* paint, int patternId);
     int isContinuousTone(const GBitmap& bitmap) const;
+    /// Sends page scale `scale`, then `clip` (when given) under it.
+    void setScaleAndClip(const GScaleFactors& scale, GClip* clip);
     /// The page's colour treatment, sent after BeginPage.
     void writeColorTreatment(GHuewiseEnhancedAttribute* treatment);
 

@@ -60,7 +60,7 @@ SHORT pageLimit(SHORT printable, real factor) {
 
 // A pre-scaled image (a band of the scaled page) is already at the page's
 // scale: the printer's page scale is undone around it, so that it covers
-// its part of the scaled page once.
+// its part of the scaled page once, and its clip with it.
 WORD GLynxel::handleRasterGraphic(GRasterGraphic* graphic) {
     GAttributeComposite* group = attributesFor(setting::drawingState);
     const bool preScaled = graphic->isPreScaled() != 0;
@@ -83,11 +83,20 @@ WORD GLynxel::handleRasterGraphic(GRasterGraphic* graphic) {
     const GScaleFactors inForce = fSentPageScale.value_or(GScaleFactors{});
     const bool undo = preScaled && !(inForce == GScaleFactors{}) && inForce.x != 0 && inForce.y != 0;
     if (undo)
-        xlSetPageScale(fStream, real(1.0f) / inForce.x, real(1.0f) / inForce.y);
+        setScaleAndClip(GScaleFactors{real(1.0f) / inForce.x, real(1.0f) / inForce.y}, clip);
     writeImage(graphic->bitmap(), &cut, source, destination, 0, 0);
     if (undo)
-        xlSetPageScale(fStream, inForce.x, inForce.y);
+        setScaleAndClip(inForce, clip);
     return takeStatus();
+}
+
+// The printer fixes a clip in the space in force when it is set: a band's
+// clip, given in the band's own pixels like the band, is set again with
+// each change of scale around the band.
+void GLynxel::setScaleAndClip(const GScaleFactors& scale, GClip* clip) {
+    xlSetPageScale(fStream, scale.x, scale.y);
+    if (clip)
+        clip->dispatchTo(this);
 }
 
 int GLynxel::writeImage(const GBitmap& bitmap, GClip* clip, const GRect& source, const GRect& destination,

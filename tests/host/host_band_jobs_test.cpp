@@ -11,6 +11,7 @@
 #include "platform/win32/code_pages.h"
 #include "platform/win32/local_time.h"
 #include "tests/host/played_job.h"
+#include "tests/pclxl/xl_image_blocks.h"
 #include "tests/pclxl/xl_reader.h"
 #include "tests/platform/temporary_root.h"
 #include "tests/support/ghostscript_runner.h"
@@ -813,3 +814,176 @@ std::string tableCaseName(const ::testing::TestParamInfo<TableJob>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Jobs, HostBandJobsTable, ::testing::ValuesIn(tableJobs()), tableCaseName);
+
+namespace {
+
+/// PCL XL operators and attributes the ink of a page is read from.
+constexpr uint8_t kEndPage = 0x44;
+constexpr uint8_t kSetPageOrigin = 0x75;
+constexpr uint8_t kPushGS = 0x61;
+constexpr uint8_t kPopGS = 0x60;
+constexpr uint8_t kSetClipRectangle = 0x68;
+constexpr uint8_t kSetClipToPage = 0x69;
+constexpr uint8_t kRectangle = 0xA1;
+constexpr uint8_t kBeginRastPattern = 0xB3;
+constexpr uint8_t kPageOriginId = 0x2A;
+constexpr uint8_t kBoundingBoxId = 0x42;
+constexpr uint8_t kClipRegionId = 0x53;
+
+/// What places a PCL XL drawing on the sheet: the page transform (scale
+/// and translation, no rotation) and the clip, fixed in device pixels when
+/// it is set.
+struct XLPlacement {
+    double scaleX = 1, scaleY = 1, originX = 0, originY = 0;
+    std::optional<Box> clip;
+
+    Box device(const std::vector<double>& box) const {
+        return Box{originX + box[0] * scaleX, originY + box[1] * scaleY, originX + box[2] * scaleX,
+                   originY + box[3] * scaleY};
+    }
+};
+
+/// Marks `area` (device pixels, cut to the clip and the picture) as ink
+/// where `inked` (x, y from the area's corner, in device pixels) says so.
+template <class Inked>
+void inkArea(std::vector<std::vector<unsigned char>>& ink, const XLPlacement& placed, const Box& area,
+             Inked&& inked) {
+    Box cut = area;
+    if (placed.clip)
+        cut = Box{std::max(cut.left, placed.clip->left), std::max(cut.top, placed.clip->top),
+                  std::min(cut.right, placed.clip->right), std::min(cut.bottom, placed.clip->bottom)};
+    const auto first = [](double edge) { return static_cast<long>(std::max(0.0, std::ceil(edge - 0.5))); };
+    for (long y = first(cut.top); y < first(cut.bottom) && y < static_cast<long>(ink.size()); ++y) {
+        for (long x = first(cut.left); x < first(cut.right) && x < static_cast<long>(ink[0].size()); ++x) {
+            if (inked(x - area.left, y - area.top))
+                ink[static_cast<size_t>(y)][static_cast<size_t>(x)] = 1;
+        }
+    }
+}
+
+/// Whether pixel (x, y) of a decoded one-plane image is dark: its grey
+/// level, or its palette entry's, below 128.
+bool darkPixel(const XLImage& image, size_t x, size_t y) {
+    if (y >= image.rows.size())
+        return false;
+    static constexpr size_t kBits[] = {1, 4, 8};
+    const size_t bits = image.colorDepth < 3 ? kBits[image.colorDepth] : 8;
+    const std::vector<uint8_t>& row = image.rows[y];
+    if ((x * bits) / 8 >= row.size())
+        return false;
+    const unsigned shift = static_cast<unsigned>(8 - bits - (x * bits) % 8);
+    const unsigned value = (row[(x * bits) / 8] >> shift) & ((1u << bits) - 1);
+    const unsigned level = image.colorMapping == 1 && value < image.paletteData.size() ? image.paletteData[value]
+                                                                                       : value * 255 / ((1u << bits) - 1);
+    return level < 128;
+}
+
+/// The ink of the first page of a PCL XL stream on a 600 dpi Letter sheet,
+/// in device pixels from the sheet's corner, as a monochrome printer lays
+/// it: each rectangle (the jobs here fill them black) and each image's dark
+/// pixels, through the page transform and the clip in force when drawn.
+std::vector<std::vector<unsigned char>> xlInk(const XLReadResult& read) {
+    std::vector<std::vector<unsigned char>> ink(6600, std::vector<unsigned char>(5100, 0));
+    const std::vector<XLImage> images = decodeXLImages(read.ops);
+    size_t nextImage = 0;
+    XLPlacement placed;
+    std::vector<XLPlacement> saved;
+    std::vector<double> cursor{0, 0};
+    for (const XLOp& op : read.ops) {
+        if (op.code == kEndPage)
+            break;
+        if (op.code == kSetPageDefaultCTM || op.code == kBeginPage) {
+            placed = XLPlacement{};
+        } else if (const std::vector<double> origin = attrPair(op, kPageOriginId);
+                   op.code == kSetPageOrigin && origin.size() == 2) {
+            placed.originX += origin[0] * placed.scaleX;
+            placed.originY += origin[1] * placed.scaleY;
+        } else if (const std::vector<double> scale = attrPair(op, kPageScaleId);
+                   op.code == kSetPageScale && scale.size() == 2) {
+            placed.scaleX *= scale[0];
+            placed.scaleY *= scale[1];
+        } else if (op.code == kPushGS) {
+            saved.push_back(placed);
+        } else if (op.code == kPopGS && !saved.empty()) {
+            placed = saved.back();
+            saved.pop_back();
+        } else if (op.code == kSetClipToPage) {
+            placed.clip.reset();
+        } else if (op.code == kSetClipRectangle && attrPair(op, kBoundingBoxId).size() == 4) {
+            // An exterior clip leaves the page whole, as far as these pages go.
+            if (attrValue(op, kClipRegionId) == 0)
+                placed.clip = placed.device(attrPair(op, kBoundingBoxId));
+        } else if (op.code == kSetCursor && attrPair(op, kPointId).size() == 2) {
+            cursor = attrPair(op, kPointId);
+        } else if (op.code == kRectangle && attrPair(op, kBoundingBoxId).size() == 4) {
+            inkArea(ink, placed, placed.device(attrPair(op, kBoundingBoxId)), [](double, double) { return true; });
+        } else if ((op.code == kBeginImage || op.code == kBeginRastPattern) && nextImage < images.size()) {
+            const XLImage& image = images[nextImage++];
+            if (image.pattern || image.destinationWidth == 0 || image.destinationHeight == 0)
+                continue;
+            const Box area = placed.device({cursor[0], cursor[1], cursor[0] + image.destinationWidth,
+                                            cursor[1] + image.destinationHeight});
+            inkArea(ink, placed, area, [&](double x, double y) {
+                return darkPixel(image, static_cast<size_t>(x * image.sourceWidth / area.width()),
+                                 static_cast<size_t>(y * image.sourceHeight / area.height()));
+            });
+        }
+    }
+    return ink;
+}
+
+/// A page of black marks, two of them images of black pixels (`asImages`)
+/// or rectangles in their place: one mark beside the top bar, one at the
+/// page's foot, so that a page drawn in bands has them in different bands.
+std::string imagePage(bool asImages) {
+    const auto mark = [asImages](const char* box) {
+        return std::string(asImages ? "image " : "rect ") + box + (asImages ? " black.pbm\n" : " grey 0\n");
+    };
+    return std::string("document \"Image on a scaled page\"\npaper Letter\npage\n") +
+           "rect 600 600 1080 920 grey 0\n" + mark("1800 600 2280 920") + "rect 4000 2600 4480 2920 grey 0\n" +
+           mark("3000 5200 3480 5520");
+}
+
+}  // namespace
+
+// An image on a page that the job scales to 50 %, fits to A5 or places
+// four to a sheet prints where and as large as the page's other marks say,
+// drawn as vectors or in bands, on the three printers: the marks of the
+// page with the images match those of the same page with black rectangles
+// in their place, drawn as vectors. (A vector image used to go out at the
+// page's own size, and a PCL XL band kept its clip under the page's scale,
+// which cut the band short.)
+TEST_F(HostBandJobs, AnImageOnAScaledPagePrintsWhereAndAsLargeAsThePagesOtherMarks) {
+    {
+        std::ofstream pbm(fRoot.path() / "black.pbm", std::ios::binary);
+        pbm << "P4\n480 320\n" << std::string(60 * 320, '\xFF');
+    }
+    for (const char* layout : {"scale 50\n", "fit A5\n", "nup 4\n"}) {
+        SCOPED_TRACE(layout);
+        const std::string rectangles = withLines(imagePage(false), std::string(layout) + "render vector\n");
+        const PclReadResult rectangles5e = play5e(rectangles);
+        ASSERT_EQ(vectorMarks(rectangles5e).size(), 1u);
+        const std::vector<Box> expected5e = vectorMarks(rectangles5e)[0];
+        const std::vector<Box> expectedXL = solidMarks(xlInk(playXL(rectangles)), 0);
+        const PlayedJob rectanglesPS = play(rectangles, kLaserPS);
+        ASSERT_EQ(rectanglesPS.exitCode, 0) << rectanglesPS.errors;
+        const std::vector<Box> expectedPS = printedMarks(rectanglesPS);
+        ASSERT_EQ(expected5e.size(), 4u);
+        ASSERT_EQ(expectedXL.size(), 4u);
+        ASSERT_EQ(expectedPS.size(), 4u);
+        for (const char* mode : {"vector", "graphics", "all"}) {
+            SCOPED_TRACE(mode);
+            const std::string images = withLines(imagePage(true), std::string(layout) + "render " + mode + "\n");
+            const PclReadResult read = play5e(images);
+            std::vector<Box> got5e = rasterMarks(read, 0, kSheetWidth, kSheetHeight);
+            if (const std::vector<std::vector<Box>> drawn = vectorMarks(read);
+                std::string(mode) == "vector" && !drawn.empty())
+                got5e.insert(got5e.end(), drawn[0].begin(), drawn[0].end());
+            EXPECT_EQ(compareMarks(expected5e, got5e, 2.0), "") << kLaser;
+            EXPECT_EQ(compareMarks(expectedXL, solidMarks(xlInk(playXL(images)), 0), 2.0), "") << kLaserXL;
+            const PlayedJob played = play(images, kLaserPS);
+            ASSERT_EQ(played.exitCode, 0) << played.errors;
+            EXPECT_EQ(compareMarks(expectedPS, printedMarks(played), 2.0), "") << kLaserPS;
+        }
+    }
+}

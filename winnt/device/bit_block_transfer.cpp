@@ -146,7 +146,10 @@ BOOL GRenderDeviceNT::bitBlt(SURFOBJ* source, SURFOBJ*, CLIPOBJ* clip, XLATEOBJ*
     request.sourceRect = sourceAt(sourcePoint, *target);
     request.destination = orderedRect(*target);
     request.rop = static_cast<WORD>(rop4);
-    request.preScaled = isPageScaled() || isRasterMode(0);
+    // Only a band of a page drawn in bands reaches the device as a blit
+    // while the job renders in raster mode, and the band bitmap is already
+    // at the page's scale; every other image comes at the page's own size.
+    request.preScaled = isRasterMode(0);
     return sendRasterBlit(request);
 }
 
@@ -164,7 +167,6 @@ BOOL GRenderDeviceNT::stretchBlt(SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, 
     request.mask = maskBitmap(mask);
     request.flipVertically = target->bottom < target->top;
     request.flipHorizontally = target->right < target->left;
-    request.preScaled = isPageScaled();
     return sendRasterBlit(request);
 }
 
@@ -183,7 +185,6 @@ BOOL GRenderDeviceNT::stretchBltROP(SURFOBJ* source, SURFOBJ*, CLIPOBJ* clip, XL
     request.rop = static_cast<WORD>(rop4);
     request.flipVertically = target->bottom < target->top;
     request.flipHorizontally = target->right < target->left;
-    request.preScaled = isPageScaled();
     return sendRasterBlit(request);
 }
 

@@ -188,7 +188,9 @@ TEST_F(BitBlockTransfer, RasterModeMakesBitBltPreScaledButNotCopyBits) {
     EXPECT_EQ(raster(2)->isPreScaled(), 0);
 }
 
-TEST_F(BitBlockTransfer, AScaledPageMakesImagesPreScaledButNotCopies) {
+// Drawn as vectors, a scaled page's images come at the page's own size,
+// as its other drawings do: the chain scales them with the page.
+TEST_F(BitBlockTransfer, AScaledPageInVectorModeLeavesImagesToThePagesScale) {
     // The printer lets the chain scale pages: a scaling capability set
     // with neither refusal bit.
     MPersistent* capabilities = fMain.device->configuration()->findById(setting::capabilitiesGroup);
@@ -206,10 +208,25 @@ TEST_F(BitBlockTransfer, AScaledPageMakesImagesPreScaledButNotCopies) {
     ASSERT_TRUE(device().stretchBltROP(dib.surface(), nullptr, nullptr, nullptr, nullptr, nullptr, &target, &target,
                                        nullptr, 4, nullptr, 0xCCCC));
     ASSERT_EQ(drawn(), 4u);
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(raster(i)->isPreScaled(), 0) << i;
+}
+
+// Drawn in bands, the band bitmap is already at the page's scale: the
+// band's blit says so.
+TEST_F(BitBlockTransfer, ABandOfAScaledPageDrawnInBandsIsPreScaled) {
+    MPersistent* capabilities = fMain.device->configuration()->findById(setting::capabilitiesGroup);
+    ASSERT_NE(capabilities, nullptr);
+    capabilities->add(new GCapabilities(135, 8));
+    setJobDefault(setting::renderingMode, GRenderDevice::kGraphicsRasterMode);
+    begin(GScaleFactors{0.5F, 0.5F});
+    ASSERT_EQ(device().isPageScaled(), 1);
+    const Dib dib(BMF_8BPP, 8, 8, false);
+    RECTL target{0, 0, 8, 8};
+    ASSERT_TRUE(device().bitBlt(dib.surface(), nullptr, nullptr, nullptr, &target, nullptr, nullptr, nullptr,
+                                nullptr, 0xCCCC));
+    ASSERT_EQ(drawn(), 1u);
     EXPECT_EQ(raster(0)->isPreScaled(), 1);
-    EXPECT_EQ(raster(1)->isPreScaled(), 0);
-    EXPECT_EQ(raster(2)->isPreScaled(), 1);
-    EXPECT_EQ(raster(3)->isPreScaled(), 1);
 }
 
 TEST_F(BitBlockTransfer, RectanglesAreOrderedAndHeldTo16Bits) {
