@@ -30,7 +30,7 @@ WORD qualityDetailsDialog(const MPersistent* writer);
 
 std::unique_ptr<GPropertyPage> buildBasicsPage(PROPSHEETPAGEW* page, GUIContext* context, int hasHelp);
 std::unique_ptr<GPropertyPage> buildPaperPage(PROPSHEETPAGEW* page, GUIContext* context, int hasHelp);
-/// `writer` is the printer's writer stage (setting 101 of group 98), or
+/// `writer` is the printer stage's writer (`setting::writerStage`), or
 /// null.
 std::unique_ptr<GFinishingPage> buildFinishingPage(PROPSHEETPAGEW* page, GUIContext* context, int hasHelp,
                                                    const MPersistent* writer);
