@@ -21,11 +21,13 @@ flags=(-DPD_WERROR=ON "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1")
 ctest --test-dir "$root/build-test" --output-on-failure -j "$jobs"
 
 # The table of shipped jobs and layouts plays every job on the three
-# printers in four renderings: the normal run covers it, and under the
-# sanitizers its cases took most of the run's time while the host's other
-# tests play the same paths.
+# printers in four renderings, and two band tests render scaled pages of
+# every printer at 300 dpi: the normal run covers them, and under the
+# sanitizers they took most of the run's time while the host's other tests
+# play the same paths.
 "$root/scripts/build.sh" build-san "${flags[@]}" -DPD_SANITIZE=ON
-ctest --test-dir "$root/build-san" --output-on-failure -j "$jobs" -E "HostBandJobsTable"
+ctest --test-dir "$root/build-san" --output-on-failure -j "$jobs" \
+  -E "HostBandJobsTable|PostScriptBandsOfAScaledPage|AnImageOnAScaledPagePrints"
 
 # The programs whose tests share objects between threads (stamps, locks,
 # the kernel heap, the user-interface library's watchdog) run once more
