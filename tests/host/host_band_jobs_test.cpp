@@ -58,24 +58,8 @@ std::string withLines(std::string script, const std::string& lines) {
     return script.insert(at + 1, lines);
 }
 
-/// The part of a job file between the language switch `enter` and the job
-/// language's next universal exit.
-std::string languagePart(const std::string& bytes, const std::string& enter) {
-    const size_t start = bytes.find(enter);
-    if (start == std::string::npos)
-        return {};
-    const size_t end = bytes.find("\x1B%-12345X", start);
-    return bytes.substr(start + enter.size(), end == std::string::npos ? std::string::npos
-                                                                       : end - start - enter.size());
-}
-
 std::string pclPart(const std::string& bytes) {
     return languagePart(bytes, "@PJL ENTER LANGUAGE=PCL\r\n");
-}
-
-std::vector<uint8_t> xlPart(const std::string& bytes) {
-    const std::string part = languagePart(bytes, "@PJL ENTER LANGUAGE=PCLXL\r\n");
-    return {part.begin(), part.end()};
 }
 
 struct Box {

@@ -29,20 +29,6 @@ namespace {
 
 using Played = PlayedJob;
 
-/// The PCL XL part of a job file: from after the language switch to the
-/// job language's next escape.
-std::vector<uint8_t> xlPart(const std::string& bytes) {
-    const std::string enter = "@PJL ENTER LANGUAGE=PCLXL\r\n";
-    const size_t start = bytes.find(enter);
-    if (start == std::string::npos)
-        return {};
-    const size_t end = bytes.find("\x1B%-12345X", start);
-    if (end == std::string::npos)
-        return {};
-    return {bytes.begin() + static_cast<std::ptrdiff_t>(start + enter.size()),
-            bytes.begin() + static_cast<std::ptrdiff_t>(end)};
-}
-
 class HostXLPlay : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -5,11 +5,13 @@
 
 #include "host/play.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 struct PlayedJob {
     int exitCode = -1;
@@ -46,4 +48,21 @@ inline PlayedJob playOnPrinter(const std::filesystem::path& directory, const std
     bytes << job.rdbuf();
     played.bytes = bytes.str();
     return played;
+}
+
+/// The part of a job file between the language switch `enter` and the job
+/// language's next universal exit.
+inline std::string languagePart(const std::string& bytes, const std::string& enter) {
+    const size_t start = bytes.find(enter);
+    if (start == std::string::npos)
+        return {};
+    const size_t end = bytes.find("\x1B%-12345X", start);
+    return bytes.substr(start + enter.size(), end == std::string::npos ? std::string::npos
+                                                                       : end - start - enter.size());
+}
+
+/// The PCL XL part of a job file.
+inline std::vector<uint8_t> xlPart(const std::string& bytes) {
+    const std::string part = languagePart(bytes, "@PJL ENTER LANGUAGE=PCLXL\r\n");
+    return {part.begin(), part.end()};
 }
