@@ -98,9 +98,7 @@ TEST_F(HostEscapes, TheFormsJobInksBothPlacementsAndDeletesItsFile) {
     ASSERT_EQ(played.exitCode, 0) << played.errors;
     EXPECT_NE(played.errors.find("host play: form caps: 1 3"), std::string::npos) << played.errors;
     EXPECT_NE(played.errors.find("host play: form end Frame: 1 \"Frame\""), std::string::npos) << played.errors;
-    std::string job = postScriptOf(played.bytes);
-    for (size_t at = job.find("%disk0%"); at != std::string::npos; at = job.find("%disk0%", at))
-        job.replace(at, 7, "%ram%");
+    const std::string job = onRamDisk(postScriptOf(played.bytes));
     const GhostscriptRun run = runGhostscript(job);
     EXPECT_EQ(run.fault(), "") << run.output;
     EXPECT_NE(run.output.find("form file deleted"), std::string::npos) << run.output;

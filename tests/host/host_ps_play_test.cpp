@@ -68,13 +68,6 @@ TEST_F(HostPSPlay, TheSampleJobIsFramedPostScriptThatGhostscriptRunsPageForPage)
     EXPECT_EQ(play(sampleScript()).bytes, played.bytes) << "two runs, equal bytes";
 }
 
-size_t occurrences(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
-        ++n;
-    return n;
-}
-
 /// Four pages of forty lines in three families at sizes from 6 to 65
 /// points, bold, italic and turned lines among them, each line with Greek
 /// and Cyrillic.

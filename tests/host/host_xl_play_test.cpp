@@ -231,13 +231,6 @@ std::string fromStreamHeader(const std::string& bytes) {
     return header == std::string::npos ? std::string() : bytes.substr(header);
 }
 
-size_t occurrences(const std::string& text, const std::string& part) {
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
-        ++count;
-    return count;
-}
-
 // The PCL XL printer prints through the kernel-mode library; the user-mode
 // library, installed on a second printer with the same data file, prints
 // the same stream.

@@ -50,6 +50,14 @@ inline PlayedJob playOnPrinter(const std::filesystem::path& directory, const std
     return played;
 }
 
+/// How often `part` stands in `text`, the occurrences apart.
+inline size_t occurrences(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
 /// The part of a job file between the language switch `enter` and the job
 /// language's next universal exit.
 inline std::string languagePart(const std::string& bytes, const std::string& enter) {

@@ -137,3 +137,10 @@ GhostscriptRun runGhostscript(std::string_view program, std::string_view device,
 GhostscriptRun runJob(std::string_view job) {
     return runGhostscript(postScriptOf(job));
 }
+
+std::string onRamDisk(std::string program) {
+    constexpr std::string_view disk = "%disk0%", ram = "%ram%";
+    for (size_t at = program.find(disk); at != std::string::npos; at = program.find(disk, at + ram.size()))
+        program.replace(at, disk.size(), ram);
+    return program;
+}

@@ -41,3 +41,7 @@ GhostscriptRun runGhostscript(std::string_view program, std::string_view device 
 
 /// postScriptOf, then runGhostscript on the null device.
 GhostscriptRun runJob(std::string_view job);
+
+/// `program` with the printer's disk ("%disk0%", where forms are stored)
+/// moved to Ghostscript's RAM disk ("%ram%").
+std::string onRamDisk(std::string program);

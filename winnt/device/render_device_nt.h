@@ -435,6 +435,9 @@ private:
     WORD startPendingDocument();
     /// Sends PostScript text to the writer; 0 on success.
     WORD sendFormText(const std::string& text);
+    /// Ends the open form's capture on the printer and deletes what it
+    /// stored; the form leaves the table. Nothing without an open form.
+    void abandonForm();
 
     struct BlitRequest;
     BOOL sendRasterBlit(const BlitRequest& request);

@@ -86,6 +86,7 @@ BOOL GRenderDeviceNT::sendPage() {
         return FALSE;
     if (isRasterMode(0))
         fBand.finishPage();
+    abandonForm();
     const WORD status = fState == kFailed ? kInFailedState : sendCommand(createPageEnd());
     fSourceCache.clear();
     fPageOpen = 0;
@@ -122,6 +123,7 @@ BOOL GRenderDeviceNT::endDoc(FLONG flags) {
     BOOL result = closeOpenPage(flags);
     if (checkCallOrder(DdiOperation::kEndDoc))
         return FALSE;
+    abandonForm();
     if (fState == kFailed) {
         sendCommand(std::make_unique<GJobAbort>(0));
         reportStatus(kInFailedState);

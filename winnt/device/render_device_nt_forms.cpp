@@ -83,6 +83,10 @@ std::string formFile(std::string_view name) {
     return std::string(kFormDirectory) + std::string(name) + ".ps";
 }
 
+std::string removeText(std::string_view name) {
+    return "(" + formFile(name) + ")" + " deletefile\n";
+}
+
 std::string defineText(std::string_view name, WORD intent, const std::array<SHORT, 4>& box) {
     std::string text =
         "            /STORE % <pathname> store -\n"
@@ -173,8 +177,14 @@ WORD GRenderDeviceNT::checkFormName(BYTE* name) {
     return 1;
 }
 
+// A new definition while one is open means the open one never ends: it is
+// given up, and the new one refused, as no definition begins inside another.
 WORD GRenderDeviceNT::defineForm(BYTE* record) {
-    if (!record || wordAt(record, 0) != kRecordTag || !formsAvailable() || fFormOpen)
+    if (fFormOpen) {
+        abandonForm();
+        return 0;
+    }
+    if (!record || wordAt(record, 0) != kRecordTag || !formsAvailable())
         return 0;
     std::array<BYTE, kNameArea> name{};
     std::memcpy(name.data(), record + kNameOffset, kNameArea);
@@ -198,7 +208,6 @@ WORD GRenderDeviceNT::defineForm(BYTE* record) {
 }
 
 WORD GRenderDeviceNT::endForm(const BYTE* record, BYTE* output) {
-    WORD answer = 0;
     if (output && record && wordAt(record, 0) == kRecordTag && fFormOpen && formsAvailable() &&
         nameOf(record) == fRequestedForm && fForms.contains(fPendingForm) &&
         sendFormText(std::string(kEndMarker)) == 0) {
@@ -207,12 +216,23 @@ WORD GRenderDeviceNT::endForm(const BYTE* record, BYTE* output) {
         const WORD mark = kEndedMark;
         std::memcpy(output + kMarkOffset, &mark, sizeof mark);
         std::memcpy(output, &kRecordTag, sizeof kRecordTag);
-        answer = 1;
-    } else if (fFormOpen) {
-        fForms.remove(fPendingForm);
+        fFormOpen = 0;
+        return 1;
     }
+    abandonForm();
+    return 0;
+}
+
+// The printer goes on storing into the form's file until it reads the end
+// marker: a form left open would swallow every later page. Its file holds
+// only a part of what the application meant, so it goes too.
+void GRenderDeviceNT::abandonForm() {
+    if (!fFormOpen)
+        return;
     fFormOpen = 0;
-    return answer;
+    fForms.remove(fPendingForm);
+    if (fState != kFailed && sendFormText(std::string(kEndMarker)) == 0)
+        sendFormText(removeText(fPendingForm));
 }
 
 WORD GRenderDeviceNT::placeForm(const BYTE* record) {
@@ -238,7 +258,7 @@ WORD GRenderDeviceNT::removeForm(const BYTE* record) {
     if (!record || wordAt(record, 0) != kRecordTag || !formsAvailable())
         return 0;
     const std::string name = nameOf(record);
-    if (!fForms.contains(name) || sendFormText("(" + formFile(name) + ")" + " deletefile\n") != 0)
+    if (!fForms.contains(name) || sendFormText(removeText(name)) != 0)
         return 0;
     fForms.remove(name);
     return 1;

@@ -6,6 +6,7 @@
 #include "tests/winnt/device/escape_fixture.h"
 
 #include "framework/settings/setting_ids.h"
+#include "tests/support/disk_form_text.h"
 #include "tests/support/ghostscript_runner.h"
 #include "tests/support/grey_page.h"
 #include "winnt/device/form_table.h"
@@ -50,34 +51,6 @@ std::string nameIn(const std::vector<BYTE>& record) {
     return std::string(reinterpret_cast<const char*>(record.data() + 4));
 }
 
-std::string defineText(const std::string& name, int intent, const std::string& box) {
-    return "            /STORE % <pathname> store -\n"
-           "            {\n"
-           "                /tempstr 2024 string def\n"
-           "                /tmpfile exch (w)file def\n"
-           "                /srcfile currentfile 0 (%%VDP_ENDFORM) /SubFileDecode filter def\n"
-           "                {\n"
-           "                    srcfile tempstr readstring\n"
-           "                    {tmpfile exch writestring}\n"
-           "                    {dup length 0 ne\n"
-           "                        {tmpfile exch writestring}\n"
-           "                        {pop}ifelse\n"
-           "                        tmpfile flushfile tmpfile closefile\n"
-           "                        srcfile closefile exit\n"
-           "                    }ifelse\n"
-           "                }loop\n"
-           "            } bind def\n"
-           "            \n"
-           "            /nfexec { /Form findresource /ZQ_execform where {pop ZQ_execform}\n"
-           "                {execform}ifelse } bind def\n"
-           "            \n"
-           "            /" +
-           name + "\n<<\n /FormType 1\n /Matrix [ 1 0 0 1 0 0 ]\n /FormIntent " + std::to_string(intent) +
-           "\n  /PaintProc\n {\n    begin\n     1 dict begin\n     gsave\n     (%disk0%ZQ_VDP1.0/" + name +
-           ".ps) run\n     grestore\n     end\n    end\n } bind\n /BBox [ " + box +
-           "]\n>> /Form defineresource pop\n(%disk0%ZQ_VDP1.0/" + name + ".ps) STORE\n\n  /showpage {} def\n";
-}
-
 class Forms : public EscapeTest {
 protected:
     Forms() : EscapeTest(Writer::kPostScript) {}
@@ -114,7 +87,7 @@ TEST_F(Forms, DefineContentEndPlaceAndRemoveSendTheirPostScript) {
     EXPECT_EQ(escape(kPlace, placement("Logo", {1, 0, 0, 1, 100.5F, -20})), 1u);
     EXPECT_EQ(escape(kRemove, formRecord("Logo")), 1u);
     const std::vector<std::string> texts = {
-        defineText("Logo", 2, "0 -5 200 100 "),
+        diskFormDefinition("Logo", 2, "0 -5 200 100 "),
         "0 0 moveto\n",
         "%%VDP_ENDFORM\n",
         "gsave\n[  1   0   0   1   100.5000  -20   ] concat\n/Logo nfexec\ngrestore\n",
@@ -132,7 +105,7 @@ TEST_F(Forms, DefineContentEndPlaceAndRemoveSendTheirPostScript) {
 TEST_F(Forms, AnIntentOutsideOneToThreeIsZero) {
     EXPECT_EQ(escape(kDefine, formRecord("Seal", 9)), 1u);
     ASSERT_FALSE(fRecorder->fBytes.empty());
-    EXPECT_EQ(fRecorder->fBytes[0], defineText("Seal", 0, "0 0 200 100 "));
+    EXPECT_EQ(fRecorder->fBytes[0], diskFormDefinition("Seal", 0, "0 0 200 100 "));
 }
 
 TEST_F(Forms, ASecondFormOfOneNameGetsTheDevicesOwnNameFromItsEnd) {
@@ -165,23 +138,77 @@ TEST_F(Forms, NamesThatWouldBreakThePostScriptAreReplaced) {
     }
 }
 
+/// What the device sends to give up form `name`: the printer stops
+/// storing it and deletes what it stored.
+std::vector<std::string> givenUp(const std::string& name) {
+    return {"%%VDP_ENDFORM\n", "(%disk0%ZQ_VDP1.0/" + name + ".ps) deletefile\n"};
+}
+
+// A second definition means the first will never end: it is given up, and
+// the second refused.
 TEST_F(Forms, NothingIsPlacedOrDefinedWhileAFormIsOpen) {
     EXPECT_EQ(defineAndEnd("Back"), "Back");
     EXPECT_EQ(escape(kDefine, formRecord("Logo")), 1u);
     const size_t sent = fRecorder->fBytes.size();
     EXPECT_EQ(escape(kPlace, placement("Back", {1, 0, 0, 1, 0, 0})), 0u);
-    EXPECT_EQ(escape(kDefine, formRecord("Other")), 0u);
     EXPECT_EQ(fRecorder->fBytes.size(), sent);
+    EXPECT_EQ(escape(kDefine, formRecord("Other")), 0u);
+    EXPECT_EQ(std::vector<std::string>(fRecorder->fBytes.begin() + long(sent), fRecorder->fBytes.end()),
+              givenUp("Logo"));
+    EXPECT_FALSE(device().formTable().contains("Logo"));
+    EXPECT_FALSE(device().formTable().contains("Other"));
+    EXPECT_EQ(escape(kPlace, placement("Back", {1, 0, 0, 1, 0, 0})), 1u) << "nothing is open any more";
 }
 
+// Without the end marker the printer stored every later page into the
+// form's file.
 TEST_F(Forms, EndingUnderAnotherNameDiscardsTheFormAndClosesIt) {
     EXPECT_EQ(escape(kDefine, formRecord("Logo")), 1u);
+    fRecorder->fBytes.clear();
     std::vector<BYTE> out;
     EXPECT_EQ(escape(kEnd, formRecord("Lego"), 48, &out), 0u);
     EXPECT_EQ(out, std::vector<BYTE>(48, 0xEE));
+    EXPECT_EQ(fRecorder->fBytes, givenUp("Logo"));
     EXPECT_EQ(device().formTable().count(), 0u);
     EXPECT_EQ(escape(kPlace, placement("Logo", {1, 0, 0, 1, 0, 0})), 0u);
     EXPECT_EQ(defineAndEnd("Logo"), "Logo") << "closed: a new definition may begin";
+}
+
+// A definition the application never ends is given up before the job
+// leaves the page or the document it was begun in.
+TEST_F(Forms, AFormLeftOpenIsGivenUpBeforeThePageOrTheDocumentEnds) {
+    struct Case {
+        const char* name;
+        bool pageEndedBefore;
+        bool pageEndedAfter;
+        FLONG endFlags;
+        Log after;
+    };
+    const Case cases[] = {
+        {"the page ends", false, true, 0, {"page end", "document end"}},
+        {"the document ends", true, false, 0, {"document end"}},
+        {"the document is abandoned", false, false, ED_ABORTDOC, {"page end", "job abort"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.pageEndedBefore) {
+            ASSERT_TRUE(device().sendPage());
+        }
+        ASSERT_EQ(escape(kDefine, formRecord("Logo")), 1u);
+        fRecorder->fLog.clear();
+        fRecorder->fBytes.clear();
+        if (c.pageEndedAfter) {
+            ASSERT_TRUE(device().sendPage());
+        }
+        ASSERT_TRUE(device().endDoc(c.endFlags));
+        endSpoolerJob(fJob);
+        Log expected = {"pass-through 768 14", "pass-through 768 38"};
+        expected.insert(expected.end(), c.after.begin(), c.after.end());
+        EXPECT_EQ(fRecorder->commands(), expected);
+        EXPECT_EQ(fRecorder->fBytes, givenUp("Logo"));
+        EXPECT_EQ(device().formTable().count(), 0u);
+        startJob();
+    }
 }
 
 // Told apart by a hash of the name alone, a second name that hashed alike
@@ -286,9 +313,7 @@ TEST_F(FormsInGhostscript, AFormPlacedTwiceInksBothPlacesAndItsFileIsDeleted) {
     ASSERT_EQ(escape(kPostScriptPassThrough, counted(check)), check.size());
     const std::string bytes = endJob();
     startJob();  // for the fixture's end
-    std::string job = postScriptOf(bytes);
-    for (size_t at = job.find("%disk0%"); at != std::string::npos; at = job.find("%disk0%", at))
-        job.replace(at, 7, "%ram%");
+    const std::string job = onRamDisk(postScriptOf(bytes));
     const GhostscriptRun run = runGhostscript(job, "nullpage", {"-dNOSAFER"});
     EXPECT_EQ(run.fault(), "") << run.output;
     EXPECT_NE(run.output.find("FILE GONE"), std::string::npos) << run.output;

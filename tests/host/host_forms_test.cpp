@@ -1,0 +1,80 @@
+// Forms kept on the PostScript printer's disk, played through the host:
+// Ghostscript runs the printed job with its RAM disk standing in for the
+// printer's. A form whose definition does not end well neither swallows
+// the pages after it nor stays on the disk.
+#include "host/install.h"
+
+#include "platform/win32/local_time.h"
+#include "tests/host/played_job.h"
+#include "tests/platform/temporary_root.h"
+#include "tests/support/ghostscript_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+class HostForms : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pinClock({SYSTEMTIME{2026, 12, 6, 12, 9, 5, 7, 0}, 0, false, 0});
+        const std::optional<InstallRequest> request = modelInstallRequest("postscript");
+        ASSERT_TRUE(request.has_value());
+        std::ostringstream out, errors;
+        ASSERT_EQ(installPrinter(*request, out, errors), 0) << errors.str();
+    }
+    void TearDown() override { unpinClock(); }
+
+    /// The PostScript of `script` played on the PostScript printer, its
+    /// disk on Ghostscript's RAM disk.
+    std::string play(const std::string& script) {
+        const PlayedJob played = playOnPrinter(fRoot.path(), script, "Office Laser PS");
+        EXPECT_EQ(played.exitCode, 0) << played.errors;
+        fErrors = played.errors;
+        return onRamDisk(postScriptOf(played.bytes));
+    }
+
+    TemporaryRoot fRoot;
+    std::string fErrors;
+};
+
+// A definition that does not end well used to leave the printer storing
+// the rest of the job into the form's file: no page after it printed.
+TEST_F(HostForms, AFormThatDoesNotEndWellLeavesTheLaterPagesAndNoFile) {
+    const std::string square = "rect 600 600 1800 1800 grey 0\n";
+    const std::string start = "document \"Forms\"\npaper Letter\nsetting 702 1\npage\n" + square +
+                              "form define Bad 1 0 0 144 72\n"
+                              "postscript \"0 0 moveto 144 0 lineto 144 72 lineto closepath fill\"\n";
+    // Run after the job, on the disk it leaves.
+    const std::string check = "(%ram%ZQ_VDP1.0/Bad.ps) status {pop pop pop pop (Bad kept) =} {(Bad gone) =} ifelse\n"
+                              "(%ram%ZQ_VDP1.0/Late.ps) status {pop pop pop pop (Late kept) =} {(Late gone) =} ifelse\n";
+    // An abandoned job has no trailer to close the two procedure sets its
+    // setup opened.
+    struct Case {
+        const char* name;
+        std::string script;
+        int pages;
+        long dictionariesLeft;
+    };
+    const Case cases[] = {
+        {"ended under another name", start + "form end Other\npage 2\n" + square, 3, 0},
+        {"another definition before its end", start + "form define Good 1 0 0 144 72\npage\n", 2, 0},
+        {"never ended on its page", start + "page 2\n" + square, 3, 0},
+        {"never ended in the document", start + "page\n" + square + "atend form define Late 1 0 0 144 72\n", 2, 0},
+        {"never ended in an abandoned document", start + "abort\n", 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const GhostscriptRun run = runGhostscript(play(c.script) + "\n" + check);
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(run.output.find("Error"), std::string::npos) << run.output;
+        EXPECT_EQ(run.dictionariesAdded, c.dictionariesLeft) << run.output;
+        EXPECT_EQ(run.pages, c.pages) << run.output;
+        EXPECT_NE(run.output.find("Bad gone\nLate gone\n"), std::string::npos) << run.output;
+    }
+    play(cases[0].script);
+    EXPECT_NE(fErrors.find("host play: form end Other: 0"), std::string::npos) << fErrors;
+}
+
+}  // namespace
