@@ -2,6 +2,8 @@
 
 #include "fonts/font.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr DWORD kNeverEvicted = 0xFFFFFFFF;
@@ -21,9 +23,19 @@ GDownloadedFontList::~GDownloadedFontList() {
         node.reference->clearListed();
 }
 
+// A writer may set a list aside for a while (the PostScript writer does
+// while a form's content goes to the printer's disk), and its records stay
+// listed there: being listed is not enough.
+bool GDownloadedFontList::holds(const GDownloadedFontRef& reference) const {
+    if (!reference.listed())
+        return false;
+    return std::any_of(fNodes.begin(), fNodes.end(),
+                       [&](const Node& node) { return node.reference->record() == reference.record(); });
+}
+
 GDownloadedFontRef* GDownloadedFontList::heldFor(GFont& font, const GPdl* writer) {
     if (GDownloadedFontRef* held = font.downloadedFont()) {
-        if (held->listed() && held->record()->writer() == writer)
+        if (held->record()->writer() == writer && holds(*held))
             return held;
         delete font.takeDownloadedFont();
     }

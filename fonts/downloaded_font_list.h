@@ -29,10 +29,12 @@ public:
     /// or null.
     virtual GDownloadedFontRef* findMatching(const GFont& font) = 0;
     /// The download that serves `font` for `writer`: the font's own while
-    /// this list still holds it, else the search's match, which the font
-    /// keeps from then on; null when neither. The font drops a reference
-    /// the list let go of, or another writer's.
+    /// this list holds it, else the search's match, which the font keeps
+    /// from then on; null when neither. The font drops a reference the list
+    /// let go of, one of another list of the writer's, or another writer's.
     GDownloadedFontRef* heldFor(GFont& font, const GPdl* writer);
+    /// Whether `reference`'s download is one of this list's.
+    bool holds(const GDownloadedFontRef& reference) const;
     /// Appends a node; the list owns `reference` from then on (null: no
     /// node).
     virtual void add(const GFontDescriptionRecord& description, const GFontRenderingRecord& rendering,

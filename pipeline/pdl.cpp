@@ -80,6 +80,11 @@ void GPdl::setFontBookkeeping(std::unique_ptr<GDownloadedFontList> list,
     fCodeAllocator = std::move(allocator);
 }
 
+std::unique_ptr<GDownloadedFontList> GPdl::exchangeDownloadedFontList(std::unique_ptr<GDownloadedFontList> list) {
+    fDownloadedFonts.swap(list);
+    return list;
+}
+
 DWORD GPdl::fontTreatment(const GFont&) {
     return 1;
 }

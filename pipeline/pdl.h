@@ -125,6 +125,9 @@ protected:
     /// Takes over the writer's bookkeeping of its downloads, letting go of
     /// the earlier one (null: none).
     void setFontBookkeeping(std::unique_ptr<GDownloadedFontList> list, std::unique_ptr<GCharCodeAllocator> allocator);
+    /// Puts `list` in place of the writer's downloads and hands back the
+    /// earlier list, whose records stay listed in it.
+    std::unique_ptr<GDownloadedFontList> exchangeDownloadedFontList(std::unique_ptr<GDownloadedFontList> list);
     void setDeviceFontLookup() { fDeviceFontLookup = 1; }
 
     int fJobFlag = 0;

@@ -71,6 +71,8 @@ void GPostScript::copySettings(const GPostScript& other) {
 }
 
 void GPostScript::createHelpers() {
+    fPageState.reset();
+    fCaptureTail.clear();
     setFontBookkeeping(std::make_unique<GPSDownloadedFontList>(), std::make_unique<GPSCharCodeAllocator>());
     bindDeviceFontList();
 }
@@ -210,6 +212,7 @@ WORD GPostScript::handlePassThrough(GPassThroughCommand* command) {
     fEmitter->flush();
     if (!fFormOutput) {
         fEmitter->writePassThrough(command->data(), command->length());
+        watchFormCapture(command->data(), command->length());
         return takePendingStatus();
     }
     if (GOutputChannel* channel = outputChannel(); channel && outputEnabled()) {
@@ -219,13 +222,17 @@ WORD GPostScript::handlePassThrough(GPassThroughCommand* command) {
             setWriteError(status);
         }
     }
+    watchFormCapture(command->data(), command->length());
     attributesFor(setting::drawingState)->clear();
     return takePendingStatus();
 }
 
 WORD GPostScript::handleDownloadHeader(GDownloadHeaderCommand* command) {
+    // Only a form's definition asks for this header, right after the
+    // printer began to store the form: what follows is the form's.
     if (command->headerCode() == 19) {
         fEmitter->writeProcSetResource(2);
+        beginFormCapture();
         return 0;
     }
     if (fEmitter->procSetsWritten() & (1 << kStandardProcSet))

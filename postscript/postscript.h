@@ -293,6 +293,16 @@ private:
     /// The per-job font flags and the sub-fonts and numbers of the job go.
     void clearFontFlags();
 
+    // ---- forms kept on the printer's disk (postscript_forms.cpp) ----
+    /// The printer stores what follows in a form's file: the page's font
+    /// bookkeeping is set aside and the form's content starts its own.
+    void beginFormCapture();
+    /// Ends the capture when the printer's end marker is among the bytes
+    /// an application (or the form escapes) sent.
+    void watchFormCapture(const BYTE* data, size_t length);
+    /// The page's bookkeeping comes back; the form's is forgotten.
+    void endFormCapture();
+
     std::unique_ptr<GPSEmitter> fEmitter;
     SHORT fReserved = 1;
     GMedia* fCurrentMedia = nullptr;  // borrowed from the page attributes; null outside a page
@@ -345,4 +355,23 @@ private:
     SHORT fDeviceFontRestriction = 2;
     SHORT fFontDownloadKind = 0;
     int fFormOutput = 0;
+    // What the page counts on while a form's content is captured: its font
+    // bookkeeping, and whether its placement is still to be written.
+    struct PageState {
+        std::unique_ptr<GDownloadedFontList> list;
+        GDownloadBudget budget;
+        int type1ProcsAdded = 0;
+        int type3ProcsAdded = 0;
+        int type42ProcsAdded = 0;
+        std::vector<std::array<BYTE, 32>> subFonts;
+        std::map<LONG, int> type42Strings;
+        LONG currentCodePage = 0;
+        TextState text;
+        std::optional<GTransformAttribute> placement;
+        bool placementPending = false;
+    };
+    std::unique_ptr<PageState> fPageState;  // null outside a capture
+    // The last bytes passed through in a capture, in case the end marker
+    // comes in two pieces.
+    std::string fCaptureTail;
 };

@@ -337,7 +337,7 @@ WORD GPostScript::handleDownloadFace(GDownloadFace* command) {
     if (!font)
         return takePendingStatus();
     auto* held = dynamic_cast<GPSDownloadedFontRef*>(font->downloadedFont());
-    const bool valid = held && held->listed() && held->record()->writer() == this;
+    const bool valid = held && held->record()->writer() == this && fontList().holds(*held);
     if (font->isTrueType() && dynamic_cast<const GTTFont*>(font)) {
         GPSDownloadedFontRef* record = valid ? held : nullptr;
         if (!record) {

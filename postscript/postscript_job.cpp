@@ -186,6 +186,7 @@ WORD GPostScript::handleDocumentStart(GDocumentStart* start) {
 // The buffer is emptied before the stage leaves the document, since leaving
 // lets go of a channel the writer only borrowed.
 WORD GPostScript::handleDocumentEnd(GDocumentEnd*) {
+    endFormCapture();
     if (GDownloadedFontList* fonts = downloadedFontList()) {
         releaseBudget(fonts->totalBytes());
         fonts->releaseAll();
@@ -211,6 +212,7 @@ WORD GPostScript::handleDocumentEnd(GDocumentEnd*) {
 
 WORD GPostScript::handleJobAbort(GJobAbort* abort) {
     if (isInJob()) {
+        endFormCapture();
         if (GDownloadedFontList* fonts = downloadedFontList())
             fonts->releaseAll();
         fEmitter->flush();

@@ -1,6 +1,7 @@
 // Forms kept on the PostScript printer's disk, played through the host:
 // Ghostscript runs the printed job with its RAM disk standing in for the
-// printer's. A form whose definition does not end well neither swallows
+// printer's. A form with text and the page's text in the same face both
+// print, and a form whose definition does not end well neither swallows
 // the pages after it nor stays on the disk.
 #include "host/install.h"
 
@@ -8,6 +9,7 @@
 #include "tests/host/played_job.h"
 #include "tests/platform/temporary_root.h"
 #include "tests/support/ghostscript_runner.h"
+#include "tests/support/grey_page.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +40,60 @@ protected:
     TemporaryRoot fRoot;
     std::string fErrors;
 };
+
+/// Dark pixels of a page rendered at 36 dpi inside a box given in the
+/// printer's 600 dpi pixels.
+int inkIn(const GreyPage& page, int left, int top, int right, int bottom) {
+    int dark = 0;
+    for (int y = top * 36 / 600; y < bottom * 36 / 600 && y < page.height; ++y)
+        for (int x = left * 36 / 600; x < right * 36 / 600 && x < page.width; ++x)
+            dark += page.at(x, y) < 128 ? 1 : 0;
+    return dark;
+}
+
+// A letterhead whose text is in the face of the body text: the form's
+// fonts were booked as the page's, so the page's text went to fonts that
+// only ever lived inside the form, and Ghostscript failed on them.
+TEST_F(HostForms, ALetterheadsTextAndTheBodyInTheSameFacePrintWhereverTheFormIsPlaced) {
+    // The box holds the page also in the printer's pixels, where a
+    // placement after the page's drawings runs.
+    const std::string head = "document \"Letter\"\n"
+                             "paper Letter\n"
+                             "setting 702 1\n"
+                             "page\n"
+                             "form define Head 1 0 0 5100 6600\n"
+                             "text 600 700 \"Letterhead\" font \"DejaVu Sans\" size 36\n"
+                             "form end Head\n";
+    const std::string place = "form place Head 1 0 0 1 0 0\n";
+    const std::string body = "text 600 3000 \"Body text\" font \"DejaVu Sans\" size 36\n";
+    struct Case {
+        const char* name;
+        std::string script;
+        int pages;
+    };
+    const Case cases[] = {
+        {"placed before the text", head + place + body, 1},
+        {"placed after the text", head + body + place, 1},
+        {"placed on the next page too", head + place + body + "page\n" + place + body, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string job = play(c.script);
+        EXPECT_NE(fErrors.find("host play: form end Head: 1 \"Head\""), std::string::npos) << fErrors;
+        const GhostscriptRun run = runGhostscript(job);
+        EXPECT_EQ(run.fault(), "") << run.output;
+        EXPECT_EQ(run.pages, c.pages);
+        const GhostscriptRun text = runGhostscript(job, "txtwrite", {"-sOutputFile=-"});
+        EXPECT_EQ(occurrences(text.output, "Letterhead"), static_cast<size_t>(c.pages)) << text.output;
+        EXPECT_EQ(occurrences(text.output, "Body text"), static_cast<size_t>(c.pages)) << text.output;
+        std::string fault;
+        const GreyPage page = renderGreyPage(job, 36, fault);
+        ASSERT_EQ(fault, "");
+        EXPECT_GT(inkIn(page, 600, 300, 3000, 800), 40) << "the letterhead";
+        EXPECT_GT(inkIn(page, 600, 2600, 3000, 3100), 40) << "the body";
+        EXPECT_EQ(inkIn(page, 600, 1200, 4000, 2400), 0) << "between them";
+    }
+}
 
 // A definition that does not end well used to leave the printer storing
 // the rest of the job into the form's file: no page after it printed.
