@@ -73,6 +73,7 @@ struct EngineFont : FONTOBJ {
     std::span<const BYTE> image;
     std::unique_ptr<BYTE[]> metrics;  // IFIMETRICS and its strings
     EngineXform xform;
+    FT_Matrix slant{0x10000, 0, 0, 0x10000};  // a simulated italic's, y up
     std::atomic<ULONG> calls{0};
     std::atomic<ULONG> loads{0};
     // The face and the caches below. Entries never move once made (the
@@ -238,6 +239,8 @@ bool openFace(EngineFont& font, const FontRealization& realization) {
     // the shape's off-diagonal terms change sign on the way. A simulated
     // italic slants the upright glyph before the shape turns it.
     const bool slanted = (realization.simulations & FO_SIM_ITALIC) != 0;
+    if (slanted)
+        font.slant.xy = static_cast<FT_Fixed>(std::lround(kItalicSlant * 65536.0));
     if (!isIdentity(realization.shape) || slanted) {
         const XFORML& s = realization.shape;
         const double slant = slanted ? kItalicSlant : 0.0;
@@ -391,10 +394,15 @@ const FT_Outline_Funcs kPathFuncs = {
     0,
 };
 
+// The path goes through the font's transform alone, so that its inverse
+// gives the design outline back, slanted when the engine simulates an
+// italic: the face's own transform, which also holds the shape for the
+// bitmaps, is left out and only the slant applied.
 bool loadPath(EngineFont& font, HGLYPH glyph, CachedGlyph& made) {
-    if (!loadGlyph(font, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP) ||
+    if (!loadGlyph(font, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP | FT_LOAD_IGNORE_TRANSFORM) ||
         font.face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
         return false;
+    FT_Outline_Transform(&font.face->glyph->outline, &font.slant);
     made.path.reset(EngCreatePath());
     if (!made.path)
         return false;

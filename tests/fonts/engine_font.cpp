@@ -21,13 +21,10 @@ DWORD get32(const std::vector<BYTE>& bytes, size_t at) {
 
 }  // namespace
 
-EngineFont::EngineFont(const std::vector<BYTE>& image, LONG emHeight, ULONG faceIndex, bool vertical) {
-    FontRealization realization;
-    realization.image = image;
-    realization.emHeight = emHeight;
-    realization.faceIndex = faceIndex;
-    realization.vertical = vertical;
-    fFont = realizeFontObject(realization);
+EngineFont::EngineFont(const std::vector<BYTE>& image, LONG emHeight, ULONG faceIndex, bool vertical)
+    : EngineFont(FontRealization{.image = image, .faceIndex = faceIndex, .emHeight = emHeight, .vertical = vertical}) {}
+
+EngineFont::EngineFont(const FontRealization& realization) : fFont(realizeFontObject(realization)) {
     if (fFont)
         refreshFontRecord(fFont);
 }

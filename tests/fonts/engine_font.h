@@ -17,6 +17,9 @@ public:
     /// Realises `image` (which must outlive the font) at `emHeight` pixels;
     /// `valid()` is false when the engine refuses it.
     EngineFont(const std::vector<BYTE>& image, LONG emHeight, ULONG faceIndex = 0, bool vertical = false);
+    /// Realises as the engine is asked (simulations and shape included);
+    /// the image must outlive the font.
+    explicit EngineFont(const FontRealization& realization);
     ~EngineFont();
     EngineFont(const EngineFont&) = delete;
     EngineFont& operator=(const EngineFont&) = delete;

@@ -1,5 +1,7 @@
 #include "fonts/tt_font_pool.h"
 
+#include "fonts/code_types.h"
+#include "fonts/font_records.h"
 #include "fonts/tt_font_file.h"
 #include "framework/services/byte_cursor.h"
 #include "tests/fonts/engine_font.h"
@@ -8,9 +10,11 @@
 #include "tests/support/served_devices.h"
 #include "framework/device/driver_server.h"
 #include "winnt/fonts/tt_font_pool_nt.h"
+#include "winnt/fonts/tt_outline_record.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <set>
 #include <thread>
@@ -18,6 +22,58 @@
 namespace {
 
 using Handle = std::unique_ptr<GTTFontFile>;
+
+constexpr LONG kEm = 200;
+
+/// DejaVu Sans as the engine realises it at `emHeight` pixels, with the
+/// simulations and the turn (counter-clockwise degrees) given.
+FontRealization sansRealization(LONG emHeight, FLONG simulations = 0, double degrees = 0) {
+    const double radians = degrees * std::acos(-1.0) / 180.0;
+    const auto c = static_cast<FLOATL>(std::cos(radians));
+    const auto s = static_cast<FLOATL>(std::sin(radians));
+    FontRealization realization;
+    realization.image = dejaVuSans();
+    realization.emHeight = emHeight;
+    realization.shape = XFORML{c, -s, s, c, 0, 0};
+    realization.simulations = simulations;
+    return realization;
+}
+
+/// The record the font's own engine path gives, no cache between.
+std::vector<BYTE> ownOutline(const EngineFont& font, DWORD glyph) {
+    std::vector<BYTE> record;
+    EXPECT_TRUE(buildOutlineRecord(font.object(), glyph, SHORT(kEm), record));
+    return record;
+}
+
+std::vector<BYTE> bytesOf(const GBuffer& buffer) {
+    return std::vector<BYTE>(buffer.data(), buffer.data() + buffer.length());
+}
+
+/// Every point of an outline record after its header, in design units:
+/// each polygon's start point, then the points of its records.
+std::vector<std::pair<LONG, LONG>> outlinePoints(const std::vector<BYTE>& record) {
+    GByteCursor in(record);
+    in.skip(10);
+    std::vector<std::pair<LONG, LONG>> points;
+    const auto point = [&](GByteCursor& from) {
+        const auto x = static_cast<int32_t>(from.le32());
+        const auto y = static_cast<int32_t>(from.le32());
+        points.emplace_back(x >> 16, y >> 16);
+    };
+    while (in.ok() && in.remaining() >= 16) {
+        const DWORD length = in.le32();
+        GByteCursor polygon(in.take(length >= 4 ? length - 4 : 0));
+        polygon.skip(4);
+        point(polygon);
+        while (polygon.ok() && polygon.remaining() >= 4) {
+            polygon.skip(2);
+            for (WORD n = polygon.le16(); n > 0 && polygon.ok(); --n)
+                point(polygon);
+        }
+    }
+    return points;
+}
 
 class TTFontPool : public ::testing::Test {
 protected:
@@ -59,6 +115,88 @@ TEST_F(TTFontPool, OneReaderPerFaceWithKeysFromZero) {
     Handle d = fontFile(bold);
     EXPECT_EQ(d->reader()->key(), 0u);
     EXPECT_NE(d->reader(), c->reader());
+}
+
+// The engine slants the glyph paths of a simulated italic (and may embolden
+// those of a simulated bold), and an outline record keeps the path's shape:
+// each realisation's record is the one its own engine font draws, whichever
+// realisation of the face asked for the glyph first, and a realisation asking
+// again is answered from the cache without the engine.
+TEST_F(TTFontPool, EachSimulatedStyleOfAFaceGetsItsOwnOutlines) {
+    GFontDescriptionRecord description;
+    description.emHeight = kEm;
+    const struct {
+        const char* name;
+        FLONG simulations;
+    } styles[] = {{"italic", FO_SIM_ITALIC}, {"bold", FO_SIM_BOLD}};
+    for (const auto& style : styles) {
+        for (const bool simulatedFirst : {false, true}) {
+            SCOPED_TRACE(testing::Message() << style.name << (simulatedFirst ? " first" : " second"));
+            EngineFont upright(sansRealization(kEm));
+            EngineFont simulated(sansRealization(kEm, style.simulations));
+            const EngineFont* order[] = {&upright, &simulated};
+            if (simulatedFirst)
+                std::swap(order[0], order[1]);
+            std::vector<Handle> handles;
+            for (const EngineFont* font : order) {
+                void* f = font->platformFont();
+                handles.push_back(fontFile(*font));
+                GTTFontFile& handle = *handles.back();
+                for (const WCHAR character : {u'r', u'\u00FC'}) {
+                    SCOPED_TRACE(int(character));
+                    const WORD glyph = handle.charToGlyph(f, 0, character, kUnicodeCodes);
+                    const ULONG callsBefore = fontObjectCalls(font->object());
+                    std::unique_ptr<GBuffer> outline;
+                    ASSERT_GT(handle.loadGlyphData(f, 1, glyph, character, outline, 0, kUnicodeCodes, &description), 0u);
+                    EXPECT_GT(fontObjectCalls(font->object()), callsBefore) << "drawn by another realisation";
+                    EXPECT_EQ(bytesOf(*outline), ownOutline(*font, glyph));
+
+                    const ULONG callsCached = fontObjectCalls(font->object());
+                    std::unique_ptr<GBuffer> again;
+                    ASSERT_GT(handle.loadGlyphData(f, 1, glyph, character, again, 0, kUnicodeCodes, &description), 0u);
+                    EXPECT_EQ(bytesOf(*again), bytesOf(*outline));
+                    EXPECT_EQ(fontObjectCalls(font->object()), callsCached) << "not from the cache";
+                }
+            }
+        }
+    }
+    // The engine slants the italic's paths; its bold leaves them as they
+    // are (the writers embolden), so only the italic's records differ here.
+    EngineFont upright(sansRealization(kEm));
+    EngineFont italic(sansRealization(kEm, FO_SIM_ITALIC));
+    EXPECT_NE(ownOutline(upright, 85), ownOutline(italic, 85));
+}
+
+// What the realisations of one style that share a reader (its sizes and
+// turns) cache is what each of them draws: the engine's transform comes
+// back out of the points, to within a design unit.
+TEST_F(TTFontPool, SizesAndTurnsOfAStyleShareOutlinesTheyAllDraw) {
+    struct Case {
+        const char* name;
+        LONG emHeight;
+        double degrees;
+    };
+    const Case cases[] = {{"twice the size", 2 * kEm, 0}, {"a quarter turn", kEm, 90}, {"turned 30 degrees", 3 * kEm / 2, 30}};
+    for (const bool italic : {false, true}) {
+        EngineFont first(sansRealization(kEm, italic ? FO_SIM_ITALIC : 0));
+        const Handle shared = fontFile(first);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << (italic ? ", italic" : ""));
+            EngineFont other(sansRealization(c.emHeight, italic ? FO_SIM_ITALIC : 0, c.degrees));
+            EXPECT_EQ(fontFile(other)->reader(), shared->reader());
+            for (const WCHAR character : {u'G', u'r', u'\u00DF'}) {
+                const WORD glyph = shared->charToGlyph(first.platformFont(), 0, character, kUnicodeCodes);
+                const auto expected = outlinePoints(ownOutline(first, glyph));
+                const auto drawn = outlinePoints(ownOutline(other, glyph));
+                ASSERT_EQ(drawn.size(), expected.size());
+                ASSERT_GT(expected.size(), 4u);
+                for (size_t i = 0; i < expected.size(); ++i) {
+                    EXPECT_NEAR(drawn[i].first, expected[i].first, 1) << "point " << i;
+                    EXPECT_NEAR(drawn[i].second, expected[i].second, 1) << "point " << i;
+                }
+            }
+        }
+    }
 }
 
 TEST_F(TTFontPool, FacesThatOnlyShareTheirNamesGetReadersOfTheirOwn) {

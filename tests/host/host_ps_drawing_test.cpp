@@ -1,8 +1,10 @@
 // The sample job's drawings on the PostScript printer, as Ghostscript
 // renders its first page at 600 dpi: each shape's and image's ink lies
-// within its box in the script, and the logo shows the PBM's own pixels.
+// within its box in the script, and the logo shows the PBM's own pixels;
+// text in two styles of one face keeps each style's glyphs.
 #include "host/install.h"
 #include "host/play.h"
+#include "host/render.h"
 
 #include "platform/win32/local_time.h"
 #include "tests/platform/temporary_root.h"
@@ -76,6 +78,48 @@ std::vector<std::vector<bool>> pbmRows(const std::string& bytes) {
     return rows;
 }
 
+/// The runs of inked columns of `box` on `page`, each widened to the middle
+/// of the blank columns beside it: one glyph, or glyphs that touch, each.
+std::vector<Box> glyphColumns(const GreyPage& page, const Box& box) {
+    std::vector<Box> glyphs;
+    int blankFrom = box.left;
+    bool inGlyph = false;
+    for (int x = box.left; x <= box.right + 1; ++x) {
+        bool inked = false;
+        for (int y = box.top; x <= box.right && y <= box.bottom && !inked; ++y)
+            inked = page.at(x, y) < kInk;
+        if (inked && !inGlyph) {
+            if (!glyphs.empty())
+                glyphs.back().right = (blankFrom + x) / 2;
+            glyphs.push_back({glyphs.empty() ? box.left : (blankFrom + x) / 2 + 1, box.top, box.right, box.bottom});
+        } else if (!inked && inGlyph) {
+            blankFrom = x;
+        }
+        inGlyph = inked;
+    }
+    return glyphs;
+}
+
+/// The share of the ink pixels of `region` on `page` that have ink of
+/// `other` within one pixel, `other` shifted by (dx, dy); 1 without ink.
+double inkMatched(const GreyPage& page, const Box& region, const GreyPage& other, int dx, int dy) {
+    int ink = 0, matched = 0;
+    for (int y = region.top; y <= region.bottom; ++y)
+        for (int x = region.left; x <= region.right; ++x) {
+            if (page.at(x, y) >= kInk)
+                continue;
+            ++ink;
+            bool near = false;
+            for (int v = -1; v <= 1 && !near; ++v)
+                for (int u = -1; u <= 1 && !near; ++u) {
+                    const int ox = x + dx + u, oy = y + dy + v;
+                    near = ox >= 0 && oy >= 0 && ox < other.width && oy < other.height && other.at(ox, oy) < kInk;
+                }
+            matched += near ? 1 : 0;
+        }
+    return ink == 0 ? 1.0 : double(matched) / ink;
+}
+
 class HostPSDrawing : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -110,6 +154,17 @@ protected:
         if (!path.empty() && path.back() == '\n')
             path.pop_back();
         return fileText(path);
+    }
+
+    /// The engine's own drawing of the last script played, at 600 dpi.
+    GreyPage engineDrawing() {
+        RenderRequest request;
+        request.scriptPath = (fRoot.path() / "job.job").string();
+        request.directory = fRoot.path().string();
+        request.depth = 8;
+        std::ostringstream out, errors;
+        EXPECT_EQ(renderJob(request, out, errors), 0) << errors.str();
+        return readGreyPage(fileText((fRoot.path() / "page-1.pgm").string()));
     }
 
     TemporaryRoot fRoot;
@@ -190,6 +245,51 @@ TEST_F(HostPSDrawing, ALandscapePageHoldsItsRectangleAndTurnedTextInPlace) {
     EXPECT_LT(turned.left, 4000);
     EXPECT_GT(turned.bottom, 3000 + 100);
     EXPECT_GE(turned.top, 3000 - 50);
+}
+
+// Two styles of one face in one job, an engine-slanted italic and the
+// upright style, each asked for first: each line prints its glyphs as the
+// engine draws them, the large upright word's without the italic's slant and
+// the small italic word's with it. Each line is compared glyph by glyph,
+// placed by its ink's corner (the printer adds its margin), and nearly all
+// of each side's ink must find the other's within a pixel (a glyph printed
+// with the other style's slant keeps well under three quarters).
+TEST_F(HostPSDrawing, TwoStylesOfOneFaceKeepTheirOwnGlyphs) {
+    const std::string italic = "text 300 600 \"Zürich\" font \"DejaVu Sans\" size 8 italic\n";
+    const std::string upright = "text 300 2000 \"Grüße Zürich\" font \"DejaVu Sans\" size 72\n";
+    struct Line {
+        const char* name;
+        Box window;         // the line's ink on both pages, nothing else
+        size_t fewestRuns;  // of glyphs apart: the small italic's letters touch
+    };
+    const Line lines[] = {{"the italic word", {0, 300, 2000, 1000}, 4}, {"the upright word", {0, 1300, 6000, 2600}, 9}};
+    for (const bool italicFirst : {true, false}) {
+        SCOPED_TRACE(italicFirst ? "the italic first" : "the upright first");
+        std::string fault;
+        const GreyPage printed =
+            renderGreyPage(playScript("document \"Styles\"\npage\n" + (italicFirst ? italic + upright : upright + italic)),
+                           600, fault);
+        ASSERT_EQ(fault, "");
+        const GreyPage drawn = engineDrawing();
+        ASSERT_EQ(drawn.width, printed.width);
+        for (const Line& line : lines) {
+            SCOPED_TRACE(line.name);
+            const Box drawnLine = inkWithin(drawn, line.window, 0, 0);
+            const Box printedLine = inkWithin(printed, line.window, 0, 0);
+            ASSERT_LE(drawnLine.left, drawnLine.right) << "the engine drew nothing";
+            ASSERT_LE(printedLine.left, printedLine.right) << "nothing printed";
+            const int dx = printedLine.left - drawnLine.left, dy = printedLine.top - drawnLine.top;
+            const std::vector<Box> glyphs = glyphColumns(drawn, drawnLine);
+            EXPECT_GE(glyphs.size(), line.fewestRuns);
+            for (size_t i = 0; i < glyphs.size(); ++i) {
+                SCOPED_TRACE(testing::Message() << "glyph " << i);
+                const Box& g = glyphs[i];
+                const Box shifted{g.left + dx, g.top + dy, g.right + dx, g.bottom + dy};
+                EXPECT_GT(inkMatched(drawn, g, printed, dx, dy), 0.95);
+                EXPECT_GT(inkMatched(printed, shifted, drawn, -dx, -dy), 0.95);
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -27,26 +27,28 @@ std::string pgmField(std::istringstream& in) {
     return field;
 }
 
+}  // namespace
+
 // The P5 header: magic, width, height, largest value, one white-space byte.
-bool readPgm(const std::string& bytes, GreyPage& page) {
+GreyPage readGreyPage(std::string_view pgm) {
+    GreyPage page;
+    const std::string bytes(pgm);
     std::istringstream in(bytes);
     const std::string magic = pgmField(in);
     page.width = std::atoi(pgmField(in).c_str());
     page.height = std::atoi(pgmField(in).c_str());
     const int maxValue = std::atoi(pgmField(in).c_str());
     if (!in || magic != "P5" || maxValue != 255 || page.width <= 0 || page.height <= 0)
-        return false;
+        return GreyPage{};
     in.get();
     const size_t start = static_cast<size_t>(in.tellg());
     const size_t size = static_cast<size_t>(page.width) * static_cast<size_t>(page.height);
     if (bytes.size() < start + size)
-        return false;
+        return GreyPage{};
     page.pixels.assign(bytes.begin() + static_cast<std::ptrdiff_t>(start),
                        bytes.begin() + static_cast<std::ptrdiff_t>(start + size));
-    return true;
+    return page;
 }
-
-}  // namespace
 
 GreyPage renderGreyPage(std::string_view job, int dpi, std::string& fault) {
     GreyPage page;
@@ -63,10 +65,11 @@ GreyPage renderGreyPage(std::string_view job, int dpi, std::string& fault) {
     std::ifstream file(path, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     std::filesystem::remove(path);
-    if (fault.empty() && !readPgm(bytes, page)) {
+    if (!fault.empty())
+        return page;
+    page = readGreyPage(bytes);
+    if (page.pixels.empty())
         fault = "no page in Ghostscript's output: " + run.output;
-        page = GreyPage{};
-    }
     return page;
 }
 

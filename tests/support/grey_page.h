@@ -21,6 +21,10 @@ struct GreyPage {
     }
 };
 
+/// A binary 8-bit PGM picture (P5, largest value 255), as Ghostscript's
+/// pgmraw device and `host render` write; an empty page when `pgm` is none.
+GreyPage readGreyPage(std::string_view pgm);
+
 /// The first page of `job` (taken out of its PJL framing) rendered by
 /// Ghostscript's pgmraw device at `dpi`; an empty page with `fault` set
 /// when Ghostscript failed or wrote no page.

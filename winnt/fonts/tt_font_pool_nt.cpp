@@ -22,14 +22,7 @@ std::u16string nameAt(const IFIMETRICS& ifi, PTRDIFF offset) {
 }  // namespace
 
 bool GTTFontFileEntryNT::equals(const GTTFontFileEntryNT& other) const {
-    return GTTFontFileEntry::equals(other) ||
-           matches(other.fFamilyName, other.fFullName, other.fItalic, other.fWeight, other.fFileSize);
-}
-
-bool GTTFontFileEntryNT::matches(const std::u16string& familyName, const std::u16string& fullName, LONG italic,
-                                 WORD weight, size_t fileSize) const {
-    return fFamilyName == familyName && fItalic == italic && fWeight == weight && fFullName == fullName &&
-           fFileSize == fileSize;
+    return GTTFontFileEntry::equals(other) || matches(other.fFace);
 }
 
 GTTFontFile* GTTFontPoolNT::fontFileFor(void* platformFont) {
@@ -39,20 +32,22 @@ GTTFontFile* GTTFontPoolNT::fontFileFor(void* platformFont) {
         return nullptr;
     ULONG fileSize = 0;
     FONTOBJ_pvTrueTypeFontFile(font, &fileSize);
-    const std::u16string family = nameAt(*ifi, ifi->dpwszFamilyName);
-    const std::u16string fullName = nameAt(*ifi, ifi->dpwszFaceName);
-    const LONG italic = ifi->fsSelection & FM_SEL_ITALIC;
-    const WORD weight = ifi->usWinWeight;
+    GTTFontFileEntryNT::Face face;
+    face.familyName = nameAt(*ifi, ifi->dpwszFamilyName);
+    face.fullName = nameAt(*ifi, ifi->dpwszFaceName);
+    face.italic = ifi->fsSelection & FM_SEL_ITALIC;
+    face.weight = ifi->usWinWeight;
+    face.fileSize = fileSize;
+    face.simulations = font->flFontType & (FO_SIM_BOLD | FO_SIM_ITALIC);
 
     Guard guard(*this, kSource);
     for (const auto& entry : entries()) {
-        const auto& entryNT = static_cast<const GTTFontFileEntryNT&>(*entry);
-        if (entryNT.matches(family, fullName, italic, weight, fileSize))
+        if (static_cast<const GTTFontFileEntryNT&>(*entry).matches(face))
             return new (std::nothrow) GTTFontFile(this, entry->reader());
     }
     auto* reader = new (std::nothrow) GTTFontFileNT(takeNextKey());
     auto entry = std::unique_ptr<GTTFontFileEntryNT>(
-        reader ? new (std::nothrow) GTTFontFileEntryNT(reader, family, fullName, italic, weight, fileSize) : nullptr);
+        reader ? new (std::nothrow) GTTFontFileEntryNT(reader, std::move(face)) : nullptr);
     auto* handle = entry ? new (std::nothrow) GTTFontFile(this, reader) : nullptr;
     if (!handle) {
         delete reader;

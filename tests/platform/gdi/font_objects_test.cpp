@@ -54,6 +54,7 @@ struct FontObject {
         realization.vertical = vertical;
         pfo = realizeFontObject(realization);
     }
+    explicit FontObject(const FontRealization& realization) : pfo(realizeFontObject(realization)) {}
     ~FontObject() { deleteFontObject(pfo); }
     FONTOBJ* pfo = nullptr;
 };
@@ -212,6 +213,47 @@ TEST(EngineFont, GlyphPathHasOneFigurePerContourWithoutRepeatedStart) {
 // FreeType once per kind and handed out as the same object, which stays
 // whole while other glyphs are asked for and goes with the font object
 // (the sanitizer build sees a leak).
+// A glyph's path and its bits are one drawing of the glyph: for every
+// shape and simulation the path's bounds are the box of the bitmap's pixels,
+// to within the hinting of the bits (glyphs of straight edges, whose bounds
+// hold no curve's control points).
+TEST(EngineFont, AGlyphsPathLiesOverItsBitsInEveryShape) {
+    const std::vector<BYTE> image = readFont(kSans);
+    struct Case {
+        const char* name;
+        XFORML shape;
+    };
+    const Case cases[] = {{"upright", {1, 0, 0, 1, 0, 0}},
+                          {"a quarter turn", {0, -1, 1, 0, 0, 0}},
+                          {"turned 30 degrees", {0.8660254f, -0.5f, 0.5f, 0.8660254f, 0, 0}},
+                          {"twice as wide", {2, 0, 0, 1, 0, 0}}};
+    for (const Case& c : cases) {
+        for (const FLONG simulations : {FLONG{0}, FO_SIM_ITALIC}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", simulations " << simulations);
+            FontRealization realization;
+            realization.image = image;
+            realization.emHeight = 200;
+            realization.shape = c.shape;
+            realization.simulations = simulations;
+            FontObject font(realization);
+            ASSERT_NE(font.pfo, nullptr);
+            for (HGLYPH glyph : {36u, 61u, 79u}) {  // "A", "Z", "l"
+                SCOPED_TRACE(glyph);
+                void* data = nullptr;
+                ASSERT_EQ(FONTOBJ_cGetGlyphs(font.pfo, FO_GLYPHBITS, 1, &glyph, &data), 1u);
+                const GLYPHBITS bits = *static_cast<GLYPHDATA*>(data)->gdf.pgb;
+                ASSERT_EQ(FONTOBJ_cGetGlyphs(font.pfo, FO_PATHOBJ, 1, &glyph, &data), 1u);
+                RECTFX bounds{};
+                PATHOBJ_vGetBounds(static_cast<GLYPHDATA*>(data)->gdf.ppo, &bounds);
+                EXPECT_NEAR(bounds.xLeft / 16.0, bits.ptlOrigin.x, 2);
+                EXPECT_NEAR(bounds.yTop / 16.0, bits.ptlOrigin.y, 2);
+                EXPECT_NEAR(bounds.xRight / 16.0, bits.ptlOrigin.x + bits.sizlBitmap.cx, 2);
+                EXPECT_NEAR(bounds.yBottom / 16.0, bits.ptlOrigin.y + bits.sizlBitmap.cy, 2);
+            }
+        }
+    }
+}
+
 TEST(EngineFont, GlyphsAskedAgainComeFromTheFontObjectsCache) {
     const std::vector<BYTE> image = readFont(kSans);
     FontObject font(image, 83);
