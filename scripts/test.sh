@@ -24,10 +24,12 @@ ctest --test-dir "$root/build-test" --output-on-failure -j "$jobs"
 # printers in four renderings, and two band tests render scaled pages of
 # every printer at 300 dpi: the normal run covers them, and under the
 # sanitizers they took most of the run's time while the host's other tests
-# play the same paths.
+# play the same paths. The table of text jobs, which lays some twenty
+# sheets at 600 dpi over the engine's drawing pixel by pixel, is left to
+# the normal run for the same reason.
 "$root/scripts/build.sh" build-san "${flags[@]}" -DPD_SANITIZE=ON
 ctest --test-dir "$root/build-san" --output-on-failure -j "$jobs" \
-  -E "HostBandJobsTable|PostScriptBandsOfAScaledPage|AnImageOnAScaledPagePrints"
+  -E "HostBandJobsTable|PostScriptBandsOfAScaledPage|AnImageOnAScaledPagePrints|HostTextPlacement"
 
 # The programs whose tests share objects between threads (stamps, locks,
 # the kernel heap, the user-interface library's watchdog) run once more

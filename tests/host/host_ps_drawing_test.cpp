@@ -164,7 +164,8 @@ protected:
         request.depth = 8;
         std::ostringstream out, errors;
         EXPECT_EQ(renderJob(request, out, errors), 0) << errors.str();
-        return readGreyPage(fileText((fRoot.path() / "page-1.pgm").string()));
+        std::vector<GreyPage> pages = greyPagesOf(fileText((fRoot.path() / "page-1.pgm").string()));
+        return pages.empty() ? GreyPage{} : std::move(pages.front());
     }
 
     TemporaryRoot fRoot;

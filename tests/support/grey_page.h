@@ -1,8 +1,9 @@
 #pragma once
 
-// Ghostscript's rendering of a PostScript job as 8-bit grey pixels, and a
-// comparison with a raster the test describes in device pixels that allows
-// one pixel of difference along the described shapes' edges.
+// Ghostscript's rendering of a PostScript job as 8-bit grey pixels (and
+// any binary Netpbm page read the same way), and a comparison with a
+// raster the test describes in device pixels that allows one pixel of
+// difference along the described shapes' edges.
 
 #include "platform/win32/windows_types.h"
 
@@ -21,9 +22,16 @@ struct GreyPage {
     }
 };
 
-/// A binary 8-bit PGM picture (P5, largest value 255), as Ghostscript's
-/// pgmraw device and `host render` write; an empty page when `pgm` is none.
-GreyPage readGreyPage(std::string_view pgm);
+/// Every page of a stream of binary Netpbm pages, one after another as
+/// Ghostscript writes a job's pages to one file: grey (P5, 8 bits) or
+/// bitmap (P4, black 0 and white 255). Reading stops at the first page
+/// that does not read whole.
+std::vector<GreyPage> greyPagesOf(std::string_view bytes);
+
+/// Every page of `job` (taken out of its PJL framing) rendered by
+/// Ghostscript's pgmraw device at `dpi`; none, with `fault` set, when
+/// Ghostscript failed or wrote no page.
+std::vector<GreyPage> renderGreyPages(std::string_view job, int dpi, std::string& fault);
 
 /// The first page of `job` (taken out of its PJL framing) rendered by
 /// Ghostscript's pgmraw device at `dpi`; an empty page with `fault` set
