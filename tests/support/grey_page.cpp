@@ -27,34 +27,52 @@ std::string pgmField(std::istringstream& in) {
     return field;
 }
 
-// The P5 header: magic, width, height, largest value, one white-space byte.
-bool readPgm(const std::string& bytes, GreyPage& page) {
-    std::istringstream in(bytes);
+// The header: magic, width, height, the largest value (P5 only), one
+// white-space byte; then the rows, a byte a pixel (P5) or a bit a pixel,
+// 1 for black, each row whole bytes (P4). `in` is left after the picture.
+bool readPicture(std::istringstream& in, const std::string& bytes, GreyPage& page) {
     const std::string magic = pgmField(in);
+    const bool bits = magic == "P4";
     page.width = std::atoi(pgmField(in).c_str());
     page.height = std::atoi(pgmField(in).c_str());
-    const int maxValue = std::atoi(pgmField(in).c_str());
-    if (!in || magic != "P5" || maxValue != 255 || page.width <= 0 || page.height <= 0)
+    const int maxValue = bits ? 255 : std::atoi(pgmField(in).c_str());
+    if (!in || (magic != "P5" && !bits) || maxValue != 255 || page.width <= 0 || page.height <= 0)
         return false;
     in.get();
     const size_t start = static_cast<size_t>(in.tellg());
-    const size_t size = static_cast<size_t>(page.width) * static_cast<size_t>(page.height);
-    if (bytes.size() < start + size)
+    const size_t width = static_cast<size_t>(page.width), height = static_cast<size_t>(page.height);
+    const size_t rowBytes = bits ? (width + 7) / 8 : width;
+    if (bytes.size() < start || (bytes.size() - start) / rowBytes < height)
         return false;
-    page.pixels.assign(bytes.begin() + static_cast<std::ptrdiff_t>(start),
-                       bytes.begin() + static_cast<std::ptrdiff_t>(start + size));
+    const auto* rows = reinterpret_cast<const BYTE*>(bytes.data() + start);
+    if (bits) {
+        page.pixels.resize(width * height);
+        for (size_t y = 0; y < height; ++y)
+            for (size_t x = 0; x < width; ++x)
+                page.pixels[y * width + x] = rows[y * rowBytes + x / 8] & (0x80 >> (x % 8)) ? 0 : 255;
+    } else {
+        page.pixels.assign(rows, rows + width * height);
+    }
+    in.seekg(static_cast<std::streamoff>(start + rowBytes * height));
     return true;
 }
 
 }  // namespace
 
-GreyPage renderGreyPage(std::string_view job, int dpi, std::string& fault) {
-    GreyPage page;
+std::vector<GreyPage> greyPagesOf(const std::string& bytes) {
+    std::vector<GreyPage> pages;
+    std::istringstream in(bytes);
+    for (GreyPage page; in.peek() != std::char_traits<char>::eof() && readPicture(in, bytes, page);)
+        pages.push_back(std::move(page));
+    return pages;
+}
+
+std::vector<GreyPage> renderGreyPages(std::string_view job, int dpi, std::string& fault) {
     std::string path = (std::filesystem::path(::testing::TempDir()) / "pdpgm-XXXXXX").string();
     const int descriptor = ::mkstemp(path.data());
     if (descriptor < 0) {
         fault = "no temporary file for the page";
-        return page;
+        return {};
     }
     ::close(descriptor);
     const GhostscriptRun run = runGhostscript(postScriptOf(job), "pgmraw",
@@ -63,11 +81,17 @@ GreyPage renderGreyPage(std::string_view job, int dpi, std::string& fault) {
     std::ifstream file(path, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     std::filesystem::remove(path);
-    if (fault.empty() && !readPgm(bytes, page)) {
+    if (!fault.empty())
+        return {};
+    std::vector<GreyPage> pages = greyPagesOf(bytes);
+    if (pages.empty())
         fault = "no page in Ghostscript's output: " + run.output;
-        page = GreyPage{};
-    }
-    return page;
+    return pages;
+}
+
+GreyPage renderGreyPage(std::string_view job, int dpi, std::string& fault) {
+    std::vector<GreyPage> pages = renderGreyPages(job, dpi, fault);
+    return pages.empty() ? GreyPage{} : std::move(pages.front());
 }
 
 std::vector<std::string> pixelsOffTheirLevel(const GreyPage& page, const std::function<int(double, double)>& expected,
