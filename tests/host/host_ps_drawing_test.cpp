@@ -1,8 +1,9 @@
 // Drawings on the PostScript printer as Ghostscript renders them: the
 // sample job's first page at 600 dpi, where each shape's and image's ink
 // lies within its box in the script and the logo shows the PBM's own
-// pixels; and turned text inside and outside a block of forced colour,
-// against the engine's own drawing of the same script (`host render`).
+// pixels; turned text inside and outside a block of forced colour, and the
+// shipped watermark job, whose mark must show whole and turned on every
+// page, against the engine's own drawing of the same script (`host render`).
 #include "host/install.h"
 #include "host/play.h"
 #include "host/render.h"
@@ -329,6 +330,30 @@ TEST_F(HostPSDrawing, TurnedTextPrintsTurnedInAndOutOfAForcedColour) {
     ASSERT_EQ(pages.size(), 1u);
     ASSERT_EQ(engine.size(), 1u);
     expectLikeTheEngine(pages[0], engine[0], 20 / kCell, 20 / kCell);
+}
+
+// The shipped watermark job: on each of its three pages the red "DRAFT"
+// lies whole inside the printable area and turned as the engine draws it.
+TEST_F(HostPSDrawing, TheWatermarkJobShowsItsWholeTurnedMarkOnEveryPage) {
+    const std::string script = fileText(std::string(PD_SOURCE_DIR) + "/host/jobs/watermark.job");
+    const std::vector<GreyPage> pages = printed(script);
+    const std::vector<GreyPage> engine = drawn(script);
+    ASSERT_EQ(pages.size(), 3u);
+    ASSERT_EQ(engine.size(), 3u);
+    // The printable area leaves a sixth of an inch of paper all round.
+    const int margin = kDpi / 6 / kCell;
+    for (size_t n = 0; n < pages.size(); ++n) {
+        SCOPED_TRACE("page " + std::to_string(n + 1));
+        const Box ink = inkBounds(inkCells(pages[n], 1));
+        EXPECT_GE(ink.left, margin);
+        EXPECT_GE(ink.top, margin);
+        EXPECT_LT(ink.right, pages[n].width - margin);
+        EXPECT_LT(ink.bottom, pages[n].height - margin);
+        const Box drawnInk = inkBounds(inkCells(engine[n], kCell));
+        EXPECT_GT(drawnInk.top, 0) << "the engine draws the mark whole too";
+        // The rule under the page's text starts at (300, 800).
+        expectLikeTheEngine(pages[n], engine[n], 300 / kCell, 800 / kCell);
+    }
 }
 
 }  // namespace
