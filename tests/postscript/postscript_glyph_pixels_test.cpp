@@ -169,6 +169,19 @@ TEST_F(PSGlyphPixels, Type1GlyphsLieWhereFreeTypePutsThem) {
     expectLikeFreeType(dejaVu(kEm), 2, {u'R'}, kUnicodeCodes);
 }
 
+// Glyph-index text shows glyphs by their numbers, the first 32 too (the
+// digits and most punctuation of DejaVu Sans among them).
+TEST_F(PSGlyphPixels, GlyphIndicesBelow32InType42LieWhereFreeTypePutsThem) {
+    const FreeTypeFace face(dejaVuSans());
+    std::vector<WORD> glyphs;
+    for (const char16_t c : u"#%8")
+        if (c)
+            glyphs.push_back(WORD(FT_Get_Char_Index(face.face(), c)));
+    ASSERT_LT(*std::max_element(glyphs.begin(), glyphs.end()), 32);
+    fBudgetUnits = 640;
+    expectLikeFreeType(dejaVu(kEm), 0, glyphs, kGlyphIndexCodes, u"#%8");
+}
+
 TEST_F(PSGlyphPixels, Type3GlyphsLieWhereFreeTypePutsThem) {
     const FreeTypeFace face(dejaVuSans());
     expectLikeFreeType(dejaVuBitmap(kEm), 2, {WORD(FT_Get_Char_Index(face.face(), u'R'))}, kGlyphIndexCodes);
