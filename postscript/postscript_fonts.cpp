@@ -144,8 +144,6 @@ void GPostScript::removeFontDefinitions(LONG n, LONG kind) {
         if (kind == GDownloadedFont::kBitmapGlyphs)
             fEmitter->writeText(printed("/F%03d%03d pdRmF /DDL%03d%03d pdRmF /ddl%03d%03d pdUndef %%Font Delete \r\n\r\n",
                                         n, s, n, s, n, s));
-        else if (kind == GPSDownloadedFont::kType42)  // its base font's name has the sub-font first
-            fEmitter->writeText(printed("/F%03d%03d pdRmF /DDL%03d%03d pdRmF %%Font Delete \r\n\r\n", n, s, s, n));
         else
             fEmitter->writeText(printed("/F%03d%03d pdRmF /DDL%03d%03d pdRmF %%Font Delete \r\n\r\n", n, s, n, s));
     }

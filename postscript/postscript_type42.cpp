@@ -120,11 +120,13 @@ std::string printed(const char* format, long a, long b = 0, long c = 0) {
 }
 
 /// The entries of sub-font `s`: by code modulo 256, the glyph the code
-/// shows (0 when none). Codes of glyph-index text are their glyphs.
+/// shows (0 when none). Codes of glyph-index text are their glyphs, every
+/// one of them; character codes below 32 are controls, which show nothing.
 std::array<Entry, 256> buildType42Tables(const GTTFont& font, LONG s, LONG codeType, bool latin1) {
     std::array<Entry, 256> entries{};
     GUnicodeConverter* converter = GUnicodeConverter::instance();
-    for (DWORD low = s == 0 ? 32 : 0; low < 256; ++low) {
+    const DWORD first = s == 0 && codeType != kGlyphIndexCodes ? 32 : 0;
+    for (DWORD low = first; low < 256; ++low) {
         const auto code = static_cast<WORD>(DWORD(s) * 256 + low);
         WORD value = code;
         if (latin1)

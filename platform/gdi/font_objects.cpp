@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -73,7 +74,12 @@ struct EngineFont : FONTOBJ {
     std::span<const BYTE> image;
     std::unique_ptr<BYTE[]> metrics;  // IFIMETRICS and its strings
     EngineXform xform;
-    FT_Matrix slant{0x10000, 0, 0, 0x10000};  // a simulated italic's, y up
+    // What FreeType applies to each glyph it loads, in design units (y up):
+    // the shape and the simulated italic for bits and advances, which come
+    // out in device space; only the italic for paths, which the font's
+    // transform takes to the device afterwards. Null for none.
+    std::optional<FT_Matrix> deviceTransform;
+    std::optional<FT_Matrix> pathTransform;
     std::atomic<ULONG> calls{0};
     std::atomic<ULONG> loads{0};
     // The face and the caches below. Entries never move once made (the
@@ -221,6 +227,10 @@ std::unique_ptr<BYTE[]> buildMetrics(FT_Face face, bool vertical) {
     return block;
 }
 
+FT_Fixed fixed(double value) {
+    return static_cast<FT_Fixed>(std::lround(value * 65536.0));
+}
+
 bool isIdentity(const XFORML& shape) {
     return shape.eM11 == 1 && shape.eM12 == 0 && shape.eM21 == 0 && shape.eM22 == 1;
 }
@@ -239,17 +249,14 @@ bool openFace(EngineFont& font, const FontRealization& realization) {
     // the shape's off-diagonal terms change sign on the way. A simulated
     // italic slants the upright glyph before the shape turns it.
     const bool slanted = (realization.simulations & FO_SIM_ITALIC) != 0;
-    if (slanted)
-        font.slant.xy = static_cast<FT_Fixed>(std::lround(kItalicSlant * 65536.0));
+    const double slant = slanted ? kItalicSlant : 0.0;
     if (!isIdentity(realization.shape) || slanted) {
         const XFORML& s = realization.shape;
-        const double slant = slanted ? kItalicSlant : 0.0;
-        FT_Matrix matrix{static_cast<FT_Fixed>(std::lround(s.eM11 * 65536.0)),
-                         static_cast<FT_Fixed>(std::lround((s.eM11 * slant - s.eM21) * 65536.0)),
-                         static_cast<FT_Fixed>(std::lround(-s.eM12 * 65536.0)),
-                         static_cast<FT_Fixed>(std::lround((s.eM22 - s.eM12 * slant) * 65536.0))};
-        FT_Set_Transform(font.face, &matrix, nullptr);
+        font.deviceTransform = FT_Matrix{fixed(s.eM11), fixed(s.eM11 * slant - s.eM21), fixed(-s.eM12),
+                                         fixed(s.eM22 - s.eM12 * slant)};
     }
+    if (slanted)
+        font.pathTransform = FT_Matrix{fixed(1), fixed(slant), fixed(0), fixed(1)};
     return true;
 }
 
@@ -272,16 +279,19 @@ FIX toFix(double value) {
     return static_cast<FIX>(std::lround(value * 16.0));
 }
 
-/// Loads a glyph into the face's slot; the caller holds the font's lock.
-bool loadGlyph(EngineFont& font, HGLYPH glyph, FT_Int32 flags) {
+/// Loads a glyph into the face's slot, turned by `transform` (none when
+/// empty); the caller holds the font's lock.
+bool loadGlyph(EngineFont& font, HGLYPH glyph, FT_Int32 flags, const std::optional<FT_Matrix>& transform) {
     font.loads.fetch_add(1, std::memory_order_relaxed);
+    FT_Matrix matrix = transform.value_or(FT_Matrix{});
+    FT_Set_Transform(font.face, transform ? &matrix : nullptr, nullptr);
     return FT_Load_Glyph(font.face, glyph, flags) == 0;
 }
 
 // --- glyph bits -------------------------------------------------------------
 
 bool loadBits(EngineFont& font, HGLYPH glyph, CachedGlyph& made) {
-    if (!loadGlyph(font, glyph, FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME))
+    if (!loadGlyph(font, glyph, FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME, font.deviceTransform))
         return false;
     const FT_GlyphSlot slot = font.face->glyph;
     // A glyph without an outline (a space) has no bits at all; FreeType
@@ -394,15 +404,10 @@ const FT_Outline_Funcs kPathFuncs = {
     0,
 };
 
-// The path goes through the font's transform alone, so that its inverse
-// gives the design outline back, slanted when the engine simulates an
-// italic: the face's own transform, which also holds the shape for the
-// bitmaps, is left out and only the slant applied.
 bool loadPath(EngineFont& font, HGLYPH glyph, CachedGlyph& made) {
-    if (!loadGlyph(font, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP | FT_LOAD_IGNORE_TRANSFORM) ||
+    if (!loadGlyph(font, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP, font.pathTransform) ||
         font.face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
         return false;
-    FT_Outline_Transform(&font.face->glyph->outline, &font.slant);
     made.path.reset(EngCreatePath());
     if (!made.path)
         return false;
@@ -443,7 +448,7 @@ GLYPHDATA* cachedGlyph(EngineFont& font, ULONG mode, HGLYPH glyph) {
 const FT_Vector* glyphAdvance(EngineFont& font, HGLYPH glyph) {
     auto found = font.advances.find(glyph);
     if (found == font.advances.end()) {
-        if (!loadGlyph(font, glyph, FT_LOAD_TARGET_MONO))
+        if (!loadGlyph(font, glyph, FT_LOAD_TARGET_MONO, font.deviceTransform))
             return nullptr;
         found = font.advances.emplace(glyph, font.face->glyph->advance).first;
     }

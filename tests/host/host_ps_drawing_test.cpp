@@ -1,6 +1,9 @@
-// The sample job's drawings on the PostScript printer, as Ghostscript
-// renders its first page at 600 dpi: each shape's and image's ink lies
-// within its box in the script, and the logo shows the PBM's own pixels;
+// Drawings on the PostScript printer as Ghostscript renders them: the
+// sample job's first page at 600 dpi, where each shape's and image's ink
+// lies within its box in the script and the logo shows the PBM's own
+// pixels; turned text inside and outside a block of forced colour, and the
+// shipped watermark job, whose mark must show whole and turned on every
+// page, against the engine's own drawing of the same script (`host render`);
 // text in two styles of one face keeps each style's glyphs.
 #include "host/install.h"
 #include "host/play.h"
@@ -15,7 +18,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -120,6 +126,64 @@ double inkMatched(const GreyPage& page, const Box& region, const GreyPage& other
     return ink == 0 ? 1.0 : double(matched) / ink;
 }
 
+// Turned text is judged at a quarter of the printer's resolution: a cell
+// of the engine's page is four pixels square, one pixel of Ghostscript's,
+// and the shapes are compared cell by cell, each allowed to lie one cell
+// off.
+constexpr int kDpi = 600;
+constexpr int kCell = 4;
+
+/// Which cells of a page hold ink, the page's pixels grouped `cell` square.
+struct InkCells {
+    int width = 0, height = 0;
+    std::vector<bool> ink;
+
+    bool at(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height && ink[size_t(y * width + x)]; }
+    bool near(int x, int y) const {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (at(x + dx, y + dy))
+                    return true;
+        return false;
+    }
+};
+
+/// The ink of `page` in cells of `cell` pixels, the page moved left by
+/// `shiftX` and up by `shiftY` cells.
+InkCells inkCells(const GreyPage& page, int cell, int shiftX = 0, int shiftY = 0) {
+    InkCells cells{page.width / cell, page.height / cell, {}};
+    cells.ink.assign(size_t(cells.width) * size_t(cells.height), false);
+    for (int y = 0; y < page.height; ++y)
+        for (int x = 0; x < page.width; ++x) {
+            const int cx = x / cell - shiftX, cy = y / cell - shiftY;
+            if (page.at(x, y) < kInk && cx >= 0 && cy >= 0 && cx < cells.width && cy < cells.height)
+                cells.ink[size_t(cy * cells.width + cx)] = true;
+        }
+    return cells;
+}
+
+/// The share of `from`'s ink cells with no ink of `to` within one cell.
+double inkMissing(const InkCells& from, const InkCells& to) {
+    long inked = 0, missing = 0;
+    for (int y = 0; y < from.height; ++y)
+        for (int x = 0; x < from.width; ++x)
+            if (from.at(x, y)) {
+                ++inked;
+                missing += to.near(x, y) ? 0 : 1;
+            }
+    return inked ? double(missing) / double(inked) : 1.0;
+}
+
+/// The box of the ink of `cells`; left > right when there is none.
+Box inkBounds(const InkCells& cells) {
+    Box box{cells.width, cells.height, -1, -1};
+    for (int y = 0; y < cells.height; ++y)
+        for (int x = 0; x < cells.width; ++x)
+            if (cells.at(x, y))
+                box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x), std::max(box.bottom, y)};
+    return box;
+}
+
 class HostPSDrawing : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -166,6 +230,57 @@ protected:
         EXPECT_EQ(renderJob(request, out, errors), 0) << errors.str();
         std::vector<GreyPage> pages = greyPagesOf(fileText((fRoot.path() / "page-1.pgm").string()));
         return pages.empty() ? GreyPage{} : std::move(pages.front());
+    }
+
+    /// The pages of `script` on "Office Laser PS" as Ghostscript renders
+    /// them at a quarter of the resolution.
+    std::vector<GreyPage> printed(const std::string& script) {
+        std::string fault;
+        std::vector<GreyPage> pages = renderGreyPages(playScript(script), kDpi / kCell, fault);
+        EXPECT_EQ(fault, "");
+        return pages;
+    }
+
+    /// The pages of `script` as the engine draws them at full resolution,
+    /// in black and white.
+    std::vector<GreyPage> drawn(const std::string& script) {
+        const std::filesystem::path file = fRoot.path() / "drawn.job";
+        std::ofstream(file, std::ios::binary) << script;
+        const std::filesystem::path directory = fRoot.path() / "drawn";
+        std::filesystem::create_directories(directory);
+        const RenderRequest request{file.string(), directory.string(), kDpi, 1, std::nullopt};
+        std::ostringstream out, errors;
+        EXPECT_EQ(renderJob(request, out, errors), 0) << errors.str();
+        std::vector<GreyPage> pages;
+        for (int n = 1;; ++n) {
+            const std::filesystem::path page = directory / ("page-" + std::to_string(n) + ".pbm");
+            if (!std::filesystem::exists(page))
+                return pages;
+            std::vector<GreyPage> read = greyPagesOf(fileText(page.string()));
+            EXPECT_EQ(read.size(), 1u) << page;
+            if (read.size() == 1)
+                pages.push_back(std::move(read.front()));
+        }
+    }
+
+    /// Ghostscript's page against the engine's. The printer's page starts
+    /// at its printable area's corner, found from a bar at least 200 cells
+    /// long whose top left corner the engine draws at (`barX`, `barY`)
+    /// cells: the first such run of ink at or right of and below it.
+    static void expectLikeTheEngine(const GreyPage& printedPage, const GreyPage& drawnPage, int barX, int barY) {
+        const InkCells printedInk = inkCells(printedPage, 1);
+        int shiftX = -1, shiftY = -1;
+        for (int y = barY; y < barY + 60 && shiftY < 0; ++y)
+            for (int x = barX, run = 0; x < barX + 260 && shiftY < 0; ++x) {
+                run = printedInk.at(x, y) ? run + 1 : 0;
+                if (run == 200)
+                    shiftX = x - run + 1 - barX, shiftY = y - barY;
+            }
+        ASSERT_GE(shiftY, 0) << "no bar on the printed page";
+        const InkCells placed = inkCells(printedPage, 1, shiftX, shiftY);
+        const InkCells engine = inkCells(drawnPage, kCell);
+        EXPECT_LT(inkMissing(engine, placed), 0.02) << "the engine's ink missing from the printed page";
+        EXPECT_LT(inkMissing(placed, engine), 0.02) << "ink the engine does not draw";
     }
 
     TemporaryRoot fRoot;
@@ -290,6 +405,54 @@ TEST_F(HostPSDrawing, TwoStylesOfOneFaceKeepTheirOwnGlyphs) {
                 EXPECT_GT(inkMatched(printed, shifted, drawn, -dx, -dy), 0.95);
             }
         }
+    }
+}
+
+// Text forced to a colour goes as an outline font, which the font matrix
+// turns; text outside goes as the engine's turned bitmaps. At every angle
+// both print as the engine draws them, each glyph turned with its baseline.
+TEST_F(HostPSDrawing, TurnedTextPrintsTurnedInAndOutOfAForcedColour) {
+    std::string script = "document \"Turned\"\npaper Letter\npage\nrect 20 20 1020 40 grey 0\n";
+    const int angles[] = {30, 45, 90, 135, 200, 300};
+    int slot = 0;
+    for (const bool forced : {true, false}) {
+        script += forced ? "force FF0000\n" : "";
+        for (const int angle : angles) {
+            const int x = 800 + 1750 * (slot % 3), y = 800 + 1500 * (slot / 3);
+            script += "text " + std::to_string(x) + " " + std::to_string(y) +
+                      " \"Turn\" font \"DejaVu Sans\" size 32 angle " + std::to_string(angle) + "\n";
+            ++slot;
+        }
+        script += forced ? "unforce\n" : "";
+    }
+    const std::vector<GreyPage> pages = printed(script);
+    const std::vector<GreyPage> engine = drawn(script);
+    ASSERT_EQ(pages.size(), 1u);
+    ASSERT_EQ(engine.size(), 1u);
+    expectLikeTheEngine(pages[0], engine[0], 20 / kCell, 20 / kCell);
+}
+
+// The shipped watermark job: on each of its three pages the red "DRAFT"
+// lies whole inside the printable area and turned as the engine draws it.
+TEST_F(HostPSDrawing, TheWatermarkJobShowsItsWholeTurnedMarkOnEveryPage) {
+    const std::string script = fileText(std::string(PD_SOURCE_DIR) + "/host/jobs/watermark.job");
+    const std::vector<GreyPage> pages = printed(script);
+    const std::vector<GreyPage> engine = drawn(script);
+    ASSERT_EQ(pages.size(), 3u);
+    ASSERT_EQ(engine.size(), 3u);
+    // The printable area leaves a sixth of an inch of paper all round.
+    const int margin = kDpi / 6 / kCell;
+    for (size_t n = 0; n < pages.size(); ++n) {
+        SCOPED_TRACE("page " + std::to_string(n + 1));
+        const Box ink = inkBounds(inkCells(pages[n], 1));
+        EXPECT_GE(ink.left, margin);
+        EXPECT_GE(ink.top, margin);
+        EXPECT_LT(ink.right, pages[n].width - margin);
+        EXPECT_LT(ink.bottom, pages[n].height - margin);
+        const Box drawnInk = inkBounds(inkCells(engine[n], kCell));
+        EXPECT_GT(drawnInk.top, 0) << "the engine draws the mark whole too";
+        // The rule under the page's text starts at (300, 800).
+        expectLikeTheEngine(pages[n], engine[n], 300 / kCell, 800 / kCell);
     }
 }
 

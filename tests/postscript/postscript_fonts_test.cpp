@@ -1,7 +1,8 @@
-// PostScript font bookkeeping: the character numbering, download numbers,
-// the table of sub-fonts, font removal and Type 3 bitmap fonts, with
-// Ghostscript running what the writer sends.
+// PostScript font bookkeeping: the character numbering, download numbers
+// and names, the table of sub-fonts, font removal and Type 3 bitmap fonts,
+// with Ghostscript running what the writer sends.
 
+#include "fonts/download_face.h"
 #include "postscript/ps_char_code_allocator.h"
 #include "tests/postscript/ps_text_fixture.h"
 #include "tests/support/ghostscript_runner.h"
@@ -75,8 +76,35 @@ TEST_F(PSFontsTest, RemovingAFontUndefinesEachDefinedSubFontAndClearsItsBits) {
     writer.removeFontDefinitions(6, GPSDownloadedFont::kType42);
     writer.markSubFontDefined(7, 3);
     writer.removeFontDefinitions(7, GDownloadedFont::kTrueTypeData);
-    EXPECT_EQ(take(), "/F006001 pdRmF /DDL001006 pdRmF %Font Delete \r\n\r\n"
+    EXPECT_EQ(take(), "/F006001 pdRmF /DDL006001 pdRmF %Font Delete \r\n\r\n"
                       "/F007003 pdRmF /DDL007003 pdRmF %Font Delete \r\n\r\n");
+}
+
+// Every kind names its base fonts font number first: a Type 1 font's
+// second sub-font and a whole face sent as Type 42 are two fonts to the
+// printer, glyphs still reach the Type 1 font after the face came, and
+// taking the face away leaves it. The face takes the first number no text
+// font of the job holds, and a later text font passes over it.
+TEST_F(PSFontsTest, Type1AndType42FontsOfOneJobKeepTheirOwnNames) {
+    fBudgetUnits = 640;  // room for the face beside the text's fonts
+    startTextJob({}, 2);  // text fonts go as Type 1
+    GTTFont& text = dejaVu(100);
+    ASSERT_EQ(print(run(text, unicode(u"Łódź"))), 0);  // font 0, sub-fonts 0 and 1
+    ASSERT_EQ(fRig.send(new GDownloadFace(handleOn(dejaVu(90, [](GFontCreationRecord&) {}, 1)), kUnicodeCodes)), 0);
+    ASSERT_EQ(print(run(text, unicode(u"Ąę"), kUnicodeCodes, {600, 900})), 0);
+    ASSERT_EQ(print(run(dejaVu(80, [](GFontCreationRecord&) {}, 2), unicode(u"Next"), kUnicodeCodes, {600, 1200})), 0);
+    const std::string sent = take();
+    EXPECT_NE(sent.find("1 0 initFont"), std::string::npos) << "the face is font 1";
+    EXPECT_NE(sent.find("/F002000 DF"), std::string::npos) << "the next text font is font 2";
+    fRig.fWriter->removeFontDefinitions(1, GPSDownloadedFont::kType42);
+    ASSERT_EQ(print(run(text, unicode(u"Ćś"), kUnicodeCodes, {600, 1500})), 0);
+    ASSERT_EQ(fRig.passThrough("FontDirectory /DDL000001 known not {(%%[Type 1 font gone]%%) =} if\n"
+                               "FontDirectory /DDL001000 known {(%%[Type 42 font left]%%) =} if\n"),
+              0);
+    const GhostscriptRun gs = runGhostscript(postScriptOf(finish()));
+    EXPECT_EQ(gs.fault(), "") << gs.output.substr(0, 2000);
+    for (const char* message : {"Type 1 font gone", "Type 42 font left"})
+        EXPECT_EQ(gs.output.find(message), std::string::npos) << message;
 }
 
 // A Type 3 font removed at document end leaves neither its fonts nor its

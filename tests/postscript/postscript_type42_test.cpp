@@ -189,7 +189,7 @@ TEST_F(PSType42Test, ARemovedFontLeavesNothingInThePrinter) {
     startTextJob({}, 0);
     ASSERT_EQ(print(run(dejaVu(100), unicode(u"Ωmega Жук"))), 0);
     const std::string job = finish();
-    EXPECT_NE(job.find("/F000003 pdRmF /DDL003000 pdRmF %Font Delete \r\n"), std::string::npos);
+    EXPECT_NE(job.find("/F000003 pdRmF /DDL000003 pdRmF %Font Delete \r\n"), std::string::npos);
     EXPECT_NE(job.find("/fontstring000 pdUndef\r\n"), std::string::npos);
     const std::string check = "FontDirectory {pop (%%[Font: ) print =only (]%%) =} forall\n"
                               "/fontstring000 where {pop (%%[Strings left]%%) =} if\n"

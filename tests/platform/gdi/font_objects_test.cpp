@@ -47,11 +47,14 @@ std::vector<Chunk> chunksOf(PATHOBJ* path) {
 }
 
 struct FontObject {
-    explicit FontObject(const std::vector<BYTE>& image, LONG emHeight, bool vertical = false) {
+    explicit FontObject(const std::vector<BYTE>& image, LONG emHeight, bool vertical = false,
+                        XFORML shape = {1, 0, 0, 1, 0, 0}, FLONG simulations = 0) {
         FontRealization realization;
         realization.image = image;
         realization.emHeight = emHeight;
         realization.vertical = vertical;
+        realization.shape = shape;
+        realization.simulations = simulations;
         pfo = realizeFontObject(realization);
     }
     explicit FontObject(const FontRealization& realization) : pfo(realizeFontObject(realization)) {}
@@ -207,6 +210,63 @@ TEST(EngineFont, GlyphPathHasOneFigurePerContourWithoutRepeatedStart) {
         }
     }
     EXPECT_EQ(figures, 2);
+}
+
+/// The points of the glyph's path taken back through the font's own
+/// transform: 28.4 design units, y down.
+std::vector<POINTL> designPoints(FONTOBJ* pfo, HGLYPH glyph) {
+    void* data = nullptr;
+    if (FONTOBJ_cGetGlyphs(pfo, FO_PATHOBJ, 1, &glyph, &data) != 1)
+        return {};
+    std::vector<POINTL> points;
+    for (const Chunk& chunk : chunksOf(static_cast<GLYPHDATA*>(data)->gdf.ppo))
+        for (const POINTFIX& point : chunk.points)
+            points.push_back(POINTL{point.x, point.y});
+    std::vector<POINTL> design(points.size());
+    if (!XFORMOBJ_bApplyXform(FONTOBJ_pxoGetXform(pfo), XF_INV_LTOL, ULONG(points.size()), points.data(),
+                              design.data()))
+        return {};
+    return design;
+}
+
+// A glyph's path is its outline taken to the device by the font's
+// transform, once: a driver that takes it back through that transform gets
+// the upright glyph whatever the turn or stretch, leaning only by the
+// simulated italic (about 12 degrees), which is no part of the transform.
+TEST(EngineFont, AGlyphPathTakenBackThroughTheFontsTransformIsTheUprightGlyph) {
+    const std::vector<BYTE> image = readFont(kSans);
+    const FontObject upright(image, 2048);
+    const HGLYPH l = 79;
+    const std::vector<POINTL> wanted = designPoints(upright.pfo, l);
+    ASSERT_FALSE(wanted.empty());
+    const float c = 0.70710678f;
+    struct Case {
+        const char* name;
+        XFORML shape;
+        FLONG simulations;
+        double lean;
+    };
+    const Case cases[] = {
+        {"turned 45 degrees", {c, -c, c, c, 0, 0}, 0, 0},
+        {"turned 90 degrees", {0, -1, 1, 0, 0, 0}, 0, 0},
+        {"stretched twice as wide", {2, 0, 0, 1, 0, 0}, 0, 0},
+        {"mirrored", {-1, 0, 0, 1, 0, 0}, 0, 0},
+        {"simulated italic", {1, 0, 0, 1, 0, 0}, FO_SIM_ITALIC, 0.2126},
+        {"simulated italic turned 45 degrees", {c, -c, c, c, 0, 0}, FO_SIM_ITALIC, 0.2126},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const FontObject font(image, 2048, false, test.shape, test.simulations);
+        const std::vector<POINTL> got = designPoints(font.pfo, l);
+        ASSERT_EQ(got.size(), wanted.size());
+        for (size_t i = 0; i < got.size(); ++i) {
+            // y runs down: a lean to the right moves points above the
+            // baseline (negative y) to the right.
+            const double x = wanted[i].x - test.lean * wanted[i].y;
+            EXPECT_NEAR(got[i].x, x, 48) << i;
+            EXPECT_NEAR(got[i].y, wanted[i].y, 48) << i;
+        }
+    }
 }
 
 // Every page asks for the same glyphs again: each is loaded through
