@@ -80,7 +80,7 @@ void TextPagePcl5e(benchmark::State& state) {
 BENCHMARK(TextPagePcl5e)->Unit(benchmark::kMillisecond);
 
 // DejaVu Sans goes as Type 42 where its tables take at most a quarter of
-// the font memory: 4 MB, not the model's 1 MB.
+// the font memory: 4 MB, not the writer's own 1 MB.
 void FirstTextPagePostScriptType42(benchmark::State& state) {
     registerPostScriptClasses();
     text_page::benchmarkFirstPages<GPostScript>(state, "POSTSCRIPT", nullptr, 4u << 20);

@@ -54,9 +54,11 @@ constexpr RWClassID kMappings = GResourceMappingList::kClassNumber;
 constexpr RWClassID kFormToTray = GFormToTrayDatabase::kClassNumber;
 constexpr RWClassID kDisplayString = GDisplayStringAttribute::kClassNumber;
 
-/// The download memory, in tenths of a megabyte: about the writer's own
-/// budget of one megabyte.
-constexpr LONG kDownloadMemory = 100;
+/// The printer's memory as installed: the Configure page's base size
+/// ("(base)", as it stores it in 307), which the printer instance copies into
+/// the writer's download memory (202). Both count 10485-byte units: about
+/// 5.6 MB for downloaded fonts.
+constexpr LONG kBaseMemory = 560;
 
 // clang-format off
 constexpr std::array kTable = {
@@ -127,7 +129,7 @@ constexpr std::array kTable = {
                 "GPrinterInstance::defaultMediaPool, mediaPoolForJob, forEachMedia", true},
     GModelEntry{setting::mediaSizeMap, setting::stageConfiguration, kAssociations, kNone, "media id (value 0) to paper name", "GPrinterInstance::formKind", true},
     GModelEntry{setting::paperHandlingGroup, setting::stageConfiguration, kGroup, kNone, "paper handling", "GPrinterInstance::synchronizeSettings", false},
-    GModelEntry{setting::downloadMemory, setting::paperHandlingGroup, kRange, kDownloadMemory, "10 to 640 by 10", "GPrinterInstance::synchronizeSettings (added to the writer)", true},
+    GModelEntry{setting::downloadMemory, setting::paperHandlingGroup, kRange, kBaseMemory, "10 to 640 by 10", "GPrinterInstance::synchronizeSettings (added to the writer)", true},
     GModelEntry{setting::printerMemorySize, setting::paperHandlingGroup, kValue, 0, "", "GPrinterInstance::synchronizeSettings (from 925)", true},
     GModelEntry{setting::outputDeviceReported, setting::paperHandlingGroup, kValue, 0, "", "GPrinterInstance::synchronizeSettings (from 918)", true},
     GModelEntry{setting::duplexUnitAvailable, setting::paperHandlingGroup, kValue, 0, "", "GPrinterInstance::synchronizeSettings (from 308)", true},
@@ -313,7 +315,7 @@ constexpr std::array kTable = {
     GModelEntry{setting::installableGroup, setting::defaultSettingsSourceGroup, kGroup, kNone, "the installable options", "GPrinterInstance::synchronizeSettings (source)", false},
     GModelEntry{setting::monochromeOnly, setting::installableGroup, kValue, 0, "", "GDIINFO ulNumColors", true},
     GModelEntry{setting::edgeToEdge, setting::installableGroup, kValue, 0, "", "GPcl5e::handleDocumentStart (edge to edge)", true},
-    GModelEntry{setting::installedMemory, setting::installableGroup, kValue, kDownloadMemory, "", "GPrinterInstance::synchronizeSettings (to the writer's 202)", true},
+    GModelEntry{setting::installedMemory, setting::installableGroup, kValue, kBaseMemory, "", "GPrinterInstance::synchronizeSettings (to the writer's 202)", true},
     GModelEntry{setting::printerMemory, setting::installableGroup, kValue, 0, "", "GPrinterInstance::synchronizeSettings", true},
     GModelEntry{setting::outputDeviceInstalled, setting::installableGroup, kValue, 0, "", "GPrinterInstance::synchronizeSettings", true},
     GModelEntry{setting::duplexUnitInstalled, setting::installableGroup, kValue, 0, "", "GPrinterInstance::synchronizeSettings", true},
@@ -359,7 +361,7 @@ constexpr std::array kTable = {
     GModelEntry{setting::customPaperSizeList, setting::defaultSettingsSourceGroup, kGroup, kNone, "no custom paper sizes", "GPrinterInstanceNT::syncCustomSizes, compact template", false},
     GModelEntry{setting::lockedSettingsList, setting::defaultSettingsSourceGroup, kGroup, kNone, "no id listed", "GConstraint::isListed", true},
     // The writer's configuration.
-    GModelEntry{setting::downloadMemory, setting::writerStage, kRange, kDownloadMemory, "10 to 640 by 10", "GPdl download budget", true},
+    GModelEntry{setting::downloadMemory, setting::writerStage, kRange, kBaseMemory, "10 to 640 by 10", "GPdl download budget", true},
     GModelEntry{setting::fontDimmsInstalled, setting::writerStage, kValue, 0, "", "GPrinterInstance::synchronizeSettings (target)", true},
     GModelEntry{setting::halftoneChoiceMap, setting::writerStage, kAssociations, kNone, "choices 0 to 3 to themselves", "lookupMappedValue (halftone)", true},
     GModelEntry{setting::colorMapChoiceMap, setting::writerStage, kAssociations, kNone, "choices 0 to 3 to themselves", "lookupMappedValue (colour map)", true},

@@ -6,7 +6,7 @@
 #include "framework/services/output_channel.h"
 #include "framework/settings/configuration.h"
 #include "framework/settings/setting_ids.h"
-#include "framework/settings/value_attribute.h"
+#include "framework/settings/range_attribute.h"
 #include "pipeline/document_commands.h"
 #include "pipeline/job_commands.h"
 #include "pipeline/state_commands.h"
@@ -172,8 +172,9 @@ WORD GPdl::handleDocumentStart(GDocumentStart* start) {
     fLastFlushCount = 0;
     if (const WORD status = bindOutputChannel(start))
         return status;
-    auto* memory = dynamic_cast<GValueAttribute*>(configuration()->findById(setting::downloadMemory));
-    if (memory)
+    // The printer's memory is a range the installed options are clamped
+    // into; its current value is the memory the fonts may take.
+    if (const auto* memory = dynamic_cast<const GRangeAttribute*>(configuration()->findById(setting::downloadMemory)))
         fBudget.setLimit(static_cast<DWORD>(std::max<LONG>(0, memory->value() * LONG{kBytesPerBudgetUnit})));
     fBudget.reset();
     return 0;

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -149,8 +150,13 @@ protected:
     /// The bytes of the job file a `host play` of a one-line job with
     /// `options` printed; empty when it failed.
     std::string playedBytes(const std::string& options) {
+        return playedBytes("document \"a\"\npaper Legal\ncopies 3\npage\nline 0 0 1200 0 width 4\n", options);
+    }
+    /// The bytes of the job file a `host play` of the job `script` with
+    /// `options` printed; empty when it failed.
+    std::string playedBytes(const std::string& script, const std::string& options) {
         const std::filesystem::path job = fRoot.path() / "line.job";
-        std::ofstream(job) << "document \"a\"\npaper Legal\ncopies 3\npage\nline 0 0 1200 0 width 4\n";
+        std::ofstream(job) << script;
         const HostRun played = runHost("play '" + job.string() + "' " + options);
         EXPECT_EQ(played.exitCode, 0) << played.output;
         if (played.exitCode != 0)
@@ -864,6 +870,114 @@ TEST_F(HostProperties, Pdui6ClosesTheSheetsOfAPrinterWhoseDataNamesPdui5) {
     const HostRun device = runHost("properties --sheet device --png '" + fSheets.string() + "' --script '" +
                                    script.string() + "'");
     EXPECT_EQ(device.exitCode, 0) << device.output;
+}
+
+DWORD bigEndian32(const std::vector<BYTE>& bytes, size_t at) {
+    return DWORD(bytes[at]) << 24 | DWORD(bytes[at + 1]) << 16 | DWORD(bytes[at + 2]) << 8 | bytes[at + 3];
+}
+
+void putBigEndian32(std::vector<BYTE>& bytes, size_t at, DWORD value) {
+    for (int i = 0; i < 4; ++i)
+        bytes[at + size_t(i)] = static_cast<BYTE>(value >> (24 - 8 * i));
+}
+
+/// The TrueType file `source` written to `target` with `extra` zero bytes
+/// after the last glyph of its glyph data: the same glyphs in a face whose
+/// tables take that much more of the printer's memory. False when the file
+/// has no glyph data.
+bool writeGrownFace(const std::filesystem::path& source, const std::filesystem::path& target, DWORD extra) {
+    std::ifstream in(source, std::ios::binary);
+    std::vector<BYTE> font(std::istreambuf_iterator<char>(in), {});
+    const size_t tables = font.size() < 12 ? 0 : size_t(font[4]) << 8 | font[5];
+    for (size_t entry = 12; entry < 12 + 16 * tables && entry + 16 <= font.size(); entry += 16) {
+        if (std::string(font.begin() + std::ptrdiff_t(entry), font.begin() + std::ptrdiff_t(entry + 4)) != "glyf")
+            continue;
+        const DWORD offset = bigEndian32(font, entry + 8);
+        const DWORD length = bigEndian32(font, entry + 12);
+        if (offset > font.size() || length > font.size() - offset)
+            return false;
+        // The grown glyph data goes to the end of the file, where it has
+        // room; the directory entry follows it.
+        std::vector<BYTE> glyphs(font.begin() + offset, font.begin() + offset + length);
+        glyphs.resize((size_t(length) + extra + 3) / 4 * 4);
+        DWORD sum = 0;
+        for (size_t at = 0; at < glyphs.size(); at += 4)
+            sum += bigEndian32(glyphs, at);
+        font.resize((font.size() + 3) / 4 * 4);
+        putBigEndian32(font, entry + 4, sum);
+        putBigEndian32(font, entry + 8, static_cast<DWORD>(font.size()));
+        putBigEndian32(font, entry + 12, length + extra);
+        font.insert(font.end(), glyphs.begin(), glyphs.end());
+        std::ofstream(target, std::ios::binary).write(reinterpret_cast<const char*>(font.data()),
+                                                      std::streamsize(font.size()));
+        return true;
+    }
+    return false;
+}
+
+/// How a PostScript job sent the one face its text needs: "Type 42" (the
+/// tables in sfnts strings), "Type 1" (outlines in eexec sections), or what
+/// it found instead.
+std::string sentFaceKind(const std::string& bytes) {
+    const bool type42 = bytes.find("/fontstring") != std::string::npos;
+    const bool type1 = bytes.find("eexec") != std::string::npos;
+    if (type42 == type1)
+        return type42 ? "both" : "neither";
+    return type42 ? "Type 42" : "Type 1";
+}
+
+/// The PostScript printer alone, as `host install --model postscript` sets
+/// it up.
+class HostPostScriptProperties : public HostProperties {
+protected:
+    void SetUp() override {
+        const HostRun install = runHost("install --model postscript");
+        ASSERT_EQ(install.exitCode, 0) << install.output;
+    }
+};
+
+// The printer's memory chosen on the Configure page of the PostScript
+// printer's sheet is the font memory its jobs are sent for: a face goes as
+// Type 42 only when its tables fit a quarter of it. DejaVu Serif (0.3 MB
+// as Type 42) fits a quarter of the base memory; DejaVu Sans grown to
+// 1.57 MB does not (a quarter of the base memory is 1.47 MB) but fits a
+// quarter of 16 MB's (1.68 MB), and larger sizes give no more than 16 MB
+// does. A printer that was only installed prints as with the base memory.
+TEST_F(HostPostScriptProperties, ThePrinterMemoryChosenOnTheConfigurePageDecidesWhichFacesGoAsType42) {
+    const std::filesystem::path fonts = fRoot.path() / "fonts";
+    std::filesystem::create_directory(fonts);
+    std::filesystem::copy_file(fontDirectory() + "/DejaVuSerif.ttf", fonts / "DejaVuSerif.ttf");
+    ASSERT_TRUE(writeGrownFace(fontDirectory() + "/DejaVuSans.ttf", fonts / "DejaVuSans.ttf", 960000));
+    ASSERT_EQ(setenv("PD_FONT_DIR", fonts.c_str(), 1), 0);
+    const auto sentAs = [&](const char* family) {
+        const std::string job = std::string("document \"a\"\npage\ntext 300 400 \"Memory\" font \"") + family +
+                                "\" size 12\n";
+        return sentFaceKind(playedBytes(job, "--printer 'Office Laser PS'"));
+    };
+    struct Case {
+        const char* choice;   // the Configure page's text; null: as installed
+        const char* shipped;  // the sheet script of host/sheets that chooses it, if one does
+        const char* grownSans;
+    };
+    const Case cases[] = {{nullptr, nullptr, "Type 1"},
+                          {"16 MB", "printer-memory-16-mb.sheet", "Type 42"},
+                          {"(base)", nullptr, "Type 1"},
+                          {"72 MB", nullptr, "Type 42"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.choice ? c.choice : "as installed");
+        if (c.choice) {
+            const std::filesystem::path written = fRoot.path() / "memory.sheet";
+            if (!c.shipped)
+                std::ofstream(written) << "page 0\nchoose 7066 " << c.choice << "\nok\n";
+            const std::string script = c.shipped ? std::string(PD_SHEETS_DIR) + "/" + c.shipped : written.string();
+            const HostRun chosen = runHost("properties --sheet device --printer 'Office Laser PS' --png '" +
+                                           fSheets.string() + "' --script '" + script + "'");
+            ASSERT_EQ(chosen.exitCode, 0) << chosen.output;
+        }
+        EXPECT_EQ(sentAs("DejaVu Serif"), "Type 42");
+        EXPECT_EQ(sentAs("DejaVu Sans"), c.grownSans);
+    }
+    unsetenv("PD_FONT_DIR");
 }
 
 }  // namespace

@@ -9,12 +9,14 @@
 #include "tests/platform/temporary_root.h"
 #include "tests/support/dsc_checker.h"
 #include "tests/support/ghostscript_runner.h"
+#include "tests/support/pcl5e_reader.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -69,9 +71,9 @@ TEST_F(HostPSPlay, TheSampleJobIsFramedPostScriptThatGhostscriptRunsPageForPage)
 }
 
 /// Four pages of forty lines in three families at sizes from 6 to 65
-/// points, bold, italic and turned lines among them, each line with Greek
-/// and Cyrillic.
-std::string manyFontScript() {
+/// points, bold, italic and (unless `upright`) turned lines among them,
+/// each line with Greek and Cyrillic.
+std::string manyFontScript(bool upright = false) {
     static constexpr const char* kFamilies[] = {"DejaVu Sans", "DejaVu Serif", "DejaVu Sans Mono"};
     std::string script = "document \"Many fonts\"\npaper A4\n";
     for (int page = 0, line = 0; page < 4; ++page) {
@@ -82,7 +84,7 @@ std::string manyFontScript() {
                       std::to_string(6 + line * 7 % 60);
             script += line % 5 == 1 ? " bold" : "";
             script += line % 4 == 2 ? " italic" : "";
-            script += line % 16 == 9 ? " angle 90" : "";
+            script += line % 16 == 9 && !upright ? " angle 90" : "";
             script += "\n";
         }
     }
@@ -92,7 +94,8 @@ std::string manyFontScript() {
 // Ghostscript reads the Latin runs back (the glyph names of the other
 // sub-fonts say nothing of the characters). The fonts of the first text
 // page serve the second: its outline fonts and the turned line's bitmap
-// font are not sent again, since their downloads fit the 1 MB budget.
+// font are not sent again, since their downloads fit the printer's font
+// memory.
 TEST_F(HostPSPlay, TheSampleJobsTextReadsBackAndItsLastPageSendsNoFonts) {
     const Played played = play(sampleScript());
     ASSERT_EQ(played.exitCode, 0) << played.errors;
@@ -166,6 +169,61 @@ TEST_F(HostPSPlay, AManyFontJobFitsThePrintersMemory) {
     }
     std::cout << "many-font job: " << played.bytes.size() << " bytes, Ghostscript memory " << run.memoryUsed
               << " bytes\n";
+}
+
+/// The names of the Type 42 fonts a PostScript program defines strings for
+/// ("fontstring007"), once for each definition.
+std::vector<std::string> type42StringNames(const std::string& program) {
+    std::vector<std::string> names;
+    const std::string head = "\n/fontstring";
+    for (size_t at = program.find(head); at != std::string::npos; at = program.find(head, at + 1)) {
+        const size_t end = program.find(' ', at);
+        if (end != std::string::npos && program.compare(end, 2, " [") == 0)
+            names.push_back(program.substr(at + 2, end - at - 2));
+    }
+    return names;
+}
+
+/// The soft fonts a PCL 5e job deletes (ESC*c2F) before its last page ends.
+size_t fontsDeletedBeforeTheLastPage(const PclReadResult& pcl) {
+    size_t lastPageEnd = 0;
+    for (size_t i = 0; i < pcl.tokens.size(); ++i)
+        if (pcl.tokens[i].kind == PclToken::Kind::Byte && pcl.tokens[i].byte == 0x0C)
+            lastPageEnd = i;
+    size_t deleted = 0;
+    for (size_t i = 0; i < lastPageEnd; ++i) {
+        const PclToken& token = pcl.tokens[i];
+        if (token.kind == PclToken::Kind::Escape && token.parameter == '*' && token.group == 'c' &&
+            token.terminator == 'F' && token.number() == 2)
+            ++deleted;
+    }
+    return deleted;
+}
+
+// The many-font job's twelve faces and styles, upright, fit the memory a
+// printer is installed with: the PostScript printer sends each face once,
+// as Type 42, the PCL 5e printer each soft font once, and neither removes a
+// font before the last page ends.
+TEST_F(HostPSPlay, TheMemoryAPrinterIsInstalledWithHoldsEveryFaceOfAManyFontJob) {
+    const Played played = play(manyFontScript(true));
+    ASSERT_EQ(played.exitCode, 0) << played.errors;
+    const std::string program = postScriptOf(played.bytes);
+    const std::string pages = program.substr(0, program.rfind("%%PageTrailer"));
+    EXPECT_EQ(occurrences(pages, "%Font Delete"), 0u);
+    EXPECT_EQ(program.find("eexec"), std::string::npos) << "a face sent as Type 1";
+    const std::vector<std::string> type42 = type42StringNames(program);
+    EXPECT_EQ(std::set<std::string>(type42.begin(), type42.end()).size(), type42.size()) << "a face sent twice";
+    EXPECT_GE(type42.size(), 6u) << "the three families' regular and bold files";
+    const GhostscriptRun text = runGhostscript(program, "txtwrite", {"-sOutputFile=-"});
+    EXPECT_EQ(text.fault(), "");
+    for (int line = 0; line < 160; ++line)
+        EXPECT_NE(text.output.find("Line " + std::to_string(line) + " "), std::string::npos) << line;
+
+    const Played pcl5e = play(manyFontScript(true), "Office Laser");
+    ASSERT_EQ(pcl5e.exitCode, 0) << pcl5e.errors;
+    const PclReadResult pcl = readPcl5e(languagePart(pcl5e.bytes, "@PJL ENTER LANGUAGE=PCL\r\n"));
+    ASSERT_TRUE(pcl.ok) << pcl.error;
+    EXPECT_EQ(fontsDeletedBeforeTheLastPage(pcl), 0u);
 }
 
 TEST_F(HostPSPlay, AFullDiskFailsThePlay) {

@@ -17,6 +17,7 @@
 #include "tests/fonts/font_test_factory.h"
 #include "tests/fonts/test_fonts.h"
 #include "tests/pcl5e/writer_fixture.h"
+#include "tests/support/model_download_memory.h"
 #include "tests/support/pcl_soft_font_reader.h"
 #include "winnt/fonts/tt_font_pool_nt.h"
 
@@ -48,7 +49,7 @@ protected:
         configuration->add(fonts);
         configuration->add(mapOf(setting::mediaSizeMap, {{kLetter, new GSelectionString("#1B&l2A", kLetter, 0)}}));
         if (limit != 0)
-            configuration->add(new GValueAttribute(static_cast<SHORT>(limit / 10485), setting::downloadMemory));
+            configuration->add(modelDownloadMemory(static_cast<SHORT>(limit / 10485)));
         startJob(configuration);
         if (!page) {
             page = new GState(setting::pageState);

@@ -116,8 +116,21 @@ Ink xlInk(const Bytes& data) {
     return ink;
 }
 
+/// The least font memory the printer model takes: 10 units of 10485 bytes.
+constexpr DWORD kSmallestMemory = 10 * 10485;
+
+/// Ninety-nine letters, digits and signs DejaVu Sans draws, each once.
+constexpr const char16_t* kManyLetters =
+    u"bcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789!#$%&()*+,-./:;<=>?@[]^_{|}~"
+    u"\u00C0\u00C1\u00C2\u00C3\u00C4\u00C5\u00C6\u00C7\u00C8\u00C9";
+
 class LynxelFontDownload : public LynxelTextTest {
 protected:
+    /// DejaVu Sans at 83 dots under the face name `face`.
+    GTTFont& dejaVuNamed(const char* face) {
+        return dejaVu(83, [face](GFontCreationRecord& r) { r.description.faceName = face; });
+    }
+
     FreeTypeFace fJudge{dejaVuSans()};
 };
 
@@ -314,33 +327,44 @@ TEST_F(LynxelFontDownload, AFontOf300CharactersReservesTwoBlocks) {
     EXPECT_EQ(fWriter->budget().used() - before, 0x8D8 + 14 + 12 + estimate + characters);
 }
 
+// The least memory the printer takes holds three outline faces and a bitmap
+// face; a fourth outline face pushes out the one used longest ago.
 TEST_F(LynxelFontDownload, ASmallBudgetEvictsTheOlderFontAndALaterRunSendsItAgain) {
-    constexpr DWORD kLimit = 4 * 10485;
-    startTextJob({}, kLimit);
+    startTextJob({}, kSmallestMemory);
     GTTFont& first = dejaVu(83);
-    GTTFont& second = dejaVu(83, [](GFontCreationRecord& r) { r.description.faceName = "DejaVu Other"; });
     GBitmapFont& bitmap = dejaVuBitmap(40);
     print(run(first, unicode(u"Hello"), kUnicodeCodes));
     print(byteRun(bitmap, "x", 4));
-    const std::vector<XLOp> evicting = print(run(second, unicode(u"World"), kUnicodeCodes));
+    for (const char* face : {"DejaVu Two", "DejaVu Three"}) {
+        const std::vector<XLOp> filling = print(run(dejaVuNamed(face), unicode(u"Fill"), kUnicodeCodes));
+        EXPECT_EQ(countOf(filling, kRemoveFont), 0u) << face;
+    }
+    const std::vector<XLOp> evicting = print(run(dejaVuNamed("DejaVu Other"), unicode(u"World"), kUnicodeCodes));
     const XLOp* removed = firstOf(evicting, kRemoveFont);
     ASSERT_NE(removed, nullptr);
     EXPECT_EQ(attrText(*removed, kFontName), "0TTDejaVu Sans");
-    EXPECT_LE(fWriter->budget().used(), kLimit);
+    EXPECT_EQ(countOf(evicting, kRemoveFont), 1u);
+    EXPECT_LE(fWriter->budget().used(), kSmallestMemory);
     const std::vector<XLOp> again = print(run(first, unicode(u"Hello"), kUnicodeCodes));
     EXPECT_EQ(countOf(again, kBeginFontHeader), 1u);
     const XLFontTable table = fontTable();
     EXPECT_EQ(table.defined.front(), "0TTDejaVu Sans");
     EXPECT_EQ(table.defined.at(1), "1BMDejaVu Bitmap");
-    EXPECT_EQ(table.defined.at(2), "2TTDejaVu Other");
+    EXPECT_EQ(table.defined.at(4), "4TTDejaVu Other");
 }
 
+// The font a run prints with is the one used longest ago and the memory is
+// nearly full: making room for its glyphs pushes the other fonts out, never
+// it.
 TEST_F(LynxelFontDownload, MakingRoomNeverEvictsTheFontTheRunPrintsWith) {
-    startTextJob({}, 10485);
+    startTextJob({}, kSmallestMemory);
     GTTFont& font = dejaVu();
     print(run(font, unicode(u"A"), kUnicodeCodes));
-    const std::vector<XLOp> ops = print(run(font, unicode(u"bcdefghijklmnopqrstuvwxyz"), kUnicodeCodes));
-    EXPECT_EQ(countOf(ops, kRemoveFont), 0u);
+    for (const char* face : {"DejaVu Two", "DejaVu Three"})
+        print(run(dejaVuNamed(face), unicode(u"Fill"), kUnicodeCodes));
+    const std::vector<XLOp> ops = print(run(font, unicode(kManyLetters), kUnicodeCodes));
+    ASSERT_EQ(countOf(ops, kRemoveFont), 1u);
+    EXPECT_EQ(attrText(*firstOf(ops, kRemoveFont), kFontName), "1TTDejaVu Two");
     EXPECT_EQ(countOf(ops, kText), 1u);
     fontTable();
 }

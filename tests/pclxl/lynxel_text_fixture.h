@@ -18,6 +18,7 @@
 #include "tests/fonts/test_fonts.h"
 #include "tests/pclxl/lynxel_fixture.h"
 #include "tests/pclxl/xl_font_reader.h"
+#include "tests/support/model_download_memory.h"
 #include "winnt/fonts/tt_font_pool_nt.h"
 
 #include <deque>
@@ -69,7 +70,7 @@ public:
         configuration->add(fonts);
         configuration->add(mapOf(setting::mediaSizeMap, {{kLetter, new GStringAttribute("LETTER", 0)}}));
         if (limit != 0)
-            configuration->add(new GValueAttribute(static_cast<SHORT>(limit / 10485), setting::downloadMemory));
+            configuration->add(modelDownloadMemory(static_cast<SHORT>(limit / 10485)));
         GState* document = nullptr;
         if (edgeToEdge) {
             document = new GState(setting::documentState);

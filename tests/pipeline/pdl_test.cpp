@@ -2,12 +2,12 @@
 #include "pipeline/pdl.h"
 
 #include "framework/settings/configuration.h"
-#include "framework/settings/value_attribute.h"
 #include "pipeline/document_commands.h"
 #include "pipeline/job_commands.h"
 #include "pipeline/state_commands.h"
 #include "recording_stage.h"
 #include "tests/support/memory_channel.h"
+#include "tests/support/model_download_memory.h"
 
 #include <gtest/gtest.h>
 
@@ -121,7 +121,7 @@ TEST_F(Writer, GreyLevelsFollowTheShadeTable) {
 
 TEST_F(Writer, TheDownloadBudgetComesFromSetting202AtDocumentStart) {
     auto* configuration = new GConfiguration(setting::stageConfiguration);
-    configuration->add(new GValueAttribute(100, setting::downloadMemory));
+    configuration->add(modelDownloadMemory(100));
     fWriter.setConfiguration(configuration);
     MemoryChannel channel;
     channel.open(u"doc");

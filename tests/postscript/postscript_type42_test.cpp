@@ -237,9 +237,9 @@ TEST_F(PSType42Test, AFontWhoseTablesOverflowAType42StringGoesAsType1) {
 
 namespace {
 
-// At the model's 1 MB of font memory DejaVu Sans's tables (some 600 KB)
-// would push every other font out: it goes as Type 1, which holds only the
-// glyphs printed.
+// At 1 MB of font memory (the writer's own, where the printer names none)
+// DejaVu Sans's tables (some 600 KB) would push every other font out: it
+// goes as Type 1, which holds only the glyphs printed.
 TEST_F(PSTextTest, TablesTakingMoreThanAQuarterOfTheFontMemoryGoAsType1) {
     startTextJob({}, 0);
     ASSERT_EQ(print(run(dejaVu(100), unicode(u"Type 1"))), 0);

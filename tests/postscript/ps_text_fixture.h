@@ -15,6 +15,7 @@
 #include "tests/fonts/engine_font.h"
 #include "tests/fonts/font_test_factory.h"
 #include "tests/postscript/postscript_fixture.h"
+#include "tests/support/model_download_memory.h"
 #include "winnt/fonts/tt_font_pool_nt.h"
 
 #include <deque>
@@ -37,7 +38,7 @@ protected:
 
     /// A job with the printer fonts `resident` (list 424), font download
     /// kind `downloadKind` (setting 570), the font memory of `fBudgetUnits`
-    /// (setting 202, the model's 1 MB when 0) and a page of Letter.
+    /// (setting 202, the writer's own 1 MB when 0) and a page of Letter.
     void startTextJob(std::vector<GDeviceFontDescription> resident = {}, SHORT downloadKind = 2) {
         auto* configuration = new GConfiguration(setting::stageConfiguration);
         auto* fonts = new GDeviceFontListComposite();
@@ -47,7 +48,7 @@ protected:
         fonts->add(list);
         configuration->add(fonts);
         if (fBudgetUnits)
-            configuration->add(new GValueAttribute(fBudgetUnits, setting::downloadMemory));
+            configuration->add(modelDownloadMemory(static_cast<SHORT>(fBudgetUnits)));
         fRig.startJob(configuration, settingsOf(setting::documentState, {{570, downloadKind}, {571, 2}}));
         auto* page = new GState(setting::pageState);
         page->add(letterMedia());

@@ -132,7 +132,9 @@ TEST_F(PrinterInstanceTest, SynchronizeSettingsGivesTheWriterTheDownloadMemoryIt
     synchronize();
     ASSERT_NE(writerOwnConfiguration()->findById(setting::downloadMemory), nullptr);
     EXPECT_EQ(valueOf(writerConfiguration()->findById(setting::downloadMemory)), 300);
-    EXPECT_EQ(valueOf(paperHandlingItem(setting::downloadMemory)), 100);
+    EXPECT_EQ(valueOf(paperHandlingItem(setting::downloadMemory)),
+              modelEntry(setting::paperHandlingGroup, setting::downloadMemory)->value)
+        << "the paper-handling group's own item stays as the model made it";
 }
 
 TEST_F(PrinterInstanceTest, SynchronizeSettingsWithoutSettingsOrInstalledOptionsDoesNothing) {

@@ -1,7 +1,10 @@
 #include "framework/device/custom_media_size.h"
 #include "framework/settings/attribute_composite.h"
+#include "framework/settings/configuration.h"
+#include "framework/settings/range_attribute.h"
 #include "framework/settings/setting_ids.h"
 #include "framework/settings/value_attribute.h"
+#include "pipeline/peripheral.h"
 #include "platform/user/control_messages.h"
 #include "platform/user/ui_automation.h"
 #include "platform/user/window_calls.h"
@@ -60,6 +63,25 @@ TEST_F(ConfigurePage, MemoryListShowsAndStoresSizes) {
         ASSERT_TRUE(selectItem(item(7066), index));
         EXPECT_EQ(value(setting::installedMemory), size);
     }
+}
+
+// A printer as installed has the base memory the list offers, not a size
+// the list merely shows as "(base)", and its writer's font memory is that
+// size.
+TEST_F(ConfigurePage, APrinterAsInstalledHasTheBaseMemoryAndItsWriterBudgetsWithIt) {
+    ASSERT_NE(openConfigure(), nullptr);
+    EXPECT_EQ(selectedMemory(), "(base)");
+    const int installed = value(setting::installedMemory);
+    ASSERT_TRUE(selectItem(item(7066), 0));
+    EXPECT_EQ(value(setting::installedMemory), installed) << "choosing (base) stores another size";
+    // The session of these tests stands in for the copy; the printer's own is wanted here.
+    ASSERT_EQ(fSession->GPrinterInstance::synchronizeSettings(edited()), 1);
+    const auto* writer = dynamic_cast<GPeripheral*>(fSession->pdlWriter());
+    ASSERT_NE(writer, nullptr);
+    const auto* memory =
+        dynamic_cast<const GRangeAttribute*>(writer->configuration()->findById(setting::downloadMemory));
+    ASSERT_NE(memory, nullptr);
+    EXPECT_EQ(memory->value(), installed);
 }
 
 TEST_F(ConfigurePage, MemoryCodesOutsideTheListStoreTheBase) {
