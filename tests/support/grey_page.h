@@ -37,13 +37,6 @@ std::vector<GreyPage> renderGreyPages(std::string_view job, int dpi, std::string
 /// Ghostscript's pgmraw device at `dpi`; an empty page with `fault` set
 /// when Ghostscript failed or wrote no page.
 GreyPage renderGreyPage(std::string_view job, int dpi, std::string& fault);
-/// Every page of `job`, as renderGreyPage renders its first; none with
-/// `fault` set when Ghostscript failed or wrote no page.
-std::vector<GreyPage> renderGreyPages(std::string_view job, int dpi, std::string& fault);
-/// The pictures of `bytes`, one after another, 8-bit grey (P5) or black
-/// and white (P4): Ghostscript's pgmraw output, a page `host render`
-/// writes; up to the first that does not read whole.
-std::vector<GreyPage> greyPagesOf(const std::string& bytes);
 
 /// The grey level `expected` gives the centre of each device pixel; the
 /// pixels whose level differs by more than `tolerance` and whose
