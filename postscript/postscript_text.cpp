@@ -274,11 +274,7 @@ void GPostScript::selectFont(const TextRun& run, LONG kind, LONG codePage, SHORT
     fText.size = real(run.emHeight);
     fText.symbolSet = symbolSetOf(codePage);
     fText.selection = selection;
-    // A Type 42 font's glyphs are the face's own, upright: a simulated
-    // italic leans them through the font matrix.
-    const bool leanInMatrix =
-        kind == GPSDownloadedFont::kType42 || (!font.isTrueType() && (rendering.renderMode & 0xFFFF) != 4);
-    fText.shear = simulatedItalic && leanInMatrix ? kShear : real();
+    fText.shear = !font.isTrueType() && simulatedItalic && (rendering.renderMode & 0xFFFF) != 4 ? kShear : real();
     fText.widthScale = font.widthScale();
     fText.heightScale = font.heightScale();
     fText.slant = kind == GDownloadedFont::kTrueTypeData && (rendering.renderMode & 0xFFFF) == 2

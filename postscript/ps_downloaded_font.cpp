@@ -68,14 +68,11 @@ GDownloadedFontRef* GPSDownloadedFontList::findMatching(const GFont& font) {
             continue;
         bool matches = false;
         if (outlines) {
-            // A simulated style is in the engine's outlines, so it counts for
-            // Type 1; Type 42 sends the face's own glyphs, and the text leans
-            // and thickens them as it shows them.
+            // A simulated style is in the engine's outlines, so it counts.
             const GFontRenderingRecord& look = font.renderingValues();
-            const bool sameStyle = node.rendering.renderedItalic == look.renderedItalic &&
-                                   node.rendering.renderedWeight == look.renderedWeight;
             matches = theirs.italic == mine.italic && theirs.vertical == mine.vertical &&
-                      (sameStyle || theirKind == GPSDownloadedFont::kType42);
+                      node.rendering.renderedItalic == look.renderedItalic &&
+                      node.rendering.renderedWeight == look.renderedWeight;
         } else {
             const bool sameScale = theirs.widthScale == mine.widthScale && theirs.heightScale == mine.heightScale;
             matches = theirs.emHeight == mine.emHeight && theirs.averageCharWidth == mine.averageCharWidth &&

@@ -80,10 +80,8 @@ class GPSDownloadedFontList : public GDownloadedFontList {
 public:
     /// A new reference (the caller's) to the first download that serves
     /// `font`. An outline download (Type 1 or Type 42) serves every size,
-    /// stretch and angle of its face, weight, style and character set,
-    /// since the size travels in the font matrix; a Type 1 download holds
-    /// the engine's outlines, simulated styles included, so it serves only
-    /// its own, while a Type 42 download serves them all.
+    /// stretch and angle of its face, weight, style (simulated ones too)
+    /// and character set, since the size travels in the font matrix.
     GDownloadedFontRef* findMatching(const GFont& font) override;
     /// The download the text being printed uses stays while it is pinned;
     /// null pins none.
