@@ -175,6 +175,11 @@ GPSDownloadedFontRef* GPostScript::createFontRecord(GFont& font, LONG codeType) 
                                                                          : nullptr;
         if (!layout || layout->first.size() + layout->glyfLength > budget().limit() / kType42BudgetShare)
             kind = GDownloadedFont::kTrueTypeData;
+        // A Type 42 font carries the face's upright glyphs; the engine's
+        // outlines of a simulated italic carry the slant the page shows.
+        const GFontRenderingRecord& rendering = font.renderingValues();
+        if (rendering.renderedItalic != 0 && font.isItalic() == 0)
+            kind = GDownloadedFont::kTrueTypeData;
     }
     const LONG number = freeDownloadNumber(takeFontNameNumber(), true);
     const std::string face(font.faceName().data(), font.faceName().length());
