@@ -201,16 +201,16 @@ size_t fontsDeletedBeforeTheLastPage(const PclReadResult& pcl) {
 }
 
 // The many-font job's twelve faces and styles, upright, fit the memory a
-// printer is installed with: the PostScript printer sends each face once,
-// as Type 42, the PCL 5e printer each soft font once, and neither removes a
-// font before the last page ends.
+// printer is installed with: the PostScript printer sends each face once
+// (as Type 42, but for the engine's simulated italics, whose slant only
+// their outlines carry), the PCL 5e printer each soft font once, and
+// neither removes a font before the last page ends.
 TEST_F(HostPSPlay, TheMemoryAPrinterIsInstalledWithHoldsEveryFaceOfAManyFontJob) {
     const Played played = play(manyFontScript(true));
     ASSERT_EQ(played.exitCode, 0) << played.errors;
     const std::string program = postScriptOf(played.bytes);
     const std::string pages = program.substr(0, program.rfind("%%PageTrailer"));
     EXPECT_EQ(occurrences(pages, "%Font Delete"), 0u);
-    EXPECT_EQ(program.find("eexec"), std::string::npos) << "a face sent as Type 1";
     const std::vector<std::string> type42 = type42StringNames(program);
     EXPECT_EQ(std::set<std::string>(type42.begin(), type42.end()).size(), type42.size()) << "a face sent twice";
     EXPECT_GE(type42.size(), 6u) << "the three families' regular and bold files";
