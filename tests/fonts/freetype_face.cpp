@@ -40,6 +40,28 @@ std::vector<BYTE> FreeTypeFace::table(const char (&tag)[5]) const {
     return bytes;
 }
 
+std::vector<BYTE> FreeTypeFace::glyphData(unsigned glyph) const {
+    const std::vector<BYTE> head = table("head");
+    const std::vector<BYTE> loca = table("loca");
+    const std::vector<BYTE> glyf = table("glyf");
+    if (head.size() < 54)
+        return {};
+    const bool longOffsets = head[51] == 1;
+    const size_t entry = longOffsets ? 4 : 2;
+    const auto offset = [&](size_t index) {
+        size_t value = 0;
+        for (size_t i = 0; i < entry; ++i)
+            value = value << 8 | loca[index * entry + i];
+        return longOffsets ? value : 2 * value;
+    };
+    if ((size_t{glyph} + 2) * entry > loca.size())
+        return {};
+    const size_t start = offset(glyph), end = offset(size_t{glyph} + 1);
+    if (start > end || end > glyf.size())
+        return {};
+    return {glyf.begin() + static_cast<long>(start), glyf.begin() + static_cast<long>(end)};
+}
+
 const std::vector<std::string>& dejaVuFonts() {
     static const std::vector<std::string> fonts = {
         "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",

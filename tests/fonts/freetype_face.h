@@ -24,6 +24,9 @@ public:
     bool selectCharmap(unsigned platform, unsigned encoding);
     /// The table as FreeType loads it; empty when absent.
     std::vector<BYTE> table(const char (&tag)[5]) const;
+    /// The glyph's `glyf` data by `loca`; empty when it has none or the
+    /// tables do not hold it.
+    std::vector<BYTE> glyphData(unsigned glyph) const;
 
 private:
     FT_Library fLibrary = nullptr;

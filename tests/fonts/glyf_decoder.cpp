@@ -51,8 +51,20 @@ void decodeComposite(GByteCursor& in, DecodedGlyph& glyph) {
             arg1 = (flags & 0x0002) ? int(std::int8_t(in.u8())) : in.u8();
             arg2 = (flags & 0x0002) ? int(std::int8_t(in.u8())) : in.u8();
         }
-        in.skip((flags & 0x0080) ? 8 : (flags & 0x0040) ? 4 : (flags & 0x0008) ? 2 : 0);
-        glyph.components.push_back({index, arg1, arg2});
+        DecodedGlyph::Component component{index, arg1, arg2, flags};
+        const auto scale = [&in] { return in.sbe16() / 16384.0; };
+        if (flags & 0x0080) {
+            component.a = scale();
+            component.b = scale();
+            component.c = scale();
+            component.d = scale();
+        } else if (flags & 0x0040) {
+            component.a = scale();
+            component.d = scale();
+        } else if (flags & 0x0008) {
+            component.a = component.d = scale();
+        }
+        glyph.components.push_back(component);
     }
 }
 

@@ -17,6 +17,9 @@ struct DecodedGlyph {
         unsigned glyph;
         int arg1;
         int arg2;
+        WORD flags = 0;
+        /// The component's 2x2 scale: (a x + c y, b x + d y).
+        double a = 1, b = 0, c = 0, d = 1;
     };
     std::vector<Component> components;
     bool ok = false;

@@ -9,11 +9,11 @@
 // where the page's layout puts the page: each line's ink must lie where the
 // engine's lies, its slant and its turn included.
 #include "host/install.h"
-#include "host/render.h"
 
 #include "platform/win32/local_time.h"
 #include "platform/win32/wait_clock.h"
 #include "tests/host/played_job.h"
+#include "tests/host/text_sheet_comparison.h"
 #include "tests/platform/temporary_root.h"
 #include "tests/support/ghostscript_runner.h"
 #include "tests/support/grey_page.h"
@@ -35,52 +35,9 @@ namespace {
 
 constexpr const char* kPostScriptPrinter = "Office Laser PS";
 
-// Letter at 600 dpi and the corner of its printable area, where a page's
-// device pixels start.
-constexpr int kDpi = 600;
-constexpr double kPaperWidth = 5100;
-constexpr double kPaperHeight = 6600;
-constexpr double kMargin = 100;
-
-constexpr int kInk = 160;            // darker than this is ink, a forced red's grey included
-constexpr int kReach = 3;            // how far printed ink may lie from the engine's, in sheet pixels
+constexpr int kReach = 3;            // how far the PostScript sheet's ink may lie from the engine's, in sheet pixels
 constexpr double kAgreement = 0.98;  // the share of ink that must lie within reach
 constexpr DWORD kSetUpPause = 3000;  // the user-interface library's pause after a set-up, in ms
-
-enum class Layout { kPlain, kHalfSize, kFourUp };
-
-/// Where a page lands on its sheet: a page pixel (x, y), counted from the
-/// page's printable corner, lands at (left + scale x, top + scale y) on the
-/// sheet, counted from the paper's corner.
-struct Placement {
-    double scale = 1;
-    double left = kMargin;
-    double top = kMargin;
-};
-
-/// The layout's placement of the job's page `page` and the sheet it goes on.
-/// At half size the page keeps its printable corner and its drawings come
-/// half as far from it. Four up, the printable area less 30-pixel gaps is
-/// cut into two by two cells, each 4 pixels short and 2 in from its
-/// corner; the page, scaled to fit its cell and centred in it, brings its
-/// printable corner along at its scale.
-std::pair<Placement, size_t> placementOf(Layout layout, size_t page) {
-    if (layout == Layout::kPlain)
-        return {Placement{}, page};
-    if (layout == Layout::kHalfSize)
-        return {Placement{0.5, kMargin, kMargin}, page};
-    constexpr double kGap = 30;
-    const double cellWidth = std::trunc((kPaperWidth - kGap - 2 * kMargin) / 2) - 4;
-    const double cellHeight = std::trunc((kPaperHeight - kGap - 2 * kMargin) / 2) - 4;
-    const double scale = std::min(cellWidth / kPaperWidth, cellHeight / kPaperHeight);
-    const auto column = static_cast<double>(page % 2), row = static_cast<double>(page % 4 / 2);
-    return {Placement{scale,
-                      kMargin + 2 + column * (cellWidth + kGap) +
-                          std::trunc((cellWidth - scale * kPaperWidth) / 2 + scale * kMargin),
-                      kMargin + 2 + row * (cellHeight + kGap) +
-                          std::trunc((cellHeight - scale * kPaperHeight) / 2 + scale * kMargin)},
-            page / 4};
-}
 
 struct TextCase {
     std::string name;
@@ -155,145 +112,6 @@ std::string faultLines(const std::string& errors) {
     return faults;
 }
 
-/// Ink on a sheet as one byte a pixel, with counts over any rectangle.
-class InkMap {
-public:
-    InkMap(int width, int height)
-        : fWidth(width), fHeight(height), fInk(static_cast<size_t>(width) * static_cast<size_t>(height)) {}
-
-    int width() const { return fWidth; }
-    int height() const { return fHeight; }
-    bool at(int x, int y) const { return fInk[index(x, y)] != 0; }
-    void set(int x, int y) {
-        if (x >= 0 && y >= 0 && x < fWidth && y < fHeight)
-            fInk[index(x, y)] = 1;
-    }
-
-    /// The ink of a window of the map, counted above and left of each
-    /// corner, so that any square's ink is four look-ups.
-    struct Sums {
-        int left = 0, top = 0, width = 0, height = 0;
-        std::vector<size_t> table;  // (width + 1) x (height + 1)
-
-        /// Whether any ink of the window lies within `reach` of (x, y),
-        /// either way.
-        bool anyNear(int x, int y, int reach) const {
-            const int x0 = std::max(x - reach - left, 0), x1 = std::min(x + reach + 1 - left, width);
-            const int y0 = std::max(y - reach - top, 0), y1 = std::min(y + reach + 1 - top, height);
-            if (x0 >= x1 || y0 >= y1)
-                return false;
-            return cell(x1, y1) + cell(x0, y0) - cell(x0, y1) - cell(x1, y0) > 0;
-        }
-        size_t cell(int x, int y) const {
-            return table[static_cast<size_t>(y) * static_cast<size_t>(width + 1) + static_cast<size_t>(x)];
-        }
-    };
-
-    Sums sumsOver(int left, int top, int right, int bottom) const {
-        Sums sums{left, top, right - left, bottom - top, {}};
-        sums.table.assign(static_cast<size_t>(sums.width + 1) * static_cast<size_t>(sums.height + 1), 0);
-        const auto slot = [&sums](int x, int y) -> size_t& {
-            return sums.table[static_cast<size_t>(y) * static_cast<size_t>(sums.width + 1) + static_cast<size_t>(x)];
-        };
-        for (int y = 0; y < sums.height; ++y) {
-            size_t row = 0;
-            for (int x = 0; x < sums.width; ++x) {
-                row += at(left + x, top + y) ? 1 : 0;
-                slot(x + 1, y + 1) = slot(x + 1, y) + row;
-            }
-        }
-        return sums;
-    }
-
-private:
-    size_t index(int x, int y) const {
-        return static_cast<size_t>(y) * static_cast<size_t>(fWidth) + static_cast<size_t>(x);
-    }
-
-    int fWidth;
-    int fHeight;
-    std::vector<unsigned char> fInk;
-};
-
-InkMap inkOf(const GreyPage& page) {
-    InkMap ink(page.width, page.height);
-    for (int y = 0; y < page.height; ++y)
-        for (int x = 0; x < page.width; ++x)
-            if (page.at(x, y) < kInk)
-                ink.set(x, y);
-    return ink;
-}
-
-/// The engine's ink of one line, carried onto the sheet by `placement`,
-/// and the rectangle that holds it.
-struct PlacedInk {
-    std::vector<std::pair<int, int>> pixels;
-    int left = 0, top = 0, right = 0, bottom = 0;  // right and bottom excluded
-};
-
-PlacedInk placedInk(const GreyPage& engine, const Placement& placement, InkMap& sheet) {
-    PlacedInk placed{{}, sheet.width(), sheet.height(), 0, 0};
-    for (int y = 0; y < engine.height; ++y) {
-        for (int x = 0; x < engine.width; ++x) {
-            if (engine.at(x, y) >= kInk)
-                continue;
-            const int sx = static_cast<int>(std::floor(placement.left + placement.scale * (x + 0.5)));
-            const int sy = static_cast<int>(std::floor(placement.top + placement.scale * (y + 0.5)));
-            if (sx >= 0 && sy >= 0 && sx < sheet.width() && sy < sheet.height())
-                placed.pixels.emplace_back(sx, sy);
-        }
-    }
-    std::sort(placed.pixels.begin(), placed.pixels.end());
-    placed.pixels.erase(std::unique(placed.pixels.begin(), placed.pixels.end()), placed.pixels.end());
-    for (const auto& [x, y] : placed.pixels) {
-        sheet.set(x, y);
-        placed.left = std::min(placed.left, x);
-        placed.top = std::min(placed.top, y);
-        placed.right = std::max(placed.right, x + 1);
-        placed.bottom = std::max(placed.bottom, y + 1);
-    }
-    return placed;
-}
-
-/// How a line's printed ink agrees with the engine's: the shares of the
-/// engine's ink with printed ink within reach, and of the printed ink in
-/// the line's rectangle with the engine's ink (of any line) within reach.
-struct Agreement {
-    size_t engineInk = 0;
-    size_t printedInk = 0;
-    double engineInkPrinted = 0;
-    double printedInkDrawn = 0;
-};
-
-Agreement agreementOf(const PlacedInk& line, const InkMap& engineSheet, const InkMap& printed) {
-    Agreement agreement;
-    agreement.engineInk = line.pixels.size();
-    if (line.pixels.empty())
-        return agreement;
-    const int margin = kReach + 4;
-    const int left = std::max(line.left - margin, 0), top = std::max(line.top - margin, 0);
-    const int right = std::min(line.right + margin, printed.width());
-    const int bottom = std::min(line.bottom + margin, printed.height());
-    const InkMap::Sums printedSums = printed.sumsOver(left, top, right, bottom);
-    const InkMap::Sums engineSums = engineSheet.sumsOver(left, top, right, bottom);
-    size_t reached = 0;
-    for (const auto& [x, y] : line.pixels)
-        reached += printedSums.anyNear(x, y, kReach) ? 1 : 0;
-    size_t drawn = 0;
-    for (int y = top; y < bottom; ++y) {
-        for (int x = left; x < right; ++x) {
-            if (!printed.at(x, y))
-                continue;
-            ++agreement.printedInk;
-            drawn += engineSums.anyNear(x, y, kReach) ? 1 : 0;
-        }
-    }
-    agreement.engineInkPrinted = static_cast<double>(reached) / static_cast<double>(agreement.engineInk);
-    agreement.printedInkDrawn =
-        agreement.printedInk ? static_cast<double>(drawn) / static_cast<double>(agreement.printedInk) : 0;
-    return agreement;
-}
-
 class HostTextPlacement : public ::testing::TestWithParam<TextCase> {
 protected:
     // Setting a printer up, its user-interface library pauses for the
@@ -320,30 +138,6 @@ protected:
         unpinWaitClock();
     }
     void TearDown() override { unpinClock(); }
-
-    /// The files of the engine's drawing of each text line on a page of
-    /// its own, in the order of `texts`.
-    std::vector<std::string> engineDrawings(const std::vector<PageText>& texts) {
-        std::string script = "document \"Engine\"\npaper Letter\n";
-        for (const PageText& text : texts)
-            script += "page\n" + text.line + "\n";
-        const std::filesystem::path scriptPath = fRoot.path() / "engine.job";
-        const std::filesystem::path directory = fRoot.path() / "engine";
-        std::ofstream(scriptPath, std::ios::binary) << script;
-        std::filesystem::create_directories(directory);
-        RenderRequest request;
-        request.scriptPath = scriptPath.string();
-        request.directory = directory.string();
-        request.resolution = kDpi;
-        request.depth = 1;
-        std::ostringstream out, errors;
-        EXPECT_EQ(renderJob(request, out, errors), 0) << errors.str();
-        std::vector<std::string> paths;
-        std::istringstream lines(out.str());
-        for (std::string path; std::getline(lines, path);)
-            paths.push_back(path);
-        return paths;
-    }
 
     TemporaryRoot fRoot;
 };
@@ -375,7 +169,12 @@ TEST_P(HostTextPlacement, PlaysOnEveryPrinterAndPrintsItsTextWhereTheEngineDraws
     ASSERT_EQ(sheets.size(), placementOf(textCase.layout, pages - 1).second + 1);
 
     const std::vector<PageText> texts = textsOutsideForms(textCase);
-    const std::vector<std::string> drawings = engineDrawings(texts);
+    std::vector<std::string> lineTexts;
+    for (const PageText& text : texts)
+        lineTexts.push_back(text.line);
+    std::string engineFault;
+    const std::vector<std::string> drawings = engineDrawings(fRoot.path(), lineTexts, kDpi, engineFault);
+    EXPECT_EQ(engineFault, "");
     ASSERT_EQ(drawings.size(), texts.size());
     std::vector<InkMap> engineSheets;
     std::vector<InkMap> printedSheets;
@@ -392,7 +191,7 @@ TEST_P(HostTextPlacement, PlaysOnEveryPrinterAndPrintsItsTextWhereTheEngineDraws
     }
     for (size_t i = 0; i < texts.size(); ++i) {
         const auto& [sheet, ink] = lines[i];
-        const Agreement agreement = agreementOf(ink, engineSheets[sheet], printedSheets[sheet]);
+        const Agreement agreement = agreementOf(ink, engineSheets[sheet], printedSheets[sheet], kReach);
         EXPECT_TRUE(agreement.engineInk > 0 && agreement.printedInk > 0 && agreement.engineInkPrinted >= kAgreement &&
                     agreement.printedInkDrawn >= kAgreement)
             << "page " << texts[i].page + 1 << ": " << texts[i].line << "\n  engine ink " << agreement.engineInk

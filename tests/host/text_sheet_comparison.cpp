@@ -1,0 +1,141 @@
+#include "tests/host/text_sheet_comparison.h"
+
+#include "host/render.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+// At half size the page keeps its printable corner and its drawings come
+// half as far from it. Four up, the printable area less 30-pixel gaps is
+// cut into two by two cells, each 4 pixels short and 2 in from its corner;
+// the page, scaled to fit its cell and centred in it, brings its printable
+// corner along at its scale.
+std::pair<Placement, size_t> placementOf(Layout layout, size_t page) {
+    if (layout == Layout::kPlain)
+        return {Placement{}, page};
+    if (layout == Layout::kHalfSize)
+        return {Placement{0.5, kMargin, kMargin}, page};
+    constexpr double kGap = 30;
+    const double cellWidth = std::trunc((kPaperWidth - kGap - 2 * kMargin) / 2) - 4;
+    const double cellHeight = std::trunc((kPaperHeight - kGap - 2 * kMargin) / 2) - 4;
+    const double scale = std::min(cellWidth / kPaperWidth, cellHeight / kPaperHeight);
+    const auto column = static_cast<double>(page % 2), row = static_cast<double>(page % 4 / 2);
+    return {Placement{scale,
+                      kMargin + 2 + column * (cellWidth + kGap) +
+                          std::trunc((cellWidth - scale * kPaperWidth) / 2 + scale * kMargin),
+                      kMargin + 2 + row * (cellHeight + kGap) +
+                          std::trunc((cellHeight - scale * kPaperHeight) / 2 + scale * kMargin)},
+            page / 4};
+}
+
+bool InkMap::Sums::anyNear(int x, int y, int reach) const {
+    const int x0 = std::max(x - reach - left, 0), x1 = std::min(x + reach + 1 - left, width);
+    const int y0 = std::max(y - reach - top, 0), y1 = std::min(y + reach + 1 - top, height);
+    if (x0 >= x1 || y0 >= y1)
+        return false;
+    return cell(x1, y1) + cell(x0, y0) - cell(x0, y1) - cell(x1, y0) > 0;
+}
+
+InkMap::Sums InkMap::sumsOver(int left, int top, int right, int bottom) const {
+    Sums sums{left, top, right - left, bottom - top, {}};
+    sums.table.assign(static_cast<size_t>(sums.width + 1) * static_cast<size_t>(sums.height + 1), 0);
+    const auto slot = [&sums](int x, int y) -> size_t& {
+        return sums.table[static_cast<size_t>(y) * static_cast<size_t>(sums.width + 1) + static_cast<size_t>(x)];
+    };
+    for (int y = 0; y < sums.height; ++y) {
+        size_t row = 0;
+        for (int x = 0; x < sums.width; ++x) {
+            row += at(left + x, top + y) ? 1 : 0;
+            slot(x + 1, y + 1) = slot(x + 1, y) + row;
+        }
+    }
+    return sums;
+}
+
+InkMap inkOf(const GreyPage& page) {
+    InkMap ink(page.width, page.height);
+    for (int y = 0; y < page.height; ++y)
+        for (int x = 0; x < page.width; ++x)
+            if (page.at(x, y) < kInk)
+                ink.set(x, y);
+    return ink;
+}
+
+PlacedInk placedInk(const GreyPage& engine, const Placement& placement, InkMap& sheet) {
+    PlacedInk placed{{}, sheet.width(), sheet.height(), 0, 0};
+    for (int y = 0; y < engine.height; ++y) {
+        for (int x = 0; x < engine.width; ++x) {
+            if (engine.at(x, y) >= kInk)
+                continue;
+            const int sx = static_cast<int>(std::floor(placement.left + placement.scale * (x + 0.5)));
+            const int sy = static_cast<int>(std::floor(placement.top + placement.scale * (y + 0.5)));
+            if (sx >= 0 && sy >= 0 && sx < sheet.width() && sy < sheet.height())
+                placed.pixels.emplace_back(sx, sy);
+        }
+    }
+    std::sort(placed.pixels.begin(), placed.pixels.end());
+    placed.pixels.erase(std::unique(placed.pixels.begin(), placed.pixels.end()), placed.pixels.end());
+    for (const auto& [x, y] : placed.pixels) {
+        sheet.set(x, y);
+        placed.left = std::min(placed.left, x);
+        placed.top = std::min(placed.top, y);
+        placed.right = std::max(placed.right, x + 1);
+        placed.bottom = std::max(placed.bottom, y + 1);
+    }
+    return placed;
+}
+
+Agreement agreementOf(const PlacedInk& line, const InkMap& engineSheet, const InkMap& printed, int reach) {
+    Agreement agreement;
+    agreement.engineInk = line.pixels.size();
+    if (line.pixels.empty())
+        return agreement;
+    const int margin = reach + 4;
+    const int left = std::max(line.left - margin, 0), top = std::max(line.top - margin, 0);
+    const int right = std::min(line.right + margin, printed.width());
+    const int bottom = std::min(line.bottom + margin, printed.height());
+    const InkMap::Sums printedSums = printed.sumsOver(left, top, right, bottom);
+    const InkMap::Sums engineSums = engineSheet.sumsOver(left, top, right, bottom);
+    size_t reached = 0;
+    for (const auto& [x, y] : line.pixels)
+        reached += printedSums.anyNear(x, y, reach) ? 1 : 0;
+    size_t drawn = 0;
+    for (int y = top; y < bottom; ++y) {
+        for (int x = left; x < right; ++x) {
+            if (!printed.at(x, y))
+                continue;
+            ++agreement.printedInk;
+            drawn += engineSums.anyNear(x, y, reach) ? 1 : 0;
+        }
+    }
+    agreement.engineInkPrinted = static_cast<double>(reached) / static_cast<double>(agreement.engineInk);
+    agreement.printedInkDrawn =
+        agreement.printedInk ? static_cast<double>(drawn) / static_cast<double>(agreement.printedInk) : 0;
+    return agreement;
+}
+
+std::vector<std::string> engineDrawings(const std::filesystem::path& directory, const std::vector<std::string>& lines,
+                                        int dpi, std::string& fault) {
+    std::string script = "document \"Engine\"\npaper Letter\n";
+    for (const std::string& line : lines)
+        script += "page\n" + line + "\n";
+    const std::filesystem::path scriptPath = directory / "engine.job";
+    const std::filesystem::path pages = directory / "engine";
+    std::ofstream(scriptPath, std::ios::binary) << script;
+    std::filesystem::create_directories(pages);
+    RenderRequest request;
+    request.scriptPath = scriptPath.string();
+    request.directory = pages.string();
+    request.resolution = dpi;
+    request.depth = 1;
+    std::ostringstream out, errors;
+    if (renderJob(request, out, errors) != 0)
+        fault = errors.str();
+    std::vector<std::string> paths;
+    std::istringstream files(out.str());
+    for (std::string path; std::getline(files, path);)
+        paths.push_back(path);
+    return paths;
+}

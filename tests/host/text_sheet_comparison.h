@@ -1,0 +1,110 @@
+#pragma once
+
+// A printed sheet laid over the engine's own drawing of a job's text
+// lines (`host render`): where a layout puts each page on its sheet, the
+// ink of a sheet, the engine's ink of one line carried onto the sheet, and
+// how far the two agree.
+
+#include "tests/support/grey_page.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+// Letter at 600 dpi and the corner of its printable area, where a page's
+// device pixels start.
+constexpr int kDpi = 600;
+constexpr double kPaperWidth = 5100;
+constexpr double kPaperHeight = 6600;
+constexpr double kMargin = 100;
+
+constexpr int kInk = 160;  // darker than this is ink, a forced red's grey included
+
+enum class Layout { kPlain, kHalfSize, kFourUp };
+
+/// Where a page lands on its sheet: a page pixel (x, y), counted from the
+/// page's printable corner, lands at (left + scale x, top + scale y) on the
+/// sheet, counted from the paper's corner.
+struct Placement {
+    double scale = 1;
+    double left = kMargin;
+    double top = kMargin;
+};
+
+/// The layout's placement of the job's page `page` and the sheet it goes on.
+std::pair<Placement, size_t> placementOf(Layout layout, size_t page);
+
+/// Ink on a sheet as one byte a pixel, with counts over any rectangle.
+class InkMap {
+public:
+    InkMap(int width, int height)
+        : fWidth(width), fHeight(height), fInk(static_cast<size_t>(width) * static_cast<size_t>(height)) {}
+
+    int width() const { return fWidth; }
+    int height() const { return fHeight; }
+    bool at(int x, int y) const { return fInk[index(x, y)] != 0; }
+    void set(int x, int y) {
+        if (x >= 0 && y >= 0 && x < fWidth && y < fHeight)
+            fInk[index(x, y)] = 1;
+    }
+
+    /// The ink of a window of the map, counted above and left of each
+    /// corner, so that any square's ink is four look-ups.
+    struct Sums {
+        int left = 0, top = 0, width = 0, height = 0;
+        std::vector<size_t> table;  // (width + 1) x (height + 1)
+
+        /// Whether any ink of the window lies within `reach` of (x, y),
+        /// either way.
+        bool anyNear(int x, int y, int reach) const;
+        size_t cell(int x, int y) const {
+            return table[static_cast<size_t>(y) * static_cast<size_t>(width + 1) + static_cast<size_t>(x)];
+        }
+    };
+
+    Sums sumsOver(int left, int top, int right, int bottom) const;
+
+private:
+    size_t index(int x, int y) const {
+        return static_cast<size_t>(y) * static_cast<size_t>(fWidth) + static_cast<size_t>(x);
+    }
+
+    int fWidth;
+    int fHeight;
+    std::vector<unsigned char> fInk;
+};
+
+InkMap inkOf(const GreyPage& page);
+
+/// The engine's ink of one line, carried onto the sheet by `placement`,
+/// and the rectangle that holds it.
+struct PlacedInk {
+    std::vector<std::pair<int, int>> pixels;
+    int left = 0, top = 0, right = 0, bottom = 0;  // right and bottom excluded
+};
+
+/// Carries the engine's ink onto `sheet` (which gathers the ink of every
+/// line placed on it) and answers it.
+PlacedInk placedInk(const GreyPage& engine, const Placement& placement, InkMap& sheet);
+
+/// How a line's printed ink agrees with the engine's: the shares of the
+/// engine's ink with printed ink within reach, and of the printed ink in
+/// the line's rectangle with the engine's ink (of any line) within reach.
+struct Agreement {
+    size_t engineInk = 0;
+    size_t printedInk = 0;
+    double engineInkPrinted = 0;
+    double printedInkDrawn = 0;
+};
+
+/// `reach` is how far printed ink may lie from the engine's, in sheet
+/// pixels.
+Agreement agreementOf(const PlacedInk& line, const InkMap& engineSheet, const InkMap& printed, int reach);
+
+/// The engine's drawing of each of `lines` on a Letter page of its own at
+/// `dpi`, made in `directory` (which holds the script and the pages); the
+/// files in the order of `lines`, with `fault` set when the engine failed.
+std::vector<std::string> engineDrawings(const std::filesystem::path& directory, const std::vector<std::string>& lines,
+                                        int dpi, std::string& fault);
