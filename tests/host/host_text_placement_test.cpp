@@ -196,9 +196,10 @@ struct SheetPrinter {
     int reach;
 };
 
-// The PCL 5e printer's sheets are to be painted from its job by the
-// test-side PCL 5e page painter; until it is here that printer is played
-// only.
+// The PCL 5e printer's sheets are to be painted from its job's PCL part
+// (languagePart(job, "@PJL ENTER LANGUAGE=PCL\r\n")) by the test-side PCL
+// 5e page painter (paintPcl5ePages at kDpi, its fault among the findings);
+// until it is here that printer is played only.
 const SheetPrinter kSheetPrinters[] = {
     {"Office Laser", nullptr, 2},
     {"Office Laser XL", xlSheets, 2},

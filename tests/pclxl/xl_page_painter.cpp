@@ -195,7 +195,6 @@ struct XLFont {
     bool bitmap = false;
     double unitsPerEm = 0;   // TrueType
     double resolution = 0;   // bitmap: dots per inch of its characters
-    std::vector<uint8_t> header;
     std::vector<uint8_t> hmtx;
     unsigned longMetrics = 0;
     std::map<uint16_t, std::vector<uint8_t>> chars;
@@ -229,7 +228,6 @@ std::optional<XLFont> fontOf(const std::vector<uint8_t>& header, std::string& fa
         return std::nullopt;
     }
     XLFont font;
-    font.header = header;
     font.bitmap = parsed.scaling == kBitmapScaling;
     for (const XLFontSegment& segment : parsed.segments) {
         if (segment.tag == "BR" && segment.data.size() >= 4)
@@ -333,7 +331,7 @@ private:
         case kBeginSession: beginSession(op); break;
         case kBeginPage: beginPage(op); break;
         case kEndPage: endPage(); break;
-        case kBeginFontHeader: fHeaderOf = attrText(op, kFontName), fHeader.clear(); break;
+        case kBeginFontHeader: beginFontHeader(op); break;
         case kReadFontHeader: fHeader.insert(fHeader.end(), op.data.begin(), op.data.end()); break;
         case kEndFontHeader: endFontHeader(); break;
         case kBeginChar: fCharsOf = attrText(op, kFontName); break;
@@ -368,14 +366,14 @@ private:
     }
 
     void followOnPage(const XLOp& op) {
-        if (!fPage && !isPathConstruction(op.code))
+        if (!fPage)
             return fail("a drawing operator outside a page");
         switch (op.code) {
         case kPushGS: fSaved.push_back(fState); break;
         case kPopGS: popState(); break;
         case kSetPageDefaultCTM: fState.ctm = Matrix{}; break;
-        case kSetPageOrigin: transformPage(op); break;
-        case kSetPageRotation: transformPage(op); break;
+        case kSetPageOrigin:
+        case kSetPageRotation:
         case kSetPageScale: transformPage(op); break;
         case kSetClipRectangle: clipRectangle(op); break;
         case kSetClipToPage: fState.clip = fPrintable; break;
@@ -595,6 +593,11 @@ private:
             fail("SetCursorRel before the cursor is set");
     }
 
+    void beginFontHeader(const XLOp& op) {
+        fHeaderOf = attrText(op, kFontName);
+        fHeader.clear();
+    }
+
     void endFontHeader() {
         std::string fault;
         std::optional<XLFont> font = fontOf(fHeader, fault);
@@ -621,8 +624,8 @@ private:
             fail("SetFont of a font not downloaded: " + fState.fontName);
     }
 
-    /// Lays the ink of `mask` (its pixel (0, 0) at device `origin`) on the
-    /// page with the brush, the ROP and the clip.
+    /// Lays the ink of `mask`, its pixel (0, 0) at device pixel (`left`,
+    /// `top`), on the page with the brush, the ROP and the clip.
     void layInk(const GreyPage& mask, int left, int top) {
         if (!fState.brush.level)
             return;
