@@ -1,7 +1,7 @@
 // Text on "Office Laser" as `host install` sets it up, played through `host
 // play` and read back by the test-side PCL 5e and soft-font readers: what
 // the printer prints for every code after a font download was deleted to
-// make room.
+// make room, and turned characters at the edges of A4's printable area.
 #include "host/install.h"
 
 #include "tests/host/played_job.h"
@@ -237,6 +237,67 @@ TEST_F(HostPcl5eText, AFontDownloadDeletedToMakeRoomComesBackWithItsDefaultChara
         sansCharacters += faceOf(font->second) == "DejaVu Sans" ? 1 : 0;
     }
     EXPECT_EQ(sansCharacters, 4u);
+}
+
+// Turned characters near the edges of A4's printable area, one line a
+// page, 72-point "W"s of DejaVu Sans, which go as turned bitmaps. A
+// character whose bitmap reaches into the area (or whose reference point
+// lies in it) is sent; one that crosses the area's edge goes as a label,
+// which the printer clips at the picture frame; one wholly outside stays
+// out. A line at 236 or 200 degrees heads
+// left and down, so its second character has its reference point beyond
+// the left edge while its bitmap reaches back in.
+TEST_F(HostPcl5eText, TurnedCharactersAtThePrintableAreasEdgesAreSentWhenTheyReachIntoIt) {
+    struct Case {
+        const char* where;
+        int x;
+        int y;
+        const char* text;
+        int angle;
+        size_t sent;
+    };
+    const Case cases[] = {
+        {"236 degrees, the second character beyond the left edge", 250, 3000, "WW", 236, 2},
+        {"200 degrees, the second character beyond the left edge", 450, 2000, "WW", 200, 2},
+        {"236 degrees, across the right edge", 4950, 3500, "W", 236, 1},
+        {"236 degrees, across the bottom edge", 2000, 6600, "W", 236, 1},
+        {"300 degrees, across the right edge", 4600, 2000, "W", 300, 1},
+        {"150 degrees, the second character beyond the top edge", 2000, 200, "WW", 150, 2},
+        {"236 degrees, wholly beyond the right edge", 5300, 4000, "W", 236, 0},
+    };
+    std::string script = "document \"t\"\npaper A4\n";
+    for (const Case& c : cases)
+        script += "page\ntext " + std::to_string(c.x) + " " + std::to_string(c.y) + " \"" + c.text +
+                  "\" font \"DejaVu Sans\" size 72 angle " + std::to_string(c.angle) + "\n";
+    const ReadJob job = playAndRead(script);
+    ASSERT_TRUE(job.scalingKnown) << "labels are read in another GL/2 scaling";
+    ASSERT_GT(job.area.width, 4700);
+    ASSERT_GT(job.area.height, 6700);
+    for (size_t page = 0; page < std::size(cases); ++page) {
+        const Case& c = cases[page];
+        SCOPED_TRACE(c.where);
+        size_t sent = 0;
+        for (const PrintedCharacter& printed : job.printed) {
+            if (printed.page != page)
+                continue;
+            ++sent;
+            const auto font = job.fonts.fonts.find(printed.font);
+            ASSERT_NE(font, job.fonts.fonts.end());
+            const PclSoftCharacter* bitmap = font->second.printedFor(printed.code);
+            ASSERT_NE(bitmap, nullptr);
+            ASSERT_EQ(bitmap->format, 4);
+            const std::int64_t left = printed.x + bitmap->left, right = left + bitmap->width;
+            const std::int64_t top = printed.y - bitmap->top, bottom = top + bitmap->height;
+            SCOPED_TRACE(testing::Message() << "bitmap " << left << "," << top << " to " << right << "," << bottom);
+            const bool reaches = right > 0 && left < job.area.width && bottom > 0 && top < job.area.height;
+            const bool originInside =
+                printed.x >= 0 && printed.x < job.area.width && printed.y >= 0 && printed.y < job.area.height;
+            EXPECT_TRUE(reaches || originInside) << "sent, yet wholly outside";
+            const bool inside = left >= 0 && right <= job.area.width && top >= 0 && bottom <= job.area.height;
+            EXPECT_TRUE(inside || printed.label) << "crosses the edge, yet placed by the cursor";
+        }
+        EXPECT_EQ(sent, c.sent);
+    }
 }
 
 }  // namespace
