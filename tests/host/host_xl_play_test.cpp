@@ -2,10 +2,13 @@
 // clock pinned: the job file's PCL XL part is read to its end by the
 // test-side PCL XL reader.
 #include "host/install.h"
+#include "host/job_text.h"
 
 #include "platform/spooler/print_jobs.h"
 #include "platform/win32/local_time.h"
 #include "platform/win32k/engine_test_hooks.h"
+#include "tests/fonts/freetype_face.h"
+#include "tests/fonts/glyf_decoder.h"
 #include "tests/pclxl/xl_font_reader.h"
 #include "tests/pclxl/xl_path_reader.h"
 #include "tests/pclxl/xl_reader.h"
@@ -193,6 +196,95 @@ TEST_F(HostXLPlay, TheSamplesTextArrivesInFontsThePrinterHoldsAndTheSecondTextPa
     EXPECT_GT(count(pages[1], 0x4F), 0);  // BeginFontHeader
     EXPECT_EQ(count(pages[2], 0x4F), 0);
     EXPECT_EQ(count(pages[2], 0x53), 0);  // ReadChar
+}
+
+/// A downloaded glyph as a TrueType scaler assembles it, in font units:
+/// the leftmost point of its outline, components placed at their offsets,
+/// and the phantom origin xMin - left side bearing its written metrics give.
+struct HeldOutline {
+    bool ok = false;
+    int xMin = std::numeric_limits<int>::max();
+    int origin = 0;
+    int advance = 0;
+};
+
+HeldOutline heldOutline(const XLDownloadedFont& font, uint16_t glyph, int depth = 0) {
+    const XLTrueTypeChar held = heldGlyph(font, glyph);
+    const DecodedGlyph decoded = decodeGlyph(held.outline);
+    if (!held.ok || held.charClass == 0 || !decoded.ok || depth > 8)
+        return {};
+    HeldOutline outline;
+    outline.origin = decoded.xMin - held.leftSideBearing;
+    outline.advance = held.advance;
+    for (const std::pair<int, int>& point : decoded.points)
+        outline.xMin = std::min(outline.xMin, point.first);
+    for (const DecodedGlyph::Component& component : decoded.components) {
+        const HeldOutline part = heldOutline(font, static_cast<uint16_t>(component.glyph), depth + 1);
+        if (!part.ok)
+            return {};
+        outline.xMin = std::min(outline.xMin, part.xMin + component.arg1);
+    }
+    outline.ok = true;
+    return outline;
+}
+
+// Accented letters are composite glyphs. The printer finds their components
+// by glyph index among the characters sent, and puts a glyph's origin at
+// the phantom point its written metrics give, or, for a component flagged
+// to lend the composite its metrics, at that component's: either way the
+// ink starts where FreeType puts it for the same glyph of the same file.
+TEST_F(HostXLPlay, AccentedLettersArePlacedByTheirDownloadedMetricsAsFreeTypePlacesThem) {
+    const Played played = play("document \"Accents\"\npage\n"
+                               "text 300 1000 \"uüu\" font \"DejaVu Serif\" size 138\n"
+                               "text 300 1400 \"éÁ\" font \"DejaVu Serif\" size 138\n"
+                               "text 300 1800 \"κк\" font \"DejaVu Sans Mono\" size 138\n");
+    ASSERT_EQ(played.exitCode, 0) << played.errors;
+    const XLReadResult read = readXL(xlPart(played.bytes));
+    ASSERT_EQ(read.fault, "") << "at " << read.faultOffset;
+    const XLFontTable table = readFontTable(read.ops);
+    ASSERT_EQ(table.fault, "");
+    struct Case {
+        const char* family;
+        char16_t character;
+        bool composite;
+    };
+    const Case cases[] = {
+        {"DejaVu Serif", u'u', false},    {"DejaVu Serif", u'ü', true},     {"DejaVu Serif", u'é', true},
+        {"DejaVu Serif", u'Á', true},     {"DejaVu Sans Mono", u'κ', true}, {"DejaVu Sans Mono", u'к', true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.family) + " U+" + std::to_string(unsigned(c.character)));
+        const std::vector<BYTE> file = readFile(fontDirectory() + "/" + fontFileName(c.family, false));
+        FreeTypeFace judge(file);
+        ASSERT_NE(judge.face(), nullptr);
+        ASSERT_TRUE(judge.selectCharmap(3, 1));
+        const FT_UInt glyph = FT_Get_Char_Index(judge.face(), c.character);
+        const std::string name = std::string("TT") + c.family;
+        const auto font = std::find_if(table.fonts.begin(), table.fonts.end(), [&](const auto& held) {
+            return held.first.ends_with(name) && heldGlyph(held.second, static_cast<uint16_t>(glyph)).ok;
+        });
+        ASSERT_NE(font, table.fonts.end());
+        const HeldOutline outline = heldOutline(font->second, static_cast<uint16_t>(glyph));
+        ASSERT_TRUE(outline.ok) << "a component the printer does not hold";
+
+        ASSERT_EQ(FT_Load_Glyph(judge.face(), glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_RECURSE), 0);
+        const FT_GlyphSlot slot = judge.face()->glyph;
+        ASSERT_EQ(slot->format == FT_GLYPH_FORMAT_COMPOSITE, c.composite);
+        for (FT_UInt i = 0; i < slot->num_subglyphs; ++i) {
+            FT_Int index = 0, arg1 = 0, arg2 = 0;
+            FT_UInt flags = 0;
+            FT_Matrix transform{};
+            ASSERT_EQ(FT_Get_SubGlyph_Info(slot, i, &index, &flags, &arg1, &arg2, &transform), 0);
+            if (!(flags & FT_SUBGLYPH_FLAG_USE_MY_METRICS))
+                continue;
+            const HeldOutline lender = heldOutline(font->second, static_cast<uint16_t>(index));
+            EXPECT_EQ(lender.origin + arg1, outline.origin) << "component " << index;
+            EXPECT_EQ(lender.advance, outline.advance) << "component " << index;
+        }
+        ASSERT_EQ(FT_Load_Glyph(judge.face(), glyph, FT_LOAD_NO_SCALE), 0);
+        EXPECT_EQ(outline.xMin - outline.origin, slot->metrics.horiBearingX);
+        EXPECT_EQ(outline.advance, slot->metrics.horiAdvance);
+    }
 }
 
 // `media 17` names heavy paper: the printer hears it in the job header and

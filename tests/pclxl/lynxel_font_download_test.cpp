@@ -55,9 +55,9 @@ Bytes padded(std::vector<BYTE> table) {
     return table;
 }
 
-/// The glyph index a class 1 or 2 character carries.
+/// The glyph index a TrueType character carries.
 unsigned glyphOf(const Bytes& data) {
-    return data.at(1) == 2 ? be(data, 10, 2) : be(data, 8, 2);
+    return parseTrueTypeChar(data).glyph;
 }
 
 /// The ReadChar operators of `ops`, in order.
