@@ -483,24 +483,35 @@ TEST_F(HostXLSpooledPlay, AFullDiskAtAnyPageFileRefusesTheJobAndLeavesNoPageFile
 /// Dots of a page, counted from its printable corner.
 using Dots = std::vector<std::pair<int, int>>;
 
+/// The smallest box that holds every dot, its right and bottom dots
+/// included; all 0 for no dots.
+struct DotBox {
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+DotBox boxOf(const Dots& dots) {
+    if (dots.empty())
+        return {};
+    DotBox box{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+    for (const auto& [x, y] : dots) {
+        box.left = std::min(box.left, x);
+        box.top = std::min(box.top, y);
+        box.right = std::max(box.right, x);
+        box.bottom = std::max(box.bottom, y);
+    }
+    return box;
+}
+
 /// A window of a page holding dots, one byte a pixel: the box of the dots
 /// given, widened by `margin` on every side.
 class DotWindow {
 public:
     DotWindow(const Dots& dots, int margin) {
-        int right = INT_MIN, bottom = INT_MIN;
-        for (const auto& [x, y] : dots) {
-            fLeft = std::min(fLeft, x);
-            fTop = std::min(fTop, y);
-            right = std::max(right, x);
-            bottom = std::max(bottom, y);
-        }
-        if (dots.empty())
-            fLeft = fTop = right = bottom = 0;
-        fLeft -= margin;
-        fTop -= margin;
-        fWidth = right + margin + 1 - fLeft;
-        fHeight = bottom + margin + 1 - fTop;
+        const DotBox box = boxOf(dots);
+        fLeft = box.left - margin;
+        fTop = box.top - margin;
+        fWidth = box.right + margin + 1 - fLeft;
+        fHeight = box.bottom + margin + 1 - fTop;
         fDots.assign(static_cast<size_t>(fWidth) * static_cast<size_t>(fHeight), 0);
     }
 
@@ -527,15 +538,16 @@ private:
         return static_cast<size_t>(y - fTop) * static_cast<size_t>(fWidth) + static_cast<size_t>(x - fLeft);
     }
 
-    int fLeft = INT_MAX, fTop = INT_MAX, fWidth = 0, fHeight = 0;
+    int fLeft = 0, fTop = 0, fWidth = 0, fHeight = 0;
     std::vector<uint8_t> fDots;
 };
 
 /// The share of `dots` that have a dot of `window` within one pixel; 0 for
 /// no dots.
 double shareNear(const Dots& dots, const DotWindow& window) {
-    const auto near = std::count_if(dots.begin(), dots.end(),
-                                    [&](const std::pair<int, int>& dot) { return window.near(dot.first, dot.second, 1); });
+    const auto near = std::count_if(dots.begin(), dots.end(), [&](const std::pair<int, int>& dot) {
+        return window.near(dot.first, dot.second, 1);
+    });
     return dots.empty() ? 0 : static_cast<double>(near) / static_cast<double>(dots.size());
 }
 
@@ -567,10 +579,11 @@ BitmapTextPrint printedBitmapText(const std::vector<XLOp>& ops) {
         const int left = static_cast<int16_t>(bigEndian(data, 2)), top = static_cast<int16_t>(bigEndian(data, 4));
         const int columns = bigEndian(data, 6), rows = bigEndian(data, 8);
         const int rowBytes = (columns + 7) / 8;
+        const int originX = static_cast<int>(x), originY = static_cast<int>(y);
         for (int row = 0; row < rows && 10 + static_cast<size_t>((row + 1) * rowBytes) <= data.size(); ++row)
             for (int column = 0; column < columns; ++column)
                 if (data[10 + static_cast<size_t>(row * rowBytes + column / 8)] & (0x80 >> (column % 8)))
-                    print.pages.back().emplace_back(static_cast<int>(x) + left + column, static_cast<int>(y) - top + row);
+                    print.pages.back().emplace_back(originX + left + column, originY - top + row);
     };
     for (const XLOp& op : ops) {
         switch (op.code) {
@@ -645,7 +658,8 @@ std::vector<Dots> engineDots(const std::filesystem::path& directory, const std::
         const size_t rowBytes = (static_cast<size_t>(width) + 7) / 8;
         std::vector<char> row(rowBytes);
         Dots& dots = pages.emplace_back();
-        for (int y = 0; y < height && magic == "P4" && file.read(row.data(), static_cast<std::streamsize>(rowBytes)); ++y) {
+        for (int y = 0; y < height && magic == "P4" && file.read(row.data(), static_cast<std::streamsize>(rowBytes));
+             ++y) {
             for (size_t at = 0; at < rowBytes; ++at) {
                 for (int bit = 0; row[at] != 0 && bit < 8; ++bit) {
                     if (row[at] & (0x80 >> bit))
@@ -679,7 +693,8 @@ TEST_F(HostXLPlay, LargeTurnedTextPrintsWholeWhereTheEngineDrawsIt) {
     ASSERT_FALSE(draft.empty());
     std::string sizes = "document \"Sizes\"\npaper Letter\n";
     for (const int points : {96, 108, 120, 200})
-        sizes += "page\ntext 600 5200 \"DRAFT\" font \"DejaVu Sans\" size " + std::to_string(points) + " bold angle 45\n";
+        sizes += "page\ntext 600 5200 \"DRAFT\" font \"DejaVu Sans\" size " + std::to_string(points) +
+                 " bold angle 45\n";
     const struct {
         const char* name;
         std::string job;
@@ -695,6 +710,7 @@ TEST_F(HostXLPlay, LargeTurnedTextPrintsWholeWhereTheEngineDrawsIt) {
         ASSERT_EQ(read.fault, "") << "at " << read.faultOffset;
         EXPECT_EQ(readFontTable(read.ops).fault, "");
         const std::vector<Dots> engine = engineDots(fRoot.path(), c.engine);
+        ASSERT_FALSE(engine.empty());
         const BitmapTextPrint printed = printedBitmapText(read.ops);
         EXPECT_GT(printed.codes, 0u);
         EXPECT_EQ(printed.borrowed, 0u);
@@ -731,23 +747,17 @@ TEST_F(HostXLPlay, AWatermarkMadeOnTheEffectsPagePrintsWholeOnEveryPage) {
     ASSERT_EQ(read.fault, "") << "at " << read.faultOffset;
     EXPECT_EQ(readFontTable(read.ops).fault, "");
     const BitmapTextPrint printed = printedBitmapText(read.ops);
-    EXPECT_GE(printed.codes, 2 * std::string("Draft").size());
+    EXPECT_GE(printed.codes, 2 * std::string("Draft").size()) << "the mark's letters on each page";
     EXPECT_EQ(printed.borrowed, 0u);
     ASSERT_EQ(printed.pages.size(), 2u);
     for (size_t page = 0; page < 2; ++page) {
         SCOPED_TRACE(page + 1);
-        int left = INT_MAX, right = INT_MIN, top = INT_MAX, bottom = INT_MIN;
-        for (const auto& [x, y] : printed.pages[page]) {
-            left = std::min(left, x);
-            right = std::max(right, x);
-            top = std::min(top, y);
-            bottom = std::max(bottom, y);
-        }
+        const DotBox box = boxOf(printed.pages[page]);
         const auto [travelX, travelY] = printed.travel[page];
         EXPECT_GT(travelX, 0);
         EXPECT_LT(travelY, 0) << "turned up the page";
-        EXPECT_GE(right - left, travelX);
-        EXPECT_GE(bottom - top, -travelY);
+        EXPECT_GE(box.right - box.left, travelX);
+        EXPECT_GE(box.bottom - box.top, -travelY);
     }
 }
 
