@@ -46,6 +46,8 @@ bool sameBits(real a, real b) {
 // Bit 16 of the rendering record's render mode asks for the text to follow
 // the graphics transform's scale.
 constexpr DWORD kFollowTransformScale = 0x10000;
+// The most elements an array of the stream carries.
+constexpr size_t kLongestText = 0xFFFF;
 
 constexpr DWORD kTreatResident = 8;
 constexpr DWORD kTreatModuleResident = 72;
@@ -258,14 +260,19 @@ void GLynxel::printBitmapRun(const GTextStringGraphic& graphic, GFont& font, GLy
     if (record.codeType() != text.codeType())
         converted.emplace(text, record.codeType(), codeAllocator());
     const GTextString& codes = converted ? *converted : text;
-    downloadBitmapGlyphs(scaled, record, text, codes);
-    if (record.bytes() != 0) {
+    const bool whole = downloadBitmapGlyphs(scaled, record, text, codes);
+    if (!whole)
+        fGlyphUnsent = 1;
+    if (whole && record.bytes() != 0) {
         TextState wanted;
         wanted.fontName = record.name().str();
         wanted.charSize = scaled.height();
         wanted.symbolSet = symbolSetOf(record.codeType());
         selectFont(wanted);
-        writeText(graphic, codes);
+        if (record.hasBands())
+            writeBandedText(graphic, codes, record);
+        else
+            writeText(graphic, codes);
     }
     record.setStamp(takeFontStamp());
 }
@@ -337,27 +344,32 @@ void GLynxel::selectFont(const TextState& wanted) {
 }
 
 void GLynxel::writeText(const GTextStringGraphic& graphic, const GTextString& codes) {
-    GPoint at = graphic.origin();
-    if (fEdgeToEdge && fCurrentMedia)
-        at.x = static_cast<SHORT>(at.x + fCurrentMedia->printableOrigin().x);
-    xlSetCursorS16(fStream, {at.x, at.y});
+    setTextCursor(graphic);
     const GTextEscapements* escapements = graphic.escapements();
     const int16_t* x = escapements ? escapements->xAdvances() : nullptr;
     const int16_t* y = escapements ? escapements->yAdvances() : nullptr;
     const size_t count = codes.length();
-    if (codes.codeWidth() == 1) {
-        const uint8_t* text = codes.bytes();
-        if (x && y)
-            xlTextXY(fStream, text, x, y, count);
-        else if (x)
-            xlTextX(fStream, text, x, count);
-        else if (y)
-            xlTextY(fStream, text, y, count);
-        else
-            xlText(fStream, text, count);
-        return;
-    }
-    const uint16_t* text = codes.codes();
+    if (codes.codeWidth() != 1)
+        return writeWideText(codes.codes(), x, y, count);
+    const uint8_t* text = codes.bytes();
+    if (x && y)
+        xlTextXY(fStream, text, x, y, count);
+    else if (x)
+        xlTextX(fStream, text, x, count);
+    else if (y)
+        xlTextY(fStream, text, y, count);
+    else
+        xlText(fStream, text, count);
+}
+
+void GLynxel::setTextCursor(const GTextStringGraphic& graphic) {
+    GPoint at = graphic.origin();
+    if (fEdgeToEdge && fCurrentMedia)
+        at.x = static_cast<SHORT>(at.x + fCurrentMedia->printableOrigin().x);
+    xlSetCursorS16(fStream, {at.x, at.y});
+}
+
+void GLynxel::writeWideText(const uint16_t* text, const int16_t* x, const int16_t* y, size_t count) {
     if (x && y)
         xlTextWideXY(fStream, text, x, y, count);
     else if (x)
@@ -366,6 +378,37 @@ void GLynxel::writeText(const GTextStringGraphic& graphic, const GTextString& co
         xlTextWideY(fStream, text, y, count);
     else
         xlTextWide(fStream, text, count);
+}
+
+// A character sent in bands is named with its further bands after it, all
+// but the last with no advance, so that every band is drawn from the
+// character's origin and the next character starts where it would have.
+// Text without advances gets x advances of 0, which is what it meant; a
+// run grown past what one Text carries goes on in the next, from where the
+// printer's cursor stands.
+void GLynxel::writeBandedText(const GTextStringGraphic& graphic, const GTextString& codes,
+                              const GLynxelDownloadedFont& record) {
+    const GTextEscapements* escapements = graphic.escapements();
+    const bool withY = escapements && escapements->yAdvances();
+    const bool withX = (escapements && escapements->xAdvances()) || !withY;
+    std::vector<uint16_t> text;
+    std::vector<int16_t> x, y;
+    for (WORD i = 0; i < codes.length(); ++i) {
+        const WORD code = codes.codeAt(i);
+        const std::vector<WORD>* further = record.furtherBands(code);
+        const size_t bands = 1 + (further ? further->size() : 0);
+        for (size_t band = 0; band < bands; ++band) {
+            const bool last = band + 1 == bands;
+            text.push_back(band == 0 ? code : (*further)[band - 1]);
+            x.push_back(last && escapements ? escapements->xAdvanceAt(i) : 0);
+            y.push_back(last && escapements ? escapements->yAdvanceAt(i) : 0);
+        }
+    }
+    setTextCursor(graphic);
+    for (size_t at = 0; at < text.size(); at += kLongestText) {
+        const size_t count = std::min(text.size() - at, kLongestText);
+        writeWideText(text.data() + at, withX ? x.data() + at : nullptr, withY ? y.data() + at : nullptr, count);
+    }
 }
 
 // ---- treatment ----
