@@ -32,7 +32,9 @@ constexpr const char* kNoFont = "No Font";
 // gets".
 const real kSmallestCharSize = 0.000001f;
 const real kSimulatedBold = 0.015f;
-const real kSimulatedItalic = 0.31623f;
+// The lean a printer font is given for a simulated italic; a download leans
+// by the engine's own slant instead.
+const real kResidentItalicShear = 0.31623f;
 
 // Values are sent again only when their single-precision bit patterns
 // differ, as the kernel-mode library compares them, so both libraries send
@@ -179,7 +181,7 @@ void GLynxel::printResidentRun(const GTextStringGraphic& graphic, GFont& font, G
     wanted.symbolSet = symbolSetOf(codeType);
     if (description->scalableKind() != 0) {
         wanted.bold = description->weight() < font.renderedWeight() ? kSimulatedBold : 0;
-        wanted.shearX = !description->italic() && font.renderedItalic() ? kSimulatedItalic : 0;
+        wanted.shearX = !description->italic() && font.renderedItalic() ? kResidentItalicShear : 0;
         wanted.scaleX = font.widthScale();
         wanted.scaleY = font.heightScale();
         wanted.angle = static_cast<float>(font.baselineAngle().degrees());
@@ -211,8 +213,9 @@ void GLynxel::printTrueTypeRun(const GTextStringGraphic& graphic, GFont& font, G
         wanted.charSize = font.emHeight();
         wanted.symbolSet = symbolSetOf(record.codeType());
         wanted.bold = font.weight() < font.renderedWeight() ? kSimulatedBold : 0;
-        // The italic is simulated when the face itself is upright.
-        wanted.shearX = font.renderedItalic() && !font.isItalic() ? kSimulatedItalic : 0;
+        // The italic is simulated when the face itself is upright; the
+        // outlines sent are upright, and lean as the engine leans its own.
+        wanted.shearX = font.renderedItalic() && !font.isItalic() ? font.italicSlant() : 0;
         wanted.scaleX = font.widthScale();
         wanted.scaleY = font.heightScale();
         wanted.angle = static_cast<float>(font.baselineAngle().degrees());

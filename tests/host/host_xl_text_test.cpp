@@ -277,4 +277,34 @@ TEST_F(HostXLText, TurnedGlyphsOnAScaledPagePrintAsLargeAsUprightOnes) {
     }
 }
 
+// The engine leans a simulated italic by its own slant; the TrueType
+// download of the face, sent upright, is sheared by the same slant (the
+// stem of a 300-point "l" leans as the engine's does), where a printer
+// font's simulated italic takes the printer's own.
+TEST_F(HostXLText, ASimulatedItalicDownloadLeansAsTheEnginesDrawingDoes) {
+    const std::string page = "page\ntext 600 3000 \"l\" font \"DejaVu Sans\" size 300 italic\n";
+    const GreyPage engine = engineDrawing("document \"Engine\"\npaper Letter\n" + page, 1600, 3100);
+    const Window stem = inkBox(engine, {0, 0, engine.width, engine.height});
+    ASSERT_GT(stem.bottom - stem.top, 1000);
+    // The left edge of the stem, away from its rounded ends.
+    const auto leftEdge = [&](int y) {
+        int x = stem.left;
+        while (x < stem.right && engine.at(x, y) >= kInk)
+            ++x;
+        return x;
+    };
+    const int high = stem.top + (stem.bottom - stem.top) / 10;
+    const int low = stem.bottom - (stem.bottom - stem.top) / 10;
+    const double slant = double(leftEdge(high) - leftEdge(low)) / (low - high);
+    EXPECT_NEAR(slant, 0.2126, 0.005);
+
+    XLFontTable table;
+    const std::vector<PrintedText> texts = play("document \"Italic\"\npaper Letter\n" + page, table);
+    ASSERT_EQ(texts.size(), 1u);
+    const auto font = table.fonts.find(texts[0].font);
+    ASSERT_NE(font, table.fonts.end()) << texts[0].font;
+    EXPECT_EQ(parseFontHeader(font->second.header).scaling, 1) << "a TrueType download";
+    EXPECT_NEAR(texts[0].shearX, slant, 0.005);
+}
+
 }  // namespace
