@@ -250,11 +250,9 @@ private:
     GLynxelDownloadedFontRef* findPrinterFont(GFont& font);
     const GDeviceFontDescription* findResidentFont(const GFontDescriptionRecord& record,
                                                    const GDeviceFontList** list = nullptr) const;
-    /// The scale of the page transform in force: the one last sent on this
-    /// page, else the one of the working graphics bundle.
-    GScaleFactors textScale();
-    /// The factors a bitmap download of `font` is rendered at.
-    GScaleFactors bitmapScale(const GFont& font);
+    /// The view through which a bitmap download of `font` is made: the
+    /// font's own size.
+    static GScaledFont bitmapView(const GFont& font);
     void printResidentRun(const GTextStringGraphic& graphic, GFont& font, GLynxelDownloadedFont& record);
     void printTrueTypeRun(const GTextStringGraphic& graphic, GFont& font, GLynxelDownloadedFont& record);
     void printBitmapRun(const GTextStringGraphic& graphic, GFont& font, GLynxelDownloadedFont& record);

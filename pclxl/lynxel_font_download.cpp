@@ -219,8 +219,7 @@ GLynxelDownloadedFontRef* GLynxel::createDownload(GFont& font, LONG codeType, LO
     if (!sent && (font.fontType() & 1)) {
         record.setKind(GDownloadedFont::kBitmapGlyphs);
         record.setName(takeDownloadName("BM", font));
-        const GScaleFactors scale = bitmapScale(font);
-        downloadBitmapHeader(GScaledFont(font, scale.x, scale.y), record);
+        downloadBitmapHeader(bitmapView(font), record);
     } else if (!sent) {
         record.setCapacity(0);
         record.setStamp(takeFontStamp());

@@ -3,7 +3,6 @@
 // the Text operator, and the writer's answers on how text output should
 // treat a font.
 
-#include "framework/settings/setting_ids.h"
 #include "pclxl/lynxel.h"
 
 #include "fonts/code_types.h"
@@ -14,7 +13,6 @@
 #include "fonts/tt_font.h"
 #include "framework/device/device_font_list.h"
 #include "framework/device/media.h"
-#include "graphics/transform_attribute.h"
 #include "pclxl/lynxel_downloaded_font.h"
 #include "pclxl/xl_font_operators.h"
 #include "pclxl/xl_graphics_state_operators.h"
@@ -34,7 +32,9 @@ constexpr const char* kNoFont = "No Font";
 // gets".
 const real kSmallestCharSize = 0.000001f;
 const real kSimulatedBold = 0.015f;
-const real kSimulatedItalic = 0.31623f;
+// The lean a printer font is given for a simulated italic; a download leans
+// by the engine's own slant instead.
+const real kResidentItalicShear = 0.31623f;
 
 // Values are sent again only when their single-precision bit patterns
 // differ, as the kernel-mode library compares them, so both libraries send
@@ -43,9 +43,6 @@ const real kSimulatedItalic = 0.31623f;
 bool sameBits(real a, real b) {
     return std::bit_cast<std::uint32_t>(realToFloat(a)) == std::bit_cast<std::uint32_t>(realToFloat(b));
 }
-// Bit 16 of the rendering record's render mode asks for the text to follow
-// the graphics transform's scale.
-constexpr DWORD kFollowTransformScale = 0x10000;
 // The most elements an array of the stream carries.
 constexpr size_t kLongestText = 0xFFFF;
 
@@ -175,22 +172,6 @@ GLynxelDownloadedFontRef* GLynxel::findDownload(GFont& font, LONG textCodeType) 
     return createDownload(font, downloadCodeType(textCodeType), textCodeType);
 }
 
-// A drawing's bundle takes the place of the one before it in the working
-// set, so a transform an earlier command carried is gone from the set while
-// the printer still holds it.
-GScaleFactors GLynxel::textScale() {
-    GScaleFactors scale{1.0f, 1.0f};
-    if (fSentPageScale)
-        scale = *fSentPageScale;
-    else if (MPersistent* found = attributesFor(setting::drawingState)->findByKind(GTransformAttribute::kClassNumber))
-        static_cast<GTransformAttribute*>(found)->scale(scale);
-    if (scale.x == 0)
-        scale.x = 1.0f;
-    if (scale.y == 0)
-        scale.y = 1.0f;
-    return scale;
-}
-
 void GLynxel::printResidentRun(const GTextStringGraphic& graphic, GFont& font, GLynxelDownloadedFont& record) {
     const GDeviceFontDescription* description = record.deviceFont();
     if (!description)
@@ -203,7 +184,7 @@ void GLynxel::printResidentRun(const GTextStringGraphic& graphic, GFont& font, G
     wanted.symbolSet = symbolSetOf(codeType);
     if (description->scalableKind() != 0) {
         wanted.bold = description->weight() < font.renderedWeight() ? kSimulatedBold : 0;
-        wanted.shearX = !description->italic() && font.renderedItalic() ? kSimulatedItalic : 0;
+        wanted.shearX = !description->italic() && font.renderedItalic() ? kResidentItalicShear : 0;
         wanted.scaleX = font.widthScale();
         wanted.scaleY = font.heightScale();
         wanted.angle = static_cast<float>(font.baselineAngle().degrees());
@@ -235,8 +216,9 @@ void GLynxel::printTrueTypeRun(const GTextStringGraphic& graphic, GFont& font, G
         wanted.charSize = font.emHeight();
         wanted.symbolSet = symbolSetOf(record.codeType());
         wanted.bold = font.weight() < font.renderedWeight() ? kSimulatedBold : 0;
-        // The italic is simulated when the face itself is upright.
-        wanted.shearX = font.renderedItalic() && !font.isItalic() ? kSimulatedItalic : 0;
+        // The italic is simulated when the face itself is upright; the
+        // outlines sent are upright, and lean as the engine leans its own.
+        wanted.shearX = font.renderedItalic() && !font.isItalic() ? font.italicSlant() : 0;
         wanted.scaleX = font.widthScale();
         wanted.scaleY = font.heightScale();
         wanted.angle = static_cast<float>(font.baselineAngle().degrees());
@@ -247,14 +229,16 @@ void GLynxel::printTrueTypeRun(const GTextStringGraphic& graphic, GFont& font, G
     record.setStamp(takeFontStamp());
 }
 
-GScaleFactors GLynxel::bitmapScale(const GFont& font) {
-    return font.renderingValues().renderMode & kFollowTransformScale ? textScale() : GScaleFactors{1.0f, 1.0f};
+// The printer draws a bitmap font's characters through the page transform
+// as it draws everything else, so glyphs made at the page's scale would
+// print scaled twice.
+GScaledFont GLynxel::bitmapView(const GFont& font) {
+    return GScaledFont(font, 1.0f, 1.0f);
 }
 
 void GLynxel::printBitmapRun(const GTextStringGraphic& graphic, GFont& font, GLynxelDownloadedFont& record) {
     const GTextString& text = *graphic.text();
-    const GScaleFactors scale = bitmapScale(font);
-    const GScaledFont scaled(font, scale.x, scale.y);
+    const GScaledFont scaled = bitmapView(font);
     record.setStamp(GLynxelDownloadedFont::kInUse);
     std::optional<GTextString> converted;
     if (record.codeType() != text.codeType())

@@ -8,11 +8,10 @@
 // over the engine's own drawing of each text line (`host render`), placed
 // where the page's layout puts the page: each line's ink must lie where the
 // engine's lies, its slant and its turn included.
-#include "host/install.h"
 #include "host/render.h"
 
 #include "platform/win32/local_time.h"
-#include "platform/win32/wait_clock.h"
+#include "tests/host/installed_printers.h"
 #include "tests/host/played_job.h"
 #include "tests/platform/temporary_root.h"
 #include "tests/support/ghostscript_runner.h"
@@ -21,14 +20,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -45,7 +42,6 @@ constexpr double kMargin = 100;
 constexpr int kInk = 160;            // darker than this is ink, a forced red's grey included
 constexpr int kReach = 3;            // how far printed ink may lie from the engine's, in sheet pixels
 constexpr double kAgreement = 0.98;  // the share of ink that must lie within reach
-constexpr DWORD kSetUpPause = 3000;  // the user-interface library's pause after a set-up, in ms
 
 enum class Layout { kPlain, kHalfSize, kFourUp };
 
@@ -296,28 +292,9 @@ Agreement agreementOf(const PlacedInk& line, const InkMap& engineSheet, const In
 
 class HostTextPlacement : public ::testing::TestWithParam<TextCase> {
 protected:
-    // Setting a printer up, its user-interface library pauses for the
-    // spooler; on the pinned wait clock the pause passes without sleeping.
     void SetUp() override {
         pinClock({SYSTEMTIME{2026, 12, 6, 12, 9, 5, 7, 0}, 0, false, 0});
-        pinWaitClock();
-        std::atomic<bool> installed = false;
-        std::thread clock([&installed] {
-            while (!installed) {
-                if (awaitPendingWaits(1))
-                    advanceWaitClock(kSetUpPause);
-                else
-                    std::this_thread::yield();
-            }
-        });
-        for (const char* model : {"pcl5e", "pclxl", "postscript"}) {
-            const std::optional<InstallRequest> request = modelInstallRequest(model);
-            std::ostringstream out, errors;
-            EXPECT_TRUE(request.has_value() && installPrinter(*request, out, errors) == 0) << model << ": " << errors.str();
-        }
-        installed = true;
-        clock.join();
-        unpinWaitClock();
+        EXPECT_EQ(installModels({"pcl5e", "pclxl", "postscript"}), "");
     }
     void TearDown() override { unpinClock(); }
 

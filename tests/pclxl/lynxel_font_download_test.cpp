@@ -283,15 +283,17 @@ TEST_F(LynxelFontDownload, BitmapFontsCarryTheResolutionAndFreeTypesDots) {
     }
 }
 
-// A bitmap font the printer cannot scale is realised at the page's scale
-// even when the page transform came with an earlier command and the text's
-// own bundle holds none: 'H' of DejaVu Sans at 84 dots under a scale of
-// 0.5 is as tall as FreeType draws it at 42, within a dot.
-TEST_F(LynxelFontDownload, ABitmapFontFollowsThePageTransformAnEarlierCommandSent) {
+// The printer draws a bitmap font's characters through the page transform,
+// as it draws everything else: the glyphs go at the font's own size, also
+// when a page transform is in force and its render mode asks text to follow
+// the transform's scale. 'H' of DejaVu Sans at 84 dots under a scale of 0.5
+// is as tall as FreeType draws it at 84, within a dot: made at 42, it would
+// print halved twice.
+TEST_F(LynxelFontDownload, ABitmapFontGoesAtItsOwnSizeUnderThePageTransform) {
     startTextJob();
     fEngineFonts.push_back(std::make_unique<EngineFont>(dejaVuSans(), 84));
     GFontCreationRecord record = recordOf("DejaVu Bitmap", 84, fEngineFonts.back()->platformFont());
-    record.rendering.renderMode |= 0x10000;  // the driver scales this font's characters
+    record.rendering.renderMode |= 0x10000;
     fKeepers.push_back(std::make_unique<GBitmapFont>(record, nullptr));
     const GFont& font = *fKeepers.back();
     ASSERT_TRUE(fJudge.selectCharmap(3, 1));
@@ -314,8 +316,7 @@ TEST_F(LynxelFontDownload, ABitmapFontFollowsThePageTransformAnEarlierCommandSen
         return ink.empty() ? 0 : top - bottom + 1;
     };
     const int printed = height(xlInk(chars.back()->data));
-    EXPECT_NEAR(printed, height(freeTypeInk(fJudge, glyph, 42)), 1);
-    EXPECT_LT(printed, height(freeTypeInk(fJudge, glyph, 84)) * 3 / 4);
+    EXPECT_NEAR(printed, height(freeTypeInk(fJudge, glyph, 84)), 1);
 }
 
 TEST_F(LynxelFontDownload, AFontOf300CharactersReservesTwoBlocks) {
