@@ -17,15 +17,21 @@ WORD GCharCodeAllocator::mapCode(WORD code) {
     if (!block)
         block = std::make_unique<Block>(Block{});
     WORD& entry = (*block)[code % 256];
-    if (entry != 0 || fExhausted)
-        return entry;
-    entry = fNextCode;
+    if (entry == 0)
+        entry = takeCode();
+    return entry;
+}
+
+WORD GCharCodeAllocator::takeCode() {
+    if (fExhausted)
+        return 0;
+    const WORD code = fNextCode;
     advance();
     // A sequence that does not move forward has wrapped past 0xFFFF: the
     // next code would repeat one already handed out.
-    if (fNextCode <= entry)
+    if (fNextCode <= code)
         fExhausted = true;
-    return entry;
+    return code;
 }
 
 void GCharCodeAllocator::reset() {

@@ -22,6 +22,9 @@ public:
 
     /// The code the printer knows the character `code` by.
     virtual WORD mapCode(WORD code);
+    /// The next code of the sequence, given to no character: a code no
+    /// text will ever carry. 0 when none is left.
+    WORD takeCode();
     /// Forgets every assignment; the sequence starts again at 256.
     virtual void reset();
 

@@ -67,6 +67,7 @@ public:
     GAngle baselineAngle() const { return renderingValues().baselineAngle; }
     GAngle glyphAngle() const { return renderingValues().glyphAngle; }
     LONG renderedItalic() const { return renderingValues().renderedItalic; }
+    real italicSlant() const { return renderingValues().italicSlant; }
     LONG renderedUnderline() const { return renderingValues().renderedUnderline; }
     LONG renderedStrikeOut() const { return renderingValues().renderedStrikeOut; }
     WORD renderedWeight() const { return renderingValues().renderedWeight; }

@@ -50,6 +50,11 @@ struct GFontRenderingRecord {
     GAngle glyphAngle;          ///< rotation at which glyph bitmaps are made
     WORD renderedWeight = 0;    ///< with simulated bold, at most 1000
     LONG renderedItalic = 0;    ///< italic face or simulated italic
+    /// How far the platform's simulated italic leans the glyphs: x per
+    /// unit of height, 0 without one. Kept in memory only, as the stored
+    /// form of a font is fixed: a font read back anew from a spool file
+    /// has 0.
+    real italicSlant = 0;
     LONG renderedUnderline = 0;
     LONG renderedStrikeOut = 0;
     DWORD kindFlags = 0;

@@ -43,8 +43,7 @@ bool GOwnedBytes::operator==(const GOwnedBytes& other) const {
 
 void GOwnedBytes::save(RWvostream& out) const {
     out << fLength;
-    for (DWORD i = 0; i < fLength; ++i)
-        out << fData[i];
+    out.put(fData.get(), fLength);
 }
 
 bool GOwnedBytes::restore(RWvistream& in) {
@@ -55,8 +54,7 @@ bool GOwnedBytes::restore(RWvistream& in) {
         return false;
     }
     std::unique_ptr<BYTE[]> data(length > 0 ? new BYTE[length] : nullptr);
-    for (DWORD i = 0; i < length; ++i)
-        in >> data[i];
+    in.get(data.get(), length);
     if (in.bad())
         return false;
     fData = std::move(data);

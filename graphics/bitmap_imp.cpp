@@ -376,8 +376,7 @@ void GBitmapImp::saveGuts(RWvostream& out) const {
     for (const Channel& c : fChannels)
         out << c.mask << c.shift << c.bits;
     rwWriteObject(out, fPalette.get());
-    for (DWORD i = 0; i < count; ++i)
-        out << fBits[i];
+    out.put(fBits, count);
 }
 
 bool GBitmapImp::restoreFields(RWvistream& in) {
@@ -416,8 +415,8 @@ void GBitmapImp::restoreGuts(RWvistream& in) {
     if (count == 0)
         return;
     BYTE* bits = allocate(count);
-    for (DWORD i = 0; i < count && bits && in.good(); ++i)
-        in >> bits[i];
+    if (bits)
+        in.get(bits, count);
     if (!bits || in.bad()) {
         delete[] bits;
         in.setBad();

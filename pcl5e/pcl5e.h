@@ -187,6 +187,9 @@ public:
     /// the font, its header sent; null for a font that makes neither
     /// outlines nor bitmaps.
     GPcl5eDownloadedFontRef* createDownloadRecord(GFont& font, LONG codeType);
+    /// The header and the glyphs that go with it; 1 when the header was
+    /// sent, 0 when a required table is missing.
+    int downloadTrueTypeFont(const GTTFont& font, GPcl5eDownloadedFontRef& record);
     /// 1 when the header was sent; 0 when a required table is missing.
     int downloadTrueTypeHeader(const GTTFont& font, GPcl5eDownloadedFontRef& record);
     void downloadInitialGlyphs(const GTTFont& font, GPcl5eDownloadedFontRef& record);

@@ -75,6 +75,24 @@ size_t boxSlot(const void* body, SHORT emHeight, WORD code, size_t slots) {
     return (code + ((font * 0x9E3779B97F4A7C15u) >> 32)) % slots;
 }
 
+bool isTurned(const GFont& font) {
+    return font.glyphAngle().degrees() != real();
+}
+
+/// The glyph's box. Across the page an upright glyph measures its advance;
+/// a turned one the width its bitmap goes with, which the engine turned
+/// with the font: its advance runs along the turned baseline and says
+/// nothing of how far it reaches across.
+bool glyphBoxOf(const GBitmapFont& font, WORD code, GGlyphBox& box) {
+    if (!isTurned(font))
+        return font.glyphBox(code, box) != 0;
+    GGlyphBitmapMetrics metrics;
+    if (!font.glyphMetrics(code, metrics))
+        return false;
+    box = GGlyphBox{metrics.xOrigin, metrics.yOrigin, metrics.rowWidth, metrics.rows};
+    return true;
+}
+
 }  // namespace
 
 // ---- the area and the classes ----
@@ -116,7 +134,8 @@ int GPcl5e::classifyGlyph(WORD code, const GFont& font, const GFontDescriptionRe
     LONG top = y - description.ascent, bottom = top + description.emHeight;
     if (hasBox) {
         left = x + box[0];
-        right = isDoubleByteCodeType(description.charSet) ? left + description.maxCharWidth : left + box[2];
+        const bool widest = isDoubleByteCodeType(description.charSet) && !isTurned(font);
+        right = widest ? left + description.maxCharWidth : left + box[2];
         top = y - box[1];
         bottom = top + box[3];
     }
@@ -134,7 +153,7 @@ bool GPcl5e::cachedGlyphBox(const GFont& font, WORD code, SHORT box[4]) const {
     if (!body || entry.font != body || entry.code != code || entry.emHeight != emHeight) {
         GGlyphBox found;
         const auto* bitmapFont = dynamic_cast<const GBitmapFont*>(&font);
-        entry = BoxCacheEntry{body, emHeight, code, bitmapFont && bitmapFont->glyphBox(code, found),
+        entry = BoxCacheEntry{body, emHeight, code, bitmapFont && glyphBoxOf(*bitmapFont, code, found),
                               {found.left, found.top, found.width, found.height}};
     }
     std::copy(std::begin(entry.box), std::end(entry.box), box);

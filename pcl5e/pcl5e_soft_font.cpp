@@ -159,9 +159,7 @@ GPcl5eDownloadedFontRef* GPcl5e::createDownloadRecord(GFont& font, LONG codeType
     reference->setWriterMode(codeType);
     font.setDownloadedFont(reference);
     if (trueType) {
-        if (downloadTrueTypeHeader(*trueType, *reference)) {
-            downloadInitialGlyphs(*trueType, *reference);
-        } else {
+        if (!downloadTrueTypeFont(*trueType, *reference)) {
             reference->pcl().setCapacity(0);
             reference->setStamp(takeFontStamp());
         }
@@ -174,6 +172,15 @@ GPcl5eDownloadedFontRef* GPcl5e::createDownloadRecord(GFont& font, LONG codeType
 }
 
 // ---- TrueType ----
+
+// A download deleted to make room goes out again as it first did: the
+// default character is what the printer prints for a code the font lacks.
+int GPcl5e::downloadTrueTypeFont(const GTTFont& font, GPcl5eDownloadedFontRef& record) {
+    if (!downloadTrueTypeHeader(font, record))
+        return 0;
+    downloadInitialGlyphs(font, record);
+    return 1;
+}
 
 int GPcl5e::downloadTrueTypeHeader(const GTTFont& font, GPcl5eDownloadedFontRef& record) {
     if (!hasRequiredTables(font))
@@ -307,7 +314,7 @@ void GPcl5e::downloadTrueTypeCharacters(const GTTFont& font, GPcl5eDownloadedFon
         missing = codes.length();
     }
     makeRoom(kCharacterBudget * missing);
-    if (record.bytes() == 0 && !downloadTrueTypeHeader(font, record))
+    if (record.bytes() == 0 && !downloadTrueTypeFont(font, record))
         return;
     DWORD total = 0;
     bool first = true;

@@ -166,6 +166,10 @@ WORD GLynxel::takeStatus() {
         fStreamFailureReported = 1;
         return kStreamFailed;
     }
+    if (fGlyphUnsent) {
+        fGlyphUnsent = 0;
+        return kGlyphUnsent;
+    }
     return 0;
 }
 

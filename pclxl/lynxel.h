@@ -7,9 +7,11 @@
 // the job and is kept as the write error; a stream that dies (a code the
 // protocol does not define, a value too large for its field, no stream at
 // all) turns output off too, since what it holds can no longer be trusted.
-// Either is answered once, by the next handler to finish (`takeStatus`); the
-// process then makes an error command of it. The next document start turns
-// output on again and, for a dead stream, makes a new one.
+// A text run with a glyph that no character the printer takes can carry
+// fails too, without its text. Each is answered once, by the next handler
+// to finish (`takeStatus`); the process then makes an error command of it.
+// The next document start turns output on again and, for a dead stream,
+// makes a new one.
 //
 // Ownership: the writer owns its stream; the dither matrix and the page's
 // media are borrowed from the configuration and the page attributes.
@@ -51,6 +53,9 @@ public:
     /// What a handler answers once when the stream died: the writer wrote
     /// something its own library refused, or the stream could not be made.
     static constexpr WORD kStreamFailed = 1001;
+    /// What a text handler answers once when a glyph of its run could be
+    /// sent in no way the printer takes.
+    static constexpr WORD kGlyphUnsent = 1002;
 
     GLynxel();
     GLynxel(const RWCString& name, GState* initial, GConfiguration* configuration, const DWORD& attributeId,
@@ -84,7 +89,8 @@ public:
     /// 1 when the protocol in use is `protocol`.`revision` or later.
     virtual int protocolAtLeast(WORD protocol, WORD revision) const;
     /// Answers the pending status once: a failed channel write, else a dead
-    /// stream's kStreamFailed; then 0 until the next failure.
+    /// stream's kStreamFailed, else kGlyphUnsent; then 0 until the next
+    /// failure.
     WORD takeStatus();
 
     // ---- writer base ----
@@ -244,16 +250,19 @@ private:
     GLynxelDownloadedFontRef* findPrinterFont(GFont& font);
     const GDeviceFontDescription* findResidentFont(const GFontDescriptionRecord& record,
                                                    const GDeviceFontList** list = nullptr) const;
-    /// The scale of the page transform in force: the one last sent on this
-    /// page, else the one of the working graphics bundle.
-    GScaleFactors textScale();
-    /// The factors a bitmap download of `font` is rendered at.
-    GScaleFactors bitmapScale(const GFont& font);
+    /// The view through which a bitmap download of `font` is made: the
+    /// font's own size.
+    static GScaledFont bitmapView(const GFont& font);
     void printResidentRun(const GTextStringGraphic& graphic, GFont& font, GLynxelDownloadedFont& record);
     void printTrueTypeRun(const GTextStringGraphic& graphic, GFont& font, GLynxelDownloadedFont& record);
     void printBitmapRun(const GTextStringGraphic& graphic, GFont& font, GLynxelDownloadedFont& record);
     void selectFont(const TextState& wanted);
     void writeText(const GTextStringGraphic& graphic, const GTextString& codes);
+    void setTextCursor(const GTextStringGraphic& graphic);
+    void writeWideText(const uint16_t* text, const int16_t* x, const int16_t* y, size_t count);
+    /// The run in a bitmap download that holds characters sent in bands.
+    void writeBandedText(const GTextStringGraphic& graphic, const GTextString& codes,
+                         const GLynxelDownloadedFont& record);
     void resetTextState();
     void releaseDownloadsAtSessionEnd();
 
@@ -268,8 +277,14 @@ private:
                                 const GTextString& codes);
     DWORD downloadGlyph(const GTTFont& font, GLynxelDownloadedFont& record, WORD glyph, WORD code);
     void downloadBitmapHeader(const GScaledFont& font, GLynxelDownloadedFont& record);
-    void downloadBitmapGlyphs(const GScaledFont& font, GLynxelDownloadedFont& record, const GTextString& own,
+    /// False when a glyph of the run could not be sent in any way.
+    bool downloadBitmapGlyphs(const GScaledFont& font, GLynxelDownloadedFont& record, const GTextString& own,
                               const GTextString& codes);
+    struct GlyphRows;
+    /// Sends one glyph, in bands when it is too large for one character,
+    /// adding the bytes to `total`; false, with nothing sent, when a band
+    /// finds no code or no top offset.
+    bool sendBitmapBands(GLynxelDownloadedFont& record, WORD code, const GlyphRows& glyph, DWORD& total);
 
     SHORT fReserved = 1;
     XLStream* fStream = nullptr;  // owned
@@ -297,5 +312,6 @@ private:
     std::vector<uint16_t> fScanPairs;  // scratch, kept so a page's scan lines allocate once
     TextState fText;
     int fSessionEnding = 0;
+    int fGlyphUnsent = 0;
     std::vector<BYTE> fFontBytes;  // scratch for character data, kept so glyphs reuse it
 };

@@ -17,6 +17,16 @@ bool sameLook(const GFontDescriptionRecord& a, const GFontRenderingRecord& ra, c
 
 GLynxelDownloadedFont::GLynxelDownloadedFont(GLynxel* writer) : GDownloadedFont(writer) {}
 
+const std::vector<WORD>* GLynxelDownloadedFont::furtherBands(WORD code) const {
+    const auto found = fBands.find(code);
+    return found == fBands.end() ? nullptr : &found->second;
+}
+
+void GLynxelDownloadedFont::release() {
+    fBands.clear();
+    GDownloadedFont::release();
+}
+
 GLynxelDownloadedFontRef::GLynxelDownloadedFontRef(GLynxel* writer)
     : GDownloadedFontRef(new GLynxelDownloadedFont(writer)) {}
 

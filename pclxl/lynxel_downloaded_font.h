@@ -14,7 +14,9 @@
 #include "fonts/downloaded_font_list.h"
 #include "framework/device/device_font_description.h"
 
+#include <map>
 #include <optional>
+#include <vector>
 
 class GLynxel;
 
@@ -48,8 +50,20 @@ public:
     bool isGlyphSent(WORD glyph) const { return isGlyphMarked(kGlyphBase + glyph); }
     void markGlyphSent(WORD glyph) { markGlyph(kGlyphBase + glyph); }
 
+    /// A bitmap character too large for one ReadChar goes as bands of rows:
+    /// the top band under its own code, the others, top to bottom, under
+    /// further codes, each placed from the same origin. Null for a
+    /// character that went whole.
+    const std::vector<WORD>* furtherBands(WORD code) const;
+    void setFurtherBands(WORD code, std::vector<WORD> codes) { fBands[code] = std::move(codes); }
+    bool hasBands() const { return !fBands.empty(); }
+
+    /// Forgets the bands with the codes.
+    void release() override;
+
 private:
     bool fVerticalMetrics = false;
+    std::map<WORD, std::vector<WORD>> fBands;
     std::optional<GDeviceFontDescription> fDeviceFont;
 };
 

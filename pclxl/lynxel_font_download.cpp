@@ -8,6 +8,7 @@
 #include "pclxl/lynxel.h"
 
 #include "fonts/big_endian_bytes.h"
+#include "fonts/char_code_allocator.h"
 #include "fonts/code_types.h"
 #include "fonts/scaled_font.h"
 #include "fonts/sfnt_tag.h"
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <cstdio>
 #include <span>
 
@@ -36,8 +38,9 @@ constexpr DWORD kTrueTypeHeaderReserve = 682;
 constexpr DWORD kBitmapHeaderReserve = 658;
 constexpr size_t kLargestPiece = 0xFFFF;
 // A character's data size is a 16-bit value that includes the class
-// header: larger outlines or bitmaps are not sent.
+// header: larger outlines are not sent, larger bitmaps go in bands.
 constexpr size_t kLargestCharacter = 0xFFFF;
+constexpr size_t kBitmapCharacterHeader = 10;  // format, class, offsets, width and height
 constexpr BYTE kTrueTypeScaling = 1;
 constexpr BYTE kBitmapScaling = 254;
 constexpr WORD kNoRotation = 0xFFDC;
@@ -216,8 +219,7 @@ GLynxelDownloadedFontRef* GLynxel::createDownload(GFont& font, LONG codeType, LO
     if (!sent && (font.fontType() & 1)) {
         record.setKind(GDownloadedFont::kBitmapGlyphs);
         record.setName(takeDownloadName("BM", font));
-        const GScaleFactors scale = bitmapScale(font);
-        downloadBitmapHeader(GScaledFont(font, scale.x, scale.y), record);
+        downloadBitmapHeader(bitmapView(font), record);
     } else if (!sent) {
         record.setCapacity(0);
         record.setStamp(takeFontStamp());
@@ -459,11 +461,42 @@ void GLynxel::downloadBitmapHeader(const GScaledFont& font, GLynxelDownloadedFon
 // Glyph bitmaps arrive with rows padded to 32 bits; the printer takes rows
 // of whole bytes as wide as the ink, so the rows are cut to the rightmost
 // column that holds a dot.
-void GLynxel::downloadBitmapGlyphs(const GScaledFont& font, GLynxelDownloadedFont& record, const GTextString& own,
+struct GLynxel::GlyphRows {
+    const BYTE* pixels = nullptr;  // borrowed from the font's bitmap
+    size_t stride = 0;             // bytes a row in `pixels`
+    size_t rows = 0;
+    size_t width = 0;  // dots; 0 for a glyph without a dot
+    SHORT left = 0;
+    SHORT top = 0;
+
+    size_t rowBytes() const { return (width + 7) / 8; }
+
+    static GlyphRows of(const GBuffer& bitmap, DWORD length, const GGlyphBitmapMetrics& metrics) {
+        GlyphRows glyph;
+        glyph.pixels = bitmap.data();
+        glyph.stride = static_cast<size_t>(metrics.rowWidth) / 8;
+        glyph.rows = std::min<size_t>(static_cast<size_t>(metrics.rows),
+                                      std::min<DWORD>(length, bitmap.length()) / std::max<size_t>(glyph.stride, 1));
+        glyph.left = metrics.xOrigin;
+        glyph.top = metrics.yOrigin;
+        for (size_t row = 0; row < glyph.rows; ++row) {
+            for (size_t column = glyph.stride; column > 0 && column * 8 > glyph.width; --column) {
+                const BYTE dots = glyph.pixels[row * glyph.stride + column - 1];
+                if (dots != 0) {
+                    glyph.width = std::max(glyph.width, column * 8 - static_cast<size_t>(std::countr_zero(dots)));
+                    break;
+                }
+            }
+        }
+        return glyph;
+    }
+};
+
+bool GLynxel::downloadBitmapGlyphs(const GScaledFont& font, GLynxelDownloadedFont& record, const GTextString& own,
                                    const GTextString& codes) {
     DWORD missing = missingCodes(record, own, codes);
     if (missing == 0 || record.capacity() == 0)
-        return;
+        return true;
     if (record.capacity() < missing + record.glyphCount()) {
         record.release();
         missing = codes.length();
@@ -474,8 +507,9 @@ void GLynxel::downloadBitmapGlyphs(const GScaledFont& font, GLynxelDownloadedFon
         downloadBitmapHeader(font, record);
     DWORD total = 0;
     bool begun = false;
+    bool whole = true;
     std::unique_ptr<GBuffer> bitmap;
-    for (WORD i = 0; i < codes.length(); ++i) {
+    for (WORD i = 0; i < codes.length() && whole; ++i) {
         const WORD code = codes.codeAt(i);
         const WORD ownCode = own.codeAt(i);
         if (record.isCodeSent(code) || isUnassigned(codes, code, ownCode))
@@ -486,44 +520,61 @@ void GLynxel::downloadBitmapGlyphs(const GScaledFont& font, GLynxelDownloadedFon
         const DWORD length = font.glyphBitmap(ownCode, 0, metrics, bitmap);
         if (!bitmap || !bitmap->data() || length == 0 || metrics.rowWidth <= 0 || metrics.rows <= 0)
             continue;
-        const size_t stride = static_cast<size_t>(metrics.rowWidth) / 8;
-        const size_t rows = std::min<size_t>(static_cast<size_t>(metrics.rows),
-                                             std::min<DWORD>(length, bitmap->length()) / std::max<size_t>(stride, 1));
-        const BYTE* pixels = bitmap->data();
-        size_t width = 0;
-        for (size_t row = 0; row < rows; ++row) {
-            for (size_t column = stride; column > 0 && column * 8 > width; --column) {
-                const BYTE dots = pixels[row * stride + column - 1];
-                if (dots != 0) {
-                    width = std::max(width, column * 8 - static_cast<size_t>(std::countr_zero(dots)));
-                    break;
-                }
-            }
-        }
-        const size_t rowBytes = (width + 7) / 8;
-        const size_t size = 10 + rows * rowBytes;
-        if (width == 0 || size > kLargestCharacter)
+        const GlyphRows glyph = GlyphRows::of(*bitmap, length, metrics);
+        if (glyph.width == 0)
             continue;
-        fFontBytes.clear();
-        fFontBytes.push_back(0);
-        fFontBytes.push_back(0);
-        putWord(fFontBytes, static_cast<WORD>(metrics.xOrigin));
-        putWord(fFontBytes, static_cast<WORD>(metrics.yOrigin));
-        putWord(fFontBytes, static_cast<WORD>(width));
-        putWord(fFontBytes, static_cast<WORD>(rows));
-        for (size_t row = 0; row < rows; ++row)
-            fFontBytes.insert(fFontBytes.end(), pixels + row * stride, pixels + row * stride + rowBytes);
         if (!begun) {
             const RWCString& name = record.name();
             xlBeginChar(fStream, reinterpret_cast<const uint8_t*>(name.data()), name.length());
             begun = true;
         }
-        xlReadChar(fStream, code, static_cast<uint32_t>(size));
-        xlDataLength(fStream, size);
-        xlRawBytes(fStream, fFontBytes.data(), fFontBytes.size());
-        total += static_cast<DWORD>(size);
+        whole = sendBitmapBands(record, code, glyph, total);
     }
     if (begun)
         xlEndChar(fStream);
     record.addBytes(total);
+    return whole;
+}
+
+// A character's data size is a 16-bit value, and a later ReadChar of the
+// same code replaces the character rather than adding to it: a bitmap too
+// large for one ReadChar goes as bands of rows, the top one under the
+// character's own code and each further one as a character of its own
+// under a code of the writer's sequence that no text carries, its top
+// offset moved down by the rows above it. The text names the further
+// bands after the character, so that all are drawn from one origin.
+bool GLynxel::sendBitmapBands(GLynxelDownloadedFont& record, WORD code, const GlyphRows& glyph, DWORD& total) {
+    const size_t bandRows = (kLargestCharacter - kBitmapCharacterHeader) / glyph.rowBytes();
+    std::vector<WORD> further;
+    for (size_t first = bandRows; first < glyph.rows; first += bandRows) {
+        const WORD next = codeAllocator() ? codeAllocator()->takeCode() : 0;
+        if (next == 0 || LONG{glyph.top} - static_cast<LONG>(first) < SHRT_MIN)
+            return false;
+        further.push_back(next);
+    }
+    for (size_t band = 0; band <= further.size(); ++band) {
+        const size_t first = band * bandRows;
+        const size_t rows = std::min(bandRows, glyph.rows - first);
+        const size_t size = kBitmapCharacterHeader + rows * glyph.rowBytes();
+        fFontBytes.clear();
+        fFontBytes.push_back(0);
+        fFontBytes.push_back(0);
+        putWord(fFontBytes, static_cast<WORD>(glyph.left));
+        putWord(fFontBytes, static_cast<WORD>(glyph.top - static_cast<LONG>(first)));
+        putWord(fFontBytes, static_cast<WORD>(glyph.width));
+        putWord(fFontBytes, static_cast<WORD>(rows));
+        for (size_t row = first; row < first + rows; ++row) {
+            const BYTE* pixels = glyph.pixels + row * glyph.stride;
+            fFontBytes.insert(fFontBytes.end(), pixels, pixels + glyph.rowBytes());
+        }
+        xlReadChar(fStream, band == 0 ? code : further[band - 1], static_cast<uint32_t>(size));
+        xlDataLength(fStream, size);
+        xlRawBytes(fStream, fFontBytes.data(), fFontBytes.size());
+        total += static_cast<DWORD>(size);
+    }
+    if (!further.empty()) {
+        record.addGlyphCount(static_cast<WORD>(further.size()));
+        record.setFurtherBands(code, std::move(further));
+    }
+    return true;
 }

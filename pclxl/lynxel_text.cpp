@@ -3,7 +3,6 @@
 // the Text operator, and the writer's answers on how text output should
 // treat a font.
 
-#include "framework/settings/setting_ids.h"
 #include "pclxl/lynxel.h"
 
 #include "fonts/code_types.h"
@@ -14,7 +13,6 @@
 #include "fonts/tt_font.h"
 #include "framework/device/device_font_list.h"
 #include "framework/device/media.h"
-#include "graphics/transform_attribute.h"
 #include "pclxl/lynxel_downloaded_font.h"
 #include "pclxl/xl_font_operators.h"
 #include "pclxl/xl_graphics_state_operators.h"
@@ -34,7 +32,9 @@ constexpr const char* kNoFont = "No Font";
 // gets".
 const real kSmallestCharSize = 0.000001f;
 const real kSimulatedBold = 0.015f;
-const real kSimulatedItalic = 0.31623f;
+// The lean a printer font is given for a simulated italic; a download leans
+// by the engine's own slant instead.
+const real kResidentItalicShear = 0.31623f;
 
 // Values are sent again only when their single-precision bit patterns
 // differ, as the kernel-mode library compares them, so both libraries send
@@ -43,9 +43,8 @@ const real kSimulatedItalic = 0.31623f;
 bool sameBits(real a, real b) {
     return std::bit_cast<std::uint32_t>(realToFloat(a)) == std::bit_cast<std::uint32_t>(realToFloat(b));
 }
-// Bit 16 of the rendering record's render mode asks for the text to follow
-// the graphics transform's scale.
-constexpr DWORD kFollowTransformScale = 0x10000;
+// The most elements an array of the stream carries.
+constexpr size_t kLongestText = 0xFFFF;
 
 constexpr DWORD kTreatResident = 8;
 constexpr DWORD kTreatModuleResident = 72;
@@ -173,22 +172,6 @@ GLynxelDownloadedFontRef* GLynxel::findDownload(GFont& font, LONG textCodeType) 
     return createDownload(font, downloadCodeType(textCodeType), textCodeType);
 }
 
-// A drawing's bundle takes the place of the one before it in the working
-// set, so a transform an earlier command carried is gone from the set while
-// the printer still holds it.
-GScaleFactors GLynxel::textScale() {
-    GScaleFactors scale{1.0f, 1.0f};
-    if (fSentPageScale)
-        scale = *fSentPageScale;
-    else if (MPersistent* found = attributesFor(setting::drawingState)->findByKind(GTransformAttribute::kClassNumber))
-        static_cast<GTransformAttribute*>(found)->scale(scale);
-    if (scale.x == 0)
-        scale.x = 1.0f;
-    if (scale.y == 0)
-        scale.y = 1.0f;
-    return scale;
-}
-
 void GLynxel::printResidentRun(const GTextStringGraphic& graphic, GFont& font, GLynxelDownloadedFont& record) {
     const GDeviceFontDescription* description = record.deviceFont();
     if (!description)
@@ -201,7 +184,7 @@ void GLynxel::printResidentRun(const GTextStringGraphic& graphic, GFont& font, G
     wanted.symbolSet = symbolSetOf(codeType);
     if (description->scalableKind() != 0) {
         wanted.bold = description->weight() < font.renderedWeight() ? kSimulatedBold : 0;
-        wanted.shearX = !description->italic() && font.renderedItalic() ? kSimulatedItalic : 0;
+        wanted.shearX = !description->italic() && font.renderedItalic() ? kResidentItalicShear : 0;
         wanted.scaleX = font.widthScale();
         wanted.scaleY = font.heightScale();
         wanted.angle = static_cast<float>(font.baselineAngle().degrees());
@@ -233,8 +216,9 @@ void GLynxel::printTrueTypeRun(const GTextStringGraphic& graphic, GFont& font, G
         wanted.charSize = font.emHeight();
         wanted.symbolSet = symbolSetOf(record.codeType());
         wanted.bold = font.weight() < font.renderedWeight() ? kSimulatedBold : 0;
-        // The italic is simulated when the face itself is upright.
-        wanted.shearX = font.renderedItalic() && !font.isItalic() ? kSimulatedItalic : 0;
+        // The italic is simulated when the face itself is upright; the
+        // outlines sent are upright, and lean as the engine leans its own.
+        wanted.shearX = font.renderedItalic() && !font.isItalic() ? font.italicSlant() : 0;
         wanted.scaleX = font.widthScale();
         wanted.scaleY = font.heightScale();
         wanted.angle = static_cast<float>(font.baselineAngle().degrees());
@@ -245,27 +229,34 @@ void GLynxel::printTrueTypeRun(const GTextStringGraphic& graphic, GFont& font, G
     record.setStamp(takeFontStamp());
 }
 
-GScaleFactors GLynxel::bitmapScale(const GFont& font) {
-    return font.renderingValues().renderMode & kFollowTransformScale ? textScale() : GScaleFactors{1.0f, 1.0f};
+// The printer draws a bitmap font's characters through the page transform
+// as it draws everything else, so glyphs made at the page's scale would
+// print scaled twice.
+GScaledFont GLynxel::bitmapView(const GFont& font) {
+    return GScaledFont(font, 1.0f, 1.0f);
 }
 
 void GLynxel::printBitmapRun(const GTextStringGraphic& graphic, GFont& font, GLynxelDownloadedFont& record) {
     const GTextString& text = *graphic.text();
-    const GScaleFactors scale = bitmapScale(font);
-    const GScaledFont scaled(font, scale.x, scale.y);
+    const GScaledFont scaled = bitmapView(font);
     record.setStamp(GLynxelDownloadedFont::kInUse);
     std::optional<GTextString> converted;
     if (record.codeType() != text.codeType())
         converted.emplace(text, record.codeType(), codeAllocator());
     const GTextString& codes = converted ? *converted : text;
-    downloadBitmapGlyphs(scaled, record, text, codes);
-    if (record.bytes() != 0) {
+    const bool whole = downloadBitmapGlyphs(scaled, record, text, codes);
+    if (!whole)
+        fGlyphUnsent = 1;
+    if (whole && record.bytes() != 0) {
         TextState wanted;
         wanted.fontName = record.name().str();
         wanted.charSize = scaled.height();
         wanted.symbolSet = symbolSetOf(record.codeType());
         selectFont(wanted);
-        writeText(graphic, codes);
+        if (record.hasBands())
+            writeBandedText(graphic, codes, record);
+        else
+            writeText(graphic, codes);
     }
     record.setStamp(takeFontStamp());
 }
@@ -337,27 +328,32 @@ void GLynxel::selectFont(const TextState& wanted) {
 }
 
 void GLynxel::writeText(const GTextStringGraphic& graphic, const GTextString& codes) {
-    GPoint at = graphic.origin();
-    if (fEdgeToEdge && fCurrentMedia)
-        at.x = static_cast<SHORT>(at.x + fCurrentMedia->printableOrigin().x);
-    xlSetCursorS16(fStream, {at.x, at.y});
+    setTextCursor(graphic);
     const GTextEscapements* escapements = graphic.escapements();
     const int16_t* x = escapements ? escapements->xAdvances() : nullptr;
     const int16_t* y = escapements ? escapements->yAdvances() : nullptr;
     const size_t count = codes.length();
-    if (codes.codeWidth() == 1) {
-        const uint8_t* text = codes.bytes();
-        if (x && y)
-            xlTextXY(fStream, text, x, y, count);
-        else if (x)
-            xlTextX(fStream, text, x, count);
-        else if (y)
-            xlTextY(fStream, text, y, count);
-        else
-            xlText(fStream, text, count);
-        return;
-    }
-    const uint16_t* text = codes.codes();
+    if (codes.codeWidth() != 1)
+        return writeWideText(codes.codes(), x, y, count);
+    const uint8_t* text = codes.bytes();
+    if (x && y)
+        xlTextXY(fStream, text, x, y, count);
+    else if (x)
+        xlTextX(fStream, text, x, count);
+    else if (y)
+        xlTextY(fStream, text, y, count);
+    else
+        xlText(fStream, text, count);
+}
+
+void GLynxel::setTextCursor(const GTextStringGraphic& graphic) {
+    GPoint at = graphic.origin();
+    if (fEdgeToEdge && fCurrentMedia)
+        at.x = static_cast<SHORT>(at.x + fCurrentMedia->printableOrigin().x);
+    xlSetCursorS16(fStream, {at.x, at.y});
+}
+
+void GLynxel::writeWideText(const uint16_t* text, const int16_t* x, const int16_t* y, size_t count) {
     if (x && y)
         xlTextWideXY(fStream, text, x, y, count);
     else if (x)
@@ -366,6 +362,37 @@ void GLynxel::writeText(const GTextStringGraphic& graphic, const GTextString& co
         xlTextWideY(fStream, text, y, count);
     else
         xlTextWide(fStream, text, count);
+}
+
+// A character sent in bands is named with its further bands after it, all
+// but the last with no advance, so that every band is drawn from the
+// character's origin and the next character starts where it would have.
+// Text without advances gets x advances of 0, which is what it meant; a
+// run grown past what one Text carries goes on in the next, from where the
+// printer's cursor stands.
+void GLynxel::writeBandedText(const GTextStringGraphic& graphic, const GTextString& codes,
+                              const GLynxelDownloadedFont& record) {
+    const GTextEscapements* escapements = graphic.escapements();
+    const bool withY = escapements && escapements->yAdvances();
+    const bool withX = (escapements && escapements->xAdvances()) || !withY;
+    std::vector<uint16_t> text;
+    std::vector<int16_t> x, y;
+    for (WORD i = 0; i < codes.length(); ++i) {
+        const WORD code = codes.codeAt(i);
+        const std::vector<WORD>* further = record.furtherBands(code);
+        const size_t bands = 1 + (further ? further->size() : 0);
+        for (size_t band = 0; band < bands; ++band) {
+            const bool last = band + 1 == bands;
+            text.push_back(band == 0 ? code : (*further)[band - 1]);
+            x.push_back(last && escapements ? escapements->xAdvanceAt(i) : 0);
+            y.push_back(last && escapements ? escapements->yAdvanceAt(i) : 0);
+        }
+    }
+    setTextCursor(graphic);
+    for (size_t at = 0; at < text.size(); at += kLongestText) {
+        const size_t count = std::min(text.size() - at, kLongestText);
+        writeWideText(text.data() + at, withX ? x.data() + at : nullptr, withY ? y.data() + at : nullptr, count);
+    }
 }
 
 // ---- treatment ----

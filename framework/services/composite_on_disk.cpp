@@ -54,10 +54,11 @@ bool passesCapacity(RWClassID classNumber) {
 
 std::vector<std::uint8_t> objectBytes(const RWCollectable& object, bool& good) {
     RWMemoryBuffer buffer;
+    buffer.reserve(object.binaryStoreSize());
     RWbostream out(buffer);
     rwWriteObject(out, &object);
     good = out.good();
-    return buffer.bytes();
+    return buffer.release();
 }
 
 bool restoreVersionOf(RWvistream& in) {

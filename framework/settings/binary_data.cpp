@@ -70,8 +70,7 @@ std::uint32_t GBinaryData::binaryStoreSize() const {
 void GBinaryData::saveGuts(RWvostream& out) const {
     MPersistent::saveGuts(out);
     out << kVersion << fLength << fOwnsData;
-    for (DWORD i = 0; i < fLength; ++i)
-        out << fData[i];
+    out.put(fData, fLength);
 }
 
 void GBinaryData::restoreGuts(RWvistream& in) {
@@ -93,11 +92,11 @@ void GBinaryData::restoreGuts(RWvistream& in) {
 // stored bytes are read past and the blob is left empty.
 void GBinaryData::restoreBytes(RWvistream& in, DWORD length) {
     BYTE* data = length ? allocate(length) : nullptr;
-    for (DWORD i = 0; i < length && in.good(); ++i) {
+    if (data)
+        in.get(data, length);
+    for (DWORD i = 0; !data && i < length && in.good(); ++i) {
         BYTE byte = 0;
         in >> byte;
-        if (data)
-            data[i] = byte;
     }
     if (in.bad()) {
         delete[] data;

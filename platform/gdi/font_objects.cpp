@@ -527,6 +527,11 @@ BOOL characterGlyphs(FONTOBJ* pfo, std::u16string_view characters, std::span<Cha
     return TRUE;
 }
 
+FLOATL simulatedItalicSlant(FONTOBJ* pfo) {
+    EngineFont* font = pfo ? fontOf(pfo) : nullptr;
+    return font && (font->flFontType & FO_SIM_ITALIC) ? static_cast<FLOATL>(kItalicSlant) : 0;
+}
+
 ULONG fontObjectCalls(const FONTOBJ* pfo) {
     EngineFont* font = pfo ? fontOf(pfo) : nullptr;
     return font ? font->calls.load() : 0;

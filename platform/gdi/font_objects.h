@@ -181,6 +181,12 @@ struct CharacterGlyph {
 /// the engine did not make, a short `glyphs` or a glyph FreeType cannot
 /// load. Not a platform call: the engine's string objects are made from it.
 BOOL characterGlyphs(FONTOBJ* pfo, std::u16string_view characters, std::span<CharacterGlyph> glyphs);
+/// How far the engine's simulated italic (FO_SIM_ITALIC) leans the font
+/// object's glyphs: the x moved to the right per unit of height; 0 when the
+/// font object simulates no italic or the engine did not make it. Not a
+/// platform call: a driver that prints the upright outlines leans them by
+/// it, so that they lean as the engine's own drawing does.
+FLOATL simulatedItalicSlant(FONTOBJ* pfo);
 /// How many `FONTOBJ_…` calls reached the font object so far.
 ULONG fontObjectCalls(const FONTOBJ* pfo);
 /// How many glyphs the font object loaded through FreeType so far: each

@@ -3,9 +3,12 @@
 
 #include "platform/toolsh/byte_io.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <span>
+#include <utility>
 #include <vector>
 
 /// A growable buffer, or one of fixed capacity that refuses (and keeps
@@ -18,6 +21,10 @@ public:
     bool write(const std::uint8_t* bytes, std::size_t count) override;
 
     const std::vector<std::uint8_t>& bytes() const { return fBytes; }
+    /// Hands the bytes written over, leaving the buffer empty.
+    std::vector<std::uint8_t> release() { return std::exchange(fBytes, {}); }
+    /// Room for `count` bytes, so that a large store grows its buffer once.
+    void reserve(std::size_t count) { fBytes.reserve(std::min(count, fCapacity)); }
 
 private:
     std::size_t fCapacity;

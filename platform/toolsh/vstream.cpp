@@ -59,6 +59,16 @@ void RWvostream::putBytes(const std::uint8_t* bytes, std::size_t count) {
     putByteArray(bytes, count);
 }
 
+void RWvostream::put(const std::uint8_t* bytes, std::size_t count) {
+    if (fGood)
+        putByteRun(bytes, count);
+}
+
+void RWvostream::putByteRun(const std::uint8_t* bytes, std::size_t count) {
+    for (std::size_t i = 0; i < count && fGood; ++i)
+        putInt(bytes[i], 1, false);
+}
+
 void RWvostream::emit(const void* bytes, std::size_t count) {
     if (fGood && !fSink.write(static_cast<const std::uint8_t*>(bytes), count))
         fGood = false;
@@ -80,6 +90,21 @@ RWvistream& RWvistream::operator>>(double& v) {
     else
         fGood = false;
     return *this;
+}
+
+void RWvistream::get(std::uint8_t* bytes, std::size_t count) {
+    if (!fGood || !takeByteRun(bytes, count))
+        fGood = false;
+}
+
+bool RWvistream::takeByteRun(std::uint8_t* bytes, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        std::uint64_t bits = 0;
+        if (!takeInt(bits, 1, false))
+            return false;
+        bytes[i] = static_cast<std::uint8_t>(bits);
+    }
+    return true;
 }
 
 void RWvistream::getBytes(std::vector<std::uint8_t>& bytes) {
@@ -212,6 +237,10 @@ void RWbostream::putByteArray(const std::uint8_t* bytes, std::size_t count) {
     emit(bytes, count);
 }
 
+void RWbostream::putByteRun(const std::uint8_t* bytes, std::size_t count) {
+    emit(bytes, count);
+}
+
 bool RWbistream::takeInt(std::uint64_t& bits, int width, bool isSigned) {
     std::uint8_t bytes[8];
     if (!take(bytes, static_cast<std::size_t>(width)))
@@ -239,6 +268,10 @@ bool RWbistream::takeByteArray(std::vector<std::uint8_t>& bytes) {
         return false;
     bytes.resize(count);
     return take(bytes.data(), count);
+}
+
+bool RWbistream::takeByteRun(std::uint8_t* bytes, std::size_t count) {
+    return take(bytes, count);
 }
 
 // ---- raw bytes behind a byte-order mark ----

@@ -68,6 +68,9 @@ public:
 
     /// A counted array of bytes: its 32-bit length, then the bytes.
     void putBytes(const std::uint8_t* bytes, std::size_t count);
+    /// `count` bytes stored as that many single bytes would be, without a
+    /// length: a reader takes them back one by one or with `get`.
+    void put(const std::uint8_t* bytes, std::size_t count);
 
 protected:
     explicit RWvostream(RWByteSink& sink) : fSink(sink) {}
@@ -76,6 +79,9 @@ protected:
     virtual void putInt(std::uint64_t bits, int width, bool isSigned) = 0;
     virtual void putFloat(double v, std::uint64_t bits, int width) = 0;
     virtual void putByteArray(const std::uint8_t* bytes, std::size_t count) = 0;
+    /// Single bytes in a row; an encoding that writes a byte as itself
+    /// writes the run at once.
+    virtual void putByteRun(const std::uint8_t* bytes, std::size_t count);
     void emit(const void* bytes, std::size_t count);
 
 private:
@@ -105,6 +111,9 @@ public:
     /// Reads an array written by `putBytes`, refusing a length larger than the
     /// bytes left (the stream goes bad and `bytes` is unchanged).
     void getBytes(std::vector<std::uint8_t>& bytes);
+    /// Reads `count` single bytes (as `put` or one `<<` a byte wrote them);
+    /// on a short or malformed source the stream goes bad.
+    void get(std::uint8_t* bytes, std::size_t count);
 
     /// Upper bound on the values still to be read: each takes at least a byte.
     std::uint64_t bytesLeft() const { return fSource.bytesLeft(); }
@@ -125,6 +134,7 @@ protected:
     virtual bool takeInt(std::uint64_t& bits, int width, bool isSigned) = 0;
     virtual bool takeFloat(double& v, int width) = 0;
     virtual bool takeByteArray(std::vector<std::uint8_t>& bytes) = 0;
+    virtual bool takeByteRun(std::uint8_t* bytes, std::size_t count);
     bool take(void* bytes, std::size_t count) { return fSource.take(static_cast<std::uint8_t*>(bytes), count); }
 
 private:
@@ -170,6 +180,7 @@ protected:
     void putInt(std::uint64_t bits, int width, bool isSigned) override;
     void putFloat(double v, std::uint64_t bits, int width) override;
     void putByteArray(const std::uint8_t* bytes, std::size_t count) override;
+    void putByteRun(const std::uint8_t* bytes, std::size_t count) override;
 };
 
 class RWbistream : public RWvistream {
@@ -180,6 +191,7 @@ protected:
     bool takeInt(std::uint64_t& bits, int width, bool isSigned) override;
     bool takeFloat(double& v, int width) override;
     bool takeByteArray(std::vector<std::uint8_t>& bytes) override;
+    bool takeByteRun(std::uint8_t* bytes, std::size_t count) override;
 
     bool fBigEndian = false;
 };

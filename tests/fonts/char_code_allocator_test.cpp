@@ -52,4 +52,18 @@ TEST(CharCodeAllocator, AnExhaustedSequenceGivesNewCharactersZero) {
     EXPECT_EQ(allocator.mapCode(0x3001), 256);
 }
 
+// A code taken for no character comes from the same sequence, so no
+// character is ever given it, and none is left once the sequence is spent.
+TEST(CharCodeAllocator, ACodeTakenForNoCharacterIsNeverGivenToOne) {
+    SteppingAllocator allocator;
+    EXPECT_EQ(allocator.mapCode(0x3000), 256);
+    EXPECT_EQ(allocator.takeCode(), 257);
+    EXPECT_EQ(allocator.mapCode(0x3001), 258);
+    allocator.startAt(0xFFFF);
+    EXPECT_EQ(allocator.takeCode(), 0xFFFF);
+    EXPECT_EQ(allocator.takeCode(), 0);
+    EXPECT_EQ(allocator.mapCode(0x3002), 0);
+    EXPECT_EQ(allocator.mapCode(0x3000), 256);
+}
+
 }  // namespace

@@ -12,10 +12,8 @@
 // text line (`host render`), placed where the page's layout puts the page:
 // each line's ink must lie where the engine's lies, its slant and its turn
 // included, within the printable area.
-#include "host/install.h"
-
 #include "platform/win32/local_time.h"
-#include "platform/win32/wait_clock.h"
+#include "tests/host/installed_printers.h"
 #include "tests/host/played_job.h"
 #include "tests/host/text_sheet_comparison.h"
 #include "tests/pclxl/xl_font_reader.h"
@@ -27,16 +25,11 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -44,7 +37,6 @@ namespace {
 constexpr const char* kPostScriptPrinter = "Office Laser PS";
 
 constexpr double kAgreement = 0.98;  // the share of ink that must lie within reach
-constexpr DWORD kSetUpPause = 3000;  // the user-interface library's pause after a set-up, in ms
 
 struct TextCase {
     std::string name;
@@ -121,30 +113,9 @@ std::string faultLines(const std::string& errors) {
 
 class HostTextPlacement : public ::testing::TestWithParam<TextCase> {
 protected:
-    // Setting a printer up, its user-interface library pauses for the
-    // spooler; on the pinned wait clock the pause passes without sleeping.
     void SetUp() override {
         pinClock({SYSTEMTIME{2026, 12, 6, 12, 9, 5, 7, 0}, 0, false, 0});
-        pinWaitClock();
-        std::atomic<bool> installed = false;
-        std::thread clock([&installed] {
-            while (!installed) {
-                // Between set-ups no thread waits: the clock looks again a
-                // moment later rather than spinning.
-                if (awaitPendingWaits(1))
-                    advanceWaitClock(kSetUpPause);
-                else
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        });
-        for (const char* model : {"pcl5e", "pclxl", "postscript"}) {
-            const std::optional<InstallRequest> request = modelInstallRequest(model);
-            std::ostringstream out, errors;
-            EXPECT_TRUE(request.has_value() && installPrinter(*request, out, errors) == 0) << model << ": " << errors.str();
-        }
-        installed = true;
-        clock.join();
-        unpinWaitClock();
+        EXPECT_EQ(installModels({"pcl5e", "pclxl", "postscript"}), "");
     }
     void TearDown() override { unpinClock(); }
 

@@ -2,10 +2,15 @@
 // clock pinned: the job file's PCL XL part is read to its end by the
 // test-side PCL XL reader.
 #include "host/install.h"
+#include "host/job_text.h"
+#include "host/property_pictures.h"
+#include "host/render.h"
 
 #include "platform/spooler/print_jobs.h"
 #include "platform/win32/local_time.h"
 #include "platform/win32k/engine_test_hooks.h"
+#include "tests/fonts/freetype_face.h"
+#include "tests/fonts/glyf_decoder.h"
 #include "tests/pclxl/xl_font_reader.h"
 #include "tests/pclxl/xl_path_reader.h"
 #include "tests/pclxl/xl_reader.h"
@@ -15,10 +20,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
+#include <map>
 #include <set>
 #include <span>
 #include <sstream>
@@ -193,6 +201,95 @@ TEST_F(HostXLPlay, TheSamplesTextArrivesInFontsThePrinterHoldsAndTheSecondTextPa
     EXPECT_GT(count(pages[1], 0x4F), 0);  // BeginFontHeader
     EXPECT_EQ(count(pages[2], 0x4F), 0);
     EXPECT_EQ(count(pages[2], 0x53), 0);  // ReadChar
+}
+
+/// A downloaded glyph as a TrueType scaler assembles it, in font units:
+/// the leftmost point of its outline, components placed at their offsets,
+/// and the phantom origin xMin - left side bearing its written metrics give.
+struct HeldOutline {
+    bool ok = false;
+    int xMin = std::numeric_limits<int>::max();
+    int origin = 0;
+    int advance = 0;
+};
+
+HeldOutline heldOutline(const XLDownloadedFont& font, uint16_t glyph, int depth = 0) {
+    const XLTrueTypeChar held = heldGlyph(font, glyph);
+    const DecodedGlyph decoded = decodeGlyph(held.outline);
+    if (!held.ok || held.charClass == 0 || !decoded.ok || depth > 8)
+        return {};
+    HeldOutline outline;
+    outline.origin = decoded.xMin - held.leftSideBearing;
+    outline.advance = held.advance;
+    for (const std::pair<int, int>& point : decoded.points)
+        outline.xMin = std::min(outline.xMin, point.first);
+    for (const DecodedGlyph::Component& component : decoded.components) {
+        const HeldOutline part = heldOutline(font, static_cast<uint16_t>(component.glyph), depth + 1);
+        if (!part.ok)
+            return {};
+        outline.xMin = std::min(outline.xMin, part.xMin + component.arg1);
+    }
+    outline.ok = true;
+    return outline;
+}
+
+// Accented letters are composite glyphs. The printer finds their components
+// by glyph index among the characters sent, and puts a glyph's origin at
+// the phantom point its written metrics give, or, for a component flagged
+// to lend the composite its metrics, at that component's: either way the
+// ink starts where FreeType puts it for the same glyph of the same file.
+TEST_F(HostXLPlay, AccentedLettersArePlacedByTheirDownloadedMetricsAsFreeTypePlacesThem) {
+    const Played played = play("document \"Accents\"\npage\n"
+                               "text 300 1000 \"uüu\" font \"DejaVu Serif\" size 138\n"
+                               "text 300 1400 \"éÁ\" font \"DejaVu Serif\" size 138\n"
+                               "text 300 1800 \"κк\" font \"DejaVu Sans Mono\" size 138\n");
+    ASSERT_EQ(played.exitCode, 0) << played.errors;
+    const XLReadResult read = readXL(xlPart(played.bytes));
+    ASSERT_EQ(read.fault, "") << "at " << read.faultOffset;
+    const XLFontTable table = readFontTable(read.ops);
+    ASSERT_EQ(table.fault, "");
+    struct Case {
+        const char* family;
+        char16_t character;
+        bool composite;
+    };
+    const Case cases[] = {
+        {"DejaVu Serif", u'u', false},    {"DejaVu Serif", u'ü', true},     {"DejaVu Serif", u'é', true},
+        {"DejaVu Serif", u'Á', true},     {"DejaVu Sans Mono", u'κ', true}, {"DejaVu Sans Mono", u'к', true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.family) + " U+" + std::to_string(unsigned(c.character)));
+        const std::vector<BYTE> file = readFile(fontDirectory() + "/" + fontFileName(c.family, false));
+        FreeTypeFace judge(file);
+        ASSERT_NE(judge.face(), nullptr);
+        ASSERT_TRUE(judge.selectCharmap(3, 1));
+        const FT_UInt glyph = FT_Get_Char_Index(judge.face(), c.character);
+        const std::string name = std::string("TT") + c.family;
+        const auto font = std::find_if(table.fonts.begin(), table.fonts.end(), [&](const auto& held) {
+            return held.first.ends_with(name) && heldGlyph(held.second, static_cast<uint16_t>(glyph)).ok;
+        });
+        ASSERT_NE(font, table.fonts.end());
+        const HeldOutline outline = heldOutline(font->second, static_cast<uint16_t>(glyph));
+        ASSERT_TRUE(outline.ok) << "a component the printer does not hold";
+
+        ASSERT_EQ(FT_Load_Glyph(judge.face(), glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_RECURSE), 0);
+        const FT_GlyphSlot slot = judge.face()->glyph;
+        ASSERT_EQ(slot->format == FT_GLYPH_FORMAT_COMPOSITE, c.composite);
+        for (FT_UInt i = 0; i < slot->num_subglyphs; ++i) {
+            FT_Int index = 0, arg1 = 0, arg2 = 0;
+            FT_UInt flags = 0;
+            FT_Matrix transform{};
+            ASSERT_EQ(FT_Get_SubGlyph_Info(slot, i, &index, &flags, &arg1, &arg2, &transform), 0);
+            if (!(flags & FT_SUBGLYPH_FLAG_USE_MY_METRICS))
+                continue;
+            const HeldOutline lender = heldOutline(font->second, static_cast<uint16_t>(index));
+            EXPECT_EQ(lender.origin + arg1, outline.origin) << "component " << index;
+            EXPECT_EQ(lender.advance, outline.advance) << "component " << index;
+        }
+        ASSERT_EQ(FT_Load_Glyph(judge.face(), glyph, FT_LOAD_NO_SCALE), 0);
+        EXPECT_EQ(outline.xMin - outline.origin, slot->metrics.horiBearingX);
+        EXPECT_EQ(outline.advance, slot->metrics.horiAdvance);
+    }
 }
 
 // `media 17` names heavy paper: the printer hears it in the job header and
@@ -472,6 +569,287 @@ TEST_F(HostXLSpooledPlay, AFullDiskAtAnyPageFileRefusesTheJobAndLeavesNoPageFile
         EXPECT_FALSE(reported.played.errors.empty());
         EXPECT_EQ(spoolFiles(), std::vector<std::string>{});
         expectEmptyHeap(reported.debugText);
+    }
+}
+
+/// Dots of a page, counted from its printable corner.
+using Dots = std::vector<std::pair<int, int>>;
+
+/// The smallest box that holds every dot, its right and bottom dots
+/// included; all 0 for no dots.
+struct DotBox {
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+DotBox boxOf(const Dots& dots) {
+    if (dots.empty())
+        return {};
+    DotBox box{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+    for (const auto& [x, y] : dots) {
+        box.left = std::min(box.left, x);
+        box.top = std::min(box.top, y);
+        box.right = std::max(box.right, x);
+        box.bottom = std::max(box.bottom, y);
+    }
+    return box;
+}
+
+/// A window of a page holding dots, one byte a pixel: the box of the dots
+/// given, widened by `margin` on every side.
+class DotWindow {
+public:
+    DotWindow(const Dots& dots, int margin) {
+        const DotBox box = boxOf(dots);
+        fLeft = box.left - margin;
+        fTop = box.top - margin;
+        fWidth = box.right + margin + 1 - fLeft;
+        fHeight = box.bottom + margin + 1 - fTop;
+        fDots.assign(static_cast<size_t>(fWidth) * static_cast<size_t>(fHeight), 0);
+    }
+
+    void set(const Dots& dots) {
+        for (const auto& [x, y] : dots) {
+            if (inside(x, y))
+                fDots[index(x, y)] = 1;
+        }
+    }
+    /// Whether a dot lies within `reach` pixels of (x, y), either way.
+    bool near(int x, int y, int reach) const {
+        for (int dy = -reach; dy <= reach; ++dy) {
+            for (int dx = -reach; dx <= reach; ++dx) {
+                if (inside(x + dx, y + dy) && fDots[index(x + dx, y + dy)])
+                    return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    bool inside(int x, int y) const { return x >= fLeft && y >= fTop && x < fLeft + fWidth && y < fTop + fHeight; }
+    size_t index(int x, int y) const {
+        return static_cast<size_t>(y - fTop) * static_cast<size_t>(fWidth) + static_cast<size_t>(x - fLeft);
+    }
+
+    int fLeft = 0, fTop = 0, fWidth = 0, fHeight = 0;
+    std::vector<uint8_t> fDots;
+};
+
+/// The share of `dots` that have a dot of `window` within one pixel; 0 for
+/// no dots.
+double shareNear(const Dots& dots, const DotWindow& window) {
+    const auto near = std::count_if(dots.begin(), dots.end(), [&](const std::pair<int, int>& dot) {
+        return window.near(dot.first, dot.second, 1);
+    });
+    return dots.empty() ? 0 : static_cast<double>(near) / static_cast<double>(dots.size());
+}
+
+/// What the Text in downloaded bitmap fonts prints on each page, placed as
+/// the printer places it: from where SetCursor put the cursor, each
+/// character's dots right of the cursor by its left offset and its rows
+/// down from the top offset above it, then the cursor moved on by the
+/// character's advances. A code whose font holds no character of its own
+/// for it borrows the font's default character.
+struct BitmapTextPrint {
+    std::vector<Dots> pages;
+    size_t codes = 0;
+    size_t borrowed = 0;
+    /// Per page, how far the cursor travelled along x and y over the runs.
+    std::vector<std::pair<double, double>> travel;
+};
+
+BitmapTextPrint printedBitmapText(const std::vector<XLOp>& ops) {
+    enum : uint8_t { kBeginPage = 0x43, kBeginChar = 0x52, kReadChar = 0x53, kRemoveFont = 0x55, kSetFont = 0x6F,
+                     kSetCursor = 0x6B, kText = 0xA8 };
+    enum : uint8_t { kPoint = 0x4C, kCharCode = 0xA2, kFontName = 0xA8, kTextData = 0xAB, kXSpacing = 0xAF,
+                     kYSpacing = 0xB0 };
+    BitmapTextPrint print;
+    std::map<std::string, std::map<uint16_t, std::vector<uint8_t>>> fonts;
+    std::string defining, current;
+    double x = 0, y = 0;
+    const auto bigEndian = [](const std::vector<uint8_t>& data, size_t at) { return data[at] << 8 | data[at + 1]; };
+    const auto paint = [&](const std::vector<uint8_t>& data) {
+        const int left = static_cast<int16_t>(bigEndian(data, 2)), top = static_cast<int16_t>(bigEndian(data, 4));
+        const int columns = bigEndian(data, 6), rows = bigEndian(data, 8);
+        const int rowBytes = (columns + 7) / 8;
+        const int originX = static_cast<int>(x), originY = static_cast<int>(y);
+        for (int row = 0; row < rows && 10 + static_cast<size_t>((row + 1) * rowBytes) <= data.size(); ++row)
+            for (int column = 0; column < columns; ++column)
+                if (data[10 + static_cast<size_t>(row * rowBytes + column / 8)] & (0x80 >> (column % 8)))
+                    print.pages.back().emplace_back(originX + left + column, originY - top + row);
+    };
+    for (const XLOp& op : ops) {
+        switch (op.code) {
+        case kBeginPage:
+            print.pages.emplace_back();
+            print.travel.emplace_back(0, 0);
+            break;
+        case kBeginChar:
+            defining = attrText(op, kFontName);
+            break;
+        case kReadChar:
+            fonts[defining][static_cast<uint16_t>(attrValue(op, kCharCode))] = op.data;
+            break;
+        case kRemoveFont:
+            fonts.erase(attrText(op, kFontName));
+            break;
+        case kSetFont:
+            current = attrText(op, kFontName);
+            break;
+        case kSetCursor:
+            x = attrArray(op, kPoint).at(0);
+            y = attrArray(op, kPoint).at(1);
+            break;
+        case kText: {
+            const std::map<uint16_t, std::vector<uint8_t>>& chars = fonts[current];
+            const auto fallback = chars.find(0xFFFF);
+            if (fallback == chars.end() || fallback->second.empty() || fallback->second[0] != 0 || print.pages.empty())
+                break;  // not a bitmap font
+            const std::vector<double> codes = attrArray(op, kTextData);
+            const std::vector<double> dx = attrArray(op, kXSpacing), dy = attrArray(op, kYSpacing);
+            for (size_t i = 0; i < codes.size(); ++i) {
+                const auto found = chars.find(static_cast<uint16_t>(codes[i]));
+                ++print.codes;
+                if (found == chars.end())
+                    ++print.borrowed;
+                else if (found->second.size() >= 10)
+                    paint(found->second);
+                const double stepX = i < dx.size() ? dx[i] : 0, stepY = i < dy.size() ? dy[i] : 0;
+                x += stepX;
+                y += stepY;
+                print.travel.back().first += stepX;
+                print.travel.back().second += stepY;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return print;
+}
+
+/// The engine's drawing of each page of `script` (`host render` at 600
+/// dpi, 1 bit a pixel, black dots set) as dots.
+std::vector<Dots> engineDots(const std::filesystem::path& directory, const std::string& script) {
+    const std::filesystem::path scriptPath = directory / "engine.job";
+    std::ofstream(scriptPath, std::ios::binary) << script;
+    RenderRequest request;
+    request.scriptPath = scriptPath.string();
+    request.directory = (directory / "engine").string();
+    std::filesystem::create_directories(request.directory);
+    std::ostringstream out, errors;
+    EXPECT_EQ(renderJob(request, out, errors), 0) << errors.str();
+    std::vector<Dots> pages;
+    std::istringstream files(out.str());
+    for (std::string path; std::getline(files, path);) {
+        std::ifstream file(path, std::ios::binary);
+        std::string magic;
+        int width = 0, height = 0;
+        file >> magic >> width >> height;
+        file.get();
+        const size_t rowBytes = (static_cast<size_t>(width) + 7) / 8;
+        std::vector<char> row(rowBytes);
+        Dots& dots = pages.emplace_back();
+        for (int y = 0; y < height && magic == "P4" && file.read(row.data(), static_cast<std::streamsize>(rowBytes));
+             ++y) {
+            for (size_t at = 0; at < rowBytes; ++at) {
+                for (int bit = 0; row[at] != 0 && bit < 8; ++bit) {
+                    if (row[at] & (0x80 >> bit))
+                        dots.emplace_back(static_cast<int>(at * 8) + bit, y);
+                }
+            }
+        }
+    }
+    return pages;
+}
+
+/// The text line of `script` that draws `words`.
+std::string textLineOf(const std::string& script, const std::string& words) {
+    std::istringstream lines(script);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with("text ") && line.find(words) != std::string::npos)
+            return line;
+    }
+    return {};
+}
+
+// Large turned text is downloaded as bitmaps, the largest too large for one
+// character: the shipped watermark job's "DRAFT", and the word at sizes
+// around and far above the largest that fits one character, each on a page
+// of its own. Every code the text names has a character of its own, and
+// the printed dots lie where the engine draws the line, turned, on every
+// page.
+TEST_F(HostXLPlay, LargeTurnedTextPrintsWholeWhereTheEngineDrawsIt) {
+    const std::string watermark = shippedJob("watermark.job");
+    const std::string draft = textLineOf(watermark, "\"DRAFT\"");
+    ASSERT_FALSE(draft.empty());
+    std::string sizes = "document \"Sizes\"\npaper Letter\n";
+    for (const int points : {96, 108, 120, 200})
+        sizes += "page\ntext 600 5200 \"DRAFT\" font \"DejaVu Sans\" size " + std::to_string(points) +
+                 " bold angle 45\n";
+    const struct {
+        const char* name;
+        std::string job;
+        size_t pages;
+        std::string engine;  // the script the engine draws; its last page stands for the rest
+    } cases[] = {{"watermark.job", watermark, 3, "document \"Engine\"\npaper Letter\npage\n" + draft + "\n"},
+                 {"sizes", sizes, 4, sizes}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Played played = play(c.job);
+        ASSERT_EQ(played.exitCode, 0) << played.errors;
+        const XLReadResult read = readXL(xlPart(played.bytes));
+        ASSERT_EQ(read.fault, "") << "at " << read.faultOffset;
+        EXPECT_EQ(readFontTable(read.ops).fault, "");
+        const std::vector<Dots> engine = engineDots(fRoot.path(), c.engine);
+        ASSERT_FALSE(engine.empty());
+        const BitmapTextPrint printed = printedBitmapText(read.ops);
+        EXPECT_GT(printed.codes, 0u);
+        EXPECT_EQ(printed.borrowed, 0u);
+        ASSERT_EQ(printed.pages.size(), c.pages);
+        for (size_t page = 0; page < c.pages; ++page) {
+            SCOPED_TRACE(page + 1);
+            const Dots& drawn = engine.at(std::min(page, engine.size() - 1));
+            ASSERT_FALSE(drawn.empty());
+            DotWindow drawnWindow(drawn, 1), printedWindow(drawn, 1);
+            drawnWindow.set(drawn);
+            printedWindow.set(printed.pages[page]);
+            EXPECT_GE(shareNear(drawn, printedWindow), 0.99) << "of the engine's dots printed";
+            EXPECT_GE(shareNear(printed.pages[page], drawnWindow), 0.99) << "of the printed dots drawn";
+        }
+    }
+}
+
+// A person makes a watermark "Draft" at 45 degrees on the Effects page of
+// the PCL XL printer; the job printed with the settings the sheet hands
+// back names a character of its own for every code of the mark, and the
+// mark's dots run from its first letter to its last along the turned line.
+TEST_F(HostXLPlay, AWatermarkMadeOnTheEffectsPagePrintsWholeOnEveryPage) {
+    std::ostringstream out, errors;
+    const std::optional<SheetActions> actions =
+        readSheetActions(std::string(PD_SHEETS_DIR) + "/draft-two-watermark.sheet", errors);
+    ASSERT_TRUE(actions.has_value()) << errors.str();
+    const std::filesystem::path sheets = fRoot.path() / "sheets";
+    ASSERT_EQ(writePropertyPictures("Office Laser XL", sheets.string(), "document", *actions, out, errors), 0)
+        << errors.str();
+    const PlayedJob played = playOnPrinter(fRoot.path(), "document \"a\"\npage 2\nline 0 0 1200 0 width 4\n",
+                                           "Office Laser XL", JobDevmodeSource{(sheets / "devmode.bin").string()});
+    ASSERT_EQ(played.exitCode, 0) << played.errors;
+    const XLReadResult read = readXL(xlPart(played.bytes));
+    ASSERT_EQ(read.fault, "") << "at " << read.faultOffset;
+    EXPECT_EQ(readFontTable(read.ops).fault, "");
+    const BitmapTextPrint printed = printedBitmapText(read.ops);
+    EXPECT_GE(printed.codes, 2 * std::string("Draft").size()) << "the mark's letters on each page";
+    EXPECT_EQ(printed.borrowed, 0u);
+    ASSERT_EQ(printed.pages.size(), 2u);
+    for (size_t page = 0; page < 2; ++page) {
+        SCOPED_TRACE(page + 1);
+        const DotBox box = boxOf(printed.pages[page]);
+        const auto [travelX, travelY] = printed.travel[page];
+        EXPECT_GT(travelX, 0);
+        EXPECT_LT(travelY, 0) << "turned up the page";
+        EXPECT_GE(box.right - box.left, travelX);
+        EXPECT_GE(box.bottom - box.top, -travelY);
     }
 }
 

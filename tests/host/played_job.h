@@ -28,9 +28,9 @@ inline std::string sampleScript() {
 }
 
 /// Plays `script` on `printer` from a job file in `directory`, where the
-/// sample job's images are found beside it.
+/// sample job's images are found beside it, with the DEVMODE of `devmode`.
 inline PlayedJob playOnPrinter(const std::filesystem::path& directory, const std::string& script,
-                               const std::string& printer) {
+                               const std::string& printer, const JobDevmodeSource& devmode = {}) {
     const std::filesystem::path file = directory / "job.job";
     std::ofstream(file, std::ios::binary) << script;
     for (const char* image : {"photo.png", "logo.pbm"})
@@ -38,7 +38,7 @@ inline PlayedJob playOnPrinter(const std::filesystem::path& directory, const std
                                    std::filesystem::copy_options::overwrite_existing);
     std::ostringstream out, errors;
     PlayedJob played;
-    played.exitCode = playJob(printer, file.string(), std::nullopt, out, errors);
+    played.exitCode = playJob(printer, file.string(), std::nullopt, devmode, out, errors);
     played.errors = errors.str();
     std::string path = out.str();
     if (!path.empty() && path.back() == '\n')

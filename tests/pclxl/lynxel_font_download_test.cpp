@@ -2,6 +2,7 @@
 // bitmap fonts judged by FreeType's monochrome rendering, the budget and
 // eviction, and damaged fonts and seeded random runs.
 
+#include "fonts/char_code_allocator.h"
 #include "graphics/graphic_bundle.h"
 #include "graphics/transform_attribute.h"
 #include "pipeline/null_command.h"
@@ -28,7 +29,7 @@ enum : uint8_t {
     kSetFont = 0x6F,
     kText = 0xA8,
 };
-enum : uint8_t { kCharCode = 0xA2, kFontName = 0xA8, kFontFormat = 0xA9 };
+enum : uint8_t { kCharCode = 0xA2, kFontName = 0xA8, kFontFormat = 0xA9, kTextData = 0xAB, kXSpacingData = 0xAF };
 
 using Bytes = std::vector<uint8_t>;
 
@@ -55,9 +56,23 @@ Bytes padded(std::vector<BYTE> table) {
     return table;
 }
 
-/// The glyph index a class 1 or 2 character carries.
+/// The glyph index a TrueType character carries.
 unsigned glyphOf(const Bytes& data) {
-    return data.at(1) == 2 ? be(data, 10, 2) : be(data, 8, 2);
+    return parseTrueTypeChar(data).glyph;
+}
+
+/// The code a ReadChar defines.
+WORD codeOf(const XLOp& op) {
+    return static_cast<WORD>(attrValue(op, kCharCode));
+}
+
+/// The codes and x advances of the first Text of `ops`.
+std::pair<std::vector<double>, std::vector<double>> firstText(const std::vector<XLOp>& ops) {
+    for (const XLOp& op : ops) {
+        if (op.code == kText)
+            return {attrArray(op, kTextData), attrArray(op, kXSpacingData)};
+    }
+    return {};
 }
 
 /// The ReadChar operators of `ops`, in order.
@@ -268,15 +283,17 @@ TEST_F(LynxelFontDownload, BitmapFontsCarryTheResolutionAndFreeTypesDots) {
     }
 }
 
-// A bitmap font the printer cannot scale is realised at the page's scale
-// even when the page transform came with an earlier command and the text's
-// own bundle holds none: 'H' of DejaVu Sans at 84 dots under a scale of
-// 0.5 is as tall as FreeType draws it at 42, within a dot.
-TEST_F(LynxelFontDownload, ABitmapFontFollowsThePageTransformAnEarlierCommandSent) {
+// The printer draws a bitmap font's characters through the page transform,
+// as it draws everything else: the glyphs go at the font's own size, also
+// when a page transform is in force and its render mode asks text to follow
+// the transform's scale. 'H' of DejaVu Sans at 84 dots under a scale of 0.5
+// is as tall as FreeType draws it at 84, within a dot: made at 42, it would
+// print halved twice.
+TEST_F(LynxelFontDownload, ABitmapFontGoesAtItsOwnSizeUnderThePageTransform) {
     startTextJob();
     fEngineFonts.push_back(std::make_unique<EngineFont>(dejaVuSans(), 84));
     GFontCreationRecord record = recordOf("DejaVu Bitmap", 84, fEngineFonts.back()->platformFont());
-    record.rendering.renderMode |= 0x10000;  // the driver scales this font's characters
+    record.rendering.renderMode |= 0x10000;
     fKeepers.push_back(std::make_unique<GBitmapFont>(record, nullptr));
     const GFont& font = *fKeepers.back();
     ASSERT_TRUE(fJudge.selectCharmap(3, 1));
@@ -299,8 +316,7 @@ TEST_F(LynxelFontDownload, ABitmapFontFollowsThePageTransformAnEarlierCommandSen
         return ink.empty() ? 0 : top - bottom + 1;
     };
     const int printed = height(xlInk(chars.back()->data));
-    EXPECT_NEAR(printed, height(freeTypeInk(fJudge, glyph, 42)), 1);
-    EXPECT_LT(printed, height(freeTypeInk(fJudge, glyph, 84)) * 3 / 4);
+    EXPECT_NEAR(printed, height(freeTypeInk(fJudge, glyph, 84)), 1);
 }
 
 TEST_F(LynxelFontDownload, AFontOf300CharactersReservesTwoBlocks) {
@@ -469,9 +485,9 @@ TEST_F(LynxelFontDownload, AVerticalJapaneseFontCarriesItsGalleyExclusionAndRota
     ASSERT_NE(setFont, nullptr);
 }
 
-// A character's data size is 16 bits: an outline or bitmap that would pass
-// it is not sent, and its code falls to the default character.
-TEST_F(LynxelFontDownload, CharactersTooLargeForTheirSizeFieldAreSkippedAndTheirCodesKept) {
+// A TrueType character's data holds its own 16-bit size: an outline that
+// would pass it is not sent, and its code falls to the default character.
+TEST_F(LynxelFontDownload, OutlinesTooLargeForTheirSizeFieldAreSkippedAndTheirCodesKept) {
     ASSERT_TRUE(fJudge.selectCharmap(3, 1));
     startTextJob();
     std::vector<BYTE> image = dejaVuSans();
@@ -494,13 +510,54 @@ TEST_F(LynxelFontDownload, CharactersTooLargeForTheirSizeFieldAreSkippedAndTheir
     EXPECT_EQ(countOf(ops, kText), 1u);
     EXPECT_EQ(countOf(print(run(font, unicode(u"A"), kUnicodeCodes)), kReadChar), 0u) << "the code stays sent";
     fontTable();
+}
 
+// A bitmap too large for one character (its data size is 16 bits) goes in
+// bands of rows, each a character of its own, all placed from the glyph's
+// origin: together they hold FreeType's dots of the glyph. The text names
+// the further bands after the character, with no advance before the last,
+// and so does a later run, which sends nothing.
+TEST_F(LynxelFontDownload, ABitmapTooLargeForOneCharacterGoesInBandsDrawnFromItsOrigin) {
+    ASSERT_TRUE(fJudge.selectCharmap(3, 1));
+    startTextJob();
     GBitmapFont& huge = dejaVuBitmap(1200, "DejaVu Huge");
-    const WORD w = static_cast<WORD>(FT_Get_Char_Index(fJudge.face(), u'W'));
-    const WORD dot = static_cast<WORD>(FT_Get_Char_Index(fJudge.face(), u'.'));
-    const std::vector<XLOp> bitmaps = print(run(huge, {w, dot}, kGlyphIndexCodes));
-    const std::vector<const XLOp*> sent = readChars(bitmaps);
-    ASSERT_EQ(sent.size(), 2u) << "the blank default and the full stop";
-    EXPECT_EQ(attrValue(*sent[1], kCharCode), dot);
+    const auto w = static_cast<WORD>(FT_Get_Char_Index(fJudge.face(), u'W'));
+    const auto dot = static_cast<WORD>(FT_Get_Char_Index(fJudge.face(), u'.'));
+    const std::vector<XLOp> ops = print(run(huge, {w, dot}, kGlyphIndexCodes));
+    const std::vector<const XLOp*> chars = readChars(ops);
+    ASSERT_GE(chars.size(), 4u) << "the blank default, two bands at least and the full stop";
+    EXPECT_EQ(codeOf(*chars[1]), w);
+    EXPECT_EQ(codeOf(*chars.back()), dot);
+    Ink bands;
+    std::vector<double> texts = {static_cast<double>(w)};
+    for (size_t i = 1; i + 1 < chars.size(); ++i) {
+        EXPECT_LE(chars[i]->data.size(), 0xFFFFu);
+        const Ink ink = xlInk(chars[i]->data);
+        bands.insert(ink.begin(), ink.end());
+        if (i > 1)
+            texts.push_back(codeOf(*chars[i]));
+    }
+    EXPECT_EQ(bands, freeTypeInk(fJudge, w, 1200));
+    std::vector<double> advances(texts.size() - 1, 0);
+    advances.insert(advances.end(), {40, 0});  // the run's own: the last character's is 0
+    texts.push_back(dot);
+    EXPECT_EQ(firstText(ops), std::pair(texts, advances));
+    const std::vector<XLOp> again = print(run(huge, {w, dot}, kGlyphIndexCodes));
+    EXPECT_EQ(countOf(again, kReadChar), 0u);
+    EXPECT_EQ(firstText(again), std::pair(texts, advances));
     fontTable();
+}
+
+// Bands need codes no text carries: once the writer has handed out every
+// code, a glyph too large for one character fails its run, which writes
+// no text.
+TEST_F(LynxelFontDownload, AGlyphNoCharacterCanCarryFailsItsRun) {
+    ASSERT_TRUE(fJudge.selectCharmap(3, 1));
+    startTextJob();
+    while (fWriter->codeAllocator()->takeCode() != 0) {
+    }
+    GBitmapFont& huge = dejaVuBitmap(1200, "DejaVu Huge");
+    const auto w = static_cast<WORD>(FT_Get_Char_Index(fJudge.face(), u'W'));
+    EXPECT_EQ(send(run(huge, {w}, kGlyphIndexCodes)), GLynxel::kGlyphUnsent);
+    EXPECT_EQ(countOf(takeRead().ops, kText), 0u);
 }

@@ -193,3 +193,39 @@ XLFontHeader parseFontHeader(const std::vector<uint8_t>& header) {
     }
     return parsed;
 }
+
+XLTrueTypeChar parseTrueTypeChar(const std::vector<uint8_t>& data) {
+    XLTrueTypeChar parsed;
+    if (data.size() < 6 || data[0] != 1 || data[1] > 2)
+        return parsed;
+    parsed.charClass = data[1];
+    // The glyph index follows the metrics the class carries; the size field
+    // counts itself and what follows it.
+    constexpr size_t kGlyphAt[] = {4, 8, 10};
+    const size_t glyphAt = kGlyphAt[parsed.charClass];
+    if (data.size() < glyphAt + 2 || bigEndian(data, 2, 2) != data.size() - 2)
+        return parsed;
+    if (parsed.charClass >= 1) {
+        parsed.leftSideBearing = static_cast<int16_t>(bigEndian(data, 4, 2));
+        parsed.advance = static_cast<uint16_t>(bigEndian(data, 6, 2));
+    }
+    if (parsed.charClass == 2)
+        parsed.topSideBearing = static_cast<int16_t>(bigEndian(data, 8, 2));
+    parsed.glyph = static_cast<uint16_t>(bigEndian(data, glyphAt, 2));
+    parsed.outline.assign(data.begin() + static_cast<std::ptrdiff_t>(glyphAt + 2), data.end());
+    parsed.ok = true;
+    return parsed;
+}
+
+XLTrueTypeChar heldGlyph(const XLDownloadedFont& font, uint16_t glyph) {
+    std::vector<const std::vector<uint8_t>*> held;
+    for (const auto& entry : font.chars)
+        held.push_back(&entry.second);
+    for (const std::vector<uint8_t>& data : font.defaults)
+        held.push_back(&data);
+    for (const std::vector<uint8_t>* data : held) {
+        if (XLTrueTypeChar parsed = parseTrueTypeChar(*data); parsed.ok && parsed.glyph == glyph)
+            return parsed;
+    }
+    return {};
+}

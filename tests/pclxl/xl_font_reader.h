@@ -55,6 +55,26 @@ struct XLFontHeader {
 };
 XLFontHeader parseFontHeader(const std::vector<uint8_t>& header);
 
+/// A TrueType character's data (format 1): class 0 carries the glyph
+/// index alone, class 1 the horizontal metrics before it, class 2 the top
+/// side bearing too; then the glyph's `glyf` data. `ok` false when the
+/// format, class or size field does not match the bytes.
+struct XLTrueTypeChar {
+    bool ok = false;
+    uint8_t charClass = 0;
+    int16_t leftSideBearing = 0;
+    uint16_t advance = 0;
+    int16_t topSideBearing = 0;
+    uint16_t glyph = 0;
+    std::vector<uint8_t> outline;
+};
+XLTrueTypeChar parseTrueTypeChar(const std::vector<uint8_t>& data);
+
+/// The character `font` holds for TrueType glyph `glyph`, sent under its own
+/// code or as 0xFFFF, which is how a printer finds a composite's components;
+/// `ok` false when it holds none.
+XLTrueTypeChar heldGlyph(const XLDownloadedFont& font, uint16_t glyph);
+
 /// The bytes of ubyte_array attribute `id` of `op` as text; empty when absent.
 std::string attrText(const XLOp& op, uint8_t id);
 /// The elements of array attribute `id` of `op`.

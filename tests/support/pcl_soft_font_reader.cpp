@@ -1,5 +1,7 @@
 #include "tests/support/pcl_soft_font_reader.h"
 
+#include <algorithm>
+
 namespace {
 
 // The character download command carries at most this many bytes; a printer
@@ -140,6 +142,39 @@ const PclSoftCharacter* PclSoftFont::character(unsigned code) const {
     for (auto it = characters.rbegin(); it != characters.rend(); ++it) {
         if (it->first == code)
             return &it->second;
+    }
+    return nullptr;
+}
+
+// A format 15 or 16 header's segments follow its descriptor, each a
+// two-letter id, a size (4 bytes in format 16, else 2) and its data, up to
+// the id FF FF. The galley segment holds its format, the default galley
+// character, a count of regions and per region its first and last codes and
+// their galley character.
+const PclSoftCharacter* PclSoftFont::printedFor(unsigned code) const {
+    if (const PclSoftCharacter* own = character(code))
+        return own;
+    if (header.size() < 72 || (header[2] != 15 && header[2] != 16))
+        return nullptr;
+    const std::size_t sizeBytes = header[2] == 16 ? 4 : 2;
+    std::size_t at = word(header, 0);
+    while (at + 2 + sizeBytes <= header.size() && word(header, at) != 0xFFFF) {
+        const std::size_t size = sizeBytes == 4 ? std::size_t{word(header, at + 2)} << 16 | word(header, at + 4)
+                                                : word(header, at + 2);
+        const std::size_t data = at + 2 + sizeBytes;
+        if (size > header.size() - data)
+            return nullptr;
+        if (header.compare(at, 2, "GC") == 0 && size >= 6) {
+            unsigned galley = word(header, data + 2);
+            const std::size_t regions = std::min<std::size_t>(word(header, data + 4), (size - 6) / 6);
+            for (std::size_t r = 0; r < regions; ++r) {
+                const std::size_t region = data + 6 + 6 * r;
+                if (word(header, region) <= code && code <= word(header, region + 2))
+                    galley = word(header, region + 4);
+            }
+            return character(galley);
+        }
+        at = data + size;
     }
     return nullptr;
 }

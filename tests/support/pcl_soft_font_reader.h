@@ -37,6 +37,10 @@ struct PclSoftFont {
     std::vector<std::pair<unsigned, PclSoftCharacter>> characters;  // in order sent
     /// The last character sent under `code`, or null.
     const PclSoftCharacter* character(unsigned code) const;
+    /// What the printer prints for `code`: its character, else the galley
+    /// character that a TrueType header's "GC" segment names for it; null
+    /// when neither was sent.
+    const PclSoftCharacter* printedFor(unsigned code) const;
 };
 
 struct PclSoftFonts {

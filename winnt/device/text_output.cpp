@@ -393,6 +393,7 @@ GFont* GRenderDeviceNT::fontForText(FONTOBJ* font, int codeIndex, int bitmapWant
     const bool simItalic = font->flFontType & FO_SIM_ITALIC;
     r.renderedWeight = static_cast<WORD>(std::min(1000, d.weight + (simBold ? 300 : 0)));
     r.renderedItalic = simItalic ? 1 : d.italic;
+    r.italicSlant = real(simulatedItalicSlant(font));
     r.renderedUnderline = d.underline;
     r.renderedStrikeOut = d.strikeOut;
     r.kindFlags = codeIndex == kCoveredUnicodeIndex ? 2 : 1;

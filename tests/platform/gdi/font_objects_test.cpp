@@ -232,7 +232,8 @@ std::vector<POINTL> designPoints(FONTOBJ* pfo, HGLYPH glyph) {
 // A glyph's path is its outline taken to the device by the font's
 // transform, once: a driver that takes it back through that transform gets
 // the upright glyph whatever the turn or stretch, leaning only by the
-// simulated italic (about 12 degrees), which is no part of the transform.
+// simulated italic (about 12 degrees), which is no part of the transform
+// and which the font object reports.
 TEST(EngineFont, AGlyphPathTakenBackThroughTheFontsTransformIsTheUprightGlyph) {
     const std::vector<BYTE> image = readFont(kSans);
     const FontObject upright(image, 2048);
@@ -257,6 +258,7 @@ TEST(EngineFont, AGlyphPathTakenBackThroughTheFontsTransformIsTheUprightGlyph) {
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         const FontObject font(image, 2048, false, test.shape, test.simulations);
+        EXPECT_NEAR(simulatedItalicSlant(font.pfo), test.lean, 1e-6);
         const std::vector<POINTL> got = designPoints(font.pfo, l);
         ASSERT_EQ(got.size(), wanted.size());
         for (size_t i = 0; i < got.size(); ++i) {
@@ -479,4 +481,7 @@ TEST(EngineFont, RefusesWhatIsNoFont) {
     ULONG size = 7;
     EXPECT_EQ(FONTOBJ_pvTrueTypeFontFile(&stray, &size), nullptr);
     EXPECT_EQ(size, 0u);
+    stray.flFontType = FO_SIM_ITALIC;
+    EXPECT_EQ(simulatedItalicSlant(&stray), 0);
+    EXPECT_EQ(simulatedItalicSlant(nullptr), 0);
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -111,6 +112,33 @@ TEST_P(EveryStreamKind, AFullFixedBufferMakesTheStreamBad) {
     *out << std::uint64_t{~0ull} << std::uint64_t{1};
     EXPECT_TRUE(out->bad());
     EXPECT_LE(buffer.bytes().size(), 6u);
+}
+
+// Stored objects written byte by byte before runs were written at once must
+// still read, and the other way round.
+TEST_P(EveryStreamKind, ARunOfBytesIsStoredAsItsSingleBytes) {
+    const std::uint8_t run[] = {0, 1, 0x7F, 0x80, 0xFF};
+    RWMemoryBuffer one, single;
+    GetParam().makeWriter(one)->put(run, sizeof run);
+    {
+        auto out = GetParam().makeWriter(single);
+        for (const std::uint8_t byte : run)
+            *out << byte;
+    }
+    EXPECT_EQ(one.bytes(), single.bytes());
+
+    RWMemoryReader source(one.bytes());
+    auto in = GetParam().makeReader(source);
+    std::uint8_t back[sizeof run] = {};
+    in->get(back, sizeof back);
+    ASSERT_TRUE(in->good());
+    EXPECT_TRUE(std::equal(back, back + sizeof back, run));
+
+    RWMemoryReader shortSource(one.bytes());
+    auto shortIn = GetParam().makeReader(shortSource);
+    std::uint8_t tooMany[sizeof run + 1] = {};
+    shortIn->get(tooMany, sizeof tooMany);
+    EXPECT_TRUE(shortIn->bad());
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, EveryStreamKind, ::testing::ValuesIn(kKinds),

@@ -1,0 +1,45 @@
+#pragma once
+
+// Printers set up in this process as `host install` sets them up, the
+// user-interface library's pause after each set-up passed on the pinned
+// wait clock instead of slept.
+
+#include "host/install.h"
+#include "platform/win32/wait_clock.h"
+
+#include <atomic>
+#include <chrono>
+#include <initializer_list>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+
+/// Installs the printer of each model (`host install --model`); answers what
+/// the installs that failed reported, empty when every one went.
+inline std::string installModels(std::initializer_list<const char*> models) {
+    constexpr DWORD kSetUpPause = 3000;  // the user-interface library's pause after a set-up, in ms
+    pinWaitClock();
+    std::atomic<bool> installed = false;
+    std::thread clock([&installed] {
+        while (!installed) {
+            // Between set-ups no thread waits: the clock looks again a
+            // moment later rather than spinning.
+            if (awaitPendingWaits(1))
+                advanceWaitClock(kSetUpPause);
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    std::string faults;
+    for (const char* model : models) {
+        const std::optional<InstallRequest> request = modelInstallRequest(model);
+        std::ostringstream out, errors;
+        if (!request || installPrinter(*request, out, errors) != 0)
+            faults += std::string(model) + ": " + errors.str() + "\n";
+    }
+    installed = true;
+    clock.join();
+    unpinWaitClock();
+    return faults;
+}
