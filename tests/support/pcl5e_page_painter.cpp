@@ -470,6 +470,12 @@ private:
 
     std::optional<double> paintBitmapCharacter(const PclFontHeader& header, const PclSoftCharacter& character,
                                                const Placement& placement, const Marking& marking) {
+        // A printer turns an upright font's characters to the page and the
+        // print direction.
+        if (header.orientation != 0) {
+            refuse("a bitmap font drawn turned is not painted here");
+            return std::nullopt;
+        }
         const double scale = fDpi / static_cast<double>(header.resolution);
         const Placement corner{placement.at + (scale * character.left) * placement.along -
                                    (scale * character.top) * placement.down,

@@ -48,6 +48,7 @@ public:
         if (fData.size() < kBitmapDescriptor || fData.word(0) > fData.size())
             return failed("font header shorter than its descriptor");
         fHeader.proportional = fData.byte(13) == 1;
+        fHeader.orientation = fData.byte(12);
         fHeader.symbolSet = fData.word(14);
         fHeader.pitch = fData.word(16);
         const unsigned format = fData.byte(2);

@@ -15,6 +15,8 @@ struct PclFontHeader {
     enum class Kind { Bitmap, TrueType };
     Kind kind = Kind::Bitmap;
     bool proportional = false;
+    /// The orientation a bitmap font's characters are drawn in: 0 upright.
+    unsigned orientation = 0;
     /// The symbol set's number (the value times 32 plus the letter's
     /// place after '@').
     unsigned symbolSet = 0;
