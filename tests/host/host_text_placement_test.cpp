@@ -1,19 +1,26 @@
 // Text on the three printers as `host install` sets them up, a table of
-// jobs played through `host play`: upright, italic and bold of one family
-// on one page in either order, text turned at many angles and sizes inside
-// and outside a forced colour on plain, half-size and four-up pages, text
-// in variable-data forms beside the same face outside them, and outline
-// fonts sent both ways in one job. Every printer plays every job to its end.
-// The PostScript printer's sheets, as Ghostscript renders them, are laid
-// over the engine's own drawing of each text line (`host render`), placed
-// where the page's layout puts the page: each line's ink must lie where the
-// engine's lies, its slant and its turn included.
+// jobs played through `host play`: upright, italic and bold of the three
+// faces; text turned at many angles and sizes inside and outside a forced
+// colour on plain, half-size and four-up pages; accented Latin, Greek and
+// Cyrillic letters; characters the faces lack, before and after their
+// downloads are deleted; characters turned across the printable area's
+// edges; text drawn into bands; text in variable-data forms beside the same
+// face outside them, and outline fonts sent both ways in one job. Every
+// printer plays every job to its end. The sheets of the PostScript printer,
+// as Ghostscript renders them, and of the PCL XL printer, as the test-side
+// painter prints its stream, are laid over the engine's own drawing of each
+// text line (`host render`), placed where the page's layout puts the page:
+// each line's ink must lie where the engine's lies, its slant and its turn
+// included, within the printable area.
 #include "host/install.h"
 
 #include "platform/win32/local_time.h"
 #include "platform/win32/wait_clock.h"
 #include "tests/host/played_job.h"
 #include "tests/host/text_sheet_comparison.h"
+#include "tests/pclxl/xl_font_reader.h"
+#include "tests/pclxl/xl_page_painter.h"
+#include "tests/pclxl/xl_reader.h"
 #include "tests/platform/temporary_root.h"
 #include "tests/support/ghostscript_runner.h"
 #include "tests/support/grey_page.h"
@@ -22,6 +29,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -35,7 +43,6 @@ namespace {
 
 constexpr const char* kPostScriptPrinter = "Office Laser PS";
 
-constexpr int kReach = 3;            // how far the PostScript sheet's ink may lie from the engine's, in sheet pixels
 constexpr double kAgreement = 0.98;  // the share of ink that must lie within reach
 constexpr DWORD kSetUpPause = 3000;  // the user-interface library's pause after a set-up, in ms
 
@@ -122,10 +129,12 @@ protected:
         std::atomic<bool> installed = false;
         std::thread clock([&installed] {
             while (!installed) {
+                // Between set-ups no thread waits: the clock looks again a
+                // moment later rather than spinning.
                 if (awaitPendingWaits(1))
                     advanceWaitClock(kSetUpPause);
                 else
-                    std::this_thread::yield();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
         });
         for (const char* model : {"pcl5e", "pclxl", "postscript"}) {
@@ -142,32 +151,63 @@ protected:
     TemporaryRoot fRoot;
 };
 
-TEST_P(HostTextPlacement, PlaysOnEveryPrinterAndPrintsItsTextWhereTheEngineDrawsIt) {
-    const TextCase& textCase = GetParam();
-    const std::string script = scriptOf(textCase);
-    for (const char* printer : {"Office Laser", "Office Laser XL"}) {
-        const PlayedJob played = playOnPrinter(fRoot.path(), script, printer);
-        EXPECT_EQ(played.exitCode, 0) << printer << "\n" << played.errors;
-        EXPECT_EQ(faultLines(played.errors), "") << printer;
-    }
-    const PlayedJob played = playOnPrinter(fRoot.path(), script, kPostScriptPrinter);
-    ASSERT_EQ(played.exitCode, 0) << played.errors;
-    EXPECT_EQ(faultLines(played.errors), "");
-
-    std::string program = postScriptOf(played.bytes);
+/// The PostScript printer's sheets as Ghostscript renders them.
+std::vector<GreyPage> postScriptSheets(const TextCase& textCase, const std::string& job, std::string& findings) {
+    std::string program = postScriptOf(job);
     if (textCase.bothOutlineKinds) {
-        EXPECT_NE(program.find("Type42DictBegin"), std::string::npos) << "a Type 42 font";
-        EXPECT_NE(program.find("DefineNewType1Font"), std::string::npos) << "a Type 1 font";
+        if (program.find("Type42DictBegin") == std::string::npos)
+            findings += "no Type 42 font\n";
+        if (program.find("DefineNewType1Font") == std::string::npos)
+            findings += "no Type 1 font\n";
     }
     // Ghostscript keeps the printer's forms in its memory.
     for (size_t at = program.find("%disk0%"); at != std::string::npos; at = program.find("%disk0%", at))
         program.replace(at, 7, "%ram%");
     std::string fault;
-    const std::vector<GreyPage> sheets = renderGreyPages(program, kDpi, fault);
-    ASSERT_EQ(fault, "");
-    const size_t pages = textCase.pages.size();
-    ASSERT_EQ(sheets.size(), placementOf(textCase.layout, pages - 1).second + 1);
+    std::vector<GreyPage> sheets = renderGreyPages(program, kDpi, fault);
+    findings += fault;
+    return sheets;
+}
 
+/// The PCL XL printer's sheets as the test-side painter prints them, and
+/// whether every code a Text names has a character the stream defined.
+std::vector<GreyPage> xlSheets(const TextCase&, const std::string& job, std::string& findings) {
+    const XLReadResult read = readXL(xlPart(job));
+    if (!read.fault.empty())
+        findings += "the stream does not read: " + read.fault + " at " + std::to_string(read.faultOffset) + "\n";
+    findings += checkNesting(read.ops);
+    const XLFontTable fonts = readFontTable(read.ops);
+    if (!fonts.fault.empty())
+        findings += "fonts: " + fonts.fault + "\n";
+    XLPaintedPages painted = paintXLPages(read.ops);
+    if (!painted.fault.empty())
+        findings += "the painter: " + painted.fault + "\n";
+    for (const std::string& code : painted.bitmapDefaults)
+        findings += "a bitmap font lacks the character of a Text: " + code + "\n";
+    return std::move(painted.pages);
+}
+
+/// A printer of the table: its sheets as the test paints them from the
+/// job it was sent (none for a printer only played) and how far their ink
+/// may lie from the engine's, in sheet pixels.
+struct SheetPrinter {
+    const char* name;
+    std::vector<GreyPage> (*sheets)(const TextCase&, const std::string& job, std::string& findings);
+    int reach;
+};
+
+// The PCL 5e printer's sheets are to be painted from its job by the
+// test-side PCL 5e page painter; until it is here that printer is played
+// only.
+const SheetPrinter kSheetPrinters[] = {
+    {"Office Laser", nullptr, 2},
+    {"Office Laser XL", xlSheets, 2},
+    {kPostScriptPrinter, postScriptSheets, 3},
+};
+
+TEST_P(HostTextPlacement, PlaysOnEveryPrinterAndPrintsItsTextWhereTheEngineDrawsIt) {
+    const TextCase& textCase = GetParam();
+    const std::string script = scriptOf(textCase);
     const std::vector<PageText> texts = textsOutsideForms(textCase);
     std::vector<std::string> lineTexts;
     for (const PageText& text : texts)
@@ -176,27 +216,45 @@ TEST_P(HostTextPlacement, PlaysOnEveryPrinterAndPrintsItsTextWhereTheEngineDraws
     const std::vector<std::string> drawings = engineDrawings(fRoot.path(), lineTexts, kDpi, engineFault);
     EXPECT_EQ(engineFault, "");
     ASSERT_EQ(drawings.size(), texts.size());
-    std::vector<InkMap> engineSheets;
-    std::vector<InkMap> printedSheets;
-    for (const GreyPage& sheet : sheets) {
-        engineSheets.emplace_back(sheet.width, sheet.height);
-        printedSheets.push_back(inkOf(sheet));
-    }
+    const size_t sheetCount = placementOf(textCase.layout, textCase.pages.size() - 1).second + 1;
+    std::vector<InkMap> engineSheets(sheetCount, InkMap(static_cast<int>(kPaperWidth), static_cast<int>(kPaperHeight)));
     std::vector<std::pair<size_t, PlacedInk>> lines;
     for (size_t i = 0; i < texts.size(); ++i) {
         const auto [placement, sheet] = placementOf(textCase.layout, texts[i].page);
-        const std::vector<GreyPage> drawing = greyPagesOf(fileText(drawings[i]));
-        ASSERT_EQ(drawing.size(), 1u) << drawings[i];
-        lines.emplace_back(sheet, placedInk(drawing.front(), placement, engineSheets[sheet]));
+        const std::optional<PlacedInk> ink = placedInk(fileText(drawings[i]), placement, engineSheets[sheet]);
+        ASSERT_TRUE(ink.has_value()) << drawings[i];
+        lines.emplace_back(sheet, *ink);
     }
-    for (size_t i = 0; i < texts.size(); ++i) {
-        const auto& [sheet, ink] = lines[i];
-        const Agreement agreement = agreementOf(ink, engineSheets[sheet], printedSheets[sheet], kReach);
-        EXPECT_TRUE(agreement.engineInk > 0 && agreement.printedInk > 0 && agreement.engineInkPrinted >= kAgreement &&
-                    agreement.printedInkDrawn >= kAgreement)
-            << "page " << texts[i].page + 1 << ": " << texts[i].line << "\n  engine ink " << agreement.engineInk
-            << ", printed ink " << agreement.printedInk << ": " << agreement.engineInkPrinted
-            << " of the engine's ink printed, " << agreement.printedInkDrawn << " of the printed ink drawn";
+
+    for (const SheetPrinter& printer : kSheetPrinters) {
+        SCOPED_TRACE(printer.name);
+        const PlayedJob played = playOnPrinter(fRoot.path(), script, printer.name);
+        EXPECT_EQ(played.exitCode, 0) << played.errors;
+        EXPECT_EQ(faultLines(played.errors), "");
+        if (!printer.sheets)
+            continue;
+        std::string findings;
+        const std::vector<GreyPage> sheets = printer.sheets(textCase, played.bytes, findings);
+        EXPECT_EQ(findings, "");
+        ASSERT_EQ(sheets.size(), sheetCount);
+        // No printer prints the margin of the paper outside its printable
+        // area.
+        constexpr int kUnprintable = static_cast<int>(kMargin);
+        std::vector<InkMap> printedSheets;
+        for (const GreyPage& sheet : sheets)
+            printedSheets.push_back(inkOf(sheet, kUnprintable));
+        for (size_t i = 0; i < texts.size(); ++i) {
+            const auto& [sheet, engineInk] = lines[i];
+            const PlacedInk ink = printableInk(engineInk, kUnprintable, sheets[sheet].width, sheets[sheet].height);
+            const Agreement agreement = agreementOf(ink, engineSheets[sheet], printedSheets[sheet], printer.reach);
+            EXPECT_TRUE(agreement.engineInk > 0 && agreement.printedInk > 0 &&
+                        agreement.engineInkPrinted >= kAgreement && agreement.printedInkDrawn >= kAgreement)
+                << "page " << texts[i].page + 1 << ": " << texts[i].line << "\n  engine ink " << agreement.engineInk
+                << " in (" << ink.left << "," << ink.top << ")-(" << ink.right << "," << ink.bottom << "), printed ink "
+                << agreement.printedInk << " in (" << agreement.printedLeft << "," << agreement.printedTop << ")-("
+                << agreement.printedRight << "," << agreement.printedBottom << "): " << agreement.engineInkPrinted
+                << " of the engine's ink printed, " << agreement.printedInkDrawn << " of the printed ink drawn";
+        }
     }
 }
 
@@ -206,15 +264,61 @@ std::string text(int x, int y, const std::string& words, int points, const std::
            "\" size " + std::to_string(points) + style;
 }
 
-/// Each angle at two sizes and each size at two angles: the smaller sizes
-/// on one page, the larger on another, laid out apart.
+/// Each angle at two sizes and each size at two angles, and odd angles
+/// between: the smaller sizes on one page, the larger on another, laid out
+/// apart.
 std::vector<std::string> turnedLines(bool large) {
     if (!large)
         return {text(300, 500, "Zürich", 8),          text(4500, 1400, "Zürich", 8, " angle 90"),
                 text(300, 1800, "Grüße", 24, " angle 30"), text(4500, 2200, "Grüße", 24, " angle 180"),
-                text(300, 3500, "Zürich", 72),        text(600, 6000, "Zürich", 72, " angle 45")};
+                text(300, 3500, "Zürich", 72),        text(600, 6000, "Zürich", 72, " angle 45"),
+                text(2600, 3000, "Zürich", 12, " angle 17"), text(2800, 5200, "Grüße", 36, " angle 301")};
     return {text(300, 1900, "Ag", 120, " angle 30"), text(4600, 2200, "Ag", 120, " angle 90"),
-            text(1200, 6200, "Ag", 200, " angle 45"), text(4800, 3000, "Ag", 200, " angle 180")};
+            text(1200, 6200, "Ag", 200, " angle 45"), text(4800, 3000, "Ag", 200, " angle 180"),
+            text(3600, 4500, "Ag", 160, " angle 236")};
+}
+
+constexpr const char* kSerif = "DejaVu Serif";
+constexpr const char* kMono = "DejaVu Sans Mono";
+
+/// The other two faces upright, bold and italic; accented Latin, Greek and
+/// Cyrillic letters (composite glyphs among them) from 12 to 192 points;
+/// characters the faces lack before and after their downloads are deleted
+/// to make room for a glyph at 720 points; characters turned across the
+/// printable area's four edges; and text drawn into bands as pictures.
+void textCasesOfFacesAndScripts(std::vector<TextCase>& cases) {
+    cases.push_back({"SerifAndMonoInEveryStyle",
+                     Layout::kPlain,
+                     "",
+                     {{text(300, 500, "Zürich Grüße", 12, "", kSerif), text(300, 1300, "Zürich", 48, " bold", kSerif),
+                       text(300, 2300, "Grüße", 48, " italic", kSerif),
+                       text(300, 3300, "Zürich", 36, " bold italic", kSerif), text(2700, 500, "Grüße Zürich", 12, "", kMono),
+                       text(2700, 1300, "Zürich", 48, " bold", kMono), text(2700, 2300, "Grüße", 48, " italic", kMono),
+                       text(2700, 3300, "Zürich", 36, " bold italic", kMono), text(300, 5000, "uüu", 138, "", kSerif),
+                       text(2700, 5000, "κк", 192, "", kMono)}}});
+    cases.push_back({"AccentedGreekAndCyrillicLetters",
+                     Layout::kPlain,
+                     "",
+                     {{text(300, 600, "Ωμέγα κύκλος", 36), text(300, 1500, "Ärger ñandú", 48, "", kSerif),
+                       text(300, 2600, "κ к Ж я é", 72, "", kMono), text(300, 3600, "Съешь ещё", 48, " bold"),
+                       text(300, 4600, "Ελλάδα", 60, " italic", kSerif), text(300, 6300, "Áé", 192)}}});
+    cases.push_back({"CharactersTheFacesLackBeforeAndAfterTheirDownloadsAreDeleted",
+                     Layout::kPlain,
+                     "",
+                     {{text(300, 600, "a中b한c", 48), text(300, 1400, "x中y", 24, "", kSerif),
+                       text(300, 5000, "AV", 720, " angle 20", kSerif)},
+                      {text(300, 600, "c中d한e", 48), text(300, 1400, "y中x", 24, "", kSerif)}}});
+    cases.push_back({"TurnedAcrossThePrintableEdges",
+                     Layout::kPlain,
+                     "",
+                     {{text(30, 600, "Ag", 72, " angle 236"), text(2000, 40, "Ag", 72, " angle 17"),
+                       text(4950, 3000, "Ag", 72, " angle 270"), text(2500, 6380, "Ag", 72, " angle 301"),
+                       text(60, 6350, "A", 96, " angle 236", kSerif)}}});
+    cases.push_back({"TextDrawnIntoBands",
+                     Layout::kPlain,
+                     "render all\n",
+                     {{text(300, 600, "Zürich Grüße", 24), text(300, 2000, "Ωμέγα", 72, " italic", kSerif),
+                       text(600, 4500, "κк", 96, " angle 30", kMono)}}});
 }
 
 std::vector<TextCase> textCases() {
@@ -289,6 +393,7 @@ std::vector<TextCase> textCases() {
                        text(300, 4400, "Zürich", 72, " italic"),
                        text(800, 6200, "Grüße", 72, " angle 45", "DejaVu Sans Mono")}},
                      true});
+    textCasesOfFacesAndScripts(cases);
     return cases;
 }
 

@@ -41,11 +41,11 @@ bool InkMap::Sums::anyNear(int x, int y, int reach) const {
 InkMap::Sums InkMap::sumsOver(int left, int top, int right, int bottom) const {
     Sums sums{left, top, right - left, bottom - top, {}};
     sums.table.assign(static_cast<size_t>(sums.width + 1) * static_cast<size_t>(sums.height + 1), 0);
-    const auto slot = [&sums](int x, int y) -> size_t& {
+    const auto slot = [&sums](int x, int y) -> uint32_t& {
         return sums.table[static_cast<size_t>(y) * static_cast<size_t>(sums.width + 1) + static_cast<size_t>(x)];
     };
     for (int y = 0; y < sums.height; ++y) {
-        size_t row = 0;
+        uint32_t row = 0;
         for (int x = 0; x < sums.width; ++x) {
             row += at(left + x, top + y) ? 1 : 0;
             slot(x + 1, y + 1) = slot(x + 1, y) + row;
@@ -54,37 +54,70 @@ InkMap::Sums InkMap::sumsOver(int left, int top, int right, int bottom) const {
     return sums;
 }
 
-InkMap inkOf(const GreyPage& page) {
+InkMap inkOf(const GreyPage& page, int band) {
     InkMap ink(page.width, page.height);
-    for (int y = 0; y < page.height; ++y)
-        for (int x = 0; x < page.width; ++x)
+    for (int y = band; y < page.height - band; ++y)
+        for (int x = band; x < page.width - band; ++x)
             if (page.at(x, y) < kInk)
                 ink.set(x, y);
     return ink;
 }
 
-PlacedInk placedInk(const GreyPage& engine, const Placement& placement, InkMap& sheet) {
+namespace {
+
+void takeIntoBox(PlacedInk& ink, int x, int y) {
+    ink.left = std::min(ink.left, x);
+    ink.top = std::min(ink.top, y);
+    ink.right = std::max(ink.right, x + 1);
+    ink.bottom = std::max(ink.bottom, y + 1);
+}
+
+}  // namespace
+
+std::optional<PlacedInk> placedInk(std::string_view enginePage, const Placement& placement, InkMap& sheet) {
+    std::istringstream header{std::string(enginePage.substr(0, 64))};
+    std::string magic;
+    int width = 0, height = 0;
+    header >> magic >> width >> height;
+    if (!header || magic != "P4" || width <= 0 || height <= 0)
+        return std::nullopt;
+    const size_t start = static_cast<size_t>(header.tellg()) + 1;
+    const size_t rowBytes = (static_cast<size_t>(width) + 7) / 8;
+    if (enginePage.size() < start + rowBytes * static_cast<size_t>(height))
+        return std::nullopt;
     PlacedInk placed{{}, sheet.width(), sheet.height(), 0, 0};
-    for (int y = 0; y < engine.height; ++y) {
-        for (int x = 0; x < engine.width; ++x) {
-            if (engine.at(x, y) >= kInk)
-                continue;
-            const int sx = static_cast<int>(std::floor(placement.left + placement.scale * (x + 0.5)));
-            const int sy = static_cast<int>(std::floor(placement.top + placement.scale * (y + 0.5)));
-            if (sx >= 0 && sy >= 0 && sx < sheet.width() && sy < sheet.height())
-                placed.pixels.emplace_back(sx, sy);
+    for (int y = 0; y < height; ++y) {
+        const std::string_view row = enginePage.substr(start + static_cast<size_t>(y) * rowBytes, rowBytes);
+        for (size_t byte = 0; byte < rowBytes; ++byte) {
+            for (int bit = 0; row[byte] != 0 && bit < 8; ++bit) {
+                const int x = static_cast<int>(byte * 8) + bit;
+                if (x >= width || !((static_cast<unsigned char>(row[byte]) >> (7 - bit)) & 1))
+                    continue;
+                const int sx = static_cast<int>(std::floor(placement.left + placement.scale * (x + 0.5)));
+                const int sy = static_cast<int>(std::floor(placement.top + placement.scale * (y + 0.5)));
+                if (sx >= 0 && sy >= 0 && sx < sheet.width() && sy < sheet.height())
+                    placed.pixels.emplace_back(sx, sy);
+            }
         }
     }
     std::sort(placed.pixels.begin(), placed.pixels.end());
     placed.pixels.erase(std::unique(placed.pixels.begin(), placed.pixels.end()), placed.pixels.end());
     for (const auto& [x, y] : placed.pixels) {
         sheet.set(x, y);
-        placed.left = std::min(placed.left, x);
-        placed.top = std::min(placed.top, y);
-        placed.right = std::max(placed.right, x + 1);
-        placed.bottom = std::max(placed.bottom, y + 1);
+        takeIntoBox(placed, x, y);
     }
     return placed;
+}
+
+PlacedInk printableInk(const PlacedInk& line, int band, int width, int height) {
+    PlacedInk printable{{}, width, height, 0, 0};
+    for (const auto& [x, y] : line.pixels) {
+        if (x < band || y < band || x >= width - band || y >= height - band)
+            continue;
+        printable.pixels.emplace_back(x, y);
+        takeIntoBox(printable, x, y);
+    }
+    return printable;
 }
 
 Agreement agreementOf(const PlacedInk& line, const InkMap& engineSheet, const InkMap& printed, int reach) {
@@ -102,11 +135,16 @@ Agreement agreementOf(const PlacedInk& line, const InkMap& engineSheet, const In
     for (const auto& [x, y] : line.pixels)
         reached += printedSums.anyNear(x, y, reach) ? 1 : 0;
     size_t drawn = 0;
+    agreement.printedLeft = right, agreement.printedTop = bottom;
     for (int y = top; y < bottom; ++y) {
         for (int x = left; x < right; ++x) {
             if (!printed.at(x, y))
                 continue;
             ++agreement.printedInk;
+            agreement.printedLeft = std::min(agreement.printedLeft, x);
+            agreement.printedTop = std::min(agreement.printedTop, y);
+            agreement.printedRight = std::max(agreement.printedRight, x + 1);
+            agreement.printedBottom = std::max(agreement.printedBottom, y + 1);
             drawn += engineSums.anyNear(x, y, reach) ? 1 : 0;
         }
     }

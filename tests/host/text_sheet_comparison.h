@@ -8,8 +8,11 @@
 #include "tests/support/grey_page.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -54,12 +57,12 @@ public:
     /// corner, so that any square's ink is four look-ups.
     struct Sums {
         int left = 0, top = 0, width = 0, height = 0;
-        std::vector<size_t> table;  // (width + 1) x (height + 1)
+        std::vector<uint32_t> table;  // (width + 1) x (height + 1)
 
         /// Whether any ink of the window lies within `reach` of (x, y),
         /// either way.
         bool anyNear(int x, int y, int reach) const;
-        size_t cell(int x, int y) const {
+        uint32_t cell(int x, int y) const {
             return table[static_cast<size_t>(y) * static_cast<size_t>(width + 1) + static_cast<size_t>(x)];
         }
     };
@@ -76,7 +79,9 @@ private:
     std::vector<unsigned char> fInk;
 };
 
-InkMap inkOf(const GreyPage& page);
+/// The ink of a sheet, but for what lies within `band` pixels of its
+/// edges, where a printer cannot print.
+InkMap inkOf(const GreyPage& page, int band = 0);
 
 /// The engine's ink of one line, carried onto the sheet by `placement`,
 /// and the rectangle that holds it.
@@ -85,9 +90,14 @@ struct PlacedInk {
     int left = 0, top = 0, right = 0, bottom = 0;  // right and bottom excluded
 };
 
-/// Carries the engine's ink onto `sheet` (which gathers the ink of every
-/// line placed on it) and answers it.
-PlacedInk placedInk(const GreyPage& engine, const Placement& placement, InkMap& sheet);
+/// Carries the engine's ink, a page of `host render` at depth 1 (a binary
+/// PBM, black 1), onto `sheet` (which gathers the ink of every line placed
+/// on it) and answers it; nothing when the page does not read.
+std::optional<PlacedInk> placedInk(std::string_view enginePage, const Placement& placement, InkMap& sheet);
+
+/// The line's ink without what lies within `band` pixels of the edges of
+/// a `width` x `height` sheet, where a printer cannot print.
+PlacedInk printableInk(const PlacedInk& line, int band, int width, int height);
 
 /// How a line's printed ink agrees with the engine's: the shares of the
 /// engine's ink with printed ink within reach, and of the printed ink in
@@ -97,6 +107,8 @@ struct Agreement {
     size_t printedInk = 0;
     double engineInkPrinted = 0;
     double printedInkDrawn = 0;
+    /// The rectangle of the printed ink near the line, as PlacedInk's.
+    int printedLeft = 0, printedTop = 0, printedRight = 0, printedBottom = 0;
 };
 
 /// `reach` is how far printed ink may lie from the engine's, in sheet

@@ -1,0 +1,984 @@
+#include "tests/pclxl/xl_page_painter.h"
+
+#include "tests/fonts/glyf_decoder.h"
+#include "tests/pclxl/xl_font_reader.h"
+#include "tests/pclxl/xl_image_blocks.h"
+#include "tests/pclxl/xl_path_reader.h"
+#include "tests/support/contour_filler.h"
+#include "tests/support/truetype_glyph_painter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <numbers>
+#include <optional>
+#include <span>
+
+namespace {
+
+enum : uint8_t {
+    kBeginSession = 0x41,
+    kEndSession = 0x42,
+    kBeginPage = 0x43,
+    kEndPage = 0x44,
+    kVendorUnique = 0x46,
+    kComment = 0x47,
+    kOpenDataSource = 0x48,
+    kCloseDataSource = 0x49,
+    kBeginFontHeader = 0x4F,
+    kReadFontHeader = 0x50,
+    kEndFontHeader = 0x51,
+    kBeginChar = 0x52,
+    kReadChar = 0x53,
+    kEndChar = 0x54,
+    kRemoveFont = 0x55,
+    kSetCharAttributes = 0x56,
+    kSetColorTreatment = 0x58,
+    kPopGS = 0x60,
+    kPushGS = 0x61,
+    kSetBrushSource = 0x63,
+    kSetCharAngle = 0x64,
+    kSetCharScale = 0x65,
+    kSetCharShear = 0x66,
+    kSetClipRectangle = 0x68,
+    kSetClipToPage = 0x69,
+    kSetColorSpace = 0x6A,
+    kSetCursor = 0x6B,
+    kSetCursorRel = 0x6C,
+    kSetHalftoneMethod = 0x6D,
+    kSetFillMode = 0x6E,
+    kSetFont = 0x6F,
+    kSetLineDash = 0x70,
+    kSetLineCap = 0x71,
+    kSetLineJoin = 0x72,
+    kSetMiterLimit = 0x73,
+    kSetPageDefaultCTM = 0x74,
+    kSetPageOrigin = 0x75,
+    kSetPageRotation = 0x76,
+    kSetPageScale = 0x77,
+    kSetPaintTxMode = 0x78,
+    kSetPenSource = 0x79,
+    kSetPenWidth = 0x7A,
+    kSetROP = 0x7B,
+    kSetSourceTxMode = 0x7C,
+    kSetCharBoldValue = 0x7D,
+    kSetNeutralAxis = 0x7E,
+    kSetClipMode = 0x7F,
+    kSetCharSubMode = 0x81,
+    kCloseSubPath = 0x84,
+    kNewPath = 0x85,
+    kPaintPath = 0x86,
+    kSetColorTrapping = 0x92,
+    kSetAdaptiveHalftoning = 0x94,
+    kText = 0xA8,
+    kBeginImage = 0xB0,
+    kReadImage = 0xB1,
+    kEndImage = 0xB2,
+    kBeginRastPattern = 0xB3,
+    kReadRastPattern = 0xB4,
+    kEndRastPattern = 0xB5,
+};
+
+enum : uint8_t {
+    kPatternSelectID = 0x08,
+    kGrayLevel = 0x09,
+    kColorSpaceAttr = 0x03,
+    kNullBrush = 0x04,
+    kNullPen = 0x05,
+    kRGBColor = 0x0B,
+    kMediaSize = 0x25,
+    kOrientation = 0x28,
+    kPageAngle = 0x29,
+    kPageOriginAttr = 0x2A,
+    kPageScaleAttr = 0x2B,
+    kROP3 = 0x2C,
+    kTxMode = 0x2D,
+    kBoundingBox = 0x42,
+    kFillMode = 0x46,
+    kPoint = 0x4C,
+    kClipRegion = 0x53,
+    kMeasure = 0x86,
+    kUnitsPerMeasure = 0x89,
+    kCharAngle = 0xA1,
+    kCharCode = 0xA2,
+    kCharScale = 0xA4,
+    kCharShear = 0xA5,
+    kCharSize = 0xA6,
+    kFontName = 0xA8,
+    kTextData = 0xAB,
+    kCharSubModeArray = 0xAC,
+    kWritingMode = 0xAD,
+    kXSpacingData = 0xAF,
+    kYSpacingData = 0xB0,
+    kCharBoldValue = 0xB1,
+    kDestinationSize = 0x67,
+};
+
+constexpr uint16_t kDefaultCode = 0xFFFF;
+constexpr uint16_t kArgsAreXYValues = 0x0002;
+constexpr uint16_t kUseMyMetrics = 0x0200;
+constexpr uint8_t kBitmapScaling = 254;
+constexpr uint8_t kTrueTypeScaling = 1;
+constexpr uint8_t kGrayColorSpace = 1;
+constexpr uint8_t kRGBColorSpace = 2;
+constexpr uint8_t kIndexedMapping = 1;
+
+/// (x, y) to (a x + c y + e, b x + d y + f).
+struct Matrix {
+    double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
+
+    /// This transform after `first`.
+    Matrix after(const Matrix& first) const {
+        return {a * first.a + c * first.b, b * first.a + d * first.b, a * first.c + c * first.d,
+                b * first.c + d * first.d, a * first.e + c * first.f + e, b * first.e + d * first.f + f};
+    }
+    DevicePoint apply(double x, double y) const { return {a * x + c * y + e, b * x + d * y + f}; }
+    std::optional<Matrix> inverse() const {
+        const double det = a * d - b * c;
+        if (!std::isfinite(det) || std::abs(det) < 1e-12)
+            return std::nullopt;
+        return Matrix{d / det, -b / det, -c / det, a / det, (c * f - d * e) / det, (b * e - a * f) / det};
+    }
+    static Matrix translation(double x, double y) { return {1, 0, 0, 1, x, y}; }
+    static Matrix scaling(double x, double y) { return {x, 0, 0, y, 0, 0}; }
+    /// A turn by `degrees` in the page's coordinates, whose y runs down.
+    static Matrix rotation(double degrees) {
+        const double turn = degrees * std::numbers::pi / 180;
+        return {std::cos(turn), std::sin(turn), -std::sin(turn), std::cos(turn), 0, 0};
+    }
+};
+
+/// A rectangle of device pixels, right and bottom excluded.
+struct PixelBox {
+    int left = 0, top = 0, right = 0, bottom = 0;
+
+    PixelBox meet(const PixelBox& other) const {
+        return {std::max(left, other.left), std::max(top, other.top), std::min(right, other.right),
+                std::min(bottom, other.bottom)};
+    }
+    bool empty() const { return left >= right || top >= bottom; }
+};
+
+/// The pixels whose centres lie in the device image of the user box.
+PixelBox pixelsOf(const Matrix& ctm, double left, double top, double right, double bottom) {
+    double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
+    for (const auto& [x, y] : {std::pair{left, top}, {right, top}, {left, bottom}, {right, bottom}}) {
+        const DevicePoint p = ctm.apply(x, y);
+        x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+    }
+    const auto edge = [](double v) { return static_cast<int>(std::clamp(std::ceil(v - 0.5), -1e6, 1e6)); };
+    return {edge(x0), edge(y0), edge(x1), edge(y1)};
+}
+
+uint32_t bigEndian(std::span<const uint8_t> data, size_t at, size_t width) {
+    uint32_t value = 0;
+    for (size_t i = 0; i < width; ++i)
+        value = value << 8 | data[at + i];
+    return value;
+}
+
+int16_t signedBigEndian(std::span<const uint8_t> data, size_t at) {
+    return static_cast<int16_t>(bigEndian(data, at, 2));
+}
+
+/// One character of a downloaded TrueType font.
+struct TrueTypeChar {
+    unsigned glyph = 0;
+    std::optional<int> leftSideBearing;  // from the character; else from the font's hmtx
+    std::optional<int> advance;
+    std::span<const uint8_t> outline;
+};
+
+/// A downloaded font as the printer keeps it.
+struct XLFont {
+    bool bitmap = false;
+    double unitsPerEm = 0;   // TrueType
+    double resolution = 0;   // bitmap: dots per inch of its characters
+    std::vector<uint8_t> header;
+    std::vector<uint8_t> hmtx;
+    unsigned longMetrics = 0;
+    std::map<uint16_t, std::vector<uint8_t>> chars;
+    std::vector<std::vector<uint8_t>> componentChars;  // every TrueType character, components sent as 0xFFFF too
+};
+
+/// The table `tag` of a GT segment, whose directory starts it; empty when
+/// it has none.
+std::span<const uint8_t> globalTable(std::span<const uint8_t> segment, const char* tag) {
+    if (segment.size() < 12)
+        return {};
+    const size_t count = bigEndian(segment, 4, 2);
+    for (size_t i = 0; i < count && 12 + 16 * (i + 1) <= segment.size(); ++i) {
+        const size_t entry = 12 + 16 * i;
+        if (std::memcmp(segment.data() + entry, tag, 4) != 0)
+            continue;
+        const size_t offset = bigEndian(segment, entry + 8, 4), length = bigEndian(segment, entry + 12, 4);
+        if (offset > segment.size() || length > segment.size() - offset)
+            return {};
+        return segment.subspan(offset, length);
+    }
+    return {};
+}
+
+/// The font a finished header describes; a fault when the painter cannot
+/// print with it.
+std::optional<XLFont> fontOf(const std::vector<uint8_t>& header, std::string& fault) {
+    const XLFontHeader parsed = parseFontHeader(header);
+    if (!parsed.ok || header[1] != 0) {
+        fault = "a font header that does not read, or not in portrait";
+        return std::nullopt;
+    }
+    XLFont font;
+    font.header = header;
+    font.bitmap = parsed.scaling == kBitmapScaling;
+    for (const XLFontSegment& segment : parsed.segments) {
+        if (segment.tag == "BR" && segment.data.size() >= 4)
+            font.resolution = bigEndian(segment.data, 0, 2);
+        if (segment.tag != "GT")
+            continue;
+        const std::span<const uint8_t> head = globalTable(segment.data, "head");
+        const std::span<const uint8_t> hhea = globalTable(segment.data, "hhea");
+        const std::span<const uint8_t> hmtx = globalTable(segment.data, "hmtx");
+        if (head.size() >= 20)
+            font.unitsPerEm = bigEndian(head, 18, 2);
+        if (hhea.size() >= 36 && !hmtx.empty()) {
+            font.longMetrics = bigEndian(hhea, 34, 2);
+            font.hmtx.assign(hmtx.begin(), hmtx.end());
+        }
+    }
+    if (font.bitmap ? font.resolution <= 0 : parsed.scaling != kTrueTypeScaling || font.unitsPerEm <= 0) {
+        fault = "a font that is neither a bitmap font with its resolution nor a TrueType font with its em";
+        return std::nullopt;
+    }
+    return font;
+}
+
+/// A TrueType character's parts by its class; nothing when they do not
+/// read.
+std::optional<TrueTypeChar> trueTypeChar(std::span<const uint8_t> data) {
+    if (data.size() < 6 || data[0] != 1 || data[1] > 2 || bigEndian(data, 2, 2) + 2 != data.size())
+        return std::nullopt;
+    TrueTypeChar character;
+    const size_t metrics = data[1] == 0 ? 0 : data[1] == 1 ? 4 : 6;
+    if (data.size() < 6 + metrics)
+        return std::nullopt;
+    if (metrics > 0) {
+        character.leftSideBearing = signedBigEndian(data, 4);
+        character.advance = static_cast<int>(bigEndian(data, 6, 2));
+    }
+    character.glyph = bigEndian(data, 4 + metrics, 2);
+    character.outline = data.subspan(6 + metrics);
+    return character;
+}
+
+/// The grey level (0 black, 255 white) of a brush or pen, or nothing for
+/// a null one.
+struct Paint {
+    std::optional<int> level = 0;
+};
+
+struct GraphicsState {
+    Matrix ctm;
+    PixelBox clip;
+    Paint brush;
+    bool nullPen = false;
+    uint8_t rop = 252;
+    bool sourceTransparent = false;
+    bool paintTransparent = false;
+    FillRule fillRule = FillRule::kNonZero;
+    uint8_t colorSpace = kGrayColorSpace;
+    std::string fontName;
+    double charSize = 0;
+    double charAngle = 0;
+    double scaleX = 1, scaleY = 1;
+    double shearX = 0, shearY = 0;
+    std::optional<DevicePoint> cursor;  // in the page's coordinates
+};
+
+/// ROP3 over grey levels, bit by bit: each result bit is the code's bit
+/// numbered by the pattern, source and destination bits.
+uint8_t rop3(uint8_t code, uint8_t pattern, uint8_t source, uint8_t destination) {
+    uint8_t result = 0;
+    for (int bit = 0; bit < 8; ++bit) {
+        const int index = ((pattern >> bit) & 1) << 2 | ((source >> bit) & 1) << 1 | ((destination >> bit) & 1);
+        result |= static_cast<uint8_t>(((code >> index) & 1) << bit);
+    }
+    return result;
+}
+
+double luminance(double red, double green, double blue) {
+    return 0.3 * red + 0.59 * green + 0.11 * blue;
+}
+
+class PagePainter {
+public:
+    explicit PagePainter(const std::vector<XLOp>& ops) : fOps(ops) {}
+
+    XLPaintedPages paint() {
+        for (fAt = 0; fAt < fOps.size() && fDone.fault.empty(); ++fAt)
+            follow(fOps[fAt]);
+        if (!fDone.fault.empty())
+            fDone.pages.clear();
+        return std::move(fDone);
+    }
+
+private:
+    void fail(const std::string& why) {
+        if (fDone.fault.empty())
+            fDone.fault = why + " (operator " + std::to_string(fAt) + ", page " + std::to_string(fDone.pages.size() + 1) + ")";
+    }
+
+    void follow(const XLOp& op) {
+        switch (op.code) {
+        case kBeginSession: beginSession(op); break;
+        case kBeginPage: beginPage(op); break;
+        case kEndPage: endPage(); break;
+        case kBeginFontHeader: fHeaderOf = attrText(op, kFontName), fHeader.clear(); break;
+        case kReadFontHeader: fHeader.insert(fHeader.end(), op.data.begin(), op.data.end()); break;
+        case kEndFontHeader: endFontHeader(); break;
+        case kBeginChar: fCharsOf = attrText(op, kFontName); break;
+        case kReadChar: readChar(op); break;
+        case kRemoveFont: fFonts.erase(attrText(op, kFontName)); break;
+        case kBeginRastPattern: definePattern(); break;
+        case kEndChar:
+        case kEndSession:
+        case kVendorUnique:
+        case kComment:
+        case kOpenDataSource:
+        case kCloseDataSource:
+        case kSetColorTreatment:
+        case kSetHalftoneMethod:
+        case kSetNeutralAxis:
+        case kSetColorTrapping:
+        case kSetAdaptiveHalftoning:
+        case kSetLineDash:
+        case kSetLineCap:
+        case kSetLineJoin:
+        case kSetMiterLimit:
+        case kSetPenWidth:
+        case kSetClipMode:
+        case kNewPath:
+        case kCloseSubPath:
+        case kReadRastPattern:
+        case kEndRastPattern:
+        case kReadImage:
+        case kEndImage: break;
+        default: followOnPage(op); break;
+        }
+    }
+
+    void followOnPage(const XLOp& op) {
+        if (!fPage && !isPathConstruction(op.code))
+            return fail("a drawing operator outside a page");
+        switch (op.code) {
+        case kPushGS: fSaved.push_back(fState); break;
+        case kPopGS: popState(); break;
+        case kSetPageDefaultCTM: fState.ctm = Matrix{}; break;
+        case kSetPageOrigin: transformPage(op); break;
+        case kSetPageRotation: transformPage(op); break;
+        case kSetPageScale: transformPage(op); break;
+        case kSetClipRectangle: clipRectangle(op); break;
+        case kSetClipToPage: fState.clip = fPrintable; break;
+        case kSetBrushSource: fState.brush = paintOf(op, kNullBrush); break;
+        case kSetPenSource: fState.nullPen = !paintOf(op, kNullPen).level; break;
+        case kSetColorSpace: fState.colorSpace = static_cast<uint8_t>(attrValue(op, kColorSpaceAttr)); break;
+        case kSetFillMode: fState.fillRule = attrValue(op, kFillMode) == 1 ? FillRule::kEvenOdd : FillRule::kNonZero; break;
+        case kSetROP: fState.rop = static_cast<uint8_t>(attrValue(op, kROP3)); break;
+        case kSetSourceTxMode: fState.sourceTransparent = attrValue(op, kTxMode) == 1; break;
+        case kSetPaintTxMode: fState.paintTransparent = attrValue(op, kTxMode) == 1; break;
+        case kSetCursor:
+        case kSetCursorRel: moveCursor(op); break;
+        case kSetFont: setFont(op); break;
+        case kSetCharAngle: setValue(op, kCharAngle, fState.charAngle); break;
+        case kSetCharScale: setPair(op, kCharScale, fState.scaleX, fState.scaleY); break;
+        case kSetCharShear: setPair(op, kCharShear, fState.shearX, fState.shearY); break;
+        case kSetCharBoldValue:
+            if (attrValue(op, kCharBoldValue) != 0)
+                fail("a bold value");
+            break;
+        case kSetCharAttributes:
+            if (attrValue(op, kWritingMode) != 0)
+                fail("vertical writing");
+            break;
+        case kSetCharSubMode:
+            if (attrArray(op, kCharSubModeArray) != std::vector<double>{0})
+                fail("a character sub-mode");
+            break;
+        case kText: text(op); break;
+        case kPaintPath: paintPath(); break;
+        case kBeginImage: image(op); break;
+        default:
+            if (!isPathConstruction(op.code))
+                fail("operator 0x" + hexByte(op.code) + " the painter does not paint");
+            break;
+        }
+    }
+
+    static std::string hexByte(uint8_t value) {
+        static constexpr char kDigits[] = "0123456789ABCDEF";
+        return {kDigits[value >> 4], kDigits[value & 15]};
+    }
+
+    /// The operators that build a path, which the path reader follows.
+    static bool isPathConstruction(uint8_t code) {
+        static constexpr uint8_t kBuilders[] = {0x91, 0x93, 0x95, 0x97, 0x99, 0x9B, 0x9D, 0x9F, 0xA1, 0xA3};
+        return std::find(std::begin(kBuilders), std::end(kBuilders), code) != std::end(kBuilders);
+    }
+
+    void beginSession(const XLOp& op) {
+        const std::vector<double> units = attrArray(op, kUnitsPerMeasure);
+        static constexpr double kPerInch[] = {1, 25.4, 254};
+        const double measure = attrValue(op, kMeasure);
+        if (units.size() != 2 || units[0] != units[1] || measure < 0 || measure > 2)
+            return fail("a session whose units are not one square unit");
+        fUnitsPerInch = units[0] * kPerInch[static_cast<size_t>(measure)];
+    }
+
+    /// The paper's size in inches by its name or enumeration.
+    static std::optional<std::pair<double, double>> paperInches(const XLOp& op) {
+        const std::string name = attrText(op, kMediaSize);
+        const std::vector<double> value = attrArray(op, kMediaSize);
+        if (name == "LETTER" || (value.size() == 1 && value[0] == 0))
+            return std::pair{8.5, 11.0};
+        if (name == "A4" || (value.size() == 1 && value[0] == 2))
+            return std::pair{210 / 25.4, 297 / 25.4};
+        return std::nullopt;
+    }
+
+    void beginPage(const XLOp& op) {
+        const std::optional<std::pair<double, double>> paper = paperInches(op);
+        if (attrValue(op, kOrientation) != 0 || !paper)
+            return fail("a page not Letter or A4 portrait");
+        const int width = static_cast<int>(std::lround(paper->first * fUnitsPerInch));
+        const int height = static_cast<int>(std::lround(paper->second * fUnitsPerInch));
+        fPage = GreyPage{width, height, std::vector<BYTE>(static_cast<size_t>(width) * static_cast<size_t>(height), 255)};
+        const int margin = static_cast<int>(std::lround(fUnitsPerInch / 6));
+        fPrintable = {margin, margin, width - margin, height - margin};
+        fState = GraphicsState{};
+        fState.clip = fPrintable;
+        fSaved.clear();
+    }
+
+    void endPage() {
+        if (!fPage)
+            return fail("EndPage outside a page");
+        fDone.pages.push_back(std::move(*fPage));
+        fPage.reset();
+    }
+
+    void popState() {
+        if (fSaved.empty())
+            return fail("PopGS without PushGS");
+        fState = fSaved.back();
+        fSaved.pop_back();
+    }
+
+    void transformPage(const XLOp& op) {
+        if (op.code == kSetPageOrigin) {
+            const std::vector<double> origin = attrArray(op, kPageOriginAttr);
+            if (origin.size() != 2)
+                return fail("SetPageOrigin without its origin");
+            fState.ctm = fState.ctm.after(Matrix::translation(origin[0], origin[1]));
+        } else if (op.code == kSetPageRotation) {
+            double angle = 0;
+            setValue(op, kPageAngle, angle);
+            fState.ctm = fState.ctm.after(Matrix::rotation(angle));
+        } else {
+            const std::vector<double> scale = attrArray(op, kPageScaleAttr);
+            if (scale.size() != 2)
+                return fail("SetPageScale without its scale");
+            fState.ctm = fState.ctm.after(Matrix::scaling(scale[0], scale[1]));
+        }
+    }
+
+    /// The rectangle replaces the clip; the printer prints no further out
+    /// than its printable area.
+    void clipRectangle(const XLOp& op) {
+        const std::vector<double> box = attrArray(op, kBoundingBox);
+        if (box.size() != 4 || attrValue(op, kClipRegion) != 0 || std::abs(fState.ctm.b) + std::abs(fState.ctm.c) > 0)
+            return fail("a clip other than an upright interior rectangle");
+        fState.clip = fPrintable.meet(pixelsOf(fState.ctm, box[0], box[1], box[2], box[3]));
+    }
+
+    Paint paintOf(const XLOp& op, uint8_t nullId) {
+        if (!attrArray(op, nullId).empty())
+            return {std::nullopt};
+        if (const std::vector<double> pattern = attrArray(op, kPatternSelectID); !pattern.empty())
+            return patternPaint(static_cast<int>(pattern[0]));
+        const XLAttr* grey = nullptr;
+        const XLAttr* rgb = nullptr;
+        for (const XLAttr& attr : op.attributes) {
+            grey = attr.id == kGrayLevel ? &attr : grey;
+            rgb = attr.id == kRGBColor ? &attr : rgb;
+        }
+        // Real levels run from 0 to 1, byte levels to 255.
+        const auto level = [](const XLAttr& attr, size_t i) {
+            const double value = attr.value.elements.at(i);
+            return attr.value.tag == 0xC5 || attr.value.tag == 0xCD ? value * 255 : value;
+        };
+        if (grey && grey->value.elements.size() == 1 && fState.colorSpace == kGrayColorSpace)
+            return {static_cast<int>(std::lround(level(*grey, 0)))};
+        if (rgb && rgb->value.elements.size() == 3 && fState.colorSpace == kRGBColorSpace)
+            return {static_cast<int>(std::lround(luminance(level(*rgb, 0), level(*rgb, 1), level(*rgb, 2))))};
+        fail("a brush or pen other than a grey level or RGB colour of the colour space");
+        return {};
+    }
+
+    /// A raster pattern of one level as a brush of that level; the
+    /// painter does not tile patterns of more.
+    Paint patternPaint(int id) {
+        const auto defined = fPatterns.find(id);
+        if (defined == fPatterns.end()) {
+            fail("a brush of a pattern not defined");
+            return {};
+        }
+        const XLImage& pattern = (*fImages)[defined->second];
+        std::optional<int> level;
+        for (size_t y = 0; y < pattern.sourceHeight; ++y) {
+            for (size_t x = 0; x < pattern.sourceWidth; ++x) {
+                const std::optional<int> here = imageLevel(pattern, x, y);
+                if (!here || (level && *here != *level)) {
+                    fail("a brush of a pattern of more than one level");
+                    return {};
+                }
+                level = here;
+            }
+        }
+        if (!level)
+            fail("a brush of an empty pattern");
+        return {level};
+    }
+
+    /// The next image or raster pattern of the stream, decoded.
+    const XLImage* nextImage() {
+        if (!fImages)
+            fImages = decodeXLImages(fOps);
+        if (fNextImage >= fImages->size()) {
+            fail("an image the decoder did not reach");
+            return nullptr;
+        }
+        return &(*fImages)[fNextImage++];
+    }
+
+    void definePattern() {
+        const XLImage* pattern = nextImage();
+        if (pattern && pattern->fault.empty())
+            fPatterns[pattern->patternId] = fNextImage - 1;
+        else if (pattern)
+            fail("a raster pattern that does not decode: " + pattern->fault);
+    }
+
+    void setValue(const XLOp& op, uint8_t id, double& value) {
+        const std::vector<double> values = attrArray(op, id);
+        if (values.size() != 1)
+            return fail("an attribute without its value");
+        value = values[0];
+    }
+
+    void setPair(const XLOp& op, uint8_t id, double& x, double& y) {
+        const std::vector<double> pair = attrArray(op, id);
+        if (pair.size() != 2)
+            return fail("a character attribute without its pair");
+        x = pair[0];
+        y = pair[1];
+    }
+
+    void moveCursor(const XLOp& op) {
+        const std::vector<double> point = attrArray(op, kPoint);
+        if (point.size() != 2)
+            return fail("a cursor move without its point");
+        if (op.code == kSetCursor)
+            fState.cursor = DevicePoint{point[0], point[1]};
+        else if (fState.cursor)
+            fState.cursor = DevicePoint{fState.cursor->x + point[0], fState.cursor->y + point[1]};
+        else
+            fail("SetCursorRel before the cursor is set");
+    }
+
+    void endFontHeader() {
+        std::string fault;
+        std::optional<XLFont> font = fontOf(fHeader, fault);
+        if (!font)
+            return fail(fault + ": " + fHeaderOf);
+        fFonts[fHeaderOf] = std::move(*font);
+    }
+
+    void readChar(const XLOp& op) {
+        const auto font = fFonts.find(fCharsOf);
+        if (font == fFonts.end())
+            return fail("ReadChar for a font the printer does not hold");
+        const auto code = static_cast<uint16_t>(attrValue(op, kCharCode));
+        if (!font->second.bitmap)
+            font->second.componentChars.push_back(op.data);
+        if (font->second.bitmap || code != kDefaultCode)
+            font->second.chars[code] = op.data;
+    }
+
+    void setFont(const XLOp& op) {
+        fState.fontName = attrText(op, kFontName);
+        fState.charSize = attrValue(op, kCharSize);
+        if (!fFonts.count(fState.fontName))
+            fail("SetFont of a font not downloaded: " + fState.fontName);
+    }
+
+    /// Lays the ink of `mask` (its pixel (0, 0) at device `origin`) on the
+    /// page with the brush, the ROP and the clip.
+    void layInk(const GreyPage& mask, int left, int top) {
+        if (!fState.brush.level)
+            return;
+        const auto pattern = static_cast<uint8_t>(std::clamp(*fState.brush.level, 0, 255));
+        if (fState.paintTransparent && pattern == 255)
+            return;
+        const PixelBox box = fState.clip.meet({left, top, left + mask.width, top + mask.height});
+        for (int y = box.top; y < box.bottom; ++y) {
+            for (int x = box.left; x < box.right; ++x) {
+                if (mask.at(x - left, y - top) != 0)
+                    continue;
+                BYTE& pixel = fPage->pixels[static_cast<size_t>(y) * static_cast<size_t>(fPage->width) + static_cast<size_t>(x)];
+                pixel = rop3(fState.rop, pattern, 0, pixel);
+            }
+        }
+    }
+
+    /// A blank mask over the device pixels of `box`, cut to the clip;
+    /// nothing when none is left.
+    std::optional<std::pair<GreyPage, PixelBox>> maskOver(PixelBox box) const {
+        box = box.meet(fState.clip);
+        if (box.empty())
+            return std::nullopt;
+        const int width = box.right - box.left, height = box.bottom - box.top;
+        return std::pair{GreyPage{width, height, std::vector<BYTE>(static_cast<size_t>(width) * static_cast<size_t>(height), 255)},
+                         box};
+    }
+
+    void text(const XLOp& op) {
+        const auto font = fFonts.find(fState.fontName);
+        if (font == fFonts.end())
+            return fail("Text without a downloaded font");
+        if (!fState.cursor)
+            return fail("Text before the cursor is set");
+        const std::vector<double> codes = attrArray(op, kTextData);
+        const std::vector<double> xAdvances = attrArray(op, kXSpacingData), yAdvances = attrArray(op, kYSpacingData);
+        if ((!xAdvances.empty() && xAdvances.size() != codes.size()) ||
+            (!yAdvances.empty() && yAdvances.size() != codes.size()))
+            return fail("spacing data whose length is not the text's");
+        for (size_t i = 0; i < codes.size() && fDone.fault.empty(); ++i) {
+            const auto code = static_cast<uint16_t>(codes[i]);
+            std::optional<DevicePoint> advance;
+            if (font->second.bitmap)
+                bitmapChar(font->second, code);
+            else
+                advance = trueTypeChar(font->second, code);
+            if (!xAdvances.empty() || !yAdvances.empty())
+                advance = DevicePoint{xAdvances.empty() ? 0 : xAdvances[i], yAdvances.empty() ? 0 : yAdvances[i]};
+            if (!advance && i + 1 < codes.size())
+                return fail("a bitmap character without spacing data");
+            if (!advance) {
+                fState.cursor.reset();  // the last bitmap character's advance is not known
+                return;
+            }
+            fState.cursor = DevicePoint{fState.cursor->x + advance->x, fState.cursor->y + advance->y};
+        }
+    }
+
+    /// The character's data, its font's default when it has none.
+    const std::vector<uint8_t>* bitmapData(const XLFont& font, uint16_t code) {
+        auto found = font.chars.find(code);
+        if (found != font.chars.end())
+            return &found->second;
+        fDone.bitmapDefaults.push_back("page " + std::to_string(fDone.pages.size() + 1) + ": code " +
+                                       std::to_string(code) + " of " + fState.fontName);
+        found = font.chars.find(kDefaultCode);
+        return found == font.chars.end() ? nullptr : &found->second;
+    }
+
+    void bitmapChar(const XLFont& font, uint16_t code) {
+        if (fState.charAngle != 0 || fState.scaleX != 1 || fState.scaleY != 1 || fState.shearX != 0 ||
+            fState.shearY != 0)
+            return fail("a bitmap font turned, scaled or sheared");
+        const std::vector<uint8_t>* data = bitmapData(font, code);
+        if (!data)
+            return fail("a bitmap code without a character or a default");
+        if (data->size() < 10 || (*data)[0] != 0 || (*data)[1] != 0)
+            return fail("a bitmap character that is not format 0, class 0");
+        const std::span<const uint8_t> bytes(*data);
+        const int left = signedBigEndian(bytes, 2), top = signedBigEndian(bytes, 4);
+        const int width = static_cast<int>(bigEndian(bytes, 6, 2)), height = static_cast<int>(bigEndian(bytes, 8, 2));
+        const size_t rowBytes = (static_cast<size_t>(width) + 7) / 8;
+        if (bytes.size() != 10 + rowBytes * static_cast<size_t>(height))
+            return fail("a bitmap character whose rows are not its size");
+        // One character pixel is a unit of the font's resolution.
+        const double unit = fUnitsPerInch / font.resolution;
+        const Matrix toDevice = fState.ctm.after(
+            Matrix{unit, 0, 0, unit, fState.cursor->x + left * unit, fState.cursor->y - top * unit});
+        paintPixels(toDevice, width, height, [&](int x, int y) {
+            return ((bytes[10 + static_cast<size_t>(y) * rowBytes + static_cast<size_t>(x) / 8] >> (7 - x % 8)) & 1) != 0;
+        });
+    }
+
+    /// Paints, through `toDevice`, a picture of `width` x `height` cells
+    /// of which `inked` says which are ink: each device pixel whose centre
+    /// falls in an inked cell.
+    template <class Inked>
+    void paintPixels(const Matrix& toDevice, int width, int height, Inked&& inked) {
+        const std::optional<Matrix> back = toDevice.inverse();
+        if (!back)
+            return fail("a picture the page transform flattens");
+        const std::optional<std::pair<GreyPage, PixelBox>> mask = maskOver(pixelsOf(toDevice, 0, 0, width, height));
+        if (!mask)
+            return;
+        auto [page, box] = *mask;
+        for (int y = box.top; y < box.bottom; ++y) {
+            for (int x = box.left; x < box.right; ++x) {
+                const DevicePoint cell = back->apply(x + 0.5, y + 0.5);
+                const int cx = static_cast<int>(std::floor(cell.x)), cy = static_cast<int>(std::floor(cell.y));
+                if (cx >= 0 && cy >= 0 && cx < width && cy < height && inked(cx, cy))
+                    page.pixels[static_cast<size_t>(y - box.top) * static_cast<size_t>(page.width) +
+                                static_cast<size_t>(x - box.left)] = 0;
+            }
+        }
+        layInk(page, box.left, box.top);
+    }
+
+    /// The glyph of `code`, the font's missing glyph (index 0) when it has
+    /// no character for it.
+    std::optional<TrueTypeChar> trueTypeData(const XLFont& font, uint16_t code) {
+        if (const auto found = font.chars.find(code); found != font.chars.end() && code != kDefaultCode)
+            return ::trueTypeChar(found->second);
+        return glyphData(font, 0);
+    }
+
+    static std::optional<TrueTypeChar> glyphData(const XLFont& font, unsigned glyph) {
+        for (const std::vector<uint8_t>& data : font.componentChars) {
+            const std::optional<TrueTypeChar> character = ::trueTypeChar(data);
+            if (character && character->glyph == glyph)
+                return character;
+        }
+        return std::nullopt;
+    }
+
+    /// The character's metrics: its own, else the font's hmtx.
+    bool fillMetrics(const XLFont& font, TrueTypeChar& character) {
+        if (character.leftSideBearing)
+            return true;
+        const size_t longMetrics = font.longMetrics;
+        if (longMetrics == 0)
+            return false;
+        const size_t glyph = character.glyph;
+        const size_t advanceAt = 4 * std::min(glyph, longMetrics - 1);
+        const size_t bearingAt = glyph < longMetrics ? 4 * glyph + 2 : 4 * longMetrics + 2 * (glyph - longMetrics);
+        if (bearingAt + 2 > font.hmtx.size() || advanceAt + 2 > font.hmtx.size())
+            return false;
+        character.advance = static_cast<int>(bigEndian(font.hmtx, advanceAt, 2));
+        character.leftSideBearing = signedBigEndian(font.hmtx, bearingAt);
+        return true;
+    }
+
+    /// The character's glyph from font units (y up) to the page: the em
+    /// CharSize units, scaled, sheared (x by y, y by x, y up), flipped to
+    /// the page's y, turned by CharAngle, at the cursor.
+    Matrix characterMatrix(const XLFont& font) const {
+        const double em = fState.charSize / font.unitsPerEm;
+        const Matrix shaped =
+            Matrix{1, fState.shearY, fState.shearX, 1, 0, 0}.after(Matrix::scaling(em * fState.scaleX, em * fState.scaleY));
+        return Matrix::translation(fState.cursor->x, fState.cursor->y)
+            .after(Matrix::rotation(fState.charAngle))
+            .after(Matrix::scaling(1, -1))
+            .after(shaped);
+    }
+
+    /// Paints the character of `code`; answers its advance in the page's
+    /// coordinates.
+    std::optional<DevicePoint> trueTypeChar(const XLFont& font, uint16_t code) {
+        std::optional<TrueTypeChar> character = trueTypeData(font, code);
+        if (!character) {
+            fail("code " + std::to_string(code) + " of " + fState.fontName + " without a glyph or a missing glyph");
+            return std::nullopt;
+        }
+        if (!fillMetrics(font, *character)) {
+            fail("a TrueType character without metrics");
+            return std::nullopt;
+        }
+        const Matrix toPage = characterMatrix(font);
+        paintOutline(font, *character, toPage);
+        return DevicePoint{toPage.a * *character->advance, toPage.b * *character->advance};
+    }
+
+    void paintOutline(const XLFont& font, const TrueTypeChar& character, const Matrix& toPage) {
+        if (character.outline.size() < 10)
+            return;
+        const std::optional<double> shift = originShift(font, character);
+        if (!shift)
+            return fail("a composite whose metrics come from a component the font holds no metrics for");
+        paintShifted(font, character, toPage, *shift);
+    }
+
+    /// How far right of the glyph's own coordinates the origin puts it: its
+    /// left side bearing puts its leftmost point (xMin) that far right of
+    /// the origin, or the bearing and leftmost point of the component
+    /// whose metrics a composite takes, at that component's offset.
+    std::optional<double> originShift(const XLFont& font, const TrueTypeChar& character) {
+        const double own = *character.leftSideBearing - signedBigEndian(character.outline, 2);
+        if (signedBigEndian(character.outline, 0) >= 0)
+            return own;
+        const DecodedGlyph composite = decodeGlyph(character.outline);
+        for (const DecodedGlyph::Component& component : composite.components) {
+            if (!(component.flags & kUseMyMetrics) || !(component.flags & kArgsAreXYValues))
+                continue;
+            std::optional<TrueTypeChar> metrics = glyphData(font, component.glyph);
+            if (!metrics || !fillMetrics(font, *metrics) || metrics->outline.size() < 10)
+                return std::nullopt;
+            return *metrics->leftSideBearing - signedBigEndian(metrics->outline, 2) - component.arg1;
+        }
+        return own;
+    }
+
+    void paintShifted(const XLFont& font, const TrueTypeChar& character, const Matrix& toPage, double shift) {
+        const double xMin = signedBigEndian(character.outline, 2) + shift, yMin = signedBigEndian(character.outline, 4);
+        const double xMax = signedBigEndian(character.outline, 6) + shift, yMax = signedBigEndian(character.outline, 8);
+        const Matrix toDevice = fState.ctm.after(toPage).after(Matrix::translation(shift, 0));
+        PixelBox box = pixelsOf(fState.ctm.after(toPage), xMin, yMin, xMax, yMax);
+        box = {box.left - 2, box.top - 2, box.right + 2, box.bottom + 2};
+        const std::optional<std::pair<GreyPage, PixelBox>> mask = maskOver(box);
+        if (!mask)
+            return;
+        auto [page, at] = *mask;
+        const GlyphToDevice onMask{toDevice.a, toDevice.b, toDevice.c, toDevice.d, toDevice.e - at.left, toDevice.f - at.top};
+        std::vector<std::vector<uint8_t>> held;
+        const auto components = [&](unsigned glyph) -> std::span<const uint8_t> {
+            const std::optional<TrueTypeChar> component = glyphData(font, glyph);
+            if (!component) {
+                fail("a component glyph " + std::to_string(glyph) + " the font does not hold");
+                return {};
+            }
+            return component->outline;
+        };
+        if (!paintTrueTypeGlyph(character.outline, components, onMask, page))
+            return fail("glyph " + std::to_string(character.glyph) + " whose outline does not read");
+        layInk(page, at.left, at.top);
+    }
+
+    void paintPath() {
+        if (!fState.nullPen)
+            return fail("a stroked path");
+        if (!fPaths) {
+            fPaths = readPaths(fOps);
+            if (!fPaths->fault.empty() && fPaths->faultOp <= fAt)
+                return fail("a path that does not read: " + fPaths->fault);
+        }
+        const auto path = std::find_if(fPaths->paths.begin(), fPaths->paths.end(),
+                                       [this](const XLPath& p) { return p.opIndex == fAt; });
+        if (path == fPaths->paths.end())
+            return fail("PaintPath the path reader did not reach");
+        std::vector<DeviceContour> contours;
+        double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
+        for (const XLSubPath& subPath : path->subPaths) {
+            if (subPath.figureCode != 0 && subPath.figureCode != 0xA1)
+                return fail("a figure other than a rectangle in a path");
+            DeviceContour& contour = contours.emplace_back();
+            for (const XLFlatPoint& point : flatten(subPath)) {
+                contour.push_back(fState.ctm.apply(point.x, point.y));
+                x0 = std::min(x0, contour.back().x), y0 = std::min(y0, contour.back().y);
+                x1 = std::max(x1, contour.back().x), y1 = std::max(y1, contour.back().y);
+            }
+        }
+        const std::optional<std::pair<GreyPage, PixelBox>> mask = maskOver(pixelsOf(Matrix{}, x0 - 1, y0 - 1, x1 + 1, y1 + 1));
+        if (!mask)
+            return;
+        auto [page, at] = *mask;
+        for (DeviceContour& contour : contours)
+            for (DevicePoint& point : contour)
+                point = {point.x - at.left, point.y - at.top};
+        fillContours(contours, fState.fillRule, page);
+        layInk(page, at.left, at.top);
+    }
+
+    /// The grey level of pixel (x, y) of a decoded image.
+    static std::optional<int> imageLevel(const XLImage& image, size_t x, size_t y) {
+        static constexpr size_t kBits[] = {1, 4, 8};
+        if (image.colorDepth > 2 || y >= image.rows.size())
+            return std::nullopt;
+        const size_t bits = kBits[image.colorDepth];
+        const size_t samples = image.colorSpace == kRGBColorSpace && image.colorMapping != kIndexedMapping ? 3 : 1;
+        const std::vector<uint8_t>& row = image.rows[y];
+        const auto sample = [&](size_t index) -> std::optional<unsigned> {
+            const size_t bit = index * bits;
+            if (bit / 8 >= row.size())
+                return std::nullopt;
+            return (row[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
+        };
+        if (image.colorMapping == kIndexedMapping) {
+            const std::optional<unsigned> index = sample(x);
+            const size_t entry = image.colorSpace == kRGBColorSpace ? 3 : 1;
+            if (!index || (*index + 1) * entry > image.paletteData.size())
+                return std::nullopt;
+            const uint8_t* colour = image.paletteData.data() + *index * entry;
+            return entry == 3 ? static_cast<int>(std::lround(luminance(colour[0], colour[1], colour[2]))) : colour[0];
+        }
+        const unsigned top = (1u << bits) - 1;
+        if (samples == 1) {
+            const std::optional<unsigned> value = sample(x);
+            return value ? std::optional(static_cast<int>(*value * 255 / top)) : std::nullopt;
+        }
+        const std::optional<unsigned> r = sample(3 * x), g = sample(3 * x + 1), b = sample(3 * x + 2);
+        if (!r || !g || !b)
+            return std::nullopt;
+        return static_cast<int>(std::lround(luminance(*r, *g, *b) * 255 / top));
+    }
+
+    void image(const XLOp& op) {
+        const XLImage* decoded = nextImage();
+        if (!decoded)
+            return;
+        const XLImage& image = *decoded;
+        const std::vector<double> destination = attrArray(op, kDestinationSize);
+        if (!image.fault.empty() || destination.size() != 2 || !fState.cursor || image.sourceWidth == 0 ||
+            image.sourceHeight == 0)
+            return fail("an image that does not decode or has no place: " + image.fault);
+        const Matrix toDevice = fState.ctm.after(Matrix{destination[0] / image.sourceWidth, 0, 0,
+                                                        destination[1] / image.sourceHeight, fState.cursor->x,
+                                                        fState.cursor->y});
+        const std::optional<Matrix> back = toDevice.inverse();
+        const PixelBox box = pixelsOf(toDevice, 0, 0, image.sourceWidth, image.sourceHeight).meet(fState.clip);
+        if (!back)
+            return fail("an image the page transform flattens");
+        const auto pattern = static_cast<uint8_t>(std::clamp(fState.brush.level.value_or(255), 0, 255));
+        for (int y = box.top; y < box.bottom; ++y) {
+            for (int x = box.left; x < box.right; ++x) {
+                const DevicePoint cell = back->apply(x + 0.5, y + 0.5);
+                if (cell.x < 0 || cell.y < 0 || cell.x >= image.sourceWidth || cell.y >= image.sourceHeight)
+                    continue;
+                const std::optional<int> level =
+                    imageLevel(image, static_cast<size_t>(cell.x), static_cast<size_t>(cell.y));
+                if (!level)
+                    return fail("an image pixel that does not decode");
+                if (fState.sourceTransparent && *level == 255)
+                    continue;
+                BYTE& pixel = fPage->pixels[static_cast<size_t>(y) * static_cast<size_t>(fPage->width) + static_cast<size_t>(x)];
+                pixel = rop3(fState.rop, pattern, static_cast<uint8_t>(*level), pixel);
+            }
+        }
+    }
+
+    const std::vector<XLOp>& fOps;
+    size_t fAt = 0;
+    XLPaintedPages fDone;
+    double fUnitsPerInch = 600;
+    std::optional<GreyPage> fPage;
+    PixelBox fPrintable;
+    GraphicsState fState;
+    std::vector<GraphicsState> fSaved;
+    std::map<std::string, XLFont> fFonts;
+    std::string fHeaderOf, fCharsOf;
+    std::vector<uint8_t> fHeader;
+    std::optional<XLPathReading> fPaths;
+    std::optional<std::vector<XLImage>> fImages;
+    size_t fNextImage = 0;
+    std::map<int, size_t> fPatterns;  // each pattern's last definition among the images
+};
+
+}  // namespace
+
+XLPaintedPages paintXLPages(const std::vector<XLOp>& ops) {
+    return PagePainter(ops).paint();
+}

@@ -1,0 +1,108 @@
+// The test-side PCL XL page painter on streams made here: a bitmap
+// character lands at its offsets through the page transform, a code its
+// font lacks prints the font's 0xFFFF character and is reported, and what
+// the painter does not understand is refused rather than guessed.
+#include "tests/pclxl/xl_page_painter.h"
+
+#include <gtest/gtest.h>
+
+
+namespace {
+
+XLAttr attr(uint8_t id, uint8_t tag, std::vector<double> elements) {
+    return {id, XLValue{tag, std::move(elements)}};
+}
+
+XLAttr text(uint8_t id, const std::string& value) {
+    return attr(id, 0xC8, std::vector<double>(value.begin(), value.end()));
+}
+
+XLOp op(uint8_t code, std::vector<XLAttr> attributes = {}, std::vector<uint8_t> data = {}) {
+    const bool hasData = !data.empty();
+    return {code, std::move(attributes), hasData, std::move(data)};
+}
+
+constexpr uint8_t kUByte = 0xC0, kUInt16Array = 0xC9, kReal32 = 0xC5, kSInt16XY = 0xD3, kReal32XY = 0xD5;
+
+/// A bitmap font "F" of 600 dpi whose character 65 is 8 x 2 pixels, 2 right
+/// of the origin and its top 4 above, rows 0xFF and 0x81, and whose 0xFFFF
+/// character is one pixel 1 right of the origin on the baseline, then
+/// `page`'s operators on a Letter page moved to (100, 100) and doubled.
+std::vector<XLOp> stream(const std::vector<XLOp>& page, uint8_t orientation = 0) {
+    const std::vector<uint8_t> header = {0, 0, 0, 2, 254, 0, 0, 2, 'B', 'R', 0, 0, 0, 4, 2, 0x58, 2, 0x58,
+                                         0xFF, 0xFF, 0, 0, 0, 0};
+    std::vector<XLOp> ops = {
+        op(0x41, {attr(0x89, 0xD1, {600, 600}), attr(0x86, kUByte, {0})}),
+        op(0x4F, {text(0xA8, "F"), attr(0xA9, kUByte, {0})}),
+        op(0x50, {attr(0xA7, 0xC1, {static_cast<double>(header.size())})}, header),
+        op(0x51),
+        op(0x52, {text(0xA8, "F")}),
+        op(0x53, {attr(0xA2, 0xC1, {65}), attr(0xA3, 0xC2, {12})}, {0, 0, 0, 2, 0, 4, 0, 8, 0, 2, 0xFF, 0x81}),
+        op(0x53, {attr(0xA2, 0xC1, {0xFFFF}), attr(0xA3, 0xC2, {11})}, {0, 0, 0, 1, 0, 1, 0, 1, 0, 1, 0x80}),
+        op(0x54),
+        op(0x43, {attr(0x28, kUByte, {static_cast<double>(orientation)}), text(0x25, "LETTER")}),
+        op(0x75, {attr(0x2A, kSInt16XY, {100, 100})}),
+        op(0x77, {attr(0x2B, kReal32XY, {2, 2})}),
+        op(0x6F, {text(0xA8, "F"), attr(0xA6, kReal32, {100}), attr(0xAA, 0xC1, {2})}),
+        op(0x6B, {attr(0x4C, kSInt16XY, {1000, 2000})}),
+    };
+    ops.insert(ops.end(), page.begin(), page.end());
+    ops.push_back(op(0x44));
+    return ops;
+}
+
+/// The ink of a page as "x,y" for each inked pixel.
+std::vector<std::string> inkOf(const GreyPage& page) {
+    std::vector<std::string> ink;
+    for (int y = 0; y < page.height; ++y)
+        for (int x = 0; x < page.width; ++x)
+            if (page.at(x, y) < 128)
+                ink.push_back(std::to_string(x) + "," + std::to_string(y));
+    return ink;
+}
+
+TEST(XLPagePainter, PutsABitmapCharacterAtItsOffsetsThroughThePageTransform) {
+    const XLPaintedPages painted = paintXLPages(stream({op(0xA8, {attr(0xAB, kUInt16Array, {65})})}));
+    ASSERT_EQ(painted.fault, "");
+    ASSERT_EQ(painted.pages.size(), 1u);
+    ASSERT_EQ(painted.pages[0].width, 5100);
+    // The character's corner (1002, 1996) lands at 100 + 2 x (1002, 1996);
+    // each of its pixels is two device pixels either way.
+    std::vector<std::string> expected;
+    for (int y = 4092; y < 4096; ++y)
+        for (int x = 2104; x < 2120; ++x)
+            if (y < 4094 || x < 2106 || x >= 2118)
+                expected.push_back(std::to_string(x) + "," + std::to_string(y));
+    EXPECT_EQ(inkOf(painted.pages[0]), expected);
+    EXPECT_TRUE(painted.bitmapDefaults.empty());
+}
+
+TEST(XLPagePainter, PrintsTheDefaultCharacterForACodeABitmapFontLacksAndSaysSo) {
+    const XLPaintedPages painted = paintXLPages(stream({op(0xA8, {attr(0xAB, kUInt16Array, {66})})}));
+    ASSERT_EQ(painted.fault, "");
+    ASSERT_EQ(painted.pages.size(), 1u);
+    EXPECT_EQ(inkOf(painted.pages[0]), (std::vector<std::string>{"2102,4098", "2103,4098", "2102,4099", "2103,4099"}));
+    EXPECT_EQ(painted.bitmapDefaults, std::vector<std::string>{"page 1: code 66 of F"});
+}
+
+TEST(XLPagePainter, RefusesWhatItDoesNotUnderstand) {
+    const XLOp textOp = op(0xA8, {attr(0xAB, kUInt16Array, {65})});
+    const struct {
+        const char* what;
+        std::vector<XLOp> ops;
+    } refused[] = {
+        {"a landscape page", stream({textOp}, 1)},
+        {"text along a path", stream({op(0xA9, {attr(0xAB, kUInt16Array, {65})})})},
+        {"a path painted with the default pen", stream({op(0x85), op(0x86)})},
+        {"a bold value", stream({op(0x7D, {attr(0xB1, kReal32, {0.015})}), textOp})},
+        {"a turned bitmap font", stream({op(0x64, {attr(0xA1, kReal32, {30})}), textOp})},
+        {"a font never downloaded", stream({op(0x6F, {text(0xA8, "G"), attr(0xA6, kReal32, {100})}), textOp})},
+    };
+    for (const auto& [what, ops] : refused) {
+        const XLPaintedPages painted = paintXLPages(ops);
+        EXPECT_NE(painted.fault, "") << what;
+        EXPECT_TRUE(painted.pages.empty()) << what;
+    }
+}
+
+}  // namespace
