@@ -135,6 +135,13 @@ std::vector<PainterCase> painterCases() {
          bitmap + "\x1b*p0x0Y\x1b*c7200x7200Y\x1b*c0T\x1b%0BIN;SC0,1.6933333,0,-1.6933333,2;IR0,100,0,100;"
                   "LO21;FI1;SS;PU300,600;LBA\x03\x1b%0A\f",
          letterA, ""},
+        // With transparency off the white of a label character's cell
+        // whitens what lies under it: here the right column of a character
+        // one dot to the right.
+        {"OpaqueLabelCellWhitensThePage",
+         bitmap + "\x1b*p300x600YA\x1b*p0x0Y\x1b*c7200x7200Y\x1b*c0T\x1b%0BIN;SC0,1.6933333,0,-1.6933333,2;"
+                  "IR0,100,0,100;TR0;LO21;FI1;SS;PU298,600;LBA\x03\x1b%0A\f",
+         {{225, 297, 227, 298}, {225, 298, 226, 299}}, ""},
         {"GL2DrawingIsRefused", kPageStart + "\x1b%0BIN;PU0,0;PD100,100;\x1b%0A\f", {}, "PD100,100 is not painted"},
         {"FontChosenByCharacteristicsIsRefused", bitmap + "\x1b(s3B\x1b*p300x600YA\f", {},
          "font chosen by its characteristics"},
