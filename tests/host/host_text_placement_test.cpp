@@ -7,11 +7,11 @@
 // edges; text drawn into bands; text in variable-data forms beside the same
 // face outside them, and outline fonts sent both ways in one job. Every
 // printer plays every job to its end. The sheets of the PostScript printer,
-// as Ghostscript renders them, and of the PCL XL printer, as the test-side
-// painter prints its stream, are laid over the engine's own drawing of each
-// text line (`host render`), placed where the page's layout puts the page:
-// each line's ink must lie where the engine's lies, its slant and its turn
-// included, within the printable area.
+// as Ghostscript renders them, and of the PCL 5e and PCL XL printers, as
+// the test-side painters print their streams, are laid over the engine's
+// own drawing of each text line (`host render`), placed where the page's
+// layout puts the page: each line's ink must lie where the engine's lies,
+// its slant and its turn included, within the printable area.
 #include "platform/win32/local_time.h"
 #include "tests/host/installed_printers.h"
 #include "tests/host/played_job.h"
@@ -22,6 +22,7 @@
 #include "tests/platform/temporary_root.h"
 #include "tests/support/ghostscript_runner.h"
 #include "tests/support/grey_page.h"
+#include "tests/support/pcl5e_page_painter.h"
 
 #include <gtest/gtest.h>
 
@@ -140,6 +141,35 @@ std::vector<GreyPage> postScriptSheets(const TextCase& textCase, const std::stri
     return sheets;
 }
 
+/// The PCL 5e printer's sheets as the test-side painter prints them, and
+/// whether every code its text prints has a character the stream defined.
+// The PCL 5e printer addresses its marks from its logical page, a quarter
+// inch in from the left edge of Letter in portrait, while it reports its
+// printable area a sixth of an inch in: its sheets are laid over the
+// engine's drawing from the page its stream addresses, so that the table
+// judges the glyphs rather than that offset.
+constexpr int kLogicalPageInset = kDpi / 4 - static_cast<int>(kMargin);
+
+/// The sheet moved left by `columns`, white coming in at the right.
+GreyPage movedLeft(const GreyPage& sheet, int columns) {
+    GreyPage moved{sheet.width, sheet.height, std::vector<BYTE>(sheet.pixels.size(), 255)};
+    for (int y = 0; y < sheet.height; ++y)
+        for (int x = columns; x < sheet.width; ++x)
+            moved.pixels[static_cast<size_t>(y) * static_cast<size_t>(sheet.width) + static_cast<size_t>(x - columns)] =
+                sheet.at(x, y);
+    return moved;
+}
+
+std::vector<GreyPage> pcl5eSheets(const TextCase&, const std::string& job, std::string& findings) {
+    std::string fault;
+    std::vector<GreyPage> sheets = paintPcl5ePages(languagePart(job, "@PJL ENTER LANGUAGE=PCL\r\n"), kDpi, fault);
+    if (!fault.empty())
+        findings += "the painter: " + fault + "\n";
+    for (GreyPage& sheet : sheets)
+        sheet = movedLeft(sheet, kLogicalPageInset);
+    return sheets;
+}
+
 /// The PCL XL printer's sheets as the test-side painter prints them, and
 /// whether every code a Text names has a character the stream defined.
 std::vector<GreyPage> xlSheets(const TextCase&, const std::string& job, std::string& findings) {
@@ -167,12 +197,8 @@ struct SheetPrinter {
     int reach;
 };
 
-// The PCL 5e printer's sheets are to be painted from its job's PCL part
-// (languagePart(job, "@PJL ENTER LANGUAGE=PCL\r\n")) by the test-side PCL
-// 5e page painter (paintPcl5ePages at kDpi, its fault among the findings);
-// until it is here that printer is played only.
 const SheetPrinter kSheetPrinters[] = {
-    {"Office Laser", nullptr, 2},
+    {"Office Laser", pcl5eSheets, 2},
     {"Office Laser XL", xlSheets, 2},
     {kPostScriptPrinter, postScriptSheets, 3},
 };

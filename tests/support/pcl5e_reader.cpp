@@ -51,6 +51,22 @@ bool isCommand(const PclToken& token, char parameter, char group, char terminato
            token.terminator == terminator;
 }
 
+}  // namespace
+
+bool isColourExtensionCommand(const PclToken& token) {
+    for (const CommandKey& key : kColourCommands) {
+        if (isCommand(token, key.parameter, key.group, key.terminator))
+            return true;
+    }
+    for (const char* mnemonic : kColourInstructions) {
+        if (token.kind == PclToken::Kind::Gl2 && token.mnemonic == mnemonic)
+            return true;
+    }
+    return false;
+}
+
+namespace {
+
 // A GL/2 instruction's parameters as whole numbers (fractions cut).
 std::vector<std::int64_t> gl2Numbers(const std::string& parameters) {
     std::vector<std::int64_t> numbers;
@@ -74,7 +90,7 @@ public:
 
     /// Carries out one command; answers why it cannot be, or "".
     std::string take(const PclToken& token) {
-        if (isColourCommand(token)) {
+        if (isColourExtensionCommand(token)) {
             fResult.ignored.push_back(token.text());
             return {};
         }
@@ -88,18 +104,6 @@ public:
     }
 
 private:
-    static bool isColourCommand(const PclToken& token) {
-        for (const CommandKey& key : kColourCommands) {
-            if (isCommand(token, key.parameter, key.group, key.terminator))
-                return true;
-        }
-        for (const char* mnemonic : kColourInstructions) {
-            if (token.kind == PclToken::Kind::Gl2 && token.mnemonic == mnemonic)
-                return true;
-        }
-        return false;
-    }
-
     std::string escape(const PclToken& token) {
         if (token.parameter == 0 && token.terminator == 'E') {
             fResult.patterns.clear();

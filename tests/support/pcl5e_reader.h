@@ -168,6 +168,10 @@ struct PclReadResult {
 std::vector<std::vector<unsigned char>> composeRasters(const PclReadResult& result, std::int64_t left,
                                                        std::int64_t top, std::size_t width, std::size_t height);
 
+/// Whether the command is one of the colour extension's, which a
+/// monochrome PCL 5e printer ignores.
+bool isColourExtensionCommand(const PclToken& token);
+
 /// Reads the whole stream, starting in GL/2 when `inGl2`; on the first
 /// malformed construct `ok` is false, `error` says why and `errorAt` where,
 /// and the tokens read before stay.

@@ -50,5 +50,34 @@ struct PclSoftFonts {
     std::string error;
 };
 
+/// Follows a stream's soft fonts token by token, so that a reader of the
+/// page sees each font as the stream has defined it so far.
+class PclSoftFontReader {
+public:
+    /// Takes the stream's next token; nothing more once a fault was found.
+    void take(const PclToken& token);
+    /// The fonts as the tokens taken so far define them.
+    const PclSoftFonts& fonts() const { return fResult; }
+    /// Ends the stream: a TrueType character still waiting for the rest of
+    /// its data fails.
+    PclSoftFonts finish();
+
+private:
+    void fail(const std::string& why);
+    void escape(const PclToken& token);
+    void character(const std::string& data);
+    void continued(int format, const std::string& data);
+    void trueTypeIfWhole();
+
+    PclSoftFonts fResult;
+    long fFontId = 0;
+    unsigned fCode = 0;
+    // A TrueType character whose continuation blocks are still to come, with
+    // the font and code it was sent for.
+    std::string fPending;
+    long fPendingFont = 0;
+    unsigned fPendingCode = 0;
+};
+
 /// Decodes every soft font the stream carries.
 PclSoftFonts readSoftFonts(const PclReadResult& stream);
