@@ -147,7 +147,8 @@ std::vector<GreyPage> postScriptSheets(const TextCase& textCase, const std::stri
 // inch in from the left edge of Letter in portrait, while it reports its
 // printable area a sixth of an inch in: its sheets are laid over the
 // engine's drawing from the page its stream addresses, so that the table
-// judges the glyphs rather than that offset.
+// judges the glyphs rather than that offset, and the part of the reported
+// area beyond the logical page's right edge is left out.
 constexpr int kLogicalPageInset = kDpi / 4 - static_cast<int>(kMargin);
 
 /// The sheet moved left by `columns`, white coming in at the right.
@@ -195,12 +196,13 @@ struct SheetPrinter {
     const char* name;
     std::vector<GreyPage> (*sheets)(const TextCase&, const std::string& job, std::string& findings);
     int reach;
+    int unprintedRight;  // columns at the printable area's right the sheets leave out
 };
 
 const SheetPrinter kSheetPrinters[] = {
-    {"Office Laser", pcl5eSheets, 2},
-    {"Office Laser XL", xlSheets, 2},
-    {kPostScriptPrinter, postScriptSheets, 3},
+    {"Office Laser", pcl5eSheets, 2, kLogicalPageInset},
+    {"Office Laser XL", xlSheets, 2, 0},
+    {kPostScriptPrinter, postScriptSheets, 3, 0},
 };
 
 TEST_P(HostTextPlacement, PlaysOnEveryPrinterAndPrintsItsTextWhereTheEngineDrawsIt) {
@@ -243,7 +245,8 @@ TEST_P(HostTextPlacement, PlaysOnEveryPrinterAndPrintsItsTextWhereTheEngineDraws
             printedSheets.push_back(inkOf(sheet, kUnprintable));
         for (size_t i = 0; i < texts.size(); ++i) {
             const auto& [sheet, engineInk] = lines[i];
-            const PlacedInk ink = printableInk(engineInk, kUnprintable, sheets[sheet].width, sheets[sheet].height);
+            const PlacedInk ink = printableInk(engineInk, kUnprintable, sheets[sheet].width - printer.unprintedRight,
+                                               sheets[sheet].height);
             const Agreement agreement = agreementOf(ink, engineSheets[sheet], printedSheets[sheet], printer.reach);
             EXPECT_TRUE(agreement.engineInk > 0 && agreement.printedInk > 0 &&
                         agreement.engineInkPrinted >= kAgreement && agreement.printedInkDrawn >= kAgreement)
