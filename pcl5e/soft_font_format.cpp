@@ -80,6 +80,18 @@ std::vector<BYTE> trueTypeCharacter(WORD glyph, std::span<const BYTE> data) {
     return std::move(out.vector());
 }
 
+/// The 16-byte descriptor of a bitmap character; `deltaX` in quarter dots.
+Bytes bitmapDescriptor(SHORT left, SHORT top, SHORT width, SHORT height, LONG deltaX) {
+    Bytes descriptor;
+    descriptor.bytes(std::initializer_list<BYTE>{4, 0, 14, 1, 0, 0});
+    descriptor.word(static_cast<WORD>(left));
+    descriptor.word(static_cast<WORD>(top));
+    descriptor.word(static_cast<WORD>(width));
+    descriptor.word(static_cast<WORD>(height));
+    descriptor.word(static_cast<WORD>(deltaX));
+    return descriptor;
+}
+
 }  // namespace
 
 void Bytes::name16(std::string_view name) {
@@ -143,22 +155,6 @@ std::vector<std::vector<BYTE>> trueTypeCharacterBlocks(WORD glyph, std::span<con
     }
     return blocks;
 }
-
-namespace {
-
-/// The 16-byte descriptor of a bitmap character; `deltaX` in quarter dots.
-Bytes bitmapDescriptor(SHORT left, SHORT top, SHORT width, SHORT height, LONG deltaX) {
-    Bytes descriptor;
-    descriptor.bytes(std::initializer_list<BYTE>{4, 0, 14, 1, 0, 0});
-    descriptor.word(static_cast<WORD>(left));
-    descriptor.word(static_cast<WORD>(top));
-    descriptor.word(static_cast<WORD>(width));
-    descriptor.word(static_cast<WORD>(height));
-    descriptor.word(static_cast<WORD>(deltaX));
-    return descriptor;
-}
-
-}  // namespace
 
 std::vector<std::vector<BYTE>> bitmapCharacterBlocks(SHORT left, SHORT top, SHORT width, SHORT height,
                                                       std::span<const BYTE> rows) {
