@@ -406,10 +406,12 @@ private:
     LONG residentCodeType(const GTextString& text, const GFont& font, const GDeviceFontDescription& description) const;
     // soft fonts
     void sendCharacterBlocks(const std::vector<std::vector<BYTE>>& blocks);
-    void sendBitmapCharacter(const GGlyphBitmapMetrics& metrics, const GBuffer& bitmap, DWORD length);
+    /// Sends the character of `ownCode`'s glyph; answers the bytes it takes.
+    DWORD sendBitmapGlyph(const GScaledFont& font, WORD ownCode);
     // placement
     void printOneByteCodes(TextRun& run, const GTextString& codes);
     void printTwoByteCodes(TextRun& run, const GTextString& codes);
+    void selectLabelFill();
     void printLabel(TextRun& run, WORD code, LONG x, LONG y, bool twoByte);
     void sendRotatedLabel(WORD code, LONG x, LONG y, bool twoByte);
     bool usesRotatedLabels(const TextRun& run) const;

@@ -222,6 +222,14 @@ void GPcl5e::printText(TextRun& run, GPcl5eDownloadedFontRef&, const GTextString
         printOneByteCodes(run, codes);
 }
 
+// A label prints its character cell, whose white is the source's white: with
+// GL/2 transparency off, as a solid fill asks, the cell would erase what
+// lies under it. A label keeps it on.
+void GPcl5e::selectLabelFill() {
+    applyFill(fBrushFillKind, kBrush, false);
+    setPatternTransparency(kTransparent);
+}
+
 void GPcl5e::labelPosition(LONG x, LONG y) {
     const LONG shift = fEdgeToEdge && fWorkingMedia ? fWorkingMedia->printableOrigin().x : 0;
     send("PU%fA%A0,%fB%A0", {x + shift, y});
@@ -237,7 +245,7 @@ void GPcl5e::printLabel(TextRun& run, WORD code, LONG x, LONG y, bool twoByte) {
         sendRaw("DI1,0");
         fText.labelAngle = real();
     }
-    selectFill(fBrushFillKind, kBrush);
+    selectLabelFill();
     sendRaw("LO21");
     if (run.kind == GDownloadedFont::kResidentStandsIn && run.deviceFont) {
         selectResidentLabelFont(run.font, *run.deviceFont, run.residentCodeType);
@@ -301,7 +309,7 @@ void GPcl5e::sendRotatedLabel(WORD code, LONG x, LONG y, bool twoByte) {
     if (hasControlByte(code))
         return;
     enterGl2Mode(kGl2TextMask);
-    selectFill(fBrushFillKind, kBrush);
+    selectLabelFill();
     labelPosition(x, y);
     if (twoByte && code > 255) {
         send("LM1");
@@ -470,7 +478,7 @@ void GPcl5e::printPageGlyph(TextRun& run, GPcl5eDownloadedFontRef&, const GScale
     const BYTE low = static_cast<BYTE>(assigned);
     if (placement == 1 && low >= kFirstPrintable) {
         enterGl2Mode(kGl2TextMask);
-        selectFill(fBrushFillKind, kBrush);
+        selectLabelFill();
         sendRaw("DI;");
         fText.labelAngle = real();
         const LONG shift = fEdgeToEdge && fWorkingMedia ? fWorkingMedia->printableOrigin().x : 0;

@@ -388,18 +388,22 @@ void GPcl5e::downloadBitmapFontHeader(const GScaledFont& font, GPcl5eDownloadedF
     record.setStamp(takeFontStamp());
 }
 
-void GPcl5e::sendBitmapCharacter(const GGlyphBitmapMetrics& metrics, const GBuffer& bitmap, DWORD length) {
+// A glyph without bits (a space) still goes out, as a blank character with
+// its advance: the code is printed all the same, and a code the font never
+// defined prints whatever the printer makes of it.
+DWORD GPcl5e::sendBitmapGlyph(const GScaledFont& font, WORD ownCode) {
+    GGlyphBitmapMetrics metrics;
+    std::unique_ptr<GBuffer> bitmap;
+    const DWORD length = font.glyphBitmap(ownCode, 0, metrics, bitmap);
+    if (!bitmap || !bitmap->data() || length == 0) {
+        const std::vector<BYTE> blank = softfont::blankBitmapCharacter(metrics.glyphWidth);
+        sendCharacterBlocks({blank});
+        return static_cast<DWORD>(blank.size());
+    }
+    const DWORD sent = std::min(length, bitmap->length());
     sendCharacterBlocks(softfont::bitmapCharacterBlocks(metrics.xOrigin, metrics.yOrigin, metrics.rowWidth,
-                                                        metrics.rows, std::span<const BYTE>(bitmap.data(), length)));
-}
-
-/// The glyph bitmap of `code` and its length; 0 when there is none.
-static DWORD bitmapOf(const GScaledFont& font, WORD code, GGlyphBitmapMetrics& metrics,
-                      std::unique_ptr<GBuffer>& bitmap) {
-    const DWORD length = font.glyphBitmap(code, 0, metrics, bitmap);
-    if (!bitmap || !bitmap->data() || length == 0)
-        return 0;
-    return std::min(length, bitmap->length());
+                                                        metrics.rows, std::span<const BYTE>(bitmap->data(), sent)));
+    return kBitmapDescriptorSize + sent;
 }
 
 void GPcl5e::downloadBitmapCharacters(const GScaledFont& font, GPcl5eDownloadedFontRef& record,
@@ -417,8 +421,6 @@ void GPcl5e::downloadBitmapCharacters(const GScaledFont& font, GPcl5eDownloadedF
         downloadBitmapFontHeader(font, record);
     DWORD total = 0;
     bool first = true;
-    GGlyphBitmapMetrics metrics;
-    std::unique_ptr<GBuffer> bitmap;
     for (WORD i = 0; i < codes.length(); ++i) {
         const WORD code = codes.codeAt(i);
         const WORD ownCode = own.codeAt(i);
@@ -429,14 +431,10 @@ void GPcl5e::downloadBitmapCharacters(const GScaledFont& font, GPcl5eDownloadedF
             send("#1B*c%fA%A0D", {record.fontId()});
             first = false;
         }
-        const DWORD length = bitmapOf(font, ownCode, metrics, bitmap);
-        if (length == 0)
-            continue;
         record.addGlyphCount(1);
         send("#1B*c%fA%A0E", {code});
-        sendBitmapCharacter(metrics, *bitmap, length);
+        total += sendBitmapGlyph(font, ownCode);
         record.markGlyph(code);
-        total += kBitmapDescriptorSize + length;
     }
     record.addBytes(total);
 }
@@ -462,16 +460,10 @@ DWORD GPcl5e::downloadPageCharacter(const GScaledFont& font, GPcl5eDownloadedFon
                                     WORD assignedCode, LONG pageId) {
     enterPclMode(0, false);
     send("#1B*c%fA%A0D", {pageId});
-    GGlyphBitmapMetrics metrics;
-    std::unique_ptr<GBuffer> bitmap;
-    const DWORD length = bitmapOf(font, ownCode, metrics, bitmap);
-    if (length == 0)
-        return 0;
     record.addGlyphCount(1);
     send("#1B*c%fA%A0E", {assignedCode & 255});
-    sendBitmapCharacter(metrics, *bitmap, length);
+    const DWORD charged = sendBitmapGlyph(font, ownCode);
     record.markGlyph(assignedCode);
-    const DWORD charged = kBitmapDescriptorSize + length;
     record.addBytes(charged);
     return charged;
 }

@@ -1,6 +1,7 @@
 #include "pcl5e/soft_font_format.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace softfont {
 
@@ -79,6 +80,18 @@ std::vector<BYTE> trueTypeCharacter(WORD glyph, std::span<const BYTE> data) {
     return std::move(out.vector());
 }
 
+/// The 16-byte descriptor of a bitmap character; `deltaX` in quarter dots.
+Bytes bitmapDescriptor(SHORT left, SHORT top, SHORT width, SHORT height, LONG deltaX) {
+    Bytes descriptor;
+    descriptor.bytes(std::initializer_list<BYTE>{4, 0, 14, 1, 0, 0});
+    descriptor.word(static_cast<WORD>(left));
+    descriptor.word(static_cast<WORD>(top));
+    descriptor.word(static_cast<WORD>(width));
+    descriptor.word(static_cast<WORD>(height));
+    descriptor.word(static_cast<WORD>(deltaX));
+    return descriptor;
+}
+
 }  // namespace
 
 void Bytes::name16(std::string_view name) {
@@ -146,13 +159,7 @@ std::vector<std::vector<BYTE>> trueTypeCharacterBlocks(WORD glyph, std::span<con
 std::vector<std::vector<BYTE>> bitmapCharacterBlocks(SHORT left, SHORT top, SHORT width, SHORT height,
                                                       std::span<const BYTE> rows) {
     constexpr size_t kDescriptorSize = 16, kFirstPiece = 16384, kPiece = 16400;
-    Bytes first;
-    first.bytes(std::initializer_list<BYTE>{4, 0, 14, 1, 0, 0});
-    first.word(static_cast<WORD>(left));
-    first.word(static_cast<WORD>(top));
-    first.word(static_cast<WORD>(width));
-    first.word(static_cast<WORD>(height));
-    first.word(static_cast<WORD>(4 * width));
+    Bytes first = bitmapDescriptor(left, top, width, height, 4 * LONG{width});
     std::vector<std::vector<BYTE>> blocks;
     if (kDescriptorSize + rows.size() <= kLongestBlock) {
         first.bytes(rows);
@@ -170,6 +177,13 @@ std::vector<std::vector<BYTE>> bitmapCharacterBlocks(SHORT left, SHORT top, SHOR
         at += piece;
     }
     return blocks;
+}
+
+std::vector<BYTE> blankBitmapCharacter(SHORT advance) {
+    constexpr LONG kLargestDelta = std::numeric_limits<SHORT>::max();
+    Bytes blank = bitmapDescriptor(0, 0, 1, 1, std::clamp<LONG>(4 * LONG{advance}, -kLargestDelta - 1, kLargestDelta));
+    blank.byte(0);
+    return std::move(blank.vector());
 }
 
 WORD spaceGlyph(std::span<const BYTE> cmap) {

@@ -51,6 +51,10 @@ std::vector<std::vector<BYTE>> trueTypeCharacterBlocks(WORD glyph, std::span<con
 /// the first 16384 bytes and continuation blocks of at most 16400.
 std::vector<std::vector<BYTE>> bitmapCharacterBlocks(SHORT left, SHORT top, SHORT width, SHORT height,
                                                       std::span<const BYTE> rows);
+/// A bitmap character that prints nothing and moves on by `advance` dots:
+/// a character is at least one dot wide and high, so one blank dot at the
+/// reference point.
+std::vector<BYTE> blankBitmapCharacter(SHORT advance);
 /// The glyph of code 32 from a "cmap" table (platform 3 encoding 1, else
 /// platform 1 encoding 0; formats 4 and 0); 0 when there is none.
 WORD spaceGlyph(std::span<const BYTE> cmap);

@@ -1,7 +1,8 @@
 // Text on "Office Laser" as `host install` sets it up, played through `host
 // play` and read back by the test-side PCL 5e and soft-font readers: what
 // the printer prints for every code after a font download was deleted to
-// make room, and turned characters at the edges of A4's printable area.
+// make room or when a glyph has no ink, turned characters at the edges of
+// A4's printable area, and labels that leave the ink under their cells.
 #include "host/install.h"
 
 #include "tests/host/played_job.h"
@@ -31,7 +32,9 @@ constexpr unsigned kUnsentCode = 0x7FFF;
 
 /// One character the stream prints: the page, the font selected for it,
 /// its code and its reference point in dots from the printable area's
-/// corner (the picture frame's anchor), and whether a GL/2 label drew it.
+/// corner (the picture frame's anchor), whether a GL/2 label drew it and,
+/// for a label, whether GL/2 transparency was on ("TR"), so that the white
+/// of its character cell left the ink under it.
 struct PrintedCharacter {
     size_t page = 0;
     long font = 0;
@@ -39,6 +42,7 @@ struct PrintedCharacter {
     std::int64_t x = 0;
     std::int64_t y = 0;
     bool label = false;
+    bool transparent = true;
 };
 
 /// The printable area as the stream gives it to the printer: the picture
@@ -117,10 +121,12 @@ private:
             long long x = 0, y = 0;
             if (std::sscanf(token.parameters.c_str(), "%lld,%lld", &x, &y) == 2)
                 fPenX = x, fPenY = y;
+        } else if (token.mnemonic == "TR") {
+            fTransparent = token.parameters != "0";
         } else if (token.mnemonic == "LB") {
             for (size_t at = 0; at < token.parameters.size(); at += fTwoByteLabels ? 2 : 1)
                 fPrinted.push_back({fPage, fLabelFont, codeAt(token.parameters, at, fTwoByteLabels), fPenX, fPenY,
-                                    true});
+                                    true, fTransparent});
         }
     }
 
@@ -157,6 +163,7 @@ private:
     bool fTwoByteLabels = false;
     bool fDotScaling = false;
     bool fTopLeftP1 = false;
+    bool fTransparent = true;
     std::int64_t fCursorX = 0, fCursorY = 0;
     std::int64_t fAnchorX = 0, fAnchorY = 0;
     std::int64_t fPenX = 0, fPenY = 0;
@@ -198,6 +205,11 @@ protected:
     TemporaryRoot fRoot;
 };
 
+/// Expects every code the job prints to have a character the stream defined
+/// in the font selected for it (or the font's default character); answers
+/// how many were printed in fonts of `face`.
+size_t expectEveryCodeDefined(const ReadJob& job, const std::string& face);
+
 /// The face name a soft font's header carries (bytes 48 to 63).
 std::string faceOf(const PclSoftFont& font) {
     if (font.header.size() < 64)
@@ -229,14 +241,39 @@ TEST_F(HostPcl5eText, AFontDownloadDeletedToMakeRoomComesBackWithItsDefaultChara
         SCOPED_TRACE(id);
         EXPECT_NE(job.fonts.fonts.at(id).printedFor(kUnsentCode), nullptr) << "no default character";
     }
-    size_t sansCharacters = 0;
+    EXPECT_EQ(expectEveryCodeDefined(job, "DejaVu Sans"), 4u);
+}
+
+size_t expectEveryCodeDefined(const ReadJob& job, const std::string& face) {
+    size_t inFace = 0;
     for (const PrintedCharacter& c : job.printed) {
         const auto font = job.fonts.fonts.find(c.font);
-        ASSERT_NE(font, job.fonts.fonts.end()) << "code " << c.code << " in font " << c.font << ", never sent";
-        EXPECT_NE(font->second.printedFor(c.code), nullptr) << "code " << c.code << " prints blank in " << c.font;
-        sansCharacters += faceOf(font->second) == "DejaVu Sans" ? 1 : 0;
+        if (font == job.fonts.fonts.end()) {
+            ADD_FAILURE() << "code " << c.code << " in font " << c.font << ", never sent";
+            continue;
+        }
+        EXPECT_NE(font->second.printedFor(c.code), nullptr) << "code " << c.code << " undefined in " << c.font;
+        inFace += faceOf(font->second) == face ? 1 : 0;
     }
-    EXPECT_EQ(sansCharacters, 4u);
+    return inFace;
+}
+
+// "Grüße Zürich" in italic DejaVu Sans goes as a bitmap font whose space
+// has no ink; its code is printed all the same, so the font must define it:
+// blank, moving on as the space does.
+TEST_F(HostPcl5eText, ACharacterWithoutInkIsDefinedBlankInItsBitmapFont) {
+    const ReadJob job = playAndRead("document \"t\"\npage\n"
+                                    "text 300 1000 \"Grüße Zürich\" font \"DejaVu Sans\" size 72 italic\n");
+    ASSERT_EQ(expectEveryCodeDefined(job, "DejaVu Sans"), 12u);
+    const auto blank = [&](const PrintedCharacter& c) {
+        const PclSoftCharacter* character = job.fonts.fonts.at(c.font).printedFor(c.code);
+        return character && character->format == 4 && std::none_of(character->rows.begin(), character->rows.end(),
+                                                       [](std::uint8_t byte) { return byte != 0; });
+    };
+    const auto space = std::find_if(job.printed.begin(), job.printed.end(), blank);
+    ASSERT_EQ(space - job.printed.begin(), 5) << "the space, and only it, is blank";
+    const int advance = job.fonts.fonts.at(space->font).printedFor(space->code)->deltaX / 4;
+    EXPECT_NEAR(space->x + advance, std::next(space)->x, 2) << "the blank moves on as the space does";
 }
 
 // Turned characters near the edges of A4's printable area, one line a
@@ -298,6 +335,26 @@ TEST_F(HostPcl5eText, TurnedCharactersAtThePrintableAreasEdgesAreSentWhenTheyRea
         }
         EXPECT_EQ(sent, c.sent);
     }
+}
+
+// Turned labels over ink: "AV" at 720 points, turned 20 degrees, runs off
+// the page as TrueType labels whose cells overlap each other, and "Ag" at
+// 236 degrees by the left edge goes as bitmap labels over the "AV". A
+// label's cell is mostly white; with GL/2 transparency off it would erase
+// the ink under it, which the engine's own drawing keeps.
+TEST_F(HostPcl5eText, TurnedLabelsPrintWithTransparencyOnSoTheirCellsKeepTheInkUnderThem) {
+    const ReadJob job = playAndRead("document \"t\"\npaper A4\npage\n"
+                                    "text 300 3000 \"AV\" font \"DejaVu Sans\" size 720 angle 20\n"
+                                    "text 250 3000 \"Ag\" font \"DejaVu Sans\" size 72 angle 236\n");
+    std::vector<long> labelFonts;
+    for (const PrintedCharacter& c : job.printed) {
+        if (!c.label)
+            continue;
+        EXPECT_TRUE(c.transparent) << "code " << c.code << " of font " << c.font << " printed with TR0";
+        if (std::find(labelFonts.begin(), labelFonts.end(), c.font) == labelFonts.end())
+            labelFonts.push_back(c.font);
+    }
+    EXPECT_EQ(labelFonts.size(), 2u) << "both lines print labels";
 }
 
 }  // namespace
