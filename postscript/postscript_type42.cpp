@@ -325,13 +325,16 @@ void GPostScript::downloadType42Glyphs(const GTTFont& font, GPSDownloadedFontRef
         defineType42SubFont(font, record, s, 0, codeType);
         record.addGlyphCount(1);
         record.markGlyph(code);
+        // A code without a glyph of its own is named to glyph 0, the
+        // font's missing-character box, which then has to be there to show.
         const Entry& entry = entries[code % 256];
+        const WORD shownGlyph = entry.code == code ? entry.glyph : 0;
         // Glyphs are the font's, whichever sub-font shows them: each goes
         // into the shared strings once, and not at all when they are full.
         GPSDownloadedFont& sent = record.ps();
         const auto strings = fType42Strings.find(n);
-        if (entry.glyph == 0 || entry.code != code || !layout ||
-            (strings != fType42Strings.end() && strings->second == kFullStrings) || sent.isGlyphSent(entry.glyph))
+        if (!layout || (strings != fType42Strings.end() && strings->second == kFullStrings) ||
+            sent.isGlyphSent(shownGlyph))
             continue;
         std::unique_ptr<GBuffer> data;
         const auto send = [&](WORD glyph, int) -> std::span<const BYTE> {
@@ -348,6 +351,6 @@ void GPostScript::downloadType42Glyphs(const GTTFont& font, GPSDownloadedFontRef
             fEmitter->writeText(printed("> %ld exch putinterval \r\n", long(start - base)));
             return std::span<const BYTE>(data->data(), data->length());
         };
-        truetype::sendWithComponents(entry.glyph, [&](WORD glyph) { return !sent.isGlyphSent(glyph); }, send);
+        truetype::sendWithComponents(shownGlyph, [&](WORD glyph) { return !sent.isGlyphSent(glyph); }, send);
     }
 }
