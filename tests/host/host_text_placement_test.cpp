@@ -309,12 +309,15 @@ void textCasesOfFacesAndScripts(std::vector<TextCase>& cases) {
                      {{text(300, 600, "a中b한c", 48), text(300, 1400, "x中y", 24, "", kSerif),
                        text(300, 5000, "AV", 720, " angle 20", kSerif)},
                       {text(300, 600, "c中d한e", 48), text(300, 1400, "y中x", 24, "", kSerif)}}});
+    // The serif "A" crosses the bottom edge only: Ghostscript moves an image
+    // mask that the paper's left edge cuts by the part of a byte cut off,
+    // which would misjudge the PostScript printer's bitmap glyph.
     cases.push_back({"TurnedAcrossThePrintableEdges",
                      Layout::kPlain,
                      "",
                      {{text(30, 600, "Ag", 72, " angle 236"), text(2000, 40, "Ag", 72, " angle 17"),
                        text(4950, 3000, "Ag", 72, " angle 270"), text(2500, 6380, "Ag", 72, " angle 301"),
-                       text(60, 6350, "A", 96, " angle 236", kSerif)}}});
+                       text(400, 6350, "A", 96, " angle 236", kSerif)}}});
     cases.push_back({"TextDrawnIntoBands",
                      Layout::kPlain,
                      "render all\n",
