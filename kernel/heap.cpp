@@ -2,6 +2,7 @@
 
 #include "kernel/debug_trace.h"
 #include "kernel/exit_list.h"
+#include "kernel/held_blocks.h"
 #include "kernel/released_blocks.h"
 #include "kernel/semaphore.h"
 #include "kernel/spin_lock.h"
@@ -68,8 +69,12 @@ KMNewHandler gNewHandler = nullptr;
 
 // Released small blocks wait here for the next request of their size.
 KMReleasedBlocks gReleased;   // under the lock
-// Takes a kept block's front guard, so that a second release of it is seen
-// and refused: given out twice, one block would hold two owners' objects.
+// Every pool block the heap has, live or kept; only their headers are the
+// heap's to read.
+KMHeldBlocks gHeld;   // under the lock
+// Takes a block's front guard once a release claims it, so that a second
+// release of a kept block is seen and refused: given out twice, one block
+// would hold two owners' objects.
 constexpr std::uint32_t kReleasedGuard = 0xDDDDDDDD;
 std::atomic<std::uint32_t> gDoubleReleases{0};
 
@@ -145,13 +150,13 @@ KMNewHandler currentHandler() {
     return gNewHandler;
 }
 
-// Traces and counts damage to the guards of a block being released;
-// answers whether the block is whole, so that its size says which list may
-// keep it.
-bool checkGuards(BlockHeader* header) {
+// Traces and counts damage to the guards of a block being released, whose
+// front guard read `frontGuard` before the release claimed it; answers
+// whether the block is whole, so that its size says which list may keep it.
+bool checkGuards(BlockHeader* header, std::uint32_t frontGuard) {
     const std::uint32_t n = header->size;
     bool whole = true;
-    if (header->frontGuard != kFrontGuard) {
+    if (frontGuard != kFrontGuard) {
         gFrontGuardErrors.fetch_add(1, std::memory_order_relaxed);
         KMTrace("\tFront Watchdog Altered!\n");
         whole = false;
@@ -184,6 +189,8 @@ bool giveBackReleased() {
     {
         KMSpinHold hold(gListLock);
         chain = gReleased.takeAll();
+        for (void* block = chain; block; block = KMReleasedBlocks::nextInChain(block))
+            gHeld.remove(block);
     }
     const bool any = chain != nullptr;
     while (chain) {
@@ -211,6 +218,28 @@ void enter(BlockHeader* header, std::uint32_t n) {
     link(header);
 }
 
+// A new pool block for `n` bytes, entered as the newest live block, or null
+// when the pool refuses it or the room to record it.
+BlockHeader* enterNewBlock(std::uint32_t n) {
+    BlockHeader* header = newPoolBlock(poolBytesFor(n));
+    if (!header)
+        return nullptr;
+    bool held = false;
+    {
+        // Counted once the block exists, so a refused request leaves no
+        // bytes allocated that no free will ever take back.
+        KMSpinHold hold(gListLock);
+        held = gHeld.add(header);
+        if (held)
+            enter(header, n);
+    }
+    if (!held) {
+        EngFreeMem(header);
+        return nullptr;
+    }
+    return header;
+}
+
 bool started() {
     return gStarted.load(std::memory_order_relaxed);
 }
@@ -228,16 +257,12 @@ __attribute__((noinline)) void* allocate(std::size_t size, void* caller) {
             enter(header, n);
     }
     if (!header) {
-        header = newPoolBlock(poolBytes);
+        header = enterNewBlock(n);
         if (!header) {
             if (currentHandler())
                 KMTrace("Memory allocation failed in malloc; size = %lu.", static_cast<unsigned long>(n));
             return nullptr;
         }
-        // Counted once the block exists, so a refused request leaves no
-        // bytes allocated that no free will ever take back.
-        KMSpinHold hold(gListLock);
-        enter(header, n);
     }
     // Written after the lock is given back: taking it waits for every
     // earlier store, and the rear guard often lies on a line not yet in
@@ -256,9 +281,28 @@ __attribute__((noinline)) void* allocate(std::size_t size, void* caller) {
 void releaseAfterStop(BlockHeader* header) {
     {
         KMSpinHold hold(gListLock);
+        if (!gHeld.holds(header))
+            return KMTrace("\tBlock released twice!\n");
+        gHeld.remove(header);
         unlink(header);
     }
     EngFreeMem(header);
+}
+
+void traceDoubleRelease() {
+    gDoubleReleases.fetch_add(1, std::memory_order_relaxed);
+    KMTrace("\tBlock released twice!\n");
+}
+
+// Under the list's lock: whether `header` is a block the heap holds that no
+// release has claimed yet; when it is, claims it, answering its front guard
+// in `frontGuard`. A block back in the pool, or one never given out, is not
+// read at all.
+bool claim(BlockHeader* header, std::uint32_t& frontGuard) {
+    if (!gHeld.holds(header) || header->frontGuard == kReleasedGuard)
+        return false;
+    frontGuard = std::exchange(header->frontGuard, kReleasedGuard);
+    return true;
 }
 
 void deleteHandlerSemaphore() {
@@ -324,23 +368,26 @@ void KMFree(void* pointer) {
     auto* header = reinterpret_cast<BlockHeader*>(static_cast<std::byte*>(pointer) - sizeof(BlockHeader));
     if (!started())
         return releaseAfterStop(header);
-    if (header->frontGuard == kReleasedGuard) {
-        // Already released and kept: counted once, and kept once.
-        gDoubleReleases.fetch_add(1, std::memory_order_relaxed);
-        KMTrace("\tBlock released twice!\n");
-        return;
+    std::uint32_t frontGuard = 0;
+    bool claimed = false;
+    {
+        KMSpinHold hold(gListLock);
+        claimed = claim(header, frontGuard);
     }
-    const bool whole = checkGuards(header);
+    // Already released (kept, or back in the pool): counted once, and kept
+    // or freed once.
+    if (!claimed)
+        return traceDoubleRelease();
+    const bool whole = checkGuards(header, frontGuard);
     const std::size_t poolBytes = poolBytesFor(header->size);
     bool kept = false;
     {
         KMSpinHold hold(gListLock);
         takeOff(header);
         // A damaged block's size cannot say which list it fits.
-        if (whole) {
-            header->frontGuard = kReleasedGuard;
-            kept = gReleased.keep(header, poolBytes);
-        }
+        kept = whole && gReleased.keep(header, poolBytes);
+        if (!kept)
+            gHeld.remove(header);
     }
     if (!kept)
         EngFreeMem(header);

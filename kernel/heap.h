@@ -18,8 +18,10 @@
 // its size (kernel/released_blocks.h) rather than given back to the pool at
 // once: it is counted as freed and leaves the live list all the same, so the
 // statistics, the report and the leak list see only the callers' blocks.
-// Runtime stop gives the kept blocks back; a second release of a kept block
-// is counted and refused.
+// Runtime stop gives the kept blocks back. A release reads a header only
+// once the heap knows it holds the block (kernel/held_blocks.h), so a second
+// release is counted and refused whether the block was kept or went back to
+// the pool.
 //
 // Threads: every call may come from any thread; the live list, the kept
 // blocks and the statistics are under one lock (kernel/spin_lock.h), the
@@ -35,9 +37,10 @@
 void* KMMalloc(std::size_t size);
 /// Releases a block of KMMalloc; null is ignored. Guard damage and a size
 /// larger than all that is allocated are counted and traced; the block is
-/// freed anyway, straight back to the pool. A second release of a block the
-/// heap still keeps is counted and traced and changes nothing else. A block
-/// released after runtime stop goes back to the pool uncounted.
+/// freed anyway, straight back to the pool. A second release of a block, or
+/// the release of a pointer the heap never gave out, is counted and traced
+/// and changes nothing else. A block released after runtime stop goes back
+/// to the pool uncounted.
 void KMFree(void* pointer);
 
 /// Called when the operator finds the pool empty; the operator then tries

@@ -7,7 +7,8 @@
 // Not locked: the heap calls it under its list lock. A kept block's first
 // pointer links it to the next of its list; nothing else of it is touched.
 // At most kMostKeptBytes are kept; runtime stop and a refusing pool give
-// them all back. A sanitized build keeps none (framework/core/sanitized_build.h).
+// them all back. An address-sanitized build keeps none
+// (framework/core/sanitized_build.h).
 #pragma once
 
 #include "framework/core/sanitized_build.h"
@@ -43,10 +44,10 @@ public:
         return block;
     }
     /// Keeps `block`, of `blockSize(poolBytes)` pool bytes; false when it is
-    /// not kept (too large, the lists full, a sanitized build) and goes back
+    /// not kept (too large, the lists full, an address-sanitized build) and goes back
     /// to the pool.
     bool keep(void* block, std::size_t poolBytes) {
-        if (kSanitizedBuild || poolBytes > kLargestKept)
+        if (kAddressSanitizedBuild || poolBytes > kLargestKept)
             return false;
         const std::size_t bytes = blockSize(poolBytes);
         if (bytes > kMostKeptBytes - fKeptBytes)

@@ -1,4 +1,5 @@
 #include "kernel/heap.h"
+#include "kernel/released_blocks.h"
 #include "kernel/runtime.h"
 
 #include "framework/core/sanitized_build.h"
@@ -256,8 +257,8 @@ TEST_F(KernelHeap, ReleasesOnOtherThreadsCountAtOnceAndLeaveOnlyTrueLeaks) {
 // freed and allocated again, with fresh guards, and named in the leak list
 // by the code that asked for it the second time.
 TEST_F(KernelHeap, AReleasedBlockServesTheNextRequestOfItsSizeAsANewBlock) {
-    if (kSanitizedBuild)
-        GTEST_SKIP() << "a sanitized build gives every block back at once";
+    if (kAddressSanitizedBuild)
+        GTEST_SKIP() << "an address-sanitized build gives every block back at once";
     auto* first = static_cast<std::uint8_t*>(KMOperatorNew(40, reinterpret_cast<void*>(std::uintptr_t{0x1000})));
     std::memset(first, 0x5A, 40);
     KMOperatorDelete(first);
@@ -284,8 +285,6 @@ TEST_F(KernelHeap, AReleasedBlockServesTheNextRequestOfItsSizeAsANewBlock) {
 // Releasing a block twice would give it to two owners; the second release
 // is counted and traced, and changes nothing else.
 TEST_F(KernelHeap, ASecondReleaseOfABlockIsCountedAndGivesItOutOnlyOnce) {
-    if (kSanitizedBuild)
-        GTEST_SKIP() << "the address sanitizer reports a second release itself";
     void* block = KMMalloc(24);
     KMFree(block);
     KMFree(block);
@@ -302,6 +301,52 @@ TEST_F(KernelHeap, ASecondReleaseOfABlockIsCountedAndGivesItOutOnlyOnce) {
     counts = KMHeapCounts();
     EXPECT_EQ(counts.bytesAllocated, 0u);
     EXPECT_EQ(counts.frontGuardErrors + counts.rearGuardErrors, 0u);
+}
+
+// A block that went back to the pool at its first release is no longer the
+// heap's to read: the second release is refused all the same, without
+// touching it, whether the block was kept or not.
+TEST_F(KernelHeap, ASecondReleaseIsRefusedWhereverTheFirstSentTheBlock) {
+    // 476 bytes take 512 pool bytes with header and rear guard: 2048 of
+    // them fill the kept lists to the last byte.
+    constexpr std::size_t kFillerSize = 476;
+    constexpr std::size_t kFillers = KMReleasedBlocks::kMostKeptBytes / 512;
+    struct Case {
+        std::size_t size;
+        bool listsFull;
+        bool kept;   // where the first release sends the block
+    };
+    for (const Case c : {Case{24, false, true}, Case{500, false, true}, Case{1000, false, false},
+                         Case{24, true, false}, Case{500, true, false}, Case{1000, true, false}}) {
+        SCOPED_TRACE(testing::Message() << c.size << (c.listsFull ? " with the kept lists full" : ""));
+        std::vector<void*> fillers;
+        for (std::size_t i = 0; c.listsFull && i < kFillers; ++i)
+            fillers.push_back(KMMalloc(kFillerSize));
+        for (void* filler : fillers)
+            KMFree(filler);
+        const std::uint64_t poolBlocks = win32k::liveMemoryBlocks();
+        void* block = KMMalloc(c.size);
+        ASSERT_NE(block, nullptr);
+        KMFree(block);
+        const bool kept = c.kept && !kAddressSanitizedBuild;
+        EXPECT_EQ(win32k::liveMemoryBlocks(), poolBlocks + (kept ? 1 : 0));
+        clearDebugText();
+        KMFree(block);
+        EXPECT_EQ(debugText(), "\tBlock released twice!\n");
+        EXPECT_EQ(win32k::liveMemoryBlocks(), poolBlocks + (kept ? 1 : 0));
+        const KMHeapStatistics counts = KMHeapCounts();
+        EXPECT_EQ(counts.frees, fillers.size() + 1);
+        EXPECT_EQ(counts.doubleReleases, 1u);
+        EXPECT_EQ(counts.bytesAllocated, 0u);
+        void* first = KMMalloc(c.size);
+        void* second = KMMalloc(c.size);
+        EXPECT_NE(first, second);
+        KMFree(first);
+        KMFree(second);
+        EXPECT_EQ(KMHeapCounts().frontGuardErrors + KMHeapCounts().rearGuardErrors, 0u);
+        ASSERT_EQ(stop(), 1);
+        ASSERT_EQ(start(), 1);
+    }
 }
 
 // A block with damaged guards cannot be trusted to fit its size's list: it
@@ -321,8 +366,8 @@ TEST_F(KernelHeap, ADamagedBlockGoesBackToThePool) {
 // Kept blocks are memory the pool may need: a refusing pool gets them back
 // before the request fails, and runtime stop gives back the rest.
 TEST_F(KernelHeap, KeptBlocksGoBackWhenThePoolRefusesAndAtStop) {
-    if (kSanitizedBuild)
-        GTEST_SKIP() << "a sanitized build keeps no blocks";
+    if (kAddressSanitizedBuild)
+        GTEST_SKIP() << "an address-sanitized build keeps no blocks";
     const std::uint64_t before = win32k::liveMemoryBlocks();
     KMFree(KMMalloc(100));
     KMFree(KMMalloc(200));
