@@ -536,8 +536,8 @@ std::string reversedSample() {
 
 // A full disk while a reversed job spools: the page file that finds no
 // room, when it is made or while a page is written into it, refuses the
-// job with a status; the job ends, no signal kills the host, no page file
-// is left behind and the heap is empty.
+// job with the disk's error; the job ends, no signal kills the host, no
+// page file is left behind and the heap is empty.
 TEST_F(HostXLSpooledPlay, AFullDiskAtAnyPageFileRefusesTheJobAndLeavesNoPageFile) {
     struct Case {
         const char* what;
@@ -548,7 +548,8 @@ TEST_F(HostXLSpooledPlay, AFullDiskAtAnyPageFileRefusesTheJobAndLeavesNoPageFile
     const std::vector<Case> cases = {{"reverse.job, first page file", shippedJob("reverse.job"), 1, 0},
                                      {"reverse.job, middle page file", shippedJob("reverse.job"), 3, 0},
                                      {"reverse.job, last page file", shippedJob("reverse.job"), 5, 0},
-                                     {"reversed sample, growing first page file", reversedSample(), 1, 4097}};
+                                     {"reversed sample, growing first page file", reversedSample(), 1, 4097},
+                                     {"reversed sample, first page file full in its photo", reversedSample(), 1, 16385}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<std::string> pageFiles;
@@ -566,7 +567,8 @@ TEST_F(HostXLSpooledPlay, AFullDiskAtAnyPageFileRefusesTheJobAndLeavesNoPageFile
         EXPECT_TRUE(refused);
         EXPECT_EQ(pageFiles.size(), c.pageFile);
         EXPECT_NE(reported.played.exitCode, 0);
-        EXPECT_FALSE(reported.played.errors.empty());
+        EXPECT_NE(reported.played.errors.find("(error 112)"), std::string::npos) << reported.played.errors;
+        EXPECT_EQ(reported.played.errors.find("1906"), std::string::npos) << reported.played.errors;
         EXPECT_EQ(spoolFiles(), std::vector<std::string>{});
         expectEmptyHeap(reported.debugText);
     }

@@ -207,8 +207,10 @@ DWORD GRenderDeviceNT::reportStatus(WORD status) {
 }
 
 void GRenderDeviceNT::failWith(WORD status) {
-    reportStatus(status);
+    if (fState != kFailed)
+        fFailure = status;
     fState = kFailed;
+    reportStatus(fFailure);
 }
 
 // ---- drawing helpers ----

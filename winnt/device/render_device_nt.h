@@ -18,7 +18,7 @@
 // answers its failure value without setting the thread's last error; a
 // failed command sets it through `reportStatus` and puts the device in the
 // failed state, in which only the disable operations, `endDoc` and
-// `sendPage` proceed.
+// `sendPage` proceed; those two report the failure's cause again.
 #pragma once
 
 #include "pipeline/render_device.h"
@@ -427,6 +427,8 @@ private:
     HPALETTE createRasterPalette(DEVINFO& info);
     /// Closes a page the application left open before a document ends.
     BOOL closeOpenPage(FLONG flags);
+    /// Puts the device in the failed state and reports the failure's cause:
+    /// `status` for the first failure, the first failure's for later ones.
     void failWith(WORD status);
     /// Stores a job string escape's text as setting `id` of group 362.
     ULONG storeJobString(DWORD id, const void* in, ULONG inSize);
@@ -461,6 +463,9 @@ private:
     int isTrueTypeSentAsBitmaps() const;
 
     LONG fState = kDisabled;
+    /// The status that put the device in the failed state: what the calls
+    /// a failed job still makes report, rather than the state itself.
+    WORD fFailure = 0;
     int fSubState = kNotCompleted;
     int fAwaitingPage = 0;
     int fPageOpen = 0;

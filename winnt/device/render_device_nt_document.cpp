@@ -112,7 +112,7 @@ BOOL GRenderDeviceNT::closeOpenPage(FLONG flags) {
 
 // A document that failed has already sent its job abort down the chain;
 // the one tried here is refused there. The engine must not take such a
-// document for printed, so it answers FALSE with the failed state's error.
+// document for printed, so it answers FALSE with the error that failed it.
 BOOL GRenderDeviceNT::endDoc(FLONG flags) {
     if (fDocumentStartPending) {
         fState = kEnabled;
@@ -126,7 +126,7 @@ BOOL GRenderDeviceNT::endDoc(FLONG flags) {
     abandonForm();
     if (fState == kFailed) {
         sendCommand(std::make_unique<GJobAbort>(0));
-        reportStatus(kInFailedState);
+        failWith(kInFailedState);
         releaseDownloads();
         return FALSE;
     }

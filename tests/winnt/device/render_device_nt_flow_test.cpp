@@ -203,7 +203,7 @@ TEST_F(RenderDeviceNTFlow, ASpoolerRefusingTheFirstPageFailsTheJobAndDropsLaterP
     EXPECT_FALSE(device.startPage(fMain.surfaceObject));
     EXPECT_EQ(GetLastError(), 0u) << "the later page is refused by the call order";
     EXPECT_FALSE(device.endDoc(0));
-    EXPECT_EQ(GetLastError(), 1906u);
+    EXPECT_EQ(GetLastError(), 1223u) << "the document's end names what failed it";
     EXPECT_EQ(endSpoolerJob(fJob), "");
     EXPECT_EQ(std::count(fWatcher->fLog.begin(), fWatcher->fLog.end(), "page start"), 0);
 }

@@ -79,7 +79,7 @@ TEST_F(RenderDeviceNTTest, TheCallOrderTableAnswersEveryOperationInEveryState) {
     limitWritePrinter({});
     endSpoolerJob(job);
     EXPECT_FALSE(device.endDoc(0));
-    EXPECT_EQ(GetLastError(), 1906u);
+    EXPECT_EQ(GetLastError(), 1223u) << "the document's end names what failed it";
     device.disableSurface();
     fMain.surface = nullptr;
     EXPECT_EQ(answers(device), completed) << "disabling the surface ends the failed state";
