@@ -99,6 +99,9 @@ std::ostream& operator<<(std::ostream& out, const PainterCase& painterCase) { re
 // On Letter in portrait the logical page starts a quarter inch (75 dots) in
 // from the paper's left edge; 600 PCL units to the inch are half a dot.
 std::vector<PainterCase> painterCases() {
+    // GL/2 in 600ths of an inch from the logical page's upper left corner.
+    const std::string gl2Frame =
+        "\x1b*p0x0Y\x1b*c7200x7200Y\x1b*c0T\x1b%0BIN;SC0,1.6933333,0,-1.6933333,2;IR0,100,0,100;";
     const std::string bitmap = kPageStart + bitmapFontHeader(1) + bitmapCharacter(65) + "\x1b(1X";
     const std::vector<Box> letterA = {{226, 297, 228, 298}, {226, 298, 227, 299}};
     const std::string trueType = kPageStart + trueTypeFontHeader(2) + trueTypeCharacter(65, 5) +
@@ -142,6 +145,14 @@ std::vector<PainterCase> painterCases() {
          bitmap + "\x1b*p300x600YA\x1b*p0x0Y\x1b*c7200x7200Y\x1b*c0T\x1b%0BIN;SC0,1.6933333,0,-1.6933333,2;"
                   "IR0,100,0,100;TR0;LO21;FI1;SS;PU298,600;LBA\x03\x1b%0A\f",
          {{225, 297, 227, 298}, {225, 298, 226, 299}}, ""},
+        // A rectangle fill from the pen; with transparency off a fill of
+        // no shading whitens what lies under it, with it on it leaves it.
+        {"RectangleFillsInTheFillType",
+         kPageStart + gl2Frame + "FT10,100;PU300,600;RR600,300;TR0;FT10,0;PU600,800;RR100,100;\x1b%0A\f",
+         {{225, 300, 525, 400}, {225, 400, 375, 450}, {425, 400, 525, 450}}, ""},
+        {"TransparentWhiteFillLeavesThePage",
+         kPageStart + gl2Frame + "FT10,100;PU300,600;RR600,300;FT10,0;PU600,800;RR100,100;\x1b%0A\f",
+         {{225, 300, 525, 450}}, ""},
         {"GL2DrawingIsRefused", kPageStart + "\x1b%0BIN;PU0,0;PD100,100;\x1b%0A\f", {}, "PD100,100 is not painted"},
         {"FontChosenByCharacteristicsIsRefused", bitmap + "\x1b(s3B\x1b*p300x600YA\f", {},
          "font chosen by its characteristics"},

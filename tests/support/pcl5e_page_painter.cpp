@@ -41,6 +41,7 @@ constexpr Paper kPapers[] = {
     {1, 7.25, 10.5, 75, 60},               // Executive
     {2, 8.5, 11, 75, 60},                  // Letter
     {3, 8.5, 14, 75, 60},                  // Legal
+    {25, 148 / 25.4, 210 / 25.4, 71, 59},  // A5
     {26, 210 / 25.4, 297 / 25.4, 71, 59},  // A4
 };
 
@@ -807,6 +808,8 @@ private:
     void gl2(const PclToken& token) {
         if (token.mnemonic == "LB")
             return label(token.parameters);
+        if (token.mnemonic == "RA" || token.mnemonic == "RR")
+            return fillRectangle(token);
         const std::string refusal = fGl2.take(token, pictureFrame());
         if (!refusal.empty())
             refuse(refusal);
@@ -814,10 +817,14 @@ private:
 
     // A pen, or a fill of a solid, a shading or a user pattern.
     std::optional<BYTE> labelGrey() {
-        const LabelSettings& settings = fGl2.settings();
-        if (settings.characterFill < 2)
+        if (fGl2.settings().characterFill < 2)
             return BYTE{0};
-        const std::vector<double>& fill = settings.fillType;
+        return fillGrey();
+    }
+
+    // A solid, a shading or a user pattern.
+    std::optional<BYTE> fillGrey() {
+        const std::vector<double>& fill = fGl2.settings().fillType;
         const double kind = fill[0], value = fill.size() > 1 ? fill[1] : 0;
         if (kind == 1 || kind == 2)
             return BYTE{0};
@@ -829,14 +836,18 @@ private:
         return std::nullopt;
     }
 
-    // Labels are clipped to the picture frame and the input window.
     std::optional<Marking> labelMarking() {
-        const LabelSettings& settings = fGl2.settings();
         const std::optional<BYTE> grey = labelGrey();
         if (!grey)
             return std::nullopt;
+        return gl2Marking(*grey, fPatternTransparent);
+    }
+
+    // GL/2 marks are clipped to the picture frame and the input window.
+    std::optional<Marking> gl2Marking(BYTE grey, bool patternTransparent) {
+        const LabelSettings& settings = fGl2.settings();
         const PictureFrame frame = pictureFrame();
-        Marking marking{*grey, fPatternTransparent, settings.transparent, settings.rop, printable()};
+        Marking marking{grey, patternTransparent, settings.transparent, settings.rop, printable()};
         marking.clip = marking.clip.meet(
             {frame.corner.x, frame.corner.y, frame.corner.x + frame.size.x, frame.corner.y + frame.size.y});
         if (settings.window)
@@ -846,6 +857,25 @@ private:
             return std::nullopt;
         }
         return marking;
+    }
+
+    // A fill's source is the area filled with the fill type: with the
+    // transparency mode off, the fill's white pixels cover what lies under
+    // them too. Each pixel whose centre the area holds is filled.
+    void fillRectangle(const PclToken& token) {
+        std::string refusal;
+        const std::optional<PageBox> area = fGl2.rectangle(token, pictureFrame(), refusal);
+        if (!area)
+            return refuse(refusal);
+        const std::optional<BYTE> grey = fillGrey();
+        const std::optional<Marking> marking = grey ? gl2Marking(*grey, fGl2.settings().transparent) : std::nullopt;
+        if (!marking)
+            return;
+        GreyPage& target = page();
+        const PageBox box = area->meet({0, 0, static_cast<double>(target.width), static_cast<double>(target.height)});
+        for (long y = std::lround(box.top); y < std::lround(box.bottom); ++y)
+            for (long x = std::lround(box.left); x < std::lround(box.right); ++x)
+                markPixel(target, static_cast<int>(x), static_cast<int>(y), true, *marking);
     }
 
     // Each character's reference point is the pen's place, as PCL would

@@ -5,9 +5,9 @@
 // references place it, the cursor in PCL units and decipoints, text in the
 // soft fonts the stream downloads (bitmap and TrueType characters, the
 // galley character for a code a font lacks) in four print directions,
-// raster graphics at their place and resolution, and GL/2 labels in those
-// fonts. It never runs writer code, so it judges the writer's output
-// independently.
+// raster graphics at their place and resolution, GL/2 labels in those
+// fonts and GL/2 rectangle fills. It never runs writer code, so it judges
+// the writer's output independently.
 
 #include "tests/support/grey_page.h"
 
@@ -20,8 +20,9 @@
 /// for a marked page a reset or a new page format ends, as large as the
 /// stream's paper and turned as its orientation reads (a landscape page is
 /// as wide as the paper is long). What it cannot paint exactly (a resident
-/// font, a GL/2 drawing, a command it does not know) it refuses: `fault`
-/// says what, on which page, and painting stops there. A code printed that
+/// font, a GL/2 drawing other than a rectangle fill, a command it does not
+/// know) it refuses: `fault` says what, on which page, and painting stops
+/// there. A code printed that
 /// neither the selected soft font nor its galley character defines is named
 /// in `fault` too, and painting goes on.
 std::vector<GreyPage> paintPcl5ePages(std::string_view pclPart, int dpi, std::string& fault);

@@ -84,6 +84,22 @@ void PclGl2LabelState::advancePen(double pixels, const PictureFrame& frame) {
     fPen.x += pixels * kPlotterUnits / frame.dpi;
 }
 
+std::optional<PageBox> PclGl2LabelState::rectangle(const PclToken& token, const PictureFrame& frame,
+                                                   std::string& refusal) const {
+    const std::vector<double> values = gl2Values(token.parameters);
+    if (values.size() != 2) {
+        refusal = token.mnemonic + " with " + std::to_string(values.size()) + " parameters is not painted here";
+        return std::nullopt;
+    }
+    const std::optional<PagePoint> to = toPlotter({values[0], values[1]}, frame, refusal);
+    const std::optional<PagePoint> from = toPlotter({0, 0}, frame, refusal);
+    if (!to || !from)
+        return std::nullopt;
+    const PagePoint a = plotterToDevice(fPen, frame);
+    const PagePoint b = plotterToDevice(token.mnemonic == "RR" ? fPen + (*to - *from) : *to, frame);
+    return PageBox{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+}
+
 std::string PclGl2LabelState::frameInstruction(const std::string& m, const std::vector<double>& values,
                                                const PictureFrame& frame) {
     if (m == "RO")

@@ -3,8 +3,8 @@
 // GL/2's state as far as labels in PCL soft fonts need it, for the
 // test-side page painter: the scaling from user units through plotter units
 // to the picture frame, the input window, the pen's place and what labels
-// are printed with. Drawing instructions are not its business: the painter
-// refuses them.
+// are printed with, and the area a rectangle fill covers. Other drawing
+// instructions are not its business: the painter refuses them.
 
 #include "tests/support/pcl5e_reader.h"
 #include "tests/support/pcl_page_marks.h"
@@ -49,6 +49,10 @@ public:
     PagePoint pen(const PictureFrame& frame) const;
     /// Moves the pen along the plotter's x axis by device pixels.
     void advancePen(double pixels, const PictureFrame& frame);
+    /// The area on the device between the pen and the opposite corner a
+    /// rectangle fill (RA absolute, RR relative) names; the pen stays. None,
+    /// with `refusal` set, when the corner is not painted here.
+    std::optional<PageBox> rectangle(const PclToken& token, const PictureFrame& frame, std::string& refusal) const;
 
 private:
     std::string frameInstruction(const std::string& mnemonic, const std::vector<double>& values,
