@@ -440,15 +440,23 @@ private:
             return std::pair{8.5, 11.0};
         if (name == "A4" || (value.size() == 1 && value[0] == 2))
             return std::pair{210 / 25.4, 297 / 25.4};
+        if (name == "A5" || (value.size() == 1 && value[0] == 16))
+            return std::pair{148 / 25.4, 210 / 25.4};
         return std::nullopt;
     }
 
+    // A landscape page is as wide as its paper is long, its origin at the
+    // upper left corner as the page is read.
     void beginPage(const XLOp& op) {
         const std::optional<std::pair<double, double>> paper = paperInches(op);
-        if (attrValue(op, kOrientation) != 0 || !paper)
-            return fail("a page not Letter or A4 portrait");
-        const int width = static_cast<int>(std::lround(paper->first * fUnitsPerInch));
-        const int height = static_cast<int>(std::lround(paper->second * fUnitsPerInch));
+        const double orientation = attrValue(op, kOrientation);
+        if ((orientation != 0 && orientation != 1) || !paper)
+            return fail("a page not Letter, A4 or A5, portrait or landscape");
+        const bool landscape = orientation == 1;
+        const double across = landscape ? paper->second : paper->first;
+        const double down = landscape ? paper->first : paper->second;
+        const int width = static_cast<int>(std::lround(across * fUnitsPerInch));
+        const int height = static_cast<int>(std::lround(down * fUnitsPerInch));
         fPage = GreyPage{width, height, std::vector<BYTE>(static_cast<size_t>(width) * static_cast<size_t>(height), 255)};
         const int margin = static_cast<int>(std::lround(fUnitsPerInch / 6));
         fPrintable = {margin, margin, width - margin, height - margin};

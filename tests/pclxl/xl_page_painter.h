@@ -3,8 +3,9 @@
 // The pages of a PCL XL stream as a monochrome PCL XL printer prints them,
 // written from the language's public description alone and sharing no code
 // with the writers it judges. Each page is painted at the session's units
-// (UnitsPerMeasure, one device pixel a unit) on its whole paper, the
-// paper's corner the default origin, clipped to the printable area 1/6
+// (UnitsPerMeasure, one device pixel a unit) on its whole paper (Letter,
+// A4 or A5; a landscape page as wide as its paper is long), the page's
+// upper left corner the default origin, clipped to the printable area 1/6
 // inch in from each edge:
 //
 //   page transform   SetPageDefaultCTM, SetPageOrigin, SetPageRotation and

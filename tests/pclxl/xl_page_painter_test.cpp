@@ -1,6 +1,7 @@
 // The test-side PCL XL page painter on streams made here: a bitmap
 // character lands at its offsets through the page transform, a code its
-// font lacks prints the font's 0xFFFF character and is reported, and what
+// font lacks prints the font's 0xFFFF character and is reported, a
+// landscape page is read from its own upper left corner, and what
 // the painter does not understand is refused rather than guessed.
 #include "tests/pclxl/xl_page_painter.h"
 
@@ -77,6 +78,17 @@ TEST(XLPagePainter, PutsABitmapCharacterAtItsOffsetsThroughThePageTransform) {
     EXPECT_TRUE(painted.bitmapDefaults.empty());
 }
 
+TEST(XLPagePainter, PaintsALandscapePageAsWideAsItsPaperIsLongFromItsUpperLeftCorner) {
+    const XLPaintedPages portrait = paintXLPages(stream({op(0xA8, {attr(0xAB, kUInt16Array, {65})})}));
+    const XLPaintedPages landscape = paintXLPages(stream({op(0xA8, {attr(0xAB, kUInt16Array, {65})})}, 1));
+    ASSERT_EQ(landscape.fault, "");
+    ASSERT_EQ(landscape.pages.size(), 1u);
+    EXPECT_EQ(landscape.pages[0].width, 6600);
+    EXPECT_EQ(landscape.pages[0].height, 5100);
+    ASSERT_EQ(portrait.pages.size(), 1u);
+    EXPECT_EQ(inkOf(landscape.pages[0]), inkOf(portrait.pages[0]));
+}
+
 TEST(XLPagePainter, PrintsTheDefaultCharacterForACodeABitmapFontLacksAndSaysSo) {
     const XLPaintedPages painted = paintXLPages(stream({op(0xA8, {attr(0xAB, kUInt16Array, {66})})}));
     ASSERT_EQ(painted.fault, "");
@@ -91,7 +103,7 @@ TEST(XLPagePainter, RefusesWhatItDoesNotUnderstand) {
         const char* what;
         std::vector<XLOp> ops;
     } refused[] = {
-        {"a landscape page", stream({textOp}, 1)},
+        {"a reversed page", stream({textOp}, 2)},
         {"text along a path", stream({op(0xA9, {attr(0xAB, kUInt16Array, {65})})})},
         {"a path painted with the default pen", stream({op(0x85), op(0x86)})},
         {"a bold value", stream({op(0x7D, {attr(0xB1, kReal32, {0.015})}), textOp})},
