@@ -240,12 +240,67 @@ bool GReducingFilter::splitAgainst(HeldList::iterator& h, bool& hGone, HeldList&
 
 // ---- release ----
 
+namespace {
+
+// The writers send a drawing part only while its modified flag is set, and
+// clear the flag once it is sent. The pieces of one rectangle share its
+// parts, and so do rectangles the render device gave one part object: when
+// such a part comes back after another one went out, its flag is clear and
+// the piece would print with the other one. So each run of rectangles that
+// carry one part object goes out with an object of its own, flagged when a
+// run with another part went out before it; only the run that ends the
+// release takes the object itself, which the writer then keeps for
+// whatever follows with it.
+class ReleasedPart {
+public:
+    ReleasedPart(const std::list<HeldRectangle>& held, GCountedRef HeldRectangle::*part)
+        : fPart(part), fLastRun(lastRunOf(held, part)) {}
+
+    /// The part the next rectangle `r` goes out with.
+    GAttribute* next(const HeldRectangle& r) {
+        const GCountedRef& original = r.*fPart;
+        const bool last = fIndex++ >= fLastRun;
+        if (!original || original.get() == fOriginal)
+            return static_cast<GAttribute*>(original ? fRun.get() : nullptr);
+        const bool followsAnother = fOriginal != nullptr;
+        fOriginal = original.get();
+        fRun = last ? original : GCountedRef(original->copy());
+        auto* part = static_cast<GAttribute*>(fRun.get());
+        if (followsAnother)
+            part->setModified(1);
+        return part;
+    }
+
+private:
+    /// Where the run of rectangles that end the list with one part object
+    /// starts.
+    static size_t lastRunOf(const std::list<HeldRectangle>& held, GCountedRef HeldRectangle::*part) {
+        const MPersistent* last = (held.back().*part).get();
+        size_t start = held.size();
+        for (auto r = held.rbegin(); r != held.rend() && ((*r).*part).get() == last; ++r)
+            --start;
+        return start;
+    }
+
+    GCountedRef HeldRectangle::*fPart;
+    size_t fLastRun;
+    size_t fIndex = 0;
+    const MPersistent* fOriginal = nullptr;
+    GCountedRef fRun;
+};
+
+}  // namespace
+
 GCommandComposite* GReducingFilter::flushRectangles() {
     if (fHeld.empty())
         return nullptr;
     auto* composite = new GCommandComposite(0);
+    ReleasedPart brush(fHeld, &HeldRectangle::brush);
+    ReleasedPart pen(fHeld, &HeldRectangle::pen);
+    ReleasedPart fillMode(fHeld, &HeldRectangle::fillMode);
+    ReleasedPart joint(fHeld, &HeldRectangle::joint);
     for (HeldRectangle& r : fHeld)
-        composite->add(makeGraphic(r));
+        composite->add(makeGraphic(r, {brush.next(r), pen.next(r), fillMode.next(r), joint.next(r)}));
     fHeld.clear();
     return composite;
 }
@@ -258,20 +313,20 @@ GCommand* GReducingFilter::releaseBefore(GCommand* command) {
     return composite;
 }
 
-GCommand* GReducingFilter::makeGraphic(HeldRectangle& r) {
+GCommand* GReducingFilter::makeGraphic(HeldRectangle& r, const ReleasedParts& released) {
     auto* bundle = new GGraphicBundle();
     if (r.clipKind == HeldRectangle::kClippedToPage || (r.omitFlags & HeldRectangle::kNoClip))
         bundle->setClip(new GClipToPage(setting::clip));
     else
         bundle->setClip(
             new GClipToSingleRectangle(rectOf(r.clipRect), r.clipRegion, r.clipFillRule, setting::clip));
-    if (!(r.omitFlags & HeldRectangle::kNoPen) && r.pen)
-        bundle->setPen(static_cast<GAttribute*>(r.pen.get()));
-    bundle->setBrush(static_cast<GAttribute*>(r.brush.get()));
-    if (!(r.omitFlags & HeldRectangle::kNoFillMode) && r.fillMode)
-        bundle->setFillMode(static_cast<GAttribute*>(r.fillMode.get()));
-    if (!(r.omitFlags & HeldRectangle::kNoJoint) && r.joint)
-        bundle->setJoint(static_cast<GAttribute*>(r.joint.get()));
+    if (!(r.omitFlags & HeldRectangle::kNoPen) && released.pen)
+        bundle->setPen(released.pen);
+    bundle->setBrush(released.brush);
+    if (!(r.omitFlags & HeldRectangle::kNoFillMode) && released.fillMode)
+        bundle->setFillMode(released.fillMode);
+    if (!(r.omitFlags & HeldRectangle::kNoJoint) && released.joint)
+        bundle->setJoint(released.joint);
     bundle->setRasterOperation(new GRasterOperation(r.rop, r.ropKind, 0));
     if (r.otherParts && *r.otherParts) {
         const auto parts = (*r.otherParts)->createIterator();

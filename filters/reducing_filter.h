@@ -73,7 +73,14 @@ private:
     GCommandComposite* flushRectangles();
     /// The held ones, then `command`; `command` alone when none are held.
     GCommand* releaseBefore(GCommand* command);
-    static GCommand* makeGraphic(HeldRectangle& r);
+    /// The drawing parts a released rectangle goes out with.
+    struct ReleasedParts {
+        GAttribute* brush;
+        GAttribute* pen;
+        GAttribute* fillMode;
+        GAttribute* joint;
+    };
+    static GCommand* makeGraphic(HeldRectangle& r, const ReleasedParts& released);
 
     HeldList fHeld;
 };
