@@ -497,6 +497,9 @@ GCommand* GNupFilter::placeCommand(GCommand* command) {
     const GTransformAttribute* pageTransform = fPageTransform ? &*fPageTransform : nullptr;
     bundle->add(new GClipToSingleRectangle(printableContent(pageTransform, fPageMedia), 0, 0, setting::clip));
     command->setAttributes(bundle);
+    // Changed in place: a booklet's page, spooled to disk and read back
+    // command by command, must keep the limit.
+    command->setModified(1);
     return command;
 }
 
