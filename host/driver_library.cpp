@@ -65,3 +65,13 @@ std::optional<LibraryHolder> loadConfigurationLibrary(HANDLE printer, const std:
         return std::nullopt;
     return LibraryHolder(LoadLibraryW(path->c_str()));
 }
+
+std::u16string printerPort(HANDLE printer) {
+    DWORD needed = 0;
+    GetPrinterW(printer, 2, nullptr, 0, &needed);
+    std::vector<BYTE> buffer(needed);
+    if (needed < sizeof(PRINTER_INFO_2W) || !GetPrinterW(printer, 2, buffer.data(), needed, &needed))
+        return {};
+    const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
+    return info->pPortName ? info->pPortName : u"";
+}

@@ -40,6 +40,10 @@ std::optional<std::u16string> configurationLibrary(HANDLE printer, const std::st
 /// names none; a library that does not load gives a null holder.
 std::optional<LibraryHolder> loadConfigurationLibrary(HANDLE printer, const std::u16string& printerName);
 
+/// The port the printer prints to, which the engine hands the driver as
+/// the PDEV's logical address; empty when the spooler does not say.
+std::u16string printerPort(HANDLE printer);
+
 template <class Function>
 Function exportOf(HMODULE module, const char* name) {
     return reinterpret_cast<Function>(GetProcAddress(module, name));

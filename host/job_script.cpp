@@ -275,15 +275,13 @@ private:
         if (target)
             return std::string(command) + " is given twice";
         if (command == "paper") {
-            const auto* paper = std::find_if(kPapers.begin(), kPapers.end(),
-                                             [&](const PaperName& entry) { return value == entry.name; });
-            if (paper == kPapers.end())
+            target = paperNamed(value);
+            if (!target)
                 return "unknown paper \"" + std::string(fWords->fWords[1]) + "\"";
-            target = paper->code;
         } else if (command == "orientation") {
-            if (value != "portrait" && value != "landscape")
+            target = orientationNamed(value);
+            if (!target)
                 return "orientation is portrait or landscape";
-            target = value == "portrait" ? 1 : 2;
         } else {
             LONG copies = 0;
             if (std::string reason = number(1, 1, kMaxCopies, "copies", copies); !reason.empty())
@@ -872,6 +870,22 @@ private:
 };
 
 }  // namespace
+
+std::optional<SHORT> paperNamed(std::string_view name) {
+    const std::string wanted = lowered(name);
+    for (const PaperName& paper : kPapers) {
+        if (wanted == paper.name)
+            return paper.code;
+    }
+    return std::nullopt;
+}
+
+std::optional<SHORT> orientationNamed(std::string_view name) {
+    const std::string wanted = lowered(name);
+    if (wanted == "portrait" || wanted == "landscape")
+        return static_cast<SHORT>(wanted == "portrait" ? 1 : 2);
+    return std::nullopt;
+}
 
 std::optional<JobRender> renderNamed(std::string_view name) {
     if (name == "vector")

@@ -178,6 +178,14 @@ enum class JobRender { kVector, kGraphics, kAll, kWhole };
 /// or nothing for any other word.
 std::optional<JobRender> renderNamed(std::string_view name);
 
+/// The platform's paper code of a paper a script names (in any case), or
+/// nothing for a paper the scripts do not know.
+std::optional<SHORT> paperNamed(std::string_view name);
+
+/// The DEVMODE orientation (1 portrait, 2 landscape) a script names (in
+/// any case), or nothing for any other word.
+std::optional<SHORT> orientationNamed(std::string_view name);
+
 struct JobScript {
     std::u16string documentName;
     /// Public DEVMODE values: paper (the platform's paper code),

@@ -3,7 +3,7 @@
 //
 //   host install [--model pcl5e|pclxl|postscript] [--printer NAME] [--port PORT] [--library FILE] [--data FILE]
 //                [--ui FILE] [--dmc FILE] [--agent FILE]
-//   host probe [--printer NAME]
+//   host probe [--printer NAME] [--paper PAPER] [--orientation portrait|landscape]
 //   host play JOB [--printer NAME] [--render vector|graphics|all|whole] [--devmode FILE | --no-devmode]
 //   host render JOB DIR [--resolution DPI] [--depth 1|8] [--size WIDTHxHEIGHT]
 //   host ui ENTRY [ARGUMENTS...] [--printer NAME]
@@ -32,7 +32,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: host install [--model pcl5e|pclxl|postscript] [--printer NAME] [--port PORT] [--library FILE] [--data FILE]\n"
     "                    [--ui FILE] [--dmc FILE] [--agent FILE]\n"
-    "       host probe [--printer NAME]\n"
+    "       host probe [--printer NAME] [--paper PAPER] [--orientation portrait|landscape]\n"
     "       host play JOB [--printer NAME] [--render vector|graphics|all|whole]\n"
     "                 [--devmode FILE | --no-devmode]\n"
     "       host render JOB DIR [--resolution DPI] [--depth 1|8] [--size WIDTHxHEIGHT]\n"
@@ -174,9 +174,19 @@ int main(int argc, char** argv) {
         return installPrinter(request, std::cout, std::cerr);
     }
     if (command == "probe") {
-        if (!readOptions(words, {"--printer"}, options))
+        if (!readOptions(words, {"--printer", "--paper", "--orientation"}, options))
             return 2;
-        return probePrinter(optionOr(options, "--printer", defaults.printer), std::cout, std::cerr);
+        ProbePage page;
+        if (options.contains("--paper") && !(page.paper = paperNamed(options["--paper"]))) {
+            std::cerr << "host: unknown paper " << options["--paper"] << " (Letter, Legal, Executive, A4, A5, B5, "
+                      << "Com10, DL, C5 or Monarch)\n" << kUsage;
+            return 2;
+        }
+        if (options.contains("--orientation") && !(page.orientation = orientationNamed(options["--orientation"]))) {
+            std::cerr << "host: --orientation is portrait or landscape\n" << kUsage;
+            return 2;
+        }
+        return probePrinter(optionOr(options, "--printer", defaults.printer), page, std::cout, std::cerr);
     }
     if (command == "play") {
         std::vector<std::string> playWords = words;

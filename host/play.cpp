@@ -87,18 +87,6 @@ private:
     }
 };
 
-/// The port the printer prints to, which the engine hands the driver as
-/// the PDEV's logical address.
-std::u16string printerPort(HANDLE printer) {
-    DWORD needed = 0;
-    GetPrinterW(printer, 2, nullptr, 0, &needed);
-    std::vector<BYTE> buffer(needed);
-    if (needed < sizeof(PRINTER_INFO_2W) || !GetPrinterW(printer, 2, buffer.data(), needed, &needed))
-        return {};
-    const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
-    return info->pPortName ? info->pPortName : u"";
-}
-
 /// One spooler document on an open printer, played through an enabled
 /// driver: each step undoes itself when the play ends.
 class Player {
@@ -359,45 +347,6 @@ std::vector<BYTE> savedDevmode(const std::string& path, std::ostream& errors) {
     return bytes;
 }
 
-/// The job's DEVMODE as the application hands it to CreateDC: empty when
-/// the job goes without one, or after a message when it cannot be had
-/// (`failed` set).
-std::vector<BYTE> applicationDevmode(HANDLE printer, const std::u16string& printerName, const JobScript& script,
-                                     std::optional<JobRender> rendering, const std::string& scriptPath,
-                                     const JobDevmodeSource& source, std::ostream& errors, bool& failed) {
-    failed = false;
-    if (source.none)
-        return {};
-    // A script that sets nothing of the DEVMODE prints with what the
-    // library answers for the printer, as an application that leaves the
-    // settings alone does.
-    if (source.path.empty() && !setsDevmodeValues(script)) {
-        if (std::optional<std::vector<BYTE>> own = printerDocumentDevmode(printer, printerName, errors)) {
-            failed = own->empty();
-            return *own;
-        }
-    }
-    std::string settingFault;
-    std::vector<BYTE> devmode = source.path.empty()
-                                    ? buildJobDevmode(printer, printerName, script, rendering, &settingFault)
-                                    : savedDevmode(source.path, errors);
-    if (devmode.empty()) {
-        failed = true;
-        if (!source.path.empty())
-            return {};
-        if (!settingFault.empty())
-            errors << scriptPath << ":" << settingFault << "\n";
-        else
-            errors << "host play: the printer's driver data cannot be read\n";
-        return {};
-    }
-    // The settings reach the driver as an application's do: merged by the
-    // user-interface library.
-    devmode = documentPropertiesFor(printer, printerName, devmode, errors);
-    failed = devmode.empty();
-    return devmode;
-}
-
 int playThrough(HMODULE library, HANDLE printer, const std::string& name, const JobScript& script,
                 std::optional<JobRender> render, const std::string& scriptPath, const JobDevmodeSource& source,
                 std::ostream& out, std::ostream& errors) {
@@ -459,6 +408,42 @@ int playThrough(HMODULE library, HANDLE printer, const std::string& name, const 
 }
 
 }  // namespace
+
+std::vector<BYTE> applicationDevmode(HANDLE printer, const std::u16string& printerName, const JobScript& script,
+                                     std::optional<JobRender> rendering, const std::string& scriptPath,
+                                     const JobDevmodeSource& source, std::ostream& errors, bool& failed) {
+    failed = false;
+    if (source.none)
+        return {};
+    // A script that sets nothing of the DEVMODE prints with what the
+    // library answers for the printer, as an application that leaves the
+    // settings alone does.
+    if (source.path.empty() && !setsDevmodeValues(script)) {
+        if (std::optional<std::vector<BYTE>> own = printerDocumentDevmode(printer, printerName, errors)) {
+            failed = own->empty();
+            return *own;
+        }
+    }
+    std::string settingFault;
+    std::vector<BYTE> devmode = source.path.empty()
+                                    ? buildJobDevmode(printer, printerName, script, rendering, &settingFault)
+                                    : savedDevmode(source.path, errors);
+    if (devmode.empty()) {
+        failed = true;
+        if (!source.path.empty())
+            return {};
+        if (!settingFault.empty())
+            errors << scriptPath << ":" << settingFault << "\n";
+        else
+            errors << "host play: the printer's driver data cannot be read\n";
+        return {};
+    }
+    // The settings reach the driver as an application's do: merged by the
+    // user-interface library.
+    devmode = documentPropertiesFor(printer, printerName, devmode, errors);
+    failed = devmode.empty();
+    return devmode;
+}
 
 int playJob(const std::string& printer, const std::string& scriptPath, std::optional<JobRender> render,
             std::ostream& out, std::ostream& errors) {

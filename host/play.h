@@ -12,6 +12,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <vector>
 
 /// Answers the process exit code: 0 when the job was played to its end (an
 /// abandoned document included), 1 when the script, the printer or the
@@ -33,3 +34,11 @@ struct JobDevmodeSource {
 /// The same with the DEVMODE from `source`.
 int playJob(const std::string& printer, const std::string& scriptPath, std::optional<JobRender> render,
             const JobDevmodeSource& source, std::ostream& out, std::ostream& errors);
+
+/// The job's DEVMODE as the application hands it to CreateDC: empty when
+/// the job goes without one, or after a message when it cannot be had
+/// (`failed` set). A script that sets no DEVMODE value takes the printer's
+/// own; `scriptPath` names the script in messages.
+std::vector<BYTE> applicationDevmode(HANDLE printer, const std::u16string& printerName, const JobScript& script,
+                                     std::optional<JobRender> rendering, const std::string& scriptPath,
+                                     const JobDevmodeSource& source, std::ostream& errors, bool& failed);

@@ -1,12 +1,18 @@
 #include "host/probe.h"
 
 #include "host/driver_library.h"
+#include "host/play.h"
+#include "host/ui_call.h"
 #include "platform/gdi/ddi_functions.h"
+#include "platform/gdi/device_info.h"
+#include "platform/gdi/engine_devices.h"
 #include "platform/win32/code_pages.h"
 #include "platform/win32/error_codes.h"
 
+#include <cstring>
 #include <iomanip>
 #include <ostream>
+#include <vector>
 
 namespace {
 
@@ -78,9 +84,52 @@ void listDriverInfo(PFN_DrvQueryDriverInfo query, std::ostream& out) {
         out << "Driver information: refused (error " << GetLastError() << ")\n";
 }
 
+/// What GDIINFO reports for the page of `page`'s paper and orientation: a
+/// PDEV enabled with the DEVMODE an application asking for them hands
+/// over, and disabled again. False after a message when there is none.
+bool listPage(const DRVENABLEDATA& data, HANDLE printer, const std::string& name, const ProbePage& page,
+              std::ostream& out, std::ostream& errors) {
+    const auto enablePdev = ddiFunction<PFN_DrvEnablePDEV>(data, INDEX_DrvEnablePDEV);
+    const auto disablePdev = ddiFunction<PFN_DrvDisablePDEV>(data, INDEX_DrvDisablePDEV);
+    if (!enablePdev || !disablePdev) {
+        errors << "host probe: the driver library lacks DrvEnablePDEV or DrvDisablePDEV\n";
+        return false;
+    }
+    std::u16string printerName = widenText(name, CP_UTF8);
+    JobScript script;
+    script.paper = page.paper;
+    script.orientation = page.orientation;
+    // The user-interface library merges the DEVMODE as it would for an
+    // application, once loaded.
+    const std::optional<LibraryHolder> interfaceLibrary = loadConfigurationLibrary(printer, printerName);
+    bool failed = false;
+    std::vector<BYTE> devmode =
+        applicationDevmode(printer, printerName, script, std::nullopt, "host probe", JobDevmodeSource{}, errors, failed);
+    if (failed)
+        return false;
+    std::u16string port = printerPort(printer);
+    std::vector<ULONG> caps(sizeof(GDIINFO) / sizeof(ULONG));
+    DEVINFO devInfo{};
+    const HDEV engine = createEngineDevice(printer);
+    const DHPDEV pdev = enablePdev(devmode.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(devmode.data()),
+                                   port.data(), 0, nullptr, static_cast<ULONG>(caps.size() * sizeof(ULONG)),
+                                   caps.data(), sizeof devInfo, &devInfo, engine, printerName.data(), printer);
+    if (pdev) {
+        GDIINFO info{};
+        std::memcpy(&info, caps.data(), sizeof info);
+        out << "physical offset " << info.ptlPhysOffset.x << " " << info.ptlPhysOffset.y << "\n"
+            << "printable size " << info.ulHorzRes << " " << info.ulVertRes << "\n";
+        disablePdev(pdev);
+    } else {
+        errors << "host probe: the driver refused DrvEnablePDEV (error " << GetLastError() << ")\n";
+    }
+    deleteEngineDevice(engine);
+    return pdev != nullptr;
+}
+
 }  // namespace
 
-int probePrinter(const std::string& printer, std::ostream& out, std::ostream& errors) {
+int probePrinter(const std::string& printer, const ProbePage& page, std::ostream& out, std::ostream& errors) {
     const PrinterHolder handle = openPrinter(printer, "probe", errors);
     const std::optional<std::u16string> path =
         handle ? driverLibrary(handle.get(), printer, "probe", errors) : std::nullopt;
@@ -106,6 +155,7 @@ int probePrinter(const std::string& printer, std::ostream& out, std::ostream& er
     out << "Printer \"" << printer << "\": driver library " << hostPath(*path) << "\n";
     listTable(data, out);
     listDriverInfo(query, out);
+    const bool listed = listPage(data, handle.get(), printer, page, out, errors);
     disable();
-    return 0;
+    return listed ? 0 : 1;
 }

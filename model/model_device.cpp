@@ -7,6 +7,7 @@
 #include "framework/device/device_font_description.h"
 #include "framework/device/device_font_list.h"
 #include "framework/device/device_font_list_composite.h"
+#include "framework/device/margin_pool.h"
 #include "framework/device/media.h"
 #include "framework/device/media_pool.h"
 #include "framework/device/opt_media_composite.h"
@@ -27,9 +28,21 @@
 namespace {
 
 constexpr WORD kResolution = 600;
-// A sixth of an inch on every side, as the printer's engine leaves.
+// A sixth of an inch on every side, as the printer's engine leaves; the
+// PCL 5e printer's page runs across between the edges of its logical page.
 constexpr SHORT kMargin = 100;
 constexpr SHORT kFirstPart = 1;
+
+/// Where the PCL 5e printer's logical page lies across a paper in one
+/// orientation, in dots at 300 dpi: its left edge `offset` in from the
+/// page's left edge, and its `width`.
+struct LogicalPage {
+    SHORT offset;
+    SHORT width;
+};
+
+/// The dots the logical pages are given in.
+constexpr WORD kLogicalPageResolution = 300;
 
 /// A paper: its media id (the platform's paper code for it), its size in
 /// dots at 600 dpi, portrait, and the name the printer's job language gives
@@ -42,6 +55,10 @@ struct Paper {
     /// Offered to the platform as a form; the two limits are not.
     bool offered;
     const char* pjlName;
+    /// The PCL 5e printer's logical page, portrait and landscape, as the
+    /// PCL 5 reference's table gives it; a limit has none of its own.
+    LogicalPage portrait = {};
+    LogicalPage landscape = {};
     /// A duplex unit turns it; envelopes and the limits it does not.
     bool turns = false;
     /// A paper larger than the printer takes, which a document may still be
@@ -51,20 +68,20 @@ struct Paper {
 };
 
 constexpr Paper kPapers[] = {
-    {"Letter", 1, 5100, 6600, true, "LETTER", true},
-    {"Legal", 5, 5100, 8400, true, "LEGAL", true},
-    {"Executive", 7, 4350, 6300, true, "EXECUTIVE", true},
-    {"A4", 9, 4961, 7016, true, "A4", true},
-    {"A5", 11, 3496, 4961, true, "A5", true},
-    {"B5 (JIS)", 13, 4299, 6071, true, "JISB5", true},
-    {"Envelope #10", 20, 2475, 5700, true, "COM10"},
-    {"Envelope DL", 27, 2598, 5197, true, "DL"},
-    {"Envelope C5", 28, 3827, 5409, true, "C5"},
-    {"Envelope Monarch", 37, 2325, 4500, true, "MONARCH"},
+    {"Letter", 1, 5100, 6600, true, "LETTER", {75, 2400}, {60, 3180}, true},
+    {"Legal", 5, 5100, 8400, true, "LEGAL", {75, 2400}, {60, 4080}, true},
+    {"Executive", 7, 4350, 6300, true, "EXECUTIVE", {75, 2025}, {60, 3030}, true},
+    {"A4", 9, 4961, 7016, true, "A4", {71, 2338}, {59, 3389}, true},
+    {"A5", 11, 3496, 4961, true, "A5", {71, 1606}, {59, 2362}, true},
+    {"B5 (JIS)", 13, 4299, 6071, true, "JISB5", {71, 2008}, {59, 2917}, true},
+    {"Envelope #10", 20, 2475, 5700, true, "COM10", {75, 1087}, {60, 2730}},
+    {"Envelope DL", 27, 2598, 5197, true, "DL", {71, 1157}, {59, 2480}},
+    {"Envelope C5", 28, 3827, 5409, true, "C5", {71, 1771}, {59, 2586}},
+    {"Envelope Monarch", 37, 2325, 4500, true, "MONARCH", {75, 1012}, {60, 2130}},
     // Large papers, printed scaled on Letter or A4.
-    {"11x17", 17, 6600, 10200, true, nullptr, false, 1},
-    {"A3", 8, 7016, 9921, true, nullptr, false, 9},
-    {"B4 (JIS)", 12, 6071, 8598, true, nullptr, false, 9},
+    {"11x17", 17, 6600, 10200, true, nullptr, {75, 3150}, {60, 4980}, false, 1},
+    {"A3", 8, 7016, 9921, true, nullptr, {71, 3365}, {59, 4842}, false, 9},
+    {"B4 (JIS)", 12, 6071, 8598, true, nullptr, {71, 2893}, {59, 4181}, false, 9},
     // The largest and the smallest paper the device takes.
     {"Largest", 0x43E8, 5100, 8400, false, nullptr},
     {"Smallest", 0x43E9, 1800, 3000, false, nullptr},
@@ -97,17 +114,36 @@ struct Tray {
 constexpr Tray kStandardTrays[] = {{"Tray 1", 1, 100, 1}, {"Tray 2", 2, 250, 2}};
 constexpr Tray kOptionalTray = {"Tray 3", 3, 500, 3};
 
+/// The PCL 5e printer's standard left and right margin of a paper without
+/// a logical page of its own (a custom size's too), in inches: a quarter
+/// upright, a fifth turned.
+constexpr LONG kStandardMarginDivisor = 4;
+constexpr LONG kTurnedMarginDivisor = 5;
+
 /// The paper's sizes are in dots at 600 dpi; other resolutions scale them.
-GMedia* mediaFor(const Paper& paper, LONG orientation, WORD resolution = kResolution) {
+/// The PCL 5e printer's printable area runs across its logical page, from
+/// whose left edge it places every mark; the others' lies a sixth of an
+/// inch in.
+GMedia* mediaFor(const Paper& paper, LONG orientation, WORD resolution, ModelLanguage language) {
     const bool landscape = orientation == 90;
-    const auto scaled = [resolution](SHORT dots) { return static_cast<SHORT>(dots * resolution / kResolution); };
-    const SHORT width = scaled(landscape ? paper.height : paper.width);
-    const SHORT height = scaled(landscape ? paper.width : paper.height);
-    const SHORT margin = scaled(kMargin);
-    return new GMedia(paper.name, {width, height},
-                      {static_cast<SHORT>(width - 2 * margin), static_cast<SHORT>(height - 2 * margin)},
-                      {margin, margin}, orientation, paper.mediaId, resolution, resolution, setting::mediaPoolEntry, 0,
-                      "", "");
+    const auto scaled = [resolution](LONG dots, WORD from) { return static_cast<SHORT>(dots * resolution / from); };
+    const SHORT width = scaled(landscape ? paper.height : paper.width, kResolution);
+    const SHORT height = scaled(landscape ? paper.width : paper.height, kResolution);
+    const SHORT margin = scaled(kMargin, kResolution);
+    GShortPair origin{margin, margin};
+    GShortPair printable{static_cast<SHORT>(width - 2 * margin), static_cast<SHORT>(height - 2 * margin)};
+    if (language == ModelLanguage::kPcl5e) {
+        const LogicalPage logical = landscape ? paper.landscape : paper.portrait;
+        if (logical.width > 0) {
+            origin.x = scaled(logical.offset, kLogicalPageResolution);
+            printable.x = scaled(logical.width, kLogicalPageResolution);
+        } else {
+            origin.x = static_cast<SHORT>(resolution / (landscape ? kTurnedMarginDivisor : kStandardMarginDivisor));
+            printable.x = static_cast<SHORT>(width - 2 * origin.x);
+        }
+    }
+    return new GMedia(paper.name, {width, height}, printable, origin, orientation, paper.mediaId, resolution,
+                      resolution, setting::mediaPoolEntry, 0, "", "");
 }
 
 // The user sees a tray by its own name (a display text without resource).
@@ -236,7 +272,7 @@ bool takesPaper(const GOptMediaComposite& list, SHORT mediaId) {
 
 }  // namespace
 
-GMediaPool* buildMediaPool() {
+GMediaPool* buildMediaPool(ModelLanguage language) {
     auto* pool = new GMediaPool(setting::mediaPool);
     // 180 degrees lets the sheet offer portrait pages printed head first.
     // The printer's own resolution comes first; the others follow for the
@@ -244,9 +280,18 @@ GMediaPool* buildMediaPool() {
     for (const WORD resolution : {kResolution, WORD{1200}, WORD{300}}) {
         for (const LONG orientation : {0, 90, 180}) {
             for (const Paper& paper : kPapers)
-                pool->add(mediaFor(paper, orientation, resolution));
+                pool->add(mediaFor(paper, orientation, resolution, language));
         }
     }
+    return pool;
+}
+
+GMarginPool* buildMarginPool() {
+    constexpr LONG kMicrometresPerInch = 25400;
+    constexpr LONG upright = kMicrometresPerInch / kStandardMarginDivisor;
+    constexpr LONG turned = kMicrometresPerInch / kTurnedMarginDivisor;
+    auto* pool = new GMarginPool(setting::marginPool);
+    pool->addRecord({upright, 0, upright, 0, turned, 0, turned, 0, upright, 0, upright, 0, turned, 0, turned, 0});
     return pool;
 }
 

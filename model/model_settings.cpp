@@ -3,6 +3,7 @@
 
 #include "framework/core/iterator.h"
 #include "framework/device/form_to_tray_database.h"
+#include "framework/device/margin_pool.h"
 #include "framework/device/media.h"
 #include "framework/device/media_pool.h"
 #include "framework/settings/association.h"
@@ -85,9 +86,9 @@ MPersistent* packageTemplate() {
     return package;
 }
 
-MPersistent* documentState() {
+MPersistent* documentState(ModelLanguage language) {
     auto* state = new GState(setting::documentState);
-    const std::unique_ptr<GMediaPool> pool(buildMediaPool());
+    const std::unique_ptr<GMediaPool> pool(buildMediaPool(language));
     GMedia* paper = pool->findMedia(kLetter, 0, kResolution, kResolution)->copy();
     paper->setObjectId(setting::media);
     state->add(paper);
@@ -222,10 +223,12 @@ MAssociationList* buildMemoryTable() {
 
 }  // namespace
 
-GConfiguration* buildPrinterConfiguration() {
+GConfiguration* buildPrinterConfiguration(ModelLanguage language) {
     auto* configuration = new GConfiguration(setting::stageConfiguration);
     configuration->add(buildCapabilities());
-    configuration->add(buildMediaPool());
+    configuration->add(buildMediaPool(language));
+    if (language == ModelLanguage::kPcl5e)
+        configuration->add(buildMarginPool());
     configuration->add(buildOfferedForms());
     configuration->add(buildPaperHandling());
     addSettings(*configuration, setting::stageConfiguration,
@@ -239,7 +242,7 @@ GConfiguration* buildPrinterConfiguration() {
     addSettings(*configuration, setting::stageConfiguration,
                 {setting::doubleByteCodePage, setting::extensionsInstallable});
     configuration->add(new GAttributeComposite(setting::bundleList));
-    configuration->add(buildSettingsGroup());
+    configuration->add(buildSettingsGroup(language));
     configuration->add(new MAssociationList(setting::sourceNameMap));
     configuration->add(buildMemoryTable());
     addSettings(*configuration, setting::stageConfiguration, {setting::duplexRange});
@@ -295,9 +298,9 @@ void nameSheetModule(GConfiguration& configuration, const char* module) {
             own->setValue(module);
 }
 
-MPersistent* buildSettingsGroup() {
+MPersistent* buildSettingsGroup(ModelLanguage language) {
     auto* group = new GAttributeComposite(setting::defaultSettingsSourceGroup);
-    group->add(documentState());
+    group->add(documentState(language));
     group->add(pageState());
     group->add(jobSettings());
     group->add(installableOptions());

@@ -19,6 +19,7 @@
 #include "framework/core/composite.h"
 #include "framework/device/device_font_list_composite.h"
 #include "framework/device/form_to_tray_database.h"
+#include "framework/device/margin_pool.h"
 #include "framework/device/media.h"
 #include "framework/device/media_pool.h"
 #include "framework/settings/association.h"
@@ -125,8 +126,11 @@ constexpr std::array kTable = {
                 "GRenderDeviceNT::extDeviceCapsEscape", true},
     GModelEntry{setting::formStorageCapabilities, setting::capabilitiesGroup, kCapabilities, 0x6, "bits 1, 2: the printer disk keeps variable-data forms",
                 "GRenderDeviceNT::formsAvailable", true},
-    GModelEntry{setting::mediaPool, setting::stageConfiguration, GMediaPool::kClassNumber, kNone, "every paper at 600, 1200 and 300 dpi, 0, 90 and 180 degrees",
+    GModelEntry{setting::mediaPool, setting::stageConfiguration, GMediaPool::kClassNumber, kNone, "every paper at 600, 1200 and 300 dpi, 0, 90 and 180 degrees; PCL 5e across its logical page",
                 "GPrinterInstance::defaultMediaPool, mediaPoolForJob, forEachMedia", true},
+    GModelEntry{setting::marginPool, setting::stageConfiguration, GMarginPool::kClassNumber, kNone,
+                "the PCL 5e printer's custom-size margins: its logical page's, 1/4 inch left and right upright, 1/5 turned",
+                "makeCustomMedia", true},
     GModelEntry{setting::mediaSizeMap, setting::stageConfiguration, kAssociations, kNone, "media id (value 0) to paper name", "GPrinterInstance::formKind", true},
     GModelEntry{setting::paperHandlingGroup, setting::stageConfiguration, kGroup, kNone, "paper handling", "GPrinterInstance::synchronizeSettings", false},
     GModelEntry{setting::downloadMemory, setting::paperHandlingGroup, kRange, kBaseMemory, "10 to 640 by 10", "GPrinterInstance::synchronizeSettings (added to the writer)", true},

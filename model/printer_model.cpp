@@ -56,7 +56,7 @@ std::unique_ptr<MPersistent> buildPrinterModel(ModelLanguage language) {
 // the stored graph keeps it once, and a restore shares it again.
 MPersistent* buildSettingsRoot(ModelLanguage language) {
     auto* root = new GConfiguration(setting::settingsRoot);
-    GConfiguration* configuration = buildPrinterConfiguration();
+    GConfiguration* configuration = buildPrinterConfiguration(language);
     addModelNames(*configuration, language);
     if (language == ModelLanguage::kPclxl) {
         addPclXlCapabilities(*configuration);

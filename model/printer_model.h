@@ -32,6 +32,7 @@
 
 class GConfiguration;
 class GLynxel;
+class GMarginPool;
 class GMediaPool;
 class GPcl5e;
 class GPostScript;
@@ -108,12 +109,18 @@ GPJL* buildPjlStage();
 MPersistent* buildPjlPaperNames();
 /// The job language's names of the bins a device extension numbers (93).
 MPersistent* buildPjlBinNames();
-/// The printer stage's configuration (198).
-GConfiguration* buildPrinterConfiguration();
+/// The printer stage's configuration (198), with the media of `language`'s
+/// printer.
+GConfiguration* buildPrinterConfiguration(ModelLanguage language = ModelLanguage::kPcl5e);
 /// The capability sets (112).
 MPersistent* buildCapabilities();
-/// The media pool (189): every paper at 600, 1200 and 300 dpi, portrait and landscape.
-GMediaPool* buildMediaPool();
+/// The media pool (189): every paper at 600, 1200 and 300 dpi, portrait and
+/// landscape. The PCL 5e printer's papers print across its logical page;
+/// the others' a sixth of an inch in from every edge.
+GMediaPool* buildMediaPool(ModelLanguage language = ModelLanguage::kPcl5e);
+/// The PCL 5e printer's margins of a custom size (959): its logical page's,
+/// a quarter inch left and right upright, a fifth turned.
+GMarginPool* buildMarginPool();
 /// The paper-handling group (228) with the devices' pool (90).
 MPersistent* buildPaperHandling();
 /// The devices: the standard input with two trays, an optional tray, and an
@@ -132,8 +139,8 @@ MPersistent* buildDuplexPapers();
 /// The printer's resident fonts (414), which the writer binds from its own
 /// configuration, selected as the writer of `language` selects them.
 MPersistent* buildResidentFonts(ModelLanguage language = ModelLanguage::kPcl5e);
-/// The default settings (359).
-MPersistent* buildSettingsGroup();
+/// The default settings (359), on the paper of `language`'s printer.
+MPersistent* buildSettingsGroup(ModelLanguage language = ModelLanguage::kPcl5e);
 /// The writer's colour-rendering mapping table `id`.
 MPersistent* buildMappingTable(DWORD id);
 /// The writer's capability group (112) with its bits (136).

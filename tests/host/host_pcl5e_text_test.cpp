@@ -296,7 +296,7 @@ TEST_F(HostPcl5eText, TurnedCharactersAtThePrintableAreasEdgesAreSentWhenTheyRea
     const Case cases[] = {
         {"236 degrees, the second character beyond the left edge", 250, 3000, "WW", 236, 2},
         {"200 degrees, the second character beyond the left edge", 450, 2000, "WW", 200, 2},
-        {"236 degrees, across the right edge", 4950, 3500, "W", 236, 1},
+        {"236 degrees, across the right edge", 4865, 3500, "W", 236, 1},
         {"236 degrees, across the bottom edge", 2000, 6600, "W", 236, 1},
         {"300 degrees, across the right edge", 4600, 2000, "W", 300, 1},
         {"150 degrees, the second character beyond the top edge", 2000, 200, "WW", 150, 2},
@@ -308,7 +308,9 @@ TEST_F(HostPcl5eText, TurnedCharactersAtThePrintableAreasEdgesAreSentWhenTheyRea
                   "\" font \"DejaVu Sans\" size 72 angle " + std::to_string(c.angle) + "\n";
     const ReadJob job = playAndRead(script);
     ASSERT_TRUE(job.scalingKnown) << "labels are read in another GL/2 scaling";
-    ASSERT_GT(job.area.width, 4700);
+    // A4's logical page across, 4676 wide at 600 dpi, and a sixth of an
+    // inch in from the top and bottom.
+    ASSERT_GT(job.area.width, 4600);
     ASSERT_GT(job.area.height, 6700);
     for (size_t page = 0; page < std::size(cases); ++page) {
         const Case& c = cases[page];

@@ -36,6 +36,15 @@ using Bytes = std::vector<BYTE>;
 
 constexpr const char* kUel = "\x1B%-12345X";
 
+// Where Office Laser's printable area lies on Letter upright, as its
+// GDIINFO reports it: across its PCL logical page, which starts a quarter
+// inch in from the paper's left edge, and a sixth of an inch in from the
+// top and bottom.
+constexpr double kPrintableLeft = 150;
+constexpr double kPrintableTop = 100;
+constexpr double kPrintableWidth = 4800;
+constexpr double kPrintableHeight = 6400;
+
 struct Played {
     int exitCode = -1;
     std::string path;
@@ -324,8 +333,8 @@ std::vector<double> numbersOf(const std::string& parameters) {
 
 /// A character as the printer prints it: the sheet it lands on, the
 /// cursor's place for it in dots from the sheet's corner (the logical page,
-/// from which the cursor's x counts, starts at the printable origin's x,
-/// 100) and the height in points of the font selected for it.
+/// from which the cursor's x counts, starts a quarter inch in) and the
+/// height in points of the font selected for it.
 struct PrintedCharacter {
     size_t sheet = 0;
     double x = 0;
@@ -337,7 +346,7 @@ struct PrintedCharacter {
 /// Every printing character of the stream in order; spaces and control
 /// bytes print nothing and are left out.
 std::vector<PrintedCharacter> printedCharacters(const PclReadResult& read) {
-    constexpr double kLogicalPageLeft = 100;
+    constexpr double kLogicalPageLeft = 150;
     std::vector<PrintedCharacter> printed;
     size_t sheet = 0;
     double x = 0, y = 0, points = 0;
@@ -408,11 +417,11 @@ TEST_F(HostPlay, TheReversedJobPrintsEachPagesCopiesLastPageFirst) {
 }
 
 // The n-up job read as the printer reads it: two sheets, each with four
-// pages scaled into the quarters of a Letter sheet with 100-pixel margins
-// and 30-pixel gaps. Where each page lands is worked out here from the
-// sheet's geometry: cells of 2431 x 3181 at (102 + 2461 column, 102 + 3211
-// row), a page of 5100 x 6600 scaled by 2431 / 5100 and centred in its
-// cell, its printable origin (100, 100) scaled with it.
+// pages scaled into the quarters of a Letter sheet's printable area with
+// 30-pixel gaps. Where each page lands is worked out here from the
+// sheet's geometry: cells of 2381 x 3181 at (152 + 2411 column, 102 + 3211
+// row), a page of 5100 x 6600 scaled by 2381 / 5100 and centred in its
+// cell, its printable origin (150, 100) scaled with it.
 TEST_F(HostPlay, TheNupJobPrintsTwoSheetsOfFourPagesEachInItsCell) {
     const Played played = play(jobFile("nup.job"));
     ASSERT_EQ(played.exitCode, 0) << played.errors;
@@ -429,7 +438,10 @@ TEST_F(HostPlay, TheNupJobPrintsTwoSheetsOfFourPagesEachInItsCell) {
     // Each page's drawings come under a scaling of their own; the borders
     // under the sheet's unscaled one (1016 plotter units an inch).
     const double unscaled = 1016.0 / 600.0;
-    const double s = 2431.0 / 5100.0;
+    constexpr double kGap = 30;
+    constexpr double kCellWidth = (kPrintableWidth - kGap) / 2 - 4;
+    constexpr double kCellHeight = (kPrintableHeight - kGap) / 2 - 4;
+    const double s = kCellWidth / 5100.0;
     struct Page {
         std::vector<double> scaling;
         std::string clip;
@@ -461,28 +473,28 @@ TEST_F(HostPlay, TheNupJobPrintsTwoSheetsOfFourPagesEachInItsCell) {
         SCOPED_TRACE(page + 1);
         const int column = page % 2;
         const int row = page % 4 / 2;
-        const double cellX = 102 + 2461 * column;
-        const double cellY = 102 + 3211 * row;
-        const double x = cellX + std::trunc(s * 100);
-        const double y = cellY + std::trunc((3181 - s * 6600) / 2 + s * 100);
+        const double cellX = kPrintableLeft + 2 + (kCellWidth + kGap) * column;
+        const double cellY = kPrintableTop + 2 + (kCellHeight + kGap) * row;
+        const double x = cellX + std::trunc(s * kPrintableLeft);
+        const double y = cellY + std::trunc((kCellHeight - s * 6600) / 2 + s * kPrintableTop);
         const std::vector<double>& scaling = pages[page].scaling;
         EXPECT_NEAR(scaling[1], s * unscaled, 1e-3);
         EXPECT_EQ(scaling[3], -scaling[1]);
         // The page's origin lands on the sheet (whose GL/2 origin is its
-        // printable corner, 100, 100) at the placement, within a pixel.
-        EXPECT_NEAR(100 - scaling[0] * s, x, 1.0);
-        EXPECT_NEAR(100 - scaling[2] * s, y, 1.0);
-        EXPECT_EQ(pages[page].clip, "-1,-1,4900,6400") << "the page's own printable area";
+        // printable corner) at the placement, within a pixel.
+        EXPECT_NEAR(kPrintableLeft - scaling[0] * s, x, 1.0);
+        EXPECT_NEAR(kPrintableTop - scaling[2] * s, y, 1.0);
+        EXPECT_EQ(pages[page].clip, "-1,-1,4800,6400") << "the page's own printable area";
         EXPECT_EQ(pages[page].rectangles, 2 + page + 1) << "the bar, the field and the page's marks";
     }
     // Each border runs a pixel outside its cell: (x - 1, y - 1) to
-    // (x + 2431 + 1, y + 3181 + 1), from the printable corner.
+    // (x + width + 1, y + height + 1), from the printable corner.
     std::vector<PePoint> borders;
     for (int page = 0; page < 8; ++page) {
-        const std::int64_t left = 1 + 2461 * (page % 2);
-        const std::int64_t top = 1 + 3211 * (page % 4 / 2);
-        const std::int64_t right = left + 2433;
-        const std::int64_t bottom = top + 3183;
+        const auto left = static_cast<std::int64_t>(1 + (kCellWidth + kGap) * (page % 2));
+        const auto top = static_cast<std::int64_t>(1 + (kCellHeight + kGap) * (page % 4 / 2));
+        const auto right = left + static_cast<std::int64_t>(kCellWidth) + 2;
+        const auto bottom = top + static_cast<std::int64_t>(kCellHeight) + 2;
         borders.insert(borders.end(), {{left, top, true},
                                        {right, top, false},
                                        {right, bottom, false},
@@ -513,12 +525,12 @@ TEST_F(HostPlay, TheNupJobPrintsTwoSheetsOfFourPagesEachInItsCell) {
         ASSERT_EQ(own.sheet, page);
         EXPECT_EQ(got.sheet, page / 4);
         EXPECT_EQ(got.code, own.code);
-        const double cellX = 102 + 2461 * static_cast<double>(page % 2);
-        const double cellY = 102 + 3211 * static_cast<double>(page % 4 / 2);
-        const double x = cellX + std::trunc(s * 100);
-        const double y = cellY + std::trunc((3181 - s * 6600) / 2 + s * 100);
-        EXPECT_NEAR(got.x, x + s * (own.x - 100), 2.0);
-        EXPECT_NEAR(got.y, y + s * (own.y - 100), 2.0);
+        const double cellX = kPrintableLeft + 2 + (kCellWidth + kGap) * static_cast<double>(page % 2);
+        const double cellY = kPrintableTop + 2 + (kCellHeight + kGap) * static_cast<double>(page % 4 / 2);
+        const double x = cellX + std::trunc(s * kPrintableLeft);
+        const double y = cellY + std::trunc((kCellHeight - s * 6600) / 2 + s * kPrintableTop);
+        EXPECT_NEAR(got.x, x + s * (own.x - kPrintableLeft), 2.0);
+        EXPECT_NEAR(got.y, y + s * (own.y - kPrintableTop), 2.0);
         EXPECT_NEAR(own.points, 36.0, 0.125);
         EXPECT_NEAR(got.points, s * own.points, 0.125 + 1e-6);
     }
@@ -544,13 +556,13 @@ TEST_F(HostPlay, AFittedNupJobKeepsEachPageWhole) {
     for (const std::vector<double>& clip : clips) {
         ASSERT_EQ(clip.size(), 4u);
         // Either the sheet's own window (the borders) or a page's, which
-        // must reach past the Letter page's printable 4900 x 6400.
+        // must reach past the Letter page's printable area.
         if (clip[0] < -100)
             continue;
         EXPECT_LE(clip[0], 0);
         EXPECT_LE(clip[1], 0);
-        EXPECT_GE(clip[2], 4900);
-        EXPECT_GE(clip[3], 6400);
+        EXPECT_GE(clip[2], kPrintableWidth);
+        EXPECT_GE(clip[3], kPrintableHeight);
     }
 }
 
@@ -558,7 +570,7 @@ TEST_F(HostPlay, AFittedNupJobKeepsEachPageWhole) {
 // page's drawings are scaled to, s times as far from the page's printable
 // corner as on the page printed at full size, in a font s times as high.
 // Where the corner lands is read from the scaling the drawings go by: the
-// sheet's GL/2 origin is its printable corner (100, 100).
+// sheet's GL/2 origin is its printable corner.
 TEST_F(HostPlay, TextOnAScaledPageShrinksWithItsDrawings) {
     const std::string page = "page\nrect 600 600 1200 1200 grey 0\n"
                              "text 600 1800 \"Scaled\" font \"DejaVu Sans\" size 24\n";
@@ -579,15 +591,15 @@ TEST_F(HostPlay, TextOnAScaledPageShrinksWithItsDrawings) {
         const std::vector<double> scaling = numbersOf(scalings.back()->parameters);
         ASSERT_EQ(scaling.size(), 5u);
         EXPECT_NEAR(scaling[1], s * 1016.0 / 600.0, 1e-3);
-        const double cornerX = 100 - scaling[0] * s;
-        const double cornerY = 100 - scaling[2] * s;
+        const double cornerX = kPrintableLeft - scaling[0] * s;
+        const double cornerY = kPrintableTop - scaling[2] * s;
         const std::vector<PrintedCharacter> placed = printedCharacters(pcl);
         ASSERT_EQ(placed.size(), reference.size());
         for (size_t i = 0; i < placed.size(); ++i) {
             SCOPED_TRACE(i);
             EXPECT_EQ(placed[i].code, reference[i].code);
-            EXPECT_NEAR(placed[i].x, cornerX + s * (reference[i].x - 100), 2.0);
-            EXPECT_NEAR(placed[i].y, cornerY + s * (reference[i].y - 100), 2.0);
+            EXPECT_NEAR(placed[i].x, cornerX + s * (reference[i].x - kPrintableLeft), 2.0);
+            EXPECT_NEAR(placed[i].y, cornerY + s * (reference[i].y - kPrintableTop), 2.0);
             EXPECT_NEAR(placed[i].points, s * reference[i].points, 0.125 + 1e-6);
         }
     }

@@ -120,11 +120,12 @@ TEST_F(HostSpooledPlay, TheBookletJobPrintsFourSheetSidesInFoldingOrder) {
         EXPECT_EQ(left.scaling[1], right.scaling[1]) << "one scale on a sheet";
         EXPECT_EQ(left.scaling[2], right.scaling[2]) << "side by side";
         // The right page lands a cell and a gap further right: the printable
-        // width of a landscape Letter sheet, 6400, holds two cells and a
+        // width of a landscape Letter sheet, 6360 (the PCL logical page,
+        // a fifth of an inch in from either edge), holds two cells and a
         // 30-pixel gap. A page's origin lands at the printable corner less
         // its scaling's first value, scaled.
         const double scale = left.scaling[1] / (1016.0 / 600.0);
-        const double cell = (6400.0 - 30.0) / 2;
+        const double cell = (6360.0 - 30.0) / 2;
         EXPECT_NEAR((left.scaling[0] - right.scaling[0]) * scale, cell + 30.0, 5.0);
     }
     for (const PclToken* orientation : pcl.escapes('&', 'l', 'O'))

@@ -134,6 +134,33 @@ TEST_F(Host, ProbeListsTheDriversTableAndItsInformation) {
     EXPECT_NE(probe.output.find("Driver information: user mode 1 (4 bytes)"), std::string::npos) << probe.output;
 }
 
+// What GDIINFO reports for a paper and orientation, in device pixels: the
+// PCL 5e printer prints across its logical page (a quarter inch in on
+// Letter upright, 71 dots at 300 dpi on A4, a fifth of an inch and 59 dots
+// turned), the PCL XL printer a sixth of an inch in from every edge.
+TEST_F(Host, ProbeReportsThePhysicalOffsetAndPrintableSizeOfThePaper) {
+    ASSERT_EQ(runHost(installArguments()).exitCode, 0);
+    ASSERT_EQ(runHost("install --model pclxl").exitCode, 0);
+    const struct {
+        const char* arguments;
+        const char* lines;
+    } cases[] = {
+        {"", "physical offset 150 100\nprintable size 4800 6400\n"},
+        {"--orientation landscape", "physical offset 120 100\nprintable size 6360 4900\n"},
+        {"--paper a4", "physical offset 142 100\nprintable size 4676 6816\n"},
+        {"--paper A4 --orientation Landscape", "physical offset 118 100\nprintable size 6778 4761\n"},
+        {"--paper Com10", "physical offset 150 100\nprintable size 2174 5500\n"},
+        {"--printer 'Office Laser XL' --paper A4", "physical offset 100 100\nprintable size 4761 6816\n"},
+        {"--printer 'Office Laser XL' --orientation landscape", "physical offset 100 100\nprintable size 6400 4900\n"},
+    };
+    for (const auto& probeCase : cases) {
+        SCOPED_TRACE(probeCase.arguments);
+        const HostRun probe = runHost(std::string("probe ") + probeCase.arguments);
+        ASSERT_EQ(probe.exitCode, 0) << probe.output;
+        EXPECT_NE(probe.output.find(probeCase.lines), std::string::npos) << probe.output;
+    }
+}
+
 TEST_F(Host, MissingFilesAndPrintersFailWithAMessage) {
     const HostRun noData = runHost("install --data '" + (fRoot.path() / "missing.pmd").string() + "'");
     EXPECT_EQ(noData.exitCode, 1);
@@ -191,7 +218,8 @@ TEST_F(Host, InstallRefusesADataFileTheDriverCannotLoadAndKeepsWhatWasInstalled)
 
 TEST_F(Host, RefusesUnknownCommandsAndOptions) {
     for (const std::string arguments :
-         {"", "print", "probe --port FILE:", "install --printer", "install extra", "play", "play x.job --port FILE:",
+         {"", "print", "probe --port FILE:", "probe --paper Tabloid", "probe --orientation sideways", "probe --paper",
+          "install --printer", "install extra", "play", "play x.job --port FILE:",
           "play x.job --render", "play x.job --render bands"}) {
         SCOPED_TRACE(arguments);
         const HostRun run = runHost(arguments);

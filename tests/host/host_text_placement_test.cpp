@@ -29,6 +29,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -143,31 +144,11 @@ std::vector<GreyPage> postScriptSheets(const TextCase& textCase, const std::stri
 
 /// The PCL 5e printer's sheets as the test-side painter prints them, and
 /// whether every code its text prints has a character the stream defined.
-// The PCL 5e printer addresses its marks from its logical page, a quarter
-// inch in from the left edge of Letter in portrait, while it reports its
-// printable area a sixth of an inch in: its sheets are laid over the
-// engine's drawing from the page its stream addresses, so that the table
-// judges the glyphs rather than that offset, and the part of the reported
-// area beyond the logical page's right edge is left out.
-constexpr int kLogicalPageInset = kDpi / 4 - static_cast<int>(kMargin);
-
-/// The sheet moved left by `columns`, white coming in at the right.
-GreyPage movedLeft(const GreyPage& sheet, int columns) {
-    GreyPage moved{sheet.width, sheet.height, std::vector<BYTE>(sheet.pixels.size(), 255)};
-    for (int y = 0; y < sheet.height; ++y)
-        for (int x = columns; x < sheet.width; ++x)
-            moved.pixels[static_cast<size_t>(y) * static_cast<size_t>(sheet.width) + static_cast<size_t>(x - columns)] =
-                sheet.at(x, y);
-    return moved;
-}
-
 std::vector<GreyPage> pcl5eSheets(const TextCase&, const std::string& job, std::string& findings) {
     std::string fault;
     std::vector<GreyPage> sheets = paintPcl5ePages(languagePart(job, "@PJL ENTER LANGUAGE=PCL\r\n"), kDpi, fault);
     if (!fault.empty())
         findings += "the painter: " + fault + "\n";
-    for (GreyPage& sheet : sheets)
-        sheet = movedLeft(sheet, kLogicalPageInset);
     return sheets;
 }
 
@@ -196,14 +177,36 @@ struct SheetPrinter {
     const char* name;
     std::vector<GreyPage> (*sheets)(const TextCase&, const std::string& job, std::string& findings);
     int reach;
-    int unprintedRight;  // columns at the printable area's right the sheets leave out
 };
 
 const SheetPrinter kSheetPrinters[] = {
-    {"Office Laser", pcl5eSheets, 2, kLogicalPageInset},
-    {"Office Laser XL", xlSheets, 2, 0},
-    {kPostScriptPrinter, postScriptSheets, 3, 0},
+    {"Office Laser", pcl5eSheets, 2},
+    {"Office Laser XL", xlSheets, 2},
+    {kPostScriptPrinter, postScriptSheets, 3},
 };
+
+/// The engine's ink of each text line carried onto the sheets where the
+/// layout puts its page on a printer with printable area `area`: the
+/// sheets' ink, and each line's sheet and ink.
+struct EngineSheets {
+    std::vector<InkMap> sheets;
+    std::vector<std::pair<size_t, PlacedInk>> lines;
+};
+
+std::optional<EngineSheets> engineSheetsOf(const TextCase& textCase, const std::vector<PageText>& texts,
+                                           const std::vector<std::string>& drawings, const PrintableArea& area) {
+    const size_t sheetCount = placementOf(textCase.layout, textCase.pages.size() - 1, area).second + 1;
+    EngineSheets engine{
+        std::vector<InkMap>(sheetCount, InkMap(static_cast<int>(kPaperWidth), static_cast<int>(kPaperHeight))), {}};
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const auto [placement, sheet] = placementOf(textCase.layout, texts[i].page, area);
+        const std::optional<PlacedInk> ink = placedInk(fileText(drawings[i]), placement, engine.sheets[sheet]);
+        if (!ink)
+            return std::nullopt;
+        engine.lines.emplace_back(sheet, *ink);
+    }
+    return engine;
+}
 
 TEST_P(HostTextPlacement, PlaysOnEveryPrinterAndPrintsItsTextWhereTheEngineDrawsIt) {
     const TextCase& textCase = GetParam();
@@ -216,21 +219,20 @@ TEST_P(HostTextPlacement, PlaysOnEveryPrinterAndPrintsItsTextWhereTheEngineDraws
     const std::vector<std::string> drawings = engineDrawings(fRoot.path(), lineTexts, kDpi, engineFault);
     EXPECT_EQ(engineFault, "");
     ASSERT_EQ(drawings.size(), texts.size());
-    const size_t sheetCount = placementOf(textCase.layout, textCase.pages.size() - 1).second + 1;
-    std::vector<InkMap> engineSheets(sheetCount, InkMap(static_cast<int>(kPaperWidth), static_cast<int>(kPaperHeight)));
-    std::vector<std::pair<size_t, PlacedInk>> lines;
-    for (size_t i = 0; i < texts.size(); ++i) {
-        const auto [placement, sheet] = placementOf(textCase.layout, texts[i].page);
-        const std::optional<PlacedInk> ink = placedInk(fileText(drawings[i]), placement, engineSheets[sheet]);
-        ASSERT_TRUE(ink.has_value()) << drawings[i];
-        lines.emplace_back(sheet, *ink);
-    }
 
     for (const SheetPrinter& printer : kSheetPrinters) {
         SCOPED_TRACE(printer.name);
         const PlayedJob played = playOnPrinter(fRoot.path(), script, printer.name);
         EXPECT_EQ(played.exitCode, 0) << played.errors;
         EXPECT_EQ(faultLines(played.errors), "");
+        // Asked after the play, which keeps the rendering its script asks for.
+        std::string probeFault;
+        const std::optional<PrintableArea> area = probedArea(printer.name, "Letter", "portrait", probeFault);
+        ASSERT_TRUE(area.has_value()) << probeFault;
+        const std::optional<EngineSheets> engine = engineSheetsOf(textCase, texts, drawings, *area);
+        ASSERT_TRUE(engine.has_value()) << "an engine page does not read";
+        const std::vector<InkMap>& engineSheets = engine->sheets;
+        const size_t sheetCount = engineSheets.size();
         if (!printer.sheets)
             continue;
         std::string findings;
@@ -244,9 +246,13 @@ TEST_P(HostTextPlacement, PlaysOnEveryPrinterAndPrintsItsTextWhereTheEngineDraws
         for (const GreyPage& sheet : sheets)
             printedSheets.push_back(inkOf(sheet, kUnprintable));
         for (size_t i = 0; i < texts.size(); ++i) {
-            const auto& [sheet, engineInk] = lines[i];
-            const PlacedInk ink = printableInk(engineInk, kUnprintable, sheets[sheet].width - printer.unprintedRight,
-                                               sheets[sheet].height);
+            const auto& [sheet, engineInk] = engine->lines[i];
+            const PlacedInk ink = printableInk(engineInk, *area);
+            // A line drawn wholly beyond this printer's printable area
+            // (the PCL 5e printer's is its logical page) has nothing to
+            // print.
+            if (ink.pixels.empty())
+                continue;
             const Agreement agreement = agreementOf(ink, engineSheets[sheet], printedSheets[sheet], printer.reach);
             EXPECT_TRUE(agreement.engineInk > 0 && agreement.printedInk > 0 &&
                         agreement.engineInkPrinted >= kAgreement && agreement.printedInkDrawn >= kAgreement)

@@ -12,21 +12,23 @@
 // cut into two by two cells, each 4 pixels short and 2 in from its corner;
 // the page, scaled to fit its cell and centred in it, brings its printable
 // corner along at its scale.
-std::pair<Placement, size_t> placementOf(Layout layout, size_t page) {
+std::pair<Placement, size_t> placementOf(Layout layout, size_t page, const PrintableArea& area) {
     if (layout == Layout::kPlain)
-        return {Placement{}, page};
+        return {Placement{1, area.left, area.top}, page};
     if (layout == Layout::kHalfSize)
-        return {Placement{0.5, kMargin, kMargin}, page};
+        return {Placement{0.5, area.left, area.top}, page};
+    // Each page, its paper scaled into a cell of the sheet's printable area,
+    // keeps its own printable corner where the scaled paper has it.
     constexpr double kGap = 30;
-    const double cellWidth = std::trunc((kPaperWidth - kGap - 2 * kMargin) / 2) - 4;
-    const double cellHeight = std::trunc((kPaperHeight - kGap - 2 * kMargin) / 2) - 4;
+    const double cellWidth = std::trunc((area.width - kGap) / 2) - 4;
+    const double cellHeight = std::trunc((area.height - kGap) / 2) - 4;
     const double scale = std::min(cellWidth / kPaperWidth, cellHeight / kPaperHeight);
     const auto column = static_cast<double>(page % 2), row = static_cast<double>(page % 4 / 2);
     return {Placement{scale,
-                      kMargin + 2 + column * (cellWidth + kGap) +
-                          std::trunc((cellWidth - scale * kPaperWidth) / 2 + scale * kMargin),
-                      kMargin + 2 + row * (cellHeight + kGap) +
-                          std::trunc((cellHeight - scale * kPaperHeight) / 2 + scale * kMargin)},
+                      area.left + 2 + column * (cellWidth + kGap) +
+                          std::trunc((cellWidth - scale * kPaperWidth) / 2 + scale * area.left),
+                      area.top + 2 + row * (cellHeight + kGap) +
+                          std::trunc((cellHeight - scale * kPaperHeight) / 2 + scale * area.top)},
             page / 4};
 }
 
@@ -109,10 +111,12 @@ std::optional<PlacedInk> placedInk(std::string_view enginePage, const Placement&
     return placed;
 }
 
-PlacedInk printableInk(const PlacedInk& line, int band, int width, int height) {
-    PlacedInk printable{{}, width, height, 0, 0};
+PlacedInk printableInk(const PlacedInk& line, const PrintableArea& area) {
+    const int left = static_cast<int>(area.left), top = static_cast<int>(area.top);
+    const int right = static_cast<int>(area.left + area.width), bottom = static_cast<int>(area.top + area.height);
+    PlacedInk printable{{}, right, bottom, 0, 0};
     for (const auto& [x, y] : line.pixels) {
-        if (x < band || y < band || x >= width - band || y >= height - band)
+        if (x < left || y < top || x >= right || y >= bottom)
             continue;
         printable.pixels.emplace_back(x, y);
         takeIntoBox(printable, x, y);

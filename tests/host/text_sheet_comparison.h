@@ -5,6 +5,7 @@
 // ink of a sheet, the engine's ink of one line carried onto the sheet, and
 // how far the two agree.
 
+#include "tests/host/probed_page.h"
 #include "tests/support/grey_page.h"
 
 #include <cstddef>
@@ -16,8 +17,7 @@
 #include <utility>
 #include <vector>
 
-// Letter at 600 dpi and the corner of its printable area, where a page's
-// device pixels start.
+// Letter at 600 dpi, and the band along its edges no printer prints.
 constexpr int kDpi = 600;
 constexpr double kPaperWidth = 5100;
 constexpr double kPaperHeight = 6600;
@@ -32,12 +32,14 @@ enum class Layout { kPlain, kHalfSize, kFourUp };
 /// sheet, counted from the paper's corner.
 struct Placement {
     double scale = 1;
-    double left = kMargin;
-    double top = kMargin;
+    double left = 0;
+    double top = 0;
 };
 
-/// The layout's placement of the job's page `page` and the sheet it goes on.
-std::pair<Placement, size_t> placementOf(Layout layout, size_t page);
+/// The layout's placement of the job's page `page` and the sheet it goes
+/// on, on a printer whose printable area on Letter is `area`, as its
+/// GDIINFO reports it.
+std::pair<Placement, size_t> placementOf(Layout layout, size_t page, const PrintableArea& area);
 
 /// Ink on a sheet as one byte a pixel, with counts over any rectangle.
 class InkMap {
@@ -95,9 +97,9 @@ struct PlacedInk {
 /// on it) and answers it; nothing when the page does not read.
 std::optional<PlacedInk> placedInk(std::string_view enginePage, const Placement& placement, InkMap& sheet);
 
-/// The line's ink without what lies within `band` pixels of the edges of
-/// a `width` x `height` sheet, where a printer cannot print.
-PlacedInk printableInk(const PlacedInk& line, int band, int width, int height);
+/// The line's ink within the printer's printable area `area`, the rest of
+/// the sheet being where the engine clips the drawing.
+PlacedInk printableInk(const PlacedInk& line, const PrintableArea& area);
 
 /// How a line's printed ink agrees with the engine's: the shares of the
 /// engine's ink with printed ink within reach, and of the printed ink in

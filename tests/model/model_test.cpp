@@ -7,6 +7,8 @@
 #include "framework/core/iterator.h"
 #include "framework/device/device_font_description.h"
 #include "framework/device/device_font_list.h"
+#include "framework/device/custom_media.h"
+#include "framework/device/custom_media_size.h"
 #include "framework/device/device_font_list_composite.h"
 #include "framework/device/driver_server.h"
 #include "framework/device/media.h"
@@ -374,7 +376,7 @@ TEST(PrinterModelWriter, ThePclxlWriterUsesItsOwnMaps) {
     const size_t sessionEnd = channel.fBytes.size();
 
     auto* page = new GState(setting::pageState);
-    const std::unique_ptr<GMediaPool> pool(buildMediaPool());
+    const std::unique_ptr<GMediaPool> pool(buildMediaPool(ModelLanguage::kPclxl));
     GMedia* letter = pool->findMedia(1, 0, 600, 600)->copy();
     letter->setObjectId(setting::media);
     page->add(letter);
@@ -473,6 +475,68 @@ TEST(PrinterModelWriter, ThePostScriptFileHoldsItsWriterWithItsMapsAndIsTheSameE
         MPersistent* item = writer->configuration()->findById(entry.id);
         ASSERT_NE(item, nullptr) << entry.id;
         EXPECT_TRUE(item->isKindOf(entry.classNumber)) << entry.id;
+    }
+}
+
+// The PCL 5e printer's media print across its PCL logical page, as the PCL
+// 5 reference's logical-page table places it (in 300-dpi dots: 75 in and
+// 2400 wide on Letter upright, 71 and 2338 on A4, 60 and 59 turned), at
+// every resolution the pool holds, a sixth of an inch from the top and the
+// bottom; the area ends within the paper. The PCL XL printer's media keep a
+// sixth of an inch on every side.
+TEST(PrinterModelMedia, ThePcl5ePrintableAreaIsItsLogicalPage) {
+    const std::unique_ptr<GMediaPool> pcl5e(buildMediaPool(ModelLanguage::kPcl5e));
+    const std::unique_ptr<GMediaPool> pclxl(buildMediaPool(ModelLanguage::kPclxl));
+    const struct {
+        SHORT mediaId;
+        LONG orientation;
+        SHORT offset;
+        SHORT width;
+    } cases[] = {{1, 0, 75, 2400},   {1, 90, 60, 3180},  {1, 180, 75, 2400}, {9, 0, 71, 2338},
+                 {9, 90, 59, 3389},  {5, 90, 60, 4080},  {7, 0, 75, 2025},   {20, 90, 60, 2730},
+                 {27, 0, 71, 1157}};
+    for (const auto& paper : cases) {
+        for (const WORD resolution : {WORD{300}, WORD{600}, WORD{1200}}) {
+            SCOPED_TRACE(testing::Message() << "paper " << paper.mediaId << " at " << paper.orientation << " degrees, "
+                                            << resolution << " dpi");
+            const GMedia* media = pcl5e->findMedia(paper.mediaId, paper.orientation, resolution, resolution);
+            const GMedia* other = pclxl->findMedia(paper.mediaId, paper.orientation, resolution, resolution);
+            ASSERT_NE(media, nullptr);
+            ASSERT_NE(other, nullptr);
+            const auto scaled = [resolution](SHORT dots) { return dots * resolution / 300; };
+            const auto sixth = static_cast<SHORT>(resolution / 6);
+            EXPECT_EQ(media->printableOrigin().x, scaled(paper.offset));
+            EXPECT_EQ(media->printableSize().x, scaled(paper.width));
+            EXPECT_LE(media->printableOrigin().x + media->printableSize().x, media->size().x);
+            EXPECT_EQ(media->printableOrigin().y, sixth);
+            EXPECT_EQ(media->printableSize().y, media->size().y - 2 * sixth);
+            EXPECT_EQ(other->printableOrigin(), (GShortPair{sixth, sixth}));
+            EXPECT_EQ(other->printableSize(), (GShortPair{static_cast<SHORT>(other->size().x - 2 * sixth),
+                                                          static_cast<SHORT>(other->size().y - 2 * sixth)}));
+        }
+    }
+}
+
+// A custom size on the PCL 5e printer prints across the logical page its
+// standard margins give (a quarter inch in from either side upright, a
+// fifth turned), so the writer needs no margins of its own for it; the
+// other printers print a custom size to its edges.
+TEST(PrinterModelMedia, ACustomSizeOnThePcl5ePrinterSpansItsLogicalPage) {
+    const std::unique_ptr<GConfiguration> pcl5e(buildPrinterConfiguration(ModelLanguage::kPcl5e));
+    const std::unique_ptr<GConfiguration> pclxl(buildPrinterConfiguration(ModelLanguage::kPclxl));
+    const GCustomMediaSize photo(0x4000, "Photo", 1, 102, 152, 0);  // millimetres
+    for (const LONG orientation : {0, 90, 180, 270}) {
+        SCOPED_TRACE(orientation);
+        const std::unique_ptr<GMedia> media = makeCustomMedia(photo, *pcl5e, 600, 600, orientation);
+        const std::unique_ptr<GMedia> other = makeCustomMedia(photo, *pclxl, 600, 600, orientation);
+        ASSERT_NE(media, nullptr);
+        ASSERT_NE(other, nullptr);
+        const SHORT margin = orientation % 180 ? 120 : 150;
+        EXPECT_EQ(media->printableOrigin(), (GShortPair{margin, 0}));
+        EXPECT_EQ(media->printableSize(),
+                  (GShortPair{static_cast<SHORT>(media->size().x - 2 * margin), media->size().y}));
+        EXPECT_EQ(other->printableOrigin(), (GShortPair{0, 0}));
+        EXPECT_EQ(other->printableSize(), other->size());
     }
 }
 
