@@ -225,6 +225,10 @@ std::vector<MarksCase> marksCases() {
         // The background box of text at 180 degrees reaches as far below
         // the baseline as the glyphs do, on every printer.
         {"TurnedText", "render all\n", plain, {turned}, {kKernelXL, kUserXL, kPostScript}},
+        // The vector page's pens draw their widths and dashes as the engine
+        // and the bands do.
+        {"SampleLinesHalfSizeAsVectors", "scale 50\nrender vector\n", halfSize,
+         {{kSampleLines[0], kSampleLines[1]}}, {kPostScript}},
         {"WideLineDoubleSize", "scale 200\nrender all\n", doubleSize,
          {{"line 300 900 2100 1200 width 30", "line 300 800 2100 800 width 1 dash 3 1"}}, {kKernelXL, kUserXL}},
     };

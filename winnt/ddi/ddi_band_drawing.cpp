@@ -57,7 +57,7 @@ BOOL pathOnBand(GRenderDeviceNT& device, PATHOBJ* ppo, CLIPOBJ* pco, LINEATTRS* 
     LINEATTRS scaledLine{};
     std::vector<FLOAT_LONG> dashes;
     LINEATTRS* line = plineattrs;
-    if (plineattrs &&
+    if (plineattrs && band.isScaled() &&
         band.scaleLine(*plineattrs, real(std::int32_t{styleUnit(device.drawingContext(nullptr))}), scaledLine, dashes))
         line = &scaledLine;
     return eachPiece(band, pco, [&](CLIPOBJ* piece) {
@@ -337,7 +337,7 @@ BOOL strokePathOnBand(GRenderDeviceNT& device, PATHOBJ* ppo, CLIPOBJ* pco, XFORM
 
 BOOL fillPathOnBand(GRenderDeviceNT& device, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* pptlBrushOrg,
                     MIX mix, FLONG flOptions) {
-    if (pbo && pbo->iSolidColor == kPatternBrush && device.bandSurface().isScaled())
+    if (device.bandSurface().isScaled() && pbo && pbo->iSolidColor == kPatternBrush)
         return fillPatternScaled(device, ppo, pco, pbo, pptlBrushOrg, mix, flOptions);
     return pathOnBand(device, ppo, pco, nullptr, [&](SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* piece, LINEATTRS*) {
         return EngFillPath(surface, path, piece, pbo, pptlBrushOrg, mix, flOptions);

@@ -277,9 +277,11 @@ int GBandSurfaceNT::scaleRect(RECTL* rect) const {
 // lengths that lie either way.
 int GBandSurfaceNT::scaleLine(const LINEATTRS& original, real styleUnit, LINEATTRS& line,
                               std::vector<FLOAT_LONG>& dashes) const {
+    if (!isScaled())
+        return 0;
     const bool geometric = (original.fl & LA_GEOMETRIC) != 0;
     const bool styled = (original.fl & LA_STYLED) && original.pstyle && original.cstyle > 0;
-    if (!isScaled() || (!geometric && !styled) || (!geometric && (original.fl & LA_ALTERNATE)))
+    if ((!geometric && !styled) || (!geometric && (original.fl & LA_ALTERNATE)))
         return 0;
     line = original;
     const real dashScale = geometric ? fYScale : fYScale * styleUnit;
