@@ -223,8 +223,11 @@ std::vector<MarksCase> marksCases() {
         {"SampleHalfSize", "scale 50\nrender all\n", halfSize, {kSampleLines, kSampleText}, {kKernelXL}},
         {"TurnedTextFourUp", "nup 4\nrender all\n", fourUp, {turned}, {kKernelXL}},
         // The background box of text at 180 degrees reaches as far below
-        // the baseline as the glyphs do, on every printer.
-        {"TurnedText", "render all\n", plain, {turned}, {kKernelXL, kUserXL, kPostScript}},
+        // the baseline as the glyphs do, on every printer: the bands below
+        // the first band's end (2128 rows) get the string too.
+        {"TurnedTextAcrossABand", "render all\n", plain, {{text(3600, 1790, "Turned", 72, 180)}},
+         {kKernelXL, kUserXL, kPostScript}},
+        {"TurnedText", "render all\n", plain, {turned}, {kKernelXL}},
         // The vector page's pens draw their widths and dashes as the engine
         // and the bands do.
         {"SampleLinesHalfSizeAsVectors", "scale 50\nrender vector\n", halfSize,
