@@ -44,7 +44,7 @@
 //   rect 100 100 900 400 grey 50     a filled rectangle
 //   ellipse 100 500 900 900 hatch cross   a filled ellipse
 //   line 0 0 1200 0 width 4 dash 3 1 a line; width 1 is the thinnest line,
-//                                    dashes in 1/50 inch for it, else in
+//                                    dashes in 1/25 inch for it, else in
 //                                    pixels
 //   path                             a path of figures: moveto x y,
 //   moveto 10 10                     lineto x y, curveto x1 y1 x2 y2 x3 y3,

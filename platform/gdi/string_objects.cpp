@@ -3,9 +3,11 @@
 #include "platform/gdi/font_objects.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <new>
 #include <vector>
 
@@ -37,6 +39,29 @@ LONG roundedPixels(std::int64_t units) {
     return static_cast<LONG>(units >= 0 ? (units + 32) / 64 : -((-units + 32) / 64));
 }
 
+// The box is the string's background turned with it: the advances along
+// the baseline, the font's widest advance above it and a quarter of that
+// below, and the box on the page holds that turned rectangle whole.
+RECTL backgroundBox(POINTL origin, std::int64_t advanceX, std::int64_t advanceY, LONG ascent) {
+    const double length = std::hypot(static_cast<double>(advanceX), static_cast<double>(advanceY));
+    // Along the baseline, and towards the glyphs' tops (y grows down).
+    const double alongX = length > 0 ? advanceX / length : 1, alongY = length > 0 ? advanceY / length : 0;
+    const double upX = alongY, upY = -alongX;
+    const double endX = origin.x + roundedPixels(advanceX), endY = origin.y + roundedPixels(advanceY);
+    const double descent = ascent / 4;
+    double left = origin.x, top = origin.y, right = origin.x, bottom = origin.y;
+    for (const auto& [baseX, baseY] : {std::pair<double, double>{origin.x, origin.y}, {endX, endY}}) {
+        for (const double reach : {double(ascent), -descent}) {
+            left = std::min(left, baseX + upX * reach);
+            right = std::max(right, baseX + upX * reach);
+            top = std::min(top, baseY + upY * reach);
+            bottom = std::max(bottom, baseY + upY * reach);
+        }
+    }
+    return RECTL{static_cast<LONG>(std::floor(left)), static_cast<LONG>(std::floor(top)),
+                 static_cast<LONG>(std::ceil(right)), static_cast<LONG>(std::ceil(bottom))};
+}
+
 /// Places every glyph; false when the font object is not the engine's.
 bool layOut(EngineString& string, FONTOBJ* pfo, const StringRealization& realization) {
     std::int64_t x = 0;
@@ -53,11 +78,7 @@ bool layOut(EngineString& string, FONTOBJ* pfo, const StringRealization& realiza
         x += glyph.advance.x;
         y += glyph.advance.y;
     }
-    const LONG ascent = static_cast<LONG>(pfo->cxMax);
-    const LONG right = realization.origin.x + roundedPixels(x);
-    const LONG bottom = realization.origin.y + roundedPixels(y);
-    string.rclBkGround = RECTL{std::min(realization.origin.x, right), std::min(realization.origin.y, bottom) - ascent,
-                               std::max(realization.origin.x, right), std::max(realization.origin.y, bottom) + ascent / 4};
+    string.rclBkGround = backgroundBox(realization.origin, x, y, static_cast<LONG>(pfo->cxMax));
     return true;
 }
 

@@ -47,8 +47,9 @@ struct StringRealization {
 /// Lays out `realization.text` in the realised font `pfo`: glyph handles
 /// from the face's character map, each next position moved by the glyph's
 /// advance along the escapement (rounded from 26.6 units), `rclBkGround`
-/// the box of the advances widened by the font's widest advance above the
-/// baseline and a quarter of it below. Null for a font object
+/// the box that holds the background: the advances along the baseline,
+/// widened by the font's widest advance above the baseline and a quarter of
+/// it below, turned with the string. Null for a font object
 /// the engine did not make. Not a platform call: tests and the host play
 /// the engine.
 STROBJ* realizeStringObject(FONTOBJ* pfo, const StringRealization& realization);

@@ -287,10 +287,11 @@ TEST_F(HostPlay, TheSampleJobsDrawingsComeOutAtTheScriptsCoordinates) {
                                                    {900, 2400, false},   {300, 2400, false},  {600, 2400, true},
                                                    {1500, 2400, false},  {1500, 2700, false}, {600, 2700, false},
                                                    {1500, 2200, true},   {2300, 2200, false}}));
-    // The dash {3, 1} in 1/50 inch at 600 dpi, and the clip rect.
+    // The dash {3, 1} in 1/25 inch at 600 dpi, as the engine draws it,
+    // and the clip rect.
     const auto dashes = pcl.instructions("UL");
     ASSERT_EQ(dashes.size(), 1u);
-    EXPECT_EQ(dashes[0]->parameters, "1,36,12");
+    EXPECT_EQ(dashes[0]->parameters, "1,72,24");
     const auto windows = pcl.instructions("IW");
     EXPECT_TRUE(std::any_of(windows.begin(), windows.end(),
                             [](const PclToken* window) { return window->parameters.ends_with(",2200,2700"); }));

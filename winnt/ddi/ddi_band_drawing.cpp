@@ -2,6 +2,7 @@
 
 #include "winnt/device/band_clip_enum_nt.h"
 #include "winnt/device/band_surface_nt.h"
+#include "winnt/device/drawing_attributes_nt.h"
 #include "winnt/device/render_device_nt.h"
 
 #include "platform/gdi/engine_drawing.h"
@@ -23,6 +24,9 @@ constexpr ULONG kWhite = 0xFFFFFF;
 /// Black is entry 0 of every band palette, and 0 in 24 bits.
 constexpr ULONG kBlackIndex = 0;
 constexpr ROP4 kPatternCopy = 0xF0F0;
+constexpr ROP4 kSourceAndDestination = 0x8888;
+/// The solid colour of a brush that paints a hatch or a pattern.
+constexpr ULONG kPatternBrush = 0xFFFFFFFF;
 /// The pattern where the source is black, the destination where it is
 /// white.
 constexpr ROP4 kPatternThroughBlack = 0xB8B8;
@@ -38,11 +42,11 @@ BOOL eachPiece(GBandSurfaceNT& band, CLIPOBJ* clip, Draw&& draw) {
     return result;
 }
 
-/// A path call on the band: the path scaled for the band is drawn piece by
-/// piece, the band's own scale held at 1 meanwhile (the copy is scaled
-/// already).
+/// A path call on the band: the path and the line scaled for the band are
+/// drawn piece by piece, the band's own scale held at 1 meanwhile (the
+/// copies are scaled already).
 template <class Draw>
-BOOL pathOnBand(GRenderDeviceNT& device, PATHOBJ* ppo, CLIPOBJ* pco, Draw&& draw) {
+BOOL pathOnBand(GRenderDeviceNT& device, PATHOBJ* ppo, CLIPOBJ* pco, LINEATTRS* plineattrs, Draw&& draw) {
     GBandSurfaceNT& band = device.bandSurface();
     SURFOBJ* surface = band.surface();
     if (!surface)
@@ -50,9 +54,15 @@ BOOL pathOnBand(GRenderDeviceNT& device, PATHOBJ* ppo, CLIPOBJ* pco, Draw&& draw
     band.markDrawn();
     PATHOBJ* path = ppo;
     band.scalePath(&path);
+    LINEATTRS scaledLine{};
+    std::vector<FLOAT_LONG> dashes;
+    LINEATTRS* line = plineattrs;
+    if (plineattrs && band.isScaled() &&
+        band.scaleLine(*plineattrs, real(std::int32_t{styleUnit(device.drawingContext(nullptr))}), scaledLine, dashes))
+        line = &scaledLine;
     return eachPiece(band, pco, [&](CLIPOBJ* piece) {
         band.pushUnitScale();
-        const BOOL result = draw(surface, path, piece);
+        const BOOL result = draw(surface, path, piece, line);
         band.popUnitScale();
         return result;
     });
@@ -95,10 +105,10 @@ std::vector<GLYPHPOS> glyphPositions(STROBJ* string) {
     return glyphs;
 }
 
-/// A locked one-bit engine bitmap, deleted with its owner.
-class GlyphCanvas {
+/// A locked one-bit engine bitmap, white at first, deleted with its owner.
+class OneBitCanvas {
 public:
-    GlyphCanvas(LONG width, LONG height, HDEV device) {
+    OneBitCanvas(LONG width, LONG height, HDEV device) {
         const LONG stride = (width + 31) / 32 * 4;
         HBITMAP bitmap = EngCreateBitmap(SIZEL{width, height}, stride, BMF_1BPP, BMF_TOPDOWN, nullptr);
         if (!bitmap)
@@ -110,14 +120,14 @@ public:
         if (fSurface)
             std::memset(fSurface->pvBits, 0xFF, fSurface->cjBits);
     }
-    ~GlyphCanvas() {
+    ~OneBitCanvas() {
         if (fSurface)
             EngUnlockSurface(fSurface);
         if (fHandle)
             EngDeleteSurface(fHandle);
     }
-    GlyphCanvas(const GlyphCanvas&) = delete;
-    GlyphCanvas& operator=(const GlyphCanvas&) = delete;
+    OneBitCanvas(const OneBitCanvas&) = delete;
+    OneBitCanvas& operator=(const OneBitCanvas&) = delete;
     SURFOBJ* surface() const { return fSurface; }
 
     /// Clears (blackens) the canvas where the glyph's bits are set, its
@@ -145,47 +155,125 @@ private:
     SURFOBJ* fSurface = nullptr;
 };
 
+/// The band's own black and white for a one-bit source's 0 and 1.
+class BlackAndWhite {
+public:
+    explicit BlackAndWhite(const SURFOBJ& band)
+        : fColours{kBlackIndex, band.iBitmapFormat == BMF_1BPP   ? 1
+                                : band.iBitmapFormat == BMF_8BPP ? 255
+                                                                 : kWhite} {}
+    BlackAndWhite(const BlackAndWhite&) = delete;
+    BlackAndWhite& operator=(const BlackAndWhite&) = delete;
+    /// A translation that points into the object.
+    XLATEOBJ translation() { return XLATEOBJ{0, XO_TABLE, PAL_INDEXED, PAL_INDEXED, 2, fColours}; }
+
+private:
+    ULONG fColours[2];
+};
+
+/// The glyph of a string at position `index`: its bits (valid until the
+/// font object's next call) and the top-left corner of its bits on the
+/// page; no bits when the font object cannot give them.
+struct PlacedGlyph {
+    const GLYPHBITS* bits = nullptr;
+    POINTL corner{};
+};
+
+PlacedGlyph placedGlyph(STROBJ* pstro, FONTOBJ* pfo, const std::vector<GLYPHPOS>& glyphs, size_t index) {
+    HGLYPH handle = glyphs[index].hg;
+    GLYPHDATA* data = nullptr;
+    if (FONTOBJ_cGetGlyphs(pfo, FO_GLYPHBITS, 1, &handle, reinterpret_cast<void**>(&data)) != 1 || !data ||
+        !data->gdf.pgb)
+        return {};
+    // With a fixed advance only the first position is given.
+    POINTL at = pstro->ulCharInc ? glyphs[0].ptl : glyphs[index].ptl;
+    if (pstro->ulCharInc)
+        at.x += static_cast<LONG>(index * pstro->ulCharInc);
+    const GLYPHBITS& bits = *data->gdf.pgb;
+    return {&bits, POINTL{at.x + bits.ptlOrigin.x, at.y + bits.ptlOrigin.y}};
+}
+
+/// The box that holds the bits of every glyph; empty without any.
+RECTL glyphsBox(STROBJ* pstro, FONTOBJ* pfo, const std::vector<GLYPHPOS>& glyphs) {
+    RECTL box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+        const PlacedGlyph glyph = placedGlyph(pstro, pfo, glyphs, i);
+        if (!glyph.bits || glyph.bits->sizlBitmap.cx <= 0 || glyph.bits->sizlBitmap.cy <= 0)
+            continue;
+        box.left = std::min(box.left, glyph.corner.x);
+        box.top = std::min(box.top, glyph.corner.y);
+        box.right = std::max(box.right, glyph.corner.x + glyph.bits->sizlBitmap.cx);
+        box.bottom = std::max(box.bottom, glyph.corner.y + glyph.bits->sizlBitmap.cy);
+    }
+    return box.left < box.right ? box : RECTL{};
+}
+
 // While the page is scaled, text is composed at device resolution into a
-// one-bit bitmap of its background box and transferred scaled: the opaque
-// box is painted, then the foreground brush goes where the glyphs are
-// black. The transfer's translation gives the band's own black and white,
-// so text reaches bands of every depth.
+// one-bit bitmap of the box its glyphs cover and transferred scaled: the
+// opaque box is painted, then the foreground brush goes where the glyphs
+// are black. The transfer's translation gives the band's own black and
+// white, so text reaches bands of every depth.
 BOOL composeScaledText(GRenderDeviceNT& device, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* prclOpaque,
                        BRUSHOBJ* pboFore, BRUSHOBJ* pboOpaque, POINTL* pptlOrg) {
-    RECTL background = pstro->rclBkGround;
-    const LONG width = background.right - background.left;
-    const LONG height = background.bottom - background.top;
-    if (width <= 0 || height <= 0)
-        return TRUE;
-    SURFOBJ* band = device.bandSurface().surface();
-    GlyphCanvas canvas(width, height, band->hdev);
-    if (!canvas.surface())
-        return FALSE;
     const std::vector<GLYPHPOS> glyphs = glyphPositions(pstro);
-    for (size_t i = 0; i < glyphs.size(); ++i) {
-        HGLYPH handle = glyphs[i].hg;
-        GLYPHDATA* data = nullptr;
-        if (FONTOBJ_cGetGlyphs(pfo, FO_GLYPHBITS, 1, &handle, reinterpret_cast<void**>(&data)) != 1 || !data ||
-            !data->gdf.pgb)
-            continue;
-        // With a fixed advance only the first position is given.
-        POINTL at = pstro->ulCharInc ? glyphs[0].ptl : glyphs[i].ptl;
-        if (pstro->ulCharInc)
-            at.x += static_cast<LONG>(i * pstro->ulCharInc);
-        const GLYPHBITS& bits = *data->gdf.pgb;
-        canvas.stamp(bits, POINTL{at.x - background.left + bits.ptlOrigin.x, at.y - background.top + bits.ptlOrigin.y});
-    }
-    const ULONG white = band->iBitmapFormat == BMF_1BPP ? 1 : band->iBitmapFormat == BMF_8BPP ? 255 : kWhite;
-    ULONG colours[2] = {kBlackIndex, white};
-    XLATEOBJ translate{0, XO_TABLE, PAL_INDEXED, PAL_INDEXED, 2, colours};
+    RECTL box = glyphsBox(pstro, pfo, glyphs);
+    const LONG width = extent(box.left, box.right);
+    const LONG height = extent(box.top, box.bottom);
+    SURFOBJ* band = device.bandSurface().surface();
     BOOL result = TRUE;
     if (prclOpaque)
         result = bitBltOnBand(device, nullptr, nullptr, pco, nullptr, prclOpaque, nullptr, nullptr, pboOpaque, pptlOrg,
                               kPatternCopy);
+    if (width <= 0 || height <= 0)
+        return result;
+    OneBitCanvas canvas(width, height, band->hdev);
+    if (!canvas.surface())
+        return FALSE;
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+        const PlacedGlyph glyph = placedGlyph(pstro, pfo, glyphs, i);
+        if (glyph.bits)
+            canvas.stamp(*glyph.bits, POINTL{glyph.corner.x - box.left, glyph.corner.y - box.top});
+    }
+    BlackAndWhite colours(*band);
+    XLATEOBJ translate = colours.translation();
     POINTL corner{0, 0};
     POINTL brushOrigin{0, 0};
-    return bitBltOnBand(device, canvas.surface(), nullptr, pco, &translate, &background, &corner, nullptr, pboFore,
+    return bitBltOnBand(device, canvas.surface(), nullptr, pco, &translate, &box, &corner, nullptr, pboFore,
                         &brushOrigin, kPatternThroughBlack) && result;
+}
+
+// A hatch or pattern keeps the size it has on the page, where the engine
+// would draw it at the scaled band's resolution, unscaled. The fill is drawn
+// at the page's resolution into a one-bit bitmap of the path's bounds and
+// transferred scaled, its black darkening the band and its white leaving
+// the band as it was.
+BOOL fillPatternScaled(GRenderDeviceNT& device, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* pptlBrushOrg,
+                       MIX mix, FLONG flOptions) {
+    GBandSurfaceNT& band = device.bandSurface();
+    SURFOBJ* surface = band.surface();
+    if (!surface || !ppo)
+        return TRUE;
+    band.markDrawn();
+    RECTFX bounds{};
+    PATHOBJ_vGetBounds(ppo, &bounds);
+    RECTL box{bounds.xLeft >> 4, bounds.yTop >> 4, (bounds.xRight >> 4) + 2, (bounds.yBottom >> 4) + 2};
+    const LONG width = extent(box.left, box.right);
+    const LONG height = extent(box.top, box.bottom);
+    if (width <= 0 || height <= 0)
+        return TRUE;
+    OneBitCanvas canvas(width, height, surface->hdev);
+    PATHOBJ* path = ppo;
+    if (!canvas.surface() || !band.movePath(&path, POINTL{-box.left, -box.top}))
+        return FALSE;
+    const POINTL pageOrigin = pptlBrushOrg ? *pptlBrushOrg : POINTL{0, 0};
+    POINTL brushOrigin{pageOrigin.x - box.left, pageOrigin.y - box.top};
+    if (!EngFillPath(canvas.surface(), path, nullptr, pbo, &brushOrigin, mix, flOptions))
+        return FALSE;
+    BlackAndWhite colours(*surface);
+    XLATEOBJ translate = colours.translation();
+    POINTL corner{0, 0};
+    return bitBltOnBand(device, canvas.surface(), nullptr, pco, &translate, &box, &corner, nullptr, nullptr, nullptr,
+                        kSourceAndDestination);
 }
 
 /// A string, its clip and its glyphs moved down the page for one call and
@@ -242,14 +330,16 @@ private:
 
 BOOL strokePathOnBand(GRenderDeviceNT& device, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pbo,
                       POINTL* pptlBrushOrg, LINEATTRS* plineattrs, MIX mix) {
-    return pathOnBand(device, ppo, pco, [&](SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* piece) {
-        return EngStrokePath(surface, path, piece, pxo, pbo, pptlBrushOrg, plineattrs, mix);
+    return pathOnBand(device, ppo, pco, plineattrs, [&](SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* piece, LINEATTRS* line) {
+        return EngStrokePath(surface, path, piece, pxo, pbo, pptlBrushOrg, line, mix);
     });
 }
 
 BOOL fillPathOnBand(GRenderDeviceNT& device, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* pptlBrushOrg,
                     MIX mix, FLONG flOptions) {
-    return pathOnBand(device, ppo, pco, [&](SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* piece) {
+    if (device.bandSurface().isScaled() && pbo && pbo->iSolidColor == kPatternBrush)
+        return fillPatternScaled(device, ppo, pco, pbo, pptlBrushOrg, mix, flOptions);
+    return pathOnBand(device, ppo, pco, nullptr, [&](SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* piece, LINEATTRS*) {
         return EngFillPath(surface, path, piece, pbo, pptlBrushOrg, mix, flOptions);
     });
 }
@@ -257,8 +347,8 @@ BOOL fillPathOnBand(GRenderDeviceNT& device, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOB
 BOOL strokeAndFillPathOnBand(GRenderDeviceNT& device, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo,
                              BRUSHOBJ* pboStroke, LINEATTRS* plineattrs, BRUSHOBJ* pboFill, POINTL* pptlBrushOrg,
                              MIX mixFill, FLONG flOptions) {
-    return pathOnBand(device, ppo, pco, [&](SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* piece) {
-        return EngStrokeAndFillPath(surface, path, piece, pxo, pboStroke, plineattrs, pboFill, pptlBrushOrg, mixFill,
+    return pathOnBand(device, ppo, pco, plineattrs, [&](SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* piece, LINEATTRS* line) {
+        return EngStrokeAndFillPath(surface, path, piece, pxo, pboStroke, line, pboFill, pptlBrushOrg, mixFill,
                                     flOptions);
     });
 }

@@ -269,11 +269,51 @@ int GBandSurfaceNT::scaleRect(RECTL* rect) const {
     return 1;
 }
 
-// The copy keeps each figure: a record that begins one, or follows one
-// that ended, starts with a move to its first point; curves stay curves.
+// A geometric line's width and dashes are lengths on the page: they grow
+// and shrink with it. A cosmetic line stays one pixel wide, but its dashes,
+// counted in style units of the device's resolution, would keep their
+// length on the scaled band: it is drawn as a geometric line one pixel wide
+// with its dashes at the page scale. The page's height gives the scale of
+// lengths that lie either way.
+int GBandSurfaceNT::scaleLine(const LINEATTRS& original, real styleUnit, LINEATTRS& line,
+                              std::vector<FLOAT_LONG>& dashes) const {
+    if (!isScaled())
+        return 0;
+    const bool geometric = (original.fl & LA_GEOMETRIC) != 0;
+    const bool styled = (original.fl & LA_STYLED) && original.pstyle && original.cstyle > 0;
+    if ((!geometric && !styled) || (!geometric && (original.fl & LA_ALTERNATE)))
+        return 0;
+    line = original;
+    const real dashScale = geometric ? fYScale : fYScale * styleUnit;
+    dashes.assign(styled ? original.cstyle : 0, FLOAT_LONG{});
+    for (size_t i = 0; i < dashes.size(); ++i) {
+        const real length = geometric ? real(original.pstyle[i].e) : real(std::int32_t{original.pstyle[i].l});
+        dashes[i].e = realToFloat(length * dashScale);
+    }
+    line.pstyle = dashes.empty() ? nullptr : dashes.data();
+    line.elWidth.e = geometric ? realToFloat(real(original.elWidth.e) * fYScale) : 1.0F;
+    if (!geometric)
+        line.elStyleState.e = 0;
+    line.fl |= LA_GEOMETRIC;
+    return 1;
+}
+
 int GBandSurfaceNT::scalePath(PATHOBJ** path) {
     if (!path || !*path || !isScaled())
         return 0;
+    return replacePath(path, fXScale, fYScale, POINTL{0, 0});
+}
+
+int GBandSurfaceNT::movePath(PATHOBJ** path, POINTL by) {
+    if (!path || !*path)
+        return 0;
+    return replacePath(path, real(1.0F), real(1.0F), by);
+}
+
+// The copy keeps each figure: a record that begins one, or follows one
+// that ended, starts with a move to its first point; curves stay curves.
+int GBandSurfaceNT::replacePath(PATHOBJ** path, real xScale, real yScale, POINTL by) {
+    const POINTFIX moved{by.x * 16, by.y * 16};
     auto copy = std::make_unique<GPathNT>(EngCreatePath(), true);
     PATHOBJ* target = copy->pathObject();
     if (!target)
@@ -289,7 +329,7 @@ int GBandSurfaceNT::scalePath(PATHOBJ** path) {
             continue;
         points.resize(record.count);
         for (ULONG i = 0; i < record.count; ++i)
-            points[i] = POINTFIX{scaled(record.pptfx[i].x, fXScale), scaled(record.pptfx[i].y, fYScale)};
+            points[i] = POINTFIX{scaled(record.pptfx[i].x, xScale) + moved.x, scaled(record.pptfx[i].y, yScale) + moved.y};
         ULONG first = 0;
         if ((record.flags & PD_BEGINSUBPATH) || !figureOpen) {
             if (!PATHOBJ_bMoveTo(target, points[0]))

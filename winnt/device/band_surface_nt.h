@@ -24,6 +24,7 @@
 #include "platform/gdi/surface_object.h"
 
 #include <memory>
+#include <vector>
 
 class GRenderDeviceNT;
 class GPathNT;
@@ -82,10 +83,20 @@ public:
     /// Replaces the path by a scaled copy, an engine path the object keeps
     /// until `restoreClip`; 1 when it did.
     int scalePath(PATHOBJ** path);
+    /// Replaces the path by a copy moved by `by` pixels, kept as `scalePath`
+    /// keeps its copy; 1 when it did.
+    int movePath(PATHOBJ** path, POINTL by);
+    /// Copies the line's attributes into `line` with their lengths at the
+    /// page scale, the dashes into `dashes` (which `line` points to);
+    /// `styleUnit` is the device pixels of a cosmetic line's style unit. 1
+    /// when it did.
+    int scaleLine(const LINEATTRS& original, real styleUnit, LINEATTRS& line, std::vector<FLOAT_LONG>& dashes) const;
     void pushUnitScale();
     void popUnitScale();
     /// 1 while a scale other than 1 : 1 applies.
     int isScaled() const;
+    /// 1 when the page scale enlarges the page either way.
+    int isScaledUp() const { return fXScale > real(1.0F) || fYScale > real(1.0F) ? 1 : 0; }
 
     /// Limits the clip to the band: none or a trivial one becomes the band
     /// clip; a caller's clip gets its bounds cut to the band. 0 when nothing
@@ -116,6 +127,9 @@ private:
     /// Sends the current band when something was drawn into it.
     int flushBand();
     void restoreCallerClip();
+    /// The path's copy, scaled and then moved by `by` pixels, in place of
+    /// the path; 1 when it was made.
+    int replacePath(PATHOBJ** path, real xScale, real yScale, POINTL by);
     /// A new rectangular clip of the object's, bounds `bounds`.
     CLIPOBJ* makeClip(const RECTL& bounds);
 

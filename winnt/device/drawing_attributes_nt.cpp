@@ -177,9 +177,15 @@ GPen* makeAlternatePen(const LINEATTRS& lineAttrs, GPaint* paint) {
     return dashedPen({1}, 0, cosmeticWidth(lineAttrs), paint);
 }
 
+// The engine draws a cosmetic line's dashes in bands, and on its own page,
+// by the style step GDIINFO gives it: the pen's dashes take the same unit,
+// so that a page looks the same in every rendering.
+LONG styleUnit(const GDrawingContext& context) {
+    return ((context.xResolution + context.yResolution) / 2) / kStyleUnitsPerInch;
+}
+
 GPen* makeCosmeticDashedPen(const GDrawingContext& context, const LINEATTRS& lineAttrs, GPaint* paint) {
-    // One style unit is 1/50 inch.
-    const LONG unit = ((context.xResolution + context.yResolution) / 2) / 50;
+    const LONG unit = styleUnit(context);
     std::vector<SHORT> dashes;
     for (ULONG i = 0; i < styleCount(lineAttrs); ++i)
         dashes.push_back(scaledDash(unit, lineAttrs.pstyle[i].l));

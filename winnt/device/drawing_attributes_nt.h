@@ -11,6 +11,10 @@
 #include "platform/gdi/brush_objects.h"
 #include "platform/gdi/clip_objects.h"
 
+/// Style units of a cosmetic line in an inch, as the device's GDIINFO
+/// gives its style step to the engine.
+constexpr LONG kStyleUnitsPerInch = 25;
+
 class GBrush;
 class GCap;
 class GClip;
@@ -59,7 +63,10 @@ GPen* makePen(const GDrawingContext& context, BRUSHOBJ* brush, POINTL* origin, M
 GPen* makeGeometricDashedPen(const LINEATTRS& lineAttrs, GPaint* paint);
 /// One dash of 1 and the integer width.
 GPen* makeAlternatePen(const LINEATTRS& lineAttrs, GPaint* paint);
-/// Dashes of the style values in 1/50 inch of the page's resolution, width 1.
+/// The device pixels of a cosmetic line's style unit at the context's
+/// resolution.
+LONG styleUnit(const GDrawingContext& context);
+/// Dashes of the style values in style units, width 1.
 GPen* makeCosmeticDashedPen(const GDrawingContext& context, const LINEATTRS& lineAttrs, GPaint* paint);
 
 GJoint* makeJoint(const LINEATTRS* lineAttrs);

@@ -168,8 +168,9 @@ ULONG GRenderDeviceNT::queryPerBandInfo(PERBANDINFO* info) {
         return 0;
     // Text sent as commands is scaled by the chain with the rest of the
     // page: the engine must hand it at the page's own resolution, so the
-    // band bitmap goes on scaling the graphics itself.
-    if (renderingMode() == kGraphicsRasterMode) {
+    // band bitmap goes on scaling the graphics itself. The engine scales a
+    // band down only: a page scaled up is scaled by the band bitmap too.
+    if (renderingMode() == kGraphicsRasterMode || fBand.isScaledUp()) {
         const SIZEL page = fBand.pageSize();
         info->szlBand = SIZEL{page.cx, fBand.bandRowsOnPage() + 1};
         info->ulHorzRes = static_cast<ULONG>(page.cx);

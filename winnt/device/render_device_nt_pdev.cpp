@@ -6,6 +6,7 @@
 
 #include "framework/settings/setting_ids.h"
 #include "winnt/ddi/pdev_record.h"
+#include "winnt/device/drawing_attributes_nt.h"
 #include "winnt/devmode/dev_mode_nt.h"
 
 #include "fonts/resource_dictionary.h"
@@ -174,7 +175,7 @@ bool GRenderDeviceNT::fillGdiInfo(ULONG capsSize, ULONG* caps) {
     info.szlPhysSize = geometry.paperSize;
     info.ptlPhysOffset = geometry.printableOrigin;
     info.xStyleStep = info.yStyleStep = 1;
-    info.denStyleStep = x / 25;
+    info.denStyleStep = x / kStyleUnitsPerInch;
     info.ulDevicePelsDPI = kDevicePelsDpi;
     info.flHTFlags = HT_FLAG_HAS_BLACK_DYE;
     if (renderingMode() == kVectorMode) {

@@ -268,16 +268,18 @@ TEST_P(ScaledBandText, ScaledTextReachesBandsOfEveryDepth) {
         }));
         ASSERT_EQ(fCatcher->fRasters.size(), 1u);
         EXPECT_GT(dark, 500u) << "the glyphs are on the band";
-        // A background box no bitmap can hold: the call fails, nothing is left behind.
+        // Glyphs so far apart that no bitmap holds them all: the call
+        // fails, nothing is left behind.
         ASSERT_TRUE(device().startPage(surface()));
         POINTL origin{};
         ASSERT_TRUE(DrvStartBanding(surface(), &origin));
-        const RECTL kept = string->rclBkGround;
-        string->rclBkGround.right = string->rclBkGround.left + 0x7FFFFFF;
-        string->rclBkGround.bottom = string->rclBkGround.top + 0x7FFFFFF;
+        ASSERT_NE(string->pgp, nullptr);
+        GLYPHPOS& last = string->pgp[string->cGlyphs - 1];
+        const POINTL kept = last.ptl;
+        last.ptl = POINTL{kept.x + 0x7FFFFFF, kept.y + 0x7FFFFFF};
         EXPECT_FALSE(DrvTextOut(surface(), string.get(), font.get(), nullptr, nullptr, nullptr, fBlack.get(), nullptr,
                                 nullptr, 0x0D0D));
-        string->rclBkGround = kept;
+        last.ptl = kept;
         while (origin.y != -1)
             ASSERT_TRUE(DrvNextBand(surface(), &origin));
     }

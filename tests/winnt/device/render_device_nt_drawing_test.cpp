@@ -209,7 +209,7 @@ TEST_F(RenderDeviceNTDrawing, AStrokeCarriesItsPenJointAndCap) {
     auto* pen = dynamic_cast<GDashedPen*>(bundle->pen());
     ASSERT_NE(pen, nullptr);
     const SHORT unit = static_cast<SHORT>((device().drawingContext(nullptr).xResolution +
-                                           device().drawingContext(nullptr).yResolution) / 2 / 50);
+                                           device().drawingContext(nullptr).yResolution) / 2 / 25);
     EXPECT_GT(unit, 0);
     EXPECT_EQ(std::vector<SHORT>(pen->dashes(), pen->dashes() + pen->dashCount()),
               (std::vector<SHORT>{static_cast<SHORT>(unit), static_cast<SHORT>(3 * unit)}));
