@@ -50,14 +50,18 @@ void PrintTo(const MarksCase& marksCase, std::ostream* out) {
     *out << marksCase.name;
 }
 
-Placement plain(size_t) {
-    return {};
+// The PCL XL and PostScript printers leave the same margin on every side
+// of their Letter paper, the only one these cases print on.
+constexpr PrintableArea kLetterArea{kMargin, kMargin, kPaperWidth - 2 * kMargin, kPaperHeight - 2 * kMargin};
+
+Placement plain(size_t page) {
+    return placementOf(Layout::kPlain, page, kLetterArea).first;
 }
 Placement halfSize(size_t page) {
-    return placementOf(Layout::kHalfSize, page).first;
+    return placementOf(Layout::kHalfSize, page, kLetterArea).first;
 }
 Placement fourUp(size_t page) {
-    return placementOf(Layout::kFourUp, page).first;
+    return placementOf(Layout::kFourUp, page, kLetterArea).first;
 }
 // At twice the size the page keeps its printable corner and its drawings
 // come twice as far from it.
@@ -182,7 +186,7 @@ TEST_P(HostBandMarks, PrintsEachMarkWhereAndAsLargeAsTheEngineDrawsIt) {
             printed.push_back(inkOf(sheet, kUnprintable));
         for (size_t i = 0; i < drawings.size(); ++i) {
             const size_t sheet = sheetOf(marksCase, drawings[i].page);
-            const PlacedInk ink = printableInk(inks[i], kUnprintable, sheets[sheet].width, sheets[sheet].height);
+            const PlacedInk ink = printableInk(inks[i], kLetterArea);
             const Agreement agreement = agreementOf(ink, engineSheets[sheet], printed[sheet], kReach);
             EXPECT_TRUE(agreement.engineInk > 0 && agreement.engineInkPrinted >= kAgreement &&
                         agreement.printedInkDrawn >= kAgreement)

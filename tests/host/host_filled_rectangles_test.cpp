@@ -8,6 +8,7 @@
 #include "platform/win32/local_time.h"
 #include "tests/host/installed_printers.h"
 #include "tests/host/played_job.h"
+#include "tests/host/probed_page.h"
 #include "tests/pclxl/xl_page_painter.h"
 #include "tests/pclxl/xl_reader.h"
 #include "tests/platform/temporary_root.h"
@@ -199,7 +200,8 @@ std::optional<InkBox> inkBox(const GreyPage& sheet) {
 }
 
 // Page 2's bar runs past its paper's right edge (3496 on A5): the printable
-// area ends it at 3396, 796 pixels along for 600 down.
+// area ends it, as many pixels along for 600 down as that area reaches
+// past x = 2500.
 std::string barScript(const std::string& layout) {
     return "document \"Bar\"\npaper A5\n" + layout +
            "\npage\npage\nrect 2500 1000 6000 1600 grey 0\npage\npage\n";
@@ -248,8 +250,12 @@ TEST_F(HostFilledRectangles, ABookletPageKeepsItsMarksInItsHalfAsTwoUpKeepsThemI
         const int fold = bookletInk.sheet->width / 2;
         EXPECT_LE(bookletInk.box.right, fold) << "the bar crosses the fold, " << bookletInk.box.left << " to "
                                               << bookletInk.box.right << " of " << bookletInk.sheet->width;
+        std::string probeFault;
+        const std::optional<PrintableArea> area = probedArea(printer, "A5", "portrait", probeFault);
+        ASSERT_TRUE(area) << probeFault;
+        const double cutLength = area->width - 2500;
         const double twoUpLength = barLength(twoUpInk.box);
-        EXPECT_NEAR(twoUpLength, 796, 796 * 0.03);
+        EXPECT_NEAR(twoUpLength, cutLength, cutLength * 0.03);
         EXPECT_NEAR(barLength(bookletInk.box), twoUpLength, twoUpLength * 0.03);
     }
 }
