@@ -46,6 +46,18 @@ public:
         return file;
     }
 
+    // The engine's modules have no links to follow; a missing file is
+    // created exclusively.
+    std::unique_ptr<RWFileHandle> openOwn(const char* path, RWOwnOpen how) override {
+        std::unique_ptr<RWFileHandle> file = open(path, "rb+");
+        if (!file)
+            return how == RWOwnOpen::kExisting ? nullptr : open(path, "wb+x");
+        if (how != RWOwnOpen::kAfresh)
+            return file;
+        file.reset();
+        return open(path, "wb+");
+    }
+
     // A file exists when it opens for update.
     bool exists(const char* path) override {
         KMStream* stream = KMMapFileOpen(path, "rb+");

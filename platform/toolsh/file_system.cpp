@@ -10,6 +10,7 @@ namespace {
 class NoFileSystem final : public RWFileSystem {
 public:
     std::unique_ptr<RWFileHandle> open(const char*, const char*) override { return nullptr; }
+    std::unique_ptr<RWFileHandle> openOwn(const char*, RWOwnOpen) override { return nullptr; }
     bool exists(const char*) override { return false; }
     bool remove(const char*) override { return false; }
     bool rename(const char*, const char*) override { return false; }
@@ -21,8 +22,11 @@ NoFileSystem gDefault;
 
 #else
 
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -50,6 +54,18 @@ public:
         return file ? std::make_unique<StdioFile>(file) : nullptr;
     }
 
+    std::unique_ptr<RWFileHandle> openOwn(const char* path, RWOwnOpen how) override {
+        const int descriptor = RWOpenOwnFile(path, how);
+        if (descriptor < 0)
+            return nullptr;
+        std::FILE* file = ::fdopen(descriptor, "r+b");
+        if (!file) {
+            ::close(descriptor);
+            return nullptr;
+        }
+        return std::make_unique<StdioFile>(file);
+    }
+
     bool exists(const char* path) override {
         struct stat info {};
         return ::stat(path, &info) == 0;
@@ -61,7 +77,31 @@ public:
 
 StdioFileSystem gDefault;
 
+// Another user's file, a second name of one (a hard link) or a device
+// planted at the name would be written with the printing process's rights.
+bool isOwnRegularFile(int descriptor) {
+    struct stat info {};
+    return ::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1 &&
+           info.st_uid == ::geteuid();
+}
+
 }  // namespace
+
+// Non-blocking, so that a FIFO planted at the name cannot hold the open.
+int RWOpenOwnFile(const char* path, RWOwnOpen how) {
+    constexpr int kFlags = O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
+    int descriptor = ::open(path, kFlags);
+    if (descriptor < 0 && errno == ENOENT && how != RWOwnOpen::kExisting)
+        descriptor = ::open(path, kFlags | O_CREAT | O_EXCL, 0600);
+    if (descriptor < 0)
+        return -1;
+    if (!isOwnRegularFile(descriptor) || ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0 ||
+        (how == RWOwnOpen::kAfresh && ::ftruncate(descriptor, 0) != 0)) {
+        ::close(descriptor);
+        return -1;
+    }
+    return descriptor;
+}
 
 #endif
 

@@ -21,11 +21,19 @@ public:
     virtual bool flush() = 0;
 };
 
+/// How `RWFileSystem::openOwn` treats the file: it must exist; it is
+/// created (exclusively) when missing; or that, and emptied.
+enum class RWOwnOpen { kExisting, kCreate, kAfresh };
+
 class RWFileSystem {
 public:
     virtual ~RWFileSystem() = default;
     /// Opens with a C `fopen` mode; null when the file cannot be opened.
     virtual std::unique_ptr<RWFileHandle> open(const char* path, const char* mode) = 0;
+    /// Opens the caller's own file for update, as a shared directory needs:
+    /// never through a link, never anything but a regular file with no
+    /// other name.
+    virtual std::unique_ptr<RWFileHandle> openOwn(const char* path, RWOwnOpen how) = 0;
     virtual bool exists(const char* path) = 0;
     /// Deletes the file; false when it could not.
     virtual bool remove(const char* path) = 0;
@@ -40,3 +48,8 @@ RWFileSystem& RWCurrentFileSystem();
 /// Installs `system` (borrowed: it must outlive its use); null brings back
 /// the C library's. Files opened before keep the system they were opened by.
 void RWInstallFileSystem(RWFileSystem* system);
+
+#ifndef PD_KERNEL
+/// `RWFileSystem::openOwn` on a host descriptor (read and write), or -1.
+int RWOpenOwnFile(const char* path, RWOwnOpen how);
+#endif

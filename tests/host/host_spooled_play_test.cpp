@@ -10,9 +10,13 @@
 #include "tests/support/pcl_soft_font_reader.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
@@ -238,6 +242,63 @@ TEST_F(HostSpooledPlay, AReversedTextJobPrintsOnlyCharactersOfFontsSentBefore) {
         }
     }
     EXPECT_EQ(printed, "Third:xyzSecondpagePageone") << "the pages last to first";
+}
+
+// Whatever stands at a name a spooled job will use in the temporary
+// directory (a link to someone's file, a second name of it, a directory, a
+// FIFO) is left as it is: the job prints with names of its own, and the
+// file nothing of the job's should reach keeps its bytes.
+class HostSpoolPlanted : public HostSpooledPlay {
+protected:
+    void SetUp() override {
+        HostSpooledPlay::SetUp();
+        fSpool = fRoot.path() / "spool";
+        std::filesystem::create_directory(fSpool);
+        fPrecious = fRoot.path() / "precious";
+        std::ofstream(fPrecious) << "precious data";
+        ASSERT_EQ(::setenv("TMP", fSpool.c_str(), 1), 0);
+    }
+    void TearDown() override {
+        ::unsetenv("TMP");
+        HostSpooledPlay::TearDown();
+    }
+
+    std::filesystem::path fSpool;
+    std::filesystem::path fPrecious;
+};
+
+TEST_F(HostSpoolPlanted, AJobLeavesWhatStandsAtItsNamesAndPrints) {
+    enum class Kind { kLink, kHardLink, kDirectory, kFifo };
+    const Kind kinds[] = {Kind::kLink, Kind::kHardLink, Kind::kDirectory, Kind::kFifo};
+    // The first page's names of the copying and the reversing filter.
+    const char* names[] = {"1-1.cpg", "1-1.cft", "1-1.rpg", "1-1.rft", "1-1.rft.partial"};
+    const std::string script = shippedJob("reverse.job");
+    for (const Kind kind : kinds) {
+        std::error_code ignored;
+        for (const char* name : names) {
+            const std::filesystem::path planted = fSpool / name;
+            switch (kind) {
+            case Kind::kLink: std::filesystem::create_symlink(fPrecious, planted); break;
+            case Kind::kHardLink: std::filesystem::create_hard_link(fPrecious, planted); break;
+            case Kind::kDirectory: std::filesystem::create_directory(planted); break;
+            case Kind::kFifo: ASSERT_EQ(::mkfifo(planted.c_str(), 0600), 0); break;
+            }
+        }
+        const PlayedJob played = play(script);
+        const std::string trace = "planted kind " + std::to_string(static_cast<int>(kind));
+        EXPECT_EQ(played.exitCode, 0) << trace << ": " << played.errors;
+        EXPECT_EQ(occurrences(pclPart(played.bytes), "\f"), 15u) << trace;
+        std::ifstream precious(fPrecious, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(precious), {}), "precious data") << trace;
+        size_t left = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(fSpool)) {
+            ++left;
+            EXPECT_NE(std::find(std::begin(names), std::end(names), entry.path().filename().string()), std::end(names))
+                << trace << ": the job left " << entry.path();
+            std::filesystem::remove(entry.path(), ignored);
+        }
+        EXPECT_EQ(left, std::size(names)) << trace << ": a planted name went";
+    }
 }
 
 }  // namespace
