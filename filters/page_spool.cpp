@@ -192,13 +192,15 @@ GCountedRef GPageSpool::takePage() {
     return GCountedRef(fPageFile.release());
 }
 
+// The table takes the claimed file over, and removes it when the save fails.
 bool GPageSpool::saveFontState() {
     GDownloadTable* table = fRenderDevice ? fRenderDevice->downloadTable() : nullptr;
-    const bool saved = !table || table->saveToFile(fFontPath) != 0;
-    if (saved && table)
-        fFontClaimed = false;
-    releaseFontClaim();
-    return saved;
+    if (!table) {
+        releaseFontClaim();
+        return true;
+    }
+    fFontClaimed = false;
+    return table->saveToFile(fFontPath) != 0;
 }
 
 void GPageSpool::appendBlankPage(GState* state) {

@@ -182,8 +182,7 @@ int GDownloadTable::restoreEntries(RWFile& file) {
 }
 
 // The file is written where it lies (a page claimed it in a shared
-// directory), never through a second name; a failed save leaves it for
-// whoever claimed it to remove.
+// directory), never through a second name; a failed save removes it.
 int GDownloadTable::saveToFile(const std::string& path) {
     const std::vector<GFontImp*> marked = markedBodies();
     bool written = false;
@@ -199,6 +198,7 @@ int GDownloadTable::saveToFile(const std::string& path) {
         dropUnshared();
         return 1;
     }
+    RWCurrentFileSystem().remove(path.c_str());
     remark(marked);
     return 0;
 }
