@@ -8,9 +8,12 @@
 #include "framework/settings/selection_string.h"
 #include "framework/settings/setting_ids.h"
 #include "pipeline/peripheral_composite.h"
+#include "platform/toolsh/file_system.h"
 #include "spooling_filter_support.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 
@@ -113,10 +116,30 @@ TEST(CopyPageFilter, APageStartAskingCopiesSetsTheCountForTheRestOfTheDocument) 
     EXPECT_EQ(replayOf(feed(filter, commands)), "S p1 p1 p1 p2 p2 p3 p3 E");
 }
 
+// The host's files, except that the font state of one page cannot be written.
+class FontSaveRefused final : public RWFileSystem {
+public:
+    explicit FontSaveRefused(std::string refused) : fFiles(RWCurrentFileSystem()), fRefused(std::move(refused)) {
+        RWInstallFileSystem(this);
+    }
+    ~FontSaveRefused() override { RWInstallFileSystem(nullptr); }
+
+    std::unique_ptr<RWFileHandle> open(const char* path, const char* mode) override { return fFiles.open(path, mode); }
+    std::unique_ptr<RWFileHandle> openOwn(const char* path, RWOwnOpen how) override {
+        return std::string(path).ends_with(fRefused) ? nullptr : fFiles.openOwn(path, how);
+    }
+    bool exists(const char* path) override { return fFiles.exists(path); }
+    bool remove(const char* path) override { return fFiles.remove(path); }
+    bool rename(const char* from, const char* to) override { return fFiles.rename(from, to); }
+
+private:
+    RWFileSystem& fFiles;
+    std::string fRefused;
+};
+
 TEST(CopyPageFilter, AFailedFontSaveFailsThePageAndKeepsItOnceInTheSpool) {
     SpoolDirectory directory;
-    // The font state is written beside its file first, then renamed.
-    std::filesystem::create_directories(directory.path() / "1-2.cft.partial" / "in the way");
+    const FontSaveRefused files("/1-2.cft");
     SpoolDevice device(1, {memoryTable()});
     GCopyPageFilter filter;
     EXPECT_EQ(replayOf(feed(filter, job(documentStart(device, kThreeLowCopies), 3))),
