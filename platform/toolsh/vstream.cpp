@@ -60,7 +60,7 @@ void RWvostream::putBytes(const std::uint8_t* bytes, std::size_t count) {
 }
 
 void RWvostream::put(const std::uint8_t* bytes, std::size_t count) {
-    if (fGood)
+    if (fGood && count != 0)
         putByteRun(bytes, count);
 }
 
@@ -93,7 +93,7 @@ RWvistream& RWvistream::operator>>(double& v) {
 }
 
 void RWvistream::get(std::uint8_t* bytes, std::size_t count) {
-    if (!fGood || !takeByteRun(bytes, count))
+    if (!fGood || (count != 0 && !takeByteRun(bytes, count)))
         fGood = false;
 }
 

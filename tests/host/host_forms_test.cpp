@@ -3,9 +3,9 @@
 // printer's. A form with text and the page's text in the same face both
 // print, and a form whose definition does not end well neither swallows
 // the pages after it nor stays on the disk.
-#include "host/install.h"
 
 #include "platform/win32/local_time.h"
+#include "tests/host/installed_printers.h"
 #include "tests/host/played_job.h"
 #include "tests/platform/temporary_root.h"
 #include "tests/support/ghostscript_runner.h"
@@ -13,18 +13,13 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 namespace {
 
 class HostForms : public ::testing::Test {
 protected:
     void SetUp() override {
         pinClock({SYSTEMTIME{2026, 12, 6, 12, 9, 5, 7, 0}, 0, false, 0});
-        const std::optional<InstallRequest> request = modelInstallRequest("postscript");
-        ASSERT_TRUE(request.has_value());
-        std::ostringstream out, errors;
-        ASSERT_EQ(installPrinter(*request, out, errors), 0) << errors.str();
+        ASSERT_EQ(installModels({"postscript"}), "");
     }
     void TearDown() override { unpinClock(); }
 

@@ -10,6 +10,7 @@
 #include "host/render.h"
 
 #include "platform/win32/local_time.h"
+#include "tests/host/installed_printers.h"
 #include "tests/platform/temporary_root.h"
 #include "tests/support/grey_page.h"
 
@@ -188,10 +189,7 @@ class HostPSDrawing : public ::testing::Test {
 protected:
     void SetUp() override {
         pinClock({SYSTEMTIME{2026, 12, 6, 12, 9, 5, 7, 0}, 0, false, 0});
-        const std::optional<InstallRequest> request = modelInstallRequest("postscript");
-        ASSERT_TRUE(request.has_value());
-        std::ostringstream out, errors;
-        ASSERT_EQ(installPrinter(*request, out, errors), 0) << errors.str();
+        ASSERT_EQ(installModels({"postscript"}), "");
     }
     void TearDown() override { unpinClock(); }
 

@@ -119,7 +119,11 @@ TEST_P(EveryStreamKind, AFullFixedBufferMakesTheStreamBad) {
 TEST_P(EveryStreamKind, ARunOfBytesIsStoredAsItsSingleBytes) {
     const std::uint8_t run[] = {0, 1, 0x7F, 0x80, 0xFF};
     RWMemoryBuffer one, single;
-    GetParam().makeWriter(one)->put(run, sizeof run);
+    {
+        auto out = GetParam().makeWriter(one);
+        out->put(nullptr, 0);  // an empty blob has no bytes to point at
+        out->put(run, sizeof run);
+    }
     {
         auto out = GetParam().makeWriter(single);
         for (const std::uint8_t byte : run)
@@ -130,6 +134,7 @@ TEST_P(EveryStreamKind, ARunOfBytesIsStoredAsItsSingleBytes) {
     RWMemoryReader source(one.bytes());
     auto in = GetParam().makeReader(source);
     std::uint8_t back[sizeof run] = {};
+    in->get(nullptr, 0);
     in->get(back, sizeof back);
     ASSERT_TRUE(in->good());
     EXPECT_TRUE(std::equal(back, back + sizeof back, run));
