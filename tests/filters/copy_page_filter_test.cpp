@@ -76,8 +76,12 @@ TEST(CopyPageFilter, CopiesShareOnePageFileAndLaterStagesSeeOneCopy) {
     GCommand* end = commands.back();
     commands.pop_back();
     auto answers = feed(filter, commands);
-    EXPECT_EQ(directory.files(), (std::vector<std::string>{"2a-1.cft", "2a-1.cpg", "2a-2.cft", "2a-2.cpg",
-                                                            "2a-3.cft", "2a-3.cpg"}));
+    std::vector<std::string> files;
+    for (unsigned count = 1; count <= 3; ++count) {
+        files.push_back(spoolStem(0x2a, count) + ".cft");
+        files.push_back(spoolStem(0x2a, count) + ".cpg");
+    }
+    EXPECT_EQ(directory.files(), files);
     EXPECT_EQ(valueIn(start, setting::copiesAsked), 1);
     EXPECT_EQ(valueIn(start, setting::driverCopies), 1);
     answers.push_back(feed(filter, {end}).front());
@@ -131,6 +135,10 @@ public:
     bool exists(const char* path) override { return fFiles.exists(path); }
     bool remove(const char* path) override { return fFiles.remove(path); }
     bool rename(const char* from, const char* to) override { return fFiles.rename(from, to); }
+    std::unique_ptr<RWFileLock> holdLock(const char* path) override { return fFiles.holdLock(path); }
+    bool removeUnheld(const char* path) override { return fFiles.removeUnheld(path); }
+    std::vector<std::string> names(const char* directory) override { return fFiles.names(directory); }
+    RWDirectoryState directoryState(const char* directory) override { return fFiles.directoryState(directory); }
 
 private:
     RWFileSystem& fFiles;
@@ -139,7 +147,7 @@ private:
 
 TEST(CopyPageFilter, AFailedFontSaveFailsThePageAndKeepsItOnceInTheSpool) {
     SpoolDirectory directory;
-    const FontSaveRefused files("/1-2.cft");
+    const FontSaveRefused files("/" + spoolStem(1, 2) + ".cft");
     SpoolDevice device(1, {memoryTable()});
     GCopyPageFilter filter;
     EXPECT_EQ(replayOf(feed(filter, job(documentStart(device, kThreeLowCopies), 3))),
