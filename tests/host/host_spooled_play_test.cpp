@@ -427,4 +427,38 @@ TEST(HostSpoolTemporaryDirectory, EachUnusableTmpLeavesTheNextDirectoryOrFailsWi
     unpinClock();
 }
 
+// The kernel-mode library's file layer lists no directory: a page removes
+// the leftovers at the names it meets, steps around names held by jobs that
+// run (the locks taken here as the user-mode library takes them), and with
+// every name held the job fails as no file can be made.
+TEST(HostSpoolKernelNames, LeftoversAtAPagesNamesGoAndEveryNameHeldFailsTheJob) {
+    TemporaryRoot root;
+    pinClock({SYSTEMTIME{2026, 12, 6, 12, 9, 5, 7, 0}, 0, false, 0});
+    ASSERT_EQ(installModels({"pclxl"}), "");
+    const std::filesystem::path spooler = hostPath(u"\\SystemRoot\\System32\\Spool\\Printers");
+    std::filesystem::create_directories(spooler);
+    for (unsigned retry = 0; retry < 300; ++retry) {
+        std::ofstream(spooler / (pageStem(1, retry) + ".rpg")) << "left over";
+        std::ofstream(spooler / (pageStem(1, retry) + ".rft")) << "left over";
+    }
+    const PlayedJob played = playOnPrinter(root.path(), kTwoPagesReversed, "Office Laser XL");
+    EXPECT_EQ(played.exitCode, 0) << played.errors;
+    EXPECT_EQ(entriesIn(spooler), 2u * 299u) << "the first name's leftovers went, and no file of the job stays";
+    EXPECT_FALSE(std::filesystem::exists(spooler / (pageStem(1) + ".rpg")));
+    std::filesystem::remove_all(spooler);
+    std::filesystem::create_directories(spooler);
+    std::vector<std::unique_ptr<RWFileLock>> held;
+    for (unsigned retry = 0; retry < 256; ++retry) {
+        const std::filesystem::path file = spooler / (pageStem(1, retry) + ".rpg");
+        std::ofstream(file) << "a running job's page";
+        held.push_back(RWCurrentFileSystem().holdLock(file.c_str()));
+        ASSERT_TRUE(held.back());
+    }
+    const PlayedJob refused = playOnPrinter(root.path(), kTwoPagesReversed, "Office Laser XL");
+    EXPECT_NE(refused.exitCode, 0);
+    EXPECT_NE(refused.errors.find("(error 82)"), std::string::npos) << refused.errors;
+    EXPECT_EQ(entriesIn(spooler), 256u);
+    unpinClock();
+}
+
 }  // namespace
