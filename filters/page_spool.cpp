@@ -15,18 +15,24 @@
 #include "pipeline/state_commands.h"
 #include "platform/toolsh/file_system.h"
 
+#include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
+#include <set>
+
+#ifdef PD_KERNEL
+#include "platform/win32k/engine_process.h"
+#else
+#include <unistd.h>
+#endif
 
 namespace {
 
 constexpr RWClassID kGraphicKind = 602;
 // The platform's path limit, terminator included.
 constexpr size_t kPathLimit = 260;
-// The longest stem: two 32-bit numbers in hexadecimal, the joint, and the
-// joint and number of a retry.
-constexpr size_t kLongestStem = 20;
+// The longest stem: three 32-bit numbers in hexadecimal and their joints,
+// and the joint and number of a retry.
+constexpr size_t kLongestStem = 35;
 
 std::u16string widened(const char* text) {
     std::u16string wide;
@@ -40,11 +46,10 @@ std::u16string hex(DWORD value) {
     return widened(digits);
 }
 
-// A name another job holds is skipped, never taken over: each page claims
-// its two files by creating them, and a file that already exists is
-// someone else's (a job printing at the same time, in this process or
-// another, or one left over). The claim is the file: a concurrent creator
-// of the same name loses.
+// A name in use is skipped: each page claims its two files by creating
+// them, and a file that already exists is someone else's (a job printing at
+// the same time, in this process or another) unless no one holds it. The
+// claim is the file: a concurrent creator of the same name loses.
 constexpr DWORD kNameTries = 256;
 
 enum class Claim { kTaken, kInUse, kFailed };
@@ -56,15 +61,65 @@ Claim claim(const std::string& path) {
     return files.exists(path.c_str()) ? Claim::kInUse : Claim::kFailed;
 }
 
-// The engine offers the kernel-mode module no directory query: there a
-// missing directory shows when the first page's file fails to open.
-bool isDirectory(const std::u16string& path) {
+// A file at the name that no one holds was left by a job that is gone.
+Claim claimReclaiming(const std::string& path) {
+    const Claim first = claim(path);
+    if (first != Claim::kInUse || !RWCurrentFileSystem().removeUnheld(path.c_str()))
+        return first;
+    return claim(path);
+}
+
+// Two processes count their devices alike: the process tells their names
+// apart.
+DWORD processId() {
 #ifdef PD_KERNEL
-    return !fileSystemPath(path).empty();
+    return static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(EngGetCurrentProcessId()));
 #else
-    std::error_code error;
-    return std::filesystem::is_directory(fileSystemPath(path), error);
+    return static_cast<DWORD>(::getpid());
 #endif
+}
+
+bool isHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+}
+
+// Whether `stem` has the form this spool gives its stems (and gave them
+// before they named the process): two to four numbers in hexadecimal,
+// joined. Only such names are taken for leftovers; anything else in the
+// directory is someone else's.
+bool isStem(const std::string& stem) {
+    int numbers = 0;
+    size_t digits = 0;
+    for (const char c : stem + '-') {
+        if (c != '-') {
+            if (!isHexDigit(c) || ++digits > 8)
+                return false;
+            continue;
+        }
+        if (digits == 0)
+            return false;
+        ++numbers;
+        digits = 0;
+    }
+    return numbers >= 2 && numbers <= 4;
+}
+
+// The stem of a name that ends in `extension`, or empty.
+std::string stemOf(const std::string& name, const std::string& extension) {
+    if (name.size() <= extension.size() || name.compare(name.size() - extension.size(), extension.size(), extension))
+        return {};
+    std::string stem = name.substr(0, name.size() - extension.size());
+    return isStem(stem) ? stem : std::string();
+}
+
+std::string narrowed(const std::u16string& text) {
+    std::string narrow;
+    toNarrowString(text, narrow);
+    return narrow;
+}
+
+WORD statusOf(RWDirectoryState state) {
+    return state == RWDirectoryState::kRefused ? GPageSpool::kDirectoryRefused : GPageSpool::kNoDirectory;
 }
 
 }  // namespace
@@ -89,12 +144,11 @@ WORD GPageSpool::begin(GDocumentStart* start) {
         fOwner.deactivate();
         return 0;
     }
-    const std::u16string directory = services->tempDirectory(device);
-    if (directory.empty() || !isDirectory(directory) ||
-        pathFor(std::u16string(kLongestStem, u'f'), fPageExtension).size() + 1 > kPathLimit ||
-        directory.size() + 1 + kLongestStem + fFontExtension.size() + 1 > kPathLimit) {
+    WORD status = 0;
+    const std::u16string directory = usableDirectory(services->tempDirectories(device), status);
+    if (directory.empty()) {
         fOwner.deactivate();
-        return kSpoolFailed;
+        return status;
     }
     fTempDirectory = directory;
     fOwner.activate();
@@ -102,38 +156,85 @@ WORD GPageSpool::begin(GDocumentStart* start) {
     fRenderDevice = device;
     fReplay = std::make_unique<GCommandComposite>(0);
     fReplay->add(start);
+    reclaimLeftovers();
     return 0;
+}
+
+std::u16string GPageSpool::usableDirectory(const std::vector<std::u16string>& directories, WORD& status) const {
+    status = kNoDirectory;
+    for (size_t i = 0; i < directories.size(); ++i) {
+        const std::u16string& directory = directories[i];
+        RWDirectoryState state = RWDirectoryState::kMissing;
+        if (!directory.empty() && directory.size() + 1 + kLongestStem + fPageExtension.size() + 1 <= kPathLimit &&
+            directory.size() + 1 + kLongestStem + fFontExtension.size() + 1 <= kPathLimit)
+            state = RWCurrentFileSystem().directoryState(fileSystemPath(directory).c_str());
+        if (state == RWDirectoryState::kUsable)
+            return directory;
+        if (i == 0)
+            status = statusOf(state);
+    }
+    return {};
+}
+
+// A stem whose page file no one holds is a job's that ended without
+// removing its files; so is a font file whose page file is gone.
+void GPageSpool::reclaimLeftovers() const {
+    RWFileSystem& files = RWCurrentFileSystem();
+    const std::string pageExtension = narrowed(fPageExtension);
+    const std::string fontExtension = narrowed(fFontExtension);
+    std::set<std::string> stems;
+    for (const std::string& name : files.names(fileSystemPath(fTempDirectory).c_str())) {
+        std::string stem = stemOf(name, pageExtension);
+        if (stem.empty())
+            stem = stemOf(name, fontExtension);
+        if (!stem.empty())
+            stems.insert(std::move(stem));
+    }
+    for (const std::string& stem : stems) {
+        std::u16string wideStem;
+        toWideString(stem, wideStem);
+        const std::string page = fileSystemPath(pathFor(wideStem, fPageExtension));
+        if (!files.exists(page.c_str()) || files.removeUnheld(page.c_str()))
+            files.removeUnheld(fileSystemPath(pathFor(wideStem, fFontExtension)).c_str());
+    }
 }
 
 std::u16string GPageSpool::pathFor(const std::u16string& stem, const std::u16string& extension) const {
     return fTempDirectory + u"\\" + stem + extension;
 }
 
-// The page's two files share a stem: the device handle and the page count,
-// and after a name found in use a retry number.
-bool GPageSpool::claimFiles(const std::u16string& handle, DWORD count, std::string& pagePath) {
+// The page's two files share a stem: the device handle, the process and
+// the page count, and after a name found in use a retry number.
+WORD GPageSpool::claimFiles(const std::u16string& handle, DWORD count, std::string& pagePath,
+                            std::unique_ptr<RWFileLock>& lock) {
     RWFileSystem& files = RWCurrentFileSystem();
+    const std::u16string job = handle + u"-" + hex(processId()) + u"-" + hex(count);
     for (DWORD retry = 0; retry < kNameTries; ++retry) {
-        std::u16string stem = handle + u"-" + hex(count);
-        if (retry)
-            stem += u"-" + hex(retry);
+        const std::u16string stem = retry ? job + u"-" + hex(retry) : job;
         pagePath = fileSystemPath(pathFor(stem, fPageExtension));
-        const Claim page = claim(pagePath);
+        const Claim page = claimReclaiming(pagePath);
         if (page == Claim::kFailed)
-            return false;
+            return kSpoolFailed;
         if (page == Claim::kInUse)
             continue;
+        // A remover that found the new file before its lock took the name.
+        lock = files.holdLock(pagePath.c_str());
+        if (!lock) {
+            files.remove(pagePath.c_str());
+            continue;
+        }
         fFontPath = fileSystemPath(pathFor(stem, fFontExtension));
-        const Claim font = claim(fFontPath);
+        const Claim font = claimReclaiming(fFontPath);
         if (font == Claim::kTaken) {
             fFontClaimed = true;
-            return true;
+            return 0;
         }
+        lock.reset();
         files.remove(pagePath.c_str());
         if (font == Claim::kFailed)
-            return false;
+            return kSpoolFailed;
     }
-    return false;
+    return kNoFreeName;
 }
 
 WORD GPageSpool::openPage(GPageStart* start, DWORD count) {
@@ -143,13 +244,15 @@ WORD GPageSpool::openPage(GPageStart* start, DWORD count) {
     releaseFontClaim();
     const std::u16string handle = hex(static_cast<DWORD>(fRenderDevice->deviceId()));
     std::string pagePath;
-    if (!claimFiles(handle, count, pagePath)) {
+    std::unique_ptr<RWFileLock> lock;
+    if (const WORD status = claimFiles(handle, count, pagePath, lock)) {
         discard();
-        return kSpoolFailed;
+        return status;
     }
     std::u16string storeName;
     toWideString(pagePath, storeName);
     fPageFile = std::make_unique<GCommandCompositeOnDisk>(storeName, 1, 0);
+    fPageFile->holdLock(std::move(lock));
     auto* bundle = new GGraphicBundle();
     bundle->add(new GStringAttribute(RWCString(fFontPath), setting::pageFontTableFile));
     std::string handleText;
@@ -192,13 +295,15 @@ GCountedRef GPageSpool::takePage() {
     return GCountedRef(fPageFile.release());
 }
 
+// The table takes the claimed file over, and removes it when the save fails.
 bool GPageSpool::saveFontState() {
     GDownloadTable* table = fRenderDevice ? fRenderDevice->downloadTable() : nullptr;
-    const bool saved = !table || table->saveToFile(fFontPath) != 0;
-    if (saved && table)
-        fFontClaimed = false;
-    releaseFontClaim();
-    return saved;
+    if (!table) {
+        releaseFontClaim();
+        return true;
+    }
+    fFontClaimed = false;
+    return table->saveToFile(fFontPath) != 0;
 }
 
 void GPageSpool::appendBlankPage(GState* state) {

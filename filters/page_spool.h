@@ -4,10 +4,15 @@
 // end. A filter owns one spool and decides the order; the spool makes the
 // files, records the page's commands, swallows what it holds and cleans up.
 //
-// Page files are named after the device handle and the page count, joined
-// ("2a-1.rpg", "2a-1.rft"); each page creates its two files afresh, and a
-// name already in use, by another job of this or another process or left
-// over from one, is never touched: a retry number is added ("2a-1-1.rpg").
+// Page files are named after the device handle, the process and the page
+// count, joined ("2a-4d2-1.rpg", "2a-4d2-1.rft"); each page creates its two
+// files afresh and holds the page file's lock while the file lives. A name
+// in use by a job that still runs is never touched: a retry number is added
+// ("2a-4d2-1-1.rpg"). Files no one holds are left over from a job that
+// ended without removing them: a document start removes those of its kind
+// where the directory can be listed, and a page removes those at a name it
+// meets. The temporary directories are tried in their order; the first
+// that can take files serves the document.
 // A page that cannot be read back at the replay fails the job where the
 // later stages read it (they answer a spool failure), so the pages are read
 // once. The spool takes the process-wide spooling lock for its filter and
@@ -29,11 +34,18 @@ class GPageStart;
 class GPeripheral;
 class GRenderDevice;
 class GState;
+class RWFileLock;
 
 class GPageSpool {
 public:
     /// Status of a handler that could not spool.
     static constexpr WORD kSpoolFailed = 2;
+    /// Every name a page could take is held by a job that runs.
+    static constexpr WORD kNoFreeName = 104;
+    /// No temporary directory can take files: the first is missing (or no
+    /// directory), or refuses the user.
+    static constexpr WORD kNoDirectory = 105;
+    static constexpr WORD kDirectoryRefused = 106;
 
     /// `owner` is the filter (borrowed); extensions as narrow literals.
     GPageSpool(GPeripheral& owner, const char* pageExtension, const char* fontExtension);
@@ -42,15 +54,16 @@ public:
     GPageSpool& operator=(const GPageSpool&) = delete;
 
     /// The common document start: activates the owner and keeps `start`
-    /// for the replay. A document without a device, or whose temporary
-    /// directory is missing, not a directory or too long for a page path,
-    /// deactivates the owner; the latter answers `kSpoolFailed`.
+    /// for the replay. A document without a device deactivates the owner;
+    /// so does one none of whose temporary directories can take files (or
+    /// is short enough for a page path), answering why the first cannot.
     WORD begin(GDocumentStart* start);
     bool isSpooling() const { return fSpooling; }
     GRenderDevice* renderDevice() const { return fRenderDevice; }
 
     /// Makes the page's files for page number `count` and stores the page
-    /// start and a null command; answers 0, or `kSpoolFailed` after a discard.
+    /// start and a null command; answers 0, or after a discard
+    /// `kNoFreeName` or `kSpoolFailed`.
     WORD openPage(GPageStart* start, DWORD count);
     bool hasOpenPage() const { return fPageFile != nullptr; }
     GCommandCompositeOnDisk* openPageFile() const { return fPageFile.get(); }
@@ -113,10 +126,16 @@ public:
 
 private:
     std::u16string pathFor(const std::u16string& stem, const std::u16string& extension) const;
+    /// The first of the directories that can take files; else empty, and
+    /// `status` says why the first cannot.
+    std::u16string usableDirectory(const std::vector<std::u16string>& directories, WORD& status) const;
+    /// Removes the files of this spool's kind that no job holds.
+    void reclaimLeftovers() const;
     /// Claims a page file and a font file of one stem for page `count` of
-    /// the device `handle` (hexadecimal); false when neither the names nor
-    /// the directory allow it.
-    bool claimFiles(const std::u16string& handle, DWORD count, std::string& pagePath);
+    /// the device `handle` (hexadecimal), holding the page file's lock;
+    /// answers 0, `kNoFreeName` or `kSpoolFailed`.
+    WORD claimFiles(const std::u16string& handle, DWORD count, std::string& pagePath,
+                    std::unique_ptr<RWFileLock>& lock);
     void releaseFontClaim();
     bool records(const GCommand* command) const;
 

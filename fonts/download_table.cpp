@@ -46,9 +46,6 @@ int clash(GFontImp* restored, GFontImp* present) {
     return 1;
 }
 
-// A spool file is written under this suffix and renamed when complete.
-constexpr const char* kPartialSuffix = ".partial";
-
 // Without a pool (a library that never enabled the driver) the pool's part
 // is an empty collection, so the file keeps its layout.
 int savePoolPart(RWvostream& out, DWORD deviceId) {
@@ -184,23 +181,24 @@ int GDownloadTable::restoreEntries(RWFile& file) {
     return restoreEntries(in);
 }
 
+// The file is written where it lies (a page claimed it in a shared
+// directory), never through a second name; a failed save removes it.
 int GDownloadTable::saveToFile(const std::string& path) {
-    const std::string partial = path + kPartialSuffix;
     const std::vector<GFontImp*> marked = markedBodies();
     bool written = false;
     {
-        RWFile file(partial.c_str(), "wb");
+        RWFile file(path.c_str(), RWOwnOpen::kAfresh);
         if (!file.isValid())
             return 0;
         fWrittenFiles.push_back(path);
         RWbostream out(file);
         written = saveEntries(out) && file.Flush();
     }
-    if (written && RWCurrentFileSystem().rename(partial.c_str(), path.c_str())) {
+    if (written) {
         dropUnshared();
         return 1;
     }
-    RWCurrentFileSystem().remove(partial.c_str());
+    RWCurrentFileSystem().remove(path.c_str());
     remark(marked);
     return 0;
 }

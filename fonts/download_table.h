@@ -49,11 +49,11 @@ public:
     void releaseAll();
 
     /// Writes the marked bodies into the spool file at `path`, then drops
-    /// the bodies only the table holds. The file is written under another
-    /// name and takes its own only when complete, so no half-written file
-    /// ever lies under `path`. Answers 1; 0 when the file cannot be made or
-    /// a write fails, which leaves nothing under `path`, the bodies marked
-    /// and in the table. Either way the path joins the files `releaseAll`
+    /// the bodies only the table holds. `path` is the caller's own file
+    /// (made here when missing; never a link or another's file) and is
+    /// written in place. Answers 1; 0 when the file cannot be opened or a
+    /// write fails, which removes the file and leaves the bodies marked and
+    /// in the table. Either way the path joins the files `releaseAll`
     /// deletes.
     int saveToFile(const std::string& path);
     /// Merges the bodies of the spool file at `path` into the table (after

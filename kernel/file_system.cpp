@@ -1,13 +1,18 @@
 #include "kernel/file_system.h"
 
 #include "kernel/exit_list.h"
+#include "kernel/file_flags.h"
 #include "kernel/map_file_stream.h"
 #include "kernel/native_file.h"
 #include "platform/toolsh/file_system.h"
+#include "platform/win32k/engine_process.h"
 
+#include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <new>
+#include <string>
 
 namespace {
 
@@ -34,6 +39,17 @@ private:
     KMStream* fStream;
 };
 
+// An open handle that shares the file with every other: while it is open,
+// a deleting open, which shares nothing, is refused.
+class KernelFileLock final : public RWFileLock {
+public:
+    explicit KernelFileLock(HANDLE handle) : fHandle(handle) {}
+    ~KernelFileLock() override { KMFileClose(fHandle); }
+
+private:
+    HANDLE fHandle;
+};
+
 class KernelFileSystem final : public RWFileSystem {
 public:
     std::unique_ptr<RWFileHandle> open(const char* path, const char* mode) override {
@@ -46,6 +62,18 @@ public:
         return file;
     }
 
+    // The engine's modules have no links to follow; a missing file is
+    // created exclusively.
+    std::unique_ptr<RWFileHandle> openOwn(const char* path, RWOwnOpen how) override {
+        std::unique_ptr<RWFileHandle> file = open(path, "rb+");
+        if (!file)
+            return how == RWOwnOpen::kExisting ? nullptr : open(path, "wb+x");
+        if (how != RWOwnOpen::kAfresh)
+            return file;
+        file.reset();
+        return open(path, "wb+");
+    }
+
     // A file exists when it opens for update.
     bool exists(const char* path) override {
         KMStream* stream = KMMapFileOpen(path, "rb+");
@@ -56,6 +84,40 @@ public:
     }
 
     bool remove(const char* path) override { return KMFileDelete(path) == 0; }
+
+    std::unique_ptr<RWFileLock> holdLock(const char* path) override {
+        HANDLE handle = KMFileOpenShare(path, KM_O_RDONLY, KM_SH_DENYNO, 0);
+        if (!handle)
+            return nullptr;
+        std::unique_ptr<RWFileLock> lock(new (std::nothrow) KernelFileLock(handle));
+        if (!lock)
+            KMFileClose(handle);
+        return lock;
+    }
+
+    // The deleting open shares nothing, so a held file stays.
+    bool removeUnheld(const char* path) override { return KMFileDelete(path) == 0; }
+
+    // The native calls bound here list no directory.
+    std::vector<std::string> names(const char*) override { return {}; }
+
+    // Nor do they answer a question about one: a file made in it, and
+    // deleted as its handle closes, tells whether it takes files, but not
+    // why it does not.
+    RWDirectoryState directoryState(const char* directory) override {
+        static std::atomic<unsigned> probes{0};
+        char name[48];
+        std::snprintf(name, sizeof name, "\\~%lx-%x.tmp",
+                      static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(EngGetCurrentProcessId())),
+                      probes++);
+        const std::string path = std::string(directory) + name;
+        HANDLE probe = KMFileOpenShare(path.c_str(), KM_O_WRONLY | KM_O_CREAT | KM_O_EXCL | KM_O_TEMPORARY,
+                                       KM_SH_DENYRW, KM_S_IWRITE);
+        if (!probe)
+            return RWDirectoryState::kMissing;
+        KMFileClose(probe);
+        return RWDirectoryState::kUsable;
+    }
 
     // The native calls bound here rename nothing: the bytes are copied to
     // the new name and the old file deleted, and a failed copy deletes the

@@ -19,9 +19,11 @@
 #include "pipeline/command.h"
 #include "pipeline/spooled_drawing_state.h"
 
+#include <memory>
 #include <string>
 
 class GDownloadTable;
+class RWFileLock;
 
 class GCommandCompositeOnDisk : public GCommand {
     PD_PERSISTENT_CLASS(GCommandCompositeOnDisk, GCommand, 606)
@@ -46,6 +48,9 @@ public:
     bool equalContents(const MPersistent* other) const override;
 
     void close() { fStore.close(); }
+    /// Keeps `lock` on the file for as long as this command or a copy of
+    /// it lives; it goes before the file is deleted.
+    void holdLock(std::shared_ptr<RWFileLock> lock) { fLock = std::move(lock); }
     LONG ioError() { return fStore.hasError(); }
     MPersistentCompositeOnDisk& store() { return fStore; }
 
@@ -80,4 +85,5 @@ private:
 
     MPersistentCompositeOnDisk fStore;
     GSpooledStateWriter fStateWriter;  // what this handle stored last
+    std::shared_ptr<RWFileLock> fLock;  // after the store, so released first
 };

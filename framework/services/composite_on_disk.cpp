@@ -95,7 +95,7 @@ void MPersistentCompositeOnDiskImp::openFile() {
     fNextKey = 1;
     if (fMustExist && !RWCurrentFileSystem().exists(fFileName.c_str()))
         return fail();
-    fManager = std::make_unique<RWFileManager>(fFileName.c_str());
+    fManager = std::make_unique<RWFileManager>(fFileName.c_str(), !fMustExist);
     if (fManager->Error())
         return fail();
     if (fMustExist && fManager->isNew())

@@ -101,6 +101,11 @@ public:
     /// or 0 when there is none.
     virtual int userCountry(LONG& country);
     virtual std::u16string tempDirectory(const GPrinterInstance* instance) = 0;
+    /// Every directory for temporary files, in the order a user of one tries
+    /// them when one cannot serve; the first is `tempDirectory`'s.
+    virtual std::vector<std::u16string> tempDirectories(const GPrinterInstance* instance) {
+        return {tempDirectory(instance)};
+    }
     virtual std::u16string moduleDirectory() = 0;
 
     /// The directory joined with the template whose every '&' is replaced by

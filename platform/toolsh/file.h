@@ -18,6 +18,8 @@ public:
     /// Opens `path` with a C `fopen` mode; without one, opens an existing file
     /// for update or creates a new one. Check `isValid` afterwards.
     explicit RWFile(const char* path, const char* mode = nullptr);
+    /// Opens the caller's own file (`RWFileSystem::openOwn`).
+    RWFile(const char* path, RWOwnOpen how) : fFile(RWCurrentFileSystem().openOwn(path, how)) {}
 
     bool isValid() const { return fFile != nullptr; }
     /// Whether the file system finds `path`.

@@ -1,5 +1,7 @@
 #include "platform/toolsh/file_manager.h"
 
+#include "platform/toolsh/file_system.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -39,10 +41,8 @@ bool isOpen(const StoreFile& file) {
     return file != nullptr;
 }
 
-StoreFile openStore(const std::string& name) {
-    RWFileSystem& files = RWCurrentFileSystem();
-    StoreFile file = files.open(name.c_str(), "rb+");
-    return file ? std::move(file) : files.open(name.c_str(), "wb+");
+StoreFile openStore(const std::string& name, bool create) {
+    return RWCurrentFileSystem().openOwn(name.c_str(), create ? RWOwnOpen::kCreate : RWOwnOpen::kExisting);
 }
 
 std::optional<std::uint64_t> storeSize(StoreFile& file) {
@@ -76,8 +76,8 @@ bool isOpen(const StoreFile& file) {
     return file >= 0;
 }
 
-StoreFile openStore(const std::string& name) {
-    return ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+StoreFile openStore(const std::string& name, bool create) {
+    return RWOpenOwnFile(name.c_str(), create ? RWOwnOpen::kCreate : RWOwnOpen::kExisting);
 }
 
 std::optional<std::uint64_t> storeSize(StoreFile& file) {
@@ -136,8 +136,8 @@ void RWFileManager::setWriteBudgetForTesting(std::optional<std::uint64_t> bytes)
     gWriteBudget.store(bytes ? static_cast<std::int64_t>(*bytes) : -1);
 }
 
-RWFileManager::RWFileManager(const char* name) : fName(name ? name : "") {
-    fFile = openStore(fName);
+RWFileManager::RWFileManager(const char* name, bool create) : fName(name ? name : "") {
+    fFile = openStore(fName, create);
     if (!isOpen(fFile)) {
         fail();
         return;

@@ -41,9 +41,11 @@ constexpr RWoffset RWNIL = 0xFFFFFFFF;
 
 class RWFileManager {
 public:
-    /// Opens `name` for update, or creates it when it does not exist. Check
-    /// `Error` afterwards; `isNew` tells which of the two happened.
-    explicit RWFileManager(const char* name);
+    /// Opens `name` for update, or creates it when it does not exist and
+    /// `create` allows. Only the caller's own regular file opens, never
+    /// through a link. Check `Error` afterwards; `isNew` tells whether the
+    /// file was empty.
+    explicit RWFileManager(const char* name, bool create = true);
     ~RWFileManager();
     RWFileManager(const RWFileManager&) = delete;
     RWFileManager& operator=(const RWFileManager&) = delete;

@@ -10,9 +10,14 @@ namespace {
 class NoFileSystem final : public RWFileSystem {
 public:
     std::unique_ptr<RWFileHandle> open(const char*, const char*) override { return nullptr; }
+    std::unique_ptr<RWFileHandle> openOwn(const char*, RWOwnOpen) override { return nullptr; }
     bool exists(const char*) override { return false; }
     bool remove(const char*) override { return false; }
     bool rename(const char*, const char*) override { return false; }
+    std::unique_ptr<RWFileLock> holdLock(const char*) override { return nullptr; }
+    bool removeUnheld(const char*) override { return false; }
+    std::vector<std::string> names(const char*) override { return {}; }
+    RWDirectoryState directoryState(const char*) override { return RWDirectoryState::kMissing; }
 };
 
 NoFileSystem gDefault;
@@ -21,10 +26,51 @@ NoFileSystem gDefault;
 
 #else
 
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
 
 namespace {
+
+// Another user's file, a second name of one (a hard link) or a device
+// planted at the name would be written with the printing process's rights.
+bool isOwnRegularFile(int descriptor) {
+    struct stat info {};
+    return ::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1 &&
+           info.st_uid == ::geteuid();
+}
+
+// The caller's own file at `path`, locked as `operation` asks, while the
+// name still holds the file locked: a remover that locked it first may
+// have taken the name away. -1 otherwise.
+int lockedOwnFile(const char* path, int operation) {
+    const int descriptor = ::open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (descriptor < 0)
+        return -1;
+    struct stat held {};
+    struct stat named {};
+    if (!isOwnRegularFile(descriptor) || ::flock(descriptor, operation | LOCK_NB) != 0 ||
+        ::fstat(descriptor, &held) != 0 || ::lstat(path, &named) != 0 || held.st_dev != named.st_dev ||
+        held.st_ino != named.st_ino) {
+        ::close(descriptor);
+        return -1;
+    }
+    return descriptor;
+}
+
+class HostFileLock final : public RWFileLock {
+public:
+    explicit HostFileLock(int descriptor) : fDescriptor(descriptor) {}
+    ~HostFileLock() override { ::close(fDescriptor); }
+
+private:
+    int fDescriptor;
+};
 
 class StdioFile final : public RWFileHandle {
 public:
@@ -50,6 +96,18 @@ public:
         return file ? std::make_unique<StdioFile>(file) : nullptr;
     }
 
+    std::unique_ptr<RWFileHandle> openOwn(const char* path, RWOwnOpen how) override {
+        const int descriptor = RWOpenOwnFile(path, how);
+        if (descriptor < 0)
+            return nullptr;
+        std::FILE* file = ::fdopen(descriptor, "r+b");
+        if (!file) {
+            ::close(descriptor);
+            return nullptr;
+        }
+        return std::make_unique<StdioFile>(file);
+    }
+
     bool exists(const char* path) override {
         struct stat info {};
         return ::stat(path, &info) == 0;
@@ -57,11 +115,62 @@ public:
 
     bool remove(const char* path) override { return std::remove(path) == 0; }
     bool rename(const char* from, const char* to) override { return std::rename(from, to) == 0; }
+
+    // Holders share the lock; a remover takes it alone, so neither waits.
+    std::unique_ptr<RWFileLock> holdLock(const char* path) override {
+        const int descriptor = lockedOwnFile(path, LOCK_SH);
+        return descriptor < 0 ? nullptr : std::make_unique<HostFileLock>(descriptor);
+    }
+
+    bool removeUnheld(const char* path) override {
+        const int descriptor = lockedOwnFile(path, LOCK_EX);
+        if (descriptor < 0)
+            return false;
+        const bool removed = ::unlink(path) == 0;
+        ::close(descriptor);
+        return removed;
+    }
+
+    std::vector<std::string> names(const char* directory) override {
+        std::vector<std::string> found;
+        std::error_code error;
+        for (std::filesystem::directory_iterator entry(directory, error), end; !error && entry != end;
+             entry.increment(error))
+            found.push_back(entry->path().filename().string());
+        return found;
+    }
+
+    // The effective user's rights decide, as they do for the files made.
+    RWDirectoryState directoryState(const char* directory) override {
+        struct stat info {};
+        if (::stat(directory, &info) != 0)
+            return errno == EACCES ? RWDirectoryState::kRefused : RWDirectoryState::kMissing;
+        if (!S_ISDIR(info.st_mode))
+            return RWDirectoryState::kMissing;
+        return ::faccessat(AT_FDCWD, directory, W_OK | X_OK, AT_EACCESS) == 0 ? RWDirectoryState::kUsable
+                                                                              : RWDirectoryState::kRefused;
+    }
 };
 
 StdioFileSystem gDefault;
 
 }  // namespace
+
+// Non-blocking, so that a FIFO planted at the name cannot hold the open.
+int RWOpenOwnFile(const char* path, RWOwnOpen how) {
+    constexpr int kFlags = O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
+    int descriptor = ::open(path, kFlags);
+    if (descriptor < 0 && errno == ENOENT && how != RWOwnOpen::kExisting)
+        descriptor = ::open(path, kFlags | O_CREAT | O_EXCL, 0600);
+    if (descriptor < 0)
+        return -1;
+    if (!isOwnRegularFile(descriptor) || ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0 ||
+        (how == RWOwnOpen::kAfresh && ::ftruncate(descriptor, 0) != 0)) {
+        ::close(descriptor);
+        return -1;
+    }
+    return descriptor;
+}
 
 #endif
 

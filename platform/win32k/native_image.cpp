@@ -12,6 +12,7 @@
 #include <new>
 #include <set>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,6 +32,7 @@ struct NativeFile {
     int fd;   // -1 for a handle opened for no data access (deletion)
     std::string path;
     bool deleteOnClose;
+    int shareFd;  // holds the handle's share of the file when `fd` cannot, or -1
 };
 
 std::mutex gWithheldLock;
@@ -74,6 +76,34 @@ bool dispositionFlags(ULONG disposition, int& flags) {
     return true;
 }
 
+// The host's advisory locks carry the sharing of a file, across processes
+// too: a handle that shares nothing (share 0) holds the file alone and is
+// refused while any other handle is open on it, and every other handle is
+// refused while one holds it alone. A handle that holds the file alone
+// holds what the name names now: a remover that went first may have taken
+// the name away. Answers false when refused; `shareFd` is the descriptor
+// opened to hold the lock when the handle's own (`fd`) cannot, else -1.
+bool takeShare(int fd, const std::string& path, ULONG share, int& shareFd) {
+    shareFd = -1;
+    int holder = fd;
+    if (holder < 0) {
+        holder = shareFd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (holder < 0)
+            return true;  // nothing to read the file with, nothing to hold
+    }
+    struct stat held {};
+    struct stat named {};
+    const bool alone = share == 0;
+    if (::flock(holder, (alone ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0 &&
+        (!alone || (::fstat(holder, &held) == 0 && ::stat(path.c_str(), &named) == 0 &&
+                    held.st_dev == named.st_dev && held.st_ino == named.st_ino)))
+        return true;
+    if (shareFd >= 0)
+        ::close(shareFd);
+    shareFd = -1;
+    return false;
+}
+
 NativeFile* fileOf(HANDLE handle) {
     return static_cast<NativeFile*>(handle);
 }
@@ -89,7 +119,7 @@ extern "C" {
 
 NTSTATUS ZwCreateFile(HANDLE* FileHandle, ULONG DesiredAccess, OBJECT_ATTRIBUTES* ObjectAttributes,
                       IO_STATUS_BLOCK* IoStatusBlock, LARGE_INTEGER* /*AllocationSize*/, ULONG FileAttributes,
-                      ULONG /*ShareAccess*/, ULONG CreateDisposition, ULONG CreateOptions, void* /*EaBuffer*/,
+                      ULONG ShareAccess, ULONG CreateDisposition, ULONG CreateOptions, void* /*EaBuffer*/,
                       ULONG /*EaLength*/) {
     std::string path;
     int flags = 0;
@@ -120,10 +150,20 @@ NTSTATUS ZwCreateFile(HANDLE* FileHandle, ULONG DesiredAccess, OBJECT_ATTRIBUTES
         complete(IoStatusBlock, status, 0);
         return status;
     }
-    auto* file = new (std::nothrow) NativeFile{fd, std::move(path), (CreateOptions & FILE_DELETE_ON_CLOSE) != 0};
+    int shareFd = -1;
+    if (!takeShare(fd, path, ShareAccess, shareFd)) {
+        if (fd >= 0)
+            ::close(fd);
+        complete(IoStatusBlock, STATUS_SHARING_VIOLATION, 0);
+        return STATUS_SHARING_VIOLATION;
+    }
+    auto* file =
+        new (std::nothrow) NativeFile{fd, std::move(path), (CreateOptions & FILE_DELETE_ON_CLOSE) != 0, shareFd};
     if (!file) {
         if (fd >= 0)
             ::close(fd);
+        if (shareFd >= 0)
+            ::close(shareFd);
         complete(IoStatusBlock, STATUS_NO_MEMORY, 0);
         return STATUS_NO_MEMORY;
     }
@@ -141,6 +181,8 @@ NTSTATUS ZwClose(HANDLE Handle) {
         status = statusOf(errno);
     if (file->fd >= 0 && ::close(file->fd) != 0 && status == STATUS_SUCCESS)
         status = STATUS_ACCESS_DENIED;
+    if (file->shareFd >= 0)
+        ::close(file->shareFd);
     delete file;
     return status;
 }

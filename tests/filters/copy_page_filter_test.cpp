@@ -8,9 +8,12 @@
 #include "framework/settings/selection_string.h"
 #include "framework/settings/setting_ids.h"
 #include "pipeline/peripheral_composite.h"
+#include "platform/toolsh/file_system.h"
 #include "spooling_filter_support.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 
@@ -73,8 +76,12 @@ TEST(CopyPageFilter, CopiesShareOnePageFileAndLaterStagesSeeOneCopy) {
     GCommand* end = commands.back();
     commands.pop_back();
     auto answers = feed(filter, commands);
-    EXPECT_EQ(directory.files(), (std::vector<std::string>{"2a-1.cft", "2a-1.cpg", "2a-2.cft", "2a-2.cpg",
-                                                            "2a-3.cft", "2a-3.cpg"}));
+    std::vector<std::string> files;
+    for (unsigned count = 1; count <= 3; ++count) {
+        files.push_back(spoolStem(0x2a, count) + ".cft");
+        files.push_back(spoolStem(0x2a, count) + ".cpg");
+    }
+    EXPECT_EQ(directory.files(), files);
     EXPECT_EQ(valueIn(start, setting::copiesAsked), 1);
     EXPECT_EQ(valueIn(start, setting::driverCopies), 1);
     answers.push_back(feed(filter, {end}).front());
@@ -113,10 +120,34 @@ TEST(CopyPageFilter, APageStartAskingCopiesSetsTheCountForTheRestOfTheDocument) 
     EXPECT_EQ(replayOf(feed(filter, commands)), "S p1 p1 p1 p2 p2 p3 p3 E");
 }
 
+// The host's files, except that the font state of one page cannot be written.
+class FontSaveRefused final : public RWFileSystem {
+public:
+    explicit FontSaveRefused(std::string refused) : fFiles(RWCurrentFileSystem()), fRefused(std::move(refused)) {
+        RWInstallFileSystem(this);
+    }
+    ~FontSaveRefused() override { RWInstallFileSystem(nullptr); }
+
+    std::unique_ptr<RWFileHandle> open(const char* path, const char* mode) override { return fFiles.open(path, mode); }
+    std::unique_ptr<RWFileHandle> openOwn(const char* path, RWOwnOpen how) override {
+        return std::string(path).ends_with(fRefused) ? nullptr : fFiles.openOwn(path, how);
+    }
+    bool exists(const char* path) override { return fFiles.exists(path); }
+    bool remove(const char* path) override { return fFiles.remove(path); }
+    bool rename(const char* from, const char* to) override { return fFiles.rename(from, to); }
+    std::unique_ptr<RWFileLock> holdLock(const char* path) override { return fFiles.holdLock(path); }
+    bool removeUnheld(const char* path) override { return fFiles.removeUnheld(path); }
+    std::vector<std::string> names(const char* directory) override { return fFiles.names(directory); }
+    RWDirectoryState directoryState(const char* directory) override { return fFiles.directoryState(directory); }
+
+private:
+    RWFileSystem& fFiles;
+    std::string fRefused;
+};
+
 TEST(CopyPageFilter, AFailedFontSaveFailsThePageAndKeepsItOnceInTheSpool) {
     SpoolDirectory directory;
-    // The font state is written beside its file first, then renamed.
-    std::filesystem::create_directories(directory.path() / "1-2.cft.partial" / "in the way");
+    const FontSaveRefused files("/" + spoolStem(1, 2) + ".cft");
     SpoolDevice device(1, {memoryTable()});
     GCopyPageFilter filter;
     EXPECT_EQ(replayOf(feed(filter, job(documentStart(device, kThreeLowCopies), 3))),

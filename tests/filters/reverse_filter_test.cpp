@@ -4,6 +4,7 @@
 #include "filters/copy_page_filter.h"
 #include "filters/filters_classes.h"
 #include "filters/manual_duplex_filter.h"
+#include "filters/page_spool.h"
 #include "filters/reducing_filter.h"
 #include "filters/reverse_filter.h"
 #include "fonts/download_table.h"
@@ -20,6 +21,8 @@
 #include "platform/spooler/printer_data.h"
 #include "platform/spooler/printers.h"
 #include "platform/toolsh/file_manager.h"
+#include "platform/toolsh/file_system.h"
+#include "platform/win32/code_pages.h"
 #include "platform/win32/error_codes.h"
 #include "platform/win32/registry.h"
 #include "tests/platform/installed_printer.h"
@@ -29,7 +32,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <malloc.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
@@ -112,12 +117,13 @@ TEST(ReverseFilter, PageFilesNameTheDeviceAndThePageAndLiveUntilTheReplayGoes) {
     commands.pop_back();
     auto answers = feed(filter, commands);
     EXPECT_EQ(filter.featureFlags(), 4u);
-    EXPECT_EQ(directory.files(), (std::vector<std::string>{"2a-1.rft", "2a-1.rpg", "2a-2.rft", "2a-2.rpg"}));
+    EXPECT_EQ(directory.files(), (std::vector<std::string>{spoolStem(0x2a, 1) + ".rft", spoolStem(0x2a, 1) + ".rpg",
+                                                           spoolStem(0x2a, 2) + ".rft", spoolStem(0x2a, 2) + ".rpg"}));
     answers.push_back(feed(filter, {end}).front());
     EXPECT_EQ(replayOf(answers), "S p2 p1 E");
     EXPECT_EQ(filter.featureFlags(), 0u);
     answers.clear();
-    EXPECT_EQ(directory.files(), (std::vector<std::string>{"2a-1.rft", "2a-2.rft"}));
+    EXPECT_EQ(directory.files(), (std::vector<std::string>{spoolStem(0x2a, 1) + ".rft", spoolStem(0x2a, 2) + ".rft"}));
     device.downloadTable()->releaseAll();
     EXPECT_TRUE(directory.files().empty());
 }
@@ -142,28 +148,35 @@ TEST(ReverseFilter, TwoDevicesNeverShareAPageFile) {
     EXPECT_EQ(replayOf(secondAnswers), "S p2 p1 E");
 }
 
-// A file of a page's name belongs to someone else (a job of another
-// process whose device has the same handle, or one left over): it was once
-// deleted and taken over. It stays as it is, and the page takes the next
-// free name of its stem.
-TEST(ReverseFilter, AFileOfThePagesNameIsLeftAloneAndTheNextNameTaken) {
+// A file at a page's name that a running job holds (a job of another
+// process whose device has the same handle) stays as it is, and the page
+// takes the next free name of its stem. A file of the spool's kind that no
+// job holds was left by a job that is gone: the document start removes it,
+// whatever stem it had, and nothing else in the directory.
+TEST(ReverseFilter, AHeldFileOfThePagesNameStaysAndLeftoversGo) {
     SpoolDirectory directory;
-    std::ofstream(directory.path() / "1-1.rpg") << "another job's page";
-    std::ofstream(directory.path() / "1-2.rft") << "another job's fonts";
+    const std::string held = spoolStem(1, 1) + ".rpg";
+    std::ofstream(directory.path() / held) << "another job's page";
+    const std::unique_ptr<RWFileLock> lock = RWCurrentFileSystem().holdLock((directory.path() / held).c_str());
+    ASSERT_TRUE(lock);
+    for (const std::string& leftover : {spoolStem(1, 2) + ".rft", std::string("1-2-1.rpg"), std::string("7-1.rft")})
+        std::ofstream(directory.path() / leftover) << "a gone job's file";
+    std::ofstream(directory.path() / "notes.rpg") << "someone's notes";
     SpoolDevice device(1);
     GReverseFilter filter;
     auto commands = job(documentStart(device, {{setting::pageOrder, 1}}), 2);
     GCommand* end = commands.back();
     commands.pop_back();
     auto answers = feed(filter, commands);
-    EXPECT_EQ(directory.files(), (std::vector<std::string>{"1-1-1.rft", "1-1-1.rpg", "1-1.rpg", "1-2-1.rft",
-                                                           "1-2-1.rpg", "1-2.rft"}));
+    EXPECT_EQ(directory.files(), (std::vector<std::string>{spoolStem(1, 1, 1) + ".rft", spoolStem(1, 1, 1) + ".rpg",
+                                                           held, spoolStem(1, 2) + ".rft", spoolStem(1, 2) + ".rpg",
+                                                           "notes.rpg"}));
     answers.push_back(feed(filter, {end}).front());
     EXPECT_EQ(replayOf(answers), "S p2 p1 E");
     answers.clear();
     device.downloadTable()->releaseAll();
-    EXPECT_EQ(directory.files(), (std::vector<std::string>{"1-1.rpg", "1-2.rft"}));
-    std::ifstream kept(directory.path() / "1-1.rpg");
+    EXPECT_EQ(directory.files(), (std::vector<std::string>{held, "notes.rpg"}));
+    std::ifstream kept(directory.path() / held);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "another job's page");
 }
 
@@ -178,7 +191,7 @@ TEST(ReverseFilter, ADocumentWithoutSettingsPassesWhole) {
     std::unique_ptr<MPersistent>(bare->takeAttributes()).reset();
     ASSERT_EQ(bare->peekAttributes(), nullptr);
     EXPECT_EQ(replayOf(feed(filter, job(bare, 2))), "S p1 p2 E");
-    EXPECT_TRUE(directory.files().empty() || directory.files() == std::vector<std::string>{"1-1.rft"});
+    EXPECT_TRUE(directory.files().empty() || directory.files() == std::vector<std::string>{spoolStem(1, 1) + ".rft"});
 }
 
 // A drawing that arrives between two pages belongs to neither: it is
@@ -202,34 +215,82 @@ TEST(ReverseFilter, ADrawingBetweenPagesJoinsNoPageAndALateEndPassesOn) {
 struct BadDirectory {
     const char* name;
     std::string (*make)(const std::filesystem::path& scratch);
+    /// Why the start fails when no other directory serves.
+    WORD cause;
 };
 
 const BadDirectory kBadDirectories[] = {
-    {"missing", [](const std::filesystem::path& scratch) { return (scratch / "gone").string(); }},
+    {"missing", [](const std::filesystem::path& scratch) { return (scratch / "gone").string(); },
+     GPageSpool::kNoDirectory},
     {"a file", [](const std::filesystem::path& scratch) {
          std::ofstream(scratch / "file") << "x";
          return (scratch / "file").string();
-     }},
+     }, GPageSpool::kNoDirectory},
     {"past the path limit", [](const std::filesystem::path& scratch) {
          std::filesystem::path deep = scratch;
          for (int i = 0; i < 30; ++i)
              deep /= "directory";
          std::filesystem::create_directories(deep);
          return deep.string();
-     }},
+     }, GPageSpool::kNoDirectory},
+    {"read-only", [](const std::filesystem::path& scratch) {
+         std::filesystem::create_directory(scratch / "read-only");
+         std::filesystem::permissions(scratch / "read-only", std::filesystem::perms::owner_read |
+                                                                 std::filesystem::perms::owner_exec);
+         return (scratch / "read-only").string();
+     }, GPageSpool::kDirectoryRefused},
 };
+
+size_t fileCount(const std::filesystem::path& directory) {
+    std::error_code error;
+    return static_cast<size_t>(
+        std::distance(std::filesystem::directory_iterator(directory, error), std::filesystem::directory_iterator()));
+}
 
 class UnusableDirectory : public ::testing::TestWithParam<BadDirectory> {};
 
-TEST_P(UnusableDirectory, FailsTheDocumentStartAndLeavesNothing) {
+// An unusable TMP once failed the document as a full disk, and TEMP and the
+// spooler's directory were never tried. The next directory serves; when
+// none does, the start fails with why the first cannot. A super-user writes
+// into a read-only directory, so there it serves as it is.
+TEST_P(UnusableDirectory, LeavesTheNextDirectoryToServeOrFailsWithItsCause) {
+    TemporaryRoot root;
     SpoolDirectory directory;
-    SpoolDirectory::point(GetParam().make(directory.path()));
+    const std::string tmp = GetParam().make(directory.path());
+    SpoolDirectory::point(tmp);
+    const bool serves = ::faccessat(AT_FDCWD, tmp.c_str(), W_OK | X_OK, AT_EACCESS) == 0 &&
+                        std::filesystem::is_directory(tmp) && tmp.size() < 200;
+    const std::filesystem::path temp = directory.path() / "temp";
+    std::filesystem::create_directory(temp);
+    ::setenv("TEMP", temp.c_str(), 1);
     SpoolDevice device(1);
+    {
+        GReverseFilter filter;
+        auto commands = job(documentStart(device, {{setting::pageOrder, 1}}), 2);
+        GCommand* end = commands.back();
+        commands.pop_back();
+        auto answers = feed(filter, commands);
+        EXPECT_EQ(fileCount(serves ? std::filesystem::path(tmp) : temp), 4u) << "two pages and their font files";
+        answers.push_back(feed(filter, {end}).front());
+        EXPECT_EQ(replayOf(answers), "S p2 p1 E");
+    }
+    device.downloadTable()->releaseAll();
+    // Nothing else serves: no TEMP, and a file where the spooler's
+    // directory would be.
+    ::unsetenv("TEMP");
+    const std::filesystem::path spooler = hostPath(u"\\SystemRoot\\System32\\Spool\\Printers");
+    std::filesystem::remove_all(spooler);
+    std::ofstream(spooler) << "x";
     GReverseFilter filter;
     const auto files = directory.files();
-    EXPECT_EQ(replayOf(feed(filter, job(documentStart(device, {{setting::pageOrder, 1}}), 2))), "!2 p1 p2 E");
-    EXPECT_FALSE(filter.isActive());
+    const std::string failed = "!" + std::to_string(GetParam().cause) + " p1 p2 E";
+    EXPECT_EQ(replayOf(feed(filter, job(documentStart(device, {{setting::pageOrder, 1}}), 2))),
+              serves ? "S p2 p1 E" : failed);
+    EXPECT_EQ(filter.isActive(), serves);
+    device.downloadTable()->releaseAll();
     EXPECT_EQ(directory.files(), files);
+    std::error_code ignored;
+    std::filesystem::permissions(tmp, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UnusableDirectory, ::testing::ValuesIn(kBadDirectories),
@@ -363,13 +424,14 @@ struct PrinterDataDirectory {
 
 const PrinterDataDirectory kPrinterDataDirectories[] = {
     {"set", "chosen", true, "S p2 p1 E", "chosen"},
-    {"missing", "gone", false, "!2 p1 p2 E", nullptr},
+    {"missing", "gone", false, "S p2 p1 E", ""},
     {"not set", nullptr, false, "S p2 p1 E", ""},
 };
 
 class TemporaryDirectoryFromPrinterData : public ::testing::TestWithParam<PrinterDataDirectory> {};
 
-// The printer's own setting comes before the environment's TMP.
+// The printer's own setting comes before the environment's TMP, which
+// serves when the printer's directory is missing.
 TEST_P(TemporaryDirectoryFromPrinterData, NamesWhereThePagesAreSpooled) {
     const PrinterDataDirectory& sample = GetParam();
     TemporaryRoot root;
@@ -424,19 +486,20 @@ struct DamagedSpool {
     std::unique_ptr<GPeripheral> (*filter)();
     std::vector<MPersistent*> (*printer)();
     Values document;
-    const char* pageFile;
+    unsigned pageCount;  // of the page file damaged
+    const char* pageExtension;
 };
 
 const DamagedSpool kDamagedSpools[] = {
     {"reverse", [] { return std::unique_ptr<GPeripheral>(new GReverseFilter(setting::reverseFilter)); },
-     [] { return std::vector<MPersistent*>{}; }, {{setting::pageOrder, 1}}, "1-2.rpg"},
+     [] { return std::vector<MPersistent*>{}; }, {{setting::pageOrder, 1}}, 2, ".rpg"},
     {"copies", [] { return std::unique_ptr<GPeripheral>(new GCopyPageFilter(setting::copyPageFilter)); },
-     [] { return std::vector<MPersistent*>{memoryTable()}; }, {{setting::copiesAsked, 3}, {setting::printerCopies, 1}, {setting::mediaTypeCode, kLowMemory}}, "1-2.cpg"},
+     [] { return std::vector<MPersistent*>{memoryTable()}; }, {{setting::copiesAsked, 3}, {setting::printerCopies, 1}, {setting::mediaTypeCode, kLowMemory}}, 2, ".cpg"},
     {"manual duplex", [] { return std::unique_ptr<GPeripheral>(new GManualDuplexFilter(0, 1110)); },
      [] { return std::vector<MPersistent*>{new GValueAttribute(3, 245), new GValueAttribute(0, 204)}; },
-     {{setting::duplex, 2}}, "1-1.dpg"},
+     {{setting::duplex, 2}}, 1, ".dpg"},
     {"booklet", [] { return std::unique_ptr<GPeripheral>(new GBookletFilter(setting::bookletFilter)); },
-     [] { return std::vector<MPersistent*>{}; }, {{setting::booklet, 1}}, "1-2.pg"},
+     [] { return std::vector<MPersistent*>{}; }, {{setting::booklet, 1}}, 2, ".pg"},
 };
 
 struct Damage {
@@ -478,7 +541,7 @@ TEST_P(DamagedPageFile, FailsTheJobWhereTheLaterStagesReadItAndLeavesNoFile) {
     GCommand* end = commands.back();
     commands.pop_back();
     auto answers = feed(*filter, commands);
-    const auto file = directory.path() / spool.pageFile;
+    const auto file = directory.path() / (spoolStem(1, spool.pageCount) + spool.pageExtension);
     ASSERT_TRUE(std::filesystem::exists(file));
     damage.apply(file);
     {

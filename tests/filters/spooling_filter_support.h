@@ -16,7 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -58,6 +60,15 @@ public:
         setSettingsRoot(root);
     }
 };
+
+/// The stem of a page this process spools: the device handle, the process
+/// and the page count in hexadecimal ("2a-4d2-1"), then a retry number.
+inline std::string spoolStem(unsigned handle, unsigned count, unsigned retry = 0) {
+    char stem[48];
+    std::snprintf(stem, sizeof stem, retry ? "%x-%x-%x-%x" : "%x-%x-%x", handle, static_cast<unsigned>(::getpid()),
+                  count, retry);
+    return stem;
+}
 
 /// A fresh directory named by TMP for the test; removed with what is left.
 class SpoolDirectory {

@@ -10,7 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/inotify.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -36,6 +42,54 @@ FILE* startHost(const std::string& arguments, const std::filesystem::path& error
     const std::string command = std::string("env -u TMP -u TEMP '") + PD_HOST_PATH + "' " + arguments + " 2>'" +
                                 errors.string() + "'";
     return ::popen(command.c_str(), "r");
+}
+
+/// Plays `job` in a host of its own, without TMP or TEMP, and kills it the
+/// moment its first page file stands in `spool`: a job killed while it
+/// spools. False when the host ended before.
+bool killWhileSpooling(const std::filesystem::path& job, const std::filesystem::path& spool) {
+    std::vector<std::string> variables;
+    for (char** variable = environ; *variable; ++variable) {
+        const std::string text = *variable;
+        if (!text.starts_with("TMP=") && !text.starts_with("TEMP="))
+            variables.push_back(text);
+    }
+    std::vector<char*> environment;
+    for (std::string& text : variables)
+        environment.push_back(text.data());
+    environment.push_back(nullptr);
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    if (watch < 0 || ::inotify_add_watch(watch, spool.c_str(), IN_CREATE) < 0)
+        return false;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int nowhere = ::open("/dev/null", O_WRONLY);
+        ::dup2(nowhere, 1);
+        ::dup2(nowhere, 2);
+        ::execle(PD_HOST_PATH, PD_HOST_PATH, "play", job.c_str(), nullptr, environment.data());
+        ::_exit(127);
+    }
+    const int ended = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
+    bool spooling = false;
+    while (!spooling) {
+        pollfd waits[2] = {{watch, POLLIN, 0}, {ended, POLLIN, 0}};
+        if (::poll(waits, ended >= 0 ? 2 : 1, -1) < 0 || (waits[1].revents & POLLIN))
+            break;
+        alignas(inotify_event) char events[4096];
+        const ssize_t got = ::read(watch, events, sizeof events);
+        for (ssize_t at = 0; at < got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+            spooling = spooling || (event->len && std::string(event->name).ends_with(".rpg"));
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (ended >= 0)
+        ::close(ended);
+    ::close(watch);
+    return spooling;
 }
 
 HostRun finishHost(FILE* pipe) {
@@ -297,6 +351,24 @@ TEST_F(HostSpoolProcesses, TwoProcessesSpoolingAtOnceEachPrintTheirOwnPagesInOrd
     }
     const std::filesystem::path spool = hostPath(u"\\SystemRoot\\System32\\Spool\\Printers");
     EXPECT_TRUE(!std::filesystem::exists(spool) || std::filesystem::is_empty(spool)) << "no file outlives its job";
+}
+
+// A job killed while it spooled left its page files for ever, and every
+// later job of a process with the same id stepped around them. Files no
+// running job holds are left over: the next job removes them and prints.
+TEST_F(HostSpoolProcesses, AJobKilledWhileSpoolingLeavesNothingTheNextJobDoesNotRemove) {
+    ASSERT_EQ(host("install").exitCode, 0) << errors();
+    const std::filesystem::path spool = hostPath(u"\\SystemRoot\\System32\\Spool\\Printers");
+    std::filesystem::create_directories(spool);
+    const std::filesystem::path killed = fRoot.path() / "killed.job";
+    std::ofstream(killed, std::ios::binary)
+        << "document \"killed\"\nreverse\npage 9999\nrect 600 600 4500 1200 grey 0\n";
+    ASSERT_TRUE(killWhileSpooling(killed, spool)) << "the host ended before it spooled";
+    ASSERT_FALSE(std::filesystem::is_empty(spool)) << "the killed job left no file";
+    std::string fault;
+    EXPECT_EQ(pcl5ePages(languagePart(play(reversedJob("Next", 2)), "PCL"), fault), (Marks{3, 2}));
+    EXPECT_EQ(fault, "");
+    EXPECT_TRUE(std::filesystem::is_empty(spool)) << "the killed job's files stay";
 }
 
 }  // namespace

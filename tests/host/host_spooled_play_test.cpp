@@ -3,16 +3,27 @@
 // which pages each side carries, where the manual-duplex passes part, and
 // the soft fonts of a reversed text job.
 #include "host/install.h"
+#include "platform/toolsh/file_system.h"
+#include "platform/win32/code_pages.h"
 #include "platform/win32/local_time.h"
+#include "tests/host/installed_printers.h"
 #include "tests/host/played_job.h"
 #include "tests/platform/temporary_root.h"
 #include "tests/support/pcl5e_reader.h"
 #include "tests/support/pcl_soft_font_reader.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
@@ -82,6 +93,25 @@ std::vector<int> marksPerPage(const PclReadResult& read) {
     }
     marks.pop_back();
     return marks;
+}
+
+/// The stem of page `count` of the first device this process spools for:
+/// the device handle, the process and the count in hexadecimal, then a
+/// retry number.
+std::string pageStem(unsigned count, unsigned retry = 0) {
+    char stem[48];
+    std::snprintf(stem, sizeof stem, retry ? "1-%x-%x-%x" : "1-%x-%x", static_cast<unsigned>(::getpid()), count,
+                  retry);
+    return stem;
+}
+
+/// Two equal pages, printed last to first.
+constexpr const char* kTwoPagesReversed = "document \"t\"\nreverse\npage 2\nrect 100 100 900 400 grey 50\n";
+
+size_t entriesIn(const std::filesystem::path& directory) {
+    std::error_code error;
+    return static_cast<size_t>(
+        std::distance(std::filesystem::directory_iterator(directory, error), std::filesystem::directory_iterator()));
 }
 
 class HostSpooledPlay : public ::testing::Test {
@@ -239,6 +269,197 @@ TEST_F(HostSpooledPlay, AReversedTextJobPrintsOnlyCharactersOfFontsSentBefore) {
         }
     }
     EXPECT_EQ(printed, "Third:xyzSecondpagePageone") << "the pages last to first";
+}
+
+// Whatever stands at a name a spooled job will use in the temporary
+// directory (a link to someone's file, a second name of it, a directory, a
+// FIFO) is left as it is: the job prints with names of its own, and the
+// file nothing of the job's should reach keeps its bytes.
+class HostSpoolPlanted : public HostSpooledPlay {
+protected:
+    void SetUp() override {
+        HostSpooledPlay::SetUp();
+        fSpool = fRoot.path() / "spool";
+        std::filesystem::create_directory(fSpool);
+        fPrecious = fRoot.path() / "precious";
+        std::ofstream(fPrecious) << "precious data";
+        ASSERT_EQ(::setenv("TMP", fSpool.c_str(), 1), 0);
+    }
+    void TearDown() override {
+        ::unsetenv("TMP");
+        HostSpooledPlay::TearDown();
+    }
+
+    std::filesystem::path fSpool;
+    std::filesystem::path fPrecious;
+};
+
+TEST_F(HostSpoolPlanted, AJobLeavesWhatStandsAtItsNamesAndPrints) {
+    enum class Kind { kLink, kHardLink, kDirectory, kFifo };
+    const Kind kinds[] = {Kind::kLink, Kind::kHardLink, Kind::kDirectory, Kind::kFifo};
+    // The first page's names of the copying and the reversing filter.
+    const std::string names[] = {pageStem(1) + ".cpg", pageStem(1) + ".cft", pageStem(1) + ".rpg",
+                                 pageStem(1) + ".rft", pageStem(1) + ".rft.partial"};
+    const std::string script = shippedJob("reverse.job");
+    for (const Kind kind : kinds) {
+        std::error_code ignored;
+        for (const std::string& name : names) {
+            const std::filesystem::path planted = fSpool / name;
+            switch (kind) {
+            case Kind::kLink: std::filesystem::create_symlink(fPrecious, planted); break;
+            case Kind::kHardLink: std::filesystem::create_hard_link(fPrecious, planted); break;
+            case Kind::kDirectory: std::filesystem::create_directory(planted); break;
+            case Kind::kFifo: ASSERT_EQ(::mkfifo(planted.c_str(), 0600), 0); break;
+            }
+        }
+        const PlayedJob played = play(script);
+        const std::string trace = "planted kind " + std::to_string(static_cast<int>(kind));
+        EXPECT_EQ(played.exitCode, 0) << trace << ": " << played.errors;
+        EXPECT_EQ(occurrences(pclPart(played.bytes), "\f"), 15u) << trace;
+        std::ifstream precious(fPrecious, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(precious), {}), "precious data") << trace;
+        size_t left = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(fSpool)) {
+            ++left;
+            EXPECT_NE(std::find(std::begin(names), std::end(names), entry.path().filename().string()), std::end(names))
+                << trace << ": the job left " << entry.path();
+            std::filesystem::remove(entry.path(), ignored);
+        }
+        EXPECT_EQ(left, std::size(names)) << trace << ": a planted name went";
+    }
+}
+
+// A job that ended without removing its files (killed, or on a machine
+// that stopped) once left names no later job would take again, and with
+// every name of a page in use a reversed job failed at its first page as a
+// full disk. Files of the spool's kind that no job holds are left over:
+// the next job removes them and prints.
+TEST_F(HostSpoolPlanted, LeftoversAtEveryNameOfAPageGoAndTheJobPrints) {
+    for (unsigned retry = 0; retry < 300; ++retry) {
+        std::ofstream(fSpool / (pageStem(1, retry) + ".rpg")) << "left over";
+        std::ofstream(fSpool / (pageStem(1, retry) + ".rft")) << "left over";
+    }
+    const PlayedJob played = play(kTwoPagesReversed);
+    EXPECT_EQ(played.exitCode, 0) << played.errors;
+    EXPECT_EQ(occurrences(pclPart(played.bytes), "\f"), 2u);
+    EXPECT_EQ(entriesIn(fSpool), 0u);
+}
+
+// Every name of a page held by a job that runs (the locks taken here as
+// such a job holds them) leaves the page no file: the job fails as one
+// that cannot make a file, not as a full disk, and the held files stay.
+TEST_F(HostSpoolPlanted, APageWithEveryNameHeldFailsAsNoFileCanBeMade) {
+    std::vector<std::unique_ptr<RWFileLock>> held;
+    for (unsigned retry = 0; retry < 256; ++retry) {
+        const std::filesystem::path file = fSpool / (pageStem(1, retry) + ".rpg");
+        std::ofstream(file) << "a running job's page";
+        held.push_back(RWCurrentFileSystem().holdLock(file.c_str()));
+        ASSERT_TRUE(held.back());
+    }
+    const PlayedJob played = play(kTwoPagesReversed);
+    EXPECT_NE(played.exitCode, 0);
+    EXPECT_NE(played.errors.find("(error 82)"), std::string::npos) << played.errors;
+    EXPECT_EQ(entriesIn(fSpool), 256u);
+}
+
+struct UnusableTmp {
+    const char* name;
+    /// Makes the unusable TMP at `path`.
+    void (*make)(const std::filesystem::path& path);
+    /// The error a job fails with when nothing after TMP serves.
+    DWORD cause;
+};
+
+const UnusableTmp kUnusableTmps[] = {
+    {"missing", [](const std::filesystem::path&) {}, 3},
+    {"a plain file", [](const std::filesystem::path& path) { std::ofstream(path) << "x"; }, 3},
+    {"read-only", [](const std::filesystem::path& path) {
+         std::filesystem::create_directory(path);
+         std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+     }, 5},
+};
+
+// An unusable TMP once failed a reversed job at its first page as a full
+// disk (error 112), and the directories after it were never tried. The
+// PCL 5e library goes on to TEMP and the spooler's directory; when none
+// serves, the job fails with why TMP cannot. The PCL XL library never reads
+// TMP: its own directories decide. A super-user writes into a read-only
+// directory, so there TMP serves as it is.
+TEST(HostSpoolTemporaryDirectory, EachUnusableTmpLeavesTheNextDirectoryOrFailsWithItsCause) {
+    TemporaryRoot root;
+    pinClock({SYSTEMTIME{2026, 12, 6, 12, 9, 5, 7, 0}, 0, false, 0});
+    ASSERT_EQ(installModels({"pcl5e", "pclxl"}), "");
+    const std::filesystem::path spooler = hostPath(u"\\SystemRoot\\System32\\Spool\\Printers");
+    const std::filesystem::path tmp = root.path() / "tmp";
+    ::unsetenv("TEMP");
+    ASSERT_EQ(::setenv("TMP", tmp.c_str(), 1), 0);
+    for (const UnusableTmp& kind : kUnusableTmps) {
+        kind.make(tmp);
+        const bool tmpServes = ::faccessat(AT_FDCWD, tmp.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+        for (const char* printer : {"Office Laser", "Office Laser XL"}) {
+            const bool readsTmp = std::string(printer) == "Office Laser";
+            const std::string trace = std::string(kind.name) + " TMP, " + printer;
+            std::filesystem::create_directories(spooler);
+            const PlayedJob served = playOnPrinter(root.path(), kTwoPagesReversed, printer);
+            EXPECT_EQ(served.exitCode, 0) << trace << ": " << served.errors;
+            EXPECT_EQ(entriesIn(spooler), 0u) << trace;
+            // Nothing after TMP serves: a file where the spooler's
+            // directory would be.
+            std::filesystem::remove_all(spooler);
+            std::ofstream(spooler) << "x";
+            const PlayedJob failed = playOnPrinter(root.path(), kTwoPagesReversed, printer);
+            if (readsTmp && tmpServes) {
+                EXPECT_EQ(failed.exitCode, 0) << trace << ": " << failed.errors;
+            } else {
+                const DWORD cause = readsTmp ? kind.cause : 3;
+                EXPECT_NE(failed.exitCode, 0) << trace;
+                EXPECT_NE(failed.errors.find("(error " + std::to_string(cause) + ")"), std::string::npos)
+                    << trace << ": " << failed.errors;
+            }
+            std::filesystem::remove(spooler);
+        }
+        std::error_code ignored;
+        std::filesystem::permissions(tmp, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                     ignored);
+        EXPECT_LE(entriesIn(tmp), 0u) << kind.name << ": the job's files stay in TMP";
+        std::filesystem::remove_all(tmp, ignored);
+    }
+    ::unsetenv("TMP");
+    unpinClock();
+}
+
+// The kernel-mode library's file layer lists no directory: a page removes
+// the leftovers at the names it meets, steps around names held by jobs that
+// run (the locks taken here as the user-mode library takes them), and with
+// every name held the job fails as no file can be made.
+TEST(HostSpoolKernelNames, LeftoversAtAPagesNamesGoAndEveryNameHeldFailsTheJob) {
+    TemporaryRoot root;
+    pinClock({SYSTEMTIME{2026, 12, 6, 12, 9, 5, 7, 0}, 0, false, 0});
+    ASSERT_EQ(installModels({"pclxl"}), "");
+    const std::filesystem::path spooler = hostPath(u"\\SystemRoot\\System32\\Spool\\Printers");
+    std::filesystem::create_directories(spooler);
+    for (unsigned retry = 0; retry < 300; ++retry) {
+        std::ofstream(spooler / (pageStem(1, retry) + ".rpg")) << "left over";
+        std::ofstream(spooler / (pageStem(1, retry) + ".rft")) << "left over";
+    }
+    const PlayedJob played = playOnPrinter(root.path(), kTwoPagesReversed, "Office Laser XL");
+    EXPECT_EQ(played.exitCode, 0) << played.errors;
+    EXPECT_EQ(entriesIn(spooler), 2u * 299u) << "the first name's leftovers went, and no file of the job stays";
+    EXPECT_FALSE(std::filesystem::exists(spooler / (pageStem(1) + ".rpg")));
+    std::filesystem::remove_all(spooler);
+    std::filesystem::create_directories(spooler);
+    std::vector<std::unique_ptr<RWFileLock>> held;
+    for (unsigned retry = 0; retry < 256; ++retry) {
+        const std::filesystem::path file = spooler / (pageStem(1, retry) + ".rpg");
+        std::ofstream(file) << "a running job's page";
+        held.push_back(RWCurrentFileSystem().holdLock(file.c_str()));
+        ASSERT_TRUE(held.back());
+    }
+    const PlayedJob refused = playOnPrinter(root.path(), kTwoPagesReversed, "Office Laser XL");
+    EXPECT_NE(refused.exitCode, 0);
+    EXPECT_NE(refused.errors.find("(error 82)"), std::string::npos) << refused.errors;
+    EXPECT_EQ(entriesIn(spooler), 256u);
+    unpinClock();
 }
 
 }  // namespace

@@ -6,6 +6,10 @@
 #include "platform/win32k/engine_test_hooks.h"
 #include "tests/kernel/file_fixture.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 
@@ -94,6 +98,30 @@ TEST_F(KernelNativeFile, ShareValuesOutsideTheFourAreRefused) {
         EXPECT_NE(handle, nullptr) << share;
         KMFileClose(handle);
     }
+}
+
+// A handle that shares nothing holds the file alone, and any open handle
+// keeps one that shares nothing out: a deletion, which shares nothing,
+// leaves a file another handle holds. The host's advisory locks carry the
+// sharing, so other processes see it too.
+TEST_F(KernelNativeFile, AHandleThatSharesNothingWaitsForNoOtherAndKeepsOthersOut) {
+    const std::string file = path("held.bin");
+    writeFile(file, Bytes{1});
+    HANDLE held = KMFileOpenShare(file.c_str(), KM_O_RDONLY, KM_SH_DENYNO, 0);
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(KMFileOpenShare(file.c_str(), KM_O_RDONLY, KM_SH_DENYRW, 0), nullptr);
+    EXPECT_EQ(KMFileDelete(file.c_str()), -1);
+    EXPECT_TRUE(std::filesystem::exists(file));
+    const int host = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    EXPECT_NE(::flock(host, LOCK_EX | LOCK_NB), 0) << "the host's locks see the handle";
+    ::close(host);
+    EXPECT_EQ(KMFileClose(held), 0);
+    HANDLE alone = KMFileOpenShare(file.c_str(), KM_O_RDONLY, KM_SH_DENYRW, 0);
+    ASSERT_NE(alone, nullptr);
+    EXPECT_EQ(KMFileOpenShare(file.c_str(), KM_O_RDONLY, KM_SH_DENYNO, 0), nullptr);
+    EXPECT_EQ(KMFileClose(alone), 0);
+    EXPECT_EQ(KMFileDelete(file.c_str()), 0);
+    EXPECT_FALSE(std::filesystem::exists(file));
 }
 
 TEST_F(KernelNativeFile, BadHandlesAndPathsAreRefused) {

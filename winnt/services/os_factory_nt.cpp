@@ -123,18 +123,21 @@ int GOSFactoryNT::userCountry(LONG& country) {
 }
 
 std::u16string GOSFactoryNT::tempDirectory(const GPrinterInstance* instance) {
-    std::u16string directory = printerDataString(instance, u"TempDirectoryLocation", u"");
-    if (directory.empty())
-        directory = environmentValue(u"TMP");
-    if (directory.empty())
-        directory = environmentValue(u"TEMP");
-    if (directory.empty()) {
-        directory = kSpoolerDirectory;
-        // The stand-in's system directory starts empty.
-        std::error_code ignored;
-        std::filesystem::create_directories(hostPath(directory), ignored);
+    return tempDirectories(instance).front();
+}
+
+std::vector<std::u16string> GOSFactoryNT::tempDirectories(const GPrinterInstance* instance) {
+    std::vector<std::u16string> directories;
+    for (std::u16string directory : {printerDataString(instance, u"TempDirectoryLocation", u""),
+                                     environmentValue(u"TMP"), environmentValue(u"TEMP")}) {
+        if (!directory.empty())
+            directories.push_back(std::move(directory));
     }
-    return directory;
+    // The stand-in's system directory starts empty.
+    std::error_code ignored;
+    std::filesystem::create_directories(hostPath(kSpoolerDirectory), ignored);
+    directories.push_back(kSpoolerDirectory);
+    return directories;
 }
 
 std::u16string GOSFactoryNT::moduleDirectory() {

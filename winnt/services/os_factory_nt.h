@@ -59,6 +59,8 @@ public:
     /// The printer's "TempDirectoryLocation", else TMP, else TEMP, else the
     /// spooler's own directory.
     std::u16string tempDirectory(const GPrinterInstance* instance) override;
+    /// Those that are set of the same, in the same order.
+    std::vector<std::u16string> tempDirectories(const GPrinterInstance* instance) override;
     /// The module's file name up to its last separator, computed once.
     std::u16string moduleDirectory() override;
 

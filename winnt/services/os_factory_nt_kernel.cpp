@@ -86,8 +86,16 @@ int GOSFactoryNT::userCountry(LONG& country) {
 }
 
 std::u16string GOSFactoryNT::tempDirectory(const GPrinterInstance* instance) {
+    return tempDirectories(instance).front();
+}
+
+std::vector<std::u16string> GOSFactoryNT::tempDirectories(const GPrinterInstance* instance) {
+    std::vector<std::u16string> directories;
     std::u16string directory = printerDataString(instance, u"TempDirectoryLocation", u"");
-    return directory.empty() ? kSpoolerDirectory : directory;
+    if (!directory.empty())
+        directories.push_back(std::move(directory));
+    directories.push_back(kSpoolerDirectory);
+    return directories;
 }
 
 // The engine names the module's own directory only through an image handle,

@@ -103,7 +103,7 @@ TEST_F(RenderDeviceNTTest, AFailedStateWithAPageOpenLetsOnlyTheJobEnd) {
 
 TEST(RenderDeviceNTStatus, StatusesBecomeTheThreadsLastError) {
     const std::map<WORD, DWORD> table = {{2, 112},  {3, 8},    {4, 1223},   {5, 1223}, {7, 87},  {8, 55},
-                                         {101, 14}, {102, 1001}, {103, 1450}, {403, 1906}, {1, 31}, {401, 31},
+                                         {101, 14}, {102, 1001}, {103, 1450}, {104, 82}, {105, 3}, {106, 5}, {403, 1906}, {1, 31}, {401, 31},
                                          {9, 31},   {0xFFFF, 31}};
     for (const auto& [status, error] : table) {
         SCOPED_TRACE(status);

@@ -138,7 +138,17 @@ TEST_F(OSFactoryNT, TheTemporaryDirectoryFallsBackThroughTheEnvironment) {
         c.tmp ? ::setenv("TMP", c.tmp, 1) : ::unsetenv("TMP");
         c.temp ? ::setenv("TEMP", c.temp, 1) : ::unsetenv("TEMP");
         EXPECT_EQ(fFactory.tempDirectory(nullptr), c.expected);
+        EXPECT_EQ(fFactory.tempDirectories(nullptr).front(), c.expected);
     }
+    // Every one that is set, in the same order, for a user that finds one
+    // it cannot use.
+    ASSERT_EQ(fFactory.setPrinterDataString(nullptr, u"TempDirectoryLocation", u"D:\\spool"), 1);
+    ::setenv("TMP", "/tmp/a", 1);
+    ::setenv("TEMP", "/tmp/b", 1);
+    EXPECT_EQ(fFactory.tempDirectories(nullptr),
+              (std::vector<std::u16string>{u"D:\\spool", u"/tmp/a", u"/tmp/b",
+                                           u"\\SystemRoot\\System32\\Spool\\Printers"}));
+    DeletePrinterDataW(fFactory.fHandle, u"TempDirectoryLocation");
     ::unsetenv("TMP");
     ::unsetenv("TEMP");
     // The last fallback names a directory that exists on the host.
