@@ -167,8 +167,10 @@ WORD GPcl5e::handlePageStart(GPageStart* page) {
         if (const WORD status = outputChannel()->startJob())
             return status;
     }
-    flushBuffer();
-    holdSheet();
+    if (holdsSheets()) {
+        flushBuffer();
+        holdSheet();
+    }
     enterPclMode(0, true);
     fCursorXUnknown = fCursorYUnknown = true;
     takePageBundle();

@@ -386,8 +386,10 @@ WORD GLynxel::handlePageStart(GPageStart* page) {
     if (GOutputChannel* channel = outputChannel())
         if (const WORD status = channel->startJob())
             return status;
-    xlFlushStream(fStream);
-    holdSheet();
+    if (holdsSheets()) {
+        xlFlushStream(fStream);
+        holdSheet();
+    }
     takePageBundle();
     GAttributeComposite* pageState = attributesFor(setting::pageState);
     sendHalftoneSelection();

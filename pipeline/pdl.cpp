@@ -234,7 +234,7 @@ void GPdl::deliver(const BYTE* data, DWORD length) {
 }
 
 void GPdl::holdSheet() {
-    fHolding = fSheetsHeld;
+    fHolding = true;
 }
 
 void GPdl::releaseSheet() {

@@ -129,6 +129,9 @@ protected:
     void releaseSheet();
     void dropSheet();
     bool holdsSheet() const { return fHolding; }
+    /// Whether the job's sheets are held: the writer sends what came before
+    /// each sheet and then holds.
+    bool holdsSheets() const { return fSheetsHeld; }
     /// Ends the job: the job flag and the document's render device go.
     void leaveJob();
     void setWriteError(WORD error) { fWriteError = error; }

@@ -394,8 +394,10 @@ WORD GPostScript::handlePageStart(GPageStart* page) {
     ++fPageCount;
     writeHeaderOnce(document);
     if (!fFormOutput) {
-        fEmitter->flush();
-        holdSheet();
+        if (holdsSheets()) {
+            fEmitter->flush();
+            holdSheet();
+        }
         fEmitter->writePageHeader();
     }
     pageState->clearAllModified();
