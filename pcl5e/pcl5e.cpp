@@ -292,14 +292,7 @@ void GPcl5e::send(const char* text, std::initializer_list<LONG> values) {
 // only while the channel still takes output.
 void GPcl5e::writeStraight(const BYTE* data, DWORD length) {
     flushBuffer();
-    GOutputChannel* channel = outputChannel();
-    if (!channel || !outputEnabled() || length == 0)
-        return;
-    DWORD written = 0;
-    if (const WORD status = channel->write(data, length, &written)) {
-        setOutputEnabled(0);
-        setWriteError(status);
-    }
+    deliver(data, length);
 }
 
 void GPcl5e::sendRawStrings() {
@@ -474,9 +467,17 @@ WORD GPcl5e::handleManualDuplexFirstHalf(GManualDuplexFirstHalf*) {
     return outputChannel() ? outputChannel()->endJob() : 0;
 }
 
+// A sheet the job never finished goes unsent; what was sent before it is
+// closed as a job ends, and the reset leaves the printer as the job found
+// it whatever state the job had it in.
 WORD GPcl5e::handleJobAbort(GJobAbort* abort) {
     if (isInJob()) {
+        enterPclMode(0, false);
+        flushBuffer();
+        dropSheet();
         releaseDownloads();
+        sendRawStrings();
+        send("#1BE");
         flushBuffer();
         leaveJob();
         fScanlineBlock = 0;

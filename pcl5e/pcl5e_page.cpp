@@ -167,6 +167,10 @@ WORD GPcl5e::handlePageStart(GPageStart* page) {
         if (const WORD status = outputChannel()->startJob())
             return status;
     }
+    if (holdsSheets()) {
+        flushBuffer();
+        holdSheet();
+    }
     enterPclMode(0, true);
     fCursorXUnknown = fCursorYUnknown = true;
     takePageBundle();
@@ -475,6 +479,7 @@ WORD GPcl5e::handlePageEnd(GPageEnd*) {
     pageCopies(attributesFor(setting::pageState), copies);
     send("#1B&l%fA%A0X#0C", {static_cast<LONG>(static_cast<WORD>(copies))});
     flushBuffer();
+    releaseSheet();
     fPathDepth = 0;
     fClipPath = 0;
     fWorkingMedia = nullptr;

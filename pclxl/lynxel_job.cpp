@@ -228,13 +228,19 @@ WORD GLynxel::handleDocumentEnd(GDocumentEnd*) {
 
 // A printer closes what is open in the order it was opened: an abort inside
 // a page ends the scan and the page before the data source and the session.
+// A sheet held back unfinished goes unsent instead, page start and all.
 WORD GLynxel::handleJobAbort(GJobAbort* abort) {
     if (isInJob()) {
         releaseDownloadsAtSessionEnd();
-        if (isInScanlines())
-            xlOperator(fStream, XLOperator::EndScan);
-        if (isInPage())
-            xlOperator(fStream, XLOperator::EndPage);
+        if (holdsSheet()) {
+            xlFlushStream(fStream);
+            dropSheet();
+        } else {
+            if (isInScanlines())
+                xlOperator(fStream, XLOperator::EndScan);
+            if (isInPage())
+                xlOperator(fStream, XLOperator::EndPage);
+        }
         xlCloseDataSource(fStream);
         xlEndSession(fStream);
         xlFlushStream(fStream);
@@ -380,6 +386,10 @@ WORD GLynxel::handlePageStart(GPageStart* page) {
     if (GOutputChannel* channel = outputChannel())
         if (const WORD status = channel->startJob())
             return status;
+    if (holdsSheets()) {
+        xlFlushStream(fStream);
+        holdSheet();
+    }
     takePageBundle();
     GAttributeComposite* pageState = attributesFor(setting::pageState);
     sendHalftoneSelection();
@@ -414,6 +424,7 @@ WORD GLynxel::handlePageEnd(GPageEnd*) {
     xlAttr(fStream, XLAttribute::PageCopies, static_cast<uint16_t>(copies ? fPageCopies : 1));
     xlOperator(fStream, XLOperator::EndPage);
     xlFlushStream(fStream);
+    releaseSheet();
     fPathDepth = 0;
     fClipPath = 0;
     fCurrentMedia = nullptr;

@@ -7,6 +7,7 @@
 #include "framework/settings/configuration.h"
 #include "framework/settings/setting_ids.h"
 #include "framework/settings/range_attribute.h"
+#include "framework/settings/value_attribute.h"
 #include "pipeline/document_commands.h"
 #include "pipeline/job_commands.h"
 #include "pipeline/state_commands.h"
@@ -28,6 +29,16 @@ constexpr BYTE kGreyLevels[16] = {0, 5, 10, 15, 80, 85, 90, 95, 160, 165, 170, 1
 
 bool isEnd(const GCommand* command) {
     return command->isA() == GDocumentEnd::kClassNumber || command->isA() == GPageEnd::kClassNumber;
+}
+
+// Only a sheet of several pages outlives the page ends that come to the
+// writer: each one of a sheet of one page ends its sheet.
+bool laysSeveralPagesOnASheet(GDocumentStart* start) {
+    const GAttributeComposite* document = start->peekAttributes();
+    const MPersistent* layout = document ? document->findById(setting::pageLayoutGroup) : nullptr;
+    const MPersistent* pages = layout ? layout->findById(setting::pagesPerSheet) : nullptr;
+    return pages && pages->isKindOf(GValueAttribute::kClassNumber) &&
+           static_cast<const GValueAttribute*>(pages)->value() > 1;
 }
 
 }  // namespace
@@ -170,6 +181,8 @@ WORD GPdl::handleDocumentStart(GDocumentStart* start) {
     fOutputEnabled = 1;
     fWriteError = 0;
     fLastFlushCount = 0;
+    fSheetsHeld = laysSeveralPagesOnASheet(start);
+    dropSheet();
     if (const WORD status = bindOutputChannel(start))
         return status;
     // The printer's memory is a range the installed options are clamped
@@ -214,6 +227,29 @@ GCommand* GPdl::routeThroughWriter(GCommand* command) {
 void GPdl::deliver(const BYTE* data, DWORD length) {
     if (length == 0)
         return;
+    if (fHolding)
+        fHeldSheet.insert(fHeldSheet.end(), data, data + length);
+    else
+        send(data, length);
+}
+
+void GPdl::holdSheet() {
+    fHolding = true;
+}
+
+void GPdl::releaseSheet() {
+    fHolding = false;
+    std::vector<BYTE> sheet;
+    sheet.swap(fHeldSheet);
+    deliver(sheet.data(), static_cast<DWORD>(sheet.size()));
+}
+
+void GPdl::dropSheet() {
+    fHolding = false;
+    std::vector<BYTE>().swap(fHeldSheet);
+}
+
+void GPdl::send(const BYTE* data, DWORD length) {
     GOutputChannel* channel = outputChannel();
     if (fOutputEnabled && channel) {
         DWORD written = 0;

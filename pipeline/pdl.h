@@ -16,6 +16,7 @@
 #include "platform/toolsh/cstring.h"
 
 #include <memory>
+#include <vector>
 #include <string>
 
 class GCharCodeAllocator;
@@ -116,8 +117,21 @@ protected:
     /// child stages first, everything else the writer first.
     GCommand* writerProcess(GCommand* command);
     /// Writes `length` bytes to the channel while output is enabled, and
-    /// paces the channel's page flushes.
+    /// paces the channel's page flushes; while a sheet is held, keeps them.
     void deliver(const BYTE* data, DWORD length);
+    /// A job that lays several pages on a sheet keeps an open sheet's
+    /// bytes back until the sheet ends: a job that ends before then must
+    /// not print the sheet, and a printer prints whatever part of a page
+    /// it was sent. The writer holds after sending what came before the
+    /// sheet, releases after sending the sheet's end, and an abandoned
+    /// sheet is dropped. Without several pages a sheet, nothing is held.
+    void holdSheet();
+    void releaseSheet();
+    void dropSheet();
+    bool holdsSheet() const { return fHolding; }
+    /// Whether the job's sheets are held: the writer sends what came before
+    /// each sheet and then holds.
+    bool holdsSheets() const { return fSheetsHeld; }
     /// Ends the job: the job flag and the document's render device go.
     void leaveJob();
     void setWriteError(WORD error) { fWriteError = error; }
@@ -137,6 +151,7 @@ protected:
 
 private:
     GCommand* routeThroughWriter(GCommand* command);
+    void send(const BYTE* data, DWORD length);
     void paceFlush();
 
     GDeviceFontListComposite fDeviceFonts;  // the writer's own list, never handed to a holder
@@ -152,4 +167,7 @@ private:
     int fOutputEnabled = 1;
     WORD fWriteError = 0;
     DWORD fLastFlushCount = 0;
+    bool fSheetsHeld = false;  // the document lays several pages on a sheet
+    bool fHolding = false;
+    std::vector<BYTE> fHeldSheet;
 };

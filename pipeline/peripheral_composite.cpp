@@ -254,15 +254,29 @@ GCommand* GPeripheralComposite::process(GCommand* command) {
     // the document is over all the same.
     const bool endsDocument =
         command->findByClass(GDocumentEnd::kClassNumber) || command->findByClass(GJobAbort::kClassNumber);
+    GCommand* const entered = command;
     auto stages = fDocumentStages.createIterator();
     while (stages->advance()) {
         auto* stage = static_cast<GPeripheral*>(stages->current());
         if (!stage->isActive())
             continue;
-        command = stage->processOrKeep(command);
+        GCommand* answer = stage->processOrKeep(command);
+        // What a stage answers in place of the entered command (a replay of
+        // spooled pages in place of the end) is held through the pass, and
+        // freed once a later stage answers something else, an error among
+        // it: a replay nobody frees would keep its page files for ever.
+        if (answer != command) {
+            if (answer != entered)
+                answer->take();
+            if (command != entered)
+                releaseAndDelete(command);
+        }
+        command = answer;
         if (endsThePass(command))
             break;
     }
+    if (command != entered)
+        command->release();  // the caller's, as a stage's answer is
     if (endsDocument) {
         fDocumentStages.clear();
         detachAddOns();

@@ -154,15 +154,7 @@ WORD GPJL::handleDocumentEnd(GDocumentEnd* end) {
     const WORD attached = passToAttachedStages(end);
     if (!inJob || !channel)
         return attached;
-    std::string footer(kUniversalExit);
-    footer += pjlExtensionLines(attributesFor(setting::documentState));
-    footer += "@PJL EOJ NAME=\"" + fJobName + "\"";
-    footer += kLineEnd;
-    const MPersistent* noExit = configurationObject(setting::jobEndWithoutUel);
-    if (!noExit || !noExit->isKindOf(GValueAttribute::kClassNumber) ||
-        static_cast<const GValueAttribute*>(noExit)->value() == 0)
-        footer += kUniversalExit;
-    WORD status = channel->writeString(footer.c_str(), nullptr);
+    WORD status = writeFooter(*channel);
     if (ownsOutputChannel()) {
         const WORD closed = channel->close();
         setOutputChannel(nullptr, false);
@@ -172,7 +164,24 @@ WORD GPJL::handleDocumentEnd(GDocumentEnd* end) {
     return status ? status : attached;
 }
 
+WORD GPJL::writeFooter(GOutputChannel& channel) {
+    std::string footer(kUniversalExit);
+    footer += pjlExtensionLines(attributesFor(setting::documentState));
+    footer += "@PJL EOJ NAME=\"" + fJobName + "\"";
+    footer += kLineEnd;
+    const MPersistent* noExit = configurationObject(setting::jobEndWithoutUel);
+    if (!noExit || !noExit->isKindOf(GValueAttribute::kClassNumber) ||
+        static_cast<const GValueAttribute*>(noExit)->value() == 0)
+        footer += kUniversalExit;
+    return channel.writeString(footer.c_str(), nullptr);
+}
+
+// An abandoned job's stream ends as every job's does, after whatever the
+// writer closed.
 WORD GPJL::handleJobAbort(GJobAbort* abort) {
+    const bool inJob = isInDocument() || isInPage();
+    if (GOutputChannel* channel = outputChannel(); inJob && channel)
+        writeFooter(*channel);
     leaveDocument();
     GPeripheral::handleJobAbort(abort);
     return 0;

@@ -17,6 +17,7 @@
 #include <string>
 
 class GDocumentCommand;
+class GOutputChannel;
 
 class GPJL : public GPeripheralComposite {
     PD_PERSISTENT_CLASS(GPJL, GPeripheralComposite, 769)
@@ -54,6 +55,9 @@ private:
     /// The attached stages see the command; answers the status of an error
     /// one of them made of it.
     WORD passToAttachedStages(GDocumentCommand* command);
+    /// Writes the job language's end of the job: the universal exit, the
+    /// end-of-job line and, unless the printer wants none, the closing exit.
+    WORD writeFooter(GOutputChannel& channel);
 
     GState fMediaList;
     std::string fJobName;

@@ -210,11 +210,20 @@ WORD GPostScript::handleDocumentEnd(GDocumentEnd*) {
     return status;
 }
 
+// A sheet held back unfinished goes unsent; the document is closed as its
+// end closes it, over the pages that went.
 WORD GPostScript::handleJobAbort(GJobAbort* abort) {
     if (isInJob()) {
         endFormCapture();
+        if (holdsSheet()) {
+            fEmitter->flush();
+            dropSheet();
+            fEmitter->forgetPage();
+        }
         if (GDownloadedFontList* fonts = downloadedFontList())
             fonts->releaseAll();
+        if (!fFormOutput && !fHeaderPending)
+            fEmitter->writeDocumentTrailer(valueOr(attributesFor(setting::documentState), setting::ctrlDAfterTrailer, 0) == 1);
         fEmitter->flush();
         leaveJob();
         fPathDepth = 0;
@@ -384,8 +393,13 @@ WORD GPostScript::handlePageStart(GPageStart* page) {
         readColorControl(document);
     ++fPageCount;
     writeHeaderOnce(document);
-    if (!fFormOutput)
+    if (!fFormOutput) {
+        if (holdsSheets()) {
+            fEmitter->flush();
+            holdSheet();
+        }
         fEmitter->writePageHeader();
+    }
     pageState->clearAllModified();
     enterPage();
     return takePendingStatus();
@@ -396,6 +410,7 @@ WORD GPostScript::handlePageEnd(GPageEnd*) {
     if (!fFormOutput) {
         fEmitter->writePageTrailer();
         fEmitter->flush();
+        releaseSheet();
     }
     fPathDepth = 0;
     setBuildingClipPath(0);

@@ -57,6 +57,8 @@ public:
     WORD writeDocumentHeader(int ctrlD);
     WORD writePageHeader();
     WORD writePageTrailer();
+    /// Forgets the page whose header came last: its bytes never went out.
+    void forgetPage() { --fPageCount; }
     WORD writeDocumentTrailer(int ctrlD);
     /// Index 0 or 1 once per job; 2 writes set 0 again.
     WORD writeProcSetResource(int index);

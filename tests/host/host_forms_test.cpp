@@ -100,8 +100,8 @@ TEST_F(HostForms, AFormThatDoesNotEndWellLeavesTheLaterPagesAndNoFile) {
     // Run after the job, on the disk it leaves.
     const std::string check = "(%ram%ZQ_VDP1.0/Bad.ps) status {pop pop pop pop (Bad kept) =} {(Bad gone) =} ifelse\n"
                               "(%ram%ZQ_VDP1.0/Late.ps) status {pop pop pop pop (Late kept) =} {(Late gone) =} ifelse\n";
-    // An abandoned job has no trailer to close the two procedure sets its
-    // setup opened.
+    // An abandoned job's trailer closes the procedure sets its setup opened,
+    // as a finished job's does.
     struct Case {
         const char* name;
         std::string script;
@@ -113,7 +113,7 @@ TEST_F(HostForms, AFormThatDoesNotEndWellLeavesTheLaterPagesAndNoFile) {
         {"another definition before its end", start + "form define Good 1 0 0 144 72\npage\n", 2, 0},
         {"never ended on its page", start + "page 2\n" + square, 3, 0},
         {"never ended in the document", start + "page\n" + square + "atend form define Late 1 0 0 144 72\n", 2, 0},
-        {"never ended in an abandoned document", start + "abort\n", 1, 2},
+        {"never ended in an abandoned document", start + "abort\n", 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -217,12 +217,14 @@ TEST_F(HostPlay, PagesAfterTheFirstCostEqualBytes) {
     EXPECT_EQ(many, one + 499 * (two - one));
 }
 
-TEST_F(HostPlay, AnAbandonedJobEndsWithoutTheJobFooter) {
+// The printer must not be left in the middle of a job it was never told
+// had ended: an abandoned job resets it and ends as every job ends.
+TEST_F(HostPlay, AnAbandonedJobEndsWithAResetAndTheJobFooter) {
     const Played played = play("document \"Gone\"\npage 2\nabort\n");
     ASSERT_EQ(played.exitCode, 0) << played.errors;
     EXPECT_TRUE(played.bytes.starts_with(std::string(kUel) + "@PJL JOB NAME=\"Gone\""));
-    EXPECT_EQ(played.bytes.find("@PJL EOJ"), std::string::npos);
-    EXPECT_TRUE(played.bytes.ends_with("\x1B&l1X\f")) << "the job stops after its last page";
+    EXPECT_TRUE(played.bytes.ends_with("\x1B&l1X\f\x1B" "E" + std::string(kUel) + "@PJL EOJ NAME=\"Gone\"\r\n" + kUel))
+        << "after its last page, the reset and the job footer";
 }
 
 TEST_F(HostPlay, ADocumentWithoutPagesLeavesAnEmptyJobFile) {

@@ -25,6 +25,8 @@
 #include <iterator>
 #include <map>
 #include <numeric>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -369,6 +371,79 @@ TEST_F(HostSpoolProcesses, AJobKilledWhileSpoolingLeavesNothingTheNextJobDoesNot
     EXPECT_EQ(pcl5ePages(languagePart(play(reversedJob("Next", 2)), "PCL"), fault), (Marks{3, 2}));
     EXPECT_EQ(fault, "");
     EXPECT_TRUE(std::filesystem::is_empty(spool)) << "the killed job's files stay";
+}
+
+/// A job's files and the job's end on a file system of its own size.
+struct SmallDiskRun {
+    int exitCode = -1;
+    std::string errors;
+    std::vector<std::string> left;  // what the job left in the temporary directory
+};
+
+/// `host play` of `job` with the temporary directory on a file system of
+/// `kib` KiB (a tmpfs in a private user and mount namespace, gone with the
+/// process); nothing when this system lets no user make one.
+std::optional<SmallDiskRun> playOnSmallDisk(const std::filesystem::path& job, int kib,
+                                            const std::filesystem::path& scratch) {
+    const std::filesystem::path disk = scratch / "disk";
+    const std::filesystem::path errors = scratch / "disk-errors.txt";
+    std::filesystem::create_directories(disk);
+    const std::string script = "mount -t tmpfs -o size=\"$1\"k tmpfs \"$2\" || exit 97; "
+                               "env -u TEMP TMP=\"$2\" \"$3\" play \"$4\" >/dev/null 2>\"$5\"; code=$?; "
+                               "ls -A \"$2\"; exit $code";
+    const std::string command = "unshare --user --map-root-user --mount sh -c '" + script + "' sh " +
+                                std::to_string(kib) + " '" + disk.string() + "' '" + PD_HOST_PATH + "' '" +
+                                job.string() + "' '" + errors.string() + "' 2>/dev/null";
+    HostRun run = finishHost(::popen(command.c_str(), "r"));
+    if (run.exitCode == 97 || !std::filesystem::exists(errors))
+        return std::nullopt;
+    SmallDiskRun result{run.exitCode, fileText(errors), {}};
+    std::filesystem::remove(errors);
+    std::istringstream names(run.out);
+    for (std::string name; std::getline(names, name);)
+        result.left.push_back(name);
+    return result;
+}
+
+// A full disk while a spooling filter writes its page files, or while
+// their pages are replayed at the document's end (the later stages write
+// what they change back into the files). Each page claims a page file and
+// a font file, a 4 KiB block each: a disk of 8 KiB takes the first page
+// alone, and one of 8 KiB a page takes every page but not what the replay
+// adds. The job fails where the disk filled, with the status that says so,
+// and leaves no file behind.
+TEST_F(HostSpoolProcesses, AFullDiskWhileAFilterSpoolsOrReplaysFailsTheJobAndLeavesNoFile) {
+    ASSERT_EQ(host("install").exitCode, 0) << errors();
+    const auto shipped = [](const char* name) { return fileText(std::string(PD_SOURCE_DIR) + "/host/jobs/" + name); };
+    const auto edited = [](std::string script, const std::string& from, const std::string& to) {
+        return script.replace(script.find(from), from.size(), to);
+    };
+    struct Job {
+        const char* what;
+        std::string script;
+        int pages;
+    };
+    const std::vector<Job> jobs = {
+        {"reverse", edited(shipped("reverse.job"), "copies 3\n", ""), 5},
+        {"copies", edited(shipped("reverse.job"), "reverse\n", ""), 5},
+        {"manual duplex", shipped("duplex.job"), 5},
+        {"booklet", shipped("booklet.job"), 8},
+        {"booklet by hand on both sides", edited(shipped("booklet.job"), "booklet\n", "booklet\nduplex long manual\n"),
+         8}};
+    const std::filesystem::path job = fRoot.path() / "job.job";
+    for (const Job& j : jobs) {
+        std::ofstream(job, std::ios::binary) << j.script;
+        for (const bool replaying : {false, true}) {
+            SCOPED_TRACE(std::string(j.what) + (replaying ? ", replaying" : ", spooling"));
+            const std::optional<SmallDiskRun> run = playOnSmallDisk(job, replaying ? 8 * j.pages : 8, fRoot.path());
+            if (!run)
+                GTEST_SKIP() << "no user may make a file system of a chosen size here";
+            EXPECT_EQ(run->exitCode, 1);
+            const std::string failed = replaying ? "refused DrvEndDoc (error 112)" : "refused page 2 (error 112)";
+            EXPECT_NE(run->errors.find(failed), std::string::npos) << run->errors;
+            EXPECT_EQ(run->left, std::vector<std::string>{});
+        }
+    }
 }
 
 }  // namespace

@@ -574,6 +574,60 @@ TEST_F(HostXLSpooledPlay, AFullDiskAtAnyPageFileRefusesTheJobAndLeavesNoPageFile
     }
 }
 
+/// `script` with `lines` put before its first page.
+std::string withSettings(std::string script, const std::string& lines) {
+    script.insert(script.find("\npage") + 1, lines);
+    return script;
+}
+
+// A full disk while a spooling filter writes its page files, or while their
+// pages are replayed at the document's end (the later stages write what they
+// change back into the files): the job fails where the disk filled, with
+// the status that says so, and every file the job made is gone. This
+// printer repeats pages itself, so no job spools copies here.
+TEST_F(HostXLSpooledPlay, AFullDiskWhileAFilterSpoolsOrReplaysFailsTheJobAndLeavesNoFile) {
+    struct Case {
+        const char* what;
+        std::string script;
+        const char* extension;  // the page files that find the disk full
+        bool replaying;         // or spooling, from the second page file on
+    };
+    const std::string manualBooklet = withSettings(shippedJob("booklet.job"), "duplex long manual\n");
+    const std::vector<Case> cases = {{"reverse, spooling", shippedJob("reverse.job"), ".rpg", false},
+                                     {"reverse, replaying", shippedJob("reverse.job"), ".rpg", true},
+                                     {"manual duplex, spooling", shippedJob("duplex.job"), ".dpg", false},
+                                     {"manual duplex, replaying", shippedJob("duplex.job"), ".dpg", true},
+                                     {"booklet, spooling", shippedJob("booklet.job"), ".pg", false},
+                                     {"booklet, replaying", shippedJob("booklet.job"), ".pg", true},
+                                     {"manual-duplex booklet, replaying its pages", manualBooklet, ".pg", true},
+                                     {"manual-duplex booklet, replaying its sheets", manualBooklet, ".dpg", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ostringstream messages;
+        std::set<std::string> pageFiles;
+        bool refused = false;
+        win32k::refuseModuleGrowth([&](std::string_view path, ULONG) {
+            if (!path.ends_with(c.extension))
+                return false;
+            pageFiles.emplace(path);
+            const bool replaying = lastPageSent(messages.str());
+            refused = refused || (c.replaying ? replaying : !replaying && pageFiles.size() > 1);
+            return refused;
+        });
+        ReportedPlay reported;
+        win32k::captureDebugPrint([&](std::string_view text) { reported.debugText += text; });
+        reported.played = playOnPrinter(fRoot.path(), c.script, "Office Laser XL", messages);
+        win32k::captureDebugPrint({});
+        win32k::refuseModuleGrowth({});
+        EXPECT_TRUE(refused);
+        EXPECT_NE(reported.played.exitCode, 0);
+        const std::string failed = c.replaying ? "refused DrvEndDoc (error 112)" : "refused page 2 (error 112)";
+        EXPECT_NE(reported.played.errors.find(failed), std::string::npos) << reported.played.errors;
+        EXPECT_EQ(spoolFiles(), std::vector<std::string>{});
+        expectEmptyHeap(reported.debugText);
+    }
+}
+
 /// Dots of a page, counted from its printable corner.
 using Dots = std::vector<std::pair<int, int>>;
 
@@ -856,3 +910,4 @@ TEST_F(HostXLPlay, AWatermarkMadeOnTheEffectsPagePrintsWholeOnEveryPage) {
 }
 
 }  // namespace
+

@@ -6,6 +6,7 @@
 #include "host/play.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -29,14 +30,17 @@ inline std::string sampleScript() {
 
 /// Plays `script` on `printer` from a job file in `directory`, where the
 /// sample job's images are found beside it, with the DEVMODE of `devmode`.
+/// The host's messages go to `errors` as the job plays, where a test may
+/// watch its progress ("page 2 of 5 sent").
 inline PlayedJob playOnPrinter(const std::filesystem::path& directory, const std::string& script,
-                               const std::string& printer, const JobDevmodeSource& devmode = {}) {
+                               const std::string& printer, std::ostringstream& errors,
+                               const JobDevmodeSource& devmode = {}) {
     const std::filesystem::path file = directory / "job.job";
     std::ofstream(file, std::ios::binary) << script;
     for (const char* image : {"photo.png", "logo.pbm"})
         std::filesystem::copy_file(std::string(PD_SOURCE_DIR) + "/host/jobs/" + image, directory / image,
                                    std::filesystem::copy_options::overwrite_existing);
-    std::ostringstream out, errors;
+    std::ostringstream out;
     PlayedJob played;
     played.exitCode = playJob(printer, file.string(), std::nullopt, devmode, out, errors);
     played.errors = errors.str();
@@ -48,6 +52,23 @@ inline PlayedJob playOnPrinter(const std::filesystem::path& directory, const std
     bytes << job.rdbuf();
     played.bytes = bytes.str();
     return played;
+}
+
+inline PlayedJob playOnPrinter(const std::filesystem::path& directory, const std::string& script,
+                               const std::string& printer, const JobDevmodeSource& devmode = {}) {
+    std::ostringstream errors;
+    return playOnPrinter(directory, script, printer, errors, devmode);
+}
+
+/// Whether the host's messages say the job's last page was sent: the
+/// document's end (and the replay of spooled pages) comes next.
+inline bool lastPageSent(const std::string& messages) {
+    const size_t line = messages.rfind("host play: page ");
+    if (line == std::string::npos)
+        return false;
+    unsigned sent = 0, total = 0;
+    return std::sscanf(messages.c_str() + line, "host play: page %u of %u sent", &sent, &total) == 2 &&
+           sent == total;
 }
 
 /// How often `part` stands in `text`, the occurrences apart.

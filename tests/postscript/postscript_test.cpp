@@ -483,13 +483,16 @@ TEST(PostScriptJob, TheSameMediaTypeOnConsecutivePagesGoesOnce) {
     expectRuns(text, 3);
 }
 
-TEST(PostScriptJob, AnAbortedJobWritesNoTrailer) {
+// An aborted job's document is closed as a finished one's is: the printer
+// must not wait for the rest of a program that never comes.
+TEST(PostScriptJob, AnAbortedJobEndsWithTheTrailer) {
     PostScriptRig rig;
     rig.startJob(nullptr, settingsOf(setting::documentState, {{setting::binaryProtocolOff, 1}}));
     ASSERT_EQ(rig.startPage(), 0);
     EXPECT_EQ(rig.send(new GJobAbort(0)), 0);
     EXPECT_NE(rig.bytes().find("%%Page: 1 1"), std::string::npos) << "what was written reaches the channel";
-    EXPECT_EQ(rig.bytes().find("%%Trailer"), std::string::npos);
+    EXPECT_NE(rig.bytes().find("%%Trailer"), std::string::npos);
+    EXPECT_TRUE(rig.bytes().ends_with("%%EOF\r\n"));
     EXPECT_EQ(rig.fWriter->isInJob(), 0);
 }
 

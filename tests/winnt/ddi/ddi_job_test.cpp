@@ -138,24 +138,25 @@ TEST_F(DdiJob, ADeviceClosedInsideADocumentAbortsThatJobAndComesBackClean) {
     const Document next{{200, 900, 400, 1500}};
     const std::string nextOnFreshDevice = play(next, Ending::kEnd);
     ASSERT_FALSE(nextOnFreshDevice.empty());
-    // An aborted job stops after its last page's end (the copies and the
-    // form feed), without the job language's end of job; a document without
-    // pages leaves nothing.
+    // An aborted job ends after its last page's end (the copies and the
+    // form feed) with a reset and the job language's end of job, the
+    // universal exit last; a document without pages leaves nothing.
     const struct {
         const char* name;
         Document abandoned;
         std::string lastBytes;
     } cases[] = {
-        {"a page open", {{100, 100, 700, 300}, 2, true}, "\x1B&l1X\f"},
-        {"between pages", {{100, 100, 700, 300}, 1, false}, "\x1B&l1X\f"},
+        {"a page open", {{100, 100, 700, 300}, 2, true}, "\x1B&l1X\f\x1B" "E"},
+        {"between pages", {{100, 100, 700, 300}, 1, false}, "\x1B&l1X\f\x1B" "E"},
         {"before the first page", {{100, 100, 700, 300}, 0, false}, ""},
     };
     for (const auto& [name, abandoned, lastBytes] : cases) {
         SCOPED_TRACE(name);
         forgetCachedDevice();
         const std::string abortedOnFreshDevice = play(abandoned, Ending::kAbort);
-        EXPECT_TRUE(abortedOnFreshDevice.ends_with(lastBytes));
-        EXPECT_EQ(abortedOnFreshDevice.find("@PJL EOJ"), std::string::npos);
+        const size_t footer = abortedOnFreshDevice.rfind("\x1B%-12345X@PJL EOJ");
+        EXPECT_TRUE(abortedOnFreshDevice.substr(0, footer).ends_with(lastBytes));
+        EXPECT_TRUE(abortedOnFreshDevice.ends_with(lastBytes.empty() ? "" : "\x1B%-12345X"));
         EXPECT_EQ(abortedOnFreshDevice.empty(), lastBytes.empty());
         forgetCachedDevice();
         GRenderDeviceNT* abandoning = nullptr;
