@@ -432,23 +432,37 @@ private:
         fUnitsPerInch = units[0] * kPerInch[static_cast<size_t>(measure)];
     }
 
-    /// The paper's size in inches by its name or enumeration.
+    /// The paper's size in inches, portrait, by its name or enumeration.
     static std::optional<std::pair<double, double>> paperInches(const XLOp& op) {
+        static constexpr double kMm = 1 / 25.4;
+        static const struct {
+            const char* name;
+            int enumeration;
+            double width, height;
+        } kPapers[] = {
+            {"LETTER", 0, 8.5, 11},          {"LEGAL", 1, 8.5, 14},           {"A4", 2, 210 * kMm, 297 * kMm},
+            {"EXEC", 3, 7.25, 10.5},         {"A5", 16, 148 * kMm, 210 * kMm}, {"B5", 12, 176 * kMm, 250 * kMm},
+            {"JB5", 11, 182 * kMm, 257 * kMm},
+        };
         const std::string name = attrText(op, kMediaSize);
         const std::vector<double> value = attrArray(op, kMediaSize);
-        if (name == "LETTER" || (value.size() == 1 && value[0] == 0))
-            return std::pair{8.5, 11.0};
-        if (name == "A4" || (value.size() == 1 && value[0] == 2))
-            return std::pair{210 / 25.4, 297 / 25.4};
+        for (const auto& paper : kPapers) {
+            if (name == paper.name || (value.size() == 1 && value[0] == paper.enumeration))
+                return std::pair{paper.width, paper.height};
+        }
         return std::nullopt;
     }
 
+    // A landscape page is as wide as its paper is long, its origin the
+    // turned page's upper left corner.
     void beginPage(const XLOp& op) {
         const std::optional<std::pair<double, double>> paper = paperInches(op);
-        if (attrValue(op, kOrientation) != 0 || !paper)
-            return fail("a page not Letter or A4 portrait");
-        const int width = static_cast<int>(std::lround(paper->first * fUnitsPerInch));
-        const int height = static_cast<int>(std::lround(paper->second * fUnitsPerInch));
+        const double orientation = attrValue(op, kOrientation);
+        if ((orientation != 0 && orientation != 1) || !paper)
+            return fail("a page of a paper the painter does not know, or turned upside down");
+        const bool landscape = orientation == 1;
+        const int width = static_cast<int>(std::lround((landscape ? paper->second : paper->first) * fUnitsPerInch));
+        const int height = static_cast<int>(std::lround((landscape ? paper->first : paper->second) * fUnitsPerInch));
         fPage = GreyPage{width, height, std::vector<BYTE>(static_cast<size_t>(width) * static_cast<size_t>(height), 255)};
         const int margin = static_cast<int>(std::lround(fUnitsPerInch / 6));
         fPrintable = {margin, margin, width - margin, height - margin};

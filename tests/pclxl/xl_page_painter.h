@@ -3,9 +3,10 @@
 // The pages of a PCL XL stream as a monochrome PCL XL printer prints them,
 // written from the language's public description alone and sharing no code
 // with the writers it judges. Each page is painted at the session's units
-// (UnitsPerMeasure, one device pixel a unit) on its whole paper, the
-// paper's corner the default origin, clipped to the printable area 1/6
-// inch in from each edge:
+// (UnitsPerMeasure, one device pixel a unit) on its whole paper (Letter,
+// Legal, A4, Executive, A5, B5 or JIS B5; in landscape as wide as the
+// paper is long), the page's corner the default origin, clipped to the
+// printable area 1/6 inch in from each edge:
 //
 //   page transform   SetPageDefaultCTM, SetPageOrigin, SetPageRotation and
 //                    SetPageScale, each after the ones before it
@@ -30,7 +31,7 @@
 //
 // A code a downloaded font does not hold prints its font's default: the
 // missing glyph (index 0) of a TrueType font, the character 0xFFFF of a
-// bitmap font. What the painter does not understand (another orientation,
+// bitmap font. What the painter does not understand (a reversed orientation,
 // a printer-resident font, a bold value, a stroked path, scan lines, a
 // pattern brush, a clip by path, ...) is refused with a fault naming the
 // operator, rather than guessed.

@@ -85,13 +85,22 @@ TEST(XLPagePainter, PrintsTheDefaultCharacterForACodeABitmapFontLacksAndSaysSo) 
     EXPECT_EQ(painted.bitmapDefaults, std::vector<std::string>{"page 1: code 66 of F"});
 }
 
+TEST(XLPagePainter, PaintsALandscapePageAsWideAsItsPaperIsLong) {
+    const XLPaintedPages painted = paintXLPages(stream({op(0xA8, {attr(0xAB, kUInt16Array, {65})})}, 1));
+    ASSERT_EQ(painted.fault, "");
+    ASSERT_EQ(painted.pages.size(), 1u);
+    EXPECT_EQ(painted.pages[0].width, 6600);
+    EXPECT_EQ(painted.pages[0].height, 5100);
+    EXPECT_EQ(inkOf(painted.pages[0]).front(), "2104,4092");
+}
+
 TEST(XLPagePainter, RefusesWhatItDoesNotUnderstand) {
     const XLOp textOp = op(0xA8, {attr(0xAB, kUInt16Array, {65})});
     const struct {
         const char* what;
         std::vector<XLOp> ops;
     } refused[] = {
-        {"a landscape page", stream({textOp}, 1)},
+        {"a reversed portrait page", stream({textOp}, 2)},
         {"text along a path", stream({op(0xA9, {attr(0xAB, kUInt16Array, {65})})})},
         {"a path painted with the default pen", stream({op(0x85), op(0x86)})},
         {"a bold value", stream({op(0x7D, {attr(0xB1, kReal32, {0.015})}), textOp})},
