@@ -14,10 +14,12 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
-/// Installs the printer of each model (`host install --model`); answers what
-/// the installs that failed reported, empty when every one went.
-inline std::string installModels(std::initializer_list<const char*> models) {
+/// Installs each printer as `host install` with the request's options;
+/// answers what the installs that failed reported, empty when every one
+/// went.
+inline std::string installPrinters(const std::vector<InstallRequest>& requests) {
     constexpr DWORD kSetUpPause = 3000;  // the user-interface library's pause after a set-up, in ms
     pinWaitClock();
     std::atomic<bool> installed = false;
@@ -32,14 +34,27 @@ inline std::string installModels(std::initializer_list<const char*> models) {
         }
     });
     std::string faults;
-    for (const char* model : models) {
-        const std::optional<InstallRequest> request = modelInstallRequest(model);
+    for (const InstallRequest& request : requests) {
         std::ostringstream out, errors;
-        if (!request || installPrinter(*request, out, errors) != 0)
-            faults += std::string(model) + ": " + errors.str() + "\n";
+        if (installPrinter(request, out, errors) != 0)
+            faults += request.printer + ": " + errors.str() + "\n";
     }
     installed = true;
     clock.join();
     unpinWaitClock();
     return faults;
+}
+
+/// Installs the printer of each model (`host install --model`); answers what
+/// the installs that failed reported, empty when every one went.
+inline std::string installModels(std::initializer_list<const char*> models) {
+    std::vector<InstallRequest> requests;
+    std::string faults;
+    for (const char* model : models) {
+        if (const std::optional<InstallRequest> request = modelInstallRequest(model))
+            requests.push_back(*request);
+        else
+            faults += std::string(model) + ": no such model\n";
+    }
+    return faults + installPrinters(requests);
 }
