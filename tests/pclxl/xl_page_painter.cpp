@@ -5,6 +5,7 @@
 #include "tests/pclxl/xl_image_blocks.h"
 #include "tests/pclxl/xl_path_reader.h"
 #include "tests/support/contour_filler.h"
+#include "tests/support/stroke_painter.h"
 #include "tests/support/truetype_glyph_painter.h"
 
 #include <algorithm>
@@ -95,7 +96,14 @@ enum : uint8_t {
     kROP3 = 0x2C,
     kTxMode = 0x2D,
     kBoundingBox = 0x42,
+    kDashOffset = 0x43,
     kFillMode = 0x46,
+    kLineCapStyle = 0x47,
+    kLineJoinStyle = 0x48,
+    kMiterLength = 0x49,
+    kLineDashStyle = 0x4A,
+    kPenWidth = 0x4B,
+    kSolidLine = 0x4E,
     kPoint = 0x4C,
     kClipRegion = 0x53,
     kMeasure = 0x86,
@@ -275,11 +283,22 @@ struct Paint {
     std::optional<int> level = 0;
 };
 
+/// The pen's lines in the page's coordinates, as the operators set them.
+struct PenLines {
+    double width = 1;
+    int cap = 0;   // butt, round, square, triangle
+    int join = 0;  // miter, round, bevel, none
+    double miterLimit = 10;
+    std::vector<double> dashes;
+    double dashOffset = 0;
+};
+
 struct GraphicsState {
     Matrix ctm;
     PixelBox clip;
     Paint brush;
-    bool nullPen = false;
+    Paint pen;
+    PenLines lines;
     uint8_t rop = 252;
     bool sourceTransparent = false;
     bool paintTransparent = false;
@@ -349,11 +368,6 @@ private:
         case kSetNeutralAxis:
         case kSetColorTrapping:
         case kSetAdaptiveHalftoning:
-        case kSetLineDash:
-        case kSetLineCap:
-        case kSetLineJoin:
-        case kSetMiterLimit:
-        case kSetPenWidth:
         case kSetClipMode:
         case kNewPath:
         case kCloseSubPath:
@@ -378,7 +392,12 @@ private:
         case kSetClipRectangle: clipRectangle(op); break;
         case kSetClipToPage: fState.clip = fPrintable; break;
         case kSetBrushSource: fState.brush = paintOf(op, kNullBrush); break;
-        case kSetPenSource: fState.nullPen = !paintOf(op, kNullPen).level; break;
+        case kSetPenSource: fState.pen = paintOf(op, kNullPen); break;
+        case kSetPenWidth: setValue(op, kPenWidth, fState.lines.width); break;
+        case kSetLineCap: fState.lines.cap = static_cast<int>(attrValue(op, kLineCapStyle)); break;
+        case kSetLineJoin: fState.lines.join = static_cast<int>(attrValue(op, kLineJoinStyle)); break;
+        case kSetMiterLimit: setValue(op, kMiterLength, fState.lines.miterLimit); break;
+        case kSetLineDash: lineDash(op); break;
         case kSetColorSpace: fState.colorSpace = static_cast<uint8_t>(attrValue(op, kColorSpaceAttr)); break;
         case kSetFillMode: fState.fillRule = attrValue(op, kFillMode) == 1 ? FillRule::kEvenOdd : FillRule::kNonZero; break;
         case kSetROP: fState.rop = static_cast<uint8_t>(attrValue(op, kROP3)); break;
@@ -639,11 +658,14 @@ private:
     }
 
     /// Lays the ink of `mask`, its pixel (0, 0) at device pixel (`left`,
-    /// `top`), on the page with the brush, the ROP and the clip.
-    void layInk(const GreyPage& mask, int left, int top) {
-        if (!fState.brush.level)
+    /// `top`), on the page with the brush (or `paint`), the ROP and the
+    /// clip.
+    void layInk(const GreyPage& mask, int left, int top) { layInk(mask, left, top, fState.brush); }
+
+    void layInk(const GreyPage& mask, int left, int top, const Paint& paint) {
+        if (!paint.level)
             return;
-        const auto pattern = static_cast<uint8_t>(std::clamp(*fState.brush.level, 0, 255));
+        const auto pattern = static_cast<uint8_t>(std::clamp(*paint.level, 0, 255));
         if (fState.paintTransparent && pattern == 255)
             return;
         const PixelBox box = fState.clip.meet({left, top, left + mask.width, top + mask.height});
@@ -875,9 +897,54 @@ private:
         layInk(page, at.left, at.top);
     }
 
+    // A dash style of lengths, its offset, or a solid line again.
+    void lineDash(const XLOp& op) {
+        const std::vector<double> dashes = attrArray(op, kLineDashStyle);
+        if (!dashes.empty() && (dashes.size() > 20 || std::any_of(dashes.begin(), dashes.end(),
+                                                                   [](double dash) { return dash < 0; })))
+            return fail("a dash style of more than 20 lengths or a negative length");
+        fState.lines.dashes = dashes;
+        const std::vector<double> offset = attrArray(op, kDashOffset);
+        fState.lines.dashOffset = offset.empty() ? 0 : offset[0];
+        if (dashes.empty() && attrArray(op, kSolidLine).empty())
+            fail("SetLineDash without a dash style or a solid line");
+    }
+
+    /// The pen's lines on the device: widths and lengths scale with the
+    /// page transform, which the painter takes as the same both ways.
+    StrokeStyle strokeStyle() const {
+        const double scale = std::sqrt(std::abs(fState.ctm.a * fState.ctm.d - fState.ctm.b * fState.ctm.c));
+        StrokeStyle style;
+        style.width = fState.lines.width * scale;
+        style.cap = static_cast<StrokeStyle::Cap>(std::clamp(fState.lines.cap, 0, 3));
+        style.join = static_cast<StrokeStyle::Join>(std::clamp(fState.lines.join, 0, 3));
+        style.miterLimit = fState.lines.miterLimit;
+        for (const double dash : fState.lines.dashes)
+            style.dashes.push_back(dash * scale);
+        style.dashOffset = fState.lines.dashOffset * scale;
+        return style;
+    }
+
+    /// Strokes each sub-path with the pen, over the path's box widened by
+    /// the longest reach of a miter.
+    void strokePath(const std::vector<DeviceContour>& lines, const std::vector<bool>& closed, PixelBox box) {
+        const StrokeStyle style = strokeStyle();
+        const int reach = static_cast<int>(std::ceil(std::max(style.width, 1.0) / 2 * std::max(style.miterLimit, 2.0))) + 2;
+        const std::optional<std::pair<GreyPage, PixelBox>> mask =
+            maskOver({box.left - reach, box.top - reach, box.right + reach, box.bottom + reach});
+        if (!mask)
+            return;
+        auto [page, at] = *mask;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            std::vector<DevicePoint> points;
+            for (const DevicePoint& point : lines[i])
+                points.push_back({point.x - at.left, point.y - at.top});
+            strokeLine(points, closed[i], style, page);
+        }
+        layInk(page, at.left, at.top, fState.pen);
+    }
+
     void paintPath() {
-        if (!fState.nullPen)
-            return fail("a stroked path");
         if (!fPaths) {
             fPaths = readPaths(fOps);
             if (!fPaths->fault.empty() && fPaths->faultOp <= fAt)
@@ -888,10 +955,12 @@ private:
         if (path == fPaths->paths.end())
             return fail("PaintPath the path reader did not reach");
         std::vector<DeviceContour> contours;
+        std::vector<bool> closed;
         double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
         for (const XLSubPath& subPath : path->subPaths) {
             if (subPath.figureCode != 0 && subPath.figureCode != 0xA1)
                 return fail("a figure other than a rectangle in a path");
+            closed.push_back(subPath.closed || subPath.figureCode != 0);
             DeviceContour& contour = contours.emplace_back();
             for (const XLFlatPoint& point : flatten(subPath)) {
                 contour.push_back(fState.ctm.apply(point.x, point.y));
@@ -899,7 +968,15 @@ private:
                 x1 = std::max(x1, contour.back().x), y1 = std::max(y1, contour.back().y);
             }
         }
-        const std::optional<std::pair<GreyPage, PixelBox>> mask = maskOver(pixelsOf(Matrix{}, x0 - 1, y0 - 1, x1 + 1, y1 + 1));
+        const PixelBox box = pixelsOf(Matrix{}, x0 - 1, y0 - 1, x1 + 1, y1 + 1);
+        if (fState.brush.level)
+            fillPath(contours, box);
+        if (fState.pen.level)
+            strokePath(contours, closed, box);
+    }
+
+    void fillPath(std::vector<DeviceContour> contours, PixelBox box) {
+        const std::optional<std::pair<GreyPage, PixelBox>> mask = maskOver(box);
         if (!mask)
             return;
         auto [page, at] = *mask;

@@ -23,8 +23,11 @@
 //                    leftmost point that far right of the origin;
 //                    components are found by glyph index among every
 //                    character the font holds (codes 0xFFFF included)
-//   paths, images    PaintPath with a brush (no pen), images of grey or
-//                    palette levels through the page transform
+//   paths, images    PaintPath filled with the brush and stroked with
+//                    the pen (SetPenWidth, SetLineCap, SetLineJoin,
+//                    SetMiterLimit, SetLineDash, all scaled by the page
+//                    transform), images of grey or palette levels
+//                    through the page transform
 //   paint            brush grey level or RGB colour (as its luminance),
 //                    ROP3 over grey levels, source and paint transparency,
 //                    SetClipRectangle, SetClipToPage, PushGS and PopGS
@@ -32,7 +35,7 @@
 // A code a downloaded font does not hold prints its font's default: the
 // missing glyph (index 0) of a TrueType font, the character 0xFFFF of a
 // bitmap font. What the painter does not understand (a reversed orientation,
-// a printer-resident font, a bold value, a stroked path, scan lines, a
+// a printer-resident font, a bold value, scan lines, a
 // pattern brush, a clip by path, ...) is refused with a fault naming the
 // operator, rather than guessed.
 
