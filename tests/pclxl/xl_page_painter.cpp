@@ -83,6 +83,8 @@ enum : uint8_t {
 
 enum : uint8_t {
     kPatternSelectID = 0x08,
+    kPatternOrigin = 0x0C,
+    kNewDestinationSize = 0x0D,
     kGrayLevel = 0x09,
     kColorSpaceAttr = 0x03,
     kNullBrush = 0x04,
@@ -281,6 +283,15 @@ std::optional<TrueTypeChar> trueTypeChar(std::span<const uint8_t> data) {
 /// a null one.
 struct Paint {
     std::optional<int> level = 0;
+    /// A raster pattern tiled over the page: the decoded image's index,
+    /// where a tile's corner lies on the device and how large one of its
+    /// pixels is there; `level` then only says the paint is not null.
+    struct Tile {
+        size_t image = 0;
+        DevicePoint anchor;
+        double cellWidth = 1, cellHeight = 1;
+    };
+    std::optional<Tile> tile;
 };
 
 /// The pen's lines in the page's coordinates, as the operators set them.
@@ -533,9 +544,9 @@ private:
 
     Paint paintOf(const XLOp& op, uint8_t nullId) {
         if (!attrArray(op, nullId).empty())
-            return {std::nullopt};
+            return {std::nullopt, std::nullopt};
         if (const std::vector<double> pattern = attrArray(op, kPatternSelectID); !pattern.empty())
-            return patternPaint(static_cast<int>(pattern[0]));
+            return patternPaint(static_cast<int>(pattern[0]), op);
         const XLAttr* grey = nullptr;
         const XLAttr* rgb = nullptr;
         for (const XLAttr& attr : op.attributes) {
@@ -548,36 +559,54 @@ private:
             return attr.value.tag == 0xC5 || attr.value.tag == 0xCD ? value * 255 : value;
         };
         if (grey && grey->value.elements.size() == 1 && fState.colorSpace == kGrayColorSpace)
-            return {static_cast<int>(std::lround(level(*grey, 0)))};
+            return {static_cast<int>(std::lround(level(*grey, 0))), std::nullopt};
         if (rgb && rgb->value.elements.size() == 3 && fState.colorSpace == kRGBColorSpace)
-            return {static_cast<int>(std::lround(luminance(level(*rgb, 0), level(*rgb, 1), level(*rgb, 2))))};
+            return {static_cast<int>(std::lround(luminance(level(*rgb, 0), level(*rgb, 1), level(*rgb, 2)))), std::nullopt};
         fail("a brush or pen other than a grey level or RGB colour of the colour space");
         return {};
     }
 
-    /// A raster pattern of one level as a brush of that level; the
-    /// painter does not tile patterns of more.
-    Paint patternPaint(int id) {
+    // A raster pattern prints at its destination size in the page's
+    // units, its tiles anchored at the pattern origin (the page's origin
+    // unless SetBrushSource names another) as the page transform places it
+    // when the pattern is selected.
+    Paint patternPaint(int id, const XLOp& op) {
         const auto defined = fPatterns.find(id);
         if (defined == fPatterns.end()) {
             fail("a brush of a pattern not defined");
             return {};
         }
         const XLImage& pattern = (*fImages)[defined->second];
-        std::optional<int> level;
-        for (size_t y = 0; y < pattern.sourceHeight; ++y) {
-            for (size_t x = 0; x < pattern.sourceWidth; ++x) {
-                const std::optional<int> here = imageLevel(pattern, x, y);
-                if (!here || (level && *here != *level)) {
-                    fail("a brush of a pattern of more than one level");
-                    return {};
-                }
-                level = here;
-            }
+        if (pattern.sourceWidth == 0 || pattern.sourceHeight == 0 || std::abs(fState.ctm.b) + std::abs(fState.ctm.c) > 0) {
+            fail("a brush of an empty pattern, or on a turned page");
+            return {};
         }
-        if (!level)
-            fail("a brush of an empty pattern");
-        return {level};
+        const std::vector<double> origin = attrArray(op, kPatternOrigin);
+        const std::vector<double> size = attrArray(op, kNewDestinationSize);
+        const double width = size.size() == 2 ? size[0] : pattern.destinationWidth;
+        const double height = size.size() == 2 ? size[1] : pattern.destinationHeight;
+        Paint::Tile tile{defined->second, fState.ctm.apply(origin.size() == 2 ? origin[0] : 0, origin.size() == 2 ? origin[1] : 0),
+                         std::abs(fState.ctm.a) * width / pattern.sourceWidth,
+                         std::abs(fState.ctm.d) * height / pattern.sourceHeight};
+        if (!(tile.cellWidth > 0 && tile.cellHeight > 0)) {
+            fail("a pattern of no size on the page");
+            return {};
+        }
+        return {0, tile};
+    }
+
+    /// The level of the paint at device pixel (x, y).
+    std::optional<int> levelAt(const Paint& paint, int x, int y) const {
+        if (!paint.tile)
+            return paint.level;
+        const XLImage& pattern = (*fImages)[paint.tile->image];
+        const double column = std::floor((x + 0.5 - paint.tile->anchor.x) / paint.tile->cellWidth);
+        const double row = std::floor((y + 0.5 - paint.tile->anchor.y) / paint.tile->cellHeight);
+        const auto wrap = [](double value, uint32_t size) {
+            const double cell = std::fmod(value, static_cast<double>(size));
+            return static_cast<size_t>(cell < 0 ? cell + size : cell);
+        };
+        return imageLevel(pattern, wrap(column, pattern.sourceWidth), wrap(row, pattern.sourceHeight));
     }
 
     /// The next image or raster pattern of the stream, decoded.
@@ -665,13 +694,16 @@ private:
     void layInk(const GreyPage& mask, int left, int top, const Paint& paint) {
         if (!paint.level)
             return;
-        const auto pattern = static_cast<uint8_t>(std::clamp(*paint.level, 0, 255));
-        if (fState.paintTransparent && pattern == 255)
-            return;
         const PixelBox box = fState.clip.meet({left, top, left + mask.width, top + mask.height});
         for (int y = box.top; y < box.bottom; ++y) {
             for (int x = box.left; x < box.right; ++x) {
                 if (mask.at(x - left, y - top) != 0)
+                    continue;
+                const std::optional<int> level = levelAt(paint, x, y);
+                if (!level)
+                    return fail("a pattern pixel that does not decode");
+                const auto pattern = static_cast<uint8_t>(std::clamp(*level, 0, 255));
+                if (fState.paintTransparent && pattern == 255)
                     continue;
                 BYTE& pixel = fPage->pixels[static_cast<size_t>(y) * static_cast<size_t>(fPage->width) + static_cast<size_t>(x)];
                 pixel = rop3(fState.rop, pattern, 0, pixel);

@@ -28,7 +28,9 @@
 //                    SetMiterLimit, SetLineDash, all scaled by the page
 //                    transform), images of grey or palette levels
 //                    through the page transform
-//   paint            brush grey level or RGB colour (as its luminance),
+//   paint            brush and pen grey level or RGB colour (as its
+//                    luminance), or a raster pattern tiled at its
+//                    destination size from its pattern origin,
 //                    ROP3 over grey levels, source and paint transparency,
 //                    SetClipRectangle, SetClipToPage, PushGS and PopGS
 //
@@ -36,7 +38,7 @@
 // missing glyph (index 0) of a TrueType font, the character 0xFFFF of a
 // bitmap font. What the painter does not understand (a reversed orientation,
 // a printer-resident font, a bold value, scan lines, a
-// pattern brush, a clip by path, ...) is refused with a fault naming the
+// pattern on a turned page, a clip by path, ...) is refused with a fault naming the
 // operator, rather than guessed.
 
 #include "tests/pclxl/xl_reader.h"

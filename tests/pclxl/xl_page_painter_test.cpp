@@ -133,6 +133,30 @@ TEST(XLPagePainter, StrokesAPathWithThePensWidthCapJoinAndDashes) {
     EXPECT_FALSE(inked(unstroked, 1050, 1000));
 }
 
+TEST(XLPagePainter, TilesAPatternBrushAtItsDestinationSizeFromThePageOrigin) {
+    // A 2 x 2 grey checker, black at its upper left, printed 20 x 20: each
+    // of its pixels 10 device pixels square, from the page's corner.
+    const std::vector<XLOp> page = {
+        op(0x74),
+        op(0xB3, {attr(0x64, kUByte, {0}), attr(0x62, kUByte, {2}), attr(0x6C, 0xC1, {2}), attr(0x6B, 0xC1, {2}),
+                  attr(0x67, 0xD1, {20, 20}), attr(0x69, 0xC3, {1}), attr(0x68, kUByte, {0})}),
+        op(0xB4, {attr(0x6D, 0xC1, {0}), attr(0x63, 0xC1, {2}), attr(0x65, kUByte, {0})}, {0, 255, 0, 0, 255, 0, 0, 0}),
+        op(0xB5),
+        op(0x63, {attr(0x08, 0xC3, {1})}),
+        op(0x79, {attr(0x05, kUByte, {0})}),
+        op(0x85),
+        op(0xA1, {attr(0x42, 0xE1, {1000, 1000, 1040, 1040})}),
+        op(0x86),
+    };
+    const XLPaintedPages painted = paintXLPages(stream(page));
+    ASSERT_EQ(painted.fault, "");
+    ASSERT_EQ(painted.pages.size(), 1u);
+    const GreyPage& sheet = painted.pages[0];
+    EXPECT_TRUE(inked(sheet, 1000, 1000) && inked(sheet, 1009, 1009) && inked(sheet, 1010, 1010));
+    EXPECT_FALSE(inked(sheet, 1010, 1000) || inked(sheet, 1000, 1010) || inked(sheet, 1039, 1000));
+    EXPECT_TRUE(inked(sheet, 1039, 1039) && !inked(sheet, 1040, 1039));
+}
+
 TEST(XLPagePainter, RefusesWhatItDoesNotUnderstand) {
     const XLOp textOp = op(0xA8, {attr(0xAB, kUInt16Array, {65})});
     const struct {
