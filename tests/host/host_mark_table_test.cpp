@@ -220,10 +220,13 @@ PagePlace placeOf(const MarkCase& markCase, size_t page) {
 
 // ---- the marks -------------------------------------------------------------
 
-/// One mark: the script lines that draw it, judged together.
+/// One mark: the script lines that draw it, judged together, and how far
+/// past the printable area's right edge they reach (where nothing may
+/// print).
 struct Mark {
     std::string name;
     std::vector<std::string> lines;
+    int pastRightEdge = 0;
 };
 
 std::string rect(int x0, int y0, int x1, int y1, const std::string& fill = "grey 0") {
@@ -243,41 +246,49 @@ std::string turned(int x, int y, int angle) {
 
 /// Every mark, laid out within 4000 pixels of the printable corner both
 /// ways (the smallest printable side, Executive's, is longer), the corners
-/// at the printable area's own.
+/// at the printable area's own; the overlapping rectangles come first on
+/// their page, where the rectangle-reducing filter meets them.
 std::vector<Mark> marksFor(const Media& page) {
     const int w = page.printableWidth(), h = page.printableHeight(), c = 80;
     return {
+        {"square with a hole", {rect(100, 100, 2100, 2100), rect(600, 600, 1100, 1100, "grey 100")}},
+        {"bar past the right edge", {rect(w - 600, h - 400, w + 1500, h - 250)}, 1500},
+        {"bar half covered", {rect(2300, 200, 3500, 700), rect(2300, 200, 2900, 700, "grey 100")}},
         {"top left corner", {rect(0, 0, c, c)}},
         {"top right corner", {rect(w - c, 0, w, c)}},
         {"bottom left corner", {rect(0, h - c, c, h)}},
         {"bottom right corner", {rect(w - c, h - c, w, h)}},
-        {"square with a hole", {rect(200, 200, 1200, 1200), rect(450, 450, 950, 950, "grey 100")}},
-        {"bar half covered", {rect(1400, 200, 2600, 700), rect(1400, 200, 2000, 700, "grey 100")}},
-        {"line width 1", {line(200, 1400, 2600, 1400, 1)}},
-        {"line width 8", {line(200, 1550, 2600, 1700, 8)}},
-        {"line width 30", {line(200, 1850, 2600, 1850, 30)}},
-        {"line width 60", {line(200, 2050, 2600, 2250, 60)}},
-        {"cosmetic dashes", {line(200, 2400, 2600, 2400, 1, " dash 3 1")}},
-        {"wide dashes", {line(200, 2550, 2600, 2550, 8, " dash 60 30")}},
-        {"cross hatch", {rect(200, 2700, 1200, 3400, "hatch cross")}},
-        {"diagonal hatch", {"ellipse 1400 2700 2600 3400 hatch diagcross"}},
-        {"text at 0", {turned(2900, 600, 0)}},
-        {"text at 30", {turned(2900, 3800, 30)}},
-        {"text at 90", {turned(3100, 1900, 90)}},
-        {"text at 180", {turned(3800, 2200, 180)}},
-        {"text at 270", {turned(3400, 2700, 270)}},
+        {"line width 1", {line(200, 2300, 2600, 2300, 1)}},
+        {"line width 8", {line(200, 2400, 2600, 2500, 8)}},
+        {"line width 30", {line(200, 2650, 2600, 2650, 30)}},
+        {"line width 60", {line(200, 2800, 2600, 2950, 60)}},
+        {"cosmetic dashes", {line(200, 3100, 2600, 3100, 1, " dash 3 1")}},
+        {"wide dashes", {line(200, 3250, 2600, 3250, 8, " dash 60 30")}},
+        {"cross hatch", {rect(200, 3400, 1200, 3950, "hatch cross")}},
+        {"diagonal hatch", {"ellipse 1400 3400 2600 3950 hatch diagcross"}},
+        {"text at 0", {turned(2800, 1100, 0)}},
+        {"text at 30", {turned(2800, 3900, 30)}},
+        {"text at 90", {turned(3100, 2400, 90)}},
+        {"text at 180", {turned(3900, 2700, 180)}},
+        {"text at 270", {turned(3400, 2900, 270)}},
     };
 }
 
 /// The marks of each page: on one page all of them; on four, the corners
-/// on each and the others shared out.
+/// on each and the others shared out, in their order.
 std::vector<std::vector<Mark>> pageMarks(const MarkCase& markCase) {
-    constexpr size_t kCorners = 4;
     const std::vector<Mark> marks = marksFor(mediaOf(markCase.printer, *markCase.paper, markCase.landscape));
     const size_t pages = pagesOf(markCase.layout);
-    std::vector<std::vector<Mark>> shared(pages, std::vector<Mark>(marks.begin(), marks.begin() + kCorners));
-    for (size_t i = kCorners; i < marks.size(); ++i)
-        shared[i % pages].push_back(marks[i]);
+    std::vector<std::vector<Mark>> shared(pages);
+    size_t next = 0;
+    for (const Mark& mark : marks) {
+        if (mark.name.ends_with("corner")) {
+            for (std::vector<Mark>& page : shared)
+                page.push_back(mark);
+        } else {
+            shared[next++ % pages].push_back(mark);
+        }
+    }
     return shared;
 }
 
@@ -367,25 +378,36 @@ std::string faultLines(const std::string& errors) {
 
 // The faults below are known and being mended; each entry leaves the marks
 // it names out of the check until its mend is in.
-constexpr const char* kBandVersusVector =
-    "band vs vector: hatches and cosmetic dashes differ from the engine's (hatch lines twice as thick and "
-    "anchored elsewhere, dashes on a style step of 1/50 inch)";
-constexpr const char* kBandedScaled =
-    "banded scaled page: pens, dashes, text and placement on a scaled page drawn in bands";
-
 constexpr const char* kPcl5eOrigin =
-    "origin on PCL 5e: the printer reports a printable origin a sixth of an inch in and prints from its "
-    "logical page, which the references start a quarter inch in (a fifth in landscape)";
-
-bool isScaled(SheetLayout layout) { return layout != SheetLayout::kPlain; }
+    "origin on PCL 5e: the printer reports a printable area from a sixth of an inch in and prints from its "
+    "logical page, which the references start a quarter inch in (a fifth in landscape), so its layouts "
+    "place pages from the wrong margins";
+constexpr const char* kOverlap =
+    "overlapping rectangles: the rectangle-reducing filter's pieces of the earlier rectangle share one "
+    "brush and print in the later one's colour";
+constexpr const char* kBookletClip = "booklet clip: a booklet page drawn as vectors is not cut at its own area";
+constexpr const char* kScaledClip =
+    "scaled page clip: a page scaled as vectors is not cut at its own printable area either";
+constexpr const char* kBandVersusVector =
+    "band vs vector: hatches and cosmetic dashes drawn as vectors or on a scaled page differ from the "
+    "engine's (hatch lines twice as thick and anchored elsewhere, dashes on a 1/50-inch style step)";
+constexpr const char* kBandedScaled =
+    "banded scaled page: wide pens and dashes, turned text and (at 200%) the placement of a scaled page "
+    "drawn in bands";
 
 /// Why a mark of a case misprints today, or nothing.
 const char* knownFault(const MarkCase& markCase, const std::string& mark) {
-    if (mark.ends_with("hatch") || mark == "cosmetic dashes")
+    const bool vector = markCase.rendering == Rendering::kVector;
+    const bool scaled = markCase.layout != SheetLayout::kPlain;
+    if (mark == "square with a hole" && vector)
+        return kOverlap;
+    if (mark == "bar past the right edge" && vector && scaled)
+        return markCase.layout == SheetLayout::kBooklet ? kBookletClip : kScaledClip;
+    if ((mark.ends_with("hatch") || mark == "cosmetic dashes") && (vector || scaled))
         return kBandVersusVector;
-    const bool banded = markCase.rendering != Rendering::kVector;
-    const bool penOrText = mark.starts_with("line") || mark.ends_with("dashes") || mark.starts_with("text");
-    if (banded && isScaled(markCase.layout) && (penOrText || markCase.layout == SheetLayout::kDoubleSize))
+    const bool widePen = mark == "line width 30" || mark == "line width 60" || mark == "wide dashes";
+    const bool bandedText = mark.starts_with("text") && markCase.rendering == Rendering::kAll;
+    if (!vector && scaled && (widePen || bandedText || markCase.layout == SheetLayout::kDoubleSize))
         return kBandedScaled;
     return nullptr;
 }
@@ -469,6 +491,13 @@ TEST_P(HostMarkTable, PrintsEveryMarkWhereTheEngineDrawsIt) {
                 placedInk(fileText(files[drawingOf.at(mark.name)]), place.placement, engineSheets[place.sheet], clip);
             ASSERT_TRUE(ink.has_value()) << mark.name;
             placed.push_back({mark.name, place.sheet, *ink});
+            // The sheet must stay blank where the mark ran past its page.
+            if (mark.pastRightEdge > 0 && !ink->pixels.empty())
+                placed.back().ink.right = std::min(
+                    place.sheetMedia.width,
+                    static_cast<int>(std::ceil(place.placement.left +
+                                               place.placement.scale *
+                                                   (pageMedia.printableWidth() + mark.pastRightEdge))));
         }
     }
     ASSERT_EQ(sheets.size(), engineSheets.size());
@@ -486,6 +515,9 @@ TEST_P(HostMarkTable, PrintsEveryMarkWhereTheEngineDrawsIt) {
             leftOut.push_back(mark.name + ": " + fault);
             continue;
         }
+        // A mark the layout puts wholly off its sheet has nothing to print.
+        if (mark.ink.pixels.empty())
+            continue;
         const Agreement agreement = agreementOf(mark.ink, engineSheets[mark.sheet], printed[mark.sheet], kReach);
         EXPECT_TRUE(agreement.engineInk > 0 && agreement.printedInk > 0 &&
                     agreement.engineInkPrinted >= kAgreement && agreement.printedInkDrawn >= kAgreement)
