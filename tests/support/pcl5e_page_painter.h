@@ -5,8 +5,10 @@
 // references place it, the cursor in PCL units and decipoints, text in the
 // soft fonts the stream downloads (bitmap and TrueType characters, the
 // galley character for a code a font lacks) in four print directions,
-// raster graphics at their place and resolution, and GL/2 labels in those
-// fonts. It never runs writer code, so it judges the writer's output
+// raster graphics at their place and resolution, GL/2 labels in those
+// fonts, and GL/2 lines, curves, rectangles and polygons drawn with the
+// pen's width, ends, joins and line type and filled solid, shaded or with
+// a user pattern. It never runs writer code, so it judges the writer's output
 // independently.
 
 #include "tests/support/grey_page.h"
@@ -20,7 +22,7 @@
 /// for a marked page a reset or a new page format ends, as large as the
 /// stream's paper and turned as its orientation reads (a landscape page is
 /// as wide as the paper is long). What it cannot paint exactly (a resident
-/// font, a GL/2 drawing, a command it does not know) it refuses: `fault`
+/// font, a GL/2 hatch, a command it does not know) it refuses: `fault`
 /// says what, on which page, and painting stops there. A code printed that
 /// neither the selected soft font nor its galley character defines is named
 /// in `fault` too, and painting goes on.
