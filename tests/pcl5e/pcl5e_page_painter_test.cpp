@@ -159,6 +159,14 @@ std::vector<PainterCase> painterCases() {
         {"GL2LineOfAUserDefinedType",
          kGl2Start + "PW0.1;UL1,50,50;LT1,25.4,1;PU0,200;PD2400,200;\x1b%0A\f",
          {{75, 249, 225, 251}, {375, 249, 525, 251}, {675, 249, 825, 251}, {975, 249, 1125, 251}}, ""},
+        // An 8 x 8 user pattern, its upper left and lower right quarters
+        // ink, tiled from the anchor corner (the frame's lower left, a whole
+        // number of tiles below the rectangle's corner).
+        {"GL2RectangleFilledWithAUserPattern",
+         kPageStart + "\x1b*c1G" +
+             withData("*c", std::string{0, 0, 1, 0, 0, 8, 0, 8} + std::string(4, '\xF0') + std::string(4, '\x0F')) +
+             "\x1b%0BIN;SC0,1.6933333,0,-1.6933333,2;IR0,100,0,100;FT22,1;PU0,0;RR16,16;\x1b%0A\f",
+         {{75, 150, 79, 154}, {79, 154, 83, 158}}, ""},
         {"GL2HatchFillIsRefused", kGl2Start + "FT3,10;PU0,0;RR100,100;\x1b%0A\f", {}, "fill type 3 is not painted"},
         {"FontChosenByCharacteristicsIsRefused", bitmap + "\x1b(s3B\x1b*p300x600YA\f", {},
          "font chosen by its characteristics"},
