@@ -412,10 +412,6 @@ const char* knownFault(const MarkCase& markCase, const std::string& mark) {
     return nullptr;
 }
 
-// The test-side painters do not paint every drawing yet: the PCL 5e one
-// refuses GL/2 drawings and the PCL XL one stroked paths.
-constexpr const char* kPainterLimits[] = {"is not painted here", "a stroked path"};
-
 class HostMarkTable : public ::testing::TestWithParam<MarkCase> {
 protected:
     void SetUp() override { pinClock({SYSTEMTIME{2026, 12, 6, 12, 9, 5, 7, 0}, 0, false, 0}); }
@@ -443,9 +439,6 @@ TEST_P(HostMarkTable, PrintsEveryMarkWhereTheEngineDrawsIt) {
     EXPECT_EQ(faultLines(played.errors), "");
     std::string findings;
     const std::vector<GreyPage> sheets = printedSheets(markCase.printer, played.bytes, findings);
-    for (const char* limit : kPainterLimits)
-        if (findings.find(limit) != std::string::npos)
-            GTEST_SKIP() << "the test-side painter cannot paint this job yet: " << findings;
     ASSERT_EQ(findings, "");
 
     // The engine draws each mark once, on a page of the job's paper.
