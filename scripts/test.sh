@@ -29,7 +29,7 @@ ctest --test-dir "$root/build-test" --output-on-failure -j "$jobs"
 # the normal run for the same reason.
 "$root/scripts/build.sh" build-san "${flags[@]}" -DPD_SANITIZE=ON
 ctest --test-dir "$root/build-san" --output-on-failure -j "$jobs" \
-  -E "HostBandJobsTable|PostScriptBandsOfAScaledPage|AnImageOnAScaledPagePrints|HostTextPlacement"
+  -E "HostBandJobsTable|PostScriptBandsOfAScaledPage|AnImageOnAScaledPagePrints|HostTextPlacement|HostMarkTable"
 
 # The programs whose tests share objects between threads (stamps, locks,
 # the kernel heap, the user-interface library's watchdog) run once more

@@ -76,7 +76,8 @@ void takeIntoBox(PlacedInk& ink, int x, int y) {
 
 }  // namespace
 
-std::optional<PlacedInk> placedInk(std::string_view enginePage, const Placement& placement, InkMap& sheet) {
+std::optional<PlacedInk> placedInk(std::string_view enginePage, const Placement& placement, InkMap& sheet,
+                                   const InkClip& clip) {
     std::istringstream header{std::string(enginePage.substr(0, 64))};
     std::string magic;
     int width = 0, height = 0;
@@ -93,11 +94,13 @@ std::optional<PlacedInk> placedInk(std::string_view enginePage, const Placement&
         for (size_t byte = 0; byte < rowBytes; ++byte) {
             for (int bit = 0; row[byte] != 0 && bit < 8; ++bit) {
                 const int x = static_cast<int>(byte * 8) + bit;
-                if (x >= width || !((static_cast<unsigned char>(row[byte]) >> (7 - bit)) & 1))
+                if (x >= width || !((static_cast<unsigned char>(row[byte]) >> (7 - bit)) & 1) ||
+                    (clip.page && !clip.page->holds(x, y)))
                     continue;
                 const int sx = static_cast<int>(std::floor(placement.left + placement.scale * (x + 0.5)));
                 const int sy = static_cast<int>(std::floor(placement.top + placement.scale * (y + 0.5)));
-                if (sx >= 0 && sy >= 0 && sx < sheet.width() && sy < sheet.height())
+                if (sx >= 0 && sy >= 0 && sx < sheet.width() && sy < sheet.height() &&
+                    (!clip.sheet || clip.sheet->holds(sx, sy)))
                     placed.pixels.emplace_back(sx, sy);
             }
         }
@@ -159,8 +162,8 @@ Agreement agreementOf(const PlacedInk& line, const InkMap& engineSheet, const In
 }
 
 std::vector<std::string> engineDrawings(const std::filesystem::path& directory, const std::vector<std::string>& lines,
-                                        int dpi, std::string& fault) {
-    std::string script = "document \"Engine\"\npaper Letter\n";
+                                        int dpi, std::string& fault, const std::string& setup) {
+    std::string script = "document \"Engine\"\n" + setup;
     for (const std::string& line : lines)
         script += "page\n" + line + "\n";
     const std::filesystem::path scriptPath = directory / "engine.job";

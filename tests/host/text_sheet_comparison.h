@@ -92,10 +92,25 @@ struct PlacedInk {
     int left = 0, top = 0, right = 0, bottom = 0;  // right and bottom excluded
 };
 
+/// A rectangle of pixels, right and bottom excluded.
+struct InkBox {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool holds(int x, int y) const { return x >= left && y >= top && x < right && y < bottom; }
+};
+
+/// What of the engine's ink a printer can print: the page's pixels within
+/// `page` (the page's printable area, where a layout clips it), landing on
+/// the sheet within `sheet` (the sheet's).
+struct InkClip {
+    std::optional<InkBox> page;
+    std::optional<InkBox> sheet;
+};
+
 /// Carries the engine's ink, a page of `host render` at depth 1 (a binary
 /// PBM, black 1), onto `sheet` (which gathers the ink of every line placed
 /// on it) and answers it; nothing when the page does not read.
-std::optional<PlacedInk> placedInk(std::string_view enginePage, const Placement& placement, InkMap& sheet);
+std::optional<PlacedInk> placedInk(std::string_view enginePage, const Placement& placement, InkMap& sheet,
+                                   const InkClip& clip = {});
 
 /// The line's ink within the printer's printable area `area`, the rest of
 /// the sheet being where the engine clips the drawing.
@@ -120,5 +135,7 @@ Agreement agreementOf(const PlacedInk& line, const InkMap& engineSheet, const In
 /// The engine's drawing of each of `lines` on a Letter page of its own at
 /// `dpi`, made in `directory` (which holds the script and the pages); the
 /// files in the order of `lines`, with `fault` set when the engine failed.
+/// A line may hold several drawings, one a line; `setup` names another
+/// paper or orientation.
 std::vector<std::string> engineDrawings(const std::filesystem::path& directory, const std::vector<std::string>& lines,
-                                        int dpi, std::string& fault);
+                                        int dpi, std::string& fault, const std::string& setup = "paper Letter\n");

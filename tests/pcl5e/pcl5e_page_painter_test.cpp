@@ -1,8 +1,9 @@
 // The test-side PCL 5e page painter on small streams written from the
 // public PCL 5 references: where a bitmap character, a TrueType character,
-// a raster block and a GL/2 label land on a Letter page at 300 dpi, in two
-// print directions and both orientations, the galley character of a code
-// the font lacks, and what it refuses.
+// a raster block, a GL/2 label and GL/2 lines, rectangles and polygons land
+// on a Letter page at 300 dpi, in two print directions and both
+// orientations, the galley character of a code the font lacks, and what it
+// refuses.
 #include "tests/support/pcl5e_page_painter.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +28,11 @@ std::string withData(const std::string& command, const std::string& data) {
 
 // A Letter page at 600 PCL units to the inch, no top margin.
 const std::string kPageStart = "\x1b" "E\x1b&u600D\x1b&l2A\x1b&l0O\x1b&l0E";
+
+// GL/2 from the page's start, user units of 1/600 inch from the picture
+// frame's top left corner (the logical page's, half an inch down: the top
+// margin of the page format the frame was set with), y down.
+const std::string kGl2Start = kPageStart + "\x1b%0BIN;SC0,1.6933333,0,-1.6933333,2;IR0,100,0,100;";
 
 /// A format 0 header of a proportional bitmap font at 300 dpi.
 std::string bitmapFontHeader(unsigned id) {
@@ -153,7 +159,26 @@ std::vector<PainterCase> painterCases() {
         {"TransparentWhiteFillLeavesThePage",
          kPageStart + gl2Frame + "FT10,100;PU300,600;RR600,300;FT10,0;PU600,800;RR100,100;\x1b%0A\f",
          {{225, 300, 525, 450}}, ""},
-        {"GL2DrawingIsRefused", kPageStart + "\x1b%0BIN;PU0,0;PD100,100;\x1b%0A\f", {}, "PD100,100 is not painted"},
+        // GL/2 drawings in units of 1/600 inch from the picture frame's top
+        // left corner, y down: a line 0.5 mm wide (5.9 dots) with butt ends,
+        // a rectangle and a polygon filled solid, and a line dashed half and
+        // half over an inch.
+        {"GL2LineAtThePensWidth", kGl2Start + "PW0.5;PU100,200;PD500,200;\x1b%0A\f", {{125, 247, 325, 253}}, ""},
+        {"GL2RectangleFilled", kGl2Start + "PU100,100;RR200,100;\x1b%0A\f", {{125, 200, 225, 250}}, ""},
+        {"GL2PolygonFilled", kGl2Start + "PU100,100;PM0;PD300,100,300,300,100,300;PM2;FP;\x1b%0A\f",
+         {{125, 200, 225, 300}}, ""},
+        {"GL2LineOfAUserDefinedType",
+         kGl2Start + "PW0.1;UL1,50,50;LT1,25.4,1;PU0,200;PD2400,200;\x1b%0A\f",
+         {{75, 249, 225, 251}, {375, 249, 525, 251}, {675, 249, 825, 251}, {975, 249, 1125, 251}}, ""},
+        // An 8 x 8 user pattern, its upper left and lower right quarters
+        // ink, tiled from the anchor corner (the frame's lower left, a whole
+        // number of tiles below the rectangle's corner).
+        {"GL2RectangleFilledWithAUserPattern",
+         kPageStart + "\x1b*c1G" +
+             withData("*c", std::string{0, 0, 1, 0, 0, 8, 0, 8} + std::string(4, '\xF0') + std::string(4, '\x0F')) +
+             "\x1b%0BIN;SC0,1.6933333,0,-1.6933333,2;IR0,100,0,100;FT22,1;PU0,0;RR16,16;\x1b%0A\f",
+         {{75, 150, 79, 154}, {79, 154, 83, 158}}, ""},
+        {"GL2HatchFillIsRefused", kGl2Start + "FT3,10;PU0,0;RR100,100;\x1b%0A\f", {}, "fill type 3 is not painted"},
         {"FontChosenByCharacteristicsIsRefused", bitmap + "\x1b(s3B\x1b*p300x600YA\f", {},
          "font chosen by its characteristics"},
     };

@@ -5,6 +5,7 @@
 #include "tests/pclxl/xl_image_blocks.h"
 #include "tests/pclxl/xl_path_reader.h"
 #include "tests/support/contour_filler.h"
+#include "tests/support/stroke_painter.h"
 #include "tests/support/truetype_glyph_painter.h"
 
 #include <algorithm>
@@ -82,6 +83,8 @@ enum : uint8_t {
 
 enum : uint8_t {
     kPatternSelectID = 0x08,
+    kPatternOrigin = 0x0C,
+    kNewDestinationSize = 0x0D,
     kGrayLevel = 0x09,
     kColorSpaceAttr = 0x03,
     kNullBrush = 0x04,
@@ -95,7 +98,14 @@ enum : uint8_t {
     kROP3 = 0x2C,
     kTxMode = 0x2D,
     kBoundingBox = 0x42,
+    kDashOffset = 0x43,
     kFillMode = 0x46,
+    kLineCapStyle = 0x47,
+    kLineJoinStyle = 0x48,
+    kMiterLength = 0x49,
+    kLineDashStyle = 0x4A,
+    kPenWidth = 0x4B,
+    kSolidLine = 0x4E,
     kPoint = 0x4C,
     kClipRegion = 0x53,
     kMeasure = 0x86,
@@ -273,13 +283,33 @@ std::optional<TrueTypeChar> trueTypeChar(std::span<const uint8_t> data) {
 /// a null one.
 struct Paint {
     std::optional<int> level = 0;
+    /// A raster pattern tiled over the page: the decoded image's index,
+    /// where a tile's corner lies on the device and how large one of its
+    /// pixels is there; `level` then only says the paint is not null.
+    struct Tile {
+        size_t image = 0;
+        DevicePoint anchor;
+        double cellWidth = 1, cellHeight = 1;
+    };
+    std::optional<Tile> tile;
+};
+
+/// The pen's lines in the page's coordinates, as the operators set them.
+struct PenLines {
+    double width = 1;
+    int cap = 0;   // butt, round, square, triangle
+    int join = 0;  // miter, round, bevel, none
+    double miterLimit = 10;
+    std::vector<double> dashes;
+    double dashOffset = 0;
 };
 
 struct GraphicsState {
     Matrix ctm;
     PixelBox clip;
     Paint brush;
-    bool nullPen = false;
+    Paint pen;
+    PenLines lines;
     uint8_t rop = 252;
     bool sourceTransparent = false;
     bool paintTransparent = false;
@@ -349,11 +379,6 @@ private:
         case kSetNeutralAxis:
         case kSetColorTrapping:
         case kSetAdaptiveHalftoning:
-        case kSetLineDash:
-        case kSetLineCap:
-        case kSetLineJoin:
-        case kSetMiterLimit:
-        case kSetPenWidth:
         case kSetClipMode:
         case kNewPath:
         case kCloseSubPath:
@@ -378,7 +403,12 @@ private:
         case kSetClipRectangle: clipRectangle(op); break;
         case kSetClipToPage: fState.clip = fPrintable; break;
         case kSetBrushSource: fState.brush = paintOf(op, kNullBrush); break;
-        case kSetPenSource: fState.nullPen = !paintOf(op, kNullPen).level; break;
+        case kSetPenSource: fState.pen = paintOf(op, kNullPen); break;
+        case kSetPenWidth: setValue(op, kPenWidth, fState.lines.width); break;
+        case kSetLineCap: fState.lines.cap = static_cast<int>(attrValue(op, kLineCapStyle)); break;
+        case kSetLineJoin: fState.lines.join = static_cast<int>(attrValue(op, kLineJoinStyle)); break;
+        case kSetMiterLimit: setValue(op, kMiterLength, fState.lines.miterLimit); break;
+        case kSetLineDash: lineDash(op); break;
         case kSetColorSpace: fState.colorSpace = static_cast<uint8_t>(attrValue(op, kColorSpaceAttr)); break;
         case kSetFillMode: fState.fillRule = attrValue(op, kFillMode) == 1 ? FillRule::kEvenOdd : FillRule::kNonZero; break;
         case kSetROP: fState.rop = static_cast<uint8_t>(attrValue(op, kROP3)); break;
@@ -432,31 +462,37 @@ private:
         fUnitsPerInch = units[0] * kPerInch[static_cast<size_t>(measure)];
     }
 
-    /// The paper's size in inches by its name or enumeration.
+    /// The paper's size in inches, portrait, by its name or enumeration.
     static std::optional<std::pair<double, double>> paperInches(const XLOp& op) {
+        static constexpr double kMm = 1 / 25.4;
+        static const struct {
+            const char* name;
+            int enumeration;
+            double width, height;
+        } kPapers[] = {
+            {"LETTER", 0, 8.5, 11},          {"LEGAL", 1, 8.5, 14},           {"A4", 2, 210 * kMm, 297 * kMm},
+            {"EXEC", 3, 7.25, 10.5},         {"A5", 16, 148 * kMm, 210 * kMm}, {"B5", 12, 176 * kMm, 250 * kMm},
+            {"JB5", 11, 182 * kMm, 257 * kMm},
+        };
         const std::string name = attrText(op, kMediaSize);
         const std::vector<double> value = attrArray(op, kMediaSize);
-        if (name == "LETTER" || (value.size() == 1 && value[0] == 0))
-            return std::pair{8.5, 11.0};
-        if (name == "A4" || (value.size() == 1 && value[0] == 2))
-            return std::pair{210 / 25.4, 297 / 25.4};
-        if (name == "A5" || (value.size() == 1 && value[0] == 16))
-            return std::pair{148 / 25.4, 210 / 25.4};
+        for (const auto& paper : kPapers) {
+            if (name == paper.name || (value.size() == 1 && value[0] == paper.enumeration))
+                return std::pair{paper.width, paper.height};
+        }
         return std::nullopt;
     }
 
-    // A landscape page is as wide as its paper is long, its origin at the
-    // upper left corner as the page is read.
+    // A landscape page is as wide as its paper is long, its origin the
+    // turned page's upper left corner.
     void beginPage(const XLOp& op) {
         const std::optional<std::pair<double, double>> paper = paperInches(op);
         const double orientation = attrValue(op, kOrientation);
         if ((orientation != 0 && orientation != 1) || !paper)
-            return fail("a page not Letter, A4 or A5, portrait or landscape");
+            return fail("a page of a paper the painter does not know, or turned upside down");
         const bool landscape = orientation == 1;
-        const double across = landscape ? paper->second : paper->first;
-        const double down = landscape ? paper->first : paper->second;
-        const int width = static_cast<int>(std::lround(across * fUnitsPerInch));
-        const int height = static_cast<int>(std::lround(down * fUnitsPerInch));
+        const int width = static_cast<int>(std::lround((landscape ? paper->second : paper->first) * fUnitsPerInch));
+        const int height = static_cast<int>(std::lround((landscape ? paper->first : paper->second) * fUnitsPerInch));
         fPage = GreyPage{width, height, std::vector<BYTE>(static_cast<size_t>(width) * static_cast<size_t>(height), 255)};
         const int margin = static_cast<int>(std::lround(fUnitsPerInch / 6));
         fPrintable = {margin, margin, width - margin, height - margin};
@@ -508,9 +544,9 @@ private:
 
     Paint paintOf(const XLOp& op, uint8_t nullId) {
         if (!attrArray(op, nullId).empty())
-            return {std::nullopt};
+            return {std::nullopt, std::nullopt};
         if (const std::vector<double> pattern = attrArray(op, kPatternSelectID); !pattern.empty())
-            return patternPaint(static_cast<int>(pattern[0]));
+            return patternPaint(static_cast<int>(pattern[0]), op);
         const XLAttr* grey = nullptr;
         const XLAttr* rgb = nullptr;
         for (const XLAttr& attr : op.attributes) {
@@ -523,36 +559,54 @@ private:
             return attr.value.tag == 0xC5 || attr.value.tag == 0xCD ? value * 255 : value;
         };
         if (grey && grey->value.elements.size() == 1 && fState.colorSpace == kGrayColorSpace)
-            return {static_cast<int>(std::lround(level(*grey, 0)))};
+            return {static_cast<int>(std::lround(level(*grey, 0))), std::nullopt};
         if (rgb && rgb->value.elements.size() == 3 && fState.colorSpace == kRGBColorSpace)
-            return {static_cast<int>(std::lround(luminance(level(*rgb, 0), level(*rgb, 1), level(*rgb, 2))))};
+            return {static_cast<int>(std::lround(luminance(level(*rgb, 0), level(*rgb, 1), level(*rgb, 2)))), std::nullopt};
         fail("a brush or pen other than a grey level or RGB colour of the colour space");
         return {};
     }
 
-    /// A raster pattern of one level as a brush of that level; the
-    /// painter does not tile patterns of more.
-    Paint patternPaint(int id) {
+    // A raster pattern prints at its destination size in the page's
+    // units, its tiles anchored at the pattern origin (the page's origin
+    // unless SetBrushSource names another) as the page transform places it
+    // when the pattern is selected.
+    Paint patternPaint(int id, const XLOp& op) {
         const auto defined = fPatterns.find(id);
         if (defined == fPatterns.end()) {
             fail("a brush of a pattern not defined");
             return {};
         }
         const XLImage& pattern = (*fImages)[defined->second];
-        std::optional<int> level;
-        for (size_t y = 0; y < pattern.sourceHeight; ++y) {
-            for (size_t x = 0; x < pattern.sourceWidth; ++x) {
-                const std::optional<int> here = imageLevel(pattern, x, y);
-                if (!here || (level && *here != *level)) {
-                    fail("a brush of a pattern of more than one level");
-                    return {};
-                }
-                level = here;
-            }
+        if (pattern.sourceWidth == 0 || pattern.sourceHeight == 0 || std::abs(fState.ctm.b) + std::abs(fState.ctm.c) > 0) {
+            fail("a brush of an empty pattern, or on a turned page");
+            return {};
         }
-        if (!level)
-            fail("a brush of an empty pattern");
-        return {level};
+        const std::vector<double> origin = attrArray(op, kPatternOrigin);
+        const std::vector<double> size = attrArray(op, kNewDestinationSize);
+        const double width = size.size() == 2 ? size[0] : pattern.destinationWidth;
+        const double height = size.size() == 2 ? size[1] : pattern.destinationHeight;
+        Paint::Tile tile{defined->second, fState.ctm.apply(origin.size() == 2 ? origin[0] : 0, origin.size() == 2 ? origin[1] : 0),
+                         std::abs(fState.ctm.a) * width / pattern.sourceWidth,
+                         std::abs(fState.ctm.d) * height / pattern.sourceHeight};
+        if (!(tile.cellWidth > 0 && tile.cellHeight > 0)) {
+            fail("a pattern of no size on the page");
+            return {};
+        }
+        return {0, tile};
+    }
+
+    /// The level of the paint at device pixel (x, y).
+    std::optional<int> levelAt(const Paint& paint, int x, int y) const {
+        if (!paint.tile)
+            return paint.level;
+        const XLImage& pattern = (*fImages)[paint.tile->image];
+        const double column = std::floor((x + 0.5 - paint.tile->anchor.x) / paint.tile->cellWidth);
+        const double row = std::floor((y + 0.5 - paint.tile->anchor.y) / paint.tile->cellHeight);
+        const auto wrap = [](double value, uint32_t size) {
+            const double cell = std::fmod(value, static_cast<double>(size));
+            return static_cast<size_t>(cell < 0 ? cell + size : cell);
+        };
+        return imageLevel(pattern, wrap(column, pattern.sourceWidth), wrap(row, pattern.sourceHeight));
     }
 
     /// The next image or raster pattern of the stream, decoded.
@@ -633,17 +687,23 @@ private:
     }
 
     /// Lays the ink of `mask`, its pixel (0, 0) at device pixel (`left`,
-    /// `top`), on the page with the brush, the ROP and the clip.
-    void layInk(const GreyPage& mask, int left, int top) {
-        if (!fState.brush.level)
-            return;
-        const auto pattern = static_cast<uint8_t>(std::clamp(*fState.brush.level, 0, 255));
-        if (fState.paintTransparent && pattern == 255)
+    /// `top`), on the page with the brush (or `paint`), the ROP and the
+    /// clip.
+    void layInk(const GreyPage& mask, int left, int top) { layInk(mask, left, top, fState.brush); }
+
+    void layInk(const GreyPage& mask, int left, int top, const Paint& paint) {
+        if (!paint.level)
             return;
         const PixelBox box = fState.clip.meet({left, top, left + mask.width, top + mask.height});
         for (int y = box.top; y < box.bottom; ++y) {
             for (int x = box.left; x < box.right; ++x) {
                 if (mask.at(x - left, y - top) != 0)
+                    continue;
+                const std::optional<int> level = levelAt(paint, x, y);
+                if (!level)
+                    return fail("a pattern pixel that does not decode");
+                const auto pattern = static_cast<uint8_t>(std::clamp(*level, 0, 255));
+                if (fState.paintTransparent && pattern == 255)
                     continue;
                 BYTE& pixel = fPage->pixels[static_cast<size_t>(y) * static_cast<size_t>(fPage->width) + static_cast<size_t>(x)];
                 pixel = rop3(fState.rop, pattern, 0, pixel);
@@ -869,9 +929,54 @@ private:
         layInk(page, at.left, at.top);
     }
 
+    // A dash style of lengths, its offset, or a solid line again.
+    void lineDash(const XLOp& op) {
+        const std::vector<double> dashes = attrArray(op, kLineDashStyle);
+        if (!dashes.empty() && (dashes.size() > 20 || std::any_of(dashes.begin(), dashes.end(),
+                                                                   [](double dash) { return dash < 0; })))
+            return fail("a dash style of more than 20 lengths or a negative length");
+        fState.lines.dashes = dashes;
+        const std::vector<double> offset = attrArray(op, kDashOffset);
+        fState.lines.dashOffset = offset.empty() ? 0 : offset[0];
+        if (dashes.empty() && attrArray(op, kSolidLine).empty())
+            fail("SetLineDash without a dash style or a solid line");
+    }
+
+    /// The pen's lines on the device: widths and lengths scale with the
+    /// page transform, which the painter takes as the same both ways.
+    StrokeStyle strokeStyle() const {
+        const double scale = std::sqrt(std::abs(fState.ctm.a * fState.ctm.d - fState.ctm.b * fState.ctm.c));
+        StrokeStyle style;
+        style.width = fState.lines.width * scale;
+        style.cap = static_cast<StrokeStyle::Cap>(std::clamp(fState.lines.cap, 0, 3));
+        style.join = static_cast<StrokeStyle::Join>(std::clamp(fState.lines.join, 0, 3));
+        style.miterLimit = fState.lines.miterLimit;
+        for (const double dash : fState.lines.dashes)
+            style.dashes.push_back(dash * scale);
+        style.dashOffset = fState.lines.dashOffset * scale;
+        return style;
+    }
+
+    /// Strokes each sub-path with the pen, over the path's box widened by
+    /// the longest reach of a miter.
+    void strokePath(const std::vector<DeviceContour>& lines, const std::vector<bool>& closed, PixelBox box) {
+        const StrokeStyle style = strokeStyle();
+        const int reach = static_cast<int>(std::ceil(std::max(style.width, 1.0) / 2 * std::max(style.miterLimit, 2.0))) + 2;
+        const std::optional<std::pair<GreyPage, PixelBox>> mask =
+            maskOver({box.left - reach, box.top - reach, box.right + reach, box.bottom + reach});
+        if (!mask)
+            return;
+        auto [page, at] = *mask;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            std::vector<DevicePoint> points;
+            for (const DevicePoint& point : lines[i])
+                points.push_back({point.x - at.left, point.y - at.top});
+            strokeLine(points, closed[i], style, page);
+        }
+        layInk(page, at.left, at.top, fState.pen);
+    }
+
     void paintPath() {
-        if (!fState.nullPen)
-            return fail("a stroked path");
         if (!fPaths) {
             fPaths = readPaths(fOps);
             if (!fPaths->fault.empty() && fPaths->faultOp <= fAt)
@@ -882,10 +987,12 @@ private:
         if (path == fPaths->paths.end())
             return fail("PaintPath the path reader did not reach");
         std::vector<DeviceContour> contours;
+        std::vector<bool> closed;
         double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
         for (const XLSubPath& subPath : path->subPaths) {
             if (subPath.figureCode != 0 && subPath.figureCode != 0xA1)
                 return fail("a figure other than a rectangle in a path");
+            closed.push_back(subPath.closed || subPath.figureCode != 0);
             DeviceContour& contour = contours.emplace_back();
             for (const XLFlatPoint& point : flatten(subPath)) {
                 contour.push_back(fState.ctm.apply(point.x, point.y));
@@ -893,7 +1000,15 @@ private:
                 x1 = std::max(x1, contour.back().x), y1 = std::max(y1, contour.back().y);
             }
         }
-        const std::optional<std::pair<GreyPage, PixelBox>> mask = maskOver(pixelsOf(Matrix{}, x0 - 1, y0 - 1, x1 + 1, y1 + 1));
+        const PixelBox box = pixelsOf(Matrix{}, x0 - 1, y0 - 1, x1 + 1, y1 + 1);
+        if (fState.brush.level)
+            fillPath(contours, box);
+        if (fState.pen.level)
+            strokePath(contours, closed, box);
+    }
+
+    void fillPath(std::vector<DeviceContour> contours, PixelBox box) {
+        const std::optional<std::pair<GreyPage, PixelBox>> mask = maskOver(box);
         if (!mask)
             return;
         auto [page, at] = *mask;

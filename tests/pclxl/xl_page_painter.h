@@ -4,9 +4,9 @@
 // written from the language's public description alone and sharing no code
 // with the writers it judges. Each page is painted at the session's units
 // (UnitsPerMeasure, one device pixel a unit) on its whole paper (Letter,
-// A4 or A5; a landscape page as wide as its paper is long), the page's
-// upper left corner the default origin, clipped to the printable area 1/6
-// inch in from each edge:
+// Legal, A4, Executive, A5, B5 or JIS B5; in landscape as wide as the
+// paper is long), the page's corner the default origin, clipped to the
+// printable area 1/6 inch in from each edge:
 //
 //   page transform   SetPageDefaultCTM, SetPageOrigin, SetPageRotation and
 //                    SetPageScale, each after the ones before it
@@ -23,17 +23,22 @@
 //                    leftmost point that far right of the origin;
 //                    components are found by glyph index among every
 //                    character the font holds (codes 0xFFFF included)
-//   paths, images    PaintPath with a brush (no pen), images of grey or
-//                    palette levels through the page transform
-//   paint            brush grey level or RGB colour (as its luminance),
+//   paths, images    PaintPath filled with the brush and stroked with
+//                    the pen (SetPenWidth, SetLineCap, SetLineJoin,
+//                    SetMiterLimit, SetLineDash, all scaled by the page
+//                    transform), images of grey or palette levels
+//                    through the page transform
+//   paint            brush and pen grey level or RGB colour (as its
+//                    luminance), or a raster pattern tiled at its
+//                    destination size from its pattern origin,
 //                    ROP3 over grey levels, source and paint transparency,
 //                    SetClipRectangle, SetClipToPage, PushGS and PopGS
 //
 // A code a downloaded font does not hold prints its font's default: the
 // missing glyph (index 0) of a TrueType font, the character 0xFFFF of a
-// bitmap font. What the painter does not understand (another orientation,
-// a printer-resident font, a bold value, a stroked path, scan lines, a
-// pattern brush, a clip by path, ...) is refused with a fault naming the
+// bitmap font. What the painter does not understand (a reversed orientation,
+// a printer-resident font, a bold value, scan lines, a
+// pattern on a turned page, a clip by path, ...) is refused with a fault naming the
 // operator, rather than guessed.
 
 #include "tests/pclxl/xl_reader.h"

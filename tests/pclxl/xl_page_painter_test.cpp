@@ -97,15 +97,87 @@ TEST(XLPagePainter, PrintsTheDefaultCharacterForACodeABitmapFontLacksAndSaysSo) 
     EXPECT_EQ(painted.bitmapDefaults, std::vector<std::string>{"page 1: code 66 of F"});
 }
 
+TEST(XLPagePainter, PaintsALandscapePageAsWideAsItsPaperIsLong) {
+    const XLPaintedPages painted = paintXLPages(stream({op(0xA8, {attr(0xAB, kUInt16Array, {65})})}, 1));
+    ASSERT_EQ(painted.fault, "");
+    ASSERT_EQ(painted.pages.size(), 1u);
+    EXPECT_EQ(painted.pages[0].width, 6600);
+    EXPECT_EQ(painted.pages[0].height, 5100);
+    EXPECT_EQ(inkOf(painted.pages[0]).front(), "2104,4092");
+}
+
+/// A path from (1000, 1000) to (1100, 1000) to (1100, 1050), stroked after
+/// `style`'s operators, on a page without the transform's move and scale.
+GreyPage strokedPath(const std::vector<XLOp>& style) {
+    std::vector<XLOp> page = {op(0x74), op(0x85), op(0x6B, {attr(0x4C, kSInt16XY, {1000, 1000})}),
+                              op(0x9B, {attr(0x45, kSInt16XY, {1100, 1000})}),
+                              op(0x9B, {attr(0x45, kSInt16XY, {1100, 1050})}), op(0x63, {attr(0x04, kUByte, {0})})};
+    page.insert(page.end(), style.begin(), style.end());
+    page.push_back(op(0x86));
+    const XLPaintedPages painted = paintXLPages(stream(page));
+    EXPECT_EQ(painted.fault, "");
+    return painted.pages.empty() ? GreyPage{} : painted.pages[0];
+}
+
+bool inked(const GreyPage& page, int x, int y) { return page.at(x, y) < 128; }
+
+TEST(XLPagePainter, StrokesAPathWithThePensWidthCapJoinAndDashes) {
+    const XLOp width = op(0x7A, {attr(0x4B, kUByte, {10})});
+    // Butt caps and a miter join: the band runs from x 1000, 5 either side,
+    // and the corner is square.
+    const GreyPage butt = strokedPath({width});
+    ASSERT_GT(butt.width, 0);
+    EXPECT_TRUE(inked(butt, 1000, 995) && inked(butt, 1000, 1004) && inked(butt, 1104, 995));
+    EXPECT_FALSE(inked(butt, 999, 1000) || inked(butt, 1000, 994) || inked(butt, 1000, 1005));
+    EXPECT_TRUE(inked(butt, 1100, 1050 - 1) && !inked(butt, 1100, 1050));
+    // Square caps reach half the width past the ends; a round join leaves
+    // the corner's tip out.
+    const GreyPage square = strokedPath({width, op(0x71, {attr(0x47, kUByte, {2})}), op(0x72, {attr(0x48, kUByte, {1})})});
+    EXPECT_TRUE(inked(square, 996, 1000) && !inked(square, 994, 1000));
+    EXPECT_TRUE(inked(square, 1100, 1054) && !inked(square, 1100, 1056));
+    EXPECT_FALSE(inked(square, 1104, 995));
+    // Dashes of 20 on and 10 off from the start.
+    const GreyPage dashed = strokedPath({width, op(0x70, {attr(0x4A, kUByte, {20, 10})})});
+    EXPECT_TRUE(inked(dashed, 1001, 1000) && inked(dashed, 1019, 1000) && !inked(dashed, 1021, 1000));
+    EXPECT_TRUE(inked(dashed, 1031, 1000) && !inked(dashed, 1059, 1000) && inked(dashed, 1061, 1000));
+    // A null pen strokes nothing.
+    const GreyPage unstroked = strokedPath({width, op(0x79, {attr(0x05, kUByte, {0})})});
+    EXPECT_FALSE(inked(unstroked, 1050, 1000));
+}
+
+TEST(XLPagePainter, TilesAPatternBrushAtItsDestinationSizeFromThePageOrigin) {
+    // A 2 x 2 grey checker, black at its upper left, printed 20 x 20: each
+    // of its pixels 10 device pixels square, from the page's corner.
+    const std::vector<XLOp> page = {
+        op(0x74),
+        op(0xB3, {attr(0x64, kUByte, {0}), attr(0x62, kUByte, {2}), attr(0x6C, 0xC1, {2}), attr(0x6B, 0xC1, {2}),
+                  attr(0x67, 0xD1, {20, 20}), attr(0x69, 0xC3, {1}), attr(0x68, kUByte, {0})}),
+        op(0xB4, {attr(0x6D, 0xC1, {0}), attr(0x63, 0xC1, {2}), attr(0x65, kUByte, {0})}, {0, 255, 0, 0, 255, 0, 0, 0}),
+        op(0xB5),
+        op(0x63, {attr(0x08, 0xC3, {1})}),
+        op(0x79, {attr(0x05, kUByte, {0})}),
+        op(0x85),
+        op(0xA1, {attr(0x42, 0xE1, {1000, 1000, 1040, 1040})}),
+        op(0x86),
+    };
+    const XLPaintedPages painted = paintXLPages(stream(page));
+    ASSERT_EQ(painted.fault, "");
+    ASSERT_EQ(painted.pages.size(), 1u);
+    const GreyPage& sheet = painted.pages[0];
+    EXPECT_TRUE(inked(sheet, 1000, 1000) && inked(sheet, 1009, 1009) && inked(sheet, 1010, 1010));
+    EXPECT_FALSE(inked(sheet, 1010, 1000) || inked(sheet, 1000, 1010) || inked(sheet, 1039, 1000));
+    EXPECT_TRUE(inked(sheet, 1039, 1039) && !inked(sheet, 1040, 1039));
+}
+
 TEST(XLPagePainter, RefusesWhatItDoesNotUnderstand) {
     const XLOp textOp = op(0xA8, {attr(0xAB, kUInt16Array, {65})});
     const struct {
         const char* what;
         std::vector<XLOp> ops;
     } refused[] = {
-        {"a reversed page", stream({textOp}, 2)},
+        {"a reversed portrait page", stream({textOp}, 2)},
         {"text along a path", stream({op(0xA9, {attr(0xAB, kUInt16Array, {65})})})},
-        {"a path painted with the default pen", stream({op(0x85), op(0x86)})},
+        {"scan lines", stream({op(0xB6)})},
         {"a bold value", stream({op(0x7D, {attr(0xB1, kReal32, {0.015})}), textOp})},
         {"a turned bitmap font", stream({op(0x64, {attr(0xA1, kReal32, {30})}), textOp})},
         {"a font never downloaded", stream({op(0x6F, {text(0xA8, "G"), attr(0xA6, kReal32, {100})}), textOp})},

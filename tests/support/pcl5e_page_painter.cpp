@@ -2,6 +2,7 @@
 
 #include "tests/support/pcl5e_reader.h"
 #include "tests/support/pcl_font_header.h"
+#include "tests/support/pcl_gl2_drawing.h"
 #include "tests/support/pcl_gl2_labels.h"
 #include "tests/support/pcl_page_marks.h"
 #include "tests/support/pcl_soft_font_reader.h"
@@ -41,8 +42,8 @@ constexpr Paper kPapers[] = {
     {1, 7.25, 10.5, 75, 60},               // Executive
     {2, 8.5, 11, 75, 60},                  // Letter
     {3, 8.5, 14, 75, 60},                  // Legal
-    {25, 148 / 25.4, 210 / 25.4, 71, 59},  // A5
     {26, 210 / 25.4, 297 / 25.4, 71, 59},  // A4
+    {25, 148 / 25.4, 210 / 25.4, 71, 59},  // A5
 };
 
 /// A font chosen for the primary or the secondary place: the soft font's
@@ -808,23 +809,98 @@ private:
     void gl2(const PclToken& token) {
         if (token.mnemonic == "LB")
             return label(token.parameters);
-        if (token.mnemonic == "RA" || token.mnemonic == "RR")
-            return fillRectangle(token);
-        const std::string refusal = fGl2.take(token, pictureFrame());
+        if (token.mnemonic == "IN")
+            fDrawing.reset();
+        const std::string refusal = PclGl2Drawing::draws(token.mnemonic) ? fDrawing.take(token, fGl2, pictureFrame())
+                                                                          : fGl2.take(token, pictureFrame());
         if (!refusal.empty())
-            refuse(refusal);
+            return refuse(refusal);
+        for (const Gl2Shape& shape : fDrawing.takeShapes())
+            paintShape(shape);
+    }
+
+    // ---- GL/2 drawings ---------------------------------------------------
+
+    // A shape is inked through a mask of its pixels, clipped as labels are;
+    // a user pattern's pixels are tiled from the anchor corner, each a
+    // device pixel, its white transparent or not as TR says.
+    void paintShape(const Gl2Shape& shape) {
+        const LabelSettings& settings = fGl2.settings();
+        const PictureFrame frame = pictureFrame();
+        Marking marking{0, fPatternTransparent, settings.transparent, settings.rop, printable()};
+        marking.clip = marking.clip.meet(
+            {frame.corner.x, frame.corner.y, frame.corner.x + frame.size.x, frame.corner.y + frame.size.y});
+        if (settings.window)
+            marking.clip = marking.clip.meet(*settings.window);
+        if (shape.kind == 10)
+            marking.patternGrey = greyOfInk(shape.value / 100);
+        const PclPattern* pattern = nullptr;
+        if (shape.kind == 22) {
+            const auto found = fRead.patterns.find(static_cast<std::int64_t>(shape.value));
+            if (found == fRead.patterns.end() || found->second.width == 0 || found->second.height == 0)
+                return refuse("a GL/2 fill of user pattern " + std::to_string(static_cast<int>(shape.value)) +
+                              " that is not defined");
+            pattern = &found->second;
+        }
+        const std::optional<std::pair<GreyPage, PageBox>> mask = shapeMask(shape, marking.clip);
+        if (!mask)
+            return;
+        const auto& [pixels, box] = *mask;
+        for (int y = 0; y < pixels.height; ++y) {
+            for (int x = 0; x < pixels.width; ++x) {
+                if (pixels.at(x, y) != 0)
+                    continue;
+                const int px = x + static_cast<int>(box.left), py = y + static_cast<int>(box.top);
+                markPixel(page(), px, py, !pattern || patternInkAt(*pattern, shape.anchor, px, py), marking);
+            }
+        }
+    }
+
+    static bool patternInkAt(const PclPattern& pattern, DevicePoint anchor, int x, int y) {
+        const auto wrap = [](double offset, size_t size) {
+            const double cell = std::fmod(std::floor(offset), static_cast<double>(size));
+            return static_cast<size_t>(cell < 0 ? cell + static_cast<double>(size) : cell);
+        };
+        const size_t column = wrap(x - anchor.x, pattern.width), row = wrap(y - anchor.y, pattern.height);
+        return (pattern.rows[row][column / 8] >> (7 - column % 8)) & 1;
+    }
+
+    /// The shape's pixels (ink 0) over its box within the clip.
+    std::optional<std::pair<GreyPage, PageBox>> shapeMask(const Gl2Shape& shape, const PageBox& clip) {
+        double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+        for (const DeviceContour& contour : shape.contours) {
+            for (const DevicePoint& point : contour) {
+                x0 = std::min(x0, point.x), y0 = std::min(y0, point.y);
+                x1 = std::max(x1, point.x), y1 = std::max(y1, point.y);
+            }
+        }
+        const double reach = shape.filled ? 1 : std::max(shape.style.width, 1.0) * std::max(shape.style.miterLimit, 2.0) + 2;
+        const GreyPage& target = page();
+        const PageBox box = PageBox{std::floor(x0 - reach), std::floor(y0 - reach), std::ceil(x1 + reach), std::ceil(y1 + reach)}
+                                .meet(clip)
+                                .meet({0, 0, static_cast<double>(target.width), static_cast<double>(target.height)});
+        if (box.right <= box.left || box.bottom <= box.top)
+            return std::nullopt;
+        GreyPage mask = blankPage(static_cast<int>(box.right - box.left), static_cast<int>(box.bottom - box.top));
+        std::vector<DeviceContour> contours = shape.contours;
+        for (DeviceContour& contour : contours)
+            for (DevicePoint& point : contour)
+                point = {point.x - box.left, point.y - box.top};
+        if (shape.filled) {
+            fillContours(contours, shape.rule, mask);
+        } else {
+            for (size_t i = 0; i < contours.size(); ++i)
+                strokeLine(contours[i], shape.closed[i], shape.style, mask);
+        }
+        return std::pair{std::move(mask), box};
     }
 
     // A pen, or a fill of a solid, a shading or a user pattern.
     std::optional<BYTE> labelGrey() {
-        if (fGl2.settings().characterFill < 2)
+        const LabelSettings& settings = fGl2.settings();
+        if (settings.characterFill < 2)
             return BYTE{0};
-        return fillGrey();
-    }
-
-    // A solid, a shading or a user pattern.
-    std::optional<BYTE> fillGrey() {
-        const std::vector<double>& fill = fGl2.settings().fillType;
+        const std::vector<double>& fill = settings.fillType;
         const double kind = fill[0], value = fill.size() > 1 ? fill[1] : 0;
         if (kind == 1 || kind == 2)
             return BYTE{0};
@@ -836,18 +912,14 @@ private:
         return std::nullopt;
     }
 
+    // Labels are clipped to the picture frame and the input window.
     std::optional<Marking> labelMarking() {
+        const LabelSettings& settings = fGl2.settings();
         const std::optional<BYTE> grey = labelGrey();
         if (!grey)
             return std::nullopt;
-        return gl2Marking(*grey, fPatternTransparent);
-    }
-
-    // GL/2 marks are clipped to the picture frame and the input window.
-    std::optional<Marking> gl2Marking(BYTE grey, bool patternTransparent) {
-        const LabelSettings& settings = fGl2.settings();
         const PictureFrame frame = pictureFrame();
-        Marking marking{grey, patternTransparent, settings.transparent, settings.rop, printable()};
+        Marking marking{*grey, fPatternTransparent, settings.transparent, settings.rop, printable()};
         marking.clip = marking.clip.meet(
             {frame.corner.x, frame.corner.y, frame.corner.x + frame.size.x, frame.corner.y + frame.size.y});
         if (settings.window)
@@ -857,25 +929,6 @@ private:
             return std::nullopt;
         }
         return marking;
-    }
-
-    // A fill's source is the area filled with the fill type: with the
-    // transparency mode off, the fill's white pixels cover what lies under
-    // them too. Each pixel whose centre the area holds is filled.
-    void fillRectangle(const PclToken& token) {
-        std::string refusal;
-        const std::optional<PageBox> area = fGl2.rectangle(token, pictureFrame(), refusal);
-        if (!area)
-            return refuse(refusal);
-        const std::optional<BYTE> grey = fillGrey();
-        const std::optional<Marking> marking = grey ? gl2Marking(*grey, fGl2.settings().transparent) : std::nullopt;
-        if (!marking)
-            return;
-        GreyPage& target = page();
-        const PageBox box = area->meet({0, 0, static_cast<double>(target.width), static_cast<double>(target.height)});
-        for (long y = std::lround(box.top); y < std::lround(box.bottom); ++y)
-            for (long x = std::lround(box.left); x < std::lround(box.right); ++x)
-                markPixel(target, static_cast<int>(x), static_cast<int>(y), true, *marking);
     }
 
     // Each character's reference point is the pen's place, as PCL would
@@ -958,6 +1011,7 @@ private:
     PagePoint fFrameAnchor;
     PagePoint fFrameSize;
     PclGl2LabelState fGl2;
+    PclGl2Drawing fDrawing;
 };
 
 }  // namespace

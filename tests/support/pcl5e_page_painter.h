@@ -6,8 +6,10 @@
 // soft fonts the stream downloads (bitmap and TrueType characters, the
 // galley character for a code a font lacks) in four print directions,
 // raster graphics at their place and resolution, GL/2 labels in those
-// fonts and GL/2 rectangle fills. It never runs writer code, so it judges
-// the writer's output independently.
+// fonts, and GL/2 lines, curves, rectangles and polygons drawn with the
+// pen's width, ends, joins and line type and filled solid, shaded or with
+// a user pattern. It never runs writer code, so it judges the writer's output
+// independently.
 
 #include "tests/support/grey_page.h"
 
@@ -20,9 +22,8 @@
 /// for a marked page a reset or a new page format ends, as large as the
 /// stream's paper and turned as its orientation reads (a landscape page is
 /// as wide as the paper is long). What it cannot paint exactly (a resident
-/// font, a GL/2 drawing other than a rectangle fill, a command it does not
-/// know) it refuses: `fault` says what, on which page, and painting stops
-/// there. A code printed that
+/// font, a GL/2 hatch, a command it does not know) it refuses: `fault`
+/// says what, on which page, and painting stops there. A code printed that
 /// neither the selected soft font nor its galley character defines is named
 /// in `fault` too, and painting goes on.
 std::vector<GreyPage> paintPcl5ePages(std::string_view pclPart, int dpi, std::string& fault);

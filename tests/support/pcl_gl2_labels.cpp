@@ -7,22 +7,6 @@ namespace {
 
 constexpr double kPlotterUnits = 1016;  // to the inch
 
-/// GL/2 parameters as numbers; a fraction stays one.
-std::vector<double> gl2Values(const std::string& parameters) {
-    std::vector<double> values;
-    size_t at = 0;
-    while (at < parameters.size()) {
-        const size_t next = parameters.find_first_of(", ", at);
-        const std::string field = parameters.substr(at, next - at);
-        if (!field.empty())
-            values.push_back(std::atof(field.c_str()));
-        if (next == std::string::npos)
-            break;
-        at = next + 1;
-    }
-    return values;
-}
-
 bool isOneOf(const std::string& mnemonic, std::initializer_list<const char*> mnemonics) {
     return std::any_of(mnemonics.begin(), mnemonics.end(), [&](const char* m) { return mnemonic == m; });
 }
@@ -45,6 +29,21 @@ PagePoint plotterToDevice(PagePoint plotter, const PictureFrame& frame) {
 }
 
 }  // namespace
+
+std::vector<double> gl2Values(const std::string& parameters) {
+    std::vector<double> values;
+    size_t at = 0;
+    while (at < parameters.size()) {
+        const size_t next = parameters.find_first_of(", ", at);
+        const std::string field = parameters.substr(at, next - at);
+        if (!field.empty())
+            values.push_back(std::atof(field.c_str()));
+        if (next == std::string::npos)
+            break;
+        at = next + 1;
+    }
+    return values;
+}
 
 std::string PclGl2LabelState::take(const PclToken& token, const PictureFrame& frame) {
     const std::string& m = token.mnemonic;
@@ -84,20 +83,14 @@ void PclGl2LabelState::advancePen(double pixels, const PictureFrame& frame) {
     fPen.x += pixels * kPlotterUnits / frame.dpi;
 }
 
-std::optional<PageBox> PclGl2LabelState::rectangle(const PclToken& token, const PictureFrame& frame,
+std::optional<PagePoint> PclGl2LabelState::device(PagePoint user, const PictureFrame& frame,
                                                    std::string& refusal) const {
-    const std::vector<double> values = gl2Values(token.parameters);
-    if (values.size() != 2) {
-        refusal = token.mnemonic + " with " + std::to_string(values.size()) + " parameters is not painted here";
-        return std::nullopt;
-    }
-    const std::optional<PagePoint> to = toPlotter({values[0], values[1]}, frame, refusal);
-    const std::optional<PagePoint> from = toPlotter({0, 0}, frame, refusal);
-    if (!to || !from)
-        return std::nullopt;
-    const PagePoint a = plotterToDevice(fPen, frame);
-    const PagePoint b = plotterToDevice(token.mnemonic == "RR" ? fPen + (*to - *from) : *to, frame);
-    return PageBox{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+    const std::optional<PagePoint> plotter = toPlotter(user, frame, refusal);
+    return plotter ? std::optional<PagePoint>(plotterToDevice(*plotter, frame)) : std::nullopt;
+}
+
+PagePoint PclGl2LabelState::plotterOnDevice(PagePoint plotter, const PictureFrame& frame) {
+    return plotterToDevice(plotter, frame);
 }
 
 std::string PclGl2LabelState::frameInstruction(const std::string& m, const std::vector<double>& values,

@@ -3,8 +3,8 @@
 // GL/2's state as far as labels in PCL soft fonts need it, for the
 // test-side page painter: the scaling from user units through plotter units
 // to the picture frame, the input window, the pen's place and what labels
-// are printed with, and the area a rectangle fill covers. Other drawing
-// instructions are not its business: the painter refuses them.
+// are printed with. Drawing instructions are the business of the GL/2
+// drawing (pcl_gl2_drawing.h), which moves the pen through this state.
 
 #include "tests/support/pcl5e_reader.h"
 #include "tests/support/pcl_page_marks.h"
@@ -12,6 +12,9 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+/// GL/2 parameters as numbers; a fraction stays one.
+std::vector<double> gl2Values(const std::string& parameters);
 
 /// Where GL/2 draws: the picture frame's upper left corner and its size,
 /// in device pixels at `dpi`.
@@ -49,10 +52,14 @@ public:
     PagePoint pen(const PictureFrame& frame) const;
     /// Moves the pen along the plotter's x axis by device pixels.
     void advancePen(double pixels, const PictureFrame& frame);
-    /// The area on the device between the pen and the opposite corner a
-    /// rectangle fill (RA absolute, RR relative) names; the pen stays. None,
-    /// with `refusal` set, when the corner is not painted here.
-    std::optional<PageBox> rectangle(const PclToken& token, const PictureFrame& frame, std::string& refusal) const;
+
+    /// Whether PR rather than PA was the last to set how pen moves count.
+    bool relative() const { return fRelative; }
+    /// A point in user units on the device; none, with `refusal` set, when
+    /// the scaling is not painted here.
+    std::optional<PagePoint> device(PagePoint user, const PictureFrame& frame, std::string& refusal) const;
+    /// A point in plotter units on the device.
+    static PagePoint plotterOnDevice(PagePoint plotter, const PictureFrame& frame);
 
 private:
     std::string frameInstruction(const std::string& mnemonic, const std::vector<double>& values,
