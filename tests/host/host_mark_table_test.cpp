@@ -378,37 +378,31 @@ std::string faultLines(const std::string& errors) {
 
 // The faults below are known and being mended; each entry leaves the marks
 // it names out of the check until its mend is in.
-constexpr const char* kPcl5eOrigin =
-    "origin on PCL 5e: the printer reports a printable area from a sixth of an inch in and prints from its "
-    "logical page, which the references start a quarter inch in (a fifth in landscape), so its layouts "
-    "place pages from the wrong margins";
-constexpr const char* kOverlap =
-    "overlapping rectangles: the rectangle-reducing filter's pieces of the earlier rectangle share one "
-    "brush and print in the later one's colour";
-constexpr const char* kBookletClip = "booklet clip: a booklet page drawn as vectors is not cut at its own area";
 constexpr const char* kScaledClip =
-    "scaled page clip: a page scaled as vectors is not cut at its own printable area either";
-constexpr const char* kBandVersusVector =
-    "band vs vector: hatches and cosmetic dashes drawn as vectors or on a scaled page differ from the "
-    "engine's (hatch lines twice as thick and anchored elsewhere, dashes on a 1/50-inch style step)";
-constexpr const char* kBandedScaled =
-    "banded scaled page: wide pens and dashes, turned text and (at 200%) the placement of a scaled page "
-    "drawn in bands";
+    "scaled page clip: a page scaled as vectors on the user-mode library is not cut at its own printable area";
+constexpr const char* kVectorHatch =
+    "vector hatch: hatch lines drawn as vectors are twice as thick as the engine's and anchored elsewhere";
+constexpr const char* kPcl5eDashes = "PCL 5e dashes: GL/2 line types drawn as vectors differ from the engine's dashes";
+constexpr const char* kShrunkBands =
+    "shrunk bands: the user-mode library's bands of a page scaled down draw hatches and dashes at full size "
+    "and text hinted at the smaller size";
 
 /// Why a mark of a case misprints today, or nothing.
 const char* knownFault(const MarkCase& markCase, const std::string& mark) {
     const bool vector = markCase.rendering == Rendering::kVector;
-    const bool scaled = markCase.layout != SheetLayout::kPlain;
-    if (mark == "square with a hole" && vector)
-        return kOverlap;
-    if (mark == "bar past the right edge" && vector && scaled)
-        return markCase.layout == SheetLayout::kBooklet ? kBookletClip : kScaledClip;
-    if ((mark.ends_with("hatch") || mark == "cosmetic dashes") && (vector || scaled))
-        return kBandVersusVector;
-    const bool widePen = mark == "line width 30" || mark == "line width 60" || mark == "wide dashes";
-    const bool bandedText = mark.starts_with("text") && markCase.rendering == Rendering::kAll;
-    if (!vector && scaled && (widePen || bandedText || markCase.layout == SheetLayout::kDoubleSize))
-        return kBandedScaled;
+    const bool shrunk = markCase.layout != SheetLayout::kPlain && markCase.layout != SheetLayout::kDoubleSize;
+    const bool userMode = markCase.printer != Printer::kXlOnPdgr6;
+    const bool dashes = mark == "cosmetic dashes" || mark == "wide dashes";
+    if (markCase.rendering == Rendering::kAll && userMode && shrunk &&
+        (mark.ends_with("hatch") || dashes || mark.starts_with("text")))
+        return kShrunkBands;
+    if (mark == "bar past the right edge" && vector && markCase.layout != SheetLayout::kPlain &&
+        (markCase.printer == Printer::kPcl5e || markCase.printer == Printer::kXlOnPdgr5))
+        return kScaledClip;
+    if (mark.ends_with("hatch") && vector && (userMode || shrunk))
+        return kVectorHatch;
+    if (dashes && vector && markCase.printer == Printer::kPcl5e)
+        return kPcl5eDashes;
     return nullptr;
 }
 
@@ -430,8 +424,6 @@ InstallRequest installRequestOf(Printer printer) {
 
 TEST_P(HostMarkTable, PrintsEveryMarkWhereTheEngineDrawsIt) {
     const MarkCase& markCase = GetParam();
-    if (markCase.printer == Printer::kPcl5e)
-        GTEST_SKIP() << kPcl5eOrigin;
     ASSERT_EQ(installPrinters({installRequestOf(markCase.printer)}), "");
     const std::vector<std::vector<Mark>> pages = pageMarks(markCase);
     const PlayedJob played = playOnPrinter(fRoot.path(), scriptOf(markCase, pages), printerName(markCase.printer));

@@ -823,11 +823,14 @@ private:
 
     // A shape is inked through a mask of its pixels, clipped as labels are;
     // a user pattern's pixels are tiled from the anchor corner, each a
-    // device pixel, its white transparent or not as TR says.
+    // device pixel, its white transparent or not as TR says. A fill is the
+    // area filled with the fill type: with the transparency mode off its
+    // white pixels cover what lies under them too.
     void paintShape(const Gl2Shape& shape) {
         const LabelSettings& settings = fGl2.settings();
         const PictureFrame frame = pictureFrame();
-        Marking marking{0, fPatternTransparent, settings.transparent, settings.rop, printable()};
+        const bool patternTransparent = shape.filled ? settings.transparent : fPatternTransparent;
+        Marking marking{0, patternTransparent, settings.transparent, settings.rop, printable()};
         marking.clip = marking.clip.meet(
             {frame.corner.x, frame.corner.y, frame.corner.x + frame.size.x, frame.corner.y + frame.size.y});
         if (settings.window)
