@@ -213,7 +213,10 @@ private:
             if (origin.x == -1 && origin.y == -1)
                 return true;
             const JobBand area = bandAt(origin);
-            if (!drawPage(page, area) || !drawPageEnd(area) || !fDdi.nextBand(fSurfaceObject, &origin))
+            setEngineBandScale(fEngine, area.yScale);
+            const bool drawn = drawPage(page, area) && drawPageEnd(area);
+            setEngineBandScale(fEngine, 1.0);
+            if (!drawn || !fDdi.nextBand(fSurfaceObject, &origin))
                 return false;
         }
         return false;

@@ -7,6 +7,7 @@
 #include "platform/gdi/surfaces.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -32,10 +33,6 @@ bool onHatch(ULONG style, LONG x, LONG y) {
     }
 }
 
-LONG wrap(std::int64_t value, LONG size) {
-    const std::int64_t remainder = value % size;
-    return static_cast<LONG>(remainder < 0 ? remainder + size : remainder);
-}
 
 }  // namespace
 
@@ -47,7 +44,7 @@ ULONG BrushPattern::patternPixel(const SurfacePixels& pattern, ULONG value) cons
     return colourToPixel(ColourTranslation(nullptr, pattern.depth(), fDepth).toColour(value), fDepth);
 }
 
-bool BrushPattern::load(BRUSHOBJ* pbo, const POINTL* origin, ULONG depth, LONG cell) {
+bool BrushPattern::load(BRUSHOBJ* pbo, const POINTL* origin, ULONG depth, double cell) {
     BrushContents contents;
     if (!engineBrushContents(pbo, &contents))
         return false;
@@ -55,7 +52,7 @@ bool BrushPattern::load(BRUSHOBJ* pbo, const POINTL* origin, ULONG depth, LONG c
     fMask = depth >= 24 ? 0xFFFFFFu : (1u << depth) - 1;
     fOrigin = origin ? *origin : POINTL{0, 0};
     fCells.clear();
-    fCell = 1;
+    fCell = 1.0;
     if (contents.solidColor != kNotSolid) {
         fSolid = contents.solidColor & 0xFFFFFF;
         if (fSolid <= fMask)
@@ -77,7 +74,7 @@ bool BrushPattern::load(BRUSHOBJ* pbo, const POINTL* origin, ULONG depth, LONG c
     if (contents.hatch != HS_PATTERN) {
         if (contents.hatch > HS_DIAGCROSS)
             return false;
-        fCell = std::max<LONG>(cell, 1);
+        fCell = std::max(cell, 1.0);
         fWidth = fHeight = kHatchSize;
         for (LONG y = 0; y < kHatchSize; ++y) {
             for (LONG x = 0; x < kHatchSize; ++x)
@@ -90,7 +87,7 @@ bool BrushPattern::load(BRUSHOBJ* pbo, const POINTL* origin, ULONG depth, LONG c
     const SurfacePixels pattern(*contents.pattern);
     if (std::int64_t{pattern.width()} * pattern.height() > kMaxPatternPixels)
         return false;
-    fCell = std::max<LONG>(cell, 1);
+    fCell = std::max(cell, 1.0);
     fWidth = pattern.width();
     fHeight = pattern.height();
     for (LONG y = 0; y < fHeight; ++y) {
@@ -110,11 +107,21 @@ ULONG BrushPattern::deviceValue(ULONG colour, LONG x, LONG y) const {
     return colourToPixel(colour, fDepth);
 }
 
+// A whole cell counts in whole pixels; a fraction of one lays the pattern's
+// pixels at their fractional pitch, as the page scaled whole has them.
+LONG BrushPattern::patternIndex(std::int64_t offset, LONG size) const {
+    const double period = size * fCell;
+    double place = std::fmod(static_cast<double>(offset), period);
+    if (place < 0)
+        place += period;
+    return std::min(static_cast<LONG>(place / fCell), size - 1);
+}
+
 ULONG BrushPattern::at(LONG x, LONG y) const {
     if (fCells.empty())
         return fSolid;
-    const LONG column = wrap(std::int64_t{x} - fOrigin.x, fWidth * fCell) / fCell;
-    const LONG row = wrap(std::int64_t{y} - fOrigin.y, fHeight * fCell) / fCell;
+    const LONG column = patternIndex(std::int64_t{x} - fOrigin.x, fWidth);
+    const LONG row = patternIndex(std::int64_t{y} - fOrigin.y, fHeight);
     return deviceValue(fCells[static_cast<size_t>(row) * static_cast<size_t>(fWidth) + static_cast<size_t>(column)],
                        x, y);
 }

@@ -12,16 +12,18 @@
 #include "platform/gdi/drawing_objects.h"
 #include "platform/gdi/surface_pixels.h"
 
+#include <cstdint>
 #include <vector>
 
 class BrushPattern {
 public:
     /// Reads `pbo` for a destination of `depth` bits, its pattern anchored
     /// at `origin` (null: 0, 0), each pixel of a hatch or pattern covering
-    /// `cell` x `cell` destination pixels. FALSE for a brush the engine
+    /// `cell` x `cell` destination pixels (a band drawn below the device's
+    /// resolution gives a fraction). FALSE for a brush the engine
     /// cannot read: null, a driver's own pattern, or a pattern that is no
     /// engine bitmap.
-    bool load(BRUSHOBJ* pbo, const POINTL* origin, ULONG depth, LONG cell = 1);
+    bool load(BRUSHOBJ* pbo, const POINTL* origin, ULONG depth, double cell = 1.0);
 
     /// The brush's pixel at (x, y) of the destination.
     ULONG at(LONG x, LONG y) const;
@@ -29,6 +31,9 @@ public:
 private:
     ULONG deviceValue(ULONG colour, LONG x, LONG y) const;
     ULONG patternPixel(const SurfacePixels& pattern, ULONG value) const;
+    /// The pattern pixel a destination coordinate falls in, along an axis
+    /// of `size` pattern pixels.
+    LONG patternIndex(std::int64_t offset, LONG size) const;
 
     ULONG fDepth = 1;
     ULONG fMask = 1;
@@ -36,6 +41,6 @@ private:
     std::vector<ULONG> fCells;
     LONG fWidth = 0;
     LONG fHeight = 0;
-    LONG fCell = 1;
+    double fCell = 1.0;
     POINTL fOrigin{0, 0};
 };

@@ -14,6 +14,7 @@ struct EngineDevice : KernelObject {
     std::atomic<ULONG> resolution{0};
     std::atomic<LONG> xStyleStep{0};
     std::atomic<LONG> denStyleStep{0};
+    std::atomic<double> bandScale{1.0};
 };
 
 /// The pattern resolution brushes keep their size at.
@@ -55,10 +56,12 @@ void setEngineDeviceInfo(HDEV hdev, const GDIINFO& info) {
     device->denStyleStep = info.denStyleStep;
 }
 
-LONG enginePatternCell(const SURFOBJ* pso) {
+double enginePatternCell(const SURFOBJ* pso) {
     const EngineDevice* device = pso ? engineDeviceOf(pso->hdev) : nullptr;
-    const ULONG resolution = device ? device->resolution.load() : 0;
-    return std::max<LONG>(static_cast<LONG>(resolution / kPatternResolution), 1);
+    if (!device)
+        return 1.0;
+    const LONG cell = std::max<LONG>(static_cast<LONG>(device->resolution.load() / kPatternResolution), 1);
+    return std::max(cell * device->bandScale.load(), 1.0);
 }
 
 double engineStyleUnit(const SURFOBJ* pso) {
@@ -69,7 +72,12 @@ double engineStyleUnit(const SURFOBJ* pso) {
     const LONG denominator = device->denStyleStep.load();
     if (step <= 0 || denominator <= 0)
         return 1.0;
-    return static_cast<double>(denominator) / step;
+    return static_cast<double>(denominator) / step * device->bandScale.load();
+}
+
+void setEngineBandScale(HDEV hdev, double scale) {
+    if (EngineDevice* device = engineDeviceOf(hdev))
+        device->bandScale = scale > 0.0 ? scale : 1.0;
 }
 
 void setEngineDeviceAborted(HDEV hdev, BOOL aborted) {

@@ -236,6 +236,10 @@ std::vector<MarksCase> marksCases() {
         // and the bands do.
         {"SampleLinesHalfSizeAsVectors", "scale 50\nrender vector\n", halfSize,
          {{kSampleLines[0], kSampleLines[1]}}, {kPostScript}},
+        // The user-mode library's bands drawn by the engine at the lower
+        // resolution: hatches and cosmetic dashes shrink with the page.
+        {"SampleLinesHalfSizeUserMode", "scale 50\nrender all\n", halfSize, {kSampleLines}, {kUserXL}},
+        {"SampleLinesFourUpUserMode", "nup 4\nrender all\n", fourUp, {kSampleLines}, {kUserXL}},
         {"WideLineDoubleSize", "scale 200\nrender all\n", doubleSize,
          {{"line 300 900 2100 1200 width 30", "line 300 800 2100 800 width 1 dash 3 1"}}, {kKernelXL, kUserXL}},
     };

@@ -301,19 +301,26 @@ int GBandSurfaceNT::scaleLine(const LINEATTRS& original, real styleUnit, LINEATT
 int GBandSurfaceNT::scalePath(PATHOBJ** path) {
     if (!path || !*path || !isScaled())
         return 0;
-    return replacePath(path, fXScale, fYScale, POINTL{0, 0});
+    return replacePath(path, fXScale, fYScale, POINTFIX{0, bandOriginShift()});
+}
+
+// The engine's band origin is the band's top row cut to a whole page row:
+// its scaled value lies a fraction of a row above the bitmap's top. A
+// scaled point moves by that fraction (in 1/16 pixel), so that what the
+// band draws lands where the page scaled whole puts it.
+FIX GBandSurfaceNT::bandOriginShift() const {
+    return realToLong((fYScale * real(bandOrigin().y) - real(bandTop())) * real(16.0F));
 }
 
 int GBandSurfaceNT::movePath(PATHOBJ** path, POINTL by) {
     if (!path || !*path)
         return 0;
-    return replacePath(path, real(1.0F), real(1.0F), by);
+    return replacePath(path, real(1.0F), real(1.0F), POINTFIX{by.x * 16, by.y * 16});
 }
 
 // The copy keeps each figure: a record that begins one, or follows one
 // that ended, starts with a move to its first point; curves stay curves.
-int GBandSurfaceNT::replacePath(PATHOBJ** path, real xScale, real yScale, POINTL by) {
-    const POINTFIX moved{by.x * 16, by.y * 16};
+int GBandSurfaceNT::replacePath(PATHOBJ** path, real xScale, real yScale, POINTFIX moved) {
     auto copy = std::make_unique<GPathNT>(EngCreatePath(), true);
     PATHOBJ* target = copy->pathObject();
     if (!target)

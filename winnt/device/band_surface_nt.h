@@ -127,9 +127,12 @@ private:
     /// Sends the current band when something was drawn into it.
     int flushBand();
     void restoreCallerClip();
-    /// The path's copy, scaled and then moved by `by` pixels, in place of
-    /// the path; 1 when it was made.
-    int replacePath(PATHOBJ** path, real xScale, real yScale, POINTL by);
+    /// The path's copy, scaled and then moved by `moved` (1/16 pixel), in
+    /// place of the path; 1 when it was made.
+    int replacePath(PATHOBJ** path, real xScale, real yScale, POINTFIX moved);
+    /// How far a scaled point moves to sit on the band's bitmap rows
+    /// (1/16 pixel).
+    FIX bandOriginShift() const;
     /// A new rectangular clip of the object's, bounds `bounds`.
     CLIPOBJ* makeClip(const RECTL& bounds);
 
