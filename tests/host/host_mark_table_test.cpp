@@ -384,8 +384,8 @@ constexpr const char* kVectorHatch =
     "vector hatch: hatch lines drawn as vectors are twice as thick as the engine's and anchored elsewhere";
 constexpr const char* kPcl5eDashes = "PCL 5e dashes: GL/2 line types drawn as vectors differ from the engine's dashes";
 constexpr const char* kShrunkBands =
-    "shrunk bands: the user-mode library's bands of a page scaled down draw hatches and dashes at full size "
-    "and text hinted at the smaller size";
+    "shrunk bands: the user-mode library's bands of a page scaled down draw a wide pen's dashes off the "
+    "engine's and text hinted at the smaller size";
 
 /// Why a mark of a case misprints today, or nothing.
 const char* knownFault(const MarkCase& markCase, const std::string& mark) {
@@ -394,7 +394,7 @@ const char* knownFault(const MarkCase& markCase, const std::string& mark) {
     const bool userMode = markCase.printer != Printer::kXlOnPdgr6;
     const bool dashes = mark == "cosmetic dashes" || mark == "wide dashes";
     if (markCase.rendering == Rendering::kAll && userMode && shrunk &&
-        (mark.ends_with("hatch") || dashes || mark.starts_with("text")))
+        (mark.starts_with("text") || mark == "wide dashes"))
         return kShrunkBands;
     if (mark == "bar past the right edge" && vector && markCase.layout != SheetLayout::kPlain &&
         (markCase.printer == Printer::kPcl5e || markCase.printer == Printer::kXlOnPdgr5))
