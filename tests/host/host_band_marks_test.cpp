@@ -101,11 +101,6 @@ PlacedInk onThePage(const PlacedInk& ink, const Placement& placement) {
     return kept;
 }
 
-std::string fileText(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
 std::vector<GreyPage> xlSheets(const std::string& job, std::string& findings) {
     const XLReadResult read = readXL(xlPart(job));
     if (!read.fault.empty())

@@ -359,11 +359,6 @@ InkMap printableInkOf(const GreyPage& sheet, const Media& media) {
     return kept;
 }
 
-std::string fileText(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
 /// The lines of a play's error stream that are not a page's report.
 std::string faultLines(const std::string& errors) {
     std::istringstream in(errors);

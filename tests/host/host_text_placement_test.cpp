@@ -95,11 +95,6 @@ std::vector<PageText> textsOutsideForms(const TextCase& textCase) {
     return texts;
 }
 
-std::string fileText(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
 /// The lines of a play's error stream that are neither a page's report nor
 /// a form's answer.
 std::string faultLines(const std::string& errors) {

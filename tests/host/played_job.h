@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -20,12 +21,15 @@ struct PlayedJob {
     std::string bytes;
 };
 
+/// A file's bytes; empty when it does not read.
+inline std::string fileText(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
 /// The sample job the host ships.
 inline std::string sampleScript() {
-    std::ifstream file(std::string(PD_SOURCE_DIR) + "/host/jobs/sample.job", std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
+    return fileText(std::string(PD_SOURCE_DIR) + "/host/jobs/sample.job");
 }
 
 /// Plays `script` on `printer` from a job file in `directory`, where the
