@@ -50,6 +50,7 @@ void GFitToSizeFilter::restoreGuts(RWvistream& in) {
         return;
     fTargetMedia = target;
     fTransform = GTransformAttribute();
+    fPageArea.reset();
     fPageMedia = GMedia();
 }
 
@@ -90,12 +91,15 @@ GCommand* GFitToSizeFilter::transform(GCommand* command) {
         return startPage(command);
     default:
         composeIntoBundle(*command, fTransform);
+        if (fPageArea)
+            limitPageClip(*command, *fPageArea);
         return command;
     }
 }
 
 void GFitToSizeFilter::startDocument(GCommand* command) {
     fTransform = GTransformAttribute();
+    fPageArea.reset();
     fPageMedia = GMedia();
     fTargetMedia = GMedia();
     fRenderDevice = static_cast<GDocumentStart*>(command)->renderDevice();
@@ -121,6 +125,7 @@ void GFitToSizeFilter::startDocument(GCommand* command) {
 // it with its own.
 GCommand* GFitToSizeFilter::startPage(GCommand* command) {
     const GMedia* media = asMedia(settingIn(command->peekAttributes(), setting::media));
+    fPageArea.reset();
     if (!media || media->equalContents(&fTargetMedia))
         return command;
     MPersistent* state = command->takeAttributes();
@@ -131,6 +136,7 @@ GCommand* GFitToSizeFilter::startPage(GCommand* command) {
     fTransform = fitTransform(paper, fPageMedia);
     state->add(new GMedia(paper));
     const GTransformAttribute* own = transformIn(state);
+    fPageArea = printableContent(own, fPageMedia);
     putTransform(*state, *composeTransforms(fTransform, own ? *own : pageIdentity(fPageMedia)));
     command->setAttributes(state);
     return withPlacement(command, *transformIn(command->peekAttributes()));

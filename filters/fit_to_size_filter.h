@@ -2,12 +2,15 @@
 // the document's media becomes the target, and each page whose paper
 // differs is scaled to the target's printable area (fit mode 271 = 1) or
 // centred on it unscaled (fit mode 0). A page or target without a
-// printable area is left unscaled where it is.
+// printable area is left unscaled where it is. A fitted page's drawings
+// clipped to the page keep to the page's own printable area.
 #pragma once
 
 #include "framework/device/media.h"
 #include "graphics/transform_attribute.h"
 #include "pipeline/peripheral.h"
+
+#include <optional>
 
 class GRenderDevice;
 
@@ -42,6 +45,9 @@ private:
     GMedia turnedTarget(LONG orientation) const;
 
     GTransformAttribute fTransform;
+    // The fitted page's printable area in its drawing coordinates, where
+    // its page clip ends; none while a page keeps its paper.
+    std::optional<GRect> fPageArea;
     GMedia fPageMedia;
     GMedia fTargetMedia;
     LONG fFitMode = 0;

@@ -486,20 +486,8 @@ GCommand* GNupFilter::endPage(GCommand* command) {
 
 GCommand* GNupFilter::placeCommand(GCommand* command) {
     composeIntoBundle(*command, fPlacement);
-    const GAttributeComposite* own = command->peekAttributes();
-    if (!own || !own->findByClass(GClipToPage::kClassNumber))
-        return command;
-    // A page clip would reach the whole sheet: the page keeps to its own
-    // printable area, placed with the rest of it.
-    MPersistent* bundle = command->takeAttributes();
-    if (MPersistent* old = bundle->remove(bundle->findByClass(GClipToPage::kClassNumber)))
-        deleteIfUnheld(old);
-    const GTransformAttribute* pageTransform = fPageTransform ? &*fPageTransform : nullptr;
-    bundle->add(new GClipToSingleRectangle(printableContent(pageTransform, fPageMedia), 0, 0, setting::clip));
-    command->setAttributes(bundle);
-    // Changed in place: a booklet's page, spooled to disk and read back
-    // command by command, must keep the limit.
-    command->setModified(1);
+    // The page keeps to its own printable area, placed with the rest of it.
+    limitPageClip(*command, printableContent(fPageTransform ? &*fPageTransform : nullptr, fPageMedia));
     return command;
 }
 

@@ -2,6 +2,8 @@
 
 #include "filters/placement.h"
 #include "framework/device/media.h"
+#include "framework/settings/setting_ids.h"
+#include "graphics/clip.h"
 #include "graphics/graphic_bundle.h"
 #include "pipeline/command.h"
 #include "pipeline/command_composite.h"
@@ -78,6 +80,20 @@ GRect printableContent(const GTransformAttribute* placed, const GMedia& media) {
     return GRect{drawnAt(origin.x, offset.x, scale.x, false), drawnAt(origin.y, offset.y, scale.y, false),
                  drawnAt(origin.x + printable.x, offset.x, scale.x, true),
                  drawnAt(origin.y + printable.y, offset.y, scale.y, true)};
+}
+
+void limitPageClip(GCommand& command, const GRect& area) {
+    const GAttributeComposite* own = command.peekAttributes();
+    if (!own || !own->findByClass(GClipToPage::kClassNumber))
+        return;
+    MPersistent* bundle = command.takeAttributes();
+    if (MPersistent* old = bundle->remove(bundle->findByClass(GClipToPage::kClassNumber)))
+        deleteIfUnheld(old);
+    bundle->add(new GClipToSingleRectangle(area, 0, 0, setting::clip));
+    command.setAttributes(bundle);
+    // Changed in place: a page spooled to disk and read back command by
+    // command must keep the limit.
+    command.setModified(1);
 }
 
 GCommand* withPlacement(GCommand* pageStart, const GTransformAttribute& placement) {

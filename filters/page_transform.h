@@ -32,6 +32,12 @@ GTransformAttribute pageIdentity(const GMedia& media);
 /// forward, the printable area itself.
 GRect printableContent(const GTransformAttribute* placed, const GMedia& media);
 
+/// Replaces the page clip of the command's bundle, when it has one, by
+/// `area` in the command's drawing coordinates: a page clip reaches the
+/// whole sheet, and a page drawn smaller or elsewhere on it keeps to its
+/// own area.
+void limitPageClip(GCommand& command, const GRect& area);
+
 /// A composite of `pageStart` and a null command whose new graphic bundle
 /// holds a copy of `placement`, so that the page's drawings start from it.
 GCommand* withPlacement(GCommand* pageStart, const GTransformAttribute& placement);

@@ -34,6 +34,7 @@ void GScalePageFilter::restoreGuts(RWvistream& in) {
     if (!restoreVersion(in, kVersion))
         return;
     fTransform = GTransformAttribute();
+    fPageArea.reset();
     fScale = 1.0F;
 }
 
@@ -48,6 +49,7 @@ GCommand* GScalePageFilter::transform(GCommand* command) {
     switch (command->isA()) {
     case GDocumentStart::kClassNumber:
         fTransform = GTransformAttribute();
+        fPageArea.reset();
         fScale = scaleFor(command->peekAttributes());
         fScaling = fScale != 1.0F;
         if (fScaling)
@@ -60,6 +62,8 @@ GCommand* GScalePageFilter::transform(GCommand* command) {
         GAttributeComposite* state = command->peekAttributes();
         if (!state)
             return withPlacement(command, fTransform);
+        if (const GMedia* media = asMedia(settingIn(state, setting::media)))
+            fPageArea = printableContent(transformIn(state), *media);
         if (const GTransformAttribute* page = transformIn(state))
             putTransform(*state, *composeTransforms(*page, fTransform));
         else
@@ -68,6 +72,8 @@ GCommand* GScalePageFilter::transform(GCommand* command) {
     }
     default:
         composeIntoBundle(*command, fTransform);
+        if (fPageArea)
+            limitPageClip(*command, *fPageArea);
         return command;
     }
 }

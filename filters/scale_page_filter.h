@@ -1,12 +1,15 @@
 // Prints a document at a percentage of its normal size (setting 269): each
 // page's transform takes the scale, and every drawing's own transform is
-// scaled with it. 100 percent, no setting, or a percentage of 0 or less
-// leave the filter off.
+// scaled with it; a drawing clipped to the page keeps to the page's own
+// printable area, wherever the scale puts it on the sheet. 100 percent, no
+// setting, or a percentage of 0 or less leave the filter off.
 #pragma once
 
 #include "framework/core/real.h"
 #include "graphics/transform_attribute.h"
 #include "pipeline/peripheral.h"
+
+#include <optional>
 
 class GScalePageFilter : public GPeripheral {
     PD_PERSISTENT_CLASS(GScalePageFilter, GPeripheral, 1104)
@@ -31,6 +34,9 @@ public:
 
 private:
     GTransformAttribute fTransform;
+    // The current page's printable area in its drawing coordinates, where
+    // its page clip ends; none before a page with a paper.
+    std::optional<GRect> fPageArea;
     real fScale = 1.0F;
     LONG fScaling = 0;
 };

@@ -25,6 +25,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -235,10 +236,68 @@ TEST(FitToSizeFilter, ALaidOutFittedPageKeepsAllOfItsPrintableArea) {
     const auto* drawing = static_cast<const GCommand*>(drawn[0].get());
     const auto* clip = dynamic_cast<const GClipToSingleRectangle*>(drawing->peekAttributes()->findById(177));
     ASSERT_NE(clip, nullptr);
-    // The A5 printable area (100, 100)-(3396, 4861) carried back through the
-    // fit (scale 3296 / 4900, page origin at (100, 361)): all of the Letter
-    // page's printable 4900 by 6400, and the centring slack above and below.
-    EXPECT_EQ(clip->rectangle(), (GRect{0, -389, 4900, 6690}));
+    // All of the Letter page's printable 4900 by 6400, and nothing of the
+    // centring slack above and below it, where the page has no drawing.
+    EXPECT_EQ(clip->rectangle(), (GRect{0, 0, 4900, 6400}));
+}
+
+/// A drawing clipped to `clip`, without a transform of its own.
+GCommand* clippedDrawing(GAttribute* clip) {
+    auto* bundle = new GGraphicBundle;
+    bundle->setClip(clip);
+    return new GRectangleGraphic(GRect{4000, 1000, 6500, 1200}, bundle, 0);
+}
+
+const MPersistent* clipOf(const GCountedRef& drawn) {
+    return static_cast<const GCommand*>(drawn.get())->peekAttributes()->findById(setting::clip);
+}
+
+// A page clip reaches the whole sheet: a page drawn smaller, larger or
+// elsewhere than its paper keeps to its own printable area (Letter with
+// margins of 100: 4900 by 6400 from the printable corner) however it is
+// placed, and a clip the application gave stays its own.
+TEST(PageScalingFilters, ADrawingClippedToThePageKeepsToThePagesPrintableArea) {
+    FilterTestDevice device(100);
+    const auto fitOntoA5 = [](SHORT mode) {
+        GState* state = documentState(mediaOf(kLetter, 0, 100), {{270, 1}, {271, mode}});
+        GMedia* target = new GMedia(mediaOf(kA5, 0, 100));
+        target->setObjectId(273);
+        state->add(target);
+        return state;
+    };
+    GScalePageFilter scale("scale", nullptr, nullptr, 1104);
+    GFitToSizeFilter fit("fit", nullptr, nullptr, 1103);
+    const struct {
+        const char* name;
+        GPeripheral* stage;
+        GState* document;
+        const Paper* page;
+        std::optional<GRect> area;
+    } cases[] = {
+        {"half size", &scale, documentState(mediaOf(kLetter, 0, 100), {{269, 50}}), &kLetter, GRect{0, 0, 4900, 6400}},
+        {"double size", &scale, documentState(mediaOf(kLetter, 0, 100), {{269, 200}}), &kLetter,
+         GRect{0, 0, 4900, 6400}},
+        {"fitted to A5", &fit, fitOntoA5(1), &kLetter, GRect{0, 0, 4900, 6400}},
+        {"centred on A5", &fit, fitOntoA5(0), &kLetter, GRect{0, 0, 4900, 6400}},
+        {"already on A5", &fit, fitOntoA5(1), &kA5, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        startDocument(*c.stage, c.document, &device);
+        send(*c.stage, pageStart(mediaOf(*c.page, 0, 100)));
+        const GCountedRef drawn = send(*c.stage, clippedDrawing(new GClipToPage(setting::clip)));
+        const MPersistent* clip = clipOf(drawn);
+        if (!c.area) {
+            EXPECT_NE(dynamic_cast<const GClipToPage*>(clip), nullptr) << "a page on its own paper";
+            continue;
+        }
+        const auto* area = dynamic_cast<const GClipToSingleRectangle*>(clip);
+        ASSERT_NE(area, nullptr);
+        EXPECT_EQ(area->rectangle(), *c.area);
+        const GCountedRef own =
+            send(*c.stage, clippedDrawing(new GClipToRectangle(GRect{10, 10, 20, 20}, 0, 0, setting::clip)));
+        EXPECT_NE(dynamic_cast<const GClipToRectangle*>(clipOf(own)), nullptr);
+    }
 }
 
 // A page at its own printable origin keeps its printable area as its clip.

@@ -3,8 +3,9 @@
 // them: Ghostscript runs the PostScript printer's job, the test-side
 // painters paint the PCL XL and PCL 5e printers' streams. A rectangle drawn
 // over part of earlier ones leaves each of their remaining pieces in its
-// own colour, and a booklet's page keeps its marks inside its own half of
-// the sheet, cut where the two-up layout cuts them.
+// own colour, a booklet's page keeps its marks inside its own half of the
+// sheet, cut where the two-up layout cuts them, and a page printed smaller
+// or fitted to another paper keeps its marks inside its own printable area.
 #include "platform/win32/local_time.h"
 #include "tests/host/installed_printers.h"
 #include "tests/host/played_job.h"
@@ -230,10 +231,10 @@ SheetInk onlyInk(const PrintedSheets& printed) {
     return ink;
 }
 
-/// How far the bar runs for its height, in the page's device pixels.
-double barLength(const InkBox& box) {
-    constexpr double kBarHeight = 600;
-    return kBarHeight * (box.right - box.left) / (box.bottom - box.top);
+/// How far a bar `barHeight` device pixels high runs, in the page's device
+/// pixels, however the layout scales it.
+double barLength(const InkBox& box, double barHeight) {
+    return barHeight * (box.right - box.left) / (box.bottom - box.top);
 }
 
 TEST_F(HostFilledRectangles, ABookletPageKeepsItsMarksInItsHalfAsTwoUpKeepsThemInItsCell) {
@@ -254,10 +255,64 @@ TEST_F(HostFilledRectangles, ABookletPageKeepsItsMarksInItsHalfAsTwoUpKeepsThemI
         const std::optional<PrintableArea> area = probedArea(printer, "A5", "portrait", probeFault);
         ASSERT_TRUE(area) << probeFault;
         const double cutLength = area->width - 2500;
-        const double twoUpLength = barLength(twoUpInk.box);
+        const double twoUpLength = barLength(twoUpInk.box, 600);
         EXPECT_NEAR(twoUpLength, cutLength, cutLength * 0.03);
-        EXPECT_NEAR(barLength(bookletInk.box), twoUpLength, twoUpLength * 0.03);
+        EXPECT_NEAR(barLength(bookletInk.box, 600), twoUpLength, twoUpLength * 0.03);
     }
+}
+
+// ---- scaled pages -------------------------------------------------------
+
+/// A page of Letter in `orientation`, laid out by `layout`, whose bar runs
+/// from 900 pixels inside its printable area's right edge to 1600 past it,
+/// 1200 pixels high; the engine's page ends it at that edge ("Office Laser",
+/// Letter portrait at `scale 50`: `rect 3900 1000 6400 2200 grey 0`).
+std::string pastTheEdgeScript(const std::string& orientation, const std::string& layout, double printableWidth) {
+    const int edge = static_cast<int>(printableWidth);
+    return "document \"Past the edge\"\npaper Letter\norientation " + orientation + "\n" + layout +
+           "\nrender vector\npage\nrect " + std::to_string(edge - 900) + " 1000 " + std::to_string(edge + 1600) +
+           " 2200 grey 0\n";
+}
+
+/// The PCL XL printer as `install --library` puts it on the user-mode
+/// graphics library.
+InstallRequest xlOnTheUserModeLibrary() {
+    InstallRequest request = *modelInstallRequest("pclxl");
+    request.library = PD_PDGR5_PATH;
+    return request;
+}
+
+// A page printed at half size leaves the rest of its sheet blank, and one
+// fitted to A5 across the page's height leaves slack beside it: a drawing
+// running past the page's edge must end there, as the engine ends it, and
+// not print on into the blank.
+TEST_F(HostFilledRectangles, APageScaledAsVectorsKeepsItsMarksInsideItsPrintableArea) {
+    const struct {
+        const char* layout;
+        const char* orientation;
+    } layouts[] = {{"scale 50", "portrait"}, {"fit A5", "landscape"}};
+    const auto expectCut = [this, &layouts](const std::string& printer) {
+        for (const auto& layout : layouts) {
+            SCOPED_TRACE(layout.layout);
+            std::string probeFault;
+            const std::optional<PrintableArea> area = probedArea(printer, "Letter", layout.orientation, probeFault);
+            ASSERT_TRUE(area) << probeFault;
+            const PrintedSheets printed =
+                print(pastTheEdgeScript(layout.orientation, layout.layout, area->width), printer);
+            ASSERT_EQ(printed.fault, "");
+            const SheetInk ink = onlyInk(printed);
+            ASSERT_EQ(ink.fault, "");
+            EXPECT_NEAR(barLength(ink.box, 1200), 900, 900 * 0.03)
+                << "the bar prints from " << ink.box.left << " to " << ink.box.right << " of " << ink.sheet->width;
+        }
+    };
+    for (const char* printer : kPrinters) {
+        SCOPED_TRACE(printer);
+        expectCut(printer);
+    }
+    ASSERT_EQ(installPrinters({xlOnTheUserModeLibrary()}), "");
+    SCOPED_TRACE("Office Laser XL on the user-mode library");
+    expectCut("Office Laser XL");
 }
 
 }  // namespace

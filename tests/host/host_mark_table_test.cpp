@@ -373,8 +373,6 @@ std::string faultLines(const std::string& errors) {
 
 // The faults below are known and being mended; each entry leaves the marks
 // it names out of the check until its mend is in.
-constexpr const char* kScaledClip =
-    "scaled page clip: a page scaled as vectors on the user-mode library is not cut at its own printable area";
 constexpr const char* kVectorHatch =
     "vector hatch: hatch lines drawn as vectors are twice as thick as the engine's and anchored elsewhere";
 constexpr const char* kPcl5eDashes = "PCL 5e dashes: GL/2 line types drawn as vectors differ from the engine's dashes";
@@ -391,9 +389,6 @@ const char* knownFault(const MarkCase& markCase, const std::string& mark) {
     if (markCase.rendering == Rendering::kAll && userMode && shrunk &&
         (mark.starts_with("text") || mark == "wide dashes"))
         return kShrunkBands;
-    if (mark == "bar past the right edge" && vector && markCase.layout != SheetLayout::kPlain &&
-        (markCase.printer == Printer::kPcl5e || markCase.printer == Printer::kXlOnPdgr5))
-        return kScaledClip;
     if (mark.ends_with("hatch") && vector && (userMode || shrunk))
         return kVectorHatch;
     if (dashes && vector && markCase.printer == Printer::kPcl5e)
