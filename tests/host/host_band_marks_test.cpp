@@ -208,11 +208,15 @@ const std::vector<std::string> kSampleLines{"line 300 900 2100 1200 width 8",
 const std::vector<std::string> kSampleText{
     "text 2300 3000 \"Turned a quarter\" font \"DejaVu Sans\" size 14 angle 90",
     "text 2000 1600 \"This line runs over the right edge of the page\" font \"DejaVu Sans\" size 18"};
+/// A wide pen's dashes, lengths on the page that shrink with it: at half
+/// size each is 10.5 pixels, and dashes of whole pixels drift from the
+/// page's along the line.
+const std::vector<std::string> kWideDashes{"line 300 1000 2100 1000 width 8 dash 21 21"};
 
-// The kernel-mode library scales each call of a scaled page itself; the
-// user-mode library leaves a page scaled down to the engine, which draws
-// its bands at the lower resolution (its text hinted at the smaller size),
-// and scales a page scaled up itself.
+// Both libraries scale each call of a scaled page themselves, the
+// user-mode one answering the engine's per-band question with the page's
+// own resolution: the engine would draw a band below it with its text
+// hinted at the smaller size.
 std::vector<MarksCase> marksCases() {
     const std::vector<std::string> turned{text(1200, 1200, "Turned", 36, 90), text(2400, 1200, "Turned", 36, 45),
                                           text(3600, 1600, "Turned", 36, 180), text(1200, 3600, "Turned", 36, 270)};
@@ -220,7 +224,7 @@ std::vector<MarksCase> marksCases() {
         {"SampleFourUp", "nup 4\nrender all\n", fourUp, {kSampleLines, kSampleText, kSampleLines, kSampleText},
          {kKernelXL}},
         {"SampleHalfSize", "scale 50\nrender all\n", halfSize, {kSampleLines, kSampleText}, {kKernelXL}},
-        {"TurnedTextFourUp", "nup 4\nrender all\n", fourUp, {turned}, {kKernelXL}},
+        {"TurnedTextFourUp", "nup 4\nrender all\n", fourUp, {turned}, {kKernelXL, kUserXL}},
         // The background box of text at 180 degrees reaches as far below
         // the baseline as the glyphs do, on every printer: the bands below
         // the first band's end (2128 rows) get the string too.
@@ -231,9 +235,9 @@ std::vector<MarksCase> marksCases() {
         // and the bands do.
         {"SampleLinesHalfSizeAsVectors", "scale 50\nrender vector\n", halfSize,
          {{kSampleLines[0], kSampleLines[1]}}, {kPostScript}},
-        // The user-mode library's bands drawn by the engine at the lower
-        // resolution: hatches and cosmetic dashes shrink with the page.
-        {"SampleLinesHalfSizeUserMode", "scale 50\nrender all\n", halfSize, {kSampleLines}, {kUserXL}},
+        // The user-mode library's bands of a page scaled down: hatches and
+        // dashes shrink with the page (turned text above).
+        {"SampleLinesHalfSizeUserMode", "scale 50\nrender all\n", halfSize, {kSampleLines, kWideDashes}, {kUserXL}},
         {"SampleLinesFourUpUserMode", "nup 4\nrender all\n", fourUp, {kSampleLines}, {kUserXL}},
         {"WideLineDoubleSize", "scale 200\nrender all\n", doubleSize,
          {{"line 300 900 2100 1200 width 30", "line 300 800 2100 800 width 1 dash 3 1"}}, {kKernelXL, kUserXL}},

@@ -69,7 +69,6 @@ int GBandSurfaceNT::setup(GRenderDeviceNT* device, HDEV engineDevice, SIZEL page
     fSingleBand = singleBand;
     fXScale = fYScale = fSavedXScale = fSavedYScale = 1.0F;
     fSuspension = 0;
-    fPerBandMode = 0;
     computeBands();
     fBandNumber = 0;
     fPagePending = 0;
@@ -248,17 +247,8 @@ int GBandSurfaceNT::flushBand() {
     return kContinue;
 }
 
-int GBandSurfaceNT::perBandInfo(LONG& pageWidth, LONG& bandRows, ULONG& scaledWidth, ULONG& scaledHeight) {
-    fPerBandMode = 1;
-    pageWidth = fPage.cx;
-    bandRows = divided(fBandHeight + 1, fYScale);
-    scaledWidth = static_cast<ULONG>(fScaledPage.cx);
-    scaledHeight = static_cast<ULONG>(fScaledPage.cy);
-    return kContinue;
-}
-
 int GBandSurfaceNT::isScaled() const {
-    return (fXScale != 1.0F || fYScale != 1.0F) && fSuspension == 0 && !fPerBandMode ? 1 : 0;
+    return (fXScale != 1.0F || fYScale != 1.0F) && fSuspension == 0 ? 1 : 0;
 }
 
 int GBandSurfaceNT::scaleRect(RECTL* rect) const {

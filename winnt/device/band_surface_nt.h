@@ -74,9 +74,6 @@ public:
     /// Sends the band of a page drawn in one band that no band step ended
     /// yet; answers its status, kContinue when there was none.
     int finishPage();
-    /// Leaves scaling to GDI from now on and answers the page width, the
-    /// rows of a band in page units, and the scaled page size.
-    int perBandInfo(LONG& pageWidth, LONG& bandRows, ULONG& scaledWidth, ULONG& scaledHeight);
 
     /// Multiplies the rectangle by the page scale; 1 when it did.
     int scaleRect(RECTL* rect) const;
@@ -95,8 +92,6 @@ public:
     void popUnitScale();
     /// 1 while a scale other than 1 : 1 applies.
     int isScaled() const;
-    /// 1 when the page scale enlarges the page either way.
-    int isScaledUp() const { return fXScale > real(1.0F) || fYScale > real(1.0F) ? 1 : 0; }
 
     /// Limits the clip to the band: none or a trivial one becomes the band
     /// clip; a caller's clip gets its bounds cut to the band. 0 when nothing
@@ -152,7 +147,6 @@ private:
     int fBanding = 0;
     int fBandNumber = 0;
     int fSingleBand = 0;
-    int fPerBandMode = 0;
     SIZEL fPage{};
     SIZEL fScaledPage{};
     LONG fBandHeight = 0;

@@ -166,20 +166,16 @@ BOOL GRenderDeviceNT::nextBand(POINTL* origin) {
 ULONG GRenderDeviceNT::queryPerBandInfo(PERBANDINFO* info) {
     if (!info)
         return 0;
-    // Text sent as commands is scaled by the chain with the rest of the
-    // page: the engine must hand it at the page's own resolution, so the
-    // band bitmap goes on scaling the graphics itself. The engine scales a
-    // band down only: a page scaled up is scaled by the band bitmap too.
-    if (renderingMode() == kGraphicsRasterMode || fBand.isScaledUp()) {
-        const SIZEL page = fBand.pageSize();
-        info->szlBand = SIZEL{page.cx, fBand.bandRowsOnPage() + 1};
-        info->ulHorzRes = static_cast<ULONG>(page.cx);
-        info->ulVertRes = static_cast<ULONG>(page.cy);
-        return 1;
-    }
-    LONG width = 0, rows = 0;
-    if (fBand.perBandInfo(width, rows, info->ulHorzRes, info->ulVertRes) != GBandSurfaceNT::kContinue)
-        return 0;
-    info->szlBand = SIZEL{width, rows};
+    // The engine hands every band at the page's own resolution and the band
+    // bitmap scales each call, as the kernel-mode library's does: text sent
+    // as commands is scaled by the chain with the rest of the page, and a
+    // band the engine drew below the page's resolution would have its text
+    // hinted at the smaller size and its pens' dashes laid its own way, not
+    // as the page drawn whole and scaled. The engine scales a band down
+    // only, besides.
+    const SIZEL page = fBand.pageSize();
+    info->szlBand = SIZEL{page.cx, fBand.bandRowsOnPage() + 1};
+    info->ulHorzRes = static_cast<ULONG>(page.cx);
+    info->ulVertRes = static_cast<ULONG>(page.cy);
     return 1;
 }

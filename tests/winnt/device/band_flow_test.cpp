@@ -285,6 +285,25 @@ TEST_P(ScaledBandText, ScaledTextReachesBandsOfEveryDepth) {
     }
 }
 
+// The engine would draw a band asked for below the page's resolution with
+// its own glyphs and dashes at that size; the band bitmap scales every call
+// of the page drawn at full size instead.
+TEST_F(BandFlow, APageScaledDownIsAskedForAtItsOwnResolutionAndTheBandScalesIt) {
+    begin(GRenderDevice::kFullRasterMode, true, 1, GScaleFactors{0.5F, 0.5F});
+    const SIZEL page = surface()->sizlBitmap;
+    POINTL origin{};
+    ASSERT_TRUE(DrvStartBanding(surface(), &origin));
+    PERBANDINFO info{};
+    ASSERT_EQ(DrvQueryPerBandInfo(surface(), &info), 1u);
+    EXPECT_EQ(info.ulHorzRes, static_cast<ULONG>(page.cx));
+    EXPECT_EQ(info.ulVertRes, static_cast<ULONG>(page.cy));
+    EXPECT_EQ(info.szlBand.cx, page.cx);
+    EXPECT_EQ(info.szlBand.cy, 2 * bandHeight() + 1) << "a band's rows on the page";
+    EXPECT_EQ(device().bandSurface().isScaled(), 1);
+    while (origin.y != -1)
+        ASSERT_TRUE(DrvNextBand(surface(), &origin));
+}
+
 TEST_F(BandFlow, ForcedBlackTextLeavesTheCallersBrushAsItWas) {
     begin(GRenderDevice::kFullRasterMode);
     device().setTextForcedBlack(1);

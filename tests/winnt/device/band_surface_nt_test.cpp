@@ -162,14 +162,6 @@ TEST(BandSurface, ScaleRectMultipliesEachEdgeOnlyWhileScaled) {
     EXPECT_EQ(band.isScaled(), 0) << "scaling resumes only when the outer bracket closes";
     band.popUnitScale();
     EXPECT_EQ(band.isScaled(), 1);
-
-    LONG width = 0, rows = 0;
-    ULONG scaledWidth = 0, scaledHeight = 0;
-    EXPECT_EQ(band.perBandInfo(width, rows, scaledWidth, scaledHeight), GBandSurfaceNT::kContinue);
-    EXPECT_EQ((std::vector<LONG>{width, rows, static_cast<LONG>(scaledWidth), static_cast<LONG>(scaledHeight)}),
-              (std::vector<LONG>{1000, (band.bandHeight() + 1) * 4, 500, 250}));
-    EXPECT_EQ(band.isScaled(), 0) << "after per-band information GDI scales";
-    EXPECT_EQ(band.scaleRect(&rect), 0);
 }
 
 struct PathRecord {
