@@ -377,7 +377,6 @@ constexpr const char* kScaledClip =
     "scaled page clip: a page scaled as vectors on the user-mode library is not cut at its own printable area";
 constexpr const char* kVectorHatch =
     "vector hatch: hatch lines drawn as vectors are twice as thick as the engine's and anchored elsewhere";
-constexpr const char* kPcl5eDashes = "PCL 5e dashes: GL/2 line types drawn as vectors differ from the engine's dashes";
 constexpr const char* kShrunkBands =
     "shrunk bands: the user-mode library's bands of a page scaled down draw a wide pen's dashes off the "
     "engine's and text hinted at the smaller size";
@@ -387,7 +386,6 @@ const char* knownFault(const MarkCase& markCase, const std::string& mark) {
     const bool vector = markCase.rendering == Rendering::kVector;
     const bool shrunk = markCase.layout != SheetLayout::kPlain && markCase.layout != SheetLayout::kDoubleSize;
     const bool userMode = markCase.printer != Printer::kXlOnPdgr6;
-    const bool dashes = mark == "cosmetic dashes" || mark == "wide dashes";
     if (markCase.rendering == Rendering::kAll && userMode && shrunk &&
         (mark.starts_with("text") || mark == "wide dashes"))
         return kShrunkBands;
@@ -396,8 +394,6 @@ const char* knownFault(const MarkCase& markCase, const std::string& mark) {
         return kScaledClip;
     if (mark.ends_with("hatch") && vector && (userMode || shrunk))
         return kVectorHatch;
-    if (dashes && vector && markCase.printer == Printer::kPcl5e)
-        return kPcl5eDashes;
     return nullptr;
 }
 
