@@ -327,8 +327,9 @@ void GPcl5e::sendDashes(const GDashedPen* pen) {
     for (int i = 0; i < count; ++i)
         send(",%fA%A0", {std::max<LONG>(pen->dashes()[i], 0)});
     // The pattern's length is in millimetres on the paper, so it follows
-    // the page's scale as the pen's width does.
-    fDashLength = realToLong(real(sum) * fPageScale.x * 254);
+    // the page's scale as the pen's width does; a length of 0 the printer
+    // would ignore.
+    fDashLength = std::max<LONG>(realToLong(real(sum) * fPageScale.x * 254), 1);
     sendLineType();
     fDashed = 1;
     fDashesDrawn = false;
