@@ -453,7 +453,7 @@ TEST_F(Pcl5eVectors, AZeroResolutionDividesNothingByZero) {
     ASSERT_EQ(read.instructions("SC").size(), 2u);
     EXPECT_EQ(read.instructions("SC")[0]->parameters, "0,1.6934,0,-1.6934,2");
     EXPECT_EQ(read.instructions("SC")[1]->parameters, "0,3.3866,0,-3.3866,2");
-    EXPECT_EQ(read.instructions("LT")[0]->parameters, "1,0.50,1");
+    EXPECT_EQ(read.instructions("LT")[0]->parameters, "1,0.5080,1");  // 12 / 600 inch in millimetres
 }
 
 TEST_F(Pcl5eVectors, ATurnedPageMovesTheOffsetsOfRasterAndText) {
