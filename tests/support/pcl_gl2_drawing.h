@@ -5,7 +5,8 @@
 // and relative lines (PD, PU, PA, PR), encoded polylines (PE), Bezier
 // curves (BZ, BR), rectangles (RR, RA, ER, EA) and polygon mode (PM, FP,
 // EP); the pen's width in millimetres (PW), its ends, joins and miter
-// limit (LA), line types of user-defined patterns (UL, LT), the screen of
+// limit (LA), fixed line types of user-defined patterns, their length in
+// millimetres and running on from line to line (UL, LT), the screen of
 // lines (SV), the fill type (FT) and its anchor corner (AC). Positions go
 // through the label state's scaling and picture frame; what it draws comes
 // out as shapes on the device for the painter to mark.
