@@ -90,6 +90,8 @@ GPcl5e::GPcl5e(const GPcl5e& other)
       fPenWidthSent(other.fPenWidthSent),
       fRotationSent(other.fRotationSent),
       fDashed(other.fDashed),
+      fDashLength(other.fDashLength),
+      fDashesDrawn(other.fDashesDrawn),
       fScreenTypeSent(other.fScreenTypeSent),
       fScreenValueSent(other.fScreenValueSent),
       fFillValueSent(other.fFillValueSent),

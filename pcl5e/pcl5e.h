@@ -269,6 +269,9 @@ public:
     // ---- vectors ----
     /// "PM1" when polygon mode is open.
     void closeSubpolygon();
+    /// Where a figure starts: the sub-polygon closed and a dashed line
+    /// type's pattern begun afresh.
+    void startFigure();
     void beginPolygon(bool request);
     void selectFill(LONG kind, LONG target);
     void fillAndStroke();
@@ -345,6 +348,7 @@ private:
     void sendEncodedPoint(LONG x, LONG y);
     void sendMoveTo(LONG x, LONG y);
     void sendDashes(const GDashedPen* pen);
+    void sendLineType();
     LONG inputWindowRight() const;
     void forgetPolygon();
     void forgetPenState();
@@ -483,6 +487,10 @@ private:
     std::array<PenWidthCommand, 16> fPenWidthCommands{};
     LONG fRotationSent = -1;
     int fDashed = 0;
+    // The dashed line type's pattern length in 254ths of a pixel, and whether a
+    // figure has been drawn with it since it was selected.
+    LONG fDashLength = 0;
+    bool fDashesDrawn = false;
     // What the printer's GL/2 state holds, -1 when not known: the screened
     // vectors (type and value), the fill's value beside fFillTypeSent, the
     // line cap and the line joint.

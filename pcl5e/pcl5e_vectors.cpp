@@ -51,6 +51,19 @@ void GPcl5e::closeSubpolygon() {
         send("PM1");
 }
 
+// The printer carries what is left of a fixed line type's pattern from one
+// line to the next, where the engine starts every figure with a dash;
+// selecting the line type again clears what is left. Inside polygon mode
+// the printer keeps its own pattern for the outline.
+void GPcl5e::startFigure() {
+    closeSubpolygon();
+    if (!fDashed || (fPolygonState & kPolygonOpen))
+        return;
+    if (fDashesDrawn)
+        sendLineType();
+    fDashesDrawn = true;
+}
+
 void GPcl5e::beginPolygon(bool request) {
     if (request)
         fPolygonState |= kPolygonRequested;
@@ -313,8 +326,17 @@ void GPcl5e::sendDashes(const GDashedPen* pen) {
     send("UL1");
     for (int i = 0; i < count; ++i)
         send(",%fA%A0", {std::max<LONG>(pen->dashes()[i], 0)});
-    send("LT1,%fA25*B/%F2,1", {sum, usableResolution((LONG{fXResolution} + fYResolution) / 2)});
+    // The pattern's length is in millimetres on the paper, so it follows
+    // the page's scale as the pen's width does; a length of 0 the printer
+    // would ignore.
+    fDashLength = std::max<LONG>(realToLong(real(sum) * fPageScale.x * 254), 1);
+    sendLineType();
     fDashed = 1;
+    fDashesDrawn = false;
+}
+
+void GPcl5e::sendLineType() {
+    send("LT1,%fA10B*/%F4,1", {fDashLength, usableResolution((LONG{fXResolution} + fYResolution) / 2)});
 }
 
 WORD GPcl5e::handleNoPen(GNoPen* pen) {
@@ -476,7 +498,7 @@ void GPcl5e::sendPoints(size_t first, size_t count) {
 }
 
 BYTE GPcl5e::beginArcRun(size_t count, bool fillable) {
-    closeSubpolygon();
+    startFigure();
     sendMove("PU%fA%A0,%fB%A0", fArcPoints[0].x, fArcPoints[0].y);
     const BYTE saved = fPolygonState;
     beginPolygon(fillable);
@@ -527,7 +549,7 @@ WORD GPcl5e::drawPie(GGraphic* graphic) {
         return takePendingError();
     const GRect box = figure->boundingBox();
     const GArcPoint centre{(LONG{box.left} + box.right) / 2, (LONG{box.top} + box.bottom) / 2};
-    closeSubpolygon();
+    startFigure();
     sendMove("PU%fA%A0,%fB%A0", centre.x, centre.y);
     const BYTE saved = fPolygonState;
     beginPolygon(true);
@@ -549,7 +571,7 @@ WORD GPcl5e::drawRoundRectangle(GGraphic* graphic) {
     const GPoint corner = *figure->cornerSize();
     const LONG e = corner.x / 2;
     const LONG f = corner.y / 2;
-    closeSubpolygon();
+    startFigure();
     send("PU%fAE+%A0,%fB%A0", {box.left, box.top, box.right, box.bottom, e, f});
     const BYTE saved = fPolygonState;
     beginPolygon(true);
@@ -587,7 +609,7 @@ WORD GPcl5e::handlePolyBezierGraphic(GPolyBezierGraphic* graphic) {
     if (graphic->pointCount() == 0)
         return takePendingError();
     const GPoint start = *graphic->startPoint();
-    closeSubpolygon();
+    startFigure();
     sendMove("PU%fA%A0,%fB%A0", start.x, start.y);
     const BYTE saved = fPolygonState;
     beginPolygon(graphic->inPolygon() != 0);
@@ -624,7 +646,7 @@ void GPcl5e::bezierTo(const GPointListGraphic& graphic) {
 WORD GPcl5e::handlePolyLineGraphic(GPolyLineGraphic* graphic) {
     enterGl2Mode(kDrawingMask);
     const GPoint start = *graphic->startPoint();
-    closeSubpolygon();
+    startFigure();
     if (!(fPolygonState & kPolygonRequested) && graphic->pointCount() > 0) {
         // A stroke takes its pen before the move, so the move and the lines
         // go as one encoded polyline; in a polygon the move must come first.
@@ -700,7 +722,7 @@ WORD GPcl5e::handlePolygonGraphic(GPolygonGraphic* polygon) {
         return takePendingError();
     const bool outsidePath = !(fPolygonState & kPolygonRequested);
     const GPoint first = *polygon->pointAt(0);
-    closeSubpolygon();
+    startFigure();
     sendMoveTo(first.x, first.y);
     fPenPosition = {first.x, first.y};
     const BYTE saved = fPolygonState;
@@ -740,7 +762,7 @@ void GPcl5e::drawRectangle(const GRect& rectangle) {
     if (rectangle.left == rectangle.right || rectangle.top == rectangle.bottom)
         return;
     if (isInPath() || (fPaintMode & 1)) {
-        closeSubpolygon();
+        startFigure();
         sendMoveTo(rectangle.left, rectangle.top);
         const BYTE saved = fPolygonState;
         beginPolygon(true);

@@ -375,18 +375,14 @@ std::string faultLines(const std::string& errors) {
 // it names out of the check until its mend is in.
 constexpr const char* kVectorHatch =
     "vector hatch: hatch lines drawn as vectors are twice as thick as the engine's and anchored elsewhere";
-constexpr const char* kPcl5eDashes = "PCL 5e dashes: GL/2 line types drawn as vectors differ from the engine's dashes";
 
 /// Why a mark of a case misprints today, or nothing.
 const char* knownFault(const MarkCase& markCase, const std::string& mark) {
     const bool vector = markCase.rendering == Rendering::kVector;
     const bool shrunk = markCase.layout != SheetLayout::kPlain && markCase.layout != SheetLayout::kDoubleSize;
     const bool userMode = markCase.printer != Printer::kXlOnPdgr6;
-    const bool dashes = mark == "cosmetic dashes" || mark == "wide dashes";
     if (mark.ends_with("hatch") && vector && (userMode || shrunk))
         return kVectorHatch;
-    if (dashes && vector && markCase.printer == Printer::kPcl5e)
-        return kPcl5eDashes;
     return nullptr;
 }
 

@@ -170,6 +170,14 @@ std::vector<PainterCase> painterCases() {
         {"GL2LineOfAUserDefinedType",
          kGl2Start + "PW0.1;UL1,50,50;LT1,25.4,1;PU0,200;PD2400,200;\x1b%0A\f",
          {{75, 249, 225, 251}, {375, 249, 525, 251}, {675, 249, 825, 251}, {975, 249, 1125, 251}}, ""},
+        // A fixed line type's pattern runs on into the next line, the pen
+        // lifted between them, until the pen's width is chosen again.
+        {"GL2LineTypeCarriesWhatALineLeavesToTheNext",
+         kGl2Start + "PW0.1;UL1,50,50;LT1,25.4,1;PU0,200;PD900,200;PU0,400;PD1200,400;PW0.1;PU0,600;PD300,600;"
+                     "\x1b%0A\f",
+         {{75, 249, 225, 251}, {375, 249, 525, 251}, {225, 349, 375, 351}, {525, 349, 675, 351},
+          {75, 449, 225, 451}},
+         ""},
         // An 8 x 8 user pattern, its upper left and lower right quarters
         // ink, tiled from the anchor corner (the frame's lower left, a whole
         // number of tiles below the rectangle's corner).

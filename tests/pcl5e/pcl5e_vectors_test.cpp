@@ -182,10 +182,31 @@ TEST_F(Pcl5eVectors, DashesOfNoLengthDrawSolid) {
     GDashedPen dashed(dashes, 2, 1, colourPaint(0, 0, 0), 0, 0);
     fWriter->handleDashedPen(&dashed);
     // The printer holds the black screen from the start.
-    EXPECT_EQ(take(), "UL1,10,5LT1,0.62,1");  // 15 x 25 / 600, truncated
+    EXPECT_EQ(take(), "UL1,10,5LT1,0.6349,1");  // 15 / 600 inch in millimetres, truncated
     GPen pen(1, colourPaint(0, 0, 0), 0);
     fWriter->handlePen(&pen);
     EXPECT_EQ(take(), "LT");
+}
+
+// The printer carries what a line leaves of a fixed line type's pattern on
+// to the next; the engine starts each figure with a dash, so every line
+// after the first chooses the line type again, which starts it afresh.
+TEST_F(Pcl5eVectors, EveryDashedLineStartsItsPatternAfresh) {
+    start();
+    SHORT* dashes = new SHORT[2]{60, 30};
+    GDashedPen dashed(dashes, 2, 8, colourPaint(0, 0, 0), 0, 0);
+    fWriter->handleDashedPen(&dashed);
+    for (int i = 0; i < 3; ++i) {
+        GPoint points[] = {{10, static_cast<SHORT>(10 + 20 * i)}, {1020, static_cast<SHORT>(10 + 20 * i)}};
+        GPolyLineGraphic line(GArrayHolder<GPoint>(points, 2, false), nullptr, 0);
+        fWriter->handlePolyLineGraphic(&line);
+    }
+    const PclReadResult read = takeRead();
+    const auto types = read.instructions("LT");
+    ASSERT_EQ(types.size(), 3u);
+    for (const auto* type : types)
+        EXPECT_EQ(type->parameters, "1,3.8099,1");  // 90 / 600 inch in millimetres
+    EXPECT_EQ(read.instructions("PE").size(), 3u);
 }
 
 /// One stroked line as a drawing call brings it: the whole pen, the line
@@ -432,7 +453,7 @@ TEST_F(Pcl5eVectors, AZeroResolutionDividesNothingByZero) {
     ASSERT_EQ(read.instructions("SC").size(), 2u);
     EXPECT_EQ(read.instructions("SC")[0]->parameters, "0,1.6934,0,-1.6934,2");
     EXPECT_EQ(read.instructions("SC")[1]->parameters, "0,3.3866,0,-3.3866,2");
-    EXPECT_EQ(read.instructions("LT")[0]->parameters, "1,0.50,1");
+    EXPECT_EQ(read.instructions("LT")[0]->parameters, "1,0.5080,1");  // 12 / 600 inch in millimetres
 }
 
 TEST_F(Pcl5eVectors, ATurnedPageMovesTheOffsetsOfRasterAndText) {

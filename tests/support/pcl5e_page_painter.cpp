@@ -811,8 +811,10 @@ private:
             return label(token.parameters);
         if (token.mnemonic == "IN")
             fDrawing.reset();
-        const std::string refusal = PclGl2Drawing::draws(token.mnemonic) ? fDrawing.take(token, fGl2, pictureFrame())
-                                                                          : fGl2.take(token, pictureFrame());
+        const bool drawn = PclGl2Drawing::draws(token.mnemonic);
+        if (!drawn)
+            fDrawing.passedOver(token.mnemonic);
+        const std::string refusal = drawn ? fDrawing.take(token, fGl2, pictureFrame()) : fGl2.take(token, pictureFrame());
         if (!refusal.empty())
             return refuse(refusal);
         for (const Gl2Shape& shape : fDrawing.takeShapes())

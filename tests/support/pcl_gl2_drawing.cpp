@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace {
 
@@ -39,6 +40,15 @@ bool PclGl2Drawing::draws(const std::string& m) {
                        "LT", "UL", "SV", "FT", "AC", "WU"});
 }
 
+// A fixed line type's pattern runs on from one line to the next, pen up
+// between them or not, until one of these instructions or a line type
+// other than 99 is chosen; the figures of CI, EA, EP, ER, EW, FP, PM, RA,
+// RR and WG keep what is left for the lines after them.
+void PclGl2Drawing::passedOver(const std::string& m) {
+    if (isOneOf(m, {"AC", "LA", "PW", "RF", "SP", "TR", "UL", "WU", "DF", "IN", "IP", "IR", "IW", "RO", "SC"}))
+        fResidue = 0;
+}
+
 std::string PclGl2Drawing::take(const PclToken& token, PclGl2LabelState& labels, const PictureFrame& frame) {
     const std::string& m = token.mnemonic;
     const std::vector<double> values = gl2Values(token.parameters);
@@ -60,6 +70,7 @@ std::string PclGl2Drawing::take(const PclToken& token, PclGl2LabelState& labels,
     if (m == "FP" || m == "EP")
         return fillOrEdge(m, values, frame);
     flushLine();
+    passedOver(m);
     if (m == "PW") {
         fWidth = values.empty() ? 0.35 : values[0];
     } else if (m == "LA") {
@@ -285,6 +296,7 @@ std::string PclGl2Drawing::lineType(const std::vector<double>& values, const Pic
         return {};
     }
     const int type = static_cast<int>(values[0]);
+    fResidue = 0;
     if (!fUserTypes.count(type))
         return "line type " + std::to_string(type) + " that no UL defined is not painted here";
     if (values.size() < 3 || values[2] != 1)
@@ -308,12 +320,19 @@ std::string PclGl2Drawing::fillType(const std::vector<double>& values) {
 }
 
 void PclGl2Drawing::flushLine() {
-    if (fLine.size() > 1)
-        fShapes.push_back(stroke({fLine}, {false}));
+    if (fLine.size() > 1) {
+        fShapes.push_back(stroke({fLine}, {false}, fResidue));
+        const std::vector<double>& dashes = fShapes.back().style.dashes;
+        const double period = std::accumulate(dashes.begin(), dashes.end(), 0.0);
+        for (size_t i = 0; period > 0 && i + 1 < fLine.size(); ++i) {
+            const double length = std::hypot(fLine[i + 1].x - fLine[i].x, fLine[i + 1].y - fLine[i].y);
+            fResidue = std::fmod(fResidue + length, period);
+        }
+    }
     fLine.clear();
 }
 
-Gl2Shape PclGl2Drawing::stroke(std::vector<DeviceContour> lines, std::vector<bool> closed) const {
+Gl2Shape PclGl2Drawing::stroke(std::vector<DeviceContour> lines, std::vector<bool> closed, double dashOffset) const {
     Gl2Shape shape;
     shape.contours = std::move(lines);
     shape.closed = std::move(closed);
@@ -329,6 +348,7 @@ Gl2Shape PclGl2Drawing::stroke(std::vector<DeviceContour> lines, std::vector<boo
             sum += gap;
         for (const double gap : gaps)
             shape.style.dashes.push_back(sum > 0 ? fPatternLength * perMillimetre * gap / sum : 0);
+        shape.style.dashOffset = dashOffset;
     }
     return shape;
 }

@@ -5,7 +5,8 @@
 // and relative lines (PD, PU, PA, PR), encoded polylines (PE), Bezier
 // curves (BZ, BR), rectangles (RR, RA, ER, EA) and polygon mode (PM, FP,
 // EP); the pen's width in millimetres (PW), its ends, joins and miter
-// limit (LA), line types of user-defined patterns (UL, LT), the screen of
+// limit (LA), fixed line types of user-defined patterns, their length in
+// millimetres and running on from line to line (UL, LT), the screen of
 // lines (SV), the fill type (FT) and its anchor corner (AC). Positions go
 // through the label state's scaling and picture frame; what it draws comes
 // out as shapes on the device for the painter to mark.
@@ -45,6 +46,9 @@ public:
     std::vector<Gl2Shape> takeShapes();
     /// IN and a new picture frame bring back the defaults.
     void reset() { *this = PclGl2Drawing{}; }
+    /// Follows an instruction the label state carries out: some of them
+    /// start a fixed line type's pattern afresh.
+    void passedOver(const std::string& mnemonic);
 
 private:
     std::string penMove(const std::string& mnemonic, const std::vector<double>& values, PclGl2LabelState& labels,
@@ -62,7 +66,7 @@ private:
     std::string lineType(const std::vector<double>& values, const PictureFrame& frame);
     std::string fillType(const std::vector<double>& values);
     void flushLine();
-    Gl2Shape stroke(std::vector<DeviceContour> lines, std::vector<bool> closed) const;
+    Gl2Shape stroke(std::vector<DeviceContour> lines, std::vector<bool> closed, double dashOffset = 0) const;
     Gl2Shape fill(std::vector<DeviceContour> areas, FillRule rule, const PictureFrame& frame) const;
 
     double fDpi = 300;
@@ -76,6 +80,9 @@ private:
     double fWidth = 0.35;  // millimetres
     int fLineType = 0;     // 0 solid
     double fPatternLength = 4;  // millimetres
+    /// How far into its pattern a fixed line type's next line starts, in
+    /// device pixels: what the lines before it left over.
+    double fResidue = 0;
     std::map<int, std::vector<double>> fUserTypes;
     int fScreenKind = 1;
     double fScreenValue = 0;
