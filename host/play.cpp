@@ -6,6 +6,7 @@
 #include "host/job_events.h"
 #include "host/job_script.h"
 #include "host/page_end_drawing.h"
+#include "host/saved_devmode.h"
 #include "host/ui_call.h"
 
 #include "platform/gdi/ddi_functions.h"
@@ -18,8 +19,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <ostream>
 #include <vector>
@@ -331,25 +330,6 @@ private:
 };
 
 /// Plays the script through the loaded library; answers the exit code.
-/// Bytes of a saved DEVMODE, at most kMaxDevmodeFile of them; empty when the
-/// file cannot be read. The library judges what they hold.
-constexpr std::uintmax_t kMaxDevmodeFile = 0x10000;
-
-std::vector<BYTE> savedDevmode(const std::string& path, std::ostream& errors) {
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    std::vector<BYTE> bytes;
-    std::ifstream file(path, std::ios::binary);
-    if (!error && size > 0 && size <= kMaxDevmodeFile && file) {
-        bytes.resize(static_cast<size_t>(size));
-        if (!file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size)))
-            bytes.clear();
-    }
-    if (bytes.empty())
-        errors << "host play: cannot read a DEVMODE from " << path << "\n";
-    return bytes;
-}
-
 int playThrough(HMODULE library, HANDLE printer, const std::string& name, const JobScript& script,
                 std::optional<JobRender> render, const std::string& scriptPath, const JobDevmodeSource& source,
                 std::ostream& out, std::ostream& errors) {
@@ -430,7 +410,7 @@ std::vector<BYTE> applicationDevmode(HANDLE printer, const std::u16string& print
     std::string settingFault;
     std::vector<BYTE> devmode = source.path.empty()
                                     ? buildJobDevmode(printer, printerName, script, rendering, &settingFault)
-                                    : savedDevmode(source.path, errors);
+                                    : readSavedDevmode(source.path, printerName, errors);
     if (devmode.empty()) {
         failed = true;
         if (!source.path.empty())

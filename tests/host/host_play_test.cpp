@@ -820,6 +820,64 @@ TEST_F(HostPlay, ScriptsTheHostRefusesLeaveNoJobFile) {
     EXPECT_EQ(jobCount(), 0u);
 }
 
+// `--devmode FILE` printed with any file at all, silently with the
+// printer's defaults: a file is taken only when it is a DEVMODE of the
+// printer, and anything else is refused before a job starts.
+TEST_F(HostPlay, ADevmodeFileThatIsNotADevmodeOfThePrinterIsRefused) {
+    HANDLE printer = nullptr;
+    ASSERT_TRUE(OpenPrinterW(u"Office Laser", &printer, nullptr));
+    const JobScriptReading a4 = readJobScript("document \"a\"\npaper A4\n", "d.job");
+    ASSERT_TRUE(a4.script);
+    const Bytes saved = buildJobDevmode(printer, u"Office Laser", *a4.script, std::nullopt);
+    ClosePrinter(printer);
+    ASSERT_EQ(saved.size(), 1172u);
+    const auto edited = [&](size_t at, std::initializer_list<BYTE> bytes) {
+        Bytes changed = saved;
+        std::copy(bytes.begin(), bytes.end(), changed.begin() + static_cast<std::ptrdiff_t>(at));
+        return changed;
+    };
+    const auto asBytes = [](const std::string& text) { return Bytes(text.begin(), text.end()); };
+    Bytes noise(1172);
+    for (size_t i = 0; i < noise.size(); ++i)
+        noise[i] = static_cast<BYTE>(i * 151 + 7);
+    const std::string job = "document \"a\"\npage\nrect 100 100 200 200 grey 50\n";
+    const std::filesystem::path file = fRoot.path() / "devmode.bin";
+    const auto playWith = [&](const Bytes& bytes) {
+        std::ofstream(file, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return playOnPrinter(fRoot.path(), job, "Office Laser", JobDevmodeSource{file.string()});
+    };
+    const PlayedJob good = playWith(saved);
+    ASSERT_EQ(good.exitCode, 0) << good.errors;
+    EXPECT_NE(good.bytes.find("\x1B&l26A"), std::string::npos) << "the file's A4";
+    const size_t jobs = jobCount();
+
+    const Bytes png = asBytes(fileText(std::string(PD_SOURCE_DIR) + "/host/jobs/photo.png"));
+    const struct {
+        const char* what;
+        Bytes bytes;
+        std::string reason;
+    } cases[] = {
+        {"a text", asBytes("root:x:0:0:root:/root:/bin/sh\n"), "it holds 30 bytes, fewer than a DEVMODE's 72 up to dmFields"},
+        {"a PNG", png, "its dmSize "},
+        {"noise", noise, "its dmSize "},
+        {"cut short", Bytes(saved.begin(), saved.begin() + 600), "it holds 600 bytes where dmSize 220 and dmDriverExtra 952 make 1172"},
+        {"a private part past the file", edited(offsetof(DEVMODEW, dmDriverExtra), {0xD0, 0x07}),
+         "its dmDriverExtra 2000 is more than this driver's 952"},
+        {"a public part too long", edited(offsetof(DEVMODEW, dmSize), {0xDD, 0x00}), "its dmSize 221 is not 68 to 220"},
+        {"another printer", edited(0, {'X', 0}), "it is for the printer \"Xffice Laser\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PlayedJob played = playWith(c.bytes);
+        EXPECT_EQ(played.exitCode, 1);
+        EXPECT_NE(played.errors.find("host play: " + file.string() + " is not a DEVMODE of Office Laser: " + c.reason),
+                  std::string::npos)
+            << played.errors;
+        EXPECT_EQ(jobCount(), jobs) << "no job starts";
+    }
+}
+
 TEST_F(HostPlay, AScriptBeginningWithAByteOrderMarkPlays) {
     const Played played = play("\xEF\xBB\xBF" "document \"a\"\npage\n");
     ASSERT_EQ(played.exitCode, 0) << played.errors;
