@@ -15,6 +15,7 @@
 #include "platform/spooler/print_jobs.h"
 #include "platform/win32/code_pages.h"
 #include "platform/win32/error_codes.h"
+#include "platform/win32/state_store.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -381,7 +382,12 @@ int playThrough(HMODULE library, HANDLE printer, const std::string& name, const 
     }
     disableDriver();
     if (!EndDocPrinter(printer)) {
-        errors << "host play: the spooler could not end the document (error " << GetLastError() << ")\n";
+        const DWORD error = GetLastError();
+        if (error == ERROR_DISK_FULL)
+            errors << "host play: the disk of the state directory " << pdstore::root().string()
+                   << " is full: the job was not kept (error " << error << ")\n";
+        else
+            errors << "host play: the spooler could not end the document (error " << error << ")\n";
         return 1;
     }
     if (!played)
