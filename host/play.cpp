@@ -173,13 +173,17 @@ public:
             total += page.count;
         DWORD sent = 0;
         for (const JobPage& page : script.pages) {
+            // The page's images are decoded for its copies and let go after.
+            const JobPageImages images(page);
+            if (!images.fault().empty()) {
+                fErrors << fScriptPath << ": " << images.fault() << "\n";
+                return abandon();
+            }
             for (DWORD i = 0; i < page.count; ++i) {
                 fEvents.send(DOCUMENTEVENT_STARTPAGE);
                 if (!fDdi.startPage(fSurfaceObject) || !playPage(page)) {
                     refused("page " + std::to_string(sent + 1));
-                    fEvents.send(DOCUMENTEVENT_ABORTDOC);
-                    fDdi.endDoc(fSurfaceObject, ED_ABORTDOC);
-                    return false;
+                    return abandon();
                 }
                 fErrors << "host play: page " << ++sent << " of " << total << " sent\n";
             }
@@ -195,6 +199,13 @@ public:
     }
 
 private:
+    /// Ends the document as abandoned after a page that could not play.
+    bool abandon() {
+        fEvents.send(DOCUMENTEVENT_ABORTDOC);
+        fDdi.endDoc(fSurfaceObject, ED_ABORTDOC);
+        return false;
+    }
+
     /// Draws the page and ends it: in bands on a banding surface, where the
     /// driver's last band ends the page itself.
     bool playPage(const JobPage& page) {

@@ -702,6 +702,51 @@ TEST_F(HostPlay, TheSampleJobsImagesComeOutRowForRow) {
     EXPECT_EQ(pcl.rasters[1].rows, logo);
 }
 
+/// The host's messages, with how many decoded images the process held at
+/// each page the host reported sent.
+class HeldImagesAtEachPage : public std::streambuf {
+public:
+    std::string text;
+    std::vector<size_t> held;
+
+protected:
+    // No put area: every character comes here, so each line is seen as it ends.
+    int_type overflow(int_type c) override {
+        if (traits_type::eq_int_type(c, traits_type::eof()))
+            return traits_type::not_eof(c);
+        text.push_back(traits_type::to_char_type(c));
+        if (c != '\n')
+            return c;
+        const size_t start = text.size() < 2 ? 0 : text.rfind('\n', text.size() - 2) + 1;
+        if (text.compare(start, 16, "host play: page ") == 0 && text.ends_with(" sent\n"))
+            held.push_back(heldJobImages());
+        return c;
+    }
+};
+
+// The host kept every decoded image of a script for the whole job, so a
+// scanned document needed memory for all its pages at once: each page
+// holds its own images while it plays, and none is held after it.
+TEST_F(HostPlay, EachPageHoldsOnlyItsOwnImagesWhileItPlays) {
+    std::string script = "document \"scans\"\n";
+    for (int page = 1; page <= 3; ++page) {
+        const std::string name = "scan-" + std::to_string(page) + ".pgm";
+        std::ofstream(fRoot.path() / name, std::ios::binary) << "P5\n2 2\n255\n" << std::string(4, char(page * 60));
+        script += "page\nimage 100 100 300 300 \"" + name + "\"\n";
+    }
+    // The first page's image again: decoded anew for its page.
+    script += "page\nimage 100 100 300 300 \"scan-1.pgm\"\n";
+    const std::filesystem::path file = fRoot.path() / "scans.job";
+    std::ofstream(file, std::ios::binary) << script;
+    EXPECT_EQ(heldJobImages(), 0u);
+    HeldImagesAtEachPage messages;
+    std::ostream errors(&messages);
+    std::ostringstream out;
+    ASSERT_EQ(playJob("Office Laser", file.string(), std::nullopt, out, errors), 0) << messages.text;
+    EXPECT_EQ(messages.held, (std::vector<size_t>{1, 1, 1, 1})) << messages.text;
+    EXPECT_EQ(heldJobImages(), 0u) << "none outlives the job";
+}
+
 // A monochrome PCL 5e printer ignores palettes and colours, so greys sent
 // as colours printed solid black: the sample job's grey rectangle and grey
 // region are downloaded patterns whose ink is their grey's darkness.
