@@ -171,7 +171,8 @@ struct TornDownAtExit {
 }
 
 TEST(ThreadsDeathTest, ExitStopsAStartedThreadBeforeItTearsDownWhatTheThreadMayUse) {
-    joinCreatedThreads();  // the child counts only its own thread
+    // A fresh process: it has no thread but the one it starts.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(exitWhileAStartedThreadIsBusy(), ::testing::ExitedWithCode(0), "");
 }
 
