@@ -380,7 +380,9 @@ BOOL JobPageDrawer::text(const JobDrawing& drawing) {
 // bitmap lies over the picture's own bits, not a copy of them (a page-sized
 // picture is tens of megabytes): a source surface is only read.
 BOOL JobPageDrawer::image(const JobDrawing& drawing) {
-    const HostImage& picture = *drawing.image;
+    if (!drawing.image->pixels())
+        return FALSE;
+    const HostImage& picture = *drawing.image->pixels();
     const ULONG format = picture.bitsPerPixel == 1 ? BMF_1BPP : picture.bitsPerPixel == 8 ? BMF_8BPP : BMF_24BPP;
     std::vector<ULONG> colours = picture.colours;
     HBITMAP bitmap = EngCreateBitmap(SIZEL{picture.width, picture.height}, picture.stride(), format, 0,

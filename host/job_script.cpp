@@ -761,10 +761,13 @@ private:
         const std::filesystem::path name(std::string(fWords->fWords[5]));
         const std::filesystem::path path =
             name.is_absolute() ? name : std::filesystem::path(fFileName).parent_path() / name;
-        HostImageReading reading = readImageFile(path.string());
-        if (!reading.image)
-            return name.string() + ": " + reading.error;
-        drawing.image = std::make_shared<const HostImage>(std::move(*reading.image));
+        std::shared_ptr<const JobImage>& image = fImages[path.string()];
+        if (!image) {
+            std::string error;
+            if (!(image = JobImage::open(path, error)))
+                return name.string() + ": " + error;
+        }
+        drawing.image = image;
         addDrawing(std::move(drawing));
         return {};
     }
@@ -867,6 +870,8 @@ private:
     /// The path being written, until its draw line.
     std::optional<JobDrawing> fPath;
     std::map<std::string, std::shared_ptr<const std::vector<BYTE>>> fFontFiles;
+    /// Each image file once, however many drawings place it.
+    std::map<std::string, std::shared_ptr<const JobImage>> fImages;
 };
 
 }  // namespace

@@ -86,7 +86,7 @@
 // before its first line is skipped.
 #pragma once
 
-#include "host/image_file.h"
+#include "host/job_image.h"
 #include "host/job_escape.h"
 #include "host/job_text.h"
 #include "platform/win32/windows_types.h"
@@ -147,8 +147,8 @@ struct JobDrawing {
     Cap cap = Cap::kRound;
     Clip clip = Clip::kNone;
     std::vector<JobRect> region;
-    /// An image's pixels, read with the script.
-    std::shared_ptr<const HostImage> image;
+    /// An image's file, whose pixels a page holds while it plays.
+    std::shared_ptr<const JobImage> image;
     /// A text's string and font; its origin is the box's first corner.
     std::shared_ptr<const JobText> text;
     /// The script line it came from (a path's: its draw line).

@@ -6,6 +6,7 @@
 #include "host/job_events.h"
 #include "host/job_script.h"
 #include "host/page_end_drawing.h"
+#include "host/saved_devmode.h"
 #include "host/ui_call.h"
 
 #include "platform/gdi/ddi_functions.h"
@@ -14,12 +15,11 @@
 #include "platform/spooler/print_jobs.h"
 #include "platform/win32/code_pages.h"
 #include "platform/win32/error_codes.h"
+#include "platform/win32/state_store.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <ostream>
 #include <vector>
@@ -173,13 +173,17 @@ public:
             total += page.count;
         DWORD sent = 0;
         for (const JobPage& page : script.pages) {
+            // The page's images are decoded for its copies and let go after.
+            const JobPageImages images(page);
+            if (!images.fault().empty()) {
+                fErrors << fScriptPath << ": " << images.fault() << "\n";
+                return abandon();
+            }
             for (DWORD i = 0; i < page.count; ++i) {
                 fEvents.send(DOCUMENTEVENT_STARTPAGE);
                 if (!fDdi.startPage(fSurfaceObject) || !playPage(page)) {
                     refused("page " + std::to_string(sent + 1));
-                    fEvents.send(DOCUMENTEVENT_ABORTDOC);
-                    fDdi.endDoc(fSurfaceObject, ED_ABORTDOC);
-                    return false;
+                    return abandon();
                 }
                 fErrors << "host play: page " << ++sent << " of " << total << " sent\n";
             }
@@ -195,6 +199,13 @@ public:
     }
 
 private:
+    /// Ends the document as abandoned after a page that could not play.
+    bool abandon() {
+        fEvents.send(DOCUMENTEVENT_ABORTDOC);
+        fDdi.endDoc(fSurfaceObject, ED_ABORTDOC);
+        return false;
+    }
+
     /// Draws the page and ends it: in bands on a banding surface, where the
     /// driver's last band ends the page itself.
     bool playPage(const JobPage& page) {
@@ -331,25 +342,6 @@ private:
 };
 
 /// Plays the script through the loaded library; answers the exit code.
-/// Bytes of a saved DEVMODE, at most kMaxDevmodeFile of them; empty when the
-/// file cannot be read. The library judges what they hold.
-constexpr std::uintmax_t kMaxDevmodeFile = 0x10000;
-
-std::vector<BYTE> savedDevmode(const std::string& path, std::ostream& errors) {
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    std::vector<BYTE> bytes;
-    std::ifstream file(path, std::ios::binary);
-    if (!error && size > 0 && size <= kMaxDevmodeFile && file) {
-        bytes.resize(static_cast<size_t>(size));
-        if (!file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size)))
-            bytes.clear();
-    }
-    if (bytes.empty())
-        errors << "host play: cannot read a DEVMODE from " << path << "\n";
-    return bytes;
-}
-
 int playThrough(HMODULE library, HANDLE printer, const std::string& name, const JobScript& script,
                 std::optional<JobRender> render, const std::string& scriptPath, const JobDevmodeSource& source,
                 std::ostream& out, std::ostream& errors) {
@@ -401,7 +393,12 @@ int playThrough(HMODULE library, HANDLE printer, const std::string& name, const 
     }
     disableDriver();
     if (!EndDocPrinter(printer)) {
-        errors << "host play: the spooler could not end the document (error " << GetLastError() << ")\n";
+        const DWORD error = GetLastError();
+        if (error == ERROR_DISK_FULL)
+            errors << "host play: the disk of the state directory " << pdstore::root().string()
+                   << " is full: the job was not kept (error " << error << ")\n";
+        else
+            errors << "host play: the spooler could not end the document (error " << error << ")\n";
         return 1;
     }
     if (!played)
@@ -430,7 +427,7 @@ std::vector<BYTE> applicationDevmode(HANDLE printer, const std::u16string& print
     std::string settingFault;
     std::vector<BYTE> devmode = source.path.empty()
                                     ? buildJobDevmode(printer, printerName, script, rendering, &settingFault)
-                                    : savedDevmode(source.path, errors);
+                                    : readSavedDevmode(source.path, printerName, errors);
     if (devmode.empty()) {
         failed = true;
         if (!source.path.empty())

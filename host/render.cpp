@@ -126,6 +126,9 @@ bool writeNetpbm(const std::string& path, const SURFOBJ& page) {
 void drawPageWithEngine(const JobPage& page, SURFOBJ* surface, HostFonts& fonts, const std::string& scriptPath,
                         std::ostream& errors) {
     static const DrawingCalls calls = engineCalls();
+    const JobPageImages images(page);
+    if (!images.fault().empty())
+        errors << scriptPath << ": " << images.fault() << "\n";
     JobPageDrawer drawer(calls, surface, &fonts);
     for (const JobDrawing& drawing : page.drawings) {
         if (drawer.draw(drawing) != TRUE)

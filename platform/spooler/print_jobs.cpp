@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr DWORD kErrorDiskFull = 112;
-
 std::mutex gLimitLock;
 WritePrinterLimit gLimit;
 
@@ -61,14 +59,30 @@ PrinterHandle* printerWithJob(HANDLE printer) {
     return handle;
 }
 
+/// Marks the job as one the disk has no room for.
+BOOL diskFull(PrinterHandle& handle) {
+    handle.jobDiskFull = true;
+    SetLastError(ERROR_DISK_FULL);
+    return FALSE;
+}
+
 }  // namespace
 
 bool finishJob(PrinterHandle& handle) {
     const bool closed = ::close(handle.jobFile) == 0;
+    const DWORD jobId = handle.jobId;
+    const bool diskWasFull = handle.jobDiskFull;
     handle.jobFile = -1;
-    const bool handedOver = std::rename(pendingFilePath(handle.jobId).c_str(), jobFilePath(handle.jobId).c_str()) == 0;
     handle.jobId = 0;
-    return closed && handedOver;
+    handle.jobDiskFull = false;
+    if (diskWasFull) {
+        // Half a job is of no use to anyone, and kept it would leave the
+        // disk full for every job after it.
+        std::error_code ignored;
+        std::filesystem::remove(pendingFilePath(jobId), ignored);
+        return false;
+    }
+    return closed && std::rename(pendingFilePath(jobId).c_str(), jobFilePath(jobId).c_str()) == 0;
 }
 
 std::filesystem::path jobFilePath(DWORD jobId) {
@@ -122,17 +136,15 @@ BOOL WritePrinter(HANDLE printer, const void* bytes, DWORD count, DWORD* written
     const auto* next = static_cast<const BYTE*>(bytes);
     while (*written < offered) {
         const ssize_t put = ::write(handle->jobFile, next + *written, offered - *written);
+        if (put < 0 && (errno == ENOSPC || errno == EDQUOT))
+            return diskFull(*handle);
         if (put <= 0) {
             SetLastError(ERROR_WRITE_FAULT);
             return FALSE;
         }
         *written += static_cast<DWORD>(put);
     }
-    if (full) {
-        SetLastError(kErrorDiskFull);
-        return FALSE;
-    }
-    return TRUE;
+    return full ? diskFull(*handle) : TRUE;
 }
 
 BOOL EndPagePrinter(HANDLE printer) {
@@ -143,8 +155,9 @@ BOOL EndDocPrinter(HANDLE printer) {
     PrinterHandle* handle = printerWithJob(printer);
     if (!handle)
         return FALSE;
+    const bool diskWasFull = handle->jobDiskFull;
     if (finishJob(*handle))
         return TRUE;
-    SetLastError(ERROR_WRITE_FAULT);
+    SetLastError(diskWasFull ? ERROR_DISK_FULL : ERROR_WRITE_FAULT);
     return FALSE;
 }

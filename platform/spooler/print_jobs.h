@@ -20,7 +20,8 @@ DWORD StartDocPrinterW(HANDLE printer, DWORD level, BYTE* docInfo);
 /// Appends the bytes to the job; `*written` receives how many it took.
 BOOL WritePrinter(HANDLE printer, const void* bytes, DWORD count, DWORD* written);
 BOOL EndPagePrinter(HANDLE printer);
-/// Ends the document and hands the job file over.
+/// Ends the document and hands the job file over; a job the disk filled
+/// under is removed instead (FALSE, ERROR_DISK_FULL).
 BOOL EndDocPrinter(HANDLE printer);
 
 /// Where the bytes of an ended job are.

@@ -19,12 +19,15 @@ struct PrinterHandle : KernelObject {
     // The job's id and the descriptor of its file while a document is open.
     DWORD jobId = 0;
     int jobFile = -1;
+    // Set when the disk filled under the job: its file is not kept.
+    bool jobDiskFull = false;
 };
 
 /// The open printer of `handle`, or null (ERROR_INVALID_HANDLE).
 PrinterHandle* printerOf(HANDLE handle);
 
-/// Closes the job in progress and hands its file to the spooler.
+/// Closes the job in progress and hands its file to the spooler; a job
+/// the disk had no room for is removed instead (false).
 bool finishJob(PrinterHandle& handle);
 
 /// The registry key of a printer below HKEY_LOCAL_MACHINE.

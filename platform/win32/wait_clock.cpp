@@ -10,8 +10,9 @@
 
 namespace {
 
-/// A timed wait pending on the pinned clock: whom to wake when its time
-/// comes. Lives on the waiting thread's stack while it is registered.
+/// A wait that the pinned clock ends when its time comes, or that the
+/// process's exit ends to stop its thread: whom to wake. Lives on the
+/// waiting thread's stack while it is registered.
 struct PendingWait {
     std::mutex* lock;
     std::condition_variable* changed;
@@ -29,8 +30,13 @@ struct ClockState {
     std::atomic<bool> pinned = false;
     std::atomic<bool> processEnding = false;
     unsigned long long now = 0;
+    // Timed waits on the pinned clock.
     std::vector<PendingWait*> pending;
+    // Waits of started threads, which exit wakes to stop them.
+    std::vector<PendingWait*> stoppable;
     size_t runningThreads = 0;
+    // Started threads that exit has stopped.
+    size_t stoppedThreads = 0;
 };
 
 // Never destroyed: started threads may still wait while the process exits.
@@ -70,12 +76,32 @@ std::recursive_mutex& unloadLock() {
     return *lock;
 }
 
+// As the platform ends every other thread before the exit's unloads and
+// destructors run, exit stops each started thread at its next wait (and
+// wakes those that wait now) and goes on only once they have stopped or
+// ended: nothing it tears down is then in use.
 void markProcessEnding() {
-    std::lock_guard hold(unloadLock());
-    waitClock().processEnding = true;
+    ClockState& state = waitClock();
+    {
+        std::lock_guard unloading(unloadLock());
+        std::lock_guard hold(state.lock);
+        state.processEnding = true;
+    }
+    std::unique_lock hold(state.lock);
+    for (PendingWait* wait : state.stoppable)
+        wake(*wait);
+    // A started thread that calls exit stops nothing of its own.
+    const size_t self = tCreatedThread ? 1 : 0;
+    state.changed.wait(hold, [&] { return state.stoppedThreads + self >= state.runningThreads; });
 }
 
 [[noreturn]] void stopForever() {
+    ClockState& state = waitClock();
+    {
+        std::lock_guard hold(state.lock);
+        state.stoppedThreads += 1;
+        state.changed.notify_all();
+    }
     std::mutex parked;
     std::condition_variable never;
     std::unique_lock hold(parked);
@@ -83,32 +109,42 @@ void markProcessEnding() {
         never.wait(hold);
 }
 
-/// The pinned-clock wait: registered while the object's lock is let go, so
-/// that the clock, which wakes under its own lock, never waits for a lock
-/// that a waiter holds while it waits for the clock's.
-bool waitOnPinnedClock(std::unique_lock<std::mutex>& guard, std::condition_variable& changed, DWORD milliseconds,
-                       const std::function<bool()>& ready) {
+/// A wait the pinned clock times, or one of a started thread that exit may
+/// end: registered while the object's lock is let go, so that the clock and
+/// exit, which wake under the clock's lock, never wait for a lock that a
+/// waiter holds while it waits for the clock's.
+void waitRegistered(std::unique_lock<std::mutex>& guard, std::condition_variable& changed, DWORD milliseconds,
+                    const std::function<bool()>& ready) {
     ClockState& state = waitClock();
     PendingWait wait{guard.mutex(), &changed, 0};
+    const bool stoppable = tCreatedThread;
+    bool pinned = false;
     guard.unlock();
     {
         std::lock_guard hold(state.lock);
-        wait.deadline = state.now + milliseconds;
-        state.pending.push_back(&wait);
+        pinned = state.pinned && milliseconds != INFINITE;
+        if (pinned) {
+            wait.deadline = state.now + milliseconds;
+            state.pending.push_back(&wait);
+        }
+        if (stoppable)
+            state.stoppable.push_back(&wait);
         state.changed.notify_all();
     }
     guard.lock();
-    while (!ready() && !wait.expired)
-        changed.wait(guard);
-    const bool answer = ready();
+    const auto woken = [&] { return ready() || wait.expired || (stoppable && state.processEnding); };
+    if (pinned || milliseconds == INFINITE)
+        changed.wait(guard, woken);
+    else
+        changed.wait_for(guard, std::chrono::milliseconds(milliseconds), woken);
     guard.unlock();
     {
         std::lock_guard hold(state.lock);
         std::erase(state.pending, &wait);
+        std::erase(state.stoppable, &wait);
         state.changed.notify_all();
     }
     guard.lock();
-    return answer;
 }
 
 }  // namespace
@@ -156,16 +192,16 @@ bool waitOnClock(std::unique_lock<std::mutex>& guard, std::condition_variable& c
         }
     };
     stopWhenEnding();
-    bool answer = ready();
-    if (!answer && milliseconds == INFINITE) {
-        changed.wait(guard, ready);
-        answer = true;
-    } else if (!answer && milliseconds != 0) {
-        answer = waitClock().pinned ? waitOnPinnedClock(guard, changed, milliseconds, ready)
-                                    : changed.wait_for(guard, std::chrono::milliseconds(milliseconds), ready);
+    if (!ready() && milliseconds != 0) {
+        if (tCreatedThread || (waitClock().pinned && milliseconds != INFINITE))
+            waitRegistered(guard, changed, milliseconds, ready);
+        else if (milliseconds == INFINITE)
+            changed.wait(guard, ready);
+        else
+            changed.wait_for(guard, std::chrono::milliseconds(milliseconds), ready);
     }
     stopWhenEnding();
-    return answer;
+    return ready();
 }
 
 void createdThreadStarting() {

@@ -6,8 +6,9 @@
 // The clock also knows the threads that CreateThread started, so that a
 // test can wait for them to end, and so that at process exit they stop as
 // the platform stops them: a started thread that waits once the process is
-// ending never runs again (the platform ends every other thread before the
-// exit's unloads run).
+// ending never runs again, one waiting as exit begins is woken to stop, and
+// exit goes on only once every started thread has stopped or ended (the
+// platform ends every other thread before the exit's unloads run).
 #pragma once
 
 #include "platform/win32/windows_types.h"
@@ -36,9 +37,10 @@ void joinCreatedThreads();
 // ---- process exit ----
 
 /// Has the process marked as ending when exit begins, before the exit-time
-/// destructors of everything made so far run (the platform ends the other
-/// threads and tells the libraries that the process is going away before
-/// any of that).
+/// destructors of everything made so far run, and the started threads
+/// stopped (the platform ends the other threads and tells the libraries
+/// that the process is going away before any of that). A started thread
+/// that neither waits nor ends holds exit up.
 void watchProcessExit();
 /// True once exit has begun after a `watchProcessExit`.
 bool processExiting();

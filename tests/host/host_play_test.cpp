@@ -702,6 +702,51 @@ TEST_F(HostPlay, TheSampleJobsImagesComeOutRowForRow) {
     EXPECT_EQ(pcl.rasters[1].rows, logo);
 }
 
+/// The host's messages, with how many decoded images the process held at
+/// each page the host reported sent.
+class HeldImagesAtEachPage : public std::streambuf {
+public:
+    std::string text;
+    std::vector<size_t> held;
+
+protected:
+    // No put area: every character comes here, so each line is seen as it ends.
+    int_type overflow(int_type c) override {
+        if (traits_type::eq_int_type(c, traits_type::eof()))
+            return traits_type::not_eof(c);
+        text.push_back(traits_type::to_char_type(c));
+        if (c != '\n')
+            return c;
+        const size_t start = text.size() < 2 ? 0 : text.rfind('\n', text.size() - 2) + 1;
+        if (text.compare(start, 16, "host play: page ") == 0 && text.ends_with(" sent\n"))
+            held.push_back(heldJobImages());
+        return c;
+    }
+};
+
+// The host kept every decoded image of a script for the whole job, so a
+// scanned document needed memory for all its pages at once: each page
+// holds its own images while it plays, and none is held after it.
+TEST_F(HostPlay, EachPageHoldsOnlyItsOwnImagesWhileItPlays) {
+    std::string script = "document \"scans\"\n";
+    for (int page = 1; page <= 3; ++page) {
+        const std::string name = "scan-" + std::to_string(page) + ".pgm";
+        std::ofstream(fRoot.path() / name, std::ios::binary) << "P5\n2 2\n255\n" << std::string(4, char(page * 60));
+        script += "page\nimage 100 100 300 300 \"" + name + "\"\n";
+    }
+    // The first page's image again: decoded anew for its page.
+    script += "page\nimage 100 100 300 300 \"scan-1.pgm\"\n";
+    const std::filesystem::path file = fRoot.path() / "scans.job";
+    std::ofstream(file, std::ios::binary) << script;
+    EXPECT_EQ(heldJobImages(), 0u);
+    HeldImagesAtEachPage messages;
+    std::ostream errors(&messages);
+    std::ostringstream out;
+    ASSERT_EQ(playJob("Office Laser", file.string(), std::nullopt, out, errors), 0) << messages.text;
+    EXPECT_EQ(messages.held, (std::vector<size_t>{1, 1, 1, 1})) << messages.text;
+    EXPECT_EQ(heldJobImages(), 0u) << "none outlives the job";
+}
+
 // A monochrome PCL 5e printer ignores palettes and colours, so greys sent
 // as colours printed solid black: the sample job's grey rectangle and grey
 // region are downloaded patterns whose ink is their grey's darkness.
@@ -818,6 +863,64 @@ TEST_F(HostPlay, ScriptsTheHostRefusesLeaveNoJobFile) {
         EXPECT_EQ(out.str(), "");
     }
     EXPECT_EQ(jobCount(), 0u);
+}
+
+// `--devmode FILE` printed with any file at all, silently with the
+// printer's defaults: a file is taken only when it is a DEVMODE of the
+// printer, and anything else is refused before a job starts.
+TEST_F(HostPlay, ADevmodeFileThatIsNotADevmodeOfThePrinterIsRefused) {
+    HANDLE printer = nullptr;
+    ASSERT_TRUE(OpenPrinterW(u"Office Laser", &printer, nullptr));
+    const JobScriptReading a4 = readJobScript("document \"a\"\npaper A4\n", "d.job");
+    ASSERT_TRUE(a4.script);
+    const Bytes saved = buildJobDevmode(printer, u"Office Laser", *a4.script, std::nullopt);
+    ClosePrinter(printer);
+    ASSERT_EQ(saved.size(), 1172u);
+    const auto edited = [&](size_t at, std::initializer_list<BYTE> bytes) {
+        Bytes changed = saved;
+        std::copy(bytes.begin(), bytes.end(), changed.begin() + static_cast<std::ptrdiff_t>(at));
+        return changed;
+    };
+    const auto asBytes = [](const std::string& text) { return Bytes(text.begin(), text.end()); };
+    Bytes noise(1172);
+    for (size_t i = 0; i < noise.size(); ++i)
+        noise[i] = static_cast<BYTE>(i * 151 + 7);
+    const std::string job = "document \"a\"\npage\nrect 100 100 200 200 grey 50\n";
+    const std::filesystem::path file = fRoot.path() / "devmode.bin";
+    const auto playWith = [&](const Bytes& bytes) {
+        std::ofstream(file, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return playOnPrinter(fRoot.path(), job, "Office Laser", JobDevmodeSource{file.string()});
+    };
+    const PlayedJob good = playWith(saved);
+    ASSERT_EQ(good.exitCode, 0) << good.errors;
+    EXPECT_NE(good.bytes.find("\x1B&l26A"), std::string::npos) << "the file's A4";
+    const size_t jobs = jobCount();
+
+    const Bytes png = asBytes(fileText(std::string(PD_SOURCE_DIR) + "/host/jobs/photo.png"));
+    const struct {
+        const char* what;
+        Bytes bytes;
+        std::string reason;
+    } cases[] = {
+        {"a text", asBytes("root:x:0:0:root:/root:/bin/sh\n"), "it holds 30 bytes, fewer than a DEVMODE's 72 up to dmFields"},
+        {"a PNG", png, "its dmSize "},
+        {"noise", noise, "its dmSize "},
+        {"cut short", Bytes(saved.begin(), saved.begin() + 600), "it holds 600 bytes where dmSize 220 and dmDriverExtra 952 make 1172"},
+        {"a private part past the file", edited(offsetof(DEVMODEW, dmDriverExtra), {0xD0, 0x07}),
+         "its dmDriverExtra 2000 is more than this driver's 952"},
+        {"a public part too long", edited(offsetof(DEVMODEW, dmSize), {0xDD, 0x00}), "its dmSize 221 is not 68 to 220"},
+        {"another printer", edited(0, {'X', 0}), "it is for the printer \"Xffice Laser\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PlayedJob played = playWith(c.bytes);
+        EXPECT_EQ(played.exitCode, 1);
+        EXPECT_NE(played.errors.find("host play: " + file.string() + " is not a DEVMODE of Office Laser: " + c.reason),
+                  std::string::npos)
+            << played.errors;
+        EXPECT_EQ(jobCount(), jobs) << "no job starts";
+    }
 }
 
 TEST_F(HostPlay, AScriptBeginningWithAByteOrderMarkPlays) {

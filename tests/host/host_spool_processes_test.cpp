@@ -380,26 +380,39 @@ struct SmallDiskRun {
     std::vector<std::string> left;  // what the job left in the temporary directory
 };
 
+/// Runs `script` in sh, with `$disk` the folder of a file system of `kib`
+/// KiB (a tmpfs in a private user and mount namespace, gone with the
+/// process) and "$1"... the `arguments`; nothing when this system lets no
+/// user make one.
+std::optional<HostRun> runOnSmallDisk(int kib, const std::filesystem::path& disk, const std::string& script,
+                                      const std::vector<std::string>& arguments) {
+    std::filesystem::create_directories(disk);
+    std::string command = "unshare --user --map-root-user --mount sh -c 'mount -t tmpfs -o size=\"$1\"k tmpfs "
+                          "\"$2\" || exit 97; disk=\"$2\"; shift 2; " +
+                          script + "' sh " + std::to_string(kib) + " '" + disk.string() + "'";
+    for (const std::string& argument : arguments)
+        command += " '" + argument + "'";
+    HostRun run = finishHost(::popen((command + " 2>/dev/null").c_str(), "r"));
+    if (run.exitCode == 97)
+        return std::nullopt;
+    return run;
+}
+
 /// `host play` of `job` with the temporary directory on a file system of
-/// `kib` KiB (a tmpfs in a private user and mount namespace, gone with the
-/// process); nothing when this system lets no user make one.
+/// `kib` KiB; nothing when this system lets no user make one.
 std::optional<SmallDiskRun> playOnSmallDisk(const std::filesystem::path& job, int kib,
                                             const std::filesystem::path& scratch) {
-    const std::filesystem::path disk = scratch / "disk";
     const std::filesystem::path errors = scratch / "disk-errors.txt";
-    std::filesystem::create_directories(disk);
-    const std::string script = "mount -t tmpfs -o size=\"$1\"k tmpfs \"$2\" || exit 97; "
-                               "env -u TEMP TMP=\"$2\" \"$3\" play \"$4\" >/dev/null 2>\"$5\"; code=$?; "
-                               "ls -A \"$2\"; exit $code";
-    const std::string command = "unshare --user --map-root-user --mount sh -c '" + script + "' sh " +
-                                std::to_string(kib) + " '" + disk.string() + "' '" + PD_HOST_PATH + "' '" +
-                                job.string() + "' '" + errors.string() + "' 2>/dev/null";
-    HostRun run = finishHost(::popen(command.c_str(), "r"));
-    if (run.exitCode == 97 || !std::filesystem::exists(errors))
+    const std::optional<HostRun> run =
+        runOnSmallDisk(kib, scratch / "disk",
+                       "env -u TEMP TMP=\"$disk\" \"$1\" play \"$2\" >/dev/null 2>\"$3\"; code=$?; "
+                       "ls -A \"$disk\"; exit $code",
+                       {PD_HOST_PATH, job.string(), errors.string()});
+    if (!run || !std::filesystem::exists(errors))
         return std::nullopt;
-    SmallDiskRun result{run.exitCode, fileText(errors), {}};
+    SmallDiskRun result{run->exitCode, fileText(errors), {}};
     std::filesystem::remove(errors);
-    std::istringstream names(run.out);
+    std::istringstream names(run->out);
     for (std::string name; std::getline(names, name);)
         result.left.push_back(name);
     return result;
@@ -444,6 +457,33 @@ TEST_F(HostSpoolProcesses, AFullDiskWhileAFilterSpoolsOrReplaysFailsTheJobAndLea
             EXPECT_EQ(run->left, std::vector<std::string>{});
         }
     }
+}
+
+// A full disk under the state directory failed the play as cancelled and
+// kept the half-written job file, which left the disk full: every later
+// job failed at its first page. The play names the full disk, the job's
+// file goes, and the next job prints. The state directory takes about 100
+// KiB of the 256; the big job needs more than the rest.
+TEST_F(HostSpoolProcesses, AFullDiskUnderTheStateDirectoryIsNamedAndTheNextJobPrints) {
+    const std::filesystem::path big = fRoot.path() / "big.job";
+    const std::filesystem::path small = fRoot.path() / "small.job";
+    std::ofstream(big, std::ios::binary) << "document \"big\"\npage 2000\nrect 100 100 4000 4000 grey 50\n";
+    std::ofstream(small, std::ios::binary) << "document \"small\"\npage\nrect 100 100 4000 4000 grey 50\n";
+    const std::filesystem::path bigErrors = fRoot.path() / "big-errors.txt";
+    const std::filesystem::path smallErrors = fRoot.path() / "small-errors.txt";
+    const std::optional<HostRun> run = runOnSmallDisk(
+        256, fRoot.path() / "disk",
+        "export PD_ROOT=\"$disk/state\"; \"$1\" install >/dev/null 2>&1 || exit 96; "
+        "\"$1\" play \"$2\" >/dev/null 2>\"$4\"; echo \"big $?\"; ls -A \"$PD_ROOT/jobs/1\"; "
+        "\"$1\" play \"$3\" >/dev/null 2>\"$5\"; echo \"small $?\"; ls -A \"$PD_ROOT/jobs/2\"",
+        {PD_HOST_PATH, big.string(), small.string(), bigErrors.string(), smallErrors.string()});
+    if (!run)
+        GTEST_SKIP() << "no user may make a file system of a chosen size here";
+    EXPECT_EQ(run->out, "big 1\nsmall 0\ndata\n") << "the big job's file goes, the small one's stays";
+    const std::string failed = fileText(bigErrors);
+    EXPECT_NE(failed.find("host play: the disk of the state directory "), std::string::npos) << failed;
+    EXPECT_NE(failed.find(" is full: the job was not kept (error 112)\n"), std::string::npos) << failed;
+    EXPECT_EQ(fileText(smallErrors), "host play: page 1 of 1 sent\n");
 }
 
 }  // namespace

@@ -368,6 +368,21 @@ TEST_F(Host, UiCallsEachEntryAndRefusesWhatItDoesNotKnow) {
     }
 }
 
+// A usage error after the user-interface library was loaded ended now and
+// then in SIGSEGV at exit: the library's watchdog thread, between two of
+// its waits, took the semaphore that exit was deleting. Exit stops the
+// watchdog first (the stand-in's threads test shows the order); a few runs
+// here are the command as the user met it.
+TEST_F(Host, AUsageErrorAfterTheLibraryLoadedExitsWithItsMessageEveryTime) {
+    ASSERT_EQ(runHost(installArguments()).exitCode, 0);
+    for (int run = 0; run < 8; ++run) {
+        SCOPED_TRACE(run);
+        const HostRun usage = runHost("ui DrvDeviceCapabilities abc");
+        EXPECT_EQ(usage.exitCode, 2);
+        EXPECT_EQ(usage.output, "host ui: DrvDeviceCapabilities takes one index\n");
+    }
+}
+
 // What the printer-registry agent reported at install is the printer's
 // from then on: the next process lists the tray it found by its capacity.
 TEST_F(Host, TheTrayTheAgentReportedAtInstallIsListedByTheNextProcess) {

@@ -211,7 +211,10 @@ TEST(ImageWord, AFaultyImageStopsTheScriptAtItsLine) {
     const JobDrawing& drawing = good.script->pages.at(0).drawings.at(0);
     EXPECT_EQ(drawing.kind, JobDrawing::Kind::kImage);
     ASSERT_NE(drawing.image, nullptr);
-    EXPECT_EQ(drawing.image->width, 8);
+    EXPECT_EQ(drawing.image->pixels(), nullptr) << "the pixels wait for the page";
+    const JobPageImages page(good.script->pages.at(0));
+    ASSERT_NE(drawing.image->pixels(), nullptr);
+    EXPECT_EQ(drawing.image->pixels()->width, 8);
     EXPECT_EQ(drawing.box.y1, 0);
 }
 

@@ -26,7 +26,6 @@ constexpr std::array<BYTE, 16> kRopOfMix = {0x00, 0x05, 0x0A, 0x0F, 0x50, 0x55, 
                                             0xA0, 0xA5, 0xAA, 0xAF, 0xF0, 0xF5, 0xFA, 0xFF};
 constexpr BYTE kCopyPenRop = 0xF0;
 
-constexpr DWORD ERROR_DISK_FULL = 112;
 constexpr DWORD ERROR_DEV_NOT_EXIST = 55;
 constexpr DWORD ERROR_OUTOFMEMORY = 14;
 constexpr DWORD ERROR_STACK_OVERFLOW = 1001;

@@ -77,19 +77,26 @@ TEST_F(PrintJobs, ALimitedSpoolerTakesFewerBytesOrFails) {
     EXPECT_EQ(jobBytes(job), "abc");
 }
 
-TEST_F(PrintJobs, AFullDiskTakesWhatFitsAndFailsWithDiskFull) {
+// Half a job kept on a full disk left it full for every job after it.
+TEST_F(PrintJobs, AFullDiskFailsTheWriteAndTheJobIsNotKept) {
     const DWORD job = startDocument();
     DWORD written = 0;
     limitWritePrinter({false, 0xFFFFFFFF, false, 5});
     ASSERT_TRUE(WritePrinter(fPrinter, "abc", 3, &written));
     EXPECT_FALSE(WritePrinter(fPrinter, "defg", 4, &written));
     EXPECT_EQ(written, 2u);
-    EXPECT_EQ(GetLastError(), 112u);  // ERROR_DISK_FULL
+    EXPECT_EQ(GetLastError(), ERROR_DISK_FULL);
     EXPECT_FALSE(WritePrinter(fPrinter, "h", 1, &written));
     EXPECT_EQ(written, 0u);
     limitWritePrinter({});
+    EXPECT_FALSE(EndDocPrinter(fPrinter));
+    EXPECT_EQ(GetLastError(), ERROR_DISK_FULL);
+    EXPECT_FALSE(std::filesystem::exists(jobFilePath(job)));
+    EXPECT_TRUE(std::filesystem::is_empty(jobFilePath(job).parent_path())) << "nothing of the job is left";
+    const DWORD next = startDocument();
+    ASSERT_TRUE(WritePrinter(fPrinter, "next", 4, &written));
     ASSERT_TRUE(EndDocPrinter(fPrinter));
-    EXPECT_EQ(jobBytes(job), "abcde");
+    EXPECT_EQ(jobBytes(next), "next");
 }
 
 TEST_F(PrintJobs, ADiscardingSpoolerTakesTheBytesAndKeepsNone) {

@@ -10,6 +10,8 @@
 #include <dlfcn.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <thread>
 
@@ -129,6 +131,49 @@ TEST(Threads, FreeLibraryAndExitThreadUnloadsTheLibraryItRunsInAfterLeavingIt) {
     EXPECT_EQ(exitCode(thread), 7u);
     EXPECT_EQ(dlopen(PD_EXIT_PROBE_PATH, RTLD_NOW | RTLD_NOLOAD), nullptr);
     CloseHandle(thread);
+}
+
+// Exit once went on to the exit-time destructors while a started thread was
+// still running between two waits: the module keeper's watchdog then waited
+// on a semaphore that a destructor was deleting. Exit now stops each started
+// thread at its next wait first. The thread here is busy when exit begins,
+// and the object torn down after exit's other handlers must find it stopped.
+std::atomic<bool> gExitBegun = false;
+std::atomic<bool> gBusy = false;
+
+struct TornDownAtExit {
+    ~TornDownAtExit() {
+        if (gBusy) {
+            std::fputs("torn down while a started thread ran\n", stderr);
+            std::_Exit(3);
+        }
+    }
+};
+
+[[noreturn]] void exitWhileAStartedThreadIsBusy() {
+    static TornDownAtExit tornDown;  // made first: destroyed after exit's other handlers
+    static HANDLE semaphore = CreateSemaphoreW(nullptr, 0, 1, nullptr);
+    static std::function<DWORD()> work = [] {
+        gBusy = true;
+        while (!gExitBegun)
+            std::this_thread::yield();
+        for (int step = 0; step < 10000; ++step)
+            std::this_thread::yield();
+        gBusy = false;
+        return WaitForSingleObject(semaphore, INFINITE);
+    };
+    startThread(work);
+    while (!gBusy)
+        std::this_thread::yield();
+    // Registered after the thread started, so it runs before exit stops it.
+    std::atexit([] { gExitBegun = true; });
+    std::exit(0);
+}
+
+TEST(ThreadsDeathTest, ExitStopsAStartedThreadBeforeItTearsDownWhatTheThreadMayUse) {
+    // A fresh process: it has no thread but the one it starts.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(exitWhileAStartedThreadIsBusy(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
