@@ -260,7 +260,8 @@ TEST_F(HostProperties, OneSheetAtATimeAndItsOptionsChecked) {
     for (const char* arguments : {"properties", "properties --sheet printer --png x", "properties --png"})
         EXPECT_EQ(runHost(arguments).exitCode, 2) << arguments;
     // A directory given as the script once ran as an empty one.
-    const HostRun directory = runHost("properties --png '" + fSheets.string() + "' --script '" + fRoot.path().string() + "'");
+    const HostRun directory =
+        runHost("properties --png '" + fSheets.string() + "' --script '" + fRoot.path().string() + "'");
     EXPECT_EQ(directory.exitCode, 2);
     EXPECT_EQ(directory.output, fRoot.path().string() + ":0: the file is a directory\n");
     EXPECT_EQ(runHost("properties --printer 'No Such Printer' --png '" + fSheets.string() + "'").exitCode, 1);
@@ -735,7 +736,7 @@ TEST_F(HostProperties, AFailedStepFailsTheRunAndWritesNoSettings) {
 
 // A run that cancels hands back no settings: an earlier run's devmode.bin
 // is removed, since a later `play --devmode` would print with it as if it
-// were this run's. A page picture that cannot be put in place fails the run.
+// were this run's.
 TEST_F(HostProperties, ACancelledRunLeavesNoEarlierSettingsBehind) {
     std::filesystem::create_directories(fSheets);
     std::ofstream(fSheets / "devmode.bin") << "an earlier run's settings";
@@ -745,7 +746,11 @@ TEST_F(HostProperties, ACancelledRunLeavesNoEarlierSettingsBehind) {
                                 cancelling.string() + "'");
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_FALSE(std::filesystem::exists(fSheets / "devmode.bin"));
+}
 
+// A page picture whose name is taken by a directory was once reported as
+// written.
+TEST_F(HostProperties, APagePictureThatCannotBePutInPlaceFailsTheRun) {
     const std::filesystem::path taken = fRoot.path() / "taken";
     std::filesystem::create_directories(taken / "device-1-Configure.png");
     const HostRun blocked = runHost("properties --sheet device --png '" + taken.string() + "'");

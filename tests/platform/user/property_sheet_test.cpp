@@ -167,8 +167,9 @@ TEST_F(PropertySheet, PageRefusingApplyKeepsTheSheetOpen) {
 // (the host's sweep over every page number) is passed over.
 TEST_F(PropertySheet, AStepThatCannotActRecordsItsFault) {
     DWORD result = 99;
-    ASSERT_EQ(run({{SheetStep::selectPage(2).faultingAs("no page 2"), SheetStep::selectPage(-1).faultingAs("no page -1"),
-                    SheetStep::selectPage(7), SheetStep::click(99).faultingAs("no control 99"),
+    ASSERT_EQ(run({{SheetStep::selectPage(2).faultingAs("no page 2"),
+                    SheetStep::selectPage(-1).faultingAs("no page -1"), SheetStep::selectPage(7),
+                    SheetStep::click(99).faultingAs("no control 99"),
                     SheetStep::custom([](HWND) { gLeaveAnswer = TRUE; }),
                     SheetStep::selectPage(1).faultingAs("page 0 holds on"), SheetStep::cancel()},
                    {},
@@ -176,7 +177,8 @@ TEST_F(PropertySheet, AStepThatCannotActRecordsItsFault) {
                   result),
               0);
     EXPECT_EQ(result, static_cast<DWORD>(CPSUI_CANCEL));
-    EXPECT_EQ(takeUiFaults(), (std::vector<std::string>{"no page 2", "no page -1", "no control 99", "page 0 holds on"}));
+    EXPECT_EQ(takeUiFaults(),
+              (std::vector<std::string>{"no page 2", "no page -1", "no control 99", "page 0 holds on"}));
     EXPECT_EQ(std::count(gLog.begin(), gLog.end(), "page 1 PSN_SETACTIVE"), 0);
     takeSheetRecords();
 }
