@@ -217,17 +217,20 @@ int installPrinter(const InstallRequest& request, std::ostream& out, std::ostrea
     }
     if (!request.dmcFile.empty() && !isFile(request.dmcFile, "settings file", errors))
         return 1;
+    const std::optional<std::vector<AgentAnswer>> agentAnswers =
+        request.agent.empty() ? std::vector<AgentAnswer>() : readAgentAnswers(request.agent);
+    if (!agentAnswers) {
+        errors << "host install: cannot read the agent file " << request.agent << "\n";
+        return 1;
+    }
     if (!addDriver(request, errors) || !addOrUpdatePrinter(request, errors))
         return 1;
     if (!request.dmcFile.empty() && !handOverSettings(request.dmcFile, errors))
         return 1;
     out << "Installed printer \"" << request.printer << "\" on " << request.port << " with driver \""
         << request.driver << "\"\n";
-    if (!request.agent.empty() &&
-        !startRegistryAgentFromFile(widenText(request.printer, CP_UTF8), request.agent)) {
-        errors << "host install: cannot read the agent file " << request.agent << "\n";
-        return 1;
-    }
+    if (!request.agent.empty())
+        startRegistryAgent(widenText(request.printer, CP_UTF8), *agentAnswers);
     setUpPrinter(request, errors);
     stopRegistryAgent();
     return 0;

@@ -1,8 +1,9 @@
 // `host install`: puts the driver and one printer into the stand-in
 // spooler. The driver names the graphics library and the printer model's
 // data file, and the user-interface library as its configuration file; installing again updates the driver and moves the printer to
-// the given port, keeping its printer data. A data file the graphics
-// library cannot enable a PDEV with is refused before anything is stored.
+// the given port, keeping its printer data. A missing file, an agent file
+// that cannot be read and a data file the graphics library cannot enable a
+// PDEV with are refused before anything is stored.
 #pragma once
 
 #include <iosfwd>

@@ -201,14 +201,18 @@ std::optional<WindowAction> actionOf(const std::string& line, const std::shared_
     return std::nullopt;
 }
 
-std::optional<SheetStep> stepOf(const std::string& line, const std::shared_ptr<DialogPictureTarget>& target) {
+/// The step of a line; `where` (file:line) names it when it cannot act.
+std::optional<SheetStep> stepOf(const std::string& line, const std::string& where,
+                                const std::shared_ptr<DialogPictureTarget>& target) {
     std::istringstream words(line);
     std::string word;
     int index = 0;
     if (!(words >> word))
         return std::nullopt;
+    // A page the sheet does not have, or one the page shown does not let
+    // go to, would leave the later steps acting on the wrong page.
     if (word == "page" && words >> index)
-        return SheetStep::selectPage(index);
+        return SheetStep::selectPage(index).faultingAs(where + ": cannot select page " + std::to_string(index));
     if (std::optional<WindowAction> action = actionOf(line, target))
         return SheetStep::custom(std::move(*action));
     return std::nullopt;
@@ -278,6 +282,11 @@ bool showSheet(PFNPROPSHEETUI function, LPARAM header, SheetPictures& pictures, 
 }  // namespace
 
 std::optional<SheetActions> readSheetActions(const std::string& path, std::ostream& err) {
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) {
+        err << path << ":0: the file is a directory\n";
+        return std::nullopt;
+    }
     std::ifstream file(path);
     if (!file) {
         err << "host properties: cannot read " << path << "\n";
@@ -313,15 +322,23 @@ std::optional<SheetActions> readSheetActions(const std::string& path, std::ostre
             }
             continue;
         }
+        const std::string where = path + ":" + std::to_string(number);
+        if (actions.ok) {
+            // The person's OK closed the sheet: what the script says after it
+            // cannot be done, and the settings are not what it meant.
+            actions.steps.push_back(SheetStep::custom(
+                [fault = where + ": nothing can follow ok, which closes the sheet"](HWND) { addUiFault(fault); }));
+            break;
+        }
         if (words == "ok") {
             actions.ok = true;
-            break;
+            continue;
         }
         if (words == "dialog") {
             dialog.emplace();
             continue;
         }
-        const std::optional<SheetStep> step = stepOf(words, actions.dialogPictures);
+        const std::optional<SheetStep> step = stepOf(words, where, actions.dialogPictures);
         if (!step)
             return fault("page N, click ID, type ID TEXT, select ID INDEX, choose ID TEXT, leave ID, answer WORD, "
                          "dialog or ok");
@@ -355,9 +372,10 @@ int writePropertyPictures(const std::string& printer, const std::string& directo
                                       reinterpret_cast<DEVMODEW*>(handedBack.data()), 0,
                                       actions.ok ? DM_OUT_BUFFER : 0};
         SheetPictures pictures{"document", directory, out, err, {}};
-        // A failed run leaves no settings behind, not even an earlier run's.
-        if (actions.ok)
-            std::filesystem::remove(directory + "/devmode.bin", error);
+        // Only a run ending in OK leaves settings behind; a cancelled or
+        // failed one leaves none, not even an earlier run's, which a later
+        // play would otherwise take for this one's.
+        std::filesystem::remove(directory + "/devmode.bin", error);
         shown = showSheet(exportOf<PFNPROPSHEETUI>(library.get(), "DrvDocumentPropertySheets"),
                           reinterpret_cast<LPARAM>(&header), pictures, actions) && shown;
         if (shown && actions.ok)

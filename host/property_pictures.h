@@ -26,7 +26,8 @@
 ///   leave ID          the focus leaves control ID
 ///   answer WORD       the next message box is answered ok, cancel, yes
 ///                     or no
-///   ok                close the sheet with OK (the rest is not read)
+///   ok                close the sheet with OK: a step after it fails the
+///                     run
 ///   dialog            the lines up to `ok`, `cancel` or `end` are what the
 ///                     person does in the next dialog that opens (dialogs
 ///                     open in the order their blocks stand; write the
@@ -57,6 +58,7 @@ std::optional<SheetActions> readSheetActions(const std::string& path, std::ostre
 /// code: 0 when every sheet asked for showed a page and each was written, 1
 /// otherwise (the reason goes to `err`).
 /// With actions ending in OK the DEVMODE the document sheet hands back is
-/// written to DIR/devmode.bin.
+/// written to DIR/devmode.bin; any other run of the document sheet removes
+/// an earlier one.
 int writePropertyPictures(const std::string& printer, const std::string& directory, const std::string& sheet,
                           const SheetActions& actions, std::ostream& out, std::ostream& err);

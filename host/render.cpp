@@ -8,6 +8,7 @@
 #include "platform/gdi/surfaces.h"
 
 #include <array>
+#include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <vector>
@@ -168,6 +169,12 @@ int renderJob(const RenderRequest& request, std::ostream& out, std::ostream& err
     PageBitmap page(size->first, size->second, request.depth, request.resolution);
     if (!page.surface()) {
         errors << "host render: the engine refused a " << size->first << " x " << size->second << " bitmap\n";
+        return 1;
+    }
+    std::error_code error;
+    std::filesystem::create_directories(request.directory, error);
+    if (error) {
+        errors << "host render: cannot make the directory " << request.directory << "\n";
         return 1;
     }
     HostFonts fonts(request.resolution, forgetFont);

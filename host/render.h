@@ -3,8 +3,8 @@
 // the resolution (the script's paper and orientation, Letter portrait when
 // it names none, or the size given), each drawing made with the engine call
 // that corresponds to the driver call `host play` makes. Page N goes into
-// DIR as page-N.pbm (1 bit a pixel) or page-N.pgm (8 bits, grey): the
-// reference picture that a printed page is compared with.
+// DIR (made when missing) as page-N.pbm (1 bit a pixel) or page-N.pgm (8
+// bits, grey): the reference picture that a printed page is compared with.
 #pragma once
 
 #include "platform/gdi/surface_object.h"

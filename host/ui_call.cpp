@@ -29,6 +29,7 @@ constexpr WORD kPublicSize = sizeof(DEVMODEW);
 constexpr DWORD kFieldOrientation = 0x1;
 constexpr DWORD kFieldPaperSize = 0x2;
 constexpr DWORD kFieldCopies = 0x100;
+constexpr DWORD kFieldFormName = 0x10000;
 constexpr DWORD kMessageChars = 256;
 constexpr size_t kPaperNameChars = 64;
 constexpr size_t kBinNameChars = 24;
@@ -110,6 +111,13 @@ std::optional<DEVMODEW> requestedDevmode(const std::vector<std::string>& words, 
     return devmode;
 }
 
+/// A field the DEVMODE's dmFields leaves out holds nothing that applies,
+/// whatever bytes it has: its value is not shown.
+void printField(const DEVMODEW& devmode, DWORD flag, const char* name, const std::string& value,
+                std::ostream& out) {
+    out << name << " " << ((devmode.dmFields & flag) ? value : "(not in dmFields)") << "\n";
+}
+
 int documentProperties(const UISession& session, const std::vector<std::string>& words, std::ostream& out,
                        std::ostream& errors) {
     const std::optional<DEVMODEW> in = requestedDevmode(words, errors);
@@ -135,11 +143,11 @@ int documentProperties(const UISession& session, const std::vector<std::string>&
     if (answer != 1)
         return 1;
     out << "dmSize " << merged->dmSize << ", dmDriverExtra " << merged->dmDriverExtra << "\n"
-        << "dmFields 0x" << std::hex << merged->dmFields << std::dec << "\n"
-        << "dmOrientation " << merged->dmOrientation << "\n"
-        << "dmPaperSize " << merged->dmPaperSize << "\n"
-        << "dmCopies " << merged->dmCopies << "\n"
-        << "dmFormName " << narrowText(merged->dmFormName, CP_UTF8) << "\n";
+        << "dmFields 0x" << std::hex << merged->dmFields << std::dec << "\n";
+    printField(*merged, kFieldOrientation, "dmOrientation", std::to_string(merged->dmOrientation), out);
+    printField(*merged, kFieldPaperSize, "dmPaperSize", std::to_string(merged->dmPaperSize), out);
+    printField(*merged, kFieldCopies, "dmCopies", std::to_string(merged->dmCopies), out);
+    printField(*merged, kFieldFormName, "dmFormName", narrowText(merged->dmFormName, CP_UTF8), out);
     std::vector<WCHAR> message(kMessageChars, 0);
     DEVQUERYPRINT_INFO info{sizeof(DEVQUERYPRINT_INFO), 1, printer, merged, message.data(), kMessageChars, 0};
     if (query(&info))

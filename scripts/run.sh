@@ -4,7 +4,8 @@
 # benchmarks are the test command's), install
 # the PCL 5e, the PCL XL and the PostScript printer and play the sample job
 # on each (the PCL XL printer through the kernel-mode graphics library, whose
-# heap report goes to standard error), then again on the PCL 5e printer
+# heap report goes to debug.log in the state directory, .pdroot/ or
+# $PD_ROOT), then again on the PCL 5e printer
 # drawn in bands, the four-up job, the reversed job with the driver's
 # copies, the watermarked job with its job strings, the booklet and the
 # manual-duplex job; prints where each job's PJL-framed file went, and writes

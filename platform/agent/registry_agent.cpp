@@ -7,7 +7,9 @@
 #include "platform/win32/registry.h"
 
 #include <charconv>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <sstream>
 
@@ -133,14 +135,15 @@ HWND startRegistryAgent(const std::u16string& printerName, std::vector<AgentAnsw
     return window;
 }
 
-HWND startRegistryAgentFromFile(const std::u16string& printerName, const std::string& path,
-                                AgentBehaviour behaviour) {
-    std::ifstream file(path);
-    if (!file)
-        return nullptr;
-    std::ostringstream text;
-    text << file.rdbuf();
-    return startRegistryAgent(printerName, parseAgentAnswers(text.str()), behaviour);
+std::optional<std::vector<AgentAnswer>> readAgentAnswers(const std::string& path) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        return std::nullopt;
+    std::ifstream file(path, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    if (!file.is_open() || file.bad())
+        return std::nullopt;
+    return parseAgentAnswers(text);
 }
 
 void stopRegistryAgent() {

@@ -15,6 +15,7 @@
 #include "platform/user/window_messages.h"
 #include "platform/win32/windows_types.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,14 +29,13 @@ struct AgentAnswer {
 
 /// The answers a text holds, in order.
 std::vector<AgentAnswer> parseAgentAnswers(const std::string& text);
+/// The answers of a file; nothing when it is not a file that can be read.
+std::optional<std::vector<AgentAnswer>> readAgentAnswers(const std::string& path);
 
 /// Opens the agent's window (replacing a running agent) to answer for the
 /// printer with `answers`.
 HWND startRegistryAgent(const std::u16string& printerName, std::vector<AgentAnswer> answers,
                         AgentBehaviour behaviour = AgentBehaviour::answer);
-/// The same with the answers of a file; null when the file cannot be read.
-HWND startRegistryAgentFromFile(const std::u16string& printerName, const std::string& path,
-                                AgentBehaviour behaviour = AgentBehaviour::answer);
 /// Closes the agent's window.
 void stopRegistryAgent();
 /// The lParam of each message the agent heard since it started.

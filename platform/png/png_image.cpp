@@ -41,17 +41,23 @@ bool writePng(const RgbSurface& surface, const std::string& path) {
     if (bytes.empty())
         return false;
     const std::string temporary = path + ".tmp";
+    bool written = false;
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        if (!out.flush())
+        if (!out)
             return false;
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        written = static_cast<bool>(out.flush());
     }
     std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    if (error)
-        std::filesystem::remove(temporary, error);
-    return !error;
+    if (written)
+        std::filesystem::rename(temporary, path, error);
+    if (written && !error)
+        return true;
+    // The picture did not reach its place, whatever the clean-up answers.
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
+    return false;
 }
 
 std::optional<RgbSurface> decodePng(std::span<const BYTE> bytes) {

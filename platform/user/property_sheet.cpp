@@ -180,11 +180,12 @@ HWND currentPage(const Sheet& sheet) {
     return sheet.current >= 0 ? sheet.pages[static_cast<size_t>(sheet.current)].window : nullptr;
 }
 
-void accept(Sheet& sheet) {
-    if (apply(sheet)) {
-        sheet.ended = true;
-        sheet.accepted = true;
-    }
+bool accept(Sheet& sheet) {
+    if (!apply(sheet))
+        return false;
+    sheet.ended = true;
+    sheet.accepted = true;
+    return true;
 }
 
 void cancel(Sheet& sheet) {
@@ -194,28 +195,35 @@ void cancel(Sheet& sheet) {
     sheet.ended = true;
 }
 
-void runStep(Sheet& sheet, const SheetStep& step) {
+// Whether the step acted as the person would.
+bool act(Sheet& sheet, const SheetStep& step) {
     const HWND page = currentPage(sheet);
     switch (step.kind) {
-    case SheetStep::Kind::selectPage: selectPage(sheet, step.value); break;
-    case SheetStep::Kind::click: clickControl(GetDlgItem(page, step.value)); break;
-    case SheetStep::Kind::type: typeText(GetDlgItem(page, step.value), step.text); break;
-    case SheetStep::Kind::selectItem: selectItem(GetDlgItem(page, step.value), step.index); break;
-    case SheetStep::Kind::apply: apply(sheet); break;
-    case SheetStep::Kind::ok: accept(sheet); break;
+    case SheetStep::Kind::selectPage: return selectPage(sheet, step.value);
+    case SheetStep::Kind::click: return clickControl(GetDlgItem(page, step.value)) != FALSE;
+    case SheetStep::Kind::type: return typeText(GetDlgItem(page, step.value), step.text) != FALSE;
+    case SheetStep::Kind::selectItem: return selectItem(GetDlgItem(page, step.value), step.index) != FALSE;
+    case SheetStep::Kind::apply: return apply(sheet);
+    case SheetStep::Kind::ok: return accept(sheet);
     case SheetStep::Kind::okUnlessFaulted:
         if (hasUiFaults())
             cancel(sheet);
         else
             accept(sheet);
-        break;
-    case SheetStep::Kind::cancel: cancel(sheet); break;
-    case SheetStep::Kind::paintPages: paintPages(sheet); break;
+        return true;
+    case SheetStep::Kind::cancel: cancel(sheet); return true;
+    case SheetStep::Kind::paintPages: paintPages(sheet); return true;
     case SheetStep::Kind::custom:
         if (step.action)
             step.action(page);
-        break;
+        return true;
     }
+    return true;
+}
+
+void runStep(Sheet& sheet, const SheetStep& step) {
+    if (!act(sheet, step) && !step.fault.empty())
+        addUiFault(step.fault);
     pumpMessages();
 }
 

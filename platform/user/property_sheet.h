@@ -117,19 +117,33 @@ struct SheetStep {
     int index = 0;  // the item
     std::u16string text;
     std::function<void(HWND page)> action;
+    /// Recorded as a fault (addUiFault) when the step cannot act as the
+    /// person would: a page that cannot be selected (none of that number,
+    /// or the page shown refuses to be left), a control that is not
+    /// there, an OK the pages refuse. Empty: the step is passed over.
+    std::string fault;
 
-    static SheetStep selectPage(int page) { return {Kind::selectPage, page, 0, {}, {}}; }
-    static SheetStep click(int control) { return {Kind::click, control, 0, {}, {}}; }
-    static SheetStep type(int control, std::u16string text) { return {Kind::type, control, 0, std::move(text), {}}; }
-    static SheetStep selectItem(int control, int item) { return {Kind::selectItem, control, item, {}, {}}; }
-    static SheetStep apply() { return {Kind::apply, 0, 0, {}, {}}; }
-    static SheetStep ok() { return {Kind::ok, 0, 0, {}, {}}; }
+    static SheetStep selectPage(int page) { return {Kind::selectPage, page, 0, {}, {}, {}}; }
+    static SheetStep click(int control) { return {Kind::click, control, 0, {}, {}, {}}; }
+    static SheetStep type(int control, std::u16string text) {
+        return {Kind::type, control, 0, std::move(text), {}, {}};
+    }
+    static SheetStep selectItem(int control, int item) { return {Kind::selectItem, control, item, {}, {}, {}}; }
+    static SheetStep apply() { return {Kind::apply, 0, 0, {}, {}, {}}; }
+    static SheetStep ok() { return {Kind::ok, 0, 0, {}, {}, {}}; }
     /// OK, or Cancel when a fault is pending (hasUiFaults): what went wrong
     /// before is not stored.
-    static SheetStep okUnlessFaulted() { return {Kind::okUnlessFaulted, 0, 0, {}, {}}; }
-    static SheetStep cancel() { return {Kind::cancel, 0, 0, {}, {}}; }
-    static SheetStep paintPages() { return {Kind::paintPages, 0, 0, {}, {}}; }
-    static SheetStep custom(std::function<void(HWND page)> action) { return {Kind::custom, 0, 0, {}, std::move(action)}; }
+    static SheetStep okUnlessFaulted() { return {Kind::okUnlessFaulted, 0, 0, {}, {}, {}}; }
+    static SheetStep cancel() { return {Kind::cancel, 0, 0, {}, {}, {}}; }
+    static SheetStep paintPages() { return {Kind::paintPages, 0, 0, {}, {}, {}}; }
+    static SheetStep custom(std::function<void(HWND page)> action) {
+        return {Kind::custom, 0, 0, {}, std::move(action), {}};
+    }
+    /// The same step, failing as `text` when it cannot act.
+    SheetStep faultingAs(std::string text) && {
+        fault = std::move(text);
+        return std::move(*this);
+    }
 };
 
 struct SheetScript {

@@ -259,6 +259,11 @@ TEST_F(HostProperties, OneSheetAtATimeAndItsOptionsChecked) {
     EXPECT_EQ(written(), std::set<std::string>{"device-1-Configure.png"});
     for (const char* arguments : {"properties", "properties --sheet printer --png x", "properties --png"})
         EXPECT_EQ(runHost(arguments).exitCode, 2) << arguments;
+    // A directory given as the script once ran as an empty one.
+    const HostRun directory =
+        runHost("properties --png '" + fSheets.string() + "' --script '" + fRoot.path().string() + "'");
+    EXPECT_EQ(directory.exitCode, 2);
+    EXPECT_EQ(directory.output, fRoot.path().string() + ":0: the file is a directory\n");
     EXPECT_EQ(runHost("properties --printer 'No Such Printer' --png '" + fSheets.string() + "'").exitCode, 1);
 }
 
@@ -709,6 +714,11 @@ TEST_F(HostProperties, AFailedStepFailsTheRunAndWritesNoSettings) {
         {"page 3\nclick 9999\nok\n", "cannot click control 9999"},
         {"page 3\ntype 1032 3\nok\n", "cannot type in control 1032"},
         {"dialog\ncancel\npage 3\nok\n", "dialog script(s) that no dialog used"},
+        // Steps once passed over: what follows ok, and a page the sheet does
+        // not have, after which the click fell on the Basics page.
+        {"page 3\nok\nclick 1032\n", "failing.sheet:3: nothing can follow ok"},
+        {"page 3\npage 9\nclick 1032\nok\n", "failing.sheet:2: cannot select page 9"},
+        {"page -1\nclick 1032\nok\n", "failing.sheet:1: cannot select page -1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
@@ -722,6 +732,32 @@ TEST_F(HostProperties, AFailedStepFailsTheRunAndWritesNoSettings) {
         EXPECT_NE(run.output.find(c.fault), std::string::npos) << run.output;
         EXPECT_FALSE(std::filesystem::exists(fSheets / "devmode.bin"));
     }
+}
+
+// A run that cancels hands back no settings: an earlier run's devmode.bin
+// is removed, since a later `play --devmode` would print with it as if it
+// were this run's.
+TEST_F(HostProperties, ACancelledRunLeavesNoEarlierSettingsBehind) {
+    std::filesystem::create_directories(fSheets);
+    std::ofstream(fSheets / "devmode.bin") << "an earlier run's settings";
+    const std::filesystem::path cancelling = fRoot.path() / "cancelling.sheet";
+    std::ofstream(cancelling) << "page 3\nclick 1032\n";
+    const HostRun run = runHost("properties --sheet document --png '" + fSheets.string() + "' --script '" +
+                                cancelling.string() + "'");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_FALSE(std::filesystem::exists(fSheets / "devmode.bin"));
+}
+
+// A page picture whose name is taken by a directory was once reported as
+// written.
+TEST_F(HostProperties, APagePictureThatCannotBePutInPlaceFailsTheRun) {
+    const std::filesystem::path taken = fRoot.path() / "taken";
+    std::filesystem::create_directories(taken / "device-1-Configure.png");
+    const HostRun blocked = runHost("properties --sheet device --png '" + taken.string() + "'");
+    EXPECT_EQ(blocked.exitCode, 1);
+    EXPECT_NE(blocked.output.find("cannot write " + (taken / "device-1-Configure.png").string()), std::string::npos)
+        << blocked.output;
+    EXPECT_EQ(blocked.output.find("written to"), std::string::npos) << blocked.output;
 }
 
 /// The codes the driver's soft font gives the text's characters, which are

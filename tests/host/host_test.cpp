@@ -216,6 +216,28 @@ TEST_F(Host, InstallRefusesADataFileTheDriverCannotLoadAndKeepsWhatWasInstalled)
     ClosePrinter(printer);
 }
 
+// An agent file that cannot be read once left the printer installed (and
+// said so) before the install failed; now it is refused as a missing data
+// file is, and what was installed stays as it was.
+TEST_F(Host, InstallReadsTheAgentFileBeforeStoringAnything) {
+    const std::string missing = (fRoot.path() / "missing.txt").string();
+    const std::string folder = fRoot.path().string();
+    for (const std::string& agent : {missing, folder}) {
+        SCOPED_TRACE(agent);
+        const HostRun onNothing = runHost(installArguments("--agent '" + agent + "'"));
+        EXPECT_EQ(onNothing.exitCode, 1);
+        EXPECT_EQ(onNothing.output, "host install: cannot read the agent file " + agent + "\n");
+        HANDLE printer = nullptr;
+        EXPECT_FALSE(OpenPrinterW(u"Office Laser", &printer, nullptr)) << "no printer was installed";
+    }
+    ASSERT_EQ(runHost(installArguments()).exitCode, 0);
+    EXPECT_EQ(runHost(installArguments("--port LPT1: --agent '" + missing + "'")).exitCode, 1);
+    HANDLE printer = nullptr;
+    ASSERT_TRUE(OpenPrinterW(u"Office Laser", &printer, nullptr));
+    EXPECT_EQ(portAndDriver(printer).first, u"FILE:");
+    ClosePrinter(printer);
+}
+
 TEST_F(Host, RefusesUnknownCommandsAndOptions) {
     for (const std::string arguments :
          {"", "print", "probe --port FILE:", "probe --paper Tabloid", "probe --orientation sideways", "probe --paper",
@@ -292,6 +314,9 @@ TEST_F(HostDialog, RefusesWhatItCannotShow) {
     const std::filesystem::path broken = fRoot.path() / "broken.rc";
     std::ofstream(broken) << "string 1 \"fine\"\ndialog 5 0 0 10 10 0 \"open\n";
     const std::string out = "'" + (fRoot.path() / "out.png").string() + "'";
+    // A picture that cannot be put in place was once reported as written.
+    const std::filesystem::path taken = fRoot.path() / "taken";
+    std::filesystem::create_directories(taken);
     struct Case {
         std::string arguments;
         int exitCode;
@@ -302,6 +327,7 @@ TEST_F(HostDialog, RefusesWhatItCannotShow) {
         {"dialog '" + controls() + "' 101 --png " + out, 1, "has no dialog 101"},
         {"dialog '" + controls() + "' x --png " + out, 1, "dialog id must be a number"},
         {"dialog '" + controls() + "' 100", 2, "needs a resource file"},
+        {"dialog '" + controls() + "' 100 --png '" + taken.string() + "'", 1, "cannot write " + taken.string()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
@@ -310,6 +336,8 @@ TEST_F(HostDialog, RefusesWhatItCannotShow) {
         EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
     }
     EXPECT_FALSE(std::filesystem::exists(fRoot.path() / "out.png"));
+    EXPECT_TRUE(std::filesystem::is_empty(taken));
+    EXPECT_FALSE(std::filesystem::exists(fRoot.path() / "taken.tmp"));
 }
 
 }  // namespace
@@ -340,6 +368,9 @@ TEST_F(Host, UiDocumentPropertiesPrintsTheMergedSettingsAndTheQueryVerdict) {
     for (const char* line : {"size 1172\n", "answer 1\n", "dmPaperSize 9\n", "dmCopies 3\n",
                              "DevQueryPrintEx: printable\n"})
         EXPECT_NE(run.output.find(line), std::string::npos) << line << run.output;
+    // The driver leaves the form name out of dmFields for a paper given by
+    // number; the stale "Letter" it holds was once shown as if it applied.
+    EXPECT_NE(run.output.find("dmFormName (not in dmFields)\n"), std::string::npos) << run.output;
 }
 
 TEST_F(Host, UiCallsEachEntryAndRefusesWhatItDoesNotKnow) {

@@ -144,15 +144,20 @@ TEST_F(RenderTest, RefusesWhatItCannotRender) {
     RenderRequest huge = request(script("page\n"), 1);
     huge.size = std::pair<LONG, LONG>{0x7FFFFFFF, 0x7FFFFFFF};
     EXPECT_EQ(renderJob(huge, out, errors), 1);
+    // A folder that cannot be made: a file stands where it would go.
+    std::ofstream(fRoot.path() / "file") << "not a folder";
     RenderRequest nowhere = request(script("page\n"), 1);
-    nowhere.directory = (fRoot.path() / "absent").string();
+    nowhere.directory = (fRoot.path() / "file" / "pages").string();
     EXPECT_EQ(renderJob(nowhere, out, errors), 1);
+    EXPECT_NE(errors.str().find("cannot make the directory " + nowhere.directory), std::string::npos) << errors.str();
     EXPECT_TRUE(out.str().empty());
 }
 
+// The README's command, run where `pages` does not exist yet (as in a
+// fresh clone): render makes its folder.
 TEST_F(RenderTest, TheHostCommandRendersTheSampleJob) {
-    const std::string command = std::string("'") + PD_HOST_PATH + "' render '" + PD_SOURCE_DIR +
-                                "/host/jobs/sample.job' '" + fRoot.path().string() + "' 2>&1";
+    const std::string command = "cd '" + fRoot.path().string() + "' && '" + PD_HOST_PATH + "' render '" +
+                                PD_SOURCE_DIR + "/host/jobs/sample.job' pages 2>&1";
     FILE* pipe = ::popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string output;
@@ -161,11 +166,12 @@ TEST_F(RenderTest, TheHostCommandRendersTheSampleJob) {
         output.append(chunk, count);
     const int status = ::pclose(pipe);
     EXPECT_EQ(WEXITSTATUS(status), 0) << output;
-    const Picture page(fRoot.path() / "page-1.pbm");
+    EXPECT_TRUE(output.starts_with("pages/page-1.pbm\n")) << output;
+    const Picture page(fRoot.path() / "pages" / "page-1.pbm");
     EXPECT_EQ(page.width, 4960);  // A4 at 600 dpi
     EXPECT_EQ(page.height, 7015);
     EXPECT_TRUE(page.black(1000, 800));  // the dashed line's first dash
-    EXPECT_TRUE(std::filesystem::exists(fRoot.path() / "page-3.pbm"));
+    EXPECT_TRUE(std::filesystem::exists(fRoot.path() / "pages" / "page-3.pbm"));
 }
 
 // Seeded mutations of the sample scripts: every script that still reads

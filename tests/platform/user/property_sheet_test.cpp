@@ -14,6 +14,7 @@ HMODULE gModule = nullptr;
 int gPageCount = 2;
 LONG gInitAnswer = 1;
 LRESULT gApplyAnswer = PSNRET_NOERROR;
+LRESULT gLeaveAnswer = FALSE;
 std::vector<LONG_PTR> gHandles;
 PROPSHEETPAGEW gPages[3];
 
@@ -44,6 +45,10 @@ INT_PTR pageProc(HWND window, UINT message, WPARAM, LPARAM lParam) {
         gLog.push_back(which + " " + name);
         if (note->code == PSN_APPLY && gApplyAnswer != PSNRET_NOERROR) {
             SetWindowLongPtrW(window, DWLP_MSGRESULT, gApplyAnswer);
+            return TRUE;
+        }
+        if (note->code == PSN_KILLACTIVE && gLeaveAnswer) {
+            SetWindowLongPtrW(window, DWLP_MSGRESULT, gLeaveAnswer);
             return TRUE;
         }
     }
@@ -89,6 +94,7 @@ protected:
         gPageCount = 2;
         gInitAnswer = 1;
         gApplyAnswer = PSNRET_NOERROR;
+        gLeaveAnswer = FALSE;
     }
     LONG run(SheetScript script, DWORD& result) {
         queueSheetScript(std::move(script));
@@ -153,6 +159,27 @@ TEST_F(PropertySheet, PageRefusingApplyKeepsTheSheetOpen) {
               0);
     EXPECT_EQ(result, static_cast<DWORD>(CPSUI_OK));
     EXPECT_EQ(std::count(gLog.begin(), gLog.end(), "page 0 PSN_APPLY"), 2);
+    takeSheetRecords();
+}
+
+// A step that cannot act is recorded as the fault it names, so that a
+// script cannot go on acting on a page it did not mean; one without a fault
+// (the host's sweep over every page number) is passed over.
+TEST_F(PropertySheet, AStepThatCannotActRecordsItsFault) {
+    DWORD result = 99;
+    ASSERT_EQ(run({{SheetStep::selectPage(2).faultingAs("no page 2"),
+                    SheetStep::selectPage(-1).faultingAs("no page -1"), SheetStep::selectPage(7),
+                    SheetStep::click(99).faultingAs("no control 99"),
+                    SheetStep::custom([](HWND) { gLeaveAnswer = TRUE; }),
+                    SheetStep::selectPage(1).faultingAs("page 0 holds on"), SheetStep::cancel()},
+                   {},
+                   {}},
+                  result),
+              0);
+    EXPECT_EQ(result, static_cast<DWORD>(CPSUI_CANCEL));
+    EXPECT_EQ(takeUiFaults(),
+              (std::vector<std::string>{"no page 2", "no page -1", "no control 99", "page 0 holds on"}));
+    EXPECT_EQ(std::count(gLog.begin(), gLog.end(), "page 1 PSN_SETACTIVE"), 0);
     takeSheetRecords();
 }
 
