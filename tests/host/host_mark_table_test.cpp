@@ -375,9 +375,6 @@ std::string faultLines(const std::string& errors) {
 // it names out of the check until its mend is in.
 constexpr const char* kScaledClip =
     "scaled page clip: a page scaled as vectors on the user-mode library is not cut at its own printable area";
-constexpr const char* kVectorHatch =
-    "vector hatch: PCL 5e hatch patterns anchored off the brush origin and kept at full size on a page "
-    "scaled down";
 constexpr const char* kPcl5eDashes = "PCL 5e dashes: GL/2 line types drawn as vectors differ from the engine's dashes";
 constexpr const char* kShrunkBands =
     "shrunk bands: the user-mode library's bands of a page scaled down draw a wide pen's dashes off the "
@@ -395,8 +392,6 @@ const char* knownFault(const MarkCase& markCase, const std::string& mark) {
     if (mark == "bar past the right edge" && vector && markCase.layout != SheetLayout::kPlain &&
         (markCase.printer == Printer::kPcl5e || markCase.printer == Printer::kXlOnPdgr5))
         return kScaledClip;
-    if (mark.ends_with("hatch") && vector && markCase.printer == Printer::kPcl5e)
-        return kVectorHatch;
     if (dashes && vector && markCase.printer == Printer::kPcl5e)
         return kPcl5eDashes;
     return nullptr;
