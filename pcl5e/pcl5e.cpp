@@ -111,6 +111,8 @@ GPcl5e::GPcl5e(const GPcl5e& other)
       fPaletteInForce(other.fPaletteInForce),
       fCurrentPen(other.fCurrentPen),
       fFillTypeSent(other.fFillTypeSent),
+      fRasterPaintIsHatch(other.fRasterPaintIsHatch),
+      fFillAnchoredAtPage(other.fFillAnchoredAtPage),
       fLastPen(other.fLastPen),
       fLastBrush(other.fLastBrush),
       fSharedPalette(other.fSharedPalette),
@@ -232,6 +234,7 @@ void GPcl5e::resetPaintState() {
     fPaletteInForce = 10;
     fCurrentPen = 1;
     fFillTypeSent = 0;
+    fRasterPaintIsHatch = fFillAnchoredAtPage = false;
     fLastPen = LastColor{};
     fLastBrush = LastColor{};
     fSharedPalette = 1;
@@ -358,19 +361,24 @@ void GPcl5e::sendGl2Defaults() {
         setRotation(0);
         send("IR0,100,0,100");
     }
-    const LONG width = ditherWidth();
-    const LONG printableLeft = fWorkingMedia ? fWorkingMedia->printableOrigin().x : 0;
-    const LONG anchorX = width - positiveModulo(printableLeft - 4, width);
+    const LONG anchorX = setUpAnchorX();
     if (hasCapability(kCapabilityResolutionReset))
         send("WUAC%fC%A0,%fD%A0SP1PP1PW0TD1IW", {0, 0, anchorX, 4});
     else
         send("WUAC%fC%A0,%fD%A0SP1PW0TD1IW", {0, 0, anchorX, 4});
     forgetPenState();
     forgetGl2State();
+    fFillAnchoredAtPage = false;
     fClipModeSent = 0;
     if (fClipMode != 0)
         fPendingGl2 |= kPendingInputWindow;
     fGl2SetUp = 1;
+}
+
+LONG GPcl5e::setUpAnchorX() const {
+    const LONG width = ditherWidth();
+    const LONG printableLeft = fWorkingMedia ? fWorkingMedia->printableOrigin().x : 0;
+    return width - positiveModulo(printableLeft - 4, width);
 }
 
 void GPcl5e::sendPendingGl2(DWORD mask) {

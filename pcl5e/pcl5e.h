@@ -357,6 +357,8 @@ private:
     void forgetGl2State();
     // colour
     void applyRasterFill();
+    void anchorFill(bool atPageCorner);
+    LONG setUpAnchorX() const;
     void applyColorFill(LONG target, bool keepPalette);
     void sendMonochromeFill(const GRGBTriple& color);
     void sendScreen(LONG type, LONG value);
@@ -521,6 +523,10 @@ private:
     BYTE fPaletteInForce = 10;
     BYTE fCurrentPen = 1;
     WORD fFillTypeSent = 0;
+    // Whether the last raster paint is a hatch, and whether the printer's
+    // fill anchor is the page's corner (a hatch's) rather than the set-up's.
+    bool fRasterPaintIsHatch = false;
+    bool fFillAnchoredAtPage = false;
     LastColor fLastPen;
     LastColor fLastBrush;
     int fSharedPalette = 1;

@@ -181,12 +181,14 @@ WORD GPcl5e::setPenRasterPaint(GRasterPaint* paint) {
     sendScreen(22, id);
     clearFillSent();
     fLastRasterPatternId = static_cast<SHORT>(id);
+    fRasterPaintIsHatch = paint->hatchFlag() != 0;
     return 0;
 }
 
 WORD GPcl5e::setBrushRasterPaint(GRasterPaint* paint) {
     fBrushFillKind = paint->honoursTransparency() ? 1 : 2;
     fLastRasterPatternId = static_cast<SHORT>(fPatternTable->defineRasterPattern(paint));
+    fRasterPaintIsHatch = paint->hatchFlag() != 0;
     clearFillSent();
     return 0;
 }
@@ -222,9 +224,24 @@ void GPcl5e::applyRasterFill() {
         fFillSentPcl = 1;
         return;
     }
-    if (!fFillSentGl2)
+    if (!fFillSentGl2) {
+        anchorFill(fRasterPaintIsHatch);
         sendGl2Fill(22, id);
+    }
     fFillSentGl2 = 1;
+}
+
+// The engine lays a hatch from the brush origin, the page's corner, where
+// GL/2 user units start; the set-up's anchor lines the dithered greys up
+// with the PCL pattern reference point, and they get it back.
+void GPcl5e::anchorFill(bool atPageCorner) {
+    if (atPageCorner == fFillAnchoredAtPage)
+        return;
+    if (atPageCorner)
+        send("AC0,0");
+    else
+        send("AC%fC%A0,%fD%A0", {0, 0, setUpAnchorX(), 4});
+    fFillAnchoredAtPage = atPageCorner;
 }
 
 // Monochrome: black and white are shadings, every other grey a downloaded
@@ -243,8 +260,11 @@ void GPcl5e::sendMonochromeFill(const GRGBTriple& color) {
         fFillSentPcl = 1;
         return;
     }
-    if (!fFillSentGl2)
+    if (!fFillSentGl2) {
+        if (pattern)
+            anchorFill(false);
         sendGl2Fill(pattern ? 22 : 10, pattern ? LONG{pattern} : shade);
+    }
     fFillSentGl2 = 1;
 }
 

@@ -9,6 +9,7 @@
 #include "framework/device/media.h"
 #include "framework/settings/setting_ids.h"
 #include "graphics/bitmap.h"
+#include "graphics/bitmap_description.h"
 #include "graphics/clip.h"
 #include "graphics/raster_graphic.h"
 #include "graphics/raster_paint.h"
@@ -18,11 +19,14 @@
 #include "pcl5e/pcl_buffer.h"
 #include "raster/adaptive_row_encoder.h"
 #include "raster/delta_row_encoder.h"
+#include "raster/palette_table.h"
 #include "raster/raster_pipeline.h"
 #include "raster/run_length_row_encoder.h"
 #include "raster/uncompressed_row_encoder.h"
 
 #include <algorithm>
+#include <memory>
+#include <new>
 #include <vector>
 
 namespace {
@@ -73,6 +77,58 @@ GPaletteTable* greyRamp() {
     for (const GRGBColor& colour : colours)
         pointers.push_back(&colour);
     return new GPaletteTable(pointers);
+}
+
+// A hatch on a page the printer scales: a pattern's dots are the
+// printer's, so the writer lays the hatch out at the page's scale itself.
+constexpr LONG kHatchSide = 8;
+constexpr LONG kMostHatchCells = 8;
+constexpr LONG kThousandths = 1000;
+constexpr LONG kLargestPattern = 1024;
+
+/// The cells a scaled hatch repeats so that their side in dots comes
+/// nearest a whole number (the tiles then keep to the page's lines), of
+/// a cell `cellSide` thousandths of a dot wide.
+LONG hatchCells(LONG cellSide) {
+    LONG best = 1;
+    LONG bestMiss = kThousandths;
+    for (LONG cells = 1; cells <= kMostHatchCells && bestMiss > 0; ++cells) {
+        const LONG rest = cells * cellSide % kThousandths;
+        const LONG miss = std::min(rest, kThousandths - rest);
+        if (miss < bestMiss) {
+            best = cells;
+            bestMiss = miss;
+        }
+    }
+    return best;
+}
+
+/// The hatch's pixels at an even pitch across `width` x `height` dots,
+/// `cells` cells each way; an empty bitmap without memory.
+GBitmap hatchLaidOut(const GBitmap& hatch, LONG cells, LONG width, LONG height) {
+    const LONG rowBytes = (width + 7) / 8;
+    std::unique_ptr<BYTE[]> bits(new (std::nothrow) BYTE[static_cast<size_t>(rowBytes * height)]());
+    std::unique_ptr<GPaletteTable> palette(hatch.palette() ? new (std::nothrow) GPaletteTable(*hatch.palette())
+                                                           : nullptr);
+    if (!bits || (hatch.palette() && !palette))
+        return GBitmap();
+    const BYTE* rows = hatch.bits();
+    for (LONG y = 0; y < height; ++y) {
+        const BYTE row = rows[y * kHatchSide * cells / height % kHatchSide];
+        for (LONG x = 0; x < width; ++x) {
+            const LONG column = x * kHatchSide * cells / width % kHatchSide;
+            if ((row >> (7 - column)) & 1)
+                bits[static_cast<size_t>(y * rowBytes + x / 8)] |= static_cast<BYTE>(0x80 >> (x % 8));
+        }
+    }
+    GBitmapDescription description;
+    description.owned = 1;
+    description.bits = bits.release();
+    description.byteCount = static_cast<DWORD>(rowBytes * height);
+    description.bounds = GRect{0, 0, clampToShort(width), clampToShort(height)};
+    description.bitsPerPixel = 1;
+    description.palette = palette.release();
+    return GBitmap(description);
 }
 
 }  // namespace
@@ -323,8 +379,26 @@ int GPcl5e::downloadRasterPattern(GRasterPaint* paint, WORD patternId, BYTE& pal
         factor = static_cast<BYTE>(static_cast<WORD>(fYResolution) / (colorMode() == 2 ? 150 : 300));
     factor = std::max<BYTE>(factor, 1);
     const LONG side = std::min((bounds.bottom - bounds.top) * factor, (bounds.right - bounds.left) * factor);
-    const GRect destination{0, 0, clampToShort(side), clampToShort(side)};
+    GRect destination{0, 0, clampToShort(side), clampToShort(side)};
     GBitmap image = *bitmap;
+    const GScaleFactors scale = paint->scalesWithResolution() ? pageScale() : GScaleFactors{};
+    if (!(scale == GScaleFactors{}) && bounds == GRect{0, 0, kHatchSide, kHatchSide} && image.bitsPerPixel() == 1 &&
+        image.dataSize() >= kHatchSide) {
+        const auto cellOf = [factor](real scaleFactor) {
+            return std::clamp<LONG>(realToLong(real(kHatchSide * factor * kThousandths) * scaleFactor), 1,
+                                    kLargestPattern * kThousandths);
+        };
+        const LONG cellX = cellOf(scale.x), cellY = cellOf(scale.y);
+        const LONG cells = hatchCells(cellX);
+        const auto dots = [cells](LONG cell) {
+            return std::clamp<LONG>((cells * cell + kThousandths / 2) / kThousandths, 1, kLargestPattern);
+        };
+        image = hatchLaidOut(*bitmap, cells, dots(cellX), dots(cellY));
+        if (image.isNull())
+            return 0;
+        image.bounds(bounds);
+        destination = bounds;
+    }
     if (colorMode() == 1 && image.bitsPerPixel() >= 8)
         image = image.reduceColorDepth();
     rasterOut(image, nullptr, bounds, destination, 1, patternId, 0);

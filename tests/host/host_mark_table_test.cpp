@@ -32,7 +32,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
+#include <ostream>
 #include <iterator>
 #include <map>
 #include <sstream>
@@ -369,23 +369,6 @@ std::string faultLines(const std::string& errors) {
     return faults;
 }
 
-// ---- faults known today ------------------------------------------------------
-
-// The faults below are known and being mended; each entry leaves the marks
-// it names out of the check until its mend is in.
-constexpr const char* kVectorHatch =
-    "vector hatch: hatch lines drawn as vectors are twice as thick as the engine's and anchored elsewhere";
-
-/// Why a mark of a case misprints today, or nothing.
-const char* knownFault(const MarkCase& markCase, const std::string& mark) {
-    const bool vector = markCase.rendering == Rendering::kVector;
-    const bool shrunk = markCase.layout != SheetLayout::kPlain && markCase.layout != SheetLayout::kDoubleSize;
-    const bool userMode = markCase.printer != Printer::kXlOnPdgr6;
-    if (mark.ends_with("hatch") && vector && (userMode || shrunk))
-        return kVectorHatch;
-    return nullptr;
-}
-
 class HostMarkTable : public ::testing::TestWithParam<MarkCase> {
 protected:
     void SetUp() override { pinClock({SYSTEMTIME{2026, 12, 6, 12, 9, 5, 7, 0}, 0, false, 0}); }
@@ -474,12 +457,7 @@ TEST_P(HostMarkTable, PrintsEveryMarkWhereTheEngineDrawsIt) {
         ASSERT_NEAR(sheets[i].height, sheetMedia[i].height, kPaperRounding) << "sheet " << i + 1;
         printed.push_back(printableInkOf(sheets[i], sheetMedia[i]));
     }
-    std::vector<std::string> leftOut;
     for (const Placed& mark : placed) {
-        if (const char* fault = knownFault(markCase, mark.name)) {
-            leftOut.push_back(mark.name + ": " + fault);
-            continue;
-        }
         // A mark the layout puts wholly off its sheet has nothing to print.
         if (mark.ink.pixels.empty())
             continue;
@@ -493,8 +471,6 @@ TEST_P(HostMarkTable, PrintsEveryMarkWhereTheEngineDrawsIt) {
             << "): " << agreement.engineInkPrinted << " of the engine's ink printed, " << agreement.printedInkDrawn
             << " of the printed ink drawn";
     }
-    for (const std::string& mark : leftOut)
-        std::cout << "left out, a known fault: " << mark << "\n";
 }
 
 /// Every printer with every layout, the renderings, papers and

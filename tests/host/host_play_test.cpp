@@ -300,8 +300,8 @@ TEST_F(HostPlay, TheSampleJobsDrawingsComeOutAtTheScriptsCoordinates) {
 
     // The ellipse's cross hatch and the path's 8 x 8 pattern four times
     // over, 32 x 32 at 600 dpi, ink where the brush is black: the hatch's
-    // eight rows of its bar across, then its bar down; the pattern's
-    // diagonals of white.
+    // bar down with its four rows of bar across through the middle; the
+    // pattern's diagonals of white.
     ASSERT_EQ(pcl.fills.size(), 4u);
     const PclPattern& cross = pcl.fills[1].pattern;
     const PclPattern& diagonals = pcl.fills[2].pattern;
@@ -310,7 +310,7 @@ TEST_F(HostPlay, TheSampleJobsDrawingsComeOutAtTheScriptsCoordinates) {
     ASSERT_EQ(diagonals.rows.size(), 32u);
     for (size_t row = 0; row < 32; ++row) {
         SCOPED_TRACE(row);
-        EXPECT_EQ(cross.rows[row], (row < 8 ? Bytes{0xFF, 0xFF, 0xFF, 0xFF} : Bytes{0xFF, 0, 0, 0}));
+        EXPECT_EQ(cross.rows[row], (row / 4 == 4 ? Bytes{0xFF, 0xFF, 0xFF, 0xFF} : Bytes{0, 0, 0xF0, 0}));
     }
     EXPECT_EQ(diagonals.rows[0], (Bytes{0x0F, 0xFF, 0xFF, 0xF0}));
     EXPECT_EQ(diagonals.rows[4], (Bytes{0xF0, 0xFF, 0xFF, 0x0F}));

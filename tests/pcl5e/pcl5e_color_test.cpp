@@ -7,9 +7,11 @@
 #include "graphics/color_paint.h"
 #include "graphics/figure_graphics.h"
 #include "graphics/graphics_classes.h"
+#include "graphics/hatch_pattern.h"
 #include "graphics/huewise_attribute.h"
 #include "graphics/pen.h"
 #include "graphics/raster_operation.h"
+#include "graphics/raster_paint.h"
 #include "graphics/rgb_color.h"
 #include "pcl5e/pcl5e_classes.h"
 #include "pcl5e/pcl_pattern_table.h"
@@ -202,6 +204,36 @@ TEST_F(Pcl5eColor, ALogicalOperationIgnoringThePatternMakesFillsSolidBlack) {
     read = takeRead();
     ASSERT_EQ(read.instructions("FT").size(), 1u);
     EXPECT_EQ(read.instructions("FT")[0]->parameters, "22,1");
+}
+
+// The engine lays a hatch from the brush origin, the page's corner, where
+// the user units start; a dithered grey keeps the set-up's anchor.
+TEST_F(Pcl5eColor, AHatchFillIsAnchoredAtThePageCornerAndAGreyAfterItAtTheSetUpsAnchor) {
+    startJob(withMatrix(configurationWithCapabilities({}), stepMatrix()));
+    fWriter->enterGl2Mode(0);
+    PclReadResult read = takeRead();
+    ASSERT_EQ(read.instructions("AC").size(), 1u);
+    const std::string setUpAnchor = read.instructions("AC")[0]->parameters;
+    ASSERT_NE(setUpAnchor, "0,0");
+
+    GNoPen pen;
+    fWriter->handleNoPen(&pen);
+    const GHatchPattern cross(GHatchPattern::kCross, GRGBColor(0, 0, 0, 255), GRGBColor(255, 255, 255, 255));
+    GBrush hatch(new GRasterPaint(cross, 1, 1), 0);
+    fWriter->handleBrush(&hatch);
+    fillRectangle();
+    fillRectangle();
+    read = takeRead();
+    ASSERT_EQ(read.instructions("AC").size(), 1u) << "once for both fills";
+    EXPECT_EQ(read.instructions("AC")[0]->parameters, "0,0");
+    ASSERT_EQ(read.instructions("FT").size(), 1u);
+    EXPECT_TRUE(read.instructions("FT")[0]->parameters.starts_with("22,"));
+
+    useBrushOnly(128, 128, 128);
+    fillRectangle();
+    read = takeRead();
+    ASSERT_EQ(read.instructions("AC").size(), 1u);
+    EXPECT_EQ(read.instructions("AC")[0]->parameters, setUpAnchor);
 }
 
 TEST_F(Pcl5eColor, WithCapabilityTwoTheLogicalOperationReachesBothLanguages) {

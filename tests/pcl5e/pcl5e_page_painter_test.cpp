@@ -186,6 +186,13 @@ std::vector<PainterCase> painterCases() {
              withData("*c", std::string{0, 0, 1, 0, 0, 8, 0, 8} + std::string(4, '\xF0') + std::string(4, '\x0F')) +
              "\x1b%0BIN;SC0,1.6933333,0,-1.6933333,2;IR0,100,0,100;FT22,1;PU0,0;RR16,16;\x1b%0A\f",
          {{75, 150, 79, 154}, {79, 154, 83, 158}}, ""},
+        // An anchor given while the scaling is on counts in user units:
+        // (4, 4) lies two dots right of and below the frame's corner.
+        {"GL2UserPatternAnchoredInUserUnits",
+         kPageStart + "\x1b*c1G" +
+             withData("*c", std::string{0, 0, 1, 0, 0, 8, 0, 8} + std::string(4, '\xF0') + std::string(4, '\x0F')) +
+             "\x1b%0BIN;SC0,1.6933333,0,-1.6933333,2;IR0,100,0,100;AC4,4;FT22,1;PU0,0;RR16,16;\x1b%0A\f",
+         {{75, 150, 77, 152}, {81, 150, 83, 152}, {77, 152, 81, 156}, {75, 156, 77, 158}, {81, 156, 83, 158}}, ""},
         {"GL2HatchFillIsRefused", kGl2Start + "FT3,10;PU0,0;RR100,100;\x1b%0A\f", {}, "fill type 3 is not painted"},
         {"FontChosenByCharacteristicsIsRefused", bitmap + "\x1b(s3B\x1b*p300x600YA\f", {},
          "font chosen by its characteristics"},

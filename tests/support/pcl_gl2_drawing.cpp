@@ -90,7 +90,17 @@ std::string PclGl2Drawing::take(const PclToken& token, PclGl2LabelState& labels,
     } else if (m == "FT") {
         return fillType(values);
     } else if (m == "AC") {
-        fAnchor = values.size() >= 2 ? PagePoint{values[0], values[1]} : PagePoint{};
+        // The anchor counts in the units in force when it is given; without
+        // parameters it is the frame's lower left corner.
+        if (values.size() < 2) {
+            fAnchor = PagePoint{};
+            return {};
+        }
+        std::string refusal;
+        const std::optional<PagePoint> anchor = labels.toPlotter(PagePoint{values[0], values[1]}, frame, refusal);
+        if (!anchor)
+            return refusal;
+        fAnchor = *anchor;
     } else if (m == "WU" && !values.empty() && values[0] != 0) {
         return "pen widths relative to the frame are not painted here";
     }

@@ -60,13 +60,15 @@ public:
     std::optional<PagePoint> device(PagePoint user, const PictureFrame& frame, std::string& refusal) const;
     /// A point in plotter units on the device.
     static PagePoint plotterOnDevice(PagePoint plotter, const PictureFrame& frame);
+    /// A point in user units in plotter units; none, with `refusal` set,
+    /// when the scaling is not painted here.
+    std::optional<PagePoint> toPlotter(PagePoint user, const PictureFrame& frame, std::string& refusal) const;
 
 private:
     std::string frameInstruction(const std::string& mnemonic, const std::vector<double>& values,
                                  const PictureFrame& frame);
     std::string penMove(const std::string& mnemonic, const std::vector<double>& values, const PictureFrame& frame);
     std::string labelSetting(const std::string& mnemonic, const std::vector<double>& values);
-    std::optional<PagePoint> toPlotter(PagePoint user, const PictureFrame& frame, std::string& refusal) const;
     PagePoint p1() const;
     PagePoint p2(const PictureFrame& frame) const;
 

@@ -101,7 +101,7 @@ std::vector<StoredImage> rasterImages() {
          "01 2902 01000000 00000000 ........ 01000000 02000000"  // palette: two colours
          "01 3500 01000000 00000000 ........ 01000000 01000000 00 00 00 FF"  //   black foreground
          "01 3500 01000000 00000000 ........ 01000000 01000000 FF FF FF FF"  //   white background
-         "3F3F3F3F 3F3F3F3F"            // the vertical lines, top row first
+         "F7F7F7F7 F7F7F7F7"            // the vertical lines, top row first
          "01000000"},                   // hatch pattern: version 1
         {"raster graphic", rasterGraphic<GRasterGraphic>,
          std::string("01 5C02"          // class 604

@@ -66,9 +66,9 @@ TEST(FillPaint, HatchStylesBecomeTheirPatternsWithCrossAndDiagonalCrossSwapped) 
         ULONG style;
         BYTE firstRow, thirdRow;
     } cases[] = {
-        {HS_HORIZONTAL, 0x00, 0xFF}, {HS_VERTICAL, 0x3F, 0x3F}, {HS_FDIAGONAL, 0x3F, 0xCF},
-        {HS_BDIAGONAL, 0xFC, 0xF3}, {HS_CROSS, 0x00, 0x3F},  // index 5
-        {HS_DIAGCROSS, 0x27, 0x8F},                           // index 4
+        {HS_HORIZONTAL, 0xFF, 0xFF}, {HS_VERTICAL, 0xF7, 0xF7}, {HS_FDIAGONAL, 0x7F, 0xDF},
+        {HS_BDIAGONAL, 0xFE, 0xFB}, {HS_CROSS, 0xF7, 0xF7},  // index 5
+        {HS_DIAGCROSS, 0x7E, 0xDB},                           // index 4
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.style);

@@ -280,8 +280,8 @@ TEST_F(RenderDeviceNTDrawing, AHatchBrushIsRealisedOnceThroughTheDriver) {
     auto* brush = dynamic_cast<GBrush*>(static_cast<GGraphicBundle*>(graphic(1)->peekAttributes())->brush());
     auto* paint = dynamic_cast<GRasterPaint*>(brush->paint());
     ASSERT_NE(paint, nullptr);
-    EXPECT_EQ(paint->bitmap()->bits()[0], 0x00) << "the cross";
-    EXPECT_EQ(paint->bitmap()->bits()[2], 0x3F);
+    EXPECT_EQ(paint->bitmap()->bits()[0], 0xF7) << "the cross";
+    EXPECT_EQ(paint->bitmap()->bits()[4], 0x00);
 }
 
 // ---- through the DDI functions, with a complex clip the writer cannot take ----
