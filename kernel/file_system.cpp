@@ -39,8 +39,8 @@ private:
     KMStream* fStream;
 };
 
-// An open handle that shares the file with every other: while it is open,
-// a deleting open, which shares nothing, is refused.
+// A handle that shares the file with no other and deletes it as it closes:
+// while it is open, every other open of the file is refused.
 class KernelFileLock final : public RWFileLock {
 public:
     explicit KernelFileLock(HANDLE handle) : fHandle(handle) {}
@@ -85,18 +85,30 @@ public:
 
     bool remove(const char* path) override { return KMFileDelete(path) == 0; }
 
-    std::unique_ptr<RWFileLock> holdLock(const char* path) override {
-        HANDLE handle = KMFileOpenShare(path, KM_O_RDONLY, KM_SH_DENYNO, 0);
+    // A claim fails only where no file stands at the name.
+    std::unique_ptr<RWFileLock> claimLock(const char* path, RWLockClaim& claim) override {
+        constexpr int kHeldAlone = KM_O_RDONLY | KM_O_TEMPORARY;
+        claim = RWLockClaim::kTaken;
+        HANDLE handle = KMFileOpenShare(path, kHeldAlone | KM_O_CREAT | KM_O_EXCL, KM_SH_DENYRW, KM_S_IWRITE);
         if (!handle)
+            handle = KMFileOpenShare(path, kHeldAlone, KM_SH_DENYRW, 0);
+        if (!handle) {
+            claim = exists(path) ? RWLockClaim::kHeld : RWLockClaim::kFailed;
             return nullptr;
+        }
         std::unique_ptr<RWFileLock> lock(new (std::nothrow) KernelFileLock(handle));
-        if (!lock)
+        if (!lock) {
             KMFileClose(handle);
+            claim = RWLockClaim::kFailed;
+        }
         return lock;
     }
 
     // The deleting open shares nothing, so a held file stays.
     bool removeUnheld(const char* path) override { return KMFileDelete(path) == 0; }
+
+    // The native calls answer no cause.
+    bool lastOpenLackedDescriptors() const override { return false; }
 
     // The native calls bound here list no directory.
     std::vector<std::string> names(const char*) override { return {}; }
