@@ -53,9 +53,14 @@ bool isOwnRegularFile(int descriptor) {
 // descriptors.
 thread_local bool tLackedDescriptors = false;
 
-// `descriptor` as an open answered it, noted for `lastOpenLackedDescriptors`.
+// Notes, for `lastOpenLackedDescriptors`, how the open just made ended.
+void noteOpen(bool opened) {
+    tLackedDescriptors = !opened && (errno == EMFILE || errno == ENFILE);
+}
+
+// `descriptor` as an open answered it, noted.
 int noted(int descriptor) {
-    tLackedDescriptors = descriptor < 0 && (errno == EMFILE || errno == ENFILE);
+    noteOpen(descriptor >= 0);
     return descriptor;
 }
 
@@ -122,7 +127,7 @@ class StdioFileSystem final : public RWFileSystem {
 public:
     std::unique_ptr<RWFileHandle> open(const char* path, const char* mode) override {
         std::FILE* file = std::fopen(path, mode);
-        noted(file ? 0 : -1);
+        noteOpen(file != nullptr);
         return file ? std::make_unique<StdioFile>(file) : nullptr;
     }
 
