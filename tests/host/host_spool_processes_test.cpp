@@ -3,6 +3,7 @@
 // play`, each a process of its own, and the job files read back as the
 // printers read them. Manual duplex through the library's end-of-pass
 // escape, and two processes spooling into one state directory at once.
+#include "framework/core/sanitized_build.h"
 #include "platform/win32/code_pages.h"
 #include "tests/pclxl/xl_reader.h"
 #include "tests/platform/temporary_root.h"
@@ -466,6 +467,8 @@ TEST_F(HostSpoolProcesses, AReversedJobOfMorePagesThanTheProcessMayOpenFilesPrin
 // driver to start up to one that lets the job print, each job prints or
 // fails with its cause, and the spool's opens fail as what they are.
 TEST_F(HostSpoolProcesses, AJobShortOfDescriptorsFailsAsSuchNeverAsAFullDisk) {
+    if (kAddressSanitizedBuild)
+        GTEST_SKIP() << "the sanitizers' checks open files of their own, which limits this tight refuse";
     ASSERT_EQ(host("install").exitCode, 0) << errors();
     ASSERT_EQ(host("install --model pclxl").exitCode, 0) << errors();
     makeSpoolDirectory();
