@@ -190,12 +190,12 @@ WORD GBookletFilter::handlePageEnd(GPageEnd* end) {
         return 0;
     if (!fSpool.closePage(end)) {
         discard();
-        return GPageSpool::kSpoolFailed;
+        return GPageSpool::failureStatus();
     }
     fSpool.append(fSpool.takePage());
     const bool saved = fSpool.saveFontState();
     fSpool.leaveLock();
-    return saved ? 0 : GPageSpool::kSpoolFailed;
+    return saved ? 0 : GPageSpool::failureStatus();
 }
 
 std::vector<DWORD> GBookletFilter::outsideInOrder(DWORD count, SHORT mode) {

@@ -113,7 +113,7 @@ WORD GCopyPageFilter::handlePageEnd(GPageEnd* end) {
     if (!fSpool.closePage(end)) {
         fSpool.discard();
         resetDocument();
-        return GPageSpool::kSpoolFailed;
+        return GPageSpool::failureStatus();
     }
     const GCountedRef page = fSpool.takePage();
     const bool saved = fSpool.saveFontState();
@@ -121,7 +121,7 @@ WORD GCopyPageFilter::handlePageEnd(GPageEnd* end) {
     // be read back alike.
     appendCopies(page, saved ? copies : 1);
     fSpool.leaveLock();
-    return saved ? 0 : GPageSpool::kSpoolFailed;
+    return saved ? 0 : GPageSpool::failureStatus();
 }
 
 WORD GCopyPageFilter::handleManualDuplexFirstHalf(GManualDuplexFirstHalf* half) {

@@ -254,13 +254,13 @@ WORD GManualDuplexFilter::handlePageEnd(GPageEnd* end) {
     if (!fSpool.closePage(end)) {
         restoreHeaderFlag();
         fSpool.discard();
-        return GPageSpool::kSpoolFailed;
+        return GPageSpool::failureStatus();
     }
     fSpool.append(fSpool.takePage());
     ++fPageCount;
     const bool saved = fSpool.saveFontState();
     fSpool.leaveLock();
-    return saved ? 0 : GPageSpool::kSpoolFailed;
+    return saved ? 0 : GPageSpool::failureStatus();
 }
 
 std::vector<DWORD> GManualDuplexFilter::passPositions(LONG order, DWORD count) {

@@ -4,15 +4,10 @@
 // end. A filter owns one spool and decides the order; the spool makes the
 // files, records the page's commands, swallows what it holds and cleans up.
 //
-// Page files are named after the device handle, the process and the page
-// count, joined ("2a-4d2-1.rpg", "2a-4d2-1.rft"); each page creates its two
-// files afresh and holds the page file's lock while the file lives. A name
-// in use by a job that still runs is never touched: a retry number is added
-// ("2a-4d2-1-1.rpg"). Files no one holds are left over from a job that
-// ended without removing them: a document start removes those of its kind
-// where the directory can be listed, and a page removes those at a name it
-// meets. The temporary directories are tried in their order; the first
-// that can take files serves the document.
+// The temporary directories are tried in their order; the first that can
+// take files serves the document. There the spool claims its job's names
+// and holds their one lock (filters/spool_files.h) until the last file of
+// the document is gone; each page creates its two files afresh.
 // A page that cannot be read back at the replay fails the job where the
 // later stages read it (they answer a spool failure), so the pages are read
 // once. The spool takes the process-wide spooling lock for its filter and
@@ -20,6 +15,7 @@
 #pragma once
 
 #include "framework/core/counted_ptr.h"
+#include "filters/spool_files.h"
 #include "pipeline/command_composite.h"
 #include "pipeline/command_composite_on_disk.h"
 
@@ -34,7 +30,6 @@ class GPageStart;
 class GPeripheral;
 class GRenderDevice;
 class GState;
-class RWFileLock;
 
 class GPageSpool {
 public:
@@ -46,9 +41,12 @@ public:
     /// directory), or refuses the user.
     static constexpr WORD kNoDirectory = 105;
     static constexpr WORD kDirectoryRefused = 106;
+    /// A file could not be opened: the process may open no more.
+    static constexpr WORD kNoDescriptors = 107;
 
-    /// `owner` is the filter (borrowed); extensions as narrow literals.
-    GPageSpool(GPeripheral& owner, const char* pageExtension, const char* fontExtension);
+    /// `owner` is the filter (borrowed); extensions as narrow literals:
+    /// page commands, font state, the job's lock.
+    GPageSpool(GPeripheral& owner, const char* pageExtension, const char* fontExtension, const char* lockExtension);
     ~GPageSpool();
     GPageSpool(const GPageSpool&) = delete;
     GPageSpool& operator=(const GPageSpool&) = delete;
@@ -56,14 +54,15 @@ public:
     /// The common document start: activates the owner and keeps `start`
     /// for the replay. A document without a device deactivates the owner;
     /// so does one none of whose temporary directories can take files (or
-    /// is short enough for a page path), answering why the first cannot.
+    /// is short enough for a page path), answering why the first cannot,
+    /// and one whose job can claim no names, answering why.
     WORD begin(GDocumentStart* start);
     bool isSpooling() const { return fSpooling; }
     GRenderDevice* renderDevice() const { return fRenderDevice; }
 
     /// Makes the page's files for page number `count` and stores the page
     /// start and a null command; answers 0, or after a discard
-    /// `kNoFreeName` or `kSpoolFailed`.
+    /// `kNoFreeName` or `failureStatus()`.
     WORD openPage(GPageStart* start, DWORD count);
     bool hasOpenPage() const { return fPageFile != nullptr; }
     GCommandCompositeOnDisk* openPageFile() const { return fPageFile.get(); }
@@ -75,6 +74,8 @@ public:
     /// Moves the device's downloaded-font state into the page's font file;
     /// false when it could not be saved.
     bool saveFontState();
+    /// The status of a page or font file that failed.
+    static WORD failureStatus() { return GSpoolFiles::failureStatus(); }
 
     std::vector<GCountedRef>& pages() { return fPages; }
     void append(const GCountedRef& page) { fPages.push_back(page); }
@@ -125,17 +126,6 @@ public:
     void leaveLock();
 
 private:
-    std::u16string pathFor(const std::u16string& stem, const std::u16string& extension) const;
-    /// The first of the directories that can take files; else empty, and
-    /// `status` says why the first cannot.
-    std::u16string usableDirectory(const std::vector<std::u16string>& directories, WORD& status) const;
-    /// Removes the files of this spool's kind that no job holds.
-    void reclaimLeftovers() const;
-    /// Claims a page file and a font file of one stem for page `count` of
-    /// the device `handle` (hexadecimal), holding the page file's lock;
-    /// answers 0, `kNoFreeName` or `kSpoolFailed`.
-    WORD claimFiles(const std::u16string& handle, DWORD count, std::string& pagePath,
-                    std::unique_ptr<RWFileLock>& lock);
     void releaseFontClaim();
     bool records(const GCommand* command) const;
 
@@ -148,7 +138,7 @@ private:
     /// a failed recording (after the spool was discarded), else 0.
     WORD take(GCommand* command);
     /// Stores a command in the open page file; discards the spool and
-    /// answers `kSpoolFailed` when the file fails.
+    /// answers `failureStatus()` when the file fails.
     WORD record(GCommand* command);
     /// What goes on down the chain once a command was taken in: the command
     /// itself while the owner passes, the replay in place of an ending, a
@@ -160,9 +150,7 @@ private:
     GCommand* handOver(GCommand* ending);
 
     GPeripheral& fOwner;
-    std::u16string fTempDirectory;
-    std::u16string fPageExtension;
-    std::u16string fFontExtension;
+    GSpoolFiles fFiles;
     std::string fFontPath;  // host form
     std::vector<GCountedRef> fPages;
     std::unique_ptr<GCommandComposite> fReplay;

@@ -103,12 +103,12 @@ WORD GReverseFilter::handlePageEnd(GPageEnd* end) {
     fMixedSheet = 0;
     if (!closed) {
         fSpool.discard();
-        return GPageSpool::kSpoolFailed;
+        return GPageSpool::failureStatus();
     }
     fSpool.append(fSpool.takePage());
     const bool saved = fSpool.saveFontState();
     fSpool.leaveLock();
-    return saved ? 0 : GPageSpool::kSpoolFailed;
+    return saved ? 0 : GPageSpool::failureStatus();
 }
 
 WORD GReverseFilter::finish(GCommand* ending) {

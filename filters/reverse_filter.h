@@ -40,7 +40,7 @@ private:
     WORD finish(GCommand* ending);
     void appendBlankPage(GState* state);
 
-    GPageSpool fSpool{*this, ".rpg", ".rft"};
+    GPageSpool fSpool{*this, ".rpg", ".rft", ".rlk"};
     DWORD fPageCount = 0;
     int fLetterhead = 0;
     GCountedRef fSavedPageState;

@@ -11,6 +11,7 @@
 #include "platform/toolsh/file_system.h"
 #include "platform/toolsh/vstream.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 
@@ -128,7 +129,13 @@ void GDownloadTable::releaseAll() {
     for (const std::string& path : fWrittenFiles)
         RWCurrentFileSystem().remove(path.c_str());
     fWrittenFiles.clear();
+    fFileLocks.clear();
     fRememberedPath.clear();
+}
+
+void GDownloadTable::holdLock(const std::shared_ptr<RWFileLock>& lock) {
+    if (lock && std::find(fFileLocks.begin(), fFileLocks.end(), lock) == fFileLocks.end())
+        fFileLocks.push_back(lock);
 }
 
 void GDownloadTable::dropUnshared() {

@@ -16,11 +16,13 @@
 
 #include "fonts/keyed_collection.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 class GFontImp;
 class GRenderDevice;
+class RWFileLock;
 
 class GDownloadTable {
 public:
@@ -56,6 +58,9 @@ public:
     /// in the table. Either way the path joins the files `releaseAll`
     /// deletes.
     int saveToFile(const std::string& path);
+    /// Keeps `lock`, which the files it saves are named under, until
+    /// `releaseAll` deleted them.
+    void holdLock(const std::shared_ptr<RWFileLock>& lock);
     /// Merges the bodies of the spool file at `path` into the table (after
     /// dropping those only the table holds). Answers 1 at once when `path`
     /// was the last file loaded and nothing was dropped since. Answers 0
@@ -99,6 +104,7 @@ private:
     DWORD fKnownDeviceId = 0;
     std::string fRememberedPath;
     std::vector<std::string> fWrittenFiles;
+    std::vector<std::shared_ptr<RWFileLock>> fFileLocks;  // released after the files
 };
 
 /// How the table's entries merge and go (GKeyedCollection's policy): an

@@ -5,6 +5,8 @@
 #include "kernel/map_file_stream.h"
 #include "kernel/native_file.h"
 #include "platform/toolsh/file_system.h"
+#include "platform/win32/error_codes.h"
+#include "platform/win32k/engine_errors.h"
 #include "platform/win32k/engine_process.h"
 
 #include <atomic>
@@ -39,8 +41,8 @@ private:
     KMStream* fStream;
 };
 
-// An open handle that shares the file with every other: while it is open,
-// a deleting open, which shares nothing, is refused.
+// A handle that shares the file with no other and deletes it as it closes:
+// while it is open, every other open of the file is refused.
 class KernelFileLock final : public RWFileLock {
 public:
     explicit KernelFileLock(HANDLE handle) : fHandle(handle) {}
@@ -53,6 +55,7 @@ private:
 class KernelFileSystem final : public RWFileSystem {
 public:
     std::unique_ptr<RWFileHandle> open(const char* path, const char* mode) override {
+        EngSetLastError(ERROR_SUCCESS);
         KMStream* stream = KMMapFileOpen(path, mode);
         if (!stream)
             return nullptr;
@@ -85,18 +88,32 @@ public:
 
     bool remove(const char* path) override { return KMFileDelete(path) == 0; }
 
-    std::unique_ptr<RWFileLock> holdLock(const char* path) override {
-        HANDLE handle = KMFileOpenShare(path, KM_O_RDONLY, KM_SH_DENYNO, 0);
+    // A claim fails only where no file stands at the name.
+    std::unique_ptr<RWFileLock> claimLock(const char* path, RWLockClaim& claim) override {
+        constexpr int kHeldAlone = KM_O_RDONLY | KM_O_TEMPORARY;
+        claim = RWLockClaim::kTaken;
+        EngSetLastError(ERROR_SUCCESS);
+        HANDLE handle = KMFileOpenShare(path, kHeldAlone | KM_O_CREAT | KM_O_EXCL, KM_SH_DENYRW, KM_S_IWRITE);
         if (!handle)
+            handle = KMFileOpenShare(path, kHeldAlone, KM_SH_DENYRW, 0);
+        if (!handle) {
+            claim = exists(path) ? RWLockClaim::kHeld : RWLockClaim::kFailed;
             return nullptr;
+        }
         std::unique_ptr<RWFileLock> lock(new (std::nothrow) KernelFileLock(handle));
-        if (!lock)
+        if (!lock) {
             KMFileClose(handle);
+            claim = RWLockClaim::kFailed;
+        }
         return lock;
     }
 
     // The deleting open shares nothing, so a held file stays.
     bool removeUnheld(const char* path) override { return KMFileDelete(path) == 0; }
+
+    // The engine's last error carries the cause, cleared by every open and
+    // claim.
+    bool lastOpenLackedDescriptors() const override { return EngGetLastError() == ERROR_TOO_MANY_OPEN_FILES; }
 
     // The native calls bound here list no directory.
     std::vector<std::string> names(const char*) override { return {}; }

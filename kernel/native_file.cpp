@@ -4,6 +4,8 @@
 #include "kernel/exit_list.h"
 #include "kernel/file_flags.h"
 #include "kernel/heap.h"
+#include "platform/win32/error_codes.h"
+#include "platform/win32k/engine_errors.h"
 #include "platform/win32k/engine_images.h"
 #include "platform/win32k/native_types.h"
 
@@ -143,6 +145,9 @@ HANDLE openNative(UNICODE_STRING* name, ULONG access, ULONG attributes, ULONG sh
     HANDLE handle = nullptr;
     const NTSTATUS status =
         gBinding.createFile(&handle, access, &object, &io, nullptr, attributes, share, disposition, options, nullptr, 0);
+    // The one cause a caller can tell apart from the file's own faults.
+    if (status == STATUS_TOO_MANY_OPENED_FILES)
+        EngSetLastError(ERROR_TOO_MANY_OPEN_FILES);
     return NT_SUCCESS(status) ? handle : nullptr;
 }
 

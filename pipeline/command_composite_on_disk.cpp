@@ -79,7 +79,7 @@ GCommandCompositeOnDisk::GCommandCompositeOnDisk(const std::u16string& fileName,
     : GCommand(bundle, objectId), fStore(fileName, deleteFile, 0) {}
 
 GCommandCompositeOnDisk::GCommandCompositeOnDisk(const GCommandCompositeOnDisk& other)
-    : GCommand(other), fStore(other.fStore), fLock(other.fLock) {}
+    : GCommand(other), fLock(other.fLock), fStore(other.fStore) {}
 
 std::uint32_t GCommandCompositeOnDisk::binaryStoreSize() const {
     return GCommand::binaryStoreSize() + 4 + rwStoreSize(&fStore);

@@ -48,8 +48,9 @@ public:
     bool equalContents(const MPersistent* other) const override;
 
     void close() { fStore.close(); }
-    /// Keeps `lock` on the file for as long as this command or a copy of
-    /// it lives; it goes before the file is deleted.
+    /// Keeps `lock`, the lock of the job the file belongs to, for as long
+    /// as this command or a copy of it lives; it goes after the file is
+    /// deleted.
     void holdLock(std::shared_ptr<RWFileLock> lock) { fLock = std::move(lock); }
     LONG ioError() { return fStore.hasError(); }
     MPersistentCompositeOnDisk& store() { return fStore; }
@@ -83,7 +84,7 @@ public:
 private:
     void reloadFontTable() const;
 
+    std::shared_ptr<RWFileLock> fLock;  // before the store, so released after it
     MPersistentCompositeOnDisk fStore;
     GSpooledStateWriter fStateWriter;  // what this handle stored last
-    std::shared_ptr<RWFileLock> fLock;  // after the store, so released first
 };

@@ -14,8 +14,12 @@ public:
     bool exists(const char*) override { return false; }
     bool remove(const char*) override { return false; }
     bool rename(const char*, const char*) override { return false; }
-    std::unique_ptr<RWFileLock> holdLock(const char*) override { return nullptr; }
+    std::unique_ptr<RWFileLock> claimLock(const char*, RWLockClaim& claim) override {
+        claim = RWLockClaim::kFailed;
+        return nullptr;
+    }
     bool removeUnheld(const char*) override { return false; }
+    bool lastOpenLackedDescriptors() const override { return false; }
     std::vector<std::string> names(const char*) override { return {}; }
     RWDirectoryState directoryState(const char*) override { return RWDirectoryState::kMissing; }
 };
@@ -45,31 +49,61 @@ bool isOwnRegularFile(int descriptor) {
            info.st_uid == ::geteuid();
 }
 
-// The caller's own file at `path`, locked as `operation` asks, while the
-// name still holds the file locked: a remover that locked it first may
-// have taken the name away. -1 otherwise.
-int lockedOwnFile(const char* path, int operation) {
-    const int descriptor = ::open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (descriptor < 0)
-        return -1;
+// Set by every open of this thread: whether it failed for want of
+// descriptors.
+thread_local bool tLackedDescriptors = false;
+
+// Notes, for `lastOpenLackedDescriptors`, how the open just made ended.
+void noteOpen(bool opened) {
+    tLackedDescriptors = !opened && (errno == EMFILE || errno == ENFILE);
+}
+
+// `descriptor` as an open answered it, noted.
+int noted(int descriptor) {
+    noteOpen(descriptor >= 0);
+    return descriptor;
+}
+
+bool namesHeldFile(int descriptor, const char* path) {
     struct stat held {};
     struct stat named {};
-    if (!isOwnRegularFile(descriptor) || ::flock(descriptor, operation | LOCK_NB) != 0 ||
-        ::fstat(descriptor, &held) != 0 || ::lstat(path, &named) != 0 || held.st_dev != named.st_dev ||
-        held.st_ino != named.st_ino) {
+    return ::fstat(descriptor, &held) == 0 && ::lstat(path, &named) == 0 && held.st_dev == named.st_dev &&
+           held.st_ino == named.st_ino;
+}
+
+// Whether the caller's own file open at `descriptor` is locked alone while
+// `path` still names it: a remover that locked it first may have taken the
+// name away.
+bool lockedAlone(int descriptor, const char* path) {
+    return isOwnRegularFile(descriptor) && ::flock(descriptor, LOCK_EX | LOCK_NB) == 0 &&
+           namesHeldFile(descriptor, path);
+}
+
+// The caller's own file at `path`, locked alone; -1 otherwise.
+int lockedOwnFile(const char* path) {
+    const int descriptor = noted(::open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+    if (descriptor < 0)
+        return -1;
+    if (!lockedAlone(descriptor, path)) {
         ::close(descriptor);
         return -1;
     }
     return descriptor;
 }
 
+// Goes with its file: the name is taken away while the lock still holds it.
 class HostFileLock final : public RWFileLock {
 public:
-    explicit HostFileLock(int descriptor) : fDescriptor(descriptor) {}
-    ~HostFileLock() override { ::close(fDescriptor); }
+    HostFileLock(int descriptor, std::string path) : fDescriptor(descriptor), fPath(std::move(path)) {}
+    ~HostFileLock() override {
+        if (namesHeldFile(fDescriptor, fPath.c_str()))
+            ::unlink(fPath.c_str());
+        ::close(fDescriptor);
+    }
 
 private:
     int fDescriptor;
+    std::string fPath;
 };
 
 class StdioFile final : public RWFileHandle {
@@ -93,6 +127,7 @@ class StdioFileSystem final : public RWFileSystem {
 public:
     std::unique_ptr<RWFileHandle> open(const char* path, const char* mode) override {
         std::FILE* file = std::fopen(path, mode);
+        noteOpen(file != nullptr);
         return file ? std::make_unique<StdioFile>(file) : nullptr;
     }
 
@@ -116,20 +151,37 @@ public:
     bool remove(const char* path) override { return std::remove(path) == 0; }
     bool rename(const char* from, const char* to) override { return std::rename(from, to) == 0; }
 
-    // Holders share the lock; a remover takes it alone, so neither waits.
-    std::unique_ptr<RWFileLock> holdLock(const char* path) override {
-        const int descriptor = lockedOwnFile(path, LOCK_SH);
-        return descriptor < 0 ? nullptr : std::make_unique<HostFileLock>(descriptor);
+    // A lock file just made may be taken by a remover before its maker
+    // locks it: the maker then leaves it to the remover. Nobody waits.
+    std::unique_ptr<RWFileLock> claimLock(const char* path, RWLockClaim& claim) override {
+        int descriptor = noted(::open(path, O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        const bool existed = descriptor < 0 && errno == EEXIST;
+        if (existed)
+            descriptor = noted(::open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+        if (descriptor < 0) {
+            // What stands at the name and cannot be opened (a link) holds it.
+            claim = existed && !tLackedDescriptors ? RWLockClaim::kHeld : RWLockClaim::kFailed;
+            return nullptr;
+        }
+        if (!lockedAlone(descriptor, path)) {
+            ::close(descriptor);
+            claim = RWLockClaim::kHeld;
+            return nullptr;
+        }
+        claim = RWLockClaim::kTaken;
+        return std::make_unique<HostFileLock>(descriptor, path);
     }
 
     bool removeUnheld(const char* path) override {
-        const int descriptor = lockedOwnFile(path, LOCK_EX);
+        const int descriptor = lockedOwnFile(path);
         if (descriptor < 0)
             return false;
         const bool removed = ::unlink(path) == 0;
         ::close(descriptor);
         return removed;
     }
+
+    bool lastOpenLackedDescriptors() const override { return tLackedDescriptors; }
 
     std::vector<std::string> names(const char* directory) override {
         std::vector<std::string> found;
@@ -159,9 +211,9 @@ StdioFileSystem gDefault;
 // Non-blocking, so that a FIFO planted at the name cannot hold the open.
 int RWOpenOwnFile(const char* path, RWOwnOpen how) {
     constexpr int kFlags = O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
-    int descriptor = ::open(path, kFlags);
+    int descriptor = noted(::open(path, kFlags));
     if (descriptor < 0 && errno == ENOENT && how != RWOwnOpen::kExisting)
-        descriptor = ::open(path, kFlags | O_CREAT | O_EXCL, 0600);
+        descriptor = noted(::open(path, kFlags | O_CREAT | O_EXCL, 0600));
     if (descriptor < 0)
         return -1;
     if (!isOwnRegularFile(descriptor) || ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0 ||

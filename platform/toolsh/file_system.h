@@ -23,13 +23,17 @@ public:
     virtual bool flush() = 0;
 };
 
-/// A file's advisory lock, held while the object lives. A file made in a
-/// shared directory for as long as a job uses it is held by its maker, so
-/// that one no one holds is known to be left over.
+/// A job's lock file in a shared directory, held by one holder alone while
+/// the object lives and removed as it goes. The files a job names after its
+/// lock file are left over once no one holds it (or it is gone).
 class RWFileLock {
 public:
     virtual ~RWFileLock() = default;
 };
+
+/// How `RWFileSystem::claimLock` ended: the lock is the caller's; someone
+/// holds it or the name holds anything else; no file could be made.
+enum class RWLockClaim { kTaken, kHeld, kFailed };
 
 /// Whether a directory can take new files, and if not, why.
 enum class RWDirectoryState { kUsable, kMissing, kRefused };
@@ -54,13 +58,18 @@ public:
     /// false when it could not.
     virtual bool rename(const char* from, const char* to) = 0;
 
-    /// Holds the lock of the caller's own file (every holder shares it);
-    /// null when the name holds no such file any more or a remover holds it.
-    virtual std::unique_ptr<RWFileLock> holdLock(const char* path) = 0;
+    /// Takes the lock file at `path` alone: made exclusively where the name
+    /// is free, or taken over where it holds the caller's own file that no
+    /// one holds. Null when the claim is held or failed; never through a
+    /// link.
+    virtual std::unique_ptr<RWFileLock> claimLock(const char* path, RWLockClaim& claim) = 0;
     /// Removes the caller's own file when no one holds its lock; false when
     /// someone does, when the name holds anything else (a link, a second
     /// name, a directory) or when it could not be removed.
     virtual bool removeUnheld(const char* path) = 0;
+    /// Whether the calling thread's last open or claim failed because the
+    /// process may open no more files: no file of it tells about the disk.
+    virtual bool lastOpenLackedDescriptors() const = 0;
     /// The names in `directory`; none when it cannot be listed.
     virtual std::vector<std::string> names(const char* directory) = 0;
     virtual RWDirectoryState directoryState(const char* directory) = 0;

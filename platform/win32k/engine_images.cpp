@@ -1,10 +1,13 @@
 #include "platform/win32k/engine_images.h"
 
 #include "platform/win32/code_pages.h"
+#include "platform/win32/error_codes.h"
+#include "platform/win32k/engine_errors.h"
 #include "platform/win32k/engine_test_hooks.h"
 #include "platform/win32k/native_image.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -77,8 +80,12 @@ HANDLE mapModule(const WCHAR* name, bool writable, ULONG size) {
         return nullptr;
     const std::string path = hostPath(wide);
     const int fd = ::open(path.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC, 0666);
-    if (fd < 0)
+    if (fd < 0) {
+        // The one cause a caller can tell apart from the file's own faults.
+        if (errno == EMFILE || errno == ENFILE)
+            EngSetLastError(ERROR_TOO_MANY_OPEN_FILES);
         return nullptr;
+    }
     struct stat info {};
     bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
     if (ok && writable && size != 0)

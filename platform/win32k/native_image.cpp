@@ -47,6 +47,9 @@ NTSTATUS statusOf(int error) {
             return STATUS_OBJECT_NAME_COLLISION;
         case ENOMEM:
             return STATUS_NO_MEMORY;
+        case EMFILE:
+        case ENFILE:
+            return STATUS_TOO_MANY_OPENED_FILES;
         default:
             return STATUS_ACCESS_DENIED;
     }

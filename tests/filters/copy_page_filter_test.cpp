@@ -81,6 +81,7 @@ TEST(CopyPageFilter, CopiesShareOnePageFileAndLaterStagesSeeOneCopy) {
         files.push_back(spoolStem(0x2a, count) + ".cft");
         files.push_back(spoolStem(0x2a, count) + ".cpg");
     }
+    files.push_back(jobStem(0x2a) + ".clk");
     EXPECT_EQ(directory.files(), files);
     EXPECT_EQ(valueIn(start, setting::copiesAsked), 1);
     EXPECT_EQ(valueIn(start, setting::driverCopies), 1);
@@ -135,8 +136,11 @@ public:
     bool exists(const char* path) override { return fFiles.exists(path); }
     bool remove(const char* path) override { return fFiles.remove(path); }
     bool rename(const char* from, const char* to) override { return fFiles.rename(from, to); }
-    std::unique_ptr<RWFileLock> holdLock(const char* path) override { return fFiles.holdLock(path); }
+    std::unique_ptr<RWFileLock> claimLock(const char* path, RWLockClaim& claim) override {
+        return fFiles.claimLock(path, claim);
+    }
     bool removeUnheld(const char* path) override { return fFiles.removeUnheld(path); }
+    bool lastOpenLackedDescriptors() const override { return fFiles.lastOpenLackedDescriptors(); }
     std::vector<std::string> names(const char* directory) override { return fFiles.names(directory); }
     RWDirectoryState directoryState(const char* directory) override { return fFiles.directoryState(directory); }
 

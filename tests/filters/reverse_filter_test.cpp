@@ -117,13 +117,17 @@ TEST(ReverseFilter, PageFilesNameTheDeviceAndThePageAndLiveUntilTheReplayGoes) {
     commands.pop_back();
     auto answers = feed(filter, commands);
     EXPECT_EQ(filter.featureFlags(), 4u);
+    const std::string lock = jobStem(0x2a) + ".rlk";
     EXPECT_EQ(directory.files(), (std::vector<std::string>{spoolStem(0x2a, 1) + ".rft", spoolStem(0x2a, 1) + ".rpg",
-                                                           spoolStem(0x2a, 2) + ".rft", spoolStem(0x2a, 2) + ".rpg"}));
+                                                           spoolStem(0x2a, 2) + ".rft", spoolStem(0x2a, 2) + ".rpg",
+                                                           lock}));
     answers.push_back(feed(filter, {end}).front());
     EXPECT_EQ(replayOf(answers), "S p2 p1 E");
     EXPECT_EQ(filter.featureFlags(), 0u);
     answers.clear();
-    EXPECT_EQ(directory.files(), (std::vector<std::string>{spoolStem(0x2a, 1) + ".rft", spoolStem(0x2a, 2) + ".rft"}));
+    EXPECT_EQ(directory.files(),
+              (std::vector<std::string>{spoolStem(0x2a, 1) + ".rft", spoolStem(0x2a, 2) + ".rft", lock}))
+        << "the font files stay to the job's end, and the job's lock with them";
     device.downloadTable()->releaseAll();
     EXPECT_TRUE(directory.files().empty());
 }
@@ -148,34 +152,50 @@ TEST(ReverseFilter, TwoDevicesNeverShareAPageFile) {
     EXPECT_EQ(replayOf(secondAnswers), "S p2 p1 E");
 }
 
-// A file at a page's name that a running job holds (a job of another
-// process whose device has the same handle) stays as it is, and the page
-// takes the next free name of its stem. A file of the spool's kind that no
-// job holds was left by a job that is gone: the document start removes it,
-// whatever stem it had, and nothing else in the directory.
+// The files of a job that runs (its lock held: a job of another process
+// whose device has the same handle) stay as they are, and the job takes
+// the next free stem; a page whose name holds what the job may not remove
+// (a directory) takes the next free name under its stem. Files of the
+// spool's kind under a stem whose lock no one holds, or that has none,
+// were left by a job that is gone: the document start removes them, and
+// nothing else in the directory.
 TEST(ReverseFilter, AHeldFileOfThePagesNameStaysAndLeftoversGo) {
     SpoolDirectory directory;
+    const std::string runningLock = jobStem(1) + ".rlk";
     const std::string held = spoolStem(1, 1) + ".rpg";
+    RWLockClaim claim = RWLockClaim::kFailed;
+    const std::unique_ptr<RWFileLock> running =
+        RWCurrentFileSystem().claimLock((directory.path() / runningLock).c_str(), claim);
+    ASSERT_TRUE(running);
     std::ofstream(directory.path() / held) << "another job's page";
-    const std::unique_ptr<RWFileLock> lock = RWCurrentFileSystem().holdLock((directory.path() / held).c_str());
-    ASSERT_TRUE(lock);
-    for (const std::string& leftover : {spoolStem(1, 2) + ".rft", std::string("1-2-1.rpg"), std::string("7-1.rft")})
+    for (const std::string& leftover : {jobStem(1, 5) + ".rlk", spoolStem(1, 1, 0, 5) + ".rpg",
+                                        spoolStem(1, 2, 0, 5) + ".rft", spoolStem(7, 1, 3) + ".rpg",
+                                        spoolStem(7, 1, 3) + ".rft"})
         std::ofstream(directory.path() / leftover) << "a gone job's file";
-    std::ofstream(directory.path() / "notes.rpg") << "someone's notes";
+    const std::string planted = spoolStem(1, 2, 0, 1) + ".rpg";
+    std::filesystem::create_directory(directory.path() / planted);
+    std::vector<std::string> others{"notes.rpg", "7-1.rft"};
+    for (const std::string& other : others)
+        std::ofstream(directory.path() / other) << "someone's notes";
+    others.insert(others.end(), {runningLock, held, planted});
     SpoolDevice device(1);
     GReverseFilter filter;
     auto commands = job(documentStart(device, {{setting::pageOrder, 1}}), 2);
     GCommand* end = commands.back();
     commands.pop_back();
     auto answers = feed(filter, commands);
-    EXPECT_EQ(directory.files(), (std::vector<std::string>{spoolStem(1, 1, 1) + ".rft", spoolStem(1, 1, 1) + ".rpg",
-                                                           held, spoolStem(1, 2) + ".rft", spoolStem(1, 2) + ".rpg",
-                                                           "notes.rpg"}));
+    std::vector<std::string> spooling = others;
+    spooling.insert(spooling.end(), {jobStem(1, 1) + ".rlk", spoolStem(1, 1, 0, 1) + ".rpg",
+                                     spoolStem(1, 1, 0, 1) + ".rft", spoolStem(1, 2, 1, 1) + ".rpg",
+                                     spoolStem(1, 2, 1, 1) + ".rft"});
+    std::sort(spooling.begin(), spooling.end());
+    EXPECT_EQ(directory.files(), spooling);
     answers.push_back(feed(filter, {end}).front());
     EXPECT_EQ(replayOf(answers), "S p2 p1 E");
     answers.clear();
     device.downloadTable()->releaseAll();
-    EXPECT_EQ(directory.files(), (std::vector<std::string>{held, "notes.rpg"}));
+    std::sort(others.begin(), others.end());
+    EXPECT_EQ(directory.files(), others);
     std::ifstream kept(directory.path() / held);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "another job's page");
 }
@@ -191,7 +211,8 @@ TEST(ReverseFilter, ADocumentWithoutSettingsPassesWhole) {
     std::unique_ptr<MPersistent>(bare->takeAttributes()).reset();
     ASSERT_EQ(bare->peekAttributes(), nullptr);
     EXPECT_EQ(replayOf(feed(filter, job(bare, 2))), "S p1 p2 E");
-    EXPECT_TRUE(directory.files().empty() || directory.files() == std::vector<std::string>{spoolStem(1, 1) + ".rft"});
+    EXPECT_TRUE(directory.files().empty() ||
+                directory.files() == (std::vector<std::string>{spoolStem(1, 1) + ".rft", jobStem(1) + ".rlk"}));
 }
 
 // A drawing that arrives between two pages belongs to neither: it is
@@ -270,7 +291,8 @@ TEST_P(UnusableDirectory, LeavesTheNextDirectoryToServeOrFailsWithItsCause) {
         GCommand* end = commands.back();
         commands.pop_back();
         auto answers = feed(filter, commands);
-        EXPECT_EQ(fileCount(serves ? std::filesystem::path(tmp) : temp), 4u) << "two pages and their font files";
+        EXPECT_EQ(fileCount(serves ? std::filesystem::path(tmp) : temp), 5u)
+            << "two pages, their font files and the job's lock";
         answers.push_back(feed(filter, {end}).front());
         EXPECT_EQ(replayOf(answers), "S p2 p1 E");
     }
@@ -396,7 +418,7 @@ TEST(ReverseFilter, FiveHundredPagesKeepTheHeapFlatAndLeaveNoFile) {
             early = heapInUse();
     }
     EXPECT_LE(heapInUse(), early + kSlack);
-    EXPECT_EQ(directory.files().size(), 2u * kPages);
+    EXPECT_EQ(directory.files().size(), 2u * kPages + 1) << "every page's two files and the job's one lock";
     sendOne(filter, new GDocumentEnd(0));
     device.downloadTable()->releaseAll();
     EXPECT_TRUE(directory.files().empty());
@@ -463,7 +485,7 @@ TEST_P(TemporaryDirectoryFromPrinterData, NamesWhereThePagesAreSpooled) {
         std::error_code error;
         const auto pages = std::distance(std::filesystem::directory_iterator(directory.path() / sample.spoolsIn, error),
                                          std::filesystem::directory_iterator());
-        EXPECT_EQ(pages, 4) << "two pages and their font files";
+        EXPECT_EQ(pages, 5) << "two pages, their font files and the job's lock";
     }
     answers.push_back(feed(filter, {end}).front());
     EXPECT_EQ(replayOf(answers), sample.replay);

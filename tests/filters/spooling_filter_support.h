@@ -61,13 +61,21 @@ public:
     }
 };
 
-/// The stem of a page this process spools: the device handle, the process
-/// and the page count in hexadecimal ("2a-4d2-1"), then a retry number.
-inline std::string spoolStem(unsigned handle, unsigned count, unsigned retry = 0) {
-    char stem[48];
-    std::snprintf(stem, sizeof stem, retry ? "%x-%x-%x-%x" : "%x-%x-%x", handle, static_cast<unsigned>(::getpid()),
-                  count, retry);
+/// The stem of a job this process spools for the device `handle`: the
+/// handle, the process and the try that claimed it in hexadecimal
+/// ("2a-4d2-0").
+inline std::string jobStem(unsigned handle, unsigned attempt = 0) {
+    char stem[32];
+    std::snprintf(stem, sizeof stem, "%x-%x-%x", handle, static_cast<unsigned>(::getpid()), attempt);
     return stem;
+}
+
+/// The stem of a page of that job: the job's stem and the page count
+/// ("2a-4d2-0-1"), then a retry number.
+inline std::string spoolStem(unsigned handle, unsigned count, unsigned retry = 0, unsigned attempt = 0) {
+    char page[24];
+    std::snprintf(page, sizeof page, retry ? "-%x-%x" : "-%x", count, retry);
+    return jobStem(handle, attempt) + page;
 }
 
 /// A fresh directory named by TMP for the test; removed with what is left.

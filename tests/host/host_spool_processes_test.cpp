@@ -3,6 +3,7 @@
 // play`, each a process of its own, and the job files read back as the
 // printers read them. Manual duplex through the library's end-of-pass
 // escape, and two processes spooling into one state directory at once.
+#include "framework/core/sanitized_build.h"
 #include "platform/win32/code_pages.h"
 #include "tests/pclxl/xl_reader.h"
 #include "tests/platform/temporary_root.h"
@@ -14,6 +15,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -46,20 +48,61 @@ FILE* startHost(const std::string& arguments, const std::filesystem::path& error
     return ::popen(command.c_str(), "r");
 }
 
+/// This process's environment without TMP and TEMP, for a host started
+/// with `execle`.
+class HostEnvironment {
+public:
+    HostEnvironment() {
+        for (char** variable = environ; *variable; ++variable) {
+            const std::string text = *variable;
+            if (!text.starts_with("TMP=") && !text.starts_with("TEMP="))
+                fVariables.push_back(text);
+        }
+        for (std::string& text : fVariables)
+            fPointers.push_back(text.data());
+        fPointers.push_back(nullptr);
+    }
+    char* const* get() const { return fPointers.data(); }
+
+private:
+    std::vector<std::string> fVariables;
+    std::vector<char*> fPointers;
+};
+
+std::string fileText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+/// `host play` of `job` on `printer` in a host allowed `descriptors` open
+/// files, and given none but its standard three; what it printed (the job
+/// file's path) and its exit code. Its standard error goes to `errors`.
+HostRun playWithDescriptors(const std::filesystem::path& job, const std::string& printer, int descriptors,
+                            const std::filesystem::path& errors) {
+    const HostEnvironment environment;
+    const std::filesystem::path out = errors.string() + ".out";
+    const rlimit limit{static_cast<rlim_t>(descriptors), static_cast<rlim_t>(descriptors)};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int said = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int complained = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (said < 0 || complained < 0 || ::dup2(said, 1) < 0 || ::dup2(complained, 2) < 0 ||
+            ::close_range(3, ~0U, 0) != 0 || ::setrlimit(RLIMIT_NOFILE, &limit) != 0)
+            ::_exit(126);
+        ::execle(PD_HOST_PATH, PD_HOST_PATH, "play", job.c_str(), "--printer", printer.c_str(), nullptr,
+                 environment.get());
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, fileText(out)};
+}
+
 /// Plays `job` in a host of its own, without TMP or TEMP, and kills it the
 /// moment its first page file stands in `spool`: a job killed while it
 /// spools. False when the host ended before.
 bool killWhileSpooling(const std::filesystem::path& job, const std::filesystem::path& spool) {
-    std::vector<std::string> variables;
-    for (char** variable = environ; *variable; ++variable) {
-        const std::string text = *variable;
-        if (!text.starts_with("TMP=") && !text.starts_with("TEMP="))
-            variables.push_back(text);
-    }
-    std::vector<char*> environment;
-    for (std::string& text : variables)
-        environment.push_back(text.data());
-    environment.push_back(nullptr);
+    const HostEnvironment environment;
     const int watch = ::inotify_init1(IN_CLOEXEC);
     if (watch < 0 || ::inotify_add_watch(watch, spool.c_str(), IN_CREATE) < 0)
         return false;
@@ -68,7 +111,7 @@ bool killWhileSpooling(const std::filesystem::path& job, const std::filesystem::
         const int nowhere = ::open("/dev/null", O_WRONLY);
         ::dup2(nowhere, 1);
         ::dup2(nowhere, 2);
-        ::execle(PD_HOST_PATH, PD_HOST_PATH, "play", job.c_str(), nullptr, environment.data());
+        ::execle(PD_HOST_PATH, PD_HOST_PATH, "play", job.c_str(), nullptr, environment.get());
         ::_exit(127);
     }
     const int ended = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
@@ -104,11 +147,6 @@ HostRun finishHost(FILE* pipe) {
     const int status = ::pclose(pipe);
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
-}
-
-std::string fileText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 /// A page as the printer drew it: how many rectangles it has (the bar and
@@ -371,6 +409,86 @@ TEST_F(HostSpoolProcesses, AJobKilledWhileSpoolingLeavesNothingTheNextJobDoesNot
     EXPECT_EQ(pcl5ePages(languagePart(play(reversedJob("Next", 2)), "PCL"), fault), (Marks{3, 2}));
     EXPECT_EQ(fault, "");
     EXPECT_TRUE(std::filesystem::is_empty(spool)) << "the killed job's files stay";
+}
+
+/// A reversed job of `pages` pages; page n has n % 10 + 1 small marks.
+std::string markedReversedJob(int pages) {
+    std::string script = "document \"Marked\"\npaper Letter\nreverse\n";
+    for (int page = 1; page <= pages; ++page) {
+        script += "page\n";
+        for (int mark = 0; mark <= page % 10; ++mark) {
+            const int left = 300 + 150 * mark;
+            script += "rect " + std::to_string(left) + " 600 " + std::to_string(left + 100) + " 700 grey 0\n";
+        }
+    }
+    return script;
+}
+
+/// The marks of that job's pages, last to first.
+Marks markedPagesReversed(int pages) {
+    Marks marks;
+    for (int page = pages; page >= 1; --page)
+        marks.push_back(page % 10 + 1);
+    return marks;
+}
+
+// Every live page file once held a descriptor for its lock: a reversed job
+// of more pages than the process may open files failed at the page past
+// the limit, reported as a full disk (under a limit of 64, at page 59).
+// A job holds one lock, whatever its number of pages.
+TEST_F(HostSpoolProcesses, AReversedJobOfMorePagesThanTheProcessMayOpenFilesPrintsEveryPage) {
+    ASSERT_EQ(host("install").exitCode, 0) << errors();
+    ASSERT_EQ(host("install --model pclxl").exitCode, 0) << errors();
+    makeSpoolDirectory();
+    constexpr int kPages = 100;
+    constexpr int kDescriptors = 64;
+    const std::filesystem::path job = fRoot.path() / "job.job";
+    std::ofstream(job, std::ios::binary) << markedReversedJob(kPages);
+    const std::filesystem::path said = fRoot.path() / "limited.txt";
+    const auto printed = [&](const char* printer) {
+        const HostRun run = playWithDescriptors(job, printer, kDescriptors, said);
+        EXPECT_EQ(run.exitCode, 0) << printer << ": " << fileText(said);
+        std::string path = run.out;
+        while (!path.empty() && path.back() == '\n')
+            path.pop_back();
+        return fileText(path);
+    };
+    std::string fault;
+    EXPECT_EQ(pcl5ePages(languagePart(printed("Office Laser"), "PCL"), fault), markedPagesReversed(kPages));
+    EXPECT_EQ(fault, "");
+    const XLPasses xl = pclXlPasses(languagePart(printed("Office Laser XL"), "PCLXL"));
+    EXPECT_EQ(xl.fault, "");
+    EXPECT_EQ(xl.passes, std::vector<Marks>{markedPagesReversed(kPages)});
+    EXPECT_TRUE(std::filesystem::is_empty(hostPath(u"\\SystemRoot\\System32\\Spool\\Printers")));
+}
+
+// A spool file that could not be opened because the process may open no
+// more files was reported as a full disk. From a limit too tight for the
+// driver to start up to one that lets the job print, each job prints or
+// fails with its cause, and the spool's opens fail as what they are.
+TEST_F(HostSpoolProcesses, AJobShortOfDescriptorsFailsAsSuchNeverAsAFullDisk) {
+    if (kAddressSanitizedBuild)
+        GTEST_SKIP() << "the sanitizers' checks open files of their own, which limits this tight refuse";
+    ASSERT_EQ(host("install").exitCode, 0) << errors();
+    ASSERT_EQ(host("install --model pclxl").exitCode, 0) << errors();
+    makeSpoolDirectory();
+    const std::filesystem::path job = fRoot.path() / "job.job";
+    std::ofstream(job, std::ios::binary) << markedReversedJob(2);
+    const std::filesystem::path errors = fRoot.path() / "limited.txt";
+    for (const char* printer : {"Office Laser", "Office Laser XL"}) {
+        SCOPED_TRACE(printer);
+        bool printed = false;
+        bool shortOfDescriptors = false;
+        for (int descriptors = 4; descriptors <= 12 && !printed; ++descriptors) {
+            printed = playWithDescriptors(job, printer, descriptors, errors).exitCode == 0;
+            const std::string said = fileText(errors);
+            shortOfDescriptors = shortOfDescriptors || said.find("(error 4)") != std::string::npos;
+            EXPECT_EQ(said.find("(error 112)"), std::string::npos) << descriptors << " descriptors: " << said;
+        }
+        EXPECT_TRUE(printed);
+        EXPECT_TRUE(shortOfDescriptors) << "no limit met the spool's opens";
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(hostPath(u"\\SystemRoot\\System32\\Spool\\Printers")));
 }
 
 /// A job's files and the job's end on a file system of its own size.

@@ -95,14 +95,19 @@ std::vector<int> marksPerPage(const PclReadResult& read) {
     return marks;
 }
 
-/// The stem of page `count` of the first device this process spools for:
-/// the device handle, the process and the count in hexadecimal, then a
-/// retry number.
-std::string pageStem(unsigned count, unsigned retry = 0) {
-    char stem[48];
-    std::snprintf(stem, sizeof stem, retry ? "1-%x-%x-%x" : "1-%x-%x", static_cast<unsigned>(::getpid()), count,
-                  retry);
+/// The stem of the job of the first device this process spools for: the
+/// device handle, the process and the try that claimed it, in hexadecimal.
+std::string jobStem(unsigned attempt = 0) {
+    char stem[32];
+    std::snprintf(stem, sizeof stem, "1-%x-%x", static_cast<unsigned>(::getpid()), attempt);
     return stem;
+}
+
+/// The stem of page `count` of that job, then a retry number.
+std::string pageStem(unsigned count, unsigned retry = 0, unsigned attempt = 0) {
+    char page[24];
+    std::snprintf(page, sizeof page, retry ? "-%x-%x" : "-%x", count, retry);
+    return jobStem(attempt) + page;
 }
 
 /// Two equal pages, printed last to first.
@@ -297,9 +302,13 @@ protected:
 TEST_F(HostSpoolPlanted, AJobLeavesWhatStandsAtItsNamesAndPrints) {
     enum class Kind { kLink, kHardLink, kDirectory, kFifo };
     const Kind kinds[] = {Kind::kLink, Kind::kHardLink, Kind::kDirectory, Kind::kFifo};
-    // The first page's names of the copying and the reversing filter.
-    const std::string names[] = {pageStem(1) + ".cpg", pageStem(1) + ".cft", pageStem(1) + ".rpg",
-                                 pageStem(1) + ".rft", pageStem(1) + ".rft.partial"};
+    // The first job names of the copying and the reversing filter; under
+    // the next, the names of the first page's page file and the second
+    // page's font file (and the temporary name fonts were once saved
+    // through).
+    const std::string names[] = {jobStem() + ".clk",          jobStem() + ".rlk",          pageStem(1, 0, 1) + ".cpg",
+                                 pageStem(1, 0, 1) + ".rpg",  pageStem(2, 0, 1) + ".cft",  pageStem(2, 0, 1) + ".rft",
+                                 pageStem(1, 0, 1) + ".rft.partial"};
     const std::string script = shippedJob("reverse.job");
     for (const Kind kind : kinds) {
         std::error_code ignored;
@@ -332,12 +341,13 @@ TEST_F(HostSpoolPlanted, AJobLeavesWhatStandsAtItsNamesAndPrints) {
 // A job that ended without removing its files (killed, or on a machine
 // that stopped) once left names no later job would take again, and with
 // every name of a page in use a reversed job failed at its first page as a
-// full disk. Files of the spool's kind that no job holds are left over:
-// the next job removes them and prints.
+// full disk. A job's files whose lock no one holds are left over: the next
+// job removes them, at every name, and prints.
 TEST_F(HostSpoolPlanted, LeftoversAtEveryNameOfAPageGoAndTheJobPrints) {
-    for (unsigned retry = 0; retry < 300; ++retry) {
-        std::ofstream(fSpool / (pageStem(1, retry) + ".rpg")) << "left over";
-        std::ofstream(fSpool / (pageStem(1, retry) + ".rft")) << "left over";
+    for (unsigned attempt = 0; attempt < 300; ++attempt) {
+        std::ofstream(fSpool / (jobStem(attempt) + ".rlk"));
+        std::ofstream(fSpool / (pageStem(1, 0, attempt) + ".rpg")) << "left over";
+        std::ofstream(fSpool / (pageStem(1, 0, attempt) + ".rft")) << "left over";
     }
     const PlayedJob played = play(kTwoPagesReversed);
     EXPECT_EQ(played.exitCode, 0) << played.errors;
@@ -345,15 +355,14 @@ TEST_F(HostSpoolPlanted, LeftoversAtEveryNameOfAPageGoAndTheJobPrints) {
     EXPECT_EQ(entriesIn(fSpool), 0u);
 }
 
-// Every name of a page held by a job that runs (the locks taken here as
-// such a job holds them) leaves the page no file: the job fails as one
-// that cannot make a file, not as a full disk, and the held files stay.
+// Every name of a job held by a job that runs (the locks taken here as
+// such a job takes them) leaves the job no file: it fails as one that
+// cannot make a file, not as a full disk, and the held files stay.
 TEST_F(HostSpoolPlanted, APageWithEveryNameHeldFailsAsNoFileCanBeMade) {
     std::vector<std::unique_ptr<RWFileLock>> held;
-    for (unsigned retry = 0; retry < 256; ++retry) {
-        const std::filesystem::path file = fSpool / (pageStem(1, retry) + ".rpg");
-        std::ofstream(file) << "a running job's page";
-        held.push_back(RWCurrentFileSystem().holdLock(file.c_str()));
+    for (unsigned attempt = 0; attempt < 256; ++attempt) {
+        RWLockClaim claim = RWLockClaim::kFailed;
+        held.push_back(RWCurrentFileSystem().claimLock((fSpool / (jobStem(attempt) + ".rlk")).c_str(), claim));
         ASSERT_TRUE(held.back());
     }
     const PlayedJob played = play(kTwoPagesReversed);
@@ -428,31 +437,31 @@ TEST(HostSpoolTemporaryDirectory, EachUnusableTmpLeavesTheNextDirectoryOrFailsWi
     unpinClock();
 }
 
-// The kernel-mode library's file layer lists no directory: a page removes
-// the leftovers at the names it meets, steps around names held by jobs that
-// run (the locks taken here as the user-mode library takes them), and with
-// every name held the job fails as no file can be made.
+// The kernel-mode library's file layer lists no directory: the job meets a
+// gone job's lock at the first name it tries, takes it over and removes
+// the gone job's pages by their numbers. It steps around the names held by
+// jobs that run (the locks taken here as the user-mode library takes them),
+// and with every name held it fails as no file can be made.
 TEST(HostSpoolKernelNames, LeftoversAtAPagesNamesGoAndEveryNameHeldFailsTheJob) {
     TemporaryRoot root;
     pinClock({SYSTEMTIME{2026, 12, 6, 12, 9, 5, 7, 0}, 0, false, 0});
     ASSERT_EQ(installModels({"pclxl"}), "");
     const std::filesystem::path spooler = hostPath(u"\\SystemRoot\\System32\\Spool\\Printers");
     std::filesystem::create_directories(spooler);
-    for (unsigned retry = 0; retry < 300; ++retry) {
-        std::ofstream(spooler / (pageStem(1, retry) + ".rpg")) << "left over";
-        std::ofstream(spooler / (pageStem(1, retry) + ".rft")) << "left over";
+    std::ofstream(spooler / (jobStem() + ".rlk"));
+    for (unsigned count = 1; count <= 300; ++count) {
+        std::ofstream(spooler / (pageStem(count) + ".rpg")) << "left over";
+        std::ofstream(spooler / (pageStem(count) + ".rft")) << "left over";
     }
     const PlayedJob played = playOnPrinter(root.path(), kTwoPagesReversed, "Office Laser XL");
     EXPECT_EQ(played.exitCode, 0) << played.errors;
-    EXPECT_EQ(entriesIn(spooler), 2u * 299u) << "the first name's leftovers went, and no file of the job stays";
-    EXPECT_FALSE(std::filesystem::exists(spooler / (pageStem(1) + ".rpg")));
+    EXPECT_EQ(entriesIn(spooler), 0u) << "the gone job's lock and pages went, and no file of the job stays";
     std::filesystem::remove_all(spooler);
     std::filesystem::create_directories(spooler);
     std::vector<std::unique_ptr<RWFileLock>> held;
-    for (unsigned retry = 0; retry < 256; ++retry) {
-        const std::filesystem::path file = spooler / (pageStem(1, retry) + ".rpg");
-        std::ofstream(file) << "a running job's page";
-        held.push_back(RWCurrentFileSystem().holdLock(file.c_str()));
+    for (unsigned attempt = 0; attempt < 256; ++attempt) {
+        RWLockClaim claim = RWLockClaim::kFailed;
+        held.push_back(RWCurrentFileSystem().claimLock((spooler / (jobStem(attempt) + ".rlk")).c_str(), claim));
         ASSERT_TRUE(held.back());
     }
     const PlayedJob refused = playOnPrinter(root.path(), kTwoPagesReversed, "Office Laser XL");

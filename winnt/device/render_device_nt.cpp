@@ -199,10 +199,12 @@ DWORD GRenderDeviceNT::reportStatus(WORD status) {
     case 101: error = ERROR_OUTOFMEMORY; break;
     case 102: error = ERROR_STACK_OVERFLOW; break;
     case 103: error = ERROR_NO_SYSTEM_RESOURCES; break;
-    // The page spool's: no name left, no temporary directory that serves.
+    // The page spool's: no name left, no temporary directory that serves,
+    // no file the process may open.
     case 104: error = ERROR_CANNOT_MAKE; break;
     case 105: error = ERROR_PATH_NOT_FOUND; break;
     case 106: error = ERROR_ACCESS_DENIED; break;
+    case 107: error = ERROR_TOO_MANY_OPEN_FILES; break;
     case kInFailedState: error = ERROR_INVALID_PRINTER_STATE; break;
     default: error = ERROR_GEN_FAILURE; break;
     }

@@ -1,0 +1,250 @@
+#include "filters/spool_files.h"
+
+#include "filters/page_spool.h"
+#include "framework/services/string_conversion.h"
+#include "platform/toolsh/file_system.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <map>
+
+#ifdef PD_KERNEL
+#include "platform/win32k/engine_process.h"
+#else
+#include <unistd.h>
+#endif
+
+namespace {
+
+// The platform's path limit, terminator included.
+constexpr size_t kPathLimit = 260;
+// The longest stem: five 32-bit numbers in hexadecimal (the job's three,
+// the page count and a retry) and their joints.
+constexpr size_t kLongestStem = 44;
+// The numbers a job stem has; a page stem adds the count and a retry.
+constexpr int kJobNumbers = 3;
+
+// Names in use are skipped, a job's stem and a page's name alike; past
+// this many tries no name is left.
+constexpr DWORD kNameTries = 256;
+
+std::u16string widened(const std::string& text) {
+    std::u16string wide;
+    toWideString(text, wide);
+    return wide;
+}
+
+std::string narrowed(const std::u16string& text) {
+    std::string narrow;
+    toNarrowString(text, narrow);
+    return narrow;
+}
+
+std::u16string hex(DWORD value) {
+    char digits[9];
+    std::snprintf(digits, sizeof digits, "%x", value);
+    return widened(digits);
+}
+
+// Two processes count their devices alike: the process tells their names
+// apart.
+DWORD processId() {
+#ifdef PD_KERNEL
+    return static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(EngGetCurrentProcessId()));
+#else
+    return static_cast<DWORD>(::getpid());
+#endif
+}
+
+bool isHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+}
+
+// How many numbers in hexadecimal, joined, `stem` has; 0 when it is not
+// of that form.
+int numbersIn(const std::string& stem) {
+    int numbers = 0;
+    size_t digits = 0;
+    for (const char c : stem + '-') {
+        if (c != '-') {
+            if (!isHexDigit(c) || ++digits > 8)
+                return 0;
+            continue;
+        }
+        if (digits == 0)
+            return 0;
+        ++numbers;
+        digits = 0;
+    }
+    return numbers;
+}
+
+// The stem of a name that ends in `extension`, or empty.
+std::string stemOf(const std::string& name, const std::string& extension) {
+    if (name.size() <= extension.size() || name.compare(name.size() - extension.size(), extension.size(), extension))
+        return {};
+    return name.substr(0, name.size() - extension.size());
+}
+
+// The job stem a page stem starts with.
+std::string jobOfPage(const std::string& stem) {
+    size_t joint = 0;
+    for (int number = 0; number < kJobNumbers; ++number)
+        joint = stem.find('-', joint + (number > 0));
+    return stem.substr(0, joint);
+}
+
+// Each page claims its two files by creating them: a file that exists is
+// someone else's unless the holder of the stem may remove it.
+enum class Claim { kTaken, kInUse, kFailed };
+
+Claim claim(const std::string& path) {
+    RWFileSystem& files = RWCurrentFileSystem();
+    if (files.open(path.c_str(), "wbx"))
+        return Claim::kTaken;
+    return files.exists(path.c_str()) ? Claim::kInUse : Claim::kFailed;
+}
+
+// The job holds the stem: the caller's own file at a name under it was
+// left by a job that held it before and is gone.
+Claim claimReclaiming(const std::string& path) {
+    const Claim first = claim(path);
+    if (first != Claim::kInUse || !RWCurrentFileSystem().removeUnheld(path.c_str()))
+        return first;
+    return claim(path);
+}
+
+WORD statusOf(RWDirectoryState state) {
+    return state == RWDirectoryState::kRefused ? GPageSpool::kDirectoryRefused : GPageSpool::kNoDirectory;
+}
+
+}  // namespace
+
+GSpoolFiles::GSpoolFiles(const char* pageExtension, const char* fontExtension, const char* lockExtension)
+    : fPageExtension(widened(pageExtension)), fFontExtension(widened(fontExtension)),
+      fLockExtension(widened(lockExtension)) {}
+
+bool GSpoolFiles::chooseDirectory(const std::vector<std::u16string>& directories, WORD& status) {
+    status = GPageSpool::kNoDirectory;
+    for (size_t i = 0; i < directories.size(); ++i) {
+        const std::u16string& directory = directories[i];
+        RWDirectoryState state = RWDirectoryState::kMissing;
+        if (!directory.empty() && directory.size() + 1 + kLongestStem + fPageExtension.size() + 1 <= kPathLimit &&
+            directory.size() + 1 + kLongestStem + fFontExtension.size() + 1 <= kPathLimit)
+            state = RWCurrentFileSystem().directoryState(fileSystemPath(directory).c_str());
+        if (state == RWDirectoryState::kUsable) {
+            fDirectory = directory;
+            return true;
+        }
+        if (i == 0)
+            status = statusOf(state);
+    }
+    return false;
+}
+
+std::string GSpoolFiles::pathOf(const std::u16string& name) const {
+    return fileSystemPath(fDirectory + u"\\" + name);
+}
+
+// Every stem listed is taken in turn: one whose lock someone holds is a
+// running job's, and anything not of this spool's forms is someone else's.
+void GSpoolFiles::reclaimLeftovers() const {
+    RWFileSystem& files = RWCurrentFileSystem();
+    const std::string lockExtension = narrowed(fLockExtension);
+    std::map<std::string, std::vector<std::string>> jobs;  // the page files listed for each job stem
+    for (const std::string& name : files.names(fileSystemPath(fDirectory).c_str())) {
+        const std::string lockStem = stemOf(name, lockExtension);
+        if (numbersIn(lockStem) == kJobNumbers) {
+            jobs[lockStem];
+            continue;
+        }
+        for (const std::u16string* extension : {&fPageExtension, &fFontExtension}) {
+            const std::string stem = stemOf(name, narrowed(*extension));
+            const int numbers = numbersIn(stem);
+            if (numbers == kJobNumbers + 1 || numbers == kJobNumbers + 2)
+                jobs[jobOfPage(stem)].push_back(name);
+        }
+    }
+    for (const auto& [job, names] : jobs) {
+        RWLockClaim claim = RWLockClaim::kFailed;
+        const std::unique_ptr<RWFileLock> held = files.claimLock(pathOf(widened(job) + fLockExtension).c_str(), claim);
+        if (!held)
+            continue;
+        for (const std::string& name : names)
+            files.removeUnheld(pathOf(widened(name)).c_str());
+    }
+}
+
+WORD GSpoolFiles::claimJob(DWORD handle) {
+    fJobLock.reset();
+    const std::u16string job = hex(handle) + u"-" + hex(processId()) + u"-";
+    for (DWORD attempt = 0; attempt < kNameTries; ++attempt) {
+        const std::u16string stem = job + hex(attempt);
+        RWLockClaim claim = RWLockClaim::kFailed;
+        std::unique_ptr<RWFileLock> lock = RWCurrentFileSystem().claimLock(pathOf(stem + fLockExtension).c_str(), claim);
+        if (claim == RWLockClaim::kHeld)
+            continue;
+        if (!lock)
+            return failureStatus();
+        fJobStem = stem;
+        fJobLock = std::move(lock);
+        removeGonePages();
+        return 0;
+    }
+    return GPageSpool::kNoFreeName;
+}
+
+// Whatever of the spool's stands under a stem just claimed was left by a
+// job that held it before and is gone (its lock file left, or removed
+// without its pages). A job counts its pages from 0 or 1 and keeps them all
+// until its end: a job killed on the way leaves every page up to the one it
+// was writing.
+void GSpoolFiles::removeGonePages() const {
+    RWFileSystem& files = RWCurrentFileSystem();
+    const auto removeAt = [&](const std::u16string& stem) {
+        bool found = false;
+        for (const std::u16string* extension : {&fPageExtension, &fFontExtension}) {
+            const std::string path = pathOf(stem + *extension);
+            if (files.exists(path.c_str())) {
+                found = true;
+                files.removeUnheld(path.c_str());
+            }
+        }
+        return found;
+    };
+    for (DWORD count = 0; count < std::numeric_limits<DWORD>::max(); ++count) {
+        const std::u16string page = fJobStem + u"-" + hex(count);
+        const bool found = removeAt(page);
+        for (DWORD retry = 1; retry < kNameTries && removeAt(page + u"-" + hex(retry)); ++retry) {
+        }
+        if (!found && count > 0)
+            return;
+    }
+}
+
+WORD GSpoolFiles::claimPage(DWORD count, std::string& pagePath, std::string& fontPath) const {
+    RWFileSystem& files = RWCurrentFileSystem();
+    const std::u16string page = fJobStem + u"-" + hex(count);
+    for (DWORD retry = 0; retry < kNameTries; ++retry) {
+        const std::u16string stem = retry ? page + u"-" + hex(retry) : page;
+        pagePath = pathOf(stem + fPageExtension);
+        const Claim pageClaim = claimReclaiming(pagePath);
+        if (pageClaim == Claim::kFailed)
+            return failureStatus();
+        if (pageClaim == Claim::kInUse)
+            continue;
+        fontPath = pathOf(stem + fFontExtension);
+        const Claim fontClaim = claimReclaiming(fontPath);
+        if (fontClaim == Claim::kTaken)
+            return 0;
+        files.remove(pagePath.c_str());
+        if (fontClaim == Claim::kFailed)
+            return failureStatus();
+    }
+    return GPageSpool::kNoFreeName;
+}
+
+WORD GSpoolFiles::failureStatus() {
+    return RWCurrentFileSystem().lastOpenLackedDescriptors() ? GPageSpool::kNoDescriptors : GPageSpool::kSpoolFailed;
+}
