@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Keeps the layering of the folders: fails naming each include that points
 # the wrong way. check_includes.sh [FILE...]: the given files, relative to the
-# working directory; without any, every source file of the repository.
+# working directory; without any, every source file of the repository
+# outside tests/ and bench/.
 set -euo pipefail
 
 core='framework graphics pipeline raster fonts filters pjl pcl5e pclxl postscript'
@@ -46,7 +47,9 @@ allowedInWinnt() {
 root=$(cd "$(dirname "$0")/.." && pwd)
 if [ $# -eq 0 ]; then
     cd "$root"
-    set -- $(git ls-files '*.h' '*.cpp' | grep -v '^tests/\|^bench/')
+    files=$("$root/scripts/source_files.sh" '*.h' '*.cpp')
+    set -- $(grep -v '^tests/\|^bench/' <<< "$files")
+    [ $# -gt 0 ] || { echo "check_includes: no source file outside tests/ and bench/" >&2; exit 1; }
 fi
 
 status=0

@@ -10,7 +10,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-git ls-files '*.cpp' '*.h' | perl -e '
+files=$("$root/scripts/source_files.sh" '*.cpp' '*.h')
+perl -e '
 use strict; use warnings;
 my ($header, $allowFile) = ("framework/settings/setting_ids.h", "scripts/setting_ids_allowlist.txt");
 my (%number, %name, $bad);
@@ -48,4 +49,4 @@ while (my $file = <STDIN>) {
     }
 }
 exit($bad ? 1 : 0);
-'
+' <<< "$files"
