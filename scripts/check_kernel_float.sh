@@ -9,7 +9,8 @@
 # The allowlist holds one demangled function name a line (the whole name
 # objdump prints, parameters included), then " | " and why it may; an entry
 # whose function no longer computes with floating point is named, so that
-# the list shrinks as the code is converted.
+# the list shrinks as the code is converted. The library to judge is the one
+# users run: the README's build, at its own optimisation.
 set -euo pipefail
 library=$1
 allowlist=${2:-$(dirname "$0")/kernel_float_allowlist.txt}
@@ -33,6 +34,10 @@ BEGIN {
     name = $0
     sub(/^[0-9a-f]+ </, "", name)
     sub(/>:$/, "", name)
+    # The optimiser splits a function into clones (a part inlined into its
+    # callers, a cold path, a copy for constant arguments); each is still
+    # the function the allowlist judges.
+    gsub(/ \[clone [^]]*\]/, "", name)
     next
 }
 /^ +[0-9a-f]+:\t/ {

@@ -10,8 +10,11 @@ jobs=$(nproc)
 "$root/scripts/check_includes.sh"
 "$root/scripts/check_setting_ids.sh"
 
-# The README's main build first, at its own optimisation: warnings fail it.
+# The README's main build first, at its own optimisation: warnings fail it,
+# and its kernel-mode library, the one users run, computes no fraction with
+# the processor outside the allowlist.
 "$root/scripts/build_main.sh" -DPD_WERROR=ON
+"$root/scripts/check_kernel_float.sh" "$root/build/modules/pdgr6/pdgr6.so"
 
 # Tests want line numbers and quick builds more than speed of the code.
 flags=(-DPD_WERROR=ON "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1")

@@ -32,4 +32,24 @@ if [[ $message != *"(the entry can go): plantedFunctionWithoutFloats()"* ]]; the
     echo "FAIL: the needless entry was not named: $message" >&2
     exit 1
 fi
+# The optimiser's clones of a function are judged under its own name.
+mkdir "$scratch/bin"
+cat > "$scratch/bin/objdump" <<'DISASSEMBLY'
+#!/bin/sh
+printf '0000000000001000 <planted(int) [clone .part.0]>:\n    1000:\tcvtsi2sd %%eax,%%xmm0\n'
+printf '0000000000001010 <planted(int) [clone .cold]>:\n    1010:\tdivsd  %%xmm1,%%xmm0\n'
+DISASSEMBLY
+chmod +x "$scratch/bin/objdump"
+if PATH="$scratch/bin:$PATH" "$check" "$library" "$scratch/empty.txt" 2> "$scratch/clone.txt" > /dev/null ||
+   [ "$(cat "$scratch/clone.txt")" != $'floating point in kernel code: planted(int) (cvtsi2sd)\n1 function(s) compute with the processor\'s floating point' ]; then
+    echo "FAIL: the clones were not refused under their function's name:" >&2
+    cat "$scratch/clone.txt" >&2
+    exit 1
+fi
+echo "planted(int) | planted reason" > "$scratch/clone_allowed.txt"
+if ! message=$(PATH="$scratch/bin:$PATH" "$check" "$library" "$scratch/clone_allowed.txt" 2>&1) ||
+   [[ $message == *"entry can go"* ]]; then
+    echo "FAIL: the function's entry did not admit its clones: $message" >&2
+    exit 1
+fi
 echo "kernel float check: $(($(wc -l < "$scratch/allowed.txt") - 1)) function(s) refused, then passed on the allowlist"
