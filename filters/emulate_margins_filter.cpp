@@ -3,6 +3,7 @@
 #include "filters/filter_settings.h"
 #include "filters/page_transform.h"
 #include "filters/placement.h"
+#include "framework/settings/paper_ids.h"
 #include "framework/settings/setting_ids.h"
 #include "graphics/state.h"
 #include "framework/device/media_pool.h"
@@ -18,8 +19,6 @@ namespace {
 
 constexpr LONG kVersion = 1;
 constexpr DWORD kEmulatingFlags = 0x02 | 0x08 | 0x20;
-constexpr SHORT kFirstCustomId = 0x4000;
-constexpr SHORT kLargestMediaId = 17384;
 
 }  // namespace
 
@@ -108,7 +107,7 @@ bool GEmulateMarginsFilter::findEmulated(const GMedia& media) {
     const GMediaPool* pool = fRenderDevice ? fRenderDevice->defaultMediaPool() : nullptr;
     if (!pool)
         return false;
-    if (media.mediaId() < kFirstCustomId) {
+    if (media.mediaId() < paperid::firstCustom) {
         const GMedia* found =
             pool->findMedia(media.mediaId(), media.orientation(), media.xResolution(), media.yResolution());
         if (!found)
@@ -118,7 +117,7 @@ bool GEmulateMarginsFilter::findEmulated(const GMedia& media) {
         return true;
     }
     const GMedia* largest =
-        pool->findMedia(kLargestMediaId, media.orientation(), media.xResolution(), media.yResolution());
+        pool->findMedia(paperid::largest, media.orientation(), media.xResolution(), media.yResolution());
     if (!largest)
         return false;
     // A custom size keeps its paper and takes the largest paper's margins.

@@ -12,6 +12,7 @@
 #include "framework/settings/association.h"
 #include "framework/settings/capabilities.h"
 #include "framework/settings/configuration.h"
+#include "framework/settings/paper_ids.h"
 #include "framework/settings/resource_mapping.h"
 #include "framework/settings/selection_string.h"
 #include "framework/settings/setting_ids.h"
@@ -31,9 +32,6 @@
 
 namespace {
 
-constexpr SHORT kFirstCustomId = 16384;
-constexpr SHORT kLastCustomId = 17383;
-constexpr SHORT kRegistrationReferenceId = 17384;
 constexpr BYTE kDefaultSource = 7;
 
 constexpr int kCapabilityOrientationSwap = 3;
@@ -263,11 +261,11 @@ void GPcl5e::sendMedia(GAttributeComposite* pageState, BYTE& code, LONG& degrees
         return;
     fWorkingMedia = media;
     SHORT lookupId = media->mediaId();
-    if (lookupId > kFirstCustomId && lookupId <= kLastCustomId)
-        lookupId = kFirstCustomId;
+    if (lookupId > paperid::firstCustom && lookupId <= paperid::lastCustom)
+        lookupId = paperid::firstCustom;
     const GValueAttribute key(lookupId, 0);
     auto* entry = dynamic_cast<GSelectionString*>(map->findValue(&key));
-    fCustomPage = !entry || entry->value() >= kFirstCustomId;
+    fCustomPage = !entry || entry->value() >= paperid::firstCustom;
     if (hasCapability(kCapabilityCustomPage) && fCustomPage && code == 3) {
         code = 1;
         degrees = 90;
@@ -375,7 +373,7 @@ void GPcl5e::sendCustomRegistration(LONG degrees) {
     const GMedia& media = *fWorkingMedia;
     const GMedia* reference = &media;
     if (auto* pool = dynamic_cast<GMediaPool*>(configurationObject(configuration(), setting::mediaPool))) {
-        if (GMedia* found = pool->findMedia(kRegistrationReferenceId, degrees, media.xResolution(),
+        if (GMedia* found = pool->findMedia(paperid::largest, degrees, media.xResolution(),
                                             media.yResolution()))
             reference = found;
     }

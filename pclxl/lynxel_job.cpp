@@ -9,6 +9,7 @@
 #include "framework/services/output_channel.h"
 #include "framework/settings/association.h"
 #include "framework/settings/configuration.h"
+#include "framework/settings/paper_ids.h"
 #include "framework/settings/selection_string.h"
 #include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
@@ -32,8 +33,6 @@
 namespace {
 
 constexpr SHORT kDefaultResolution = 600;
-constexpr SHORT kFirstCustomId = 0x4000;
-constexpr SHORT kLastCustomId = 0x43E7;
 constexpr uint32_t kHalftone18Extension = 0x7A712008;
 constexpr uint32_t kHalftone22Extension = 0x7A712009;
 
@@ -318,7 +317,7 @@ void GLynxel::sendMediaSource(GAttributeComposite* pageState) {
     if (!tray)
         return;
     GMedia* media = asMedia(pageState->findById(setting::media));
-    const bool custom = media && media->mediaId() >= kFirstCustomId && media->mediaId() <= kLastCustomId;
+    const bool custom = media && media->mediaId() >= paperid::firstCustom && media->mediaId() <= paperid::lastCustom;
     if (tray->value() == fLastMediaSource && !custom)
         return;
     BYTE code = 0;
@@ -346,8 +345,8 @@ void GLynxel::sendMedia(GAttributeComposite* pageState, BYTE orientation) {
         fLastMediaType = type;
     }
     SHORT lookupId = media->mediaId();
-    if (lookupId > kFirstCustomId && lookupId <= kLastCustomId)
-        lookupId = kFirstCustomId;
+    if (lookupId > paperid::firstCustom && lookupId <= paperid::lastCustom)
+        lookupId = paperid::firstCustom;
     const GValueAttribute key(lookupId, 0);
     const std::string name = stringValue(map->findValue(&key));
     if (!name.empty()) {

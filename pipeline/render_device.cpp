@@ -11,6 +11,7 @@
 #include "framework/settings/binary_data.h"
 #include "framework/settings/capabilities.h"
 #include "framework/settings/configuration.h"
+#include "framework/settings/paper_ids.h"
 #include "framework/settings/range_attribute.h"
 #include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
@@ -38,8 +39,6 @@ constexpr RWClassID kPostScriptClass = 768;
 constexpr RWClassID kLynxelClass = 767;
 constexpr RWClassID kErrorClass = 714;
 
-constexpr SHORT kFirstCustomId = 16384;
-constexpr SHORT kLastCustomId = 17383;
 
 constexpr DWORD kFullRasterWord = 0x200000;
 constexpr DWORD kGraphicsRasterWord = 0x400000;
@@ -487,7 +486,7 @@ std::unique_ptr<GMedia> GRenderDevice::mediaForId(SHORT mediaId) {
 std::unique_ptr<GMedia> GRenderDevice::mediaForIdAt(SHORT mediaId, WORD xResolution, WORD yResolution,
                                                     LONG orientation) {
     std::unique_ptr<GMedia> media;
-    if (mediaId >= kFirstCustomId && mediaId <= kLastCustomId) {
+    if (mediaId >= paperid::firstCustom && mediaId <= paperid::lastCustom) {
         const MPersistent* sizes = jobSetting(setting::customPaperSizeList);
         const MPersistent* root = configuration();
         if (!sizes || !root)

@@ -10,6 +10,7 @@
 #include "framework/services/string_conversion.h"
 #include "framework/settings/association.h"
 #include "framework/settings/configuration.h"
+#include "framework/settings/paper_ids.h"
 #include "framework/settings/selection_string.h"
 #include "framework/settings/setting_ids.h"
 #include "framework/settings/value_attribute.h"
@@ -33,8 +34,6 @@ namespace {
 constexpr SHORT kDefaultResolution = 600;
 constexpr SHORT kLetterWidth = 612;
 constexpr SHORT kLetterHeight = 792;
-constexpr SHORT kFirstCustomId = 0x4000;
-constexpr SHORT kLastCustomId = 0x43E7;
 constexpr DWORD kFlagBit0 = 0x1;
 constexpr DWORD kFlagBit30 = 0x40000000;
 
@@ -301,8 +300,8 @@ void GPostScript::readMedia(GAttributeComposite* page, GAttributeComposite* docu
     GMedia* pageMedia = asMedia(page->findById(setting::media));
     if (customOrientation && pageMedia) {
         SHORT lookupId = pageMedia->mediaId();
-        if (lookupId > kFirstCustomId && lookupId <= kLastCustomId)
-            lookupId = kFirstCustomId;
+        if (lookupId > paperid::firstCustom && lookupId <= paperid::lastCustom)
+            lookupId = paperid::firstCustom;
         auto* map =
             dynamic_cast<MAssociationList*>(configuration() ? configuration()->findById(setting::mediaSizeMap) : nullptr);
         const GValueAttribute key(lookupId, 0);

@@ -11,6 +11,7 @@
 #include "framework/device/tray.h"
 #include "framework/settings/association.h"
 #include "framework/settings/configuration.h"
+#include "framework/settings/paper_ids.h"
 #include "framework/settings/peripheral_handlers.h"
 #include "framework/settings/persistable_long.h"
 #include "framework/settings/range_attribute.h"
@@ -30,11 +31,8 @@ namespace {
 
 constexpr RWClassID kWriterClass = 765;
 constexpr WORD kExtensionsRefused = 5;
-constexpr SHORT kFirstUserFormId = 0x4000;
 constexpr WORD kFirstUserFormCode = 16690;
 constexpr SHORT kFirstUserFormItem = 50;
-constexpr SHORT kLargestMediaId = 0x43E8;
-constexpr SHORT kSmallestMediaId = 0x43E9;
 constexpr SHORT kEnvelopeTrayId = printercode::trayId(5);
 constexpr SHORT kFirstFormCode = 16385;
 constexpr SHORT kLastFormCode = 17383;
@@ -344,7 +342,7 @@ WORD GPrinterInstance::platformCode() {
 }
 
 int GPrinterInstance::formKind(SHORT formId, WORD, WORD, LONG) {
-    if (formId >= kFirstUserFormId || formId < 0)
+    if (formId >= paperid::firstCustom || formId < 0)
         return 2;
     const auto* offered = kindOf<MAssociationList>(configurationItem(setting::mediaSizeMap));
     if (!offered)
@@ -520,9 +518,9 @@ int GPrinterInstance::forEachMedia(const GItemVisitor& visitor, void* userData, 
     GShortPair minimum(0, 0);
     GShortPair maximum(32767, 32767);
     if (useCustomBounds) {
-        if (const GMedia* smallest = pool->findMedia(kSmallestMediaId, orientation, xResolution, yResolution))
+        if (const GMedia* smallest = pool->findMedia(paperid::smallest, orientation, xResolution, yResolution))
             minimum = smallest->size();
-        if (const GMedia* largest = pool->findMedia(kLargestMediaId, orientation, xResolution, yResolution))
+        if (const GMedia* largest = pool->findMedia(paperid::largest, orientation, xResolution, yResolution))
             maximum = largest->size();
     }
     int found = 0;
@@ -838,9 +836,9 @@ int GPrinterInstance::isFormAvailable(WORD xResolution, WORD yResolution, int us
     GShortPair maximum(32767, 32767);
     GMediaPool* pool = mediaPoolForJob();
     if (useBounds && pool) {
-        if (const GMedia* smallest = pool->findMedia(kSmallestMediaId, 0, xResolution, yResolution))
+        if (const GMedia* smallest = pool->findMedia(paperid::smallest, 0, xResolution, yResolution))
             minimum = smallest->size();
-        if (const GMedia* largest = pool->findMedia(kLargestMediaId, 0, xResolution, yResolution))
+        if (const GMedia* largest = pool->findMedia(paperid::largest, 0, xResolution, yResolution))
             maximum = largest->size();
     }
     const MPersistent* sizes = itemOf(document, setting::customPaperSizeList);

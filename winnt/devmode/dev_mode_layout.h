@@ -113,12 +113,3 @@ inline void putDword(BYTE* bytes, size_t offset, DWORD value) {
 }
 
 }  // namespace devmode
-
-/// The paper codes of user-defined sizes the DEVMODE mapping gives and takes.
-namespace devmode::ids {
-
-constexpr SHORT kCustomFormId = 0x4000;
-constexpr SHORT kLargestCustomMedia = 0x43E8;
-constexpr SHORT kSmallestCustomMedia = 0x43E9;
-
-}  // namespace devmode::ids

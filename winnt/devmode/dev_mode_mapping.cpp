@@ -8,6 +8,7 @@
 #include "framework/device/printer_instance.h"
 #include "framework/settings/association.h"
 #include "framework/settings/attribute_composite.h"
+#include "framework/settings/paper_ids.h"
 #include "framework/settings/range_attribute.h"
 #include "framework/settings/resource_mapping.h"
 #include "framework/settings/setting_ids.h"
@@ -93,7 +94,7 @@ void GDevMode::paperFromSettings(const MPersistent& tree) {
         setWord(kPaperSize, index);
     if (!form)
         return;
-    if (*form == ids::kCustomFormId) {
+    if (*form == paperid::firstCustom) {
         const auto width = settings::value(&tree, setting::customPaperWidth);
         const auto length = settings::value(&tree, setting::customPaperLength);
         setFieldBit(DM_PAPERWIDTH, width.has_value());
@@ -330,7 +331,7 @@ void GDevMode::paperToSettings(const GDevModeRecord& record, MPersistent& tree) 
     if (!fInstance || !fInstance->formIdForIndex(static_cast<WORD>(record.field(kPaperSize)), form))
         form = fInstance ? static_cast<SHORT>(fInstance->platformCode()) : 1;
     settings::setValue(&tree, setting::paperSize, form);
-    if (form != ids::kCustomFormId || !(record.fields() & DM_PAPERWIDTH))
+    if (form != paperid::firstCustom || !(record.fields() & DM_PAPERWIDTH))
         return;
     SHORT minWidth = 0, minLength = 0, maxWidth = 0x7FFF, maxLength = 0x7FFF;
     customSizeLimits(minWidth, minLength, maxWidth, maxLength);
@@ -347,11 +348,11 @@ void GDevMode::customSizeLimits(SHORT& minWidth, SHORT& minLength, SHORT& maxWid
     const auto find = [&](SHORT id) {
         return pool ? pool->findMedia(id, 0, static_cast<WORD>(x), static_cast<WORD>(y)) : nullptr;
     };
-    if (const GMedia* smallest = find(ids::kSmallestCustomMedia)) {
+    if (const GMedia* smallest = find(paperid::smallest)) {
         minWidth = tenthsOfMillimetre(smallest->size().x, x);
         minLength = tenthsOfMillimetre(smallest->size().y, y);
     }
-    if (const GMedia* largest = find(ids::kLargestCustomMedia)) {
+    if (const GMedia* largest = find(paperid::largest)) {
         maxWidth = tenthsOfMillimetre(largest->size().x, x);
         maxLength = tenthsOfMillimetre(largest->size().y, y);
     }

@@ -34,7 +34,6 @@ using GFormNameVisitor = std::function<int(const std::u16string& name, void* use
 
 class GPrinterInstanceNT : public virtual GPrinterInstance {
 public:
-    static constexpr SHORT kCustomMediaId = 0x4000;
     static constexpr WORD kCustomFormIndex = 256;
     /// Forms match device media within this many thousandths of a millimetre.
     static constexpr LONG kMatchTolerance = 100;

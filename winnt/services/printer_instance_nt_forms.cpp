@@ -10,6 +10,7 @@
 #include "framework/device/media_pool.h"
 #include "framework/services/string_conversion.h"
 #include "framework/settings/configuration.h"
+#include "framework/settings/paper_ids.h"
 #include "framework/settings/setting_ids.h"
 #include "winnt/devmode/dev_mode_nt.h"
 #include "winnt/services/setting_values.h"
@@ -22,8 +23,6 @@
 
 namespace {
 
-constexpr SHORT kLargestMediaId = 0x43E8;
-constexpr SHORT kSmallestMediaId = 0x43E9;
 constexpr LONG kMicrometresPerInch = 25400;
 /// Tenths of a millimetre to thousandths.
 constexpr LONG kTenthsToMicrometres = 100;
@@ -78,7 +77,7 @@ std::u16string wideName(const RWCString& name) {
 
 int GPrinterInstanceNT::formIdForIndex(WORD index, SHORT& formId) {
     if (index == kCustomFormIndex) {
-        formId = kCustomMediaId;
+        formId = paperid::firstCustom;
         return 1;
     }
     const std::vector<GSpoolerForm> forms = enumerateSpoolerForms(printerHandle());
@@ -86,17 +85,17 @@ int GPrinterInstanceNT::formIdForIndex(WORD index, SHORT& formId) {
         return 0;
     if (forms[index - 1].builtIn())
         return GPrinterInstance::formIdForIndex(index, formId);
-    formId = static_cast<SHORT>(kCustomMediaId - 1 + index);
+    formId = static_cast<SHORT>(paperid::firstCustom - 1 + index);
     return 1;
 }
 
 int GPrinterInstanceNT::indexForFormId(SHORT formId, WORD& index) {
-    if (formId == kCustomMediaId) {
+    if (formId == paperid::firstCustom) {
         index = kCustomFormIndex;
         return 1;
     }
-    if (formId > kCustomMediaId) {
-        index = static_cast<WORD>(formId - (kCustomMediaId - 1));
+    if (formId > paperid::firstCustom) {
+        index = static_cast<WORD>(formId - (paperid::firstCustom - 1));
         return 1;
     }
     if (GPrinterInstance::indexForFormId(formId, index))
@@ -129,9 +128,9 @@ int GPrinterInstanceNT::formByIndex(LONG angle, WORD xResolution, WORD yResoluti
 }
 
 int GPrinterInstanceNT::formKind(SHORT formId, WORD xResolution, WORD yResolution, LONG orientation) {
-    if (formId > kCustomMediaId) {
+    if (formId > paperid::firstCustom) {
         const auto media =
-            mediaForForm(static_cast<WORD>(formId - (kCustomMediaId - 1)), xResolution, yResolution, orientation);
+            mediaForForm(static_cast<WORD>(formId - (paperid::firstCustom - 1)), xResolution, yResolution, orientation);
         if (media)
             return GPrinterInstance::formKind(media->mediaId(), xResolution, yResolution, orientation);
     }
@@ -139,13 +138,13 @@ int GPrinterInstanceNT::formKind(SHORT formId, WORD xResolution, WORD yResolutio
 }
 
 SHORT GPrinterInstanceNT::mapFormId(const MPersistent* settings, SHORT formId) {
-    if (formId <= kCustomMediaId)
+    if (formId <= paperid::firstCustom)
         return formId;
     const auto x = static_cast<WORD>(settings::valueOr(settings, setting::xResolution, 0));
     const auto y = static_cast<WORD>(settings::valueOr(settings, setting::yResolution, 0));
     const LONG orientation = settings::valueOr(settings, setting::orientation, 0);
-    const auto media = mediaForForm(static_cast<WORD>(formId - (kCustomMediaId - 1)), x, y, orientation);
-    return media && media->mediaId() < kCustomMediaId ? media->mediaId() : formId;
+    const auto media = mediaForForm(static_cast<WORD>(formId - (paperid::firstCustom - 1)), x, y, orientation);
+    return media && media->mediaId() < paperid::firstCustom ? media->mediaId() : formId;
 }
 
 void GPrinterInstanceNT::currentLayout(WORD& xResolution, WORD& yResolution, LONG& orientation) const {
@@ -181,7 +180,7 @@ int GPrinterInstanceNT::walkForms(const GFormVisitor& visitor, void* userData, i
     for (size_t i = 0; i < forms.size(); ++i) {
         if (!formFits(forms[i], x, y, orientation, check))
             continue;
-        SHORT mediaId = static_cast<SHORT>(kCustomMediaId + i);
+        SHORT mediaId = static_cast<SHORT>(paperid::firstCustom + i);
         if (forms[i].builtIn() && !GPrinterInstance::formIdForIndex(static_cast<WORD>(i + 1), mediaId))
             continue;
         if (listed && !database->isFormAssigned(mediaId))
@@ -222,9 +221,9 @@ int GPrinterInstanceNT::formFits(const GSpoolerForm& form, WORD xResolution, WOR
     // back below, so that an upright form meets upright limits: a page
     // printed across the sheet still feeds the same sheet.
     GMediaPool* pool = mediaPoolForJob();
-    const GMedia* largest = pool ? pool->findMedia(kLargestMediaId, orientation, xResolution, yResolution) : nullptr;
+    const GMedia* largest = pool ? pool->findMedia(paperid::largest, orientation, xResolution, yResolution) : nullptr;
     const GMedia* smallest =
-        pool ? pool->findMedia(kSmallestMediaId, orientation, xResolution, yResolution) : nullptr;
+        pool ? pool->findMedia(paperid::smallest, orientation, xResolution, yResolution) : nullptr;
     if (!largest || !smallest || xResolution == 0 || yResolution == 0)
         return 1;
     LONG minWidth = micrometres(smallest->size().x, xResolution);
@@ -303,7 +302,7 @@ int GPrinterInstanceNT::addForm(GCustomMediaSize* size, MPersistent& list) {
     const std::vector<GSpoolerForm> forms = enumerateSpoolerForms(printerHandle());
     for (size_t i = forms.size(); i-- > 0;) {
         if (forms[i].name == name) {
-            size->setCode(static_cast<SHORT>(kCustomMediaId + i));
+            size->setCode(static_cast<SHORT>(paperid::firstCustom + i));
             break;
         }
     }
@@ -335,9 +334,9 @@ int GPrinterInstanceNT::syncCustomSizes(MPersistent& group) {
     const auto width = settings::value(&group, setting::customPaperWidth);
     const auto length = settings::value(&group, setting::customPaperLength);
     if (width && length)
-        list->add(new GCustomMediaSize(kCustomMediaId, RWCString(""), kUnitMicrometres,
+        list->add(new GCustomMediaSize(paperid::firstCustom, RWCString(""), kUnitMicrometres,
                                        static_cast<DWORD>(*width * kTenthsToMicrometres),
-                                       static_cast<DWORD>(*length * kTenthsToMicrometres), DWORD{kCustomMediaId}));
+                                       static_cast<DWORD>(*length * kTenthsToMicrometres), DWORD{paperid::firstCustom}));
     const auto x = static_cast<WORD>(settings::valueOr(&group, setting::xResolution, 0));
     const auto y = static_cast<WORD>(settings::valueOr(&group, setting::yResolution, 0));
     const LONG orientation = settings::valueOr(&group, setting::orientation, 0);
@@ -354,10 +353,10 @@ int GPrinterInstanceNT::syncSpoolerForms(MPersistent& list, WORD xResolution, WO
         const GSpoolerForm& form = forms[i];
         if (form.builtIn() || !formFits(form, xResolution, yResolution, orientation, check))
             continue;
-        list.add(new GCustomMediaSize(static_cast<SHORT>(kCustomMediaId + i), narrowName(form.name), kUnitMicrometres,
+        list.add(new GCustomMediaSize(static_cast<SHORT>(paperid::firstCustom + i), narrowName(form.name), kUnitMicrometres,
                                       static_cast<DWORD>(std::min(form.width, form.height)),
                                       static_cast<DWORD>(std::max(form.width, form.height)),
-                                      static_cast<DWORD>(kCustomMediaId + i)));
+                                      static_cast<DWORD>(paperid::firstCustom + i)));
         ++added;
     }
     return added;
@@ -367,7 +366,7 @@ int GPrinterInstanceNT::syncSpoolerForms(MPersistent& list, WORD xResolution, WO
 
 std::unique_ptr<GMedia> GPrinterInstanceNT::mediaFor(SHORT mediaId, WORD xResolution, WORD yResolution,
                                                      LONG orientation) {
-    if (mediaId == kCustomMediaId) {
+    if (mediaId == paperid::firstCustom) {
         const MPersistent* settings = devmodeConfiguration();
         const auto width = settings::value(settings, setting::customPaperWidth);
         const auto length = settings::value(settings, setting::customPaperLength);
@@ -375,11 +374,11 @@ std::unique_ptr<GMedia> GPrinterInstanceNT::mediaFor(SHORT mediaId, WORD xResolu
             return nullptr;
         const GShortPair size(dots(*width * kTenthsToMicrometres, xResolution),
                               dots(*length * kTenthsToMicrometres, yResolution));
-        return std::make_unique<GMedia>(RWCString(""), size, size, GShortPair(0, 0), orientation, kCustomMediaId,
+        return std::make_unique<GMedia>(RWCString(""), size, size, GShortPair(0, 0), orientation, paperid::firstCustom,
                                         xResolution, yResolution, 0, 0, RWCString(""), RWCString(""));
     }
-    if (mediaId > kCustomMediaId)
-        return mediaForForm(static_cast<WORD>(mediaId - (kCustomMediaId - 1)), xResolution, yResolution, orientation);
+    if (mediaId > paperid::firstCustom)
+        return mediaForForm(static_cast<WORD>(mediaId - (paperid::firstCustom - 1)), xResolution, yResolution, orientation);
     GMediaPool* pool = mediaPoolForJob();
     const GMedia* media = pool ? pool->findMedia(mediaId, orientation, xResolution, yResolution) : nullptr;
     return media ? std::unique_ptr<GMedia>(media->copy()) : nullptr;
@@ -388,7 +387,7 @@ std::unique_ptr<GMedia> GPrinterInstanceNT::mediaFor(SHORT mediaId, WORD xResolu
 std::unique_ptr<GMedia> GPrinterInstanceNT::mediaForForm(WORD index, WORD xResolution, WORD yResolution,
                                                          LONG orientation) {
     if (index == kCustomFormIndex)
-        return mediaFor(kCustomMediaId, xResolution, yResolution, orientation);
+        return mediaFor(paperid::firstCustom, xResolution, yResolution, orientation);
     const std::vector<GSpoolerForm> forms = enumerateSpoolerForms(printerHandle());
     if (index == 0 || index > forms.size())
         return nullptr;
@@ -407,9 +406,9 @@ std::unique_ptr<GMedia> GPrinterInstanceNT::mediaForForm(WORD index, WORD xResol
         const GShortPair size(dots(std::min(form.width, form.height), xResolution),
                               dots(std::max(form.width, form.height), yResolution));
         media = std::make_unique<GMedia>(narrowName(form.name), size, size, GShortPair(0, 0), orientation,
-                                         kCustomMediaId, xResolution, yResolution, 0, 0, RWCString(""), RWCString(""));
+                                         paperid::firstCustom, xResolution, yResolution, 0, 0, RWCString(""), RWCString(""));
     }
-    if (media->mediaId() == kCustomMediaId)
-        media->setMediaId(static_cast<SHORT>(kCustomMediaId - 1 + index));
+    if (media->mediaId() == paperid::firstCustom)
+        media->setMediaId(static_cast<SHORT>(paperid::firstCustom - 1 + index));
     return media;
 }
