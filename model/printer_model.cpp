@@ -82,7 +82,9 @@ void addModelNames(GConfiguration& configuration, ModelLanguage language) {
     auto* options = dynamic_cast<GAttributeComposite*>(configuration.findById(setting::printerOptionsGroup));
     if (!options)
         return;
-    const char* suffix = language == ModelLanguage::kPclxl ? " XL" : language == ModelLanguage::kPostScript ? " PS" : "";
+    const char* suffix = language == ModelLanguage::kPclxl        ? " XL"
+                         : language == ModelLanguage::kPostScript ? " PS"
+                                                                  : "";
     const char* personality = languageName(language);
     options->add(new GDisplayStringAttribute(setting::modelName, 0, kModelName, ""));
     options->add(new GDisplayStringAttribute(setting::modelNameSuffix, 0, suffix, ""));

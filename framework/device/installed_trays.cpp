@@ -39,8 +39,8 @@ std::vector<GTray*> inListOrder(const MPersistent& order, std::vector<GTray*> tr
         const std::optional<SHORT> code = trayCodeOf(entries->current());
         if (!code)
             continue;
-        const auto rest =
-            std::stable_partition(trays.begin(), trays.end(), [&](const GTray* tray) { return tray->trayId() == *code; });
+        const auto rest = std::stable_partition(trays.begin(), trays.end(),
+                                                [&](const GTray* tray) { return tray->trayId() == *code; });
         ordered.insert(ordered.end(), trays.begin(), rest);
         trays.erase(trays.begin(), rest);
     }

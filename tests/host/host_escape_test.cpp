@@ -122,7 +122,9 @@ TEST_F(HostEscapes, EachPrinterNamesItsLanguageAsItsTechnology) {
     const struct {
         const char* printer;
         const char* answer;
-    } cases[] = {{"Office Laser", "\"PCL 5e\""}, {"Office Laser XL", "\"PCL XL\""}, {"Office Laser PS", "\"PostScript\""}};
+    } cases[] = {{"Office Laser", "\"PCL 5e\""},
+                 {"Office Laser XL", "\"PCL XL\""},
+                 {"Office Laser PS", "\"PostScript\""}};
     for (const auto& test : cases) {
         SCOPED_TRACE(test.printer);
         const PlayedJob played =

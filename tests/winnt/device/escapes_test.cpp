@@ -157,7 +157,9 @@ TEST_P(EveryWriter, SetCopyCountWritesTheGrantedCount) {
 }
 
 TEST_P(EveryWriter, TechnologyIsTheModelsLanguageName) {
-    const std::string name = GetParam() == Writer::kPcl5e ? "PCL 5e" : GetParam() == Writer::kPclXl ? "PCL XL" : "PostScript";
+    const std::string name = GetParam() == Writer::kPcl5e   ? "PCL 5e"
+                             : GetParam() == Writer::kPclXl ? "PCL XL"
+                                                            : "PostScript";
     std::vector<BYTE> out;
     EXPECT_EQ(escape(kGetTechnology, {}, static_cast<ULONG>(name.size()), &out), name.size())
         << "too small for the NUL: the length";
