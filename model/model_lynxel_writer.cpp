@@ -39,14 +39,12 @@ namespace {
 // further device capabilities).
 constexpr SHORT kPrinterMemoryKilobytes = 16384;
 constexpr SHORT kPagesPerMinute = 24;
-constexpr const char* kPersonality = "PCL XL";
 
 }  // namespace
 
 // Placed first, so that a search of the configuration finds them before
 // the installable options' copies of 311 and 925 inside the settings.
 void addPclXlCapabilities(GConfiguration& configuration) {
-    configuration.prepend(new GStringAttribute(kPersonality, setting::personalityName));
     // No rate of its own for grey pages: the printer's rate holds.
     configuration.prepend(new GValueAttribute(0, setting::greyPrintRate));
     configuration.prepend(new GValueAttribute(kPagesPerMinute, setting::printRate));

@@ -23,6 +23,7 @@
 #include "framework/settings/display_string.h"
 #include "framework/settings/resource_mapping.h"
 #include "framework/settings/setting_ids.h"
+#include "framework/settings/string_attribute.h"
 #include "pcl5e/pcl5e.h"
 #include "pclxl/lynxel.h"
 #include "pipeline/printer.h"
@@ -43,6 +44,15 @@ constexpr DWORD kMappingTables[] = {setting::halftoneChoiceMap, setting::colorMa
 
 }  // namespace
 
+const char* languageName(ModelLanguage language) {
+    switch (language) {
+    case ModelLanguage::kPclxl: return "PCL XL";
+    case ModelLanguage::kPostScript: return "PostScript";
+    case ModelLanguage::kPcl5e: break;
+    }
+    return "PCL 5e";
+}
+
 std::unique_ptr<MPersistent> buildPrinterModel(ModelLanguage language) {
     auto root = std::make_unique<MPersistentComposite>(0);
     root->add(buildSettingsRoot(language));
@@ -58,6 +68,7 @@ MPersistent* buildSettingsRoot(ModelLanguage language) {
     auto* root = new GConfiguration(setting::settingsRoot);
     GConfiguration* configuration = buildPrinterConfiguration(language);
     addModelNames(*configuration, language);
+    configuration->prepend(new GStringAttribute(languageName(language), setting::personalityName));
     if (language == ModelLanguage::kPclxl) {
         addPclXlCapabilities(*configuration);
         nameSheetModule(*configuration, "pdui6");
@@ -71,15 +82,10 @@ void addModelNames(GConfiguration& configuration, ModelLanguage language) {
     auto* options = dynamic_cast<GAttributeComposite*>(configuration.findById(setting::printerOptionsGroup));
     if (!options)
         return;
-    const char* suffix = "";
-    const char* personality = "PCL 5e";
-    if (language == ModelLanguage::kPclxl) {
-        suffix = " XL";
-        personality = "PCL XL";
-    } else if (language == ModelLanguage::kPostScript) {
-        suffix = " PS";
-        personality = "PostScript";
-    }
+    const char* suffix = language == ModelLanguage::kPclxl        ? " XL"
+                         : language == ModelLanguage::kPostScript ? " PS"
+                                                                  : "";
+    const char* personality = languageName(language);
     options->add(new GDisplayStringAttribute(setting::modelName, 0, kModelName, ""));
     options->add(new GDisplayStringAttribute(setting::modelNameSuffix, 0, suffix, ""));
     options->add(new GDisplayStringAttribute(setting::personalityDisplayName, 0, personality, ""));

@@ -83,11 +83,14 @@ enum class ModelLanguage { kPcl5e, kPclxl, kPostScript };
 
 /// The data file's root: the settings root and the three maps.
 std::unique_ptr<MPersistent> buildPrinterModel(ModelLanguage language = ModelLanguage::kPcl5e);
-/// The settings root (353): the printer stage and its configuration.
+/// The name of the printer's language: "PCL 5e", "PCL XL" or "PostScript".
+const char* languageName(ModelLanguage language);
+/// The settings root (353): the printer stage and its configuration, which
+/// leads with the language's name (560), the technology applications ask for.
 MPersistent* buildSettingsRoot(ModelLanguage language = ModelLanguage::kPcl5e);
 /// The names the About box shows, in the printer options (366): the model's
 /// name (515) and its suffix (516), "PD Laser" and "", " XL" or " PS", and
-/// the personality (517), "PCL 5e", "PCL XL" or "PostScript".
+/// the personality (517), the language's name.
 void addModelNames(GConfiguration& configuration, ModelLanguage language);
 /// The printer stage (76) over `configuration` (held, not copied).
 GPrinter* buildPrinterStage(GConfiguration* configuration, ModelLanguage language = ModelLanguage::kPcl5e);
@@ -165,8 +168,8 @@ MPersistent* buildResolutions();
 void nameSheetModule(GConfiguration& configuration, const char* module);
 /// Adds the PCL XL writer's protocol class 2 and revision 1 (561, 562).
 void addLynxelProtocol(GConfiguration& configuration);
-/// The stapler, memory, print rates and personality name the PCL XL
-/// user-interface library reports, ahead of the configuration's settings.
+/// The stapler, memory and print rates the PCL XL user-interface library
+/// reports, ahead of the configuration's settings.
 void addPclXlCapabilities(GConfiguration& configuration);
 /// The PCL XL writer's media sizes (192): media id to the size's name.
 MPersistent* buildMediaSizeNames();

@@ -43,10 +43,10 @@ struct PresetRow {
 
 constexpr PresetRow kPresetRows[] = {
     {setting::presetCrispel, 0, setting::documentSettingsGroup, 0, setting::crispel, false},
-    {setting::presetManualDuplexAllowed, 0, setting::documentSettingsGroup, 0, setting::manualDuplexAllowed, false},
+    {setting::presetManualDuplexAllowed, 0, setting::installableGroup, 0, setting::manualDuplexAllowed, false},
     {setting::presetScalePatterns, 0, setting::documentSettingsGroup, 0, setting::scalePatterns, false},
     {setting::presetImageMode, 0, setting::documentSettingsGroup, 0, setting::imageMode, false},
-    {setting::presetEdgeToEdge, 0, setting::documentSettingsGroup, 0, setting::edgeToEdge, false},
+    {setting::presetEdgeToEdge, 0, setting::installableGroup, 0, setting::edgeToEdge, false},
     {setting::presetPrinterCleaning, 0, setting::documentSettingsGroup, 0, setting::printerCleaning, false},
     {setting::presetCompactel, 0, setting::documentSettingsGroup, 0, setting::compactel, false},
     {setting::presetVendorSetting, 0, setting::jobSettingsGroup, 0, setting::deviceRenderingStyle, false},

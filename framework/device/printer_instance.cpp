@@ -3,6 +3,7 @@
 #include "framework/core/persistent.h"
 #include "framework/device/custom_media_size.h"
 #include "framework/device/extension_manager.h"
+#include "framework/device/installed_trays.h"
 #include "framework/device/media.h"
 #include "framework/device/media_pool.h"
 #include "framework/device/paper_handling_device.h"
@@ -539,57 +540,24 @@ int GPrinterInstance::forEachMedia(const GItemVisitor& visitor, void* userData, 
 }
 
 // Only input devices that are fitted offer their trays: an accessory the
-// printer lacks has no paper to take.
+// printer lacks has no paper to take. The walk is the Paper page's, so
+// applications are offered the trays the sheet shows.
 int GPrinterInstance::forEachTray(const GItemVisitor& visitor, void* userData, int requireMapping,
                                   LONG& counter) {
     MPersistent* pool = paperHandlingPool();
     if (!pool || !pool->asComposite())
         return -1;
-    std::vector<SHORT> order;
-    if (MPersistent* list = configurationItem(setting::trayOrderList); list && list->asComposite()) {
-        const auto entries = list->createIterator();
-        while (entries->advance()) {
-            LONG value = 0;
-            if (keyValueOf(entries->current(), value))
-                order.push_back(static_cast<SHORT>(value));
-        }
-    }
-    TrayWalk walk{visitor, userData, requireMapping, counter};
-    auto offerDevices = [&](const SHORT* onlyId) {
-        const auto devices = pool->createIterator();
-        while (devices->advance()) {
-            auto* device = kindOf<GPaperHandlingDevice>(devices->current());
-            if (device && device->deviceType() == GPaperHandlingDevice::kInputDevice && device->isActive() &&
-                !offerTraysOf(*device, onlyId, walk))
-                return false;
-        }
-        return true;
-    };
-    if (order.empty()) {
-        offerDevices(nullptr);
-    } else {
-        for (const SHORT id : order) {
-            if (!offerDevices(&id))
-                break;
-        }
-    }
-    return enumerationResult(walk.found, userData, walk.offered);
-}
-
-bool GPrinterInstance::offerTraysOf(GPaperHandlingDevice& device, const SHORT* onlyId, TrayWalk& walk) {
-    const auto trays = device.createIterator();
-    while (trays->advance()) {
-        auto* tray = kindOf<GTray>(trays->current());
-        if (!tray || (onlyId && tray->trayId() != *onlyId))
-            continue;
+    int found = 0;
+    LONG offered = 0;
+    for (GTray* tray : installedTraysInOrder(*pool, configurationItem(setting::trayOrderList))) {
         GResourceMapping* mapping = osTrayMap() ? osTrayMap()->findByItemId(tray->trayId()) : nullptr;
-        if (walk.requireMapping && !mapping)
+        if (requireMapping && !mapping)
             continue;
-        ++walk.offered;
-        if (walk.visitor(tray, mapping, walk.counter++, walk.userData, walk.found) != 1)
-            return false;
+        ++offered;
+        if (visitor(tray, mapping, counter++, userData, found) != 1)
+            break;
     }
-    return true;
+    return enumerationResult(found, userData, offered);
 }
 
 int GPrinterInstance::hasTrayForSourceCode(WORD code) {

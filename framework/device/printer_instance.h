@@ -224,16 +224,6 @@ public:
     int isFormAvailable(WORD xResolution, WORD yResolution, int useBounds, WORD formCode);
 
 private:
-    /// What a tray walk carries from tray to tray.
-    struct TrayWalk {
-        const GItemVisitor& visitor;
-        void* userData;
-        int requireMapping;
-        LONG& counter;
-        int found = 0;
-        LONG offered = 0;
-    };
-
     /// Item `id` of the configuration, or null.
     MPersistent* configurationItem(DWORD id) const;
     /// The configuration of the stage `id` under the printer stage, or null.
@@ -264,10 +254,6 @@ private:
     /// Takes `list` into `lists` when it is newer than the one held; answers
     /// whether `lists` changed.
     static bool takeFontList(GDeviceFontListComposite& lists, std::unique_ptr<GDeviceFontList> list);
-
-    /// Offers the device's trays (only those with id `*onlyId` when given);
-    /// false when the visitor stopped the walk.
-    bool offerTraysOf(GPaperHandlingDevice& device, const SHORT* onlyId, TrayWalk& walk);
 
     std::u16string fPrinterName;
     std::u16string fDriverName;

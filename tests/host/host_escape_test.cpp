@@ -112,6 +112,29 @@ TEST_F(HostEscapes, TheFormsJobInksBothPlacementsAndDeletesItsFile) {
     EXPECT_FALSE(inkAt(450, 100)) << "between them";
 }
 
+// An application asking each printer for its technology is told the name
+// of the printer's language.
+TEST_F(HostEscapes, EachPrinterNamesItsLanguageAsItsTechnology) {
+    const std::optional<InstallRequest> xl = modelInstallRequest("pclxl");
+    ASSERT_TRUE(xl.has_value());
+    std::ostringstream out, errors;
+    ASSERT_EQ(installPrinter(*xl, out, errors), 0) << errors.str();
+    const struct {
+        const char* printer;
+        const char* answer;
+    } cases[] = {{"Office Laser", "\"PCL 5e\""},
+                 {"Office Laser XL", "\"PCL XL\""},
+                 {"Office Laser PS", "\"PostScript\""}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.printer);
+        const PlayedJob played =
+            playOnPrinter(fRoot.path(), "document \"t\"\ntechnology\npage\nrect 0 0 10 10 grey 0\n", test.printer);
+        ASSERT_EQ(played.exitCode, 0) << played.errors;
+        EXPECT_NE(played.errors.find(std::string("host play: technology: 1 ") + test.answer + "\n"), std::string::npos)
+            << played.errors;
+    }
+}
+
 TEST(JobScriptEscapes, EscapeWordsAreReadIntoTheirRecords) {
     const JobScriptReading reading = readJobScript("document \"x\"\n"
                                                    "jobinfo user \"ann\"\n"

@@ -888,6 +888,31 @@ TEST_F(HostProperties, AJobWithoutADevmodePrintsWithThePrintersStoredSettings) {
     EXPECT_EQ(both.exitCode, 2) << both.output;
 }
 
+// A quality preset imported at set-up carries edge-to-edge printing, which
+// the printer keeps with its installed options: Best Quality after
+// "EdgeToEdge=ON" turns it off again, and the job's pages lose the
+// printable-area record that edge-to-edge printing sends.
+TEST_F(HostProperties, AnImportedQualityPresetDecidesEdgeToEdgePrinting) {
+    const struct {
+        const char* settings;
+        size_t records;
+    } cases[] = {{"printing/EdgeToEdge=ON\n", 1}, {"printing/EdgeToEdge=ON\nprinting/PrintQuality=Best\n", 0}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.settings);
+        const std::filesystem::path dmc = fRoot.path() / "dmc.txt";
+        std::ofstream(dmc) << test.settings;
+        const HostRun install = runHost("install --data '" + (fRoot.path() / "pcl5e.pmd").string() + "' --dmc '" +
+                                        dmc.string() + "'");
+        ASSERT_EQ(install.exitCode, 0) << install.output;
+        const std::string bytes = playedBytes("");
+        const size_t reset = bytes.find("\x1b" "E");
+        ASSERT_NE(reset, std::string::npos);
+        const PclReadResult read = readPcl5e(std::string_view(bytes).substr(reset));
+        ASSERT_TRUE(read.ok);
+        EXPECT_EQ(read.escapes('&', 'a', 'W').size(), test.records);
+    }
+}
+
 // A printer whose data file names pdui5 for its sheets, set up with pdui6:
 // pdui6 loads pdui5 for the pages, and the settings that code made are
 // deleted with the sheet's record before pdui5 is unloaded.

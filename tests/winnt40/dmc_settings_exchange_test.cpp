@@ -292,22 +292,27 @@ TEST_F(DMCExchangeTest, EditedSettingsGoThroughEveryKeyAndBack) {
     EXPECT_TRUE(before->equalContents(settings.get())) << file;
 }
 
-// Best Quality prints at 1200 dpi without Crispel, the middle preset at 600
-// dpi with it; anything else is a custom quality, which imports as nothing.
+// Best Quality prints at 1200 dpi without Crispel or edge-to-edge printing,
+// the middle preset at 600 dpi with Crispel; anything else is a custom
+// quality, which imports as nothing.
 TEST_F(DMCExchangeTest, EditedQualityGoesOutAsItsPresetAndComesBackUnchanged) {
     const struct {
         SHORT crispel;
         SHORT dots;
+        SHORT edgeToEdge;
         const char* quality;
         const char* resolution;
-    } cases[] = {{0, 1200, "Best", "FINEDOT_1200"}, {4, 600, "Normal", "600dpi"}, {0, 600, "Custom", "600dpi"},
-                 {4, 1200, "Custom", "FINEDOT_1200"}};
+    } cases[] = {{0, 1200, 0, "Best", "FINEDOT_1200"}, {4, 600, 0, "Normal", "600dpi"},
+                 {0, 600, 0, "Custom", "600dpi"},      {4, 1200, 0, "Custom", "FINEDOT_1200"},
+                 {0, 1200, 1, "Custom", "FINEDOT_1200"}};
     for (const auto& test : cases) {
         SCOPED_TRACE(test.quality);
         const std::unique_ptr<MPersistent> settings = fSession->buildSettingsGroup360();
         MPersistent* document = settings->findById(362);
         ASSERT_NE(document, nullptr);
         static_cast<GValueAttribute*>(document->findById(250))->setValue(test.crispel);
+        static_cast<GValueAttribute*>(settings->findById(setting::installableGroup)->findById(setting::edgeToEdge))
+            ->setValue(test.edgeToEdge);
         for (const DWORD id : {323u, 324u})
             static_cast<GValueAttribute*>(document->findById(249)->findById(id))->setValue(test.dots);
         const std::unique_ptr<MPersistent> before(settings->deepCopy());

@@ -222,6 +222,33 @@ TEST_F(UISessionTest, BinNamesFillTwentyFourCharacterSlotsAfterASpace) {
     EXPECT_EQ(bins[2], 0xFFFF);
 }
 
+// The display-order list 1114 decides the order of the bins applications
+// see, not which: a tray it leaves out is still installed and follows the
+// listed ones, and a tray listed twice comes once, as on the Paper page.
+TEST_F(UISessionTest, BinsFollowTheDisplayOrderAndKeepTheTraysItLeavesOut) {
+    MPersistent* order = fSession->configuration()->findById(setting::trayOrderList);
+    ASSERT_NE(order, nullptr);
+    const struct {
+        std::vector<SHORT> listed;
+        std::vector<WORD> bins;
+        std::u16string firstName;
+    } cases[] = {{{}, {1, 2}, u" Tray 1"}, {{2}, {2, 1}, u" Tray 2"}, {{2, 2, 1}, {2, 1}, u" Tray 2"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.listed.size());
+        order->clear();
+        for (const SHORT tray : c.listed)
+            order->add(new GValueAttribute(tray, 0));
+        std::vector<WORD> bins(c.bins.size() + 1, 0xFFFF);
+        ASSERT_EQ(fSession->deviceCapabilities(fUseHandle, kPrinter, DC_BINS, bins.data(), nullptr), c.bins.size());
+        bins.pop_back();
+        EXPECT_EQ(bins, c.bins);
+        std::vector<WCHAR> names(24 * c.bins.size(), 0);
+        ASSERT_EQ(fSession->deviceCapabilities(fUseHandle, kPrinter, DC_BINNAMES, names.data(), nullptr),
+                  c.bins.size());
+        EXPECT_EQ(std::u16string(names.data()), c.firstName);
+    }
+}
+
 TEST_F(UISessionTest, FormsTiedToTraysMakeFormSelectTheOnlyBinAndListedFormsFollowTheTrays) {
     ASSERT_TRUE(fSession->openAllAccess());
     fSession->useAllAccess(1);

@@ -1,7 +1,7 @@
 // The printer's installed input trays in the order the sheet shows them:
-// the one walk behind the Paper page's source list and the rule that turns a
-// tray no longer installed into the automatic selection, so the two cannot
-// disagree.
+// behind the Paper page's source list and the rule that turns a tray no
+// longer installed into the automatic selection, so the two cannot
+// disagree; the same walk gives applications their bins.
 #pragma once
 
 #include <optional>
@@ -10,9 +10,7 @@
 class GTray;
 class GUIContext;
 
-/// The trays of the installed input devices of the device description's bin
-/// pool (90), each once. With the display-order list 1114 (tray codes) the
-/// trays it names come first, in its order; the trays it leaves out follow
-/// in bin-pool order, since an installed tray stays choosable. Nothing
+/// The installed trays (installedTraysInOrder) of the device description's
+/// bin pool (90) in the order of its display-order list 1114. Nothing
 /// without a bin pool. The trays are borrowed from the device description.
 std::optional<std::vector<const GTray*>> installedTrays(GUIContext* context);

@@ -308,10 +308,11 @@ ULONG GRenderDeviceNT::setCopyCountEscape(const void* in, ULONG inSize, void* ou
     return 1;
 }
 
+// The language's name stands in the printer's configuration, where the
+// sheets read the personality too.
 ULONG GRenderDeviceNT::getTechnologyEscape(void* out, ULONG outSize) {
-    const auto* writer = dynamic_cast<const GPeripheral*>(pdlWriter());
-    const MPersistent* configuration = writer ? writer->configuration() : nullptr;
-    const MPersistent* setting = configuration ? configuration->findById(setting::personalityName) : nullptr;
+    const MPersistent* root = configuration();
+    const MPersistent* setting = root ? root->findById(setting::personalityName) : nullptr;
     if (!setting || !setting->isKindOf(GStringAttribute::kClassNumber))
         return 0;
     const RWCString& text = static_cast<const GStringAttribute*>(setting)->value();

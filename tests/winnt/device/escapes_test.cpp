@@ -156,10 +156,10 @@ TEST_P(EveryWriter, SetCopyCountWritesTheGrantedCount) {
     }
 }
 
-TEST_P(EveryWriter, TechnologyIsTheWritersLanguageName) {
-    auto* writer = static_cast<GPeripheral*>(device().pdlWriter());
-    const std::string name = "LANGUAGE";
-    writer->configuration()->add(new GStringAttribute(RWCString(name), 560));
+TEST_P(EveryWriter, TechnologyIsTheModelsLanguageName) {
+    const std::string name = GetParam() == Writer::kPcl5e   ? "PCL 5e"
+                             : GetParam() == Writer::kPclXl ? "PCL XL"
+                                                            : "PostScript";
     std::vector<BYTE> out;
     EXPECT_EQ(escape(kGetTechnology, {}, static_cast<ULONG>(name.size()), &out), name.size())
         << "too small for the NUL: the length";
