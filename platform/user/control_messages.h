@@ -101,14 +101,19 @@ constexpr UINT CB_GETCURSEL = 0x0147;
 constexpr UINT CB_INSERTSTRING = 0x014A;
 constexpr UINT CB_RESETCONTENT = 0x014B;
 constexpr UINT CB_SETCURSEL = 0x014E;
+/// Shows (wParam TRUE) or hides a drop-down combo box's list.
+constexpr UINT CB_SHOWDROPDOWN = 0x014F;
 constexpr UINT CB_GETITEMDATA = 0x0150;
 constexpr UINT CB_SETITEMDATA = 0x0151;
+constexpr UINT CB_GETDROPPEDSTATE = 0x0157;
 constexpr UINT CB_FINDSTRINGEXACT = 0x0158;
 constexpr UINT CBN_SELCHANGE = 1;
 constexpr UINT CBN_KILLFOCUS = 4;
 /// The edit field's text changed, after and before it is shown.
 constexpr UINT CBN_EDITCHANGE = 5;
 constexpr UINT CBN_EDITUPDATE = 6;
+constexpr UINT CBN_DROPDOWN = 7;
+constexpr UINT CBN_CLOSEUP = 8;
 constexpr LRESULT CB_ERR = -1;
 
 // The dialog's default push button.

@@ -203,6 +203,21 @@ LRESULT comboBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         combo->textLimit = static_cast<UINT>(wParam);
         return TRUE;
     }
+    if (message == CB_GETDROPPEDSTATE)
+        return combo->dropped;
+    if (message == CB_SHOWDROPDOWN) {
+        const bool drop = wParam != 0;
+        // A simple combo box's list always shows; the others tell their
+        // parent when theirs opens or closes.
+        if ((combo->style & CBS_DROPDOWN) && drop != combo->dropped) {
+            if (drop)
+                notifyParent(*combo, CBN_DROPDOWN);
+            combo->dropped = drop;
+            if (!drop)
+                notifyParent(*combo, CBN_CLOSEUP);
+        }
+        return TRUE;
+    }
     return DefWindowProcW(window, message, wParam, lParam);
 }
 

@@ -175,13 +175,13 @@ void drawScrollBar(const Window& bar, HDC dc, RECT r) {
 
 /// The scroll bar a list box with WS_VSCROLL shows at its right edge when
 /// it holds more items than fit (the first item at the top); answers the
-/// width left for the items.
+/// right edge left for the items.
 LONG drawListScrollBar(const Window& list, HDC dc, RECT r, LONG row) {
-    const LONG shown = std::max<LONG>(1, (r.bottom - 2) / row);
+    const LONG shown = std::max<LONG>(1, (r.bottom - r.top - 2) / row);
     if (!(list.style & WS_VSCROLL) || static_cast<LONG>(list.items.size()) <= shown)
         return r.right;
     const LONG left = std::max<LONG>(0, r.right - kScrollBarBreadth);
-    drawBar(dc, {left, 0, r.right, r.bottom},
+    drawBar(dc, {left, r.top, r.right, r.bottom},
             {true, 0, static_cast<int>(list.items.size()) - 1, static_cast<UINT>(shown), 0});
     return left;
 }
@@ -191,8 +191,9 @@ void drawList(const Window& list, HDC dc, RECT r) {
     frame(dc, r, COLOR_BTNSHADOW);
     const LONG row = itemHeight(dc);
     const LONG right = drawListScrollBar(list, dc, r, row);
-    for (size_t i = 0; i < list.items.size() && 1 + static_cast<LONG>(i) * row < r.bottom; ++i) {
-        const RECT line{1, 1 + static_cast<LONG>(i) * row, right - 1, 1 + static_cast<LONG>(i + 1) * row};
+    for (size_t i = 0; i < list.items.size() && r.top + 1 + static_cast<LONG>(i) * row < r.bottom; ++i) {
+        const LONG top = r.top + 1 + static_cast<LONG>(i) * row;
+        const RECT line{1, top, right - 1, top + row};
         const bool selected = isItemSelected(list, i);
         if (selected)
             fill(dc, line, COLOR_HIGHLIGHT);
@@ -201,7 +202,9 @@ void drawList(const Window& list, HDC dc, RECT r) {
     }
 }
 
-void drawCombo(const Window& combo, HDC dc, RECT r) {
+/// A drop-down combo box's closed field: framed, with the button and its
+/// arrow at the right; answers the part left of the button.
+RECT drawComboField(const Window& combo, HDC dc, RECT r) {
     const LONG height = std::min(r.bottom, itemHeight(dc) + 6);
     const RECT field{0, 0, r.right, height};
     fill(dc, field, combo.enabled ? COLOR_WINDOW : COLOR_BTNFACE);
@@ -215,7 +218,14 @@ void drawCombo(const Window& combo, HDC dc, RECT r) {
     Polygon(dc, arrow, 3);
     SelectObject(dc, GetStockObject(BLACK_PEN));
     SelectObject(dc, GetStockObject(WHITE_BRUSH));
-    drawText(dc, combo.text, {3, 0, button.left, height}, Align::left, combo.enabled, COLOR_WINDOWTEXT);
+    return {0, 0, button.left, height};
+}
+
+void drawCombo(const Window& combo, HDC dc, RECT r) {
+    const RECT field = drawComboField(combo, dc, r);
+    drawText(dc, combo.text, {3, 0, field.right, field.bottom}, Align::left, combo.enabled, COLOR_WINDOWTEXT);
+    if (combo.dropped)
+        drawList(combo, dc, {0, field.bottom, r.right, r.bottom});
 }
 
 void drawUpDown(const Window& upDown, HDC dc, RECT r) {
@@ -342,22 +352,54 @@ void sendDrawItem(const Window& control, HDC dc, UINT itemID, RECT item, std::ui
     SendMessageW(control.parent, WM_DRAWITEM, control.id, reinterpret_cast<LPARAM>(&draw));
 }
 
+/// Has the owner draw the items of a list in rows from the area's top.
+void drawOwnerDrawnRows(const Window& list, HDC dc, RECT area, UINT state) {
+    const LONG row = itemHeight(dc);
+    for (size_t i = 0; i < list.items.size() && area.top + static_cast<LONG>(i) * row < area.bottom; ++i) {
+        const UINT selected = isItemSelected(list, i) ? ODS_SELECTED : 0;
+        const LONG top = area.top + static_cast<LONG>(i) * row;
+        sendDrawItem(list, dc, static_cast<UINT>(i), {area.left, top, area.right, top + row},
+                     static_cast<std::uintptr_t>(list.itemData[i]), state | selected);
+    }
+}
+
+/// A drop-down combo box shows its field with the current item in it (the
+/// whole field highlighted while it has the focus), and its list below
+/// only while dropped.
+void drawOwnerDrawnCombo(const Window& combo, HDC dc, RECT r, UINT state) {
+    const RECT field = drawComboField(combo, dc, r);
+    const bool chosen = combo.selection >= 0 && static_cast<size_t>(combo.selection) < combo.items.size();
+    const UINT focus = state & ODS_FOCUS ? ODS_SELECTED : 0;
+    sendDrawItem(combo, dc, chosen ? static_cast<UINT>(combo.selection) : static_cast<UINT>(-1),
+                 {2, 2, field.right, field.bottom - 2},
+                 chosen ? static_cast<std::uintptr_t>(combo.itemData[static_cast<size_t>(combo.selection)]) : 0,
+                 state | focus | ODS_COMBOBOXEDIT);
+    if (!combo.dropped)
+        return;
+    const RECT list{0, field.bottom, r.right, r.bottom};
+    fill(dc, list, COLOR_WINDOW);
+    frame(dc, list, COLOR_BTNSHADOW);
+    drawOwnerDrawnRows(combo, dc, {1, list.top + 1, r.right - 1, r.bottom - 1}, state & ODS_DISABLED);
+}
+
 void drawOwnerDrawn(const Window& control, HDC dc, RECT r) {
     UINT state = control.enabled ? 0 : ODS_DISABLED;
     if (control.check == BST_CHECKED)
         state |= ODS_CHECKED;
     if (GetFocus() == control.handle)
         state |= ODS_FOCUS;
-    if (control.kind != ControlClass::listBox && control.kind != ControlClass::comboBox) {
-        sendDrawItem(control, dc, 0, r, 0, state);
+    switch (control.kind) {
+    case ControlClass::listBox:
+        drawOwnerDrawnRows(control, dc, {0, 0, drawListScrollBar(control, dc, r, itemHeight(dc)), r.bottom}, state);
         return;
-    }
-    const LONG row = itemHeight(dc);
-    const LONG right = control.kind == ControlClass::listBox ? drawListScrollBar(control, dc, r, row) : r.right;
-    for (size_t i = 0; i < control.items.size() && static_cast<LONG>(i) * row < r.bottom; ++i) {
-        const UINT selected = isItemSelected(control, i) ? ODS_SELECTED : 0;
-        const RECT line{0, static_cast<LONG>(i) * row, right, static_cast<LONG>(i + 1) * row};
-        sendDrawItem(control, dc, static_cast<UINT>(i), line, static_cast<std::uintptr_t>(control.itemData[i]), state | selected);
+    case ControlClass::comboBox:
+        if (control.style & CBS_DROPDOWN) {
+            drawOwnerDrawnCombo(control, dc, r, state);
+            return;
+        }
+        drawOwnerDrawnRows(control, dc, r, state);
+        return;
+    default: sendDrawItem(control, dc, 0, r, 0, state); return;
     }
 }
 
@@ -399,11 +441,14 @@ void paintInto(const WindowPtr& window, const std::shared_ptr<RgbSurface>& surfa
                   window->font);
         fill(dc.dc(), {0, 0, window->rect.right - window->rect.left, window->rect.bottom - window->rect.top}, COLOR_BTNFACE);
     }
-    for (HWND child : std::vector<HWND>(window->children)) {
-        const WindowPtr control = findWindowObject(child);
-        if (control && control->visible)
-            paintChild(control, surface, origin);
-    }
+    // A dropped combo box's list lies over the controls below it.
+    std::vector<WindowPtr> shown;
+    for (HWND child : window->children)
+        if (const WindowPtr control = findWindowObject(child); control && control->visible)
+            shown.push_back(control);
+    std::stable_partition(shown.begin(), shown.end(), [](const WindowPtr& control) { return !control->dropped; });
+    for (const WindowPtr& control : shown)
+        paintChild(control, surface, origin);
 }
 
 }  // namespace

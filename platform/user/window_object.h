@@ -69,6 +69,8 @@ struct Window {
     std::vector<bool> itemSelected;
     LONG horizontalExtent = 0;
     int selection = -1;
+    /// Of a drop-down combo box: its list shows (CB_SHOWDROPDOWN).
+    bool dropped = false;
     int rangeMin = 0, rangeMax = 100;
     UINT page = 0;
     int position = 0;

@@ -69,8 +69,31 @@ bool DirectoryStamp::settled() const {
     return readAt.tv_sec - modified.tv_sec > kSettledAge.count();
 }
 
+bool DirectoryStamp::olderThanSettledAge() const {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const auto age =
+        std::chrono::seconds(now.tv_sec - readAt.tv_sec) + std::chrono::nanoseconds(now.tv_nsec - readAt.tv_nsec);
+    return age > kSettledAge;
+}
+
+namespace {
+
+// Takes the stamp just read as the key's: its values are kept when the key
+// is unchanged since a settled stamp, else forgotten under a new
+// generation. The key's lock is held.
+void confirmStamp(KeyValues& key, const DirectoryStamp& stamp) {
+    if (key.generation == 0 || !key.settled || !(key.stamp == stamp)) {
+        key.settled = stamp.settled();
+        key.generation = gNextGeneration++;
+        key.values.clear();
+    }
+    key.stamp = stamp;
+}
+
+}  // namespace
+
 KeyReading validateKeyValues(const std::string& directory, const DirectoryStamp& stamp) {
-    const bool settled = stamp.settled();
     std::shared_ptr<KeyValues> key;
     {
         std::lock_guard guard(cacheLock());
@@ -80,12 +103,7 @@ KeyReading validateKeyValues(const std::string& directory, const DirectoryStamp&
         key = slot;
     }
     std::lock_guard guard(key->lock);
-    if (key->generation == 0 || !key->settled || !(key->stamp == stamp)) {
-        key->stamp = stamp;
-        key->settled = settled;
-        key->generation = gNextGeneration++;
-        key->values.clear();
-    }
+    confirmStamp(*key, stamp);
     return {key, key->generation};
 }
 
@@ -96,6 +114,11 @@ StoredValue readKeyValue(const KeyReading& reading, const std::string& directory
         return readValueFile(directory, name);
     {
         std::lock_guard guard(key->lock);
+        // A handle held open sees other processes' writes: once its values
+        // are older than a write could hide in, the key's stamp is read again.
+        if (key->generation == reading.generation && key->stamp.olderThanSettledAge())
+            if (const auto stamp = DirectoryStamp::of(directory))
+                confirmStamp(*key, *stamp);
         if (key->generation != reading.generation)
             return readValueFile(directory, name);
         if (const auto value = key->values.find(name); value != key->values.end())

@@ -13,7 +13,10 @@
 //
 // A handle reads under the generation its open was given; once this
 // process writes the key, or a later open finds the directory changed, the
-// generation moves on and the older handles read the files again.
+// generation moves on and the older handles read the files again. A handle
+// held open sees another process's writes too: a read through it looks at
+// the directory again once the key's stamp was read longer than
+// `kSettledAge` ago, so that reads in a burst cost no more than one look.
 #pragma once
 
 #include "platform/win32/windows_types.h"
@@ -49,6 +52,8 @@ struct DirectoryStamp {
     /// True when the stamp is far enough in the past that a later write
     /// cannot carry the same one.
     bool settled() const;
+    /// True when the stamp was read longer ago than `kSettledAge`.
+    bool olderThanSettledAge() const;
 };
 
 /// One value file's bytes, or null when the file is missing; shared with

@@ -8,12 +8,16 @@
 #include "platform/user/window_calls.h"
 #include "tests/platform/user/ui_fixture.h"
 
+#include <vector>
+
 namespace {
 
 constexpr DWORD kRed = 0xFF0000;
 constexpr DWORD kFace = 0xF0F0F0;
 
 int gDrawItems = 0;
+/// What the owner of combo box 30 was asked to draw, in order.
+std::vector<DRAWITEMSTRUCT> gComboItems;
 
 INT_PTR ownerDrawingProc(HWND dialog, UINT message, WPARAM, LPARAM lParam) {
     if (message == WM_DRAWITEM) {
@@ -28,6 +32,8 @@ INT_PTR ownerDrawingProc(HWND dialog, UINT message, WPARAM, LPARAM lParam) {
             DeleteObject(blue);
             ReleaseDC(control, dc);
         }
+        if (draw->CtlID == 30)
+            gComboItems.push_back(*draw);
         if (draw->CtlID == 70) {
             ++gDrawItems;
             // Deliberately larger than the item: the DC's clip keeps it in.
@@ -46,6 +52,7 @@ protected:
     void SetUp() override {
         UiTest::SetUp();
         gDrawItems = 0;
+        gComboItems.clear();
         fDialog = CreateDialogParamW(fModule, MAKEINTRESOURCEW(100), nullptr, ownerDrawingProc, 0);
         ASSERT_NE(fDialog, nullptr);
     }
@@ -121,6 +128,41 @@ TEST_F(Painter, DrawingThroughTheControlsOwnDcShowsInThePicture) {
 TEST_F(Painter, ClickingAnOwnerDrawnButtonHasItDrawnBeforeTheClick) {
     EXPECT_TRUE(clickControl(GetDlgItem(fDialog, 70)));
     EXPECT_EQ(gDrawItems, 1);
+}
+
+// An owner-drawn drop-down list closed: its owner draws the current item
+// once, in the field left of the button; dropped, each item in a row below
+// the field as well, the current one selected.
+TEST_F(Painter, AnOwnerDrawnComboDrawsItsCurrentItemInItsFieldAndItsListOnlyWhileDropped) {
+    const HWND combo = GetDlgItem(fDialog, 30);
+    SetWindowLongPtrW(combo, GWL_STYLE, 0x50210013);
+    for (const WCHAR* name : {u"One", u"Two", u"Three"})
+        SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+    SendMessageW(combo, CB_SETITEMDATA, 1, 22);
+    SendMessageW(combo, CB_SETCURSEL, 1, 0);
+    ASSERT_TRUE(paintWindow(fDialog));
+    ASSERT_EQ(gComboItems.size(), 1u);
+    const DRAWITEMSTRUCT field = gComboItems[0];
+    EXPECT_EQ(field.itemID, 1u);
+    EXPECT_EQ(field.itemData, 22u);
+    EXPECT_EQ(field.itemState & (ODS_COMBOBOXEDIT | ODS_SELECTED), ODS_COMBOBOXEDIT);
+    const RECT whole = pixels(100, 30, 80, 60);
+    EXPECT_GT(field.rcItem.top, 0);
+    EXPECT_LT(field.rcItem.bottom, (whole.bottom - whole.top) / 3) << "the field only";
+    EXPECT_LT(field.rcItem.right, whole.right - whole.left - 8) << "left of the button";
+
+    gComboItems.clear();
+    EXPECT_EQ(SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0), TRUE);
+    ASSERT_TRUE(paintWindow(fDialog));
+    ASSERT_EQ(gComboItems.size(), 4u);
+    EXPECT_EQ(gComboItems[0].itemState & ODS_COMBOBOXEDIT, ODS_COMBOBOXEDIT);
+    for (UINT i = 0; i < 3; ++i) {
+        const DRAWITEMSTRUCT& row = gComboItems[i + 1];
+        EXPECT_EQ(row.itemID, i);
+        EXPECT_EQ(row.itemState & ODS_COMBOBOXEDIT, 0u);
+        EXPECT_EQ((row.itemState & ODS_SELECTED) != 0, i == 1);
+        EXPECT_GE(row.rcItem.top, field.rcItem.bottom);
+    }
 }
 
 TEST_F(Painter, PictureStaticShowsItsBitmapOrTheImageSetOnIt) {

@@ -3,6 +3,7 @@
 #include "platform/win32/error_codes.h"
 #include "platform/win32/profile.h"
 #include "platform/win32/registry_key.h"
+#include "platform/win32/registry_values.h"
 #include "platform/win32/state_store.h"
 #include "tests/platform/temporary_root.h"
 
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -191,6 +193,22 @@ TEST_F(SettledKey, AHandleOpenBeforeAWriteOfThisProcessReadsTheNewValue) {
     EXPECT_EQ(before->string(u"Port"), u"LPT1:");
     ASSERT_TRUE(RegistryKey::open(u"Printers\\Laser")->setString(u"Port", u"LPT2:"));
     EXPECT_EQ(before->string(u"Port"), u"LPT2:");
+}
+
+// Another program's writes reach a handle this process holds open, as they
+// do on the platform, once the handle's values are older than a write could
+// hide in: the read looks at the key's stamp again.
+TEST_F(SettledKey, AHandleHeldOpenSeesAnotherProcesssWrites) {
+    const auto held = RegistryKey::open(u"Printers\\Laser");
+    EXPECT_EQ(held->string(u"Port"), u"LPT1:");
+    EXPECT_FALSE(held->readString(u"Driver"));
+    inAnotherProcess([] {
+        auto key = RegistryKey::open(u"Printers\\Laser");
+        return key->setString(u"Port", u"LPT2:") && key->setString(u"Driver", u"PD Laser");
+    });
+    std::this_thread::sleep_for(pdstore::kSettledAge + std::chrono::milliseconds(100));
+    EXPECT_EQ(held->string(u"Port"), u"LPT2:");
+    EXPECT_EQ(held->readString(u"Driver"), u"PD Laser");
 }
 
 // Only writes through the store stamp the key; a file changed in place

@@ -7,6 +7,7 @@
 #include "platform/gdi/device_context.h"
 #include "platform/user/control_messages.h"
 #include "platform/user/dialogs.h"
+#include "platform/user/painter.h"
 #include "platform/user/ui_automation.h"
 #include "platform/user/window_calls.h"
 #include "tests/support/library_page.h"
@@ -185,6 +186,48 @@ TEST_F(WatermarkDetails, AMonochromePrinterOffersOnlyGray) {
     });
     EXPECT_EQ(settings::value(fProbe->findByName("Draft"), 398), 255);
     EXPECT_EQ(settings::value(fProbe->findByName("Draft"), 399), 0);
+}
+
+// The colour combo closed shows its field: the chosen colour's swatch and
+// the button's arrow, and the dialog below it down to the next combo; the
+// list with every colour shows, over the controls below, only while dropped.
+TEST_F(WatermarkDetails, TheClosedColourComboShowsOnlyTheChosenColour) {
+    putItem(device(), new GValueAttribute(1, 339));
+    selectDraft();
+    edit([&](HWND dialog) {
+        const HWND combo = GetDlgItem(dialog, 5024);
+        ASSERT_TRUE(chooseData(dialog, 5024, 11085));
+        RECT area{213, 146, 303, 226};
+        RECT band{213, 146, 303, 164};  // down to the shading combo
+        MapDialogRect(dialog, &area);
+        MapDialogRect(dialog, &band);
+        const auto pixels = [](const RgbSurface& s, RECT r, DWORD colour) {
+            int n = 0;
+            for (LONG y = r.top; y < r.bottom; ++y)
+                for (LONG x = r.left; x < r.right; ++x)
+                    n += s.at(x, y) == colour;
+            return n;
+        };
+        // The swatches as the picture holds them (0xRRGGBB): gray, red,
+        // yellow, green, cyan, blue, magenta; green is chosen. A swatch
+        // fills far more than the few pixels of a letter's smoothed edge.
+        const DWORD swatches[] = {0x7F7F7F, 0xFF0000, 0xFFFF00, 0x00FF00, 0x00FFFF, 0x0000FF, 0xFF00FF};
+        const auto closed = paintWindow(dialog);
+        ASSERT_TRUE(closed);
+        for (const DWORD swatch : swatches)
+            EXPECT_EQ(pixels(*closed, band, swatch) > 20, swatch == 0x00FF00) << std::hex << swatch;
+        const RECT arrow{band.right - 14, band.top + 2, band.right - 2, band.top + 18};
+        EXPECT_GT(pixels(*closed, arrow, 0x000000), 4) << "the button's arrow";
+        const RECT lastRow{band.left, band.bottom - 1, band.right, band.bottom};
+        EXPECT_EQ(pixels(*closed, lastRow, 0xF0F0F0), band.right - band.left) << "the dialog below the field";
+        EXPECT_EQ(SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0), TRUE);
+        EXPECT_EQ(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0), TRUE);
+        const auto dropped = paintWindow(dialog);
+        for (const DWORD swatch : swatches)
+            EXPECT_GT(pixels(*dropped, area, swatch), 20) << std::hex << swatch;
+        SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
+        EXPECT_EQ(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0), FALSE);
+    });
 }
 
 TEST_F(WatermarkDetails, NewRecordsAreNumberedAndTheReservedNameIsRefused) {
