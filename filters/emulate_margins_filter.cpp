@@ -107,6 +107,10 @@ bool GEmulateMarginsFilter::findEmulated(const GMedia& media) {
     const GMediaPool* pool = fRenderDevice ? fRenderDevice->defaultMediaPool() : nullptr;
     if (!pool)
         return false;
+    // Emulation takes the own pool's margins onto the other media set's
+    // pages; a printer without that set has nothing to emulate.
+    if (!fSymmetricOnly && !fRenderDevice->secondMediaPool())
+        return false;
     if (media.mediaId() < paperid::firstCustom) {
         const GMedia* found =
             pool->findMedia(media.mediaId(), media.orientation(), media.xResolution(), media.yResolution());

@@ -78,7 +78,6 @@ GPcl5e::GPcl5e(const GPcl5e& other)
       fDuplex(other.fDuplex),
       fPageCount(other.fPageCount),
       fPaperSourceSent(other.fPaperSourceSent),
-      fMediaTypeSent(other.fMediaTypeSent),
       fEdgeToEdge(other.fEdgeToEdge),
       fPatternScaling(other.fPatternScaling),
       fLastRasterPatternId(other.fLastRasterPatternId),
@@ -209,7 +208,6 @@ void GPcl5e::resetState() {
     std::fill(std::begin(fClipRect), std::end(fClipRect), SHORT{0});
     fXResolution = fYResolution = 600;
     fDuplex = fPageCount = fPaperSourceSent = -1;
-    fMediaTypeSent.clear();
     fEdgeToEdge = 0;
     fPatternScaling = 1;
     fDitherMatrix.reset();
@@ -445,7 +443,6 @@ WORD GPcl5e::handleDocumentStart(GDocumentStart* start) {
     if (GValueAttribute* downloadMode = valueAt(document, setting::fontDownloadMode))
         budget().setMode(static_cast<WORD>(downloadMode->value()));
     fPaperSourceSent = -1;
-    fMediaTypeSent.clear();
     fPageCount = 0;
     enterDocument();
     sendRawStrings();

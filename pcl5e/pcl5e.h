@@ -465,7 +465,6 @@ private:
     SHORT fDuplex = -1;
     SHORT fPageCount = -1;
     SHORT fPaperSourceSent = -1;
-    std::string fMediaTypeSent;
     int fEdgeToEdge = 0;
     int fPatternScaling = 1;
     SHORT fLastRasterPatternId = 1;

@@ -294,16 +294,14 @@ void GPcl5e::sendMedia(GAttributeComposite* pageState, BYTE& code, LONG& degrees
 // The media type goes by its number in the media-type map, or else by name
 // (a type the map does not number included, so that it is never lost); the
 // name is sent as it is, since a "#" or "%" in it would otherwise be read as
-// a template directive and desynchronise the printer.
+// a template directive and desynchronise the printer. Every page names its
+// type: a page without one would leave the printer free to take the job
+// header's type instead of the last page's.
 void GPcl5e::sendMediaType() {
     const std::string name = fWorkingMedia->mediaType().data();
-    if (name.empty()) {
-        configurePalettes();
-        return;
-    }
-    if (name == fMediaTypeSent)
-        return;
     configurePalettes();
+    if (name.empty())
+        return;
     bool numbered = false;
     MPersistent* map = configurationObject(configuration(), setting::mediaTypeMap);
     if (map && map->isKindOf(MAssociationList::kClassNumber)) {
@@ -322,7 +320,6 @@ void GPcl5e::sendMediaType() {
         send("#1B&n%fA%A0Wd", {static_cast<LONG>(name.size()) + 1});
         putBytes(reinterpret_cast<const BYTE*>(name.data()), static_cast<LONG>(name.size()));
     }
-    fMediaTypeSent = name;
 }
 
 void GPcl5e::sendPageSize(BYTE code, GSelectionString* entry) {

@@ -308,7 +308,6 @@ private:
     GPoint fCurrentPoint;
     SHORT fPageCopies = 0;
     SHORT fLastMediaSource = -1;
-    std::string fLastMediaType;
     std::vector<uint16_t> fScanPairs;  // scratch, kept so a page's scan lines allocate once
     TextState fText;
     int fSessionEnding = 0;

@@ -196,7 +196,6 @@ WORD GLynxel::handleDocumentStart(GDocumentStart* start) {
                               3);
     xlOpenDataSourceDataOrg(fStream, 0, 1);
     fLastMediaSource = -1;
-    fLastMediaType.clear();
     if (GValueAttribute* style = valueAt(document, setting::deviceRenderingStyle))
         xlVendorUnique2002(fStream, static_cast<uint8_t>(style->value()));
     if (GValueAttribute* downloadMode = valueAt(document, setting::fontDownloadMode))
@@ -339,11 +338,11 @@ void GLynxel::sendMedia(GAttributeComposite* pageState, BYTE orientation) {
     if (!media || !map)
         return;
     fCurrentMedia = media;
+    // Every page names its type, so that none falls back on the job
+    // header's type where the last page's was meant.
     const std::string type = media->mediaType().data();
-    if (!type.empty() && type != fLastMediaType) {
+    if (!type.empty())
         sendBytesAttribute(fStream, XLAttribute::MediaType, type);
-        fLastMediaType = type;
-    }
     SHORT lookupId = media->mediaId();
     if (lookupId > paperid::firstCustom && lookupId <= paperid::lastCustom)
         lookupId = paperid::firstCustom;

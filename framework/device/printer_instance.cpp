@@ -232,6 +232,10 @@ GMediaPool* GPrinterInstance::defaultMediaPool() const {
     return kindOf<GMediaPool>(configurationItem(setting::mediaPool));
 }
 
+GMediaPool* GPrinterInstance::secondMediaPool() const {
+    return kindOf<GMediaPool>(configurationItem(setting::secondMediaPool));
+}
+
 MPersistent* GPrinterInstance::paperHandlingPool() const {
     return configurationItem(setting::paperHandlingPool);
 }
@@ -485,8 +489,11 @@ int GPrinterInstance::deleteForm(GCustomMediaSize* size, MPersistent& list) {
 
 GMediaPool* GPrinterInstance::mediaPoolForJob() {
     const MPersistent* document = documentSettings();
-    if (shortValueOr(itemOf(document, setting::emulateMargins), 0) != 0)
-        return kindOf<GMediaPool>(configurationItem(setting::secondMediaPool));
+    // A printer without another media set prints the job on its own media,
+    // as the margins filter leaves the pages where they are.
+    GMediaPool* second = secondMediaPool();
+    if (second && shortValueOr(itemOf(document, setting::emulateMargins), 0) != 0)
+        return second;
     GMediaPool* pool = defaultMediaPool();
     if (pool && shortValueOr(itemOf(document, setting::symmetricMargins), 0) != 0)
         return symmetricMarginPool(*pool);

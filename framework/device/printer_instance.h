@@ -165,6 +165,9 @@ public:
     MPersistent* pdlWriter() const;
     /// Item 189 (90) of the configuration, or null.
     GMediaPool* defaultMediaPool() const;
+    /// Item 195 of the configuration, the media set whose margins a job may
+    /// emulate (711), or null where the model keeps none.
+    GMediaPool* secondMediaPool() const;
     MPersistent* paperHandlingPool() const;
     /// The 16-bit value of item 958 of the configuration, 0 when absent.
     SHORT attribute958() const;
@@ -201,7 +204,8 @@ public:
     int normaliseAndStore(std::unique_ptr<MPersistent> object, const std::u16string& name);
 
     /// The media pool a job chooses from: 195 when the document settings ask
-    /// for it (711), else 189, or its symmetric-margin twin (713).
+    /// for it (711) and the printer has one, else 189, or its
+    /// symmetric-margin twin (713).
     GMediaPool* mediaPoolForJob();
 
     // ---- enumerations: each answers 1 when a visitor reported found (or,

@@ -327,7 +327,7 @@ TEST(PrintableContent, IsThePrintableAreaUnlessThePageIsScaledOntoItsPaper) {
 // ---- emulated margins ----
 
 TEST(EmulateMarginsFilter, APageTakesTheMarginsOfThePrintersOwnPaper) {
-    FilterTestDevice device(100);
+    FilterTestDevice device(100, {new GMediaPool(setting::secondMediaPool)});
     GEmulateMarginsFilter filter("margins", nullptr, nullptr, 1108);
     EXPECT_EQ(filter.featureFlags(), 0x8000u) << "outside a document";
     startDocument(filter, documentState(mediaOf(kLetter, 0), {{711, 1}}), &device);
@@ -379,6 +379,13 @@ TEST(EmulateMarginsFilter, WithoutAPoolOrAPrintableAreaThePageStaysWhereItIs) {
     const GMedia none("Letter", GShortPair(5100, 6600), GShortPair(0, 0), GShortPair(0, 0), 0, 1, 600, 600, 259, 0,
                       "", "Plain");
     filter.emulateMargins(none);
+    expectPlacement(&filter.pageTransform(), {{0, 0}, 1.0F});
+
+    // A printer without another media set keeps the page's own media.
+    FilterTestDevice single(100);
+    startDocument(filter, documentState(mediaOf(kLetter, 0), {{711, 1}}), &single);
+    filter.emulateMargins(page);
+    EXPECT_TRUE(filter.emulatedMedia().equalContents(&page));
     expectPlacement(&filter.pageTransform(), {{0, 0}, 1.0F});
 }
 

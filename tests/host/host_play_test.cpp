@@ -157,7 +157,7 @@ TEST_F(HostPlay, TheJobsDevmodeCarriesTheRenderingsApplicationFlagsAtByte256) {
     ClosePrinter(printer);
 }
 
-// `media 17` names heavy paper: the job header names the type and the first
+// `media 17` names heavy paper: the job header names the type and each
 // page sends it by name (the printer numbers no heavy type).
 TEST_F(HostPlay, AHeavyPaperJobNamesItsMediaTypeInTheHeaderAndOnThePage) {
     const Played played = play("document \"Heavy\"\nmedia 17\npage 2\nrect 600 600 900 900 grey 0\n");
@@ -170,7 +170,7 @@ TEST_F(HostPlay, AHeavyPaperJobNamesItsMediaTypeInTheHeaderAndOnThePage) {
         return token.kind == PclToken::Kind::Escape && token.parameter == '&' && token.group == 'n' &&
                token.terminator == 'W' && token.data == "dHeavy";
     });
-    EXPECT_EQ(types, 1) << "sent once, at the first page";
+    EXPECT_EQ(types, 2) << "sent on each page";
 }
 
 TEST_F(HostPlay, TwoRunsGiveTheSameBytes) {

@@ -94,6 +94,7 @@ TEST_F(Pcl5ePage, TheSecondOfTwoEqualPagesSendsOnlyWhatEveryPageNeeds) {
               "\x1b&l1X\f");
     EXPECT_EQ(page(),
               "\x1b&l0O"
+              "\x1b&n6WdPlain"  // every page names its media type
               "\x1b&a0P"
               "\x1b&l0u0Z"
               "\x1b&l0E"

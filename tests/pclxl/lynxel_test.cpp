@@ -294,10 +294,13 @@ TEST(LynxelPages, PagesSendWhatChanged) {
         "C0 00 F8 54 7F C1 01 00 F8 31 44";
     const std::vector<Case> cases = {
         {"a Letter page from tray 1", {{}}, letterPage.c_str()},
+        // The media type goes on every page, changed or not.
         {"the same tray again", {{}, {}},
-         "C0 00 F8 28 C8 C1 06 00 4C 45 54 54 45 52 F8 25 43 C0 00 F8 54 7F C1 01 00 F8 31 44"},
+         "C0 00 F8 28 C8 C1 05 00 50 6C 61 69 6E F8 27 C8 C1 06 00 4C 45 54 54 45 52 F8 25 43 "
+         "C0 00 F8 54 7F C1 01 00 F8 31 44"},
         {"another tray", {{}, {0, 2, 0, nullptr}},
-         "C0 00 F8 28 C0 04 F8 26 C8 C1 06 00 4C 45 54 54 45 52 F8 25 43 C0 00 F8 54 7F C1 01 00 F8 31 44"},
+         "C0 00 F8 28 C0 04 F8 26 C8 C1 05 00 50 6C 61 69 6E F8 27 C8 C1 06 00 4C 45 54 54 45 52 F8 25 43 "
+         "C0 00 F8 54 7F C1 01 00 F8 31 44"},
         {"no tray", {{0, 0, 0, nullptr}},
          "C0 00 F8 28 C8 C1 05 00 50 6C 61 69 6E F8 27 C8 C1 06 00 4C 45 54 54 45 52 F8 25 43 "
          "C0 00 F8 54 7F C1 01 00 F8 31 44"},

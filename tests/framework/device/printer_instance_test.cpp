@@ -321,10 +321,15 @@ TEST_F(PrinterInstanceTest, TheSymmetricMarginPoolCentresThePrintableArea) {
     }
     instance().setDocumentSettings(new GAttributeComposite(0));
     EXPECT_EQ(instance().mediaPoolForJob(), instance().defaultMediaPool());
+    // Emulated margins choose the other media set, and the printer's own
+    // where the model keeps no other.
     auto* secondPool = new GAttributeComposite(0);
     secondPool->add(new GValueAttribute(1, 711));
     instance().setDocumentSettings(secondPool);
-    EXPECT_EQ(instance().mediaPoolForJob(), nullptr);
+    EXPECT_EQ(instance().mediaPoolForJob(), instance().defaultMediaPool());
+    auto* other = new GMediaPool(setting::secondMediaPool);
+    instance().configuration()->add(other);
+    EXPECT_EQ(instance().mediaPoolForJob(), other);
 }
 
 TEST_F(PrinterInstanceTest, FormKindTellsDeviceFormsFromOthers) {
