@@ -29,6 +29,7 @@
 #pragma once
 
 #include "framework/core/counted_ptr.h"
+#include "framework/core/page_arena.h"
 #include "framework/core/real.h"
 #include "framework/device/printer_instance.h"
 #include "framework/services/grey_conversion.h"
@@ -196,6 +197,9 @@ public:
     int isPassThroughMode() const { return fPassThroughMode; }
     int isPostScriptWriter() const { return fPostScriptWriter; }
     GSendHook& hook() { return fHook; }
+    /// Where the objects of the device's drawing calls come from while a
+    /// call holds a scope on it.
+    GPageArena& pageArena() { return fPageArena; }
     const LineState& lineState() const { return fCurrentLine; }
     /// The clip of the path escapes (borrowed), or null.
     GClip* currentClip() const;
@@ -258,6 +262,7 @@ private:
     /// Enters the error state, keeping the first error.
     void fail(WORD status);
 
+    GPageArena fPageArena;
     std::unique_ptr<GDownloadTable> fDownloadTable;
     // After the table: its fonts' bodies live in the table.
     std::unique_ptr<GResourceDictionary> fResources;

@@ -1,10 +1,12 @@
 // The ordered children of a composite: one GCountedPtr slot per child, each
 // holding its own reference, so one object may fill several slots. The
 // capacity is the composite's own bookkeeping: 10 for a new composite, 64
-// more whenever a slot is needed and every slot is full.
+// more whenever a slot is needed and every slot is full. The slots of a
+// composite made in a drawing call come from its page arena.
 #pragma once
 
 #include "framework/core/counted_ptr.h"
+#include "framework/core/page_arena.h"
 #include "platform/toolsh/ordered_vector.h"
 #include "platform/win32/windows_types.h"
 
@@ -46,5 +48,5 @@ private:
     void makeRoom();
 
     DWORD fCapacity;
-    RWTValOrderedVector<GCountedPtr> fSlots;
+    RWTValOrderedVector<GCountedPtr, GPageArenaAllocator<GCountedPtr>> fSlots;
 };

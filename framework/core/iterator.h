@@ -3,11 +3,21 @@
 // child `advance` answers false and the iterator is back before the first.
 #pragma once
 
+#include "framework/core/page_arena.h"
+
 class MPersistent;
 
 class MPersistentIterator {
 public:
     virtual ~MPersistentIterator() = default;
+    // A stage walks a command's children once a drawing call: the iterator
+    // comes from the call's page arena.
+    static void* operator new(std::size_t size) {
+        if (void* block = GPageArena::allocate(size))
+            return block;
+        throw std::bad_alloc();
+    }
+    static void operator delete(void* block) noexcept { GPageArena::release(block); }
     /// The child at the position (borrowed).
     virtual MPersistent* current() const = 0;
     /// Puts `object` in the place of the current child, taking a reference.

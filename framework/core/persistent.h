@@ -17,6 +17,7 @@
 #pragma once
 
 #include "framework/core/class_block.h"
+#include "framework/core/page_arena.h"
 #include "platform/toolsh/collectable.h"
 #include "platform/win32/windows_types.h"
 
@@ -39,6 +40,16 @@ public:
     /// Copies object id and stamp; the reference count stays.
     MPersistent& operator=(const MPersistent& other);
     ~MPersistent() override;
+
+    // Objects made inside a drawing call come from its page arena.
+    static void* operator new(std::size_t size) {
+        if (void* block = GPageArena::allocate(size))
+            return block;
+        throw std::bad_alloc();
+    }
+    static void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return GPageArena::allocate(size); }
+    static void operator delete(void* block) noexcept { GPageArena::release(block); }
+    static void operator delete(void* block, const std::nothrow_t&) noexcept { GPageArena::release(block); }
 
     // The kit's operations.
     MPersistent* newSpecies() const override = 0;

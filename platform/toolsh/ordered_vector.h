@@ -1,8 +1,10 @@
 // The kit's ordered vector of values: insertion order kept, every positional
-// access checked against the number of entries.
+// access checked against the number of entries. `Allocator` gives the
+// storage, as a standard container's does.
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -16,7 +18,7 @@ public:
                             std::to_string(entries)) {}
 };
 
-template <class T>
+template <class T, class Allocator = std::allocator<T>>
 class RWTValOrderedVector {
 public:
     std::size_t entries() const { return fItems.size(); }
@@ -53,5 +55,5 @@ private:
         return i;
     }
 
-    std::vector<T> fItems;
+    std::vector<T, Allocator> fItems;
 };

@@ -29,6 +29,7 @@ BOOL drawThroughDevice(SURFOBJ* pso, DdiCallKind kind, DevicePath&& onDevice, Ba
         if (!device)
             return;
         result = TRUE;  // what an exception in either path leaves
+        const GPageArena::Scope arena(device->pageArena());
         result = routesToBandBitmap(*device, kind) ? onBand(*device) : onDevice(*device);
     });
 }

@@ -1,0 +1,132 @@
+#include "framework/core/page_arena.h"
+
+#include "framework/core/sanitized_build.h"
+
+#include <atomic>
+#include <cstdint>
+
+namespace {
+
+// A drawing call takes a few kilobytes; a chunk serves tens of calls, so
+// that leaving one for the next is rare, while a block kept past its page
+// holds little memory with it.
+constexpr std::size_t kChunkBytes = 32 * 1024;
+// Larger blocks (a long path's points) come from the heap: one of them
+// would leave most of a chunk unused.
+constexpr std::size_t kLargestCut = 4 * 1024;
+constexpr std::size_t kAlignment = 16;
+
+/// What precedes every block: the chunk it was cut from, null for a block
+/// of the heap. Its size keeps the block after it aligned.
+struct alignas(kAlignment) BlockHeader {
+    GPageArena::Chunk* chunk;
+};
+
+constexpr std::size_t roundedUp(std::size_t size) {
+    return (size + kAlignment - 1) & ~(kAlignment - 1);
+}
+
+thread_local GPageArena* gThreadArena = nullptr;
+
+void* heapBlock(std::size_t size) noexcept {
+    if (size > static_cast<std::size_t>(-1) - sizeof(BlockHeader))
+        return nullptr;
+    auto* header = static_cast<BlockHeader*>(::operator new(sizeof(BlockHeader) + size, std::nothrow));
+    if (!header)
+        return nullptr;
+    header->chunk = nullptr;
+    return header + 1;
+}
+
+}  // namespace
+
+/// A chunk's bookkeeping, then the blocks cut from it. The arena that cuts
+/// from it holds one count of its own, so that the chunk outlives its blocks
+/// while it is current.
+class GPageArena::Chunk {
+public:
+    static Chunk* create() noexcept {
+        void* memory = ::operator new(kChunkBytes, std::nothrow);
+        return memory ? new (memory) Chunk : nullptr;
+    }
+
+    /// The block of `bytes` (header included) cut next, or null when the
+    /// chunk has no room left. A chunk whose blocks are all released is cut
+    /// again from its start.
+    BlockHeader* cut(std::size_t bytes) noexcept {
+        if (fHolders.load(std::memory_order_acquire) == 1)
+            fNext = start();
+        if (static_cast<std::size_t>(end() - fNext) < bytes)
+            return nullptr;
+        auto* header = reinterpret_cast<BlockHeader*>(fNext);
+        fNext += bytes;
+        fHolders.fetch_add(1, std::memory_order_relaxed);
+        header->chunk = this;
+        return header;
+    }
+
+    /// Drops one count; the last one frees the chunk.
+    void drop() noexcept {
+        if (fHolders.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            this->~Chunk();
+            ::operator delete(static_cast<void*>(this));
+        }
+    }
+
+private:
+    Chunk() = default;
+    std::byte* start() { return reinterpret_cast<std::byte*>(this) + roundedUp(sizeof(Chunk)); }
+    std::byte* end() { return reinterpret_cast<std::byte*>(this) + kChunkBytes; }
+
+    std::atomic<std::size_t> fHolders{1};
+    std::byte* fNext = start();
+};
+
+GPageArena::~GPageArena() {
+    leaveCurrent();
+}
+
+GPageArena::Scope::Scope(GPageArena& arena) : fOuter(gThreadArena) {
+    gThreadArena = &arena;
+}
+
+GPageArena::Scope::~Scope() {
+    gThreadArena = fOuter;
+}
+
+void* GPageArena::allocate(std::size_t size) noexcept {
+    if (GPageArena* arena = gThreadArena; arena && !kAddressSanitizedBuild)
+        return arena->cut(size);
+    return heapBlock(size);
+}
+
+void GPageArena::release(void* block) noexcept {
+    if (!block)
+        return;
+    BlockHeader* header = static_cast<BlockHeader*>(block) - 1;
+    if (Chunk* chunk = header->chunk)
+        chunk->drop();
+    else
+        ::operator delete(static_cast<void*>(header));
+}
+
+void* GPageArena::cut(std::size_t size) noexcept {
+    if (size > kLargestCut)
+        return heapBlock(size);
+    const std::size_t bytes = sizeof(BlockHeader) + roundedUp(size);
+    if (fCurrent) {
+        if (BlockHeader* header = fCurrent->cut(bytes))
+            return header + 1;
+        leaveCurrent();
+    }
+    fCurrent = Chunk::create();
+    if (!fCurrent)
+        return heapBlock(size);
+    return fCurrent->cut(bytes) + 1;
+}
+
+void GPageArena::leaveCurrent() noexcept {
+    if (fCurrent)
+        fCurrent->drop();
+    fCurrent = nullptr;
+}
