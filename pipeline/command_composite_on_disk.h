@@ -1,9 +1,9 @@
 // A page kept in a file: a command whose children are the page's commands,
 // held in an on-disk record store. The spooling filters build one per page,
 // close it at the page end and send it down the chain as often as they need;
-// every walk opens the file afresh and first reloads the device's table of
-// downloaded fonts from the file its bundle names (attribute 407), for the
-// device its bundle names (attribute 408, the handle in hexadecimal).
+// every walk first reloads the device's table of downloaded fonts from the
+// file its bundle names (attribute 407), for the device its bundle names
+// (attribute 408, the handle in hexadecimal).
 //
 // A graphic's drawing state is stored as the change from the graphic stored
 // before it (pipeline/spooled_drawing_state.h) and rebuilt when the page is
