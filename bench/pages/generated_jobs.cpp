@@ -97,10 +97,12 @@ public:
     void write(int index, const Layout& layout) {
         fOut << "# A generated job: " << layout.name << '\n';
         fOut << "document \"Generated " << index << "\"\n";
+        // The DEVMODE that chooses a watermark leaves the paper upright Letter.
         const Paper& paper = kPapers[static_cast<size_t>(pick(static_cast<int>(kPapers.size())))];
-        const bool landscape = chance(30);
-        fWidth = landscape ? paper.height : paper.width;
-        fHeight = landscape ? paper.width : paper.height;
+        const bool landscape = chance(30) && !layout.watermark;
+        const Paper& drawnOn = layout.watermark ? kPapers[0] : paper;
+        fWidth = landscape ? drawnOn.height : drawnOn.width;
+        fHeight = landscape ? drawnOn.width : drawnOn.height;
         if (!layout.watermark) {
             fOut << "paper " << paper.name << '\n';
             if (landscape || chance(30))
