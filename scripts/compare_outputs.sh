@@ -70,7 +70,7 @@ sheet=$root/host/sheets/draft-two-watermark.sheet
 declare -A printerOf=([pcl5e]="Office Laser" [pclxl]="Office Laser XL" [postscript]="Office Laser PS")
 
 # play OUT HOST PRINTER JOB [OPTIONS...]: plays JOB and leaves its file, the
-# stamp masked, in OUT; a job that does not play leaves OUT.failed with its
+# stamp masked, in OUT.gz; a job that does not play leaves OUT.failed with its
 # exit status and last message instead.
 play() {
   local out=$1 host=$2 printer=$3 job=$4 file status=0
@@ -80,7 +80,8 @@ play() {
   if [ "$status" -ne 0 ] || [ ! -f "$file" ]; then
     echo "exit $status: $(tail -n 1 "$out.err" | sed "s|$PD_ROOT|PD_ROOT|g")" >"$out.failed"
   else
-    perl -0777 -pe 's/(JobAcct4=)\d{14}/${1}XXXXXXXXXXXXXX/g' "$file" >"$out"
+    # Kept compressed: the jobs drawn in bands run to gigabytes in all.
+    perl -0777 -pe 's/(JobAcct4=)\d{14}/${1}XXXXXXXXXXXXXX/g' "$file" | gzip -1 -n >"$out.gz"
     rm -f "$file"
   fi
   rm -f "$out.err"
@@ -129,7 +130,7 @@ echo "compare_outputs.sh: played in $((SECONDS - start)) s" >&2
 # failure; empty when it left neither.
 outputOf() {
   local file=$work/out/$1/$2
-  if [ -e "$file" ]; then echo "$file"; elif [ -e "$file.failed" ]; then echo "$file.failed"; fi
+  if [ -e "$file.gz" ]; then echo "$file.gz"; elif [ -e "$file.failed" ]; then echo "$file.failed"; fi
 }
 
 # outcome FILE: how a play went, for a message.
@@ -162,16 +163,16 @@ while IFS= read -r key; do
   elif [[ -z $a || -z $b || $a == *.failed || $b == *.failed ]]; then
     echo "DIFFERENT: $where: plays on one build only: base $(outcome "$a"), this tree $(outcome "$b")"
     differences=$((differences + 1))
-  elif ! report=$(cmp "$a" "$b" 2>&1); then
+  elif ! cmp -s "$a" "$b" && ! report=$(cmp <(zcat "$a") <(zcat "$b") 2>&1); then
     offset=$(sed -n 's/.*differ: byte \([0-9]*\).*/\1/p; s/.*EOF on .* after byte \([0-9]*\).*/\1/p' <<<"$report")
     # cmp counts from 1 where the files differ, and names the length of the
     # shorter file where one is the other's beginning.
     [[ $report == *differ:* ]] && offset=$((offset - 1))
-    echo "DIFFERENT: $where: first differing byte at offset $offset (base $(stat -c %s "$a") bytes," \
-      "this tree $(stat -c %s "$b"))"
+    echo "DIFFERENT: $where: first differing byte at offset $offset (base $(zcat "$a" | wc -c) bytes," \
+      "this tree $(zcat "$b" | wc -c))"
     differences=$((differences + 1))
   fi
-done < <( (cd "$work/out" && find base current -type f) | cut -d/ -f2- | sed 's/\.failed$//' | sort -u)
+done < <( (cd "$work/out" && find base current -type f) | cut -d/ -f2- | sed 's/\.\(failed\|gz\)$//' | sort -u)
 
 echo "compare_outputs.sh: $compared outputs compared, $differences different"
 [ "$differences" -eq 0 ]
