@@ -26,10 +26,11 @@
 # The base is checked out in a worktree under build-compare/ and built with
 # its own scripts/build_main.sh, reusing the compiler cache; the worktree
 # and its build stay for the next run against that commit (remove them with
-# `git worktree remove --force build-compare/SHA`). On 8 shared cores the
-# plays take about 5 minutes (six printers' streams at once, some 1250 jobs);
-# the builds add about 8 minutes for a base never built before with the
-# cache warm, and little when both are up to date.
+# `git worktree remove --force build-compare/SHA`). On 8 cores shared with
+# other builds the plays took 8 minutes (six printers' streams at once, 642
+# jobs); the builds add up to 45 minutes for a base never built before when
+# the compiler cache has lost its objects, and little when both are up to
+# date. GENERATED=6 plays in about a minute, as a quick look.
 set -euo pipefail
 export LC_ALL=C
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -164,7 +165,7 @@ while IFS= read -r key; do
     echo "DIFFERENT: $where: plays on one build only: base $(outcome "$a"), this tree $(outcome "$b")"
     differences=$((differences + 1))
   elif ! cmp -s "$a" "$b" && ! report=$(cmp <(zcat "$a") <(zcat "$b") 2>&1); then
-    offset=$(sed -n 's/.*differ: byte \([0-9]*\).*/\1/p; s/.*EOF on .* after byte \([0-9]*\).*/\1/p' <<<"$report")
+    offset=$(sed -n 's/.*differ: \(byte\|char\) \([0-9]*\).*/\2/p; s/.*EOF on .* after byte \([0-9]*\).*/\1/p' <<<"$report")
     # cmp counts from 1 where the files differ, and names the length of the
     # shorter file where one is the other's beginning.
     [[ $report == *differ:* ]] && offset=$((offset - 1))
