@@ -3,26 +3,33 @@
 #include "framework/settings/attribute.h"
 #include "winnt/device/drawing_attributes_nt.h"
 
+#include <algorithm>
 #include <bit>
 
 GAttribute* GDrawingPartCache::reuse(Part part, const GPartKey& key) {
-    Slot& slot = fSlots[static_cast<size_t>(part)];
-    if (!slot.part || slot.key != key)
+    Slots& slots = fSlots[static_cast<size_t>(part)];
+    const auto found = std::find_if(slots.begin(), slots.end(),
+                                    [&](const Slot& slot) { return !slot.part || slot.key == key; });
+    if (found == slots.end() || !found->part)
         return nullptr;
-    auto* kept = static_cast<GAttribute*>(slot.part.get());
+    std::rotate(slots.begin(), found, found + 1);
+    auto* kept = static_cast<GAttribute*>(slots.front().part.get());
     kept->setModified(1);
     return kept;
 }
 
 void GDrawingPartCache::keep(Part part, const GPartKey& key, GAttribute* made) {
-    Slot& slot = fSlots[static_cast<size_t>(part)];
-    slot.key = key;
-    slot.part.reset(made);
+    Slots& slots = fSlots[static_cast<size_t>(part)];
+    std::rotate(slots.begin(), slots.end() - 1, slots.end());
+    slots.front().key = key;
+    slots.front().part.reset(made);
 }
 
 void GDrawingPartCache::clear() {
-    for (Slot& slot : fSlots)
-        slot.part.reset();
+    for (Slots& slots : fSlots) {
+        for (Slot& slot : slots)
+            slot.part.reset();
+    }
 }
 
 // The first word tells the kinds of input apart.
