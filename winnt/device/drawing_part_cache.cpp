@@ -6,29 +6,48 @@
 #include <algorithm>
 #include <bit>
 
+namespace {
+
+// The second word first: where keys of one kind differ it is mostly there
+// (a colour, a width, a rectangle's edge), and a call whose part is not
+// kept compares every slot.
+bool sameKey(const GPartKey& a, const GPartKey& b) {
+    return a[1] == b[1] && a == b;
+}
+
+}  // namespace
+
 GAttribute* GDrawingPartCache::reuse(Part part, const GPartKey& key) {
-    Slots& slots = fSlots[static_cast<size_t>(part)];
-    const auto found = std::find_if(slots.begin(), slots.end(),
-                                    [&](const Slot& slot) { return !slot.part || slot.key == key; });
-    if (found == slots.end() || !found->part)
+    Kept& kept = fKinds[static_cast<size_t>(part)];
+    if (kept.filled == 0)
         return nullptr;
-    std::rotate(slots.begin(), found, found + 1);
-    auto* kept = static_cast<GAttribute*>(slots.front().part.get());
-    kept->setModified(1);
-    return kept;
+    if (!sameKey(kept.keys[kept.last], key)) {
+        size_t slot = 0;
+        while (slot < kept.filled && !sameKey(kept.keys[slot], key))
+            ++slot;
+        if (slot == kept.filled)
+            return nullptr;
+        kept.last = slot;
+    }
+    auto* shared = static_cast<GAttribute*>(kept.parts[kept.last].get());
+    shared->setModified(1);
+    return shared;
 }
 
 void GDrawingPartCache::keep(Part part, const GPartKey& key, GAttribute* made) {
-    Slots& slots = fSlots[static_cast<size_t>(part)];
-    std::rotate(slots.begin(), slots.end() - 1, slots.end());
-    slots.front().key = key;
-    slots.front().part.reset(made);
+    Kept& kept = fKinds[static_cast<size_t>(part)];
+    kept.keys[kept.next] = key;
+    kept.parts[kept.next].reset(made);
+    kept.last = kept.next;
+    kept.next = (kept.next + 1) % kKeptPerKind;
+    kept.filled = std::max(kept.filled, kept.last + 1);
 }
 
 void GDrawingPartCache::clear() {
-    for (Slots& slots : fSlots) {
-        for (Slot& slot : slots)
-            slot.part.reset();
+    for (Kept& kept : fKinds) {
+        for (GCountedRef& part : kept.parts)
+            part.reset();
+        kept.filled = kept.last = kept.next = 0;
     }
 }
 

@@ -33,26 +33,29 @@ class GDrawingPartCache {
 public:
     enum class Part { kClip, kBrush, kPen, kJoint, kCap, kRasterOperation, kFillMode, kCount };
 
-    /// Parts kept of each kind; the one used longest ago goes first.
+    /// Parts kept of each kind; the one kept longest goes first.
     static constexpr size_t kKeptPerKind = 16;
 
     /// The part kept for `key`, marked modified, or null when none of the
-    /// parts kept of that kind came from those inputs.
+    /// parts kept of that kind came from those inputs. The part the last
+    /// call of the kind took is looked at first.
     GAttribute* reuse(Part part, const GPartKey& key);
     /// Keeps `made` (not null) as the part of its kind for `key`, in place
-    /// of the one of that kind used longest ago.
+    /// of the one of that kind kept longest.
     void keep(Part part, const GPartKey& key, GAttribute* made);
     /// Lets go of every kept part.
     void clear();
 
 private:
-    struct Slot {
-        GPartKey key{};
-        GCountedRef part;
+    /// One kind's parts with their keys, replaced in turn.
+    struct Kept {
+        std::array<GPartKey, kKeptPerKind> keys{};
+        std::array<GCountedRef, kKeptPerKind> parts;
+        size_t filled = 0;  // slots from the first that hold a part
+        size_t last = 0;    // the slot the last call of the kind took
+        size_t next = 0;    // the slot the next part made takes
     };
-    /// Each kind's parts, the last used first.
-    using Slots = std::array<Slot, kKeptPerKind>;
-    std::array<Slots, static_cast<size_t>(Part::kCount)> fSlots;
+    std::array<Kept, static_cast<size_t>(Part::kCount)> fKinds;
 };
 
 // The keys of the parts whose inputs are plain values; nothing where the
