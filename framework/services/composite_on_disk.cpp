@@ -145,11 +145,6 @@ void MPersistentCompositeOnDiskImp::close() {
     fManager.reset();
 }
 
-std::uint64_t MPersistentCompositeOnDiskImp::fileBytes() const {
-    std::lock_guard guard(storeLock());
-    return fManager ? fManager->size() : 0;
-}
-
 bool MPersistentCompositeOnDiskImp::hasError() const {
     std::lock_guard guard(storeLock());
     return fError != 0 || (fManager && fManager->Error());
@@ -463,10 +458,6 @@ MPersistentCompositeOnDiskImp* MPersistentCompositeOnDisk::store() {
 
 std::string MPersistentCompositeOnDisk::fileName() {
     return store()->fileName();
-}
-
-std::uint64_t MPersistentCompositeOnDisk::fileBytes() {
-    return store()->fileBytes();
 }
 
 LONG MPersistentCompositeOnDisk::hasError() {
