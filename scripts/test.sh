@@ -31,17 +31,19 @@ phase "the tests"
 ctest --test-dir "$root/build-test" --output-on-failure -j "$jobs"
 
 # The table of shipped jobs and layouts plays every job on the three
-# printers in four renderings, and two band tests render scaled pages of
+# printers in four renderings, and the band tests render scaled pages of
 # every printer at 300 dpi: the normal run covers them, and under the
 # sanitizers they took most of the run's time while the host's other tests
 # play the same paths. The table of text jobs, which lays some twenty
-# sheets at 600 dpi over the engine's drawing pixel by pixel, is left to
-# the normal run for the same reason.
+# sheets at 600 dpi over the engine's drawing pixel by pixel, the table of
+# output digests (each job in a host process of its own) and the
+# manual-duplex and two-process spooling plays are left to the normal run
+# for the same reason.
 phase "the sanitizers' build"
 "$root/scripts/build.sh" build-san "${flags[@]}" -DPD_SANITIZE=ON
 phase "the tests under the sanitizers"
 ctest --test-dir "$root/build-san" --output-on-failure -j "$jobs" \
-  -E "HostBandJobsTable|PostScriptBandsOfAScaledPage|AnImageOnAScaledPagePrints|HostTextPlacement|HostMarkTable"
+  -E "HostBandJobs|HostTextPlacement|HostMarkTable|HostOutputDigests|HostSpoolProcesses.(ManualDuplexPrints|TwoProcessesSpooling)"
 
 # The programs whose tests share objects between threads (stamps, locks,
 # the kernel heap, the user-interface library's watchdog) run once more
