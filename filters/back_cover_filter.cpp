@@ -67,6 +67,18 @@ GCommand* GBackCoverFilter::transform(GCommand* command) {
     }
 }
 
+bool GBackCoverFilter::transforms(RWClassID kind) const {
+    switch (kind) {
+    case GDocumentStart::kClassNumber:
+    case GPageStart::kClassNumber:
+    case GDocumentEnd::kClassNumber:
+    case GJobAbort::kClassNumber:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Bit 0 of the page count doubles as "the paper changed": a duplex job then
 // needs the empty page even after an even number of pages, since the
 // printer starts a new sheet at a change of paper.

@@ -28,6 +28,7 @@ public:
 
     bool equalContents(const MPersistent* other) const override;
     GCommand* transform(GCommand* command) override;
+    bool transforms(RWClassID kind) const override;
     void setAttribute(GAttribute*) override {}
     void applyAttributes(DWORD) override {}
     DWORD featureFlags() const override { return 0; }

@@ -51,6 +51,11 @@ GCommand* GAAFilter1::transform(GCommand* command) {
     }
 }
 
+bool GAAFilter1::transforms(RWClassID kind) const {
+    return kind == GDocumentStart::kClassNumber || kind == GPageStart::kClassNumber ||
+           kind == GPageEnd::kClassNumber;
+}
+
 // ---- second position ----
 
 GCommand* GAAFilter2::transform(GCommand* command) {
@@ -67,6 +72,18 @@ GCommand* GAAFilter2::transform(GCommand* command) {
         return wrapPage(command, 1);
     default:
         return command;
+    }
+}
+
+bool GAAFilter2::transforms(RWClassID kind) const {
+    switch (kind) {
+    case GDocumentStart::kClassNumber:
+    case GDocumentEnd::kClassNumber:
+    case GPageStart::kClassNumber:
+    case GPageEnd::kClassNumber:
+        return true;
+    default:
+        return false;
     }
 }
 

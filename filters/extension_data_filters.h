@@ -51,6 +51,7 @@ public:
     GAAFilter1(const GAAFilter1& other) = default;
 
     GCommand* transform(GCommand* command) override;
+    bool transforms(RWClassID kind) const override;
 };
 
 class GAAFilter2 : public GExtensionDataFilter {
@@ -68,6 +69,7 @@ public:
     /// operations.
     GCommand* process(GCommand* command) override;
     GCommand* transform(GCommand* command) override;
+    bool transforms(RWClassID kind) const override;
 
 private:
     GCommand* rewriteSpooledPage(GCommand* page);

@@ -109,6 +109,14 @@ GCommand* GHuewiseFilter::transform(GCommand* command) {
     return command;
 }
 
+bool GHuewiseFilter::transforms(RWClassID kind) const {
+    if (kind == GDocumentStart::kClassNumber || kind == GDocumentEnd::kClassNumber)
+        return true;
+    if (kind == GPageStart::kClassNumber)
+        return fMode == kEnhanced;
+    return fMode == kPerObject && objectKind(kind) >= 0;
+}
+
 // A bundle that has both choices goes on untouched. One that lacks them is
 // completed in a copy when others share it (the device keeps its last
 // bundle), and the pair is remembered: the same bundle offered again goes

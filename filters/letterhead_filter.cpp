@@ -29,6 +29,10 @@ GCommand* GLetterheadFilter::transform(GCommand* command) {
     return command;
 }
 
+bool GLetterheadFilter::transforms(RWClassID kind) const {
+    return kind == GDocumentStart::kClassNumber || kind == GPageStart::kClassNumber;
+}
+
 void GLetterheadFilter::startDocument(GCommand* start) {
     fRenderDevice = static_cast<GDocumentStart*>(start)->renderDevice();
     auto* document = static_cast<GState*>(start->takeAttributes());

@@ -19,6 +19,7 @@ public:
     GLetterheadFilter(const GLetterheadFilter& other) = default;
 
     GCommand* transform(GCommand* command) override;
+    bool transforms(RWClassID kind) const override;
     void setAttribute(GAttribute*) override {}
     void applyAttributes(DWORD) override {}
     DWORD featureFlags() const override { return 0; }

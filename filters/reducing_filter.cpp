@@ -65,6 +65,11 @@ GCommand* GReducingFilter::transform(GCommand* command) {
     return releaseBefore(command);
 }
 
+// Held rectangles go out before whatever command comes next.
+bool GReducingFilter::transforms(RWClassID kind) const {
+    return kind == GDocumentStart::kClassNumber || kind == GRectangleGraphic::kClassNumber || !fHeld.empty();
+}
+
 // A rectangle clipped away, or clipped to the outside of its clip, paints
 // elsewhere than its area says: it must not cut what is held.
 bool GReducingFilter::isEligible(GCommand* command) {

@@ -44,6 +44,7 @@ public:
     using MPersistent::restoreGuts;
 
     GCommand* transform(GCommand* command) override;
+    bool transforms(RWClassID kind) const override;
     void setAttribute(GAttribute*) override {}
     void applyAttributes(DWORD) override {}
     DWORD featureFlags() const override { return 0; }

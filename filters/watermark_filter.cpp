@@ -65,6 +65,20 @@ GCommand* GWatermarkFilter::transform(GCommand* command) {
     }
 }
 
+bool GWatermarkFilter::transforms(RWClassID kind) const {
+    constexpr RWClassID kManualDuplexFirstHalf = 718;
+    switch (kind) {
+    case GDocumentStart::kClassNumber:
+    case GDocumentEnd::kClassNumber:
+    case kManualDuplexFirstHalf:
+    case GPageStart::kClassNumber:
+    case GPageEnd::kClassNumber:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool GWatermarkFilter::marksThisPage() const {
     return fMode == kEveryPage || (fMode == kFirstPageOnly && fPageCount == 1);
 }

@@ -37,6 +37,7 @@ public:
     ~GWatermarkFilter() override;
 
     GCommand* transform(GCommand* command) override;
+    bool transforms(RWClassID kind) const override;
     void setAttribute(GAttribute*) override {}
     void applyAttributes(DWORD) override {}
     DWORD featureFlags() const override { return 0; }

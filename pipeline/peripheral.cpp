@@ -220,6 +220,10 @@ GCommand* GPeripheral::processOrKeep(GCommand* command) {
     return result ? result : command;
 }
 
+bool GPeripheral::receives(GCommand* command) const {
+    return command->asComposite() || transforms(command->isA());
+}
+
 GCommand* GPeripheral::transform(GCommand* command) {
     if (const WORD status = command->dispatchTo(this))
         return new GErrorCommand(status, command, 0);
@@ -233,6 +237,8 @@ GCommand* GPeripheral::processComposite(GCommand* composite) {
     auto children = composite->createIterator();
     while (isActive() && children->advance()) {
         auto* child = static_cast<GCommand*>(children->current());
+        if (!receives(child))
+            continue;
         GCommand* result = processOrKeep(child);
         if (result->isA() == GErrorCommand::kClassNumber) {
             if (result != child)

@@ -90,6 +90,11 @@ public:
     virtual int hasPageScale() const { return 1; }
     virtual GScaleFactors pageScale(GState* documentState, GState* pageState, LONG pageNumber, LONG* answered);
     virtual DWORD featureFlags() const = 0;
+    /// Whether a command of class `kind` may be changed, answered or used
+    /// here: a chain hands any other past the stage without entering it, so
+    /// a stage that answers false must leave such a command, its bundle and
+    /// its own state as they were. Every kind unless the stage says less.
+    virtual bool transforms(RWClassID) const { return true; }
 
     WORD handleDocumentStart(GDocumentStart*) override;
     WORD handleDocumentEnd(GDocumentEnd*) override;
@@ -100,6 +105,9 @@ public:
     /// What leaves this stage for `command`; a stage that answers null (an
     /// add-on library may) leaves the command as it came.
     GCommand* processOrKeep(GCommand* command);
+    /// Whether `command` has to enter the stage: a composite always does,
+    /// since its parts may be of a kind the stage transforms.
+    bool receives(GCommand* command) const;
     bool isActive() const { return fActive != 0; }
     void activate() { fActive = 1; }
     void deactivate() { fActive = 0; }

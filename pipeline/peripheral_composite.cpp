@@ -22,6 +22,12 @@ GPeripheral* asStage(MPersistent* object) {
     return isStage(object) ? static_cast<GPeripheral*>(object) : nullptr;
 }
 
+// Job commands never sit inside a graphic, whose parts are graphics: only a
+// command composite is searched.
+bool holdsCommand(GCommand* command, RWClassID kind) {
+    return command->isA() == kind || (command->asComposite() && command->findByClass(kind));
+}
+
 bool endsThePass(const GCommand* command) {
     return command &&
            (command->isA() == GNoCommand::kClassNumber || command->isA() == GErrorCommand::kClassNumber);
@@ -248,17 +254,20 @@ void GPeripheralComposite::clear() {
 GCommand* GPeripheralComposite::process(GCommand* command) {
     if (!command || !isActive())
         return command;
-    if (command->findByClass(GDocumentStart::kClassNumber))
+    if (holdsCommand(command, GDocumentStart::kClassNumber))
         return startDocument(command);
     // Decided before the pass: a stage may turn the end into an error, and
     // the document is over all the same.
     const bool endsDocument =
-        command->findByClass(GDocumentEnd::kClassNumber) || command->findByClass(GJobAbort::kClassNumber);
+        holdsCommand(command, GDocumentEnd::kClassNumber) || holdsCommand(command, GJobAbort::kClassNumber);
     GCommand* const entered = command;
-    auto stages = fDocumentStages.createIterator();
-    while (stages->advance()) {
-        auto* stage = static_cast<GPeripheral*>(stages->current());
-        if (!stage->isActive())
+    // Walked by position, as an iterator would, without making one for
+    // every drawing call; a stage that has nothing to do with the command
+    // is not entered at all.
+    const GCountedPtrVector& stages = fDocumentStages.children();
+    for (DWORD i = 0; i < stages.entries(); ++i) {
+        auto* stage = static_cast<GPeripheral*>(stages[i].get());
+        if (!stage->isActive() || !stage->receives(command))
             continue;
         GCommand* answer = stage->processOrKeep(command);
         // What a stage answers in place of the entered command (a replay of

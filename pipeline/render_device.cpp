@@ -35,7 +35,6 @@
 
 namespace {
 
-constexpr RWClassID kPostScriptClass = 768;
 constexpr RWClassID kLynxelClass = 767;
 constexpr RWClassID kErrorClass = 714;
 
@@ -197,7 +196,7 @@ void GRenderDevice::setupJob() {
     fTrueTypeAsBitmaps = shortOf(jobSetting(setting::trueTypeAsBitmaps)) == 1;
     const MPersistent* writer = pdlWriter();
     fWriterClass = writer ? writer->isA() : 765;
-    fPostScriptWriter = writer && writer->isKindOf(kPostScriptClass);
+    fPostScriptWriter = writer && writer->isKindOf(setting::postScriptWriter);
     readPassThrough();
     readRenderingMode();
     readPageScaling();

@@ -240,9 +240,23 @@ private:
     /// The page's default space placed as `transform` places the page:
     /// moved, turned and, `withScale`, scaled.
     void writeTransform(const GTransformAttribute& transform, bool withScale);
+    /// Whether `graphic` is a band of a page drawn in bands.
+    bool isBand(const GRasterGraphic& graphic) const;
     /// Whether `graphic` is a band of a page the chain scales: drawn at the
     /// page's scale already, it takes no further scale.
     bool isScaledBand(const GRasterGraphic& graphic) const;
+    /// How an image's rows go: as they are, run-length, or whichever of
+    /// the two takes fewer bytes.
+    enum class RowCoding { kPlain, kRunLength, kSmaller };
+    void sendImage(const GBitmap& bitmap, GClipToSingleRectangle* clip, const GRect& source,
+                   const GRect& destination, int asPattern, int transparentPattern, RowCoding coding);
+    /// The raster chain of `image` into `destination`, which it cuts to the
+    /// clip, ending in the run-length or the plain row encoder.
+    std::unique_ptr<GRasterPipeline> imagePipeline(const GBitmap& image, GClipToSingleRectangle* clip,
+                                                   const GRect& source, GRect& destination, bool runLength);
+    /// Whether the image's rows take fewer bytes run-length than plain.
+    bool runLengthIsSmaller(const GBitmap& image, GClipToSingleRectangle* clip, const GRect& source,
+                            const GRect& destination);
     void writeImageRows(GRasterPipeline& pipeline, LONG height, int compression, int asPattern);
     void writeBlockData(bool hex, const BYTE* data, size_t length);
 

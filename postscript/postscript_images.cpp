@@ -22,6 +22,8 @@
 #include "raster/uncompressed_row_encoder.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -67,20 +69,68 @@ LONG componentBits(BYTE bitsPerPixel) {
     return bitsPerPixel == 24 ? 8 : bitsPerPixel;
 }
 
+GGreyFunction greyConversionOf(const GRenderDevice* device) {
+    return device && device->grayConversion() ? device->grayConversion() : greyFixed;
+}
+
+// Bytes of the image's rows before any encoding: whole bytes of pixels.
+DWORD plainRowBytes(const GRasterPipeline& pipeline) {
+    GRect bounds;
+    pipeline.bounds(bounds);
+    return (DWORD{pipeline.bitsPerPixel()} * DWORD(bounds.right - bounds.left) + 7) / 8;
+}
+
+// Hands each row the chain delivers to `take`, once for every repeat, with
+// the image rows it covers, until `height` rows are taken, the chain ends
+// early or `take` answers false. When a read answers that the buffer is
+// too small, the buffer grows to the chain's new row length and the read
+// is made again once.
+template <class Take>
+void forEachRow(GRasterPipeline& pipeline, LONG height, Take take) {
+    std::vector<BYTE> row(std::max<DWORD>(pipeline.rowBytes(), 1));
+    LONG rowsTaken = 0;
+    while (rowsTaken < height) {
+        WORD rowNumber = 0;
+        DWORD count = 0;
+        BYTE repeat = 1;
+        WORD covered = 1;
+        if (pipeline.readRow(row.data(), rowNumber, count, repeat, covered) == 1) {
+            row.assign(std::max<DWORD>({pipeline.rowBytes(), count, 1}), 0);
+            pipeline.readRow(row.data(), rowNumber, count, repeat, covered);
+        }
+        if (count == 0)
+            return;
+        count = std::min<DWORD>(count, static_cast<DWORD>(row.size()));
+        for (BYTE copy = 0; copy < std::max<BYTE>(repeat, 1) && rowsTaken < height; ++copy) {
+            const LONG rows = std::min<LONG>(std::max<WORD>(covered, 1), height - rowsTaken);
+            if (!take(row.data(), count, rows))
+                return;
+            rowsTaken += rows;
+        }
+    }
+}
+
 }  // namespace
+
+// An image the engine hands in vector mode is the application's, however
+// the device marks it.
+bool GPostScript::isBand(const GRasterGraphic& graphic) const {
+    return graphic.isPreScaled() && renderDevice() && renderDevice()->isRasterMode(0);
+}
 
 // Only the bands of a page drawn in bands are at the page's scale: an
 // image the engine hands in vector mode comes at the page's own size, as
-// every other drawing does, however the device marks it.
+// every other drawing does.
 bool GPostScript::isScaledBand(const GRasterGraphic& graphic) const {
-    return graphic.isPreScaled() && renderDevice() && renderDevice()->isRasterMode(0) && fPlacement &&
-           !(transformScale(&*fPlacement) == GScaleFactors{});
+    return isBand(graphic) && fPlacement && !(transformScale(&*fPlacement) == GScaleFactors{});
 }
 
 // A band of a scaled page is drawn under the page's placement without its
 // scale, so that it covers its part of the scaled page once; its clip,
 // given in the band's own pixels, is set again in that space, and both go
-// once the band is drawn.
+// once the band is drawn. A band holds the page's every pixel, most of them
+// white paper on most pages: it goes run-length unless that would make it
+// longer.
 WORD GPostScript::handleRasterGraphic(GRasterGraphic* graphic) {
     GAttributeComposite* group = attributesFor(setting::drawingState);
     const bool band = isScaledBand(*graphic);
@@ -113,7 +163,10 @@ WORD GPostScript::handleRasterGraphic(GRasterGraphic* graphic) {
         if (clip)
             clip->dispatchTo(this);
     }
-    drawImage(image, &cut, source, destination, 0, 0, 0);
+    if (isBand(*graphic))
+        sendImage(image, &cut, source, destination, 0, 0, RowCoding::kSmaller);
+    else
+        drawImage(image, &cut, source, destination, 0, 0, 0);
     if (band)
         fEmitter->grestore();
     return takePendingStatus();
@@ -137,35 +190,71 @@ int GPostScript::sendPattern(GRasterPaint* paint, int patternId) {
     return 1;
 }
 
-// A stored payload that does not expand to its geometry is dropped: its
-// compressed bytes must never reach the printer as pixels.
 void GPostScript::drawImage(const GBitmap& bitmap, GClipToSingleRectangle* clip, const GRect& source,
                             const GRect& destination, int asPattern, int transparentPattern, int) {
+    sendImage(bitmap, clip, source, destination, asPattern, transparentPattern,
+              !asPattern && fRasterAscii85 ? RowCoding::kRunLength : RowCoding::kPlain);
+}
+
+std::unique_ptr<GRasterPipeline> GPostScript::imagePipeline(const GBitmap& image, GClipToSingleRectangle* clip,
+                                                            const GRect& source, GRect& destination,
+                                                            bool runLength) {
+    const GGreyFunction grey = greyConversionOf(renderDevice());
+    const int format = fColorOutput == 1 ? kRedGreenBlue : kGreyFetch;
+    const bool halftone = fColorOutput != 1 && !fPreRenderEnhance && fXResolution != 1200 && fYResolution != 1200;
+    GRowEncoder* encoder = runLength ? static_cast<GRowEncoder*>(new GRunLengthRowEncoder(kRowAlignment, 0))
+                                     : new GUncompressedRowEncoder(kRowAlignment, 0);
+    return std::make_unique<GRasterPipeline>(source, destination, clip, image, format,
+                                             halftone ? kDitherWhenReduced : kScaleWhenReduced,
+                                             halftone ? halftoneMatrix() : nullptr, encoder, 0, grey);
+}
+
+// The rows are read through once more to count them, which costs less
+// than keeping them: memory stays that of a row however large the image.
+// The count stops as soon as it reaches the plain size.
+bool GPostScript::runLengthIsSmaller(const GBitmap& image, GClipToSingleRectangle* clip, const GRect& source,
+                                     const GRect& destination) {
+    GRect placed = destination;
+    const std::unique_ptr<GRasterPipeline> pipeline = imagePipeline(image, clip, source, placed, true);
+    GRect bounds;
+    pipeline->bounds(bounds);
+    const LONG height = bounds.bottom - bounds.top;
+    if (!pipeline->ready() || height <= 0)
+        return false;
+    const std::uint64_t plain = std::uint64_t{plainRowBytes(*pipeline)} * std::uint64_t(height);
+    std::uint64_t encoded = 0;
+    forEachRow(*pipeline, height, [&](const BYTE*, DWORD count, LONG) {
+        encoded += count;
+        return encoded < plain;
+    });
+    return encoded < plain;
+}
+
+// A stored payload that does not expand to its geometry is dropped: its
+// compressed bytes must never reach the printer as pixels.
+void GPostScript::sendImage(const GBitmap& bitmap, GClipToSingleRectangle* clip, const GRect& source,
+                            const GRect& destination, int asPattern, int transparentPattern, RowCoding coding) {
     if (isEmpty(source) || isEmpty(destination))
         return;
     const GBitmap image = bitmap.isCompressed() ? bitmap.expanded() : bitmap;
     if (image.isNull())
         return;
     setOutputMode(kDeviceMode);
-    const GGreyFunction grey =
-        renderDevice() && renderDevice()->grayConversion() ? renderDevice()->grayConversion() : greyFixed;
-    const int format = fColorOutput == 1 ? kRedGreenBlue : kGreyFetch;
-    const bool halftone = fColorOutput != 1 && !fPreRenderEnhance && fXResolution != 1200 && fYResolution != 1200;
-    const int compression = !asPattern && fRasterAscii85 ? 1 : 0;
-    GRowEncoder* encoder = compression ? static_cast<GRowEncoder*>(new GRunLengthRowEncoder(kRowAlignment, 0))
-                                       : new GUncompressedRowEncoder(kRowAlignment, 0);
+    const GGreyFunction grey = greyConversionOf(renderDevice());
+    int compression = coding == RowCoding::kRunLength ? 1 : 0;
+    if (coding == RowCoding::kSmaller)
+        compression = runLengthIsSmaller(image, clip, source, destination) ? 1 : 0;
     GRect placed = destination;
-    GRasterPipeline pipeline(source, placed, clip, image, format, halftone ? kDitherWhenReduced : kScaleWhenReduced,
-                             halftone ? halftoneMatrix() : nullptr, encoder, 0, grey);
+    const std::unique_ptr<GRasterPipeline> pipeline = imagePipeline(image, clip, source, placed, compression != 0);
     GRect bounds;
-    pipeline.bounds(bounds);
+    pipeline->bounds(bounds);
     const LONG width = bounds.right - bounds.left;
     const LONG height = bounds.bottom - bounds.top;
-    if (!pipeline.ready() || width <= 0 || height <= 0 || isEmpty(placed))
+    if (!pipeline->ready() || width <= 0 || height <= 0 || isEmpty(placed))
         return;
 
-    const BYTE bits = pipeline.bitsPerPixel();
-    const GPaletteTable* palette = pipeline.palette();
+    const BYTE bits = pipeline->bitsPerPixel();
+    const GPaletteTable* palette = pipeline->palette();
     LONG mapping = 0;
     if (palette && bits < 24 && fColorOutput == 1 && !palette->isGray()) {
         std::vector<BYTE> bytes(size_t{3} << bits, 0);
@@ -197,7 +286,7 @@ void GPostScript::drawImage(const GBitmap& bitmap, GClipToSingleRectangle* clip,
                                     placed.bottom - placed.top, transparentPattern);
     else
         fEmitter->beginImage(mapping, depth, width, height, placed.right - placed.left, placed.bottom - placed.top);
-    writeImageRows(pipeline, height, compression, asPattern);
+    writeImageRows(*pipeline, height, compression, asPattern);
     if (asPattern)
         fEmitter->endBandedImage();
     else
@@ -217,7 +306,6 @@ void GPostScript::writeBlockData(bool hex, const BYTE* data, size_t length) {
 // count. A row too long for any block goes as a block of its own, so the
 // loop always moves on; a chain that ends early ends the data there.
 void GPostScript::writeImageRows(GRasterPipeline& pipeline, LONG height, int compression, int asPattern) {
-    std::vector<BYTE> row(std::max<DWORD>(pipeline.rowBytes(), 1));
     std::vector<BYTE> block;
     block.reserve(kBlockSize);
     const GPSEmitter::DataKind kind = fEmitter->dataKind();
@@ -241,34 +329,18 @@ void GPostScript::writeImageRows(GRasterPipeline& pipeline, LONG height, int com
     if (!asPattern) {
         // Uncompressed rows are whole bytes of pixels, so their total is
         // known before the first is read.
-        GRect bounds;
-        pipeline.bounds(bounds);
-        const DWORD rowLength = (DWORD{pipeline.bitsPerPixel()} * DWORD(bounds.right - bounds.left) + 7) / 8;
-        fEmitter->setDataLength(compression ? 0 : static_cast<LONG>(rowLength * DWORD(height)));
+        fEmitter->setDataLength(compression ? 0 : static_cast<LONG>(plainRowBytes(pipeline) * DWORD(height)));
         fEmitter->imageBlock(0, height, compression);
         fEmitter->beginData(kind, 0);
     }
-    while (rowsTaken < height) {
-        WORD rowNumber = 0;
-        DWORD count = 0;
-        BYTE repeat = 1;
-        WORD covered = 1;
-        if (pipeline.readRow(row.data(), rowNumber, count, repeat, covered) == 1) {
-            row.assign(std::max<DWORD>({pipeline.rowBytes(), count, 1}), 0);
-            pipeline.readRow(row.data(), rowNumber, count, repeat, covered);
-        }
-        if (count == 0)
-            break;
-        count = std::min<DWORD>(count, static_cast<DWORD>(row.size()));
-        for (BYTE copy = 0; copy < std::max<BYTE>(repeat, 1) && rowsTaken < height; ++copy) {
-            if (!block.empty() && block.size() + count >= kBlockSize)
-                sendBlock();
-            block.insert(block.end(), row.begin(), row.begin() + count);
-            const LONG rows = std::min<LONG>(std::max<WORD>(covered, 1), height - rowsTaken);
-            rowsTaken += rows;
-            blockRows += rows;
-        }
-    }
+    forEachRow(pipeline, height, [&](const BYTE* row, DWORD count, LONG rows) {
+        if (!block.empty() && block.size() + count >= kBlockSize)
+            sendBlock();
+        block.insert(block.end(), row, row + count);
+        rowsTaken += rows;
+        blockRows += rows;
+        return true;
+    });
     sendBlock();
     if (!asPattern)
         fEmitter->endData(compression, 1);

@@ -5,9 +5,11 @@
 # bytes of each extra page over a longer job, medians of five runs
 # interleaved; the instructions of each extra page and of the 1-page job,
 # counted by callgrind, which does not drift with the machine's load; the
-# instructions and system calls of a job of one rectangle; then the peak
-# memory of a long job against a 1-page one. Needs ./scripts/run.sh to have
-# built build/ (BUILD_DIR names another build tree).
+# instructions and system calls of a job of one rectangle; the bytes of
+# each extra page on the PostScript printer drawn in bands (`--render
+# all`); then the peak memory of a long job against a 1-page one. Needs
+# ./scripts/run.sh to have built build/ (BUILD_DIR names another build
+# tree).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
@@ -40,6 +42,9 @@ timedPages() {
 # times slower than the program.
 declare -A countedJob=([text]=5 [vectors]=5 [image]=3)
 longJob=500  # pages of the job whose peak memory is set against one page's
+# Pages of the job drawn in bands whose bytes are measured: bytes do not
+# drift, so one run of a few pages measures a page.
+bandedJob=3
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -47,7 +52,7 @@ export PD_ROOT=$work/root
 "$host" install >/dev/null
 "$host" install --model pclxl >/dev/null
 "$host" install --model postscript >/dev/null
-for count in 1 $(printf '%s\n' "${timedJob[@]}" "${countedJob[@]}" | sort -un) "$longJob"; do
+for count in 1 $(printf '%s\n' "${timedJob[@]}" "${countedJob[@]}" "$bandedJob" | sort -un) "$longJob"; do
   [ -d "$work/p$count" ] && continue
   mkdir "$work/p$count"
   "$generator" "$work/p$count" "$count"
@@ -114,6 +119,24 @@ for page in "${pages[@]}"; do
       "$(ratio "${ms[$program]}" "${ms[ljet4]}")" "$(ratio "${bytes[$program]}" "${bytes[pxlmono]}")" \
       "$(ratio "${bytes[$program]}" "${bytes[ljet4]}")"
   done
+done
+
+# bandedBytes COUNT PAGE: the bytes of the page's job of COUNT pages on the
+# PostScript printer, every page drawn in bands.
+bandedBytes() {
+  local job
+  job=$(cd "$work/p$1" && "$host" play "$2.job" --printer "${printer[postscript]}" --render all 2>"$work/err") ||
+    { cat "$work/err" >&3; exit 1; }
+  stat -c %s "$job"
+  rm -f "$job"
+}
+echo
+echo "The PostScript printer drawing every page in bands (--render all): bytes of each extra page of a $bandedJob-page job, (N pages - 1 page) / (N - 1), and of the 1-page job:"
+printf '%-8s %12s %14s\n' page bytes "1-page bytes"
+for page in "${pages[@]}"; do
+  first=$(bandedBytes 1 "$page")
+  long=$(bandedBytes "$bandedJob" "$page")
+  printf '%-8s %12d %14d\n' "$page" $(( (long - first) / (bandedJob - 1) )) "$first"
 done
 
 if ! command -v valgrind >/dev/null; then

@@ -6,6 +6,10 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
+# Each step's start, in seconds since the run began, so that a slow run
+# shows where its time went.
+phase() { echo "== ${SECONDS}s: $*"; }
+phase "set-up and checks"
 "$root/scripts/setup.sh"
 "$root/scripts/check_includes.sh"
 "$root/scripts/check_setting_ids.sh"
@@ -13,6 +17,7 @@ jobs=$(nproc)
 # The README's main build first, at its own optimisation: warnings fail it,
 # and its kernel-mode library, the one users run, computes no fraction with
 # the processor outside the allowlist.
+phase "the README's build"
 "$root/scripts/build_main.sh" -DPD_WERROR=ON
 "$root/scripts/check_kernel_float.sh" "$root/build/modules/pdgr6/pdgr6.so"
 
@@ -20,23 +25,32 @@ jobs=$(nproc)
 flags=(-DPD_WERROR=ON "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1")
 
 # The benchmarks are built with the tests, so that they keep compiling.
+phase "the tests' build"
 "$root/scripts/build.sh" build-test "${flags[@]}" -DPD_BENCH=ON
+phase "the tests"
 ctest --test-dir "$root/build-test" --output-on-failure -j "$jobs"
 
 # The table of shipped jobs and layouts plays every job on the three
-# printers in four renderings, and two band tests render scaled pages of
+# printers in four renderings, and the band tests render scaled pages of
 # every printer at 300 dpi: the normal run covers them, and under the
 # sanitizers they took most of the run's time while the host's other tests
 # play the same paths. The table of text jobs, which lays some twenty
-# sheets at 600 dpi over the engine's drawing pixel by pixel, is left to
-# the normal run for the same reason.
+# sheets at 600 dpi over the engine's drawing pixel by pixel, the table of
+# output digests (each job in a host process of its own) and the
+# manual-duplex and two-process spooling plays are left to the normal run
+# for the same reason.
+phase "the sanitizers' build"
 "$root/scripts/build.sh" build-san "${flags[@]}" -DPD_SANITIZE=ON
+phase "the tests under the sanitizers"
 ctest --test-dir "$root/build-san" --output-on-failure -j "$jobs" \
-  -E "HostBandJobsTable|PostScriptBandsOfAScaledPage|AnImageOnAScaledPagePrints|HostTextPlacement|HostMarkTable"
+  -E "HostBandJobs|HostTextPlacement|HostMarkTable|HostOutputDigests|HostSpoolProcesses.(ManualDuplexPrints|TwoProcessesSpooling)"
 
 # The programs whose tests share objects between threads (stamps, locks,
 # the kernel heap, the user-interface library's watchdog) run once more
 # under the thread sanitizer.
+phase "the thread sanitizer's build"
 BUILD_TARGETS="framework_tests driver_server_tests extension_tests win32_tests spooler_tests gdi_tests winnt_tests fonts_tests pipeline_tests spooling_filters_tests kernel_tests win32k_tests modules_tests" "$root/scripts/build.sh" build-tsan "${flags[@]}" -DPD_SANITIZE_THREAD=ON
+phase "the threaded tests under the thread sanitizer"
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir "$root/build-tsan" -R "^(framework|driver_server|extension|win32|spooler|gdi|winnt|fonts|pipeline|spooling_filters|kernel|win32k|modules)_tests$" \
   --output-on-failure -j "$jobs"
+phase "done"

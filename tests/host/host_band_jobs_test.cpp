@@ -20,8 +20,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -340,32 +338,7 @@ protected:
     /// its own: the user-interface library learns the program's rendering
     /// when it loads, once a process.
     PlayedJob play(const std::string& script, const std::string& printer) {
-        const std::filesystem::path file = fRoot.path() / "job.job";
-        std::ofstream(file, std::ios::binary) << script;
-        for (const char* image : {"photo.png", "logo.pbm"})
-            std::filesystem::copy_file(std::string(PD_SOURCE_DIR) + "/host/jobs/" + image, fRoot.path() / image,
-                                       std::filesystem::copy_options::overwrite_existing);
-        const std::filesystem::path errorsFile = fRoot.path() / "errors.txt";
-        const std::string command = std::string("'") + PD_HOST_PATH + "' play '" + file.string() + "' --printer '" +
-                                    printer + "' 2>'" + errorsFile.string() + "'";
-        PlayedJob played;
-        FILE* pipe = ::popen(command.c_str(), "r");
-        if (!pipe)
-            return played;
-        std::string path;
-        char chunk[256];
-        while (const size_t count = std::fread(chunk, 1, sizeof chunk, pipe))
-            path.append(chunk, count);
-        const int status = ::pclose(pipe);
-        played.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::ostringstream errors, bytes;
-        errors << std::ifstream(errorsFile).rdbuf();
-        played.errors = errors.str();
-        if (!path.empty() && path.back() == '\n')
-            path.pop_back();
-        bytes << std::ifstream(path, std::ios::binary).rdbuf();
-        played.bytes = bytes.str();
-        return played;
+        return playInHostProcess(PD_HOST_PATH, fRoot.path(), script, printer);
     }
 
     /// The job played on the PCL 5e printer, read back; fails the test on a

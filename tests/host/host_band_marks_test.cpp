@@ -30,7 +30,6 @@
 namespace {
 
 constexpr const char* kKernelXL = "Office Laser XL";
-constexpr const char* kUserXL = "Office Laser XL User";
 constexpr const char* kPostScript = "Office Laser PS";
 
 constexpr int kReach = 2;             // device pixels printed ink may lie from the engine's
@@ -121,13 +120,9 @@ class HostBandMarks : public ::testing::TestWithParam<MarksCase> {
 protected:
     void SetUp() override {
         pinClock({SYSTEMTIME{2026, 12, 6, 12, 9, 5, 7, 0}, 0, false, 0});
-        // The user-mode library drives a second PCL XL printer of its own
-        // driver, leaving the kernel-mode library's driver as it was.
-        InstallRequest userMode = *modelInstallRequest("pclxl");
-        userMode.printer = kUserXL;
-        userMode.library = PD_PDGR5_PATH;
-        userMode.driver = "PD Laser PCL XL User";
-        EXPECT_EQ(installPrinters({*modelInstallRequest("pclxl"), *modelInstallRequest("postscript"), userMode}), "");
+        EXPECT_EQ(
+            installPrinters({*modelInstallRequest("pclxl"), *modelInstallRequest("postscript"), userModeXLRequest()}),
+            "");
         // The PCL XL library's spooling filters keep their pages in the
         // spooler's directory, which the host does not make yet.
         std::filesystem::create_directories(hostPath(u"\\SystemRoot\\System32\\Spool\\Printers"));
@@ -224,12 +219,12 @@ std::vector<MarksCase> marksCases() {
         {"SampleFourUp", "nup 4\nrender all\n", fourUp, {kSampleLines, kSampleText, kSampleLines, kSampleText},
          {kKernelXL}},
         {"SampleHalfSize", "scale 50\nrender all\n", halfSize, {kSampleLines, kSampleText}, {kKernelXL}},
-        {"TurnedTextFourUp", "nup 4\nrender all\n", fourUp, {turned}, {kKernelXL, kUserXL}},
+        {"TurnedTextFourUp", "nup 4\nrender all\n", fourUp, {turned}, {kKernelXL, kUserModeXL}},
         // The background box of text at 180 degrees reaches as far below
         // the baseline as the glyphs do, on every printer: the bands below
         // the first band's end (2128 rows) get the string too.
         {"TurnedTextAcrossABand", "render all\n", plain, {{text(3600, 1790, "Turned", 72, 180)}},
-         {kKernelXL, kUserXL, kPostScript}},
+         {kKernelXL, kUserModeXL, kPostScript}},
         {"TurnedText", "render all\n", plain, {turned}, {kKernelXL}},
         // The vector page's pens draw their widths and dashes as the engine
         // and the bands do.
@@ -237,10 +232,10 @@ std::vector<MarksCase> marksCases() {
          {{kSampleLines[0], kSampleLines[1]}}, {kPostScript}},
         // The user-mode library's bands of a page scaled down: hatches and
         // dashes shrink with the page (turned text above).
-        {"SampleLinesHalfSizeUserMode", "scale 50\nrender all\n", halfSize, {kSampleLines, kWideDashes}, {kUserXL}},
-        {"SampleLinesFourUpUserMode", "nup 4\nrender all\n", fourUp, {kSampleLines}, {kUserXL}},
+        {"SampleLinesHalfSizeUserMode", "scale 50\nrender all\n", halfSize, {kSampleLines, kWideDashes}, {kUserModeXL}},
+        {"SampleLinesFourUpUserMode", "nup 4\nrender all\n", fourUp, {kSampleLines}, {kUserModeXL}},
         {"WideLineDoubleSize", "scale 200\nrender all\n", doubleSize,
-         {{"line 300 900 2100 1200 width 30", "line 300 800 2100 800 width 1 dash 3 1"}}, {kKernelXL, kUserXL}},
+         {{"line 300 900 2100 1200 width 30", "line 300 800 2100 800 width 1 dash 3 1"}}, {kKernelXL, kUserModeXL}},
     };
 }
 

@@ -32,7 +32,6 @@ constexpr double kAgreement = 0.98;  // the share of ink that must lie within re
 
 constexpr const char* kPcl5e = "Office Laser";
 constexpr const char* kKernelXL = "Office Laser XL";
-constexpr const char* kUserXL = "Office Laser XL User";
 constexpr const char* kPostScript = "Office Laser PS";
 
 const char* const kStyles[] = {"horizontal", "vertical", "fdiagonal", "bdiagonal", "cross", "diagcross"};
@@ -80,14 +79,8 @@ class HostVectorHatches : public ::testing::Test {
 protected:
     void SetUp() override {
         pinClock({SYSTEMTIME{2026, 12, 6, 12, 9, 5, 7, 0}, 0, false, 0});
-        // The user-mode library drives a second PCL XL printer of its own
-        // driver, leaving the kernel-mode library's driver as it was.
-        InstallRequest userMode = *modelInstallRequest("pclxl");
-        userMode.printer = kUserXL;
-        userMode.library = PD_PDGR5_PATH;
-        userMode.driver = "PD Laser PCL XL User";
         EXPECT_EQ(installPrinters({*modelInstallRequest("pcl5e"), *modelInstallRequest("pclxl"),
-                                   *modelInstallRequest("postscript"), userMode}),
+                                   *modelInstallRequest("postscript"), userModeXLRequest()}),
                   "");
     }
     void TearDown() override { unpinClock(); }
@@ -107,7 +100,7 @@ TEST_F(HostVectorHatches, EveryStyleOfAPageAtHalfSizePrintsOnTheEnginesLines) {
     ASSERT_EQ(engineFault, "");
     ASSERT_EQ(files.size(), 1u);
 
-    for (const char* printer : {kPcl5e, kKernelXL, kUserXL, kPostScript}) {
+    for (const char* printer : {kPcl5e, kKernelXL, kUserModeXL, kPostScript}) {
         SCOPED_TRACE(printer);
         std::string probeFault;
         const std::optional<PrintableArea> area = probedArea(printer, "Letter", "portrait", probeFault);

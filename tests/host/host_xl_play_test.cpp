@@ -14,6 +14,7 @@
 #include "tests/pclxl/xl_font_reader.h"
 #include "tests/pclxl/xl_path_reader.h"
 #include "tests/pclxl/xl_reader.h"
+#include "tests/host/installed_printers.h"
 #include "tests/host/played_job.h"
 #include "tests/platform/temporary_root.h"
 
@@ -124,14 +125,10 @@ std::vector<ScriptFigure> sampleCurvedFigures() {
 // The user-mode library, on a second printer with the same data file,
 // goes through the same writer.
 TEST_F(HostXLPlay, TheSamplesCurvedFiguresPrintWithinAPixelOfTheScriptsOutlines) {
-    InstallRequest userMode = *modelInstallRequest("pclxl");
-    userMode.printer = "Office Laser XL User";
-    userMode.library = PD_PDGR5_PATH;
-    userMode.driver = "PD Laser PCL XL User";
     std::ostringstream out, errors;
-    ASSERT_EQ(installPrinter(userMode, out, errors), 0) << errors.str();
+    ASSERT_EQ(installPrinter(userModeXLRequest(), out, errors), 0) << errors.str();
     const std::vector<ScriptFigure> figures = sampleCurvedFigures();
-    for (const std::string printer : {"Office Laser XL", "Office Laser XL User"}) {
+    for (const std::string printer : {"Office Laser XL", kUserModeXL}) {
         SCOPED_TRACE(printer);
         const Played played = playOnPrinter(fRoot.path(), sampleScript(), printer);
         ASSERT_EQ(played.exitCode, 0) << played.errors;
@@ -343,13 +340,9 @@ TEST_F(HostXLPlay, TheKernelModeLibraryPrintsTheUserModeLibrarysStreamAndFreesAl
     EXPECT_EQ(debugText.find("Watchdog Altered"), std::string::npos) << debugText;
     EXPECT_EQ(debugText.find("released twice"), std::string::npos) << debugText;
 
-    InstallRequest userMode = *modelInstallRequest("pclxl");
-    userMode.printer = "Office Laser XL User";
-    userMode.library = PD_PDGR5_PATH;
-    userMode.driver = "PD Laser PCL XL User";
     std::ostringstream out, errors;
-    ASSERT_EQ(installPrinter(userMode, out, errors), 0) << errors.str();
-    const Played user = playOnPrinter(fRoot.path(), sampleScript(), userMode.printer);
+    ASSERT_EQ(installPrinter(userModeXLRequest(), out, errors), 0) << errors.str();
+    const Played user = playOnPrinter(fRoot.path(), sampleScript(), kUserModeXL);
     ASSERT_EQ(user.exitCode, 0) << user.errors;
     const std::string stream = fromStreamHeader(kernel.bytes);
     ASSERT_FALSE(stream.empty());

@@ -45,6 +45,19 @@ inline std::string installPrinters(const std::vector<InstallRequest>& requests) 
     return faults;
 }
 
+/// The user-mode graphics library's PCL XL printer.
+inline constexpr const char* kUserModeXL = "Office Laser XL User";
+
+/// A second PCL XL printer, of its own driver on the user-mode graphics
+/// library, leaving the kernel-mode library's "Office Laser XL" as it was.
+inline InstallRequest userModeXLRequest() {
+    InstallRequest request = *modelInstallRequest("pclxl");
+    request.printer = kUserModeXL;
+    request.library = PD_PDGR5_PATH;
+    request.driver = "PD Laser PCL XL User";
+    return request;
+}
+
 /// Installs the printer of each model (`host install --model`); answers what
 /// the installs that failed reported, empty when every one went.
 inline std::string installModels(std::initializer_list<const char*> models) {

@@ -5,6 +5,8 @@
 
 #include "host/play.h"
 
+#include <sys/wait.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -62,6 +64,43 @@ inline PlayedJob playOnPrinter(const std::filesystem::path& directory, const std
                                const std::string& printer, const JobDevmodeSource& devmode = {}) {
     std::ostringstream errors;
     return playOnPrinter(directory, script, printer, errors, devmode);
+}
+
+/// Plays `script` as a user does, with the host program `host` (`host play`)
+/// in a process of its own, from a job file in `directory` with the sample
+/// job's images beside it: the user-interface library learns the program's
+/// rendering (a script's `render`) when it loads, once a process. A DEVMODE
+/// file in `devmode` takes the place of the script's settings (`--devmode`).
+inline PlayedJob playInHostProcess(const std::string& host, const std::filesystem::path& directory,
+                                   const std::string& script, const std::string& printer,
+                                   const std::string& devmode = {}) {
+    const std::filesystem::path file = directory / "job.job";
+    std::ofstream(file, std::ios::binary) << script;
+    for (const char* image : {"photo.png", "logo.pbm"})
+        std::filesystem::copy_file(std::string(PD_SOURCE_DIR) + "/host/jobs/" + image, directory / image,
+                                   std::filesystem::copy_options::overwrite_existing);
+    const std::filesystem::path errorsFile = directory / "errors.txt";
+    const std::string command = "'" + host + "' play '" + file.string() + "' --printer '" + printer + "'" +
+                                (devmode.empty() ? "" : " --devmode '" + devmode + "'") + " 2>'" +
+                                errorsFile.string() + "'";
+    PlayedJob played;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return played;
+    std::string path;
+    char chunk[256];
+    while (const size_t count = std::fread(chunk, 1, sizeof chunk, pipe))
+        path.append(chunk, count);
+    const int status = ::pclose(pipe);
+    played.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ostringstream errors, bytes;
+    errors << std::ifstream(errorsFile).rdbuf();
+    played.errors = errors.str();
+    if (!path.empty() && path.back() == '\n')
+        path.pop_back();
+    bytes << std::ifstream(path, std::ios::binary).rdbuf();
+    played.bytes = bytes.str();
+    return played;
 }
 
 /// Whether the host's messages say the job's last page was sent: the

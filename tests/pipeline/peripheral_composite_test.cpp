@@ -3,6 +3,7 @@
 #include "framework/settings/configuration.h"
 #include "framework/settings/setting_ids.h"
 #include "graphics/state.h"
+#include "pipeline/command_composite.h"
 #include "pipeline/document_commands.h"
 #include "pipeline/job_commands.h"
 #include "pipeline/state_commands.h"
@@ -67,6 +68,36 @@ TEST(PeripheralComposite, ANoCommandOrAnErrorEndsThePass) {
     GNoCommand none(0);
     EXPECT_EQ(send(composite, &none), &none);
     EXPECT_TRUE(log.empty());
+}
+
+/// A stage that transforms page starts only.
+class PageStartStage : public RecordingStage {
+public:
+    using RecordingStage::RecordingStage;
+    bool transforms(RWClassID kind) const override { return kind == GPageStart::kClassNumber; }
+};
+
+// A stage sees the kinds it transforms wherever they come, inside a
+// composite too, and nothing else once its document has started.
+TEST(PeripheralComposite, AStageSeesOnlyTheKindsItTransformsAlsoInsideAComposite) {
+    Log log;
+    GPeripheralComposite composite(1);
+    auto* pages = new PageStartStage(1, &log);
+    pages->setName("a");
+    composite.add(pages);
+    composite.add(stage("b", 2, log));
+    GDocumentStart start(0);
+    send(composite, &start);
+    TestDrawing drawing(nullptr);
+    send(composite, &drawing);
+    GCommandComposite both;
+    both.add(new GPageStart(0));
+    both.add(new TestDrawing(nullptr));
+    send(composite, &both);
+    GPageEnd end(0);
+    send(composite, &end);
+    EXPECT_EQ(log, (Log{"a:document start", "b:document start", "b:drawing 0", "a:page start", "b:page start",
+                        "b:drawing 0", "b:page end"}));
 }
 
 // A stage that joins the document has seen its start: the start itself

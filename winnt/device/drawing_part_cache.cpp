@@ -3,26 +3,52 @@
 #include "framework/settings/attribute.h"
 #include "winnt/device/drawing_attributes_nt.h"
 
+#include <algorithm>
 #include <bit>
 
+namespace {
+
+// The second word first: where keys of one kind differ it is mostly there
+// (a colour, a width, a rectangle's edge), and a call whose part is not
+// kept compares every slot.
+bool sameKey(const GPartKey& a, const GPartKey& b) {
+    return a[1] == b[1] && a == b;
+}
+
+}  // namespace
+
 GAttribute* GDrawingPartCache::reuse(Part part, const GPartKey& key) {
-    Slot& slot = fSlots[static_cast<size_t>(part)];
-    if (!slot.part || slot.key != key)
+    Kept& kept = fKinds[static_cast<size_t>(part)];
+    if (kept.filled == 0)
         return nullptr;
-    auto* kept = static_cast<GAttribute*>(slot.part.get());
-    kept->setModified(1);
-    return kept;
+    if (!sameKey(kept.keys[kept.last], key)) {
+        size_t slot = 0;
+        while (slot < kept.filled && !sameKey(kept.keys[slot], key))
+            ++slot;
+        if (slot == kept.filled)
+            return nullptr;
+        kept.last = slot;
+    }
+    auto* shared = static_cast<GAttribute*>(kept.parts[kept.last].get());
+    shared->setModified(1);
+    return shared;
 }
 
 void GDrawingPartCache::keep(Part part, const GPartKey& key, GAttribute* made) {
-    Slot& slot = fSlots[static_cast<size_t>(part)];
-    slot.key = key;
-    slot.part.reset(made);
+    Kept& kept = fKinds[static_cast<size_t>(part)];
+    kept.keys[kept.next] = key;
+    kept.parts[kept.next].reset(made);
+    kept.last = kept.next;
+    kept.next = (kept.next + 1) % kKeptPerKind;
+    kept.filled = std::max(kept.filled, kept.last + 1);
 }
 
 void GDrawingPartCache::clear() {
-    for (Slot& slot : fSlots)
-        slot.part.reset();
+    for (Kept& kept : fKinds) {
+        for (GCountedRef& part : kept.parts)
+            part.reset();
+        kept.filled = kept.last = kept.next = 0;
+    }
 }
 
 // The first word tells the kinds of input apart.

@@ -1,8 +1,10 @@
-// The parts of the last drawing bundles, one of each kind, kept with the
-// inputs they were made from, so that a drawing call whose clip, brush,
-// pen, line joint or cap, raster operation or fill mode comes from the same
-// inputs as the last one of its kind shares that part instead of building
-// it again: a page of many figures mostly repeats them.
+// The parts of the last drawing bundles, the last few of each kind, kept
+// with the inputs they were made from, so that a drawing call whose clip,
+// brush, pen, line joint or cap, raster operation or fill mode comes from
+// the same inputs as one of them shares that part instead of building it
+// again: a page of many figures mostly repeats them, and strokes between
+// fills, or lines of a few widths, come back to a part made a few calls
+// before.
 //
 // A shared part is marked modified, as a new one is, so the chain handles a
 // bundle of shared parts exactly as one of new parts. Parts are never
@@ -31,20 +33,29 @@ class GDrawingPartCache {
 public:
     enum class Part { kClip, kBrush, kPen, kJoint, kCap, kRasterOperation, kFillMode, kCount };
 
-    /// The part kept for `key`, marked modified, or null when the last part
-    /// of that kind came from other inputs (or none is kept).
+    /// Parts kept of each kind; the one kept longest goes first.
+    static constexpr size_t kKeptPerKind = 16;
+
+    /// The part kept for `key`, marked modified, or null when none of the
+    /// parts kept of that kind came from those inputs. The part the last
+    /// call of the kind took is looked at first.
     GAttribute* reuse(Part part, const GPartKey& key);
-    /// Keeps `made` (not null) as the part of its kind for `key`.
+    /// Keeps `made` (not null) as the part of its kind for `key`, in place
+    /// of the one of that kind kept longest.
     void keep(Part part, const GPartKey& key, GAttribute* made);
     /// Lets go of every kept part.
     void clear();
 
 private:
-    struct Slot {
-        GPartKey key{};
-        GCountedRef part;
+    /// One kind's parts with their keys, replaced in turn.
+    struct Kept {
+        std::array<GPartKey, kKeptPerKind> keys{};
+        std::array<GCountedRef, kKeptPerKind> parts;
+        size_t filled = 0;  // slots from the first that hold a part
+        size_t last = 0;    // the slot the last call of the kind took
+        size_t next = 0;    // the slot the next part made takes
     };
-    std::array<Slot, static_cast<size_t>(Part::kCount)> fSlots;
+    std::array<Kept, static_cast<size_t>(Part::kCount)> fKinds;
 };
 
 // The keys of the parts whose inputs are plain values; nothing where the

@@ -179,10 +179,17 @@ bool keepsCurves(const PATHDATA& record, const POINTFIX& current) {
            std::all_of(points.begin(), points.end(), isWithinRange);
 }
 
+// A graphic whose copy of the points could not be made would refer to the
+// buffer the next record overwrites: it counts as no memory.
 template <class Graphic>
 GGraphic* makeSegment(std::vector<GPoint>& points) {
-    return new (std::nothrow) Graphic(GArrayHolder<GPoint>(points.data(), static_cast<DWORD>(points.size()), 1),
-                                      nullptr, 0);
+    auto* graphic = new (std::nothrow)
+        Graphic(GArrayHolder<GPoint>(points.data(), static_cast<DWORD>(points.size()), 1), nullptr, 0);
+    if (graphic && !points.empty() && !graphic->pointArray()->fOwned) {
+        delete graphic;
+        return nullptr;
+    }
+    return graphic;
 }
 
 /// The figures being built: the open one and those it nests in.
@@ -244,14 +251,20 @@ private:
 
 std::vector<GPoint> pointsOf(const PATHDATA& record, const POINTFIX& current) {
     std::vector<GPoint> points;
+    pointsOf(record, current, points);
+    return points;
+}
+
+void pointsOf(const PATHDATA& record, const POINTFIX& current, std::vector<GPoint>& points) {
+    points.clear();
     if (!record.pptfx || record.count == 0)
-        return points;
+        return;
     const std::span<const POINTFIX> given(record.pptfx, record.count);
     if (keepsCurves(record, current)) {
         points.reserve(given.size());
         for (const POINTFIX& point : given)
             points.push_back(GPoint{pixel(point.x), pixel(point.y)});
-        return points;
+        return;
     }
     // One point a line, more only where a line is cut at the range's edges.
     points.reserve(given.size());
@@ -270,10 +283,13 @@ std::vector<GPoint> pointsOf(const PATHDATA& record, const POINTFIX& current) {
     }
     for (; at < given.size(); ++at) {
         const POINTFIX& to = given[at];
-        appendSegment(points, fixPoint(from, kSegmentBits), fixPoint(to, kSegmentBits));
+        // A line within the range crosses no edge: its end is its pixel.
+        if (isWithinRange(from) && isWithinRange(to))
+            points.push_back(GPoint{pixel(to.x), pixel(to.y)});
+        else
+            appendSegment(points, fixPoint(from, kSegmentBits), fixPoint(to, kSegmentBits));
         from = to;
     }
-    return points;
 }
 
 bool isAxisRectangle(const GPathNT& path, const PATHDATA& record) {
@@ -297,8 +313,8 @@ GRectangleGraphic* rectangleFromBounds(const GPathNT& path, GGraphicBundle* bund
     return new (std::nothrow) GRectangleGraphic(pixelBounds(path), bundle, 0);
 }
 
-GGraphic* segmentGraphic(const PATHDATA& record, const POINTFIX& current) {
-    std::vector<GPoint> points = pointsOf(record, current);
+GGraphic* segmentGraphic(const PATHDATA& record, const POINTFIX& current, std::vector<GPoint>& points) {
+    pointsOf(record, current, points);
     const bool beziers = keepsCurves(record, current);
     if (record.flags & PD_BEGINSUBPATH)
         return beziers ? makeSegment<GPolyBezierGraphic>(points) : makeSegment<GPolyLineGraphic>(points);
@@ -306,6 +322,11 @@ GGraphic* segmentGraphic(const PATHDATA& record, const POINTFIX& current) {
 }
 
 GGraphic* pathToGraphic(GPathNT& path, GGraphicBundle* bundle) {
+    std::vector<GPoint> points;
+    return pathToGraphic(path, bundle, points);
+}
+
+GGraphic* pathToGraphic(GPathNT& path, GGraphicBundle* bundle, std::vector<GPoint>& points) {
     path.enumStart();
     PATHDATA record{};
     BOOL more = path.enumNext(record);
@@ -323,7 +344,7 @@ GGraphic* pathToGraphic(GPathNT& path, GGraphicBundle* bundle) {
             more = path.enumNext(record);
         if (((record.flags & PD_BEGINSUBPATH) || figures.depth() == 0) && !figures.open())
             return nullptr;
-        GGraphic* segment = segmentGraphic(record, current);
+        GGraphic* segment = segmentGraphic(record, current, points);
         if (!segment)
             return nullptr;
         if (record.pptfx && record.count > 0)

@@ -25,6 +25,9 @@ class GRectangleGraphic;
 /// does not begin a figure continues from: as many as the record holds
 /// while all fit, more where a segment is cut at the range's edge.
 std::vector<GPoint> pointsOf(const PATHDATA& record, const POINTFIX& current);
+/// The same into `points`, replacing what they held: a caller that converts
+/// many records reuses one buffer instead of allocating one a record.
+void pointsOf(const PATHDATA& record, const POINTFIX& current, std::vector<GPoint>& points);
 /// Whether the record alone outlines the path's bounds as an axis-aligned
 /// rectangle of four corners (an ellipse or curves never do).
 bool isAxisRectangle(const GPathNT& path, const PATHDATA& record);
@@ -32,8 +35,12 @@ bool isAxisRectangle(const GPathNT& path, const PATHDATA& record);
 GRectangleGraphic* rectangleFromBounds(const GPathNT& path, GGraphicBundle* bundle);
 /// The segment graphic of a record: a poly-line or Bézier, beginning its
 /// figure or continuing it from `current`; curves that reach past the
-/// range come as a poly-line.
-GGraphic* segmentGraphic(const PATHDATA& record, const POINTFIX& current);
+/// range come as a poly-line. `points` is the buffer the pixels are worked
+/// out in; the graphic keeps a copy of its own.
+GGraphic* segmentGraphic(const PATHDATA& record, const POINTFIX& current, std::vector<GPoint>& points);
 /// The graphic of the whole path, or null for a path without records or
 /// without memory.
 GGraphic* pathToGraphic(GPathNT& path, GGraphicBundle* bundle);
+/// The same, working the pixels out in `points`, which the caller keeps
+/// from call to call.
+GGraphic* pathToGraphic(GPathNT& path, GGraphicBundle* bundle, std::vector<GPoint>& points);

@@ -21,6 +21,7 @@
 // `sendPage` proceed; those two report the failure's cause again.
 #pragma once
 
+#include "graphics/geometry.h"
 #include "pipeline/render_device.h"
 #include "winnt/services/printer_instance_nt.h"
 #include "winnt/device/band_surface_nt.h"
@@ -47,7 +48,6 @@ class GFont;
 class GDeviceFontDescription;
 class GTextStringGraphic;
 struct GFontDescriptionRecord;
-struct GPoint;
 
 /// The DDI operations whose order the device checks.
 enum class DdiOperation {
@@ -286,6 +286,8 @@ public:
     /// asked only when `clip` is complex: finding the writer costs more
     /// than a plain call's whole bundle.
     GDrawingContext drawingContext(const CLIPOBJ* clip) const;
+    /// The same with the resolution left 0, for what never reads it.
+    GDrawingContext drawingContextWithoutResolution(const CLIPOBJ* clip) const;
     /// The bundle of a drawing: the clip, the fill brush, the pen, the
     /// line's joint and cap, and the raster operation (the forced one while
     /// a colour is forced, else the mix's unless it is 0xFFFF); a part whose
@@ -504,6 +506,8 @@ private:
     // The last path's bundle, which the next path with the same parts
     // carries again.
     GLastDrawingBundle fLastPathBundle;
+    // Where each path's pixels are worked out before its segments copy them.
+    std::vector<GPoint> fPathPoints;
     // Dropped at every page boundary: the application may free its DIBs.
     GSourceBitmapCache fSourceCache;
     GBandSurfaceNT fBand;

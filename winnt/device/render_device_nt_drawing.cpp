@@ -23,6 +23,9 @@ namespace {
 constexpr MIX kNoMix = 0xFFFF;
 constexpr WORD kCopyPen = 13;
 constexpr BOOL kRefused = static_cast<BOOL>(0xFFFFFFFF);
+/// The pixels of a path are worked out in a buffer the device keeps; one a
+/// flattened curve widened past this many points is let go again.
+constexpr size_t kKeptPathPoints = 4096;
 
 using Part = GDrawingPartCache::Part;
 
@@ -65,9 +68,14 @@ GAttribute* sharedPart(GDrawingPartCache& cache, Part part, const std::optional<
 }  // namespace
 
 GDrawingContext GRenderDeviceNT::drawingContext(const CLIPOBJ* clip) const {
-    GDrawingContext context;
+    GDrawingContext context = drawingContextWithoutResolution(clip);
     context.xResolution = xResolution();
     context.yResolution = yResolution();
+    return context;
+}
+
+GDrawingContext GRenderDeviceNT::drawingContextWithoutResolution(const CLIPOBJ* clip) const {
+    GDrawingContext context;
     context.colourForced = isColourForced();
     context.forcedColour = forcedColour();
     context.textForcedBlack = isTextForcedBlack();
@@ -82,7 +90,9 @@ GDrawingContext GRenderDeviceNT::drawingContext(const CLIPOBJ* clip) const {
 GDrawingPartList GRenderDeviceNT::drawingParts(CLIPOBJ* clip, BRUSHOBJ* fillBrush, POINTL* brushOrigin,
                                                BRUSHOBJ* strokeBrush, LINEATTRS* lineAttrs, XFORMOBJ* transform,
                                                MIX mix) {
-    const GDrawingContext context = drawingContext(clip);
+    // The resolution, which the DEVMODE's settings answer at a cost, is
+    // looked up only for a pen that is made: no other part or key reads it.
+    const GDrawingContext context = drawingContextWithoutResolution(clip);
     GDrawingPartCache& cache = fDrawingParts;
     GDrawingPartList parts{};
     auto at = [&parts](Part part) -> GAttribute*& { return parts[static_cast<size_t>(part)]; };
@@ -90,7 +100,10 @@ GDrawingPartList GRenderDeviceNT::drawingParts(CLIPOBJ* clip, BRUSHOBJ* fillBrus
     at(Part::kBrush) = sharedPart(cache, Part::kBrush, fillBrushKey(context, fillBrush),
                                   [&] { return makeFillBrush(context, fillBrush, brushOrigin, mix); });
     at(Part::kPen) = sharedPart(cache, Part::kPen, penKey(strokeBrush, lineAttrs), [&] {
-        return makePen(context, strokeBrush, brushOrigin, mix, lineAttrs, transform);
+        GDrawingContext penContext = context;
+        penContext.xResolution = xResolution();
+        penContext.yResolution = yResolution();
+        return makePen(penContext, strokeBrush, brushOrigin, mix, lineAttrs, transform);
     });
     at(Part::kJoint) = sharedPart(cache, Part::kJoint, jointKey(lineAttrs), [&] { return makeJoint(lineAttrs); });
     at(Part::kCap) = sharedPart(cache, Part::kCap, capKey(lineAttrs), [&] { return makeCap(lineAttrs); });
@@ -129,7 +142,9 @@ BOOL GRenderDeviceNT::drawPath(GPathNT* path, CLIPOBJ* clip, XFORMOBJ* transform
             fDrawingParts, Part::kFillMode, GPartKey{static_cast<LONG>(rule)}, [&] { return fillModeOf(rule); });
         bundle = fLastPathBundle.bundleFor(parts);
     }
-    std::unique_ptr<GGraphic> graphic(pathToGraphic(*path, static_cast<GGraphicBundle*>(bundle.get())));
+    std::unique_ptr<GGraphic> graphic(pathToGraphic(*path, static_cast<GGraphicBundle*>(bundle.get()), fPathPoints));
+    if (fPathPoints.capacity() > kKeptPathPoints)
+        std::vector<GPoint>().swap(fPathPoints);
     // A bundle that is not kept has the graphic as its one holder from here,
     // so a stage may add to it in place.
     bundle.reset();

@@ -70,7 +70,6 @@ constexpr ULONG kProgramName = 0x303EB8F9;
 constexpr DWORD kPrivateValuesTag = 0xCFC14712;
 constexpr ULONG kPrivateRecordSize = 12;
 
-constexpr RWClassID kManualDuplexFilterClass = 1110;
 constexpr RWClassID kLynxelClass = 767;
 
 // The chain's feature word: not read yet; page-reordering and n-up stages.
@@ -445,7 +444,7 @@ ULONG GRenderDeviceNT::storeJobString(DWORD id, const void* in, ULONG inSize) {
 
 ULONG GRenderDeviceNT::endOfFirstPassEscape(const void* record, ULONG size) {
     MPersistent* printer = printerPeripheral();
-    MPersistent* found = printer ? printer->findByClass(kManualDuplexFilterClass) : nullptr;
+    MPersistent* found = printer ? printer->findByClass(setting::manualDuplexFilter) : nullptr;
     const auto* stage = found && found->isKindOf(GPeripheral::kClassNumber) ? static_cast<GPeripheral*>(found)
                                                                             : nullptr;
     if (!stage || !stage->isActive())

@@ -593,7 +593,7 @@ std::unique_ptr<GFont> GRenderDeviceNT::textFont(FONTOBJ* font, int codeIndex, i
 }
 
 std::unique_ptr<GGraphicBundle> GRenderDeviceNT::buildTextBundle(CLIPOBJ* clip, BRUSHOBJ* foreground) {
-    const GDrawingContext context = drawingContext(clip);
+    const GDrawingContext context = drawingContextWithoutResolution(clip);
     auto bundle = std::make_unique<GGraphicBundle>();
     if (GClip* made = makeClip(context, clip))
         bundle->setClip(made);

@@ -26,8 +26,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -404,18 +406,21 @@ struct DrawingInputs {
     MIX mix;
 };
 
-// A call shares each part made from the same inputs as the last part of
-// its kind; every
-// bundle's parts still equal what the makers make from that call's inputs,
-// and a shared part comes marked modified again even after the writer took
-// it, so the writer handles it as it would a new one.
-TEST_F(RenderDeviceNTDrawing, ACallFromTheLastCallsInputsSharesItsPartsMarkedModified) {
+// A call shares each part made from the same inputs as a part of its kind
+// made before (the last call's, or one a few calls back: a fill between two
+// strokes, a line of a width drawn earlier); every bundle's parts still
+// equal what the makers make from that call's inputs, and a shared part
+// comes marked modified again even after the writer took it, so the writer
+// handles it as it would a new one.
+TEST_F(RenderDeviceNTDrawing, ACallFromAnEarlierCallsInputsSharesItsPartsMarkedModified) {
     const DrawingInputs calls[] = {
         {true, 0, 3, ENDCAP_ROUND, JOIN_ROUND, 0, 0x0D0D},      {true, 0, 3, ENDCAP_ROUND, JOIN_ROUND, 0, 0x0D0D},
         {true, 0, 5, ENDCAP_ROUND, JOIN_ROUND, 0, 0x0D0D},      {true, 0xFF, 5, ENDCAP_ROUND, JOIN_ROUND, 1, 0x0D0D},
         {true, 0xFF, 5, ENDCAP_SQUARE, JOIN_BEVEL, 1, 0x0706},  {true, 0xFF, 5, ENDCAP_SQUARE, JOIN_BEVEL, 2, 0x0706},
         {false, 0x808080, 0, 0, 0, 2, 0x0D0D},                   {false, 0x808080, 0, 0, 0, 2, 0x0D0D},
         {false, 0x404040, 0, 0, 0, 0, 0x0D0D},                   {true, 0x404040, 5, ENDCAP_SQUARE, JOIN_BEVEL, 0, 0x0D0D},
+        {true, 0, 3, ENDCAP_ROUND, JOIN_ROUND, 0, 0x0D0D},      {false, 0x808080, 0, 0, 0, 2, 0x0D0D},
+        {true, 0, 5, ENDCAP_ROUND, JOIN_ROUND, 1, 0x0706},      {true, 0, 3, ENDCAP_ROUND, JOIN_ROUND, 0, 0x0D0D},
     };
     const std::vector<RECTL> rectangles[] = {{}, {{0, 0, 300, 200}}, {{10, 10, 500, 400}}};
     const EnginePath shape = polyline({fx(10, 10), fx(40, 10), fx(40, 40)}, true);
@@ -423,9 +428,10 @@ TEST_F(RenderDeviceNTDrawing, ACallFromTheLastCallsInputsSharesItsPartsMarkedMod
     using Getter = GAttribute* (GGraphicBundle::*)() const;
     const Getter parts[] = {&GGraphicBundle::clip,  &GGraphicBundle::brush, &GGraphicBundle::pen,
                             &GGraphicBundle::joint, &GGraphicBundle::cap,   &GGraphicBundle::rasterOperation};
-    std::vector<GCountedRef> previous(std::size(parts));
-    const DrawingInputs* last = nullptr;
-    const DrawingInputs* lastStroke = nullptr;
+    // Each kind's parts by the inputs they come from, held so that no new
+    // part can take an old one's address.
+    using Inputs = std::tuple<bool, ULONG, LONG>;
+    std::map<Inputs, GCountedRef> made[std::size(parts)];
     for (const DrawingInputs& call : calls) {
         SCOPED_TRACE(&call - calls);
         fCatcher->fGraphics.clear();
@@ -452,15 +458,14 @@ TEST_F(RenderDeviceNTDrawing, ACallFromTheLastCallsInputsSharesItsPartsMarkedMod
             GCountedRef(call.stroke ? makeCap(&line) : nullptr),
             GCountedRef(GRenderDeviceNT::ropAttribute(call.mix).release()),
         };
-        // A fill has no line, so a stroke's joint and cap are set against
-        // the last stroke's.
-        const bool sameInputs[] = {
-            last && last->clip == call.clip,
-            last && last->stroke == call.stroke && (call.stroke || last->colour == call.colour),
-            last && last->stroke == call.stroke && (!call.stroke || (last->colour == call.colour && last->width == call.width)),
-            call.stroke && lastStroke && lastStroke->join == call.join,
-            call.stroke && lastStroke && lastStroke->cap == call.cap,
-            last && last->mix == call.mix,
+        // A fill has no pen, joint or cap of a line, nor a stroke a brush.
+        const Inputs inputs[] = {
+            {false, static_cast<ULONG>(call.clip), 0},
+            {call.stroke, call.stroke ? 0 : call.colour, 0},
+            {call.stroke, call.stroke ? call.colour : 0, call.stroke ? call.width : 0},
+            {true, call.join, 0},
+            {true, call.cap, 0},
+            {false, call.mix, 0},
         };
         for (size_t i = 0; i < std::size(parts); ++i) {
             SCOPED_TRACE(i);
@@ -470,14 +475,16 @@ TEST_F(RenderDeviceNTDrawing, ACallFromTheLastCallsInputsSharesItsPartsMarkedMod
                 continue;
             expected[i]->setObjectId(part->objectId());
             EXPECT_TRUE(part->equalContents(expected[i].get()));
-            EXPECT_EQ(part == previous[i].get(), sameInputs[i]);
+            const auto [earlier, isNew] = made[i].try_emplace(inputs[i], part);
+            if (isNew) {
+                for (const auto& [from, other] : made[i])
+                    EXPECT_TRUE(from == inputs[i] || other.get() != part) << "a part of other inputs";
+            } else {
+                EXPECT_EQ(part, earlier->second.get()) << "the part made before from these inputs";
+            }
             EXPECT_NE(part->modified(), 0);
             part->setModified(0);  // as the writer leaves what it took
-            previous[i].reset(part);
         }
-        last = &call;
-        if (call.stroke)
-            lastStroke = &call;
     }
 }
 
