@@ -2,6 +2,8 @@
 
 #include "framework/core/sanitized_build.h"
 
+#include <sanitizer/asan_interface.h>
+
 #include <atomic>
 #include <cstdint>
 
@@ -17,9 +19,11 @@ constexpr std::size_t kLargestCut = 4 * 1024;
 constexpr std::size_t kAlignment = 16;
 
 /// What precedes every block: the chunk it was cut from, null for a block
-/// of the heap. Its size keeps the block after it aligned.
+/// of the heap, and the block's size. Its size keeps the block after it
+/// aligned.
 struct alignas(kAlignment) BlockHeader {
     GPageArena::Chunk* chunk;
+    std::size_t size;
 };
 
 constexpr std::size_t roundedUp(std::size_t size) {
@@ -27,6 +31,7 @@ constexpr std::size_t roundedUp(std::size_t size) {
 }
 
 thread_local GPageArena* gThreadArena = nullptr;
+std::atomic<std::size_t> gChunksHeld{0};
 
 void* heapBlock(std::size_t size) noexcept {
     if (size > static_cast<std::size_t>(-1) - sizeof(BlockHeader))
@@ -47,29 +52,45 @@ class GPageArena::Chunk {
 public:
     static Chunk* create() noexcept {
         void* memory = ::operator new(kChunkBytes, std::nothrow);
-        return memory ? new (memory) Chunk : nullptr;
+        if (!memory)
+            return nullptr;
+        gChunksHeld.fetch_add(1, std::memory_order_relaxed);
+        Chunk* chunk = new (memory) Chunk;
+        ASAN_POISON_MEMORY_REGION(chunk->start(), chunk->end() - chunk->start());
+        return chunk;
     }
 
-    /// The block of `bytes` (header included) cut next, or null when the
-    /// chunk has no room left. A chunk whose blocks are all released is cut
-    /// again from its start.
-    BlockHeader* cut(std::size_t bytes) noexcept {
-        if (fHolders.load(std::memory_order_acquire) == 1)
+    /// The block of `size` bytes cut next, after its header, or null when
+    /// the chunk has no room left. A chunk whose blocks are all released is
+    /// cut again from its start.
+    BlockHeader* cut(std::size_t size) noexcept {
+        if (!kAddressSanitizedBuild && fHolders.load(std::memory_order_acquire) == 1)
             fNext = start();
+        const std::size_t bytes = sizeof(BlockHeader) + roundedUp(size);
         if (static_cast<std::size_t>(end() - fNext) < bytes)
             return nullptr;
+        ASAN_UNPOISON_MEMORY_REGION(fNext, sizeof(BlockHeader) + size);
         auto* header = reinterpret_cast<BlockHeader*>(fNext);
         fNext += bytes;
         fHolders.fetch_add(1, std::memory_order_relaxed);
         header->chunk = this;
+        header->size = size;
         return header;
+    }
+
+    /// Drops the count of a block; the last count frees the chunk.
+    void release(BlockHeader* header) noexcept {
+        ASAN_POISON_MEMORY_REGION(header + 1, header->size);
+        drop();
     }
 
     /// Drops one count; the last one frees the chunk.
     void drop() noexcept {
         if (fHolders.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            ASAN_UNPOISON_MEMORY_REGION(start(), end() - start());
             this->~Chunk();
             ::operator delete(static_cast<void*>(this));
+            gChunksHeld.fetch_sub(1, std::memory_order_relaxed);
         }
     }
 
@@ -86,8 +107,8 @@ GPageArena::~GPageArena() {
     leaveCurrent();
 }
 
-GPageArena::Scope::Scope(GPageArena& arena) : fOuter(gThreadArena) {
-    gThreadArena = &arena;
+GPageArena::Scope::Scope(GPageArena* arena) : fOuter(gThreadArena) {
+    gThreadArena = arena;
 }
 
 GPageArena::Scope::~Scope() {
@@ -95,7 +116,7 @@ GPageArena::Scope::~Scope() {
 }
 
 void* GPageArena::allocate(std::size_t size) noexcept {
-    if (GPageArena* arena = gThreadArena; arena && !kAddressSanitizedBuild)
+    if (GPageArena* arena = gThreadArena)
         return arena->cut(size);
     return heapBlock(size);
 }
@@ -105,7 +126,7 @@ void GPageArena::release(void* block) noexcept {
         return;
     BlockHeader* header = static_cast<BlockHeader*>(block) - 1;
     if (Chunk* chunk = header->chunk)
-        chunk->drop();
+        chunk->release(header);
     else
         ::operator delete(static_cast<void*>(header));
 }
@@ -113,16 +134,19 @@ void GPageArena::release(void* block) noexcept {
 void* GPageArena::cut(std::size_t size) noexcept {
     if (size > kLargestCut)
         return heapBlock(size);
-    const std::size_t bytes = sizeof(BlockHeader) + roundedUp(size);
     if (fCurrent) {
-        if (BlockHeader* header = fCurrent->cut(bytes))
+        if (BlockHeader* header = fCurrent->cut(size))
             return header + 1;
         leaveCurrent();
     }
     fCurrent = Chunk::create();
     if (!fCurrent)
         return heapBlock(size);
-    return fCurrent->cut(bytes) + 1;
+    return fCurrent->cut(size) + 1;
+}
+
+std::size_t GPageArena::chunksHeld() noexcept {
+    return gChunksHeld.load(std::memory_order_relaxed);
 }
 
 void GPageArena::leaveCurrent() noexcept {

@@ -12,11 +12,15 @@
 // last block is released and the arena has moved on to another. A chunk
 // whose blocks have all been released is cut again from its start, so that
 // the calls of a page reuse the same few chunks. A block kept beyond its
-// page (a bundle a cache holds, the writer's state) keeps its chunk with it
-// and nothing more; it never reaches released memory.
+// page (the printer's last bundle, the writer's state) keeps its chunk with
+// it and nothing more; it never reaches released memory. What a drawing
+// call makes to keep for the rest of the job (a font the device stores, a
+// part its cache keeps) is made inside a `HeapScope`, so that it holds no
+// chunk: the chunks a long job holds stay as few as those of one page.
 //
-// An address-sanitized build takes every block from the heap, so that a use
-// after release is still caught where it happens.
+// An address-sanitized build never cuts a chunk again and marks every
+// released block unusable, so that a use after release is still caught
+// where it happens, and a chunk no one releases shows as a leak.
 //
 // Threads: one thread at a time allocates from an arena (the one inside its
 // scope); releases may come from any thread.
@@ -39,13 +43,23 @@ public:
     /// closes; the scope it opened in comes back then.
     class Scope {
     public:
-        explicit Scope(GPageArena& arena);
+        explicit Scope(GPageArena& arena) : Scope(&arena) {}
         Scope(const Scope&) = delete;
         Scope& operator=(const Scope&) = delete;
         ~Scope();
 
+    protected:
+        explicit Scope(GPageArena* arena);
+
     private:
         GPageArena* fOuter;
+    };
+
+    /// Makes this thread take its blocks from the heap until the scope
+    /// closes, inside a drawing call too.
+    class HeapScope : public Scope {
+    public:
+        HeapScope() : Scope(nullptr) {}
     };
 
     /// A block of at least `size` bytes, 16-byte aligned: from the arena of
@@ -53,6 +67,9 @@ public:
     static void* allocate(std::size_t size) noexcept;
     /// Releases a block of `allocate` (null ignored).
     static void release(void* block) noexcept;
+    /// The chunks of every arena not yet back on the heap: those arenas
+    /// cut from and those a block still holds.
+    static std::size_t chunksHeld() noexcept;
 
 private:
     void* cut(std::size_t size) noexcept;

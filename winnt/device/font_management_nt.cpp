@@ -25,6 +25,9 @@ constexpr int kUnicodeIndex = 16;
 }  // namespace
 
 GFont* GRenderDeviceNT::fontForManagement(FONTOBJ* font, int codeIndex, int forceBitmap) {
+    // The dictionary keeps the font, and the download table its body, for
+    // the rest of the job.
+    const GPageArena::HeapScope heap;
     GFontCreationRecord creation;
     creation.platformFont = font;
     creation.description = describeFont(font, codeIndex);

@@ -17,6 +17,7 @@
 #include "winnt/device/realized_brush.h"
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -52,13 +53,18 @@ bool isWhole(Part part, const GPartKey& key, const GAttribute& made) {
 }
 
 /// The part the last call made from the same inputs, else a new one, kept
-/// for the next call when its inputs are known.
+/// for the next call when its inputs are known. A part the cache may keep
+/// comes from the heap: kept for many pages, it would hold its chunk of the
+/// page arena with it.
 template <class Make>
 GAttribute* sharedPart(GDrawingPartCache& cache, Part part, const std::optional<GPartKey>& key, Make&& make) {
     if (key) {
         if (GAttribute* kept = cache.reuse(part, *key))
             return kept;
     }
+    std::optional<GPageArena::HeapScope> heap;
+    if (key)
+        heap.emplace();
     GAttribute* made = make();
     if (key && made && isWhole(part, *key, *made))
         cache.keep(part, *key, made);

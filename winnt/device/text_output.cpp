@@ -366,6 +366,9 @@ int GRenderDeviceNT::codeIndexForText(FONTOBJ* font, STROBJ* string) {
 }
 
 GFont* GRenderDeviceNT::fontForText(FONTOBJ* font, int codeIndex, int bitmapWanted) {
+    // The dictionary keeps the font, and the download table its body, for
+    // the rest of the job.
+    const GPageArena::HeapScope heap;
     const GFontRecordNT* record = fontRecordOf(font);
     const IFIMETRICS* ifi = FONTOBJ_pifi(font);
     if (!record || !ifi)

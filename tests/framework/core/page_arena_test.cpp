@@ -100,6 +100,48 @@ TEST(PageArena, ABlockStillHeldKeepsItsBytesWhileLaterCallsReuseTheArena) {
     }
 }
 
+// A long job: each page's calls cut a few chunks' worth of blocks, and each
+// page keeps one object past its end, either until the next page's takes
+// its place (the printer's last bundle, the writer's state) or for the rest
+// of the job, made in a heap scope (a font the device stores, a part its
+// cache keeps). The chunks held must stay those of a page or two however
+// many pages go by, and all go back once the job lets go.
+TEST(PageArena, ALongJobHoldsTheChunksOfAPageWhateverItsPagesKeep) {
+    struct Case {
+        const char* name;
+        bool keptForTheJob;
+    };
+    const Case cases[] = {{"kept until the next page's replaces it", false}, {"kept for the job", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t before = GPageArena::chunksHeld();
+        std::vector<std::unique_ptr<TestLeaf>> kept;
+        {
+            GPageArena arena;
+            for (DWORD page = 1; page <= 200; ++page) {
+                for (int call = 0; call < 60; ++call) {
+                    const GPageArena::Scope scope(arena);
+                    MPersistentComposite command;
+                    for (DWORD i = 0; i < 8; ++i)
+                        command.add(new TestLeaf(i));
+                    if (call == 30 && c.keptForTheJob) {
+                        const GPageArena::HeapScope heap;
+                        kept.emplace_back(new TestLeaf(page));
+                    } else if (call == 30) {
+                        kept.clear();
+                        kept.emplace_back(new TestLeaf(page));
+                    }
+                }
+                ASSERT_LE(GPageArena::chunksHeld() - before, 3U) << "page " << page;
+            }
+        }
+        for (DWORD i = 0; i < kept.size(); ++i)
+            EXPECT_EQ(kept[i]->objectId(), c.keptForTheJob ? i + 1 : 200) << i;
+        kept.clear();
+        EXPECT_EQ(GPageArena::chunksHeld(), before);
+    }
+}
+
 TEST(PageArena, ObjectsMadeInADrawingCallOutliveItsArena) {
     auto composite = std::make_unique<MPersistentComposite>();
     {

@@ -4,16 +4,21 @@
 // what one job leaves behind on the device must not reach the next.
 #include "winnt/ddi/ddi_functions.h"
 
+#include "framework/core/page_arena.h"
 #include "platform/gdi/brush_objects.h"
 #include "platform/gdi/clip_objects.h"
 #include "platform/gdi/engine_devices.h"
+#include "platform/gdi/font_objects.h"
+#include "platform/gdi/string_objects.h"
 #include "platform/gdi/surfaces.h"
+#include "tests/fonts/engine_font.h"
 #include "tests/winnt/device/render_device_nt_fixture.h"
 #include "winnt/ddi/pdev_record.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -52,7 +57,7 @@ public:
     SURFOBJ* surface() const { return fSurfaceObject; }
 
     /// Starts a page with a black rectangle on it; false when refused.
-    bool drawPage(const Box& box) {
+    bool drawPage(const Box& box, ULONG colour = 0) {
         if (!DrvStartPage(fSurfaceObject))
             return false;
         PATHOBJ* path = EngCreatePath();
@@ -61,11 +66,26 @@ public:
         PATHOBJ_bPolyLineTo(path, corners, 3);
         PATHOBJ_bCloseFigure(path);
         CLIPOBJ* clip = EngCreateClip();
-        BRUSHOBJ* black = EngCreateSolidBrush(0);
+        BRUSHOBJ* black = EngCreateSolidBrush(colour);
         const BOOL drawn = DrvFillPath(fSurfaceObject, path, clip, black, nullptr, 0x0D0D, FP_ALTERNATEMODE);
         EngDeleteBrush(black);
         EngDeleteClip(clip);
         EngDeletePath(path);
+        return drawn == TRUE;
+    }
+
+    /// Writes `text` at `origin` in `font`; false when refused.
+    bool drawText(FONTOBJ* font, const std::u16string& text, POINTL origin) {
+        StringRealization layout;
+        layout.text = text;
+        layout.origin = origin;
+        STROBJ* line = realizeStringObject(font, layout);
+        CLIPOBJ* clip = EngCreateClip();
+        BRUSHOBJ* black = EngCreateSolidBrush(0);
+        const BOOL drawn = DrvTextOut(fSurfaceObject, line, font, clip, nullptr, nullptr, black, nullptr, nullptr, 0x0D0D);
+        EngDeleteBrush(black);
+        EngDeleteClip(clip);
+        deleteStringObject(line);
         return drawn == TRUE;
     }
 
@@ -167,6 +187,40 @@ TEST_F(DdiJob, ADeviceClosedInsideADocumentAbortsThatJobAndComesBackClean) {
             << "nothing of the abandoned job reaches the next";
         EXPECT_EQ(reused, abandoning) << "the cached device printed the next job";
     }
+}
+
+// The objects of a drawing call come from the device's page arena, and what
+// the device keeps for the rest of the job must not hold its chunks: over a
+// long job, each page in a brush colour of its own (a part the device's
+// cache keeps) and with a word in a font of its own (which the device
+// stores and downloads), the arena holds as many chunks at the end as after
+// its first pages.
+TEST_F(DdiJob, ALongJobHoldsNoMoreOfThePageArenaThanItsFirstPages) {
+    constexpr int kPages = 200;
+    constexpr int kSettled = 20;
+    const DWORD job = startSpoolerJob();
+    EnginePdev pdev(fPrinter);
+    ASSERT_TRUE(pdev.ready());
+    std::u16string name = u"Report";
+    ASSERT_TRUE(DrvStartDoc(pdev.surface(), name.data(), job));
+    std::vector<std::unique_ptr<EngineFont>> fonts;
+    std::size_t settled = 0;
+    for (int page = 1; page <= kPages; ++page) {
+        SCOPED_TRACE(page);
+        fonts.push_back(std::make_unique<EngineFont>(dejaVuSans(), 30 + page));
+        ASSERT_TRUE(fonts.back()->valid());
+        ASSERT_TRUE(pdev.drawPage(Box{100, 100, 700, 300}, static_cast<ULONG>(page * 0x010203)));
+        ASSERT_TRUE(pdev.drawText(fonts.back()->object(), u"Ag", POINTL{200, 600}));
+        ASSERT_TRUE(DrvSendPage(pdev.surface()));
+        if (page == kSettled)
+            settled = GPageArena::chunksHeld();
+    }
+    EXPECT_LE(GPageArena::chunksHeld(), settled + 1);
+    EXPECT_TRUE(DrvEndDoc(pdev.surface(), 0));
+    pdev.disable();
+    EXPECT_FALSE(endSpoolerJob(job).empty());
+    for (auto& font : fonts)
+        DrvDestroyFont(font->object());
 }
 
 }  // namespace
