@@ -145,6 +145,10 @@ protected:
 private:
     void releaseOutputChannel();
     GAttributeComposite*& cacheSlot(DWORD attributeId);
+    /// Whether the drawing bundle the set kept at the last merge is still
+    /// there, with the parts it had then.
+    bool keptBundleUnchanged(const GAttributeComposite& set) const;
+    void keepStoredBundle(const GAttributeComposite& set, GAttribute* merged);
     GAttributeComposite* directSubSet(DWORD attributeId) const;
 
     RWCString fName;
@@ -168,5 +172,6 @@ private:
     // unchanged while the set still holds the kept one, it is not merged
     // again.
     GCompositeSnapshot fMergedBundle;
-    GCompositeSnapshot fStoredBundle;
+    GCompositeSnapshot fStoredBundle;  // empty while the set kept the merged bundle itself
+    bool fKeptMergedBundle = false;
 };
