@@ -7,6 +7,7 @@
 #include "platform/win32/code_pages.h"
 #include "tests/pclxl/xl_reader.h"
 #include "tests/platform/temporary_root.h"
+#include "tests/support/build_paths.h"
 #include "tests/support/pcl5e_reader.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +44,7 @@ struct HostRun {
 /// directory is the state directory's own, whatever the test runner's
 /// environment names.
 FILE* startHost(const std::string& arguments, const std::filesystem::path& errors) {
-    const std::string command = std::string("env -u TMP -u TEMP '") + PD_HOST_PATH + "' " + arguments + " 2>'" +
+    const std::string command = std::string("env -u TMP -u TEMP '") + kHostPath + "' " + arguments + " 2>'" +
                                 errors.string() + "'";
     return ::popen(command.c_str(), "r");
 }
@@ -89,7 +90,7 @@ HostRun playWithDescriptors(const std::filesystem::path& job, const std::string&
         if (said < 0 || complained < 0 || ::dup2(said, 1) < 0 || ::dup2(complained, 2) < 0 ||
             ::close_range(3, ~0U, 0) != 0 || ::setrlimit(RLIMIT_NOFILE, &limit) != 0)
             ::_exit(126);
-        ::execle(PD_HOST_PATH, PD_HOST_PATH, "play", job.c_str(), "--printer", printer.c_str(), nullptr,
+        ::execle(kHostPath, kHostPath, "play", job.c_str(), "--printer", printer.c_str(), nullptr,
                  environment.get());
         ::_exit(127);
     }
@@ -111,7 +112,7 @@ bool killWhileSpooling(const std::filesystem::path& job, const std::filesystem::
         const int nowhere = ::open("/dev/null", O_WRONLY);
         ::dup2(nowhere, 1);
         ::dup2(nowhere, 2);
-        ::execle(PD_HOST_PATH, PD_HOST_PATH, "play", job.c_str(), nullptr, environment.get());
+        ::execle(kHostPath, kHostPath, "play", job.c_str(), nullptr, environment.get());
         ::_exit(127);
     }
     const int ended = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
@@ -525,7 +526,7 @@ std::optional<SmallDiskRun> playOnSmallDisk(const std::filesystem::path& job, in
         runOnSmallDisk(kib, scratch / "disk",
                        "env -u TEMP TMP=\"$disk\" \"$1\" play \"$2\" >/dev/null 2>\"$3\"; code=$?; "
                        "ls -A \"$disk\"; exit $code",
-                       {PD_HOST_PATH, job.string(), errors.string()});
+                       {kHostPath, job.string(), errors.string()});
     if (!run || !std::filesystem::exists(errors))
         return std::nullopt;
     SmallDiskRun result{run->exitCode, fileText(errors), {}};
@@ -545,7 +546,7 @@ std::optional<SmallDiskRun> playOnSmallDisk(const std::filesystem::path& job, in
 // and leaves no file behind.
 TEST_F(HostSpoolProcesses, AFullDiskWhileAFilterSpoolsOrReplaysFailsTheJobAndLeavesNoFile) {
     ASSERT_EQ(host("install").exitCode, 0) << errors();
-    const auto shipped = [](const char* name) { return fileText(std::string(PD_SOURCE_DIR) + "/host/jobs/" + name); };
+    const auto shipped = [](const char* name) { return fileText(std::string(kSourceDir) + "/host/jobs/" + name); };
     const auto edited = [](std::string script, const std::string& from, const std::string& to) {
         return script.replace(script.find(from), from.size(), to);
     };
@@ -594,7 +595,7 @@ TEST_F(HostSpoolProcesses, AFullDiskUnderTheStateDirectoryIsNamedAndTheNextJobPr
         "export PD_ROOT=\"$disk/state\"; \"$1\" install >/dev/null 2>&1 || exit 96; "
         "\"$1\" play \"$2\" >/dev/null 2>\"$4\"; echo \"big $?\"; ls -A \"$PD_ROOT/jobs/1\"; "
         "\"$1\" play \"$3\" >/dev/null 2>\"$5\"; echo \"small $?\"; ls -A \"$PD_ROOT/jobs/2\"",
-        {PD_HOST_PATH, big.string(), small.string(), bigErrors.string(), smallErrors.string()});
+        {kHostPath, big.string(), small.string(), bigErrors.string(), smallErrors.string()});
     if (!run)
         GTEST_SKIP() << "no user may make a file system of a chosen size here";
     EXPECT_EQ(run->out, "big 1\nsmall 0\ndata\n") << "the big job's file goes, the small one's stays";
