@@ -145,6 +145,11 @@ void MPersistentCompositeOnDiskImp::close() {
     fManager.reset();
 }
 
+std::uint64_t MPersistentCompositeOnDiskImp::fileBytes() const {
+    std::lock_guard guard(storeLock());
+    return fManager ? fManager->size() : 0;
+}
+
 bool MPersistentCompositeOnDiskImp::hasError() const {
     std::lock_guard guard(storeLock());
     return fError != 0 || (fManager && fManager->Error());
@@ -458,6 +463,10 @@ MPersistentCompositeOnDiskImp* MPersistentCompositeOnDisk::store() {
 
 std::string MPersistentCompositeOnDisk::fileName() {
     return store()->fileName();
+}
+
+std::uint64_t MPersistentCompositeOnDisk::fileBytes() {
+    return store()->fileBytes();
 }
 
 LONG MPersistentCompositeOnDisk::hasError() {

@@ -536,14 +536,17 @@ std::optional<SmallDiskRun> playOnSmallDisk(const std::filesystem::path& job, in
     return result;
 }
 
-// A full disk while a spooling filter writes its page files, or while
-// their pages are replayed at the document's end (the later stages write
-// what they change back into the files). Each page claims a page file and
-// a font file, a 4 KiB block each: a disk of 8 KiB takes the first page
-// alone, and one of 8 KiB a page takes every page but not what the replay
-// adds. The job fails where the disk filled, with the status that says so,
-// and leaves no file behind.
-TEST_F(HostSpoolProcesses, AFullDiskWhileAFilterSpoolsOrReplaysFailsTheJobAndLeavesNoFile) {
+// A full disk while a spooling filter writes its page files fails the job
+// where the disk filled, with the status that says so, and leaves no file
+// behind. Each page claims a page file and a font file, a 4 KiB block
+// each: a disk of 8 KiB takes the first page alone. One of 8 KiB a page
+// takes every page, and the replay at the document's end needs no more
+// (each page is read back once and the later stages' changes stay in
+// memory; they were once written back into the files and filled it): the
+// job prints and leaves no file behind. A booklet still writes the outer
+// sheets' tray and media type into their page files before its replay, and
+// fails there when the disk is full.
+TEST_F(HostSpoolProcesses, AFullDiskWhileAFilterSpoolsFailsTheJobAndAReplayThatWritesNothingPrintsLeavingNoFile) {
     ASSERT_EQ(host("install").exitCode, 0) << errors();
     const auto shipped = [](const char* name) { return fileText(std::string(PD_SOURCE_DIR) + "/host/jobs/" + name); };
     const auto edited = [](std::string script, const std::string& from, const std::string& to) {
@@ -553,14 +556,15 @@ TEST_F(HostSpoolProcesses, AFullDiskWhileAFilterSpoolsOrReplaysFailsTheJobAndLea
         const char* what;
         std::string script;
         int pages;
+        bool writesBeforeReplay;
     };
     const std::vector<Job> jobs = {
-        {"reverse", edited(shipped("reverse.job"), "copies 3\n", ""), 5},
-        {"copies", edited(shipped("reverse.job"), "reverse\n", ""), 5},
-        {"manual duplex", shipped("duplex.job"), 5},
-        {"booklet", shipped("booklet.job"), 8},
+        {"reverse", edited(shipped("reverse.job"), "copies 3\n", ""), 5, false},
+        {"copies", edited(shipped("reverse.job"), "reverse\n", ""), 5, false},
+        {"manual duplex", shipped("duplex.job"), 5, false},
+        {"booklet", shipped("booklet.job"), 8, true},
         {"booklet by hand on both sides", edited(shipped("booklet.job"), "booklet\n", "booklet\nduplex long manual\n"),
-         8}};
+         8, true}};
     const std::filesystem::path job = fRoot.path() / "job.job";
     for (const Job& j : jobs) {
         std::ofstream(job, std::ios::binary) << j.script;
@@ -569,9 +573,12 @@ TEST_F(HostSpoolProcesses, AFullDiskWhileAFilterSpoolsOrReplaysFailsTheJobAndLea
             const std::optional<SmallDiskRun> run = playOnSmallDisk(job, replaying ? 8 * j.pages : 8, fRoot.path());
             if (!run)
                 GTEST_SKIP() << "no user may make a file system of a chosen size here";
-            EXPECT_EQ(run->exitCode, 1);
-            const std::string failed = replaying ? "refused DrvEndDoc (error 112)" : "refused page 2 (error 112)";
-            EXPECT_NE(run->errors.find(failed), std::string::npos) << run->errors;
+            const bool fails = !replaying || j.writesBeforeReplay;
+            EXPECT_EQ(run->exitCode, fails ? 1 : 0) << run->errors;
+            if (fails) {
+                const std::string failed = replaying ? "refused DrvEndDoc (error 112)" : "refused page 2 (error 112)";
+                EXPECT_NE(run->errors.find(failed), std::string::npos) << run->errors;
+            }
             EXPECT_EQ(run->left, std::vector<std::string>{});
         }
     }
