@@ -1,13 +1,13 @@
 #include "pipeline/decoded_page.h"
 
 #include "framework/core/counted_ptr_vector.h"
+#include "framework/services/composite_on_disk.h"
 #include "framework/settings/attribute.h"
 #include "pipeline/command.h"
 #include "platform/toolsh/byte_buffers.h"
 #include "platform/toolsh/object_io.h"
 #include "platform/toolsh/vstream.h"
 
-#include <algorithm>
 #include <atomic>
 #include <utility>
 
@@ -47,6 +47,24 @@ GCountedRef restoredCopy(const MPersistent& command) {
     return in.good() ? copy : GCountedRef();
 }
 
+/// Whether the file looks below `node`: a composite, unless it is a handle
+/// on a store of its own, which the file keeps as one record.
+bool searchesBelow(const MPersistent& node) {
+    return node.asComposite() && !isStoreHandle(node.isA());
+}
+
+/// The commands the file counts for `node`: a composite counts those it
+/// holds, anything else one.
+DWORD countOf(const MPersistent& node) {
+    if (!searchesBelow(node))
+        return 1;
+    DWORD count = 0;
+    const std::unique_ptr<MPersistentIterator> children = node.createIterator();
+    while (children->advance())
+        count += countOf(*children->current());
+    return count;
+}
+
 }  // namespace
 
 class GDecodedPage::Walk final : public MPersistentIterator {
@@ -55,8 +73,10 @@ public:
 
     MPersistent* current() const override { return fStarted ? entry().command.get() : nullptr; }
     void replaceCurrent(MPersistent* object) override {
-        if (fStarted && object)
+        if (fStarted && object) {
             entry() = Entry(GCountedRef(object));
+            record(entry());
+        }
     }
     bool advance() override {
         fPosition = fStarted ? fPosition + 1 : 0;
@@ -64,7 +84,7 @@ public:
         if (!fStarted)
             fPosition = 0;
         else
-            fPage->handOn(entry());
+            handOn(entry());
         return fStarted;
     }
     void reset() override {
@@ -92,31 +112,42 @@ bool GDecodedPage::keep(const std::vector<GCountedRef>& commands, std::uint64_t 
             return false;
     } while (!gHeldBytes.compare_exchange_weak(held, held + fileBytes, std::memory_order_relaxed));
     fCharged += fileBytes;
+    // Recorded as the first walk hands them on, as a walk of the file would
+    // rebuild each from the one before it.
     for (const GCountedRef& command : commands)
-        add(command);
+        fEntries.emplace_back(command);
     fRead = true;
     return true;
 }
 
 void GDecodedPage::add(const GCountedRef& command) {
     fEntries.emplace_back(command);
+    record(fEntries.back());
 }
 
-void GDecodedPage::handOn(Entry& entry) {
+GDecodedPage::Flags GDecodedPage::flagsOf(MPersistent& command) {
     Flags now;
-    auto record = [&now](GAttribute& attribute) {
+    auto take = [&now](GAttribute& attribute) {
         if (now.count < Flags::kCapacity && attribute.modified())
             now.bits |= std::uint64_t{1} << now.count;
         ++now.count;
     };
-    visitAttributes(*entry.command.get(), record);
-    if (!entry.handedOn) {
-        entry.handedOn = true;
-        entry.flags = now;
-        if (now.count > Flags::kCapacity)
-            entry.asRead = restoredCopy(*entry.command.get());
+    visitAttributes(command, take);
+    return now;
+}
+
+void GDecodedPage::record(Entry& entry) {
+    entry.flags = flagsOf(*entry.command.get());
+    entry.asRead = entry.flags.count > Flags::kCapacity ? restoredCopy(*entry.command.get()) : GCountedRef();
+    entry.recorded = true;
+}
+
+void GDecodedPage::handOn(Entry& entry) {
+    if (!entry.recorded) {
+        record(entry);
         return;
     }
+    const Flags now = flagsOf(*entry.command.get());
     if (now.count <= Flags::kCapacity && now == entry.flags)
         return;
     GCountedRef again = restoredCopy(entry.asRead ? *entry.asRead.get() : *entry.command.get());
@@ -132,31 +163,81 @@ void GDecodedPage::handOn(Entry& entry) {
     entry.command = std::move(again);
 }
 
-std::vector<GDecodedPage::Entry>::iterator GDecodedPage::position(const Match& match) {
-    return std::find_if(fEntries.begin(), fEntries.end(),
-                        [&match](const Entry& entry) { return match(*entry.command.get()); });
+// The file's search order: each command before the commands it holds.
+bool GDecodedPage::below(MPersistent& node, const Match& match, const AtMatch& at) {
+    if (!searchesBelow(node))
+        return false;
+    const std::unique_ptr<MPersistentIterator> children = node.createIterator();
+    while (children->advance()) {
+        MPersistent& child = *children->current();
+        if (match(child)) {
+            at(node, *children);
+            return true;
+        }
+        if (below(child, match, at))
+            return true;
+    }
+    return false;
 }
 
-GCountedRef GDecodedPage::find(const Match& match) const {
-    const auto found = const_cast<GDecodedPage*>(this)->position(match);
-    return found == fEntries.end() ? GCountedRef() : found->command;
+GDecodedPage::Entry* GDecodedPage::holderOf(const Match& match) {
+    const AtMatch nothing = [](MPersistent&, MPersistentIterator&) {};
+    for (Entry& entry : fEntries) {
+        if (match(*entry.command.get()) || below(*entry.command.get(), match, nothing)) {
+            handOn(entry);
+            return &entry;
+        }
+    }
+    return nullptr;
 }
 
-GCountedRef GDecodedPage::extract(const Match& match) {
-    const auto found = position(match);
-    if (found == fEntries.end())
+GCountedRef GDecodedPage::find(const Match& match) {
+    Entry* holder = holderOf(match);
+    if (!holder)
         return {};
-    GCountedRef taken = std::move(found->command);
-    fEntries.erase(found);
+    if (match(*holder->command.get()))
+        return holder->command;
+    GCountedRef found;
+    below(*holder->command.get(), match, [&found](MPersistent&, MPersistentIterator& at) { found.reset(at.current()); });
+    return found;
+}
+
+// A command taken from inside a composite leaves the composite in the page,
+// as the file keeps it.
+GCountedRef GDecodedPage::extract(const Match& match) {
+    Entry* holder = holderOf(match);
+    if (!holder)
+        return {};
+    if (match(*holder->command.get())) {
+        GCountedRef taken = std::move(holder->command);
+        fEntries.erase(fEntries.begin() + (holder - fEntries.data()));
+        return taken;
+    }
+    GCountedRef taken;
+    below(*holder->command.get(), match,
+          [&taken](MPersistent& parent, MPersistentIterator& at) { taken.reset(parent.remove(at.current())); });
+    record(*holder);
     return taken;
 }
 
 int GDecodedPage::replace(const Match& match, const GCountedRef& replacement) {
-    const auto found = position(match);
-    if (found == fEntries.end() || !replacement)
+    Entry* holder = replacement ? holderOf(match) : nullptr;
+    if (!holder)
         return 0;
-    *found = Entry(replacement);
+    if (match(*holder->command.get()))
+        *holder = Entry(replacement);
+    else
+        below(*holder->command.get(), match,
+              [&replacement](MPersistent&, MPersistentIterator& at) { at.replaceCurrent(replacement.get()); });
+    record(*holder);
     return 1;
+}
+
+DWORD GDecodedPage::entries() const {
+    DWORD count = 0;
+    for (const Entry& entry : fEntries)
+        count += countOf(*entry.command.get());
+    return count;
 }
 
 std::unique_ptr<MPersistentIterator> GDecodedPage::walk(std::shared_ptr<GDecodedPage> page) {

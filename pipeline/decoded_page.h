@@ -2,14 +2,17 @@
 // file, held in memory for the walks after it: each stage gets the commands
 // the stage before it left, and what a stage puts in a command's place stays
 // here instead of going back into the file. Once a page is read, its finds,
-// extractions and replacements work on these commands too.
+// extractions and replacements work on these commands too, as they would on
+// the file: through the composites a stage put in a command's place, each
+// command tested before the commands it holds.
 //
 // A stage that applies a command's bundle shares its parts into its own
 // state and marks them sent; a stage that changes a command otherwise hands
-// on the change. So every walk after the first that a command was handed to
-// unreplaced gets it back as the file would give it, with the flags its
-// parts had then, once those flags changed (a page printed twice): the flags
-// of the stage's own state are never touched.
+// on the change. So every walk or find that comes back to a command gets it
+// as the file would give it: with the flags its parts had when it was put
+// here (or, read from the file, when the first walk handed it on), once
+// those flags changed (a page printed twice). The flags of the stage's own
+// state are never touched.
 //
 // The pages held so share one process-wide allowance (`kAllowance` bytes of
 // their files); a page that would overrun it is not kept, and its walks
@@ -48,14 +51,17 @@ public:
     /// not fit what is left.
     bool keep(const std::vector<GCountedRef>& commands, std::uint64_t fileBytes);
 
+    /// Appends a command put into the page after it was read.
     void add(const GCountedRef& command);
     /// The first command that matches (the page's own), or none.
-    GCountedRef find(const Match& match) const;
+    GCountedRef find(const Match& match);
     /// Takes the first command that matches out of the page.
     GCountedRef extract(const Match& match);
     /// Puts `replacement` in the place of the first match; 1 when replaced.
     int replace(const Match& match, const GCountedRef& replacement);
-    DWORD entries() const { return static_cast<DWORD>(fEntries.size()); }
+    /// The commands the file would count: those inside a composite instead
+    /// of the composite.
+    DWORD entries() const;
 
     /// Walks the commands of `page` (kept alive by the walk); a replaced
     /// command is replaced in the page.
@@ -70,8 +76,8 @@ public:
 private:
     class Walk;
 
-    /// The modified flags of a command's attributes, in tree order, as the
-    /// command was first handed on; up to 64 of them.
+    /// The modified flags of a command's attributes, in tree order; up to
+    /// 64 of them.
     struct Flags {
         static constexpr std::uint32_t kCapacity = 64;
         std::uint64_t bits = 0;
@@ -83,14 +89,24 @@ private:
 
         GCountedRef command;
         Flags flags;
-        // As read, for a command with more attributes than `Flags` holds.
+        // As recorded, for a command with more attributes than `Flags` holds.
         GCountedRef asRead;
-        bool handedOn = false;
+        bool recorded = false;
     };
+    /// What a search calls at the first match below an entry's command: the
+    /// composite that holds it and an iterator standing on it.
+    using AtMatch = std::function<void(MPersistent& parent, MPersistentIterator& at)>;
 
-    /// Makes the entry's command what the next walk must get.
-    void handOn(Entry& entry);
-    std::vector<Entry>::iterator position(const Match& match);
+    static Flags flagsOf(MPersistent& command);
+    /// Takes the command's flags as those every later walk must get.
+    static void record(Entry& entry);
+    /// Makes the entry's command what the next walk or find must get,
+    /// recording it the first time.
+    static void handOn(Entry& entry);
+    /// The first entry whose command, or a command below it, matches; the
+    /// entry is handed on first.
+    Entry* holderOf(const Match& match);
+    static bool below(MPersistent& node, const Match& match, const AtMatch& at);
 
     std::vector<Entry> fEntries;
     std::uint64_t fCharged = 0;

@@ -165,6 +165,10 @@ private:
     bool fWritten = false;
 };
 
+/// Whether objects of the class are handles on a store of their own: a
+/// store keeps such a child as one record and never looks below it.
+bool isStoreHandle(RWClassID classNumber);
+
 /// Iterates the top-level objects of a store in index order. `current`
 /// answers the object loaded at the position, which the iterator holds
 /// until it moves.

@@ -496,6 +496,7 @@ struct SmallDiskRun {
     int exitCode = -1;
     std::string errors;
     std::vector<std::string> left;  // what the job left in the temporary directory
+    std::string printed;            // the job file's bytes, when it printed
 };
 
 /// Runs `script` in sh, with `$disk` the folder of a file system of `kib`
@@ -521,15 +522,23 @@ std::optional<HostRun> runOnSmallDisk(int kib, const std::filesystem::path& disk
 std::optional<SmallDiskRun> playOnSmallDisk(const std::filesystem::path& job, int kib,
                                             const std::filesystem::path& scratch) {
     const std::filesystem::path errors = scratch / "disk-errors.txt";
+    const std::filesystem::path jobFile = scratch / "disk-job-file.txt";
     const std::optional<HostRun> run =
         runOnSmallDisk(kib, scratch / "disk",
-                       "env -u TEMP TMP=\"$disk\" \"$1\" play \"$2\" >/dev/null 2>\"$3\"; code=$?; "
+                       "env -u TEMP TMP=\"$disk\" \"$1\" play \"$2\" >\"$4\" 2>\"$3\"; code=$?; "
                        "ls -A \"$disk\"; exit $code",
-                       {PD_HOST_PATH, job.string(), errors.string()});
+                       {PD_HOST_PATH, job.string(), errors.string(), jobFile.string()});
     if (!run || !std::filesystem::exists(errors))
         return std::nullopt;
-    SmallDiskRun result{run->exitCode, fileText(errors), {}};
+    SmallDiskRun result{run->exitCode, fileText(errors), {}, {}};
     std::filesystem::remove(errors);
+    if (run->exitCode == 0) {
+        std::string path = fileText(jobFile);
+        while (!path.empty() && path.back() == '\n')
+            path.pop_back();
+        result.printed = fileText(path);
+    }
+    std::filesystem::remove(jobFile);
     std::istringstream names(run->out);
     for (std::string name; std::getline(names, name);)
         result.left.push_back(name);
@@ -543,9 +552,10 @@ std::optional<SmallDiskRun> playOnSmallDisk(const std::filesystem::path& job, in
 // takes every page, and the replay at the document's end needs no more
 // (each page is read back once and the later stages' changes stay in
 // memory; they were once written back into the files and filled it): the
-// job prints and leaves no file behind. A booklet still writes the outer
-// sheets' tray and media type into their page files before its replay, and
-// fails there when the disk is full.
+// job prints every page as it does on a disk with room, and leaves no file
+// behind. A booklet still writes the outer sheets' tray and media type
+// into their page files before its replay, and fails there when the disk
+// is full.
 TEST_F(HostSpoolProcesses, AFullDiskWhileAFilterSpoolsFailsTheJobAndAReplayThatWritesNothingPrintsLeavingNoFile) {
     ASSERT_EQ(host("install").exitCode, 0) << errors();
     const auto shipped = [](const char* name) { return fileText(std::string(PD_SOURCE_DIR) + "/host/jobs/" + name); };
@@ -578,6 +588,10 @@ TEST_F(HostSpoolProcesses, AFullDiskWhileAFilterSpoolsFailsTheJobAndAReplayThatW
             if (fails) {
                 const std::string failed = replaying ? "refused DrvEndDoc (error 112)" : "refused page 2 (error 112)";
                 EXPECT_NE(run->errors.find(failed), std::string::npos) << run->errors;
+            } else {
+                const std::string printed = languagePart(run->printed, "PCL");
+                EXPECT_FALSE(printed.empty());
+                EXPECT_TRUE(printed == languagePart(play(j.script), "PCL")) << "not as printed with room";
             }
             EXPECT_EQ(run->left, std::vector<std::string>{});
         }

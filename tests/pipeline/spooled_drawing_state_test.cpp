@@ -14,7 +14,9 @@
 #include "graphics/graphic_bundle.h"
 #include "graphics/pen.h"
 #include "graphics/state.h"
+#include "pipeline/command_composite.h"
 #include "pipeline/job_commands.h"
+#include "pipeline/null_command.h"
 #include "pipeline/spooled_drawing_state.h"
 #include "pipeline/state_commands.h"
 #include "tests/pipeline/page_walk_modes.h"
@@ -226,6 +228,74 @@ TEST_F(SpooledDrawingState, AnAppliedCommandComesBackAsStoredAndTheStageKeepsIts
             }
         }
     }
+}
+
+/// Each command a walk of the page hands on, those inside a composite
+/// included, with its bundle; `print` then marks every part sent, as the
+/// printer does with the parts it shares into its state.
+std::vector<std::string> replay(GCommandCompositeOnDisk& page, bool print) {
+    std::vector<std::string> lines;
+    std::function<void(MPersistentIterator&)> visit = [&](MPersistentIterator& children) {
+        while (children.advance()) {
+            auto* command = static_cast<GCommand*>(children.current());
+            lines.push_back(std::to_string(command->isA()) + " " + describe(command->peekAttributes()));
+            if (print && command->peekAttributes())
+                command->peekAttributes()->clearAllModified();
+            if (command->isA() == GCommandComposite::kClassNumber)
+                visit(*command->createIterator());
+        }
+    };
+    visit(*page.createIterator());
+    return lines;
+}
+
+// The n-up stage puts each page start and end it places inside a composite
+// of its own, in the command's place. The page is searched and changed
+// through that composite as its file is: copies made by the driver
+// find the page start there to take their count from it, and every copy
+// printed after it, and every find between copies, is handed the page as
+// stored, the change included.
+TEST_F(SpooledDrawingState, ACompositeAStagePutInACommandsPlaceIsSearchedAndReplayedAsInTheFile) {
+    std::vector<std::vector<std::string>> printed;
+    for (const PageWalkMode& mode : kPageWalkModes) {
+        SCOPED_TRACE(mode.name);
+        const ScopedPageWalkMode walking(mode);
+        GCommandCompositeOnDisk page(file(), 1, 0);
+        page.addCounted(GCountedRef(pageStartOf(3)));
+        for (const char* parts : {"c*p*f*", "c*P*f*"})
+            page.addCounted(GCountedRef(new GRectangleGraphic(GRect{0, 0, 10, 10}, bundleOf(parts), 0)));
+        page.addCounted(GCountedRef(new GPageEnd(0)));
+        page.close();
+        walk(page, [](MPersistentIterator& children, size_t) {
+            auto* command = static_cast<GCommand*>(children.current());
+            if (command->isA() != GPageStart::kClassNumber && command->isA() != GPageEnd::kClassNumber)
+                return;
+            auto* placed = new GCommandComposite(0);
+            placed->add(new GNullCommand(0));
+            placed->add(command);
+            children.replaceCurrent(placed);
+        });
+        const GCountedRef start = page.findCountedByClass(GPageStart::kClassNumber);
+        ASSERT_TRUE(start);
+        ASSERT_EQ(start->isA(), GPageStart::kClassNumber);
+        static_cast<GCommand*>(start.get())->peekAttributes()->add(new GValueAttribute(SHORT{1}, 2000));
+        EXPECT_EQ(page.replaceCountedByClass(GPageStart::kClassNumber, start), 1);
+        EXPECT_TRUE(page.findCountedByClass(GPageEnd::kClassNumber));
+        const std::vector<std::string> first = replay(page, true);
+        // A later stage finds and writes back the page start for every copy.
+        const GCountedRef again = page.findCountedByClass(GPageStart::kClassNumber);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(std::to_string(again->isA()) + " " + describe(static_cast<GCommand*>(again.get())->peekAttributes()),
+                  first.at(2));
+        EXPECT_EQ(page.replaceCountedByClass(GPageStart::kClassNumber, again), 1);
+        EXPECT_EQ(replay(page, true), first);
+        EXPECT_EQ(page.ioError(), 0);
+        printed.push_back(first);
+    }
+    // The file is the reference: the page held in memory prints the same.
+    ASSERT_EQ(printed.size(), 2u);
+    EXPECT_EQ(printed[0], printed[1]);
+    EXPECT_NE(printed[1].at(2).find("2000/1"), std::string::npos) << printed[1].at(2);
 }
 
 // A stage that swallows a graphic (a no-command in its place) or changes
