@@ -497,6 +497,7 @@ struct SmallDiskRun {
     int exitCode = -1;
     std::string errors;
     std::vector<std::string> left;  // what the job left in the temporary directory
+    std::string printed;            // the job file's bytes, when it printed
 };
 
 /// Runs `script` in sh, with `$disk` the folder of a file system of `kib`
@@ -522,29 +523,41 @@ std::optional<HostRun> runOnSmallDisk(int kib, const std::filesystem::path& disk
 std::optional<SmallDiskRun> playOnSmallDisk(const std::filesystem::path& job, int kib,
                                             const std::filesystem::path& scratch) {
     const std::filesystem::path errors = scratch / "disk-errors.txt";
+    const std::filesystem::path jobFile = scratch / "disk-job-file.txt";
     const std::optional<HostRun> run =
         runOnSmallDisk(kib, scratch / "disk",
-                       "env -u TEMP TMP=\"$disk\" \"$1\" play \"$2\" >/dev/null 2>\"$3\"; code=$?; "
+                       "env -u TEMP TMP=\"$disk\" \"$1\" play \"$2\" >\"$4\" 2>\"$3\"; code=$?; "
                        "ls -A \"$disk\"; exit $code",
-                       {kHostPath, job.string(), errors.string()});
+                       {kHostPath, job.string(), errors.string(), jobFile.string()});
     if (!run || !std::filesystem::exists(errors))
         return std::nullopt;
-    SmallDiskRun result{run->exitCode, fileText(errors), {}};
+    SmallDiskRun result{run->exitCode, fileText(errors), {}, {}};
     std::filesystem::remove(errors);
+    if (run->exitCode == 0) {
+        std::string path = fileText(jobFile);
+        while (!path.empty() && path.back() == '\n')
+            path.pop_back();
+        result.printed = fileText(path);
+    }
+    std::filesystem::remove(jobFile);
     std::istringstream names(run->out);
     for (std::string name; std::getline(names, name);)
         result.left.push_back(name);
     return result;
 }
 
-// A full disk while a spooling filter writes its page files, or while
-// their pages are replayed at the document's end (the later stages write
-// what they change back into the files). Each page claims a page file and
-// a font file, a 4 KiB block each: a disk of 8 KiB takes the first page
-// alone, and one of 8 KiB a page takes every page but not what the replay
-// adds. The job fails where the disk filled, with the status that says so,
-// and leaves no file behind.
-TEST_F(HostSpoolProcesses, AFullDiskWhileAFilterSpoolsOrReplaysFailsTheJobAndLeavesNoFile) {
+// A full disk while a spooling filter writes its page files fails the job
+// where the disk filled, with the status that says so, and leaves no file
+// behind. Each page claims a page file and a font file, a 4 KiB block
+// each: a disk of 8 KiB takes the first page alone. One of 8 KiB a page
+// takes every page, and the replay at the document's end needs no more
+// (each page is read back once and the later stages' changes stay in
+// memory; they were once written back into the files and filled it): the
+// job prints every page as it does on a disk with room, and leaves no file
+// behind. A booklet still writes the outer sheets' tray and media type
+// into their page files before its replay, and fails there when the disk
+// is full.
+TEST_F(HostSpoolProcesses, AFullDiskWhileAFilterSpoolsFailsTheJobAndAReplayThatWritesNothingPrintsLeavingNoFile) {
     ASSERT_EQ(host("install").exitCode, 0) << errors();
     const auto shipped = [](const char* name) { return fileText(std::string(kSourceDir) + "/host/jobs/" + name); };
     const auto edited = [](std::string script, const std::string& from, const std::string& to) {
@@ -554,14 +567,15 @@ TEST_F(HostSpoolProcesses, AFullDiskWhileAFilterSpoolsOrReplaysFailsTheJobAndLea
         const char* what;
         std::string script;
         int pages;
+        bool writesBeforeReplay;
     };
     const std::vector<Job> jobs = {
-        {"reverse", edited(shipped("reverse.job"), "copies 3\n", ""), 5},
-        {"copies", edited(shipped("reverse.job"), "reverse\n", ""), 5},
-        {"manual duplex", shipped("duplex.job"), 5},
-        {"booklet", shipped("booklet.job"), 8},
+        {"reverse", edited(shipped("reverse.job"), "copies 3\n", ""), 5, false},
+        {"copies", edited(shipped("reverse.job"), "reverse\n", ""), 5, false},
+        {"manual duplex", shipped("duplex.job"), 5, false},
+        {"booklet", shipped("booklet.job"), 8, true},
         {"booklet by hand on both sides", edited(shipped("booklet.job"), "booklet\n", "booklet\nduplex long manual\n"),
-         8}};
+         8, true}};
     const std::filesystem::path job = fRoot.path() / "job.job";
     for (const Job& j : jobs) {
         std::ofstream(job, std::ios::binary) << j.script;
@@ -570,9 +584,16 @@ TEST_F(HostSpoolProcesses, AFullDiskWhileAFilterSpoolsOrReplaysFailsTheJobAndLea
             const std::optional<SmallDiskRun> run = playOnSmallDisk(job, replaying ? 8 * j.pages : 8, fRoot.path());
             if (!run)
                 GTEST_SKIP() << "no user may make a file system of a chosen size here";
-            EXPECT_EQ(run->exitCode, 1);
-            const std::string failed = replaying ? "refused DrvEndDoc (error 112)" : "refused page 2 (error 112)";
-            EXPECT_NE(run->errors.find(failed), std::string::npos) << run->errors;
+            const bool fails = !replaying || j.writesBeforeReplay;
+            EXPECT_EQ(run->exitCode, fails ? 1 : 0) << run->errors;
+            if (fails) {
+                const std::string failed = replaying ? "refused DrvEndDoc (error 112)" : "refused page 2 (error 112)";
+                EXPECT_NE(run->errors.find(failed), std::string::npos) << run->errors;
+            } else {
+                const std::string printed = languagePart(run->printed, "PCL");
+                EXPECT_FALSE(printed.empty());
+                EXPECT_TRUE(printed == languagePart(play(j.script), "PCL")) << "not as printed with room";
+            }
             EXPECT_EQ(run->left, std::vector<std::string>{});
         }
     }
