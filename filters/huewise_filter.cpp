@@ -56,20 +56,18 @@ GAttribute* sharedChoice(GCountedRef& kept, LONG choice) {
     return part;
 }
 
-// Which of the two choices `composite` holds at any depth, in one walk in
-// place of a search for each.
-BYTE heldChoices(const MPersistent& composite) {
-    const GCountedPtrVector* slots = composite.childSlots();
-    if (!slots)
-        return 0;
+// Which of the two choices the children in `slots` hold at any depth, in
+// one walk in place of a search for each.
+BYTE heldChoices(const GCountedPtrVector& slots) {
     BYTE held = 0;
-    for (const GCountedPtr& slot : *slots) {
+    for (const GCountedPtr& slot : slots) {
         const RWClassID kind = slot->isA();
         if (kind == GHalftone::kClassNumber)
             held |= kHalftonePart;
         else if (kind == GColorMap::kClassNumber)
             held |= kColorMapPart;
-        held |= heldChoices(*slot.get());
+        if (const GCountedPtrVector* below = slot->childSlots())
+            held |= heldChoices(*below);
         if (held == (kHalftonePart | kColorMapPart))
             break;
     }
@@ -163,7 +161,8 @@ GCommand* GHuewiseFilter::addRenderingChoices(GCommand* command, int kind) {
         command->assignAttributes(GCountedRef(completed));
         return command;
     }
-    const BYTE missing = (kHalftonePart | kColorMapPart) & ~heldChoices(*offered);
+    const GCountedPtrVector* parts = offered->childSlots();
+    const BYTE missing = (kHalftonePart | kColorMapPart) & ~(parts ? heldChoices(*parts) : 0);
     if (!missing)
         return command;
     // Held by others, the offered bundle outlives the command's claim.
@@ -179,9 +178,12 @@ GCommand* GHuewiseFilter::addRenderingChoices(GCommand* command, int kind) {
         addChoice(*bundle, sharedChoice<GColorMap>(fColorMapPart[kind], fColorMap[kind]));
     if (!inPlace)
         command->setAttributes(bundle);
-    // A bundle completed in place is no longer the one offered.
-    fCompletedFrom[kind].take(shared ? offered : nullptr);
-    fCompletedTo[kind].take(shared ? command->peekAttributes() : nullptr);
+    // A bundle completed in place is no longer the one offered, and one
+    // nobody else held cannot be offered again: only a shared one is kept.
+    if (shared || fCompletedFrom[kind].composite() || fCompletedTo[kind].composite()) {
+        fCompletedFrom[kind].take(shared ? offered : nullptr);
+        fCompletedTo[kind].take(shared ? command->peekAttributes() : nullptr);
+    }
     fCompletedParts[kind] = missing;
     return command;
 }
