@@ -222,7 +222,7 @@ GCommand* GPeripheral::processOrKeep(GCommand* command) {
 }
 
 bool GPeripheral::receives(GCommand* command) const {
-    return command->asComposite() || transforms(command->isA());
+    return receives(command->isA(), command->asComposite() != nullptr);
 }
 
 GCommand* GPeripheral::transform(GCommand* command) {

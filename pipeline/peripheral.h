@@ -108,6 +108,9 @@ public:
     /// Whether `command` has to enter the stage: a composite always does,
     /// since its parts may be of a kind the stage transforms.
     bool receives(GCommand* command) const;
+    /// The same for a command of class `kind` that is a composite or not,
+    /// for a caller that has asked the command once for many stages.
+    bool receives(RWClassID kind, bool composite) const { return composite || transforms(kind); }
     bool isActive() const { return fActive != 0; }
     void activate() { fActive = 1; }
     void deactivate() { fActive = 0; }
