@@ -22,6 +22,7 @@
 #include "pipeline/document_commands.h"
 #include "pipeline/state_commands.h"
 #include "raster/palette_table.h"
+#include "tests/support/build_paths.h"
 
 #include <benchmark/benchmark.h>
 
@@ -31,7 +32,7 @@
 namespace {
 
 const JobScript& sampleJob() {
-    static const JobScriptReading reading = readJobScriptFile(PD_SOURCE_DIR "/host/jobs/sample.job");
+    static const JobScriptReading reading = readJobScriptFile(std::string(kSourceDir) + "/host/jobs/sample.job");
     return *reading.script;
 }
 

@@ -2,6 +2,7 @@
 // compact encoding and zlib) against zlib's own compress of the same raw
 // image: the update should stay within twice the compress.
 #include "framework/settings/setting_ids.h"
+#include "tests/support/build_paths.h"
 #include "winnt/ddi/graphics_driver_classes.h"
 #include "framework/core/persistent.h"
 #include "framework/services/stream_reader.h"
@@ -37,7 +38,7 @@ struct Model {
 
     Model() {
         registerGraphicsDriverClasses();
-        const auto stream = GStreamReader::overFile(PD_MODEL_FILE, 1);
+        const auto stream = GStreamReader::overFile(kModelFile, 1);
         std::unique_ptr<MPersistent> root(stream ? rwReadObjectAs<MPersistent>(stream->stream()) : nullptr);
         if (!root)
             return;

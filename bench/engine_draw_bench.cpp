@@ -6,6 +6,7 @@
 #include "host/job_text.h"
 #include "host/render.h"
 #include "platform/gdi/surfaces.h"
+#include "tests/support/build_paths.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,7 +15,7 @@
 namespace {
 
 const JobScript& sampleJob() {
-    static const JobScriptReading reading = readJobScriptFile(PD_SOURCE_DIR "/host/jobs/sample.job");
+    static const JobScriptReading reading = readJobScriptFile(std::string(kSourceDir) + "/host/jobs/sample.job");
     return *reading.script;
 }
 

@@ -1,6 +1,7 @@
 #include "filters/huewise_filter.h"
 
 #include "filters/huewise_value.h"
+#include "framework/core/counted_ptr_vector.h"
 #include "framework/settings/setting_ids.h"
 #include "graphics/graphic_bundle.h"
 #include "graphics/huewise_attribute.h"
@@ -53,6 +54,33 @@ GAttribute* sharedChoice(GCountedRef& kept, LONG choice) {
     part = new Part(static_cast<SHORT>(choice), 0);
     kept.reset(part);
     return part;
+}
+
+// Which of the two choices the children in `slots` hold at any depth, in
+// one walk in place of a search for each.
+BYTE heldChoices(const GCountedPtrVector& slots) {
+    BYTE held = 0;
+    for (const GCountedPtr& slot : slots) {
+        const RWClassID kind = slot->isA();
+        if (kind == GHalftone::kClassNumber)
+            held |= kHalftonePart;
+        else if (kind == GColorMap::kClassNumber)
+            held |= kColorMapPart;
+        if (const GCountedPtrVector* below = slot->childSlots())
+            held |= heldChoices(*below);
+        if (held == (kHalftonePart | kColorMapPart))
+            break;
+    }
+    return held;
+}
+
+// A bundle without the choice holds no part of its family at all, so a
+// drawing call's bundle takes it without a search.
+void addChoice(MPersistent& bundle, GAttribute* choice) {
+    if (bundle.isKindOf(GGraphicBundle::kClassNumber))
+        static_cast<GGraphicBundle&>(bundle).appendUnmatched(choice);
+    else
+        bundle.add(choice);
 }
 
 }  // namespace
@@ -133,24 +161,29 @@ GCommand* GHuewiseFilter::addRenderingChoices(GCommand* command, int kind) {
         command->assignAttributes(GCountedRef(completed));
         return command;
     }
-    BYTE missing = 0;
-    if (!offered->findByClass(GHalftone::kClassNumber))
-        missing |= kHalftonePart;
-    if (!offered->findByClass(GColorMap::kClassNumber))
-        missing |= kColorMapPart;
+    const GCountedPtrVector* parts = offered->childSlots();
+    const BYTE missing = (kHalftonePart | kColorMapPart) & ~(parts ? heldChoices(*parts) : 0);
     if (!missing)
         return command;
     // Held by others, the offered bundle outlives the command's claim.
     const bool shared = offered->referenceCount() > 0;
-    MPersistent* bundle = command->takeAttributes();
+    // A drawing bundle the command alone holds, under the id the command
+    // gives its bundle, would come back unchanged from taking and setting.
+    const bool inPlace = !shared && offered->isKindOf(GGraphicBundle::kClassNumber) &&
+                         offered->objectId() == setting::drawingState;
+    MPersistent* bundle = inPlace ? offered : command->takeAttributes();
     if (missing & kHalftonePart)
-        bundle->add(sharedChoice<GHalftone>(fHalftonePart[kind], fHalftone[kind]));
+        addChoice(*bundle, sharedChoice<GHalftone>(fHalftonePart[kind], fHalftone[kind]));
     if (missing & kColorMapPart)
-        bundle->add(sharedChoice<GColorMap>(fColorMapPart[kind], fColorMap[kind]));
-    command->setAttributes(bundle);
-    // A bundle completed in place is no longer the one offered.
-    fCompletedFrom[kind].take(shared ? offered : nullptr);
-    fCompletedTo[kind].take(shared ? command->peekAttributes() : nullptr);
+        addChoice(*bundle, sharedChoice<GColorMap>(fColorMapPart[kind], fColorMap[kind]));
+    if (!inPlace)
+        command->setAttributes(bundle);
+    // A bundle completed in place is no longer the one offered, and one
+    // nobody else held cannot be offered again: only a shared one is kept.
+    if (shared || fCompletedFrom[kind].composite() || fCompletedTo[kind].composite()) {
+        fCompletedFrom[kind].take(shared ? offered : nullptr);
+        fCompletedTo[kind].take(shared ? command->peekAttributes() : nullptr);
+    }
     fCompletedParts[kind] = missing;
     return command;
 }

@@ -58,6 +58,11 @@ public:
     /// without the search for a match that `add` makes. The bundle takes the
     /// caller's claim on each part.
     static GGraphicBundle* ofParts(std::span<const std::pair<DWORD, GAttribute*>> parts);
+    /// Appends `part` as it is, without the search for a part to replace
+    /// that `add` makes: the caller has made sure that no part shares its
+    /// family and id and that `part` holds nothing. The bundle takes the
+    /// caller's claim.
+    void appendUnmatched(GAttribute* part) { fChildren.insert(part); }
 
 private:
     void setPart(DWORD partId, GAttribute* part);

@@ -1,5 +1,6 @@
 #include "host/install.h"
 
+#include "host/default_files.h"
 #include "host/driver_library.h"
 #include "host/host_names.h"
 #include "host/job_events.h"
@@ -183,8 +184,8 @@ bool handOverSettings(const std::string& file, std::ostream& errors) {
 }  // namespace
 
 InstallRequest defaultInstallRequest() {
-    return {"Office Laser", "FILE:", PD_DEFAULT_LIBRARY, PD_DEFAULT_DATA_FILE, narrowText(kDriverName, CP_UTF8),
-            PD_DEFAULT_UI_LIBRARY};
+    return {"Office Laser", "FILE:", kDefaultLibrary, kDefaultDataFile, narrowText(kDriverName, CP_UTF8),
+            kDefaultUiLibrary};
 }
 
 // The PCL 5e and PostScript personalities print through the user-mode
@@ -194,11 +195,11 @@ std::optional<InstallRequest> modelInstallRequest(const std::string& model) {
     if (model == "pcl5e")
         return defaultInstallRequest();
     if (model == "pclxl")
-        return InstallRequest{"Office Laser XL", "FILE:", PD_KERNEL_LIBRARY, PD_PCLXL_DATA_FILE,
-                              narrowText(kXLDriverName, CP_UTF8), PD_PCLXL_UI_LIBRARY};
+        return InstallRequest{"Office Laser XL", "FILE:", kKernelLibrary, kPclxlDataFile,
+                              narrowText(kXLDriverName, CP_UTF8), kPclxlUiLibrary};
     if (model == "postscript")
-        return InstallRequest{"Office Laser PS", "FILE:", PD_DEFAULT_LIBRARY, PD_POSTSCRIPT_DATA_FILE,
-                              narrowText(kPSDriverName, CP_UTF8), PD_DEFAULT_UI_LIBRARY};
+        return InstallRequest{"Office Laser PS", "FILE:", kDefaultLibrary, kPostscriptDataFile,
+                              narrowText(kPSDriverName, CP_UTF8), kDefaultUiLibrary};
     return std::nullopt;
 }
 

@@ -41,6 +41,7 @@ class GLynxelDownloadedFontRef;
 class GLynxelFontList;
 class GMedia;
 class GPointListGraphic;
+class GRenderingValueAttribute;
 class GScaledFont;
 class GTTFont;
 class GTextString;
@@ -220,6 +221,17 @@ private:
     void chooseDitherMatrix(GAttributeComposite* document);
     void sendRawStrings();
     void takePageBundle();
+    /// The device value of a halftone or colour map choice: every changed
+    /// drawing bundle carries both, and looking a choice up in the
+    /// configuration's tables costs more than sending it, so the last answer
+    /// of each kind is kept for the page while the configuration is the same
+    /// (held, so that no other can take its place at its address).
+    struct MappedChoice {
+        GCountedRef configuration;
+        SHORT choice = 0;
+        SHORT value = 0;
+    };
+    uint8_t mappedChoice(MappedChoice& kept, const GRenderingValueAttribute& attribute);
     void sendHalftoneSelection();
     void sendMediaSource(GAttributeComposite* pageState);
     void sendMedia(GAttributeComposite* pageState, BYTE orientation);
@@ -313,4 +325,6 @@ private:
     int fSessionEnding = 0;
     int fGlyphUnsent = 0;
     std::vector<BYTE> fFontBytes;  // scratch for character data, kept so glyphs reuse it
+    MappedChoice fHalftoneChoice;
+    MappedChoice fColorMapChoice;
 };

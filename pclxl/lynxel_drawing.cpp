@@ -281,14 +281,22 @@ WORD GLynxel::handleTransform(GTransformAttribute* transform) {
 
 WORD GLynxel::handleColorMap(GColorMap* map) {
     map->setModified(0);
-    const GCountedRef holder(configuration());
-    sendVendorByte(fStream, kColorMapExtension, static_cast<uint8_t>(map->applyValue(holder) & 0xFF));
+    sendVendorByte(fStream, kColorMapExtension, mappedChoice(fColorMapChoice, *map));
     return takeStatus();
 }
 
 WORD GLynxel::handleHalftone(GHalftone* halftone) {
     halftone->setModified(0);
-    const GCountedRef holder(configuration());
-    sendVendorByte(fStream, kHalftoneExtension, static_cast<uint8_t>(halftone->applyValue(holder) & 0xFF));
+    sendVendorByte(fStream, kHalftoneExtension, mappedChoice(fHalftoneChoice, *halftone));
     return takeStatus();
+}
+
+uint8_t GLynxel::mappedChoice(MappedChoice& kept, const GRenderingValueAttribute& attribute) {
+    MPersistent* current = configuration();
+    if (!current || kept.configuration.get() != current || kept.choice != attribute.value()) {
+        kept.configuration.reset(current);
+        kept.choice = attribute.value();
+        kept.value = attribute.applyValue(kept.configuration);
+    }
+    return static_cast<uint8_t>(kept.value & 0xFF);
 }

@@ -285,6 +285,8 @@ WORD GLynxel::handlePassThrough(GPassThroughCommand* command) {
 // transform marked, so the next drawing command carries it.
 void GLynxel::takePageBundle() {
     fSentPageScale.reset();
+    fHalftoneChoice = MappedChoice{};
+    fColorMapChoice = MappedChoice{};
     MPersistent* initial = initialAttributes() ? initialAttributes()->findById(setting::drawingState) : nullptr;
     if (initial) {
         workingAttributes()->add(initial->deepCopy());

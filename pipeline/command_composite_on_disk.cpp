@@ -20,6 +20,8 @@ std::atomic<GCommandCompositeOnDisk::FontTableLoader> gFontTableLoader{nullptr};
 /// Walks the store's iterator, handing on each command as it was stored
 /// (graphics with their whole drawing state), and closes the store when it
 /// goes. A command that cannot be rebuilt ends the walk as a failed read.
+/// A page held in memory is read with it once; one too large to hold is
+/// walked with it every time, the changes written back.
 class PageIterator final : public MPersistentIterator {
 public:
     PageIterator(std::unique_ptr<MPersistentIterator> inner, MPersistentCompositeOnDisk& store)
@@ -59,6 +61,18 @@ private:
     MPersistent* fCurrent = nullptr;  // held by the inner iterator
 };
 
+GDecodedPage::Match withId(DWORD id) {
+    return [id](const MPersistent& command) { return command.objectId() == id; };
+}
+
+GDecodedPage::Match ofClass(RWClassID classId) {
+    return [classId](const MPersistent& command) { return command.isA() == classId; };
+}
+
+GDecodedPage::Match withStamp(DWORD stamp) {
+    return [stamp](const MPersistent& command) { return command.stamp() == stamp; };
+}
+
 const RWCString* stringOf(const GAttributeComposite& bundle, DWORD id) {
     const auto* attribute = dynamic_cast<const GStringAttribute*>(bundle.findById(id));
     return attribute && !attribute->value().isNull() ? &attribute->value() : nullptr;
@@ -79,7 +93,7 @@ GCommandCompositeOnDisk::GCommandCompositeOnDisk(const std::u16string& fileName,
     : GCommand(bundle, objectId), fStore(fileName, deleteFile, 0) {}
 
 GCommandCompositeOnDisk::GCommandCompositeOnDisk(const GCommandCompositeOnDisk& other)
-    : GCommand(other), fLock(other.fLock), fStore(other.fStore) {}
+    : GCommand(other), fLock(other.fLock), fStore(other.fStore), fPage(other.fPage) {}
 
 std::uint32_t GCommandCompositeOnDisk::binaryStoreSize() const {
     return GCommand::binaryStoreSize() + 4 + rwStoreSize(&fStore);
@@ -121,6 +135,10 @@ bool GCommandCompositeOnDisk::equalContents(const MPersistent* other) const {
 void GCommandCompositeOnDisk::addCounted(const GCountedRef& child) {
     if (!child || !child->isKindOf(GCommand::kClassNumber))
         return;
+    if (fPage->isRead()) {
+        fPage->add(child);
+        return;
+    }
     if (!spooledstate::keepsChanges(*child.get())) {
         fStore.addCounted(child);
         return;
@@ -132,16 +150,52 @@ void GCommandCompositeOnDisk::addCounted(const GCountedRef& child) {
     command->assignAttributes(own);
 }
 
+GCountedRef GCommandCompositeOnDisk::extract(const MPersistent* child) {
+    if (fPage->isRead())
+        return child ? fPage->extract(withStamp(child->stamp())) : GCountedRef();
+    return fStore.extract(child);
+}
+
+GCountedRef GCommandCompositeOnDisk::extractById(DWORD id) {
+    return fPage->isRead() ? fPage->extract(withId(id)) : fStore.extractById(id);
+}
+
+GCountedRef GCommandCompositeOnDisk::extractByClass(RWClassID classId) {
+    return fPage->isRead() ? fPage->extract(ofClass(classId)) : fStore.extractByClass(classId);
+}
+
 int GCommandCompositeOnDisk::replaceCountedById(DWORD id, const GCountedRef& replacement) {
-    return fStore.replaceCountedById(id, replacement);
+    return fPage->isRead() ? fPage->replace(withId(id), replacement) : fStore.replaceCountedById(id, replacement);
 }
 
 int GCommandCompositeOnDisk::replaceCountedByClass(RWClassID classId, const GCountedRef& replacement) {
+    if (fPage->isRead())
+        return fPage->replace(ofClass(classId), replacement);
     return fStore.replaceCountedByClass(classId, replacement);
 }
 
 int GCommandCompositeOnDisk::replaceCountedEqual(const GCountedRef& old, const GCountedRef& replacement) {
+    if (fPage->isRead())
+        return old ? fPage->replace(withStamp(old->stamp()), replacement) : 0;
     return fStore.replaceCountedEqual(old, replacement);
+}
+
+GCountedRef GCommandCompositeOnDisk::findCountedById(DWORD id) {
+    return fPage->isRead() ? fPage->find(withId(id)) : fStore.findCountedById(id);
+}
+
+GCountedRef GCommandCompositeOnDisk::findCountedByClass(RWClassID classId) {
+    return fPage->isRead() ? fPage->find(ofClass(classId)) : fStore.findCountedByClass(classId);
+}
+
+GCountedRef GCommandCompositeOnDisk::findCountedEqual(const GCountedRef& model) {
+    if (fPage->isRead())
+        return model ? fPage->find(withStamp(model->stamp())) : GCountedRef();
+    return fStore.findCountedEqual(model);
+}
+
+DWORD GCommandCompositeOnDisk::entries() const {
+    return fPage->isRead() ? fPage->entries() : fStore.entries();
 }
 
 void GCommandCompositeOnDisk::reloadFontTable() const {
@@ -169,18 +223,39 @@ void GCommandCompositeOnDisk::reloadFontTable() const {
 
 std::unique_ptr<MPersistentIterator> GCommandCompositeOnDisk::createIterator() const {
     reloadFontTable();
+    if (fPage->isRead() || readIntoMemory())
+        return GDecodedPage::walk(fPage);
+    return fileWalk();
+}
+
+std::unique_ptr<MPersistentIterator> GCommandCompositeOnDisk::fileWalk() const {
     auto& store = const_cast<MPersistentCompositeOnDisk&>(fStore);
     return std::make_unique<PageIterator>(store.createIterator(), store);
 }
 
+// A page that fails part way is held as far as it was read: every walk
+// hands on that much, and the store's error fails the page after it.
+bool GCommandCompositeOnDisk::readIntoMemory() const {
+    std::vector<GCountedRef> commands;
+    const std::unique_ptr<MPersistentIterator> read = fileWalk();
+    const std::uint64_t fileBytes = const_cast<MPersistentCompositeOnDisk&>(fStore).fileBytes();
+    while (read->advance())
+        commands.emplace_back(read->current());
+    return fPage->keep(commands, fileBytes);
+}
+
+// The bundle is stored as a child of the page, found by its id.
 void GCommandCompositeOnDisk::assignAttributes(const GCountedRef& bundle) {
-    fStore.extractById(setting::storedBundle);
+    extractById(setting::storedBundle);
     if (!bundle)
         return;
     bundle->setObjectId(setting::storedBundle);
-    fStore.addCounted(bundle);
+    if (fPage->isRead())
+        fPage->add(bundle);
+    else
+        fStore.addCounted(bundle);
 }
 
 GCountedRef GCommandCompositeOnDisk::attributes() const {
-    return const_cast<MPersistentCompositeOnDisk&>(fStore).extractById(setting::storedBundle);
+    return const_cast<GCommandCompositeOnDisk*>(this)->extractById(setting::storedBundle);
 }

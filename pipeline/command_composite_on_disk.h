@@ -1,13 +1,15 @@
 // A page kept in a file: a command whose children are the page's commands,
 // held in an on-disk record store. The spooling filters build one per page,
 // close it at the page end and send it down the chain as often as they need;
-// every walk opens the file afresh and first reloads the device's table of
-// downloaded fonts from the file its bundle names (attribute 407), for the
-// device its bundle names (attribute 408, the handle in hexadecimal).
+// every walk first reloads the device's table of downloaded fonts from the
+// file its bundle names (attribute 407), for the device its bundle names
+// (attribute 408, the handle in hexadecimal).
 //
 // A graphic's drawing state is stored as the change from the graphic stored
-// before it (pipeline/spooled_drawing_state.h) and rebuilt by every walk;
-// the finds and extractions answer the stored form.
+// before it (pipeline/spooled_drawing_state.h) and rebuilt when the page is
+// read. The first walk reads the page into memory (pipeline/decoded_page.h)
+// and the later walks, finds and changes work there; until then, and for a
+// page too large to hold, the finds and extractions answer the stored form.
 //
 // Only counted commands enter and leave; anything else offered is left with
 // the caller. Failed file operations are not answered by the operations:
@@ -17,6 +19,7 @@
 #include "framework/services/composite_on_disk.h"
 #include "framework/settings/setting_ids.h"
 #include "pipeline/command.h"
+#include "pipeline/decoded_page.h"
 #include "pipeline/spooled_drawing_state.h"
 
 #include <memory>
@@ -41,7 +44,8 @@ public:
     GCommandCompositeOnDisk(const std::u16string& fileName, const int deleteFile, const DWORD& objectId);
     GCommandCompositeOnDisk(const std::u16string& fileName, GAttributeComposite* bundle, const int deleteFile,
                             const DWORD& objectId);
-    /// Shares the bundle; the store shares the file and opens it.
+    /// Shares the bundle and the page as read; the store shares the file
+    /// and opens it.
     GCommandCompositeOnDisk(const GCommandCompositeOnDisk& other);
 
     PD_STORED_FIELDS
@@ -57,21 +61,21 @@ public:
 
     /// Stores commands only.
     void addCounted(const GCountedRef& child) override;
-    GCountedRef extract(const MPersistent* child) override { return fStore.extract(child); }
-    GCountedRef extractById(DWORD id) override { return fStore.extractById(id); }
-    GCountedRef extractByClass(RWClassID classId) override { return fStore.extractByClass(classId); }
+    GCountedRef extract(const MPersistent* child) override;
+    GCountedRef extractById(DWORD id) override;
+    GCountedRef extractByClass(RWClassID classId) override;
     int replaceCountedById(DWORD id, const GCountedRef& replacement) override;
     int replaceCountedByClass(RWClassID classId, const GCountedRef& replacement) override;
     virtual int replaceCountedEqual(const GCountedRef& old, const GCountedRef& replacement);
-    GCountedRef findCountedById(DWORD id) override { return fStore.findCountedById(id); }
-    GCountedRef findCountedByClass(RWClassID classId) override { return fStore.findCountedByClass(classId); }
-    GCountedRef findCountedEqual(const GCountedRef& model) override { return fStore.findCountedEqual(model); }
+    GCountedRef findCountedById(DWORD id) override;
+    GCountedRef findCountedByClass(RWClassID classId) override;
+    GCountedRef findCountedEqual(const GCountedRef& model) override;
     using MPersistent::asComposite;
     MPersistent* asComposite() override { return this; }
-    DWORD entries() const override { return fStore.entries(); }
-    DWORD treeSize() const override { return fStore.treeSize(); }
-    /// Reloads the font table, then walks the stored commands; deleting the
-    /// iterator closes the store.
+    DWORD entries() const override;
+    DWORD treeSize() const override { return entries(); }
+    /// Reloads the font table, then walks the page: the first walk reads it
+    /// into memory (closing the store again), later ones walk what it holds.
     std::unique_ptr<MPersistentIterator> createIterator() const override;
 
     /// Stores `bundle` inside the store as object 406, replacing one there.
@@ -83,8 +87,12 @@ public:
 
 private:
     void reloadFontTable() const;
+    /// Reads the page into memory; false when it is too large to hold.
+    bool readIntoMemory() const;
+    std::unique_ptr<MPersistentIterator> fileWalk() const;
 
     std::shared_ptr<RWFileLock> fLock;  // before the store, so released after it
     MPersistentCompositeOnDisk fStore;
     GSpooledStateWriter fStateWriter;  // what this handle stored last
+    std::shared_ptr<GDecodedPage> fPage = std::make_shared<GDecodedPage>();
 };

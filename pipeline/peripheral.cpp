@@ -86,6 +86,7 @@ GPeripheral& GPeripheral::operator=(const GPeripheral& other) {
     fActive = other.fActive;
     fMergedBundle.clear();
     fStoredBundle.clear();
+    fKeptMergedBundle = false;
     clearCache();
     return *this;
 }
@@ -221,7 +222,7 @@ GCommand* GPeripheral::processOrKeep(GCommand* command) {
 }
 
 bool GPeripheral::receives(GCommand* command) const {
-    return command->asComposite() || transforms(command->isA());
+    return receives(command->isA(), command->asComposite() != nullptr);
 }
 
 GCommand* GPeripheral::transform(GCommand* command) {
@@ -269,17 +270,33 @@ void GPeripheral::setAttribute(GAttribute* attribute) {
     if (!attribute)
         return;
     GAttributeComposite* set = attributesFor(attribute->objectId());
-    const bool drawingBundle =
-        attribute->objectId() == setting::drawingState && set->familyId() != attribute->familyId();
-    if (drawingBundle && fMergedBundle.shows(attribute) && fStoredBundle.shows(fStoredBundle.composite()) &&
-        set->children().index(fStoredBundle.composite()) >= 0)
+    if (attribute->objectId() != setting::drawingState || set->familyId() == attribute->familyId()) {
+        set->merge(attribute);
+        return;
+    }
+    if (fMergedBundle.shows(attribute) && keptBundleUnchanged(*set))
         return;
     set->merge(attribute);
-    if (!drawingBundle)
-        return;
     fMergedBundle.take(attribute);
-    fStoredBundle.take(set->detect([attribute](const MPersistent* child) {
-        return child->objectId() == attribute->objectId() && child->familyId() == attribute->familyId();
+    keepStoredBundle(*set, attribute);
+}
+
+bool GPeripheral::keptBundleUnchanged(const GAttributeComposite& set) const {
+    const MPersistent* kept = fKeptMergedBundle ? fMergedBundle.composite() : fStoredBundle.composite();
+    return (fKeptMergedBundle || fStoredBundle.shows(kept)) && set.children().index(kept) >= 0;
+}
+
+// Mostly the set keeps the very bundle it was offered (it differs from the
+// one before), which the snapshot of the merged bundle already shows; only
+// an equal bundle stored before, or a copy, is looked up and taken apart.
+void GPeripheral::keepStoredBundle(const GAttributeComposite& set, GAttribute* merged) {
+    fKeptMergedBundle = fMergedBundle.composite() == merged && set.children().index(merged) >= 0;
+    if (fKeptMergedBundle) {
+        fStoredBundle.clear();
+        return;
+    }
+    fStoredBundle.take(set.detect([merged](const MPersistent* child) {
+        return child->objectId() == merged->objectId() && child->familyId() == merged->familyId();
     }));
 }
 

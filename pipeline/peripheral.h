@@ -108,6 +108,9 @@ public:
     /// Whether `command` has to enter the stage: a composite always does,
     /// since its parts may be of a kind the stage transforms.
     bool receives(GCommand* command) const;
+    /// The same for a command of class `kind` that is a composite or not,
+    /// for a caller that has asked the command once for many stages.
+    bool receives(RWClassID kind, bool composite) const { return composite || transforms(kind); }
     bool isActive() const { return fActive != 0; }
     void activate() { fActive = 1; }
     void deactivate() { fActive = 0; }
@@ -145,6 +148,10 @@ protected:
 private:
     void releaseOutputChannel();
     GAttributeComposite*& cacheSlot(DWORD attributeId);
+    /// Whether the drawing bundle the set kept at the last merge is still
+    /// there, with the parts it had then.
+    bool keptBundleUnchanged(const GAttributeComposite& set) const;
+    void keepStoredBundle(const GAttributeComposite& set, GAttribute* merged);
     GAttributeComposite* directSubSet(DWORD attributeId) const;
 
     RWCString fName;
@@ -168,5 +175,6 @@ private:
     // unchanged while the set still holds the kept one, it is not merged
     // again.
     GCompositeSnapshot fMergedBundle;
-    GCompositeSnapshot fStoredBundle;
+    GCompositeSnapshot fStoredBundle;  // empty while the set kept the merged bundle itself
+    bool fKeptMergedBundle = false;
 };

@@ -22,16 +22,28 @@ GPeripheral* asStage(MPersistent* object) {
     return isStage(object) ? static_cast<GPeripheral*>(object) : nullptr;
 }
 
-// Job commands never sit inside a graphic, whose parts are graphics: only a
-// command composite is searched.
-bool holdsCommand(GCommand* command, RWClassID kind) {
-    return command->isA() == kind || (command->asComposite() && command->findByClass(kind));
+bool endsThePass(RWClassID kind) {
+    return kind == GNoCommand::kClassNumber || kind == GErrorCommand::kClassNumber;
 }
 
 bool endsThePass(const GCommand* command) {
-    return command &&
-           (command->isA() == GNoCommand::kClassNumber || command->isA() == GErrorCommand::kClassNumber);
+    return command && endsThePass(command->isA());
 }
+
+// The command a pass carries, with what every stage asks of it asked once:
+// a drawing call meets each active stage of the chain.
+struct Carried {
+    explicit Carried(GCommand* carried)
+        : command(carried), kind(carried->isA()), composite(carried->asComposite() != nullptr) {}
+
+    // Job commands never sit inside a graphic, whose parts are graphics:
+    // only a command composite is searched.
+    bool holds(RWClassID wanted) const { return kind == wanted || (composite && command->findByClass(wanted)); }
+
+    GCommand* command;
+    RWClassID kind;
+    bool composite;
+};
 
 }  // namespace
 
@@ -254,12 +266,12 @@ void GPeripheralComposite::clear() {
 GCommand* GPeripheralComposite::process(GCommand* command) {
     if (!command || !isActive())
         return command;
-    if (holdsCommand(command, GDocumentStart::kClassNumber))
+    Carried carried(command);
+    if (carried.holds(GDocumentStart::kClassNumber))
         return startDocument(command);
     // Decided before the pass: a stage may turn the end into an error, and
     // the document is over all the same.
-    const bool endsDocument =
-        holdsCommand(command, GDocumentEnd::kClassNumber) || holdsCommand(command, GJobAbort::kClassNumber);
+    const bool endsDocument = carried.holds(GDocumentEnd::kClassNumber) || carried.holds(GJobAbort::kClassNumber);
     GCommand* const entered = command;
     // Walked by position, as an iterator would, without making one for
     // every drawing call; a stage that has nothing to do with the command
@@ -267,7 +279,7 @@ GCommand* GPeripheralComposite::process(GCommand* command) {
     const GCountedPtrVector& stages = fDocumentStages.children();
     for (DWORD i = 0; i < stages.entries(); ++i) {
         auto* stage = static_cast<GPeripheral*>(stages[i].get());
-        if (!stage->isActive() || !stage->receives(command))
+        if (!stage->isActive() || !stage->receives(carried.kind, carried.composite))
             continue;
         GCommand* answer = stage->processOrKeep(command);
         // What a stage answers in place of the entered command (a replay of
@@ -279,9 +291,10 @@ GCommand* GPeripheralComposite::process(GCommand* command) {
                 answer->take();
             if (command != entered)
                 releaseAndDelete(command);
+            carried = Carried(answer);
         }
         command = answer;
-        if (endsThePass(command))
+        if (endsThePass(carried.kind))
             break;
     }
     if (command != entered)

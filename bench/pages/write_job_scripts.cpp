@@ -12,6 +12,7 @@
 #include <string>
 
 #include "bench/pages/generated_jobs.h"
+#include "tests/support/build_paths.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ int main(int argc, char** argv) {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     for (const char* image : {"photo.png", "logo.pbm"}) {
-        std::filesystem::copy_file(std::filesystem::path(PD_JOBS_DIR) / image, folder / image,
+        std::filesystem::copy_file(std::filesystem::path(kJobsDir) / image, folder / image,
                                    std::filesystem::copy_options::overwrite_existing, error);
         if (error) {
             std::cerr << "write_job_scripts: cannot copy " << image << " into " << folder.string() << ": "

@@ -4,6 +4,7 @@
 // document started; pages are the benchmark's own.
 #pragma once
 
+#include "tests/support/build_paths.h"
 #include "winnt/ddi/graphics_driver_classes.h"
 #include "framework/device/driver_server.h"
 #include "framework/services/os_factory.h"
@@ -29,7 +30,7 @@ public:
     explicit PrintingDevice(std::u16string document, DevmodeMaker makeDevmode = nullptr) {
         registerGraphicsDriverClasses();
         InstalledPrinter printer;
-        printer.dataFile = widenText(PD_MODEL_FILE, CP_UTF8);
+        printer.dataFile = widenText(kModelFile, CP_UTF8);
         printer.port = u"FILE:";
         fReady = installPrinter(printer) && OpenPrinterW(printer.name.data(), &fPrinter, nullptr);
         DRVENABLEDATA data{};

@@ -44,10 +44,6 @@ std::vector<OpenFile>& openFiles() {
 int gNestingDepth = 0;
 RWClassID gLastClassStored = 0;
 
-bool isStoreHandle(RWClassID classNumber) {
-    return classNumber == MPersistentCompositeOnDisk::kClassNumber || classNumber == kCommandCompositeOnDisk;
-}
-
 bool passesCapacity(RWClassID classNumber) {
     return classNumber == 710 || (classNumber == 703 && (gLastClassStored == 702 || gLastClassStored == 661));
 }
@@ -143,6 +139,11 @@ void MPersistentCompositeOnDiskImp::close() {
         fail();
     fTree.reset();
     fManager.reset();
+}
+
+std::uint64_t MPersistentCompositeOnDiskImp::fileBytes() const {
+    std::lock_guard guard(storeLock());
+    return fManager ? fManager->size() : 0;
 }
 
 bool MPersistentCompositeOnDiskImp::hasError() const {
@@ -460,6 +461,10 @@ std::string MPersistentCompositeOnDisk::fileName() {
     return store()->fileName();
 }
 
+std::uint64_t MPersistentCompositeOnDisk::fileBytes() {
+    return store()->fileBytes();
+}
+
 LONG MPersistentCompositeOnDisk::hasError() {
     std::lock_guard guard(storeLock());
     if (fState == kOpen && fImplementation)
@@ -581,6 +586,10 @@ bool MPersistentCompositeOnDisk::equalContents(const MPersistent* other) const {
     const auto* store = dynamic_cast<const MPersistentCompositeOnDisk*>(other);
     return store && store->isA() == isA() && store->fFileName == fFileName && store->fState == fState &&
            store->fImplementation.get() == fImplementation.get() && store->fDeleteFile == fDeleteFile;
+}
+
+bool isStoreHandle(RWClassID classNumber) {
+    return classNumber == MPersistentCompositeOnDisk::kClassNumber || classNumber == kCommandCompositeOnDisk;
 }
 
 // ---------------------------------------------------------------------------

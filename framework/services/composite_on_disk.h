@@ -52,6 +52,8 @@ public:
     /// Marks the store failed: a reader found an object it cannot use.
     void markDamaged();
     const std::string& fileName() const { return fFileName; }
+    /// The bytes the open file holds (0 when none is open).
+    std::uint64_t fileBytes() const;
 
     /// Stores the object and appends its record to the index, unless the
     /// store failed or is full. Answers whether it was stored.
@@ -115,6 +117,8 @@ public:
     GCountedRef implementation();
     /// The file name, opening the store first.
     std::string fileName();
+    /// The bytes the file holds, opening the store first.
+    std::uint64_t fileBytes();
     /// The name as given, without opening anything.
     const std::string& name() const { return fFileName; }
     bool isOpen() const { return fState == kOpen; }
@@ -160,6 +164,10 @@ private:
     // deleted) fails instead of reading back an empty store.
     bool fWritten = false;
 };
+
+/// Whether objects of the class are handles on a store of their own: a
+/// store keeps such a child as one record and never looks below it.
+bool isStoreHandle(RWClassID classNumber);
 
 /// Iterates the top-level objects of a store in index order. `current`
 /// answers the object loaded at the position, which the iterator holds

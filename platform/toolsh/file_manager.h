@@ -57,6 +57,8 @@ public:
     /// damaged.
     void markBad() { fError = true; }
     const char* GetName() const { return fName.c_str(); }
+    /// The bytes the file holds.
+    std::uint64_t size() const { return fFileSize; }
 
     /// A block that holds at least `size` bytes; RWNIL when none could be had.
     RWoffset allocate(std::uint32_t size);

@@ -1,6 +1,7 @@
 #include "filters/huewise_filter.h"
 
 #include "filters/huewise_value.h"
+#include "framework/core/counted_ptr_vector.h"
 #include "framework/settings/setting_ids.h"
 #include "graphics/figure_graphics.h"
 #include "graphics/graphic_bundle.h"
@@ -100,6 +101,49 @@ TEST_F(Huewise, ADrawingWithItsOwnHalftoneKeepsItAndGainsOnlyTheColourMap) {
     EXPECT_EQ(choiceOf(out, GColorMap::kClassNumber), 21);
     const GCountedRef bare = runThrough(*fFilter, new GRectangleGraphic());
     EXPECT_EQ(static_cast<GCommand*>(bare.get())->peekAttributes(), nullptr) << "no bundle, nothing added";
+}
+
+// However many of the two choices a drawing's bundle brings, it leaves with
+// one part of each family: its own kept, the missing ones added once.
+TEST_F(Huewise, ABundleEndsWithOneHalftoneAndOneColourMapWhateverItBrought) {
+    struct Case {
+        const char* name;
+        std::function<void(GGraphicBundle&)> bring;
+        SHORT halftone;
+        SHORT colorMap;
+    };
+    const Case cases[] = {
+        {"neither", [](GGraphicBundle&) {}, 22, 21},
+        {"halftone", [](GGraphicBundle& b) { b.add(new GHalftone(99, 0)); }, 99, 21},
+        {"colour map", [](GGraphicBundle& b) { b.add(new GColorMap(98, 0)); }, 22, 98},
+        {"both, pen between",
+         [](GGraphicBundle& b) {
+             b.add(new GColorMap(98, 0));
+             b.setPen(new GNoPen());
+             b.add(new GHalftone(99, 0));
+         },
+         99, 98},
+    };
+    start(1, plainChoices());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* bundle = new GGraphicBundle();
+        c.bring(*bundle);
+        auto* drawing = new GRectangleGraphic();
+        drawing->setAttributes(bundle);
+        const GCountedRef out = runThrough(*fFilter, drawing);
+        const MPersistent* completed = static_cast<GCommand*>(out.get())->peekAttributes();
+        DWORD halftones = 0;
+        DWORD colorMaps = 0;
+        for (const GCountedPtr& slot : *completed->childSlots()) {
+            halftones += slot->familyId() == GHalftone::kClassNumber ? 1 : 0;
+            colorMaps += slot->familyId() == GColorMap::kClassNumber ? 1 : 0;
+        }
+        EXPECT_EQ(halftones, 1u);
+        EXPECT_EQ(colorMaps, 1u);
+        EXPECT_EQ(choiceOf(out, GHalftone::kClassNumber), c.halftone);
+        EXPECT_EQ(choiceOf(out, GColorMap::kClassNumber), c.colorMap);
+    }
 }
 
 TEST_F(Huewise, ABundleHeldElsewhereKeepsItsPartsAndTheCommandGetsItsOwnWithTheChoices) {

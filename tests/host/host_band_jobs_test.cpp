@@ -14,6 +14,7 @@
 #include "tests/pclxl/xl_image_blocks.h"
 #include "tests/pclxl/xl_reader.h"
 #include "tests/platform/temporary_root.h"
+#include "tests/support/build_paths.h"
 #include "tests/support/ghostscript_runner.h"
 #include "tests/support/grey_page.h"
 #include "tests/support/pcl5e_reader.h"
@@ -44,7 +45,7 @@ constexpr double kPlotterUnits = 1016.0 / 600.0;
 constexpr double kPrintableCorner = 100;
 
 std::string shippedJob(const std::string& name) {
-    std::ifstream file(std::string(PD_SOURCE_DIR) + "/host/jobs/" + name, std::ios::binary);
+    std::ifstream file(std::string(kSourceDir) + "/host/jobs/" + name, std::ios::binary);
     std::ostringstream text;
     text << file.rdbuf();
     return text.str();
@@ -338,7 +339,7 @@ protected:
     /// its own: the user-interface library learns the program's rendering
     /// when it loads, once a process.
     PlayedJob play(const std::string& script, const std::string& printer) {
-        return playInHostProcess(PD_HOST_PATH, fRoot.path(), script, printer);
+        return playInHostProcess(kHostPath, fRoot.path(), script, printer);
     }
 
     /// The job played on the PCL 5e printer, read back; fails the test on a

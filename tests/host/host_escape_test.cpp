@@ -9,6 +9,7 @@
 #include "platform/win32/local_time.h"
 #include "tests/host/played_job.h"
 #include "tests/platform/temporary_root.h"
+#include "tests/support/build_paths.h"
 #include "tests/support/ghostscript_runner.h"
 #include "tests/support/grey_page.h"
 #include "tests/support/pcl5e_reader.h"
@@ -23,7 +24,7 @@
 namespace {
 
 std::string shippedJob(const char* name) {
-    std::ifstream file(std::string(PD_SOURCE_DIR) + "/host/jobs/" + name, std::ios::binary);
+    std::ifstream file(std::string(kSourceDir) + "/host/jobs/" + name, std::ios::binary);
     std::ostringstream text;
     text << file.rdbuf();
     return text.str();

@@ -13,6 +13,7 @@
 #include "tests/pclxl/xl_page_painter.h"
 #include "tests/pclxl/xl_reader.h"
 #include "tests/platform/temporary_root.h"
+#include "tests/support/build_paths.h"
 #include "tests/support/ghostscript_runner.h"
 #include "tests/support/grey_page.h"
 #include "tests/support/pcl5e_page_painter.h"
@@ -278,7 +279,7 @@ std::string pastTheEdgeScript(const std::string& orientation, const std::string&
 /// graphics library.
 InstallRequest xlOnTheUserModeLibrary() {
     InstallRequest request = *modelInstallRequest("pclxl");
-    request.library = PD_PDGR5_PATH;
+    request.library = kPdgr5Path;
     return request;
 }
 

@@ -22,6 +22,7 @@
 #include "tests/pclxl/xl_page_painter.h"
 #include "tests/pclxl/xl_reader.h"
 #include "tests/platform/temporary_root.h"
+#include "tests/support/build_paths.h"
 #include "tests/support/ghostscript_runner.h"
 #include "tests/support/grey_page.h"
 #include "tests/support/pcl5e_page_painter.h"
@@ -381,7 +382,7 @@ InstallRequest installRequestOf(Printer printer) {
     const char* model = printer == Printer::kPcl5e ? "pcl5e" : printer == Printer::kPostScript ? "postscript" : "pclxl";
     InstallRequest request = *modelInstallRequest(model);
     if (printer == Printer::kXlOnPdgr5)
-        request.library = PD_PDGR5_PATH;
+        request.library = kPdgr5Path;
     return request;
 }
 

@@ -17,6 +17,7 @@
 #include "tests/host/installed_printers.h"
 #include "tests/host/played_job.h"
 #include "tests/platform/temporary_root.h"
+#include "tests/support/build_paths.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -110,7 +111,7 @@ protected:
         if (!std::filesystem::exists(folder / "devmode.bin")) {
             std::ostringstream out, errors;
             const std::optional<SheetActions> actions =
-                readSheetActions(std::string(PD_SHEETS_DIR) + "/draft-two-watermark.sheet", errors);
+                readSheetActions(std::string(kSheetsDir) + "/draft-two-watermark.sheet", errors);
             if (!actions) {
                 ADD_FAILURE() << errors.str();
                 return {};
@@ -135,7 +136,7 @@ TEST_F(HostOutputDigests, EachJobPrintsTheBytesItPrintedBefore) {
         // script chooses holds for the process that plays it, and what one
         // job leaves in the process never reaches the next.
         const PlayedJob played =
-            playInHostProcess(PD_HOST_PATH, fRoot.path(), script, row.printer,
+            playInHostProcess(kHostPath, fRoot.path(), script, row.printer,
                               job.watermark ? watermarkDevmode(row.printer) : std::string());
         ASSERT_EQ(played.exitCode, 0) << played.errors;
         const std::string bytes = withoutStamp(played.bytes);

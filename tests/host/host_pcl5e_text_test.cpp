@@ -7,6 +7,7 @@
 
 #include "tests/host/played_job.h"
 #include "tests/platform/temporary_root.h"
+#include "tests/support/build_paths.h"
 #include "tests/support/pcl5e_reader.h"
 #include "tests/support/pcl_soft_font_reader.h"
 
@@ -182,7 +183,7 @@ class HostPcl5eText : public ::testing::Test {
 protected:
     void SetUp() override {
         std::ostringstream out, errors;
-        ASSERT_EQ(installPrinter({kPrinter, "FILE:", PD_PDGR5_PATH, PD_MODEL_FILE}, out, errors), 0) << errors.str();
+        ASSERT_EQ(installPrinter({kPrinter, "FILE:", kPdgr5Path, kModelFile}, out, errors), 0) << errors.str();
     }
 
     /// Plays `script` and reads its PCL 5e part back; a failed play or read

@@ -12,6 +12,7 @@
 #include "platform/win32/local_time.h"
 #include "tests/host/played_job.h"
 #include "tests/platform/temporary_root.h"
+#include "tests/support/build_paths.h"
 #include "tests/support/pcl5e_reader.h"
 #include "tests/support/pcl_soft_font_reader.h"
 #include "tests/support/pjl_checker.h"
@@ -74,7 +75,7 @@ protected:
     void SetUp() override {
         pinClock({SYSTEMTIME{2026, 12, 6, 12, 9, 5, 7, 0}, 0, false, 0});
         std::ostringstream out, errors;
-        ASSERT_EQ(installPrinter({"Office Laser", "FILE:", PD_PDGR5_PATH, PD_MODEL_FILE}, out, errors), 0)
+        ASSERT_EQ(installPrinter({"Office Laser", "FILE:", kPdgr5Path, kModelFile}, out, errors), 0)
             << errors.str();
     }
     void TearDown() override { unpinClock(); }
@@ -84,7 +85,7 @@ protected:
         std::ofstream(file, std::ios::binary) << script;
         // The sample job's images are found beside the script.
         for (const char* image : {"photo.png", "logo.pbm"})
-            std::filesystem::copy_file(std::string(PD_SOURCE_DIR) + "/host/jobs/" + image, fRoot.path() / image,
+            std::filesystem::copy_file(std::string(kSourceDir) + "/host/jobs/" + image, fRoot.path() / image,
                                        std::filesystem::copy_options::overwrite_existing);
         std::ostringstream out, errors;
         Played played;
@@ -319,7 +320,7 @@ TEST_F(HostPlay, TheSampleJobsDrawingsComeOutAtTheScriptsCoordinates) {
 }
 
 std::string jobFile(const char* name) {
-    std::ifstream file(std::string(PD_SOURCE_DIR) + "/host/jobs/" + name, std::ios::binary);
+    std::ifstream file(std::string(kSourceDir) + "/host/jobs/" + name, std::ios::binary);
     std::ostringstream text;
     text << file.rdbuf();
     return text.str();
@@ -686,7 +687,7 @@ TEST_F(HostPlay, TheSampleJobsImagesComeOutRowForRow) {
     const PclRaster& printed = pcl.rasters[0];
     EXPECT_EQ(printed.width, 480u);
     ASSERT_EQ(printed.rows.size(), 320u);
-    const std::vector<Bytes> photo = netpbmRows(std::string(PD_SOURCE_DIR) + "/tests/data/host_images/photo.pgm", 240);
+    const std::vector<Bytes> photo = netpbmRows(std::string(kSourceDir) + "/tests/data/host_images/photo.pgm", 240);
     ASSERT_EQ(photo.size(), 160u);
     constexpr size_t kSide = 16;
     for (size_t top = 0; top < photo.size(); top += kSide) {
@@ -696,7 +697,7 @@ TEST_F(HostPlay, TheSampleJobsImagesComeOutRowForRow) {
                         darkness(photo, top, left, kSide), 1.0 / 32);
         }
     }
-    std::vector<Bytes> logo = netpbmRows(std::string(PD_SOURCE_DIR) + "/host/jobs/logo.pbm", 12);
+    std::vector<Bytes> logo = netpbmRows(std::string(kSourceDir) + "/host/jobs/logo.pbm", 12);
     logo.erase(logo.begin(), logo.end() - 48);
     EXPECT_EQ(pcl.rasters[1].width, 96u);
     EXPECT_EQ(pcl.rasters[1].rows, logo);
@@ -802,7 +803,7 @@ TEST_F(HostPlay, AGreyFillsWithItsShareOfInk) {
 }
 
 TEST_F(HostPlay, APictureAsPngOrPgmGivesTheSameBytesEveryTime) {
-    std::filesystem::copy_file(std::string(PD_SOURCE_DIR) + "/tests/data/host_images/photo.pgm",
+    std::filesystem::copy_file(std::string(kSourceDir) + "/tests/data/host_images/photo.pgm",
                                fRoot.path() / "photo.pgm");
     const std::string script = "document \"p\"\npage\nimage 100 100 340 260 photo.png\n"
                                "image 100 400 580 80 photo.png\n";
@@ -897,7 +898,7 @@ TEST_F(HostPlay, ADevmodeFileThatIsNotADevmodeOfThePrinterIsRefused) {
     EXPECT_NE(good.bytes.find("\x1B&l26A"), std::string::npos) << "the file's A4";
     const size_t jobs = jobCount();
 
-    const Bytes png = asBytes(fileText(std::string(PD_SOURCE_DIR) + "/host/jobs/photo.png"));
+    const Bytes png = asBytes(fileText(std::string(kSourceDir) + "/host/jobs/photo.png"));
     const struct {
         const char* what;
         Bytes bytes;

@@ -8,6 +8,7 @@
 #include "platform/win32/resource_modules.h"
 #include "tests/platform/temporary_root.h"
 #include "tests/pclxl/xl_reader.h"
+#include "tests/support/build_paths.h"
 #include "tests/support/pcl5e_reader.h"
 #include "tests/support/pjl_checker.h"
 
@@ -39,7 +40,7 @@ struct HostRun {
 };
 
 HostRun runHost(const std::string& arguments) {
-    const std::string command = std::string("'") + PD_HOST_PATH + "' " + arguments + " 2>&1";
+    const std::string command = std::string("'") + kHostPath + "' " + arguments + " 2>&1";
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe)
         return {-1, ""};
@@ -73,14 +74,14 @@ class HostProperties : public ::testing::Test {
 protected:
     void SetUp() override {
         const std::string dataFile = (fRoot.path() / "pcl5e.pmd").string();
-        std::filesystem::copy_file(PD_MODEL_FILE, dataFile);
+        std::filesystem::copy_file(kModelFile, dataFile);
         const HostRun install = runHost("install --data '" + dataFile + "'");
         ASSERT_EQ(install.exitCode, 0) << install.output;
     }
 
     /// The pixel size of a dialog of the library's resource file.
     static std::pair<LONG, LONG> templateSize(WORD dialogId) {
-        const std::string resources = std::filesystem::path(PD_PDUI5_PATH).parent_path().string() + "/pdui5.rc";
+        const std::string resources = std::filesystem::path(kPdui5Path).parent_path().string() + "/pdui5.rc";
         const HMODULE module = loadDataModule(resources);
         const HWND dialog = CreateDialogParamW(module, MAKEINTRESOURCEW(dialogId), nullptr, showAsIs, 0);
         RECT client{};
@@ -100,7 +101,7 @@ protected:
     /// Runs a sheet script of host/sheets on the sheet, writing to `directory`.
     HostRun runScript(const std::string& sheet, const std::string& script, const std::filesystem::path& directory) {
         return runHost("properties --sheet " + sheet + " --png '" + directory.string() + "' --script '" +
-                       PD_SHEETS_DIR + "/" + script + "'");
+                       kSheetsDir + "/" + script + "'");
     }
     /// The PJL header of a one-page job played with the DEVMODE of
     /// `directory`, up to its ENTER LANGUAGE line; empty when it failed.
@@ -131,7 +132,7 @@ protected:
     /// handed back and answers what the printer reads of the job.
     PclReadResult printWithSheet(const std::string& script) {
         const HostRun run = runHost("properties --sheet document --png '" + fSheets.string() + "' --script '" +
-                                    PD_SHEETS_DIR + "/" + script + "'");
+                                    kSheetsDir + "/" + script + "'");
         EXPECT_EQ(run.exitCode, 0) << run.output;
         EXPECT_EQ(run.output.find("host properties:"), std::string::npos) << run.output;
         const std::filesystem::path job = fRoot.path() / "line.job";
@@ -292,7 +293,7 @@ TEST_F(HostProperties, ScriptedSheetHandsBackTheSettingsAJobPrintsWith) {
     const std::filesystem::path before = fRoot.path() / "before";
     ASSERT_EQ(runHost("properties --sheet document --png '" + before.string() + "'").exitCode, 0);
     const HostRun run = runHost("properties --sheet document --png '" + fSheets.string() + "' --script '" +
-                                PD_SHEETS_DIR + "/landscape-three-copies.sheet'");
+                                kSheetsDir + "/landscape-three-copies.sheet'");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     ASSERT_TRUE(std::filesystem::exists(fSheets / "devmode.bin"));
 
@@ -496,7 +497,7 @@ TEST_F(HostProperties, SettingsImportedAtInstallShowOnTheBasicsPage) {
     ASSERT_EQ(runHost("properties --sheet document --png '" + before.string() + "'").exitCode, 0);
     const std::string dataFile = (fRoot.path() / "pcl5e.pmd").string();
     const HostRun install =
-        runHost("install --data '" + dataFile + "' --dmc '" + PD_SOURCE_DIR + "/host/dmc_settings.txt'");
+        runHost("install --data '" + dataFile + "' --dmc '" + kSourceDir + "/host/dmc_settings.txt'");
     ASSERT_EQ(install.exitCode, 0) << install.output;
     ASSERT_EQ(runHost("properties --sheet document --png '" + fSheets.string() + "'").exitCode, 0);
     const auto bytes = [](const std::filesystem::path& path) {
@@ -784,7 +785,7 @@ std::string glyphCodes(const std::string& text) {
 TEST_F(HostProperties, AWatermarkMadeOnTheEffectsPagePrintsTurnedOnTheJobsPages) {
     const std::filesystem::path job = fRoot.path() / "two.job";
     std::ofstream(job) << "document \"a\"\npage 2\nline 0 0 1200 0 width 4\n";
-    std::ifstream shipped(std::string(PD_SHEETS_DIR) + "/draft-two-watermark.sheet");
+    std::ifstream shipped(std::string(kSheetsDir) + "/draft-two-watermark.sheet");
     const std::string script(std::istreambuf_iterator<char>(shipped), {});
     const std::filesystem::path firstOnly = fRoot.path() / "first-only.sheet";
     std::ofstream(firstOnly) << script.substr(0, script.rfind("ok")) << "click 6012\nok\n";
@@ -795,7 +796,7 @@ TEST_F(HostProperties, AWatermarkMadeOnTheEffectsPagePrintsTurnedOnTheJobsPages)
     const std::string draft = glyphCodes("Draft") + " ";
     ASSERT_EQ(draft.size(), 6u);
     const Case cases[] = {
-        {std::filesystem::path(PD_SHEETS_DIR) / "draft-two-watermark.sheet", {draft, draft}},
+        {std::filesystem::path(kSheetsDir) / "draft-two-watermark.sheet", {draft, draft}},
         {firstOnly, {draft, ""}},
     };
     for (const Case& c : cases) {
@@ -819,7 +820,7 @@ TEST_F(HostProperties, AWatermarkMadeOnTheEffectsPagePrintsTurnedOnTheJobsPages)
 TEST_F(HostProperties, AQuickSetSavedInOneSheetPrintsTheSameInTheNext) {
     const auto runSheet = [&](const char* script, const std::filesystem::path& folder) {
         const HostRun run = runHost("properties --sheet document --png '" + folder.string() + "' --script '" +
-                                    PD_SHEETS_DIR + "/" + script + "'");
+                                    kSheetsDir + "/" + script + "'");
         EXPECT_EQ(run.exitCode, 0) << run.output;
         return folder / "devmode.bin";
     };
@@ -857,7 +858,7 @@ TEST_F(HostProperties, HeavyPaperChosenOnThePaperPageReachesEachPrinter) {
         SCOPED_TRACE(printer);
         const std::filesystem::path sheets = fRoot.path() / printer;
         const HostRun run = runHost("properties --sheet document --printer '" + printer + "' --png '" +
-                                    sheets.string() + "' --script '" + PD_SHEETS_DIR + "/a4-tray2-heavy-paper.sheet'");
+                                    sheets.string() + "' --script '" + kSheetsDir + "/a4-tray2-heavy-paper.sheet'");
         ASSERT_EQ(run.exitCode, 0) << run.output;
         const std::string bytes =
             playedBytes("--printer '" + printer + "' --devmode '" + (sheets / "devmode.bin").string() + "'");
@@ -874,7 +875,7 @@ TEST_F(HostProperties, HeavyPaperChosenOnThePaperPageReachesEachPrinter) {
 // the script's own paper and copies are not used.
 TEST_F(HostProperties, AJobWithoutADevmodePrintsWithThePrintersStoredSettings) {
     const HostRun install = runHost("install --data '" + (fRoot.path() / "pcl5e.pmd").string() + "' --dmc '" +
-                                    PD_SOURCE_DIR + "/host/dmc_settings.txt'");
+                                    kSourceDir + "/host/dmc_settings.txt'");
     ASSERT_EQ(install.exitCode, 0) << install.output;
     const std::string bytes = playedBytes("--no-devmode");
     EXPECT_NE(bytes.find("\x1B&l1O"), std::string::npos) << "landscape";
@@ -917,7 +918,7 @@ TEST_F(HostProperties, AnImportedQualityPresetDecidesEdgeToEdgePrinting) {
 // pdui6 loads pdui5 for the pages, and the settings that code made are
 // deleted with the sheet's record before pdui5 is unloaded.
 TEST_F(HostProperties, Pdui6ClosesTheSheetsOfAPrinterWhoseDataNamesPdui5) {
-    const std::string pdui6 = (std::filesystem::path(PD_PDUI5_PATH).parent_path() / "pdui6.so").string();
+    const std::string pdui6 = (std::filesystem::path(kPdui5Path).parent_path() / "pdui6.so").string();
     const HostRun install =
         runHost("install --data '" + (fRoot.path() / "pcl5e.pmd").string() + "' --ui '" + pdui6 + "'");
     ASSERT_EQ(install.exitCode, 0) << install.output;
@@ -1030,7 +1031,7 @@ TEST_F(HostPostScriptProperties, ThePrinterMemoryChosenOnTheConfigurePageDecides
             const std::filesystem::path written = fRoot.path() / "memory.sheet";
             if (!c.shipped)
                 std::ofstream(written) << "page 0\nchoose 7066 " << c.choice << "\nok\n";
-            const std::string script = c.shipped ? std::string(PD_SHEETS_DIR) + "/" + c.shipped : written.string();
+            const std::string script = c.shipped ? std::string(kSheetsDir) + "/" + c.shipped : written.string();
             const HostRun chosen = runHost("properties --sheet device --printer 'Office Laser PS' --png '" +
                                            fSheets.string() + "' --script '" + script + "'");
             ASSERT_EQ(chosen.exitCode, 0) << chosen.output;

@@ -12,6 +12,7 @@
 #include "platform/win32/local_time.h"
 #include "tests/host/installed_printers.h"
 #include "tests/platform/temporary_root.h"
+#include "tests/support/build_paths.h"
 #include "tests/support/grey_page.h"
 
 #include <gtest/gtest.h>
@@ -196,7 +197,7 @@ protected:
     /// The job file of the sample job played on "Office Laser PS".
     std::string playSample() {
         for (const char* file : {"sample.job", "photo.png", "logo.pbm"})
-            std::filesystem::copy_file(std::string(PD_SOURCE_DIR) + "/host/jobs/" + file, fRoot.path() / file,
+            std::filesystem::copy_file(std::string(kSourceDir) + "/host/jobs/" + file, fRoot.path() / file,
                                        std::filesystem::copy_options::overwrite_existing);
         std::ostringstream out, errors;
         EXPECT_EQ(playJob("Office Laser PS", (fRoot.path() / "sample.job").string(), std::nullopt, out, errors), 0) << errors.str();
@@ -320,7 +321,7 @@ TEST_F(HostPSDrawing, TheSampleJobsShapesAndImagesLieInTheirBoxes) {
         EXPECT_LE(ink.bottom, shape.box.bottom + 1);
     }
 
-    const std::vector<std::vector<bool>> logo = pbmRows(fileText(std::string(PD_SOURCE_DIR) + "/host/jobs/logo.pbm"));
+    const std::vector<std::vector<bool>> logo = pbmRows(fileText(std::string(kSourceDir) + "/host/jobs/logo.pbm"));
     ASSERT_EQ(logo.size(), 48u);
     int differing = 0;
     for (size_t y = 0; y < logo.size(); ++y)
@@ -433,7 +434,7 @@ TEST_F(HostPSDrawing, TurnedTextPrintsTurnedInAndOutOfAForcedColour) {
 // The shipped watermark job: on each of its three pages the red "DRAFT"
 // lies whole inside the printable area and turned as the engine draws it.
 TEST_F(HostPSDrawing, TheWatermarkJobShowsItsWholeTurnedMarkOnEveryPage) {
-    const std::string script = fileText(std::string(PD_SOURCE_DIR) + "/host/jobs/watermark.job");
+    const std::string script = fileText(std::string(kSourceDir) + "/host/jobs/watermark.job");
     const std::vector<GreyPage> pages = printed(script);
     const std::vector<GreyPage> engine = drawn(script);
     ASSERT_EQ(pages.size(), 3u);

@@ -7,6 +7,7 @@
 #include "platform/win32/code_pages.h"
 #include "tests/pclxl/xl_reader.h"
 #include "tests/platform/temporary_root.h"
+#include "tests/support/build_paths.h"
 #include "tests/support/pcl5e_reader.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +44,7 @@ struct HostRun {
 /// directory is the state directory's own, whatever the test runner's
 /// environment names.
 FILE* startHost(const std::string& arguments, const std::filesystem::path& errors) {
-    const std::string command = std::string("env -u TMP -u TEMP '") + PD_HOST_PATH + "' " + arguments + " 2>'" +
+    const std::string command = std::string("env -u TMP -u TEMP '") + kHostPath + "' " + arguments + " 2>'" +
                                 errors.string() + "'";
     return ::popen(command.c_str(), "r");
 }
@@ -89,7 +90,7 @@ HostRun playWithDescriptors(const std::filesystem::path& job, const std::string&
         if (said < 0 || complained < 0 || ::dup2(said, 1) < 0 || ::dup2(complained, 2) < 0 ||
             ::close_range(3, ~0U, 0) != 0 || ::setrlimit(RLIMIT_NOFILE, &limit) != 0)
             ::_exit(126);
-        ::execle(PD_HOST_PATH, PD_HOST_PATH, "play", job.c_str(), "--printer", printer.c_str(), nullptr,
+        ::execle(kHostPath, kHostPath, "play", job.c_str(), "--printer", printer.c_str(), nullptr,
                  environment.get());
         ::_exit(127);
     }
@@ -111,7 +112,7 @@ bool killWhileSpooling(const std::filesystem::path& job, const std::filesystem::
         const int nowhere = ::open("/dev/null", O_WRONLY);
         ::dup2(nowhere, 1);
         ::dup2(nowhere, 2);
-        ::execle(PD_HOST_PATH, PD_HOST_PATH, "play", job.c_str(), nullptr, environment.get());
+        ::execle(kHostPath, kHostPath, "play", job.c_str(), nullptr, environment.get());
         ::_exit(127);
     }
     const int ended = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
@@ -496,6 +497,7 @@ struct SmallDiskRun {
     int exitCode = -1;
     std::string errors;
     std::vector<std::string> left;  // what the job left in the temporary directory
+    std::string printed;            // the job file's bytes, when it printed
 };
 
 /// Runs `script` in sh, with `$disk` the folder of a file system of `kib`
@@ -521,31 +523,43 @@ std::optional<HostRun> runOnSmallDisk(int kib, const std::filesystem::path& disk
 std::optional<SmallDiskRun> playOnSmallDisk(const std::filesystem::path& job, int kib,
                                             const std::filesystem::path& scratch) {
     const std::filesystem::path errors = scratch / "disk-errors.txt";
+    const std::filesystem::path jobFile = scratch / "disk-job-file.txt";
     const std::optional<HostRun> run =
         runOnSmallDisk(kib, scratch / "disk",
-                       "env -u TEMP TMP=\"$disk\" \"$1\" play \"$2\" >/dev/null 2>\"$3\"; code=$?; "
+                       "env -u TEMP TMP=\"$disk\" \"$1\" play \"$2\" >\"$4\" 2>\"$3\"; code=$?; "
                        "ls -A \"$disk\"; exit $code",
-                       {PD_HOST_PATH, job.string(), errors.string()});
+                       {kHostPath, job.string(), errors.string(), jobFile.string()});
     if (!run || !std::filesystem::exists(errors))
         return std::nullopt;
-    SmallDiskRun result{run->exitCode, fileText(errors), {}};
+    SmallDiskRun result{run->exitCode, fileText(errors), {}, {}};
     std::filesystem::remove(errors);
+    if (run->exitCode == 0) {
+        std::string path = fileText(jobFile);
+        while (!path.empty() && path.back() == '\n')
+            path.pop_back();
+        result.printed = fileText(path);
+    }
+    std::filesystem::remove(jobFile);
     std::istringstream names(run->out);
     for (std::string name; std::getline(names, name);)
         result.left.push_back(name);
     return result;
 }
 
-// A full disk while a spooling filter writes its page files, or while
-// their pages are replayed at the document's end (the later stages write
-// what they change back into the files). Each page claims a page file and
-// a font file, a 4 KiB block each: a disk of 8 KiB takes the first page
-// alone, and one of 8 KiB a page takes every page but not what the replay
-// adds. The job fails where the disk filled, with the status that says so,
-// and leaves no file behind.
-TEST_F(HostSpoolProcesses, AFullDiskWhileAFilterSpoolsOrReplaysFailsTheJobAndLeavesNoFile) {
+// A full disk while a spooling filter writes its page files fails the job
+// where the disk filled, with the status that says so, and leaves no file
+// behind. Each page claims a page file and a font file, a 4 KiB block
+// each: a disk of 8 KiB takes the first page alone. One of 8 KiB a page
+// takes every page, and the replay at the document's end needs no more
+// (each page is read back once and the later stages' changes stay in
+// memory; they were once written back into the files and filled it): the
+// job prints every page as it does on a disk with room, and leaves no file
+// behind. A booklet still writes the outer sheets' tray and media type
+// into their page files before its replay, and fails there when the disk
+// is full.
+TEST_F(HostSpoolProcesses, AFullDiskWhileAFilterSpoolsFailsTheJobAndAReplayThatWritesNothingPrintsLeavingNoFile) {
     ASSERT_EQ(host("install").exitCode, 0) << errors();
-    const auto shipped = [](const char* name) { return fileText(std::string(PD_SOURCE_DIR) + "/host/jobs/" + name); };
+    const auto shipped = [](const char* name) { return fileText(std::string(kSourceDir) + "/host/jobs/" + name); };
     const auto edited = [](std::string script, const std::string& from, const std::string& to) {
         return script.replace(script.find(from), from.size(), to);
     };
@@ -553,14 +567,15 @@ TEST_F(HostSpoolProcesses, AFullDiskWhileAFilterSpoolsOrReplaysFailsTheJobAndLea
         const char* what;
         std::string script;
         int pages;
+        bool writesBeforeReplay;
     };
     const std::vector<Job> jobs = {
-        {"reverse", edited(shipped("reverse.job"), "copies 3\n", ""), 5},
-        {"copies", edited(shipped("reverse.job"), "reverse\n", ""), 5},
-        {"manual duplex", shipped("duplex.job"), 5},
-        {"booklet", shipped("booklet.job"), 8},
+        {"reverse", edited(shipped("reverse.job"), "copies 3\n", ""), 5, false},
+        {"copies", edited(shipped("reverse.job"), "reverse\n", ""), 5, false},
+        {"manual duplex", shipped("duplex.job"), 5, false},
+        {"booklet", shipped("booklet.job"), 8, true},
         {"booklet by hand on both sides", edited(shipped("booklet.job"), "booklet\n", "booklet\nduplex long manual\n"),
-         8}};
+         8, true}};
     const std::filesystem::path job = fRoot.path() / "job.job";
     for (const Job& j : jobs) {
         std::ofstream(job, std::ios::binary) << j.script;
@@ -569,9 +584,16 @@ TEST_F(HostSpoolProcesses, AFullDiskWhileAFilterSpoolsOrReplaysFailsTheJobAndLea
             const std::optional<SmallDiskRun> run = playOnSmallDisk(job, replaying ? 8 * j.pages : 8, fRoot.path());
             if (!run)
                 GTEST_SKIP() << "no user may make a file system of a chosen size here";
-            EXPECT_EQ(run->exitCode, 1);
-            const std::string failed = replaying ? "refused DrvEndDoc (error 112)" : "refused page 2 (error 112)";
-            EXPECT_NE(run->errors.find(failed), std::string::npos) << run->errors;
+            const bool fails = !replaying || j.writesBeforeReplay;
+            EXPECT_EQ(run->exitCode, fails ? 1 : 0) << run->errors;
+            if (fails) {
+                const std::string failed = replaying ? "refused DrvEndDoc (error 112)" : "refused page 2 (error 112)";
+                EXPECT_NE(run->errors.find(failed), std::string::npos) << run->errors;
+            } else {
+                const std::string printed = languagePart(run->printed, "PCL");
+                EXPECT_FALSE(printed.empty());
+                EXPECT_TRUE(printed == languagePart(play(j.script), "PCL")) << "not as printed with room";
+            }
             EXPECT_EQ(run->left, std::vector<std::string>{});
         }
     }
@@ -594,7 +616,7 @@ TEST_F(HostSpoolProcesses, AFullDiskUnderTheStateDirectoryIsNamedAndTheNextJobPr
         "export PD_ROOT=\"$disk/state\"; \"$1\" install >/dev/null 2>&1 || exit 96; "
         "\"$1\" play \"$2\" >/dev/null 2>\"$4\"; echo \"big $?\"; ls -A \"$PD_ROOT/jobs/1\"; "
         "\"$1\" play \"$3\" >/dev/null 2>\"$5\"; echo \"small $?\"; ls -A \"$PD_ROOT/jobs/2\"",
-        {PD_HOST_PATH, big.string(), small.string(), bigErrors.string(), smallErrors.string()});
+        {kHostPath, big.string(), small.string(), bigErrors.string(), smallErrors.string()});
     if (!run)
         GTEST_SKIP() << "no user may make a file system of a chosen size here";
     EXPECT_EQ(run->out, "big 1\nsmall 0\ndata\n") << "the big job's file goes, the small one's stays";

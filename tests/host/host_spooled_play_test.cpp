@@ -9,6 +9,7 @@
 #include "tests/host/installed_printers.h"
 #include "tests/host/played_job.h"
 #include "tests/platform/temporary_root.h"
+#include "tests/support/build_paths.h"
 #include "tests/support/pcl5e_reader.h"
 #include "tests/support/pcl_soft_font_reader.h"
 
@@ -34,7 +35,7 @@
 namespace {
 
 std::string shippedJob(const char* name) {
-    std::ifstream file(std::string(PD_SOURCE_DIR) + "/host/jobs/" + name, std::ios::binary);
+    std::ifstream file(std::string(kSourceDir) + "/host/jobs/" + name, std::ios::binary);
     std::ostringstream text;
     text << file.rdbuf();
     return text.str();
@@ -124,7 +125,7 @@ protected:
     void SetUp() override {
         pinClock({SYSTEMTIME{2026, 12, 6, 12, 9, 5, 7, 0}, 0, false, 0});
         std::ostringstream out, errors;
-        ASSERT_EQ(installPrinter({"Office Laser", "FILE:", PD_PDGR5_PATH, PD_MODEL_FILE}, out, errors), 0)
+        ASSERT_EQ(installPrinter({"Office Laser", "FILE:", kPdgr5Path, kModelFile}, out, errors), 0)
             << errors.str();
     }
     void TearDown() override { unpinClock(); }

@@ -8,6 +8,7 @@
 #include "platform/user/painter.h"
 #include "platform/user/window_calls.h"
 #include "tests/platform/temporary_root.h"
+#include "tests/support/build_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ struct HostRun {
 /// Runs the host with the arguments (already quoted for the shell),
 /// standard error joined to standard output.
 HostRun runHost(const std::string& arguments) {
-    const std::string command = std::string("'") + PD_HOST_PATH + "' " + arguments + " 2>&1";
+    const std::string command = std::string("'") + kHostPath + "' " + arguments + " 2>&1";
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe)
         return {-1, ""};
@@ -58,7 +59,7 @@ class Host : public ::testing::Test {
 protected:
     void SetUp() override {
         fDataFile = (fRoot.path() / "pcl5e.pmd").string();
-        std::filesystem::copy_file(PD_MODEL_FILE, fDataFile);
+        std::filesystem::copy_file(kModelFile, fDataFile);
     }
 
     std::string installArguments(const std::string& extra = "") const {
@@ -116,8 +117,8 @@ TEST_F(Host, InstallsTheBuiltLibraryAndModelByDefault) {
     std::vector<BYTE> buffer(needed);
     ASSERT_TRUE(GetPrinterDriverW(printer, nullptr, 2, buffer.data(), needed, &needed));
     const auto* info = reinterpret_cast<const DRIVER_INFO_2W*>(buffer.data());
-    EXPECT_EQ(narrowText(info->pDriverPath, CP_UTF8), PD_PDGR5_PATH);
-    EXPECT_EQ(narrowText(info->pDataFile, CP_UTF8), PD_MODEL_FILE);
+    EXPECT_EQ(narrowText(info->pDriverPath, CP_UTF8), kPdgr5Path);
+    EXPECT_EQ(narrowText(info->pDataFile, CP_UTF8), kModelFile);
     EXPECT_EQ(portAndDriver(printer).first, u"FILE:");
     ClosePrinter(printer);
 }
@@ -126,7 +127,7 @@ TEST_F(Host, ProbeListsTheDriversTableAndItsInformation) {
     ASSERT_EQ(runHost(installArguments()).exitCode, 0);
     const HostRun probe = runHost("probe");
     ASSERT_EQ(probe.exitCode, 0) << probe.output;
-    EXPECT_NE(probe.output.find(std::string("driver library ") + PD_PDGR5_PATH), std::string::npos) << probe.output;
+    EXPECT_NE(probe.output.find(std::string("driver library ") + kPdgr5Path), std::string::npos) << probe.output;
     EXPECT_NE(probe.output.find("DDI version 0x20000, 28 functions:"), std::string::npos) << probe.output;
     EXPECT_EQ(countLines(probe.output, "  index "), 28u) << probe.output;
     EXPECT_NE(probe.output.find("  1  index  0  DrvEnablePDEV\n"), std::string::npos) << probe.output;
@@ -254,7 +255,7 @@ TEST_F(Host, RefusesUnknownCommandsAndOptions) {
 // file's path is all that goes to standard output.
 TEST_F(Host, PlaysTheSampleJobAndPrintsItsJobFile) {
     ASSERT_EQ(runHost("install").exitCode, 0);
-    const std::string command = std::string("'") + PD_HOST_PATH + "' play '" + PD_SOURCE_DIR +
+    const std::string command = std::string("'") + kHostPath + "' play '" + kSourceDir +
                                 "/host/jobs/sample.job' 2>/dev/null";
     FILE* pipe = ::popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
@@ -267,7 +268,7 @@ TEST_F(Host, PlaysTheSampleJobAndPrintsItsJobFile) {
     std::ifstream job(output.substr(0, output.size() - 1), std::ios::binary);
     std::string bytes{std::istreambuf_iterator<char>(job), std::istreambuf_iterator<char>()};
     EXPECT_TRUE(bytes.starts_with("\x1B%-12345X@PJL JOB NAME=\"Sample letter\"")) << bytes.substr(0, 40);
-    EXPECT_EQ(countLines(runHost("play '" + std::string(PD_SOURCE_DIR) + "/host/jobs/sample.job'").output,
+    EXPECT_EQ(countLines(runHost("play '" + std::string(kSourceDir) + "/host/jobs/sample.job'").output,
                          "host play: page "),
               3u);
 }
@@ -275,7 +276,7 @@ TEST_F(Host, PlaysTheSampleJobAndPrintsItsJobFile) {
 // `host dialog` paints a dialog of a resource file into a PNG.
 class HostDialog : public ::testing::Test {
 protected:
-    std::string controls() const { return std::string(PD_SOURCE_DIR) + "/tests/data/ui/controls.rc"; }
+    std::string controls() const { return std::string(kSourceDir) + "/tests/data/ui/controls.rc"; }
     std::vector<BYTE> readBytes(const std::filesystem::path& path) const {
         std::ifstream in(path, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -353,7 +354,7 @@ TEST_F(Host, InstallNamesTheUserInterfaceLibraryAsTheConfigurationFile) {
     std::vector<BYTE> buffer(needed);
     ASSERT_TRUE(GetPrinterDriverW(printer, nullptr, 2, buffer.data(), needed, &needed));
     const auto* info = reinterpret_cast<const DRIVER_INFO_2W*>(buffer.data());
-    EXPECT_EQ(narrowText(info->pConfigFile, CP_UTF8), PD_PDUI5_PATH);
+    EXPECT_EQ(narrowText(info->pConfigFile, CP_UTF8), kPdui5Path);
     ClosePrinter(printer);
 
     const HostRun missing = runHost(installArguments("--ui '" + (fRoot.path() / "none.so").string() + "'"));
@@ -423,7 +424,7 @@ TEST_F(Host, TheTrayTheAgentReportedAtInstallIsListedByTheNextProcess) {
         const char* binNames;
     } cases[] = {
         {"without the agent", "", "index 12: 2\n  \" Tray 1\"\n  \" Tray 2\"\nindex 13"},
-        {"with the agent", "--agent '" + std::string(PD_SOURCE_DIR) + "/host/sample_agent.txt'",
+        {"with the agent", "--agent '" + std::string(kSourceDir) + "/host/sample_agent.txt'",
          "index 12: 3\n  \" Tray 1\"\n  \" Tray 2\"\n  \" Tray 3\"\nindex 13"},
     };
     for (const auto& c : cases) {
@@ -478,8 +479,8 @@ TEST_P(HostMergedJob, JobsMergedByTheUserInterfaceLibraryPrintAsTheHostBuiltThem
     EXPECT_FALSE(jobWithoutClock(fRoot.path(), 2).empty()) << job;
 }
 
-const std::string kJobs = std::string(PD_SOURCE_DIR) + "/host/jobs/";
-const std::string kScripts = std::string(PD_JOB_SCRIPTS_DIR) + "/";
+const std::string kJobs = std::string(kSourceDir) + "/host/jobs/";
+const std::string kScripts = std::string(kJobScriptsDir) + "/";
 
 INSTANTIATE_TEST_SUITE_P(Jobs, HostMergedJob,
                          ::testing::Values(MergedJob{"SampleInGraphics", kJobs + "sample.job' --render graphics"},

@@ -17,6 +17,7 @@
 #include "tests/host/installed_printers.h"
 #include "tests/host/played_job.h"
 #include "tests/platform/temporary_root.h"
+#include "tests/support/build_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -350,7 +351,7 @@ TEST_F(HostXLPlay, TheKernelModeLibraryPrintsTheUserModeLibrarysStreamAndFreesAl
 }
 
 std::string shippedJob(const char* name) {
-    std::ifstream file(std::string(PD_SOURCE_DIR) + "/host/jobs/" + name, std::ios::binary);
+    std::ifstream file(std::string(kSourceDir) + "/host/jobs/" + name, std::ios::binary);
     std::ostringstream text;
     text << file.rdbuf();
     return text.str();
@@ -876,7 +877,7 @@ TEST_F(HostXLPlay, LargeTurnedTextPrintsWholeWhereTheEngineDrawsIt) {
 TEST_F(HostXLPlay, AWatermarkMadeOnTheEffectsPagePrintsWholeOnEveryPage) {
     std::ostringstream out, errors;
     const std::optional<SheetActions> actions =
-        readSheetActions(std::string(PD_SHEETS_DIR) + "/draft-two-watermark.sheet", errors);
+        readSheetActions(std::string(kSheetsDir) + "/draft-two-watermark.sheet", errors);
     ASSERT_TRUE(actions.has_value()) << errors.str();
     const std::filesystem::path sheets = fRoot.path() / "sheets";
     ASSERT_EQ(writePropertyPictures("Office Laser XL", sheets.string(), "document", *actions, out, errors), 0)

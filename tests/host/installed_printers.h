@@ -6,6 +6,7 @@
 
 #include "host/install.h"
 #include "platform/win32/wait_clock.h"
+#include "tests/support/build_paths.h"
 
 #include <atomic>
 #include <chrono>
@@ -53,7 +54,7 @@ inline constexpr const char* kUserModeXL = "Office Laser XL User";
 inline InstallRequest userModeXLRequest() {
     InstallRequest request = *modelInstallRequest("pclxl");
     request.printer = kUserModeXL;
-    request.library = PD_PDGR5_PATH;
+    request.library = kPdgr5Path;
     request.driver = "PD Laser PCL XL User";
     return request;
 }

@@ -2,6 +2,7 @@
 // fault, and that no damaged script crashes the reader.
 #include "framework/settings/setting_ids.h"
 #include "host/job_script.h"
+#include "tests/support/build_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -395,8 +396,8 @@ TEST(JobScript, AFileThatCannotBeReadIsAFault) {
 // A directory as the script was "empty"; an endless file was read to its
 // end before the size limit applied.
 TEST(JobScript, ADirectoryOrAnEndlessFileIsRefusedWithoutReadingItWhole) {
-    EXPECT_EQ(readJobScriptFile(PD_JOB_SCRIPTS_DIR).error,
-              std::string(PD_JOB_SCRIPTS_DIR) + ":0: the file is a directory");
+    EXPECT_EQ(readJobScriptFile(kJobScriptsDir).error,
+              std::string(kJobScriptsDir) + ":0: the file is a directory");
     EXPECT_EQ(readJobScriptFile("/dev/zero").error, "/dev/zero:1: the script is longer than 1 MiB");
 }
 
@@ -442,7 +443,7 @@ void expectWellFormedAnswer(const JobScriptReading& reading) {
 // saved scripts themselves, past crash inputs included, are replayed first.
 TEST(JobScript, DamagedScriptsGetAnAnswerAndNeverACrash) {
     std::vector<std::string> seeds;
-    for (const auto& entry : std::filesystem::directory_iterator(PD_JOB_SCRIPTS_DIR)) {
+    for (const auto& entry : std::filesystem::directory_iterator(kJobScriptsDir)) {
         std::ifstream file(entry.path(), std::ios::binary);
         std::ostringstream text;
         text << file.rdbuf();

@@ -4,6 +4,7 @@
 // the file the job printed to, read back whole.
 
 #include "host/play.h"
+#include "tests/support/build_paths.h"
 
 #include <sys/wait.h>
 
@@ -31,7 +32,7 @@ inline std::string fileText(const std::filesystem::path& path) {
 
 /// The sample job the host ships.
 inline std::string sampleScript() {
-    return fileText(std::string(PD_SOURCE_DIR) + "/host/jobs/sample.job");
+    return fileText(std::string(kSourceDir) + "/host/jobs/sample.job");
 }
 
 /// Plays `script` on `printer` from a job file in `directory`, where the
@@ -44,7 +45,7 @@ inline PlayedJob playOnPrinter(const std::filesystem::path& directory, const std
     const std::filesystem::path file = directory / "job.job";
     std::ofstream(file, std::ios::binary) << script;
     for (const char* image : {"photo.png", "logo.pbm"})
-        std::filesystem::copy_file(std::string(PD_SOURCE_DIR) + "/host/jobs/" + image, directory / image,
+        std::filesystem::copy_file(std::string(kSourceDir) + "/host/jobs/" + image, directory / image,
                                    std::filesystem::copy_options::overwrite_existing);
     std::ostringstream out;
     PlayedJob played;
@@ -77,7 +78,7 @@ inline PlayedJob playInHostProcess(const std::string& host, const std::filesyste
     const std::filesystem::path file = directory / "job.job";
     std::ofstream(file, std::ios::binary) << script;
     for (const char* image : {"photo.png", "logo.pbm"})
-        std::filesystem::copy_file(std::string(PD_SOURCE_DIR) + "/host/jobs/" + image, directory / image,
+        std::filesystem::copy_file(std::string(kSourceDir) + "/host/jobs/" + image, directory / image,
                                    std::filesystem::copy_options::overwrite_existing);
     const std::filesystem::path errorsFile = directory / "errors.txt";
     const std::string command = "'" + host + "' play '" + file.string() + "' --printer '" + printer + "'" +

@@ -5,6 +5,7 @@
 #include "platform/gdi/surfaces.h"
 
 #include "tests/platform/temporary_root.h"
+#include "tests/support/build_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -156,8 +157,8 @@ TEST_F(RenderTest, RefusesWhatItCannotRender) {
 // The README's command, run where `pages` does not exist yet (as in a
 // fresh clone): render makes its folder.
 TEST_F(RenderTest, TheHostCommandRendersTheSampleJob) {
-    const std::string command = "cd '" + fRoot.path().string() + "' && '" + PD_HOST_PATH + "' render '" +
-                                PD_SOURCE_DIR + "/host/jobs/sample.job' pages 2>&1";
+    const std::string command = "cd '" + fRoot.path().string() + "' && '" + kHostPath + "' render '" +
+                                kSourceDir + "/host/jobs/sample.job' pages 2>&1";
     FILE* pipe = ::popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string output;
@@ -179,7 +180,7 @@ TEST_F(RenderTest, TheHostCommandRendersTheSampleJob) {
 // clips and fills however damaged (the sanitizers watch every access).
 TEST(RenderPage, DamagedScriptsDrawWithoutAFault) {
     std::vector<std::string> seeds;
-    for (const auto& entry : std::filesystem::directory_iterator(PD_JOB_SCRIPTS_DIR)) {
+    for (const auto& entry : std::filesystem::directory_iterator(kJobScriptsDir)) {
         std::ifstream file(entry.path(), std::ios::binary);
         seeds.emplace_back(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     }

@@ -41,6 +41,7 @@
 #include "raster/dither_matrix.h"
 #include "tests/framework/device/test_device_factory.h"
 #include "tests/platform/temporary_root.h"
+#include "tests/support/build_paths.h"
 #include "tests/support/memory_channel.h"
 #include "tests/support/printer_class_sets.h"
 #include "winnt/device/text_output.h"
@@ -80,7 +81,7 @@ class PrinterModelTest : public ::testing::Test {
 protected:
     void SetUp() override {
         fFactory = &DeviceTestFactory::make();
-        fFactory->fDataFile = wide(PD_MODEL_FILE);
+        fFactory->fDataFile = wide(kModelFile);
         fServer = new GDriverServer;
     }
     void TearDown() override { delete fServer; }
@@ -253,11 +254,11 @@ TEST_F(PrinterModelTest, TheWriterAndThePrinterInstanceShareTheModelsPrinterFont
 }
 
 TEST_F(PrinterModelTest, WritingTheModelGivesTheSameBytesEveryRun) {
-    const std::vector<BYTE> built = fileBytes(PD_MODEL_FILE);
+    const std::vector<BYTE> built = fileBytes(kModelFile);
     ASSERT_FALSE(built.empty());
     for (int run = 0; run < 2; ++run) {
         const std::filesystem::path path = fRoot.path() / ("run" + std::to_string(run) + ".pmd");
-        const std::string command = std::string(PD_MODEL_WRITER) + " " + path.string();
+        const std::string command = std::string(kModelWriter) + " " + path.string();
         ASSERT_EQ(std::system(command.c_str()), 0);
         EXPECT_EQ(fileBytes(path), built);
     }
@@ -291,7 +292,7 @@ public:
 };
 
 TEST_P(PrinterModelTruncation, EveryTruncationOfTheBuiltFileOpensNothing) {
-    const std::vector<BYTE> built = fileBytes(PD_MODEL_FILE);
+    const std::vector<BYTE> built = fileBytes(kModelFile);
     const std::filesystem::path path = fRoot.path() / "cut.pmd";
     fFactory->fDataFile = wide(path.string());
     for (size_t cut = GetParam(); cut < built.size(); cut += kShares) {
@@ -394,7 +395,7 @@ TEST(PrinterModelWriter, ThePclxlFileNamesItselfAndIsTheSameEveryRun) {
     for (int run = 0; run < 2; ++run) {
         const std::filesystem::path pcl5e = root.path() / ("run" + std::to_string(run) + ".pmd");
         const std::filesystem::path pclxl = root.path() / ("run" + std::to_string(run) + "xl.pmd");
-        const std::string command = std::string(PD_MODEL_WRITER) + " " + pcl5e.string() + " " + pclxl.string();
+        const std::string command = std::string(kModelWriter) + " " + pcl5e.string() + " " + pclxl.string();
         ASSERT_EQ(std::system(command.c_str()), 0);
         runs.push_back(fileBytes(pclxl));
         EXPECT_NE(runs.back(), fileBytes(pcl5e));
@@ -455,7 +456,7 @@ TEST(PrinterModelWriter, ThePostScriptFileHoldsItsWriterWithItsMapsAndIsTheSameE
     std::vector<std::vector<BYTE>> runs;
     for (int run = 0; run < 2; ++run) {
         const auto file = [&](const char* kind) { return root.path() / ("run" + std::to_string(run) + kind); };
-        const std::string command = std::string(PD_MODEL_WRITER) + " " + file("5e.pmd").string() + " " +
+        const std::string command = std::string(kModelWriter) + " " + file("5e.pmd").string() + " " +
                                     file("xl.pmd").string() + " " + file("ps.pmd").string();
         ASSERT_EQ(std::system(command.c_str()), 0);
         runs.push_back(fileBytes(file("ps.pmd")));

@@ -4,6 +4,7 @@
 #include "platform/win32/error_codes.h"
 #include "platform/win32/module_loader.h"
 #include "tests/modules/defined_symbols.h"
+#include "tests/support/build_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ const std::vector<ULONG> kTableIndices = {0,  7,  1,  2,  3,  4,  35, 34, 33, 32
 /// The library loaded through the platform's loader, with its exports.
 class LoadedDriver {
 public:
-    LoadedDriver() : fModule(LoadLibraryW(widenText(PD_PDGR5_PATH, CP_UTF8).c_str())) {
+    LoadedDriver() : fModule(LoadLibraryW(widenText(kPdgr5Path, CP_UTF8).c_str())) {
         enable = reinterpret_cast<PFN_DrvEnableDriver>(GetProcAddress(fModule, "DrvEnableDriver"));
         disable = reinterpret_cast<PFN_DrvDisableDriver>(GetProcAddress(fModule, "DrvDisableDriver"));
         query = reinterpret_cast<PFN_DrvQueryDriverInfo>(GetProcAddress(fModule, "DrvQueryDriverInfo"));
@@ -50,13 +51,13 @@ TEST(Pdgr5Library, ExportsTheDriverEntriesAndTheExtensionServicesOnly) {
     const std::set<std::string> expected{"DrvDisableDriver",     "DrvEnableDriver",      "DrvQueryDriverInfo",
                                          "ZQDrv_GetExtSettings", "ZQDrv_GetValue",       "ZQDrv_QueryInterface",
                                          "ZQDrv_SetExtSettings"};
-    EXPECT_EQ(definedDynamicSymbols(PD_PDGR5_PATH), expected);
+    EXPECT_EQ(definedDynamicSymbols(kPdgr5Path), expected);
 }
 
 // An extension module that finds the library's query export is handed the
 // library's own three services.
 TEST(Pdgr5Library, ItsExtensionQueryHandsOutItsOwnServices) {
-    const HMODULE module = LoadLibraryW(widenText(PD_PDGR5_PATH, CP_UTF8).c_str());
+    const HMODULE module = LoadLibraryW(widenText(kPdgr5Path, CP_UTF8).c_str());
     ASSERT_NE(module, nullptr);
     const auto query = reinterpret_cast<ZQDrvQueryInterfaceFunction>(GetProcAddress(module, "ZQDrv_QueryInterface"));
     ASSERT_NE(query, nullptr);
@@ -119,7 +120,7 @@ TEST(Pdgr5Library, LoadsAndUnloadsTwiceGivingBackTheNewHandler) {
             driver.disable();
             EXPECT_EQ(std::get_new_handler(), &sentinelHandler);
         }
-        EXPECT_EQ(dlopen(PD_PDGR5_PATH, RTLD_NOW | RTLD_NOLOAD), nullptr) << "still loaded";
+        EXPECT_EQ(dlopen(kPdgr5Path, RTLD_NOW | RTLD_NOLOAD), nullptr) << "still loaded";
     }
     std::set_new_handler(nullptr);
 }

@@ -4,6 +4,7 @@
 #include "platform/gdi/ddi_functions.h"
 #include "platform/win32k/engine_test_hooks.h"
 #include "tests/modules/defined_symbols.h"
+#include "tests/support/build_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ const std::vector<ULONG> kTableIndices = {0,  7,  1,  2,  3,  4,  35, 34, 33, 32
 /// The library opened with the host's loader, as the engine opens it.
 class KernelDriver {
 public:
-    KernelDriver() : fModule(dlopen(PD_PDGR6_PATH, RTLD_NOW | RTLD_LOCAL)) {}
+    KernelDriver() : fModule(dlopen(kPdgr6Path, RTLD_NOW | RTLD_LOCAL)) {}
     ~KernelDriver() {
         if (fModule)
             dlclose(fModule);
@@ -66,13 +67,13 @@ size_t occurrences(const std::string& text, const std::string& part) {
 TEST(Pdgr6Library, ExportsTheDriverEntriesAndTheExtensionServicesOnly) {
     const std::set<std::string> expected{"DrvDisableDriver",     "DrvEnableDriver",      "ZQDrv_GetExtSettings",
                                          "ZQDrv_GetValue",       "ZQDrv_QueryInterface", "ZQDrv_SetExtSettings"};
-    EXPECT_EQ(definedDynamicSymbols(PD_PDGR6_PATH), expected);
+    EXPECT_EQ(definedDynamicSymbols(kPdgr6Path), expected);
 }
 
 // Its memory is the kernel heap's and its files the kernel layer's: the C
 // library's allocator and files, and the global operators, are never called.
 TEST(Pdgr6Library, ImportsNoAllocatorAndNoFileCalls) {
-    const std::set<std::string> imports = importedDynamicSymbols(PD_PDGR6_PATH);
+    const std::set<std::string> imports = importedDynamicSymbols(kPdgr6Path);
     for (const char* name : {"malloc", "calloc", "realloc", "free", "_Znwm", "_Znam", "_ZdlPv", "_ZdaPv", "_ZdlPvm",
                              "_ZdaPvm", "_ZnwmRKSt9nothrow_t", "fopen", "fopen64", "fread", "fwrite", "fclose", "open",
                              "open64", "read", "write", "close", "lseek", "lseek64", "unlink"}) {
@@ -81,8 +82,8 @@ TEST(Pdgr6Library, ImportsNoAllocatorAndNoFileCalls) {
 }
 
 TEST(Pdgr6Library, ImportsNothingOfTheUserModeSpoolerStandIn) {
-    const std::set<std::string> imports = importedDynamicSymbols(PD_PDGR6_PATH);
-    for (const std::string& name : definedDynamicSymbols(PD_SPOOLER_PATH))
+    const std::set<std::string> imports = importedDynamicSymbols(kPdgr6Path);
+    for (const std::string& name : definedDynamicSymbols(kSpoolerPath))
         EXPECT_EQ(imports.count(name), 0u) << name;
 }
 
@@ -90,8 +91,8 @@ TEST(Pdgr6Library, ImportsNothingOfTheUserModeSpoolerStandIn) {
 // arithmetic come from the engine or its own code, never from the user-mode
 // Win32 stand-in.
 TEST(Pdgr6Library, ImportsNothingOfTheUserModeWin32StandIn) {
-    const std::set<std::string> imports = importedDynamicSymbols(PD_PDGR6_PATH);
-    const std::set<std::string> win32 = definedDynamicSymbols(PD_WIN32_PATH);
+    const std::set<std::string> imports = importedDynamicSymbols(kPdgr6Path);
+    const std::set<std::string> win32 = definedDynamicSymbols(kWin32Path);
     ASSERT_FALSE(win32.empty());
     for (const std::string& name : win32)
         EXPECT_EQ(imports.count(name), 0u) << name;

@@ -12,6 +12,7 @@
 #include "tests/modules/defined_symbols.h"
 #include "tests/platform/installed_printer.h"
 #include "tests/platform/temporary_root.h"
+#include "tests/support/build_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,7 @@ constexpr DWORD kHoldInterval = 500;
 
 /// True while the library is mapped in the process.
 bool libraryLoaded() {
-    void* handle = dlopen(PD_PDUI5_PATH, RTLD_NOW | RTLD_NOLOAD);
+    void* handle = dlopen(kPdui5Path, RTLD_NOW | RTLD_NOLOAD);
     if (handle)
         dlclose(handle);
     return handle != nullptr;
@@ -58,7 +59,7 @@ protected:
         pinWaitClock();
         fRoot = std::make_unique<TemporaryRoot>();
         InstalledPrinter printer;
-        printer.dataFile = widenText(PD_MODEL_FILE, CP_UTF8);
+        printer.dataFile = widenText(kModelFile, CP_UTF8);
         ASSERT_TRUE(installPrinter(printer));
         PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
         ASSERT_TRUE(OpenPrinterW(kPrinter, &fPrinter, &defaults));
@@ -74,7 +75,7 @@ protected:
     }
 
     void load() {
-        fModule = LoadLibraryW(widenText(PD_PDUI5_PATH, CP_UTF8).c_str());
+        fModule = LoadLibraryW(widenText(kPdui5Path, CP_UTF8).c_str());
         ASSERT_NE(fModule, nullptr);
     }
     /// Gives back the test's load and lets the hold run out.
@@ -138,7 +139,7 @@ TEST(Pdui5Exports, ExportsTheSpoolerEntriesTheUIModuleAndTheExtensionServicesOnl
                                          "ZQDrv_UIGetExtSettings",
                                          "ZQDrv_UIGetValue",
                                          "ZQDrv_UISetExtSettings"};
-    EXPECT_EQ(definedDynamicSymbols(PD_PDUI5_PATH), expected);
+    EXPECT_EQ(definedDynamicSymbols(kPdui5Path), expected);
 }
 
 TEST_F(Pdui5Library, TheHoldEndsTwoIntervalsAfterTheLastCallAndLeavesNoHandleOpen) {

@@ -8,6 +8,7 @@
 #include "tests/modules/defined_symbols.h"
 #include "tests/platform/installed_printer.h"
 #include "tests/platform/temporary_root.h"
+#include "tests/support/build_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ constexpr DWORD kHoldInterval = 500;
 constexpr DWORD kNoAnswer = 0xFFFFFFFF;
 
 TEST(Pdui6Exports, SameAsThoseOfPdui5) {
-    EXPECT_EQ(definedDynamicSymbols(PD_PDUI6_PATH), definedDynamicSymbols(PD_PDUI5_PATH));
+    EXPECT_EQ(definedDynamicSymbols(kPdui6Path), definedDynamicSymbols(kPdui5Path));
 }
 
 TEST(Pdui6Library, AnswersPagesPerSheetWherePdui5AnswersNothing) {
@@ -30,12 +31,12 @@ TEST(Pdui6Library, AnswersPagesPerSheetWherePdui5AnswersNothing) {
     {
         TemporaryRoot root;
         InstalledPrinter printer;
-        printer.dataFile = widenText(PD_MODEL_FILE, CP_UTF8);
+        printer.dataFile = widenText(kModelFile, CP_UTF8);
         ASSERT_TRUE(installPrinter(printer));
         HANDLE handle = nullptr;
         PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
         ASSERT_TRUE(OpenPrinterW(printer.name.c_str(), &handle, &defaults));
-        for (const auto& [path, nup] : {std::pair{PD_PDUI6_PATH, 5u}, std::pair{PD_PDUI5_PATH, kNoAnswer}}) {
+        for (const auto& [path, nup] : {std::pair{kPdui6Path, 5u}, std::pair{kPdui5Path, kNoAnswer}}) {
             SCOPED_TRACE(path);
             HMODULE module = LoadLibraryW(widenText(path, CP_UTF8).c_str());
             ASSERT_NE(module, nullptr);

@@ -14,6 +14,7 @@
 #include "platform/win32/wait_clock.h"
 #include "tests/platform/installed_printer.h"
 #include "tests/platform/temporary_root.h"
+#include "tests/support/build_paths.h"
 #include "tests/winnt40/pdsmall_calls.h"
 
 #include <gtest/gtest.h>
@@ -48,16 +49,16 @@ protected:
         fRoot = std::make_unique<TemporaryRoot>();
         const std::filesystem::path driver = fRoot->path() / "driver";
         std::filesystem::create_directories(driver);
-        for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(PD_PDUI5_PATH).parent_path()))
+        for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(kPdui5Path).parent_path()))
             if (entry.is_regular_file())
                 std::filesystem::copy_file(entry.path(), driver / entry.path().filename());
-        std::filesystem::copy_file(PD_PDSMALL_PATH, driver / "pdsmall.DLL");
+        std::filesystem::copy_file(kPdsmallPath, driver / "pdsmall.DLL");
         InstalledPrinter printer;
-        printer.dataFile = widenText(PD_MODEL_FILE, CP_UTF8);
+        printer.dataFile = widenText(kModelFile, CP_UTF8);
         ASSERT_TRUE(installPrinter(printer));
         PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
         ASSERT_TRUE(OpenPrinterW(kPrinter, &fPrinter, &defaults));
-        fLibraryPath = widenText((driver / std::filesystem::path(PD_PDUI5_PATH).filename()).string(), CP_UTF8);
+        fLibraryPath = widenText((driver / std::filesystem::path(kPdui5Path).filename()).string(), CP_UTF8);
         fModule = LoadLibraryW(fLibraryPath.c_str());
         ASSERT_NE(fModule, nullptr);
         // Held by the test, so that its record outlives the library's unload.

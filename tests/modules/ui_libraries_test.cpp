@@ -12,6 +12,7 @@
 #include "platform/win32/wait_clock.h"
 #include "tests/platform/installed_printer.h"
 #include "tests/platform/temporary_root.h"
+#include "tests/support/build_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -172,7 +173,7 @@ class Pdui6Sheets : public UILibraries, public ::testing::WithParamInterface<con
 TEST_P(Pdui6Sheets, CloseWithOkAndCancel) {
     ASSERT_TRUE(install(GetParam()));
     HANDLE printer = open();
-    HMODULE pdui6 = load(PD_PDUI6_PATH);
+    HMODULE pdui6 = load(kPdui6Path);
     EXPECT_EQ(documentSheet(pdui6, printer, SheetStep::ok()), IDOK);
     EXPECT_EQ(documentSheet(pdui6, printer, SheetStep::cancel()), IDCANCEL);
     EXPECT_TRUE(deviceSheet(pdui6, printer, SheetStep::ok()));
@@ -183,13 +184,13 @@ TEST_P(Pdui6Sheets, CloseWithOkAndCancel) {
         EXPECT_FALSE(record.calls.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(ModelFiles, Pdui6Sheets, ::testing::Values(PD_PCLXL_MODEL_FILE, PD_MODEL_FILE));
+INSTANTIATE_TEST_SUITE_P(ModelFiles, Pdui6Sheets, ::testing::Values(kPclxlModelFile, kModelFile));
 
 TEST_F(UILibraries, Pdui5AndPdui6ServeOneProcessSideBySide) {
-    ASSERT_TRUE(install(PD_PCLXL_MODEL_FILE));
+    ASSERT_TRUE(install(kPclxlModelFile));
     HANDLE printer = open();
-    HMODULE pdui5 = load(PD_PDUI5_PATH);
-    HMODULE pdui6 = load(PD_PDUI6_PATH);
+    HMODULE pdui5 = load(kPdui5Path);
+    HMODULE pdui6 = load(kPdui6Path);
     ASSERT_NE(pdui5, pdui6);
     constexpr DWORD kNoAnswer = 0xFFFFFFFF;
     for (const auto& [module, nup] : {std::pair{pdui6, 5u}, std::pair{pdui5, kNoAnswer}, std::pair{pdui6, 5u}}) {
@@ -203,9 +204,9 @@ TEST_F(UILibraries, Pdui5AndPdui6ServeOneProcessSideBySide) {
 }
 
 TEST_F(UILibraries, ADcMadeWithoutADevmodeRunsItsWholeJob) {
-    ASSERT_TRUE(install(PD_MODEL_FILE));
+    ASSERT_TRUE(install(kModelFile));
     HANDLE printer = open();
-    HMODULE pdui5 = load(PD_PDUI5_PATH);
+    HMODULE pdui5 = load(kPdui5Path);
     EXPECT_EQ(jobWithoutDevmode(pdui5, printer), kJobAnswers);
     // The job strings went out on the DC, the printer's port among them.
     const std::lock_guard<std::mutex> guard(gEscapesLock);
@@ -215,10 +216,10 @@ TEST_F(UILibraries, ADcMadeWithoutADevmodeRunsItsWholeJob) {
 // GDI sends each DC's events on the thread that made the DC: two
 // applications' threads print at once, each on its own printer handle.
 TEST_F(UILibraries, TwoThreadsPrintThroughOneLibraryAtOnce) {
-    ASSERT_TRUE(install(PD_MODEL_FILE));
+    ASSERT_TRUE(install(kModelFile));
     HANDLE first = open();
     HANDLE second = open();
-    HMODULE pdui5 = load(PD_PDUI5_PATH);
+    HMODULE pdui5 = load(kPdui5Path);
     std::vector<int> firstAnswers;
     std::vector<int> secondAnswers;
     std::thread one([&] { firstAnswers = jobWithoutDevmode(pdui5, first); });

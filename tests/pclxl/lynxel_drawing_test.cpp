@@ -597,6 +597,35 @@ TEST_F(LynxelDrawing, ColourControlsSendTheDeviceValueOfTheirTable) {
     EXPECT_EQ(hexOf(take()), "C2 01 10 71 7A F8 91 C0 07 F8 93 46 C2 02 10 71 7A F8 91 C0 02 F8 93 46");
 }
 
+// Every drawing call's bundle carries its choices again: each still goes
+// out as its own table says, however they alternate, and a configuration
+// put in place mid-job is read afresh.
+TEST_F(LynxelDrawing, ColourMapChoicesInTurnEachSendTheirOwnDeviceValue) {
+    auto tables = [](SHORT second) {
+        auto* configuration = new GConfiguration(setting::stageConfiguration);
+        configuration->add(mapOf(setting::colorMapChoiceMap,
+                                 {{15, new GValueAttribute(7, 0)}, {16, new GValueAttribute(second, 0)}}));
+        return configuration;
+    };
+    startJob(tables(9));
+    take();
+    auto sent = [&](std::initializer_list<SHORT> choices) {
+        std::vector<double> values;
+        for (SHORT choice : choices) {
+            GColorMap map(choice, 0);
+            EXPECT_EQ(fWriter->handleColorMap(&map), 0);
+            const XLReadResult read = takeRead();
+            EXPECT_EQ(read.ops.size(), 1u);
+            if (!read.ops.empty())
+                values.push_back(attrValue(read.ops[0], 0x93));
+        }
+        return values;
+    };
+    EXPECT_EQ(sent({15, 16, 16, 15, 17}), (std::vector<double>{7, 9, 9, 7, 0}));
+    fWriter->setConfiguration(tables(11));
+    EXPECT_EQ(sent({16, 15}), (std::vector<double>{11, 7}));
+}
+
 TEST_F(LynxelDrawing, ATransformOutsideAPageWaitsForThePage) {
     startJob();
     take();

@@ -14,6 +14,7 @@
 #include "pipeline/render_device.h"
 #include "pipeline/spooling_lock.h"
 #include "recording_stage.h"
+#include "tests/pipeline/page_walk_modes.h"
 #include "tests/platform/temporary_root.h"
 #include "tests/support/served_devices.h"
 #include "tests/support/stored_bytes.h"
@@ -114,16 +115,21 @@ protected:
 };
 
 TEST_F(PageOnDisk, EveryWalkGivesTheSameCommandsAndClosesTheFile) {
-    GCountedRef page(spooledPage(nullptr));
-    auto& stored = *static_cast<GCommandCompositeOnDisk*>(page.get());
-    EXPECT_EQ(stored.entries(), 3u);
-    // The null command calls no handler, yet its bundle is applied.
-    const Log expected{"value 1", "page start", "value 2", "page end"};
-    EXPECT_EQ(walk(stored), expected);
-    EXPECT_FALSE(stored.store().isOpen());
-    EXPECT_EQ(walk(stored), expected);
-    EXPECT_FALSE(stored.store().isOpen());
-    EXPECT_EQ(stored.ioError(), 0);
+    for (const PageWalkMode& mode : kPageWalkModes) {
+        SCOPED_TRACE(mode.name);
+        const ScopedPageWalkMode walking(mode);
+        GCountedRef page(spooledPage(nullptr));
+        auto& stored = *static_cast<GCommandCompositeOnDisk*>(page.get());
+        EXPECT_EQ(stored.entries(), 3u);
+        // The null command calls no handler, yet its bundle is applied.
+        const Log expected{"value 1", "page start", "value 2", "page end"};
+        EXPECT_EQ(walk(stored), expected);
+        EXPECT_FALSE(stored.store().isOpen());
+        EXPECT_EQ(walk(stored), expected);
+        EXPECT_FALSE(stored.store().isOpen());
+        EXPECT_EQ(stored.ioError(), 0);
+        EXPECT_EQ(stored.entries(), 3u);
+    }
 }
 
 // A page file that another job deleted, or emptied, once read back as a

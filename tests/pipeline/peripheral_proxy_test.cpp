@@ -9,6 +9,7 @@
 #include "pipeline/state_commands.h"
 #include "recording_stage.h"
 #include "tests/graphics/test_attributes.h"
+#include "tests/support/build_paths.h"
 #include "tests/support/stored_bytes.h"
 
 #include <dlfcn.h>
@@ -32,12 +33,12 @@ __attribute__((visibility("default"))) void pdTestAddonSaw(MPersistent* command)
 namespace {
 
 const std::u16string kAddon = [] {
-    const std::string path = PD_TEST_ADDON;
+    const std::string path = kTestAddon;
     return std::u16string(path.begin(), path.end());
 }();
 
 bool addonIsMapped() {
-    void* handle = dlopen(PD_TEST_ADDON, RTLD_NOW | RTLD_NOLOAD);
+    void* handle = dlopen(kTestAddon, RTLD_NOW | RTLD_NOLOAD);
     if (handle)
         dlclose(handle);
     return handle != nullptr;
@@ -132,7 +133,7 @@ TEST_F(PeripheralProxyTest, AddOnsStandBeforeTheChildrenForOneDocument) {
         gLoads = gUnloads = 0;
         auto* configuration = new GConfiguration(setting::stageConfiguration);
         auto* list = new GAttributeComposite(setting::addOnList);
-        const std::string path = PD_TEST_ADDON;
+        const std::string path = kTestAddon;
         list->add(new GStringAttribute(path.c_str(), 1));
         list->add(new GStringAttribute(path.c_str(), 2));
         configuration->add(list);
@@ -169,7 +170,7 @@ TEST_F(PeripheralProxyTest, AddOnsStandBeforeTheChildrenForOneDocument) {
 TEST_F(PeripheralProxyTest, AnEndTurnedIntoAnErrorStillDetachesTheAddOns) {
     auto* configuration = new GConfiguration(setting::stageConfiguration);
     auto* list = new GAttributeComposite(setting::addOnList);
-    list->add(new GStringAttribute(PD_TEST_ADDON, 1));
+    list->add(new GStringAttribute(kTestAddon, 1));
     configuration->add(list);
     GPeripheralComposite composite("composite", nullptr, configuration, 1, 64, 0, 1);
     auto* child = new RecordingStage(9);
@@ -189,7 +190,7 @@ TEST_F(PeripheralProxyTest, AnEndTurnedIntoAnErrorStillDetachesTheAddOns) {
 TEST_F(PeripheralProxyTest, LoadModeTwoAttachesNoAddOns) {
     auto* configuration = new GConfiguration(setting::stageConfiguration);
     auto* list = new GAttributeComposite(setting::addOnList);
-    list->add(new GStringAttribute(PD_TEST_ADDON, 1));
+    list->add(new GStringAttribute(kTestAddon, 1));
     configuration->add(list);
     GPeripheralComposite composite("composite", nullptr, configuration, 1, 64, 0, 2);
     composite.add(new RecordingStage(9));

@@ -120,6 +120,28 @@ TEST(Peripheral, TheBundleMergedLastIsSkippedOnlyWhileNothingInItChanged) {
     EXPECT_EQ(logOf(stage, std::make_unique<TestDrawing>(bundle).get()), everything) << "another bundle in between";
 }
 
+// An equal bundle is not stored: the set keeps the one it holds, and the
+// equal one offered again is skipped while that one is unchanged.
+TEST(Peripheral, AnEqualBundleIsSkippedWhileTheOneTheSetKeptForItIsUnchanged) {
+    RecordingStage stage(1);
+    auto flaggedBundle = [] {
+        auto* bundle = new GGraphicBundle();
+        bundle->setPen(new TestPen(160, 1));
+        bundle->setBrush(new TestBrush(setting::brush, 1));
+        return bundle;
+    };
+    auto* first = flaggedBundle();
+    auto* equal = flaggedBundle();
+    const GCountedRef keptFirst(first), keptEqual(equal);
+    const Log everything{"drawing 160", "drawing 154", "drawing 0"};
+    EXPECT_EQ(logOf(stage, std::make_unique<TestDrawing>(first).get()), everything);
+    EXPECT_EQ(logOf(stage, std::make_unique<TestDrawing>(equal).get()), Log{"drawing 0"});
+    EXPECT_EQ(logOf(stage, std::make_unique<TestDrawing>(equal).get()), Log{"drawing 0"}) << "offered again";
+
+    first->setPen(new TestPen(160, 2));
+    EXPECT_EQ(logOf(stage, std::make_unique<TestDrawing>(equal).get()), everything) << "the kept one changed";
+}
+
 TEST(Peripheral, AFailingHandlerTurnsTheCommandIntoAnErrorThatLaterStagesPass) {
     RecordingStage failing(1), later(2);
     failing.fStatus["page start"] = 5;

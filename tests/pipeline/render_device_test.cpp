@@ -26,6 +26,7 @@
 #include "pipeline/state_commands.h"
 #include "platform/gdi/logfont.h"
 #include "recording_stage.h"
+#include "tests/support/build_paths.h"
 #include "tests/support/pjl_checker.h"
 #include "tests/support/plain_render_device.h"
 #include "tests/support/printer_class_sets.h"
@@ -107,7 +108,7 @@ protected:
     void SetUp() override {
         fFactory.fPinnedTime = GDateTime{2026, 12, 12, 9, 5, 7, 0, 6};
         fFactory.fPinnedVersion = GOSVersion{13, 0x50000, 2195};
-        const std::string file = PD_MODEL_FILE;
+        const std::string file = kModelFile;
         fFactory.fDataFile.assign(file.begin(), file.end());
         ASSERT_EQ(GProviderRegistry::instance().add(&fProvider, "Test Sink"), 0);
         fServer = new GDriverServer;

@@ -2,7 +2,8 @@
 // graphic before it: every walk gives each graphic the bundle it was
 // stored with (parts, order and flags), a command a stage writes back in a
 // graphic's place keeps the state the graphics after it build on, and a
-// stored form no writer makes fails the walk.
+// stored form no writer makes fails the walk; all of it whether the page
+// is held in memory once read or read from its file on every walk.
 #include "framework/settings/setting_ids.h"
 #include "pipeline/command_composite_on_disk.h"
 
@@ -12,13 +13,18 @@
 #include "graphics/fill_mode.h"
 #include "graphics/graphic_bundle.h"
 #include "graphics/pen.h"
+#include "graphics/state.h"
+#include "pipeline/command_composite.h"
 #include "pipeline/job_commands.h"
+#include "pipeline/null_command.h"
 #include "pipeline/spooled_drawing_state.h"
 #include "pipeline/state_commands.h"
+#include "tests/pipeline/page_walk_modes.h"
 #include "tests/platform/temporary_root.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -129,11 +135,15 @@ const StateCase kStateCases[] = {
 class EveryGraphic : public SpooledDrawingState, public ::testing::WithParamInterface<StateCase> {};
 
 TEST_P(EveryGraphic, ReadsBackWithTheBundleItWasStoredWithOnEveryWalk) {
-    GCommandCompositeOnDisk page(file(), 1, 0);
-    const std::vector<std::string> stored = store(page, GetParam().bundles);
-    EXPECT_EQ(walk(page), stored);
-    EXPECT_EQ(walk(page), stored);
-    EXPECT_EQ(page.ioError(), 0);
+    for (const PageWalkMode& mode : kPageWalkModes) {
+        SCOPED_TRACE(mode.name);
+        const ScopedPageWalkMode walking(mode);
+        GCommandCompositeOnDisk page(file(), 1, 0);
+        const std::vector<std::string> stored = store(page, GetParam().bundles);
+        EXPECT_EQ(walk(page), stored);
+        EXPECT_EQ(walk(page), stored);
+        EXPECT_EQ(page.ioError(), 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EveryGraphic, ::testing::ValuesIn(kStateCases), [](const auto& info) {
@@ -147,22 +157,155 @@ INSTANTIATE_TEST_SUITE_P(Cases, EveryGraphic, ::testing::ValuesIn(kStateCases), 
 // parts of one graphic (as merging them into its state does) changes no
 // other graphic's bundle.
 TEST_F(SpooledDrawingState, AStageFlaggingOneGraphicsPartsLeavesTheNextAlone) {
-    GCommandCompositeOnDisk page(file(), 1, 0);
-    const std::vector<std::string> stored = store(page, {"cpf", "cpf"});
-    const std::vector<std::string> read = walk(page, [](MPersistentIterator& children, size_t graphics) {
-        auto* command = static_cast<GCommand*>(children.current());
-        if (graphics == 1 && command->isKindOf(GGraphic::kClassNumber))
-            static_cast<GAttributeComposite*>(command->peekAttributes())->markAllModified();
-    });
-    EXPECT_EQ(read[1], stored[1]);
+    for (const PageWalkMode& mode : kPageWalkModes) {
+        SCOPED_TRACE(mode.name);
+        const ScopedPageWalkMode walking(mode);
+        GCommandCompositeOnDisk page(file(), 1, 0);
+        const std::vector<std::string> stored = store(page, {"cpf", "cpf"});
+        const std::vector<std::string> read = walk(page, [](MPersistentIterator& children, size_t graphics) {
+            auto* command = static_cast<GCommand*>(children.current());
+            if (graphics == 1 && command->isKindOf(GGraphic::kClassNumber))
+                static_cast<GAttributeComposite*>(command->peekAttributes())->markAllModified();
+        });
+        EXPECT_EQ(read[1], stored[1]);
+    }
+}
+
+/// A page start whose state holds `count` settings, all still to be sent.
+GPageStart* pageStartOf(int count) {
+    auto* state = new GState(setting::pageState);
+    for (int i = 0; i < count; ++i)
+        state->add(new GValueAttribute(static_cast<SHORT>(i), static_cast<DWORD>(1000 + i)));
+    state->markAllModified();
+    return new GPageStart(state, 0);
+}
+
+// A stage that applies a command shares the parts of its bundle into its own
+// state and marks them sent there. A page printed again (a second copy, or
+// a page handed on once more) must come back with every part still to be
+// sent as stored, or the second copy would go out without its pens, while
+// the parts the stage keeps stay as the stage marked them.
+TEST_F(SpooledDrawingState, AnAppliedCommandComesBackAsStoredAndTheStageKeepsItsOwnFlags) {
+    struct Case {
+        const char* name;
+        std::function<void(GCommandCompositeOnDisk&)> store;
+    };
+    const Case cases[] = {
+        {"graphics", [](GCommandCompositeOnDisk& page) {
+             for (const char* parts : {"c*p*f*", "c*p*f*", "c*P*f*"})
+                 page.addCounted(GCountedRef(new GRectangleGraphic(GRect{0, 0, 10, 10}, bundleOf(parts), 0)));
+         }},
+        {"a page start of many settings", [](GCommandCompositeOnDisk& page) {
+             page.addCounted(GCountedRef(pageStartOf(100)));
+         }},
+    };
+    for (const PageWalkMode& mode : kPageWalkModes) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(mode.name) + ", " + c.name);
+            const ScopedPageWalkMode walking(mode);
+            GCommandCompositeOnDisk page(file(), 1, 0);
+            c.store(page);
+            page.close();
+            std::vector<std::string> stored;
+            std::vector<GCountedRef> stageState;
+            auto children = page.createIterator();
+            while (children->advance()) {
+                auto* bundle = static_cast<GCommand*>(children->current())->peekAttributes();
+                stored.push_back(describe(bundle));
+                stageState.emplace_back(bundle->copy());
+                static_cast<GAttributeComposite*>(stageState.back().get())->clearAllModified();
+            }
+            children.reset();
+            std::vector<std::string> again;
+            children = page.createIterator();
+            while (children->advance())
+                again.push_back(describe(static_cast<GCommand*>(children->current())->peekAttributes()));
+            children.reset();
+            EXPECT_EQ(again, stored);
+            for (const GCountedRef& kept : stageState) {
+                for (const GCountedPtr& part : static_cast<GAttributeComposite*>(kept.get())->children())
+                    EXPECT_EQ(static_cast<GAttribute*>(part.get())->modified(), 0);
+            }
+        }
+    }
+}
+
+/// Each command a walk of the page hands on, those inside a composite
+/// included, with its bundle; `print` then marks every part sent, as the
+/// printer does with the parts it shares into its state.
+std::vector<std::string> replay(GCommandCompositeOnDisk& page, bool print) {
+    std::vector<std::string> lines;
+    std::function<void(MPersistentIterator&)> visit = [&](MPersistentIterator& children) {
+        while (children.advance()) {
+            auto* command = static_cast<GCommand*>(children.current());
+            lines.push_back(std::to_string(command->isA()) + " " + describe(command->peekAttributes()));
+            if (print && command->peekAttributes())
+                command->peekAttributes()->clearAllModified();
+            if (command->isA() == GCommandComposite::kClassNumber)
+                visit(*command->createIterator());
+        }
+    };
+    visit(*page.createIterator());
+    return lines;
+}
+
+// The n-up stage puts each page start and end it places inside a composite
+// of its own, in the command's place. The page is searched and changed
+// through that composite as its file is: copies made by the driver
+// find the page start there to take their count from it, and every copy
+// printed after it, and every find between copies, is handed the page as
+// stored, the change included.
+TEST_F(SpooledDrawingState, ACompositeAStagePutInACommandsPlaceIsSearchedAndReplayedAsInTheFile) {
+    std::vector<std::vector<std::string>> printed;
+    for (const PageWalkMode& mode : kPageWalkModes) {
+        SCOPED_TRACE(mode.name);
+        const ScopedPageWalkMode walking(mode);
+        GCommandCompositeOnDisk page(file(), 1, 0);
+        page.addCounted(GCountedRef(pageStartOf(3)));
+        for (const char* parts : {"c*p*f*", "c*P*f*"})
+            page.addCounted(GCountedRef(new GRectangleGraphic(GRect{0, 0, 10, 10}, bundleOf(parts), 0)));
+        page.addCounted(GCountedRef(new GPageEnd(0)));
+        page.close();
+        walk(page, [](MPersistentIterator& children, size_t) {
+            auto* command = static_cast<GCommand*>(children.current());
+            if (command->isA() != GPageStart::kClassNumber && command->isA() != GPageEnd::kClassNumber)
+                return;
+            auto* placed = new GCommandComposite(0);
+            placed->add(new GNullCommand(0));
+            placed->add(command);
+            children.replaceCurrent(placed);
+        });
+        const GCountedRef start = page.findCountedByClass(GPageStart::kClassNumber);
+        ASSERT_TRUE(start);
+        ASSERT_EQ(start->isA(), GPageStart::kClassNumber);
+        static_cast<GCommand*>(start.get())->peekAttributes()->add(new GValueAttribute(SHORT{1}, 2000));
+        EXPECT_EQ(page.replaceCountedByClass(GPageStart::kClassNumber, start), 1);
+        EXPECT_TRUE(page.findCountedByClass(GPageEnd::kClassNumber));
+        const std::vector<std::string> first = replay(page, true);
+        // A later stage finds and writes back the page start for every copy.
+        const GCountedRef again = page.findCountedByClass(GPageStart::kClassNumber);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(std::to_string(again->isA()) + " " + describe(static_cast<GCommand*>(again.get())->peekAttributes()),
+                  first.at(2));
+        EXPECT_EQ(page.replaceCountedByClass(GPageStart::kClassNumber, again), 1);
+        EXPECT_EQ(replay(page, true), first);
+        EXPECT_EQ(page.ioError(), 0);
+        printed.push_back(first);
+    }
+    // The file is the reference: the page held in memory prints the same.
+    ASSERT_EQ(printed.size(), 2u);
+    EXPECT_EQ(printed[0], printed[1]);
+    EXPECT_NE(printed[1].at(2).find("2000/1"), std::string::npos) << printed[1].at(2);
 }
 
 // A stage that swallows a graphic (a no-command in its place) or changes
 // its bundle writes it back into the page; the graphics stored after it as
 // "unchanged" still read back with the state the first walk gave them.
 TEST_F(SpooledDrawingState, AWrittenBackCommandKeepsTheStateOfTheGraphicsAfterIt) {
-    for (const bool swallowed : {true, false}) {
-        SCOPED_TRACE(swallowed ? "swallowed" : "changed");
+    for (const auto& [mode, swallowed] : {std::pair{kPageWalkModes[0], true}, std::pair{kPageWalkModes[0], false},
+                                          std::pair{kPageWalkModes[1], true}, std::pair{kPageWalkModes[1], false}}) {
+        SCOPED_TRACE(std::string(mode.name) + (swallowed ? ", swallowed" : ", changed"));
+        const ScopedPageWalkMode walking(mode);
         GCommandCompositeOnDisk page(file(), 1, 0);
         const std::vector<std::string> stored = store(page, {"cpf", "cPF", "cPF", "cPf"});
         const GCountedRef ownBundle(bundleOf("f"));
@@ -193,15 +336,42 @@ TEST_F(SpooledDrawingState, AWrittenBackCommandKeepsTheStateOfTheGraphicsAfterIt
 // back with the mark as one of its parts; the walk now ends there and the
 // page reports the failure that makes the reading stage fail the job.
 TEST_F(SpooledDrawingState, AStoredFormNoWriterMakesFailsTheWalk) {
-    GCommandCompositeOnDisk page(file(), 1, 0);
-    page.addCounted(GCountedRef(new GPageStart(nullptr, 0)));
-    auto* bundle = bundleOf("cp");
-    bundle->add(new GValueAttribute(SHORT{77}, spooledstate::kMarkId));
-    page.store().addCounted(GCountedRef(new GRectangleGraphic(GRect{0, 0, 10, 10}, bundle, 0)));
-    page.addCounted(GCountedRef(new GPageEnd(0)));
-    page.close();
-    EXPECT_TRUE(walk(page).empty());
-    EXPECT_NE(page.ioError(), 0);
+    for (const PageWalkMode& mode : kPageWalkModes) {
+        SCOPED_TRACE(mode.name);
+        const ScopedPageWalkMode walking(mode);
+        GCommandCompositeOnDisk page(file(), 1, 0);
+        page.addCounted(GCountedRef(new GPageStart(nullptr, 0)));
+        auto* bundle = bundleOf("cp");
+        bundle->add(new GValueAttribute(SHORT{77}, spooledstate::kMarkId));
+        page.store().addCounted(GCountedRef(new GRectangleGraphic(GRect{0, 0, 10, 10}, bundle, 0)));
+        page.addCounted(GCountedRef(new GPageEnd(0)));
+        page.close();
+        EXPECT_TRUE(walk(page).empty());
+        EXPECT_TRUE(walk(page).empty());
+        EXPECT_NE(page.ioError(), 0);
+    }
+}
+
+// Pages held in memory keep a share of one allowance while they live; a
+// page that would overrun it is walked from its file, and every share goes
+// back with its page.
+TEST_F(SpooledDrawingState, HeldPagesGiveTheirShareBackAndAPageBeyondTheAllowanceReadsItsFile) {
+    const std::uint64_t before = GDecodedPage::heldBytes();
+    {
+        GCommandCompositeOnDisk page(file(), 1, 0);
+        const std::vector<std::string> stored = store(page, {"cpf", "cPf"});
+        EXPECT_EQ(walk(page), stored);
+        EXPECT_GT(GDecodedPage::heldBytes(), before);
+        const ScopedPageWalkMode nothingMore({"full", GDecodedPage::heldBytes()});
+        GCommandCompositeOnDisk second(file() + u"2", 1, 0);
+        const std::vector<std::string> secondStored = store(second, {"cpF"});
+        EXPECT_EQ(walk(second), secondStored);
+        // Not held: the file is read again on the next walk.
+        std::filesystem::remove(fRoot.path() / "page.spl2");
+        EXPECT_TRUE(walk(second).empty());
+        EXPECT_NE(second.ioError(), 0);
+    }
+    EXPECT_EQ(GDecodedPage::heldBytes(), before);
 }
 
 }  // namespace

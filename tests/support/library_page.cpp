@@ -5,13 +5,14 @@
 #include "platform/user/ui_automation.h"
 #include "platform/user/window_calls.h"
 #include "platform/win32/code_pages.h"
+#include "tests/support/build_paths.h"
 #include "ui/sheet/resource_module.h"
 #include "ui/sheet/window_text.h"
 
 void LibraryPageTest::SetUp() {
     SheetTest::SetUp();
     resetUserState();
-    ASSERT_TRUE(loadResourceModule(widenText(PD_UI_RESOURCE_FILE, CP_UTF8)));
+    ASSERT_TRUE(loadResourceModule(widenText(kUiResourceFile, CP_UTF8)));
 }
 
 void LibraryPageTest::TearDown() {

@@ -9,6 +9,7 @@
 #include "platform/toolsh/object_io.h"
 #include "platform/win32/code_pages.h"
 #include "tests/platform/installed_printer.h"
+#include "tests/support/build_paths.h"
 #include "winnt/services/setting_values.h"
 
 #include <cstring>
@@ -31,7 +32,7 @@ void ModelPrinterTest::SetUp() {
     EveryClassRegistered::SetUp();
     fRoot = std::make_unique<TemporaryRoot>();
     InstalledPrinter printer;
-    printer.dataFile = widenText(PD_MODEL_FILE, CP_UTF8);
+    printer.dataFile = widenText(kModelFile, CP_UTF8);
     ASSERT_TRUE(installPrinter(printer));
     PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
     ASSERT_TRUE(OpenPrinterW(printer.name.c_str(), &fHandle, &defaults));
@@ -54,7 +55,7 @@ std::unique_ptr<ModelPrinterNT> ModelPrinterTest::makePrinter() {
 }
 
 bool ModelPrinterTest::loadModel(GPrinterInstance& printer) {
-    const auto stream = GStreamReader::overFile(PD_MODEL_FILE, 1);
+    const auto stream = GStreamReader::overFile(kModelFile, 1);
     std::unique_ptr<MPersistent> root(stream ? rwReadObjectAs<MPersistent>(stream->stream()) : nullptr);
     if (!root || !root->findById(setting::settingsRoot))
         return false;

@@ -6,6 +6,7 @@
 
 #include "platform/user/ui_automation.h"
 #include "platform/win32/code_pages.h"
+#include "tests/support/build_paths.h"
 #include "ui/sheet/resource_module.h"
 
 #include <gtest/gtest.h>
@@ -14,11 +15,11 @@
 
 /// The test page's resource file.
 inline std::string testPageResources() {
-    return std::string(PD_SHEET_DATA_DIR) + "/page.rc";
+    return std::string(kSheetDataDir) + "/page.rc";
 }
 /// The user-interface library's resource file.
 inline std::string libraryResources() {
-    return PD_UI_RESOURCE_FILE;
+    return kUiResourceFile;
 }
 
 class ResourceModuleTest : public ::testing::Test {

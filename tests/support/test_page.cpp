@@ -7,6 +7,7 @@
 #include "platform/user/ui_automation.h"
 #include "platform/user/window_calls.h"
 #include "platform/win32/code_pages.h"
+#include "tests/support/build_paths.h"
 #include "ui/sheet/combo_control.h"
 #include "ui/sheet/resource_module.h"
 #include "ui/sheet/window_text.h"
@@ -144,7 +145,7 @@ HWND TestPage::item(int id) const {
 }
 
 std::string TestPageTest::resourceFile() const {
-    return std::string(PD_SHEET_DATA_DIR) + "/page.rc";
+    return std::string(kSheetDataDir) + "/page.rc";
 }
 
 void TestPageTest::SetUp() {

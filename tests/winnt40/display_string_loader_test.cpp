@@ -3,6 +3,7 @@
 // own module.
 #include "platform/win32/code_pages.h"
 #include "platform/win32/resource_modules.h"
+#include "tests/support/build_paths.h"
 #include "winnt40/display_string_loader.h"
 
 #include <gtest/gtest.h>
@@ -12,10 +13,10 @@
 namespace {
 
 TEST(DisplayStringLoader, ResourcesReplaceTheLiteralTextWhenTheyLoad) {
-    HMODULE own = loadDataModule(PD_PDUI5_RESOURCES);
+    HMODULE own = loadDataModule(kPdui5Resources);
     ASSERT_NE(own, nullptr);
     GDisplayStringLoader loader(own);
-    const std::string named = PD_PDUI5_RESOURCES;
+    const std::string named = kPdui5Resources;
     struct Case {
         const char* what;
         GDisplayString string;
@@ -40,7 +41,7 @@ TEST(DisplayStringLoader, ANamedLibraryIsLoadedAsDataSoNoneOfItsCodeRuns) {
     // runs.
     ::unsetenv("PD_PDAUX32_STARTED");
     GDisplayStringLoader loader(nullptr);
-    EXPECT_EQ(loader.text(GDisplayString(10120, "literal", PD_PDAUX32_PATH)), u"literal");
+    EXPECT_EQ(loader.text(GDisplayString(10120, "literal", kPdaux32Path)), u"literal");
     EXPECT_EQ(std::getenv("PD_PDAUX32_STARTED"), nullptr);
 }
 

@@ -1,3 +1,4 @@
+#include "tests/support/build_paths.h"
 #include "winnt40/dmc_bridge.h"
 
 #include "platform/user/ui_automation.h"
@@ -50,7 +51,7 @@ TEST(DMCBridge, BindsTheStandInAndForwardsEachExport) {
 }
 
 TEST(DMCBridge, MissingExportsAnswerZeroWhileTheOthersWork) {
-    DMCStandIn standIn("", PD_PDCOMM32_PARTIAL_DIR);
+    DMCStandIn standIn("", kPdcomm32PartialDir);
     GDMCBridge bridge(standIn.directory());
     ASSERT_EQ(bridge.ready(), 1);
     EXPECT_EQ(bridge.startConfig(u"Laser", 0, u"DMC_DRIVER", 0), 1);
@@ -61,7 +62,7 @@ TEST(DMCBridge, MissingExportsAnswerZeroWhileTheOthersWork) {
 TEST(DMCBridge, RegistrationQuotesAPathWithSpaces) {
     const std::filesystem::path directory = std::filesystem::temp_directory_path() / "dmc bridge test dir";
     std::filesystem::create_directories(directory);
-    std::filesystem::copy_file(std::filesystem::path(PD_PDCOMM32_DIR) / "pdcomm32.dll", directory / "pdcomm32.dll",
+    std::filesystem::copy_file(std::filesystem::path(kPdcomm32Dir) / "pdcomm32.dll", directory / "pdcomm32.dll",
                                std::filesystem::copy_options::overwrite_existing);
     takeProgramStarts();
     {

@@ -6,13 +6,14 @@
 #include "platform/dmc/dmc_calls.h"
 #include "platform/win32/module_loader.h"
 #include "tests/platform/temporary_root.h"
+#include "tests/support/build_paths.h"
 
 #include <string>
 
 class DMCStandIn {
 public:
     /// The stand-in in `directory`; `file` is its configuration text.
-    explicit DMCStandIn(const std::string& file, const std::string& directory = PD_PDCOMM32_DIR);
+    explicit DMCStandIn(const std::string& file, const std::string& directory = kPdcomm32Dir);
     ~DMCStandIn();
     DMCStandIn(const DMCStandIn&) = delete;
     DMCStandIn& operator=(const DMCStandIn&) = delete;

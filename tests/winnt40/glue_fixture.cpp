@@ -7,6 +7,7 @@
 #include "framework/settings/string_attribute.h"
 #include "platform/win32/code_pages.h"
 #include "platform/win32/resource_modules.h"
+#include "tests/support/build_paths.h"
 #include "winnt/services/printer_record_nt.h"
 
 ScriptedModule::ScriptedModule(const char* name) : fModule(LoadLibraryW(GlueTest::driverPath(name).c_str())) {}
@@ -27,13 +28,13 @@ std::string ScriptedModule::calls() const {
 }
 
 std::u16string GlueTest::driverPath(const char* name) {
-    return widenText(std::string(PD_TEST_DRIVER_DIR) + "/" + name, CP_UTF8);
+    return widenText(std::string(kTestDriverDir) + "/" + name, CP_UTF8);
 }
 
 void GlueTest::SetUp() {
     UILayerTest::SetUp();
     // The library's directory is where its resource file is.
-    fDriverResources = loadDataModule(PD_TEST_DRIVER_DIR "/pdui5.rc");
+    fDriverResources = loadDataModule(std::string(kTestDriverDir) + "/pdui5.rc");
     ASSERT_NE(fDriverResources, nullptr);
     GOSFactory::instance()->setModuleHandle(fDriverResources);
     ASSERT_TRUE(installModelPrinter());

@@ -8,6 +8,7 @@
 #include "platform/user/ui_automation.h"
 #include "platform/user/window_calls.h"
 #include "platform/win32/code_pages.h"
+#include "tests/support/build_paths.h"
 #include "tests/winnt40/glue_fixture.h"
 #include "winnt40/cps_os_ui.h"
 #include "winnt40/page_record.h"
@@ -138,7 +139,7 @@ TEST_F(Glue, EntriesGoToTheHostWithTheCallbackAndKeepItsAnswer) {
 
 TEST_F(Glue, ModulesLoadOnlyFromTheDriverDirectoryByPlainName) {
     fA.script({2, 5, 5});
-    const std::string absolute = std::string(PD_TEST_DRIVER_DIR) + "/uimod_a";
+    const std::string absolute = std::string(kTestDriverDir) + "/uimod_a";
     for (const char* name : {"../driver/uimod_a", "driver/uimod_a", "driver\\uimod_a", "C:uimod_a", absolute.c_str(),
                              "uimod_a..", "", "no_such_module"}) {
         SCOPED_TRACE(name);

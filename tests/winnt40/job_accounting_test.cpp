@@ -8,6 +8,7 @@
 #include "platform/spooler/driver_ui_records.h"
 #include "platform/win32/code_pages.h"
 #include "platform/win32/resource_modules.h"
+#include "tests/support/build_paths.h"
 #include "tests/winnt40/pdlock32_calls.h"
 #include "tests/winnt40/ui_fixture.h"
 #include "winnt/services/printer_record_nt.h"
@@ -31,7 +32,7 @@ protected:
         // The library's directory: its resource file stands in for it.
         fDriverDirectory = fRoot->path() / "driver";
         std::filesystem::create_directories(fDriverDirectory);
-        std::filesystem::copy_file(PD_PDUI5_RESOURCES, fDriverDirectory / "pdui5.rc");
+        std::filesystem::copy_file(kPdui5Resources, fDriverDirectory / "pdui5.rc");
         fStandIn = loadDataModule((fDriverDirectory / "pdui5.rc").string());
         ASSERT_NE(fStandIn, nullptr);
         GOSFactory::instance()->setModuleHandle(fStandIn);
@@ -56,7 +57,7 @@ protected:
     /// Installs the recording plug-in at `path` and answers its record of
     /// calls, which stays readable while the test holds the plug-in.
     AccountingCalls& installPlugin(const std::filesystem::path& path) {
-        std::filesystem::copy_file(PD_PDLOCK32_PATH, path, std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(kPdlock32Path, path, std::filesystem::copy_options::overwrite_existing);
         fPlugin = LoadLibraryW(widenText(path.string(), CP_UTF8).c_str());
         EXPECT_NE(fPlugin, nullptr);
         auto recorded = reinterpret_cast<RecordedCallsFunction>(GetProcAddress(fPlugin, "recordedCalls"));

@@ -1,3 +1,4 @@
+#include "tests/support/build_paths.h"
 #include "winnt40/mini_installer.h"
 
 #include "framework/services/os_factory.h"
@@ -24,11 +25,11 @@ protected:
         // The library's directory: its resource file stands in for it.
         const auto directory = fRoot->path() / "driver";
         std::filesystem::create_directories(directory);
-        std::filesystem::copy_file(PD_PDUI5_RESOURCES, directory / "pdui5.rc");
+        std::filesystem::copy_file(kPdui5Resources, directory / "pdui5.rc");
         fStandIn = loadDataModule((directory / "pdui5.rc").string());
         ASSERT_NE(fStandIn, nullptr);
         GOSFactory::instance()->setModuleHandle(fStandIn);
-        std::filesystem::copy_file(PD_PDSMALL_PATH, directory / "pdsmall.DLL");
+        std::filesystem::copy_file(kPdsmallPath, directory / "pdsmall.DLL");
         // Held by the test, so that its record outlives the object's unload.
         fLibrary = LoadLibraryW(widenText((directory / "pdsmall.DLL").string(), CP_UTF8).c_str());
         ASSERT_NE(fLibrary, nullptr);

@@ -9,6 +9,7 @@
 #include "platform/win32/code_pages.h"
 #include "tests/platform/installed_printer.h"
 #include "tests/platform/temporary_root.h"
+#include "tests/support/build_paths.h"
 #include "winnt/ddi/graphics_driver_classes.h"
 #include "winnt/devmode/dev_mode_layout.h"
 #include "winnt40/ui_entry.h"
@@ -30,7 +31,7 @@ HANDLE printer() {
         static TemporaryRoot root;
         registerGraphicsDriverClasses();
         InstalledPrinter installed;
-        installed.dataFile = widenText(PD_MODEL_FILE, CP_UTF8);
+        installed.dataFile = widenText(kModelFile, CP_UTF8);
         HANDLE opened = nullptr;
         if (!installPrinter(installed) || !OpenPrinterW(kPrinter, &opened, nullptr) || !attachUIModule(nullptr))
             std::abort();

@@ -6,6 +6,7 @@
 #include "platform/win32/code_pages.h"
 #include "platform/win32/resource_modules.h"
 #include "tests/platform/installed_printer.h"
+#include "tests/support/build_paths.h"
 #include "winnt/services/printer_record_nt.h"
 #include "winnt40/ui_module.h"
 
@@ -17,14 +18,14 @@ void UILayerTest::SetUp() {
     ASSERT_TRUE(attachUIModule(nullptr));
     // The library's texts: its resource file stands in for the library, so
     // that the resource module the printer names is found beside it.
-    fResources = loadDataModule(PD_PDUI5_RESOURCES);
+    fResources = loadDataModule(kPdui5Resources);
     ASSERT_NE(fResources, nullptr);
     GOSFactory::instance()->setModuleHandle(fResources);
 }
 
 bool UILayerTest::installModelPrinter() {
     InstalledPrinter printer;
-    printer.dataFile = widenText(PD_MODEL_FILE, CP_UTF8);
+    printer.dataFile = widenText(kModelFile, CP_UTF8);
     PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
     return installPrinter(printer) && OpenPrinterW(kPrinter, &fPrinter, &defaults);
 }

@@ -8,6 +8,7 @@
 #include "platform/win32/image_name.h"
 #include "platform/win32/system_language.h"
 #include "tests/platform/temporary_root.h"
+#include "tests/support/build_paths.h"
 #include "winnt40/ui_module.h"
 #include "winnt40/ui_session.h"
 
@@ -43,7 +44,7 @@ public:
 
 TEST(UIModuleAttach, ApplicationFlagsComeFromTheHelperBesideTheModuleOrAreZero) {
     TemporaryRoot root;
-    const std::filesystem::path helperDirectory = std::filesystem::path(PD_PDAUX32_PATH).parent_path();
+    const std::filesystem::path helperDirectory = std::filesystem::path(kPdaux32Path).parent_path();
     struct Case {
         std::filesystem::path directory;
         DWORD flags;
@@ -91,7 +92,7 @@ void setAppFlagSwitch(std::optional<DWORD> value) {
 
 TEST(UIModuleAttach, PublicOnlyFlagsReachASessionOnlyWhileTheSwitchAllowsThem) {
     TemporaryRoot root;
-    AttachedIn attach(std::filesystem::path(PD_PDAUX32_PATH).parent_path());
+    AttachedIn attach(std::filesystem::path(kPdaux32Path).parent_path());
     ASSERT_TRUE(attach.attached);
     ASSERT_EQ(uiApplicationFlags(), 0x100u);
     struct Case {
@@ -108,7 +109,7 @@ TEST(UIModuleAttach, PublicOnlyFlagsReachASessionOnlyWhileTheSwitchAllowsThem) {
 
 TEST(UIModuleAttach, ASessionReadsTheFlagsAgainForAnotherProgram) {
     TemporaryRoot root;
-    AttachedIn attach(std::filesystem::path(PD_PDAUX32_PATH).parent_path());
+    AttachedIn attach(std::filesystem::path(kPdaux32Path).parent_path());
     ASSERT_TRUE(attach.attached);
     setAppFlagSwitch(1);
     GUISession session(nullptr, u"Office Laser", u"PD Laser", u"FILE:");

@@ -23,6 +23,7 @@
 #include "platform/win32/registry.h"
 #include "platform/win32/resource_modules.h"
 #include "platform/spooler/printers.h"
+#include "tests/support/build_paths.h"
 #include "tests/winnt40/ui_fixture.h"
 #include "winnt/devmode/dev_mode_nt.h"
 #include "winnt/services/setting_values.h"
@@ -357,7 +358,7 @@ namespace {
 /// A resource module in `directory` named as the printer names it, with
 /// the library's texts and the version line given (none when empty).
 void writeResources(const std::filesystem::path& directory, const std::string& version) {
-    std::ifstream library(PD_PDUI5_RESOURCES);
+    std::ifstream library(kPdui5Resources);
     std::string text{std::istreambuf_iterator<char>(library), {}};
     const size_t line = text.find("version ");
     text.erase(line, text.find('\n', line) + 1 - line);

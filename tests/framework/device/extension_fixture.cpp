@@ -10,6 +10,7 @@
 #include "model/printer_model.h"
 #include "pipeline/pipeline_classes.h"
 #include "tests/platform/installed_printer.h"
+#include "tests/support/build_paths.h"
 
 #include <dlfcn.h>
 
@@ -21,7 +22,7 @@ const char* const ExtensionTest::kModuleB = "pdextb.so";
 namespace {
 
 std::string modulePath(const char* file) {
-    return std::string(PD_EXTENSION_DIR) + "/" + file;
+    return std::string(kExtensionDir) + "/" + file;
 }
 
 constexpr size_t kRoom = 64 * 1024;
@@ -29,7 +30,7 @@ constexpr size_t kRoom = 64 * 1024;
 }  // namespace
 
 std::u16string ExtensionTestFactory::moduleDirectory() {
-    const std::string directory = PD_EXTENSION_DIR;
+    const std::string directory = kExtensionDir;
     return std::u16string(directory.begin(), directory.end());
 }
 

@@ -7,6 +7,7 @@
 #include "platform/user/ui_automation.h"
 #include "platform/win32/code_pages.h"
 #include "platform/win32/resource_modules.h"
+#include "tests/support/build_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@
 class UiTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const std::string path = std::string(PD_UI_DATA_DIR) + "/controls.rc";
+        const std::string path = std::string(kUiDataDir) + "/controls.rc";
         fModule = LoadLibraryExW(widenText(path, CP_UTF8).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
         ASSERT_NE(fModule, nullptr);
     }

@@ -4,6 +4,7 @@
 #include "platform/win32/semaphore.h"
 #include "platform/win32/threads.h"
 #include "platform/win32/wait_clock.h"
+#include "tests/support/build_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -121,7 +122,7 @@ TEST(Threads, BadArgumentsCreateNothing) {
 }
 
 TEST(Threads, FreeLibraryAndExitThreadUnloadsTheLibraryItRunsInAfterLeavingIt) {
-    HMODULE probe = LoadLibraryW(widenText(PD_EXIT_PROBE_PATH, CP_UTF8).c_str());
+    HMODULE probe = LoadLibraryW(widenText(kExitProbePath, CP_UTF8).c_str());
     ASSERT_NE(probe, nullptr);
     auto start = reinterpret_cast<LPTHREAD_START_ROUTINE>(GetProcAddress(probe, "probeThread"));
     ASSERT_NE(start, nullptr);
@@ -129,7 +130,7 @@ TEST(Threads, FreeLibraryAndExitThreadUnloadsTheLibraryItRunsInAfterLeavingIt) {
     ASSERT_NE(thread, nullptr);
     EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
     EXPECT_EQ(exitCode(thread), 7u);
-    EXPECT_EQ(dlopen(PD_EXIT_PROBE_PATH, RTLD_NOW | RTLD_NOLOAD), nullptr);
+    EXPECT_EQ(dlopen(kExitProbePath, RTLD_NOW | RTLD_NOLOAD), nullptr);
     CloseHandle(thread);
 }
 

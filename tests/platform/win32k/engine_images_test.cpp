@@ -3,6 +3,7 @@
 #include "platform/win32k/engine_memory.h"
 #include "platform/win32k/engine_test_hooks.h"
 #include "platform/win32k/native_types.h"
+#include "tests/support/build_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -76,7 +77,7 @@ TEST(EngineImages, TheNativeImageOffersItsCallsUnlessWithheld) {
 }
 
 TEST(EngineImages, OtherImagesAreHostLibraries) {
-    std::u16string library = wide(PD_WIN32K_PATH);
+    std::u16string library = wide(kWin32kPath);
     HANDLE image = EngLoadImage(library.data());
     ASSERT_NE(image, nullptr);
     char name[] = "EngAllocMem";

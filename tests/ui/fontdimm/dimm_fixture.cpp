@@ -3,6 +3,7 @@
 #include "platform/spooler/printers.h"
 #include "platform/win32/code_pages.h"
 #include "tests/platform/installed_printer.h"
+#include "tests/support/build_paths.h"
 
 #include <fstream>
 #include <iterator>
@@ -17,7 +18,7 @@ void FontDimmTest::SetUp() {
 }
 
 void FontDimmTest::installFontLibrary(const std::filesystem::path& folder) {
-    std::filesystem::copy_file(PD_PDFNT32_FILE, folder / "pdfnt32.DLL");
+    std::filesystem::copy_file(kPdfnt32File, folder / "pdfnt32.DLL");
 }
 
 void FontDimmTest::TearDown() {

@@ -1,3 +1,4 @@
+#include "tests/support/build_paths.h"
 #include "ui/fontdimm/font_dimm_dialogs.h"
 
 #include "fonts/mass_storage_fonts.h"
@@ -38,7 +39,7 @@ protected:
         LibraryPageTest::SetUp();
         fs::create_directories(driverFolder());
         fs::create_directories(fontsFolder());
-        fs::copy_file(PD_PDFNT32_FILE, driverFolder() / "pdfnt32.DLL");
+        fs::copy_file(kPdfnt32File, driverFolder() / "pdfnt32.DLL");
         fFactory->fModuleDirectory = wide(driverFolder());
     }
     void TearDown() override {

@@ -1,3 +1,4 @@
+#include "tests/support/build_paths.h"
 #include "ui/pages/printer_picture_wrapper.h"
 
 #include "framework/settings/setting_ids.h"
@@ -78,14 +79,14 @@ protected:
     }
     /// The library's resources again, without bitmap 2200.
     void useResourcesWithoutPicture() {
-        const std::filesystem::path from = std::filesystem::path(PD_UI_RESOURCE_FILE).parent_path();
+        const std::filesystem::path from = std::filesystem::path(kUiResourceFile).parent_path();
         const std::filesystem::path to = std::filesystem::path(::testing::TempDir()) / "pdui-without-printer";
         std::filesystem::create_directories(to);
         for (const auto& entry : std::filesystem::directory_iterator(from))
             if (entry.path().extension() == ".png" && entry.path().filename() != "printer.png")
                 std::filesystem::copy_file(entry.path(), to / entry.path().filename(),
                                            std::filesystem::copy_options::overwrite_existing);
-        std::ifstream in(PD_UI_RESOURCE_FILE);
+        std::ifstream in(kUiResourceFile);
         std::ofstream out(to / "pdui5.rc");
         for (std::string line; std::getline(in, line);)
             if (!line.starts_with("bitmap 2200 "))

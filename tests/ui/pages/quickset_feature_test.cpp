@@ -1,3 +1,4 @@
+#include "tests/support/build_paths.h"
 #include "ui/pages/quickset_feature.h"
 
 #include "framework/services/os_factory.h"
@@ -36,7 +37,7 @@ protected:
     void SetUp() override {
         SheetTest::SetUp();
         resetUserState();
-        ASSERT_TRUE(loadResourceModule(widenText(PD_UI_RESOURCE_FILE, CP_UTF8)));
+        ASSERT_TRUE(loadResourceModule(widenText(kUiResourceFile, CP_UTF8)));
         // What a set captures here: the settings the Basics tab shows, the
         // output bin and the paper.
         putItem(device(),

@@ -1,3 +1,4 @@
+#include "tests/support/build_paths.h"
 #include "ui/rules/layout_rules.h"
 
 #include "framework/device/accessory_names.h"
@@ -305,7 +306,7 @@ class FinishingLayout : public RulesTest {
 protected:
     void SetUp() override {
         RulesTest::SetUp();
-        fModule = loadDataModule(std::string(PD_RULES_DATA_DIR) + "/finishing_controls.rc");
+        fModule = loadDataModule(std::string(kRulesDataDir) + "/finishing_controls.rc");
         ASSERT_NE(fModule, nullptr);
         fWindow = CreateDialogParamW(fModule, MAKEINTRESOURCEW(3000), nullptr, showAsIs, 0);
         ASSERT_NE(fWindow, nullptr);

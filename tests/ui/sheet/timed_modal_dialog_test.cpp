@@ -1,3 +1,4 @@
+#include "tests/support/build_paths.h"
 #include "ui/sheet/timed_modal_dialog.h"
 
 #include "framework/settings/setting_ids.h"
@@ -18,7 +19,7 @@ constexpr WORD kNotice = 11535;
 // The tray notice of the library's own resources, on the test clock.
 class TimedDialog : public TestPageTest {
 protected:
-    std::string resourceFile() const override { return PD_UI_RESOURCE_FILE; }
+    std::string resourceFile() const override { return kUiResourceFile; }
     void SetUp() override {
         TestPageTest::SetUp();
         fDialog = std::make_unique<GTimedModalDialog>(kNotice, fContext.get(), 10,

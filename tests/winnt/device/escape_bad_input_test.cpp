@@ -4,6 +4,7 @@
 // without their NUL are refused, and nothing outside is touched. A seeded
 // mutation loop drives the escape entry with such calls, and the inputs
 // that once crashed it are replayed from tests/data/.
+#include "tests/support/build_paths.h"
 #include "tests/winnt/device/escape_fixture.h"
 
 #include "framework/settings/setting_ids.h"
@@ -115,7 +116,7 @@ TEST_P(BadEscapes, CountsLargerThanTheInputSendOnlyWhatWasGiven) {
 TEST_P(BadEscapes, RecordedBadInputsAreRefusedCleanly) {
     startJob();
     int replayed = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(PD_ESCAPE_INPUTS_DIR)) {
+    for (const auto& entry : std::filesystem::directory_iterator(kEscapeInputsDir)) {
         SCOPED_TRACE(entry.path().filename().string());
         std::ifstream stream(entry.path(), std::ios::binary);
         const std::vector<BYTE> bytes{std::istreambuf_iterator<char>(stream), {}};

@@ -11,6 +11,7 @@
 #include "framework/settings/value_attribute.h"
 #include "pipeline/job_commands.h"
 #include "pipeline/printer.h"
+#include "tests/support/build_paths.h"
 #include "tests/winnt/device/render_device_nt_fixture.h"
 
 #include <gtest/gtest.h>
@@ -85,9 +86,9 @@ protected:
 
     const char* modelFile() const override {
         switch (fWriter) {
-        case Writer::kPcl5e: return PD_MODEL_FILE;
-        case Writer::kPclXl: return PD_PCLXL_MODEL_FILE;
-        default: return PD_POSTSCRIPT_MODEL_FILE;
+        case Writer::kPcl5e: return kModelFile;
+        case Writer::kPclXl: return kPclxlModelFile;
+        default: return kPostscriptModelFile;
         }
     }
 

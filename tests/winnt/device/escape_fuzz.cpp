@@ -14,6 +14,7 @@
 #include "platform/win32/code_pages.h"
 #include "tests/platform/installed_printer.h"
 #include "tests/platform/temporary_root.h"
+#include "tests/support/build_paths.h"
 #include "winnt/ddi/ddi_functions.h"
 #include "winnt/ddi/driver_entry.h"
 #include "winnt/ddi/graphics_driver_classes.h"
@@ -86,8 +87,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     DRVENABLEDATA data{};
     if (!DrvEnableDriver(DDI_DRIVER_VERSION_NT5, sizeof data, &data))
         std::abort();
-    gDevices = {openPage(u"Office Laser", PD_MODEL_FILE), openPage(u"Office Laser XL", PD_PCLXL_MODEL_FILE),
-                openPage(u"Office Laser PS", PD_POSTSCRIPT_MODEL_FILE)};
+    gDevices = {openPage(u"Office Laser", kModelFile), openPage(u"Office Laser XL", kPclxlModelFile),
+                openPage(u"Office Laser PS", kPostscriptModelFile)};
     for (const PagedDevice* paged : gDevices) {
         if (!paged)
             std::abort();

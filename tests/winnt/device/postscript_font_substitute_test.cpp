@@ -2,6 +2,7 @@
 // through the whole chain: a face of the family "Helvetica" prints Latin-1
 // text in the printer's Helvetica, re-encoded for Windows Latin, and text
 // with a character the code table leaves out downloads the face.
+#include "tests/support/build_paths.h"
 #include "winnt/device/render_device_nt.h"
 
 #include "platform/gdi/brush_objects.h"
@@ -21,7 +22,7 @@ namespace {
 
 class PostScriptFontSubstitute : public RenderDeviceNTTest {
 protected:
-    const char* modelFile() const override { return PD_POSTSCRIPT_MODEL_FILE; }
+    const char* modelFile() const override { return kPostscriptModelFile; }
 
     void SetUp() override {
         RenderDeviceNTTest::SetUp();

@@ -12,6 +12,7 @@
 #include "platform/win32/code_pages.h"
 #include "platform/win32/local_time.h"
 #include "tests/platform/installed_printer.h"
+#include "tests/support/build_paths.h"
 #include "winnt/services/printer_record_nt.h"
 #include "framework/services/os_factory.h"
 #include "winnt/ddi/driver_entry.h"
@@ -36,7 +37,7 @@ void RenderDeviceNTTest::SetUp() {
 }
 
 const char* RenderDeviceNTTest::modelFile() const {
-    return PD_MODEL_FILE;
+    return kModelFile;
 }
 
 void RenderDeviceNTTest::TearDown() {

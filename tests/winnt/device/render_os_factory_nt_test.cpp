@@ -1,3 +1,4 @@
+#include "tests/support/build_paths.h"
 #include "winnt/device/render_os_factory_nt.h"
 
 #include "platform/spooler/printers.h"
@@ -135,7 +136,7 @@ using RenderOSFactoryWithClasses = EveryClassRegistered;
 TEST_F(RenderOSFactoryWithClasses, OpensADeviceFromTheModelsDataFile) {
     TemporaryRoot root;
     InstalledPrinter printer;
-    printer.dataFile = widenText(PD_MODEL_FILE, CP_UTF8);
+    printer.dataFile = widenText(kModelFile, CP_UTF8);
     ASSERT_TRUE(installPrinter(printer));
     new GRenderOSFactoryNT;
     auto* server = new GDriverServer;

@@ -4,6 +4,7 @@
 // the merge always leaves a whole record of the driver's own size. Seed it
 // with tests/data/devmode_seeds and the records the tests write.
 #include "framework/settings/setting_ids.h"
+#include "tests/support/build_paths.h"
 #include "winnt/ddi/graphics_driver_classes.h"
 #include "framework/core/persistent.h"
 #include "framework/services/stream_reader.h"
@@ -35,7 +36,7 @@ FuzzPrinter* printer() {
     static FuzzPrinter* instance = [] {
         registerGraphicsDriverClasses();
         auto* made = new FuzzPrinter;
-        const auto stream = GStreamReader::overFile(PD_MODEL_FILE, 1);
+        const auto stream = GStreamReader::overFile(kModelFile, 1);
         std::unique_ptr<MPersistent> root(stream ? rwReadObjectAs<MPersistent>(stream->stream()) : nullptr);
         if (root) {
             made->setPrinterName(u"Office Laser");
