@@ -33,10 +33,21 @@ constexpr std::size_t roundedUp(std::size_t size) {
 thread_local GPageArena* gThreadArena = nullptr;
 std::atomic<std::size_t> gChunksHeld{0};
 
+// The plain form of new, not the non-throwing one: a test that makes the
+// non-throwing form fail means the one allocation it aims at, not every
+// object a drawing call makes.
+void* heapMemory(std::size_t size) noexcept {
+    try {
+        return ::operator new(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
 void* heapBlock(std::size_t size) noexcept {
     if (size > static_cast<std::size_t>(-1) - sizeof(BlockHeader))
         return nullptr;
-    auto* header = static_cast<BlockHeader*>(::operator new(sizeof(BlockHeader) + size, std::nothrow));
+    auto* header = static_cast<BlockHeader*>(heapMemory(sizeof(BlockHeader) + size));
     if (!header)
         return nullptr;
     header->chunk = nullptr;
@@ -51,7 +62,7 @@ void* heapBlock(std::size_t size) noexcept {
 class GPageArena::Chunk {
 public:
     static Chunk* create() noexcept {
-        void* memory = ::operator new(kChunkBytes, std::nothrow);
+        void* memory = heapMemory(kChunkBytes);
         if (!memory)
             return nullptr;
         gChunksHeld.fetch_add(1, std::memory_order_relaxed);

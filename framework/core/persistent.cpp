@@ -19,6 +19,14 @@ std::atomic<DWORD> gNextStamp{0};
 
 // One atomic step a stamp: 0, drawn only when the counter wraps, is passed
 // over by drawing again.
+void MPersistent::operator delete(void* block) noexcept {
+    GPageArena::release(block);
+}
+
+void MPersistent::operator delete(void* block, const std::nothrow_t&) noexcept {
+    GPageArena::release(block);
+}
+
 DWORD MPersistent::drawStamp() {
     DWORD drawn = gNextStamp.fetch_add(1, std::memory_order_relaxed);
     while (drawn == 0)

@@ -48,8 +48,10 @@ public:
         throw std::bad_alloc();
     }
     static void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return GPageArena::allocate(size); }
-    static void operator delete(void* block) noexcept { GPageArena::release(block); }
-    static void operator delete(void* block, const std::nothrow_t&) noexcept { GPageArena::release(block); }
+    // Out of line: inlined into the clean-up after a throwing constructor,
+    // the release drew a false warning of a value never set.
+    static void operator delete(void* block) noexcept;
+    static void operator delete(void* block, const std::nothrow_t&) noexcept;
 
     // The kit's operations.
     MPersistent* newSpecies() const override = 0;
