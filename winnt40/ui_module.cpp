@@ -123,13 +123,18 @@ bool attachUIModule(HMODULE module) {
     gDocumentLock = new GLockHolder;
     factory->ensureLock(*gDocumentLock);
     setRuntimeLocaleFromLanguage();
-    // A null module is the program itself, which is never unloaded.
-    if (module)
-        moduleKeeper().startHold(module);
     gApplicationFlags = readApplicationFlags(module);
     registerWinnt40Classes();
     gAgentProvider = new GTLXProvider;
     GProviderRegistry::instance().add(gAgentProvider, GTLXProvider::kRegisteredName);
+    // Last: exit stops the hold's watchdog before the exit-time destructors
+    // of what was made before the watchdog started, so everything the
+    // detach uses is made first. A watchdog started before the provider
+    // registry could still be unloading the library, the detach removing
+    // the provider, while exit destroyed the registry.
+    // A null module is the program itself, which is never unloaded.
+    if (module)
+        moduleKeeper().startHold(module);
     return true;
 }
 
