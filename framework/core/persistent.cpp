@@ -17,8 +17,6 @@ std::atomic<DWORD> gNextStamp{0};
 
 }  // namespace
 
-// One atomic step a stamp: 0, drawn only when the counter wraps, is passed
-// over by drawing again.
 void MPersistent::operator delete(void* block) noexcept {
     GPageArena::release(block);
 }
@@ -27,6 +25,8 @@ void MPersistent::operator delete(void* block, const std::nothrow_t&) noexcept {
     GPageArena::release(block);
 }
 
+// One atomic step a stamp: 0, drawn only when the counter wraps, is passed
+// over by drawing again.
 DWORD MPersistent::drawStamp() {
     DWORD drawn = gNextStamp.fetch_add(1, std::memory_order_relaxed);
     while (drawn == 0)

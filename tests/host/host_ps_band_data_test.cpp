@@ -256,7 +256,11 @@ TEST_F(HostPSBandData, EachBandGoesRunLengthUnlessThatLengthensItAndPrintsAsTheE
     const Case cases[] = {{"all", {1, 0, 1}, 0.1}, {"whole", {1}, 0.4}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.render);
-        const PlayedJob played = playOnPrinter(fRoot.path(), script + "render " + c.render + "\n" + page, kLaserPS);
+        // Each in a host process of its own, as a user plays it: the
+        // user-interface library learns the rendering when it loads, once a
+        // process, and in this one the library may still be loaded.
+        const PlayedJob played =
+            playInHostProcess(kHostPath, fRoot.path(), script + "render " + c.render + "\n" + page, kLaserPS);
         ASSERT_EQ(played.exitCode, 0) << played.errors;
         const std::vector<JobImage> images = jobImages(played.bytes);
         ASSERT_EQ(images.size(), c.compression.size());
