@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <set>
 #include <vector>
 
@@ -29,14 +30,21 @@ constexpr WORD kTooLong = 15;
 constexpr WORD kMaxSettingsBytes = 50;
 constexpr DWORD kAddOnInterfaceVersion = 1;
 
+/// The live managers, for the add-ons' calls that hand a manager back.
+/// Never destroyed: the library's detach deletes the cached sessions, and
+/// with them their managers, on the watchdog's thread, which may still be
+/// unloading the library while exit runs the destructors of what was made
+/// after the watchdog started. It lives in static storage, so a library
+/// unloaded with no manager left leaves nothing behind.
 struct LiveManagers {
     std::mutex lock;
     std::set<const GExtensionUIManager*> managers;
 };
 
 LiveManagers& liveManagers() {
-    static LiveManagers live;
-    return live;
+    alignas(LiveManagers) static unsigned char storage[sizeof(LiveManagers)];
+    static LiveManagers* live = new (storage) LiveManagers;
+    return *live;
 }
 
 /// No exception leaves towards an add-on: it answers `failure`.

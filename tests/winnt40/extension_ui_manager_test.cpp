@@ -11,6 +11,7 @@
 #include "winnt/services/setting_values.h"
 #include "winnt40/extension_ui_manager.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -270,6 +271,22 @@ TEST_F(ExtensionPages, SeededAnswersOfTheAddOnStaySafe) {
             EXPECT_EQ(entries[i].pszTemplate, nullptr) << i;
         manager.destroy(&fCopy);
     }
+}
+
+/// The library's detach deletes its cached sessions, and their managers, on
+/// the watchdog's thread, which exit stops only after it has destroyed what
+/// was made later than the watchdog started. Here an exit handler registered
+/// before the first manager plays the detach.
+[[noreturn]] void deleteAManagerAfterExitBegan() {
+    static GExtensionUIManager* late = nullptr;
+    std::atexit([] { delete late; });
+    late = new GExtensionUIManager;
+    std::exit(0);
+}
+
+TEST(ExtensionManagersAtExit, AManagerDeletedAfterExitDestroyedLaterObjectsEndsCleanly) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(deleteAManagerAfterExitBegan(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -8,8 +8,9 @@
 #include "ui/sheet/settings_view.h"
 #include "ui/sheet/ui_context.h"
 
+#include <map>
 #include <mutex>
-#include <unordered_map>
+#include <new>
 
 namespace {
 
@@ -21,16 +22,21 @@ constexpr size_t kMaxLabelChars = 19;
 
 enum Control { kStripControl, kFrame };
 
-/// The strips' windows and the window procedure they had before.
+/// The strips' windows and the window procedure they had before. Never
+/// destroyed: a session's sheet, and with it its binders, may be deleted by
+/// the library's detach on the watchdog's thread while exit destroys what
+/// was made after the watchdog started. It lives in static storage and an
+/// empty map holds no memory, so an unloaded library leaves nothing behind.
 struct StripTable {
     std::mutex lock;
-    std::unordered_map<HWND, GDiffFirstTabsWrapper*> binders;
+    std::map<HWND, GDiffFirstTabsWrapper*> binders;
     WNDPROC previous = nullptr;
 };
 
 StripTable& strips() {
-    static StripTable table;
-    return table;
+    alignas(StripTable) static unsigned char storage[sizeof(StripTable)];
+    static StripTable* table = new (storage) StripTable;
+    return *table;
 }
 
 std::u16string label(WORD id) {
