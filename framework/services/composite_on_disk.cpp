@@ -135,9 +135,8 @@ void MPersistentCompositeOnDiskImp::close() {
 bool MPersistentCompositeOnDiskImp::writeBlock(const RWCollectable& object, std::string_view key) {
     RWBlockOStream out(fBlock);
     rwWriteObject(out, &object);
-    const std::span<const std::uint8_t> bytes = out.bytes();
-    const RWoffset offset = out.good() ? fManager->allocate(static_cast<std::uint32_t>(bytes.size())) : RWNIL;
-    return offset != RWNIL && fManager->writeBlock(offset, bytes) && fTree->insertKeyAndValue(key, offset);
+    const RWoffset offset = out.good() ? fManager->storeBlock(out.bytes()) : RWNIL;
+    return offset != RWNIL && fTree->insertKeyAndValue(key, offset);
 }
 
 std::uint64_t MPersistentCompositeOnDiskImp::fileBytes() const {
