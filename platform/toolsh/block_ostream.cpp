@@ -20,24 +20,28 @@ RefusingSink gRefusingSink;
 
 }  // namespace
 
-RWBlockOStream::RWBlockOStream(std::vector<std::uint8_t>& room) : RWbostream(gRefusingSink), fRoom(room) {}
+RWBlockOStream::RWBlockOStream(std::vector<std::uint8_t>& room)
+    : RWbostream(gRefusingSink), fRoom(room), fPut(room.data()), fEnd(room.data() + room.size()) {}
 
 std::uint8_t* RWBlockOStream::take(std::size_t count) {
-    if (!fGood || (count > fRoom.size() - fUsed && !grow(count)))
+    if (!fGood || (count > static_cast<std::size_t>(fEnd - fPut) && !grow(count)))
         return nullptr;
-    std::uint8_t* at = fRoom.data() + fUsed;
-    fUsed += count;
+    std::uint8_t* at = fPut;
+    fPut += count;
     return at;
 }
 
 // Doubled, so that a large object costs few moves; resize fills the new
 // room once, and later objects reuse it.
 bool RWBlockOStream::grow(std::size_t count) {
-    if (count > kMaxBlock - fUsed) {
+    const auto used = static_cast<std::size_t>(fPut - fRoom.data());
+    if (count > kMaxBlock - used) {
         fGood = false;
         return false;
     }
-    fRoom.resize(std::max({fUsed + count, 2 * fRoom.size(), kFirstRoom}));
+    fRoom.resize(std::max({used + count, 2 * fRoom.size(), kFirstRoom}));
+    fPut = fRoom.data() + used;
+    fEnd = fRoom.data() + fRoom.size();
     return true;
 }
 
@@ -45,10 +49,10 @@ bool RWBlockOStream::grow(std::size_t count) {
 // no call made while there is room.
 void RWBlockOStream::putInt(std::uint64_t bits, int width, bool) {
     const auto count = static_cast<std::size_t>(width);
-    if (!fGood || (count > fRoom.size() - fUsed && !grow(count)))
+    if (!fGood || (count > static_cast<std::size_t>(fEnd - fPut) && !grow(count)))
         return;
-    std::uint8_t* at = fRoom.data() + fUsed;
-    fUsed += count;
+    std::uint8_t* at = fPut;
+    fPut += count;
     if constexpr (std::endian::native == std::endian::little) {
         switch (width) {
         case 1: *at = static_cast<std::uint8_t>(bits); return;

@@ -22,7 +22,9 @@ public:
     explicit RWBlockOStream(std::vector<std::uint8_t>& room);
 
     /// The bytes written so far; valid until the next write.
-    std::span<const std::uint8_t> bytes() const { return {fRoom.data(), fUsed}; }
+    std::span<const std::uint8_t> bytes() const {
+        return {fRoom.data(), static_cast<std::size_t>(fPut - fRoom.data())};
+    }
 
 protected:
     void putInt(std::uint64_t bits, int width, bool isSigned) override;
@@ -39,5 +41,6 @@ private:
     bool grow(std::size_t count);
 
     std::vector<std::uint8_t>& fRoom;  // borrowed: its size is the room it has
-    std::size_t fUsed = 0;
+    std::uint8_t* fPut;                // where the next value goes, in fRoom
+    std::uint8_t* fEnd;                // the end of fRoom
 };
