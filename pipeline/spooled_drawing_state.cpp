@@ -6,7 +6,9 @@
 #include "pipeline/command_composite.h"
 #include "pipeline/null_command.h"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -57,19 +59,23 @@ GGraphicBundle* bundleOf(const GAttributeComposite& parts) {
     return bundle;
 }
 
+/// Whether one of `parts` stands in the place of `part`.
+bool holdsPlace(const std::vector<GCountedRef>& parts, const MPersistent& part) {
+    return std::any_of(parts.begin(), parts.end(), [&](const GCountedRef& had) { return samePlace(*had.get(), part); });
+}
+
 /// The graphic can be rebuilt from `last` plus changes: none of `last`'s
 /// parts is gone and the parts it shares with `last` stand in its order.
-bool followsInOrder(const GAttributeComposite& bundle, const GAttributeComposite& last) {
+bool followsInOrder(const GAttributeComposite& bundle, const std::vector<GCountedRef>& last) {
     const GCountedPtrVector& now = bundle.children();
-    const GCountedPtrVector& before = last.children();
-    if (now.entries() < before.entries())
+    if (now.entries() < last.size())
         return false;
-    for (DWORD i = 0; i < before.entries(); ++i) {
-        if (!samePlace(*now[i].get(), *before[i].get()))
+    for (DWORD i = 0; i < last.size(); ++i) {
+        if (!samePlace(*now[i].get(), *last[i].get()))
             return false;
     }
-    for (DWORD i = before.entries(); i < now.entries(); ++i) {
-        if (placeOf(last, *now[i].get()) >= 0 || isBookkeeping(*now[i].get()))
+    for (DWORD i = static_cast<DWORD>(last.size()); i < now.entries(); ++i) {
+        if (holdsPlace(last, *now[i].get()) || isBookkeeping(*now[i].get()))
             return false;
     }
     return true;
@@ -104,38 +110,36 @@ bool spooledstate::keepsChanges(const MPersistent& command) {
 
 // The last state is kept as copies of the parts taken when they were
 // stored: a stage before the filter may flag a part it shares with the
-// next graphic, and the file holds the flag the part had when stored.
+// next graphic, and the file holds the flag the part had when stored. Only
+// the parts that changed are copied again.
 GCountedRef GSpooledStateWriter::changeFor(const GAttributeComposite* bundle) {
     if (!bundle) {
         GCountedRef none(new GGraphicBundle);
         none->add(new GValueAttribute(kNoBundle, kMarkId));
         return none;
     }
-    const auto* last = static_cast<const GAttributeComposite*>(fLast.get());
-    const bool follows = fStarted && followsInOrder(*bundle, *last);
-    auto* next = new GGraphicBundle;
-    const GCountedRef nextHeld(next);
-    next->setModified(bundle->modified());
+    const bool follows = fStarted && followsInOrder(*bundle, fLast);
     GCountedRef stored(new GGraphicBundle);
     auto* change = static_cast<GGraphicBundle*>(stored.get());
     change->setModified(bundle->modified());
     change->setStamp(bundle->stamp());
     const GCountedPtrVector& parts = bundle->children();
+    if (!follows)
+        fLast.clear();
+    fLast.resize(parts.entries());
     for (DWORD i = 0; i < parts.entries(); ++i) {
         MPersistent* part = parts[i].get();
-        MPersistent* had = follows && i < last->entries() ? last->children()[i].get() : nullptr;
-        if (had && sameFlagged(*had, *part)) {
-            append(*next, had);
-        } else {
-            append(*change, part);
-            append(*next, part->copy());
-        }
+        const MPersistent* had = fLast[i].get();
+        if (had && sameFlagged(*had, *part))
+            continue;
+        append(*change, part);
+        fLast[i] = GCountedRef(part->copy());
     }
     if (!follows)
         change->add(new GValueAttribute(kAfresh, kMarkId));
-    else if (change->entries() == 0 && bundle->modified() == last->modified())
+    else if (change->entries() == 0 && bundle->modified() == fLastModified)
         stored.reset();
-    fLast = nextHeld;
+    fLastModified = bundle->modified();
     fStarted = true;
     return stored;
 }

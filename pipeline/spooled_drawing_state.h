@@ -23,6 +23,8 @@
 #include "framework/core/counted_ptr.h"
 #include "platform/win32/windows_types.h"
 
+#include <vector>
+
 class GAttributeComposite;
 class GCommand;
 class MPersistent;
@@ -49,7 +51,8 @@ public:
     GCountedRef changeFor(const GAttributeComposite* bundle);
 
 private:
-    GCountedRef fLast;  // a shallow copy of the last state stored
+    std::vector<GCountedRef> fLast;  // copies of the last state's parts, in its order
+    LONG fLastModified = 0;          // the last state's own flag
     bool fStarted = false;
 };
 

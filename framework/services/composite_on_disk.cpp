@@ -1,6 +1,7 @@
 #include "framework/services/composite_on_disk.h"
 
 #include "framework/services/string_conversion.h"
+#include "platform/toolsh/block_ostream.h"
 #include "platform/toolsh/byte_buffers.h"
 #include "platform/toolsh/cstring.h"
 #include "platform/toolsh/file_system.h"
@@ -46,15 +47,6 @@ RWClassID gLastClassStored = 0;
 
 bool passesCapacity(RWClassID classNumber) {
     return classNumber == 710 || (classNumber == 703 && (gLastClassStored == 702 || gLastClassStored == 661));
-}
-
-std::vector<std::uint8_t> objectBytes(const RWCollectable& object, bool& good) {
-    RWMemoryBuffer buffer;
-    buffer.reserve(object.binaryStoreSize());
-    RWbostream out(buffer);
-    rwWriteObject(out, &object);
-    good = out.good();
-    return buffer.release();
 }
 
 bool restoreVersionOf(RWvistream& in) {
@@ -128,17 +120,23 @@ void MPersistentCompositeOnDiskImp::close() {
     fClosed = true;
     if (!fError && fManager && !fManager->Error()) {
         fIndex.setKey(fNextKey);
-        bool good = false;
-        const std::vector<std::uint8_t> bytes = objectBytes(fIndex, good);
-        const RWoffset offset = fManager->allocate(static_cast<std::uint32_t>(bytes.size()));
-        if (!good || offset == RWNIL || !fManager->writeBlock(offset, bytes) ||
-            !fTree->insertKeyAndValue(kIndexKey, offset) || !fTree->commit())
+        if (!writeBlock(fIndex, kIndexKey) || !fTree->commit())
             fail();
     }
     if (fManager && fManager->Error())
         fail();
     fTree.reset();
     fManager.reset();
+    std::vector<std::uint8_t>().swap(fBlock);
+}
+
+// Every object is encoded into the one vector the store keeps, which grows
+// to the largest object stored and is never sized beforehand.
+bool MPersistentCompositeOnDiskImp::writeBlock(const RWCollectable& object, std::string_view key) {
+    RWBlockOStream out(fBlock);
+    rwWriteObject(out, &object);
+    const RWoffset offset = out.good() ? fManager->storeBlock(out.bytes()) : RWNIL;
+    return offset != RWNIL && fTree->insertKeyAndValue(key, offset);
 }
 
 std::uint64_t MPersistentCompositeOnDiskImp::fileBytes() const {
@@ -205,11 +203,7 @@ std::unique_ptr<GRecord> MPersistentCompositeOnDiskImp::storeObject(const MPersi
 }
 
 bool MPersistentCompositeOnDiskImp::writeObject(const MPersistent& content, const GRecord& record) {
-    bool good = false;
-    const std::vector<std::uint8_t> bytes = objectBytes(content, good);
-    const RWoffset offset = good ? fManager->allocate(static_cast<std::uint32_t>(bytes.size())) : RWNIL;
-    if (offset == RWNIL || !fManager->writeBlock(offset, bytes) ||
-        !fTree->insertKeyAndValue(record.storeKey(), offset)) {
+    if (!writeBlock(content, record.storeKey())) {
         fail();
         return false;
     }

@@ -26,6 +26,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 class MPersistentCompositeOnDiskImp : public MPersistent {
     PD_PERSISTENT_CLASS(MPersistentCompositeOnDiskImp, MPersistent, 782)
@@ -78,6 +80,8 @@ private:
     bool readIndex();
     std::unique_ptr<GRecord> storeObject(const MPersistent& object, bool nested);
     bool writeObject(const MPersistent& content, const GRecord& record);
+    /// Stores `object` in a block of its own under `key`.
+    bool writeBlock(const RWCollectable& object, std::string_view key);
     MPersistent* readBlock(const GRecord& record, bool take);
     MPersistent* loadObject(const GRecord& record, bool take);
     GCountedRef takeFound(GRecordComposite::Position found);
@@ -92,6 +96,7 @@ private:
     bool fMustExist = false;
     DWORD fNextKey = 1;
     bool fClosed = true;
+    std::vector<std::uint8_t> fBlock;  // room to encode an object into, kept from one to the next
 };
 
 class MPersistentCompositeOnDisk : public MPersistent {

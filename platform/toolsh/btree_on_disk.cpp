@@ -172,8 +172,5 @@ RWoffset RWBTreeOnDisk::writeNode(const Range& entries, std::size_t first, std::
     putDword(bytes, static_cast<std::uint32_t>(children.size()));
     for (RWoffset child : children)
         putDword(bytes, child);
-    const RWoffset offset = fManager.allocate(static_cast<std::uint32_t>(bytes.size()));
-    if (offset == RWNIL || !fManager.writeBlock(offset, bytes))
-        return RWNIL;
-    return offset;
+    return fManager.storeBlock(bytes);
 }

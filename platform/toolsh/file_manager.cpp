@@ -261,6 +261,17 @@ bool RWFileManager::addFree(std::uint64_t offset, std::uint64_t extent) {
 }
 
 RWoffset RWFileManager::takeSpace(std::uint64_t extent) {
+    const RWoffset offset = reserve(extent);
+    if (offset == RWNIL)
+        return RWNIL;
+    std::uint8_t head[kBlockHead] = {};
+    putDword(head, static_cast<std::uint32_t>(extent - kBlockHead));
+    return put(offset, head, sizeof head) ? offset : RWNIL;
+}
+
+// First fit in the free list, else at the end; a rest too small to hold a
+// block goes with it.
+RWoffset RWFileManager::reserve(std::uint64_t& extent) {
     for (auto it = fFree.begin(); it != fFree.end(); ++it) {
         if (it->second < extent)
             continue;
@@ -271,23 +282,28 @@ RWoffset RWFileManager::takeSpace(std::uint64_t extent) {
             fFree[offset + extent] = left;
         else
             extent += left;
-        std::uint8_t head[kBlockHead] = {};
-        putDword(head, static_cast<std::uint32_t>(extent - kBlockHead));
-        return put(offset, head, sizeof head) ? static_cast<RWoffset>(offset) : RWNIL;
+        return static_cast<RWoffset>(offset);
     }
-    return append(extent);
+    return reserveAtEnd(extent);
 }
 
-RWoffset RWFileManager::append(std::uint64_t extent) {
+RWoffset RWFileManager::reserveAtEnd(std::uint64_t extent) {
     if (extent > kMaxEnd - fEnd) {
         fail();
         return RWNIL;
     }
     const std::uint64_t offset = fEnd;
     fEnd += extent;
+    return static_cast<RWoffset>(offset);
+}
+
+RWoffset RWFileManager::append(std::uint64_t extent) {
+    const RWoffset offset = reserveAtEnd(extent);
+    if (offset == RWNIL)
+        return RWNIL;
     std::uint8_t head[kBlockHead] = {};
     putDword(head, static_cast<std::uint32_t>(extent - kBlockHead));
-    return put(offset, head, sizeof head) ? static_cast<RWoffset>(offset) : RWNIL;
+    return put(offset, head, sizeof head) ? offset : RWNIL;
 }
 
 RWoffset RWFileManager::allocate(std::uint32_t size) {
@@ -320,14 +336,30 @@ bool RWFileManager::writeBlock(RWoffset offset, std::span<const std::uint8_t> by
         return false;
     if (bytes.size() > capacity)
         return fail();
-    std::vector<std::uint8_t> block(kBlockHead + bytes.size());
-    putDword(block.data(), capacity);
-    putDword(block.data() + 4, static_cast<std::uint32_t>(bytes.size()));
-    std::copy(bytes.begin(), bytes.end(), block.begin() + kBlockHead);
-    std::uint32_t crc = crcOf(block.data(), 8);
+    return putBlock(offset, capacity, bytes);
+}
+
+// The block is written whole, head and bytes at once, where `allocate` and
+// `writeBlock` write its head twice and read it back in between.
+RWoffset RWFileManager::storeBlock(std::span<const std::uint8_t> bytes) {
+    if (fError || bytes.size() > kMaxEnd)
+        return RWNIL;
+    std::uint64_t extent = kBlockHead + bytes.size();
+    const RWoffset offset = reserve(extent);
+    if (offset == RWNIL || !putBlock(offset, static_cast<std::uint32_t>(extent - kBlockHead), bytes))
+        return RWNIL;
+    return offset;
+}
+
+bool RWFileManager::putBlock(RWoffset offset, std::uint32_t capacity, std::span<const std::uint8_t> bytes) {
+    fBlock.resize(kBlockHead + bytes.size());
+    putDword(fBlock.data(), capacity);
+    putDword(fBlock.data() + 4, static_cast<std::uint32_t>(bytes.size()));
+    std::copy(bytes.begin(), bytes.end(), fBlock.begin() + kBlockHead);
+    std::uint32_t crc = crcOf(fBlock.data(), 8);
     crc = crcOf(bytes.data(), bytes.size(), crc);
-    putDword(block.data() + 8, crc);
-    return put(offset, block.data(), block.size());
+    putDword(fBlock.data() + 8, crc);
+    return put(offset, fBlock.data(), fBlock.size());
 }
 
 bool RWFileManager::readBlock(RWoffset offset, std::vector<std::uint8_t>& bytes) {

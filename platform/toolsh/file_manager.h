@@ -66,6 +66,9 @@ public:
     void deallocate(RWoffset offset);
     /// Writes `bytes` into the block at `offset`, which they must fit.
     bool writeBlock(RWoffset offset, std::span<const std::uint8_t> bytes);
+    /// A new block holding `bytes` (`allocate` and `writeBlock` in one
+    /// write); RWNIL when it could not be had or written.
+    RWoffset storeBlock(std::span<const std::uint8_t> bytes);
     /// Reads what the block at `offset` holds, checking its bounds and crc.
     bool readBlock(RWoffset offset, std::vector<std::uint8_t>& bytes);
 
@@ -96,7 +99,12 @@ private:
     bool isFree(std::uint64_t offset) const;
     bool addFree(std::uint64_t offset, std::uint64_t extent);
     RWoffset takeSpace(std::uint64_t extent);
+    /// Space for a block of `extent` bytes, which grows by a rest too small
+    /// to keep; nothing is written.
+    RWoffset reserve(std::uint64_t& extent);
+    RWoffset reserveAtEnd(std::uint64_t extent);
     RWoffset append(std::uint64_t extent);
+    bool putBlock(RWoffset offset, std::uint32_t capacity, std::span<const std::uint8_t> bytes);
     bool put(std::uint64_t offset, const std::uint8_t* bytes, std::size_t count);
     bool get(std::uint64_t offset, std::uint8_t* bytes, std::size_t count);
     bool readAt(std::uint64_t offset, std::uint8_t* bytes, std::size_t count);
@@ -116,4 +124,6 @@ private:
     // The bytes from fReadAheadStart, as last read; emptied by every write.
     std::vector<std::uint8_t> fReadAhead;
     std::uint64_t fReadAheadStart = 0;
+    // Room to put a block's head before its bytes, kept from one to the next.
+    std::vector<std::uint8_t> fBlock;
 };

@@ -63,12 +63,13 @@ void rwWriteObject(RWvostream& out, const RWCollectable* object) {
         out << std::uint8_t{kNil};
         return;
     }
+    // One look-up both finds an object met before and numbers a new one.
     auto& index = writer.table().fIndex;
-    if (auto found = index.find(object); found != index.end()) {
-        out << std::uint8_t{kReference} << found->second;
+    const auto [entry, isNew] = index.try_emplace(object, static_cast<std::uint32_t>(index.size()));
+    if (!isNew) {
+        out << std::uint8_t{kReference} << entry->second;
         return;
     }
-    index.emplace(object, static_cast<std::uint32_t>(index.size()));
     out << std::uint8_t{kNewObject} << object->storedClassId();
     object->saveGuts(out);
 }

@@ -102,6 +102,36 @@ TEST_F(FileManager, FreedSpaceIsReusedInTheNextSession) {
     EXPECT_TRUE(manager.Error());
 }
 
+// A block stored in one write takes freed space first, as `allocate` does,
+// and carries the same head: it can be rewritten within its capacity, read
+// back in the next session, and refuses more than it holds.
+TEST_F(FileManager, ABlockStoredInOneWriteIsABlockLikeAnAllocatedOne) {
+    const std::vector<std::uint8_t> large(70000, 0xA5);
+    RWoffset stored = RWNIL;
+    RWoffset atEnd = RWNIL;
+    {
+        RWFileManager manager(fPath.c_str());
+        const RWoffset freed = manager.allocate(100);
+        manager.allocate(10);
+        manager.deallocate(freed);
+        stored = manager.storeBlock(bytes({1, 2, 3}));
+        EXPECT_EQ(stored, freed);
+        atEnd = manager.storeBlock(large);
+        ASSERT_NE(atEnd, RWNIL);
+        EXPECT_TRUE(manager.writeBlock(stored, bytes({9, 8, 7})));
+        EXPECT_TRUE(manager.commit(RWNIL));
+    }
+    RWFileManager manager(fPath.c_str());
+    ASSERT_FALSE(manager.Error());
+    std::vector<std::uint8_t> read;
+    EXPECT_TRUE(manager.readBlock(stored, read));
+    EXPECT_EQ(read, bytes({9, 8, 7}));
+    EXPECT_TRUE(manager.readBlock(atEnd, read));
+    EXPECT_EQ(read, large);
+    EXPECT_FALSE(manager.writeBlock(stored, bytes({1, 2, 3, 4})));
+    EXPECT_TRUE(manager.Error());
+}
+
 TEST_F(FileManager, AFileNotClosedIsRefused) {
     {
         RWFileManager manager(fPath.c_str());
