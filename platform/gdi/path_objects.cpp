@@ -98,8 +98,11 @@ struct PathRegistry {
     std::mutex lock;
     std::unordered_set<const PATHOBJ*> paths;
     std::vector<EnginePath*> pool;
-    std::atomic<std::uint64_t> generation{0};
 };
+
+// Outside the registry, constant-initialised: every call into a path reads
+// it, and a function-local static would add its guard check to each.
+std::atomic<std::uint64_t> gPathGeneration{0};
 
 // Deleted paths kept for reuse beyond this many are freed.
 constexpr size_t kPoolLimit = 16;
@@ -109,20 +112,25 @@ PathRegistry& registry() {
     return instance;
 }
 
-thread_local const PATHOBJ* tKnownPath = nullptr;
-thread_local std::uint64_t tKnownGeneration = 0;
+// One record, so that the check costs a single thread-local lookup.
+struct KnownPath {
+    const PATHOBJ* path = nullptr;
+    std::uint64_t generation = 0;
+};
+thread_local KnownPath tKnown;
 
 EnginePath* pathOf(PATHOBJ* ppo) {
     if (!ppo)
         return nullptr;
-    PathRegistry& paths = registry();
-    const std::uint64_t generation = paths.generation.load(std::memory_order_acquire);
-    if (ppo != tKnownPath || generation != tKnownGeneration) {
+    KnownPath& known = tKnown;
+    const std::uint64_t generation = gPathGeneration.load(std::memory_order_acquire);
+    if (ppo != known.path || generation != known.generation) {
+        PathRegistry& paths = registry();
         std::lock_guard guard(paths.lock);
         if (!paths.paths.count(ppo))
             return nullptr;
-        tKnownPath = ppo;
-        tKnownGeneration = paths.generation.load(std::memory_order_relaxed);
+        known.path = ppo;
+        known.generation = gPathGeneration.load(std::memory_order_relaxed);
     }
     auto* path = static_cast<EnginePath*>(ppo);
     return path->live ? path : nullptr;
@@ -361,7 +369,7 @@ void EngDeletePath(PATHOBJ* ppo) {
             return;
         }
         paths.paths.erase(ppo);
-        paths.generation.fetch_add(1, std::memory_order_release);
+        gPathGeneration.fetch_add(1, std::memory_order_release);
     }
     delete path;
 }
