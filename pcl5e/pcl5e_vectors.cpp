@@ -477,11 +477,11 @@ void GPcl5e::sendMove(const char* text, LONG x, LONG y) {
 // for each. The engine's expression works in single precision, so the
 // number is handed over as it would be.
 void GPcl5e::sendEncodedPoint(LONG x, LONG y) {
-    PclFormattedNumber text;
-    for (const LONG value : {x, y}) {
-        if (pclFormatNumber('G', '0', PclNumber{static_cast<float>(value), value}, fEngine.sevenBit() != FALSE, text))
-            putBytes(text.bytes.data(), static_cast<LONG>(text.length));
-    }
+    std::array<BYTE, 2 * kPclMaxEncodedBytes> bytes;
+    const bool sevenBit = fEngine.sevenBit() != FALSE;
+    size_t length = pclEncodeWhole(x, sevenBit, bytes.data());
+    length += pclEncodeWhole(y, sevenBit, bytes.data() + length);
+    putBytes(bytes.data(), static_cast<LONG>(length));
 }
 
 // A pen-up move to an absolute position, as an encoded polyline of its own.

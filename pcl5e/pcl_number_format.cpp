@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 // Compiled with -ffp-contract=off, as the expressions are: the fixed-point
 // fraction and the G scaling must see the single-precision value as it was
@@ -64,9 +65,6 @@ void formatFixed(char width, PclNumber number, PclFormattedNumber& out) {
         put(out, text[i]);
 }
 
-// Base-64 digits (base 32 in the 7-bit form), least significant first; the
-// last digit is set apart by its range so the printer knows where a number
-// ends. The sign travels in the lowest bit.
 bool formatEncoded(char width, float value, bool sevenBit, PclFormattedNumber& out) {
     const int fractionBits = digitValue(width);
     if (fractionBits < 0)
@@ -75,13 +73,7 @@ bool formatEncoded(char width, float value, bool sevenBit, PclFormattedNumber& o
     const std::optional<LONG> x = pclTruncate(fractionBits == 0 ? value : std::ldexp(value, fractionBits));
     if (!x)
         return false;
-    const std::int64_t magnitude = std::llabs(static_cast<std::int64_t>(*x));
-    auto code = static_cast<std::uint64_t>(2 * magnitude + (*x < 0 ? 1 : 0));
-    const unsigned shift = sevenBit ? 5 : 6;
-    const std::uint64_t base = std::uint64_t{1} << shift;
-    for (; code >= base; code >>= shift)
-        put(out, static_cast<char>((code & (base - 1)) + 63));
-    put(out, static_cast<char>(code + (sevenBit ? 95 : 191)));
+    out.length += pclPutEncoded(*x, sevenBit, out.bytes.data() + out.length);
     return true;
 }
 
@@ -105,6 +97,14 @@ std::optional<LONG> pclTruncate(float value) {
     if (!(value >= -2147483648.0f && value < 2147483648.0f))
         return std::nullopt;
     return static_cast<LONG>(value);
+}
+
+size_t pclEncodeRounded(LONG value, bool sevenBit, BYTE* out) {
+    PclFormattedNumber text;
+    if (!pclFormatNumber('G', '0', PclNumber{static_cast<float>(value), value}, sevenBit, text))
+        return 0;
+    std::memcpy(out, text.bytes.data(), text.length);
+    return text.length;
 }
 
 bool pclFormatNumber(char format, char width, PclNumber number, bool sevenBit,

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 
 #include "platform/win32/windows_types.h"
@@ -24,6 +25,41 @@ struct PclFormattedNumber {
     std::array<BYTE, 24> bytes{};
     size_t length = 0;
 };
+
+/// The most bytes a G number takes: 33 bits of code, five to a digit in
+/// the 7-bit form.
+constexpr size_t kPclMaxEncodedBytes = 7;
+
+/// Writes the G digits of a 32-bit value `x` at `out` and answers how many:
+/// base 64 (base 32 in the 7-bit form), least significant first, the last
+/// set apart by its range so the printer knows where a number ends, the
+/// sign in the lowest bit.
+inline size_t pclPutEncoded(LONG x, bool sevenBit, BYTE* out) {
+    const auto magnitude = static_cast<std::uint64_t>(x < 0 ? -static_cast<std::int64_t>(x) : x);
+    std::uint64_t code = 2 * magnitude + (x < 0 ? 1 : 0);
+    const unsigned shift = sevenBit ? 5 : 6;
+    const std::uint64_t base = std::uint64_t{1} << shift;
+    size_t length = 0;
+    for (; code >= base; code >>= shift)
+        out[length++] = static_cast<BYTE>((code & (base - 1)) + 63);
+    out[length++] = static_cast<BYTE>(code + (sevenBit ? 95 : 191));
+    return length;
+}
+
+/// pclEncodeWhole for a value beyond 2^24, which single precision rounds.
+size_t pclEncodeRounded(LONG value, bool sevenBit, BYTE* out);
+
+/// The G form of a whole number with no fraction bits, as
+/// pclFormatNumber('G', '0', {value, value}, ...) prints it, written at
+/// `out` (room for kPclMaxEncodedBytes); answers how many bytes. A value
+/// that single precision holds exactly, the common case, skips the
+/// rounding the engine's expression makes.
+inline size_t pclEncodeWhole(LONG value, bool sevenBit, BYTE* out) {
+    constexpr LONG kExactInFloat = LONG{1} << 24;
+    if (value >= -kExactInFloat && value <= kExactInFloat)
+        return pclPutEncoded(value, sevenBit, out);
+    return pclEncodeRounded(value, sevenBit, out);
+}
 
 /// The truncation of `value` toward zero, or nothing when it is not a
 /// number or lies outside the 32-bit range.

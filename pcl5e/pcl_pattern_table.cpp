@@ -9,10 +9,15 @@ int GPclPatternTable::findGreyPattern(const Entry& query, WORD& index) const {
     if (query.kind != kGrey)
         return 0;
     const BYTE grey = query.data[1];
+    if (const WORD found = fGreyFound[grey]) {
+        index = static_cast<WORD>(found - 1);
+        return 1;
+    }
     for (WORD i = 0; i < fUsed; ++i) {
         const Entry& candidate = fEntries[i];
         if (candidate.kind == kGrey && candidate.data[1] <= grey && grey < candidate.data[2]) {
             index = i;
+            fGreyFound[grey] = static_cast<WORD>(i + 1);
             return 1;
         }
     }
@@ -22,6 +27,7 @@ int GPclPatternTable::findGreyPattern(const Entry& query, WORD& index) const {
 int GPclPatternTable::allocatePatternId(WORD& index) {
     index = fNext;
     fEntries[index] = Entry{};
+    fGreyFound.fill(0);
     fNext = static_cast<WORD>((fNext + 1) % kEntries);
     if (fUsed < index + 1)
         fUsed = static_cast<WORD>(index + 1);
@@ -30,6 +36,7 @@ int GPclPatternTable::allocatePatternId(WORD& index) {
 
 int GPclPatternTable::storePattern(WORD index, const Entry& entry) {
     fEntries[index % kEntries] = entry;
+    fGreyFound.fill(0);
     return 1;
 }
 

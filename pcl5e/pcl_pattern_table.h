@@ -54,6 +54,10 @@ private:
 
     GPcl5e& fOwner;  // borrowed: the writer owns the table
     std::array<Entry, kEntries> fEntries{};
+    // The answer of the grey search for each level, index + 1 (0: not yet
+    // searched); every drawing call looks its grey up, and the table changes
+    // seldom, so any change forgets them all.
+    mutable std::array<WORD, 256> fGreyFound{};
     WORD fUsed = 0;
     WORD fNext = 0;
 };

@@ -103,8 +103,11 @@ const char* GPclTemplateEngine::step(const char* at) {
         return escapedByte(at + 1);
     if (*at == '%')
         return directive(at + 1);
-    produce(static_cast<BYTE>(*at));
-    return at + 1;
+    const char* end = at + 1;
+    while (*end != '\0' && *end != '#' && *end != '%')
+        ++end;
+    produceRun(reinterpret_cast<const BYTE*>(at), static_cast<std::size_t>(end - at));
+    return end;
 }
 
 const char* GPclTemplateEngine::escapedByte(const char* at) {
@@ -186,9 +189,21 @@ const char* GPclTemplateEngine::print(const char* at, PclNumber number) {
     PclFormattedNumber text;
     if (!pclFormatNumber(at[0], at[1], number, fSevenBit != FALSE, text))
         return nullptr;
-    for (std::size_t i = 0; i < text.length; ++i)
-        produce(text.bytes[i]);
+    produceRun(text.bytes.data(), text.length);
     return at + 2;
+}
+
+// The buffer takes a run as it takes its bytes one by one; memory, the
+// rare target, keeps the byte-wise bounds.
+void GPclTemplateEngine::produceRun(const BYTE* bytes, std::size_t count) {
+    if (fTarget == Target::Memory || !fOutputBuffer) {
+        for (std::size_t i = 0; i < count; ++i)
+            produce(bytes[i]);
+        return;
+    }
+    pclBufferPutBytes(fOutputBuffer, bytes, static_cast<LONG>(count));
+    constexpr LONG kMost = std::numeric_limits<LONG>::max();
+    fProduced = static_cast<LONG>(count) > kMost - fProduced ? kMost : fProduced + static_cast<LONG>(count);
 }
 
 void GPclTemplateEngine::produce(BYTE byte) {

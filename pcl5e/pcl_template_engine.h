@@ -78,6 +78,8 @@ private:
     const char* directOperand(const char* at, LONG& operand) const;
     const char* print(const char* at, PclNumber number);
     void produce(BYTE byte);
+    /// `produce` for each of `count` bytes, handed to the buffer at once.
+    void produceRun(const BYTE* bytes, std::size_t count);
 
     const char* fTemplate = nullptr;     // borrowed
     PclBuffer* fOutputBuffer = nullptr;  // borrowed: the writer owns its buffer

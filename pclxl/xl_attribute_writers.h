@@ -10,6 +10,7 @@
 // code is one the protocol does not define, it goes piece by piece, which
 // also stops at the refused code exactly where a lone writer would.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -40,9 +41,16 @@ struct XLTaggedAttribute {
     XLTaggedValue<T, N> value;
 
     bool defined() const { return xlAttributeDefined(static_cast<uint8_t>(id)); }
-    void store(XLStream* s) const {
-        xlStoreTagged(s, value);
-        xlStoreAttributeId(s, static_cast<uint8_t>(id));
+    /// Writes the attribute's bytes at `out` and answers the end of them.
+    uint8_t* storeAt(uint8_t* out) const {
+        *out++ = static_cast<uint8_t>(value.tag);
+        for (const T scalar : value.values) {
+            xlStoreValue(scalar, XLByteOrder::LowFirst, out);
+            out += sizeof(T);
+        }
+        *out++ = static_cast<uint8_t>(XLDataType::AttributeId);
+        *out++ = static_cast<uint8_t>(id);
+        return out;
     }
     void put(XLStream* s) const {
         xlPutTagged(s, value);
@@ -61,12 +69,18 @@ auto xlAttribute(XLAttribute id, const V& value) {
 }
 
 /// Attributes with no operator byte yet (the operator follows an array
-/// attribute, or its byte depends on the caller).
+/// attribute, or its byte depends on the caller). Stored, they are put
+/// together aside and copied at once: a store through the stream's cursor
+/// would make the compiler read the stream anew after every byte.
 template <class... Attributes>
 void xlAttributes(XLStream* s, const Attributes&... attributes) {
     constexpr size_t bytes = (size_t{0} + ... + Attributes::kBytes);
-    if ((attributes.defined() && ...) && xlHasRoom(s, bytes))
-        return (attributes.store(s), ...);
+    if ((attributes.defined() && ...) && xlHasRoom(s, bytes)) {
+        std::array<uint8_t, bytes> together;
+        uint8_t* at = together.data();
+        ((at = attributes.storeAt(at)), ...);
+        return xlStoreElements(s, together.data(), bytes, XLByteOrder::LowFirst);
+    }
     (attributes.put(s), ...);
 }
 
@@ -76,8 +90,11 @@ void xlOperatorWithAll(XLStream* s, XLOperator op, const Attributes&... attribut
     constexpr size_t bytes = (size_t{1} + ... + Attributes::kBytes);
     const auto byte = static_cast<uint8_t>(op);
     if ((attributes.defined() && ...) && xlOperatorDefined(byte) && xlHasRoom(s, bytes)) {
-        (attributes.store(s), ...);
-        return xlStoreScalar(s, byte);
+        std::array<uint8_t, bytes> together;
+        uint8_t* at = together.data();
+        ((at = attributes.storeAt(at)), ...);
+        *at = byte;
+        return xlStoreElements(s, together.data(), bytes, XLByteOrder::LowFirst);
     }
     (attributes.put(s), ...);
     xlWriteOperator(s, byte);

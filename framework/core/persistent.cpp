@@ -236,13 +236,15 @@ void discardRestored(RWvistream& in, MPersistent* object) {
 }
 
 // Every drawing call's bundle is walked here before it merges into the
-// writer's state, so children kept in slots are read in place.
+// writer's state, so children kept in slots are read in place, and only a
+// child that is a composite costs a call: a bundle's parts are leaves.
 bool holdsBelow(const MPersistent& root, const MPersistent* object) {
     if (!root.asComposite())
         return false;
     if (const GCountedPtrVector* slots = root.childSlots()) {
         for (const GCountedPtr& slot : *slots) {
-            if (slot.get() == object || (slot.get() && holdsBelow(*slot.get(), object)))
+            const MPersistent* child = slot.get();
+            if (child == object || (child && child->asComposite() && holdsBelow(*child, object)))
                 return true;
         }
         return false;

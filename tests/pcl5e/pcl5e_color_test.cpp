@@ -369,4 +369,32 @@ TEST(Pcl5ePatternTable, AGreyIsFoundOnlyInsideItsBounds) {
     EXPECT_EQ(table.findGreyPattern(query, index), 0);
 }
 
+// A grey found once is remembered, but an entry defined again, or freed for
+// the next definition, no longer answers for it.
+TEST(Pcl5ePatternTable, AGreyIsNotFoundInAnEntryDefinedAgain) {
+    GPcl5e writer;
+    GPclPatternTable& table = *writer.patternTable();
+    GPclPatternTable::Entry grey;
+    grey.kind = GPclPatternTable::kGrey;
+    grey.data[1] = 96;
+    grey.data[2] = 128;
+    GPclPatternTable::Entry query;
+    query.kind = GPclPatternTable::kGrey;
+    query.data[1] = 100;
+    WORD index = 0;
+    table.allocatePatternId(index);
+    table.storePattern(index, grey);
+    ASSERT_EQ(table.findGreyPattern(query, index), 1);
+    GPclPatternTable::Entry raster;
+    raster.kind = GPclPatternTable::kRaster;
+    table.storePattern(0, raster);
+    EXPECT_EQ(table.findGreyPattern(query, index), 0) << "defined again as a raster pattern";
+    table.storePattern(0, grey);
+    ASSERT_EQ(table.findGreyPattern(query, index), 1);
+    for (int i = 0; i < 256; ++i)
+        table.allocatePatternId(index);
+    EXPECT_EQ(index, 0);
+    EXPECT_EQ(table.findGreyPattern(query, index), 0) << "freed for the next definition";
+}
+
 }  // namespace

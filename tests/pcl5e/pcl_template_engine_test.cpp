@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "pcl5e/pcl_buffer.h"
+#include "pcl5e/pcl_number_format.h"
 #include "tests/pcl5e/pcl5e_test_support.h"
 
 namespace {
@@ -146,6 +147,24 @@ TEST(PclTemplateEngine, SevenBitFormOfGUsesBase32UntilReset) {
         EXPECT_EQ(hex(expandThroughBuffer(engine, "%fA%G0", {c.value})), hex(c.sevenBit));
         engine.reset();
         EXPECT_EQ(hex(expandThroughBuffer(engine, "%fA%G0", {c.value})), hex(c.eightBit));
+    }
+}
+
+// The writer encodes polyline points itself, not through a template: its
+// bytes must be the template's, also where single precision rounds a large
+// value or cannot hold it at all.
+TEST(PclTemplateEngine, AWholeNumberEncodedDirectlyIsTheTemplatesG) {
+    for (const LONG value : {0, 1, -1, 15, 16, -16, 31, 32, 1000, -1000, 16777215, 16777216, -16777216, 16777217,
+                             -16777217, 33554435, 2147483520, 2147483647, -2147483647 - 1}) {
+        for (const BOOL sevenBit : {FALSE, TRUE}) {
+            SCOPED_TRACE(testing::Message() << value << (sevenBit ? " in 7 bits" : " in 8 bits"));
+            GPclTemplateEngine engine;
+            engine.setSevenBit(sevenBit);
+            std::array<BYTE, kPclMaxEncodedBytes> bytes{};
+            const size_t length = pclEncodeWhole(value, sevenBit != FALSE, bytes.data());
+            EXPECT_EQ(hex(std::string(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length))),
+                      hex(expandThroughBuffer(engine, "%fA%G0", {value})));
+        }
     }
 }
 
