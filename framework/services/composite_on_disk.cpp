@@ -87,6 +87,7 @@ MPersistentCompositeOnDiskImp::~MPersistentCompositeOnDiskImp() {
 void MPersistentCompositeOnDiskImp::openFile() {
     fError = 0;
     fClosed = false;
+    fChanged = false;
     fIndex.clearSubrecords();
     fNextKey = 1;
     if (fMustExist && !RWCurrentFileSystem().exists(fFileName.c_str()))
@@ -121,12 +122,14 @@ bool MPersistentCompositeOnDiskImp::readIndex() {
     return !fManager->Error();
 }
 
+// A session that only read leaves the file as it found it, index and all.
 void MPersistentCompositeOnDiskImp::close() {
     std::lock_guard guard(storeLock());
     if (fClosed)
         return;
     fClosed = true;
-    if (!fError && fManager && !fManager->Error()) {
+    const bool unchanged = !fChanged && !fError && fManager && fManager->closeUnchanged();
+    if (!unchanged && !fError && fManager && !fManager->Error()) {
         fIndex.setKey(fNextKey);
         bool good = false;
         const std::vector<std::uint8_t> bytes = objectBytes(fIndex, good);
@@ -158,6 +161,7 @@ void MPersistentCompositeOnDiskImp::markDamaged() {
 
 bool MPersistentCompositeOnDiskImp::store(const MPersistent& object) {
     std::lock_guard guard(storeLock());
+    fChanged = true;
     if (fIndex.subrecordCount() > kMaxTopLevelRecords && !passesCapacity(object.isA()))
         return false;
     std::unique_ptr<GRecord> record = storeObject(object, false);
@@ -277,6 +281,7 @@ GCountedRef MPersistentCompositeOnDiskImp::extractCounted(const Match& match) {
 }
 
 GCountedRef MPersistentCompositeOnDiskImp::takeFound(GRecordComposite::Position found) {
+    fChanged = true;
     const std::unique_ptr<GRecord> record = found.parent->takeSubrecord(found.index);
     return GCountedRef(loadObject(*record, true));
 }
@@ -293,6 +298,7 @@ int MPersistentCompositeOnDiskImp::replaceFound(GRecordComposite::Position found
     std::uint32_t offset = 0;
     if (!fTree || !fTree->findKeyAndValue(found.record().storeKey(), offset))
         return 0;
+    fChanged = true;
     GCountedRef old(loadObject(found.record(), true));
     std::unique_ptr<GRecord> record = storeObject(replacement, true);
     if (!record)
@@ -310,6 +316,7 @@ void MPersistentCompositeOnDiskImp::clearStore() {
     fTree.reset();
     fIndex.clearSubrecords();
     fNextKey = 1;
+    fChanged = true;
     if (!fManager->erase())
         return fail();
     fError = 0;

@@ -92,6 +92,8 @@ private:
     bool fMustExist = false;
     DWORD fNextKey = 1;
     bool fClosed = true;
+    // Something was stored, taken out or replaced since the file opened.
+    bool fChanged = false;
 };
 
 class MPersistentCompositeOnDisk : public MPersistent {
