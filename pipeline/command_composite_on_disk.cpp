@@ -221,11 +221,20 @@ void GCommandCompositeOnDisk::reloadFontTable() const {
     loader(*found->downloadTable(), widePath);
 }
 
+// A page too large to hold is walked from its file without being read
+// first: its size is known once the walk opened the store.
 std::unique_ptr<MPersistentIterator> GCommandCompositeOnDisk::createIterator() const {
     reloadFontTable();
-    if (fPage->isRead() || readIntoMemory())
+    if (fPage->isRead())
         return GDecodedPage::walk(fPage);
-    return fileWalk();
+    std::unique_ptr<MPersistentIterator> walk = fileWalk();
+    const std::uint64_t fileBytes = const_cast<MPersistentCompositeOnDisk&>(fStore).fileBytes();
+    if (!GDecodedPage::fits(fileBytes))
+        return walk;
+    if (readIntoMemory(*walk, fileBytes))
+        return GDecodedPage::walk(fPage);
+    walk->reset();
+    return walk;
 }
 
 std::unique_ptr<MPersistentIterator> GCommandCompositeOnDisk::fileWalk() const {
@@ -235,12 +244,10 @@ std::unique_ptr<MPersistentIterator> GCommandCompositeOnDisk::fileWalk() const {
 
 // A page that fails part way is held as far as it was read: every walk
 // hands on that much, and the store's error fails the page after it.
-bool GCommandCompositeOnDisk::readIntoMemory() const {
+bool GCommandCompositeOnDisk::readIntoMemory(MPersistentIterator& read, std::uint64_t fileBytes) const {
     std::vector<GCountedRef> commands;
-    const std::unique_ptr<MPersistentIterator> read = fileWalk();
-    const std::uint64_t fileBytes = const_cast<MPersistentCompositeOnDisk&>(fStore).fileBytes();
-    while (read->advance())
-        commands.emplace_back(read->current());
+    while (read.advance())
+        commands.emplace_back(read.current());
     return fPage->keep(commands, fileBytes);
 }
 

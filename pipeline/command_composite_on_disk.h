@@ -87,8 +87,9 @@ public:
 
 private:
     void reloadFontTable() const;
-    /// Reads the page into memory; false when it is too large to hold.
-    bool readIntoMemory() const;
+    /// Reads the page into memory with `read`, a walk of its file of
+    /// `fileBytes`; false when the allowance left is too small to hold it.
+    bool readIntoMemory(MPersistentIterator& read, std::uint64_t fileBytes) const;
     std::unique_ptr<MPersistentIterator> fileWalk() const;
 
     std::shared_ptr<RWFileLock> fLock;  // before the store, so released after it

@@ -16,6 +16,13 @@ namespace {
 std::atomic<std::uint64_t> gHeldBytes{0};
 std::atomic<std::uint64_t> gAllowance{GDecodedPage::kAllowance};
 
+/// Whether a page of `fileBytes` fits beside the `held` bytes of the pages
+/// kept.
+bool fitsBeside(std::uint64_t held, std::uint64_t fileBytes) {
+    const std::uint64_t allowance = gAllowance.load(std::memory_order_relaxed);
+    return fileBytes <= allowance && held <= allowance - fileBytes;
+}
+
 /// Calls `visit` on every attribute of `node` in tree order: a command's
 /// bundle and, for a composite, its children's.
 template <class Visit>
@@ -104,11 +111,14 @@ GDecodedPage::~GDecodedPage() {
     gHeldBytes.fetch_sub(fCharged, std::memory_order_relaxed);
 }
 
+bool GDecodedPage::fits(std::uint64_t fileBytes) {
+    return fitsBeside(gHeldBytes.load(std::memory_order_relaxed), fileBytes);
+}
+
 bool GDecodedPage::keep(const std::vector<GCountedRef>& commands, std::uint64_t fileBytes) {
-    const std::uint64_t allowance = gAllowance.load(std::memory_order_relaxed);
     std::uint64_t held = gHeldBytes.load(std::memory_order_relaxed);
     do {
-        if (fileBytes > allowance || held > allowance - fileBytes)
+        if (!fitsBeside(held, fileBytes))
             return false;
     } while (!gHeldBytes.compare_exchange_weak(held, held + fileBytes, std::memory_order_relaxed));
     fCharged += fileBytes;

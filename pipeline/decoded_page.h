@@ -46,6 +46,9 @@ public:
     GDecodedPage& operator=(const GDecodedPage&) = delete;
 
     bool isRead() const { return fRead; }
+    /// Whether a page read from a file of `fileBytes` fits what is left of
+    /// the allowance now (`keep` charges it).
+    static bool fits(std::uint64_t fileBytes);
     /// Keeps `commands`, the page as read from a file of `fileBytes`,
     /// charging those to the allowance; false (nothing kept) when they do
     /// not fit what is left.

@@ -30,6 +30,15 @@ bool isBookkeeping(const MPersistent& child) {
     return child.objectId() == kMarkId;
 }
 
+/// The first of `parts`' first `count` in the place of `part`, or `count`.
+std::size_t placeAmong(const std::vector<GCountedRef>& parts, std::size_t count, const MPersistent& part) {
+    for (std::size_t i = 0; i < count; ++i) {
+        if (samePlace(*parts[i].get(), part))
+            return i;
+    }
+    return count;
+}
+
 /// The child in the place of `part` (same family and id), or -1.
 LONG placeOf(const GAttributeComposite& state, const MPersistent& part) {
     const GCountedPtrVector& children = state.children();
@@ -44,19 +53,6 @@ bool sameFlagged(const MPersistent& had, const MPersistent& part) {
     const GAttribute* old = asAttribute(const_cast<MPersistent*>(&had));
     const GAttribute* now = asAttribute(const_cast<MPersistent*>(&part));
     return old && now && old->modified() == now->modified() && old->equalContents(now);
-}
-
-/// A new bundle holding `parts`' children but the bookkeeping ones, with
-/// `parts`' flag.
-GGraphicBundle* bundleOf(const GAttributeComposite& parts) {
-    auto* bundle = new GGraphicBundle;
-    for (const GCountedPtr& child : parts.children()) {
-        if (!isBookkeeping(*child.get()))
-            append(*bundle, child.get());
-    }
-    bundle->setModified(parts.modified());
-    bundle->setStamp(parts.stamp());
-    return bundle;
 }
 
 /// Whether one of `parts` stands in the place of `part`.
@@ -87,19 +83,6 @@ GValueAttribute* markOf(const GAttributeComposite& stored) {
             return static_cast<GValueAttribute*>(child.get());
     }
     return nullptr;
-}
-
-/// The bundle a graphic reads back with: copies of the state's parts, so
-/// that what a stage does to the flags of one graphic's parts (it shares
-/// them into its own state and marks them sent) reaches no other graphic,
-/// as when each graphic's parts were read from the file on their own.
-GGraphicBundle* handedOut(const GAttributeComposite& state) {
-    auto* bundle = new GGraphicBundle;
-    for (const GCountedPtr& part : state.children())
-        append(*bundle, part->copy());
-    bundle->setModified(state.modified());
-    bundle->setStamp(state.stamp());
-    return bundle;
 }
 
 }  // namespace
@@ -167,10 +150,10 @@ MPersistent* GSpooledStateReader::take(MPersistent* loaded) {
 }
 
 GCountedRef GSpooledStateReader::writeBack(MPersistent* replacement) const {
-    if (!fState)
+    if (!fReached)
         return GCountedRef(replacement);
     GCountedRef carrier(new GCommandComposite(kWrittenBackId));
-    carrier->add(new GNullCommand(bundleOf(*state()), 0));
+    carrier->add(new GNullCommand(bundleOfState(false), 0));
     carrier->add(replacement);
     return carrier;
 }
@@ -178,8 +161,8 @@ GCountedRef GSpooledStateReader::writeBack(MPersistent* replacement) const {
 bool GSpooledStateReader::resolve(GCommand& graphic) {
     GAttributeComposite* stored = graphic.peekAttributes();
     if (!stored) {
-        if (fState)
-            graphic.setAttributes(handedOut(*state()));
+        if (fReached)
+            graphic.setAttributes(bundleOfState(true));
         return true;
     }
     const GValueAttribute* mark = markOf(*stored);
@@ -191,32 +174,49 @@ bool GSpooledStateReader::resolve(GCommand& graphic) {
     if (mark && mark->value() != kAfresh)
         return false;
     setState(*stored, mark == nullptr);
-    graphic.setAttributes(handedOut(*state()));
+    graphic.setAttributes(bundleOfState(true));
     return true;
 }
 
-const GGraphicBundle* GSpooledStateReader::state() const {
-    return static_cast<const GGraphicBundle*>(fState.get());
+// A graphic reads back with copies of the state's parts, so that what a
+// stage does to the flags of one graphic's parts (it shares them into its
+// own state and marks them sent) reaches no other graphic, as when each
+// graphic's parts were read from the file on their own.
+GGraphicBundle* GSpooledStateReader::bundleOfState(bool copyParts) const {
+    auto* bundle = new GGraphicBundle;
+    for (const GCountedRef& part : fState.parts)
+        append(*bundle, copyParts ? part->copy() : part.get());
+    bundle->setModified(fState.modified);
+    bundle->setStamp(fState.stamp);
+    return bundle;
 }
 
-// An overlay puts each changed part in the place of the part it changes,
-// in the order the state had, and appends the new ones: the order the
-// writer checked the graphic's bundle has.
+// An overlay puts each changed part in the place of the part it changes
+// (the first part of a place wins), in the order the state had, and
+// appends the new ones: the order the writer checked the graphic's bundle
+// has. The state reached takes a stamp of its own.
 void GSpooledStateReader::setState(const GAttributeComposite& parts, bool overlay) {
-    if (!overlay || !fState) {
-        fState.reset(bundleOf(parts));
-        return;
+    if (!overlay || !fReached) {
+        fState.parts.clear();
+        for (const GCountedPtr& child : parts.children()) {
+            if (!isBookkeeping(*child.get()))
+                fState.parts.emplace_back(child.get());
+        }
+        fState.stamp = parts.stamp();
+    } else {
+        const std::size_t had = fState.parts.size();
+        std::vector<bool> changed(had, false);
+        for (const GCountedPtr& part : parts.children()) {
+            const std::size_t at = placeAmong(fState.parts, had, *part.get());
+            if (at < had && !changed[at]) {
+                fState.parts[at].reset(part.get());
+                changed[at] = true;
+            } else if (at == had && !isBookkeeping(*part.get())) {
+                fState.parts.emplace_back(part.get());
+            }
+        }
+        fState.stamp = MPersistent::drawStamp();
     }
-    auto* next = new GGraphicBundle;
-    GCountedRef held(next);
-    for (const GCountedPtr& had : state()->children()) {
-        const LONG at = placeOf(parts, *had.get());
-        append(*next, at < 0 ? had.get() : parts.children()[static_cast<DWORD>(at)].get());
-    }
-    for (const GCountedPtr& part : parts.children()) {
-        if (placeOf(*state(), *part.get()) < 0 && !isBookkeeping(*part.get()))
-            append(*next, part.get());
-    }
-    next->setModified(parts.modified());
-    fState = std::move(held);
+    fState.modified = parts.modified();
+    fReached = true;
 }

@@ -68,9 +68,20 @@ public:
     GCountedRef writeBack(MPersistent* replacement) const;
 
 private:
+    /// The state reached: its parts in order, with the flag and stamp of
+    /// the bundle it stands for. Kept as a list, not a bundle, so that a
+    /// change replaces its parts in place.
+    struct State {
+        std::vector<GCountedRef> parts;
+        LONG modified = 0;
+        DWORD stamp = 0;
+    };
+
     bool resolve(GCommand& graphic);
     void setState(const GAttributeComposite& parts, bool overlay);
-    const GGraphicBundle* state() const;
+    /// A new bundle of the state's parts, each copied when `copyParts`.
+    GGraphicBundle* bundleOfState(bool copyParts) const;
 
-    GCountedRef fState;  // never handed out: graphics get shallow copies
+    State fState;  // never handed out: graphics get shallow copies
+    bool fReached = false;
 };

@@ -79,6 +79,7 @@ MPersistentCompositeOnDiskImp::~MPersistentCompositeOnDiskImp() {
 void MPersistentCompositeOnDiskImp::openFile() {
     fError = 0;
     fClosed = false;
+    fChanged = false;
     fIndex.clearSubrecords();
     fNextKey = 1;
     if (fMustExist && !RWCurrentFileSystem().exists(fFileName.c_str()))
@@ -113,12 +114,14 @@ bool MPersistentCompositeOnDiskImp::readIndex() {
     return !fManager->Error();
 }
 
+// A session that only read leaves the file as it found it, index and all.
 void MPersistentCompositeOnDiskImp::close() {
     std::lock_guard guard(storeLock());
     if (fClosed)
         return;
     fClosed = true;
-    if (!fError && fManager && !fManager->Error()) {
+    const bool unchanged = !fChanged && !fError && fManager && fManager->closeUnchanged();
+    if (!unchanged && !fError && fManager && !fManager->Error()) {
         fIndex.setKey(fNextKey);
         if (!writeBlock(fIndex, kIndexKey) || !fTree->commit())
             fail();
@@ -156,6 +159,7 @@ void MPersistentCompositeOnDiskImp::markDamaged() {
 
 bool MPersistentCompositeOnDiskImp::store(const MPersistent& object) {
     std::lock_guard guard(storeLock());
+    fChanged = true;
     if (fIndex.subrecordCount() > kMaxTopLevelRecords && !passesCapacity(object.isA()))
         return false;
     std::unique_ptr<GRecord> record = storeObject(object, false);
@@ -271,6 +275,7 @@ GCountedRef MPersistentCompositeOnDiskImp::extractCounted(const Match& match) {
 }
 
 GCountedRef MPersistentCompositeOnDiskImp::takeFound(GRecordComposite::Position found) {
+    fChanged = true;
     const std::unique_ptr<GRecord> record = found.parent->takeSubrecord(found.index);
     return GCountedRef(loadObject(*record, true));
 }
@@ -287,6 +292,7 @@ int MPersistentCompositeOnDiskImp::replaceFound(GRecordComposite::Position found
     std::uint32_t offset = 0;
     if (!fTree || !fTree->findKeyAndValue(found.record().storeKey(), offset))
         return 0;
+    fChanged = true;
     GCountedRef old(loadObject(found.record(), true));
     std::unique_ptr<GRecord> record = storeObject(replacement, true);
     if (!record)
@@ -304,6 +310,7 @@ void MPersistentCompositeOnDiskImp::clearStore() {
     fTree.reset();
     fIndex.clearSubrecords();
     fNextKey = 1;
+    fChanged = true;
     if (!fManager->erase())
         return fail();
     fError = 0;

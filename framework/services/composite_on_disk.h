@@ -97,6 +97,8 @@ private:
     DWORD fNextKey = 1;
     bool fClosed = true;
     std::vector<std::uint8_t> fBlock;  // room to encode an object into, kept from one to the next
+    // Something was stored, taken out or replaced since the file opened.
+    bool fChanged = false;
 };
 
 class MPersistentCompositeOnDisk : public MPersistent {

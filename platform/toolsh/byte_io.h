@@ -4,6 +4,7 @@
 // is unspecified, and the stream reading it goes bad.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -34,7 +35,36 @@ public:
         return read(bytes, count);
     }
 
+    /// Takes a value of `width` bytes (1, 2, 4 or 8), least significant
+    /// first, straight from the bytes in memory; false, taking nothing, when
+    /// they hold fewer or the source keeps none there.
+    bool takeLittleEndian(std::uint64_t& bits, int width) {
+        if (!fWindow || static_cast<std::size_t>(fWindowEnd - fWindow) < static_cast<std::size_t>(width))
+            return false;
+        switch (width) {
+        case 1: bits = *fWindow; break;
+        case 2: bits = loadLittleEndian<std::uint16_t>(fWindow); break;
+        case 4: bits = loadLittleEndian<std::uint32_t>(fWindow); break;
+        case 8: bits = loadLittleEndian<std::uint64_t>(fWindow); break;
+        default: return false;
+        }
+        fWindow += width;
+        return true;
+    }
+
 protected:
+    template <class T>
+    static T loadLittleEndian(const std::uint8_t* bytes) {
+        T value = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(&value, bytes, sizeof value);
+        } else {
+            for (std::size_t i = 0; i < sizeof value; ++i)
+                value |= static_cast<T>(T{bytes[i]} << (8 * i));
+        }
+        return value;
+    }
+
     /// The bytes in memory that `take` hands out without `read`, and their
     /// end; a source that has none leaves both null.
     const std::uint8_t* fWindow = nullptr;

@@ -5,9 +5,20 @@ RWFactory& RWFactory::getFactory() {
     return factory;
 }
 
+RWFactory::~RWFactory() {
+    for (std::atomic<Page*>& page : fById)
+        delete page.load();
+}
+
 void RWFactory::addFunction(RWUserCreator creator, RWClassID id) {
     std::lock_guard guard(fLock);
-    fById[id] = creator;
+    std::atomic<Page*>& slot = fById[id / kPageSize];
+    Page* page = slot.load(std::memory_order_relaxed);
+    if (!page) {
+        page = new Page{};
+        slot.store(page, std::memory_order_release);
+    }
+    (*page)[id % kPageSize].store(creator, std::memory_order_release);
 }
 
 void RWFactory::addFunction(RWUserCreator creator, std::string_view name) {
@@ -17,7 +28,8 @@ void RWFactory::addFunction(RWUserCreator creator, std::string_view name) {
 
 void RWFactory::removeFunction(RWClassID id) {
     std::lock_guard guard(fLock);
-    fById.erase(id);
+    if (Page* page = fById[id / kPageSize].load(std::memory_order_relaxed))
+        (*page)[id % kPageSize].store(nullptr, std::memory_order_release);
 }
 
 void RWFactory::removeFunction(std::string_view name) {
@@ -27,12 +39,8 @@ void RWFactory::removeFunction(std::string_view name) {
 }
 
 RWCollectable* RWFactory::create(RWClassID id) const {
-    RWUserCreator creator = nullptr;
-    {
-        std::lock_guard guard(fLock);
-        if (auto found = fById.find(id); found != fById.end())
-            creator = found->second;
-    }
+    const Page* page = fById[id / kPageSize].load(std::memory_order_acquire);
+    const RWUserCreator creator = page ? (*page)[id % kPageSize].load(std::memory_order_acquire) : nullptr;
     return creator ? creator() : nullptr;
 }
 

@@ -180,6 +180,7 @@ bool RWFileManager::openExisting() {
         return fail();
     fRoot = header.root;
     fEnd = header.end;
+    fOpenedFreeList = header.freeList;
     if (header.freeList != RWNIL && !readFreeList(header.freeList))
         return fail();
     return writeHeader(kStateOpen, RWNIL);
@@ -401,6 +402,12 @@ bool RWFileManager::commit(RWoffset root) {
     return writeHeader(kStateClosed, offset);
 }
 
+bool RWFileManager::closeUnchanged() {
+    if (fError || fNew || fBlocksWritten)
+        return false;
+    return writeHeader(kStateClosed, fOpenedFreeList);
+}
+
 bool RWFileManager::erase() {
     fReadAhead.clear();
     if (!isOpen(fFile) || !emptyStore(fFile, fName))
@@ -421,6 +428,7 @@ bool RWFileManager::put(std::uint64_t offset, const std::uint8_t* bytes, std::si
     }
     // What is read ahead may be overwritten now.
     fReadAhead.clear();
+    fBlocksWritten = fBlocksWritten || offset >= kHeaderSize;
     std::size_t done = 0;
     while (done < allowed) {
         const long written = writeStoreAt(fFile, bytes + done, allowed - done, offset + done);

@@ -77,6 +77,10 @@ public:
     /// Writes the free-space list, then the header naming `root`, and marks
     /// the file closed: the last write of a session.
     bool commit(RWoffset root);
+    /// Marks the file closed again on the state it opened with, when the
+    /// session wrote no block (a session that only read): false, writing
+    /// nothing, when it did, or for a file it started.
+    bool closeUnchanged();
     /// Truncates the file and starts it afresh, open and empty.
     bool erase();
 
@@ -117,6 +121,10 @@ private:
     bool fError = false;
     bool fNew = false;
     RWoffset fRoot = RWNIL;
+    // The free-space list the file opened with; still whole on disk while
+    // no block was written.
+    RWoffset fOpenedFreeList = RWNIL;
+    bool fBlocksWritten = false;
     std::uint64_t fEnd = 0;
     std::uint64_t fFileSize = 0;
     // Free extents by offset, adjacent ones merged.

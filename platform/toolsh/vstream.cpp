@@ -250,7 +250,7 @@ bool RWbistream::takeInt(std::uint64_t& bits, int width, bool isSigned) {
     std::uint64_t value = 0;
     for (int i = 0; i < width; ++i)
         value |= std::uint64_t{bytes[i]} << (8 * i);
-    bits = isSigned ? static_cast<std::uint64_t>(signExtend(value, width)) : value;
+    bits = isSigned ? signExtended(value, width) : value;
     return true;
 }
 
@@ -289,8 +289,10 @@ RWeistream::RWeistream(RWByteSource& source) : RWbistream(source) {
     std::uint8_t mark[2] = {};
     if (!take(mark, sizeof mark))
         fGood = false;
-    else if (std::memcmp(mark, kBigEndianMark, sizeof mark) == 0)
+    else if (std::memcmp(mark, kBigEndianMark, sizeof mark) == 0) {
         fBigEndian = true;
+        fLittleEndianBytes = false;
+    }
     else if (std::memcmp(mark, kLittleEndianMark, sizeof mark) != 0)
         fGood = false;
 }

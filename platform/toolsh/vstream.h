@@ -123,9 +123,13 @@ protected:
 
     /// Answers the value's bits in `width` bytes (sign-extended when signed),
     /// or `fallback` when the stream is or goes bad.
+    /// A raw little-endian stream takes the value from the source's bytes
+    /// in memory without a call; the encoding's own reader takes the rest.
     template <class T>
     std::uint64_t getInt(int width, bool isSigned, T fallback) {
         std::uint64_t bits = 0;
+        if (fLittleEndianBytes && fGood && fSource.takeLittleEndian(bits, width))
+            return isSigned ? signExtended(bits, width) : bits;
         if (fGood && takeInt(bits, width, isSigned))
             return bits;
         fGood = false;
@@ -136,6 +140,14 @@ protected:
     virtual bool takeByteArray(std::vector<std::uint8_t>& bytes) = 0;
     virtual bool takeByteRun(std::uint8_t* bytes, std::size_t count);
     bool take(void* bytes, std::size_t count) { return fSource.take(static_cast<std::uint8_t*>(bytes), count); }
+    static std::uint64_t signExtended(std::uint64_t bits, int width) {
+        const int shift = 64 - 8 * width;
+        return static_cast<std::uint64_t>(static_cast<std::int64_t>(bits << shift) >> shift);
+    }
+
+    /// Values are the source's bytes, least significant first (raw bytes in
+    /// little-endian order).
+    bool fLittleEndianBytes = false;
 
 private:
     friend class RWObjectReader;
@@ -185,7 +197,7 @@ protected:
 
 class RWbistream : public RWvistream {
 public:
-    explicit RWbistream(RWByteSource& source) : RWvistream(source) {}
+    explicit RWbistream(RWByteSource& source) : RWvistream(source) { fLittleEndianBytes = true; }
 
 protected:
     bool takeInt(std::uint64_t& bits, int width, bool isSigned) override;

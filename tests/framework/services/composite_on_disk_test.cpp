@@ -135,6 +135,34 @@ TEST_F(RecordStore, TakingOutRemovesTheObjectOnce) {
     EXPECT_EQ(again.findCountedById(9)->entries(), 1u);
 }
 
+// A page file is read back at least once per replay: a session that only
+// finds and walks leaves every byte as it was, while one that takes a record
+// out (which writes no block of its own) still writes its index anew.
+TEST_F(RecordStore, ASessionThatOnlyReadsLeavesTheFileAsItWas) {
+    const std::string path = file();
+    makeSample(path);
+    const std::vector<std::uint8_t> closed = bytesOf(path);
+    {
+        MPersistentCompositeOnDisk store(path, 0, 0);
+        EXPECT_TRUE(store.findCountedById(92));
+        int walked = 0;
+        for (auto children = store.createIterator(); children->advance();)
+            ++walked;
+        EXPECT_EQ(walked, 4);
+        EXPECT_EQ(store.hasError(), 0);
+    }
+    EXPECT_EQ(bytesOf(path), closed);
+    {
+        MPersistentCompositeOnDisk store(path, 0, 0);
+        EXPECT_TRUE(store.extractById(2));
+    }
+    EXPECT_NE(bytesOf(path), closed);
+    MPersistentCompositeOnDisk again(path, 0, 0);
+    EXPECT_FALSE(again.findCountedById(2));
+    EXPECT_EQ(again.entries(), 4u);
+    EXPECT_EQ(again.hasError(), 0);
+}
+
 TEST_F(RecordStore, FindsByClassAndEqualityAndReplacements) {
     const std::string path = file();
     MPersistentCompositeOnDisk store(path, 0, 0);
