@@ -52,8 +52,10 @@ void GGraphicComposite::makeSelfContained() {
     fChildren.apply([](const GCountedPtr& part) { static_cast<GGraphic*>(part.get())->makeSelfContained(); });
 }
 
+// A composite nobody holds is no one's part, so nothing below `part` can
+// hold it: a drawing call's new path and figures are filled without a walk.
 bool GGraphicComposite::acceptsPart(const MPersistent* part) const {
-    return isGraphic(part) && !holdsComposite(part, this);
+    return isGraphic(part) && part != this && (referenceCount() < 0 || !holdsComposite(part, this));
 }
 
 // A part that holds this composite would make a cycle that no release

@@ -77,6 +77,13 @@ TEST(GraphicComposite, ItNeverBecomesItsOwnPart) {
     path->add(holder.get());  // held elsewhere: refused, yet alive
     EXPECT_EQ(path->entries(), 1u);
     EXPECT_EQ(holder->entries(), 1u);
+
+    // One nobody holds takes parts without looking inside them, yet still
+    // refuses itself.
+    auto unheld = std::make_unique<GPathGraphic>(nullptr, 0);
+    unheld->add(subPath({lineTo({{2, 2}})}));
+    EXPECT_EQ(unheld->replaceByKind(GPathGraphic::kClassNumber, unheld.get()), 0);
+    EXPECT_EQ(unheld->entries(), 1u);
 }
 
 TEST(GraphicComposite, ACopySharesItsPartsAndSelfContainingReachesThemForBoth) {

@@ -179,6 +179,45 @@ bool keepsCurves(const PATHDATA& record, const POINTFIX& current) {
            std::all_of(points.begin(), points.end(), isWithinRange);
 }
 
+/// The record's points in pixels into `points`, the curves kept as they
+/// are when `keptCurves` (what `keepsCurves` answers for the record).
+void convertPoints(const PATHDATA& record, const POINTFIX& current, bool keptCurves, std::vector<GPoint>& points) {
+    points.clear();
+    if (!record.pptfx || record.count == 0)
+        return;
+    const std::span<const POINTFIX> given(record.pptfx, record.count);
+    if (keptCurves) {
+        points.reserve(given.size());
+        for (const POINTFIX& point : given)
+            points.push_back(GPoint{pixel(point.x), pixel(point.y)});
+        return;
+    }
+    // One point a line, more only where a line is cut at the range's edges.
+    points.reserve(given.size());
+    size_t at = 0;
+    POINTFIX from = current;
+    if (record.flags & PD_BEGINSUBPATH) {
+        from = given[at++];
+        points.push_back(GPoint{pixel(from.x), pixel(from.y)});
+    }
+    if (record.flags & PD_BEZIERS) {
+        for (; given.size() - at >= 3; at += 3) {
+            appendCurve(points, Curve{fixPoint(from, kCurveBits), fixPoint(given[at], kCurveBits),
+                                      fixPoint(given[at + 1], kCurveBits), fixPoint(given[at + 2], kCurveBits)});
+            from = given[at + 2];
+        }
+    }
+    for (; at < given.size(); ++at) {
+        const POINTFIX& to = given[at];
+        // A line within the range crosses no edge: its end is its pixel.
+        if (isWithinRange(from) && isWithinRange(to))
+            points.push_back(GPoint{pixel(to.x), pixel(to.y)});
+        else
+            appendSegment(points, fixPoint(from, kSegmentBits), fixPoint(to, kSegmentBits));
+        from = to;
+    }
+}
+
 // A graphic whose copy of the points could not be made would refer to the
 // buffer the next record overwrites: it counts as no memory.
 template <class Graphic>
@@ -256,41 +295,9 @@ std::vector<GPoint> pointsOf(const PATHDATA& record, const POINTFIX& current) {
 }
 
 void pointsOf(const PATHDATA& record, const POINTFIX& current, std::vector<GPoint>& points) {
-    points.clear();
-    if (!record.pptfx || record.count == 0)
-        return;
-    const std::span<const POINTFIX> given(record.pptfx, record.count);
-    if (keepsCurves(record, current)) {
-        points.reserve(given.size());
-        for (const POINTFIX& point : given)
-            points.push_back(GPoint{pixel(point.x), pixel(point.y)});
-        return;
-    }
-    // One point a line, more only where a line is cut at the range's edges.
-    points.reserve(given.size());
-    size_t at = 0;
-    POINTFIX from = current;
-    if (record.flags & PD_BEGINSUBPATH) {
-        from = given[at++];
-        points.push_back(GPoint{pixel(from.x), pixel(from.y)});
-    }
-    if (record.flags & PD_BEZIERS) {
-        for (; given.size() - at >= 3; at += 3) {
-            appendCurve(points, Curve{fixPoint(from, kCurveBits), fixPoint(given[at], kCurveBits),
-                                      fixPoint(given[at + 1], kCurveBits), fixPoint(given[at + 2], kCurveBits)});
-            from = given[at + 2];
-        }
-    }
-    for (; at < given.size(); ++at) {
-        const POINTFIX& to = given[at];
-        // A line within the range crosses no edge: its end is its pixel.
-        if (isWithinRange(from) && isWithinRange(to))
-            points.push_back(GPoint{pixel(to.x), pixel(to.y)});
-        else
-            appendSegment(points, fixPoint(from, kSegmentBits), fixPoint(to, kSegmentBits));
-        from = to;
-    }
+    convertPoints(record, current, keepsCurves(record, current), points);
 }
+
 
 bool isAxisRectangle(const GPathNT& path, const PATHDATA& record) {
     if ((path.flags() & PO_ELLIPSE) || (record.flags & PD_BEZIERS) || record.count != 4 || !record.pptfx)
@@ -314,8 +321,8 @@ GRectangleGraphic* rectangleFromBounds(const GPathNT& path, GGraphicBundle* bund
 }
 
 GGraphic* segmentGraphic(const PATHDATA& record, const POINTFIX& current, std::vector<GPoint>& points) {
-    pointsOf(record, current, points);
     const bool beziers = keepsCurves(record, current);
+    convertPoints(record, current, beziers, points);
     if (record.flags & PD_BEGINSUBPATH)
         return beziers ? makeSegment<GPolyBezierGraphic>(points) : makeSegment<GPolyLineGraphic>(points);
     return beziers ? makeSegment<GPolyBezierToGraphic>(points) : makeSegment<GPolyLineToGraphic>(points);
