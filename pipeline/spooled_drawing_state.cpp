@@ -39,16 +39,6 @@ std::size_t placeAmong(const std::vector<GCountedRef>& parts, std::size_t count,
     return count;
 }
 
-/// The child in the place of `part` (same family and id), or -1.
-LONG placeOf(const GAttributeComposite& state, const MPersistent& part) {
-    const GCountedPtrVector& children = state.children();
-    for (DWORD i = 0; i < children.entries(); ++i) {
-        if (samePlace(*children[i].get(), part))
-            return static_cast<LONG>(i);
-    }
-    return -1;
-}
-
 bool sameFlagged(const MPersistent& had, const MPersistent& part) {
     const GAttribute* old = asAttribute(const_cast<MPersistent*>(&had));
     const GAttribute* now = asAttribute(const_cast<MPersistent*>(&part));
