@@ -5,20 +5,9 @@ RWFactory& RWFactory::getFactory() {
     return factory;
 }
 
-RWFactory::~RWFactory() {
-    for (std::atomic<Page*>& page : fById)
-        delete page.load();
-}
-
 void RWFactory::addFunction(RWUserCreator creator, RWClassID id) {
     std::lock_guard guard(fLock);
-    std::atomic<Page*>& slot = fById[id / kPageSize];
-    Page* page = slot.load(std::memory_order_relaxed);
-    if (!page) {
-        page = new Page{};
-        slot.store(page, std::memory_order_release);
-    }
-    (*page)[id % kPageSize].store(creator, std::memory_order_release);
+    fById[id] = creator;
 }
 
 void RWFactory::addFunction(RWUserCreator creator, std::string_view name) {
@@ -28,8 +17,7 @@ void RWFactory::addFunction(RWUserCreator creator, std::string_view name) {
 
 void RWFactory::removeFunction(RWClassID id) {
     std::lock_guard guard(fLock);
-    if (Page* page = fById[id / kPageSize].load(std::memory_order_relaxed))
-        (*page)[id % kPageSize].store(nullptr, std::memory_order_release);
+    fById.erase(id);
 }
 
 void RWFactory::removeFunction(std::string_view name) {
@@ -39,8 +27,12 @@ void RWFactory::removeFunction(std::string_view name) {
 }
 
 RWCollectable* RWFactory::create(RWClassID id) const {
-    const Page* page = fById[id / kPageSize].load(std::memory_order_acquire);
-    const RWUserCreator creator = page ? (*page)[id % kPageSize].load(std::memory_order_acquire) : nullptr;
+    RWUserCreator creator = nullptr;
+    {
+        std::lock_guard guard(fLock);
+        if (auto found = fById.find(id); found != fById.end())
+            creator = found->second;
+    }
     return creator ? creator() : nullptr;
 }
 

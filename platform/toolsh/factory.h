@@ -5,9 +5,6 @@
 
 #include "platform/toolsh/collectable.h"
 
-#include <array>
-#include <atomic>
-#include <cstddef>
 #include <map>
 #include <mutex>
 #include <string>
@@ -18,11 +15,6 @@ using RWUserCreator = RWCollectable* (*)();
 class RWFactory {
 public:
     static RWFactory& getFactory();
-
-    RWFactory() = default;
-    ~RWFactory();
-    RWFactory(const RWFactory&) = delete;
-    RWFactory& operator=(const RWFactory&) = delete;
 
     void addFunction(RWUserCreator creator, RWClassID id);
     void addFunction(RWUserCreator creator, std::string_view name);
@@ -35,13 +27,7 @@ public:
     RWCollectable* create(std::string_view name) const;
 
 private:
-    // Creators by class number, in pages of 256 made as numbers are first
-    // registered and kept while the factory lives: `create` by number, which
-    // the object reader calls for every object it reads, takes no lock.
-    static constexpr std::size_t kPageSize = 256;
-    using Page = std::array<std::atomic<RWUserCreator>, kPageSize>;
-
     mutable std::mutex fLock;
-    std::array<std::atomic<Page*>, 65536 / kPageSize> fById{};
+    std::map<RWClassID, RWUserCreator> fById;
     std::map<std::string, RWUserCreator, std::less<>> fByName;
 };
