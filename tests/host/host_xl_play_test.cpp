@@ -577,20 +577,23 @@ std::string withSettings(std::string script, const std::string& lines) {
 // A full disk while a spooling filter writes its page files, or while their
 // pages are replayed at the document's end (the later stages write what they
 // change back into the files): the job fails where the disk filled, with
-// the status that says so, and every file the job made is gone. This
-// printer repeats pages itself, so no job spools copies here.
+// the status that says so, and every file the job made is gone. A replay
+// that changes nothing only reads its files, so a full disk then leaves the
+// job whole. This printer repeats pages itself, so no job spools copies
+// here.
 TEST_F(HostXLSpooledPlay, AFullDiskWhileAFilterSpoolsOrReplaysFailsTheJobAndLeavesNoFile) {
     struct Case {
         const char* what;
         std::string script;
         const char* extension;  // the page files that find the disk full
         bool replaying;         // or spooling, from the second page file on
+        bool writes = true;     // the files grow then
     };
     const std::string manualBooklet = withSettings(shippedJob("booklet.job"), "duplex long manual\n");
     const std::vector<Case> cases = {{"reverse, spooling", shippedJob("reverse.job"), ".rpg", false},
                                      {"reverse, replaying", shippedJob("reverse.job"), ".rpg", true},
                                      {"manual duplex, spooling", shippedJob("duplex.job"), ".dpg", false},
-                                     {"manual duplex, replaying", shippedJob("duplex.job"), ".dpg", true},
+                                     {"manual duplex, replaying", shippedJob("duplex.job"), ".dpg", true, false},
                                      {"booklet, spooling", shippedJob("booklet.job"), ".pg", false},
                                      {"booklet, replaying", shippedJob("booklet.job"), ".pg", true},
                                      {"manual-duplex booklet, replaying its pages", manualBooklet, ".pg", true},
@@ -613,10 +616,14 @@ TEST_F(HostXLSpooledPlay, AFullDiskWhileAFilterSpoolsOrReplaysFailsTheJobAndLeav
         reported.played = playOnPrinter(fRoot.path(), c.script, "Office Laser XL", messages);
         win32k::captureDebugPrint({});
         win32k::refuseModuleGrowth({});
-        EXPECT_TRUE(refused);
-        EXPECT_NE(reported.played.exitCode, 0);
-        const std::string failed = c.replaying ? "refused DrvEndDoc (error 112)" : "refused page 2 (error 112)";
-        EXPECT_NE(reported.played.errors.find(failed), std::string::npos) << reported.played.errors;
+        EXPECT_EQ(refused, c.writes);
+        if (c.writes) {
+            EXPECT_NE(reported.played.exitCode, 0);
+            const std::string failed = c.replaying ? "refused DrvEndDoc (error 112)" : "refused page 2 (error 112)";
+            EXPECT_NE(reported.played.errors.find(failed), std::string::npos) << reported.played.errors;
+        } else {
+            EXPECT_EQ(reported.played.exitCode, 0) << reported.played.errors;
+        }
         EXPECT_EQ(spoolFiles(), std::vector<std::string>{});
         expectEmptyHeap(reported.debugText);
     }
