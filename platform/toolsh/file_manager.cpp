@@ -262,7 +262,12 @@ bool RWFileManager::addFree(std::uint64_t offset, std::uint64_t extent) {
 }
 
 RWoffset RWFileManager::takeSpace(std::uint64_t extent) {
+    // `reserve` may widen the extent: the head names the widened one.
     const RWoffset offset = reserve(extent);
+    return headBlock(offset, extent);
+}
+
+RWoffset RWFileManager::headBlock(RWoffset offset, std::uint64_t extent) {
     if (offset == RWNIL)
         return RWNIL;
     std::uint8_t head[kBlockHead] = {};
@@ -299,12 +304,7 @@ RWoffset RWFileManager::reserveAtEnd(std::uint64_t extent) {
 }
 
 RWoffset RWFileManager::append(std::uint64_t extent) {
-    const RWoffset offset = reserveAtEnd(extent);
-    if (offset == RWNIL)
-        return RWNIL;
-    std::uint8_t head[kBlockHead] = {};
-    putDword(head, static_cast<std::uint32_t>(extent - kBlockHead));
-    return put(offset, head, sizeof head) ? offset : RWNIL;
+    return headBlock(reserveAtEnd(extent), extent);
 }
 
 RWoffset RWFileManager::allocate(std::uint32_t size) {

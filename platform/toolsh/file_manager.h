@@ -108,6 +108,9 @@ private:
     RWoffset reserve(std::uint64_t& extent);
     RWoffset reserveAtEnd(std::uint64_t extent);
     RWoffset append(std::uint64_t extent);
+    /// Writes the head of a block of `extent` bytes reserved at `offset`
+    /// (RWNIL passes through).
+    RWoffset headBlock(RWoffset offset, std::uint64_t extent);
     bool putBlock(RWoffset offset, std::uint32_t capacity, std::span<const std::uint8_t> bytes);
     bool put(std::uint64_t offset, const std::uint8_t* bytes, std::size_t count);
     bool get(std::uint64_t offset, std::uint8_t* bytes, std::size_t count);
