@@ -1,7 +1,6 @@
 #include "platform/toolsh/block_ostream.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 namespace {
@@ -21,7 +20,10 @@ RefusingSink gRefusingSink;
 }  // namespace
 
 RWBlockOStream::RWBlockOStream(std::vector<std::uint8_t>& room)
-    : RWbostream(gRefusingSink), fRoom(room), fPut(room.data()), fEnd(room.data() + room.size()) {}
+    : RWbostream(gRefusingSink), fRoom(room) {
+    fPut = room.data();
+    fEnd = room.data() + room.size();
+}
 
 std::uint8_t* RWBlockOStream::take(std::size_t count) {
     if (!fGood || (count > static_cast<std::size_t>(fEnd - fPut) && !grow(count)))
@@ -45,25 +47,10 @@ bool RWBlockOStream::grow(std::size_t count) {
     return true;
 }
 
-// The commonest call by far: a value of a fixed width stored in place, with
-// no call made while there is room.
+// A value the room left cannot hold: the stream grows the room first.
 void RWBlockOStream::putInt(std::uint64_t bits, int width, bool) {
-    const auto count = static_cast<std::size_t>(width);
-    if (!fGood || (count > static_cast<std::size_t>(fEnd - fPut) && !grow(count)))
-        return;
-    std::uint8_t* at = fPut;
-    fPut += count;
-    if constexpr (std::endian::native == std::endian::little) {
-        switch (width) {
-        case 1: *at = static_cast<std::uint8_t>(bits); return;
-        case 2: std::memcpy(at, &bits, 2); return;
-        case 4: std::memcpy(at, &bits, 4); return;
-        case 8: std::memcpy(at, &bits, 8); return;
-        default: break;
-        }
-    }
-    for (int i = 0; i < width; ++i)
-        at[i] = static_cast<std::uint8_t>(bits >> (8 * i));
+    if (std::uint8_t* at = take(static_cast<std::size_t>(width)))
+        storeLittleEndian(at, bits, width);
 }
 
 void RWBlockOStream::putFloat(double, std::uint64_t bits, int width) {

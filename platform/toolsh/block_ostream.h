@@ -40,7 +40,7 @@ private:
     /// block cannot hold them.
     bool grow(std::size_t count);
 
-    std::vector<std::uint8_t>& fRoom;  // borrowed: its size is the room it has
-    std::uint8_t* fPut;                // where the next value goes, in fRoom
-    std::uint8_t* fEnd;                // the end of fRoom
+    // Borrowed: its size is the room it has; the stream's `fPut` is where
+    // the next value goes in it and `fEnd` its end.
+    std::vector<std::uint8_t>& fRoom;
 };

@@ -9,6 +9,22 @@
 #include <cstdint>
 #include <cstring>
 
+/// Stores the low `width` bytes of `bits` (1, 2, 4 or 8) at `at`, least
+/// significant first.
+inline void storeLittleEndian(std::uint8_t* at, std::uint64_t bits, int width) {
+    if constexpr (std::endian::native == std::endian::little) {
+        switch (width) {
+        case 1: *at = static_cast<std::uint8_t>(bits); return;
+        case 2: std::memcpy(at, &bits, 2); return;
+        case 4: std::memcpy(at, &bits, 4); return;
+        case 8: std::memcpy(at, &bits, 8); return;
+        default: break;
+        }
+    }
+    for (int i = 0; i < width; ++i)
+        at[i] = static_cast<std::uint8_t>(bits >> (8 * i));
+}
+
 class RWByteSink {
 public:
     virtual ~RWByteSink() = default;

@@ -3,6 +3,7 @@
 #include "platform/toolsh/factory.h"
 #include "platform/toolsh/file.h"
 
+#include <algorithm>
 #include <memory>
 #include <unordered_set>
 
@@ -20,18 +21,42 @@ constexpr std::uint32_t kNewObjectSize = kTagSize + 2;
 
 }  // namespace
 
-// Keeps the identity table alive for the outermost call on a stream only.
+std::pair<std::uint32_t, bool> RWObjectWriteTable::number(const RWCollectable* object) {
+    if (const std::uint32_t known = find(object); known != kNone)
+        return {known, false};
+    if (fCount < kInPlace)
+        fFirst[fCount] = object;
+    else
+        fMore.emplace(object, fCount);
+    return {fCount++, true};
+}
+
+std::uint32_t RWObjectWriteTable::find(const RWCollectable* object) const {
+    const std::uint32_t inPlace = std::min(fCount, kInPlace);
+    for (std::uint32_t i = 0; i < inPlace; ++i) {
+        if (fFirst[i] == object)
+            return i;
+    }
+    if (fCount <= kInPlace)
+        return kNone;
+    const auto found = fMore.find(object);
+    return found == fMore.end() ? kNone : found->second;
+}
+
+void RWObjectWriteTable::clear() {
+    fCount = 0;
+    fMore.clear();
+}
+
+// Starts the identity table afresh for the outermost call on a stream only.
 class RWObjectWriter {
 public:
     explicit RWObjectWriter(RWvostream& out) : fOut(out) {
         if (fOut.fStoreDepth++ == 0)
-            fOut.fWriteTable = std::make_unique<RWObjectWriteTable>();
+            fOut.fWriteTable.clear();
     }
-    ~RWObjectWriter() {
-        if (--fOut.fStoreDepth == 0)
-            fOut.fWriteTable.reset();
-    }
-    RWObjectWriteTable& table() { return *fOut.fWriteTable; }
+    ~RWObjectWriter() { --fOut.fStoreDepth; }
+    RWObjectWriteTable& table() { return fOut.fWriteTable; }
 
 private:
     RWvostream& fOut;
@@ -41,19 +66,31 @@ class RWObjectReader {
 public:
     explicit RWObjectReader(RWvistream& in) : fIn(in) {
         if (fIn.fRestoreDepth++ == 0)
-            fIn.fReadTable = std::make_unique<RWObjectReadTable>();
+            startRestore();
     }
     ~RWObjectReader() {
-        if (--fIn.fRestoreDepth != 0)
-            return;
-        for (auto [object, dispose] : fIn.fReadTable->fDiscarded)
-            dispose(object);
-        fIn.fReadTable.reset();
+        if (--fIn.fRestoreDepth == 0)
+            endRestore();
     }
     bool tooDeep() const { return fIn.fRestoreDepth > kMaxNesting; }
-    RWObjectReadTable& table() { return *fIn.fReadTable; }
+    RWObjectReadTable& table() { return fIn.fReadTable; }
 
 private:
+    // Room for a typical object's parts at once, rather than a few growths
+    // on every restore.
+    void startRestore() {
+        fIn.fReadTable.fEntries.clear();
+        fIn.fReadTable.fEntries.reserve(kTypicalObjects);
+    }
+    void endRestore() {
+        auto& discarded = fIn.fReadTable.fDiscarded;
+        for (auto [object, dispose] : discarded)
+            dispose(object);
+        discarded.clear();
+        fIn.fReadTable.fEntries.clear();
+    }
+
+    static constexpr std::size_t kTypicalObjects = 16;
     RWvistream& fIn;
 };
 
@@ -64,10 +101,9 @@ void rwWriteObject(RWvostream& out, const RWCollectable* object) {
         return;
     }
     // One look-up both finds an object met before and numbers a new one.
-    auto& index = writer.table().fIndex;
-    const auto [entry, isNew] = index.try_emplace(object, static_cast<std::uint32_t>(index.size()));
+    const auto [number, isNew] = writer.table().number(object);
     if (!isNew) {
-        out << std::uint8_t{kReference} << entry->second;
+        out << std::uint8_t{kReference} << number;
         return;
     }
     out << std::uint8_t{kNewObject} << object->storedClassId();
@@ -76,12 +112,11 @@ void rwWriteObject(RWvostream& out, const RWCollectable* object) {
 
 void rwWriteReference(RWvostream& out, const RWCollectable* object) {
     RWObjectWriter writer(out);
-    auto& index = writer.table().fIndex;
-    auto found = object ? index.find(object) : index.end();
-    if (found == index.end())
+    const std::uint32_t number = object ? writer.table().find(object) : RWObjectWriteTable::kNone;
+    if (number == RWObjectWriteTable::kNone)
         out << std::uint8_t{kNil};
     else
-        out << std::uint8_t{kReference} << found->second;
+        out << std::uint8_t{kReference} << number;
 }
 
 void rwWriteObject(RWFile& file, const RWCollectable* object) {
@@ -151,8 +186,8 @@ RWCollectable* rwReadObject(RWvistream& in, RWAcceptFunction accept) {
 }
 
 void rwDiscardObject(RWvistream& in, RWCollectable* object, void (*dispose)(RWCollectable*)) {
-    if (in.fReadTable)
-        in.fReadTable->fDiscarded.emplace_back(object, dispose);
+    if (in.fRestoreDepth != 0)
+        in.fReadTable.fDiscarded.emplace_back(object, dispose);
     else
         dispose(object);  // no restore in progress: nothing can refer to it
 }

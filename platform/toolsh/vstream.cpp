@@ -42,12 +42,14 @@ RWvostream::~RWvostream() = default;
 RWvistream::~RWvistream() = default;
 
 RWvostream& RWvostream::operator<<(float v) {
-    putFloat(v, std::bit_cast<std::uint32_t>(v), 4);
+    if (!putInPlace(std::bit_cast<std::uint32_t>(v), 4))
+        putFloat(v, std::bit_cast<std::uint32_t>(v), 4);
     return *this;
 }
 
 RWvostream& RWvostream::operator<<(double v) {
-    putFloat(v, std::bit_cast<std::uint64_t>(v), 8);
+    if (!putInPlace(std::bit_cast<std::uint64_t>(v), 8))
+        putFloat(v, std::bit_cast<std::uint64_t>(v), 8);
     return *this;
 }
 
@@ -223,8 +225,7 @@ bool RWpistream::takeByteArray(std::vector<std::uint8_t>& bytes) {
 
 void RWbostream::putInt(std::uint64_t bits, int width, bool) {
     std::uint8_t bytes[8];
-    for (int i = 0; i < width; ++i)
-        bytes[i] = static_cast<std::uint8_t>(bits >> (8 * i));
+    storeLittleEndian(bytes, bits, width);
     emit(bytes, static_cast<std::size_t>(width));
 }
 

@@ -12,18 +12,33 @@
 
 #include "platform/toolsh/byte_io.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 class RWCollectable;
 
-/// Objects already written in the store in progress, by their index.
-struct RWObjectWriteTable {
-    std::unordered_map<const RWCollectable*, std::uint32_t> fIndex;
+/// Objects already written in the store in progress, numbered in the order
+/// first met. Most stores write a handful of objects, found by a look along
+/// them kept in place; only a store of more keeps the rest in a hash table.
+class RWObjectWriteTable {
+public:
+    /// The number of `object`, and whether it was new (numbered now).
+    std::pair<std::uint32_t, bool> number(const RWCollectable* object);
+    /// The number of an object met before, or `kNone`.
+    std::uint32_t find(const RWCollectable* object) const;
+    void clear();
+
+    static constexpr std::uint32_t kNone = UINT32_MAX;
+
+private:
+    static constexpr std::uint32_t kInPlace = 16;
+    std::array<const RWCollectable*, kInPlace> fFirst{};
+    std::uint32_t fCount = 0;
+    std::unordered_map<const RWCollectable*, std::uint32_t> fMore;
 };
 
 /// Objects read so far in the restore in progress; a reference may name only
@@ -54,15 +69,17 @@ class RWvostream : public RWvios {
 public:
     virtual ~RWvostream();
 
-    RWvostream& operator<<(char v) { putInt(static_cast<std::uint8_t>(v), 1, false); return *this; }
-    RWvostream& operator<<(std::int8_t v) { putInt(static_cast<std::uint8_t>(v), 1, true); return *this; }
-    RWvostream& operator<<(std::uint8_t v) { putInt(v, 1, false); return *this; }
-    RWvostream& operator<<(std::int16_t v) { putInt(static_cast<std::uint16_t>(v), 2, true); return *this; }
-    RWvostream& operator<<(std::uint16_t v) { putInt(v, 2, false); return *this; }
-    RWvostream& operator<<(std::int32_t v) { putInt(static_cast<std::uint32_t>(v), 4, true); return *this; }
-    RWvostream& operator<<(std::uint32_t v) { putInt(v, 4, false); return *this; }
-    RWvostream& operator<<(std::int64_t v) { putInt(static_cast<std::uint64_t>(v), 8, true); return *this; }
-    RWvostream& operator<<(std::uint64_t v) { putInt(v, 8, false); return *this; }
+    RWvostream& operator<<(char v) { putValue(static_cast<std::uint8_t>(v), 1, false); return *this; }
+    RWvostream& operator<<(std::int8_t v) { putValue(static_cast<std::uint8_t>(v), 1, true); return *this; }
+    RWvostream& operator<<(std::uint8_t v) { putValue(v, 1, false); return *this; }
+    RWvostream& operator<<(std::int16_t v) { putValue(static_cast<std::uint16_t>(v), 2, true); return *this; }
+    RWvostream& operator<<(std::uint16_t v) { putValue(v, 2, false); return *this; }
+    RWvostream& operator<<(std::int32_t v) { putValue(static_cast<std::uint32_t>(v), 4, true); return *this; }
+    RWvostream& operator<<(std::uint32_t v) { putValue(v, 4, false); return *this; }
+    RWvostream& operator<<(std::int64_t v) { putValue(static_cast<std::uint64_t>(v), 8, true); return *this; }
+    RWvostream& operator<<(std::uint64_t v) { putValue(v, 8, false); return *this; }
+    // Out of line: the text encoding widens a float to write it, which the
+    // kernel-mode library must not do where it stores one.
     RWvostream& operator<<(float v);
     RWvostream& operator<<(double v);
 
@@ -84,11 +101,30 @@ protected:
     virtual void putByteRun(const std::uint8_t* bytes, std::size_t count);
     void emit(const void* bytes, std::size_t count);
 
+    /// Room in memory that a raw little-endian stream lends (`fPut` up to
+    /// `fEnd`): a value that fits is stored there without a call, the
+    /// commonest write by far. Null in every other stream.
+    std::uint8_t* fPut = nullptr;
+    std::uint8_t* fEnd = nullptr;
+
 private:
     friend class RWObjectWriter;
+
+    bool putInPlace(std::uint64_t bits, int width) {
+        if (!fGood || static_cast<std::size_t>(fEnd - fPut) < static_cast<std::size_t>(width))
+            return false;
+        storeLittleEndian(fPut, bits, width);
+        fPut += width;
+        return true;
+    }
+    void putValue(std::uint64_t bits, int width, bool isSigned) {
+        if (!putInPlace(bits, width))
+            putInt(bits, width, isSigned);
+    }
+
     RWByteSink& fSink;
     // The identity table of the store in progress, and how deep it is.
-    std::unique_ptr<RWObjectWriteTable> fWriteTable;
+    RWObjectWriteTable fWriteTable;
     int fStoreDepth = 0;
 };
 
@@ -154,7 +190,7 @@ private:
     friend void rwDiscardObject(RWvistream&, RWCollectable*, void (*)(RWCollectable*));
     RWByteSource& fSource;
     // The identity table of the restore in progress, and how deep it is.
-    std::unique_ptr<RWObjectReadTable> fReadTable;
+    RWObjectReadTable fReadTable;
     int fRestoreDepth = 0;
 };
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "framework/core/persistent.h"
+#include "platform/toolsh/block_ostream.h"
 #include "platform/toolsh/byte_buffers.h"
 #include "platform/toolsh/file.h"
 #include "platform/toolsh/object_io.h"
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 template <class Writer, class Reader>
 std::unique_ptr<MPersistent> throughMemory(const MPersistent* object) {
@@ -28,6 +30,20 @@ std::unique_ptr<MPersistent> throughMemory(const MPersistent* object) {
     }
     RWMemoryReader source(buffer.bytes());
     Reader in(source);
+    std::unique_ptr<MPersistent> restored(rwReadObjectAs<MPersistent>(in));
+    EXPECT_TRUE(in.good());
+    EXPECT_EQ(in.bytesLeft(), 0u);
+    return restored;
+}
+
+// The page files' writer: raw bytes stored in place in a room it grows.
+inline std::unique_ptr<MPersistent> throughBlock(const MPersistent* object) {
+    std::vector<std::uint8_t> room;
+    RWBlockOStream out(room);
+    rwWriteObject(out, object);
+    EXPECT_TRUE(out.good());
+    RWMemoryReader source(out.bytes());
+    RWbistream in(source);
     std::unique_ptr<MPersistent> restored(rwReadObjectAs<MPersistent>(in));
     EXPECT_TRUE(in.good());
     EXPECT_EQ(in.bytesLeft(), 0u);
@@ -60,5 +76,6 @@ inline const Medium kMedia[] = {
     {"portable", throughMemory<RWpostream, RWpistream>},
     {"binary", throughMemory<RWbostream, RWbistream>},
     {"endian", throughMemory<RWeostream, RWeistream>},
+    {"block", throughBlock},
     {"file", throughFile},
 };

@@ -1,7 +1,10 @@
 #include "framework/core/composite.h"
 #include "framework/core/counted_ptr.h"
 
+#include "platform/toolsh/block_ostream.h"
+#include "platform/toolsh/byte_buffers.h"
 #include "platform/toolsh/file.h"
+#include "platform/toolsh/object_io.h"
 #include "tests/framework/test_objects.h"
 #include "tests/support/round_trip.h"
 #include "tests/support/stored_bytes.h"
@@ -9,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <random>
 
 namespace {
@@ -44,6 +48,48 @@ TEST_P(EveryMedium, ATreeComesBackEqualWithSharedObjectsShared) {
         EXPECT_EQ(restored->referenceCount(), -1);
     }
     EXPECT_EQ(TestLeaf::sLive, live);
+}
+
+// More objects than the writer's identity table keeps in place, each met
+// twice: the later meetings must name the very object, whichever part of
+// the table numbered it.
+TEST_P(EveryMedium, ATreeOfManyObjectsComesBackWithEachObjectShared) {
+    constexpr DWORD kLeaves = 40;
+    auto tree = std::make_unique<MPersistentComposite>(1);
+    auto* nested = new MPersistentComposite(2);
+    for (DWORD i = 0; i < kLeaves; ++i) {
+        auto* leaf = new TestLeaf(100 + i, i);
+        tree->add(leaf);
+        nested->add(leaf);
+    }
+    tree->add(nested);
+
+    auto restored = GetParam().roundTrip(tree.get());
+    ASSERT_NE(restored, nullptr);
+    EXPECT_TRUE(restored->equalContents(tree.get()));
+    MPersistent* restoredNested = restored->findById(2);
+    ASSERT_NE(restoredNested, nullptr);
+    for (DWORD i = 0; i < kLeaves; ++i)
+        EXPECT_EQ(restoredNested->findById(100 + i), restored->findById(100 + i)) << "leaf " << i;
+}
+
+// A stream's identity table lasts one top-level store: the next store
+// writes its objects anew, so that each can be read back alone.
+TEST(Persistence, EachTopLevelStoreOnAStreamStandsAlone) {
+    std::unique_ptr<MPersistentComposite> tree(sampleTree());
+    std::vector<std::uint8_t> room;
+    RWBlockOStream out(room);
+    rwWriteObject(out, tree.get());
+    const std::size_t firstStore = out.bytes().size();
+    rwWriteObject(out, tree.get());
+    ASSERT_TRUE(out.good());
+    ASSERT_EQ(out.bytes().size(), 2 * firstStore);
+
+    RWMemoryReader source(out.bytes().subspan(firstStore));
+    RWbistream in(source);
+    std::unique_ptr<MPersistent> second(rwReadObjectAs<MPersistent>(in));
+    ASSERT_TRUE(in.good());
+    expectSameShape(second.get(), tree.get());
 }
 
 INSTANTIATE_TEST_SUITE_P(Media, EveryMedium, ::testing::ValuesIn(kMedia),
