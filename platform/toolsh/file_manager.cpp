@@ -409,7 +409,7 @@ bool RWFileManager::closeUnchanged() {
 }
 
 bool RWFileManager::erase() {
-    fReadAhead.clear();
+    fReadAheadSize = 0;
     if (!isOpen(fFile) || !emptyStore(fFile, fName))
         return fail();
     fError = false;
@@ -427,7 +427,7 @@ bool RWFileManager::put(std::uint64_t offset, const std::uint8_t* bytes, std::si
             break;
     }
     // What is read ahead may be overwritten now.
-    fReadAhead.clear();
+    fReadAheadSize = 0;
     fBlocksWritten = fBlocksWritten || offset >= kHeaderSize;
     std::size_t done = 0;
     while (done < allowed) {
@@ -463,16 +463,18 @@ bool RWFileManager::get(std::uint64_t offset, std::uint8_t* bytes, std::size_t c
         return fail();
     if (count > kReadAhead)
         return readAt(offset, bytes, count);
-    const bool held = offset >= fReadAheadStart && offset - fReadAheadStart <= fReadAhead.size() &&
-                      count <= fReadAhead.size() - (offset - fReadAheadStart);
+    const bool held = offset >= fReadAheadStart && offset - fReadAheadStart <= fReadAheadSize &&
+                      count <= fReadAheadSize - (offset - fReadAheadStart);
     if (!held) {
-        fReadAhead.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kReadAhead, fFileSize - offset)));
+        if (!fReadAhead)
+            fReadAhead.reset(new std::uint8_t[kReadAhead]);
+        fReadAheadSize = static_cast<std::size_t>(std::min<std::uint64_t>(kReadAhead, fFileSize - offset));
         fReadAheadStart = offset;
-        if (!readAt(offset, fReadAhead.data(), fReadAhead.size())) {
-            fReadAhead.clear();
+        if (!readAt(offset, fReadAhead.get(), fReadAheadSize)) {
+            fReadAheadSize = 0;
             return false;
         }
     }
-    std::memcpy(bytes, fReadAhead.data() + (offset - fReadAheadStart), count);
+    std::memcpy(bytes, fReadAhead.get() + (offset - fReadAheadStart), count);
     return true;
 }

@@ -132,8 +132,13 @@ private:
     std::uint64_t fFileSize = 0;
     // Free extents by offset, adjacent ones merged.
     std::map<std::uint64_t, std::uint64_t> fFree;
-    // The bytes from fReadAheadStart, as last read; emptied by every write.
-    std::vector<std::uint8_t> fReadAhead;
+    // The first fReadAheadSize bytes of fReadAhead are those from
+    // fReadAheadStart, as last read; emptied by every write. The room is
+    // never filled before a read fills it: a page file is read after each
+    // write, and clearing the whole room every time cost more than the
+    // reads it serves.
+    std::unique_ptr<std::uint8_t[]> fReadAhead;
+    std::size_t fReadAheadSize = 0;
     std::uint64_t fReadAheadStart = 0;
     // Room to put a block's head before its bytes, kept from one to the next.
     std::vector<std::uint8_t> fBlock;
