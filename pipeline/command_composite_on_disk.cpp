@@ -245,6 +245,7 @@ std::unique_ptr<MPersistentIterator> GCommandCompositeOnDisk::fileWalk() const {
 // A page that fails part way is held as far as it was read: every walk
 // hands on that much, and the store's error fails the page after it.
 bool GCommandCompositeOnDisk::readIntoMemory(MPersistentIterator& read, std::uint64_t fileBytes) const {
+    const GPageArena::Scope arena(fPage->arena());
     std::vector<GCountedRef> commands;
     while (read.advance())
         commands.emplace_back(read.current());

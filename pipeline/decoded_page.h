@@ -24,6 +24,7 @@
 
 #include "framework/core/counted_ptr.h"
 #include "framework/core/iterator.h"
+#include "framework/core/page_arena.h"
 #include "platform/win32/windows_types.h"
 
 #include <cstdint>
@@ -53,6 +54,11 @@ public:
     /// charging those to the allowance; false (nothing kept) when they do
     /// not fit what is left.
     bool keep(const std::vector<GCountedRef>& commands, std::uint64_t fileBytes);
+
+    /// What the page's commands are read into: they are made together and
+    /// dropped together, so they are cut from an arena of the page's own
+    /// rather than taken from the heap and given back one by one.
+    GPageArena& arena() { return fArena; }
 
     /// Appends a command put into the page after it was read.
     void add(const GCountedRef& command);
@@ -111,6 +117,7 @@ private:
     Entry* holderOf(const Match& match);
     static bool below(MPersistent& node, const Match& match, const AtMatch& at);
 
+    GPageArena fArena;  // before the entries, which go first
     std::vector<Entry> fEntries;
     std::uint64_t fCharged = 0;
     bool fRead = false;
