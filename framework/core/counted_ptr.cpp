@@ -4,13 +4,6 @@
 #include "platform/toolsh/file.h"
 #include "platform/toolsh/object_io.h"
 
-GCountedRef::GCountedRef(MPersistent* object) : fObject(object) {
-    if (fObject)
-        fObject->take();
-}
-
-GCountedRef::GCountedRef(const GCountedRef& other) : GCountedRef(other.fObject) {}
-
 GCountedRef& GCountedRef::operator=(const GCountedRef& other) {
     reset(other.fObject);
     return *this;
@@ -25,26 +18,11 @@ GCountedRef& GCountedRef::operator=(GCountedRef&& other) noexcept {
     return *this;
 }
 
-GCountedRef::~GCountedRef() {
-    releaseAndDelete(fObject);
-}
-
-void GCountedRef::reset(MPersistent* object) {
-    if (object == fObject)
-        return;
-    if (object)
-        object->take();
-    releaseAndDelete(fObject);
-    fObject = object;
-}
-
 MPersistent* GCountedRef::handOver() {
     MPersistent* object = fObject;
     fObject = nullptr;
     return object ? handOverReleased(object) : nullptr;
 }
-
-GCountedPtr::~GCountedPtr() = default;
 
 std::uint32_t GCountedPtr::binaryStoreSize() const {
     return RWCollectable::binaryStoreSize() + rwStoreSize(get());

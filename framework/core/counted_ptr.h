@@ -6,28 +6,39 @@
 // was the last reference.
 #pragma once
 
+#include "framework/core/persistent.h"
 #include "platform/toolsh/collectable.h"
 #include "platform/win32/windows_types.h"
-
-class MPersistent;
 
 class GCountedRef {
 public:
     GCountedRef() = default;
     /// Takes a reference to `object` (null allowed).
-    explicit GCountedRef(MPersistent* object);
-    GCountedRef(const GCountedRef& other);
+    explicit GCountedRef(MPersistent* object) : fObject(object) {
+        if (fObject)
+            fObject->take();
+    }
+    GCountedRef(const GCountedRef& other) : GCountedRef(other.fObject) {}
     GCountedRef(GCountedRef&& other) noexcept : fObject(other.fObject) { other.fObject = nullptr; }
     GCountedRef& operator=(const GCountedRef& other);
     GCountedRef& operator=(GCountedRef&& other) noexcept;
-    ~GCountedRef();
+    // Inline, as the constructors and `reset` are: composites fill and
+    // empty their slots with every drawing call.
+    ~GCountedRef() { releaseAndDelete(fObject); }
 
     MPersistent* get() const { return fObject; }
     MPersistent* operator->() const { return fObject; }
     explicit operator bool() const { return fObject != nullptr; }
 
     /// Holds `object` instead, releasing the previous one.
-    void reset(MPersistent* object = nullptr);
+    void reset(MPersistent* object = nullptr) {
+        if (object == fObject)
+            return;
+        if (object)
+            object->take();
+        releaseAndDelete(fObject);
+        fObject = object;
+    }
     /// Lets go of the object and answers one the caller owns: the object
     /// itself when this was its last holder, else a copy.
     MPersistent* handOver();
@@ -47,7 +58,7 @@ public:
     GCountedPtr(GCountedPtr&& other) noexcept = default;
     GCountedPtr& operator=(const GCountedPtr& other) = default;
     GCountedPtr& operator=(GCountedPtr&& other) noexcept = default;
-    ~GCountedPtr() override;
+    ~GCountedPtr() override = default;
 
     RWClassID isA() const override { return kClassNumber; }
     std::uint32_t binaryStoreSize() const override;

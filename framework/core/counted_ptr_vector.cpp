@@ -20,12 +20,14 @@ void GCountedPtrVector::makeRoom() {
 }
 
 void GCountedPtrVector::insert(MPersistent* object) {
-    makeRoom();
+    if (needsRoom())
+        makeRoom();
     fSlots.insert(GCountedPtr(object));
 }
 
 void GCountedPtrVector::insertAt(DWORD position, MPersistent* object) {
-    makeRoom();
+    if (needsRoom())
+        makeRoom();
     fSlots.insertAt(position, GCountedPtr(object));
 }
 

@@ -45,6 +45,9 @@ public:
     auto end() const { return fSlots.end(); }
 
 private:
+    /// Whether `makeRoom` has anything to do: checked inline, since a
+    /// drawing call's bundle takes its parts one slot at a time.
+    bool needsRoom() const { return fSlots.isEmpty() || entries() == fCapacity; }
     void makeRoom();
 
     DWORD fCapacity;

@@ -218,11 +218,6 @@ MPersistent* handOverReleased(MPersistent* object) {
     return copy;
 }
 
-void releaseAndDelete(MPersistent* object) {
-    if (object && object->release())
-        delete object;
-}
-
 void deleteIfUnheld(MPersistent* object) {
     if (object && object->referenceCount() < 0)
         delete object;

@@ -153,7 +153,11 @@ private:
 MPersistent* handOverReleased(MPersistent* object);
 
 /// Releases one reference and deletes the object when it was the last.
-void releaseAndDelete(MPersistent* object);
+/// Inline: every holder that lets go comes here, many times a drawing call.
+inline void releaseAndDelete(MPersistent* object) {
+    if (object && object->release())
+        delete object;
+}
 
 /// Deletes an object nobody holds; one that is held is left to its holders.
 void deleteIfUnheld(MPersistent* object);

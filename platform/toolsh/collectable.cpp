@@ -3,8 +3,6 @@
 #include <cstdint>
 #include <functional>
 
-RWCollectable::~RWCollectable() = default;
-
 int RWCollectable::compareTo(const RWCollectable* other) const {
     if (this == other)
         return 0;

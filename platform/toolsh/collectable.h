@@ -17,7 +17,9 @@ constexpr RWClassID kRWCollectableID = 0x8007;
 
 class RWCollectable {
 public:
-    virtual ~RWCollectable();
+    // Inline: every slot of a composite is one, made and dropped many times
+    // a drawing call.
+    virtual ~RWCollectable() = default;
 
     /// A new default-constructed object of the same class, or null.
     virtual RWCollectable* newSpecies() const { return nullptr; }
