@@ -17,8 +17,20 @@
 
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
+
+/// Reads back one object from `bytes`, which it must take to their end.
+template <class Reader>
+std::unique_ptr<MPersistent> readWhole(std::span<const std::uint8_t> bytes) {
+    RWMemoryReader source(bytes);
+    Reader in(source);
+    std::unique_ptr<MPersistent> restored(rwReadObjectAs<MPersistent>(in));
+    EXPECT_TRUE(in.good());
+    EXPECT_EQ(in.bytesLeft(), 0u);
+    return restored;
+}
 
 template <class Writer, class Reader>
 std::unique_ptr<MPersistent> throughMemory(const MPersistent* object) {
@@ -28,12 +40,7 @@ std::unique_ptr<MPersistent> throughMemory(const MPersistent* object) {
         rwWriteObject(out, object);
         EXPECT_TRUE(out.good());
     }
-    RWMemoryReader source(buffer.bytes());
-    Reader in(source);
-    std::unique_ptr<MPersistent> restored(rwReadObjectAs<MPersistent>(in));
-    EXPECT_TRUE(in.good());
-    EXPECT_EQ(in.bytesLeft(), 0u);
-    return restored;
+    return readWhole<Reader>(buffer.bytes());
 }
 
 // The page files' writer: raw bytes stored in place in a room it grows.
@@ -42,12 +49,7 @@ inline std::unique_ptr<MPersistent> throughBlock(const MPersistent* object) {
     RWBlockOStream out(room);
     rwWriteObject(out, object);
     EXPECT_TRUE(out.good());
-    RWMemoryReader source(out.bytes());
-    RWbistream in(source);
-    std::unique_ptr<MPersistent> restored(rwReadObjectAs<MPersistent>(in));
-    EXPECT_TRUE(in.good());
-    EXPECT_EQ(in.bytesLeft(), 0u);
-    return restored;
+    return readWhole<RWbistream>(out.bytes());
 }
 
 inline std::unique_ptr<MPersistent> throughFile(const MPersistent* object) {
