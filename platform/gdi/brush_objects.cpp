@@ -1,14 +1,29 @@
 #include "platform/gdi/brush_objects.h"
 
+#include "platform/gdi/engine_object_pool.h"
+
 #include <memory>
-#include <mutex>
 #include <new>
-#include <unordered_set>
 
 namespace {
 
 struct EngineBrush : BRUSHOBJ {
-    explicit EngineBrush(ULONG color) : BRUSHOBJ{color, nullptr, 0} {}
+    EngineBrush() : BRUSHOBJ{kNotSolid, nullptr, 0} {}
+
+    /// Empties the brush for its next owner.
+    void reset() {
+        static_cast<BRUSHOBJ&>(*this) = BRUSHOBJ{kNotSolid, nullptr, 0};
+        realizer = {};
+        pattern = nullptr;
+        hatch = HS_PATTERN;
+        colors[0] = colors[1] = 0;
+        xlate = {};
+        record.reset();
+        asked = false;
+        realizations = 0;
+    }
+
+    bool live = true;  // made and not yet deleted
     BrushRealizer realizer{};
     SURFOBJ* pattern = nullptr;
     ULONG hatch = HS_PATTERN;
@@ -19,20 +34,17 @@ struct EngineBrush : BRUSHOBJ {
     ULONG realizations = 0;
 };
 
-std::mutex gBrushesLock;
-std::unordered_set<const BRUSHOBJ*> gBrushes;
+// Every brush the engine made and still owns, live or waiting in the pool.
+EngineObjectPool<EngineBrush, BRUSHOBJ> gBrushes;
 
 EngineBrush* brushOf(BRUSHOBJ* pbo) {
-    std::lock_guard guard(gBrushesLock);
-    return pbo && gBrushes.count(pbo) ? static_cast<EngineBrush*>(pbo) : nullptr;
+    return gBrushes.find(pbo);
 }
 
 EngineBrush* makeBrush(ULONG color) {
-    auto* brush = new (std::nothrow) EngineBrush(color);
-    if (!brush)
-        return nullptr;
-    std::lock_guard guard(gBrushesLock);
-    gBrushes.insert(brush);
+    EngineBrush* brush = gBrushes.make();
+    if (brush)
+        brush->iSolidColor = color;
     return brush;
 }
 
@@ -71,14 +83,8 @@ BRUSHOBJ* EngCreatePatternBrush(const BrushRealizer& realizer, SURFOBJ* pattern,
 }
 
 void EngDeleteBrush(BRUSHOBJ* pbo) {
-    EngineBrush* brush = brushOf(pbo);
-    if (!brush)
-        return;
-    {
-        std::lock_guard guard(gBrushesLock);
-        gBrushes.erase(pbo);
-    }
-    delete brush;
+    if (EngineBrush* brush = brushOf(pbo))
+        gBrushes.release(brush);
 }
 
 ULONG EngBrushRealizations(BRUSHOBJ* pbo) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 
 namespace {
 
@@ -90,7 +91,24 @@ void deleteEngineDevice(HDEV hdev) {
         CloseHandle(hdev);
 }
 
+// Drivers ask at every drawing call, so a thread keeps the device it found
+// last while no handle has closed.
 BOOL EngCheckAbort(SURFOBJ* pso) {
-    EngineDevice* device = pso ? engineDeviceOf(pso->hdev) : nullptr;
-    return device ? device->aborted.load() : FALSE;
+    struct Found {
+        HDEV hdev = nullptr;
+        std::uint64_t closings = 0;
+        EngineDevice* device = nullptr;
+    };
+    static thread_local Found tFound;
+    if (!pso)
+        return FALSE;
+    Found& found = tFound;
+    const std::uint64_t closings = kernelHandleClosings();
+    if (!found.device || pso->hdev != found.hdev || closings != found.closings) {
+        EngineDevice* device = engineDeviceOf(pso->hdev);
+        if (!device)
+            return FALSE;
+        found = Found{pso->hdev, closings, device};
+    }
+    return found.device->aborted.load();
 }

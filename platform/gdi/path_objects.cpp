@@ -1,21 +1,16 @@
 #include "platform/gdi/path_objects.h"
 
 #include "platform/gdi/clip_objects.h"
+#include "platform/gdi/engine_object_pool.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <cstdint>
-#include <mutex>
-#include <new>
-#include <unordered_set>
 #include <vector>
 
 namespace {
 
 // A path keeps its parts in flat lists, so that a path made again from the
-// pool keeps their room and drawing call after drawing call allocates
-// nothing once warm.
+// pool keeps their room.
 
 /// A run of one kind of segment: `count` points from `first` in the points.
 struct Run {
@@ -86,54 +81,10 @@ struct EnginePath : PATHOBJ {
 };
 
 // Every path the engine made and still owns, live or waiting in the pool.
-// A path in the registry stays in memory until it leaves the registry, and
-// every removal moves the generation on, so a thread that found a path there
-// at the current generation may use it again without the lock.
-struct PathRegistry {
-    ~PathRegistry() {
-        for (EnginePath* path : pool)
-            delete path;
-    }
-
-    std::mutex lock;
-    std::unordered_set<const PATHOBJ*> paths;
-    std::vector<EnginePath*> pool;
-};
-
-// Outside the registry, constant-initialised: every call into a path reads
-// it, and a function-local static would add its guard check to each.
-std::atomic<std::uint64_t> gPathGeneration{0};
-
-// Deleted paths kept for reuse beyond this many are freed.
-constexpr size_t kPoolLimit = 16;
-
-PathRegistry& registry() {
-    static PathRegistry instance;
-    return instance;
-}
-
-// One record, so that the check costs a single thread-local lookup.
-struct KnownPath {
-    const PATHOBJ* path = nullptr;
-    std::uint64_t generation = 0;
-};
-thread_local KnownPath tKnown;
+EngineObjectPool<EnginePath, PATHOBJ> gPaths;
 
 EnginePath* pathOf(PATHOBJ* ppo) {
-    if (!ppo)
-        return nullptr;
-    KnownPath& known = tKnown;
-    const std::uint64_t generation = gPathGeneration.load(std::memory_order_acquire);
-    if (ppo != known.path || generation != known.generation) {
-        PathRegistry& paths = registry();
-        std::lock_guard guard(paths.lock);
-        if (!paths.paths.count(ppo))
-            return nullptr;
-        known.path = ppo;
-        known.generation = gPathGeneration.load(std::memory_order_relaxed);
-    }
-    auto* path = static_cast<EnginePath*>(ppo);
-    return path->live ? path : nullptr;
+    return gPaths.find(ppo);
 }
 
 BOOL addSegments(PATHOBJ* ppo, const POINTFIX* points, ULONG count, bool beziers) {
@@ -330,48 +281,12 @@ void appendClippedLines(EnginePath& path, size_t figureIndex, const std::vector<
 }  // namespace
 
 PATHOBJ* EngCreatePath() {
-    PathRegistry& paths = registry();
-    {
-        std::lock_guard guard(paths.lock);
-        if (!paths.pool.empty()) {
-            EnginePath* path = paths.pool.back();
-            paths.pool.pop_back();
-            path->live = true;
-            return path;
-        }
-    }
-    auto* path = new (std::nothrow) EnginePath;
-    if (!path)
-        return nullptr;
-    try {
-        std::lock_guard guard(paths.lock);
-        paths.paths.insert(path);
-    } catch (const std::bad_alloc&) {
-        delete path;
-        return nullptr;
-    }
-    return path;
+    return gPaths.make();
 }
 
-// A deleted path waits in the pool, emptied but with its room, for the next
-// path made; past the pool's limit it is freed.
 void EngDeletePath(PATHOBJ* ppo) {
-    EnginePath* path = pathOf(ppo);
-    if (!path)
-        return;
-    path->live = false;
-    PathRegistry& paths = registry();
-    {
-        std::lock_guard guard(paths.lock);
-        if (paths.pool.size() < kPoolLimit) {
-            path->reset();
-            paths.pool.push_back(path);
-            return;
-        }
-        paths.paths.erase(ppo);
-        gPathGeneration.fetch_add(1, std::memory_order_release);
-    }
-    delete path;
+    if (EnginePath* path = pathOf(ppo))
+        gPaths.release(path);
 }
 
 BOOL PATHOBJ_bMoveTo(PATHOBJ* ppo, POINTFIX ptfx) {

@@ -2,6 +2,7 @@
 
 #include "platform/win32/error_codes.h"
 
+#include <atomic>
 #include <mutex>
 #include <unordered_map>
 
@@ -19,6 +20,9 @@ std::unordered_map<HANDLE, std::unique_ptr<KernelObject>>& table() {
     return *objects;
 }
 
+// Constant-initialised, so that it outlives every destructor at exit.
+std::atomic<std::uint64_t> gClosings{0};
+
 }  // namespace
 
 HANDLE openKernelHandle(std::unique_ptr<KernelObject> object) {
@@ -32,6 +36,10 @@ KernelObject* findKernelObject(HANDLE handle) {
     std::lock_guard guard(tableLock());
     const auto found = table().find(handle);
     return found == table().end() ? nullptr : found->second.get();
+}
+
+std::uint64_t kernelHandleClosings() {
+    return gClosings.load(std::memory_order_acquire);
 }
 
 size_t openKernelHandleCount() {
@@ -54,6 +62,7 @@ BOOL CloseHandle(HANDLE handle) {
         }
         object = std::move(found->second);
         table().erase(found);
+        gClosings.fetch_add(1, std::memory_order_release);
     }
     return TRUE;
 }

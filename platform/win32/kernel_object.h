@@ -7,6 +7,7 @@
 #include "platform/win32/windows_types.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 class KernelObject {
@@ -34,6 +35,9 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 HANDLE openKernelHandle(std::unique_ptr<KernelObject> object);
 
 KernelObject* findKernelObject(HANDLE handle);
+/// Moves on whenever a handle closes: a handle looked up while it stands
+/// still names the same object, which may be used again without a look-up.
+std::uint64_t kernelHandleClosings();
 void invalidHandle();
 
 /// The handles open in the process: a test's check that nothing leaks.

@@ -2,6 +2,7 @@
 // lines of a path, and brushes realised through the driver's entry.
 #include "platform/gdi/brush_objects.h"
 #include "platform/gdi/clip_objects.h"
+#include "platform/gdi/engine_devices.h"
 
 #include <gtest/gtest.h>
 
@@ -232,6 +233,66 @@ TEST(BrushObject, AHatchBrushIsRealisedOnceWithItsTwoColours) {
     EXPECT_EQ(BRUSHOBJ_pvGetRbrush(solid), nullptr);
     EngDeleteBrush(solid);
     EXPECT_EQ(BRUSHOBJ_pvAllocRbrush(nullptr, 4), nullptr);
+}
+
+// Deleted brushes are kept for the next ones made: each must start as new.
+TEST(BrushObject, ABrushMadeAfterOthersWereDeletedCarriesNothingOfThem) {
+    gRealized = 0;
+    std::vector<BRUSHOBJ*> deleted;
+    for (ULONG i = 0; i < 40; ++i) {
+        BRUSHOBJ* hatch = EngCreateHatchBrush(BrushRealizer{realizeOneByte, nullptr}, HS_CROSS, i, i + 1);
+        ASSERT_NE(BRUSHOBJ_pvGetRbrush(hatch), nullptr);
+        deleted.push_back(hatch);
+    }
+    for (BRUSHOBJ* brush : deleted)
+        EngDeleteBrush(brush);
+    for (ULONG i = 0; i < 40; ++i) {
+        BRUSHOBJ* solid = EngCreateSolidBrush(0x00123456 + i);
+        EXPECT_EQ(solid->iSolidColor, 0x00123456 + i);
+        EXPECT_EQ(BRUSHOBJ_pvGetRbrush(solid), nullptr);
+        EXPECT_EQ(EngBrushRealizations(solid), 0u);
+        BRUSHOBJ* hatch = EngCreateHatchBrush(BrushRealizer{realizeOneByte, nullptr}, HS_BDIAGONAL, 0x30, 0x40);
+        const auto* record = static_cast<const BYTE*>(BRUSHOBJ_pvGetRbrush(hatch));
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record[0], HS_BDIAGONAL);
+        EXPECT_EQ(record[1], 0x30);
+        EXPECT_EQ(record[2], 0x40);
+        EXPECT_EQ(EngBrushRealizations(hatch), 1u);
+        EngDeleteBrush(hatch);
+        EngDeleteBrush(solid);
+        EXPECT_EQ(EngBrushRealizations(hatch), 0u) << "a deleted brush is no brush";
+        EXPECT_EQ(BRUSHOBJ_pvGetRbrush(hatch), nullptr);
+        EXPECT_EQ(BRUSHOBJ_pvAllocRbrush(hatch, 4), nullptr);
+    }
+    EXPECT_EQ(gRealized, 80u);
+}
+
+// A driver asks at every drawing call; the answer must follow the device
+// the surface names now, also when a device was closed and another made.
+TEST(EngineDevice, CheckAbortReadsTheDeviceTheSurfaceNamesNow) {
+    SURFOBJ surface{};
+    EXPECT_FALSE(EngCheckAbort(nullptr));
+    for (int round = 0; round < 3; ++round) {
+        const HDEV first = createEngineDevice(nullptr);
+        const HDEV second = createEngineDevice(nullptr);
+        setEngineDeviceAborted(second, TRUE);
+        surface.hdev = first;
+        EXPECT_FALSE(EngCheckAbort(&surface));
+        surface.hdev = second;
+        EXPECT_TRUE(EngCheckAbort(&surface));
+        setEngineDeviceAborted(second, FALSE);
+        EXPECT_FALSE(EngCheckAbort(&surface));
+        setEngineDeviceAborted(second, TRUE);
+        deleteEngineDevice(second);
+        EXPECT_FALSE(EngCheckAbort(&surface)) << "a closed device aborts nothing";
+        const HDEV third = createEngineDevice(nullptr);
+        surface.hdev = third;
+        EXPECT_FALSE(EngCheckAbort(&surface));
+        setEngineDeviceAborted(third, TRUE);
+        EXPECT_TRUE(EngCheckAbort(&surface));
+        deleteEngineDevice(third);
+        deleteEngineDevice(first);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,104 @@
+// The engine objects a driver is handed by pointer (paths, brushes). Every
+// object the pool made stays known while it is in memory, so a call given a
+// pointer the engine never made answers null instead of touching memory
+// that is not an object, and one given a deleted object finds it not live.
+// A deleted object waits, emptied but with its room, for the next one made,
+// so that drawing call after drawing call allocates nothing once warm; past
+// the pool's limit it is freed. Every removal from the known set moves the
+// generation on, so a thread that found an object there at the current
+// generation may use it again without the lock.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <new>
+#include <unordered_set>
+#include <vector>
+
+/// `Object` derives from `Base`, has a `live` flag and a `reset()` that
+/// empties it for its next owner.
+template <class Object, class Base>
+class EngineObjectPool {
+public:
+    EngineObjectPool() = default;
+    EngineObjectPool(const EngineObjectPool&) = delete;
+    EngineObjectPool& operator=(const EngineObjectPool&) = delete;
+    ~EngineObjectPool() {
+        for (Object* object : fPool)
+            delete object;
+    }
+
+    /// A live object, from the pool or new; null without memory.
+    Object* make() {
+        {
+            std::lock_guard guard(fLock);
+            if (!fPool.empty()) {
+                Object* object = fPool.back();
+                fPool.pop_back();
+                object->live = true;
+                return object;
+            }
+        }
+        auto* object = new (std::nothrow) Object;
+        if (!object)
+            return nullptr;
+        try {
+            std::lock_guard guard(fLock);
+            fKnown.insert(object);
+        } catch (const std::bad_alloc&) {
+            delete object;
+            return nullptr;
+        }
+        return object;
+    }
+
+    /// The live object `base` is, or null.
+    Object* find(Base* base) {
+        if (!base)
+            return nullptr;
+        // One record, so that the check costs a single thread-local lookup.
+        static thread_local Found tFound;
+        Found& found = tFound;
+        if (base != found.object || fGeneration.load(std::memory_order_acquire) != found.generation) {
+            std::lock_guard guard(fLock);
+            if (!fKnown.count(base))
+                return nullptr;
+            found.object = base;
+            found.generation = fGeneration.load(std::memory_order_relaxed);
+        }
+        auto* object = static_cast<Object*>(base);
+        return object->live ? object : nullptr;
+    }
+
+    /// Ends the life of a live object.
+    void release(Object* object) {
+        object->live = false;
+        {
+            std::lock_guard guard(fLock);
+            if (fPool.size() < kPoolLimit) {
+                object->reset();
+                fPool.push_back(object);
+                return;
+            }
+            fKnown.erase(object);
+            fGeneration.fetch_add(1, std::memory_order_release);
+        }
+        delete object;
+    }
+
+private:
+    /// Deleted objects kept for reuse beyond this many are freed.
+    static constexpr size_t kPoolLimit = 16;
+
+    struct Found {
+        const Base* object = nullptr;
+        std::uint64_t generation = 0;
+    };
+
+    std::mutex fLock;
+    std::unordered_set<const Base*> fKnown;
+    std::vector<Object*> fPool;
+    std::atomic<std::uint64_t> fGeneration{0};
+};
