@@ -13,6 +13,7 @@
 #include "bench/support/pcl5e_vector_page.h"
 #include "bench/support/pcl5e_writer_setup.h"
 #include "filters/filters_classes.h"
+#include "framework/core/page_arena.h"
 #include "framework/settings/setting_ids.h"
 #include "graphics/brush.h"
 #include "graphics/clip.h"
@@ -22,6 +23,7 @@
 #include "model/printer_model.h"
 #include "pcl5e/pcl5e.h"
 #include "pipeline/printer.h"
+#include "pipeline/render_device.h"
 #include "tests/filters/filter_test_support.h"
 
 #include <benchmark/benchmark.h>
@@ -55,6 +57,14 @@ void send(GPrinter& printer, GCommand* command) {
     const GCountedRef answer(printer.process(command));
 }
 
+/// Draws as the DDI does: the graphic `make` answers, what the stages make
+/// of it and the answer come from the device's page arena.
+template <class Make>
+void draw(GPrinter& printer, GRenderDevice& device, Make make) {
+    const GPageArena::Scope arena(device.pageArena());
+    send(printer, make());
+}
+
 
 void playDocument(GPrinter& printer, GRenderDevice& device, DiscardingChannel& channel, SHORT pagesPerSheet,
                   bool booklet) {
@@ -69,13 +79,16 @@ void playDocument(GPrinter& printer, GRenderDevice& device, DiscardingChannel& c
         for (int i = 0; i < kRectangles; ++i) {
             const auto x = static_cast<SHORT>(100 + i % 20 * 230);
             const auto y = static_cast<SHORT>(100 + i / 20 * 600);
-            send(printer, new GRectangleGraphic(GRect{x, y, static_cast<SHORT>(x + 200), static_cast<SHORT>(y + 500)},
-                                                drawingBundle(i), 0));
+            draw(printer, device, [&] {
+                return new GRectangleGraphic(GRect{x, y, static_cast<SHORT>(x + 200), static_cast<SHORT>(y + 500)},
+                                             drawingBundle(i), 0);
+            });
         }
         for (int i = 0; i < kPolylines; ++i) {
             GPoint points[] = {{static_cast<SHORT>(50 * i), 100}, {static_cast<SHORT>(50 * i + 400), 3000},
                                      {static_cast<SHORT>(50 * i), 6000}};
-            send(printer, new GPolyLineGraphic(GArrayHolder<GPoint>(points, 3, 1), drawingBundle(i), 0));
+            draw(printer, device,
+                 [&] { return new GPolyLineGraphic(GArrayHolder<GPoint>(points, 3, 1), drawingBundle(i), 0); });
         }
         send(printer, new GPageEnd(0));
     }
