@@ -29,10 +29,12 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <random>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -58,6 +60,13 @@ protected:
     }
 
     std::string path(const char* name) const { return (fDir / name).string(); }
+    /// Ends a death test's child, which never runs the destructor: its
+    /// folder, named after its own process, goes first.
+    [[noreturn]] void exitRemovingFolder(int status) const {
+        std::error_code ignored;
+        fs::remove_all(fDir, ignored);
+        std::_Exit(status);
+    }
     /// A body entered as a persisted handle enters it: marked, then added.
     TestFontImp* stored(DWORD generation) {
         auto* body = new TestFontImp(sampleCreationRecord());
@@ -229,7 +238,7 @@ int saveUnderAFileSizeLimit(GDownloadTable& table, const std::string& path, std:
 TEST_F(DownloadTableFile, ASaveWhoseWritesFailLeavesNoFileAndKeepsTheMarks) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     std::vector<TestFontImp*> bodies{stored(1), stored(2), stored(3)};
-    EXPECT_EXIT(std::_Exit(saveUnderAFileSizeLimit(fTable, path("page.fnt"), bodies)),
+    EXPECT_EXIT(exitRemovingFolder(saveUnderAFileSizeLimit(fTable, path("page.fnt"), bodies)),
                 ::testing::ExitedWithCode(0), "");
 }
 
@@ -273,7 +282,7 @@ TEST_F(DownloadTableFile, ASaveThatFillsTheDiskWhileWritingAReaderFreesItsLockAn
     body->fontFile()->preloadTables(engine->platformFont(), 0);
     storeToBytes(trueType.get());
     GTTFontFileReader& reader = *body->fontFile()->reader();
-    EXPECT_EXIT(std::_Exit(saveTrueTypeOntoA4096ByteDisk(fTable, path("page.fnt"), reader)),
+    EXPECT_EXIT(exitRemovingFolder(saveTrueTypeOntoA4096ByteDisk(fTable, path("page.fnt"), reader)),
                 ::testing::ExitedWithCode(0), "");
 }
 

@@ -10,6 +10,7 @@
 #include "platform/user/ui_automation.h"
 #include "platform/user/user_resources.h"
 #include "platform/user/window_calls.h"
+#include "tests/support/kept_picture.h"
 #include "tests/support/library_page.h"
 #include "tests/support/png_compare.h"
 #include "ui/pages/page_builders.h"
@@ -627,7 +628,7 @@ protected:
         EXPECT_NE(picture, nullptr);
         if (!picture)
             return {};
-        writePng(*picture, ::testing::TempDir() + "preview-" + name + ".png");
+        writePng(*picture, keptPicturePath("preview-" + name));
         return encodePng(*picture);
     }
 };

@@ -14,10 +14,14 @@
 #include "ui/pages/page_builders.h"
 #include "ui/sheet/resource_module.h"
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <system_error>
 
 namespace {
 
@@ -77,11 +81,19 @@ protected:
         const DWORD face = GetSysColor(COLOR_BTNFACE);
         return ((face & 0xFF) << 16) | (face & 0xFF00) | ((face >> 16) & 0xFF);
     }
-    /// The library's resources again, without bitmap 2200.
+    ~PrinterPictureWrapper() override {
+        std::error_code ignored;
+        if (!fResourceCopy.empty())
+            std::filesystem::remove_all(fResourceCopy, ignored);
+    }
+    /// The library's resources again, without bitmap 2200, from a folder
+    /// of the test's own.
     void useResourcesWithoutPicture() {
         const std::filesystem::path from = std::filesystem::path(kUiResourceFile).parent_path();
-        const std::filesystem::path to = std::filesystem::path(::testing::TempDir()) / "pdui-without-printer";
-        std::filesystem::create_directories(to);
+        std::string pattern = (std::filesystem::path(::testing::TempDir()) / "pdui-without-printer-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << "no folder under " << ::testing::TempDir();
+        fResourceCopy = pattern;
+        const std::filesystem::path& to = fResourceCopy;
         for (const auto& entry : std::filesystem::directory_iterator(from))
             if (entry.path().extension() == ".png" && entry.path().filename() != "printer.png")
                 std::filesystem::copy_file(entry.path(), to / entry.path().filename(),
@@ -95,6 +107,8 @@ protected:
         freeResourceModule();
         ASSERT_TRUE(loadResourceModule(widenText((to / "pdui5.rc").string(), CP_UTF8)));
     }
+
+    std::filesystem::path fResourceCopy;
 };
 
 TEST_F(PrinterPictureWrapper, PaperThenConfigureShareOneOffScreenPicture) {

@@ -2,6 +2,7 @@
 #include "platform/png/png_image.h"
 #include "platform/user/painter.h"
 #include "platform/user/window_calls.h"
+#include "tests/support/kept_picture.h"
 #include "tests/support/png_compare.h"
 #include "tests/support/test_page.h"
 
@@ -19,7 +20,7 @@ protected:
         if (!picture)
             return {};
         // Kept for a person to look at.
-        writePng(*picture, ::testing::TempDir() + "test-page-" + name + ".png");
+        writePng(*picture, keptPicturePath("test-page-" + name));
         return encodePng(*picture);
     }
     RECT placed(LONG x, LONG y, LONG cx, LONG cy) const {

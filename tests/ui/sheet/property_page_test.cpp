@@ -4,6 +4,7 @@
 #include "platform/user/control_messages.h"
 #include "platform/user/ui_automation.h"
 #include "platform/user/window_calls.h"
+#include "tests/support/kept_picture.h"
 #include "tests/support/test_page.h"
 #include "ui/sheet/resource_module.h"
 #include "winnt40/ui_data.h"
@@ -83,7 +84,7 @@ TEST_F(PropertyPage, RunsInsideThePropertySheet) {
     EXPECT_NE(std::find(log.begin(), log.end(), "tray 0x111"), log.end());
     EXPECT_EQ(log.back(), "copies 0x4E") << "the last thing the binders hear is the page being left";
     ASSERT_EQ(pictures.size(), 1u);
-    writePng(pictures[0], ::testing::TempDir() + "test-page-in-sheet.png");
+    writePng(pictures[0], keptPicturePath("test-page-in-sheet"));
     EXPECT_EQ(fContext->level(), 0);
     takeSheetRecords();
 }
