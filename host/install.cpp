@@ -5,6 +5,7 @@
 #include "host/host_names.h"
 #include "host/job_events.h"
 #include "platform/agent/registry_agent.h"
+#include "platform/dmc/dmc_statements.h"
 #include "platform/gdi/ddi_functions.h"
 #include "platform/gdi/device_info.h"
 #include "platform/gdi/engine_devices.h"
@@ -169,16 +170,34 @@ void setUpPrinter(const InstallRequest& request, std::ostream& errors) {
         initializePrinter(printer.get(), widenText(request.printer, CP_UTF8), errors);
 }
 
+/// The settings file's bytes when every line is a statement the
+/// configuration-management library reads; a fault names the first that is not.
+std::optional<std::vector<BYTE>> readSettingsFile(const std::string& file, std::ostream& errors) {
+    if (!isFile(file, "settings file", errors))
+        return std::nullopt;
+    std::optional<std::vector<BYTE>> bytes = pdstore::readFile(file);
+    if (!bytes) {
+        errors << "host install: cannot read the settings file " << file << "\n";
+        return std::nullopt;
+    }
+    const DMCTextFault fault = firstBadDMCLine(std::string(bytes->begin(), bytes->end()));
+    if (fault.line != 0) {
+        errors << file << ":" << fault.line << ": " << fault.reason << "\n";
+        return std::nullopt;
+    }
+    return bytes;
+}
+
 // The configuration-management library reads its settings from the state
 // root, where the printer's set-up finds them.
-bool handOverSettings(const std::string& file, std::ostream& errors) {
+bool handOverSettings(const std::string& file, const std::vector<BYTE>& bytes, std::ostream& errors) {
     std::error_code failed;
     std::filesystem::create_directories(pdstore::root(), failed);
-    std::filesystem::copy_file(file, pdstore::root() / "pdcomm32.txt", std::filesystem::copy_options::overwrite_existing,
-                               failed);
-    if (failed)
+    if (failed || !pdstore::replaceFile(pdstore::root() / "pdcomm32.txt", bytes)) {
         errors << "host install: cannot hand over the settings file " << file << "\n";
-    return !failed;
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -216,17 +235,25 @@ int installPrinter(const InstallRequest& request, std::ostream& out, std::ostrea
                << *refusal << ")\n";
         return 1;
     }
-    if (!request.dmcFile.empty() && !isFile(request.dmcFile, "settings file", errors))
+    // Both files are read whole before anything is stored: a line that does
+    // not parse would otherwise leave a printer set up from half a file.
+    const std::optional<std::vector<BYTE>> settings =
+        request.dmcFile.empty() ? std::vector<BYTE>() : readSettingsFile(request.dmcFile, errors);
+    if (!settings)
         return 1;
+    std::string agentFault;
     const std::optional<std::vector<AgentAnswer>> agentAnswers =
-        request.agent.empty() ? std::vector<AgentAnswer>() : readAgentAnswers(request.agent);
+        request.agent.empty() ? std::vector<AgentAnswer>() : readAgentAnswers(request.agent, agentFault);
     if (!agentAnswers) {
-        errors << "host install: cannot read the agent file " << request.agent << "\n";
+        if (agentFault.empty())
+            errors << "host install: cannot read the agent file " << request.agent << "\n";
+        else
+            errors << agentFault << "\n";
         return 1;
     }
     if (!addDriver(request, errors) || !addOrUpdatePrinter(request, errors))
         return 1;
-    if (!request.dmcFile.empty() && !handOverSettings(request.dmcFile, errors))
+    if (!request.dmcFile.empty() && !handOverSettings(request.dmcFile, *settings, errors))
         return 1;
     out << "Installed printer \"" << request.printer << "\" on " << request.port << " with driver \""
         << request.driver << "\"\n";

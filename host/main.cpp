@@ -5,6 +5,8 @@
 //                [--ui FILE] [--dmc FILE] [--agent FILE]
 //   host probe [--printer NAME] [--paper PAPER] [--orientation portrait|landscape]
 //   host play JOB [--printer NAME] [--render vector|graphics|all|whole] [--devmode FILE | --no-devmode]
+//             (the options may come before the job too)
+//   host --help
 //   host render JOB DIR [--resolution DPI] [--depth 1|8] [--size WIDTHxHEIGHT]
 //   host ui ENTRY [ARGUMENTS...] [--printer NAME]
 //   host dialog FILE ID --png OUT
@@ -38,7 +40,9 @@ constexpr const char* kUsage =
     "       host render JOB DIR [--resolution DPI] [--depth 1|8] [--size WIDTHxHEIGHT]\n"
     "       host ui ENTRY [ARGUMENTS...] [--printer NAME]\n"
     "       host dialog FILE ID --png OUT\n"
-    "       host properties --png DIR [--sheet document|device] [--printer NAME] [--script FILE]\n";
+    "       host properties --png DIR [--sheet document|device] [--printer NAME] [--script FILE]\n"
+    "       host --help\n"
+    "The options of play may come before its job script too.\n";
 
 /// The options of one command as name and value, or false (with a
 /// message) for an option the command does not take or one without value.
@@ -54,6 +58,25 @@ bool readOptions(const std::vector<std::string>& words, const std::vector<std::s
             return false;
         }
         options[words[i]] = words[i + 1];
+    }
+    return true;
+}
+
+/// The options of a command given before, among or after its other words
+/// (`host play --printer NAME JOB` as `host play JOB --printer NAME`), and
+/// those other words in order; false (with a message) as readOptions.
+bool readOptionsAnywhere(const std::vector<std::string>& words, const std::vector<std::string>& known,
+                         std::map<std::string, std::string>& options, std::vector<std::string>& others) {
+    for (size_t i = 0; i < words.size(); ++i) {
+        if (!words[i].starts_with("--")) {
+            others.push_back(words[i]);
+            continue;
+        }
+        const size_t end = std::min(i + 2, words.size());
+        if (!readOptions({words.begin() + static_cast<std::ptrdiff_t>(i), words.begin() + static_cast<std::ptrdiff_t>(end)},
+                         known, options))
+            return false;
+        i = end - 1;
     }
     return true;
 }
@@ -154,6 +177,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string command = argv[1];
+    if (command == "--help" || command == "-h" || command == "help") {
+        std::cout << kUsage;
+        return 0;
+    }
     const std::vector<std::string> words(argv + 2, argv + argc);
     std::map<std::string, std::string> options;
     const InstallRequest defaults = defaultInstallRequest();
@@ -191,10 +218,12 @@ int main(int argc, char** argv) {
     if (command == "play") {
         std::vector<std::string> playWords = words;
         const bool noDevmode = takeFlag(playWords, "--no-devmode");
-        if (playWords.empty() ||
-            !readOptions({playWords.begin() + 1, playWords.end()}, {"--printer", "--render", "--devmode"}, options)) {
-            if (playWords.empty())
-                std::cerr << "host: play needs a job script\n" << kUsage;
+        std::vector<std::string> jobs;
+        if (!readOptionsAnywhere(playWords, {"--printer", "--render", "--devmode"}, options, jobs))
+            return 2;
+        if (jobs.size() != 1) {
+            std::cerr << "host: play needs one job script" << (jobs.empty() ? "" : ", not " + jobs.back()) << "\n"
+                      << kUsage;
             return 2;
         }
         if (noDevmode && options.contains("--devmode")) {
@@ -209,7 +238,7 @@ int main(int argc, char** argv) {
                 return 2;
             }
         }
-        return playJob(optionOr(options, "--printer", defaults.printer), playWords[0], render,
+        return playJob(optionOr(options, "--printer", defaults.printer), jobs.front(), render,
                        JobDevmodeSource{optionOr(options, "--devmode", ""), noDevmode}, std::cout, std::cerr);
     }
     if (command == "ui") {

@@ -11,6 +11,7 @@
 #include "platform/user/window_calls.h"
 #include "platform/win32/code_pages.h"
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,8 @@
 #include <string_view>
 #include <set>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -106,25 +109,76 @@ namespace {
 /// What a script line does to a window (the page or a dialog).
 using WindowAction = std::function<void(HWND window)>;
 
+/// Why the person cannot reach a control; empty when nothing stands in the way.
+std::string unreachable(HWND item) {
+    if (!item)
+        return "there is no such control";
+    if (!IsWindowVisible(item))
+        return "it is hidden";
+    if (!IsWindowEnabled(item))
+        return "it is disabled";
+    return {};
+}
+
 /// A step that could not act as the person would (no such control, a
-/// disabled one, no such item) is a fault of the script.
-void actOn(BOOL acted, const char* word, int control) {
-    if (!acted)
-        addUiFault("cannot " + std::string(word) + " control " + std::to_string(control));
+/// hidden or disabled one, no such item) is a fault of the script.
+void actOn(BOOL acted, const char* word, HWND window, int control) {
+    if (acted)
+        return;
+    const std::string why = unreachable(GetDlgItem(window, control));
+    addUiFault("cannot " + std::string(word) + " control " + std::to_string(control) + (why.empty() ? "" : ": " + why));
 }
 
 /// The item of the list or combo box whose text is `text` is selected, as
-/// the person would pick it.
+/// the person would pick it from a list the page shows.
 void chooseItem(HWND window, int control, const std::u16string& text) {
     const HWND item = GetDlgItem(window, control);
+    if (!unreachable(item).empty())
+        return actOn(FALSE, "choose in", window, control);
     const char16_t* kind = controlClassName(item);
     const bool list = kind && std::u16string_view(kind) == u"ListBox";
     const LRESULT index = SendMessageW(item, list ? LB_FINDSTRINGEXACT : CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                                        reinterpret_cast<LPARAM>(text.c_str()));
     if (index >= 0)
-        actOn(selectItem(item, static_cast<int>(index)), "choose in", control);
+        actOn(selectItem(item, static_cast<int>(index)), "choose in", window, control);
     else
         addUiFault("no item \"" + narrowText(text, CP_UTF8) + "\" to choose in control " + std::to_string(control));
+}
+
+/// Whether a button shows a check: a check box or a radio button.
+bool isCheckButton(HWND item) {
+    if (!controlClassName(item) || std::u16string_view(controlClassName(item)) != u"Button")
+        return false;
+    switch (static_cast<DWORD>(GetWindowLongPtrW(item, GWL_STYLE)) & BS_TYPEMASK) {
+    case BS_CHECKBOX:
+    case BS_AUTOCHECKBOX:
+    case BS_3STATE:
+    case BS_AUTO3STATE:
+    case BS_RADIOBUTTON:
+    case BS_AUTORADIOBUTTON: return true;
+    default: return false;
+    }
+}
+
+/// `check` and `uncheck`: the box ends in the state the script names,
+/// whatever an earlier run left, clicked as the person would only while it
+/// shows another (a three-state box may take two clicks). A radio button
+/// can be checked, not cleared.
+void setCheck(HWND window, int control, UINT wanted, const char* word) {
+    const HWND item = GetDlgItem(window, control);
+    if (!unreachable(item).empty())
+        return actOn(FALSE, word, window, control);
+    if (!isCheckButton(item)) {
+        addUiFault("cannot " + std::string(word) + " control " + std::to_string(control) +
+                   ": it is not a check box or radio button");
+        return;
+    }
+    const auto shown = [item] { return static_cast<UINT>(SendMessageW(item, BM_GETCHECK, 0, 0)); };
+    for (int clicks = 0; clicks < 2 && shown() != wanted; ++clicks)
+        clickControl(item);
+    if (shown() != wanted)
+        addUiFault("cannot " + std::string(word) + " control " + std::to_string(control) +
+                   ": a click does not set it so");
 }
 
 std::optional<int> answerOf(const std::string& word) {
@@ -160,8 +214,8 @@ std::optional<WindowAction> filesOf(std::istringstream& words) {
     return [files](HWND) { queueOpenFileAnswer(files); };
 }
 
-/// The words every window takes: click, type, select, choose, leave,
-/// answer, files, paint (a dialog's picture).
+/// The words every window takes: click, check, uncheck, type, select,
+/// choose, leave, answer, files, paint (a dialog's picture).
 std::optional<WindowAction> actionOf(const std::string& line, const std::shared_ptr<DialogPictureTarget>& target) {
     std::istringstream words(line);
     std::string word;
@@ -183,18 +237,26 @@ std::optional<WindowAction> actionOf(const std::string& line, const std::shared_
         return std::nullopt;
     const auto id = control;
     if (word == "click")
-        return [id](HWND window) { actOn(clickControl(GetDlgItem(window, id)), "click", id); };
+        return [id](HWND window) { actOn(clickControl(GetDlgItem(window, id)), "click", window, id); };
+    if (word == "check" || word == "uncheck")
+        return [id, wanted = word == "check" ? BST_CHECKED : BST_UNCHECKED, word](HWND window) {
+            setCheck(window, id, wanted, word.c_str());
+        };
     if (word == "type")
-        return [id, text = restOf(words)](HWND window) { actOn(typeText(GetDlgItem(window, id), text), "type in", id); };
+        return [id, text = restOf(words)](HWND window) {
+            actOn(typeText(GetDlgItem(window, id), text), "type in", window, id);
+        };
     if (word == "choose")
         return [id, text = restOf(words)](HWND window) { chooseItem(window, id, text); };
     if (word == "select" && words >> index)
-        return [id, index](HWND window) { actOn(selectItem(GetDlgItem(window, id), index), "select in", id); };
+        return [id, index](HWND window) {
+            actOn(selectItem(GetDlgItem(window, id), index), "select in", window, id);
+        };
     if (word == "leave")
         return [id](HWND window) {
             // The page or dialog hears that the focus left the control.
             const HWND item = GetDlgItem(window, id);
-            actOn(item != nullptr, "leave", id);
+            actOn(item && IsWindowVisible(item), "leave", window, id);
             SendMessageW(window, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), EN_KILLFOCUS),
                          reinterpret_cast<LPARAM>(item));
         };
@@ -248,6 +310,21 @@ bool writeDevmode(const std::vector<BYTE>& buffer, const std::string& path, std:
         return false;
     }
     return true;
+}
+
+/// The folder the pictures go to, made when missing. One that cannot be
+/// made or written to is said once, not once for every page.
+bool pictureFolderReady(const std::string& directory, std::ostream& err) {
+    std::error_code error;
+    std::filesystem::create_directories(directory, error);
+    if (!error && !std::filesystem::is_directory(directory, error))
+        error = std::make_error_code(std::errc::not_a_directory);
+    if (!error && ::access(directory.c_str(), W_OK | X_OK) != 0)
+        error = std::error_code(errno, std::generic_category());
+    if (!error)
+        return true;
+    err << "host properties: cannot write pictures to " << directory << ": " << error.message() << "\n";
+    return false;
 }
 
 /// Shows one sheet through `function` with `header` and paints its pages.
@@ -318,7 +395,8 @@ std::optional<SheetActions> readSheetActions(const std::string& path, std::ostre
             } else if (std::optional<WindowAction> action = actionOf(words, actions.dialogPictures)) {
                 dialog->push_back(std::move(*action));
             } else {
-                return fault("click, type, select, choose, leave, answer, files, paint, then ok, cancel or end");
+                return fault("click, check, uncheck, type, select, choose, leave, answer, files, paint, then ok, "
+                             "cancel or end");
             }
             continue;
         }
@@ -340,8 +418,8 @@ std::optional<SheetActions> readSheetActions(const std::string& path, std::ostre
         }
         const std::optional<SheetStep> step = stepOf(words, where, actions.dialogPictures);
         if (!step)
-            return fault("page N, click ID, type ID TEXT, select ID INDEX, choose ID TEXT, leave ID, answer WORD, "
-                         "dialog or ok");
+            return fault("page N, click ID, check ID, uncheck ID, type ID TEXT, select ID INDEX, choose ID TEXT, "
+                         "leave ID, answer WORD, dialog or ok");
         actions.steps.push_back(*step);
     }
     if (dialog)
@@ -362,8 +440,9 @@ int writePropertyPictures(const std::string& printer, const std::string& directo
         err << "host properties: the user-interface library " << narrowText(*path, CP_UTF8) << " does not load\n";
         return 1;
     }
+    if (!pictureFolderReady(directory, err))
+        return 1;
     std::error_code error;
-    std::filesystem::create_directories(directory, error);
     const std::u16string name = widenText(printer, CP_UTF8);
     bool shown = true;
     if (sheet.empty() || sheet == "document") {

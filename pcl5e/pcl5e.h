@@ -377,6 +377,7 @@ private:
     // page setup
     void resetPageState();
     void takePageBundle();
+    bool printerTurnsSheets() const;
     void sendDuplex(GAttributeComposite* pageState);
     void sendPaperSource(GAttributeComposite* pageState);
     void sendMedia(GAttributeComposite* pageState, BYTE& code, LONG& degrees);

@@ -227,12 +227,23 @@ void GPcl5e::takePageBundle() {
     }
 }
 
+// A printer without a duplex unit is never asked to turn its sheets: its job
+// header has told it the job is one-sided, and manual duplexing prints the
+// second sides in a pass of their own. A writer driven without a device has
+// no printer to ask and follows the pages.
+bool GPcl5e::printerTurnsSheets() const {
+    if (!renderDevice())
+        return true;
+    const GValueAttribute* unit = valueIn(renderDevice()->configuration(), setting::duplexUnitAvailable);
+    return unit && unit->value() != 0;
+}
+
 // A simplex page always starts a sheet; duplex goes on only at the front of
 // a sheet, and off at once.
 void GPcl5e::sendDuplex(GAttributeComposite* pageState) {
     if (fDuplex == 0 && fPageCount % 2 == 1)
         ++fPageCount;
-    if (!hasCapability(kDuplexCommandAllowed))
+    if (!hasCapability(kDuplexCommandAllowed) || !printerTurnsSheets())
         return;
     GValueAttribute* duplex = valueIn(pageState, setting::duplex);
     if (!duplex || duplex->value() == fDuplex)

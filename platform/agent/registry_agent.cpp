@@ -6,12 +6,15 @@
 #include "platform/user/window_calls.h"
 #include "platform/win32/registry.h"
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <optional>
 #include <sstream>
+#include <string_view>
 
 namespace {
 
@@ -47,23 +50,33 @@ bool parseNumber(std::string_view text, DWORD& value) {
     return error == std::errc() && end == text.data() + text.size() && !text.empty();
 }
 
-bool parseLine(const std::string& line, AgentAnswer& answer) {
-    std::istringstream in(line);
+/// A byte no line of text holds: a control character other than a tab.
+bool isControl(unsigned char c) {
+    return (c < 0x20 && c != '\t') || c == 0x7F;
+}
+
+/// The answer of a line that is not blank or a comment; the reason it is
+/// none otherwise.
+std::optional<std::string> parseLine(std::string_view line, AgentAnswer& answer) {
+    if (const auto bad = std::ranges::find_if(line, [](unsigned char c) { return isControl(c); });
+        bad != line.end())
+        return "a control character (byte " + std::to_string(static_cast<unsigned char>(*bad)) + ")";
+    std::istringstream in{std::string(line)};
     std::string name;
     std::string type;
-    if (!(in >> name >> type) || name.starts_with('#'))
-        return false;
+    if (!(in >> name >> type))
+        return "a name without a type: NAME dword NUMBER, NAME sz TEXT or NAME binary HEX ...";
     answer.name = widened(name);
     std::string rest;
     std::getline(in >> std::ws, rest);
     if (type == "dword") {
         DWORD value = 0;
         if (!parseNumber(rest, value))
-            return false;
+            return "\"" + rest + "\" is not a 32-bit number (decimal or 0x hex)";
         answer.type = REG_DWORD;
         answer.bytes = {static_cast<BYTE>(value), static_cast<BYTE>(value >> 8), static_cast<BYTE>(value >> 16),
                         static_cast<BYTE>(value >> 24)};
-        return true;
+        return std::nullopt;
     }
     if (type == "sz") {
         answer.type = REG_SZ;
@@ -71,7 +84,7 @@ bool parseLine(const std::string& line, AgentAnswer& answer) {
             answer.bytes.push_back(c);
             answer.bytes.push_back(0);
         }
-        return true;
+        return std::nullopt;
     }
     if (type == "binary") {
         answer.type = REG_BINARY;
@@ -80,12 +93,12 @@ bool parseLine(const std::string& line, AgentAnswer& answer) {
         while (bytes >> hex) {
             DWORD value = 0;
             if (hex.size() > 2 || !parseNumber("0x" + hex, value))
-                return false;
+                return "\"" + hex + "\" is not a byte in hex";
             answer.bytes.push_back(static_cast<BYTE>(value));
         }
-        return true;
+        return std::nullopt;
     }
-    return false;
+    return "unknown type \"" + type + "\" (dword, sz or binary)";
 }
 
 void writeAnswers(const Agent& agent) {
@@ -113,14 +126,23 @@ LRESULT agentProcedure(HWND, UINT message, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-std::vector<AgentAnswer> parseAgentAnswers(const std::string& text) {
+std::vector<AgentAnswer> parseAgentAnswers(const std::string& text, AgentTextFault* fault) {
     std::vector<AgentAnswer> answers;
     std::istringstream in(text);
     std::string line;
-    while (std::getline(in, line)) {
+    for (int number = 1; std::getline(in, line); ++number) {
+        if (line.ends_with('\r'))
+            line.pop_back();
+        const size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] == '#')
+            continue;
         AgentAnswer answer;
-        if (parseLine(line, answer))
-            answers.push_back(std::move(answer));
+        if (std::optional<std::string> reason = parseLine(line, answer)) {
+            if (fault)
+                *fault = {number, std::move(*reason)};
+            return {};
+        }
+        answers.push_back(std::move(answer));
     }
     return answers;
 }
@@ -135,15 +157,23 @@ HWND startRegistryAgent(const std::u16string& printerName, std::vector<AgentAnsw
     return window;
 }
 
-std::optional<std::vector<AgentAnswer>> readAgentAnswers(const std::string& path) {
+std::optional<std::vector<AgentAnswer>> readAgentAnswers(const std::string& path, std::string& fault) {
     std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
-        return std::nullopt;
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file;
+    if (std::filesystem::is_regular_file(path, error))
+        file.open(path, std::ios::binary);
     const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    if (!file.is_open() || file.bad())
+    if (!file.is_open() || file.bad()) {
+        fault.clear();
         return std::nullopt;
-    return parseAgentAnswers(text);
+    }
+    AgentTextFault bad;
+    std::vector<AgentAnswer> answers = parseAgentAnswers(text, &bad);
+    if (bad.line != 0) {
+        fault = path + ":" + std::to_string(bad.line) + ": " + bad.reason;
+        return std::nullopt;
+    }
+    return answers;
 }
 
 void stopRegistryAgent() {

@@ -6,7 +6,8 @@
 // agent per process, as the real one is one program.
 //
 // Answers come as text, one value a line (blank lines and lines starting
-// with '#' are skipped; a line that does not parse is skipped too):
+// with '#' are skipped; a line that does not parse spoils the whole text,
+// which answers nothing):
 //     NAME dword NUMBER           a REG_DWORD (decimal or 0x hex)
 //     NAME sz TEXT                a REG_SZ, the rest of the line, no NUL
 //     NAME binary HEX HEX ...     a REG_BINARY of those bytes
@@ -27,10 +28,19 @@ struct AgentAnswer {
     std::vector<BYTE> bytes;
 };
 
-/// The answers a text holds, in order.
-std::vector<AgentAnswer> parseAgentAnswers(const std::string& text);
-/// The answers of a file; nothing when it is not a file that can be read.
-std::optional<std::vector<AgentAnswer>> readAgentAnswers(const std::string& path);
+/// The first line of a text that does not parse: its number (from 1) and
+/// why; line 0 when every line parsed.
+struct AgentTextFault {
+    int line = 0;
+    std::string reason;
+};
+
+/// The answers a text holds, in order; none when a line does not parse
+/// (`fault`, when given, names it).
+std::vector<AgentAnswer> parseAgentAnswers(const std::string& text, AgentTextFault* fault = nullptr);
+/// The answers of a file; nothing when it is not a file that can be read
+/// (`fault` empty) or a line does not parse (`fault` "FILE:LINE: reason").
+std::optional<std::vector<AgentAnswer>> readAgentAnswers(const std::string& path, std::string& fault);
 
 /// Opens the agent's window (replacing a running agent) to answer for the
 /// printer with `answers`.

@@ -9,7 +9,7 @@
 //   lock KEY=VALUE    the feature attribute "lock" of KEY
 //   refuse KEY        DMCSetExport refuses KEY
 //   refuse start      DMCStartConfig and DMCStartExport answer 0
-// Unknown lines are ignored.
+// A line that is none of these is passed over (dmc_statements.h).
 #pragma once
 
 #include <string>

@@ -2,6 +2,7 @@
 // carry no length: as the callers prepare them (every character 0x2020, the
 // last one 0), the first 0 marks the room, and nothing is written past it.
 #include "platform/dmc/dmc_calls.h"
+#include "platform/dmc/dmc_statements.h"
 #include "platform/win32/windows_types.h"
 
 #include <cstdint>
@@ -43,13 +44,6 @@ std::string narrow(const WCHAR* text) {
     return result;
 }
 
-std::string trim(const std::string& text) {
-    const size_t first = text.find_first_not_of(" \t\r");
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
-}
-
 std::string filePath() {
     if (const char* file = std::getenv("PD_DMC_FILE"))
         return file;
@@ -57,27 +51,26 @@ std::string filePath() {
     return std::string(root ? root : ".pdroot") + "/pdcomm32.txt";
 }
 
+// A line that is no statement is passed over: the host refuses such a
+// file before handing it over, and tests write the file directly.
 void readStatement(const std::string& line) {
-    if (line.empty() || line[0] == '#')
+    const DMCLine read = readDMCLine(line);
+    if (!read.statement)
         return;
-    if (line.rfind("refuse ", 0) == 0) {
-        const std::string key = trim(line.substr(7));
-        if (key == "start")
+    const DMCStatement& statement = *read.statement;
+    switch (statement.kind) {
+    case DMCStatement::Kind::refuse:
+        if (statement.key == "start")
             gConfiguration.refuseStart = true;
-        gConfiguration.refused.insert(key);
+        gConfiguration.refused.insert(statement.key);
+        return;
+    case DMCStatement::Kind::lock: gConfiguration.locks[statement.key] = statement.value; return;
+    case DMCStatement::Kind::option:
+        if (!gConfiguration.options.count(statement.key))
+            gConfiguration.keys.push_back(statement.key);
+        gConfiguration.options[statement.key] = statement.value;
         return;
     }
-    const size_t equals = line.find('=');
-    if (equals == std::string::npos)
-        return;
-    if (line.rfind("lock ", 0) == 0) {
-        gConfiguration.locks[trim(line.substr(5, equals - 5))] = line.substr(equals + 1);
-        return;
-    }
-    const std::string key = trim(line.substr(0, equals));
-    if (!gConfiguration.options.count(key))
-        gConfiguration.keys.push_back(key);
-    gConfiguration.options[key] = line.substr(equals + 1);
 }
 
 void readFile() {

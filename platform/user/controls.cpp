@@ -117,6 +117,8 @@ std::optional<LRESULT> listMessage(Window& list, UINT message, WPARAM wParam, LP
     return std::nullopt;
 }
 
+BOOL pressButton(HWND control);
+
 LRESULT buttonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     const WindowPtr button = findWindowObject(window);
     if (!button)
@@ -125,7 +127,7 @@ LRESULT buttonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case BM_GETCHECK: return button->check;
     case BM_SETCHECK: button->check = static_cast<UINT>(wParam); return 0;
     case BM_SETSTYLE: button->style = (button->style & 0xFFFF0000u) | (static_cast<DWORD>(wParam) & 0xFFFFu); return 0;
-    case BM_CLICK: clickControl(window); return 0;
+    case BM_CLICK: pressButton(window); return 0;
     default: return DefWindowProcW(window, message, wParam, lParam);
     }
 }
@@ -409,7 +411,11 @@ WNDPROC classProcedure(ControlClass kind) {
     return staticProc;
 }
 
-BOOL clickControl(HWND control) {
+namespace {
+
+/// What a program's BM_CLICK and the person's click share; a program may
+/// click a button the page does not show.
+BOOL pressButton(HWND control) {
     const WindowPtr button = findWindowObject(control);
     if (!button || button->kind != ControlClass::button || !button->enabled)
         return FALSE;
@@ -432,8 +438,22 @@ BOOL clickControl(HWND control) {
     return TRUE;
 }
 
+/// The control the person can act on: one that is there and shown, for a
+/// hidden control is not on the screen to be clicked, typed into or chosen
+/// from, even where the page leaves it enabled.
+WindowPtr shownControl(HWND control) {
+    WindowPtr window = findWindowObject(control);
+    return window && window->visible ? window : nullptr;
+}
+
+}  // namespace
+
+BOOL clickControl(HWND control) {
+    return shownControl(control) ? pressButton(control) : FALSE;
+}
+
 BOOL typeText(HWND control, const std::u16string& text) {
-    const WindowPtr edit = findWindowObject(control);
+    const WindowPtr edit = shownControl(control);
     if (!edit || !edit->enabled)
         return FALSE;
     if (edit->kind == ControlClass::comboBox && (edit->style & CBS_DROPDOWNLIST) != CBS_DROPDOWNLIST) {
@@ -453,7 +473,7 @@ BOOL typeText(HWND control, const std::u16string& text) {
 }
 
 BOOL selectItem(HWND control, int index) {
-    const WindowPtr list = findWindowObject(control);
+    const WindowPtr list = shownControl(control);
     if (!list || !list->enabled || index < 0 || index >= static_cast<int>(list->items.size()))
         return FALSE;
     if (list->kind == ControlClass::comboBox) {
@@ -473,7 +493,7 @@ BOOL selectItem(HWND control, int index) {
 }
 
 BOOL dragThumb(HWND control, int position) {
-    const WindowPtr bar = findWindowObject(control);
+    const WindowPtr bar = shownControl(control);
     if (!bar || bar->kind != ControlClass::scrollBar || !bar->enabled)
         return FALSE;
     const int stop = clampedPosition(*bar, position);
@@ -485,7 +505,7 @@ BOOL dragThumb(HWND control, int position) {
 }
 
 BOOL clickUpDown(HWND control, int delta) {
-    const WindowPtr upDown = findWindowObject(control);
+    const WindowPtr upDown = shownControl(control);
     if (!upDown || upDown->kind != ControlClass::upDown || !upDown->enabled)
         return FALSE;
     takeFromBuddy(*upDown);

@@ -76,7 +76,8 @@ void advanceTestClock(DWORD milliseconds);
 /// The test clock in milliseconds.
 DWORD testClock();
 
-// The user's actions. Each answers FALSE for a window it cannot act on.
+// The user's actions. Each answers FALSE for a window it cannot act on: one
+// that is missing, hidden or disabled, or not of the action's kind.
 /// A button: an auto check box toggles, an auto radio button is checked and
 /// the others of its group cleared, then BN_CLICKED.
 BOOL clickControl(HWND control);

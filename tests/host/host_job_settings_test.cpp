@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -105,6 +108,39 @@ TEST_F(HostJobSettings, EveryPageNamesItsMediaType) {
     const XLReadResult read = readXL(xlPart(xl.bytes));
     ASSERT_EQ(read.fault, "") << "at " << read.faultOffset;
     EXPECT_EQ(xlMediaTypes(read), expected);
+}
+
+/// The PCL 5e duplex modes a job's pages ask for (ESC&l#S), in order.
+std::vector<std::int64_t> pageDuplexModes(const std::string& bytes) {
+    const PclReadResult pcl = readPcl5e(languagePart(bytes, "@PJL ENTER LANGUAGE=PCL\r\n"));
+    EXPECT_TRUE(pcl.ok) << pcl.error << " at " << pcl.errorAt;
+    std::vector<std::int64_t> modes;
+    for (const PclToken* token : pcl.escapes('&', 'l', 'S'))
+        modes.push_back(token->number());
+    return modes;
+}
+
+// A printer without a duplex unit once heard DUPLEX=OFF in the job header
+// and ESC&l2S on the pages; with the unit the pages ask for nothing the
+// header does not say. Played with `host play` as a user plays it.
+TEST_F(HostJobSettings, TheHeaderAndThePagesGiveOneDuplexAnswer) {
+    const std::string script = "document \"d\"\nduplex short\npage 2\nrect 100 100 500 500 grey 0\n";
+    const PlayedJob fresh = playInHostProcess(kHostPath, fRoot.path(), script, "Office Laser");
+    ASSERT_EQ(fresh.exitCode, 0) << fresh.errors;
+    EXPECT_EQ(occurrences(fresh.bytes, "@PJL SET DUPLEX=OFF\r\n"), 1u);
+    for (const std::int64_t mode : pageDuplexModes(fresh.bytes))
+        EXPECT_EQ(mode, 0) << "a page asks for duplex under DUPLEX=OFF";
+
+    const std::filesystem::path dmc = fRoot.path() / "dmc.txt";
+    std::ofstream(dmc) << "physical/DuplexUnit=Installed\n";
+    InstallRequest withUnit = defaultInstallRequest();
+    withUnit.dmcFile = dmc.string();
+    ASSERT_EQ(installPrinters({withUnit}), "");
+    const PlayedJob turned = playInHostProcess(kHostPath, fRoot.path(), script, "Office Laser");
+    ASSERT_EQ(turned.exitCode, 0) << turned.errors;
+    EXPECT_EQ(occurrences(turned.bytes, "@PJL SET DUPLEX=ON\r\n@PJL SET BINDING=SHORTEDGE\r\n"), 1u);
+    for (const std::int64_t mode : pageDuplexModes(turned.bytes))
+        EXPECT_EQ(mode, 2) << "short-edge binding";
 }
 
 }  // namespace

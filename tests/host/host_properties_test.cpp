@@ -285,6 +285,11 @@ TEST_F(HostProperties, ThePrintersSheetKeepsWhatOkStored) {
     ASSERT_FALSE(tickedPage.empty());
     EXPECT_NE(bytes(plain / "device-1-Configure.png"), tickedPage) << "the script ticked nothing";
     EXPECT_EQ(bytes(reopened / "device-1-Configure.png"), tickedPage);
+    // The script's `check` leaves a ticked box ticked: run again, as after
+    // the main job's manual-duplex job, it once cleared it.
+    const std::filesystem::path again = fRoot.path() / "again";
+    ASSERT_EQ(runScript("device", "allow-manual-duplex.sheet", again).exitCode, 0);
+    EXPECT_EQ(bytes(again / "device-1-Configure.png"), tickedPage);
 }
 
 // The sheet script of host/sheets sets three copies and landscape on the
@@ -759,6 +764,52 @@ TEST_F(HostProperties, APagePictureThatCannotBePutInPlaceFailsTheRun) {
     EXPECT_NE(blocked.output.find("cannot write " + (taken / "device-1-Configure.png").string()), std::string::npos)
         << blocked.output;
     EXPECT_EQ(blocked.output.find("written to"), std::string::npos) << blocked.output;
+}
+
+// Pictures aimed at a folder that cannot be made were refused once a page,
+// nine messages for one fault; now the folder is refused once, before any
+// sheet is shown.
+TEST_F(HostProperties, AFolderThatCannotTakeThePicturesIsSaidOnce) {
+    const std::filesystem::path file = fRoot.path() / "a-file";
+    std::ofstream(file) << "not a folder";
+    for (const std::filesystem::path& folder : {file, file / "sheets"}) {
+        SCOPED_TRACE(folder.string());
+        const HostRun run = runHost("properties --png '" + folder.string() + "'");
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.output.find("host properties: cannot write pictures to " + folder.string() + ": "), 0u)
+            << run.output;
+        EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
+    }
+}
+
+// A step on a control the page hides fails as one on a disabled control:
+// on a fresh printer, which does not allow manual duplexing, the Finishing
+// page shows neither "Print on Both Sides" nor "Staple".
+TEST_F(HostProperties, AStepOnAHiddenControlFailsTheRunAndWritesNoSettings) {
+    const HostRun shipped = runScript("document", "two-sided-best-quality.sheet", fSheets);
+    EXPECT_EQ(shipped.exitCode, 1);
+    EXPECT_NE(shipped.output.find("cannot click control 3011: it is hidden"), std::string::npos) << shipped.output;
+    EXPECT_FALSE(std::filesystem::exists(fSheets / "devmode.bin"));
+    const struct {
+        const char* script;
+        const char* fault;
+    } cases[] = {
+        {"page 0\nclick 3027\nok\n", "cannot click control 3027: it is hidden"},
+        {"page 0\ncheck 3011\nok\n", "cannot check control 3011: it is hidden"},
+        {"page 0\nclick 3012\nok\n", "cannot click control 3012: it is hidden"},
+        {"page 0\nselect 3025 1\nok\n", "cannot select in control 3025: it is hidden"},
+        {"page 0\nchoose 3025 Off\nok\n", "cannot choose in control 3025: it is hidden"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        const std::filesystem::path sheet = fRoot.path() / "hidden.sheet";
+        std::ofstream(sheet) << c.script;
+        const HostRun run = runHost("properties --sheet document --png '" + fSheets.string() + "' --script '" +
+                                    sheet.string() + "'");
+        EXPECT_EQ(run.exitCode, 1) << run.output;
+        EXPECT_NE(run.output.find(c.fault), std::string::npos) << run.output;
+        EXPECT_FALSE(std::filesystem::exists(fSheets / "devmode.bin"));
+    }
 }
 
 /// The codes the driver's soft font gives the text's characters, which are

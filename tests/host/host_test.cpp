@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -237,6 +238,75 @@ TEST_F(Host, InstallReadsTheAgentFileBeforeStoringAnything) {
     ASSERT_TRUE(OpenPrinterW(u"Office Laser", &printer, nullptr));
     EXPECT_EQ(portAndDriver(printer).first, u"FILE:");
     ClosePrinter(printer);
+}
+
+// Agent and settings files with lines that do not parse once installed
+// without a word; now the first such line is named as FILE:LINE: reason
+// and nothing is stored, as with the job and sheet readers.
+TEST_F(Host, InstallNamesTheFirstBadLineOfAnAgentOrSettingsFileAndStoresNothing) {
+    std::mt19937 random(98);
+    std::string noise(3000, '\0');
+    for (char& byte : noise)
+        byte = static_cast<char>(random());
+    const struct {
+        const char* option;
+        std::string text;
+        std::string fault;  // after "FILE:"
+    } cases[] = {
+        {"--agent", "hrMemorySize dword 64MB\n", "1: \"64MB\" is not a 32-bit number"},
+        {"--agent", "MODEL_NAME sz PD Laser\nhrMemorySize dword 64MB\nMEDIA1-NAME dwrod 3\nPHD1 binary zz\n",
+         "2: \"64MB\" is not a 32-bit number"},
+        {"--agent", "# a comment\n\nMEDIA1-NAME dwrod 3\n", "3: unknown type \"dwrod\""},
+        {"--agent", "PHD1 binary 0A zz\n", "1: \"zz\" is not a byte in hex"},
+        {"--agent", "hrMemorySize\n", "1: a name without a type"},
+        {"--agent", noise, ""},
+        {"--dmc", "physical/DuplexUnit=Installed\nhrMemorySize dword 64MB\n", "2: \"hrMemorySize dword 64MB\" is no statement"},
+        {"--dmc", "lock =TRUE\n", "1: a statement without its key"},
+        {"--dmc", "printing/Orientation=Landscape\x01\n", "1: a control character (byte 1)"},
+        {"--dmc", noise, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.option + (" " + c.fault));
+        const std::string file = (fRoot.path() / "answers.txt").string();
+        std::ofstream(file, std::ios::binary) << c.text;
+        const HostRun run = runHost(installArguments(std::string(c.option) + " '" + file + "'"));
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.output.starts_with(file + ":" + c.fault)) << run.output;
+        EXPECT_EQ(countLines(run.output, ""), 1u) << run.output;
+        HANDLE printer = nullptr;
+        EXPECT_FALSE(OpenPrinterW(u"Office Laser", &printer, nullptr)) << "no printer was installed";
+        EXPECT_FALSE(std::filesystem::exists(fRoot.path() / "pdcomm32.txt"));
+    }
+    const std::string good = (fRoot.path() / "good.txt").string();
+    std::ofstream(good) << "# fine\r\nMODEL_NAME sz PD Laser\r\nhrMemorySize dword 0x10000\r\nPHD1 binary 0a FF\r\n";
+    EXPECT_EQ(runHost(installArguments("--agent '" + good + "'")).exitCode, 0);
+}
+
+// `host play --printer NAME JOB` once took the printer's name for an
+// unknown option; `host --help` was an error.
+TEST_F(Host, PlayTakesItsOptionsBeforeTheJobAndHelpPrintsTheUsage) {
+    ASSERT_EQ(runHost(installArguments()).exitCode, 0);
+    const std::string job = "'" + std::string(kSourceDir) + "/host/jobs/sample.job'";
+    const HostRun before = runHost("play --printer 'Office Laser' --render vector " + job);
+    EXPECT_EQ(before.exitCode, 0) << before.output;
+    EXPECT_TRUE(before.output.ends_with("/data\n")) << before.output;
+    const HostRun noJob = runHost("play --printer 'Office Laser'");
+    EXPECT_EQ(noJob.exitCode, 2);
+    EXPECT_NE(noJob.output.find("host: play needs one job script\n"), std::string::npos) << noJob.output;
+    const HostRun twoJobs = runHost("play " + job + " other.job");
+    EXPECT_EQ(twoJobs.exitCode, 2);
+    EXPECT_NE(twoJobs.output.find("not other.job"), std::string::npos) << twoJobs.output;
+    for (const char* help : {"--help", "-h", "help"}) {
+        const std::string command = std::string("'") + kHostPath + "' " + help + " 2>/dev/null";
+        FILE* pipe = ::popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string output;
+        char chunk[256];
+        while (const size_t count = std::fread(chunk, 1, sizeof chunk, pipe))
+            output.append(chunk, count);
+        EXPECT_EQ(::pclose(pipe), 0) << help;
+        EXPECT_TRUE(output.starts_with("usage: host install")) << output;
+    }
 }
 
 TEST_F(Host, RefusesUnknownCommandsAndOptions) {

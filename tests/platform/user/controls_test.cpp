@@ -188,6 +188,28 @@ TEST_F(Controls, DisabledControlsIgnoreTheUser) {
     EXPECT_FALSE(selectItem(item(40), 0));
 }
 
+// A person cannot act on what the dialog does not show, enabled or not; a
+// program's BM_CLICK still reaches a hidden button.
+TEST_F(Controls, HiddenControlsIgnoreTheUserButNotAProgram) {
+    for (const int id : {10, 20, 30, 40, 50, 21})
+        ShowWindow(item(id), SW_HIDE);
+    EXPECT_FALSE(clickControl(item(10)));
+    EXPECT_EQ(IsDlgButtonChecked(fDialog, 10), BST_UNCHECKED);
+    EXPECT_FALSE(typeText(item(20), u"7"));
+    EXPECT_EQ(text(item(20)), "5");
+    SendMessageW(item(30), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"one"));
+    SendMessageW(item(40), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"one"));
+    EXPECT_FALSE(selectItem(item(30), 0));
+    EXPECT_FALSE(selectItem(item(40), 0));
+    EXPECT_FALSE(dragThumb(item(50), 1));
+    EXPECT_FALSE(clickUpDown(item(21), 1));
+    SendMessageW(item(10), BM_CLICK, 0, 0);
+    EXPECT_EQ(IsDlgButtonChecked(fDialog, 10), BST_CHECKED);
+    ShowWindow(item(10), SW_SHOW);
+    EXPECT_TRUE(clickControl(item(10)));
+    EXPECT_EQ(IsDlgButtonChecked(fDialog, 10), BST_UNCHECKED);
+}
+
 // A drop-down combo box takes typed text into its edit field, telling its
 // owner before and after; a drop-down list has no field to type into.
 TEST_F(Controls, ADropDownComboTakesTypedTextAndNotifiesTwice) {

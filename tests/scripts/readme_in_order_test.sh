@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# The README's commands as a new user runs them, in the README's order, in a
+# fresh copy of the checkout whose build/ is this build tree: the main job's
+# plays (./scripts/run.sh once it has built), then every command block up to
+# the benchmarks. Each command must succeed, the examples must print what the
+# README says they print, and what they write must land in the ignored out/
+# (and the state directory .pdroot/), not loose in the checkout.
+#   readme_in_order_test.sh SOURCE_DIR BUILD_DIR
+set -euo pipefail
+source=$1
+build=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+clone=$work/clone
+mkdir -p "$clone/tests/data"
+cp -r "$source/README.md" "$source/.gitignore" "$source/host" "$source/scripts" "$clone/"
+cp -r "$source/tests/data/ui" "$clone/tests/data/"
+ln -s "$build" "$clone/build"
+unset PD_ROOT PD_DMC_FILE
+
+# The indented lines of the README from its commands to its benchmarks, with
+# the build of ./scripts/run.sh already done and the test command left out.
+awk '/^## Commands/ { on = 1 } /^Benchmarks/ { on = 0 } on && /^    [^ ]/ { sub(/^    /, ""); print }' \
+    "$clone/README.md" |
+    sed -e 's|^\./scripts/run\.sh$|./scripts/play_jobs.sh|' -e '/^\.\/scripts\/test\.sh$/d' >"$work/readme.sh"
+grep -q '^./scripts/play_jobs.sh$' "$work/readme.sh" || { echo "the README has no ./scripts/run.sh"; exit 1; }
+
+cd "$clone"
+if ! bash -euo pipefail "$work/readme.sh" >"$work/output.txt" 2>&1; then
+    cat "$work/output.txt"
+    echo "a README command failed"
+    exit 1
+fi
+
+failed=0
+expect() {
+    if ! grep -qF -- "$1" "$work/output.txt"; then
+        echo "the README's commands did not print: $1"
+        failed=1
+    fi
+}
+# The PCL XL printer on either graphics library prints the same job.
+expect "same"
+# Two-sided by hand at Best Quality, after the main job's manual-duplex job
+# and allow-manual-duplex.sheet; then the Custom quality with Saverix.
+expect "@PJL SET MANUALDUPLEX=ON"
+expect "@PJL SET RESOLUTION=1200"
+expect "@PJL SET SAVERIX=ON"
+
+# Everything the commands wrote lies in out/ or the state directory.
+for entry in $(ls -A "$clone"); do
+    case $entry in
+    README.md | .gitignore | host | scripts | tests | build | out | .pdroot) ;;
+    *)
+        echo "the README's commands left $entry in the checkout"
+        failed=1
+        ;;
+    esac
+done
+grep -qx '/out/' "$clone/.gitignore" || { echo "out/ is not ignored"; failed=1; }
+if [ "$failed" -ne 0 ]; then
+    cat "$work/output.txt"
+    exit 1
+fi
