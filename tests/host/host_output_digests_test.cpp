@@ -52,7 +52,7 @@ constexpr DigestRow kDigests[] = {
     {65, "Office Laser", nullptr, 32890, 0x97B9C015},
     {108, "Office Laser XL", nullptr, 1229, 0xD7D2ADC5},
     {185, "Office Laser PS", nullptr, 45005, 0x517A4489},
-    {23, "Office Laser", nullptr, 45913, 0x9B82048A},
+    {23, "Office Laser", nullptr, 45908, 0xAD26B880},
     {34, "Office Laser XL", nullptr, 13463, 0xF49CA7AB},
     {75, "Office Laser PS", nullptr, 16872, 0x82A43AE5},
     {67, "Office Laser", nullptr, 267828, 0xB6A5DD10},

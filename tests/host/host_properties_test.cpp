@@ -788,14 +788,14 @@ TEST_F(HostProperties, AFolderThatCannotTakeThePicturesIsSaidOnce) {
 TEST_F(HostProperties, AStepOnAHiddenControlFailsTheRunAndWritesNoSettings) {
     const HostRun shipped = runScript("document", "two-sided-best-quality.sheet", fSheets);
     EXPECT_EQ(shipped.exitCode, 1);
-    EXPECT_NE(shipped.output.find("cannot click control 3011: it is hidden"), std::string::npos) << shipped.output;
+    EXPECT_NE(shipped.output.find("cannot check control 3011: it is hidden"), std::string::npos) << shipped.output;
     EXPECT_FALSE(std::filesystem::exists(fSheets / "devmode.bin"));
     const struct {
         const char* script;
         const char* fault;
     } cases[] = {
         {"page 0\nclick 3027\nok\n", "cannot click control 3027: it is hidden"},
-        {"page 0\ncheck 3011\nok\n", "cannot check control 3011: it is hidden"},
+        {"page 0\nuncheck 3011\nok\n", "cannot uncheck control 3011: it is hidden"},
         {"page 0\nclick 3012\nok\n", "cannot click control 3012: it is hidden"},
         {"page 0\nselect 3025 1\nok\n", "cannot select in control 3025: it is hidden"},
         {"page 0\nchoose 3025 Off\nok\n", "cannot choose in control 3025: it is hidden"},

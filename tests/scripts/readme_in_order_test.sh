@@ -10,7 +10,17 @@ set -euo pipefail
 source=$1
 build=$2
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# A font DIMM the README registers goes beside the user-interface library:
+# what the run adds there is taken away again.
+ui_dir=$build/modules/pdui5
+before=$(ls -A "$ui_dir")
+cleanup() {
+    ls -A "$ui_dir" | while IFS= read -r entry; do
+        grep -qxF -- "$entry" <<<"$before" || rm -rf "${ui_dir:?}/$entry"
+    done
+    rm -rf "$work"
+}
+trap cleanup EXIT
 clone=$work/clone
 mkdir -p "$clone/tests/data"
 cp -r "$source/README.md" "$source/.gitignore" "$source/host" "$source/scripts" "$clone/"
@@ -48,7 +58,7 @@ expect "@PJL SET RESOLUTION=1200"
 expect "@PJL SET SAVERIX=ON"
 
 # Everything the commands wrote lies in out/ or the state directory.
-for entry in $(ls -A "$clone"); do
+while IFS= read -r entry; do
     case $entry in
     README.md | .gitignore | host | scripts | tests | build | out | .pdroot) ;;
     *)
@@ -56,7 +66,7 @@ for entry in $(ls -A "$clone"); do
         failed=1
         ;;
     esac
-done
+done < <(ls -A "$clone")
 grep -qx '/out/' "$clone/.gitignore" || { echo "out/ is not ignored"; failed=1; }
 if [ "$failed" -ne 0 ]; then
     cat "$work/output.txt"
