@@ -52,8 +52,10 @@ expect() {
 # The PCL XL printer on either graphics library prints the same job.
 expect "same"
 # Two-sided by hand at Best Quality, after the main job's manual-duplex job
-# and allow-manual-duplex.sheet; then the Custom quality with Saverix.
+# and allow-manual-duplex.sheet, on the printer the sample agent file gave a
+# duplex unit; then the Custom quality with Saverix.
 expect "@PJL SET MANUALDUPLEX=ON"
+expect "@PJL SET BINDING=SHORTEDGE"
 expect "@PJL SET RESOLUTION=1200"
 expect "@PJL SET SAVERIX=ON"
 
