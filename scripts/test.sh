@@ -38,12 +38,12 @@ ctest --test-dir "$root/build-test" --output-on-failure -j "$jobs"
 # sheets at 600 dpi over the engine's drawing pixel by pixel, the table of
 # output digests (each job in a host process of its own) and the
 # manual-duplex and two-process spooling plays are left to the normal run
-# for the same reason.
+# for the same reason, as is the README's walk through its own commands.
 phase "the sanitizers' build"
 "$root/scripts/build.sh" build-san "${flags[@]}" -DPD_SANITIZE=ON
 phase "the tests under the sanitizers"
 ctest --test-dir "$root/build-san" --output-on-failure -j "$jobs" \
-  -E "HostBandJobs|HostTextPlacement|HostMarkTable|HostOutputDigests|HostSpoolProcesses.(ManualDuplexPrints|TwoProcessesSpooling)"
+  -E "HostBandJobs|HostTextPlacement|HostMarkTable|HostOutputDigests|HostSpoolProcesses.(ManualDuplexPrints|TwoProcessesSpooling)|readme_in_order_test"
 
 # The programs whose tests share objects between threads (stamps, locks,
 # the kernel heap, the user-interface library's watchdog) run once more
