@@ -120,13 +120,16 @@ std::string unreachable(HWND item) {
     return {};
 }
 
+/// A step that could not act on its control, and why when that is known.
+void controlFault(const char* word, int control, const std::string& why) {
+    addUiFault("cannot " + std::string(word) + " control " + std::to_string(control) + (why.empty() ? "" : ": " + why));
+}
+
 /// A step that could not act as the person would (no such control, a
 /// hidden or disabled one, no such item) is a fault of the script.
 void actOn(BOOL acted, const char* word, HWND window, int control) {
-    if (acted)
-        return;
-    const std::string why = unreachable(GetDlgItem(window, control));
-    addUiFault("cannot " + std::string(word) + " control " + std::to_string(control) + (why.empty() ? "" : ": " + why));
+    if (!acted)
+        controlFault(word, control, unreachable(GetDlgItem(window, control)));
 }
 
 /// The item of the list or combo box whose text is `text` is selected, as
@@ -168,17 +171,13 @@ void setCheck(HWND window, int control, UINT wanted, const char* word) {
     const HWND item = GetDlgItem(window, control);
     if (!unreachable(item).empty())
         return actOn(FALSE, word, window, control);
-    if (!isCheckButton(item)) {
-        addUiFault("cannot " + std::string(word) + " control " + std::to_string(control) +
-                   ": it is not a check box or radio button");
-        return;
-    }
+    if (!isCheckButton(item))
+        return controlFault(word, control, "it is not a check box or radio button");
     const auto shown = [item] { return static_cast<UINT>(SendMessageW(item, BM_GETCHECK, 0, 0)); };
     for (int clicks = 0; clicks < 2 && shown() != wanted; ++clicks)
         clickControl(item);
     if (shown() != wanted)
-        addUiFault("cannot " + std::string(word) + " control " + std::to_string(control) +
-                   ": a click does not set it so");
+        controlFault(word, control, "a click does not set it so");
 }
 
 std::optional<int> answerOf(const std::string& word) {

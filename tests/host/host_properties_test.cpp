@@ -719,6 +719,7 @@ TEST_F(HostProperties, AFailedStepFailsTheRunAndWritesNoSettings) {
         {"page 3\nanswer ok\nclick 1032\nok\n", "the answer ok that no message box used"},
         {"page 3\nclick 9999\nok\n", "cannot click control 9999"},
         {"page 3\ntype 1032 3\nok\n", "cannot type in control 1032"},
+        {"page 0\ncheck 3034\nok\n", "cannot check control 3034: it is not a check box or radio button"},
         {"dialog\ncancel\npage 3\nok\n", "dialog script(s) that no dialog used"},
         // Steps once passed over: what follows ok, and a page the sheet does
         // not have, after which the click fell on the Basics page.
