@@ -34,19 +34,24 @@ bool isEmpty(const GRect& r) {
     return r.right <= r.left || r.bottom <= r.top;
 }
 
+GTransformAttribute* transformIn(MPersistent* group) {
+    return group ? dynamic_cast<GTransformAttribute*>(group->findByKind(GTransformAttribute::kClassNumber)) : nullptr;
+}
+
 }  // namespace
 
 // A pre-scaled image (a band of the scaled page) is already at the page's
 // scale: the printer's page scale is undone around it, so that it covers
 // its part of the scaled page once, and its clip with it. The page goes as
 // far as the paper's printable area reaches through the transform the
-// printer holds, the one last sent, not one a bundle may carry beside it.
+// printer holds, the one last sent (not one a bundle may carry beside it),
+// or before any, the one the page's drawings will send.
 WORD GLynxel::handleRasterGraphic(GRasterGraphic* graphic) {
     GAttributeComposite* group = attributesFor(setting::drawingState);
     const bool preScaled = graphic->isPreScaled() != 0;
     const GShortPair printable = fCurrentMedia ? fCurrentMedia->printableSize() : GShortPair{};
     const GTransformAttribute* inForce = fSentPlacement ? &*fSentPlacement : nullptr;
-    GRect visible = printableReach(inForce, printable, !preScaled);
+    GRect visible = printableReach(inForce ? inForce : transformIn(group), printable, !preScaled);
     auto* clip = group ? dynamic_cast<GClip*>(group->findByKind(GClip::kFamily)) : nullptr;
     GRect bounds;
     if (clip && clip->region() != kExteriorRegion && clip->bounds(bounds)) {

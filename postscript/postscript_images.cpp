@@ -51,6 +51,10 @@ GScaleFactors transformScale(const GTransformAttribute* transform) {
     return GScaleFactors{usableFactor(scale.x), usableFactor(scale.y)};
 }
 
+GTransformAttribute* transformOf(MPersistent* group) {
+    return group ? dynamic_cast<GTransformAttribute*>(group->findByKind(GTransformAttribute::kClassNumber)) : nullptr;
+}
+
 LONG componentBits(BYTE bitsPerPixel) {
     return bitsPerPixel == 24 ? 8 : bitsPerPixel;
 }
@@ -121,10 +125,11 @@ WORD GPostScript::handleRasterGraphic(GRasterGraphic* graphic) {
     GAttributeComposite* group = attributesFor(setting::drawingState);
     const bool band = isScaledBand(*graphic);
     // The page goes as far as the paper's printable area reaches through
-    // the placement in force; a page without media is unbounded.
+    // the placement in force (before any, the one the page's drawings will
+    // send); a page without media is unbounded.
     GRect visible{0, 0, kLargestCoordinate, kLargestCoordinate};
     if (fCurrentMedia)
-        visible = printableReach(fPlacement ? &*fPlacement : nullptr, fCurrentMedia->printableSize(), !band);
+        visible = printableReach(fPlacement ? &*fPlacement : transformOf(group), fCurrentMedia->printableSize(), !band);
     auto* clip = group ? dynamic_cast<GClip*>(group->findByKind(GClip::kFamily)) : nullptr;
     GRect bounds;
     if (clip && clip->region() != kExteriorRegion && clip->bounds(bounds)) {
