@@ -1,12 +1,13 @@
 // Drawings on the three printers as `host install` sets them up, a table of
 // jobs played through `host play` as commands and in bands: a fill under a
 // clip of several rectangles, one the clip hides altogether, and images on
-// the pages of two-up sheets, which turn to landscape. The PostScript
-// printer's sheets, as Ghostscript renders them, and the PCL 5e and PCL XL
-// printers', as the test-side painters print their streams, are laid over
-// the engine's own drawing of each group of drawings (`host render`), placed
-// where the layout puts its page at the probed printable corner: the ink
-// must lie where the engine's lies, and none where the engine drew none.
+// the pages of two-up and six-up sheets, which turn to landscape. The
+// PostScript printer's sheets, as Ghostscript renders them, and the PCL 5e
+// and PCL XL printers', as the test-side painters print their streams, are
+// laid over the engine's own drawing of each group of drawings (`host
+// render`), placed where the layout puts its page at the probed printable
+// corner: the ink must lie where the engine's lies, and none where the
+// engine drew none.
 #include "platform/win32/local_time.h"
 #include "tests/host/installed_printers.h"
 #include "tests/host/played_job.h"
