@@ -33,6 +33,32 @@ void putDword(std::vector<BYTE>& out, DWORD value) {
     putWord(out, static_cast<WORD>(value));
 }
 
+constexpr WORD kWordArguments = 1, kScale = 8, kMore = 0x20, kXYScale = 0x40, kTwoByTwo = 0x80;
+constexpr WORD kUseMyMetrics = 0x200;
+
+/// Calls `visit` with the offset of each component record of a composite
+/// glyph (its flags, then its glyph index), in order; nothing for a simple
+/// glyph. The walk stops at the first component that would run past the
+/// data.
+template <class Visit>
+void forEachComponent(std::span<const BYTE> data, Visit&& visit) {
+    if (data.size() < 10 || !(data[0] & 0x80))
+        return;
+    size_t at = 10;
+    // Each turn consumes at least six bytes, and the walk ends at the data's
+    // end, so a forged flag word cannot make it loop or read past.
+    for (;;) {
+        if (at > data.size() || data.size() - at < 4)
+            break;
+        const WORD flags = wordAt(data, at);
+        visit(at);
+        at += 4 + ((flags & kWordArguments) ? 4 : 2);
+        at += (flags & kTwoByTwo) ? 8 : (flags & kXYScale) ? 4 : (flags & kScale) ? 2 : 0;
+        if (!(flags & kMore))
+            break;
+    }
+}
+
 void walk(WORD glyph, int depth, const std::function<bool(WORD)>& wanted,
           const std::function<std::span<const BYTE>(WORD, int)>& send) {
     const std::vector<WORD> components = componentGlyphs(send(glyph, depth));
@@ -101,23 +127,12 @@ WORD advanceWidth(std::span<const BYTE> hhea, std::span<const BYTE> hmtx, WORD g
 
 std::vector<WORD> componentGlyphs(std::span<const BYTE> data) {
     std::vector<WORD> glyphs;
-    if (data.size() < 10 || !(data[0] & 0x80))
-        return glyphs;
-    constexpr WORD kWordArguments = 1, kScale = 8, kMore = 0x20, kXYScale = 0x40, kTwoByTwo = 0x80;
-    size_t at = 10;
-    // Each turn consumes at least six bytes, and the walk ends at the data's
-    // end, so a forged flag word cannot make it loop or read past.
-    for (;;) {
-        if (at > data.size() || data.size() - at < 4)
-            break;
-        const WORD flags = wordAt(data, at);
-        glyphs.push_back(wordAt(data, at + 2));
-        at += 4 + ((flags & kWordArguments) ? 4 : 2);
-        at += (flags & kTwoByTwo) ? 8 : (flags & kXYScale) ? 4 : (flags & kScale) ? 2 : 0;
-        if (!(flags & kMore))
-            break;
-    }
+    forEachComponent(data, [&](size_t at) { glyphs.push_back(wordAt(data, at + 2)); });
     return glyphs;
+}
+
+void clearComponentMetrics(std::span<BYTE> data) {
+    forEachComponent(data, [&](size_t at) { data[at] = static_cast<BYTE>(data[at] & ~(kUseMyMetrics >> 8)); });
 }
 
 void sendWithComponents(WORD glyph, const std::function<bool(WORD)>& wanted,

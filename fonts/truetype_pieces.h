@@ -35,6 +35,11 @@ WORD advanceWidth(std::span<const BYTE> hhea, std::span<const BYTE> hmtx, WORD g
 /// for a simple glyph. The walk stops at the first component that would
 /// run past the data.
 std::vector<WORD> componentGlyphs(std::span<const BYTE> data);
+/// Clears in a composite glyph's data every component's flag that lends
+/// the composite that component's metrics (USE_MY_METRICS), so that a
+/// reading takes the metrics sent beside the glyph, as every reading does
+/// for a simple glyph; a simple glyph is left as it is.
+void clearComponentMetrics(std::span<BYTE> data);
 
 /// Sends a glyph and then the components it needs, depth first: `send`
 /// (glyph, depth) sends one glyph and answers its glyf data, valid until

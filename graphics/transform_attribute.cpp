@@ -28,6 +28,20 @@ SHORT addedRotation(SHORT outer, SHORT inner) {
     const int sum = (outer + inner) % 360;
     return static_cast<SHORT>(sum < 0 ? sum + 360 : sum);
 }
+
+constexpr SHORT kUnbounded = 0x7FFF;
+
+real usableFactor(real factor) {
+    return factor == 0 || !realIsFinite(factor) ? real(1.0f) : factor;
+}
+
+SHORT reachAlong(SHORT size, real factor) {
+    const real limit = realTrunc(real(size) / factor);
+    if (!(limit >= 0) || limit > kUnbounded)
+        return kUnbounded;
+    return static_cast<SHORT>(realToLong(limit));
+}
+
 }  // namespace
 
 std::uint32_t GTransformAttribute::binaryStoreSize() const {
@@ -76,4 +90,16 @@ std::unique_ptr<GTransformAttribute> composeTransforms(const GTransformAttribute
     const GPoint offset{placedOffset(outerOffset.x, innerOffset.x, outerScale.x),
                         placedOffset(outerOffset.y, innerOffset.y, outerScale.y)};
     return std::make_unique<GTransformAttribute>(addedRotation(outer.rotation(), inner.rotation()), offset, scale);
+}
+
+GRect printableReach(const GTransformAttribute* transform, const GShortPair& size, bool withScale) {
+    if (!transform)
+        return GRect{0, 0, size.x, size.y};
+    GScaleFactors scale;
+    transform->scale(scale);
+    const real x = withScale ? usableFactor(scale.x) : real(1.0f);
+    const real y = withScale ? usableFactor(scale.y) : real(1.0f);
+    const int angle = (transform->rotation() % 360 + 360) % 360;
+    const bool across = angle == 90 || angle == 270;
+    return GRect{0, 0, reachAlong(across ? size.y : size.x, x), reachAlong(across ? size.x : size.y, y)};
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "framework/settings/attribute.h"
+#include "framework/settings/short_pair.h"
 #include "graphics/geometry.h"
 
 #include <memory>
@@ -44,3 +45,13 @@ private:
 /// or their product is not finite, the answer is the identity.
 std::unique_ptr<GTransformAttribute> composeTransforms(const GTransformAttribute& outer,
                                                        const GTransformAttribute& inner);
+
+/// How far a page's own coordinates reach onto the printable area of the
+/// paper (`size`, device units) through the page's `transform`: from the
+/// origin, the size divided by the transform's scale (as if 1 when
+/// `withScale` is false, and for a zero or non-finite factor), its width
+/// and height exchanged when the transform turns by a quarter, since the
+/// page's x then runs along the paper's height. A limit below zero or past
+/// the 16-bit range leaves that side unbounded (0x7FFF); without a
+/// transform, the size itself.
+GRect printableReach(const GTransformAttribute* transform, const GShortPair& size, bool withScale);

@@ -20,6 +20,7 @@
 
 #include "framework/core/counted_ptr.h"
 #include "graphics/geometry.h"
+#include "graphics/transform_attribute.h"
 #include "pclxl/xl_stream.h"
 #include "pipeline/pdl.h"
 #include "pipeline/render_device.h"
@@ -309,9 +310,9 @@ private:
     SHORT fYResolution = 0;
     int fColorOutput = 0;
     int fScalePatterns = 1;
-    // The scale of the page transform last sent on this page, which the
-    // printer holds for later drawings even when their bundles hold none.
-    std::optional<GScaleFactors> fSentPageScale;
+    // The page transform last sent on this page, which the printer holds
+    // for later drawings even when their bundles hold none.
+    std::optional<GTransformAttribute> fSentPlacement;
     int fTwoBitMode = 0;
     SHORT fCompression = 1;
     SHORT fImageMode = 0;

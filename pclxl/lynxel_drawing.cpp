@@ -274,7 +274,7 @@ WORD GLynxel::handleTransform(GTransformAttribute* transform) {
     xlSetPageOriginS16(fStream, {offset.x, offset.y});
     xlSetPageRotationS16(fStream, transform->rotation());
     xlSetPageScale(fStream, scale.x, scale.y);
-    fSentPageScale = scale;
+    fSentPlacement.emplace(*transform);
     transform->setModified(0);
     return takeStatus();
 }

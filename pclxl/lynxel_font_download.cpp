@@ -379,7 +379,9 @@ void GLynxel::downloadTrueTypeGlyphs(const GTTFont& font, GLynxelDownloadedFont&
 }
 
 // Class 1 characters carry the horizontal metrics, class 2 the vertical
-// ones too. Components not yet sent follow as the default code, which the
+// ones too: a composite goes without the flag that would let a component
+// lend it that component's metrics, so that every reading places it by its
+// own. Components not yet sent follow as the default code, which the
 // printer finds them by through the outline's glyph indices.
 DWORD GLynxel::downloadGlyph(const GTTFont& font, GLynxelDownloadedFont& record, WORD glyph, WORD code) {
     DWORD total = 0;
@@ -410,11 +412,12 @@ DWORD GLynxel::downloadGlyph(const GTTFont& font, GLynxelDownloadedFont& record,
             putWord(fFontBytes, static_cast<WORD>(top));
         }
         putWord(fFontBytes, g);
-        const size_t size = header + outline.size();
+        fFontBytes.insert(fFontBytes.end(), outline.begin(), outline.end());
+        truetype::clearComponentMetrics(std::span<BYTE>(fFontBytes).subspan(header));
+        const size_t size = fFontBytes.size();
         xlReadChar(fStream, depth == 0 ? code : kDefaultCode, static_cast<uint32_t>(size));
         xlDataLength(fStream, size);
-        xlRawBytes(fStream, fFontBytes.data(), fFontBytes.size());
-        xlRawBytes(fStream, outline.data(), outline.size());
+        xlRawBytes(fStream, fFontBytes.data(), size);
         total += static_cast<DWORD>(size);
         return outline;
     };

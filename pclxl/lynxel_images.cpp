@@ -34,39 +34,24 @@ bool isEmpty(const GRect& r) {
     return r.right <= r.left || r.bottom <= r.top;
 }
 
-real usableFactor(real factor) {
-    return factor == 0 || !realIsFinite(factor) ? real(1.0f) : factor;
-}
-
-GScaleFactors transformScale(MPersistent* group) {
-    GScaleFactors scale;
-    if (group) {
-        if (auto* transform = dynamic_cast<GTransformAttribute*>(group->findByKind(GTransformAttribute::kClassNumber)))
-            transform->scale(scale);
-    }
-    return GScaleFactors{usableFactor(scale.x), usableFactor(scale.y)};
-}
-
-// A limit the page's scale takes past the coordinates' range, or below
-// zero, leaves the page unbounded on that side.
-SHORT pageLimit(SHORT printable, real factor) {
-    const real limit = realTrunc(real(printable) / factor);
-    if (!(limit >= 0) || limit > kLargestCoordinate)
-        return kLargestCoordinate;
-    return static_cast<SHORT>(realToLong(limit));
+GTransformAttribute* transformIn(MPersistent* group) {
+    return group ? dynamic_cast<GTransformAttribute*>(group->findByKind(GTransformAttribute::kClassNumber)) : nullptr;
 }
 
 }  // namespace
 
 // A pre-scaled image (a band of the scaled page) is already at the page's
 // scale: the printer's page scale is undone around it, so that it covers
-// its part of the scaled page once, and its clip with it.
+// its part of the scaled page once, and its clip with it. The page goes as
+// far as the paper's printable area reaches through the transform the
+// printer holds, the one last sent (not one a bundle may carry beside it),
+// or before any, the one the page's drawings will send.
 WORD GLynxel::handleRasterGraphic(GRasterGraphic* graphic) {
     GAttributeComposite* group = attributesFor(setting::drawingState);
     const bool preScaled = graphic->isPreScaled() != 0;
-    const GScaleFactors scale = preScaled ? GScaleFactors{} : transformScale(group);
     const GShortPair printable = fCurrentMedia ? fCurrentMedia->printableSize() : GShortPair{};
-    GRect visible{0, 0, pageLimit(printable.x, scale.x), pageLimit(printable.y, scale.y)};
+    const GTransformAttribute* inForce = fSentPlacement ? &*fSentPlacement : nullptr;
+    GRect visible = printableReach(inForce ? inForce : transformIn(group), printable, !preScaled);
     auto* clip = group ? dynamic_cast<GClip*>(group->findByKind(GClip::kFamily)) : nullptr;
     GRect bounds;
     if (clip && clip->region() != kExteriorRegion && clip->bounds(bounds)) {
@@ -80,13 +65,15 @@ WORD GLynxel::handleRasterGraphic(GRasterGraphic* graphic) {
     graphic->clipRectangles(&cut, source, destination);
     if (isEmpty(source) || isEmpty(destination))
         return takeStatus();
-    const GScaleFactors inForce = fSentPageScale.value_or(GScaleFactors{});
-    const bool undo = preScaled && !(inForce == GScaleFactors{}) && inForce.x != 0 && inForce.y != 0;
+    GScaleFactors sentScale;
+    if (inForce)
+        inForce->scale(sentScale);
+    const bool undo = preScaled && !(sentScale == GScaleFactors{}) && sentScale.x != 0 && sentScale.y != 0;
     if (undo)
-        setScaleAndClip(GScaleFactors{real(1.0f) / inForce.x, real(1.0f) / inForce.y}, clip);
+        setScaleAndClip(GScaleFactors{real(1.0f) / sentScale.x, real(1.0f) / sentScale.y}, clip);
     writeImage(graphic->bitmap(), &cut, source, destination, 0, 0);
     if (undo)
-        setScaleAndClip(inForce, clip);
+        setScaleAndClip(sentScale, clip);
     return takeStatus();
 }
 

@@ -284,7 +284,7 @@ WORD GLynxel::handlePassThrough(GPassThroughCommand* command) {
 // The drawing state of the page starts from the initial one, with the page's
 // transform marked, so the next drawing command carries it.
 void GLynxel::takePageBundle() {
-    fSentPageScale.reset();
+    fSentPlacement.reset();
     fHalftoneChoice = MappedChoice{};
     fColorMapChoice = MappedChoice{};
     MPersistent* initial = initialAttributes() ? initialAttributes()->findById(setting::drawingState) : nullptr;

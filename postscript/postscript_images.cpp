@@ -55,16 +55,6 @@ GTransformAttribute* transformOf(MPersistent* group) {
     return group ? dynamic_cast<GTransformAttribute*>(group->findByKind(GTransformAttribute::kClassNumber)) : nullptr;
 }
 
-// A limit the page's scale takes past the coordinates' range, or below
-// zero, leaves the page unbounded on that side; so does a page without
-// media.
-SHORT pageLimit(SHORT printable, real factor) {
-    const real limit = realTrunc(real(printable) / factor);
-    if (!(limit >= 0) || limit > kLargestCoordinate)
-        return kLargestCoordinate;
-    return static_cast<SHORT>(realToLong(limit));
-}
-
 LONG componentBits(BYTE bitsPerPixel) {
     return bitsPerPixel == 24 ? 8 : bitsPerPixel;
 }
@@ -134,12 +124,12 @@ bool GPostScript::isScaledBand(const GRasterGraphic& graphic) const {
 WORD GPostScript::handleRasterGraphic(GRasterGraphic* graphic) {
     GAttributeComposite* group = attributesFor(setting::drawingState);
     const bool band = isScaledBand(*graphic);
-    const GScaleFactors scale = band ? GScaleFactors{} : transformScale(transformOf(group));
+    // The page goes as far as the paper's printable area reaches through
+    // the placement in force (before any, the one the page's drawings will
+    // send); a page without media is unbounded.
     GRect visible{0, 0, kLargestCoordinate, kLargestCoordinate};
-    if (fCurrentMedia) {
-        const GShortPair printable = fCurrentMedia->printableSize();
-        visible = GRect{0, 0, pageLimit(printable.x, scale.x), pageLimit(printable.y, scale.y)};
-    }
+    if (fCurrentMedia)
+        visible = printableReach(fPlacement ? &*fPlacement : transformOf(group), fCurrentMedia->printableSize(), !band);
     auto* clip = group ? dynamic_cast<GClip*>(group->findByKind(GClip::kFamily)) : nullptr;
     GRect bounds;
     if (clip && clip->region() != kExteriorRegion && clip->bounds(bounds)) {

@@ -229,6 +229,33 @@ TEST(Transform, ComposingAppliesTheInnerFirst) {
     }
 }
 
+// How far a page reaches onto a printable area of 4900 x 6400 through the
+// transform that places it.
+TEST(Transform, ThePrintableReachIsTheSizeUndoneByTheScaleAlongThePagesAxes) {
+    const GShortPair size{4900, 6400};
+    const struct {
+        const char* name;
+        GTransformAttribute transform;
+        bool withScale;
+        GRect expected;
+    } cases[] = {
+        {"a page at its own size", {0, {100, 100}, {1.0f, 1.0f}}, true, {0, 0, 4900, 6400}},
+        {"a page in a cell at 0.6", {0, {2550, 554}, {0.6f, 0.6f}}, true, {0, 0, 8166, 10666}},
+        {"the scale left out", {0, {2550, 554}, {0.6f, 0.6f}}, false, {0, 0, 4900, 6400}},
+        {"a zero factor counts as 1", {0, {100, 100}, {0.0f, 0.5f}}, true, {0, 0, 4900, 12800}},
+        {"a quarter turn runs the page's x along the height", {90, {5000, 100}, {0.5f, 0.5f}}, true,
+         {0, 0, 12800, 9800}},
+        {"a half turn", {180, {5000, 6500}, {1.0f, 1.0f}}, true, {0, 0, 4900, 6400}},
+        {"three quarters", {-90, {100, 6500}, {1.0f, 1.0f}}, true, {0, 0, 6400, 4900}},
+        {"past the range, or below zero, unbounded", {0, {100, 100}, {0.01f, -1.0f}}, true, {0, 0, 32767, 32767}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(printableReach(&c.transform, size, c.withScale), c.expected);
+    }
+    EXPECT_EQ(printableReach(nullptr, size, true), (GRect{0, 0, 4900, 6400}));
+}
+
 // A drawing placed past the page's far edge came back near its origin
 // when the offset wrapped in 16 bits.
 TEST(Transform, ADrawingPlacedPastThePageEdgeStaysPastIt) {

@@ -53,7 +53,7 @@ constexpr DigestRow kDigests[] = {
     {108, "Office Laser XL", nullptr, 1229, 0xD7D2ADC5},
     {185, "Office Laser PS", nullptr, 45005, 0x517A4489},
     {23, "Office Laser", nullptr, 45908, 0xAD26B880},
-    {34, "Office Laser XL", nullptr, 13463, 0xF49CA7AB},
+    {34, "Office Laser XL", nullptr, 13463, 0x79CBE0B4},
     {75, "Office Laser PS", nullptr, 16872, 0x82A43AE5},
     {67, "Office Laser", nullptr, 267828, 0xB6A5DD10},
     {69, "Office Laser XL", nullptr, 1346, 0xEC877EF4},
@@ -61,14 +61,14 @@ constexpr DigestRow kDigests[] = {
     {78, "Office Laser", "all", 61976, 0x1626459D},
     {58, "Office Laser XL", nullptr, 556731, 0x09374F9F},
     {167, "Office Laser PS", nullptr, 126802, 0x549085C1},
-    {5, "Office Laser PS", nullptr, 36773, 0x0B83CAB5},
+    {5, "Office Laser PS", nullptr, 84781, 0xD9809BBC},
     {187, "Office Laser", nullptr, 529070, 0x1EC5A6FC},
-    {90, "Office Laser XL", nullptr, 16255, 0x777E0A39},
+    {90, "Office Laser XL", nullptr, 16255, 0x22B58E3B},
     {93, "Office Laser XL", "all", 26982, 0x00FCB4F0},
     {92, "Office Laser PS", nullptr, 213331, 0x2811F3B9},
     {116, "Office Laser", nullptr, 142976, 0x5930970F},
     {146, "Office Laser", nullptr, 414337, 0x9C4B1A2E},
-    {51, "Office Laser XL", nullptr, 29871, 0x5E9D4568},
+    {51, "Office Laser XL", nullptr, 29871, 0x553004EE},
 };
 
 /// The job file with the time of its JobAcct4 line masked at its length.

@@ -16,13 +16,9 @@
 #include "tests/host/installed_printers.h"
 #include "tests/host/played_job.h"
 #include "tests/host/text_sheet_comparison.h"
-#include "tests/pclxl/xl_font_reader.h"
-#include "tests/pclxl/xl_page_painter.h"
-#include "tests/pclxl/xl_reader.h"
 #include "tests/platform/temporary_root.h"
 #include "tests/support/ghostscript_runner.h"
 #include "tests/support/grey_page.h"
-#include "tests/support/pcl5e_page_painter.h"
 
 #include <gtest/gtest.h>
 
@@ -95,19 +91,6 @@ std::vector<PageText> textsOutsideForms(const TextCase& textCase) {
     return texts;
 }
 
-/// The lines of a play's error stream that are neither a page's report nor
-/// a form's answer.
-std::string faultLines(const std::string& errors) {
-    std::istringstream in(errors);
-    std::string faults;
-    for (std::string line; std::getline(in, line);) {
-        const bool pageSent = line.starts_with("host play: page ") && line.ends_with(" sent");
-        if (!pageSent && !line.starts_with("host play: form "))
-            faults += line + "\n";
-    }
-    return faults;
-}
-
 class HostTextPlacement : public ::testing::TestWithParam<TextCase> {
 protected:
     void SetUp() override {
@@ -119,50 +102,28 @@ protected:
     TemporaryRoot fRoot;
 };
 
-/// The PostScript printer's sheets as Ghostscript renders them.
+/// The PostScript printer's sheets as Ghostscript renders them, and
+/// whether the job sends its outline fonts both ways when the case asks.
 std::vector<GreyPage> postScriptSheets(const TextCase& textCase, const std::string& job, std::string& findings) {
-    std::string program = postScriptOf(job);
     if (textCase.bothOutlineKinds) {
+        const std::string program = postScriptOf(job);
         if (program.find("Type42DictBegin") == std::string::npos)
             findings += "no Type 42 font\n";
         if (program.find("DefineNewType1Font") == std::string::npos)
             findings += "no Type 1 font\n";
     }
-    // Ghostscript keeps the printer's forms in its memory.
-    for (size_t at = program.find("%disk0%"); at != std::string::npos; at = program.find("%disk0%", at))
-        program.replace(at, 7, "%ram%");
-    std::string fault;
-    std::vector<GreyPage> sheets = renderGreyPages(program, kDpi, fault);
-    findings += fault;
-    return sheets;
+    return printedSheets(kPostScriptPrinter, job, findings);
 }
 
-/// The PCL 5e printer's sheets as the test-side painter prints them, and
-/// whether every code its text prints has a character the stream defined.
+/// The PCL 5e printer's sheets as the test-side painter prints them.
 std::vector<GreyPage> pcl5eSheets(const TextCase&, const std::string& job, std::string& findings) {
-    std::string fault;
-    std::vector<GreyPage> sheets = paintPcl5ePages(languagePart(job, "@PJL ENTER LANGUAGE=PCL\r\n"), kDpi, fault);
-    if (!fault.empty())
-        findings += "the painter: " + fault + "\n";
-    return sheets;
+    return printedSheets("Office Laser", job, findings);
 }
 
 /// The PCL XL printer's sheets as the test-side painter prints them, and
 /// whether every code a Text names has a character the stream defined.
 std::vector<GreyPage> xlSheets(const TextCase&, const std::string& job, std::string& findings) {
-    const XLReadResult read = readXL(xlPart(job));
-    if (!read.fault.empty())
-        findings += "the stream does not read: " + read.fault + " at " + std::to_string(read.faultOffset) + "\n";
-    findings += checkNesting(read.ops);
-    const XLFontTable fonts = readFontTable(read.ops);
-    if (!fonts.fault.empty())
-        findings += "fonts: " + fonts.fault + "\n";
-    XLPaintedPages painted = paintXLPages(read.ops);
-    if (!painted.fault.empty())
-        findings += "the painter: " + painted.fault + "\n";
-    for (const std::string& code : painted.bitmapDefaults)
-        findings += "a bitmap font lacks the character of a Text: " + code + "\n";
-    return std::move(painted.pages);
+    return printedSheets("Office Laser XL", job, findings);
 }
 
 /// A printer of the table: its sheets as the test paints them from the
@@ -219,7 +180,7 @@ TEST_P(HostTextPlacement, PlaysOnEveryPrinterAndPrintsItsTextWhereTheEngineDraws
         SCOPED_TRACE(printer.name);
         const PlayedJob played = playOnPrinter(fRoot.path(), script, printer.name);
         EXPECT_EQ(played.exitCode, 0) << played.errors;
-        EXPECT_EQ(faultLines(played.errors), "");
+        EXPECT_EQ(playFaults(played.errors), "");
         // Asked after the play, which keeps the rendering its script asks for.
         std::string probeFault;
         const std::optional<PrintableArea> area = probedArea(printer.name, "Letter", "portrait", probeFault);
@@ -304,6 +265,16 @@ void textCasesOfFacesAndScripts(std::vector<TextCase>& cases) {
                      {{text(300, 600, "Ωμέγα κύκλος", 36), text(300, 1500, "Ärger ñandú", 48, "", kSerif),
                        text(300, 2600, "κ к Ж я é", 72, "", kMono), text(300, 3600, "Съешь ещё", 48, " bold"),
                        text(300, 4600, "Ελλάδα", 60, " italic", kSerif), text(300, 6300, "Áé", 192)}}});
+    // Composite letters whose base glyph is flagged to lend them its
+    // metrics: they stand on their own side bearings, as commands and in
+    // bands.
+    for (const char* settings : {"", "render all\n"}) {
+        cases.push_back({std::string("ComposedLettersOnTheirOwnBearings") + (*settings ? "InBands" : ""),
+                         Layout::kPlain,
+                         settings,
+                         {{text(600, 2400, "eé", 239, "", kSerif), text(600, 4400, "uüÁ", 200, "", kSerif),
+                           text(600, 5800, "eéuüÁ", 100, " bold italic", kSerif)}}});
+    }
     cases.push_back({"CharactersTheFacesLackBeforeAndAfterTheirDownloadsAreDeleted",
                      Layout::kPlain,
                      "",

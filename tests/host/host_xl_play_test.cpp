@@ -231,21 +231,55 @@ HeldOutline heldOutline(const XLDownloadedFont& font, uint16_t glyph, int depth 
     return outline;
 }
 
+/// How many composite glyphs `font` holds, each component's flags checked:
+/// none may lend the composite its metrics (USE_MY_METRICS).
+size_t checkedComposites(const std::string& name, const XLDownloadedFont& font) {
+    constexpr WORD kUseMyMetrics = 0x0200;
+    std::vector<const std::vector<uint8_t>*> sent;
+    for (const auto& [code, data] : font.chars)
+        sent.push_back(&data);
+    for (const std::vector<uint8_t>& data : font.defaults)
+        sent.push_back(&data);
+    size_t composites = 0;
+    for (const std::vector<uint8_t>* data : sent) {
+        const XLTrueTypeChar character = parseTrueTypeChar(*data);
+        const DecodedGlyph glyph = decodeGlyph(character.outline);
+        if (!character.ok || !glyph.ok || glyph.contours >= 0)
+            continue;
+        ++composites;
+        for (const DecodedGlyph::Component& component : glyph.components)
+            EXPECT_EQ(component.flags & kUseMyMetrics, 0)
+                << name << ": glyph " << character.glyph << ", component " << component.glyph;
+    }
+    return composites;
+}
+
 // Accented letters are composite glyphs. The printer finds their components
 // by glyph index among the characters sent, and puts a glyph's origin at
-// the phantom point its written metrics give, or, for a component flagged
-// to lend the composite its metrics, at that component's: either way the
-// ink starts where FreeType puts it for the same glyph of the same file.
+// the phantom point its written metrics give: the ink starts where FreeType
+// puts it for the same glyph of the same file. A class 1 or 2 character
+// carries its glyph's bearing and advance; a component flagged to lend the
+// composite its metrics (USE_MY_METRICS) would send a reading by the
+// TrueType rule to that component's in the font's hmtx, which a downloaded
+// font does not hold, and such a reading stands the letter left by its
+// side bearing: no composite the printer gets carries the flag.
 TEST_F(HostXLPlay, AccentedLettersArePlacedByTheirDownloadedMetricsAsFreeTypePlacesThem) {
-    const Played played = play("document \"Accents\"\npage\n"
+    const Played played = play("document \"Accents\"\npaper Letter\npage\n"
                                "text 300 1000 \"uüu\" font \"DejaVu Serif\" size 138\n"
                                "text 300 1400 \"éÁ\" font \"DejaVu Serif\" size 138\n"
-                               "text 300 1800 \"κк\" font \"DejaVu Sans Mono\" size 138\n");
+                               "text 300 1800 \"κк\" font \"DejaVu Sans Mono\" size 138\n"
+                               "text 600 2400 \"eé\" font \"DejaVu Serif\" size 239\n"
+                               "text 600 4400 \"uüÁ\" font \"DejaVu Serif\" size 200\n"
+                               "text 600 5800 \"eéuüÁ\" font \"DejaVu Serif\" size 100 bold italic\n");
     ASSERT_EQ(played.exitCode, 0) << played.errors;
     const XLReadResult read = readXL(xlPart(played.bytes));
     ASSERT_EQ(read.fault, "") << "at " << read.faultOffset;
     const XLFontTable table = readFontTable(read.ops);
     ASSERT_EQ(table.fault, "");
+    size_t composites = 0;
+    for (const auto& [name, font] : table.fonts)
+        composites += checkedComposites(name, font);
+    EXPECT_GE(composites, 8u);  // é, ü and Á upright and bold italic, κ and к
     struct Case {
         const char* family;
         char16_t character;

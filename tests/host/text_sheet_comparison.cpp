@@ -1,6 +1,12 @@
 #include "tests/host/text_sheet_comparison.h"
 
 #include "host/render.h"
+#include "tests/host/played_job.h"
+#include "tests/pclxl/xl_font_reader.h"
+#include "tests/pclxl/xl_page_painter.h"
+#include "tests/pclxl/xl_reader.h"
+#include "tests/support/ghostscript_runner.h"
+#include "tests/support/pcl5e_page_painter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,19 +23,73 @@ std::pair<Placement, size_t> placementOf(Layout layout, size_t page, const Print
         return {Placement{1, area.left, area.top}, page};
     if (layout == Layout::kHalfSize)
         return {Placement{0.5, area.left, area.top}, page};
+    return {cellPlacement(page % 4, 2, 2, area, area, {kPaperWidth, kPaperHeight}), page / 4};
+}
+
+Placement cellPlacement(size_t cell, int columns, int rows, const PrintableArea& sheet, const PrintableArea& page,
+                        std::pair<double, double> paper) {
     // Each page, its paper scaled into a cell of the sheet's printable area,
     // keeps its own printable corner where the scaled paper has it.
     constexpr double kGap = 30;
-    const double cellWidth = std::trunc((area.width - kGap) / 2) - 4;
-    const double cellHeight = std::trunc((area.height - kGap) / 2) - 4;
-    const double scale = std::min(cellWidth / kPaperWidth, cellHeight / kPaperHeight);
-    const auto column = static_cast<double>(page % 2), row = static_cast<double>(page % 4 / 2);
-    return {Placement{scale,
-                      area.left + 2 + column * (cellWidth + kGap) +
-                          std::trunc((cellWidth - scale * kPaperWidth) / 2 + scale * area.left),
-                      area.top + 2 + row * (cellHeight + kGap) +
-                          std::trunc((cellHeight - scale * kPaperHeight) / 2 + scale * area.top)},
-            page / 4};
+    const double cellWidth = std::trunc((sheet.width - kGap * (columns - 1)) / columns) - 4;
+    const double cellHeight = std::trunc((sheet.height - kGap * (rows - 1)) / rows) - 4;
+    const auto [paperWidth, paperHeight] = paper;
+    const double scale = std::min(cellWidth / paperWidth, cellHeight / paperHeight);
+    const auto column = static_cast<double>(cell % static_cast<size_t>(columns));
+    const auto row = static_cast<double>(cell / static_cast<size_t>(columns));
+    return Placement{scale,
+                     sheet.left + 2 + column * (cellWidth + kGap) +
+                         std::trunc((cellWidth - scale * paperWidth) / 2 + scale * page.left),
+                     sheet.top + 2 + row * (cellHeight + kGap) +
+                         std::trunc((cellHeight - scale * paperHeight) / 2 + scale * page.top)};
+}
+
+int printerReach(const std::string& printer) {
+    return printer == "Office Laser PS" ? 3 : 2;
+}
+
+std::vector<GreyPage> printedSheets(const std::string& printer, const std::string& job, std::string& findings) {
+    std::string fault;
+    if (printer == "Office Laser PS") {
+        std::string program = postScriptOf(job);
+        // Ghostscript keeps the printer's forms in its memory.
+        for (size_t at = program.find("%disk0%"); at != std::string::npos; at = program.find("%disk0%", at))
+            program.replace(at, 7, "%ram%");
+        std::vector<GreyPage> sheets = renderGreyPages(program, kDpi, fault);
+        findings += fault;
+        return sheets;
+    }
+    if (printer != "Office Laser XL") {
+        std::vector<GreyPage> sheets =
+            paintPcl5ePages(languagePart(job, "@PJL ENTER LANGUAGE=PCL\r\n"), kDpi, fault);
+        if (!fault.empty())
+            findings += "the painter: " + fault + "\n";
+        return sheets;
+    }
+    const XLReadResult read = readXL(xlPart(job));
+    if (!read.fault.empty())
+        findings += "the stream does not read: " + read.fault + " at " + std::to_string(read.faultOffset) + "\n";
+    findings += checkNesting(read.ops);
+    const XLFontTable fonts = readFontTable(read.ops);
+    if (!fonts.fault.empty())
+        findings += "fonts: " + fonts.fault + "\n";
+    XLPaintedPages painted = paintXLPages(read.ops);
+    if (!painted.fault.empty())
+        findings += "the painter: " + painted.fault + "\n";
+    for (const std::string& code : painted.bitmapDefaults)
+        findings += "a bitmap font lacks the character of a Text: " + code + "\n";
+    return std::move(painted.pages);
+}
+
+std::string playFaults(const std::string& errors) {
+    std::istringstream in(errors);
+    std::string faults;
+    for (std::string line; std::getline(in, line);) {
+        const bool pageSent = line.starts_with("host play: page ") && line.ends_with(" sent");
+        if (!pageSent && !line.starts_with("host play: form "))
+            faults += line + "\n";
+    }
+    return faults;
 }
 
 bool InkMap::Sums::anyNear(int x, int y, int reach) const {

@@ -41,6 +41,33 @@ struct Placement {
 /// GDIINFO reports it.
 std::pair<Placement, size_t> placementOf(Layout layout, size_t page, const PrintableArea& area);
 
+/// Where a layout of `columns` by `rows` pages a sheet puts the page in
+/// cell `cell` (counted along the rows): the sheet's printable area `sheet`
+/// less 30-pixel gaps is cut into cells, each 4 pixels short and 2 in from
+/// its corner; the page's paper (`paper`, width and height), scaled to fit
+/// its cell and centred in it, brings its printable corner (`page`'s) along
+/// at its scale.
+Placement cellPlacement(size_t cell, int columns, int rows, const PrintableArea& sheet, const PrintableArea& page,
+                        std::pair<double, double> paper);
+
+/// The printers of the tables, each printing its job's sheets as the
+/// public references have it.
+inline constexpr const char* kTablePrinters[] = {"Office Laser", "Office Laser XL", "Office Laser PS"};
+
+/// How far a printer's ink may lie from the engine's, in sheet pixels:
+/// Ghostscript fills a pixel that a shape's edge touches.
+int printerReach(const std::string& printer);
+
+/// The sheets of `job` at kDpi as `printer` prints them: Ghostscript runs
+/// the PostScript printer's job (its forms kept in memory), the test-side
+/// painters paint the PCL 5e and PCL XL printers' streams. What does not
+/// read, or a Text whose font lacks a code, goes to `findings`.
+std::vector<GreyPage> printedSheets(const std::string& printer, const std::string& job, std::string& findings);
+
+/// The lines of a play's error stream that are neither a page's report nor
+/// a form's answer.
+std::string playFaults(const std::string& errors);
+
 /// Ink on a sheet as one byte a pixel, with counts over any rectangle.
 class InkMap {
 public:

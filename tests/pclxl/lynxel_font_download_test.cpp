@@ -51,6 +51,25 @@ Bytes glyfEntry(const FreeTypeFace& face, unsigned glyph) {
     return Bytes(glyf.begin() + static_cast<long>(offset(glyph)), glyf.begin() + static_cast<long>(offset(glyph + 1)));
 }
 
+/// A `glyf` entry as the printer must get it: a composite's components
+/// keep their flags but for USE_MY_METRICS (0x0200), which would take the
+/// composite's metrics from a component's hmtx entry, a table the printer
+/// is never sent. The second answer tells whether any component had it.
+std::pair<Bytes, bool> withoutLentMetrics(Bytes entry) {
+    bool lent = false;
+    if (entry.size() < 10 || !(entry[0] & 0x80))
+        return {entry, lent};
+    for (size_t at = 10; at + 4 <= entry.size();) {
+        const uint32_t flags = be(entry, at, 2);
+        lent = lent || (flags & 0x0200);
+        entry[at] = static_cast<BYTE>(entry[at] & ~0x02);
+        at += 4 + ((flags & 0x0001) ? 4 : 2) + ((flags & 0x0080) ? 8 : (flags & 0x0040) ? 4 : (flags & 0x0008) ? 2 : 0);
+        if (!(flags & 0x0020))
+            break;
+    }
+    return {entry, lent};
+}
+
 Bytes padded(std::vector<BYTE> table) {
     table.resize((table.size() + 3) & ~size_t{3});
     return table;
@@ -222,11 +241,15 @@ TEST_F(LynxelFontDownload, CompositesSendTheirComponentsOnceAsTheDefaultCode) {
         return readChars(ops);
     }();
     std::vector<unsigned> glyphs, codes;
+    bool lent = false;
     for (const XLOp* op : chars) {
         glyphs.push_back(glyphOf(op->data));
         codes.push_back(static_cast<unsigned>(attrValue(*op, kCharCode)));
-        EXPECT_EQ(Bytes(op->data.begin() + 10, op->data.end()), glyfEntry(fJudge, glyphOf(op->data)));
+        const auto [entry, lends] = withoutLentMetrics(glyfEntry(fJudge, glyphOf(op->data)));
+        lent = lent || lends;
+        EXPECT_EQ(Bytes(op->data.begin() + 10, op->data.end()), entry);
     }
+    EXPECT_TRUE(lent) << "the font's Á takes no component's metrics";
     ASSERT_EQ(glyphs.size(), 4u);
     EXPECT_EQ(glyphs[0], 0u);
     EXPECT_EQ(glyphs[1], composite);

@@ -829,9 +829,13 @@ private:
     }
 
     /// The character's metrics: its own, else the font's hmtx.
-    bool fillMetrics(const XLFont& font, TrueTypeChar& character) {
-        if (character.leftSideBearing)
-            return true;
+    static bool fillMetrics(const XLFont& font, TrueTypeChar& character) {
+        return character.leftSideBearing || fontMetrics(font, character);
+    }
+
+    /// The metrics the font's hmtx keeps for the character's glyph; false
+    /// when it keeps none.
+    static bool fontMetrics(const XLFont& font, TrueTypeChar& character) {
         const size_t longMetrics = font.longMetrics;
         if (longMetrics == 0)
             return false;
@@ -871,35 +875,48 @@ private:
             return std::nullopt;
         }
         const Matrix toPage = characterMatrix(font);
-        paintOutline(font, *character, toPage);
-        return DevicePoint{toPage.a * *character->advance, toPage.b * *character->advance};
+        std::optional<GlyphPlacement> placed = GlyphPlacement{0, *character->advance};
+        if (character->outline.size() >= 10)
+            placed = placement(font, *character);
+        if (!placed) {
+            fail("a composite whose metrics come from a component the font does not hold");
+            return std::nullopt;
+        }
+        if (character->outline.size() >= 10)
+            paintShifted(font, *character, toPage, placed->shift);
+        return DevicePoint{toPage.a * placed->advance, toPage.b * placed->advance};
     }
 
-    void paintOutline(const XLFont& font, const TrueTypeChar& character, const Matrix& toPage) {
-        if (character.outline.size() < 10)
-            return;
-        const std::optional<double> shift = originShift(font, character);
-        if (!shift)
-            return fail("a composite whose metrics come from a component the font holds no metrics for");
-        paintShifted(font, character, toPage, *shift);
-    }
+    struct GlyphPlacement {
+        double shift = 0;  // how far right of the glyph's own coordinates the origin puts it
+        int advance = 0;
+    };
 
-    /// How far right of the glyph's own coordinates the origin puts it: its
-    /// left side bearing puts its leftmost point (xMin) that far right of
-    /// the origin, or the bearing and leftmost point of the component
-    /// whose metrics a composite takes, at that component's offset.
-    std::optional<double> originShift(const XLFont& font, const TrueTypeChar& character) {
-        const double own = *character.leftSideBearing - signedBigEndian(character.outline, 2);
+    /// Where the origin puts the glyph, and its advance: its own left side
+    /// bearing puts its leftmost point (xMin) that far right of the origin.
+    /// A composite with a component flagged to lend it its metrics takes
+    /// that component's bearing, leftmost point (at the component's offset)
+    /// and advance instead, read as the TrueType rule reads a glyph's
+    /// metrics: from the font's hmtx. A character's header speaks for its
+    /// own glyph alone, so a font without hmtx lends a bearing and an
+    /// advance of 0.
+    static std::optional<GlyphPlacement> placement(const XLFont& font, const TrueTypeChar& character) {
+        GlyphPlacement own{double(*character.leftSideBearing - signedBigEndian(character.outline, 2)),
+                           *character.advance};
         if (signedBigEndian(character.outline, 0) >= 0)
             return own;
         const DecodedGlyph composite = decodeGlyph(character.outline);
         for (const DecodedGlyph::Component& component : composite.components) {
             if (!(component.flags & kUseMyMetrics) || !(component.flags & kArgsAreXYValues))
                 continue;
-            std::optional<TrueTypeChar> metrics = glyphData(font, component.glyph);
-            if (!metrics || !fillMetrics(font, *metrics) || metrics->outline.size() < 10)
+            std::optional<TrueTypeChar> lender = glyphData(font, component.glyph);
+            if (!lender || lender->outline.size() < 10)
                 return std::nullopt;
-            return *metrics->leftSideBearing - signedBigEndian(metrics->outline, 2) - component.arg1;
+            lender->leftSideBearing = 0;
+            lender->advance = 0;
+            fontMetrics(font, *lender);
+            const int lenderShift = *lender->leftSideBearing - signedBigEndian(lender->outline, 2) - component.arg1;
+            return GlyphPlacement{double(lenderShift), *lender->advance};
         }
         return own;
     }

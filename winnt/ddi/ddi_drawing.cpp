@@ -3,6 +3,7 @@
 #include "winnt/ddi/ddi_functions.h"
 #include "winnt/ddi/ddi_routing.h"
 #include "winnt/ddi/pdev_record.h"
+#include "winnt/device/drawing_attributes_nt.h"
 #include "winnt/device/render_device_nt.h"
 
 #include "platform/gdi/surfaces.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -112,16 +114,46 @@ bool wholeRectangle(PATHOBJ* ppo, POINTFIX corners[4]) {
 
 // A writer that cannot clip to the region still fills it: the region's own
 // outline, cut to the rectangle that was to be filled.
-BOOL fillRegionInRectangle(GRenderDeviceNT& device, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* origin,
+BOOL fillRegionInRectangle(GRenderDeviceNT& device, const POINTFIX p[4], CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* origin,
                            MIX mix, FLONG options) {
-    POINTFIX p[4];
-    if (!wholeRectangle(ppo, p))
-        return FALSE;
     GPathNT region(CLIPOBJ_ppoGetPath(pco), true);
     const OwnedClip clip = rectangleClip(RECTL{p[0].x >> 4, p[0].y >> 4, p[2].x >> 4, p[2].y >> 4});
     if (!clip)
         return FALSE;
     return device.fillPath(&region, clip.get(), pbo, origin, mix, options);
+}
+
+/// Whether two pixel rectangles share a pixel.
+bool meets(const RECTL& a, const RECTL& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+/// The pixels a fill of the path can touch: its bounds, a pixel wider on
+/// every side.
+RECTL fillReach(GPathNT& path) {
+    RECTFX bounds{};
+    path.bounds(bounds);
+    return RECTL{(bounds.xLeft >> 4) - 1, (bounds.yTop >> 4) - 1, (bounds.xRight >> 4) + 2,
+                 (bounds.yBottom >> 4) + 2};
+}
+
+// A writer that cannot clip to the region gets the drawing once for each of
+// the region's rectangles that `reach` meets, cut to that rectangle: the
+// rectangles do not overlap, so every raster operation reaches each pixel
+// once. A drawing the region hides altogether has nothing to print and has
+// succeeded; the first refusal ends the pieces.
+template <class Draw>
+BOOL drawInEachRectangle(CLIPOBJ* pco, const std::optional<RECTL>& reach, Draw&& draw) {
+    for (const RECTL& rectangle : clipRectangles(pco)) {
+        if (reach && !meets(rectangle, *reach))
+            continue;
+        const OwnedClip piece = rectangleClip(rectangle);
+        if (!piece)
+            return FALSE;
+        if (const BOOL result = draw(piece.get()); result != TRUE)
+            return result;
+    }
+    return TRUE;
 }
 
 /// A blit that only paints the brush (both raster operations use pattern
@@ -184,10 +216,17 @@ BOOL DrvStrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUS
 BOOL DrvFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* pptlBrushOrg, MIX mix,
                  FLONG flOptions) {
     return drawThroughDevice(pso, DdiCallKind::kDrawing, [&](GRenderDeviceNT& device) -> BOOL {
-        if (device.isComplexClipUnsupported(pco))
-            return ppo ? fillRegionInRectangle(device, ppo, pco, pbo, pptlBrushOrg, mix, flOptions) : FALSE;
         GPathNT path(ppo, false);
-        return device.fillPath(&path, pco, pbo, pptlBrushOrg, mix, flOptions);
+        if (!device.isComplexClipUnsupported(pco))
+            return device.fillPath(&path, pco, pbo, pptlBrushOrg, mix, flOptions);
+        if (!ppo)
+            return FALSE;
+        POINTFIX corners[4];
+        if (wholeRectangle(ppo, corners))
+            return fillRegionInRectangle(device, corners, pco, pbo, pptlBrushOrg, mix, flOptions);
+        return drawInEachRectangle(pco, fillReach(path), [&](CLIPOBJ* piece) {
+            return device.fillPath(&path, piece, pbo, pptlBrushOrg, mix, flOptions);
+        });
     }, [&](GRenderDeviceNT& device) {
         return fillPathOnBand(device, ppo, pco, pbo, pptlBrushOrg, mix, flOptions);
     });
@@ -197,11 +236,14 @@ BOOL DrvStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* px
                           LINEATTRS* plineattrs, BRUSHOBJ* pboFill, POINTL* pptlBrushOrg, MIX mixFill,
                           FLONG flOptions) {
     return drawThroughDevice(pso, DdiCallKind::kDrawing, [&](GRenderDeviceNT& device) -> BOOL {
-        if (device.isComplexClipUnsupported(pco))
-            return FALSE;
         GPathNT path(ppo, false);
-        return device.strokeAndFillPath(&path, pco, pxo, pboStroke, plineattrs, pboFill, pptlBrushOrg, mixFill,
-                                        flOptions);
+        const auto draw = [&](CLIPOBJ* clip) {
+            return device.strokeAndFillPath(&path, clip, pxo, pboStroke, plineattrs, pboFill, pptlBrushOrg, mixFill,
+                                            flOptions);
+        };
+        if (!device.isComplexClipUnsupported(pco))
+            return draw(pco);
+        return ppo ? drawInEachRectangle(pco, std::nullopt, draw) : FALSE;
     }, [&](GRenderDeviceNT& device) {
         return strokeAndFillPathOnBand(device, ppo, pco, pxo, pboStroke, plineattrs, pboFill, pptlBrushOrg, mixFill,
                                        flOptions);

@@ -233,7 +233,8 @@ GClip* makeClip(const GDrawingContext& context, CLIPOBJ* clip) {
 
 namespace {
 
-/// Every rectangle of the clip's region, as the engine enumerates them.
+/// Every rectangle of an enumeration the caller started, as the engine
+/// enumerates them.
 std::vector<RECTL> regionRectangles(CLIPOBJ* clip) {
     struct {
         ULONG c;
@@ -253,6 +254,11 @@ std::vector<RECTL> regionRectangles(CLIPOBJ* clip) {
 
 }  // namespace
 
+std::vector<RECTL> clipRectangles(CLIPOBJ* clip) {
+    CLIPOBJ_cEnumStart(clip, FALSE, CT_RECTANGLES, CD_ANY, 0);
+    return regionRectangles(clip);
+}
+
 GClip* clipFromRectangles(CLIPOBJ* clip, bool limited) {
     const ULONG count = CLIPOBJ_cEnumStart(clip, FALSE, CT_RECTANGLES, CD_ANY, limited ? kRectangleLimit : 0);
     if (limited && count > kRectangleLimit)
@@ -264,9 +270,8 @@ GClip* clipFromRectangles(CLIPOBJ* clip, bool limited) {
 }
 
 GClip* clipFromBandRectangles(const GDrawingContext& context, CLIPOBJ* clip) {
-    CLIPOBJ_cEnumStart(clip, FALSE, CT_RECTANGLES, CD_ANY, 0);
     std::vector<GRect> rectangles;
-    for (RECTL rect : regionRectangles(clip)) {
+    for (RECTL rect : clipRectangles(clip)) {
         rect.top = std::max<LONG>(rect.top, 0);
         rect.bottom = std::min(rect.bottom, context.bandRows);
         if (rect.top >= rect.bottom || rect.left >= rect.right)

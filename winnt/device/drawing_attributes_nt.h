@@ -11,6 +11,8 @@
 #include "platform/gdi/brush_objects.h"
 #include "platform/gdi/clip_objects.h"
 
+#include <vector>
+
 /// Style units of a cosmetic line in an inch, as the device's GDIINFO
 /// gives its style step to the engine.
 constexpr LONG kStyleUnitsPerInch = 25;
@@ -75,6 +77,9 @@ GCap* makeCap(const LINEATTRS* lineAttrs);
 /// The application's clip path while one is set; else the clip of the
 /// engine's clip object.
 GClip* makeClip(const GDrawingContext& context, CLIPOBJ* clip);
+/// The rectangles of the clip's region that matter for the call, in the
+/// engine's order.
+std::vector<RECTL> clipRectangles(CLIPOBJ* clip);
 /// The clip's rectangles, or, when `limited` and there are more than 100,
 /// its outline path.
 GClip* clipFromRectangles(CLIPOBJ* clip, bool limited);

@@ -336,11 +336,49 @@ TEST_F(RenderDeviceNTDrawing, ARectangleEitherWayRoundFillsTheRegionUnderARectan
         GRect r;
         EXPECT_EQ(clip->rectangleAt(0, r), (GRect{12, 12, 45, 35}));
     }
+}
+
+/// The rectangles of the clips the graphics carry, in order.
+std::vector<GRect> clipRectanglesOf(const std::vector<GGraphic*>& graphics) {
+    std::vector<GRect> rectangles;
+    for (GGraphic* drawn : graphics) {
+        auto* clip = dynamic_cast<GClipToRectangle*>(static_cast<GGraphicBundle*>(drawn->peekAttributes())->clip());
+        GRect r;
+        if (clip && clip->rectangleCount() == 1)
+            rectangles.push_back(clip->rectangleAt(0, r));
+    }
+    return rectangles;
+}
+
+// Any other shape goes once for each of the region's rectangles it reaches,
+// cut to that rectangle; one the region hides altogether has nothing to
+// print and has succeeded.
+TEST_F(RenderDeviceNTDrawing, AnyOtherShapeFillsEachRectangleOfTheRegionItReaches) {
+    Brush red(EngCreateSolidBrush(0x00FF0000));
+    const Clip stairs = regionClip(kStairs);
     const EnginePath triangle = polyline({fx(12, 12), fx(45, 12), fx(12, 35)}, true);
-    EXPECT_EQ(DrvFillPath(surface(), triangle.get(), stairs.get(), red.get(), nullptr, 0x0D0D, FP_WINDINGMODE), FALSE);
-    EXPECT_EQ(DrvStrokeAndFillPath(surface(), clockwise.get(), stairs.get(), nullptr, red.get(), nullptr, red.get(),
+    const std::vector<GRect> everyStair{{10, 10, 30, 20}, {15, 20, 40, 30}, {20, 30, 50, 40}};
+    fCatcher->fGraphics.clear();
+    EXPECT_EQ(DrvFillPath(surface(), triangle.get(), stairs.get(), red.get(), nullptr, 0x0D0D, FP_WINDINGMODE), TRUE);
+    std::vector<GGraphic*> drawn;
+    for (size_t i = 0; i < fCatcher->fGraphics.size(); ++i)
+        drawn.push_back(graphic(i));
+    EXPECT_EQ(clipRectanglesOf(drawn), everyStair);
+
+    fCatcher->fGraphics.clear();
+    const EnginePath square = polyline({fx(12, 12), fx(45, 12), fx(45, 35), fx(12, 35)}, true);
+    EXPECT_EQ(DrvStrokeAndFillPath(surface(), square.get(), stairs.get(), nullptr, red.get(), nullptr, red.get(),
                                    nullptr, 0x0D0D, 0),
-              FALSE);
+              TRUE);
+    drawn.clear();
+    for (size_t i = 0; i < fCatcher->fGraphics.size(); ++i)
+        drawn.push_back(graphic(i));
+    EXPECT_EQ(clipRectanglesOf(drawn), everyStair);
+
+    fCatcher->fGraphics.clear();
+    const EnginePath aside = polyline({fx(60, 60), fx(90, 60), fx(60, 90)}, true);
+    EXPECT_EQ(DrvFillPath(surface(), aside.get(), stairs.get(), red.get(), nullptr, 0x0D0D, FP_WINDINGMODE), TRUE);
+    EXPECT_TRUE(fCatcher->fGraphics.empty());
 }
 
 TEST_F(RenderDeviceNTDrawing, APatternBlitUnderAStaircaseFillsItsOutline) {
