@@ -270,7 +270,8 @@ struct ForgettableSettingClass {
 // as a new copy of its stored form. A copy that cannot be made once handed
 // the command on with the flags the printing stage left, so the page
 // printed again lost its settings; now the walk ends there and the page
-// fails, as a page whose file cannot be read does.
+// fails, as a page whose file cannot be read does: later walks and finds
+// answer nothing.
 TEST_F(SpooledDrawingState, ACommandOfManyPartsThatCannotBeCopiedAgainFailsThePage) {
     for (const PageWalkMode& mode : kPageWalkModes) {
         SCOPED_TRACE(mode.name);
@@ -289,7 +290,8 @@ TEST_F(SpooledDrawingState, ACommandOfManyPartsThatCannotBeCopiedAgainFailsThePa
         setting.forget();
         EXPECT_EQ(replay(page, false), std::vector<std::string>{printed.front()});
         EXPECT_NE(page.ioError(), 0);
-        EXPECT_EQ(replay(page, false).size(), 1u) << "every later walk fails as well";
+        EXPECT_TRUE(replay(page, false).empty()) << "every later walk answers nothing";
+        EXPECT_FALSE(page.findCountedByClass(GPageEnd::kClassNumber));
     }
 }
 

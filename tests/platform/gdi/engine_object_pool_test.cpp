@@ -6,7 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
+#include <cstddef>
+#include <new>
 
 namespace {
 
@@ -41,16 +42,17 @@ TEST(EngineObjectPool, APoolFindsOnlyTheObjectsItMade) {
 }
 
 TEST(EngineObjectPool, APoolMadeWhereAnotherWasKnowsNoneOfItsObjects) {
-    std::optional<TestPool> pool;
-    pool.emplace();
+    alignas(TestPool) std::byte room[sizeof(TestPool)];
+    auto* pool = new (room) TestPool;
     TestObject* object = pool->make();
     ASSERT_NE(object, nullptr);
     ASSERT_EQ(pool->find(object), object);
     TestBase* gone = object;
     pool->release(object);
-    pool.reset();
-    pool.emplace();
+    pool->~TestPool();
+    pool = new (room) TestPool;
     EXPECT_EQ(pool->find(gone), nullptr);
+    pool->~TestPool();
 }
 
 }  // namespace
