@@ -170,9 +170,12 @@ bool GDecodedPage::handOn(Entry& entry) {
         return false;
     }
     if (!entry.asRead) {
+        // A part the record did not count (a stage added it since) goes as
+        // sent.
         DWORD at = 0;
         auto restore = [&at, &entry](GAttribute& attribute) {
-            attribute.setModified((entry.flags.bits >> at++) & 1);
+            attribute.setModified(at < Flags::kCapacity ? (entry.flags.bits >> at) & 1 : 0);
+            ++at;
         };
         visitAttributes(*again.get(), restore);
     }
