@@ -36,19 +36,18 @@ GCommand* GExtensionDataFilter::wrapPage(GCommand* page, int position) {
 
 // ---- first position ----
 
+// Only the kinds `transforms` names get past its list, in both stages, so
+// a chain that skips a stage for the other kinds skips nothing it would
+// have done.
 GCommand* GAAFilter1::transform(GCommand* command) {
-    switch (command->isA()) {
-    case GDocumentStart::kClassNumber:
-        bindDocument(command);
-        if (extensionHost())
-            extensionHost()->documentStart(command);
+    if (!transforms(command->isA()))
         return command;
-    case GPageStart::kClassNumber:
-    case GPageEnd::kClassNumber:
+    if (command->isA() != GDocumentStart::kClassNumber)
         return wrapPage(command, 0);
-    default:
-        return command;
-    }
+    bindDocument(command);
+    if (extensionHost())
+        extensionHost()->documentStart(command);
+    return command;
 }
 
 bool GAAFilter1::transforms(RWClassID kind) const {
@@ -59,6 +58,8 @@ bool GAAFilter1::transforms(RWClassID kind) const {
 // ---- second position ----
 
 GCommand* GAAFilter2::transform(GCommand* command) {
+    if (!transforms(command->isA()))
+        return command;
     switch (command->isA()) {
     case GDocumentStart::kClassNumber:
         bindDocument(command);
@@ -67,11 +68,8 @@ GCommand* GAAFilter2::transform(GCommand* command) {
         if (extensionHost())
             extensionHost()->documentEnd(command);
         return command;
-    case GPageStart::kClassNumber:
-    case GPageEnd::kClassNumber:
-        return wrapPage(command, 1);
     default:
-        return command;
+        return wrapPage(command, 1);
     }
 }
 
@@ -96,13 +94,8 @@ GCommand* GAAFilter2::process(GCommand* command) {
         return processComposite(command);
     case GCommandCompositeOnDisk::kClassNumber:
         return rewriteSpooledPage(command);
-    case GDocumentStart::kClassNumber:
-    case GDocumentEnd::kClassNumber:
-    case GPageStart::kClassNumber:
-    case GPageEnd::kClassNumber:
-        return transform(command);
     default:
-        return command;
+        return transform(command);
     }
 }
 

@@ -31,7 +31,6 @@
 namespace {
 
 constexpr LONG kVersion = 3;
-constexpr RWClassID kManualDuplexFirstHalf = 718;
 constexpr DWORD kLayoutFlags = 0x02 | 0x08 | 0x20;
 
 /// 1000 x cell width / cell height of c columns and r rows over x by y; 0
@@ -399,7 +398,7 @@ GCommand* GNupFilter::transform(GCommand* command) {
     case GPageEnd::kClassNumber:
         return endPage(command);
     case GDocumentEnd::kClassNumber:
-    case kManualDuplexFirstHalf:
+    case GManualDuplexFirstHalf::kClassNumber:
         if (fSheetCount != 0) {
             // A partial sheet is open: it ends before the document does.
             fSheetCount = 0;

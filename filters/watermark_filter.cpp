@@ -49,28 +49,26 @@ GWatermarkFilter::GWatermarkFilter(const GWatermarkFilter& other) : WithVersionO
 // or at the document's end.
 GWatermarkFilter::~GWatermarkFilter() = default;
 
+// Only the kinds `transforms` names get past its list, so a chain that
+// skips this stage for the other kinds skips nothing it would have done.
 GCommand* GWatermarkFilter::transform(GCommand* command) {
-    constexpr RWClassID kManualDuplexFirstHalf = 718;
+    if (!transforms(command->isA()))
+        return command;
     switch (command->isA()) {
-    case GDocumentStart::kClassNumber:
-    case GDocumentEnd::kClassNumber:
-    case kManualDuplexFirstHalf:
-        return GPeripheral::transform(command);
     case GPageStart::kClassNumber:
         return startPage(command);
     case GPageEnd::kClassNumber:
         return endPage(command);
     default:
-        return command;
+        return GPeripheral::transform(command);
     }
 }
 
 bool GWatermarkFilter::transforms(RWClassID kind) const {
-    constexpr RWClassID kManualDuplexFirstHalf = 718;
     switch (kind) {
     case GDocumentStart::kClassNumber:
     case GDocumentEnd::kClassNumber:
-    case kManualDuplexFirstHalf:
+    case GManualDuplexFirstHalf::kClassNumber:
     case GPageStart::kClassNumber:
     case GPageEnd::kClassNumber:
         return true;

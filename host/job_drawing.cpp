@@ -8,7 +8,6 @@
 #include "platform/gdi/surfaces.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -213,24 +212,11 @@ bool meets(const RECTL& a, const RECTL& b) {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
-/// A page coordinate seen from the band: moved by its origin, scaled.
-LONG inBand(LONG value, LONG origin, double scale) {
-    return static_cast<LONG>(std::floor((static_cast<double>(value) - origin) * scale));
-}
-
-/// A length drawn at the band's scale; never below 1 when it was not.
-LONG scaledLength(LONG length, double scale) {
-    if (length <= 0)
-        return length;
-    return std::max<LONG>(static_cast<LONG>(std::lround(length * scale)), 1);
-}
-
 /// The drawing as the engine plays it in the band: every page coordinate
-/// moved by the band's origin and scaled, and the widths, dashes and text
-/// size scaled with them.
+/// moved by the band's origin.
 JobDrawing placedInBand(const JobDrawing& drawing, const JobBand& band) {
-    const auto x = [&band](LONG value) { return inBand(value, band.origin.x, band.xScale); };
-    const auto y = [&band](LONG value) { return inBand(value, band.origin.y, band.yScale); };
+    const auto x = [&band](LONG value) { return value - band.origin.x; };
+    const auto y = [&band](LONG value) { return value - band.origin.y; };
     const auto rect = [&](const JobRect& r) { return JobRect{x(r.x0), y(r.y0), x(r.x1), y(r.y1)}; };
     JobDrawing placed = drawing;
     placed.box = rect(drawing.box);
@@ -242,33 +228,16 @@ JobDrawing placedInBand(const JobDrawing& drawing, const JobBand& band) {
     }
     for (JobRect& r : placed.region)
         r = rect(r);
-    if (band.xScale == 1.0 && band.yScale == 1.0)
-        return placed;
-    // A cosmetic line stays one pixel wide, with dashes in style units.
-    if (drawing.width != 1) {
-        placed.width = scaledLength(drawing.width, band.yScale);
-        for (LONG& dash : placed.dashes)
-            dash = scaledLength(dash, band.yScale);
-    }
-    if (drawing.text) {
-        auto text = std::make_shared<JobText>(*drawing.text);
-        text->points = scaledLength(text->points, band.yScale);
-        placed.text = std::move(text);
-    }
     return placed;
 }
 
 }  // namespace
 
-RECTL JobBand::drawn() const {
-    return RECTL{0, 0, scaledLength(size.cx, xScale), scaledLength(size.cy, yScale)};
-}
-
 JobPageDrawer::JobPageDrawer(const DrawingCalls& calls, SURFOBJ* surface, HostFonts* fonts,
                              std::optional<JobBand> band)
     : fCalls(calls), fSurface(surface), fFonts(fonts), fBand(band), fClip(EngCreateClip()) {
     if (fBand)
-        fBrushOrigin = POINTL{inBand(0, fBand->origin.x, fBand->xScale), inBand(0, fBand->origin.y, fBand->yScale)};
+        fBrushOrigin = POINTL{-fBand->origin.x, -fBand->origin.y};
     setClip(JobDrawing{});
 }
 

@@ -7,8 +7,7 @@
 // On a surface the driver draws in bands, the engine plays the page once
 // per band: only the calls whose bounds meet the band, every coordinate
 // moved by the band's origin (brush and halftone origins too, so patterns
-// stay fixed to the page) and scaled by the band's scale (line widths,
-// dashes and text sizes too), each clipped to the band.
+// stay fixed to the page), each clipped to the band.
 #pragma once
 
 #include "host/job_script.h"
@@ -37,16 +36,13 @@ struct DrawingCalls {
 };
 
 /// One band of a page as the driver gave it: its origin on the page and
-/// its size, in page pixels, and the scale at which the engine draws it
-/// (1 unless the driver asked for a lower resolution).
+/// its size, in page pixels.
 struct JobBand {
     POINTL origin{};
     SIZEL size{};
-    double xScale = 1.0;
-    double yScale = 1.0;
 
-    /// The band on its bitmap: its size at its scale.
-    RECTL drawn() const;
+    /// The band on its bitmap: its size from the bitmap's corner.
+    RECTL drawn() const { return RECTL{0, 0, size.cx, size.cy}; }
 };
 
 class JobPageDrawer {

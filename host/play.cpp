@@ -224,10 +224,7 @@ private:
             if (origin.x == -1 && origin.y == -1)
                 return true;
             const JobBand area = bandAt(origin);
-            setEngineBandScale(fEngine, area.yScale);
-            const bool drawn = drawPage(page, area) && drawPageEnd(area);
-            setEngineBandScale(fEngine, 1.0);
-            if (!drawn || !fDdi.nextBand(fSurfaceObject, &origin))
+            if (!drawPage(page, area) || !drawPageEnd(area) || !fDdi.nextBand(fSurfaceObject, &origin))
                 return false;
         }
         return false;
@@ -265,23 +262,16 @@ private:
     }
 
     /// The band at `origin` as the engine plays the driver's per-band
-    /// answer: its size on the page, and the scale of a resolution below
-    /// the page's, at which the band is drawn from its top-left corner.
-    /// Without an answer the band is the rest of the page, unscaled.
+    /// answer: its size on the page, drawn from its top-left corner. The
+    /// engine draws every band at the page's own resolution, which is what
+    /// both graphics libraries ask for. Without an answer the band is the
+    /// rest of the page.
     JobBand bandAt(const POINTL& origin) {
         PERBANDINFO info{FALSE, SIZEL{fPage.cx, fPage.cy - origin.y}, static_cast<ULONG>(fPage.cx),
                          static_cast<ULONG>(fPage.cy)};
         if (!fDdi.queryPerBandInfo || fDdi.queryPerBandInfo(fSurfaceObject, &info) == 0)
             return JobBand{origin, SIZEL{fPage.cx, fPage.cy - origin.y}};
-        return JobBand{origin, info.szlBand, bandScale(info.ulHorzRes, fPage.cx),
-                       bandScale(info.ulVertRes, fPage.cy)};
-    }
-
-    /// A resolution's share of the page's; never above 1.
-    static double bandScale(ULONG resolution, LONG page) {
-        if (page <= 0 || resolution == 0 || resolution >= static_cast<ULONG>(page))
-            return 1.0;
-        return static_cast<double>(resolution) / page;
+        return JobBand{origin, info.szlBand};
     }
 
     // A drawing the driver answers FALSE for is reported and the page goes

@@ -59,7 +59,7 @@ class GPolygonGraphic;
 class GSelectionString;
 
 class GPcl5e : public GPdl, public GOutputSink {
-    PD_PERSISTENT_CLASS(GPcl5e, GPdl, 788)
+    PD_PERSISTENT_CLASS(GPcl5e, GPdl, writerclass::kPcl5e)
 
 public:
     static constexpr LONG kBufferSize = 8192;

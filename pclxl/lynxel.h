@@ -48,7 +48,7 @@ class GTTFont;
 class GTextString;
 
 class GLynxel : public GPdl, public XLFlushSink {
-    PD_PERSISTENT_CLASS(GLynxel, GPdl, 767)
+    PD_PERSISTENT_CLASS(GLynxel, GPdl, writerclass::kLynxel)
 
 public:
     static constexpr int32_t kStreamBufferSize = 8192;

@@ -12,8 +12,9 @@
 // page too large to hold, the finds and extractions answer the stored form.
 //
 // Only counted commands enter and leave; anything else offered is left with
-// the caller. Failed file operations are not answered by the operations:
-// `ioError` tells, and the filters stop using the page.
+// the caller. Failed file operations, and a held page that cannot hand a
+// command on as stored, are not answered by the operations: `ioError`
+// tells, and the filters stop using the page.
 #pragma once
 
 #include "framework/services/composite_on_disk.h"
@@ -56,7 +57,11 @@ public:
     /// as this command or a copy of it lives; it goes after the file is
     /// deleted.
     void holdLock(std::shared_ptr<RWFileLock> lock) { fLock = std::move(lock); }
-    LONG ioError() { return fStore.hasError(); }
+    /// The store's error, else 1 when the page held in memory failed.
+    LONG ioError() {
+        const LONG error = fStore.hasError();
+        return error != 0 ? error : fPage->failed() ? 1 : 0;
+    }
     MPersistentCompositeOnDisk& store() { return fStore; }
 
     /// Stores commands only.

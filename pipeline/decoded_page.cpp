@@ -82,16 +82,14 @@ public:
     void replaceCurrent(MPersistent* object) override {
         if (fStarted && object) {
             entry() = Entry(GCountedRef(object));
-            record(entry());
+            fPage->record(entry());
         }
     }
     bool advance() override {
         fPosition = fStarted ? fPosition + 1 : 0;
-        fStarted = fPosition < fPage->fEntries.size();
+        fStarted = fPosition < fPage->fEntries.size() && fPage->handOn(entry());
         if (!fStarted)
             fPosition = 0;
-        else
-            handOn(entry());
         return fStarted;
     }
     void reset() override {
@@ -150,27 +148,39 @@ void GDecodedPage::record(Entry& entry) {
     entry.flags = flagsOf(*entry.command.get());
     entry.asRead = entry.flags.count > Flags::kCapacity ? restoredCopy(*entry.command.get()) : GCountedRef();
     entry.recorded = true;
+    if (entry.flags.count > Flags::kCapacity && !entry.asRead)
+        fFailed = true;
 }
 
-void GDecodedPage::handOn(Entry& entry) {
+// A copy that cannot be made would leave the command with the flags a stage
+// gave it, and a page printed again would lose the parts still to be sent.
+bool GDecodedPage::handOn(Entry& entry) {
+    if (fFailed)
+        return false;
     if (!entry.recorded) {
         record(entry);
-        return;
+        return !fFailed;
     }
     const Flags now = flagsOf(*entry.command.get());
     if (now.count <= Flags::kCapacity && now == entry.flags)
-        return;
+        return true;
     GCountedRef again = restoredCopy(entry.asRead ? *entry.asRead.get() : *entry.command.get());
-    if (!again)
-        return;
+    if (!again) {
+        fFailed = true;
+        return false;
+    }
     if (!entry.asRead) {
+        // A part the record did not count (a stage added it since) goes as
+        // sent.
         DWORD at = 0;
         auto restore = [&at, &entry](GAttribute& attribute) {
-            attribute.setModified((entry.flags.bits >> at++) & 1);
+            attribute.setModified(at < Flags::kCapacity ? (entry.flags.bits >> at) & 1 : 0);
+            ++at;
         };
         visitAttributes(*again.get(), restore);
     }
     entry.command = std::move(again);
+    return true;
 }
 
 // The file's search order: each command before the commands it holds.
@@ -193,10 +203,8 @@ bool GDecodedPage::below(MPersistent& node, const Match& match, const AtMatch& a
 GDecodedPage::Entry* GDecodedPage::holderOf(const Match& match) {
     const AtMatch nothing = [](MPersistent&, MPersistentIterator&) {};
     for (Entry& entry : fEntries) {
-        if (match(*entry.command.get()) || below(*entry.command.get(), match, nothing)) {
-            handOn(entry);
-            return &entry;
-        }
+        if (match(*entry.command.get()) || below(*entry.command.get(), match, nothing))
+            return handOn(entry) ? &entry : nullptr;
     }
     return nullptr;
 }

@@ -14,6 +14,12 @@
 // those flags changed (a page printed twice). The flags of the stage's own
 // state are never touched.
 //
+// A command of more parts than its flags are kept for is kept as a copy
+// restored from its stored form, and handed on as a new such copy. A copy
+// that cannot be made fails the page: the walk that needs it ends there,
+// and every later walk and find answers nothing (`failed`), as a page whose
+// file cannot be read.
+//
 // The pages held so share one process-wide allowance (`kAllowance` bytes of
 // their files); a page that would overrun it is not kept, and its walks
 // read the file and write their changes back as before.
@@ -47,6 +53,8 @@ public:
     GDecodedPage& operator=(const GDecodedPage&) = delete;
 
     bool isRead() const { return fRead; }
+    /// Whether a command could not be handed on as stored.
+    bool failed() const { return fFailed; }
     /// Whether a page read from a file of `fileBytes` fits what is left of
     /// the allowance now (`keep` charges it).
     static bool fits(std::uint64_t fileBytes);
@@ -107,11 +115,13 @@ private:
     using AtMatch = std::function<void(MPersistent& parent, MPersistentIterator& at)>;
 
     static Flags flagsOf(MPersistent& command);
-    /// Takes the command's flags as those every later walk must get.
-    static void record(Entry& entry);
+    /// Takes the command's flags as those every later walk must get; fails
+    /// the page when they cannot be kept.
+    void record(Entry& entry);
     /// Makes the entry's command what the next walk or find must get,
-    /// recording it the first time.
-    static void handOn(Entry& entry);
+    /// recording it the first time; false, failing the page, when it
+    /// cannot.
+    bool handOn(Entry& entry);
     /// The first entry whose command, or a command below it, matches; the
     /// entry is handed on first.
     Entry* holderOf(const Match& match);
@@ -121,4 +131,5 @@ private:
     std::vector<Entry> fEntries;
     std::uint64_t fCharged = 0;
     bool fRead = false;
+    bool fFailed = false;
 };

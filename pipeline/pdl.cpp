@@ -14,6 +14,7 @@
 #include "platform/toolsh/vstream.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -237,11 +238,17 @@ void GPdl::holdSheet() {
     fHolding = true;
 }
 
+// A channel write counts its bytes in a DWORD: a sheet held past that goes
+// in pieces, never cut short.
 void GPdl::releaseSheet() {
     fHolding = false;
     std::vector<BYTE> sheet;
     sheet.swap(fHeldSheet);
-    deliver(sheet.data(), static_cast<DWORD>(sheet.size()));
+    for (size_t sent = 0; sent < sheet.size();) {
+        const auto piece = static_cast<DWORD>(std::min<size_t>(sheet.size() - sent, std::numeric_limits<DWORD>::max()));
+        deliver(sheet.data() + sent, piece);
+        sent += piece;
+    }
 }
 
 void GPdl::dropSheet() {

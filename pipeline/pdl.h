@@ -9,6 +9,7 @@
 // job and is kept as the writer's write error.
 #pragma once
 
+#include "framework/core/writer_classes.h"
 #include "framework/device/device_font_list_composite.h"
 #include "framework/device/download_budget.h"
 #include "framework/settings/setting_ids.h"
@@ -29,7 +30,7 @@ class GRasterPaint;
 class GRenderDevice;
 
 class GPdl : public GPeripheralComposite {
-    PD_ABSTRACT_CLASS(GPdl, GPeripheralComposite, 765)
+    PD_ABSTRACT_CLASS(GPdl, GPeripheralComposite, writerclass::kPdl)
 
 public:
     GPdl();

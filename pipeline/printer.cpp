@@ -1,5 +1,6 @@
 #include "pipeline/printer.h"
 
+#include "framework/core/writer_classes.h"
 #include "framework/services/output_channel.h"
 #include "framework/settings/configuration.h"
 #include "framework/settings/setting_ids.h"
@@ -13,7 +14,6 @@
 namespace {
 
 constexpr LONG kVersion = 1;
-constexpr RWClassID kWriterKind = 765;
 
 }  // namespace
 
@@ -75,7 +75,7 @@ bool GPrinter::equalContents(const MPersistent* other) const {
 // ---- children ----
 
 void GPrinter::add(MPersistent* child) {
-    if (child && child->isKindOf(kWriterKind)) {
+    if (child && child->isKindOf(writerclass::kPdl)) {
         auto* writer = static_cast<GPeripheral*>(child);
         writer->workingAttributes()->add(new GStringAttribute(writer->name(), setting::stageName));
     }
@@ -85,7 +85,7 @@ void GPrinter::add(MPersistent* child) {
 // The language name a writer brought in leaves with it, so that the PJL
 // stage never announces a language that is no longer there.
 MPersistent* GPrinter::remove(const MPersistent* child) {
-    if (child && child->isKindOf(kWriterKind)) {
+    if (child && child->isKindOf(writerclass::kPdl)) {
         for (GState* set : {workingAttributes(), ownWorkingAttributes()}) {
             if (MPersistent* name = set->removeById(setting::stageName))
                 delete name;

@@ -35,7 +35,6 @@
 
 namespace {
 
-constexpr RWClassID kLynxelClass = 767;
 constexpr RWClassID kErrorClass = 714;
 
 
@@ -195,7 +194,7 @@ void GRenderDevice::setupJob() {
     fTextForcedBlack = shortIn(job, setting::textAsBlack) == 1;
     fTrueTypeAsBitmaps = shortOf(jobSetting(setting::trueTypeAsBitmaps)) == 1;
     const MPersistent* writer = pdlWriter();
-    fWriterClass = writer ? writer->isA() : 765;
+    fWriterClass = writer ? writer->isA() : writerclass::kPdl;
     fPostScriptWriter = writer && writer->isKindOf(setting::postScriptWriter);
     readPassThrough();
     readRenderingMode();
@@ -213,7 +212,7 @@ void GRenderDevice::readPassThrough() {
     fPassThroughMode = 0;
     const MPersistent* writer = pdlWriter();
     const auto mode = shortOf(jobSetting(setting::passThroughMode));
-    if (!writer || !writer->isKindOf(kLynxelClass) || !mode)
+    if (!writer || !writer->isKindOf(writerclass::kLynxel) || !mode)
         return;
     GOSFactory* factory = GOSFactory::instance();
     const DWORD allowed = factory ? factory->printerDataNumber(this, u"PassThrough", 255) : 255;

@@ -31,6 +31,7 @@
 #include "framework/core/counted_ptr.h"
 #include "framework/core/page_arena.h"
 #include "framework/core/real.h"
+#include "framework/core/writer_classes.h"
 #include "framework/device/printer_instance.h"
 #include "framework/services/grey_conversion.h"
 #include "pipeline/send_hook.h"
@@ -290,7 +291,7 @@ private:
     int fPageScaled = 0;
     GCountedRef fDocumentStateCache;
     LONG fScaledPage = 0;
-    RWClassID fWriterClass = 765;
+    RWClassID fWriterClass = writerclass::kPdl;
     int fPassThroughMode = 0;
     int fPostScriptWriter = 0;
     int fDriverLayoutOff = 0;

@@ -8,9 +8,10 @@
 #   check_kernel_float.sh LIBRARY [ALLOWLIST]
 # The allowlist holds one demangled function name a line (the whole name
 # objdump prints, parameters included), then " | " and why it may; an entry
-# whose function no longer computes with floating point is named, so that
-# the list shrinks as the code is converted. The library to judge is the one
-# users run: the README's build, at its own optimisation.
+# whose function no longer computes with floating point (or is gone) fails
+# the check too, named, so that the list shrinks as the code is converted
+# and never speaks for a function that no longer needs it. The library to
+# judge is the one users run: the README's build, at its own optimisation.
 set -euo pipefail
 library=$1
 allowlist=${2:-$(dirname "$0")/kernel_float_allowlist.txt}
@@ -57,14 +58,19 @@ BEGIN {
     }
 }
 END {
+    stale = 0
     for (name in allowed)
-        if (!(name in used))
-            printf "allowed but free of floating point (the entry can go): %s\n", name
+        if (!(name in used)) {
+            printf "allowed but free of floating point (the entry must go): %s\n", name > "/dev/stderr"
+            ++stale
+        }
     for (i = 1; i <= count; i++)
         printf "floating point in kernel code: %s (%s)\n", order[i], reported[order[i]] > "/dev/stderr"
-    if (count > 0) {
+    if (count > 0)
         printf "%d function(s) compute with the processor'"'"'s floating point\n", count > "/dev/stderr"
+    if (stale > 0)
+        printf "%d allowlist entr%s without floating point\n", stale, stale == 1 ? "y" : "ies" > "/dev/stderr"
+    if (count > 0 || stale > 0)
         exit 1
-    }
 }'
 echo "no floating-point arithmetic in $(basename "$library") outside the allowlist"

@@ -18,10 +18,10 @@
 #
 #   scripts/compare_outputs.sh [BASE]
 #
-# BASE is a commit; by default the merge-base of HEAD and main, or HEAD~
-# (the first parent) when HEAD is on main, as it is after a merge: either
-# way the commit the change started from. GENERATED=N plays N generated
-# scripts (200 when unset).
+# BASE is a commit; by default the commit the change started from, as
+# scripts/start_commit.sh finds it (the merge-base of HEAD and main, or HEAD~
+# when HEAD is on main; a clone without main takes its remote's default
+# branch, or HEAD~). GENERATED=N plays N generated scripts (200 when unset).
 #
 # The base is checked out in a worktree under build-compare/ and built with
 # its own scripts/build_main.sh, reusing the compiler cache; the worktree
@@ -43,8 +43,7 @@ fi
 if [ $# -eq 1 ]; then
   base=$(git rev-parse --verify "$1^{commit}")
 else
-  base=$(git merge-base HEAD main)
-  [ "$base" = "$(git rev-parse HEAD)" ] && base=$(git rev-parse HEAD~)
+  base=$("$root/scripts/start_commit.sh")
 fi
 generated=${GENERATED:-200}
 echo "compare_outputs.sh: base $(git log --oneline -1 "$base" | cut -c1-100)" >&2

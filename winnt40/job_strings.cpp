@@ -21,12 +21,6 @@ constexpr DWORD kPathChars = 520;
 constexpr DWORD kValueBytes = 1024;
 constexpr DWORD kOldestNewKernel = 5;
 
-std::string narrow(const std::u16string& wide) {
-    std::string text;
-    toNarrowString(wide, text);
-    return text;
-}
-
 /// A string value of HKEY_LOCAL_MACHINE, cut at its first NUL.
 std::optional<std::string> machineString(const char16_t* key, const char16_t* name) {
     HKEY opened = nullptr;
@@ -46,7 +40,7 @@ std::optional<std::string> machineString(const char16_t* key, const char16_t* na
             break;
         value.push_back(c);
     }
-    return narrow(value);
+    return toNarrowString(value);
 }
 
 /// The program's version text `name` of translation `translation`.
@@ -64,7 +58,7 @@ std::optional<std::string> versionText(const std::vector<BYTE>& block, const cha
     std::u16string wide;
     for (UINT i = 0; i < length && text[i]; ++i)
         wide.push_back(text[i]);
-    return narrow(wide);
+    return toNarrowString(wide);
 }
 
 std::optional<std::string> programDescription() {
@@ -101,7 +95,7 @@ std::optional<std::string> userName() {
     DWORD size = kNameChars;
     if (!GetUserNameW(name.data(), &size))
         return std::nullopt;
-    return narrow(name.data());
+    return toNarrowString(name.data());
 }
 
 std::optional<std::string> computerName() {

@@ -42,12 +42,6 @@ std::u16string indexed(std::u16string_view format, int index) {
     return name;
 }
 
-std::string narrowed(const std::u16string& wide) {
-    std::string narrow;
-    toNarrowString(wide, narrow);
-    return narrow;
-}
-
 std::string lowered(std::string_view text) {
     std::string lower(text);
     std::ranges::transform(lower, lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -118,7 +112,7 @@ void GTLXRequest::prepare() {
     writeString(u"RegistryAgentName", u"DOZAZ");
     writeDword(u"ZqrdbUpdateRequest", 0);
     if (const auto model = readString(u"MODEL_NAME"))
-        setModelName(narrowed(*model));
+        setModelName(toNarrowString(*model));
 }
 
 WORD GTLXRequest::run(MPersistent* settings, int checkModel) {
@@ -242,7 +236,7 @@ std::optional<std::string> GTLXRequest::answeredString(const std::u16string& nam
     const auto value = readString(name);
     if (!value || *value == kPlaceholder)
         return std::nullopt;
-    return narrowed(*value);
+    return toNarrowString(*value);
 }
 
 std::vector<int> GTLXRequest::indexesOf(DWORD id) const {
@@ -487,7 +481,7 @@ WORD GTLXRequest::nameBins(MPersistent& pool) {
         const auto name = readString(indexed(u"prtOutputName%d", index));
         if (!name)
             return kFailed;
-        names.emplace_back(index, *name == kPlaceholder ? std::string() : narrowed(*name));
+        names.emplace_back(index, *name == kPlaceholder ? std::string() : toNarrowString(*name));
     }
     int position = 0;
     const auto devices = pool.createIterator();

@@ -73,9 +73,7 @@ SHORT localTimeOffset() {
 
 std::string programFileName(const std::u16string& path) {
     const size_t separator = path.rfind(u'\\');
-    std::string name;
-    toNarrowString(separator == std::u16string::npos ? path : path.substr(separator + 1), name);
-    return name;
+    return toNarrowString(separator == std::u16string::npos ? path : path.substr(separator + 1));
 }
 
 /// The printer opened with every right into the session's handle for the

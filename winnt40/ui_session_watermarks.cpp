@@ -93,9 +93,7 @@ std::string loadText(HMODULE module, UINT id) {
     std::array<WCHAR, kTextChars> text{};
     if (LoadStringW(module, id, text.data(), kTextChars) <= 0)
         return {};
-    std::string narrow;
-    toNarrowString(text.data(), narrow);
-    return narrow;
+    return toNarrowString(text.data());
 }
 
 SHORT loadSize(HMODULE module, UINT id) {

@@ -4,6 +4,7 @@
 // and freed at document end.
 #include "framework/device/extension_manager.h"
 
+#include "framework/core/writer_classes.h"
 #include "framework/device/extension_commands.h"
 #include "framework/device/extension_interface.h"
 #include "framework/device/extension_lists.h"
@@ -179,9 +180,9 @@ MPersistent* GExtensionManager::wrapPageCommand(MPersistent* command, DWORD mask
     if (commandFirst)
         commands->makeSelfContained(*command);
     const MPersistent* writer = fContext->writerStage;
-    const RWClassID target = writer && writer->isKindOf(kLynxel) ? kLynxel
-                             : writer && writer->isKindOf(kPcl5e) ? kPcl5e
-                                                                   : 0;
+    const RWClassID target = writer && writer->isKindOf(writerclass::kLynxel) ? writerclass::kLynxel
+                             : writer && writer->isKindOf(writerclass::kPcl5e) ? writerclass::kPcl5e
+                                                                                : 0;
     std::vector<MPersistent*> passThrough;
     askModules(mask, [&](const BYTE* data, WORD length) {
         if (MPersistent* bytes = commands->newPassThrough(data, length, target))

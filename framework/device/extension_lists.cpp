@@ -1,5 +1,6 @@
 #include "framework/device/extension_lists.h"
 
+#include "framework/core/writer_classes.h"
 #include "framework/device/extension_context.h"
 #include "framework/services/os_factory.h"
 #include "framework/services/string_conversion.h"
@@ -68,9 +69,9 @@ std::optional<SHORT> indexOf(const MPersistent* entry) {
 }
 
 std::optional<SHORT> writerKindOf(const MPersistent* writer) {
-    if (writer && writer->isKindOf(kLynxel))
+    if (writer && writer->isKindOf(writerclass::kLynxel))
         return 12;
-    if (writer && writer->isKindOf(kPcl5e))
+    if (writer && writer->isKindOf(writerclass::kPcl5e))
         return 11;
     return std::nullopt;
 }

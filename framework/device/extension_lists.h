@@ -26,8 +26,6 @@ namespace extension {
 
 constexpr const char* kEntryPoint = "ZQExt_QueryInterface";
 constexpr SHORT kPlaceholderIndex = 100;
-constexpr RWClassID kLynxel = 767;
-constexpr RWClassID kPcl5e = 788;
 
 /// A text field read no further than its end, terminated or not.
 template <size_t N>

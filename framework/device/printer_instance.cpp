@@ -1,6 +1,7 @@
 #include "framework/device/printer_instance.h"
 
 #include "framework/core/persistent.h"
+#include "framework/core/writer_classes.h"
 #include "framework/device/custom_media_size.h"
 #include "framework/device/extension_manager.h"
 #include "framework/device/installed_trays.h"
@@ -30,7 +31,6 @@
 
 namespace {
 
-constexpr RWClassID kWriterClass = 765;
 constexpr WORD kExtensionsRefused = 5;
 constexpr WORD kFirstUserFormCode = 16690;
 constexpr SHORT kFirstUserFormItem = 50;
@@ -220,7 +220,7 @@ GConfiguration* GPrinterInstance::stageConfiguration(DWORD id) const {
 
 MPersistent* GPrinterInstance::pdlWriter() const {
     MPersistent* printer = printerPeripheral();
-    return printer ? printer->findByKind(kWriterClass) : nullptr;
+    return printer ? printer->findByKind(writerclass::kPdl) : nullptr;
 }
 
 MPersistent* GPrinterInstance::configurationItem(DWORD id) const {

@@ -25,6 +25,18 @@ int toNarrowString(const std::u16string& wide, std::string& narrow) {
     return 1;
 }
 
+std::u16string toWideString(const std::string& narrow) {
+    std::u16string wide;
+    toWideString(narrow, wide);
+    return wide;
+}
+
+std::string toNarrowString(const std::u16string& wide) {
+    std::string narrow;
+    toNarrowString(wide, narrow);
+    return narrow;
+}
+
 #ifdef PD_KERNEL
 
 namespace {

@@ -10,6 +10,10 @@ int toWideString(const std::string& narrow, std::u16string& wide);
 /// Plain ASCII narrows byte for byte; anything else goes through the
 /// platform's wide-to-multibyte conversion. Answers 1.
 int toNarrowString(const std::u16string& wide, std::string& narrow);
+/// `narrow` widened as the two-argument form does.
+std::u16string toWideString(const std::string& narrow);
+/// `wide` narrowed as the two-argument form does.
+std::string toNarrowString(const std::u16string& wide);
 
 /// The text in the ANSI code page; a character it cannot hold becomes '?'.
 /// The kernel flavour converts through the engine.

@@ -7,7 +7,6 @@
 #include "platform/gdi/surfaces.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -44,7 +43,7 @@ ULONG BrushPattern::patternPixel(const SurfacePixels& pattern, ULONG value) cons
     return colourToPixel(ColourTranslation(nullptr, pattern.depth(), fDepth).toColour(value), fDepth);
 }
 
-bool BrushPattern::load(BRUSHOBJ* pbo, const POINTL* origin, ULONG depth, double cell) {
+bool BrushPattern::load(BRUSHOBJ* pbo, const POINTL* origin, ULONG depth, LONG cell) {
     BrushContents contents;
     if (!engineBrushContents(pbo, &contents))
         return false;
@@ -52,7 +51,7 @@ bool BrushPattern::load(BRUSHOBJ* pbo, const POINTL* origin, ULONG depth, double
     fMask = depth >= 24 ? 0xFFFFFFu : (1u << depth) - 1;
     fOrigin = origin ? *origin : POINTL{0, 0};
     fCells.clear();
-    fCell = 1.0;
+    fCell = 1;
     if (contents.solidColor != kNotSolid) {
         fSolid = contents.solidColor & 0xFFFFFF;
         if (fSolid <= fMask)
@@ -74,7 +73,7 @@ bool BrushPattern::load(BRUSHOBJ* pbo, const POINTL* origin, ULONG depth, double
     if (contents.hatch != HS_PATTERN) {
         if (contents.hatch > HS_DIAGCROSS)
             return false;
-        fCell = std::max(cell, 1.0);
+        fCell = std::max<LONG>(cell, 1);
         fWidth = fHeight = kHatchSize;
         for (LONG y = 0; y < kHatchSize; ++y) {
             for (LONG x = 0; x < kHatchSize; ++x)
@@ -87,7 +86,7 @@ bool BrushPattern::load(BRUSHOBJ* pbo, const POINTL* origin, ULONG depth, double
     const SurfacePixels pattern(*contents.pattern);
     if (std::int64_t{pattern.width()} * pattern.height() > kMaxPatternPixels)
         return false;
-    fCell = std::max(cell, 1.0);
+    fCell = std::max<LONG>(cell, 1);
     fWidth = pattern.width();
     fHeight = pattern.height();
     for (LONG y = 0; y < fHeight; ++y) {
@@ -107,14 +106,12 @@ ULONG BrushPattern::deviceValue(ULONG colour, LONG x, LONG y) const {
     return colourToPixel(colour, fDepth);
 }
 
-// A whole cell counts in whole pixels; a fraction of one lays the pattern's
-// pixels at their fractional pitch, as the page scaled whole has them.
 LONG BrushPattern::patternIndex(std::int64_t offset, LONG size) const {
-    const double period = size * fCell;
-    double place = std::fmod(static_cast<double>(offset), period);
+    const std::int64_t period = std::int64_t{size} * fCell;
+    std::int64_t place = offset % period;
     if (place < 0)
         place += period;
-    return std::min(static_cast<LONG>(place / fCell), size - 1);
+    return static_cast<LONG>(place / fCell);
 }
 
 ULONG BrushPattern::at(LONG x, LONG y) const {

@@ -19,11 +19,10 @@ class BrushPattern {
 public:
     /// Reads `pbo` for a destination of `depth` bits, its pattern anchored
     /// at `origin` (null: 0, 0), each pixel of a hatch or pattern covering
-    /// `cell` x `cell` destination pixels (a band drawn below the device's
-    /// resolution gives a fraction). FALSE for a brush the engine
-    /// cannot read: null, a driver's own pattern, or a pattern that is no
-    /// engine bitmap.
-    bool load(BRUSHOBJ* pbo, const POINTL* origin, ULONG depth, double cell = 1.0);
+    /// `cell` x `cell` destination pixels (below 1 counts as 1). FALSE for
+    /// a brush the engine cannot read: null, a driver's own pattern, or a
+    /// pattern that is no engine bitmap.
+    bool load(BRUSHOBJ* pbo, const POINTL* origin, ULONG depth, LONG cell = 1);
 
     /// The brush's pixel at (x, y) of the destination.
     ULONG at(LONG x, LONG y) const;
@@ -41,6 +40,6 @@ private:
     std::vector<ULONG> fCells;
     LONG fWidth = 0;
     LONG fHeight = 0;
-    double fCell = 1.0;
+    LONG fCell = 1;
     POINTL fOrigin{0, 0};
 };

@@ -15,7 +15,6 @@ struct EngineDevice : KernelObject {
     std::atomic<ULONG> resolution{0};
     std::atomic<LONG> xStyleStep{0};
     std::atomic<LONG> denStyleStep{0};
-    std::atomic<double> bandScale{1.0};
 };
 
 /// The pattern resolution brushes keep their size at.
@@ -57,12 +56,11 @@ void setEngineDeviceInfo(HDEV hdev, const GDIINFO& info) {
     device->denStyleStep = info.denStyleStep;
 }
 
-double enginePatternCell(const SURFOBJ* pso) {
+LONG enginePatternCell(const SURFOBJ* pso) {
     const EngineDevice* device = pso ? engineDeviceOf(pso->hdev) : nullptr;
     if (!device)
-        return 1.0;
-    const LONG cell = std::max<LONG>(static_cast<LONG>(device->resolution.load() / kPatternResolution), 1);
-    return std::max(cell * device->bandScale.load(), 1.0);
+        return 1;
+    return std::max<LONG>(static_cast<LONG>(device->resolution.load() / kPatternResolution), 1);
 }
 
 double engineStyleUnit(const SURFOBJ* pso) {
@@ -73,12 +71,7 @@ double engineStyleUnit(const SURFOBJ* pso) {
     const LONG denominator = device->denStyleStep.load();
     if (step <= 0 || denominator <= 0)
         return 1.0;
-    return static_cast<double>(denominator) / step * device->bandScale.load();
-}
-
-void setEngineBandScale(HDEV hdev, double scale) {
-    if (EngineDevice* device = engineDeviceOf(hdev))
-        device->bandScale = scale > 0.0 ? scale : 1.0;
+    return static_cast<double>(denominator) / step;
 }
 
 void setEngineDeviceAborted(HDEV hdev, BOOL aborted) {

@@ -20,18 +20,13 @@ DHPDEV enginePdev(HDEV hdev);
 void setEngineDeviceInfo(HDEV hdev, const GDIINFO& info);
 /// The device pixels one pixel of a hatch or pattern brush covers on the
 /// surface: the brush keeps the size it has at 150 dpi (in whole pixels of
-/// the device, a fraction on a band drawn below its resolution) on a
-/// surface of an engine device whose resolution is known; 1 on any other.
-double enginePatternCell(const SURFOBJ* pso);
+/// the device) on a surface of an engine device whose resolution is known;
+/// 1 on any other.
+LONG enginePatternCell(const SURFOBJ* pso);
 /// The device pixels one style unit of a cosmetic line covers on the
 /// surface, from its engine device's style steps (the device's x and y
 /// steps are taken as one); 1 when they are unknown.
 double engineStyleUnit(const SURFOBJ* pso);
-/// The scale the engine draws the current band at, below the device's
-/// resolution when the driver asked for bands of a lower one: brush cells
-/// and style units shrink with it, so that a band's hatches and dashes
-/// keep their size on the page. 1 until set.
-void setEngineBandScale(HDEV hdev, double scale);
 /// Sets the abort flag of the job on the engine device, as the spooler does
 /// when the job is cancelled.
 void setEngineDeviceAborted(HDEV hdev, BOOL aborted);

@@ -6,7 +6,10 @@
 // so that drawing call after drawing call allocates nothing once warm; past
 // the pool's limit it is freed. Every removal from the known set moves the
 // generation on, so a thread that found an object there at the current
-// generation may use it again without the lock.
+// generation may use it again without the lock. What a thread found is
+// kept with the pool it found it in, each pool known by an identity no
+// other pool of the process ever has: one pool's find never answers from
+// another's, not even from a pool gone before it and made at its address.
 #pragma once
 
 #include <atomic>
@@ -61,12 +64,12 @@ public:
         // One record, so that the check costs a single thread-local lookup.
         static thread_local Found tFound;
         Found& found = tFound;
-        if (base != found.object || fGeneration.load(std::memory_order_acquire) != found.generation) {
+        if (base != found.object || fIdentity != found.pool ||
+            fGeneration.load(std::memory_order_acquire) != found.generation) {
             std::lock_guard guard(fLock);
             if (!fKnown.count(base))
                 return nullptr;
-            found.object = base;
-            found.generation = fGeneration.load(std::memory_order_relaxed);
+            found = Found{base, fIdentity, fGeneration.load(std::memory_order_relaxed)};
         }
         auto* object = static_cast<Object*>(base);
         return object->live ? object : nullptr;
@@ -94,11 +97,18 @@ private:
 
     struct Found {
         const Base* object = nullptr;
+        std::uint64_t pool = 0;
         std::uint64_t generation = 0;
     };
+
+    static std::uint64_t nextIdentity() {
+        static std::atomic<std::uint64_t> gNextIdentity{1};
+        return gNextIdentity.fetch_add(1, std::memory_order_relaxed);
+    }
 
     std::mutex fLock;
     std::unordered_set<const Base*> fKnown;
     std::vector<Object*> fPool;
+    const std::uint64_t fIdentity = nextIdentity();
     std::atomic<std::uint64_t> fGeneration{0};
 };

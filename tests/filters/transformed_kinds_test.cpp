@@ -10,7 +10,9 @@
 #include "filters/huewise_filter.h"
 #include "filters/letterhead_filter.h"
 #include "filters/reducing_filter.h"
+#include "filters/watermark_filter.h"
 #include "fonts/text_string_graphic.h"
+#include "framework/settings/attribute_composite.h"
 #include "framework/settings/setting_ids.h"
 #include "graphics/brush.h"
 #include "graphics/clip.h"
@@ -98,6 +100,16 @@ GState* huewiseDocument() {
     return document;
 }
 
+/// A watermark on every page.
+GState* watermarkDocument() {
+    auto* group = new GAttributeComposite(setting::watermarkGroup);
+    group->add(new GValueAttribute(0, setting::watermarkMode));
+    group->add(new GValueAttribute(0, setting::watermarkDrawFlag));
+    GState* document = stateWith(setting::documentState, {});
+    document->add(group);
+    return document;
+}
+
 GPeripheral* huewise(LONG mode) {
     return new GHuewiseFilter("Huewise", nullptr, nullptr, setting::huewiseFilter, mode);
 }
@@ -108,6 +120,9 @@ TEST(TransformedKinds, AStageHandsBackUntouchedEveryCommandItSaysItDoesNotTransf
         {"per-object colour control", [] { return huewise(GHuewiseFilter::kPerObject); }, huewiseDocument},
         {"enhanced colour control", [] { return huewise(GHuewiseFilter::kEnhanced); }, huewiseDocument},
         {"letterhead", [] { return new GLetterheadFilter(); }, letterheadDocument},
+        {"watermark",
+         [] { return new GWatermarkFilter("Watermark", nullptr, nullptr, GWatermarkFilter::kClassNumber); },
+         watermarkDocument},
         {"back cover",
          [] { return new GBackCoverFilter(); },
          [] { return stateWith(setting::documentState, {{setting::backCover, 1}}); }},

@@ -249,6 +249,52 @@ std::vector<std::string> replay(GCommandCompositeOnDisk& page, bool print) {
     return lines;
 }
 
+/// A setting of a class the test registers and takes away again: a command
+/// holding one can then be neither read from a file nor copied.
+class ForgettableSetting : public GValueAttribute {
+    PD_PERSISTENT_CLASS(ForgettableSetting, GValueAttribute, 9917)
+
+public:
+    using GValueAttribute::GValueAttribute;
+};
+
+struct ForgettableSettingClass {
+    ForgettableSettingClass() { registerClasses<ForgettableSetting>(); }
+    ~ForgettableSettingClass() { forget(); }
+    ForgettableSettingClass(const ForgettableSettingClass&) = delete;
+    ForgettableSettingClass& operator=(const ForgettableSettingClass&) = delete;
+    void forget() { unregisterClasses<ForgettableSetting>(); }
+};
+
+// A command of more parts than a held page keeps the flags of is handed on
+// as a new copy of its stored form. A copy that cannot be made once handed
+// the command on with the flags the printing stage left, so the page
+// printed again lost its settings; now the walk ends there and the page
+// fails, as a page whose file cannot be read does: later walks and finds
+// answer nothing.
+TEST_F(SpooledDrawingState, ACommandOfManyPartsThatCannotBeCopiedAgainFailsThePage) {
+    for (const PageWalkMode& mode : kPageWalkModes) {
+        SCOPED_TRACE(mode.name);
+        const ScopedPageWalkMode walking(mode);
+        ForgettableSettingClass setting;
+        GCommandCompositeOnDisk page(file(), 1, 0);
+        page.addCounted(GCountedRef(new GNullCommand(0)));
+        GPageStart* start = pageStartOf(100);
+        start->peekAttributes()->add(new ForgettableSetting(SHORT{1}, 2000));
+        page.addCounted(GCountedRef(start));
+        page.addCounted(GCountedRef(new GPageEnd(0)));
+        page.close();
+        const std::vector<std::string> printed = replay(page, true);
+        ASSERT_EQ(printed.size(), 3u);
+        EXPECT_EQ(page.ioError(), 0);
+        setting.forget();
+        EXPECT_EQ(replay(page, false), std::vector<std::string>{printed.front()});
+        EXPECT_NE(page.ioError(), 0);
+        EXPECT_TRUE(replay(page, false).empty()) << "every later walk answers nothing";
+        EXPECT_FALSE(page.findCountedByClass(GPageEnd::kClassNumber));
+    }
+}
+
 // The n-up stage puts each page start and end it places inside a composite
 // of its own, in the command's place. The page is searched and changed
 // through that composite as its file is: copies made by the driver

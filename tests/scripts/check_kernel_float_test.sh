@@ -2,8 +2,8 @@
 # The kernel floating-point check itself, on the user-mode graphics library,
 # which computes with the processor's floating point: the check refuses it,
 # naming each function and an instruction; with those functions on an
-# allowlist (name, " | ", reason) it passes, and names an entry whose
-# function computes no floating point.
+# allowlist (name, " | ", reason) it passes; an entry whose function
+# computes no floating point fails it, named.
 #   check_kernel_float_test.sh CHECK_SCRIPT USER_MODE_LIBRARY
 set -euo pipefail
 check=$1
@@ -23,13 +23,19 @@ if ! grep -q '^floating point in kernel code: .* ([a-z0-9]*)$' "$scratch/refused
 fi
 sed -n 's/^floating point in kernel code: \(.*\) ([a-z0-9]*)$/\1 | planted reason/p' "$scratch/refused.txt" \
     > "$scratch/allowed.txt"
-echo "plantedFunctionWithoutFloats() | planted reason" >> "$scratch/allowed.txt"
 if ! message=$("$check" "$library" "$scratch/allowed.txt" 2>&1); then
     echo "FAIL: the allowlist was not honoured: $message" >&2
     exit 1
 fi
-if [[ $message != *"(the entry can go): plantedFunctionWithoutFloats()"* ]]; then
-    echo "FAIL: the needless entry was not named: $message" >&2
+cp "$scratch/allowed.txt" "$scratch/stale.txt"
+echo "plantedFunctionWithoutFloats() | planted reason" >> "$scratch/stale.txt"
+if message=$("$check" "$library" "$scratch/stale.txt" 2>&1); then
+    echo "FAIL: the needless entry passed the check" >&2
+    exit 1
+fi
+if [[ $message != *"(the entry must go): plantedFunctionWithoutFloats()"* ||
+      $message == *"floating point in kernel code"* ]]; then
+    echo "FAIL: the needless entry was not named alone: $message" >&2
     exit 1
 fi
 # The optimiser's clones of a function are judged under its own name.
@@ -48,8 +54,8 @@ if PATH="$scratch/bin:$PATH" "$check" "$library" "$scratch/empty.txt" 2> "$scrat
 fi
 echo "planted(int) | planted reason" > "$scratch/clone_allowed.txt"
 if ! message=$(PATH="$scratch/bin:$PATH" "$check" "$library" "$scratch/clone_allowed.txt" 2>&1) ||
-   [[ $message == *"entry can go"* ]]; then
+   [[ $message == *"entry must go"* ]]; then
     echo "FAIL: the function's entry did not admit its clones: $message" >&2
     exit 1
 fi
-echo "kernel float check: $(($(wc -l < "$scratch/allowed.txt") - 1)) function(s) refused, then passed on the allowlist"
+echo "kernel float check: $(wc -l < "$scratch/allowed.txt") function(s) refused, then passed on the allowlist; a needless entry refused"

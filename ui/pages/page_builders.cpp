@@ -1,6 +1,7 @@
 #include "ui/pages/page_builders.h"
 
 #include "framework/core/persistent.h"
+#include "framework/core/writer_classes.h"
 #include "framework/settings/setting_ids.h"
 #include "ui/fontdimm/font_dimm_dialogs.h"
 #include "ui/pages/about_box.h"
@@ -31,8 +32,6 @@
 #include "ui/sheet/ui_context.h"
 
 namespace {
-
-constexpr RWClassID kPclXlWriter = 767;
 
 struct PageTemplate {
     WORD dialog;
@@ -97,7 +96,7 @@ GFinishingPage::GFinishingPage(PROPSHEETPAGEW* page, GUIContext* context, int ha
       fDetailsDialog(detailsDialog) {}
 
 WORD qualityDetailsDialog(const MPersistent* writer) {
-    return writer && writer->isKindOf(kPclXlWriter) ? kQualityDetailsXLDialog : kQualityDetailsDialog;
+    return writer && writer->isKindOf(writerclass::kLynxel) ? kQualityDetailsXLDialog : kQualityDetailsDialog;
 }
 
 std::unique_ptr<GPropertyPage> buildBasicsPage(PROPSHEETPAGEW* page, GUIContext* context, int hasHelp) {

@@ -25,7 +25,7 @@ private:
 };
 
 /// The quality-details dialog of the writer stage: 13000 for the PCL XL
-/// writer (class 767), else 9000.
+/// writer, else 9000.
 WORD qualityDetailsDialog(const MPersistent* writer);
 
 std::unique_ptr<GPropertyPage> buildBasicsPage(PROPSHEETPAGEW* page, GUIContext* context, int hasHelp);

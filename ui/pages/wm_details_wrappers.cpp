@@ -33,12 +33,6 @@ constexpr int kMessageChars = 256;
 constexpr int kSizeChars = 15;
 constexpr double kDegreesPerRadian = 57.29577951308232;
 
-std::u16string wide(const std::string& narrow) {
-    std::u16string out;
-    toWideString(narrow, out);
-    return out;
-}
-
 std::u16string text(WORD id) {
     std::u16string out;
     loadString(id, out);
@@ -216,14 +210,14 @@ void GWMListWrapper::fillList() {
         std::string name;
         if (entries->current())
             GSettingsView(entries->current(), fList->context(), true).getString(setting::watermarkName, name);
-        fEntries.addItem(name.empty() ? none : wide(name), data++);
+        fEntries.addItem(name.empty() ? none : toWideString(name), data++);
     }
     const SHORT state = fList->editState();
     if (state == 4)
-        fEntries.removeByText(wide(fList->selectedName()));
+        fEntries.removeByText(toWideString(fList->selectedName()));
     const std::string current = fList->name();
     if ((state == 1 || state == 2 || state == 4) && !current.empty())
-        fEntries.addItem(wide(current), data);
+        fEntries.addItem(toWideString(current), data);
 }
 
 void GWMListWrapper::showValue(int force) {
@@ -232,7 +226,7 @@ void GWMListWrapper::showValue(int force) {
     if (force || fList->selectionChanged()) {
         selectCurrentName();
         // Setting the text is heard as a change of it: only a new text is set.
-        const std::u16string message = wide(fList->text());
+        const std::u16string message = toWideString(fList->text());
         if (itemText(window(), controlId(3), kMessageChars) != message)
             SetDlgItemTextW(window(), controlId(3), message.c_str());
     }
@@ -243,7 +237,7 @@ void GWMListWrapper::showValue(int force) {
 
 void GWMListWrapper::selectCurrentName() {
     const std::string name = fList->name();
-    fEntries.selectByText(name.empty() ? text(kNoneText) : wide(name));
+    fEntries.selectByText(name.empty() ? text(kNoneText) : toWideString(name));
 }
 
 void GWMListWrapper::selectWholeText() {
@@ -270,9 +264,7 @@ LRESULT GWMListWrapper::handleMessage(UINT message, WPARAM wParam, LPARAM) {
 }
 
 std::string GWMListWrapper::typedText() {
-    std::string narrow;
-    toNarrowString(itemText(window(), controlId(3), kMessageChars), narrow);
-    return narrow;
+    return toNarrowString(itemText(window(), controlId(3), kMessageChars));
 }
 
 void GWMListWrapper::onChoose() {
@@ -281,9 +273,7 @@ void GWMListWrapper::onChoose() {
         fList->commitCurrent();
     std::u16string chosen;
     fEntries.selectedText(chosen);
-    std::string name;
-    toNarrowString(chosen, name);
-    fList->selectByName(name);
+    fList->selectByName(toNarrowString(chosen));
     fList->beginEdit();
     showValue(1);
 }
@@ -291,9 +281,7 @@ void GWMListWrapper::onChoose() {
 void GWMListWrapper::onNew() {
     fList->commitCurrent();
     fList->setEditState(1);
-    std::string untitled;
-    toNarrowString(text(kUntitled), untitled);
-    fList->startNew(untitled);
+    fList->startNew(toNarrowString(text(kUntitled)));
     showValue(1);
 }
 

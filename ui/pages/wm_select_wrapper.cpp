@@ -21,12 +21,6 @@ std::string folded(std::string text) {
     return text;
 }
 
-std::u16string wide(const std::string& narrow) {
-    std::u16string out;
-    toWideString(narrow, out);
-    return out;
-}
-
 }  // namespace
 
 GWMSelectFeature::GWMSelectFeature(GUIContext* context) : GFeature(context), fList(context) {}
@@ -54,13 +48,13 @@ void GWMSelectWrapper::initialize() {
 
 void GWMSelectWrapper::fillList() {
     fCombo.clear();
-    fCombo.addItem(wide(wmString(kNoneText)), 0);
+    fCombo.addItem(toWideString(wmString(kNoneText)), 0);
     std::vector<std::string> names = fSelect->names();
     std::stable_sort(names.begin(), names.end(),
                      [](const std::string& a, const std::string& b) { return folded(a) < folded(b); });
     LPARAM data = 1;
     for (const std::string& name : names)
-        fCombo.addItem(wide(name), data++);
+        fCombo.addItem(toWideString(name), data++);
 }
 
 void GWMSelectWrapper::showValue(int force) {

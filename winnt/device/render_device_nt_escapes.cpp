@@ -9,6 +9,7 @@
 // only within the size given for it.
 #include "winnt/device/render_device_nt.h"
 
+#include "framework/core/writer_classes.h"
 #include "framework/services/string_conversion.h"
 #include "framework/settings/capabilities.h"
 #include "framework/settings/configuration.h"
@@ -69,8 +70,6 @@ constexpr ULONG kProgramName = 0x303EB8F9;
 
 constexpr DWORD kPrivateValuesTag = 0xCFC14712;
 constexpr ULONG kPrivateRecordSize = 12;
-
-constexpr RWClassID kLynxelClass = 767;
 
 // The chain's feature word: not read yet; page-reordering and n-up stages.
 constexpr DWORD kFeaturesUnread = 0x8000;
@@ -410,7 +409,7 @@ ULONG GRenderDeviceNT::privatePassThroughEscape(const BYTE* data, ULONG length) 
     for (ULONG done = 0; done < length;) {
         const ULONG piece = std::min<ULONG>(length - done, GRawDataBuffer::kLargestCommand);
         const WORD status =
-            sendCommand(std::make_unique<GPassThroughCommand>(data + done, static_cast<WORD>(piece), kLynxelClass, 0));
+            sendCommand(std::make_unique<GPassThroughCommand>(data + done, static_cast<WORD>(piece), writerclass::kLynxel, 0));
         if (status) {
             reportStatus(status);
             return 0;
