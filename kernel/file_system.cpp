@@ -65,39 +65,34 @@ public:
         return file;
     }
 
-    // The engine's modules have no links to follow; a missing file is
-    // created exclusively.
+    // The engine loads a module through whatever stands at its name, so
+    // the name is first opened as itself: the caller's own file with one
+    // name, which no one else may replace in a shared directory.
     std::unique_ptr<RWFileHandle> openOwn(const char* path, RWOwnOpen how) override {
-        std::unique_ptr<RWFileHandle> file = open(path, "rb+");
-        if (!file)
+        if (how == RWOwnOpen::kNew)
+            return open(path, "wb+x");
+        if (!KMFileExists(path))
             return how == RWOwnOpen::kExisting ? nullptr : open(path, "wb+x");
-        if (how != RWOwnOpen::kAfresh)
-            return file;
-        file.reset();
-        return open(path, "wb+");
+        if (!isOwnFile(path))
+            return nullptr;
+        return open(path, how == RWOwnOpen::kAfresh ? "wb+" : "rb+");
     }
 
-    // A file exists when it opens for update.
-    bool exists(const char* path) override {
-        KMStream* stream = KMMapFileOpen(path, "rb+");
-        if (!stream)
-            return false;
-        KMMapFileClose(stream);
-        return true;
-    }
+    bool exists(const char* path) override { return KMFileExists(path); }
 
     bool remove(const char* path) override { return KMFileDelete(path) == 0; }
 
-    // A claim fails only where no file stands at the name.
+    // A lock is the caller's own file with one name that no one holds: made
+    // exclusively, or taken over; anything else at the name holds it.
     std::unique_ptr<RWFileLock> claimLock(const char* path, RWLockClaim& claim) override {
-        constexpr int kHeldAlone = KM_O_RDONLY | KM_O_TEMPORARY;
         claim = RWLockClaim::kTaken;
         EngSetLastError(ERROR_SUCCESS);
         HANDLE handle = KMFileOpenShare(path, kHeldAlone | KM_O_CREAT | KM_O_EXCL, KM_SH_DENYRW, KM_S_IWRITE);
         if (!handle)
-            handle = KMFileOpenShare(path, kHeldAlone, KM_SH_DENYRW, 0);
+            handle = openAlone(path);
         if (!handle) {
-            claim = exists(path) ? RWLockClaim::kHeld : RWLockClaim::kFailed;
+            claim = KMFileExists(path) && lastOpenFailure() != RWOpenFailure::kNoDescriptors ? RWLockClaim::kHeld
+                                                                                               : RWLockClaim::kFailed;
             return nullptr;
         }
         std::unique_ptr<RWFileLock> lock(new (std::nothrow) KernelFileLock(handle));
@@ -108,32 +103,49 @@ public:
         return lock;
     }
 
-    // The deleting open shares nothing, so a held file stays.
-    bool removeUnheld(const char* path) override { return KMFileDelete(path) == 0; }
+    bool removeUnheld(const char* path) override {
+        HANDLE handle = openAlone(path);
+        return handle && KMFileClose(handle) == 0;
+    }
 
     // The engine's last error carries the cause, cleared by every open and
     // claim.
-    bool lastOpenLackedDescriptors() const override { return EngGetLastError() == ERROR_TOO_MANY_OPEN_FILES; }
+    RWOpenFailure lastOpenFailure() const override {
+        switch (EngGetLastError()) {
+        case ERROR_TOO_MANY_OPEN_FILES: return RWOpenFailure::kNoDescriptors;
+        case ERROR_ACCESS_DENIED: return RWOpenFailure::kRefused;
+        default: return RWOpenFailure::kOther;
+        }
+    }
 
-    // The native calls bound here list no directory.
-    std::vector<std::string> names(const char*) override { return {}; }
+    std::vector<std::string> names(const char* directory) override {
+        std::vector<std::string> found;
+        KMFileList(directory, [&](const char* name) { found.emplace_back(name); });
+        return found;
+    }
 
-    // Nor do they answer a question about one: a file made in it, and
-    // deleted as its handle closes, tells whether it takes files, but not
-    // why it does not.
+    // The native calls answer no question about a directory: a file made
+    // in it, and deleted as its handle closes, tells whether it takes
+    // files, but not why it does not. A name someone else made first is
+    // stepped around.
     RWDirectoryState directoryState(const char* directory) override {
         static std::atomic<unsigned> probes{0};
-        char name[48];
-        std::snprintf(name, sizeof name, "\\~%lx-%x.tmp",
-                      static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(EngGetCurrentProcessId())),
-                      probes++);
-        const std::string path = std::string(directory) + name;
-        HANDLE probe = KMFileOpenShare(path.c_str(), KM_O_WRONLY | KM_O_CREAT | KM_O_EXCL | KM_O_TEMPORARY,
-                                       KM_SH_DENYRW, KM_S_IWRITE);
-        if (!probe)
-            return RWDirectoryState::kMissing;
-        KMFileClose(probe);
-        return RWDirectoryState::kUsable;
+        for (unsigned attempt = 0; attempt < kProbeTries; ++attempt) {
+            char name[48];
+            std::snprintf(name, sizeof name, "\\~%lx-%x.tmp",
+                          static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(EngGetCurrentProcessId())),
+                          probes++);
+            const std::string path = std::string(directory) + name;
+            HANDLE probe = KMFileOpenShare(path.c_str(), KM_O_WRONLY | KM_O_CREAT | KM_O_EXCL | KM_O_TEMPORARY,
+                                           KM_SH_DENYRW, KM_S_IWRITE);
+            if (probe) {
+                KMFileClose(probe);
+                return RWDirectoryState::kUsable;
+            }
+            if (!KMFileExists(path.c_str()))
+                return RWDirectoryState::kMissing;
+        }
+        return RWDirectoryState::kMissing;
     }
 
     // The native calls bound here rename nothing: the bytes are copied to
@@ -148,6 +160,38 @@ public:
     }
 
 private:
+    // Names others made that a probe steps around before it gives up.
+    static constexpr unsigned kProbeTries = 64;
+    // Opened so, a file is held by this handle alone and deleted as it
+    // closes.
+    static constexpr int kHeldAlone = KM_O_RDONLY | KM_O_TEMPORARY;
+
+    // The caller's own file with one name, opened with `share` and deleted
+    // as the handle closes: only its owner may open it for deletion, and a
+    // link at the name is not followed. Null for anything else, which is
+    // left as it is.
+    static HANDLE openOwnOnly(const char* path, int share) {
+        HANDLE handle = KMFileOpenShare(path, kHeldAlone, share, 0);
+        if (handle && KMFileLinks(handle) != 1) {
+            KMFileSetDeleteOnClose(handle, false);
+            KMFileClose(handle);
+            return nullptr;
+        }
+        return handle;
+    }
+
+    // That file, held by no one else.
+    static HANDLE openAlone(const char* path) { return openOwnOnly(path, KM_SH_DENYRW); }
+
+    // Whether the name holds that file; it stays.
+    static bool isOwnFile(const char* path) {
+        HANDLE handle = openOwnOnly(path, KM_SH_DENYNO);
+        if (!handle)
+            return false;
+        const bool kept = KMFileSetDeleteOnClose(handle, false) == 0;
+        return KMFileClose(handle) == 0 && kept;
+    }
+
     static bool copy(const char* from, const char* to) {
         KMStream* source = KMMapFileOpen(from, "rb");
         if (!source)
