@@ -33,13 +33,16 @@ struct GSpoolExtensions {
     const char* lock;
 };
 
-/// The kinds of spool the driver keeps: one for each reordering filter.
+/// The kinds of spool the driver keeps: one for each reordering filter,
+/// and the writer's open sheet (pipeline/held_sheet.h), which claims a font
+/// file's name with its page and leaves it.
 namespace spoolkind {
 inline constexpr GSpoolExtensions kCopies{".cpg", ".cft", ".clk"};
 inline constexpr GSpoolExtensions kReverse{".rpg", ".rft", ".rlk"};
 inline constexpr GSpoolExtensions kManualDuplex{".dpg", ".dft", ".dlk"};
 inline constexpr GSpoolExtensions kBooklet{".pg", ".fnt", ".blk"};
-inline constexpr GSpoolExtensions kAll[] = {kCopies, kReverse, kManualDuplex, kBooklet};
+inline constexpr GSpoolExtensions kSheet{".spg", ".sft", ".slk"};
+inline constexpr GSpoolExtensions kAll[] = {kCopies, kReverse, kManualDuplex, kBooklet, kSheet};
 }  // namespace spoolkind
 
 class GSpoolFiles {

@@ -24,6 +24,8 @@ constexpr DWORD kBytesPerBudgetUnit = 10485;
 // bytes, so that a long job does not flush on every buffer.
 constexpr DWORD kEveryBufferUpTo = 99999;
 constexpr DWORD kFlushStep = 100001;
+// The status of a sheet whose spool file could not keep it: the disk is full.
+constexpr WORD kSheetLost = 2;
 
 constexpr BYTE kGreyLevels[16] = {0, 5, 10, 15, 80, 85, 90, 95, 160, 165, 170, 175, 240, 245, 252, 255};
 
@@ -228,25 +230,29 @@ void GPdl::deliver(const BYTE* data, DWORD length) {
     if (length == 0)
         return;
     if (fHolding)
-        fHeldSheet.insert(fHeldSheet.end(), data, data + length);
+        fHeldSheet.keep(data, length);
     else
         send(data, length);
 }
 
 void GPdl::holdSheet() {
     fHolding = true;
+    fHeldSheet.setDevice(fRenderDevice);
 }
 
+// A sheet whose spool file lost bytes is not sent: the printer would print
+// a part of it.
 void GPdl::releaseSheet() {
     fHolding = false;
-    std::vector<BYTE> sheet;
-    sheet.swap(fHeldSheet);
-    deliver(sheet.data(), static_cast<DWORD>(sheet.size()));
+    if (!fHeldSheet.release([this](const BYTE* data, DWORD length) { send(data, length); }) && !fWriteError) {
+        fOutputEnabled = 0;
+        fWriteError = kSheetLost;
+    }
 }
 
 void GPdl::dropSheet() {
     fHolding = false;
-    std::vector<BYTE>().swap(fHeldSheet);
+    fHeldSheet.drop();
 }
 
 void GPdl::send(const BYTE* data, DWORD length) {
