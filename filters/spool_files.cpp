@@ -170,6 +170,13 @@ void GSpoolFiles::reclaimLeftovers() const {
     }
 }
 
+void GSpoolFiles::reclaimLeftoversIn(const std::vector<std::u16string>& directories) {
+    GSpoolFiles files(spoolkind::kSheet);
+    WORD status = 0;
+    if (files.chooseDirectory(directories, status))
+        files.reclaimLeftovers();
+}
+
 WORD GSpoolFiles::claimJob(DWORD handle) {
     fJobLock.reset();
     const std::u16string job = hex(handle) + u"-" + hex(processId()) + u"-";

@@ -57,6 +57,9 @@ public:
     /// Removes the files of every stem of every kind of spool the directory
     /// lists whose lock no one holds.
     void reclaimLeftovers() const;
+    /// The same in the first of `directories` that can take files: what a
+    /// job start does, whether or not the job spools.
+    static void reclaimLeftoversIn(const std::vector<std::u16string>& directories);
 
     /// Claims a stem for a job of the device `handle` and holds its lock;
     /// answers 0, `GPageSpool::kNoFreeName` or `failureStatus()`.

@@ -36,8 +36,7 @@ bool GHeldSheet::writeToFile(const BYTE* data, DWORD length) {
     return fFile->write(data, length) == length;
 }
 
-// The sheet claims a job of its own under the spool's rules, and with it
-// reclaims what killed jobs left there.
+// The sheet claims a job of its own under the spool's rules.
 bool GHeldSheet::spill() {
     GOSFactory* services = GOSFactory::instance();
     if (!fDevice || !services)
@@ -46,7 +45,6 @@ bool GHeldSheet::spill() {
     WORD status = 0;
     if (!files->chooseDirectory(services->tempDirectories(fDevice), status))
         return false;
-    files->reclaimLeftovers();
     std::string path;
     std::string unused;
     if (files->claimJob(static_cast<DWORD>(fDevice->deviceId())) != 0 || files->claimPage(++fSheets, path, unused) != 0)

@@ -1,5 +1,6 @@
 #include "pipeline/pdl.h"
 
+#include "filters/spool_files.h"
 #include "fonts/char_code_allocator.h"
 #include "fonts/downloaded_font_list.h"
 #include "framework/services/os_factory.h"
@@ -10,6 +11,7 @@
 #include "framework/settings/value_attribute.h"
 #include "pipeline/document_commands.h"
 #include "pipeline/job_commands.h"
+#include "pipeline/render_device.h"
 #include "pipeline/state_commands.h"
 #include "platform/toolsh/vstream.h"
 
@@ -28,6 +30,14 @@ constexpr DWORD kFlushStep = 100001;
 constexpr WORD kSheetLost = 2;
 
 constexpr BYTE kGreyLevels[16] = {0, 5, 10, 15, 80, 85, 90, 95, 160, 165, 170, 175, 240, 245, 252, 255};
+
+// Every job start clears what killed jobs of the driver left in the
+// temporary directory, whether or not this job spools.
+void reclaimSpoolLeftovers(GRenderDevice* device) {
+    GOSFactory* services = GOSFactory::instance();
+    if (services && device)
+        GSpoolFiles::reclaimLeftoversIn(services->tempDirectories(device));
+}
 
 bool isEnd(const GCommand* command) {
     return command->isA() == GDocumentEnd::kClassNumber || command->isA() == GPageEnd::kClassNumber;
@@ -185,6 +195,7 @@ WORD GPdl::handleDocumentStart(GDocumentStart* start) {
     fLastFlushCount = 0;
     fSheetsHeld = laysSeveralPagesOnASheet(start);
     dropSheet();
+    reclaimSpoolLeftovers(fRenderDevice);
     if (const WORD status = bindOutputChannel(start))
         return status;
     // The printer's memory is a range the installed options are clamped
