@@ -467,12 +467,13 @@ TEST(HostSpoolPlantedNames, EitherLibraryStepsAroundWhatStandsAtItsNamesAndPrint
         {"read-only file", Kind::kReadOnly, false},
     };
     const std::string names[] = {jobStem() + ".rlk", pageStem(1) + ".rpg", pageStem(1) + ".rft"};
+    const std::string script = "document \"t\"\nreverse\npage 3\nrect 100 100 900 400 grey 50\n";
     for (const char* printer : {"Office Laser", "Office Laser XL"}) {
         for (const Planted& planted : kinds) {
-            const std::string trace = std::string(printer) + ", " + planted.name;
-            std::filesystem::create_directories(spool);
-            std::ofstream(victim) << "victim's data";
             for (const std::string& name : names) {
+                const std::string trace = std::string(printer) + ", " + planted.name + " at " + name;
+                std::filesystem::create_directories(spool);
+                std::ofstream(victim) << "victim's data";
                 const std::filesystem::path at = spool / name;
                 switch (planted.kind) {
                 case Kind::kDanglingLink: std::filesystem::create_symlink("/nonexistent/file", at); break;
@@ -483,20 +484,16 @@ TEST(HostSpoolPlantedNames, EitherLibraryStepsAroundWhatStandsAtItsNamesAndPrint
                     std::filesystem::permissions(at, std::filesystem::perms::owner_read);
                     break;
                 }
+                const PlayedJob played = playOnPrinter(root.path(), script, printer);
+                EXPECT_EQ(played.exitCode, 0) << trace << ": " << played.errors;
+                EXPECT_EQ(played.errors.find("(error 112)"), std::string::npos) << trace;
+                EXPECT_EQ(fileText(victim), "victim's data") << trace;
+                std::vector<std::string> left;
+                for (const auto& entry : std::filesystem::directory_iterator(spool))
+                    left.push_back(entry.path().filename().string());
+                EXPECT_EQ(left, planted.stays ? std::vector<std::string>{name} : std::vector<std::string>{}) << trace;
+                std::filesystem::remove_all(spool);
             }
-            const PlayedJob played = playOnPrinter(root.path(), "document \"t\"\nreverse\npage 3\nrect 100 100 900 400 grey 50\n", printer);
-            EXPECT_EQ(played.exitCode, 0) << trace << ": " << played.errors;
-            EXPECT_EQ(played.errors.find("(error 112)"), std::string::npos) << trace;
-            EXPECT_EQ(fileText(victim), "victim's data") << trace;
-            size_t left = 0;
-            for (const auto& entry : std::filesystem::directory_iterator(spool)) {
-                ++left;
-                EXPECT_NE(std::find(std::begin(names), std::end(names), entry.path().filename().string()),
-                          std::end(names))
-                    << trace << ": the job left " << entry.path();
-            }
-            EXPECT_EQ(left, planted.stays ? std::size(names) : 0u) << trace;
-            std::filesystem::remove_all(spool);
         }
     }
     unpinClock();
