@@ -1,11 +1,13 @@
 // What an n-up sheet of full-page images costs in memory: the host plays
 // pages that are each one full-page greyscale image (5100 x 6600 pixels) on
-// the PCL XL printer as `host install` sets it up, in a process of its own:
-// 8 pages one a sheet, the same four a sheet, and 16 pages sixteen a sheet.
-// The counter is that process's peak resident memory. An open sheet is
-// held until it ends, on disk past a bound, so the n-up runs should peak
-// within a few megabytes of the run one page a sheet, however many pages
-// the sheet takes.
+// the printers as `host install` sets them up, in a process of its own:
+// 8 pages one a sheet and four a sheet, and on the PCL XL printer 16 pages
+// sixteen a sheet. The counter is that process's peak resident memory. An
+// open sheet is held until it ends, on disk past a bound, so an n-up run
+// should peak within a few megabytes of the run one page a sheet, however
+// many pages the sheet takes. The kernel-mode library writes the held file
+// through the engine's mapped modules, whose views count in the process's
+// memory while the file is open.
 #include "tests/support/build_paths.h"
 
 #include <benchmark/benchmark.h>
@@ -45,7 +47,7 @@ public:
                 row[x] = static_cast<char>((x * 7 + y * 3 + x * y / 97) & 0xFF);
             image.write(row.data(), kWidth);
         }
-        fInstalled = run({"install", "--model", "pclxl"}, nullptr);
+        fInstalled = run({"install"}, nullptr) && run({"install", "--model", "pclxl"}, nullptr);
     }
     ~ImageJobs() {
         std::error_code ignored;
@@ -54,9 +56,9 @@ public:
 
     bool installed() const { return fInstalled; }
 
-    /// Plays `pages` image pages, `perSheet` to a sheet; the host's peak
-    /// resident memory in kilobytes, or -1 when it failed.
-    long play(int pages, int perSheet) {
+    /// Plays `pages` image pages, `perSheet` to a sheet, on `printer`; the
+    /// host's peak resident memory in kilobytes, or -1 when it failed.
+    long play(const char* printer, int pages, int perSheet) {
         const std::filesystem::path job = fRoot / "images.job";
         std::ofstream script(job, std::ios::binary);
         script << "document \"Images\"\n";
@@ -66,7 +68,7 @@ public:
             script << "page\nimage 0 0 " << kWidth << ' ' << kHeight << " \"image.pgm\"\n";
         script.close();
         rusage usage{};
-        return run({"play", job.string(), "--printer", "Office Laser XL"}, &usage) ? usage.ru_maxrss : -1;
+        return run({"play", job.string(), "--printer", printer}, &usage) ? usage.ru_maxrss : -1;
     }
 
 private:
@@ -95,7 +97,7 @@ private:
     bool fInstalled = false;
 };
 
-void ImageSheets(benchmark::State& state, int pages, int perSheet) {
+void ImageSheets(benchmark::State& state, const char* printer, int pages, int perSheet) {
     static ImageJobs jobs;
     if (!jobs.installed()) {
         state.SkipWithError("the printer could not be installed");
@@ -103,15 +105,22 @@ void ImageSheets(benchmark::State& state, int pages, int perSheet) {
     }
     long peak = 0;
     for (auto _ : state)
-        peak = jobs.play(pages, perSheet);
+        peak = jobs.play(printer, pages, perSheet);
     if (peak < 0)
         state.SkipWithError("the job failed");
     state.counters["peak MB"] = static_cast<double>(peak) / 1024.0;
 }
 
-BENCHMARK_CAPTURE(ImageSheets, EightPagesOneASheet, 8, 1)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(ImageSheets, EightPagesFourASheet, 8, 4)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(ImageSheets, SixteenPagesSixteenASheet, 16, 16)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(ImageSheets, LaserEightPagesOneASheet, "Office Laser", 8, 1)
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(ImageSheets, LaserEightPagesFourASheet, "Office Laser", 8, 4)
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(ImageSheets, XLEightPagesOneASheet, "Office Laser XL", 8, 1)
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(ImageSheets, XLEightPagesFourASheet, "Office Laser XL", 8, 4)
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(ImageSheets, XLSixteenPagesSixteenASheet, "Office Laser XL", 16, 16)
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
