@@ -5,9 +5,9 @@
 // sixteen a sheet. The counter is that process's peak resident memory. An
 // open sheet is held until it ends, on disk past a bound, so an n-up run
 // should peak within a few megabytes of the run one page a sheet, however
-// many pages the sheet takes. The kernel-mode library writes the held file
-// through the engine's mapped modules, whose views count in the process's
-// memory while the file is open.
+// many pages the sheet takes. The kernel-mode library writes and reads the
+// held file in pieces through the native calls: a mapped view of the whole
+// file would count in the process's memory.
 #include "tests/support/build_paths.h"
 
 #include <benchmark/benchmark.h>

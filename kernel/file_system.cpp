@@ -9,6 +9,7 @@
 #include "platform/win32k/engine_errors.h"
 #include "platform/win32k/engine_process.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -39,6 +40,38 @@ public:
 
 private:
     KMStream* fStream;
+};
+
+// A file through the native calls, each read and write a piece of it: the
+// mapped streams hold a view of the whole file, which counts in the
+// process's memory as the file grows. Held alone, and deleted as it closes.
+class KernelScratchFile final : public RWFileHandle {
+public:
+    explicit KernelScratchFile(HANDLE handle) : fHandle(handle) {}
+    ~KernelScratchFile() override { KMFileClose(fHandle); }
+
+    std::size_t read(void* bytes, std::size_t count) override {
+        return transferred(KMFileRead(fHandle, bytes, piece(count)));
+    }
+    std::size_t write(const void* bytes, std::size_t count) override {
+        return transferred(KMFileWrite(fHandle, bytes, piece(count)));
+    }
+    bool seek(std::int64_t offset, int origin) override {
+        if (offset < std::numeric_limits<LONG>::min() || offset > std::numeric_limits<LONG>::max())
+            return false;
+        return KMFileSeek(fHandle, static_cast<LONG>(offset), origin) >= 0;
+    }
+    std::int64_t tell() override { return KMFileTell(fHandle); }
+    // Every write went to the file.
+    bool flush() override { return true; }
+
+private:
+    // A larger count transfers its first piece, as a short transfer.
+    static ULONG piece(std::size_t count) { return static_cast<ULONG>(std::min<std::size_t>(count, kLargestPiece)); }
+    static std::size_t transferred(LONG count) { return count > 0 ? static_cast<std::size_t>(count) : 0; }
+
+    static constexpr std::size_t kLargestPiece = 0x40000000;
+    HANDLE fHandle;
 };
 
 // A handle that shares the file with no other and deletes it as it closes:
@@ -76,6 +109,17 @@ public:
         if (!isOwnFile(path))
             return nullptr;
         return open(path, how == RWOwnOpen::kAfresh ? "wb+" : "rb+");
+    }
+
+    std::unique_ptr<RWFileHandle> openOwnScratch(const char* path) override {
+        EngSetLastError(ERROR_SUCCESS);
+        HANDLE handle = openOwnOnly(path, KM_O_RDWR, KM_SH_DENYRW);
+        if (!handle)
+            return nullptr;
+        std::unique_ptr<RWFileHandle> file(new (std::nothrow) KernelScratchFile(handle));
+        if (!file)
+            KMFileClose(handle);
+        return file;
     }
 
     bool exists(const char* path) override { return KMFileExists(path); }
@@ -166,12 +210,12 @@ private:
     // closes.
     static constexpr int kHeldAlone = KM_O_RDONLY | KM_O_TEMPORARY;
 
-    // The caller's own file with one name, opened with `share` and deleted
-    // as the handle closes: only its owner may open it for deletion, and a
-    // link at the name is not followed. Null for anything else, which is
-    // left as it is.
-    static HANDLE openOwnOnly(const char* path, int share) {
-        HANDLE handle = KMFileOpenShare(path, kHeldAlone, share, 0);
+    // The caller's own file with one name, opened for `access` with `share`
+    // and deleted as the handle closes: only its owner may open it for
+    // deletion, and a link at the name is not followed. Null for anything
+    // else, which is left as it is.
+    static HANDLE openOwnOnly(const char* path, int access, int share) {
+        HANDLE handle = KMFileOpenShare(path, access | KM_O_TEMPORARY, share, 0);
         if (handle && KMFileLinks(handle) != 1) {
             KMFileSetDeleteOnClose(handle, false);
             KMFileClose(handle);
@@ -181,11 +225,11 @@ private:
     }
 
     // That file, held by no one else.
-    static HANDLE openAlone(const char* path) { return openOwnOnly(path, KM_SH_DENYRW); }
+    static HANDLE openAlone(const char* path) { return openOwnOnly(path, KM_O_RDONLY, KM_SH_DENYRW); }
 
     // Whether the name holds that file; it stays.
     static bool isOwnFile(const char* path) {
-        HANDLE handle = openOwnOnly(path, KM_SH_DENYNO);
+        HANDLE handle = openOwnOnly(path, KM_O_RDONLY, KM_SH_DENYNO);
         if (!handle)
             return false;
         const bool kept = KMFileSetDeleteOnClose(handle, false) == 0;

@@ -51,7 +51,7 @@ bool GHeldSheet::spill() {
         return false;
     RWFileSystem& system = RWCurrentFileSystem();
     system.remove(unused.c_str());
-    fFile = system.openOwn(path.c_str(), RWOwnOpen::kExisting);
+    fFile = system.openOwnScratch(path.c_str());
     fFiles = std::move(files);
     fPath = path;
     if (!fFile || !writeToFile(fMemory.data(), static_cast<DWORD>(fMemory.size()))) {

@@ -57,6 +57,13 @@ public:
     /// never through a link, never anything but a regular file with no
     /// other name.
     virtual std::unique_ptr<RWFileHandle> openOwn(const char* path, RWOwnOpen how) = 0;
+    /// `openOwn` of an existing scratch file, written and read back in
+    /// pieces: none of it is held in memory beyond the piece at hand,
+    /// however long it grows. The file may go as the handle closes; the
+    /// caller removes the name after.
+    virtual std::unique_ptr<RWFileHandle> openOwnScratch(const char* path) {
+        return openOwn(path, RWOwnOpen::kExisting);
+    }
     /// Whether anything stands at the name, a link that leads nowhere too.
     virtual bool exists(const char* path) = 0;
     /// Deletes the file; false when it could not.

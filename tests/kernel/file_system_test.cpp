@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -107,6 +108,7 @@ TEST_F(KernelKitFile, WhatStandsAtANameIsNeverReachedThroughIt) {
         EXPECT_TRUE(files.exists(at.c_str()));
         EXPECT_EQ(files.openOwn(at.c_str(), RWOwnOpen::kExisting), nullptr);
         EXPECT_EQ(files.openOwn(at.c_str(), RWOwnOpen::kNew), nullptr);
+        EXPECT_EQ(files.openOwnScratch(at.c_str()), nullptr);
         EXPECT_FALSE(files.removeUnheld(at.c_str()));
         EXPECT_TRUE(std::filesystem::is_symlink(at) || std::filesystem::exists(at));
         EXPECT_EQ(contents(victim), (Bytes{1, 2, 3}));
@@ -151,4 +153,52 @@ TEST_F(KernelKitFile, ADirectoryIsListedAndAProbesNameTakenIsSteppedAround) {
     }
     EXPECT_EQ(files.directoryState(folder.c_str()), RWDirectoryState::kUsable);
     EXPECT_EQ(files.directoryState(path("none").c_str()), RWDirectoryState::kMissing);
+}
+
+/// Whether the process maps any part of the file at `path`.
+bool mapped(const std::string& path) {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        if (line.ends_with(path))
+            return true;
+    }
+    return false;
+}
+
+// A held n-up sheet of full-page images runs to tens of megabytes: the
+// mapped streams held a view of the whole file, which counted in the
+// process's memory. A scratch file is written and read in pieces through
+// the native calls, held by its opener alone, and goes as it closes.
+TEST_F(KernelKitFile, AScratchFileIsWrittenAndReadInPiecesWithNoViewOfIt) {
+    RWFileSystem& files = RWCurrentFileSystem();
+    const std::string sheet = path("sheet.spg");
+    ASSERT_NE(files.openOwn(sheet.c_str(), RWOwnOpen::kNew), nullptr);
+    Bytes piece(1 << 16);
+    for (std::size_t i = 0; i < piece.size(); ++i)
+        piece[i] = static_cast<std::uint8_t>(i * 7 + i / 256);
+    {
+        const std::unique_ptr<RWFileHandle> file = files.openOwnScratch(sheet.c_str());
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(files.openOwnScratch(sheet.c_str()), nullptr) << "held by its opener alone";
+        for (int n = 0; n < 40; ++n)
+            ASSERT_EQ(file->write(piece.data(), piece.size()), piece.size());
+        EXPECT_FALSE(mapped(sheet));
+        EXPECT_EQ(file->tell(), 40 * static_cast<std::int64_t>(piece.size()));
+        EXPECT_EQ(sizeOf(sheet), 40 * piece.size());
+        EXPECT_EQ(std::filesystem::status(sheet).permissions(),
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        ASSERT_TRUE(file->flush());
+        ASSERT_TRUE(file->seek(0, SEEK_SET));
+        Bytes back(piece.size());
+        std::size_t total = 0;
+        while (const std::size_t got = file->read(back.data(), back.size())) {
+            ASSERT_EQ(got, piece.size());
+            ASSERT_EQ(back, piece) << "at " << total;
+            total += got;
+        }
+        EXPECT_EQ(total, 40 * piece.size());
+        EXPECT_FALSE(mapped(sheet));
+    }
+    EXPECT_FALSE(std::filesystem::exists(sheet));
 }
