@@ -64,7 +64,7 @@ private:
     GNupFilter& innerNupFilter();
     void discard();
 
-    GPageSpool fSpool{*this, ".pg", ".fnt", ".blk"};
+    GPageSpool fSpool{*this, spoolkind::kBooklet};
     GCountedRef fSavedPageState;
     DWORD fPageCount = 0;
     LONG fFirstHalfSeen = 0;

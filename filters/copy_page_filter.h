@@ -44,7 +44,7 @@ private:
     void appendCopies(const GCountedRef& page, WORD copies);
     void resetDocument();
 
-    GPageSpool fSpool{*this, ".cpg", ".cft", ".clk"};
+    GPageSpool fSpool{*this, spoolkind::kCopies};
     DWORD fPageCount = 0;
     int fFirstHalfInComposite = 0;
     DWORD fExtraEntries = 0;

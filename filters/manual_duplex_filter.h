@@ -71,7 +71,7 @@ private:
 
     WORD fPaperSourceOverride = 0;
     WORD fLaterPagesTray = 0;
-    GPageSpool fSpool{*this, ".dpg", ".dft", ".dlk"};
+    GPageSpool fSpool{*this, spoolkind::kManualDuplex};
     DWORD fPageCount = 0;
     GCountedRef fSavedPageState;
     DWORD fFirstHalfCount = 0;

@@ -23,9 +23,8 @@ constexpr RWClassID kGraphicKind = 602;
 
 }  // namespace
 
-GPageSpool::GPageSpool(GPeripheral& owner, const char* pageExtension, const char* fontExtension,
-                       const char* lockExtension)
-    : fOwner(owner), fFiles(pageExtension, fontExtension, lockExtension) {}
+GPageSpool::GPageSpool(GPeripheral& owner, const GSpoolExtensions& extensions)
+    : fOwner(owner), fFiles(extensions) {}
 
 GPageSpool::~GPageSpool() {
     fPages.clear();

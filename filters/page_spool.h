@@ -44,9 +44,8 @@ public:
     /// A file could not be opened: the process may open no more.
     static constexpr WORD kNoDescriptors = 107;
 
-    /// `owner` is the filter (borrowed); extensions as narrow literals:
-    /// page commands, font state, the job's lock.
-    GPageSpool(GPeripheral& owner, const char* pageExtension, const char* fontExtension, const char* lockExtension);
+    /// `owner` is the filter (borrowed); `extensions` name its kind of spool.
+    GPageSpool(GPeripheral& owner, const GSpoolExtensions& extensions);
     ~GPageSpool();
     GPageSpool(const GPageSpool&) = delete;
     GPageSpool& operator=(const GPageSpool&) = delete;

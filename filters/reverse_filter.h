@@ -40,7 +40,7 @@ private:
     WORD finish(GCommand* ending);
     void appendBlankPage(GState* state);
 
-    GPageSpool fSpool{*this, ".rpg", ".rft", ".rlk"};
+    GPageSpool fSpool{*this, spoolkind::kReverse};
     DWORD fPageCount = 0;
     int fLetterhead = 0;
     GCountedRef fSavedPageState;

@@ -35,12 +35,6 @@ std::u16string widened(const std::string& text) {
     return wide;
 }
 
-std::string narrowed(const std::u16string& text) {
-    std::string narrow;
-    toNarrowString(text, narrow);
-    return narrow;
-}
-
 std::u16string hex(DWORD value) {
     char digits[9];
     std::snprintf(digits, sizeof digits, "%x", value);
@@ -95,13 +89,14 @@ std::string jobOfPage(const std::string& stem) {
     return stem.substr(0, joint);
 }
 
-// Each page claims its two files by creating them: a file that exists is
-// someone else's unless the holder of the stem may remove it.
+// Each page claims its two files by creating them: anything at the name
+// (a link too, wherever it leads) is someone else's unless the holder of
+// the stem may remove it.
 enum class Claim { kTaken, kInUse, kFailed };
 
 Claim claim(const std::string& path) {
     RWFileSystem& files = RWCurrentFileSystem();
-    if (files.open(path.c_str(), "wbx"))
+    if (files.openOwn(path.c_str(), RWOwnOpen::kNew))
         return Claim::kTaken;
     return files.exists(path.c_str()) ? Claim::kInUse : Claim::kFailed;
 }
@@ -121,9 +116,9 @@ WORD statusOf(RWDirectoryState state) {
 
 }  // namespace
 
-GSpoolFiles::GSpoolFiles(const char* pageExtension, const char* fontExtension, const char* lockExtension)
-    : fPageExtension(widened(pageExtension)), fFontExtension(widened(fontExtension)),
-      fLockExtension(widened(lockExtension)) {}
+GSpoolFiles::GSpoolFiles(const GSpoolExtensions& extensions)
+    : fPageExtension(widened(extensions.page)), fFontExtension(widened(extensions.font)),
+      fLockExtension(widened(extensions.lock)) {}
 
 bool GSpoolFiles::chooseDirectory(const std::vector<std::u16string>& directories, WORD& status) {
     status = GPageSpool::kNoDirectory;
@@ -147,33 +142,39 @@ std::string GSpoolFiles::pathOf(const std::u16string& name) const {
     return fileSystemPath(fDirectory + u"\\" + name);
 }
 
-// Every stem listed is taken in turn: one whose lock someone holds is a
-// running job's, and anything not of this spool's forms is someone else's.
+// Every stem listed is taken in turn, by the lock of its kind: one whose
+// lock someone holds is a running job's, and anything not of the spool's
+// forms is someone else's.
 void GSpoolFiles::reclaimLeftovers() const {
     RWFileSystem& files = RWCurrentFileSystem();
-    const std::string lockExtension = narrowed(fLockExtension);
-    std::map<std::string, std::vector<std::string>> jobs;  // the page files listed for each job stem
+    std::map<std::string, std::vector<std::string>> jobs;  // the page files listed under each job's lock name
     for (const std::string& name : files.names(fileSystemPath(fDirectory).c_str())) {
-        const std::string lockStem = stemOf(name, lockExtension);
-        if (numbersIn(lockStem) == kJobNumbers) {
-            jobs[lockStem];
-            continue;
-        }
-        for (const std::u16string* extension : {&fPageExtension, &fFontExtension}) {
-            const std::string stem = stemOf(name, narrowed(*extension));
-            const int numbers = numbersIn(stem);
-            if (numbers == kJobNumbers + 1 || numbers == kJobNumbers + 2)
-                jobs[jobOfPage(stem)].push_back(name);
+        for (const GSpoolExtensions& kind : spoolkind::kAll) {
+            if (numbersIn(stemOf(name, kind.lock)) == kJobNumbers)
+                jobs[name];
+            for (const char* extension : {kind.page, kind.font}) {
+                const std::string stem = stemOf(name, extension);
+                const int numbers = numbersIn(stem);
+                if (numbers == kJobNumbers + 1 || numbers == kJobNumbers + 2)
+                    jobs[jobOfPage(stem) + kind.lock].push_back(name);
+            }
         }
     }
-    for (const auto& [job, names] : jobs) {
+    for (const auto& [lock, names] : jobs) {
         RWLockClaim claim = RWLockClaim::kFailed;
-        const std::unique_ptr<RWFileLock> held = files.claimLock(pathOf(widened(job) + fLockExtension).c_str(), claim);
+        const std::unique_ptr<RWFileLock> held = files.claimLock(pathOf(widened(lock)).c_str(), claim);
         if (!held)
             continue;
         for (const std::string& name : names)
             files.removeUnheld(pathOf(widened(name)).c_str());
     }
+}
+
+void GSpoolFiles::reclaimLeftoversIn(const std::vector<std::u16string>& directories) {
+    GSpoolFiles files(spoolkind::kSheet);
+    WORD status = 0;
+    if (files.chooseDirectory(directories, status))
+        files.reclaimLeftovers();
 }
 
 WORD GSpoolFiles::claimJob(DWORD handle) {
@@ -245,6 +246,12 @@ WORD GSpoolFiles::claimPage(DWORD count, std::string& pagePath, std::string& fon
     return GPageSpool::kNoFreeName;
 }
 
+// A refusal is the user's lack of a right, never a full disk.
 WORD GSpoolFiles::failureStatus() {
-    return RWCurrentFileSystem().lastOpenLackedDescriptors() ? GPageSpool::kNoDescriptors : GPageSpool::kSpoolFailed;
+    switch (RWCurrentFileSystem().lastOpenFailure()) {
+    case RWOpenFailure::kNoDescriptors: return GPageSpool::kNoDescriptors;
+    case RWOpenFailure::kRefused: return GPageSpool::kDirectoryRefused;
+    case RWOpenFailure::kOther: break;
+    }
+    return GPageSpool::kSpoolFailed;
 }

@@ -10,7 +10,8 @@
 // the name ("2a-4d2-0-1-1.rpg"). A stem whose lock file no one holds, or
 // that has none, belongs to a job that ended without removing its files:
 // whoever takes its lock removes them. A document start does so for every
-// stem the directory lists; and where a directory cannot be listed, the
+// stem of every kind of spool the directory lists (the filters' kinds
+// differ in their extensions); and where a directory cannot be listed, the
 // stem a job claims, taking a gone job's lock over or making a new one, is
 // cleared of that job's pages by their numbers, and of the leftovers at
 // every name the job meets.
@@ -24,19 +25,41 @@
 
 class RWFileLock;
 
+/// The extensions of one kind of spool's files, as narrow literals: page
+/// commands, font state, the job's lock.
+struct GSpoolExtensions {
+    const char* page;
+    const char* font;
+    const char* lock;
+};
+
+/// The kinds of spool the driver keeps: one for each reordering filter,
+/// and the writer's open sheet (pipeline/held_sheet.h), which claims a font
+/// file's name with its page and leaves it.
+namespace spoolkind {
+inline constexpr GSpoolExtensions kCopies{".cpg", ".cft", ".clk"};
+inline constexpr GSpoolExtensions kReverse{".rpg", ".rft", ".rlk"};
+inline constexpr GSpoolExtensions kManualDuplex{".dpg", ".dft", ".dlk"};
+inline constexpr GSpoolExtensions kBooklet{".pg", ".fnt", ".blk"};
+inline constexpr GSpoolExtensions kSheet{".spg", ".sft", ".slk"};
+inline constexpr GSpoolExtensions kAll[] = {kCopies, kReverse, kManualDuplex, kBooklet, kSheet};
+}  // namespace spoolkind
+
 class GSpoolFiles {
 public:
-    /// Extensions as narrow literals: page commands, font state, lock.
-    GSpoolFiles(const char* pageExtension, const char* fontExtension, const char* lockExtension);
+    explicit GSpoolFiles(const GSpoolExtensions& extensions);
 
     /// Takes the first of `directories` that can take files (and is short
     /// enough for a page path); false when none can, `status` saying why
     /// the first cannot (`GPageSpool::kNoDirectory`, `kDirectoryRefused`).
     bool chooseDirectory(const std::vector<std::u16string>& directories, WORD& status);
 
-    /// Removes the files of every stem the directory lists whose lock no
-    /// one holds.
+    /// Removes the files of every stem of every kind of spool the directory
+    /// lists whose lock no one holds.
     void reclaimLeftovers() const;
+    /// The same in the first of `directories` that can take files: what a
+    /// job start does, whether or not the job spools.
+    static void reclaimLeftoversIn(const std::vector<std::u16string>& directories);
 
     /// Claims a stem for a job of the device `handle` and holds its lock;
     /// answers 0, `GPageSpool::kNoFreeName` or `failureStatus()`.
@@ -52,7 +75,7 @@ public:
     WORD claimPage(DWORD count, std::string& pagePath, std::string& fontPath) const;
 
     /// The status of a file that could not be opened, made or written: no
-    /// descriptor left, else a spool failure.
+    /// descriptor left, the user refused, else a spool failure.
     static WORD failureStatus();
 
 private:

@@ -490,7 +490,9 @@ private:
             if (std::string reason = number(1, 1, kMaxPageCount, "the page count", count); !reason.empty())
                 return reason;
         }
-        if (static_cast<DWORD>(count) > kMaxJobPages - fPageTotal)
+        // Every copy is a page printed, whoever makes it: the driver may.
+        const DWORD pagesAllowed = kMaxJobPages / static_cast<DWORD>(fScript.copies.value_or(1));
+        if (static_cast<DWORD>(count) > pagesAllowed - fPageTotal)
             return "the job has more than " + std::to_string(kMaxJobPages) + " pages";
         fPageTotal += static_cast<DWORD>(count);
         fScript.pages.push_back(JobPage{static_cast<DWORD>(count), {}, {}});

@@ -38,8 +38,9 @@
 //                                    commands), all (everything in bands)
 //                                    or whole (everything, one band a page)
 //   page 3                           pages, each a count of equal pages
-//                                    (1 when left out, 10000 pages in all
-//                                    at most) with the drawings under it,
+//                                    (1 when left out; 10000 pages in all
+//                                    at most, copies included) with the
+//                                    drawings under it,
 //                                    in device pixels:
 //   rect 100 100 900 400 grey 50     a filled rectangle
 //   ellipse 100 500 900 900 hatch cross   a filled ellipse

@@ -9,6 +9,7 @@
 #include "platform/win32k/engine_errors.h"
 #include "platform/win32k/engine_process.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -41,6 +42,38 @@ private:
     KMStream* fStream;
 };
 
+// A file through the native calls, each read and write a piece of it: the
+// mapped streams hold a view of the whole file, which counts in the
+// process's memory as the file grows. Held alone, and deleted as it closes.
+class KernelScratchFile final : public RWFileHandle {
+public:
+    explicit KernelScratchFile(HANDLE handle) : fHandle(handle) {}
+    ~KernelScratchFile() override { KMFileClose(fHandle); }
+
+    std::size_t read(void* bytes, std::size_t count) override {
+        return transferred(KMFileRead(fHandle, bytes, piece(count)));
+    }
+    std::size_t write(const void* bytes, std::size_t count) override {
+        return transferred(KMFileWrite(fHandle, bytes, piece(count)));
+    }
+    bool seek(std::int64_t offset, int origin) override {
+        if (offset < std::numeric_limits<LONG>::min() || offset > std::numeric_limits<LONG>::max())
+            return false;
+        return KMFileSeek(fHandle, static_cast<LONG>(offset), origin) >= 0;
+    }
+    std::int64_t tell() override { return KMFileTell(fHandle); }
+    // Every write went to the file.
+    bool flush() override { return true; }
+
+private:
+    // A larger count transfers its first piece, as a short transfer.
+    static ULONG piece(std::size_t count) { return static_cast<ULONG>(std::min<std::size_t>(count, kLargestPiece)); }
+    static std::size_t transferred(LONG count) { return count > 0 ? static_cast<std::size_t>(count) : 0; }
+
+    static constexpr std::size_t kLargestPiece = 0x40000000;
+    HANDLE fHandle;
+};
+
 // A handle that shares the file with no other and deletes it as it closes:
 // while it is open, every other open of the file is refused.
 class KernelFileLock final : public RWFileLock {
@@ -65,39 +98,45 @@ public:
         return file;
     }
 
-    // The engine's modules have no links to follow; a missing file is
-    // created exclusively.
+    // The engine loads a module through whatever stands at its name, so
+    // the name is first opened as itself: the caller's own file with one
+    // name, which no one else may replace in a shared directory.
     std::unique_ptr<RWFileHandle> openOwn(const char* path, RWOwnOpen how) override {
-        std::unique_ptr<RWFileHandle> file = open(path, "rb+");
-        if (!file)
+        if (how == RWOwnOpen::kNew)
+            return open(path, "wb+x");
+        if (!KMFileExists(path))
             return how == RWOwnOpen::kExisting ? nullptr : open(path, "wb+x");
-        if (how != RWOwnOpen::kAfresh)
-            return file;
-        file.reset();
-        return open(path, "wb+");
+        if (!isOwnFile(path))
+            return nullptr;
+        return open(path, how == RWOwnOpen::kAfresh ? "wb+" : "rb+");
     }
 
-    // A file exists when it opens for update.
-    bool exists(const char* path) override {
-        KMStream* stream = KMMapFileOpen(path, "rb+");
-        if (!stream)
-            return false;
-        KMMapFileClose(stream);
-        return true;
+    std::unique_ptr<RWFileHandle> openOwnScratch(const char* path) override {
+        EngSetLastError(ERROR_SUCCESS);
+        HANDLE handle = openOwnOnly(path, KM_O_RDWR, KM_SH_DENYRW);
+        if (!handle)
+            return nullptr;
+        std::unique_ptr<RWFileHandle> file(new (std::nothrow) KernelScratchFile(handle));
+        if (!file)
+            KMFileClose(handle);
+        return file;
     }
+
+    bool exists(const char* path) override { return KMFileExists(path); }
 
     bool remove(const char* path) override { return KMFileDelete(path) == 0; }
 
-    // A claim fails only where no file stands at the name.
+    // A lock is the caller's own file with one name that no one holds: made
+    // exclusively, or taken over; anything else at the name holds it.
     std::unique_ptr<RWFileLock> claimLock(const char* path, RWLockClaim& claim) override {
-        constexpr int kHeldAlone = KM_O_RDONLY | KM_O_TEMPORARY;
         claim = RWLockClaim::kTaken;
         EngSetLastError(ERROR_SUCCESS);
         HANDLE handle = KMFileOpenShare(path, kHeldAlone | KM_O_CREAT | KM_O_EXCL, KM_SH_DENYRW, KM_S_IWRITE);
         if (!handle)
-            handle = KMFileOpenShare(path, kHeldAlone, KM_SH_DENYRW, 0);
+            handle = openAlone(path);
         if (!handle) {
-            claim = exists(path) ? RWLockClaim::kHeld : RWLockClaim::kFailed;
+            claim = KMFileExists(path) && lastOpenFailure() != RWOpenFailure::kNoDescriptors ? RWLockClaim::kHeld
+                                                                                               : RWLockClaim::kFailed;
             return nullptr;
         }
         std::unique_ptr<RWFileLock> lock(new (std::nothrow) KernelFileLock(handle));
@@ -108,32 +147,49 @@ public:
         return lock;
     }
 
-    // The deleting open shares nothing, so a held file stays.
-    bool removeUnheld(const char* path) override { return KMFileDelete(path) == 0; }
+    bool removeUnheld(const char* path) override {
+        HANDLE handle = openAlone(path);
+        return handle && KMFileClose(handle) == 0;
+    }
 
     // The engine's last error carries the cause, cleared by every open and
     // claim.
-    bool lastOpenLackedDescriptors() const override { return EngGetLastError() == ERROR_TOO_MANY_OPEN_FILES; }
+    RWOpenFailure lastOpenFailure() const override {
+        switch (EngGetLastError()) {
+        case ERROR_TOO_MANY_OPEN_FILES: return RWOpenFailure::kNoDescriptors;
+        case ERROR_ACCESS_DENIED: return RWOpenFailure::kRefused;
+        default: return RWOpenFailure::kOther;
+        }
+    }
 
-    // The native calls bound here list no directory.
-    std::vector<std::string> names(const char*) override { return {}; }
+    std::vector<std::string> names(const char* directory) override {
+        std::vector<std::string> found;
+        KMFileList(directory, [&](const char* name) { found.emplace_back(name); });
+        return found;
+    }
 
-    // Nor do they answer a question about one: a file made in it, and
-    // deleted as its handle closes, tells whether it takes files, but not
-    // why it does not.
+    // The native calls answer no question about a directory: a file made
+    // in it, and deleted as its handle closes, tells whether it takes
+    // files, but not why it does not. A name someone else made first is
+    // stepped around.
     RWDirectoryState directoryState(const char* directory) override {
         static std::atomic<unsigned> probes{0};
-        char name[48];
-        std::snprintf(name, sizeof name, "\\~%lx-%x.tmp",
-                      static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(EngGetCurrentProcessId())),
-                      probes++);
-        const std::string path = std::string(directory) + name;
-        HANDLE probe = KMFileOpenShare(path.c_str(), KM_O_WRONLY | KM_O_CREAT | KM_O_EXCL | KM_O_TEMPORARY,
-                                       KM_SH_DENYRW, KM_S_IWRITE);
-        if (!probe)
-            return RWDirectoryState::kMissing;
-        KMFileClose(probe);
-        return RWDirectoryState::kUsable;
+        for (unsigned attempt = 0; attempt < kProbeTries; ++attempt) {
+            char name[48];
+            std::snprintf(name, sizeof name, "\\~%lx-%x.tmp",
+                          static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(EngGetCurrentProcessId())),
+                          probes++);
+            const std::string path = std::string(directory) + name;
+            HANDLE probe = KMFileOpenShare(path.c_str(), KM_O_WRONLY | KM_O_CREAT | KM_O_EXCL | KM_O_TEMPORARY,
+                                           KM_SH_DENYRW, KM_S_IWRITE);
+            if (probe) {
+                KMFileClose(probe);
+                return RWDirectoryState::kUsable;
+            }
+            if (!KMFileExists(path.c_str()))
+                return RWDirectoryState::kMissing;
+        }
+        return RWDirectoryState::kMissing;
     }
 
     // The native calls bound here rename nothing: the bytes are copied to
@@ -148,6 +204,38 @@ public:
     }
 
 private:
+    // Names others made that a probe steps around before it gives up.
+    static constexpr unsigned kProbeTries = 64;
+    // Opened so, a file is held by this handle alone and deleted as it
+    // closes.
+    static constexpr int kHeldAlone = KM_O_RDONLY | KM_O_TEMPORARY;
+
+    // The caller's own file with one name, opened for `access` with `share`
+    // and deleted as the handle closes: only its owner may open it for
+    // deletion, and a link at the name is not followed. Null for anything
+    // else, which is left as it is.
+    static HANDLE openOwnOnly(const char* path, int access, int share) {
+        HANDLE handle = KMFileOpenShare(path, access | KM_O_TEMPORARY, share, 0);
+        if (handle && KMFileLinks(handle) != 1) {
+            KMFileSetDeleteOnClose(handle, false);
+            KMFileClose(handle);
+            return nullptr;
+        }
+        return handle;
+    }
+
+    // That file, held by no one else.
+    static HANDLE openAlone(const char* path) { return openOwnOnly(path, KM_O_RDONLY, KM_SH_DENYRW); }
+
+    // Whether the name holds that file; it stays.
+    static bool isOwnFile(const char* path) {
+        HANDLE handle = openOwnOnly(path, KM_O_RDONLY, KM_SH_DENYNO);
+        if (!handle)
+            return false;
+        const bool kept = KMFileSetDeleteOnClose(handle, false) == 0;
+        return KMFileClose(handle) == 0 && kept;
+    }
+
     static bool copy(const char* from, const char* to) {
         KMStream* source = KMMapFileOpen(from, "rb");
         if (!source)

@@ -107,10 +107,10 @@ KMStream* KMMapFileOpen(const char* path, const char* mode) {
     int flags = 0;
     KMMappedFile* record = path && modeFlags(mode, flags) ? openRecord(path, flags) : nullptr;
     if (!record) {
-        KMTrace("--KMMapFileOpen: pHandle = NULL\n");
+        KMFileTrace("--KMMapFileOpen: pHandle = NULL\n");
         return nullptr;
     }
-    KMTrace("--KMMapFileOpen: %s\n", path);
+    KMFileTrace("--KMMapFileOpen: %s\n", path);
     auto* stream = make<KMStream>();
     auto* position = static_cast<std::int32_t*>(KMMalloc(sizeof(std::int32_t)));
     if (!stream || !position) {

@@ -10,6 +10,7 @@
 #include "platform/win32k/native_types.h"
 
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -20,11 +21,16 @@ constexpr ULONG kGenericWrite = 0x40000000;
 constexpr ULONG kAttributeReadOnly = 0x01;
 constexpr ULONG kAttributeNormal = 0x80;
 constexpr ULONG kAttributeTemporary = 0x100;
+constexpr ULONG kSynchronous = 0x20;
 constexpr ULONG kSynchronousNonDirectory = 0x60;
 constexpr ULONG kSequentialOnly = 0x04;
 constexpr ULONG kRandomAccess = 0x800;
 constexpr ULONG kDeleteOnClose = 0x1000;
 constexpr ULONG kCaseInsensitive = 0x40;
+// Every name the layer opens is opened as itself: a link planted at a name
+// in a shared directory never turns the open to another file.
+constexpr ULONG kOpenAsItself = FILE_OPEN_REPARSE_POINT;
+constexpr ULONG kShareAll = 7;
 constexpr LONG kLargestPosition = 0x7FFFFFFE;
 // The longest narrow path: its wide form must fit a counted string.
 constexpr std::size_t kLongestPath = 0x7FFE;
@@ -44,6 +50,8 @@ struct Binding {
     PFN_RtlConvertLongToLargeInteger longToLarge;
     PFN_RtlLargeIntegerAdd largeAdd;
     PFN_RtlLargeIntegerSubtract largeSubtract;
+    // Optional: without it no directory is listed.
+    PFN_ZwQueryDirectoryFile queryDirectory;
 };
 
 Binding gBinding{};
@@ -128,7 +136,7 @@ ULONG attributesOf(int flags, int permission) {
 }
 
 ULONG optionsOf(int flags) {
-    ULONG options = kSynchronousNonDirectory;
+    ULONG options = kSynchronousNonDirectory | kOpenAsItself;
     if (flags & KM_O_SEQUENTIAL)
         options |= kSequentialOnly;
     else if (flags & KM_O_RANDOM)
@@ -138,17 +146,41 @@ ULONG optionsOf(int flags) {
     return options;
 }
 
-HANDLE openNative(UNICODE_STRING* name, ULONG access, ULONG attributes, ULONG share, ULONG disposition,
-                  ULONG options) {
+NTSTATUS createNative(HANDLE& handle, UNICODE_STRING* name, ULONG access, ULONG attributes, ULONG share,
+                      ULONG disposition, ULONG options) {
     OBJECT_ATTRIBUTES object{sizeof(OBJECT_ATTRIBUTES), nullptr, name, kCaseInsensitive, nullptr, nullptr};
     IO_STATUS_BLOCK io{};
+    handle = nullptr;
+    return gBinding.createFile(&handle, access, &object, &io, nullptr, attributes, share, disposition, options,
+                               nullptr, 0);
+}
+
+HANDLE openNative(UNICODE_STRING* name, ULONG access, ULONG attributes, ULONG share, ULONG disposition,
+                  ULONG options) {
     HANDLE handle = nullptr;
-    const NTSTATUS status =
-        gBinding.createFile(&handle, access, &object, &io, nullptr, attributes, share, disposition, options, nullptr, 0);
-    // The one cause a caller can tell apart from the file's own faults.
+    const NTSTATUS status = createNative(handle, name, access, attributes, share, disposition, options);
+    // The causes a caller can tell apart from the file's own faults.
     if (status == STATUS_TOO_MANY_OPENED_FILES)
         EngSetLastError(ERROR_TOO_MANY_OPEN_FILES);
+    else if (status == STATUS_ACCESS_DENIED)
+        EngSetLastError(ERROR_ACCESS_DENIED);
     return NT_SUCCESS(status) ? handle : nullptr;
+}
+
+// `path` in a counted string over a kernel heap block, for `use`; false when
+// the layer is not bound or the path cannot be converted.
+template <typename Use>
+bool withName(const char* path, Use use) {
+    if (!bound())
+        return false;
+    WCHAR* wide = KMWidePath(path);
+    if (!wide)
+        return false;
+    UNICODE_STRING name{};
+    gBinding.initUnicode(&name, wide);
+    use(name);
+    KMFree(wide);
+    return true;
 }
 
 bool query(HANDLE handle, ULONG infoClass, void* information, ULONG length) {
@@ -179,8 +211,11 @@ void KMFileBindingStart() {
                           find(gBinding.longToLarge, "RtlConvertLongToLargeInteger") &&
                           find(gBinding.largeAdd, "RtlLargeIntegerAdd") &&
                           find(gBinding.largeSubtract, "RtlLargeIntegerSubtract");
-    if (!complete || KMAtExit(unbind) != 0)
+    if (!complete || KMAtExit(unbind) != 0) {
         unbind();
+        return;
+    }
+    find(gBinding.queryDirectory, "ZwQueryDirectoryFile");
 }
 
 HANDLE KMFileOpenW(const WCHAR* path, int flags, int permission) {
@@ -279,18 +314,88 @@ LONG KMFileTell(HANDLE handle) {
 }
 
 int KMFileDelete(const char* path) {
-    KMTrace("***** IN KMFileDelete(ANSI) *****\n");
-    KMTrace("filename ='%s'\n", path ? path : "");
-    if (!bound())
-        return -1;
-    WCHAR* wide = KMWidePath(path);
-    if (!wide)
-        return -1;
-    UNICODE_STRING name{};
-    gBinding.initUnicode(&name, wide);
-    HANDLE handle = openNative(&name, kDelete | kSynchronize, kAttributeNormal, 0, 1, kDeleteOnClose | kSynchronousNonDirectory);
-    KMFree(wide);
+    KMFileTrace("***** IN KMFileDelete(ANSI) *****\n");
+    KMFileTrace("filename ='%s'\n", path ? path : "");
+    HANDLE handle = nullptr;
+    withName(path, [&](UNICODE_STRING& name) {
+        handle = openNative(&name, kDelete | kSynchronize, kAttributeNormal, 0, 1,
+                            kDeleteOnClose | kSynchronousNonDirectory | kOpenAsItself);
+    });
     if (!handle)
         return -1;
     return NT_SUCCESS(gBinding.close(handle)) ? 0 : -1;
+}
+
+// A question about the name alone: no data is asked for, so no share is
+// taken and a held file answers too. The engine's last error is left as
+// it was.
+bool KMFileExists(const char* path) {
+    bool exists = false;
+    withName(path, [&](UNICODE_STRING& name) {
+        HANDLE handle = nullptr;
+        const NTSTATUS status = createNative(handle, &name, FILE_READ_ATTRIBUTES | kSynchronize, kAttributeNormal,
+                                             kShareAll, 1, kSynchronousNonDirectory | kOpenAsItself);
+        exists = status != STATUS_OBJECT_NAME_NOT_FOUND;
+        if (handle)
+            gBinding.close(handle);
+    });
+    return exists;
+}
+
+LONG KMFileLinks(HANDLE handle) {
+    FILE_STANDARD_INFORMATION standard{};
+    if (!bound() || !handle || !query(handle, FileStandardInformation, &standard, sizeof standard))
+        return -1;
+    return static_cast<LONG>(standard.NumberOfLinks);
+}
+
+int KMFileSetDeleteOnClose(HANDLE handle, bool deletes) {
+    if (!bound() || !handle)
+        return -1;
+    FILE_DISPOSITION_INFORMATION disposition{static_cast<BOOLEAN>(deletes ? 1 : 0)};
+    IO_STATUS_BLOCK io{};
+    return NT_SUCCESS(gBinding.setInformation(handle, &io, &disposition, sizeof disposition,
+                                              FileDispositionInformation))
+               ? 0
+               : -1;
+}
+
+namespace {
+
+// Hands each entry's narrow name to `each` until the directory has no more.
+bool listOpen(HANDLE directory, const std::function<void(const char*)>& each) {
+    alignas(FILE_NAMES_INFORMATION) unsigned char entry[1024];
+    for (bool first = true;; first = false) {
+        IO_STATUS_BLOCK io{};
+        const NTSTATUS status = gBinding.queryDirectory(directory, nullptr, nullptr, nullptr, &io, entry, sizeof entry,
+                                                        FileNamesInformation, 1, nullptr, first ? 1 : 0);
+        if (status == STATUS_NO_MORE_FILES)
+            return true;
+        if (!NT_SUCCESS(status))
+            return false;
+        const auto* names = reinterpret_cast<const FILE_NAMES_INFORMATION*>(entry);
+        char narrow[sizeof entry];
+        ULONG written = 0;
+        EngUnicodeToMultiByteN(narrow, sizeof narrow - 1, &written, names->FileName, names->FileNameLength);
+        narrow[written] = 0;
+        each(narrow);
+    }
+}
+
+}  // namespace
+
+bool KMFileList(const char* directory, const std::function<void(const char*)>& each) {
+    if (!bound() || !gBinding.queryDirectory)
+        return false;
+    bool listed = false;
+    withName(directory, [&](UNICODE_STRING& name) {
+        HANDLE handle = nullptr;
+        createNative(handle, &name, FILE_LIST_DIRECTORY | kSynchronize, kAttributeNormal, kShareAll, 1,
+                     FILE_DIRECTORY_FILE | kSynchronous);
+        if (!handle)
+            return;
+        listed = listOpen(handle, each);
+        gBinding.close(handle);
+    });
+    return listed;
 }

@@ -9,6 +9,8 @@
 
 #include "platform/win32/windows_types.h"
 
+#include <functional>
+
 /// A handle, or null.
 HANDLE KMFileOpenW(const WCHAR* path, int flags, int permission);
 HANDLE KMFileOpenShareW(const WCHAR* path, int flags, int share, int permission);
@@ -28,6 +30,21 @@ LONG KMFileLength(HANDLE handle);
 LONG KMFileTell(HANDLE handle);
 /// Deletes the file: 0, or -1.
 int KMFileDelete(const char* path);
+
+// Beyond the low-level calls: what a shared directory needs. Every name is
+// opened as itself, never through a link.
+
+/// Whether anything stands at the name: a file, held or not, a link (even
+/// one that leads nowhere), a directory.
+bool KMFileExists(const char* path);
+/// How many names the open file has, or -1.
+LONG KMFileLinks(HANDLE handle);
+/// Whether the file goes as the handle closes (the handle must have been
+/// opened for deletion: the temporary flag): 0, or -1.
+int KMFileSetDeleteOnClose(HANDLE handle, bool deletes);
+/// Calls `each` with the name of every entry of the directory; false when
+/// it cannot be listed.
+bool KMFileList(const char* directory, const std::function<void(const char*)>& each);
 
 /// The wide form of a narrow path, in a kernel heap block (KMFree) of
 /// 4 x length + 4 bytes; null for a path too long for a counted string.

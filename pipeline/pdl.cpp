@@ -1,5 +1,6 @@
 #include "pipeline/pdl.h"
 
+#include "filters/spool_files.h"
 #include "fonts/char_code_allocator.h"
 #include "fonts/downloaded_font_list.h"
 #include "framework/services/os_factory.h"
@@ -10,11 +11,11 @@
 #include "framework/settings/value_attribute.h"
 #include "pipeline/document_commands.h"
 #include "pipeline/job_commands.h"
+#include "pipeline/render_device.h"
 #include "pipeline/state_commands.h"
 #include "platform/toolsh/vstream.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace {
 
@@ -25,8 +26,18 @@ constexpr DWORD kBytesPerBudgetUnit = 10485;
 // bytes, so that a long job does not flush on every buffer.
 constexpr DWORD kEveryBufferUpTo = 99999;
 constexpr DWORD kFlushStep = 100001;
+// The status of a sheet whose spool file could not keep it: the disk is full.
+constexpr WORD kSheetLost = 2;
 
 constexpr BYTE kGreyLevels[16] = {0, 5, 10, 15, 80, 85, 90, 95, 160, 165, 170, 175, 240, 245, 252, 255};
+
+// Every job start clears what killed jobs of the driver left in the
+// temporary directory, whether or not this job spools.
+void reclaimSpoolLeftovers(GRenderDevice* device) {
+    GOSFactory* services = GOSFactory::instance();
+    if (services && device)
+        GSpoolFiles::reclaimLeftoversIn(services->tempDirectories(device));
+}
 
 bool isEnd(const GCommand* command) {
     return command->isA() == GDocumentEnd::kClassNumber || command->isA() == GPageEnd::kClassNumber;
@@ -184,6 +195,7 @@ WORD GPdl::handleDocumentStart(GDocumentStart* start) {
     fLastFlushCount = 0;
     fSheetsHeld = laysSeveralPagesOnASheet(start);
     dropSheet();
+    reclaimSpoolLeftovers(fRenderDevice);
     if (const WORD status = bindOutputChannel(start))
         return status;
     // The printer's memory is a range the installed options are clamped
@@ -229,31 +241,29 @@ void GPdl::deliver(const BYTE* data, DWORD length) {
     if (length == 0)
         return;
     if (fHolding)
-        fHeldSheet.insert(fHeldSheet.end(), data, data + length);
+        fHeldSheet.keep(data, length);
     else
         send(data, length);
 }
 
 void GPdl::holdSheet() {
     fHolding = true;
+    fHeldSheet.setDevice(fRenderDevice);
 }
 
-// A channel write counts its bytes in a DWORD: a sheet held past that goes
-// in pieces, never cut short.
+// A sheet whose spool file lost bytes is not sent: the printer would print
+// a part of it.
 void GPdl::releaseSheet() {
     fHolding = false;
-    std::vector<BYTE> sheet;
-    sheet.swap(fHeldSheet);
-    for (size_t sent = 0; sent < sheet.size();) {
-        const auto piece = static_cast<DWORD>(std::min<size_t>(sheet.size() - sent, std::numeric_limits<DWORD>::max()));
-        deliver(sheet.data() + sent, piece);
-        sent += piece;
+    if (!fHeldSheet.release([this](const BYTE* data, DWORD length) { send(data, length); }) && !fWriteError) {
+        fOutputEnabled = 0;
+        fWriteError = kSheetLost;
     }
 }
 
 void GPdl::dropSheet() {
     fHolding = false;
-    std::vector<BYTE>().swap(fHeldSheet);
+    fHeldSheet.drop();
 }
 
 void GPdl::send(const BYTE* data, DWORD length) {

@@ -13,6 +13,7 @@
 #include "framework/device/device_font_list_composite.h"
 #include "framework/device/download_budget.h"
 #include "framework/settings/setting_ids.h"
+#include "pipeline/held_sheet.h"
 #include "pipeline/peripheral_composite.h"
 #include "platform/toolsh/cstring.h"
 
@@ -170,5 +171,5 @@ private:
     DWORD fLastFlushCount = 0;
     bool fSheetsHeld = false;  // the document lays several pages on a sheet
     bool fHolding = false;
-    std::vector<BYTE> fHeldSheet;
+    GHeldSheet fHeldSheet;
 };

@@ -19,7 +19,7 @@ public:
         return nullptr;
     }
     bool removeUnheld(const char*) override { return false; }
-    bool lastOpenLackedDescriptors() const override { return false; }
+    RWOpenFailure lastOpenFailure() const override { return RWOpenFailure::kOther; }
     std::vector<std::string> names(const char*) override { return {}; }
     RWDirectoryState directoryState(const char*) override { return RWDirectoryState::kMissing; }
 };
@@ -49,13 +49,19 @@ bool isOwnRegularFile(int descriptor) {
            info.st_uid == ::geteuid();
 }
 
-// Set by every open of this thread: whether it failed for want of
-// descriptors.
-thread_local bool tLackedDescriptors = false;
+// Set by every open of this thread: why it failed.
+thread_local RWOpenFailure tLastFailure = RWOpenFailure::kOther;
 
-// Notes, for `lastOpenLackedDescriptors`, how the open just made ended.
+// Notes, for `lastOpenFailure`, how the open just made ended.
 void noteOpen(bool opened) {
-    tLackedDescriptors = !opened && (errno == EMFILE || errno == ENFILE);
+    if (opened)
+        tLastFailure = RWOpenFailure::kOther;
+    else if (errno == EMFILE || errno == ENFILE)
+        tLastFailure = RWOpenFailure::kNoDescriptors;
+    else if (errno == EACCES || errno == EPERM || errno == EROFS)
+        tLastFailure = RWOpenFailure::kRefused;
+    else
+        tLastFailure = RWOpenFailure::kOther;
 }
 
 // `descriptor` as an open answered it, noted.
@@ -143,9 +149,10 @@ public:
         return std::make_unique<StdioFile>(file);
     }
 
+    // A link is a name someone holds, wherever it leads.
     bool exists(const char* path) override {
         struct stat info {};
-        return ::stat(path, &info) == 0;
+        return ::lstat(path, &info) == 0;
     }
 
     bool remove(const char* path) override { return std::remove(path) == 0; }
@@ -160,7 +167,7 @@ public:
             descriptor = noted(::open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
         if (descriptor < 0) {
             // What stands at the name and cannot be opened (a link) holds it.
-            claim = existed && !tLackedDescriptors ? RWLockClaim::kHeld : RWLockClaim::kFailed;
+            claim = existed && tLastFailure != RWOpenFailure::kNoDescriptors ? RWLockClaim::kHeld : RWLockClaim::kFailed;
             return nullptr;
         }
         if (!lockedAlone(descriptor, path)) {
@@ -181,7 +188,7 @@ public:
         return removed;
     }
 
-    bool lastOpenLackedDescriptors() const override { return tLackedDescriptors; }
+    RWOpenFailure lastOpenFailure() const override { return tLastFailure; }
 
     std::vector<std::string> names(const char* directory) override {
         std::vector<std::string> found;
@@ -211,7 +218,11 @@ StdioFileSystem gDefault;
 // Non-blocking, so that a FIFO planted at the name cannot hold the open.
 int RWOpenOwnFile(const char* path, RWOwnOpen how) {
     constexpr int kFlags = O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
-    int descriptor = noted(::open(path, kFlags));
+    int descriptor = -1;
+    if (how == RWOwnOpen::kNew)
+        errno = ENOENT;
+    else
+        descriptor = noted(::open(path, kFlags));
     if (descriptor < 0 && errno == ENOENT && how != RWOwnOpen::kExisting)
         descriptor = noted(::open(path, kFlags | O_CREAT | O_EXCL, 0600));
     if (descriptor < 0)

@@ -39,8 +39,14 @@ enum class RWLockClaim { kTaken, kHeld, kFailed };
 enum class RWDirectoryState { kUsable, kMissing, kRefused };
 
 /// How `RWFileSystem::openOwn` treats the file: it must exist; it is
-/// created (exclusively) when missing; or that, and emptied.
-enum class RWOwnOpen { kExisting, kCreate, kAfresh };
+/// created (exclusively) when missing; or that, and emptied; or it is made
+/// here, exclusively, and anything standing at the name refuses it.
+enum class RWOwnOpen { kExisting, kCreate, kAfresh, kNew };
+
+/// Why the calling thread's last open or claim failed: the process may
+/// open no more files (no file of it tells about the disk); the system
+/// refused the user; anything else.
+enum class RWOpenFailure { kNoDescriptors, kRefused, kOther };
 
 class RWFileSystem {
 public:
@@ -51,6 +57,14 @@ public:
     /// never through a link, never anything but a regular file with no
     /// other name.
     virtual std::unique_ptr<RWFileHandle> openOwn(const char* path, RWOwnOpen how) = 0;
+    /// `openOwn` of an existing scratch file, written and read back in
+    /// pieces: none of it is held in memory beyond the piece at hand,
+    /// however long it grows. The file may go as the handle closes; the
+    /// caller removes the name after.
+    virtual std::unique_ptr<RWFileHandle> openOwnScratch(const char* path) {
+        return openOwn(path, RWOwnOpen::kExisting);
+    }
+    /// Whether anything stands at the name, a link that leads nowhere too.
     virtual bool exists(const char* path) = 0;
     /// Deletes the file; false when it could not.
     virtual bool remove(const char* path) = 0;
@@ -67,9 +81,8 @@ public:
     /// someone does, when the name holds anything else (a link, a second
     /// name, a directory) or when it could not be removed.
     virtual bool removeUnheld(const char* path) = 0;
-    /// Whether the calling thread's last open or claim failed because the
-    /// process may open no more files: no file of it tells about the disk.
-    virtual bool lastOpenLackedDescriptors() const = 0;
+    /// Why the calling thread's last failed open or claim failed.
+    virtual RWOpenFailure lastOpenFailure() const = 0;
     /// The names in `directory`; none when it cannot be listed.
     virtual std::vector<std::string> names(const char* directory) = 0;
     virtual RWDirectoryState directoryState(const char* directory) = 0;

@@ -6,7 +6,9 @@
 #include "platform/win32k/native_types.h"
 
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
 #include <new>
@@ -29,10 +31,12 @@ constexpr NTSTATUS STATUS_BUFFER_OVERFLOW = static_cast<NTSTATUS>(0x80000005);
 
 // What a native file handle points to.
 struct NativeFile {
-    int fd;   // -1 for a handle opened for no data access (deletion)
+    int fd;   // -1 for a handle opened for no data access (deletion, a question)
     std::string path;
     bool deleteOnClose;
     int shareFd;  // holds the handle's share of the file when `fd` cannot, or -1
+    bool mayDelete;  // opened for deletion
+    DIR* listing = nullptr;  // a directory's entries, once asked for
 };
 
 std::mutex gWithheldLock;
@@ -98,7 +102,7 @@ bool takeShare(int fd, const std::string& path, ULONG share, int& shareFd) {
     struct stat named {};
     const bool alone = share == 0;
     if (::flock(holder, (alone ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0 &&
-        (!alone || (::fstat(holder, &held) == 0 && ::stat(path.c_str(), &named) == 0 &&
+        (!alone || (::fstat(holder, &held) == 0 && ::lstat(path.c_str(), &named) == 0 &&
                     held.st_dev == named.st_dev && held.st_ino == named.st_ino)))
         return true;
     if (shareFd >= 0)
@@ -118,6 +122,100 @@ void complete(IO_STATUS_BLOCK* io, NTSTATUS status, std::uintptr_t information) 
     }
 }
 
+// Opens the host file when the handle reads, writes or creates; `fd` stays
+// -1 otherwise. A file made here is its maker's alone, as the default
+// protection of a user's new files gives it. The open never waits: a FIFO
+// at the name answers at once (and is refused as no file by `admit`).
+NTSTATUS openData(const std::string& path, ULONG desiredAccess, ULONG fileAttributes, ULONG createOptions,
+                  int flags, int& fd) {
+    const bool reads = desiredAccess & (GENERIC_READ | FILE_READ_DATA);
+    const bool writes = desiredAccess & (GENERIC_WRITE | FILE_WRITE_DATA | FILE_APPEND_DATA);
+    if (!reads && !writes && flags == 0)
+        return STATUS_SUCCESS;
+    const int access = reads && writes ? O_RDWR : reads && !(flags & O_TRUNC) ? O_RDONLY : O_WRONLY;
+    const mode_t mode = (fileAttributes & FILE_ATTRIBUTE_READONLY) ? 0400 : 0600;
+    if (createOptions & FILE_OPEN_REPARSE_POINT)
+        flags |= O_NOFOLLOW;
+    if (createOptions & FILE_DIRECTORY_FILE)
+        flags |= O_DIRECTORY;
+    fd = ::open(path.c_str(), access | flags | O_CLOEXEC | O_NONBLOCK, mode);
+    return fd < 0 ? statusOf(errno) : STATUS_SUCCESS;
+}
+
+// Whether what the handle names may be had so: a directory only as one,
+// data only from a file, and deletion only of the caller's own (the
+// protection of a user's files gives that right to their owner alone).
+NTSTATUS admit(int fd, const std::string& path, ULONG desiredAccess, ULONG createOptions) {
+    struct stat info {};
+    const bool itself = createOptions & FILE_OPEN_REPARSE_POINT;
+    const int found = fd >= 0 ? ::fstat(fd, &info) : itself ? ::lstat(path.c_str(), &info) : ::stat(path.c_str(), &info);
+    if (found != 0)
+        return statusOf(errno);
+    if (S_ISDIR(info.st_mode) != ((createOptions & FILE_DIRECTORY_FILE) != 0))
+        return STATUS_ACCESS_DENIED;
+    if (fd >= 0 && !S_ISDIR(info.st_mode) && !S_ISREG(info.st_mode))
+        return STATUS_ACCESS_DENIED;
+    if ((desiredAccess & DELETE) && info.st_uid != ::geteuid())
+        return STATUS_ACCESS_DENIED;
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS setDisposition(NativeFile& file, IO_STATUS_BLOCK* io, const void* information, ULONG length) {
+    NTSTATUS status = STATUS_SUCCESS;
+    FILE_DISPOSITION_INFORMATION disposition{};
+    if (length < sizeof disposition) {
+        status = STATUS_INFO_LENGTH_MISMATCH;
+    } else if (!file.mayDelete) {
+        status = STATUS_ACCESS_DENIED;
+    } else {
+        std::memcpy(&disposition, information, sizeof disposition);
+        file.deleteOnClose = disposition.DeleteFile != 0;
+    }
+    complete(io, status, 0);
+    return status;
+}
+
+// One entry a call, the next the directory lists after the last one
+// answered; "." and ".." are left out. An entry that does not fit the
+// buffer is answered by the next call with room.
+NTSTATUS nextName(NativeFile& file, IO_STATUS_BLOCK* io, void* information, ULONG length, bool restart) {
+    if (!file.listing) {
+        const int copy = ::dup(file.fd);
+        file.listing = copy >= 0 ? ::fdopendir(copy) : nullptr;
+        if (!file.listing) {
+            if (copy >= 0)
+                ::close(copy);
+            complete(io, STATUS_NO_MEMORY, 0);
+            return STATUS_NO_MEMORY;
+        }
+    } else if (restart) {
+        ::rewinddir(file.listing);
+    }
+    for (;;) {
+        const long at = ::telldir(file.listing);
+        const dirent* entry = ::readdir(file.listing);
+        if (!entry) {
+            complete(io, STATUS_NO_MORE_FILES, 0);
+            return STATUS_NO_MORE_FILES;
+        }
+        if (!std::strcmp(entry->d_name, ".") || !std::strcmp(entry->d_name, ".."))
+            continue;
+        const std::u16string name = widenText(entry->d_name, CP_UTF8);
+        const ULONG bytes = static_cast<ULONG>(name.size() * sizeof(WCHAR));
+        const ULONG needed = offsetof(FILE_NAMES_INFORMATION, FileName) + bytes;
+        if (length < needed) {
+            ::seekdir(file.listing, at);
+            complete(io, STATUS_BUFFER_OVERFLOW, 0);
+            return STATUS_BUFFER_OVERFLOW;
+        }
+        const FILE_NAMES_INFORMATION head{0, 0, bytes, {0}};
+        std::memcpy(information, &head, offsetof(FILE_NAMES_INFORMATION, FileName));
+        std::memcpy(static_cast<char*>(information) + offsetof(FILE_NAMES_INFORMATION, FileName), name.data(), bytes);
+        complete(io, STATUS_SUCCESS, needed);
+        return STATUS_SUCCESS;
+    }
+}
+
 extern "C" {
 
 NTSTATUS ZwCreateFile(HANDLE* FileHandle, ULONG DesiredAccess, OBJECT_ATTRIBUTES* ObjectAttributes,
@@ -131,44 +229,27 @@ NTSTATUS ZwCreateFile(HANDLE* FileHandle, ULONG DesiredAccess, OBJECT_ATTRIBUTES
         return STATUS_INVALID_PARAMETER;
     }
     *FileHandle = nullptr;
-    const bool reads = DesiredAccess & (GENERIC_READ | FILE_READ_DATA);
-    const bool writes = DesiredAccess & (GENERIC_WRITE | FILE_WRITE_DATA | FILE_APPEND_DATA);
     int fd = -1;
-    if (reads || writes || flags != 0) {
-        const int access = reads && writes ? O_RDWR : reads && !(flags & O_TRUNC) ? O_RDONLY : O_WRONLY;
-        const mode_t mode = (FileAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
-        fd = ::open(path.c_str(), access | flags | O_CLOEXEC, mode);
-        if (fd < 0) {
-            const NTSTATUS status = statusOf(errno);
-            complete(IoStatusBlock, status, 0);
-            return status;
-        }
-    }
-    struct stat info {};
-    const int statResult = fd >= 0 ? ::fstat(fd, &info) : ::stat(path.c_str(), &info);
-    if (statResult != 0 || S_ISDIR(info.st_mode)) {
-        const NTSTATUS status = statResult != 0 ? statusOf(errno) : STATUS_ACCESS_DENIED;
-        if (fd >= 0)
-            ::close(fd);
-        complete(IoStatusBlock, status, 0);
-        return status;
-    }
+    NTSTATUS status = openData(path, DesiredAccess, FileAttributes, CreateOptions, flags, fd);
+    if (NT_SUCCESS(status))
+        status = admit(fd, path, DesiredAccess, CreateOptions);
     int shareFd = -1;
-    if (!takeShare(fd, path, ShareAccess, shareFd)) {
-        if (fd >= 0)
-            ::close(fd);
-        complete(IoStatusBlock, STATUS_SHARING_VIOLATION, 0);
-        return STATUS_SHARING_VIOLATION;
+    if (NT_SUCCESS(status) && (fd >= 0 || (DesiredAccess & DELETE)) && !takeShare(fd, path, ShareAccess, shareFd))
+        status = STATUS_SHARING_VIOLATION;
+    NativeFile* file = nullptr;
+    if (NT_SUCCESS(status)) {
+        file = new (std::nothrow) NativeFile{fd, std::move(path), (CreateOptions & FILE_DELETE_ON_CLOSE) != 0,
+                                             shareFd, (DesiredAccess & DELETE) != 0};
+        if (!file)
+            status = STATUS_NO_MEMORY;
     }
-    auto* file =
-        new (std::nothrow) NativeFile{fd, std::move(path), (CreateOptions & FILE_DELETE_ON_CLOSE) != 0, shareFd};
-    if (!file) {
+    if (!NT_SUCCESS(status)) {
         if (fd >= 0)
             ::close(fd);
         if (shareFd >= 0)
             ::close(shareFd);
-        complete(IoStatusBlock, STATUS_NO_MEMORY, 0);
-        return STATUS_NO_MEMORY;
+        complete(IoStatusBlock, status, 0);
+        return status;
     }
     *FileHandle = file;
     complete(IoStatusBlock, STATUS_SUCCESS, 1);
@@ -186,6 +267,8 @@ NTSTATUS ZwClose(HANDLE Handle) {
         status = STATUS_ACCESS_DENIED;
     if (file->shareFd >= 0)
         ::close(file->shareFd);
+    if (file->listing)
+        ::closedir(file->listing);
     delete file;
     return status;
 }
@@ -290,6 +373,8 @@ NTSTATUS ZwQueryInformationFile(HANDLE FileHandle, IO_STATUS_BLOCK* IoStatusBloc
 NTSTATUS ZwSetInformationFile(HANDLE FileHandle, IO_STATUS_BLOCK* IoStatusBlock, void* FileInformation,
                               ULONG Length, ULONG FileInformationClass) {
     NativeFile* file = fileOf(FileHandle);
+    if (file && FileInformation && FileInformationClass == FileDispositionInformation)
+        return setDisposition(*file, IoStatusBlock, FileInformation, Length);
     NTSTATUS status = STATUS_SUCCESS;
     LARGE_INTEGER value{};
     if (!file || file->fd < 0 || !FileInformation) {
@@ -309,6 +394,22 @@ NTSTATUS ZwSetInformationFile(HANDLE FileHandle, IO_STATUS_BLOCK* IoStatusBlock,
     }
     complete(IoStatusBlock, status, 0);
     return status;
+}
+
+NTSTATUS ZwQueryDirectoryFile(HANDLE FileHandle, HANDLE /*Event*/, void* /*ApcRoutine*/, void* /*ApcContext*/,
+                              IO_STATUS_BLOCK* IoStatusBlock, void* FileInformation, ULONG Length,
+                              ULONG FileInformationClass, BOOLEAN /*ReturnSingleEntry*/, UNICODE_STRING* FileName,
+                              BOOLEAN RestartScan) {
+    NativeFile* file = fileOf(FileHandle);
+    if (!file || file->fd < 0 || !FileInformation || FileName) {
+        complete(IoStatusBlock, STATUS_INVALID_PARAMETER, 0);
+        return STATUS_INVALID_PARAMETER;
+    }
+    if (FileInformationClass != FileNamesInformation) {
+        complete(IoStatusBlock, STATUS_INVALID_INFO_CLASS, 0);
+        return STATUS_INVALID_INFO_CLASS;
+    }
+    return nextName(*file, IoStatusBlock, FileInformation, Length, RestartScan != 0);
 }
 
 NTSTATUS RtlAnsiStringToUnicodeString(UNICODE_STRING* DestinationString, ANSI_STRING* SourceString,
@@ -387,6 +488,7 @@ const Export kExports[] = {
     {"ZwWriteFile", reinterpret_cast<void*>(&ZwWriteFile)},
     {"ZwQueryInformationFile", reinterpret_cast<void*>(&ZwQueryInformationFile)},
     {"ZwSetInformationFile", reinterpret_cast<void*>(&ZwSetInformationFile)},
+    {"ZwQueryDirectoryFile", reinterpret_cast<void*>(&ZwQueryDirectoryFile)},
     {"RtlAnsiStringToUnicodeString", reinterpret_cast<void*>(&RtlAnsiStringToUnicodeString)},
     {"RtlFreeUnicodeString", reinterpret_cast<void*>(&RtlFreeUnicodeString)},
     {"RtlInitAnsiString", reinterpret_cast<void*>(&RtlInitAnsiString)},

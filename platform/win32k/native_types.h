@@ -11,6 +11,7 @@ using NTSTATUS = LONG;
 using BOOLEAN = BYTE;
 
 constexpr NTSTATUS STATUS_SUCCESS = 0;
+constexpr NTSTATUS STATUS_NO_MORE_FILES = static_cast<NTSTATUS>(0x80000006);
 constexpr NTSTATUS STATUS_INFO_LENGTH_MISMATCH = static_cast<NTSTATUS>(0xC0000004);
 constexpr NTSTATUS STATUS_INVALID_HANDLE = static_cast<NTSTATUS>(0xC0000008);
 constexpr NTSTATUS STATUS_INVALID_PARAMETER = static_cast<NTSTATUS>(0xC000000D);
@@ -77,7 +78,33 @@ struct FILE_END_OF_FILE_INFORMATION {
     LARGE_INTEGER EndOfFile;
 };
 
+/// Information class 13: whether the file goes as its last handle closes
+/// (set only; the handle must have been opened for deletion).
+struct FILE_DISPOSITION_INFORMATION {
+    BOOLEAN DeleteFile;
+};
+
+/// Directory information class 12: one entry's name (FileNameLength bytes
+/// of UTF-16, no terminator), the next entry NextEntryOffset bytes on (0
+/// for the last).
+struct FILE_NAMES_INFORMATION {
+    ULONG NextEntryOffset;
+    ULONG FileIndex;
+    ULONG FileNameLength;
+    WCHAR FileName[1];
+};
+
+/// Access rights and create options beyond the generic ones.
+constexpr ULONG DELETE = 0x00010000;
+constexpr ULONG FILE_LIST_DIRECTORY = 0x0001;
+constexpr ULONG FILE_READ_ATTRIBUTES = 0x0080;
+constexpr ULONG FILE_DIRECTORY_FILE = 0x00000001;
+/// The name itself is opened, never what a link at it leads to.
+constexpr ULONG FILE_OPEN_REPARSE_POINT = 0x00200000;
+
 constexpr ULONG FileStandardInformation = 5;
+constexpr ULONG FileNamesInformation = 12;
+constexpr ULONG FileDispositionInformation = 13;
 constexpr ULONG FilePositionInformation = 14;
 constexpr ULONG FileEndOfFileInformation = 20;
 
@@ -95,6 +122,10 @@ using PFN_ZwWriteFile = PFN_ZwReadFile;
 using PFN_ZwQueryInformationFile = NTSTATUS (*)(HANDLE FileHandle, IO_STATUS_BLOCK* IoStatusBlock,
                                                 void* FileInformation, ULONG Length, ULONG FileInformationClass);
 using PFN_ZwSetInformationFile = PFN_ZwQueryInformationFile;
+using PFN_ZwQueryDirectoryFile = NTSTATUS (*)(HANDLE FileHandle, HANDLE Event, void* ApcRoutine, void* ApcContext,
+                                              IO_STATUS_BLOCK* IoStatusBlock, void* FileInformation, ULONG Length,
+                                              ULONG FileInformationClass, BOOLEAN ReturnSingleEntry,
+                                              UNICODE_STRING* FileName, BOOLEAN RestartScan);
 using PFN_RtlAnsiStringToUnicodeString = NTSTATUS (*)(UNICODE_STRING* DestinationString,
                                                       ANSI_STRING* SourceString, BOOLEAN AllocateDestinationString);
 using PFN_RtlFreeUnicodeString = void (*)(UNICODE_STRING* UnicodeString);

@@ -121,7 +121,8 @@ TEST(CopyPageFilter, APageStartAskingCopiesSetsTheCountForTheRestOfTheDocument) 
     EXPECT_EQ(replayOf(feed(filter, commands)), "S p1 p1 p1 p2 p2 p3 p3 E");
 }
 
-// The host's files, except that the font state of one page cannot be written.
+// The host's files, except that the font state of one page cannot be
+// written (its name is claimed as usual).
 class FontSaveRefused final : public RWFileSystem {
 public:
     explicit FontSaveRefused(std::string refused) : fFiles(RWCurrentFileSystem()), fRefused(std::move(refused)) {
@@ -131,7 +132,8 @@ public:
 
     std::unique_ptr<RWFileHandle> open(const char* path, const char* mode) override { return fFiles.open(path, mode); }
     std::unique_ptr<RWFileHandle> openOwn(const char* path, RWOwnOpen how) override {
-        return std::string(path).ends_with(fRefused) ? nullptr : fFiles.openOwn(path, how);
+        const bool save = how != RWOwnOpen::kNew;
+        return save && std::string(path).ends_with(fRefused) ? nullptr : fFiles.openOwn(path, how);
     }
     bool exists(const char* path) override { return fFiles.exists(path); }
     bool remove(const char* path) override { return fFiles.remove(path); }
@@ -140,7 +142,7 @@ public:
         return fFiles.claimLock(path, claim);
     }
     bool removeUnheld(const char* path) override { return fFiles.removeUnheld(path); }
-    bool lastOpenLackedDescriptors() const override { return fFiles.lastOpenLackedDescriptors(); }
+    RWOpenFailure lastOpenFailure() const override { return fFiles.lastOpenFailure(); }
     std::vector<std::string> names(const char* directory) override { return fFiles.names(directory); }
     RWDirectoryState directoryState(const char* directory) override { return fFiles.directoryState(directory); }
 

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -76,33 +77,51 @@ std::string fileText(const std::filesystem::path& path) {
 }
 
 /// `host play` of `job` on `printer` in a host allowed `descriptors` open
-/// files, and given none but its standard three; what it printed (the job
-/// file's path) and its exit code. Its standard error goes to `errors`.
-HostRun playWithDescriptors(const std::filesystem::path& job, const std::string& printer, int descriptors,
-                            const std::filesystem::path& errors) {
+/// files (0: as many as this process), and given none but its standard
+/// three; what it printed (the job file's path) and its exit code. Its
+/// standard error goes to `errors`. `beforeStart` learns the host's process
+/// id before the host starts.
+HostRun playGated(const std::filesystem::path& job, const std::string& printer, int descriptors,
+                  const std::filesystem::path& errors, const std::function<void(pid_t)>& beforeStart) {
     const HostEnvironment environment;
     const std::filesystem::path out = errors.string() + ".out";
     const rlimit limit{static_cast<rlim_t>(descriptors), static_cast<rlim_t>(descriptors)};
+    int gate[2];
+    if (::pipe(gate) != 0)
+        return {};
     const pid_t child = ::fork();
     if (child == 0) {
+        char go = 0;
         const int said = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int complained = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (said < 0 || complained < 0 || ::dup2(said, 1) < 0 || ::dup2(complained, 2) < 0 ||
-            ::close_range(3, ~0U, 0) != 0 || ::setrlimit(RLIMIT_NOFILE, &limit) != 0)
+        if (::read(gate[0], &go, 1) != 1 || said < 0 || complained < 0 || ::dup2(said, 1) < 0 ||
+            ::dup2(complained, 2) < 0 || ::close_range(3, ~0U, 0) != 0 ||
+            (descriptors > 0 && ::setrlimit(RLIMIT_NOFILE, &limit) != 0))
             ::_exit(126);
         ::execle(kHostPath, kHostPath, "play", job.c_str(), "--printer", printer.c_str(), nullptr,
                  environment.get());
         ::_exit(127);
     }
+    ::close(gate[0]);
+    beforeStart(child);
+    const bool started = ::write(gate[1], "g", 1) == 1;
+    ::close(gate[1]);
     int status = 0;
     ::waitpid(child, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, fileText(out)};
+    return {started && WIFEXITED(status) ? WEXITSTATUS(status) : -1, fileText(out)};
 }
 
-/// Plays `job` in a host of its own, without TMP or TEMP, and kills it the
-/// moment its first page file stands in `spool`: a job killed while it
-/// spools. False when the host ended before.
-bool killWhileSpooling(const std::filesystem::path& job, const std::filesystem::path& spool) {
+HostRun playWithDescriptors(const std::filesystem::path& job, const std::string& printer, int descriptors,
+                            const std::filesystem::path& errors) {
+    return playGated(job, printer, descriptors, errors, [](pid_t) {});
+}
+
+/// Plays `job` on `printer` in a host of its own, without TMP or TEMP, and
+/// kills it the moment its first page file (named with `pageExtension`)
+/// stands in `spool`: a job killed while it spools. False when the host
+/// ended before.
+bool killWhileSpooling(const std::filesystem::path& job, const std::filesystem::path& spool,
+                       const std::string& printer = "Office Laser", const std::string& pageExtension = ".rpg") {
     const HostEnvironment environment;
     const int watch = ::inotify_init1(IN_CLOEXEC);
     if (watch < 0 || ::inotify_add_watch(watch, spool.c_str(), IN_CREATE) < 0)
@@ -112,7 +131,8 @@ bool killWhileSpooling(const std::filesystem::path& job, const std::filesystem::
         const int nowhere = ::open("/dev/null", O_WRONLY);
         ::dup2(nowhere, 1);
         ::dup2(nowhere, 2);
-        ::execle(kHostPath, kHostPath, "play", job.c_str(), nullptr, environment.get());
+        ::execle(kHostPath, kHostPath, "play", job.c_str(), "--printer", printer.c_str(), nullptr,
+                 environment.get());
         ::_exit(127);
     }
     const int ended = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
@@ -125,7 +145,7 @@ bool killWhileSpooling(const std::filesystem::path& job, const std::filesystem::
         const ssize_t got = ::read(watch, events, sizeof events);
         for (ssize_t at = 0; at < got;) {
             const auto* event = reinterpret_cast<const inotify_event*>(events + at);
-            spooling = spooling || (event->len && std::string(event->name).ends_with(".rpg"));
+            spooling = spooling || (event->len && std::string(event->name).ends_with(pageExtension));
             at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
         }
     }
@@ -410,6 +430,102 @@ TEST_F(HostSpoolProcesses, AJobKilledWhileSpoolingLeavesNothingTheNextJobDoesNot
     EXPECT_EQ(pcl5ePages(languagePart(play(reversedJob("Next", 2)), "PCL"), fault), (Marks{3, 2}));
     EXPECT_EQ(fault, "");
     EXPECT_TRUE(std::filesystem::is_empty(spool)) << "the killed job's files stay";
+}
+
+/// What stands in `directory`: each name and its permission bits.
+std::map<std::string, std::filesystem::perms> entriesWithModes(const std::filesystem::path& directory) {
+    std::map<std::string, std::filesystem::perms> found;
+    for (const auto& entry : std::filesystem::directory_iterator(directory))
+        found[entry.path().filename().string()] = entry.symlink_status().permissions();
+    return found;
+}
+
+// Page and font files were made readable by every local user, and the
+// kernel-mode library, which could list no directory, left a killed job's
+// files for good. A job killed while a filter spools leaves files its user
+// alone may read; the next job of either library, whatever its filter,
+// removes every one.
+TEST_F(HostSpoolProcesses, AKilledJobsFilesAreItsUsersAloneAndTheNextJobOfEitherLibraryRemovesThem) {
+    ASSERT_EQ(host("install").exitCode, 0) << errors();
+    ASSERT_EQ(host("install --model pclxl").exitCode, 0) << errors();
+    makeSpoolDirectory();
+    const std::filesystem::path spool = hostPath(u"\\SystemRoot\\System32\\Spool\\Printers");
+    struct Killed {
+        const char* script;
+        const char* pageExtension;
+    };
+    const Killed kinds[] = {
+        {"document \"SECRET\"\nreverse\npage 9999\nrect 600 600 4500 1200 grey 0\n", ".rpg"},
+        {"document \"SECRET\"\ncopies 2\nmedia 17\npage 4000\nrect 600 600 4500 1200 grey 0\n", ".cpg"},
+    };
+    const std::filesystem::path killed = fRoot.path() / "killed.job";
+    for (const char* printer : {"Office Laser", "Office Laser XL"}) {
+        for (const Killed& kind : kinds) {
+            const std::string trace = std::string(printer) + ", " + kind.pageExtension;
+            std::ofstream(killed, std::ios::binary) << kind.script;
+            ASSERT_TRUE(killWhileSpooling(killed, spool, printer, kind.pageExtension)) << trace;
+            const auto left = entriesWithModes(spool);
+            ASSERT_FALSE(left.empty()) << trace << ": the killed job left no file";
+            for (const auto& [name, mode] : left)
+                EXPECT_EQ(mode, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+                    << trace << ": " << name;
+            const std::string bytes = play(reversedJob("Next", 2), std::string("--printer '") + printer + "'");
+            EXPECT_FALSE(bytes.empty()) << trace;
+            EXPECT_TRUE(std::filesystem::is_empty(spool)) << trace << ": the killed job's files stay";
+        }
+    }
+}
+
+// The kernel-mode library tried one name for the file that tells whether a
+// directory takes files, made of the process id alone: one empty file at it
+// failed every job of that process with "(error 3)". A name someone else
+// holds is stepped around, on either library, and left as it is.
+TEST_F(HostSpoolProcesses, FilesAtTheDirectoryProbesNamesLeaveEveryJobPrinting) {
+    ASSERT_EQ(host("install").exitCode, 0) << errors();
+    ASSERT_EQ(host("install --model pclxl").exitCode, 0) << errors();
+    makeSpoolDirectory();
+    const std::filesystem::path spool = hostPath(u"\\SystemRoot\\System32\\Spool\\Printers");
+    const std::filesystem::path job = fRoot.path() / "job.job";
+    std::ofstream(job, std::ios::binary) << reversedJob("Probed", 3);
+    for (const char* printer : {"Office Laser", "Office Laser XL"}) {
+        std::vector<std::filesystem::path> planted;
+        const auto plant = [&](pid_t host) {
+            for (int probe = 0; probe < 4; ++probe) {
+                char name[48];
+                std::snprintf(name, sizeof name, "~%x-%x.tmp", static_cast<unsigned>(host), probe);
+                planted.push_back(spool / name);
+                std::ofstream(planted.back()) << "";
+            }
+        };
+        const HostRun run = playGated(job, printer, 0, fRoot.path() / "errors.txt", plant);
+        EXPECT_EQ(run.exitCode, 0) << printer << ": " << errors();
+        for (const std::filesystem::path& name : planted)
+            EXPECT_TRUE(std::filesystem::exists(name)) << printer << ": " << name;
+        EXPECT_EQ(entriesWithModes(spool).size(), planted.size()) << printer;
+        for (const std::filesystem::path& name : planted)
+            std::filesystem::remove(name);
+    }
+}
+
+// The kernel-mode library's file layer traced every file it opened and
+// deleted into the engine's debug output: about 2 MB for a 3,000-page
+// reversed job, never trimmed. The heap report stays; the per-file traces
+// are dropped, as the delivered build drops them.
+TEST_F(HostSpoolProcesses, ASpooledJobOnTheKernelLibraryLeavesTheHeapReportAndNoFileTraces) {
+    ASSERT_EQ(host("install --model pclxl").exitCode, 0) << errors();
+    makeSpoolDirectory();
+    const std::filesystem::path job = fRoot.path() / "job.job";
+    std::ofstream(job, std::ios::binary) << "document \"Traced\"\nreverse\npage 300\nrect 600 600 4500 1200 grey 0\n";
+    ASSERT_EQ(playWithDescriptors(job, "Office Laser XL", 0, fRoot.path() / "errors.txt").exitCode, 0) << errors();
+    std::string log;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(fRoot.path())) {
+        if (entry.path().filename() == "debug.log")
+            log += fileText(entry.path());
+    }
+    EXPECT_NE(log.find("MallocDebugReport"), std::string::npos);
+    EXPECT_EQ(log.find("KMFileDelete"), std::string::npos);
+    EXPECT_EQ(log.find("KMMapFileOpen"), std::string::npos);
+    EXPECT_LT(log.size(), 20000u) << "the log grows with the pages";
 }
 
 /// A reversed job of `pages` pages; page n has n % 10 + 1 small marks.

@@ -438,6 +438,87 @@ TEST(HostSpoolTemporaryDirectory, EachUnusableTmpLeavesTheNextDirectoryOrFailsWi
     unpinClock();
 }
 
+// At a name a spooled job would take: a link that leads nowhere (the
+// existence test followed it, and the name counted as failed: the job
+// failed as a full disk), a link to the user's file (the kernel-mode
+// library took it as its lock, locking and then deleting what it led to), a
+// second name of that file, and a file the user may not write (the kernel
+// library's existence test opened it for update). What another could have
+// made stays, and the job takes names of its own; the user's own file at a
+// gone job's page name goes.
+TEST(HostSpoolPlantedNames, EitherLibraryStepsAroundWhatStandsAtItsNamesAndPrints) {
+    TemporaryRoot root;
+    pinClock({SYSTEMTIME{2026, 12, 6, 12, 9, 5, 7, 0}, 0, false, 0});
+    ASSERT_EQ(installModels({"pcl5e", "pclxl"}), "");
+    ::unsetenv("TMP");
+    ::unsetenv("TEMP");
+    const std::filesystem::path spool = hostPath(u"\\SystemRoot\\System32\\Spool\\Printers");
+    const std::filesystem::path victim = root.path() / "victim";
+    enum class Kind { kDanglingLink, kLink, kHardLink, kReadOnly };
+    struct Planted {
+        const char* name;
+        Kind kind;
+        bool stays;
+    };
+    const Planted kinds[] = {
+        {"dangling link", Kind::kDanglingLink, true},
+        {"link", Kind::kLink, true},
+        {"hard link", Kind::kHardLink, true},
+        {"read-only file", Kind::kReadOnly, false},
+    };
+    const std::string names[] = {jobStem() + ".rlk", pageStem(1) + ".rpg", pageStem(1) + ".rft"};
+    const std::string script = "document \"t\"\nreverse\npage 3\nrect 100 100 900 400 grey 50\n";
+    for (const char* printer : {"Office Laser", "Office Laser XL"}) {
+        for (const Planted& planted : kinds) {
+            for (const std::string& name : names) {
+                const std::string trace = std::string(printer) + ", " + planted.name + " at " + name;
+                std::filesystem::create_directories(spool);
+                std::ofstream(victim) << "victim's data";
+                const std::filesystem::path at = spool / name;
+                switch (planted.kind) {
+                case Kind::kDanglingLink: std::filesystem::create_symlink("/nonexistent/file", at); break;
+                case Kind::kLink: std::filesystem::create_symlink(victim, at); break;
+                case Kind::kHardLink: std::filesystem::create_hard_link(victim, at); break;
+                case Kind::kReadOnly:
+                    std::ofstream(at) << "left over";
+                    std::filesystem::permissions(at, std::filesystem::perms::owner_read);
+                    break;
+                }
+                const PlayedJob played = playOnPrinter(root.path(), script, printer);
+                EXPECT_EQ(played.exitCode, 0) << trace << ": " << played.errors;
+                EXPECT_EQ(played.errors.find("(error 112)"), std::string::npos) << trace;
+                EXPECT_EQ(fileText(victim), "victim's data") << trace;
+                std::vector<std::string> left;
+                for (const auto& entry : std::filesystem::directory_iterator(spool))
+                    left.push_back(entry.path().filename().string());
+                EXPECT_EQ(left, planted.stays ? std::vector<std::string>{name} : std::vector<std::string>{}) << trace;
+                std::filesystem::remove_all(spool);
+            }
+        }
+    }
+    unpinClock();
+}
+
+// Driver-made copies multiplied the pages past the job reader's bound:
+// "copies 999", "reverse", "media 17" and "page 9999" spooled for hours.
+// The bound counts the pages the job prints, copies included, on either
+// library; within it the job prints.
+TEST(HostSpoolPlantedNames, CopiesCountTowardsTheJobsPageBound) {
+    TemporaryRoot root;
+    ASSERT_EQ(installModels({"pcl5e", "pclxl"}), "");
+    for (const char* printer : {"Office Laser", "Office Laser XL"}) {
+        const PlayedJob refused = playOnPrinter(
+            root.path(), "document \"t\"\ncopies 999\nreverse\nmedia 17\npage 9999\nrect 100 100 900 400 grey 50\n",
+            printer);
+        EXPECT_NE(refused.exitCode, 0) << printer;
+        EXPECT_NE(refused.errors.find(":5: the job has more than 10000 pages"), std::string::npos)
+            << printer << ": " << refused.errors;
+        const PlayedJob printed = playOnPrinter(
+            root.path(), "document \"t\"\ncopies 3\nreverse\nmedia 17\npage 2\nrect 100 100 900 400 grey 50\n", printer);
+        EXPECT_EQ(printed.exitCode, 0) << printer << ": " << printed.errors;
+    }
+}
+
 // The kernel-mode library's file layer lists no directory: the job meets a
 // gone job's lock at the first name it tries, takes it over and removes
 // the gone job's pages by their numbers. It steps around the names held by

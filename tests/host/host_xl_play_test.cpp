@@ -553,6 +553,48 @@ TEST_F(HostXLSpooledPlay, TheSampleJobFreesAllItsMemory) {
     expectEmptyHeap(reported.debugText);
 }
 
+/// Four pages sharing a sheet, each one image of `side` x `side` grey
+/// noise that no compression shrinks, written beside the job as
+/// "noise.pgm".
+std::string fourUpNoise(const std::filesystem::path& directory, int side) {
+    std::ofstream image(directory / "noise.pgm", std::ios::binary);
+    image << "P5\n" << side << ' ' << side << "\n255\n";
+    uint32_t state = 12345;
+    for (int i = 0; i < side * side; ++i) {
+        state = state * 1103515245u + 12345u;
+        image.put(static_cast<char>(state >> 24));
+    }
+    std::string script = "document \"Noise\"\nnup 4\n";
+    for (int page = 0; page < 4; ++page)
+        script += "page\nimage 0 0 " + std::to_string(side) + ' ' + std::to_string(side) + " \"noise.pgm\"\n";
+    return script;
+}
+
+// A sheet of four noise images runs to megabytes, so the writer holds it
+// in a spool file until the sheet ends; on this library the file was a
+// mapped view that grew with it. The sheet prints whole, as the user-mode
+// library's printer with the same writer prints it, and leaves no file.
+TEST_F(HostXLSpooledPlay, AFourUpSheetOfNoiseImagesHeldOnDiskPrintsWholeAndLeavesNothing) {
+    const std::string script = fourUpNoise(fRoot.path(), 1600);
+    const ReportedPlay reported = playReported(script);
+    ASSERT_EQ(reported.played.exitCode, 0) << reported.played.errors;
+    const std::vector<uint8_t> xl = xlPart(reported.played.bytes);
+    EXPECT_GT(xl.size(), size_t{1} << 20) << "past the megabyte a sheet keeps in memory";
+    const XLReadResult read = readXL(xl);
+    ASSERT_EQ(read.fault, "") << "at " << read.faultOffset;
+    EXPECT_EQ(checkNesting(read.ops), "");
+    EXPECT_EQ(std::count_if(read.ops.begin(), read.ops.end(), [](const XLOp& op) { return op.code == 0x44; }), 1)
+        << "one sheet";
+    expectEmptyHeap(reported.debugText);
+    EXPECT_EQ(spoolFiles(), std::vector<std::string>{});
+    std::ostringstream out, errors;
+    ASSERT_EQ(installPrinter(userModeXLRequest(), out, errors), 0) << errors.str();
+    const Played userMode = playOnPrinter(fRoot.path(), script, kUserModeXL);
+    ASSERT_EQ(userMode.exitCode, 0) << userMode.errors;
+    EXPECT_TRUE(xlPart(userMode.bytes) == xl);
+    EXPECT_EQ(spoolFiles(), std::vector<std::string>{});
+}
+
 /// The sample job with its pages reversed: the first page's drawing, its
 /// photo among it, outgrows the slack a new page file starts with.
 std::string reversedSample() {

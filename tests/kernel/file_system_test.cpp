@@ -1,9 +1,17 @@
 #include "platform/toolsh/file.h"
+#include "platform/toolsh/file_system.h"
 #include "platform/toolsh/vstream.h"
 
 #include "tests/kernel/file_fixture.h"
 
 #include <gmock/gmock.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -33,7 +41,6 @@ TEST_F(KernelKitFile, TheKitsFilesGoThroughTheLayerWhileItRuns) {
     EXPECT_EQ(contents(file), (Bytes{4, 3, 2, 1, 0xFE, 0xFF, 0x00, 0x00, 0xC0, 0x3F, '!'}));
     EXPECT_TRUE(RWFile::Exists(file.c_str()));
     EXPECT_FALSE(RWFile::Exists(path("none").c_str()));
-    EXPECT_THAT(debugText(), ::testing::HasSubstr("--KMMapFileOpen: " + file));
 }
 
 TEST_F(KernelKitFile, ReadingPastTheEndFailsAndASeekRecovers) {
@@ -65,3 +72,133 @@ TEST_F(KernelKitFile, AfterStopTheKitsFilesAreTheHostsAgain) {
 }
 
 }  // namespace
+
+// What another user may plant at a name in a shared directory: a link
+// (leading to a file of the user's, or nowhere) or a second name of a file.
+// The layer opens every name as itself: a link or a second name at a lock's
+// name holds it (the layer once took a link as its lock, locking and then
+// deleting what it led to), counts as a name taken, is opened as no file of
+// the user's and is left where it stands.
+TEST_F(KernelKitFile, WhatStandsAtANameIsNeverReachedThroughIt) {
+    struct Case {
+        const char* name;
+        void (*plant)(const std::filesystem::path& target, const std::filesystem::path& at);
+    };
+    const Case cases[] = {
+        {"link", [](const std::filesystem::path& target, const std::filesystem::path& at) {
+             std::filesystem::create_symlink(target, at);
+         }},
+        {"dangling link", [](const std::filesystem::path&, const std::filesystem::path& at) {
+             std::filesystem::create_symlink("/nonexistent/file", at);
+         }},
+        {"hard link", [](const std::filesystem::path& target, const std::filesystem::path& at) {
+             std::filesystem::create_hard_link(target, at);
+         }},
+    };
+    RWFileSystem& files = RWCurrentFileSystem();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string victim = path(std::string("victim ") + c.name);
+        writeFile(victim, Bytes{1, 2, 3});
+        const std::string at = path(std::string("planted ") + c.name);
+        c.plant(victim, at);
+        RWLockClaim claim = RWLockClaim::kTaken;
+        EXPECT_EQ(files.claimLock(at.c_str(), claim), nullptr);
+        EXPECT_EQ(claim, RWLockClaim::kHeld);
+        EXPECT_TRUE(files.exists(at.c_str()));
+        EXPECT_EQ(files.openOwn(at.c_str(), RWOwnOpen::kExisting), nullptr);
+        EXPECT_EQ(files.openOwn(at.c_str(), RWOwnOpen::kNew), nullptr);
+        EXPECT_EQ(files.openOwnScratch(at.c_str()), nullptr);
+        EXPECT_FALSE(files.removeUnheld(at.c_str()));
+        EXPECT_TRUE(std::filesystem::is_symlink(at) || std::filesystem::exists(at));
+        EXPECT_EQ(contents(victim), (Bytes{1, 2, 3}));
+    }
+}
+
+// A file made in a shared directory is its user's alone; one made by a
+// claimed name is made afresh, never over what stands there.
+TEST_F(KernelKitFile, FilesMadeAreTheUsersAlone) {
+    RWFileSystem& files = RWCurrentFileSystem();
+    const std::string page = path("page.rpg");
+    EXPECT_NE(files.openOwn(page.c_str(), RWOwnOpen::kNew), nullptr);
+    EXPECT_EQ(files.openOwn(page.c_str(), RWOwnOpen::kNew), nullptr);
+    RWLockClaim claim = RWLockClaim::kFailed;
+    const std::string lock = path("job.rlk");
+    const std::unique_ptr<RWFileLock> held = files.claimLock(lock.c_str(), claim);
+    ASSERT_NE(held, nullptr);
+    for (const std::string& made : {page, lock}) {
+        EXPECT_EQ(std::filesystem::status(made).permissions(),
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+            << made;
+    }
+}
+
+// The layer lists a directory through the native calls, so that a job
+// start finds the files that killed jobs left; and the name of its
+// directory probe, when someone else holds it, is stepped around.
+TEST_F(KernelKitFile, ADirectoryIsListedAndAProbesNameTakenIsSteppedAround) {
+    RWFileSystem& files = RWCurrentFileSystem();
+    const std::string folder = path("listed");
+    std::filesystem::create_directory(folder);
+    for (const char* name : {"a.rpg", "b.rlk", "c"})
+        writeFile(folder + "/" + name, Bytes{1});
+    std::vector<std::string> names = files.names(folder.c_str());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"a.rpg", "b.rlk", "c"}));
+    EXPECT_TRUE(files.names(path("none").c_str()).empty());
+    for (unsigned probe = 0; probe < 16; ++probe) {
+        char name[48];
+        std::snprintf(name, sizeof name, "/~%x-%x.tmp", static_cast<unsigned>(::getpid()), probe);
+        writeFile(folder + name, Bytes{});
+    }
+    EXPECT_EQ(files.directoryState(folder.c_str()), RWDirectoryState::kUsable);
+    EXPECT_EQ(files.directoryState(path("none").c_str()), RWDirectoryState::kMissing);
+}
+
+/// Whether the process maps any part of the file at `path`.
+bool mapped(const std::string& path) {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        if (line.ends_with(path))
+            return true;
+    }
+    return false;
+}
+
+// A held n-up sheet of full-page images runs to tens of megabytes: the
+// mapped streams held a view of the whole file, which counted in the
+// process's memory. A scratch file is written and read in pieces through
+// the native calls, held by its opener alone, and goes as it closes.
+TEST_F(KernelKitFile, AScratchFileIsWrittenAndReadInPiecesWithNoViewOfIt) {
+    RWFileSystem& files = RWCurrentFileSystem();
+    const std::string sheet = path("sheet.spg");
+    ASSERT_NE(files.openOwn(sheet.c_str(), RWOwnOpen::kNew), nullptr);
+    Bytes piece(1 << 16);
+    for (std::size_t i = 0; i < piece.size(); ++i)
+        piece[i] = static_cast<std::uint8_t>(i * 7 + i / 256);
+    {
+        const std::unique_ptr<RWFileHandle> file = files.openOwnScratch(sheet.c_str());
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(files.openOwnScratch(sheet.c_str()), nullptr) << "held by its opener alone";
+        for (int n = 0; n < 40; ++n)
+            ASSERT_EQ(file->write(piece.data(), piece.size()), piece.size());
+        EXPECT_FALSE(mapped(sheet));
+        EXPECT_EQ(file->tell(), 40 * static_cast<std::int64_t>(piece.size()));
+        EXPECT_EQ(sizeOf(sheet), 40 * piece.size());
+        EXPECT_EQ(std::filesystem::status(sheet).permissions(),
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        ASSERT_TRUE(file->flush());
+        ASSERT_TRUE(file->seek(0, SEEK_SET));
+        Bytes back(piece.size());
+        std::size_t total = 0;
+        while (const std::size_t got = file->read(back.data(), back.size())) {
+            ASSERT_EQ(got, piece.size());
+            ASSERT_EQ(back, piece) << "at " << total;
+            total += got;
+        }
+        EXPECT_EQ(total, 40 * piece.size());
+        EXPECT_FALSE(mapped(sheet));
+    }
+    EXPECT_FALSE(std::filesystem::exists(sheet));
+}

@@ -203,14 +203,18 @@ TEST_F(KernelStream, FilesHeldAreReportedAsLeaksAndClosedFilesAreNot) {
     EXPECT_THAT(debugText(), ::testing::HasSubstr("Tail of linked memory list is NULL!\n"));
 }
 
-TEST_F(KernelStream, OpensAreTracedWithTheirPath) {
+// Every open and delete once wrote a line into the debug output, which a
+// spooled job of thousands of pages filled without bound: the per-file
+// traces are dropped, as the delivered build drops them.
+TEST_F(KernelStream, OpensAndDeletesLeaveNoTraceInTheDebugOutput) {
     const std::string file = path("traced.bin");
+    clearDebugText();
     KMStream* stream = KMMapFileOpen(file.c_str(), "w");
     ASSERT_NE(stream, nullptr);
     KMMapFileClose(stream);
     EXPECT_EQ(KMMapFileOpen(file.c_str(), "q"), nullptr);
-    EXPECT_THAT(debugText(), ::testing::HasSubstr("--KMMapFileOpen: " + file + "\n"));
-    EXPECT_THAT(debugText(), ::testing::HasSubstr("--KMMapFileOpen: pHandle = NULL\n"));
+    EXPECT_EQ(KMRemove(file.c_str()), 0);
+    EXPECT_EQ(debugText(), "");
 }
 
 TEST_F(KernelStream, RemoveDeletesAFileAndRefusesAMissingOne) {
