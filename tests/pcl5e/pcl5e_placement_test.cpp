@@ -9,6 +9,7 @@
 #include "pipeline/null_command.h"
 #include "tests/pcl5e/text_fixture.h"
 
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -93,6 +94,29 @@ TEST_F(Pcl5ePlacement, AnInsideClipNarrowsTheArea) {
     const std::string all = print(graphic).summary();
     EXPECT_EQ(countOf(all, "BYTE 41"), 1u) << all;
     EXPECT_EQ(countOf(all, "BYTE 42"), 0u) << all;  // at 2100: outside the clip
+}
+
+// A printer cuts labels at the picture frame only: a character across a
+// clip's edge goes as the part of its bitmap inside the clip, a picture
+// whose columns end at the clip's edge, and no label.
+TEST_F(Pcl5ePlacement, ACharacterAcrossAClipsEdgePrintsAsThePartOfItsBitmapInside) {
+    startTextJob(true);
+    GTextStringGraphic* graphic = run(dejaVu(400), unicode(u"W"), kUnicodeCodes, {1900, 600});
+    auto* bundle = new GGraphicBundle();
+    bundle->add(new GClipToSingleRectangle(GRect{1000, 0, 2000, 6000}, 0, 1, 177));
+    graphic->setAttributes(bundle);
+    const PclReadResult read = print(graphic);
+    EXPECT_TRUE(read.instructions("LB").empty()) << read.summary();
+    const auto starts = read.escapes('*', 'r', 'A');
+    const auto widths = read.escapes('*', 'r', 'S');
+    const auto across = read.escapes('*', 'p', 'X');
+    ASSERT_EQ(starts.size(), 1u) << read.summary();
+    ASSERT_EQ(widths.size(), 1u) << read.summary();
+    ASSERT_FALSE(across.empty()) << read.summary();
+    // The cursor counts from the printable area's left edge, 150 dots in.
+    const std::int64_t left = across.back()->number() + 150;
+    EXPECT_GE(left, 1900);
+    EXPECT_EQ(left + widths[0]->number(), 2000) << read.summary();
 }
 
 TEST_F(Pcl5ePlacement, TwoByteRunModeSendsChunksOf126) {
