@@ -214,8 +214,10 @@ public:
     GRect textFrame();
     /// The area characters may be printed in: printable area or clip.
     GRect textArea();
-    /// 0 inside `area`, 1 cut by its edge (or outside with the origin in
-    /// it), 2 outside.
+    /// Where the glyph `code` (as the font draws it: a glyph index for a
+    /// TrueType font) with its reference point at (x, y) lies: 0 inside
+    /// `area`, 1 cut by its edge (or outside with the origin in it), 2
+    /// outside.
     int classifyGlyph(WORD code, const GFont& font, const GFontDescriptionRecord& description, const GRect& area,
                       LONG x, LONG y) const;
     GPcl5eCharCodeAllocator& allocator() const;
