@@ -62,7 +62,7 @@ constexpr DigestRow kDigests[] = {
     {58, "Office Laser XL", nullptr, 556731, 0x09374F9F},
     {167, "Office Laser PS", nullptr, 126802, 0x549085C1},
     {5, "Office Laser PS", nullptr, 36773, 0x0B83CAB5},
-    {187, "Office Laser", nullptr, 529070, 0x1EC5A6FC},
+    {187, "Office Laser", nullptr, 529333, 0x82BD8870},
     {90, "Office Laser XL", nullptr, 16255, 0x777E0A39},
     {93, "Office Laser XL", "all", 26982, 0x00FCB4F0},
     {92, "Office Laser PS", nullptr, 213331, 0x2811F3B9},
