@@ -55,6 +55,10 @@ struct TextCase {
     /// The PostScript job sends its outline fonts both as Type 1 and as
     /// Type 42.
     bool bothOutlineKinds = false;
+    /// Glyphs run past the paper's left edge: Ghostscript moves an image
+    /// mask that edge cuts by the part of a byte cut off, so the PostScript
+    /// printer's bitmap glyphs are played but not judged.
+    bool pastThePapersLeftEdge = false;
 };
 
 std::ostream& operator<<(std::ostream& out, const TextCase& textCase) {
@@ -294,7 +298,7 @@ TEST_P(HostTextPlacement, PlaysOnEveryPrinterAndPrintsItsTextWhereTheEngineDraws
         ASSERT_TRUE(engine.has_value()) << "an engine page does not read";
         const std::vector<InkMap>& engineSheets = engine->sheets;
         const size_t sheetCount = engineSheets.size();
-        if (!printer.sheets)
+        if (!printer.sheets || (textCase.pastThePapersLeftEdge && printer.name == std::string(kPostScriptPrinter)))
             continue;
         std::string findings;
         const std::vector<GreyPage> sheets = printer.sheets(textCase, played.bytes, findings);
@@ -425,7 +429,8 @@ void textCasesAtThePagesEdges(std::vector<TextCase>& cases) {
     // turned to head out across it or back in.
     const std::pair<int, int> edges[] = {{40, 3300}, {4760, 3300}, {2400, 40}, {2400, 6360}};
     for (const int angle : {150, 200, 215, 236, 300}) {
-        TextCase turned{"TurnedAccentedLettersAt" + std::to_string(angle) + "AcrossEveryEdge", Layout::kPlain, "", {}};
+        TextCase turned{"TurnedAccentedLettersAt" + std::to_string(angle) + "AcrossEveryEdge", Layout::kPlain, "", {},
+                        false, true};
         for (const char* letters : {"ÀÉ", "ÜÑ", "ÇÊ"}) {
             std::vector<std::string> page;
             for (const auto& [x, y] : edges)
