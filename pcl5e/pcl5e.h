@@ -209,10 +209,15 @@ public:
     void makeRoom(DWORD n);
 
     // ---- character placement ----
+    /// The printable area in the page's coordinates, whose edges the
+    /// picture frame's are: the printer cuts labels there.
+    GRect textFrame();
     /// The area characters may be printed in: printable area or clip.
     GRect textArea();
-    /// 0 inside `area`, 1 cut by its edge (or outside with the origin in
-    /// it), 2 outside.
+    /// Where the glyph `code` (as the font draws it: a glyph index for a
+    /// TrueType font) with its reference point at (x, y) lies: 0 inside
+    /// `area`, 1 cut by its edge (or outside with the origin in it), 2
+    /// outside.
     int classifyGlyph(WORD code, const GFont& font, const GFontDescriptionRecord& description, const GRect& area,
                       LONG x, LONG y) const;
     GPcl5eCharCodeAllocator& allocator() const;
@@ -237,6 +242,10 @@ public:
     virtual int downloadRasterPattern(GRasterPaint* paint, WORD patternId, BYTE& palette);
     /// Draws one image cut to `clip` (null: none); answers the pending error.
     WORD drawRasterGraphic(GRasterGraphic* graphic, GClip* clip);
+    /// Prints the part inside `area` (page coordinates) of the glyph of
+    /// `code` whose reference point lies at (x, y) on the page, as a
+    /// picture; false when the font gives the glyph no bitmap.
+    bool printGlyphPicture(const GScaledFont& font, WORD code, LONG x, LONG y, const GRect& area);
     /// Selects the palette an image (or pattern) of `bitsPerPixel` needs:
     /// 1 when an indexed palette was selected, 0 for a direct one.
     int preparePalette(const GPaletteTable* palette, BYTE bitsPerPixel, int asPattern);
@@ -419,6 +428,7 @@ private:
     void printOneByteCodes(TextRun& run, const GTextString& codes);
     void printTwoByteCodes(TextRun& run, const GTextString& codes);
     void selectLabelFill();
+    bool printCutCharacter(TextRun& run, WORD glyph, LONG x, LONG y);
     void printLabel(TextRun& run, WORD code, LONG x, LONG y, bool twoByte);
     void sendRotatedLabel(WORD code, LONG x, LONG y, bool twoByte);
     bool usesRotatedLabels(const TextRun& run) const;

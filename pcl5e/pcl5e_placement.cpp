@@ -13,6 +13,7 @@
 #include "fonts/text_escapements.h"
 #include "fonts/text_string.h"
 #include "fonts/text_string_graphic.h"
+#include "fonts/tt_font.h"
 #include "framework/core/real_scaling.h"
 #include "framework/device/media.h"
 #include "graphics/clip.h"
@@ -25,6 +26,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -64,6 +66,12 @@ bool hasControlByte(WORD code) {
     return (code & 0xFF) < kFirstPrintable || (code > 255 && (code >> 8) < kFirstPrintable);
 }
 
+/// Whether a label carries the code as a character: a two-byte label reads
+/// a code above 255 as one pair, whose second byte is then no control code.
+bool labelCarries(WORD code) {
+    return (code > 255 ? code >> 8 : code) >= kFirstPrintable;
+}
+
 bool isUnassigned(const GTextString& codes, WORD code, WORD own) {
     return code == 0 && own != 0 && codes.codeType() == kAllocatorCodes;
 }
@@ -73,6 +81,16 @@ bool isUnassigned(const GTextString& codes, WORD code, WORD own) {
 size_t boxSlot(const void* body, SHORT emHeight, WORD code, size_t slots) {
     const std::uint64_t font = reinterpret_cast<std::uintptr_t>(body) ^ static_cast<WORD>(emHeight);
     return (code + ((font * 0x9E3779B97F4A7C15u) >> 32)) % slots;
+}
+
+/// The glyph the engine draws for `code` of a text in `codeType`, by which
+/// a font answers glyph boxes and bitmaps: a TrueType font maps the codes
+/// of any other code type through its character map.
+WORD glyphOf(const GFont& font, WORD code, LONG codeType) {
+    const auto* trueType = dynamic_cast<const GTTFont*>(&font);
+    if (!trueType || codeType == kGlyphIndexCodes)
+        return code;
+    return trueType->charToGlyph(code, static_cast<DWORD>(codeType));
 }
 
 bool isTurned(const GFont& font) {
@@ -97,7 +115,7 @@ bool glyphBoxOf(const GBitmapFont& font, WORD code, GGlyphBox& box) {
 
 // ---- the area and the classes ----
 
-GRect GPcl5e::textArea() {
+GRect GPcl5e::textFrame() {
     GScaleFactors scale;
     GPoint offset;
     LONG rotation = 0;
@@ -114,7 +132,13 @@ GRect GPcl5e::textArea() {
         std::swap(top, bottom);
     left = std::max<LONG>(left, 0);
     top = std::max<LONG>(top, 0);
-    GRect area{clampToShort(left), clampToShort(top), clampToShort(right), clampToShort(bottom)};
+    return GRect{clampToShort(left), clampToShort(top), clampToShort(right), clampToShort(bottom)};
+}
+
+GRect GPcl5e::textArea() {
+    const GRect frame = textFrame();
+    const LONG left = frame.left, top = frame.top, right = frame.right, bottom = frame.bottom;
+    GRect area = frame;
     auto* clip = dynamic_cast<GClip*>(attributesFor(setting::drawingState)->findByKind(GClip::kFamily));
     GRect bounds;
     if (clip && clip->region() == 0 && clip->bounds(bounds)) {
@@ -193,12 +217,14 @@ void GPcl5e::sendCodeChunks(const GTextString& codes, bool transparent) {
 
 void GPcl5e::printText(TextRun& run, GPcl5eDownloadedFontRef&, const GTextString& codes, int unconverted) {
     run.area = textArea();
+    run.frame = textFrame();
     LONG rotation = 0;
     pageTransform(run.scale, run.offset, rotation);
     run.originX = fEdgeToEdge || !fWorkingMedia ? 0 : fWorkingMedia->printableOrigin().x;
     fBatchLength = 0;
     const int firstClass =
-        classifyGlyph(run.text.codeAt(0), run.font, run.description, run.area, run.origin.x, run.origin.y);
+        classifyGlyph(glyphOf(run.font, run.text.codeAt(0), run.text.codeType()), run.font, run.description, run.area,
+                      run.origin.x, run.origin.y);
     const bool upright = fText.labelAngle == real();
     const bool fixedPitch = run.description.fixedPitch == 1;
     bool controls = false;
@@ -235,8 +261,28 @@ void GPcl5e::labelPosition(LONG x, LONG y) {
     send("PU%fA%A0,%fB%A0", {x + shift, y});
 }
 
-/// A character cut by the edge of the area, drawn as a GL/2 label that the
-/// printer clips.
+/// A character cut by the edge of a clip or of a page placed on the sheet,
+/// printed as the part of its bitmap inside the area. False for a bitmap
+/// font's character where the area is the picture frame's, at whose edges
+/// the printer cuts its label; for a printer font, whose glyphs the
+/// printer alone draws; and for a glyph without a bitmap. A TrueType
+/// character always goes as a picture: its label would be sized by a
+/// standard font's height, not by the soft font the label names.
+bool GPcl5e::printCutCharacter(TextRun& run, WORD glyph, LONG x, LONG y) {
+    if (run.kind == GDownloadedFont::kResidentStandsIn ||
+        (run.kind == GDownloadedFont::kBitmapGlyphs && run.area == run.frame))
+        return false;
+    if (!run.scaled)
+        run.scaled = std::make_unique<GScaledFont>(run.font, run.scale.x, run.scale.y);
+    writeBatch();
+    if (!printGlyphPicture(*run.scaled, glyph, x, y, run.area))
+        return false;
+    run.firstPcl = true;
+    return true;
+}
+
+/// A character cut by the edge of the area that no picture can show, drawn
+/// as a GL/2 label that the printer clips at the picture frame.
 void GPcl5e::printLabel(TextRun& run, WORD code, LONG x, LONG y, bool twoByte) {
     writeBatch();
     enterGl2Mode(kGl2TextMask);
@@ -303,10 +349,10 @@ void GPcl5e::putCharacter(WORD code) {
     putBatch(static_cast<BYTE>(code));
 }
 
-/// A character of a rotated run, drawn as a GL/2 label; a code with a
-/// control byte is dropped, since it would act on the label.
+/// A character of a rotated run, drawn as a GL/2 label; a code the label
+/// would read as a control code is dropped.
 void GPcl5e::sendRotatedLabel(WORD code, LONG x, LONG y, bool twoByte) {
-    if (hasControlByte(code))
+    if (!labelCarries(code))
         return;
     enterGl2Mode(kGl2TextMask);
     selectLabelFill();
@@ -339,14 +385,15 @@ void GPcl5e::printOneByteCodes(TextRun& run, const GTextString& codes) {
         const WORD own = run.text.codeAt(i);
         if (isUnassigned(codes, code, own))
             continue;
-        const int placement = classifyGlyph(own, run.font, run.description, run.area, pen.x(), pen.y());
-        if (placement == 2)
+        const WORD glyph = glyphOf(run.font, own, run.text.codeType());
+        const int placement = classifyGlyph(glyph, run.font, run.description, run.area, pen.x(), pen.y());
+        if (placement == 2 || (placement == 1 && printCutCharacter(run, glyph, pen.x(), pen.y())))
             continue;
         if (labels) {
             sendRotatedLabel(code, pen.x(), pen.y(), false);
             continue;
         }
-        if (placement == 1 && !hasControlByte(code)) {
+        if (placement == 1 && labelCarries(code)) {
             printLabel(run, code, pen.x(), pen.y(), false);
             continue;
         }
@@ -383,14 +430,15 @@ void GPcl5e::printTwoByteCodes(TextRun& run, const GTextString& codes) {
         const WORD own = run.text.codeAt(i);
         if (isUnassigned(codes, code, own))
             continue;
-        const int placement = classifyGlyph(own, run.font, run.description, run.area, pen.x(), pen.y());
-        if (placement == 2)
+        const WORD glyph = glyphOf(run.font, own, run.text.codeType());
+        const int placement = classifyGlyph(glyph, run.font, run.description, run.area, pen.x(), pen.y());
+        if (placement == 2 || (placement == 1 && printCutCharacter(run, glyph, pen.x(), pen.y())))
             continue;
         if (labels) {
             sendRotatedLabel(code, pen.x(), pen.y(), true);
             continue;
         }
-        if (placement == 1 && !hasControlByte(code)) {
+        if (placement == 1 && labelCarries(code)) {
             printLabel(run, code, pen.x(), pen.y(), true);
             continue;
         }
@@ -447,6 +495,7 @@ WORD GPcl5e::printBitmapGlyphText(GTextStringGraphic* graphic) {
     run.description = font->metrics();
     run.kind = GDownloadedFont::kBitmapGlyphs;
     run.area = textArea();
+    run.frame = textFrame();
     LONG rotation = 0;
     pageTransform(run.scale, run.offset, rotation);
     run.originX = fEdgeToEdge || !fWorkingMedia ? 0 : fWorkingMedia->printableOrigin().x;
@@ -456,8 +505,10 @@ WORD GPcl5e::printBitmapGlyphText(GTextStringGraphic* graphic) {
         const WORD own = text->codeAt(i);
         if (isUnassigned(codes, assigned, own))
             continue;
-        const int placement = classifyGlyph(own, *font, run.description, run.area, pen.x(), pen.y());
-        if (placement == 2)
+        const WORD glyph = glyphOf(*font, own, text->codeType());
+        const int placement = classifyGlyph(glyph, *font, run.description, run.area, pen.x(), pen.y());
+        if (placement == 2 || (placement == 1 && run.area != run.frame &&
+                               printGlyphPicture(scaled, glyph, pen.x(), pen.y(), run.area)))
             continue;
         const LONG pageId = record->pageFontId(assigned);
         if (!record->isGlyphMarked(assigned)) {

@@ -5,6 +5,7 @@
 // are gathered into blocks so the output buffer gets few large writes.
 #include "pcl5e/pcl5e.h"
 
+#include "fonts/scaled_font.h"
 #include "framework/core/real_scaling.h"
 #include "framework/device/media.h"
 #include "framework/settings/setting_ids.h"
@@ -200,6 +201,53 @@ WORD GPcl5e::drawRasterGraphic(GRasterGraphic* graphic, GClip* clip) {
     if (!visible.isEmpty())
         rasterOut(graphic->bitmap(), nullptr, source, destination, 0, 0, preScaled ? 1 : 0);
     return takePendingError();
+}
+
+// ---- glyph pictures ----
+
+// A character that the text area's edge cuts prints as the part of its
+// bitmap inside the area, sent as a picture: a printer cuts PCL characters
+// only at its page and GL/2 labels at the picture frame, never at a
+// driver's clip, and a character's reference point cannot stand beyond the
+// page while the glyph reaches back onto it. The glyph's set bits print in
+// the selected fill; the rest leaves what lies under it.
+bool GPcl5e::printGlyphPicture(const GScaledFont& font, WORD code, LONG x, LONG y, const GRect& area) {
+    GGlyphBitmapMetrics metrics;
+    std::unique_ptr<GBuffer> bits;
+    const DWORD length = font.glyphBitmap(code, 0, metrics, bits);
+    const DWORD stride = (static_cast<DWORD>(std::max<SHORT>(metrics.rowWidth, 0)) + 7) / 8;
+    const DWORD size = stride * static_cast<DWORD>(std::max<SHORT>(metrics.rows, 0));
+    if (!bits || !bits->data() || size == 0 || std::min(length, bits->length()) < size)
+        return false;
+    GScaleFactors scale;
+    GPoint offset;
+    LONG rotation = 0;
+    pageTransform(scale, offset, rotation);
+    const LONG left = truncatedProduct(x, scale.x, offset.x) + metrics.xOrigin;
+    const LONG top = truncatedProduct(y, scale.y, offset.y) - metrics.yOrigin;
+    const GRect glyph{clampToShort(left), clampToShort(top), clampToShort(left + metrics.rowWidth),
+                      clampToShort(top + metrics.rows)};
+    const GRect shown = glyph.intersection(scaledBy(area, scale, offset));
+    if (shown.isEmpty())
+        return true;
+    // Ink goes as 0 bits with black first in the palette, as a page's
+    // monochrome bitmap holds it.
+    GBitmapDescription description;
+    description.owned = 1;
+    description.bits = new BYTE[size];
+    std::transform(bits->data(), bits->data() + size, description.bits, [](BYTE b) { return BYTE(~b); });
+    description.byteCount = size;
+    description.bounds = GRect{0, 0, metrics.rowWidth, metrics.rows};
+    description.bitsPerPixel = 1;
+    const GRGBColor black(0, 0, 0, 255), white(255, 255, 255, 255);
+    const GColor* const colours[] = {&black, &white};
+    description.palette = new GPaletteTable(colours);
+    const GBitmap picture(description);
+    enterPclMode(kPendingLogicalOperation, false);
+    setSourceTransparency(1);
+    selectFill(fBrushFillKind, 2);
+    rasterOut(picture, nullptr, movedBy(shown, -glyph.left, -glyph.top), shown, 0, 0, 1);
+    return true;
 }
 
 // ---- the encoded rows ----

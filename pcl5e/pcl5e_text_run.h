@@ -29,6 +29,7 @@ struct GPcl5e::TextRun {
     std::unique_ptr<GScaledFont> scaled;                // kind 2
     // placement
     GRect area;
+    GRect frame;  // the area before the clip narrowed it
     GScaleFactors scale;
     GPoint offset;
     LONG originX = 0;

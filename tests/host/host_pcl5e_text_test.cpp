@@ -278,11 +278,11 @@ TEST_F(HostPcl5eText, ACharacterWithoutInkIsDefinedBlankInItsBitmapFont) {
 }
 
 // Turned characters near the edges of A4's printable area, one line a
-// page, 72-point "W"s of DejaVu Sans, which go as turned bitmaps. A
-// character whose bitmap reaches into the area (or whose reference point
-// lies in it) is sent; one that crosses the area's edge goes as a label,
-// which the printer clips at the picture frame; one wholly outside stays
-// out. A line at 236 or 200 degrees heads
+// page, 72-point "W"s of DejaVu Sans, which go as turned bitmaps, and
+// accented letters in their place. A character whose bitmap reaches into
+// the area (or whose reference point lies in it) is sent; one that crosses
+// the area's edge goes as a label, which the printer clips at the picture
+// frame; one wholly outside stays out. A line at 236 or 200 degrees heads
 // left and down, so its second character has its reference point beyond
 // the left edge while its bitmap reaches back in.
 TEST_F(HostPcl5eText, TurnedCharactersAtThePrintableAreasEdgesAreSentWhenTheyReachIntoIt) {
@@ -294,7 +294,7 @@ TEST_F(HostPcl5eText, TurnedCharactersAtThePrintableAreasEdgesAreSentWhenTheyRea
         int angle;
         size_t sent;
     };
-    const Case cases[] = {
+    const Case plain[] = {
         {"236 degrees, the second character beyond the left edge", 250, 3000, "WW", 236, 2},
         {"200 degrees, the second character beyond the left edge", 450, 2000, "WW", 200, 2},
         {"236 degrees, across the right edge", 4865, 3500, "W", 236, 1},
@@ -303,6 +303,17 @@ TEST_F(HostPcl5eText, TurnedCharactersAtThePrintableAreasEdgesAreSentWhenTheyRea
         {"150 degrees, the second character beyond the top edge", 2000, 200, "WW", 150, 2},
         {"236 degrees, wholly beyond the right edge", 5300, 4000, "W", 236, 0},
     };
+    // Every angle and edge again in accented letters, whose codes the
+    // writer assigns (some with a low byte below 32) and whose composite
+    // glyphs reach as far.
+    std::vector<Case> cases(std::begin(plain), std::end(plain));
+    for (const char* letters : {"ÀÉ", "ÜÑ"}) {
+        for (const Case& c : plain) {
+            Case accented = c;
+            accented.text = std::string(c.text).size() == 2 ? letters : letters + 2;
+            cases.push_back(accented);
+        }
+    }
     std::string script = "document \"t\"\npaper A4\n";
     for (const Case& c : cases)
         script += "page\ntext " + std::to_string(c.x) + " " + std::to_string(c.y) + " \"" + c.text +
@@ -313,9 +324,9 @@ TEST_F(HostPcl5eText, TurnedCharactersAtThePrintableAreasEdgesAreSentWhenTheyRea
     // inch in from the top and bottom.
     ASSERT_GT(job.area.width, 4600);
     ASSERT_GT(job.area.height, 6700);
-    for (size_t page = 0; page < std::size(cases); ++page) {
+    for (size_t page = 0; page < cases.size(); ++page) {
         const Case& c = cases[page];
-        SCOPED_TRACE(c.where);
+        SCOPED_TRACE(testing::Message() << c.where << ", " << c.text);
         size_t sent = 0;
         for (const PrintedCharacter& printed : job.printed) {
             if (printed.page != page)

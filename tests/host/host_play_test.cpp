@@ -683,7 +683,10 @@ TEST_F(HostPlay, TheSampleJobsImagesComeOutRowForRow) {
     ASSERT_EQ(played.exitCode, 0) << played.errors;
     const PclReadResult pcl = readPcl5e(split(played.bytes).pcl);
     ASSERT_TRUE(pcl.ok) << pcl.error << " at " << pcl.errorAt;
-    ASSERT_EQ(pcl.rasters.size(), 2u);
+    // The images are the first page's rasters; a later page's text prints
+    // what of a glyph its edge cuts as a raster too.
+    ASSERT_EQ(std::count_if(pcl.rasters.begin(), pcl.rasters.end(), [](const PclRaster& r) { return r.page == 0; }),
+              2);
     const PclRaster& printed = pcl.rasters[0];
     EXPECT_EQ(printed.width, 480u);
     ASSERT_EQ(printed.rows.size(), 320u);
@@ -1083,8 +1086,10 @@ TEST_F(HostPlay, TheSampleDrawnInBandsPrintsAsDrawnInOneBand) {
         if (std::string(mode) == "vector")
             continue;
         ASSERT_FALSE(reads[mode].rasters.empty());
+        // Text kept as commands prints what of a glyph the page's edge cuts
+        // as a raster of its own, in the text's operation.
         for (const PclRaster& raster : reads[mode].rasters)
-            EXPECT_EQ(raster.rop, 0x88);
+            EXPECT_TRUE(raster.rop == 0x88 || (std::string(mode) == "graphics" && raster.rop == 0xF0)) << raster.rop;
     }
     // The page: where the rasters of the page in one band reach.
     const PclReadResult whole = pageRasters(reads["whole"], 0);

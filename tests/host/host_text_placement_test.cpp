@@ -5,13 +5,16 @@
 // Cyrillic letters; characters the faces lack, before and after their
 // downloads are deleted; characters turned across the printable area's
 // edges; text drawn into bands; text in variable-data forms beside the same
-// face outside them, and outline fonts sent both ways in one job. Every
-// printer plays every job to its end. The sheets of the PostScript printer,
-// as Ghostscript renders them, and of the PCL 5e and PCL XL printers, as
-// the test-side painters print their streams, are laid over the engine's
-// own drawing of each text line (`host render`), placed where the page's
-// layout puts the page: each line's ink must lie where the engine's lies,
-// its slant and its turn included, within the printable area.
+// face outside them, and outline fonts sent both ways in one job; letters
+// reaching into the printable area from beyond its edges, and lines running
+// past a scaled page's edge. Every printer plays every job to its end. The
+// sheets of the PostScript printer, as Ghostscript renders them, and of the
+// PCL 5e and PCL XL printers, as the test-side painters print their
+// streams, are laid over the engine's own drawing of each text line (`host
+// render`), placed where the page's layout puts the page: each line's ink
+// must lie where the engine's lies, its slant and its turn included, within
+// the printable area, and no ink where the engine drew none, past a page's
+// own printable area included.
 #include "platform/win32/local_time.h"
 #include "tests/host/installed_printers.h"
 #include "tests/host/played_job.h"
@@ -22,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -46,6 +51,10 @@ struct TextCase {
     /// The PostScript job sends its outline fonts both as Type 1 and as
     /// Type 42.
     bool bothOutlineKinds = false;
+    /// Glyphs run past the paper's left edge: Ghostscript moves an image
+    /// mask that edge cuts by the part of a byte cut off, so the PostScript
+    /// printer's bitmap glyphs are played but not judged.
+    bool pastThePapersLeftEdge = false;
 };
 
 std::ostream& operator<<(std::ostream& out, const TextCase& textCase) {
@@ -149,6 +158,11 @@ struct EngineSheets {
     std::vector<std::pair<size_t, PlacedInk>> lines;
 };
 
+/// A page's printable area, which cuts its drawings, in page pixels.
+InkBox pageArea(const PrintableArea& area) {
+    return {0, 0, static_cast<int>(area.width), static_cast<int>(area.height)};
+}
+
 std::optional<EngineSheets> engineSheetsOf(const TextCase& textCase, const std::vector<PageText>& texts,
                                            const std::vector<std::string>& drawings, const PrintableArea& area) {
     const size_t sheetCount = placementOf(textCase.layout, textCase.pages.size() - 1, area).second + 1;
@@ -156,12 +170,68 @@ std::optional<EngineSheets> engineSheetsOf(const TextCase& textCase, const std::
         std::vector<InkMap>(sheetCount, InkMap(static_cast<int>(kPaperWidth), static_cast<int>(kPaperHeight))), {}};
     for (size_t i = 0; i < texts.size(); ++i) {
         const auto [placement, sheet] = placementOf(textCase.layout, texts[i].page, area);
-        const std::optional<PlacedInk> ink = placedInk(fileText(drawings[i]), placement, engine.sheets[sheet]);
+        const std::optional<PlacedInk> ink =
+            placedInk(fileText(drawings[i]), placement, engine.sheets[sheet], InkClip{pageArea(area), {}});
         if (!ink)
             return std::nullopt;
         engine.lines.emplace_back(sheet, *ink);
     }
     return engine;
+}
+
+/// Where the page `page` of the job lands on its sheet: its printable area
+/// carried by the layout, within the sheet's printable area; and the sheet.
+std::pair<InkBox, size_t> pageBoxOf(Layout layout, size_t page, const PrintableArea& area) {
+    const auto [placement, sheet] = placementOf(layout, page, area);
+    const auto edge = [](double at, double limit, bool far) {
+        return static_cast<int>(far ? std::min(std::ceil(at), limit) : std::max(std::floor(at), limit));
+    };
+    return {InkBox{edge(placement.left, area.left, false), edge(placement.top, area.top, false),
+                   edge(placement.left + placement.scale * area.width, area.left + area.width, true),
+                   edge(placement.top + placement.scale * area.height, area.top + area.height, true)},
+            sheet};
+}
+
+/// Whether a page of the case places a form, whose text the engine's
+/// drawings of the lines leave out.
+bool placesForms(const TextCase& textCase) {
+    for (const std::vector<std::string>& page : textCase.pages) {
+        if (std::any_of(page.begin(), page.end(), [](const std::string& line) { return line.starts_with("form "); }))
+            return true;
+    }
+    return false;
+}
+
+/// Expects the ink printed on each page's place on its sheet to lie where
+/// the engine drew that page's ink (a page cut at its printable area prints
+/// nothing past it, on its neighbour's place or beyond), and no ink on a
+/// sheet outside every page's place.
+void expectNoInkBeyondThePages(const TextCase& textCase, const EngineSheets& engine,
+                               const std::vector<InkMap>& printed, const PrintableArea& area, int reach) {
+    std::vector<InkMap> outside;
+    for (const InkMap& sheet : printed)
+        outside.push_back(sheet);
+    for (size_t page = 0; page < textCase.pages.size(); ++page) {
+        const auto [box, sheet] = pageBoxOf(textCase.layout, page, area);
+        PlacedInk whole{{}, box.left, box.top, box.right, box.bottom};
+        // A glyph's edge may lie within reach of the page's.
+        for (int y = box.top - reach; y < box.bottom + reach; ++y) {
+            for (int x = box.left - reach; x < box.right + reach; ++x)
+                outside[sheet].clear(x, y);
+        }
+        whole.pixels.emplace_back(box.left, box.top);
+        if (placesForms(textCase))
+            continue;
+        const Agreement agreement = agreementOf(whole, engine.sheets[sheet], printed[sheet], reach);
+        EXPECT_TRUE(agreement.printedInk == 0 || agreement.printedInkDrawn >= kAgreement)
+            << "page " << page + 1 << ": " << agreement.printedInk << " printed in (" << agreement.printedLeft << ","
+            << agreement.printedTop << ")-(" << agreement.printedRight << "," << agreement.printedBottom
+            << ") about its place (" << box.left << "," << box.top << ")-(" << box.right << "," << box.bottom << ")";
+    }
+    for (size_t sheet = 0; sheet < outside.size(); ++sheet) {
+        const InkMap::Sums sums = outside[sheet].sumsOver(0, 0, outside[sheet].width(), outside[sheet].height());
+        EXPECT_EQ(sums.cell(sums.width, sums.height), 0u) << "ink on sheet " << sheet + 1 << " outside every page";
+    }
 }
 
 TEST_P(HostTextPlacement, PlaysOnEveryPrinterAndPrintsItsTextWhereTheEngineDrawsIt) {
@@ -189,7 +259,7 @@ TEST_P(HostTextPlacement, PlaysOnEveryPrinterAndPrintsItsTextWhereTheEngineDraws
         ASSERT_TRUE(engine.has_value()) << "an engine page does not read";
         const std::vector<InkMap>& engineSheets = engine->sheets;
         const size_t sheetCount = engineSheets.size();
-        if (!printer.sheets)
+        if (!printer.sheets || (textCase.pastThePapersLeftEdge && printer.name == std::string(kPostScriptPrinter)))
             continue;
         std::string findings;
         const std::vector<GreyPage> sheets = printer.sheets(textCase, played.bytes, findings);
@@ -218,6 +288,7 @@ TEST_P(HostTextPlacement, PlaysOnEveryPrinterAndPrintsItsTextWhereTheEngineDraws
                 << agreement.printedRight << "," << agreement.printedBottom << "): " << agreement.engineInkPrinted
                 << " of the engine's ink printed, " << agreement.printedInkDrawn << " of the printed ink drawn";
         }
+        expectNoInkBeyondThePages(textCase, *engine, printedSheets, *area, printer.reach);
     }
 }
 
@@ -297,6 +368,50 @@ void textCasesOfFacesAndScripts(std::vector<TextCase>& cases) {
                        text(600, 4500, "κк", 96, " angle 30", kMono)}}});
 }
 
+/// Text at the pages' edges, drawn as commands and in bands: letters of a
+/// line whose baseline lies below the printable area reaching up into it; a
+/// line running past a four-up and a half-size page's edge towards the
+/// next page's place; turned accented letters, the second beyond the left
+/// edge and reaching back in; and accented letters turned at each angle of
+/// the PCL 5e edge table across each edge of the printable area.
+void textCasesAtThePagesEdges(std::vector<TextCase>& cases) {
+    const std::vector<std::string> pastTheEdge = {text(810, 803, "Москва", 280, "", kSerif)};
+    const std::vector<std::string> pageTwo = {text(300, 3000, "page two", 40)};
+    const TextCase edgeCases[] = {
+        {"LettersReachingUpFromBelowTheBottomEdge",
+         Layout::kPlain,
+         "",
+         {{text(1000, 6420, "BbleEhxoAg", 60, "", kSerif)}}},
+        {"TextPastAFourUpPagesEdge", Layout::kFourUp, "", {pastTheEdge, pageTwo}},
+        {"TextPastAHalfSizePagesEdge", Layout::kHalfSize, "", {pastTheEdge, pageTwo}},
+        {"TurnedAccentedLettersAcrossTheLeftEdge",
+         Layout::kPlain,
+         "",
+         {{text(993, 3702, "ÀÉ", 255, " bold angle 215")}}},
+    };
+    for (const TextCase& edgeCase : edgeCases) {
+        cases.push_back(edgeCase);
+        TextCase banded = edgeCase;
+        banded.name += "InBands";
+        banded.settings += "render all\n";
+        cases.push_back(banded);
+    }
+    // Each line starts a sixteenth of an inch inside one edge, the letters
+    // turned to head out across it or back in.
+    const std::pair<int, int> edges[] = {{40, 3300}, {4760, 3300}, {2400, 40}, {2400, 6360}};
+    for (const int angle : {150, 200, 215, 236, 300}) {
+        TextCase turned{"TurnedAccentedLettersAt" + std::to_string(angle) + "AcrossEveryEdge", Layout::kPlain, "", {},
+                        false, true};
+        for (const char* letters : {"ÀÉ", "ÜÑ", "ÇÊ"}) {
+            std::vector<std::string> page;
+            for (const auto& [x, y] : edges)
+                page.push_back(text(x, y, letters, 96, " bold angle " + std::to_string(angle)));
+            turned.pages.push_back(page);
+        }
+        cases.push_back(turned);
+    }
+}
+
 std::vector<TextCase> textCases() {
     std::vector<TextCase> cases;
     // Upright, italic and bold of one face on one page, each style first.
@@ -370,6 +485,7 @@ std::vector<TextCase> textCases() {
                        text(800, 6200, "Grüße", 72, " angle 45", "DejaVu Sans Mono")}},
                      true});
     textCasesOfFacesAndScripts(cases);
+    textCasesAtThePagesEdges(cases);
     return cases;
 }
 

@@ -81,6 +81,10 @@ public:
         if (x >= 0 && y >= 0 && x < fWidth && y < fHeight)
             fInk[index(x, y)] = 1;
     }
+    void clear(int x, int y) {
+        if (x >= 0 && y >= 0 && x < fWidth && y < fHeight)
+            fInk[index(x, y)] = 0;
+    }
 
     /// The ink of a window of the map, counted above and left of each
     /// corner, so that any square's ink is four look-ups.

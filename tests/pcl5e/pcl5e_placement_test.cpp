@@ -9,6 +9,7 @@
 #include "pipeline/null_command.h"
 #include "tests/pcl5e/text_fixture.h"
 
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -54,24 +55,29 @@ TEST_F(Pcl5ePlacement, AProportionalRunPlacesEachCharacterAndShieldsControls) {
         << all;
 }
 
-TEST_F(Pcl5ePlacement, ACharacterAcrossTheEdgeIsALabelBetweenCursorCharacters) {
+// A TrueType character across the printable area's edge prints as the part
+// of its bitmap inside the area, a picture between the characters the
+// cursor places, the one after it placed afresh.
+TEST_F(Pcl5ePlacement, ATrueTypeCharacterAcrossTheEdgeIsAPictureBetweenCursorCharacters) {
     startTextJob(true);
     GTTFont& font = dejaVu();
     const PclReadResult read = print(run(font, unicode(u"AWB"), kUnicodeCodes, {}, 0, 1,
                                          {{1000, 600}, {4930, 600}, {1100, 600}}));
     const std::string all = read.summary();
-    const size_t label = all.find("LO21");
-    ASSERT_NE(label, std::string::npos) << all;
-    const size_t fontId = all.find("FI", label);
-    const size_t position = all.find("PU4930,600", label);
-    const size_t text = all.find("LB", label);
-    EXPECT_LT(fontId, position);
-    EXPECT_LT(position, text);
-    EXPECT_LT(all.find("BYTE 41"), label);
-    const size_t back = all.find("ESC%0A", text);
-    ASSERT_NE(back, std::string::npos);
-    EXPECT_LT(back, all.find("ESC*p950X", text));
-    EXPECT_LT(all.find("ESC*p950X", text), all.find("BYTE 42", text));
+    EXPECT_EQ(all.find("LO21"), std::string::npos) << all;
+    const size_t picture = all.find("ESC*r1A");
+    ASSERT_NE(picture, std::string::npos) << all;
+    EXPECT_LT(all.find("BYTE 41"), picture);
+    const size_t end = all.find("ESC*rC", picture);
+    ASSERT_NE(end, std::string::npos);
+    // The picture's columns end at the printable area's right edge, 4950.
+    const auto across = read.escapes('*', 'p', 'X');
+    const auto widths = read.escapes('*', 'r', 'S');
+    ASSERT_EQ(widths.size(), 1u) << all;
+    ASSERT_GE(across.size(), 3u) << all;
+    EXPECT_EQ(across[1]->number() + 150 + widths[0]->number(), 4950) << all;
+    EXPECT_LT(end, all.find("ESC*p950X", end));
+    EXPECT_LT(all.find("ESC*p950X", end), all.find("BYTE 42", end));
 }
 
 TEST_F(Pcl5ePlacement, ACharacterWhollyOutsideSendsNothing) {
@@ -93,6 +99,29 @@ TEST_F(Pcl5ePlacement, AnInsideClipNarrowsTheArea) {
     const std::string all = print(graphic).summary();
     EXPECT_EQ(countOf(all, "BYTE 41"), 1u) << all;
     EXPECT_EQ(countOf(all, "BYTE 42"), 0u) << all;  // at 2100: outside the clip
+}
+
+// A printer cuts labels at the picture frame only: a character across a
+// clip's edge goes as the part of its bitmap inside the clip, a picture
+// whose columns end at the clip's edge, and no label.
+TEST_F(Pcl5ePlacement, ACharacterAcrossAClipsEdgePrintsAsThePartOfItsBitmapInside) {
+    startTextJob(true);
+    GTextStringGraphic* graphic = run(dejaVu(400), unicode(u"W"), kUnicodeCodes, {1900, 600});
+    auto* bundle = new GGraphicBundle();
+    bundle->add(new GClipToSingleRectangle(GRect{1000, 0, 2000, 6000}, 0, 1, 177));
+    graphic->setAttributes(bundle);
+    const PclReadResult read = print(graphic);
+    EXPECT_TRUE(read.instructions("LB").empty()) << read.summary();
+    const auto starts = read.escapes('*', 'r', 'A');
+    const auto widths = read.escapes('*', 'r', 'S');
+    const auto across = read.escapes('*', 'p', 'X');
+    ASSERT_EQ(starts.size(), 1u) << read.summary();
+    ASSERT_EQ(widths.size(), 1u) << read.summary();
+    ASSERT_FALSE(across.empty()) << read.summary();
+    // The cursor counts from the printable area's left edge, 150 dots in.
+    const std::int64_t left = across.back()->number() + 150;
+    EXPECT_GE(left, 1900);
+    EXPECT_EQ(left + widths[0]->number(), 2000) << read.summary();
 }
 
 TEST_F(Pcl5ePlacement, TwoByteRunModeSendsChunksOf126) {
@@ -133,16 +162,17 @@ TEST_F(Pcl5ePlacement, PageOnesHeaderGoesWithAnIdOfItsOwnBeforeItsCharacter) {
     EXPECT_NE(all.find("ESC&p1X[1]"), std::string::npos);  // code 0 of page 1
 }
 
-TEST_F(Pcl5ePlacement, AControlCodeAcrossTheEdgeGoesByCursorNotInALabel) {
+// A control code's character across the edge goes in no label, where the
+// printer would act on it: a TrueType font's goes as the picture of its
+// glyph, as the others do.
+TEST_F(Pcl5ePlacement, AControlCodeAcrossTheEdgeGoesAsAPictureNotInALabel) {
     startTextJob(true);
     GTTFont& font = dejaVu();
     const PclReadResult read = print(run(font, {'W', 3, 9}, kUnicodeCodes, {}, 0, 1,
                                          {{4930, 600}, {4935, 600}, {4940, 600}}));
-    EXPECT_EQ(read.instructions("LB").size(), 1u) << read.summary();  // W alone
-    const auto shielded = read.escapes('&', 'p', 'X');
-    ASSERT_EQ(shielded.size(), 2u) << read.summary();
-    EXPECT_EQ(shielded[0]->data, "\x03");
-    EXPECT_EQ(shielded[1]->data, "\t");
+    EXPECT_TRUE(read.instructions("LB").empty()) << read.summary();
+    EXPECT_TRUE(read.escapes('&', 'p', 'X').empty()) << read.summary();
+    EXPECT_EQ(read.escapes('*', 'r', 'A').size(), 3u) << read.summary();
 }
 
 // A page placed and scaled by a filter gets its transform from a command
