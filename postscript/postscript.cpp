@@ -248,8 +248,8 @@ WORD GPostScript::handleDownloadHeader(GDownloadHeaderCommand* command) {
     // printer began to store the form: what follows is the form's.
     writeHeaderBeforeData();
     if (command->headerCode() == 19) {
-        fEmitter->writeProcSetResource(2);
         beginFormCapture();
+        fEmitter->writeProcSetResource(2);
         return 0;
     }
     if (fEmitter->procSetsWritten() & (1 << kStandardProcSet))
