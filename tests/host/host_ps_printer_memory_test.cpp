@@ -2,9 +2,7 @@
 // printer's room for downloaded fonts: a job of many faces on one page
 // deletes and sends fonts again while they do not fit, fewer the more
 // memory there is, and Ghostscript runs the job within the room each
-// choice above the base gives. (With the base memory Ghostscript needs more
-// than the room for this job, deletions and all: that choice is judged by
-// its deletions alone.)
+// choice gives: what the job deletes the printer can reclaim.
 #include "tests/host/postscript_printer.h"
 #include "tests/support/ghostscript_runner.h"
 
@@ -61,7 +59,9 @@ protected:
 // Every choice above "(base)" once gave the same room, the most the
 // printer's range held: the job deleted the same fonts whatever the
 // memory. Ghostscript runs each job in the printer's memory the choice
-// makes room for, besides what the job without its text takes.
+// makes room for, besides what the job without its text takes; with the
+// base memory it once needed more, since the fonts the job deleted stayed
+// held by the glyphs it had cached and the fonts it had scaled.
 TEST_F(HostPSPrinterMemory, EachChoiceGivesItsOwnRoomForFonts) {
     const GhostscriptRun bare = runGhostscript(play("document \"Faces\"\npaper A4\npage\nrect 100 100 200 200 grey 50\n"));
     ASSERT_EQ(bare.fault(), "");
@@ -73,10 +73,8 @@ TEST_F(HostPSPrinterMemory, EachChoiceGivesItsOwnRoomForFonts) {
         const GhostscriptRun run = runGhostscript(program);
         EXPECT_EQ(run.fault(), "") << run.output;
         EXPECT_EQ(run.pages, 1);
-        if (choice.value > kChoices[0].value) {
-            const GhostscriptRun within = runWithin(program, bare.memoryUsed + choice.value * kBytesPerUnit);
-            EXPECT_EQ(within.fault(), "") << within.output;
-        }
+        const GhostscriptRun within = runWithin(program, bare.memoryUsed + choice.value * kBytesPerUnit);
+        EXPECT_EQ(within.fault(), "") << within.output;
     }
     EXPECT_GT(deletions.front(), 0u) << "the base memory holds the faces by turns";
     for (size_t i = 1; i < deletions.size(); ++i) {
