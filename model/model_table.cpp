@@ -60,6 +60,9 @@ constexpr RWClassID kDisplayString = GDisplayStringAttribute::kClassNumber;
 /// the writer's download memory (202). Both count 10485-byte units: about
 /// 5.6 MB for downloaded fonts.
 constexpr LONG kBaseMemory = 560;
+/// The Configure page's largest printer memory ("72 MB"): the download
+/// memory's range holds every choice, so that each gives its own budget.
+constexpr LONG kLargestMemory = 5040;
 
 // clang-format off
 constexpr std::array kTable = {
@@ -133,7 +136,7 @@ constexpr std::array kTable = {
                 "makeCustomMedia", true},
     GModelEntry{setting::mediaSizeMap, setting::stageConfiguration, kAssociations, kNone, "media id (value 0) to paper name", "GPrinterInstance::formKind", true},
     GModelEntry{setting::paperHandlingGroup, setting::stageConfiguration, kGroup, kNone, "paper handling", "GPrinterInstance::synchronizeSettings", false},
-    GModelEntry{setting::downloadMemory, setting::paperHandlingGroup, kRange, kBaseMemory, "10 to 640 by 10", "GPrinterInstance::synchronizeSettings (added to the writer)", true},
+    GModelEntry{setting::downloadMemory, setting::paperHandlingGroup, kRange, kBaseMemory, "10 to 5040 by 10", "GPrinterInstance::synchronizeSettings (added to the writer)", true},
     GModelEntry{setting::printerMemorySize, setting::paperHandlingGroup, kValue, 0, "", "GPrinterInstance::synchronizeSettings (from 925)", true},
     GModelEntry{setting::outputDeviceReported, setting::paperHandlingGroup, kValue, 0, "", "GPrinterInstance::synchronizeSettings (from 918)", true},
     GModelEntry{setting::duplexUnitAvailable, setting::paperHandlingGroup, kValue, 0, "", "GPrinterInstance::synchronizeSettings (from 308)", true},
@@ -365,7 +368,7 @@ constexpr std::array kTable = {
     GModelEntry{setting::customPaperSizeList, setting::defaultSettingsSourceGroup, kGroup, kNone, "no custom paper sizes", "GPrinterInstanceNT::syncCustomSizes, compact template", false},
     GModelEntry{setting::lockedSettingsList, setting::defaultSettingsSourceGroup, kGroup, kNone, "no id listed", "GConstraint::isListed", true},
     // The writer's configuration.
-    GModelEntry{setting::downloadMemory, setting::writerStage, kRange, kBaseMemory, "10 to 640 by 10", "GPdl download budget", true},
+    GModelEntry{setting::downloadMemory, setting::writerStage, kRange, kBaseMemory, "10 to 5040 by 10", "GPdl download budget", true},
     GModelEntry{setting::fontDimmsInstalled, setting::writerStage, kValue, 0, "", "GPrinterInstance::synchronizeSettings (target)", true},
     GModelEntry{setting::halftoneChoiceMap, setting::writerStage, kAssociations, kNone, "choices 0 to 3 to themselves", "lookupMappedValue (halftone)", true},
     GModelEntry{setting::colorMapChoiceMap, setting::writerStage, kAssociations, kNone, "choices 0 to 3 to themselves", "lookupMappedValue (colour map)", true},
@@ -454,7 +457,7 @@ MPersistent* modelSetting(DWORD parent, DWORD id) {
             return new GRangeAttribute(6, 200, 1, value, id);
         if (const SHORT last = agentIndexRangeEnd(id))
             return new GRangeAttribute(1, last, 1, value, id);
-        return new GRangeAttribute(10, 640, 10, value, id);
+        return new GRangeAttribute(10, kLargestMemory, 10, value, id);
     case kString:
         return new GStringAttribute(RWCString(entry->text), id);
     default:

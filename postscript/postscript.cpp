@@ -146,40 +146,47 @@ GDitherMatrix* GPostScript::halftoneMatrix() const {
 
 // Device space has its origin at the top left of the printable area and
 // counts pixels downward; the page's default space counts points upward
-// from the paper's corner.
+// from the paper's corner. Application PostScript runs in the default
+// space, whatever the driver's drawings set before it; the driver's next
+// drawing finds its own space again.
 void GPostScript::setOutputMode(int mode) {
     if (mode == fOutputMode)
         return;
     const int previous = fOutputMode;
     fOutputMode = mode;
     const bool shift = fFormOutput != 2 && fRawOriginShift == 1 && fCurrentMedia;
-    const real xDpi(std::int32_t{fXResolution >= 1 ? fXResolution : SHORT{600}});
-    const real yDpi(std::int32_t{fYResolution >= 1 ? fYResolution : SHORT{600}});
     if (mode == kDeviceMode && previous == kRawMode) {
         if (fFormOutput)
             fEmitter->openProcSet(kStandardProcSet);
-        if (fDeviceFlagBit0) {
+        if (fDeviceFlagBit0)
             fEmitter->grestore();
-        } else if (shift) {
-            const GShortPair origin = fCurrentMedia->printableOrigin();
-            fEmitter->scale(real(72) / xDpi, real(-72) / yDpi);
-            fEmitter->translate(origin.x, static_cast<SHORT>(origin.y - fCurrentMedia->size().y));
-        }
+        else if (shift && !fInDriverSpace)
+            enterDriverSpace();
     } else if (mode == kRawMode && previous == kNoMode) {
         fRawOriginShift = 1;
     } else if (mode == kRawMode && previous == kDeviceMode) {
+        const bool driverSpace = fInDriverSpace;
         if (fDeviceFlagBit0) {
             fEmitter->gsave();
             fEmitter->initClip();
         }
-        if (shift) {
-            const GShortPair origin = fCurrentMedia->printableOrigin();
-            fEmitter->translate(static_cast<SHORT>(-origin.x), static_cast<SHORT>(fCurrentMedia->size().y - origin.y));
-            fEmitter->scale(xDpi * real(1.0f / 72.0f), yDpi * real(-1.0f / 72.0f));
-        }
+        if (shift && fInDriverSpace)
+            leaveDriverSpace();
+        // The grestore on the way back brings the space back with it.
+        if (fDeviceFlagBit0)
+            fInDriverSpace = driverSpace;
         if (fFormOutput)
             fEmitter->closeProcSet(kStandardProcSet);
     }
+}
+
+// A resolution that cannot be one counts as the usual 600 dpi.
+real GPostScript::xDpi() const {
+    return real(std::int32_t{fXResolution >= 1 ? fXResolution : SHORT{600}});
+}
+
+real GPostScript::yDpi() const {
+    return real(std::int32_t{fYResolution >= 1 ? fYResolution : SHORT{600}});
 }
 
 WORD GPostScript::handleValueAttribute(GValueAttribute* attribute) {
@@ -203,9 +210,18 @@ void GPostScript::addFontProcedures(bool withMappings) {
     fEmitter->writeText("\r\n end\r\n");
 }
 
+// The procedure sets that application PostScript and forms begin are
+// defined in the document header: what comes before the first page writes
+// the header first.
+void GPostScript::writeHeaderBeforeData() {
+    if (!fFormOutput)
+        writeHeaderOnce(attributesFor(setting::documentState));
+}
+
 WORD GPostScript::handlePassThrough(GPassThroughCommand* command) {
     if (command->targetClass() != kClassNumber)
         return 0;
+    writeHeaderBeforeData();
     if (!fFormOutput && !(fType3ProcsAdded && fType42ProcsAdded))
         addFontProcedures(false);
     setOutputMode(kRawMode);
@@ -230,9 +246,10 @@ WORD GPostScript::handlePassThrough(GPassThroughCommand* command) {
 WORD GPostScript::handleDownloadHeader(GDownloadHeaderCommand* command) {
     // Only a form's definition asks for this header, right after the
     // printer began to store the form: what follows is the form's.
+    writeHeaderBeforeData();
     if (command->headerCode() == 19) {
-        fEmitter->writeProcSetResource(2);
         beginFormCapture();
+        fEmitter->writeProcSetResource(2);
         return 0;
     }
     if (fEmitter->procSetsWritten() & (1 << kStandardProcSet))

@@ -240,6 +240,20 @@ private:
     /// The page's default space placed as `transform` places the page:
     /// moved, turned and, `withScale`, scaled.
     void writeTransform(const GTransformAttribute& transform, bool withScale);
+    /// From the page's default space into the driver's device space, and
+    /// back: both relative to the space they start from.
+    void enterDriverSpace();
+    void leaveDriverSpace();
+    /// The placement the driver's device space has now: the one written
+    /// last, else the printable area's corner.
+    struct DriverPlacement {
+        GPoint offset;
+        GScaleFactors scale;
+        SHORT rotation = 0;
+    };
+    DriverPlacement driverPlacement() const;
+    real xDpi() const;
+    real yDpi() const;
     /// Whether `graphic` is a band of a page drawn in bands.
     bool isBand(const GRasterGraphic& graphic) const;
     /// Whether `graphic` is a band of a page the chain scales: drawn at the
@@ -271,6 +285,7 @@ private:
     void readMedia(GAttributeComposite* page, GAttributeComposite* document);
     void readColorControl(GAttributeComposite* document);
     void writeHeaderOnce(GAttributeComposite* document);
+    void writeHeaderBeforeData();
     /// The Type 3 and Type 42 procedures (and the mapping arrays) join
     /// the standard set, for application PostScript to use.
     void addFontProcedures(bool withMappings);
@@ -337,6 +352,10 @@ private:
     int fDeviceFlagBit30 = 0;
     int fOutputMode = kNoMode;
     int fRawOriginShift = 0;
+    // Whether the printer's current matrix is the driver's device space:
+    // not at a page's start, nor after application PostScript took the
+    // default space.
+    bool fInDriverSpace = false;
     GPoint fCurrentPoint;
     SHORT fLastMediaSource = 0;
     std::string fLastMediaType;
@@ -382,7 +401,8 @@ private:
         LONG currentCodePage = 0;
         TextState text;
         std::optional<GTransformAttribute> placement;
-        bool placementPending = false;
+        bool inDriverSpace = false;
+        int procSetsWritten = 0;
     };
     std::unique_ptr<PageState> fPageState;  // null outside a capture
     // The last bytes passed through in a capture, in case the end marker

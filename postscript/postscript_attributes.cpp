@@ -7,6 +7,7 @@
 #include "postscript/postscript.h"
 
 #include "framework/core/iterator.h"
+#include "framework/device/media.h"
 #include "framework/services/grey_conversion.h"
 #include "framework/settings/attribute.h"
 #include "framework/settings/enum_attribute.h"
@@ -301,6 +302,7 @@ WORD GPostScript::handleTransform(GTransformAttribute* transform) {
         setOutputMode(kDeviceMode);
         writeTransform(*transform, true);
         fPlacement.emplace(*transform);
+        fInDriverSpace = true;
     }
     transform->setModified(0);
     return takePendingStatus();
@@ -316,6 +318,46 @@ void GPostScript::writeTransform(const GTransformAttribute& transform, bool with
     fEmitter->rotate(-real(transform.rotation()));
     if (withScale)
         fEmitter->scale(usableScale(scale.x), usableScale(scale.y));
+}
+
+// From the default space to the device space the page's placement (or,
+// before one was written, the printable area's corner) makes; relative, so
+// that inside a form's file it follows where the form is placed.
+void GPostScript::enterDriverSpace() {
+    const DriverPlacement placement = driverPlacement();
+    fEmitter->scale(real(72) / xDpi(), real(-72) / yDpi());
+    fEmitter->translate(placement.offset.x, static_cast<SHORT>(placement.offset.y - fCurrentMedia->size().y));
+    if (placement.rotation != 0)
+        fEmitter->rotate(-real(placement.rotation));
+    if (!(placement.scale == GScaleFactors{}))
+        fEmitter->scale(usableScale(placement.scale.x), usableScale(placement.scale.y));
+    fInDriverSpace = true;
+}
+
+// The steps of enterDriverSpace undone, last first.
+void GPostScript::leaveDriverSpace() {
+    const DriverPlacement placement = driverPlacement();
+    if (!(placement.scale == GScaleFactors{}))
+        fEmitter->scale(real(1) / usableScale(placement.scale.x), real(1) / usableScale(placement.scale.y));
+    if (placement.rotation != 0)
+        fEmitter->rotate(real(placement.rotation));
+    fEmitter->translate(static_cast<SHORT>(-placement.offset.x),
+                        static_cast<SHORT>(fCurrentMedia->size().y - placement.offset.y));
+    fEmitter->scale(xDpi() * real(1.0f / 72.0f), yDpi() * real(-1.0f / 72.0f));
+    fInDriverSpace = false;
+}
+
+GPostScript::DriverPlacement GPostScript::driverPlacement() const {
+    DriverPlacement placement;
+    if (fPlacement) {
+        fPlacement->offset(placement.offset);
+        fPlacement->scale(placement.scale);
+        placement.rotation = fPlacement->rotation();
+    } else {
+        const GShortPair origin = fCurrentMedia->printableOrigin();
+        placement.offset = {origin.x, origin.y};
+    }
+    return placement;
 }
 
 // ---- attributes with nothing to send ----

@@ -134,21 +134,27 @@ void GPostScript::clearFontFlags() {
 }
 
 // Each sub-font leaves the font directory and the dictionary that named
-// it, and a Type 42 font's shared strings go after its last sub-font, so
-// that nothing refers to what the download defined and the printer can
-// reclaim its memory.
+// it (a bitmap font's glyphs too), and a Type 42 font's shared strings go
+// after its last sub-font, so that nothing refers to what the download
+// defined. The glyph cache then starts again, since the interpreter holds
+// the fonts whose glyphs it cached: only then can it reclaim the memory.
 void GPostScript::removeFontDefinitions(LONG n, LONG kind) {
+    bool removed = false;
     for (LONG s = 0; s <= kLastSubFont; ++s) {
         if (!isSubFontDefined(n, s))
             continue;
+        removed = true;
         if (kind == GDownloadedFont::kBitmapGlyphs)
-            fEmitter->writeText(printed("/F%03d%03d pdRmF /DDL%03d%03d pdRmF /ddl%03d%03d pdUndef %%Font Delete \r\n\r\n",
-                                        n, s, n, s, n, s));
+            fEmitter->writeText(printed("/F%03d%03d pdRmF /DDL%03d%03d pdRmF /ddl%03d%03d pdUndef /ddp%03d%03d pdUndef "
+                                        "%%Font Delete \r\n\r\n",
+                                        n, s, n, s, n, s, n, s));
         else
             fEmitter->writeText(printed("/F%03d%03d pdRmF /DDL%03d%03d pdRmF %%Font Delete \r\n\r\n", n, s, n, s));
     }
     if (fType42Strings.erase(n))
         fEmitter->writeText(printed("/fontstring%03d pdUndef\r\n\r\n", n));
+    if (removed)
+        fEmitter->writeText("pdRmC\r\n\r\n");
     clearFont(n);
 }
 

@@ -9,12 +9,14 @@
 // keeps the page's font bookkeeping aside and lets the form download all it
 // uses on its own; at the marker the page's bookkeeping comes back as it
 // was. Download numbers stay taken across the two, so that the form's font
-// names never meet the page's. The page's placement, when its first drawing
-// is inside the form, is written there only: the page still needs it.
+// names never meet the page's. The same holds for the procedure sets and
+// the drawing state the content sends: the page's next drawing sends its
+// whole state again, placement included.
 #include "postscript/postscript.h"
 
 #include "graphics/state.h"
 #include "postscript/ps_downloaded_font.h"
+#include "postscript/ps_emitter.h"
 
 #include <algorithm>
 #include <string_view>
@@ -46,8 +48,8 @@ void GPostScript::beginFormCapture() {
     page->text = fText;
     resetTextState();
     page->placement = fPlacement;
-    const GTransformAttribute* placement = placementIn(*attributesFor(setting::drawingState));
-    page->placementPending = placement && placement->modified();
+    page->inDriverSpace = fInDriverSpace;
+    page->procSetsWritten = fEmitter->procSetsWritten();
     fPageState = std::move(page);
     fCaptureTail.clear();
 }
@@ -83,8 +85,10 @@ void GPostScript::endFormCapture() {
     fCurrentCodePage = page.currentCodePage;
     fText = page.text;
     fPlacement = page.placement;
-    GTransformAttribute* placement = placementIn(*attributesFor(setting::drawingState));
-    if (placement && page.placementPending)
+    fInDriverSpace = page.inDriverSpace;
+    fEmitter->setProcSetsWritten(page.procSetsWritten);
+    // A changed placement sends the whole drawing state after it.
+    if (GTransformAttribute* placement = placementIn(*attributesFor(setting::drawingState)))
         placement->setModified(1);
     fPageState.reset();
     fCaptureTail.clear();

@@ -154,7 +154,11 @@ void GPostScript::readDocumentSettings(GDocumentStart* start, GAttributeComposit
         emitter.setTumbleOverride();
     emitter.setDuplex(static_cast<SHORT>(valueOr(document, setting::duplex, 0)));
     emitter.setPostRenderingEnhance(static_cast<SHORT>(valueOr(document, setting::crispel, 4)));
-    const LONG copies = valueOr(document, setting::printerCopies, 1);
+    // A job the job language frames has the printer's copies asked for in
+    // its header: asked again here, a printer that honours both would
+    // print them squared.
+    const bool framed = valueOr(document, setting::pjlFraming, 1) != 0;
+    const LONG copies = framed ? 1 : valueOr(document, setting::printerCopies, 1);
     emitter.setNumCopies(static_cast<SHORT>(std::clamp<LONG>(copies, 0, 0x7FFF)));
     emitter.setCollate(copies > 1);
     fScalePatterns = valueOr(document, setting::scalePatterns, 0) == 1;
@@ -174,6 +178,8 @@ WORD GPostScript::handleDocumentStart(GDocumentStart* start) {
     fFontsStarted = 0;
     fCurrentCodePage = 0;
     fOutputMode = kNoMode;
+    fRawOriginShift = 1;
+    fInDriverSpace = false;
     document->clearAllModified();
     enterDocument();
     return takePendingStatus();
@@ -379,6 +385,7 @@ WORD GPostScript::handlePageStart(GPageStart* page) {
             return status;
     }
     fPlacement.reset();
+    fInDriverSpace = false;
     takePageBundle();
     // Each page selects its fonts anew: the page's gsave and grestore
     // leave the printer without the font the last page selected.
@@ -414,5 +421,6 @@ WORD GPostScript::handlePageEnd(GPageEnd*) {
     fPathDepth = 0;
     setBuildingClipPath(0);
     fCurrentMedia = nullptr;
+    fInDriverSpace = false;
     return takePendingStatus();
 }

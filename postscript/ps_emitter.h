@@ -194,6 +194,9 @@ public:
     // ---- what the writer reads ----
     /// Bit n set once procedure set n went out as a resource in this job.
     int procSetsWritten() const { return static_cast<int>(fProcSetsWritten); }
+    /// What a form's file holds is not the job's: the writer puts the mask
+    /// back as it was before the form.
+    void setProcSetsWritten(int mask) { fProcSetsWritten = static_cast<DWORD>(mask); }
 
 private:
     template <class T>

@@ -160,7 +160,7 @@ inline constexpr DWORD copiesRange = 199;
 inline constexpr DWORD scalingRange = 200;
 /// printer memory in MB as auto-configuration reports it; copied to 925
 inline constexpr DWORD printerMemorySize = 201;
-/// printer memory for downloads in 10485-byte units, 10 to 640 by 10
+/// printer memory for downloads in 10485-byte units, 10 to 5040 by 10
 inline constexpr DWORD downloadMemory = 202;
 /// range of the permitted duplex (253) values: 0 to 2
 inline constexpr DWORD duplexRange = 203;

@@ -4,10 +4,7 @@
 // print, and a form whose definition does not end well neither swallows
 // the pages after it nor stays on the disk.
 
-#include "platform/win32/local_time.h"
-#include "tests/host/installed_printers.h"
-#include "tests/host/played_job.h"
-#include "tests/platform/temporary_root.h"
+#include "tests/host/postscript_printer.h"
 #include "tests/support/ghostscript_runner.h"
 #include "tests/support/grey_page.h"
 
@@ -15,24 +12,16 @@
 
 namespace {
 
-class HostForms : public ::testing::Test {
+class HostForms : public PostScriptPrinterTest {
 protected:
-    void SetUp() override {
-        pinClock({SYSTEMTIME{2026, 12, 6, 12, 9, 5, 7, 0}, 0, false, 0});
-        ASSERT_EQ(installModels({"postscript"}), "");
-    }
-    void TearDown() override { unpinClock(); }
-
     /// The PostScript of `script` played on the PostScript printer, its
     /// disk on Ghostscript's RAM disk.
     std::string play(const std::string& script) {
-        const PlayedJob played = playOnPrinter(fRoot.path(), script, "Office Laser PS");
-        EXPECT_EQ(played.exitCode, 0) << played.errors;
+        const PlayedJob played = playOnPostScript(script);
         fErrors = played.errors;
         return onRamDisk(postScriptOf(played.bytes));
     }
 
-    TemporaryRoot fRoot;
     std::string fErrors;
 };
 

@@ -250,6 +250,23 @@ TEST_F(HostPSPlay, AnApplicationsCopyCountKeepsTheJobFramedAndItsPage) {
     EXPECT_GE(run.pages, 1);
 }
 
+// On a printer whose collation unit makes the copies (the Configure page's
+// unit, with collation left to the printer), both the job language's QTY
+// line and the page device's /NumCopies asked for them: a printer that
+// honours both printed three times three.
+TEST_F(HostPSPlay, APrinterThatCollatesIsAskedForTheCopiesOnce) {
+    const Played played = play("document \"Copies\"\nsetting 310 1\nsetting 451 1\ncopies 3\npage\n"
+                               "rect 100 100 900 900 grey 50\n");
+    ASSERT_EQ(played.exitCode, 0) << played.errors;
+    EXPECT_EQ(occurrences(played.bytes, "@PJL SET QTY=3\r\n"), 1u);
+    const std::string program = postScriptOf(played.bytes);
+    EXPECT_EQ(program.find("/NumCopies 3"), std::string::npos);
+    EXPECT_EQ(occurrences(program, "/NumCopies"), occurrences(program, "/NumCopies 1\r\n"));
+    const GhostscriptRun run = runGhostscript(program);
+    EXPECT_EQ(run.fault(), "");
+    EXPECT_EQ(run.pages, 1);
+}
+
 TEST_F(HostPSPlay, LandscapeA4IsALandscapePageSize) {
     const Played played = play("document \"wide\"\npaper A4\norientation landscape\npage\nrect 10 10 20 20 grey 50\n");
     ASSERT_EQ(played.exitCode, 0) << played.errors;

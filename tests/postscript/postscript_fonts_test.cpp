@@ -61,7 +61,9 @@ TEST(PSSubFontTable, MarksNumbersPast511AndClearsAFontsRow) {
 class PSFontsTest : public PSTextTest {};
 
 // Removal takes each defined sub-font out of the font directory and out of
-// the dictionary that named it, for every kind, and forgets its bits.
+// the dictionary that named it (a bitmap font's glyphs as well), for every
+// kind, starts the glyph cache again and forgets the font's bits; a font
+// with nothing defined sends nothing.
 TEST_F(PSFontsTest, RemovingAFontUndefinesEachDefinedSubFontAndClearsItsBits) {
     startTextJob();
     GPostScript& writer = *fRig.fWriter;
@@ -69,15 +71,17 @@ TEST_F(PSFontsTest, RemovingAFontUndefinesEachDefinedSubFontAndClearsItsBits) {
     writer.markSubFontDefined(5, 2);
     writer.removeFontDefinitions(5, GDownloadedFont::kBitmapGlyphs);
     EXPECT_EQ(take(),
-              "/F005000 pdRmF /DDL005000 pdRmF /ddl005000 pdUndef %Font Delete \r\n\r\n"
-              "/F005002 pdRmF /DDL005002 pdRmF /ddl005002 pdUndef %Font Delete \r\n\r\n");
+              "/F005000 pdRmF /DDL005000 pdRmF /ddl005000 pdUndef /ddp005000 pdUndef %Font Delete \r\n\r\n"
+              "/F005002 pdRmF /DDL005002 pdRmF /ddl005002 pdUndef /ddp005002 pdUndef %Font Delete \r\n\r\n"
+              "pdRmC\r\n\r\n");
     EXPECT_EQ(writer.isSubFontDefined(5, 0) + writer.isSubFontDefined(5, 2), 0);
     writer.markSubFontDefined(6, 1);
     writer.removeFontDefinitions(6, GPSDownloadedFont::kType42);
     writer.markSubFontDefined(7, 3);
     writer.removeFontDefinitions(7, GDownloadedFont::kTrueTypeData);
-    EXPECT_EQ(take(), "/F006001 pdRmF /DDL006001 pdRmF %Font Delete \r\n\r\n"
-                      "/F007003 pdRmF /DDL007003 pdRmF %Font Delete \r\n\r\n");
+    writer.removeFontDefinitions(8, GDownloadedFont::kBitmapGlyphs);
+    EXPECT_EQ(take(), "/F006001 pdRmF /DDL006001 pdRmF %Font Delete \r\n\r\npdRmC\r\n\r\n"
+                      "/F007003 pdRmF /DDL007003 pdRmF %Font Delete \r\n\r\npdRmC\r\n\r\n");
 }
 
 // Every kind names its base fonts font number first: a Type 1 font's

@@ -42,6 +42,15 @@ GConfiguration* trayConfiguration() {
 
 // The job's PostScript runs in Ghostscript with `pages` pages and keeps the
 // conventions.
+/// How often the job holds the standard procedure set as a resource.
+size_t resourcesOf(const std::string& job) {
+    constexpr std::string_view kResource = "%%BeginResource: procset ZQ_Standard_Proc";
+    size_t count = 0;
+    for (size_t at = job.find(kResource); at != std::string::npos; at = job.find(kResource, at + 1))
+        ++count;
+    return count;
+}
+
 void expectRuns(const std::string& job, int pages) {
     const std::string program = postScriptOf(job);
     EXPECT_EQ(dscFault(program), "");
@@ -149,11 +158,18 @@ TEST(PostScriptJob, FrameSettingsReachTheText) {
         {"resolutions below 1", [&] { return resolution(0, -5); }, nullptr, {"/HWResolution [600 600]"}, {}},
         {"copies collated",
          [] {
-             return settingsOf(setting::documentState, {{setting::printerCopies, 3}});
+             return settingsOf(setting::documentState, {{setting::printerCopies, 3}, {setting::pjlFraming, 0}});
          },
          nullptr,
          {"/NumCopies 3\r\n/Collate true"},
          {}},
+        {"copies the job language asks for",
+         [] {
+             return settingsOf(setting::documentState, {{setting::printerCopies, 3}, {setting::pjlFraming, 1}});
+         },
+         nullptr,
+         {"/NumCopies 1\r\n/Collate false"},
+         {"/NumCopies 3"}},
         {"one copy",
          [] {
              return settingsOf(setting::documentState, {{setting::printerCopies, 1}});
@@ -273,7 +289,8 @@ TEST(PostScriptJob, HeaderCtrlDWithTheBinaryProtocolStartsTheJob) {
 TEST(PostScriptJob, PageCopiesOverrideTheDocumentsAndStopCollating) {
     PostScriptRig rig;
     rig.startJob(nullptr,
-                 settingsOf(setting::documentState, {{setting::printerCopies, 3}, {setting::binaryProtocolOff, 1}}));
+                 settingsOf(setting::documentState,
+                            {{setting::printerCopies, 3}, {setting::binaryProtocolOff, 1}, {setting::pjlFraming, 0}}));
     int page = 0;
     rig.printPages(2, [&] {
         return ++page == 1 ? settingsOf(setting::pageState, {})
@@ -372,13 +389,49 @@ TEST(PostScriptJob, DownloadHeaderNineteenWritesTheStandardSetAgain) {
         EXPECT_EQ(rig.send(new GDownloadHeaderCommand(c.code, 0)), 0);
         ASSERT_EQ(rig.endPage(), 0);
         ASSERT_EQ(rig.endDocument(), 0);
-        size_t count = 0;
-        for (size_t at = rig.bytes().find("%%BeginResource: procset ZQ_Standard_Proc"); at != std::string::npos;
-             at = rig.bytes().find("%%BeginResource: procset ZQ_Standard_Proc", at + 1))
-            ++count;
-        EXPECT_EQ(count, c.resources);
+        EXPECT_EQ(resourcesOf(rig.bytes()), c.resources);
         expectRuns(rig.bytes(), 1);
     }
+}
+
+// Data before the first page went out ahead of the document header: the
+// job no longer began as a document, and the font procedures it opened the
+// standard set for were not yet defined.
+TEST(PostScriptJob, DataBeforeTheFirstPageFollowsTheDocumentHeader) {
+    struct Case {
+        const char* name;
+        std::function<WORD(PostScriptRig&)> send;
+    };
+    const Case cases[] = {
+        {"pass-through", [](PostScriptRig& rig) { return rig.passThrough("/myflag true def\n"); }},
+        {"download header", [](PostScriptRig& rig) { return rig.send(new GDownloadHeaderCommand(0, 0)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PostScriptRig rig;
+        rig.startJob(nullptr, settingsOf(setting::documentState, {{setting::binaryProtocolOff, 1}}));
+        EXPECT_EQ(c.send(rig), 0);
+        ASSERT_EQ(rig.startPage(), 0);
+        ASSERT_EQ(rig.endPage(), 0);
+        ASSERT_EQ(rig.endDocument(), 0);
+        EXPECT_EQ(rig.bytes().substr(0, 16), "%!PS-Adobe-3.0\r\n");
+        EXPECT_EQ(rig.bytes().find("%!PS", 1), std::string::npos);
+        expectRuns(rig.bytes(), 1);
+    }
+}
+
+// The standard set a form's file holds is the form's: the job writes its
+// own when it asks for it after the form.
+TEST(PostScriptJob, TheStandardSetAFormHoldsIsNotTheJobs) {
+    PostScriptRig rig;
+    rig.startJob(nullptr, settingsOf(setting::documentState, {{setting::postScriptFormOutput, 1}}));
+    ASSERT_EQ(rig.startPage(), 0);
+    EXPECT_EQ(rig.send(new GDownloadHeaderCommand(19, 0)), 0);
+    EXPECT_EQ(rig.passThrough("%%VDP_ENDFORM\n"), 0);
+    EXPECT_EQ(rig.send(new GDownloadHeaderCommand(0, 0)), 0);
+    ASSERT_EQ(rig.endPage(), 0);
+    ASSERT_EQ(rig.endDocument(), 0);
+    EXPECT_EQ(resourcesOf(rig.bytes()), 2u);
 }
 
 // A job that ended before any page wrote a trailer without its header.

@@ -14,6 +14,10 @@
 namespace {
 
 constexpr std::string_view kUniversalExit = "\x1B%-12345X";
+// The job language's switch to the interpreter: the interpreter reads
+// everything after its line.
+constexpr std::string_view kEnterLanguage = "@PJL ENTER LANGUAGE";
+constexpr std::string_view kBinaryProtocol = "\x01M";
 constexpr std::string_view kProbeMark = "%%[Probe: ";
 // Before the job: the depths it starts with. After it: what it left.
 constexpr std::string_view kProbeStart =
@@ -89,16 +93,19 @@ std::string GhostscriptRun::fault() const {
 }
 
 std::string postScriptOf(std::string_view job) {
-    const size_t start = job.find("%!PS");
-    if (start == std::string_view::npos)
-        return {};
-    const bool binary = start >= 2 && job.substr(start - 2, 2) == "\x01M";
+    size_t start = 0;
+    if (const size_t enter = job.find(kEnterLanguage); enter != std::string_view::npos) {
+        const size_t lineEnd = job.find('\n', enter);
+        start = lineEnd == std::string_view::npos ? job.size() : lineEnd + 1;
+    }
     size_t end = job.find(kUniversalExit, start);
     if (end == std::string_view::npos)
         end = job.size();
     std::string_view program = job.substr(start, end - start);
-    if (binary)
-        return unquoted(program);
+    while (!program.empty() && program.front() == '\x04')
+        program.remove_prefix(1);
+    if (program.starts_with(kBinaryProtocol))
+        return unquoted(program.substr(kBinaryProtocol.size()));
     while (!program.empty() && program.back() == '\x04')
         program.remove_suffix(1);
     return std::string(program);

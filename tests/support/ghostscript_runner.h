@@ -1,11 +1,11 @@
 // Runs PostScript through Ghostscript for the tests, as a printer would run
-// the job: the PJL framing around the PostScript is taken off, and a job
-// under the tagged binary protocol is un-quoted first (0x01 and a byte stand
-// for that byte XOR 0x40; the Ctrl-D bytes that end a job go). A run fails
-// on a non-zero exit code, on an error report in Ghostscript's output, or
-// when the job leaves operands on the stack or the dictionary stack or the
-// save level other than it found them (a probe after the job reports them,
-// with the memory Ghostscript has in use then).
+// the job: the PJL framing around the PostScript is taken off, and nothing
+// else, and a job under the tagged binary protocol is un-quoted first (0x01
+// and a byte stand for that byte XOR 0x40; the Ctrl-D bytes that end a job
+// go). A run fails on a non-zero exit code, on an error report in
+// Ghostscript's output, or when the job leaves operands on the stack or the
+// dictionary stack or the save level other than it found them (a probe
+// after the job reports them, with the memory Ghostscript has in use then).
 #pragma once
 
 #include <string>
@@ -29,9 +29,11 @@ struct GhostscriptRun {
     std::string fault() const;
 };
 
-/// The PostScript program inside `job`: from "%!PS" to the universal exit
-/// that closes it (or the end), un-quoted when the header switched on the
-/// tagged binary protocol, without the Ctrl-D bytes at its ends.
+/// The PostScript program inside `job` as the printer's interpreter gets
+/// it: everything after the job language's ENTER LANGUAGE line (the whole
+/// job when there is none) up to the universal exit that closes it (or the
+/// end), un-quoted when it begins with the switch to the tagged binary
+/// protocol, without the Ctrl-D bytes at its ends.
 std::string postScriptOf(std::string_view job);
 
 /// Runs `program` (PostScript, already taken out of any framing) with
