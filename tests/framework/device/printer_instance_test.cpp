@@ -112,7 +112,7 @@ TEST_F(PrinterInstanceTest, SynchronizeSettingsCopiesTheInstalledOptions) {
         {317, 1, Group::Writer, 317, 1},         {239, 1, Group::PaperHandling, 226, 1},
         {239, 2, Group::PaperHandling, 226, 0},  {441, 1, Group::PaperHandling, 441, 1},
         {915, 1, Group::Configuration, 915, 1},  {307, 200, Group::Writer, 202, 200},
-        {307, 5000, Group::Writer, 202, 640},    {307, -5, Group::Writer, 202, 10},
+        {307, 6000, Group::Writer, 202, 5040},    {307, -5, Group::Writer, 202, 10},
     };
     for (const ValueCopyCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.from << " = " << c.value);

@@ -299,7 +299,7 @@ TEST_F(AutoConfiguration, ConfiguredByThePrinterFillsTheAccessories) {
     const struct {
         DWORD id;
         SHORT value;
-    } values[] = {{313, 2}, {307, 640}, {308, 1}, {310, 1}, {239, 1}, {213, 4}, {275, 1}, {274, 3}, {520, 6}};
+    } values[] = {{313, 2}, {307, 5040}, {308, 1}, {310, 1}, {239, 1}, {213, 4}, {275, 1}, {274, 3}, {520, 6}};
     for (const auto& v : values)
         EXPECT_EQ(settings::value(fTarget, v.id), v.value) << v.id;
     EXPECT_EQ(settings::text(fTarget, 316), "PD Mailbox") << "the first selected output device";
