@@ -29,16 +29,10 @@ constexpr int kJobNumbers = 3;
 // this many tries no name is left.
 constexpr DWORD kNameTries = 256;
 
-std::u16string widened(const std::string& text) {
-    std::u16string wide;
-    toWideString(text, wide);
-    return wide;
-}
-
 std::u16string hex(DWORD value) {
     char digits[9];
     std::snprintf(digits, sizeof digits, "%x", value);
-    return widened(digits);
+    return toWideString(digits);
 }
 
 // Two processes count their devices alike: the process tells their names
@@ -117,8 +111,8 @@ WORD statusOf(RWDirectoryState state) {
 }  // namespace
 
 GSpoolFiles::GSpoolFiles(const GSpoolExtensions& extensions)
-    : fPageExtension(widened(extensions.page)), fFontExtension(widened(extensions.font)),
-      fLockExtension(widened(extensions.lock)) {}
+    : fPageExtension(toWideString(extensions.page)), fFontExtension(toWideString(extensions.font)),
+      fLockExtension(toWideString(extensions.lock)) {}
 
 bool GSpoolFiles::chooseDirectory(const std::vector<std::u16string>& directories, WORD& status) {
     status = GPageSpool::kNoDirectory;
@@ -162,11 +156,11 @@ void GSpoolFiles::reclaimLeftovers() const {
     }
     for (const auto& [lock, names] : jobs) {
         RWLockClaim claim = RWLockClaim::kFailed;
-        const std::unique_ptr<RWFileLock> held = files.claimLock(pathOf(widened(lock)).c_str(), claim);
+        const std::unique_ptr<RWFileLock> held = files.claimLock(pathOf(toWideString(lock)).c_str(), claim);
         if (!held)
             continue;
         for (const std::string& name : names)
-            files.removeUnheld(pathOf(widened(name)).c_str());
+            files.removeUnheld(pathOf(toWideString(name)).c_str());
     }
 }
 
