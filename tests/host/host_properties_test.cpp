@@ -103,6 +103,13 @@ protected:
         return runHost("properties --sheet " + sheet + " --png '" + directory.string() + "' --script '" +
                        kSheetsDir + "/" + script + "'");
     }
+    /// Runs `text`, written to a script file of the test's, on `sheet`.
+    HostRun runWrittenScript(const std::string& sheet, const std::string& text, const std::filesystem::path& directory) {
+        const std::filesystem::path file = fRoot.path() / "written.sheet";
+        std::ofstream(file) << text;
+        return runHost("properties --sheet " + sheet + " --png '" + directory.string() + "' --script '" +
+                       file.string() + "'");
+    }
     /// The PJL header of a one-page job played with the DEVMODE of
     /// `directory`, up to its ENTER LANGUAGE line; empty when it failed.
     std::string playedHeader(const std::filesystem::path& directory) {
@@ -241,10 +248,7 @@ TEST_F(HostProperties, ADialogsPictureIsTheWholeDialog) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.dialog);
         const std::filesystem::path out = fRoot.path() / std::to_string(c.dialog);
-        const std::filesystem::path sheet = fRoot.path() / "dialog.sheet";
-        std::ofstream(sheet) << c.script;
-        const HostRun run = runHost("properties --sheet " + std::string(c.sheet) + " --png '" + out.string() +
-                                    "' --script '" + sheet.string() + "'");
+        const HostRun run = runWrittenScript(c.sheet, c.script, out);
         ASSERT_EQ(run.exitCode, 0) << run.output;
         const std::optional<RgbSurface> picture = readPicture(out / (std::string(c.sheet) + "-dialog-1.png"));
         ASSERT_TRUE(picture);
@@ -695,10 +699,7 @@ TEST_F(HostProperties, ADialogBlockNeedsItsEndAndHoldsNoPageLine) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
-        const std::filesystem::path sheet = fRoot.path() / "bad.sheet";
-        std::ofstream(sheet) << c.script;
-        const HostRun run = runHost("properties --sheet document --png '" + fSheets.string() + "' --script '" +
-                                    sheet.string() + "'");
+        const HostRun run = runWrittenScript("document", c.script, fSheets);
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_NE(run.output.find(c.fault), std::string::npos) << run.output;
     }
@@ -723,18 +724,15 @@ TEST_F(HostProperties, AFailedStepFailsTheRunAndWritesNoSettings) {
         {"dialog\ncancel\npage 3\nok\n", "dialog script(s) that no dialog used"},
         // Steps once passed over: what follows ok, and a page the sheet does
         // not have, after which the click fell on the Basics page.
-        {"page 3\nok\nclick 1032\n", "failing.sheet:3: nothing can follow ok"},
-        {"page 3\npage 9\nclick 1032\nok\n", "failing.sheet:2: cannot select page 9"},
-        {"page -1\nclick 1032\nok\n", "failing.sheet:1: cannot select page -1"},
+        {"page 3\nok\nclick 1032\n", "written.sheet:3: nothing can follow ok"},
+        {"page 3\npage 9\nclick 1032\nok\n", "written.sheet:2: cannot select page 9"},
+        {"page -1\nclick 1032\nok\n", "written.sheet:1: cannot select page -1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
         std::filesystem::create_directories(fSheets);
         std::ofstream(fSheets / "devmode.bin") << "an earlier run's settings";
-        const std::filesystem::path sheet = fRoot.path() / "failing.sheet";
-        std::ofstream(sheet) << c.script;
-        const HostRun run = runHost("properties --sheet document --png '" + fSheets.string() + "' --script '" +
-                                    sheet.string() + "'");
+        const HostRun run = runWrittenScript("document", c.script, fSheets);
         EXPECT_EQ(run.exitCode, 1) << run.output;
         EXPECT_NE(run.output.find(c.fault), std::string::npos) << run.output;
         EXPECT_FALSE(std::filesystem::exists(fSheets / "devmode.bin"));
@@ -803,10 +801,7 @@ TEST_F(HostProperties, AStepOnAHiddenControlFailsTheRunAndWritesNoSettings) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
-        const std::filesystem::path sheet = fRoot.path() / "hidden.sheet";
-        std::ofstream(sheet) << c.script;
-        const HostRun run = runHost("properties --sheet document --png '" + fSheets.string() + "' --script '" +
-                                    sheet.string() + "'");
+        const HostRun run = runWrittenScript("document", c.script, fSheets);
         EXPECT_EQ(run.exitCode, 1) << run.output;
         EXPECT_NE(run.output.find(c.fault), std::string::npos) << run.output;
         EXPECT_FALSE(std::filesystem::exists(fSheets / "devmode.bin"));
