@@ -5,6 +5,7 @@
 // and no page file of a spooling filter outlives the job.
 #include "tests/host/installed_printers.h"
 #include "tests/host/played_job.h"
+#include "tests/pclxl/xl_protocol.h"
 #include "tests/pclxl/xl_reader.h"
 #include "tests/platform/temporary_root.h"
 #include "tests/support/dsc_checker.h"
@@ -80,11 +81,10 @@ ReadJob readXLJob(const Framed& job) {
         return {"PCL XL: " + read.fault + " at " + std::to_string(read.faultOffset)};
     if (const std::string nesting = checkNesting(read.ops); !nesting.empty())
         return {"PCL XL: " + nesting};
-    constexpr uint8_t kEndSession = 0x42, kEndPage = 0x44;
-    if (read.ops.empty() || read.ops.back().code != kEndSession)
+    if (read.ops.empty() || read.ops.back().code != xlop::kEndSession)
         return {"PCL XL: the session is not closed"};
     const auto sheets =
-        std::count_if(read.ops.begin(), read.ops.end(), [](const XLOp& op) { return op.code == kEndPage; });
+        std::count_if(read.ops.begin(), read.ops.end(), [](const XLOp& op) { return op.code == xlop::kEndPage; });
     return {"", static_cast<int>(sheets)};
 }
 

@@ -12,6 +12,7 @@
 #include "platform/win32/local_time.h"
 #include "tests/host/played_job.h"
 #include "tests/pclxl/xl_image_blocks.h"
+#include "tests/pclxl/xl_protocol.h"
 #include "tests/pclxl/xl_reader.h"
 #include "tests/platform/temporary_root.h"
 #include "tests/support/build_paths.h"
@@ -252,18 +253,6 @@ std::string compareMarks(const std::vector<Box>& expected, const std::vector<Box
     return fault.str();
 }
 
-/// PCL XL operators by code.
-constexpr uint8_t kBeginPage = 0x43;
-constexpr uint8_t kSetPageDefaultCTM = 0x74;
-constexpr uint8_t kSetPageScale = 0x77;
-constexpr uint8_t kBeginImage = 0xB0;
-constexpr uint8_t kText = 0xA8;
-constexpr uint8_t kSetCursor = 0x6B;
-/// PCL XL attribute ids.
-constexpr uint8_t kPageScaleId = 0x2B;
-constexpr uint8_t kDestinationSizeId = 0x67;
-constexpr uint8_t kPointId = 0x4C;
-
 size_t countOps(const XLReadResult& read, uint8_t code) {
     return static_cast<size_t>(
         std::count_if(read.ops.begin(), read.ops.end(), [code](const XLOp& op) { return op.code == code; }));
@@ -290,16 +279,16 @@ std::vector<XLImagePlacement> imagePlacements(const XLReadResult& read) {
     std::vector<XLImagePlacement> images;
     double scaleX = 1, scaleY = 1;
     for (const XLOp& op : read.ops) {
-        if (op.code == kSetPageDefaultCTM || op.code == kBeginPage) {
+        if (op.code == xlop::kSetPageDefaultCTM || op.code == xlop::kBeginPage) {
             scaleX = scaleY = 1;
-        } else if (op.code == kSetPageScale) {
-            const std::vector<double> scale = attrPair(op, kPageScaleId);
+        } else if (op.code == xlop::kSetPageScale) {
+            const std::vector<double> scale = attrPair(op, xlattr::kPageScale);
             if (scale.size() == 2) {
                 scaleX *= scale[0];
                 scaleY *= scale[1];
             }
-        } else if (op.code == kBeginImage) {
-            images.push_back({scaleX, scaleY, attrPair(op, kDestinationSizeId)});
+        } else if (op.code == xlop::kBeginImage) {
+            images.push_back({scaleX, scaleY, attrPair(op, xlattr::kDestinationSize)});
         }
     }
     return images;
@@ -310,9 +299,9 @@ std::vector<std::pair<std::vector<double>, std::vector<uint8_t>>> xlTexts(const 
     std::vector<std::pair<std::vector<double>, std::vector<uint8_t>>> texts;
     std::vector<double> cursor;
     for (const XLOp& op : read.ops) {
-        if (op.code == kSetCursor)
-            cursor = attrPair(op, kPointId);
-        else if (op.code == kText)
+        if (op.code == xlop::kSetCursor)
+            cursor = attrPair(op, xlattr::kPoint);
+        else if (op.code == xlop::kText)
             texts.push_back({cursor, op.data});
     }
     std::sort(texts.begin(), texts.end());
@@ -751,7 +740,7 @@ TEST_P(HostBandJobsTable, PrintsItsSheetsOnEveryPrinterAndRendering) {
             }
         }
         const XLReadResult xl = playXL(script);
-        EXPECT_EQ(countOps(xl, kBeginPage), job.sheets) << kLaserXL;
+        EXPECT_EQ(countOps(xl, xlop::kBeginPage), job.sheets) << kLaserXL;
         if (std::string(mode) == "vector")
             continue;
         for (const XLImagePlacement& image : imagePlacements(xl))
@@ -774,19 +763,6 @@ std::string tableCaseName(const ::testing::TestParamInfo<TableJob>& info) {
 INSTANTIATE_TEST_SUITE_P(Jobs, HostBandJobsTable, ::testing::ValuesIn(tableJobs()), tableCaseName);
 
 namespace {
-
-/// PCL XL operators and attributes the ink of a page is read from.
-constexpr uint8_t kEndPage = 0x44;
-constexpr uint8_t kSetPageOrigin = 0x75;
-constexpr uint8_t kPushGS = 0x61;
-constexpr uint8_t kPopGS = 0x60;
-constexpr uint8_t kSetClipRectangle = 0x68;
-constexpr uint8_t kSetClipToPage = 0x69;
-constexpr uint8_t kRectangle = 0xA1;
-constexpr uint8_t kBeginRastPattern = 0xB3;
-constexpr uint8_t kPageOriginId = 0x2A;
-constexpr uint8_t kBoundingBoxId = 0x42;
-constexpr uint8_t kClipRegionId = 0x53;
 
 /// What places a PCL XL drawing on the sheet: the page transform (scale
 /// and translation, no rotation) and the clip, fixed in device pixels when
@@ -848,34 +824,35 @@ std::vector<std::vector<unsigned char>> xlInk(const XLReadResult& read) {
     std::vector<XLPlacement> saved;
     std::vector<double> cursor{0, 0};
     for (const XLOp& op : read.ops) {
-        if (op.code == kEndPage)
+        if (op.code == xlop::kEndPage)
             break;
-        if (op.code == kSetPageDefaultCTM || op.code == kBeginPage) {
+        if (op.code == xlop::kSetPageDefaultCTM || op.code == xlop::kBeginPage) {
             placed = XLPlacement{};
-        } else if (const std::vector<double> origin = attrPair(op, kPageOriginId);
-                   op.code == kSetPageOrigin && origin.size() == 2) {
+        } else if (const std::vector<double> origin = attrPair(op, xlattr::kPageOrigin);
+                   op.code == xlop::kSetPageOrigin && origin.size() == 2) {
             placed.originX += origin[0] * placed.scaleX;
             placed.originY += origin[1] * placed.scaleY;
-        } else if (const std::vector<double> scale = attrPair(op, kPageScaleId);
-                   op.code == kSetPageScale && scale.size() == 2) {
+        } else if (const std::vector<double> scale = attrPair(op, xlattr::kPageScale);
+                   op.code == xlop::kSetPageScale && scale.size() == 2) {
             placed.scaleX *= scale[0];
             placed.scaleY *= scale[1];
-        } else if (op.code == kPushGS) {
+        } else if (op.code == xlop::kPushGS) {
             saved.push_back(placed);
-        } else if (op.code == kPopGS && !saved.empty()) {
+        } else if (op.code == xlop::kPopGS && !saved.empty()) {
             placed = saved.back();
             saved.pop_back();
-        } else if (op.code == kSetClipToPage) {
+        } else if (op.code == xlop::kSetClipToPage) {
             placed.clip.reset();
-        } else if (op.code == kSetClipRectangle && attrPair(op, kBoundingBoxId).size() == 4) {
+        } else if (op.code == xlop::kSetClipRectangle && attrPair(op, xlattr::kBoundingBox).size() == 4) {
             // An exterior clip leaves the page whole, as far as these pages go.
-            if (attrValue(op, kClipRegionId) == 0)
-                placed.clip = placed.device(attrPair(op, kBoundingBoxId));
-        } else if (op.code == kSetCursor && attrPair(op, kPointId).size() == 2) {
-            cursor = attrPair(op, kPointId);
-        } else if (op.code == kRectangle && attrPair(op, kBoundingBoxId).size() == 4) {
-            inkArea(ink, placed, placed.device(attrPair(op, kBoundingBoxId)), [](double, double) { return true; });
-        } else if ((op.code == kBeginImage || op.code == kBeginRastPattern) && nextImage < images.size()) {
+            if (attrValue(op, xlattr::kClipRegion) == 0)
+                placed.clip = placed.device(attrPair(op, xlattr::kBoundingBox));
+        } else if (op.code == xlop::kSetCursor && attrPair(op, xlattr::kPoint).size() == 2) {
+            cursor = attrPair(op, xlattr::kPoint);
+        } else if (op.code == xlop::kRectanglePath && attrPair(op, xlattr::kBoundingBox).size() == 4) {
+            inkArea(ink, placed, placed.device(attrPair(op, xlattr::kBoundingBox)),
+                    [](double, double) { return true; });
+        } else if ((op.code == xlop::kBeginImage || op.code == xlop::kBeginRastPattern) && nextImage < images.size()) {
             const XLImage& image = images[nextImage++];
             if (image.pattern || image.destinationWidth == 0 || image.destinationHeight == 0)
                 continue;

@@ -6,6 +6,7 @@
 #include "platform/win32/local_time.h"
 #include "tests/host/installed_printers.h"
 #include "tests/host/played_job.h"
+#include "tests/pclxl/xl_protocol.h"
 #include "tests/pclxl/xl_reader.h"
 #include "tests/platform/temporary_root.h"
 #include "tests/support/pcl5e_reader.h"
@@ -77,11 +78,11 @@ std::vector<std::string> pcl5eMediaTypes(const PclReadResult& pcl) {
 std::vector<std::string> xlMediaTypes(const XLReadResult& xl) {
     std::vector<std::string> types;
     for (const XLOp& op : xl.ops) {
-        if (op.code != 0x43)  // BeginPage
+        if (op.code != xlop::kBeginPage)
             continue;
         std::string& type = types.emplace_back();
         for (const XLAttr& attribute : op.attributes) {
-            if (attribute.id == 0x27) {  // MediaType
+            if (attribute.id == xlattr::kMediaType) {
                 for (const double element : attribute.value.elements)
                     type += static_cast<char>(element);
             }

@@ -7,6 +7,7 @@
 #include "platform/win32/code_pages.h"
 #include "platform/win32/resource_modules.h"
 #include "tests/platform/temporary_root.h"
+#include "tests/pclxl/xl_protocol.h"
 #include "tests/pclxl/xl_reader.h"
 #include "tests/support/build_paths.h"
 #include "tests/support/pcl5e_reader.h"
@@ -191,12 +192,13 @@ std::string firstBeginPageMediaType(const std::string& bytes) {
                                   bytes.begin() + static_cast<std::ptrdiff_t>(end));
     const XLReadResult read = readXL(xl);
     EXPECT_EQ(read.fault, "") << "at " << read.faultOffset;
-    const auto begin = std::find_if(read.ops.begin(), read.ops.end(), [](const XLOp& op) { return op.code == 0x43; });
+    const auto begin =
+        std::find_if(read.ops.begin(), read.ops.end(), [](const XLOp& op) { return op.code == xlop::kBeginPage; });
     if (begin == read.ops.end())
         return {};
     std::string name;
     for (const XLAttr& attribute : begin->attributes)
-        if (attribute.id == 0x27)
+        if (attribute.id == xlattr::kMediaType)
             for (const double element : attribute.value.elements)
                 name += static_cast<char>(element);
     return name;

@@ -5,6 +5,7 @@
 // escape, and two processes spooling into one state directory at once.
 #include "framework/core/sanitized_build.h"
 #include "platform/win32/code_pages.h"
+#include "tests/pclxl/xl_protocol.h"
 #include "tests/pclxl/xl_reader.h"
 #include "tests/platform/temporary_root.h"
 #include "tests/support/build_paths.h"
@@ -213,11 +214,6 @@ struct XLPasses {
     std::string fault;
 };
 
-constexpr uint8_t kBeginPage = 0x43;
-constexpr uint8_t kEndPage = 0x44;
-constexpr uint8_t kComment = 0x47;
-constexpr uint8_t kRectanglePath = 0xA1;
-
 XLPasses pclXlPasses(const std::string& xl) {
     XLPasses result;
     const XLReadResult read = readXL(std::span(reinterpret_cast<const uint8_t*>(xl.data()), xl.size()));
@@ -227,14 +223,14 @@ XLPasses pclXlPasses(const std::string& xl) {
     }
     bool inPage = false;
     for (const XLOp& op : read.ops) {
-        if (op.code == kBeginPage) {
+        if (op.code == xlop::kBeginPage) {
             inPage = true;
             result.passes.back().push_back(0);
-        } else if (op.code == kEndPage) {
+        } else if (op.code == xlop::kEndPage) {
             inPage = false;
-        } else if (op.code == kRectanglePath && inPage) {
+        } else if (op.code == xlop::kRectanglePath && inPage) {
             ++result.passes.back().back();
-        } else if (op.code == kComment && !inPage) {
+        } else if (op.code == xlop::kComment && !inPage) {
             result.passes.emplace_back();
         }
     }

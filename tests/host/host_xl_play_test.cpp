@@ -13,6 +13,7 @@
 #include "tests/fonts/glyf_decoder.h"
 #include "tests/pclxl/xl_font_reader.h"
 #include "tests/pclxl/xl_path_reader.h"
+#include "tests/pclxl/xl_protocol.h"
 #include "tests/pclxl/xl_reader.h"
 #include "tests/host/installed_printers.h"
 #include "tests/host/played_job.h"
@@ -71,11 +72,12 @@ TEST_F(HostXLPlay, TheSampleJobComesOutInPclXlAtTheScriptsCoordinates) {
     ASSERT_EQ(read.fault, "") << "at " << read.faultOffset;
     EXPECT_TRUE(read.header.starts_with(") ZQ-PCL XL;2;1;Comment")) << read.header;
     EXPECT_EQ(checkNesting(read.ops), "");
-    const auto pages = std::count_if(read.ops.begin(), read.ops.end(), [](const XLOp& op) { return op.code == 0x43; });
+    const auto pages =
+        std::count_if(read.ops.begin(), read.ops.end(), [](const XLOp& op) { return op.code == xlop::kBeginPage; });
     EXPECT_EQ(pages, 3);
     // rect 300 300 1200 600, as a rectangle of that box.
     const bool rectangle = std::any_of(read.ops.begin(), read.ops.end(), [](const XLOp& op) {
-        return op.code == 0xA1 && !op.attributes.empty() &&
+        return op.code == xlop::kRectanglePath && !op.attributes.empty() &&
                op.attributes[0].value.elements == std::vector<double>{300, 300, 1200, 600};
     });
     EXPECT_TRUE(rectangle);
@@ -185,7 +187,7 @@ TEST_F(HostXLPlay, TheSamplesTextArrivesInFontsThePrinterHoldsAndTheSecondTextPa
     // The operators of each page, from its BeginPage on.
     std::vector<std::vector<XLOp>> pages;
     for (const XLOp& op : read.ops) {
-        if (op.code == 0x43)
+        if (op.code == xlop::kBeginPage)
             pages.emplace_back();
         if (!pages.empty())
             pages.back().push_back(op);
@@ -194,11 +196,11 @@ TEST_F(HostXLPlay, TheSamplesTextArrivesInFontsThePrinterHoldsAndTheSecondTextPa
     const auto count = [](const std::vector<XLOp>& ops, uint8_t code) {
         return std::count_if(ops.begin(), ops.end(), [&](const XLOp& op) { return op.code == code; });
     };
-    EXPECT_EQ(count(pages[1], 0xA8), 7);  // a Text per line
-    EXPECT_EQ(count(pages[2], 0xA8), 7);
-    EXPECT_GT(count(pages[1], 0x4F), 0);  // BeginFontHeader
-    EXPECT_EQ(count(pages[2], 0x4F), 0);
-    EXPECT_EQ(count(pages[2], 0x53), 0);  // ReadChar
+    EXPECT_EQ(count(pages[1], xlop::kText), 7);  // a Text per line
+    EXPECT_EQ(count(pages[2], xlop::kText), 7);
+    EXPECT_GT(count(pages[1], xlop::kBeginFontHeader), 0);
+    EXPECT_EQ(count(pages[2], xlop::kBeginFontHeader), 0);
+    EXPECT_EQ(count(pages[2], xlop::kReadChar), 0);
 }
 
 /// A downloaded glyph as a TrueType scaler assembles it, in font units:
@@ -332,10 +334,11 @@ TEST_F(HostXLPlay, AHeavyPaperJobNamesItsMediaTypeInTheHeaderAndAtBeginPage) {
     EXPECT_NE(played.bytes.find("@PJL SET MEDIATYPE=HEAVY\r\n"), std::string::npos) << played.bytes.substr(0, 600);
     const XLReadResult read = readXL(xlPart(played.bytes));
     ASSERT_EQ(read.fault, "") << "at " << read.faultOffset;
-    const auto begin = std::find_if(read.ops.begin(), read.ops.end(), [](const XLOp& op) { return op.code == 0x43; });
+    const auto begin =
+        std::find_if(read.ops.begin(), read.ops.end(), [](const XLOp& op) { return op.code == xlop::kBeginPage; });
     ASSERT_NE(begin, read.ops.end());
     const auto type = std::find_if(begin->attributes.begin(), begin->attributes.end(),
-                                   [](const XLAttr& attribute) { return attribute.id == 0x27; });
+                                   [](const XLAttr& attribute) { return attribute.id == xlattr::kMediaType; });
     ASSERT_NE(type, begin->attributes.end()) << "BeginPage carries no MediaType";
     std::string name;
     for (const double element : type->value.elements)
@@ -396,13 +399,13 @@ std::vector<std::vector<XLOp>> pagesOf(const XLReadResult& read) {
     std::vector<std::vector<XLOp>> pages;
     bool inPage = false;
     for (const XLOp& op : read.ops) {
-        if (op.code == 0x43) {
+        if (op.code == xlop::kBeginPage) {
             pages.emplace_back();
             inPage = true;
         }
         if (inPage)
             pages.back().push_back(op);
-        if (op.code == 0x44)
+        if (op.code == xlop::kEndPage)
             inPage = false;
     }
     return pages;
@@ -412,7 +415,7 @@ std::vector<std::vector<XLOp>> pagesOf(const XLReadResult& read) {
 std::vector<std::vector<double>> rectanglesOf(const std::vector<XLOp>& page) {
     std::vector<std::vector<double>> boxes;
     for (const XLOp& op : page) {
-        if (op.code == 0xA1 && !op.attributes.empty())
+        if (op.code == xlop::kRectanglePath && !op.attributes.empty())
             boxes.push_back(op.attributes[0].value.elements);
     }
     return boxes;
@@ -491,11 +494,11 @@ struct PlacedPage {
 std::vector<PlacedPage> placedPages(const std::vector<XLOp>& side) {
     std::vector<PlacedPage> placed;
     for (const XLOp& op : side) {
-        if (op.code == 0x75)
-            placed.push_back({attrValue(op, 0x2A), 0, 0});
-        else if (op.code == 0x77 && !placed.empty())
-            placed.back().scale = attrValue(op, 0x2B);
-        else if (op.code == 0xA1 && !placed.empty())
+        if (op.code == xlop::kSetPageOrigin)
+            placed.push_back({attrValue(op, xlattr::kPageOrigin), 0, 0});
+        else if (op.code == xlop::kSetPageScale && !placed.empty())
+            placed.back().scale = attrValue(op, xlattr::kPageScale);
+        else if (op.code == xlop::kRectanglePath && !placed.empty())
             ++placed.back().rectangles;
     }
     std::erase_if(placed, [](const PlacedPage& page) { return page.rectangles == 0; });
@@ -583,7 +586,8 @@ TEST_F(HostXLSpooledPlay, AFourUpSheetOfNoiseImagesHeldOnDiskPrintsWholeAndLeave
     const XLReadResult read = readXL(xl);
     ASSERT_EQ(read.fault, "") << "at " << read.faultOffset;
     EXPECT_EQ(checkNesting(read.ops), "");
-    EXPECT_EQ(std::count_if(read.ops.begin(), read.ops.end(), [](const XLOp& op) { return op.code == 0x44; }), 1)
+    EXPECT_EQ(std::count_if(read.ops.begin(), read.ops.end(), [](const XLOp& op) { return op.code == xlop::kEndPage; }),
+              1)
         << "one sheet";
     expectEmptyHeap(reported.debugText);
     EXPECT_EQ(spoolFiles(), std::vector<std::string>{});
@@ -791,10 +795,6 @@ struct BitmapTextPrint {
 };
 
 BitmapTextPrint printedBitmapText(const std::vector<XLOp>& ops) {
-    enum : uint8_t { kBeginPage = 0x43, kBeginChar = 0x52, kReadChar = 0x53, kRemoveFont = 0x55, kSetFont = 0x6F,
-                     kSetCursor = 0x6B, kText = 0xA8 };
-    enum : uint8_t { kPoint = 0x4C, kCharCode = 0xA2, kFontName = 0xA8, kTextData = 0xAB, kXSpacing = 0xAF,
-                     kYSpacing = 0xB0 };
     BitmapTextPrint print;
     std::map<std::string, std::map<uint16_t, std::vector<uint8_t>>> fonts;
     std::string defining, current;
@@ -812,33 +812,34 @@ BitmapTextPrint printedBitmapText(const std::vector<XLOp>& ops) {
     };
     for (const XLOp& op : ops) {
         switch (op.code) {
-        case kBeginPage:
+        case xlop::kBeginPage:
             print.pages.emplace_back();
             print.travel.emplace_back(0, 0);
             break;
-        case kBeginChar:
-            defining = attrText(op, kFontName);
+        case xlop::kBeginChar:
+            defining = attrText(op, xlattr::kFontName);
             break;
-        case kReadChar:
-            fonts[defining][static_cast<uint16_t>(attrValue(op, kCharCode))] = op.data;
+        case xlop::kReadChar:
+            fonts[defining][static_cast<uint16_t>(attrValue(op, xlattr::kCharCode))] = op.data;
             break;
-        case kRemoveFont:
-            fonts.erase(attrText(op, kFontName));
+        case xlop::kRemoveFont:
+            fonts.erase(attrText(op, xlattr::kFontName));
             break;
-        case kSetFont:
-            current = attrText(op, kFontName);
+        case xlop::kSetFont:
+            current = attrText(op, xlattr::kFontName);
             break;
-        case kSetCursor:
-            x = attrArray(op, kPoint).at(0);
-            y = attrArray(op, kPoint).at(1);
+        case xlop::kSetCursor:
+            x = attrArray(op, xlattr::kPoint).at(0);
+            y = attrArray(op, xlattr::kPoint).at(1);
             break;
-        case kText: {
+        case xlop::kText: {
             const std::map<uint16_t, std::vector<uint8_t>>& chars = fonts[current];
             const auto fallback = chars.find(0xFFFF);
             if (fallback == chars.end() || fallback->second.empty() || fallback->second[0] != 0 || print.pages.empty())
                 break;  // not a bitmap font
-            const std::vector<double> codes = attrArray(op, kTextData);
-            const std::vector<double> dx = attrArray(op, kXSpacing), dy = attrArray(op, kYSpacing);
+            const std::vector<double> codes = attrArray(op, xlattr::kTextData);
+            const std::vector<double> dx = attrArray(op, xlattr::kXSpacingData),
+                                      dy = attrArray(op, xlattr::kYSpacingData);
             for (size_t i = 0; i < codes.size(); ++i) {
                 const auto found = chars.find(static_cast<uint16_t>(codes[i]));
                 ++print.codes;

@@ -11,6 +11,7 @@
 #include "tests/host/installed_printers.h"
 #include "tests/host/played_job.h"
 #include "tests/pclxl/xl_font_reader.h"
+#include "tests/pclxl/xl_protocol.h"
 #include "tests/pclxl/xl_reader.h"
 #include "tests/platform/temporary_root.h"
 #include "tests/support/grey_page.h"
@@ -29,28 +30,6 @@
 #include <vector>
 
 namespace {
-
-enum : uint8_t {
-    kBeginSession = 0x41,
-    kBeginPage = 0x43,
-    kSetCharAngle = 0x64,
-    kSetCharScale = 0x65,
-    kSetCharShear = 0x66,
-    kSetFont = 0x6F,
-    kSetPageDefaultCTM = 0x74,
-    kSetPageScale = 0x77,
-    kText = 0xA8,
-};
-enum : uint8_t {
-    kPageScale = 0x2B,
-    kUnitsPerMeasure = 0x89,
-    kCharAngle = 0xA1,
-    kCharScale = 0xA4,
-    kCharShear = 0xA5,
-    kCharSize = 0xA6,
-    kFontName = 0xA8,
-    kTextData = 0xAB,
-};
 
 constexpr double kSheetDpi = 600;  // the engine's drawing and the sheet alike
 constexpr int kInk = 128;
@@ -77,33 +56,33 @@ std::vector<PrintedText> printedTexts(const std::vector<XLOp>& ops) {
     };
     for (const XLOp& op : ops) {
         switch (op.code) {
-        case kBeginSession:
-            state.unitsPerMeasure = pair(op, kUnitsPerMeasure)[0];
+        case xlop::kBeginSession:
+            state.unitsPerMeasure = pair(op, xlattr::kUnitsPerMeasure)[0];
             break;
-        case kBeginPage:
-        case kSetPageDefaultCTM:
+        case xlop::kBeginPage:
+        case xlop::kSetPageDefaultCTM:
             state.pageScale = 1;
             break;
-        case kSetPageScale:
-            state.pageScale *= pair(op, kPageScale)[1];
+        case xlop::kSetPageScale:
+            state.pageScale *= pair(op, xlattr::kPageScale)[1];
             break;
-        case kSetCharScale:
-            state.scaleX = pair(op, kCharScale)[0];
-            state.scaleY = pair(op, kCharScale)[1];
+        case xlop::kSetCharScale:
+            state.scaleX = pair(op, xlattr::kCharScale)[0];
+            state.scaleY = pair(op, xlattr::kCharScale)[1];
             break;
-        case kSetCharShear:
-            state.shearX = attrArray(op, kCharShear).empty() ? 0 : attrArray(op, kCharShear)[0];
+        case xlop::kSetCharShear:
+            state.shearX = attrArray(op, xlattr::kCharShear).empty() ? 0 : attrArray(op, xlattr::kCharShear)[0];
             break;
-        case kSetCharAngle:
-            state.angle = attrValue(op, kCharAngle);
+        case xlop::kSetCharAngle:
+            state.angle = attrValue(op, xlattr::kCharAngle);
             break;
-        case kSetFont:
-            state.font = attrText(op, kFontName);
-            state.size = attrValue(op, kCharSize);
+        case xlop::kSetFont:
+            state.font = attrText(op, xlattr::kFontName);
+            state.size = attrValue(op, xlattr::kCharSize);
             break;
-        case kText:
+        case xlop::kText:
             texts.push_back(state);
-            for (double code : attrArray(op, kTextData))
+            for (double code : attrArray(op, xlattr::kTextData))
                 texts.back().codes.push_back(static_cast<uint16_t>(code));
             break;
         default:

@@ -22,6 +22,7 @@
 #include "raster/raster_classes.h"
 #include "tests/pclxl/lynxel_fixture.h"
 #include "tests/pclxl/xl_path_reader.h"
+#include "tests/pclxl/xl_protocol.h"
 #include "tests/support/class_registration.h"
 
 #include <algorithm>
@@ -38,30 +39,6 @@ const auto* const gRegistration = registerClassesForTheProgram({
     {registerRasterClasses, unregisterRasterClasses},
     {registerPclxlClasses, unregisterPclxlClasses},
 });
-
-enum : uint8_t {
-    kSetClipReplace = 0x62,
-    kSetBrushSource = 0x63,
-    kSetClipRectangle = 0x68,
-    kSetColorSpace = 0x6A,
-    kSetCursor = 0x6B,
-    kSetPaintTxMode = 0x78,
-    kSetPenSource = 0x79,
-    kSetROP = 0x7B,
-    kSetSourceTxMode = 0x7C,
-    kCloseSubPath = 0x84,
-    kNewPath = 0x85,
-    kPaintPath = 0x86,
-    kArcPath = 0x91,
-    kChordPath = 0x97,
-    kLinePath = 0x9B,
-    kLineRelPath = 0x9D,
-    kRectanglePath = 0xA1,
-    kBeginScan = 0xB6,
-    kEndScan = 0xB8,
-    kScanLineRel = 0xB9,
-    kVendorUnique = 0x46,
-};
 
 GColorPaint* colourPaint(BYTE red, BYTE green, BYTE blue) {
     return new GColorPaint(new GRGBColor(red, green, blue, 255));
@@ -126,15 +103,16 @@ TEST_F(LynxelDrawing, ARectangleAloneIsPaintedAndInsideAPathOnlyAdded) {
     GRectangleGraphic rectangle({10, 20, 110, 70}, nullptr, 0);
     EXPECT_EQ(fWriter->handleRectangleGraphic(&rectangle), 0);
     const XLReadResult alone = takeRead();
-    EXPECT_EQ(codesOf(alone), (std::vector<uint8_t>{kNewPath, kRectanglePath, kPaintPath}));
-    EXPECT_EQ(boxOf(alone.ops[1], 0x42), (std::vector<double>{10, 20, 110, 70}));
+    EXPECT_EQ(codesOf(alone), (std::vector<uint8_t>{xlop::kNewPath, xlop::kRectanglePath, xlop::kPaintPath}));
+    EXPECT_EQ(boxOf(alone.ops[1], xlattr::kBoundingBox), (std::vector<double>{10, 20, 110, 70}));
 
     auto* path = new GPathGraphic(nullptr, 0);
     path->add(new GRectangleGraphic({10, 20, 110, 70}, nullptr, 0));
     path->add(new GRectangleGraphic({0, 0, 5, 5}, nullptr, 0));
     GCountedRef holder(path);
     EXPECT_EQ(fWriter->handlePathGraphic(path), 0);
-    EXPECT_EQ(codesOf(takeRead()), (std::vector<uint8_t>{kNewPath, kRectanglePath, kRectanglePath, kPaintPath}));
+    EXPECT_EQ(codesOf(takeRead()),
+              (std::vector<uint8_t>{xlop::kNewPath, xlop::kRectanglePath, xlop::kRectanglePath, xlop::kPaintPath}));
 }
 
 TEST_F(LynxelDrawing, PolylinePointsGoInRunsOfTheSmallestForm) {
@@ -204,7 +182,7 @@ TEST_F(LynxelDrawing, AStepTooLongForASint16GoesAsAnAbsolutePoint) {
     EXPECT_EQ(pathPointsOf(read), (std::vector<GPoint>{{-32700, 0}, {32767, 10}, {32760, 10}}));
     bool absolute = false;
     for (const XLOp& op : read.ops)
-        absolute = absolute || op.code == kLinePath;
+        absolute = absolute || op.code == xlop::kLinePath;
     EXPECT_TRUE(absolute);
 }
 
@@ -215,17 +193,17 @@ TEST_F(LynxelDrawing, APolygonStartsWithAnEmptyStepAndCloses) {
     EXPECT_EQ(fWriter->handlePolygonGraphic(&polygon), 0);
     const XLReadResult read = takeRead();
     ASSERT_GE(read.ops.size(), 4u);
-    EXPECT_EQ(read.ops[0].code, kNewPath);
-    EXPECT_EQ(read.ops[1].code, kSetCursor);
-    const std::vector<double> cursor = boxOf(read.ops[1], 0x4C);
+    EXPECT_EQ(read.ops[0].code, xlop::kNewPath);
+    EXPECT_EQ(read.ops[1].code, xlop::kSetCursor);
+    const std::vector<double> cursor = boxOf(read.ops[1], xlattr::kPoint);
     ASSERT_EQ(cursor.size(), 2u);
     const GPoint first{static_cast<SHORT>(cursor[0]), static_cast<SHORT>(cursor[1])};
     EXPECT_EQ(first, *polygon.pointAt(0));
     std::vector<GPoint> outline(polygon.pointAt(0), polygon.pointAt(0) + polygon.pointCount());
     EXPECT_EQ(pathPointsOf(read), outline);
     EXPECT_EQ(pathPointsOf(read).front(), first);  // the first step is empty
-    EXPECT_EQ(read.ops[read.ops.size() - 2].code, kCloseSubPath);
-    EXPECT_EQ(read.ops.back().code, kPaintPath);
+    EXPECT_EQ(read.ops[read.ops.size() - 2].code, xlop::kCloseSubPath);
+    EXPECT_EQ(read.ops.back().code, xlop::kPaintPath);
 }
 
 TEST_F(LynxelDrawing, CurvesGoInWholeSegments) {
@@ -236,7 +214,7 @@ TEST_F(LynxelDrawing, CurvesGoInWholeSegments) {
     const XLReadResult read = takeRead();
     std::vector<XLPointRun> runs;
     for (const XLOp& op : read.ops) {
-        if (op.code == 0x95)
+        if (op.code == xlop::kBezierRelPath)
             runs.push_back(decodePointRun(op));
     }
     ASSERT_EQ(runs.size(), 1u);
@@ -393,7 +371,7 @@ TEST_F(LynxelDrawing, CurvePointsReachThePrinterWhereTheFigurePutsThem) {
         std::vector<std::pair<int, size_t>> runs;
         for (const XLOp& op : read.ops) {
             const XLPointRun run = decodePointRun(op);
-            if (run.ok && op.code == 0x95)
+            if (run.ok && op.code == xlop::kBezierRelPath)
                 runs.emplace_back(run.pointType, run.steps.size());
         }
         EXPECT_EQ(runs, c.curveRuns);
@@ -417,17 +395,17 @@ TEST_F(LynxelDrawing, AChordDrawnClockwiseHasItsEndsExchanged) {
         fWriter->drawChord(&chord);
         const XLReadResult read = takeRead();
         ASSERT_EQ(read.ops.size(), 3u);
-        ASSERT_EQ(read.ops[1].code, kChordPath);
+        ASSERT_EQ(read.ops[1].code, xlop::kChordPath);
         const double startX = direction == 0 ? 0 : 200;
-        EXPECT_EQ(boxOf(read.ops[1], 0x4F), (std::vector<double>{startX, 50}));
+        EXPECT_EQ(boxOf(read.ops[1], xlattr::kStartPoint), (std::vector<double>{startX, 50}));
         GEllipseGraphic arc({0, 0, 200, 100}, direction, nullptr, 0);
         arc.setStartPoint({200, 50});
         arc.setEndPoint({0, 50});
         fWriter->drawArc(&arc);
         const XLReadResult arcRead = takeRead();
-        ASSERT_EQ(arcRead.ops[1].code, kArcPath);
-        EXPECT_EQ(boxOf(arcRead.ops[1], 0x4F), (std::vector<double>{200, 50}));
-        EXPECT_EQ(attrValue(arcRead.ops[1], 0x41), direction);
+        ASSERT_EQ(arcRead.ops[1].code, xlop::kArcPath);
+        EXPECT_EQ(boxOf(arcRead.ops[1], xlattr::kStartPoint), (std::vector<double>{200, 50}));
+        EXPECT_EQ(attrValue(arcRead.ops[1], xlattr::kArcDirection), direction);
     }
 }
 
@@ -481,17 +459,18 @@ TEST_F(LynxelDrawing, ATransparentRasterOperationStillPaintsSolidFillsOpaque) {
     GRasterOperation rop(0xA0CC, 1, 0);
     EXPECT_EQ(fWriter->handleRasterOperation(&rop), 0);
     const XLReadResult set = takeRead();
-    EXPECT_EQ(codesOf(set), (std::vector<uint8_t>{kSetPaintTxMode, kSetSourceTxMode, kSetROP}));
-    EXPECT_EQ(attrValue(set.ops[0], 0x2D), 1);
-    EXPECT_EQ(attrValue(set.ops[1], 0x2D), 1);
-    EXPECT_EQ(attrValue(set.ops[2], 0x2C), 0xCC);
+    EXPECT_EQ(codesOf(set), (std::vector<uint8_t>{xlop::kSetPaintTxMode, xlop::kSetSourceTxMode, xlop::kSetROP}));
+    EXPECT_EQ(attrValue(set.ops[0], xlattr::kTxMode), 1);
+    EXPECT_EQ(attrValue(set.ops[1], xlattr::kTxMode), 1);
+    EXPECT_EQ(attrValue(set.ops[2], xlattr::kROP3), 0xCC);
     GRectangleGraphic rectangle({10, 20, 110, 70}, nullptr, 0);
     fWriter->handleRectangleGraphic(&rectangle);
     const XLReadResult painted = takeRead();
-    EXPECT_EQ(codesOf(painted), (std::vector<uint8_t>{kNewPath, kRectanglePath, kSetPaintTxMode, kSetSourceTxMode,
-                                                      kPaintPath, kSetPaintTxMode, kSetSourceTxMode}));
-    EXPECT_EQ(attrValue(painted.ops[2], 0x2D), 0);
-    EXPECT_EQ(attrValue(painted.ops[6], 0x2D), 1);
+    EXPECT_EQ(codesOf(painted),
+              (std::vector<uint8_t>{xlop::kNewPath, xlop::kRectanglePath, xlop::kSetPaintTxMode, xlop::kSetSourceTxMode,
+                                    xlop::kPaintPath, xlop::kSetPaintTxMode, xlop::kSetSourceTxMode}));
+    EXPECT_EQ(attrValue(painted.ops[2], xlattr::kTxMode), 0);
+    EXPECT_EQ(attrValue(painted.ops[6], xlattr::kTxMode), 1);
 }
 
 TEST_F(LynxelDrawing, ClipsOfOneAndOfManyRectangles) {
@@ -499,14 +478,15 @@ TEST_F(LynxelDrawing, ClipsOfOneAndOfManyRectangles) {
     GClipToRectangle one(GRect{0, 0, 100, 100}, 1, 0, 0);
     fWriter->handleClipToRectangle(&one);
     const XLReadResult single = takeRead();
-    EXPECT_EQ(codesOf(single), (std::vector<uint8_t>{0x7F, kSetClipRectangle}));
-    EXPECT_EQ(attrValue(single.ops[0], 0x54), 1);  // even-odd
-    EXPECT_EQ(attrValue(single.ops[1], 0x53), 1);
+    EXPECT_EQ(codesOf(single), (std::vector<uint8_t>{xlop::kSetClipMode, xlop::kSetClipRectangle}));
+    EXPECT_EQ(attrValue(single.ops[0], xlattr::kClipMode), 1);  // even-odd
+    EXPECT_EQ(attrValue(single.ops[1], xlattr::kClipRegion), 1);
     GClipToRectangle two(std::vector<GRect>{{0, 0, 10, 10}, {20, 20, 30, 30}}, 0, 1, 0);
     fWriter->handleClipToRectangle(&two);
     const XLReadResult many = takeRead();
-    EXPECT_EQ(codesOf(many), (std::vector<uint8_t>{0x7F, kNewPath, kRectanglePath, kRectanglePath, kSetClipReplace}));
-    EXPECT_EQ(attrValue(many.ops[0], 0x54), 0);
+    EXPECT_EQ(codesOf(many), (std::vector<uint8_t>{xlop::kSetClipMode, xlop::kNewPath, xlop::kRectanglePath,
+                                                   xlop::kRectanglePath, xlop::kSetClipReplace}));
+    EXPECT_EQ(attrValue(many.ops[0], xlattr::kClipMode), 0);
 }
 
 TEST_F(LynxelDrawing, AClipPathIsWrittenButNeverPainted) {
@@ -515,7 +495,7 @@ TEST_F(LynxelDrawing, AClipPathIsWrittenButNeverPainted) {
     path->add(new GRectangleGraphic({0, 0, 50, 50}, nullptr, 0));
     GClipToPath clip(path, 0, 2, 0);
     EXPECT_EQ(fWriter->handleClipToPath(&clip), 0);
-    EXPECT_EQ(codesOf(takeRead()), (std::vector<uint8_t>{kNewPath, kRectanglePath, kSetClipReplace}));
+    EXPECT_EQ(codesOf(takeRead()), (std::vector<uint8_t>{xlop::kNewPath, xlop::kRectanglePath, xlop::kSetClipReplace}));
     EXPECT_EQ(fWriter->isBuildingClipPath(), 0);
 }
 
@@ -527,7 +507,7 @@ TEST_F(LynxelDrawing, ScanLinesSendEachRunAsAGapAndALength) {
     fWriter->writeScanline(&line);
     fWriter->endScanlines(&line);
     const XLReadResult read = takeRead();
-    ASSERT_EQ(codesOf(read), (std::vector<uint8_t>{kBeginScan, kScanLineRel, kEndScan}));
+    ASSERT_EQ(codesOf(read), (std::vector<uint8_t>{xlop::kBeginScan, xlop::kScanLineRel, xlop::kEndScan}));
     // The block: 3, then x 10 and row 40, three uint16 pairs (type 2), then
     // gap and length of each run.
     const std::vector<uint8_t> expected = {3,  10, 0, 40, 0, 3, 0, 2, 0, 0,  10, 0,
@@ -561,14 +541,15 @@ TEST_F(LynxelDrawing, PensAndBrushesGoInRgbOrGrey) {
         GBrush brush(colourPaint(c.red, c.green, c.blue), 0);
         EXPECT_EQ(rig.fWriter->handleBrush(&brush), 0);
         const XLReadResult read = rig.takeRead();
-        ASSERT_EQ(codesOf(read), (std::vector<uint8_t>{0x70, 0x7A, kSetColorSpace, kSetPenSource, kSetColorSpace,
-                                                       kSetBrushSource}));
-        EXPECT_EQ(attrValue(read.ops[1], 0x4B), 3);
+        ASSERT_EQ(codesOf(read),
+                  (std::vector<uint8_t>{xlop::kSetLineDash, xlop::kSetPenWidth, xlop::kSetColorSpace,
+                                        xlop::kSetPenSource, xlop::kSetColorSpace, xlop::kSetBrushSource}));
+        EXPECT_EQ(attrValue(read.ops[1], xlattr::kPenWidth), 3);
         for (size_t i : {size_t{2}, size_t{4}})
-            EXPECT_EQ(attrValue(read.ops[i], 0x03), c.colourSpace);
+            EXPECT_EQ(attrValue(read.ops[i], xlattr::kColorSpace), c.colourSpace);
         for (size_t i : {size_t{3}, size_t{5}}) {
             ASSERT_EQ(read.ops[i].attributes.size(), 1u);
-            EXPECT_EQ(read.ops[i].attributes[0].id, c.colour ? 0x0B : 0x09);
+            EXPECT_EQ(read.ops[i].attributes[0].id, c.colour ? xlattr::kRGBColor : xlattr::kGrayLevel);
             EXPECT_EQ(read.ops[i].attributes[0].value.elements, c.value);
         }
     }
@@ -579,8 +560,8 @@ TEST_F(LynxelDrawing, AnEmptyRasterPaintLeavesNoPen) {
     GRasterPaint paint(GBitmap(), 0, 0);
     EXPECT_EQ(fWriter->setPenRasterPaint(&paint), 0);
     const XLReadResult read = takeRead();
-    ASSERT_EQ(codesOf(read), (std::vector<uint8_t>{kSetPenSource}));
-    EXPECT_EQ(read.ops[0].attributes[0].id, 0x05);
+    ASSERT_EQ(codesOf(read), (std::vector<uint8_t>{xlop::kSetPenSource}));
+    EXPECT_EQ(read.ops[0].attributes[0].id, xlattr::kNullPen);
 }
 
 TEST_F(LynxelDrawing, ColourControlsSendTheDeviceValueOfTheirTable) {
@@ -617,7 +598,7 @@ TEST_F(LynxelDrawing, ColourMapChoicesInTurnEachSendTheirOwnDeviceValue) {
             const XLReadResult read = takeRead();
             EXPECT_EQ(read.ops.size(), 1u);
             if (!read.ops.empty())
-                values.push_back(attrValue(read.ops[0], 0x93));
+                values.push_back(attrValue(read.ops[0], xlattr::kVUAttribute1));
         }
         return values;
     };
@@ -638,10 +619,11 @@ TEST_F(LynxelDrawing, ATransformOutsideAPageWaitsForThePage) {
     take();
     EXPECT_EQ(fWriter->handleTransform(&transform), 0);
     const XLReadResult read = takeRead();
-    EXPECT_EQ(codesOf(read), (std::vector<uint8_t>{0x74, 0x75, 0x76, 0x77}));
-    EXPECT_EQ(boxOf(read.ops[1], 0x2A), (std::vector<double>{10, 20}));
-    EXPECT_EQ(attrValue(read.ops[2], 0x29), 90);
-    EXPECT_EQ(boxOf(read.ops[3], 0x2B), (std::vector<double>{0.5, 2.0}));
+    EXPECT_EQ(codesOf(read), (std::vector<uint8_t>{xlop::kSetPageDefaultCTM, xlop::kSetPageOrigin,
+                                                   xlop::kSetPageRotation, xlop::kSetPageScale}));
+    EXPECT_EQ(boxOf(read.ops[1], xlattr::kPageOrigin), (std::vector<double>{10, 20}));
+    EXPECT_EQ(attrValue(read.ops[2], xlattr::kPageAngle), 90);
+    EXPECT_EQ(boxOf(read.ops[3], xlattr::kPageScale), (std::vector<double>{0.5, 2.0}));
     EXPECT_EQ(transform.modified(), 0);
 }
 
@@ -663,7 +645,7 @@ TEST(LynxelBufferEnd, APolylineMeetingTheBuffersEndReadsWholeOrItsRefusalIsAnswe
             ASSERT_EQ(rig.startPage(), 0);
             rig.take();
             XLStream* stream = rig.fWriter->stream();
-            const std::vector<uint8_t> newPaths(static_cast<size_t>(stream->room - room), 0x85);
+            const std::vector<uint8_t> newPaths(static_cast<size_t>(stream->room - room), xlop::kNewPath);
             xlRawBytes(stream, newPaths.data(), newPaths.size());
             rig.fChannel.fFailWrites = refuse;
             const size_t before = rig.fChannel.fBytes.size();

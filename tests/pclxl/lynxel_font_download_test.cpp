@@ -8,6 +8,7 @@
 #include "pipeline/null_command.h"
 #include "tests/fonts/freetype_face.h"
 #include "tests/pclxl/lynxel_text_fixture.h"
+#include "tests/pclxl/xl_protocol.h"
 
 #include FT_TRUETYPE_TABLES_H
 
@@ -17,19 +18,6 @@
 #include <random>
 
 namespace {
-
-enum : uint8_t {
-    kBeginFontHeader = 0x4F,
-    kReadFontHeader = 0x50,
-    kEndFontHeader = 0x51,
-    kBeginChar = 0x52,
-    kReadChar = 0x53,
-    kEndChar = 0x54,
-    kRemoveFont = 0x55,
-    kSetFont = 0x6F,
-    kText = 0xA8,
-};
-enum : uint8_t { kCharCode = 0xA2, kFontName = 0xA8, kFontFormat = 0xA9, kTextData = 0xAB, kXSpacingData = 0xAF };
 
 using Bytes = std::vector<uint8_t>;
 
@@ -82,14 +70,14 @@ unsigned glyphOf(const Bytes& data) {
 
 /// The code a ReadChar defines.
 WORD codeOf(const XLOp& op) {
-    return static_cast<WORD>(attrValue(op, kCharCode));
+    return static_cast<WORD>(attrValue(op, xlattr::kCharCode));
 }
 
 /// The codes and x advances of the first Text of `ops`.
 std::pair<std::vector<double>, std::vector<double>> firstText(const std::vector<XLOp>& ops) {
     for (const XLOp& op : ops) {
-        if (op.code == kText)
-            return {attrArray(op, kTextData), attrArray(op, kXSpacingData)};
+        if (op.code == xlop::kText)
+            return {attrArray(op, xlattr::kTextData), attrArray(op, xlattr::kXSpacingData)};
     }
     return {};
 }
@@ -98,7 +86,7 @@ std::pair<std::vector<double>, std::vector<double>> firstText(const std::vector<
 std::vector<const XLOp*> readChars(const std::vector<XLOp>& ops) {
     std::vector<const XLOp*> chars;
     for (const XLOp& op : ops) {
-        if (op.code == kReadChar)
+        if (op.code == xlop::kReadChar)
             chars.push_back(&op);
     }
     return chars;
@@ -178,13 +166,13 @@ TEST_F(LynxelFontDownload, TheFirstRunSendsTheTrueTypeHeaderTheDefaultGlyphAndIt
     const std::vector<XLOp> ops = print(run(font, unicode(u"A"), kUnicodeCodes));
     const XLFontTable table = fontTable();
     ASSERT_EQ(table.defined, (std::vector<std::string>{"0TTDejaVu Sans"}));
-    const XLOp* begin = firstOf(ops, kBeginFontHeader);
+    const XLOp* begin = firstOf(ops, xlop::kBeginFontHeader);
     ASSERT_NE(begin, nullptr);
-    EXPECT_EQ(attrValue(*begin, kFontFormat), 0);
+    EXPECT_EQ(attrValue(*begin, xlattr::kFontFormat), 0);
 
     std::vector<Bytes> pieces;
     for (const XLOp& op : ops) {
-        if (op.code == kReadFontHeader)
+        if (op.code == xlop::kReadFontHeader)
             pieces.push_back(op.data);
     }
     ASSERT_EQ(pieces.size(), 11u);
@@ -218,9 +206,9 @@ TEST_F(LynxelFontDownload, TheFirstRunSendsTheTrueTypeHeaderTheDefaultGlyphAndIt
 
     const std::vector<const XLOp*> chars = readChars(ops);
     ASSERT_EQ(chars.size(), 2u);
-    EXPECT_EQ(attrValue(*chars[0], kCharCode), 0xFFFF);
+    EXPECT_EQ(attrValue(*chars[0], xlattr::kCharCode), 0xFFFF);
     EXPECT_EQ(glyphOf(chars[0]->data), 0u);
-    EXPECT_EQ(attrValue(*chars[1], kCharCode), 0x41);
+    EXPECT_EQ(attrValue(*chars[1], xlattr::kCharCode), 0x41);
     const Bytes& a = chars[1]->data;
     ASSERT_EQ(a.size(), 262u);
     EXPECT_EQ(hexOf(Bytes(a.begin(), a.begin() + 10)), "01 01 01 04 00 10 05 79 00 24");
@@ -244,7 +232,7 @@ TEST_F(LynxelFontDownload, CompositesSendTheirComponentsOnceAsTheDefaultCode) {
     bool lent = false;
     for (const XLOp* op : chars) {
         glyphs.push_back(glyphOf(op->data));
-        codes.push_back(static_cast<unsigned>(attrValue(*op, kCharCode)));
+        codes.push_back(static_cast<unsigned>(attrValue(*op, xlattr::kCharCode)));
         const auto [entry, lends] = withoutLentMetrics(glyfEntry(fJudge, glyphOf(op->data)));
         lent = lent || lends;
         EXPECT_EQ(Bytes(op->data.begin() + 10, op->data.end()), entry);
@@ -268,10 +256,10 @@ TEST_F(LynxelFontDownload, ARunOfNewCharactersSendsOneCharacterBlock) {
     GTTFont& font = dejaVu();
     print(run(font, unicode(u"A"), kUnicodeCodes));
     const std::vector<XLOp> ops = print(run(font, unicode(u"bcdef"), kUnicodeCodes));
-    EXPECT_EQ(countOf(ops, kBeginChar), 1u);
-    EXPECT_EQ(countOf(ops, kReadChar), 5u);
-    EXPECT_EQ(countOf(ops, kEndChar), 1u);
-    EXPECT_EQ(countOf(print(run(font, unicode(u"fedcb"), kUnicodeCodes)), kReadChar), 0u);
+    EXPECT_EQ(countOf(ops, xlop::kBeginChar), 1u);
+    EXPECT_EQ(countOf(ops, xlop::kReadChar), 5u);
+    EXPECT_EQ(countOf(ops, xlop::kEndChar), 1u);
+    EXPECT_EQ(countOf(print(run(font, unicode(u"fedcb"), kUnicodeCodes)), xlop::kReadChar), 0u);
     fontTable();
 }
 
@@ -296,7 +284,7 @@ TEST_F(LynxelFontDownload, BitmapFontsCarryTheResolutionAndFreeTypesDots) {
     std::vector<const XLOp*> chars = readChars(ops);
     ASSERT_EQ(chars.size(), 3u);
     // First a blank default character for characters without dots.
-    EXPECT_EQ(attrValue(*chars[0], kCharCode), 0xFFFF);
+    EXPECT_EQ(attrValue(*chars[0], xlattr::kCharCode), 0xFFFF);
     EXPECT_EQ(hexOf(chars[0]->data), "00 00 00 00 00 00 00 01 00 01 00");
     chars.erase(chars.begin());
     for (size_t i = 0; i < 2; ++i) {
@@ -376,16 +364,16 @@ TEST_F(LynxelFontDownload, ASmallBudgetEvictsTheOlderFontAndALaterRunSendsItAgai
     print(byteRun(bitmap, "x", 4));
     for (const char* face : {"DejaVu Two", "DejaVu Three"}) {
         const std::vector<XLOp> filling = print(run(dejaVuNamed(face), unicode(u"Fill"), kUnicodeCodes));
-        EXPECT_EQ(countOf(filling, kRemoveFont), 0u) << face;
+        EXPECT_EQ(countOf(filling, xlop::kRemoveFont), 0u) << face;
     }
     const std::vector<XLOp> evicting = print(run(dejaVuNamed("DejaVu Other"), unicode(u"World"), kUnicodeCodes));
-    const XLOp* removed = firstOf(evicting, kRemoveFont);
+    const XLOp* removed = firstOf(evicting, xlop::kRemoveFont);
     ASSERT_NE(removed, nullptr);
-    EXPECT_EQ(attrText(*removed, kFontName), "0TTDejaVu Sans");
-    EXPECT_EQ(countOf(evicting, kRemoveFont), 1u);
+    EXPECT_EQ(attrText(*removed, xlattr::kFontName), "0TTDejaVu Sans");
+    EXPECT_EQ(countOf(evicting, xlop::kRemoveFont), 1u);
     EXPECT_LE(fWriter->budget().used(), kSmallestMemory);
     const std::vector<XLOp> again = print(run(first, unicode(u"Hello"), kUnicodeCodes));
-    EXPECT_EQ(countOf(again, kBeginFontHeader), 1u);
+    EXPECT_EQ(countOf(again, xlop::kBeginFontHeader), 1u);
     const XLFontTable table = fontTable();
     EXPECT_EQ(table.defined.front(), "0TTDejaVu Sans");
     EXPECT_EQ(table.defined.at(1), "1BMDejaVu Bitmap");
@@ -402,9 +390,9 @@ TEST_F(LynxelFontDownload, MakingRoomNeverEvictsTheFontTheRunPrintsWith) {
     for (const char* face : {"DejaVu Two", "DejaVu Three"})
         print(run(dejaVuNamed(face), unicode(u"Fill"), kUnicodeCodes));
     const std::vector<XLOp> ops = print(run(font, unicode(kManyLetters), kUnicodeCodes));
-    ASSERT_EQ(countOf(ops, kRemoveFont), 1u);
-    EXPECT_EQ(attrText(*firstOf(ops, kRemoveFont), kFontName), "1TTDejaVu Two");
-    EXPECT_EQ(countOf(ops, kText), 1u);
+    ASSERT_EQ(countOf(ops, xlop::kRemoveFont), 1u);
+    EXPECT_EQ(attrText(*firstOf(ops, xlop::kRemoveFont), xlattr::kFontName), "1TTDejaVu Two");
+    EXPECT_EQ(countOf(ops, xlop::kText), 1u);
     fontTable();
 }
 
@@ -418,8 +406,8 @@ TEST_F(LynxelFontDownload, ATrueTypeFontWhoseHeaderCannotBeSentGoesAsABitmapFont
     ASSERT_EQ(table.defined.size(), 1u);
     EXPECT_EQ(table.defined.front().substr(1, 2), "BM");
     EXPECT_EQ(parseFontHeader(table.fonts.at(table.defined.front()).header).scaling, 254);
-    EXPECT_EQ(countOf(ops, kText), 1u);
-    EXPECT_EQ(countOf(ops, kReadChar), 3u);  // the blank default and the two
+    EXPECT_EQ(countOf(ops, xlop::kText), 1u);
+    EXPECT_EQ(countOf(ops, xlop::kReadChar), 3u);  // the blank default and the two
 }
 
 TEST_F(LynxelFontDownload, DamagedFontsAndRandomRunsReadNothingOutsideAndKeepTheFontTable) {
@@ -504,7 +492,7 @@ TEST_F(LynxelFontDownload, AVerticalJapaneseFontCarriesItsGalleyExclusionAndRota
     // DejaVu Sans has no vertical metrics: its characters stay class 1.
     for (const XLOp* op : readChars(ops))
         EXPECT_EQ(op->data.at(1), 1);
-    const XLOp* setFont = firstOf(ops, kSetFont);
+    const XLOp* setFont = firstOf(ops, xlop::kSetFont);
     ASSERT_NE(setFont, nullptr);
 }
 
@@ -529,9 +517,9 @@ TEST_F(LynxelFontDownload, OutlinesTooLargeForTheirSizeFieldAreSkippedAndTheirCo
     const std::vector<XLOp> ops = print(run(font, unicode(u"AA"), kUnicodeCodes));
     const std::vector<const XLOp*> chars = readChars(ops);
     ASSERT_EQ(chars.size(), 1u) << "the default glyph alone";
-    EXPECT_EQ(attrValue(*chars[0], kCharCode), 0xFFFF);
-    EXPECT_EQ(countOf(ops, kText), 1u);
-    EXPECT_EQ(countOf(print(run(font, unicode(u"A"), kUnicodeCodes)), kReadChar), 0u) << "the code stays sent";
+    EXPECT_EQ(attrValue(*chars[0], xlattr::kCharCode), 0xFFFF);
+    EXPECT_EQ(countOf(ops, xlop::kText), 1u);
+    EXPECT_EQ(countOf(print(run(font, unicode(u"A"), kUnicodeCodes)), xlop::kReadChar), 0u) << "the code stays sent";
     fontTable();
 }
 
@@ -566,7 +554,7 @@ TEST_F(LynxelFontDownload, ABitmapTooLargeForOneCharacterGoesInBandsDrawnFromIts
     texts.push_back(dot);
     EXPECT_EQ(firstText(ops), std::pair(texts, advances));
     const std::vector<XLOp> again = print(run(huge, {w, dot}, kGlyphIndexCodes));
-    EXPECT_EQ(countOf(again, kReadChar), 0u);
+    EXPECT_EQ(countOf(again, xlop::kReadChar), 0u);
     EXPECT_EQ(firstText(again), std::pair(texts, advances));
     fontTable();
 }
@@ -582,5 +570,5 @@ TEST_F(LynxelFontDownload, AGlyphNoCharacterCanCarryFailsItsRun) {
     GBitmapFont& huge = dejaVuBitmap(1200, "DejaVu Huge");
     const auto w = static_cast<WORD>(FT_Get_Char_Index(fJudge.face(), u'W'));
     EXPECT_EQ(send(run(huge, {w}, kGlyphIndexCodes)), GLynxel::kGlyphUnsent);
-    EXPECT_EQ(countOf(takeRead().ops, kText), 0u);
+    EXPECT_EQ(countOf(takeRead().ops, xlop::kText), 0u);
 }

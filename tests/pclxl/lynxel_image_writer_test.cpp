@@ -10,6 +10,7 @@
 #include "raster/dither_matrix.h"
 #include "raster/palette_table.h"
 #include "tests/pclxl/xl_image_blocks.h"
+#include "tests/pclxl/xl_protocol.h"
 #include "tests/pclxl/xl_test_support.h"
 #include "tests/support/owned_bitmap.h"
 
@@ -396,8 +397,8 @@ TEST(LynxelImageWriter, APatternGoesUncompressedUnderItsId) {
         rows.push_back({byte});
     EXPECT_EQ(image.rows, rows);
     const XLOp& begin = *std::find_if(sent.read.ops.begin(), sent.read.ops.end(),
-                                      [](const XLOp& op) { return op.code == 0xB3; });
-    EXPECT_EQ(begin.attributes.back(), (XLAttr{0x68, {0xC0, {0}}})) << "PatternPersistence 0";
+                                      [](const XLOp& op) { return op.code == xlop::kBeginRastPattern; });
+    EXPECT_EQ(begin.attributes.back(), (XLAttr{xlattr::kPatternPersistence, {xltype::kUByte, {0}}}));
 }
 
 // Random images, sizes, destinations, clips and settings: whatever the

@@ -18,6 +18,7 @@
 #include "tests/filters/content_filter_support.h"
 #include "tests/pclxl/lynxel_fixture.h"
 #include "tests/pclxl/xl_image_blocks.h"
+#include "tests/pclxl/xl_protocol.h"
 #include "tests/support/owned_bitmap.h"
 
 #include <cmath>
@@ -468,8 +469,10 @@ GConfiguration* treatmentTables() {
 /// The five colour-treatment operators right after BeginPage, each with the
 /// values of its attributes; empty when they are not there.
 std::vector<std::vector<double>> treatmentAfterBeginPage(const XLReadResult& read) {
-    const auto begin = std::find_if(read.ops.begin(), read.ops.end(), [](const XLOp& op) { return op.code == 0x43; });
-    const uint8_t expected[] = {0x7E, 0x6D, 0x94, 0x92, 0x58};
+    const auto begin =
+        std::find_if(read.ops.begin(), read.ops.end(), [](const XLOp& op) { return op.code == xlop::kBeginPage; });
+    const uint8_t expected[] = {xlop::kSetNeutralAxis, xlop::kSetHalftoneMethod, xlop::kSetAdaptiveHalftoning,
+                                xlop::kSetColorTrapping, xlop::kSetColorTreatment};
     if (read.ops.end() - begin <= static_cast<std::ptrdiff_t>(std::size(expected)))
         return {};
     std::vector<std::vector<double>> treatment;
@@ -522,7 +525,8 @@ TEST_F(LynxelRaster, AnEdgeControlWithoutADeviceValueTurnsAdaptiveHalftoningOff)
     take();
     ASSERT_EQ(startPage(page), 0);
     const XLReadResult read = takeRead();
-    const auto adaptive = std::find_if(read.ops.begin(), read.ops.end(), [](const XLOp& op) { return op.code == 0x94; });
+    const auto adaptive = std::find_if(read.ops.begin(), read.ops.end(),
+                                       [](const XLOp& op) { return op.code == xlop::kSetAdaptiveHalftoning; });
     ASSERT_NE(adaptive, read.ops.end());
     for (const XLAttr& attr : adaptive->attributes)
         EXPECT_EQ(attr.value.elements, std::vector<double>{0});

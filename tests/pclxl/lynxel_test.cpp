@@ -10,6 +10,7 @@
 #include "raster/dither_matrix.h"
 #include "raster/raster_classes.h"
 #include "tests/pclxl/lynxel_fixture.h"
+#include "tests/pclxl/xl_protocol.h"
 #include "tests/support/class_registration.h"
 #include "tests/support/plain_render_device.h"
 
@@ -352,10 +353,10 @@ TEST(LynxelPages, CustomSizesAtTheEdgesGoInWholeInches) {
         const XLReadResult read = rig.takeRead();
         ASSERT_FALSE(read.ops.empty());
         const XLOp& beginPage = read.ops[0];
-        ASSERT_EQ(beginPage.code, 0x43);
+        ASSERT_EQ(beginPage.code, xlop::kBeginPage);
         bool found = false;
         for (const XLAttr& attr : beginPage.attributes) {
-            if (attr.id == 0x2F) {
+            if (attr.id == xlattr::kCustomMediaSize) {
                 found = true;
                 ASSERT_EQ(attr.value.elements.size(), 2u);
                 EXPECT_FLOAT_EQ(static_cast<float>(attr.value.elements[0]), static_cast<float>(c.inches[0]));
@@ -411,9 +412,9 @@ TEST_F(LynxelPage, AMatrixMarkedForDownloadIsSentAfterBeginPage) {
     const XLReadResult read = takeRead();
     ASSERT_GE(read.ops.size(), 3u);
     const XLOp& method = read.ops[read.ops.size() - 2];
-    EXPECT_EQ(method.code, 0x6D);
+    EXPECT_EQ(method.code, xlop::kSetHalftoneMethod);
     EXPECT_EQ(method.data, (Bytes{10, 20, 30, 40}));
-    EXPECT_EQ(read.ops[read.ops.size() - 3].code, 0x43);
+    EXPECT_EQ(read.ops[read.ops.size() - 3].code, xlop::kBeginPage);
 }
 
 // ---- failures ----

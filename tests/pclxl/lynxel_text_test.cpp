@@ -3,35 +3,11 @@
 
 #include "pclxl/lynxel_char_code_allocator.h"
 #include "tests/pclxl/lynxel_text_fixture.h"
+#include "tests/pclxl/xl_protocol.h"
 
 #include <cmath>
 
 namespace {
-
-enum : uint8_t {
-    kSetCharAttributes = 0x56,
-    kSetCharAngle = 0x64,
-    kSetCharScale = 0x65,
-    kSetCharShear = 0x66,
-    kSetCursor = 0x6B,
-    kSetFont = 0x6F,
-    kSetCharBoldValue = 0x7D,
-    kNewPath = 0x85,
-    kText = 0xA8,
-    kRemoveFont = 0x55,
-    kBeginFontHeader = 0x4F,
-};
-enum : uint8_t {
-    kCharBoldValue = 0xB1,
-    kCharShear = 0xA5,
-    kCharSize = 0xA6,
-    kFontName = 0xA8,
-    kSymbolSet = 0xAA,
-    kTextData = 0xAB,
-    kXSpacingData = 0xAF,
-    kWritingMode = 0xAD,
-    kPoint = 0x4C,
-};
 
 const XLAttr* attrOf(const XLOp& op, uint8_t id) {
     for (const XLAttr& attr : op.attributes) {
@@ -48,18 +24,18 @@ const XLAttr* attrOf(const XLOp& op, uint8_t id) {
 TEST_F(LynxelTextTest, ASecondRunInTheSameFontSendsNoSetFontUntilTheFontIsRemoved) {
     startTextJob();
     GTTFont& font = dejaVu();
-    EXPECT_EQ(countOf(print(run(font, unicode(u"AB"), kUnicodeCodes)), kSetFont), 1u);
+    EXPECT_EQ(countOf(print(run(font, unicode(u"AB"), kUnicodeCodes)), xlop::kSetFont), 1u);
     const std::vector<XLOp> second = print(run(font, unicode(u"AB"), kUnicodeCodes, {600, 800}));
-    EXPECT_EQ(countOf(second, kSetFont), 0u);
-    EXPECT_EQ(countOf(second, kText), 1u);
+    EXPECT_EQ(countOf(second, xlop::kSetFont), 0u);
+    EXPECT_EQ(countOf(second, xlop::kText), 1u);
     font.downloadedFont()->release();
     const std::vector<XLOp> removed = takeRead().ops;
-    ASSERT_EQ(countOf(removed, kRemoveFont), 1u);
-    EXPECT_EQ(attrText(removed[0], kFontName), "0TTDejaVu Sans");
+    ASSERT_EQ(countOf(removed, xlop::kRemoveFont), 1u);
+    EXPECT_EQ(attrText(removed[0], xlattr::kFontName), "0TTDejaVu Sans");
     EXPECT_EQ(fWriter->textState().fontName, "No Font");
     const std::vector<XLOp> third = print(run(font, unicode(u"AB"), kUnicodeCodes));
-    EXPECT_EQ(countOf(third, kBeginFontHeader), 1u);
-    EXPECT_EQ(countOf(third, kSetFont), 1u);
+    EXPECT_EQ(countOf(third, xlop::kBeginFontHeader), 1u);
+    EXPECT_EQ(countOf(third, xlop::kSetFont), 1u);
     fontTable();
 }
 
@@ -75,14 +51,16 @@ TEST(LynxelText, SelectionSendsTheCharacterAttributesInOrderAndOnlyWhenTheyChang
         float shear;
     };
     const Case cases[] = {
-        {"plain", 400, 0, 0, 0, {kSetFont}, 0, 0},
-        {"bold", 700, 0, 0, 0, {kSetCharBoldValue, kSetFont}, 0.015f, 0},
+        {"plain", 400, 0, 0, 0, {xlop::kSetFont}, 0, 0},
+        {"bold", 700, 0, 0, 0, {xlop::kSetCharBoldValue, xlop::kSetFont}, 0.015f, 0},
         {"italic", 400, 1, 0, 0,
-         {kSetCharShear, kSetCharScale, kSetCharAngle, kSetFont}, 0, 0.31623f},
-        {"rotated", 400, 0, 0, 90, {kSetCharShear, kSetCharScale, kSetCharAngle, kSetFont}, 0, 0},
+         {xlop::kSetCharShear, xlop::kSetCharScale, xlop::kSetCharAngle, xlop::kSetFont}, 0, 0.31623f},
+        {"rotated", 400, 0, 0, 90,
+         {xlop::kSetCharShear, xlop::kSetCharScale, xlop::kSetCharAngle, xlop::kSetFont}, 0, 0},
         {"vertical bold italic", 700, 1, 1, 0,
-         {kSetCharBoldValue, kSetCharShear, kSetCharScale, kSetCharAngle, kSetCharAttributes, kSetFont}, 0.015f,
-         0.31623f},
+         {xlop::kSetCharBoldValue, xlop::kSetCharShear, xlop::kSetCharScale, xlop::kSetCharAngle,
+          xlop::kSetCharAttributes, xlop::kSetFont},
+         0.015f, 0.31623f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -97,26 +75,26 @@ TEST(LynxelText, SelectionSendsTheCharacterAttributesInOrderAndOnlyWhenTheyChang
         const std::vector<XLOp> ops = rig.print(rig.byteRun(font, "ab", 4));
         std::vector<uint8_t> codes = codesOf(ops);
         ASSERT_GE(codes.size(), 3u);
-        ASSERT_EQ(codes.front(), kNewPath);
-        const auto cursor = std::find(codes.begin(), codes.end(), kSetCursor);
+        ASSERT_EQ(codes.front(), xlop::kNewPath);
+        const auto cursor = std::find(codes.begin(), codes.end(), xlop::kSetCursor);
         EXPECT_EQ(std::vector<uint8_t>(codes.begin() + 1, cursor), c.selection);
-        EXPECT_EQ(codes.back(), kText);
-        if (const XLOp* bold = firstOf(ops, kSetCharBoldValue)) {
-            EXPECT_FLOAT_EQ(static_cast<float>(attrValue(*bold, kCharBoldValue)), c.bold);
+        EXPECT_EQ(codes.back(), xlop::kText);
+        if (const XLOp* bold = firstOf(ops, xlop::kSetCharBoldValue)) {
+            EXPECT_FLOAT_EQ(static_cast<float>(attrValue(*bold, xlattr::kCharBoldValue)), c.bold);
         }
-        if (const XLOp* shear = firstOf(ops, kSetCharShear)) {
-            EXPECT_FLOAT_EQ(static_cast<float>(attrValue(*shear, kCharShear)), c.shear);
+        if (const XLOp* shear = firstOf(ops, xlop::kSetCharShear)) {
+            EXPECT_FLOAT_EQ(static_cast<float>(attrValue(*shear, xlattr::kCharShear)), c.shear);
         }
-        if (const XLOp* mode = firstOf(ops, kSetCharAttributes)) {
-            EXPECT_EQ(attrValue(*mode, kWritingMode), 1);
+        if (const XLOp* mode = firstOf(ops, xlop::kSetCharAttributes)) {
+            EXPECT_EQ(attrValue(*mode, xlattr::kWritingMode), 1);
         }
-        const XLOp* setFont = firstOf(ops, kSetFont);
+        const XLOp* setFont = firstOf(ops, xlop::kSetFont);
         ASSERT_NE(setFont, nullptr);
-        EXPECT_EQ(attrText(*setFont, kFontName), "Face");
-        EXPECT_EQ(attrValue(*setFont, kSymbolSet), 0x275);
+        EXPECT_EQ(attrText(*setFont, xlattr::kFontName), "Face");
+        EXPECT_EQ(attrValue(*setFont, xlattr::kSymbolSet), 0x275);
         // The same run again selects nothing.
         const std::vector<uint8_t> again = codesOf(rig.print(rig.byteRun(font, "ab", 4)));
-        EXPECT_EQ(again, (std::vector<uint8_t>{kNewPath, kSetCursor, kText}));
+        EXPECT_EQ(again, (std::vector<uint8_t>{xlop::kNewPath, xlop::kSetCursor, xlop::kText}));
     }
 }
 
@@ -135,9 +113,9 @@ TEST(LynxelText, EdgeToEdgeTextMovesByThePrintableOrigin) {
         rig.startTextJob({xlResidentFont("Face", "Face", {4})}, 0, edge);
         GFont& font = rig.fontDouble("Face", 83, 1, [](GFontCreationRecord&) {});
         const std::vector<XLOp> ops = rig.print(rig.byteRun(font, "a", 4, {500, 700}));
-        const XLOp* cursor = firstOf(ops, kSetCursor);
+        const XLOp* cursor = firstOf(ops, xlop::kSetCursor);
         ASSERT_NE(cursor, nullptr);
-        EXPECT_EQ(attrOf(*cursor, kPoint)->value.elements, (std::vector<double>{edge ? 600.0 : 500.0, 700}));
+        EXPECT_EQ(attrOf(*cursor, xlattr::kPoint)->value.elements, (std::vector<double>{edge ? 600.0 : 500.0, 700}));
     }
 }
 
@@ -150,9 +128,9 @@ TEST(LynxelText, CodesAndSpacingGoInTheNarrowestArrays) {
         uint8_t spacingTag;
     };
     const Case cases[] = {
-        {"bytes, small steps", false, 40, 0xC8, 0xC8},
-        {"bytes, large steps", false, 300, 0xC8, 0xCB},
-        {"words, small steps", true, 40, 0xC9, 0xC8},
+        {"bytes, small steps", false, 40, xltype::kUByteArray, xltype::kUByteArray},
+        {"bytes, large steps", false, 300, xltype::kUByteArray, xltype::kSInt16Array},
+        {"words, small steps", true, 40, xltype::kUInt16Array, xltype::kUByteArray},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -162,13 +140,13 @@ TEST(LynxelText, CodesAndSpacingGoInTheNarrowestArrays) {
         const std::vector<XLOp> ops =
             rig.print(c.wide ? rig.run(font, {0x41, 0x42, 0x43}, kUnicodeCodes, {600, 600}, c.step)
                          : rig.byteRun(font, "ABC", 4, {600, 600}, c.step));
-        const XLOp* text = firstOf(ops, kText);
+        const XLOp* text = firstOf(ops, xlop::kText);
         ASSERT_NE(text, nullptr);
-        EXPECT_EQ(attrOf(*text, kTextData)->value.tag, c.textTag);
-        EXPECT_EQ(attrOf(*text, kTextData)->value.elements, (std::vector<double>{0x41, 0x42, 0x43}));
-        ASSERT_NE(attrOf(*text, kXSpacingData), nullptr);
-        EXPECT_EQ(attrOf(*text, kXSpacingData)->value.tag, c.spacingTag);
-        EXPECT_EQ(attrOf(*text, kXSpacingData)->value.elements.front(), c.step);
+        EXPECT_EQ(attrOf(*text, xlattr::kTextData)->value.tag, c.textTag);
+        EXPECT_EQ(attrOf(*text, xlattr::kTextData)->value.elements, (std::vector<double>{0x41, 0x42, 0x43}));
+        ASSERT_NE(attrOf(*text, xlattr::kXSpacingData), nullptr);
+        EXPECT_EQ(attrOf(*text, xlattr::kXSpacingData)->value.tag, c.spacingTag);
+        EXPECT_EQ(attrOf(*text, xlattr::kXSpacingData)->value.elements.front(), c.step);
     }
 }
 
@@ -176,8 +154,8 @@ TEST_F(LynxelTextTest, GlyphIndexTextNeverTakesAPrinterFont) {
     startTextJob({xlResidentFont("DejaVu Sans", "DejaVu Sans", {4, 1, 2})});
     GTTFont& font = dejaVu();
     const std::vector<XLOp> ops = print(run(font, {36, 37}, kGlyphIndexCodes));
-    ASSERT_EQ(countOf(ops, kBeginFontHeader), 1u);
-    EXPECT_EQ(attrText(*firstOf(ops, kSetFont), kFontName), "0TTDejaVu Sans");
+    ASSERT_EQ(countOf(ops, xlop::kBeginFontHeader), 1u);
+    EXPECT_EQ(attrText(*firstOf(ops, xlop::kSetFont), xlattr::kFontName), "0TTDejaVu Sans");
     fontTable();
 }
 
@@ -343,6 +321,6 @@ TEST_F(LynxelTextTest, DownloadNamesCarryTheFamilyNameInUtf8) {
     startTextJob();
     GFont& font = fontDouble("Caf\xE9 Sans", 83, 1, [](GFontCreationRecord&) {});
     const std::vector<XLOp> ops = print(byteRun(font, "a", 4));
-    ASSERT_NE(firstOf(ops, 0x4F), nullptr);
-    EXPECT_EQ(attrText(*firstOf(ops, 0x4F), kFontName), "0BMCaf\xC3\xA9 Sans");
+    ASSERT_NE(firstOf(ops, xlop::kBeginFontHeader), nullptr);
+    EXPECT_EQ(attrText(*firstOf(ops, xlop::kBeginFontHeader), xlattr::kFontName), "0BMCaf\xC3\xA9 Sans");
 }

@@ -1,26 +1,9 @@
 #include "tests/pclxl/xl_font_reader.h"
 
+#include "tests/pclxl/xl_protocol.h"
+
 namespace {
 
-enum : uint8_t {
-    kBeginFontHeader = 0x4F,
-    kReadFontHeader = 0x50,
-    kEndFontHeader = 0x51,
-    kBeginChar = 0x52,
-    kReadChar = 0x53,
-    kEndChar = 0x54,
-    kRemoveFont = 0x55,
-    kSetFont = 0x6F,
-    kText = 0xA8,
-    kEndPage = 0x44,
-};
-enum : uint8_t {
-    kCharCode = 0xA2,
-    kCharDataSize = 0xA3,
-    kFontHeaderLength = 0xA7,
-    kFontName = 0xA8,
-    kTextData = 0xAB,
-};
 constexpr uint16_t kDefault = 0xFFFF;
 
 const XLAttr* find(const XLOp& op, uint8_t id) {
@@ -64,22 +47,22 @@ XLFontTable readFontTable(const std::vector<XLOp>& ops, const std::set<std::stri
         const XLOp& op = ops[i];
         const auto fail = [&](const std::string& why) { table.fault = why + " at operator " + std::to_string(i); };
         switch (op.code) {
-        case kBeginFontHeader:
+        case xlop::kBeginFontHeader:
             if (!headerOf.empty() || !charsOf.empty())
                 fail("BeginFontHeader inside a font block");
-            else if (attrText(op, kFontName).empty() || table.fonts.count(attrText(op, kFontName)))
+            else if (attrText(op, xlattr::kFontName).empty() || table.fonts.count(attrText(op, xlattr::kFontName)))
                 fail("BeginFontHeader of a font already held");
-            headerOf = attrText(op, kFontName);
+            headerOf = attrText(op, xlattr::kFontName);
             building = XLDownloadedFont{headerOf, {}, {}, {}, 0};
             break;
-        case kReadFontHeader:
+        case xlop::kReadFontHeader:
             if (headerOf.empty())
                 fail("ReadFontHeader outside a header");
-            else if (!op.hasData || attrValue(op, kFontHeaderLength) != static_cast<double>(op.data.size()))
+            else if (!op.hasData || attrValue(op, xlattr::kFontHeaderLength) != static_cast<double>(op.data.size()))
                 fail("ReadFontHeader whose length is not its data's");
             building.header.insert(building.header.end(), op.data.begin(), op.data.end());
             break;
-        case kEndFontHeader:
+        case xlop::kEndFontHeader:
             if (headerOf.empty())
                 fail("EndFontHeader without a header");
             else if (!parseFontHeader(building.header).ok)
@@ -88,36 +71,36 @@ XLFontTable readFontTable(const std::vector<XLOp>& ops, const std::set<std::stri
             table.defined.push_back(headerOf);
             headerOf.clear();
             break;
-        case kBeginChar:
-            if (!charsOf.empty() || !headerOf.empty() || !table.fonts.count(attrText(op, kFontName)))
+        case xlop::kBeginChar:
+            if (!charsOf.empty() || !headerOf.empty() || !table.fonts.count(attrText(op, xlattr::kFontName)))
                 fail("BeginChar of a font not held or inside a block");
-            charsOf = attrText(op, kFontName);
+            charsOf = attrText(op, xlattr::kFontName);
             break;
-        case kReadChar: {
+        case xlop::kReadChar: {
             if (charsOf.empty()) {
                 fail("ReadChar outside BeginChar");
                 break;
             }
-            if (!op.hasData || attrValue(op, kCharDataSize) != static_cast<double>(op.data.size()) ||
-                attrValue(op, kCharCode) < 0) {
+            if (!op.hasData || attrValue(op, xlattr::kCharDataSize) != static_cast<double>(op.data.size()) ||
+                attrValue(op, xlattr::kCharCode) < 0) {
                 fail("ReadChar whose size is not its data's");
                 break;
             }
             XLDownloadedFont& font = table.fonts[charsOf];
-            const auto code = static_cast<uint16_t>(attrValue(op, kCharCode));
+            const auto code = static_cast<uint16_t>(attrValue(op, xlattr::kCharCode));
             font.chars[code] = op.data;
             if (code == kDefault)
                 font.defaults.push_back(op.data);
             ++font.readChars;
             break;
         }
-        case kEndChar:
+        case xlop::kEndChar:
             if (charsOf.empty())
                 fail("EndChar without BeginChar");
             charsOf.clear();
             break;
-        case kRemoveFont: {
-            const std::string name = attrText(op, kFontName);
+        case xlop::kRemoveFont: {
+            const std::string name = attrText(op, xlattr::kFontName);
             if (!table.fonts.count(name))
                 fail("RemoveFont of a font not held");
             table.fonts.erase(name);
@@ -126,15 +109,15 @@ XLFontTable readFontTable(const std::vector<XLOp>& ops, const std::set<std::stri
                 current.clear();
             break;
         }
-        case kSetFont: {
-            const std::string name = attrText(op, kFontName);
+        case xlop::kSetFont: {
+            const std::string name = attrText(op, xlattr::kFontName);
             if (!table.fonts.count(name) && !resident.count(name))
                 fail("SetFont of a font the printer lacks: " + name);
             current = name;
             ++table.setFonts;
             break;
         }
-        case kText: {
+        case xlop::kText: {
             ++table.texts;
             if (current.empty() || (!table.fonts.count(current) && !resident.count(current))) {
                 fail("Text without a font the printer holds");
@@ -143,7 +126,7 @@ XLFontTable readFontTable(const std::vector<XLOp>& ops, const std::set<std::stri
             if (resident.count(current))
                 break;
             const XLDownloadedFont& font = table.fonts.at(current);
-            for (double code : attrArray(op, kTextData)) {
+            for (double code : attrArray(op, xlattr::kTextData)) {
                 if (!font.chars.count(static_cast<uint16_t>(code)) && !font.chars.count(kDefault)) {
                     fail("Text with code " + std::to_string(static_cast<unsigned>(code)) + " that " + current +
                          " lacks");
@@ -152,7 +135,7 @@ XLFontTable readFontTable(const std::vector<XLOp>& ops, const std::set<std::stri
             }
             break;
         }
-        case kEndPage:
+        case xlop::kEndPage:
             current.clear();
             break;
         default:

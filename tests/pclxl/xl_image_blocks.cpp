@@ -1,5 +1,7 @@
 #include "tests/pclxl/xl_image_blocks.h"
 
+#include "tests/pclxl/xl_protocol.h"
+
 #include <csetjmp>
 #include <cstdio>
 
@@ -8,33 +10,6 @@
 namespace {
 
 constexpr size_t kPadding = 4;
-
-enum : uint8_t {
-    kSetColorSpace = 0x6A,
-    kSetCursor = 0x6B,
-    kBeginImage = 0xB0,
-    kReadImage = 0xB1,
-    kEndImage = 0xB2,
-    kBeginRastPattern = 0xB3,
-    kReadRastPattern = 0xB4,
-    kEndRastPattern = 0xB5,
-};
-
-enum : uint8_t {
-    kPaletteDepth = 0x02,
-    kColorSpace = 0x03,
-    kPaletteData = 0x06,
-    kPoint = 0x4C,
-    kColorDepth = 0x62,
-    kBlockHeight = 0x63,
-    kColorMapping = 0x64,
-    kCompressMode = 0x65,
-    kDestinationSize = 0x67,
-    kPatternDefineId = 0x69,
-    kSourceHeight = 0x6B,
-    kSourceWidth = 0x6C,
-    kStartLine = 0x6D,
-};
 
 size_t padded(size_t length) {
     return (length + kPadding - 1) / kPadding * kPadding;
@@ -148,17 +123,17 @@ public:
     explicit ImageReader(XLImage& image) : fImage(image) {}
 
     void begin(const XLOp& op) {
-        fImage.pattern = op.code == kBeginRastPattern;
-        fImage.colorMapping = static_cast<uint8_t>(number(op, kColorMapping));
-        fImage.colorDepth = static_cast<uint8_t>(number(op, kColorDepth));
-        fImage.sourceWidth = static_cast<uint32_t>(number(op, kSourceWidth));
-        fImage.sourceHeight = static_cast<uint32_t>(number(op, kSourceHeight));
-        fImage.destinationWidth = static_cast<uint32_t>(number(op, kDestinationSize, 0));
-        fImage.destinationHeight = static_cast<uint32_t>(number(op, kDestinationSize, 1));
+        fImage.pattern = op.code == xlop::kBeginRastPattern;
+        fImage.colorMapping = static_cast<uint8_t>(number(op, xlattr::kColorMapping));
+        fImage.colorDepth = static_cast<uint8_t>(number(op, xlattr::kColorDepth));
+        fImage.sourceWidth = static_cast<uint32_t>(number(op, xlattr::kSourceWidth));
+        fImage.sourceHeight = static_cast<uint32_t>(number(op, xlattr::kSourceHeight));
+        fImage.destinationWidth = static_cast<uint32_t>(number(op, xlattr::kDestinationSize, 0));
+        fImage.destinationHeight = static_cast<uint32_t>(number(op, xlattr::kDestinationSize, 1));
         if (fImage.pattern)
-            fImage.patternId = static_cast<int>(number(op, kPatternDefineId));
-        if (!find(op, kColorMapping) || !find(op, kColorDepth) || !find(op, kSourceWidth) ||
-            !find(op, kSourceHeight) || !find(op, kDestinationSize))
+            fImage.patternId = static_cast<int>(number(op, xlattr::kPatternDefineID));
+        if (!find(op, xlattr::kColorMapping) || !find(op, xlattr::kColorDepth) || !find(op, xlattr::kSourceWidth) ||
+            !find(op, xlattr::kSourceHeight) || !find(op, xlattr::kDestinationSize))
             return fail("Begin operator without its attributes");
         if (fImage.colorDepth > 2)
             return fail("unknown ColorDepth");
@@ -167,11 +142,12 @@ public:
     }
 
     void block(const XLOp& op) {
-        XLImageBlock block{static_cast<uint32_t>(number(op, kStartLine)),
-                           static_cast<uint32_t>(number(op, kBlockHeight)),
-                           static_cast<uint8_t>(number(op, kCompressMode)), op.data.size()};
+        XLImageBlock block{static_cast<uint32_t>(number(op, xlattr::kStartLine)),
+                           static_cast<uint32_t>(number(op, xlattr::kBlockHeight)),
+                           static_cast<uint8_t>(number(op, xlattr::kCompressMode)), op.data.size()};
         fImage.blocks.push_back(block);
-        if (!find(op, kStartLine) || !find(op, kBlockHeight) || !find(op, kCompressMode) || !op.hasData)
+        if (!find(op, xlattr::kStartLine) || !find(op, xlattr::kBlockHeight) || !find(op, xlattr::kCompressMode) ||
+            !op.hasData)
             return fail("Read operator without its attributes or data");
         if (block.startLine != fImage.rows.size())
             return fail("block does not start at the next row");
@@ -361,25 +337,26 @@ std::vector<XLImage> decodeXLImages(const std::vector<XLOp>& ops) {
     const XLOp* cursor = nullptr;
     for (size_t i = 0; i < ops.size(); ++i) {
         const XLOp& op = ops[i];
-        if (op.code == kSetColorSpace)
+        if (op.code == xlop::kSetColorSpace)
             colorSpace = &op;
-        if (op.code == kSetCursor)
+        if (op.code == xlop::kSetCursor)
             cursor = &op;
-        if (op.code != kBeginImage && op.code != kBeginRastPattern)
+        if (op.code != xlop::kBeginImage && op.code != xlop::kBeginRastPattern)
             continue;
         XLImage& image = images.emplace_back();
         if (colorSpace) {
-            image.colorSpace = static_cast<uint8_t>(number(*colorSpace, kColorSpace));
-            image.paletteDepth = find(*colorSpace, kPaletteDepth) ? int(number(*colorSpace, kPaletteDepth)) : -1;
-            if (const XLValue* palette = find(*colorSpace, kPaletteData))
+            image.colorSpace = static_cast<uint8_t>(number(*colorSpace, xlattr::kColorSpace));
+            image.paletteDepth =
+                find(*colorSpace, xlattr::kPaletteDepth) ? int(number(*colorSpace, xlattr::kPaletteDepth)) : -1;
+            if (const XLValue* palette = find(*colorSpace, xlattr::kPaletteData))
                 image.paletteData.assign(palette->elements.begin(), palette->elements.end());
         }
-        if (cursor && find(*cursor, kPoint))
-            image.cursor = std::pair{number(*cursor, kPoint, 0), number(*cursor, kPoint, 1)};
+        if (cursor && find(*cursor, xlattr::kPoint))
+            image.cursor = std::pair{number(*cursor, xlattr::kPoint, 0), number(*cursor, xlattr::kPoint, 1)};
         ImageReader reader(image);
         reader.begin(op);
-        const uint8_t readCode = op.code == kBeginImage ? kReadImage : kReadRastPattern;
-        const uint8_t endCode = op.code == kBeginImage ? kEndImage : kEndRastPattern;
+        const uint8_t readCode = op.code == xlop::kBeginImage ? xlop::kReadImage : xlop::kReadRastPattern;
+        const uint8_t endCode = op.code == xlop::kBeginImage ? xlop::kEndImage : xlop::kEndRastPattern;
         for (++i; i < ops.size() && ops[i].code != endCode; ++i) {
             if (ops[i].code != readCode)
                 reader.fail("another operator inside the image");

@@ -13,6 +13,7 @@
 #include "pclxl/xl_text_operators.h"
 #include "pclxl/xl_value_writers.h"
 #include "pclxl/xl_vendor_operators.h"
+#include "tests/pclxl/xl_protocol.h"
 
 uint8_t Rand::u8() { return static_cast<uint8_t>(fGen()); }
 uint16_t Rand::u16() { return static_cast<uint16_t>(fGen()); }
@@ -33,12 +34,6 @@ namespace {
 
 using Cases = std::vector<OperatorCase>;
 using Elements = std::vector<double>;
-
-// Tags of the protocol's data types.
-constexpr uint8_t kUByte = 0xC0, kUInt16 = 0xC1, kUInt32 = 0xC2, kSInt16 = 0xC3, kReal32 = 0xC5;
-constexpr uint8_t kUByteArray = 0xC8, kUInt16Array = 0xC9, kSInt16Array = 0xCB,
-                  kReal32Array = 0xCD;
-constexpr uint8_t kUInt16XY = 0xD1, kUInt32XY = 0xD2, kSInt32XY = 0xD4, kReal32XY = 0xD5;
 
 XLAttr attr(uint8_t id, uint8_t tag, Elements elements) {
     return {id, {tag, std::move(elements)}};
@@ -63,27 +58,27 @@ template <class T>
 struct Coord;
 template <>
 struct Coord<int16_t> {
-    static constexpr uint8_t xy = 0xD3, box = 0xE3;
+    static constexpr uint8_t xy = xltype::kSInt16XY, box = xltype::kSInt16Box;
     static int16_t draw(Rand& r) { return r.s16(); }
 };
 template <>
 struct Coord<uint16_t> {
-    static constexpr uint8_t xy = 0xD1, box = 0xE1;
+    static constexpr uint8_t xy = xltype::kUInt16XY, box = xltype::kUInt16Box;
     static uint16_t draw(Rand& r) { return r.u16(); }
 };
 template <>
 struct Coord<int32_t> {
-    static constexpr uint8_t xy = 0xD4, box = 0xE4;
+    static constexpr uint8_t xy = xltype::kSInt32XY, box = xltype::kSInt32Box;
     static int32_t draw(Rand& r) { return r.s32(); }
 };
 template <>
 struct Coord<uint32_t> {
-    static constexpr uint8_t xy = 0xD2, box = 0xE2;
+    static constexpr uint8_t xy = xltype::kUInt32XY, box = xltype::kUInt32Box;
     static uint32_t draw(Rand& r) { return r.u32(); }
 };
 template <>
 struct Coord<float> {
-    static constexpr uint8_t xy = 0xD5, box = 0xE5;
+    static constexpr uint8_t xy = xltype::kReal32XY, box = xltype::kReal32Box;
     static float draw(Rand& r) { return r.r32(); }
 };
 
@@ -121,11 +116,15 @@ struct CoordFunctions {
 };
 
 // Operator codes and attribute ids in the order of CoordFunctions' arrays.
-constexpr std::array<uint8_t, 2> kCurveCodes = {0x93, 0x95};
-constexpr std::array<uint8_t, 4> kArcCodes = {0x96, 0x97, 0x9E, 0x9F};
-constexpr std::array<uint8_t, 4> kBoxCodes = {0x98, 0x99, 0xA0, 0xA1};
-constexpr std::array<std::pair<uint8_t, uint8_t>, 5> kPointCodes = {
-    {{0x9B, 0x45}, {0x9D, 0x45}, {0x6B, 0x4C}, {0x6C, 0x4C}, {0x75, 0x2A}}};
+constexpr std::array<uint8_t, 2> kCurveCodes = {xlop::kBezierPath, xlop::kBezierRelPath};
+constexpr std::array<uint8_t, 4> kArcCodes = {xlop::kChord, xlop::kChordPath, xlop::kPie, xlop::kPiePath};
+constexpr std::array<uint8_t, 4> kBoxCodes = {xlop::kEllipse, xlop::kEllipsePath, xlop::kRectangle,
+                                              xlop::kRectanglePath};
+constexpr std::array<std::pair<uint8_t, uint8_t>, 5> kPointCodes = {{{xlop::kLinePath, xlattr::kEndPoint},
+                                                                     {xlop::kLineRelPath, xlattr::kEndPoint},
+                                                                     {xlop::kSetCursor, xlattr::kPoint},
+                                                                     {xlop::kSetCursorRel, xlattr::kPoint},
+                                                                     {xlop::kSetPageOrigin, xlattr::kPageOrigin}}};
 
 template <class T, class RR, class RRP>
 void addCoordinateCases(Cases& cases, const CoordFunctions<T, RR, RRP>& f) {
@@ -134,27 +133,31 @@ void addCoordinateCases(Cases& cases, const CoordFunctions<T, RR, RRP>& f) {
         const auto box = drawBox<T>(r);
         const auto start = drawPoint<T>(r), end = drawPoint<T>(r);
         const uint8_t direction = r.u8();
-        return OperatorSample{[=](XLStream* s) { fn(s, box, start, end, direction); },
-                              op(0x91, {boxAttr(0x42, box), pointAttr(0x4F, start),
-                                        pointAttr(0x45, end), attr(0x41, kUByte, {double(direction)})})};
+        return OperatorSample{
+            [=](XLStream* s) { fn(s, box, start, end, direction); },
+            op(xlop::kArcPath,
+               {boxAttr(xlattr::kBoundingBox, box), pointAttr(xlattr::kStartPoint, start),
+                pointAttr(xlattr::kEndPoint, end), attr(xlattr::kArcDirection, xltype::kUByte, {double(direction)})})};
     }});
     for (size_t i = 0; i < f.curves.size(); ++i)
         cases.push_back({"Curve" + std::to_string(i) + suffix, [fn = f.curves[i], code = kCurveCodes[i]](Rand& r) {
             const auto c1 = drawPoint<T>(r), c2 = drawPoint<T>(r), end = drawPoint<T>(r);
             return OperatorSample{[=](XLStream* s) { fn(s, c1, c2, end); },
-                                  op(code, {pointAttr(0x51, c1), pointAttr(0x52, c2), pointAttr(0x45, end)})};
+                                  op(code, {pointAttr(xlattr::kControlPoint1, c1),
+                                            pointAttr(xlattr::kControlPoint2, c2), pointAttr(xlattr::kEndPoint, end)})};
         }});
     for (size_t i = 0; i < f.arcs.size(); ++i)
         cases.push_back({"Arc" + std::to_string(i) + suffix, [fn = f.arcs[i], code = kArcCodes[i]](Rand& r) {
             const auto box = drawBox<T>(r);
             const auto start = drawPoint<T>(r), end = drawPoint<T>(r);
             return OperatorSample{[=](XLStream* s) { fn(s, box, start, end); },
-                                  op(code, {boxAttr(0x42, box), pointAttr(0x4F, start), pointAttr(0x45, end)})};
+                                  op(code, {boxAttr(xlattr::kBoundingBox, box), pointAttr(xlattr::kStartPoint, start),
+                                            pointAttr(xlattr::kEndPoint, end)})};
         }});
     for (size_t i = 0; i < f.boxes.size(); ++i)
         cases.push_back({"Box" + std::to_string(i) + suffix, [fn = f.boxes[i], code = kBoxCodes[i]](Rand& r) {
             const auto box = drawBox<T>(r);
-            return OperatorSample{[=](XLStream* s) { fn(s, box); }, op(code, {boxAttr(0x42, box)})};
+            return OperatorSample{[=](XLStream* s) { fn(s, box); }, op(code, {boxAttr(xlattr::kBoundingBox, box)})};
         }});
     for (size_t i = 0; i < f.points.size(); ++i)
         cases.push_back({"Point" + std::to_string(i) + suffix, [fn = f.points[i], codes = kPointCodes[i]](Rand& r) {
@@ -166,19 +169,23 @@ void addCoordinateCases(Cases& cases, const CoordFunctions<T, RR, RRP>& f) {
         const auto box = drawBox<T>(r);
         const auto ellipse = drawPoint<RR>(r);
         return OperatorSample{[=](XLStream* s) { fn(s, box, ellipse); },
-                              op(0xA2, {boxAttr(0x42, box), pointAttr(0x44, ellipse)})};
+                              op(xlop::kRoundRectangle,
+                                 {boxAttr(xlattr::kBoundingBox, box), pointAttr(xlattr::kEllipseDimension, ellipse)})};
     }});
     cases.push_back({"RoundRectanglePath" + suffix, [fn = f.roundRectanglePath](Rand& r) {
         const auto box = drawBox<T>(r);
         const auto ellipse = drawPoint<RRP>(r);
         return OperatorSample{[=](XLStream* s) { fn(s, box, ellipse); },
-                              op(0xA3, {boxAttr(0x42, box), pointAttr(0x44, ellipse)})};
+                              op(xlop::kRoundRectanglePath,
+                                 {boxAttr(xlattr::kBoundingBox, box), pointAttr(xlattr::kEllipseDimension, ellipse)})};
     }});
     cases.push_back({"SetClipRectangle" + suffix, [fn = f.setClipRectangle](Rand& r) {
         const auto box = drawBox<T>(r);
         const uint8_t region = r.u8();
-        return OperatorSample{[=](XLStream* s) { fn(s, box, region); },
-                              op(0x68, {boxAttr(0x42, box), attr(0x53, kUByte, {double(region)})})};
+        return OperatorSample{
+            [=](XLStream* s) { fn(s, box, region); },
+            op(xlop::kSetClipRectangle,
+               {boxAttr(xlattr::kBoundingBox, box), attr(xlattr::kClipRegion, xltype::kUByte, {double(region)})})};
     }});
 }
 
@@ -212,24 +219,37 @@ void addAllCoordinateCases(Cases& cases) {
 // --- operators without attributes, and with one scalar -------------------
 
 void addBareCases(Cases& cases) {
-    const std::vector<std::pair<void (*)(XLStream*), uint8_t>> bare = {
-        {xlEndSession, 0x42}, {xlEndPage, 0x44}, {xlCloseDataSource, 0x49},
-        {xlEndFontHeader, 0x51}, {xlEndChar, 0x54}, {xlEndStream, 0x5D}, {xlPopGS, 0x60},
-        {xlPushGS, 0x61}, {xlSetClipToPage, 0x69}, {xlSetPageDefaultCTM, 0x74},
-        {xlSetPathToClip, 0x80}, {xlCloseSubPath, 0x84}, {xlNewPath, 0x85},
-        {xlPaintPath, 0x86}, {xlEndImage, 0xB2}, {xlEndRastPattern, 0xB5},
-        {xlBeginScan, 0xB6}, {xlEndScan, 0xB8}, {xlSetLineDashSolid, 0x70},
-        {xlSetBrushSourceNull, 0x63}, {xlSetPenSourceNull, 0x79}};
+    const std::vector<std::pair<void (*)(XLStream*), uint8_t>> bare = {{xlEndSession, xlop::kEndSession},
+                                                                       {xlEndPage, xlop::kEndPage},
+                                                                       {xlCloseDataSource, xlop::kCloseDataSource},
+                                                                       {xlEndFontHeader, xlop::kEndFontHeader},
+                                                                       {xlEndChar, xlop::kEndChar},
+                                                                       {xlEndStream, xlop::kEndStream},
+                                                                       {xlPopGS, xlop::kPopGS},
+                                                                       {xlPushGS, xlop::kPushGS},
+                                                                       {xlSetClipToPage, xlop::kSetClipToPage},
+                                                                       {xlSetPageDefaultCTM, xlop::kSetPageDefaultCTM},
+                                                                       {xlSetPathToClip, xlop::kSetPathToClip},
+                                                                       {xlCloseSubPath, xlop::kCloseSubPath},
+                                                                       {xlNewPath, xlop::kNewPath},
+                                                                       {xlPaintPath, xlop::kPaintPath},
+                                                                       {xlEndImage, xlop::kEndImage},
+                                                                       {xlEndRastPattern, xlop::kEndRastPattern},
+                                                                       {xlBeginScan, xlop::kBeginScan},
+                                                                       {xlEndScan, xlop::kEndScan},
+                                                                       {xlSetLineDashSolid, xlop::kSetLineDash},
+                                                                       {xlSetBrushSourceNull, xlop::kSetBrushSource},
+                                                                       {xlSetPenSourceNull, xlop::kSetPenSource}};
     // Bindings are captured through initializers throughout: clang before
     // 16 cannot capture a structured binding by name.
     for (const auto& [fn, code] : bare) {
         std::vector<XLAttr> attributes;
         if (fn == xlSetLineDashSolid)
-            attributes = {attr(0x4E, kUByte, {0})};
+            attributes = {attr(xlattr::kSolidLine, xltype::kUByte, {0})};
         if (fn == xlSetBrushSourceNull)
-            attributes = {attr(0x04, kUByte, {0})};
+            attributes = {attr(xlattr::kNullBrush, xltype::kUByte, {0})};
         if (fn == xlSetPenSourceNull)
-            attributes = {attr(0x05, kUByte, {0})};
+            attributes = {attr(xlattr::kNullPen, xltype::kUByte, {0})};
         cases.push_back({"Bare" + std::to_string(code), [fn = fn, expected = op(code, attributes)](Rand&) {
             return OperatorSample{[fn](XLStream* s) { fn(s); }, expected};
         }});
@@ -249,44 +269,68 @@ void addScalarCases(Cases& cases, uint8_t tag, V (Rand::*draw)(),
 }
 
 void addAllScalarCases(Cases& cases) {
-    addScalarCases<uint8_t>(cases, kUByte, &Rand::u8, {
-        {xlEndPageSource, 0x44, 0x26}, {xlOpenDataSource, 0x48, 0x88},
-        {xlSetCharAttributes, 0x56, 0xAD}, {xlSetClipReplace, 0x62, 0x53},
-        {xlSetClipIntersect, 0x67, 0x53}, {xlSetClipMode, 0x7F, 0x54},
-        {xlSetColorSpace, 0x6A, 0x03}, {xlSetHalftoneMethodDevice, 0x6D, 0x21},
-        {xlSetFillMode, 0x6E, 0x46}, {xlSetLineCap, 0x71, 0x47}, {xlSetLineJoin, 0x72, 0x48},
-        {xlSetPaintTxMode, 0x78, 0x2D}, {xlSetSourceTxMode, 0x7C, 0x2D},
-        {xlSetROP, 0x7B, 0x2C}, {xlSetColorTreatment, 0x58, 0x78},
-        {xlSetNeutralAxisText, 0x7E, 0x1E}, {xlSetNeutralAxisVector, 0x7E, 0x1F},
-        {xlSetNeutralAxisRaster, 0x7E, 0x20}, {xlSetNeutralAxisAll, 0x7E, 0x1D},
-        {xlSetColorTrapping, 0x92, 0x1D}, {xlSetBrushSourceGrayByte, 0x63, 0x09},
-        {xlSetPenSourceGrayByte, 0x79, 0x09}});
-    addScalarCases<uint16_t>(cases, kUInt16, &Rand::u16, {
-        {xlEndPageCopies, 0x44, 0x31}, {xlReadFontHeader, 0x50, 0xA7},
-        {xlSetMiterLimitU16, 0x73, 0x49}, {xlSetPenWidthU16, 0x7A, 0x4B}});
-    addScalarCases<int16_t>(cases, kSInt16, &Rand::s16, {
-        {xlSetCharAngleS16, 0x64, 0xA1}, {xlSetPageRotationS16, 0x76, 0x29},
-        {xlSetBrushSourcePattern, 0x63, 0x08}, {xlSetPenSourcePattern, 0x79, 0x08}});
-    addScalarCases<uint32_t>(cases, kUInt32, &Rand::u32, {
-        {xlReadStream, 0x5C, 0x8C}, {xlExecStream, 0x5E, 0x8C}, {xlRemoveStream, 0x5F, 0x8C}});
-    addScalarCases<float>(cases, kReal32, &Rand::r32, {
-        {xlSetCharAngleR32, 0x64, 0xA1}, {xlSetPageRotationR32, 0x76, 0x29},
-        {xlSetCharBoldValue, 0x7D, 0xB1}, {xlSetMiterLimitR32, 0x73, 0x49},
-        {xlSetPenWidthR32, 0x7A, 0x4B}, {xlSetBrushSourceGray, 0x63, 0x09},
-        {xlSetPenSourceGray, 0x79, 0x09}});
+    addScalarCases<uint8_t>(cases, xltype::kUByte, &Rand::u8,
+                            {{xlEndPageSource, xlop::kEndPage, xlattr::kMediaSource},
+                             {xlOpenDataSource, xlop::kOpenDataSource, xlattr::kSourceType},
+                             {xlSetCharAttributes, xlop::kSetCharAttributes, xlattr::kWritingMode},
+                             {xlSetClipReplace, xlop::kSetClipReplace, xlattr::kClipRegion},
+                             {xlSetClipIntersect, xlop::kSetClipIntersect, xlattr::kClipRegion},
+                             {xlSetClipMode, xlop::kSetClipMode, xlattr::kClipMode},
+                             {xlSetColorSpace, xlop::kSetColorSpace, xlattr::kColorSpace},
+                             {xlSetHalftoneMethodDevice, xlop::kSetHalftoneMethod, xlattr::kDeviceMatrix},
+                             {xlSetFillMode, xlop::kSetFillMode, xlattr::kFillMode},
+                             {xlSetLineCap, xlop::kSetLineCap, xlattr::kLineCapStyle},
+                             {xlSetLineJoin, xlop::kSetLineJoin, xlattr::kLineJoinStyle},
+                             {xlSetPaintTxMode, xlop::kSetPaintTxMode, xlattr::kTxMode},
+                             {xlSetSourceTxMode, xlop::kSetSourceTxMode, xlattr::kTxMode},
+                             {xlSetROP, xlop::kSetROP, xlattr::kROP3},
+                             {xlSetColorTreatment, xlop::kSetColorTreatment, xlattr::kColorTreatment},
+                             {xlSetNeutralAxisText, xlop::kSetNeutralAxis, xlattr::kTextObjects},
+                             {xlSetNeutralAxisVector, xlop::kSetNeutralAxis, xlattr::kVectorObjects},
+                             {xlSetNeutralAxisRaster, xlop::kSetNeutralAxis, xlattr::kRasterObjects},
+                             {xlSetNeutralAxisAll, xlop::kSetNeutralAxis, xlattr::kAllObjectTypes},
+                             {xlSetColorTrapping, xlop::kSetColorTrapping, xlattr::kAllObjectTypes},
+                             {xlSetBrushSourceGrayByte, xlop::kSetBrushSource, xlattr::kGrayLevel},
+                             {xlSetPenSourceGrayByte, xlop::kSetPenSource, xlattr::kGrayLevel}});
+    addScalarCases<uint16_t>(cases, xltype::kUInt16, &Rand::u16,
+                             {{xlEndPageCopies, xlop::kEndPage, xlattr::kPageCopies},
+                              {xlReadFontHeader, xlop::kReadFontHeader, xlattr::kFontHeaderLength},
+                              {xlSetMiterLimitU16, xlop::kSetMiterLimit, xlattr::kMiterLength},
+                              {xlSetPenWidthU16, xlop::kSetPenWidth, xlattr::kPenWidth}});
+    addScalarCases<int16_t>(cases, xltype::kSInt16, &Rand::s16,
+                            {{xlSetCharAngleS16, xlop::kSetCharAngle, xlattr::kCharAngle},
+                             {xlSetPageRotationS16, xlop::kSetPageRotation, xlattr::kPageAngle},
+                             {xlSetBrushSourcePattern, xlop::kSetBrushSource, xlattr::kPatternSelectID},
+                             {xlSetPenSourcePattern, xlop::kSetPenSource, xlattr::kPatternSelectID}});
+    addScalarCases<uint32_t>(cases, xltype::kUInt32, &Rand::u32,
+                             {{xlReadStream, xlop::kReadStream, xlattr::kStreamDataLength},
+                              {xlExecStream, xlop::kExecStream, xlattr::kStreamDataLength},
+                              {xlRemoveStream, xlop::kRemoveStream, xlattr::kStreamDataLength}});
+    addScalarCases<float>(cases, xltype::kReal32, &Rand::r32,
+                          {{xlSetCharAngleR32, xlop::kSetCharAngle, xlattr::kCharAngle},
+                           {xlSetPageRotationR32, xlop::kSetPageRotation, xlattr::kPageAngle},
+                           {xlSetCharBoldValue, xlop::kSetCharBoldValue, xlattr::kCharBoldValue},
+                           {xlSetMiterLimitR32, xlop::kSetMiterLimit, xlattr::kMiterLength},
+                           {xlSetPenWidthR32, xlop::kSetPenWidth, xlattr::kPenWidth},
+                           {xlSetBrushSourceGray, xlop::kSetBrushSource, xlattr::kGrayLevel},
+                           {xlSetPenSourceGray, xlop::kSetPenSource, xlattr::kGrayLevel}});
 }
 
 // Operators whose one attribute is a ubyte_array.
 void addByteArrayCases(Cases& cases) {
     const std::vector<std::tuple<void (*)(XLStream*, const uint8_t*, size_t), uint8_t, uint8_t>> list = {
-        {xlComment, 0x47, 0x81}, {xlEchoComment, 0x4A, 0x81}, {xlQuery, 0x4B, 0x8A},
-        {xlBeginChar, 0x52, 0xA8}, {xlRemoveFont, 0x55, 0xA8}, {xlBeginStream, 0x5B, 0x8B},
-        {xlSetCharSubMode, 0x81, 0xAC}};
+        {xlComment, xlop::kComment, xlattr::kCommentData},
+        {xlEchoComment, xlop::kEchoComment, xlattr::kCommentData},
+        {xlQuery, xlop::kQuery, xlattr::kQueryKey},
+        {xlBeginChar, xlop::kBeginChar, xlattr::kFontName},
+        {xlRemoveFont, xlop::kRemoveFont, xlattr::kFontName},
+        {xlBeginStream, xlop::kBeginStream, xlattr::kStreamName},
+        {xlSetCharSubMode, xlop::kSetCharSubMode, xlattr::kCharSubModeArray}};
     for (const auto& [fn, code, id] : list)
         cases.push_back({"Bytes" + std::to_string(code), [fn = fn, code = code, id = id](Rand& r) {
             const std::vector<uint8_t> bytes = r.bytes(300);
             return OperatorSample{[=](XLStream* s) { fn(s, bytes.data(), bytes.size()); },
-                                  op(code, {attr(id, kUByteArray, elementsOf(bytes))})};
+                                  op(code, {attr(id, xltype::kUByteArray, elementsOf(bytes))})};
         }});
 }
 
@@ -296,35 +340,37 @@ void addSessionCases(Cases& cases) {
     cases.push_back({"BeginSession", [](Rand& r) {
         const uint16_t x = r.u16(), y = r.u16();
         const uint8_t m = r.u8();
-        return OperatorSample{[=](XLStream* s) { xlBeginSession(s, x, y, m); },
-                              op(0x41, {attr(0x89, kUInt16XY, {double(x), double(y)}),
-                                        attr(0x86, kUByte, {double(m)})})};
+        return OperatorSample{
+            [=](XLStream* s) { xlBeginSession(s, x, y, m); },
+            op(xlop::kBeginSession, {attr(xlattr::kUnitsPerMeasure, xltype::kUInt16XY, {double(x), double(y)}),
+                                     attr(xlattr::kMeasure, xltype::kUByte, {double(m)})})};
     }});
     cases.push_back({"BeginSessionErrorReport", [](Rand& r) {
         const uint16_t x = r.u16(), y = r.u16();
         const uint8_t m = r.u8(), e = r.u8();
-        return OperatorSample{[=](XLStream* s) { xlBeginSessionErrorReport(s, x, y, m, e); },
-                              op(0x41, {attr(0x89, kUInt16XY, {double(x), double(y)}),
-                                        attr(0x86, kUByte, {double(m)}),
-                                        attr(0x8F, kUByte, {double(e)})})};
+        return OperatorSample{
+            [=](XLStream* s) { xlBeginSessionErrorReport(s, x, y, m, e); },
+            op(xlop::kBeginSession, {attr(xlattr::kUnitsPerMeasure, xltype::kUInt16XY, {double(x), double(y)}),
+                                     attr(xlattr::kMeasure, xltype::kUByte, {double(m)}),
+                                     attr(xlattr::kErrorReport, xltype::kUByte, {double(e)})})};
     }});
     cases.push_back({"EndPageCopiesSource", [](Rand& r) {
         const uint16_t copies = r.u16();
         const uint8_t source = r.u8();
         return OperatorSample{[=](XLStream* s) { xlEndPageCopiesSource(s, copies, source); },
-                              op(0x44, {attr(0x31, kUInt16, {double(copies)}),
-                                        attr(0x26, kUByte, {double(source)})})};
+                              op(xlop::kEndPage, {attr(xlattr::kPageCopies, xltype::kUInt16, {double(copies)}),
+                                                  attr(xlattr::kMediaSource, xltype::kUByte, {double(source)})})};
     }});
     cases.push_back({"OpenDataSourceDataOrg", [](Rand& r) {
         const uint8_t type = r.u8(), org = r.u8();
         return OperatorSample{[=](XLStream* s) { xlOpenDataSourceDataOrg(s, type, org); },
-                              op(0x48, {attr(0x88, kUByte, {double(type)}),
-                                        attr(0x82, kUByte, {double(org)})})};
+                              op(xlop::kOpenDataSource, {attr(xlattr::kSourceType, xltype::kUByte, {double(type)}),
+                                                         attr(xlattr::kDataOrg, xltype::kUByte, {double(org)})})};
     }});
     cases.push_back({"PassThrough", [](Rand& r) {
         const std::vector<uint8_t> data = r.bytes(400);
         return OperatorSample{[=](XLStream* s) { xlPassThrough(s, data.data(), data.size()); },
-                              opWithData(0xBF, {}, data)};
+                              opWithData(xlop::kPassThrough, {}, data)};
     }});
 }
 
@@ -332,35 +378,43 @@ void addPageCases(Cases& cases) {
     cases.push_back({"BeginPage", [](Rand& r) {
         const uint8_t o = r.u8(), size = r.u8();
         return OperatorSample{[=](XLStream* s) { xlBeginPage(s, o, size); },
-                              op(0x43, {attr(0x28, kUByte, {double(o)}), attr(0x25, kUByte, {double(size)})})};
+                              op(xlop::kBeginPage, {attr(xlattr::kOrientation, xltype::kUByte, {double(o)}),
+                                                    attr(xlattr::kMediaSize, xltype::kUByte, {double(size)})})};
     }});
     cases.push_back({"BeginPageSource", [](Rand& r) {
         const uint8_t o = r.u8(), size = r.u8(), source = r.u8();
         return OperatorSample{[=](XLStream* s) { xlBeginPageSource(s, o, size, source); },
-                              op(0x43, {attr(0x28, kUByte, {double(o)}), attr(0x25, kUByte, {double(size)}),
-                                        attr(0x26, kUByte, {double(source)})})};
+                              op(xlop::kBeginPage, {attr(xlattr::kOrientation, xltype::kUByte, {double(o)}),
+                                                    attr(xlattr::kMediaSize, xltype::kUByte, {double(size)}),
+                                                    attr(xlattr::kMediaSource, xltype::kUByte, {double(source)})})};
     }});
     cases.push_back({"BeginPageTypeSource", [](Rand& r) {
         const uint8_t o = r.u8(), size = r.u8(), source = r.u8();
         const std::vector<uint8_t> type = r.bytes(20);
-        return OperatorSample{
-            [=](XLStream* s) { xlBeginPageTypeSource(s, o, size, type.data(), type.size(), source); },
-            op(0x43, {attr(0x28, kUByte, {double(o)}), attr(0x25, kUByte, {double(size)}),
-                      attr(0x27, kUByteArray, elementsOf(type)), attr(0x26, kUByte, {double(source)})})};
+        return OperatorSample{[=](XLStream* s) { xlBeginPageTypeSource(s, o, size, type.data(), type.size(), source); },
+                              op(xlop::kBeginPage, {attr(xlattr::kOrientation, xltype::kUByte, {double(o)}),
+                                                    attr(xlattr::kMediaSize, xltype::kUByte, {double(size)}),
+                                                    attr(xlattr::kMediaType, xltype::kUByteArray, elementsOf(type)),
+                                                    attr(xlattr::kMediaSource, xltype::kUByte, {double(source)})})};
     }});
     cases.push_back({"BeginPageCustom", [](Rand& r) {
         const uint8_t o = r.u8(), units = r.u8();
         const uint16_t w = r.u16(), h = r.u16();
-        return OperatorSample{[=](XLStream* s) { xlBeginPageCustom(s, o, w, h, units); },
-                              op(0x43, {attr(0x28, kUByte, {double(o)}), attr(0x2F, kUInt16XY, {double(w), double(h)}),
-                                        attr(0x30, kUByte, {double(units)})})};
+        return OperatorSample{
+            [=](XLStream* s) { xlBeginPageCustom(s, o, w, h, units); },
+            op(xlop::kBeginPage, {attr(xlattr::kOrientation, xltype::kUByte, {double(o)}),
+                                  attr(xlattr::kCustomMediaSize, xltype::kUInt16XY, {double(w), double(h)}),
+                                  attr(xlattr::kCustomMediaSizeUnits, xltype::kUByte, {double(units)})})};
     }});
     cases.push_back({"BeginPageCustomSource", [](Rand& r) {
         const uint8_t o = r.u8(), units = r.u8(), source = r.u8();
         const uint16_t w = r.u16(), h = r.u16();
-        return OperatorSample{[=](XLStream* s) { xlBeginPageCustomSource(s, o, w, h, units, source); },
-                              op(0x43, {attr(0x28, kUByte, {double(o)}), attr(0x2F, kUInt16XY, {double(w), double(h)}),
-                                        attr(0x30, kUByte, {double(units)}), attr(0x26, kUByte, {double(source)})})};
+        return OperatorSample{
+            [=](XLStream* s) { xlBeginPageCustomSource(s, o, w, h, units, source); },
+            op(xlop::kBeginPage, {attr(xlattr::kOrientation, xltype::kUByte, {double(o)}),
+                                  attr(xlattr::kCustomMediaSize, xltype::kUInt16XY, {double(w), double(h)}),
+                                  attr(xlattr::kCustomMediaSizeUnits, xltype::kUByte, {double(units)}),
+                                  attr(xlattr::kMediaSource, xltype::kUByte, {double(source)})})};
     }});
     cases.push_back({"BeginPageCustomTypeSource", [](Rand& r) {
         const uint8_t o = r.u8(), units = r.u8(), source = r.u8();
@@ -368,9 +422,11 @@ void addPageCases(Cases& cases) {
         const std::vector<uint8_t> type = r.bytes(20);
         return OperatorSample{
             [=](XLStream* s) { xlBeginPageCustomTypeSource(s, o, w, h, units, type.data(), type.size(), source); },
-            op(0x43, {attr(0x28, kUByte, {double(o)}), attr(0x2F, kUInt16XY, {double(w), double(h)}),
-                      attr(0x30, kUByte, {double(units)}), attr(0x27, kUByteArray, elementsOf(type)),
-                      attr(0x26, kUByte, {double(source)})})};
+            op(xlop::kBeginPage, {attr(xlattr::kOrientation, xltype::kUByte, {double(o)}),
+                                  attr(xlattr::kCustomMediaSize, xltype::kUInt16XY, {double(w), double(h)}),
+                                  attr(xlattr::kCustomMediaSizeUnits, xltype::kUByte, {double(units)}),
+                                  attr(xlattr::kMediaType, xltype::kUByteArray, elementsOf(type)),
+                                  attr(xlattr::kMediaSource, xltype::kUByte, {double(source)})})};
     }});
 }
 
@@ -378,42 +434,50 @@ void addFontCases(Cases& cases) {
     cases.push_back({"BeginFontHeader", [](Rand& r) {
         const std::vector<uint8_t> name = r.bytes(20);
         const uint8_t format = r.u8();
-        return OperatorSample{[=](XLStream* s) { xlBeginFontHeader(s, name.data(), name.size(), format); },
-                              op(0x4F, {attr(0xA8, kUByteArray, elementsOf(name)), attr(0xA9, kUByte, {double(format)})})};
+        return OperatorSample{
+            [=](XLStream* s) { xlBeginFontHeader(s, name.data(), name.size(), format); },
+            op(xlop::kBeginFontHeader, {attr(xlattr::kFontName, xltype::kUByteArray, elementsOf(name)),
+                                        attr(xlattr::kFontFormat, xltype::kUByte, {double(format)})})};
     }});
     cases.push_back({"ReadChar", [](Rand& r) {
         const uint16_t code = r.u16();
         const uint32_t size = r.u32();
         return OperatorSample{[=](XLStream* s) { xlReadChar(s, code, size); },
-                              op(0x53, {attr(0xA2, kUInt16, {double(code)}), attr(0xA3, kUInt32, {double(size)})})};
+                              op(xlop::kReadChar, {attr(xlattr::kCharCode, xltype::kUInt16, {double(code)}),
+                                                   attr(xlattr::kCharDataSize, xltype::kUInt32, {double(size)})})};
     }});
     cases.push_back({"SetFont", [](Rand& r) {
         const std::vector<uint8_t> name = r.bytes(20);
         const float size = r.r32();
         const uint16_t symbols = r.u16();
         return OperatorSample{[=](XLStream* s) { xlSetFont(s, name.data(), name.size(), size, symbols); },
-                              op(0x6F, {attr(0xA8, kUByteArray, elementsOf(name)), attr(0xA6, kReal32, {double(size)}),
-                                        attr(0xAA, kUInt16, {double(symbols)})})};
+                              op(xlop::kSetFont, {attr(xlattr::kFontName, xltype::kUByteArray, elementsOf(name)),
+                                                  attr(xlattr::kCharSize, xltype::kReal32, {double(size)}),
+                                                  attr(xlattr::kSymbolSet, xltype::kUInt16, {double(symbols)})})};
     }});
     cases.push_back({"SetCharScale", [](Rand& r) {
         const float x = r.r32(), y = r.r32();
-        return OperatorSample{[=](XLStream* s) { xlSetCharScale(s, x, y); },
-                              op(0x65, {attr(0xA4, kReal32XY, {double(x), double(y)})})};
+        return OperatorSample{
+            [=](XLStream* s) { xlSetCharScale(s, x, y); },
+            op(xlop::kSetCharScale, {attr(xlattr::kCharScale, xltype::kReal32XY, {double(x), double(y)})})};
     }});
     cases.push_back({"SetCharShearS16", [](Rand& r) {
         const int16_t x = r.s16(), y = r.s16();
-        return OperatorSample{[=](XLStream* s) { xlSetCharShearS16(s, x, y); },
-                              op(0x66, {attr(0xA5, 0xD3, {double(x), double(y)})})};
+        return OperatorSample{
+            [=](XLStream* s) { xlSetCharShearS16(s, x, y); },
+            op(xlop::kSetCharShear, {attr(xlattr::kCharShear, xltype::kSInt16XY, {double(x), double(y)})})};
     }});
     cases.push_back({"SetCharShearR32", [](Rand& r) {
         const float x = r.r32(), y = r.r32();
-        return OperatorSample{[=](XLStream* s) { xlSetCharShearR32(s, x, y); },
-                              op(0x66, {attr(0xA5, kReal32XY, {double(x), double(y)})})};
+        return OperatorSample{
+            [=](XLStream* s) { xlSetCharShearR32(s, x, y); },
+            op(xlop::kSetCharShear, {attr(xlattr::kCharShear, xltype::kReal32XY, {double(x), double(y)})})};
     }});
     cases.push_back({"SetPageScale", [](Rand& r) {
         const float x = r.r32(), y = r.r32();
-        return OperatorSample{[=](XLStream* s) { xlSetPageScale(s, x, y); },
-                              op(0x77, {attr(0x2B, kReal32XY, {double(x), double(y)})})};
+        return OperatorSample{
+            [=](XLStream* s) { xlSetPageScale(s, x, y); },
+            op(xlop::kSetPageScale, {attr(xlattr::kPageScale, xltype::kReal32XY, {double(x), double(y)})})};
     }});
 }
 
@@ -431,8 +495,8 @@ std::vector<int16_t> drawSpacing(Rand& r, size_t count) {
 XLAttr loneSpacingAttr(uint8_t id, const std::vector<int16_t>& spacing) {
     for (const int16_t v : spacing)
         if (v < 0 || v > 255)
-            return attr(id, kSInt16Array, elementsOf(spacing));
-    return attr(id, kUByteArray, elementsOf(spacing));
+            return attr(id, xltype::kSInt16Array, elementsOf(spacing));
+    return attr(id, xltype::kUByteArray, elementsOf(spacing));
 }
 
 template <class Code>
@@ -455,32 +519,35 @@ void addTextCases(Cases& cases, const std::string& name, uint8_t code, uint8_t t
     cases.push_back({name, [=](Rand& r) {
         const auto text = drawText(r);
         return OperatorSample{[=](XLStream* s) { f.plain(s, text.data(), text.size()); },
-                              op(code, {attr(0xAB, textTag, elementsOf(text))})};
+                              op(code, {attr(xlattr::kTextData, textTag, elementsOf(text))})};
     }});
-    for (const uint8_t id : {uint8_t{0xAF}, uint8_t{0xB0}})
-        cases.push_back({name + (id == 0xAF ? "X" : "Y"), [=](Rand& r) {
-            const auto text = drawText(r);
-            const auto spacing = drawSpacing(r, text.size());
-            const auto fn = id == 0xAF ? f.x : f.y;
-            return OperatorSample{[=](XLStream* s) { fn(s, text.data(), spacing.data(), text.size()); },
-                                  op(code, {attr(0xAB, textTag, elementsOf(text)), loneSpacingAttr(id, spacing)})};
-        }});
+    for (const uint8_t id : {uint8_t{xlattr::kXSpacingData}, uint8_t{xlattr::kYSpacingData}})
+        cases.push_back(
+            {name + (id == xlattr::kXSpacingData ? "X" : "Y"), [=](Rand& r) {
+                 const auto text = drawText(r);
+                 const auto spacing = drawSpacing(r, text.size());
+                 const auto fn = id == xlattr::kXSpacingData ? f.x : f.y;
+                 return OperatorSample{
+                     [=](XLStream* s) { fn(s, text.data(), spacing.data(), text.size()); },
+                     op(code, {attr(xlattr::kTextData, textTag, elementsOf(text)), loneSpacingAttr(id, spacing)})};
+             }});
     cases.push_back({name + "XY", [=](Rand& r) {
         const auto text = drawText(r);
         const auto x = drawSpacing(r, text.size()), y = drawSpacing(r, text.size());
         return OperatorSample{[=](XLStream* s) { f.xy(s, text.data(), x.data(), y.data(), text.size()); },
-                              op(code, {attr(0xAB, textTag, elementsOf(text)), attr(0xAF, kSInt16Array, elementsOf(x)),
-                                        attr(0xB0, kSInt16Array, elementsOf(y))})};
+                              op(code, {attr(xlattr::kTextData, textTag, elementsOf(text)),
+                                        attr(xlattr::kXSpacingData, xltype::kSInt16Array, elementsOf(x)),
+                                        attr(xlattr::kYSpacingData, xltype::kSInt16Array, elementsOf(y))})};
     }});
 }
 
 void addAllTextCases(Cases& cases) {
-    addTextCases<uint8_t>(cases, "Text", 0xA8, kUByteArray, {xlText, xlTextX, xlTextY, xlTextXY});
-    addTextCases<uint16_t>(cases, "TextWide", 0xA8, kUInt16Array,
+    addTextCases<uint8_t>(cases, "Text", xlop::kText, xltype::kUByteArray, {xlText, xlTextX, xlTextY, xlTextXY});
+    addTextCases<uint16_t>(cases, "TextWide", xlop::kText, xltype::kUInt16Array,
                            {xlTextWide, xlTextWideX, xlTextWideY, xlTextWideXY});
-    addTextCases<uint8_t>(cases, "TextPath", 0xA9, kUByteArray,
+    addTextCases<uint8_t>(cases, "TextPath", xlop::kTextPath, xltype::kUByteArray,
                           {xlTextPath, xlTextPathX, xlTextPathY, xlTextPathXY});
-    addTextCases<uint16_t>(cases, "TextPathWide", 0xA9, kUInt16Array,
+    addTextCases<uint16_t>(cases, "TextPathWide", xlop::kTextPath, xltype::kUInt16Array,
                            {xlTextPathWide, xlTextPathWideX, xlTextPathWideY, xlTextPathWideXY});
 }
 
@@ -499,23 +566,26 @@ void addSourceCases(Cases& cases, const std::string& name, SourceFunctions f) {
         const uint16_t w = r.u16(), h = r.u16();
         const int16_t id = r.s16();
         return OperatorSample{[=](XLStream* s) { f.patternSize(s, w, h, id); },
-                              op(f.code, {attr(0x0D, kUInt16XY, {double(w), double(h)}), attr(0x08, kSInt16, {double(id)})})};
+                              op(f.code, {attr(xlattr::kNewDestinationSize, xltype::kUInt16XY, {double(w), double(h)}),
+                                          attr(xlattr::kPatternSelectID, xltype::kSInt16, {double(id)})})};
     }});
     cases.push_back({name + "RGB", [f](Rand& r) {
         const std::array<float, 3> rgb = {r.r32(), r.r32(), r.r32()};
         return OperatorSample{[=](XLStream* s) { f.rgb(s, rgb.data()); },
-                              op(f.code, {attr(0x0B, kReal32Array, {rgb[0], rgb[1], rgb[2]})})};
+                              op(f.code, {attr(xlattr::kRGBColor, xltype::kReal32Array, {rgb[0], rgb[1], rgb[2]})})};
     }});
     cases.push_back({name + "RGBByte", [f](Rand& r) {
         const std::array<uint8_t, 3> rgb = {r.u8(), r.u8(), r.u8()};
         return OperatorSample{[=](XLStream* s) { f.rgbBytes(s, rgb.data()); },
-                              op(f.code, {attr(0x0B, kUByteArray, {double(rgb[0]), double(rgb[1]), double(rgb[2])})})};
+                              op(f.code, {attr(xlattr::kRGBColor, xltype::kUByteArray,
+                                               {double(rgb[0]), double(rgb[1]), double(rgb[2])})})};
     }});
     cases.push_back({name + "Primary", [f](Rand& r) {
         const uint8_t depth = r.u8();
         const std::vector<uint8_t> primaries = r.bytes(4);
         return OperatorSample{[=](XLStream* s) { f.primary(s, depth, primaries.data(), primaries.size()); },
-                              op(f.code, {attr(0x0F, kUByte, {double(depth)}), attr(0x0E, kUByteArray, elementsOf(primaries))})};
+                              op(f.code, {attr(xlattr::kPrimaryDepth, xltype::kUByte, {double(depth)}),
+                                          attr(xlattr::kPrimaryArray, xltype::kUByteArray, elementsOf(primaries))})};
     }});
 }
 
@@ -527,70 +597,91 @@ std::vector<float> drawReals(Rand& r, size_t count) {
 }
 
 void addPaintCases(Cases& cases) {
-    addSourceCases(cases, "Brush", {0x63, xlSetBrushSourcePatternSize, xlSetBrushSourceRGB,
-                                    xlSetBrushSourceRGBByte, xlSetBrushSourcePrimary});
-    addSourceCases(cases, "Pen", {0x79, xlSetPenSourcePatternSize, xlSetPenSourceRGB,
-                                  xlSetPenSourceRGBByte, xlSetPenSourcePrimary});
+    addSourceCases(cases, "Brush",
+                   {xlop::kSetBrushSource, xlSetBrushSourcePatternSize, xlSetBrushSourceRGB, xlSetBrushSourceRGBByte,
+                    xlSetBrushSourcePrimary});
+    addSourceCases(cases, "Pen",
+                   {xlop::kSetPenSource, xlSetPenSourcePatternSize, xlSetPenSourceRGB, xlSetPenSourceRGBByte,
+                    xlSetPenSourcePrimary});
     cases.push_back({"SetColorSpacePalette", [](Rand& r) {
         const uint8_t space = r.u8(), depth = r.u8();
         const std::vector<uint8_t> palette = r.bytes(768);
-        return OperatorSample{[=](XLStream* s) { xlSetColorSpacePalette(s, space, depth, palette.data(), palette.size()); },
-                              op(0x6A, {attr(0x03, kUByte, {double(space)}), attr(0x02, kUByte, {double(depth)}),
-                                        attr(0x06, kUByteArray, elementsOf(palette))})};
+        return OperatorSample{
+            [=](XLStream* s) { xlSetColorSpacePalette(s, space, depth, palette.data(), palette.size()); },
+            op(xlop::kSetColorSpace, {attr(xlattr::kColorSpace, xltype::kUByte, {double(space)}),
+                                      attr(xlattr::kPaletteDepth, xltype::kUByte, {double(depth)}),
+                                      attr(xlattr::kPaletteData, xltype::kUByteArray, elementsOf(palette))})};
     }});
     cases.push_back({"SetColorSpaceColorimetric", [](Rand& r) {
         const uint8_t space = r.u8();
         const auto xy = drawReals(r, 6), white = drawReals(r, 2), minMax = drawReals(r, 6), gamma = drawReals(r, 6);
         return OperatorSample{
-            [=](XLStream* s) { xlSetColorSpaceColorimetric(s, space, xy.data(), white.data(), minMax.data(), gamma.data()); },
-            op(0x6A, {attr(0x11, kUByte, {double(space)}), attr(0x12, kReal32Array, elementsOf(xy)),
-                      attr(0x13, kReal32Array, elementsOf(white)), attr(0x14, kReal32Array, elementsOf(minMax)),
-                      attr(0x15, kReal32Array, elementsOf(gamma))})};
+            [=](XLStream* s) {
+                xlSetColorSpaceColorimetric(s, space, xy.data(), white.data(), minMax.data(), gamma.data());
+            },
+            op(xlop::kSetColorSpace, {attr(xlattr::kColorimetricColorSpace, xltype::kUByte, {double(space)}),
+                                      attr(xlattr::kXYChromaticities, xltype::kReal32Array, elementsOf(xy)),
+                                      attr(xlattr::kWhiteReferencePoint, xltype::kReal32Array, elementsOf(white)),
+                                      attr(xlattr::kCRGBMinMax, xltype::kReal32Array, elementsOf(minMax)),
+                                      attr(xlattr::kGammaGain, xltype::kReal32Array, elementsOf(gamma))})};
     }});
     using Three = void (*)(XLStream*, uint8_t, uint8_t, uint8_t);
-    for (const auto& [fn, code] : {std::pair<Three, uint8_t>{xlSetHalftoneMethodObjects, 0x6D},
-                                   {xlSetNeutralAxis, 0x7E}, {xlSetAdaptiveHalftoning, 0x94}})
+    for (const auto& [fn, code] : {std::pair<Three, uint8_t>{xlSetHalftoneMethodObjects, xlop::kSetHalftoneMethod},
+                                   {xlSetNeutralAxis, xlop::kSetNeutralAxis},
+                                   {xlSetAdaptiveHalftoning, xlop::kSetAdaptiveHalftoning}})
         cases.push_back({"Objects" + std::to_string(code), [fn = fn, code = code](Rand& r) {
             const uint8_t t = r.u8(), v = r.u8(), ra = r.u8();
             return OperatorSample{[=](XLStream* s) { fn(s, t, v, ra); },
-                                  op(code, {attr(0x1E, kUByte, {double(t)}), attr(0x1F, kUByte, {double(v)}),
-                                            attr(0x20, kUByte, {double(ra)})})};
+                                  op(code, {attr(xlattr::kTextObjects, xltype::kUByte, {double(t)}),
+                                            attr(xlattr::kVectorObjects, xltype::kUByte, {double(v)}),
+                                            attr(xlattr::kRasterObjects, xltype::kUByte, {double(ra)})})};
         }});
     cases.push_back({"SetHalftoneMethodObjectsOrigin", [](Rand& r) {
         const uint8_t t = r.u8(), v = r.u8(), ra = r.u8();
         const uint16_t x = r.u16(), y = r.u16();
-        return OperatorSample{[=](XLStream* s) { xlSetHalftoneMethodObjectsOrigin(s, t, v, ra, x, y); },
-                              op(0x6D, {attr(0x1E, kUByte, {double(t)}), attr(0x1F, kUByte, {double(v)}),
-                                        attr(0x20, kUByte, {double(ra)}), attr(0x23, kUInt16XY, {double(x), double(y)})})};
+        return OperatorSample{
+            [=](XLStream* s) { xlSetHalftoneMethodObjectsOrigin(s, t, v, ra, x, y); },
+            op(xlop::kSetHalftoneMethod, {attr(xlattr::kTextObjects, xltype::kUByte, {double(t)}),
+                                          attr(xlattr::kVectorObjects, xltype::kUByte, {double(v)}),
+                                          attr(xlattr::kRasterObjects, xltype::kUByte, {double(ra)}),
+                                          attr(xlattr::kDitherOrigin, xltype::kUInt16XY, {double(x), double(y)})})};
     }});
     cases.push_back({"SetHalftoneMethodDither", [](Rand& r) {
         const uint16_t w = r.u16(), h = r.u16();
         const uint8_t depth = r.u8(), type = r.u8();
-        return OperatorSample{[=](XLStream* s) { xlSetHalftoneMethodDither(s, w, h, depth, type); },
-                              op(0x6D, {attr(0x32, kUInt16XY, {double(w), double(h)}), attr(0x33, kUByte, {double(depth)}),
-                                        attr(0x22, kUByte, {double(type)})})};
+        return OperatorSample{
+            [=](XLStream* s) { xlSetHalftoneMethodDither(s, w, h, depth, type); },
+            op(xlop::kSetHalftoneMethod, {attr(xlattr::kDitherMatrixSize, xltype::kUInt16XY, {double(w), double(h)}),
+                                          attr(xlattr::kDitherMatrixDepth, xltype::kUByte, {double(depth)}),
+                                          attr(xlattr::kDitherMatrixDataType, xltype::kUByte, {double(type)})})};
     }});
     cases.push_back({"SetHalftoneMethodDitherOrigin", [](Rand& r) {
         const uint16_t w = r.u16(), h = r.u16(), x = r.u16(), y = r.u16();
         const uint8_t depth = r.u8(), type = r.u8();
-        return OperatorSample{[=](XLStream* s) { xlSetHalftoneMethodDitherOrigin(s, w, h, depth, type, x, y); },
-                              op(0x6D, {attr(0x32, kUInt16XY, {double(w), double(h)}), attr(0x33, kUByte, {double(depth)}),
-                                        attr(0x22, kUByte, {double(type)}), attr(0x23, kUInt16XY, {double(x), double(y)})})};
+        return OperatorSample{
+            [=](XLStream* s) { xlSetHalftoneMethodDitherOrigin(s, w, h, depth, type, x, y); },
+            op(xlop::kSetHalftoneMethod, {attr(xlattr::kDitherMatrixSize, xltype::kUInt16XY, {double(w), double(h)}),
+                                          attr(xlattr::kDitherMatrixDepth, xltype::kUByte, {double(depth)}),
+                                          attr(xlattr::kDitherMatrixDataType, xltype::kUByte, {double(type)}),
+                                          attr(xlattr::kDitherOrigin, xltype::kUInt16XY, {double(x), double(y)})})};
     }});
     cases.push_back({"SetLineDash", [](Rand& r) {
         std::vector<uint16_t> dashes(r.below(10));
         for (uint16_t& d : dashes)
             d = r.u16();
-        return OperatorSample{[=](XLStream* s) { xlSetLineDash(s, dashes.data(), dashes.size()); },
-                              op(0x70, {attr(0x4A, kUInt16Array, elementsOf(dashes))})};
+        return OperatorSample{
+            [=](XLStream* s) { xlSetLineDash(s, dashes.data(), dashes.size()); },
+            op(xlop::kSetLineDash, {attr(xlattr::kLineDashStyle, xltype::kUInt16Array, elementsOf(dashes))})};
     }});
     cases.push_back({"SetLineDashOffset", [](Rand& r) {
         std::vector<uint16_t> dashes(r.below(10));
         for (uint16_t& d : dashes)
             d = r.u16();
         const uint16_t offset = r.u16();
-        return OperatorSample{[=](XLStream* s) { xlSetLineDashOffset(s, dashes.data(), dashes.size(), offset); },
-                              op(0x70, {attr(0x4A, kUInt16Array, elementsOf(dashes)), attr(0x43, kUInt16, {double(offset)})})};
+        return OperatorSample{
+            [=](XLStream* s) { xlSetLineDashOffset(s, dashes.data(), dashes.size(), offset); },
+            op(xlop::kSetLineDash, {attr(xlattr::kLineDashStyle, xltype::kUInt16Array, elementsOf(dashes)),
+                                    attr(xlattr::kDashOffset, xltype::kUInt16, {double(offset)})})};
     }});
 }
 
@@ -598,46 +689,50 @@ void addPaintCases(Cases& cases) {
 
 std::vector<XLAttr> imageAttrs(uint8_t sizeTag, uint8_t destTag, uint8_t mapping, uint8_t depth,
                                double w, double h, double dw, double dh) {
-    return {attr(0x64, kUByte, {double(mapping)}), attr(0x62, kUByte, {double(depth)}),
-            attr(0x6C, sizeTag, {w}), attr(0x6B, sizeTag, {h}), attr(0x67, destTag, {dw, dh})};
+    return {attr(xlattr::kColorMapping, xltype::kUByte, {double(mapping)}),
+            attr(xlattr::kColorDepth, xltype::kUByte, {double(depth)}), attr(xlattr::kSourceWidth, sizeTag, {w}),
+            attr(xlattr::kSourceHeight, sizeTag, {h}), attr(xlattr::kDestinationSize, destTag, {dw, dh})};
 }
 
 void addImageCases(Cases& cases) {
     cases.push_back({"BeginImageU16", [](Rand& r) {
         const uint8_t m = r.u8(), d = r.u8();
         const uint16_t w = r.u16(), h = r.u16(), dw = r.u16(), dh = r.u16();
-        return OperatorSample{[=](XLStream* s) { xlBeginImageU16(s, m, d, w, h, dw, dh); },
-                              op(0xB0, imageAttrs(kUInt16, kUInt16XY, m, d, w, h, dw, dh))};
+        return OperatorSample{
+            [=](XLStream* s) { xlBeginImageU16(s, m, d, w, h, dw, dh); },
+            op(xlop::kBeginImage, imageAttrs(xltype::kUInt16, xltype::kUInt16XY, m, d, w, h, dw, dh))};
     }});
     cases.push_back({"BeginImageU32", [](Rand& r) {
         const uint8_t m = r.u8(), d = r.u8();
         const uint32_t w = r.u32(), h = r.u32();
         const uint16_t dw = r.u16(), dh = r.u16();
-        return OperatorSample{[=](XLStream* s) { xlBeginImageU32(s, m, d, w, h, dw, dh); },
-                              op(0xB0, imageAttrs(kUInt32, kUInt16XY, m, d, w, h, dw, dh))};
+        return OperatorSample{
+            [=](XLStream* s) { xlBeginImageU32(s, m, d, w, h, dw, dh); },
+            op(xlop::kBeginImage, imageAttrs(xltype::kUInt32, xltype::kUInt16XY, m, d, w, h, dw, dh))};
     }});
     cases.push_back({"BeginRastPatternU16", [](Rand& r) {
         const uint8_t m = r.u8(), d = r.u8(), persistence = r.u8();
         const uint16_t w = r.u16(), h = r.u16(), dw = r.u16(), dh = r.u16();
         const int16_t id = r.s16();
-        auto attributes = imageAttrs(kUInt16, kUInt16XY, m, d, w, h, dw, dh);
-        attributes.push_back(attr(0x69, kSInt16, {double(id)}));
-        attributes.push_back(attr(0x68, kUByte, {double(persistence)}));
+        auto attributes = imageAttrs(xltype::kUInt16, xltype::kUInt16XY, m, d, w, h, dw, dh);
+        attributes.push_back(attr(xlattr::kPatternDefineID, xltype::kSInt16, {double(id)}));
+        attributes.push_back(attr(xlattr::kPatternPersistence, xltype::kUByte, {double(persistence)}));
         return OperatorSample{[=](XLStream* s) { xlBeginRastPatternU16(s, m, d, w, h, dw, dh, id, persistence); },
-                              op(0xB3, attributes)};
+                              op(xlop::kBeginRastPattern, attributes)};
     }});
     cases.push_back({"BeginRastPatternU32", [](Rand& r) {
         const uint8_t m = r.u8(), d = r.u8();
         const uint32_t w = r.u32(), h = r.u32(), dw = r.u32(), dh = r.u32();
         const int16_t id = r.s16();
-        auto attributes = imageAttrs(kUInt32, kUInt32XY, m, d, w, h, dw, dh);
-        attributes.push_back(attr(0x69, kSInt16, {double(id)}));
+        auto attributes = imageAttrs(xltype::kUInt32, xltype::kUInt32XY, m, d, w, h, dw, dh);
+        attributes.push_back(attr(xlattr::kPatternDefineID, xltype::kSInt16, {double(id)}));
         return OperatorSample{[=](XLStream* s) { xlBeginRastPatternU32(s, m, d, w, h, dw, dh, id); },
-                              op(0xB3, attributes)};
+                              op(xlop::kBeginRastPattern, attributes)};
     }});
     using Block16 = void (*)(XLStream*, uint16_t, uint16_t, uint8_t);
     using Block32 = void (*)(XLStream*, uint32_t, uint32_t, uint8_t);
-    for (const auto& [fn, code] : {std::pair<Block16, uint8_t>{xlReadImageU16, 0xB1}, {xlReadRastPatternU16, 0xB4}})
+    for (const auto& [fn, code] : {std::pair<Block16, uint8_t>{xlReadImageU16, xlop::kReadImage},
+                                   {xlReadRastPatternU16, xlop::kReadRastPattern}})
         cases.push_back({"Block16." + std::to_string(code), [fn = fn, code = code](Rand& r) {
             const uint16_t start = r.u16(), height = r.u16();
             const uint8_t mode = r.u8();
@@ -647,23 +742,30 @@ void addImageCases(Cases& cases) {
                                       xlDataLength(s, data.size());
                                       xlRawBytes(s, data.data(), data.size());
                                   },
-                                  opWithData(code, {attr(0x6D, kUInt16, {double(start)}), attr(0x63, kUInt16, {double(height)}),
-                                                    attr(0x65, kUByte, {double(mode)})}, data)};
+                                  opWithData(code,
+                                             {attr(xlattr::kStartLine, xltype::kUInt16, {double(start)}),
+                                              attr(xlattr::kBlockHeight, xltype::kUInt16, {double(height)}),
+                                              attr(xlattr::kCompressMode, xltype::kUByte, {double(mode)})},
+                                             data)};
         }});
-    for (const auto& [fn, code] : {std::pair<Block32, uint8_t>{xlReadImageU32, 0xB1}, {xlReadRastPatternU32, 0xB4}})
+    for (const auto& [fn, code] : {std::pair<Block32, uint8_t>{xlReadImageU32, xlop::kReadImage},
+                                   {xlReadRastPatternU32, xlop::kReadRastPattern}})
         cases.push_back({"Block32." + std::to_string(code), [fn = fn, code = code](Rand& r) {
             const uint32_t start = r.u32(), height = r.u32();
             const uint8_t mode = r.u8();
             return OperatorSample{[=](XLStream* s) { fn(s, start, height, mode); },
-                                  op(code, {attr(0x6D, kUInt32, {double(start)}), attr(0x63, kUInt32, {double(height)}),
-                                            attr(0x65, kUByte, {double(mode)})})};
+                                  op(code, {attr(xlattr::kStartLine, xltype::kUInt32, {double(start)}),
+                                            attr(xlattr::kBlockHeight, xltype::kUInt32, {double(height)}),
+                                            attr(xlattr::kCompressMode, xltype::kUByte, {double(mode)})})};
         }});
     cases.push_back({"ReadImageU32Pad", [](Rand& r) {
         const uint32_t start = r.u32(), height = r.u32();
         const uint8_t mode = r.u8(), pad = r.u8();
         return OperatorSample{[=](XLStream* s) { xlReadImageU32Pad(s, start, height, mode, pad); },
-                              op(0xB1, {attr(0x6D, kUInt32, {double(start)}), attr(0x63, kUInt32, {double(height)}),
-                                        attr(0x65, kUByte, {double(mode)}), attr(0x6E, kUByte, {double(pad)})})};
+                              op(xlop::kReadImage, {attr(xlattr::kStartLine, xltype::kUInt32, {double(start)}),
+                                                    attr(xlattr::kBlockHeight, xltype::kUInt32, {double(height)}),
+                                                    attr(xlattr::kCompressMode, xltype::kUByte, {double(mode)}),
+                                                    attr(xlattr::kPadBytesMultiple, xltype::kUByte, {double(pad)})})};
     }});
     cases.push_back({"ScanLineRel", [](Rand& r) {
         const uint16_t first = r.u16(), second = r.u16();
@@ -681,14 +783,16 @@ void addImageCases(Cases& cases) {
                 data.push_back(uint8_t(v >> 8));
         }
         return OperatorSample{[=](XLStream* s) { xlScanLineRel(s, first, second, pairs.data(), pairs.size() / 2); },
-                              opWithData(0xB9, {}, data)};
+                              opWithData(xlop::kScanLineRel, {}, data)};
     }});
 }
 
 void addPointDataCases(Cases& cases) {
     using Points = void (*)(XLStream*, uint16_t, uint8_t);
-    for (const auto& [fn, code] : {std::pair<Points, uint8_t>{xlBezierPathPoints, 0x93}, {xlBezierRelPathPoints, 0x95},
-                                   {xlLinePathPoints, 0x9B}, {xlLineRelPathPoints, 0x9D}})
+    for (const auto& [fn, code] : {std::pair<Points, uint8_t>{xlBezierPathPoints, xlop::kBezierPath},
+                                   {xlBezierRelPathPoints, xlop::kBezierRelPath},
+                                   {xlLinePathPoints, xlop::kLinePath},
+                                   {xlLineRelPathPoints, xlop::kLineRelPath}})
         cases.push_back({"Points" + std::to_string(code), [fn = fn, code = code](Rand& r) {
             const uint16_t count = static_cast<uint16_t>(r.below(50));
             const uint8_t type = r.below(2) ? 1 : 3;
@@ -700,7 +804,10 @@ void addPointDataCases(Cases& cases) {
                                       xlDataLength(s, data.size());
                                       xlRawBytes(s, data.data(), data.size());
                                   },
-                                  opWithData(code, {attr(0x4D, kUInt16, {double(count)}), attr(0x50, kUByte, {double(type)})}, data)};
+                                  opWithData(code,
+                                             {attr(xlattr::kNumberOfPoints, xltype::kUInt16, {double(count)}),
+                                              attr(xlattr::kPointType, xltype::kUByte, {double(type)})},
+                                             data)};
         }});
 }
 
@@ -720,28 +827,37 @@ void addVendorCases(Cases& cases) {
         cases.push_back({"Vendor" + std::to_string(number), [fn = fn, number = number](Rand& r) {
             const uint8_t a = r.u8();
             const uint16_t b = r.u16();
-            return OperatorSample{[=](XLStream* s) { fn(s, a, b); },
-                                  op(0x46, {attr(0x91, kUInt32, {double(number)}), attr(0x93, kUByte, {double(a)}),
-                                            attr(0x94, kUInt16, {double(b)})})};
+            return OperatorSample{
+                [=](XLStream* s) { fn(s, a, b); },
+                op(xlop::kVendorUnique, {attr(xlattr::kVUExtension, xltype::kUInt32, {double(number)}),
+                                         attr(xlattr::kVUAttribute1, xltype::kUByte, {double(a)}),
+                                         attr(xlattr::kVUAttribute2, xltype::kUInt16, {double(b)})})};
         }});
     cases.push_back({"Vendor2002", [](Rand& r) {
         const uint8_t a = r.u8();
-        return OperatorSample{[=](XLStream* s) { xlVendorUnique2002(s, a); },
-                              op(0x46, {attr(0x91, kUInt32, {double(0x7A712002)}), attr(0x93, kUByte, {double(a)})})};
+        return OperatorSample{
+            [=](XLStream* s) { xlVendorUnique2002(s, a); },
+            op(xlop::kVendorUnique, {attr(xlattr::kVUExtension, xltype::kUInt32, {double(0x7A712002)}),
+                                     attr(xlattr::kVUAttribute1, xltype::kUByte, {double(a)})})};
     }});
     cases.push_back({"Vendor2001", [](Rand& r) {
         const uint8_t a = r.u8(), b = r.u8();
-        return OperatorSample{[=](XLStream* s) { xlVendorUnique2001(s, a, b); },
-                              op(0x46, {attr(0x91, kUInt32, {double(0x7A712001)}), attr(0x93, kUByte, {double(a)}),
-                                        attr(0x94, kUByte, {double(b)})})};
+        return OperatorSample{
+            [=](XLStream* s) { xlVendorUnique2001(s, a, b); },
+            op(xlop::kVendorUnique, {attr(xlattr::kVUExtension, xltype::kUInt32, {double(0x7A712001)}),
+                                     attr(xlattr::kVUAttribute1, xltype::kUByte, {double(a)}),
+                                     attr(xlattr::kVUAttribute2, xltype::kUByte, {double(b)})})};
     }});
     cases.push_back({"Vendor1003", [](Rand& r) {
         const uint8_t a = r.u8();
         const uint16_t b = r.u16();
         const std::vector<uint8_t> data = r.bytes(300);
         return OperatorSample{[=](XLStream* s) { xlVendorUnique1003(s, a, b, data.data(), data.size()); },
-                              opWithData(0x46, {attr(0x91, kUInt32, {double(0x7A711003)}), attr(0x94, kUByte, {double(a)}),
-                                                attr(0x93, kUInt16, {double(b)}), attr(0x92, kUInt32, {double(data.size())})},
+                              opWithData(xlop::kVendorUnique,
+                                         {attr(xlattr::kVUExtension, xltype::kUInt32, {double(0x7A711003)}),
+                                          attr(xlattr::kVUAttribute2, xltype::kUByte, {double(a)}),
+                                          attr(xlattr::kVUAttribute1, xltype::kUInt16, {double(b)}),
+                                          attr(xlattr::kVUDataLength, xltype::kUInt32, {double(data.size())})},
                                          data)};
     }});
     cases.push_back({"VendorTable", [](Rand& r) {
@@ -757,22 +873,25 @@ void addVendorCases(Cases& cases) {
         v.value99 = r.r32();
         v.value9B = r.u16();
         const auto [number, kind] = kVendorTable[index];
-        std::vector<XLAttr> attributes = {attr(0x91, kUInt32, {double(number)})};
+        std::vector<XLAttr> attributes = {attr(xlattr::kVUExtension, xltype::kUInt32, {double(number)})};
         if (kind < 5)
-            attributes.push_back(attr(0x97, kUInt32, {double(v.value97)}));
+            attributes.push_back(attr(xlattr::kVUAttribute5, xltype::kUInt32, {double(v.value97)}));
         if (kind < 4)
-            for (const auto& [id, value] : {std::pair<uint8_t, uint16_t>{0x96, v.value96}, {0x95, v.value95},
-                                            {0x94, v.value94}, {0x93, v.value93}})
-                attributes.push_back(attr(id, kUInt16, {double(value)}));
+            for (const auto& [id, value] : {std::pair<uint8_t, uint16_t>{xlattr::kVUAttribute4, v.value96},
+                                            {xlattr::kVUAttribute3, v.value95},
+                                            {xlattr::kVUAttribute2, v.value94},
+                                            {xlattr::kVUAttribute1, v.value93}})
+                attributes.push_back(attr(id, xltype::kUInt16, {double(value)}));
         if (kind < 3)
-            attributes.push_back(attr(0x98, kUByte, {double(v.value98)}));
+            attributes.push_back(attr(xlattr::kVUAttribute6, xltype::kUByte, {double(v.value98)}));
         if (kind == 1) {
-            attributes.push_back(attr(0x9A, kReal32, {double(v.value9A)}));
-            attributes.push_back(attr(0x99, kReal32, {double(v.value99)}));
+            attributes.push_back(attr(xlattr::kVUAttribute8, xltype::kReal32, {double(v.value9A)}));
+            attributes.push_back(attr(xlattr::kVUAttribute7, xltype::kReal32, {double(v.value99)}));
         }
         if (kind == 2)
-            attributes.push_back(attr(0x9B, kUInt16, {double(v.value9B)}));
-        return OperatorSample{[=](XLStream* s) { xlVendorUniqueExtension(s, index, v); }, op(0x46, attributes)};
+            attributes.push_back(attr(xlattr::kVUAttribute9, xltype::kUInt16, {double(v.value9B)}));
+        return OperatorSample{[=](XLStream* s) { xlVendorUniqueExtension(s, index, v); },
+                              op(xlop::kVendorUnique, attributes)};
     }});
 }
 

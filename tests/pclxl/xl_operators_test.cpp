@@ -8,6 +8,7 @@
 #include "pclxl/xl_stream.h"
 #include "pclxl/xl_text_operators.h"
 #include "tests/pclxl/xl_operator_cases.h"
+#include "tests/pclxl/xl_protocol.h"
 #include "tests/pclxl/xl_reader.h"
 #include "tests/pclxl/xl_test_support.h"
 
@@ -97,9 +98,8 @@ TEST(XLOperators, RandomOperatorSequencesSurviveASmallBuffer) {
 // A real32 array goes to the next buffer whole when it does not fit the
 // room left; every other piece is a tag or one scalar of at most 4 bytes.
 bool sendsARealArray(const XLOp& op) {
-    constexpr uint8_t kReal32Array = 0xCD;
     for (const XLAttr& attr : op.attributes)
-        if (attr.value.tag == kReal32Array)
+        if (attr.value.tag == xltype::kReal32Array)
             return true;
     return false;
 }
@@ -117,7 +117,7 @@ TEST(XLOperators, AnOperatorCrossingTheBuffersEndIsCutOnlyWhereItsNextPieceDoesN
         for (const int32_t size : {16, 23, 40}) {
             for (int32_t lead = 0; lead < size; ++lead) {
                 SCOPED_TRACE(testing::Message() << "buffer " << size << ", lead " << lead);
-                const std::vector<uint8_t> newPaths(static_cast<size_t>(lead), 0x85);
+                const std::vector<uint8_t> newPaths(static_cast<size_t>(lead), xlop::kNewPath);
                 CapturedStream captured(size);
                 xlRawBytes(captured.stream(), newPaths.data(), newPaths.size());
                 sample.write(captured.stream());

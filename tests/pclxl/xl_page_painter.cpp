@@ -4,6 +4,7 @@
 #include "tests/pclxl/xl_font_reader.h"
 #include "tests/pclxl/xl_image_blocks.h"
 #include "tests/pclxl/xl_path_reader.h"
+#include "tests/pclxl/xl_protocol.h"
 #include "tests/support/contour_filler.h"
 #include "tests/support/stroke_painter.h"
 #include "tests/support/truetype_glyph_painter.h"
@@ -17,113 +18,6 @@
 #include <span>
 
 namespace {
-
-enum : uint8_t {
-    kBeginSession = 0x41,
-    kEndSession = 0x42,
-    kBeginPage = 0x43,
-    kEndPage = 0x44,
-    kVendorUnique = 0x46,
-    kComment = 0x47,
-    kOpenDataSource = 0x48,
-    kCloseDataSource = 0x49,
-    kBeginFontHeader = 0x4F,
-    kReadFontHeader = 0x50,
-    kEndFontHeader = 0x51,
-    kBeginChar = 0x52,
-    kReadChar = 0x53,
-    kEndChar = 0x54,
-    kRemoveFont = 0x55,
-    kSetCharAttributes = 0x56,
-    kSetColorTreatment = 0x58,
-    kPopGS = 0x60,
-    kPushGS = 0x61,
-    kSetBrushSource = 0x63,
-    kSetCharAngle = 0x64,
-    kSetCharScale = 0x65,
-    kSetCharShear = 0x66,
-    kSetClipRectangle = 0x68,
-    kSetClipToPage = 0x69,
-    kSetColorSpace = 0x6A,
-    kSetCursor = 0x6B,
-    kSetCursorRel = 0x6C,
-    kSetHalftoneMethod = 0x6D,
-    kSetFillMode = 0x6E,
-    kSetFont = 0x6F,
-    kSetLineDash = 0x70,
-    kSetLineCap = 0x71,
-    kSetLineJoin = 0x72,
-    kSetMiterLimit = 0x73,
-    kSetPageDefaultCTM = 0x74,
-    kSetPageOrigin = 0x75,
-    kSetPageRotation = 0x76,
-    kSetPageScale = 0x77,
-    kSetPaintTxMode = 0x78,
-    kSetPenSource = 0x79,
-    kSetPenWidth = 0x7A,
-    kSetROP = 0x7B,
-    kSetSourceTxMode = 0x7C,
-    kSetCharBoldValue = 0x7D,
-    kSetNeutralAxis = 0x7E,
-    kSetClipMode = 0x7F,
-    kSetCharSubMode = 0x81,
-    kCloseSubPath = 0x84,
-    kNewPath = 0x85,
-    kPaintPath = 0x86,
-    kSetColorTrapping = 0x92,
-    kSetAdaptiveHalftoning = 0x94,
-    kText = 0xA8,
-    kBeginImage = 0xB0,
-    kReadImage = 0xB1,
-    kEndImage = 0xB2,
-    kBeginRastPattern = 0xB3,
-    kReadRastPattern = 0xB4,
-    kEndRastPattern = 0xB5,
-};
-
-enum : uint8_t {
-    kPatternSelectID = 0x08,
-    kPatternOrigin = 0x0C,
-    kNewDestinationSize = 0x0D,
-    kGrayLevel = 0x09,
-    kColorSpaceAttr = 0x03,
-    kNullBrush = 0x04,
-    kNullPen = 0x05,
-    kRGBColor = 0x0B,
-    kMediaSize = 0x25,
-    kOrientation = 0x28,
-    kPageAngle = 0x29,
-    kPageOriginAttr = 0x2A,
-    kPageScaleAttr = 0x2B,
-    kROP3 = 0x2C,
-    kTxMode = 0x2D,
-    kBoundingBox = 0x42,
-    kDashOffset = 0x43,
-    kFillMode = 0x46,
-    kLineCapStyle = 0x47,
-    kLineJoinStyle = 0x48,
-    kMiterLength = 0x49,
-    kLineDashStyle = 0x4A,
-    kPenWidth = 0x4B,
-    kSolidLine = 0x4E,
-    kPoint = 0x4C,
-    kClipRegion = 0x53,
-    kMeasure = 0x86,
-    kUnitsPerMeasure = 0x89,
-    kCharAngle = 0xA1,
-    kCharCode = 0xA2,
-    kCharScale = 0xA4,
-    kCharShear = 0xA5,
-    kCharSize = 0xA6,
-    kFontName = 0xA8,
-    kTextData = 0xAB,
-    kCharSubModeArray = 0xAC,
-    kWritingMode = 0xAD,
-    kXSpacingData = 0xAF,
-    kYSpacingData = 0xB0,
-    kCharBoldValue = 0xB1,
-    kDestinationSize = 0x67,
-};
 
 constexpr uint16_t kDefaultCode = 0xFFFF;
 constexpr uint16_t kArgsAreXYValues = 0x0002;
@@ -358,34 +252,55 @@ private:
 
     void follow(const XLOp& op) {
         switch (op.code) {
-        case kBeginSession: beginSession(op); break;
-        case kBeginPage: beginPage(op); break;
-        case kEndPage: endPage(); break;
-        case kBeginFontHeader: beginFontHeader(op); break;
-        case kReadFontHeader: fHeader.insert(fHeader.end(), op.data.begin(), op.data.end()); break;
-        case kEndFontHeader: endFontHeader(); break;
-        case kBeginChar: fCharsOf = attrText(op, kFontName); break;
-        case kReadChar: readChar(op); break;
-        case kRemoveFont: fFonts.erase(attrText(op, kFontName)); break;
-        case kBeginRastPattern: definePattern(); break;
-        case kEndChar:
-        case kEndSession:
-        case kVendorUnique:
-        case kComment:
-        case kOpenDataSource:
-        case kCloseDataSource:
-        case kSetColorTreatment:
-        case kSetHalftoneMethod:
-        case kSetNeutralAxis:
-        case kSetColorTrapping:
-        case kSetAdaptiveHalftoning:
-        case kSetClipMode:
-        case kNewPath:
-        case kCloseSubPath:
-        case kReadRastPattern:
-        case kEndRastPattern:
-        case kReadImage:
-        case kEndImage: break;
+        case xlop::kBeginSession:
+            beginSession(op);
+            break;
+        case xlop::kBeginPage:
+            beginPage(op);
+            break;
+        case xlop::kEndPage:
+            endPage();
+            break;
+        case xlop::kBeginFontHeader:
+            beginFontHeader(op);
+            break;
+        case xlop::kReadFontHeader:
+            fHeader.insert(fHeader.end(), op.data.begin(), op.data.end());
+            break;
+        case xlop::kEndFontHeader:
+            endFontHeader();
+            break;
+        case xlop::kBeginChar:
+            fCharsOf = attrText(op, xlattr::kFontName);
+            break;
+        case xlop::kReadChar:
+            readChar(op);
+            break;
+        case xlop::kRemoveFont:
+            fFonts.erase(attrText(op, xlattr::kFontName));
+            break;
+        case xlop::kBeginRastPattern:
+            definePattern();
+            break;
+        case xlop::kEndChar:
+        case xlop::kEndSession:
+        case xlop::kVendorUnique:
+        case xlop::kComment:
+        case xlop::kOpenDataSource:
+        case xlop::kCloseDataSource:
+        case xlop::kSetColorTreatment:
+        case xlop::kSetHalftoneMethod:
+        case xlop::kSetNeutralAxis:
+        case xlop::kSetColorTrapping:
+        case xlop::kSetAdaptiveHalftoning:
+        case xlop::kSetClipMode:
+        case xlop::kNewPath:
+        case xlop::kCloseSubPath:
+        case xlop::kReadRastPattern:
+        case xlop::kEndRastPattern:
+        case xlop::kReadImage:
+        case xlop::kEndImage:
+            break;
         default: followOnPage(op); break;
         }
     }
@@ -394,47 +309,99 @@ private:
         if (!fPage)
             return fail("a drawing operator outside a page");
         switch (op.code) {
-        case kPushGS: fSaved.push_back(fState); break;
-        case kPopGS: popState(); break;
-        case kSetPageDefaultCTM: fState.ctm = Matrix{}; break;
-        case kSetPageOrigin:
-        case kSetPageRotation:
-        case kSetPageScale: transformPage(op); break;
-        case kSetClipRectangle: clipRectangle(op); break;
-        case kSetClipToPage: fState.clip = fPrintable; break;
-        case kSetBrushSource: fState.brush = paintOf(op, kNullBrush); break;
-        case kSetPenSource: fState.pen = paintOf(op, kNullPen); break;
-        case kSetPenWidth: setValue(op, kPenWidth, fState.lines.width); break;
-        case kSetLineCap: fState.lines.cap = static_cast<int>(attrValue(op, kLineCapStyle)); break;
-        case kSetLineJoin: fState.lines.join = static_cast<int>(attrValue(op, kLineJoinStyle)); break;
-        case kSetMiterLimit: setValue(op, kMiterLength, fState.lines.miterLimit); break;
-        case kSetLineDash: lineDash(op); break;
-        case kSetColorSpace: fState.colorSpace = static_cast<uint8_t>(attrValue(op, kColorSpaceAttr)); break;
-        case kSetFillMode: fState.fillRule = attrValue(op, kFillMode) == 1 ? FillRule::kEvenOdd : FillRule::kNonZero; break;
-        case kSetROP: fState.rop = static_cast<uint8_t>(attrValue(op, kROP3)); break;
-        case kSetSourceTxMode: fState.sourceTransparent = attrValue(op, kTxMode) == 1; break;
-        case kSetPaintTxMode: fState.paintTransparent = attrValue(op, kTxMode) == 1; break;
-        case kSetCursor:
-        case kSetCursorRel: moveCursor(op); break;
-        case kSetFont: setFont(op); break;
-        case kSetCharAngle: setValue(op, kCharAngle, fState.charAngle); break;
-        case kSetCharScale: setPair(op, kCharScale, fState.scaleX, fState.scaleY); break;
-        case kSetCharShear: setPair(op, kCharShear, fState.shearX, fState.shearY); break;
-        case kSetCharBoldValue:
-            if (attrValue(op, kCharBoldValue) != 0)
+        case xlop::kPushGS:
+            fSaved.push_back(fState);
+            break;
+        case xlop::kPopGS:
+            popState();
+            break;
+        case xlop::kSetPageDefaultCTM:
+            fState.ctm = Matrix{};
+            break;
+        case xlop::kSetPageOrigin:
+        case xlop::kSetPageRotation:
+        case xlop::kSetPageScale:
+            transformPage(op);
+            break;
+        case xlop::kSetClipRectangle:
+            clipRectangle(op);
+            break;
+        case xlop::kSetClipToPage:
+            fState.clip = fPrintable;
+            break;
+        case xlop::kSetBrushSource:
+            fState.brush = paintOf(op, xlattr::kNullBrush);
+            break;
+        case xlop::kSetPenSource:
+            fState.pen = paintOf(op, xlattr::kNullPen);
+            break;
+        case xlop::kSetPenWidth:
+            setValue(op, xlattr::kPenWidth, fState.lines.width);
+            break;
+        case xlop::kSetLineCap:
+            fState.lines.cap = static_cast<int>(attrValue(op, xlattr::kLineCapStyle));
+            break;
+        case xlop::kSetLineJoin:
+            fState.lines.join = static_cast<int>(attrValue(op, xlattr::kLineJoinStyle));
+            break;
+        case xlop::kSetMiterLimit:
+            setValue(op, xlattr::kMiterLength, fState.lines.miterLimit);
+            break;
+        case xlop::kSetLineDash:
+            lineDash(op);
+            break;
+        case xlop::kSetColorSpace:
+            fState.colorSpace = static_cast<uint8_t>(attrValue(op, xlattr::kColorSpace));
+            break;
+        case xlop::kSetFillMode:
+            fState.fillRule = attrValue(op, xlattr::kFillMode) == 1 ? FillRule::kEvenOdd : FillRule::kNonZero;
+            break;
+        case xlop::kSetROP:
+            fState.rop = static_cast<uint8_t>(attrValue(op, xlattr::kROP3));
+            break;
+        case xlop::kSetSourceTxMode:
+            fState.sourceTransparent = attrValue(op, xlattr::kTxMode) == 1;
+            break;
+        case xlop::kSetPaintTxMode:
+            fState.paintTransparent = attrValue(op, xlattr::kTxMode) == 1;
+            break;
+        case xlop::kSetCursor:
+        case xlop::kSetCursorRel:
+            moveCursor(op);
+            break;
+        case xlop::kSetFont:
+            setFont(op);
+            break;
+        case xlop::kSetCharAngle:
+            setValue(op, xlattr::kCharAngle, fState.charAngle);
+            break;
+        case xlop::kSetCharScale:
+            setPair(op, xlattr::kCharScale, fState.scaleX, fState.scaleY);
+            break;
+        case xlop::kSetCharShear:
+            setPair(op, xlattr::kCharShear, fState.shearX, fState.shearY);
+            break;
+        case xlop::kSetCharBoldValue:
+            if (attrValue(op, xlattr::kCharBoldValue) != 0)
                 fail("a bold value");
             break;
-        case kSetCharAttributes:
-            if (attrValue(op, kWritingMode) != 0)
+        case xlop::kSetCharAttributes:
+            if (attrValue(op, xlattr::kWritingMode) != 0)
                 fail("vertical writing");
             break;
-        case kSetCharSubMode:
-            if (attrArray(op, kCharSubModeArray) != std::vector<double>{0})
+        case xlop::kSetCharSubMode:
+            if (attrArray(op, xlattr::kCharSubModeArray) != std::vector<double>{0})
                 fail("a character sub-mode");
             break;
-        case kText: text(op); break;
-        case kPaintPath: paintPath(); break;
-        case kBeginImage: image(op); break;
+        case xlop::kText:
+            text(op);
+            break;
+        case xlop::kPaintPath:
+            paintPath();
+            break;
+        case xlop::kBeginImage:
+            image(op);
+            break;
         default:
             if (!isPathConstruction(op.code))
                 fail("operator 0x" + hexByte(op.code) + " the painter does not paint");
@@ -449,14 +416,16 @@ private:
 
     /// The operators that build a path, which the path reader follows.
     static bool isPathConstruction(uint8_t code) {
-        static constexpr uint8_t kBuilders[] = {0x91, 0x93, 0x95, 0x97, 0x99, 0x9B, 0x9D, 0x9F, 0xA1, 0xA3};
+        static constexpr uint8_t kBuilders[] = {
+            xlop::kArcPath,  xlop::kBezierPath,  xlop::kBezierRelPath, xlop::kChordPath,     xlop::kEllipsePath,
+            xlop::kLinePath, xlop::kLineRelPath, xlop::kPiePath,       xlop::kRectanglePath, xlop::kRoundRectanglePath};
         return std::find(std::begin(kBuilders), std::end(kBuilders), code) != std::end(kBuilders);
     }
 
     void beginSession(const XLOp& op) {
-        const std::vector<double> units = attrArray(op, kUnitsPerMeasure);
+        const std::vector<double> units = attrArray(op, xlattr::kUnitsPerMeasure);
         static constexpr double kPerInch[] = {1, 25.4, 254};
-        const double measure = attrValue(op, kMeasure);
+        const double measure = attrValue(op, xlattr::kMeasure);
         if (units.size() != 2 || units[0] != units[1] || measure < 0 || measure > 2)
             return fail("a session whose units are not one square unit");
         fUnitsPerInch = units[0] * kPerInch[static_cast<size_t>(measure)];
@@ -474,8 +443,8 @@ private:
             {"EXEC", 3, 7.25, 10.5},         {"A5", 16, 148 * kMm, 210 * kMm}, {"B5", 12, 176 * kMm, 250 * kMm},
             {"JB5", 11, 182 * kMm, 257 * kMm},
         };
-        const std::string name = attrText(op, kMediaSize);
-        const std::vector<double> value = attrArray(op, kMediaSize);
+        const std::string name = attrText(op, xlattr::kMediaSize);
+        const std::vector<double> value = attrArray(op, xlattr::kMediaSize);
         for (const auto& paper : kPapers) {
             if (name == paper.name || (value.size() == 1 && value[0] == paper.enumeration))
                 return std::pair{paper.width, paper.height};
@@ -487,7 +456,7 @@ private:
     // turned page's upper left corner.
     void beginPage(const XLOp& op) {
         const std::optional<std::pair<double, double>> paper = paperInches(op);
-        const double orientation = attrValue(op, kOrientation);
+        const double orientation = attrValue(op, xlattr::kOrientation);
         if ((orientation != 0 && orientation != 1) || !paper)
             return fail("a page of a paper the painter does not know, or turned upside down");
         const bool landscape = orientation == 1;
@@ -516,17 +485,17 @@ private:
     }
 
     void transformPage(const XLOp& op) {
-        if (op.code == kSetPageOrigin) {
-            const std::vector<double> origin = attrArray(op, kPageOriginAttr);
+        if (op.code == xlop::kSetPageOrigin) {
+            const std::vector<double> origin = attrArray(op, xlattr::kPageOrigin);
             if (origin.size() != 2)
                 return fail("SetPageOrigin without its origin");
             fState.ctm = fState.ctm.after(Matrix::translation(origin[0], origin[1]));
-        } else if (op.code == kSetPageRotation) {
+        } else if (op.code == xlop::kSetPageRotation) {
             double angle = 0;
-            setValue(op, kPageAngle, angle);
+            setValue(op, xlattr::kPageAngle, angle);
             fState.ctm = fState.ctm.after(Matrix::rotation(angle));
         } else {
-            const std::vector<double> scale = attrArray(op, kPageScaleAttr);
+            const std::vector<double> scale = attrArray(op, xlattr::kPageScale);
             if (scale.size() != 2)
                 return fail("SetPageScale without its scale");
             fState.ctm = fState.ctm.after(Matrix::scaling(scale[0], scale[1]));
@@ -536,8 +505,9 @@ private:
     /// The rectangle replaces the clip; the printer prints no further out
     /// than its printable area.
     void clipRectangle(const XLOp& op) {
-        const std::vector<double> box = attrArray(op, kBoundingBox);
-        if (box.size() != 4 || attrValue(op, kClipRegion) != 0 || std::abs(fState.ctm.b) + std::abs(fState.ctm.c) > 0)
+        const std::vector<double> box = attrArray(op, xlattr::kBoundingBox);
+        if (box.size() != 4 || attrValue(op, xlattr::kClipRegion) != 0 ||
+            std::abs(fState.ctm.b) + std::abs(fState.ctm.c) > 0)
             return fail("a clip other than an upright interior rectangle");
         fState.clip = fPrintable.meet(pixelsOf(fState.ctm, box[0], box[1], box[2], box[3]));
     }
@@ -545,18 +515,18 @@ private:
     Paint paintOf(const XLOp& op, uint8_t nullId) {
         if (!attrArray(op, nullId).empty())
             return {std::nullopt, std::nullopt};
-        if (const std::vector<double> pattern = attrArray(op, kPatternSelectID); !pattern.empty())
+        if (const std::vector<double> pattern = attrArray(op, xlattr::kPatternSelectID); !pattern.empty())
             return patternPaint(static_cast<int>(pattern[0]), op);
         const XLAttr* grey = nullptr;
         const XLAttr* rgb = nullptr;
         for (const XLAttr& attr : op.attributes) {
-            grey = attr.id == kGrayLevel ? &attr : grey;
-            rgb = attr.id == kRGBColor ? &attr : rgb;
+            grey = attr.id == xlattr::kGrayLevel ? &attr : grey;
+            rgb = attr.id == xlattr::kRGBColor ? &attr : rgb;
         }
         // Real levels run from 0 to 1, byte levels to 255.
         const auto level = [](const XLAttr& attr, size_t i) {
             const double value = attr.value.elements.at(i);
-            return attr.value.tag == 0xC5 || attr.value.tag == 0xCD ? value * 255 : value;
+            return attr.value.tag == xltype::kReal32 || attr.value.tag == xltype::kReal32Array ? value * 255 : value;
         };
         if (grey && grey->value.elements.size() == 1 && fState.colorSpace == kGrayColorSpace)
             return {static_cast<int>(std::lround(level(*grey, 0))), std::nullopt};
@@ -581,8 +551,8 @@ private:
             fail("a brush of an empty pattern, or on a turned page");
             return {};
         }
-        const std::vector<double> origin = attrArray(op, kPatternOrigin);
-        const std::vector<double> size = attrArray(op, kNewDestinationSize);
+        const std::vector<double> origin = attrArray(op, xlattr::kPatternOrigin);
+        const std::vector<double> size = attrArray(op, xlattr::kNewDestinationSize);
         const double width = size.size() == 2 ? size[0] : pattern.destinationWidth;
         const double height = size.size() == 2 ? size[1] : pattern.destinationHeight;
         Paint::Tile tile{defined->second, fState.ctm.apply(origin.size() == 2 ? origin[0] : 0, origin.size() == 2 ? origin[1] : 0),
@@ -644,10 +614,10 @@ private:
     }
 
     void moveCursor(const XLOp& op) {
-        const std::vector<double> point = attrArray(op, kPoint);
+        const std::vector<double> point = attrArray(op, xlattr::kPoint);
         if (point.size() != 2)
             return fail("a cursor move without its point");
-        if (op.code == kSetCursor)
+        if (op.code == xlop::kSetCursor)
             fState.cursor = DevicePoint{point[0], point[1]};
         else if (fState.cursor)
             fState.cursor = DevicePoint{fState.cursor->x + point[0], fState.cursor->y + point[1]};
@@ -656,7 +626,7 @@ private:
     }
 
     void beginFontHeader(const XLOp& op) {
-        fHeaderOf = attrText(op, kFontName);
+        fHeaderOf = attrText(op, xlattr::kFontName);
         fHeader.clear();
     }
 
@@ -672,7 +642,7 @@ private:
         const auto font = fFonts.find(fCharsOf);
         if (font == fFonts.end())
             return fail("ReadChar for a font the printer does not hold");
-        const auto code = static_cast<uint16_t>(attrValue(op, kCharCode));
+        const auto code = static_cast<uint16_t>(attrValue(op, xlattr::kCharCode));
         if (!font->second.bitmap)
             font->second.componentChars.push_back(op.data);
         if (font->second.bitmap || code != kDefaultCode)
@@ -680,8 +650,8 @@ private:
     }
 
     void setFont(const XLOp& op) {
-        fState.fontName = attrText(op, kFontName);
-        fState.charSize = attrValue(op, kCharSize);
+        fState.fontName = attrText(op, xlattr::kFontName);
+        fState.charSize = attrValue(op, xlattr::kCharSize);
         if (!fFonts.count(fState.fontName))
             fail("SetFont of a font not downloaded: " + fState.fontName);
     }
@@ -728,8 +698,9 @@ private:
             return fail("Text without a downloaded font");
         if (!fState.cursor)
             return fail("Text before the cursor is set");
-        const std::vector<double> codes = attrArray(op, kTextData);
-        const std::vector<double> xAdvances = attrArray(op, kXSpacingData), yAdvances = attrArray(op, kYSpacingData);
+        const std::vector<double> codes = attrArray(op, xlattr::kTextData);
+        const std::vector<double> xAdvances = attrArray(op, xlattr::kXSpacingData),
+                                  yAdvances = attrArray(op, xlattr::kYSpacingData);
         if ((!xAdvances.empty() && xAdvances.size() != codes.size()) ||
             (!yAdvances.empty() && yAdvances.size() != codes.size()))
             return fail("spacing data whose length is not the text's");
@@ -948,14 +919,14 @@ private:
 
     // A dash style of lengths, its offset, or a solid line again.
     void lineDash(const XLOp& op) {
-        const std::vector<double> dashes = attrArray(op, kLineDashStyle);
+        const std::vector<double> dashes = attrArray(op, xlattr::kLineDashStyle);
         if (!dashes.empty() && (dashes.size() > 20 || std::any_of(dashes.begin(), dashes.end(),
                                                                    [](double dash) { return dash < 0; })))
             return fail("a dash style of more than 20 lengths or a negative length");
         fState.lines.dashes = dashes;
-        const std::vector<double> offset = attrArray(op, kDashOffset);
+        const std::vector<double> offset = attrArray(op, xlattr::kDashOffset);
         fState.lines.dashOffset = offset.empty() ? 0 : offset[0];
-        if (dashes.empty() && attrArray(op, kSolidLine).empty())
+        if (dashes.empty() && attrArray(op, xlattr::kSolidLine).empty())
             fail("SetLineDash without a dash style or a solid line");
     }
 
@@ -1007,7 +978,7 @@ private:
         std::vector<bool> closed;
         double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
         for (const XLSubPath& subPath : path->subPaths) {
-            if (subPath.figureCode != 0 && subPath.figureCode != 0xA1)
+            if (subPath.figureCode != 0 && subPath.figureCode != xlop::kRectanglePath)
                 return fail("a figure other than a rectangle in a path");
             closed.push_back(subPath.closed || subPath.figureCode != 0);
             DeviceContour& contour = contours.emplace_back();
@@ -1074,7 +1045,7 @@ private:
         if (!decoded)
             return;
         const XLImage& image = *decoded;
-        const std::vector<double> destination = attrArray(op, kDestinationSize);
+        const std::vector<double> destination = attrArray(op, xlattr::kDestinationSize);
         if (!image.fault.empty() || destination.size() != 2 || !fState.cursor || image.sourceWidth == 0 ||
             image.sourceHeight == 0)
             return fail("an image that does not decode or has no place: " + image.fault);

@@ -4,9 +4,9 @@
 // landscape page is read from its own upper left corner, and what
 // the painter does not understand is refused rather than guessed.
 #include "tests/pclxl/xl_page_painter.h"
+#include "tests/pclxl/xl_protocol.h"
 
 #include <gtest/gtest.h>
-
 
 namespace {
 
@@ -15,15 +15,13 @@ XLAttr attr(uint8_t id, uint8_t tag, std::vector<double> elements) {
 }
 
 XLAttr text(uint8_t id, const std::string& value) {
-    return attr(id, 0xC8, std::vector<double>(value.begin(), value.end()));
+    return attr(id, xltype::kUByteArray, std::vector<double>(value.begin(), value.end()));
 }
 
 XLOp op(uint8_t code, std::vector<XLAttr> attributes = {}, std::vector<uint8_t> data = {}) {
     const bool hasData = !data.empty();
     return {code, std::move(attributes), hasData, std::move(data)};
 }
-
-constexpr uint8_t kUByte = 0xC0, kUInt16Array = 0xC9, kReal32 = 0xC5, kSInt16XY = 0xD3, kReal32XY = 0xD5;
 
 /// A bitmap font "F" of 600 dpi whose character 65 is 8 x 2 pixels, 2 right
 /// of the origin and its top 4 above, rows 0xFF and 0x81, and whose 0xFFFF
@@ -33,22 +31,30 @@ std::vector<XLOp> stream(const std::vector<XLOp>& page, uint8_t orientation = 0)
     const std::vector<uint8_t> header = {0, 0, 0, 2, 254, 0, 0, 2, 'B', 'R', 0, 0, 0, 4, 2, 0x58, 2, 0x58,
                                          0xFF, 0xFF, 0, 0, 0, 0};
     std::vector<XLOp> ops = {
-        op(0x41, {attr(0x89, 0xD1, {600, 600}), attr(0x86, kUByte, {0})}),
-        op(0x4F, {text(0xA8, "F"), attr(0xA9, kUByte, {0})}),
-        op(0x50, {attr(0xA7, 0xC1, {static_cast<double>(header.size())})}, header),
-        op(0x51),
-        op(0x52, {text(0xA8, "F")}),
-        op(0x53, {attr(0xA2, 0xC1, {65}), attr(0xA3, 0xC2, {12})}, {0, 0, 0, 2, 0, 4, 0, 8, 0, 2, 0xFF, 0x81}),
-        op(0x53, {attr(0xA2, 0xC1, {0xFFFF}), attr(0xA3, 0xC2, {11})}, {0, 0, 0, 1, 0, 1, 0, 1, 0, 1, 0x80}),
-        op(0x54),
-        op(0x43, {attr(0x28, kUByte, {static_cast<double>(orientation)}), text(0x25, "LETTER")}),
-        op(0x75, {attr(0x2A, kSInt16XY, {100, 100})}),
-        op(0x77, {attr(0x2B, kReal32XY, {2, 2})}),
-        op(0x6F, {text(0xA8, "F"), attr(0xA6, kReal32, {100}), attr(0xAA, 0xC1, {2})}),
-        op(0x6B, {attr(0x4C, kSInt16XY, {1000, 2000})}),
+        op(xlop::kBeginSession, {attr(xlattr::kUnitsPerMeasure, xltype::kUInt16XY, {600, 600}),
+                                 attr(xlattr::kMeasure, xltype::kUByte, {0})}),
+        op(xlop::kBeginFontHeader, {text(xlattr::kFontName, "F"), attr(xlattr::kFontFormat, xltype::kUByte, {0})}),
+        op(xlop::kReadFontHeader,
+           {attr(xlattr::kFontHeaderLength, xltype::kUInt16, {static_cast<double>(header.size())})}, header),
+        op(xlop::kEndFontHeader),
+        op(xlop::kBeginChar, {text(xlattr::kFontName, "F")}),
+        op(xlop::kReadChar,
+           {attr(xlattr::kCharCode, xltype::kUInt16, {65}), attr(xlattr::kCharDataSize, xltype::kUInt32, {12})},
+           {0, 0, 0, 2, 0, 4, 0, 8, 0, 2, 0xFF, 0x81}),
+        op(xlop::kReadChar,
+           {attr(xlattr::kCharCode, xltype::kUInt16, {0xFFFF}), attr(xlattr::kCharDataSize, xltype::kUInt32, {11})},
+           {0, 0, 0, 1, 0, 1, 0, 1, 0, 1, 0x80}),
+        op(xlop::kEndChar),
+        op(xlop::kBeginPage, {attr(xlattr::kOrientation, xltype::kUByte, {static_cast<double>(orientation)}),
+                              text(xlattr::kMediaSize, "LETTER")}),
+        op(xlop::kSetPageOrigin, {attr(xlattr::kPageOrigin, xltype::kSInt16XY, {100, 100})}),
+        op(xlop::kSetPageScale, {attr(xlattr::kPageScale, xltype::kReal32XY, {2, 2})}),
+        op(xlop::kSetFont, {text(xlattr::kFontName, "F"), attr(xlattr::kCharSize, xltype::kReal32, {100}),
+                            attr(xlattr::kSymbolSet, xltype::kUInt16, {2})}),
+        op(xlop::kSetCursor, {attr(xlattr::kPoint, xltype::kSInt16XY, {1000, 2000})}),
     };
     ops.insert(ops.end(), page.begin(), page.end());
-    ops.push_back(op(0x44));
+    ops.push_back(op(xlop::kEndPage));
     return ops;
 }
 
@@ -63,7 +69,8 @@ std::vector<std::string> inkOf(const GreyPage& page) {
 }
 
 TEST(XLPagePainter, PutsABitmapCharacterAtItsOffsetsThroughThePageTransform) {
-    const XLPaintedPages painted = paintXLPages(stream({op(0xA8, {attr(0xAB, kUInt16Array, {65})})}));
+    const XLPaintedPages painted =
+        paintXLPages(stream({op(xlop::kText, {attr(xlattr::kTextData, xltype::kUInt16Array, {65})})}));
     ASSERT_EQ(painted.fault, "");
     ASSERT_EQ(painted.pages.size(), 1u);
     ASSERT_EQ(painted.pages[0].width, 5100);
@@ -79,8 +86,10 @@ TEST(XLPagePainter, PutsABitmapCharacterAtItsOffsetsThroughThePageTransform) {
 }
 
 TEST(XLPagePainter, PaintsALandscapePageAsWideAsItsPaperIsLongFromItsUpperLeftCorner) {
-    const XLPaintedPages portrait = paintXLPages(stream({op(0xA8, {attr(0xAB, kUInt16Array, {65})})}));
-    const XLPaintedPages landscape = paintXLPages(stream({op(0xA8, {attr(0xAB, kUInt16Array, {65})})}, 1));
+    const XLPaintedPages portrait =
+        paintXLPages(stream({op(xlop::kText, {attr(xlattr::kTextData, xltype::kUInt16Array, {65})})}));
+    const XLPaintedPages landscape =
+        paintXLPages(stream({op(xlop::kText, {attr(xlattr::kTextData, xltype::kUInt16Array, {65})})}, 1));
     ASSERT_EQ(landscape.fault, "");
     ASSERT_EQ(landscape.pages.size(), 1u);
     EXPECT_EQ(landscape.pages[0].width, 6600);
@@ -90,7 +99,8 @@ TEST(XLPagePainter, PaintsALandscapePageAsWideAsItsPaperIsLongFromItsUpperLeftCo
 }
 
 TEST(XLPagePainter, PrintsTheDefaultCharacterForACodeABitmapFontLacksAndSaysSo) {
-    const XLPaintedPages painted = paintXLPages(stream({op(0xA8, {attr(0xAB, kUInt16Array, {66})})}));
+    const XLPaintedPages painted =
+        paintXLPages(stream({op(xlop::kText, {attr(xlattr::kTextData, xltype::kUInt16Array, {66})})}));
     ASSERT_EQ(painted.fault, "");
     ASSERT_EQ(painted.pages.size(), 1u);
     EXPECT_EQ(inkOf(painted.pages[0]), (std::vector<std::string>{"2102,4098", "2103,4098", "2102,4099", "2103,4099"}));
@@ -98,7 +108,8 @@ TEST(XLPagePainter, PrintsTheDefaultCharacterForACodeABitmapFontLacksAndSaysSo) 
 }
 
 TEST(XLPagePainter, PaintsALandscapePageAsWideAsItsPaperIsLong) {
-    const XLPaintedPages painted = paintXLPages(stream({op(0xA8, {attr(0xAB, kUInt16Array, {65})})}, 1));
+    const XLPaintedPages painted =
+        paintXLPages(stream({op(xlop::kText, {attr(xlattr::kTextData, xltype::kUInt16Array, {65})})}, 1));
     ASSERT_EQ(painted.fault, "");
     ASSERT_EQ(painted.pages.size(), 1u);
     EXPECT_EQ(painted.pages[0].width, 6600);
@@ -109,11 +120,14 @@ TEST(XLPagePainter, PaintsALandscapePageAsWideAsItsPaperIsLong) {
 /// A path from (1000, 1000) to (1100, 1000) to (1100, 1050), stroked after
 /// `style`'s operators, on a page without the transform's move and scale.
 GreyPage strokedPath(const std::vector<XLOp>& style) {
-    std::vector<XLOp> page = {op(0x74), op(0x85), op(0x6B, {attr(0x4C, kSInt16XY, {1000, 1000})}),
-                              op(0x9B, {attr(0x45, kSInt16XY, {1100, 1000})}),
-                              op(0x9B, {attr(0x45, kSInt16XY, {1100, 1050})}), op(0x63, {attr(0x04, kUByte, {0})})};
+    std::vector<XLOp> page = {op(xlop::kSetPageDefaultCTM),
+                              op(xlop::kNewPath),
+                              op(xlop::kSetCursor, {attr(xlattr::kPoint, xltype::kSInt16XY, {1000, 1000})}),
+                              op(xlop::kLinePath, {attr(xlattr::kEndPoint, xltype::kSInt16XY, {1100, 1000})}),
+                              op(xlop::kLinePath, {attr(xlattr::kEndPoint, xltype::kSInt16XY, {1100, 1050})}),
+                              op(xlop::kSetBrushSource, {attr(xlattr::kNullBrush, xltype::kUByte, {0})})};
     page.insert(page.end(), style.begin(), style.end());
-    page.push_back(op(0x86));
+    page.push_back(op(xlop::kPaintPath));
     const XLPaintedPages painted = paintXLPages(stream(page));
     EXPECT_EQ(painted.fault, "");
     return painted.pages.empty() ? GreyPage{} : painted.pages[0];
@@ -122,7 +136,7 @@ GreyPage strokedPath(const std::vector<XLOp>& style) {
 bool inked(const GreyPage& page, int x, int y) { return page.at(x, y) < 128; }
 
 TEST(XLPagePainter, StrokesAPathWithThePensWidthCapJoinAndDashes) {
-    const XLOp width = op(0x7A, {attr(0x4B, kUByte, {10})});
+    const XLOp width = op(xlop::kSetPenWidth, {attr(xlattr::kPenWidth, xltype::kUByte, {10})});
     // Butt caps and a miter join: the band runs from x 1000, 5 either side,
     // and the corner is square.
     const GreyPage butt = strokedPath({width});
@@ -132,16 +146,20 @@ TEST(XLPagePainter, StrokesAPathWithThePensWidthCapJoinAndDashes) {
     EXPECT_TRUE(inked(butt, 1100, 1050 - 1) && !inked(butt, 1100, 1050));
     // Square caps reach half the width past the ends; a round join leaves
     // the corner's tip out.
-    const GreyPage square = strokedPath({width, op(0x71, {attr(0x47, kUByte, {2})}), op(0x72, {attr(0x48, kUByte, {1})})});
+    const GreyPage square =
+        strokedPath({width, op(xlop::kSetLineCap, {attr(xlattr::kLineCapStyle, xltype::kUByte, {2})}),
+                     op(xlop::kSetLineJoin, {attr(xlattr::kLineJoinStyle, xltype::kUByte, {1})})});
     EXPECT_TRUE(inked(square, 996, 1000) && !inked(square, 994, 1000));
     EXPECT_TRUE(inked(square, 1100, 1054) && !inked(square, 1100, 1056));
     EXPECT_FALSE(inked(square, 1104, 995));
     // Dashes of 20 on and 10 off from the start.
-    const GreyPage dashed = strokedPath({width, op(0x70, {attr(0x4A, kUByte, {20, 10})})});
+    const GreyPage dashed =
+        strokedPath({width, op(xlop::kSetLineDash, {attr(xlattr::kLineDashStyle, xltype::kUByte, {20, 10})})});
     EXPECT_TRUE(inked(dashed, 1001, 1000) && inked(dashed, 1019, 1000) && !inked(dashed, 1021, 1000));
     EXPECT_TRUE(inked(dashed, 1031, 1000) && !inked(dashed, 1059, 1000) && inked(dashed, 1061, 1000));
     // A null pen strokes nothing.
-    const GreyPage unstroked = strokedPath({width, op(0x79, {attr(0x05, kUByte, {0})})});
+    const GreyPage unstroked =
+        strokedPath({width, op(xlop::kSetPenSource, {attr(xlattr::kNullPen, xltype::kUByte, {0})})});
     EXPECT_FALSE(inked(unstroked, 1050, 1000));
 }
 
@@ -149,16 +167,23 @@ TEST(XLPagePainter, TilesAPatternBrushAtItsDestinationSizeFromThePageOrigin) {
     // A 2 x 2 grey checker, black at its upper left, printed 20 x 20: each
     // of its pixels 10 device pixels square, from the page's corner.
     const std::vector<XLOp> page = {
-        op(0x74),
-        op(0xB3, {attr(0x64, kUByte, {0}), attr(0x62, kUByte, {2}), attr(0x6C, 0xC1, {2}), attr(0x6B, 0xC1, {2}),
-                  attr(0x67, 0xD1, {20, 20}), attr(0x69, 0xC3, {1}), attr(0x68, kUByte, {0})}),
-        op(0xB4, {attr(0x6D, 0xC1, {0}), attr(0x63, 0xC1, {2}), attr(0x65, kUByte, {0})}, {0, 255, 0, 0, 255, 0, 0, 0}),
-        op(0xB5),
-        op(0x63, {attr(0x08, 0xC3, {1})}),
-        op(0x79, {attr(0x05, kUByte, {0})}),
-        op(0x85),
-        op(0xA1, {attr(0x42, 0xE1, {1000, 1000, 1040, 1040})}),
-        op(0x86),
+        op(xlop::kSetPageDefaultCTM),
+        op(xlop::kBeginRastPattern,
+           {attr(xlattr::kColorMapping, xltype::kUByte, {0}), attr(xlattr::kColorDepth, xltype::kUByte, {2}),
+            attr(xlattr::kSourceWidth, xltype::kUInt16, {2}), attr(xlattr::kSourceHeight, xltype::kUInt16, {2}),
+            attr(xlattr::kDestinationSize, xltype::kUInt16XY, {20, 20}),
+            attr(xlattr::kPatternDefineID, xltype::kSInt16, {1}),
+            attr(xlattr::kPatternPersistence, xltype::kUByte, {0})}),
+        op(xlop::kReadRastPattern,
+           {attr(xlattr::kStartLine, xltype::kUInt16, {0}), attr(xlattr::kBlockHeight, xltype::kUInt16, {2}),
+            attr(xlattr::kCompressMode, xltype::kUByte, {0})},
+           {0, 255, 0, 0, 255, 0, 0, 0}),
+        op(xlop::kEndRastPattern),
+        op(xlop::kSetBrushSource, {attr(xlattr::kPatternSelectID, xltype::kSInt16, {1})}),
+        op(xlop::kSetPenSource, {attr(xlattr::kNullPen, xltype::kUByte, {0})}),
+        op(xlop::kNewPath),
+        op(xlop::kRectanglePath, {attr(xlattr::kBoundingBox, xltype::kUInt16Box, {1000, 1000, 1040, 1040})}),
+        op(xlop::kPaintPath),
     };
     const XLPaintedPages painted = paintXLPages(stream(page));
     ASSERT_EQ(painted.fault, "");
@@ -170,17 +195,21 @@ TEST(XLPagePainter, TilesAPatternBrushAtItsDestinationSizeFromThePageOrigin) {
 }
 
 TEST(XLPagePainter, RefusesWhatItDoesNotUnderstand) {
-    const XLOp textOp = op(0xA8, {attr(0xAB, kUInt16Array, {65})});
+    const XLOp textOp = op(xlop::kText, {attr(xlattr::kTextData, xltype::kUInt16Array, {65})});
     const struct {
         const char* what;
         std::vector<XLOp> ops;
     } refused[] = {
         {"a reversed portrait page", stream({textOp}, 2)},
-        {"text along a path", stream({op(0xA9, {attr(0xAB, kUInt16Array, {65})})})},
-        {"scan lines", stream({op(0xB6)})},
-        {"a bold value", stream({op(0x7D, {attr(0xB1, kReal32, {0.015})}), textOp})},
-        {"a turned bitmap font", stream({op(0x64, {attr(0xA1, kReal32, {30})}), textOp})},
-        {"a font never downloaded", stream({op(0x6F, {text(0xA8, "G"), attr(0xA6, kReal32, {100})}), textOp})},
+        {"text along a path", stream({op(xlop::kTextPath, {attr(xlattr::kTextData, xltype::kUInt16Array, {65})})})},
+        {"scan lines", stream({op(xlop::kBeginScan)})},
+        {"a bold value",
+         stream({op(xlop::kSetCharBoldValue, {attr(xlattr::kCharBoldValue, xltype::kReal32, {0.015})}), textOp})},
+        {"a turned bitmap font",
+         stream({op(xlop::kSetCharAngle, {attr(xlattr::kCharAngle, xltype::kReal32, {30})}), textOp})},
+        {"a font never downloaded",
+         stream({op(xlop::kSetFont, {text(xlattr::kFontName, "G"), attr(xlattr::kCharSize, xltype::kReal32, {100})}),
+                 textOp})},
     };
     for (const auto& [what, ops] : refused) {
         const XLPaintedPages painted = paintXLPages(ops);

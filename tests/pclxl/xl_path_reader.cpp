@@ -1,40 +1,11 @@
 #include "tests/pclxl/xl_path_reader.h"
 
+#include "tests/pclxl/xl_protocol.h"
+
 #include <optional>
 #include <ostream>
 
 namespace {
-
-enum : uint8_t {
-    kBeginPage = 0x43,
-    kSetClipReplace = 0x62,
-    kSetClipIntersect = 0x67,
-    kSetCursor = 0x6B,
-    kSetCursorRel = 0x6C,
-    kCloseSubPath = 0x84,
-    kNewPath = 0x85,
-    kPaintPath = 0x86,
-    kArcPath = 0x91,
-    kBezierPath = 0x93,
-    kBezierRelPath = 0x95,
-    kChordPath = 0x97,
-    kEllipsePath = 0x99,
-    kLinePath = 0x9B,
-    kLineRelPath = 0x9D,
-    kPiePath = 0x9F,
-    kRectanglePath = 0xA1,
-    kRoundRectanglePath = 0xA3,
-};
-
-enum : uint8_t {
-    kBoundingBox = 0x42,
-    kEndPoint = 0x45,
-    kPointAttr = 0x4C,
-    kNumberOfPoints = 0x4D,
-    kPointType = 0x50,
-    kControlPoint1 = 0x51,
-    kControlPoint2 = 0x52,
-};
 
 XLPoint operator+(XLPoint a, XLPoint b) {
     return {a.x + b.x, a.y + b.y};
@@ -59,10 +30,11 @@ std::optional<XLPoint> pointAttribute(const XLOp& op, uint8_t id) {
 /// NumberOfPoints, else its single point (EndPoint, or the two control
 /// points and EndPoint of a curve). Empty when they cannot be read.
 std::vector<XLPoint> operatorPoints(const XLOp& op, bool curve) {
-    if (!findAttribute(op, kNumberOfPoints)) {
+    if (!findAttribute(op, xlattr::kNumberOfPoints)) {
         std::vector<XLPoint> points;
-        for (const uint8_t id : curve ? std::vector<uint8_t>{kControlPoint1, kControlPoint2, kEndPoint}
-                                      : std::vector<uint8_t>{kEndPoint}) {
+        for (const uint8_t id :
+             curve ? std::vector<uint8_t>{xlattr::kControlPoint1, xlattr::kControlPoint2, xlattr::kEndPoint}
+                   : std::vector<uint8_t>{xlattr::kEndPoint}) {
             const std::optional<XLPoint> point = pointAttribute(op, id);
             if (!point)
                 return {};
@@ -70,7 +42,7 @@ std::vector<XLPoint> operatorPoints(const XLOp& op, bool curve) {
         }
         return points;
     }
-    const double count = attrValue(op, kNumberOfPoints), type = attrValue(op, kPointType);
+    const double count = attrValue(op, xlattr::kNumberOfPoints), type = attrValue(op, xlattr::kPointType);
     if (count < 1 || type < 0 || type > 3 || !op.hasData)
         return {};
     const size_t size = type < 2 ? 1 : 2;
@@ -91,8 +63,8 @@ std::vector<XLPoint> operatorPoints(const XLOp& op, bool curve) {
 }
 
 bool isFigure(uint8_t code) {
-    return code == kArcPath || code == kChordPath || code == kEllipsePath || code == kPiePath ||
-           code == kRectanglePath || code == kRoundRectanglePath;
+    return code == xlop::kArcPath || code == xlop::kChordPath || code == xlop::kEllipsePath || code == xlop::kPiePath ||
+           code == xlop::kRectanglePath || code == xlop::kRoundRectanglePath;
 }
 
 class PathFollower {
@@ -112,22 +84,38 @@ private:
 
     void follow(const XLOp& op) {
         switch (op.code) {
-        case kBeginPage: ++fPage; break;
-        case kNewPath: newPath(); break;
-        case kSetCursor: moveTo(pointAttribute(op, kPointAttr), false); break;
-        case kSetCursorRel: moveTo(pointAttribute(op, kPointAttr), true); break;
-        case kLinePath:
-        case kLineRelPath: addLines(op, op.code == kLineRelPath); break;
-        case kBezierPath:
-        case kBezierRelPath: addCurves(op, op.code == kBezierRelPath); break;
-        case kCloseSubPath: closeSubPath(); break;
-        case kPaintPath:
-        case kSetClipReplace:
-        case kSetClipIntersect: fReading.paths.push_back({fPath, op.code, fAt, fPage}); break;
+        case xlop::kBeginPage:
+            ++fPage;
+            break;
+        case xlop::kNewPath:
+            newPath();
+            break;
+        case xlop::kSetCursor:
+            moveTo(pointAttribute(op, xlattr::kPoint), false);
+            break;
+        case xlop::kSetCursorRel:
+            moveTo(pointAttribute(op, xlattr::kPoint), true);
+            break;
+        case xlop::kLinePath:
+        case xlop::kLineRelPath:
+            addLines(op, op.code == xlop::kLineRelPath);
+            break;
+        case xlop::kBezierPath:
+        case xlop::kBezierRelPath:
+            addCurves(op, op.code == xlop::kBezierRelPath);
+            break;
+        case xlop::kCloseSubPath:
+            closeSubPath();
+            break;
+        case xlop::kPaintPath:
+        case xlop::kSetClipReplace:
+        case xlop::kSetClipIntersect:
+            fReading.paths.push_back({fPath, op.code, fAt, fPage});
+            break;
         default:
             if (isFigure(op.code))
                 addFigure(op);
-            else if (op.code == 0xA8 || op.code == 0xA9)
+            else if (op.code == xlop::kText || op.code == xlop::kTextPath)
                 fCursor.reset();  // text moves the cursor by its escapements
             break;
         }
@@ -198,13 +186,13 @@ private:
     }
 
     void addFigure(const XLOp& op) {
-        const XLAttr* box = findAttribute(op, kBoundingBox);
+        const XLAttr* box = findAttribute(op, xlattr::kBoundingBox);
         if (!box || box->value.elements.size() != 4)
             return fail("a figure without a BoundingBox");
         const std::vector<double>& b = box->value.elements;
         const XLPoint topLeft{static_cast<int>(b[0]), static_cast<int>(b[1])};
-        XLSubPath figure{topLeft, {}, op.code != kArcPath, op.code, b};
-        if (op.code == kRectanglePath) {
+        XLSubPath figure{topLeft, {}, op.code != xlop::kArcPath, op.code, b};
+        if (op.code == xlop::kRectanglePath) {
             const int right = static_cast<int>(b[2]), bottom = static_cast<int>(b[3]);
             for (const XLPoint corner : {XLPoint{right, topLeft.y}, XLPoint{right, bottom}, XLPoint{topLeft.x, bottom}})
                 figure.segments.push_back({false, {corner}});

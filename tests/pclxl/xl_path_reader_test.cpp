@@ -1,5 +1,7 @@
 #include "tests/pclxl/xl_path_reader.h"
 
+#include "tests/pclxl/xl_protocol.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -33,7 +35,7 @@ TEST(XLPathReader, TakesEachCurveSegmentFromItsStartAndEachLinePointFromTheOneBe
     });
     ASSERT_EQ(paths.fault, "");
     ASSERT_EQ(paths.paths.size(), 1u);
-    EXPECT_EQ(paths.paths[0].useCode, 0x86);
+    EXPECT_EQ(paths.paths[0].useCode, xlop::kPaintPath);
     ASSERT_EQ(paths.paths[0].subPaths.size(), 1u);
     const XLSubPath& drawn = paths.paths[0].subPaths[0];
     EXPECT_EQ(drawn.start, (XLPoint{1000, 1000}));

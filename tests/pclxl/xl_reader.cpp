@@ -1,5 +1,7 @@
 #include "tests/pclxl/xl_reader.h"
 
+#include "tests/pclxl/xl_protocol.h"
+
 #include <bit>
 #include <cstring>
 
@@ -17,7 +19,8 @@ struct TagInfo {
 TagInfo tagInfo(uint8_t tag) {
     const unsigned kind = tag & 0x07;
     const unsigned group = tag & 0xF8;
-    if (kind > 5 || (group != 0xC0 && group != 0xC8 && group != 0xD0 && group != 0xE0))
+    if (kind > 5 || (group != xltype::kUByte && group != xltype::kUByteArray && group != xltype::kUByteXY &&
+                     group != xltype::kUByteBox))
         return {};
     static constexpr unsigned kSizes[] = {1, 2, 4, 2, 4, 4};
     TagInfo info;
@@ -25,7 +28,7 @@ TagInfo tagInfo(uint8_t tag) {
     info.elementSize = kSizes[kind];
     info.isSigned = kind == 3 || kind == 4;
     info.isReal = kind == 5;
-    info.fixedCount = group == 0xC0 ? 1 : group == 0xD0 ? 2 : group == 0xE0 ? 4 : 0;
+    info.fixedCount = group == xltype::kUByte ? 1 : group == xltype::kUByteXY ? 2 : group == xltype::kUByteBox ? 4 : 0;
     return info;
 }
 
@@ -95,11 +98,11 @@ private:
         const uint8_t byte = fBytes[fAt++];
         if (tagInfo(byte).known)
             return readValue(byte);
-        if (byte == 0xF8)
+        if (byte == xltype::kAttributeId)
             return readAttributeId();
-        if (byte == 0xFA || byte == 0xFB)
-            return readEmbedded(byte == 0xFA ? 4 : 1);
-        if (byte >= 0x41 && byte <= 0xBF)
+        if (byte == xltype::kDataLength || byte == xltype::kDataLengthByte)
+            return readEmbedded(byte == xltype::kDataLength ? 4 : 1);
+        if (byte >= xlop::kBeginSession && byte <= xlop::kPassThrough)
             return readOperator(byte);
         --fAt;
         fail("byte that is neither tag, attribute, length nor operator");
@@ -115,9 +118,9 @@ private:
             // A printer takes an array's length as a ubyte or a uint16.
             if (!take(1, &p))
                 return;
-            if (p[0] != 0xC0 && p[0] != 0xC1)
+            if (p[0] != xltype::kUByte && p[0] != xltype::kUInt16)
                 return fail("array count is neither a ubyte nor a uint16");
-            const unsigned countSize = p[0] == 0xC0 ? 1 : 2;
+            const unsigned countSize = p[0] == xltype::kUByte ? 1 : 2;
             if (!take(countSize, &p))
                 return;
             count = unsignedLE(p, countSize);
@@ -146,7 +149,7 @@ private:
             return fail("value with no attribute identifier before an operator");
         fResult.ops.push_back({code, std::move(fAttributes), false, {}});
         fAttributes.clear();
-        if (code == 0x46)
+        if (code == xlop::kVendorUnique)
             readVendorData(fResult.ops.back());
     }
 
@@ -156,14 +159,14 @@ private:
         const XLAttr* length = nullptr;
         bool dataExtension = false;
         for (const XLAttr& attr : op.attributes) {
-            if (attr.id == 0x91 && attr.value.elements == std::vector<double>{0x7A711003})
+            if (attr.id == xlattr::kVUExtension && attr.value.elements == std::vector<double>{0x7A711003})
                 dataExtension = true;
-            if (attr.id == 0x92)
+            if (attr.id == xlattr::kVUDataLength)
                 length = &attr;
         }
         if (!dataExtension)
             return;
-        if (!length || length->value.tag != 0xC2)
+        if (!length || length->value.tag != xltype::kUInt32)
             return fail("data extension without a uint32 VUDataLength");
         attachData(op, static_cast<size_t>(length->value.elements[0]));
     }
@@ -227,28 +230,12 @@ void PrintTo(const XLOp& op, std::ostream* out) {
 
 namespace {
 
-enum : uint8_t {
-    kBeginSession = 0x41,
-    kEndSession = 0x42,
-    kBeginPage = 0x43,
-    kEndPage = 0x44,
-    kOpenDataSource = 0x48,
-    kCloseDataSource = 0x49,
-    kBeginImage = 0xB0,
-    kReadImage = 0xB1,
-    kEndImage = 0xB2,
-    kBeginRastPattern = 0xB3,
-    kReadRastPattern = 0xB4,
-    kEndRastPattern = 0xB5,
-    kBeginScan = 0xB6,
-    kEndScan = 0xB8,
-    kScanLineRel = 0xB9,
-};
-
 // Operators that mark the page, which a printer takes only inside one.
 bool drawsOnPage(uint8_t code) {
-    return code == 0x86 || (code >= 0x91 && code <= 0xA3 && code != 0x92 && code != 0x94) || code == 0xA8 ||
-           code == 0xA9;
+    return code == xlop::kPaintPath ||
+           (code >= xlop::kArcPath && code <= xlop::kRoundRectanglePath && code != xlop::kSetColorTrapping &&
+            code != xlop::kSetAdaptiveHalftoning) ||
+           code == xlop::kText || code == xlop::kTextPath;
 }
 
 const XLAttr* findAttr(const XLOp& op, uint8_t id) {
@@ -274,66 +261,66 @@ std::string checkNesting(const std::vector<XLOp>& ops) {
         const uint8_t code = ops[i].code;
         auto wrong = [&](const char* why) { return std::string(why) + " at operator " + std::to_string(i); };
         switch (code) {
-        case kBeginSession:
+        case xlop::kBeginSession:
             if (session)
                 return wrong("BeginSession inside a session");
             session = true;
             break;
-        case kOpenDataSource:
+        case xlop::kOpenDataSource:
             if (!session || source)
                 return wrong("OpenDataSource outside a session or twice");
             source = true;
             break;
-        case kBeginPage:
+        case xlop::kBeginPage:
             if (!source || page || block != Block::kNone)
                 return wrong("BeginPage outside the data source or inside a page");
             page = true;
             break;
-        case kEndPage:
+        case xlop::kEndPage:
             if (!page || block != Block::kNone)
                 return wrong("EndPage outside a page or with a block open");
             page = false;
             break;
-        case kCloseDataSource:
+        case xlop::kCloseDataSource:
             if (!source || page || block != Block::kNone)
                 return wrong("CloseDataSource with a page or block open");
             source = false;
             break;
-        case kEndSession:
+        case xlop::kEndSession:
             if (!session || source)
                 return wrong("EndSession with the data source open");
             session = false;
             break;
-        case kBeginImage:
-        case kBeginScan:
+        case xlop::kBeginImage:
+        case xlop::kBeginScan:
             if (!page || block != Block::kNone)
                 return wrong("image or scan begun outside a page or inside a block");
-            block = code == kBeginImage ? Block::kImage : Block::kScan;
+            block = code == xlop::kBeginImage ? Block::kImage : Block::kScan;
             break;
-        case kBeginRastPattern:
+        case xlop::kBeginRastPattern:
             if (!source || block != Block::kNone)
                 return wrong("raster pattern begun outside the data source or inside a block");
             block = Block::kPattern;
             break;
-        case kReadImage:
-        case kEndImage:
+        case xlop::kReadImage:
+        case xlop::kEndImage:
             if (block != Block::kImage)
                 return wrong("image data outside an image");
-            if (code == kEndImage)
+            if (code == xlop::kEndImage)
                 block = Block::kNone;
             break;
-        case kReadRastPattern:
-        case kEndRastPattern:
+        case xlop::kReadRastPattern:
+        case xlop::kEndRastPattern:
             if (block != Block::kPattern)
                 return wrong("pattern data outside a raster pattern");
-            if (code == kEndRastPattern)
+            if (code == xlop::kEndRastPattern)
                 block = Block::kNone;
             break;
-        case kScanLineRel:
-        case kEndScan:
+        case xlop::kScanLineRel:
+        case xlop::kEndScan:
             if (block != Block::kScan)
                 return wrong("scan line outside a scan");
-            if (code == kEndScan)
+            if (code == xlop::kEndScan)
                 block = Block::kNone;
             break;
         default:
@@ -341,7 +328,7 @@ std::string checkNesting(const std::vector<XLOp>& ops) {
                 return wrong("operator inside an image, pattern or scan block");
             if (drawsOnPage(code) && !page)
                 return wrong("drawing outside a page");
-            if (!source && code != 0x47)
+            if (!source && code != xlop::kComment)
                 return wrong("operator outside the data source");
             break;
         }
@@ -353,10 +340,10 @@ std::string checkNesting(const std::vector<XLOp>& ops) {
 
 XLPointRun decodePointRun(const XLOp& op) {
     XLPointRun run;
-    if (op.code != 0x9D && op.code != 0x95)
+    if (op.code != xlop::kLineRelPath && op.code != xlop::kBezierRelPath)
         return run;
-    const double count = attrValue(op, 0x4D);
-    const double type = attrValue(op, 0x50);
+    const double count = attrValue(op, xlattr::kNumberOfPoints);
+    const double type = attrValue(op, xlattr::kPointType);
     if (count < 0 || (type != 1 && type != 3) || !op.hasData)
         return run;
     const size_t points = static_cast<size_t>(count);

@@ -1,5 +1,7 @@
 #include "tests/pclxl/xl_reader.h"
 
+#include "tests/pclxl/xl_protocol.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -15,15 +17,16 @@ TEST(XLTestReader, ReadsAttributesOperatorsAndEmbeddedData) {
         readHex({0xC1, 0x01, 0x00, 0xF8, 0x31, 0x44, 0xB1, 0xFB, 0x02, 0xAA, 0xBB});
     ASSERT_EQ(read.fault, "");
     ASSERT_EQ(read.ops.size(), 2u);
-    EXPECT_EQ(read.ops[0], (XLOp{0x44, {{0x31, {0xC1, {1}}}}, false, {}}));
-    EXPECT_EQ(read.ops[1], (XLOp{0xB1, {}, true, {0xAA, 0xBB}}));
+    EXPECT_EQ(read.ops[0], (XLOp{xlop::kEndPage, {{xlattr::kPageCopies, {xltype::kUInt16, {1}}}}, false, {}}));
+    EXPECT_EQ(read.ops[1], (XLOp{xlop::kReadImage, {}, true, {0xAA, 0xBB}}));
 }
 
 TEST(XLTestReader, TakesAnArrayCountedByAUbyte) {
     const XLReadResult read = readHex({0xC8, 0xC0, 0x02, 0x41, 0x42, 0xF8, 0x81, 0x47});
     ASSERT_EQ(read.fault, "");
     ASSERT_EQ(read.ops.size(), 1u);
-    EXPECT_EQ(read.ops[0], (XLOp{0x47, {{0x81, {0xC8, {0x41, 0x42}}}}, false, {}}));
+    EXPECT_EQ(read.ops[0],
+              (XLOp{xlop::kComment, {{xlattr::kCommentData, {xltype::kUByteArray, {0x41, 0x42}}}}, false, {}}));
 }
 
 TEST(XLTestReader, RefusesMalformedStreams) {
@@ -50,22 +53,35 @@ XLOp op(uint8_t code) {
 }
 
 TEST(XLTestReader, NestingCheckTakesAWellFormedJob) {
-    const std::vector<XLOp> job = {op(0x41), op(0x48), op(0xB3), op(0xB4), op(0xB5), op(0x43), op(0x85),
-                                   op(0xA1), op(0x86), op(0xB0), op(0xB1), op(0xB2), op(0xB6), op(0xB9),
-                                   op(0xB8), op(0x44), op(0x49), op(0x42), op(0x47)};
+    const std::vector<XLOp> job = {
+        op(xlop::kBeginSession),    op(xlop::kOpenDataSource), op(xlop::kBeginRastPattern), op(xlop::kReadRastPattern),
+        op(xlop::kEndRastPattern),  op(xlop::kBeginPage),      op(xlop::kNewPath),          op(xlop::kRectanglePath),
+        op(xlop::kPaintPath),       op(xlop::kBeginImage),     op(xlop::kReadImage),        op(xlop::kEndImage),
+        op(xlop::kBeginScan),       op(xlop::kScanLineRel),    op(xlop::kEndScan),          op(xlop::kEndPage),
+        op(xlop::kCloseDataSource), op(xlop::kEndSession),     op(xlop::kComment)};
     EXPECT_EQ(checkNesting(job), "");
 }
 
 TEST(XLTestReader, NestingCheckFindsOperatorsOutOfOrder) {
     const std::vector<std::pair<const char*, std::vector<XLOp>>> cases = {
-        {"session closed inside a page", {op(0x41), op(0x48), op(0x43), op(0x49), op(0x42)}},
-        {"page left open", {op(0x41), op(0x48), op(0x43)}},
-        {"page before the data source", {op(0x41), op(0x43), op(0x44)}},
-        {"painting outside a page", {op(0x41), op(0x48), op(0x86), op(0x49), op(0x42)}},
-        {"page ended inside a scan", {op(0x41), op(0x48), op(0x43), op(0xB6), op(0x44)}},
-        {"image data outside an image", {op(0x41), op(0x48), op(0x43), op(0xB1), op(0x44), op(0x49), op(0x42)}},
-        {"two sessions at once", {op(0x41), op(0x41)}},
-        {"data source closed twice", {op(0x41), op(0x48), op(0x49), op(0x49), op(0x42)}},
+        {"session closed inside a page",
+         {op(xlop::kBeginSession), op(xlop::kOpenDataSource), op(xlop::kBeginPage), op(xlop::kCloseDataSource),
+          op(xlop::kEndSession)}},
+        {"page left open", {op(xlop::kBeginSession), op(xlop::kOpenDataSource), op(xlop::kBeginPage)}},
+        {"page before the data source", {op(xlop::kBeginSession), op(xlop::kBeginPage), op(xlop::kEndPage)}},
+        {"painting outside a page",
+         {op(xlop::kBeginSession), op(xlop::kOpenDataSource), op(xlop::kPaintPath), op(xlop::kCloseDataSource),
+          op(xlop::kEndSession)}},
+        {"page ended inside a scan",
+         {op(xlop::kBeginSession), op(xlop::kOpenDataSource), op(xlop::kBeginPage), op(xlop::kBeginScan),
+          op(xlop::kEndPage)}},
+        {"image data outside an image",
+         {op(xlop::kBeginSession), op(xlop::kOpenDataSource), op(xlop::kBeginPage), op(xlop::kReadImage),
+          op(xlop::kEndPage), op(xlop::kCloseDataSource), op(xlop::kEndSession)}},
+        {"two sessions at once", {op(xlop::kBeginSession), op(xlop::kBeginSession)}},
+        {"data source closed twice",
+         {op(xlop::kBeginSession), op(xlop::kOpenDataSource), op(xlop::kCloseDataSource), op(xlop::kCloseDataSource),
+          op(xlop::kEndSession)}},
     };
     for (const auto& [name, ops] : cases)
         EXPECT_NE(checkNesting(ops), "") << name;

@@ -7,6 +7,7 @@
 #include "pclxl/xl_raw_writers.h"
 #include "pclxl/xl_stream.h"
 #include "tests/pclxl/xl_operator_cases.h"
+#include "tests/pclxl/xl_protocol.h"
 #include "tests/pclxl/xl_reader.h"
 #include "tests/pclxl/xl_test_support.h"
 
@@ -57,17 +58,18 @@ std::vector<Line> readScanGroups(const std::vector<uint8_t>& bytes, size_t* grou
             ADD_FAILURE() << "incomplete scan group";
             break;
         }
-        EXPECT_EQ(read.ops[i], (XLOp{0xB6, {}, false, {}}));
-        EXPECT_EQ(read.ops[i + 2], (XLOp{0xB8, {}, false, {}}));
+        EXPECT_EQ(read.ops[i], (XLOp{xlop::kBeginScan, {}, false, {}}));
+        EXPECT_EQ(read.ops[i + 2], (XLOp{xlop::kEndScan, {}, false, {}}));
         const XLOp& scan = read.ops[i + 1];
-        EXPECT_EQ(scan.code, 0xB9);
+        EXPECT_EQ(scan.code, xlop::kScanLineRel);
         const auto block = parseBlock(scan.data);
         EXPECT_TRUE(block.has_value());
         if (!block)
             break;
         const std::vector<XLAttr> count =
-            block->size() > 1 ? std::vector<XLAttr>{{0x73, {0xC1, {double(block->size())}}}}
-                              : std::vector<XLAttr>{};
+            block->size() > 1
+                ? std::vector<XLAttr>{{xlattr::kNumberOfScanLines, {xltype::kUInt16, {double(block->size())}}}}
+                : std::vector<XLAttr>{};
         EXPECT_EQ(scan.attributes, count);
         lines.insert(lines.end(), block->begin(), block->end());
         ++*groups;

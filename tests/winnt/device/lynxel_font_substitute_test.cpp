@@ -16,6 +16,7 @@
 #include "platform/gdi/string_objects.h"
 #include "tests/fonts/engine_font.h"
 #include "tests/pclxl/xl_font_reader.h"
+#include "tests/pclxl/xl_protocol.h"
 #include "tests/winnt/device/latin_code_table.h"
 #include "tests/winnt/device/render_device_nt_fixture.h"
 #include "tests/winnt/device/text_object_deleters.h"
@@ -111,10 +112,10 @@ TEST_F(LynxelFontSubstitute, CoveredTextSelectsTheResidentFontByItsName) {
     std::vector<std::string> selected;
     std::vector<double> text;
     for (const XLOp& op : read.ops) {
-        if (op.code == 0x6F)
-            selected.push_back(attrText(op, 0xA8));
-        if (op.code == 0xA8) {
-            const std::vector<double> codes = attrArray(op, 0xAB);
+        if (op.code == xlop::kSetFont)
+            selected.push_back(attrText(op, xlattr::kFontName));
+        if (op.code == xlop::kText) {
+            const std::vector<double> codes = attrArray(op, xlattr::kTextData);
             text.insert(text.end(), codes.begin(), codes.end());
         }
     }
@@ -131,6 +132,6 @@ TEST_F(LynxelFontSubstitute, AGreekLetterOutsideTheCodeTableDownloadsTheFont) {
     EXPECT_EQ(table.fault, "");
     ASSERT_EQ(table.defined.size(), 1u);
     EXPECT_EQ(table.defined.front().substr(1, 2), "TT");
-    EXPECT_GT(countOf(read.ops, 0x53), 0u);  // characters
-    EXPECT_EQ(countOf(read.ops, 0xA8), 1u);
+    EXPECT_GT(countOf(read.ops, xlop::kReadChar), 0u);  // characters
+    EXPECT_EQ(countOf(read.ops, xlop::kText), 1u);
 }
