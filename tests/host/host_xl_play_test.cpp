@@ -12,11 +12,13 @@
 #include "tests/fonts/freetype_face.h"
 #include "tests/fonts/glyf_decoder.h"
 #include "tests/pclxl/xl_font_reader.h"
+#include "tests/pclxl/xl_page_painter.h"
 #include "tests/pclxl/xl_path_reader.h"
 #include "tests/pclxl/xl_protocol.h"
 #include "tests/pclxl/xl_reader.h"
 #include "tests/host/installed_printers.h"
 #include "tests/host/played_job.h"
+#include "tests/host/probed_page.h"
 #include "tests/platform/temporary_root.h"
 #include "tests/support/build_paths.h"
 
@@ -29,7 +31,6 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
-#include <map>
 #include <set>
 #include <span>
 #include <sstream>
@@ -710,6 +711,7 @@ TEST_F(HostXLSpooledPlay, AFullDiskWhileAFilterSpoolsOrReplaysFailsTheJobAndLeav
 }
 
 /// Dots of a page, counted from its printable corner.
+constexpr int kInk = 128;  // a painted pixel darker than this is a dot
 using Dots = std::vector<std::pair<int, int>>;
 
 /// The smallest box that holds every dot, its right and bottom dots
@@ -780,86 +782,57 @@ double shareNear(const Dots& dots, const DotWindow& window) {
     return dots.empty() ? 0 : static_cast<double>(near) / static_cast<double>(dots.size());
 }
 
-/// What the Text in downloaded bitmap fonts prints on each page, placed as
-/// the printer places it: from where SetCursor put the cursor, each
-/// character's dots right of the cursor by its left offset and its rows
-/// down from the top offset above it, then the cursor moved on by the
-/// character's advances. A code whose font holds no character of its own
-/// for it borrows the font's default character.
-struct BitmapTextPrint {
+/// Each page of `ops` as the test-side page painter prints it on Letter:
+/// its dots counted from the printable corner `area`. The painter's fault
+/// and each code a bitmap font lacks (which prints the font's default
+/// character, as a printer does) go to `findings`.
+std::vector<Dots> printedDots(const std::vector<XLOp>& ops, const PrintableArea& area, std::string& findings) {
+    const XLPaintedPages painted = paintXLPages(ops);
+    findings += painted.fault;
+    for (const std::string& code : painted.bitmapDefaults)
+        findings += "a bitmap font lacks " + code + "\n";
     std::vector<Dots> pages;
+    for (const GreyPage& page : painted.pages) {
+        Dots& dots = pages.emplace_back();
+        for (int y = 0; y < page.height; ++y) {
+            for (int x = 0; x < page.width; ++x) {
+                if (page.at(x, y) < kInk)
+                    dots.emplace_back(x - static_cast<int>(area.left), y - static_cast<int>(area.top));
+            }
+        }
+    }
+    return pages;
+}
+
+/// The codes the Text operators of `ops` name, and per page how far their
+/// spacing moves the cursor along x and y.
+struct TextRuns {
     size_t codes = 0;
-    size_t borrowed = 0;
-    /// Per page, how far the cursor travelled along x and y over the runs.
     std::vector<std::pair<double, double>> travel;
 };
 
-BitmapTextPrint printedBitmapText(const std::vector<XLOp>& ops) {
-    BitmapTextPrint print;
-    std::map<std::string, std::map<uint16_t, std::vector<uint8_t>>> fonts;
-    std::string defining, current;
-    double x = 0, y = 0;
-    const auto bigEndian = [](const std::vector<uint8_t>& data, size_t at) { return data[at] << 8 | data[at + 1]; };
-    const auto paint = [&](const std::vector<uint8_t>& data) {
-        const int left = static_cast<int16_t>(bigEndian(data, 2)), top = static_cast<int16_t>(bigEndian(data, 4));
-        const int columns = bigEndian(data, 6), rows = bigEndian(data, 8);
-        const int rowBytes = (columns + 7) / 8;
-        const int originX = static_cast<int>(x), originY = static_cast<int>(y);
-        for (int row = 0; row < rows && 10 + static_cast<size_t>((row + 1) * rowBytes) <= data.size(); ++row)
-            for (int column = 0; column < columns; ++column)
-                if (data[10 + static_cast<size_t>(row * rowBytes + column / 8)] & (0x80 >> (column % 8)))
-                    print.pages.back().emplace_back(originX + left + column, originY - top + row);
-    };
+TextRuns textRunsOf(const std::vector<XLOp>& ops) {
+    TextRuns runs;
     for (const XLOp& op : ops) {
-        switch (op.code) {
-        case xlop::kBeginPage:
-            print.pages.emplace_back();
-            print.travel.emplace_back(0, 0);
-            break;
-        case xlop::kBeginChar:
-            defining = attrText(op, xlattr::kFontName);
-            break;
-        case xlop::kReadChar:
-            fonts[defining][static_cast<uint16_t>(attrValue(op, xlattr::kCharCode))] = op.data;
-            break;
-        case xlop::kRemoveFont:
-            fonts.erase(attrText(op, xlattr::kFontName));
-            break;
-        case xlop::kSetFont:
-            current = attrText(op, xlattr::kFontName);
-            break;
-        case xlop::kSetCursor:
-            x = attrArray(op, xlattr::kPoint).at(0);
-            y = attrArray(op, xlattr::kPoint).at(1);
-            break;
-        case xlop::kText: {
-            const std::map<uint16_t, std::vector<uint8_t>>& chars = fonts[current];
-            const auto fallback = chars.find(0xFFFF);
-            if (fallback == chars.end() || fallback->second.empty() || fallback->second[0] != 0 || print.pages.empty())
-                break;  // not a bitmap font
-            const std::vector<double> codes = attrArray(op, xlattr::kTextData);
-            const std::vector<double> dx = attrArray(op, xlattr::kXSpacingData),
-                                      dy = attrArray(op, xlattr::kYSpacingData);
-            for (size_t i = 0; i < codes.size(); ++i) {
-                const auto found = chars.find(static_cast<uint16_t>(codes[i]));
-                ++print.codes;
-                if (found == chars.end())
-                    ++print.borrowed;
-                else if (found->second.size() >= 10)
-                    paint(found->second);
-                const double stepX = i < dx.size() ? dx[i] : 0, stepY = i < dy.size() ? dy[i] : 0;
-                x += stepX;
-                y += stepY;
-                print.travel.back().first += stepX;
-                print.travel.back().second += stepY;
-            }
-            break;
-        }
-        default:
-            break;
-        }
+        if (op.code == xlop::kBeginPage)
+            runs.travel.emplace_back(0, 0);
+        if (op.code != xlop::kText || runs.travel.empty())
+            continue;
+        runs.codes += attrArray(op, xlattr::kTextData).size();
+        for (const double step : attrArray(op, xlattr::kXSpacingData))
+            runs.travel.back().first += step;
+        for (const double step : attrArray(op, xlattr::kYSpacingData))
+            runs.travel.back().second += step;
     }
-    return print;
+    return runs;
+}
+
+/// The printable area of the installed PCL XL printer on Letter, portrait.
+PrintableArea xlLetterArea() {
+    std::string fault;
+    const std::optional<PrintableArea> area = probedArea("Office Laser XL", "Letter", "portrait", fault);
+    EXPECT_TRUE(area.has_value()) << fault;
+    return area.value_or(PrintableArea{});
 }
 
 /// The engine's drawing of each page of `script` (`host render` at 600
@@ -897,26 +870,14 @@ std::vector<Dots> engineDots(const std::filesystem::path& directory, const std::
     return pages;
 }
 
-/// The text line of `script` that draws `words`.
-std::string textLineOf(const std::string& script, const std::string& words) {
-    std::istringstream lines(script);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.starts_with("text ") && line.find(words) != std::string::npos)
-            return line;
-    }
-    return {};
-}
-
 // Large turned text is downloaded as bitmaps, the largest too large for one
 // character: the shipped watermark job's "DRAFT", and the word at sizes
 // around and far above the largest that fits one character, each on a page
 // of its own. Every code the text names has a character of its own, and
-// the printed dots lie where the engine draws the line, turned, on every
-// page.
+// each page prints, the mark and the page's own text alike, where the
+// engine draws it.
 TEST_F(HostXLPlay, LargeTurnedTextPrintsWholeWhereTheEngineDrawsIt) {
     const std::string watermark = shippedJob("watermark.job");
-    const std::string draft = textLineOf(watermark, "\"DRAFT\"");
-    ASSERT_FALSE(draft.empty());
     std::string sizes = "document \"Sizes\"\npaper Letter\n";
     for (const int points : {96, 108, 120, 200})
         sizes += "page\ntext 600 5200 \"DRAFT\" font \"DejaVu Sans\" size " + std::to_string(points) +
@@ -925,9 +886,7 @@ TEST_F(HostXLPlay, LargeTurnedTextPrintsWholeWhereTheEngineDrawsIt) {
         const char* name;
         std::string job;
         size_t pages;
-        std::string engine;  // the script the engine draws; its last page stands for the rest
-    } cases[] = {{"watermark.job", watermark, 3, "document \"Engine\"\npaper Letter\npage\n" + draft + "\n"},
-                 {"sizes", sizes, 4, sizes}};
+    } cases[] = {{"watermark.job", watermark, 3}, {"sizes", sizes, 4}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const Played played = play(c.job);
@@ -935,21 +894,22 @@ TEST_F(HostXLPlay, LargeTurnedTextPrintsWholeWhereTheEngineDrawsIt) {
         const XLReadResult read = readXL(xlPart(played.bytes));
         ASSERT_EQ(read.fault, "") << "at " << read.faultOffset;
         EXPECT_EQ(readFontTable(read.ops).fault, "");
-        const std::vector<Dots> engine = engineDots(fRoot.path(), c.engine);
-        ASSERT_FALSE(engine.empty());
-        const BitmapTextPrint printed = printedBitmapText(read.ops);
-        EXPECT_GT(printed.codes, 0u);
-        EXPECT_EQ(printed.borrowed, 0u);
-        ASSERT_EQ(printed.pages.size(), c.pages);
+        const std::vector<Dots> engine = engineDots(fRoot.path(), c.job);
+        ASSERT_EQ(engine.size(), c.pages);
+        EXPECT_GT(textRunsOf(read.ops).codes, 0u);
+        std::string findings;
+        const std::vector<Dots> printed = printedDots(read.ops, xlLetterArea(), findings);
+        EXPECT_EQ(findings, "") << "every code has a character of its own";
+        ASSERT_EQ(printed.size(), c.pages);
         for (size_t page = 0; page < c.pages; ++page) {
             SCOPED_TRACE(page + 1);
-            const Dots& drawn = engine.at(std::min(page, engine.size() - 1));
+            const Dots& drawn = engine[page];
             ASSERT_FALSE(drawn.empty());
             DotWindow drawnWindow(drawn, 1), printedWindow(drawn, 1);
             drawnWindow.set(drawn);
-            printedWindow.set(printed.pages[page]);
+            printedWindow.set(printed[page]);
             EXPECT_GE(shareNear(drawn, printedWindow), 0.99) << "of the engine's dots printed";
-            EXPECT_GE(shareNear(printed.pages[page], drawnWindow), 0.99) << "of the printed dots drawn";
+            EXPECT_GE(shareNear(printed[page], drawnWindow), 0.99) << "of the printed dots drawn";
         }
     }
 }
@@ -972,14 +932,23 @@ TEST_F(HostXLPlay, AWatermarkMadeOnTheEffectsPagePrintsWholeOnEveryPage) {
     const XLReadResult read = readXL(xlPart(played.bytes));
     ASSERT_EQ(read.fault, "") << "at " << read.faultOffset;
     EXPECT_EQ(readFontTable(read.ops).fault, "");
-    const BitmapTextPrint printed = printedBitmapText(read.ops);
-    EXPECT_GE(printed.codes, 2 * std::string("Draft").size()) << "the mark's letters on each page";
-    EXPECT_EQ(printed.borrowed, 0u);
-    ASSERT_EQ(printed.pages.size(), 2u);
+    const TextRuns runs = textRunsOf(read.ops);
+    EXPECT_GE(runs.codes, 2 * std::string("Draft").size()) << "the mark's letters on each page";
+    std::string findings;
+    const std::vector<Dots> printed = printedDots(read.ops, xlLetterArea(), findings);
+    EXPECT_EQ(findings, "") << "every code has a character of its own";
+    ASSERT_EQ(printed.size(), 2u);
+    ASSERT_EQ(runs.travel.size(), 2u);
     for (size_t page = 0; page < 2; ++page) {
         SCOPED_TRACE(page + 1);
-        const DotBox box = boxOf(printed.pages[page]);
-        const auto [travelX, travelY] = printed.travel[page];
+        // The job's own line runs along the top of the page; the mark is
+        // what prints below it.
+        constexpr int kLineBand = 8;
+        Dots mark;
+        std::copy_if(printed[page].begin(), printed[page].end(), std::back_inserter(mark),
+                     [](const std::pair<int, int>& dot) { return dot.second > kLineBand; });
+        const DotBox box = boxOf(mark);
+        const auto [travelX, travelY] = runs.travel[page];
         EXPECT_GT(travelX, 0);
         EXPECT_LT(travelY, 0) << "turned up the page";
         EXPECT_GE(box.right - box.left, travelX);
