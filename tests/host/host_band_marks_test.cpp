@@ -12,7 +12,7 @@
 #include "platform/win32/local_time.h"
 #include "tests/host/installed_printers.h"
 #include "tests/host/played_job.h"
-#include "tests/host/text_sheet_comparison.h"
+#include "tests/host/sheet_comparison.h"
 #include "tests/pclxl/xl_page_painter.h"
 #include "tests/pclxl/xl_reader.h"
 #include "tests/platform/temporary_root.h"
@@ -20,7 +20,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -82,22 +82,12 @@ std::string scriptOf(const MarksCase& marksCase) {
     return script;
 }
 
-/// The ink that lies on the page's printable area as the layout places it:
-/// the engine draws past it, the printer does not.
-PlacedInk onThePage(const PlacedInk& ink, const Placement& placement) {
-    const double right = placement.left + placement.scale * (kPaperWidth - 2 * kMargin);
-    const double bottom = placement.top + placement.scale * (kPaperHeight - 2 * kMargin);
-    PlacedInk kept{{}, ink.right, ink.bottom, ink.left, ink.top};
-    for (const auto& [x, y] : ink.pixels) {
-        if (x >= right || y >= bottom)
-            continue;
-        kept.pixels.emplace_back(x, y);
-        kept.left = std::min(kept.left, x);
-        kept.top = std::min(kept.top, y);
-        kept.right = std::max(kept.right, x + 1);
-        kept.bottom = std::max(kept.bottom, y + 1);
-    }
-    return kept;
+/// The page's printable area as the layout places it on the sheet: the
+/// engine draws past it, the printer does not.
+InkBox placedPageBox(const Placement& placement) {
+    return {static_cast<int>(std::floor(placement.left)), static_cast<int>(std::floor(placement.top)),
+            static_cast<int>(std::ceil(placement.left + placement.scale * kLetterArea.width)),
+            static_cast<int>(std::ceil(placement.top + placement.scale * kLetterArea.height))};
 }
 
 std::vector<GreyPage> xlSheets(const std::string& job, std::string& findings) {
@@ -158,7 +148,7 @@ TEST_P(HostBandMarks, PrintsEachMarkWhereAndAsLargeAsTheEngineDrawsIt) {
         const std::optional<PlacedInk> ink =
             placedInk(fileText(files[i]), placement, engineSheets[sheetOf(marksCase, drawings[i].page)]);
         ASSERT_TRUE(ink.has_value()) << files[i];
-        inks.push_back(onThePage(*ink, placement));
+        inks.push_back(inkWithin(*ink, placedPageBox(placement)));
     }
     const std::string script = scriptOf(marksCase);
     for (const char* printer : marksCase.printers) {
@@ -176,7 +166,7 @@ TEST_P(HostBandMarks, PrintsEachMarkWhereAndAsLargeAsTheEngineDrawsIt) {
             printed.push_back(inkOf(sheet, kUnprintable));
         for (size_t i = 0; i < drawings.size(); ++i) {
             const size_t sheet = sheetOf(marksCase, drawings[i].page);
-            const PlacedInk ink = printableInk(inks[i], kLetterArea);
+            const PlacedInk ink = inkWithin(inks[i], sheetBox(kLetterArea));
             const Agreement agreement = agreementOf(ink, engineSheets[sheet], printed[sheet], kReach);
             EXPECT_TRUE(agreement.engineInk > 0 && agreement.engineInkPrinted >= kAgreement &&
                         agreement.printedInkDrawn >= kAgreement)

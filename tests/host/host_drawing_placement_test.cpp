@@ -11,7 +11,7 @@
 #include "platform/win32/local_time.h"
 #include "tests/host/installed_printers.h"
 #include "tests/host/played_job.h"
-#include "tests/host/text_sheet_comparison.h"
+#include "tests/host/sheet_comparison.h"
 #include "tests/platform/temporary_root.h"
 #include "tests/support/grey_page.h"
 
@@ -180,12 +180,11 @@ TEST_P(HostDrawingPlacement, PlaysOnEveryPrinterAndPrintsWhereTheEngineDraws) {
                 perSheet > 1 ? cellPlacement(page % perSheet, columns, rows, *sheetArea, *pageArea,
                                              paperSize(drawingCase, false))
                              : Placement{1, pageArea->left, pageArea->top};
-            const InkClip clip{InkBox{0, 0, static_cast<int>(pageArea->width), static_cast<int>(pageArea->height)},
-                               std::nullopt};
+            const InkClip clip{pageBox(*pageArea), std::nullopt};
             const std::optional<PlacedInk> ink =
                 placedInk(fileText(drawings[i]), placement, engineSheets[page / perSheet], clip);
             ASSERT_TRUE(ink) << "the engine's page of " << groups[i].drawings << " does not read";
-            engineInk.emplace_back(page / perSheet, printableInk(*ink, *sheetArea));
+            engineInk.emplace_back(page / perSheet, inkWithin(*ink, sheetBox(*sheetArea)));
         }
 
         std::string findings;

@@ -18,7 +18,7 @@
 #include "platform/win32/local_time.h"
 #include "tests/host/installed_printers.h"
 #include "tests/host/played_job.h"
-#include "tests/host/text_sheet_comparison.h"
+#include "tests/host/sheet_comparison.h"
 #include "tests/pclxl/xl_page_painter.h"
 #include "tests/pclxl/xl_reader.h"
 #include "tests/platform/temporary_root.h"

@@ -10,7 +10,7 @@
 #include "tests/host/installed_printers.h"
 #include "tests/host/played_job.h"
 #include "tests/host/probed_page.h"
-#include "tests/host/text_sheet_comparison.h"
+#include "tests/host/sheet_comparison.h"
 #include "tests/platform/temporary_root.h"
 #include "tests/support/grey_page.h"
 #include "tests/support/pcl5e_page_painter.h"

@@ -18,7 +18,7 @@
 #include "platform/win32/local_time.h"
 #include "tests/host/installed_printers.h"
 #include "tests/host/played_job.h"
-#include "tests/host/text_sheet_comparison.h"
+#include "tests/host/sheet_comparison.h"
 #include "tests/platform/temporary_root.h"
 #include "tests/support/ghostscript_runner.h"
 #include "tests/support/grey_page.h"
@@ -158,11 +158,6 @@ struct EngineSheets {
     std::vector<std::pair<size_t, PlacedInk>> lines;
 };
 
-/// A page's printable area, which cuts its drawings, in page pixels.
-InkBox pageArea(const PrintableArea& area) {
-    return {0, 0, static_cast<int>(area.width), static_cast<int>(area.height)};
-}
-
 std::optional<EngineSheets> engineSheetsOf(const TextCase& textCase, const std::vector<PageText>& texts,
                                            const std::vector<std::string>& drawings, const PrintableArea& area) {
     const size_t sheetCount = placementOf(textCase.layout, textCase.pages.size() - 1, area).second + 1;
@@ -171,7 +166,7 @@ std::optional<EngineSheets> engineSheetsOf(const TextCase& textCase, const std::
     for (size_t i = 0; i < texts.size(); ++i) {
         const auto [placement, sheet] = placementOf(textCase.layout, texts[i].page, area);
         const std::optional<PlacedInk> ink =
-            placedInk(fileText(drawings[i]), placement, engine.sheets[sheet], InkClip{pageArea(area), {}});
+            placedInk(fileText(drawings[i]), placement, engine.sheets[sheet], InkClip{pageBox(area), {}});
         if (!ink)
             return std::nullopt;
         engine.lines.emplace_back(sheet, *ink);
@@ -273,7 +268,7 @@ TEST_P(HostTextPlacement, PlaysOnEveryPrinterAndPrintsItsTextWhereTheEngineDraws
             printedSheets.push_back(inkOf(sheet, kUnprintable));
         for (size_t i = 0; i < texts.size(); ++i) {
             const auto& [sheet, engineInk] = engine->lines[i];
-            const PlacedInk ink = printableInk(engineInk, *area);
+            const PlacedInk ink = inkWithin(engineInk, sheetBox(*area));
             // A line drawn wholly beyond this printer's printable area
             // (the PCL 5e printer's is its logical page) has nothing to
             // print.

@@ -11,7 +11,7 @@
 #include "tests/host/installed_printers.h"
 #include "tests/host/played_job.h"
 #include "tests/host/probed_page.h"
-#include "tests/host/text_sheet_comparison.h"
+#include "tests/host/sheet_comparison.h"
 #include "tests/pclxl/xl_page_painter.h"
 #include "tests/pclxl/xl_reader.h"
 #include "tests/platform/temporary_root.h"
@@ -20,7 +20,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -58,21 +57,6 @@ std::vector<GreyPage> printedSheets(const std::string& printer, const std::strin
     XLPaintedPages painted = paintXLPages(read.ops);
     findings += read.fault + painted.fault;
     return std::move(painted.pages);
-}
-
-/// The part of the placed ink that lies in the sheet's box.
-PlacedInk inkWithin(const PlacedInk& ink, const InkBox& box) {
-    PlacedInk kept{{}, box.right, box.bottom, box.left, box.top};
-    for (const auto& [x, y] : ink.pixels) {
-        if (!box.holds(x, y))
-            continue;
-        kept.pixels.emplace_back(x, y);
-        kept.left = std::min(kept.left, x);
-        kept.top = std::min(kept.top, y);
-        kept.right = std::max(kept.right, x + 1);
-        kept.bottom = std::max(kept.bottom, y + 1);
-    }
-    return kept;
 }
 
 class HostVectorHatches : public ::testing::Test {

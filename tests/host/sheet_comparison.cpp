@@ -1,4 +1,4 @@
-#include "tests/host/text_sheet_comparison.h"
+#include "tests/host/sheet_comparison.h"
 
 #include "host/render.h"
 #include "tests/host/played_job.h"
@@ -174,17 +174,24 @@ std::optional<PlacedInk> placedInk(std::string_view enginePage, const Placement&
     return placed;
 }
 
-PlacedInk printableInk(const PlacedInk& line, const PrintableArea& area) {
-    const int left = static_cast<int>(area.left), top = static_cast<int>(area.top);
-    const int right = static_cast<int>(area.left + area.width), bottom = static_cast<int>(area.top + area.height);
-    PlacedInk printable{{}, right, bottom, 0, 0};
-    for (const auto& [x, y] : line.pixels) {
-        if (x < left || y < top || x >= right || y >= bottom)
+InkBox sheetBox(const PrintableArea& area) {
+    return {static_cast<int>(area.left), static_cast<int>(area.top), static_cast<int>(area.left + area.width),
+            static_cast<int>(area.top + area.height)};
+}
+
+InkBox pageBox(const PrintableArea& area) {
+    return {0, 0, static_cast<int>(area.width), static_cast<int>(area.height)};
+}
+
+PlacedInk inkWithin(const PlacedInk& ink, const InkBox& box) {
+    PlacedInk kept{{}, box.right, box.bottom, box.left, box.top};
+    for (const auto& [x, y] : ink.pixels) {
+        if (!box.holds(x, y))
             continue;
-        printable.pixels.emplace_back(x, y);
-        takeIntoBox(printable, x, y);
+        kept.pixels.emplace_back(x, y);
+        takeIntoBox(kept, x, y);
     }
-    return printable;
+    return kept;
 }
 
 Agreement agreementOf(const PlacedInk& line, const InkMap& engineSheet, const InkMap& printed, int reach) {

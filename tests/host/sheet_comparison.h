@@ -1,9 +1,10 @@
 #pragma once
 
-// A printed sheet laid over the engine's own drawing of a job's text
-// lines (`host render`): where a layout puts each page on its sheet, the
-// ink of a sheet, the engine's ink of one line carried onto the sheet, and
-// how far the two agree.
+// A printed sheet laid over the engine's own drawing of a job's lines
+// (`host render`): where a layout puts each page on its sheet, the sheets
+// each printer prints, the ink of a sheet, the engine's ink of one line
+// carried onto the sheet and clipped where a printer cannot print, and how
+// far the two agree.
 
 #include "tests/host/probed_page.h"
 #include "tests/support/grey_page.h"
@@ -129,6 +130,11 @@ struct InkBox {
     bool holds(int x, int y) const { return x >= left && y >= top && x < right && y < bottom; }
 };
 
+/// The printable area `area` on its sheet, counted from the paper's corner.
+InkBox sheetBox(const PrintableArea& area);
+/// The printable area `area` on its page, counted from its own corner.
+InkBox pageBox(const PrintableArea& area);
+
 /// What of the engine's ink a printer can print: the page's pixels within
 /// `page` (the page's printable area, where a layout clips it), landing on
 /// the sheet within `sheet` (the sheet's).
@@ -143,9 +149,9 @@ struct InkClip {
 std::optional<PlacedInk> placedInk(std::string_view enginePage, const Placement& placement, InkMap& sheet,
                                    const InkClip& clip = {});
 
-/// The line's ink within the printer's printable area `area`, the rest of
-/// the sheet being where the engine clips the drawing.
-PlacedInk printableInk(const PlacedInk& line, const PrintableArea& area);
+/// The part of `ink` that lies within `box` (a printer's printable area,
+/// where the engine draws past it), and the rectangle that holds it.
+PlacedInk inkWithin(const PlacedInk& ink, const InkBox& box);
 
 /// How a line's printed ink agrees with the engine's: the shares of the
 /// engine's ink with printed ink within reach, and of the printed ink in
