@@ -4,16 +4,9 @@
 #include "framework/services/string_conversion.h"
 #include "platform/toolsh/file_system.h"
 
-#include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <map>
-
-#ifdef PD_KERNEL
-#include "platform/win32k/engine_process.h"
-#else
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -33,16 +26,6 @@ std::u16string hex(DWORD value) {
     char digits[9];
     std::snprintf(digits, sizeof digits, "%x", value);
     return toWideString(digits);
-}
-
-// Two processes count their devices alike: the process tells their names
-// apart.
-DWORD processId() {
-#ifdef PD_KERNEL
-    return static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(EngGetCurrentProcessId()));
-#else
-    return static_cast<DWORD>(::getpid());
-#endif
 }
 
 bool isHexDigit(char c) {
@@ -173,7 +156,9 @@ void GSpoolFiles::reclaimLeftoversIn(const std::vector<std::u16string>& director
 
 WORD GSpoolFiles::claimJob(DWORD handle) {
     fJobLock.reset();
-    const std::u16string job = hex(handle) + u"-" + hex(processId()) + u"-";
+    // Two processes count their devices alike: the process tells their
+    // names apart.
+    const std::u16string job = hex(handle) + u"-" + hex(RWCurrentProcessId()) + u"-";
     for (DWORD attempt = 0; attempt < kNameTries; ++attempt) {
         const std::u16string stem = job + hex(attempt);
         RWLockClaim claim = RWLockClaim::kFailed;

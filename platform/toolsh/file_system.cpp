@@ -4,6 +4,10 @@
 
 #ifdef PD_KERNEL
 
+#include "platform/win32k/engine_process.h"
+
+#include <cstdint>
+
 namespace {
 
 // Until the kernel layer installs its files, there are none.
@@ -27,6 +31,10 @@ public:
 NoFileSystem gDefault;
 
 }  // namespace
+
+std::uint32_t RWCurrentProcessId() {
+    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(EngGetCurrentProcessId()));
+}
 
 #else
 
@@ -233,6 +241,10 @@ int RWOpenOwnFile(const char* path, RWOwnOpen how) {
         return -1;
     }
     return descriptor;
+}
+
+std::uint32_t RWCurrentProcessId() {
+    return static_cast<std::uint32_t>(::getpid());
 }
 
 #endif

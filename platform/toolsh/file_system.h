@@ -95,6 +95,10 @@ RWFileSystem& RWCurrentFileSystem();
 /// the C library's. Files opened before keep the system they were opened by.
 void RWInstallFileSystem(RWFileSystem* system);
 
+/// The calling process's id (in the kernel flavour, the engine's name for
+/// it), which tells apart the files two processes name alike.
+std::uint32_t RWCurrentProcessId();
+
 #ifndef PD_KERNEL
 /// `RWFileSystem::openOwn` on a host descriptor (read and write), or -1.
 int RWOpenOwnFile(const char* path, RWOwnOpen how);
