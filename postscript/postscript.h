@@ -26,6 +26,7 @@
 #include "graphics/transform_attribute.h"
 #include "pipeline/pdl.h"
 #include "postscript/ps_output_sink.h"
+#include "postscript/ps_printer_state.h"
 
 #include <array>
 #include <map>
@@ -38,6 +39,7 @@
 
 class GAttributeComposite;
 class GBitmap;
+class GClip;
 class GDownloadFace;
 class GPSDownloadedFontList;
 class GPSDownloadedFontRef;
@@ -228,12 +230,26 @@ public:
     GDitherMatrix* halftoneMatrix() const;
 
 private:
+    // ---- drawing state: each part only when the printer lacks it ----
+    void sendLineWidth(LONG width);
+    /// An empty list draws solid.
+    void sendDash(std::vector<SHORT> dashes);
+    void sendColorSpace(LONG space);
+    void sendLineJoin(LONG join);
+    void sendNullPen();
+    void sendNullBrush();
+    void sendClipRule(const GClip& clip);
+    void sendClipRectangle(const GRect& rectangle, LONG region);
+
     // ---- drawing helpers ----
     /// A new path before a shape drawn on its own.
     void beginShape();
     /// The paint after a shape drawn on its own.
     void endShape();
     WORD drawChordOrPie(GGraphic* graphic, bool pie);
+    /// A line of one segment, drawn on its own: the commonest drawing there
+    /// is goes in one short line.
+    WORD drawSegment(const GPolyLineGraphic& line);
     /// The lines or curves operation and its points, each x then y.
     void writePoints(const GPoint* points, DWORD count, bool curves);
     BYTE greyOf(GColorPaint* paint, bool& hasColor) const;
@@ -339,6 +355,7 @@ private:
     // under it after a later drawing's bundle no longer carries it. None
     // before the page's first.
     std::optional<GTransformAttribute> fPlacement;
+    GPSPrinterState fHeld;  // what the printer holds of the drawing state
     SHORT fXResolution = 0;
     SHORT fYResolution = 0;
     int fColorOutput = 0;

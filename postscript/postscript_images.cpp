@@ -157,8 +157,10 @@ WORD GPostScript::handleRasterGraphic(GRasterGraphic* graphic) {
         sendImage(image, &cut, source, destination, 0, 0, RowCoding::kSmaller);
     else
         drawImage(image, &cut, source, destination, 0, 0, 0);
-    if (band)
+    if (band) {
         fEmitter->grestore();
+        fHeld.forgetGraphicsState();
+    }
     return takePendingStatus();
 }
 
@@ -180,10 +182,15 @@ int GPostScript::sendPattern(GRasterPaint* paint, int patternId) {
     return 1;
 }
 
+// An image goes run-length when the user asks for it (in ASCII85 or
+// hexadecimal, as the emitter's encoding says), else run-length only where
+// that is shorter than its plain rows; a pattern cell always plain.
 void GPostScript::drawImage(const GBitmap& bitmap, GClipToSingleRectangle* clip, const GRect& source,
                             const GRect& destination, int asPattern, int transparentPattern, int) {
-    sendImage(bitmap, clip, source, destination, asPattern, transparentPattern,
-              !asPattern && fRasterAscii85 ? RowCoding::kRunLength : RowCoding::kPlain);
+    RowCoding coding = RowCoding::kPlain;
+    if (!asPattern)
+        coding = fRasterAscii85 ? RowCoding::kRunLength : RowCoding::kSmaller;
+    sendImage(bitmap, clip, source, destination, asPattern, transparentPattern, coding);
 }
 
 std::unique_ptr<GRasterPipeline> GPostScript::imagePipeline(const GBitmap& image, GClipToSingleRectangle* clip,
@@ -267,7 +274,8 @@ void GPostScript::sendImage(const GBitmap& bitmap, GClipToSingleRectangle* clip,
         fEmitter->palette(0, 8, bytes.data(), bytes.size());
         mapping = 1;
     } else {
-        fEmitter->colorSpace(bits == 24 ? 1 : 0);
+        fHeld.colorSpace = bits == 24 ? 1 : 0;
+        fEmitter->colorSpace(*fHeld.colorSpace);
     }
     fEmitter->moveTo(placed.left, placed.top);
     const LONG depth = componentBits(bits);
