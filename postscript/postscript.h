@@ -284,10 +284,20 @@ private:
     /// clip, ending in the run-length or the plain row encoder.
     std::unique_ptr<GRasterPipeline> imagePipeline(const GBitmap& image, GClipToSingleRectangle* clip,
                                                    const GRect& source, GRect& destination, bool runLength);
+    /// The run-length rows a count read, each with the image rows it
+    /// covers, while they fit a fixed budget: sent from here, the image's
+    /// rows are not made twice.
+    struct KeptRows {
+        std::vector<BYTE> bytes;
+        std::vector<std::pair<DWORD, LONG>> rows;  // bytes, image rows covered
+        bool whole = true;
+    };
     /// Whether the image's rows take fewer bytes run-length than plain.
     bool runLengthIsSmaller(const GBitmap& image, GClipToSingleRectangle* clip, const GRect& source,
-                            const GRect& destination);
-    void writeImageRows(GRasterPipeline& pipeline, LONG height, int compression, int asPattern);
+                            const GRect& destination, KeptRows& kept);
+    /// The rows from `kept` when it holds them all, else from the chain.
+    void writeImageRows(GRasterPipeline& pipeline, LONG height, int compression, int asPattern,
+                        const KeptRows* kept);
     void writeBlockData(bool hex, const BYTE* data, size_t length);
 
     void createHelpers();
