@@ -154,6 +154,8 @@ void GPostScript::setOutputMode(int mode) {
         return;
     const int previous = fOutputMode;
     fOutputMode = mode;
+    // Application PostScript may change anything the printer held.
+    fHeld.forgetAll();
     const bool shift = fFormOutput != 2 && fRawOriginShift == 1 && fCurrentMedia;
     if (mode == kDeviceMode && previous == kRawMode) {
         if (fFormOutput)
@@ -226,6 +228,7 @@ WORD GPostScript::handlePassThrough(GPassThroughCommand* command) {
         addFontProcedures(false);
     setOutputMode(kRawMode);
     fEmitter->flush();
+    fHeld.forgetAll();
     if (!fFormOutput) {
         fEmitter->writePassThrough(command->data(), command->length());
         watchFormCapture(command->data(), command->length());

@@ -26,6 +26,7 @@
 #include "graphics/transform_attribute.h"
 #include "pipeline/pdl.h"
 #include "postscript/ps_output_sink.h"
+#include "postscript/ps_printer_state.h"
 
 #include <array>
 #include <map>
@@ -38,6 +39,7 @@
 
 class GAttributeComposite;
 class GBitmap;
+class GClip;
 class GDownloadFace;
 class GPSDownloadedFontList;
 class GPSDownloadedFontRef;
@@ -228,12 +230,26 @@ public:
     GDitherMatrix* halftoneMatrix() const;
 
 private:
+    // ---- drawing state: each part only when the printer lacks it ----
+    void sendLineWidth(LONG width);
+    /// An empty list draws solid.
+    void sendDash(std::vector<SHORT> dashes);
+    void sendColorSpace(LONG space);
+    void sendLineJoin(LONG join);
+    void sendNullPen();
+    void sendNullBrush();
+    void sendClipRule(const GClip& clip);
+    void sendClipRectangle(const GRect& rectangle, LONG region);
+
     // ---- drawing helpers ----
     /// A new path before a shape drawn on its own.
     void beginShape();
     /// The paint after a shape drawn on its own.
     void endShape();
     WORD drawChordOrPie(GGraphic* graphic, bool pie);
+    /// A line of one segment, drawn on its own: the commonest drawing there
+    /// is goes in one short line.
+    WORD drawSegment(const GPolyLineGraphic& line);
     /// The lines or curves operation and its points, each x then y.
     void writePoints(const GPoint* points, DWORD count, bool curves);
     BYTE greyOf(GColorPaint* paint, bool& hasColor) const;
@@ -268,10 +284,20 @@ private:
     /// clip, ending in the run-length or the plain row encoder.
     std::unique_ptr<GRasterPipeline> imagePipeline(const GBitmap& image, GClipToSingleRectangle* clip,
                                                    const GRect& source, GRect& destination, bool runLength);
+    /// The run-length rows a count read, each with the image rows it
+    /// covers, while they fit a fixed budget: sent from here, the image's
+    /// rows are not made twice.
+    struct KeptRows {
+        std::vector<BYTE> bytes;
+        std::vector<std::pair<DWORD, LONG>> rows;  // bytes, image rows covered
+        bool whole = true;
+    };
     /// Whether the image's rows take fewer bytes run-length than plain.
     bool runLengthIsSmaller(const GBitmap& image, GClipToSingleRectangle* clip, const GRect& source,
-                            const GRect& destination);
-    void writeImageRows(GRasterPipeline& pipeline, LONG height, int compression, int asPattern);
+                            const GRect& destination, KeptRows& kept);
+    /// The rows from `kept` when it holds them all, else from the chain.
+    void writeImageRows(GRasterPipeline& pipeline, LONG height, int compression, int asPattern,
+                        const KeptRows* kept);
     void writeBlockData(bool hex, const BYTE* data, size_t length);
 
     void createHelpers();
@@ -339,6 +365,7 @@ private:
     // under it after a later drawing's bundle no longer carries it. None
     // before the page's first.
     std::optional<GTransformAttribute> fPlacement;
+    GPSPrinterState fHeld;  // what the printer holds of the drawing state
     SHORT fXResolution = 0;
     SHORT fYResolution = 0;
     int fColorOutput = 0;

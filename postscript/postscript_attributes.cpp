@@ -1,6 +1,8 @@
 // The PostScript writer's drawing state: pens, brushes and their paints,
 // line attributes, clipping, the raster operation and the page transform.
-// Every attribute handler marks its attribute handled once it is sent.
+// Every attribute handler marks its attribute handled once it is sent. A
+// part goes to the printer only when it differs from what the printer holds
+// (GPSPrinterState): a page of many drawings in one pen sends the pen once.
 // Values the PostScript operators would refuse with a rangecheck (a join
 // of 3, a miter limit below 1, an empty or negative dash array) are sent as
 // the nearest value they accept, so one odd attribute never ends the job.
@@ -42,13 +44,6 @@ constexpr LONG kLargestMiterLimit = 32767;
 const real kSmallestScale(0.0001f);
 const real kLargestScale(64.0f);
 
-// The clip's fill rule as the procedures' clip rule: 1 non-zero winding,
-// 0 even-odd; an unset rule sends nothing.
-void sendClipRule(GPSEmitter& emitter, const GClip& clip) {
-    if (clip.fillRule() == 0 || clip.fillRule() == 1)
-        emitter.clipRule(clip.fillRule() != 0 ? 1 : 0);
-}
-
 LONG regionOf(const GClip& clip) {
     return clip.region() == 1 ? 1 : 0;
 }
@@ -69,7 +64,68 @@ LONG widthOf(const GPen& pen) {
     return std::max<LONG>(pen.width(), 0);
 }
 
+GPSPrinterState::Paint greyPaint(BYTE grey) {
+    return {GPSPrinterState::Paint::Kind::kGrey, {grey, grey, grey}};
+}
+
+GPSPrinterState::Paint rgbPaint(const GRGBColor& rgb) {
+    return {GPSPrinterState::Paint::Kind::kColour, {rgb.red(), rgb.green(), rgb.blue()}};
+}
+
 }  // namespace
+
+// ---- what the printer holds ----
+
+void GPostScript::sendLineWidth(LONG width) {
+    if (GPSPrinterState::changes(fHeld.lineWidth, width))
+        fEmitter->lineWidth(width);
+}
+
+void GPostScript::sendDash(std::vector<SHORT> dashes) {
+    if (!GPSPrinterState::changes(fHeld.dash, dashes))
+        return;
+    if (dashes.empty())
+        fEmitter->solidDash();
+    else
+        fEmitter->dash(dashes.data(), dashes.size());
+}
+
+void GPostScript::sendColorSpace(LONG space) {
+    if (GPSPrinterState::changes(fHeld.colorSpace, space))
+        fEmitter->colorSpace(space);
+}
+
+void GPostScript::sendLineJoin(LONG join) {
+    if (GPSPrinterState::changes(fHeld.lineJoin, join))
+        fEmitter->lineJoin(join);
+}
+
+void GPostScript::sendNullPen() {
+    if (GPSPrinterState::changes(fHeld.pen, GPSPrinterState::Paint{}))
+        fEmitter->nullPen();
+}
+
+void GPostScript::sendNullBrush() {
+    if (GPSPrinterState::changes(fHeld.brush, GPSPrinterState::Paint{}))
+        fEmitter->nullBrush();
+}
+
+// The clip's fill rule as the procedures' clip rule: 1 non-zero winding,
+// 0 even-odd; an unset rule sends nothing. The rule counts when a clip is
+// made: a clip made under another rule is no longer the one to keep.
+void GPostScript::sendClipRule(const GClip& clip) {
+    if (clip.fillRule() != 0 && clip.fillRule() != 1)
+        return;
+    if (GPSPrinterState::changes(fHeld.clipRule, LONG{clip.fillRule() != 0 ? 1 : 0})) {
+        fEmitter->clipRule(*fHeld.clipRule);
+        fHeld.clip.reset();
+    }
+}
+
+void GPostScript::sendClipRectangle(const GRect& rectangle, LONG region) {
+    if (GPSPrinterState::changes(fHeld.clip, GPSPrinterState::Clip{false, rectangle, region}))
+        fEmitter->clipRectangle(rectangle.left, rectangle.top, rectangle.right, rectangle.bottom, region);
+}
 
 BYTE GPostScript::greyOf(GColorPaint* paint, bool& hasColor) const {
     GColor* color = paint ? paint->color() : nullptr;
@@ -85,8 +141,8 @@ BYTE GPostScript::greyOf(GColorPaint* paint, bool& hasColor) const {
 
 WORD GPostScript::handlePen(GPen* pen) {
     setOutputMode(kDeviceMode);
-    fEmitter->solidDash();
-    fEmitter->lineWidth(widthOf(*pen));
+    sendDash({});
+    sendLineWidth(widthOf(*pen));
     if (GPaint* paint = pen->paint())
         paint->dispatchAsPen(this);
     pen->setModified(0);
@@ -103,10 +159,10 @@ WORD GPostScript::handleDashedPen(GDashedPen* pen) {
     const bool negative = std::any_of(dashes, dashes + count, [](SHORT d) { return d < 0; });
     const bool someLength = std::any_of(dashes, dashes + count, [](SHORT d) { return d > 0; });
     if (negative || !someLength)
-        fEmitter->solidDash();
+        sendDash({});
     else
-        fEmitter->dash(dashes, static_cast<size_t>(count));
-    fEmitter->lineWidth(widthOf(*pen));
+        sendDash(std::vector<SHORT>(dashes, dashes + count));
+    sendLineWidth(widthOf(*pen));
     if (GPaint* paint = pen->paint())
         paint->dispatchAsPen(this);
     pen->setModified(0);
@@ -115,7 +171,7 @@ WORD GPostScript::handleDashedPen(GDashedPen* pen) {
 
 WORD GPostScript::handleNoPen(GNoPen* pen) {
     setOutputMode(kDeviceMode);
-    fEmitter->nullPen();
+    sendNullPen();
     pen->setModified(0);
     return takePendingStatus();
 }
@@ -130,7 +186,7 @@ WORD GPostScript::handleBrush(GBrush* brush) {
 
 WORD GPostScript::handleNoBrush(GNoBrush* brush) {
     setOutputMode(kDeviceMode);
-    fEmitter->nullBrush();
+    sendNullBrush();
     brush->setModified(0);
     return takePendingStatus();
 }
@@ -144,11 +200,13 @@ WORD GPostScript::setPenColor(GColorPaint* paint) {
         return takePendingStatus();
     if (fColorOutput == 1) {
         const GRGBColor rgb = paint->color()->toRGBColor();
-        fEmitter->colorSpace(1);
-        fEmitter->penRGB(rgb.red(), rgb.green(), rgb.blue());
+        sendColorSpace(1);
+        if (GPSPrinterState::changes(fHeld.pen, rgbPaint(rgb)))
+            fEmitter->penRGB(rgb.red(), rgb.green(), rgb.blue());
     } else {
-        fEmitter->colorSpace(0);
-        fEmitter->penGrey(grey);
+        sendColorSpace(0);
+        if (GPSPrinterState::changes(fHeld.pen, greyPaint(grey)))
+            fEmitter->penGrey(grey);
     }
     return takePendingStatus();
 }
@@ -160,28 +218,34 @@ WORD GPostScript::setBrushColor(GColorPaint* paint) {
         return takePendingStatus();
     if (fColorOutput == 1) {
         const GRGBColor rgb = paint->color()->toRGBColor();
-        fEmitter->colorSpace(1);
-        fEmitter->brushRGB(rgb.red(), rgb.green(), rgb.blue());
+        sendColorSpace(1);
+        if (GPSPrinterState::changes(fHeld.brush, rgbPaint(rgb)))
+            fEmitter->brushRGB(rgb.red(), rgb.green(), rgb.blue());
     } else {
-        fEmitter->colorSpace(0);
-        fEmitter->brushGrey(grey);
+        sendColorSpace(0);
+        if (GPSPrinterState::changes(fHeld.brush, greyPaint(grey)))
+            fEmitter->brushGrey(grey);
     }
     return takePendingStatus();
 }
 
 WORD GPostScript::setPenRasterPaint(GRasterPaint* paint) {
-    if (sendPattern(paint, kPenPattern))
+    if (sendPattern(paint, kPenPattern)) {
         fEmitter->penPattern(kPenPattern);
-    else
-        fEmitter->nullPen();
+        fHeld.pen.reset();
+    } else {
+        sendNullPen();
+    }
     return takePendingStatus();
 }
 
 WORD GPostScript::setBrushRasterPaint(GRasterPaint* paint) {
-    if (sendPattern(paint, kBrushPattern))
+    if (sendPattern(paint, kBrushPattern)) {
         fEmitter->brushPattern();
-    else
-        fEmitter->nullBrush();
+        fHeld.brush.reset();
+    } else {
+        sendNullBrush();
+    }
     return takePendingStatus();
 }
 
@@ -190,8 +254,8 @@ WORD GPostScript::setBrushRasterPaint(GRasterPaint* paint) {
 WORD GPostScript::handleCap(GCap* cap) {
     static constexpr LONG kLineCaps[3] = {1, 2, 0};
     setOutputMode(kDeviceMode);
-    if (cap->cap() >= 0 && cap->cap() < 3)
-        fEmitter->lineCap(kLineCaps[cap->cap()]);
+    if (cap->cap() >= 0 && cap->cap() < 3 && GPSPrinterState::changes(fHeld.lineCap, kLineCaps[cap->cap()]))
+        fEmitter->lineCap(*fHeld.lineCap);
     cap->setModified(0);
     return takePendingStatus();
 }
@@ -200,9 +264,9 @@ WORD GPostScript::handleCap(GCap* cap) {
 WORD GPostScript::handleJoint(GJoint* joint) {
     setOutputMode(kDeviceMode);
     if (joint->joint() >= 0 && joint->joint() < 3)
-        fEmitter->lineJoin(joint->joint());
+        sendLineJoin(joint->joint());
     else if (joint->joint() == 3)
-        fEmitter->lineJoin(kBevelJoin);
+        sendLineJoin(kBevelJoin);
     joint->setModified(0);
     return takePendingStatus();
 }
@@ -217,18 +281,18 @@ WORD GPostScript::handleMiterJoint(GMiterJoint* joint) {
         whole = kLargestMiterLimit;
     else if (limit >= 1.0f)
         whole = realToLong(limit + 0.5f);  // exact below 2^22: halves round up
-    fEmitter->miterLimit(whole);
-    fEmitter->lineJoin(0);
+    if (GPSPrinterState::changes(fHeld.miterLimit, whole))
+        fEmitter->miterLimit(whole);
+    sendLineJoin(0);
     joint->setModified(0);
     return takePendingStatus();
 }
 
 WORD GPostScript::handleFillMode(GFillMode* mode) {
     setOutputMode(kDeviceMode);
-    if (mode->fillRule() == 0)
-        fEmitter->fillRule(1);
-    else if (mode->fillRule() == 1)
-        fEmitter->fillRule(0);
+    if ((mode->fillRule() == 0 || mode->fillRule() == 1) &&
+        GPSPrinterState::changes(fHeld.fillRule, LONG{mode->fillRule() == 0 ? 1 : 0}))
+        fEmitter->fillRule(*fHeld.fillRule);
     mode->setModified(0);
     return takePendingStatus();
 }
@@ -237,7 +301,8 @@ WORD GPostScript::handleFillMode(GFillMode* mode) {
 
 WORD GPostScript::handleClipToPage(GClipToPage* clip) {
     setOutputMode(kDeviceMode);
-    fEmitter->initClip();
+    if (GPSPrinterState::changes(fHeld.clip, GPSPrinterState::Clip{}))
+        fEmitter->initClip();
     clip->setModified(0);
     return takePendingStatus();
 }
@@ -246,12 +311,13 @@ WORD GPostScript::handleClipToPage(GClipToPage* clip) {
 WORD GPostScript::handleClipToPath(GClipToPath* clip) {
     setOutputMode(kDeviceMode);
     setBuildingClipPath(1);
-    sendClipRule(*fEmitter, *clip);
+    sendClipRule(*clip);
     if (GPathGraphic* path = clip->path())
         path->dispatchTo(this);
     else
         fEmitter->newPath();
     fEmitter->clipPath(regionOf(*clip));
+    fHeld.clip.reset();
     setBuildingClipPath(0);
     clip->setModified(0);
     return takePendingStatus();
@@ -259,12 +325,13 @@ WORD GPostScript::handleClipToPath(GClipToPath* clip) {
 
 WORD GPostScript::handleClipToRectangle(GClipToRectangle* clip) {
     setOutputMode(kDeviceMode);
-    sendClipRule(*fEmitter, *clip);
+    sendClipRule(*clip);
     GRect rectangle;
     if (clip->rectangleCount() == 1) {
         clip->rectangleAt(0, rectangle);
-        fEmitter->clipRectangle(rectangle.left, rectangle.top, rectangle.right, rectangle.bottom, regionOf(*clip));
+        sendClipRectangle(rectangle, regionOf(*clip));
     } else if (clip->rectangleCount() > 1) {
+        fHeld.clip.reset();
         fEmitter->newPath();
         for (DWORD i = 0; i < clip->rectangleCount(); ++i) {
             clip->rectangleAt(i, rectangle);
@@ -278,9 +345,8 @@ WORD GPostScript::handleClipToRectangle(GClipToRectangle* clip) {
 
 WORD GPostScript::handleClipToSingleRectangle(GClipToSingleRectangle* clip) {
     setOutputMode(kDeviceMode);
-    sendClipRule(*fEmitter, *clip);
-    const GRect rectangle = clip->rectangle();
-    fEmitter->clipRectangle(rectangle.left, rectangle.top, rectangle.right, rectangle.bottom, regionOf(*clip));
+    sendClipRule(*clip);
+    sendClipRectangle(clip->rectangle(), regionOf(*clip));
     clip->setModified(0);
     return takePendingStatus();
 }
@@ -290,8 +356,10 @@ WORD GPostScript::handleClipToSingleRectangle(GClipToSingleRectangle* clip) {
 WORD GPostScript::handleRasterOperation(GRasterOperation* operation) {
     if (operation->ropKind() == 1) {
         const WORD code = operation->rop();
-        fEmitter->rop(code & 0xFF);
-        fEmitter->transparency(code >= kTransparentFirst && code <= kTransparentLast ? 1 : 0);
+        if (GPSPrinterState::changes(fHeld.rop, LONG{code & 0xFF}))
+            fEmitter->rop(*fHeld.rop);
+        if (GPSPrinterState::changes(fHeld.transparency, LONG{code >= kTransparentFirst && code <= kTransparentLast}))
+            fEmitter->transparency(*fHeld.transparency);
     }
     operation->setModified(0);
     return takePendingStatus();
@@ -313,6 +381,7 @@ void GPostScript::writeTransform(const GTransformAttribute& transform, bool with
     GScaleFactors scale;
     transform.offset(offset);
     transform.scale(scale);
+    fHeld.clip.reset();
     fEmitter->pageTransform();
     fEmitter->translate(offset.x, offset.y);
     fEmitter->rotate(-real(transform.rotation()));
@@ -325,6 +394,7 @@ void GPostScript::writeTransform(const GTransformAttribute& transform, bool with
 // that inside a form's file it follows where the form is placed.
 void GPostScript::enterDriverSpace() {
     const DriverPlacement placement = driverPlacement();
+    fHeld.clip.reset();
     fEmitter->scale(real(72) / xDpi(), real(-72) / yDpi());
     fEmitter->translate(placement.offset.x, static_cast<SHORT>(placement.offset.y - fCurrentMedia->size().y));
     if (placement.rotation != 0)
@@ -337,6 +407,7 @@ void GPostScript::enterDriverSpace() {
 // The steps of enterDriverSpace undone, last first.
 void GPostScript::leaveDriverSpace() {
     const DriverPlacement placement = driverPlacement();
+    fHeld.clip.reset();
     if (!(placement.scale == GScaleFactors{}))
         fEmitter->scale(real(1) / usableScale(placement.scale.x), real(1) / usableScale(placement.scale.y));
     if (placement.rotation != 0)

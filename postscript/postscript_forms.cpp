@@ -52,6 +52,7 @@ void GPostScript::beginFormCapture() {
     page->procSetsWritten = fEmitter->procSetsWritten();
     fPageState = std::move(page);
     fCaptureTail.clear();
+    fHeld.forgetAll();
 }
 
 // The filter ends the data at the marker wherever it stands, also inside
@@ -92,4 +93,5 @@ void GPostScript::endFormCapture() {
         placement->setModified(1);
     fPageState.reset();
     fCaptureTail.clear();
+    fHeld.forgetAll();
 }

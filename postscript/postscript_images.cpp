@@ -31,6 +31,9 @@ namespace {
 constexpr LONG kExteriorRegion = 1;
 constexpr SHORT kLargestCoordinate = 0x7FFF;
 constexpr DWORD kBlockSize = 16384;
+// The run-length rows a count keeps to send: a whole page's 1-bit picture
+// at 600 dpi seldom takes more.
+constexpr size_t kKeptBytes = size_t{4} << 20;
 constexpr SHORT kPatternResolutionStep = 150;
 constexpr WORD kRowAlignment = 1;
 // Raster operations under which a two-colour image is drawn as a mask.
@@ -157,8 +160,10 @@ WORD GPostScript::handleRasterGraphic(GRasterGraphic* graphic) {
         sendImage(image, &cut, source, destination, 0, 0, RowCoding::kSmaller);
     else
         drawImage(image, &cut, source, destination, 0, 0, 0);
-    if (band)
+    if (band) {
         fEmitter->grestore();
+        fHeld.forgetGraphicsState();
+    }
     return takePendingStatus();
 }
 
@@ -180,10 +185,15 @@ int GPostScript::sendPattern(GRasterPaint* paint, int patternId) {
     return 1;
 }
 
+// An image goes run-length when the user asks for it (in ASCII85 or
+// hexadecimal, as the emitter's encoding says), else run-length only where
+// that is shorter than its plain rows; a pattern cell always plain.
 void GPostScript::drawImage(const GBitmap& bitmap, GClipToSingleRectangle* clip, const GRect& source,
                             const GRect& destination, int asPattern, int transparentPattern, int) {
-    sendImage(bitmap, clip, source, destination, asPattern, transparentPattern,
-              !asPattern && fRasterAscii85 ? RowCoding::kRunLength : RowCoding::kPlain);
+    RowCoding coding = RowCoding::kPlain;
+    if (!asPattern)
+        coding = fRasterAscii85 ? RowCoding::kRunLength : RowCoding::kSmaller;
+    sendImage(bitmap, clip, source, destination, asPattern, transparentPattern, coding);
 }
 
 std::unique_ptr<GRasterPipeline> GPostScript::imagePipeline(const GBitmap& image, GClipToSingleRectangle* clip,
@@ -199,11 +209,12 @@ std::unique_ptr<GRasterPipeline> GPostScript::imagePipeline(const GBitmap& image
                                              halftone ? halftoneMatrix() : nullptr, encoder, 0, grey);
 }
 
-// The rows are read through once more to count them, which costs less
-// than keeping them: memory stays that of a row however large the image.
-// The count stops as soon as it reaches the plain size.
+// The rows are read through once to count them; those that fit the kept
+// budget are kept, so that a run-length image is not made a second time,
+// and memory stays within the budget however large the image. The count
+// stops as soon as it reaches the plain size.
 bool GPostScript::runLengthIsSmaller(const GBitmap& image, GClipToSingleRectangle* clip, const GRect& source,
-                                     const GRect& destination) {
+                                     const GRect& destination, KeptRows& kept) {
     GRect placed = destination;
     const std::unique_ptr<GRasterPipeline> pipeline = imagePipeline(image, clip, source, placed, true);
     GRect bounds;
@@ -213,8 +224,15 @@ bool GPostScript::runLengthIsSmaller(const GBitmap& image, GClipToSingleRectangl
         return false;
     const std::uint64_t plain = std::uint64_t{plainRowBytes(*pipeline)} * std::uint64_t(height);
     std::uint64_t encoded = 0;
-    forEachRow(*pipeline, height, [&](const BYTE*, DWORD count, LONG) {
+    forEachRow(*pipeline, height, [&](const BYTE* row, DWORD count, LONG rows) {
         encoded += count;
+        kept.whole = kept.whole && kept.bytes.size() + count <= kKeptBytes;
+        if (kept.whole) {
+            kept.bytes.insert(kept.bytes.end(), row, row + count);
+            kept.rows.emplace_back(count, rows);
+        } else {
+            kept = KeptRows{{}, {}, false};
+        }
         return encoded < plain;
     });
     return encoded < plain;
@@ -232,8 +250,11 @@ void GPostScript::sendImage(const GBitmap& bitmap, GClipToSingleRectangle* clip,
     setOutputMode(kDeviceMode);
     const GGreyFunction grey = greyConversionOf(renderDevice());
     int compression = coding == RowCoding::kRunLength ? 1 : 0;
-    if (coding == RowCoding::kSmaller)
-        compression = runLengthIsSmaller(image, clip, source, destination) ? 1 : 0;
+    KeptRows kept{{}, {}, false};
+    if (coding == RowCoding::kSmaller) {
+        kept.whole = true;
+        compression = runLengthIsSmaller(image, clip, source, destination, kept) ? 1 : 0;
+    }
     GRect placed = destination;
     const std::unique_ptr<GRasterPipeline> pipeline = imagePipeline(image, clip, source, placed, compression != 0);
     GRect bounds;
@@ -267,7 +288,8 @@ void GPostScript::sendImage(const GBitmap& bitmap, GClipToSingleRectangle* clip,
         fEmitter->palette(0, 8, bytes.data(), bytes.size());
         mapping = 1;
     } else {
-        fEmitter->colorSpace(bits == 24 ? 1 : 0);
+        fHeld.colorSpace = bits == 24 ? 1 : 0;
+        fEmitter->colorSpace(*fHeld.colorSpace);
     }
     fEmitter->moveTo(placed.left, placed.top);
     const LONG depth = componentBits(bits);
@@ -276,7 +298,7 @@ void GPostScript::sendImage(const GBitmap& bitmap, GClipToSingleRectangle* clip,
                                     placed.bottom - placed.top, transparentPattern);
     else
         fEmitter->beginImage(mapping, depth, width, height, placed.right - placed.left, placed.bottom - placed.top);
-    writeImageRows(*pipeline, height, compression, asPattern);
+    writeImageRows(*pipeline, height, compression, asPattern, compression && kept.whole ? &kept : nullptr);
     if (asPattern)
         fEmitter->endBandedImage();
     else
@@ -295,7 +317,8 @@ void GPostScript::writeBlockData(bool hex, const BYTE* data, size_t length) {
 // Each read delivers one row with the image rows it covers and a repeat
 // count. A row too long for any block goes as a block of its own, so the
 // loop always moves on; a chain that ends early ends the data there.
-void GPostScript::writeImageRows(GRasterPipeline& pipeline, LONG height, int compression, int asPattern) {
+void GPostScript::writeImageRows(GRasterPipeline& pipeline, LONG height, int compression, int asPattern,
+                                 const KeptRows* kept) {
     std::vector<BYTE> block;
     block.reserve(kBlockSize);
     const GPSEmitter::DataKind kind = fEmitter->dataKind();
@@ -323,14 +346,23 @@ void GPostScript::writeImageRows(GRasterPipeline& pipeline, LONG height, int com
         fEmitter->imageBlock(0, height, compression);
         fEmitter->beginData(kind, 0);
     }
-    forEachRow(pipeline, height, [&](const BYTE* row, DWORD count, LONG rows) {
+    const auto take = [&](const BYTE* row, DWORD count, LONG rows) {
         if (!block.empty() && block.size() + count >= kBlockSize)
             sendBlock();
         block.insert(block.end(), row, row + count);
         rowsTaken += rows;
         blockRows += rows;
         return true;
-    });
+    };
+    if (kept) {
+        const BYTE* row = kept->bytes.data();
+        for (const auto& [count, rows] : kept->rows) {
+            take(row, count, rows);
+            row += count;
+        }
+    } else {
+        forEachRow(pipeline, height, take);
+    }
     sendBlock();
     if (!asPattern)
         fEmitter->endData(compression, 1);

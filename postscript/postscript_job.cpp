@@ -180,6 +180,7 @@ WORD GPostScript::handleDocumentStart(GDocumentStart* start) {
     fOutputMode = kNoMode;
     fRawOriginShift = 1;
     fInDriverSpace = false;
+    fHeld.forgetAll();
     document->clearAllModified();
     enterDocument();
     return takePendingStatus();
@@ -386,6 +387,7 @@ WORD GPostScript::handlePageStart(GPageStart* page) {
     }
     fPlacement.reset();
     fInDriverSpace = false;
+    fHeld.forgetAll();
     takePageBundle();
     // Each page selects its fonts anew: the page's gsave and grestore
     // leave the printer without the font the last page selected.

@@ -17,6 +17,23 @@ GPointListGraphic* asFigure(GGraphic* graphic) {
     return dynamic_cast<GPointListGraphic*>(graphic);
 }
 
+// The one line segment a path is made of, or null: a two-point line alone
+// in the path, or alone in its one open sub-path.
+const GPolyLineGraphic* soleSegment(const GPathGraphic& path) {
+    if (path.entries() != 1)
+        return nullptr;
+    const GGraphic* part = nullptr;
+    path.forEachPart([&part](GGraphic* only) { part = only; });
+    if (part->isA() == GPathGraphic::kClassNumber) {
+        const auto* sub = static_cast<const GPathGraphic*>(part);
+        return sub->isClosed() ? nullptr : soleSegment(*sub);
+    }
+    if (part->isA() != GPolyLineGraphic::kClassNumber)
+        return nullptr;
+    const auto* line = static_cast<const GPolyLineGraphic*>(part);
+    return line->pointCount() == 1 ? line : nullptr;
+}
+
 }  // namespace
 
 void GPostScript::beginShape() {
@@ -36,12 +53,7 @@ void GPostScript::writePoints(const GPoint* points, DWORD count, bool curves) {
         fEmitter->curves(static_cast<LONG>(count));
     else
         fEmitter->lines(static_cast<LONG>(count));
-    for (DWORD i = 0; i < count; ++i) {
-        fEmitter->writeShort(points[i].x);
-        fEmitter->writeShort(points[i].y);
-        if (i % 8 == 7 || i + 1 == count)
-            fEmitter->writeText("\r\n");
-    }
+    fEmitter->writePointList(points, count);
 }
 
 // ---- figures in a box ----
@@ -139,6 +151,8 @@ WORD GPostScript::handlePolygonGraphic(GPolygonGraphic* graphic) {
 
 WORD GPostScript::handlePolyLineGraphic(GPolyLineGraphic* graphic) {
     setOutputMode(kDeviceMode);
+    if (!isInPath() && graphic->pointCount() == 1)
+        return drawSegment(*graphic);
     beginShape();
     fCurrentPoint = *graphic->startPoint();
     fEmitter->moveTo(fCurrentPoint.x, fCurrentPoint.y);
@@ -192,8 +206,17 @@ WORD GPostScript::handlePolyBezierToGraphic(GPolyBezierToGraphic* graphic) {
     return takePendingStatus();
 }
 
+WORD GPostScript::drawSegment(const GPolyLineGraphic& line) {
+    fEmitter->segment(*line.startPoint(), *line.pointAt(0));
+    fCurrentPoint = *line.pointAt(0);
+    return takePendingStatus();
+}
+
 WORD GPostScript::handlePathGraphic(GPathGraphic* path) {
     setOutputMode(kDeviceMode);
+    if (!isInPath() && !isBuildingClipPath())
+        if (const GPolyLineGraphic* line = soleSegment(*path))
+            return drawSegment(*line);
     beginShape();
     ++fPathDepth;
     path->forEachPart([this](GGraphic* part) { part->dispatchTo(this); });

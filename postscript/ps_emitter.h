@@ -107,6 +107,9 @@ public:
     WORD writeShort(SHORT value);
     WORD writeUShort(WORD value);
     WORD writeOperand(LONG value);
+    /// Each point's x and y, eight points a line, and the line's end after
+    /// the last.
+    WORD writePointList(const GPoint* points, size_t count);
     /// "-" or a blank, the value with four decimals rounded to nearest (the
     /// decimals left out when zero), a blank.
     WORD writeReal(real value);
@@ -140,6 +143,8 @@ public:
     WORD closePath();
     WORD moveTo(LONG x, LONG y);
     WORD lines(LONG count);
+    /// A new path of one line segment, painted.
+    WORD segment(GPoint from, GPoint to);
     WORD curves(LONG count);
     WORD scanline(LONG y, LONG firstX, LONG runCount);
     WORD beginScanlineBlock();

@@ -56,6 +56,32 @@ std::optional<GFixedDecimal> fixedReal(float value, std::uint64_t limit) {
     return real;
 }
 
+// A few operands and names built on the stack and put at once: a page's
+// drawings are most of its text, and each of their operators went through
+// strings of its own. Room for twelve numbers and a name or two; what would
+// not fit is left out.
+class Words {
+public:
+    Words& number(long long value) {
+        if (fChars.end() - fAt < kWidestNumber)
+            return *this;
+        fAt = std::to_chars(fAt, fChars.end(), value).ptr;
+        *fAt++ = ' ';
+        return *this;
+    }
+    Words& name(std::string_view text) {
+        if (static_cast<size_t>(fChars.end() - fAt) >= text.size())
+            fAt = std::copy(text.begin(), text.end(), fAt);
+        return *this;
+    }
+    std::string_view view() const { return {fChars.data(), static_cast<size_t>(fAt - fChars.data())}; }
+
+private:
+    static constexpr std::ptrdiff_t kWidestNumber = 21;  // a sign, 19 digits and the blank
+    std::array<char, 320> fChars;
+    char* fAt = fChars.data();
+};
+
 std::string fourDigits(std::uint32_t fraction) {
     std::string digits = decimal(fraction);
     return std::string(4 - digits.size(), '0') + digits;
@@ -71,19 +97,32 @@ WORD GPSEmitter::formatError() {
 // ---- numbers ----
 
 WORD GPSEmitter::writeInt(LONG value) {
-    return put(decimal(value) + " ");
+    return put(Words().number(value).view());
 }
 
 WORD GPSEmitter::writeShort(SHORT value) {
-    return put(decimal(value) + " ");
+    return put(Words().number(value).view());
 }
 
 WORD GPSEmitter::writeUShort(WORD value) {
-    return put(decimal(value) + " ");
+    return put(Words().number(value).view());
 }
 
 WORD GPSEmitter::writeOperand(LONG value) {
-    return put(decimal(value) + " ");
+    return put(Words().number(value).view());
+}
+
+// Eight points a line, the last line ended too.
+WORD GPSEmitter::writePointList(const GPoint* points, size_t count) {
+    constexpr size_t kPointsPerLine = 8;
+    for (size_t first = 0; first < count; first += kPointsPerLine) {
+        Words line;
+        for (size_t i = first; i < std::min(count, first + kPointsPerLine); ++i)
+            line.number(points[i].x).number(points[i].y);
+        if (const WORD status = put(line.name("\r\n").view()))
+            return status;
+    }
+    return 0;
 }
 
 WORD GPSEmitter::writeReal(real value) {
@@ -300,20 +339,19 @@ WORD GPSEmitter::endData(int kind, int withDelimiter) {
 // ---- operators ----
 
 WORD GPSEmitter::writeOperator(std::string_view name) {
-    return put(std::string(name) + "\r\n");
+    return put(Words().name(name).name("\r\n").view());
 }
 
 WORD GPSEmitter::writeMarker(LONG value, std::string_view marker) {
-    return put(decimal(value) + " " + std::string(marker) + " ");
+    return put(Words().number(value).name(marker).name(" ").view());
 }
 
 WORD GPSEmitter::writeBox(const GRect& box) {
-    return put(decimal(box.left) + " " + decimal(box.top) + " " + decimal(box.right) + " " + decimal(box.bottom) +
-               " b ");
+    return put(Words().number(box.left).number(box.top).number(box.right).number(box.bottom).name("b ").view());
 }
 
 WORD GPSEmitter::writePoints(GPoint start, GPoint end) {
-    return put(decimal(start.x) + " " + decimal(start.y) + " " + decimal(end.x) + " " + decimal(end.y) + " ");
+    return put(Words().number(start.x).number(start.y).number(end.x).number(end.y).view());
 }
 
 WORD GPSEmitter::arc(const GRect& box, GPoint start, GPoint end, int direction) {
@@ -349,8 +387,13 @@ WORD GPSEmitter::ellipse(const GRect& box) {
 }
 
 WORD GPSEmitter::rectangle(LONG left, LONG top, LONG right, LONG bottom, int paint) {
-    return put(decimal(right - left) + " " + decimal(bottom - top) + " " + decimal(left) + " " + decimal(top) + " " +
-               (paint ? "B" : "BP") + "\r\n");
+    return put(Words()
+                   .number(right - left)
+                   .number(bottom - top)
+                   .number(left)
+                   .number(top)
+                   .name(paint ? "B\r\n" : "BP\r\n")
+                   .view());
 }
 
 WORD GPSEmitter::roundRectangle(const GRect& box, LONG cornerWidth, LONG cornerHeight) {
@@ -374,19 +417,19 @@ WORD GPSEmitter::closePath() {
 }
 
 WORD GPSEmitter::moveTo(LONG x, LONG y) {
-    return put(decimal(x) + " " + decimal(y) + " Q\r\n");
+    return put(Words().number(x).number(y).name("Q\r\n").view());
 }
 
 WORD GPSEmitter::lines(LONG count) {
-    if (const WORD status = writeMarker(count, "c"))
-        return status;
-    return writeOperator("M");
+    return put(Words().number(count).name("c M\r\n").view());
+}
+
+WORD GPSEmitter::segment(GPoint from, GPoint to) {
+    return put(Words().number(from.x).number(from.y).number(to.x).number(to.y).name("X\r\n").view());
 }
 
 WORD GPSEmitter::curves(LONG count) {
-    if (const WORD status = writeMarker(count, "c"))
-        return status;
-    return writeOperator("BZ");
+    return put(Words().number(count).name("c BZ\r\n").view());
 }
 
 WORD GPSEmitter::scanline(LONG y, LONG firstX, LONG runCount) {
@@ -405,7 +448,7 @@ WORD GPSEmitter::endScanlineBlock() {
 
 WORD GPSEmitter::brushGrey(BYTE grey) {
     fLastColor = {grey, grey, grey};
-    return put(decimal(grey) + " F\r\n");
+    return put(Words().number(grey).name("F\r\n").view());
 }
 
 WORD GPSEmitter::brushRGB(BYTE r, BYTE g, BYTE b) {
@@ -423,7 +466,7 @@ WORD GPSEmitter::nullBrush() {
 
 WORD GPSEmitter::penGrey(BYTE grey) {
     fLastColor = {grey, grey, grey};
-    return put(decimal(grey) + " J\r\n");
+    return put(Words().number(grey).name("J\r\n").view());
 }
 
 WORD GPSEmitter::penRGB(BYTE r, BYTE g, BYTE b) {
@@ -440,7 +483,7 @@ WORD GPSEmitter::nullPen() {
 }
 
 WORD GPSEmitter::lineWidth(LONG width) {
-    return put(decimal(width) + " V\r\n");
+    return put(Words().number(width).name("V\r\n").view());
 }
 
 WORD GPSEmitter::dash(const SHORT* values, size_t count) {

@@ -3,7 +3,8 @@
 // by a reader of the job's own (hexadecimal, then run-length), are the
 // engine's drawing of the page (`host render`); a band goes run-length
 // unless that would make it longer; and Ghostscript prints the run-length
-// job as it prints the same job with every band's rows sent plain.
+// job as it prints the same job with every band's rows sent plain. An
+// application's image on a page drawn as commands goes the same way.
 #include "host/render.h"
 
 #include "tests/host/installed_printers.h"
@@ -284,6 +285,47 @@ TEST_F(HostPSBandData, EachBandGoesRunLengthUnlessThatLengthensItAndPrintsAsTheE
         EXPECT_GT(printed.width, 0);
         EXPECT_TRUE(printed.pixels == plain.pixels) << "Ghostscript reads the run-length rows as they were";
     }
+}
+
+/// A binary PBM of `width` x `height` white pixels with a black line of
+/// `period` rows every `period` rows, the same on every run.
+void writeLines(const std::filesystem::path& path, long width, long height, long period) {
+    const size_t rowBytes = static_cast<size_t>((width + 7) / 8);
+    std::string pixels(rowBytes * static_cast<size_t>(height), '\0');
+    for (long row = 0; row < height; ++row)
+        if (row / period % 2)
+            std::fill_n(pixels.begin() + static_cast<long>(rowBytes) * row, rowBytes, '\xFF');
+    std::ofstream(path, std::ios::binary) << "P4\n" << width << " " << height << "\n" << pixels;
+}
+
+// An application's image on a page drawn as commands goes run-length too,
+// in the 7-bit channel, where that is shorter: its rows are the engine's
+// drawing, and Ghostscript prints it as it prints the same rows sent plain.
+TEST_F(HostPSBandData, AVectorImageGoesRunLengthWhereThatIsShorterAndPrintsAsTheEngineDrawsIt) {
+    constexpr long kRows = 800;
+    writeLines(fRoot.path() / "lines.pbm", kPrintableWidth, kRows, 40);
+    const std::string script = "document \"Image\"\npaper A5\nrender vector\npage\nimage 0 300 " +
+                               std::to_string(kPrintableWidth) + " " + std::to_string(300 + kRows) + " lines.pbm\n";
+    const GreyPage engine = engineDrawing(script);
+    ASSERT_GT(engine.width, 0);
+    const PlayedJob played = playInHostProcess(kHostPath, fRoot.path(), script, kLaserPS);
+    ASSERT_EQ(played.exitCode, 0) << played.errors;
+    const std::vector<JobImage> images = jobImages(played.bytes);
+    ASSERT_EQ(images.size(), 1u);
+    const JobImage& image = images.front();
+    ASSERT_EQ(image.fault, "");
+    ASSERT_EQ(image.depth, 1);
+    EXPECT_EQ(image.compression, 1);
+    ASSERT_EQ(image.pixels.size(), image.rowBytes() * static_cast<size_t>(image.rows));
+    EXPECT_EQ(rowsUnlikeTheEngine(image, engine), "");
+    EXPECT_LT(static_cast<double>(image.dataCharacters), 0.1 * 2 * image.pixels.size());
+    std::string fault, plainFault;
+    const GreyPage printed = renderGreyPage(played.bytes, 50, fault);
+    const GreyPage plain = renderGreyPage(withPlainData(played.bytes, images), 50, plainFault);
+    EXPECT_EQ(fault, "");
+    EXPECT_EQ(plainFault, "");
+    EXPECT_GT(printed.width, 0);
+    EXPECT_TRUE(printed.pixels == plain.pixels) << "Ghostscript reads the run-length rows as they were";
 }
 
 }  // namespace

@@ -320,10 +320,12 @@ TEST(PostScriptImages, ACellLargerThanAStringPaintsItsBitmap) {
 }
 
 // A row of 16 KB or more never fitted a block, and the loop that fills
-// blocks never ended.
+// blocks never ended. The pixels alternate, so that the rows go plain.
 TEST(PostScriptImages, RowsLongerThanABlockStillGoOut) {
     PagedWriter page;
-    const Bytes bits(size_t(6000) * 2 * 3, 0x40);
+    Bytes bits(size_t(6000) * 2 * 3);
+    for (size_t i = 0; i < bits.size(); ++i)
+        bits[i] = static_cast<BYTE>(0x40 + i % 2);
     EXPECT_EQ(drawImage(page.writer(), bitmapOf(bits, 6000, 2, 24), {0, 0, 6000, 2}, {0, 0, 6000, 2}), 0);
     const std::string text = page.take();
     const std::string header = "0 2 0 0 AQ\r\n36000 l\r\n";

@@ -405,3 +405,33 @@ TEST(PostScriptPixels, AMaskedImagePaintsItsDarkPixelsWithTheBrushOnly) {
     };
     EXPECT_EQ(pixelsOffTheirLevel(page, expected), std::vector<std::string>{});
 }
+
+// In the 7-bit channel an image goes run-length where that is shorter than
+// its plain rows, without being asked: the printer paints the same pixels.
+TEST(PostScriptPixels, AnImageGoesRunLengthWhereThatIsShorterAndShowsTheSamePixels) {
+    const auto stripeLevel = [](int, int y) { return (y / 16) * 60; };
+    std::vector<BYTE> stripes;
+    for (int y = 0; y < 64; ++y)
+        stripes.insert(stripes.end(), 64, static_cast<BYTE>(stripeLevel(0, y)));
+    struct Case {
+        const char* name;
+        GBitmap bitmap;
+        std::function<int(int, int)> level;
+        const char* header;
+    };
+    const Case cases[] = {
+        {"rows of one grey go run-length", bitmapOf(stripes, 64, 64, 8, greyPalette()), stripeLevel,
+         "0 64 1 1 AQ\r\n"},
+        {"a ramp, longer run-length, goes plain", greyRampImage(), rampLevel, "0 64 0 1 AQ\r\n"},
+    };
+    const GRect box{100, 150, 164, 214};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PixelJob job(settingsOf(setting::documentState, {{setting::binaryProtocolOff, 1}}));
+        drawAt(job, c.bitmap, {0, 0, 64, 64}, box);
+        const GreyPage page = job.render();
+        EXPECT_NE(job.fRig.bytes().find(c.header), std::string::npos);
+        ASSERT_EQ(page.width, kSide);
+        EXPECT_EQ(imageOff(page, box, c.level), std::vector<std::string>{});
+    }
+}
