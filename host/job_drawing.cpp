@@ -75,8 +75,9 @@ Path scriptPath(const std::vector<JobPathStep>& steps) {
     Path path(EngCreatePath());
     if (!path)
         return nullptr;
+    std::vector<POINTFIX> points;
     for (const JobPathStep& step : steps) {
-        std::vector<POINTFIX> points;
+        points.clear();
         for (size_t i = 0; i + 1 < step.coordinates.size(); i += 2)
             points.push_back(fix(step.coordinates[i], step.coordinates[i + 1]));
         const auto count = static_cast<ULONG>(points.size());

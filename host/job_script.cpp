@@ -70,6 +70,13 @@ constexpr std::array<PaperName, 10> kPapers = {{{"letter", 1},
                                                 {"c5", 28},
                                                 {"monarch", 37}}};
 
+// Tested a character at a time: a search of the four ends would look for
+// each of them at every character, and a script of vector pages holds tens
+// of thousands of short words.
+bool endsWord(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '"';
+}
+
 /// A line's words, with one double-quoted word kept whole (without its
 /// quotes); the reason when the line cannot be split. One is kept for the
 /// whole script, so its lists grow once rather than on every line.
@@ -93,7 +100,9 @@ public:
                 fQuoted.push_back(true);
                 at = close + 1;
             } else {
-                const size_t end = std::min(line.find_first_of(" \t\r\"", at), line.size());
+                size_t end = at;
+                while (end < line.size() && !endsWord(line[end]))
+                    ++end;
                 fWords.push_back(line.substr(at, end - at));
                 fQuoted.push_back(false);
                 at = end;
@@ -165,6 +174,13 @@ private:
             return readDocument();
         if (!fHasDocument)
             return "the script must begin with a document line";
+        // The words of a page's drawings first: a page holds thousands.
+        if (command == "line")
+            return readLine();
+        if (isPathWord(command))
+            return readPathWord(command);
+        if (command == "path")
+            return readPathStart();
         if (command == "paper" || command == "orientation" || command == "copies")
             return readSetting(command);
         if (command == "render")
@@ -189,12 +205,6 @@ private:
             return readPage();
         if (command == "rect" || command == "ellipse")
             return readFilledBox(command == "rect" ? JobDrawing::Kind::kRect : JobDrawing::Kind::kEllipse);
-        if (command == "line")
-            return readLine();
-        if (command == "path")
-            return readPathStart();
-        if (isPathWord(command))
-            return readPathWord(command);
         if (command == "clip")
             return readClip();
         if (command == "paint")
@@ -230,6 +240,10 @@ private:
         size_t at = 0;
         while (at < line.size()) {
             const auto lead = static_cast<unsigned char>(line[at]);
+            if (lead < 0x80) {
+                ++at;
+                continue;
+            }
             const size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
             if (length == 0 || length > line.size() - at)
                 return false;
@@ -646,6 +660,7 @@ private:
         if (wordCount(values + 1))
             return values == 0 ? "close takes no value"
                                : std::string(word) + " needs " + (values == 2 ? "x y" : "x1 y1 x2 y2 x3 y3");
+        step.coordinates.reserve(values);
         for (size_t i = 1; i <= values; ++i) {
             LONG value = 0;
             if (std::string reason = number(i, 0, kMaxCoordinate, "a coordinate", value); !reason.empty())
@@ -834,14 +849,15 @@ private:
     }
 
     /// Reads word `index` as a whole number from `low` to `high`.
-    std::string number(size_t index, LONG low, LONG high, const std::string& what, LONG& value) const {
+    /// `what` names the number in the reason, made only for a number refused.
+    std::string number(size_t index, LONG low, LONG high, std::string_view what, LONG& value) const {
         const std::string_view word = fWords->fWords[index];
         long long parsed = 0;
         const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), parsed);
         if (fWords->fQuoted[index] || error == std::errc::invalid_argument || end != word.data() + word.size())
-            return what + ": \"" + std::string(word) + "\" is not a whole number";
+            return std::string(what) + ": \"" + std::string(word) + "\" is not a whole number";
         if (error == std::errc::result_out_of_range || parsed < low || parsed > high)
-            return what + " must be from " + std::to_string(low) + " to " + std::to_string(high);
+            return std::string(what) + " must be from " + std::to_string(low) + " to " + std::to_string(high);
         value = static_cast<LONG>(parsed);
         return {};
     }

@@ -24,12 +24,13 @@ bool fitsBeside(std::uint64_t held, std::uint64_t fileBytes) {
 }
 
 /// Calls `visit` on every attribute of `node` in tree order: a command's
-/// bundle and, for a composite, its children's.
+/// bundle and, for a composite, its children's. An attribute is never a
+/// command: each walk of a page asks every node of it once, not twice.
 template <class Visit>
 void visitAttributes(MPersistent& node, Visit& visit) {
-    if (GAttribute* attribute = asAttribute(&node))
+    if (GAttribute* attribute = asAttribute(&node)) {
         visit(*attribute);
-    if (node.isKindOf(GCommand::kClassNumber)) {
+    } else if (node.isKindOf(GCommand::kClassNumber)) {
         if (GAttributeComposite* bundle = static_cast<GCommand&>(node).peekAttributes())
             visitAttributes(*bundle, visit);
     }

@@ -26,13 +26,13 @@ public:
         fAt += 4;
         return true;
     }
-    bool key(std::string& key) {
+    bool key(RWBTreeOnDisk::Key& key) {
         if (fAt >= fBytes.size())
             return false;
         const std::size_t length = fBytes[fAt++];
-        if (length > RWBTreeOnDisk::kMaxKeyLength || fBytes.size() - fAt < length)
+        if (fBytes.size() - fAt < length ||
+            !key.assign(std::string_view(reinterpret_cast<const char*>(fBytes.data() + fAt), length)))
             return false;
-        key.assign(reinterpret_cast<const char*>(fBytes.data() + fAt), length);
         fAt += length;
         return true;
     }
@@ -44,6 +44,14 @@ private:
 };
 
 }  // namespace
+
+bool RWBTreeOnDisk::Key::assign(std::string_view key) {
+    if (key.size() > kMaxKeyLength)
+        return false;
+    std::copy(key.begin(), key.end(), text.begin());
+    length = static_cast<std::uint8_t>(key.size());
+    return true;
+}
 
 RWBTreeOnDisk::RWBTreeOnDisk(RWFileManager& manager, unsigned, unsigned halfOrder, unsigned)
     : fManager(manager), fHalfOrder(std::max(halfOrder, 1u)) {
@@ -74,7 +82,7 @@ bool RWBTreeOnDisk::readNode(RWoffset offset, unsigned depth, std::vector<RWoffs
     std::uint32_t count = 0;
     if (!node.dword(count) || count > node.left() / 5)
         return false;
-    std::vector<std::pair<std::string, std::uint32_t>> keys(count);
+    std::vector<std::pair<Key, std::uint32_t>> keys(count);
     for (auto& [key, value] : keys) {
         if (!node.key(key) || !node.dword(value))
             return false;
@@ -91,7 +99,7 @@ bool RWBTreeOnDisk::readNode(RWoffset offset, unsigned depth, std::vector<RWoffs
             return false;
         if (i == count)
             break;
-        if (!fEntries.empty() && keys[i].first <= fLastKey)
+        if (!fEntries.empty() && keys[i].first.view() <= fLastKey.view())
             return false;
         fLastKey = keys[i].first;
         fEntries.emplace(keys[i].first, keys[i].second);
@@ -100,13 +108,15 @@ bool RWBTreeOnDisk::readNode(RWoffset offset, unsigned depth, std::vector<RWoffs
 }
 
 bool RWBTreeOnDisk::insertKeyAndValue(std::string_view key, std::uint32_t value) {
-    if (key.size() > kMaxKeyLength || fManager.Error())
+    Key held;
+    if (!held.assign(key) || fManager.Error())
         return false;
-    return fEntries.emplace(std::string(key), value).second;
+    return fEntries.emplace(held, value).second;
 }
 
 bool RWBTreeOnDisk::findKeyAndValue(std::string_view key, std::uint32_t& value) const {
-    const auto found = fEntries.find(key);
+    Key held;
+    const auto found = held.assign(key) ? fEntries.find(held) : fEntries.end();
     if (found == fEntries.end())
         return false;
     value = found->second;
@@ -114,7 +124,8 @@ bool RWBTreeOnDisk::findKeyAndValue(std::string_view key, std::uint32_t& value) 
 }
 
 bool RWBTreeOnDisk::removeKeyAndValue(std::string_view key, std::uint32_t& value) {
-    const auto found = fEntries.find(key);
+    Key held;
+    const auto found = held.assign(key) ? fEntries.find(held) : fEntries.end();
     if (found == fEntries.end())
         return false;
     value = found->second;
@@ -127,8 +138,10 @@ bool RWBTreeOnDisk::commit() {
     if (!fEntries.empty()) {
         Range entries;
         entries.reserve(fEntries.size());
-        for (auto it = fEntries.cbegin(); it != fEntries.cend(); ++it)
-            entries.push_back(it);
+        for (const Entries::value_type& entry : fEntries)
+            entries.push_back(&entry);
+        std::sort(entries.begin(), entries.end(),
+                  [](const auto* a, const auto* b) { return a->first.view() < b->first.view(); });
         root = writeNode(entries, 0, entries.size());
         if (root == RWNIL)
             return false;
@@ -164,7 +177,7 @@ RWoffset RWBTreeOnDisk::writeNode(const Range& entries, std::size_t first, std::
     std::vector<std::uint8_t> bytes;
     putDword(bytes, static_cast<std::uint32_t>(keyAt.size()));
     for (std::size_t index : keyAt) {
-        const std::string& key = entries[index]->first;
+        const std::string_view key = entries[index]->first.view();
         bytes.push_back(static_cast<std::uint8_t>(key.size()));
         bytes.insert(bytes.end(), key.begin(), key.end());
         putDword(bytes, entries[index]->second);

@@ -15,10 +15,10 @@
 
 #include "platform/toolsh/file_manager.h"
 
+#include <array>
 #include <cstdint>
-#include <map>
-#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class RWBTreeOnDisk {
@@ -42,9 +42,26 @@ public:
     /// `RWFileManager::commit`.
     bool commit();
 
+    /// A key held in place: a store finds and adds a key for every record
+    /// it reads or writes, which a key on the heap would make cost more than
+    /// the record's own bytes.
+    struct Key {
+        std::array<char, kMaxKeyLength> text{};
+        std::uint8_t length = 0;
+
+        /// False when `key` is too long.
+        bool assign(std::string_view key);
+        std::string_view view() const { return {text.data(), length}; }
+        bool operator==(const Key& other) const { return view() == other.view(); }
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& key) const { return std::hash<std::string_view>()(key.view()); }
+    };
+
 private:
-    using Entries = std::map<std::string, std::uint32_t, std::less<>>;
-    using Range = std::vector<Entries::const_iterator>;
+    // Ordered only where the file needs it: when the tree is written.
+    using Entries = std::unordered_map<Key, std::uint32_t, KeyHash>;
+    using Range = std::vector<const Entries::value_type*>;
 
     bool load();
     bool readNode(RWoffset offset, unsigned depth, std::vector<RWoffset>& seen);
@@ -53,5 +70,5 @@ private:
     RWFileManager& fManager;  // borrowed
     unsigned fHalfOrder;
     Entries fEntries;
-    std::string fLastKey;  // while loading: keys must rise
+    Key fLastKey;  // while loading: keys must rise
 };
