@@ -1,12 +1,76 @@
 #include "graphics/state.h"
 
+#include "framework/core/counted_ptr_vector.h"
 #include "framework/core/iterator.h"
+#include "graphics/graphic_bundle.h"
 #include "platform/toolsh/vstream.h"
 
 #include <vector>
 
 namespace {
+
 constexpr DWORD kVersion = 1;
+
+// A drawing bundle: a graphic's state of parts, each a leaf attribute.
+bool isPartBundle(const MPersistent& object) {
+    return object.isKindOf(GGraphicBundle::kClassNumber);
+}
+
+bool sameSlot(const MPersistent& a, const MPersistent& b) {
+    return a.objectId() == b.objectId() && a.familyId() == b.familyId();
+}
+
+// The part of `parts` in the slot of `part`; bundles mostly list their parts
+// in one order, so the same position is looked at first.
+GAttribute* partLike(const GCountedPtrVector& parts, const MPersistent& part, DWORD position) {
+    if (position < parts.entries() && sameSlot(*parts[position].get(), part))
+        return asAttribute(parts[position].get());
+    for (const GCountedPtr& candidate : parts) {
+        if (sameSlot(*candidate.get(), part))
+            return asAttribute(candidate.get());
+    }
+    return nullptr;
+}
+
+// Whether `part` differs from the part in its slot of `before`; a part
+// still to be sent counts as changed when `pendingCounts`.
+bool changedFrom(const GCountedPtrVector& before, const GAttribute& part, DWORD position, bool pendingCounts) {
+    const GAttribute* was = partLike(before, part, position);
+    return !was || (pendingCounts && was->modified()) || (was != &part && was->differs(&part));
+}
+
+// Whether every part of `offered` equals the part in its slot of `held`,
+// and the two have as many parts: they are equal.
+bool sameParts(const GCountedPtrVector& offered, const GCountedPtrVector& held) {
+    if (offered.entries() != held.entries())
+        return false;
+    for (DWORD i = 0; i < offered.entries(); ++i) {
+        const GAttribute* part = asAttribute(offered[i].get());
+        if (!part || changedFrom(held, *part, i, false))
+            return false;
+    }
+    return true;
+}
+
+void flagChangedParts(const GCountedPtrVector& offered, const GCountedPtrVector& held) {
+    for (DWORD i = 0; i < offered.entries(); ++i) {
+        GAttribute* part = asAttribute(offered[i].get());
+        if (part && changedFrom(held, *part, i, true))
+            part->setModified(1);
+    }
+}
+
+bool holdsFlaggedPart(const GAttribute& bundle) {
+    const GCountedPtrVector* parts = bundle.childSlots();
+    if (!parts)
+        return false;
+    for (const GCountedPtr& slot : *parts) {
+        if (const GAttribute* part = asAttribute(slot.get()); part && part->modified())
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::uint32_t GState::binaryStoreSize() const {
@@ -76,8 +140,37 @@ void GState::merge(const GAttribute* other) {
 void GState::addFlagged(const GAttribute& other) {
     auto* offered = other.referenceCount() < 0 ? static_cast<GAttribute*>(other.copy())
                                                : const_cast<GAttribute*>(&other);
+    if (isPartBundle(*offered)) {
+        const LONG at = indexOfMatch(offered);
+        if (at >= 0) {
+            replaceBundle(static_cast<DWORD>(at), *offered);
+            return;
+        }
+        // No bundle before it: every part is new here.
+        static_cast<GAttributeComposite*>(offered)->markAllModified();
+    }
     offered->setModified(1);
     addAcyclic(offered);
+}
+
+// An equal bundle leaves the one there in place, as `add` does. Either is
+// flagged when any of its parts is, so that dispatching the state reaches
+// them; the very bundle offered again flags nothing new.
+void GState::replaceBundle(DWORD position, GAttribute& offered) {
+    GCountedPtr& slot = fChildren[position];
+    if (slot.get() != &offered) {
+        const GCountedPtrVector& held = *slot->childSlots();
+        const GCountedPtrVector& parts = *offered.childSlots();
+        if (sameParts(parts, held)) {
+            deleteIfUnheld(&offered);
+        } else {
+            flagChangedParts(parts, held);
+            slot.reset(&offered);
+        }
+    }
+    GAttribute& kept = static_cast<GAttribute&>(*slot.get());
+    if (holdsFlaggedPart(kept))
+        kept.setModified(1);
 }
 
 // The other state's children are held for the walk, so it stays finite and

@@ -66,11 +66,9 @@ bool fitsShort(LONG value) {
 void GLynxel::paintPath() {
     const bool opaqueFill = fBrushKind == 0 || fBrushKind == 2 || (fBrushKind == 3 && (fPenKind == 0 || fPenKind == 2));
     if (opaqueFill && fTransparentRop == 1) {
-        xlSetPaintTxMode(fStream, 0);
-        xlSetSourceTxMode(fStream, 0);
+        sendTxModes(0);
         xlPaintPath(fStream);
-        xlSetPaintTxMode(fStream, 1);
-        xlSetSourceTxMode(fStream, 1);
+        sendTxModes(1);
         return;
     }
     xlPaintPath(fStream);
@@ -375,10 +373,8 @@ bool GLynxel::paintsOpaqueUnderTransparency() const {
 
 WORD GLynxel::beginScanlines(GGraphic*) {
     fScanlineBlock = 1;
-    if (paintsOpaqueUnderTransparency()) {
-        xlSetPaintTxMode(fStream, 0);
-        xlSetSourceTxMode(fStream, 0);
-    }
+    if (paintsOpaqueUnderTransparency())
+        sendTxModes(0);
     xlOperator(fStream, XLOperator::BeginScan);
     return takeStatus();
 }
@@ -413,9 +409,7 @@ WORD GLynxel::writeScanline(GGraphic* graphic) {
 WORD GLynxel::endScanlines(GGraphic*) {
     fScanlineBlock = 0;
     xlOperator(fStream, XLOperator::EndScan);
-    if (paintsOpaqueUnderTransparency()) {
-        xlSetPaintTxMode(fStream, 1);
-        xlSetSourceTxMode(fStream, 1);
-    }
+    if (paintsOpaqueUnderTransparency())
+        sendTxModes(1);
     return takeStatus();
 }
