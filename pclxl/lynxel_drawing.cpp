@@ -74,8 +74,13 @@ GGreyFunction GLynxel::greyConversion() const {
 
 // ---- pens and brushes ----
 
+// A width that fits a byte goes as one: most lines of a page are thin.
 void GLynxel::sendPenWidth(uint16_t width) {
-    if (fHeld.penWidth.takes(width))
+    if (!fHeld.penWidth.takes(width))
+        return;
+    if (width <= 0xFF)
+        xlOperatorWith(fStream, XLAttribute::PenWidth, static_cast<uint8_t>(width), XLOperator::SetPenWidth);
+    else
         xlSetPenWidthU16(fStream, width);
 }
 

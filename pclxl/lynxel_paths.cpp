@@ -331,9 +331,15 @@ void GLynxel::emitRelativeRuns(const GPoint* points, size_t count, size_t unitSi
         fCurrentPoint = points[units * unitSize - 1];
 }
 
+// A run of one line point goes as a line to it: fewer bytes than a run
+// that counts the point, names its type and the length of its data.
 void GLynxel::sendRun(const GPoint* points, size_t firstUnit, size_t endUnit, size_t unitSize, bool small) {
     if (endUnit <= firstUnit)
         return;
+    if (unitSize == 1 && endUnit - firstUnit == 1) {
+        sendAbsolute(points, firstUnit, unitSize);
+        return;
+    }
     const size_t first = firstUnit * unitSize, end = endUnit * unitSize;
     const auto pointCount = static_cast<uint16_t>(end - first);
     const uint8_t pointType = small ? 1 : 3;

@@ -156,7 +156,7 @@ TEST_F(LynxelDrawing, PolylinePointsGoInRunsOfTheSmallestForm) {
         {"a jump, then five small", stepping({5, 5, 5, 500, 5, 5, 5, 5, 5}), {{3, 9}}},
         {"small, then a jump", stepping({5, 5, 5, 5, 5, 5, 500, 5}), {{1, 6}, {3, 2}}},
         {"two small points", stepping({5, -5}), {{1, 2}}},
-        {"one small point", stepping({5}), {{3, 1}}},
+        {"one point, as a line to it", stepping({5}), {}},
         {"a large point, then one small", stepping({500, 5}), {{3, 2}}},
         {"the edges of a byte", stepping({127, -127, 127, -127, 127, -127}), {{1, 6}}},
         {"just past a byte", stepping({128, -128}), {{3, 2}}},
