@@ -5,6 +5,7 @@
 #include "graphics/graphic_bundle.h"
 #include "platform/toolsh/vstream.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -21,10 +22,16 @@ bool sameSlot(const MPersistent& a, const MPersistent& b) {
 }
 
 // The part of `parts` in the slot of `part`; bundles mostly list their parts
-// in one order, so the same position is looked at first.
-GAttribute* partLike(const GCountedPtrVector& parts, const MPersistent& part, DWORD position) {
-    if (position < parts.entries() && sameSlot(*parts[position].get(), part))
-        return asAttribute(parts[position].get());
+// in one order, and mostly share them, so the same position is looked at
+// first, and the very part there needs no look at its slot.
+const GAttribute* partLike(const GCountedPtrVector& parts, const GAttribute& part, DWORD position) {
+    if (position < parts.entries()) {
+        MPersistent* there = parts[position].get();
+        if (there == &part)
+            return &part;
+        if (sameSlot(*there, part))
+            return asAttribute(there);
+    }
     for (const GCountedPtr& candidate : parts) {
         if (sameSlot(*candidate.get(), part))
             return asAttribute(candidate.get());
@@ -32,30 +39,39 @@ GAttribute* partLike(const GCountedPtrVector& parts, const MPersistent& part, DW
     return nullptr;
 }
 
-// Whether `part` differs from the part in its slot of `before`; a part
-// still to be sent counts as changed when `pendingCounts`.
-bool changedFrom(const GCountedPtrVector& before, const GAttribute& part, DWORD position, bool pendingCounts) {
-    const GAttribute* was = partLike(before, part, position);
-    return !was || (pendingCounts && was->modified()) || (was != &part && was->differs(&part));
-}
+/// The parts of a bundle offered in another's place that are to be flagged
+/// (one bit a part), and whether the two bundles are equal.
+struct PartChanges {
+    std::uint64_t flagged = 0;
+    bool equal = true;
+};
 
-// Whether every part of `offered` equals the part in its slot of `held`,
-// and the two have as many parts: they are equal.
-bool sameParts(const GCountedPtrVector& offered, const GCountedPtrVector& held) {
-    if (offered.entries() != held.entries())
-        return false;
+// A part is flagged when it differs from the part in its slot of `held`, or
+// when that part is still to be sent. Bundles hold a handful of parts; one
+// past the bits is flagged, as a new one would be.
+PartChanges changesFrom(const GCountedPtrVector& offered, const GCountedPtrVector& held) {
+    PartChanges changes;
+    changes.equal = offered.entries() == held.entries();
     for (DWORD i = 0; i < offered.entries(); ++i) {
         const GAttribute* part = asAttribute(offered[i].get());
-        if (!part || changedFrom(held, *part, i, false))
-            return false;
+        if (!part || i >= 64) {
+            changes.equal = false;
+            changes.flagged |= i < 64 ? std::uint64_t{1} << i : 0;
+            continue;
+        }
+        const GAttribute* was = partLike(held, *part, i);
+        const bool differs = !was || (was != part && was->differs(part));
+        changes.equal = changes.equal && !differs;
+        if (differs || was->modified())
+            changes.flagged |= std::uint64_t{1} << i;
     }
-    return true;
+    return changes;
 }
 
-void flagChangedParts(const GCountedPtrVector& offered, const GCountedPtrVector& held) {
-    for (DWORD i = 0; i < offered.entries(); ++i) {
-        GAttribute* part = asAttribute(offered[i].get());
-        if (part && changedFrom(held, *part, i, true))
+void flagParts(const GCountedPtrVector& parts, std::uint64_t flagged) {
+    for (DWORD i = 0; i < parts.entries(); ++i) {
+        GAttribute* part = asAttribute(parts[i].get());
+        if (part && (i >= 64 || (flagged >> i) & 1))
             part->setModified(1);
     }
 }
@@ -159,12 +175,12 @@ void GState::addFlagged(const GAttribute& other) {
 void GState::replaceBundle(DWORD position, GAttribute& offered) {
     GCountedPtr& slot = fChildren[position];
     if (slot.get() != &offered) {
-        const GCountedPtrVector& held = *slot->childSlots();
         const GCountedPtrVector& parts = *offered.childSlots();
-        if (sameParts(parts, held)) {
+        const PartChanges changes = changesFrom(parts, *slot->childSlots());
+        if (changes.equal) {
             deleteIfUnheld(&offered);
         } else {
-            flagChangedParts(parts, held);
+            flagParts(parts, changes.flagged);
             slot.reset(&offered);
         }
     }
