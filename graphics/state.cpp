@@ -1,12 +1,92 @@
 #include "graphics/state.h"
 
+#include "framework/core/counted_ptr_vector.h"
 #include "framework/core/iterator.h"
+#include "graphics/graphic_bundle.h"
 #include "platform/toolsh/vstream.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace {
+
 constexpr DWORD kVersion = 1;
+
+// A drawing bundle: a graphic's state of parts, each a leaf attribute.
+bool isPartBundle(const MPersistent& object) {
+    return object.isKindOf(GGraphicBundle::kClassNumber);
+}
+
+bool sameSlot(const MPersistent& a, const MPersistent& b) {
+    return a.objectId() == b.objectId() && a.familyId() == b.familyId();
+}
+
+// The part of `parts` in the slot of `part`; bundles mostly list their parts
+// in one order, and mostly share them, so the same position is looked at
+// first, and the very part there needs no look at its slot.
+const GAttribute* partLike(const GCountedPtrVector& parts, const GAttribute& part, DWORD position) {
+    if (position < parts.entries()) {
+        MPersistent* there = parts[position].get();
+        if (there == &part)
+            return &part;
+        if (sameSlot(*there, part))
+            return asAttribute(there);
+    }
+    for (const GCountedPtr& candidate : parts) {
+        if (sameSlot(*candidate.get(), part))
+            return asAttribute(candidate.get());
+    }
+    return nullptr;
+}
+
+/// The parts of a bundle offered in another's place that are to be flagged
+/// (one bit a part), and whether the two bundles are equal.
+struct PartChanges {
+    std::uint64_t flagged = 0;
+    bool equal = true;
+};
+
+// A part is flagged when it differs from the part in its slot of `held`, or
+// when that part is still to be sent. Bundles hold a handful of parts; one
+// past the bits is flagged, as a new one would be.
+PartChanges changesFrom(const GCountedPtrVector& offered, const GCountedPtrVector& held) {
+    PartChanges changes;
+    changes.equal = offered.entries() == held.entries();
+    for (DWORD i = 0; i < offered.entries(); ++i) {
+        const GAttribute* part = asAttribute(offered[i].get());
+        if (!part || i >= 64) {
+            changes.equal = false;
+            changes.flagged |= i < 64 ? std::uint64_t{1} << i : 0;
+            continue;
+        }
+        const GAttribute* was = partLike(held, *part, i);
+        const bool differs = !was || (was != part && was->differs(part));
+        changes.equal = changes.equal && !differs;
+        if (differs || was->modified())
+            changes.flagged |= std::uint64_t{1} << i;
+    }
+    return changes;
+}
+
+void flagParts(const GCountedPtrVector& parts, std::uint64_t flagged) {
+    for (DWORD i = 0; i < parts.entries(); ++i) {
+        GAttribute* part = asAttribute(parts[i].get());
+        if (part && (i >= 64 || (flagged >> i) & 1))
+            part->setModified(1);
+    }
+}
+
+bool holdsFlaggedPart(const GAttribute& bundle) {
+    const GCountedPtrVector* parts = bundle.childSlots();
+    if (!parts)
+        return false;
+    for (const GCountedPtr& slot : *parts) {
+        if (const GAttribute* part = asAttribute(slot.get()); part && part->modified())
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::uint32_t GState::binaryStoreSize() const {
@@ -76,8 +156,37 @@ void GState::merge(const GAttribute* other) {
 void GState::addFlagged(const GAttribute& other) {
     auto* offered = other.referenceCount() < 0 ? static_cast<GAttribute*>(other.copy())
                                                : const_cast<GAttribute*>(&other);
+    if (isPartBundle(*offered)) {
+        const LONG at = indexOfMatch(offered);
+        if (at >= 0) {
+            replaceBundle(static_cast<DWORD>(at), *offered);
+            return;
+        }
+        // No bundle before it: every part is new here.
+        static_cast<GAttributeComposite*>(offered)->markAllModified();
+    }
     offered->setModified(1);
     addAcyclic(offered);
+}
+
+// An equal bundle leaves the one there in place, as `add` does. Either is
+// flagged when any of its parts is, so that dispatching the state reaches
+// them; the very bundle offered again flags nothing new.
+void GState::replaceBundle(DWORD position, GAttribute& offered) {
+    GCountedPtr& slot = fChildren[position];
+    if (slot.get() != &offered) {
+        const GCountedPtrVector& parts = *offered.childSlots();
+        const PartChanges changes = changesFrom(parts, *slot->childSlots());
+        if (changes.equal) {
+            deleteIfUnheld(&offered);
+        } else {
+            flagParts(parts, changes.flagged);
+            slot.reset(&offered);
+        }
+    }
+    GAttribute& kept = static_cast<GAttribute&>(*slot.get());
+    if (holdsFlaggedPart(kept))
+        kept.setModified(1);
 }
 
 // The other state's children are held for the walk, so it stays finite and

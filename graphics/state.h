@@ -11,6 +11,12 @@
 // `merge` overlays another state of the same family and id child by child,
 // recursing into nested plain states, and flags (modified = 1) only what it
 // stores as new or changed; anything else joins as one child and is flagged.
+// A drawing bundle (a state of parts) that takes the place of another flags
+// only its parts that differ from the parts there, or whose part there was
+// still to be sent: a part the same as one already sent keeps its flag, so
+// a stage hands on only what changed; an equal bundle leaves the one there
+// in place. A part's flag is shared with every bundle holding it, so merge
+// raises flags and never clears one.
 // The caller keeps its claim: what merge stores is shared with the other
 // state, flags included (a copy when nobody holds the other at all), and a
 // nested state shared with another holder is copied before it changes.
@@ -44,6 +50,8 @@ private:
     /// `add` for a child known not to hold this state.
     void addAcyclic(MPersistent* child);
     void addFlagged(const GAttribute& other);
+    /// Puts the bundle `offered` in the place of the bundle at `position`.
+    void replaceBundle(DWORD position, GAttribute& offered);
     void overlay(const GAttribute& other);
     void overlayChild(GAttribute* child);
     GState* unsharedChildState(DWORD position);

@@ -21,6 +21,7 @@
 #include "framework/core/counted_ptr.h"
 #include "graphics/geometry.h"
 #include "graphics/transform_attribute.h"
+#include "pclxl/lynxel_held_state.h"
 #include "pclxl/xl_stream.h"
 #include "pipeline/pdl.h"
 #include "pipeline/render_device.h"
@@ -75,6 +76,10 @@ public:
     /// A writer whose stream could not be made refuses every command.
     GCommand* process(GCommand* command) override;
     void reset() override;
+    /// While a pattern is a source, the sources go again with every
+    /// drawing: each defines its pattern anew as pattern 1, in the order
+    /// the drawing's state gives them.
+    void applyAttributes(DWORD attributeId) override;
 
     // ---- the stream's sink ----
     /// Hands the bytes to the channel through the writer base and answers
@@ -254,8 +259,18 @@ private:
     void sendAbsolute(const GPoint* points, size_t first, size_t unitSize);
     bool paintsOpaqueUnderTransparency() const;
 
-    // Drawing state.
+    // Drawing state, each part sent only when the printer holds another.
     void sendColor(GColorPaint* paint, bool pen);
+    void sendPenWidth(uint16_t width);
+    void sendClipMode(const GClip& clip);
+    void sendClipRectangle(const GRect& box, uint8_t region);
+    void sendRop(uint8_t rop);
+    /// SetPaintTxMode and SetSourceTxMode, each where it differs.
+    void sendTxModes(uint8_t mode);
+    bool usesPatternSource() const;
+    /// Forgets what the printer holds, and has the chain hand on the whole
+    /// drawing state with the next drawing.
+    void forgetHeldState();
 
     // Text runs and font selection.
     GLynxelFontList& fontList() const;
@@ -328,4 +343,5 @@ private:
     std::vector<BYTE> fFontBytes;  // scratch for character data, kept so glyphs reuse it
     MappedChoice fHalftoneChoice;
     MappedChoice fColorMapChoice;
+    GLynxelHeldState fHeld;  // what the printer holds on the open page
 };

@@ -1,7 +1,8 @@
 // The PCL XL writer's drawing state: pens, brushes and their paints, line
 // attributes, clipping, the raster operation, the page transform and the
 // printer's colour controls. Every attribute handler clears the attribute's
-// modified flag once it is sent.
+// modified flag once it is handled; what it asks of the printer is sent
+// only where the printer holds something else (pclxl/lynxel_held_state.h).
 #include "pclxl/lynxel.h"
 
 #include "framework/core/counted_ptr.h"
@@ -43,21 +44,21 @@ XLBox<int16_t> boxOf(const GRect& box) {
     return {box.left, box.top, box.right, box.bottom};
 }
 
-// The clip's fill rule as the printer's ClipMode: even-odd (1) for rule 0,
-// non-zero winding (0) for rule 1; an unset rule sends nothing.
-void sendClipMode(XLStream* s, const GClip& clip) {
-    if (clip.fillRule() == 0)
-        xlSetClipMode(s, 1);
-    else if (clip.fillRule() == 1)
-        xlSetClipMode(s, 0);
-}
-
 uint8_t regionOf(const GClip& clip) {
     return clip.region() == 1 ? 1 : 0;
 }
 
 uint16_t nonNegative(LONG value) {
     return static_cast<uint16_t>(std::clamp<LONG>(value, 0, 0xFFFF));
+}
+
+GLynxelHeldState::LineDash dashesOf(const GDashedPen& pen) {
+    const int count = pen.dashes() ? pen.dashCount() : 0;
+    GLynxelHeldState::LineDash dash{false, std::vector<uint16_t>(static_cast<size_t>(std::max(count, 0))),
+                                    nonNegative(pen.dashOffset())};
+    for (size_t i = 0; i < dash.dashes.size(); ++i)
+        dash.dashes[i] = nonNegative(pen.dashes()[i]);
+    return dash;
 }
 
 void sendVendorByte(XLStream* s, uint32_t extension, uint8_t value) {
@@ -73,9 +74,20 @@ GGreyFunction GLynxel::greyConversion() const {
 
 // ---- pens and brushes ----
 
+// A width that fits a byte goes as one: most lines of a page are thin.
+void GLynxel::sendPenWidth(uint16_t width) {
+    if (!fHeld.penWidth.takes(width))
+        return;
+    if (width <= 0xFF)
+        xlOperatorWith(fStream, XLAttribute::PenWidth, static_cast<uint8_t>(width), XLOperator::SetPenWidth);
+    else
+        xlSetPenWidthU16(fStream, width);
+}
+
 WORD GLynxel::handlePen(GPen* pen) {
-    xlSetLineDashSolid(fStream);
-    xlSetPenWidthU16(fStream, nonNegative(pen->width()));
+    if (fHeld.lineDash.takes(GLynxelHeldState::LineDash{}))
+        xlSetLineDashSolid(fStream);
+    sendPenWidth(nonNegative(pen->width()));
     if (GPaint* paint = pen->paint())
         paint->dispatchAsPen(this);
     pen->setModified(0);
@@ -83,12 +95,10 @@ WORD GLynxel::handlePen(GPen* pen) {
 }
 
 WORD GLynxel::handleDashedPen(GDashedPen* pen) {
-    const int count = pen->dashes() ? pen->dashCount() : 0;
-    std::vector<uint16_t> dashes(static_cast<size_t>(std::max(count, 0)));
-    for (size_t i = 0; i < dashes.size(); ++i)
-        dashes[i] = nonNegative(pen->dashes()[i]);
-    xlSetLineDashOffset(fStream, dashes.data(), dashes.size(), nonNegative(pen->dashOffset()));
-    xlSetPenWidthU16(fStream, nonNegative(pen->width()));
+    GLynxelHeldState::LineDash dash = dashesOf(*pen);
+    if (fHeld.lineDash.takes(dash))
+        xlSetLineDashOffset(fStream, dash.dashes.data(), dash.dashes.size(), dash.offset);
+    sendPenWidth(nonNegative(pen->width()));
     if (GPaint* paint = pen->paint())
         paint->dispatchAsPen(this);
     pen->setModified(0);
@@ -97,7 +107,8 @@ WORD GLynxel::handleDashedPen(GDashedPen* pen) {
 
 WORD GLynxel::handleNoPen(GNoPen* pen) {
     fPenKind = 3;
-    xlSetPenSourceNull(fStream);
+    if (fHeld.pen.takes(GLynxelHeldState::Source{}))
+        xlSetPenSourceNull(fStream);
     pen->setModified(0);
     return takeStatus();
 }
@@ -111,31 +122,41 @@ WORD GLynxel::handleBrush(GBrush* brush) {
 
 WORD GLynxel::handleNoBrush(GNoBrush* brush) {
     fBrushKind = 3;
-    xlSetBrushSourceNull(fStream);
+    if (fHeld.brush.takes(GLynxelHeldState::Source{}))
+        xlSetBrushSourceNull(fStream);
     brush->setModified(0);
     return takeStatus();
 }
 
 // Colour output sends the colour as RGB bytes; grey output the grey level
-// the render device's conversion gives it.
+// the render device's conversion gives it. A colour space sent anew may
+// leave the printer with other sources than those held, so both go again
+// when next asked for.
 void GLynxel::sendColor(GColorPaint* paint, bool pen) {
     GColor* color = paint ? paint->color() : nullptr;
     const GRGBColor rgb = color ? color->toRGBColor() : GRGBColor(0, 0, 0, 0);
-    if (fColorOutput) {
-        const uint8_t bytes[3] = {rgb.red(), rgb.green(), rgb.blue()};
-        xlSetColorSpace(fStream, 2);
-        if (pen)
-            xlSetPenSourceRGBByte(fStream, bytes);
-        else
-            xlSetBrushSourceRGBByte(fStream, bytes);
-        return;
-    }
-    const BYTE grey = greyConversion()(rgb.red(), rgb.green(), rgb.blue());
-    xlSetColorSpace(fStream, 1);
-    if (pen)
-        xlSetPenSourceGrayByte(fStream, grey);
+    GLynxelHeldState::Source source;
+    if (fColorOutput)
+        source = {GLynxelHeldState::Source::kRGB, {rgb.red(), rgb.green(), rgb.blue()}};
     else
-        xlSetBrushSourceGrayByte(fStream, grey);
+        source = {GLynxelHeldState::Source::kGrey, {greyConversion()(rgb.red(), rgb.green(), rgb.blue()), 0, 0}};
+    if (fHeld.colorSpace.takes(source.kind)) {
+        xlSetColorSpace(fStream, source.kind);
+        fHeld.brush.forget();
+        fHeld.pen.forget();
+    }
+    if (!(pen ? fHeld.pen : fHeld.brush).takes(source))
+        return;
+    if (source.kind == GLynxelHeldState::Source::kRGB) {
+        if (pen)
+            xlSetPenSourceRGBByte(fStream, source.value.data());
+        else
+            xlSetBrushSourceRGBByte(fStream, source.value.data());
+    } else if (pen) {
+        xlSetPenSourceGrayByte(fStream, source.value[0]);
+    } else {
+        xlSetBrushSourceGrayByte(fStream, source.value[0]);
+    }
 }
 
 WORD GLynxel::setPenColor(GColorPaint* paint) {
@@ -150,10 +171,14 @@ WORD GLynxel::setBrushColor(GColorPaint* paint) {
     return 0;
 }
 
-// Every raster pattern is defined again as pattern 1 just before it is used.
+// Every raster pattern is defined again as pattern 1 just before it is
+// used; its definition sets a colour space of its own.
 WORD GLynxel::setPenRasterPaint(GRasterPaint* paint) {
     fPenKind = paint->patternKindFlag() ? 1 : 2;
-    if (writeRasterPattern(paint, kPatternId))
+    const bool defined = writeRasterPattern(paint, kPatternId);
+    fHeld.colorSpace.forget();
+    fHeld.pen.forget();
+    if (defined)
         xlSetPenSourcePattern(fStream, kPatternId);
     else
         xlSetPenSourceNull(fStream);
@@ -162,25 +187,47 @@ WORD GLynxel::setPenRasterPaint(GRasterPaint* paint) {
 
 WORD GLynxel::setBrushRasterPaint(GRasterPaint* paint) {
     fBrushKind = paint->patternKindFlag() ? 1 : 2;
-    if (writeRasterPattern(paint, kPatternId))
+    const bool defined = writeRasterPattern(paint, kPatternId);
+    fHeld.colorSpace.forget();
+    fHeld.brush.forget();
+    if (defined)
         xlSetBrushSourcePattern(fStream, kPatternId);
     else
         xlSetBrushSourceNull(fStream);
     return 0;
 }
 
+bool GLynxel::usesPatternSource() const {
+    return fPenKind == 1 || fPenKind == 2 || fBrushKind == 1 || fBrushKind == 2;
+}
+
+void GLynxel::applyAttributes(DWORD attributeId) {
+    GPdl::applyAttributes(attributeId);
+    if (attributeId == setting::drawingState && usesPatternSource()) {
+        fHeld.colorSpace.forget();
+        fHeld.brush.forget();
+        fHeld.pen.forget();
+        resendDrawingParts();
+    }
+}
+
+void GLynxel::forgetHeldState() {
+    fHeld.forget();
+    resendDrawingParts();
+}
+
 // ---- line attributes ----
 
 WORD GLynxel::handleCap(GCap* cap) {
     static constexpr uint8_t kCapStyles[3] = {1, 2, 0};
-    if (cap->cap() >= 0 && cap->cap() < 3)
+    if (cap->cap() >= 0 && cap->cap() < 3 && fHeld.lineCap.takes(kCapStyles[cap->cap()]))
         xlSetLineCap(fStream, kCapStyles[cap->cap()]);
     cap->setModified(0);
     return takeStatus();
 }
 
 WORD GLynxel::handleJoint(GJoint* joint) {
-    if (joint->joint() >= 0 && joint->joint() < 4)
+    if (joint->joint() >= 0 && joint->joint() < 4 && fHeld.lineJoin.takes(static_cast<uint8_t>(joint->joint())))
         xlSetLineJoin(fStream, static_cast<uint8_t>(joint->joint()));
     joint->setModified(0);
     return takeStatus();
@@ -189,46 +236,63 @@ WORD GLynxel::handleJoint(GJoint* joint) {
 WORD GLynxel::handleMiterJoint(GMiterJoint* joint) {
     const real limit = joint->miterLimit();
     const LONG whole = limit > 0 && limit < 65536.0f ? realToLong(limit) : (limit >= 65536.0f ? 0xFFFF : 0);
-    xlSetMiterLimitU16(fStream, static_cast<uint16_t>(whole));
-    xlSetLineJoin(fStream, 0);
+    if (fHeld.miterLimit.takes(static_cast<uint16_t>(whole)))
+        xlSetMiterLimitU16(fStream, static_cast<uint16_t>(whole));
+    if (fHeld.lineJoin.takes(0))
+        xlSetLineJoin(fStream, 0);
     joint->setModified(0);
     return takeStatus();
 }
 
 WORD GLynxel::handleFillMode(GFillMode* mode) {
-    if (mode->fillRule() == 0)
-        xlSetFillMode(fStream, 1);
-    else if (mode->fillRule() == 1)
-        xlSetFillMode(fStream, 0);
+    if ((mode->fillRule() == 0 || mode->fillRule() == 1) && fHeld.fillMode.takes(mode->fillRule() == 0 ? 1 : 0))
+        xlSetFillMode(fStream, mode->fillRule() == 0 ? 1 : 0);
     mode->setModified(0);
     return takeStatus();
 }
 
 // ---- clipping ----
 
+// The clip's fill rule as the printer's ClipMode: even-odd (1) for rule 0,
+// non-zero winding (0) for rule 1; an unset rule sends nothing.
+void GLynxel::sendClipMode(const GClip& clip) {
+    if (clip.fillRule() != 0 && clip.fillRule() != 1)
+        return;
+    const uint8_t mode = clip.fillRule() == 0 ? 1 : 0;
+    if (fHeld.clipMode.takes(mode))
+        xlSetClipMode(fStream, mode);
+}
+
+void GLynxel::sendClipRectangle(const GRect& box, uint8_t region) {
+    if (fHeld.clip.takes(GLynxelHeldState::Clip{false, {box.left, box.top, box.right, box.bottom}, region}))
+        xlSetClipRectangleS16(fStream, boxOf(box), region);
+}
+
 WORD GLynxel::handleClipToPage(GClipToPage* clip) {
-    xlSetClipToPage(fStream);
+    if (fHeld.clip.takes(GLynxelHeldState::Clip{}))
+        xlSetClipToPage(fStream);
     clip->setModified(0);
     return takeStatus();
 }
 
 WORD GLynxel::handleClipToSingleRectangle(GClipToSingleRectangle* clip) {
-    sendClipMode(fStream, *clip);
-    xlSetClipRectangleS16(fStream, boxOf(clip->rectangle()), regionOf(*clip));
+    sendClipMode(*clip);
+    sendClipRectangle(clip->rectangle(), regionOf(*clip));
     clip->setModified(0);
     return takeStatus();
 }
 
 WORD GLynxel::handleClipToRectangle(GClipToRectangle* clip) {
-    sendClipMode(fStream, *clip);
+    sendClipMode(*clip);
     GRect rectangle;
     if (clip->rectangleCount() == 1) {
-        xlSetClipRectangleS16(fStream, boxOf(clip->rectangleAt(0, rectangle)), regionOf(*clip));
+        sendClipRectangle(clip->rectangleAt(0, rectangle), regionOf(*clip));
     } else if (clip->rectangleCount() > 1) {
         xlNewPath(fStream);
         for (DWORD i = 0; i < clip->rectangleCount(); ++i)
             xlRectanglePathS16(fStream, boxOf(clip->rectangleAt(i, rectangle)));
         xlSetClipReplace(fStream, regionOf(*clip));
+        fHeld.clip.forget();
     }
     clip->setModified(0);
     return takeStatus();
@@ -237,10 +301,11 @@ WORD GLynxel::handleClipToRectangle(GClipToRectangle* clip) {
 // The clip's path is written as a path of its own, never painted.
 WORD GLynxel::handleClipToPath(GClipToPath* clip) {
     setBuildingClipPath(1);
-    sendClipMode(fStream, *clip);
+    sendClipMode(*clip);
     if (GPathGraphic* path = clip->path())
         path->dispatchTo(this);
     xlSetClipReplace(fStream, regionOf(*clip));
+    fHeld.clip.forget();
     setBuildingClipPath(0);
     clip->setModified(0);
     return takeStatus();
@@ -248,21 +313,33 @@ WORD GLynxel::handleClipToPath(GClipToPath* clip) {
 
 // ---- raster operation, transform and colour controls ----
 
+void GLynxel::sendTxModes(uint8_t mode) {
+    if (fHeld.paintTxMode.takes(mode))
+        xlSetPaintTxMode(fStream, mode);
+    if (fHeld.sourceTxMode.takes(mode))
+        xlSetSourceTxMode(fStream, mode);
+}
+
+void GLynxel::sendRop(uint8_t rop) {
+    if (fHeld.rop.takes(rop))
+        xlSetROP(fStream, rop);
+}
+
 WORD GLynxel::handleRasterOperation(GRasterOperation* operation) {
     if (operation->ropKind() == 0) {
-        xlSetROP(fStream, static_cast<uint8_t>(operation->rop() & 0xFF));
+        sendRop(static_cast<uint8_t>(operation->rop() & 0xFF));
     } else if (operation->ropKind() == 1) {
         fTransparentRop = operation->rop() >= kTransparentFirst && operation->rop() <= kTransparentLast;
-        xlSetPaintTxMode(fStream, static_cast<uint8_t>(fTransparentRop));
-        xlSetSourceTxMode(fStream, static_cast<uint8_t>(fTransparentRop));
-        xlSetROP(fStream, static_cast<uint8_t>(operation->rop() & 0xFF));
+        sendTxModes(static_cast<uint8_t>(fTransparentRop));
+        sendRop(static_cast<uint8_t>(operation->rop() & 0xFF));
     }
     operation->setModified(0);
     return takeStatus();
 }
 
 // Outside a page the transform stays modified, and goes with the first
-// drawing command of the next page.
+// drawing command of the next page. The state the printer holds was set in
+// the space before it, and goes again.
 WORD GLynxel::handleTransform(GTransformAttribute* transform) {
     if (!isInPage())
         return takeStatus();
@@ -275,19 +352,22 @@ WORD GLynxel::handleTransform(GTransformAttribute* transform) {
     xlSetPageRotationS16(fStream, transform->rotation());
     xlSetPageScale(fStream, scale.x, scale.y);
     fSentPlacement.emplace(*transform);
+    forgetHeldState();
     transform->setModified(0);
     return takeStatus();
 }
 
 WORD GLynxel::handleColorMap(GColorMap* map) {
     map->setModified(0);
-    sendVendorByte(fStream, kColorMapExtension, mappedChoice(fColorMapChoice, *map));
+    if (const uint8_t value = mappedChoice(fColorMapChoice, *map); fHeld.colorMap.takes(value))
+        sendVendorByte(fStream, kColorMapExtension, value);
     return takeStatus();
 }
 
 WORD GLynxel::handleHalftone(GHalftone* halftone) {
     halftone->setModified(0);
-    sendVendorByte(fStream, kHalftoneExtension, mappedChoice(fHalftoneChoice, *halftone));
+    if (const uint8_t value = mappedChoice(fHalftoneChoice, *halftone); fHeld.halftone.takes(value))
+        sendVendorByte(fStream, kHalftoneExtension, value);
     return takeStatus();
 }
 

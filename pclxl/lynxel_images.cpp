@@ -74,14 +74,17 @@ WORD GLynxel::handleRasterGraphic(GRasterGraphic* graphic) {
     writeImage(graphic->bitmap(), &cut, source, destination, 0, 0);
     if (undo)
         setScaleAndClip(sentScale, clip);
+    // The image's colour space is the printer's now.
+    forgetHeldState();
     return takeStatus();
 }
 
 // The printer fixes a clip in the space in force when it is set: a band's
 // clip, given in the band's own pixels like the band, is set again with
-// each change of scale around the band.
+// each change of scale around the band, as is all else held.
 void GLynxel::setScaleAndClip(const GScaleFactors& scale, GClip* clip) {
     xlSetPageScale(fStream, scale.x, scale.y);
+    fHeld.forget();
     if (clip)
         clip->dispatchTo(this);
 }

@@ -196,6 +196,7 @@ WORD GLynxel::handleDocumentStart(GDocumentStart* start) {
                               3);
     xlOpenDataSourceDataOrg(fStream, 0, 1);
     fLastMediaSource = -1;
+    fHeld.forget();
     if (GValueAttribute* style = valueAt(document, setting::deviceRenderingStyle))
         xlVendorUnique2002(fStream, static_cast<uint8_t>(style->value()));
     if (GValueAttribute* downloadMode = valueAt(document, setting::fontDownloadMode))
@@ -276,15 +277,19 @@ WORD GLynxel::handlePassThrough(GPassThroughCommand* command) {
         return 0;
     xlFlushStream(fStream);
     xlPassThrough(fStream, command->data(), command->length());
+    // The bytes may have set anything.
+    forgetHeldState();
     return takeStatus();
 }
 
 // ---- pages ----
 
 // The drawing state of the page starts from the initial one, with the page's
-// transform marked, so the next drawing command carries it.
+// transform marked, so the next drawing command carries it; the printer
+// starts the page from its own defaults.
 void GLynxel::takePageBundle() {
     fSentPlacement.reset();
+    fHeld.forget();
     fHalftoneChoice = MappedChoice{};
     fColorMapChoice = MappedChoice{};
     MPersistent* initial = initialAttributes() ? initialAttributes()->findById(setting::drawingState) : nullptr;
@@ -411,7 +416,8 @@ WORD GLynxel::handlePageStart(GPageStart* page) {
     if (auto* treatment = dynamic_cast<GHuewiseEnhancedAttribute*>(pageState->findById(setting::colorControl)))
         writeColorTreatment(treatment);
     sendHalftoneDownload();
-    xlOperatorWith(fStream, XLAttribute::ClipMode, uint8_t{0}, XLOperator::SetClipMode);
+    if (fHeld.clipMode.takes(0))
+        xlOperatorWith(fStream, XLAttribute::ClipMode, uint8_t{0}, XLOperator::SetClipMode);
     pageState->clearAllModified();
     enterPage();
     return takeStatus();

@@ -66,11 +66,9 @@ bool fitsShort(LONG value) {
 void GLynxel::paintPath() {
     const bool opaqueFill = fBrushKind == 0 || fBrushKind == 2 || (fBrushKind == 3 && (fPenKind == 0 || fPenKind == 2));
     if (opaqueFill && fTransparentRop == 1) {
-        xlSetPaintTxMode(fStream, 0);
-        xlSetSourceTxMode(fStream, 0);
+        sendTxModes(0);
         xlPaintPath(fStream);
-        xlSetPaintTxMode(fStream, 1);
-        xlSetSourceTxMode(fStream, 1);
+        sendTxModes(1);
         return;
     }
     xlPaintPath(fStream);
@@ -333,9 +331,15 @@ void GLynxel::emitRelativeRuns(const GPoint* points, size_t count, size_t unitSi
         fCurrentPoint = points[units * unitSize - 1];
 }
 
+// A run of one line point goes as a line to it: fewer bytes than a run
+// that counts the point, names its type and the length of its data.
 void GLynxel::sendRun(const GPoint* points, size_t firstUnit, size_t endUnit, size_t unitSize, bool small) {
     if (endUnit <= firstUnit)
         return;
+    if (unitSize == 1 && endUnit - firstUnit == 1) {
+        sendAbsolute(points, firstUnit, unitSize);
+        return;
+    }
     const size_t first = firstUnit * unitSize, end = endUnit * unitSize;
     const auto pointCount = static_cast<uint16_t>(end - first);
     const uint8_t pointType = small ? 1 : 3;
@@ -375,10 +379,8 @@ bool GLynxel::paintsOpaqueUnderTransparency() const {
 
 WORD GLynxel::beginScanlines(GGraphic*) {
     fScanlineBlock = 1;
-    if (paintsOpaqueUnderTransparency()) {
-        xlSetPaintTxMode(fStream, 0);
-        xlSetSourceTxMode(fStream, 0);
-    }
+    if (paintsOpaqueUnderTransparency())
+        sendTxModes(0);
     xlOperator(fStream, XLOperator::BeginScan);
     return takeStatus();
 }
@@ -413,9 +415,7 @@ WORD GLynxel::writeScanline(GGraphic* graphic) {
 WORD GLynxel::endScanlines(GGraphic*) {
     fScanlineBlock = 0;
     xlOperator(fStream, XLOperator::EndScan);
-    if (paintsOpaqueUnderTransparency()) {
-        xlSetPaintTxMode(fStream, 1);
-        xlSetSourceTxMode(fStream, 1);
-    }
+    if (paintsOpaqueUnderTransparency())
+        sendTxModes(1);
     return takeStatus();
 }

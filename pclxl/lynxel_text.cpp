@@ -135,10 +135,8 @@ WORD GLynxel::handleTextStringGraphic(GTextStringGraphic* graphic) {
     if (fPathDepth == 0)
         xlNewPath(fStream);
     const bool opaque = (fBrushKind == 0 || fBrushKind == 2) && fTransparentRop == 1;
-    if (opaque) {
-        xlSetPaintTxMode(fStream, 0);
-        xlSetSourceTxMode(fStream, 0);
-    }
+    if (opaque)
+        sendTxModes(0);
     GLynxelDownloadedFont& record = reference->lynxel();
     switch (record.kind()) {
     case GDownloadedFont::kResidentStandsIn:
@@ -153,10 +151,8 @@ WORD GLynxel::handleTextStringGraphic(GTextStringGraphic* graphic) {
     default:
         break;
     }
-    if (opaque) {
-        xlSetPaintTxMode(fStream, 1);
-        xlSetSourceTxMode(fStream, 1);
-    }
+    if (opaque)
+        sendTxModes(1);
     return takeStatus();
 }
 

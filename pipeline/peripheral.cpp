@@ -84,9 +84,6 @@ GPeripheral& GPeripheral::operator=(const GPeripheral& other) {
     fInitial = other.fInitial;
     fConfiguration = other.fConfiguration;
     fActive = other.fActive;
-    fMergedBundle.clear();
-    fStoredBundle.clear();
-    fKeptMergedBundle = false;
     clearCache();
     return *this;
 }
@@ -260,51 +257,28 @@ GCommand* GPeripheral::processComposite(GCommand* composite) {
     return composite;
 }
 
-// A drawing call that changes nothing hands on the very bundle it handed on
-// last: merging it again would flag it, and every part flagged since it was
-// merged would go to the writer once more, where an equal new bundle sends
-// nothing. So the bundle merged last is skipped while it and the bundle its
-// set kept for it (itself, or an equal one stored before) are unchanged and
-// the set still holds the kept one; anything else is merged as ever.
+// The set flags only what the attribute brings anew; of a drawing bundle,
+// only the parts that differ from the bundle the set held (graphics/state.h).
 void GPeripheral::setAttribute(GAttribute* attribute) {
-    if (!attribute)
-        return;
-    GAttributeComposite* set = attributesFor(attribute->objectId());
-    if (attribute->objectId() != setting::drawingState || set->familyId() == attribute->familyId()) {
-        set->merge(attribute);
-        return;
-    }
-    if (fMergedBundle.shows(attribute) && keptBundleUnchanged(*set))
-        return;
-    set->merge(attribute);
-    fMergedBundle.take(attribute);
-    keepStoredBundle(*set, attribute);
+    if (attribute)
+        attributesFor(attribute->objectId())->merge(attribute);
 }
 
-bool GPeripheral::keptBundleUnchanged(const GAttributeComposite& set) const {
-    const MPersistent* kept = fKeptMergedBundle ? fMergedBundle.composite() : fStoredBundle.composite();
-    return (fKeptMergedBundle || fStoredBundle.shows(kept)) && set.children().index(kept) >= 0;
+namespace {
+
+// The drawing bundle sits whole inside the set, so its parts are marked: a
+// part the next bundle shares would otherwise count as sent.
+void markBundlePartsModified(const GAttributeComposite& set) {
+    for (const GCountedPtr& child : set.children()) {
+        if (child->isKindOf(GAttributeComposite::kClassNumber))
+            static_cast<GAttributeComposite*>(child.get())->markAllModified();
+    }
 }
 
-// Mostly the set keeps the very bundle it was offered (it differs from the
-// one before), which the snapshot of the merged bundle already shows; only
-// an equal bundle stored before, or a copy, is looked up and taken apart.
-void GPeripheral::keepStoredBundle(const GAttributeComposite& set, GAttribute* merged) {
-    fKeptMergedBundle = fMergedBundle.composite() == merged && set.children().index(merged) >= 0;
-    if (fKeptMergedBundle) {
-        fStoredBundle.clear();
-        return;
-    }
-    fStoredBundle.take(set.detect([merged](const MPersistent* child) {
-        return child->objectId() == merged->objectId() && child->familyId() == merged->familyId();
-    }));
-}
+}  // namespace
 
 // A changed transform re-sends the whole graphics state after it, since
-// every attribute that depends on the transform must be sent again. The
-// drawing bundle sits whole inside the set, so its parts are marked too: a
-// part the bundle shares with an earlier one would otherwise keep its
-// consumed flag and never be sent under the new transform.
+// every attribute that depends on the transform must be sent again.
 void GPeripheral::applyAttributes(DWORD attributeId) {
     constexpr RWClassID kTransformAttribute = 103;
     GAttributeComposite* set = attributesFor(attributeId);
@@ -313,18 +287,27 @@ void GPeripheral::applyAttributes(DWORD attributeId) {
         if (transform && transform->modified()) {
             transform->dispatchTo(this);
             set->markAllModified();
-            set->apply([](const GCountedPtr& child) {
-                if (child->isKindOf(GAttributeComposite::kClassNumber))
-                    static_cast<GAttributeComposite*>(child.get())->markAllModified();
-            });
+            markBundlePartsModified(*set);
             transform->setModified(0);
         }
     }
-    set->apply([this](const GCountedPtr& child) {
+    // Walked in place of `apply`, whose function call per child cost more
+    // than the rest of a drawing whose state did not change.
+    for (const GCountedPtr& child : set->children()) {
         GAttribute* attribute = asAttribute(child.get());
         if (attribute && attribute->modified())
             attribute->dispatchTo(this);
-    });
+    }
+}
+
+// Only a drawing state already there is marked: a handler may call this
+// while the working attributes are walked, which must not grow under it.
+void GPeripheral::resendDrawingParts() {
+    GAttributeComposite*& cached = cacheSlot(setting::drawingState);
+    if (!cached)
+        cached = directSubSet(setting::drawingState);
+    if (cached)
+        markBundlePartsModified(*cached);
 }
 
 GAttributeComposite*& GPeripheral::cacheSlot(DWORD attributeId) {

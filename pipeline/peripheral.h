@@ -12,7 +12,6 @@
 // stage created itself (owned, deleted by `reset` and the destructor).
 #pragma once
 
-#include "framework/core/composite_snapshot.h"
 #include "framework/core/counted_ptr.h"
 #include "framework/settings/attribute.h"
 #include "framework/settings/peripheral_handlers.h"
@@ -144,14 +143,14 @@ protected:
     /// merged view they rebuild themselves).
     void holdConfiguration(GConfiguration* configuration);
     void clearCache();
+    /// Marks every part of the drawing bundles in the drawing state to be
+    /// sent again with the next drawing: what the device holds of them may
+    /// no longer be what was sent.
+    void resendDrawingParts();
 
 private:
     void releaseOutputChannel();
     GAttributeComposite*& cacheSlot(DWORD attributeId);
-    /// Whether the drawing bundle the set kept at the last merge is still
-    /// there, with the parts it had then.
-    bool keptBundleUnchanged(const GAttributeComposite& set) const;
-    void keepStoredBundle(const GAttributeComposite& set, GAttribute* merged);
     GAttributeComposite* directSubSet(DWORD attributeId) const;
 
     RWCString fName;
@@ -170,11 +169,4 @@ private:
     GCountedRef fInitial;
     GCountedRef fConfiguration;
     LONG fActive = 1;
-    // The bundle this stage merged last and the one its set kept for it
-    // (the same or an equal one), as they were then: offered again
-    // unchanged while the set still holds the kept one, it is not merged
-    // again.
-    GCompositeSnapshot fMergedBundle;
-    GCompositeSnapshot fStoredBundle;  // empty while the set kept the merged bundle itself
-    bool fKeptMergedBundle = false;
 };

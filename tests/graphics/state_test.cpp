@@ -8,9 +8,27 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using Children = std::vector<MPersistent*>;
+
+/// A new bundle of `parts`: one with an id of its own keeps it, any other
+/// goes under the part id of its family.
+GGraphicBundle* bundleOf(const std::vector<MPersistent*>& parts) {
+    auto* bundle = new GGraphicBundle;
+    for (MPersistent* part : parts) {
+        auto* attribute = asAttribute(part);
+        switch (attribute->objectId() != 0 ? 0 : attribute->familyId()) {
+        case 201: bundle->setPen(attribute); break;
+        case 251: bundle->setBrush(attribute); break;
+        case 756: bundle->setClip(attribute); break;
+        default: bundle->add(attribute); break;
+        }
+    }
+    return bundle;
+}
 
 TEST(StateAdd, OverlaysByFamilyAndIdInTheMatchedChildsPlace) {
     GState state(setting::documentState);
@@ -165,6 +183,72 @@ TEST(StateMerge, AStageContainerPassesABundleOnOnlyWhenItsContentsChange) {
     EXPECT_EQ(childrenOf(container), Children{changed});
     EXPECT_EQ(writer.fConsumed, (std::vector<const MPersistent*>{changed->pen(), changed->brush()}));
     EXPECT_EQ(TestRendering::sLive, live) << "the replaced bundle is deleted with its parts";
+}
+
+// The stage's container holds a bundle of a pen, a brush and a clip that the
+// writer has taken. The next bundle, which mostly shares those very parts,
+// hands on only what differs from them, or what was marked to go again
+// since; the parts' flags are shared, so a part already sent keeps its 0.
+TEST(StateMerge, ABundleInAnothersPlaceHandsOnOnlyWhatChanged) {
+    struct Held {
+        GCountedRef pen{new TestPen(0, 1)};
+        GCountedRef brush{new TestBrush(0, 1)};
+        GCountedRef clip{new TestClip(0, 1)};
+        GCountedRef bundle;
+    };
+    using Parts = std::vector<MPersistent*>;
+    const struct {
+        const char* what;
+        bool markBrush;  // the held brush is marked to be sent again first
+        std::function<MPersistent*(Held&)> next;
+        /// What the writer takes, given the held parts and the next bundle.
+        std::function<Parts(Held&, MPersistent*)> taken;
+    } cases[] = {
+        {"the very bundle", false, [](Held& held) { return held.bundle.get(); },
+         [](Held&, MPersistent*) { return Parts{}; }},
+        {"the same parts in another bundle", false,
+         [](Held& held) { return bundleOf({held.pen.get(), held.brush.get(), held.clip.get()}); },
+         [](Held&, MPersistent*) { return Parts{}; }},
+        {"a new pen", false,
+         [](Held& held) { return bundleOf({new TestPen(0, 2), held.brush.get(), held.clip.get()}); },
+         [](Held&, MPersistent* next) { return Parts{next->findById(setting::pen)}; }},
+        {"a new pen and a brush equal to the one sent", false,
+         [](Held& held) {
+             auto* brush = new TestBrush(0, 1);
+             brush->setModified(0);
+             return bundleOf({new TestPen(0, 2), brush, held.clip.get()});
+         },
+         [](Held&, MPersistent* next) { return Parts{next->findById(setting::pen)}; }},
+        {"a part the bundle before lacked", false,
+         [](Held& held) { return bundleOf({held.pen.get(), held.brush.get(), held.clip.get(), new TestPen(300, 1)}); },
+         [](Held&, MPersistent* next) { return Parts{next->findById(300)}; }},
+        {"the very bundle, its brush marked again", true, [](Held& held) { return held.bundle.get(); },
+         [](Held& held, MPersistent*) { return Parts{held.brush.get()}; }},
+        {"the same parts, the brush marked again", true,
+         [](Held& held) { return bundleOf({held.pen.get(), held.brush.get(), held.clip.get()}); },
+         [](Held& held, MPersistent*) { return Parts{held.brush.get()}; }},
+        {"a new pen, the brush marked again", true,
+         [](Held& held) { return bundleOf({new TestPen(0, 2), held.brush.get(), held.clip.get()}); },
+         [](Held& held, MPersistent* next) { return Parts{next->findById(setting::pen), held.brush.get()}; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Held held;
+        held.bundle.reset(bundleOf({held.pen.get(), held.brush.get(), held.clip.get()}));
+        GState container(setting::drawingState);
+        ConsumingHandlers writer;
+        container.merge(asAttribute(held.bundle.get()));
+        container.dispatchTo(&writer);
+        ASSERT_EQ(writer.fConsumed.size(), 3u);
+        if (c.markBrush)
+            asAttribute(held.brush.get())->setModified(1);
+        GCountedRef next(c.next(held));
+        writer.fConsumed.clear();
+        container.merge(asAttribute(next.get()));
+        container.dispatchTo(&writer);
+        const Parts taken = c.taken(held, next.get());
+        EXPECT_EQ(writer.fConsumed, std::vector<const MPersistent*>(taken.begin(), taken.end()));
+    }
 }
 
 TEST(StateMerge, AnObjectNobodyHoldsStaysTheCallersAndACopyIsStored) {

@@ -7,6 +7,7 @@
 #include "graphics/clip.h"
 #include "graphics/color_paint.h"
 #include "graphics/figure_graphics.h"
+#include "graphics/fill_mode.h"
 #include "graphics/graphics_classes.h"
 #include "graphics/line_attributes.h"
 #include "graphics/path_graphic.h"
@@ -133,7 +134,7 @@ TEST_F(LynxelDrawing, PolylinePointsGoInRunsOfTheSmallestForm) {
         {"a jump, then five small", stepping({5, 5, 5, 500, 5, 5, 5, 5, 5}), {{3, 9}}},
         {"small, then a jump", stepping({5, 5, 5, 5, 5, 5, 500, 5}), {{1, 6}, {3, 2}}},
         {"two small points", stepping({5, -5}), {{1, 2}}},
-        {"one small point", stepping({5}), {{3, 1}}},
+        {"one point, as a line to it", stepping({5}), {}},
         {"a large point, then one small", stepping({500, 5}), {{3, 2}}},
         {"the edges of a byte", stepping({127, -127, 127, -127, 127, -127}), {{1, 6}}},
         {"just past a byte", stepping({128, -128}), {{3, 2}}},
@@ -540,17 +541,87 @@ TEST_F(LynxelDrawing, PensAndBrushesGoInRgbOrGrey) {
         EXPECT_EQ(rig.fWriter->handlePen(&pen), 0);
         GBrush brush(colourPaint(c.red, c.green, c.blue), 0);
         EXPECT_EQ(rig.fWriter->handleBrush(&brush), 0);
+        // The colour space goes once: the brush finds it held.
         const XLReadResult read = rig.takeRead();
         ASSERT_EQ(codesOf(read),
                   (std::vector<uint8_t>{xlop::kSetLineDash, xlop::kSetPenWidth, xlop::kSetColorSpace,
-                                        xlop::kSetPenSource, xlop::kSetColorSpace, xlop::kSetBrushSource}));
+                                        xlop::kSetPenSource, xlop::kSetBrushSource}));
         EXPECT_EQ(attrValue(read.ops[1], xlattr::kPenWidth), 3);
-        for (size_t i : {size_t{2}, size_t{4}})
-            EXPECT_EQ(attrValue(read.ops[i], xlattr::kColorSpace), c.colourSpace);
-        for (size_t i : {size_t{3}, size_t{5}}) {
+        EXPECT_EQ(attrValue(read.ops[2], xlattr::kColorSpace), c.colourSpace);
+        for (size_t i : {size_t{3}, size_t{4}}) {
             ASSERT_EQ(read.ops[i].attributes.size(), 1u);
             EXPECT_EQ(read.ops[i].attributes[0].id, c.colour ? xlattr::kRGBColor : xlattr::kGrayLevel);
             EXPECT_EQ(read.ops[i].attributes[0].value.elements, c.value);
+        }
+    }
+}
+
+// Each part of the drawing state goes only when the printer holds another
+// value of it: the same value again sends nothing, another sends itself,
+// and so does the first value back; a new page, a new page transform and
+// pass-through bytes leave the printer holding nothing the writer knows.
+TEST_F(LynxelDrawing, EachPartGoesOnlyWhenThePrinterHoldsAnother) {
+    using Handle = std::function<WORD(GLynxel&, int)>;
+    const struct {
+        const char* what;
+        Handle handle;  // sends value 0 or 1 of the part
+    } parts[] = {
+        {"pen", [](GLynxel& w, int v) { GPen pen(static_cast<SHORT>(3 + v), colourPaint(0, 0, 0), 0); return w.handlePen(&pen); }},
+        {"dashed pen",
+         [](GLynxel& w, int v) {
+             GDashedPen pen(new SHORT[2]{static_cast<SHORT>(10 + v), 5}, 2, 3, colourPaint(0, 0, 0), 0, 0);
+             return w.handleDashedPen(&pen);
+         }},
+        {"brush", [](GLynxel& w, int v) { GBrush brush(colourPaint(0, 0, static_cast<BYTE>(80 * v)), 0); return w.handleBrush(&brush); }},
+        {"cap", [](GLynxel& w, int v) { GCap cap(v, 0); return w.handleCap(&cap); }},
+        {"joint", [](GLynxel& w, int v) { GJoint joint(v, 0); return w.handleJoint(&joint); }},
+        {"miter joint", [](GLynxel& w, int v) { GMiterJoint joint(real(4.0f + v), 0); return w.handleMiterJoint(&joint); }},
+        {"fill mode", [](GLynxel& w, int v) { GFillMode mode(v, 0); return w.handleFillMode(&mode); }},
+        {"clip rectangle",
+         [](GLynxel& w, int v) {
+             GClipToSingleRectangle clip(GRect{0, 0, static_cast<SHORT>(100 + v), 100}, 0, 0, 0);
+             return w.handleClipToSingleRectangle(&clip);
+         }},
+        {"raster operation",
+         [](GLynxel& w, int v) { GRasterOperation rop(static_cast<WORD>(v ? 0xA0CC : 0x00F0), 1, 0); return w.handleRasterOperation(&rop); }},
+    };
+    const struct {
+        const char* what;
+        std::function<void(LynxelRig&)> event;
+    } resets[] = {
+        {"a new page", [](LynxelRig& rig) { rig.endPage(); rig.startPage(); }},
+        {"a new page transform",
+         [](LynxelRig& rig) {
+             GTransformAttribute transform(0, GPoint{10, 10}, GScaleFactors{});
+             rig.fWriter->handleTransform(&transform);
+         }},
+        {"pass-through bytes",
+         [](LynxelRig& rig) {
+             static const BYTE kBytes[] = {0x85};
+             GPassThroughCommand passThrough(kBytes, 1, GLynxel::kClassNumber, 0);
+             rig.fWriter->handlePassThrough(&passThrough);
+         }},
+    };
+    for (const auto& part : parts) {
+        SCOPED_TRACE(part.what);
+        LynxelRig rig;
+        rig.startJob();
+        ASSERT_EQ(rig.startPage(), 0);
+        rig.take();
+        auto sends = [&](int value) {
+            EXPECT_EQ(part.handle(*rig.fWriter, value), 0);
+            return !rig.takeRead().ops.empty();
+        };
+        EXPECT_TRUE(sends(0));
+        EXPECT_FALSE(sends(0)) << "held";
+        EXPECT_TRUE(sends(1));
+        EXPECT_TRUE(sends(0)) << "back";
+        for (const auto& reset : resets) {
+            SCOPED_TRACE(reset.what);
+            reset.event(rig);
+            rig.take();
+            EXPECT_TRUE(sends(0));
+            EXPECT_FALSE(sends(0)) << "held again";
         }
     }
 }
@@ -578,9 +649,9 @@ TEST_F(LynxelDrawing, ColourControlsSendTheDeviceValueOfTheirTable) {
     EXPECT_EQ(hexOf(take()), "C2 01 10 71 7A F8 91 C0 07 F8 93 46 C2 02 10 71 7A F8 91 C0 02 F8 93 46");
 }
 
-// Every drawing call's bundle carries its choices again: each still goes
-// out as its own table says, however they alternate, and a configuration
-// put in place mid-job is read afresh.
+// Each choice goes out as its own table says, however they alternate, once
+// while the printer holds its value; a configuration put in place mid-job is
+// read afresh.
 TEST_F(LynxelDrawing, ColourMapChoicesInTurnEachSendTheirOwnDeviceValue) {
     auto tables = [](SHORT second) {
         auto* configuration = new GConfiguration(setting::stageConfiguration);
@@ -596,13 +667,13 @@ TEST_F(LynxelDrawing, ColourMapChoicesInTurnEachSendTheirOwnDeviceValue) {
             GColorMap map(choice, 0);
             EXPECT_EQ(fWriter->handleColorMap(&map), 0);
             const XLReadResult read = takeRead();
-            EXPECT_EQ(read.ops.size(), 1u);
+            EXPECT_LE(read.ops.size(), 1u);
             if (!read.ops.empty())
                 values.push_back(attrValue(read.ops[0], xlattr::kVUAttribute1));
         }
         return values;
     };
-    EXPECT_EQ(sent({15, 16, 16, 15, 17}), (std::vector<double>{7, 9, 9, 7, 0}));
+    EXPECT_EQ(sent({15, 16, 16, 15, 17}), (std::vector<double>{7, 9, 7, 0})) << "the repeated 9 is held";
     fWriter->setConfiguration(tables(11));
     EXPECT_EQ(sent({16, 15}), (std::vector<double>{11, 7}));
 }

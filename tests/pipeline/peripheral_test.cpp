@@ -87,11 +87,11 @@ TEST(Peripheral, AChangedTransformGoesFirstAndResendsTheWholeDrawingSet) {
     EXPECT_EQ(logOf(stage, drawing(2, 3, {160}).get()), (Log{"drawing 160", "drawing 0"}));
 }
 
-// A bundle merged last and offered again unchanged is not merged again, so
-// parts flagged since (a device flags the parts it hands on again) stay
-// unsent, as with an equal new bundle. A part replaced since, or a set that
-// no longer holds the bundle (a new page's), merges it as ever.
-TEST(Peripheral, TheBundleMergedLastIsSkippedOnlyWhileNothingInItChanged) {
+// A bundle hands on only the parts that differ from the bundle the set
+// holds, or that were marked to go again since (a writer that no longer
+// knows what its device holds marks them); with no bundle held, every part
+// goes. The very bundle offered again hands on nothing else.
+TEST(Peripheral, ABundleHandsOnOnlyThePartsThatChangedOrWereMarkedAgain) {
     RecordingStage stage(1);
     auto* bundle = new GGraphicBundle();
     const GCountedRef kept(bundle);
@@ -103,21 +103,21 @@ TEST(Peripheral, TheBundleMergedLastIsSkippedOnlyWhileNothingInItChanged) {
     };
     const Log everything{"drawing 160", "drawing 154", "drawing 0"};
     EXPECT_EQ(logOf(stage, std::make_unique<TestDrawing>(bundle).get()), everything);
-    flagParts();
     EXPECT_EQ(logOf(stage, std::make_unique<TestDrawing>(bundle).get()), Log{"drawing 0"});
+    flagParts();
+    EXPECT_EQ(logOf(stage, std::make_unique<TestDrawing>(bundle).get()), everything) << "marked again";
 
-    bundle->setPen(new TestPen(160, 2));
-    EXPECT_EQ(logOf(stage, std::make_unique<TestDrawing>(bundle).get()), everything) << "a part replaced since";
-    flagParts();
-    EXPECT_EQ(logOf(stage, std::make_unique<TestDrawing>(bundle).get()), Log{"drawing 0"});
+    auto* changed = new GGraphicBundle();
+    const GCountedRef keptChanged(changed);
+    changed->setPen(new TestPen(160, 2));
+    changed->setBrush(bundle->brush());
+    EXPECT_EQ(logOf(stage, std::make_unique<TestDrawing>(changed).get()), (Log{"drawing 160", "drawing 0"}))
+        << "a new pen beside the brush handed on";
+    EXPECT_EQ(logOf(stage, std::make_unique<TestDrawing>(bundle).get()), (Log{"drawing 160", "drawing 0"}))
+        << "the old pen back";
 
     stage.setWorkingAttributes(new GState(setting::stageAttributesState));
-    flagParts();
     EXPECT_EQ(logOf(stage, std::make_unique<TestDrawing>(bundle).get()), everything) << "a new set";
-
-    logOf(stage, drawing(1, 1, {160}).get());
-    flagParts();
-    EXPECT_EQ(logOf(stage, std::make_unique<TestDrawing>(bundle).get()), everything) << "another bundle in between";
 }
 
 // An equal bundle is not stored: the set keeps the one it holds, and the

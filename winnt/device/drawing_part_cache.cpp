@@ -29,9 +29,7 @@ GAttribute* GDrawingPartCache::reuse(Part part, const GPartKey& key) {
             return nullptr;
         kept.last = slot;
     }
-    auto* shared = static_cast<GAttribute*>(kept.parts[kept.last].get());
-    shared->setModified(1);
-    return shared;
+    return static_cast<GAttribute*>(kept.parts[kept.last].get());
 }
 
 void GDrawingPartCache::keep(Part part, const GPartKey& key, GAttribute* made) {

@@ -6,10 +6,11 @@
 // fills, or lines of a few widths, come back to a part made a few calls
 // before.
 //
-// A shared part is marked modified, as a new one is, so the chain handles a
-// bundle of shared parts exactly as one of new parts. Parts are never
-// changed in place once made (a bundle's setters replace them), which is
-// what makes sharing them safe.
+// A shared part keeps its modified flag: the stage that takes the bundle
+// flags the parts that differ from the ones it holds (graphics/state.h), so
+// a part the same as the one handed on before is not sent again. Parts are
+// never changed in place once made (a bundle's setters replace them), which
+// is what makes sharing them safe.
 //
 // Ownership: the cache holds one counted reference to each kept part;
 // `reuse` lends the part, which the bundle then takes its own claim on.
@@ -36,9 +37,9 @@ public:
     /// Parts kept of each kind; the one kept longest goes first.
     static constexpr size_t kKeptPerKind = 16;
 
-    /// The part kept for `key`, marked modified, or null when none of the
-    /// parts kept of that kind came from those inputs. The part the last
-    /// call of the kind took is looked at first.
+    /// The part kept for `key`, or null when none of the parts kept of that
+    /// kind came from those inputs. The part the last call of the kind took
+    /// is looked at first.
     GAttribute* reuse(Part part, const GPartKey& key);
     /// Keeps `made` (not null) as the part of its kind for `key`, in place
     /// of the one of that kind kept longest.

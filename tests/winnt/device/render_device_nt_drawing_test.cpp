@@ -30,6 +30,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -447,10 +448,11 @@ struct DrawingInputs {
 // A call shares each part made from the same inputs as a part of its kind
 // made before (the last call's, or one a few calls back: a fill between two
 // strokes, a line of a width drawn earlier); every bundle's parts still
-// equal what the makers make from that call's inputs, and a shared part
-// comes marked modified again even after the writer took it, so the writer
-// handles it as it would a new one.
-TEST_F(RenderDeviceNTDrawing, ACallFromAnEarlierCallsInputsSharesItsPartsMarkedModified) {
+// equal what the makers make from that call's inputs. A new part comes
+// marked modified; a shared one keeps the flag the writer left it, unless
+// the stage that takes the bundle marks it again because it is not the part
+// of its kind the call before handed on (graphics/state.h).
+TEST_F(RenderDeviceNTDrawing, ACallFromAnEarlierCallsInputsSharesItsPartsAsTheWriterLeftThem) {
     const DrawingInputs calls[] = {
         {true, 0, 3, ENDCAP_ROUND, JOIN_ROUND, 0, 0x0D0D},      {true, 0, 3, ENDCAP_ROUND, JOIN_ROUND, 0, 0x0D0D},
         {true, 0, 5, ENDCAP_ROUND, JOIN_ROUND, 0, 0x0D0D},      {true, 0xFF, 5, ENDCAP_ROUND, JOIN_ROUND, 1, 0x0D0D},
@@ -470,6 +472,7 @@ TEST_F(RenderDeviceNTDrawing, ACallFromAnEarlierCallsInputsSharesItsPartsMarkedM
     // part can take an old one's address.
     using Inputs = std::tuple<bool, ULONG, LONG>;
     std::map<Inputs, GCountedRef> made[std::size(parts)];
+    const GAttribute* before[std::size(parts)] = {};  // the call before's parts
     for (const DrawingInputs& call : calls) {
         SCOPED_TRACE(&call - calls);
         fCatcher->fGraphics.clear();
@@ -509,6 +512,7 @@ TEST_F(RenderDeviceNTDrawing, ACallFromAnEarlierCallsInputsSharesItsPartsMarkedM
             SCOPED_TRACE(i);
             GAttribute* part = (bundle->*parts[i])();
             ASSERT_EQ(part == nullptr, expected[i].get() == nullptr);
+            const GAttribute* previous = std::exchange(before[i], part);
             if (!part)
                 continue;
             expected[i]->setObjectId(part->objectId());
@@ -520,7 +524,7 @@ TEST_F(RenderDeviceNTDrawing, ACallFromAnEarlierCallsInputsSharesItsPartsMarkedM
             } else {
                 EXPECT_EQ(part, earlier->second.get()) << "the part made before from these inputs";
             }
-            EXPECT_NE(part->modified(), 0);
+            EXPECT_EQ(part->modified(), part != previous ? 1 : 0);
             part->setModified(0);  // as the writer leaves what it took
         }
     }
