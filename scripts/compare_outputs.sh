@@ -233,7 +233,7 @@ export -f paint
 export work root
 printers=$(declare -p printerOf)
 export printers
-xargs -a "$work/paint.list" -P "${JOBS:-$(nproc)}" -L 1 bash -c 'eval "$printers"; paint "$@"' paint
+xargs -r -a "$work/paint.list" -P "${JOBS:-$(nproc)}" -L 1 bash -c 'eval "$printers"; paint "$@"' paint
 echo "compare_outputs.sh: painted in $((SECONDS - start)) s" >&2
 
 pages=0
