@@ -40,7 +40,8 @@
 # and its build stay for the next run against that commit (remove them with
 # `git worktree remove --force build-compare/SHA`). On 8 cores shared with
 # other builds the plays took 8 minutes (six printers' streams at once, 642
-# jobs); the builds add up to 45 minutes for a base never built before when
+# jobs), and painting each output once (PAINT_ALL=1, 1,120 pages) 6 minutes,
+# twice when every output differs; the builds add up to 45 minutes for a base never built before when
 # the compiler cache has lost its objects, and little when both are up to
 # date. GENERATED=6 plays in about a minute, as a quick look.
 set -euo pipefail
