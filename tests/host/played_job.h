@@ -5,10 +5,10 @@
 
 #include "host/play.h"
 #include "tests/support/build_paths.h"
+#include "tests/support/language_part.h"
 
 #include <sys/wait.h>
 
-#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -16,7 +16,6 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <vector>
 
 struct PlayedJob {
     int exitCode = -1;
@@ -121,21 +120,4 @@ inline size_t occurrences(const std::string& text, const std::string& part) {
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
         ++count;
     return count;
-}
-
-/// The part of a job file between the language switch `enter` and the job
-/// language's next universal exit.
-inline std::string languagePart(const std::string& bytes, const std::string& enter) {
-    const size_t start = bytes.find(enter);
-    if (start == std::string::npos)
-        return {};
-    const size_t end = bytes.find("\x1B%-12345X", start);
-    return bytes.substr(start + enter.size(), end == std::string::npos ? std::string::npos
-                                                                       : end - start - enter.size());
-}
-
-/// The PCL XL part of a job file.
-inline std::vector<uint8_t> xlPart(const std::string& bytes) {
-    const std::string part = languagePart(bytes, "@PJL ENTER LANGUAGE=PCLXL\r\n");
-    return {part.begin(), part.end()};
 }

@@ -1,12 +1,7 @@
 #include "tests/host/sheet_comparison.h"
 
 #include "host/render.h"
-#include "tests/host/played_job.h"
-#include "tests/pclxl/xl_font_reader.h"
-#include "tests/pclxl/xl_page_painter.h"
-#include "tests/pclxl/xl_reader.h"
-#include "tests/support/ghostscript_runner.h"
-#include "tests/support/pcl5e_page_painter.h"
+#include "tests/support/printed_pages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,36 +44,9 @@ int printerReach(const std::string& printer) {
 }
 
 std::vector<GreyPage> printedSheets(const std::string& printer, const std::string& job, std::string& findings) {
-    std::string fault;
-    if (printer == "Office Laser PS") {
-        std::string program = postScriptOf(job);
-        // Ghostscript keeps the printer's forms in its memory.
-        for (size_t at = program.find("%disk0%"); at != std::string::npos; at = program.find("%disk0%", at))
-            program.replace(at, 7, "%ram%");
-        std::vector<GreyPage> sheets = renderGreyPages(program, kDpi, fault);
-        findings += fault;
-        return sheets;
-    }
-    if (printer != "Office Laser XL") {
-        std::vector<GreyPage> sheets =
-            paintPcl5ePages(languagePart(job, "@PJL ENTER LANGUAGE=PCL\r\n"), kDpi, fault);
-        if (!fault.empty())
-            findings += "the painter: " + fault + "\n";
-        return sheets;
-    }
-    const XLReadResult read = readXL(xlPart(job));
-    if (!read.fault.empty())
-        findings += "the stream does not read: " + read.fault + " at " + std::to_string(read.faultOffset) + "\n";
-    findings += checkNesting(read.ops);
-    const XLFontTable fonts = readFontTable(read.ops);
-    if (!fonts.fault.empty())
-        findings += "fonts: " + fonts.fault + "\n";
-    XLPaintedPages painted = paintXLPages(read.ops);
-    if (!painted.fault.empty())
-        findings += "the painter: " + painted.fault + "\n";
-    for (const std::string& code : painted.bitmapDefaults)
-        findings += "a bitmap font lacks the character of a Text: " + code + "\n";
-    return std::move(painted.pages);
+    PrintedPages printed = printedPages(printer, job, kDpi);
+    findings += printed.faults + printed.defaults;
+    return std::move(printed.pages);
 }
 
 std::string playFaults(const std::string& errors) {

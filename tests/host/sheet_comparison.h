@@ -59,10 +59,7 @@ inline constexpr const char* kTablePrinters[] = {"Office Laser", "Office Laser X
 /// Ghostscript fills a pixel that a shape's edge touches.
 int printerReach(const std::string& printer);
 
-/// The sheets of `job` at kDpi as `printer` prints them: Ghostscript runs
-/// the PostScript printer's job (its forms kept in memory), the test-side
-/// painters paint the PCL 5e and PCL XL printers' streams. What does not
-/// read, or a Text whose font lacks a code, goes to `findings`.
+/// The sheets of `job` at kDpi as `printer` prints them (printedPages).
 std::vector<GreyPage> printedSheets(const std::string& printer, const std::string& job, std::string& findings);
 
 /// The lines of a play's error stream that are neither a page's report nor

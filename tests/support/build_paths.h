@@ -6,6 +6,7 @@
 // no other object holds a path of this tree and a clone elsewhere takes
 // them from the compiler cache. Each is an absolute path.
 
+extern const char* const kComparePrintedPagesPath;
 extern const char* const kEscapeInputsDir;
 extern const char* const kExitProbePath;
 extern const char* const kExtensionDir;
