@@ -34,9 +34,11 @@ flags=(-DPD_WERROR=ON "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1")
 # of the sanitizers' run for the same reason, as is the README's walk
 # through its own commands. They run in the README's tree instead, with the
 # check of the kernel-mode library's fractions that only an uninstrumented
-# build defines; every other test runs under the sanitizers alone, so that
-# no tree is built twice at the same instrumentation.
-uninstrumented="HostBandJobs|HostTextPlacement|HostMarkTable|HostOutputDigests|HostSpoolProcesses.(ManualDuplexPrints|TwoProcessesSpooling)|readme_in_order_test|kernel_float_check"
+# build defines and the refuse at a short descriptor limit, which the address
+# sanitizer's own files would upset; every other test runs under the
+# sanitizers alone, so that no tree is built twice at the same
+# instrumentation.
+uninstrumented="HostBandJobs|HostTextPlacement|HostMarkTable|HostOutputDigests|HostSpoolProcesses.(ManualDuplexPrints|TwoProcessesSpooling|AJobShortOfDescriptorsFailsAsSuchNeverAsAFullDisk)|readme_in_order_test|kernel_float_check"
 phase "the host's tests' build in the README's tree"
 BUILD_TARGETS=host_tests "$root/scripts/build.sh" build -DPD_WERROR=ON
 phase "the tests left out under the sanitizers"
