@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Builds the README's main job, then builds and runs the test suite twice: a
-# normal build, then one under the address, undefined-behaviour and leak
-# sanitizers; the programs with threaded tests run a third time under the
-# thread sanitizer. Warnings fail every build.
+# Builds the README's main job, then builds and runs the test suite under the
+# address, undefined-behaviour and leak sanitizers, the few tests too slow
+# for them in the README's own build; the programs with threaded tests run a
+# second time under the thread sanitizer. Warnings fail every build.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -24,26 +24,31 @@ phase "the README's build"
 # Tests want line numbers and quick builds more than speed of the code.
 flags=(-DPD_WERROR=ON "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1")
 
-# The benchmarks are built with the tests, so that they keep compiling.
-phase "the tests' build"
-"$root/scripts/build.sh" build-test "${flags[@]}" -DPD_BENCH=ON
-phase "the tests"
-ctest --test-dir "$root/build-test" --output-on-failure -j "$jobs"
-
 # The table of shipped jobs and layouts plays every job on the three
 # printers in four renderings, and the band tests render scaled pages of
-# every printer at 300 dpi: the normal run covers them, and under the
-# sanitizers they took most of the run's time while the host's other tests
-# play the same paths. The table of text jobs, which lays some twenty
-# sheets at 600 dpi over the engine's drawing pixel by pixel, the table of
-# output digests (each job in a host process of its own) and the
-# manual-duplex and two-process spooling plays are left to the normal run
-# for the same reason, as is the README's walk through its own commands.
+# every printer at 300 dpi: under the sanitizers they took most of the run's
+# time while the host's other tests play the same paths. The table of text
+# jobs, which lays some twenty sheets at 600 dpi over the engine's drawing
+# pixel by pixel, the table of output digests (each job in a host process of
+# its own) and the manual-duplex and two-process spooling plays are left out
+# of the sanitizers' run for the same reason, as is the README's walk
+# through its own commands. They run in the README's tree instead, with the
+# check of the kernel-mode library's fractions that only an uninstrumented
+# build defines and the refuse at a short descriptor limit, which the address
+# sanitizer's own files would upset; every other test runs under the
+# sanitizers alone, so that no tree is built twice at the same
+# instrumentation.
+uninstrumented="HostBandJobs|HostTextPlacement|HostMarkTable|HostOutputDigests|HostSpoolProcesses.(ManualDuplexPrints|TwoProcessesSpooling|AJobShortOfDescriptorsFailsAsSuchNeverAsAFullDisk)|readme_in_order_test|kernel_float_check"
+phase "the host's tests' build in the README's tree"
+BUILD_TARGETS=host_tests "$root/scripts/build.sh" build -DPD_WERROR=ON
+phase "the tests left out under the sanitizers"
+ctest --test-dir "$root/build" --output-on-failure -j "$jobs" -R "$uninstrumented"
+
+# The benchmarks are built with the tests, so that they keep compiling.
 phase "the sanitizers' build"
-"$root/scripts/build.sh" build-san "${flags[@]}" -DPD_SANITIZE=ON
+"$root/scripts/build.sh" build-san "${flags[@]}" -DPD_SANITIZE=ON -DPD_BENCH=ON
 phase "the tests under the sanitizers"
-ctest --test-dir "$root/build-san" --output-on-failure -j "$jobs" \
-  -E "HostBandJobs|HostTextPlacement|HostMarkTable|HostOutputDigests|HostSpoolProcesses.(ManualDuplexPrints|TwoProcessesSpooling)|readme_in_order_test"
+ctest --test-dir "$root/build-san" --output-on-failure -j "$jobs" -E "$uninstrumented"
 
 # The programs whose tests share objects between threads (stamps, locks,
 # the kernel heap, the user-interface library's watchdog) run once more
