@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <numbers>
 #include <optional>
 #include <span>
@@ -201,6 +202,10 @@ struct PenLines {
 struct GraphicsState {
     Matrix ctm;
     PixelBox clip;
+    /// A clip by path: over the whole page, 0 where paint may fall; none
+    /// when the clip is `clip` alone. Shared, as PushGS keeps it unchanged.
+    std::shared_ptr<const GreyPage> clipMask;
+    FillRule clipRule = FillRule::kNonZero;
     Paint brush;
     Paint pen;
     PenLines lines;
@@ -293,7 +298,6 @@ private:
         case xlop::kSetNeutralAxis:
         case xlop::kSetColorTrapping:
         case xlop::kSetAdaptiveHalftoning:
-        case xlop::kSetClipMode:
         case xlop::kNewPath:
         case xlop::kCloseSubPath:
         case xlop::kReadRastPattern:
@@ -328,6 +332,14 @@ private:
             break;
         case xlop::kSetClipToPage:
             fState.clip = fPrintable;
+            fState.clipMask.reset();
+            break;
+        case xlop::kSetClipMode:
+            fState.clipRule = attrValue(op, xlattr::kClipMode) == 1 ? FillRule::kEvenOdd : FillRule::kNonZero;
+            break;
+        case xlop::kSetClipReplace:
+        case xlop::kSetClipIntersect:
+            clipPath(op);
             break;
         case xlop::kSetBrushSource:
             fState.brush = paintOf(op, xlattr::kNullBrush);
@@ -431,7 +443,9 @@ private:
         fUnitsPerInch = units[0] * kPerInch[static_cast<size_t>(measure)];
     }
 
-    /// The paper's size in inches, portrait, by its name or enumeration.
+    /// The paper's size in inches, portrait: by its enumeration or name,
+    /// or a custom size in the units CustomMediaSizeUnits names (inches,
+    /// millimetres or tenths of a millimetre).
     static std::optional<std::pair<double, double>> paperInches(const XLOp& op) {
         static constexpr double kMm = 1 / 25.4;
         static const struct {
@@ -439,27 +453,55 @@ private:
             int enumeration;
             double width, height;
         } kPapers[] = {
-            {"LETTER", 0, 8.5, 11},          {"LEGAL", 1, 8.5, 14},           {"A4", 2, 210 * kMm, 297 * kMm},
-            {"EXEC", 3, 7.25, 10.5},         {"A5", 16, 148 * kMm, 210 * kMm}, {"B5", 12, 176 * kMm, 250 * kMm},
+            {"LETTER", 0, 8.5, 11},
+            {"LEGAL", 1, 8.5, 14},
+            {"A4", 2, 210 * kMm, 297 * kMm},
+            {"EXEC", 3, 7.25, 10.5},
+            {"LEDGER", 4, 11, 17},
+            {"A3", 5, 297 * kMm, 420 * kMm},
+            {"COM10", 6, 4.125, 9.5},
+            {"MONARCH", 7, 3.875, 7.5},
+            {"C5", 8, 162 * kMm, 229 * kMm},
+            {"DL", 9, 110 * kMm, 220 * kMm},
+            {"JB4", 10, 257 * kMm, 364 * kMm},
             {"JB5", 11, 182 * kMm, 257 * kMm},
+            {"B5", 12, 176 * kMm, 250 * kMm},
+            {nullptr, 13, 176 * kMm, 250 * kMm},
+            {"JPOST", 14, 100 * kMm, 148 * kMm},
+            {"JPOSTD", 15, 148 * kMm, 200 * kMm},
+            {"A5", 16, 148 * kMm, 210 * kMm},
+            {"A6", 17, 105 * kMm, 148 * kMm},
+            {"JB6", 18, 128 * kMm, 182 * kMm},
         };
+        const std::vector<double> custom = attrArray(op, xlattr::kCustomMediaSize);
+        if (!custom.empty()) {
+            static constexpr double kInchesPer[] = {1, kMm, kMm / 10};
+            const double units = attrValue(op, xlattr::kCustomMediaSizeUnits);
+            if (custom.size() != 2 || !(custom[0] > 0 && custom[1] > 0 && custom[0] < 1000 && custom[1] < 1000) ||
+                units < 0 || units > 2)
+                return std::nullopt;
+            const double perUnit = kInchesPer[static_cast<size_t>(units)];
+            return std::pair{custom[0] * perUnit, custom[1] * perUnit};
+        }
         const std::string name = attrText(op, xlattr::kMediaSize);
         const std::vector<double> value = attrArray(op, xlattr::kMediaSize);
         for (const auto& paper : kPapers) {
-            if (name == paper.name || (value.size() == 1 && value[0] == paper.enumeration))
+            if ((paper.name && name == paper.name) || (value.size() == 1 && value[0] == paper.enumeration))
                 return std::pair{paper.width, paper.height};
         }
         return std::nullopt;
     }
 
     // A landscape page is as wide as its paper is long, its origin the
-    // turned page's upper left corner.
+    // turned page's upper left corner. A reversed page is its orientation
+    // turned half round on the sheet; the painter paints the page as it is
+    // read, so it paints the same as the page the right way up.
     void beginPage(const XLOp& op) {
         const std::optional<std::pair<double, double>> paper = paperInches(op);
         const double orientation = attrValue(op, xlattr::kOrientation);
-        if ((orientation != 0 && orientation != 1) || !paper)
-            return fail("a page of a paper the painter does not know, or turned upside down");
-        const bool landscape = orientation == 1;
+        if (orientation < 0 || orientation > 3 || orientation != std::floor(orientation) || !paper)
+            return fail("a page of a paper the painter does not know, or of no orientation");
+        const bool landscape = orientation == 1 || orientation == 3;
         const int width = static_cast<int>(std::lround((landscape ? paper->second : paper->first) * fUnitsPerInch));
         const int height = static_cast<int>(std::lround((landscape ? paper->first : paper->second) * fUnitsPerInch));
         fPage = GreyPage{width, height, std::vector<BYTE>(static_cast<size_t>(width) * static_cast<size_t>(height), 255)};
@@ -510,6 +552,35 @@ private:
             std::abs(fState.ctm.b) + std::abs(fState.ctm.c) > 0)
             return fail("a clip other than an upright interior rectangle");
         fState.clip = fPrintable.meet(pixelsOf(fState.ctm, box[0], box[1], box[2], box[3]));
+        fState.clipMask.reset();
+    }
+
+    /// The path, filled by the clip mode, becomes the clip (SetClipReplace)
+    /// or cuts the clip there is (SetClipIntersect): its interior, or all
+    /// the printable area outside it.
+    void clipPath(const XLOp& op) {
+        const std::optional<DevicePath> path = devicePath();
+        if (!path)
+            return;
+        const bool exterior = attrValue(op, xlattr::kClipRegion) == 1;
+        const bool replace = op.code == xlop::kSetClipReplace;
+        GreyPage inside{fPage->width, fPage->height, std::vector<BYTE>(fPage->pixels.size(), 255)};
+        fillContours(path->contours, fState.clipRule, inside);
+        auto mask = std::make_shared<GreyPage>(std::move(inside));
+        for (size_t i = 0; i < mask->pixels.size(); ++i) {
+            const bool paintable = (mask->pixels[i] == 0) != exterior &&
+                                   (replace || !fState.clipMask || fState.clipMask->pixels[i] == 0);
+            mask->pixels[i] = paintable ? 0 : 255;
+        }
+        const PixelBox reach = exterior ? fPrintable : fPrintable.meet(path->box);
+        fState.clip = replace ? reach : fState.clip.meet(reach);
+        fState.clipMask = std::move(mask);
+    }
+
+    /// Whether the clip by path keeps paint off device pixel (x, y), which
+    /// lies in the clip's box.
+    bool maskedOut(int x, int y) const {
+        return fState.clipMask && fState.clipMask->at(x, y) != 0;
     }
 
     Paint paintOf(const XLOp& op, uint8_t nullId) {
@@ -667,7 +738,7 @@ private:
         const PixelBox box = fState.clip.meet({left, top, left + mask.width, top + mask.height});
         for (int y = box.top; y < box.bottom; ++y) {
             for (int x = box.left; x < box.right; ++x) {
-                if (mask.at(x - left, y - top) != 0)
+                if (mask.at(x - left, y - top) != 0 || maskedOut(x, y))
                     continue;
                 const std::optional<int> level = levelAt(paint, x, y);
                 if (!level)
@@ -964,35 +1035,57 @@ private:
         layInk(page, at.left, at.top, fState.pen);
     }
 
-    void paintPath() {
+    /// A path on the device: its sub-paths flattened, which of them are
+    /// closed, and the pixels around them.
+    struct DevicePath {
+        std::vector<DeviceContour> contours;
+        std::vector<bool> closed;
+        PixelBox box;
+    };
+
+    /// The path the operator at hand uses, on the device; nothing (and a
+    /// fault) when it does not read.
+    std::optional<DevicePath> devicePath() {
         if (!fPaths) {
             fPaths = readPaths(fOps);
-            if (!fPaths->fault.empty() && fPaths->faultOp <= fAt)
-                return fail("a path that does not read: " + fPaths->fault);
+            if (!fPaths->fault.empty() && fPaths->faultOp <= fAt) {
+                fail("a path that does not read: " + fPaths->fault);
+                return std::nullopt;
+            }
         }
         const auto path = std::find_if(fPaths->paths.begin(), fPaths->paths.end(),
                                        [this](const XLPath& p) { return p.opIndex == fAt; });
-        if (path == fPaths->paths.end())
-            return fail("PaintPath the path reader did not reach");
-        std::vector<DeviceContour> contours;
-        std::vector<bool> closed;
+        if (path == fPaths->paths.end()) {
+            fail("a path the path reader did not reach");
+            return std::nullopt;
+        }
+        DevicePath onDevice;
         double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
         for (const XLSubPath& subPath : path->subPaths) {
-            if (subPath.figureCode != 0 && subPath.figureCode != xlop::kRectanglePath)
-                return fail("a figure other than a rectangle in a path");
-            closed.push_back(subPath.closed || subPath.figureCode != 0);
-            DeviceContour& contour = contours.emplace_back();
+            if (subPath.figureCode != 0 && subPath.figureCode != xlop::kRectanglePath) {
+                fail("a figure other than a rectangle in a path");
+                return std::nullopt;
+            }
+            onDevice.closed.push_back(subPath.closed || subPath.figureCode != 0);
+            DeviceContour& contour = onDevice.contours.emplace_back();
             for (const XLFlatPoint& point : flatten(subPath)) {
                 contour.push_back(fState.ctm.apply(point.x, point.y));
                 x0 = std::min(x0, contour.back().x), y0 = std::min(y0, contour.back().y);
                 x1 = std::max(x1, contour.back().x), y1 = std::max(y1, contour.back().y);
             }
         }
-        const PixelBox box = pixelsOf(Matrix{}, x0 - 1, y0 - 1, x1 + 1, y1 + 1);
+        onDevice.box = pixelsOf(Matrix{}, x0 - 1, y0 - 1, x1 + 1, y1 + 1);
+        return onDevice;
+    }
+
+    void paintPath() {
+        const std::optional<DevicePath> path = devicePath();
+        if (!path)
+            return;
         if (fState.brush.level)
-            fillPath(contours, box);
+            fillPath(path->contours, path->box);
         if (fState.pen.level)
-            strokePath(contours, closed, box);
+            strokePath(path->contours, path->closed, path->box);
     }
 
     void fillPath(std::vector<DeviceContour> contours, PixelBox box) {
@@ -1060,7 +1153,8 @@ private:
         for (int y = box.top; y < box.bottom; ++y) {
             for (int x = box.left; x < box.right; ++x) {
                 const DevicePoint cell = back->apply(x + 0.5, y + 0.5);
-                if (cell.x < 0 || cell.y < 0 || cell.x >= image.sourceWidth || cell.y >= image.sourceHeight)
+                if (cell.x < 0 || cell.y < 0 || cell.x >= image.sourceWidth || cell.y >= image.sourceHeight ||
+                    maskedOut(x, y))
                     continue;
                 const std::optional<int> level =
                     imageLevel(image, static_cast<size_t>(cell.x), static_cast<size_t>(cell.y));

@@ -3,10 +3,11 @@
 // The pages of a PCL XL stream as a monochrome PCL XL printer prints them,
 // written from the language's public description alone and sharing no code
 // with the writers it judges. Each page is painted at the session's units
-// (UnitsPerMeasure, one device pixel a unit) on its whole paper (Letter,
-// Legal, A4, Executive, A5, B5 or JIS B5; in landscape as wide as the
-// paper is long), the page's corner the default origin, clipped to the
-// printable area 1/6 inch in from each edge:
+// (UnitsPerMeasure, one device pixel a unit) on its whole paper (a
+// MediaSize by enumeration or name, or a CustomMediaSize; in landscape as
+// wide as the paper is long; a reversed orientation painted as the page is
+// read, the same as the one the right way up), the page's corner the
+// default origin, clipped to the printable area 1/6 inch in from each edge:
 //
 //   page transform   SetPageDefaultCTM, SetPageOrigin, SetPageRotation and
 //                    SetPageScale, each after the ones before it
@@ -33,13 +34,15 @@
 //                    destination size from its pattern origin,
 //                    ROP3 over grey levels, source and paint transparency,
 //                    SetClipRectangle, SetClipToPage, PushGS and PopGS
+//   clip by path     SetClipReplace and SetClipIntersect, the path's
+//                    interior or exterior by the SetClipMode rule
 //
 // A code a downloaded font does not hold prints its font's default: the
 // missing glyph (index 0) of a TrueType font, the character 0xFFFF of a
-// bitmap font. What the painter does not understand (a reversed orientation,
-// a printer-resident font, a bold value, scan lines, a
-// pattern on a turned page, a clip by path, ...) is refused with a fault naming the
-// operator, rather than guessed.
+// bitmap font. What the painter does not understand (a printer-resident
+// font, a bold value, scan lines, a pattern on a turned page, an exterior
+// clip rectangle, ...) is refused with a fault naming the operator, rather
+// than guessed.
 
 #include "tests/pclxl/xl_reader.h"
 #include "tests/support/grey_page.h"

@@ -1,8 +1,9 @@
 // The test-side PCL XL page painter on streams made here: a bitmap
 // character lands at its offsets through the page transform, a code its
 // font lacks prints the font's 0xFFFF character and is reported, a
-// landscape page is read from its own upper left corner, and what
-// the painter does not understand is refused rather than guessed.
+// landscape page is read from its own upper left corner, a reversed page
+// as it is read, a clip by path keeps paint to its interior or exterior,
+// and what the painter does not understand is refused rather than guessed.
 #include "tests/pclxl/xl_page_painter.h"
 #include "tests/pclxl/xl_protocol.h"
 
@@ -57,6 +58,8 @@ std::vector<XLOp> stream(const std::vector<XLOp>& page, uint8_t orientation = 0)
     ops.push_back(op(xlop::kEndPage));
     return ops;
 }
+
+bool inked(const GreyPage& page, int x, int y) { return page.at(x, y) < 128; }
 
 /// The ink of a page as "x,y" for each inked pixel.
 std::vector<std::string> inkOf(const GreyPage& page) {
@@ -117,6 +120,123 @@ TEST(XLPagePainter, PaintsALandscapePageAsWideAsItsPaperIsLong) {
     EXPECT_EQ(inkOf(painted.pages[0]).front(), "2104,4092");
 }
 
+TEST(XLPagePainter, PaintsAReversedPageAsThePageTheRightWayUp) {
+    const XLOp textOp = op(xlop::kText, {attr(xlattr::kTextData, xltype::kUInt16Array, {65})});
+    for (const uint8_t reversed : {2, 3}) {
+        const XLPaintedPages upright = paintXLPages(stream({textOp}, static_cast<uint8_t>(reversed - 2)));
+        const XLPaintedPages painted = paintXLPages(stream({textOp}, reversed));
+        ASSERT_EQ(painted.fault, "") << int(reversed);
+        ASSERT_EQ(painted.pages.size(), 1u) << int(reversed);
+        ASSERT_EQ(upright.pages.size(), 1u) << int(reversed);
+        EXPECT_EQ(painted.pages[0].width, upright.pages[0].width) << int(reversed);
+        EXPECT_EQ(painted.pages[0].height, upright.pages[0].height) << int(reversed);
+        EXPECT_EQ(inkOf(painted.pages[0]), inkOf(upright.pages[0])) << int(reversed);
+    }
+}
+
+TEST(XLPagePainter, SizesThePageByItsPapersEnumerationNameOrCustomSize) {
+    const struct {
+        const char* what;
+        XLAttr size;
+        std::vector<XLAttr> custom;
+        int width, height;
+    } cases[] = {
+        {"Ledger by enumeration", attr(xlattr::kMediaSize, xltype::kUByte, {4}), {}, 6600, 10200},
+        {"A3 by name", text(xlattr::kMediaSize, "A3"), {}, 7016, 9921},
+        {"COM10 by enumeration", attr(xlattr::kMediaSize, xltype::kUByte, {6}), {}, 2475, 5700},
+        {"4 x 6 inches", attr(xlattr::kCustomMediaSize, xltype::kReal32XY, {4, 6}),
+         {attr(xlattr::kCustomMediaSizeUnits, xltype::kUByte, {0})}, 2400, 3600},
+        {"100 x 200 mm", attr(xlattr::kCustomMediaSize, xltype::kUInt16XY, {100, 200}),
+         {attr(xlattr::kCustomMediaSizeUnits, xltype::kUByte, {1})}, 2362, 4724},
+    };
+    for (const auto& [what, size, custom, width, height] : cases) {
+        std::vector<XLAttr> page = {attr(xlattr::kOrientation, xltype::kUByte, {0}), size};
+        page.insert(page.end(), custom.begin(), custom.end());
+        const XLPaintedPages painted = paintXLPages(
+            {op(xlop::kBeginSession, {attr(xlattr::kUnitsPerMeasure, xltype::kUInt16XY, {600, 600}),
+                                      attr(xlattr::kMeasure, xltype::kUByte, {0})}),
+             op(xlop::kBeginPage, page), op(xlop::kEndPage)});
+        ASSERT_EQ(painted.fault, "") << what;
+        ASSERT_EQ(painted.pages.size(), 1u) << what;
+        EXPECT_EQ(painted.pages[0].width, width) << what;
+        EXPECT_EQ(painted.pages[0].height, height) << what;
+    }
+}
+
+XLOp rectangle(double left, double top, double right, double bottom) {
+    return op(xlop::kRectanglePath, {attr(xlattr::kBoundingBox, xltype::kUInt16Box, {left, top, right, bottom})});
+}
+
+/// The page after `clip`'s operators and then a black rectangle from
+/// (900, 900) to (1200, 1200), filled and not stroked, on a page without
+/// the transform's move and scale.
+GreyPage clippedSquare(const std::vector<XLOp>& clip) {
+    std::vector<XLOp> page = {op(xlop::kSetPageDefaultCTM),
+                              op(xlop::kSetBrushSource, {attr(xlattr::kGrayLevel, xltype::kUByte, {0})}),
+                              op(xlop::kSetPenSource, {attr(xlattr::kNullPen, xltype::kUByte, {0})})};
+    page.insert(page.end(), clip.begin(), clip.end());
+    for (const XLOp& paint : {op(xlop::kNewPath), rectangle(900, 900, 1200, 1200), op(xlop::kPaintPath)})
+        page.push_back(paint);
+    const XLPaintedPages painted = paintXLPages(stream(page));
+    EXPECT_EQ(painted.fault, "");
+    return painted.pages.empty() ? GreyPage{} : painted.pages[0];
+}
+
+/// A path of a square from (1000, 1000) to (1100, 1100) and one from
+/// (1040, 1040) to (1060, 1060) inside it, both drawn the same way round,
+/// made the clip's `region` (0 interior, 1 exterior) after SetClipMode
+/// `mode`.
+std::vector<XLOp> nestedSquaresClip(uint8_t mode, uint8_t region) {
+    return {op(xlop::kNewPath), rectangle(1000, 1000, 1100, 1100), rectangle(1040, 1040, 1060, 1060),
+            op(xlop::kSetClipMode, {attr(xlattr::kClipMode, xltype::kUByte, {static_cast<double>(mode)})}),
+            op(xlop::kSetClipReplace, {attr(xlattr::kClipRegion, xltype::kUByte, {static_cast<double>(region)})})};
+}
+
+TEST(XLPagePainter, ClipsToAPathsInteriorOrExteriorByTheClipMode) {
+    const struct {
+        const char* what;
+        uint8_t mode, region;
+        bool inner, ring, outside;  // whether the inner square, the ring around it and the page beyond are painted
+    } cases[] = {
+        {"interior, non-zero", 0, 0, true, true, false},
+        {"interior, even-odd", 1, 0, false, true, false},
+        {"exterior, non-zero", 0, 1, false, false, true},
+        {"exterior, even-odd", 1, 1, true, false, true},
+    };
+    for (const auto& [what, mode, region, inner, ring, outside] : cases) {
+        const GreyPage page = clippedSquare(nestedSquaresClip(mode, region));
+        ASSERT_GT(page.width, 0) << what;
+        EXPECT_EQ(inked(page, 1050, 1050), inner) << what;
+        EXPECT_EQ(inked(page, 1010, 1010) && inked(page, 1090, 1090), ring) << what;
+        EXPECT_EQ(inked(page, 950, 950) && inked(page, 1150, 1050), outside) << what;
+    }
+}
+
+TEST(XLPagePainter, NarrowsAPathClipByIntersectionAndLiftsItByPopGSOrSetClipToPage) {
+    // The exterior of the inner square within the outer one: the ring.
+    const GreyPage narrowed = clippedSquare(
+        {op(xlop::kNewPath), rectangle(1000, 1000, 1100, 1100),
+         op(xlop::kSetClipReplace, {attr(xlattr::kClipRegion, xltype::kUByte, {0})}), op(xlop::kNewPath),
+         rectangle(1040, 1040, 1060, 1060),
+         op(xlop::kSetClipIntersect, {attr(xlattr::kClipRegion, xltype::kUByte, {1})})});
+    ASSERT_GT(narrowed.width, 0);
+    EXPECT_TRUE(inked(narrowed, 1010, 1010) && !inked(narrowed, 1050, 1050) && !inked(narrowed, 950, 950));
+
+    std::vector<XLOp> popped = {op(xlop::kPushGS)};
+    for (const XLOp& clip : nestedSquaresClip(0, 0))
+        popped.push_back(clip);
+    popped.push_back(op(xlop::kPopGS));
+    const GreyPage restored = clippedSquare(popped);
+    ASSERT_GT(restored.width, 0);
+    EXPECT_TRUE(inked(restored, 950, 950) && inked(restored, 1050, 1050));
+
+    std::vector<XLOp> lifted = nestedSquaresClip(1, 0);
+    lifted.push_back(op(xlop::kSetClipToPage));
+    const GreyPage unclipped = clippedSquare(lifted);
+    ASSERT_GT(unclipped.width, 0);
+    EXPECT_TRUE(inked(unclipped, 950, 950) && inked(unclipped, 1050, 1050));
+}
+
 /// A path from (1000, 1000) to (1100, 1000) to (1100, 1050), stroked after
 /// `style`'s operators, on a page without the transform's move and scale.
 GreyPage strokedPath(const std::vector<XLOp>& style) {
@@ -132,8 +252,6 @@ GreyPage strokedPath(const std::vector<XLOp>& style) {
     EXPECT_EQ(painted.fault, "");
     return painted.pages.empty() ? GreyPage{} : painted.pages[0];
 }
-
-bool inked(const GreyPage& page, int x, int y) { return page.at(x, y) < 128; }
 
 TEST(XLPagePainter, StrokesAPathWithThePensWidthCapJoinAndDashes) {
     const XLOp width = op(xlop::kSetPenWidth, {attr(xlattr::kPenWidth, xltype::kUByte, {10})});
@@ -200,9 +318,13 @@ TEST(XLPagePainter, RefusesWhatItDoesNotUnderstand) {
         const char* what;
         std::vector<XLOp> ops;
     } refused[] = {
-        {"a reversed portrait page", stream({textOp}, 2)},
+        {"a page of no orientation", stream({textOp}, 4)},
         {"text along a path", stream({op(xlop::kTextPath, {attr(xlattr::kTextData, xltype::kUInt16Array, {65})})})},
         {"scan lines", stream({op(xlop::kBeginScan)})},
+        {"an exterior clip rectangle",
+         stream({op(xlop::kSetClipRectangle, {attr(xlattr::kClipRegion, xltype::kUByte, {1}),
+                                              attr(xlattr::kBoundingBox, xltype::kUInt16Box, {0, 0, 100, 100})}),
+                 textOp})},
         {"a bold value",
          stream({op(xlop::kSetCharBoldValue, {attr(xlattr::kCharBoldValue, xltype::kReal32, {0.015})}), textOp})},
         {"a turned bitmap font",
