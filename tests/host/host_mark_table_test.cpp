@@ -1,14 +1,15 @@
 // Marks on the three printers as `host install` sets them up, a table of
 // jobs played through `host play`: rectangles at the four corners of the
 // printable area, overlapping filled rectangles, lines 1 to 60 pixels wide,
-// dashes, hatches and text turned from 0 to 270 degrees, on Letter, A4 and
-// Executive paper (a job script names no paper of its own size), portrait
-// and landscape, printed plain, at half and double size, fitted to A5, four
-// up and as a booklet, drawn as vectors, with graphics in bands and all in
-// bands. The PCL XL printer plays on both graphics libraries. Each printed
-// sheet (Ghostscript's rendering of the PostScript printer's, the
-// test-side painters' of the PCL 5e and PCL XL streams) is laid over the
-// engine's own drawing of each mark (`host render`), carried where the
+// dashes, hatches, text turned from 0 to 270 degrees and an ellipse clipped
+// to a region of two rectangles, on Letter, A4 and Executive paper (a job
+// script names no paper of its own size), portrait and landscape, printed
+// plain, at half and double size, fitted to A5, four up and as a booklet,
+// drawn as vectors, with graphics in bands and all in bands. The PCL XL
+// printer plays on both graphics libraries. Each printed sheet
+// (Ghostscript's rendering of the PostScript printer's, the test-side
+// painters' of the PCL 5e and PCL XL streams) is laid over the engine's own
+// drawing of each mark (`host render`), carried where the
 // layout puts the page from the printer's printable corner: every mark's
 // ink must lie within 2 device pixels of the engine's, and no printed ink
 // where the engine drew none.
@@ -272,6 +273,9 @@ std::vector<Mark> marksFor(const Media& page) {
         {"text at 90", {turned(3100, 2400, 90)}},
         {"text at 180", {turned(3900, 2700, 180)}},
         {"text at 270", {turned(3400, 2900, 270)}},
+        // Two rectangles make a region no one rectangle clips to.
+        {"ellipse clipped to a region",
+         {"clip region 3600 800 3800 1200 3700 1200 3990 1600", "ellipse 3550 750 4000 1650 grey 0", "clip none"}},
     };
 }
 
