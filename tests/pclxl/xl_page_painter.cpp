@@ -475,13 +475,18 @@ private:
         };
         const std::vector<double> custom = attrArray(op, xlattr::kCustomMediaSize);
         if (!custom.empty()) {
+            // No printer takes a sheet of more than a few feet; a larger
+            // size would only exhaust the painter's memory.
             static constexpr double kInchesPer[] = {1, kMm, kMm / 10};
+            static constexpr double kLongestInches = 50;
             const double units = attrValue(op, xlattr::kCustomMediaSizeUnits);
-            if (custom.size() != 2 || !(custom[0] > 0 && custom[1] > 0 && custom[0] < 1000 && custom[1] < 1000) ||
-                units < 0 || units > 2)
+            if (custom.size() != 2 || units < 0 || units > 2)
                 return std::nullopt;
             const double perUnit = kInchesPer[static_cast<size_t>(units)];
-            return std::pair{custom[0] * perUnit, custom[1] * perUnit};
+            const double width = custom[0] * perUnit, height = custom[1] * perUnit;
+            if (!(width > 0 && height > 0 && width <= kLongestInches && height <= kLongestInches))
+                return std::nullopt;
+            return std::pair{width, height};
         }
         const std::string name = attrText(op, xlattr::kMediaSize);
         const std::vector<double> value = attrArray(op, xlattr::kMediaSize);
