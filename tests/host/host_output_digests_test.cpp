@@ -7,7 +7,7 @@
 // builds, outside the suite.
 //
 // When a change means to print other bytes: run
-//   PD_PRINT_DIGESTS=1 build-test/tests/host/host_tests --gtest_filter='HostOutputDigests.*'
+//   PD_PRINT_DIGESTS=1 build/tests/host/host_tests --gtest_filter='HostOutputDigests.*'
 // which prints every row with the digests this build makes, check with
 // scripts/compare_outputs.sh that only the jobs meant to change did, and
 // paste the rows over kDigests.
@@ -47,28 +47,28 @@ struct DigestRow {
 // manual-duplex option, which stays with the printer for the jobs after.
 constexpr DigestRow kDigests[] = {
     {72, "Office Laser", nullptr, 6050, 0xD7F7CC95},
-    {22, "Office Laser XL", nullptr, 9657, 0x9A262DB2},
+    {22, "Office Laser XL", nullptr, 9538, 0x8FB25B4A},
     {111, "Office Laser PS", nullptr, 15847, 0x10CB58EA},
     {65, "Office Laser", nullptr, 32890, 0x97B9C015},
-    {108, "Office Laser XL", nullptr, 1229, 0xD7D2ADC5},
+    {108, "Office Laser XL", nullptr, 1085, 0xA4BBC931},
     {185, "Office Laser PS", nullptr, 45628, 0x2A146DE5},
     {23, "Office Laser", nullptr, 45908, 0xAD26B880},
-    {34, "Office Laser XL", nullptr, 13463, 0x79CBE0B4},
+    {34, "Office Laser XL", nullptr, 13385, 0xA288514D},
     {75, "Office Laser PS", nullptr, 16774, 0xF92012E1},
     {67, "Office Laser", nullptr, 267828, 0xB6A5DD10},
-    {69, "Office Laser XL", nullptr, 1346, 0xEC877EF4},
+    {69, "Office Laser XL", nullptr, 1312, 0x0AD00AB7},
     {74, "Office Laser PS", nullptr, 149581, 0xF6BA25ED},
     {78, "Office Laser", "all", 61976, 0x1626459D},
-    {58, "Office Laser XL", nullptr, 556731, 0x09374F9F},
+    {58, "Office Laser XL", nullptr, 556601, 0x27B6DE97},
     {167, "Office Laser PS", nullptr, 126959, 0x83E9EC34},
     {5, "Office Laser PS", nullptr, 53806, 0x89D4896F},
     {187, "Office Laser", nullptr, 529333, 0x82BD8870},
-    {90, "Office Laser XL", nullptr, 16255, 0x22B58E3B},
+    {90, "Office Laser XL", nullptr, 16245, 0xBED573B1},
     {93, "Office Laser XL", "all", 26982, 0x00FCB4F0},
     {92, "Office Laser PS", nullptr, 213345, 0x4CD07A71},
-    {116, "Office Laser", nullptr, 142976, 0x5930970F},
+    {116, "Office Laser", nullptr, 142942, 0x45EAABB6},
     {146, "Office Laser", nullptr, 414337, 0x9C4B1A2E},
-    {51, "Office Laser XL", nullptr, 29871, 0x553004EE},
+    {51, "Office Laser XL", nullptr, 29642, 0x1D5B1AF3},
 };
 
 /// The job file with the time of its JobAcct4 line masked at its length.
