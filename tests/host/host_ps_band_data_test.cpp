@@ -181,6 +181,18 @@ std::string withPlainData(std::string job, const std::vector<JobImage>& images) 
     return job;
 }
 
+/// Ghostscript prints `job` as it prints the same job with every
+/// run-length image's rows sent plain.
+void expectPrintedAsWithPlainData(const std::string& job, const std::vector<JobImage>& images) {
+    std::string fault, plainFault;
+    const GreyPage printed = renderGreyPage(job, 50, fault);
+    const GreyPage plain = renderGreyPage(withPlainData(job, images), 50, plainFault);
+    EXPECT_EQ(fault, "");
+    EXPECT_EQ(plainFault, "");
+    EXPECT_GT(printed.width, 0);
+    EXPECT_TRUE(printed.pixels == plain.pixels) << "Ghostscript reads the run-length rows as they were";
+}
+
 /// The rows of `image` that differ from the engine's drawing of the same
 /// place, named, at most four.
 std::string rowsUnlikeTheEngine(const JobImage& image, const GreyPage& engine) {
@@ -277,13 +289,7 @@ TEST_F(HostPSBandData, EachBandGoesRunLengthUnlessThatLengthensItAndPrintsAsTheE
                 EXPECT_LT(static_cast<double>(image.dataCharacters), c.largestShare * 2 * image.pixels.size());
             }
         }
-        std::string fault, plainFault;
-        const GreyPage printed = renderGreyPage(played.bytes, 50, fault);
-        const GreyPage plain = renderGreyPage(withPlainData(played.bytes, images), 50, plainFault);
-        EXPECT_EQ(fault, "");
-        EXPECT_EQ(plainFault, "");
-        EXPECT_GT(printed.width, 0);
-        EXPECT_TRUE(printed.pixels == plain.pixels) << "Ghostscript reads the run-length rows as they were";
+        expectPrintedAsWithPlainData(played.bytes, images);
     }
 }
 
@@ -319,13 +325,7 @@ TEST_F(HostPSBandData, AVectorImageGoesRunLengthWhereThatIsShorterAndPrintsAsThe
     ASSERT_EQ(image.pixels.size(), image.rowBytes() * static_cast<size_t>(image.rows));
     EXPECT_EQ(rowsUnlikeTheEngine(image, engine), "");
     EXPECT_LT(static_cast<double>(image.dataCharacters), 0.1 * 2 * image.pixels.size());
-    std::string fault, plainFault;
-    const GreyPage printed = renderGreyPage(played.bytes, 50, fault);
-    const GreyPage plain = renderGreyPage(withPlainData(played.bytes, images), 50, plainFault);
-    EXPECT_EQ(fault, "");
-    EXPECT_EQ(plainFault, "");
-    EXPECT_GT(printed.width, 0);
-    EXPECT_TRUE(printed.pixels == plain.pixels) << "Ghostscript reads the run-length rows as they were";
+    expectPrintedAsWithPlainData(played.bytes, images);
 }
 
 }  // namespace
