@@ -54,8 +54,8 @@ ctest --test-dir "$root/build-san" --output-on-failure -j "$jobs" -E "$uninstrum
 # the kernel heap, the user-interface library's watchdog) run once more
 # under the thread sanitizer.
 phase "the thread sanitizer's build"
-BUILD_TARGETS="framework_tests driver_server_tests extension_tests win32_tests spooler_tests gdi_tests winnt_tests fonts_tests pipeline_tests spooling_filters_tests kernel_tests win32k_tests modules_tests" "$root/scripts/build.sh" build-tsan "${flags[@]}" -DPD_SANITIZE_THREAD=ON
+BUILD_TARGETS="framework_tests driver_server_tests extension_tests win32_tests spooler_tests gdi_tests winnt_tests fonts_tests pipeline_tests spooling_filters_tests kernel_tests win32k_tests ui_modules_tests" "$root/scripts/build.sh" build-tsan "${flags[@]}" -DPD_SANITIZE_THREAD=ON
 phase "the threaded tests under the thread sanitizer"
-TSAN_OPTIONS=halt_on_error=1 ctest --test-dir "$root/build-tsan" -R "^(framework|driver_server|extension|win32|spooler|gdi|winnt|fonts|pipeline|spooling_filters|kernel|win32k|modules)_tests$" \
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir "$root/build-tsan" -R "^(framework|driver_server|extension|win32|spooler|gdi|winnt|fonts|pipeline|spooling_filters|kernel|win32k|ui_modules)_tests$" \
   --output-on-failure -j "$jobs"
 phase "done"

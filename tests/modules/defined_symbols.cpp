@@ -4,14 +4,19 @@
 
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <vector>
 
 namespace {
 
 std::set<std::string> dynamicSymbols(const char* path, bool defined) {
-    std::ifstream file(path, std::ios::binary);
-    const std::vector<char> image{std::istreambuf_iterator<char>(file), {}};
+    // One read: an instrumented library with its debug information runs
+    // to some hundred megabytes, too many to take a character at a time.
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    std::vector<char> image(file ? static_cast<size_t>(file.tellg()) : 0);
+    file.seekg(0);
+    file.read(image.data(), static_cast<std::streamsize>(image.size()));
+    if (!file)
+        image.clear();
     std::set<std::string> names;
     if (image.size() < sizeof(Elf64_Ehdr))
         return names;
