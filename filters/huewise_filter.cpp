@@ -2,6 +2,7 @@
 
 #include "filters/huewise_value.h"
 #include "framework/core/counted_ptr_vector.h"
+#include "framework/core/page_arena.h"
 #include "framework/settings/setting_ids.h"
 #include "graphics/graphic_bundle.h"
 #include "graphics/huewise_attribute.h"
@@ -9,6 +10,8 @@
 #include "pipeline/document_commands.h"
 #include "pipeline/render_device.h"
 #include "pipeline/state_commands.h"
+
+#include <optional>
 
 namespace {
 
@@ -40,17 +43,16 @@ BYTE asChoice(LONG value) {
     return static_cast<BYTE>(value);
 }
 
-// A kept part is shared only while it holds the choice asked for, and is
-// marked modified as a new one is, so the chain handles a shared part
-// exactly as a new one. Parts are never changed in place once made, which
-// is what makes sharing them safe.
+// A kept part is shared only while it holds the choice asked for. Its
+// modified flag is left as it is: the stages merge a bundle part by part and
+// flag a part that differs from the one they hold, or that is still to be
+// sent, so a part already handed on is not sent again. Parts are never
+// changed in place once made, which is what makes sharing them safe.
 template <class Part>
 GAttribute* sharedChoice(GCountedRef& kept, LONG choice) {
     auto* part = static_cast<Part*>(kept.get());
-    if (part && part->value() == static_cast<SHORT>(choice)) {
-        part->setModified(1);
+    if (part && part->value() == static_cast<SHORT>(choice))
         return part;
-    }
     part = new Part(static_cast<SHORT>(choice), 0);
     kept.reset(part);
     return part;
@@ -76,8 +78,8 @@ BYTE heldChoices(const GCountedPtrVector& slots) {
 
 // A bundle without the choice holds no part of its family at all, so a
 // drawing call's bundle takes it without a search.
-void addChoice(MPersistent& bundle, GAttribute* choice) {
-    if (bundle.isKindOf(GGraphicBundle::kClassNumber))
+void addChoice(MPersistent& bundle, bool drawingBundle, GAttribute* choice) {
+    if (drawingBundle)
         static_cast<GGraphicBundle&>(bundle).appendUnmatched(choice);
     else
         bundle.add(choice);
@@ -148,16 +150,12 @@ bool GHuewiseFilter::transforms(RWClassID kind) const {
 // A bundle that has both choices goes on untouched. One that lacks them is
 // completed in a copy when others share it (the device keeps its last
 // bundle), and the pair is remembered: the same bundle offered again goes
-// on as the same completed one, its added choices marked as new ones are.
+// on as the same completed one, which the stages after know already.
 GCommand* GHuewiseFilter::addRenderingChoices(GCommand* command, int kind) {
     MPersistent* offered = command->peekAttributes();
     if (!offered)
         return command;
     if (MPersistent* completed = completedBefore(offered, kind)) {
-        if (fCompletedParts[kind] & kHalftonePart)
-            static_cast<GAttribute*>(fHalftonePart[kind].get())->setModified(1);
-        if (fCompletedParts[kind] & kColorMapPart)
-            static_cast<GAttribute*>(fColorMapPart[kind].get())->setModified(1);
         command->assignAttributes(GCountedRef(completed));
         return command;
     }
@@ -167,37 +165,59 @@ GCommand* GHuewiseFilter::addRenderingChoices(GCommand* command, int kind) {
         return command;
     // Held by others, the offered bundle outlives the command's claim.
     const bool shared = offered->referenceCount() > 0;
+    // What the command hands back of a drawing bundle (itself, or a copy of
+    // one shared) is a drawing bundle too.
+    const bool drawingBundle = offered->isKindOf(GGraphicBundle::kClassNumber);
     // A drawing bundle the command alone holds, under the id the command
     // gives its bundle, would come back unchanged from taking and setting.
-    const bool inPlace = !shared && offered->isKindOf(GGraphicBundle::kClassNumber) &&
-                         offered->objectId() == setting::drawingState;
+    const bool inPlace = !shared && drawingBundle && offered->objectId() == setting::drawingState;
+    // A shared bundle is completed in a copy that is remembered for the
+    // rest of the job: it is made on the heap, as are the choices kept.
+    std::optional<GPageArena::HeapScope> heap;
+    if (shared)
+        heap.emplace();
     MPersistent* bundle = inPlace ? offered : command->takeAttributes();
     if (missing & kHalftonePart)
-        addChoice(*bundle, sharedChoice<GHalftone>(fHalftonePart[kind], fHalftone[kind]));
+        addChoice(*bundle, drawingBundle, sharedChoice<GHalftone>(fHalftonePart[kind], fHalftone[kind]));
     if (missing & kColorMapPart)
-        addChoice(*bundle, sharedChoice<GColorMap>(fColorMapPart[kind], fColorMap[kind]));
+        addChoice(*bundle, drawingBundle, sharedChoice<GColorMap>(fColorMapPart[kind], fColorMap[kind]));
     if (!inPlace)
         command->setAttributes(bundle);
     // A bundle completed in place is no longer the one offered, and one
     // nobody else held cannot be offered again: only a shared one is kept.
-    if (shared || fCompletedFrom[kind].composite() || fCompletedTo[kind].composite()) {
-        fCompletedFrom[kind].take(shared ? offered : nullptr);
-        fCompletedTo[kind].take(shared ? command->peekAttributes() : nullptr);
-    }
-    fCompletedParts[kind] = missing;
+    if (shared)
+        rememberCompleted(offered, command->peekAttributes(), kind);
     return command;
 }
 
 MPersistent* GHuewiseFilter::completedBefore(const MPersistent* bundle, int kind) const {
-    if (!fCompletedFrom[kind].shows(bundle) || !fCompletedTo[kind].shows(fCompletedTo[kind].composite()))
-        return nullptr;
-    return fCompletedTo[kind].composite();
+    for (const Completion& completion : fCompleted[kind]) {
+        if (completion.from.composite() == bundle && completion.from.shows(bundle))
+            return completion.to.shows(completion.to.composite()) ? completion.to.composite() : nullptr;
+    }
+    return nullptr;
+}
+
+void GHuewiseFilter::rememberCompleted(MPersistent* offered, MPersistent* completed, int kind) {
+    for (Completion& completion : fCompleted[kind]) {
+        if (completion.from.composite() == offered) {
+            completion.from.take(offered);
+            completion.to.take(completed);
+            return;
+        }
+    }
+    Completion& completion = fCompleted[kind][fNextCompletion[kind]];
+    completion.from.take(offered);
+    completion.to.take(completed);
+    fNextCompletion[kind] = (fNextCompletion[kind] + 1) % kKeptCompletions;
 }
 
 void GHuewiseFilter::forgetCompleted() {
-    for (int kind = 0; kind < kKinds; ++kind) {
-        fCompletedFrom[kind].clear();
-        fCompletedTo[kind].clear();
+    for (auto& completions : fCompleted) {
+        for (Completion& completion : completions) {
+            completion.from.clear();
+            completion.to.clear();
+        }
     }
 }
 

@@ -14,6 +14,8 @@
 #include "framework/core/counted_ptr.h"
 #include "pipeline/peripheral.h"
 
+#include <array>
+
 class GRenderDevice;
 
 class GHuewiseFilter : public GPeripheral {
@@ -57,9 +59,11 @@ private:
     /// The kind 0 to 2 of a drawing command, or -1 for any other command.
     static int objectKind(RWClassID command);
     GCommand* addRenderingChoices(GCommand* command, int kind);
-    /// The bundle last completed for `kind` when `bundle` is the one it was
-    /// completed from, both unchanged since; else null.
+    /// The bundle completed for `kind` from `bundle`, among those
+    /// remembered, both unchanged since; else null.
     MPersistent* completedBefore(const MPersistent* bundle, int kind) const;
+    /// Remembers `completed` as what the shared `offered` became.
+    void rememberCompleted(MPersistent* offered, MPersistent* completed, int kind);
     void forgetCompleted();
     GCommand* addEnhancedChoices(GCommand* pageStart);
 
@@ -79,11 +83,16 @@ private:
     // figures would otherwise make and free a pair for every one.
     GCountedRef fHalftonePart[3];
     GCountedRef fColorMapPart[3];
-    // By kind, the bundle last completed and the bundle it became: a
-    // drawing call that changes nothing hands on the same bundle again,
-    // which goes on as the same completed one, so that the stages after
-    // this one see that nothing changed.
-    GCompositeSnapshot fCompletedFrom[3];
-    GCompositeSnapshot fCompletedTo[3];
-    BYTE fCompletedParts[3] = {0, 0, 0};  // which choices completing added
+    // By kind, the last shared bundles completed and the bundles they
+    // became: the device hands on the bundles it keeps again for the
+    // figures that come back to the same parts, and each goes on as the
+    // same completed one, so that the stages after this one see what they
+    // had seen before.
+    static constexpr size_t kKeptCompletions = 16;
+    struct Completion {
+        GCompositeSnapshot from;
+        GCompositeSnapshot to;
+    };
+    std::array<Completion, kKeptCompletions> fCompleted[3];
+    size_t fNextCompletion[3] = {0, 0, 0};  // the entry the next one takes
 };

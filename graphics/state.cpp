@@ -5,6 +5,8 @@
 #include "graphics/graphic_bundle.h"
 #include "platform/toolsh/vstream.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -26,7 +28,7 @@ bool sameSlot(const MPersistent& a, const MPersistent& b) {
 // first, and the very part there needs no look at its slot.
 const GAttribute* partLike(const GCountedPtrVector& parts, const GAttribute& part, DWORD position) {
     if (position < parts.entries()) {
-        MPersistent* there = parts[position].get();
+        MPersistent* there = (parts.begin() + position)->get();
         if (there == &part)
             return &part;
         if (sameSlot(*there, part))
@@ -40,38 +42,54 @@ const GAttribute* partLike(const GCountedPtrVector& parts, const GAttribute& par
 }
 
 /// The parts of a bundle offered in another's place that are to be flagged
-/// (one bit a part), and whether the two bundles are equal.
+/// (one bit a part), whether the two bundles are equal, and whether the
+/// offered one, once its parts are flagged, holds a flagged part.
 struct PartChanges {
     std::uint64_t flagged = 0;
     bool equal = true;
+    bool holdsFlagged = false;
 };
 
+// Bundles hold a handful of parts; those past the bits are flagged, as new
+// ones would be.
+constexpr DWORD kPartBits = 64;
+
 // A part is flagged when it differs from the part in its slot of `held`, or
-// when that part is still to be sent. Bundles hold a handful of parts; one
-// past the bits is flagged, as a new one would be.
+// when that part is still to be sent.
 PartChanges changesFrom(const GCountedPtrVector& offered, const GCountedPtrVector& held) {
     PartChanges changes;
     changes.equal = offered.entries() == held.entries();
-    for (DWORD i = 0; i < offered.entries(); ++i) {
-        const GAttribute* part = asAttribute(offered[i].get());
-        if (!part || i >= 64) {
+    DWORD i = 0;
+    for (const GCountedPtr& slot : offered) {
+        const DWORD position = i++;
+        const GAttribute* part = asAttribute(slot.get());
+        if (!part) {
             changes.equal = false;
-            changes.flagged |= i < 64 ? std::uint64_t{1} << i : 0;
             continue;
         }
-        const GAttribute* was = partLike(held, *part, i);
+        if (position >= kPartBits) {
+            changes.equal = false;
+            changes.holdsFlagged = true;
+            continue;
+        }
+        const GAttribute* was = partLike(held, *part, position);
         const bool differs = !was || (was != part && was->differs(part));
         changes.equal = changes.equal && !differs;
         if (differs || was->modified())
-            changes.flagged |= std::uint64_t{1} << i;
+            changes.flagged |= std::uint64_t{1} << position;
+        else if (part->modified())
+            changes.holdsFlagged = true;
     }
+    changes.holdsFlagged = changes.holdsFlagged || changes.flagged != 0;
     return changes;
 }
 
+// Only attributes have bits; those past the bits are all flagged.
 void flagParts(const GCountedPtrVector& parts, std::uint64_t flagged) {
-    for (DWORD i = 0; i < parts.entries(); ++i) {
-        GAttribute* part = asAttribute(parts[i].get());
-        if (part && (i >= 64 || (flagged >> i) & 1))
+    for (std::uint64_t left = flagged; left != 0; left &= left - 1)
+        static_cast<GAttribute*>((parts.begin() + std::countr_zero(left))->get())->setModified(1);
+    for (auto slot = parts.begin() + std::min(parts.entries(), kPartBits); slot != parts.end(); ++slot) {
+        if (GAttribute* part = asAttribute(slot->get()))
             part->setModified(1);
     }
 }
@@ -177,12 +195,14 @@ void GState::replaceBundle(DWORD position, GAttribute& offered) {
     if (slot.get() != &offered) {
         const GCountedPtrVector& parts = *offered.childSlots();
         const PartChanges changes = changesFrom(parts, *slot->childSlots());
-        if (changes.equal) {
-            deleteIfUnheld(&offered);
-        } else {
+        if (!changes.equal) {
             flagParts(parts, changes.flagged);
             slot.reset(&offered);
+            if (changes.holdsFlagged)
+                offered.setModified(1);
+            return;
         }
+        deleteIfUnheld(&offered);
     }
     GAttribute& kept = static_cast<GAttribute&>(*slot.get());
     if (holdsFlaggedPart(kept))

@@ -15,10 +15,14 @@ bool GCompositeSnapshot::shows(const MPersistent* composite) const {
     const GCountedPtrVector* slots = composite->childSlots();
     if (!slots || slots->entries() != fCount)
         return false;
-    for (DWORD i = 0; i < fCount; ++i) {
-        const MPersistent* child = (*slots)[i].get();
-        if (child != fChildren[i].object || child->stamp() != fChildren[i].stamp)
+    // Walked in place: the count is known to match, so no slot is checked
+    // against it again.
+    const Child* seen = fChildren.data();
+    for (const GCountedPtr& slot : *slots) {
+        const MPersistent* child = slot.get();
+        if (child != seen->object || child->stamp() != seen->stamp)
             return false;
+        ++seen;
     }
     return true;
 }

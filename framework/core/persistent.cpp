@@ -39,7 +39,7 @@ MPersistent::MPersistent() : fStamp(drawStamp()) {}
 MPersistent::MPersistent(const DWORD& objectId) : fObjectId(objectId), fStamp(drawStamp()) {}
 
 MPersistent::MPersistent(const MPersistent& other)
-    : RWCollectable(other), fObjectId(other.fObjectId), fStamp(other.fStamp) {}
+    : RWCollectable(other), fObjectId(other.fObjectId), fStamp(other.fStamp), fAttribute(other.fAttribute) {}
 
 MPersistent& MPersistent::operator=(const MPersistent& other) {
     if (this != &other) {

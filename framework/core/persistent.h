@@ -136,7 +136,15 @@ public:
     /// Draws from the process-wide stamp counter; never answers 0.
     static DWORD drawStamp();
 
+    /// Whether the object is a setting (an attribute): asked of every part
+    /// of every drawing call's bundle on its way down the chain, so it is
+    /// answered from a mark the attribute's constructors set, without the
+    /// virtual walk of `isKindOf`.
+    bool isAttribute() const { return fAttribute; }
+
 protected:
+    /// For the constructors of the attribute class only.
+    void markAsAttribute() { fAttribute = true; }
     /// Reads the class version; answers true when it is `expected`, else marks
     /// the stream bad so that nothing after it is misread.
     static bool restoreVersion(RWvistream& in, DWORD expected);
@@ -145,6 +153,7 @@ private:
     std::atomic<LONG> fReferences{-1};
     DWORD fObjectId = 0;
     DWORD fStamp;
+    bool fAttribute = false;
 };
 
 /// Hands over an object taken out of a holder: the object itself when the

@@ -12,8 +12,8 @@ class GAttribute : public MPersistent {
     PD_ABSTRACT_CLASS(GAttribute, MPersistent, 753)
 
 public:
-    GAttribute() = default;
-    explicit GAttribute(const DWORD& attributeId) : MPersistent(attributeId) {}
+    GAttribute() { markAsAttribute(); }
+    explicit GAttribute(const DWORD& attributeId) : MPersistent(attributeId) { markAsAttribute(); }
     GAttribute(const GAttribute& other) = default;
     GAttribute& operator=(const GAttribute& other) = default;
 
@@ -34,5 +34,5 @@ private:
 
 /// The attribute `object` is, or null.
 inline GAttribute* asAttribute(MPersistent* object) {
-    return object && object->isKindOf(GAttribute::kClassNumber) ? static_cast<GAttribute*>(object) : nullptr;
+    return object && object->isAttribute() ? static_cast<GAttribute*>(object) : nullptr;
 }

@@ -17,8 +17,27 @@
 #include <cstdint>
 #include <mutex>
 #include <new>
+#include <thread>
 #include <unordered_set>
 #include <vector>
+
+/// The pool's lock: held for a push or pop of the pool or a look in the
+/// known set, taken with one atomic exchange where a mutex calls into the
+/// thread library both ways, twice a drawing call for its path and its
+/// brush. A thread that finds it taken gives up its turn until it is free.
+class EngineSpinLock {
+public:
+    void lock() noexcept {
+        while (fTaken.exchange(true, std::memory_order_acquire)) {
+            while (fTaken.load(std::memory_order_relaxed))
+                std::this_thread::yield();
+        }
+    }
+    void unlock() noexcept { fTaken.store(false, std::memory_order_release); }
+
+private:
+    std::atomic<bool> fTaken{false};
+};
 
 /// `Object` derives from `Base`, has a `live` flag and a `reset()` that
 /// empties it for its next owner.
@@ -106,7 +125,7 @@ private:
         return gNextIdentity.fetch_add(1, std::memory_order_relaxed);
     }
 
-    std::mutex fLock;
+    EngineSpinLock fLock;
     std::unordered_set<const Base*> fKnown;
     std::vector<Object*> fPool;
     const std::uint64_t fIdentity = nextIdentity();

@@ -18,8 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -157,11 +159,13 @@ TEST_F(Huewise, ABundleHeldElsewhereKeepsItsPartsAndTheCommandGetsItsOwnWithTheC
     EXPECT_EQ(elsewhere->findByClass(GColorMap::kClassNumber), nullptr);
 }
 
-// Every drawing gets choices that read as new, even where the filter hands
-// out one part to many drawings, and a later document's choices replace the
+// The first drawing gets choices that read as new; the drawings after it
+// share those very parts, left as the writer left them once it sent them,
+// so that they are not sent again. A later document's choices replace the
 // earlier ones.
-TEST_F(Huewise, EachDrawingGetsTheChoicesMarkedNewAndTheCurrentDocumentsValues) {
+TEST_F(Huewise, DrawingsShareTheChoicesAlreadyHandedOnAndTakeTheCurrentDocumentsValues) {
     start(1, plainChoices());
+    std::vector<const MPersistent*> first;
     for (int drawing = 0; drawing < 3; ++drawing) {
         SCOPED_TRACE(drawing);
         const GCountedRef out = runThrough(*fFilter, withBundle(new GRectangleGraphic()));
@@ -169,8 +173,14 @@ TEST_F(Huewise, EachDrawingGetsTheChoicesMarkedNewAndTheCurrentDocumentsValues) 
             auto* part =
                 static_cast<GAttribute*>(static_cast<GCommand*>(out.get())->peekAttributes()->findByClass(kind));
             ASSERT_NE(part, nullptr);
-            EXPECT_EQ(part->modified(), 1);
-            part->setModified(0);  // as a writer does once it has sent the part
+            if (drawing == 0) {
+                EXPECT_EQ(part->modified(), 1);
+                part->setModified(0);  // as a writer does once it has sent the part
+                first.push_back(part);
+            } else {
+                EXPECT_EQ(part->modified(), 0);
+                EXPECT_NE(std::find(first.begin(), first.end(), part), first.end());
+            }
         }
     }
     runThrough(*fFilter, new GDocumentEnd(u"doc", u"LPT1:", 0));
@@ -180,39 +190,48 @@ TEST_F(Huewise, EachDrawingGetsTheChoicesMarkedNewAndTheCurrentDocumentsValues) 
     EXPECT_EQ(choiceOf(out, GColorMap::kClassNumber), 3);
 }
 
-// The device hands on its last bundle again while a call changes nothing:
-// the same completed bundle goes on, its choices marked new again, so that
-// the stages after see the bundle they merged last. A bundle changed since,
-// another kind of drawing or a new document completes afresh.
+// The device hands on its kept bundles again while calls come back to the
+// same parts: each goes on as the same completed one, its choices as the
+// writer left them, so that the stages after see bundles they merged
+// before. A bundle changed since, another kind of drawing or a new document
+// completes afresh.
 TEST_F(Huewise, TheSameSharedBundleGoesOnAsTheSameCompletedOneUntilSomethingChanges) {
     start(1, plainChoices());
     const GCountedRef kept(new GGraphicBundle());
-    auto offer = [&](GGraphic* graphic) {
-        graphic->setAttributes(kept.get());
+    auto offer = [&](GGraphic* graphic, const GCountedRef& bundle) {
+        graphic->setAttributes(bundle.get());
         const GCountedRef out = runThrough(*fFilter, graphic);
         return GCountedRef(static_cast<GCommand*>(out.get())->peekAttributes());
     };
-    const GCountedRef first = offer(new GRectangleGraphic());
+    const GCountedRef first = offer(new GRectangleGraphic(), kept);
     ASSERT_NE(first.get(), kept.get());
     EXPECT_EQ(kept->findByClass(GHalftone::kClassNumber), nullptr) << "the shared bundle stays as it was";
     auto* halftone = static_cast<GAttribute*>(first->findByClass(GHalftone::kClassNumber));
     halftone->setModified(0);
-    EXPECT_EQ(offer(new GRectangleGraphic()).get(), first.get());
-    EXPECT_EQ(halftone->modified(), 1);
+    EXPECT_EQ(offer(new GRectangleGraphic(), kept).get(), first.get());
+    EXPECT_EQ(halftone->modified(), 0) << "a choice handed on already is not sent again";
+
+    // Bundles offered in turn each keep their completed one.
+    const GCountedRef other(new GGraphicBundle());
+    static_cast<GGraphicBundle*>(other.get())->setPen(new GNoPen());
+    const GCountedRef otherFirst = offer(new GRectangleGraphic(), other);
+    EXPECT_NE(otherFirst.get(), first.get());
+    EXPECT_EQ(offer(new GRectangleGraphic(), kept).get(), first.get());
+    EXPECT_EQ(offer(new GRectangleGraphic(), other).get(), otherFirst.get());
 
     static_cast<GGraphicBundle*>(kept.get())->setPen(new GNoPen());
-    const GCountedRef changed = offer(new GRectangleGraphic());
+    const GCountedRef changed = offer(new GRectangleGraphic(), kept);
     EXPECT_NE(changed.get(), first.get());
     EXPECT_NE(changed->findById(setting::pen), nullptr);
-    EXPECT_EQ(offer(new GRectangleGraphic()).get(), changed.get());
+    EXPECT_EQ(offer(new GRectangleGraphic(), kept).get(), changed.get());
 
-    const GCountedRef text = offer(new GTextStringGraphic());
+    const GCountedRef text = offer(new GTextStringGraphic(), kept);
     EXPECT_NE(text.get(), changed.get());
     EXPECT_EQ(static_cast<const GRenderingValueAttribute*>(text->findByClass(GHalftone::kClassNumber))->value(), 12);
 
     runThrough(*fFilter, new GDocumentEnd(u"doc", u"LPT1:", 0));
     start(1, new GHuewiseAttribute(setting::colorControl, {1, 2, 3, 4, 5, 6}));
-    const GCountedRef next = offer(new GRectangleGraphic());
+    const GCountedRef next = offer(new GRectangleGraphic(), kept);
     EXPECT_NE(next.get(), changed.get());
     EXPECT_EQ(static_cast<const GRenderingValueAttribute*>(next->findByClass(GHalftone::kClassNumber))->value(), 4);
 }

@@ -1,5 +1,6 @@
 #include "winnt/device/last_drawing_bundle.h"
 
+#include "framework/core/page_arena.h"
 #include "framework/settings/setting_ids.h"
 #include "graphics/graphic_bundle.h"
 
@@ -11,6 +12,15 @@ constexpr std::array<DWORD, static_cast<size_t>(Part::kCount)> kPartIds = {
     setting::clip, setting::brush,           setting::pen,     setting::lineJoint,
     setting::lineCap,  setting::rasterOperation, setting::fillMode};
 
+// The parts' addresses folded into one word: an entry of another word holds
+// other parts, and its list is not looked at.
+std::uintptr_t fingerprintOf(const GDrawingPartList& parts) {
+    std::uintptr_t folded = 0;
+    for (const GAttribute* part : parts)
+        folded = folded * 31 + reinterpret_cast<std::uintptr_t>(part);
+    return folded;
+}
+
 }  // namespace
 
 // Each kind of part has a family of its own, so the parts go in as they are.
@@ -21,13 +31,33 @@ GGraphicBundle* bundleOfParts(const GDrawingPartList& parts) {
     return GGraphicBundle::ofParts(placed);
 }
 
+GLastDrawingBundle::Kept* GLastDrawingBundle::find(const GDrawingPartList& parts, std::uintptr_t fingerprint) {
+    auto holds = [&](const Kept& kept) { return kept.fingerprint == fingerprint && kept.parts == parts; };
+    if (holds(fKept[fLast]))
+        return &fKept[fLast];
+    for (size_t i = 0; i < fKept.size(); ++i) {
+        if (holds(fKept[i])) {
+            fLast = i;
+            return &fKept[i];
+        }
+    }
+    return nullptr;
+}
+
 GCountedRef GLastDrawingBundle::bundleFor(const GDrawingPartList& parts) {
-    if (fBundle && parts == fParts)
-        return fBundle;
-    GCountedRef made(bundleOfParts(parts));
-    const bool repeated = parts == fLastParts;
-    fBundle.reset(repeated ? made.get() : nullptr);
-    fParts = repeated ? parts : GDrawingPartList{};
-    fLastParts = parts;
-    return made;
+    const std::uintptr_t fingerprint = fingerprintOf(parts);
+    if (Kept* kept = find(parts, fingerprint)) {
+        if (!kept->bundle) {
+            GPageArena::HeapScope heap;
+            kept->bundle.reset(bundleOfParts(parts));
+        }
+        return kept->bundle;
+    }
+    Kept& remembered = fKept[fNext];
+    remembered.parts = parts;
+    remembered.fingerprint = fingerprint;
+    remembered.bundle.reset();
+    fLast = fNext;
+    fNext = (fNext + 1) % fKept.size();
+    return GCountedRef(bundleOfParts(parts));
 }

@@ -533,7 +533,7 @@ TEST_F(RenderDeviceNTDrawing, ACallFromAnEarlierCallsInputsSharesItsPartsAsTheWr
 // A run of calls with the same parts carries one bundle, kept by the device
 // from the run's second call on, and the writer gets the pen once for the
 // run; a pen change in between reaches the writer, and so does the old pen
-// when it comes back, in a bundle of its own.
+// when it comes back, in the bundle kept for it before.
 TEST_F(RenderDeviceNTDrawing, ARunOfEqualCallsSharesOneBundleAndEveryPenChangeReachesTheWriter) {
     const EnginePath shape = polyline({fx(10, 10), fx(40, 10), fx(40, 40)}, false);
     Brush black(EngCreateSolidBrush(0));
@@ -552,10 +552,39 @@ TEST_F(RenderDeviceNTDrawing, ARunOfEqualCallsSharesOneBundleAndEveryPenChangeRe
     EXPECT_EQ(bundles[2].get(), bundles[1].get()) << "kept from the run's second call";
     EXPECT_EQ(bundles[3].get(), bundles[1].get());
     EXPECT_NE(bundles[4].get(), bundles[3].get());
-    EXPECT_NE(bundles[5].get(), bundles[3].get()) << "a bundle once left is not taken up again";
-    EXPECT_NE(bundles[6].get(), bundles[5].get());
-    EXPECT_EQ(bundles[7].get(), bundles[6].get());
+    EXPECT_EQ(bundles[5].get(), bundles[1].get()) << "a bundle kept is taken up again";
+    EXPECT_EQ(bundles[6].get(), bundles[1].get());
+    EXPECT_EQ(bundles[7].get(), bundles[1].get());
     EXPECT_EQ(fCatcher->fPenWidths, (std::vector<SHORT>{3, 7, 3}));
+}
+
+// Figures that come back to parts drawn a few calls before (lines of a few
+// widths in turn) take up the bundle kept for those parts; parts asked for
+// once, then again only after the device has remembered as many other lists
+// as it keeps, get a bundle of their own.
+TEST_F(RenderDeviceNTDrawing, LinesOfAFewWidthsInTurnTakeUpTheBundlesKeptForThem) {
+    const EnginePath shape = polyline({fx(10, 10), fx(40, 10), fx(40, 40)}, false);
+    Brush black(EngCreateSolidBrush(0));
+    auto stroke = [&](LONG width) {
+        LINEATTRS line{};
+        line.elWidth.l = width;
+        GPathNT path(shape.get(), false);
+        EXPECT_EQ(device().strokePath(&path, nullptr, nullptr, black.get(), nullptr, &line, 0x0D0D), TRUE);
+        return GCountedRef(static_cast<GGraphic*>(fCatcher->fGraphics.back().get())->peekAttributes());
+    };
+    stroke(1);
+    stroke(2);
+    const GCountedRef one = stroke(1);
+    const GCountedRef two = stroke(2);
+    EXPECT_NE(one.get(), two.get());
+    EXPECT_EQ(stroke(1).get(), one.get());
+    EXPECT_EQ(stroke(2).get(), two.get());
+
+    for (LONG width = 100; width < 100 + static_cast<LONG>(GLastDrawingBundle::kKept); ++width)
+        stroke(width);
+    const GCountedRef again = stroke(1);
+    EXPECT_NE(again.get(), one.get()) << "forgotten after as many other lists as are kept";
+    EXPECT_EQ(static_cast<GPen*>(static_cast<GGraphicBundle*>(again.get())->pen())->width(), 1);
 }
 
 }  // namespace
