@@ -1,11 +1,11 @@
 #include "platform/toolsh/file_manager.h"
 
+#include "platform/toolsh/crc32c.h"
 #include "platform/toolsh/file_system.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <zlib.h>
 
 #ifdef PD_KERNEL
 #include <cstdio>
@@ -18,7 +18,9 @@
 namespace {
 
 constexpr std::uint32_t kMagic = 0x53524450;  // "PDRS"
-constexpr std::uint32_t kVersion = 1;
+// 2: the checksums are CRC-32C (1 had zlib's crc32); a file of the other
+// version is refused.
+constexpr std::uint32_t kVersion = 2;
 constexpr std::uint32_t kStateOpen = 1;
 constexpr std::uint32_t kStateClosed = 2;
 constexpr std::uint64_t kHeaderSize = 32;
@@ -116,7 +118,7 @@ std::uint32_t getDword(const std::uint8_t* at) {
 }
 
 std::uint32_t crcOf(const std::uint8_t* bytes, std::size_t count, std::uint32_t crc = 0) {
-    return static_cast<std::uint32_t>(crc32(crc, bytes, static_cast<uInt>(count)));
+    return rwCrc32c(bytes, count, crc);
 }
 
 }  // namespace

@@ -4,8 +4,9 @@
 // Our own format. The file opens with a header: magic, format version, the
 // file's state (open or closed), the offset of the B-tree root and of the
 // free-space list written at the last close, the end of the used space and a
-// zlib crc32 of the header. Each block carries its capacity, the length of
-// what was written into it and a crc32 of both and the bytes.
+// CRC-32C of the header (platform/toolsh/crc32c.h). Each block carries its
+// capacity, the length of what was written into it and a CRC-32C of both and
+// the bytes.
 //
 // Crash safety: opening a closed file first marks it open on disk; only
 // `commit`, which writes the free-space list and then the header naming the
