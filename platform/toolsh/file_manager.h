@@ -70,7 +70,8 @@ public:
     /// A new block holding `bytes` (`allocate` and `writeBlock` in one
     /// write); RWNIL when it could not be had or written.
     RWoffset storeBlock(std::span<const std::uint8_t> bytes);
-    /// Reads what the block at `offset` holds, checking its bounds and crc.
+    /// Reads what the block at `offset` holds into `bytes`, checking its
+    /// bounds and crc; `bytes` is left empty when it fails.
     bool readBlock(RWoffset offset, std::vector<std::uint8_t>& bytes);
 
     /// The B-tree root that the last close recorded (RWNIL when none).
@@ -101,6 +102,9 @@ private:
     bool writeHeader(std::uint32_t state, RWoffset freeList);
     bool readFreeList(RWoffset offset);
     bool blockCapacity(RWoffset offset, std::uint32_t& capacity);
+    /// Reads the head of the block at `offset` (its 12 bytes) after
+    /// checking that a block can stand there, and its capacity.
+    bool blockHead(RWoffset offset, std::uint8_t* head, std::uint32_t& capacity);
     bool isFree(std::uint64_t offset) const;
     bool addFree(std::uint64_t offset, std::uint64_t extent);
     RWoffset takeSpace(std::uint64_t extent);
