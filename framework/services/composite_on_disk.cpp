@@ -131,6 +131,7 @@ void MPersistentCompositeOnDiskImp::close() {
     fTree.reset();
     fManager.reset();
     std::vector<std::uint8_t>().swap(fBlock);
+    std::vector<std::uint8_t>().swap(fRead);
 }
 
 // Every object is encoded into the one vector the store keeps, which grows
@@ -223,7 +224,9 @@ MPersistent* MPersistentCompositeOnDiskImp::readBlock(const GRecord& record, boo
     const std::string key = record.storeKey();
     if (!(take ? fTree->removeKeyAndValue(key, offset) : fTree->findKeyAndValue(key, offset)))
         return nullptr;
-    std::vector<std::uint8_t> bytes;
+    // Taken from the room while the object is read, so that a read it
+    // leads to on this store gets room of its own.
+    std::vector<std::uint8_t> bytes = std::move(fRead);
     if (!fManager->readBlock(offset, bytes)) {
         fail();
         return nullptr;
@@ -231,6 +234,7 @@ MPersistent* MPersistentCompositeOnDiskImp::readBlock(const GRecord& record, boo
     RWMemoryReader source(bytes);
     RWbistream in(source);
     std::unique_ptr<MPersistent> object(rwReadObjectAs<MPersistent>(in));
+    fRead = std::move(bytes);
     if (in.bad() || !object || object->isA() != record.classNumber() ||
         (record.subrecords() && !object->asComposite())) {
         fail();

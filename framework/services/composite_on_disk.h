@@ -97,6 +97,7 @@ private:
     DWORD fNextKey = 1;
     bool fClosed = true;
     std::vector<std::uint8_t> fBlock;  // room to encode an object into, kept from one to the next
+    std::vector<std::uint8_t> fRead;   // room to read a block into, kept likewise
     // Something was stored, taken out or replaced since the file opened.
     bool fChanged = false;
 };

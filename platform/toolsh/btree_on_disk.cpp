@@ -1,11 +1,24 @@
 #include "platform/toolsh/btree_on_disk.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
+#include <utility>
 
 namespace {
 
 // Deeper than any tree this manager writes for 32-bit offsets.
 constexpr unsigned kMaxDepth = 32;
+constexpr std::size_t kFirstSlots = 16;
+
+/// Eight of a key's characters as one number that orders as they do.
+std::uint64_t orderedWord(const RWBTreeOnDisk::Key& key, std::size_t at) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, key.text.data() + at, sizeof word);
+    if constexpr (std::endian::native == std::endian::little)
+        word = __builtin_bswap64(word);
+    return word;
+}
 
 void putDword(std::vector<std::uint8_t>& bytes, std::uint32_t value) {
     for (int i = 0; i < 4; ++i)
@@ -48,15 +61,38 @@ private:
 bool RWBTreeOnDisk::Key::assign(std::string_view key) {
     if (key.size() > kMaxKeyLength)
         return false;
+    text.fill(0);
     std::copy(key.begin(), key.end(), text.begin());
     length = static_cast<std::uint8_t>(key.size());
     return true;
 }
 
+// The characters past the length are zero: comparing the words and then
+// the lengths orders as comparing the characters one by one does.
+bool RWBTreeOnDisk::Key::operator<(const Key& other) const {
+    for (std::size_t at = 0; at < kMaxKeyLength; at += 8) {
+        const std::uint64_t mine = orderedWord(*this, at);
+        const std::uint64_t theirs = orderedWord(other, at);
+        if (mine != theirs)
+            return mine < theirs;
+    }
+    return length < other.length;
+}
+
+std::size_t RWBTreeOnDisk::Key::hash() const {
+    std::uint64_t first = 0;
+    std::uint64_t second = 0;
+    std::memcpy(&first, text.data(), 8);
+    std::memcpy(&second, text.data() + 8, 8);
+    std::uint64_t mixed = (first * 0x9E3779B97F4A7C15ull) ^ ((second + length) * 0xC2B2AE3D27D4EB4Full);
+    mixed ^= mixed >> 29;
+    return static_cast<std::size_t>(mixed * 0xBF58476D1CE4E5B9ull >> 17);
+}
+
 RWBTreeOnDisk::RWBTreeOnDisk(RWFileManager& manager, unsigned, unsigned halfOrder, unsigned)
     : fManager(manager), fHalfOrder(std::max(halfOrder, 1u)) {
     if (!load()) {
-        fEntries.clear();
+        clear();
         fManager.markBad();
     }
 }
@@ -99,49 +135,99 @@ bool RWBTreeOnDisk::readNode(RWoffset offset, unsigned depth, std::vector<RWoffs
             return false;
         if (i == count)
             break;
-        if (!fEntries.empty() && keys[i].first.view() <= fLastKey.view())
+        if (fCount != 0 && !(fLastKey < keys[i].first))
             return false;
         fLastKey = keys[i].first;
-        fEntries.emplace(keys[i].first, keys[i].second);
+        place(keys[i].first, keys[i].second);
     }
     return !fManager.Error();
 }
 
+const RWBTreeOnDisk::Slot* RWBTreeOnDisk::slotOf(const Key& key) const {
+    if (fSlots.empty())
+        return nullptr;
+    const std::size_t mask = fSlots.size() - 1;
+    for (std::size_t at = key.hash() & mask;; at = (at + 1) & mask) {
+        const Slot& slot = fSlots[at];
+        if (slot.state == SlotState::kEmpty)
+            return nullptr;
+        if (slot.state == SlotState::kHeld && slot.key == key)
+            return &slot;
+    }
+}
+
+void RWBTreeOnDisk::place(const Key& key, std::uint32_t value) {
+    makeRoom();
+    const std::size_t mask = fSlots.size() - 1;
+    std::size_t at = key.hash() & mask;
+    while (fSlots[at].state == SlotState::kHeld)
+        at = (at + 1) & mask;
+    if (fSlots[at].state == SlotState::kEmpty)
+        ++fTaken;
+    fSlots[at] = {key, value, SlotState::kHeld};
+    ++fCount;
+}
+
+// Marks of removed keys go when the slots are laid out again.
+void RWBTreeOnDisk::makeRoom() {
+    if (2 * (fTaken + 1) <= fSlots.size())
+        return;
+    std::size_t size = kFirstSlots;
+    while (size < 4 * (fCount + 1))
+        size *= 2;
+    std::vector<Slot> held = std::exchange(fSlots, std::vector<Slot>(size));
+    fCount = 0;
+    fTaken = 0;
+    for (const Slot& slot : held) {
+        if (slot.state == SlotState::kHeld)
+            place(slot.key, slot.value);
+    }
+}
+
+void RWBTreeOnDisk::clear() {
+    fSlots.clear();
+    fCount = 0;
+    fTaken = 0;
+}
+
 bool RWBTreeOnDisk::insertKeyAndValue(std::string_view key, std::uint32_t value) {
     Key held;
-    if (!held.assign(key) || fManager.Error())
+    if (!held.assign(key) || fManager.Error() || slotOf(held))
         return false;
-    return fEntries.emplace(held, value).second;
+    place(held, value);
+    return true;
 }
 
 bool RWBTreeOnDisk::findKeyAndValue(std::string_view key, std::uint32_t& value) const {
     Key held;
-    const auto found = held.assign(key) ? fEntries.find(held) : fEntries.end();
-    if (found == fEntries.end())
+    const Slot* found = held.assign(key) ? slotOf(held) : nullptr;
+    if (!found)
         return false;
-    value = found->second;
+    value = found->value;
     return true;
 }
 
 bool RWBTreeOnDisk::removeKeyAndValue(std::string_view key, std::uint32_t& value) {
     Key held;
-    const auto found = held.assign(key) ? fEntries.find(held) : fEntries.end();
-    if (found == fEntries.end())
+    auto* found = const_cast<Slot*>(held.assign(key) ? slotOf(held) : nullptr);
+    if (!found)
         return false;
-    value = found->second;
-    fEntries.erase(found);
+    value = found->value;
+    found->state = SlotState::kRemoved;
+    --fCount;
     return true;
 }
 
 bool RWBTreeOnDisk::commit() {
     RWoffset root = RWNIL;
-    if (!fEntries.empty()) {
+    if (fCount != 0) {
         Range entries;
-        entries.reserve(fEntries.size());
-        for (const Entries::value_type& entry : fEntries)
-            entries.push_back(&entry);
-        std::sort(entries.begin(), entries.end(),
-                  [](const auto* a, const auto* b) { return a->first.view() < b->first.view(); });
+        entries.reserve(fCount);
+        for (const Slot& slot : fSlots) {
+            if (slot.state == SlotState::kHeld)
+                entries.push_back(&slot);
+        }
+        std::sort(entries.begin(), entries.end(), [](const Slot* a, const Slot* b) { return a->key < b->key; });
         root = writeNode(entries, 0, entries.size());
         if (root == RWNIL)
             return false;
@@ -177,10 +263,10 @@ RWoffset RWBTreeOnDisk::writeNode(const Range& entries, std::size_t first, std::
     std::vector<std::uint8_t> bytes;
     putDword(bytes, static_cast<std::uint32_t>(keyAt.size()));
     for (std::size_t index : keyAt) {
-        const std::string_view key = entries[index]->first.view();
+        const std::string_view key = entries[index]->key.view();
         bytes.push_back(static_cast<std::uint8_t>(key.size()));
         bytes.insert(bytes.end(), key.begin(), key.end());
-        putDword(bytes, entries[index]->second);
+        putDword(bytes, entries[index]->value);
     }
     putDword(bytes, static_cast<std::uint32_t>(children.size()));
     for (RWoffset child : children)

@@ -18,7 +18,6 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 class RWBTreeOnDisk {
@@ -35,8 +34,8 @@ public:
     bool insertKeyAndValue(std::string_view key, std::uint32_t value);
     bool findKeyAndValue(std::string_view key, std::uint32_t& value) const;
     bool removeKeyAndValue(std::string_view key, std::uint32_t& value);
-    void clear() { fEntries.clear(); }
-    std::size_t entries() const { return fEntries.size(); }
+    void clear();
+    std::size_t entries() const { return fCount; }
 
     /// Writes the tree into the file and closes the file's session through
     /// `RWFileManager::commit`.
@@ -44,7 +43,8 @@ public:
 
     /// A key held in place: a store finds and adds a key for every record
     /// it reads or writes, which a key on the heap would make cost more than
-    /// the record's own bytes.
+    /// the record's own bytes. The characters past its length are zero, so
+    /// that its two words stand for it whole.
     struct Key {
         std::array<char, kMaxKeyLength> text{};
         std::uint8_t length = 0;
@@ -52,23 +52,39 @@ public:
         /// False when `key` is too long.
         bool assign(std::string_view key);
         std::string_view view() const { return {text.data(), length}; }
-        bool operator==(const Key& other) const { return view() == other.view(); }
-    };
-    struct KeyHash {
-        std::size_t operator()(const Key& key) const { return std::hash<std::string_view>()(key.view()); }
+        bool operator==(const Key& other) const { return length == other.length && text == other.text; }
+        /// The byte-by-byte order of the keys' characters, a shorter key
+        /// before the longer one it begins.
+        bool operator<(const Key& other) const;
+        std::size_t hash() const;
     };
 
 private:
+    // Open addressing, probed in turn: no key costs an allocation of its
+    // own. A removed key leaves a mark that probes pass over.
+    enum class SlotState : std::uint8_t { kEmpty, kHeld, kRemoved };
+    struct Slot {
+        Key key;
+        std::uint32_t value = 0;
+        SlotState state = SlotState::kEmpty;
+    };
     // Ordered only where the file needs it: when the tree is written.
-    using Entries = std::unordered_map<Key, std::uint32_t, KeyHash>;
-    using Range = std::vector<const Entries::value_type*>;
+    using Range = std::vector<const Slot*>;
 
+    /// The slot holding `key`, or null.
+    const Slot* slotOf(const Key& key) const;
+    /// Adds a key known to be absent.
+    void place(const Key& key, std::uint32_t value);
+    /// Room for one more key, keeping at least half the slots empty.
+    void makeRoom();
     bool load();
     bool readNode(RWoffset offset, unsigned depth, std::vector<RWoffset>& seen);
     RWoffset writeNode(const Range& entries, std::size_t first, std::size_t count);
 
     RWFileManager& fManager;  // borrowed
     unsigned fHalfOrder;
-    Entries fEntries;
-    Key fLastKey;  // while loading: keys must rise
+    std::vector<Slot> fSlots;  // empty, or a power of two of them
+    std::size_t fCount = 0;    // keys held
+    std::size_t fTaken = 0;    // slots held or marked removed
+    Key fLastKey;              // while loading: keys must rise
 };

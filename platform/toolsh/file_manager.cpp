@@ -1,11 +1,11 @@
 #include "platform/toolsh/file_manager.h"
 
+#include "platform/toolsh/crc32c.h"
 #include "platform/toolsh/file_system.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <zlib.h>
 
 #ifdef PD_KERNEL
 #include <cstdio>
@@ -18,7 +18,9 @@
 namespace {
 
 constexpr std::uint32_t kMagic = 0x53524450;  // "PDRS"
-constexpr std::uint32_t kVersion = 1;
+// 2: the checksums are CRC-32C (1 had zlib's crc32); a file of the other
+// version is refused.
+constexpr std::uint32_t kVersion = 2;
 constexpr std::uint32_t kStateOpen = 1;
 constexpr std::uint32_t kStateClosed = 2;
 constexpr std::uint64_t kHeaderSize = 32;
@@ -116,7 +118,7 @@ std::uint32_t getDword(const std::uint8_t* at) {
 }
 
 std::uint32_t crcOf(const std::uint8_t* bytes, std::size_t count, std::uint32_t crc = 0) {
-    return static_cast<std::uint32_t>(crc32(crc, bytes, static_cast<uInt>(count)));
+    return rwCrc32c(bytes, count, crc);
 }
 
 }  // namespace
@@ -314,11 +316,16 @@ RWoffset RWFileManager::allocate(std::uint32_t size) {
 }
 
 bool RWFileManager::blockCapacity(RWoffset offset, std::uint32_t& capacity) {
-    std::uint8_t head[4];
-    if (offset < kHeaderSize || offset >= fEnd || isFree(offset) || !get(offset, head, sizeof head))
+    std::uint8_t head[kBlockHead];
+    return blockHead(offset, head, capacity);
+}
+
+bool RWFileManager::blockHead(RWoffset offset, std::uint8_t* head, std::uint32_t& capacity) {
+    if (offset < kHeaderSize || offset >= fEnd || fEnd - offset < kBlockHead || isFree(offset) ||
+        !get(offset, head, kBlockHead))
         return fail();
     capacity = getDword(head);
-    if (capacity > fEnd - offset - kBlockHead || fEnd - offset < kBlockHead)
+    if (capacity > fEnd - offset - kBlockHead)
         return fail();
     return true;
 }
@@ -363,23 +370,22 @@ bool RWFileManager::putBlock(RWoffset offset, std::uint32_t capacity, std::span<
     return put(offset, fBlock.data(), fBlock.size());
 }
 
+// The bytes go straight into the caller's vector, whose room a reader of
+// one block after another keeps; they are dropped when the check fails.
 bool RWFileManager::readBlock(RWoffset offset, std::vector<std::uint8_t>& bytes) {
     std::uint32_t capacity = 0;
-    if (fError || !blockCapacity(offset, capacity))
-        return false;
     std::uint8_t head[kBlockHead];
-    if (!get(offset, head, sizeof head))
+    if (fError || !blockHead(offset, head, capacity))
         return false;
     const std::uint32_t length = getDword(head + 4);
     if (length > capacity)
         return fail();
-    std::vector<std::uint8_t> payload(length);
-    if (!get(offset + kBlockHead, payload.data(), length))
-        return false;
-    if (crcOf(payload.data(), length, crcOf(head, 8)) != getDword(head + 8))
-        return fail();
-    bytes = std::move(payload);
-    return true;
+    bytes.resize(length);
+    if (get(offset + kBlockHead, bytes.data(), length) &&
+        crcOf(bytes.data(), length, crcOf(head, 8)) == getDword(head + 8))
+        return true;
+    bytes.clear();
+    return fail();
 }
 
 bool RWFileManager::commit(RWoffset root) {

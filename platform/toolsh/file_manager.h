@@ -4,8 +4,9 @@
 // Our own format. The file opens with a header: magic, format version, the
 // file's state (open or closed), the offset of the B-tree root and of the
 // free-space list written at the last close, the end of the used space and a
-// zlib crc32 of the header. Each block carries its capacity, the length of
-// what was written into it and a crc32 of both and the bytes.
+// CRC-32C of the header (platform/toolsh/crc32c.h). Each block carries its
+// capacity, the length of what was written into it and a CRC-32C of both and
+// the bytes.
 //
 // Crash safety: opening a closed file first marks it open on disk; only
 // `commit`, which writes the free-space list and then the header naming the
@@ -69,7 +70,8 @@ public:
     /// A new block holding `bytes` (`allocate` and `writeBlock` in one
     /// write); RWNIL when it could not be had or written.
     RWoffset storeBlock(std::span<const std::uint8_t> bytes);
-    /// Reads what the block at `offset` holds, checking its bounds and crc.
+    /// Reads what the block at `offset` holds into `bytes`, checking its
+    /// bounds and crc; `bytes` is left empty when it fails.
     bool readBlock(RWoffset offset, std::vector<std::uint8_t>& bytes);
 
     /// The B-tree root that the last close recorded (RWNIL when none).
@@ -100,6 +102,9 @@ private:
     bool writeHeader(std::uint32_t state, RWoffset freeList);
     bool readFreeList(RWoffset offset);
     bool blockCapacity(RWoffset offset, std::uint32_t& capacity);
+    /// Reads the head of the block at `offset` (its 12 bytes) after
+    /// checking that a block can stand there, and its capacity.
+    bool blockHead(RWoffset offset, std::uint8_t* head, std::uint32_t& capacity);
     bool isFree(std::uint64_t offset) const;
     bool addFree(std::uint64_t offset, std::uint64_t extent);
     RWoffset takeSpace(std::uint64_t extent);

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -180,6 +181,56 @@ TEST_F(FileManager, TreesOfManyKeysComeBackInOrder) {
     EXPECT_EQ(value, 1u);
     EXPECT_TRUE(tree.removeKeyAndValue("0", value));
     EXPECT_FALSE(tree.findKeyAndValue("0", value));
+}
+
+// Keys go in byte order whatever their characters: zero bytes, bytes past
+// 0x7f, one key the start of another, all sixteen characters used.
+TEST(BTreeKey, OrdersAsItsCharactersDoByteByByte) {
+    using namespace std::string_view_literals;
+    const std::string_view keys[] = {""sv, "a"sv, "a\0"sv, "a\0b"sv, "ab"sv, "b"sv, "\x01"sv, "\xff"sv, "\x7f\x80"sv,
+                                     "0123456789abcde"sv, "0123456789abcdef"sv, "0123456789abcdeg"sv, "10"sv, "1"sv, "f"sv};
+    for (const std::string_view a : keys) {
+        for (const std::string_view b : keys) {
+            RWBTreeOnDisk::Key first;
+            RWBTreeOnDisk::Key second;
+            ASSERT_TRUE(first.assign(a));
+            ASSERT_TRUE(second.assign(b));
+            EXPECT_EQ(first < second, a < b) << testing::PrintToString(a) << " " << testing::PrintToString(b);
+            EXPECT_EQ(first == second, a == b);
+        }
+    }
+}
+
+// A store takes keys out and puts new ones in all session long: what it
+// took out stays out, and the rest stays found, across the tree's growth.
+TEST_F(FileManager, KeysTakenOutAndAddedAgainStayFoundAcrossSessions) {
+    {
+        RWFileManager manager(fPath.c_str());
+        RWBTreeOnDisk tree(manager);
+        std::uint32_t value = 0;
+        for (std::uint32_t round = 0; round < 20; ++round) {
+            for (std::uint32_t i = 0; i < 100; ++i)
+                ASSERT_TRUE(tree.insertKeyAndValue("k" + std::to_string(round * 100 + i), i));
+            for (std::uint32_t i = 0; i < 100; i += 2)
+                ASSERT_TRUE(tree.removeKeyAndValue("k" + std::to_string(round * 100 + i), value));
+        }
+        EXPECT_EQ(tree.entries(), 1000u);
+        EXPECT_TRUE(tree.insertKeyAndValue("k0", 7));
+        EXPECT_FALSE(tree.insertKeyAndValue("k1", 7));
+        EXPECT_TRUE(tree.commit());
+    }
+    RWFileManager manager(fPath.c_str());
+    RWBTreeOnDisk tree(manager);
+    ASSERT_FALSE(manager.Error());
+    EXPECT_EQ(tree.entries(), 1001u);
+    for (std::uint32_t key = 0; key < 2000; ++key) {
+        std::uint32_t value = 0;
+        const bool held = key % 2 == 1 || key == 0;
+        EXPECT_EQ(tree.findKeyAndValue("k" + std::to_string(key), value), held) << key;
+        if (held) {
+            EXPECT_EQ(value, key == 0 ? 7u : key % 100) << key;
+        }
+    }
 }
 
 // A node that names itself as its child: the reader meets it twice and
