@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr LONG kVersion = 3;
+constexpr LONG kHuewiseFilterVersion = 3;
 constexpr int kKinds = 3;
 constexpr int kColorMapSetting = 0;
 constexpr int kHalftoneSetting = 1;
@@ -97,12 +97,12 @@ std::uint32_t GHuewiseFilter::binaryStoreSize() const {
 
 void GHuewiseFilter::saveGuts(RWvostream& out) const {
     GPeripheral::saveGuts(out);
-    out << kVersion << static_cast<SHORT>(fMode);
+    out << kHuewiseFilterVersion << static_cast<SHORT>(fMode);
 }
 
 void GHuewiseFilter::restoreGuts(RWvistream& in) {
     GPeripheral::restoreGuts(in);
-    if (!restoreVersion(in, kVersion))
+    if (!restoreVersion(in, kHuewiseFilterVersion))
         return;
     SHORT mode = 0;
     in >> mode;

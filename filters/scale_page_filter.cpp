@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr LONG kVersion = 1;
+constexpr LONG kScalePageFilterVersion = 1;
 constexpr DWORD kScalingFlags = 0x02 | 0x08;
 
 }  // namespace
@@ -26,12 +26,12 @@ std::uint32_t GScalePageFilter::binaryStoreSize() const {
 
 void GScalePageFilter::saveGuts(RWvostream& out) const {
     GPeripheral::saveGuts(out);
-    out << kVersion;
+    out << kScalePageFilterVersion;
 }
 
 void GScalePageFilter::restoreGuts(RWvistream& in) {
     GPeripheral::restoreGuts(in);
-    if (!restoreVersion(in, kVersion))
+    if (!restoreVersion(in, kScalePageFilterVersion))
         return;
     fTransform = GTransformAttribute();
     fPageArea.reset();

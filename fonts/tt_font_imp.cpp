@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr DWORD kVersion = 1;
+constexpr DWORD kTTFontImpVersion = 1;
 constexpr WORD kFirstRangeCode = 32;
 constexpr WORD kLastRangeCode = 255;
 
@@ -152,13 +152,13 @@ std::uint32_t GTTFontImp::binaryStoreSize() const {
 
 void GTTFontImp::saveGuts(RWvostream& out) const {
     GBitmapFontImp::saveGuts(out);
-    out << kVersion;
+    out << kTTFontImpVersion;
     rwWriteObject(out, fFontFile.get());
 }
 
 void GTTFontImp::restoreGuts(RWvistream& in) {
     GBitmapFontImp::restoreGuts(in);
-    if (!in.good() || !restoreVersion(in, kVersion))
+    if (!in.good() || !restoreVersion(in, kTTFontImpVersion))
         return;
     GCountedRef file(rwReadObjectAs<GTTFontFile>(in));
     if (in.bad())

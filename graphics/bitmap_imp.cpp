@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr DWORD kVersion = 1;
+constexpr DWORD kBitmapImpVersion = 1;
 
 BYTE* allocate(size_t size) {
     return new (std::nothrow) BYTE[size];
@@ -369,7 +369,7 @@ std::uint32_t GBitmapImp::binaryStoreSize() const {
 void GBitmapImp::saveGuts(RWvostream& out) const {
     MPersistent::saveGuts(out);
     const DWORD count = fBits ? fByteCount : 0;
-    out << kVersion << fOwned << count << fBounds.left << fBounds.top << fBounds.right << fBounds.bottom
+    out << kBitmapImpVersion << fOwned << count << fBounds.left << fBounds.top << fBounds.right << fBounds.bottom
         << fBitsPerPixel << fPlanes << fColorOrder << fCompression << fBottomUp << fRowAlignment
         << fRowsPerSegment << fExtra << fSegmentStep << fDecodedSize << fDecodedSizeValid << fStride << fRowBytes
         << fMasksGiven;
@@ -394,7 +394,7 @@ bool GBitmapImp::restoreFields(RWvistream& in) {
 // stored flag says.
 void GBitmapImp::restoreGuts(RWvistream& in) {
     MPersistent::restoreGuts(in);
-    if (!restoreVersion(in, kVersion))
+    if (!restoreVersion(in, kBitmapImpVersion))
         return;
     freeBits();
     fPalette.reset();

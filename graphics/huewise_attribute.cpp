@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr DWORD kVersion = 1;
+constexpr DWORD kHuewiseAttributeVersion = 1;
 constexpr int kKinds = 3;
 constexpr int kEnhancedKinds = 4;
 
@@ -40,7 +40,7 @@ std::uint32_t GHuewiseAttribute::binaryStoreSize() const {
 
 void GHuewiseAttribute::saveGuts(RWvostream& out) const {
     GAttribute::saveGuts(out);
-    out << kVersion;
+    out << kHuewiseAttributeVersion;
     for (int kind = 0; kind < kKinds; ++kind) {
         saveChoice(out, fColorMap[kind]);
         saveChoice(out, fHalftone[kind]);
@@ -49,7 +49,7 @@ void GHuewiseAttribute::saveGuts(RWvostream& out) const {
 
 void GHuewiseAttribute::restoreGuts(RWvistream& in) {
     GAttribute::restoreGuts(in);
-    if (!restoreVersion(in, kVersion))
+    if (!restoreVersion(in, kHuewiseAttributeVersion))
         return;
     Choices read{};
     for (BYTE& choice : read)
@@ -137,14 +137,14 @@ std::uint32_t GHuewiseEnhancedAttribute::binaryStoreSize() const {
 
 void GHuewiseEnhancedAttribute::saveGuts(RWvostream& out) const {
     GAttribute::saveGuts(out);
-    out << kVersion;
+    out << kHuewiseAttributeVersion;
     for (BYTE choice : enhancedChoices())
         saveChoice(out, choice);
 }
 
 void GHuewiseEnhancedAttribute::restoreGuts(RWvistream& in) {
     GAttribute::restoreGuts(in);
-    if (!restoreVersion(in, kVersion))
+    if (!restoreVersion(in, kHuewiseAttributeVersion))
         return;
     EnhancedChoices read{};
     for (BYTE& choice : read)

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 namespace {
-constexpr DWORD kVersion = 1;
+constexpr DWORD kTransformAttributeVersion = 1;
 
 // The inner offset scaled by the outer scale, truncated toward zero and
 // added to the outer offset. A drawing placed past the 16-bit range stays
@@ -50,12 +50,12 @@ std::uint32_t GTransformAttribute::binaryStoreSize() const {
 
 void GTransformAttribute::saveGuts(RWvostream& out) const {
     GAttribute::saveGuts(out);
-    out << kVersion << fRotation << fOffset.x << fOffset.y << fScale.x << fScale.y;
+    out << kTransformAttributeVersion << fRotation << fOffset.x << fOffset.y << fScale.x << fScale.y;
 }
 
 void GTransformAttribute::restoreGuts(RWvistream& in) {
     GAttribute::restoreGuts(in);
-    if (restoreVersion(in, kVersion))
+    if (restoreVersion(in, kTransformAttributeVersion))
         in >> fRotation >> fOffset.x >> fOffset.y >> fScale.x >> fScale.y;
 }
 

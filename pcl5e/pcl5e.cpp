@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr DWORD kVersion = 1;
+constexpr DWORD kPcl5eVersion = 1;
 constexpr RWClassID kWriterClass = GPcl5e::kClassNumber;
 
 // The capability bits the writer records; bit 11 says "never send duplex as
@@ -155,14 +155,14 @@ std::uint32_t GPcl5e::binaryStoreSize() const {
 
 void GPcl5e::saveGuts(RWvostream& out) const {
     GPdl::saveGuts(out);
-    out << kVersion << fLastRasterPatternId << static_cast<SHORT>(writeError()) << LONG{outputEnabled()}
+    out << kPcl5eVersion << fLastRasterPatternId << static_cast<SHORT>(writeError()) << LONG{outputEnabled()}
         << fXResolution << fYResolution << fWriterSettings[0] << fWriterSettings[1];
 }
 
 void GPcl5e::restoreGuts(RWvistream& in) {
     GPdl::restoreGuts(in);
     createFontBookkeeping();
-    if (!restoreVersion(in, kVersion))
+    if (!restoreVersion(in, kPcl5eVersion))
         return;
     SHORT patternId = 0, pendingError = 0, xResolution = 0, yResolution = 0;
     LONG usable = 0, settings[2] = {};

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr DWORD kVersion = 1;
+constexpr DWORD kLynxelVersion = 1;
 // A printer instance with this flag speaks only the first protocol class.
 constexpr DWORD kFirstClassOnlyFlag = 0x2000;
 
@@ -104,13 +104,13 @@ std::uint32_t GLynxel::binaryStoreSize() const {
 
 void GLynxel::saveGuts(RWvostream& out) const {
     GPdl::saveGuts(out);
-    out << kVersion << fReserved << static_cast<SHORT>(writeError()) << LONG{outputEnabled()} << fXResolution
+    out << kLynxelVersion << fReserved << static_cast<SHORT>(writeError()) << LONG{outputEnabled()} << fXResolution
         << fYResolution << LONG{fColorOutput};
 }
 
 void GLynxel::restoreGuts(RWvistream& in) {
     GPdl::restoreGuts(in);
-    if (!restoreVersion(in, kVersion))
+    if (!restoreVersion(in, kLynxelVersion))
         return;
     SHORT reserved = 0, pending = 0, xResolution = 0, yResolution = 0;
     LONG enabled = 0, colorOutput = 0;

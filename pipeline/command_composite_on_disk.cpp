@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr DWORD kVersion = 1;
+constexpr DWORD kCommandCompositeOnDiskVersion = 1;
 
 std::atomic<GCommandCompositeOnDisk::FontTableLoader> gFontTableLoader{nullptr};
 
@@ -101,7 +101,7 @@ std::uint32_t GCommandCompositeOnDisk::binaryStoreSize() const {
 
 void GCommandCompositeOnDisk::saveGuts(RWvostream& out) const {
     GCommand::saveGuts(out);
-    out << kVersion;
+    out << kCommandCompositeOnDiskVersion;
     rwWriteObject(out, &fStore);
 }
 
@@ -109,7 +109,7 @@ void GCommandCompositeOnDisk::saveGuts(RWvostream& out) const {
 // embedded one; the object read never deletes the file.
 void GCommandCompositeOnDisk::restoreGuts(RWvistream& in) {
     GCommand::restoreGuts(in);
-    if (in.bad() || !restoreVersion(in, kVersion))
+    if (in.bad() || !restoreVersion(in, kCommandCompositeOnDiskVersion))
         return;
     MPersistentCompositeOnDisk* store = rwReadObjectAs<MPersistentCompositeOnDisk>(in);
     if (in.good() && !store)

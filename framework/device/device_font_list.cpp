@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr DWORD kVersion = 3;
+constexpr DWORD kDeviceFontListVersion = 3;
 constexpr DWORD kVersionWithoutStamp = 1;
 constexpr DWORD kVersionWithoutMaps = 2;
 
@@ -102,7 +102,7 @@ std::uint32_t GDeviceFontList::binaryStoreSize() const {
 
 void GDeviceFontList::saveGuts(RWvostream& out) const {
     MPersistent::saveGuts(out);
-    out << kVersion << fontCount();
+    out << kDeviceFontListVersion << fontCount();
     for (const GDeviceFontDescription& font : fFonts)
         rwWriteObject(out, &font);
     out << fSourceStamp;
@@ -113,7 +113,7 @@ void GDeviceFontList::saveGuts(RWvostream& out) const {
 void GDeviceFontList::restoreGuts(RWvistream& in) {
     MPersistent::restoreGuts(in);
     DWORD version = 0;
-    if (!restoreVersionIn(in, kVersionWithoutStamp, kVersion, version))
+    if (!restoreVersionIn(in, kVersionWithoutStamp, kDeviceFontListVersion, version))
         return;
     std::vector<GDeviceFontDescription> fonts;
     restoreFonts(in, fonts);

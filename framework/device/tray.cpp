@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr DWORD kVersion = 2;
+constexpr DWORD kTrayVersion = 2;
 constexpr DWORD kVersionWithoutDisplayName = 1;
 
 GMedia* copyOf(const GMedia* media) {
@@ -74,7 +74,7 @@ std::uint32_t GTray::binaryStoreSize() const {
 
 void GTray::saveGuts(RWvostream& out) const {
     GAttribute::saveGuts(out);
-    out << kVersion << fFields.name << fFields.trayId;
+    out << kTrayVersion << fFields.name << fFields.trayId;
     out << fFields.reserved1 << fFields.reserved2 << fFields.capacity << fFields.level;
     out << DWORD{media() ? 1u : 0u};
     if (media())
@@ -85,7 +85,7 @@ void GTray::saveGuts(RWvostream& out) const {
 void GTray::restoreGuts(RWvistream& in) {
     GAttribute::restoreGuts(in);
     DWORD version = 0;
-    if (!restoreVersionIn(in, kVersionWithoutDisplayName, kVersion, version))
+    if (!restoreVersionIn(in, kVersionWithoutDisplayName, kTrayVersion, version))
         return;
     Fields stored;
     DWORD mediaFlag = 0;
@@ -95,7 +95,7 @@ void GTray::restoreGuts(RWvistream& in) {
     if (in.good() && mediaFlag == 1)
         media = restoreMedia(in);
     GDisplayString displayName = fDisplayName;
-    if (in.good() && version == kVersion)
+    if (in.good() && version == kTrayVersion)
         restoreEmbedded(in, displayName);
     if (in.bad())
         return;

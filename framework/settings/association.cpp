@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr DWORD kVersion = 1;
+constexpr DWORD kAssociationVersion = 1;
 
 MPersistent* copyOf(const MPersistent* object) {
     return object ? object->copy() : nullptr;
@@ -39,7 +39,7 @@ std::uint32_t MPersistentAssociation::binaryStoreSize() const {
 
 void MPersistentAssociation::saveGuts(RWvostream& out) const {
     MPersistent::saveGuts(out);
-    out << kVersion;
+    out << kAssociationVersion;
     rwWriteObject(out, key());
     rwWriteObject(out, value());
 }
@@ -48,7 +48,7 @@ void MPersistentAssociation::saveGuts(RWvostream& out) const {
 // reference to the key finds it held. Both are kept only when both were read.
 void MPersistentAssociation::restoreGuts(RWvistream& in) {
     MPersistent::restoreGuts(in);
-    if (!restoreVersion(in, kVersion))
+    if (!restoreVersion(in, kAssociationVersion))
         return;
     GCountedRef key(rwReadObjectAs<MPersistent>(in));
     GCountedRef value(rwReadObjectAs<MPersistent>(in));
@@ -75,7 +75,7 @@ std::uint32_t MAssociationList::binaryStoreSize() const {
 
 void MAssociationList::saveGuts(RWvostream& out) const {
     MPersistentComposite::saveGuts(out);
-    out << kVersion;
+    out << kAssociationVersion;
 }
 
 void MAssociationList::restoreGuts(RWvistream& in) {

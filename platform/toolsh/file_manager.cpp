@@ -18,7 +18,7 @@
 namespace {
 
 constexpr std::uint32_t kMagic = 0x53524450;  // "PDRS"
-constexpr std::uint32_t kVersion = 1;
+constexpr std::uint32_t kFileManagerVersion = 1;
 constexpr std::uint32_t kStateOpen = 1;
 constexpr std::uint32_t kStateClosed = 2;
 constexpr std::uint64_t kHeaderSize = 32;
@@ -190,7 +190,8 @@ bool RWFileManager::readHeader(Header& header) {
     std::uint8_t bytes[kHeaderSize];
     if (!get(0, bytes, sizeof bytes))
         return false;
-    if (getDword(bytes) != kMagic || getDword(bytes + 4) != kVersion || getDword(bytes + 28) != crcOf(bytes, 28))
+    if (getDword(bytes) != kMagic || getDword(bytes + 4) != kFileManagerVersion ||
+        getDword(bytes + 28) != crcOf(bytes, 28))
         return false;
     header.state = getDword(bytes + 8);
     header.root = getDword(bytes + 12);
@@ -203,7 +204,7 @@ bool RWFileManager::readHeader(Header& header) {
 bool RWFileManager::writeHeader(std::uint32_t state, RWoffset freeList) {
     std::uint8_t bytes[kHeaderSize] = {};
     putDword(bytes, kMagic);
-    putDword(bytes + 4, kVersion);
+    putDword(bytes + 4, kFileManagerVersion);
     putDword(bytes + 8, state);
     putDword(bytes + 12, fRoot);
     putDword(bytes + 16, freeList);

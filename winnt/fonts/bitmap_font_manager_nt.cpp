@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr DWORD kVersion = 1;
+constexpr DWORD kBitmapFontManagerNTVersion = 1;
 
 /// The engine's glyph bits of the code, or null.
 const GLYPHDATA* glyphBits(void* platformFont, WORD code) {
@@ -128,7 +128,7 @@ std::uint32_t GBitmapFontManagerNT::binaryStoreSize() const {
 
 void GBitmapFontManagerNT::saveGuts(RWvostream& out) const {
     GBitmapFontManager::saveGuts(out);
-    out << kVersion;
+    out << kBitmapFontManagerNTVersion;
 }
 
 // The version is read back and not tested: the class has no field of its own.

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr LONG kVersion = 1;
+constexpr LONG kTTFontFileNTVersion = 1;
 constexpr DWORD kCollectionTag = sfntTag("ttcf");
 constexpr DWORD kNameTag = sfntTag("name");
 constexpr WORD kFullNameId = 4;
@@ -305,11 +305,11 @@ std::uint32_t GTTFontFileNT::binaryStoreSize() const {
 
 void GTTFontFileNT::saveGuts(RWvostream& out) const {
     GTTFontFileReader::saveGuts(out);
-    out << kVersion;
+    out << kTTFontFileNTVersion;
 }
 
 void GTTFontFileNT::restoreGuts(RWvistream& in) {
     GTTFontFileReader::restoreGuts(in);
     if (in.good())
-        restoreVersion(in, kVersion);
+        restoreVersion(in, kTTFontFileNTVersion);
 }
