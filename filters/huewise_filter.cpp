@@ -15,7 +15,7 @@ namespace {
 constexpr LONG kHuewiseFilterVersion = 3;
 constexpr int kKinds = 3;
 constexpr int kColorMapSetting = 0;
-constexpr int kHalftoneSetting = 1;
+constexpr int kHuewiseHalftoneSetting = 1;
 constexpr int kEdgeControlKind = 3;
 constexpr int kExtra1Setting = 2;
 constexpr int kExtra2Setting = 3;
@@ -235,7 +235,7 @@ int GHuewiseFilter::loadSettings(const GAttributeComposite* document) {
         return 0;
     if (fMode == kPerObject) {
         for (int kind = 0; kind < kKinds; ++kind) {
-            fHalftone[kind] = widened(huewiseValue(kind, kHalftoneSetting, document));
+            fHalftone[kind] = widened(huewiseValue(kind, kHuewiseHalftoneSetting, document));
             fColorMap[kind] = widened(huewiseValue(kind, kColorMapSetting, document));
         }
     } else if (fMode == kEnhanced) {

@@ -12,7 +12,7 @@
 namespace {
 
 constexpr LONG kScalePageFilterVersion = 1;
-constexpr DWORD kScalingFlags = 0x02 | 0x08;
+constexpr DWORD kScalePageFilterScalingFlags = 0x02 | 0x08;
 
 }  // namespace
 
@@ -86,5 +86,5 @@ GScaleFactors GScalePageFilter::pageScale(GState* documentState, GState*, LONG, 
 }
 
 DWORD GScalePageFilter::featureFlags() const {
-    return fScaling ? kScalingFlags : 0;
+    return fScaling ? kScalePageFilterScalingFlags : 0;
 }

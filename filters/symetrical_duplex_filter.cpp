@@ -19,7 +19,7 @@
 namespace {
 
 constexpr LONG kSymetricalDuplexFilterVersion = 1;
-constexpr DWORD kScalingFlags = 0x02 | 0x08;
+constexpr DWORD kSymetricalDuplexFilterScalingFlags = 0x02 | 0x08;
 
 /// The imbalance of the margins: right minus left, bottom minus top.
 GShortPair marginImbalance(const GMedia& media) {
@@ -153,5 +153,5 @@ void GSymetricalDuplexFilter::reset() {
 }
 
 DWORD GSymetricalDuplexFilter::featureFlags() const {
-    return fCentring ? kScalingFlags : 0;
+    return fCentring ? kSymetricalDuplexFilterScalingFlags : 0;
 }

@@ -19,7 +19,7 @@ std::unique_ptr<GLock> newReaderLock() {
 }
 
 template <class T>
-T* copyOf(const GCountedRef& held) {
+T* ttFontFileReaderCopyOf(const GCountedRef& held) {
     return held ? static_cast<T*>(held->copy()) : nullptr;
 }
 
@@ -36,8 +36,8 @@ GTTFontFileReader::GTTFontFileReader(const GTTFontFileReader& other)
       fGeneration(other.fGeneration),
       fKey(other.fKey),
       fScalars(other.fScalars),
-      fTableCache(copyOf<GTTTableCache>(other.fTableCache)),
-      fGlyphCache(copyOf<GGlyphCache>(other.fGlyphCache)) {}
+      fTableCache(ttFontFileReaderCopyOf<GTTTableCache>(other.fTableCache)),
+      fGlyphCache(ttFontFileReaderCopyOf<GGlyphCache>(other.fGlyphCache)) {}
 
 GTTFontFileReader::~GTTFontFileReader() = default;
 

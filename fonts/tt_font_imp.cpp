@@ -8,8 +8,8 @@
 namespace {
 
 constexpr DWORD kTTFontImpVersion = 1;
-constexpr WORD kFirstRangeCode = 32;
-constexpr WORD kLastRangeCode = 255;
+constexpr WORD kTTFontImpFirstRangeCode = 32;
+constexpr WORD kTTFontImpLastRangeCode = 255;
 
 GTTFontFile* newFontFile(void* platformFont) {
     GTTFontPool* pool = GTTFontPool::instance();
@@ -64,7 +64,7 @@ int GTTFontImp::hasGlyphsForRange(int mode, LONG codeType) {
     if (!(mode & 2))
         return 1;
     int all = 1;
-    for (WORD code = kFirstRangeCode; code <= kLastRangeCode; ++code)
+    for (WORD code = kTTFontImpFirstRangeCode; code <= kTTFontImpLastRangeCode; ++code)
         all &= hasGlyph(code, codeType) ? 1 : 0;
     return all;
 }

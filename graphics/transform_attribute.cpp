@@ -31,7 +31,7 @@ SHORT addedRotation(SHORT outer, SHORT inner) {
 
 constexpr SHORT kUnbounded = 0x7FFF;
 
-real usableFactor(real factor) {
+real transformAttributeUsableFactor(real factor) {
     return factor == 0 || !realIsFinite(factor) ? real(1.0f) : factor;
 }
 
@@ -97,8 +97,8 @@ GRect printableReach(const GTransformAttribute* transform, const GShortPair& siz
         return GRect{0, 0, size.x, size.y};
     GScaleFactors scale;
     transform->scale(scale);
-    const real x = withScale ? usableFactor(scale.x) : real(1.0f);
-    const real y = withScale ? usableFactor(scale.y) : real(1.0f);
+    const real x = withScale ? transformAttributeUsableFactor(scale.x) : real(1.0f);
+    const real y = withScale ? transformAttributeUsableFactor(scale.y) : real(1.0f);
     const int angle = (transform->rotation() % 360 + 360) % 360;
     const bool across = angle == 90 || angle == 270;
     return GRect{0, 0, reachAlong(across ? size.y : size.x, x), reachAlong(across ? size.x : size.y, y)};

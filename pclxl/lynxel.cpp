@@ -20,10 +20,6 @@ constexpr DWORD kLynxelVersion = 1;
 // A printer instance with this flag speaks only the first protocol class.
 constexpr DWORD kFirstClassOnlyFlag = 0x2000;
 
-GValueAttribute* valueAt(MPersistent* set, DWORD id) {
-    return set ? dynamic_cast<GValueAttribute*>(set->findById(id)) : nullptr;
-}
-
 }  // namespace
 
 GLynxel::GLynxel() {
@@ -191,8 +187,8 @@ int GLynxel::containsMarkerCharacter(const std::string& text) const {
 void GLynxel::protocolClass(WORD& protocol, WORD& revision) const {
     protocol = 2;
     revision = 0;
-    GValueAttribute* wantedClass = valueAt(configuration(), setting::protocolClass);
-    GValueAttribute* wantedRevision = valueAt(configuration(), setting::protocolRevision);
+    GValueAttribute* wantedClass = valueAttributeIn(configuration(), setting::protocolClass);
+    GValueAttribute* wantedRevision = valueAttributeIn(configuration(), setting::protocolRevision);
     if (!wantedClass || !wantedRevision)
         return;
     if (const GRenderDevice* device = renderDevice(); device && (device->flags() & kFirstClassOnlyFlag))

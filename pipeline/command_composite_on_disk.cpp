@@ -65,7 +65,7 @@ GDecodedPage::Match withId(DWORD id) {
     return [id](const MPersistent& command) { return command.objectId() == id; };
 }
 
-GDecodedPage::Match ofClass(RWClassID classId) {
+GDecodedPage::Match commandCompositeOnDiskOfClass(RWClassID classId) {
     return [classId](const MPersistent& command) { return command.isA() == classId; };
 }
 
@@ -161,7 +161,7 @@ GCountedRef GCommandCompositeOnDisk::extractById(DWORD id) {
 }
 
 GCountedRef GCommandCompositeOnDisk::extractByClass(RWClassID classId) {
-    return fPage->isRead() ? fPage->extract(ofClass(classId)) : fStore.extractByClass(classId);
+    return fPage->isRead() ? fPage->extract(commandCompositeOnDiskOfClass(classId)) : fStore.extractByClass(classId);
 }
 
 int GCommandCompositeOnDisk::replaceCountedById(DWORD id, const GCountedRef& replacement) {
@@ -170,7 +170,7 @@ int GCommandCompositeOnDisk::replaceCountedById(DWORD id, const GCountedRef& rep
 
 int GCommandCompositeOnDisk::replaceCountedByClass(RWClassID classId, const GCountedRef& replacement) {
     if (fPage->isRead())
-        return fPage->replace(ofClass(classId), replacement);
+        return fPage->replace(commandCompositeOnDiskOfClass(classId), replacement);
     return fStore.replaceCountedByClass(classId, replacement);
 }
 
@@ -185,7 +185,7 @@ GCountedRef GCommandCompositeOnDisk::findCountedById(DWORD id) {
 }
 
 GCountedRef GCommandCompositeOnDisk::findCountedByClass(RWClassID classId) {
-    return fPage->isRead() ? fPage->find(ofClass(classId)) : fStore.findCountedByClass(classId);
+    return fPage->isRead() ? fPage->find(commandCompositeOnDiskOfClass(classId)) : fStore.findCountedByClass(classId);
 }
 
 GCountedRef GCommandCompositeOnDisk::findCountedEqual(const GCountedRef& model) {

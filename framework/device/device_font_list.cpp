@@ -14,7 +14,7 @@ constexpr DWORD kDeviceFontListVersion = 3;
 constexpr DWORD kVersionWithoutStamp = 1;
 constexpr DWORD kVersionWithoutMaps = 2;
 
-MPersistent* copyOf(const GCountedRef& map) {
+MPersistent* deviceFontListCopyOf(const GCountedRef& map) {
     return map ? map->copy() : nullptr;
 }
 
@@ -48,8 +48,8 @@ GDeviceFontList& GDeviceFontList::operator=(const GDeviceFontList& other) {
 void GDeviceFontList::copyContents(const GDeviceFontList& other) {
     if (this == &other)
         return;
-    fShortKeyMap.reset(copyOf(other.fShortKeyMap));
-    fLongKeyMap.reset(copyOf(other.fLongKeyMap));
+    fShortKeyMap.reset(deviceFontListCopyOf(other.fShortKeyMap));
+    fLongKeyMap.reset(deviceFontListCopyOf(other.fLongKeyMap));
     fFonts = other.fFonts;
     fSourceStamp = other.fSourceStamp;
 }

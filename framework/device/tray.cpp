@@ -9,9 +9,9 @@
 namespace {
 
 constexpr DWORD kTrayVersion = 2;
-constexpr DWORD kVersionWithoutDisplayName = 1;
+constexpr DWORD kTrayVersionWithoutDisplayName = 1;
 
-GMedia* copyOf(const GMedia* media) {
+GMedia* trayCopyOf(const GMedia* media) {
     return media ? new GMedia(*media) : nullptr;
 }
 
@@ -42,14 +42,14 @@ GTray::GTray(WORD displayResourceId, const RWCString& name, SHORT trayId, LONG r
 GTray::GTray(const GTray& other)
     : GAttribute(other),
       fFields(other.fFields),
-      fMedia(copyOf(other.media())),
+      fMedia(trayCopyOf(other.media())),
       fDisplayName(other.fDisplayName) {}
 
 GTray& GTray::operator=(const GTray& other) {
     if (this != &other) {
         GAttribute::operator=(other);
         fFields = other.fFields;
-        fMedia.reset(copyOf(other.media()));
+        fMedia.reset(trayCopyOf(other.media()));
         fDisplayName = other.fDisplayName;
     }
     return *this;
@@ -85,7 +85,7 @@ void GTray::saveGuts(RWvostream& out) const {
 void GTray::restoreGuts(RWvistream& in) {
     GAttribute::restoreGuts(in);
     DWORD version = 0;
-    if (!restoreVersionIn(in, kVersionWithoutDisplayName, kTrayVersion, version))
+    if (!restoreVersionIn(in, kTrayVersionWithoutDisplayName, kTrayVersion, version))
         return;
     Fields stored;
     DWORD mediaFlag = 0;

@@ -7,7 +7,7 @@ namespace {
 
 constexpr DWORD kAssociationVersion = 1;
 
-MPersistent* copyOf(const MPersistent* object) {
+MPersistent* associationCopyOf(const MPersistent* object) {
     return object ? object->copy() : nullptr;
 }
 
@@ -18,13 +18,13 @@ MPersistentAssociation::MPersistentAssociation(MPersistent* key, MPersistent* va
 
 // MPersistent's default constructor gives the copy id 0 and a new stamp.
 MPersistentAssociation::MPersistentAssociation(const MPersistentAssociation& other)
-    : MPersistent(), fKey(copyOf(other.key())), fValue(copyOf(other.value())) {}
+    : MPersistent(), fKey(associationCopyOf(other.key())), fValue(associationCopyOf(other.value())) {}
 
 MPersistentAssociation& MPersistentAssociation::operator=(const MPersistentAssociation& other) {
     if (this != &other) {
         MPersistent::operator=(other);
-        fKey.reset(copyOf(other.key()));
-        fValue.reset(copyOf(other.value()));
+        fKey.reset(associationCopyOf(other.key()));
+        fValue.reset(associationCopyOf(other.value()));
     }
     return *this;
 }
