@@ -42,7 +42,7 @@ GMedia* sheetMedia(const GMedia& sheet, const GMedia& document, LONG orientation
     return media;
 }
 
-void setValue(GAttributeComposite& state, DWORD id, SHORT value) {
+void bookletFilterSetValue(GAttributeComposite& state, DWORD id, SHORT value) {
     if (GValueAttribute* found = valueIn(&state, id))
         found->setValue(value);
     else
@@ -132,7 +132,7 @@ void GBookletFilter::rewriteDocument(GAttributeComposite& document) {
     if (MPersistent* old = document.removeById(setting::pageLayoutGroup))
         deleteIfUnheld(old);
     document.add(layout);
-    setValue(document, setting::duplex, kBookletDuplex);
+    bookletFilterSetValue(document, setting::duplex, kBookletDuplex);
     const GMedia* media = mediaIn(&document, setting::media);
     const GMedia* sheet = mediaIn(&document, setting::bookletMedia);
     if (media && sheet) {
@@ -178,7 +178,7 @@ WORD GBookletFilter::handlePageStart(GPageStart* start) {
     fSpool.enterLock();
     ++fPageCount;
     if (GAttributeComposite* page = start->peekAttributes()) {
-        setValue(*page, setting::duplex, kBookletDuplex);
+        bookletFilterSetValue(*page, setting::duplex, kBookletDuplex);
         if (fPageCount == 1)
             fSavedPageState.reset(page->deepCopy());
     }

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr LONG kVersion = 1;
+constexpr LONG kEmulateMarginsFilterVersion = 1;
 constexpr DWORD kEmulatingFlags = 0x02 | 0x08 | 0x20;
 
 }  // namespace
@@ -32,12 +32,12 @@ std::uint32_t GEmulateMarginsFilter::binaryStoreSize() const {
 
 void GEmulateMarginsFilter::saveGuts(RWvostream& out) const {
     GPeripheral::saveGuts(out);
-    out << kVersion;
+    out << kEmulateMarginsFilterVersion;
 }
 
 void GEmulateMarginsFilter::restoreGuts(RWvistream& in) {
     GPeripheral::restoreGuts(in);
-    if (!restoreVersion(in, kVersion))
+    if (!restoreVersion(in, kEmulateMarginsFilterVersion))
         return;
     fSymmetricOnly = 0;
     fTransform = GTransformAttribute();

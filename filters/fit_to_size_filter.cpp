@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr LONG kVersion = 1;
+constexpr LONG kFitToSizeFilterVersion = 1;
 constexpr DWORD kScalingFlags = 0x02 | 0x08;
 
 /// The target paper a document state asks to fit onto, or null.
@@ -36,13 +36,13 @@ std::uint32_t GFitToSizeFilter::binaryStoreSize() const {
 
 void GFitToSizeFilter::saveGuts(RWvostream& out) const {
     GPeripheral::saveGuts(out);
-    out << kVersion;
+    out << kFitToSizeFilterVersion;
     fTargetMedia.saveGuts(out);
 }
 
 void GFitToSizeFilter::restoreGuts(RWvistream& in) {
     GPeripheral::restoreGuts(in);
-    if (!restoreVersion(in, kVersion))
+    if (!restoreVersion(in, kFitToSizeFilterVersion))
         return;
     GMedia target;
     target.restoreGuts(in);

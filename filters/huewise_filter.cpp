@@ -15,10 +15,10 @@
 
 namespace {
 
-constexpr LONG kVersion = 3;
+constexpr LONG kHuewiseFilterVersion = 3;
 constexpr int kKinds = 3;
 constexpr int kColorMapSetting = 0;
-constexpr int kHalftoneSetting = 1;
+constexpr int kHuewiseHalftoneSetting = 1;
 constexpr int kEdgeControlKind = 3;
 constexpr int kExtra1Setting = 2;
 constexpr int kExtra2Setting = 3;
@@ -99,12 +99,12 @@ std::uint32_t GHuewiseFilter::binaryStoreSize() const {
 
 void GHuewiseFilter::saveGuts(RWvostream& out) const {
     GPeripheral::saveGuts(out);
-    out << kVersion << static_cast<SHORT>(fMode);
+    out << kHuewiseFilterVersion << static_cast<SHORT>(fMode);
 }
 
 void GHuewiseFilter::restoreGuts(RWvistream& in) {
     GPeripheral::restoreGuts(in);
-    if (!restoreVersion(in, kVersion))
+    if (!restoreVersion(in, kHuewiseFilterVersion))
         return;
     SHORT mode = 0;
     in >> mode;
@@ -255,7 +255,7 @@ int GHuewiseFilter::loadSettings(const GAttributeComposite* document) {
         return 0;
     if (fMode == kPerObject) {
         for (int kind = 0; kind < kKinds; ++kind) {
-            fHalftone[kind] = widened(huewiseValue(kind, kHalftoneSetting, document));
+            fHalftone[kind] = widened(huewiseValue(kind, kHuewiseHalftoneSetting, document));
             fColorMap[kind] = widened(huewiseValue(kind, kColorMapSetting, document));
         }
     } else if (fMode == kEnhanced) {

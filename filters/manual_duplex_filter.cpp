@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr DWORD kVersion = 1;
+constexpr DWORD kManualDuplexFilterVersion = 1;
 // Follow the stacking of the output bin.
 constexpr LONG kFollowBin = 3;
 
@@ -84,12 +84,12 @@ std::uint32_t GManualDuplexFilter::binaryStoreSize() const {
 
 void GManualDuplexFilter::saveGuts(RWvostream& out) const {
     GPeripheral::saveGuts(out);
-    out << kVersion << fPaperSourceOverride;
+    out << kManualDuplexFilterVersion << fPaperSourceOverride;
 }
 
 void GManualDuplexFilter::restoreGuts(RWvistream& in) {
     GPeripheral::restoreGuts(in);
-    if (!restoreVersion(in, kVersion))
+    if (!restoreVersion(in, kManualDuplexFilterVersion))
         return;
     in >> fPaperSourceOverride;
 }

@@ -30,7 +30,7 @@
 
 namespace {
 
-constexpr LONG kVersion = 3;
+constexpr LONG kNupFilterVersion = 3;
 constexpr DWORD kLayoutFlags = 0x02 | 0x08 | 0x20;
 
 /// 1000 x cell width / cell height of c columns and r rows over x by y; 0
@@ -74,7 +74,7 @@ std::uint32_t GNupFilter::binaryStoreSize() const {
 
 void GNupFilter::saveGuts(RWvostream& out) const {
     GPeripheral::saveGuts(out);
-    out << kVersion << fLeftMargin << fRightMargin << fTopMargin << fBottomMargin << fRowGap << fColumnGap
+    out << kNupFilterVersion << fLeftMargin << fRightMargin << fTopMargin << fBottomMargin << fRowGap << fColumnGap
         << fPagesPerSheet << fPageOrder << static_cast<SHORT>(fDocumentOrientation)
         << static_cast<SHORT>(fPageOrientation) << fBorders;
     fPageMedia.saveGuts(out);
@@ -83,7 +83,7 @@ void GNupFilter::saveGuts(RWvostream& out) const {
 
 void GNupFilter::restoreGuts(RWvistream& in) {
     GPeripheral::restoreGuts(in);
-    if (!restoreVersion(in, kVersion))
+    if (!restoreVersion(in, kNupFilterVersion))
         return;
     SHORT margins[4] = {};
     LONG gaps[2] = {};

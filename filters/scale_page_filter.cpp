@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr LONG kVersion = 1;
-constexpr DWORD kScalingFlags = 0x02 | 0x08;
+constexpr LONG kScalePageFilterVersion = 1;
+constexpr DWORD kScalePageFilterScalingFlags = 0x02 | 0x08;
 
 }  // namespace
 
@@ -26,12 +26,12 @@ std::uint32_t GScalePageFilter::binaryStoreSize() const {
 
 void GScalePageFilter::saveGuts(RWvostream& out) const {
     GPeripheral::saveGuts(out);
-    out << kVersion;
+    out << kScalePageFilterVersion;
 }
 
 void GScalePageFilter::restoreGuts(RWvistream& in) {
     GPeripheral::restoreGuts(in);
-    if (!restoreVersion(in, kVersion))
+    if (!restoreVersion(in, kScalePageFilterVersion))
         return;
     fTransform = GTransformAttribute();
     fPageArea.reset();
@@ -86,5 +86,5 @@ GScaleFactors GScalePageFilter::pageScale(GState* documentState, GState*, LONG, 
 }
 
 DWORD GScalePageFilter::featureFlags() const {
-    return fScaling ? kScalingFlags : 0;
+    return fScaling ? kScalePageFilterScalingFlags : 0;
 }

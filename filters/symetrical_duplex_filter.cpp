@@ -18,8 +18,8 @@
 
 namespace {
 
-constexpr LONG kVersion = 1;
-constexpr DWORD kScalingFlags = 0x02 | 0x08;
+constexpr LONG kSymetricalDuplexFilterVersion = 1;
+constexpr DWORD kSymetricalDuplexFilterScalingFlags = 0x02 | 0x08;
 
 /// The imbalance of the margins: right minus left, bottom minus top.
 GShortPair marginImbalance(const GMedia& media) {
@@ -52,12 +52,12 @@ std::uint32_t GSymetricalDuplexFilter::binaryStoreSize() const {
 
 void GSymetricalDuplexFilter::saveGuts(RWvostream& out) const {
     GPeripheral::saveGuts(out);
-    out << kVersion;
+    out << kSymetricalDuplexFilterVersion;
 }
 
 void GSymetricalDuplexFilter::restoreGuts(RWvistream& in) {
     GPeripheral::restoreGuts(in);
-    if (!restoreVersion(in, kVersion))
+    if (!restoreVersion(in, kSymetricalDuplexFilterVersion))
         return;
     fTransform = GTransformAttribute();
     fDuplexMode = fShiftOnly = 0;
@@ -153,5 +153,5 @@ void GSymetricalDuplexFilter::reset() {
 }
 
 DWORD GSymetricalDuplexFilter::featureFlags() const {
-    return fCentring ? kScalingFlags : 0;
+    return fCentring ? kSymetricalDuplexFilterScalingFlags : 0;
 }

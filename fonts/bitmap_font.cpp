@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr DWORD kVersion = 1;
+constexpr DWORD kBitmapFontVersion = 1;
 
 }  // namespace
 
@@ -49,7 +49,7 @@ std::uint32_t GBitmapFont::binaryStoreSize() const {
 
 void GBitmapFont::saveGuts(RWvostream& out) const {
     GFont::saveGuts(out);
-    out << kVersion;
+    out << kBitmapFontVersion;
 }
 
 void GBitmapFont::restoreGuts(RWvistream& in) {

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr DWORD kVersion = 1;
+constexpr DWORD kBitmapFontImpVersion = 1;
 constexpr WORD kFirstRangeCode = 32;
 constexpr WORD kLastRangeCode = 255;
 
@@ -92,13 +92,13 @@ std::uint32_t GBitmapFontImp::binaryStoreSize() const {
 
 void GBitmapFontImp::saveGuts(RWvostream& out) const {
     GFontImp::saveGuts(out);
-    out << kVersion;
+    out << kBitmapFontImpVersion;
     rwWriteObject(out, fGlyphSource.get());
 }
 
 void GBitmapFontImp::restoreGuts(RWvistream& in) {
     GFontImp::restoreGuts(in);
-    if (!restoreVersion(in, kVersion))
+    if (!restoreVersion(in, kBitmapFontImpVersion))
         return;
     GCountedRef source(rwReadObjectAs<GBitmapFontManager>(in));
     if (in.bad())

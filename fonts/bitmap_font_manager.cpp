@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr DWORD kVersion = 1;
+constexpr DWORD kBitmapFontManagerVersion = 1;
 // 0.029909 em of smear, as the platform's own simulated bold.
 const real kBoldPerEm = 0.029909f;
 // The widest and tallest bitmap whose metrics 16 bits still hold.
@@ -254,13 +254,13 @@ std::uint32_t GBitmapFontManager::binaryStoreSize() const {
 
 void GBitmapFontManager::saveGuts(RWvostream& out) const {
     MPersistent::saveGuts(out);
-    out << kVersion;
+    out << kBitmapFontManagerVersion;
     rwWriteObject(out, fGlyphCache.get());
 }
 
 void GBitmapFontManager::restoreGuts(RWvistream& in) {
     MPersistent::restoreGuts(in);
-    if (!restoreVersion(in, kVersion))
+    if (!restoreVersion(in, kBitmapFontManagerVersion))
         return;
     GCountedRef glyphs(rwReadObjectAs<GGlyphCache>(in));
     if (in.bad())

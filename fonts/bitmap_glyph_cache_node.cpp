@@ -6,7 +6,7 @@ namespace {
 
 // Version 2 keeps the glyph's advance, which the PostScript writer moves
 // by; version 1 stored the four placement values alone.
-constexpr DWORD kVersion = 2;
+constexpr DWORD kBitmapGlyphCacheNodeVersion = 2;
 constexpr DWORD kPlacementOnly = 1;
 
 }  // namespace
@@ -17,7 +17,7 @@ std::uint32_t GBitmapGlyphCacheNode::binaryStoreSize() const {
 
 void GBitmapGlyphCacheNode::saveGuts(RWvostream& out) const {
     GGlyphCacheNode::saveGuts(out);
-    out << kVersion << fMetrics.xOrigin << fMetrics.yOrigin << fMetrics.rowWidth << fMetrics.rows
+    out << kBitmapGlyphCacheNodeVersion << fMetrics.xOrigin << fMetrics.yOrigin << fMetrics.rowWidth << fMetrics.rows
         << fMetrics.glyphWidth;
 }
 
@@ -27,13 +27,13 @@ void GBitmapGlyphCacheNode::restoreGuts(RWvistream& in) {
     in >> version;
     if (!in.good())
         return;
-    if (version != kVersion && version != kPlacementOnly) {
+    if (version != kBitmapGlyphCacheNodeVersion && version != kPlacementOnly) {
         in.setBad();
         return;
     }
     GGlyphBitmapMetrics metrics;
     in >> metrics.xOrigin >> metrics.yOrigin >> metrics.rowWidth >> metrics.rows;
-    if (version == kVersion)
+    if (version == kBitmapGlyphCacheNodeVersion)
         in >> metrics.glyphWidth;
     if (in.good())
         fMetrics = metrics;

@@ -7,7 +7,7 @@
 #include <cstring>
 
 namespace {
-constexpr DWORD kVersion = 1;
+constexpr DWORD kDownloadFaceVersion = 1;
 }  // namespace
 
 GDownloadFace::GDownloadFace(GFont* font, LONG codeType) : GCommand(0), fFont(font), fCodeType(codeType) {}
@@ -66,14 +66,14 @@ std::uint32_t GDownloadFace::binaryStoreSize() const {
 void GDownloadFace::saveGuts(RWvostream& out) const {
     GCommand::saveGuts(out);
     cacheGlyphs();
-    out << kVersion;
+    out << kDownloadFaceVersion;
     rwWriteObject(out, fFont.get());
     out << fCodeType;
 }
 
 void GDownloadFace::restoreGuts(RWvistream& in) {
     GCommand::restoreGuts(in);
-    if (in.bad() || !restoreVersion(in, kVersion))
+    if (in.bad() || !restoreVersion(in, kDownloadFaceVersion))
         return;
     fFont.reset(rwReadObjectAs<GFont>(in));
     in >> fCodeType;

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr DWORD kVersion = 1;
+constexpr DWORD kFontVersion = 1;
 
 // What a handle without a body describes.
 const GFontDescriptionRecord kNoDescription;
@@ -151,7 +151,7 @@ std::uint32_t GFont::binaryStoreSize() const {
 void GFont::saveGuts(RWvostream& out) const {
     MPersistent::saveGuts(out);
     const DWORD ownerId = fOwner ? static_cast<DWORD>(fOwner->deviceId()) : 0;
-    out << kVersion << ownerId;
+    out << kFontVersion << ownerId;
     if (fImp)
         fImp->markStored(ownerId);
     out << (fImp ? fImp->fontId() : DWORD{0}) << (fImp ? fImp->generation() : DWORD{0});
@@ -162,7 +162,7 @@ void GFont::saveGuts(RWvostream& out) const {
 
 void GFont::restoreGuts(RWvistream& in) {
     MPersistent::restoreGuts(in);
-    if (!restoreVersion(in, kVersion))
+    if (!restoreVersion(in, kFontVersion))
         return;
     DWORD ownerId = 0;
     DWORD fontId = 0;

@@ -17,7 +17,7 @@ constexpr BYTE kHidden = 0x80;
 constexpr LONG kUnicodeKind = 16;
 constexpr WORD kUnicodeCode = 207;
 constexpr LONG kSymbolKind = 3;
-constexpr WORD kBold = 700;
+constexpr WORD kFontDataFileReaderBold = 700;
 
 struct CodeKind {
     WORD code;
@@ -161,7 +161,7 @@ bool GFontDataFileReader::parseRecord(size_t offset, GDeviceFontList* list) {
         return false;
     if (!list) {
         std::string styled = *name;
-        if (fields.weight >= kBold)
+        if (fields.weight >= kFontDataFileReaderBold)
             styled += " -Bd";
         if (fields.italic != 0)
             styled += " -It";

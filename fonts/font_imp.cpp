@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr DWORD kVersion = 1;
+constexpr DWORD kFontImpVersion = 1;
 constexpr DWORD kLastGeneration = 0xFFFFFFFF;
 
 GFontMetrics* newMetricsService() {
@@ -225,7 +225,7 @@ std::uint32_t GFontImp::binaryStoreSize() const {
 
 void GFontImp::saveGuts(RWvostream& out) const {
     MPersistent::saveGuts(out);
-    out << kVersion;
+    out << kFontImpVersion;
     saveDescription(out, fDescription);
     saveRendering(out, fRendering);
     rwWriteObject(out, fMetrics);
@@ -236,7 +236,7 @@ void GFontImp::saveGuts(RWvostream& out) const {
 // it was and the metrics service it read goes back to the reader.
 void GFontImp::restoreGuts(RWvistream& in) {
     MPersistent::restoreGuts(in);
-    if (!restoreVersion(in, kVersion))
+    if (!restoreVersion(in, kFontImpVersion))
         return;
     GFontDescriptionRecord description;
     GFontRenderingRecord rendering;

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr DWORD kVersion = 1;
+constexpr DWORD kGlyphCacheVersion = 1;
 
 }  // namespace
 
@@ -69,7 +69,7 @@ std::uint32_t GGlyphCache::binaryStoreSize() const {
 
 void GGlyphCache::saveGuts(RWvostream& out) const {
     MPersistent::saveGuts(out);
-    out << kVersion << SHORT{kPages} << SHORT{kPlaces} << fCount;
+    out << kGlyphCacheVersion << SHORT{kPages} << SHORT{kPlaces} << fCount;
     for (const std::unique_ptr<Page>& page : fPages) {
         out << LONG{page ? 1 : 0};
         if (!page)
@@ -86,7 +86,7 @@ void GGlyphCache::saveGuts(RWvostream& out) const {
 // cache as it was.
 void GGlyphCache::restoreGuts(RWvistream& in) {
     MPersistent::restoreGuts(in);
-    if (!restoreVersion(in, kVersion))
+    if (!restoreVersion(in, kGlyphCacheVersion))
         return;
     SHORT pages = 0;
     SHORT places = 0;

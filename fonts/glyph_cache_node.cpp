@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr DWORD kVersion = 1;
+constexpr DWORD kGlyphCacheNodeVersion = 1;
 
 }  // namespace
 
@@ -17,14 +17,14 @@ std::uint32_t GGlyphCacheNode::binaryStoreSize() const {
 
 void GGlyphCacheNode::saveGuts(RWvostream& out) const {
     MPersistent::saveGuts(out);
-    out << kVersion;
+    out << kGlyphCacheNodeVersion;
     fGlyphData.save(out);
     fOutline.save(out);
 }
 
 void GGlyphCacheNode::restoreGuts(RWvistream& in) {
     MPersistent::restoreGuts(in);
-    if (!restoreVersion(in, kVersion))
+    if (!restoreVersion(in, kGlyphCacheNodeVersion))
         return;
     GGlyphCacheNode restored;
     if (restored.fGlyphData.restore(in) && restored.fOutline.restore(in)) {

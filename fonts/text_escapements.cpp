@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr DWORD kVersion = 1;
+constexpr DWORD kTextEscapementsVersion = 1;
 
 /// An owned copy of the array, or an empty holder when it has none.
 GArrayHolder<SHORT> ownedCopy(const GArrayHolder<SHORT>& array) {
@@ -143,14 +143,14 @@ std::uint32_t GTextEscapements::binaryStoreSize() const {
 
 void GTextEscapements::saveGuts(RWvostream& out) const {
     MPersistent::saveGuts(out);
-    out << kVersion << fCount;
+    out << kTextEscapementsVersion << fCount;
     saveArray(out, fX, fCount);
     saveArray(out, fY, fCount);
 }
 
 void GTextEscapements::restoreGuts(RWvistream& in) {
     MPersistent::restoreGuts(in);
-    if (!restoreVersion(in, kVersion))
+    if (!restoreVersion(in, kTextEscapementsVersion))
         return;
     WORD count = 0;
     in >> count;

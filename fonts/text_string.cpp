@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr DWORD kVersion = 1;
+constexpr DWORD kTextStringVersion = 1;
 
 template <class T>
 bool sameCodes(const GArrayHolder<T>& a, const GArrayHolder<T>& b) {
@@ -114,7 +114,7 @@ std::uint32_t GTextString::binaryStoreSize() const {
 
 void GTextString::saveGuts(RWvostream& out) const {
     MPersistent::saveGuts(out);
-    out << kVersion << fLength << fCodeWidth << fCodeType;
+    out << kTextStringVersion << fLength << fCodeWidth << fCodeType;
     for (DWORD i = 0; i < fLength && (fCodeWidth == 1 || fCodeWidth == 2); ++i) {
         if (fCodeWidth == 1)
             out << static_cast<BYTE>(codeAt(i));
@@ -127,7 +127,7 @@ void GTextString::saveGuts(RWvostream& out) const {
 // the others, which bounds the length before anything is allocated.
 void GTextString::restoreGuts(RWvistream& in) {
     MPersistent::restoreGuts(in);
-    if (!restoreVersion(in, kVersion))
+    if (!restoreVersion(in, kTextStringVersion))
         return;
     WORD length = 0;
     LONG width = 0;

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr DWORD kVersion = 1;
+constexpr DWORD kTextStringGraphicVersion = 1;
 
 struct CodeRange {
     WORD first;
@@ -292,7 +292,7 @@ std::uint32_t GTextStringGraphic::binaryStoreSize() const {
 void GTextStringGraphic::saveGuts(RWvostream& out) const {
     GGraphic::saveGuts(out);
     cacheGlyphs();
-    out << kVersion;
+    out << kTextStringGraphicVersion;
     rwWriteObject(out, fFont.get());
     rwWriteObject(out, fText.get());
     rwWriteObject(out, fEscapements.get());
@@ -301,7 +301,7 @@ void GTextStringGraphic::saveGuts(RWvostream& out) const {
 
 void GTextStringGraphic::restoreGuts(RWvistream& in) {
     GGraphic::restoreGuts(in);
-    if (in.bad() || !restoreVersion(in, kVersion))
+    if (in.bad() || !restoreVersion(in, kTextStringGraphicVersion))
         return;
     fFont.reset(readOptional<GFont>(in));
     fText.reset(readOptional<GTextString>(in));

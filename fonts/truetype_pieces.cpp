@@ -23,14 +23,14 @@ DWORD tableChecksum(const std::vector<BYTE>& data) {
     return sum;
 }
 
-void putWord(std::vector<BYTE>& out, WORD value) {
+void truetypePiecesPutWord(std::vector<BYTE>& out, WORD value) {
     out.push_back(static_cast<BYTE>(value >> 8));
     out.push_back(static_cast<BYTE>(value));
 }
 
-void putDword(std::vector<BYTE>& out, DWORD value) {
-    putWord(out, static_cast<WORD>(value >> 16));
-    putWord(out, static_cast<WORD>(value));
+void truetypePiecesPutDword(std::vector<BYTE>& out, DWORD value) {
+    truetypePiecesPutWord(out, static_cast<WORD>(value >> 16));
+    truetypePiecesPutWord(out, static_cast<WORD>(value));
 }
 
 constexpr WORD kWordArguments = 1, kScale = 8, kMore = 0x20, kXYScale = 0x40, kTwoByTwo = 0x80;
@@ -93,21 +93,21 @@ std::vector<BYTE> globalTrueTypeData(const std::vector<GlobalTable>& tables) {
     const WORD searchRange = count ? static_cast<WORD>(16u << selector) : 0;
     std::vector<BYTE> out;
     out.reserve(globalTrueTypeDataSize(tables));
-    putDword(out, 0x00010000);
-    putWord(out, count);
-    putWord(out, searchRange);
-    putWord(out, selector);
-    putWord(out, static_cast<WORD>(16 * count - searchRange));
+    truetypePiecesPutDword(out, 0x00010000);
+    truetypePiecesPutWord(out, count);
+    truetypePiecesPutWord(out, searchRange);
+    truetypePiecesPutWord(out, selector);
+    truetypePiecesPutWord(out, static_cast<WORD>(16 * count - searchRange));
     DWORD offset = 12 + 16 * DWORD{count};
     for (const GlobalTable& table : tables) {
-        putDword(out, table.tag);
+        truetypePiecesPutDword(out, table.tag);
         if (table.tag == kGdirTag) {
-            putDword(out, 0), putDword(out, 0), putDword(out, 0);
+            truetypePiecesPutDword(out, 0), truetypePiecesPutDword(out, 0), truetypePiecesPutDword(out, 0);
             continue;
         }
-        putDword(out, tableChecksum(table.data));
-        putDword(out, offset);
-        putDword(out, static_cast<DWORD>(table.data.size()));
+        truetypePiecesPutDword(out, tableChecksum(table.data));
+        truetypePiecesPutDword(out, offset);
+        truetypePiecesPutDword(out, static_cast<DWORD>(table.data.size()));
         offset += padded(table.data.size());
     }
     for (const GlobalTable& table : tables) {

@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr DWORD kVersion = 1;
+constexpr DWORD kTTFontVersion = 1;
 
 }  // namespace
 
@@ -79,7 +79,7 @@ std::uint32_t GTTFont::binaryStoreSize() const {
 
 void GTTFont::saveGuts(RWvostream& out) const {
     GBitmapFont::saveGuts(out);
-    out << kVersion;
+    out << kTTFontVersion;
 }
 
 void GTTFont::restoreGuts(RWvistream& in) {

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr LONG kVersion = 1;
+constexpr LONG kTTFontFileVersion = 1;
 
 }  // namespace
 
@@ -62,7 +62,7 @@ std::uint32_t GTTFontFile::binaryStoreSize() const {
 // restore, which always reads a key and a generation, finds none.
 void GTTFontFile::saveGuts(RWvostream& out) const {
     MPersistent::saveGuts(out);
-    out << kVersion;
+    out << kTTFontFileVersion;
     DWORD key = kNoReader;
     DWORD generation = 0;
     if (fReader) {
@@ -76,7 +76,7 @@ void GTTFontFile::saveGuts(RWvostream& out) const {
 
 void GTTFontFile::restoreGuts(RWvistream& in) {
     MPersistent::restoreGuts(in);
-    if (!restoreVersion(in, kVersion))
+    if (!restoreVersion(in, kTTFontFileVersion))
         return;
     DWORD key = 0;
     DWORD generation = 0;

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr DWORD kVersion = 1;
+constexpr DWORD kTTFontFileReaderVersion = 1;
 
 std::unique_ptr<GLock> newReaderLock() {
     GOSFactory* factory = GOSFactory::instance();
@@ -19,7 +19,7 @@ std::unique_ptr<GLock> newReaderLock() {
 }
 
 template <class T>
-T* copyOf(const GCountedRef& held) {
+T* ttFontFileReaderCopyOf(const GCountedRef& held) {
     return held ? static_cast<T*>(held->copy()) : nullptr;
 }
 
@@ -36,8 +36,8 @@ GTTFontFileReader::GTTFontFileReader(const GTTFontFileReader& other)
       fGeneration(other.fGeneration),
       fKey(other.fKey),
       fScalars(other.fScalars),
-      fTableCache(copyOf<GTTTableCache>(other.fTableCache)),
-      fGlyphCache(copyOf<GGlyphCache>(other.fGlyphCache)) {}
+      fTableCache(ttFontFileReaderCopyOf<GTTTableCache>(other.fTableCache)),
+      fGlyphCache(ttFontFileReaderCopyOf<GGlyphCache>(other.fGlyphCache)) {}
 
 GTTFontFileReader::~GTTFontFileReader() = default;
 
@@ -181,7 +181,7 @@ bool GTTFontFileReader::restoreScalars(RWvistream& in, Scalars& s) {
 
 void GTTFontFileReader::saveGuts(RWvostream& out) const {
     MPersistent::saveGuts(out);
-    out << kVersion << fGeneration << fKey;
+    out << kTTFontFileReaderVersion << fGeneration << fKey;
     saveScalars(out, fScalars);
     rwWriteObject(out, fTableCache.get());
     rwWriteObject(out, fGlyphCache.get());
@@ -189,7 +189,7 @@ void GTTFontFileReader::saveGuts(RWvostream& out) const {
 
 void GTTFontFileReader::restoreGuts(RWvistream& in) {
     MPersistent::restoreGuts(in);
-    if (!restoreVersion(in, kVersion))
+    if (!restoreVersion(in, kTTFontFileReaderVersion))
         return;
     DWORD generation = 0;
     DWORD key = 0;

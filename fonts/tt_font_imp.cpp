@@ -7,9 +7,9 @@
 
 namespace {
 
-constexpr DWORD kVersion = 1;
-constexpr WORD kFirstRangeCode = 32;
-constexpr WORD kLastRangeCode = 255;
+constexpr DWORD kTTFontImpVersion = 1;
+constexpr WORD kTTFontImpFirstRangeCode = 32;
+constexpr WORD kTTFontImpLastRangeCode = 255;
 
 GTTFontFile* newFontFile(void* platformFont) {
     GTTFontPool* pool = GTTFontPool::instance();
@@ -64,7 +64,7 @@ int GTTFontImp::hasGlyphsForRange(int mode, LONG codeType) {
     if (!(mode & 2))
         return 1;
     int all = 1;
-    for (WORD code = kFirstRangeCode; code <= kLastRangeCode; ++code)
+    for (WORD code = kTTFontImpFirstRangeCode; code <= kTTFontImpLastRangeCode; ++code)
         all &= hasGlyph(code, codeType) ? 1 : 0;
     return all;
 }
@@ -152,13 +152,13 @@ std::uint32_t GTTFontImp::binaryStoreSize() const {
 
 void GTTFontImp::saveGuts(RWvostream& out) const {
     GBitmapFontImp::saveGuts(out);
-    out << kVersion;
+    out << kTTFontImpVersion;
     rwWriteObject(out, fFontFile.get());
 }
 
 void GTTFontImp::restoreGuts(RWvistream& in) {
     GBitmapFontImp::restoreGuts(in);
-    if (!in.good() || !restoreVersion(in, kVersion))
+    if (!in.good() || !restoreVersion(in, kTTFontImpVersion))
         return;
     GCountedRef file(rwReadObjectAs<GTTFontFile>(in));
     if (in.bad())

@@ -28,7 +28,7 @@ std::unique_ptr<GBuffer> emptyOwnedBuffer() {
     return std::unique_ptr<GBuffer>(new (std::nothrow) GBuffer(nullptr, 0, true));
 }
 
-std::unique_ptr<GBuffer> copyOf(const GBuffer& buffer) {
+std::unique_ptr<GBuffer> ttTableAccessCopyOf(const GBuffer& buffer) {
     if (buffer.length() == 0)
         return emptyOwnedBuffer();
     std::unique_ptr<BYTE[]> bytes(new (std::nothrow) BYTE[buffer.length()]);
@@ -110,7 +110,7 @@ DWORD GTTFontFileReader::readTableAt(void* font, DWORD index, int mayCache, std:
         return 0;
     }
     if (caching && tableSize < kMaxCachedTable)
-        cacheTable(index, copyOf(*out));
+        cacheTable(index, ttTableAccessCopyOf(*out));
     return tableSize;
 }
 
@@ -128,7 +128,7 @@ int GTTFontFileReader::preloadTables(void* font, DWORD charSet) {
         std::unique_ptr<GBuffer> table;
         if (readTable(font, kTableTags[index], table, tableSize) == tableSize && table &&
             table->length() == tableSize)
-            cacheTable(index, copyOf(*table));
+            cacheTable(index, ttTableAccessCopyOf(*table));
     }
     prepareGlyph(font, 0, 0, 0, 0, nullptr, 0);
     if (charSet == 17)

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr DWORD kVersion = 1;
+constexpr DWORD kTTTableCacheVersion = 1;
 
 }  // namespace
 
@@ -57,7 +57,7 @@ std::uint32_t GTTTableCache::binaryStoreSize() const {
 
 void GTTTableCache::saveGuts(RWvostream& out) const {
     MPersistent::saveGuts(out);
-    out << kVersion << BYTE{kEntries} << fCount;
+    out << kTTTableCacheVersion << BYTE{kEntries} << fCount;
     for (const Entry& entry : fEntries) {
         out << LONG{entry.present ? 1 : 0};
         if (entry.present)
@@ -69,7 +69,7 @@ void GTTTableCache::saveGuts(RWvostream& out) const {
 // cache as it was.
 void GTTTableCache::restoreGuts(RWvistream& in) {
     MPersistent::restoreGuts(in);
-    if (!restoreVersion(in, kVersion))
+    if (!restoreVersion(in, kTTTableCacheVersion))
         return;
     BYTE entries = 0;
     DWORD count = 0;

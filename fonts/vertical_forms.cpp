@@ -38,7 +38,7 @@ constexpr DWORD kGsubOddVersion = 0x1000;
 constexpr DWORD kVertTag = 0x76657274;  // "vert"
 constexpr WORD kSingleSubstitution = 1;
 
-WORD be16At(const GByteCursor& table, size_t offset, bool& ok) {
+WORD verticalFormsBe16At(const GByteCursor& table, size_t offset, bool& ok) {
     GByteCursor at = table.slice(offset, 2);
     const WORD value = at.be16();
     ok = ok && at.ok();
@@ -49,7 +49,7 @@ WORD be16At(const GByteCursor& table, size_t offset, bool& ok) {
 /// them, with their count; a failed cursor when there is none.
 GByteCursor vertLookupIndexes(const GByteCursor& gsub, WORD& count) {
     bool ok = true;
-    const size_t featureList = be16At(gsub, 6, ok);
+    const size_t featureList = verticalFormsBe16At(gsub, 6, ok);
     GByteCursor features = gsub.sliceFrom(featureList);
     const WORD featureCount = features.be16();
     for (WORD i = 0; i < featureCount && ok && features.ok(); ++i) {
@@ -93,22 +93,22 @@ enum class Substitution { kNone, kFound, kStop };
 /// Looks `glyph` up in one single-substitution subtable.
 Substitution substitute(const GByteCursor& subtable, WORD& glyph) {
     bool ok = true;
-    const WORD format = be16At(subtable, 0, ok);
-    const WORD coverageOffset = be16At(subtable, 2, ok);
+    const WORD format = verticalFormsBe16At(subtable, 0, ok);
+    const WORD coverageOffset = verticalFormsBe16At(subtable, 2, ok);
     if (!ok || (format != 1 && format != 2))
         return Substitution::kStop;
     const LONG k = coverageIndex(subtable.sliceFrom(coverageOffset), glyph);
     if (k < 0)
         return Substitution::kNone;
     if (format == 1) {
-        const WORD delta = be16At(subtable, 4, ok);
+        const WORD delta = verticalFormsBe16At(subtable, 4, ok);
         if (!ok)
             return Substitution::kStop;
         glyph = static_cast<WORD>(glyph + delta);
         return Substitution::kFound;
     }
-    const WORD glyphCount = be16At(subtable, 4, ok);
-    const WORD replacement = be16At(subtable, 6 + 2 * size_t(k), ok);
+    const WORD glyphCount = verticalFormsBe16At(subtable, 4, ok);
+    const WORD replacement = verticalFormsBe16At(subtable, 6 + 2 * size_t(k), ok);
     if (!ok || DWORD(k) >= glyphCount)
         return Substitution::kStop;
     glyph = replacement;
@@ -163,14 +163,14 @@ WORD GTTFontFileReader::verticalFormFromGsub(std::span<const BYTE> gsub, WORD gl
     WORD indexCount = 0;
     GByteCursor indexes = vertLookupIndexes(table, indexCount);
     bool ok = true;
-    const size_t lookupList = be16At(table, 8, ok);
+    const size_t lookupList = verticalFormsBe16At(table, 8, ok);
     GByteCursor lookups = table.sliceFrom(lookupList);
     const WORD lookupCount = lookups.be16();
     for (WORD i = 0; i < indexCount && indexes.ok() && lookups.ok(); ++i) {
         const WORD index = indexes.be16();
         if (!indexes.ok() || index >= lookupCount)
             return glyph;
-        const WORD offset = be16At(lookups, 2 + 2 * size_t{index}, ok);
+        const WORD offset = verticalFormsBe16At(lookups, 2 + 2 * size_t{index}, ok);
         if (!ok)
             return glyph;
         WORD substituted = glyph;

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr DWORD kVersion = 1;
+constexpr DWORD kBitmapVersion = 1;
 // Reducing reads every pixel; larger images are sent as they are.
 constexpr DWORD kMostPixelsToReduce = 32767;
 constexpr size_t kMostColours = 256;
@@ -221,13 +221,13 @@ std::uint32_t GBitmap::binaryStoreSize() const {
 
 void GBitmap::saveGuts(RWvostream& out) const {
     MPersistent::saveGuts(out);
-    out << kVersion;
+    out << kBitmapVersion;
     rwWriteObject(out, imp());
 }
 
 void GBitmap::restoreGuts(RWvistream& in) {
     MPersistent::restoreGuts(in);
-    if (!restoreVersion(in, kVersion))
+    if (!restoreVersion(in, kBitmapVersion))
         return;
     GBitmapImp* stored = rwReadObjectAs<GBitmapImp>(in);
     if (in.good())

@@ -12,9 +12,9 @@
 
 namespace {
 
-constexpr DWORD kVersion = 1;
+constexpr DWORD kBitmapImpVersion = 1;
 
-BYTE* allocate(size_t size) {
+BYTE* bitmapImpAllocate(size_t size) {
     return new (std::nothrow) BYTE[size];
 }
 
@@ -89,7 +89,7 @@ void GBitmapImp::freeBits() {
 // Without memory for the bits the copy is left without bits.
 void GBitmapImp::copyFrom(const GBitmapImp& other) {
     fOwned = 1;
-    fBits = other.fByteCount ? allocate(other.fByteCount) : nullptr;
+    fBits = other.fByteCount ? bitmapImpAllocate(other.fByteCount) : nullptr;
     fByteCount = fBits ? other.fByteCount : 0;
     if (fBits)
         std::memcpy(fBits, other.fBits, fByteCount);
@@ -234,7 +234,7 @@ BYTE GBitmapImp::bitsPerPixel() const {
 void GBitmapImp::makeOwned() {
     if (fOwned || !fBits)
         return;
-    BYTE* own = allocate(fByteCount);
+    BYTE* own = bitmapImpAllocate(fByteCount);
     if (!own)
         return;
     std::memcpy(own, fBits, fByteCount);
@@ -369,7 +369,7 @@ std::uint32_t GBitmapImp::binaryStoreSize() const {
 void GBitmapImp::saveGuts(RWvostream& out) const {
     MPersistent::saveGuts(out);
     const DWORD count = fBits ? fByteCount : 0;
-    out << kVersion << fOwned << count << fBounds.left << fBounds.top << fBounds.right << fBounds.bottom
+    out << kBitmapImpVersion << fOwned << count << fBounds.left << fBounds.top << fBounds.right << fBounds.bottom
         << fBitsPerPixel << fPlanes << fColorOrder << fCompression << fBottomUp << fRowAlignment
         << fRowsPerSegment << fExtra << fSegmentStep << fDecodedSize << fDecodedSizeValid << fStride << fRowBytes
         << fMasksGiven;
@@ -394,7 +394,7 @@ bool GBitmapImp::restoreFields(RWvistream& in) {
 // stored flag says.
 void GBitmapImp::restoreGuts(RWvistream& in) {
     MPersistent::restoreGuts(in);
-    if (!restoreVersion(in, kVersion))
+    if (!restoreVersion(in, kBitmapImpVersion))
         return;
     freeBits();
     fPalette.reset();
@@ -414,7 +414,7 @@ void GBitmapImp::restoreGuts(RWvistream& in) {
     }
     if (count == 0)
         return;
-    BYTE* bits = allocate(count);
+    BYTE* bits = bitmapImpAllocate(count);
     if (bits)
         in.get(bits, count);
     if (!bits || in.bad()) {

@@ -4,7 +4,7 @@
 #include "platform/toolsh/object_io.h"
 
 namespace {
-constexpr DWORD kVersion = 1;
+constexpr DWORD kBrushVersion = 1;
 }  // namespace
 
 std::uint32_t GBrush::binaryStoreSize() const {
@@ -13,13 +13,13 @@ std::uint32_t GBrush::binaryStoreSize() const {
 
 void GBrush::saveGuts(RWvostream& out) const {
     GRenderingAttribute::saveGuts(out);
-    out << kVersion;
+    out << kBrushVersion;
     rwWriteObject(out, fPaint.get());
 }
 
 void GBrush::restoreGuts(RWvistream& in) {
     GRenderingAttribute::restoreGuts(in);
-    if (!restoreVersion(in, kVersion))
+    if (!restoreVersion(in, kBrushVersion))
         return;
     GPaint* paint = rwReadObjectAs<GPaint>(in);
     if (in.good())

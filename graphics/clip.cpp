@@ -5,7 +5,7 @@
 #include "platform/toolsh/object_io.h"
 
 namespace {
-constexpr DWORD kVersion = 1;
+constexpr DWORD kClipVersion = 1;
 
 void saveRectangle(RWvostream& out, const GRect& rectangle) {
     out << rectangle.left << rectangle.top << rectangle.right << rectangle.bottom;
@@ -22,12 +22,12 @@ std::uint32_t GClip::binaryStoreSize() const {
 
 void GClip::saveGuts(RWvostream& out) const {
     GRenderingAttribute::saveGuts(out);
-    out << kVersion << fFillRule << fRegion;
+    out << kClipVersion << fFillRule << fRegion;
 }
 
 void GClip::restoreGuts(RWvistream& in) {
     GRenderingAttribute::restoreGuts(in);
-    if (restoreVersion(in, kVersion))
+    if (restoreVersion(in, kClipVersion))
         in >> fFillRule >> fRegion;
 }
 
@@ -64,13 +64,13 @@ std::uint32_t GClipToPath::binaryStoreSize() const {
 
 void GClipToPath::saveGuts(RWvostream& out) const {
     GClip::saveGuts(out);
-    out << kVersion;
+    out << kClipVersion;
     rwWriteObject(out, fPath.get());
 }
 
 void GClipToPath::restoreGuts(RWvistream& in) {
     GClip::restoreGuts(in);
-    if (!restoreVersion(in, kVersion))
+    if (!restoreVersion(in, kClipVersion))
         return;
     fPath.reset();
     GPathGraphic* path = rwReadObjectAs<GPathGraphic>(in);
@@ -111,7 +111,7 @@ std::uint32_t GClipToRectangle::binaryStoreSize() const {
 
 void GClipToRectangle::saveGuts(RWvostream& out) const {
     GClip::saveGuts(out);
-    out << kVersion << rectangleCount();
+    out << kClipVersion << rectangleCount();
     for (const GRect& rectangle : fRectangles)
         saveRectangle(out, rectangle);
 }
@@ -121,7 +121,7 @@ void GClipToRectangle::saveGuts(RWvostream& out) const {
 // one.
 void GClipToRectangle::restoreGuts(RWvistream& in) {
     GClip::restoreGuts(in);
-    if (!restoreVersion(in, kVersion))
+    if (!restoreVersion(in, kClipVersion))
         return;
     DWORD count = 0;
     in >> count;
@@ -166,13 +166,13 @@ std::uint32_t GClipToSingleRectangle::binaryStoreSize() const {
 
 void GClipToSingleRectangle::saveGuts(RWvostream& out) const {
     GClip::saveGuts(out);
-    out << kVersion;
+    out << kClipVersion;
     saveRectangle(out, fRectangle);
 }
 
 void GClipToSingleRectangle::restoreGuts(RWvistream& in) {
     GClip::restoreGuts(in);
-    if (restoreVersion(in, kVersion))
+    if (restoreVersion(in, kClipVersion))
         restoreRectangle(in, fRectangle);
 }
 

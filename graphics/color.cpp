@@ -3,7 +3,7 @@
 #include "platform/toolsh/vstream.h"
 
 namespace {
-constexpr DWORD kVersion = 1;
+constexpr DWORD kColorVersion = 1;
 }  // namespace
 
 std::uint32_t GColor::binaryStoreSize() const {
@@ -12,10 +12,10 @@ std::uint32_t GColor::binaryStoreSize() const {
 
 void GColor::saveGuts(RWvostream& out) const {
     MPersistent::saveGuts(out);
-    out << kVersion;
+    out << kColorVersion;
 }
 
 void GColor::restoreGuts(RWvistream& in) {
     MPersistent::restoreGuts(in);
-    restoreVersion(in, kVersion);
+    restoreVersion(in, kColorVersion);
 }

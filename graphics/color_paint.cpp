@@ -4,7 +4,7 @@
 #include "platform/toolsh/object_io.h"
 
 namespace {
-constexpr DWORD kVersion = 1;
+constexpr DWORD kColorPaintVersion = 1;
 }  // namespace
 
 GColorPaint::GColorPaint(GColor* color) : fColor(color) {}
@@ -18,13 +18,13 @@ std::uint32_t GColorPaint::binaryStoreSize() const {
 
 void GColorPaint::saveGuts(RWvostream& out) const {
     GPaint::saveGuts(out);
-    out << kVersion;
+    out << kColorPaintVersion;
     rwWriteObject(out, fColor.get());
 }
 
 void GColorPaint::restoreGuts(RWvistream& in) {
     GPaint::restoreGuts(in);
-    if (!restoreVersion(in, kVersion))
+    if (!restoreVersion(in, kColorPaintVersion))
         return;
     GColor* color = rwReadObjectAs<GColor>(in);
     if (in.good())

@@ -4,7 +4,7 @@
 #include "platform/toolsh/vstream.h"
 
 namespace {
-constexpr DWORD kVersion = 1;
+constexpr DWORD kFillModeVersion = 1;
 }  // namespace
 
 std::uint32_t GFillMode::binaryStoreSize() const {
@@ -13,12 +13,12 @@ std::uint32_t GFillMode::binaryStoreSize() const {
 
 void GFillMode::saveGuts(RWvostream& out) const {
     GRenderingAttribute::saveGuts(out);
-    out << kVersion << fRule;
+    out << kFillModeVersion << fRule;
 }
 
 void GFillMode::restoreGuts(RWvistream& in) {
     GRenderingAttribute::restoreGuts(in);
-    if (restoreVersion(in, kVersion))
+    if (restoreVersion(in, kFillModeVersion))
         in >> fRule;
 }
 

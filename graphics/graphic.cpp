@@ -4,7 +4,7 @@
 #include "graphics/graphic_bundle.h"
 
 namespace {
-constexpr DWORD kVersion = 1;
+constexpr DWORD kGraphicVersion = 1;
 }  // namespace
 
 GGraphic::GGraphic(GGraphicBundle* bundle, const DWORD& objectId) : GCommand(bundle, objectId) {
@@ -18,7 +18,7 @@ std::uint32_t GGraphic::binaryStoreSize() const {
 
 void GGraphic::saveGuts(RWvostream& out) const {
     GCommand::saveGuts(out);
-    out << kVersion;
+    out << kGraphicVersion;
 }
 
 void GGraphic::restoreGuts(RWvistream& in) {

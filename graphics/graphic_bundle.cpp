@@ -3,7 +3,7 @@
 #include "platform/toolsh/vstream.h"
 
 namespace {
-constexpr DWORD kVersion = 1;
+constexpr DWORD kGraphicBundleVersion = 1;
 }  // namespace
 
 std::uint32_t GGraphicBundle::binaryStoreSize() const {
@@ -12,7 +12,7 @@ std::uint32_t GGraphicBundle::binaryStoreSize() const {
 
 void GGraphicBundle::saveGuts(RWvostream& out) const {
     GState::saveGuts(out);
-    out << kVersion;
+    out << kGraphicBundleVersion;
 }
 
 void GGraphicBundle::restoreGuts(RWvistream& in) {

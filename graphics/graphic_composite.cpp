@@ -3,7 +3,7 @@
 #include "platform/toolsh/object_io.h"
 
 namespace {
-constexpr DWORD kVersion = 1;
+constexpr DWORD kGraphicCompositeVersion = 1;
 
 bool isGraphic(const MPersistent* object) {
     return object && object->isKindOf(GGraphic::kClassNumber);
@@ -31,13 +31,13 @@ std::uint32_t GGraphicComposite::binaryStoreSize() const {
 
 void GGraphicComposite::saveGuts(RWvostream& out) const {
     GGraphic::saveGuts(out);
-    out << kVersion;
+    out << kGraphicCompositeVersion;
     saveEmbeddedChildren(out);
 }
 
 void GGraphicComposite::restoreGuts(RWvistream& in) {
     GGraphic::restoreGuts(in);
-    if (restoreVersion(in, kVersion))
+    if (restoreVersion(in, kGraphicCompositeVersion))
         restoreEmbeddedChildren(in, GGraphic::kClassNumber);
 }
 

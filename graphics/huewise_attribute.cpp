@@ -5,8 +5,8 @@
 
 namespace {
 
-constexpr DWORD kVersion = 1;
-constexpr int kKinds = 3;
+constexpr DWORD kHuewiseAttributeVersion = 1;
+constexpr int kHuewiseAttributeKinds = 3;
 constexpr int kEnhancedKinds = 4;
 
 /// Each choice travels as a signed 16-bit value; only its low byte counts.
@@ -40,8 +40,8 @@ std::uint32_t GHuewiseAttribute::binaryStoreSize() const {
 
 void GHuewiseAttribute::saveGuts(RWvostream& out) const {
     GAttribute::saveGuts(out);
-    out << kVersion;
-    for (int kind = 0; kind < kKinds; ++kind) {
+    out << kHuewiseAttributeVersion;
+    for (int kind = 0; kind < kHuewiseAttributeKinds; ++kind) {
         saveChoice(out, fColorMap[kind]);
         saveChoice(out, fHalftone[kind]);
     }
@@ -49,7 +49,7 @@ void GHuewiseAttribute::saveGuts(RWvostream& out) const {
 
 void GHuewiseAttribute::restoreGuts(RWvistream& in) {
     GAttribute::restoreGuts(in);
-    if (!restoreVersion(in, kVersion))
+    if (!restoreVersion(in, kHuewiseAttributeVersion))
         return;
     Choices read{};
     for (BYTE& choice : read)
@@ -59,7 +59,7 @@ void GHuewiseAttribute::restoreGuts(RWvistream& in) {
 }
 
 void GHuewiseAttribute::setChoices(const Choices& choices) {
-    for (int kind = 0; kind < kKinds; ++kind) {
+    for (int kind = 0; kind < kHuewiseAttributeKinds; ++kind) {
         fColorMap[kind] = choices[2 * kind];
         fHalftone[kind] = choices[2 * kind + 1];
     }
@@ -67,7 +67,7 @@ void GHuewiseAttribute::setChoices(const Choices& choices) {
 
 GHuewiseAttribute::Choices GHuewiseAttribute::choices() const {
     Choices all{};
-    for (int kind = 0; kind < kKinds; ++kind) {
+    for (int kind = 0; kind < kHuewiseAttributeKinds; ++kind) {
         all[2 * kind] = fColorMap[kind];
         all[2 * kind + 1] = fHalftone[kind];
     }
@@ -87,7 +87,7 @@ BYTE* GHuewiseAttribute::slot(int kind, int setting) {
 }
 
 int GHuewiseAttribute::setting(int kind, int setting, BYTE& choice) const {
-    if (kind < 0 || kind >= kKinds || setting < 0 || setting > 2)
+    if (kind < 0 || kind >= kHuewiseAttributeKinds || setting < 0 || setting > 2)
         return 0;
     if (const BYTE* held = const_cast<GHuewiseAttribute*>(this)->slot(kind, setting))
         choice = *held;
@@ -95,7 +95,7 @@ int GHuewiseAttribute::setting(int kind, int setting, BYTE& choice) const {
 }
 
 int GHuewiseAttribute::setSetting(int kind, int setting, BYTE choice) {
-    if (kind < 0 || kind >= kKinds || setting < 0 || setting > 2)
+    if (kind < 0 || kind >= kHuewiseAttributeKinds || setting < 0 || setting > 2)
         return 0;
     if (BYTE* held = slot(kind, setting))
         *held = choice;
@@ -110,7 +110,7 @@ GHuewiseEnhancedAttribute::GHuewiseEnhancedAttribute(const DWORD& objectId, cons
 }
 
 void GHuewiseEnhancedAttribute::setEnhancedChoices(const EnhancedChoices& choices) {
-    for (int kind = 0; kind < kKinds; ++kind) {
+    for (int kind = 0; kind < kHuewiseAttributeKinds; ++kind) {
         fNeutralGrays[kind] = choices[2 * kind];
         fEnhancedHalftone[kind] = choices[2 * kind + 1];
     }
@@ -120,7 +120,7 @@ void GHuewiseEnhancedAttribute::setEnhancedChoices(const EnhancedChoices& choice
 
 GHuewiseEnhancedAttribute::EnhancedChoices GHuewiseEnhancedAttribute::enhancedChoices() const {
     EnhancedChoices all{};
-    for (int kind = 0; kind < kKinds; ++kind) {
+    for (int kind = 0; kind < kHuewiseAttributeKinds; ++kind) {
         all[2 * kind] = fNeutralGrays[kind];
         all[2 * kind + 1] = fEnhancedHalftone[kind];
     }
@@ -137,14 +137,14 @@ std::uint32_t GHuewiseEnhancedAttribute::binaryStoreSize() const {
 
 void GHuewiseEnhancedAttribute::saveGuts(RWvostream& out) const {
     GAttribute::saveGuts(out);
-    out << kVersion;
+    out << kHuewiseAttributeVersion;
     for (BYTE choice : enhancedChoices())
         saveChoice(out, choice);
 }
 
 void GHuewiseEnhancedAttribute::restoreGuts(RWvistream& in) {
     GAttribute::restoreGuts(in);
-    if (!restoreVersion(in, kVersion))
+    if (!restoreVersion(in, kHuewiseAttributeVersion))
         return;
     EnhancedChoices read{};
     for (BYTE& choice : read)

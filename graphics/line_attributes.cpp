@@ -4,7 +4,7 @@
 #include "platform/toolsh/vstream.h"
 
 namespace {
-constexpr DWORD kVersion = 1;
+constexpr DWORD kLineAttributesVersion = 1;
 }  // namespace
 
 std::uint32_t GCap::binaryStoreSize() const {
@@ -13,12 +13,12 @@ std::uint32_t GCap::binaryStoreSize() const {
 
 void GCap::saveGuts(RWvostream& out) const {
     GRenderingAttribute::saveGuts(out);
-    out << kVersion << fCap;
+    out << kLineAttributesVersion << fCap;
 }
 
 void GCap::restoreGuts(RWvistream& in) {
     GRenderingAttribute::restoreGuts(in);
-    if (restoreVersion(in, kVersion))
+    if (restoreVersion(in, kLineAttributesVersion))
         in >> fCap;
 }
 
@@ -47,14 +47,14 @@ std::uint32_t GJoint::binaryStoreSize() const {
 
 void GJoint::saveGuts(RWvostream& out) const {
     GRenderingAttribute::saveGuts(out);
-    out << kVersion << fJoint;
+    out << kLineAttributesVersion << fJoint;
 }
 
 // A stored miter in a plain joint (damaged data) is taken as no joint, as
 // the constructor takes it.
 void GJoint::restoreGuts(RWvistream& in) {
     GRenderingAttribute::restoreGuts(in);
-    if (!restoreVersion(in, kVersion))
+    if (!restoreVersion(in, kLineAttributesVersion))
         return;
     LONG joint = kNone;
     in >> joint;
@@ -83,13 +83,13 @@ std::uint32_t GMiterJoint::binaryStoreSize() const {
 
 void GMiterJoint::saveGuts(RWvostream& out) const {
     GJoint::saveGuts(out);
-    out << kVersion << fLimit;
+    out << kLineAttributesVersion << fLimit;
 }
 
 void GMiterJoint::restoreGuts(RWvistream& in) {
     GJoint::restoreGuts(in);
     holdMiter();
-    if (restoreVersion(in, kVersion))
+    if (restoreVersion(in, kLineAttributesVersion))
         in >> fLimit;
 }
 

@@ -3,7 +3,7 @@
 #include "platform/toolsh/vstream.h"
 
 namespace {
-constexpr DWORD kVersion = 1;
+constexpr DWORD kPaintVersion = 1;
 }  // namespace
 
 std::uint32_t GPaint::binaryStoreSize() const {
@@ -12,7 +12,7 @@ std::uint32_t GPaint::binaryStoreSize() const {
 
 void GPaint::saveGuts(RWvostream& out) const {
     MPersistent::saveGuts(out);
-    out << kVersion;
+    out << kPaintVersion;
 }
 
 void GPaint::restoreGuts(RWvistream& in) {

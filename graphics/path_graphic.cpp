@@ -5,7 +5,7 @@
 #include "graphics/point_list_graphic.h"
 
 namespace {
-constexpr DWORD kVersion = 1;
+constexpr DWORD kPathGraphicVersion = 1;
 }  // namespace
 
 std::uint32_t GPathGraphic::binaryStoreSize() const {
@@ -14,12 +14,12 @@ std::uint32_t GPathGraphic::binaryStoreSize() const {
 
 void GPathGraphic::saveGuts(RWvostream& out) const {
     GGraphicComposite::saveGuts(out);
-    out << kVersion << fClosed;
+    out << kPathGraphicVersion << fClosed;
 }
 
 void GPathGraphic::restoreGuts(RWvistream& in) {
     GGraphicComposite::restoreGuts(in);
-    if (restoreVersion(in, kVersion))
+    if (restoreVersion(in, kPathGraphicVersion))
         in >> fClosed;
 }
 

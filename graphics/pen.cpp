@@ -6,7 +6,7 @@
 #include <algorithm>
 
 namespace {
-constexpr DWORD kVersion = 1;
+constexpr DWORD kPenVersion = 1;
 
 /// Both without paint, or both with equal paints.
 bool samePaint(const GPaint* mine, const GPaint* theirs) {
@@ -25,13 +25,13 @@ std::uint32_t GPen::binaryStoreSize() const {
 
 void GPen::saveGuts(RWvostream& out) const {
     GRenderingAttribute::saveGuts(out);
-    out << kVersion << fWidth;
+    out << kPenVersion << fWidth;
     rwWriteObject(out, fPaint.get());
 }
 
 void GPen::restoreGuts(RWvistream& in) {
     GRenderingAttribute::restoreGuts(in);
-    if (!restoreVersion(in, kVersion))
+    if (!restoreVersion(in, kPenVersion))
         return;
     in >> fWidth;
     GPaint* paint = in.good() ? rwReadObjectAs<GPaint>(in) : nullptr;
@@ -77,7 +77,7 @@ std::uint32_t GDashedPen::binaryStoreSize() const {
 
 void GDashedPen::saveGuts(RWvostream& out) const {
     GPen::saveGuts(out);
-    out << kVersion << fOffset << fCount;
+    out << kPenVersion << fOffset << fCount;
     for (DWORD i = 0; i < fCount; ++i)
         out << fDashes[i];
 }
@@ -86,7 +86,7 @@ void GDashedPen::saveGuts(RWvostream& out) const {
 // before anything is allocated.
 void GDashedPen::restoreGuts(RWvistream& in) {
     GPen::restoreGuts(in);
-    if (!restoreVersion(in, kVersion))
+    if (!restoreVersion(in, kPenVersion))
         return;
     DWORD count = 0;
     in >> fOffset >> count;

@@ -4,7 +4,7 @@
 #include <new>
 
 namespace {
-constexpr DWORD kVersion = 1;
+constexpr DWORD kPointListGraphicVersion = 1;
 
 void savePoint(RWvostream& out, const GPoint& point) {
     out << point.x << point.y;
@@ -71,7 +71,7 @@ std::uint32_t GPointListGraphic::binaryStoreSize() const {
 
 void GPointListGraphic::saveGuts(RWvostream& out) const {
     GGraphic::saveGuts(out);
-    out << kVersion << fArcDirection << fPoints.fCount;
+    out << kPointListGraphicVersion << fArcDirection << fPoints.fCount;
     for (DWORD i = 0; i < fPoints.fCount; ++i)
         savePoint(out, fPoints.fData[i]);
     out << fBoxValid << fBox.left << fBox.top << fBox.right << fBox.bottom;
@@ -84,7 +84,7 @@ void GPointListGraphic::saveGuts(RWvostream& out) const {
 // count before anything is allocated.
 void GPointListGraphic::restoreGuts(RWvistream& in) {
     GGraphic::restoreGuts(in);
-    if (!restoreVersion(in, kVersion))
+    if (!restoreVersion(in, kPointListGraphicVersion))
         return;
     DWORD count = 0;
     in >> fArcDirection >> count;

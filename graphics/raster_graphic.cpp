@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr DWORD kVersion = 1;
+constexpr DWORD kRasterGraphicVersion = 1;
 
 /// Reads a nested bitmap into `into`; a nil mark is corrupt data.
 void restoreBitmap(RWvistream& in, GBitmap& into) {
@@ -102,7 +102,7 @@ std::uint32_t GRasterGraphic::binaryStoreSize() const {
 
 void GRasterGraphic::saveGuts(RWvostream& out) const {
     GGraphic::saveGuts(out);
-    out << kVersion;
+    out << kRasterGraphicVersion;
     rwWriteObject(out, &fImage);
     saveRect(out, fSource);
     saveRect(out, fDestination);
@@ -111,7 +111,7 @@ void GRasterGraphic::saveGuts(RWvostream& out) const {
 
 void GRasterGraphic::restoreGuts(RWvistream& in) {
     GGraphic::restoreGuts(in);
-    if (in.bad() || !restoreVersion(in, kVersion))
+    if (in.bad() || !restoreVersion(in, kRasterGraphicVersion))
         return;
     restoreBitmap(in, fImage);
     if (in.bad())

@@ -4,7 +4,7 @@
 #include "platform/toolsh/vstream.h"
 
 namespace {
-constexpr DWORD kVersion = 1;
+constexpr DWORD kRasterOperationVersion = 1;
 }  // namespace
 
 std::uint32_t GRasterOperation::binaryStoreSize() const {
@@ -13,12 +13,12 @@ std::uint32_t GRasterOperation::binaryStoreSize() const {
 
 void GRasterOperation::saveGuts(RWvostream& out) const {
     GRenderingAttribute::saveGuts(out);
-    out << kVersion << fCode << fKind;
+    out << kRasterOperationVersion << fCode << fKind;
 }
 
 void GRasterOperation::restoreGuts(RWvistream& in) {
     GRenderingAttribute::restoreGuts(in);
-    if (restoreVersion(in, kVersion))
+    if (restoreVersion(in, kRasterOperationVersion))
         in >> fCode >> fKind;
 }
 

@@ -4,7 +4,7 @@
 #include "platform/toolsh/object_io.h"
 
 namespace {
-constexpr DWORD kVersion = 1;
+constexpr DWORD kRasterPaintVersion = 1;
 }  // namespace
 
 // ---- the implementation ----
@@ -15,14 +15,14 @@ std::uint32_t GRasterPaintImp::binaryStoreSize() const {
 
 void GRasterPaintImp::saveGuts(RWvostream& out) const {
     MPersistent::saveGuts(out);
-    out << kVersion;
+    out << kRasterPaintVersion;
     fImage.saveGuts(out);
     out << fValue;
 }
 
 void GRasterPaintImp::restoreGuts(RWvistream& in) {
     MPersistent::restoreGuts(in);
-    if (!restoreVersion(in, kVersion))
+    if (!restoreVersion(in, kRasterPaintVersion))
         return;
     GBitmap image;
     image.restoreGuts(in);
@@ -54,14 +54,14 @@ std::uint32_t GRasterPaint::binaryStoreSize() const {
 
 void GRasterPaint::saveGuts(RWvostream& out) const {
     GPaint::saveGuts(out);
-    out << kVersion;
+    out << kRasterPaintVersion;
     rwWriteObject(out, imp());
     out << fHatchFlag << fPatternKindFlag;
 }
 
 void GRasterPaint::restoreGuts(RWvistream& in) {
     GPaint::restoreGuts(in);
-    if (!restoreVersion(in, kVersion))
+    if (!restoreVersion(in, kRasterPaintVersion))
         return;
     GRasterPaintImp* stored = rwReadObjectAs<GRasterPaintImp>(in);
     LONG hatch = 0, kind = 0;

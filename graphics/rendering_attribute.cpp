@@ -3,7 +3,7 @@
 #include "platform/toolsh/vstream.h"
 
 namespace {
-constexpr DWORD kVersion = 1;
+constexpr DWORD kRenderingAttributeVersion = 1;
 }  // namespace
 
 std::uint32_t GRenderingAttribute::binaryStoreSize() const {
@@ -12,7 +12,7 @@ std::uint32_t GRenderingAttribute::binaryStoreSize() const {
 
 void GRenderingAttribute::saveGuts(RWvostream& out) const {
     GAttribute::saveGuts(out);
-    out << kVersion;
+    out << kRenderingAttributeVersion;
 }
 
 void GRenderingAttribute::restoreGuts(RWvistream& in) {

@@ -5,7 +5,7 @@
 #include "platform/toolsh/vstream.h"
 
 namespace {
-constexpr DWORD kVersion = 1;
+constexpr DWORD kRenderingValueAttributeVersion = 1;
 }  // namespace
 
 std::uint32_t GRenderingValueAttribute::binaryStoreSize() const {
@@ -14,12 +14,12 @@ std::uint32_t GRenderingValueAttribute::binaryStoreSize() const {
 
 void GRenderingValueAttribute::saveGuts(RWvostream& out) const {
     GRenderingAttribute::saveGuts(out);
-    out << kVersion << fValue;
+    out << kRenderingValueAttributeVersion << fValue;
 }
 
 void GRenderingValueAttribute::restoreGuts(RWvistream& in) {
     GRenderingAttribute::restoreGuts(in);
-    if (restoreVersion(in, kVersion))
+    if (restoreVersion(in, kRenderingValueAttributeVersion))
         in >> fValue;
 }
 

@@ -3,7 +3,7 @@
 #include "platform/toolsh/vstream.h"
 
 namespace {
-constexpr DWORD kVersion = 1;
+constexpr DWORD kRGBColorVersion = 1;
 
 GRGBColor uniform(int value) {
     const auto byte = static_cast<BYTE>(value);
@@ -17,12 +17,12 @@ std::uint32_t GRGBColor::binaryStoreSize() const {
 
 void GRGBColor::saveGuts(RWvostream& out) const {
     GColor::saveGuts(out);
-    out << kVersion << fRed << fGreen << fBlue << fAlpha;
+    out << kRGBColorVersion << fRed << fGreen << fBlue << fAlpha;
 }
 
 void GRGBColor::restoreGuts(RWvistream& in) {
     GColor::restoreGuts(in);
-    if (restoreVersion(in, kVersion))
+    if (restoreVersion(in, kRGBColorVersion))
         in >> fRed >> fGreen >> fBlue >> fAlpha;
 }
 

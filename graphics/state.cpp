@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr DWORD kVersion = 1;
+constexpr DWORD kStateVersion = 1;
 
 // A drawing bundle: a graphic's state of parts, each a leaf attribute.
 bool isPartBundle(const MPersistent& object) {
@@ -113,7 +113,7 @@ std::uint32_t GState::binaryStoreSize() const {
 
 void GState::saveGuts(RWvostream& out) const {
     GAttributeComposite::saveGuts(out);
-    out << kVersion;
+    out << kStateVersion;
 }
 
 void GState::restoreGuts(RWvistream& in) {

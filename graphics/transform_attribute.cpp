@@ -7,7 +7,7 @@
 #include <cstdint>
 
 namespace {
-constexpr DWORD kVersion = 1;
+constexpr DWORD kTransformAttributeVersion = 1;
 
 // The inner offset scaled by the outer scale, truncated toward zero and
 // added to the outer offset. A drawing placed past the 16-bit range stays
@@ -31,7 +31,7 @@ SHORT addedRotation(SHORT outer, SHORT inner) {
 
 constexpr SHORT kUnbounded = 0x7FFF;
 
-real usableFactor(real factor) {
+real transformAttributeUsableFactor(real factor) {
     return factor == 0 || !realIsFinite(factor) ? real(1.0f) : factor;
 }
 
@@ -50,12 +50,12 @@ std::uint32_t GTransformAttribute::binaryStoreSize() const {
 
 void GTransformAttribute::saveGuts(RWvostream& out) const {
     GAttribute::saveGuts(out);
-    out << kVersion << fRotation << fOffset.x << fOffset.y << fScale.x << fScale.y;
+    out << kTransformAttributeVersion << fRotation << fOffset.x << fOffset.y << fScale.x << fScale.y;
 }
 
 void GTransformAttribute::restoreGuts(RWvistream& in) {
     GAttribute::restoreGuts(in);
-    if (restoreVersion(in, kVersion))
+    if (restoreVersion(in, kTransformAttributeVersion))
         in >> fRotation >> fOffset.x >> fOffset.y >> fScale.x >> fScale.y;
 }
 
@@ -97,8 +97,8 @@ GRect printableReach(const GTransformAttribute* transform, const GShortPair& siz
         return GRect{0, 0, size.x, size.y};
     GScaleFactors scale;
     transform->scale(scale);
-    const real x = withScale ? usableFactor(scale.x) : real(1.0f);
-    const real y = withScale ? usableFactor(scale.y) : real(1.0f);
+    const real x = withScale ? transformAttributeUsableFactor(scale.x) : real(1.0f);
+    const real y = withScale ? transformAttributeUsableFactor(scale.y) : real(1.0f);
     const int angle = (transform->rotation() % 360 + 360) % 360;
     const bool across = angle == 90 || angle == 270;
     return GRect{0, 0, reachAlong(across ? size.y : size.x, x), reachAlong(across ? size.x : size.y, y)};

@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr ULONG kEngineVersion = DDI_DRIVER_VERSION_NT5;
+constexpr ULONG kPlayEngineVersion = DDI_DRIVER_VERSION_NT5;
 /// The DDI functions the engine calls to print, from the driver's table.
 struct DdiCalls {
     PFN_DrvEnablePDEV enablePDEV = nullptr;
@@ -338,7 +338,7 @@ int playThrough(HMODULE library, HANDLE printer, const std::string& name, const 
     const auto enableDriver = exportOf<PFN_DrvEnableDriver>(library, "DrvEnableDriver");
     const auto disableDriver = exportOf<PFN_DrvDisableDriver>(library, "DrvDisableDriver");
     DRVENABLEDATA data{};
-    if (!enableDriver || !disableDriver || !enableDriver(kEngineVersion, sizeof data, &data)) {
+    if (!enableDriver || !disableDriver || !enableDriver(kPlayEngineVersion, sizeof data, &data)) {
         errors << "host play: the driver library cannot be enabled\n";
         return 1;
     }

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr ULONG kEngineVersion = DDI_DRIVER_VERSION_NT5;
+constexpr ULONG kProbeEngineVersion = DDI_DRIVER_VERSION_NT5;
 
 struct DdiName {
     ULONG index;
@@ -148,8 +148,8 @@ int probePrinter(const std::string& printer, const ProbePage& page, std::ostream
         return 1;
     }
     DRVENABLEDATA data{};
-    if (!enable(kEngineVersion, sizeof data, &data)) {
-        errors << "host probe: DrvEnableDriver refused engine version 0x" << std::hex << kEngineVersion << "\n";
+    if (!enable(kProbeEngineVersion, sizeof data, &data)) {
+        errors << "host probe: DrvEnableDriver refused engine version 0x" << std::hex << kProbeEngineVersion << "\n";
         return 1;
     }
     out << "Printer \"" << printer << "\": driver library " << hostPath(*path) << "\n";

@@ -41,6 +41,10 @@ std::string fileCaption(HWND page) {
     return text.empty() ? "page" : text;
 }
 
+}  // namespace
+
+// Outside the unnamed namespace: DialogPictureTarget, which the header
+// names, points at one.
 struct SheetPictures {
     std::string sheet;
     std::string directory;
@@ -64,6 +68,8 @@ struct SheetPictures {
             << " pixels, written to " << path << "\n";
     }
 };
+
+namespace {
 
 /// Room for the DEVMODE the sheet hands back: its public part and the
 /// driver's private part are far smaller.

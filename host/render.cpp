@@ -17,7 +17,7 @@ namespace {
 
 /// Whole pages beyond this side are refused: 100 inches at 600 dpi.
 constexpr LONG kMaxSide = 60000;
-constexpr ULONG kWhite = 0xFFFFFF;
+constexpr ULONG kRenderWhite = 0xFFFFFF;
 
 struct PaperSize {
     SHORT code;
@@ -91,7 +91,7 @@ public:
 
     void erase() {
         RECTL whole{0, 0, fSurface->sizlBitmap.cx, fSurface->sizlBitmap.cy};
-        EngEraseSurface(fSurface, &whole, kWhite);
+        EngEraseSurface(fSurface, &whole, kRenderWhite);
     }
 
 private:

@@ -34,7 +34,7 @@ constexpr DWORD kMessageChars = 256;
 constexpr size_t kPaperNameChars = 64;
 constexpr size_t kBinNameChars = 24;
 
-const std::map<std::string, SHORT> kPapers = {{"Letter", 1}, {"Legal", 5}, {"Executive", 7}, {"A4", 9},
+const std::map<std::string, SHORT> kUiCallPapers = {{"Letter", 1}, {"Legal", 5}, {"Executive", 7}, {"A4", 9},
                                               {"A5", 11},    {"B5", 13},   {"A3", 8}};
 const std::map<std::string, SHORT> kOrientations = {{"portrait", 1}, {"landscape", 2}};
 
@@ -93,7 +93,7 @@ std::optional<DEVMODEW> requestedDevmode(const std::vector<std::string>& words, 
         const std::string& word = words[i];
         const std::string value = i + 1 < words.size() ? words[i + 1] : std::string();
         std::optional<SHORT> parsed;
-        if (word == "paper" && (parsed = named(kPapers, value))) {
+        if (word == "paper" && (parsed = named(kUiCallPapers, value))) {
             devmode.dmPaperSize = *parsed;
             devmode.dmFields |= kFieldPaperSize;
         } else if (word == "orientation" && (parsed = named(kOrientations, value))) {

@@ -18,26 +18,26 @@
 
 namespace {
 
-constexpr ULONG kPoolTag = 0x79626744;
+constexpr ULONG kHeapPoolTag = 0x79626744;
 constexpr std::uint32_t kFrontGuard = 0xAAAAAAAA;
 constexpr std::uint32_t kRearGuard = 0x55555555;
 constexpr std::uint32_t kSaturated = 0xFFFFFFFF;
 constexpr std::size_t kSizeClasses = 18;
 constexpr int kMostLeaksListed = 1000;
 
-struct BlockHeader {
-    BlockHeader* previous;
-    BlockHeader* next;
+struct HeapBlockHeader {
+    HeapBlockHeader* previous;
+    HeapBlockHeader* next;
     void* caller;
     std::uint32_t size;
     std::uint32_t frontGuard;
 };
-static_assert(sizeof(BlockHeader) % 16 == 0 || sizeof(void*) == 4);
+static_assert(sizeof(HeapBlockHeader) % 16 == 0 || sizeof(void*) == 4);
 
 constexpr std::size_t kGuardSize = sizeof(std::uint32_t);
 // The largest request whose pool block (header, bytes, rear guard) a 32-bit
 // pool size still holds.
-constexpr std::size_t kLargestRequest = std::numeric_limits<ULONG>::max() - sizeof(BlockHeader) - kGuardSize;
+constexpr std::size_t kLargestRequest = std::numeric_limits<ULONG>::max() - sizeof(HeapBlockHeader) - kGuardSize;
 
 // Changed only under the live list's lock, which every allocation and
 // release takes anyway: one lock per call costs less than an atomic
@@ -63,7 +63,7 @@ KMSpinLock gListLock;
 // Set and cleared by runtime start and stop, which run while no other
 // thread calls the heap.
 std::atomic<bool> gStarted{false};
-BlockHeader* gNewest = nullptr;
+HeapBlockHeader* gNewest = nullptr;
 HSEMAPHORE gHandlerSemaphore = nullptr;
 KMNewHandler gNewHandler = nullptr;
 
@@ -98,16 +98,16 @@ void countAllocation(std::uint32_t size) {
     ++gStats.sizeClasses[sizeClass(size)];
 }
 
-std::byte* userBytes(BlockHeader* header) {
-    return reinterpret_cast<std::byte*>(header) + sizeof(BlockHeader);
+std::byte* userBytes(HeapBlockHeader* header) {
+    return reinterpret_cast<std::byte*>(header) + sizeof(HeapBlockHeader);
 }
 
-std::byte* rearGuardOf(BlockHeader* header, std::uint32_t size) {
+std::byte* rearGuardOf(HeapBlockHeader* header, std::uint32_t size) {
     return userBytes(header) + std::max<std::uint32_t>(size, 4);
 }
 
 // Under the list's lock.
-void link(BlockHeader* header) {
+void link(HeapBlockHeader* header) {
     header->previous = gNewest;
     header->next = nullptr;
     if (gNewest)
@@ -116,7 +116,7 @@ void link(BlockHeader* header) {
 }
 
 // Under the list's lock.
-void unlink(BlockHeader* header) {
+void unlink(HeapBlockHeader* header) {
     if (header->previous)
         header->previous->next = header->next;
     if (header->next)
@@ -127,7 +127,7 @@ void unlink(BlockHeader* header) {
 
 // Under the list's lock: counts the release of `header` and takes it off
 // the list.
-inline void takeOff(BlockHeader* header) {
+inline void takeOff(HeapBlockHeader* header) {
     const std::uint32_t n = header->size;
     ++gStats.frees;
     // A block from before the last runtime start was never counted here.
@@ -153,7 +153,7 @@ KMNewHandler currentHandler() {
 // Traces and counts damage to the guards of a block being released, whose
 // front guard read `frontGuard` before the release claimed it; answers
 // whether the block is whole, so that its size says which list may keep it.
-bool checkGuards(BlockHeader* header, std::uint32_t frontGuard) {
+bool checkGuards(HeapBlockHeader* header, std::uint32_t frontGuard) {
     const std::uint32_t n = header->size;
     bool whole = true;
     if (frontGuard != kFrontGuard) {
@@ -180,7 +180,7 @@ bool checkGuards(BlockHeader* header, std::uint32_t frontGuard) {
 // The pool bytes of a block for a request of `n` bytes: header, the
 // caller's bytes (at least 4) and the rear guard.
 std::size_t poolBytesFor(std::uint32_t n) {
-    return sizeof(BlockHeader) + std::max<std::uint32_t>(n, 4) + kGuardSize;
+    return sizeof(HeapBlockHeader) + std::max<std::uint32_t>(n, 4) + kGuardSize;
 }
 
 // Gives every kept block back to the pool; false when none was kept.
@@ -203,25 +203,25 @@ bool giveBackReleased() {
 
 // A new pool block for `poolBytes`; the kept blocks go back first when the
 // pool refuses, since they may be what makes room.
-BlockHeader* newPoolBlock(std::size_t poolBytes) {
+HeapBlockHeader* newPoolBlock(std::size_t poolBytes) {
     const auto bytes = static_cast<ULONG>(KMReleasedBlocks::blockSize(poolBytes));
-    auto* header = static_cast<BlockHeader*>(EngAllocMem(0, bytes, kPoolTag));
+    auto* header = static_cast<HeapBlockHeader*>(EngAllocMem(0, bytes, kHeapPoolTag));
     if (!header && giveBackReleased())
-        header = static_cast<BlockHeader*>(EngAllocMem(0, bytes, kPoolTag));
+        header = static_cast<HeapBlockHeader*>(EngAllocMem(0, bytes, kHeapPoolTag));
     return header;
 }
 
 // Under the list's lock: counts the allocation of `n` bytes in `header` and
 // links it as the newest live block.
-void enter(BlockHeader* header, std::uint32_t n) {
+void enter(HeapBlockHeader* header, std::uint32_t n) {
     countAllocation(n);
     link(header);
 }
 
 // A new pool block for `n` bytes, entered as the newest live block, or null
 // when the pool refuses it or the room to record it.
-BlockHeader* enterNewBlock(std::uint32_t n) {
-    BlockHeader* header = newPoolBlock(poolBytesFor(n));
+HeapBlockHeader* enterNewBlock(std::uint32_t n) {
+    HeapBlockHeader* header = newPoolBlock(poolBytesFor(n));
     if (!header)
         return nullptr;
     bool held = false;
@@ -249,10 +249,10 @@ __attribute__((noinline)) void* allocate(std::size_t size, void* caller) {
         return nullptr;
     const auto n = static_cast<std::uint32_t>(size);
     const std::size_t poolBytes = poolBytesFor(n);
-    BlockHeader* header = nullptr;
+    HeapBlockHeader* header = nullptr;
     {
         KMSpinHold hold(gListLock);
-        header = static_cast<BlockHeader*>(gReleased.take(poolBytes));
+        header = static_cast<HeapBlockHeader*>(gReleased.take(poolBytes));
         if (header)
             enter(header, n);
     }
@@ -278,7 +278,7 @@ __attribute__((noinline)) void* allocate(std::size_t size, void* caller) {
 // unloads) comes after the report, so it is not counted; it still goes back
 // to the pool, and leaves the forgotten list so that the blocks listed there
 // link only to blocks that exist.
-void releaseAfterStop(BlockHeader* header) {
+void releaseAfterStop(HeapBlockHeader* header) {
     {
         KMSpinHold hold(gListLock);
         if (!gHeld.holds(header))
@@ -298,7 +298,7 @@ void traceDoubleRelease() {
 // release has claimed yet; when it is, claims it, answering its front guard
 // in `frontGuard`. A block back in the pool, or one never given out, is not
 // read at all.
-bool claim(BlockHeader* header, std::uint32_t& frontGuard) {
+bool heapClaim(HeapBlockHeader* header, std::uint32_t& frontGuard) {
     if (!gHeld.holds(header) || header->frontGuard == kReleasedGuard)
         return false;
     frontGuard = std::exchange(header->frontGuard, kReleasedGuard);
@@ -351,7 +351,7 @@ void writeLeaks() {
         return;
     }
     int index = 0;
-    for (BlockHeader* block = gNewest; block && index < kMostLeaksListed; block = block->previous, ++index)
+    for (HeapBlockHeader* block = gNewest; block && index < kMostLeaksListed; block = block->previous, ++index)
         KMTrace("--Leak %d: Address %lX, Size %d\n", index, reinterpret_cast<unsigned long>(block->caller),
                 static_cast<int>(block->size));
 }
@@ -365,14 +365,14 @@ __attribute__((noinline)) void* KMMalloc(std::size_t size) {
 void KMFree(void* pointer) {
     if (!pointer)
         return;
-    auto* header = reinterpret_cast<BlockHeader*>(static_cast<std::byte*>(pointer) - sizeof(BlockHeader));
+    auto* header = reinterpret_cast<HeapBlockHeader*>(static_cast<std::byte*>(pointer) - sizeof(HeapBlockHeader));
     if (!started())
         return releaseAfterStop(header);
     std::uint32_t frontGuard = 0;
     bool claimed = false;
     {
         KMSpinHold hold(gListLock);
-        claimed = claim(header, frontGuard);
+        claimed = heapClaim(header, frontGuard);
     }
     // Already released (kept, or back in the pool): counted once, and kept
     // or freed once.

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr ULONG kPoolTag = 0x79626744;
+constexpr ULONG kHeldBlocksPoolTag = 0x79626744;
 
 }  // namespace
 
@@ -59,7 +59,7 @@ bool KMHeldBlocks::grow() {
     if (capacity > std::numeric_limits<ULONG>::max() / sizeof(void*))
         return false;
     auto* slots = static_cast<const void**>(
-        EngAllocMem(FL_ZERO_MEMORY, static_cast<ULONG>(capacity * sizeof(void*)), kPoolTag));
+        EngAllocMem(FL_ZERO_MEMORY, static_cast<ULONG>(capacity * sizeof(void*)), kHeldBlocksPoolTag));
     if (!slots)
         return false;
     const void** old = fSlots;

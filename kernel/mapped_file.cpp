@@ -29,7 +29,7 @@ bool isOpen(const KMMappedFile* record) {
     return record->module != nullptr && record->position >= 0;
 }
 
-WCHAR* copyOf(const WCHAR* path) {
+WCHAR* mappedFileCopyOf(const WCHAR* path) {
     std::size_t length = 0;
     while (path[length])
         ++length;
@@ -73,7 +73,7 @@ int closeLocked(KMMappedFile* record) {
     return ok ? 1 : 0;
 }
 
-bool grow(KMMappedFile* record, std::uint32_t size) {
+bool mappedFileGrow(KMMappedFile* record, std::uint32_t size) {
     const KMMappedFile saved = *record;
     closeLocked(record);
     record->module = EngLoadModuleForWrite(record->path, size);
@@ -114,7 +114,7 @@ KMMappedFile* KMMappedOpen(const WCHAR* path, int flags, int /*share*/, int perm
                              : EngLoadModule(const_cast<WCHAR*>(path));
     if (!record->module)
         return nullptr;
-    record->path = copyOf(path);
+    record->path = mappedFileCopyOf(path);
     if (!record->path) {
         EngFreeModule(record->module);
         forget(record);
@@ -161,7 +161,7 @@ std::int32_t KMMappedWrite(const void* buffer, std::uint32_t count, KMMappedFile
     const std::int64_t end = std::int64_t{record->position} + count;
     if (end + kSlack > kLargestSize)
         return -1;
-    if (end > record->capacity && !grow(record, static_cast<std::uint32_t>(end + kSlack)))
+    if (end > record->capacity && !mappedFileGrow(record, static_cast<std::uint32_t>(end + kSlack)))
         return -1;
     if (count)
         std::memcpy(record->view + record->position, buffer, count);
@@ -185,7 +185,7 @@ std::int32_t KMMappedSeek(std::int32_t offset, int origin, KMMappedFile* record)
         return -1;
     const auto where = static_cast<std::uint32_t>(target);
     if (record->mode & kWritable) {
-        if (where > record->capacity && !grow(record, where))
+        if (where > record->capacity && !mappedFileGrow(record, where))
             return -1;
         record->length = std::max(record->length, where);
     }

@@ -22,17 +22,17 @@ struct ThreadRecord {
 };
 
 std::atomic<std::uint32_t> gLastKey{0};
-HSEMAPHORE gSemaphore = nullptr;
-ThreadRecord* gRecords = nullptr;
+HSEMAPHORE gThreadLocalStorageSemaphore = nullptr;
+ThreadRecord* gThreadLocalStorageRecords = nullptr;
 
 template <typename T>
-T* make(const T& fields) {
+T* threadLocalStorageMake(const T& fields) {
     void* memory = KMOperatorNew(sizeof(T));
     return memory ? new (memory) T(fields) : nullptr;
 }
 
 ThreadRecord** recordSlot(void* threadId) {
-    ThreadRecord** slot = &gRecords;
+    ThreadRecord** slot = &gThreadLocalStorageRecords;
     while (*slot && (*slot)->threadId != threadId)
         slot = &(*slot)->next;
     return slot;
@@ -46,7 +46,7 @@ ValueNode** valueSlot(ThreadRecord* record, std::uint32_t key) {
 }
 
 void deleteSemaphore() {
-    KMSemaphoreDelete(gSemaphore);
+    KMSemaphoreDelete(gThreadLocalStorageSemaphore);
 }
 
 }  // namespace
@@ -56,16 +56,16 @@ std::uint32_t KMThreadLocalKey() {
 }
 
 int KMThreadLocalSet(std::uint32_t key, void* value) {
-    if (!gSemaphore)
+    if (!gThreadLocalStorageSemaphore)
         return 0;
-    KMSemaphoreHold hold(gSemaphore);
+    KMSemaphoreHold hold(gThreadLocalStorageSemaphore);
     void* const thread = PsGetCurrentThreadId();
     ThreadRecord** record = recordSlot(thread);
     if (!*record) {
-        ValueNode* node = make(ValueNode{key, value, nullptr});
+        ValueNode* node = threadLocalStorageMake(ValueNode{key, value, nullptr});
         if (!node)
             return 0;
-        *record = make(ThreadRecord{thread, node, nullptr});
+        *record = threadLocalStorageMake(ThreadRecord{thread, node, nullptr});
         if (!*record) {
             KMOperatorDelete(node);
             return 0;
@@ -75,14 +75,14 @@ int KMThreadLocalSet(std::uint32_t key, void* value) {
     ValueNode** slot = valueSlot(*record, key);
     if (*slot)
         return 0;
-    *slot = make(ValueNode{key, value, nullptr});
+    *slot = threadLocalStorageMake(ValueNode{key, value, nullptr});
     return *slot ? 1 : 0;
 }
 
 void* KMThreadLocalGet(std::uint32_t key) {
-    if (!gSemaphore)
+    if (!gThreadLocalStorageSemaphore)
         return nullptr;
-    KMSemaphoreHold hold(gSemaphore);
+    KMSemaphoreHold hold(gThreadLocalStorageSemaphore);
     ThreadRecord* record = *recordSlot(PsGetCurrentThreadId());
     if (!record)
         return nullptr;
@@ -91,9 +91,9 @@ void* KMThreadLocalGet(std::uint32_t key) {
 }
 
 void* KMThreadLocalTake(std::uint32_t key) {
-    if (!gSemaphore)
+    if (!gThreadLocalStorageSemaphore)
         return nullptr;
-    KMSemaphoreHold hold(gSemaphore);
+    KMSemaphoreHold hold(gThreadLocalStorageSemaphore);
     ThreadRecord** recordAt = recordSlot(PsGetCurrentThreadId());
     ThreadRecord* record = *recordAt;
     if (!record)
@@ -114,11 +114,11 @@ void* KMThreadLocalTake(std::uint32_t key) {
 
 bool KMThreadLocalStart() {
     gLastKey = 0;
-    gRecords = nullptr;
-    if (!KMSemaphoreCreate(gSemaphore))
+    gThreadLocalStorageRecords = nullptr;
+    if (!KMSemaphoreCreate(gThreadLocalStorageSemaphore))
         return false;
     if (KMAtExit(deleteSemaphore) != 0) {
-        KMSemaphoreDelete(gSemaphore);
+        KMSemaphoreDelete(gThreadLocalStorageSemaphore);
         return false;
     }
     return true;

@@ -23,7 +23,7 @@ namespace {
 constexpr DWORD kCapabilityBits = 32;
 constexpr SHORT kMappedChoices = 4;
 constexpr SHORT kLetter = 1;
-constexpr WORD kResolution = 600;
+constexpr WORD kModelSettingsResolution = 600;
 constexpr SHORT kPlaceholderIndex = 100;
 /// The modules that fill the property sheets: the library itself (the
 /// PCL 5e one's name; `nameSheetModule` names another personality's) and
@@ -89,7 +89,7 @@ MPersistent* packageTemplate() {
 MPersistent* documentState(ModelLanguage language) {
     auto* state = new GState(setting::documentState);
     const std::unique_ptr<GMediaPool> pool(buildMediaPool(language));
-    GMedia* paper = pool->findMedia(kLetter, 0, kResolution, kResolution)->copy();
+    GMedia* paper = pool->findMedia(kLetter, 0, kModelSettingsResolution, kModelSettingsResolution)->copy();
     paper->setObjectId(setting::media);
     state->add(paper);
     auto* resolution = new GAttributeComposite(setting::resolutionGroup);
@@ -324,7 +324,7 @@ MPersistent* buildOrientations() {
 MPersistent* buildResolutions() {
     auto* list = new GAttributeComposite(setting::resolutionList);
     SHORT quality = -4;
-    for (const SHORT dots : {SHORT{kResolution}, SHORT{1200}, SHORT{300}}) {
+    for (const SHORT dots : {SHORT{kModelSettingsResolution}, SHORT{1200}, SHORT{300}}) {
         auto* entry = new GAttributeComposite(0);
         entry->add(new GValueAttribute(dots, setting::xResolution));
         entry->add(new GValueAttribute(dots, setting::yResolution));

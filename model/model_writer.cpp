@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr DWORD kCapabilityBits = 32;
+constexpr DWORD kModelWriterCapabilityBits = 32;
 
 /// A paper's media id and its PCL page-size code.
 struct PageSize {
@@ -42,7 +42,7 @@ constexpr PageSize kPageSizes[] = {
 
 /// The platform's source codes of the model's trays and the printer's
 /// PCL source for each: tray 1 is the multi-purpose tray.
-constexpr std::array<std::pair<SHORT, WORD>, 3> kSources = {{{1, 4}, {2, 1}, {3, 5}}};
+constexpr std::array<std::pair<SHORT, WORD>, 3> kModelWriterSources = {{{1, 4}, {2, 1}, {3, 5}}};
 
 constexpr const char* kMediaTypes[] = {"Plain", "Bond", "Special", "Glossy", "Transparency"};
 
@@ -77,9 +77,9 @@ GDitherMatrix* orderedMatrix(WORD resolution) {
 
 MPersistent* buildWriterCapabilities() {
     auto* group = new GConfiguration(setting::capabilitiesGroup);
-    auto* set = new GCapabilities(setting::writerCapabilities, kCapabilityBits);
+    auto* set = new GCapabilities(setting::writerCapabilities, kModelWriterCapabilityBits);
     const auto bits = static_cast<DWORD>(modelEntry(setting::capabilitiesGroup, setting::writerCapabilities)->value);
-    for (DWORD bit = 0; bit < kCapabilityBits; ++bit) {
+    for (DWORD bit = 0; bit < kModelWriterCapabilityBits; ++bit) {
         if (bits & (1u << bit))
             set->set(bit);
     }
@@ -104,7 +104,7 @@ MPersistent* buildPageSizeMap() {
 
 MPersistent* buildSourceMap() {
     auto* map = new GResourceMappingList(setting::pdlTrayMap);
-    for (const auto& [source, pclSource] : kSources)
+    for (const auto& [source, pclSource] : kModelWriterSources)
         map->insertUniqueItem(new GResourceMapping(GResourceMapping::kNoResource, pclSource, source, 0));
     return map;
 }

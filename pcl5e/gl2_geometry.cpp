@@ -50,12 +50,12 @@ LONG arcTangentHundredths(LONG ratio) {
     return kArcTangent[k];
 }
 
-LONG scaled(std::int64_t value, std::int64_t factor, std::int64_t divisor) {
+LONG gl2GeometryScaled(std::int64_t value, std::int64_t factor, std::int64_t divisor) {
     return static_cast<LONG>(value * factor / divisor);
 }
 
 GArcPoint pointAt(LONG cx, LONG cy, LONG rx, LONG ry, LONG angle) {
-    return {cx + scaled(rx, cosineTenths(angle), 32767), cy - scaled(ry, sineTenths(angle), 32767)};
+    return {cx + gl2GeometryScaled(rx, cosineTenths(angle), 32767), cy - gl2GeometryScaled(ry, sineTenths(angle), 32767)};
 }
 
 }  // namespace
@@ -126,14 +126,14 @@ size_t arcBezierPoints(LONG cx, LONG cy, LONG rx, LONG ry, LONG start, LONG end,
     points[count++] = pointAt(cx, cy, rx, ry, angle);
     for (LONG segment = 0; segment < segments.count; ++segment) {
         const GArcPoint previous = points[count - 1];
-        points[count++] = {previous.x + scaled(sineTenths(angle), handleX, 32767),
-                           previous.y + scaled(cosineTenths(angle), handleY, 32767)};
+        points[count++] = {previous.x + gl2GeometryScaled(sineTenths(angle), handleX, 32767),
+                           previous.y + gl2GeometryScaled(cosineTenths(angle), handleY, 32767)};
         angle -= segments.step;
         if (angle < 0)
             angle += kFullCircle;
         const GArcPoint next = pointAt(cx, cy, rx, ry, angle);
-        points[count++] = {next.x - scaled(handleX, sineTenths(angle), 32767),
-                           next.y - scaled(handleY, cosineTenths(angle), 32767)};
+        points[count++] = {next.x - gl2GeometryScaled(handleX, sineTenths(angle), 32767),
+                           next.y - gl2GeometryScaled(handleY, cosineTenths(angle), 32767)};
         points[count++] = next;
     }
     return count;

@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr DWORD kVersion = 1;
+constexpr DWORD kPcl5eVersion = 1;
 constexpr RWClassID kWriterClass = GPcl5e::kClassNumber;
 
 // The capability bits the writer records; bit 11 says "never send duplex as
@@ -35,10 +35,6 @@ constexpr int kCapabilityResolutionReset = 1;
 constexpr int kCapabilityLogicalOperation = 2;
 
 constexpr DWORD kManualDuplexPadding = 200;
-
-GValueAttribute* valueAt(MPersistent* set, DWORD id) {
-    return set ? dynamic_cast<GValueAttribute*>(set->findById(id)) : nullptr;
-}
 
 }  // namespace
 
@@ -155,14 +151,14 @@ std::uint32_t GPcl5e::binaryStoreSize() const {
 
 void GPcl5e::saveGuts(RWvostream& out) const {
     GPdl::saveGuts(out);
-    out << kVersion << fLastRasterPatternId << static_cast<SHORT>(writeError()) << LONG{outputEnabled()}
+    out << kPcl5eVersion << fLastRasterPatternId << static_cast<SHORT>(writeError()) << LONG{outputEnabled()}
         << fXResolution << fYResolution << fWriterSettings[0] << fWriterSettings[1];
 }
 
 void GPcl5e::restoreGuts(RWvistream& in) {
     GPdl::restoreGuts(in);
     createFontBookkeeping();
-    if (!restoreVersion(in, kVersion))
+    if (!restoreVersion(in, kPcl5eVersion))
         return;
     SHORT patternId = 0, pendingError = 0, xResolution = 0, yResolution = 0;
     LONG usable = 0, settings[2] = {};
@@ -420,15 +416,15 @@ WORD GPcl5e::handleDocumentStart(GDocumentStart* start) {
         return status;
     GAttributeComposite* document = attributesFor(setting::documentState);
     MPersistent* resolution = document->findById(setting::resolutionGroup);
-    GValueAttribute* horizontal = valueAt(resolution, setting::xResolution);
-    GValueAttribute* vertical = valueAt(resolution, setting::yResolution);
+    GValueAttribute* horizontal = valueAttributeIn(resolution, setting::xResolution);
+    GValueAttribute* vertical = valueAttributeIn(resolution, setting::yResolution);
     fXResolution = horizontal && vertical ? horizontal->value() : 600;
     fYResolution = horizontal && vertical ? vertical->value() : 600;
-    GValueAttribute* duplex = valueAt(document, setting::duplex);
+    GValueAttribute* duplex = valueAttributeIn(document, setting::duplex);
     fDuplex = duplex ? duplex->value() : 0;
-    if (GValueAttribute* edge = valueAt(document, setting::edgeToEdge))
+    if (GValueAttribute* edge = valueAttributeIn(document, setting::edgeToEdge))
         fEdgeToEdge = edge->value() == 1;
-    if (GValueAttribute* scaling = valueAt(document, setting::scalePatterns))
+    if (GValueAttribute* scaling = valueAttributeIn(document, setting::scalePatterns))
         fPatternScaling = scaling->value() == 1;
     chooseDitherMatrix(document);
 
@@ -436,11 +432,11 @@ WORD GPcl5e::handleDocumentStart(GDocumentStart* start) {
         send("#1BE#1B*l1R#1B&u%fA%A0D#1B*t%fA%A0R", {fYResolution});
     else
         send("#1BE#1B&u%fA%A0D#1B*t%fA%A0R", {fYResolution});
-    if (GValueAttribute* quality = valueAt(document, setting::printQuality))
+    if (GValueAttribute* quality = valueAttributeIn(document, setting::printQuality))
         send("#1B*o%fA%A0M", {quality->value()});
-    if (GValueAttribute* style = valueAt(document, setting::deviceRenderingStyle))
+    if (GValueAttribute* style = valueAttributeIn(document, setting::deviceRenderingStyle))
         send("#1B&b%fA%A0F", {style->value()});
-    if (GValueAttribute* downloadMode = valueAt(document, setting::fontDownloadMode))
+    if (GValueAttribute* downloadMode = valueAttributeIn(document, setting::fontDownloadMode))
         budget().setMode(static_cast<WORD>(downloadMode->value()));
     fPaperSourceSent = -1;
     fPageCount = 0;
@@ -534,12 +530,12 @@ WORD GPcl5e::handleEnumAttribute(GEnumAttribute* enumeration) {
 
 namespace {
 
-GValueAttribute* settingIn(MPersistent* document, MPersistent* configuration, DWORD id) {
-    GValueAttribute* found = valueAt(document, id);
-    return found ? found : valueAt(configuration, id);
+GValueAttribute* pcl5eSettingIn(MPersistent* document, MPersistent* configuration, DWORD id) {
+    GValueAttribute* found = valueAttributeIn(document, id);
+    return found ? found : valueAttributeIn(configuration, id);
 }
 
-LONG valueOr(GValueAttribute* attribute, LONG fallback) {
+LONG pcl5eValueOr(GValueAttribute* attribute, LONG fallback) {
     return attribute ? attribute->value() : fallback;
 }
 
@@ -558,13 +554,13 @@ void GPcl5e::chooseDitherMatrix(GAttributeComposite* document) {
     auto items = list->createIterator();
     while (items->advance())
         matrices.emplace_back(items->current());
-    const bool alternative = valueOr(settingIn(document, config, setting::alternativeDither), 0) == 1 &&
-                             valueOr(settingIn(document, config, setting::saverix), 0) == 1;
+    const bool alternative = pcl5eValueOr(pcl5eSettingIn(document, config, setting::alternativeDither), 0) == 1 &&
+                             pcl5eValueOr(pcl5eSettingIn(document, config, setting::saverix), 0) == 1;
     LONG position = -1;
     fDitherMatrix.reset(findDitherMatrix(
         static_cast<WORD>(fXResolution), static_cast<WORD>(fYResolution),
-        static_cast<BYTE>(valueOr(settingIn(document, config, setting::bitsPerPixel), 0)),
-        static_cast<BYTE>(valueOr(settingIn(document, config, setting::imageLightness), 0)),
-        static_cast<SHORT>(valueOr(settingIn(document, config, setting::lineScreen), 0)), matrices, position,
+        static_cast<BYTE>(pcl5eValueOr(pcl5eSettingIn(document, config, setting::bitsPerPixel), 0)),
+        static_cast<BYTE>(pcl5eValueOr(pcl5eSettingIn(document, config, setting::imageLightness), 0)),
+        static_cast<SHORT>(pcl5eValueOr(pcl5eSettingIn(document, config, setting::lineScreen), 0)), matrices, position,
         alternative ? TRUE : FALSE));
 }

@@ -25,7 +25,7 @@ namespace {
 constexpr LONG kPen = 1;
 constexpr LONG kBrush = 2;
 
-constexpr int kCapabilityLogicalOperation = 2;
+constexpr int kPcl5eColorCapabilityLogicalOperation = 2;
 
 constexpr RWClassID kHuewiseClass = 792;
 
@@ -44,10 +44,6 @@ bool isBlackOrWhite(const GRGBTriple& c) {
 GRGBTriple tripleOf(const GColor& color) {
     const GRGBColor rgb = color.toRGBColor();
     return {rgb.red(), rgb.green(), rgb.blue()};
-}
-
-GValueAttribute* valueIn(MPersistent* set, DWORD id) {
-    return set ? dynamic_cast<GValueAttribute*>(set->findById(id)) : nullptr;
 }
 
 }  // namespace
@@ -389,7 +385,7 @@ WORD GPcl5e::handleRasterOperation(GRasterOperation* operation) {
         fPatternTransparency = transparency;
     }
     if (logical != fLogicalOperation) {
-        if (hasCapability(kCapabilityLogicalOperation)) {
+        if (hasCapability(kPcl5eColorCapabilityLogicalOperation)) {
             fPendingPcl |= kPendingLogicalOperation;
             fPendingGl2 |= kPendingMergeControl;
         } else {
@@ -461,12 +457,12 @@ void GPcl5e::configurePalettes() {
     // The printer's cached setting lives with the printer's settings; a
     // writer without a device reads its own configuration.
     MPersistent* printerSettings = renderDevice() ? renderDevice()->configuration() : nullptr;
-    GValueAttribute* cached = valueIn(printerSettings, setting::deviceColorKind);
+    GValueAttribute* cached = valueAttributeIn(printerSettings, setting::deviceColorKind);
     if (!cached)
-        cached = valueIn(config, setting::deviceColorKind);
+        cached = valueAttributeIn(config, setting::deviceColorKind);
     if (cached)
         fWriterSettings[1] = cached->value();
-    if (GValueAttribute* mode = valueIn(document, setting::colorMode)) {
+    if (GValueAttribute* mode = valueAttributeIn(document, setting::colorMode)) {
         switch (mode->value()) {
         case 0: fWriterSettings[0] = 1; break;
         case 1:
@@ -483,7 +479,7 @@ void GPcl5e::configurePalettes() {
 
     ControlForm form = ControlForm::kNone;
     MPersistent* control = nullptr;
-    if (GValueAttribute* use = valueIn(document, setting::colorControlMode)) {
+    if (GValueAttribute* use = valueAttributeIn(document, setting::colorControlMode)) {
         control = findColorControl(document, kHuewiseClass);
         form = control ? ControlForm::kPlain : ControlForm::kNone;
         if (!control) {

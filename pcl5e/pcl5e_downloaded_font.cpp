@@ -12,7 +12,7 @@ constexpr LONG kLastFontId = 32767;  // PCL's largest font id
 
 std::atomic<LONG> gLastFontId{kFirstFontId - 1};
 
-bool sameRendering(const GFontDescriptionRecord& a, const GFontRenderingRecord& ra, const GFontDescriptionRecord& b,
+bool pcl5eDownloadedFontSameRendering(const GFontDescriptionRecord& a, const GFontRenderingRecord& ra, const GFontDescriptionRecord& b,
                    const GFontRenderingRecord& rb) {
     return a.emHeight == b.emHeight && ra.renderedItalic == rb.renderedItalic &&
            ra.renderedWeight == rb.renderedWeight && a.vertical == b.vertical &&
@@ -86,7 +86,7 @@ bool GPcl5eDownloadedFontList::matches(const Node& node, const GFont& font, LONG
     if (theirs.faceName != mine.faceName || theirs.italic != mine.italic || theirs.weight != mine.weight ||
         theirs.charSet != mine.charSet || node.reference->kind() != wantedKind)
         return false;
-    const bool sameLook = sameRendering(theirs, node.rendering, mine, font.renderingValues());
+    const bool sameLook = pcl5eDownloadedFontSameRendering(theirs, node.rendering, mine, font.renderingValues());
     switch (wantedKind) {
     case GDownloadedFont::kResidentStandsIn: {
         const auto& record = static_cast<const GPcl5eDownloadedFont&>(*node.reference->record());

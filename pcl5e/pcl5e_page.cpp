@@ -32,17 +32,13 @@
 
 namespace {
 
-constexpr BYTE kDefaultSource = 7;
+constexpr BYTE kPageDefaultSource = 7;
 
 constexpr int kCapabilityOrientationSwap = 3;
 constexpr int kCapabilityWholeOffsets = 4;
 constexpr int kCapabilityCustomPage = 9;
 constexpr int kCapabilityCustomFrame = 10;
 constexpr int kDuplexCommandAllowed = 11;  // the inverted capability 11
-
-GValueAttribute* valueIn(MPersistent* set, DWORD id) {
-    return set ? dynamic_cast<GValueAttribute*>(set->findById(id)) : nullptr;
-}
 
 MPersistent* configurationObject(GConfiguration* configuration, DWORD id) {
     return configuration ? configuration->findById(id) : nullptr;
@@ -71,7 +67,7 @@ LONG sourceCode(MPersistent* map, SHORT source) {
         if (GResourceMapping* mapping = static_cast<GResourceMappingList*>(map)->findByItemId(source))
             return mapping->code() & 0xFF;
     }
-    return kDefaultSource;
+    return kPageDefaultSource;
 }
 
 }  // namespace
@@ -132,7 +128,7 @@ void GPcl5e::formatCursor(LONG x, LONG y, bool forceX, bool forceY, std::span<BY
 }
 
 void GPcl5e::pageCopies(MPersistent* bundle, LONG& copies) {
-    if (GValueAttribute* count = valueIn(bundle, setting::driverCopies))
+    if (GValueAttribute* count = valueAttributeIn(bundle, setting::driverCopies))
         copies = count->value();
 }
 
@@ -174,7 +170,7 @@ WORD GPcl5e::handlePageStart(GPageStart* page) {
     takePageBundle();
 
     GAttributeComposite* pageState = attributesFor(setting::pageState);
-    GValueAttribute* orientation = valueIn(pageState, setting::orientation);
+    GValueAttribute* orientation = valueAttributeIn(pageState, setting::orientation);
     LONG degrees = orientation ? orientation->value() : 0;
     BYTE code = 0;
     switch (degrees) {
@@ -234,7 +230,7 @@ void GPcl5e::takePageBundle() {
 bool GPcl5e::printerTurnsSheets() const {
     if (!renderDevice())
         return true;
-    const GValueAttribute* unit = valueIn(renderDevice()->configuration(), setting::duplexUnitAvailable);
+    const GValueAttribute* unit = valueAttributeIn(renderDevice()->configuration(), setting::duplexUnitAvailable);
     return unit && unit->value() != 0;
 }
 
@@ -245,7 +241,7 @@ void GPcl5e::sendDuplex(GAttributeComposite* pageState) {
         ++fPageCount;
     if (!hasCapability(kDuplexCommandAllowed) || !printerTurnsSheets())
         return;
-    GValueAttribute* duplex = valueIn(pageState, setting::duplex);
+    GValueAttribute* duplex = valueAttributeIn(pageState, setting::duplex);
     if (!duplex || duplex->value() == fDuplex)
         return;
     if (duplex->value() != 0 && fPageCount % 2 != 0)
@@ -255,7 +251,7 @@ void GPcl5e::sendDuplex(GAttributeComposite* pageState) {
 }
 
 void GPcl5e::sendPaperSource(GAttributeComposite* pageState) {
-    GValueAttribute* source = valueIn(pageState, setting::paperSource);
+    GValueAttribute* source = valueAttributeIn(pageState, setting::paperSource);
     if (!source || source->value() == fPaperSourceSent)
         return;
     fPaperSourceSent = source->value();

@@ -32,7 +32,7 @@ namespace {
 
 constexpr DWORD kGl2TextMask = 1u << 0 | 1u << 2 | 1u << 3;  // transparency, logical operation, input window
 constexpr DWORD kPclTextMask = GPcl5e::kPendingLogicalOperation;
-constexpr LONG kBrush = 2;
+constexpr LONG kPcl5ePlacementBrush = 2;
 constexpr LONG kTransparent = 1;
 constexpr size_t kBatchWriteAt = 96;
 constexpr size_t kChunkSize = 126;
@@ -252,7 +252,7 @@ void GPcl5e::printText(TextRun& run, GPcl5eDownloadedFontRef&, const GTextString
 // GL/2 transparency off, as a solid fill asks, the cell would erase what
 // lies under it. A label keeps it on.
 void GPcl5e::selectLabelFill() {
-    applyFill(fBrushFillKind, kBrush, false);
+    applyFill(fBrushFillKind, kPcl5ePlacementBrush, false);
     setPatternTransparency(kTransparent);
 }
 
@@ -325,7 +325,7 @@ bool GPcl5e::placeCursor(TextRun& run, LONG x, LONG y) {
     if (run.firstPcl) {
         enterPclMode(kPclTextMask, false);
         setSourceTransparency(kTransparent);
-        selectFill(fBrushFillKind, kBrush);
+        selectFill(fBrushFillKind, kPcl5ePlacementBrush);
         run.firstPcl = false;
     }
     formatCursor(px, py, run.forceX, run.forceY, std::span(fBatch), fBatchLength);
@@ -487,7 +487,7 @@ WORD GPcl5e::printBitmapGlyphText(GTextStringGraphic* graphic) {
     }
     enterPclMode(kPclTextMask, false);
     setSourceTransparency(kTransparent);
-    selectFill(fBrushFillKind, kBrush);
+    selectFill(fBrushFillKind, kPcl5ePlacementBrush);
     const DWORD height = static_cast<DWORD>(std::max<SHORT>(scaled.height(), 0));
     makeRoom((height / 8) * height * missing);
 
@@ -552,7 +552,7 @@ void GPcl5e::printPageGlyph(TextRun& run, GPcl5eDownloadedFontRef&, const GScale
         sendRaw("SB;");
         enterPclMode(kPclTextMask, false);
         setSourceTransparency(kTransparent);
-        selectFill(fBrushFillKind, kBrush);
+        selectFill(fBrushFillKind, kPcl5ePlacementBrush);
         return;
     }
     const LONG px = truncatedProduct(x, run.scale.x, std::int64_t{run.offset.x} - run.originX);

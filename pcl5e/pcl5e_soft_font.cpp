@@ -289,7 +289,7 @@ void GPcl5e::downloadInitialGlyphs(const GTTFont& font, GPcl5eDownloadedFontRef&
 }
 
 // A code the allocator had no code left for comes out as 0: it is skipped.
-static bool isUnassigned(const GTextString& codes, WORD code, WORD own) {
+static bool pcl5eSoftFontIsUnassigned(const GTextString& codes, WORD code, WORD own) {
     return code == 0 && own != 0 && codes.codeType() == kAllocatorCodes;
 }
 
@@ -298,7 +298,7 @@ static DWORD missingCodes(const GPcl5eDownloadedFontRef& reference, const GTextS
     DWORD missing = 0;
     for (WORD i = 0; i < codes.length(); ++i) {
         const WORD code = codes.codeAt(i);
-        if (!record.isGlyphMarked(code) && !isUnassigned(codes, code, own.codeAt(i)))
+        if (!record.isGlyphMarked(code) && !pcl5eSoftFontIsUnassigned(codes, code, own.codeAt(i)))
             ++missing;
     }
     return missing;
@@ -321,7 +321,7 @@ void GPcl5e::downloadTrueTypeCharacters(const GTTFont& font, GPcl5eDownloadedFon
     for (WORD i = 0; i < codes.length(); ++i) {
         const WORD code = codes.codeAt(i);
         const WORD ownCode = own.codeAt(i);
-        if (record.isGlyphMarked(code) || isUnassigned(codes, code, ownCode))
+        if (record.isGlyphMarked(code) || pcl5eSoftFontIsUnassigned(codes, code, ownCode))
             continue;
         record.addGlyphCount(1);
         record.markGlyph(code);
@@ -424,7 +424,7 @@ void GPcl5e::downloadBitmapCharacters(const GScaledFont& font, GPcl5eDownloadedF
     for (WORD i = 0; i < codes.length(); ++i) {
         const WORD code = codes.codeAt(i);
         const WORD ownCode = own.codeAt(i);
-        if (record.isGlyphMarked(code) || isUnassigned(codes, code, ownCode))
+        if (record.isGlyphMarked(code) || pcl5eSoftFontIsUnassigned(codes, code, ownCode))
             continue;
         if (first) {
             enterPclMode(0, false);

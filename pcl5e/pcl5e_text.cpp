@@ -55,13 +55,13 @@ bool onFontModule(const GDeviceFontDescription& description) {
     return description.location() >= 4 && description.location() <= 6;
 }
 
-bool holds(const std::vector<LONG>& kinds, LONG kind) {
+bool pcl5eTextHolds(const std::vector<LONG>& kinds, LONG kind) {
     return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
 }
 
 bool residentRuleHolds(const GDeviceFontDescription& d, const GFontDescriptionRecord& f) {
     if (f.charSet == kUnicodeCodes || d.weight() != f.weight || d.italic() != f.italic ||
-        d.familyName() != f.faceName || !holds(d.characterSets(), f.charSet))
+        d.familyName() != f.faceName || !pcl5eTextHolds(d.characterSets(), f.charSet))
         return false;
     return d.scalableKind() != 0 || (d.height() == f.emHeight && f.widthScale == 1.0f && f.heightScale == 1.0f);
 }
@@ -188,7 +188,7 @@ GPcl5eDownloadedFontRef* GPcl5e::findDownload(GFont& font, LONG textCodeType) {
 LONG GPcl5e::residentCodeType(const GTextString& text, const GFont& font,
                               const GDeviceFontDescription& description) const {
     const LONG textType = text.codeType();
-    if (!holds(description.characterSets(), textType) &&
+    if (!pcl5eTextHolds(description.characterSets(), textType) &&
         !(textType == kUnicodeCodes && description.characterSet() == kUnicodeCodes))
         return font.charSet();
     const LONG own = description.characterSet();

@@ -32,8 +32,8 @@ constexpr DWORD kPolygonOpen = 2;
 
 constexpr int kCapabilityRectangleFill = 8;
 
-constexpr LONG kPen = 1;
-constexpr LONG kBrush = 2;
+constexpr LONG kPcl5eVectorsPen = 1;
+constexpr LONG kPcl5eVectorsBrush = 2;
 
 // Plotter units per inch (1016) times the 20000 the scale divides by.
 constexpr double kScaleUnits = 20320000.0;
@@ -77,7 +77,7 @@ void GPcl5e::beginPolygon(bool request) {
     }
     const bool opaqueStroke = fPaintMode == 1 && (fPenFillKind == 0 || fPenFillKind == 2);
     setPatternTransparency(opaqueStroke ? 0 : fPatternTransparency);
-    selectFill(fPenFillKind, kPen);
+    selectFill(fPenFillKind, kPcl5eVectorsPen);
 }
 
 void GPcl5e::selectFill(LONG kind, LONG target) {
@@ -87,11 +87,11 @@ void GPcl5e::selectFill(LONG kind, LONG target) {
 
 void GPcl5e::fillAndStroke() {
     if (fPaintMode & 2) {
-        selectFill(fBrushFillKind, kBrush);
+        selectFill(fBrushFillKind, kPcl5eVectorsBrush);
         send("FP%fA%A0", {fFillRule});
     }
     if (fPaintMode & 1) {
-        selectFill(fPenFillKind, kPen);
+        selectFill(fPenFillKind, kPcl5eVectorsPen);
         send("EP");
     }
 }
@@ -157,7 +157,7 @@ void GPcl5e::forgetGl2State() {
 
 namespace {
 
-GTransformAttribute* transformIn(MPersistent* bundle) {
+GTransformAttribute* pcl5eVectorsTransformIn(MPersistent* bundle) {
     if (!bundle)
         return nullptr;
     auto parts = bundle->createIterator();
@@ -194,7 +194,7 @@ void GPcl5e::transformInForce(GScaleFactors& scale, GPoint& offset, LONG& rotati
         scale = fPageScale;
         offset = fPageOffset;
         rotation = fPageRotation;
-    } else if (GTransformAttribute* transform = transformIn(attributesFor(setting::drawingState))) {
+    } else if (GTransformAttribute* transform = pcl5eVectorsTransformIn(attributesFor(setting::drawingState))) {
         transform->scale(scale);
         transform->offset(offset);
         rotation = transform->rotation();
@@ -783,7 +783,7 @@ void GPcl5e::fillRectangle(GRect rectangle) {
             return;
     }
     enterGl2Mode(kFillMask);
-    selectFill(fBrushFillKind, kBrush);
+    selectFill(fBrushFillKind, kPcl5eVectorsBrush);
     const bool removeWindow = fClipModeSent == 1;
     if (removeWindow) {
         if (fClipMode == 1)
@@ -808,7 +808,7 @@ void GPcl5e::fillRectangle(GRect rectangle) {
 WORD GPcl5e::beginScanlines(GGraphic*) {
     fScanlineBlock = 1;
     enterGl2Mode(kFillMask);
-    selectFill(fBrushFillKind, kBrush);
+    selectFill(fBrushFillKind, kPcl5eVectorsBrush);
     return takePendingError();
 }
 

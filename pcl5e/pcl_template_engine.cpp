@@ -23,7 +23,7 @@ int hexDigit(char c) {
     return 0;
 }
 
-bool isParameter(char c) {
+bool pclTemplateEngineIsParameter(char c) {
     return c >= 'A' && c <= 'H';
 }
 
@@ -71,7 +71,7 @@ void GPclTemplateEngine::setTemplate(const char* text) {
 }
 
 bool GPclTemplateEngine::setParameter(char letter, LONG value) {
-    if (!isParameter(letter))
+    if (!pclTemplateEngineIsParameter(letter))
         return false;
     fParameters[static_cast<std::size_t>(letter - 'A')] = value;
     return true;
@@ -166,7 +166,7 @@ const char* GPclTemplateEngine::directForm(const char* at) {
 }
 
 const char* GPclTemplateEngine::directOperand(const char* at, LONG& operand) const {
-    if (isParameter(at[0]) && at[1] == '%') {
+    if (pclTemplateEngineIsParameter(at[0]) && at[1] == '%') {
         operand = fParameters[static_cast<std::size_t>(at[0] - 'A')];
         return at + 1;
     }

@@ -16,13 +16,9 @@
 
 namespace {
 
-constexpr DWORD kVersion = 1;
+constexpr DWORD kLynxelVersion = 1;
 // A printer instance with this flag speaks only the first protocol class.
 constexpr DWORD kFirstClassOnlyFlag = 0x2000;
-
-GValueAttribute* valueAt(MPersistent* set, DWORD id) {
-    return set ? dynamic_cast<GValueAttribute*>(set->findById(id)) : nullptr;
-}
 
 }  // namespace
 
@@ -104,13 +100,13 @@ std::uint32_t GLynxel::binaryStoreSize() const {
 
 void GLynxel::saveGuts(RWvostream& out) const {
     GPdl::saveGuts(out);
-    out << kVersion << fReserved << static_cast<SHORT>(writeError()) << LONG{outputEnabled()} << fXResolution
+    out << kLynxelVersion << fReserved << static_cast<SHORT>(writeError()) << LONG{outputEnabled()} << fXResolution
         << fYResolution << LONG{fColorOutput};
 }
 
 void GLynxel::restoreGuts(RWvistream& in) {
     GPdl::restoreGuts(in);
-    if (!restoreVersion(in, kVersion))
+    if (!restoreVersion(in, kLynxelVersion))
         return;
     SHORT reserved = 0, pending = 0, xResolution = 0, yResolution = 0;
     LONG enabled = 0, colorOutput = 0;
@@ -191,8 +187,8 @@ int GLynxel::containsMarkerCharacter(const std::string& text) const {
 void GLynxel::protocolClass(WORD& protocol, WORD& revision) const {
     protocol = 2;
     revision = 0;
-    GValueAttribute* wantedClass = valueAt(configuration(), setting::protocolClass);
-    GValueAttribute* wantedRevision = valueAt(configuration(), setting::protocolRevision);
+    GValueAttribute* wantedClass = valueAttributeIn(configuration(), setting::protocolClass);
+    GValueAttribute* wantedRevision = valueAttributeIn(configuration(), setting::protocolRevision);
     if (!wantedClass || !wantedRevision)
         return;
     if (const GRenderDevice* device = renderDevice(); device && (device->flags() & kFirstClassOnlyFlag))

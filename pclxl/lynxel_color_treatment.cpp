@@ -11,7 +11,7 @@
 namespace {
 
 enum : int { kTextKind = 0, kVectorKind = 1, kRasterKind = 2, kDeviceKind = 3 };
-enum : int { kNeutralSetting = 0, kHalftoneSetting = 1, kEdgeSetting = 2, kSRGBSetting = 3 };
+enum : int { kNeutralSetting = 0, kTreatmentHalftoneSetting = 1, kEdgeSetting = 2, kSRGBSetting = 3 };
 
 }  // namespace
 
@@ -28,7 +28,7 @@ void GLynxel::writeColorTreatment(GHuewiseEnhancedAttribute* treatment) {
         return static_cast<uint8_t>(attribute.applyValue(holder));
     };
     auto neutral = [&](int kind) { return device(GNeutralGrays(choice(kind, kNeutralSetting), 0)); };
-    auto halftone = [&](int kind) { return device(GHalftoneEnhanced(choice(kind, kHalftoneSetting), 0)); };
+    auto halftone = [&](int kind) { return device(GHalftoneEnhanced(choice(kind, kTreatmentHalftoneSetting), 0)); };
     xlSetNeutralAxis(fStream, neutral(kTextKind), neutral(kVectorKind), neutral(kRasterKind));
     xlSetHalftoneMethodObjects(fStream, halftone(kTextKind), halftone(kVectorKind), halftone(kRasterKind));
     const uint8_t edge = device(GEdgeControl(choice(kDeviceKind, kEdgeSetting), 0));

@@ -32,7 +32,7 @@ namespace {
 
 constexpr WORD kMaxCapacity = 1024;
 constexpr WORD kDefaultCode = 0xFFFF;  // the default glyph's code and every component's
-constexpr DWORD kCharacterBudget = 250;  // bytes reserved per TrueType character
+constexpr DWORD kLynxelFontDownloadCharacterBudget = 250;  // bytes reserved per TrueType character
 constexpr DWORD kFontBudget = 650;
 constexpr DWORD kTrueTypeHeaderReserve = 682;
 constexpr DWORD kBitmapHeaderReserve = 658;
@@ -126,7 +126,7 @@ DWORD bigOf(WORD n) {
     return n > 255 ? 1 : 0;
 }
 
-std::vector<BYTE> readTable(const GTTFont& font, DWORD index) {
+std::vector<BYTE> lynxelFontDownloadReadTable(const GTTFont& font, DWORD index) {
     std::unique_ptr<GBuffer> buffer;
     const DWORD length = font.readTableAt(index, 1, buffer);
     if (!buffer || !buffer->data())
@@ -135,15 +135,15 @@ std::vector<BYTE> readTable(const GTTFont& font, DWORD index) {
 }
 
 // A code the allocator had no code left for comes out as 0: it is skipped.
-bool isUnassigned(const GTextString& codes, WORD code, WORD own) {
+bool lynxelFontDownloadIsUnassigned(const GTextString& codes, WORD code, WORD own) {
     return code == 0 && own != 0 && codes.codeType() == kAllocatorCodes;
 }
 
-DWORD missingCodes(const GLynxelDownloadedFont& record, const GTextString& own, const GTextString& codes) {
+DWORD lynxelFontDownloadMissingCodes(const GLynxelDownloadedFont& record, const GTextString& own, const GTextString& codes) {
     DWORD missing = 0;
     for (WORD i = 0; i < codes.length(); ++i) {
         const WORD code = codes.codeAt(i);
-        if (!record.isCodeSent(code) && !isUnassigned(codes, code, own.codeAt(i)))
+        if (!record.isCodeSent(code) && !lynxelFontDownloadIsUnassigned(codes, code, own.codeAt(i)))
             ++missing;
     }
     return missing;
@@ -164,7 +164,7 @@ void appendUtf8(std::string& out, WORD value) {
     }
 }
 
-void putWord(std::vector<BYTE>& out, WORD value) {
+void lynxelFontDownloadPutWord(std::vector<BYTE>& out, WORD value) {
     out.push_back(static_cast<BYTE>(value >> 8));
     out.push_back(static_cast<BYTE>(value));
 }
@@ -258,7 +258,7 @@ bool GLynxel::downloadTrueTypeHeader(const GTTFont& font, GLynxelDownloadedFont&
         }
         if (font.tableLengthAt(index) == 0)
             continue;
-        std::vector<BYTE> data = readTable(font, index);
+        std::vector<BYTE> data = lynxelFontDownloadReadTable(font, index);
         if (data.empty())
             return false;
         tables.push_back({kTableTags[index], std::move(data)});
@@ -275,14 +275,14 @@ bool GLynxel::downloadTrueTypeHeader(const GTTFont& font, GLynxelDownloadedFont&
     const RWCString& name = record.name();
     xlBeginFontHeader(fStream, reinterpret_cast<const uint8_t*>(name.data()), name.length(), 0);
     std::vector<BYTE> piece = {0, 0};
-    putWord(piece, symbolSetOf(record.codeType()));
+    lynxelFontDownloadPutWord(piece, symbolSetOf(record.codeType()));
     piece.push_back(kTrueTypeScaling);
     piece.push_back(0);
-    putWord(piece, n);
+    lynxelFontDownloadPutWord(piece, n);
     writeFontHeaderData(piece.data(), piece.size());
     piece = {'G', 'T'};
-    putWord(piece, static_cast<WORD>(v >> 16));
-    putWord(piece, static_cast<WORD>(v));
+    lynxelFontDownloadPutWord(piece, static_cast<WORD>(v >> 16));
+    lynxelFontDownloadPutWord(piece, static_cast<WORD>(v));
     writeFontHeaderData(piece.data(), piece.size());
     // The offset table, the directory, then each padded table on its own.
     const size_t directoryEnd = 12 + 16 * tables.size();
@@ -309,7 +309,7 @@ bool GLynxel::downloadTrueTypeHeader(const GTTFont& font, GLynxelDownloadedFont&
         }
         if (static_cast<WORD>(rotation) != kNoRotation) {
             piece = {'V', 'R', 0, 0, 0, 4, 0, 0};
-            putWord(piece, static_cast<WORD>(rotation));
+            lynxelFontDownloadPutWord(piece, static_cast<WORD>(rotation));
             writeFontHeaderData(piece.data(), piece.size());
             charged += static_cast<DWORD>(piece.size());
         }
@@ -341,14 +341,14 @@ void GLynxel::downloadDefaultGlyphs(const GTTFont& font, GLynxelDownloadedFont& 
 
 void GLynxel::downloadTrueTypeGlyphs(const GTTFont& font, GLynxelDownloadedFont& record, const GTextString& own,
                                      const GTextString& codes) {
-    DWORD missing = missingCodes(record, own, codes);
+    DWORD missing = lynxelFontDownloadMissingCodes(record, own, codes);
     if (missing == 0 || record.capacity() == 0)
         return;
     if (record.capacity() < missing + record.glyphCount()) {
         record.release();
         missing = codes.length();
     }
-    makeRoom(kCharacterBudget * missing);
+    makeRoom(kLynxelFontDownloadCharacterBudget * missing);
     if (record.bytes() == 0) {
         if (!downloadTrueTypeHeader(font, record, own.codeType()))
             return;
@@ -359,7 +359,7 @@ void GLynxel::downloadTrueTypeGlyphs(const GTTFont& font, GLynxelDownloadedFont&
     for (WORD i = 0; i < codes.length(); ++i) {
         const WORD code = codes.codeAt(i);
         const WORD ownCode = own.codeAt(i);
-        if (record.isCodeSent(code) || isUnassigned(codes, code, ownCode))
+        if (record.isCodeSent(code) || lynxelFontDownloadIsUnassigned(codes, code, ownCode))
             continue;
         record.markCodeSent(code);
         record.addGlyphCount(1);
@@ -402,16 +402,16 @@ DWORD GLynxel::downloadGlyph(const GTTFont& font, GLynxelDownloadedFont& record,
         fFontBytes.clear();
         fFontBytes.push_back(1);
         fFontBytes.push_back(vertical ? 2 : 1);
-        putWord(fFontBytes, static_cast<WORD>(outline.size() + header - 2));
-        putWord(fFontBytes, static_cast<WORD>(bearing));
-        putWord(fFontBytes, advance);
+        lynxelFontDownloadPutWord(fFontBytes, static_cast<WORD>(outline.size() + header - 2));
+        lynxelFontDownloadPutWord(fFontBytes, static_cast<WORD>(bearing));
+        lynxelFontDownloadPutWord(fFontBytes, advance);
         if (vertical) {
             WORD verticalAdvance = 0;
             SHORT top = 0;
             font.verticalMetrics(g, verticalAdvance, top);
-            putWord(fFontBytes, static_cast<WORD>(top));
+            lynxelFontDownloadPutWord(fFontBytes, static_cast<WORD>(top));
         }
-        putWord(fFontBytes, g);
+        lynxelFontDownloadPutWord(fFontBytes, g);
         fFontBytes.insert(fFontBytes.end(), outline.begin(), outline.end());
         truetype::clearComponentMetrics(std::span<BYTE>(fFontBytes).subspan(header));
         const size_t size = fFontBytes.size();
@@ -435,14 +435,14 @@ void GLynxel::downloadBitmapHeader(const GScaledFont& font, GLynxelDownloadedFon
     const RWCString& name = record.name();
     xlBeginFontHeader(fStream, reinterpret_cast<const uint8_t*>(name.data()), name.length(), 0);
     std::vector<BYTE> piece = {0, 0};
-    putWord(piece, symbolSetOf(record.codeType()));
+    lynxelFontDownloadPutWord(piece, symbolSetOf(record.codeType()));
     piece.push_back(kBitmapScaling);
     piece.push_back(0);
-    putWord(piece, n);
+    lynxelFontDownloadPutWord(piece, n);
     writeFontHeaderData(piece.data(), piece.size());
     piece = {'B', 'R', 0, 0, 0, 4};
-    putWord(piece, static_cast<WORD>(fXResolution));
-    putWord(piece, static_cast<WORD>(fYResolution));
+    lynxelFontDownloadPutWord(piece, static_cast<WORD>(fXResolution));
+    lynxelFontDownloadPutWord(piece, static_cast<WORD>(fYResolution));
     writeFontHeaderData(piece.data(), piece.size());
     writeFontHeaderData(kNullSegment, sizeof kNullSegment);
     xlEndFontHeader(fStream);
@@ -497,7 +497,7 @@ struct GLynxel::GlyphRows {
 
 bool GLynxel::downloadBitmapGlyphs(const GScaledFont& font, GLynxelDownloadedFont& record, const GTextString& own,
                                    const GTextString& codes) {
-    DWORD missing = missingCodes(record, own, codes);
+    DWORD missing = lynxelFontDownloadMissingCodes(record, own, codes);
     if (missing == 0 || record.capacity() == 0)
         return true;
     if (record.capacity() < missing + record.glyphCount()) {
@@ -515,7 +515,7 @@ bool GLynxel::downloadBitmapGlyphs(const GScaledFont& font, GLynxelDownloadedFon
     for (WORD i = 0; i < codes.length() && whole; ++i) {
         const WORD code = codes.codeAt(i);
         const WORD ownCode = own.codeAt(i);
-        if (record.isCodeSent(code) || isUnassigned(codes, code, ownCode))
+        if (record.isCodeSent(code) || lynxelFontDownloadIsUnassigned(codes, code, ownCode))
             continue;
         record.markCodeSent(code);
         record.addGlyphCount(1);
@@ -562,10 +562,10 @@ bool GLynxel::sendBitmapBands(GLynxelDownloadedFont& record, WORD code, const Gl
         fFontBytes.clear();
         fFontBytes.push_back(0);
         fFontBytes.push_back(0);
-        putWord(fFontBytes, static_cast<WORD>(glyph.left));
-        putWord(fFontBytes, static_cast<WORD>(glyph.top - static_cast<LONG>(first)));
-        putWord(fFontBytes, static_cast<WORD>(glyph.width));
-        putWord(fFontBytes, static_cast<WORD>(rows));
+        lynxelFontDownloadPutWord(fFontBytes, static_cast<WORD>(glyph.left));
+        lynxelFontDownloadPutWord(fFontBytes, static_cast<WORD>(glyph.top - static_cast<LONG>(first)));
+        lynxelFontDownloadPutWord(fFontBytes, static_cast<WORD>(glyph.width));
+        lynxelFontDownloadPutWord(fFontBytes, static_cast<WORD>(rows));
         for (size_t row = first; row < first + rows; ++row) {
             const BYTE* pixels = glyph.pixels + row * glyph.stride;
             fFontBytes.insert(fFontBytes.end(), pixels, pixels + glyph.rowBytes());

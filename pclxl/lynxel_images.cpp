@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr LONG kExteriorRegion = 1;
+constexpr LONG kLynxelImagesExteriorRegion = 1;
 constexpr SHORT kLargestCoordinate = 0x7FFF;
 // Hatches and patterns grow by one step per 150 dpi.
 constexpr SHORT kPatternResolutionStep = 150;
@@ -30,11 +30,11 @@ constexpr int kSharpStep = 224;
 constexpr DWORD kSharpStepLimit = 230;
 constexpr LONG kSampledRows = 16;
 
-bool isEmpty(const GRect& r) {
+bool lynxelImagesIsEmpty(const GRect& r) {
     return r.right <= r.left || r.bottom <= r.top;
 }
 
-GTransformAttribute* transformIn(MPersistent* group) {
+GTransformAttribute* lynxelImagesTransformIn(MPersistent* group) {
     return group ? dynamic_cast<GTransformAttribute*>(group->findByKind(GTransformAttribute::kClassNumber)) : nullptr;
 }
 
@@ -51,19 +51,19 @@ WORD GLynxel::handleRasterGraphic(GRasterGraphic* graphic) {
     const bool preScaled = graphic->isPreScaled() != 0;
     const GShortPair printable = fCurrentMedia ? fCurrentMedia->printableSize() : GShortPair{};
     const GTransformAttribute* inForce = fSentPlacement ? &*fSentPlacement : nullptr;
-    GRect visible = printableReach(inForce ? inForce : transformIn(group), printable, !preScaled);
+    GRect visible = printableReach(inForce ? inForce : lynxelImagesTransformIn(group), printable, !preScaled);
     auto* clip = group ? dynamic_cast<GClip*>(group->findByKind(GClip::kFamily)) : nullptr;
     GRect bounds;
-    if (clip && clip->region() != kExteriorRegion && clip->bounds(bounds)) {
+    if (clip && clip->region() != kLynxelImagesExteriorRegion && clip->bounds(bounds)) {
         visible = visible.intersection(bounds);
-        if (isEmpty(visible))
+        if (lynxelImagesIsEmpty(visible))
             return takeStatus();
     }
     GClipToSingleRectangle cut(visible, 0, 1, setting::clip);
     GRect source;
     GRect destination;
     graphic->clipRectangles(&cut, source, destination);
-    if (isEmpty(source) || isEmpty(destination))
+    if (lynxelImagesIsEmpty(source) || lynxelImagesIsEmpty(destination))
         return takeStatus();
     GScaleFactors sentScale;
     if (inForce)
@@ -122,7 +122,7 @@ int GLynxel::writeRasterPattern(GRasterPaint* paint, int patternId) {
     GRect bounds;
     if (bitmap && !bitmap->isNull())
         bitmap->bounds(bounds);
-    if (!bitmap || bitmap->isNull() || isEmpty(bounds))
+    if (!bitmap || bitmap->isNull() || lynxelImagesIsEmpty(bounds))
         return 0;
     LONG scale = 1;
     if (paint->hatchFlag() || (fScalePatterns && !paint->patternKindFlag()))

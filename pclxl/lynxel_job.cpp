@@ -39,18 +39,14 @@ constexpr uint32_t kHalftone22Extension = 0x7A712009;
 // Who made the stream, told to anyone reading the job file.
 constexpr std::string_view kNotice = " PD Laser PCL XL driver";
 
-GValueAttribute* valueAt(MPersistent* set, DWORD id) {
-    return set ? dynamic_cast<GValueAttribute*>(set->findById(id)) : nullptr;
-}
-
-LONG valueOr(GValueAttribute* attribute, LONG fallback) {
+LONG lynxelJobValueOr(GValueAttribute* attribute, LONG fallback) {
     return attribute ? attribute->value() : fallback;
 }
 
 // A resolution that cannot be one (none, zero or negative) counts as absent:
 // every later division by it stays defined.
 SHORT usableResolution(GValueAttribute* attribute) {
-    const LONG value = valueOr(attribute, kDefaultResolution);
+    const LONG value = lynxelJobValueOr(attribute, kDefaultResolution);
     return value > 0 && value <= 0x7FFF ? static_cast<SHORT>(value) : kDefaultResolution;
 }
 
@@ -98,19 +94,19 @@ void GLynxel::writeStreamHeader(int noComment) {
 // ---- the session ----
 
 void GLynxel::readDocumentSettings(GAttributeComposite* document) {
-    fColorOutput = valueOr(valueAt(document, setting::colorMode), -1) == 0;
-    fEdgeToEdge = valueOr(valueAt(document, setting::edgeToEdge), 0) == 1;
+    fColorOutput = lynxelJobValueOr(valueAttributeIn(document, setting::colorMode), -1) == 0;
+    fEdgeToEdge = lynxelJobValueOr(valueAttributeIn(document, setting::edgeToEdge), 0) == 1;
     MPersistent* resolution = document->findById(setting::resolutionGroup);
-    GValueAttribute* horizontal = valueAt(resolution, setting::xResolution);
-    GValueAttribute* vertical = valueAt(resolution, setting::yResolution);
+    GValueAttribute* horizontal = valueAttributeIn(resolution, setting::xResolution);
+    GValueAttribute* vertical = valueAttributeIn(resolution, setting::yResolution);
     fXResolution = horizontal && vertical ? usableResolution(horizontal) : kDefaultResolution;
     fYResolution = horizontal && vertical ? usableResolution(vertical) : kDefaultResolution;
-    if (GValueAttribute* scaling = valueAt(document, setting::scalePatterns))
+    if (GValueAttribute* scaling = valueAttributeIn(document, setting::scalePatterns))
         fScalePatterns = scaling->value() == 1;
-    fTwoBitMode = valueOr(valueAt(document, setting::bitsPerPixel), 0) == 2;
-    if (GValueAttribute* compression = valueAt(document, setting::imageCompression))
+    fTwoBitMode = lynxelJobValueOr(valueAttributeIn(document, setting::bitsPerPixel), 0) == 2;
+    if (GValueAttribute* compression = valueAttributeIn(document, setting::imageCompression))
         fCompression = static_cast<SHORT>(compression->value());
-    if (GValueAttribute* mode = valueAt(document, setting::imageMode))
+    if (GValueAttribute* mode = valueAttributeIn(document, setting::imageMode))
         fImageMode = static_cast<SHORT>(mode->value());
     MPersistent* printer = renderDevice() ? renderDevice()->configuration() : nullptr;
     switch (fImageMode) {
@@ -118,7 +114,7 @@ void GLynxel::readDocumentSettings(GAttributeComposite* document) {
         fCompression = printer && printer->findById(setting::jpegRefused) ? 0 : 4;
         break;
     case 0: {
-        const LONG choice = valueOr(valueAt(document, setting::portKind), 3);
+        const LONG choice = lynxelJobValueOr(valueAttributeIn(document, setting::portKind), 3);
         if (choice == 1 || choice == 2)
             fCompression = 512;
         else if (choice == 3)
@@ -143,13 +139,13 @@ void GLynxel::chooseDitherMatrix(GAttributeComposite* document) {
     auto items = list->createIterator();
     while (items->advance())
         matrices.emplace_back(items->current());
-    const bool alternative = valueOr(valueAt(document, setting::alternativeDither), 0) == 1 &&
-                             valueOr(valueAt(document, setting::saverix), 0) == 1;
+    const bool alternative = lynxelJobValueOr(valueAttributeIn(document, setting::alternativeDither), 0) == 1 &&
+                             lynxelJobValueOr(valueAttributeIn(document, setting::saverix), 0) == 1;
     LONG position = -1;
     fDitherMatrix.reset(findDitherMatrix(static_cast<WORD>(fXResolution), static_cast<WORD>(fYResolution),
-                                         static_cast<BYTE>(valueOr(valueAt(document, setting::bitsPerPixel), 0)),
-                                         static_cast<BYTE>(valueOr(valueAt(document, setting::imageLightness), 0)),
-                                         static_cast<SHORT>(valueOr(valueAt(document, setting::lineScreen), 0)),
+                                         static_cast<BYTE>(lynxelJobValueOr(valueAttributeIn(document, setting::bitsPerPixel), 0)),
+                                         static_cast<BYTE>(lynxelJobValueOr(valueAttributeIn(document, setting::imageLightness), 0)),
+                                         static_cast<SHORT>(lynxelJobValueOr(valueAttributeIn(document, setting::lineScreen), 0)),
                                          matrices, position, alternative ? TRUE : FALSE));
 }
 
@@ -197,9 +193,9 @@ WORD GLynxel::handleDocumentStart(GDocumentStart* start) {
     xlOpenDataSourceDataOrg(fStream, 0, 1);
     fLastMediaSource = -1;
     fHeld.forget();
-    if (GValueAttribute* style = valueAt(document, setting::deviceRenderingStyle))
+    if (GValueAttribute* style = valueAttributeIn(document, setting::deviceRenderingStyle))
         xlVendorUnique2002(fStream, static_cast<uint8_t>(style->value()));
-    if (GValueAttribute* downloadMode = valueAt(document, setting::fontDownloadMode))
+    if (GValueAttribute* downloadMode = valueAttributeIn(document, setting::fontDownloadMode))
         budget().setMode(static_cast<WORD>(downloadMode->value()));
     document->clearAllModified();
     enterDocument();
@@ -319,7 +315,7 @@ void GLynxel::sendHalftoneSelection() {
 }
 
 void GLynxel::sendMediaSource(GAttributeComposite* pageState) {
-    GValueAttribute* tray = valueAt(pageState, setting::paperSource);
+    GValueAttribute* tray = valueAttributeIn(pageState, setting::paperSource);
     if (!tray)
         return;
     GMedia* media = asMedia(pageState->findById(setting::media));
@@ -398,10 +394,10 @@ WORD GLynxel::handlePageStart(GPageStart* page) {
     takePageBundle();
     GAttributeComposite* pageState = attributesFor(setting::pageState);
     sendHalftoneSelection();
-    if (GValueAttribute* copies = valueAt(pageState, setting::driverCopies))
+    if (GValueAttribute* copies = valueAttributeIn(pageState, setting::driverCopies))
         fPageCopies = static_cast<SHORT>(copies->value());
     BYTE orientation = 0;
-    switch (valueOr(valueAt(pageState, setting::orientation), 0)) {
+    switch (lynxelJobValueOr(valueAttributeIn(pageState, setting::orientation), 0)) {
     case 90: orientation = 1; break;
     case 180: orientation = 2; break;
     case 270: orientation = 3; break;
@@ -426,7 +422,7 @@ WORD GLynxel::handlePageStart(GPageStart* page) {
 // Every page reaches the spooler when it ends.
 WORD GLynxel::handlePageEnd(GPageEnd*) {
     enterDocument();
-    const bool copies = valueAt(attributesFor(setting::pageState), setting::driverCopies) != nullptr;
+    const bool copies = valueAttributeIn(attributesFor(setting::pageState), setting::driverCopies) != nullptr;
     xlAttr(fStream, XLAttribute::PageCopies, static_cast<uint16_t>(copies ? fPageCopies : 1));
     xlOperator(fStream, XLOperator::EndPage);
     xlFlushStream(fStream);

@@ -28,7 +28,7 @@ constexpr size_t kMaxRunPoints = 65535;
 // A stretch of small points this long is worth a run of its own.
 constexpr size_t kSmallStretchPoints = 6;
 
-XLBox<int16_t> boxOf(const GRect& box) {
+XLBox<int16_t> lynxelPathsBoxOf(const GRect& box) {
     return {box.left, box.top, box.right, box.bottom};
 }
 
@@ -36,7 +36,7 @@ XLPoint<int16_t> pointOf(const GPoint& point) {
     return {point.x, point.y};
 }
 
-GPointListGraphic* asFigure(GGraphic* graphic) {
+GPointListGraphic* lynxelPathsAsFigure(GGraphic* graphic) {
     return dynamic_cast<GPointListGraphic*>(graphic);
 }
 
@@ -89,7 +89,7 @@ void GLynxel::endShape() {
 WORD GLynxel::handleRectangleGraphic(GRectangleGraphic* graphic) {
     const GRect box = graphic->boundingBox();
     beginShape();
-    xlRectanglePathS16(fStream, boxOf(box));
+    xlRectanglePathS16(fStream, lynxelPathsBoxOf(box));
     endShape();
     fCurrentPoint = {box.left, box.top};
     return takeStatus();
@@ -98,20 +98,20 @@ WORD GLynxel::handleRectangleGraphic(GRectangleGraphic* graphic) {
 WORD GLynxel::handleEllipseGraphic(GEllipseGraphic* graphic) {
     const GRect box = graphic->boundingBox();
     beginShape();
-    xlEllipsePathS16(fStream, boxOf(box));
+    xlEllipsePathS16(fStream, lynxelPathsBoxOf(box));
     endShape();
     fCurrentPoint = {box.left, box.top};
     return takeStatus();
 }
 
 WORD GLynxel::drawRoundRectangle(GGraphic* graphic) {
-    GPointListGraphic* figure = asFigure(graphic);
+    GPointListGraphic* figure = lynxelPathsAsFigure(graphic);
     if (!figure)
         return takeStatus();
     const GRect box = figure->boundingBox();
     const GPoint corner = *figure->cornerSize();
     beginShape();
-    xlRoundRectanglePathS16(fStream, boxOf(box),
+    xlRoundRectanglePathS16(fStream, lynxelPathsBoxOf(box),
                             {static_cast<uint16_t>(std::max<SHORT>(corner.x, 0)),
                              static_cast<uint16_t>(std::max<SHORT>(corner.y, 0))});
     endShape();
@@ -121,7 +121,7 @@ WORD GLynxel::drawRoundRectangle(GGraphic* graphic) {
 
 // A chord or pie drawn clockwise is the same figure with its ends exchanged.
 WORD GLynxel::drawChordOrPie(GGraphic* graphic, bool pie) {
-    GPointListGraphic* figure = asFigure(graphic);
+    GPointListGraphic* figure = lynxelPathsAsFigure(graphic);
     if (!figure)
         return takeStatus();
     const GRect box = figure->boundingBox();
@@ -130,9 +130,9 @@ WORD GLynxel::drawChordOrPie(GGraphic* graphic, bool pie) {
         std::swap(start, end);
     beginShape();
     if (pie)
-        xlPiePathS16(fStream, boxOf(box), pointOf(start), pointOf(end));
+        xlPiePathS16(fStream, lynxelPathsBoxOf(box), pointOf(start), pointOf(end));
     else
-        xlChordPathS16(fStream, boxOf(box), pointOf(start), pointOf(end));
+        xlChordPathS16(fStream, lynxelPathsBoxOf(box), pointOf(start), pointOf(end));
     endShape();
     fCurrentPoint = {box.left, box.top};
     return takeStatus();
@@ -147,13 +147,13 @@ WORD GLynxel::drawPie(GGraphic* graphic) {
 }
 
 WORD GLynxel::drawArc(GGraphic* graphic) {
-    GPointListGraphic* figure = asFigure(graphic);
+    GPointListGraphic* figure = lynxelPathsAsFigure(graphic);
     if (!figure)
         return takeStatus();
     const GRect box = figure->boundingBox();
     const GPoint start = *figure->startPoint(), end = *figure->endPoint();
     beginShape();
-    xlArcPathS16(fStream, boxOf(box), pointOf(start), pointOf(end), figure->arcDirection() != 0 ? 1 : 0);
+    xlArcPathS16(fStream, lynxelPathsBoxOf(box), pointOf(start), pointOf(end), figure->arcDirection() != 0 ? 1 : 0);
     endShape();
     fCurrentPoint = arcEndPoint(box, end);
     return takeStatus();
@@ -390,7 +390,7 @@ WORD GLynxel::beginScanlines(GGraphic*) {
 // run and a length; a run that overlaps the one before or ends before it
 // starts cannot be said that way and is left out.
 WORD GLynxel::writeScanline(GGraphic* graphic) {
-    GPointListGraphic* line = asFigure(graphic);
+    GPointListGraphic* line = lynxelPathsAsFigure(graphic);
     if (!line || line->pointCount() < 2)
         return takeStatus();
     fScanPairs.clear();

@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr const char* kNoFont = "No Font";
+constexpr const char* kLynxelTextNoFont = "No Font";
 // A size of 0 would be refused; the printer takes this as "as small as it
 // gets".
 const real kSmallestCharSize = 0.000001f;
@@ -44,35 +44,35 @@ bool sameBits(real a, real b) {
     return std::bit_cast<std::uint32_t>(realToFloat(a)) == std::bit_cast<std::uint32_t>(realToFloat(b));
 }
 // The most elements an array of the stream carries.
-constexpr size_t kLongestText = 0xFFFF;
+constexpr size_t kLynxelTextLongestText = 0xFFFF;
 
-constexpr DWORD kTreatResident = 8;
-constexpr DWORD kTreatModuleResident = 72;
-constexpr DWORD kTreatTrueType = 16;
-constexpr DWORD kTreatBitmaps = 28;
-constexpr DWORD kTreatNeither = 4;
+constexpr DWORD kLynxelTextTreatResident = 8;
+constexpr DWORD kLynxelTextTreatModuleResident = 72;
+constexpr DWORD kLynxelTextTreatTrueType = 16;
+constexpr DWORD kLynxelTextTreatBitmaps = 28;
+constexpr DWORD kLynxelTextTreatNeither = 4;
 
-struct SymbolSet {
+struct LynxelTextSymbolSet {
     LONG codeType;
     WORD value;
 };
-constexpr SymbolSet kSymbolSets[] = {
+constexpr LynxelTextSymbolSet kLynxelTextSymbolSets[] = {
     {1, 1},      {2, 2},      {3, 0x26D},  {4, 0x275},  {5, 0x125},  {6, 0xB4},   {7, 0x127},    {8, 0x128},
     {9, 0x136},  {12, 0x26C}, {14, 0x132}, {15, 0x274}, {16, 0x24E}, {17, 0x26B}, {18, 0x243},   {19, 0x283},
     {20, 0x268}, {21, 0x268}, {22, 0x248}, {23, 0x254}, {53, 0x486C}, {54, 0x48AC}, {55, 0x1CC},
 };
 
-bool holds(const std::vector<LONG>& kinds, LONG kind) {
+bool lynxelTextHolds(const std::vector<LONG>& kinds, LONG kind) {
     return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
 }
 
-bool onFontModule(const GDeviceFontDescription& description) {
+bool lynxelTextOnFontModule(const GDeviceFontDescription& description) {
     return description.location() >= 4 && description.location() <= 6;
 }
 
-bool residentRuleHolds(const GDeviceFontDescription& d, const GFontDescriptionRecord& f) {
+bool lynxelTextResidentRuleHolds(const GDeviceFontDescription& d, const GFontDescriptionRecord& f) {
     if (d.weight() != f.weight || d.italic() != f.italic || d.familyName() != f.faceName ||
-        !holds(d.characterSets(), f.charSet))
+        !lynxelTextHolds(d.characterSets(), f.charSet))
         return false;
     return d.scalableKind() != 0 || (d.height() == f.emHeight && f.widthScale == 1.0f && f.heightScale == 1.0f);
 }
@@ -83,7 +83,7 @@ LONG residentCodeType(const GTextString& text, const GFont& font, const GDeviceF
     const LONG own = description.characterSet();
     if (textType == kSymbolCodes && own >= 53 && own <= 55)
         return own;
-    if (holds(description.characterSets(), textType) || (textType == kUnicodeCodes && own == kUnicodeCodes))
+    if (lynxelTextHolds(description.characterSets(), textType) || (textType == kUnicodeCodes && own == kUnicodeCodes))
         return textType;
     return font.charSet();
 }
@@ -97,7 +97,7 @@ GLynxelFontList& GLynxel::fontList() const {
 }
 
 WORD GLynxel::symbolSetOf(LONG codeType) {
-    for (const SymbolSet& set : kSymbolSets) {
+    for (const LynxelTextSymbolSet& set : kLynxelTextSymbolSets) {
         if (set.codeType == codeType)
             return set.value;
     }
@@ -119,7 +119,7 @@ void GLynxel::removeDownloadedFont(const RWCString& name) {
         return;
     xlRemoveFont(fStream, reinterpret_cast<const uint8_t*>(name.data()), name.length());
     if (fText.fontName == name.view())
-        fText.fontName = kNoFont;
+        fText.fontName = kLynxelTextNoFont;
 }
 
 // ---- the text handler ----
@@ -264,7 +264,7 @@ const GDeviceFontDescription* GLynxel::findResidentFont(const GFontDescriptionRe
     GDeviceFontListComposite* composite = deviceFonts();
     if (!composite)
         return nullptr;
-    return composite->findFont([&](const GDeviceFontDescription& d) { return residentRuleHolds(d, record); }, list);
+    return composite->findFont([&](const GDeviceFontDescription& d) { return lynxelTextResidentRuleHolds(d, record); }, list);
 }
 
 GLynxelDownloadedFontRef* GLynxel::findPrinterFont(GFont& font) {
@@ -385,8 +385,8 @@ void GLynxel::writeBandedText(const GTextStringGraphic& graphic, const GTextStri
         }
     }
     setTextCursor(graphic);
-    for (size_t at = 0; at < text.size(); at += kLongestText) {
-        const size_t count = std::min(text.size() - at, kLongestText);
+    for (size_t at = 0; at < text.size(); at += kLynxelTextLongestText) {
+        const size_t count = std::min(text.size() - at, kLynxelTextLongestText);
         writeWideText(text.data() + at, withX ? x.data() + at : nullptr, withY ? y.data() + at : nullptr, count);
     }
 }
@@ -395,12 +395,12 @@ void GLynxel::writeBandedText(const GTextStringGraphic& graphic, const GTextStri
 
 DWORD GLynxel::fontTreatment(const GFont& font) {
     const LONG technology = font.fontType();
-    DWORD value = kTreatNeither + (technology & 2 ? kTreatTrueType : 0) + (technology & 1 ? kTreatBitmaps : 0);
+    DWORD value = kLynxelTextTreatNeither + (technology & 2 ? kLynxelTextTreatTrueType : 0) + (technology & 1 ? kLynxelTextTreatBitmaps : 0);
     if (technology & 1) {
         setDeviceFontLookup();
         if (!(font.kindFlags() & GFontRenderingRecord::kSendOwnData)) {
             if (const GDeviceFontDescription* resident = findResidentFont(font.metrics()))
-                value = onFontModule(*resident) ? kTreatModuleResident : kTreatResident;
+                value = lynxelTextOnFontModule(*resident) ? kLynxelTextTreatModuleResident : kLynxelTextTreatResident;
         }
     }
     return value;
@@ -413,7 +413,7 @@ DWORD GLynxel::fontRecordTreatment(const GFontDescriptionRecord& record, int mod
     codeTable = nullptr;
     deviceFont = nullptr;
     if (mode < 0 || mode > 2)
-        return kTreatNeither;
+        return kLynxelTextTreatNeither;
     DWORD value = mode == 0 ? 32 : 48;
     setDeviceFontLookup();
     const GDeviceFontList* list = nullptr;
@@ -426,7 +426,7 @@ DWORD GLynxel::fontRecordTreatment(const GFontDescriptionRecord& record, int mod
         // output would take the printer font for every character.
         codeTable = list->nameForLongKey(static_cast<DWORD>(resident->characterSet()));
         deviceFont = resident;
-        value = onFontModule(*resident) ? kTreatModuleResident : kTreatResident;
+        value = lynxelTextOnFontModule(*resident) ? kLynxelTextTreatModuleResident : kLynxelTextTreatResident;
     }
     return value;
 }

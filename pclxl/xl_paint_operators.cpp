@@ -13,8 +13,8 @@ struct Source {
     A nullId;
 };
 
-constexpr Source kBrush{Op::SetBrushSource, A::NullBrush};
-constexpr Source kPen{Op::SetPenSource, A::NullPen};
+constexpr Source kXlPaintOperatorsBrush{Op::SetBrushSource, A::NullBrush};
+constexpr Source kXlPaintOperatorsPen{Op::SetPenSource, A::NullPen};
 
 void patternSize(XLStream* s, Source source, uint16_t width, uint16_t height, int16_t id) {
     xlOperatorWithAll(s, source.op, xlAttribute(A::NewDestinationSize, XLPoint<uint16_t>{width, height}),
@@ -62,36 +62,36 @@ void ditherOrigin(XLStream* s, uint16_t x, uint16_t y) {
 
 }  // namespace
 
-void xlSetBrushSourceGray(XLStream* s, real v) { xlOperatorWith(s, A::GrayLevel, v, kBrush.op); }
+void xlSetBrushSourceGray(XLStream* s, real v) { xlOperatorWith(s, A::GrayLevel, v, kXlPaintOperatorsBrush.op); }
 void xlSetBrushSourceGrayByte(XLStream* s, uint8_t v) {
-    xlOperatorWith(s, A::GrayLevel, v, kBrush.op);
+    xlOperatorWith(s, A::GrayLevel, v, kXlPaintOperatorsBrush.op);
 }
-void xlSetBrushSourceNull(XLStream* s) { xlOperatorWith(s, kBrush.nullId, uint8_t{0}, kBrush.op); }
+void xlSetBrushSourceNull(XLStream* s) { xlOperatorWith(s, kXlPaintOperatorsBrush.nullId, uint8_t{0}, kXlPaintOperatorsBrush.op); }
 void xlSetBrushSourcePattern(XLStream* s, int16_t id) {
-    xlOperatorWith(s, A::PatternSelectID, id, kBrush.op);
+    xlOperatorWith(s, A::PatternSelectID, id, kXlPaintOperatorsBrush.op);
 }
 void xlSetBrushSourcePatternSize(XLStream* s, uint16_t w, uint16_t h, int16_t id) {
-    patternSize(s, kBrush, w, h, id);
+    patternSize(s, kXlPaintOperatorsBrush, w, h, id);
 }
-void xlSetBrushSourceRGB(XLStream* s, const float v[3]) { rgb(s, kBrush, v); }
-void xlSetBrushSourceRGBByte(XLStream* s, const uint8_t v[3]) { rgbBytes(s, kBrush, v); }
+void xlSetBrushSourceRGB(XLStream* s, const float v[3]) { rgb(s, kXlPaintOperatorsBrush, v); }
+void xlSetBrushSourceRGBByte(XLStream* s, const uint8_t v[3]) { rgbBytes(s, kXlPaintOperatorsBrush, v); }
 void xlSetBrushSourcePrimary(XLStream* s, uint8_t depth, const uint8_t* v, size_t count) {
-    primary(s, kBrush, depth, v, count);
+    primary(s, kXlPaintOperatorsBrush, depth, v, count);
 }
 
-void xlSetPenSourceGray(XLStream* s, real v) { xlOperatorWith(s, A::GrayLevel, v, kPen.op); }
-void xlSetPenSourceGrayByte(XLStream* s, uint8_t v) { xlOperatorWith(s, A::GrayLevel, v, kPen.op); }
-void xlSetPenSourceNull(XLStream* s) { xlOperatorWith(s, kPen.nullId, uint8_t{0}, kPen.op); }
+void xlSetPenSourceGray(XLStream* s, real v) { xlOperatorWith(s, A::GrayLevel, v, kXlPaintOperatorsPen.op); }
+void xlSetPenSourceGrayByte(XLStream* s, uint8_t v) { xlOperatorWith(s, A::GrayLevel, v, kXlPaintOperatorsPen.op); }
+void xlSetPenSourceNull(XLStream* s) { xlOperatorWith(s, kXlPaintOperatorsPen.nullId, uint8_t{0}, kXlPaintOperatorsPen.op); }
 void xlSetPenSourcePattern(XLStream* s, int16_t id) {
-    xlOperatorWith(s, A::PatternSelectID, id, kPen.op);
+    xlOperatorWith(s, A::PatternSelectID, id, kXlPaintOperatorsPen.op);
 }
 void xlSetPenSourcePatternSize(XLStream* s, uint16_t w, uint16_t h, int16_t id) {
-    patternSize(s, kPen, w, h, id);
+    patternSize(s, kXlPaintOperatorsPen, w, h, id);
 }
-void xlSetPenSourceRGB(XLStream* s, const float v[3]) { rgb(s, kPen, v); }
-void xlSetPenSourceRGBByte(XLStream* s, const uint8_t v[3]) { rgbBytes(s, kPen, v); }
+void xlSetPenSourceRGB(XLStream* s, const float v[3]) { rgb(s, kXlPaintOperatorsPen, v); }
+void xlSetPenSourceRGBByte(XLStream* s, const uint8_t v[3]) { rgbBytes(s, kXlPaintOperatorsPen, v); }
 void xlSetPenSourcePrimary(XLStream* s, uint8_t depth, const uint8_t* v, size_t count) {
-    primary(s, kPen, depth, v, count);
+    primary(s, kXlPaintOperatorsPen, depth, v, count);
 }
 
 void xlSetColorSpace(XLStream* s, uint8_t colorSpace) {

@@ -12,7 +12,7 @@ const char kXLLibraryIdentification[] = "PCL XL Stream Creator Library.  Revisio
 
 namespace {
 
-XLStream* refuseCreation(int16_t* whyNot, int16_t code) {
+XLStream* xlStreamRefuseCreation(int16_t* whyNot, int16_t code) {
     if (whyNot)
         *whyNot = code;
     return nullptr;
@@ -27,7 +27,7 @@ void putText(XLStream* stream, const char* text, size_t length) {
     xlPutElements(stream, reinterpret_cast<const uint8_t*>(text), length);
 }
 
-void putDecimal(XLStream* stream, uint16_t value) {
+void xlStreamPutDecimal(XLStream* stream, uint16_t value) {
     char digits[8] = {';'};
     const auto end = std::to_chars(digits + 1, digits + sizeof digits, value).ptr;
     putText(stream, digits, static_cast<size_t>(end - digits));
@@ -37,15 +37,15 @@ void putDecimal(XLStream* stream, uint16_t value) {
 
 XLStream* xlCreateStream(int32_t size, XLFlushSink* sink, int32_t sinkData, int16_t* whyNot) {
     if (size <= 0)
-        return refuseCreation(whyNot, kXLErrorZeroBufferSize);
+        return xlStreamRefuseCreation(whyNot, kXLErrorZeroBufferSize);
     if (!sink)
-        return refuseCreation(whyNot, kXLErrorNoFlushSink);
+        return xlStreamRefuseCreation(whyNot, kXLErrorNoFlushSink);
     auto* stream = new (std::nothrow) XLStream;
     if (stream)
         stream->buffer = new (std::nothrow) uint8_t[static_cast<size_t>(size)];
     if (!stream || !stream->buffer) {
         delete stream;
-        return refuseCreation(whyNot, kXLErrorOutOfMemory);
+        return xlStreamRefuseCreation(whyNot, kXLErrorOutOfMemory);
     }
     stream->size = size;
     stream->sink = sink;
@@ -93,8 +93,8 @@ void xlWriteStreamHeader(XLStream* stream, uint16_t protocolClass, uint16_t revi
     static constexpr char kBinding[] = ") ZQ-PCL XL";
     static constexpr char kComment[] = ";Comment";
     putText(stream, kBinding, sizeof kBinding - 1);
-    putDecimal(stream, protocolClass);
-    putDecimal(stream, revision);
+    xlStreamPutDecimal(stream, protocolClass);
+    xlStreamPutDecimal(stream, revision);
     putText(stream, kComment, sizeof kComment - 1);
     putText(stream, commentText, commentLength);
     xlPutValue<uint8_t>(stream, '\n');

@@ -9,13 +9,13 @@ using Op = XLOperator;
 
 namespace {
 
-void textData(XLStream* s, const uint8_t* text, size_t count) {
-    xlUByteArray(s, text, count);
+void textData(XLStream* s, const uint8_t* xlTextOperatorsText, size_t count) {
+    xlUByteArray(s, xlTextOperatorsText, count);
     xlId(s, A::TextData);
 }
 
-void textData(XLStream* s, const uint16_t* text, size_t count) {
-    xlUInt16Array(s, text, count);
+void textData(XLStream* s, const uint16_t* xlTextOperatorsText, size_t count) {
+    xlUInt16Array(s, xlTextOperatorsText, count);
     xlId(s, A::TextData);
 }
 
@@ -34,7 +34,7 @@ void loneSpacing(XLStream* s, A id, const int16_t* spacing, size_t count) {
 }
 
 template <class Code>
-void text(XLStream* s, Op op, const Code* codes, size_t count) {
+void xlTextOperatorsText(XLStream* s, Op op, const Code* codes, size_t count) {
     textData(s, codes, count);
     xlOperator(s, op);
 }
@@ -58,7 +58,7 @@ void textBothSpacings(XLStream* s, Op op, const Code* codes, const int16_t* xSpa
 
 }  // namespace
 
-void xlText(XLStream* s, const uint8_t* t, size_t n) { text(s, Op::Text, t, n); }
+void xlText(XLStream* s, const uint8_t* t, size_t n) { xlTextOperatorsText(s, Op::Text, t, n); }
 void xlTextX(XLStream* s, const uint8_t* t, const int16_t* x, size_t n) {
     textOneSpacing(s, Op::Text, t, A::XSpacingData, x, n);
 }
@@ -68,7 +68,7 @@ void xlTextY(XLStream* s, const uint8_t* t, const int16_t* y, size_t n) {
 void xlTextXY(XLStream* s, const uint8_t* t, const int16_t* x, const int16_t* y, size_t n) {
     textBothSpacings(s, Op::Text, t, x, y, n);
 }
-void xlTextWide(XLStream* s, const uint16_t* t, size_t n) { text(s, Op::Text, t, n); }
+void xlTextWide(XLStream* s, const uint16_t* t, size_t n) { xlTextOperatorsText(s, Op::Text, t, n); }
 void xlTextWideX(XLStream* s, const uint16_t* t, const int16_t* x, size_t n) {
     textOneSpacing(s, Op::Text, t, A::XSpacingData, x, n);
 }
@@ -79,7 +79,7 @@ void xlTextWideXY(XLStream* s, const uint16_t* t, const int16_t* x, const int16_
     textBothSpacings(s, Op::Text, t, x, y, n);
 }
 
-void xlTextPath(XLStream* s, const uint8_t* t, size_t n) { text(s, Op::TextPath, t, n); }
+void xlTextPath(XLStream* s, const uint8_t* t, size_t n) { xlTextOperatorsText(s, Op::TextPath, t, n); }
 void xlTextPathX(XLStream* s, const uint8_t* t, const int16_t* x, size_t n) {
     textOneSpacing(s, Op::TextPath, t, A::XSpacingData, x, n);
 }
@@ -89,7 +89,7 @@ void xlTextPathY(XLStream* s, const uint8_t* t, const int16_t* y, size_t n) {
 void xlTextPathXY(XLStream* s, const uint8_t* t, const int16_t* x, const int16_t* y, size_t n) {
     textBothSpacings(s, Op::TextPath, t, x, y, n);
 }
-void xlTextPathWide(XLStream* s, const uint16_t* t, size_t n) { text(s, Op::TextPath, t, n); }
+void xlTextPathWide(XLStream* s, const uint16_t* t, size_t n) { xlTextOperatorsText(s, Op::TextPath, t, n); }
 void xlTextPathWideX(XLStream* s, const uint16_t* t, const int16_t* x, size_t n) {
     textOneSpacing(s, Op::TextPath, t, A::XSpacingData, x, n);
 }

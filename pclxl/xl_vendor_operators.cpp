@@ -28,7 +28,7 @@ constexpr std::array<Extension, kXLVendorExtensionCount> kExtensions{{
     {0x7A713019, 3}, {0x7A71301A, 5},
 }};
 
-void extension(XLStream* s, uint32_t number) {
+void vendorExtension(XLStream* s, uint32_t number) {
     xlAttr(s, A::VUExtension, number);
 }
 
@@ -80,7 +80,7 @@ void xlVendorUnique1003(XLStream* s, uint8_t value94, uint16_t value93, const ui
                         size_t length) {
     if (length > std::numeric_limits<uint32_t>::max())
         return xlRecordError(s, kXLErrorValueTooLarge);
-    extension(s, 0x7A711003);
+    vendorExtension(s, 0x7A711003);
     xlAttr(s, A::VUAttribute2, value94);
     xlAttr(s, A::VUAttribute1, value93);
     xlOperatorWith(s, A::VUDataLength, static_cast<uint32_t>(length), Op::VendorUnique);
@@ -90,7 +90,7 @@ void xlVendorUnique1003(XLStream* s, uint8_t value94, uint16_t value93, const ui
 void xlVendorUniqueExtension(XLStream* s, size_t index, const XLVendorValues& values) {
     if (index >= kExtensions.size())
         return xlRecordError(s, kXLErrorValueTooLarge);
-    extension(s, kExtensions[index].number);
+    vendorExtension(s, kExtensions[index].number);
     valuesOfKind(s, kExtensions[index].kind, values);
     xlOperator(s, Op::VendorUnique);
 }

@@ -3,7 +3,7 @@
 #include "platform/toolsh/object_io.h"
 
 namespace {
-constexpr DWORD kVersion = 1;
+constexpr DWORD kCommandVersion = 1;
 }  // namespace
 
 GCommand::GCommand(GAttributeComposite* bundle, const DWORD& objectId)
@@ -18,13 +18,13 @@ std::uint32_t GCommand::binaryStoreSize() const {
 
 void GCommand::saveGuts(RWvostream& out) const {
     MPersistent::saveGuts(out);
-    out << kVersion;
+    out << kCommandVersion;
     rwWriteObject(out, fBundle.get());
 }
 
 void GCommand::restoreGuts(RWvistream& in) {
     MPersistent::restoreGuts(in);
-    if (!restoreVersion(in, kVersion))
+    if (!restoreVersion(in, kCommandVersion))
         return;
     MPersistent* bundle = rwReadObjectAs<MPersistent>(in);
     if (in.bad())

@@ -3,7 +3,7 @@
 #include "platform/toolsh/object_io.h"
 
 namespace {
-constexpr DWORD kVersion = 1;
+constexpr DWORD kCommandCompositeVersion = 1;
 
 bool isCommand(const MPersistent* object) {
     return object && object->isKindOf(GCommand::kClassNumber);
@@ -16,13 +16,13 @@ std::uint32_t GCommandComposite::binaryStoreSize() const {
 
 void GCommandComposite::saveGuts(RWvostream& out) const {
     GCommand::saveGuts(out);
-    out << kVersion;
+    out << kCommandCompositeVersion;
     saveEmbeddedChildren(out);
 }
 
 void GCommandComposite::restoreGuts(RWvistream& in) {
     GCommand::restoreGuts(in);
-    if (restoreVersion(in, kVersion) && restoreEmbeddedChildren(in, GCommand::kClassNumber))
+    if (restoreVersion(in, kCommandCompositeVersion) && restoreEmbeddedChildren(in, GCommand::kClassNumber))
         setModified(0);
 }
 

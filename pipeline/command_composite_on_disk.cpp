@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr DWORD kVersion = 1;
+constexpr DWORD kCommandCompositeOnDiskVersion = 1;
 
 std::atomic<GCommandCompositeOnDisk::FontTableLoader> gFontTableLoader{nullptr};
 
@@ -65,7 +65,7 @@ GDecodedPage::Match withId(DWORD id) {
     return [id](const MPersistent& command) { return command.objectId() == id; };
 }
 
-GDecodedPage::Match ofClass(RWClassID classId) {
+GDecodedPage::Match commandCompositeOnDiskOfClass(RWClassID classId) {
     return [classId](const MPersistent& command) { return command.isA() == classId; };
 }
 
@@ -101,7 +101,7 @@ std::uint32_t GCommandCompositeOnDisk::binaryStoreSize() const {
 
 void GCommandCompositeOnDisk::saveGuts(RWvostream& out) const {
     GCommand::saveGuts(out);
-    out << kVersion;
+    out << kCommandCompositeOnDiskVersion;
     rwWriteObject(out, &fStore);
 }
 
@@ -109,7 +109,7 @@ void GCommandCompositeOnDisk::saveGuts(RWvostream& out) const {
 // embedded one; the object read never deletes the file.
 void GCommandCompositeOnDisk::restoreGuts(RWvistream& in) {
     GCommand::restoreGuts(in);
-    if (in.bad() || !restoreVersion(in, kVersion))
+    if (in.bad() || !restoreVersion(in, kCommandCompositeOnDiskVersion))
         return;
     MPersistentCompositeOnDisk* store = rwReadObjectAs<MPersistentCompositeOnDisk>(in);
     if (in.good() && !store)
@@ -161,7 +161,7 @@ GCountedRef GCommandCompositeOnDisk::extractById(DWORD id) {
 }
 
 GCountedRef GCommandCompositeOnDisk::extractByClass(RWClassID classId) {
-    return fPage->isRead() ? fPage->extract(ofClass(classId)) : fStore.extractByClass(classId);
+    return fPage->isRead() ? fPage->extract(commandCompositeOnDiskOfClass(classId)) : fStore.extractByClass(classId);
 }
 
 int GCommandCompositeOnDisk::replaceCountedById(DWORD id, const GCountedRef& replacement) {
@@ -170,7 +170,7 @@ int GCommandCompositeOnDisk::replaceCountedById(DWORD id, const GCountedRef& rep
 
 int GCommandCompositeOnDisk::replaceCountedByClass(RWClassID classId, const GCountedRef& replacement) {
     if (fPage->isRead())
-        return fPage->replace(ofClass(classId), replacement);
+        return fPage->replace(commandCompositeOnDiskOfClass(classId), replacement);
     return fStore.replaceCountedByClass(classId, replacement);
 }
 
@@ -185,7 +185,7 @@ GCountedRef GCommandCompositeOnDisk::findCountedById(DWORD id) {
 }
 
 GCountedRef GCommandCompositeOnDisk::findCountedByClass(RWClassID classId) {
-    return fPage->isRead() ? fPage->find(ofClass(classId)) : fStore.findCountedByClass(classId);
+    return fPage->isRead() ? fPage->find(commandCompositeOnDiskOfClass(classId)) : fStore.findCountedByClass(classId);
 }
 
 GCountedRef GCommandCompositeOnDisk::findCountedEqual(const GCountedRef& model) {

@@ -7,7 +7,7 @@
 #include "platform/toolsh/wstring.h"
 
 namespace {
-constexpr DWORD kVersion = 1;
+constexpr DWORD kDocumentCommandsVersion = 1;
 }  // namespace
 
 // ---- GDocumentCommand ----
@@ -32,12 +32,12 @@ std::uint32_t GDocumentCommand::binaryStoreSize() const {
 
 void GDocumentCommand::saveGuts(RWvostream& out) const {
     GCommand::saveGuts(out);
-    out << kVersion << fDocumentName << fPortName;
+    out << kDocumentCommandsVersion << fDocumentName << fPortName;
 }
 
 void GDocumentCommand::restoreGuts(RWvistream& in) {
     GCommand::restoreGuts(in);
-    if (!restoreVersion(in, kVersion))
+    if (!restoreVersion(in, kDocumentCommandsVersion))
         return;
     std::u16string documentName, portName;
     in >> documentName >> portName;
@@ -86,7 +86,7 @@ std::uint32_t GDocumentStart::binaryStoreSize() const {
 
 void GDocumentStart::saveGuts(RWvostream& out) const {
     GDocumentCommand::saveGuts(out);
-    out << kVersion;
+    out << kDocumentCommandsVersion;
     if (fRenderDevice)
         out << LONG{1} << fRenderDevice->deviceId();
     else
@@ -95,7 +95,7 @@ void GDocumentStart::saveGuts(RWvostream& out) const {
 
 void GDocumentStart::restoreGuts(RWvistream& in) {
     GDocumentCommand::restoreGuts(in);
-    if (!restoreVersion(in, kVersion))
+    if (!restoreVersion(in, kDocumentCommandsVersion))
         return;
     LONG hasDevice = 0;
     LONG handle = 0;

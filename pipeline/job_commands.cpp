@@ -8,7 +8,7 @@
 #include <new>
 
 namespace {
-constexpr DWORD kVersion = 1;
+constexpr DWORD kJobCommandsVersion = 1;
 }  // namespace
 
 WORD GJobAbort::dispatchTo(GPeripheralHandlers* stage) {
@@ -29,7 +29,7 @@ std::uint32_t GErrorCommand::binaryStoreSize() const {
 
 void GErrorCommand::saveGuts(RWvostream& out) const {
     GCommand::saveGuts(out);
-    out << kVersion << fErrorCode;
+    out << kJobCommandsVersion << fErrorCode;
     if (fFailedCommand) {
         out << LONG{1};
         rwWriteObject(out, fFailedCommand.get());
@@ -40,7 +40,7 @@ void GErrorCommand::saveGuts(RWvostream& out) const {
 
 void GErrorCommand::restoreGuts(RWvistream& in) {
     GCommand::restoreGuts(in);
-    if (!restoreVersion(in, kVersion))
+    if (!restoreVersion(in, kJobCommandsVersion))
         return;
     WORD code = 0;
     LONG hasCommand = 0;
@@ -89,14 +89,14 @@ std::uint32_t GPassThroughCommand::binaryStoreSize() const {
 
 void GPassThroughCommand::saveGuts(RWvostream& out) const {
     GCommand::saveGuts(out);
-    out << kVersion << fLength << fTargetClass;
+    out << kJobCommandsVersion << fLength << fTargetClass;
     for (WORD i = 0; i < fLength; ++i)
         out << (fData ? fData[i] : BYTE{0});
 }
 
 void GPassThroughCommand::restoreGuts(RWvistream& in) {
     GCommand::restoreGuts(in);
-    if (!restoreVersion(in, kVersion))
+    if (!restoreVersion(in, kJobCommandsVersion))
         return;
     WORD length = 0;
     RWClassID targetClass = 0;
@@ -151,12 +151,12 @@ std::uint32_t GDownloadHeaderCommand::binaryStoreSize() const {
 
 void GDownloadHeaderCommand::saveGuts(RWvostream& out) const {
     GCommand::saveGuts(out);
-    out << kVersion << fHeaderCode;
+    out << kJobCommandsVersion << fHeaderCode;
 }
 
 void GDownloadHeaderCommand::restoreGuts(RWvistream& in) {
     GCommand::restoreGuts(in);
-    if (!restoreVersion(in, kVersion))
+    if (!restoreVersion(in, kJobCommandsVersion))
         return;
     LONG code = 0;
     in >> code;

@@ -1,7 +1,7 @@
 #include "pipeline/null_command.h"
 
 namespace {
-constexpr DWORD kVersion = 1;
+constexpr DWORD kNullCommandVersion = 1;
 }  // namespace
 
 std::uint32_t GNullCommand::binaryStoreSize() const {
@@ -10,11 +10,11 @@ std::uint32_t GNullCommand::binaryStoreSize() const {
 
 void GNullCommand::saveGuts(RWvostream& out) const {
     GCommand::saveGuts(out);
-    out << kVersion;
+    out << kNullCommandVersion;
 }
 
 void GNullCommand::restoreGuts(RWvistream& in) {
     GCommand::restoreGuts(in);
     if (in.good())
-        restoreVersion(in, kVersion);
+        restoreVersion(in, kNullCommandVersion);
 }

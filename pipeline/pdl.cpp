@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr DWORD kVersion = 1;
+constexpr DWORD kPdlVersion = 1;
 constexpr DWORD kBytesPerBudgetUnit = 10485;
 // Until this many bytes are written the channel flushes its page after every
 // buffer, so the printer starts early; later, after every this-many-plus-two
@@ -128,12 +128,12 @@ std::uint32_t GPdl::binaryStoreSize() const {
 
 void GPdl::saveGuts(RWvostream& out) const {
     GPeripheralComposite::saveGuts(out);
-    out << kVersion << LONG{fJobFlag} << LONG{fScanlineBlock} << fPathDepth << LONG{fClipPath};
+    out << kPdlVersion << LONG{fJobFlag} << LONG{fScanlineBlock} << fPathDepth << LONG{fClipPath};
 }
 
 void GPdl::restoreGuts(RWvistream& in) {
     GPeripheralComposite::restoreGuts(in);
-    if (!restoreVersion(in, kVersion))
+    if (!restoreVersion(in, kPdlVersion))
         return;
     LONG jobFlag = 0, scanlineBlock = 0, clipPath = 0;
     SHORT pathDepth = 0;

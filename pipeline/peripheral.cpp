@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr LONG kVersion = 1;
+constexpr LONG kPeripheralVersion = 1;
 constexpr char kPointerListMark = ':';
 // The status of a spool failure, which a page that cannot be read back is.
 constexpr WORD kUnreadableComposite = 2;
@@ -104,7 +104,7 @@ std::uint32_t GPeripheral::binaryStoreSize() const {
 
 void GPeripheral::saveGuts(RWvostream& out) const {
     GAttribute::saveGuts(out);
-    out << kVersion;
+    out << kPeripheralVersion;
     rwWriteObject(out, fInitial.get());
     rwWriteObject(out, fWorking.get());
     rwWriteObject(out, fConfiguration.get());
@@ -118,7 +118,7 @@ void GPeripheral::restoreGuts(RWvistream& in) {
     GAttribute::restoreGuts(in);
     LONG version = 0;
     in >> version;
-    if (in.good() && version != kVersion)
+    if (in.good() && version != kPeripheralVersion)
         in.setBad();
     GCountedRef initial, working, configuration;
     restoreAs<GState>(in, initial);

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr LONG kVersion = 1;
+constexpr LONG kPeripheralCompositeVersion = 1;
 
 bool isStage(const MPersistent* object) {
     return object && object->isKindOf(GPeripheral::kClassNumber);
@@ -115,7 +115,7 @@ std::uint32_t GPeripheralComposite::binaryStoreSize() const {
 
 void GPeripheralComposite::saveGuts(RWvostream& out) const {
     GPeripheral::saveGuts(out);
-    out << kVersion;
+    out << kPeripheralCompositeVersion;
     rwWriteObject(out, &fChildren);
     rwWriteObject(out, fOwnWorking.get());
     rwWriteObject(out, fOwnInitial.get());
@@ -124,7 +124,7 @@ void GPeripheralComposite::saveGuts(RWvostream& out) const {
 
 void GPeripheralComposite::restoreGuts(RWvistream& in) {
     GPeripheral::restoreGuts(in);
-    if (!restoreVersion(in, kVersion))
+    if (!restoreVersion(in, kPeripheralCompositeVersion))
         return;
     MPersistentComposite* children = rwReadObjectAs<MPersistentComposite>(in);
     if (in.good() && (!children || children->isA() != MPersistentComposite::kClassNumber ||

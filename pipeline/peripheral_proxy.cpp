@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr LONG kVersion = 1;
+constexpr LONG kPeripheralProxyVersion = 1;
 constexpr LONG kLoadForLife = 1;
 constexpr LONG kLoadPerCommand = 0;
 
@@ -117,7 +117,7 @@ std::uint32_t GPeripheralProxy::binaryStoreSize() const {
 
 void GPeripheralProxy::saveGuts(RWvostream& out) const {
     GPeripheral::saveGuts(out);
-    out << kVersion;
+    out << kPeripheralProxyVersion;
     rwWriteObject(out, &fLibrary);
     out << fCreateName << fDestroyName << fLoadMode << fKind;
     rwWriteObject(out, fAddon.get());
@@ -127,7 +127,7 @@ void GPeripheralProxy::saveGuts(RWvostream& out) const {
 // a fresh one is created only when a command needs it.
 void GPeripheralProxy::restoreGuts(RWvistream& in) {
     GPeripheral::restoreGuts(in);
-    if (!restoreVersion(in, kVersion))
+    if (!restoreVersion(in, kPeripheralProxyVersion))
         return;
     destroyAddon();
     GDynamicLibrary library;

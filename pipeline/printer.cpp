@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr LONG kVersion = 1;
+constexpr LONG kPrinterVersion = 1;
 
 }  // namespace
 
@@ -42,12 +42,12 @@ std::uint32_t GPrinter::binaryStoreSize() const {
 
 void GPrinter::saveGuts(RWvostream& out) const {
     GPeripheralComposite::saveGuts(out);
-    out << kVersion << fPrinterMode;
+    out << kPrinterVersion << fPrinterMode;
 }
 
 void GPrinter::restoreGuts(RWvistream& in) {
     GPeripheralComposite::restoreGuts(in);
-    if (!restoreVersion(in, kVersion))
+    if (!restoreVersion(in, kPrinterVersion))
         return;
     LONG mode = 0;
     in >> mode;

@@ -59,7 +59,7 @@ constexpr DWORD kPostScriptIds[] = {setting::renderingSetupOff,     setting::scr
 constexpr DWORD kPageCopyIds[] = {setting::orientation, setting::paperSize, setting::resolutionGroup, setting::duplex};
 
 /// The 16-bit value of a value or range setting.
-std::optional<SHORT> shortOf(const MPersistent* item) {
+std::optional<SHORT> renderDeviceShortOf(const MPersistent* item) {
     if (!item)
         return std::nullopt;
     if (item->isKindOf(GValueAttribute::kClassNumber))
@@ -70,7 +70,7 @@ std::optional<SHORT> shortOf(const MPersistent* item) {
 }
 
 std::optional<SHORT> shortIn(const MPersistent* group, DWORD id) {
-    return group ? shortOf(group->findById(id)) : std::nullopt;
+    return group ? renderDeviceShortOf(group->findById(id)) : std::nullopt;
 }
 
 /// Sets a value or range setting; a missing one is left missing.
@@ -192,7 +192,7 @@ void GRenderDevice::setupJob() {
     fCurrentLine = fDefaultLine;
     MPersistent* job = settingsGroup(setting::jobSettingsGroup);
     fTextForcedBlack = shortIn(job, setting::textAsBlack) == 1;
-    fTrueTypeAsBitmaps = shortOf(jobSetting(setting::trueTypeAsBitmaps)) == 1;
+    fTrueTypeAsBitmaps = renderDeviceShortOf(jobSetting(setting::trueTypeAsBitmaps)) == 1;
     const MPersistent* writer = pdlWriter();
     fWriterClass = writer ? writer->isA() : writerclass::kPdl;
     fPostScriptWriter = writer && writer->isKindOf(setting::postScriptWriter);
@@ -211,14 +211,14 @@ void GRenderDevice::setupJob() {
 void GRenderDevice::readPassThrough() {
     fPassThroughMode = 0;
     const MPersistent* writer = pdlWriter();
-    const auto mode = shortOf(jobSetting(setting::passThroughMode));
+    const auto mode = renderDeviceShortOf(jobSetting(setting::passThroughMode));
     if (!writer || !writer->isKindOf(writerclass::kLynxel) || !mode)
         return;
     GOSFactory* factory = GOSFactory::instance();
     const DWORD allowed = factory ? factory->printerDataNumber(this, u"PassThrough", 255) : 255;
     fPassThroughMode = *mode == 0 ? allowed == 1 : allowed != 0;
     MPersistent* language = jobSetting(setting::protocolClass);
-    const auto current = shortOf(language);
+    const auto current = renderDeviceShortOf(language);
     if (fPassThroughMode && current && *current <= 3) {
         setShort(language, 3);
         setShort(jobSetting(setting::protocolRevision), 0);
@@ -259,7 +259,7 @@ void GRenderDevice::readPageScaling() {
 }
 
 void GRenderDevice::readDriverLayout() {
-    auto booklet = shortOf(jobSetting(setting::booklet)).value_or(0);
+    auto booklet = renderDeviceShortOf(jobSetting(setting::booklet)).value_or(0);
     if (booklet == 0)
         booklet = shortIn(settingsGroup(setting::pageLayoutGroup), setting::pagesPerSheet).value_or(0);
     fDriverLayoutOff = (flags() & kLayoutWord) && fPostScriptWriter && booklet != 0;
@@ -298,7 +298,7 @@ SHORT GRenderDevice::setCopies(SHORT requested, SHORT& granted) {
     granted = static_cast<SHORT>(std::max<LONG>(count, 1));
     MPersistent* job = settingsGroup(setting::jobSettingsGroup);
     MPersistent* copies = job ? job->findById(setting::copiesAsked) : nullptr;
-    const SHORT previous = shortOf(copies).value_or(0);
+    const SHORT previous = renderDeviceShortOf(copies).value_or(0);
     setShort(copies, granted);
     distributeCopies(job, settingsGroup(setting::documentSettingsGroup), settingsGroup(setting::pageSettingsGroup),
                      settingsGroup(setting::installableGroup));
@@ -311,7 +311,7 @@ void GRenderDevice::distributeCopies(MPersistent* group364, MPersistent* group36
     if (!copies || !group362)
         return;
     group362->add(copies->deepCopy());
-    const SHORT count = shortOf(copies).value_or(1);
+    const SHORT count = renderDeviceShortOf(copies).value_or(1);
     const bool printerCopies =
         shortIn(group365, setting::collationUnitInstalled) == 1 &&
         (shortIn(group364, setting::collate) == 1 || shortIn(group365, setting::ignoreCollation) == 1);
@@ -343,10 +343,10 @@ std::unique_ptr<GState> GRenderDevice::collectDocumentAttributes() {
     addCopyOf(*state, documentSettings(), setting::edgeToEdge);
     state->add(new GValueAttribute(isBidirectionalPort(portName()) ? 1 : 3, setting::portKind));
     addPageMedia(*state);
-    if (shortOf(state->findById(setting::fitToPaper)) == 1 &&
+    if (renderDeviceShortOf(state->findById(setting::fitToPaper)) == 1 &&
         !addMediaFor(*state, setting::fitPaperSize, setting::fitMedia))
         setShortIn(state.get(), setting::fitToPaper, 0);
-    if (const auto booklet = shortOf(state->findById(setting::booklet)); booklet == 1 || booklet == 2) {
+    if (const auto booklet = renderDeviceShortOf(state->findById(setting::booklet)); booklet == 1 || booklet == 2) {
         if (!addMediaFor(*state, setting::bookletPaperSize, setting::bookletMedia) || fDriverLayoutOff)
             setShortIn(state.get(), setting::booklet, 0);
     }
@@ -358,7 +358,7 @@ std::unique_ptr<GState> GRenderDevice::collectDocumentAttributes() {
     }
     if (const MPersistent* grey = jobSetting(setting::imageLightness)) {
         state->add(grey->deepCopy());
-        selectGrayConversion(shortOf(grey) == 22 ? 1 : 0);
+        selectGrayConversion(renderDeviceShortOf(grey) == 22 ? 1 : 0);
         addCopyOf(*state, documentSettings(), setting::lineScreen);
     }
     if (fPostScriptWriter) {
@@ -373,7 +373,7 @@ std::unique_ptr<GState> GRenderDevice::collectDocumentAttributes() {
 
 bool GRenderDevice::addMediaFor(GState& state, DWORD idId, DWORD mediaItemId) {
     const std::unique_ptr<MPersistent> taken(state.removeById(idId));
-    const auto id = shortOf(taken.get());
+    const auto id = renderDeviceShortOf(taken.get());
     std::unique_ptr<GMedia> media = id ? mediaForId(*id) : nullptr;
     if (!media)
         return false;
@@ -386,7 +386,7 @@ void GRenderDevice::addPageMedia(GState& state) {
     std::unique_ptr<MPersistent> paper(state.removeById(setting::paperSize));
     const MPersistent* item = paper.get();
     std::unique_ptr<GMedia> media =
-        item && item->isKindOf(GValueAttribute::kClassNumber) ? mediaForId(*shortOf(item)) : nullptr;
+        item && item->isKindOf(GValueAttribute::kClassNumber) ? mediaForId(*renderDeviceShortOf(item)) : nullptr;
     if (!media) {
         if (paper)
             state.add(paper.release());
@@ -394,7 +394,7 @@ void GRenderDevice::addPageMedia(GState& state) {
     }
     const MPersistent* document = settingsGroup(setting::documentSettingsGroup);
     const bool singleSided =
-        shortIn(document, setting::duplex).value_or(0) == 0 || shortOf(jobSetting(setting::booklet)).value_or(0) != 0;
+        shortIn(document, setting::duplex).value_or(0) == 0 || renderDeviceShortOf(jobSetting(setting::booklet)).value_or(0) != 0;
     const LONG firstPages = singleSided ? 2 : 3;
     const DWORD typeId =
         fPageCounter < firstPages || fFirstPageFlag == 1 ? setting::mediaType : setting::otherPagesMediaType;
@@ -427,7 +427,7 @@ std::unique_ptr<GPageStart> GRenderDevice::createPageStart() {
     std::unique_ptr<GState> state = stateFrom(settingsGroup(setting::pageSettingsGroup), setting::pageState);
     for (DWORD id : kPageCopyIds)
         addCopyOf(*state, document, id);
-    const bool booklet = shortOf(jobSetting(setting::booklet)).value_or(0) != 0;
+    const bool booklet = renderDeviceShortOf(jobSetting(setting::booklet)).value_or(0) != 0;
     const LONG firstPages = shortIn(document, setting::duplex).value_or(0) != 0 && !booklet ? 2 : 1;
     const MPersistent* laterSource = job ? job->findById(setting::otherPagesPaperSource) : nullptr;
     if (fPageCounter > firstPages && shortIn(job, setting::differentFirstPage) == 1 && fFirstPageFlag == 0 &&
@@ -501,7 +501,7 @@ std::unique_ptr<GMedia> GRenderDevice::mediaForIdAt(SHORT mediaId, WORD xResolut
         if (const GMedia* found = pool->findMedia(mediaId, orientation, xResolution, yResolution))
             media = std::make_unique<GMedia>(*found);
     }
-    if (media && shortOf(jobSetting(setting::edgeToEdge)) == 1)
+    if (media && renderDeviceShortOf(jobSetting(setting::edgeToEdge)) == 1)
         adjustMediaForOrientation(*media);
     return media;
 }

@@ -14,11 +14,11 @@ namespace {
 
 using namespace spooledstate;
 
-constexpr RWClassID kGraphicKind = 602;
+constexpr RWClassID kSpooledDrawingStateGraphicKind = 602;
 
 /// Appends a part to a bundle built from parts known to stand in places of
 /// their own, without the search for a part in the same place.
-void append(GGraphicBundle& bundle, MPersistent* part) {
+void spooledDrawingStateAppend(GGraphicBundle& bundle, MPersistent* part) {
     bundle.GAttributeComposite::add(part);
 }
 
@@ -78,7 +78,7 @@ GValueAttribute* markOf(const GAttributeComposite& stored) {
 }  // namespace
 
 bool spooledstate::keepsChanges(const MPersistent& command) {
-    return command.isKindOf(kGraphicKind);
+    return command.isKindOf(kSpooledDrawingStateGraphicKind);
 }
 
 // The last state is kept as copies of the parts taken when they were
@@ -105,7 +105,7 @@ GCountedRef GSpooledStateWriter::changeFor(const GAttributeComposite* bundle) {
         const MPersistent* had = fLast[i].get();
         if (had && sameFlagged(*had, *part))
             continue;
-        append(*change, part);
+        spooledDrawingStateAppend(*change, part);
         fLast[i] = GCountedRef(part->copy());
     }
     if (!follows)
@@ -175,7 +175,7 @@ bool GSpooledStateReader::resolve(GCommand& graphic) {
 GGraphicBundle* GSpooledStateReader::bundleOfState(bool copyParts) const {
     auto* bundle = new GGraphicBundle;
     for (const GCountedRef& part : fState.parts)
-        append(*bundle, copyParts ? part->copy() : part.get());
+        spooledDrawingStateAppend(*bundle, copyParts ? part->copy() : part.get());
     bundle->setModified(fState.modified);
     bundle->setStamp(fState.stamp);
     return bundle;

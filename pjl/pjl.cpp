@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr LONG kVersion = 1;
+constexpr LONG kPJLVersion = 1;
 
 }  // namespace
 
@@ -50,14 +50,14 @@ std::uint32_t GPJL::binaryStoreSize() const {
 
 void GPJL::saveGuts(RWvostream& out) const {
     GPeripheralComposite::saveGuts(out);
-    out << kVersion;
+    out << kPJLVersion;
     rwWriteObject(out, &fMediaList);
     out << RWCString(fJobName);
 }
 
 void GPJL::restoreGuts(RWvistream& in) {
     GPeripheralComposite::restoreGuts(in);
-    if (!restoreVersion(in, kVersion))
+    if (!restoreVersion(in, kPJLVersion))
         return;
     GState media;
     if (!restoreEmbedded(in, media))

@@ -42,12 +42,12 @@ std::optional<LONG> numberIn(const MPersistent* set, DWORD id) {
     return set ? numberOf(set->findById(id)) : std::nullopt;
 }
 
-GValueAttribute* valueIn(const MPersistent* set, DWORD id) {
+GValueAttribute* pjlHeaderValueIn(const MPersistent* set, DWORD id) {
     MPersistent* found = set ? set->findById(id) : nullptr;
     return found && found->isKindOf(GValueAttribute::kClassNumber) ? static_cast<GValueAttribute*>(found) : nullptr;
 }
 
-std::optional<std::string> textOf(const MPersistent* found) {
+std::optional<std::string> pjlHeaderTextOf(const MPersistent* found) {
     if (!found || !found->isKindOf(GStringAttribute::kClassNumber))
         return std::nullopt;
     const RWCString& value = static_cast<const GStringAttribute*>(found)->value();
@@ -83,11 +83,11 @@ std::string_view platformName(const GOSVersion& version) {
     }
 }
 
-std::string decimal(LONG value) {
+std::string pjlHeaderDecimal(LONG value) {
     return std::to_string(value);
 }
 
-std::string hex(unsigned value) {
+std::string pjlHeaderHex(unsigned value) {
     std::array<char, 16> buffer{};
     std::snprintf(buffer.data(), buffer.size(), "%02x", value);
     return buffer.data();
@@ -107,7 +107,7 @@ std::optional<std::string_view> named(LONG value, LONG first, const std::array<s
     return names[static_cast<size_t>(value - first)];
 }
 
-void replaceFirst(std::string& text, std::string_view placeholder, const std::string& value) {
+void pjlHeaderReplaceFirst(std::string& text, std::string_view placeholder, const std::string& value) {
     if (const size_t at = text.find(placeholder); at != std::string::npos)
         text.replace(at, placeholder.size(), value);
 }
@@ -121,7 +121,7 @@ std::string pjlExtensionLines(const MPersistent* document) {
         return lines;
     auto items = list->createIterator();
     while (items->advance()) {
-        const auto extension = textOf(items->current());
+        const auto extension = pjlHeaderTextOf(items->current());
         if (extension && isPjlLine(*extension)) {
             lines += *extension;
             lines += kLineEnd;
@@ -171,7 +171,7 @@ std::optional<LONG> GPjlHeader::number(DWORD id) const {
 }
 
 std::optional<std::string> GPjlHeader::text(DWORD id) const {
-    return textOf(fDocument->findById(id));
+    return pjlHeaderTextOf(fDocument->findById(id));
 }
 
 std::string GPjlHeader::safeText(DWORD id) const {
@@ -180,7 +180,7 @@ std::string GPjlHeader::safeText(DWORD id) const {
 }
 
 void GPjlHeader::clearValue(DWORD id) {
-    if (GValueAttribute* value = valueIn(fDocument, id))
+    if (GValueAttribute* value = pjlHeaderValueIn(fDocument, id))
         value->setValue(0);
 }
 
@@ -189,7 +189,7 @@ std::optional<std::string> GPjlHeader::mapText(DWORD mapId, LONG key) const {
     if (!found || !found->isKindOf(MAssociationList::kClassNumber))
         return std::nullopt;
     const GValueAttribute probe(static_cast<SHORT>(key), 0);
-    return textOf(static_cast<MAssociationList*>(found)->findValue(&probe));
+    return pjlHeaderTextOf(static_cast<MAssociationList*>(found)->findValue(&probe));
 }
 
 // ---- the header ----
@@ -226,7 +226,7 @@ std::string GPjlHeader::openingLines() {
 std::string GPjlHeader::closingLines() {
     fText = pjlExtensionLines(fDocument);
     const std::string language =
-        textOf(fStage.workingAttributes()->findById(setting::stageName)).value_or("");
+        pjlHeaderTextOf(fStage.workingAttributes()->findById(setting::stageName)).value_or("");
     line("@PJL ENTER LANGUAGE=" + language);
     return std::move(fText);
 }
@@ -269,7 +269,7 @@ void GPjlHeader::panelMessage() {
 
 void GPjlHeader::copiesAndRawLines() {
     if (const auto copies = number(setting::printerCopies); copies && *copies > 1)
-        setting("QTY=" + decimal(*copies));
+        setting("QTY=" + pjlHeaderDecimal(*copies));
     if (const auto raw = text(setting::extraPjlText); raw && !raw->empty())
         rawLines(*raw);
     static constexpr std::array<std::string_view, 5> kCrispel = {"OFF", "LIGHT", "MEDIUM", "DARK", "ON"};
@@ -307,7 +307,7 @@ void GPjlHeader::duplex() {
     if (GRenderDevice* device = fStart.renderDevice()) {
         const GConfiguration* printer = device->configuration();
         unit = numberIn(printer, setting::duplexUnitAvailable).value_or(0);
-        if (GValueAttribute* manual = valueIn(printer, setting::manualDuplexHeaderFlag)) {
+        if (GValueAttribute* manual = pjlHeaderValueIn(printer, setting::manualDuplexHeaderFlag)) {
             if (manual->value() == 1 && numberIn(printer, setting::manualDuplexAllowed).value_or(0) != 0 &&
                 sides.value_or(0) != 0)
                 setting("MANUALDUPLEX=ON");
@@ -332,7 +332,7 @@ void GPjlHeader::duplex() {
 void GPjlHeader::usage() {
     const auto checksum = [this](DWORD id) {
         const auto value = text(id);
-        return value ? hex(pjlChecksum(*value)) : std::string();
+        return value ? pjlHeaderHex(pjlChecksum(*value)) : std::string();
     };
     unsigned flags = 0;
     if (number(setting::scalingPercent).value_or(0) != 0 || number(setting::fitToPaper).value_or(0) != 0)
@@ -344,24 +344,24 @@ void GPjlHeader::usage() {
     std::string port;
     if (const GRenderDevice* device = fStart.renderDevice()) {
         const std::u16string name = device->portName();
-        port = name.find(u"FILE") != std::u16string::npos   ? hex(4)
-               : name.find(u"LPT1") != std::u16string::npos ? hex(1)
-                                                            : hex(2);
+        port = name.find(u"FILE") != std::u16string::npos   ? pjlHeaderHex(4)
+               : name.find(u"LPT1") != std::u16string::npos ? pjlHeaderHex(1)
+                                                            : pjlHeaderHex(2);
     }
     line("@PJL USAGE=," + checksum(setting::accountingComputerName) + "," +
-         checksum(setting::accountingProgramFile) + "," + hex(flags) + "," + usagePlatform() + "," + port);
+         checksum(setting::accountingProgramFile) + "," + pjlHeaderHex(flags) + "," + usagePlatform() + "," + port);
 }
 
 std::string GPjlHeader::usagePlatform() const {
     switch (currentOsVersion().platformCode) {
     case 5:
-    case 7: return hex(2);
-    case 6: return hex(1);
-    case 8: return hex(16);
+    case 7: return pjlHeaderHex(2);
+    case 6: return pjlHeaderHex(1);
+    case 8: return pjlHeaderHex(16);
     case 9:
-    case 11: return hex(4);
-    case 13: return hex(8);
-    case 14: return hex(32);
+    case 11: return pjlHeaderHex(4);
+    case 13: return pjlHeaderHex(8);
+    case 14: return pjlHeaderHex(32);
     default: return "(n/a)";
     }
 }
@@ -389,13 +389,13 @@ void GPjlHeader::dateAndTime() {
     for (size_t at = assignments.rfind('@'); at != std::string::npos; at = assignments.rfind('@')) {
         std::string assignment = assignments.substr(at + 1);
         assignments.resize(at);
-        replaceFirst(assignment, "#D", twoDigits(t.day));
-        replaceFirst(assignment, "#MO", twoDigits(t.month));
-        replaceFirst(assignment, "#Y", year.data());
-        replaceFirst(assignment, "#H", twoDigits(t.hour));
-        replaceFirst(assignment, "#MN", twoDigits(t.minute));
-        replaceFirst(assignment, "#S", twoDigits(t.second));
-        replaceFirst(assignment, "#G", zone);
+        pjlHeaderReplaceFirst(assignment, "#D", twoDigits(t.day));
+        pjlHeaderReplaceFirst(assignment, "#MO", twoDigits(t.month));
+        pjlHeaderReplaceFirst(assignment, "#Y", year.data());
+        pjlHeaderReplaceFirst(assignment, "#H", twoDigits(t.hour));
+        pjlHeaderReplaceFirst(assignment, "#MN", twoDigits(t.minute));
+        pjlHeaderReplaceFirst(assignment, "#S", twoDigits(t.second));
+        pjlHeaderReplaceFirst(assignment, "#G", zone);
         if (!assignment.empty())
             setting(assignment);
     }
@@ -474,7 +474,7 @@ std::string GPjlHeader::binName(LONG bin) const {
     }
     if (bin >= 30 && bin <= 59)
         return mapText(setting::pjlBinMap, bin).value_or("");
-    return bin > 15 ? "OPTIONALOUTBIN" + decimal(bin - 14) : std::string();
+    return bin > 15 ? "OPTIONALOUTBIN" + pjlHeaderDecimal(bin - 14) : std::string();
 }
 
 // The optional output devices are the active optional ones of type output
@@ -638,7 +638,7 @@ void GPjlHeader::resolution() {
     const MPersistent* set = fDocument->findById(setting::resolutionGroup);
     const LONG dots = numberIn(set, setting::xResolution).value_or(600);
     const LONG bits = numberIn(set, setting::bitsPerPixel).value_or(1);
-    setting("RESOLUTION=" + decimal(dots));
+    setting("RESOLUTION=" + pjlHeaderDecimal(dots));
     bool sendBits = false;
     if (MPersistent* entries = fStage.configurationObject(setting::resolutionList)) {
         auto items = entries->createIterator();
@@ -648,7 +648,7 @@ void GPjlHeader::resolution() {
     if (const auto choice = number(setting::bitsPerPixelChoice); choice && bits == 1)
         sendBits = sendBits || ((*choice & 1) && dots == 300) || ((*choice & 2) && dots == 600);
     if (sendBits)
-        setting("BITSPERPIXEL=" + decimal(bits));
+        setting("BITSPERPIXEL=" + pjlHeaderDecimal(bits));
 }
 
 void GPjlHeader::edgeToEdge() {

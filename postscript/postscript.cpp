@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr DWORD kVersion = 1;
+constexpr DWORD kPostScriptVersion = 1;
 constexpr int kStandardProcSet = 0;
 
 }  // namespace
@@ -92,13 +92,13 @@ std::uint32_t GPostScript::binaryStoreSize() const {
 
 void GPostScript::saveGuts(RWvostream& out) const {
     GPdl::saveGuts(out);
-    out << kVersion << fReserved << static_cast<SHORT>(writeError()) << LONG{outputEnabled()} << fXResolution
+    out << kPostScriptVersion << fReserved << static_cast<SHORT>(writeError()) << LONG{outputEnabled()} << fXResolution
         << fYResolution << LONG{fColorOutput};
 }
 
 void GPostScript::restoreGuts(RWvistream& in) {
     GPdl::restoreGuts(in);
-    if (!restoreVersion(in, kVersion))
+    if (!restoreVersion(in, kPostScriptVersion))
         return;
     SHORT reserved = 0, pending = 0, xResolution = 0, yResolution = 0;
     LONG enabled = 0, colorOutput = 0;

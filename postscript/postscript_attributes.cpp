@@ -35,8 +35,8 @@
 
 namespace {
 
-constexpr WORD kTransparentFirst = 0xA000;
-constexpr WORD kTransparentLast = 0xAFFF;
+constexpr WORD kPostScriptAttributesTransparentFirst = 0xA000;
+constexpr WORD kPostScriptAttributesTransparentLast = 0xAFFF;
 constexpr int kBrushPattern = 1;
 constexpr int kPenPattern = 2;
 constexpr LONG kBevelJoin = 2;
@@ -44,7 +44,7 @@ constexpr LONG kLargestMiterLimit = 32767;
 const real kSmallestScale(0.0001f);
 const real kLargestScale(64.0f);
 
-LONG regionOf(const GClip& clip) {
+LONG postScriptAttributesRegionOf(const GClip& clip) {
     return clip.region() == 1 ? 1 : 0;
 }
 
@@ -316,7 +316,7 @@ WORD GPostScript::handleClipToPath(GClipToPath* clip) {
         path->dispatchTo(this);
     else
         fEmitter->newPath();
-    fEmitter->clipPath(regionOf(*clip));
+    fEmitter->clipPath(postScriptAttributesRegionOf(*clip));
     fHeld.clip.reset();
     setBuildingClipPath(0);
     clip->setModified(0);
@@ -329,7 +329,7 @@ WORD GPostScript::handleClipToRectangle(GClipToRectangle* clip) {
     GRect rectangle;
     if (clip->rectangleCount() == 1) {
         clip->rectangleAt(0, rectangle);
-        sendClipRectangle(rectangle, regionOf(*clip));
+        sendClipRectangle(rectangle, postScriptAttributesRegionOf(*clip));
     } else if (clip->rectangleCount() > 1) {
         fHeld.clip.reset();
         fEmitter->newPath();
@@ -337,7 +337,7 @@ WORD GPostScript::handleClipToRectangle(GClipToRectangle* clip) {
             clip->rectangleAt(i, rectangle);
             fEmitter->rectangle(rectangle.left, rectangle.top, rectangle.right, rectangle.bottom, 0);
         }
-        fEmitter->clipPath(regionOf(*clip));
+        fEmitter->clipPath(postScriptAttributesRegionOf(*clip));
     }
     clip->setModified(0);
     return takePendingStatus();
@@ -346,7 +346,7 @@ WORD GPostScript::handleClipToRectangle(GClipToRectangle* clip) {
 WORD GPostScript::handleClipToSingleRectangle(GClipToSingleRectangle* clip) {
     setOutputMode(kDeviceMode);
     sendClipRule(*clip);
-    sendClipRectangle(clip->rectangle(), regionOf(*clip));
+    sendClipRectangle(clip->rectangle(), postScriptAttributesRegionOf(*clip));
     clip->setModified(0);
     return takePendingStatus();
 }
@@ -358,7 +358,7 @@ WORD GPostScript::handleRasterOperation(GRasterOperation* operation) {
         const WORD code = operation->rop();
         if (GPSPrinterState::changes(fHeld.rop, LONG{code & 0xFF}))
             fEmitter->rop(*fHeld.rop);
-        if (GPSPrinterState::changes(fHeld.transparency, LONG{code >= kTransparentFirst && code <= kTransparentLast}))
+        if (GPSPrinterState::changes(fHeld.transparency, LONG{code >= kPostScriptAttributesTransparentFirst && code <= kPostScriptAttributesTransparentLast}))
             fEmitter->transparency(*fHeld.transparency);
     }
     operation->setModified(0);

@@ -28,22 +28,22 @@
 
 namespace {
 
-constexpr LONG kExteriorRegion = 1;
-constexpr SHORT kLargestCoordinate = 0x7FFF;
-constexpr DWORD kBlockSize = 16384;
+constexpr LONG kPostScriptImagesExteriorRegion = 1;
+constexpr SHORT kPostScriptImagesLargestCoordinate = 0x7FFF;
+constexpr DWORD kPostScriptImagesBlockSize = 16384;
 // The run-length rows a count keeps to send: a whole page's 1-bit picture
 // at 600 dpi seldom takes more.
 constexpr size_t kKeptBytes = size_t{4} << 20;
-constexpr SHORT kPatternResolutionStep = 150;
-constexpr WORD kRowAlignment = 1;
+constexpr SHORT kPostScriptImagesPatternResolutionStep = 150;
+constexpr WORD kPostScriptImagesRowAlignment = 1;
 // Raster operations under which a two-colour image is drawn as a mask.
 constexpr BYTE kMaskRops[] = {0x22, 0x88, 0xB8, 0xBA, 0xE2};
 
-bool isEmpty(const GRect& r) {
+bool postScriptImagesIsEmpty(const GRect& r) {
     return r.right <= r.left || r.bottom <= r.top;
 }
 
-real usableFactor(real factor) {
+real postScriptImagesUsableFactor(real factor) {
     return factor == 0 || !realIsFinite(factor) ? real(1.0f) : factor;
 }
 
@@ -51,7 +51,7 @@ GScaleFactors transformScale(const GTransformAttribute* transform) {
     GScaleFactors scale;
     if (transform)
         transform->scale(scale);
-    return GScaleFactors{usableFactor(scale.x), usableFactor(scale.y)};
+    return GScaleFactors{postScriptImagesUsableFactor(scale.x), postScriptImagesUsableFactor(scale.y)};
 }
 
 GTransformAttribute* transformOf(MPersistent* group) {
@@ -130,21 +130,21 @@ WORD GPostScript::handleRasterGraphic(GRasterGraphic* graphic) {
     // The page goes as far as the paper's printable area reaches through
     // the placement in force (before any, the one the page's drawings will
     // send); a page without media is unbounded.
-    GRect visible{0, 0, kLargestCoordinate, kLargestCoordinate};
+    GRect visible{0, 0, kPostScriptImagesLargestCoordinate, kPostScriptImagesLargestCoordinate};
     if (fCurrentMedia)
         visible = printableReach(fPlacement ? &*fPlacement : transformOf(group), fCurrentMedia->printableSize(), !band);
     auto* clip = group ? dynamic_cast<GClip*>(group->findByKind(GClip::kFamily)) : nullptr;
     GRect bounds;
-    if (clip && clip->region() != kExteriorRegion && clip->bounds(bounds)) {
+    if (clip && clip->region() != kPostScriptImagesExteriorRegion && clip->bounds(bounds)) {
         visible = visible.intersection(bounds);
-        if (isEmpty(visible))
+        if (postScriptImagesIsEmpty(visible))
             return takePendingStatus();
     }
     GClipToSingleRectangle cut(visible, 0, 1, setting::clip);
     GRect source;
     GRect destination;
     graphic->clipRectangles(&cut, graphic->sourceRectangle(source), graphic->destinationRectangle(destination));
-    if (isEmpty(source) || isEmpty(destination))
+    if (postScriptImagesIsEmpty(source) || postScriptImagesIsEmpty(destination))
         return takePendingStatus();
     GBitmap image = graphic->bitmap();
     if (std::find(std::begin(kMaskRops), std::end(kMaskRops), fEmitter->ropCode()) != std::end(kMaskRops))
@@ -173,13 +173,13 @@ int GPostScript::sendPattern(GRasterPaint* paint, int patternId) {
     if (!bitmap || bitmap->isNull())
         return 0;
     bitmap->bounds(bounds);
-    if (isEmpty(bounds))
+    if (postScriptImagesIsEmpty(bounds))
         return 0;
     LONG k = 1;
     if (paint->hatchFlag() || (fScalePatterns && !paint->patternKindFlag()))
-        k = std::max<LONG>(static_cast<BYTE>(fYResolution / kPatternResolutionStep), 1);
+        k = std::max<LONG>(static_cast<BYTE>(fYResolution / kPostScriptImagesPatternResolutionStep), 1);
     const LONG side = std::min<LONG>(k * std::min(bounds.right - bounds.left, bounds.bottom - bounds.top),
-                                     kLargestCoordinate);
+                                     kPostScriptImagesLargestCoordinate);
     drawImage(*bitmap, nullptr, bounds, GRect{0, 0, static_cast<SHORT>(side), static_cast<SHORT>(side)}, 1,
               paint->patternKindFlag() ? 1 : 0, patternId);
     return 1;
@@ -202,8 +202,8 @@ std::unique_ptr<GRasterPipeline> GPostScript::imagePipeline(const GBitmap& image
     const GGreyFunction grey = greyConversionOf(renderDevice());
     const int format = fColorOutput == 1 ? kRedGreenBlue : kGreyFetch;
     const bool halftone = fColorOutput != 1 && !fPreRenderEnhance && fXResolution != 1200 && fYResolution != 1200;
-    GRowEncoder* encoder = runLength ? static_cast<GRowEncoder*>(new GRunLengthRowEncoder(kRowAlignment, 0))
-                                     : new GUncompressedRowEncoder(kRowAlignment, 0);
+    GRowEncoder* encoder = runLength ? static_cast<GRowEncoder*>(new GRunLengthRowEncoder(kPostScriptImagesRowAlignment, 0))
+                                     : new GUncompressedRowEncoder(kPostScriptImagesRowAlignment, 0);
     return std::make_unique<GRasterPipeline>(source, destination, clip, image, format,
                                              halftone ? kDitherWhenReduced : kScaleWhenReduced,
                                              halftone ? halftoneMatrix() : nullptr, encoder, 0, grey);
@@ -242,7 +242,7 @@ bool GPostScript::runLengthIsSmaller(const GBitmap& image, GClipToSingleRectangl
 // compressed bytes must never reach the printer as pixels.
 void GPostScript::sendImage(const GBitmap& bitmap, GClipToSingleRectangle* clip, const GRect& source,
                             const GRect& destination, int asPattern, int transparentPattern, RowCoding coding) {
-    if (isEmpty(source) || isEmpty(destination))
+    if (postScriptImagesIsEmpty(source) || postScriptImagesIsEmpty(destination))
         return;
     const GBitmap image = bitmap.isCompressed() ? bitmap.expanded() : bitmap;
     if (image.isNull())
@@ -261,7 +261,7 @@ void GPostScript::sendImage(const GBitmap& bitmap, GClipToSingleRectangle* clip,
     pipeline->bounds(bounds);
     const LONG width = bounds.right - bounds.left;
     const LONG height = bounds.bottom - bounds.top;
-    if (!pipeline->ready() || width <= 0 || height <= 0 || isEmpty(placed))
+    if (!pipeline->ready() || width <= 0 || height <= 0 || postScriptImagesIsEmpty(placed))
         return;
 
     const BYTE bits = pipeline->bitsPerPixel();
@@ -320,7 +320,7 @@ void GPostScript::writeBlockData(bool hex, const BYTE* data, size_t length) {
 void GPostScript::writeImageRows(GRasterPipeline& pipeline, LONG height, int compression, int asPattern,
                                  const KeptRows* kept) {
     std::vector<BYTE> block;
-    block.reserve(kBlockSize);
+    block.reserve(kPostScriptImagesBlockSize);
     const GPSEmitter::DataKind kind = fEmitter->dataKind();
     LONG rowsTaken = 0;
     LONG blockFirst = 0;
@@ -347,7 +347,7 @@ void GPostScript::writeImageRows(GRasterPipeline& pipeline, LONG height, int com
         fEmitter->beginData(kind, 0);
     }
     const auto take = [&](const BYTE* row, DWORD count, LONG rows) {
-        if (!block.empty() && block.size() + count >= kBlockSize)
+        if (!block.empty() && block.size() + count >= kPostScriptImagesBlockSize)
             sendBlock();
         block.insert(block.end(), row, row + count);
         rowsTaken += rows;

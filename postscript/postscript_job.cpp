@@ -31,31 +31,27 @@
 
 namespace {
 
-constexpr SHORT kDefaultResolution = 600;
+constexpr SHORT kPostScriptJobDefaultResolution = 600;
 constexpr SHORT kLetterWidth = 612;
 constexpr SHORT kLetterHeight = 792;
 constexpr DWORD kFlagBit0 = 0x1;
 constexpr DWORD kFlagBit30 = 0x40000000;
 
-GValueAttribute* valueAt(MPersistent* set, DWORD id) {
-    return set ? dynamic_cast<GValueAttribute*>(set->findById(id)) : nullptr;
-}
-
-LONG valueOr(MPersistent* set, DWORD id, LONG fallback) {
-    const GValueAttribute* attribute = valueAt(set, id);
+LONG postScriptJobValueOr(MPersistent* set, DWORD id, LONG fallback) {
+    const GValueAttribute* attribute = valueAttributeIn(set, id);
     return attribute ? attribute->value() : fallback;
 }
 
 // A resolution that cannot be one counts as the usual one: every later
 // division by it stays defined.
-SHORT usableResolution(LONG value) {
-    return value >= 1 && value <= 0x7FFF ? static_cast<SHORT>(value) : kDefaultResolution;
+SHORT postScriptJobUsableResolution(LONG value) {
+    return value >= 1 && value <= 0x7FFF ? static_cast<SHORT>(value) : kPostScriptJobDefaultResolution;
 }
 
 // A size in dots as points, rounded; a media of no resolution counts as
 // 600 dpi, and the result stays within what a 16-bit size holds.
-SHORT pointsOf(SHORT dots, WORD dpi) {
-    const std::uint64_t resolution = dpi ? dpi : kDefaultResolution;
+SHORT postScriptJobPointsOf(SHORT dots, WORD dpi) {
+    const std::uint64_t resolution = dpi ? dpi : kPostScriptJobDefaultResolution;
     const std::uint64_t points = (std::uint64_t{static_cast<WORD>(dots)} * 144 + resolution) / (2 * resolution);
     return static_cast<SHORT>(std::min<std::uint64_t>(points, 32767));
 }
@@ -66,10 +62,10 @@ SHORT pointsOf(SHORT dots, WORD dpi) {
 
 void GPostScript::readResolution(GAttributeComposite* document) {
     MPersistent* group = document->findById(setting::resolutionGroup);
-    GValueAttribute* horizontal = valueAt(group, setting::xResolution);
-    GValueAttribute* vertical = valueAt(group, setting::yResolution);
-    fXResolution = horizontal && vertical ? usableResolution(horizontal->value()) : kDefaultResolution;
-    fYResolution = horizontal && vertical ? usableResolution(vertical->value()) : kDefaultResolution;
+    GValueAttribute* horizontal = valueAttributeIn(group, setting::xResolution);
+    GValueAttribute* vertical = valueAttributeIn(group, setting::yResolution);
+    fXResolution = horizontal && vertical ? postScriptJobUsableResolution(horizontal->value()) : kPostScriptJobDefaultResolution;
+    fYResolution = horizontal && vertical ? postScriptJobUsableResolution(vertical->value()) : kPostScriptJobDefaultResolution;
     fEmitter->setResolution(fXResolution, fYResolution);
 }
 
@@ -100,25 +96,25 @@ void GPostScript::readDocumentSettings(GDocumentStart* start, GAttributeComposit
         fDeviceFlagBit0 = (device->flags() & kFlagBit0) != 0;
         fDeviceFlagBit30 = (device->flags() & kFlagBit30) != 0;
     }
-    fFormOutput = valueOr(document, setting::postScriptFormOutput, 0);
+    fFormOutput = postScriptJobValueOr(document, setting::postScriptFormOutput, 0);
     if (!fFormOutput) {
         emitter.setTitle(narrowAnsi(start->documentName()));
         emitter.setDeferredMediaSelection(1);
     }
-    if (GValueAttribute* handler = valueAt(document, setting::postScriptErrorHandler))
+    if (GValueAttribute* handler = valueAttributeIn(document, setting::postScriptErrorHandler))
         emitter.setErrorHandler(handler->value() == 1);
-    fColorOutput = valueOr(document, setting::colorMode, 0) == 0;
+    fColorOutput = postScriptJobValueOr(document, setting::colorMode, 0) == 0;
     emitter.setProcessColorModel(fColorOutput);
     const GCountedRef holder(configuration());
     std::string fragment;
     lookupMappedString(fragment, setting::postScriptSizeRecoveryMap, holder,
-                       valueOr(document, setting::postScriptSizeRecovery, 0));
+                       postScriptJobValueOr(document, setting::postScriptSizeRecovery, 0));
     emitter.setSetupFragment1(fragment);
     lookupMappedString(fragment, setting::postScriptCopyStackingMap, holder,
-                       valueOr(document, setting::postScriptCopyStacking, 0));
+                       postScriptJobValueOr(document, setting::postScriptCopyStacking, 0));
     emitter.setSetupFragment2(fragment);
-    emitter.setMirror(valueOr(document, setting::mirrorPrint, 0) == 1);
-    const bool negative = valueOr(document, setting::negativePrint, 0) == 1;
+    emitter.setMirror(postScriptJobValueOr(document, setting::mirrorPrint, 0) == 1);
+    const bool negative = postScriptJobValueOr(document, setting::negativePrint, 0) == 1;
     emitter.setNegativePrint(negative);
     if (negative) {
         emitter.setSetupFragment1("<< /CMYKInkSet 0 >> setpagedevice\r\n");
@@ -126,18 +122,18 @@ void GPostScript::readDocumentSettings(GDocumentStart* start, GAttributeComposit
         emitter.setProcessColorModel(0);
         fColorOutput = 0;
     }
-    emitter.setBinaryProtocol(valueOr(document, setting::binaryProtocolOff, 0) == 0 && !fFormOutput);
-    emitter.setAscii85(valueOr(document, setting::ascii85Images, 0) == 1);
-    if (valueOr(document, setting::renderingSetupOff, 0) == 1) {
+    emitter.setBinaryProtocol(postScriptJobValueOr(document, setting::binaryProtocolOff, 0) == 0 && !fFormOutput);
+    emitter.setAscii85(postScriptJobValueOr(document, setting::ascii85Images, 0) == 1);
+    if (postScriptJobValueOr(document, setting::renderingSetupOff, 0) == 1) {
         emitter.setRenderingSetup(0);
     } else {
         emitter.setRenderingSetup(1);
-        if (GValueAttribute* frequency = valueAt(document, setting::screenFrequency))
+        if (GValueAttribute* frequency = valueAttributeIn(document, setting::screenFrequency))
             emitter.setScreenFrequency(static_cast<WORD>(frequency->value()));
-        if (GValueAttribute* angle = valueAt(document, setting::screenAngle))
+        if (GValueAttribute* angle = valueAttributeIn(document, setting::screenAngle))
             emitter.setScreenAngle(static_cast<WORD>(angle->value()));
     }
-    const LONG downloadKind = valueOr(document, setting::fontDownloadFormat, 0);
+    const LONG downloadKind = postScriptJobValueOr(document, setting::fontDownloadFormat, 0);
     if (fDeviceFlagBit30)
         fFontDownloadKind = 1;
     else if (downloadKind == 0)
@@ -145,24 +141,24 @@ void GPostScript::readDocumentSettings(GDocumentStart* start, GAttributeComposit
     else
         fFontDownloadKind = downloadKind == 2 ? 2 : 1;
     fDeviceFontRestriction =
-        static_cast<SHORT>(valueOr(document, setting::deviceFontRestriction, fDeviceFontRestriction));
+        static_cast<SHORT>(postScriptJobValueOr(document, setting::deviceFontRestriction, fDeviceFontRestriction));
     readResolution(document);
-    fPreRenderEnhance = valueOr(document, setting::bitsPerPixel, 0) == 2;
+    fPreRenderEnhance = postScriptJobValueOr(document, setting::bitsPerPixel, 0) == 2;
     emitter.setPreRenderingEnhance(fPreRenderEnhance ? 2 : 1);
-    emitter.setSaverix(static_cast<SHORT>(valueOr(document, setting::saverix, 0)));
+    emitter.setSaverix(static_cast<SHORT>(postScriptJobValueOr(document, setting::saverix, 0)));
     if (renderDevice() && renderDevice()->isDriverLayoutOff())
         emitter.setTumbleOverride();
-    emitter.setDuplex(static_cast<SHORT>(valueOr(document, setting::duplex, 0)));
-    emitter.setPostRenderingEnhance(static_cast<SHORT>(valueOr(document, setting::crispel, 4)));
+    emitter.setDuplex(static_cast<SHORT>(postScriptJobValueOr(document, setting::duplex, 0)));
+    emitter.setPostRenderingEnhance(static_cast<SHORT>(postScriptJobValueOr(document, setting::crispel, 4)));
     // A job the job language frames has the printer's copies asked for in
     // its header: asked again here, a printer that honours both would
     // print them squared.
-    const bool framed = valueOr(document, setting::pjlFraming, 1) != 0;
-    const LONG copies = framed ? 1 : valueOr(document, setting::printerCopies, 1);
+    const bool framed = postScriptJobValueOr(document, setting::pjlFraming, 1) != 0;
+    const LONG copies = framed ? 1 : postScriptJobValueOr(document, setting::printerCopies, 1);
     emitter.setNumCopies(static_cast<SHORT>(std::clamp<LONG>(copies, 0, 0x7FFF)));
     emitter.setCollate(copies > 1);
-    fScalePatterns = valueOr(document, setting::scalePatterns, 0) == 1;
-    fRasterAscii85 = valueOr(document, setting::ascii85Images, 0) != 0;
+    fScalePatterns = postScriptJobValueOr(document, setting::scalePatterns, 0) == 1;
+    fRasterAscii85 = postScriptJobValueOr(document, setting::ascii85Images, 0) != 0;
 }
 
 WORD GPostScript::handleDocumentStart(GDocumentStart* start) {
@@ -198,7 +194,7 @@ WORD GPostScript::handleDocumentEnd(GDocumentEnd*) {
         fonts->releaseAll();
     }
     if (!fFormOutput && !fHeaderPending)
-        fEmitter->writeDocumentTrailer(valueOr(attributesFor(setting::documentState), setting::ctrlDAfterTrailer, 0) == 1);
+        fEmitter->writeDocumentTrailer(postScriptJobValueOr(attributesFor(setting::documentState), setting::ctrlDAfterTrailer, 0) == 1);
     clearFontFlags();
     resetTextState();
     fCurrentCodePage = 0;
@@ -229,7 +225,7 @@ WORD GPostScript::handleJobAbort(GJobAbort* abort) {
         if (GDownloadedFontList* fonts = downloadedFontList())
             fonts->releaseAll();
         if (!fFormOutput && !fHeaderPending)
-            fEmitter->writeDocumentTrailer(valueOr(attributesFor(setting::documentState), setting::ctrlDAfterTrailer, 0) == 1);
+            fEmitter->writeDocumentTrailer(postScriptJobValueOr(attributesFor(setting::documentState), setting::ctrlDAfterTrailer, 0) == 1);
         fEmitter->flush();
         leaveJob();
         fPathDepth = 0;
@@ -263,7 +259,7 @@ void GPostScript::takePageBundle() {
 }
 
 void GPostScript::readMediaSource(GAttributeComposite* page) {
-    GValueAttribute* tray = valueAt(page, setting::paperSource);
+    GValueAttribute* tray = valueAttributeIn(page, setting::paperSource);
     if (!tray || tray->value() == fLastMediaSource)
         return;
     fLastMediaSource = static_cast<SHORT>(tray->value());
@@ -292,8 +288,8 @@ void GPostScript::readMedia(GAttributeComposite* page, GAttributeComposite* docu
     SHORT width = kLetterWidth, height = kLetterHeight;
     if (media) {
         fCurrentMedia = media;
-        width = pointsOf(media->size().x, media->xResolution());
-        height = pointsOf(media->size().y, media->yResolution());
+        width = postScriptJobPointsOf(media->size().x, media->xResolution());
+        height = postScriptJobPointsOf(media->size().y, media->yResolution());
         const std::string type(media->mediaType().data(), media->mediaType().length());
         if (!type.empty() && type != fLastMediaType) {
             if (!fFormOutput)
@@ -303,7 +299,7 @@ void GPostScript::readMedia(GAttributeComposite* page, GAttributeComposite* docu
     }
     if (fFormOutput)
         return;
-    const LONG customOrientation = valueOr(page, setting::customSizeOrientation, 0);
+    const LONG customOrientation = postScriptJobValueOr(page, setting::customSizeOrientation, 0);
     GMedia* pageMedia = asMedia(page->findById(setting::media));
     if (customOrientation && pageMedia) {
         SHORT lookupId = pageMedia->mediaId();
@@ -325,7 +321,7 @@ void GPostScript::readColorControl(GAttributeComposite* document) {
     MPersistent* control = document->findById(setting::colorControl);
     if (!control)
         return;
-    const LONG use = valueOr(document, setting::colorControlMode, -1);
+    const LONG use = postScriptJobValueOr(document, setting::colorControlMode, -1);
     if ((fPageCount == 0 && use == 10) || (fPageCount != 0 && use == 9))
         control = document->findById(setting::defaultColorControl);
     auto* huewise = dynamic_cast<GHuewiseEnhancedAttribute*>(control);
@@ -344,13 +340,13 @@ void GPostScript::readColorControl(GAttributeComposite* document) {
 }
 
 void GPostScript::readPageSettings(GAttributeComposite* page) {
-    const LONG copies = valueOr(page, setting::driverCopies, 0);
+    const LONG copies = postScriptJobValueOr(page, setting::driverCopies, 0);
     if (copies > 1) {
         fEmitter->setNumCopies(static_cast<SHORT>(std::min<LONG>(copies, 0x7FFF)));
         fEmitter->setCollate(0);
     }
     BYTE orientation = 0;
-    switch (valueOr(page, setting::orientation, 0)) {
+    switch (postScriptJobValueOr(page, setting::orientation, 0)) {
     case 90: orientation = 1; break;
     case 180: orientation = 2; break;
     case 270: orientation = 3; break;
@@ -364,9 +360,9 @@ void GPostScript::writeHeaderOnce(GAttributeComposite* document) {
     if (!fHeaderPending)
         return;
     if (!fFormOutput) {
-        if (const LONG area = valueOr(document, setting::edgeToEdge, -1); area >= 0)
+        if (const LONG area = postScriptJobValueOr(document, setting::edgeToEdge, -1); area >= 0)
             fEmitter->setExtendedPrintArea(area != 0);
-        fEmitter->writeDocumentHeader(valueOr(document, setting::ctrlDBeforeHeader, 0) == 1);
+        fEmitter->writeDocumentHeader(postScriptJobValueOr(document, setting::ctrlDBeforeHeader, 0) == 1);
         fOutputMode = kDeviceMode;
     } else {
         fOutputMode = kRawMode;

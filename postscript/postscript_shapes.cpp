@@ -13,7 +13,7 @@
 
 namespace {
 
-GPointListGraphic* asFigure(GGraphic* graphic) {
+GPointListGraphic* postScriptShapesAsFigure(GGraphic* graphic) {
     return dynamic_cast<GPointListGraphic*>(graphic);
 }
 
@@ -60,7 +60,7 @@ void GPostScript::writePoints(const GPoint* points, DWORD count, bool curves) {
 
 WORD GPostScript::drawArc(GGraphic* graphic) {
     setOutputMode(kDeviceMode);
-    if (GPointListGraphic* figure = asFigure(graphic)) {
+    if (GPointListGraphic* figure = postScriptShapesAsFigure(graphic)) {
         beginShape();
         fEmitter->arc(figure->boundingBox(), *figure->startPoint(), *figure->endPoint(),
                       figure->arcDirection() != 0 ? 1 : 0);
@@ -73,7 +73,7 @@ WORD GPostScript::drawArc(GGraphic* graphic) {
 // the same figure from the end point.
 WORD GPostScript::drawChordOrPie(GGraphic* graphic, bool pie) {
     setOutputMode(kDeviceMode);
-    GPointListGraphic* figure = asFigure(graphic);
+    GPointListGraphic* figure = postScriptShapesAsFigure(graphic);
     if (!figure)
         return takePendingStatus();
     const GRect box = figure->boundingBox();
@@ -120,7 +120,7 @@ WORD GPostScript::handleRectangleGraphic(GRectangleGraphic* graphic) {
 
 WORD GPostScript::drawRoundRectangle(GGraphic* graphic) {
     setOutputMode(kDeviceMode);
-    GPointListGraphic* figure = asFigure(graphic);
+    GPointListGraphic* figure = postScriptShapesAsFigure(graphic);
     if (!figure)
         return takePendingStatus();
     const GRect box = figure->boundingBox();
@@ -241,7 +241,7 @@ WORD GPostScript::beginScanlines(GGraphic*) {
 // The first point holds the row in its y; each further point one run from
 // its x to its y. Runs go as the gap after the previous run and a length.
 WORD GPostScript::writeScanline(GGraphic* graphic) {
-    GPointListGraphic* line = asFigure(graphic);
+    GPointListGraphic* line = postScriptShapesAsFigure(graphic);
     if (!line || line->pointCount() < 2)
         return takePendingStatus();
     const DWORD runs = line->pointCount() - 1;

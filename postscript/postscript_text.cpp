@@ -21,21 +21,21 @@
 
 namespace {
 
-constexpr DWORD kTreatUnchanged = 128;
-constexpr DWORD kTreatResident = 8;
-constexpr DWORD kTreatTrueType = 16;
-constexpr DWORD kTreatBitmaps = 32;
-constexpr DWORD kTreatNeither = 4;
+constexpr DWORD kPostScriptTextTreatUnchanged = 128;
+constexpr DWORD kPostScriptTextTreatResident = 8;
+constexpr DWORD kPostScriptTextTreatTrueType = 16;
+constexpr DWORD kPostScriptTextTreatBitmaps = 32;
+constexpr DWORD kPostScriptTextTreatNeither = 4;
 const real kShear(0.31623f);
 const real kBoldFactor(0.029909f);
 // Twelve codes with both advances stay well inside a 255-character line.
 constexpr size_t kCodesPerShow = 12;
 
-struct SymbolSet {
+struct PostScriptTextSymbolSet {
     LONG codePage;
     WORD value;
 };
-constexpr SymbolSet kSymbolSets[] = {
+constexpr PostScriptTextSymbolSet kPostScriptTextSymbolSets[] = {
     {1, 1},    {2, 2},     {3, 621},  {4, 629},  {5, 293},  {6, 180},  {7, 295},  {8, 296},  {9, 310}, {12, 620},
     {14, 306}, {15, 628},  {16, 590}, {17, 619}, {18, 579}, {19, 643}, {20, 616}, {22, 584}, {23, 596},
 };
@@ -74,7 +74,7 @@ struct GPostScript::TextRun {
 };
 
 WORD GPostScript::symbolSetOf(LONG codePage) {
-    for (const SymbolSet& set : kSymbolSets)
+    for (const PostScriptTextSymbolSet& set : kPostScriptTextSymbolSets)
         if (set.codePage == codePage)
             return set.value;
     return 0;
@@ -371,17 +371,17 @@ void GPostScript::drawText(TextRun& run, LONG kind, const GTextString& codes, LO
 DWORD GPostScript::fontTreatment(const GFont& font) {
     if (isFarEastern(font.charSet())) {
         fEastAsian = 1;
-        return kTreatUnchanged;
+        return kPostScriptTextTreatUnchanged;
     }
     if (font.isVertical() && font.isTrueType())
-        return kTreatUnchanged;
-    DWORD value = font.isTrueType() && !font.isVertical() ? kTreatTrueType : 0;
-    value += font.fontType() & 1 ? kTreatBitmaps : kTreatNeither;
-    if (value & kTreatNeither)
+        return kPostScriptTextTreatUnchanged;
+    DWORD value = font.isTrueType() && !font.isVertical() ? kPostScriptTextTreatTrueType : 0;
+    value += font.fontType() & 1 ? kPostScriptTextTreatBitmaps : kPostScriptTextTreatNeither;
+    if (value & kPostScriptTextTreatNeither)
         return value;
     setDeviceFontLookup();
     if (findResident(font.metrics()))
-        value = kTreatResident;
+        value = kPostScriptTextTreatResident;
     return value;
 }
 
@@ -392,14 +392,14 @@ DWORD GPostScript::fontRecordTreatment(const GFontDescriptionRecord& record, int
     codeTable = nullptr;
     deviceFont = nullptr;
     if (record.vertical && (mode == 1 || mode == 2))
-        return kTreatUnchanged;
+        return kPostScriptTextTreatUnchanged;
     if (isFarEastern(record.charSet)) {
         fEastAsian = 1;
-        return kTreatUnchanged;
+        return kPostScriptTextTreatUnchanged;
     }
     if (mode < 0 || mode > 2)
-        return kTreatNeither;
-    DWORD value = mode == 0 ? kTreatBitmaps : kTreatBitmaps | kTreatTrueType;
+        return kPostScriptTextTreatNeither;
+    DWORD value = mode == 0 ? kPostScriptTextTreatBitmaps : kPostScriptTextTreatBitmaps | kPostScriptTextTreatTrueType;
     setDeviceFontLookup();
     GFontDescriptionRecord wanted = record;
     wanted.weight = weightWanted;
@@ -412,7 +412,7 @@ DWORD GPostScript::fontRecordTreatment(const GFontDescriptionRecord& record, int
             name = list->nameForLongKey(static_cast<DWORD>(record.charSet));
         codeTable = list->nameForLongKey(static_cast<DWORD>(resident->characterSet()));
         deviceFont = resident;
-        value = kTreatResident;
+        value = kPostScriptTextTreatResident;
     }
     return value;
 }

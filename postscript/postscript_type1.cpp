@@ -33,7 +33,7 @@ enum : BYTE {
     kVLineTo = 7,
     kRRCurveTo = 8,
     kClosePath = 9,
-    kEscape = 12,
+    kType1Escape = 12,
     kSbw = 7,
     kEndChar = 14,
     kRMoveTo = 21,
@@ -214,7 +214,7 @@ std::vector<BYTE> GPostScript::buildCharString(std::span<const BYTE> outline, WO
     bytes.assign(std::begin(kLeadBytes), std::end(kLeadBytes));
     for (const LONG value : {LONG{sideX}, LONG{sideY}, LONG{advance}, LONG{0}})
         builder.number(value);
-    builder.op(kEscape);
+    builder.op(kType1Escape);
     builder.op(kSbw);
     if (!convertPolygons(in, builder))
         return {};

@@ -40,7 +40,7 @@ std::span<const BYTE> spanOf(const std::unique_ptr<GBuffer>& table) {
     return table && table->data() ? std::span<const BYTE>(table->data(), table->length()) : std::span<const BYTE>();
 }
 
-DWORD dwordAt(std::span<const BYTE> data, size_t at) {
+DWORD postScriptType42DwordAt(std::span<const BYTE> data, size_t at) {
     return DWORD{truetype::wordAt(data, at)} << 16 | truetype::wordAt(data, at + 2);
 }
 
@@ -55,7 +55,7 @@ std::vector<DWORD> locaOffsets(const GTTFont& font, DWORD glyfLength) {
     const WORD glyphs = truetype::wordAt(spanOf(maxp), 4);
     std::vector<DWORD> offsets(size_t{glyphs} + 1);
     for (size_t glyph = 0; glyph < offsets.size(); ++glyph) {
-        const DWORD value = longOffsets ? dwordAt(spanOf(loca), 4 * glyph)
+        const DWORD value = longOffsets ? postScriptType42DwordAt(spanOf(loca), 4 * glyph)
                                         : 2 * DWORD{truetype::wordAt(spanOf(loca), 2 * glyph)};
         offsets[glyph] = std::min(value, glyfLength);
     }
@@ -83,7 +83,7 @@ std::vector<GPSType42Layout::Piece> piecesOf(const std::vector<DWORD>& offsets) 
 
 /// The tables of the first string, in the order Type 42 fonts send them,
 /// glyf last.
-std::vector<truetype::GlobalTable> globalTables(const GTTFont& font) {
+std::vector<truetype::GlobalTable> postScriptType42GlobalTables(const GTTFont& font) {
     static constexpr DWORD kOrder[] = {kTableCvt, kTableFpgm, kTableHead, kTableHhea, kTableHmtx,
                                        kTableMaxp, kTablePrep, kTableLoca, kTableVmtx, kTableVhea};
     std::vector<truetype::GlobalTable> tables;
@@ -104,7 +104,7 @@ DWORD paddedChecksum(std::span<const BYTE> data) {
     return GPostScript::tableChecksum(data.data(), words) + GPostScript::tableChecksum(tail, 1);
 }
 
-void putDword(std::vector<BYTE>& out, size_t at, DWORD value) {
+void postScriptType42PutDword(std::vector<BYTE>& out, size_t at, DWORD value) {
     for (int i = 0; i < 4; ++i)
         out[at + size_t(i)] = static_cast<BYTE>(value >> (24 - 8 * i));
 }
@@ -113,7 +113,7 @@ DWORD paddedLength(size_t length) {
     return static_cast<DWORD>((length + 3) & ~size_t{3});
 }
 
-std::string printed(const char* format, long a, long b = 0, long c = 0) {
+std::string postScriptType42Printed(const char* format, long a, long b = 0, long c = 0) {
     char text[96];
     const int length = std::snprintf(text, sizeof text, format, a, b, c);
     return length > 0 ? std::string(text, std::min<size_t>(size_t(length), sizeof text - 1)) : std::string();
@@ -156,7 +156,7 @@ void fillType42Strings(GPSEmitter& emitter, const GPSType42Layout& layout, std::
     for (size_t k = 0; k < (single ? 1 : layout.pieces.size()); ++k) {
         const DWORD start = single ? 0 : layout.pieces[k].start;
         const DWORD end = single ? layout.glyfLength : layout.pieces[k].end;
-        emitter.writeText(printed("\r\n fontstring%03ld %ld get<\r\n", n, long(k + 1)));
+        emitter.writeText(postScriptType42Printed("\r\n fontstring%03ld %ld get<\r\n", n, long(k + 1)));
         writeGlyphData(emitter, glyf, start, end);
         emitter.writeText("> 0 exch putinterval \r\n");
     }
@@ -172,7 +172,7 @@ void defineType42Strings(GPSEmitter& emitter, const GPSType42Layout& layout, std
         emitter.writeText(">\r\n");
     };
     const DWORD glyfLength = layout.glyfLength;
-    emitter.writeText(printed("/fontstring%03ld [<\r\n", n));
+    emitter.writeText(postScriptType42Printed("/fontstring%03ld [<\r\n", n));
     emitter.writeHexRun(layout.first.data(), layout.first.size());
     if (glyfLength > kPieceLimit) {
         emitter.writeText(withData ? ">\r\n" : "> ");
@@ -180,7 +180,7 @@ void defineType42Strings(GPSEmitter& emitter, const GPSType42Layout& layout, std
             if (withData)
                 writePiece(piece.start, piece.end);
             else
-                emitter.writeText(printed("%ld string ", long(piece.end - piece.start + (piece.end - piece.start) % 2)));
+                emitter.writeText(postScriptType42Printed("%ld string ", long(piece.end - piece.start + (piece.end - piece.start) % 2)));
         }
         emitter.writeText(withData ? " ] def\r\n\r\n" : "] def\r\n\r\n");
     } else if (withData) {
@@ -188,7 +188,7 @@ void defineType42Strings(GPSEmitter& emitter, const GPSType42Layout& layout, std
         writePiece(0, glyfLength);
         emitter.writeText(" ] def\r\n\r\n");
     } else {
-        emitter.writeText(printed("> %ld string] def\r\n\r\n", long(glyfLength + glyfLength % 2)));
+        emitter.writeText(postScriptType42Printed("> %ld string] def\r\n\r\n", long(glyfLength + glyfLength % 2)));
     }
 }
 
@@ -207,7 +207,7 @@ std::shared_ptr<const GPSType42Layout> GPSType42Layout::of(const GTTFont& font) 
     // The glyph data's entry closes the directory, its data left out: the
     // directory is made with an empty entry, then given the data's sum and
     // length.
-    std::vector<truetype::GlobalTable> tables = globalTables(font);
+    std::vector<truetype::GlobalTable> tables = postScriptType42GlobalTables(font);
     tables.push_back({kTableTags[kTableGlyf], {}});
     std::unique_ptr<GBuffer> glyf;
     font.readTableAt(kTableGlyf, 0, glyf);
@@ -217,8 +217,8 @@ std::shared_ptr<const GPSType42Layout> GPSType42Layout::of(const GTTFont& font) 
     layout->pieces = piecesOf(layout->glyphOffsets);
     layout->first = truetype::globalTrueTypeData(tables);
     const size_t glyfEntry = 12 + 16 * (tables.size() - 1);
-    putDword(layout->first, glyfEntry + 4, paddedChecksum(spanOf(glyf)));
-    putDword(layout->first, glyfEntry + 12, layout->glyfLength);
+    postScriptType42PutDword(layout->first, glyfEntry + 4, paddedChecksum(spanOf(glyf)));
+    postScriptType42PutDword(layout->first, glyfEntry + 12, layout->glyfLength);
     if (layout->pieces.empty() || layout->first.size() > kFirstStringLimit)
         return nullptr;
     return layout;
@@ -279,12 +279,12 @@ void GPostScript::defineType42SubFont(const GTTFont& font, GPSDownloadedFontRef&
     markSubFontDefined(n, s);
     const std::array<Entry, 256> entries = buildType42Tables(font, s, codeType, withData);
     const long count = std::count_if(entries.begin(), entries.end(), [](const Entry& e) { return e.glyph != 0; });
-    std::string text = printed("%ld %ld initFont\r\n25 dict begin\r\n/FontName t42newfontname def\r\nt42CSB %ld t42BBC\r\n", n, s, count);
+    std::string text = postScriptType42Printed("%ld %ld initFont\r\n25 dict begin\r\n/FontName t42newfontname def\r\nt42CSB %ld t42BBC\r\n", n, s, count);
     int onLine = 0;
     for (size_t low = 0; low < entries.size(); ++low) {
         if (entries[low].glyph == 0)
             continue;
-        text += printed("/G%ld %ld ", long(low), long(entries[low].glyph));
+        text += postScriptType42Printed("/G%ld %ld ", long(low), long(entries[low].glyph));
         if (++onLine == 10) {
             text += "\r\n";
             onLine = 0;
@@ -292,9 +292,9 @@ void GPostScript::defineType42SubFont(const GTTFont& font, GPSDownloadedFontRef&
     }
     if (onLine)
         text += "\r\n";
-    text += "t42EBC\r\nType42Encoding\r\n" + printed("Type42DictBegin fontstring%03ld def\r\n", n) +
+    text += "t42EBC\r\nType42Encoding\r\n" + postScriptType42Printed("Type42DictBegin fontstring%03ld def\r\n", n) +
             "currentdict dup\r\n/FontName get exch definefont pop end\r\n" +
-            printed("/F%03ld%03ld t42newfontname t42mF\r\n", n, s);
+            postScriptType42Printed("/F%03ld%03ld t42newfontname t42mF\r\n", n, s);
     fEmitter->writeText(text);
     // The sub-font's dictionaries, its name table and its glyph names.
     record.addBytes(kType42SubFontBytes + static_cast<DWORD>(text.size()));
@@ -346,9 +346,9 @@ void GPostScript::downloadType42Glyphs(const GTTFont& font, GPSDownloadedFontRef
             const DWORD base = single ? 0 : layout->pieces[k].start;
             if (start < base)
                 return {};
-            fEmitter->writeText(printed("\r\n fontstring%03ld %ld get<\r\n", n, long(single ? 1 : k + 1)));
+            fEmitter->writeText(postScriptType42Printed("\r\n fontstring%03ld %ld get<\r\n", n, long(single ? 1 : k + 1)));
             fEmitter->writeHexRun(data->data(), data->length());
-            fEmitter->writeText(printed("> %ld exch putinterval \r\n", long(start - base)));
+            fEmitter->writeText(postScriptType42Printed("> %ld exch putinterval \r\n", long(start - base)));
             return std::span<const BYTE>(data->data(), data->length());
         };
         truetype::sendWithComponents(shownGlyph, [&](WORD glyph) { return !sent.isGlyphSent(glyph); }, send);

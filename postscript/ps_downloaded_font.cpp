@@ -16,7 +16,7 @@ LONG wantedKind(const GFont& font) {
     return font.isTrueType() ? GDownloadedFont::kTrueTypeData : GDownloadedFont::kBitmapGlyphs;
 }
 
-bool sameLook(const GFontRenderingRecord& a, const GFontRenderingRecord& b) {
+bool psDownloadedFontSameLook(const GFontRenderingRecord& a, const GFontRenderingRecord& b) {
     return a.angle.degrees() == b.angle.degrees() && a.renderedWeight == b.renderedWeight &&
            a.renderedItalic == b.renderedItalic && a.kindFlags == b.kindFlags;
 }
@@ -76,7 +76,7 @@ GDownloadedFontRef* GPSDownloadedFontList::findMatching(const GFont& font) {
         } else {
             const bool sameScale = theirs.widthScale == mine.widthScale && theirs.heightScale == mine.heightScale;
             matches = theirs.emHeight == mine.emHeight && theirs.averageCharWidth == mine.averageCharWidth &&
-                      sameScale && sameLook(node.rendering, font.renderingValues());
+                      sameScale && psDownloadedFontSameLook(node.rendering, font.renderingValues());
         }
         if (matches)
             return node.reference->clone();

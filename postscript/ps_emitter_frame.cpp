@@ -14,7 +14,7 @@ constexpr size_t kMaxCommentLine = 255;
 // Lines of a string literal stay below the comment lines' limit.
 constexpr size_t kStringLineLength = 200;
 
-std::string decimal(LONG value) {
+std::string psEmitterFrameDecimal(LONG value) {
     char digits[16];
     const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
     return std::string(digits, end);
@@ -196,18 +196,18 @@ WORD GPSEmitter::writePageDeviceBlock() {
     };
     entry(fDeferredMediaSelection.changed,
           std::string("/DeferredMediaSelection ") + truth(fDeferredMediaSelection.value != 0));
-    entry(fResolution.changed, "/HWResolution [" + decimal(fResolution.value[0]) + " " +
-                                   decimal(fResolution.value[1]) + "]");
+    entry(fResolution.changed, "/HWResolution [" + psEmitterFrameDecimal(fResolution.value[0]) + " " +
+                                   psEmitterFrameDecimal(fResolution.value[1]) + "]");
     entry(fPreRenderingEnhance.changed,
           std::string("/PreRenderingEnhance ") + truth(fPreRenderingEnhance.value > 1));
     entry(fPageSizeChanged,
-          "/PageSize [" + decimal(fPageSize[0]) + " " + decimal(fPageSize[1]) + "] /ImagingBBox null");
+          "/PageSize [" + psEmitterFrameDecimal(fPageSize[0]) + " " + psEmitterFrameDecimal(fPageSize[1]) + "] /ImagingBBox null");
     entry(fMediaType.changed,
           "/MediaType " + (fMediaType.value.empty() ? std::string("null") : stringLiteral(fMediaType.value)));
     entry(fManualFeed.changed, std::string("/ManualFeed ") + truth(fManualFeed.value == 1));
-    entry(fMediaPosition.changed, "/MediaPosition " + decimal(fMediaPosition.value));
+    entry(fMediaPosition.changed, "/MediaPosition " + psEmitterFrameDecimal(fMediaPosition.value));
     fOutputBin.changed = 0;
-    entry(fNumCopies.changed, "/NumCopies " + decimal(fNumCopies.value));
+    entry(fNumCopies.changed, "/NumCopies " + psEmitterFrameDecimal(fNumCopies.value));
     entry(fCollate.changed, std::string("/Collate ") + truth(fCollate.value == 1));
     entry(fDuplex.changed, duplexText());
     entry(fPostRenderingEnhance.changed,
@@ -228,8 +228,8 @@ WORD GPSEmitter::writeRenderingSetup() {
                        "/DefaultHalftone600 /Halftone findresource sethalftone\r\n"
                        "{} settransfer false setstrokeadjust\r\n}\r\n>> setpagedevice\r\n"
                        "} stopped cleartomark\r\n";
-    text += decimal(fScreenFrequency / 10) + "." + decimal(fScreenFrequency % 10) + " " +
-            decimal(fScreenAngle / 10) + "." + decimal(fScreenAngle % 10) +
+    text += psEmitterFrameDecimal(fScreenFrequency / 10) + "." + psEmitterFrameDecimal(fScreenFrequency % 10) + " " +
+            psEmitterFrameDecimal(fScreenAngle / 10) + "." + psEmitterFrameDecimal(fScreenAngle % 10) +
             " currentscreen exch pop exch pop setscreen\r\n";
     return put(text);
 }
@@ -303,7 +303,7 @@ WORD GPSEmitter::writeDocumentHeader(int ctrlD) {
 WORD GPSEmitter::writePageHeader() {
     ++fPageCount;
     fLargestPage = {std::max(fLargestPage[0], fPageSize[0]), std::max(fLargestPage[1], fPageSize[1])};
-    const std::string count = decimal(fPageCount);
+    const std::string count = psEmitterFrameDecimal(fPageCount);
     if (const WORD status = put("%%Page: " + count + " " + count + "\r\n%%BeginPageSetup\r\n"))
         return status;
     if (fPageDeviceChanged)
@@ -325,12 +325,12 @@ WORD GPSEmitter::writePageHeader() {
 WORD GPSEmitter::writePageTrailer() {
     if (const WORD status = endPage())
         return status;
-    return put("grestore\r\n(%%[Page: " + decimal(fPageCount) + "]%%) =\r\n%%PageTrailer\r\n");
+    return put("grestore\r\n(%%[Page: " + psEmitterFrameDecimal(fPageCount) + "]%%) =\r\n%%PageTrailer\r\n");
 }
 
 WORD GPSEmitter::writeDocumentTrailer(int ctrlD) {
-    std::string text = "%%Trailer\r\n%%BoundingBox: 0 0 " + decimal(fLargestPage[0]) + " " +
-                       decimal(fLargestPage[1]) +
+    std::string text = "%%Trailer\r\n%%BoundingBox: 0 0 " + psEmitterFrameDecimal(fLargestPage[0]) + " " +
+                       psEmitterFrameDecimal(fLargestPage[1]) +
                        "\r\n%%DocumentNeededResources:\r\n%%DocumentSuppliedResources:\r\n";
     if (fErrorHandler) {
         const GPSResource& handler = psErrorHandler();
@@ -348,7 +348,7 @@ WORD GPSEmitter::writeDocumentTrailer(int ctrlD) {
     while (fOpenDepth > 0)
         if (const WORD status = closeProcSet(fOpenStack[static_cast<size_t>(fOpenDepth - 1)]))
             return status;
-    text = "%%Pages: " + decimal(fPageCount) + "\r\n(%%[LastPage]%%) =\r\n%%EOF\r\n";
+    text = "%%Pages: " + psEmitterFrameDecimal(fPageCount) + "\r\n(%%[LastPage]%%) =\r\n%%EOF\r\n";
     if (ctrlD)
         text += '\x04';
     return put(text);

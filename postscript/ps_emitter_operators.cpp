@@ -41,7 +41,7 @@ bool needsQuote(BYTE byte) {
     return kQuotedBytes[byte];
 }
 
-std::string decimal(long long value) {
+std::string psEmitterOperatorsDecimal(long long value) {
     char digits[24];
     const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
     return std::string(digits, end);
@@ -83,7 +83,7 @@ private:
 };
 
 std::string fourDigits(std::uint32_t fraction) {
-    std::string digits = decimal(fraction);
+    std::string digits = psEmitterOperatorsDecimal(fraction);
     return std::string(4 - digits.size(), '0') + digits;
 }
 
@@ -131,11 +131,11 @@ WORD GPSEmitter::writeReal(real value) {
         return formatError();
     std::string text(1, parts->negative ? '-' : ' ');
     if (parts->fraction == 0)
-        text += decimal(parts->whole);
+        text += psEmitterOperatorsDecimal(parts->whole);
     else if (parts->whole == 0)
         text += "." + fourDigits(parts->fraction);
     else
-        text += decimal(parts->whole) + "." + fourDigits(parts->fraction);
+        text += psEmitterOperatorsDecimal(parts->whole) + "." + fourDigits(parts->fraction);
     return put(text + " ");
 }
 
@@ -145,7 +145,7 @@ WORD GPSEmitter::writeRealOperand(real value) {
         return formatError();
     std::string text = parts->negative ? "-" : "";
     if (parts->whole != 0)
-        text += decimal(parts->whole);
+        text += psEmitterOperatorsDecimal(parts->whole);
     if (parts->fraction != 0)
         text += "." + fourDigits(parts->fraction);
     if (parts->whole == 0 && parts->fraction == 0)
@@ -399,7 +399,7 @@ WORD GPSEmitter::rectangle(LONG left, LONG top, LONG right, LONG bottom, int pai
 WORD GPSEmitter::roundRectangle(const GRect& box, LONG cornerWidth, LONG cornerHeight) {
     if (const WORD status = writeBox(box))
         return status;
-    if (const WORD status = put(decimal(cornerWidth) + " " + decimal(cornerHeight) + " d "))
+    if (const WORD status = put(psEmitterOperatorsDecimal(cornerWidth) + " " + psEmitterOperatorsDecimal(cornerHeight) + " d "))
         return status;
     return writeOperator("AB");
 }
@@ -433,7 +433,7 @@ WORD GPSEmitter::curves(LONG count) {
 }
 
 WORD GPSEmitter::scanline(LONG y, LONG firstX, LONG runCount) {
-    return put("S" + std::string(" ") + decimal(firstX) + " " + decimal(y) + " " + decimal(runCount) + " ");
+    return put("S" + std::string(" ") + psEmitterOperatorsDecimal(firstX) + " " + psEmitterOperatorsDecimal(y) + " " + psEmitterOperatorsDecimal(runCount) + " ");
 }
 
 // A blank line marks the block: the job declares itself clean 8-bit data,
@@ -453,7 +453,7 @@ WORD GPSEmitter::brushGrey(BYTE grey) {
 
 WORD GPSEmitter::brushRGB(BYTE r, BYTE g, BYTE b) {
     fLastColor = {r, g, b};
-    return put(decimal(r) + " " + decimal(g) + " " + decimal(b) + " H\r\n");
+    return put(psEmitterOperatorsDecimal(r) + " " + psEmitterOperatorsDecimal(g) + " " + psEmitterOperatorsDecimal(b) + " H\r\n");
 }
 
 WORD GPSEmitter::brushPattern() {
@@ -471,11 +471,11 @@ WORD GPSEmitter::penGrey(BYTE grey) {
 
 WORD GPSEmitter::penRGB(BYTE r, BYTE g, BYTE b) {
     fLastColor = {r, g, b};
-    return put(decimal(r) + " " + decimal(g) + " " + decimal(b) + " L\r\n");
+    return put(psEmitterOperatorsDecimal(r) + " " + psEmitterOperatorsDecimal(g) + " " + psEmitterOperatorsDecimal(b) + " L\r\n");
 }
 
 WORD GPSEmitter::penPattern(LONG kind) {
-    return put(decimal(kind) + " K\r\n");
+    return put(psEmitterOperatorsDecimal(kind) + " K\r\n");
 }
 
 WORD GPSEmitter::nullPen() {
@@ -489,7 +489,7 @@ WORD GPSEmitter::lineWidth(LONG width) {
 WORD GPSEmitter::dash(const SHORT* values, size_t count) {
     std::string text = "[";
     for (size_t i = 0; i < count; ++i)
-        text += decimal(values[i]) + " ";
+        text += psEmitterOperatorsDecimal(values[i]) + " ";
     return put(text + "]W\r\n");
 }
 
@@ -498,29 +498,29 @@ WORD GPSEmitter::solidDash() {
 }
 
 WORD GPSEmitter::lineCap(LONG cap) {
-    return put(decimal(cap) + " AH\r\n");
+    return put(psEmitterOperatorsDecimal(cap) + " AH\r\n");
 }
 
 WORD GPSEmitter::lineJoin(LONG join) {
-    return put(decimal(join) + " AI\r\n");
+    return put(psEmitterOperatorsDecimal(join) + " AI\r\n");
 }
 
 WORD GPSEmitter::miterLimit(LONG limit) {
-    return put(decimal(limit) + " AJ\r\n");
+    return put(psEmitterOperatorsDecimal(limit) + " AJ\r\n");
 }
 
 WORD GPSEmitter::fillRule(LONG rule) {
-    return put(decimal(rule) + " T\r\n");
+    return put(psEmitterOperatorsDecimal(rule) + " T\r\n");
 }
 
 WORD GPSEmitter::clipRule(LONG rule) {
-    return put(decimal(rule) + " U\r\n");
+    return put(psEmitterOperatorsDecimal(rule) + " U\r\n");
 }
 
 WORD GPSEmitter::clipRectangle(LONG left, LONG top, LONG right, LONG bottom, LONG rule) {
     if (const WORD status = writeMarker(rule, "e"))
         return status;
-    return put(decimal(right - left) + " " + decimal(bottom - top) + " " + decimal(left) + " " + decimal(top) +
+    return put(psEmitterOperatorsDecimal(right - left) + " " + psEmitterOperatorsDecimal(bottom - top) + " " + psEmitterOperatorsDecimal(left) + " " + psEmitterOperatorsDecimal(top) +
                " CB\r\n");
 }
 
@@ -535,13 +535,13 @@ WORD GPSEmitter::initClip() {
 }
 
 WORD GPSEmitter::colorSpace(LONG space) {
-    return put(decimal(space) + " AK\r\n");
+    return put(psEmitterOperatorsDecimal(space) + " AK\r\n");
 }
 
 WORD GPSEmitter::palette(LONG value, LONG depth, const BYTE* bytes, size_t length) {
     // A palette of 256 colours is 1536 digits: the string breaks its lines
     // as a hexadecimal run does, so no line of the job passes 255 bytes.
-    if (const WORD status = put(decimal(value) + " " + decimal(depth) + " <"))
+    if (const WORD status = put(psEmitterOperatorsDecimal(value) + " " + psEmitterOperatorsDecimal(depth) + " <"))
         return status;
     fHexColumn = 0;
     if (const WORD status = writeHexRun(bytes, length))
@@ -550,23 +550,23 @@ WORD GPSEmitter::palette(LONG value, LONG depth, const BYTE* bytes, size_t lengt
 }
 
 WORD GPSEmitter::beginImage(LONG mapping, LONG depth, LONG width, LONG height, LONG destWidth, LONG destHeight) {
-    return put(decimal(mapping) + " h " + decimal(depth) + " i " + decimal(width) + " j " + decimal(height) + " k " +
-               decimal(destWidth) + " " + decimal(destHeight) + " g AP\r\n");
+    return put(psEmitterOperatorsDecimal(mapping) + " h " + psEmitterOperatorsDecimal(depth) + " i " + psEmitterOperatorsDecimal(width) + " j " + psEmitterOperatorsDecimal(height) + " k " +
+               psEmitterOperatorsDecimal(destWidth) + " " + psEmitterOperatorsDecimal(destHeight) + " g AP\r\n");
 }
 
 WORD GPSEmitter::beginPatternImage(LONG mapping, LONG depth, LONG width, LONG height, LONG destWidth,
                                    LONG destHeight, LONG transparent) {
-    return put(decimal(mapping) + " h " + decimal(depth) + " i " + decimal(transparent) + " m " + decimal(width) +
-               " j " + decimal(height) + " k " + decimal(destWidth) + " " + decimal(destHeight) + " g AM\r\n");
+    return put(psEmitterOperatorsDecimal(mapping) + " h " + psEmitterOperatorsDecimal(depth) + " i " + psEmitterOperatorsDecimal(transparent) + " m " + psEmitterOperatorsDecimal(width) +
+               " j " + psEmitterOperatorsDecimal(height) + " k " + psEmitterOperatorsDecimal(destWidth) + " " + psEmitterOperatorsDecimal(destHeight) + " g AM\r\n");
 }
 
 // A block's binary data starts on a line of its own; a band's follows the
 // length on the same line.
 WORD GPSEmitter::writeImageHeader(LONG firstRow, LONG rowCount, LONG compression, std::string_view name,
                                   bool ownLine) {
-    std::string text = decimal(firstRow) + " " + decimal(rowCount) + " " + decimal(compression) + " " +
-                       decimal(static_cast<int>(dataKind())) + " " + std::string(name) + "\r\n" +
-                       decimal(fDataLength);
+    std::string text = psEmitterOperatorsDecimal(firstRow) + " " + psEmitterOperatorsDecimal(rowCount) + " " + psEmitterOperatorsDecimal(compression) + " " +
+                       psEmitterOperatorsDecimal(static_cast<int>(dataKind())) + " " + std::string(name) + "\r\n" +
+                       psEmitterOperatorsDecimal(fDataLength);
     text += ownLine ? " l\r\n" : " l ";
     return put(text);
 }
@@ -589,7 +589,7 @@ WORD GPSEmitter::endBandedImage() {
 
 WORD GPSEmitter::rop(LONG code) {
     fRopCode = code & 0xFF;
-    return put(decimal(fRopCode) + " R3\r\n");
+    return put(psEmitterOperatorsDecimal(fRopCode) + " R3\r\n");
 }
 
 bool GPSEmitter::ropUsesMask() const {
@@ -597,11 +597,11 @@ bool GPSEmitter::ropUsesMask() const {
 }
 
 WORD GPSEmitter::transparency(LONG mode) {
-    return put(decimal(mode) + " Z\r\n");
+    return put(psEmitterOperatorsDecimal(mode) + " Z\r\n");
 }
 
 WORD GPSEmitter::translate(SHORT x, SHORT y) {
-    return put(decimal(x) + " " + decimal(y) + " AE\r\n");
+    return put(psEmitterOperatorsDecimal(x) + " " + psEmitterOperatorsDecimal(y) + " AE\r\n");
 }
 
 WORD GPSEmitter::rotate(real degrees) {
@@ -625,7 +625,7 @@ WORD GPSEmitter::pageTransform() {
         return status;
     const SHORT first = fPageSize[0], second = fPageSize[1];
     if (fMirror)
-        if (const WORD status = put("[-1 0 0 1 " + decimal(first) + " 0] concat\r\n"))
+        if (const WORD status = put("[-1 0 0 1 " + psEmitterOperatorsDecimal(first) + " 0] concat\r\n"))
             return status;
     SHORT x = 0, y = 0;
     real degrees{};
@@ -739,13 +739,13 @@ WORD GPSEmitter::defineType3Font(std::string_view name, real p, real q, real r, 
 }
 
 WORD GPSEmitter::beginGlyph(std::string_view name, LONG glyphNumber, LONG index) {
-    return put("%****begin Gylph " + decimal(index) + " \r\n1 " + decimal(glyphNumber) + "  /" + std::string(name) +
+    return put("%****begin Gylph " + psEmitterOperatorsDecimal(index) + " \r\n1 " + psEmitterOperatorsDecimal(glyphNumber) + "  /" + std::string(name) +
                " FindGlyphIDAddress\r\n<");
 }
 
 WORD GPSEmitter::insertGlyph(std::string_view name, LONG glyphId, DWORD code) {
     fHexColumn = 0;
-    return put(">\r\n /" + std::string(name) + " InsertGlyphIntoFont\r\n" + decimal(glyphId) + " " +
-               decimal(code % 256) + " " + decimal(code / 256) + "  /" + std::string(name) +
+    return put(">\r\n /" + std::string(name) + " InsertGlyphIntoFont\r\n" + psEmitterOperatorsDecimal(glyphId) + " " +
+               psEmitterOperatorsDecimal(code % 256) + " " + psEmitterOperatorsDecimal(code / 256) + "  /" + std::string(name) +
                " InsertGlyphIDIntoFont\r\n");
 }

@@ -11,14 +11,14 @@ constexpr BYTE kUncompressed = 0;
 constexpr BYTE kRunLength = 2;
 constexpr BYTE kDeltaRow = 3;
 constexpr BYTE kDuplicateRows = 5;
-constexpr DWORD kHeaderBytes = 3;
-constexpr DWORD kMaxDataLength = 0xFFFF;
+constexpr DWORD kAdaptiveHeaderBytes = 3;
+constexpr DWORD kAdaptiveRowEncoderMaxDataLength = 0xFFFF;
 
 BYTE* putHeader(BYTE* out, BYTE method, DWORD length) {
     out[0] = method;
     out[1] = static_cast<BYTE>(length >> 8);
     out[2] = static_cast<BYTE>(length);
-    return out + kHeaderBytes;
+    return out + kAdaptiveHeaderBytes;
 }
 
 }  // namespace
@@ -33,14 +33,14 @@ BOOL GAdaptiveRowEncoder::init() {
     fDelta.prepare(fRowLength);
     fInput.assign(std::max(fRowLength, GRowEncoder::rowBytes()), 0);
     fHadFirstRow = 0;
-    if (rowBytes() - 2 * kHeaderBytes > kMaxDataLength)
+    if (rowBytes() - 2 * kAdaptiveHeaderBytes > kAdaptiveRowEncoderMaxDataLength)
         return 0;
     return GRowEncoder::init();
 }
 
 DWORD GAdaptiveRowEncoder::rowBytes() const {
     const DWORD longer = std::max((fRowLength + 7) / 8, (fRowLength + 126) / 127);
-    return fRowLength + 2 * kHeaderBytes + longer + (fPadding ? 2 : 0);
+    return fRowLength + 2 * kAdaptiveHeaderBytes + longer + (fPadding ? 2 : 0);
 }
 
 LONG GAdaptiveRowEncoder::resetSeedRow() {
@@ -62,7 +62,7 @@ DWORD GAdaptiveRowEncoder::putUncompressed(const BYTE* row, BYTE* out) const {
 // first, since it also counts the bytes equal to the seed row and is what
 // most rows of a page send; every method leaves this row as the seed row.
 DWORD GAdaptiveRowEncoder::encodeRow(const BYTE* row, BYTE* out) {
-    BYTE* const data = out + kHeaderBytes;
+    BYTE* const data = out + kAdaptiveHeaderBytes;
     DWORD changed = 0;
     const DWORD deltaLength = fDelta.encodeRow(row, data, &changed);
     DWORD seedEqual = fRowLength - changed;
@@ -82,7 +82,7 @@ DWORD GAdaptiveRowEncoder::encodeRow(const BYTE* row, BYTE* out) {
         length = fRunLength.encodeRow(row, data);
     }
     putHeader(out, method, length);
-    return kHeaderBytes + length;
+    return kAdaptiveHeaderBytes + length;
 }
 
 LONG GAdaptiveRowEncoder::readRow(BYTE* buffer, WORD& rowNumber, DWORD& byteCount, BYTE& repeat,
@@ -93,7 +93,7 @@ LONG GAdaptiveRowEncoder::readRow(BYTE* buffer, WORD& rowNumber, DWORD& byteCoun
     byteCount = encodeRow(fInput.data(), buffer);
     if (repeat > 1 && covered == 1) {
         putHeader(buffer + byteCount, kDuplicateRows, DWORD{repeat} - 1);
-        byteCount += kHeaderBytes;
+        byteCount += kAdaptiveHeaderBytes;
         covered = repeat;
         repeat = 1;
     }

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr DWORD kMaxRun = 8;
+constexpr DWORD kDeltaRowEncoderMaxRun = 8;
 constexpr DWORD kPrefixBytes = 2;
 constexpr DWORD kMaxPrefixedLength = 0xFFFF;
 constexpr DWORD kOffsetInCommand = 31;
@@ -31,7 +31,7 @@ inline BYTE* putRun(BYTE* out, const BYTE* outEnd, const BYTE* run, std::size_t 
         out = std::fill_n(out, rest / kOffsetExtension, BYTE{0xFF});
         *out++ = static_cast<BYTE>(rest % kOffsetExtension);
     }
-    if (outEnd - out >= std::ptrdiff_t{kMaxRun} && readable >= kMaxRun) {
+    if (outEnd - out >= std::ptrdiff_t{kDeltaRowEncoderMaxRun} && readable >= kDeltaRowEncoderMaxRun) {
         std::uint64_t word;
         std::memcpy(&word, run, sizeof word);
         if (invert)
@@ -79,7 +79,7 @@ public:
         fOffset += count;
     }
     void changed(DWORD from, DWORD count) {
-        if (fRunLength + count < kMaxRun) {
+        if (fRunLength + count < kDeltaRowEncoderMaxRun) {
             if (fRunLength == 0)
                 fRunStart = from;
             fRunLength += count;
@@ -88,11 +88,11 @@ public:
         while (count > 0) {
             if (fRunLength == 0)
                 fRunStart = from;
-            const DWORD taken = std::min(count, kMaxRun - fRunLength);
+            const DWORD taken = std::min(count, kDeltaRowEncoderMaxRun - fRunLength);
             fRunLength += taken;
             from += taken;
             count -= taken;
-            if (fRunLength == kMaxRun)
+            if (fRunLength == kDeltaRowEncoderMaxRun)
                 close();
         }
     }

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr DWORD kVersion = 3;
+constexpr DWORD kDitherMatrixVersion = 3;
 // Version 1 has no download flag, version 2 no y resolution, depth, mode or
 // variant: those keep what the matrix was built with.
 constexpr DWORD kFirstVersion = 1;
@@ -56,7 +56,7 @@ std::uint32_t GDitherMatrix::binaryStoreSize() const {
 
 void GDitherMatrix::saveGuts(RWvostream& out) const {
     MPersistent::saveGuts(out);
-    out << kVersion << fWidth << fHeight;
+    out << kDitherMatrixVersion << fWidth << fHeight;
     for (BYTE threshold : fThresholds)
         out << threshold;
     out << fXResolution << fDownloadFlag << fYResolution << fBitsPerPixel << fMode << fVariant;
@@ -65,7 +65,7 @@ void GDitherMatrix::saveGuts(RWvostream& out) const {
 void GDitherMatrix::restoreGuts(RWvistream& in) {
     MPersistent::restoreGuts(in);
     DWORD version = 0;
-    if (!restoreVersionIn(in, kFirstVersion, kVersion, version) || !restoreThresholds(in))
+    if (!restoreVersionIn(in, kFirstVersion, kDitherMatrixVersion, version) || !restoreThresholds(in))
         return;
     WORD xResolution = 0;
     in >> xResolution;
@@ -76,7 +76,7 @@ void GDitherMatrix::restoreGuts(RWvistream& in) {
     WORD bitsPerPixel = fBitsPerPixel;
     WORD mode = fMode;
     SHORT variant = fVariant;
-    if (version >= kVersion)
+    if (version >= kDitherMatrixVersion)
         in >> yResolution >> bitsPerPixel >> mode >> variant;
     if (in.bad())
         return;

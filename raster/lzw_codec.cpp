@@ -10,7 +10,7 @@ constexpr LONG kEndCode = 256;
 constexpr LONG kWidenCode = 257;
 constexpr LONG kResetCode = 258;
 constexpr LONG kFirstFreeCode = 259;
-constexpr LONG kLastCode = 0x7FFF;
+constexpr LONG kLzwCodecLastCode = 0x7FFF;
 constexpr int kFirstWidth = 9;
 constexpr int kMaxWidth = 15;
 constexpr LONG kFirstCapacity = 511;
@@ -61,7 +61,7 @@ BOOL GLZWCodec::compress(RWByteSource& input, RWByteSink& output) {
         }
         entry = {fNextCode++, prefix, byte};
         bits.writeBits(static_cast<DWORD>(prefix), fCodeWidth);
-        if (fNextCode > kLastCode) {
+        if (fNextCode > kLzwCodecLastCode) {
             bits.writeBits(kResetCode, fCodeWidth);
             reset();
         } else if (fNextCode > fCapacity) {
@@ -131,7 +131,7 @@ BOOL GLZWCodec::expandCodes(GBitStream& bits, RWByteSink& output) {
                     return 0;
                 continue;
             }
-            if (read > fNextCode || fNextCode > kLastCode)
+            if (read > fNextCode || fNextCode > kLzwCodecLastCode)
                 return 0;
             // A code not yet in the dictionary (KwKwK) is the previous string
             // followed by its own first byte.

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr DWORD kVersion = 1;
+constexpr DWORD kPaletteTableVersion = 1;
 
 }  // namespace
 
@@ -83,7 +83,7 @@ std::uint32_t GPaletteTable::binaryStoreSize() const {
 
 void GPaletteTable::saveGuts(RWvostream& out) const {
     MPersistent::saveGuts(out);
-    out << kVersion << static_cast<DWORD>(fColors.size());
+    out << kPaletteTableVersion << static_cast<DWORD>(fColors.size());
     for (const GCountedRef& color : fColors)
         rwWriteObject(out, color.get());
 }
@@ -93,7 +93,7 @@ void GPaletteTable::saveGuts(RWvostream& out) const {
 // was read once the whole restore is over.
 void GPaletteTable::restoreGuts(RWvistream& in) {
     MPersistent::restoreGuts(in);
-    if (!restoreVersion(in, kVersion))
+    if (!restoreVersion(in, kPaletteTableVersion))
         return;
     DWORD count = 0;
     in >> count;

@@ -20,7 +20,7 @@ bool sameSize(const GRect& a, const GRect& b) {
     return a.right - a.left == b.right - b.left && a.bottom - a.top == b.bottom - b.top;
 }
 
-bool isGreyFormat(int format) {
+bool rasterPipelineIsGreyFormat(int format) {
     return format == kGreyFetch || format == kComplementedGrey || format == kInvertedGrey;
 }
 
@@ -31,7 +31,7 @@ GRasterPipeline::GRasterPipeline(GRect sourceRectangle, GRect& destination, cons
                                  BOOL forceScaling, GGreyConversion conversion) {
     bitmap.setGrayConversion(conversion);
     DWORD bitsPerPixel = bitmap.bitsPerPixel();
-    if (isGreyFormat(format) && bitsPerPixel > 8)
+    if (rasterPipelineIsGreyFormat(format) && bitsPerPixel > 8)
         bitsPerPixel = 8;
     auto* source = new GBitmapSource(format, sourceRectangle, bitmap);
     fStages.emplace_back(source);

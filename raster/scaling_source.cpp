@@ -7,7 +7,7 @@ namespace {
 
 constexpr DWORD kMostRepeats = 255;
 
-DWORD extent(SHORT from, SHORT to) {
+DWORD scalingSourceExtent(SHORT from, SHORT to) {
     return to > from ? static_cast<DWORD>(to - from) : 0;
 }
 
@@ -43,10 +43,10 @@ BOOL GScalingSource::init() {
         return 0;
     GRect from;
     fSource->bounds(from);
-    fSourceWidth = extent(from.left, from.right);
-    fSourceHeight = extent(from.top, from.bottom);
-    fDestinationWidth = extent(fDestination.left, fDestination.right);
-    fDestinationHeight = extent(fDestination.top, fDestination.bottom);
+    fSourceWidth = scalingSourceExtent(from.left, from.right);
+    fSourceHeight = scalingSourceExtent(from.top, from.bottom);
+    fDestinationWidth = scalingSourceExtent(fDestination.left, fDestination.right);
+    fDestinationHeight = scalingSourceExtent(fDestination.top, fDestination.bottom);
     if (!fSourceWidth || !fSourceHeight || !fDestinationWidth || !fDestinationHeight)
         return 0;
     fShrinkX = fSourceWidth > fDestinationWidth;

@@ -2,6 +2,7 @@
 
 #include "framework/services/string_conversion.h"
 #include "platform/user/help_calls.h"
+#include "platform/user/window_calls.h"
 
 namespace {
 
@@ -13,7 +14,6 @@ constexpr const char* kEntryNames[] = {
     "DMCEnumOptionAttributes", "DMCEnumListToken", "DMCEnumFeatures", "DMCEnumFeatureAttributes", "DMCEndConfig",
     "DMCEndExport", "DMCCharToWide", "DMCWideToChar"};
 
-constexpr UINT SW_SHOW = 5;
 constexpr UINT kFirstStartedResult = 32;
 
 }  // namespace

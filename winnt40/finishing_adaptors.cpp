@@ -44,7 +44,7 @@ constexpr const char* kBundleModels[] = {
     "ZQ Laser 4100",   "ZQ Laser 4100n",  "ZQ Laser 4100tn", "ZQ Laser 4100dtn", "ZQ Laser 4100mfp",
     "ZQ Laser 4200",   "ZQ Laser 4200n",  "ZQ Laser 4200tn", "ZQ Laser 4200dtn", "ZQ Laser 4200dtns"};
 
-std::string textOf(const GStringAttribute& setting) {
+std::string finishingAdaptorsTextOf(const GStringAttribute& setting) {
     return std::string(setting.value().data(), setting.value().length());
 }
 
@@ -116,7 +116,7 @@ int GOutputBinAdaptor::importValue(MPersistent* root, GAttributeComposite* impor
     if (answer && bin->value() == kStackerBin) {
         MPersistent* options = root->findById(setting::installableGroup);
         const GStringAttribute* accessory = options ? stringOf(options->findById(setting::outputAccessory)) : nullptr;
-        if (accessory && textOf(*accessory) != accessory::kStackerPartNumber)
+        if (accessory && finishingAdaptorsTextOf(*accessory) != accessory::kStackerPartNumber)
             bin->setValue(kOtherStackerBin);
     }
     addCopy(imported, bin);
@@ -210,7 +210,7 @@ int GAccessoryAdaptor::exportValue(MPersistent* root) {
     const GStringAttribute* setting = options ? stringOf(options->findById(fSetting)) : nullptr;
     if (!setting || !fBridge)
         return 0;
-    const std::string name = textOf(*setting);
+    const std::string name = finishingAdaptorsTextOf(*setting);
     if (name.empty()) {
         fBridge->setExport(fKey, fNoneOption);
         return 1;
@@ -254,7 +254,7 @@ int GBundlesAdaptor::exportValue(MPersistent* root) {
         if (!entryNumber || entryNumber->value() != number->value())
             continue;
         const GStringAttribute* nameItem = stringOf(entry->findById(setting::bundleName));
-        const std::string name = nameItem ? textOf(*nameItem) : std::string();
+        const std::string name = nameItem ? finishingAdaptorsTextOf(*nameItem) : std::string();
         for (const char* model : kBundleModels) {
             if (name != model)
                 continue;

@@ -7,7 +7,7 @@ namespace {
 
 using MiniInstallerEntry = int (*)(HANDLE printer, const WCHAR* printerName, int flag);
 
-constexpr const char16_t* kPrintersKey = u"System\\CurrentControlSet\\Control\\Print\\Printers\\";
+constexpr const char16_t* kMiniInstallerPrintersKey = u"System\\CurrentControlSet\\Control\\Print\\Printers\\";
 constexpr DWORD kAbsent = 0xFFFFFFFF;
 
 MiniInstallerEntry entryOf(HMODULE module, const char* name) {
@@ -18,7 +18,7 @@ MiniInstallerEntry entryOf(HMODULE module, const char* name) {
 
 void GUpdateRequestModule::startIfRequested() {
     GOSFactory* factory = GOSFactory::instance();
-    const std::u16string key = kPrintersKey + fPrinterName;
+    const std::u16string key = kMiniInstallerPrintersKey + fPrinterName;
     if (!factory || !factory->machineRegistryKeyExists(key))
         return;
     const DWORD request = factory->machineRegistryNumber(key + u"\\PrinterDriverData", u"ZqrdbUpdateRequest", kAbsent);

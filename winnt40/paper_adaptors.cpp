@@ -16,7 +16,7 @@ namespace {
 constexpr SHORT kLargestDeviceForm = 4000;
 constexpr SHORT kPrinterSelect = 19;
 constexpr const WCHAR* kPrinterSelectOption = u"PrinterSelect";
-constexpr size_t kOptionRoom = 254;
+constexpr size_t kPaperAdaptorsOptionRoom = 254;
 
 constexpr GOptionRow kPaperSizeOptions[] = {
     {0, u"UNDEFINED"}, {1, u"LETTER"}, {2, u"LETTER_EXTRA"}, {3, u"LETTER_EXTRA_TRANSVERSE"},
@@ -133,7 +133,7 @@ int GPaperSizeAdaptor::importValue(MPersistent* root, GAttributeComposite* impor
     GValueAttribute* setting = findValue(root, setting::documentSettingsGroup, fSetting);
     if (!setting)
         return 0;
-    const std::optional<std::u16string> option = readOption(fKey, kOptionRoom);
+    const std::optional<std::u16string> option = readOption(fKey, kPaperAdaptorsOptionRoom);
     const GOptionRow* row = option ? rowNamed(*option, kPaperSizeOptions) : nullptr;
     // The options name the printer's paper numbers; a paper this printer has
     // no form for is not imported rather than stored under another form's id.
@@ -169,7 +169,7 @@ int GPaperSizeAdaptor::exportValue(MPersistent* root) {
 }
 
 const GUniformKey GFitToOtherSizeChoiceAdaptor::kKey = {
-    u"printing/FitToOtherSizeChoice", setting::documentSettingsGroup, setting::fitToPaper, kFitOptions, kOptionRoom,
+    u"printing/FitToOtherSizeChoice", setting::documentSettingsGroup, setting::fitToPaper, kFitOptions, kPaperAdaptorsOptionRoom,
     GUniformKey::Kind::kTable, GUniformKey::Quickset::kCopy, GUniformKey::Export::kFirstRow,
     u"printing/FitToOtherSizeChoice"};
 
@@ -238,7 +238,7 @@ int GInputBinAdaptor::importValue(MPersistent* root, GAttributeComposite* import
     GValueAttribute* setting = root ? valueOf(root->findById(fSetting)) : nullptr;
     if (!setting)
         return 0;
-    const std::optional<std::u16string> option = readOption(fKey, kOptionRoom);
+    const std::optional<std::u16string> option = readOption(fKey, kPaperAdaptorsOptionRoom);
     if (!option)
         return 0;
     const SHORT code = trayCodeFor(*option);
@@ -255,7 +255,7 @@ int GInputBinAdaptor::importValue(MPersistent* root, GAttributeComposite* import
             }
         }
     }
-    recordLock(root, fKey, kOptionRoom, setting::paperSource, true);
+    recordLock(root, fKey, kPaperAdaptorsOptionRoom, setting::paperSource, true);
     return 1;
 }
 
@@ -290,7 +290,7 @@ int GMediaTypeAdaptor::importValue(MPersistent* root, GAttributeComposite* impor
     GStringAttribute* setting = root ? stringOf(root->findById(fSetting)) : nullptr;
     if (!setting)
         return 0;
-    const std::optional<std::u16string> option = readOption(fKey, kOptionRoom);
+    const std::optional<std::u16string> option = readOption(fKey, kPaperAdaptorsOptionRoom);
     if (!option)
         return 0;
     const GNamedOptionRow* found = nullptr;
@@ -318,7 +318,7 @@ int GMediaTypeAdaptor::importValue(MPersistent* root, GAttributeComposite* impor
             }
         }
     }
-    recordLock(root, fKey, kOptionRoom, setting::mediaType, true);
+    recordLock(root, fKey, kPaperAdaptorsOptionRoom, setting::mediaType, true);
     return found ? 1 : 0;
 }
 

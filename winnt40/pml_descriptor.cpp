@@ -4,7 +4,7 @@
 #include "platform/toolsh/wstring.h"
 
 namespace {
-constexpr DWORD kVersion = 1;
+constexpr DWORD kPMLDescriptorVersion = 1;
 }  // namespace
 
 bool GPMLDescriptor::equalContents(const MPersistent* other) const {
@@ -19,11 +19,11 @@ std::uint32_t GPMLDescriptor::binaryStoreSize() const {
 
 void GPMLDescriptor::saveGuts(RWvostream& out) const {
     GAttribute::saveGuts(out);
-    out << kVersion << fName << fId << fValue;
+    out << kPMLDescriptorVersion << fName << fId << fValue;
 }
 
 void GPMLDescriptor::restoreGuts(RWvistream& in) {
     GAttribute::restoreGuts(in);
-    if (restoreVersion(in, kVersion))
+    if (restoreVersion(in, kPMLDescriptorVersion))
         in >> fName >> fId >> fValue;
 }

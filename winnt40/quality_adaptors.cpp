@@ -18,7 +18,7 @@ namespace {
 constexpr DWORD kResolutionIds[] = {setting::xResolution, setting::yResolution, setting::bitsPerPixel};
 constexpr SHORT kManualColor = 6;
 constexpr size_t kQualityRoom = 254;
-constexpr size_t kOptionRoom = 127;
+constexpr size_t kQualityAdaptorsOptionRoom = 127;
 constexpr const WCHAR* kQualityKey = u"printing/PrintQuality";
 constexpr const WCHAR* kResolutionKey = u"printing/Resolution";
 constexpr const WCHAR* kColorKey = u"printing/ZQHuewise";
@@ -251,7 +251,7 @@ int GResolutionAdaptor::importValue(MPersistent* root, GAttributeComposite*) {
     const auto settings = resolutionSettings(root);
     if (!settings)
         return 0;
-    const std::optional<std::u16string> option = readOption(kResolutionKey, kOptionRoom);
+    const std::optional<std::u16string> option = readOption(kResolutionKey, kQualityAdaptorsOptionRoom);
     const GOptionRow* row = option ? rowNamed(*option, kResolutionOptions) : nullptr;
     if (!row)
         return 0;
@@ -278,7 +278,7 @@ int GZQHuewiseAdaptor::importValue(MPersistent* root, GAttributeComposite* impor
     GValueAttribute* mode = findValue(root, setting::jobSettingsGroup, setting::colorControlMode);
     if (!mode)
         return 0;
-    const std::optional<std::u16string> option = readOption(kColorKey, kOptionRoom);
+    const std::optional<std::u16string> option = readOption(kColorKey, kQualityAdaptorsOptionRoom);
     if (!option || !matchOptionName(option->c_str(), u"Manual"))
         return 0;
     mode->setValue(kManualColor);
@@ -303,7 +303,7 @@ void GZQHuewiseAdaptor::importDetails(MPersistent* root, GAttributeComposite* im
     bool refused = false;
     bool firstAccepted = false;
     for (size_t i = 0; i < std::size(kDetailRows); ++i) {
-        const std::optional<std::u16string> option = readOption(kDetailRows[i].key, kOptionRoom);
+        const std::optional<std::u16string> option = readOption(kDetailRows[i].key, kQualityAdaptorsOptionRoom);
         if (!option) {
             refused = refused || i > 0;
             continue;
@@ -312,7 +312,7 @@ void GZQHuewiseAdaptor::importDetails(MPersistent* root, GAttributeComposite* im
         bytes[i] = matchOptionName(option->c_str(), kDetailRows[i].option) ? kDetailRows[i].value
                                                                             : kDetailRows[i].otherValue;
     }
-    if (const std::optional<std::u16string> option = readOption(kEdgeKey, kOptionRoom)) {
+    if (const std::optional<std::u16string> option = readOption(kEdgeKey, kQualityAdaptorsOptionRoom)) {
         const GOptionRow* row = rowNamed(*option, kEdgeOptions);
         edge = row ? static_cast<BYTE>(row->value) : kEdgeOther;
     } else {

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr DWORD kVersion = 1;
+constexpr DWORD kTLXProviderVersion = 1;
 constexpr WPARAM kRequestCode = 3;
 constexpr LONG kPlatformThatRestartsAgent = 13;
 constexpr int kFamilyThatRestartsAgent = 3;
@@ -103,13 +103,13 @@ std::uint32_t GTLXProvider::binaryStoreSize() const {
 
 void GTLXProvider::saveGuts(RWvostream& out) const {
     GProvider::saveGuts(out);
-    out << kVersion;
+    out << kTLXProviderVersion;
     rwWriteObject(out, &fDescriptors);
     rwWriteObject(out, &fSecond);
 }
 
 void GTLXProvider::restoreGuts(RWvistream& in) {
     GProvider::restoreGuts(in);
-    if (restoreVersion(in, kVersion) && restoreEmbedded(in, fDescriptors))
+    if (restoreVersion(in, kTLXProviderVersion) && restoreEmbedded(in, fDescriptors))
         restoreEmbedded(in, fSecond);
 }

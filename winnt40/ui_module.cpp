@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr DWORD kPathChars = 260;
+constexpr DWORD kUiModulePathChars = 260;
 constexpr DWORD kMemoryReserveBytes = 1024;
 constexpr char kHelperLibrary[] = "pdaux32.DLL";
 constexpr char kSourceName[] = "nt40qddi";
@@ -82,9 +82,9 @@ void setRuntimeLocaleFromLanguage() {
 
 /// The helper library's path: this module's directory and its file name.
 std::string helperPath(HMODULE module) {
-    std::array<char, kPathChars> path{};
-    const DWORD length = GetModuleFileNameA(module, path.data(), kPathChars);
-    if (length == 0 || length >= kPathChars)
+    std::array<char, kUiModulePathChars> path{};
+    const DWORD length = GetModuleFileNameA(module, path.data(), kUiModulePathChars);
+    if (length == 0 || length >= kUiModulePathChars)
         return kHelperLibrary;
     const std::string own(path.data(), length);
     const size_t separator = own.rfind('\\');

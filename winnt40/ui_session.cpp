@@ -21,14 +21,14 @@
 
 namespace {
 
-constexpr DWORD kPathChars = 260;
+constexpr DWORD kUiSessionPathChars = 260;
 constexpr char16_t kWriteTestName[] = u"RegWriteTestStr";
 constexpr DWORD kAutoConfigurationMask = 0x10000;
 
 std::u16string processPath() {
-    std::array<WCHAR, kPathChars> path{};
-    const DWORD length = GetModuleFileNameW(nullptr, path.data(), kPathChars);
-    return std::u16string(path.data(), length < kPathChars ? length : kPathChars - 1);
+    std::array<WCHAR, kUiSessionPathChars> path{};
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), kUiSessionPathChars);
+    return std::u16string(path.data(), length < kUiSessionPathChars ? length : kUiSessionPathChars - 1);
 }
 
 }  // namespace

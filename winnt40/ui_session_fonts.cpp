@@ -18,7 +18,7 @@
 namespace {
 
 constexpr char16_t kServerDriverDirectory[] = u"\\print$\\w32x86\\2\\";
-constexpr int kFirstDimm = 6;
+constexpr int kUiSessionFontsFirstDimm = 6;
 
 /// The file name at the end of `path`, or empty when that is no plain
 /// name a file can be written under here.
@@ -62,6 +62,6 @@ int GUISession::loadDimmFonts() {
         setMassStorageFontsEnabled(this, 1);
     std::u16string path;
     toWideString(*file, path);
-    writeMassStorageFontPath(this, kFirstDimm, path);
+    writeMassStorageFontPath(this, kUiSessionFontsFirstDimm, path);
     return 1;
 }

@@ -44,7 +44,7 @@ constexpr DWORD kTopBit = 0x80000000;
 constexpr WORD kSheetFlags = 6;
 constexpr WORD kUserDefaultSheetFlags = 22;
 constexpr ULONG_PTR kDeviceSheetIcon = 64082;
-constexpr int kFirstDimm = 6;
+constexpr int kUiSessionPropertiesFirstDimm = 6;
 constexpr int kLastDimm = 9;
 
 // Messages for refused DEVMODEs, by the whole value of the validation bits.
@@ -483,7 +483,7 @@ int GUISession::upgradeStoredGroups() {
         return 0;
     GOSFactory* factory = GOSFactory::instance();
     const DWORD disabled = factory ? factory->printerDataNumber(this, u"DisabledMSDs", 0) : 0;
-    for (int device = kFirstDimm; device <= kLastDimm; ++device) {
+    for (int device = kUiSessionPropertiesFirstDimm; device <= kLastDimm; ++device) {
         if (!(disabled & (1u << device)))
             setMassStorageState(device, 1);
     }

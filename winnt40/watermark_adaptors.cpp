@@ -19,10 +19,10 @@ using Export = GUniformKey::Export;
 constexpr DWORD kColorIds[] = {setting::watermarkRed, setting::watermarkGreen, setting::watermarkBlue};
 constexpr SHORT kDefaultColor = 224;
 constexpr SHORT kCustomAngle = 4;
-constexpr size_t kOptionRoom = 127;
+constexpr size_t kWatermarkAdaptorsOptionRoom = 127;
 constexpr const WCHAR* kWatermarksKey = u"printing/Watermarks";
 constexpr const WCHAR* kFontKey = u"printing/Watermarks/WMFont";
-constexpr const WCHAR* kColorKey = u"printing/Watermarks/WMColor";
+constexpr const WCHAR* kWatermarkAdaptorsColorKey = u"printing/Watermarks/WMColor";
 constexpr const WCHAR* kCustomAngleKey = u"printing/Watermarks/WMFontEscapement/WMCustomAngle";
 constexpr const char* kDefaultFont = "Arial";
 // The properties a stored watermark takes over from the current one.
@@ -55,7 +55,7 @@ std::u16string wideOf(const char* text) {
     return std::u16string(text, text + std::char_traits<char>::length(text));
 }
 
-std::string textOf(const GStringAttribute& setting) {
+std::string watermarkAdaptorsTextOf(const GStringAttribute& setting) {
     return std::string(setting.value().data(), setting.value().length());
 }
 
@@ -189,7 +189,7 @@ int GWMFontAdaptor::exportValue(MPersistent* root) {
     if (!font || !fBridge)
         return 0;
     for (const char* face : kFonts) {
-        if (textOf(*font) == face) {
+        if (watermarkAdaptorsTextOf(*font) == face) {
             fBridge->setExport(kFontKey, wideOf(face).c_str());
             return 1;
         }
@@ -207,7 +207,7 @@ int GWMColorAdaptor::importValue(MPersistent* root, GAttributeComposite* importe
         if (!components[i])
             return 0;
     }
-    const std::optional<std::u16string> option = readOption(kColorKey, 254);
+    const std::optional<std::u16string> option = readOption(kWatermarkAdaptorsColorKey, 254);
     if (!option)
         return 0;
     for (const ColorRow& row : kColors) {
@@ -232,7 +232,7 @@ int GWMColorAdaptor::exportValue(MPersistent* root) {
     }
     for (const ColorRow& row : kColors) {
         if (row.rgb == rgb) {
-            fBridge->setExport(kColorKey, row.name);
+            fBridge->setExport(kWatermarkAdaptorsColorKey, row.name);
             return 1;
         }
     }
@@ -260,7 +260,7 @@ int GWatermarksAdaptor::importValue(MPersistent* root, GAttributeComposite* impo
     GValueAttribute* number = watermark ? valueOf(watermark->findById(setting::watermarkNumber)) : nullptr;
     if (!name || !number)
         return 0;
-    const std::optional<std::u16string> option = readOption(kWatermarksKey, kOptionRoom);
+    const std::optional<std::u16string> option = readOption(kWatermarksKey, kWatermarkAdaptorsOptionRoom);
     const GOptionRow* row = option ? rowNamed(*option, kWatermarkOptions) : nullptr;
     if (!row)
         return 0;
@@ -312,7 +312,7 @@ int GWatermarksAdaptor::exportValue(MPersistent* root) {
     if (!name)
         return 0;
     MPersistent* entry = storedWatermark(root, setting::watermarkName, [&](MPersistent* item) {
-        return stringOf(item) && textOf(*stringOf(item)) == textOf(*name);
+        return stringOf(item) && watermarkAdaptorsTextOf(*stringOf(item)) == watermarkAdaptorsTextOf(*name);
     });
     if (entry)
         exportAppearance(root, entry);

@@ -3,7 +3,7 @@
 #include "platform/toolsh/vstream.h"
 
 namespace {
-constexpr DWORD kVersion = 1;
+constexpr DWORD kCompositeVersion = 1;
 }  // namespace
 
 void MPersistentCompositeIterator::replaceCurrent(MPersistent* object) {
@@ -39,13 +39,13 @@ std::uint32_t MPersistentComposite::binaryStoreSize() const {
 
 void MPersistentComposite::saveGuts(RWvostream& out) const {
     MPersistent::saveGuts(out);
-    out << kVersion;
+    out << kCompositeVersion;
     saveChildren(out);
 }
 
 void MPersistentComposite::restoreGuts(RWvistream& in) {
     MPersistent::restoreGuts(in);
-    if (restoreVersion(in, kVersion))
+    if (restoreVersion(in, kCompositeVersion))
         restoreChildren(in);
 }
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr DWORD kVersion = 1;
+constexpr DWORD kPersistentVersion = 1;
 
 // Shared by every thread of the module; 0 at load and never handed out.
 std::atomic<DWORD> gNextStamp{0};
@@ -64,12 +64,12 @@ bool MPersistent::isEqual(const RWCollectable* other) const {
 
 void MPersistent::saveGuts(RWvostream& out) const {
     RWCollectable::saveGuts(out);
-    out << kVersion << fObjectId << fStamp;
+    out << kPersistentVersion << fObjectId << fStamp;
 }
 
 void MPersistent::restoreGuts(RWvistream& in) {
     RWCollectable::restoreGuts(in);
-    if (!restoreVersion(in, kVersion))
+    if (!restoreVersion(in, kPersistentVersion))
         return;
     DWORD objectId = 0;
     DWORD stamp = 0;

@@ -16,8 +16,8 @@ namespace {
 
 constexpr const char16_t* kAddedFontsName = u"AddedFonts";
 constexpr const char16_t* kDisabledDevicesName = u"DisabledMSDs";
-constexpr const char16_t* kMassStorageFontsName = u"MassStorageFonts";
-constexpr int kDevices = 10;
+constexpr const char16_t* kAddedFontsMassStorageFontsName = u"MassStorageFonts";
+constexpr int kAddedFontsDevices = 10;
 /// Devices 0 to 5 take part unless disabled; the others (the font DIMMs)
 /// only when enabled.
 constexpr int kLastDefaultDevice = 5;
@@ -27,7 +27,7 @@ constexpr int kSwitchedOff = 2;
 /// "DisabledMSDs" as a whole of -1 was never a set of states.
 constexpr DWORD kNoStates = 0xFFFFFFFF;
 /// The font lists of the mass-storage devices, by their source ids.
-constexpr std::array<DWORD, kDevices> kMassStorageListIds = {
+constexpr std::array<DWORD, kAddedFontsDevices> kMassStorageListIds = {
     setting::romAddOnFontList1, setting::romAddOnFontList2, setting::diskFontList1, setting::diskFontList2,
     setting::flashFontList1,    setting::flashFontList2,    setting::dimmFontList1, setting::dimmFontList2,
     setting::dimmFontList3,     setting::dimmFontList4};
@@ -42,7 +42,7 @@ DWORD storedStates(GOSFactory& factory, const GPrinterInstance* instance) {
 }
 
 bool isValidDevice(int device) {
-    return device >= 0 && device < kDevices;
+    return device >= 0 && device < kAddedFontsDevices;
 }
 
 }  // namespace
@@ -68,15 +68,15 @@ int GPrinterInstance::updateMassStorageFontsSetting() {
     if (!factory)
         return 0;
     bool any = false;
-    for (int device = 0; device < kDevices && !any; ++device) {
+    for (int device = 0; device < kAddedFontsDevices && !any; ++device) {
         const std::unique_ptr<GFontDataReader> reader = factory->createFontDataReader(this, device);
         const bool switchedOff = device > kLastDefaultDevice && (massStorageState(device) & kSwitchedOff) != 0;
         any = reader && reader->namesFontFile() && !switchedOff;
     }
     const DWORD value = any ? 1 : 0;
-    if (factory->printerDataNumber(this, kMassStorageFontsName, 0) == value)
+    if (factory->printerDataNumber(this, kAddedFontsMassStorageFontsName, 0) == value)
         return 0;
-    factory->setPrinterDataNumber(this, kMassStorageFontsName, value);
+    factory->setPrinterDataNumber(this, kAddedFontsMassStorageFontsName, value);
     return 1;
 }
 
@@ -101,11 +101,11 @@ std::unique_ptr<GDeviceFontListComposite> GPrinterInstance::refreshAddedFonts() 
     if (lists)
         restored.release();
     updateMassStorageFontsSetting();
-    if (factory->printerDataNumber(this, kMassStorageFontsName, 0) != 1 && isEmpty(lists.get()))
+    if (factory->printerDataNumber(this, kAddedFontsMassStorageFontsName, 0) != 1 && isEmpty(lists.get()))
         return lists;
     bool changed = false;
     std::vector<DWORD> taken;
-    for (int device = 0; device < kDevices; ++device) {
+    for (int device = 0; device < kAddedFontsDevices; ++device) {
         const std::unique_ptr<GFontDataReader> reader = factory->createFontDataReader(this, device);
         const bool hasData = reader && reader->hasFontData();
         const int state = massStorageState(device);
@@ -135,7 +135,7 @@ std::unique_ptr<GDeviceFontListComposite> GPrinterInstance::refreshAddedFonts() 
     }
     if (changed && lists) {
         if (lists->entries() > 0)
-            factory->setPrinterDataNumber(this, kMassStorageFontsName, 1);
+            factory->setPrinterDataNumber(this, kAddedFontsMassStorageFontsName, 1);
         factory->storeObject(this, kAddedFontsName, lists.get());
     }
     return lists;

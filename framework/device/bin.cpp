@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr DWORD kVersion = 2;
+constexpr DWORD kBinVersion = 2;
 constexpr DWORD kVersionWithoutDisplayName = 1;
 
 }  // namespace
@@ -40,7 +40,7 @@ std::uint32_t GBin::binaryStoreSize() const {
 
 void GBin::saveGuts(RWvostream& out) const {
     GAttribute::saveGuts(out);
-    out << kVersion << fFields.name << fFields.binId << fFields.reserved1 << fFields.reserved2;
+    out << kBinVersion << fFields.name << fFields.binId << fFields.reserved1 << fFields.reserved2;
     out << fFields.capacity << fFields.level << fFields.stackMode << fFields.reserved3;
     rwWriteObject(out, &fDisplayName);
 }
@@ -48,13 +48,13 @@ void GBin::saveGuts(RWvostream& out) const {
 void GBin::restoreGuts(RWvistream& in) {
     GAttribute::restoreGuts(in);
     DWORD version = 0;
-    if (!restoreVersionIn(in, kVersionWithoutDisplayName, kVersion, version))
+    if (!restoreVersionIn(in, kVersionWithoutDisplayName, kBinVersion, version))
         return;
     Fields stored;
     in >> stored.name >> stored.binId >> stored.reserved1 >> stored.reserved2;
     in >> stored.capacity >> stored.level >> stored.stackMode >> stored.reserved3;
     GDisplayString displayName = fDisplayName;
-    if (in.good() && version == kVersion)
+    if (in.good() && version == kBinVersion)
         restoreEmbedded(in, displayName);
     if (in.bad())
         return;

@@ -25,7 +25,7 @@ DWORD marginOf(LONG value) {
     return static_cast<DWORD>(std::max<LONG>(value, 0));
 }
 
-std::optional<SHORT> valueOf(const MPersistent& settings, DWORD id) {
+std::optional<SHORT> customMediaValueOf(const MPersistent& settings, DWORD id) {
     const MPersistent* found = settings.findById(id);
     if (!found || !found->isKindOf(GValueAttribute::kClassNumber))
         return std::nullopt;
@@ -53,10 +53,10 @@ Margins settingsMargins(const MPersistent& configuration) {
     const MPersistent* settings = configuration.findById(setting::customMarginGroup);
     if (!settings)
         return margins;
-    const auto left = valueOf(*settings, setting::customMarginLeft);
-    const auto top = valueOf(*settings, setting::customMarginTop);
-    const auto right = valueOf(*settings, setting::customMarginRight);
-    const auto bottom = valueOf(*settings, setting::customMarginBottom);
+    const auto left = customMediaValueOf(*settings, setting::customMarginLeft);
+    const auto top = customMediaValueOf(*settings, setting::customMarginTop);
+    const auto right = customMediaValueOf(*settings, setting::customMarginRight);
+    const auto bottom = customMediaValueOf(*settings, setting::customMarginBottom);
     if (!left || !top || !right || !bottom)
         return margins;
     margins.unit = kUnitTenThousandthsOfInch;
@@ -105,8 +105,8 @@ std::unique_ptr<GMedia> makeCustomMediaForJob(const GCustomMediaSize& size, cons
     const MPersistent* resolution = jobSettings.findById(setting::resolutionGroup);
     if (!resolution)
         return nullptr;
-    const auto xResolution = valueOf(*resolution, setting::xResolution);
-    const auto yResolution = valueOf(*resolution, setting::yResolution);
+    const auto xResolution = customMediaValueOf(*resolution, setting::xResolution);
+    const auto yResolution = customMediaValueOf(*resolution, setting::yResolution);
     if (!xResolution || !yResolution)
         return nullptr;
     return makeCustomMediaWithResolution(size, jobSettings, configuration, static_cast<WORD>(*xResolution),
@@ -116,7 +116,7 @@ std::unique_ptr<GMedia> makeCustomMediaForJob(const GCustomMediaSize& size, cons
 std::unique_ptr<GMedia> makeCustomMediaWithResolution(const GCustomMediaSize& size, const MPersistent& jobSettings,
                                                       const MPersistent& configuration, WORD xResolution,
                                                       WORD yResolution) {
-    const auto orientation = valueOf(jobSettings, setting::orientation);
+    const auto orientation = customMediaValueOf(jobSettings, setting::orientation);
     if (!orientation)
         return nullptr;
     return makeCustomMedia(size, configuration, xResolution, yResolution, *orientation);

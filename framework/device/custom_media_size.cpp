@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr DWORD kVersion = 1;
+constexpr DWORD kCustomMediaSizeVersion = 1;
 constexpr LONG kUnitCount = 4;
 
 // Each conversion is `value * multiplier / divisor`. An inch is 25.4 mm, so
@@ -97,12 +97,12 @@ std::uint32_t GCustomMediaSize::binaryStoreSize() const {
 
 void GCustomMediaSize::saveGuts(RWvostream& out) const {
     GAttribute::saveGuts(out);
-    out << kVersion << fCode << fName << fUnit << fSize.width << fSize.height;
+    out << kCustomMediaSizeVersion << fCode << fName << fUnit << fSize.width << fSize.height;
 }
 
 void GCustomMediaSize::restoreGuts(RWvistream& in) {
     GAttribute::restoreGuts(in);
-    if (!restoreVersion(in, kVersion))
+    if (!restoreVersion(in, kCustomMediaSizeVersion))
         return;
     SHORT code = 0;
     RWCString name;

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr DWORD kVersion = 2;
+constexpr DWORD kDeviceFontDescriptionVersion = 2;
 constexpr DWORD kVersionWithoutLocation = 1;
 
 }  // namespace
@@ -25,7 +25,7 @@ std::uint32_t GDeviceFontDescription::binaryStoreSize() const {
 
 void GDeviceFontDescription::saveGuts(RWvostream& out) const {
     MPersistent::saveGuts(out);
-    out << kVersion << fFields.familyName << fFields.selectionString << fFields.characterSet;
+    out << kDeviceFontDescriptionVersion << fFields.familyName << fFields.selectionString << fFields.characterSet;
     out << static_cast<DWORD>(fFields.characterSets.size());
     for (LONG kind : fFields.characterSets)
         out << kind;
@@ -36,14 +36,14 @@ void GDeviceFontDescription::saveGuts(RWvostream& out) const {
 void GDeviceFontDescription::restoreGuts(RWvistream& in) {
     MPersistent::restoreGuts(in);
     DWORD version = 0;
-    if (!restoreVersionIn(in, kVersionWithoutLocation, kVersion, version))
+    if (!restoreVersionIn(in, kVersionWithoutLocation, kDeviceFontDescriptionVersion, version))
         return;
     Fields stored;
     in >> stored.familyName >> stored.selectionString >> stored.characterSet;
     restoreKinds(in, stored.characterSets);
     in >> stored.weight >> stored.italic >> stored.family >> stored.fixedPitch >> stored.scalableKind;
     in >> stored.height;
-    if (version == kVersion)
+    if (version == kDeviceFontDescriptionVersion)
         in >> stored.mappingKey >> stored.location;
     if (in.good())
         fFields = std::move(stored);

@@ -10,11 +10,11 @@
 
 namespace {
 
-constexpr DWORD kVersion = 3;
+constexpr DWORD kDeviceFontListVersion = 3;
 constexpr DWORD kVersionWithoutStamp = 1;
 constexpr DWORD kVersionWithoutMaps = 2;
 
-MPersistent* copyOf(const GCountedRef& map) {
+MPersistent* deviceFontListCopyOf(const GCountedRef& map) {
     return map ? map->copy() : nullptr;
 }
 
@@ -48,8 +48,8 @@ GDeviceFontList& GDeviceFontList::operator=(const GDeviceFontList& other) {
 void GDeviceFontList::copyContents(const GDeviceFontList& other) {
     if (this == &other)
         return;
-    fShortKeyMap.reset(copyOf(other.fShortKeyMap));
-    fLongKeyMap.reset(copyOf(other.fLongKeyMap));
+    fShortKeyMap.reset(deviceFontListCopyOf(other.fShortKeyMap));
+    fLongKeyMap.reset(deviceFontListCopyOf(other.fLongKeyMap));
     fFonts = other.fFonts;
     fSourceStamp = other.fSourceStamp;
 }
@@ -102,7 +102,7 @@ std::uint32_t GDeviceFontList::binaryStoreSize() const {
 
 void GDeviceFontList::saveGuts(RWvostream& out) const {
     MPersistent::saveGuts(out);
-    out << kVersion << fontCount();
+    out << kDeviceFontListVersion << fontCount();
     for (const GDeviceFontDescription& font : fFonts)
         rwWriteObject(out, &font);
     out << fSourceStamp;
@@ -113,7 +113,7 @@ void GDeviceFontList::saveGuts(RWvostream& out) const {
 void GDeviceFontList::restoreGuts(RWvistream& in) {
     MPersistent::restoreGuts(in);
     DWORD version = 0;
-    if (!restoreVersionIn(in, kVersionWithoutStamp, kVersion, version))
+    if (!restoreVersionIn(in, kVersionWithoutStamp, kDeviceFontListVersion, version))
         return;
     std::vector<GDeviceFontDescription> fonts;
     restoreFonts(in, fonts);

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr DWORD kVersion = 1;
+constexpr DWORD kDeviceFontListCompositeVersion = 1;
 
 bool isList(const MPersistent* object) {
     return object && object->isKindOf(GDeviceFontList::kClassNumber);
@@ -36,13 +36,13 @@ std::uint32_t GDeviceFontListComposite::binaryStoreSize() const {
 
 void GDeviceFontListComposite::saveGuts(RWvostream& out) const {
     MPersistent::saveGuts(out);
-    out << kVersion;
+    out << kDeviceFontListCompositeVersion;
     rwWriteObject(out, &fLists);
 }
 
 void GDeviceFontListComposite::restoreGuts(RWvistream& in) {
     MPersistent::restoreGuts(in);
-    if (!restoreVersion(in, kVersion))
+    if (!restoreVersion(in, kDeviceFontListCompositeVersion))
         return;
     RWCollectable* read = rwReadObject(in, isPlainComposite);
     auto* stored = dynamic_cast<MPersistentComposite*>(read);

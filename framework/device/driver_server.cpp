@@ -1,6 +1,7 @@
 #include "framework/device/driver_server.h"
 
 #include "framework/core/critical_error.h"
+#include "framework/core/exit_owner.h"
 #include "framework/core/persistent.h"
 #include "framework/device/printer_instance.h"
 #include "framework/device/printer_record.h"
@@ -13,24 +14,13 @@
 
 namespace {
 
-constexpr const char* kSource = "drvrsrvr";
+constexpr const char* kDriverServerSource = "drvrsrvr";
 // A report that returns to its caller: an unknown handle is noted, not fatal.
 constexpr int kCriticalNote = 3;
 constexpr int kRawStream = 1;
 
 std::atomic<GDriverServer*> gCurrent{nullptr};
 std::atomic<GDriverServer::LastCloseHook> gLastCloseHook{nullptr};
-
-/// Deletes the most recently constructed server at process exit.
-struct ExitOwner {
-    std::atomic<GDriverServer*> owner{nullptr};
-    ~ExitOwner() { delete owner.exchange(nullptr); }
-};
-
-ExitOwner& exitOwner() {
-    static ExitOwner holder;
-    return holder;
-}
 
 /// The direct child of `root` with that object id, taken out (caller owns).
 MPersistent* takeChild(MPersistent& root, DWORD id) {
@@ -57,12 +47,12 @@ GResourceMappingList* asMappingList(std::unique_ptr<MPersistent>& map) {
 
 GDriverServer::Guard::Guard(const Table& table) : fLock(table.lock.get()) {
     if (fLock && fLock->lock() != 0)
-        reportCriticalError(kCriticalShutDown, 301, kSource, __LINE__, "");
+        reportCriticalError(kCriticalShutDown, 301, kDriverServerSource, __LINE__, "");
 }
 
 GDriverServer::Guard::~Guard() {
     if (fLock && fLock->unlock() == -2)
-        reportCriticalError(kCriticalShutDown, 302, kSource, __LINE__, "");
+        reportCriticalError(kCriticalShutDown, 302, kDriverServerSource, __LINE__, "");
 }
 
 GDriverServer::GDriverServer() {
@@ -71,7 +61,7 @@ GDriverServer::GDriverServer() {
         factory->ensureLock(fSessions.lock);
         factory->ensureLock(fDevices.lock);
     }
-    delete exitOwner().owner.exchange(this);
+    delete exitOwned<GDriverServer>().exchange(this);
     gCurrent = this;
     GDriverServerLink::setCurrent(this);
 }
@@ -83,7 +73,7 @@ GDriverServer::~GDriverServer() {
     GDriverServer* self = this;
     gCurrent.compare_exchange_strong(self, nullptr);
     self = this;
-    exitOwner().owner.compare_exchange_strong(self, nullptr);
+    exitOwned<GDriverServer>().compare_exchange_strong(self, nullptr);
     releaseCached();
     releaseAll();
 }
@@ -312,7 +302,7 @@ void GDriverServer::close(Table& table, DWORD handle) {
         }
     }
     if (!known && !shuttingDown)
-        reportCriticalError(kCriticalNote, kUnknownHandle, kSource, __LINE__, "");
+        reportCriticalError(kCriticalNote, kUnknownHandle, kDriverServerSource, __LINE__, "");
 }
 
 int GDriverServer::releaseCached() {

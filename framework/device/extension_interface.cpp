@@ -8,9 +8,7 @@
 
 namespace {
 
-constexpr WORD kUnavailable = 1;
 constexpr WORD kLonger = 2;
-constexpr WORD kRefused = 5;
 constexpr WORD kNoData = 10;
 constexpr WORD kShorter = 11;
 
@@ -40,19 +38,19 @@ const std::string* dataForKey(const ExtensionContext& context, std::string_view 
 }  // namespace
 
 extern "C" WORD ZQDrv_GetValue(DWORD valueType, SHORT* result, void* context) {
-    return answerOrFail(kUnavailable, [&]() -> WORD {
+    return answerOrFail(kExtensionUnavailable, [&]() -> WORD {
         GExtensionManager* manager = GExtensionManager::fromContext(context);
         if (!result || !manager)
-            return kUnavailable;
+            return kExtensionUnavailable;
         return queryValue(valueType, result, manager->extensionContext());
     });
 }
 
 extern "C" WORD ZQDrv_GetExtSettings(char* buffer, DWORD size, const char* key, void* context) {
-    return answerOrFail(kUnavailable, [&]() -> WORD {
+    return answerOrFail(kExtensionUnavailable, [&]() -> WORD {
         GExtensionManager* manager = GExtensionManager::fromContext(context);
         if (!manager)
-            return kUnavailable;
+            return kExtensionUnavailable;
         // A key longer than the field matches no extension.
         const size_t keyLength = key ? strnlen(key, sizeof ExtensionDescription::key + 1) : 0;
         const std::string* data = key ? dataForKey(*manager->extensionContext(), std::string_view(key, keyLength)) : nullptr;
@@ -66,5 +64,5 @@ extern "C" WORD ZQDrv_GetExtSettings(char* buffer, DWORD size, const char* key, 
 }
 
 extern "C" WORD ZQDrv_SetExtSettings(const void*, DWORD, const char*, void*) {
-    return kRefused;
+    return kExtensionRefused;
 }

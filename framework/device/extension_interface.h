@@ -7,6 +7,11 @@
 
 #include "framework/device/extension_records.h"
 
+/// The services' answers for a missing result or context, and for a
+/// request they refuse.
+constexpr WORD kExtensionUnavailable = 1;
+constexpr WORD kExtensionRefused = 5;
+
 extern "C" {
 /// Version 50 (compared as 16 bits) fills `table` and answers 0; any other
 /// answers 5 and leaves the table alone.

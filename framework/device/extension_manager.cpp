@@ -63,6 +63,10 @@ private:
     std::unique_ptr<MPersistent> fLists[2];
 };
 
+}  // namespace
+
+// Outside the file's unnamed namespace: an installation, a member of the
+// manager, holds one.
 #ifndef PD_KERNEL
 /// What loading a module for installation or removal holds: the module
 /// (freed when the operation ends, whatever its outcome) and its table.
@@ -93,8 +97,6 @@ private:
     WORD fStatus = GExtensionManager::kNotFound;
 };
 #endif
-
-}  // namespace
 
 #ifndef PD_KERNEL
 struct GExtensionManager::Installation {

@@ -6,16 +6,14 @@
 namespace {
 
 constexpr WORD kServiceVersion = 50;
-constexpr WORD kUnavailable = 1;
-constexpr WORD kRefused = 5;
 
 }  // namespace
 
 extern "C" WORD ZQDrv_QueryInterface(DWORD version, DriverServiceTable* table) {
     if (static_cast<WORD>(version) != kServiceVersion)
-        return kRefused;
+        return kExtensionRefused;
     if (!table)
-        return kUnavailable;
+        return kExtensionUnavailable;
     *table = {ZQDrv_GetValue, ZQDrv_GetExtSettings, ZQDrv_SetExtSettings};
     return 0;
 }

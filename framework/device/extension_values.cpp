@@ -3,6 +3,7 @@
 #include "framework/core/persistent.h"
 #include "framework/device/extension_commands.h"
 #include "framework/device/extension_context.h"
+#include "framework/device/extension_interface.h"
 #include "framework/device/extension_lists.h"
 #include "framework/device/media.h"
 #include "framework/settings/setting_ids.h"
@@ -25,7 +26,6 @@ constexpr RWClassID kPageStart = 709;
 constexpr RWClassID kPageEnd = 710;
 
 constexpr WORD kAvailable = 0;
-constexpr WORD kUnavailable = 1;
 constexpr WORD kUnknownType = 3;
 
 
@@ -290,7 +290,7 @@ Value installedOption(const Lookup& lookup, WORD type) {
 
 WORD queryValue(DWORD valueType, SHORT* result, const ExtensionContext* context) {
     if (!context || !result)
-        return kUnavailable;
+        return kExtensionUnavailable;
     const auto type = static_cast<WORD>(valueType);
     if (!isKnownType(type))
         return kUnknownType;
@@ -306,7 +306,7 @@ WORD queryValue(DWORD valueType, SHORT* result, const ExtensionContext* context)
                         : lookup.hasJobCommand()      ? commandValue(lookup, type)
                                                       : std::nullopt;
     if (!value)
-        return kUnavailable;
+        return kExtensionUnavailable;
     *result = *value;
     return kAvailable;
 }

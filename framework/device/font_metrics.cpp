@@ -3,7 +3,7 @@
 #include "platform/toolsh/vstream.h"
 
 namespace {
-constexpr DWORD kVersion = 1;
+constexpr DWORD kFontMetricsVersion = 1;
 }  // namespace
 
 std::uint32_t GFontMetrics::binaryStoreSize() const {
@@ -12,7 +12,7 @@ std::uint32_t GFontMetrics::binaryStoreSize() const {
 
 void GFontMetrics::saveGuts(RWvostream& out) const {
     MPersistent::saveGuts(out);
-    out << kVersion;
+    out << kFontMetricsVersion;
 }
 
 void GFontMetrics::restoreGuts(RWvistream& in) {

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr DWORD kVersion = 1;
+constexpr DWORD kFormToTrayDatabaseVersion = 1;
 
 const GFormToTrayAssociation& associationAt(const GCountedPtr& slot) {
     return static_cast<const GFormToTrayAssociation&>(*slot.get());
@@ -45,7 +45,7 @@ std::uint32_t GFormToTrayAssociation::binaryStoreSize() const {
 
 void GFormToTrayAssociation::saveGuts(RWvostream& out) const {
     GAttribute::saveGuts(out);
-    out << kVersion;
+    out << kFormToTrayDatabaseVersion;
     rwWriteObject(out, &fFormId);
     rwWriteObject(out, &fTrayId);
     rwWriteObject(out, &fMediaTypeId);
@@ -53,7 +53,7 @@ void GFormToTrayAssociation::saveGuts(RWvostream& out) const {
 
 void GFormToTrayAssociation::restoreGuts(RWvistream& in) {
     GAttribute::restoreGuts(in);
-    if (!restoreVersion(in, kVersion))
+    if (!restoreVersion(in, kFormToTrayDatabaseVersion))
         return;
     GValueAttribute formId = fFormId;
     GValueAttribute trayId = fTrayId;
@@ -83,13 +83,13 @@ std::uint32_t GFormToTrayDatabase::binaryStoreSize() const {
 
 void GFormToTrayDatabase::saveGuts(RWvostream& out) const {
     GAttribute::saveGuts(out);
-    out << kVersion;
+    out << kFormToTrayDatabaseVersion;
     fAssociations.saveGuts(out);
 }
 
 void GFormToTrayDatabase::restoreGuts(RWvistream& in) {
     GAttribute::restoreGuts(in);
-    if (!restoreVersion(in, kVersion))
+    if (!restoreVersion(in, kFormToTrayDatabaseVersion))
         return;
     fAssociations.restoreGuts(in);
     if (in.good() && !wellFormed()) {

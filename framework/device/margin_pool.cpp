@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr DWORD kVersion = 1;
+constexpr DWORD kMarginPoolVersion = 1;
 constexpr DWORD kRecordBytes = sizeof(GMarginRecord);
 // A stored value takes at least one byte in any of the kit's encodings.
 constexpr DWORD kLeastRecordBytes = std::tuple_size_v<GMarginRecord>;
@@ -17,7 +17,7 @@ std::uint32_t GMarginPool::binaryStoreSize() const {
 
 void GMarginPool::saveGuts(RWvostream& out) const {
     MPersistent::saveGuts(out);
-    out << kVersion << count();
+    out << kMarginPoolVersion << count();
     for (const GMarginRecord& record : fRecords) {
         for (LONG margin : record)
             out << margin;
@@ -27,7 +27,7 @@ void GMarginPool::saveGuts(RWvostream& out) const {
 void GMarginPool::restoreGuts(RWvistream& in) {
     fRecords.clear();
     MPersistent::restoreGuts(in);
-    if (!restoreVersion(in, kVersion))
+    if (!restoreVersion(in, kMarginPoolVersion))
         return;
     DWORD stored = 0;
     in >> stored;

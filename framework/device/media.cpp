@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr DWORD kVersion = 1;
+constexpr DWORD kMediaVersion = 1;
 
 SHORT sum16(SHORT a, SHORT b) {
     return static_cast<SHORT>(a + b);
@@ -47,14 +47,14 @@ std::uint32_t GMedia::binaryStoreSize() const {
 void GMedia::saveGuts(RWvostream& out) const {
     GAttribute::saveGuts(out);
     const Fields& f = fFields;
-    out << kVersion << f.name;
+    out << kMediaVersion << f.name;
     out << f.size.x << f.size.y << f.printableSize.x << f.printableSize.y << f.printableOrigin.x << f.printableOrigin.y;
     out << f.orientation << f.xResolution << f.yResolution << f.auxValue << f.auxName << f.mediaType << f.mediaId;
 }
 
 void GMedia::restoreGuts(RWvistream& in) {
     GAttribute::restoreGuts(in);
-    if (!restoreVersion(in, kVersion))
+    if (!restoreVersion(in, kMediaVersion))
         return;
     Fields stored;
     in >> stored.name;

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr DWORD kVersion = 1;
+constexpr DWORD kMediaPoolVersion = 1;
 constexpr GShortPair kAnySizeFrom{0, 0};
 constexpr GShortPair kAnySizeTo{32767, 32767};
 
@@ -52,7 +52,7 @@ std::uint32_t GMediaPool::binaryStoreSize() const {
 
 void GMediaPool::saveGuts(RWvostream& out) const {
     GEnumAttribute::saveGuts(out);
-    out << kVersion;
+    out << kMediaPoolVersion;
 }
 
 void GMediaPool::restoreGuts(RWvistream& in) {

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr DWORD kVersion = 2;
+constexpr DWORD kPaperHandlingDeviceVersion = 2;
 constexpr DWORD kVersionWithoutAutoConfig = 1;
 constexpr LONG kByModelName = 1;
 
@@ -153,7 +153,7 @@ std::uint32_t GPaperHandlingDevice::binaryStoreSize() const {
 
 void GPaperHandlingDevice::saveGuts(RWvostream& out) const {
     GAttribute::saveGuts(out);
-    out << kVersion << fFields.name << fFields.deviceType << fFields.isOptional << fFields.isActive;
+    out << kPaperHandlingDeviceVersion << fFields.name << fFields.deviceType << fFields.isOptional << fFields.isActive;
     out << fFields.currentPartId << partCount();
     walk([&](const Entry& entry) {
         out << entry.key;
@@ -166,14 +166,14 @@ void GPaperHandlingDevice::saveGuts(RWvostream& out) const {
 void GPaperHandlingDevice::restoreGuts(RWvistream& in) {
     GAttribute::restoreGuts(in);
     DWORD version = 0;
-    if (!restoreVersionIn(in, kVersionWithoutAutoConfig, kVersion, version))
+    if (!restoreVersionIn(in, kVersionWithoutAutoConfig, kPaperHandlingDeviceVersion, version))
         return;
     Fields stored;
     Parts parts;
     in >> stored.name >> stored.deviceType >> stored.isOptional >> stored.isActive >> stored.currentPartId;
     restoreParts(in, parts);
     GDisplayString displayName = fDisplayName;
-    if (version == kVersion) {
+    if (version == kPaperHandlingDeviceVersion) {
         in >> stored.autoConfigMode >> stored.autoConfigSelectsPart;
         if (in.good())
             restoreEmbedded(in, displayName);

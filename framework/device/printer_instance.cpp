@@ -3,6 +3,7 @@
 #include "framework/core/persistent.h"
 #include "framework/core/writer_classes.h"
 #include "framework/device/custom_media_size.h"
+#include "framework/device/extension_lists.h"
 #include "framework/device/extension_manager.h"
 #include "framework/device/installed_trays.h"
 #include "framework/device/media.h"
@@ -87,15 +88,6 @@ SHORT shortValueOr(const MPersistent* item, SHORT fallback) {
     return value;
 }
 
-MPersistent* itemOf(const MPersistent* group, DWORD id) {
-    return group ? group->findById(id) : nullptr;
-}
-
-const RWCString* textOf(const MPersistent* item) {
-    return item && item->isKindOf(GStringAttribute::kClassNumber) ? &static_cast<const GStringAttribute*>(item)->value()
-                                                                   : nullptr;
-}
-
 /// A setting of the source group that is still to be applied.
 GAttribute* pendingItem(const MPersistent& source, DWORD id) {
     GAttribute* item = asAttribute(source.findById(id));
@@ -127,7 +119,7 @@ std::string upperCase(std::string text) {
 
 /// The first direct child of `composite` for which `match` holds, or null.
 template <class Match>
-MPersistent* firstChild(const MPersistent& composite, Match match) {
+MPersistent* printerInstanceFirstChild(const MPersistent& composite, Match match) {
     const auto children = composite.createIterator();
     while (children->advance()) {
         if (match(children->current()))
@@ -144,7 +136,7 @@ T* kindOf(MPersistent* object) {
 /// `pool`'s medium with the printable area centred: each pair of opposite
 /// margins becomes the larger of the two, and the printable size what is
 /// left between them, never below 0.
-GMedia* centred(const GMedia& media) {
+GMedia* printerInstanceCentred(const GMedia& media) {
     const GShortPair size = media.size();
     const GShortPair origin = media.printableOrigin();
     const GShortPair printable = media.printableSize();
@@ -247,8 +239,8 @@ SHORT GPrinterInstance::attribute958() const {
 // Read from this printer's own settings on every call: printers of one
 // process may differ, and the root may be replaced.
 SHORT GPrinterInstance::compactStoreFlag() const {
-    MPersistent* group = itemOf(settingsRoot(), setting::defaultSettingsSourceGroup);
-    MPersistent* setting = itemOf(itemOf(group, setting::printerOptionsGroup), setting::compactSettingsStore);
+    MPersistent* group = extension::itemOf(settingsRoot(), setting::defaultSettingsSourceGroup);
+    MPersistent* setting = extension::itemOf(extension::itemOf(group, setting::printerOptionsGroup), setting::compactSettingsStore);
     if (!setting || !setting->isKindOf(GValueAttribute::kClassNumber))
         return 0;
     return static_cast<GValueAttribute*>(setting)->value() == 1 ? 1 : 0;
@@ -352,7 +344,7 @@ int GPrinterInstance::formKind(SHORT formId, WORD, WORD, LONG) {
     const auto* offered = kindOf<MAssociationList>(configurationItem(setting::mediaSizeMap));
     if (!offered)
         return 1;
-    const MPersistent* listed = firstChild(*offered, [formId](const MPersistent* child) {
+    const MPersistent* listed = printerInstanceFirstChild(*offered, [formId](const MPersistent* child) {
         const auto* association = kindOf<MPersistentAssociation>(const_cast<MPersistent*>(child));
         LONG key = 0;
         return association && keyValueOf(association->key(), key) && key == formId;
@@ -361,15 +353,15 @@ int GPrinterInstance::formKind(SHORT formId, WORD, WORD, LONG) {
 }
 
 int GPrinterInstance::checkFormForMedia(const MPersistent* settings, SHORT formId) {
-    const MPersistent* resolution = itemOf(settings, setting::resolutionGroup);
-    const SHORT x = shortValueOr(itemOf(resolution, setting::xResolution), 0);
-    const SHORT y = shortValueOr(itemOf(resolution, setting::yResolution), 0);
-    const SHORT orientation = shortValueOr(itemOf(settings, setting::orientation), 0);
+    const MPersistent* resolution = extension::itemOf(settings, setting::resolutionGroup);
+    const SHORT x = shortValueOr(extension::itemOf(resolution, setting::xResolution), 0);
+    const SHORT y = shortValueOr(extension::itemOf(resolution, setting::yResolution), 0);
+    const SHORT orientation = shortValueOr(extension::itemOf(settings, setting::orientation), 0);
     return formKind(formId, static_cast<WORD>(x), static_cast<WORD>(y), orientation);
 }
 
 std::u16string GPrinterInstance::dataFilePath() {
-    const RWCString* name = textOf(configurationItem(setting::uiResourceFile));
+    const RWCString* name = extension::textOf(configurationItem(setting::uiResourceFile));
     return name ? std::u16string(name->data(), name->data() + name->length()) : std::u16string();
 }
 
@@ -382,7 +374,7 @@ int GPrinterInstance::hasNamedEntry(const std::string& name, const std::function
     const auto entries = composite->createIterator();
     while (entries->advance()) {
         MPersistent* entry = entries->current();
-        const RWCString* text = textOf(entry->findById(setting::bundleList));
+        const RWCString* text = extension::textOf(entry->findById(setting::bundleList));
         if (text && upperCase(std::string(text->data(), text->length())) == wanted) {
             visitor(entry->findById(setting::bundleName));
             return 1;
@@ -407,8 +399,8 @@ void mergeSettings(MPersistent* target, const MPersistent* source) {
             mergeSettings(match, child);
         else if (auto* value = dynamic_cast<GValueAttribute*>(match))
             value->setValue(shortValueOr(child, value->value()));
-        else if (auto* text = dynamic_cast<GStringAttribute*>(match); text && textOf(child))
-            text->setValue(*textOf(child));
+        else if (auto* text = dynamic_cast<GStringAttribute*>(match); text && extension::textOf(child))
+            text->setValue(*extension::textOf(child));
     }
 }
 
@@ -425,7 +417,7 @@ int GPrinterInstance::hasNamedEntry(const std::u16string& name, MPersistent* set
     const auto entries = list->createIterator();
     while (entries->advance()) {
         MPersistent* entry = entries->current();
-        const RWCString* text = textOf(entry->findById(setting::bundleName));
+        const RWCString* text = extension::textOf(entry->findById(setting::bundleName));
         if (!text || upperCase(std::string(text->data(), text->length())) != wanted)
             continue;
         if (const MPersistent* group = entry->findById(setting::defaultSettingsGroup))
@@ -436,12 +428,12 @@ int GPrinterInstance::hasNamedEntry(const std::u16string& name, MPersistent* set
 }
 
 MPersistent* GPrinterInstance::copyMappedSettingValues(const MPersistent* from, MPersistent* to) {
-    const MPersistent* source = itemOf(from, setting::documentSettingsGroup);
-    MPersistent* target = itemOf(to, setting::pageLayoutGroup);
+    const MPersistent* source = extension::itemOf(from, setting::documentSettingsGroup);
+    MPersistent* target = extension::itemOf(to, setting::pageLayoutGroup);
     for (const DWORD id : {setting::pagesPerSheet, setting::nupBorders, setting::nupPageOrder}) {
         SHORT value = 0;
-        MPersistent* item = itemOf(target, id);
-        if (item && shortValueOf(itemOf(source, id), value))
+        MPersistent* item = extension::itemOf(target, id);
+        if (item && shortValueOf(extension::itemOf(source, id), value))
             setShortValue(item, value);
     }
     return to;
@@ -454,10 +446,10 @@ MPersistent* GPrinterInstance::copyMappedSettingValues(const MPersistent* from, 
 int GPrinterInstance::addForm(GCustomMediaSize* size, MPersistent& list) {
     if (!size || !list.asComposite())
         return 0;
-    const bool present = firstChild(list, [size](const MPersistent* child) { return child == size; }) != nullptr;
+    const bool present = printerInstanceFirstChild(list, [size](const MPersistent* child) { return child == size; }) != nullptr;
     if (!present) {
         SHORT code = kFirstFormCode;
-        while (code <= kLastFormCode && firstChild(list, [code](const MPersistent* child) {
+        while (code <= kLastFormCode && printerInstanceFirstChild(list, [code](const MPersistent* child) {
                                             const auto* other = dynamic_cast<const GCustomMediaSize*>(child);
                                             return other && other->code() == code;
                                         }))
@@ -467,7 +459,7 @@ int GPrinterInstance::addForm(GCustomMediaSize* size, MPersistent& list) {
         size->setCode(code);
         size->setModified(1);
     }
-    while (MPersistent* sameName = firstChild(list, [size](const MPersistent* child) {
+    while (MPersistent* sameName = printerInstanceFirstChild(list, [size](const MPersistent* child) {
                const auto* other = dynamic_cast<const GCustomMediaSize*>(child);
                return other && other != size && other->name() == size->name();
            }))
@@ -492,10 +484,10 @@ GMediaPool* GPrinterInstance::mediaPoolForJob() {
     // A printer without another media set prints the job on its own media,
     // as the margins filter leaves the pages where they are.
     GMediaPool* second = secondMediaPool();
-    if (second && shortValueOr(itemOf(document, setting::emulateMargins), 0) != 0)
+    if (second && shortValueOr(extension::itemOf(document, setting::emulateMargins), 0) != 0)
         return second;
     GMediaPool* pool = defaultMediaPool();
-    if (pool && shortValueOr(itemOf(document, setting::symmetricMargins), 0) != 0)
+    if (pool && shortValueOr(extension::itemOf(document, setting::symmetricMargins), 0) != 0)
         return symmetricMarginPool(*pool);
     return pool;
 }
@@ -507,7 +499,7 @@ GMediaPool* GPrinterInstance::symmetricMarginPool(GMediaPool& pool) {
         const auto media = pool.createIterator();
         while (media->advance()) {
             if (const GMedia* medium = asMedia(media->current()))
-                twin->add(centred(*medium));
+                twin->add(printerInstanceCentred(*medium));
         }
     }
     return static_cast<GMediaPool*>(fSymmetricPool.get());
@@ -587,7 +579,9 @@ int GPrinterInstance::hasTrayForSourceCode(WORD code) {
 
 int GPrinterInstance::synchronizeSettings(MPersistent* settings) {
     MPersistent* given = settings ? settings : documentSettings();
-    MPersistent* source = given && given->objectId() == setting::installableGroup ? given : itemOf(given, setting::installableGroup);
+    MPersistent* source = given && given->objectId() == setting::installableGroup
+                              ? given
+                              : extension::itemOf(given, setting::installableGroup);
     GConfiguration* configuration = this->configuration();
     if (!source || !configuration)
         return 0;
@@ -597,7 +591,7 @@ int GPrinterInstance::synchronizeSettings(MPersistent* settings) {
     MPersistent* paperHandling = configuration->findById(setting::paperHandlingGroup);
     SHORT value = 0;
     if (shortValueOf(source->findById(setting::jobRetentionAvailable), value))
-        setShortValue(itemOf(paperHandling, setting::jobRetentionAvailable), value);
+        setShortValue(extension::itemOf(paperHandling, setting::jobRetentionAvailable), value);
     if (shortValueOf(source->findById(setting::largePaperAllowed), value))
         setShortValue(configuration->findById(setting::largePaperAllowed), value);
     return 1;
@@ -610,7 +604,7 @@ void GPrinterInstance::copySettingValues(MPersistent& source) {
     SHORT value = 0;
     if (writer && shortValueOf(source.findById(setting::installedMemory), value)) {
         if (!writer->findById(setting::downloadMemory))
-            addToStageConfiguration(setting::writerStage, itemOf(paperHandling, setting::downloadMemory));
+            addToStageConfiguration(setting::writerStage, extension::itemOf(paperHandling, setting::downloadMemory));
         writer = stageConfiguration(setting::writerStage);
         setShortValue(kindOf<GRangeAttribute>(writer->findById(setting::downloadMemory)), value);
     }
@@ -619,10 +613,10 @@ void GPrinterInstance::copySettingValues(MPersistent& source) {
                              : copy.target == Target::K ? configuration
                                                          : writer;
         if (shortValueOf(source.findById(copy.from), value))
-            setShortValue(itemOf(group, copy.to), value);
+            setShortValue(extension::itemOf(group, copy.to), value);
     }
     if (shortValueOf(source.findById(setting::hardDiskInstalled), value))
-        setShortValue(itemOf(paperHandling, setting::hardDiskCount), value == 1 ? 1 : 0);
+        setShortValue(extension::itemOf(paperHandling, setting::hardDiskCount), value == 1 ? 1 : 0);
 }
 
 // A composite stage's configuration is a view rebuilt from its own settings
@@ -633,7 +627,7 @@ void GPrinterInstance::addToStageConfiguration(DWORD stageId, const MPersistent*
     if (!configuration || !item)
         return;
     MPersistent* target = configuration;
-    if (MPersistent* own = firstChild(*configuration, [](const MPersistent*) { return true; });
+    if (MPersistent* own = printerInstanceFirstChild(*configuration, [](const MPersistent*) { return true; });
         own && own->isA() == GConfiguration::kClassNumber)
         target = own;
     target->add(item->deepCopy());
@@ -683,7 +677,7 @@ void GPrinterInstance::applyAccessories(MPersistent& source, bool storedPool) {
 
 void GPrinterInstance::applyOutputAccessory(GPaperHandlingDevice& device, const GAttribute* name,
                                             MPersistent& source) {
-    const RWCString* text = textOf(name);
+    const RWCString* text = extension::textOf(name);
     const bool fitted = text && *text == device.name();
     device.setActive(fitted ? 1 : 0);
     SHORT part = 0;
@@ -703,7 +697,7 @@ void GPrinterInstance::applyInputAccessory(GPaperHandlingDevice& device, MPersis
         return storedPool ? asAttribute(source.findById(id)) : pendingItem(source, id);
     };
     GAttribute* name = installed(setting::inputAccessory);
-    const RWCString* text = textOf(name);
+    const RWCString* text = extension::textOf(name);
     if (text && *text == device.name()) {
         device.setActive(1);
         GAttribute* part = pendingItem(source, setting::trayModelSourcesCode);
@@ -739,7 +733,7 @@ SHORT GPrinterInstance::firstTrayId(const GPaperHandlingDevice& device) {
 MPersistent* GPrinterInstance::buildCustomFormMappings(GResourceMappingList& list) {
     if (!documentSettings())
         setDocumentSettings(createDocumentSettings().release());
-    MPersistent* sizes = itemOf(documentSettings(), setting::reportedMediaNames);
+    MPersistent* sizes = extension::itemOf(documentSettings(), setting::reportedMediaNames);
     if (!sizes || !sizes->asComposite())
         return sizes;
     WORD code = kFirstUserFormCode;
@@ -816,7 +810,7 @@ int GPrinterInstance::isFormAvailable(WORD xResolution, WORD yResolution, int us
         if (const GMedia* largest = pool->findMedia(paperid::largest, 0, xResolution, yResolution))
             maximum = largest->size();
     }
-    const MPersistent* sizes = itemOf(document, setting::customPaperSizeList);
+    const MPersistent* sizes = extension::itemOf(document, setting::customPaperSizeList);
     if (!sizes || !sizes->asComposite())
         return 0;
     const auto children = sizes->createIterator();

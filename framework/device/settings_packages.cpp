@@ -20,7 +20,7 @@ namespace {
 constexpr DWORD kPackageOwnItems[] = {setting::quicksetName, setting::watermarkGroup,
                                      setting::customQualityPresetGroup, setting::paperSize};
 constexpr int kPortableStream = 3;
-constexpr int kRawStream = 1;
+constexpr int kSettingsPackagesRawStream = 1;
 constexpr DWORD kFirstBufferSize = 4096;
 constexpr int kEncodeAttempts = 3;
 
@@ -61,11 +61,11 @@ std::unique_ptr<MPersistent> GPrinterInstance::throughCompactEncoding(const MPer
     DWORD capacity = std::max<DWORD>(kFirstBufferSize, object.binaryStoreSize() + object.binaryStoreSize() / 2);
     for (int attempt = 0; attempt < kEncodeAttempts; ++attempt, capacity *= 2) {
         std::vector<BYTE> buffer(capacity);
-        const auto writer = GStreamWriter::intoMemory(buffer.data(), capacity, kRawStream);
+        const auto writer = GStreamWriter::intoMemory(buffer.data(), capacity, kSettingsPackagesRawStream);
         const int encoded = codec.encode(&object, *writer, GCompactCodec::k32BitForm);
         if (encoded == 1) {
             const auto reader =
-                GStreamReader::overMemory(buffer.data(), static_cast<DWORD>(writer->position()), kRawStream);
+                GStreamReader::overMemory(buffer.data(), static_cast<DWORD>(writer->position()), kSettingsPackagesRawStream);
             return codec.decode(*reader, *this, GCompactCodec::k32BitForm);
         }
         if (!writer->stream().bad())

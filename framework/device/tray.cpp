@@ -8,10 +8,10 @@
 
 namespace {
 
-constexpr DWORD kVersion = 2;
-constexpr DWORD kVersionWithoutDisplayName = 1;
+constexpr DWORD kTrayVersion = 2;
+constexpr DWORD kTrayVersionWithoutDisplayName = 1;
 
-GMedia* copyOf(const GMedia* media) {
+GMedia* trayCopyOf(const GMedia* media) {
     return media ? new GMedia(*media) : nullptr;
 }
 
@@ -42,14 +42,14 @@ GTray::GTray(WORD displayResourceId, const RWCString& name, SHORT trayId, LONG r
 GTray::GTray(const GTray& other)
     : GAttribute(other),
       fFields(other.fFields),
-      fMedia(copyOf(other.media())),
+      fMedia(trayCopyOf(other.media())),
       fDisplayName(other.fDisplayName) {}
 
 GTray& GTray::operator=(const GTray& other) {
     if (this != &other) {
         GAttribute::operator=(other);
         fFields = other.fFields;
-        fMedia.reset(copyOf(other.media()));
+        fMedia.reset(trayCopyOf(other.media()));
         fDisplayName = other.fDisplayName;
     }
     return *this;
@@ -74,7 +74,7 @@ std::uint32_t GTray::binaryStoreSize() const {
 
 void GTray::saveGuts(RWvostream& out) const {
     GAttribute::saveGuts(out);
-    out << kVersion << fFields.name << fFields.trayId;
+    out << kTrayVersion << fFields.name << fFields.trayId;
     out << fFields.reserved1 << fFields.reserved2 << fFields.capacity << fFields.level;
     out << DWORD{media() ? 1u : 0u};
     if (media())
@@ -85,7 +85,7 @@ void GTray::saveGuts(RWvostream& out) const {
 void GTray::restoreGuts(RWvistream& in) {
     GAttribute::restoreGuts(in);
     DWORD version = 0;
-    if (!restoreVersionIn(in, kVersionWithoutDisplayName, kVersion, version))
+    if (!restoreVersionIn(in, kTrayVersionWithoutDisplayName, kTrayVersion, version))
         return;
     Fields stored;
     DWORD mediaFlag = 0;
@@ -95,7 +95,7 @@ void GTray::restoreGuts(RWvistream& in) {
     if (in.good() && mediaFlag == 1)
         media = restoreMedia(in);
     GDisplayString displayName = fDisplayName;
-    if (in.good() && version == kVersion)
+    if (in.good() && version == kTrayVersion)
         restoreEmbedded(in, displayName);
     if (in.bad())
         return;

@@ -59,7 +59,7 @@ double GAngle::cos() const {
 namespace {
 
 const real kTurn(std::int32_t{360});
-const real kZero{};
+const real kAngleZero{};
 // pi as the engine holds it: the float nearest to it.
 const real kPi = real::fromBits(0x40490FDB);
 const real kHalfTurn(std::int32_t{180});
@@ -72,7 +72,7 @@ const real kLargeAngle(std::int32_t{1000000});
 // of two are taken off from the largest that fits down, and each subtraction
 // of a value between half and all of the rest is exact in floating point.
 real remainderOfTurns(real degrees) {
-    real rest = degrees < kZero ? -degrees : degrees;
+    real rest = degrees < kAngleZero ? -degrees : degrees;
     real step = kTurn;
     while (!(step + step > rest))
         step += step;
@@ -91,21 +91,21 @@ real radians(real degrees) {
 }  // namespace
 
 real GAngle::normalised(real degrees) {
-    if (!(degrees - degrees == kZero))
-        return kZero;
+    if (!(degrees - degrees == kAngleZero))
+        return kAngleZero;
     if (degrees > kLargeAngle || degrees < -kLargeAngle) {
         const real rest = remainderOfTurns(degrees);
-        degrees = degrees < kZero ? -rest : rest;
+        degrees = degrees < kAngleZero ? -rest : rest;
     }
-    if (!(degrees < kZero)) {
+    if (!(degrees < kAngleZero)) {
         while (!(degrees < kTurn))
             degrees -= kTurn;
     } else {
-        while (degrees < kZero)
+        while (degrees < kAngleZero)
             degrees += kTurn;
     }
     // A tiny negative angle plus a turn rounds to a whole turn.
-    return degrees < kTurn ? degrees : kZero;
+    return degrees < kTurn ? degrees : kAngleZero;
 }
 
 wideReal GAngle::sin() const {

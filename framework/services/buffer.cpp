@@ -5,7 +5,7 @@
 
 namespace {
 
-BYTE* copyOf(const BYTE* data, DWORD length) {
+BYTE* bufferCopyOf(const BYTE* data, DWORD length) {
     BYTE* copy = new (std::nothrow) BYTE[length];
     if (copy)
         std::memcpy(copy, data, length);
@@ -23,7 +23,7 @@ BYTE* GBuffer::detach() {
     if (fLength == 0)
         return nullptr;
     if (!fOwned)
-        return copyOf(fData, fLength);
+        return bufferCopyOf(fData, fLength);
     fOwned = false;
     return fData;
 }
@@ -46,7 +46,7 @@ std::unique_ptr<GBuffer> GBuffer::clone() {
 int GBuffer::makeOwned() {
     if (fLength == 0 || fOwned)
         return 1;
-    BYTE* copy = copyOf(fData, fLength);
+    BYTE* copy = bufferCopyOf(fData, fLength);
     if (!copy)
         return 0;
     fData = copy;

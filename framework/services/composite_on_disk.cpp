@@ -16,7 +16,7 @@
 namespace {
 
 constexpr const char* kIndexKey = "IndexOfRecords";
-constexpr DWORD kVersion = 1;
+constexpr DWORD kCompositeOnDiskVersion = 1;
 // Past this many top-level records a store refuses new objects, but for
 // the few classes that close what is already stored.
 constexpr std::size_t kMaxTopLevelRecords = 0x3FFFFFEF;
@@ -52,7 +52,7 @@ bool passesCapacity(RWClassID classNumber) {
 bool restoreVersionOf(RWvistream& in) {
     DWORD version = 0;
     in >> version;
-    if (in.good() && version != kVersion)
+    if (in.good() && version != kCompositeOnDiskVersion)
         in.setBad();
     return in.good();
 }
@@ -360,7 +360,7 @@ std::uint32_t MPersistentCompositeOnDiskImp::binaryStoreSize() const {
 
 void MPersistentCompositeOnDiskImp::saveGuts(RWvostream& out) const {
     MPersistent::saveGuts(out);
-    out << kVersion;
+    out << kCompositeOnDiskVersion;
 }
 
 void MPersistentCompositeOnDiskImp::restoreGuts(RWvistream& in) {
@@ -565,7 +565,7 @@ std::uint32_t MPersistentCompositeOnDisk::binaryStoreSize() const {
 
 void MPersistentCompositeOnDisk::saveGuts(RWvostream& out) const {
     MPersistent::saveGuts(out);
-    out << kVersion << fState << RWCString(fFileName) << fDeleteFile;
+    out << kCompositeOnDiskVersion << fState << RWCString(fFileName) << fDeleteFile;
 }
 
 // A restored handle is always open on the file it names.

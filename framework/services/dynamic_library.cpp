@@ -6,7 +6,7 @@
 #include <vector>
 
 namespace {
-constexpr LONG kVersion = 1;
+constexpr LONG kDynamicLibraryVersion = 1;
 }  // namespace
 
 // A copy of a loaded library loads it again, so that it holds a use count of
@@ -37,12 +37,12 @@ std::uint32_t GDynamicLibrary::binaryStoreSize() const {
 
 void GDynamicLibrary::saveGuts(RWvostream& out) const {
     MPersistent::saveGuts(out);
-    out << kVersion << fName;
+    out << kDynamicLibraryVersion << fName;
 }
 
 void GDynamicLibrary::restoreGuts(RWvistream& in) {
     MPersistent::restoreGuts(in);
-    if (!restoreVersion(in, kVersion))
+    if (!restoreVersion(in, kDynamicLibraryVersion))
         return;
     std::u16string name;
     in >> name;

@@ -13,7 +13,7 @@ struct GreyState {
 
 GreyState gGrey;
 
-enum Table { kRed, kGreen, kBlue, kTone, kBlend };
+enum GreyConversionTable { kRed, kGreen, kBlue, kTone, kBlend };
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "framework/services/os_factory.h"
 
 #include "framework/core/critical_error.h"
+#include "framework/core/exit_owner.h"
 #include "framework/core/persistent.h"
 #include "framework/device/font_data_reader.h"
 #include "framework/device/printer_instance.h"
@@ -22,21 +23,10 @@ constexpr const char16_t* kBinPoolName = u"ZEZBinPool";
 constexpr int kStoreAttempts = 3;
 // Far above any settings object; refuses a buffer a damaged size would ask.
 constexpr std::uint64_t kMaxStoredObject = 64u << 20;
-constexpr int kRawStream = 1;
-constexpr int kPortableStream = 0;
+constexpr int kOsFactoryRawStream = 1;
+constexpr int kOsFactoryPortableStream = 0;
 
-std::atomic<GOSFactory*> gInstance{nullptr};
-
-/// Deletes the most recently constructed factory at process exit.
-struct ExitOwner {
-    std::atomic<GOSFactory*> owner{nullptr};
-    ~ExitOwner() { delete owner.exchange(nullptr); }
-};
-
-ExitOwner& exitOwner() {
-    static ExitOwner holder;
-    return holder;
-}
+std::atomic<GOSFactory*> gOsFactoryInstance{nullptr};
 
 WCHAR base36Digit(int value) {
     return static_cast<WCHAR>(value < 10 ? u'0' + value : u'A' + (value - 10));
@@ -45,19 +35,19 @@ WCHAR base36Digit(int value) {
 }  // namespace
 
 GOSFactory::GOSFactory() {
-    delete exitOwner().owner.exchange(this);
-    gInstance = this;
+    delete exitOwned<GOSFactory>().exchange(this);
+    gOsFactoryInstance = this;
 }
 
 GOSFactory::~GOSFactory() {
     GOSFactory* self = this;
-    exitOwner().owner.compare_exchange_strong(self, nullptr);
+    exitOwned<GOSFactory>().compare_exchange_strong(self, nullptr);
     self = this;
-    gInstance.compare_exchange_strong(self, nullptr);
+    gOsFactoryInstance.compare_exchange_strong(self, nullptr);
 }
 
 GOSFactory* GOSFactory::instance() {
-    return gInstance.load();
+    return gOsFactoryInstance.load();
 }
 
 GOSVersion GOSFactory::osVersion() {
@@ -116,7 +106,7 @@ bool GOSFactory::storesCompact(const GPrinterInstance* instance, const std::u16s
 
 int GOSFactory::writeStoredForm(const GPrinterInstance* instance, const std::u16string& name,
                                 const MPersistent& object, std::vector<BYTE>& buffer, DWORD& written) {
-    const auto stream = createMemoryOutputStream(buffer.data(), static_cast<DWORD>(buffer.size()), kRawStream);
+    const auto stream = createMemoryOutputStream(buffer.data(), static_cast<DWORD>(buffer.size()), kOsFactoryRawStream);
     if (!stream || stream->stream().bad())
         return -1;
     const std::uint64_t start = stream->position();
@@ -156,7 +146,7 @@ std::unique_ptr<MPersistent> GOSFactory::restoreObject(const GPrinterInstance* i
     if (readWholeNamedData(instance, name, bytes) != 1 || bytes.empty())
         return nullptr;
     const auto stream = createMemoryInputStream(bytes.data(), static_cast<DWORD>(bytes.size()),
-                                                mode == 0 ? kRawStream : kPortableStream);
+                                                mode == 0 ? kOsFactoryRawStream : kOsFactoryPortableStream);
     if (!stream || stream->stream().bad())
         return nullptr;
     if (mode == 0 && storesCompact(instance, name))

@@ -4,7 +4,7 @@
 
 namespace {
 constexpr WORD kDone = 0;
-constexpr WORD kRefused = 1;
+constexpr WORD kOutputChannelRefused = 1;
 }  // namespace
 
 GOutputChannel::~GOutputChannel() {
@@ -16,14 +16,14 @@ GOutputChannel::~GOutputChannel() {
 
 WORD GOutputChannel::open(const std::u16string&) {
     if (fState != kClosed)
-        return kRefused;
+        return kOutputChannelRefused;
     fState = kOpen;
     return kDone;
 }
 
 WORD GOutputChannel::startJob() {
     if (fState != kOpen && fState != kStarted)
-        return kRefused;
+        return kOutputChannelRefused;
     fState = kStarted;
     return kDone;
 }
@@ -38,13 +38,13 @@ WORD GOutputChannel::writeString(const char* text, DWORD* written) {
             return status;
     }
     if (fState != kStarted)
-        return kRefused;
+        return kOutputChannelRefused;
     return write(reinterpret_cast<const BYTE*>(text), static_cast<DWORD>(std::strlen(text)), written);
 }
 
 WORD GOutputChannel::endJob() {
     if (fState != kOpen && fState != kStarted)
-        return kRefused;
+        return kOutputChannelRefused;
     fState = kOpen;
     return kDone;
 }
@@ -55,7 +55,7 @@ WORD GOutputChannel::close() {
         return kDone;
     }
     if (fState != kStarted)
-        return kRefused;
+        return kOutputChannelRefused;
     const WORD status = endJob();
     fState = kClosed;
     return status;

@@ -3,7 +3,7 @@
 #include "platform/toolsh/vstream.h"
 
 namespace {
-constexpr DWORD kVersion = 1;
+constexpr DWORD kProviderVersion = 1;
 }  // namespace
 
 GProviderRequest* GProvider::createObject(GPrinterInstance*, const std::string&, DWORD,
@@ -22,10 +22,10 @@ std::uint32_t GProvider::binaryStoreSize() const {
 
 void GProvider::saveGuts(RWvostream& out) const {
     MPersistent::saveGuts(out);
-    out << kVersion;
+    out << kProviderVersion;
 }
 
 void GProvider::restoreGuts(RWvistream& in) {
     MPersistent::restoreGuts(in);
-    restoreVersion(in, kVersion);
+    restoreVersion(in, kProviderVersion);
 }

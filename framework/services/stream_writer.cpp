@@ -70,7 +70,7 @@ private:
     RWFile fFile;
 };
 
-bool knownKind(int kind) {
+bool streamWriterKnownKind(int kind) {
     return kind >= 0 && kind <= 2;
 }
 
@@ -95,14 +95,14 @@ bool GStreamWriter::seek(std::uint64_t offset) {
 }
 
 std::unique_ptr<GStreamWriter> GStreamWriter::intoMemory(BYTE* data, DWORD capacity, int kind) {
-    if (!knownKind(kind) || (!data && capacity > 0))
+    if (!streamWriterKnownKind(kind) || (!data && capacity > 0))
         return nullptr;
     return std::unique_ptr<GStreamWriter>(new GStreamWriter(std::make_unique<MemorySink>(data, capacity), kind));
 }
 
 std::unique_ptr<GStreamWriter> GStreamWriter::intoFile(const std::string& hostPath, int kind) {
     auto sink = std::make_unique<FileSink>(hostPath);
-    if (!knownKind(kind) || !sink->valid())
+    if (!streamWriterKnownKind(kind) || !sink->valid())
         return nullptr;
     return std::unique_ptr<GStreamWriter>(new GStreamWriter(std::move(sink), kind));
 }

@@ -5,9 +5,9 @@
 
 namespace {
 
-constexpr DWORD kVersion = 1;
+constexpr DWORD kAssociationVersion = 1;
 
-MPersistent* copyOf(const MPersistent* object) {
+MPersistent* associationCopyOf(const MPersistent* object) {
     return object ? object->copy() : nullptr;
 }
 
@@ -18,13 +18,13 @@ MPersistentAssociation::MPersistentAssociation(MPersistent* key, MPersistent* va
 
 // MPersistent's default constructor gives the copy id 0 and a new stamp.
 MPersistentAssociation::MPersistentAssociation(const MPersistentAssociation& other)
-    : MPersistent(), fKey(copyOf(other.key())), fValue(copyOf(other.value())) {}
+    : MPersistent(), fKey(associationCopyOf(other.key())), fValue(associationCopyOf(other.value())) {}
 
 MPersistentAssociation& MPersistentAssociation::operator=(const MPersistentAssociation& other) {
     if (this != &other) {
         MPersistent::operator=(other);
-        fKey.reset(copyOf(other.key()));
-        fValue.reset(copyOf(other.value()));
+        fKey.reset(associationCopyOf(other.key()));
+        fValue.reset(associationCopyOf(other.value()));
     }
     return *this;
 }
@@ -39,7 +39,7 @@ std::uint32_t MPersistentAssociation::binaryStoreSize() const {
 
 void MPersistentAssociation::saveGuts(RWvostream& out) const {
     MPersistent::saveGuts(out);
-    out << kVersion;
+    out << kAssociationVersion;
     rwWriteObject(out, key());
     rwWriteObject(out, value());
 }
@@ -48,7 +48,7 @@ void MPersistentAssociation::saveGuts(RWvostream& out) const {
 // reference to the key finds it held. Both are kept only when both were read.
 void MPersistentAssociation::restoreGuts(RWvistream& in) {
     MPersistent::restoreGuts(in);
-    if (!restoreVersion(in, kVersion))
+    if (!restoreVersion(in, kAssociationVersion))
         return;
     GCountedRef key(rwReadObjectAs<MPersistent>(in));
     GCountedRef value(rwReadObjectAs<MPersistent>(in));
@@ -75,7 +75,7 @@ std::uint32_t MAssociationList::binaryStoreSize() const {
 
 void MAssociationList::saveGuts(RWvostream& out) const {
     MPersistentComposite::saveGuts(out);
-    out << kVersion;
+    out << kAssociationVersion;
 }
 
 void MAssociationList::restoreGuts(RWvistream& in) {

@@ -3,7 +3,7 @@
 #include "platform/toolsh/vstream.h"
 
 namespace {
-constexpr DWORD kVersion = 1;
+constexpr DWORD kAttributeVersion = 1;
 }  // namespace
 
 std::uint32_t GAttribute::binaryStoreSize() const {
@@ -12,12 +12,12 @@ std::uint32_t GAttribute::binaryStoreSize() const {
 
 void GAttribute::saveGuts(RWvostream& out) const {
     MPersistent::saveGuts(out);
-    out << kVersion << fModified;
+    out << kAttributeVersion << fModified;
 }
 
 void GAttribute::restoreGuts(RWvistream& in) {
     MPersistent::restoreGuts(in);
-    if (!restoreVersion(in, kVersion))
+    if (!restoreVersion(in, kAttributeVersion))
         return;
     LONG modified = 0;
     in >> modified;

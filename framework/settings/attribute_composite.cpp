@@ -5,7 +5,7 @@
 #include <vector>
 
 namespace {
-constexpr DWORD kVersion = 1;
+constexpr DWORD kAttributeCompositeVersion = 1;
 }  // namespace
 
 std::uint32_t GAttributeComposite::binaryStoreSize() const {
@@ -14,13 +14,13 @@ std::uint32_t GAttributeComposite::binaryStoreSize() const {
 
 void GAttributeComposite::saveGuts(RWvostream& out) const {
     GAttribute::saveGuts(out);
-    out << kVersion;
+    out << kAttributeCompositeVersion;
     saveChildren(out);
 }
 
 void GAttributeComposite::restoreGuts(RWvistream& in) {
     GAttribute::restoreGuts(in);
-    if (restoreVersion(in, kVersion))
+    if (restoreVersion(in, kAttributeCompositeVersion))
         restoreChildren(in);
 }
 

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr DWORD kVersion = 1;
+constexpr DWORD kBinaryDataVersion = 1;
 
 // Null when the memory cannot be had; the blob is then left empty.
 BYTE* allocate(DWORD length) {
@@ -69,13 +69,13 @@ std::uint32_t GBinaryData::binaryStoreSize() const {
 
 void GBinaryData::saveGuts(RWvostream& out) const {
     MPersistent::saveGuts(out);
-    out << kVersion << fLength << fOwnsData;
+    out << kBinaryDataVersion << fLength << fOwnsData;
     out.put(fData, fLength);
 }
 
 void GBinaryData::restoreGuts(RWvistream& in) {
     MPersistent::restoreGuts(in);
-    if (!restoreVersion(in, kVersion))
+    if (!restoreVersion(in, kBinaryDataVersion))
         return;
     DWORD length = 0;
     LONG storedOwnsData = 0;

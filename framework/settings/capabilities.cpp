@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr DWORD kVersion = 1;
+constexpr DWORD kCapabilitiesVersion = 1;
 
 std::span<const DWORD> listOf(const DWORD* bits, WORD length) {
     return {bits, length};
@@ -66,14 +66,14 @@ std::uint32_t GCapabilities::binaryStoreSize() const {
 
 void GCapabilities::saveGuts(RWvostream& out) const {
     MPersistent::saveGuts(out);
-    out << kVersion;
+    out << kCapabilitiesVersion;
     fBits.saveOn(out);
 }
 
 // A stored set of no bits leaves the set as it was.
 void GCapabilities::restoreGuts(RWvistream& in) {
     MPersistent::restoreGuts(in);
-    if (!restoreVersion(in, kVersion))
+    if (!restoreVersion(in, kCapabilitiesVersion))
         return;
     RWBitVec stored;
     stored.restoreFrom(in);

@@ -4,7 +4,7 @@
 #include "platform/toolsh/vstream.h"
 
 namespace {
-constexpr DWORD kVersion = 2;
+constexpr DWORD kCodeListAttributeVersion = 2;
 }  // namespace
 
 SHORT GCodeListAttribute::entryAt(LONG index) const {
@@ -19,7 +19,7 @@ std::uint32_t GCodeListAttribute::binaryStoreSize() const {
 
 void GCodeListAttribute::saveGuts(RWvostream& out) const {
     GAttribute::saveGuts(out);
-    out << kVersion << fKey << fExtraValue << count();
+    out << kCodeListAttributeVersion << fKey << fExtraValue << count();
     for (SHORT code : fEntries)
         out << code;
 }
@@ -27,7 +27,7 @@ void GCodeListAttribute::saveGuts(RWvostream& out) const {
 void GCodeListAttribute::restoreGuts(RWvistream& in) {
     GAttribute::restoreGuts(in);
     DWORD version = 0;
-    if (!restoreVersionIn(in, 0, kVersion, version))
+    if (!restoreVersionIn(in, 0, kCodeListAttributeVersion, version))
         return;
     SHORT key = 0;
     SHORT extraValue = 0;

@@ -3,13 +3,13 @@
 #include <atomic>
 
 namespace {
-std::atomic<const GCompactGraphicsRecords*> gInstalled{nullptr};
+std::atomic<const GCompactGraphicsRecords*> gCompactGraphicsRecordsInstalled{nullptr};
 }  // namespace
 
 void GCompactGraphicsRecords::install(const GCompactGraphicsRecords* records) {
-    gInstalled.store(records);
+    gCompactGraphicsRecordsInstalled.store(records);
 }
 
 const GCompactGraphicsRecords* GCompactGraphicsRecords::installed() {
-    return gInstalled.load();
+    return gCompactGraphicsRecordsInstalled.load();
 }

@@ -13,7 +13,7 @@ namespace {
 
 
 /// Adds `child` to `parent`; what the parent refuses is deleted.
-void addOrDrop(MPersistent& parent, MPersistent* child) {
+void compactTemplateAddOrDrop(MPersistent& parent, MPersistent* child) {
     const GCountedRef hold(child);
     parent.add(child);
 }
@@ -27,9 +27,9 @@ MPersistent* packagesGroup(const GPrinterInstance& instance) {
         return nullptr;
     MPersistent* package = item->deepCopy();
     package->setObjectId(0);
-    addOrDrop(*package, new GStringAttribute("", setting::quicksetName));
+    compactTemplateAddOrDrop(*package, new GStringAttribute("", setting::quicksetName));
     auto* group = new GAttributeComposite(setting::quicksetPool);
-    addOrDrop(*group, package);
+    compactTemplateAddOrDrop(*group, package);
     return group;
 }
 
@@ -59,7 +59,7 @@ MPersistent* defaultCustomSize() {
 /// has no such item.
 void addToItem(MPersistent& tree, DWORD id, MPersistent* child) {
     if (MPersistent* item = tree.findById(id))
-        addOrDrop(*item, child);
+        compactTemplateAddOrDrop(*item, child);
     else
         deleteIfUnheld(child);
 }
@@ -69,10 +69,10 @@ void addToItem(MPersistent& tree, DWORD id, MPersistent* child) {
 std::unique_ptr<MPersistent> GCompactCodec::buildTemplate(const GPrinterInstance& instance) {
     auto root = std::make_unique<GAttributeComposite>(0);
     if (std::unique_ptr<MPersistent> settings = instance.buildSettingsGroup360())
-        addOrDrop(*root, settings.release());
+        compactTemplateAddOrDrop(*root, settings.release());
     root->add(new GAttributeComposite(setting::importedValues));
     if (MPersistent* packages = packagesGroup(instance))
-        addOrDrop(*root, packages);
+        compactTemplateAddOrDrop(*root, packages);
     addToItem(*root, setting::watermarkList, blankWatermarkRecord());
     addToItem(*root, setting::customPaperSizeList, defaultCustomSize());
     return root;

@@ -3,7 +3,7 @@
 #include "platform/toolsh/vstream.h"
 
 namespace {
-constexpr DWORD kVersion = 1;
+constexpr DWORD kConfigurationVersion = 1;
 }  // namespace
 
 std::uint32_t GConfiguration::binaryStoreSize() const {
@@ -12,7 +12,7 @@ std::uint32_t GConfiguration::binaryStoreSize() const {
 
 void GConfiguration::saveGuts(RWvostream& out) const {
     MPersistentComposite::saveGuts(out);
-    out << kVersion;
+    out << kConfigurationVersion;
 }
 
 void GConfiguration::restoreGuts(RWvistream& in) {

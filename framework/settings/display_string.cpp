@@ -4,7 +4,7 @@
 #include "platform/toolsh/vstream.h"
 
 namespace {
-constexpr DWORD kVersion = 1;
+constexpr DWORD kDisplayStringVersion = 1;
 }  // namespace
 
 std::uint32_t GDisplayString::binaryStoreSize() const {
@@ -13,12 +13,12 @@ std::uint32_t GDisplayString::binaryStoreSize() const {
 
 void GDisplayString::saveGuts(RWvostream& out) const {
     MPersistent::saveGuts(out);
-    out << kVersion << fModule << fText << fResourceId;
+    out << kDisplayStringVersion << fModule << fText << fResourceId;
 }
 
 void GDisplayString::restoreGuts(RWvistream& in) {
     MPersistent::restoreGuts(in);
-    if (!restoreVersion(in, kVersion))
+    if (!restoreVersion(in, kDisplayStringVersion))
         return;
     RWCString module, text;
     WORD resourceId = 0;
@@ -45,13 +45,13 @@ std::uint32_t GDisplayStringAttribute::binaryStoreSize() const {
 
 void GDisplayStringAttribute::saveGuts(RWvostream& out) const {
     GAttribute::saveGuts(out);
-    out << kVersion;
+    out << kDisplayStringVersion;
     rwWriteObject(out, &fDisplayString);
 }
 
 void GDisplayStringAttribute::restoreGuts(RWvistream& in) {
     GAttribute::restoreGuts(in);
-    if (restoreVersion(in, kVersion))
+    if (restoreVersion(in, kDisplayStringVersion))
         restoreDisplayString(in);
 }
 

@@ -4,7 +4,7 @@
 #include "platform/toolsh/vstream.h"
 
 namespace {
-constexpr DWORD kVersion = 1;
+constexpr DWORD kEnumAttributeVersion = 1;
 }  // namespace
 
 std::uint32_t GEnumAttribute::binaryStoreSize() const {
@@ -13,7 +13,7 @@ std::uint32_t GEnumAttribute::binaryStoreSize() const {
 
 void GEnumAttribute::saveGuts(RWvostream& out) const {
     GAttributeComposite::saveGuts(out);
-    out << kVersion;
+    out << kEnumAttributeVersion;
     rwWriteObject(out, fCurrent);
     out << fChoiceClass;
 }
@@ -26,7 +26,7 @@ void GEnumAttribute::restoreGuts(RWvistream& in) {
     GAttributeComposite::restoreGuts(in);
     if (fChildren.index(fCurrent) < 0)
         fCurrent = nullptr;
-    if (!restoreVersion(in, kVersion))
+    if (!restoreVersion(in, kEnumAttributeVersion))
         return;
     restoreCurrent(in);
     RWClassID choiceClass = 0;

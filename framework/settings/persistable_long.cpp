@@ -3,7 +3,7 @@
 #include "platform/toolsh/vstream.h"
 
 namespace {
-constexpr DWORD kVersion = 1;
+constexpr DWORD kPersistableLongVersion = 1;
 }  // namespace
 
 template <class T>
@@ -14,13 +14,13 @@ std::uint32_t GPersistableNumber<T>::binaryStoreSize() const {
 template <class T>
 void GPersistableNumber<T>::saveGuts(RWvostream& out) const {
     MPersistent::saveGuts(out);
-    out << kVersion << fValue;
+    out << kPersistableLongVersion << fValue;
 }
 
 template <class T>
 void GPersistableNumber<T>::restoreGuts(RWvistream& in) {
     MPersistent::restoreGuts(in);
-    if (restoreVersion(in, kVersion))
+    if (restoreVersion(in, kPersistableLongVersion))
         in >> fValue;
 }
 

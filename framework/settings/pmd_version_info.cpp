@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr DWORD kVersion = 1;
+constexpr DWORD kPMDVersionInfoVersion = 1;
 constexpr WORD kLastNumber = 0xFFFF;
 
 WORD majorOf(DWORD word) {
@@ -48,7 +48,7 @@ std::uint32_t GPMDVersionInfo::binaryStoreSize() const {
 
 void GPMDVersionInfo::saveGuts(RWvostream& out) const {
     MPersistent::saveGuts(out);
-    out << kVersion << fWordA << fWordB << fNumber << fFirstValue << fSecondValue;
+    out << kPMDVersionInfoVersion << fWordA << fWordB << fNumber << fFirstValue << fSecondValue;
     out << static_cast<DWORD>(fStrings.entries());
     for (const RWCString& text : fStrings)
         out << text;
@@ -56,7 +56,7 @@ void GPMDVersionInfo::saveGuts(RWvostream& out) const {
 
 void GPMDVersionInfo::restoreGuts(RWvistream& in) {
     MPersistent::restoreGuts(in);
-    if (!restoreVersion(in, kVersion))
+    if (!restoreVersion(in, kPMDVersionInfoVersion))
         return;
     DWORD wordA = 0, wordB = 0, firstValue = 0, secondValue = 0;
     WORD number = 0;

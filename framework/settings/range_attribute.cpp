@@ -6,7 +6,7 @@
 #include <algorithm>
 
 namespace {
-constexpr DWORD kVersion = 1;
+constexpr DWORD kRangeAttributeVersion = 1;
 }  // namespace
 
 GRangeAttribute::GRangeAttribute(SHORT minimum, SHORT maximum, SHORT step, SHORT value, const DWORD& attributeId)
@@ -58,14 +58,14 @@ std::uint32_t GRangeAttribute::binaryStoreSize() const {
 
 void GRangeAttribute::saveGuts(RWvostream& out) const {
     GAttribute::saveGuts(out);
-    out << kVersion << fMinimum << fMaximum << fStep << fValue;
+    out << kRangeAttributeVersion << fMinimum << fMaximum << fStep << fValue;
 }
 
 // Stored bounds and step are held to the rules of a constructed range; the
 // value is kept as stored, since moving a bound may have left it outside.
 void GRangeAttribute::restoreGuts(RWvistream& in) {
     GAttribute::restoreGuts(in);
-    if (!restoreVersion(in, kVersion))
+    if (!restoreVersion(in, kRangeAttributeVersion))
         return;
     SHORT minimum = 0, maximum = 0, step = 0, value = 0;
     in >> minimum >> maximum >> step >> value;

@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr DWORD kVersion = 1;
+constexpr DWORD kResourceMappingVersion = 1;
 
 GResourceMapping* asMapping(MPersistent* object) {
     return object && object->isKindOf(GResourceMapping::kClassNumber) ? static_cast<GResourceMapping*>(object)
@@ -31,12 +31,12 @@ std::uint32_t GResourceMapping::binaryStoreSize() const {
 
 void GResourceMapping::saveGuts(RWvostream& out) const {
     MPersistent::saveGuts(out);
-    out << kVersion << fResourceId << fCode << fItemId;
+    out << kResourceMappingVersion << fResourceId << fCode << fItemId;
 }
 
 void GResourceMapping::restoreGuts(RWvistream& in) {
     MPersistent::restoreGuts(in);
-    if (!restoreVersion(in, kVersion))
+    if (!restoreVersion(in, kResourceMappingVersion))
         return;
     DWORD resourceId = 0;
     WORD code = 0;
@@ -64,7 +64,7 @@ std::uint32_t GResourceMappingList::binaryStoreSize() const {
 
 void GResourceMappingList::saveGuts(RWvostream& out) const {
     MPersistentComposite::saveGuts(out);
-    out << kVersion;
+    out << kResourceMappingVersion;
 }
 
 void GResourceMappingList::restoreGuts(RWvistream& in) {

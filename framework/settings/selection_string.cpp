@@ -3,7 +3,7 @@
 #include "platform/toolsh/vstream.h"
 
 namespace {
-constexpr DWORD kVersion = 1;
+constexpr DWORD kSelectionStringVersion = 1;
 }  // namespace
 
 std::uint32_t GSelectionString::binaryStoreSize() const {
@@ -12,12 +12,12 @@ std::uint32_t GSelectionString::binaryStoreSize() const {
 
 void GSelectionString::saveGuts(RWvostream& out) const {
     MPersistent::saveGuts(out);
-    out << kVersion << fText << fValue;
+    out << kSelectionStringVersion << fText << fValue;
 }
 
 void GSelectionString::restoreGuts(RWvistream& in) {
     MPersistent::restoreGuts(in);
-    if (!restoreVersion(in, kVersion))
+    if (!restoreVersion(in, kSelectionStringVersion))
         return;
     RWCString text;
     SHORT value = 0;

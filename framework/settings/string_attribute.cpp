@@ -4,7 +4,7 @@
 #include "platform/toolsh/vstream.h"
 
 namespace {
-constexpr DWORD kVersion = 1;
+constexpr DWORD kStringAttributeVersion = 1;
 }  // namespace
 
 std::uint32_t GStringAttribute::binaryStoreSize() const {
@@ -13,12 +13,12 @@ std::uint32_t GStringAttribute::binaryStoreSize() const {
 
 void GStringAttribute::saveGuts(RWvostream& out) const {
     GAttribute::saveGuts(out);
-    out << kVersion << fValue;
+    out << kStringAttributeVersion << fValue;
 }
 
 void GStringAttribute::restoreGuts(RWvistream& in) {
     GAttribute::restoreGuts(in);
-    if (restoreVersion(in, kVersion))
+    if (restoreVersion(in, kStringAttributeVersion))
         in >> fValue;
 }
 

@@ -4,7 +4,7 @@
 #include "platform/toolsh/vstream.h"
 
 namespace {
-constexpr DWORD kVersion = 1;
+constexpr DWORD kValueAttributeVersion = 1;
 }  // namespace
 
 std::uint32_t GValueAttribute::binaryStoreSize() const {
@@ -13,12 +13,12 @@ std::uint32_t GValueAttribute::binaryStoreSize() const {
 
 void GValueAttribute::saveGuts(RWvostream& out) const {
     GAttribute::saveGuts(out);
-    out << kVersion << fValue;
+    out << kValueAttributeVersion << fValue;
 }
 
 void GValueAttribute::restoreGuts(RWvistream& in) {
     GAttribute::restoreGuts(in);
-    if (restoreVersion(in, kVersion))
+    if (restoreVersion(in, kValueAttributeVersion))
         in >> fValue;
 }
 
@@ -40,12 +40,12 @@ std::uint32_t GValue32Attribute::binaryStoreSize() const {
 
 void GValue32Attribute::saveGuts(RWvostream& out) const {
     GAttribute::saveGuts(out);
-    out << kVersion << fValue;
+    out << kValueAttributeVersion << fValue;
 }
 
 void GValue32Attribute::restoreGuts(RWvistream& in) {
     GAttribute::restoreGuts(in);
-    if (restoreVersion(in, kVersion))
+    if (restoreVersion(in, kValueAttributeVersion))
         in >> fValue;
 }
 

@@ -52,3 +52,8 @@ public:
 private:
     DWORD fValue = 0;
 };
+
+/// Item `id` of `set` (null allowed) when it is a value setting, or null.
+inline GValueAttribute* valueAttributeIn(MPersistent* set, DWORD id) {
+    return set ? dynamic_cast<GValueAttribute*>(set->findById(id)) : nullptr;
+}

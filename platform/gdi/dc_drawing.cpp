@@ -188,7 +188,7 @@ void fillPolygon(DeviceContext& dc, const std::vector<POINT>& points, DWORD colo
 
 // One bit of a three-operand raster operation: the bit of the code's
 // high-word byte indexed by pattern, source and destination bits.
-DWORD applyRop3(BYTE code, DWORD pattern, DWORD source, DWORD destination) {
+DWORD dcApplyRop3(BYTE code, DWORD pattern, DWORD source, DWORD destination) {
     DWORD result = 0;
     for (int bit = 0; bit < 24; ++bit) {
         const int index = (((pattern >> bit) & 1) << 2) | (((source >> bit) & 1) << 1) | ((destination >> bit) & 1);
@@ -241,7 +241,7 @@ BOOL blit(DeviceContext& dest, DeviceContext* source, int x, int y, int cx, int 
                 sourcePixel = convertSource(*source, dest, source->surface->at(fx, fy));
             }
             DWORD& pixel = dest.surface->at(tx, ty);
-            pixel = applyRop3(code, pattern, sourcePixel, pixel);
+            pixel = dcApplyRop3(code, pattern, sourcePixel, pixel);
         }
     }
     return TRUE;

@@ -18,6 +18,11 @@ using LDECI4 = LONG;
 using ULONG_PTR = std::uintptr_t;
 using PFN = void (*)();
 
+// Device technologies: what GetDeviceCaps(TECHNOLOGY) answers and what a
+// driver's GDIINFO gives as ulTechnology.
+constexpr int DT_RASDISPLAY = 1;
+constexpr int DT_RASPRINTER = 2;
+
 using HDEV = struct HDEV__*;
 using DHPDEV = struct DHPDEV__*;
 using HSURF = struct HSURF__*;

@@ -51,8 +51,6 @@ constexpr int PHYSICALWIDTH = 110;
 constexpr int PHYSICALHEIGHT = 111;
 constexpr int PHYSICALOFFSETX = 112;
 constexpr int PHYSICALOFFSETY = 113;
-constexpr int DT_RASDISPLAY = 1;
-constexpr int DT_RASPRINTER = 2;
 
 // Clip results.
 constexpr int ERROR = 0;

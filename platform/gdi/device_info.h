@@ -7,8 +7,6 @@
 #include "platform/gdi/ddi_types.h"
 #include "platform/gdi/logfont.h"
 
-constexpr ULONG DT_RASPRINTER = 2;
-
 // Text capabilities (flTextCaps).
 constexpr FLONG TC_OP_CHARACTER = 0x0001;
 constexpr FLONG TC_OP_STROKE = 0x0002;

@@ -225,7 +225,7 @@ std::vector<RECTL> regionOf(CLIPOBJ* pco) {
     return region;
 }
 
-bool inside(const std::vector<RECTL>& region, LONG x, LONG y) {
+bool pathObjectsInside(const std::vector<RECTL>& region, LONG x, LONG y) {
     return std::any_of(region.begin(), region.end(),
                        [&](const RECTL& r) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; });
 }
@@ -248,8 +248,8 @@ ClippedLine clipLine(POINTFIX a, POINTFIX b, const std::vector<RECTL>& region, s
     const std::int64_t steps = major == 0 ? 0 : std::min(major / 16, kMaxLinePixels);
     bool inRun = false;
     for (std::int64_t i = 0; i <= steps; ++i) {
-        const bool in = major == 0 ? inside(region, a.x >> 4, a.y >> 4)
-                                   : inside(region, pixelAt(a.x, dx, i, major), pixelAt(a.y, dy, i, major));
+        const bool in = major == 0 ? pathObjectsInside(region, a.x >> 4, a.y >> 4)
+                                   : pathObjectsInside(region, pixelAt(a.x, dx, i, major), pixelAt(a.y, dy, i, major));
         if (in && !inRun)
             runs.push_back(RUN{static_cast<LONG>(i), static_cast<LONG>(i)});
         else if (in)

@@ -18,7 +18,7 @@ namespace {
 // arithmetic on `lDelta` cannot overflow.
 constexpr std::uint64_t kMaxBitmapBytes = 0x7FFFFFFF;
 
-std::atomic<ULONG> gNextUniq{1};
+std::atomic<ULONG> gSurfacesNextUniq{1};
 std::atomic<ULONG> gLiveSurfaces{0};
 std::atomic<std::uint64_t> gLiveBytes{0};
 
@@ -73,7 +73,7 @@ HBITMAP createRunLengthBitmap(SIZEL sizl, LONG byteCount, ULONG format, void* bi
     surface.cjBits = static_cast<ULONG>(byteCount);
     surface.pvBits = bits;
     surface.pvScan0 = bits;
-    surface.iUniq = gNextUniq.fetch_add(1);
+    surface.iUniq = gSurfacesNextUniq.fetch_add(1);
     surface.iBitmapFormat = format;
     surface.iType = STYPE_BITMAP;
     return openSurface(std::move(object));
@@ -114,7 +114,7 @@ HBITMAP EngCreateBitmap(SIZEL sizl, LONG lWidth, ULONG iFormat, FLONG fl, void* 
     surface.pvBits = bits;
     surface.pvScan0 = topDown ? bits : bits + (totalBytes - static_cast<std::uint64_t>(lWidth));
     surface.lDelta = topDown ? lWidth : -lWidth;
-    surface.iUniq = gNextUniq.fetch_add(1);
+    surface.iUniq = gSurfacesNextUniq.fetch_add(1);
     surface.iBitmapFormat = iFormat;
     surface.iType = STYPE_BITMAP;
     surface.fjBitmap = topDown ? static_cast<USHORT>(BMF_TOPDOWN) : USHORT{0};
@@ -208,7 +208,7 @@ HSURF EngCreateDeviceSurface(DHSURF dhsurf, SIZEL sizl, ULONG iFormatCompat) {
     SURFOBJ& surface = object->surface;
     surface.dhsurf = dhsurf;
     surface.sizlBitmap = sizl;
-    surface.iUniq = gNextUniq.fetch_add(1);
+    surface.iUniq = gSurfacesNextUniq.fetch_add(1);
     surface.iBitmapFormat = iFormatCompat;
     surface.iType = STYPE_DEVICE;
     EngineSurface* made = object.get();
@@ -250,5 +250,5 @@ bool isEngineBitmap(const SURFOBJ* pso) {
 }
 
 void markSurfaceChanged(SURFOBJ* pso) {
-    pso->iUniq = gNextUniq.fetch_add(1);
+    pso->iUniq = gSurfacesNextUniq.fetch_add(1);
 }

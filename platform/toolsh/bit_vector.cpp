@@ -10,7 +10,7 @@ std::uint64_t bytesFor(std::uint64_t length) {
     return (length + 7) / 8;
 }
 
-std::uint8_t maskOf(std::uint32_t i) {
+std::uint8_t bitVectorMaskOf(std::uint32_t i) {
     return static_cast<std::uint8_t>(1u << (i % 8));
 }
 
@@ -26,17 +26,17 @@ void RWBitVec::resize(std::uint32_t length) {
 
 void RWBitVec::setBit(std::uint32_t i) {
     assert(i < fLength);
-    fBytes[i / 8] |= maskOf(i);
+    fBytes[i / 8] |= bitVectorMaskOf(i);
 }
 
 void RWBitVec::clearBit(std::uint32_t i) {
     assert(i < fLength);
-    fBytes[i / 8] &= static_cast<std::uint8_t>(~maskOf(i));
+    fBytes[i / 8] &= static_cast<std::uint8_t>(~bitVectorMaskOf(i));
 }
 
 bool RWBitVec::testBit(std::uint32_t i) const {
     assert(i < fLength);
-    return (fBytes[i / 8] & maskOf(i)) != 0;
+    return (fBytes[i / 8] & bitVectorMaskOf(i)) != 0;
 }
 
 void RWBitVec::saveOn(RWvostream& out) const {

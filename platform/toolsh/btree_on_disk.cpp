@@ -8,7 +8,7 @@
 namespace {
 
 // Deeper than any tree this manager writes for 32-bit offsets.
-constexpr unsigned kMaxDepth = 32;
+constexpr unsigned kBtreeOnDiskMaxDepth = 32;
 constexpr std::size_t kFirstSlots = 16;
 
 /// Eight of a key's characters as one number that orders as they do.
@@ -20,7 +20,7 @@ std::uint64_t orderedWord(const RWBTreeOnDisk::Key& key, std::size_t at) {
     return word;
 }
 
-void putDword(std::vector<std::uint8_t>& bytes, std::uint32_t value) {
+void btreeOnDiskPutDword(std::vector<std::uint8_t>& bytes, std::uint32_t value) {
     for (int i = 0; i < 4; ++i)
         bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
 }
@@ -108,7 +108,7 @@ bool RWBTreeOnDisk::load() {
 // then its child count (none, or one more than its keys) and the children's
 // offsets. Keys rise strictly in the order child, key, child, ..., child.
 bool RWBTreeOnDisk::readNode(RWoffset offset, unsigned depth, std::vector<RWoffset>& seen) {
-    if (depth > kMaxDepth || std::find(seen.begin(), seen.end(), offset) != seen.end())
+    if (depth > kBtreeOnDiskMaxDepth || std::find(seen.begin(), seen.end(), offset) != seen.end())
         return false;
     seen.push_back(offset);
     std::vector<std::uint8_t> bytes;
@@ -261,15 +261,15 @@ RWoffset RWBTreeOnDisk::writeNode(const Range& entries, std::size_t first, std::
         }
     }
     std::vector<std::uint8_t> bytes;
-    putDword(bytes, static_cast<std::uint32_t>(keyAt.size()));
+    btreeOnDiskPutDword(bytes, static_cast<std::uint32_t>(keyAt.size()));
     for (std::size_t index : keyAt) {
         const std::string_view key = entries[index]->key.view();
         bytes.push_back(static_cast<std::uint8_t>(key.size()));
         bytes.insert(bytes.end(), key.begin(), key.end());
-        putDword(bytes, entries[index]->value);
+        btreeOnDiskPutDword(bytes, entries[index]->value);
     }
-    putDword(bytes, static_cast<std::uint32_t>(children.size()));
+    btreeOnDiskPutDword(bytes, static_cast<std::uint32_t>(children.size()));
     for (RWoffset child : children)
-        putDword(bytes, child);
+        btreeOnDiskPutDword(bytes, child);
     return fManager.storeBlock(bytes);
 }

@@ -20,10 +20,10 @@ namespace {
 constexpr std::uint32_t kMagic = 0x53524450;  // "PDRS"
 // 2: the checksums are CRC-32C (1 had zlib's crc32); a file of the other
 // version is refused.
-constexpr std::uint32_t kVersion = 2;
+constexpr std::uint32_t kFileManagerVersion = 2;
 constexpr std::uint32_t kStateOpen = 1;
 constexpr std::uint32_t kStateClosed = 2;
-constexpr std::uint64_t kHeaderSize = 32;
+constexpr std::uint64_t kFileManagerHeaderSize = 32;
 // Capacity, length and crc before every block's bytes.
 constexpr std::uint64_t kBlockHead = 12;
 // Offsets are 32-bit; the last few values are reserved for RWNIL.
@@ -39,7 +39,7 @@ std::atomic<std::uint64_t> gBytesWritten{0};
 // in the kernel flavour, which has no C library files, a file of the kit's
 // installed file system (the kernel layer's streams).
 #ifdef PD_KERNEL
-bool isOpen(const StoreFile& file) {
+bool fileManagerIsOpen(const StoreFile& file) {
     return file != nullptr;
 }
 
@@ -74,7 +74,7 @@ long readStoreAt(StoreFile& file, std::uint8_t* bytes, std::size_t count, std::u
 
 void closeStore(StoreFile&) {}
 #else
-bool isOpen(const StoreFile& file) {
+bool fileManagerIsOpen(const StoreFile& file) {
     return file >= 0;
 }
 
@@ -107,12 +107,12 @@ void closeStore(StoreFile& file) {
 }
 #endif
 
-void putDword(std::uint8_t* at, std::uint32_t value) {
+void fileManagerPutDword(std::uint8_t* at, std::uint32_t value) {
     for (int i = 0; i < 4; ++i)
         at[i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
-std::uint32_t getDword(const std::uint8_t* at) {
+std::uint32_t fileManagerGetDword(const std::uint8_t* at) {
     return static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8 |
            static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
 }
@@ -140,7 +140,7 @@ void RWFileManager::setWriteBudgetForTesting(std::optional<std::uint64_t> bytes)
 
 RWFileManager::RWFileManager(const char* name, bool create) : fName(name ? name : "") {
     fFile = openStore(fName, create);
-    if (!isOpen(fFile)) {
+    if (!fileManagerIsOpen(fFile)) {
         fail();
         return;
     }
@@ -170,7 +170,7 @@ bool RWFileManager::fail() {
 bool RWFileManager::startNew() {
     fNew = true;
     fRoot = RWNIL;
-    fEnd = kHeaderSize;
+    fEnd = kFileManagerHeaderSize;
     fFileSize = 0;
     fFree.clear();
     return writeHeader(kStateOpen, RWNIL);
@@ -189,28 +189,29 @@ bool RWFileManager::openExisting() {
 }
 
 bool RWFileManager::readHeader(Header& header) {
-    std::uint8_t bytes[kHeaderSize];
+    std::uint8_t bytes[kFileManagerHeaderSize];
     if (!get(0, bytes, sizeof bytes))
         return false;
-    if (getDword(bytes) != kMagic || getDword(bytes + 4) != kVersion || getDword(bytes + 28) != crcOf(bytes, 28))
+    if (fileManagerGetDword(bytes) != kMagic || fileManagerGetDword(bytes + 4) != kFileManagerVersion ||
+        fileManagerGetDword(bytes + 28) != crcOf(bytes, 28))
         return false;
-    header.state = getDword(bytes + 8);
-    header.root = getDword(bytes + 12);
-    header.freeList = getDword(bytes + 16);
-    header.end = getDword(bytes + 20);
+    header.state = fileManagerGetDword(bytes + 8);
+    header.root = fileManagerGetDword(bytes + 12);
+    header.freeList = fileManagerGetDword(bytes + 16);
+    header.end = fileManagerGetDword(bytes + 20);
     // A file still marked open was cut off in mid-session.
-    return header.state == kStateClosed && header.end >= kHeaderSize && header.end <= fFileSize;
+    return header.state == kStateClosed && header.end >= kFileManagerHeaderSize && header.end <= fFileSize;
 }
 
 bool RWFileManager::writeHeader(std::uint32_t state, RWoffset freeList) {
-    std::uint8_t bytes[kHeaderSize] = {};
-    putDword(bytes, kMagic);
-    putDword(bytes + 4, kVersion);
-    putDword(bytes + 8, state);
-    putDword(bytes + 12, fRoot);
-    putDword(bytes + 16, freeList);
-    putDword(bytes + 20, static_cast<std::uint32_t>(fEnd));
-    putDword(bytes + 28, crcOf(bytes, 28));
+    std::uint8_t bytes[kFileManagerHeaderSize] = {};
+    fileManagerPutDword(bytes, kMagic);
+    fileManagerPutDword(bytes + 4, kFileManagerVersion);
+    fileManagerPutDword(bytes + 8, state);
+    fileManagerPutDword(bytes + 12, fRoot);
+    fileManagerPutDword(bytes + 16, freeList);
+    fileManagerPutDword(bytes + 20, static_cast<std::uint32_t>(fEnd));
+    fileManagerPutDword(bytes + 28, crcOf(bytes, 28));
     return put(0, bytes, sizeof bytes);
 }
 
@@ -220,13 +221,13 @@ bool RWFileManager::readFreeList(RWoffset offset) {
     std::vector<std::uint8_t> bytes;
     if (!readBlock(offset, bytes) || bytes.size() < 4)
         return false;
-    const std::uint32_t count = getDword(bytes.data());
+    const std::uint32_t count = fileManagerGetDword(bytes.data());
     if (count > (bytes.size() - 4) / 8 || bytes.size() != 4 + std::uint64_t{count} * 8)
         return false;
     for (std::uint32_t i = 0; i < count; ++i) {
-        const std::uint64_t start = getDword(bytes.data() + 4 + 8 * i);
-        const std::uint64_t extent = getDword(bytes.data() + 8 + 8 * i);
-        if (start < kHeaderSize || start >= fEnd || extent < kBlockHead || extent > fEnd - start || !addFree(start, extent))
+        const std::uint64_t start = fileManagerGetDword(bytes.data() + 4 + 8 * i);
+        const std::uint64_t extent = fileManagerGetDword(bytes.data() + 8 + 8 * i);
+        if (start < kFileManagerHeaderSize || start >= fEnd || extent < kBlockHead || extent > fEnd - start || !addFree(start, extent))
             return false;
     }
     deallocate(offset);
@@ -273,7 +274,7 @@ RWoffset RWFileManager::headBlock(RWoffset offset, std::uint64_t extent) {
     if (offset == RWNIL)
         return RWNIL;
     std::uint8_t head[kBlockHead] = {};
-    putDword(head, static_cast<std::uint32_t>(extent - kBlockHead));
+    fileManagerPutDword(head, static_cast<std::uint32_t>(extent - kBlockHead));
     return put(offset, head, sizeof head) ? offset : RWNIL;
 }
 
@@ -321,10 +322,10 @@ bool RWFileManager::blockCapacity(RWoffset offset, std::uint32_t& capacity) {
 }
 
 bool RWFileManager::blockHead(RWoffset offset, std::uint8_t* head, std::uint32_t& capacity) {
-    if (offset < kHeaderSize || offset >= fEnd || fEnd - offset < kBlockHead || isFree(offset) ||
+    if (offset < kFileManagerHeaderSize || offset >= fEnd || fEnd - offset < kBlockHead || isFree(offset) ||
         !get(offset, head, kBlockHead))
         return fail();
-    capacity = getDword(head);
+    capacity = fileManagerGetDword(head);
     if (capacity > fEnd - offset - kBlockHead)
         return fail();
     return true;
@@ -361,12 +362,12 @@ RWoffset RWFileManager::storeBlock(std::span<const std::uint8_t> bytes) {
 
 bool RWFileManager::putBlock(RWoffset offset, std::uint32_t capacity, std::span<const std::uint8_t> bytes) {
     fBlock.resize(kBlockHead + bytes.size());
-    putDword(fBlock.data(), capacity);
-    putDword(fBlock.data() + 4, static_cast<std::uint32_t>(bytes.size()));
+    fileManagerPutDword(fBlock.data(), capacity);
+    fileManagerPutDword(fBlock.data() + 4, static_cast<std::uint32_t>(bytes.size()));
     std::copy(bytes.begin(), bytes.end(), fBlock.begin() + kBlockHead);
     std::uint32_t crc = crcOf(fBlock.data(), 8);
     crc = crcOf(bytes.data(), bytes.size(), crc);
-    putDword(fBlock.data() + 8, crc);
+    fileManagerPutDword(fBlock.data() + 8, crc);
     return put(offset, fBlock.data(), fBlock.size());
 }
 
@@ -377,12 +378,12 @@ bool RWFileManager::readBlock(RWoffset offset, std::vector<std::uint8_t>& bytes)
     std::uint8_t head[kBlockHead];
     if (fError || !blockHead(offset, head, capacity))
         return false;
-    const std::uint32_t length = getDword(head + 4);
+    const std::uint32_t length = fileManagerGetDword(head + 4);
     if (length > capacity)
         return fail();
     bytes.resize(length);
     if (get(offset + kBlockHead, bytes.data(), length) &&
-        crcOf(bytes.data(), length, crcOf(head, 8)) == getDword(head + 8))
+        crcOf(bytes.data(), length, crcOf(head, 8)) == fileManagerGetDword(head + 8))
         return true;
     bytes.clear();
     return fail();
@@ -394,11 +395,11 @@ bool RWFileManager::commit(RWoffset root) {
     fRoot = root;
     const std::uint64_t size = 4 + 8 * fFree.size();
     std::vector<std::uint8_t> list(size);
-    putDword(list.data(), static_cast<std::uint32_t>(fFree.size()));
+    fileManagerPutDword(list.data(), static_cast<std::uint32_t>(fFree.size()));
     std::size_t at = 4;
     for (const auto& [start, extent] : fFree) {
-        putDword(list.data() + at, static_cast<std::uint32_t>(start));
-        putDword(list.data() + at + 4, static_cast<std::uint32_t>(extent));
+        fileManagerPutDword(list.data() + at, static_cast<std::uint32_t>(start));
+        fileManagerPutDword(list.data() + at + 4, static_cast<std::uint32_t>(extent));
         at += 8;
     }
     // Appended, so that the list does not change while it is written.
@@ -416,14 +417,14 @@ bool RWFileManager::closeUnchanged() {
 
 bool RWFileManager::erase() {
     fReadAheadSize = 0;
-    if (!isOpen(fFile) || !emptyStore(fFile, fName))
+    if (!fileManagerIsOpen(fFile) || !emptyStore(fFile, fName))
         return fail();
     fError = false;
     return startNew();
 }
 
 bool RWFileManager::put(std::uint64_t offset, const std::uint8_t* bytes, std::size_t count) {
-    if (!isOpen(fFile) || fError)
+    if (!fileManagerIsOpen(fFile) || fError)
         return false;
     std::size_t allowed = count;
     std::int64_t budget = gWriteBudget.load();
@@ -434,7 +435,7 @@ bool RWFileManager::put(std::uint64_t offset, const std::uint8_t* bytes, std::si
     }
     // What is read ahead may be overwritten now.
     fReadAheadSize = 0;
-    fBlocksWritten = fBlocksWritten || offset >= kHeaderSize;
+    fBlocksWritten = fBlocksWritten || offset >= kFileManagerHeaderSize;
     std::size_t done = 0;
     while (done < allowed) {
         const long written = writeStoreAt(fFile, bytes + done, allowed - done, offset + done);
@@ -463,7 +464,7 @@ bool RWFileManager::readAt(std::uint64_t offset, std::uint8_t* bytes, std::size_
 // A store is read record by record, each a small head and payload: reading
 // a window ahead saves a system call for nearly every one of them.
 bool RWFileManager::get(std::uint64_t offset, std::uint8_t* bytes, std::size_t count) {
-    if (!isOpen(fFile) || fError)
+    if (!fileManagerIsOpen(fFile) || fError)
         return false;
     if (offset > fFileSize || count > fFileSize - offset)
         return fail();

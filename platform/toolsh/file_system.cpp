@@ -251,15 +251,15 @@ std::uint32_t RWCurrentProcessId() {
 
 namespace {
 
-std::atomic<RWFileSystem*> gInstalled{nullptr};
+std::atomic<RWFileSystem*> gFileSystemInstalled{nullptr};
 
 }  // namespace
 
 RWFileSystem& RWCurrentFileSystem() {
-    RWFileSystem* installed = gInstalled.load();
+    RWFileSystem* installed = gFileSystemInstalled.load();
     return installed ? *installed : gDefault;
 }
 
 void RWInstallFileSystem(RWFileSystem* system) {
-    gInstalled = system;
+    gFileSystemInstalled = system;
 }

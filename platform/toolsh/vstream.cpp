@@ -26,7 +26,7 @@ bool fitsWidth(std::int64_t value, int width) {
     return width == 8 || (value >= -limit && value < limit);
 }
 
-int hexDigit(char c) {
+int vstreamHexDigit(char c) {
     if (c >= '0' && c <= '9')
         return c - '0';
     if (c >= 'a' && c <= 'f')
@@ -211,8 +211,8 @@ bool RWpistream::takeByteArray(std::vector<std::uint8_t>& bytes) {
         char pair[2];
         if (!take(pair, 2))
             return false;
-        const int high = hexDigit(pair[0]);
-        const int low = hexDigit(pair[1]);
+        const int high = vstreamHexDigit(pair[0]);
+        const int low = vstreamHexDigit(pair[1]);
         if (high < 0 || low < 0)
             return false;
         byte = static_cast<std::uint8_t>(high << 4 | low);

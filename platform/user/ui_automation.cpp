@@ -55,18 +55,18 @@ std::string answerName(int answer) {
     return std::to_string(answer);
 }
 
-std::mutex gLock;
+std::mutex gUiAutomationLock;
 AutomationState gState;
 
 }  // namespace
 
 void queueDialogScript(DialogScript script) {
-    std::lock_guard lock(gLock);
+    std::lock_guard lock(gUiAutomationLock);
     gState.scripts.push_back(std::move(script));
 }
 
 std::optional<DialogScript> nextDialogScript() {
-    std::lock_guard lock(gLock);
+    std::lock_guard lock(gUiAutomationLock);
     if (gState.scripts.empty())
         return std::nullopt;
     DialogScript script = std::move(gState.scripts.front());
@@ -75,12 +75,12 @@ std::optional<DialogScript> nextDialogScript() {
 }
 
 void queueMessageBoxAnswer(int answer) {
-    std::lock_guard lock(gLock);
+    std::lock_guard lock(gUiAutomationLock);
     gState.answers.push_back(answer);
 }
 
 std::optional<int> recordMessageBox(MessageBoxRecord box) {
-    std::lock_guard lock(gLock);
+    std::lock_guard lock(gUiAutomationLock);
     gState.boxes.push_back(std::move(box));
     if (gState.answers.empty())
         return std::nullopt;
@@ -90,27 +90,27 @@ std::optional<int> recordMessageBox(MessageBoxRecord box) {
 }
 
 std::vector<MessageBoxRecord> takeMessageBoxes() {
-    std::lock_guard lock(gLock);
+    std::lock_guard lock(gUiAutomationLock);
     return std::exchange(gState.boxes, {});
 }
 
 std::vector<std::string> takeUiFaults() {
-    std::lock_guard lock(gLock);
+    std::lock_guard lock(gUiAutomationLock);
     return std::exchange(gState.faults, {});
 }
 
 void addUiFault(std::string fault) {
-    std::lock_guard lock(gLock);
+    std::lock_guard lock(gUiAutomationLock);
     gState.faults.push_back(std::move(fault));
 }
 
 bool hasUiFaults() {
-    std::lock_guard lock(gLock);
+    std::lock_guard lock(gUiAutomationLock);
     return !gState.faults.empty();
 }
 
 std::vector<std::string> takeUnusedAnswers() {
-    std::lock_guard lock(gLock);
+    std::lock_guard lock(gUiAutomationLock);
     std::vector<std::string> unused;
     for (const int answer : gState.answers)
         unused.push_back("the answer " + answerName(answer) + " that no message box used");
@@ -125,32 +125,32 @@ std::vector<std::string> takeUnusedAnswers() {
 }
 
 void recordHelpCall(HelpCall call) {
-    std::lock_guard lock(gLock);
+    std::lock_guard lock(gUiAutomationLock);
     gState.helpCalls.push_back(std::move(call));
 }
 
 std::vector<HelpCall> takeHelpCalls() {
-    std::lock_guard lock(gLock);
+    std::lock_guard lock(gUiAutomationLock);
     return std::exchange(gState.helpCalls, {});
 }
 
 void recordProgramStart(std::string commandLine) {
-    std::lock_guard lock(gLock);
+    std::lock_guard lock(gUiAutomationLock);
     gState.programStarts.push_back(std::move(commandLine));
 }
 
 std::vector<std::string> takeProgramStarts() {
-    std::lock_guard lock(gLock);
+    std::lock_guard lock(gUiAutomationLock);
     return std::exchange(gState.programStarts, {});
 }
 
 void queueOpenFileAnswer(OpenFileAnswer answer) {
-    std::lock_guard lock(gLock);
+    std::lock_guard lock(gUiAutomationLock);
     gState.openFileAnswers.push_back(std::move(answer));
 }
 
 std::optional<OpenFileAnswer> recordOpenFileCall(OpenFileCall call) {
-    std::lock_guard lock(gLock);
+    std::lock_guard lock(gUiAutomationLock);
     gState.openFileCalls.push_back(std::move(call));
     if (gState.openFileAnswers.empty())
         return std::nullopt;
@@ -160,12 +160,12 @@ std::optional<OpenFileAnswer> recordOpenFileCall(OpenFileCall call) {
 }
 
 std::vector<OpenFileCall> takeOpenFileCalls() {
-    std::lock_guard lock(gLock);
+    std::lock_guard lock(gUiAutomationLock);
     return std::exchange(gState.openFileCalls, {});
 }
 
 void queuePostedMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    std::lock_guard lock(gLock);
+    std::lock_guard lock(gUiAutomationLock);
     gState.posted.push_back({window, message, wParam, lParam});
 }
 
@@ -176,13 +176,13 @@ void pumpMessages() {
     for (int delivered = 0;; ++delivered) {
         if (delivered == kMaxPumpedMessages) {
             addUiFault("posted messages kept coming after " + std::to_string(kMaxPumpedMessages));
-            std::lock_guard lock(gLock);
+            std::lock_guard lock(gUiAutomationLock);
             gState.posted.clear();
             return;
         }
         Posted next{};
         {
-            std::lock_guard lock(gLock);
+            std::lock_guard lock(gUiAutomationLock);
             if (gState.posted.empty())
                 return;
             next = gState.posted.front();
@@ -193,24 +193,24 @@ void pumpMessages() {
 }
 
 void startTimer(HWND window, UINT_PTR id, UINT elapse) {
-    std::lock_guard lock(gLock);
+    std::lock_guard lock(gUiAutomationLock);
     std::erase_if(gState.timers, [&](const Timer& t) { return t.window == window && t.id == id; });
     gState.timers.push_back({window, id, elapse, gState.clock + elapse});
 }
 
 bool stopTimer(HWND window, UINT_PTR id) {
-    std::lock_guard lock(gLock);
+    std::lock_guard lock(gUiAutomationLock);
     return std::erase_if(gState.timers, [&](const Timer& t) { return t.window == window && t.id == id; }) > 0;
 }
 
 void forgetWindowMessages(HWND window) {
-    std::lock_guard lock(gLock);
+    std::lock_guard lock(gUiAutomationLock);
     std::erase_if(gState.timers, [&](const Timer& t) { return t.window == window; });
     std::erase_if(gState.posted, [&](const Posted& p) { return p.window == window; });
 }
 
 DWORD testClock() {
-    std::lock_guard lock(gLock);
+    std::lock_guard lock(gUiAutomationLock);
     return gState.clock;
 }
 
@@ -220,7 +220,7 @@ void advanceTestClock(DWORD milliseconds) {
         // The earliest due timer fires next, with the clock at its due time.
         std::optional<Timer> next;
         {
-            std::lock_guard lock(gLock);
+            std::lock_guard lock(gUiAutomationLock);
             for (Timer& t : gState.timers)
                 if (t.due <= end && (!next || t.due < next->due))
                     next = t;
@@ -257,6 +257,6 @@ void setWindowHung(HWND window, bool hung) {
 
 void resetUserState() {
     forgetAllWindows();
-    std::lock_guard lock(gLock);
+    std::lock_guard lock(gUiAutomationLock);
     gState = {};
 }

@@ -20,7 +20,7 @@ namespace {
 
 // The table is guarded for lookups only; no lock is held while a window
 // procedure runs, so procedures may call back freely.
-std::mutex gLock;
+std::mutex gWindowCallsLock;
 std::map<std::uintptr_t, WindowPtr> gWindows;
 std::vector<HWND> gTopWindows;
 std::uintptr_t gNextWindow = 0x30000;
@@ -43,13 +43,13 @@ int copyText(const std::u16string& text, WCHAR* buffer, int capacity) {
 }  // namespace
 
 WindowPtr findWindowObject(HWND window) {
-    std::lock_guard lock(gLock);
+    std::lock_guard lock(gWindowCallsLock);
     const auto found = gWindows.find(key(window));
     return window && found != gWindows.end() ? found->second : nullptr;
 }
 
 HWND addWindow(WindowPtr window) {
-    std::lock_guard lock(gLock);
+    std::lock_guard lock(gWindowCallsLock);
     window->handle = reinterpret_cast<HWND>(gNextWindow++);
     gWindows[key(window->handle)] = window;
     const auto parent = gWindows.find(key(window->parent));
@@ -68,7 +68,7 @@ void removeWindow(HWND window) {
     for (HWND child : std::vector<HWND>(object->children))
         removeWindow(child);
     forgetWindowMessages(window);
-    std::lock_guard lock(gLock);
+    std::lock_guard lock(gWindowCallsLock);
     gWindows.erase(key(window));
     std::erase(gTopWindows, window);
     const auto parent = gWindows.find(key(object->parent));
@@ -83,7 +83,7 @@ void removeWindow(HWND window) {
 void forgetAllWindows() {
     for (HWND window : topWindows())
         removeWindow(window);
-    std::lock_guard lock(gLock);
+    std::lock_guard lock(gWindowCallsLock);
     gFocus = nullptr;
     gRegisteredMessages.clear();
 }
@@ -110,7 +110,7 @@ WindowArea windowArea(HWND window) {
 }
 
 std::vector<HWND> topWindows() {
-    std::lock_guard lock(gLock);
+    std::lock_guard lock(gWindowCallsLock);
     return gTopWindows;
 }
 
@@ -435,12 +435,12 @@ BOOL IsWindowEnabled(HWND window) {
 HWND SetFocus(HWND window) {
     if (window && !findWindowObject(window))
         return nullptr;
-    std::lock_guard lock(gLock);
+    std::lock_guard lock(gWindowCallsLock);
     return std::exchange(gFocus, window);
 }
 
 HWND GetFocus() {
-    std::lock_guard lock(gLock);
+    std::lock_guard lock(gWindowCallsLock);
     return gFocus;
 }
 
@@ -577,7 +577,7 @@ BOOL KillTimer(HWND window, UINT_PTR id) {
 UINT RegisterWindowMessageW(const WCHAR* name) {
     if (!name || !*name)
         return 0;
-    std::lock_guard lock(gLock);
+    std::lock_guard lock(gWindowCallsLock);
     const auto [at, added] =
         gRegisteredMessages.try_emplace(name, static_cast<UINT>(0xC000 + gRegisteredMessages.size()));
     return at->second;

@@ -6,7 +6,7 @@
 
 namespace {
 
-std::atomic<bool> gPinned{false};
+std::atomic<bool> gRuntimeTimePinned{false};
 std::atomic<int64_t> gPinnedSeconds{0};
 
 }  // namespace
@@ -21,7 +21,7 @@ bool runtimeLocalTime(int64_t time, std::tm* local) {
 void currentTimeRecord(TimeRecord* record) {
     timeval now{};
     ::gettimeofday(&now, nullptr);
-    const bool pinned = gPinned.load();
+    const bool pinned = gRuntimeTimePinned.load();
     *record = TimeRecord{pinned ? gPinnedSeconds.load() : static_cast<int64_t>(now.tv_sec),
                          static_cast<WORD>(pinned ? 0 : now.tv_usec / 1000), 0, 0};
     ::tzset();
@@ -33,9 +33,9 @@ void currentTimeRecord(TimeRecord* record) {
 
 void pinRuntimeTime(int64_t seconds) {
     gPinnedSeconds = seconds;
-    gPinned = true;
+    gRuntimeTimePinned = true;
 }
 
 void unpinRuntimeTime() {
-    gPinned = false;
+    gRuntimeTimePinned = false;
 }

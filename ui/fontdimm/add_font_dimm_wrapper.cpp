@@ -37,16 +37,11 @@ constexpr Filter kFilters[] = {
     {13107, u"ZQ Font Data Files (*.fdx)", u"*.fdx"},
 };
 
-std::u16string text(WORD id, const char16_t* fallback) {
-    std::u16string out;
-    return loadString(id, out) > 0 ? out : std::u16string(fallback);
-}
-
 /// The filter pairs, NUL-separated and ended by a second NUL.
 std::u16string filterPairs() {
     std::u16string pairs;
     for (const Filter& filter : kFilters) {
-        pairs += text(filter.text, filter.fallback) + u'\0';
+        pairs += resourceString(filter.text, filter.fallback) + u'\0';
         pairs += std::u16string(filter.pattern) + u'\0';
     }
     return pairs;
@@ -102,7 +97,7 @@ LRESULT GAddFontDimmWrapper::handleMessage(UINT message, WPARAM wParam, LPARAM) 
 
 void GAddFontDimmWrapper::browse() {
     const std::u16string filters = filterPairs();
-    const std::u16string title = text(kTitle, u"Font DIMM Files");
+    const std::u16string title = resourceString(kTitle, u"Font DIMM Files");
     std::vector<WCHAR> buffer(kFileRoom, 0);
     OPENFILENAMEW dialog{};
     dialog.lStructSize = kRecordSize;

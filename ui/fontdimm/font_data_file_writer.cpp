@@ -20,10 +20,10 @@ constexpr size_t kSmallHeader = 36;
 constexpr DWORD kNewKeptField = 0x00010000;
 /// No font data file comes near this; a larger image is not written.
 constexpr size_t kLargestFile = size_t{1} << 24;
-constexpr std::string_view kEnd = "FDX";
+constexpr std::string_view kFontDataFileWriterEnd = "FDX";
 constexpr const char* kNewVendor = "ZQ Tarrow Lab";
 constexpr const char* kNewName = "New Font DIMM";
-constexpr int kInUse = 1;
+constexpr int kFontDataFileWriterInUse = 1;
 
 constexpr std::array<const char16_t*, kMassStorageDevices> kTemplates = {
     u"zqrom&&1.fdx", u"zqrom&&2.fdx", u"zqdsk&&1.fdx", u"zqdsk&&2.fdx", u"zqfls&&1.fdx",
@@ -84,7 +84,7 @@ const std::vector<BYTE>* GFontDataFileWriter::load(DWORD& listId) {
     if (fLoaded)
         return GFontDataFileReader::bytes();
     fLoaded = true;
-    if (getMassStorageDeviceState(fInstance, device()) != kInUse || path().empty())
+    if (getMassStorageDeviceState(fInstance, device()) != kFontDataFileWriterInUse || path().empty())
         makeDefaultPath();
     GFontDataFile::open(listId);
     const std::vector<BYTE>* bytes = GFontDataFile::load(listId);
@@ -236,7 +236,7 @@ bool GFontDataFileWriter::build(GLittleEndianBytes& out) const {
         out.putText(name);
         out.putText(font.selection);
     }
-    out.putBytes(reinterpret_cast<const BYTE*>(kEnd.data()), kEnd.size());
+    out.putBytes(reinterpret_cast<const BYTE*>(kFontDataFileWriterEnd.data()), kFontDataFileWriterEnd.size());
     return out.ok();
 }
 

@@ -12,15 +12,15 @@
 
 namespace {
 
-constexpr int kFirstDimm = 6;
-constexpr int kLastDimm = 9;
+constexpr int kFontDimmListFeatureFirstDimm = 6;
+constexpr int kFontDimmListFeatureLastDimm = 9;
 constexpr int kActive = 1;
 constexpr int kRemoved = 2;
-constexpr BYTE kDisabled = 0x80;
+constexpr BYTE kFontDimmListFeatureDisabled = 0x80;
 constexpr size_t kNameLength = 12;
 
 int addFont(const std::string& name, const std::string&, const GFontDataRecord& record, void* dimm) {
-    static_cast<GNamedValueList*>(dimm)->add(widenText(name, CP_ACP), (record.hiddenAndFormat & kDisabled) ? 0 : 1);
+    static_cast<GNamedValueList*>(dimm)->add(widenText(name, CP_ACP), (record.hiddenAndFormat & kFontDimmListFeatureDisabled) ? 0 : 1);
     return 1;
 }
 
@@ -58,7 +58,7 @@ std::unique_ptr<GNamedValueList> GFontDimmListFeature::readDimm(int device) cons
 
 void GFontDimmListFeature::rebuild() {
     fDimms.clear();
-    for (int device = kFirstDimm; device <= kLastDimm; ++device) {
+    for (int device = kFontDimmListFeatureFirstDimm; device <= kFontDimmListFeatureLastDimm; ++device) {
         if (getMassStorageDeviceState(fInstance, device) != kActive)
             continue;
         if (std::unique_ptr<GNamedValueList> dimm = readDimm(device))
@@ -67,7 +67,7 @@ void GFontDimmListFeature::rebuild() {
 }
 
 bool GFontDimmListFeature::hasFreeDevice() const {
-    return findFreeMassStorageDevice(fInstance, kFirstDimm, kLastDimm) != kNoMassStorageDevice;
+    return findFreeMassStorageDevice(fInstance, kFontDimmListFeatureFirstDimm, kFontDimmListFeatureLastDimm) != kNoMassStorageDevice;
 }
 
 void GFontDimmListFeature::addDimm(std::unique_ptr<GNamedValueList> dimm) {

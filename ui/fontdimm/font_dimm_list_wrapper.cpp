@@ -25,17 +25,12 @@ constexpr WORD kDisableText = 13101;
 constexpr WORD kEnabledEnding = 13102;
 constexpr WORD kDisabledEnding = 13103;
 
-std::u16string text(WORD id, const char16_t* fallback) {
-    std::u16string out;
-    return loadString(id, out) > 0 ? out : std::u16string(fallback);
-}
-
 std::u16string enabledEnding() {
-    return text(kEnabledEnding, u" (Enabled)");
+    return resourceString(kEnabledEnding, u" (Enabled)");
 }
 
 std::u16string disabledEnding() {
-    return text(kDisabledEnding, u" (Disabled)");
+    return resourceString(kDisabledEnding, u" (Disabled)");
 }
 
 /// The font name of a font list entry: its ending cut off.
@@ -154,7 +149,7 @@ void GFontDimmListWrapper::onFontSelection() {
                                      [&](const GNamedValueList* dimm) { return dimm->contains(fonts.front()); });
     const bool enabled = holder != dimms.rend() && (*holder)->valueOf(fonts.front()) != 0;
     fEnables = !enabled;
-    SetDlgItemTextW(window(), kToggle, text(enabled ? kDisableText : kEnableText,
+    SetDlgItemTextW(window(), kToggle, resourceString(enabled ? kDisableText : kEnableText,
                                             enabled ? u"Disable Font" : u"Enable Font").c_str());
     enableItem(kToggle, true);
 }

@@ -30,12 +30,6 @@ constexpr int kAboutButton = 1050;
 
 constexpr int kBannerFocusWidth = 40;
 
-std::u16string resourceText(WORD id) {
-    std::u16string text;
-    loadString(id, text);
-    return text;
-}
-
 std::u16string displayText(const GSettingsView& view, DWORD id) {
     const auto* attribute =
         dynamic_cast<const GDisplayStringAttribute*>(view.findOfClass(id, kDisplayStringClass));
@@ -86,7 +80,7 @@ INT_PTR GAboutFeature::AboutBoxProc(HWND window, UINT message, WPARAM wParam, LP
         if (about) {
             about->initializeDialog(window);
         } else {
-            const std::u16string version = resourceText(11015) + resourceText(11016) + u" " + resourceText(11017);
+            const std::u16string version = resourceString(11015) + resourceString(11016) + u" " + resourceString(11017);
             SetDlgItemTextW(window, kVersionLine, version.c_str());
             EnableWindow(GetDlgItem(window, kExtensionList), FALSE);
         }
@@ -110,18 +104,18 @@ INT_PTR GAboutFeature::AboutBoxProc(HWND window, UINT message, WPARAM wParam, LP
 }
 
 std::u16string GAboutFeature::versionText() {
-    std::u16string build = resourceText(11017);
+    std::u16string build = resourceString(11017);
     int installable = 0;
     if (context())
         context()->deviceView().getValue(setting::extensionsInstallable, &installable);
     if (installable == 1)
         build += u" (ZEZ 2.0)";
-    return resourceText(11015) + resourceText(11016) + u" " + build;
+    return resourceString(11015) + resourceString(11016) + u" " + build;
 }
 
 void GAboutFeature::initializeDialog(HWND window) {
     SetDlgItemTextW(window, kVersionLine, versionText().c_str());
-    if (const std::u16string note = resourceText(11019); !note.empty())
+    if (const std::u16string note = resourceString(11019); !note.empty())
         SetDlgItemTextW(window, kNoteLine, note.c_str());
     if (context()) {
         const GSettingsView edited = context()->settingsView();
@@ -129,7 +123,7 @@ void GAboutFeature::initializeDialog(HWND window) {
             displayText(edited, setting::modelName) + displayText(edited, setting::modelNameSuffix);
         SetDlgItemTextW(window, kModelLine, model.c_str());
         std::u16string personality = displayText(edited, setting::personalityDisplayName);
-        if (const std::u16string suffix = resourceText(13620); !suffix.empty())
+        if (const std::u16string suffix = resourceString(13620); !suffix.empty())
             personality += u" - " + suffix;
         SetDlgItemTextW(window, kPersonalityLine, personality.c_str());
     }

@@ -33,21 +33,15 @@ constexpr WORD kCloseButton = 8;
 constexpr int kMaxLengthChars = 15;
 
 enum NameControl { kNameBox, kNameButton, kClose };
-enum LengthControl { kEdit, kUpDown, kInchLabel, kMillimetreLabel };
+enum LengthControl { kCustomPaperDialogEdit, kCustomPaperDialogUpDown, kInchLabel, kMillimetreLabel };
 
 constexpr GControlHelp kNameControls[] = {{2050, 218}, {2051, 217}, {8, kNoHelp}, {0, 0}};
 constexpr GControlHelp kHeightControls[] = {{11421, 211}, {11422, 211}, {11431, kNoHelp}, {11433, kNoHelp}, {0, 0}};
 constexpr GControlHelp kWidthControls[] = {{11411, 212}, {11412, 212}, {11430, kNoHelp}, {11432, kNoHelp}, {0, 0}};
 constexpr GControlHelp kUnitsControls[] = {{2052, 213}, {0, 0}};
 
-std::u16string stringOf(WORD id) {
-    std::u16string text;
-    loadString(id, text);
-    return text;
-}
-
 int ask(GUIContext* context, WORD text, WORD caption, UINT type) {
-    return messageBox(context ? context->activeWindow() : nullptr, stringOf(text).c_str(), stringOf(caption).c_str(),
+    return messageBox(context ? context->activeWindow() : nullptr, resourceString(text).c_str(), resourceString(caption).c_str(),
                       type);
 }
 
@@ -85,7 +79,7 @@ void GCustomPaperNameWrapper::initialize() {
 
 void GCustomPaperNameWrapper::setMode(WORD mode) {
     fMode = mode;
-    setWindowTextIfChanged(window(), controlId(kNameButton), stringOf(mode));
+    setWindowTextIfChanged(window(), controlId(kNameButton), resourceString(mode));
 }
 
 void GCustomPaperNameWrapper::storeMode(WORD mode) {
@@ -94,7 +88,7 @@ void GCustomPaperNameWrapper::storeMode(WORD mode) {
 }
 
 void GCustomPaperNameWrapper::useUntitled() {
-    const std::u16string untitled = stringOf(kUntitled);
+    const std::u16string untitled = resourceString(kUntitled);
     fPaper->setWorkingName(narrowText(untitled, CP_ACP));
     fBox.setText(untitled);
 }
@@ -312,7 +306,7 @@ void GCustomLengthWrapper::store(std::int64_t value) {
 void GCustomLengthWrapper::initialize() {
     showLabels();
     showNumber();
-    SendDlgItemMessageW(window(), controlId(kUpDown), UDM_SETRANGE, 0, 1);
+    SendDlgItemMessageW(window(), controlId(kCustomPaperDialogUpDown), UDM_SETRANGE, 0, 1);
 }
 
 void GCustomLengthWrapper::showLabels() {
@@ -323,12 +317,12 @@ void GCustomLengthWrapper::showLabels() {
 
 void GCustomLengthWrapper::showNumber() {
     const std::string text = formatLength(length(), fPaper->unit(), profileDecimalSeparator());
-    setWindowTextIfChanged(window(), controlId(kEdit), widenText(text, CP_ACP));
+    setWindowTextIfChanged(window(), controlId(kCustomPaperDialogEdit), widenText(text, CP_ACP));
 }
 
 void GCustomLengthWrapper::parse() {
     WCHAR buffer[kMaxLengthChars + 1] = {};
-    GetDlgItemTextW(window(), controlId(kEdit), buffer, kMaxLengthChars + 1);
+    GetDlgItemTextW(window(), controlId(kCustomPaperDialogEdit), buffer, kMaxLengthChars + 1);
     if (const auto value = parseLength(narrowText(buffer, CP_ACP), fPaper->unit(), profileDecimalSeparator()))
         store(*value);
     showNumber();
@@ -352,8 +346,8 @@ void GCustomLengthWrapper::showValue(int force) {
 }
 
 LRESULT GCustomLengthWrapper::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    const HWND edit = GetDlgItem(window(), controlId(kEdit));
-    if (message == WM_COMMAND && LOWORD(wParam) == controlId(kEdit)) {
+    const HWND edit = GetDlgItem(window(), controlId(kCustomPaperDialogEdit));
+    if (message == WM_COMMAND && LOWORD(wParam) == controlId(kCustomPaperDialogEdit)) {
         if (HIWORD(wParam) == EN_KILLFOCUS) {
             parse();
             return 1;
@@ -384,7 +378,7 @@ void GPaperUnitsWrapper::showValue(int force) {
     if (!force && !fPaper->changed())
         return;
     setWindowTextIfChanged(window(), controlId(0),
-                           stringOf(fPaper->unit() == kUnitHundredthsOfInch ? kUseMillimetres : kUseInches));
+                           resourceString(fPaper->unit() == kUnitHundredthsOfInch ? kUseMillimetres : kUseInches));
 }
 
 void GPaperUnitsWrapper::onCommand() {

@@ -15,7 +15,7 @@ constexpr WORD kCheckBoxText = 11617;
 /// A3 and B4 (JIS). The printer's 8K (44) is no form of this printer.
 constexpr SHORT kLargePapers[] = {printercode::formId(21), printercode::formId(22), printercode::formId(39)};
 
-enum Control { kCheckBox, kTargets, kScaleBox };
+enum FitToLetterWrapperControl { kCheckBox, kTargets, kScaleBox };
 
 int valueOf(GUIContext* context, DWORD id) {
     int out = 0;

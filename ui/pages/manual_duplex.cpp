@@ -9,7 +9,7 @@ namespace {
 constexpr SHORT kStraightBin = 2;
 constexpr SHORT kStandardBin = 1;
 
-enum Control { kBothSides, kFlipUp, kStraightPathBox };
+enum ManualDuplexControl { kBothSides, kFlipUp, kStraightPathBox };
 
 }  // namespace
 

@@ -31,7 +31,7 @@ constexpr MediaType kTypes[] = {
 constexpr SHORT kPlain = 11102;
 /// Types that switch the printer to a mode other media suffer from.
 constexpr SHORT kWarnedTypes[] = {11107, 11108, 11111, 11112, 11119};
-constexpr WORD kWarningCaption = 7073;
+constexpr WORD kMediaTypeWarningCaption = 7073;
 constexpr WORD kWarningText = 7074;
 constexpr WORD kWarningMore = 7075;
 
@@ -116,7 +116,7 @@ void GMediaTypeFeature::setType(const std::string& text, SHORT stringId) {
             std::u16string message, more, caption;
             loadString(kWarningText, message);
             loadString(kWarningMore, more);
-            loadString(kWarningCaption, caption);
+            loadString(kMediaTypeWarningCaption, caption);
             messageBox(owner->activeWindow(), (message + more).c_str(), caption.c_str(), MB_ICONINFORMATION);
         }
     view.setValue(setting::mediaTypeCode, mediaCode(name));

@@ -7,7 +7,7 @@
 
 namespace {
 
-enum Control { kPortrait, kLandscape, kRotated };
+enum OrientationWrapperControl { kPortrait, kLandscape, kRotated };
 
 bool landscapeFamily(SHORT degrees) {
     return degrees == 90 || degrees == 270;

@@ -48,7 +48,7 @@ constexpr PageTemplate kDebug{10000, 0};
 constexpr GControlHelp kCopiesControls[] = {{1021, 101}, {1022, 101}, {1024, 101}, {1023, 101}, {0, 0}};
 constexpr GControlHelp kOrientationControls[] = {{1031, 102}, {1032, 103}, {1033, 104}, {0, 0}};
 constexpr GControlHelp kAboutControls[] = {{1050, 105}, {0, 0}};
-constexpr GControlHelp kBannerControls[] = {{11525, kNoHelp}, {0, 0}};
+constexpr GControlHelp kPageBuildersBannerControls[] = {{11525, kNoHelp}, {0, 0}};
 constexpr GControlHelp kManualDuplexControls[] = {{7023, 628}, {0, 0}};
 constexpr GControlHelp kMemoryControls[] = {{7066, 631}, {0, 0}};
 constexpr GControlHelp kPageTabControls[] = {{2010, 216}, {2011, kNoHelp}, {0, 0}};
@@ -78,7 +78,7 @@ constexpr GControlHelp kPrintQualityControls[] = {{3031, 310}, {3032, 315}, {303
 constexpr GControlHelp kQualityDetailsControls[] = {{3034, 321}, {0, 0}};
 constexpr GControlHelp kSaverixControls[] = {{3035, 314}, {0, 0}};
 
-GTipWrapper* tip(GUIContext* context, DWORD lock, DWORD reason, const GControlHelp* controls, SHORT style) {
+GTipWrapper* pageBuildersTip(GUIContext* context, DWORD lock, DWORD reason, const GControlHelp* controls, SHORT style) {
     return new GTipWrapper(
         std::make_unique<GTipFeature>(context, static_cast<int>(lock), static_cast<int>(reason)), controls, style);
 }
@@ -105,7 +105,7 @@ std::unique_ptr<GPropertyPage> buildBasicsPage(PROPSHEETPAGEW* page, GUIContext*
     basics->addWrapper(
         new GOrientationWrapper(std::make_unique<GOrientationFeature>(context), kOrientationControls));
     basics->addWrapper(new GAboutButtonWrapper(std::make_unique<GAboutFeature>(context), kAboutControls));
-    basics->addWrapper(new GBannerWrapper(std::make_unique<GAboutFeature>(context), kBannerControls));
+    basics->addWrapper(new GBannerWrapper(std::make_unique<GAboutFeature>(context), kPageBuildersBannerControls));
     basics->addWrapper(makePreviewWrapper(context));
     addQuicksetGroup(*basics, context, 1);
     return basics;
@@ -113,13 +113,13 @@ std::unique_ptr<GPropertyPage> buildBasicsPage(PROPSHEETPAGEW* page, GUIContext*
 
 std::unique_ptr<GPropertyPage> buildPaperPage(PROPSHEETPAGEW* page, GUIContext* context, int hasHelp) {
     auto paper = plainPage(page, context, hasHelp, kPaper);
-    const auto tip = [context](DWORD lock, DWORD reason) {
+    const auto pageBuildersTip = [context](DWORD lock, DWORD reason) {
         return std::make_unique<GTipFeature>(context, static_cast<int>(lock), static_cast<int>(reason));
     };
     paper->addWrapper(new GDiffFirstTabsWrapper(std::make_unique<GDiffFirstTabsFeature>(context), kPageTabControls));
     paper->addWrapper(new GPaperSizeWrapper(std::make_unique<GPaperSizeFeature>(context),
                                             std::make_unique<GCustomPaperFeature>(context), kPaperSizeControls));
-    paper->addWrapper(new GTipWrapper(tip(setting::paperSizeLock, setting::paperSizeReason), kPaperSizeTipControls, 0));
+    paper->addWrapper(new GTipWrapper(pageBuildersTip(setting::paperSizeLock, setting::paperSizeReason), kPaperSizeTipControls, 0));
     paper->addWrapper(new GCustomPaperButtonWrapper(std::make_unique<GCustomPaperFeature>(context),
                                                     kCustomPaperControls, hasHelp));
     paper->addWrapper(new GMediaTypeWrapper(std::make_unique<GMediaTypeFeature>(context), kMediaTypeControls));
@@ -127,8 +127,8 @@ std::unique_ptr<GPropertyPage> buildPaperPage(PROPSHEETPAGEW* page, GUIContext* 
     paper->addWrapper(new GPrinterPictureWrapper(std::make_unique<GPrinterPictureFeature>(context),
                                                  kPaperPictureControls, noFormTrayAssignments(context)));
     paper->addWrapper(
-        new GTipWrapper(tip(setting::permissionLock, setting::permissionReason), kCustomPaperTipControls, 1));
-    paper->addWrapper(new GBannerWrapper(std::make_unique<GAboutFeature>(context), kBannerControls));
+        new GTipWrapper(pageBuildersTip(setting::permissionLock, setting::permissionReason), kCustomPaperTipControls, 1));
+    paper->addWrapper(new GBannerWrapper(std::make_unique<GAboutFeature>(context), kPageBuildersBannerControls));
     paper->addWrapper(makePreviewWrapper(context));
     addQuicksetGroup(*paper, context, 1);
     return paper;
@@ -142,14 +142,14 @@ std::unique_ptr<GFinishingPage> buildFinishingPage(PROPSHEETPAGEW* page, GUICont
     finishing->addWrapper(
         new GManualDuplexWrapper(std::make_unique<GManualDuplexFeature>(context), kManualDuplexSidesControls));
     finishing->addWrapper(
-        tip(context, setting::manualDuplexLock, setting::manualDuplexReason, kManualDuplexTipControls, 0));
+        pageBuildersTip(context, setting::manualDuplexLock, setting::manualDuplexReason, kManualDuplexTipControls, 0));
     finishing->addWrapper(new GBookletWrapper(std::make_unique<GBookletFeature>(context), kBookletControls));
-    finishing->addWrapper(tip(context, setting::bookletLock, setting::bookletReason, kBookletTipControls, 0));
-    finishing->addWrapper(tip(context, setting::stapleLock, setting::stapleReason, kStapleTipControls, 0));
+    finishing->addWrapper(pageBuildersTip(context, setting::bookletLock, setting::bookletReason, kBookletTipControls, 0));
+    finishing->addWrapper(pageBuildersTip(context, setting::stapleLock, setting::stapleReason, kStapleTipControls, 0));
     finishing->addWrapper(
         new GPagesPerSheetWrapper(std::make_unique<GPagesPerSheetFeature>(context), kPagesPerSheetControls));
     finishing->addWrapper(
-        tip(context, setting::pagesPerSheetLock, setting::pagesPerSheetReason, kPagesPerSheetTipControls, 0));
+        pageBuildersTip(context, setting::pagesPerSheetLock, setting::pagesPerSheetReason, kPagesPerSheetTipControls, 0));
     finishing->addWrapper(new GStapleWrapper(std::make_unique<GStapleFeature>(context), kStapleControls));
     finishing->addWrapper(
         new GPrintQualityWrapper(std::make_unique<GPrintQualityFeature>(context), kPrintQualityControls));
@@ -157,7 +157,7 @@ std::unique_ptr<GFinishingPage> buildFinishingPage(PROPSHEETPAGEW* page, GUICont
                                                            buildQualityDetailsDialog(context, finishing->detailsDialog()),
                                                            kQualityDetailsControls));
     finishing->addWrapper(new GSaverixWrapper(std::make_unique<GSaverixFeature>(context), kSaverixControls));
-    finishing->addWrapper(new GBannerWrapper(std::make_unique<GAboutFeature>(context), kBannerControls));
+    finishing->addWrapper(new GBannerWrapper(std::make_unique<GAboutFeature>(context), kPageBuildersBannerControls));
     finishing->addWrapper(makePreviewWrapper(context));
     addQuicksetGroup(*finishing, context, 1);
     return finishing;

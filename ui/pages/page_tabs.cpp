@@ -20,7 +20,7 @@ constexpr WORD kOtherPages = 11025;
 constexpr WORD kBackCoverTab = 11098;
 constexpr size_t kMaxLabelChars = 19;
 
-enum Control { kStripControl, kFrame };
+enum PageTabsControl { kStripControl, kFrame };
 
 /// The strips' windows and the window procedure they had before. Never
 /// destroyed: a session's sheet, and with it its binders, may be deleted by

@@ -11,7 +11,7 @@
 
 namespace {
 
-enum Control { kEdit, kUpDown, kLabel, kBordersBox, kOrderLabel, kOrderList };
+enum PagesPerSheetControl { kPagesPerSheetEdit, kPagesPerSheetUpDown, kLabel, kBordersBox, kOrderLabel, kOrderList };
 
 /// The counts in order, each with the next one up and down.
 struct Step {
@@ -87,9 +87,9 @@ GPagesPerSheetWrapper::GPagesPerSheetWrapper(std::unique_ptr<GPagesPerSheetFeatu
     : GWrapper(std::move(model), table), fPages(static_cast<GPagesPerSheetFeature*>(GWrapper::model())) {}
 
 void GPagesPerSheetWrapper::initialize() {
-    SendDlgItemMessageW(window(), controlId(kUpDown), UDM_SETRANGE, 0,
+    SendDlgItemMessageW(window(), controlId(kPagesPerSheetUpDown), UDM_SETRANGE, 0,
                         MAKELPARAM(static_cast<WORD>(fUpper), static_cast<WORD>(fLower)));
-    SendDlgItemMessageW(window(), controlId(kUpDown), UDM_SETPOS, 0, MAKELPARAM(1, 0));
+    SendDlgItemMessageW(window(), controlId(kPagesPerSheetUpDown), UDM_SETPOS, 0, MAKELPARAM(1, 0));
     fOrders.bind(window(), controlId(kOrderList));
     fillOrders();
 }
@@ -133,7 +133,7 @@ void GPagesPerSheetWrapper::stepCount(int up) {
 // the count stays and is shown again when the edit is left.
 void GPagesPerSheetWrapper::onCommand() {
     BOOL typed = FALSE;
-    const UINT count = GetDlgItemInt(window(), controlId(kEdit), &typed, FALSE);
+    const UINT count = GetDlgItemInt(window(), controlId(kPagesPerSheetEdit), &typed, FALSE);
     if (typed)
         fPages->setValue(snapCount(static_cast<SHORT>(count > 0x7FFF ? 0x7FFF : count)));
     if (fPages->value() > 1) {
@@ -146,7 +146,7 @@ void GPagesPerSheetWrapper::onCommand() {
 LRESULT GPagesPerSheetWrapper::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NOTIFY && lParam) {
         const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-        if (header->idFrom == controlId(kUpDown) && header->code == UDN_DELTAPOS) {
+        if (header->idFrom == controlId(kPagesPerSheetUpDown) && header->code == UDN_DELTAPOS) {
             stepCount(reinterpret_cast<const NMUPDOWN*>(lParam)->iDelta > 0);
             return 1;
         }
@@ -159,7 +159,7 @@ LRESULT GPagesPerSheetWrapper::handleMessage(UINT message, WPARAM wParam, LPARAM
     if (message == WM_COMMAND) {
         const WORD id = LOWORD(wParam);
         const WORD code = HIWORD(wParam);
-        if (id == controlId(kEdit) && code == EN_KILLFOCUS) {
+        if (id == controlId(kPagesPerSheetEdit) && code == EN_KILLFOCUS) {
             onCommand();
             showValue(1);
             return 1;
@@ -176,7 +176,7 @@ LRESULT GPagesPerSheetWrapper::handleMessage(UINT message, WPARAM wParam, LPARAM
     // again.
     if (message == WM_VSCROLL) {
         showValue(1);
-        SendDlgItemMessageW(window(), controlId(kEdit), EM_SETSEL, 0, 0);
+        SendDlgItemMessageW(window(), controlId(kPagesPerSheetEdit), EM_SETSEL, 0, 0);
     }
     return 0;
 }
@@ -191,9 +191,9 @@ void GPagesPerSheetWrapper::showValue(int force) {
         return;
     const SHORT count = fPages->value();
     BOOL typed = FALSE;
-    const UINT shown = GetDlgItemInt(window(), controlId(kEdit), &typed, FALSE);
+    const UINT shown = GetDlgItemInt(window(), controlId(kPagesPerSheetEdit), &typed, FALSE);
     if (!typed || shown != static_cast<UINT>(count))
-        SetDlgItemInt(window(), controlId(kEdit), static_cast<UINT>(count), FALSE);
+        SetDlgItemInt(window(), controlId(kPagesPerSheetEdit), static_cast<UINT>(count), FALSE);
     if (count == 1) {
         setChecked(kBordersBox, false);
         enableLayout(false);

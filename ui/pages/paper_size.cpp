@@ -33,13 +33,7 @@ constexpr WORD kByText = 11020;
 constexpr WORD kMillimetresText = 11021;
 constexpr WORD kInchesText = 11022;
 
-enum Control { kList, kText, kLabel };
-
-std::u16string stringOf(WORD id) {
-    std::u16string text;
-    loadString(id, text);
-    return text;
-}
+enum PaperSizeControl { kList, kText, kPaperSizeLabel };
 
 /// The horizontal and vertical resolution of the edited settings; 600 for
 /// any that is absent or not positive.
@@ -151,8 +145,8 @@ bool GPaperSizeFeature::clearLayoutForLargePaper() {
     }
     if (pages == 1 && scaling == 100 && booklet == 0 && bitmapsAccepted)
         return true;
-    const std::u16string text = stringOf(kLargePaperQuestion);
-    const std::u16string caption = stringOf(kQuestionCaption);
+    const std::u16string text = resourceString(kLargePaperQuestion);
+    const std::u16string caption = resourceString(kQuestionCaption);
     if (messageBox(context()->activeWindow(), text.c_str(), caption.c_str(), MB_ICONWARNING | MB_OKCANCEL) != IDOK) {
         context()->revertAll();
         return false;
@@ -241,7 +235,7 @@ std::u16string GPaperSizeFeature::sizeText(int withTargets) {
     std::u16string second = widenText(formatLength(portrait ? longSide : shortSide, inches), CP_ACP);
     if (withTargets && rotated)
         std::swap(first, second);
-    return first + stringOf(kByText) + second + stringOf(inches ? kInchesText : kMillimetresText);
+    return first + resourceString(kByText) + second + resourceString(inches ? kInchesText : kMillimetresText);
 }
 
 // ---- the binder ----

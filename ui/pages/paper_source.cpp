@@ -23,7 +23,7 @@ constexpr SHORT kLastOfferedType = 11112;
 constexpr SHORT kFirstTray = 1;
 constexpr SHORT kLastTray = 47;
 
-enum Control { kList, kLabel };
+enum PaperSourceControl { kPaperSourceList, kPaperSourceLabel };
 
 }  // namespace
 
@@ -138,7 +138,7 @@ GPaperSourceWrapper::GPaperSourceWrapper(std::unique_ptr<GPaperSourceFeature> mo
     : GWrapper(std::move(model), table), fSource(static_cast<GPaperSourceFeature*>(GWrapper::model())) {}
 
 void GPaperSourceWrapper::initialize() {
-    fList.bind(window(), controlId(kList));
+    fList.bind(window(), controlId(kPaperSourceList));
 }
 
 void GPaperSourceWrapper::fill() {
@@ -177,7 +177,7 @@ void GPaperSourceWrapper::showState() {
 }
 
 LRESULT GPaperSourceWrapper::handleMessage(UINT message, WPARAM wParam, LPARAM) {
-    if (message != WM_COMMAND || LOWORD(wParam) != controlId(kList) || HIWORD(wParam) != CBN_SELCHANGE)
+    if (message != WM_COMMAND || LOWORD(wParam) != controlId(kPaperSourceList) || HIWORD(wParam) != CBN_SELCHANGE)
         return 0;
     onCommand();
     GUIContext* context = fSource->context();

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr SHORT kLetter = 1;
+constexpr SHORT kPreviewFeatureLetter = 1;
 constexpr WORD kNoneText = 11060;
 
 // The watermark record's angle modes.
@@ -112,9 +112,9 @@ std::optional<GPreviewSize> GPreviewFeature::mediaSize(SHORT code, SHORT orienta
 
 std::optional<GPreviewSize> GPreviewFeature::paperSize() {
     const auto orientation = static_cast<SHORT>(read(setting::orientation, 0));
-    if (auto own = mediaSize(static_cast<SHORT>(read(setting::paperSize, kLetter)), orientation))
+    if (auto own = mediaSize(static_cast<SHORT>(read(setting::paperSize, kPreviewFeatureLetter)), orientation))
         return own;
-    return mediaSize(kLetter, orientation);
+    return mediaSize(kPreviewFeatureLetter, orientation);
 }
 
 // A target or booklet sheet the device has no medium for would leave the
@@ -132,7 +132,7 @@ GPreviewSize GPreviewFeature::sheetSize(const GPreviewValues& values) {
 }
 
 LONG GPreviewFeature::referenceLength() {
-    const auto letter = mediaSize(kLetter, 0);
+    const auto letter = mediaSize(kPreviewFeatureLetter, 0);
     if (!letter)
         return 0;
     const LONG shortSide = std::min(letter->width, letter->height);
@@ -150,7 +150,7 @@ GPreviewValues GPreviewFeature::gather() {
     v.mirror = read(setting::mirrorPrint, 0) == 1;
     v.staple = read(setting::staple, 0) == 1;
     v.binder = read(setting::binderChoice, 0) == 1;
-    v.envelope = isEnvelopePaper(printerPaperOf(static_cast<SHORT>(read(setting::paperSize, kLetter)), context())) != 0;
+    v.envelope = isEnvelopePaper(printerPaperOf(static_cast<SHORT>(read(setting::paperSize, kPreviewFeatureLetter)), context())) != 0;
     v.orientation = static_cast<SHORT>(read(setting::orientation, 0));
     v.borders = read(setting::nupBorders, 0) == 1;
     const bool duplexOffered = read(setting::duplexUnitInstalled, 0) != 0 || read(setting::manualDuplexAllowed, 0) != 0;

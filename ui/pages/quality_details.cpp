@@ -18,9 +18,9 @@
 namespace {
 
 constexpr WORD kHelpBase = 332;
-constexpr SHORT kLighter = 18;
+constexpr SHORT kQualityDetailsLighter = 18;
 constexpr SHORT kNormal = 22;
-constexpr SHORT kCrispelOn = 4;
+constexpr SHORT kQualityDetailsCrispelOn = 4;
 constexpr SHORT kCrispelOff = 0;
 constexpr SHORT kTwoScreens = -1;
 constexpr int kTextChars = 127;
@@ -51,11 +51,11 @@ constexpr std::array<ResolutionChoice, 7> kResolutionChoices = {{
 }};
 
 /// Choices 4 to 6 exist only with lighter images.
-bool isChoice(SHORT choice, bool lighterImages) {
+bool qualityDetailsIsChoice(SHORT choice, bool lighterImages) {
     return choice >= 0 && choice <= (lighterImages ? k212 : k300);
 }
 
-int valueIn(const MPersistent* entry, DWORD id) {
+int qualityDetailsValueIn(const MPersistent* entry, DWORD id) {
     const auto* value = entry ? dynamic_cast<const GValueAttribute*>(entry->findById(id)) : nullptr;
     return value ? value->value() : 0;
 }
@@ -173,7 +173,7 @@ SHORT GResolutionFeature::choice() {
 void GResolutionFeature::setChoice(SHORT choice) {
     if (!context())
         return;
-    const ResolutionChoice written = isChoice(choice, fLighterImages) ? kResolutionChoices[static_cast<size_t>(choice)]
+    const ResolutionChoice written = qualityDetailsIsChoice(choice, fLighterImages) ? kResolutionChoices[static_cast<size_t>(choice)]
                                                                       : ResolutionChoice{0, 600, 1, 0};
     GSettingsView live = context()->settingsView();
     if (live.selectComposite(setting::resolutionGroup)) {
@@ -191,7 +191,7 @@ void GResolutionFeature::setChoice(SHORT choice) {
     }
     const SHORT crispel = choice == kFinedot || choice == k212 ? kCrispelOff
                           : choice == k141 || choice == k180  ? kTwoScreens
-                                                              : kCrispelOn;
+                                                              : kQualityDetailsCrispelOn;
     settings.setValue(setting::crispel, crispel);
 }
 
@@ -215,8 +215,8 @@ std::vector<SHORT> GResolutionFeature::offeredChoices() {
     while (entries && entries->advance()) {
         const MPersistent* entry = entries->current();
         const SHORT offered =
-            choiceOf(valueIn(entry, setting::xResolution), valueIn(entry, setting::yResolution),
-                     valueIn(entry, setting::bitsPerPixel), fLighterImages ? valueIn(entry, setting::lineScreen) : 0);
+            choiceOf(qualityDetailsValueIn(entry, setting::xResolution), qualityDetailsValueIn(entry, setting::yResolution),
+                     qualityDetailsValueIn(entry, setting::bitsPerPixel), fLighterImages ? qualityDetailsValueIn(entry, setting::lineScreen) : 0);
         if (std::find(choices.begin(), choices.end(), offered) == choices.end())
             choices.push_back(offered);
     }
@@ -282,13 +282,13 @@ int GLighterImagesFeature::state() {
 }
 
 GLighterImagesWrapper::GLighterImagesWrapper(std::unique_ptr<GLighterImagesFeature> model, const GControlHelp* table)
-    : GCheckBoxWrapper(std::move(model), table, kLighter, kNormal),
+    : GCheckBoxWrapper(std::move(model), table, kQualityDetailsLighter, kNormal),
       fLighter(static_cast<GLighterImagesFeature*>(GWrapper::model())) {}
 
 void GLighterImagesWrapper::showValue(int force) {
     if (!force && !fLighter->changed())
         return;
-    setChecked(0, fLighter->value() == kLighter);
+    setChecked(0, fLighter->value() == kQualityDetailsLighter);
 }
 
 void GLighterImagesWrapper::showState() {
@@ -408,7 +408,7 @@ int GCrispelFeature::changed() {
 }
 
 bool GCrispelFeature::shownOn() {
-    return value() == kCrispelOn && fResolution.choice() != kFinedot;
+    return value() == kQualityDetailsCrispelOn && fResolution.choice() != kFinedot;
 }
 
 GCrispelWrapper::GCrispelWrapper(std::unique_ptr<GCrispelFeature> model, const GControlHelp* table)
@@ -423,7 +423,7 @@ void GCrispelWrapper::showValue(int force) {
 }
 
 void GCrispelWrapper::onCommand() {
-    fCrispel->setValue(isChecked(0) ? kCrispelOn : kCrispelOff);
+    fCrispel->setValue(isChecked(0) ? kQualityDetailsCrispelOn : kCrispelOff);
 }
 
 void GCrispelWrapper::showState() {

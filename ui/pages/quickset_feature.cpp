@@ -16,7 +16,7 @@ namespace {
 
 constexpr SHORT kFirstUserPaper = 0x4000;
 constexpr SHORT kLastUserPaper = 17383;
-constexpr SHORT kLetter = 1;
+constexpr SHORT kQuicksetFeatureLetter = 1;
 constexpr SHORT kColourModeCustom = 6;
 constexpr SHORT kColourModeDefault = 7;
 constexpr RWClassID kColourControlClasses[] = {797, 792};
@@ -62,17 +62,11 @@ int putValue(MPersistent& composite, DWORD id, SHORT value) {
     return 1;
 }
 
-int valueIn(const MPersistent* composite, DWORD id, GUIContext* context, int fallback) {
+int quicksetFeatureValueIn(const MPersistent* composite, DWORD id, GUIContext* context, int fallback) {
     int value = fallback;
     if (!GSettingsView(const_cast<MPersistent*>(composite), context, true).getValue(id, &value))
         return fallback;
     return value;
-}
-
-std::u16string resourceText(WORD id) {
-    std::u16string text;
-    loadString(id, text);
-    return text;
 }
 
 }  // namespace
@@ -152,7 +146,7 @@ std::unique_ptr<GAttributeComposite> GQuicksetFeature::captureCurrent() {
 }
 
 void GQuicksetFeature::addPaperName(GAttributeComposite& quickset) {
-    const int paper = valueIn(&quickset, setting::paperSize, context(), 0);
+    const int paper = quicksetFeatureValueIn(&quickset, setting::paperSize, context(), 0);
     if (!isUserDefinedPaper(paper))
         return;
     const GCustomPaperModel* papers = context()->customPaperModel();
@@ -165,8 +159,8 @@ void GQuicksetFeature::addPaperName(GAttributeComposite& quickset) {
     if (name.empty()) {
         // A paper nobody knows any more: the set and the settings fall
         // back to Letter rather than keep a code that names nothing.
-        putValue(quickset, setting::paperSize, kLetter);
-        context()->settingsView().setValue(setting::paperSize, kLetter);
+        putValue(quickset, setting::paperSize, kQuicksetFeatureLetter);
+        context()->settingsView().setValue(setting::paperSize, kQuicksetFeatureLetter);
         return;
     }
     quickset.add(new GStringAttribute(RWCString(name.c_str()), setting::quicksetPaperName));
@@ -188,13 +182,13 @@ void GQuicksetFeature::makeFactoryDefaults(const std::u16string& name) {
     if (const std::unique_ptr<MPersistent> imported = context()->loadDMCQuickset()) {
         forEachChild(imported.get(), [&](MPersistent* child) { factory->replaceById(child->objectId(), child); });
     }
-    const int paper = valueIn(factory.get(), setting::paperSize, context(), 0);
+    const int paper = quicksetFeatureValueIn(factory.get(), setting::paperSize, context(), 0);
     const GCustomPaperModel* papers = context()->customPaperModel();
     if (papers && isUserDefinedPaper(paper)) {
         const std::string paperName =
             papers->sizeFor(static_cast<SHORT>(paper)) ? papers->nameFor(static_cast<SHORT>(paper)) : "";
         if (paperName.empty())
-            putValue(*factory, setting::paperSize, kLetter);
+            putValue(*factory, setting::paperSize, kQuicksetFeatureLetter);
         else
             factory->add(new GStringAttribute(RWCString(paperName.c_str()), setting::quicksetPaperName));
     }
@@ -212,11 +206,11 @@ void GQuicksetFeature::seedPool(GAttributeComposite& quicksets) {
             return;
         std::unique_ptr<MPersistent> copy(preset->deepCopy());
         copy->setObjectId(0);
-        const int nameId = valueIn(copy.get(), setting::presetQuicksetName, context(), -1);
+        const int nameId = quicksetFeatureValueIn(copy.get(), setting::presetQuicksetName, context(), -1);
         if (nameId < 0)
             return;
         removeAndDelete(*copy, setting::presetQuicksetName);
-        const std::u16string name = resourceText(static_cast<WORD>(nameId));
+        const std::u16string name = resourceString(static_cast<WORD>(nameId));
         if (!localePreset.empty() && name == localePreset) {
             putValue(*copy, setting::paperSize, static_cast<SHORT>(context()->platformCode()));
             putValue(*copy, setting::outputBin, defaultOutputBin());
@@ -231,7 +225,7 @@ int GQuicksetFeature::saveCurrentAs(const std::u16string& name) {
     if (!quicksets)
         return 0;
     if (static_cast<int>(quicksets->entries()) > fState->limit) {
-        messageBox(context()->activeWindow(), resourceText(kTooManyText).c_str(), resourceText(kCaptionText).c_str(),
+        messageBox(context()->activeWindow(), resourceString(kTooManyText).c_str(), resourceString(kCaptionText).c_str(),
                    MB_ICONINFORMATION);
         return 0;
     }
@@ -270,7 +264,7 @@ void GQuicksetFeature::applyQuickset(const std::u16string& name) {
         const bool known = papers && papers->sizeNamed(narrow) &&
                            papers->sizeNamed(narrow) == papers->sizeFor(static_cast<SHORT>(paper));
         if (papers && !known && isUserDefinedPaper(paper)) {
-            context()->settingsView().setValue(setting::paperSize, kLetter);
+            context()->settingsView().setValue(setting::paperSize, kQuicksetFeatureLetter);
             saveCurrentAs(name);
         }
     }
@@ -368,7 +362,7 @@ int GQuicksetFeature::isPermitted() {
 
 SHORT GQuicksetFeature::defaultOutputBin() {
     const std::unique_ptr<MPersistent> imported = context()->loadDMCQuickset();
-    const int start = imported ? valueIn(imported.get(), setting::outputBin, context(), 1) : 1;
+    const int start = imported ? quicksetFeatureValueIn(imported.get(), setting::outputBin, context(), 1) : 1;
     const GSettingsView settings = context()->settingsView();
     int device = 0;
     if (!settings.getValue(setting::outputDeviceInstalled, &device) || device != 1)

@@ -18,7 +18,7 @@
 
 namespace {
 
-enum Control { kComboIndex, kButtonIndex };
+enum QuicksetWrapperControl { kComboIndex, kButtonIndex };
 
 constexpr WORD kSaveText = 11026;
 constexpr WORD kRenameText = 11027;
@@ -29,8 +29,8 @@ constexpr WORD kReplaceText = 11053;
 constexpr WORD kNotReplaceableText = 11054;
 constexpr WORD kCaptionText = 11056;
 constexpr WORD kNamePrompt = 11057;
-constexpr WORD kDeleteQuestion = 13600;
-constexpr WORD kWarningCaption = 13601;
+constexpr WORD kQuicksetWrapperDeleteQuestion = 13600;
+constexpr WORD kQuicksetWrapperWarningCaption = 13601;
 /// The presets that only make sense with the stapling mailbox.
 constexpr WORD kFirstAccessoryPreset = 14001;
 constexpr WORD kLastAccessoryPreset = 14004;
@@ -40,12 +40,6 @@ constexpr GControlHelp kQuicksetControls[] = {{GQuicksetWrapper::kCombo, 902}, {
 constexpr GControlHelp kQuicksetTipControls[] = {{1013, kNoHelp}, {0, 0}};
 
 constexpr WORD kModeTexts[] = {kDeleteText, kDeleteText, kSaveText, kRenameText, kSaveText};
-
-std::u16string resourceText(WORD id) {
-    std::u16string text;
-    loadString(id, text);
-    return text;
-}
 
 bool blank(const std::u16string& name) {
     return name.find_first_not_of(u' ') == std::u16string::npos;
@@ -72,8 +66,8 @@ GQuicksetWrapper::~GQuicksetWrapper() {
 void GQuicksetWrapper::initialize() {
     if (fRecord->firstTime || fQuickset->outputInfoChanged()) {
         fRecord->firstTime = 0;
-        fRecord->untitledName = resourceText(kUntitledText);
-        fRecord->factoryName = resourceText(kFactoryText);
+        fRecord->untitledName = resourceString(kUntitledText);
+        fRecord->factoryName = resourceString(kFactoryText);
         fQuickset->makeFactoryDefaults(fRecord->factoryName);
         std::u16string shown = fRecord->factoryName;
         const std::u16string current = fQuickset->currentName();
@@ -147,7 +141,7 @@ LRESULT GQuicksetWrapper::handleMessage(UINT message, WPARAM wParam, LPARAM) {
         LRESULT result = 0;
         switch (fRecord->mode) {
             case 1:
-                if (this->message(kDeleteQuestion, MB_ICONWARNING | MB_OKCANCEL) == IDOK)
+                if (this->message(kQuicksetWrapperDeleteQuestion, MB_ICONWARNING | MB_OKCANCEL) == IDOK)
                     result = deleteCurrent();
                 break;
             case 2:
@@ -264,13 +258,13 @@ int GQuicksetWrapper::mayReplace(const std::u16string& name) {
 }
 
 int GQuicksetWrapper::message(WORD textId, UINT type) {
-    const WORD caption = textId == kDeleteQuestion ? kWarningCaption : kCaptionText;
-    return messageBox(window(), resourceText(textId).c_str(), resourceText(caption).c_str(), type);
+    const WORD caption = textId == kQuicksetWrapperDeleteQuestion ? kQuicksetWrapperWarningCaption : kCaptionText;
+    return messageBox(window(), resourceString(textId).c_str(), resourceString(caption).c_str(), type);
 }
 
 bool GQuicksetWrapper::listed(const std::u16string& name) {
     for (WORD id = kFirstAccessoryPreset; id <= kLastAccessoryPreset; ++id) {
-        if (name != resourceText(id))
+        if (name != resourceString(id))
             continue;
         const GSettingsView settings = fQuickset->context()->settingsView();
         int installed = 0;
@@ -298,7 +292,7 @@ void GQuicksetWrapper::fillList() {
 }
 
 void GQuicksetWrapper::setButtonText(int textId) {
-    setWindowTextIfChanged(window(), kButton, resourceText(static_cast<WORD>(textId)));
+    setWindowTextIfChanged(window(), kButton, resourceString(static_cast<WORD>(textId)));
     fRecord->textId = textId;
 }
 

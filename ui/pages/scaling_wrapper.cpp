@@ -14,11 +14,11 @@ namespace {
 
 constexpr SHORT kFull = 100;
 
-enum Control { kEdit, kLabel, kBar };
+enum ScalingWrapperControl { kScalingWrapperEdit, kScalingWrapperLabel, kBar };
 
 std::atomic<GScalingWrapper::ScrollBarHook> gScrollBarHook{nullptr};
 
-int valueOf(const GSettingsView& view, DWORD id) {
+int scalingWrapperValueOf(const GSettingsView& view, DWORD id) {
     int out = 0;
     view.getValue(id, &out);
     return out;
@@ -45,15 +45,15 @@ int GScalingFeature::changed() {
 // is then shown at its full size.
 SHORT GScalingFeature::fitPercentage() {
     const GSettingsView view = context()->settingsView();
-    if (valueOf(view, setting::scaleToFit) != 1)
+    if (scalingWrapperValueOf(view, setting::scaleToFit) != 1)
         return kFull;
-    const auto orientation = static_cast<SHORT>(valueOf(view, setting::orientation));
+    const auto orientation = static_cast<SHORT>(scalingWrapperValueOf(view, setting::orientation));
     const SHORT resolution = context()->squareResolution();
     const GSettingsView device = context()->deviceView();
     const auto document =
-        device.mediaFor(static_cast<SHORT>(valueOf(view, setting::paperSize)), orientation, resolution);
+        device.mediaFor(static_cast<SHORT>(scalingWrapperValueOf(view, setting::paperSize)), orientation, resolution);
     const auto target =
-        device.mediaFor(static_cast<SHORT>(valueOf(view, setting::fitPaperSize)), orientation, resolution);
+        device.mediaFor(static_cast<SHORT>(scalingWrapperValueOf(view, setting::fitPaperSize)), orientation, resolution);
     if (!document || !target)
         return kFull;
     const SHORT documentWidth = document->size().x;
@@ -86,13 +86,13 @@ void GScalingWrapper::initialize() {
 LRESULT GScalingWrapper::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NOTIFY) {
         const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-        if (header && header->idFrom == controlId(kEdit))
+        if (header && header->idFrom == controlId(kScalingWrapperEdit))
             return 0;
         onCommand();
         return 1;
     }
     if (message == WM_COMMAND) {
-        if (LOWORD(wParam) != controlId(kEdit) || HIWORD(wParam) != EN_KILLFOCUS)
+        if (LOWORD(wParam) != controlId(kScalingWrapperEdit) || HIWORD(wParam) != EN_KILLFOCUS)
             return 0;
         onCommand();
         showValue(1);
@@ -106,7 +106,7 @@ LRESULT GScalingWrapper::handleMessage(UINT message, WPARAM wParam, LPARAM lPara
 }
 
 void GScalingWrapper::scroll(UINT code, WORD thumb) {
-    SendDlgItemMessageW(window(), controlId(kEdit), EM_SETSEL, 0, 0);
+    SendDlgItemMessageW(window(), controlId(kScalingWrapperEdit), EM_SETSEL, 0, 0);
     SHORT value = fScaling->value();
     switch (code) {
     case SB_LINELEFT: value = static_cast<SHORT>(value - fStep); break;
@@ -135,18 +135,18 @@ void GScalingWrapper::showValue(int force) {
     fScaling->context()->settingsView().getValue(setting::fitToPaper, &fitOn);
     const SHORT value = fitOn == 1 ? fScaling->fitPercentage() : fScaling->value();
     BOOL typed = FALSE;
-    const UINT shown = GetDlgItemInt(window(), controlId(kEdit), &typed, FALSE);
+    const UINT shown = GetDlgItemInt(window(), controlId(kScalingWrapperEdit), &typed, FALSE);
     if (!typed || shown != static_cast<UINT>(static_cast<WORD>(value)))
-        SetDlgItemInt(window(), controlId(kEdit), static_cast<WORD>(value), FALSE);
+        SetDlgItemInt(window(), controlId(kScalingWrapperEdit), static_cast<WORD>(value), FALSE);
     SendDlgItemMessageW(window(), controlId(kBar), SBM_SETPOS, static_cast<WPARAM>(value),
                         fScaling->state() == 0 ? TRUE : FALSE);
 }
 
 void GScalingWrapper::onCommand() {
-    if (!IsWindowEnabled(GetDlgItem(window(), controlId(kEdit))))
+    if (!IsWindowEnabled(GetDlgItem(window(), controlId(kScalingWrapperEdit))))
         return;
     BOOL typed = FALSE;
-    const UINT number = GetDlgItemInt(window(), controlId(kEdit), &typed, FALSE);
+    const UINT number = GetDlgItemInt(window(), controlId(kScalingWrapperEdit), &typed, FALSE);
     if (typed)
         fScaling->setValue(bounded(static_cast<SHORT>(static_cast<WORD>(number))));
 }

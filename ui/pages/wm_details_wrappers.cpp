@@ -21,9 +21,9 @@
 
 namespace {
 
-constexpr WORD kNoneText = 11060;
-constexpr WORD kUntitled = 11029;
-constexpr WORD kDeleteQuestion = 13600;
+constexpr WORD kWmDetailsWrappersNoneText = 11060;
+constexpr WORD kWmDetailsWrappersUntitled = 11029;
+constexpr WORD kWmDetailsWrappersDeleteQuestion = 13600;
 constexpr WORD kWarning = 13601;
 constexpr WORD kReservedName = 13602;
 constexpr WORD kShades[] = {11089, 11090, 11091, 11092, 11093, 11094, 11095, 11096, 11097};
@@ -32,12 +32,6 @@ constexpr WORD kStyles[] = {11061, 11062, 11063, 11064};
 constexpr int kMessageChars = 256;
 constexpr int kSizeChars = 15;
 constexpr double kDegreesPerRadian = 57.29577951308232;
-
-std::u16string text(WORD id) {
-    std::u16string out;
-    loadString(id, out);
-    return out;
-}
 
 /// The item's text, read as the platform reads it: at most `chars` - 1.
 std::u16string itemText(HWND dialog, WORD id, int chars) {
@@ -91,22 +85,22 @@ void GWMFontWrapper::initialize() {
 void GWMFontWrapper::fillShades() {
     fShade.clear();
     for (const WORD id : kShades)
-        fShade.addItem(text(id), id);
+        fShade.addItem(resourceString(id), id);
 }
 
 void GWMFontWrapper::fillColors() {
     fColour.clear();
-    fColour.addItem(text(wmname::kGray), wmname::kGray);
+    fColour.addItem(resourceString(wmname::kGray), wmname::kGray);
     if (!fList->colorAllowed())
         return;
     for (const WORD id : kColours)
-        fColour.addItem(text(id), id);
+        fColour.addItem(resourceString(id), id);
 }
 
 void GWMFontWrapper::fillStyles() {
     fStyle.clear();
     for (const WORD id : kStyles)
-        fStyle.addItem(text(id), id);
+        fStyle.addItem(resourceString(id), id);
 }
 
 void GWMFontWrapper::showValue(int force) {
@@ -166,7 +160,7 @@ void GWMFontWrapper::onSelect(WORD id) {
 void GWMFontWrapper::drawColour(const DRAWITEMSTRUCT& item) {
     const auto nameId = static_cast<WORD>(item.itemData);
     const COLORREF swatch = wmname::swatchColour(nameId);
-    const std::u16string name = text(wmname::swatchColour(nameId) == 0x7F7F7F ? wmname::kGray : nameId);
+    const std::u16string name = resourceString(wmname::swatchColour(nameId) == 0x7F7F7F ? wmname::kGray : nameId);
     const RECT& r = item.rcItem;
     const LONG width = r.right - r.left;
     const LONG q = r.left + width / 4;
@@ -202,7 +196,7 @@ void GWMListWrapper::initialize() {
 
 void GWMListWrapper::fillList() {
     fEntries.clear();
-    const std::u16string none = text(kNoneText);
+    const std::u16string none = resourceString(kWmDetailsWrappersNoneText);
     const MPersistent* records = fList->list();
     const auto entries = records ? records->createIterator() : nullptr;
     SHORT data = 0;
@@ -237,7 +231,7 @@ void GWMListWrapper::showValue(int force) {
 
 void GWMListWrapper::selectCurrentName() {
     const std::string name = fList->name();
-    fEntries.selectByText(name.empty() ? text(kNoneText) : toWideString(name));
+    fEntries.selectByText(name.empty() ? resourceString(kWmDetailsWrappersNoneText) : toWideString(name));
 }
 
 void GWMListWrapper::selectWholeText() {
@@ -281,12 +275,12 @@ void GWMListWrapper::onChoose() {
 void GWMListWrapper::onNew() {
     fList->commitCurrent();
     fList->setEditState(1);
-    fList->startNew(toNarrowString(text(kUntitled)));
+    fList->startNew(toNarrowString(resourceString(kWmDetailsWrappersUntitled)));
     showValue(1);
 }
 
 void GWMListWrapper::onDelete() {
-    if (messageBox(window(), text(kDeleteQuestion).c_str(), text(kWarning).c_str(), MB_ICONWARNING | MB_OKCANCEL) !=
+    if (messageBox(window(), resourceString(kWmDetailsWrappersDeleteQuestion).c_str(), resourceString(kWarning).c_str(), MB_ICONWARNING | MB_OKCANCEL) !=
         IDOK)
         return;
     fList->removeSelected();
@@ -303,8 +297,8 @@ bool GWMListWrapper::onTextChange() {
             selectWholeText();
         return false;
     }
-    if (typed == wmString(kNoneText)) {
-        messageBox(window(), text(kReservedName).c_str(), text(kWarning).c_str(), MB_ICONWARNING);
+    if (typed == wmString(kWmDetailsWrappersNoneText)) {
+        messageBox(window(), resourceString(kReservedName).c_str(), resourceString(kWarning).c_str(), MB_ICONWARNING);
         return false;
     }
     fList->setText(typed);

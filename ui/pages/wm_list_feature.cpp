@@ -21,7 +21,7 @@
 namespace {
 
 constexpr SHORT kNoWatermark = 2;
-constexpr WORD kNoneText = 11060;
+constexpr WORD kWmListFeatureNoneText = 11060;
 constexpr WORD kNumberSign = 11072;
 constexpr WORD kListFull = 11081;
 
@@ -32,7 +32,7 @@ struct Builtin {
 constexpr Builtin kBuiltins[] = {{11074, 1}, {11075, 2}, {11076, 3}};
 constexpr SHORT kOtherBuiltin = 999;
 
-bool isPending(SHORT state) {
+bool wmListFeatureIsPending(SHORT state) {
     return state == 1 || state == 2;
 }
 
@@ -139,7 +139,7 @@ void GWMListFeature::removeSelected() {
 // the empty name for it, which is what the printing side looks for.
 void GWMListFeature::selectByName(const std::string& name) {
     GSettingsView view = context()->settingsView();
-    const bool none = name.empty() || name == wmString(kNoneText);
+    const bool none = name.empty() || name == wmString(kWmListFeatureNoneText);
     int mode = 0;
     view.getValue(setting::watermarkMode, &mode);
     if (none)
@@ -152,7 +152,7 @@ void GWMListFeature::selectByName(const std::string& name) {
 
 void GWMListFeature::setBuiltinNumber(const std::string& name) {
     SHORT number = kOtherBuiltin;
-    if (name.empty() || name == wmString(kNoneText))
+    if (name.empty() || name == wmString(kWmListFeatureNoneText))
         number = 0;
     for (const Builtin& builtin : kBuiltins)
         if (name == wmString(builtin.text))
@@ -261,13 +261,13 @@ void GWMListFeature::setColor(WORD colourName) {
 
 namespace {
 
-std::string stringOf(const GSettingsView& view, DWORD id) {
+std::string wmListFeatureStringOf(const GSettingsView& view, DWORD id) {
     std::string out;
     view.getString(id, out);
     return out;
 }
 
-SHORT valueOf(const GSettingsView& view, DWORD id, int fallback) {
+SHORT wmListFeatureValueOf(const GSettingsView& view, DWORD id, int fallback) {
     int out = fallback;
     if (!view.getValue(id, &out))
         out = fallback;
@@ -277,45 +277,45 @@ SHORT valueOf(const GSettingsView& view, DWORD id, int fallback) {
 }  // namespace
 
 std::string GWMListFeature::name() const {
-    return stringOf(recordView(), setting::watermarkName);
+    return wmListFeatureStringOf(recordView(), setting::watermarkName);
 }
 
 std::string GWMListFeature::text() const {
-    return stringOf(recordView(), setting::watermarkText);
+    return wmListFeatureStringOf(recordView(), setting::watermarkText);
 }
 
 std::string GWMListFeature::face() const {
-    return stringOf(recordView(), setting::watermarkFace);
+    return wmListFeatureStringOf(recordView(), setting::watermarkFace);
 }
 
 SHORT GWMListFeature::charset() const {
-    return valueOf(recordView(), setting::watermarkCharSet, 1);
+    return wmListFeatureValueOf(recordView(), setting::watermarkCharSet, 1);
 }
 
 WORD GWMListFeature::styleName() const {
-    return wmname::styleName(valueOf(recordView(), setting::watermarkStyle, 0));
+    return wmname::styleName(wmListFeatureValueOf(recordView(), setting::watermarkStyle, 0));
 }
 
 SHORT GWMListFeature::size() const {
-    return valueOf(recordView(), setting::watermarkFontSize, 0);
+    return wmListFeatureValueOf(recordView(), setting::watermarkFontSize, 0);
 }
 
 SHORT GWMListFeature::orientation() const {
-    return valueOf(recordView(), setting::watermarkAngleMode, 0);
+    return wmListFeatureValueOf(recordView(), setting::watermarkAngleMode, 0);
 }
 
 SHORT GWMListFeature::angle() const {
-    return valueOf(recordView(), setting::watermarkAngle, 0);
+    return wmListFeatureValueOf(recordView(), setting::watermarkAngle, 0);
 }
 
 WORD GWMListFeature::shadeName() const {
-    return wmname::shadeName(valueOf(recordView(), setting::watermarkShade, 224));
+    return wmname::shadeName(wmListFeatureValueOf(recordView(), setting::watermarkShade, 224));
 }
 
 WORD GWMListFeature::colorName() const {
     const GSettingsView view = recordView();
-    return wmname::colourName(valueOf(view, setting::watermarkRed, 0), valueOf(view, setting::watermarkGreen, 0),
-                              valueOf(view, setting::watermarkBlue, 0));
+    return wmname::colourName(wmListFeatureValueOf(view, setting::watermarkRed, 0), wmListFeatureValueOf(view, setting::watermarkGreen, 0),
+                              wmListFeatureValueOf(view, setting::watermarkBlue, 0));
 }
 
 // ---- the list and the device ----
@@ -339,7 +339,7 @@ int GWMListFeature::recordCount() const {
 }
 
 std::string GWMListFeature::selectedName() const {
-    return stringOf(context()->settingsView(), setting::watermarkSelection);
+    return wmListFeatureStringOf(context()->settingsView(), setting::watermarkSelection);
 }
 
 SHORT GWMListFeature::sizeMinimum() const {
@@ -365,7 +365,7 @@ int GWMListFeature::canChange() {
 }
 
 int GWMListFeature::updateNewLock() {
-    const int count = recordCount() + (isPending(fState->editState) ? 1 : 0);
+    const int count = recordCount() + (wmListFeatureIsPending(fState->editState) ? 1 : 0);
     GSettingsView locks = context()->privateView();
     if (count < fState->limit) {
         locks.setValue(setting::newWatermarkLock, privateid::kHidden);

@@ -9,7 +9,7 @@ struct Shade {
     SHORT level;
 };
 
-constexpr Shade kShades[] = {
+constexpr Shade kWmNamesShades[] = {
     {11089, 255}, {11090, 224}, {11091, 192}, {11092, 160}, {11093, 128},
     {11094, 96},  {11095, 64},  {11096, 32},  {11097, 0},
 };
@@ -20,7 +20,7 @@ struct Colour {
     COLORREF swatch;
 };
 
-constexpr Colour kColours[] = {
+constexpr Colour kWmNamesColours[] = {
     {11083, {255, 0, 0}, 0x0000FF},   {11084, {255, 255, 0}, 0x00FFFF}, {11085, {0, 255, 0}, 0x00FF00},
     {11086, {0, 255, 255}, 0xFFFF00}, {11087, {0, 0, 255}, 0xFF0000},   {11088, {255, 0, 255}, 0xFF00FF},
 };
@@ -31,7 +31,7 @@ constexpr COLORREF kGreySwatch = 0x7F7F7F;
 }  // namespace
 
 SHORT shadeLevel(WORD nameId) {
-    for (const Shade& shade : kShades)
+    for (const Shade& shade : kWmNamesShades)
         if (shade.name == nameId)
             return shade.level;
     return 224;
@@ -40,14 +40,14 @@ SHORT shadeLevel(WORD nameId) {
 // 224 is "Very Light" on the way in, but the way back has no entry for it:
 // every level without a name of its own reads as "Very Light" too.
 WORD shadeName(SHORT level) {
-    for (const Shade& shade : kShades)
+    for (const Shade& shade : kWmNamesShades)
         if (shade.level == level && shade.name != kVeryLight)
             return shade.name;
     return kVeryLight;
 }
 
 std::array<SHORT, 3> colourBytes(WORD nameId) {
-    for (const Colour& colour : kColours)
+    for (const Colour& colour : kWmNamesColours)
         if (colour.name == nameId)
             return colour.bytes;
     return kGreyBytes;
@@ -55,14 +55,14 @@ std::array<SHORT, 3> colourBytes(WORD nameId) {
 
 WORD colourName(SHORT red, SHORT green, SHORT blue) {
     const std::array<SHORT, 3> wanted = {red, green, blue};
-    for (const Colour& colour : kColours)
+    for (const Colour& colour : kWmNamesColours)
         if (colour.bytes == wanted)
             return colour.name;
     return kGray;
 }
 
 COLORREF swatchColour(WORD nameId) {
-    for (const Colour& colour : kColours)
+    for (const Colour& colour : kWmNamesColours)
         if (colour.name == nameId)
             return colour.swatch;
     return kGreySwatch;

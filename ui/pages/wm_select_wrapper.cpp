@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr WORD kNoneText = 11060;
+constexpr WORD kWmSelectWrapperNoneText = 11060;
 
 std::string folded(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -48,7 +48,7 @@ void GWMSelectWrapper::initialize() {
 
 void GWMSelectWrapper::fillList() {
     fCombo.clear();
-    fCombo.addItem(toWideString(wmString(kNoneText)), 0);
+    fCombo.addItem(toWideString(wmString(kWmSelectWrapperNoneText)), 0);
     std::vector<std::string> names = fSelect->names();
     std::stable_sort(names.begin(), names.end(),
                      [](const std::string& a, const std::string& b) { return folded(a) < folded(b); });

@@ -60,3 +60,14 @@ int loadString(WORD id, std::u16string& out) {
     out.assign(buffer, static_cast<size_t>(length > 0 ? length : 0));
     return static_cast<int>(out.size());
 }
+
+std::u16string resourceString(WORD id) {
+    std::u16string text;
+    loadString(id, text);
+    return text;
+}
+
+std::u16string resourceString(WORD id, const char16_t* fallback) {
+    std::u16string text;
+    return loadString(id, text) > 0 ? text : std::u16string(fallback);
+}

@@ -30,3 +30,7 @@ int resourceModuleUsers();
 /// String `id` of the resource module, at most 255 characters; empty when
 /// it does not exist. Answers its length.
 int loadString(WORD id, std::u16string& out);
+/// String `id` of the resource module, or empty.
+std::u16string resourceString(WORD id);
+/// String `id` of the resource module, or `fallback` when it is missing.
+std::u16string resourceString(WORD id, const char16_t* fallback);

@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr SHORT kFirstUserPaper = 0x4000;
-constexpr SHORT kLastUserPaper = 17383;
+constexpr SHORT kSettingsViewFirstUserPaper = 0x4000;
+constexpr SHORT kSettingsViewLastUserPaper = 17383;
 constexpr SHORT kLetter = 1;
 
 }  // namespace
@@ -121,7 +121,7 @@ int GSettingsView::changed(const DWORD& id) const {
 
 std::unique_ptr<GMedia> GSettingsView::mediaFor(SHORT paperId, SHORT orientation, SHORT xResolution,
                                                 SHORT yResolution) const {
-    if (paperId >= kFirstUserPaper && paperId <= kLastUserPaper) {
+    if (paperId >= kSettingsViewFirstUserPaper && paperId <= kSettingsViewLastUserPaper) {
         if (const GMedia* custom =
                 fContext ? fContext->customPaperMedia(paperId, xResolution, yResolution) : nullptr)
             return std::make_unique<GMedia>(*custom);

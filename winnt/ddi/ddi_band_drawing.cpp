@@ -20,10 +20,10 @@
 
 namespace {
 
-constexpr ULONG kWhite = 0xFFFFFF;
+constexpr ULONG kDdiBandDrawingWhite = 0xFFFFFF;
 /// Black is entry 0 of every band palette, and 0 in 24 bits.
 constexpr ULONG kBlackIndex = 0;
-constexpr ROP4 kPatternCopy = 0xF0F0;
+constexpr ROP4 kDdiBandDrawingPatternCopy = 0xF0F0;
 constexpr ROP4 kSourceAndDestination = 0x8888;
 /// The solid colour of a brush that paints a hatch or a pattern.
 constexpr ULONG kPatternBrush = 0xFFFFFFFF;
@@ -68,7 +68,7 @@ BOOL pathOnBand(GRenderDeviceNT& device, PATHOBJ* ppo, CLIPOBJ* pco, LINEATTRS* 
     });
 }
 
-LONG extent(LONG from, LONG to) {
+LONG ddiBandDrawingExtent(LONG from, LONG to) {
     return static_cast<LONG>(std::min<long long>(std::llabs(static_cast<long long>(to) - from), INT32_MAX));
 }
 
@@ -76,7 +76,7 @@ LONG extent(LONG from, LONG to) {
 class ForcedBlackText {
 public:
     ForcedBlackText(const GRenderDeviceNT& device, BRUSHOBJ* brush) {
-        if (!brush || !device.isTextForcedBlack() || device.paletteColour(brush->iSolidColor) == kWhite)
+        if (!brush || !device.isTextForcedBlack() || device.paletteColour(brush->iSolidColor) == kDdiBandDrawingWhite)
             return;
         fBrush = brush;
         fKept = brush->iSolidColor;
@@ -161,7 +161,7 @@ public:
     explicit BlackAndWhite(const SURFOBJ& band)
         : fColours{kBlackIndex, band.iBitmapFormat == BMF_1BPP   ? 1
                                 : band.iBitmapFormat == BMF_8BPP ? 255
-                                                                 : kWhite} {}
+                                                                 : kDdiBandDrawingWhite} {}
     BlackAndWhite(const BlackAndWhite&) = delete;
     BlackAndWhite& operator=(const BlackAndWhite&) = delete;
     /// A translation that points into the object.
@@ -217,13 +217,13 @@ BOOL composeScaledText(GRenderDeviceNT& device, STROBJ* pstro, FONTOBJ* pfo, CLI
                        BRUSHOBJ* pboFore, BRUSHOBJ* pboOpaque, POINTL* pptlOrg) {
     const std::vector<GLYPHPOS> glyphs = glyphPositions(pstro);
     RECTL box = glyphsBox(pstro, pfo, glyphs);
-    const LONG width = extent(box.left, box.right);
-    const LONG height = extent(box.top, box.bottom);
+    const LONG width = ddiBandDrawingExtent(box.left, box.right);
+    const LONG height = ddiBandDrawingExtent(box.top, box.bottom);
     SURFOBJ* band = device.bandSurface().surface();
     BOOL result = TRUE;
     if (prclOpaque)
         result = bitBltOnBand(device, nullptr, nullptr, pco, nullptr, prclOpaque, nullptr, nullptr, pboOpaque, pptlOrg,
-                              kPatternCopy);
+                              kDdiBandDrawingPatternCopy);
     if (width <= 0 || height <= 0)
         return result;
     OneBitCanvas canvas(width, height, band->hdev);
@@ -257,8 +257,8 @@ BOOL fillPatternScaled(GRenderDeviceNT& device, PATHOBJ* ppo, CLIPOBJ* pco, BRUS
     RECTFX bounds{};
     PATHOBJ_vGetBounds(ppo, &bounds);
     RECTL box{bounds.xLeft >> 4, bounds.yTop >> 4, (bounds.xRight >> 4) + 2, (bounds.yBottom >> 4) + 2};
-    const LONG width = extent(box.left, box.right);
-    const LONG height = extent(box.top, box.bottom);
+    const LONG width = ddiBandDrawingExtent(box.left, box.right);
+    const LONG height = ddiBandDrawingExtent(box.top, box.bottom);
     if (width <= 0 || height <= 0)
         return TRUE;
     OneBitCanvas canvas(width, height, surface->hdev);
@@ -384,8 +384,8 @@ BOOL bitBltOnBand(GRenderDeviceNT& device, SURFOBJ* psoSrc, SURFOBJ* psoMask, CL
     band.markDrawn();
     RECTL target = *prclTrg;
     band.scaleRect(&target);
-    const LONG width = extent(prclTrg->left, prclTrg->right);
-    const LONG height = extent(prclTrg->top, prclTrg->bottom);
+    const LONG width = ddiBandDrawingExtent(prclTrg->left, prclTrg->right);
+    const LONG height = ddiBandDrawingExtent(prclTrg->top, prclTrg->bottom);
     return eachPiece(band, pco, [&](CLIPOBJ* piece) {
         return device.bitBltOnBitmap(surface, psoSrc, psoMask, piece, pxlo, &target, pptlSrc, width, height, pptlMask,
                                      pbo, pptlBrush, rop4);
@@ -432,8 +432,8 @@ BOOL copyBitsOnBand(GRenderDeviceNT& device, SURFOBJ* psoSrc, CLIPOBJ* pco, XLAT
     band.markDrawn();
     RECTL target = *prclDest;
     band.scaleRect(&target);
-    const LONG width = extent(prclDest->left, prclDest->right);
-    const LONG height = extent(prclDest->top, prclDest->bottom);
+    const LONG width = ddiBandDrawingExtent(prclDest->left, prclDest->right);
+    const LONG height = ddiBandDrawingExtent(prclDest->top, prclDest->bottom);
     return eachPiece(band, pco, [&](CLIPOBJ* piece) {
         return device.copyBitsOnBitmap(surface, psoSrc, piece, pxlo, &target, pptlSrc, width, height);
     });
@@ -515,7 +515,7 @@ BOOL textOutAsCommands(GRenderDeviceNT& device, STROBJ* pstro, FONTOBJ* pfo, CLI
     if (inBand && onlyLimitsTheBand(band, pco))
         pco = nullptr;
     BRUSHOBJ foreground{pboFore ? device.paletteColour(pboFore->iSolidColor) : 0, nullptr, 0};
-    BRUSHOBJ opaque{pboOpaque ? device.paletteColour(pboOpaque->iSolidColor) : kWhite, nullptr, 0};
+    BRUSHOBJ opaque{pboOpaque ? device.paletteColour(pboOpaque->iSolidColor) : kDdiBandDrawingWhite, nullptr, 0};
     if (!inBand)
         return device.textOut(pstro, pfo, pco, nullptr, nullptr, &foreground, &opaque, pptlOrg, mix);
     const TextOnPage placed(device, pstro, pco, band.bandOrigin().y, ownRows(band));

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr ULONG kWhite = 0xFFFFFFFF;
+constexpr ULONG kDdiDrawingWhite = 0xFFFFFFFF;
 /// The engine's clipped lines are fetched into a buffer of this size.
 constexpr ULONG kClipLineBytes = 832;
 
@@ -283,7 +283,7 @@ BOOL DrvStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ*
 BOOL DrvCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclDest,
                  POINTL* pptlSrc) {
     if (!deviceOf(psoDest))
-        return runInDdiFrame(FALSE, [&](BOOL& result) { result = EngEraseSurface(psoDest, prclDest, kWhite); });
+        return runInDdiFrame(FALSE, [&](BOOL& result) { result = EngEraseSurface(psoDest, prclDest, kDdiDrawingWhite); });
     return drawThroughDevice(
         psoDest, DdiCallKind::kDrawing,
         [&](GRenderDeviceNT& device) { return device.copyBits(psoSrc, pco, pxlo, prclDest, pptlSrc); },

@@ -6,7 +6,7 @@
 
 namespace {
 
-bool isEmpty(const RECTL& rect) {
+bool bandClipEnumNTIsEmpty(const RECTL& rect) {
     return rect.left >= rect.right || rect.top >= rect.bottom;
 }
 
@@ -69,7 +69,7 @@ bool GBandClipEnumNT::nextRectangle(RECTL& rect) {
         }
         fBand.scaleRect(&caller);
         rect = cutToBand(caller);
-        if (!isEmpty(rect))
+        if (!bandClipEnumNTIsEmpty(rect))
             return true;
     }
     return false;
@@ -100,7 +100,7 @@ CLIPOBJ* GBandClipEnumNT::next() {
         }
         fOwn->rclBounds = cutToBand(fPendingRect);
         fPendingRect = rect;
-        if (!isEmpty(fOwn->rclBounds))
+        if (!bandClipEnumNTIsEmpty(fOwn->rclBounds))
             return fOwn;
     }
     fDone = true;
@@ -108,5 +108,5 @@ CLIPOBJ* GBandClipEnumNT::next() {
         return nullptr;
     fPending = false;
     fOwn->rclBounds = cutToBand(fPendingRect);
-    return isEmpty(fOwn->rclBounds) ? nullptr : fOwn;
+    return bandClipEnumNTIsEmpty(fOwn->rclBounds) ? nullptr : fOwn;
 }

@@ -17,9 +17,9 @@ namespace {
 /// little past the band's bottom stays inside the bitmap.
 constexpr LONG kSpareRows = 10;
 constexpr LONG kBandRowMultiple = 16;
-constexpr ROP4 kSourceAndDestination = 0x8888;
+constexpr ROP4 kBandSurfaceNTSourceAndDestination = 0x8888;
 
-ULONG bitsOf(ULONG format) {
+ULONG bandSurfaceNTBitsOf(ULONG format) {
     return format == BMF_1BPP ? 1 : format == BMF_8BPP ? 8 : 24;
 }
 
@@ -27,12 +27,12 @@ ULONG whiteOf(ULONG format) {
     return format == BMF_1BPP ? 1 : format == BMF_8BPP ? 255 : 0xFFFFFF;
 }
 
-LONG rowBytes(ULONG format, LONG width) {
-    return static_cast<LONG>((static_cast<std::int64_t>(bitsOf(format)) * width + 31) / 32 * 4);
+LONG bandSurfaceNTRowBytes(ULONG format, LONG width) {
+    return static_cast<LONG>((static_cast<std::int64_t>(bandSurfaceNTBitsOf(format)) * width + 31) / 32 * 4);
 }
 
 /// A coordinate times a scale, truncated and held within LONG.
-LONG scaled(LONG value, real scale) {
+LONG bandSurfaceNTScaled(LONG value, real scale) {
     return realToLong(scale * value);
 }
 
@@ -43,10 +43,10 @@ LONG divided(LONG value, real scale) {
 
 // A chain never scales a page up more than this; a larger factor would
 // ask for a bitmap no engine gives, and bands by the million.
-const real kLargestScale = 16.0F;
+const real kBandSurfaceNTLargestScale = 16.0F;
 
 bool isUsableScale(real scale) {
-    return realIsFinite(scale) && scale > 0.0F && scale <= kLargestScale;
+    return realIsFinite(scale) && scale > 0.0F && scale <= kBandSurfaceNTLargestScale;
 }
 
 }  // namespace
@@ -84,9 +84,9 @@ void GBandSurfaceNT::takeOver(GRenderDeviceNT* device, const GBandSurfaceNT& oth
 // page too short for that (under 48 rows) would get bands of no rows: it
 // is drawn in one band instead.
 void GBandSurfaceNT::computeBands() {
-    fScaledPage = SIZEL{scaled(fPage.cx, fXScale), scaled(fPage.cy, fYScale)};
+    fScaledPage = SIZEL{bandSurfaceNTScaled(fPage.cx, fXScale), bandSurfaceNTScaled(fPage.cy, fYScale)};
     const LONG height = fPage.cy;
-    const std::int64_t bytes = std::max<LONG>(rowBytes(fFormat, fScaledPage.cx), 1);
+    const std::int64_t bytes = std::max<LONG>(bandSurfaceNTRowBytes(fFormat, fScaledPage.cx), 1);
     LONG bandHeight = static_cast<LONG>(height * bytes / 3 / bytes);
     fBanding = 0;
     if (!fSingleBand && bandHeight < height) {
@@ -132,7 +132,7 @@ bool GBandSurfaceNT::ensureBitmap() {
     if (fSurface)
         return true;
     const SIZEL size{fScaledPage.cx, fBandHeight + kSpareRows};
-    HBITMAP bitmap = EngCreateBitmap(size, rowBytes(fFormat, size.cx), fFormat, BMF_TOPDOWN, nullptr);
+    HBITMAP bitmap = EngCreateBitmap(size, bandSurfaceNTRowBytes(fFormat, size.cx), fFormat, BMF_TOPDOWN, nullptr);
     if (!bitmap)
         return false;
     HSURF handle = reinterpret_cast<HSURF>(bitmap);
@@ -241,7 +241,7 @@ int GBandSurfaceNT::flushBand() {
     }
     POINTL source{0, 0};
     fDevice->bitBlt(fSurface, nullptr, clip, translation, &destination, &source, nullptr, nullptr, nullptr,
-                    kSourceAndDestination);
+                    kBandSurfaceNTSourceAndDestination);
     EngDeleteClip(clip);
     fBandRect = kept;
     return kContinue;
@@ -254,8 +254,8 @@ int GBandSurfaceNT::isScaled() const {
 int GBandSurfaceNT::scaleRect(RECTL* rect) const {
     if (!rect || !isScaled())
         return 0;
-    *rect = RECTL{scaled(rect->left, fXScale), scaled(rect->top, fYScale), scaled(rect->right, fXScale),
-                  scaled(rect->bottom, fYScale)};
+    *rect = RECTL{bandSurfaceNTScaled(rect->left, fXScale), bandSurfaceNTScaled(rect->top, fYScale), bandSurfaceNTScaled(rect->right, fXScale),
+                  bandSurfaceNTScaled(rect->bottom, fYScale)};
     return 1;
 }
 
@@ -326,7 +326,7 @@ int GBandSurfaceNT::replacePath(PATHOBJ** path, real xScale, real yScale, POINTF
             continue;
         points.resize(record.count);
         for (ULONG i = 0; i < record.count; ++i)
-            points[i] = POINTFIX{scaled(record.pptfx[i].x, xScale) + moved.x, scaled(record.pptfx[i].y, yScale) + moved.y};
+            points[i] = POINTFIX{bandSurfaceNTScaled(record.pptfx[i].x, xScale) + moved.x, bandSurfaceNTScaled(record.pptfx[i].y, yScale) + moved.y};
         ULONG first = 0;
         if ((record.flags & PD_BEGINSUBPATH) || !figureOpen) {
             if (!PATHOBJ_bMoveTo(target, points[0]))

@@ -20,7 +20,7 @@ ULONG bitsOfFormat(ULONG format) {
     }
 }
 
-bool isEmpty(const RECTL& rect) {
+bool bitBlockOnBitmapIsEmpty(const RECTL& rect) {
     return rect.left >= rect.right || rect.top >= rect.bottom;
 }
 
@@ -41,7 +41,7 @@ RECTL cutToRectClip(const RECTL& target, CLIPOBJ*& clip, POINTL& offset) {
     return cut;
 }
 
-POINTL movedBy(const POINTL* point, const POINTL& offset) {
+POINTL bitBlockOnBitmapMovedBy(const POINTL* point, const POINTL& offset) {
     const POINTL at = point ? *point : POINTL{0, 0};
     return POINTL{at.x + offset.x, at.y + offset.y};
 }
@@ -141,11 +141,11 @@ BOOL GRenderDeviceNT::bitBltOnBitmap(SURFOBJ* band, SURFOBJ* source, SURFOBJ* ma
         return FALSE;
     POINTL offset{};
     RECTL destination = cutToRectClip(*target, clip, offset);
-    if (isEmpty(destination))
+    if (bitBlockOnBitmapIsEmpty(destination))
         return TRUE;
     TemporarySurface sourceCopy, maskCopy;
-    POINTL sourceAt = movedBy(sourcePoint, offset);
-    POINTL maskAt = movedBy(maskPoint, offset);
+    POINTL sourceAt = bitBlockOnBitmapMovedBy(sourcePoint, offset);
+    POINTL maskAt = bitBlockOnBitmapMovedBy(maskPoint, offset);
     const POINTL sourceOrigin = sourcePoint ? *sourcePoint : POINTL{0, 0};
     const POINTL maskOrigin = maskPoint ? *maskPoint : POINTL{0, 0};
     // A mask stays one bit a pixel: the engine takes no other.
@@ -169,10 +169,10 @@ BOOL GRenderDeviceNT::copyBitsOnBitmap(SURFOBJ* band, SURFOBJ* source, CLIPOBJ* 
         return FALSE;
     POINTL offset{};
     RECTL destination = cutToRectClip(*target, clip, offset);
-    if (isEmpty(destination))
+    if (bitBlockOnBitmapIsEmpty(destination))
         return TRUE;
     TemporarySurface sourceCopy;
-    POINTL sourceAt = movedBy(sourcePoint, offset);
+    POINTL sourceAt = bitBlockOnBitmapMovedBy(sourcePoint, offset);
     const POINTL sourceOrigin = sourcePoint ? *sourcePoint : POINTL{0, 0};
     if (compatibleCopy(band, &source, translate, *target, sourceOrigin, width, height, band->iBitmapFormat)) {
         sourceCopy.get() = source;

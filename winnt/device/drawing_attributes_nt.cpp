@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr ULONG kWhite = 0xFFFFFF;
+constexpr ULONG kDrawingAttributesNTWhite = 0xFFFFFF;
 constexpr ULONG kRectangleLimit = 100;
 constexpr ULONG kRectanglesPerCall = 8;
 constexpr SHORT kMaxDash = 0x7FFF;
@@ -50,7 +50,7 @@ auto withPaint(GPaint* paint, Make&& make) -> decltype(make()) {
 
 /// A whole number of the float, truncated toward zero and held to
 /// 0..0x7FFF; not-a-number is 0.
-SHORT truncated(FLOATL value) {
+SHORT drawingAttributesNTTruncated(FLOATL value) {
     return static_cast<SHORT>(std::clamp<LONG>(realToLong(real(value)), 0, kMaxDash));
 }
 
@@ -95,7 +95,7 @@ SHORT sixteenBit(LONG value) {
     return static_cast<SHORT>(std::clamp<LONG>(value, -32768, 32767));
 }
 
-GRect orderedRect(const RECTL& r) {
+GRect drawingAttributesNTOrderedRect(const RECTL& r) {
     return GRect{sixteenBit(std::min(r.left, r.right)), sixteenBit(std::min(r.top, r.bottom)),
                  sixteenBit(std::max(r.left, r.right)), sixteenBit(std::max(r.top, r.bottom))};
 }
@@ -113,8 +113,8 @@ GPaint* fillPaint(BRUSHOBJ* brush) {
 
 GPaint* textPaint(const GDrawingContext& context, BRUSHOBJ* brush) {
     if (brush && context.textForcedBlack && brush->iSolidColor != kNotSolid) {
-        const ULONG colour = brush->iSolidColor & kWhite;
-        return solidPaint(colour == kWhite ? kWhite : 0);
+        const ULONG colour = brush->iSolidColor & kDrawingAttributesNTWhite;
+        return solidPaint(colour == kDrawingAttributesNTWhite ? kDrawingAttributesNTWhite : 0);
     }
     return fillPaint(brush);
 }
@@ -155,7 +155,7 @@ GPen* makePen(const GDrawingContext& context, BRUSHOBJ* brush, POINTL*, MIX, LIN
     const LINEATTRS& line = lineAttrs ? *lineAttrs : plain;
     return withPaint(paint, [&]() -> GPen* {
         if (!line.pstyle && !(line.fl & LA_ALTERNATE)) {
-            const SHORT width = (line.fl & LA_GEOMETRIC) ? atLeastOne(truncated(line.elWidth.e)) : cosmeticWidth(line);
+            const SHORT width = (line.fl & LA_GEOMETRIC) ? atLeastOne(drawingAttributesNTTruncated(line.elWidth.e)) : cosmeticWidth(line);
             return new (std::nothrow) GPen(width, paint, 0);
         }
         if (line.fl & LA_GEOMETRIC)
@@ -169,8 +169,8 @@ GPen* makePen(const GDrawingContext& context, BRUSHOBJ* brush, POINTL*, MIX, LIN
 GPen* makeGeometricDashedPen(const LINEATTRS& lineAttrs, GPaint* paint) {
     std::vector<SHORT> dashes;
     for (ULONG i = 0; i < styleCount(lineAttrs); ++i)
-        dashes.push_back(truncated(lineAttrs.pstyle[i].e));
-    return dashedPen(std::move(dashes), lineAttrs.fl, atLeastOne(truncated(lineAttrs.elWidth.e)), paint);
+        dashes.push_back(drawingAttributesNTTruncated(lineAttrs.pstyle[i].e));
+    return dashedPen(std::move(dashes), lineAttrs.fl, atLeastOne(drawingAttributesNTTruncated(lineAttrs.elWidth.e)), paint);
 }
 
 GPen* makeAlternatePen(const LINEATTRS& lineAttrs, GPaint* paint) {
@@ -219,7 +219,7 @@ GClip* makeClip(const GDrawingContext& context, CLIPOBJ* clip) {
     if (!clip || clip->iDComplexity == DC_TRIVIAL)
         return new (std::nothrow) GClipToPage;
     if (clip->iDComplexity == DC_RECT)
-        return new (std::nothrow) GClipToRectangle(orderedRect(clip->rclBounds), 0, 0, 0);
+        return new (std::nothrow) GClipToRectangle(drawingAttributesNTOrderedRect(clip->rclBounds), 0, 0, 0);
     if (clip->iDComplexity != DC_COMPLEX)
         return nullptr;
     if (context.bandRows > 0)
@@ -265,7 +265,7 @@ GClip* clipFromRectangles(CLIPOBJ* clip, bool limited) {
         return clipFromPath(clip);
     std::vector<GRect> rectangles;
     for (const RECTL& rect : regionRectangles(clip))
-        rectangles.push_back(orderedRect(rect));
+        rectangles.push_back(drawingAttributesNTOrderedRect(rect));
     return new (std::nothrow) GClipToRectangle(rectangles, 0, 0, 0);
 }
 
@@ -278,7 +278,7 @@ GClip* clipFromBandRectangles(const GDrawingContext& context, CLIPOBJ* clip) {
             continue;
         rect.top += context.bandTop;
         rect.bottom += context.bandTop;
-        rectangles.push_back(orderedRect(rect));
+        rectangles.push_back(drawingAttributesNTOrderedRect(rect));
     }
     return new (std::nothrow) GClipToRectangle(rectangles, 0, 0, 0);
 }

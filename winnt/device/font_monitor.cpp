@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr const char* kSource = ".\\winnt\\ntfntmtr.cpp";
+constexpr const char* kFontMonitorSource = ".\\winnt\\ntfntmtr.cpp";
 
 std::mutex gMonitorGuard;
 GFontMonitor* gMonitor = nullptr;  // owned; made on first use, deleted by release
@@ -41,12 +41,12 @@ GFontMonitor::Held::Held(GFontMonitor& monitor, int lockLine, int unlockLine)
         return;
     fLocked = lock->lock() == 0;
     if (!fLocked)
-        reportCriticalError(kCriticalShutDown, 301, kSource, lockLine, "");
+        reportCriticalError(kCriticalShutDown, 301, kFontMonitorSource, lockLine, "");
 }
 
 GFontMonitor::Held::~Held() {
     if (fLocked && fMonitor.fLock.get()->unlock() == -2)
-        reportCriticalError(kCriticalShutDown, 302, kSource, fUnlockLine, "");
+        reportCriticalError(kCriticalShutDown, 302, kFontMonitorSource, fUnlockLine, "");
 }
 
 const GFontMonitor::OwnerRecord* GFontMonitor::recordOf(const Owners& owners, const GRenderDevice* owner) {

@@ -25,9 +25,9 @@ GRect pixelBounds(const GPathNT& path) {
 }
 
 // The 28.4 values whose pixels fit in 16 bits.
-constexpr LONG kLowest = -32768 * 16;
-constexpr LONG kHighest = 32767 * 16 + 15;
-constexpr std::array<LONG, 2> kEdges = {kLowest, kHighest};
+constexpr LONG kPathConversionLowest = -32768 * 16;
+constexpr LONG kPathConversionHighest = 32767 * 16 + 15;
+constexpr std::array<LONG, 2> kEdges = {kPathConversionLowest, kPathConversionHighest};
 
 // Kernel code may not compute with the processor's floating point, so
 // points between 28.4 points are fixed-point integers. Halving a curve
@@ -55,7 +55,7 @@ FixPoint segmentPoint(const FixPoint& point, int bits) {
 }
 
 bool isWithinRange(const POINTFIX& point) {
-    return point.x >= kLowest && point.x <= kHighest && point.y >= kLowest && point.y <= kHighest;
+    return point.x >= kPathConversionLowest && point.x <= kPathConversionHighest && point.y >= kPathConversionLowest && point.y <= kPathConversionHighest;
 }
 
 /// floor(numerator / denominator) for a positive denominator, held to the
@@ -85,7 +85,7 @@ bool operator<(const Cut& a, const Cut& b) {
 }
 
 /// The pixel of the segment's point at the cut: from + (to - from) x cut.
-GPoint pixelAt(const FixPoint& from, const FixPoint& to, const Cut& cut) {
+GPoint pathConversionPixelAt(const FixPoint& from, const FixPoint& to, const Cut& cut) {
     constexpr Wide kPixel = Wide{16} << kSegmentBits;
     auto coordinate = [&](Wide a, Wide b) {
         return pixelQuotient(a * cut.denominator + (b - a) * cut.numerator, kPixel * cut.denominator);
@@ -120,7 +120,7 @@ void appendSegment(std::vector<GPoint>& points, const FixPoint& from, const FixP
         for (size_t j = i; j > 0 && cuts[j] < cuts[j - 1]; --j)
             std::swap(cuts[j], cuts[j - 1]);
     for (size_t i = 0; i < count; ++i)
-        points.push_back(pixelAt(from, to, cuts[i]));
+        points.push_back(pathConversionPixelAt(from, to, cuts[i]));
     points.push_back(pixelOf(to));
 }
 
@@ -148,7 +148,7 @@ bool isFlat(const Curve& c) {
 /// Whether the whole curve lies past one edge, where it collapses onto
 /// that edge and its shape no longer matters.
 bool isPastAnEdge(const Curve& c) {
-    constexpr Wide kLow = Wide{kLowest} << kCurveBits, kHigh = Wide{kHighest} << kCurveBits;
+    constexpr Wide kLow = Wide{kPathConversionLowest} << kCurveBits, kHigh = Wide{kPathConversionHighest} << kCurveBits;
     auto all = [&](auto test) { return std::all_of(c.begin(), c.end(), test); };
     return all([](const FixPoint& p) { return p.x < kLow; }) || all([](const FixPoint& p) { return p.x > kHigh; }) ||
            all([](const FixPoint& p) { return p.y < kLow; }) || all([](const FixPoint& p) { return p.y > kHigh; });

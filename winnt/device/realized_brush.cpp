@@ -30,7 +30,7 @@ BYTE patternBitsPerPixel(ULONG format) {
     }
 }
 
-GRGBColor colourOf(DWORD word) {
+GRGBColor realizedBrushColourOf(DWORD word) {
     return GRGBColor(static_cast<BYTE>(word >> 16), static_cast<BYTE>(word >> 8), static_cast<BYTE>(word), 255);
 }
 
@@ -44,8 +44,8 @@ int hatchIndex(WORD kind) {
 GPaint* hatchPaint(const GRealizedBrush& record) {
     // Without both colours of its translation a hatch is drawn black on white.
     const bool twoColours = record.paletteCount >= 2;
-    const GRGBColor foreground = twoColours ? colourOf(record.palette()[0]) : GRGBColor(0, 0, 0, 255);
-    const GRGBColor background = twoColours ? colourOf(record.palette()[1]) : GRGBColor(255, 255, 255, 255);
+    const GRGBColor foreground = twoColours ? realizedBrushColourOf(record.palette()[0]) : GRGBColor(0, 0, 0, 255);
+    const GRGBColor background = twoColours ? realizedBrushColourOf(record.palette()[1]) : GRGBColor(255, 255, 255, 255);
     const GHatchPattern hatch(hatchIndex(record.kind), foreground, background);
     if (hatch.isNull())
         return nullptr;
@@ -58,7 +58,7 @@ GPaletteTable* paletteOf(const GRealizedBrush& record) {
     std::vector<GRGBColor> colours;
     colours.reserve(record.paletteCount);
     for (DWORD i = 0; i < record.paletteCount; ++i)
-        colours.push_back(colourOf(record.palette()[i]));
+        colours.push_back(realizedBrushColourOf(record.palette()[i]));
     std::vector<const GColor*> pointers;
     for (const GRGBColor& colour : colours)
         pointers.push_back(&colour);

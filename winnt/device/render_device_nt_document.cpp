@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr const char16_t* kAddedFontsName = u"AddedFonts";
+constexpr const char16_t* kRenderDeviceNTDocumentAddedFontsName = u"AddedFonts";
 
 }  // namespace
 
@@ -40,7 +40,7 @@ BOOL GRenderDeviceNT::startDoc(WCHAR* documentName, DWORD jobId) {
     if (fState != kInDocument) {
         GOSFactory* factory = GOSFactory::instance();
         const std::unique_ptr<MPersistent> added =
-            factory ? factory->restoreObject(this, kAddedFontsName, 0) : nullptr;
+            factory ? factory->restoreObject(this, kRenderDeviceNTDocumentAddedFontsName, 0) : nullptr;
         if (const auto* lists = dynamic_cast<const GDeviceFontListComposite*>(added.get()))
             applyAddedFonts(lists);
         setPendingDocument(documentName ? std::u16string(documentName) : u"Untitled",

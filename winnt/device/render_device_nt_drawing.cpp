@@ -21,9 +21,9 @@
 
 namespace {
 
-constexpr MIX kNoMix = 0xFFFF;
+constexpr MIX kRenderDeviceNTDrawingNoMix = 0xFFFF;
 constexpr WORD kCopyPen = 13;
-constexpr BOOL kRefused = static_cast<BOOL>(0xFFFFFFFF);
+constexpr BOOL kRenderDeviceNTDrawingRefused = static_cast<BOOL>(0xFFFFFFFF);
 /// The pixels of a path are worked out in a buffer the device keeps; one a
 /// flattened curve widened past this many points is let go again.
 constexpr size_t kKeptPathPoints = 4096;
@@ -119,7 +119,7 @@ GDrawingPartList GRenderDeviceNT::drawingParts(CLIPOBJ* clip, BRUSHOBJ* fillBrus
         const WORD value = static_cast<WORD>(((copy >> 8) | 0xA0) << 8 | (copy & 0xFF));
         at(Part::kRasterOperation) = sharedPart(cache, Part::kRasterOperation, GPartKey{1, value},
                                                 [&] { return rawRopAttribute(value).release(); });
-    } else if (mix != kNoMix) {
+    } else if (mix != kRenderDeviceNTDrawingNoMix) {
         at(Part::kRasterOperation) = sharedPart(cache, Part::kRasterOperation, GPartKey{2, static_cast<LONG>(mix)},
                                                 [&] { return ropAttribute(mix).release(); });
     }
@@ -163,7 +163,7 @@ BOOL GRenderDeviceNT::drawPath(GPathNT* path, CLIPOBJ* clip, XFORMOBJ* transform
     }
     if (const WORD status = sendDrawingCommand(std::move(graphic))) {
         failWith(status);
-        return kRefused;
+        return kRenderDeviceNTDrawingRefused;
     }
     return TRUE;
 }

@@ -84,13 +84,13 @@ WORD wordAt(const void* in) {
     return value;
 }
 
-DWORD dwordAt(const void* in, size_t index = 0) {
+DWORD renderDeviceNTEscapesDwordAt(const void* in, size_t index = 0) {
     DWORD value = 0;
     std::memcpy(&value, static_cast<const BYTE*>(in) + index * sizeof value, sizeof value);
     return value;
 }
 
-void putDword(void* out, DWORD value) {
+void renderDeviceNTEscapesPutDword(void* out, DWORD value) {
     std::memcpy(out, &value, sizeof value);
 }
 
@@ -115,7 +115,7 @@ DWORD jobStringId(ULONG code) {
 
 /// The text of a NUL-terminated string escape; false without a NUL within
 /// the declared size.
-bool textOf(const void* in, ULONG inSize, std::string& text) {
+bool renderDeviceNTEscapesTextOf(const void* in, ULONG inSize, std::string& text) {
     if (!in || inSize == 0)
         return false;
     const auto* bytes = static_cast<const char*>(in);
@@ -150,7 +150,7 @@ ULONG GRenderDeviceNT::escape(ULONG code, ULONG inSize, void* in, ULONG outSize,
         // A 16-bit code where an older caller sends one.
         if (!in || inSize < sizeof(WORD))
             return refuse();
-        return queryEscapeSupport(inSize >= sizeof(DWORD) ? dwordAt(in) : wordAt(in));
+        return queryEscapeSupport(inSize >= sizeof(DWORD) ? renderDeviceNTEscapesDwordAt(in) : wordAt(in));
     case kSetCopyCount: return setCopyCountEscape(in, inSize, out, outSize);
     case kPassThrough: {
         if (!in || inSize < sizeof(WORD))
@@ -167,7 +167,7 @@ ULONG GRenderDeviceNT::escape(ULONG code, ULONG inSize, void* in, ULONG outSize,
     case kClientPortName: {
         std::string text;
         std::u16string wide;
-        if (!textOf(in, inSize, text) || !toWideString(text, wide))
+        if (!renderDeviceNTEscapesTextOf(in, inSize, text) || !toWideString(text, wide))
             return refuse();
         setFourthName(wide);
         return 0;
@@ -198,7 +198,7 @@ ULONG GRenderDeviceNT::fontManagement(FONTOBJ* font, ULONG mode, ULONG inSize, v
     case kQueryEscSupport:
         if (!in || inSize < sizeof(WORD))
             return refuse();
-        return queryFontManagementSupport(inSize >= sizeof(DWORD) ? dwordAt(in) : wordAt(in));
+        return queryFontManagementSupport(inSize >= sizeof(DWORD) ? renderDeviceNTEscapesDwordAt(in) : wordAt(in));
     case kGetFaceName:
         if (!font)
             return refuse();
@@ -302,7 +302,7 @@ ULONG GRenderDeviceNT::setCopyCountEscape(const void* in, ULONG inSize, void* ou
         return refuse();
     SHORT granted = 0;
     setCopies(static_cast<SHORT>(wordAt(in)), granted);
-    putDword(out, static_cast<DWORD>(granted));
+    renderDeviceNTEscapesPutDword(out, static_cast<DWORD>(granted));
     return 1;
 }
 
@@ -350,9 +350,9 @@ ULONG GRenderDeviceNT::extDeviceCapsEscape(WORD index, DWORD* out) {
     case 4: value = 0xFFFF; break;
     case 5: value = 1; break;
     case 7: value = 7; break;
-    default: putDword(out, 0); return 0;
+    default: renderDeviceNTEscapesPutDword(out, 0); return 0;
     }
-    putDword(out, value);
+    renderDeviceNTEscapesPutDword(out, value);
     return 1;
 }
 
@@ -422,17 +422,17 @@ ULONG GRenderDeviceNT::privatePassThroughEscape(const BYTE* data, ULONG length) 
 // ---- private records ----
 
 ULONG GRenderDeviceNT::setPrivateValues(const void* record, ULONG size) {
-    if (!record || size != kPrivateRecordSize || dwordAt(record, 0) != kPrivateValuesTag)
+    if (!record || size != kPrivateRecordSize || renderDeviceNTEscapesDwordAt(record, 0) != kPrivateValuesTag)
         return 0;
-    fColourForced = dwordAt(record, 1) != 0;
-    fForcedColour = dwordAt(record, 2);
+    fColourForced = renderDeviceNTEscapesDwordAt(record, 1) != 0;
+    fForcedColour = renderDeviceNTEscapesDwordAt(record, 2);
     return 0;
 }
 
 ULONG GRenderDeviceNT::storeJobString(DWORD id, const void* in, ULONG inSize) {
     std::string text;
     MPersistent* group = settingsGroup(setting::documentSettingsGroup);
-    if (!textOf(in, inSize, text) || !group)
+    if (!renderDeviceNTEscapesTextOf(in, inSize, text) || !group)
         return refuse();
     // One attribute per id: a second string replaces the first.
     const GStringAttribute value(RWCString(text), id);
@@ -450,7 +450,7 @@ ULONG GRenderDeviceNT::endOfFirstPassEscape(const void* record, ULONG size) {
         return 0;
     if (record && size != kPrivateRecordSize)
         return 0;
-    const DWORD passFlag = record ? dwordAt(record, 1) : 1;
+    const DWORD passFlag = record ? renderDeviceNTEscapesDwordAt(record, 1) : 1;
     const auto isOn = [this](DWORD id) {
         const MPersistent* item = jobSetting(id);
         return item && item->isKindOf(GValueAttribute::kClassNumber) &&

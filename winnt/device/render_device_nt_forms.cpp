@@ -46,18 +46,18 @@ constexpr std::string_view kEndMarker = "%%VDP_ENDFORM\n";
 // The capabilities of set 750 in the order of the mask's bits.
 constexpr std::array<DWORD, 11> kMaskCapabilities = {1, 2, 3, 4, 5, 11, 6, 7, 8, 9, 10};
 
-WORD wordAt(const BYTE* record, size_t offset) {
+WORD renderDeviceNTFormsWordAt(const BYTE* record, size_t offset) {
     WORD value = 0;
     std::memcpy(&value, record + offset, sizeof value);
     return value;
 }
 
 SHORT shortAt(const BYTE* record, size_t offset) {
-    return static_cast<SHORT>(wordAt(record, offset));
+    return static_cast<SHORT>(renderDeviceNTFormsWordAt(record, offset));
 }
 
 /// The bytes of the record's name area up to its NUL (all 33 without one).
-std::string nameOf(const BYTE* record) {
+std::string renderDeviceNTFormsNameOf(const BYTE* record) {
     const auto* area = reinterpret_cast<const char*>(record + kNameOffset);
     const void* end = std::memchr(area, 0, kNameArea);
     return std::string(area, end ? static_cast<const char*>(end) : area + kNameArea);
@@ -184,7 +184,7 @@ WORD GRenderDeviceNT::defineForm(BYTE* record) {
         abandonForm();
         return 0;
     }
-    if (!record || wordAt(record, 0) != kRecordTag || !formsAvailable())
+    if (!record || renderDeviceNTFormsWordAt(record, 0) != kRecordTag || !formsAvailable())
         return 0;
     std::array<BYTE, kNameArea> name{};
     std::memcpy(name.data(), record + kNameOffset, kNameArea);
@@ -192,7 +192,7 @@ WORD GRenderDeviceNT::defineForm(BYTE* record) {
         return 0;
     fPendingForm = reinterpret_cast<const char*>(name.data());
     fForms.add(fPendingForm);
-    const WORD asked = wordAt(record, kIntentOffset);
+    const WORD asked = renderDeviceNTFormsWordAt(record, kIntentOffset);
     const WORD intent = asked >= 1 && asked <= 3 ? asked : 0;
     const std::array<SHORT, 4> box = {shortAt(record, kBoxOffset), shortAt(record, kBoxOffset + 2),
                                       shortAt(record, kBoxOffset + 4), shortAt(record, kBoxOffset + 6)};
@@ -208,8 +208,8 @@ WORD GRenderDeviceNT::defineForm(BYTE* record) {
 }
 
 WORD GRenderDeviceNT::endForm(const BYTE* record, BYTE* output) {
-    if (output && record && wordAt(record, 0) == kRecordTag && fFormOpen && formsAvailable() &&
-        nameOf(record) == fRequestedForm && fForms.contains(fPendingForm) &&
+    if (output && record && renderDeviceNTFormsWordAt(record, 0) == kRecordTag && fFormOpen && formsAvailable() &&
+        renderDeviceNTFormsNameOf(record) == fRequestedForm && fForms.contains(fPendingForm) &&
         sendFormText(std::string(kEndMarker)) == 0) {
         std::memset(output + kNameOffset, 0, kNameArea);
         std::memcpy(output + kNameOffset, fPendingForm.c_str(), fPendingForm.size() + 1);
@@ -236,9 +236,9 @@ void GRenderDeviceNT::abandonForm() {
 }
 
 WORD GRenderDeviceNT::placeForm(const BYTE* record) {
-    if (!record || fFormOpen || wordAt(record, 0) != kRecordTag || !formsAvailable())
+    if (!record || fFormOpen || renderDeviceNTFormsWordAt(record, 0) != kRecordTag || !formsAvailable())
         return 0;
-    const std::string name = nameOf(record);
+    const std::string name = renderDeviceNTFormsNameOf(record);
     if (!fForms.contains(name))
         return 0;
     std::string text = "gsave\n[ ";
@@ -255,9 +255,9 @@ WORD GRenderDeviceNT::placeForm(const BYTE* record) {
 }
 
 WORD GRenderDeviceNT::removeForm(const BYTE* record) {
-    if (!record || wordAt(record, 0) != kRecordTag || !formsAvailable())
+    if (!record || renderDeviceNTFormsWordAt(record, 0) != kRecordTag || !formsAvailable())
         return 0;
-    const std::string name = nameOf(record);
+    const std::string name = renderDeviceNTFormsNameOf(record);
     if (!fForms.contains(name) || sendFormText(removeText(name)) != 0)
         return 0;
     fForms.remove(name);

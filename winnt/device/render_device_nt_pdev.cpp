@@ -36,7 +36,7 @@ constexpr DWORD kNoJournalingFlag = 0x20;
 constexpr DWORD kEightBitFlag = 0x80000;
 constexpr DWORD kWholePageFlag = 0x02000000;
 
-constexpr ULONG kSpecVersion = 0x401;
+constexpr ULONG kGdiInfoSpecVersion = 0x401;
 constexpr ULONG kDevicePelsDpi = 600;
 
 constexpr SHORT DMBIN_AUTO = 7;
@@ -57,7 +57,7 @@ constexpr TextCapability kTextCapabilities[] = {
     {6, TC_SF_X_YINDEP}, {9, TC_SA_CONTIN},
 };
 
-std::optional<SHORT> shortOf(const MPersistent* item) {
+std::optional<SHORT> renderDeviceNTPdevShortOf(const MPersistent* item) {
     if (item && item->isKindOf(GValueAttribute::kClassNumber))
         return static_cast<const GValueAttribute*>(item)->value();
     if (item && item->isKindOf(GRangeAttribute::kClassNumber))
@@ -65,7 +65,7 @@ std::optional<SHORT> shortOf(const MPersistent* item) {
     return std::nullopt;
 }
 
-const GCapabilities* capabilitySet(const MPersistent* group, DWORD id) {
+const GCapabilities* renderDeviceNTPdevCapabilitySet(const MPersistent* group, DWORD id) {
     const MPersistent* set = group ? group->findById(id) : nullptr;
     return set && set->isKindOf(GCapabilities::kClassNumber) ? static_cast<const GCapabilities*>(set) : nullptr;
 }
@@ -97,7 +97,7 @@ void GRenderDeviceNT::loadJobSettings(const DEVMODEW* devmode) {
 }
 
 void GRenderDeviceNT::readColourMode() {
-    const auto setting = shortOf(jobSetting(setting::colorMode));
+    const auto setting = renderDeviceNTPdevShortOf(jobSetting(setting::colorMode));
     fColourMode = setting == 0 ? 1 : setting == 3 ? 2 : 0;
 }
 
@@ -110,7 +110,7 @@ WORD GRenderDeviceNT::yResolution() const {
 }
 
 bool GRenderDeviceNT::pageGeometry(PageGeometry& geometry) {
-    const auto paper = shortOf(settingsGroup(setting::documentSettingsGroup)
+    const auto paper = renderDeviceNTPdevShortOf(settingsGroup(setting::documentSettingsGroup)
                                    ? settingsGroup(setting::documentSettingsGroup)->findById(setting::paperSize)
                                    : nullptr);
     const std::unique_ptr<GMedia> media = paper ? mediaForId(*paper) : nullptr;
@@ -132,8 +132,8 @@ FLONG GRenderDeviceNT::textCapabilities() const {
     const MPersistent* root = configuration();
     const MPersistent* group = root ? root->findById(setting::capabilitiesGroup) : nullptr;
     const GCapabilities* chosen =
-        capabilitySet(group, isTrueTypeAsBitmaps() ? setting::bitmapTextCapabilities : setting::textCapabilities);
-    FLONG caps = isSet(capabilitySet(group, setting::commonTextCapabilities), 3) ? TC_VA_ABLE : 0;
+        renderDeviceNTPdevCapabilitySet(group, isTrueTypeAsBitmaps() ? setting::bitmapTextCapabilities : setting::textCapabilities);
+    FLONG caps = isSet(renderDeviceNTPdevCapabilitySet(group, setting::commonTextCapabilities), 3) ? TC_VA_ABLE : 0;
     for (const TextCapability& capability : kTextCapabilities) {
         if (isSet(chosen, capability.bit))
             caps |= capability.flag;
@@ -150,13 +150,13 @@ bool GRenderDeviceNT::fillGdiInfo(ULONG capsSize, ULONG* caps) {
         !pageGeometry(geometry))
         return false;
     GDIINFO info{};
-    info.ulVersion = devmode() ? devmode()->specVersion() : kSpecVersion;
+    info.ulVersion = devmode() ? devmode()->specVersion() : kGdiInfoSpecVersion;
     info.ulTechnology = DT_RASPRINTER;
     info.flTextCaps = textCapabilities();
     info.cBitsPixel = fColourMode == 1 ? 24 : (flags() & kEightBitFlag) ? 8 : 1;
     info.cPlanes = 1;
     const MPersistent* installed = settingsGroup(setting::installableGroup);
-    if (shortOf(installed ? installed->findById(setting::monochromeOnly) : nullptr) == 1 || isTextForcedBlack()) {
+    if (renderDeviceNTPdevShortOf(installed ? installed->findById(setting::monochromeOnly) : nullptr) == 1 || isTextForcedBlack()) {
         info.ulNumColors = 2;
     } else {
         ULONG colours = ULONG{1} << ((info.cBitsPixel * info.cPlanes) % 32);
@@ -207,7 +207,7 @@ bool GRenderDeviceNT::isJournalingAllowed() {
     bool allowed = factory && factory->printerDataNumber(this, u"EMFEnable", 0) != 0;
     const MPersistent* root = configuration();
     const MPersistent* group = root ? root->findById(setting::capabilitiesGroup) : nullptr;
-    if (const GCapabilities* document = capabilitySet(group, setting::documentCapabilities); allowed && document)
+    if (const GCapabilities* document = renderDeviceNTPdevCapabilitySet(group, setting::documentCapabilities); allowed && document)
         allowed = document->isSet(0);
     return allowed && !(flags() & kNoJournalingFlag);
 }

@@ -11,20 +11,20 @@ constexpr int kBufferPoints = 1024;
 constexpr int kFirstLeft = 510;
 constexpr int kFirstRight = 513;
 constexpr int kLastRight = 1021;
-constexpr ULONG kRectanglesPerCall = 10;
+constexpr ULONG kStaircasePathRectanglesPerCall = 10;
 // The largest pixel coordinate whose 28.4 value fits a FIX.
 constexpr LONG kMaxFixPixel = 0x7FFFFFF;
 
-POINTFIX fixPoint(LONG x, LONG y) {
+POINTFIX staircasePathFixPoint(LONG x, LONG y) {
     return POINTFIX{std::clamp(x, -kMaxFixPixel, kMaxFixPixel) * 16, std::clamp(y, -kMaxFixPixel, kMaxFixPixel) * 16};
 }
 
-std::vector<RECTL> clipRectangles(CLIPOBJ* clip) {
+std::vector<RECTL> staircaseClipRectangles(CLIPOBJ* clip) {
     std::vector<RECTL> rects;
     CLIPOBJ_cEnumStart(clip, FALSE, CT_RECTANGLES, CD_RIGHTDOWN, 0);
     struct {
         ULONG c;
-        RECTL arcl[kRectanglesPerCall];
+        RECTL arcl[kStaircasePathRectanglesPerCall];
     } chunk{};
     ULONG room = 1;  // the first rectangle alone
     BOOL more = TRUE;
@@ -33,7 +33,7 @@ std::vector<RECTL> clipRectangles(CLIPOBJ* clip) {
         if (chunk.c == 0)
             break;
         rects.insert(rects.end(), chunk.arcl, chunk.arcl + std::min(chunk.c, room));
-        room = kRectanglesPerCall;
+        room = kStaircasePathRectanglesPerCall;
     }
     return rects;
 }
@@ -47,29 +47,29 @@ bool stacks(const RECTL& above, const RECTL& below) {
 class Outline {
 public:
     void begin(const RECTL& first) {
-        fPoints[static_cast<size_t>(fLeft--)] = fixPoint(first.left, first.top);
-        fPoints[static_cast<size_t>(fRight++)] = fixPoint(first.right, first.top);
+        fPoints[static_cast<size_t>(fLeft--)] = staircasePathFixPoint(first.left, first.top);
+        fPoints[static_cast<size_t>(fRight++)] = staircasePathFixPoint(first.right, first.top);
     }
     bool step(const RECTL& above, const RECTL& below) {
         if (below.left != above.left) {
             if (fLeft < 1)
                 return false;
-            fPoints[static_cast<size_t>(fLeft--)] = fixPoint(above.left, below.top);
-            fPoints[static_cast<size_t>(fLeft--)] = fixPoint(below.left, below.top);
+            fPoints[static_cast<size_t>(fLeft--)] = staircasePathFixPoint(above.left, below.top);
+            fPoints[static_cast<size_t>(fLeft--)] = staircasePathFixPoint(below.left, below.top);
         }
         if (below.right != above.right) {
             if (fRight + 1 > kLastRight)
                 return false;
-            fPoints[static_cast<size_t>(fRight++)] = fixPoint(above.right, below.top);
-            fPoints[static_cast<size_t>(fRight++)] = fixPoint(below.right, below.top);
+            fPoints[static_cast<size_t>(fRight++)] = staircasePathFixPoint(above.right, below.top);
+            fPoints[static_cast<size_t>(fRight++)] = staircasePathFixPoint(below.right, below.top);
         }
         return true;
     }
     bool end(const RECTL& last) {
         if (fLeft < 0 || fRight > kLastRight)
             return false;
-        fPoints[static_cast<size_t>(fLeft--)] = fixPoint(last.left, last.bottom);
-        fPoints[static_cast<size_t>(fRight++)] = fixPoint(last.right, last.bottom);
+        fPoints[static_cast<size_t>(fLeft--)] = staircasePathFixPoint(last.left, last.bottom);
+        fPoints[static_cast<size_t>(fRight++)] = staircasePathFixPoint(last.right, last.bottom);
         return true;
     }
     std::unique_ptr<GPathNT> path() const {
@@ -93,7 +93,7 @@ private:
 }  // namespace
 
 std::unique_ptr<GPathNT> staircasePath(CLIPOBJ* clip) {
-    const std::vector<RECTL> rects = clipRectangles(clip);
+    const std::vector<RECTL> rects = staircaseClipRectangles(clip);
     if (rects.empty())
         return nullptr;
     std::unique_ptr<Outline> outline(new (std::nothrow) Outline);

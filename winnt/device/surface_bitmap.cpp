@@ -87,7 +87,7 @@ std::vector<BYTE> greyRows(const GBitmap& colour, const GRect& bounds) {
 }
 
 /// An owned copy of `bytes` as a bitmap's bits.
-BYTE* ownedCopy(const std::vector<BYTE>& bytes) {
+BYTE* surfaceBitmapOwnedCopy(const std::vector<BYTE>& bytes) {
     auto* copy = new (std::nothrow) BYTE[bytes.size()];
     if (copy)
         std::memcpy(copy, bytes.data(), bytes.size());
@@ -192,7 +192,7 @@ GBitmap greyReduced(const GBitmap& colour, GGreyConversion conversion) {
     const std::vector<BYTE>& kept = payload.empty() ? rows : payload;
     GBitmapDescription description;
     description.owned = 1;
-    description.bits = ownedCopy(kept);
+    description.bits = surfaceBitmapOwnedCopy(kept);
     if (!description.bits)
         return {};
     description.byteCount = static_cast<DWORD>(kept.size());

@@ -58,12 +58,12 @@ UINT ansiCodePage() {
 #endif
 }
 
-constexpr BOOL kRefused = static_cast<BOOL>(0xFFFFFFFF);
-constexpr MIX kNoMix = 0xFFFF;
+constexpr BOOL kTextOutputRefused = static_cast<BOOL>(0xFFFFFFFF);
+constexpr MIX kTextOutputNoMix = 0xFFFF;
 constexpr WORD kCopyPenMix = 13;
 constexpr WORD kOpaqueRop = 0xF0;
 constexpr WORD kExtraRop = 0xFC;
-constexpr int kUnicodeIndex = 16;
+constexpr int kTextOutputUnicodeIndex = 16;
 constexpr int kCoveredUnicodeIndex = 17;
 constexpr int kGlyphIndex = 18;
 constexpr LONG kSymbolCode = 3;
@@ -73,7 +73,7 @@ constexpr LONG kProbe = 5760;
 
 std::atomic<int> gMajorVersion{0};
 
-int majorVersion() {
+int textOutputMajorVersion() {
     int major = gMajorVersion.load();
     if (major == 0) {
         GOSFactory* factory = GOSFactory::instance();
@@ -138,7 +138,7 @@ const GCapabilities* capabilitySetOf(const MPersistent* group, DWORD id) {
     return set && set->isKindOf(GCapabilities::kClassNumber) ? static_cast<const GCapabilities*>(set) : nullptr;
 }
 
-bool holds(const GCapabilities* set, DWORD bit) {
+bool textOutputHolds(const GCapabilities* set, DWORD bit) {
     return set && set->isSet(bit);
 }
 
@@ -207,13 +207,13 @@ GFontDescriptionRecord GRenderDeviceNT::describeFont(FONTOBJ* font, int codeInde
     d.weight = ifi.usWinWeight;
     const std::string family = ansiOf(ifiString(ifi, ifi.dpwszFamilyName));
     const bool symbol = isSymbolFont(ifi);
-    if (codeIndex >= 0 && codeIndex < kUnicodeIndex) {
+    if (codeIndex >= 0 && codeIndex < kTextOutputUnicodeIndex) {
         const std::span<const BYTE> sets = charSetsOf(ifi);
         d.charSet = symbol ? kSymbolCode
                            : (static_cast<size_t>(codeIndex) < sets.size() ? characterSetCode(sets[codeIndex], family)
                                                                           : 0);
-    } else if (codeIndex == kUnicodeIndex) {
-        d.charSet = symbol && majorVersion() < 5 ? kSymbolCode : 16;
+    } else if (codeIndex == kTextOutputUnicodeIndex) {
+        d.charSet = symbol && textOutputMajorVersion() < 5 ? kSymbolCode : 16;
     } else {
         d.charSet = codeIndex == kCoveredUnicodeIndex ? 16 : 1;
     }
@@ -306,7 +306,7 @@ int GRenderDeviceNT::codeIndexForText(FONTOBJ* font, STROBJ* string) {
     GFontRecordNT* record = fontRecordOf(font);
     const IFIMETRICS* ifi = FONTOBJ_pifi(font);
     if (!record || !ifi)
-        return kUnicodeIndex;
+        return kTextOutputUnicodeIndex;
     bool doubleByte = false;
     BYTE charSet = SYMBOL_CHARSET;
     if (!isSymbolFont(*ifi)) {
@@ -318,7 +318,7 @@ int GRenderDeviceNT::codeIndexForText(FONTOBJ* font, STROBJ* string) {
         doubleByte = doubleByte || codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950;
         charSet = charsetForCodePage(codePage);
     }
-    int index = kUnicodeIndex;
+    int index = kTextOutputUnicodeIndex;
     const std::span<const BYTE> sets = charSetsOf(*ifi);
     if (charSet != 255)
         if (auto at = std::find(sets.begin(), sets.end(), charSet); at != sets.end())
@@ -326,15 +326,15 @@ int GRenderDeviceNT::codeIndexForText(FONTOBJ* font, STROBJ* string) {
     if (string->flAccel & SO_GLYPHINDEX_TEXTOUT)
         return kGlyphIndex;
     if (string->flAccel & SO_DO_NOT_SUBSTITUTE_DEVICE_FONT)
-        return doubleByte ? index : kUnicodeIndex;
+        return doubleByte ? index : kTextOutputUnicodeIndex;
     GFontRecordNT::Entry& entry = record->entries[index];
     if (!entry.asked) {
         entry.asked = 1;
         if (fontKind(font) == 1 || ((ifi->flInfo & FM_INFO_TECH_TYPE1) && (ifi->flInfo & FM_INFO_DSIG))) {
             GFontDescriptionRecord description = describeFont(font, index);
             entry.substitute = static_cast<BYTE>(askSubstitute(description, 1, font, entry.writerFlags));
-            GFontRecordNT::Entry& unicode = record->entries[kUnicodeIndex];
-            if (index < kUnicodeIndex && !unicode.asked) {
+            GFontRecordNT::Entry& unicode = record->entries[kTextOutputUnicodeIndex];
+            if (index < kTextOutputUnicodeIndex && !unicode.asked) {
                 unicode.asked = 1;
                 description.charSet = 16;
                 unicode.substitute = static_cast<BYTE>(askSubstitute(description, 1, font, unicode.writerFlags));
@@ -343,18 +343,18 @@ int GRenderDeviceNT::codeIndexForText(FONTOBJ* font, STROBJ* string) {
                 record->fullSubstitute = 1;
         }
     }
-    const int major = majorVersion();
+    const int major = textOutputMajorVersion();
     if (entry.substitute != 1) {
         if ((major < 5 && charSet == SYMBOL_CHARSET) || doubleByte)
             return index;
         if (major < 5 || charSet != SYMBOL_CHARSET)
-            return kUnicodeIndex;
+            return kTextOutputUnicodeIndex;
         string->flAccel |= SO_GLYPHINDEX_TEXTOUT;
         return kGlyphIndex;
     }
     if (record->fullSubstitute) {
         if (substituteCovers(string, font, 1)) {
-            record->entries[kCoveredUnicodeIndex].writerFlags = record->entries[kUnicodeIndex].writerFlags;
+            record->entries[kCoveredUnicodeIndex].writerFlags = record->entries[kTextOutputUnicodeIndex].writerFlags;
             return kCoveredUnicodeIndex;
         }
     } else if (substituteCovers(string, font, 0)) {
@@ -362,7 +362,7 @@ int GRenderDeviceNT::codeIndexForText(FONTOBJ* font, STROBJ* string) {
     }
     if (index > 15 || doubleByte)
         return index;
-    return kUnicodeIndex;
+    return kTextOutputUnicodeIndex;
 }
 
 GFont* GRenderDeviceNT::fontForText(FONTOBJ* font, int codeIndex, int bitmapWanted) {
@@ -376,7 +376,7 @@ GFont* GRenderDeviceNT::fontForText(FONTOBJ* font, int codeIndex, int bitmapWant
     const bool trueType = fontKind(font) == 1;
     const bool raster = fontKind(font) == 0;
     const GFontRecordNT::Entry& entry = record->entries[codeIndex];
-    bool substitute = codeIndex < kUnicodeIndex ? entry.substitute == 1 : codeIndex == kCoveredUnicodeIndex;
+    bool substitute = codeIndex < kTextOutputUnicodeIndex ? entry.substitute == 1 : codeIndex == kCoveredUnicodeIndex;
     bool bitmap = bitmapWanted != 0;
 
     GFontCreationRecord creation;
@@ -408,13 +408,13 @@ GFont* GRenderDeviceNT::fontForText(FONTOBJ* font, int codeIndex, int bitmapWant
     const MPersistent* group = configuration() ? configuration()->findById(setting::capabilitiesGroup) : nullptr;
     const GCapabilities* printerSet = capabilitySetOf(group, setting::textCapabilities);
     const GCapabilities* writerSet = capabilitySetOf(group, setting::bitmapTextCapabilities);
-    const bool c19 = holds(printerSet, 19);
-    const bool c20 = holds(printerSet, 20);
-    const bool c11 = holds(printerSet, 11);
-    const bool c10 = holds(printerSet, 10);
-    const bool c22 = holds(printerSet, 22);
-    bool c21 = holds(writerSet, 21);
-    if (group && (holds(writerSet, 23) || !(holds(writerSet, 8) && holds(writerSet, 9) && holds(writerSet, 7))))
+    const bool c19 = textOutputHolds(printerSet, 19);
+    const bool c20 = textOutputHolds(printerSet, 20);
+    const bool c11 = textOutputHolds(printerSet, 11);
+    const bool c10 = textOutputHolds(printerSet, 10);
+    const bool c22 = textOutputHolds(printerSet, 22);
+    bool c21 = textOutputHolds(writerSet, 21);
+    if (group && (textOutputHolds(writerSet, 23) || !(textOutputHolds(writerSet, 8) && textOutputHolds(writerSet, 9) && textOutputHolds(writerSet, 7))))
         r.renderMode += 0x10000;
 
     if (!c20 && (d.widthScale != d.heightScale || d.widthScale < 0 || d.heightScale < 0))
@@ -457,7 +457,7 @@ GFont* GRenderDeviceNT::fontForText(FONTOBJ* font, int codeIndex, int bitmapWant
         bitmap = small >= d.emHeight || (sizeThresholdMode() == 1 && threshold >= d.emHeight) ||
                  isSymbolFont(*ifi);
     }
-    if (isSymbolFont(*ifi) && majorVersion() == 4) {
+    if (isSymbolFont(*ifi) && textOutputMajorVersion() == 4) {
         const UINT ansi = ansiCodePage();
         bitmap = bitmap || ansi == 1256 || ansi == 1255;
     }
@@ -495,7 +495,7 @@ GTextStringGraphic* GRenderDeviceNT::textStringGraphic(STROBJ* string, GFont* fo
     if (!codes || !positions)
         return nullptr;
     for (ULONG i = 0; i < count; ++i) {
-        if (glyphHandles || (symbolCodes && majorVersion() <= 4))
+        if (glyphHandles || (symbolCodes && textOutputMajorVersion() <= 4))
             codes[i] = static_cast<WORD>(glyphs[i].hg);
         else if (symbolCodes)
             codes[i] = static_cast<WORD>(string->pwszOrg[i] & 0xFFF);
@@ -613,7 +613,7 @@ BOOL GRenderDeviceNT::textOut(STROBJ* string, FONTOBJ* font, CLIPOBJ* clip, RECT
                               BRUSHOBJ* foreground, BRUSHOBJ* opaqueBrush, POINTL*, MIX mix) {
     if (checkCallOrder(DdiOperation::kDrawing) != 0 || isAborted())
         return TRUE;
-    majorVersion();
+    textOutputMajorVersion();
     const int kind = fontKind(font);
     if (kind < 0 || !string || !refreshFontRecord(font) || !FONTOBJ_pifi(font))
         return FALSE;
@@ -633,7 +633,7 @@ BOOL GRenderDeviceNT::textOut(STROBJ* string, FONTOBJ* font, CLIPOBJ* clip, RECT
     auto group = std::make_unique<GTextGraphic>(nullptr, 0);
     if (opaque) {
         std::unique_ptr<GGraphicBundle> parts =
-            buildDrawingBundle(clip, opaqueBrush, nullptr, nullptr, nullptr, nullptr, kNoMix);
+            buildDrawingBundle(clip, opaqueBrush, nullptr, nullptr, nullptr, nullptr, kTextOutputNoMix);
         parts->setRasterOperation(rawRopAttribute(kOpaqueRop).release());
         group->add(new GRectangleGraphic(orderedRect16(*opaque), parts.release(), 0));
     }
@@ -645,7 +645,7 @@ BOOL GRenderDeviceNT::textOut(STROBJ* string, FONTOBJ* font, CLIPOBJ* clip, RECT
     }
     if (const WORD status = sendDrawingCommand(std::move(group))) {
         failWith(status);
-        return kRefused;
+        return kTextOutputRefused;
     }
     return TRUE;
 }

@@ -26,7 +26,7 @@ namespace {
 /// Room for an image before compression and after expansion.
 constexpr size_t kRawImageRoom = 4096;
 constexpr int kBinaryStream = 1;
-constexpr int kPortableStream = 0;
+constexpr int kDevModeImagePortableStream = 0;
 constexpr int kLzwFlag = 4;
 
 std::unique_ptr<GStreamWriter> outputStream(std::vector<BYTE>& buffer, int kind) {
@@ -63,7 +63,7 @@ size_t expandImage(const BYTE* image, size_t length, int flags, std::vector<BYTE
 WORD GDevMode::compressSettings(const MPersistent& tree) {
     const bool compact = compactFlag() == 1;
     std::vector<BYTE> raw(kRawImageRoom);
-    const auto stream = outputStream(raw, compact ? kBinaryStream : kPortableStream);
+    const auto stream = outputStream(raw, compact ? kBinaryStream : kDevModeImagePortableStream);
     if (!stream || stream->stream().bad())
         return 0;
     bool written = true;
@@ -99,7 +99,7 @@ std::unique_ptr<MPersistent> GDevMode::expandSettings(const GDevModeRecord& reco
     if (size == 0)
         return nullptr;
     const bool compact = compactFlag() == 1 && !(flags & kOlderForm);
-    const auto stream = inputStream(raw, size, compact ? kBinaryStream : kPortableStream);
+    const auto stream = inputStream(raw, size, compact ? kBinaryStream : kDevModeImagePortableStream);
     if (!stream || stream->stream().bad())
         return nullptr;
     if (compact)

@@ -28,7 +28,7 @@ namespace {
 using settings::valueOfItem;
 
 /// The direct children of a list setting, or none.
-std::vector<MPersistent*> childrenOf(const MPersistent* list) {
+std::vector<MPersistent*> devModeMappingChildrenOf(const MPersistent* list) {
     std::vector<MPersistent*> children;
     const MPersistent* composite = list ? list->asComposite() : nullptr;
     if (!composite)
@@ -40,7 +40,7 @@ std::vector<MPersistent*> childrenOf(const MPersistent* list) {
 }
 
 bool listHolds(const MPersistent* list, SHORT value) {
-    const auto children = childrenOf(list);
+    const auto children = devModeMappingChildrenOf(list);
     return std::any_of(children.begin(), children.end(),
                        [value](const MPersistent* child) { return valueOfItem(child) == value; });
 }
@@ -307,7 +307,7 @@ void GDevMode::resolutionToSettings(const GDevModeRecord& record, MPersistent& t
     bool exact = false;
     std::optional<SHORT> lastBits;
     std::optional<SHORT> lastVariant;
-    const auto entries = childrenOf(lookup(&tree, setting::resolutionList));
+    const auto entries = devModeMappingChildrenOf(lookup(&tree, setting::resolutionList));
     for (const MPersistent* entry : entries) {
         if (settings::value(entry, setting::xResolution) != x || settings::value(entry, setting::yResolution) != y)
             continue;
@@ -415,10 +415,10 @@ int GDevMode::collateToSettings(const GDevModeRecord& record, MPersistent& tree)
 
 int GDevMode::resolutionForQuality(MPersistent& tree, SHORT quality, SHORT& x, SHORT& y, SHORT& bits) {
     if (const MPersistent* indexed = lookup(&tree, setting::indexedResolutionList)) {
-        for (const MPersistent* entry : childrenOf(indexed)) {
+        for (const MPersistent* entry : devModeMappingChildrenOf(indexed)) {
             bool matched = false;
             bool ended = false;
-            for (const MPersistent* child : childrenOf(entry)) {
+            for (const MPersistent* child : devModeMappingChildrenOf(entry)) {
                 const DWORD id = child->objectId();
                 const auto value = valueOfItem(child);
                 if (id == setting::xResolution || id == setting::yResolution || id == setting::bitsPerPixel) {
@@ -441,7 +441,7 @@ int GDevMode::resolutionForQuality(MPersistent& tree, SHORT quality, SHORT& x, S
         }
         return 0;
     }
-    const auto entries = childrenOf(lookup(&tree, setting::resolutionList));
+    const auto entries = devModeMappingChildrenOf(lookup(&tree, setting::resolutionList));
     if (entries.empty() || quality < -4 || quality > -1)
         return 0;
     const MPersistent* entry = entries[std::min<size_t>(quality + 4, entries.size() - 1)];
@@ -456,12 +456,12 @@ int GDevMode::resolutionForQuality(MPersistent& tree, SHORT quality, SHORT& x, S
 
 int GDevMode::qualityForResolution(const MPersistent& tree, SHORT x, SHORT y, SHORT& quality) {
     if (const MPersistent* indexed = lookup(&tree, setting::indexedResolutionList)) {
-        for (const MPersistent* entry : childrenOf(indexed)) {
+        for (const MPersistent* entry : devModeMappingChildrenOf(indexed)) {
             if (settings::value(entry, setting::xResolution) != x || settings::value(entry, setting::yResolution) != y)
                 continue;
             bool afterIndex = false;
             bool same = true;
-            for (const MPersistent* child : childrenOf(entry)) {
+            for (const MPersistent* child : devModeMappingChildrenOf(entry)) {
                 if (child->objectId() == setting::resolutionIndex) {
                     afterIndex = true;
                 } else if (afterIndex) {
@@ -477,7 +477,7 @@ int GDevMode::qualityForResolution(const MPersistent& tree, SHORT x, SHORT y, SH
         }
         return 0;
     }
-    for (const MPersistent* entry : childrenOf(lookup(&tree, setting::resolutionList))) {
+    for (const MPersistent* entry : devModeMappingChildrenOf(lookup(&tree, setting::resolutionList))) {
         const auto index = settings::value(entry, setting::resolutionIndex);
         if (settings::value(entry, setting::xResolution) == x && settings::value(entry, setting::yResolution) == y &&
             index) {
@@ -489,7 +489,7 @@ int GDevMode::qualityForResolution(const MPersistent& tree, SHORT x, SHORT y, SH
 }
 
 int GDevMode::sourceCodeForName(const MPersistent& tree, const std::string& name, WORD& code) {
-    for (const MPersistent* child : childrenOf(lookup(&tree, setting::sourceNameMap))) {
+    for (const MPersistent* child : devModeMappingChildrenOf(lookup(&tree, setting::sourceNameMap))) {
         const auto* association = dynamic_cast<const MPersistentAssociation*>(child);
         const auto* text = association ? dynamic_cast<const GStringAttribute*>(association->value()) : nullptr;
         const auto itemId = association ? valueOfItem(association->key()) : std::nullopt;
@@ -522,7 +522,7 @@ int GDevMode::sourceNameForCode(const MPersistent& tree, WORD code, std::string&
     }
     if (!mapping)
         return 0;
-    for (const MPersistent* child : childrenOf(lookup(&tree, setting::sourceNameMap))) {
+    for (const MPersistent* child : devModeMappingChildrenOf(lookup(&tree, setting::sourceNameMap))) {
         const auto* association = dynamic_cast<const MPersistentAssociation*>(child);
         const auto* text = association ? dynamic_cast<const GStringAttribute*>(association->value()) : nullptr;
         if (text && valueOfItem(association->key()) == mapping->itemId()) {

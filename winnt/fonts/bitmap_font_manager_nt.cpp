@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr DWORD kVersion = 1;
+constexpr DWORD kBitmapFontManagerNTVersion = 1;
 
 /// The engine's glyph bits of the code, or null.
 const GLYPHDATA* glyphBits(void* platformFont, WORD code) {
@@ -35,7 +35,7 @@ GGlyphBitmapMetrics placementOf(const GLYPHDATA& glyph, LONG rowBytes) {
     return metrics;
 }
 
-bool isEmpty(const GLYPHBITS& bits) {
+bool bitmapFontManagerNTIsEmpty(const GLYPHBITS& bits) {
     return bits.sizlBitmap.cx <= 0 || bits.sizlBitmap.cy <= 0;
 }
 
@@ -81,7 +81,7 @@ DWORD GBitmapFontManagerNT::glyphBitmap(void* platformFont, WORD code, int cache
     }
     // An empty glyph (a space) has its placement and advance and no bits;
     // it is cached too, so that it is there after spooling.
-    if (isEmpty(*glyph->gdf.pgb)) {
+    if (bitmapFontManagerNTIsEmpty(*glyph->gdf.pgb)) {
         metrics = placementOf(*glyph, 0);
         metrics.rows = 0;
         bitmap = std::make_unique<GBuffer>(nullptr, 0, true);
@@ -117,7 +117,7 @@ int GBitmapFontManagerNT::glyphMetrics(void* platformFont, WORD code, GAngle, GG
     if (!glyph)
         return 0;
     metrics = placementOf(*glyph, (glyph->gdf.pgb->sizlBitmap.cx + 31) / 32 * 4);
-    if (isEmpty(*glyph->gdf.pgb))
+    if (bitmapFontManagerNTIsEmpty(*glyph->gdf.pgb))
         metrics.rowWidth = metrics.rows = 0;
     return 1;
 }
@@ -128,7 +128,7 @@ std::uint32_t GBitmapFontManagerNT::binaryStoreSize() const {
 
 void GBitmapFontManagerNT::saveGuts(RWvostream& out) const {
     GBitmapFontManager::saveGuts(out);
-    out << kVersion;
+    out << kBitmapFontManagerNTVersion;
 }
 
 // The version is read back and not tested: the class has no field of its own.

@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr DWORD kVersion = 1;
+constexpr DWORD kFontMetricsNTVersion = 1;
 
 }  // namespace
 
@@ -14,7 +14,7 @@ std::uint32_t GFontMetricsNT::binaryStoreSize() const {
 
 void GFontMetricsNT::saveGuts(RWvostream& out) const {
     GFontMetrics::saveGuts(out);
-    out << kVersion;
+    out << kFontMetricsNTVersion;
 }
 
 // Read back and not tested: the service has no field of its own.

@@ -16,9 +16,9 @@
 
 namespace {
 
-constexpr LONG kVersion = 1;
-constexpr DWORD kCollectionTag = sfntTag("ttcf");
-constexpr DWORD kNameTag = sfntTag("name");
+constexpr LONG kTTFontFileNTVersion = 1;
+constexpr DWORD kTTFontFileNTCollectionTag = sfntTag("ttcf");
+constexpr DWORD kTTFontFileNTNameTag = sfntTag("name");
 constexpr WORD kFullNameId = 4;
 constexpr size_t kNameHeaderSize = 6;
 constexpr size_t kNameRecordSize = 12;
@@ -51,11 +51,11 @@ bool equalsBigEndian(std::u16string_view name, std::span<const BYTE> text) {
     return true;
 }
 
-std::unique_ptr<GBuffer> emptyOwnedBuffer() {
+std::unique_ptr<GBuffer> ttFontFileNTEmptyOwnedBuffer() {
     return std::make_unique<GBuffer>(nullptr, 0, true);
 }
 
-std::unique_ptr<GBuffer> ownedCopy(const BYTE* bytes, DWORD length) {
+std::unique_ptr<GBuffer> ttFontFileNTOwnedCopy(const BYTE* bytes, DWORD length) {
     BYTE* copy = new (std::nothrow) BYTE[length ? length : 1];
     if (!copy)
         return nullptr;
@@ -102,7 +102,7 @@ int nameMatches(FONTOBJ* font, std::span<const BYTE> nameTable) {
 int findFontInCollection(FONTOBJ* font, std::span<const BYTE> fileImage, DWORD& directoryOffset) {
     directoryOffset = 0;
     GByteCursor header(fileImage);
-    if (header.be32() != kCollectionTag || !header.ok())
+    if (header.be32() != kTTFontFileNTCollectionTag || !header.ok())
         return 1;
     header.skip(4);  // version
     const DWORD members = header.be32();
@@ -112,7 +112,7 @@ int findFontInCollection(FONTOBJ* font, std::span<const BYTE> fileImage, DWORD& 
         if (!header.ok())
             break;
         const std::optional<GSfntDirectory> member = GSfntDirectory::open(fileImage, offset);
-        if (member && nameMatches(font, member->table(kNameTag))) {
+        if (member && nameMatches(font, member->table(kTTFontFileNTNameTag))) {
             directoryOffset = offset;
             return 1;
         }
@@ -179,7 +179,7 @@ LONG GTTFontFileNT::copyTableBytes(void* font, DWORD tag, DWORD offset, BYTE* de
 DWORD GTTFontFileNT::readTable(void* font, DWORD tag, std::unique_ptr<GBuffer>& out, DWORD length) {
     out.reset();
     if (!font) {
-        out = emptyOwnedBuffer();
+        out = ttFontFileNTEmptyOwnedBuffer();
         return 0;
     }
     const BYTE* bytes = nullptr;
@@ -207,7 +207,7 @@ DWORD GTTFontFileNT::readGlyph(void* font, int mayCache, DWORD glyph, std::uniqu
     if (cachedGlyphData(glyph, out))
         return out->length();
     if (!font) {
-        out = emptyOwnedBuffer();
+        out = ttFontFileNTEmptyOwnedBuffer();
         return 0;
     }
     DWORD start = 0;
@@ -215,14 +215,14 @@ DWORD GTTFontFileNT::readGlyph(void* font, int mayCache, DWORD glyph, std::uniqu
     if (!glyphRange(font, glyph, start, end) || end < start)
         return 0;
     if (end == start) {
-        out = emptyOwnedBuffer();
+        out = ttFontFileNTEmptyOwnedBuffer();
         return 0;
     }
     const BYTE* bytes = nullptr;
     if (mapTableBytes(font, sfntTag("glyf"), start, bytes, end - start) != static_cast<LONG>(end - start) || !bytes)
         return 0;
     if (mayCache) {
-        if (std::unique_ptr<GBuffer> copy = ownedCopy(bytes, end - start))
+        if (std::unique_ptr<GBuffer> copy = ttFontFileNTOwnedCopy(bytes, end - start))
             cacheGlyph(glyph, std::move(copy), nullptr);
     }
     out = std::make_unique<GBuffer>(const_cast<BYTE*>(bytes), end - start, false);
@@ -287,11 +287,11 @@ DWORD GTTFontFileNT::loadGlyphData(void* font, int mayCache, DWORD glyph, DWORD,
     if (!font || !buildOutlineRecord(fontObject(font), glyph, description ? description->emHeight : 0, record))
         return 0;
     const DWORD length = static_cast<DWORD>(record.size());
-    out = ownedCopy(record.data(), length);
+    out = ttFontFileNTOwnedCopy(record.data(), length);
     if (!out)
         return 0;
     if (mayCache) {
-        if (std::unique_ptr<GBuffer> copy = ownedCopy(record.data(), length))
+        if (std::unique_ptr<GBuffer> copy = ttFontFileNTOwnedCopy(record.data(), length))
             cacheGlyph(glyph, nullptr, std::move(copy));
     }
     return length;
@@ -305,11 +305,11 @@ std::uint32_t GTTFontFileNT::binaryStoreSize() const {
 
 void GTTFontFileNT::saveGuts(RWvostream& out) const {
     GTTFontFileReader::saveGuts(out);
-    out << kVersion;
+    out << kTTFontFileNTVersion;
 }
 
 void GTTFontFileNT::restoreGuts(RWvistream& in) {
     GTTFontFileReader::restoreGuts(in);
     if (in.good())
-        restoreVersion(in, kVersion);
+        restoreVersion(in, kTTFontFileNTVersion);
 }

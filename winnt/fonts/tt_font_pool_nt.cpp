@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr const char* kSource = ".\\winnt\\ttflplnt";
+constexpr const char* kTTFontPoolNTSource = ".\\winnt\\ttflplnt";
 
 std::u16string nameAt(const IFIMETRICS& ifi, PTRDIFF offset) {
     if (offset <= 0 || static_cast<ULONG>(offset) >= ifi.cjThis)
@@ -40,7 +40,7 @@ GTTFontFile* GTTFontPoolNT::fontFileFor(void* platformFont) {
     face.fileSize = fileSize;
     face.simulations = font->flFontType & (FO_SIM_BOLD | FO_SIM_ITALIC);
 
-    Guard guard(*this, kSource);
+    Guard guard(*this, kTTFontPoolNTSource);
     for (const auto& entry : entries()) {
         if (static_cast<const GTTFontFileEntryNT&>(*entry).matches(face))
             return new (std::nothrow) GTTFontFile(this, entry->reader());

@@ -8,14 +8,14 @@
 namespace {
 
 // Every persistable class of the folder, so that static linking keeps them.
-using FontsClasses = PersistentClassList<GTTFontFileNT, GBitmapFontManagerNT, GFontMetricsNT>;
+using WinntFontsClasses = PersistentClassList<GTTFontFileNT, GBitmapFontManagerNT, GFontMetricsNT>;
 
 }  // namespace
 
 void registerWinntFontsClasses() {
-    FontsClasses::registerAll();
+    WinntFontsClasses::registerAll();
 }
 
 void unregisterWinntFontsClasses() {
-    FontsClasses::unregisterAll();
+    WinntFontsClasses::unregisterAll();
 }

@@ -10,11 +10,11 @@
 #include "framework/services/string_conversion.h"
 
 namespace {
-constexpr WORD kNoSession = 1;
+constexpr WORD kExtensionRegistrationExportNoSession = 1;
 }  // namespace
 
 extern "C" WORD ZQDrv_RegisterExtension(const char* printerName, DWORD, const char* library, DWORD remove) {
-    return runInDdiFrame(kNoSession, [&](WORD& result) {
+    return runInDdiFrame(kExtensionRegistrationExportNoSession, [&](WORD& result) {
         if (!printerName)
             return;
         std::u16string name;
@@ -23,7 +23,7 @@ extern "C" WORD ZQDrv_RegisterExtension(const char* printerName, DWORD, const ch
         const DWORD callerError = lastError();
         result = registerExtension(std::make_unique<GPrinterRecordNT>(nullptr, name, nullptr), library ? library : "",
                                    remove != 0 ? 1 : 0);
-        if (result == kNoSession)
+        if (result == kExtensionRegistrationExportNoSession)
             setLastError(callerError);
     });
 }

@@ -3,7 +3,7 @@
 #include "framework/services/string_conversion.h"
 
 namespace {
-constexpr WORD kRefused = 1;
+constexpr WORD kFileChannelRefused = 1;
 }  // namespace
 
 GFileChannel::~GFileChannel() {
@@ -13,12 +13,12 @@ GFileChannel::~GFileChannel() {
 
 WORD GFileChannel::open(const std::u16string& documentName) {
     if (state() != kClosed)
-        return kRefused;
+        return kFileChannelRefused;
     fBytesWritten = 0;
     auto file = std::make_unique<RWFile>(fileSystemPath(name()).c_str(), "wb");
     fGood = file->isValid();
     if (!fGood)
-        return kRefused;
+        return kFileChannelRefused;
     fFile = std::move(file);
     return GOutputChannel::open(documentName);
 }
@@ -29,13 +29,13 @@ WORD GFileChannel::write(const BYTE* data, DWORD length, DWORD* written) {
     if (state() == kOpen)
         startJob();
     if (state() != kStarted || !fFile)
-        return kRefused;
+        return kFileChannelRefused;
     // Bytes count as written only once they left the library's buffer: a
     // full device takes them into the buffer and refuses them at the flush.
     const std::uint64_t before = fFile->CurOffset();
     fGood = fFile->write(data, length) && fFile->Flush() && fGood;
     if (!fGood)
-        return kRefused;
+        return kFileChannelRefused;
     const auto grown = static_cast<DWORD>(fFile->CurOffset() - before);
     fBytesWritten += grown;
     if (written)
@@ -48,7 +48,7 @@ WORD GFileChannel::close() {
     if (status != 0)
         return status;
     if (fFile && !fFile->Flush())
-        status = kRefused;
+        status = kFileChannelRefused;
     fFile.reset();
     return status;
 }

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr DWORD kVersion = 1;
+constexpr DWORD kLocaleInfoVersion = 1;
 constexpr DWORD kProfileTextRoom = 128;
 constexpr const char* kSection = "Intl";
 
@@ -68,7 +68,7 @@ std::uint32_t GLocaleInfo::binaryStoreSize() const {
 
 void GLocaleInfo::saveGuts(RWvostream& out) const {
     MPersistent::saveGuts(out);
-    out << kVersion;
+    out << kLocaleInfoVersion;
     for (LONG value : fNumbers)
         out << value;
     for (const RWCString& text : fTexts)
@@ -77,7 +77,7 @@ void GLocaleInfo::saveGuts(RWvostream& out) const {
 
 void GLocaleInfo::restoreGuts(RWvistream& in) {
     MPersistent::restoreGuts(in);
-    if (!restoreVersion(in, kVersion))
+    if (!restoreVersion(in, kLocaleInfoVersion))
         return;
     GLocaleInfo read;
     for (LONG& value : read.fNumbers)

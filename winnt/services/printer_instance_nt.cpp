@@ -31,14 +31,14 @@ constexpr const char16_t* kDriverKey = u"SOFTWARE\\Morvane-Tellick\\ZQ Orin Driv
 constexpr const char16_t* kAppFlagValue = u"EnableDevmodeAppflag";
 constexpr UINT kDoubleByteCodePages[] = {932, 936, 949, 950, 1361};
 
-std::u16string decimal(DWORD id) {
+std::u16string printerInstanceNTDecimal(DWORD id) {
     const std::string text = std::to_string(id);
     return {text.begin(), text.end()};
 }
 
 #ifndef PD_KERNEL
 /// The direct children of a composite, or none.
-std::vector<MPersistent*> childrenOf(const MPersistent* list) {
+std::vector<MPersistent*> printerInstanceNTChildrenOf(const MPersistent* list) {
     std::vector<MPersistent*> children;
     const MPersistent* composite = list ? list->asComposite() : nullptr;
     if (!composite)
@@ -60,7 +60,7 @@ std::unique_ptr<MPersistent> takeGroup(MPersistent& tree, DWORD id, bool makeMis
 
 #ifndef PD_KERNEL
 /// A registry DWORD, or nothing when missing or of another type.
-std::optional<DWORD> registryNumber(HKEY root, const char16_t* key, const char16_t* name) {
+std::optional<DWORD> printerInstanceNTRegistryNumber(HKEY root, const char16_t* key, const char16_t* name) {
     HKEY opened = nullptr;
     if (RegOpenKeyExW(root, key, 0, KEY_READ, &opened) != ERROR_SUCCESS)
         return std::nullopt;
@@ -139,7 +139,7 @@ int GPrinterInstanceNT::applySettingsTree(MPersistent* tree, int persist) {
 
 std::unique_ptr<MPersistent> GPrinterInstanceNT::loadStoredGroup(DWORD id) {
     GOSFactory* factory = GOSFactory::instance();
-    std::unique_ptr<MPersistent> group = factory ? factory->restoreObject(this, decimal(id), 0) : nullptr;
+    std::unique_ptr<MPersistent> group = factory ? factory->restoreObject(this, printerInstanceNTDecimal(id), 0) : nullptr;
     if (group && !group->isKindOf(GAttributeComposite::kClassNumber))
         return nullptr;
     return group;
@@ -147,7 +147,7 @@ std::unique_ptr<MPersistent> GPrinterInstanceNT::loadStoredGroup(DWORD id) {
 
 int GPrinterInstanceNT::storeGroup(const MPersistent& group) {
     GOSFactory* factory = GOSFactory::instance();
-    return factory ? factory->storeObject(this, decimal(group.objectId()), &group) : 0;
+    return factory ? factory->storeObject(this, printerInstanceNTDecimal(group.objectId()), &group) : 0;
 }
 
 #ifdef PD_KERNEL
@@ -158,7 +158,7 @@ void GPrinterInstanceNT::refreshFromPrinterData(MPersistent*) {}
 void GPrinterInstanceNT::refreshFromPrinterData(MPersistent* tree) {
     GOSFactory* factory = GOSFactory::instance();
     const MPersistent* list = configuration() ? configuration()->findById(setting::printerDataSettingsMap) : nullptr;
-    for (const MPersistent* child : factory && tree ? childrenOf(list) : std::vector<MPersistent*>()) {
+    for (const MPersistent* child : factory && tree ? printerInstanceNTChildrenOf(list) : std::vector<MPersistent*>()) {
         const auto* pair = dynamic_cast<const MPersistentAssociation*>(child);
         const auto id = pair ? settings::valueOfItem(pair->key()) : std::nullopt;
         const auto* name = pair ? dynamic_cast<const GStringAttribute*>(pair->value()) : nullptr;
@@ -345,9 +345,9 @@ WORD GPrinterInstanceNT::devmodeSize(int trimUserEntry) {
 }
 
 int GPrinterInstanceNT::isDevmodeAppFlagEnabled() {
-    std::optional<DWORD> value = registryNumber(HKEY_CURRENT_USER, kDriverKey, kAppFlagValue);
+    std::optional<DWORD> value = printerInstanceNTRegistryNumber(HKEY_CURRENT_USER, kDriverKey, kAppFlagValue);
     if (!value)
-        value = registryNumber(HKEY_LOCAL_MACHINE, kDriverKey, kAppFlagValue);
+        value = printerInstanceNTRegistryNumber(HKEY_LOCAL_MACHINE, kDriverKey, kAppFlagValue);
     return !value || *value != 0 ? 1 : 0;
 }
 #endif

@@ -27,7 +27,7 @@ constexpr LONG kMicrometresPerInch = 25400;
 /// Tenths of a millimetre to thousandths.
 constexpr LONG kTenthsToMicrometres = 100;
 
-bool turned(LONG orientation) {
+bool printerInstanceNTFormsTurned(LONG orientation) {
     return orientation == 90 || orientation == 270;
 }
 
@@ -35,7 +35,7 @@ bool turned(LONG orientation) {
 /// bits so the product cannot overflow (the kernel-mode module has no
 /// platform call for it); -1 for a zero denominator or a result beyond 32
 /// bits. The denominator is never negative here.
-LONG scaled(LONG number, LONG numerator, LONG denominator) {
+LONG printerInstanceNTFormsScaled(LONG number, LONG numerator, LONG denominator) {
     if (denominator <= 0)
         return -1;
     const std::int64_t product = std::int64_t{number} * numerator;
@@ -48,14 +48,14 @@ LONG scaled(LONG number, LONG numerator, LONG denominator) {
 
 /// Thousandths of a millimetre of `dots` at `dpi`, or -1 without a resolution.
 LONG micrometres(SHORT dots, WORD dpi) {
-    return scaled(dots, kMicrometresPerInch, dpi);
+    return printerInstanceNTFormsScaled(dots, kMicrometresPerInch, dpi);
 }
 
 SHORT dots(LONG micrometres, WORD dpi) {
-    return static_cast<SHORT>(std::clamp<LONG>(scaled(micrometres, dpi, kMicrometresPerInch), 0, 0x7FFF));
+    return static_cast<SHORT>(std::clamp<LONG>(printerInstanceNTFormsScaled(micrometres, dpi, kMicrometresPerInch), 0, 0x7FFF));
 }
 
-std::vector<MPersistent*> childrenOf(const MPersistent& list) {
+std::vector<MPersistent*> printerInstanceNTFormsChildrenOf(const MPersistent& list) {
     std::vector<MPersistent*> children;
     const auto iterator = list.createIterator();
     while (iterator->advance())
@@ -230,7 +230,7 @@ int GPrinterInstanceNT::formFits(const GSpoolerForm& form, WORD xResolution, WOR
     LONG minHeight = micrometres(smallest->size().y, yResolution);
     LONG maxWidth = micrometres(largest->size().x, xResolution);
     LONG maxHeight = micrometres(largest->size().y, yResolution);
-    if (turned(orientation)) {
+    if (printerInstanceNTFormsTurned(orientation)) {
         std::swap(minWidth, minHeight);
         std::swap(maxWidth, maxHeight);
     }
@@ -249,7 +249,7 @@ int GPrinterInstanceNT::formFitsCurrent(const GSpoolerForm& form, int check) {
 int GPrinterInstanceNT::formMatchesMedia(const GSpoolerForm& form, const GMedia& media, LONG tolerance) {
     LONG width = micrometres(media.size().x, media.xResolution());
     LONG height = micrometres(media.size().y, media.yResolution());
-    if (turned(media.orientation()))
+    if (printerInstanceNTFormsTurned(media.orientation()))
         std::swap(width, height);
     return std::labs(width - form.width) <= tolerance && std::labs(height - form.height) <= tolerance ? 1 : 0;
 }
@@ -306,7 +306,7 @@ int GPrinterInstanceNT::addForm(GCustomMediaSize* size, MPersistent& list) {
             break;
         }
     }
-    for (MPersistent* child : childrenOf(list)) {
+    for (MPersistent* child : printerInstanceNTFormsChildrenOf(list)) {
         const auto* other = dynamic_cast<const GCustomMediaSize*>(child);
         if (other && other != size && other->name() == size->name())
             deleteIfUnheld(list.remove(child));

@@ -8,7 +8,7 @@
 
 namespace {
 
-std::u16string textOf(const WCHAR* text) {
+std::u16string printerRecordNTTextOf(const WCHAR* text) {
     return text ? std::u16string(text) : std::u16string();
 }
 
@@ -45,8 +45,8 @@ void GPrinterRecordNT::readSpoolerNames() {
     const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
     if (info->pPrinterName)
         fPrinterName = info->pPrinterName;
-    fDriverName = textOf(info->pDriverName);
-    fPortName = textOf(info->pPortName);
+    fDriverName = printerRecordNTTextOf(info->pDriverName);
+    fPortName = printerRecordNTTextOf(info->pPortName);
 }
 
 // A record of another platform is never the same printer.

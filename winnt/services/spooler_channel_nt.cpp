@@ -3,7 +3,7 @@
 #include "winnt/services/spooler_calls.h"
 
 namespace {
-constexpr WORD kRefused = 1;
+constexpr WORD kSpoolerChannelNTRefused = 1;
 }  // namespace
 
 WORD GSpoolerChannelNT::open(const std::u16string& documentName) {
@@ -15,7 +15,7 @@ WORD GSpoolerChannelNT::open(const std::u16string& documentName) {
 
 WORD GSpoolerChannelNT::startJob() {
     if (!fPrinter)
-        return kRefused;
+        return kSpoolerChannelNTRefused;
     return state() == kStarted ? 0 : GOutputChannel::startJob();
 }
 
@@ -23,13 +23,13 @@ WORD GSpoolerChannelNT::write(const BYTE* data, DWORD length, DWORD* written) {
     if (written)
         *written = 0;
     if (!fPrinter)
-        return kRefused;
+        return kSpoolerChannelNTRefused;
     if (state() == kOpen) {
         if (const WORD status = startJob())
             return status;
     }
     if (state() != kStarted)
-        return kRefused;
+        return kSpoolerChannelNTRefused;
     DWORD taken = 0;
     const BOOL ok = spoolerWritePrinter(fPrinter, data, length, &taken);
     fBytesWritten += taken;
@@ -50,6 +50,6 @@ WORD GSpoolerChannelNT::endJob() {
     const WORD status = GOutputChannel::endJob();
     if (status != 0)
         return status;
-    return EndPagePrinter(fPrinter) ? 0 : kRefused;
+    return EndPagePrinter(fPrinter) ? 0 : kSpoolerChannelNTRefused;
 }
 #endif

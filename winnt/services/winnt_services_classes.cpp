@@ -7,14 +7,14 @@
 namespace {
 
 // Every persistable class of the folder, so that static linking keeps them.
-using ServicesClasses = PersistentClassList<GLocaleInfo, GSpoolerProvider>;
+using WinntServicesClasses = PersistentClassList<GLocaleInfo, GSpoolerProvider>;
 
 }  // namespace
 
 void registerWinntServicesClasses() {
-    ServicesClasses::registerAll();
+    WinntServicesClasses::registerAll();
 }
 
 void unregisterWinntServicesClasses() {
-    ServicesClasses::unregisterAll();
+    WinntServicesClasses::unregisterAll();
 }
