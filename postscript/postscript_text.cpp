@@ -138,6 +138,9 @@ WORD GPostScript::handleTextStringGraphic(GTextStringGraphic* graphic) {
     const GTextString* text = graphic->text();
     if (!font || !text || text->length() == 0)
         return takePendingStatus();
+    // Text in a state unchanged since application PostScript brings no part
+    // that would leave the application's space.
+    setOutputMode(kDeviceMode);
     if (!isInPath())
         fEmitter->newPath();
     GPSDownloadedFontRef* record = recordFor(*font, text->codeType());

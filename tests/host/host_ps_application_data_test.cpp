@@ -153,6 +153,28 @@ TEST_F(HostPSApplicationData, ApplicationPostScriptRunsInPointsFromThePapersCorn
     }
 }
 
+// Text in the state of the drawing before application PostScript brought
+// nothing new to send, and went out in the application's points.
+TEST_F(HostPSApplicationData, TextAfterApplicationPostScriptPrintsWhereItWouldWithout) {
+    const std::string start = "document \"Text\"\npaper Letter\npage\n";
+    const std::string before = "text 300 1200 \"Before\" font \"DejaVu Sans\" size 24\n";
+    const std::string after = "text 300 2400 \"After\" font \"DejaVu Sans\" size 24\n";
+    const GreyPage without = printed(start + before + after);
+    const GreyPage with = printed(start + before + kSquareScript + after);
+    ASSERT_EQ(with.width, without.width);
+    ASSERT_EQ(with.height, without.height);
+    const Box square = pointsBox(72, 72, 72, 72);
+    int differing = 0;
+    for (int y = 0; y < with.height; ++y)
+        for (int x = 0; x < with.width; ++x) {
+            const bool inSquare = x >= square.left - 1 && x <= square.right && y >= square.top - 1 && y <= square.bottom;
+            differing += !inSquare && with.at(x, y) != without.at(x, y) ? 1 : 0;
+        }
+    EXPECT_GT(inkIn(without, drawnBox(300, 2100, 1500, 2500, 0)), 0) << "the text after";
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(inkIn(with, kSquareInside), kSquare * kSquare);
+}
+
 // The shipped form letter with a rectangle drawn before the form's
 // definition: both placements of the frame went to the printer's pixels.
 TEST_F(HostPSApplicationData, AFormAfterADrawingIsPlacedWhereTheFormLetterPlacesIt) {
