@@ -62,7 +62,7 @@ GPointListGraphic::GPointListGraphic(const GPointListGraphic& other)
 }
 
 GPointListGraphic::~GPointListGraphic() {
-    fPoints.release();
+    releasePoints();
 }
 
 std::uint32_t GPointListGraphic::binaryStoreSize() const {
@@ -145,9 +145,14 @@ void GPointListGraphic::setPoints(const GArrayHolder<GPoint>& points) {
 }
 
 void GPointListGraphic::takePoints(const GArrayHolder<GPoint>& points) {
-    fPoints.release();
+    releasePoints();
     if (points.fCount == 0 || !points.fData)
         return;
+    if (points.fOwned && points.fCount <= kInlinePoints) {
+        std::copy_n(points.fData, points.fCount, fInlinePoints.begin());
+        fPoints = GArrayHolder<GPoint>(fInlinePoints.data(), points.fCount, 1);
+        return;
+    }
     fPoints = GArrayHolder<GPoint>(points.fData, points.fCount, 0);
     if (points.fOwned)
         fPoints.makeOwned();
@@ -162,6 +167,13 @@ void GPointListGraphic::moveFirstPointToStart() {
 }
 
 void GPointListGraphic::adoptPoints(GPoint* storage, DWORD count) {
-    fPoints.release();
+    releasePoints();
     fPoints.adopt(storage, count);
+}
+
+void GPointListGraphic::releasePoints() {
+    if (fPoints.fStorage == fInlinePoints.data())
+        fPoints = GArrayHolder<GPoint>();
+    else
+        fPoints.release();
 }

@@ -6,7 +6,9 @@
 // Points: handed over in a `GArrayHolder`. When its flag asks for a copy the
 // graphic owns a copy; otherwise it refers to the caller's array, which must
 // outlive the drawing call, until `makeSelfContained` copies it. A failed
-// copy leaves the graphic referring to the caller's array.
+// copy leaves the graphic referring to the caller's array. A copy of a few
+// points (a line's two) lives in the graphic itself: a page of lines makes
+// thousands, and each would otherwise cost an allocation.
 //
 // A copy keeps the source's object id and shares its bundle; it copies the
 // points the source owned and refers to the ones the source referred to.
@@ -15,6 +17,8 @@
 #include "graphics/array_holder.h"
 #include "graphics/geometry.h"
 #include "graphics/graphic.h"
+
+#include <array>
 
 class GPointListGraphic : public GGraphic {
     PD_ABSTRACT_CLASS(GPointListGraphic, GGraphic, 651)
@@ -76,11 +80,16 @@ protected:
     void adoptPoints(GPoint* storage, DWORD count);
 
 private:
+    static constexpr size_t kInlinePoints = 2;
+
     void takePoints(const GArrayHolder<GPoint>& points);
+    /// Frees owned points kept apart and leaves the list empty.
+    void releasePoints();
     void computeBox();
 
     LONG fArcDirection = kDefaultArcDirection;
     GArrayHolder<GPoint> fPoints;
+    std::array<GPoint, kInlinePoints> fInlinePoints{};
     LONG fBoxValid = 0;
     GRect fBox;
     GPoint fStart;

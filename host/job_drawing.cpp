@@ -236,13 +236,15 @@ JobDrawing placedInBand(const JobDrawing& drawing, const JobBand& band) {
 
 JobPageDrawer::JobPageDrawer(const DrawingCalls& calls, SURFOBJ* surface, HostFonts* fonts,
                              std::optional<JobBand> band)
-    : fCalls(calls), fSurface(surface), fFonts(fonts), fBand(band), fClip(EngCreateClip()) {
+    : fCalls(calls), fSurface(surface), fFonts(fonts), fBand(band), fClip(EngCreateClip()),
+      fBlack(EngCreateSolidBrush(kBlack)) {
     if (fBand)
         fBrushOrigin = POINTL{-fBand->origin.x, -fBand->origin.y};
     setClip(JobDrawing{});
 }
 
 JobPageDrawer::~JobPageDrawer() {
+    EngDeleteBrush(fBlack);
     EngDeleteClip(fClip);
 }
 
@@ -294,31 +296,29 @@ BOOL JobPageDrawer::fill(PATHOBJ* path, const JobFill& fill, FLONG options) {
 BOOL JobPageDrawer::line(const JobDrawing& drawing) {
     Path path(EngCreatePath());
     POINTFIX end = fix(drawing.box.x1, drawing.box.y1);
-    const Brush black(EngCreateSolidBrush(kBlack));
-    if (!path || !black || !fClip || !PATHOBJ_bMoveTo(path.get(), fix(drawing.box.x0, drawing.box.y0)) ||
+    if (!path || !fBlack || !fClip || !PATHOBJ_bMoveTo(path.get(), fix(drawing.box.x0, drawing.box.y0)) ||
         !PATHOBJ_bPolyLineTo(path.get(), &end, 1))
         return FALSE;
     LineStyle style(drawing.width, drawing.dashes, drawing.join, drawing.cap);
-    return fCalls.strokePath(fSurface, path.get(), fClip, nullptr, black.get(), brushOrigin(), &style.attributes,
+    return fCalls.strokePath(fSurface, path.get(), fClip, nullptr, fBlack, brushOrigin(), &style.attributes,
                              kCopyPen);
 }
 
 BOOL JobPageDrawer::path(const JobDrawing& drawing) {
     const Path path = scriptPath(drawing.steps);
-    const Brush black(EngCreateSolidBrush(kBlack));
-    if (!path || !black || !fClip)
+    if (!path || !fBlack || !fClip)
         return FALSE;
     LineStyle style(drawing.width, {}, drawing.join, drawing.cap);
     if (!drawing.fill)
-        return fCalls.strokePath(fSurface, path.get(), fClip, nullptr, black.get(), brushOrigin(),
-                                 &style.attributes, kCopyPen);
+        return fCalls.strokePath(fSurface, path.get(), fClip, nullptr, fBlack, brushOrigin(), &style.attributes,
+                                 kCopyPen);
     const FLONG options = fillOptions(drawing.rule);
     if (drawing.width == 0)
         return fill(path.get(), *drawing.fill, options);
     const FillBrush brush(*drawing.fill, BrushRealizer{fCalls.realizeBrush, fSurface});
     if (!brush.get())
         return FALSE;
-    return fCalls.strokeAndFillPath(fSurface, path.get(), fClip, nullptr, black.get(), &style.attributes,
+    return fCalls.strokeAndFillPath(fSurface, path.get(), fClip, nullptr, fBlack, &style.attributes,
                                     brush.get(), brushOrigin(), kCopyPen, options);
 }
 
@@ -336,12 +336,11 @@ BOOL JobPageDrawer::text(const JobDrawing& drawing) {
     layout.origin = POINTL{drawing.box.x0, drawing.box.y0};
     layout.accel = SO_FLAG_DEFAULT_PLACEMENT | (drawing.text->angle == 0 ? SO_HORIZONTAL : 0);
     const std::unique_ptr<STROBJ, StringDeleter> string(font ? realizeStringObject(font, layout) : nullptr);
-    const Brush black(EngCreateSolidBrush(kBlack));
-    if (!string || !black || !fClip)
+    if (!string || !fBlack || !fClip)
         return FALSE;
     if (fBand && !meets(string->rclBkGround, fBand->drawn()))
         return TRUE;
-    return fCalls.textOut(fSurface, string.get(), font, fClip, nullptr, nullptr, black.get(), nullptr,
+    return fCalls.textOut(fSurface, string.get(), font, fClip, nullptr, nullptr, fBlack, nullptr,
                           &layout.origin, kCopyPen);
 }
 

@@ -83,6 +83,9 @@ private:
     std::optional<JobBand> fBand;
     POINTL fBrushOrigin{};
     CLIPOBJ* fClip;
+    // The black of every stroke and text: the driver answers a solid brush
+    // from its colour alone, so one serves the whole page.
+    BRUSHOBJ* fBlack;
     // The clip and the band have nothing in common: every call is skipped.
     bool fClipEmpty = false;
 };

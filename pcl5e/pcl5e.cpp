@@ -20,6 +20,7 @@
 #include "pipeline/job_commands.h"
 #include "platform/toolsh/vstream.h"
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -279,7 +280,13 @@ WORD GPcl5e::flush(PclBuffer* buffer, LONG, const BYTE* data, DWORD length) {
     return 0;
 }
 
+// A template without escapes or directives is its own bytes: the polygon
+// and polyline commands of every figure go without the engine's pass.
 void GPcl5e::send(const char* text, std::initializer_list<LONG> values) {
+    if (values.size() == 0 && fBuffer && !std::strpbrk(text, "#%")) {
+        sendRaw(text);
+        return;
+    }
     char letter = 'A';
     for (LONG value : values)
         fEngine.setParameter(letter++, value);
@@ -342,7 +349,9 @@ void GPcl5e::enterGl2Mode(DWORD mask) {
         if (!fGl2SetUp)
             sendGl2Defaults();
     }
-    sendPendingGl2(mask);
+    // Every figure of a page enters GL/2, mostly with nothing pending.
+    if (mask & fPendingGl2)
+        sendPendingGl2(mask);
 }
 
 // The anchor of GL/2 fills lines up with the PCL pattern reference point:

@@ -14,9 +14,11 @@
 #include "graphics/pen.h"
 #include "graphics/transform_attribute.h"
 #include "pcl5e/numeric_limits.h"
+#include "pcl5e/pcl_buffer.h"
 #include "pcl5e/pcl_number_format.h"
 #include "pipeline/command.h"
 
+#include <array>
 #include <cmath>
 
 namespace {
@@ -477,11 +479,16 @@ void GPcl5e::sendMove(const char* text, LONG x, LONG y) {
 // for each. The engine's expression works in single precision, so the
 // number is handed over as it would be.
 void GPcl5e::sendEncodedPoint(LONG x, LONG y) {
-    std::array<BYTE, 2 * kPclMaxEncodedBytes> bytes;
     const bool sevenBit = fEngine.sevenBit() != FALSE;
-    size_t length = pclEncodeWhole(x, sevenBit, bytes.data());
-    length += pclEncodeWhole(y, sevenBit, bytes.data() + length);
-    putBytes(bytes.data(), static_cast<LONG>(length));
+    auto encode = [&](BYTE* out) {
+        const size_t length = pclEncodeWhole(x, sevenBit, out);
+        return length + pclEncodeWhole(y, sevenBit, out + length);
+    };
+    constexpr size_t kMostBytes = 2 * kPclMaxEncodedBytes;
+    if (pclBufferWriteInPlace(fBuffer, static_cast<LONG>(kMostBytes), encode))
+        return;
+    std::array<BYTE, kMostBytes> bytes;
+    putBytes(bytes.data(), static_cast<LONG>(encode(bytes.data())));
 }
 
 // A pen-up move to an absolute position, as an encoded polyline of its own.

@@ -97,6 +97,20 @@ inline void pclBufferPutBytes(PclBuffer* buffer, const char* data, LONG length) 
     pclBufferPutBytes(buffer, reinterpret_cast<const BYTE*>(data), length);
 }
 
+/// Lets `write` put up to `most` bytes straight into the free room, when
+/// that many would go inline, and answers true; `write` answers how many it
+/// put. Otherwise nothing is written and the answer is false.
+template <class Write>
+inline bool pclBufferWriteInPlace(PclBuffer* buffer, LONG most, Write&& write) {
+    if (!pclBufferTakesInline(buffer, most))
+        return false;
+    const auto length = static_cast<LONG>(write(buffer->writePosition));
+    buffer->writePosition += length;
+    buffer->freeBytes -= length;
+    buffer->total += length;
+    return true;
+}
+
 /// Announces that `n` bytes are about to be written. The buffer hands out
 /// its contents piece by piece, so it never needs room in advance; the font
 /// code announces each character descriptor all the same.

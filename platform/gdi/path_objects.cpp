@@ -10,7 +10,9 @@
 namespace {
 
 // A path keeps its parts in flat lists, so that a path made again from the
-// pool keeps their room.
+// pool keeps their room. A figure's start point is kept in the points too,
+// just before its segments' points, so that every record the enumeration
+// hands out is a stretch of the one list: nothing is copied to enumerate.
 
 /// A run of one kind of segment: `count` points from `first` in the points.
 struct Run {
@@ -19,18 +21,13 @@ struct Run {
     size_t count = 0;
 };
 
-/// A figure's runs are those from `firstRun` to the next figure's.
+/// A figure's runs are those from `firstRun` to the next figure's; its
+/// start point is point `startAt`, and its runs' points follow it.
 struct Figure {
     POINTFIX start{};
+    size_t startAt = 0;
     size_t firstRun = 0;
     bool closed = false;
-};
-
-/// `count` points from `first` in the chunk points.
-struct Chunk {
-    FLONG flags = 0;
-    size_t first = 0;
-    size_t count = 0;
 };
 
 struct ClippedLine {
@@ -55,10 +52,9 @@ struct EnginePath : PATHOBJ {
         runs.clear();
         points.clear();
         open = false;
-        chunks.clear();
-        chunkPoints.clear();
-        chunksCurrent = false;
-        next = 0;
+        nextFigure = 0;
+        nextSegments = 0;
+        figureBegun = false;
     }
 
     size_t runsEnd(size_t figure) const {
@@ -74,10 +70,11 @@ struct EnginePath : PATHOBJ {
     std::vector<Run> runs;
     std::vector<POINTFIX> points;
     bool open = false;  // the last figure takes further segments
-    std::vector<Chunk> chunks;
-    std::vector<POINTFIX> chunkPoints;
-    bool chunksCurrent = false;  // the chunks show the figures as they are
-    size_t next = 0;
+    // Where the enumeration stands: the figure, its next run, and whether
+    // the figure's first record has gone.
+    size_t nextFigure = 0;
+    size_t nextSegments = 0;
+    bool figureBegun = false;
 };
 
 // Every path the engine made and still owns, live or waiting in the pool.
@@ -96,35 +93,48 @@ BOOL addSegments(PATHOBJ* ppo, const POINTFIX* points, ULONG count, bool beziers
         runs.push_back(Run{beziers, path->points.size(), 0});
     path->points.insert(path->points.end(), points, points + count);
     runs.back().count += count;
-    path->chunksCurrent = false;
     if (beziers && count > 0)
         path->fl |= PO_BEZIERS;
     path->cCurves += beziers ? count / 3 : count;
     return TRUE;
 }
 
-void appendChunks(EnginePath& path, size_t figureIndex) {
-    const Figure& figure = path.figures[figureIndex];
-    std::vector<Chunk>& chunks = path.chunks;
-    std::vector<POINTFIX>& chunkPoints = path.chunkPoints;
-    const size_t first = chunks.size();
-    for (size_t r = figure.firstRun; r < path.runsEnd(figureIndex); ++r) {
-        const Run& run = path.runs[r];
-        if (run.count == 0)
-            continue;
-        chunks.push_back(Chunk{run.beziers ? PD_BEZIERS : 0, chunkPoints.size(), run.count});
-        if (chunks.size() == first + 1)
-            chunkPoints.push_back(figure.start);
-        const auto from = path.points.begin() + static_cast<std::ptrdiff_t>(run.first);
-        chunkPoints.insert(chunkPoints.end(), from, from + static_cast<std::ptrdiff_t>(run.count));
+/// The first run of the figure's from `run` on that has points, or the
+/// figure's end.
+size_t nextRunWithPoints(const EnginePath& path, size_t figure, size_t run) {
+    const size_t end = path.runsEnd(figure);
+    while (run < end && path.runs[run].count == 0)
+        ++run;
+    return run;
+}
+
+/// The figure's next record: its next run with points, the start point
+/// before the first; a figure without segments is its start point alone.
+PATHDATA nextRecord(EnginePath& path) {
+    const size_t figure = path.nextFigure;
+    const Figure& begun = path.figures[figure];
+    const size_t end = path.runsEnd(figure);
+    const size_t run = nextRunWithPoints(path, figure, path.nextSegments);
+    PATHDATA record{0, 1, path.points.data() + begun.startAt};
+    if (run < end) {
+        const Run& segments = path.runs[run];
+        record.flags = segments.beziers ? PD_BEZIERS : 0;
+        record.count = static_cast<ULONG>(segments.count);
+        if (path.figureBegun)
+            record.pptfx = path.points.data() + segments.first;
+        else
+            ++record.count;
     }
-    if (chunks.size() == first) {
-        chunks.push_back(Chunk{0, chunkPoints.size(), 0});
-        chunkPoints.push_back(figure.start);
+    if (!path.figureBegun)
+        record.flags |= PD_BEGINSUBPATH | PD_RESETSTYLE;
+    path.figureBegun = true;
+    path.nextSegments = run < end ? nextRunWithPoints(path, figure, run + 1) : end;
+    if (path.nextSegments == end) {
+        record.flags |= PD_ENDSUBPATH | (begun.closed ? PD_CLOSEFIGURE : 0);
+        ++path.nextFigure;
+        path.figureBegun = false;
     }
-    chunks[first].flags |= PD_BEGINSUBPATH | PD_RESETSTYLE;
-    ++chunks[first].count;
-    chunks.back().flags |= PD_ENDSUBPATH | (figure.closed ? PD_CLOSEFIGURE : 0);
+    return record;
 }
 
 struct Bounds {
@@ -293,9 +303,9 @@ BOOL PATHOBJ_bMoveTo(PATHOBJ* ppo, POINTFIX ptfx) {
     EnginePath* path = pathOf(ppo);
     if (!path)
         return FALSE;
-    path->figures.push_back(Figure{ptfx, path->runs.size(), false});
+    path->points.push_back(ptfx);
+    path->figures.push_back(Figure{ptfx, path->points.size() - 1, path->runs.size(), false});
     path->open = true;
-    path->chunksCurrent = false;
     return TRUE;
 }
 
@@ -313,7 +323,6 @@ BOOL PATHOBJ_bCloseFigure(PATHOBJ* ppo) {
         return FALSE;
     path->figures.back().closed = true;
     path->open = false;
-    path->chunksCurrent = false;
     return TRUE;
 }
 
@@ -341,15 +350,9 @@ void PATHOBJ_vEnumStart(PATHOBJ* ppo) {
     EnginePath* path = pathOf(ppo);
     if (!path)
         return;
-    path->next = 0;
-    // A path drawn again unchanged keeps its chunks.
-    if (path->chunksCurrent)
-        return;
-    path->chunks.clear();
-    path->chunkPoints.clear();
-    for (size_t f = 0; f < path->figures.size(); ++f)
-        appendChunks(*path, f);
-    path->chunksCurrent = true;
+    path->nextFigure = 0;
+    path->nextSegments = 0;
+    path->figureBegun = false;
 }
 
 BOOL PATHOBJ_bEnum(PATHOBJ* ppo, PATHDATA* ppd) {
@@ -357,11 +360,10 @@ BOOL PATHOBJ_bEnum(PATHOBJ* ppo, PATHDATA* ppd) {
     if (!ppd)
         return FALSE;
     *ppd = PATHDATA{0, 0, nullptr};
-    if (!path || path->next >= path->chunks.size())
+    if (!path || path->nextFigure >= path->figures.size())
         return FALSE;
-    const Chunk& chunk = path->chunks[path->next++];
-    *ppd = PATHDATA{chunk.flags, static_cast<ULONG>(chunk.count), path->chunkPoints.data() + chunk.first};
-    return path->next < path->chunks.size() ? TRUE : FALSE;
+    *ppd = nextRecord(*path);
+    return path->nextFigure < path->figures.size() ? TRUE : FALSE;
 }
 
 void PATHOBJ_vEnumStartClipLines(PATHOBJ* ppo, CLIPOBJ* pco, SURFOBJ*, LINEATTRS*) {

@@ -132,6 +132,29 @@ TEST(PointListOwnership, CopiesOfOwnedPointsAreOwnedAndSeparate) {
     EXPECT_TRUE(copy->equalContents(&graphic));
 }
 
+// A line's few points live in the graphic itself: a copy still owns points
+// of its own, which outlive the source, and new points of any count take
+// the place of the old ones.
+TEST(PointListOwnership, FewOwnedPointsOutliveTheSourceAndGiveWayToNewOnes) {
+    const std::vector<std::vector<GPoint>> cases = {{{7, 8}}, {{1, 2}, {3, 4}}, {{1, 2}, {3, 4}, {5, 6}}};
+    for (std::vector<GPoint> points : cases) {
+        SCOPED_TRACE(points.size());
+        auto graphic = std::make_unique<GPolyLineToGraphic>(copied(points), nullptr, 0);
+        EXPECT_EQ(graphic->pointArray()->fOwned, 1);
+        EXPECT_EQ(pointsOf(*graphic), points);
+        const std::unique_ptr<GPolyLineToGraphic> copy(graphic->copy());
+        graphic.reset();
+        EXPECT_EQ(copy->pointArray()->fOwned, 1);
+        EXPECT_EQ(pointsOf(*copy), points);
+        copy->setPoints(copied(gOpenPolygon));
+        EXPECT_EQ(pointsOf(*copy), gOpenPolygon);
+        copy->setPoints(copied(points));
+        EXPECT_EQ(pointsOf(*copy), points);
+        copy->makeSelfContained();
+        EXPECT_EQ(pointsOf(*copy), points);
+    }
+}
+
 TEST(PointListGraphics, EachFigureCallsItsOwnHandler) {
     std::vector<GPoint> points{{1, 1}, {2, 2}, {3, 3}, {4, 4}};
     GRectangleGraphic rectangle({0, 0, 1, 1}, nullptr, 0);

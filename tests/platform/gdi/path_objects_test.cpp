@@ -101,6 +101,18 @@ const std::vector<PathCase> kCases = {
      3,
      0,
      {-32, -32, 32, 24}},
+    {"a curve after an empty line call begins its figure, and a figure of a curve alone",
+     {{'m', {{0, 0}}},
+      {'l', {}},
+      {'b', {{16, 0}, {32, 0}, {48, 16}}},
+      {'c', {}},
+      {'m', {{64, 64}}},
+      {'b', {{80, 64}, {96, 64}, {112, 80}}}},
+     {{kBegin | PD_BEZIERS | PD_ENDSUBPATH | PD_CLOSEFIGURE, {{0, 0}, {16, 0}, {32, 0}, {48, 16}}},
+      {kBegin | PD_BEZIERS | PD_ENDSUBPATH, {{64, 64}, {80, 64}, {96, 64}, {112, 80}}}},
+     2,
+     PO_BEZIERS,
+     {0, 0, 112, 80}},
 };
 
 void expectReadsAsItsCase(PATHOBJ* path, const PathCase& pathCase) {
