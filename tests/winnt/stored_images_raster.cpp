@@ -18,7 +18,7 @@ MPersistent* ditherMatrix() {
     return pinned(matrix);
 }
 
-MPersistent* bitmap() {
+MPersistent* rasterBitmap() {
     GBitmapDescription d;
     d.owned = 1;
     d.bits = new BYTE[2]{1, 2};
@@ -39,7 +39,7 @@ MPersistent* hatchPattern() {
 /// An image of the 2 x 1 bitmap drawn at (1, 2, 3, 4), without a mask.
 template <class Graphic>
 MPersistent* rasterGraphic() {
-    const std::unique_ptr<GBitmap> image(static_cast<GBitmap*>(bitmap()));
+    const std::unique_ptr<GBitmap> image(static_cast<GBitmap*>(rasterBitmap()));
     return pinned(new Graphic(*image, nullptr, GRect{0, 0, 2, 1}, GRect{1, 2, 3, 4}, GBitmap()));
 }
 
