@@ -6,6 +6,7 @@
 #include "platform/user/window_calls.h"
 #include "platform/win32/code_pages.h"
 #include "platform/win32/resource_modules.h"
+#include "tests/host/host_run.h"
 #include "tests/platform/temporary_root.h"
 #include "tests/pclxl/xl_protocol.h"
 #include "tests/pclxl/xl_reader.h"
@@ -35,24 +36,6 @@
 
 namespace {
 
-struct PropertiesRun {
-    int exitCode;
-    std::string output;
-};
-
-PropertiesRun runHostProperties(const std::string& arguments) {
-    const std::string command = std::string("'") + kHostPath + "' " + arguments + " 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return {-1, ""};
-    std::string output;
-    char chunk[256];
-    while (const size_t count = std::fread(chunk, 1, sizeof chunk, pipe))
-        output.append(chunk, count);
-    const int status = ::pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
-}
-
 /// A page picture the host wrote, decoded by libpng; nothing when it is
 /// missing or damaged.
 std::optional<RgbSurface> readPicture(const std::filesystem::path& path) {
@@ -67,16 +50,12 @@ bool inBasicsPreview(const RgbSurface& page, LONG x, LONG y) {
            y < page.height * 112 / 216;
 }
 
-INT_PTR showPropertiesAsIs(HWND, UINT message, WPARAM, LPARAM) {
-    return message == WM_INITDIALOG ? TRUE : FALSE;
-}
-
 class HostProperties : public ::testing::Test {
 protected:
     void SetUp() override {
         const std::string dataFile = (fRoot.path() / "pcl5e.pmd").string();
         std::filesystem::copy_file(kModelFile, dataFile);
-        const PropertiesRun install = runHostProperties("install --data '" + dataFile + "'");
+        const HostRun install = runHost("install --data '" + dataFile + "'");
         ASSERT_EQ(install.exitCode, 0) << install.output;
     }
 
@@ -84,7 +63,7 @@ protected:
     static std::pair<LONG, LONG> templateSize(WORD dialogId) {
         const std::string resources = std::filesystem::path(kPdui5Path).parent_path().string() + "/pdui5.rc";
         const HMODULE module = loadDataModule(resources);
-        const HWND dialog = CreateDialogParamW(module, MAKEINTRESOURCEW(dialogId), nullptr, showPropertiesAsIs, 0);
+        const HWND dialog = CreateDialogParamW(module, MAKEINTRESOURCEW(dialogId), nullptr, showAsIs, 0);
         RECT client{};
         GetClientRect(dialog, &client);
         DestroyWindow(dialog);
@@ -100,15 +79,15 @@ protected:
     }
 
     /// Runs a sheet script of host/sheets on the sheet, writing to `directory`.
-    PropertiesRun runScript(const std::string& sheet, const std::string& script, const std::filesystem::path& directory) {
-        return runHostProperties("properties --sheet " + sheet + " --png '" + directory.string() + "' --script '" +
+    HostRun runScript(const std::string& sheet, const std::string& script, const std::filesystem::path& directory) {
+        return runHost("properties --sheet " + sheet + " --png '" + directory.string() + "' --script '" +
                        kSheetsDir + "/" + script + "'");
     }
     /// Runs `text`, written to a script file of the test's, on `sheet`.
-    PropertiesRun runWrittenScript(const std::string& sheet, const std::string& text, const std::filesystem::path& directory) {
+    HostRun runWrittenScript(const std::string& sheet, const std::string& text, const std::filesystem::path& directory) {
         const std::filesystem::path file = fRoot.path() / "written.sheet";
         std::ofstream(file) << text;
-        return runHostProperties("properties --sheet " + sheet + " --png '" + directory.string() + "' --script '" +
+        return runHost("properties --sheet " + sheet + " --png '" + directory.string() + "' --script '" +
                        file.string() + "'");
     }
     /// The PJL header of a one-page job played with the DEVMODE of
@@ -116,8 +95,8 @@ protected:
     std::string playedHeader(const std::filesystem::path& directory) {
         const std::filesystem::path job = fRoot.path() / "line.job";
         std::ofstream(job) << "document \"a\"\npage\nline 0 0 1200 0 width 4\n";
-        const PropertiesRun played =
-            runHostProperties("play '" + job.string() + "' --devmode '" + (directory / "devmode.bin").string() + "'");
+        const HostRun played =
+            runHost("play '" + job.string() + "' --devmode '" + (directory / "devmode.bin").string() + "'");
         EXPECT_EQ(played.exitCode, 0) << played.output;
         std::string path = played.output.substr(0, played.output.find_last_not_of('\n') + 1);
         path = path.substr(path.find_last_of('\n') + 1);
@@ -139,14 +118,14 @@ protected:
     /// Runs the sheet script, plays a one-line job with the settings it
     /// handed back and answers what the printer reads of the job.
     PclReadResult printWithSheet(const std::string& script) {
-        const PropertiesRun run = runHostProperties("properties --sheet document --png '" + fSheets.string() + "' --script '" +
+        const HostRun run = runHost("properties --sheet document --png '" + fSheets.string() + "' --script '" +
                                     kSheetsDir + "/" + script + "'");
         EXPECT_EQ(run.exitCode, 0) << run.output;
         EXPECT_EQ(run.output.find("host properties:"), std::string::npos) << run.output;
         const std::filesystem::path job = fRoot.path() / "line.job";
         std::ofstream(job) << "document \"a\"\npage\nline 0 0 1200 0 width 4\n";
-        const PropertiesRun played =
-            runHostProperties("play '" + job.string() + "' --devmode '" + (fSheets / "devmode.bin").string() + "'");
+        const HostRun played =
+            runHost("play '" + job.string() + "' --devmode '" + (fSheets / "devmode.bin").string() + "'");
         EXPECT_EQ(played.exitCode, 0) << played.output;
         std::string path = played.output.substr(0, played.output.find_last_not_of('\n') + 1);
         path = path.substr(path.find_last_of('\n') + 1);
@@ -166,7 +145,7 @@ protected:
     std::string playedBytes(const std::string& script, const std::string& options) {
         const std::filesystem::path job = fRoot.path() / "line.job";
         std::ofstream(job) << script;
-        const PropertiesRun played = runHostProperties("play '" + job.string() + "' " + options);
+        const HostRun played = runHost("play '" + job.string() + "' " + options);
         EXPECT_EQ(played.exitCode, 0) << played.output;
         if (played.exitCode != 0)
             return {};
@@ -205,7 +184,7 @@ std::string firstBeginPageMediaType(const std::string& bytes) {
 }
 
 TEST_F(HostProperties, WritesEveryPageOfBothSheetsAtItsTemplatesSize) {
-    const PropertiesRun run = runHostProperties("properties --png '" + fSheets.string() + "'");
+    const HostRun run = runHost("properties --png '" + fSheets.string() + "'");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const struct {
         const char* file;
@@ -250,7 +229,7 @@ TEST_F(HostProperties, ADialogsPictureIsTheWholeDialog) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.dialog);
         const std::filesystem::path out = fRoot.path() / std::to_string(c.dialog);
-        const PropertiesRun run = runWrittenScript(c.sheet, c.script, out);
+        const HostRun run = runWrittenScript(c.sheet, c.script, out);
         ASSERT_EQ(run.exitCode, 0) << run.output;
         const std::optional<RgbSurface> picture = readPicture(out / (std::string(c.sheet) + "-dialog-1.png"));
         ASSERT_TRUE(picture);
@@ -261,17 +240,17 @@ TEST_F(HostProperties, ADialogsPictureIsTheWholeDialog) {
 }
 
 TEST_F(HostProperties, OneSheetAtATimeAndItsOptionsChecked) {
-    const PropertiesRun run = runHostProperties("properties --sheet device --png '" + fSheets.string() + "'");
+    const HostRun run = runHost("properties --sheet device --png '" + fSheets.string() + "'");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(written(), std::set<std::string>{"device-1-Configure.png"});
     for (const char* arguments : {"properties", "properties --sheet printer --png x", "properties --png"})
-        EXPECT_EQ(runHostProperties(arguments).exitCode, 2) << arguments;
+        EXPECT_EQ(runHost(arguments).exitCode, 2) << arguments;
     // A directory given as the script once ran as an empty one.
-    const PropertiesRun directory =
-        runHostProperties("properties --png '" + fSheets.string() + "' --script '" + fRoot.path().string() + "'");
+    const HostRun directory =
+        runHost("properties --png '" + fSheets.string() + "' --script '" + fRoot.path().string() + "'");
     EXPECT_EQ(directory.exitCode, 2);
     EXPECT_EQ(directory.output, fRoot.path().string() + ":0: the file is a directory\n");
-    EXPECT_EQ(runHostProperties("properties --printer 'No Such Printer' --png '" + fSheets.string() + "'").exitCode, 1);
+    EXPECT_EQ(runHost("properties --printer 'No Such Printer' --png '" + fSheets.string() + "'").exitCode, 1);
 }
 
 // What OK stores on the printer's sheet is there when it opens again: the
@@ -282,11 +261,11 @@ TEST_F(HostProperties, ThePrintersSheetKeepsWhatOkStored) {
         return std::vector<BYTE>(std::istreambuf_iterator<char>(in), {});
     };
     const std::filesystem::path plain = fRoot.path() / "plain";
-    ASSERT_EQ(runHostProperties("properties --sheet device --png '" + plain.string() + "'").exitCode, 0);
+    ASSERT_EQ(runHost("properties --sheet device --png '" + plain.string() + "'").exitCode, 0);
     const std::filesystem::path ticked = fRoot.path() / "ticked";
     ASSERT_EQ(runScript("device", "allow-manual-duplex.sheet", ticked).exitCode, 0);
     const std::filesystem::path reopened = fRoot.path() / "reopened";
-    ASSERT_EQ(runHostProperties("properties --sheet device --png '" + reopened.string() + "'").exitCode, 0);
+    ASSERT_EQ(runHost("properties --sheet device --png '" + reopened.string() + "'").exitCode, 0);
     const std::vector<BYTE> tickedPage = bytes(ticked / "device-1-Configure.png");
     ASSERT_FALSE(tickedPage.empty());
     EXPECT_NE(bytes(plain / "device-1-Configure.png"), tickedPage) << "the script ticked nothing";
@@ -302,8 +281,8 @@ TEST_F(HostProperties, ThePrintersSheetKeepsWhatOkStored) {
 // Basics page and closes with OK; the DEVMODE handed back prints that way.
 TEST_F(HostProperties, ScriptedSheetHandsBackTheSettingsAJobPrintsWith) {
     const std::filesystem::path before = fRoot.path() / "before";
-    ASSERT_EQ(runHostProperties("properties --sheet document --png '" + before.string() + "'").exitCode, 0);
-    const PropertiesRun run = runHostProperties("properties --sheet document --png '" + fSheets.string() + "' --script '" +
+    ASSERT_EQ(runHost("properties --sheet document --png '" + before.string() + "'").exitCode, 0);
+    const HostRun run = runHost("properties --sheet document --png '" + fSheets.string() + "' --script '" +
                                 kSheetsDir + "/landscape-three-copies.sheet'");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     ASSERT_TRUE(std::filesystem::exists(fSheets / "devmode.bin"));
@@ -336,7 +315,7 @@ TEST_F(HostProperties, ScriptedSheetHandsBackTheSettingsAJobPrintsWith) {
 
     const std::filesystem::path job = fRoot.path() / "line.job";
     std::ofstream(job) << "document \"a\"\npage\nline 0 0 1200 0 width 4\n";
-    const PropertiesRun played = runHostProperties("play '" + job.string() + "' --devmode '" + (fSheets / "devmode.bin").string() + "'");
+    const HostRun played = runHost("play '" + job.string() + "' --devmode '" + (fSheets / "devmode.bin").string() + "'");
     ASSERT_EQ(played.exitCode, 0) << played.output;
     // The job file's path is the last line the host prints.
     std::string path = played.output.substr(0, played.output.find_last_not_of('\n') + 1);
@@ -345,7 +324,7 @@ TEST_F(HostProperties, ScriptedSheetHandsBackTheSettingsAJobPrintsWith) {
     const std::string bytes(std::istreambuf_iterator<char>(in), {});
     EXPECT_NE(bytes.find("\x1b&l1O"), std::string::npos) << "landscape; " << played.output;
     EXPECT_NE(bytes.find("\x1b&l3X"), std::string::npos) << "three copies";
-    EXPECT_EQ(runHostProperties("play '" + job.string() + "' --devmode '" + (fRoot.path() / "none.bin").string() + "'").exitCode,
+    EXPECT_EQ(runHost("play '" + job.string() + "' --devmode '" + (fRoot.path() / "none.bin").string() + "'").exitCode,
               1);
 }
 
@@ -355,12 +334,12 @@ TEST_F(HostProperties, ScriptedSheetHandsBackTheSettingsAJobPrintsWith) {
 TEST_F(HostProperties, TwoSidedAtBestQualityReachesTheJobHeader) {
     const std::filesystem::path dmc = fRoot.path() / "dmc.txt";
     std::ofstream(dmc) << "physical/DuplexUnit=Installed\n";
-    const PropertiesRun install = runHostProperties("install --data '" + (fRoot.path() / "pcl5e.pmd").string() + "' --dmc '" +
+    const HostRun install = runHost("install --data '" + (fRoot.path() / "pcl5e.pmd").string() + "' --dmc '" +
                                     dmc.string() + "'");
     ASSERT_EQ(install.exitCode, 0) << install.output;
-    const PropertiesRun allow = runScript("device", "allow-manual-duplex.sheet", fRoot.path() / "device");
+    const HostRun allow = runScript("device", "allow-manual-duplex.sheet", fRoot.path() / "device");
     ASSERT_EQ(allow.exitCode, 0) << allow.output;
-    const PropertiesRun run = runScript("document", "two-sided-best-quality.sheet", fSheets);
+    const HostRun run = runScript("document", "two-sided-best-quality.sheet", fSheets);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const std::string header = playedHeader(fSheets);
     for (const char* setting : {"DUPLEX=ON", "BINDING=SHORTEDGE", "RESOLUTION=1200", "CRISPEL=OFF"})
@@ -377,7 +356,7 @@ TEST_F(HostProperties, ACustomQualityAndSaverixReachTheJobHeader) {
         EXPECT_TRUE(says(before, setting)) << setting << " in\n" << before;
     EXPECT_FALSE(says(before, "SAVERIX=ON"));
 
-    const PropertiesRun run = runScript("document", "custom-quality.sheet", fSheets);
+    const HostRun run = runScript("document", "custom-quality.sheet", fSheets);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const std::string header = playedHeader(fSheets);
     for (const char* setting : {"RESOLUTION=1200", "SAVERIX=ON", "CRISPEL=OFF"})
@@ -388,7 +367,7 @@ TEST_F(HostProperties, ADialogBlockMustEndAndHoldNoPageStep) {
     for (const char* script : {"page 0\ndialog\nclick 9026\n", "dialog\npage 1\nok\n"}) {
         const std::filesystem::path path = fRoot.path() / "bad.sheet";
         std::ofstream(path) << script;
-        EXPECT_EQ(runHostProperties("properties --sheet document --png '" + fSheets.string() + "' --script '" + path.string() +
+        EXPECT_EQ(runHost("properties --sheet document --png '" + fSheets.string() + "' --script '" + path.string() +
                           "'")
                       .exitCode,
                   2)
@@ -430,7 +409,7 @@ TEST_F(HostProperties, FinishingSettingsRepaintOnlyTheirGroup) {
     constexpr std::array<LONG, 4> kPreview{251, 28, 356, 133};
     ASSERT_EQ(runScript("device", "allow-manual-duplex.sheet", fRoot.path() / "device").exitCode, 0);
     const std::filesystem::path before = fRoot.path() / "before";
-    ASSERT_EQ(runHostProperties("properties --sheet document --png '" + before.string() + "'").exitCode, 0);
+    ASSERT_EQ(runHost("properties --sheet document --png '" + before.string() + "'").exitCode, 0);
     const std::optional<RgbSurface> plain = readPicture(before / "document-1-Finishing.png");
     ASSERT_TRUE(plain);
     struct Case {
@@ -449,7 +428,7 @@ TEST_F(HostProperties, FinishingSettingsRepaintOnlyTheirGroup) {
         const std::filesystem::path script = fRoot.path() / "finishing.sheet";
         std::ofstream(script) << c.script;
         const std::filesystem::path after = fRoot.path() / "after";
-        ASSERT_EQ(runHostProperties("properties --sheet document --png '" + after.string() + "' --script '" + script.string() +
+        ASSERT_EQ(runHost("properties --sheet document --png '" + after.string() + "' --script '" + script.string() +
                           "'")
                       .exitCode,
                   0);
@@ -472,14 +451,14 @@ TEST_F(HostProperties, FinishingSettingsRepaintOnlyTheirGroup) {
 TEST_F(HostProperties, PreviewScriptsChangeTheBasicsPageInItsPreview) {
     ASSERT_EQ(runScript("device", "allow-manual-duplex.sheet", fRoot.path() / "device").exitCode, 0);
     const std::filesystem::path before = fRoot.path() / "before";
-    ASSERT_EQ(runHostProperties("properties --sheet document --png '" + before.string() + "'").exitCode, 0);
+    ASSERT_EQ(runHost("properties --sheet document --png '" + before.string() + "'").exitCode, 0);
     const std::optional<RgbSurface> plain = readPicture(before / "document-4-Basics.png");
     ASSERT_TRUE(plain);
     for (const char* script : {"preview-4-up-borders.sheet", "preview-landscape-2-up-watermark.sheet",
                                "preview-booklet-duplex.sheet", "preview-saverix.sheet"}) {
         SCOPED_TRACE(script);
         const std::filesystem::path after = fRoot.path() / script;
-        const PropertiesRun run = runScript("document", script, after);
+        const HostRun run = runScript("document", script, after);
         ASSERT_EQ(run.exitCode, 0) << run.output;
         const std::optional<RgbSurface> set = readPicture(after / "document-4-Basics.png");
         ASSERT_TRUE(set);
@@ -505,12 +484,12 @@ TEST_F(HostProperties, PreviewScriptsChangeTheBasicsPageInItsPreview) {
 // left column. (The other pages show what else the file imports.)
 TEST_F(HostProperties, SettingsImportedAtInstallShowOnTheBasicsPage) {
     const std::filesystem::path before = fRoot.path() / "before";
-    ASSERT_EQ(runHostProperties("properties --sheet document --png '" + before.string() + "'").exitCode, 0);
+    ASSERT_EQ(runHost("properties --sheet document --png '" + before.string() + "'").exitCode, 0);
     const std::string dataFile = (fRoot.path() / "pcl5e.pmd").string();
-    const PropertiesRun install =
-        runHostProperties("install --data '" + dataFile + "' --dmc '" + kSourceDir + "/host/dmc_settings.txt'");
+    const HostRun install =
+        runHost("install --data '" + dataFile + "' --dmc '" + kSourceDir + "/host/dmc_settings.txt'");
     ASSERT_EQ(install.exitCode, 0) << install.output;
-    ASSERT_EQ(runHostProperties("properties --sheet document --png '" + fSheets.string() + "'").exitCode, 0);
+    ASSERT_EQ(runHost("properties --sheet document --png '" + fSheets.string() + "'").exitCode, 0);
     const auto bytes = [](const std::filesystem::path& path) {
         std::ifstream in(path, std::ios::binary);
         return std::vector<BYTE>(std::istreambuf_iterator<char>(in), {});
@@ -556,7 +535,7 @@ TEST_F(HostProperties, PaperChosenOnThePaperPagePrintsFromItsTrayOnItsType) {
     // the preview, which shows the A4 sheet, look different from the page
     // as it first opens.
     const std::filesystem::path before = fRoot.path() / "before";
-    ASSERT_EQ(runHostProperties("properties --sheet document --png '" + before.string() + "'").exitCode, 0);
+    ASSERT_EQ(runHost("properties --sheet document --png '" + before.string() + "'").exitCode, 0);
     const std::optional<RgbSurface> plain = readPicture(before / "document-3-Paper.png");
     const std::optional<RgbSurface> set = readPicture(fSheets / "document-3-Paper.png");
     ASSERT_TRUE(plain && set);
@@ -576,7 +555,7 @@ TEST_F(HostProperties, PaperChosenOnThePaperPagePrintsFromItsTrayOnItsType) {
 // Paper page, under the preview, its background turned into the button
 // face all around and in the places inside where it shows through.
 TEST_F(HostProperties, ThePaperPageShowsThePrinterOnTheButtonFace) {
-    const PropertiesRun run = runScript("document", "paper-printer-picture.sheet", fSheets);
+    const HostRun run = runScript("document", "paper-printer-picture.sheet", fSheets);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const std::optional<RgbSurface> page = readPicture(fSheets / "document-3-Paper.png");
     ASSERT_TRUE(page);
@@ -628,7 +607,7 @@ TEST_F(HostProperties, AUserDefinedPaperSizePrintsAsACustomPage) {
 // (the script's answer is taken, or the run would fail) and the job prints
 // on Letter, the paper the printer takes for it.
 TEST_F(HostProperties, LargePaperChosenOnThePaperPagePrintsOnItsTargetSize) {
-    const PropertiesRun allow = runScript("device", "allow-scaling.sheet", fRoot.path() / "device");
+    const HostRun allow = runScript("device", "allow-scaling.sheet", fRoot.path() / "device");
     ASSERT_EQ(allow.exitCode, 0) << allow.output;
     const PclReadResult read = printWithSheet("large-paper-2-up.sheet");
     const auto sizes = read.escapes('&', 'l', 'A');
@@ -701,7 +680,7 @@ TEST_F(HostProperties, ADialogBlockNeedsItsEndAndHoldsNoPageLine) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
-        const PropertiesRun run = runWrittenScript("document", c.script, fSheets);
+        const HostRun run = runWrittenScript("document", c.script, fSheets);
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_NE(run.output.find(c.fault), std::string::npos) << run.output;
     }
@@ -734,7 +713,7 @@ TEST_F(HostProperties, AFailedStepFailsTheRunAndWritesNoSettings) {
         SCOPED_TRACE(c.script);
         std::filesystem::create_directories(fSheets);
         std::ofstream(fSheets / "devmode.bin") << "an earlier run's settings";
-        const PropertiesRun run = runWrittenScript("document", c.script, fSheets);
+        const HostRun run = runWrittenScript("document", c.script, fSheets);
         EXPECT_EQ(run.exitCode, 1) << run.output;
         EXPECT_NE(run.output.find(c.fault), std::string::npos) << run.output;
         EXPECT_FALSE(std::filesystem::exists(fSheets / "devmode.bin"));
@@ -749,7 +728,7 @@ TEST_F(HostProperties, ACancelledRunLeavesNoEarlierSettingsBehind) {
     std::ofstream(fSheets / "devmode.bin") << "an earlier run's settings";
     const std::filesystem::path cancelling = fRoot.path() / "cancelling.sheet";
     std::ofstream(cancelling) << "page 3\nclick 1032\n";
-    const PropertiesRun run = runHostProperties("properties --sheet document --png '" + fSheets.string() + "' --script '" +
+    const HostRun run = runHost("properties --sheet document --png '" + fSheets.string() + "' --script '" +
                                 cancelling.string() + "'");
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_FALSE(std::filesystem::exists(fSheets / "devmode.bin"));
@@ -760,7 +739,7 @@ TEST_F(HostProperties, ACancelledRunLeavesNoEarlierSettingsBehind) {
 TEST_F(HostProperties, APagePictureThatCannotBePutInPlaceFailsTheRun) {
     const std::filesystem::path taken = fRoot.path() / "taken";
     std::filesystem::create_directories(taken / "device-1-Configure.png");
-    const PropertiesRun blocked = runHostProperties("properties --sheet device --png '" + taken.string() + "'");
+    const HostRun blocked = runHost("properties --sheet device --png '" + taken.string() + "'");
     EXPECT_EQ(blocked.exitCode, 1);
     EXPECT_NE(blocked.output.find("cannot write " + (taken / "device-1-Configure.png").string()), std::string::npos)
         << blocked.output;
@@ -775,7 +754,7 @@ TEST_F(HostProperties, AFolderThatCannotTakeThePicturesIsSaidOnce) {
     std::ofstream(file) << "not a folder";
     for (const std::filesystem::path& folder : {file, file / "sheets"}) {
         SCOPED_TRACE(folder.string());
-        const PropertiesRun run = runHostProperties("properties --png '" + folder.string() + "'");
+        const HostRun run = runHost("properties --png '" + folder.string() + "'");
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_EQ(run.output.find("host properties: cannot write pictures to " + folder.string() + ": "), 0u)
             << run.output;
@@ -787,7 +766,7 @@ TEST_F(HostProperties, AFolderThatCannotTakeThePicturesIsSaidOnce) {
 // on a fresh printer, which does not allow manual duplexing, the Finishing
 // page shows neither "Print on Both Sides" nor "Staple".
 TEST_F(HostProperties, AStepOnAHiddenControlFailsTheRunAndWritesNoSettings) {
-    const PropertiesRun shipped = runScript("document", "two-sided-best-quality.sheet", fSheets);
+    const HostRun shipped = runScript("document", "two-sided-best-quality.sheet", fSheets);
     EXPECT_EQ(shipped.exitCode, 1);
     EXPECT_NE(shipped.output.find("cannot check control 3011: it is hidden"), std::string::npos) << shipped.output;
     EXPECT_FALSE(std::filesystem::exists(fSheets / "devmode.bin"));
@@ -803,7 +782,7 @@ TEST_F(HostProperties, AStepOnAHiddenControlFailsTheRunAndWritesNoSettings) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
-        const PropertiesRun run = runWrittenScript("document", c.script, fSheets);
+        const HostRun run = runWrittenScript("document", c.script, fSheets);
         EXPECT_EQ(run.exitCode, 1) << run.output;
         EXPECT_NE(run.output.find(c.fault), std::string::npos) << run.output;
         EXPECT_FALSE(std::filesystem::exists(fSheets / "devmode.bin"));
@@ -851,10 +830,10 @@ TEST_F(HostProperties, AWatermarkMadeOnTheEffectsPagePrintsTurnedOnTheJobsPages)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sheet.filename().string());
         const std::filesystem::path out = fRoot.path() / c.sheet.stem();
-        const PropertiesRun run = runHostProperties("properties --sheet document --png '" + out.string() + "' --script '" +
+        const HostRun run = runHost("properties --sheet document --png '" + out.string() + "' --script '" +
                                     c.sheet.string() + "'");
         ASSERT_EQ(run.exitCode, 0) << run.output;
-        const PropertiesRun played = runHostProperties("play '" + job.string() + "' --devmode '" + (out / "devmode.bin").string() + "'");
+        const HostRun played = runHost("play '" + job.string() + "' --devmode '" + (out / "devmode.bin").string() + "'");
         ASSERT_EQ(played.exitCode, 0) << played.output;
         std::string path = played.output.substr(0, played.output.find_last_not_of('\n') + 1);
         path = path.substr(path.find_last_of('\n') + 1);
@@ -868,7 +847,7 @@ TEST_F(HostProperties, AWatermarkMadeOnTheEffectsPagePrintsTurnedOnTheJobsPages)
 // settings: the two DEVMODEs print the same job, byte for byte.
 TEST_F(HostProperties, AQuickSetSavedInOneSheetPrintsTheSameInTheNext) {
     const auto runSheet = [&](const char* script, const std::filesystem::path& folder) {
-        const PropertiesRun run = runHostProperties("properties --sheet document --png '" + folder.string() + "' --script '" +
+        const HostRun run = runHost("properties --sheet document --png '" + folder.string() + "' --script '" +
                                     kSheetsDir + "/" + script + "'");
         EXPECT_EQ(run.exitCode, 0) << run.output;
         return folder / "devmode.bin";
@@ -878,7 +857,7 @@ TEST_F(HostProperties, AQuickSetSavedInOneSheetPrintsTheSameInTheNext) {
     const std::filesystem::path job = fRoot.path() / "line.job";
     std::ofstream(job) << "document \"a\"\npage\nline 0 0 1200 0 width 4\n";
     const auto printed = [&](const std::filesystem::path& devmode) {
-        const PropertiesRun played = runHostProperties("play '" + job.string() + "' --devmode '" + devmode.string() + "'");
+        const HostRun played = runHost("play '" + job.string() + "' --devmode '" + devmode.string() + "'");
         EXPECT_EQ(played.exitCode, 0) << played.output;
         std::string path = played.output.substr(0, played.output.find_last_not_of('\n') + 1);
         path = path.substr(path.find_last_of('\n') + 1);
@@ -901,12 +880,12 @@ TEST_F(HostProperties, AQuickSetSavedInOneSheetPrintsTheSameInTheNext) {
 // Paper, saved with OK, reaches the printer in the job header and at the
 // page start. The PCL XL printer's sheets come from its own library.
 TEST_F(HostProperties, HeavyPaperChosenOnThePaperPageReachesEachPrinter) {
-    const PropertiesRun install = runHostProperties("install --model pclxl");
+    const HostRun install = runHost("install --model pclxl");
     ASSERT_EQ(install.exitCode, 0) << install.output;
     for (const std::string printer : {"Office Laser XL", "Office Laser"}) {
         SCOPED_TRACE(printer);
         const std::filesystem::path sheets = fRoot.path() / printer;
-        const PropertiesRun run = runHostProperties("properties --sheet document --printer '" + printer + "' --png '" +
+        const HostRun run = runHost("properties --sheet document --printer '" + printer + "' --png '" +
                                     sheets.string() + "' --script '" + kSheetsDir + "/a4-tray2-heavy-paper.sheet'");
         ASSERT_EQ(run.exitCode, 0) << run.output;
         const std::string bytes =
@@ -923,7 +902,7 @@ TEST_F(HostProperties, HeavyPaperChosenOnThePaperPageReachesEachPrinter) {
 // set-up; a job whose DC is made without a DEVMODE prints with them, and
 // the script's own paper and copies are not used.
 TEST_F(HostProperties, AJobWithoutADevmodePrintsWithThePrintersStoredSettings) {
-    const PropertiesRun install = runHostProperties("install --data '" + (fRoot.path() / "pcl5e.pmd").string() + "' --dmc '" +
+    const HostRun install = runHost("install --data '" + (fRoot.path() / "pcl5e.pmd").string() + "' --dmc '" +
                                     kSourceDir + "/host/dmc_settings.txt'");
     ASSERT_EQ(install.exitCode, 0) << install.output;
     const std::string bytes = playedBytes("--no-devmode");
@@ -934,7 +913,7 @@ TEST_F(HostProperties, AJobWithoutADevmodePrintsWithThePrintersStoredSettings) {
     const std::string scripted = playedBytes("");
     EXPECT_NE(scripted.find("\x1B&l3A"), std::string::npos);
     EXPECT_NE(scripted.find("\x1B&l3X"), std::string::npos);
-    const PropertiesRun both = runHostProperties("play '" + (fRoot.path() / "line.job").string() + "' --no-devmode --devmode x");
+    const HostRun both = runHost("play '" + (fRoot.path() / "line.job").string() + "' --no-devmode --devmode x");
     EXPECT_EQ(both.exitCode, 2) << both.output;
 }
 
@@ -951,7 +930,7 @@ TEST_F(HostProperties, AnImportedQualityPresetDecidesEdgeToEdgePrinting) {
         SCOPED_TRACE(test.settings);
         const std::filesystem::path dmc = fRoot.path() / "dmc.txt";
         std::ofstream(dmc) << test.settings;
-        const PropertiesRun install = runHostProperties("install --data '" + (fRoot.path() / "pcl5e.pmd").string() + "' --dmc '" +
+        const HostRun install = runHost("install --data '" + (fRoot.path() / "pcl5e.pmd").string() + "' --dmc '" +
                                         dmc.string() + "'");
         ASSERT_EQ(install.exitCode, 0) << install.output;
         const std::string bytes = playedBytes("");
@@ -968,17 +947,17 @@ TEST_F(HostProperties, AnImportedQualityPresetDecidesEdgeToEdgePrinting) {
 // deleted with the sheet's record before pdui5 is unloaded.
 TEST_F(HostProperties, Pdui6ClosesTheSheetsOfAPrinterWhoseDataNamesPdui5) {
     const std::string pdui6 = (std::filesystem::path(kPdui5Path).parent_path() / "pdui6.so").string();
-    const PropertiesRun install =
-        runHostProperties("install --data '" + (fRoot.path() / "pcl5e.pmd").string() + "' --ui '" + pdui6 + "'");
+    const HostRun install =
+        runHost("install --data '" + (fRoot.path() / "pcl5e.pmd").string() + "' --ui '" + pdui6 + "'");
     ASSERT_EQ(install.exitCode, 0) << install.output;
     const std::filesystem::path script = fRoot.path() / "paper-ok.sheet";
     std::ofstream(script) << "page 2\nok\n";
-    const PropertiesRun document = runHostProperties("properties --sheet document --png '" + fSheets.string() + "' --script '" +
+    const HostRun document = runHost("properties --sheet document --png '" + fSheets.string() + "' --script '" +
                                      script.string() + "'");
     EXPECT_EQ(document.exitCode, 0) << document.output;
     EXPECT_TRUE(std::filesystem::exists(fSheets / "devmode.bin"));
     std::ofstream(script) << "ok\n";
-    const PropertiesRun device = runHostProperties("properties --sheet device --png '" + fSheets.string() + "' --script '" +
+    const HostRun device = runHost("properties --sheet device --png '" + fSheets.string() + "' --script '" +
                                    script.string() + "'");
     EXPECT_EQ(device.exitCode, 0) << device.output;
 }
@@ -1042,7 +1021,7 @@ std::string sentFaceKind(const std::string& bytes) {
 class HostPostScriptProperties : public HostProperties {
 protected:
     void SetUp() override {
-        const PropertiesRun install = runHostProperties("install --model postscript");
+        const HostRun install = runHost("install --model postscript");
         ASSERT_EQ(install.exitCode, 0) << install.output;
     }
 };
@@ -1081,7 +1060,7 @@ TEST_F(HostPostScriptProperties, ThePrinterMemoryChosenOnTheConfigurePageDecides
             if (!c.shipped)
                 std::ofstream(written) << "page 0\nchoose 7066 " << c.choice << "\nok\n";
             const std::string script = c.shipped ? std::string(kSheetsDir) + "/" + c.shipped : written.string();
-            const PropertiesRun chosen = runHostProperties("properties --sheet device --printer 'Office Laser PS' --png '" +
+            const HostRun chosen = runHost("properties --sheet device --printer 'Office Laser PS' --png '" +
                                            fSheets.string() + "' --script '" + script + "'");
             ASSERT_EQ(chosen.exitCode, 0) << chosen.output;
         }

@@ -1,3 +1,4 @@
+#include "tests/pclxl/xl_operator_cases.h"
 #include "tests/pclxl/xl_reader.h"
 
 #include "tests/pclxl/xl_protocol.h"
@@ -48,40 +49,36 @@ TEST(XLTestReader, RefusesMalformedStreams) {
         EXPECT_NE(readXL(bytes).fault, "") << name;
 }
 
-XLOp bareOp(uint8_t code) {
-    return XLOp{code, {}, false, {}};
-}
-
 TEST(XLTestReader, NestingCheckTakesAWellFormedJob) {
     const std::vector<XLOp> job = {
-        bareOp(xlop::kBeginSession),    bareOp(xlop::kOpenDataSource), bareOp(xlop::kBeginRastPattern), bareOp(xlop::kReadRastPattern),
-        bareOp(xlop::kEndRastPattern),  bareOp(xlop::kBeginPage),      bareOp(xlop::kNewPath),          bareOp(xlop::kRectanglePath),
-        bareOp(xlop::kPaintPath),       bareOp(xlop::kBeginImage),     bareOp(xlop::kReadImage),        bareOp(xlop::kEndImage),
-        bareOp(xlop::kBeginScan),       bareOp(xlop::kScanLineRel),    bareOp(xlop::kEndScan),          bareOp(xlop::kEndPage),
-        bareOp(xlop::kCloseDataSource), bareOp(xlop::kEndSession),     bareOp(xlop::kComment)};
+        op(xlop::kBeginSession),    op(xlop::kOpenDataSource), op(xlop::kBeginRastPattern), op(xlop::kReadRastPattern),
+        op(xlop::kEndRastPattern),  op(xlop::kBeginPage),      op(xlop::kNewPath),          op(xlop::kRectanglePath),
+        op(xlop::kPaintPath),       op(xlop::kBeginImage),     op(xlop::kReadImage),        op(xlop::kEndImage),
+        op(xlop::kBeginScan),       op(xlop::kScanLineRel),    op(xlop::kEndScan),          op(xlop::kEndPage),
+        op(xlop::kCloseDataSource), op(xlop::kEndSession),     op(xlop::kComment)};
     EXPECT_EQ(checkNesting(job), "");
 }
 
 TEST(XLTestReader, NestingCheckFindsOperatorsOutOfOrder) {
     const std::vector<std::pair<const char*, std::vector<XLOp>>> cases = {
         {"session closed inside a page",
-         {bareOp(xlop::kBeginSession), bareOp(xlop::kOpenDataSource), bareOp(xlop::kBeginPage), bareOp(xlop::kCloseDataSource),
-          bareOp(xlop::kEndSession)}},
-        {"page left open", {bareOp(xlop::kBeginSession), bareOp(xlop::kOpenDataSource), bareOp(xlop::kBeginPage)}},
-        {"page before the data source", {bareOp(xlop::kBeginSession), bareOp(xlop::kBeginPage), bareOp(xlop::kEndPage)}},
+         {op(xlop::kBeginSession), op(xlop::kOpenDataSource), op(xlop::kBeginPage), op(xlop::kCloseDataSource),
+          op(xlop::kEndSession)}},
+        {"page left open", {op(xlop::kBeginSession), op(xlop::kOpenDataSource), op(xlop::kBeginPage)}},
+        {"page before the data source", {op(xlop::kBeginSession), op(xlop::kBeginPage), op(xlop::kEndPage)}},
         {"painting outside a page",
-         {bareOp(xlop::kBeginSession), bareOp(xlop::kOpenDataSource), bareOp(xlop::kPaintPath), bareOp(xlop::kCloseDataSource),
-          bareOp(xlop::kEndSession)}},
+         {op(xlop::kBeginSession), op(xlop::kOpenDataSource), op(xlop::kPaintPath), op(xlop::kCloseDataSource),
+          op(xlop::kEndSession)}},
         {"page ended inside a scan",
-         {bareOp(xlop::kBeginSession), bareOp(xlop::kOpenDataSource), bareOp(xlop::kBeginPage), bareOp(xlop::kBeginScan),
-          bareOp(xlop::kEndPage)}},
+         {op(xlop::kBeginSession), op(xlop::kOpenDataSource), op(xlop::kBeginPage), op(xlop::kBeginScan),
+          op(xlop::kEndPage)}},
         {"image data outside an image",
-         {bareOp(xlop::kBeginSession), bareOp(xlop::kOpenDataSource), bareOp(xlop::kBeginPage), bareOp(xlop::kReadImage),
-          bareOp(xlop::kEndPage), bareOp(xlop::kCloseDataSource), bareOp(xlop::kEndSession)}},
-        {"two sessions at once", {bareOp(xlop::kBeginSession), bareOp(xlop::kBeginSession)}},
+         {op(xlop::kBeginSession), op(xlop::kOpenDataSource), op(xlop::kBeginPage), op(xlop::kReadImage),
+          op(xlop::kEndPage), op(xlop::kCloseDataSource), op(xlop::kEndSession)}},
+        {"two sessions at once", {op(xlop::kBeginSession), op(xlop::kBeginSession)}},
         {"data source closed twice",
-         {bareOp(xlop::kBeginSession), bareOp(xlop::kOpenDataSource), bareOp(xlop::kCloseDataSource), bareOp(xlop::kCloseDataSource),
-          bareOp(xlop::kEndSession)}},
+         {op(xlop::kBeginSession), op(xlop::kOpenDataSource), op(xlop::kCloseDataSource), op(xlop::kCloseDataSource),
+          op(xlop::kEndSession)}},
     };
     for (const auto& [name, ops] : cases)
         EXPECT_NE(checkNesting(ops), "") << name;
