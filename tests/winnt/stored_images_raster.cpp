@@ -72,7 +72,7 @@ std::vector<StoredImage> rasterImages() {
          "01000000 02000000"            // version 1, two colours
          "01 3500 01000000 00000000 ........ 01000000 01000000 FF FF FF FF"
          "01 3500 01000000 00000000 ........ 01000000 01000000 00 00 00 FF"},
-        {"bitmap", bitmap,
+        {"bitmap", rasterBitmap,
          "01 2702"                      // class 551
          "01000000 00000000 4D000000"
          "01000000"                     // version 1, then the implementation
